@@ -1,0 +1,86 @@
+# Shared CMake functions: each folder adds its sources and tests to the library
+# that owns it; the libraries themselves are declared once in src/CMakeLists.txt.
+
+# Compile options of the project's own code.
+function(qd_code_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+# qd_library(name DEPS ...): an OBJECT library name_obj, the shared library made
+# from it and the test program name_tests that links the object library, so that
+# tests reach internals the shared library hides.
+function(qd_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  add_library(${name}_obj OBJECT)
+  qd_code_options(${name}_obj)
+  string(TOUPPER ${name} upper)
+  target_compile_definitions(${name}_obj PRIVATE ${upper}_BUILD)
+  target_link_libraries(${name}_obj PUBLIC ${ARG_DEPS})
+
+  add_library(${name} SHARED)
+  target_link_libraries(${name} PRIVATE ${name}_obj PUBLIC ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+
+  add_executable(${name}_tests)
+  qd_code_options(${name}_tests)
+  target_link_libraries(${name}_tests PRIVATE ${name}_obj ${ARG_DEPS} ${ARG_TEST_DEPS}
+                        GTest::gmock GTest::gtest Threads::Threads)
+  target_sources(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QD_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# qd_sources(library file...): adds sources to a library.
+function(qd_sources name)
+  target_sources(${name}_obj PRIVATE ${ARGN})
+endfunction()
+
+# qd_tests(library file...): adds test sources to the library's test program.
+function(qd_tests name)
+  target_sources(${name}_tests PRIVATE ${ARGN})
+endfunction()
+
+# qd_process_test(name library file... [LIBS ...]): a test program of its own, for
+# facts that hold only in a fresh process (counters, process exit).
+function(qd_process_test name library)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
+  qd_code_options(${name})
+  target_link_libraries(${name} PRIVATE ${library}_obj ${ARG_LIBS}
+                        GTest::gmock GTest::gtest Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()
+
+# qd_fuzz(name library file... [CORPUS dir]): a fuzz target. Under libFuzzer it is
+# a real fuzzer; otherwise the standalone driver replays the corpus and mutates
+# inputs for QD_FUZZ_SECONDS, and the run is a test.
+function(qd_fuzz name library)
+  cmake_parse_arguments(ARG "" "CORPUS" "" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  qd_code_options(${name})
+  target_link_libraries(${name} PRIVATE ${library}_obj)
+  if(QD_LIBFUZZER)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz/standalonedriver.cpp)
+    set(corpus "")
+    if(ARG_CORPUS)
+      set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+    endif()
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=${QD_FUZZ_SECONDS} ${corpus})
+    set_tests_properties(${name} PROPERTIES LABELS "fuzz")
+  endif()
+endfunction()
+
+# qd_bench(name file... LIBS ...): a Google Benchmark program; a short smoke run
+# of it is a test, so that benchmarks keep building and running.
+function(qd_bench name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+  qd_code_options(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.001)
+  set_tests_properties(${name} PROPERTIES LABELS "bench")
+endfunction()

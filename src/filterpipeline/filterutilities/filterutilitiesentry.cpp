@@ -1,0 +1,3 @@
+// Library entry of qdticket. Its load-time set-up joins this file as the
+// library's parts are built; nothing else runs at load.
+#include "platform/exports.h"

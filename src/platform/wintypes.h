@@ -1,0 +1,160 @@
+// The basic Windows types, status codes and flags that the libraries' code
+// names. Only what the project uses is here; the values are the ones that
+// callers branch on and that stored data and peers rely on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using BYTE = std::uint8_t;
+using WORD = std::uint16_t;
+using DWORD = std::uint32_t;
+using QWORD = std::uint64_t;
+using UINT = std::uint32_t;
+using ULONG = std::uint32_t;  // 32 bits, as on Windows (not Linux's 64-bit long)
+using LONG = std::int32_t;
+using LONGLONG = std::int64_t;
+using ULONGLONG = std::uint64_t;
+using INT_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
+using ULONG_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
+using SIZE_T = std::size_t;
+using BOOL = std::int32_t;
+using WCHAR = char16_t;  // UTF-16 code unit; never Linux's 32-bit wchar_t
+using HRESULT = std::int32_t;
+using LSTATUS = std::int32_t;
+
+using HANDLE = void*;
+using HMODULE = void*;
+using HINSTANCE = void*;
+using HWND = void*;
+using HKEY = void*;
+
+inline constexpr BOOL TRUE = 1;
+inline constexpr BOOL FALSE = 0;
+
+/// Handle value that means "no handle" for files, events and printers.
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+
+/// A globally unique identifier, laid out as Windows lays it out in memory.
+struct GUID
+{
+    std::uint32_t Data1;
+    std::uint16_t Data2;
+    std::uint16_t Data3;
+    std::uint8_t Data4[8];
+
+    friend bool operator==(const GUID&, const GUID&) = default;
+};
+
+// System error codes (returned by the platform layer, kept as Windows numbers).
+inline constexpr LSTATUS ERROR_SUCCESS = 0;
+inline constexpr LSTATUS ERROR_INVALID_FUNCTION = 1;
+inline constexpr LSTATUS ERROR_FILE_NOT_FOUND = 2;
+inline constexpr LSTATUS ERROR_PATH_NOT_FOUND = 3;
+inline constexpr LSTATUS ERROR_ACCESS_DENIED = 5;
+inline constexpr LSTATUS ERROR_INVALID_HANDLE = 6;
+inline constexpr LSTATUS ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr LSTATUS ERROR_OUTOFMEMORY = 14;
+inline constexpr LSTATUS ERROR_WRITE_FAULT = 29;
+inline constexpr LSTATUS ERROR_READ_FAULT = 30;
+inline constexpr LSTATUS ERROR_NOT_SUPPORTED = 50;
+inline constexpr LSTATUS ERROR_FILE_EXISTS = 80;
+inline constexpr LSTATUS ERROR_INVALID_PARAMETER = 87;
+inline constexpr LSTATUS ERROR_INSUFFICIENT_BUFFER = 122;
+inline constexpr LSTATUS ERROR_MOD_NOT_FOUND = 126;
+inline constexpr LSTATUS ERROR_PROC_NOT_FOUND = 127;
+inline constexpr LSTATUS ERROR_ALREADY_EXISTS = 183;
+inline constexpr LSTATUS ERROR_FILENAME_EXCED_RANGE = 206;
+inline constexpr LSTATUS ERROR_MORE_DATA = 234;
+inline constexpr LSTATUS ERROR_NO_MORE_ITEMS = 259;
+inline constexpr LSTATUS ERROR_CANTOPEN = 1011;
+inline constexpr LSTATUS ERROR_CANTREAD = 1012;
+inline constexpr LSTATUS ERROR_CANTWRITE = 1013;
+inline constexpr LSTATUS ERROR_KEY_DELETED = 1018;
+inline constexpr LSTATUS ERROR_TIMEOUT = 1460;
+
+// Results of waiting for a synchronisation object.
+inline constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
+inline constexpr DWORD WAIT_ABANDONED = 0x00000080;
+inline constexpr DWORD WAIT_TIMEOUT = 0x00000102;
+inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+inline constexpr DWORD INFINITE = 0xFFFFFFFF;
+
+// HRESULT values.
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);
+inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
+inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
+inline constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004);
+inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
+inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFF);
+inline constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005);
+inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
+inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
+
+constexpr bool SUCCEEDED(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr)
+{
+    return hr < 0;
+}
+
+/// The HRESULT that carries a system error code.
+constexpr HRESULT HRESULT_FROM_WIN32(LSTATUS lCode)
+{
+    return lCode <= 0 ? static_cast<HRESULT>(lCode)
+                      : static_cast<HRESULT>((static_cast<std::uint32_t>(lCode) & 0x0000FFFFu) |
+                                             0x80070000u);
+}
+
+// Message-box flags and answers (the presenter interprets them).
+inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_OKCANCEL = 0x00000001;
+inline constexpr UINT MB_ABORTRETRYIGNORE = 0x00000002;
+inline constexpr UINT MB_YESNOCANCEL = 0x00000003;
+inline constexpr UINT MB_YESNO = 0x00000004;
+inline constexpr UINT MB_RETRYCANCEL = 0x00000005;
+inline constexpr UINT MB_CANCELTRYCONTINUE = 0x00000006;
+inline constexpr UINT MB_TYPEMASK = 0x0000000F;
+inline constexpr UINT MB_ICONHAND = 0x00000010;
+inline constexpr UINT MB_ICONERROR = 0x00000010;
+inline constexpr UINT MB_ICONQUESTION = 0x00000020;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
+inline constexpr UINT MB_ICONWARNING = 0x00000030;
+inline constexpr UINT MB_ICONINFORMATION = 0x00000040;
+inline constexpr UINT MB_ICONMASK = 0x000000F0;
+inline constexpr UINT MB_DEFBUTTON2 = 0x00000100;
+inline constexpr UINT MB_DEFBUTTON3 = 0x00000200;
+inline constexpr UINT MB_DEFMASK = 0x00000F00;
+inline constexpr UINT MB_SYSTEMMODAL = 0x00001000;
+inline constexpr UINT MB_TASKMODAL = 0x00002000;
+inline constexpr UINT MB_SETFOREGROUND = 0x00010000;
+inline constexpr UINT MB_TOPMOST = 0x00040000;
+inline constexpr UINT MB_RIGHT = 0x00080000;
+inline constexpr UINT MB_RTLREADING = 0x00100000;
+inline constexpr UINT MB_SERVICE_NOTIFICATION = 0x00200000;
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+inline constexpr int IDTRYAGAIN = 10;
+inline constexpr int IDCONTINUE = 11;
+
+// Registry value types (stored by number; any other number is kept unchanged).
+inline constexpr DWORD REG_NONE = 0;
+inline constexpr DWORD REG_SZ = 1;
+inline constexpr DWORD REG_EXPAND_SZ = 2;
+inline constexpr DWORD REG_BINARY = 3;
+inline constexpr DWORD REG_DWORD = 4;
+inline constexpr DWORD REG_MULTI_SZ = 7;
+inline constexpr DWORD REG_QWORD = 11;
