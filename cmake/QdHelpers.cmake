@@ -84,3 +84,18 @@ function(qd_bench name)
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.001)
   set_tests_properties(${name} PROPERTIES LABELS "bench")
 endfunction()
+
+# qd_folder(library): adds every source of the calling folder to the library and
+# every *_test.cpp to the library's test program. Files that are neither (fuzz
+# targets, benchmarks) live in fuzz/ and bench/.
+function(qd_folder name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(tests)
+    list(REMOVE_ITEM sources ${tests})
+    qd_tests(${name} ${tests})
+  endif()
+  if(sources)
+    qd_sources(${name} ${sources})
+  endif()
+endfunction()
