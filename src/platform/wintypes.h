@@ -158,3 +158,73 @@ inline constexpr DWORD REG_BINARY = 3;
 inline constexpr DWORD REG_DWORD = 4;
 inline constexpr DWORD REG_MULTI_SZ = 7;
 inline constexpr DWORD REG_QWORD = 11;
+
+/// A point of 32-bit coordinates.
+struct POINTL
+{
+    LONG x;
+    LONG y;
+};
+
+/// The print system's device-mode record (wide form): the public part, 220
+/// bytes for the current specification version, followed directly by
+/// dmDriverExtra bytes of the driver's private part. Records arrive from
+/// outside: dmSize and dmDriverExtra are claims, to be checked against the
+/// number of bytes actually received before anything beyond is read.
+struct DEVMODEW
+{
+    WCHAR dmDeviceName[32];
+    WORD dmSpecVersion;
+    WORD dmDriverVersion;
+    WORD dmSize;         ///< bytes of the public part
+    WORD dmDriverExtra;  ///< bytes of the private part that follows it
+    DWORD dmFields;
+    union
+    {
+        struct
+        {
+            std::int16_t dmOrientation;
+            std::int16_t dmPaperSize;
+            std::int16_t dmPaperLength;
+            std::int16_t dmPaperWidth;
+            std::int16_t dmScale;
+            std::int16_t dmCopies;
+            std::int16_t dmDefaultSource;
+            std::int16_t dmPrintQuality;
+        };
+        struct
+        {
+            POINTL dmPosition;
+            DWORD dmDisplayOrientation;
+            DWORD dmDisplayFixedOutput;
+        };
+    };
+    std::int16_t dmColor;
+    std::int16_t dmDuplex;
+    std::int16_t dmYResolution;
+    std::int16_t dmTTOption;
+    std::int16_t dmCollate;
+    WCHAR dmFormName[32];
+    WORD dmLogPixels;
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    union
+    {
+        DWORD dmDisplayFlags;
+        DWORD dmNup;
+    };
+    DWORD dmDisplayFrequency;
+    DWORD dmICMMethod;
+    DWORD dmICMIntent;
+    DWORD dmMediaType;
+    DWORD dmDitherType;
+    DWORD dmReserved1;
+    DWORD dmReserved2;
+    DWORD dmPanningWidth;
+    DWORD dmPanningHeight;
+};
+static_assert(sizeof(DEVMODEW) == 220, "DEVMODEW keeps the platform's layout");
+static_assert(offsetof(DEVMODEW, dmSize) == 68 && offsetof(DEVMODEW, dmFormName) == 102,
+              "DEVMODEW keeps the platform's layout");
+using PDEVMODEW = DEVMODEW*;
