@@ -25,6 +25,7 @@ using BOOL = std::int32_t;
 using WCHAR = char16_t;  // UTF-16 code unit; never Linux's 32-bit wchar_t
 using HRESULT = std::int32_t;
 using LSTATUS = std::int32_t;
+using COLORREF = std::uint32_t;  // 0x00BBGGRR: red in the lowest byte
 
 using HANDLE = void*;
 using HMODULE = void*;
