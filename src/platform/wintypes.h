@@ -84,6 +84,16 @@ inline constexpr DWORD WAIT_TIMEOUT = 0x00000102;
 inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 inline constexpr DWORD INFINITE = 0xFFFFFFFF;
 
+// Codes of the module, path, thread-storage and mutex services.
+inline constexpr LSTATUS ERROR_BAD_NETPATH = 53;
+inline constexpr LSTATUS ERROR_INVALID_NAME = 123;
+inline constexpr LSTATUS ERROR_DIRECTORY = 267;
+inline constexpr LSTATUS ERROR_NOT_OWNER = 288;
+inline constexpr DWORD TLS_OUT_OF_INDEXES = 0xFFFFFFFF;
+inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
+inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+
 // HRESULT values.
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;

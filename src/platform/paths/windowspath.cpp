@@ -1,0 +1,327 @@
+// Windows-form paths mapped to real files below the machine root.
+#include "platform/paths/windowspath.h"
+
+#include "platform/core/text.h"
+#include "platform/paths/machineroot.h"
+#include "platform/paths/windowspath_internal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform
+{
+
+namespace
+{
+
+constexpr std::size_t kMaxComponentUnits = 255;
+
+bool IsSeparator(char16_t c)
+{
+    return c == u'\\' || c == u'/';
+}
+
+bool IsForbiddenInName(char16_t c)
+{
+    return c < 0x20 || c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' ||
+           c == u'*';
+}
+
+char16_t DriveLetter(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return static_cast<char16_t>(c - u'a' + u'A');
+    return (c >= u'A' && c <= u'Z') ? c : 0;
+}
+
+// "drive-c" for drive C:.
+std::string DriveFolderName(char16_t cDrive)
+{
+    return std::string("drive-") + static_cast<char>(cDrive - u'A' + 'a');
+}
+
+// The entry of `oFolder` whose name equals `sName` without regard to case: the
+// exact spelling when it exists, else the first match in listing order. Empty
+// when the folder holds none (or cannot be read).
+std::string FindComponent(const std::filesystem::path& oFolder, const std::string& sName)
+{
+    std::error_code oError;
+    struct stat oStat;
+    if (::lstat((oFolder / sName).c_str(), &oStat) == 0)
+        return sName;
+    const std::u16string sWanted = Utf8ToUtf16(sName);
+    std::string sBest;
+    std::u16string sBestUnits;
+    for (std::filesystem::directory_iterator it(oFolder, oError), end; !oError && it != end;
+         it.increment(oError))
+    {
+        const std::string sCandidate = it->path().filename().native();
+        const std::u16string sUnits = Utf8ToUtf16(sCandidate);
+        if (CompareUpperCase(sUnits, sWanted) != 0)
+            continue;
+        if (sBest.empty() || sUnits < sBestUnits)
+        {
+            sBest = sCandidate;
+            sBestUnits = sUnits;
+        }
+    }
+    return sBest;
+}
+
+std::u16string UserProfile()
+{
+    return u"C:\\Users\\" + GetUserName();
+}
+
+std::uint64_t ToFileTime(const struct timespec& oTime)
+{
+    // 1601-01-01 to 1970-01-01 in 100-ns intervals.
+    constexpr std::uint64_t kEpochDifference = 116444736000000000ull;
+    if (oTime.tv_sec < 0)
+        return kEpochDifference;
+    return kEpochDifference + static_cast<std::uint64_t>(oTime.tv_sec) * 10000000ull +
+           static_cast<std::uint64_t>(oTime.tv_nsec) / 100;
+}
+
+DirectoryEntry MakeEntry(std::u16string sName, const struct stat& oStat)
+{
+    DirectoryEntry oEntry{std::move(sName), 0, 0, ToFileTime(oStat.st_mtim)};
+    if (S_ISDIR(oStat.st_mode))
+    {
+        oEntry.dwAttributes = FILE_ATTRIBUTE_DIRECTORY;
+    }
+    else
+    {
+        oEntry.uiSize = static_cast<std::uint64_t>(oStat.st_size);
+        oEntry.dwAttributes = FILE_ATTRIBUTE_NORMAL;
+    }
+    if ((oStat.st_mode & S_IWUSR) == 0)
+        oEntry.dwAttributes =
+            (oEntry.dwAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_READONLY;
+    return oEntry;
+}
+
+}  // namespace
+
+std::u16string GetWindowsDirectory()
+{
+    return u"C:\\Windows";
+}
+
+std::u16string GetSystemDirectory()
+{
+    return u"C:\\Windows\\System32";
+}
+
+std::u16string GetPrinterDriverDirectory()
+{
+    return u"C:\\Windows\\System32\\spool\\DRIVERS\\x64";
+}
+
+std::u16string GetProgramDataDirectory()
+{
+    return u"C:\\ProgramData";
+}
+
+std::u16string GetUserName()
+{
+    char acBuffer[16384];
+    passwd oEntry{};
+    passwd* poEntry = nullptr;
+    if (getpwuid_r(getuid(), &oEntry, acBuffer, sizeof acBuffer, &poEntry) == 0 &&
+        poEntry != nullptr && poEntry->pw_name != nullptr && poEntry->pw_name[0] != '\0')
+        return Utf8ToUtf16(poEntry->pw_name);
+    if (const char* pszUser = std::getenv("USER"); pszUser != nullptr && *pszUser)
+        return Utf8ToUtf16(pszUser);
+    return u"user";
+}
+
+std::u16string GetUserProfileDirectory()
+{
+    return UserProfile();
+}
+
+std::u16string GetRoamingAppDataDirectory()
+{
+    return UserProfile() + u"\\AppData\\Roaming";
+}
+
+std::u16string GetLocalAppDataDirectory()
+{
+    return UserProfile() + u"\\AppData\\Local";
+}
+
+std::u16string GetLocalLowAppDataDirectory()
+{
+    return UserProfile() + u"\\AppData\\LocalLow";
+}
+
+std::u16string GetTempPath()
+{
+    return UserProfile() + u"\\AppData\\Local\\Temp\\";
+}
+
+LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_view sPath,
+                            std::filesystem::path& oRealPath)
+{
+    if (sPath.size() >= 4 && sPath.substr(0, 4) == u"\\\\?\\")
+        sPath.remove_prefix(4);
+    if (sPath.size() >= 2 && IsSeparator(sPath[0]) && IsSeparator(sPath[1]))
+        return ERROR_BAD_NETPATH;
+    if (sPath.size() < 2 || sPath[1] != u':' || DriveLetter(sPath[0]) == 0)
+        return ERROR_INVALID_NAME;
+    if (sPath.size() > 2 && !IsSeparator(sPath[2]))
+        return ERROR_INVALID_NAME;  // "C:name" is relative to the drive's current folder
+    if (oRoot.empty())
+        return ERROR_PATH_NOT_FOUND;
+    const char16_t cDrive = DriveLetter(sPath[0]);
+
+    // Split and normalise as text first: "." and ".." never reach the disk.
+    std::vector<std::u16string> vsComponents;
+    std::size_t iPos = 2;
+    while (iPos < sPath.size())
+    {
+        while (iPos < sPath.size() && IsSeparator(sPath[iPos]))
+            ++iPos;
+        std::size_t iEnd = iPos;
+        while (iEnd < sPath.size() && !IsSeparator(sPath[iEnd]))
+            ++iEnd;
+        std::u16string sComponent(sPath.substr(iPos, iEnd - iPos));
+        iPos = iEnd;
+        if (sComponent.empty() || sComponent == u".")
+            continue;
+        if (sComponent == u"..")
+        {
+            if (!vsComponents.empty())
+                vsComponents.pop_back();
+            continue;
+        }
+        while (!sComponent.empty() && (sComponent.back() == u'.' || sComponent.back() == u' '))
+            sComponent.pop_back();
+        if (sComponent.empty())
+            continue;
+        if (std::any_of(sComponent.begin(), sComponent.end(), IsForbiddenInName))
+            return ERROR_INVALID_NAME;
+        if (sComponent.size() > kMaxComponentUnits)
+            return ERROR_FILENAME_EXCED_RANGE;
+        vsComponents.push_back(std::move(sComponent));
+    }
+
+    std::filesystem::path oReal = oRoot / DriveFolderName(cDrive);
+    bool bExisting = true;
+    for (const std::u16string& sComponent : vsComponents)
+    {
+        const std::string sName = Utf16ToUtf8(sComponent);
+        std::string sFound;
+        if (bExisting)
+            sFound = FindComponent(oReal, sName);
+        if (sFound.empty())
+        {
+            bExisting = false;
+            oReal /= sName;
+        }
+        else
+        {
+            oReal /= sFound;
+        }
+    }
+    oRealPath = std::move(oReal);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MapWindowsPath(std::u16string_view sWindowsPath, std::filesystem::path& oRealPath)
+{
+    // Reject malformed text before the root is looked for (and created).
+    std::filesystem::path oProbe;
+    const LSTATUS lFormat = MapWindowsPathUnder(std::filesystem::path("/"), sWindowsPath, oProbe);
+    if (lFormat != ERROR_SUCCESS)
+        return lFormat;
+    return MapWindowsPathUnder(GetMachineRoot(), sWindowsPath, oRealPath);
+}
+
+std::u16string ToWindowsPath(const std::filesystem::path& oRealPath)
+{
+    const std::filesystem::path oRoot = GetMachineRoot();
+    if (oRoot.empty() || !oRealPath.is_absolute())
+        return {};
+    const std::filesystem::path oRelative = oRealPath.lexically_normal().lexically_relative(oRoot);
+    auto it = oRelative.begin();
+    if (oRelative.empty() || it == oRelative.end())
+        return {};
+    const std::string sDrive = it->native();
+    if (sDrive.size() != 7 || sDrive.compare(0, 6, "drive-") != 0 || sDrive[6] < 'a' ||
+        sDrive[6] > 'z')
+        return {};
+    std::u16string sWindows;
+    sWindows.push_back(static_cast<char16_t>(sDrive[6] - 'a' + 'A'));
+    sWindows += u":";
+    bool bAny = false;
+    for (++it; it != oRelative.end(); ++it)
+    {
+        if (it->native().empty() || it->native() == ".")
+            continue;
+        if (it->native() == "..")
+            return {};
+        sWindows += u"\\";
+        sWindows += Utf8ToUtf16(it->native());
+        bAny = true;
+    }
+    if (!bAny)
+        sWindows += u"\\";
+    return sWindows;
+}
+
+LSTATUS ListDirectory(std::u16string_view sWindowsFolder, std::vector<DirectoryEntry>& voEntries)
+{
+    std::filesystem::path oFolder;
+    const LSTATUS lMap = MapWindowsPath(sWindowsFolder, oFolder);
+    if (lMap != ERROR_SUCCESS)
+        return lMap;
+    struct stat oFolderStat;
+    if (::stat(oFolder.c_str(), &oFolderStat) != 0)
+        return ERROR_PATH_NOT_FOUND;
+    if (!S_ISDIR(oFolderStat.st_mode))
+        return ERROR_DIRECTORY;
+
+    std::vector<DirectoryEntry> voFound;
+    std::error_code oError;
+    for (std::filesystem::directory_iterator it(oFolder, oError), end; !oError && it != end;
+         it.increment(oError))
+    {
+        struct stat oStat;
+        if (::stat(it->path().c_str(), &oStat) != 0 && ::lstat(it->path().c_str(), &oStat) != 0)
+            continue;
+        voFound.push_back(MakeEntry(Utf8ToUtf16(it->path().filename().native()), oStat));
+    }
+    if (oError)
+        return ERROR_PATH_NOT_FOUND;
+    std::sort(voFound.begin(), voFound.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b)
+              {
+                  const int iOrder = CompareUpperCase(a.sName, b.sName);
+                  return iOrder != 0 ? iOrder < 0 : a.sName < b.sName;
+              });
+
+    // A drive's root has no "." and "..", as on the Windows file systems.
+    const bool bDriveRoot = oFolder.lexically_normal().parent_path() == GetMachineRoot();
+    std::vector<DirectoryEntry> voResult;
+    voResult.reserve(voFound.size() + 2);
+    if (!bDriveRoot)
+    {
+        struct stat oParentStat = oFolderStat;
+        ::stat(oFolder.parent_path().c_str(), &oParentStat);
+        voResult.push_back(MakeEntry(u".", oFolderStat));
+        voResult.push_back(MakeEntry(u"..", oParentStat));
+    }
+    for (DirectoryEntry& oEntry : voFound)
+        voResult.push_back(std::move(oEntry));
+    voEntries = std::move(voResult);
+    return ERROR_SUCCESS;
+}
+
+}  // namespace platform

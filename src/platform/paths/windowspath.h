@@ -1,0 +1,72 @@
+// Windows-form paths and their real files. The system keeps every path as
+// Windows text ("C:\Windows\System32\spool\DRIVERS\x64\3\qdengine.dll"); only
+// here, at the file-system boundary, is a path turned into a real file below
+// the machine root, each drive "X:\" being the folder "drive-x" there.
+#pragma once
+
+#include "platform/exports.h"
+#include "platform/wintypes.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform
+{
+
+// The machine's standard folders, in Windows form without a trailing backslash
+// (except GetTempPath, which ends in one, as callers append to it directly).
+QDPLATFORM_API std::u16string GetWindowsDirectory();        ///< "C:\Windows"
+QDPLATFORM_API std::u16string GetSystemDirectory();         ///< "C:\Windows\System32"
+QDPLATFORM_API std::u16string GetPrinterDriverDirectory();  ///< "...\spool\DRIVERS\x64"
+QDPLATFORM_API std::u16string GetProgramDataDirectory();    ///< "C:\ProgramData"
+/// The login name of the process's user (the password database, else $USER).
+QDPLATFORM_API std::u16string GetUserName();
+QDPLATFORM_API std::u16string GetUserProfileDirectory();     ///< "C:\Users\<name>"
+QDPLATFORM_API std::u16string GetRoamingAppDataDirectory();  ///< "<profile>\AppData\Roaming"
+QDPLATFORM_API std::u16string GetLocalAppDataDirectory();    ///< "<profile>\AppData\Local"
+/// The low-integrity data folder, "<profile>\AppData\LocalLow".
+QDPLATFORM_API std::u16string GetLocalLowAppDataDirectory();
+/// The user's temporary folder, "<profile>\AppData\Local\Temp\".
+QDPLATFORM_API std::u16string GetTempPath();
+
+/// Turns an absolute Windows-form path ("X:\a\b", "X:/a/b", "\\?\X:\a") into
+/// its real file below the machine root. Each existing component is found
+/// without regard to case (the exact spelling first, else the first match in
+/// listing order); missing components keep the spelling given, so the result
+/// also names files yet to be created. "." and ".." are resolved as text and
+/// never climb above the drive; trailing dots and spaces of a component are
+/// dropped, as Windows drops them.
+/// Returns ERROR_SUCCESS; ERROR_INVALID_NAME for a relative or drive-relative
+/// path, an empty one, or a component with a character that file names may
+/// not hold (< > : " | ? * and control characters); ERROR_BAD_NETPATH for a
+/// network path; ERROR_FILENAME_EXCED_RANGE for a component over 255 units;
+/// ERROR_PATH_NOT_FOUND when there is no machine root. `oRealPath` is left
+/// unchanged on failure.
+QDPLATFORM_API LSTATUS MapWindowsPath(std::u16string_view sWindowsPath,
+                                      std::filesystem::path& oRealPath);
+
+/// The Windows form of a real path below the machine root's drives; empty for a
+/// path outside them. The spelling is the real one.
+QDPLATFORM_API std::u16string ToWindowsPath(const std::filesystem::path& oRealPath);
+
+/// One entry of a folder listing.
+struct DirectoryEntry
+{
+    std::u16string sName;
+    DWORD dwAttributes;             ///< FILE_ATTRIBUTE_DIRECTORY, _READONLY, _NORMAL
+    std::uint64_t uiSize;           ///< bytes; 0 for folders
+    std::uint64_t uiLastWriteTime;  ///< 100-ns intervals since 1601-01-01 UTC
+};
+
+/// Lists the folder `sWindowsFolder` in Windows order: "." and ".." first
+/// (except in a drive's root, which has neither), then every entry by its
+/// upper-cased name. Returns ERROR_SUCCESS, ERROR_PATH_NOT_FOUND when the folder
+/// does not exist, ERROR_DIRECTORY when it is a file, or the mapping's errors;
+/// `voEntries` is replaced only on success.
+QDPLATFORM_API LSTATUS ListDirectory(std::u16string_view sWindowsFolder,
+                                     std::vector<DirectoryEntry>& voEntries);
+
+}  // namespace platform

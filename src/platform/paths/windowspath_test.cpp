@@ -1,0 +1,283 @@
+// Windows-form paths against real files below the machine root.
+#include "platform/paths/windowspath.h"
+
+#include "platform/paths/machineroot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace platform
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the scope and puts the old value back.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* pszName, const char* pszValue) : m_sName(pszName)
+    {
+        if (const char* pszOld = std::getenv(pszName))
+            m_osOld = pszOld;
+        if (pszValue != nullptr)
+            setenv(pszName, pszValue, 1);
+        else
+            unsetenv(pszName);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_osOld)
+            setenv(m_sName.c_str(), m_osOld->c_str(), 1);
+        else
+            unsetenv(m_sName.c_str());
+    }
+
+private:
+    std::string m_sName;
+    std::optional<std::string> m_osOld;
+};
+
+void Touch(const fs::path& oFile)
+{
+    fs::create_directories(oFile.parent_path());
+    std::ofstream(oFile) << "x";
+}
+
+class WindowsPathTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oRoot = GetMachineRoot();
+        ASSERT_FALSE(m_oRoot.empty());
+        m_oDrive = m_oRoot / "drive-c";
+    }
+
+    fs::path m_oRoot;
+    fs::path m_oDrive;
+};
+
+TEST_F(WindowsPathTest, MachineRootFollowsTheEnvironment)
+{
+    const fs::path oScratch = m_oRoot / "scratch-env";
+    // Values are folders below oScratch; nullptr unsets the variable, "" empties
+    // it, and a value starting with "=" is taken literally.
+    static const struct
+    {
+        const char* pszCase;
+        const char* pszMachineRoot;
+        const char* pszDataHome;
+        const char* pszExpected;  // below oScratch
+    } s_aCases[] = {
+        {"explicit root", "explicit", "data", "explicit"},
+        {"empty root variable falls back to XDG", "", "data", "data/qdriver"},
+        {"relative XDG directory is ignored", nullptr, "=relative/data",
+         "home/.local/share/qdriver"},
+        {"home fallback", nullptr, nullptr, "home/.local/share/qdriver"},
+    };
+    auto Value = [&](const char* pszValue) -> std::string
+    {
+        if (pszValue == nullptr || *pszValue == '\0')
+            return "";
+        if (*pszValue == '=')
+            return pszValue + 1;
+        return (oScratch / pszValue).string();
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        const std::string sRoot = Value(oCase.pszMachineRoot);
+        const std::string sData = Value(oCase.pszDataHome);
+        const std::string sHome = (oScratch / "home").string();
+        ScopedEnvironment oRoot("QD_MACHINE_ROOT", oCase.pszMachineRoot ? sRoot.c_str() : nullptr);
+        ScopedEnvironment oData("XDG_DATA_HOME", oCase.pszDataHome ? sData.c_str() : nullptr);
+        ScopedEnvironment oHome("HOME", sHome.c_str());
+
+        const fs::path oExpected = oScratch / oCase.pszExpected;
+        EXPECT_EQ(GetMachineRoot(), oExpected);
+        EXPECT_TRUE(fs::is_directory(oExpected));
+        EXPECT_EQ(fs::status(oExpected).permissions(), fs::perms::owner_all);
+        EXPECT_TRUE(fs::is_directory(oExpected / "drive-c/Windows/System32/spool/DRIVERS/x64/3"));
+    }
+    EXPECT_EQ(GetMachineRoot(), m_oRoot);
+}
+
+TEST_F(WindowsPathTest, StandardFoldersExistBelowTheRoot)
+{
+    for (const std::u16string& sFolder :
+         {GetSystemDirectory(), GetPrinterDriverDirectory(), GetProgramDataDirectory(),
+          GetRoamingAppDataDirectory(), GetLocalLowAppDataDirectory(), GetTempPath()})
+    {
+        fs::path oReal;
+        ASSERT_EQ(MapWindowsPath(sFolder, oReal), ERROR_SUCCESS);
+        EXPECT_TRUE(fs::is_directory(oReal)) << oReal;
+    }
+    EXPECT_EQ(GetTempPath().back(), u'\\');
+    EXPECT_EQ(GetTempPath(), GetLocalAppDataDirectory() + u"\\Temp\\");
+}
+
+TEST_F(WindowsPathTest, MapsTextToFilesBelowTheDrive)
+{
+    static const struct
+    {
+        const char* pszCase;
+        std::u16string_view sPath;
+        LSTATUS lResult;
+        const char* pszExpected;  // below the root
+    } s_aCases[] = {
+        {"drive root", u"C:\\", ERROR_SUCCESS, "drive-c"},
+        {"bare drive", u"c:", ERROR_SUCCESS, "drive-c"},
+        {"other drive", u"D:\\Data\\x.bin", ERROR_SUCCESS, "drive-d/Data/x.bin"},
+        {"forward slashes", u"C:/ProgramData/a", ERROR_SUCCESS, "drive-c/ProgramData/a"},
+        {"long-path prefix", u"\\\\?\\C:\\ProgramData", ERROR_SUCCESS, "drive-c/ProgramData"},
+        {"doubled separators", u"C:\\\\ProgramData\\\\a\\", ERROR_SUCCESS, "drive-c/ProgramData/a"},
+        {"dot and dot-dot", u"C:\\ProgramData\\.\\x\\..\\y", ERROR_SUCCESS,
+         "drive-c/ProgramData/y"},
+        {"dot-dot never climbs above the drive", u"C:\\..\\..\\etc\\passwd", ERROR_SUCCESS,
+         "drive-c/etc/passwd"},
+        {"trailing dots and blanks dropped", u"C:\\ProgramData\\name. . ", ERROR_SUCCESS,
+         "drive-c/ProgramData/name"},
+        {"relative", u"ProgramData\\x", ERROR_INVALID_NAME, nullptr},
+        {"drive-relative", u"C:ProgramData", ERROR_INVALID_NAME, nullptr},
+        {"rooted without drive", u"\\ProgramData", ERROR_INVALID_NAME, nullptr},
+        {"empty", u"", ERROR_INVALID_NAME, nullptr},
+        {"not a drive letter", u"1:\\x", ERROR_INVALID_NAME, nullptr},
+        {"network path", u"\\\\server\\share\\x", ERROR_BAD_NETPATH, nullptr},
+        {"stream name", u"C:\\file.txt:stream", ERROR_INVALID_NAME, nullptr},
+        {"wildcard", u"C:\\*.txt", ERROR_INVALID_NAME, nullptr},
+        {"control character", u"C:\\a\tb", ERROR_INVALID_NAME, nullptr},
+        {"component too long",
+         u"C:"
+         u"\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+         u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+         u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+         ERROR_FILENAME_EXCED_RANGE, nullptr},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        fs::path oReal = "unchanged";
+        EXPECT_EQ(MapWindowsPath(oCase.sPath, oReal), oCase.lResult);
+        if (oCase.pszExpected != nullptr)
+            EXPECT_EQ(oReal, m_oRoot / oCase.pszExpected);
+        else
+            EXPECT_EQ(oReal, fs::path("unchanged"));
+    }
+}
+
+TEST_F(WindowsPathTest, ResolvesEachComponentWithoutRegardToCase)
+{
+    Touch(m_oDrive / "ProgramData/Velkor/Config.XML");
+    Touch(m_oDrive / "ProgramData/Ünïcode/Straße.txt");
+    static const struct
+    {
+        const char* pszCase;
+        std::u16string_view sPath;
+        const char* pszExpected;
+    } s_aCases[] = {
+        {"every component in another case", u"c:\\PROGRAMDATA\\velkor\\config.xml",
+         "ProgramData/Velkor/Config.XML"},
+        {"non-ASCII letters", u"C:\\programdata\\ÜNÏCODE\\STRAßE.TXT",
+         "ProgramData/Ünïcode/Straße.txt"},
+        {"missing tail keeps its spelling", u"C:\\programdata\\VELKOR\\New\\File.txt",
+         "ProgramData/Velkor/New/File.txt"},
+        {"missing middle stops the search", u"C:\\ProgramData\\Missing\\velkor",
+         "ProgramData/Missing/velkor"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        fs::path oReal;
+        ASSERT_EQ(MapWindowsPath(oCase.sPath, oReal), ERROR_SUCCESS);
+        EXPECT_EQ(oReal, m_oDrive / oCase.pszExpected);
+    }
+}
+
+TEST_F(WindowsPathTest, ExactSpellingWinsOverOtherCaseVariants)
+{
+    Touch(m_oDrive / "Variants/README");
+    Touch(m_oDrive / "Variants/readme");
+    Touch(m_oDrive / "Variants/ReadMe");
+    fs::path oReal;
+    ASSERT_EQ(MapWindowsPath(u"C:\\Variants\\readme", oReal), ERROR_SUCCESS);
+    EXPECT_EQ(oReal.filename(), "readme");
+    // No exact match: the first variant in listing order ("README" < "ReadMe" < "readme").
+    ASSERT_EQ(MapWindowsPath(u"C:\\Variants\\rEADME", oReal), ERROR_SUCCESS);
+    EXPECT_EQ(oReal.filename(), "README");
+}
+
+TEST_F(WindowsPathTest, RealPathsTurnBackIntoWindowsForm)
+{
+    EXPECT_EQ(ToWindowsPath(m_oDrive / "ProgramData" / "a b"), u"C:\\ProgramData\\a b");
+    EXPECT_EQ(ToWindowsPath(m_oDrive), u"C:\\");
+    EXPECT_EQ(ToWindowsPath(m_oRoot / "drive-z" / "x"), u"Z:\\x");
+    EXPECT_EQ(ToWindowsPath(m_oRoot / "registry"), u"");
+    EXPECT_EQ(ToWindowsPath("/etc/passwd"), u"");
+    EXPECT_EQ(ToWindowsPath("relative/path"), u"");
+
+    fs::path oReal;
+    ASSERT_EQ(MapWindowsPath(GetTempPath() + u"file.log", oReal), ERROR_SUCCESS);
+    EXPECT_EQ(ToWindowsPath(oReal), GetTempPath() + u"file.log");
+}
+
+TEST_F(WindowsPathTest, ListsInWindowsOrder)
+{
+    for (const char* pszName : {"b.txt", "A.txt", "_x", "a1", "Zeta", "~tilde"})
+        Touch(m_oDrive / "Listing" / pszName);
+    fs::create_directories(m_oDrive / "Listing" / "sub");
+
+    std::vector<DirectoryEntry> voEntries;
+    ASSERT_EQ(ListDirectory(u"c:\\LISTING", voEntries), ERROR_SUCCESS);
+    std::vector<std::u16string> vsNames;
+    for (const DirectoryEntry& oEntry : voEntries)
+        vsNames.push_back(oEntry.sName);
+    const std::vector<std::u16string> vsExpected = {u".",   u"..",   u"A.txt", u"a1",    u"b.txt",
+                                                    u"sub", u"Zeta", u"_x",    u"~tilde"};
+    EXPECT_EQ(vsNames, vsExpected);
+
+    EXPECT_EQ(voEntries[0].dwAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(voEntries[5].dwAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(voEntries[2].dwAttributes, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(voEntries[2].uiSize, 1u);
+    EXPECT_GT(voEntries[2].uiLastWriteTime, 116444736000000000ull);  // after 1970
+}
+
+TEST_F(WindowsPathTest, DriveRootListsNoDotEntries)
+{
+    std::vector<DirectoryEntry> voEntries;
+    ASSERT_EQ(ListDirectory(u"C:\\", voEntries), ERROR_SUCCESS);
+    ASSERT_FALSE(voEntries.empty());
+    EXPECT_NE(voEntries.front().sName, u".");
+}
+
+TEST_F(WindowsPathTest, ListingErrorsLeaveTheOutputUnchanged)
+{
+    Touch(m_oDrive / "Plain" / "file");
+    static const struct
+    {
+        const char* pszCase;
+        std::u16string_view sFolder;
+        LSTATUS lResult;
+    } s_aCases[] = {
+        {"missing folder", u"C:\\No\\Such\\Folder", ERROR_PATH_NOT_FOUND},
+        {"a file", u"C:\\Plain\\FILE", ERROR_DIRECTORY},
+        {"malformed", u"relative", ERROR_INVALID_NAME},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        std::vector<DirectoryEntry> voEntries(1, DirectoryEntry{u"kept", 0, 0, 0});
+        EXPECT_EQ(ListDirectory(oCase.sFolder, voEntries), oCase.lResult);
+        ASSERT_EQ(voEntries.size(), 1u);
+        EXPECT_EQ(voEntries[0].sName, u"kept");
+    }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,67 @@
+// The recording presenter of the tests.
+#include "platform/testing/recordingpresenter.h"
+
+namespace platform
+{
+
+RecordingPresenter::RecordingPresenter()
+{
+    IPresenter::SetForTesting(this);
+}
+
+RecordingPresenter::~RecordingPresenter()
+{
+    IPresenter::SetForTesting(nullptr);
+}
+
+int RecordingPresenter::ShowMessageBox(HWND hOwner, std::u16string_view sText,
+                                       std::u16string_view sCaption, UINT uiFlags)
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    int iAnswer = SafeDefaultAnswer(uiFlags);
+    if (!m_qiReplies.empty())
+    {
+        iAnswer = m_qiReplies.front();
+        m_qiReplies.pop_front();
+    }
+    else if (m_bHasReply)
+    {
+        iAnswer = m_iReply;
+    }
+    m_voBoxes.push_back(
+        Box{hOwner, std::u16string(sText), std::u16string(sCaption), uiFlags, iAnswer});
+    return iAnswer;
+}
+
+void RecordingPresenter::SetReply(int iAnswer)
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    m_bHasReply = true;
+    m_iReply = iAnswer;
+}
+
+void RecordingPresenter::QueueReplies(std::initializer_list<int> aiAnswers)
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    m_qiReplies.insert(m_qiReplies.end(), aiAnswers.begin(), aiAnswers.end());
+}
+
+std::vector<RecordingPresenter::Box> RecordingPresenter::GetBoxes() const
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    return m_voBoxes;
+}
+
+std::size_t RecordingPresenter::GetBoxCount() const
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    return m_voBoxes.size();
+}
+
+void RecordingPresenter::Clear()
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    m_voBoxes.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// A presenter for tests: records every message box that the system shows and
+// answers what the test scripted.
+#pragma once
+
+#include "platform/exports.h"
+#include "platform/presenter/ipresenter.h"
+#include "platform/wintypes.h"
+
+#include <deque>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+
+/// Installs itself as the process's presenter for its lifetime and restores the
+/// headless default when destroyed. Answers, in this order of preference: the
+/// queued replies one by one, the fixed reply, the safe default of the box.
+/// Safe to call from any thread.
+class QDPLATFORM_API RecordingPresenter final : public IPresenter
+{
+public:
+    /// One box as it was asked for, with the answer given.
+    struct Box
+    {
+        HWND hOwner;
+        std::u16string sText;
+        std::u16string sCaption;
+        UINT uiFlags;
+        int iAnswer;
+    };
+
+    RecordingPresenter();
+    ~RecordingPresenter() override;
+    RecordingPresenter(const RecordingPresenter&) = delete;
+    RecordingPresenter& operator=(const RecordingPresenter&) = delete;
+
+    int ShowMessageBox(HWND hOwner, std::u16string_view sText, std::u16string_view sCaption,
+                       UINT uiFlags) override;
+
+    /// Every later box, once the queue is empty, answers `iAnswer`.
+    void SetReply(int iAnswer);
+    /// The next boxes answer these, in order.
+    void QueueReplies(std::initializer_list<int> aiAnswers);
+
+    /// The boxes shown so far, oldest first.
+    std::vector<Box> GetBoxes() const;
+    std::size_t GetBoxCount() const;
+    /// Forgets the boxes (the replies stay).
+    void Clear();
+
+private:
+    mutable std::mutex m_oMutex;
+    std::vector<Box> m_voBoxes;
+    std::deque<int> m_qiReplies;
+    bool m_bHasReply = false;
+    int m_iReply = 0;
+};
+
+}  // namespace platform
