@@ -93,6 +93,9 @@ inline constexpr DWORD TLS_OUT_OF_INDEXES = 0xFFFFFFFF;
 inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
 inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+// Codes of the file service.
+inline constexpr LSTATUS ERROR_SHARING_VIOLATION = 32;
+inline constexpr LSTATUS ERROR_DISK_FULL = 112;
 
 // HRESULT values.
 inline constexpr HRESULT S_OK = 0;
