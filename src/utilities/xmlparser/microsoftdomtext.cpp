@@ -1,0 +1,4 @@
+// The DOM binding's text node.
+#include "utilities/xmlparser/microsoftdomtext.h"
+
+MicrosoftDomText::~MicrosoftDomText() = default;

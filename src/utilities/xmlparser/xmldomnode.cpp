@@ -1,0 +1,247 @@
+// The searches and value helpers of the DOM's nodes. They are defined over the
+// virtual operations, so that they hold for any binding; for the binding over
+// libxml2 the searches and counts walk the engine's tree directly, without a
+// wrapper and a converted name for every node they pass.
+#include "utilities/xmlparser/xmldomnode.h"
+
+#include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/xmlparser/microsoftdombinding_internal.h"
+#include "utilities/xmlparser/microsoftdomnode.h"
+#include "utilities/xmlparser/xmldomnamednodemap.h"
+#include "utilities/xmlparser/xmlengine_internal.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+XmlDomNode::~XmlDomNode() = default;
+
+namespace
+{
+
+// The libxml2 node behind `oNode` when it is a node of that binding; raises
+// E_POINTER for the empty one.
+const XmlNodeHandle* FindEngineNode(const XmlDomNode& oNode)
+{
+    const auto* poEngineNode = dynamic_cast<const MicrosoftDomNode*>(&oNode);
+    if (poEngineNode == nullptr)
+        return nullptr;
+    microsoftdom::RequireNode(poEngineNode->GetEngineReference());
+    return &poEngineNode->GetEngineReference();
+}
+
+std::unique_ptr<XmlDomNode> WrapEngineNode(const XmlNodeHandle& oFrom, xmlNodePtr pNode)
+{
+    return std::make_unique<MicrosoftDomNode>(XmlNodeHandle(oFrom.GetLifetime(), pNode));
+}
+
+// A namespace declaration seen as an attribute has no children to search.
+bool HasEngineChildren(const XmlNodeHandle& oNode)
+{
+    return oNode.GetNamespace() == nullptr;
+}
+
+bool IsSpace(char16_t ch)
+{
+    return ch == u' ' || (ch >= u'\t' && ch <= u'\r');
+}
+
+}  // namespace
+
+bool XmlDomNode::IsElementNamed(const CVString& sName) const
+{
+    if (!isElement())
+        return false;
+    CVString sNodeName = getNodeName();
+    sNodeName.TrimLeft();
+    sNodeName.TrimRight();
+    return sNodeName == sName;
+}
+
+std::unique_ptr<XmlDomNode> XmlDomNode::FindNamedChildElementNode(const CVString& sName) const
+{
+    if (const XmlNodeHandle* poNode = FindEngineNode(*this))
+    {
+        std::string sEngineName;
+        xmlNodePtr pFound = nullptr;
+        if (HasEngineChildren(*poNode) && microsoftdom::ToEngineName(sName, sEngineName))
+            pFound = xmlengine::FindChildElement(poNode->GetNode(), sEngineName);
+        return WrapEngineNode(*poNode, pFound);
+    }
+    for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();
+         poChild = poChild->getNextSibling())
+    {
+        if (poChild->IsElementNamed(sName))
+            return poChild;
+    }
+    return createEmptyNode();
+}
+
+std::unique_ptr<XmlDomNode> XmlDomNode::FindNamedChildElementNodeRecursive(const CVString& sName,
+                                                                           int iOccurrence) const
+{
+    int iRemaining = iOccurrence;
+    if (const XmlNodeHandle* poNode = FindEngineNode(*this))
+    {
+        std::string sEngineName;
+        xmlNodePtr pFound = nullptr;
+        if (HasEngineChildren(*poNode) && microsoftdom::ToEngineName(sName, sEngineName))
+            pFound = xmlengine::FindElementRecursive(poNode->GetNode(), sEngineName, iRemaining);
+        return WrapEngineNode(*poNode, pFound);
+    }
+    return FindNamedChildElementNodeRecursivePrivate(sName, iRemaining);
+}
+
+std::unique_ptr<XmlDomNode> XmlDomNode::FindNamedChildElementNodeRecursivePrivate(
+    const CVString& sName, int& iRemaining) const
+{
+    for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();
+         poChild = poChild->getNextSibling())
+    {
+        if (!poChild->isElement())
+            continue;
+        if (poChild->IsElementNamed(sName))
+        {
+            if (iRemaining == 0)
+                return poChild;
+            --iRemaining;  // the subtree of a match is not searched
+        }
+        else if (poChild->getNumberOfChildNodes() != 0)
+        {
+            std::unique_ptr<XmlDomNode> poFound =
+                poChild->FindNamedChildElementNodeRecursivePrivate(sName, iRemaining);
+            if (poFound->isValid() && poFound->isElement())
+                return poFound;
+        }
+    }
+    return createEmptyNode();
+}
+
+CVString XmlDomNode::GetTextValue() const
+{
+    for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();
+         poChild = poChild->getNextSibling())
+    {
+        if (poChild->isText())
+            return poChild->getNodeValue();
+    }
+    return CVString();
+}
+
+bool XmlDomNode::SetTextValue(const CVString& sText)
+{
+    for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();
+         poChild = poChild->getNextSibling())
+    {
+        if (poChild->isText())
+        {
+            poChild->setNodeValue(sText);
+            return true;
+        }
+    }
+    return false;
+}
+
+LONG XmlDomNode::GetLongValue() const
+{
+    const CVString sText = GetTextValue();
+    const char16_t* pch = sText.GetString();
+    while (IsSpace(*pch))
+        ++pch;
+    bool bNegative = false;
+    if (*pch == u'+' || *pch == u'-')
+        bNegative = *pch++ == u'-';
+    // Held to the 32-bit range, as the run time's conversion holds it.
+    constexpr std::int64_t s_iLimit = std::int64_t{std::numeric_limits<LONG>::max()} + 1;
+    std::int64_t iValue = 0;
+    for (; *pch >= u'0' && *pch <= u'9'; ++pch)
+    {
+        if (iValue <= s_iLimit)
+            iValue = iValue * 10 + (*pch - u'0');
+    }
+    if (bNegative)
+        return iValue >= s_iLimit ? std::numeric_limits<LONG>::min() : static_cast<LONG>(-iValue);
+    return iValue >= s_iLimit ? std::numeric_limits<LONG>::max() : static_cast<LONG>(iValue);
+}
+
+bool XmlDomNode::SetLongValue(LONG& lValue)
+{
+    return SetTextValue(CVString::Format(u"%ld", lValue));
+}
+
+bool XmlDomNode::GetAttribute(const CVString& sName, CVString& sValue) const
+{
+    const std::unique_ptr<XmlDomNamedNodeMap> poAttributes = getAttributes();
+    const std::unique_ptr<XmlDomNode> poAttribute = poAttributes->getNamedItem(sName);
+    if (!poAttribute->isValid())
+        return false;
+    sValue = poAttribute->getNodeValue();
+    return true;
+}
+
+LONG XmlDomNode::GetNumberOfElementNodes(const WCHAR* pszName) const
+{
+    if (const XmlNodeHandle* poNode = FindEngineNode(*this))
+    {
+        if (!HasEngineChildren(*poNode))
+            return 0;
+        if (pszName == nullptr)
+            return static_cast<LONG>(xmlengine::CountChildElements(poNode->GetNode(), nullptr));
+        std::string sEngineName;
+        if (!microsoftdom::ToEngineName(pszName, sEngineName))
+            return 0;
+        const std::string_view sView(sEngineName);
+        return static_cast<LONG>(xmlengine::CountChildElements(poNode->GetNode(), &sView));
+    }
+    const CVString sName(pszName);
+    LONG lCount = 0;
+    for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();
+         poChild = poChild->getNextSibling())
+    {
+        if (pszName == nullptr ? poChild->isElement() : poChild->IsElementNamed(sName))
+            ++lCount;
+    }
+    return lCount;
+}
+
+LONG XmlDomNode::GetNumberOfElementNodesRecursive(const WCHAR* pszName) const
+{
+    if (const XmlNodeHandle* poNode = FindEngineNode(*this))
+    {
+        if (!HasEngineChildren(*poNode))
+            return 0;
+        if (pszName == nullptr)
+            return static_cast<LONG>(xmlengine::CountElementsRecursive(poNode->GetNode(), nullptr));
+        std::string sEngineName;
+        if (!microsoftdom::ToEngineName(pszName, sEngineName))
+            return 0;
+        const std::string_view sView(sEngineName);
+        return static_cast<LONG>(xmlengine::CountElementsRecursive(poNode->GetNode(), &sView));
+    }
+    const CVString sName(pszName);
+    LONG lCount = 0;
+    for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();
+         poChild = poChild->getNextSibling())
+    {
+        if (!poChild->isElement())
+            continue;
+        if (pszName == nullptr || poChild->IsElementNamed(sName))
+            ++lCount;
+        if (poChild->getNumberOfChildNodes() != 0)
+            lCount += poChild->GetNumberOfElementNodesRecursive(pszName);
+    }
+    return lCount;
+}
+
+void XmlDomNode::insertNodeBetweenThisAndItsChildren(XmlDomNode& oNewNode)
+{
+    for (std::unique_ptr<XmlDomNode> poChild = getFirstChild(); poChild->isValid();
+         poChild = getFirstChild())
+    {
+        const std::unique_ptr<XmlDomNode> poRemoved = removeChild(*poChild);
+        if (!poRemoved->isValid())
+            break;  // a binding that refuses the removal; the loop would not end
+        oNewNode.appendChild(*poRemoved);
+    }
+    appendChild(oNewNode);
+}

@@ -1,0 +1,576 @@
+// libxml2 under the system's rules: restricted loading of outside resources,
+// the white-space rule of the DOM, serialisation and the DOM's node names.
+#include "platform/paths/windowspath.h"
+#include "utilities/xmlparser/xmlengine_internal.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/uri.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace xmlengine
+{
+namespace
+{
+
+// The policy of the load running on this thread. The entity loader of libxml2
+// is one for the whole process; it applies a policy only to the parser
+// context that carries this very policy, and leaves every other use of
+// libxml2 in the process to the loader that was installed before.
+thread_local LoadPolicy* t_poActivePolicy = nullptr;
+
+xmlExternalEntityLoader g_pfnPreviousLoader = nullptr;
+
+xmlParserInputPtr RestrictedEntityLoader(const char* pszUrl, const char* pszId,
+                                         xmlParserCtxtPtr pContext)
+{
+    LoadPolicy* const poPolicy = t_poActivePolicy;
+    if (poPolicy == nullptr || (pContext != nullptr && pContext->_private != poPolicy))
+        return g_pfnPreviousLoader(pszUrl, pszId, pContext);
+
+    std::string sPath;
+    if (poPolicy->bValidate && pContext != nullptr && pszUrl != nullptr &&
+        FindAllowedFile(pszUrl, *poPolicy, sPath))
+    {
+        xmlParserInputPtr pInput = xmlNewInputFromFile(pContext, sPath.c_str());
+        if (pInput != nullptr)
+            return pInput;
+    }
+    poPolicy->bRefusedLoad = true;
+    return nullptr;
+}
+
+void InstallEntityLoader()
+{
+    static const bool s_bInstalled = []
+    {
+        xmlInitParser();
+        g_pfnPreviousLoader = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(&RestrictedEntityLoader);
+        return true;
+    }();
+    (void)s_bInstalled;
+}
+
+// Structured errors of a load: none is printed; validity errors are noted.
+void RecordError(void* pvContext, xmlErrorPtr pError)
+{
+    auto* const pContext = static_cast<xmlParserCtxtPtr>(pvContext);
+    if (pError == nullptr || pContext == nullptr || pContext->_private != t_poActivePolicy ||
+        t_poActivePolicy == nullptr)
+        return;
+    if (pError->code == XML_DTD_NO_DTD)
+        t_poActivePolicy->bNoDtd = true;
+    else if (pError->domain == XML_FROM_VALID && pError->level >= XML_ERR_ERROR)
+        t_poActivePolicy->bValidityError = true;
+}
+
+void IgnoreGenericError(void*, const char*, ...) {}
+
+// Makes a policy the active one of this thread, and silences libxml2's
+// per-thread generic error output, for the length of one load.
+class ActiveLoad final
+{
+public:
+    explicit ActiveLoad(LoadPolicy& oPolicy)
+        : m_poPreviousPolicy(t_poActivePolicy),
+          m_pfnPreviousGeneric(xmlGenericError),
+          m_pvPreviousGenericContext(xmlGenericErrorContext)
+    {
+        t_poActivePolicy = &oPolicy;
+        xmlSetGenericErrorFunc(nullptr, &IgnoreGenericError);
+    }
+    ActiveLoad(const ActiveLoad&) = delete;
+    ActiveLoad& operator=(const ActiveLoad&) = delete;
+    ~ActiveLoad()
+    {
+        xmlSetGenericErrorFunc(m_pvPreviousGenericContext, m_pfnPreviousGeneric);
+        t_poActivePolicy = m_poPreviousPolicy;
+    }
+
+private:
+    LoadPolicy* m_poPreviousPolicy;
+    xmlGenericErrorFunc m_pfnPreviousGeneric;
+    void* m_pvPreviousGenericContext;
+};
+
+struct ParserContextDeleter
+{
+    void operator()(xmlParserCtxtPtr pContext) const noexcept
+    {
+        if (pContext->myDoc != nullptr)
+            xmlFreeDoc(pContext->myDoc);
+        pContext->myDoc = nullptr;
+        xmlFreeParserCtxt(pContext);
+    }
+};
+
+bool IsXmlWhiteSpace(xmlChar ch)
+{
+    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+}
+
+bool IsWhiteSpaceOnly(const xmlChar* pszText)
+{
+    if (pszText == nullptr)
+        return true;
+    for (; *pszText != 0; ++pszText)
+    {
+        if (!IsXmlWhiteSpace(*pszText))
+            return false;
+    }
+    return true;
+}
+
+// -1 when the element has no xml:space attribute, else whether it says "preserve".
+int GetSpacePreserve(xmlNodePtr pElement)
+{
+    for (xmlAttrPtr pAttribute = pElement->properties; pAttribute != nullptr;
+         pAttribute = pAttribute->next)
+    {
+        if (pAttribute->ns == nullptr || pAttribute->ns->prefix == nullptr ||
+            !xmlStrEqual(pAttribute->ns->prefix, BAD_CAST "xml") ||
+            !xmlStrEqual(pAttribute->name, BAD_CAST "space"))
+            continue;
+        const xmlChar* pszValue =
+            (pAttribute->children != nullptr && pAttribute->children->next == nullptr)
+                ? pAttribute->children->content
+                : nullptr;
+        return (pszValue != nullptr && xmlStrEqual(pszValue, BAD_CAST "preserve")) ? 1 : 0;
+    }
+    return -1;
+}
+
+bool IsUriScheme(std::string_view sUrl)
+{
+    const std::size_t iColon = sUrl.find(':');
+    if (iColon == std::string_view::npos || iColon == 0)
+        return false;
+    for (std::size_t i = 0; i < iColon; ++i)
+    {
+        const char ch = sUrl[i];
+        const bool bAlpha = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+        if (!bAlpha &&
+            (i == 0 || !((ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == '.')))
+            return false;
+    }
+    return true;
+}
+
+std::string Unescape(std::string_view sText)
+{
+    char* pszUnescaped =
+        xmlURIUnescapeString(sText.data(), static_cast<int>(sText.size()), nullptr);
+    if (pszUnescaped == nullptr)
+        throw std::bad_alloc();
+    std::string sResult(pszUnescaped);
+    xmlFree(pszUnescaped);
+    return sResult;
+}
+
+}  // namespace
+
+int GetParseOptions(bool bValidate)
+{
+    int iOptions = XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_DTDATTR;
+    if (bValidate)
+        iOptions |= XML_PARSE_DTDLOAD | XML_PARSE_DTDVALID;
+    return iOptions;
+}
+
+xmlDocPtr LoadDocument(const unsigned char* pbData, int cbData, LoadPolicy& oPolicy,
+                       const char* pszBaseUrl)
+{
+    InstallEntityLoader();
+    ActiveLoad oActive(oPolicy);
+
+    std::unique_ptr<xmlParserCtxt, ParserContextDeleter> pContext(
+        xmlCreateMemoryParserCtxt(reinterpret_cast<const char*>(pbData), cbData));
+    if (!pContext)
+        throw std::bad_alloc();
+    xmlCtxtUseOptions(pContext.get(), GetParseOptions(oPolicy.bValidate));
+    pContext->_private = &oPolicy;
+    pContext->sax->serror = &RecordError;
+    if (pszBaseUrl != nullptr && pContext->input != nullptr && pContext->input->filename == nullptr)
+        pContext->input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST pszBaseUrl));
+
+    xmlParseDocument(pContext.get());
+
+    bool bAccepted =
+        pContext->wellFormed != 0 && pContext->nsWellFormed != 0 && pContext->myDoc != nullptr;
+    if (bAccepted && oPolicy.bValidate)
+    {
+        const bool bValid = pContext->valid != 0 || (oPolicy.bNoDtd && !oPolicy.bValidityError);
+        bAccepted = bValid && !oPolicy.bRefusedLoad;
+    }
+    if (!bAccepted)
+        return nullptr;  // the context's deleter frees any partial document
+
+    xmlDocPtr pDoc = std::exchange(pContext->myDoc, nullptr);
+    DropWhiteSpaceTextNodes(reinterpret_cast<xmlNodePtr>(pDoc));
+    return pDoc;
+}
+
+void DropWhiteSpaceTextNodes(xmlNodePtr pTop)
+{
+    // Depth-first without recursion: a tree built through the DOM may be
+    // deeper than the stack allows. vbPreserve holds the xml:space state of
+    // pParent and each of its ancestors up to pTop.
+    std::vector<bool> vbPreserve{pTop->type == XML_ELEMENT_NODE && GetSpacePreserve(pTop) == 1};
+    xmlNodePtr pParent = pTop;
+    xmlNodePtr pNode = pTop->children;
+    for (;;)
+    {
+        if (pNode == nullptr)
+        {
+            if (pParent == pTop)
+                return;
+            pNode = pParent->next;
+            pParent = pParent->parent;
+            vbPreserve.pop_back();
+            continue;
+        }
+        if (pNode->type == XML_TEXT_NODE && !vbPreserve.back() && IsWhiteSpaceOnly(pNode->content))
+        {
+            xmlNodePtr pNext = pNode->next;
+            xmlUnlinkNode(pNode);
+            xmlFreeNode(pNode);
+            pNode = pNext;
+        }
+        else if (pNode->type == XML_ELEMENT_NODE && pNode->children != nullptr)
+        {
+            const int iPreserve = pNode->properties != nullptr ? GetSpacePreserve(pNode) : -1;
+            vbPreserve.push_back(iPreserve == -1 ? vbPreserve.back() : iPreserve == 1);
+            pParent = pNode;
+            pNode = pNode->children;
+        }
+        else
+        {
+            pNode = pNode->next;
+        }
+    }
+}
+
+std::string FileUrlFromPath(std::string_view sAbsolutePath)
+{
+    static constexpr char s_achHex[] = "0123456789ABCDEF";
+    std::string sUrl = "file://";
+    for (const char ch : sAbsolutePath)
+    {
+        const auto uch = static_cast<unsigned char>(ch);
+        const bool bPlain = (uch >= 'a' && uch <= 'z') || (uch >= 'A' && uch <= 'Z') ||
+                            (uch >= '0' && uch <= '9') || uch == '/' || uch == '-' || uch == '.' ||
+                            uch == '_' || uch == '~';
+        if (bPlain)
+        {
+            sUrl += ch;
+        }
+        else
+        {
+            sUrl += '%';
+            sUrl += s_achHex[uch >> 4];
+            sUrl += s_achHex[uch & 0x0F];
+        }
+    }
+    return sUrl;
+}
+
+bool FindAllowedFile(const char* pszUrl, const LoadPolicy& oPolicy, std::string& sPath)
+{
+    if (oPolicy.sAllowedFolder.empty())
+        return false;
+    std::string_view sUrl(pszUrl);
+    std::string sCandidate;
+    if (sUrl.starts_with("file://"))
+    {
+        sUrl.remove_prefix(7);
+        if (sUrl.starts_with("localhost/"))
+            sUrl.remove_prefix(9);
+        if (!sUrl.starts_with('/'))
+            return false;  // a file on another host
+        sCandidate = Unescape(sUrl);
+    }
+    else if (IsUriScheme(sUrl))
+    {
+        return false;  // any other scheme: network or unknown
+    }
+    else
+    {
+        sCandidate = Unescape(sUrl);
+        if (!sCandidate.starts_with('/'))
+            sCandidate = oPolicy.sAllowedFolder + '/' + sCandidate;
+    }
+    if (sCandidate.find('\0') != std::string::npos)
+        return false;
+    for (char& ch : sCandidate)
+    {
+        if (ch == '\\')
+            ch = '/';
+    }
+
+    char* pszResolved = realpath(sCandidate.c_str(), nullptr);
+    if (pszResolved == nullptr)
+    {
+        // Below the machine root names are found without regard to case, as
+        // Windows finds them.
+        const std::u16string sWindowsPath = platform::ToWindowsPath(sCandidate);
+        std::filesystem::path oRealPath;
+        if (sWindowsPath.empty() ||
+            platform::MapWindowsPath(sWindowsPath, oRealPath) != ERROR_SUCCESS)
+            return false;
+        pszResolved = realpath(oRealPath.c_str(), nullptr);
+        if (pszResolved == nullptr)
+            return false;
+    }
+    std::string sResolved(pszResolved);
+    std::free(pszResolved);
+
+    struct stat oStat = {};
+    if (stat(sResolved.c_str(), &oStat) != 0 || !S_ISREG(oStat.st_mode))
+        return false;
+    const std::string& sFolder = oPolicy.sAllowedFolder;
+    const bool bBelow = sFolder == "/"
+                            ? sResolved.starts_with('/')
+                            : (sResolved.size() > sFolder.size() + 1 &&
+                               sResolved.starts_with(sFolder) && sResolved[sFolder.size()] == '/');
+    if (!bBelow)
+        return false;
+    sPath = std::move(sResolved);
+    return true;
+}
+
+bool SerializeDocument(xmlDocPtr pDoc, bool bIndented, XmlBytes& pbOut, std::size_t& cbOut)
+{
+    pbOut.reset();
+    cbOut = 0;
+    if (pDoc->children == nullptr)
+        return true;
+
+    const int iStandalone = pDoc->standalone;
+    if (bIndented)
+        pDoc->standalone = 1;
+    xmlChar* pb = nullptr;
+    int cb = 0;
+    xmlDocDumpFormatMemoryEnc(pDoc, &pb, &cb, "UTF-8", bIndented ? 1 : 0);
+    pDoc->standalone = iStandalone;
+    if (pb == nullptr || cb < 0)
+    {
+        xmlFree(pb);
+        return false;
+    }
+    pbOut.reset(pb);
+    cbOut = static_cast<std::size_t>(cb);
+    return true;
+}
+
+std::size_t LengthWithoutFinalLineBreak(const unsigned char* pbData, std::size_t cbData)
+{
+    if (cbData >= 2 && ((pbData[cbData - 2] == '\r' && pbData[cbData - 1] == '\n') ||
+                        (pbData[cbData - 2] == '\n' && pbData[cbData - 1] == '\r')))
+        return cbData - 2;
+    if (cbData >= 1 && pbData[cbData - 1] == '\n')
+        return cbData - 1;
+    return cbData;
+}
+
+std::string_view GetNodeName(xmlNodePtr pNode, std::string& sScratch)
+{
+    switch (pNode->type)
+    {
+        case XML_ELEMENT_NODE:
+        case XML_ATTRIBUTE_NODE:
+            if (pNode->ns != nullptr && pNode->ns->prefix != nullptr)
+            {
+                sScratch.assign(reinterpret_cast<const char*>(pNode->ns->prefix));
+                sScratch += ':';
+                sScratch += reinterpret_cast<const char*>(pNode->name);
+                return sScratch;
+            }
+            return reinterpret_cast<const char*>(pNode->name);
+        case XML_TEXT_NODE:
+            return "#text";
+        case XML_CDATA_SECTION_NODE:
+            return "#cdata-section";
+        case XML_COMMENT_NODE:
+            return "#comment";
+        case XML_DOCUMENT_NODE:
+        case XML_HTML_DOCUMENT_NODE:
+            return "#document";
+        case XML_DOCUMENT_FRAG_NODE:
+            return "#document-fragment";
+        default:
+            return pNode->name != nullptr ? reinterpret_cast<const char*>(pNode->name) : "";
+    }
+}
+
+std::string_view GetNamespaceDeclarationName(xmlNsPtr pNamespace, std::string& sScratch)
+{
+    if (pNamespace->prefix == nullptr)
+        return "xmlns";
+    sScratch.assign("xmlns:");
+    sScratch += reinterpret_cast<const char*>(pNamespace->prefix);
+    return sScratch;
+}
+
+bool HasQualifiedName(xmlNodePtr pNode, std::string_view sName)
+{
+    const auto* pszLocal = reinterpret_cast<const char*>(pNode->name);
+    if (pszLocal == nullptr)
+        return false;
+    if (pNode->ns != nullptr && pNode->ns->prefix != nullptr)
+    {
+        const auto* pszPrefix = reinterpret_cast<const char*>(pNode->ns->prefix);
+        const std::size_t cchPrefix = std::strlen(pszPrefix);
+        if (sName.size() <= cchPrefix || sName.compare(0, cchPrefix, pszPrefix) != 0 ||
+            sName[cchPrefix] != ':')
+            return false;
+        sName.remove_prefix(cchPrefix + 1);
+    }
+    return sName == pszLocal;
+}
+
+std::string_view GetNodeValue(xmlNodePtr pNode, std::string& sScratch)
+{
+    switch (pNode->type)
+    {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE:
+            return pNode->content != nullptr ? reinterpret_cast<const char*>(pNode->content) : "";
+        case XML_ATTRIBUTE_NODE:
+        {
+            xmlNodePtr pChild = pNode->children;
+            if (pChild == nullptr)
+                return "";
+            if (pChild->next == nullptr && pChild->type == XML_TEXT_NODE)
+                return pChild->content != nullptr ? reinterpret_cast<const char*>(pChild->content)
+                                                  : "";
+            xmlChar* pszContent = xmlNodeGetContent(pNode);
+            if (pszContent == nullptr)
+                throw std::bad_alloc();
+            sScratch.assign(reinterpret_cast<const char*>(pszContent));
+            xmlFree(pszContent);
+            return sScratch;
+        }
+        default:
+            return "";
+    }
+}
+
+}  // namespace xmlengine
+
+namespace xmlengine
+{
+
+bool ShowsChildren(xmlNodePtr pNode)
+{
+    switch (pNode->type)
+    {
+        case XML_ELEMENT_NODE:
+        case XML_ATTRIBUTE_NODE:
+        case XML_DOCUMENT_NODE:
+        case XML_DOCUMENT_FRAG_NODE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+xmlNodePtr FindChildElement(xmlNodePtr pParent, std::string_view sName)
+{
+    if (!ShowsChildren(pParent))
+        return nullptr;
+    for (xmlNodePtr pChild = pParent->children; pChild != nullptr; pChild = pChild->next)
+    {
+        if (pChild->type == XML_ELEMENT_NODE && HasQualifiedName(pChild, sName))
+            return pChild;
+    }
+    return nullptr;
+}
+
+xmlNodePtr FindElementRecursive(xmlNodePtr pParent, std::string_view sName, int& iRemaining)
+{
+    if (!ShowsChildren(pParent) || pParent->children == nullptr)
+        return nullptr;
+    xmlNodePtr pNode = pParent->children;
+    for (;;)
+    {
+        if (pNode->type == XML_ELEMENT_NODE)
+        {
+            if (HasQualifiedName(pNode, sName))
+            {
+                if (iRemaining == 0)
+                    return pNode;
+                --iRemaining;  // and its subtree is passed over
+            }
+            else if (pNode->children != nullptr)
+            {
+                pNode = pNode->children;
+                continue;
+            }
+        }
+        // The next node in document order outside pNode's subtree.
+        while (pNode->next == nullptr)
+        {
+            pNode = pNode->parent;
+            if (pNode == pParent || pNode == nullptr)
+                return nullptr;
+        }
+        pNode = pNode->next;
+    }
+}
+
+long CountChildElements(xmlNodePtr pParent, const std::string_view* psName)
+{
+    if (!ShowsChildren(pParent))
+        return 0;
+    long lCount = 0;
+    for (xmlNodePtr pChild = pParent->children; pChild != nullptr; pChild = pChild->next)
+    {
+        if (pChild->type == XML_ELEMENT_NODE &&
+            (psName == nullptr || HasQualifiedName(pChild, *psName)))
+            ++lCount;
+    }
+    return lCount;
+}
+
+long CountElementsRecursive(xmlNodePtr pParent, const std::string_view* psName)
+{
+    if (!ShowsChildren(pParent) || pParent->children == nullptr)
+        return 0;
+    long lCount = 0;
+    xmlNodePtr pNode = pParent->children;
+    for (;;)
+    {
+        if (pNode->type == XML_ELEMENT_NODE)
+        {
+            if (psName == nullptr || HasQualifiedName(pNode, *psName))
+                ++lCount;
+            if (pNode->children != nullptr)
+            {
+                pNode = pNode->children;
+                continue;
+            }
+        }
+        while (pNode->next == nullptr)
+        {
+            pNode = pNode->parent;
+            if (pNode == pParent || pNode == nullptr)
+                return lCount;
+        }
+        pNode = pNode->next;
+    }
+}
+
+}  // namespace xmlengine
