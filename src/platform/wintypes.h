@@ -173,6 +173,22 @@ inline constexpr DWORD REG_DWORD = 4;
 inline constexpr DWORD REG_MULTI_SZ = 7;
 inline constexpr DWORD REG_QWORD = 11;
 
+// Predefined registry roots (the 64-bit forms of the sign-extended numbers) and
+// the registry's own status codes; masks and options are in platform/registry.
+using REGSAM = DWORD;
+inline HKEY const HKEY_CLASSES_ROOT =
+    reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000000u)));
+inline HKEY const HKEY_CURRENT_USER =
+    reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000001u)));
+inline HKEY const HKEY_LOCAL_MACHINE =
+    reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000002u)));
+inline HKEY const HKEY_USERS =
+    reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000003u)));
+inline constexpr LSTATUS ERROR_INVALID_DATA = 13;
+inline constexpr LSTATUS ERROR_BAD_PATHNAME = 161;
+inline constexpr LSTATUS ERROR_BADDB = 1009;  ///< a store file is corrupt
+inline constexpr LSTATUS ERROR_CHILD_MUST_BE_VOLATILE = 1021;
+
 /// A point of 32-bit coordinates.
 struct POINTL
 {

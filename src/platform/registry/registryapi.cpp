@@ -1,0 +1,610 @@
+// Key handles over the registry store: a handle table of open keys with their
+// access rights, and the size-probe protocol of value reads.
+#include "platform/registry/registryapi.h"
+
+#include "platform/registry/effectiveuser.h"
+#include "platform/registry/iregistrystore.h"
+#include "platform/registry/registrypath.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace platform
+{
+
+namespace
+{
+
+// One open key: its canonical store path and the rights it was opened with.
+struct KeyHandle
+{
+    std::u16string sPath;
+    REGSAM samGranted = 0;
+    bool fPredefined = false;
+};
+
+class HandleTable final
+{
+public:
+    HKEY Add(KeyHandle oHandle)
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        m_uiNext += 4;
+        const HKEY hKey = reinterpret_cast<HKEY>(m_uiNext);
+        m_mapHandles.emplace(m_uiNext, std::move(oHandle));
+        return hKey;
+    }
+
+    bool Find(HKEY hKey, KeyHandle& oHandle) const
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        const auto it = m_mapHandles.find(reinterpret_cast<std::uintptr_t>(hKey));
+        if (it == m_mapHandles.end())
+            return false;
+        oHandle = it->second;
+        return true;
+    }
+
+    bool Remove(HKEY hKey)
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        return m_mapHandles.erase(reinterpret_cast<std::uintptr_t>(hKey)) != 0;
+    }
+
+    std::size_t Count() const
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        return m_mapHandles.size();
+    }
+
+private:
+    mutable std::mutex m_mtx;
+    std::uintptr_t m_uiNext = 0x10000;  ///< handle numbers are never reused
+    std::unordered_map<std::uintptr_t, KeyHandle> m_mapHandles;
+};
+
+HandleTable& Handles()
+{
+    static HandleTable* const s_poTable = new HandleTable();  // lives through exit
+    return *s_poTable;
+}
+
+// Counts the changes made through this process's handles, so that a probe
+// answer kept for the next read is never used after a change.
+std::atomic<std::uint64_t> s_uiChangeCount{0};
+
+void NoteChange()
+{
+    s_uiChangeCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// The value read by the last size probe of this thread, kept for the read that
+// follows it.
+struct ValueProbe
+{
+    bool fValid = false;
+    HKEY hKey = nullptr;
+    std::u16string sFoldedName;
+    std::uint64_t uiChangeCount = 0;
+    DWORD dwType = 0;
+    std::vector<std::uint8_t> vbData;
+};
+
+struct MultipleValuesProbe
+{
+    bool fValid = false;
+    HKEY hKey = nullptr;
+    std::vector<std::u16string> vsFoldedNames;
+    std::uint64_t uiChangeCount = 0;
+    std::vector<RegistryValue> voValues;
+};
+
+thread_local ValueProbe t_oValueProbe;
+thread_local MultipleValuesProbe t_oMultipleProbe;
+
+void ForgetProbes()
+{
+    t_oValueProbe.fValid = false;
+    t_oMultipleProbe.fValid = false;
+}
+
+bool IsPredefined(HKEY hKey)
+{
+    return hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CURRENT_USER || hKey == HKEY_USERS ||
+           hKey == HKEY_CLASSES_ROOT;
+}
+
+LSTATUS Resolve(HKEY hKey, KeyHandle& oHandle)
+{
+    if (hKey == nullptr)
+        return ERROR_INVALID_HANDLE;
+    if (IsPredefined(hKey))
+    {
+        oHandle.fPredefined = true;
+        oHandle.samGranted = KEY_ALL_ACCESS;
+        if (hKey == HKEY_LOCAL_MACHINE)
+            oHandle.sPath = u"HKEY_LOCAL_MACHINE";
+        else if (hKey == HKEY_CURRENT_USER)
+            oHandle.sPath = u"HKEY_CURRENT_USER";  // the effective user at each call
+        else if (hKey == HKEY_USERS)
+            oHandle.sPath = u"HKEY_USERS";
+        else
+            oHandle.sPath = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes";
+        return ERROR_SUCCESS;
+    }
+    return Handles().Find(hKey, oHandle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+bool Grants(const KeyHandle& oHandle, REGSAM samNeeded)
+{
+    return (oHandle.samGranted & samNeeded) == samNeeded;
+}
+
+std::u16string Join(const std::u16string& sPath, std::u16string_view sSubKey)
+{
+    if (sSubKey.empty())
+        return sPath;
+    std::u16string sJoined = sPath;
+    sJoined.push_back(u'\\');
+    sJoined.append(sSubKey);
+    return sJoined;
+}
+
+// The canonical path of a key below a handle: HKEY_CURRENT_USER becomes the
+// effective user's hive now, so that the new handle stays on that hive.
+LSTATUS Canonical(const std::u16string& sPath, std::u16string& sCanonical)
+{
+    RegistryPath oPath;
+    const LSTATUS lResult = RegistryPath::Parse(sPath, oPath);
+    if (lResult == ERROR_SUCCESS)
+        sCanonical = oPath.ToString();
+    return lResult;
+}
+
+// A handle's key that is gone answers ERROR_KEY_DELETED.
+LSTATUS KeyDeletedOr(const KeyHandle& oHandle, LSTATUS lResult)
+{
+    if (lResult == ERROR_FILE_NOT_FOUND && !oHandle.fPredefined &&
+        IRegistryStore::Default().OpenKey(oHandle.sPath, KEY_QUERY_VALUE) == ERROR_FILE_NOT_FOUND)
+        return ERROR_KEY_DELETED;
+    return lResult;
+}
+
+// Opens a key for a new handle; MAXIMUM_ALLOWED gets every right the hive
+// allows.
+LSTATUS OpenForHandle(const std::u16string& sPath, REGSAM samDesired, REGSAM& samGranted)
+{
+    IRegistryStore& oStore = IRegistryStore::Default();
+    samGranted = RegistryMapAccess(samDesired);
+    LSTATUS lResult = oStore.OpenKey(sPath, samGranted);
+    if (lResult == ERROR_ACCESS_DENIED && (samDesired & MAXIMUM_ALLOWED) != 0)
+    {
+        samGranted = KEY_READ;
+        lResult = oStore.OpenKey(sPath, samGranted);
+    }
+    return lResult;
+}
+
+void CopyName(const std::u16string& sName, WCHAR* pszName)
+{
+    std::memcpy(pszName, sName.data(), sName.size() * sizeof(WCHAR));
+    pszName[sName.size()] = u'\0';
+}
+
+}  // namespace
+
+REGSAM RegistryMapAccess(REGSAM samDesired)
+{
+    REGSAM samMapped = samDesired & (KEY_ALL_ACCESS | WRITE_DAC | WRITE_OWNER);
+    if ((samDesired & GENERIC_READ) != 0 || (samDesired & GENERIC_EXECUTE) != 0)
+        samMapped |= KEY_READ;
+    if ((samDesired & GENERIC_WRITE) != 0)
+        samMapped |= KEY_WRITE;
+    if ((samDesired & (GENERIC_ALL | MAXIMUM_ALLOWED)) != 0)
+        samMapped |= KEY_ALL_ACCESS;
+    return samMapped;
+}
+
+LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubKey, DWORD dwOptions,
+                          REGSAM samDesired, HKEY* phResult, DWORD* pdwDisposition)
+{
+    ForgetProbes();
+    if (phResult == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    KeyHandle oParent;
+    LSTATUS lResult = Resolve(hParent, oParent);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    std::u16string sPath;
+    if ((lResult = Canonical(Join(oParent.sPath, sSubKey), sPath)) != ERROR_SUCCESS)
+        return lResult;
+
+    IRegistryStore& oStore = IRegistryStore::Default();
+    REGSAM samGranted = 0;
+    lResult = OpenForHandle(sPath, samDesired, samGranted);
+    DWORD dwDisposition = REG_OPENED_EXISTING_KEY;
+    if (lResult == ERROR_FILE_NOT_FOUND)
+    {
+        if (!Grants(oParent, KEY_CREATE_SUB_KEY))
+            return ERROR_ACCESS_DENIED;
+        if (!oParent.fPredefined &&
+            oStore.OpenKey(oParent.sPath, KEY_QUERY_VALUE) == ERROR_FILE_NOT_FOUND)
+            return ERROR_KEY_DELETED;
+        bool fCreated = false;
+        samGranted = RegistryMapAccess(samDesired);
+        lResult =
+            oStore.CreateKey(sPath, (dwOptions & REG_OPTION_VOLATILE) != 0, samGranted, &fCreated);
+        if (lResult == ERROR_SUCCESS)
+        {
+            NoteChange();
+            if (fCreated)
+                dwDisposition = REG_CREATED_NEW_KEY;
+        }
+    }
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    *phResult = Handles().Add(KeyHandle{sPath, samGranted, false});
+    if (pdwDisposition != nullptr)
+        *pdwDisposition = dwDisposition;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryOpenKey(HKEY hParent, std::u16string_view sSubKey, REGSAM samDesired,
+                        HKEY* phResult)
+{
+    ForgetProbes();
+    if (phResult == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    KeyHandle oParent;
+    LSTATUS lResult = Resolve(hParent, oParent);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    std::u16string sPath;
+    if ((lResult = Canonical(Join(oParent.sPath, sSubKey), sPath)) != ERROR_SUCCESS)
+        return lResult;
+    REGSAM samGranted = 0;
+    if ((lResult = OpenForHandle(sPath, samDesired, samGranted)) != ERROR_SUCCESS)
+        return lResult;
+    *phResult = Handles().Add(KeyHandle{sPath, samGranted, false});
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryOpenCurrentUser(REGSAM samDesired, HKEY* phResult)
+{
+    ForgetProbes();
+    if (phResult == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    std::u16string sPath;
+    LSTATUS lResult = Canonical(u"HKEY_CURRENT_USER", sPath);
+    REGSAM samGranted = 0;
+    if (lResult == ERROR_SUCCESS)
+        lResult = OpenForHandle(sPath, samDesired, samGranted);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    *phResult = Handles().Add(KeyHandle{sPath, samGranted, false});
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryCloseKey(HKEY hKey)
+{
+    ForgetProbes();
+    if (IsPredefined(hKey))
+        return ERROR_SUCCESS;
+    return Handles().Remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LSTATUS RegistryQueryValue(HKEY hKey, std::u16string_view sName, DWORD* pdwType, BYTE* pbData,
+                           DWORD* pcbData)
+{
+    const bool fProbe = pbData == nullptr;
+    ValueProbe& oProbe = t_oValueProbe;
+    t_oMultipleProbe.fValid = false;
+    if (pbData != nullptr && pcbData == nullptr)
+    {
+        oProbe.fValid = false;
+        return ERROR_INVALID_PARAMETER;
+    }
+    KeyHandle oHandle;
+    LSTATUS lResult = Resolve(hKey, oHandle);
+    if (lResult == ERROR_SUCCESS && !Grants(oHandle, KEY_QUERY_VALUE))
+        lResult = ERROR_ACCESS_DENIED;
+    if (lResult != ERROR_SUCCESS)
+    {
+        oProbe.fValid = false;
+        return lResult;
+    }
+
+    const std::uint64_t uiChangeCount = s_uiChangeCount.load(std::memory_order_acquire);
+    std::u16string sFolded = RegistryPath::Fold(sName);
+    const bool fFromProbe = oProbe.fValid && oProbe.hKey == hKey &&
+                            oProbe.uiChangeCount == uiChangeCount && oProbe.sFoldedName == sFolded;
+    if (!fFromProbe)
+    {
+        oProbe.fValid = false;
+        lResult = IRegistryStore::Default().QueryValue(oHandle.sPath, sName, oProbe.dwType,
+                                                       oProbe.vbData);
+        if (lResult != ERROR_SUCCESS)
+            return KeyDeletedOr(oHandle, lResult);
+    }
+
+    const DWORD cbValue = static_cast<DWORD>(oProbe.vbData.size());
+    if (pdwType != nullptr)
+        *pdwType = oProbe.dwType;
+    if (fProbe || *pcbData < cbValue)
+    {
+        // Kept for the read that follows a probe or a too small buffer.
+        if (pcbData != nullptr)
+            *pcbData = cbValue;
+        oProbe.fValid = true;
+        oProbe.hKey = hKey;
+        oProbe.sFoldedName = std::move(sFolded);
+        oProbe.uiChangeCount = uiChangeCount;
+        return fProbe ? ERROR_SUCCESS : ERROR_MORE_DATA;
+    }
+    if (cbValue != 0)
+        std::memcpy(pbData, oProbe.vbData.data(), cbValue);
+    *pcbData = cbValue;
+    oProbe.fValid = false;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegistrySetValue(HKEY hKey, std::u16string_view sName, DWORD dwType, const BYTE* pbData,
+                         DWORD cbData)
+{
+    ForgetProbes();
+    if (pbData == nullptr && cbData != 0)
+        return ERROR_INVALID_PARAMETER;
+    KeyHandle oHandle;
+    LSTATUS lResult = Resolve(hKey, oHandle);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (!Grants(oHandle, KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    IRegistryStore& oStore = IRegistryStore::Default();
+    // The store would create a missing key; a handle's deleted key stays gone.
+    if (!oHandle.fPredefined &&
+        oStore.OpenKey(oHandle.sPath, KEY_QUERY_VALUE) == ERROR_FILE_NOT_FOUND)
+        return ERROR_KEY_DELETED;
+    lResult = oStore.SetValue(oHandle.sPath, sName, dwType,
+                              std::span<const std::uint8_t>(pbData, pbData ? cbData : 0));
+    NoteChange();
+    return lResult;
+}
+
+LSTATUS RegistryDeleteValue(HKEY hKey, std::u16string_view sName)
+{
+    ForgetProbes();
+    KeyHandle oHandle;
+    LSTATUS lResult = Resolve(hKey, oHandle);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (!Grants(oHandle, KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    lResult = IRegistryStore::Default().DeleteValue(oHandle.sPath, sName);
+    NoteChange();
+    return KeyDeletedOr(oHandle, lResult);
+}
+
+LSTATUS RegistryDeleteKey(HKEY hKey, std::u16string_view sSubKey)
+{
+    ForgetProbes();
+    KeyHandle oHandle;
+    LSTATUS lResult = Resolve(hKey, oHandle);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    lResult = IRegistryStore::Default().DeleteKey(Join(oHandle.sPath, sSubKey));
+    NoteChange();
+    return lResult;
+}
+
+LSTATUS RegistryDeleteTree(HKEY hKey, std::u16string_view sSubKey)
+{
+    ForgetProbes();
+    KeyHandle oHandle;
+    LSTATUS lResult = Resolve(hKey, oHandle);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    lResult = IRegistryStore::Default().DeleteTree(Join(oHandle.sPath, sSubKey));
+    NoteChange();
+    return lResult;
+}
+
+LSTATUS RegistryCopyTree(HKEY hSource, std::u16string_view sSubKey, HKEY hDestination)
+{
+    ForgetProbes();
+    KeyHandle oSource;
+    KeyHandle oDestination;
+    LSTATUS lResult = Resolve(hSource, oSource);
+    if (lResult == ERROR_SUCCESS)
+        lResult = Resolve(hDestination, oDestination);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (!Grants(oDestination, KEY_CREATE_SUB_KEY | KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    lResult = IRegistryStore::Default().CopyTree(Join(oSource.sPath, sSubKey), oDestination.sPath);
+    NoteChange();
+    return lResult;
+}
+
+LSTATUS RegistryEnumKey(HKEY hKey, DWORD dwIndex, WCHAR* pszName, DWORD* pcchName)
+{
+    ForgetProbes();
+    if (pszName == nullptr || pcchName == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    KeyHandle oHandle;
+    LSTATUS lResult = Resolve(hKey, oHandle);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (!Grants(oHandle, KEY_ENUMERATE_SUB_KEYS))
+        return ERROR_ACCESS_DENIED;
+    std::u16string sName;
+    lResult = IRegistryStore::Default().EnumKey(oHandle.sPath, dwIndex, sName);
+    if (lResult != ERROR_SUCCESS)
+        return KeyDeletedOr(oHandle, lResult);
+    if (sName.size() + 1 > *pcchName)
+        return ERROR_MORE_DATA;
+    CopyName(sName, pszName);
+    *pcchName = static_cast<DWORD>(sName.size());
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryEnumValue(HKEY hKey, DWORD dwIndex, WCHAR* pszName, DWORD* pcchName, DWORD* pdwType,
+                          BYTE* pbData, DWORD* pcbData)
+{
+    ForgetProbes();
+    if (pszName == nullptr || pcchName == nullptr || (pbData != nullptr && pcbData == nullptr))
+        return ERROR_INVALID_PARAMETER;
+    KeyHandle oHandle;
+    LSTATUS lResult = Resolve(hKey, oHandle);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (!Grants(oHandle, KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    RegistryValue oValue;
+    lResult = IRegistryStore::Default().EnumValue(oHandle.sPath, dwIndex, oValue);
+    if (lResult != ERROR_SUCCESS)
+        return KeyDeletedOr(oHandle, lResult);
+    const DWORD cbValue = static_cast<DWORD>(oValue.vbData.size());
+    const bool fNameFits = oValue.sName.size() + 1 <= *pcchName;
+    const bool fDataFits = pbData == nullptr || *pcbData >= cbValue;
+    if (pdwType != nullptr)
+        *pdwType = oValue.dwType;
+    if (pcbData != nullptr)
+        *pcbData = cbValue;
+    if (!fNameFits || !fDataFits)
+        return ERROR_MORE_DATA;
+    CopyName(oValue.sName, pszName);
+    *pcchName = static_cast<DWORD>(oValue.sName.size());
+    if (pbData != nullptr && cbValue != 0)
+        std::memcpy(pbData, oValue.vbData.data(), cbValue);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryQueryInfoKey(HKEY hKey, DWORD* pcSubKeys, DWORD* pcchMaxSubKeyLen, DWORD* pcValues,
+                             DWORD* pcchMaxValueNameLen, DWORD* pcbMaxValueLen,
+                             std::uint64_t* puiLastWriteTime)
+{
+    ForgetProbes();
+    KeyHandle oHandle;
+    LSTATUS lResult = Resolve(hKey, oHandle);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (!Grants(oHandle, KEY_QUERY_VALUE))
+        return ERROR_ACCESS_DENIED;
+    RegistryKeyInfo oInfo;
+    lResult = IRegistryStore::Default().QueryKeyInfo(oHandle.sPath, oInfo);
+    if (lResult != ERROR_SUCCESS)
+        return KeyDeletedOr(oHandle, lResult);
+    if (pcSubKeys != nullptr)
+        *pcSubKeys = oInfo.dwSubKeys;
+    if (pcchMaxSubKeyLen != nullptr)
+        *pcchMaxSubKeyLen = oInfo.dwMaxSubKeyLen;
+    if (pcValues != nullptr)
+        *pcValues = oInfo.dwValues;
+    if (pcchMaxValueNameLen != nullptr)
+        *pcchMaxValueNameLen = oInfo.dwMaxValueNameLen;
+    if (pcbMaxValueLen != nullptr)
+        *pcbMaxValueLen = oInfo.dwMaxValueLen;
+    if (puiLastWriteTime != nullptr)
+        *puiLastWriteTime = oInfo.uiLastWriteTime;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegistryQueryMultipleValues(HKEY hKey, VALENTW* aoValues, DWORD nValues, WCHAR* pBuffer,
+                                    DWORD* pcbTotal)
+{
+    MultipleValuesProbe& oProbe = t_oMultipleProbe;
+    t_oValueProbe.fValid = false;
+    if (pcbTotal == nullptr || (aoValues == nullptr && nValues != 0))
+    {
+        oProbe.fValid = false;
+        return ERROR_INVALID_PARAMETER;
+    }
+    KeyHandle oHandle;
+    LSTATUS lResult = Resolve(hKey, oHandle);
+    if (lResult == ERROR_SUCCESS && !Grants(oHandle, KEY_QUERY_VALUE))
+        lResult = ERROR_ACCESS_DENIED;
+    if (lResult != ERROR_SUCCESS)
+    {
+        oProbe.fValid = false;
+        return lResult;
+    }
+
+    std::vector<std::u16string_view> vsNames;
+    std::vector<std::u16string> vsFolded;
+    vsNames.reserve(nValues);
+    vsFolded.reserve(nValues);
+    for (DWORD i = 0; i < nValues; ++i)
+    {
+        const WCHAR* pszName = aoValues[i].ve_valuename;
+        vsNames.push_back(pszName == nullptr ? std::u16string_view()
+                                             : std::u16string_view(pszName));
+        vsFolded.push_back(RegistryPath::Fold(vsNames.back()));
+    }
+    const std::uint64_t uiChangeCount = s_uiChangeCount.load(std::memory_order_acquire);
+    const bool fFromProbe = oProbe.fValid && oProbe.hKey == hKey &&
+                            oProbe.uiChangeCount == uiChangeCount &&
+                            oProbe.vsFoldedNames == vsFolded;
+    if (!fFromProbe)
+    {
+        oProbe.fValid = false;
+        lResult =
+            IRegistryStore::Default().QueryMultipleValues(oHandle.sPath, vsNames, oProbe.voValues);
+        if (lResult != ERROR_SUCCESS)
+            return KeyDeletedOr(oHandle, lResult);
+    }
+
+    std::size_t cbTotal = 0;
+    for (const RegistryValue& oValue : oProbe.voValues)
+        cbTotal += oValue.vbData.size();
+    if (cbTotal > 0xFFFFFFFFu)
+    {
+        oProbe.fValid = false;
+        return ERROR_INVALID_PARAMETER;
+    }
+    if (cbTotal > 0 && (pBuffer == nullptr || *pcbTotal < cbTotal))
+    {
+        // Kept for the read with a buffer of the size named here.
+        *pcbTotal = static_cast<DWORD>(cbTotal);
+        oProbe.fValid = true;
+        oProbe.hKey = hKey;
+        oProbe.vsFoldedNames = std::move(vsFolded);
+        oProbe.uiChangeCount = uiChangeCount;
+        return ERROR_MORE_DATA;
+    }
+    auto* pbBuffer = reinterpret_cast<BYTE*>(pBuffer);
+    std::size_t iOffset = 0;
+    for (DWORD i = 0; i < nValues; ++i)
+    {
+        const RegistryValue& oValue = oProbe.voValues[i];
+        aoValues[i].ve_type = oValue.dwType;
+        aoValues[i].ve_valuelen = static_cast<DWORD>(oValue.vbData.size());
+        aoValues[i].ve_valueptr = reinterpret_cast<DWORD_PTR>(pbBuffer + iOffset);
+        if (!oValue.vbData.empty())
+            std::memcpy(pbBuffer + iOffset, oValue.vbData.data(), oValue.vbData.size());
+        iOffset += oValue.vbData.size();
+    }
+    *pcbTotal = static_cast<DWORD>(cbTotal);
+    oProbe.fValid = false;
+    return ERROR_SUCCESS;
+}
+
+std::u16string RegistryGetKeyPath(HKEY hKey)
+{
+    KeyHandle oHandle;
+    if (Resolve(hKey, oHandle) != ERROR_SUCCESS)
+        return std::u16string();
+    if (hKey == HKEY_CURRENT_USER)
+        Canonical(oHandle.sPath, oHandle.sPath);
+    return oHandle.sPath;
+}
+
+std::size_t RegistryGetOpenHandleCount()
+{
+    return Handles().Count();
+}
+
+}  // namespace platform

@@ -1,0 +1,519 @@
+// The registry store in memory.
+#include "platform/testing/memoryregistrystore.h"
+
+#include "platform/registry/registryapi.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace platform
+{
+
+struct MemoryRegistryStore::Node
+{
+    std::u16string sName;
+    bool fVolatile = false;
+    std::uint64_t uiWritten = 0;
+    std::map<std::u16string, std::unique_ptr<Node>> mapChildren;  ///< by upper-cased name
+    std::vector<RegistryValue> voValues;                          ///< in order of creation
+
+    RegistryValue* FindValue(std::u16string_view sValueName)
+    {
+        for (RegistryValue& oValue : voValues)
+            if (RegistryPath::NamesEqual(oValue.sName, sValueName))
+                return &oValue;
+        return nullptr;
+    }
+
+    std::unique_ptr<Node> Clone() const
+    {
+        auto poCopy = std::make_unique<Node>();
+        poCopy->sName = sName;
+        poCopy->fVolatile = fVolatile;
+        poCopy->uiWritten = uiWritten;
+        poCopy->voValues = voValues;
+        for (const auto& [sFolded, poChild] : mapChildren)
+            poCopy->mapChildren.emplace(sFolded, poChild->Clone());
+        return poCopy;
+    }
+};
+
+namespace
+{
+
+std::uint64_t NowAsFileTime()
+{
+    const auto iNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    return static_cast<std::uint64_t>(iNs / 100) + 116444736000000000ull;
+}
+
+bool AsksForWriting(REGSAM samDesired)
+{
+    return (RegistryMapAccess(samDesired) & KEY_WRITING_RIGHTS) != 0;
+}
+
+void Upsert(MemoryRegistryStore::Node& oNode, const RegistryValue& oValue)
+{
+    if (RegistryValue* poExisting = oNode.FindValue(oValue.sName))
+    {
+        poExisting->dwType = oValue.dwType;
+        poExisting->vbData = oValue.vbData;
+    }
+    else
+    {
+        oNode.voValues.push_back(oValue);
+    }
+    oNode.uiWritten = NowAsFileTime();
+}
+
+// Creates the missing keys of vsComponents below oRoot. eMode: 0 non-volatile,
+// 1 volatile, 2 as the parent.
+LSTATUS MakeNode(MemoryRegistryStore::Node& oRoot, const std::vector<std::u16string>& vsComponents,
+                 int iMode, MemoryRegistryStore::Node*& poNode, bool& fCreated)
+{
+    // A first pass checks the volatility rule, so that a failure creates nothing.
+    MemoryRegistryStore::Node* poWalk = &oRoot;
+    std::size_t iExisting = 0;
+    for (; iExisting < vsComponents.size(); ++iExisting)
+    {
+        const auto it = poWalk->mapChildren.find(RegistryPath::Fold(vsComponents[iExisting]));
+        if (it == poWalk->mapChildren.end())
+            break;
+        poWalk = it->second.get();
+    }
+    fCreated = iExisting < vsComponents.size();
+    const bool fNewVolatile = iMode == 2 ? poWalk->fVolatile : iMode == 1;
+    if (fCreated && poWalk->fVolatile && !fNewVolatile)
+        return ERROR_CHILD_MUST_BE_VOLATILE;
+    for (std::size_t i = iExisting; i < vsComponents.size(); ++i)
+    {
+        auto poChild = std::make_unique<MemoryRegistryStore::Node>();
+        poChild->sName = vsComponents[i];
+        poChild->fVolatile = fNewVolatile;
+        poChild->uiWritten = NowAsFileTime();
+        MemoryRegistryStore::Node* poRaw = poChild.get();
+        poWalk->mapChildren.emplace(RegistryPath::Fold(vsComponents[i]), std::move(poChild));
+        poWalk = poRaw;
+    }
+    poNode = poWalk;
+    return ERROR_SUCCESS;
+}
+
+void Merge(MemoryRegistryStore::Node& oDestination, const MemoryRegistryStore::Node& oSource)
+{
+    for (const RegistryValue& oValue : oSource.voValues)
+        Upsert(oDestination, oValue);
+    for (const auto& [sFolded, poChild] : oSource.mapChildren)
+    {
+        auto it = oDestination.mapChildren.find(sFolded);
+        if (it == oDestination.mapChildren.end())
+        {
+            auto poNew = std::make_unique<MemoryRegistryStore::Node>();
+            poNew->sName = poChild->sName;
+            poNew->fVolatile = oDestination.fVolatile;
+            poNew->uiWritten = NowAsFileTime();
+            it = oDestination.mapChildren.emplace(sFolded, std::move(poNew)).first;
+        }
+        Merge(*it->second, *poChild);
+    }
+}
+
+void DropVolatile(MemoryRegistryStore::Node& oNode)
+{
+    for (auto it = oNode.mapChildren.begin(); it != oNode.mapChildren.end();)
+    {
+        if (it->second->fVolatile)
+        {
+            it = oNode.mapChildren.erase(it);
+        }
+        else
+        {
+            DropVolatile(*it->second);
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
+MemoryRegistryStore::MemoryRegistryStore() : m_poMachine(std::make_unique<Node>()) {}
+
+MemoryRegistryStore::~MemoryRegistryStore() = default;
+
+MemoryRegistryStore::Node& MemoryRegistryStore::HiveRoot(const RegistryPath& oPath) const
+{
+    if (oPath.GetHive() == RegistryPath::HiveEnum::Machine)
+        return *m_poMachine;
+    auto& poRoot = m_mapUsers[RegistryPath::Fold(oPath.GetUser())];
+    if (!poRoot)
+    {
+        poRoot = std::make_unique<Node>();
+        poRoot->sName = oPath.GetUser();
+    }
+    return *poRoot;
+}
+
+bool MemoryRegistryStore::IsReadOnly(const RegistryPath& oPath) const
+{
+    return m_setReadOnlyHives.count(oPath.GetHive() == RegistryPath::HiveEnum::Machine
+                                        ? std::u16string()
+                                        : RegistryPath::Fold(oPath.GetUser())) != 0;
+}
+
+MemoryRegistryStore::Node* MemoryRegistryStore::Find(const RegistryPath& oPath) const
+{
+    Node* poNode = &HiveRoot(oPath);
+    for (const std::u16string& sComponent : oPath.GetComponents())
+    {
+        const auto it = poNode->mapChildren.find(RegistryPath::Fold(sComponent));
+        if (it == poNode->mapChildren.end())
+            return nullptr;
+        poNode = it->second.get();
+    }
+    return poNode;
+}
+
+LSTATUS MemoryRegistryStore::CreateKey(std::u16string_view sKeyPath, bool fVolatile,
+                                       REGSAM samDesired, bool* pfCreated)
+{
+    RegistryPath oPath;
+    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
+    {
+        if (AsksForWriting(samDesired))
+            return ERROR_ACCESS_DENIED;
+        if (pfCreated != nullptr)
+            *pfCreated = false;
+        return ERROR_SUCCESS;
+    }
+    const bool fReadOnly = IsReadOnly(oPath);
+    if (Find(oPath) != nullptr && !(fReadOnly && AsksForWriting(samDesired)))
+    {
+        if (pfCreated != nullptr)
+            *pfCreated = false;
+        return ERROR_SUCCESS;
+    }
+    if (fReadOnly)
+        return ERROR_ACCESS_DENIED;
+    Node* poNode = nullptr;
+    bool fCreated = false;
+    const LSTATUS lMake =
+        MakeNode(HiveRoot(oPath), oPath.GetComponents(), fVolatile ? 1 : 0, poNode, fCreated);
+    if (lMake == ERROR_SUCCESS && pfCreated != nullptr)
+        *pfCreated = fCreated;
+    return lMake;
+}
+
+LSTATUS MemoryRegistryStore::OpenKey(std::u16string_view sKeyPath, REGSAM samDesired) const
+{
+    RegistryPath oPath;
+    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
+        return AsksForWriting(samDesired) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+    if (Find(oPath) == nullptr)
+        return ERROR_FILE_NOT_FOUND;
+    return IsReadOnly(oPath) && AsksForWriting(samDesired) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+}
+
+LSTATUS MemoryRegistryStore::QueryKeyInfo(std::u16string_view sKeyPath,
+                                          RegistryKeyInfo& oInfo) const
+{
+    std::vector<std::u16string> vsSubKeys;
+    std::vector<RegistryValue> voValues;
+    RegistryPath oPath;
+    LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if ((lResult = ListKey(sKeyPath, vsSubKeys, voValues)) != ERROR_SUCCESS)
+        return lResult;
+    RegistryKeyInfo oResult;
+    oResult.dwSubKeys = static_cast<DWORD>(vsSubKeys.size());
+    for (const std::u16string& sSubKey : vsSubKeys)
+        oResult.dwMaxSubKeyLen =
+            std::max(oResult.dwMaxSubKeyLen, static_cast<DWORD>(sSubKey.size()));
+    oResult.dwValues = static_cast<DWORD>(voValues.size());
+    for (const RegistryValue& oValue : voValues)
+    {
+        oResult.dwMaxValueNameLen =
+            std::max(oResult.dwMaxValueNameLen, static_cast<DWORD>(oValue.sName.size()));
+        oResult.dwMaxValueLen =
+            std::max(oResult.dwMaxValueLen, static_cast<DWORD>(oValue.vbData.size()));
+    }
+    if (oPath.GetHive() != RegistryPath::HiveEnum::Users)
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        if (const Node* poNode = Find(oPath))
+        {
+            oResult.uiLastWriteTime = poNode->uiWritten;
+            oResult.fVolatile = poNode->fVolatile;
+        }
+    }
+    oInfo = oResult;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MemoryRegistryStore::EnumKey(std::u16string_view sKeyPath, DWORD dwIndex,
+                                     std::u16string& sName) const
+{
+    std::vector<std::u16string> vsSubKeys;
+    std::vector<RegistryValue> voValues;
+    const LSTATUS lResult = ListKey(sKeyPath, vsSubKeys, voValues);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (dwIndex >= vsSubKeys.size())
+        return ERROR_NO_MORE_ITEMS;
+    sName = vsSubKeys[dwIndex];
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MemoryRegistryStore::EnumValue(std::u16string_view sKeyPath, DWORD dwIndex,
+                                       RegistryValue& oValue) const
+{
+    std::vector<std::u16string> vsSubKeys;
+    std::vector<RegistryValue> voValues;
+    const LSTATUS lResult = ListKey(sKeyPath, vsSubKeys, voValues);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (dwIndex >= voValues.size())
+        return ERROR_NO_MORE_ITEMS;
+    oValue = voValues[dwIndex];
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MemoryRegistryStore::ListKey(std::u16string_view sKeyPath,
+                                     std::vector<std::u16string>& vsSubKeys,
+                                     std::vector<RegistryValue>& voValues) const
+{
+    RegistryPath oPath;
+    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
+    {
+        vsSubKeys.clear();
+        for (const auto& [sFolded, poRoot] : m_mapUsers)
+            vsSubKeys.push_back(poRoot->sName);
+        voValues.clear();
+        return ERROR_SUCCESS;
+    }
+    const Node* poNode = Find(oPath);
+    if (poNode == nullptr)
+        return ERROR_FILE_NOT_FOUND;
+    vsSubKeys.clear();
+    for (const auto& [sFolded, poChild] : poNode->mapChildren)
+        vsSubKeys.push_back(poChild->sName);
+    voValues = poNode->voValues;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MemoryRegistryStore::QueryValue(std::u16string_view sKeyPath, std::u16string_view sName,
+                                        DWORD& dwType, std::vector<std::uint8_t>& vbData) const
+{
+    RegistryPath oPath;
+    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
+        return ERROR_FILE_NOT_FOUND;
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    Node* poNode = Find(oPath);
+    const RegistryValue* poValue = poNode == nullptr ? nullptr : poNode->FindValue(sName);
+    if (poValue == nullptr)
+        return ERROR_FILE_NOT_FOUND;
+    dwType = poValue->dwType;
+    vbData = poValue->vbData;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MemoryRegistryStore::QueryMultipleValues(std::u16string_view sKeyPath,
+                                                 std::span<const std::u16string_view> vsNames,
+                                                 std::vector<RegistryValue>& voValues) const
+{
+    RegistryPath oPath;
+    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
+        return vsNames.empty() ? ERROR_SUCCESS : ERROR_CANTREAD;
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    Node* poNode = Find(oPath);
+    if (poNode == nullptr)
+        return ERROR_FILE_NOT_FOUND;
+    std::vector<RegistryValue> voFound;
+    for (std::u16string_view sName : vsNames)
+    {
+        const RegistryValue* poValue = poNode->FindValue(sName);
+        if (poValue == nullptr)
+            return ERROR_CANTREAD;
+        voFound.push_back(RegistryValue{std::u16string(sName), poValue->dwType, poValue->vbData});
+    }
+    voValues = std::move(voFound);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MemoryRegistryStore::SetValue(std::u16string_view sKeyPath, std::u16string_view sName,
+                                      DWORD dwType, std::span<const std::uint8_t> vbData)
+{
+    const RegistryValue oValue{std::u16string(sName), dwType,
+                               std::vector<std::uint8_t>(vbData.begin(), vbData.end())};
+    return SetMultipleValues(sKeyPath, std::span<const RegistryValue>(&oValue, 1));
+}
+
+LSTATUS MemoryRegistryStore::SetMultipleValues(std::u16string_view sKeyPath,
+                                               std::span<const RegistryValue> voValues)
+{
+    RegistryPath oPath;
+    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    for (const RegistryValue& oValue : voValues)
+        if (oValue.sName.size() > RegistryPath::s_cchMaxValueName)
+            return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    if (oPath.GetHive() == RegistryPath::HiveEnum::Users || IsReadOnly(oPath))
+        return ERROR_ACCESS_DENIED;
+    Node* poNode = nullptr;
+    bool fCreated = false;
+    const LSTATUS lMake = MakeNode(HiveRoot(oPath), oPath.GetComponents(), 2, poNode, fCreated);
+    if (lMake != ERROR_SUCCESS)
+        return lMake;
+    for (const RegistryValue& oValue : voValues)
+        Upsert(*poNode, oValue);
+    poNode->uiWritten = NowAsFileTime();
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MemoryRegistryStore::DeleteValue(std::u16string_view sKeyPath, std::u16string_view sName)
+{
+    RegistryPath oPath;
+    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
+        return ERROR_FILE_NOT_FOUND;
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    if (IsReadOnly(oPath))
+        return ERROR_ACCESS_DENIED;
+    Node* poNode = Find(oPath);
+    if (poNode == nullptr)
+        return ERROR_FILE_NOT_FOUND;
+    const auto it = std::find_if(poNode->voValues.begin(), poNode->voValues.end(),
+                                 [&](const RegistryValue& oValue)
+                                 { return RegistryPath::NamesEqual(oValue.sName, sName); });
+    if (it == poNode->voValues.end())
+        return ERROR_FILE_NOT_FOUND;
+    poNode->voValues.erase(it);
+    poNode->uiWritten = NowAsFileTime();
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MemoryRegistryStore::DeleteKey(std::u16string_view sKeyPath)
+{
+    RegistryPath oPath;
+    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (oPath.GetHive() == RegistryPath::HiveEnum::Users || oPath.IsHiveRoot())
+        return ERROR_ACCESS_DENIED;
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    if (IsReadOnly(oPath))
+        return ERROR_ACCESS_DENIED;
+    Node* poNode = Find(oPath);
+    if (poNode == nullptr)
+        return ERROR_FILE_NOT_FOUND;
+    if (!poNode->mapChildren.empty())
+        return ERROR_ACCESS_DENIED;
+    std::vector<std::u16string> vsParent(oPath.GetComponents().begin(),
+                                         oPath.GetComponents().end() - 1);
+    Node* poParent = &HiveRoot(oPath);
+    for (const std::u16string& sComponent : vsParent)
+        poParent = poParent->mapChildren.at(RegistryPath::Fold(sComponent)).get();
+    poParent->mapChildren.erase(RegistryPath::Fold(oPath.GetComponents().back()));
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MemoryRegistryStore::DeleteTree(std::u16string_view sKeyPath)
+{
+    RegistryPath oPath;
+    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (oPath.GetHive() == RegistryPath::HiveEnum::Users || oPath.IsHiveRoot())
+        return ERROR_ACCESS_DENIED;
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    if (IsReadOnly(oPath))
+        return ERROR_ACCESS_DENIED;
+    if (Find(oPath) == nullptr)
+        return ERROR_FILE_NOT_FOUND;
+    Node* poParent = &HiveRoot(oPath);
+    const auto& vsComponents = oPath.GetComponents();
+    for (std::size_t i = 0; i + 1 < vsComponents.size(); ++i)
+        poParent = poParent->mapChildren.at(RegistryPath::Fold(vsComponents[i])).get();
+    poParent->mapChildren.erase(RegistryPath::Fold(vsComponents.back()));
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MemoryRegistryStore::CopyTree(std::u16string_view sSourcePath,
+                                      std::u16string_view sDestinationPath)
+{
+    RegistryPath oSource;
+    RegistryPath oDestination;
+    LSTATUS lResult = RegistryPath::Parse(sSourcePath, oSource);
+    if (lResult == ERROR_SUCCESS)
+        lResult = RegistryPath::Parse(sDestinationPath, oDestination);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    if (oSource.GetHive() == RegistryPath::HiveEnum::Users ||
+        oDestination.GetHive() == RegistryPath::HiveEnum::Users)
+        return ERROR_ACCESS_DENIED;
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    const Node* poSource = Find(oSource);
+    if (poSource == nullptr)
+        return ERROR_FILE_NOT_FOUND;
+    if (IsReadOnly(oDestination))
+        return ERROR_ACCESS_DENIED;
+    const std::unique_ptr<Node> poSnapshot = poSource->Clone();  // the tree as it was
+    Node* poDestination = nullptr;
+    bool fCreated = false;
+    lResult =
+        MakeNode(HiveRoot(oDestination), oDestination.GetComponents(), 2, poDestination, fCreated);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    Merge(*poDestination, *poSnapshot);
+    return ERROR_SUCCESS;
+}
+
+void MemoryRegistryStore::SimulateReboot()
+{
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    DropVolatile(*m_poMachine);
+    for (auto& [sFolded, poRoot] : m_mapUsers)
+        DropVolatile(*poRoot);
+}
+
+void MemoryRegistryStore::SetHiveReadOnly(std::u16string_view sHivePath, bool fReadOnly)
+{
+    RegistryPath oPath;
+    if (RegistryPath::Parse(sHivePath, oPath) != ERROR_SUCCESS ||
+        oPath.GetHive() == RegistryPath::HiveEnum::Users)
+        return;
+    const std::u16string sHive = oPath.GetHive() == RegistryPath::HiveEnum::Machine
+                                     ? std::u16string()
+                                     : RegistryPath::Fold(oPath.GetUser());
+    std::lock_guard<std::mutex> oLock(m_mtx);
+    if (fReadOnly)
+        m_setReadOnlyHives.insert(sHive);
+    else
+        m_setReadOnlyHives.erase(sHive);
+}
+
+}  // namespace platform
