@@ -1,0 +1,455 @@
+// Named mutexes over robust process-shared pthread mutexes in shared memory.
+//
+// Each name is a file "mutex-<escaped upper-cased name>" in the runtime folder,
+// holding one SharedMutexBlock. Every process that has the mutex open keeps a
+// shared flock on the file; the one that closes it last (and so can turn its
+// lock exclusive) removes the file, so a name that nobody holds starts afresh,
+// as a Windows object does once its last handle is closed. Openers take the
+// exclusive lock while they set up the block and check that the file they hold
+// is still the one of that name.
+#include "platform/sync/namedmutex.h"
+
+#include "platform/core/lasterror.h"
+#include "platform/core/text.h"
+#include "platform/paths/machineroot.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <pthread.h>
+#include <set>
+#include <string>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform
+{
+
+namespace
+{
+
+constexpr std::uint32_t kBlockMagic = 0x514D5458;  // "QMTX"
+constexpr std::uint32_t kHandleMagic = 0x48444C4D;
+constexpr int kOpenAttempts = 50;
+
+struct SharedMutexBlock
+{
+    std::atomic<std::uint32_t> uiMagic;  // set last, once the mutex is initialised
+    std::uint32_t uiVersion;
+    pthread_mutex_t oMutex;
+};
+
+/// A mutex as this process has it open.
+struct MutexObject
+{
+    std::string sFile;  // empty for an unnamed mutex
+    int iFd;            // -1 for an unnamed mutex
+    pid_t iPid;         // the process that opened it (a forked child inherits it)
+    SharedMutexBlock* poBlock;
+    int cHandles;
+    std::atomic<int> cHeld;  // successful waits minus releases in this process
+};
+
+struct MutexHandle
+{
+    std::uint32_t uiMagic;
+    MutexObject* poObject;
+};
+
+struct Registry
+{
+    std::mutex oMutex;
+    std::set<HANDLE> oHandles;
+    std::map<std::string, MutexObject*> oNamed;  // by file, for this process
+};
+
+// Never destroyed: handles may be closed from exit-time clean-up.
+Registry& GetRegistry()
+{
+    static Registry* const s_poRegistry = new Registry;
+    return *s_poRegistry;
+}
+
+std::atomic<MutexWaitObserver> g_pfnObserver{nullptr};
+
+bool InitializeBlock(SharedMutexBlock* poBlock)
+{
+    pthread_mutexattr_t oAttributes;
+    pthread_mutexattr_init(&oAttributes);
+    pthread_mutexattr_setpshared(&oAttributes, PTHREAD_PROCESS_SHARED);
+    pthread_mutexattr_setrobust(&oAttributes, PTHREAD_MUTEX_ROBUST);
+    pthread_mutexattr_settype(&oAttributes, PTHREAD_MUTEX_RECURSIVE);
+    const int iResult = pthread_mutex_init(&poBlock->oMutex, &oAttributes);
+    pthread_mutexattr_destroy(&oAttributes);
+    if (iResult != 0)
+        return false;
+    poBlock->uiVersion = 1;
+    poBlock->uiMagic.store(kBlockMagic, std::memory_order_release);
+    return true;
+}
+
+// A safe folder of ours: created with `mode` when missing; an existing one must
+// be a real folder of this user.
+bool EnsureOwnFolder(const std::filesystem::path& oFolder, mode_t mode)
+{
+    if (::mkdir(oFolder.c_str(), mode) == 0)
+        return ::chmod(oFolder.c_str(), mode) == 0;
+    if (errno != EEXIST)
+        return false;
+    struct stat oStat;
+    return ::lstat(oFolder.c_str(), &oStat) == 0 && S_ISDIR(oStat.st_mode) &&
+           oStat.st_uid == ::getuid();
+}
+
+std::string Hex64(std::uint64_t uiValue)
+{
+    char szBuffer[17];
+    std::snprintf(szBuffer, sizeof szBuffer, "%016llx", static_cast<unsigned long long>(uiValue));
+    return szBuffer;
+}
+
+std::uint64_t Fnv1a(const std::string& sText)
+{
+    std::uint64_t uiHash = 0xcbf29ce484222325ull;
+    for (unsigned char c : sText)
+    {
+        uiHash ^= c;
+        uiHash *= 0x100000001b3ull;
+    }
+    return uiHash;
+}
+
+// The file name of a mutex name: upper-cased, UTF-8, with every byte outside
+// [A-Za-z0-9._-] written as %XX; long names keep a prefix and a hash.
+std::string FileNameOf(std::u16string_view sName)
+{
+    const std::string sUtf8 = Utf16ToUtf8(UpperCase(sName));
+    std::string sEscaped;
+    for (unsigned char c : sUtf8)
+    {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '.' || c == '_' || c == '-')
+        {
+            sEscaped.push_back(static_cast<char>(c));
+        }
+        else
+        {
+            char szCode[4];
+            std::snprintf(szCode, sizeof szCode, "%%%02X", c);
+            sEscaped += szCode;
+        }
+    }
+    if (sEscaped.size() > 200)
+        sEscaped = sEscaped.substr(0, 150) + "~" + Hex64(Fnv1a(sEscaped));
+    return "mutex-" + sEscaped;
+}
+
+bool SameFile(int iFd, const std::string& sFile)
+{
+    struct stat oOpen;
+    struct stat oNamed;
+    return ::fstat(iFd, &oOpen) == 0 && oOpen.st_nlink > 0 && ::stat(sFile.c_str(), &oNamed) == 0 &&
+           oOpen.st_dev == oNamed.st_dev && oOpen.st_ino == oNamed.st_ino;
+}
+
+// Opens (or creates) the shared block of a named mutex. On success the file
+// is open with a shared flock and mapped. `fCreated` tells whether this call
+// made the mutex.
+MutexObject* OpenNamed(const std::string& sFile, bool& fCreated)
+{
+    for (int iAttempt = 0; iAttempt < kOpenAttempts; ++iAttempt)
+    {
+        fCreated = false;
+        int iFd = ::open(sFile.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (iFd >= 0)
+        {
+            fCreated = true;
+            ::fchmod(iFd, 0666);  // whatever the umask: others may wait and release
+        }
+        else if (errno == EEXIST)
+        {
+            iFd = ::open(sFile.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            if (iFd < 0 && errno == ENOENT)
+                continue;  // removed meanwhile
+        }
+        if (iFd < 0)
+        {
+            SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        if (::flock(iFd, LOCK_EX) != 0 || !SameFile(iFd, sFile))
+        {
+            ::close(iFd);
+            continue;
+        }
+        struct stat oStat;
+        bool fOk = ::fstat(iFd, &oStat) == 0;
+        if (fOk && static_cast<std::size_t>(oStat.st_size) < sizeof(SharedMutexBlock))
+            fOk = ::ftruncate(iFd, sizeof(SharedMutexBlock)) == 0;
+        void* pvMap = fOk ? ::mmap(nullptr, sizeof(SharedMutexBlock), PROT_READ | PROT_WRITE,
+                                   MAP_SHARED, iFd, 0)
+                          : MAP_FAILED;
+        if (pvMap == MAP_FAILED)
+        {
+            ::close(iFd);
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        auto* poBlock = static_cast<SharedMutexBlock*>(pvMap);
+        // A block without its mark was never finished (its maker died while
+        // setting it up): nobody can be using it, set it up again.
+        if (poBlock->uiMagic.load(std::memory_order_acquire) != kBlockMagic &&
+            !InitializeBlock(poBlock))
+        {
+            ::munmap(pvMap, sizeof(SharedMutexBlock));
+            ::close(iFd);
+            SetLastError(ERROR_INVALID_HANDLE);
+            return nullptr;
+        }
+        // Exclusive to shared; a closer may have removed the file in between.
+        if (::flock(iFd, LOCK_SH) != 0 || !SameFile(iFd, sFile))
+        {
+            ::munmap(pvMap, sizeof(SharedMutexBlock));
+            ::close(iFd);
+            continue;
+        }
+        return new MutexObject{sFile, iFd, ::getpid(), poBlock, 0, {0}};
+    }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+}
+
+MutexObject* OpenUnnamed()
+{
+    void* pvMap = ::mmap(nullptr, sizeof(SharedMutexBlock), PROT_READ | PROT_WRITE,
+                         MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (pvMap == MAP_FAILED)
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto* poBlock = static_cast<SharedMutexBlock*>(pvMap);
+    if (!InitializeBlock(poBlock))
+    {
+        ::munmap(pvMap, sizeof(SharedMutexBlock));
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return new MutexObject{std::string(), -1, ::getpid(), poBlock, 0, {0}};
+}
+
+// The last handle of this process is gone.
+void CloseObject(MutexObject* poObject)
+{
+    if (poObject->cHeld.load() > 0)
+    {
+        // A thread of this process still owns it: unmapping a held robust mutex
+        // would break the thread's list of held mutexes. Keep the mapping (and
+        // the file) for the life of the process.
+        return;
+    }
+    ::munmap(poObject->poBlock, sizeof(SharedMutexBlock));
+    if (poObject->iFd >= 0)
+    {
+        if (::flock(poObject->iFd, LOCK_EX | LOCK_NB) == 0 &&
+            SameFile(poObject->iFd, poObject->sFile))
+            ::unlink(poObject->sFile.c_str());  // nobody else has it open
+        ::close(poObject->iFd);
+    }
+    delete poObject;
+}
+
+MutexHandle* CheckHandle(HANDLE hMutex)
+{
+    Registry& oRegistry = GetRegistry();
+    std::lock_guard<std::mutex> oLock(oRegistry.oMutex);
+    if (hMutex == nullptr || oRegistry.oHandles.count(hMutex) == 0)
+        return nullptr;
+    auto* poHandle = static_cast<MutexHandle*>(hMutex);
+    return poHandle->uiMagic == kHandleMagic ? poHandle : nullptr;
+}
+
+}  // namespace
+
+std::filesystem::path GetRuntimeFolder()
+{
+    std::filesystem::path oBase;
+    const char* pszRuntime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat oStat;
+    if (pszRuntime != nullptr && pszRuntime[0] == '/' && ::stat(pszRuntime, &oStat) == 0 &&
+        S_ISDIR(oStat.st_mode) && oStat.st_uid == ::getuid())
+        oBase = std::filesystem::path(pszRuntime) / "qdriver";
+    else
+        oBase = "/tmp/qdriver-" + std::to_string(::getuid());
+    if (!EnsureOwnFolder(oBase, 0711))
+        return {};
+    const std::filesystem::path oRoot = GetMachineRoot();
+    if (oRoot.empty())
+        return {};
+    const std::filesystem::path oFolder = oBase / Hex64(Fnv1a(oRoot.native()));
+    if (!EnsureOwnFolder(oFolder, 0711))
+        return {};
+    return oFolder;
+}
+
+HANDLE CreateMutex(std::u16string_view sName, bool fInitialOwner)
+{
+    MutexObject* poObject = nullptr;
+    bool fCreated = true;
+    Registry& oRegistry = GetRegistry();
+    std::unique_lock<std::mutex> oLock(oRegistry.oMutex);
+    if (sName.empty())
+    {
+        poObject = OpenUnnamed();
+    }
+    else
+    {
+        const std::filesystem::path oFolder = GetRuntimeFolder();
+        if (oFolder.empty())
+        {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        const std::string sFile = (oFolder / FileNameOf(sName)).native();
+        auto it = oRegistry.oNamed.find(sFile);
+        if (it != oRegistry.oNamed.end() && it->second->iPid == ::getpid())
+        {
+            poObject = it->second;
+            fCreated = false;
+        }
+        else
+        {
+            // An entry of the parent process (after fork) is not reused: its
+            // file lock belongs to the parent.
+            poObject = OpenNamed(sFile, fCreated);
+            if (poObject != nullptr)
+                oRegistry.oNamed[sFile] = poObject;
+        }
+    }
+    if (poObject == nullptr)
+        return nullptr;
+    auto* poHandle = new MutexHandle{kHandleMagic, poObject};
+    ++poObject->cHandles;
+    oRegistry.oHandles.insert(poHandle);
+    oLock.unlock();
+
+    if (fInitialOwner && fCreated)
+        WaitForMutex(poHandle, INFINITE);
+    SetLastError(fCreated ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+    return poHandle;
+}
+
+DWORD WaitForMutex(HANDLE hMutex, DWORD dwMilliseconds)
+{
+    MutexHandle* poHandle = CheckHandle(hMutex);
+    DWORD dwResult = WAIT_FAILED;
+    if (poHandle == nullptr)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+    }
+    else
+    {
+        MutexObject* poObject = poHandle->poObject;
+        pthread_mutex_t* poMutex = &poObject->poBlock->oMutex;
+        int iResult;
+        if (dwMilliseconds == 0)
+        {
+            iResult = pthread_mutex_trylock(poMutex);
+        }
+        else if (dwMilliseconds == INFINITE)
+        {
+            iResult = pthread_mutex_lock(poMutex);
+        }
+        else
+        {
+            struct timespec oDeadline;
+            clock_gettime(CLOCK_MONOTONIC, &oDeadline);
+            oDeadline.tv_sec += dwMilliseconds / 1000;
+            oDeadline.tv_nsec += static_cast<long>(dwMilliseconds % 1000) * 1000000L;
+            if (oDeadline.tv_nsec >= 1000000000L)
+            {
+                oDeadline.tv_sec += 1;
+                oDeadline.tv_nsec -= 1000000000L;
+            }
+            iResult = pthread_mutex_clocklock(poMutex, CLOCK_MONOTONIC, &oDeadline);
+        }
+        switch (iResult)
+        {
+            case 0:
+                ++poObject->cHeld;
+                dwResult = WAIT_OBJECT_0;
+                break;
+            case EOWNERDEAD:
+                pthread_mutex_consistent(poMutex);
+                ++poObject->cHeld;
+                dwResult = WAIT_ABANDONED;
+                break;
+            case EBUSY:
+            case ETIMEDOUT:
+                dwResult = WAIT_TIMEOUT;
+                break;
+            default:
+                SetLastError(ERROR_INVALID_HANDLE);
+                dwResult = WAIT_FAILED;
+                break;
+        }
+    }
+    if (MutexWaitObserver pfnObserver = g_pfnObserver.load())
+        pfnObserver(hMutex, dwMilliseconds, dwResult);
+    return dwResult;
+}
+
+bool ReleaseMutex(HANDLE hMutex)
+{
+    MutexHandle* poHandle = CheckHandle(hMutex);
+    if (poHandle == nullptr)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (pthread_mutex_unlock(&poHandle->poObject->poBlock->oMutex) != 0)
+    {
+        SetLastError(ERROR_NOT_OWNER);
+        return false;
+    }
+    --poHandle->poObject->cHeld;
+    return true;
+}
+
+bool CloseMutex(HANDLE hMutex)
+{
+    Registry& oRegistry = GetRegistry();
+    std::lock_guard<std::mutex> oLock(oRegistry.oMutex);
+    if (hMutex == nullptr || oRegistry.oHandles.erase(hMutex) == 0)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    auto* poHandle = static_cast<MutexHandle*>(hMutex);
+    MutexObject* poObject = poHandle->poObject;
+    poHandle->uiMagic = 0;
+    delete poHandle;
+    if (--poObject->cHandles > 0)
+        return true;
+    if (poObject->iPid != ::getpid())
+        return true;  // inherited from the parent: its file lock is the parent's
+    if (!poObject->sFile.empty())
+        oRegistry.oNamed.erase(poObject->sFile);
+    CloseObject(poObject);
+    return true;
+}
+
+void SetMutexWaitObserverForTesting(MutexWaitObserver pfnObserver)
+{
+    g_pfnObserver.store(pfnObserver);
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// The process-local named lock.
+#include "utilities/utilitiesdll/criticalresource.h"
+
+#include "platform/presenter/ipresenter.h"
+
+CriticalResource::CriticalResource(const WCHAR* /*pszName*/)
+{
+    platform::InitializeCriticalSection(m_oCriticalSection);
+}
+
+CriticalResource::~CriticalResource()
+{
+    platform::DeleteCriticalSection(m_oCriticalSection);
+}
+
+void CriticalResource::acquireOwnership(bool fReportContention)
+{
+    AcquireCriticalSection(m_oCriticalSection, fReportContention);
+}
+
+void CriticalResource::releaseOwnership()
+{
+    platform::LeaveCriticalSection(m_oCriticalSection);
+}
+
+CVString CriticalResource::getDebugDisplayName() const
+{
+    return m_sName;
+}
+
+void CriticalResource::AcquireCriticalSection(platform::CriticalSection& oSection,
+                                              bool fReportContention)
+{
+    if (fReportContention)
+    {
+        if (platform::TryEnterCriticalSection(oSection))
+            return;
+        // A diagnostic only: the headless presenter answers at once, so the
+        // report never holds up the wait.
+        platform::IPresenter::Default().ShowMessageBox(
+            nullptr, u"Thread contention encountered for this resource. Just an FYI.",
+            u"CriticalResource.", MB_TASKMODAL);
+    }
+    platform::EnterCriticalSection(oSection);
+}
