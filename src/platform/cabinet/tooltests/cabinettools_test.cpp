@@ -1,6 +1,9 @@
 // Cabinets of the platform's cabinet library checked with the outside tools
 // cabextract and gcab, and cabinets of gcab read by the library.
+#include "platform/cabinet/cabinetfilereader.h"
 #include "platform/cabinet/cabinetmemoryfiles_internal.h"
+#include "platform/files/fileoperations.h"
+#include "platform/paths/windowspath.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +186,69 @@ TEST_F(CabinetToolTest, ReadsCabinetsThatGcabWrote)
             SCOPED_TRACE(sName);
             EXPECT_EQ(mFiles[sName], vbData);
         }
+    }
+}
+
+// Writes every entry below a Windows-form folder, creating subfolders.
+class FolderVisitor final : public ICabinetFileVisitor
+{
+public:
+    explicit FolderVisitor(std::u16string sDestination) : m_sDestination(std::move(sDestination)) {}
+    std::size_t m_cExtracted = 0;
+
+    CabinetFileActionEnum OnFile(const CabinetFileEntry& oEntry, std::u16string& sTarget,
+                                 LSTATUS&) override
+    {
+        sTarget = m_sDestination + u"\\" + std::u16string(oEntry.sName.begin(), oEntry.sName.end());
+        CreateDirectoryTree(sTarget.substr(0, sTarget.find_last_of(u"\\/")));
+        return kCabinetFileExtract;
+    }
+    void OnFileExtracted(const CabinetFileEntry&, std::u16string_view) override { ++m_cExtracted; }
+
+private:
+    std::u16string m_sDestination;
+};
+
+TEST_F(CabinetToolTest, CabinetFilesOfGcabExtractAsCabextractExtractsThem)
+{
+    const auto oInputs = m_oFolder / "in";
+    std::filesystem::create_directories(oInputs / "sub");
+    const std::vector<std::pair<std::string, Bytes>> vFiles = {
+        {"big.txt", TestData(100000, false)},
+        {"sub/noise.bin", TestData(40000, true)},
+        {"small", TestData(3, false)},
+    };
+    std::string sNames;
+    for (const auto& [sName, vbData] : vFiles)
+    {
+        WriteFile(oInputs / sName, vbData);
+        sNames += " " + sName;
+    }
+    const auto oCabinet = m_oFolder / "gcab.cab";
+    ASSERT_EQ(
+        RunTool("cd " + Quoted(oInputs) + " && gcab -c -z " + Quoted(oCabinet) + sNames).iExitCode,
+        0);
+    const auto oByCabextract = m_oFolder / "cabextract";
+    ASSERT_EQ(
+        RunTool("cabextract -q -d " + Quoted(oByCabextract) + " " + Quoted(oCabinet)).iExitCode, 0);
+
+    // The cabinet is copied below the machine root, where Windows-form paths lead.
+    const std::u16string sCabinet = u"C:\\ProgramData\\ToolTest\\gcab.cab";
+    const std::u16string sDestination = u"C:\\ProgramData\\ToolTest\\out";
+    ASSERT_EQ(CreateDirectoryTree(sDestination), ERROR_SUCCESS);
+    std::filesystem::path oRealCabinet;
+    std::filesystem::path oRealDestination;
+    ASSERT_EQ(MapWindowsPath(sCabinet, oRealCabinet), ERROR_SUCCESS);
+    ASSERT_EQ(MapWindowsPath(sDestination, oRealDestination), ERROR_SUCCESS);
+    std::filesystem::copy_file(oCabinet, oRealCabinet);
+    FolderVisitor oVisitor(sDestination);
+    ASSERT_EQ(IterateCabinetFile(sCabinet, oVisitor), ERROR_SUCCESS);
+    EXPECT_EQ(oVisitor.m_cExtracted, vFiles.size());
+    for (const auto& [sName, vbData] : vFiles)
+    {
+        SCOPED_TRACE(sName);
+        EXPECT_EQ(ReadFile(oRealDestination / sName), ReadFile(oByCabextract / sName));
+        EXPECT_EQ(ReadFile(oRealDestination / sName), vbData);
     }
 }
 

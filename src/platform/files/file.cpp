@@ -1,0 +1,236 @@
+// Files by their Windows-form names over POSIX descriptors.
+#include "platform/files/file.h"
+
+#include "platform/files/fileerrors_internal.h"
+#include "platform/paths/windowspath.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform
+{
+
+namespace
+{
+
+using files_internal::StatusOfPathError;
+
+thread_local std::int64_t t_cbBeforeWriteFault = -1;
+
+// The checks that Windows makes before it opens: folders are never opened as
+// files, read-only files are not opened for writing or emptied.
+LSTATUS CheckBeforeOpen(const std::filesystem::path& oPath, bool fWrites)
+{
+    struct stat oStat
+    {
+    };
+    if (stat(oPath.c_str(), &oStat) != 0)
+        return ERROR_SUCCESS;  // a missing file is the open's to report
+    if (S_ISDIR(oStat.st_mode))
+        return ERROR_ACCESS_DENIED;
+    if (fWrites && (oStat.st_mode & S_IWUSR) == 0)
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+std::u16string FolderPart(std::u16string_view sWindowsPath)
+{
+    const std::size_t uSeparator = sWindowsPath.find_last_of(u"\\/");
+    return uSeparator == std::u16string_view::npos
+               ? std::u16string()
+               : std::u16string(sWindowsPath.substr(0, uSeparator + 1));
+}
+
+}  // namespace
+
+File::~File()
+{
+    Close();
+}
+
+File::File(File&& oOther) noexcept : m_iDescriptor(std::exchange(oOther.m_iDescriptor, -1)) {}
+
+File& File::operator=(File&& oOther) noexcept
+{
+    if (this != &oOther)
+    {
+        Close();
+        m_iDescriptor = std::exchange(oOther.m_iDescriptor, -1);
+    }
+    return *this;
+}
+
+LSTATUS File::Open(std::u16string_view sWindowsPath, DWORD dwAccess, DWORD dwDisposition,
+                   File& oFile)
+{
+    oFile.Close();
+    std::filesystem::path oPath;
+    const LSTATUS lStatus = MapWindowsPath(sWindowsPath, oPath);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+
+    const bool fRead = (dwAccess & GENERIC_READ) != 0;
+    const bool fWrite = (dwAccess & GENERIC_WRITE) != 0;
+    int iFlags = O_CLOEXEC | (fWrite ? (fRead ? O_RDWR : O_WRONLY) : O_RDONLY);
+    switch (dwDisposition)
+    {
+        case CREATE_NEW:
+            iFlags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            iFlags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_EXISTING:
+            break;
+        case OPEN_ALWAYS:
+            iFlags |= O_CREAT;
+            break;
+        default:
+            return ERROR_INVALID_PARAMETER;
+    }
+    const LSTATUS lCheck = CheckBeforeOpen(oPath, fWrite || dwDisposition == CREATE_ALWAYS);
+    if (lCheck != ERROR_SUCCESS)
+        return lCheck;
+    const int iDescriptor = open(oPath.c_str(), iFlags, 0666);
+    if (iDescriptor < 0)
+        return StatusOfPathError(errno, oPath);
+    oFile.m_iDescriptor = iDescriptor;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS File::CreateTemporaryBeside(std::u16string_view sWindowsPath, File& oFile,
+                                    std::u16string& sTemporaryPath)
+{
+    static std::atomic<unsigned> s_uCounter{0};
+    oFile.Close();
+    const std::u16string sFolder = FolderPart(sWindowsPath);
+    if (sFolder.empty())
+        return ERROR_INVALID_NAME;
+    std::random_device oRandom;
+    for (int iTry = 0; iTry < 100; ++iTry)
+    {
+        char szSuffix[64];
+        std::snprintf(szSuffix, sizeof(szSuffix), ".qdtmp-%ld-%u-%08x", static_cast<long>(getpid()),
+                      s_uCounter.fetch_add(1), static_cast<unsigned>(oRandom()));
+        std::u16string sCandidate = sFolder;
+        for (const char* p = szSuffix; *p != '\0'; ++p)
+            sCandidate.push_back(static_cast<char16_t>(*p));
+        const LSTATUS lStatus = Open(sCandidate, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, oFile);
+        if (lStatus == ERROR_FILE_EXISTS)
+            continue;
+        if (lStatus == ERROR_SUCCESS)
+            sTemporaryPath = std::move(sCandidate);
+        return lStatus;
+    }
+    return ERROR_FILE_EXISTS;
+}
+
+LSTATUS File::GetSize(std::uint64_t& cbSize) const
+{
+    struct stat oStat
+    {
+    };
+    if (m_iDescriptor < 0)
+        return ERROR_INVALID_HANDLE;
+    if (fstat(m_iDescriptor, &oStat) != 0)
+        return ERROR_READ_FAULT;
+    cbSize = static_cast<std::uint64_t>(oStat.st_size);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS File::Read(void* pv, DWORD cb, DWORD& cbRead)
+{
+    cbRead = 0;
+    if (m_iDescriptor < 0)
+        return ERROR_INVALID_HANDLE;
+    auto* pb = static_cast<std::uint8_t*>(pv);
+    while (cbRead < cb)
+    {
+        const ssize_t cbDone = read(m_iDescriptor, pb + cbRead, cb - cbRead);
+        if (cbDone < 0 && errno == EINTR)
+            continue;
+        if (cbDone < 0)
+            return ERROR_READ_FAULT;
+        if (cbDone == 0)
+            break;
+        cbRead += static_cast<DWORD>(cbDone);
+    }
+    return ERROR_SUCCESS;
+}
+
+LSTATUS File::Write(const void* pv, DWORD cb, DWORD& cbWritten)
+{
+    cbWritten = 0;
+    if (m_iDescriptor < 0)
+        return ERROR_INVALID_HANDLE;
+    DWORD cbAllowed = cb;
+    bool fFault = false;
+    if (t_cbBeforeWriteFault >= 0)
+    {
+        if (static_cast<std::int64_t>(cb) > t_cbBeforeWriteFault)
+        {
+            cbAllowed = static_cast<DWORD>(t_cbBeforeWriteFault);
+            fFault = true;
+        }
+        t_cbBeforeWriteFault -= cbAllowed;
+    }
+    const auto* pb = static_cast<const std::uint8_t*>(pv);
+    while (cbWritten < cbAllowed)
+    {
+        const ssize_t cbDone = write(m_iDescriptor, pb + cbWritten, cbAllowed - cbWritten);
+        if (cbDone < 0 && errno == EINTR)
+            continue;
+        if (cbDone < 0)
+            return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? ERROR_DISK_FULL
+                                                                        : ERROR_WRITE_FAULT;
+        cbWritten += static_cast<DWORD>(cbDone);
+    }
+    return fFault ? ERROR_DISK_FULL : ERROR_SUCCESS;
+}
+
+LSTATUS File::Seek(std::int64_t lOffset, int iOrigin, std::uint64_t* puPosition)
+{
+    if (m_iDescriptor < 0)
+        return ERROR_INVALID_HANDLE;
+    const int iWhence = iOrigin == FILE_BEGIN     ? SEEK_SET
+                        : iOrigin == FILE_CURRENT ? SEEK_CUR
+                        : iOrigin == FILE_END     ? SEEK_END
+                                                  : -1;
+    if (iWhence < 0)
+        return ERROR_INVALID_PARAMETER;
+    const off_t lPosition = lseek(m_iDescriptor, static_cast<off_t>(lOffset), iWhence);
+    if (lPosition < 0)
+        return ERROR_INVALID_PARAMETER;
+    if (puPosition != nullptr)
+        *puPosition = static_cast<std::uint64_t>(lPosition);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS File::Flush()
+{
+    if (m_iDescriptor < 0)
+        return ERROR_INVALID_HANDLE;
+    return fsync(m_iDescriptor) == 0 ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+LSTATUS File::Close()
+{
+    if (m_iDescriptor < 0)
+        return ERROR_SUCCESS;
+    const int iResult = close(std::exchange(m_iDescriptor, -1));
+    return iResult == 0 ? ERROR_SUCCESS : ERROR_WRITE_FAULT;
+}
+
+void File::SetWriteFaultForTesting(std::int64_t cbBeforeFault)
+{
+    t_cbBeforeWriteFault = cbBeforeFault < 0 ? -1 : cbBeforeFault;
+}
+
+}  // namespace platform

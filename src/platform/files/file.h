@@ -1,0 +1,93 @@
+// Files by their Windows-form names: the platform's stand-in for the
+// system's file handles. Names are mapped to real files below the machine
+// root (platform/paths); the Windows rules that callers rely on are kept
+// here: a read-only file (one without its owner's write permission) is not
+// opened for writing nor deleted, whoever the process runs as.
+#pragma once
+
+#include "platform/exports.h"
+#include "platform/wintypes.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform
+{
+
+/// Access wanted of a file (the Windows numbers).
+inline constexpr DWORD GENERIC_READ = 0x80000000;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000;
+
+/// What to do about a file that exists or not (the Windows numbers).
+inline constexpr DWORD CREATE_NEW = 1;     ///< create; ERROR_FILE_EXISTS when it exists
+inline constexpr DWORD CREATE_ALWAYS = 2;  ///< create or empty an existing one
+inline constexpr DWORD OPEN_EXISTING = 3;  ///< ERROR_FILE_NOT_FOUND when it does not exist
+inline constexpr DWORD OPEN_ALWAYS = 4;    ///< open, creating it when missing; content kept
+
+/// Origins of File::Seek.
+inline constexpr int FILE_BEGIN = 0;
+inline constexpr int FILE_CURRENT = 1;
+inline constexpr int FILE_END = 2;
+
+/// An open file. Move-only; closed by its destructor. Sharing modes do not
+/// exist on this platform: other openers are never refused. Not for use by
+/// two threads at once. Never throws.
+class QDPLATFORM_API File final
+{
+public:
+    File() = default;
+    ~File();
+    File(File&& oOther) noexcept;
+    File& operator=(File&& oOther) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    /// Opens `sWindowsPath` with `dwAccess` (GENERIC_READ and/or GENERIC_WRITE)
+    /// as `dwDisposition` says; `oFile` is closed first. Returns ERROR_SUCCESS;
+    /// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND (no such folder),
+    /// ERROR_FILE_EXISTS, ERROR_ACCESS_DENIED (a folder, no permission, or
+    /// writing a read-only file), ERROR_FILENAME_EXCED_RANGE, or the codes of
+    /// MapWindowsPath.
+    static LSTATUS Open(std::u16string_view sWindowsPath, DWORD dwAccess, DWORD dwDisposition,
+                        File& oFile);
+
+    /// Makes a new, empty file in the folder of `sWindowsPath`, named after it
+    /// with a unique suffix, open for reading and writing; its Windows-form
+    /// name goes into `sTemporaryPath`. For writing a whole file safely:
+    /// write the temporary file, Flush, then MoveFileReplacing over the target.
+    static LSTATUS CreateTemporaryBeside(std::u16string_view sWindowsPath, File& oFile,
+                                         std::u16string& sTemporaryPath);
+
+    bool IsOpen() const { return m_iDescriptor >= 0; }
+
+    /// The file's length in bytes.
+    LSTATUS GetSize(std::uint64_t& cbSize) const;
+
+    /// Reads up to `cb` bytes at the position; `cbRead` is less only at the
+    /// end of the file. ERROR_READ_FAULT on failure.
+    LSTATUS Read(void* pv, DWORD cb, DWORD& cbRead);
+
+    /// Writes `cb` bytes at the position. ERROR_DISK_FULL when there is no
+    /// room, ERROR_WRITE_FAULT otherwise; `cbWritten` tells how many were written.
+    LSTATUS Write(const void* pv, DWORD cb, DWORD& cbWritten);
+
+    /// Moves the position; the new position into `*puPosition` when given.
+    /// A position before the start gives ERROR_INVALID_PARAMETER.
+    LSTATUS Seek(std::int64_t lOffset, int iOrigin, std::uint64_t* puPosition);
+
+    /// Writes what the system holds of the file through to the disk.
+    LSTATUS Flush();
+
+    /// Closes the file; ERROR_SUCCESS also when it was not open.
+    LSTATUS Close();
+
+    /// Tests only: writes of this thread fail with ERROR_DISK_FULL once
+    /// `cbBeforeFault` more bytes have been written; a negative value ends it.
+    static void SetWriteFaultForTesting(std::int64_t cbBeforeFault);
+
+private:
+    int m_iDescriptor = -1;
+};
+
+}  // namespace platform

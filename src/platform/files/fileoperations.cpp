@@ -1,0 +1,150 @@
+// Operations on files by their Windows-form names.
+#include "platform/files/fileoperations.h"
+
+#include "platform/files/fileerrors_internal.h"
+#include "platform/paths/windowspath.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace platform
+{
+
+namespace
+{
+
+using files_internal::StatusOfPathError;
+
+LSTATUS StatPath(std::u16string_view sWindowsPath, std::filesystem::path& oPath, struct stat& oStat)
+{
+    const LSTATUS lStatus = MapWindowsPath(sWindowsPath, oPath);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    if (stat(oPath.c_str(), &oStat) != 0)
+        return StatusOfPathError(errno, oPath);
+    return ERROR_SUCCESS;
+}
+
+bool IsReadOnly(const struct stat& oStat)
+{
+    return !S_ISDIR(oStat.st_mode) && (oStat.st_mode & S_IWUSR) == 0;
+}
+
+}  // namespace
+
+LSTATUS GetFileAttributes(std::u16string_view sWindowsPath, DWORD& dwAttributes)
+{
+    std::filesystem::path oPath;
+    struct stat oStat
+    {
+    };
+    const LSTATUS lStatus = StatPath(sWindowsPath, oPath, oStat);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    DWORD dw = S_ISDIR(oStat.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    if ((oStat.st_mode & S_IWUSR) == 0)
+        dw |= FILE_ATTRIBUTE_READONLY;
+    dwAttributes = dw == 0 ? FILE_ATTRIBUTE_NORMAL : dw;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS SetFileAttributes(std::u16string_view sWindowsPath, DWORD dwAttributes)
+{
+    std::filesystem::path oPath;
+    struct stat oStat
+    {
+    };
+    const LSTATUS lStatus = StatPath(sWindowsPath, oPath, oStat);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    mode_t uMode = oStat.st_mode & 07777;
+    if ((dwAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+        uMode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+    else
+        uMode |= S_IWUSR;
+    if (chmod(oPath.c_str(), uMode) != 0)
+        return StatusOfPathError(errno, oPath);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS GetFileLastWriteTime(std::u16string_view sWindowsPath, std::uint64_t& uiFileTime)
+{
+    std::filesystem::path oPath;
+    struct stat oStat
+    {
+    };
+    const LSTATUS lStatus = StatPath(sWindowsPath, oPath, oStat);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    // 1601-01-01 to 1970-01-01 in 100-ns intervals.
+    constexpr std::uint64_t kEpochDifference = 116444736000000000ull;
+    const struct timespec& oTime = oStat.st_mtim;
+    uiFileTime = oTime.tv_sec < 0
+                     ? kEpochDifference
+                     : kEpochDifference + static_cast<std::uint64_t>(oTime.tv_sec) * 10000000ull +
+                           static_cast<std::uint64_t>(oTime.tv_nsec) / 100;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS DeleteFile(std::u16string_view sWindowsPath)
+{
+    std::filesystem::path oPath;
+    struct stat oStat
+    {
+    };
+    const LSTATUS lStatus = StatPath(sWindowsPath, oPath, oStat);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    if (S_ISDIR(oStat.st_mode) || IsReadOnly(oStat))
+        return ERROR_ACCESS_DENIED;
+    if (unlink(oPath.c_str()) != 0)
+        return StatusOfPathError(errno, oPath);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo)
+{
+    std::filesystem::path oFrom;
+    struct stat oStat
+    {
+    };
+    LSTATUS lStatus = StatPath(sFrom, oFrom, oStat);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    std::filesystem::path oTo;
+    lStatus = MapWindowsPath(sTo, oTo);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    struct stat oTarget
+    {
+    };
+    if (stat(oTo.c_str(), &oTarget) == 0 && (S_ISDIR(oTarget.st_mode) || IsReadOnly(oTarget)))
+        return ERROR_ACCESS_DENIED;
+    if (std::rename(oFrom.c_str(), oTo.c_str()) != 0)
+        return StatusOfPathError(errno, oTo);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS CreateDirectoryTree(std::u16string_view sWindowsPath)
+{
+    std::filesystem::path oPath;
+    const LSTATUS lStatus = MapWindowsPath(sWindowsPath, oPath);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    std::error_code oError;
+    if (std::filesystem::is_directory(oPath, oError))
+        return ERROR_SUCCESS;
+    if (std::filesystem::exists(oPath, oError))
+        return ERROR_ALREADY_EXISTS;
+    std::filesystem::create_directories(oPath, oError);
+    if (oError)
+        return oError.value() == EEXIST ? ERROR_ALREADY_EXISTS
+                                        : StatusOfPathError(oError.value(), oPath);
+    return ERROR_SUCCESS;
+}
+
+}  // namespace platform

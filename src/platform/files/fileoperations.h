@@ -1,0 +1,44 @@
+// Operations on files by their Windows-form names: attributes, times,
+// deleting, renaming and folders, with the Windows codes and rules that
+// callers branch on.
+#pragma once
+
+#include "platform/exports.h"
+#include "platform/wintypes.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform
+{
+
+/// The attributes of a file or folder: FILE_ATTRIBUTE_DIRECTORY for a folder,
+/// FILE_ATTRIBUTE_READONLY for one without its owner's write permission,
+/// FILE_ATTRIBUTE_NORMAL for a file without other attributes. Returns
+/// ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND or the mapping's
+/// codes; `dwAttributes` is left unchanged on failure.
+QDPLATFORM_API LSTATUS GetFileAttributes(std::u16string_view sWindowsPath, DWORD& dwAttributes);
+
+/// Sets or clears the read-only attribute: clearing it gives the owner write
+/// permission, setting it takes write permission from everyone; the other
+/// attributes are ignored.
+QDPLATFORM_API LSTATUS SetFileAttributes(std::u16string_view sWindowsPath, DWORD dwAttributes);
+
+/// The time of the last write, in 100-ns intervals since 1601-01-01 UTC.
+QDPLATFORM_API LSTATUS GetFileLastWriteTime(std::u16string_view sWindowsPath,
+                                            std::uint64_t& uiFileTime);
+
+/// Deletes a file. ERROR_ACCESS_DENIED for a read-only file or a folder,
+/// ERROR_FILE_NOT_FOUND when there is none.
+QDPLATFORM_API LSTATUS DeleteFile(std::u16string_view sWindowsPath);
+
+/// Renames `sFrom` to `sTo` in one step, replacing a file of that name; both
+/// must be on the same drive. ERROR_ACCESS_DENIED when `sTo` is read-only or
+/// a folder.
+QDPLATFORM_API LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo);
+
+/// Creates the folder `sWindowsPath` and the missing folders above it; an
+/// existing folder is fine. ERROR_ALREADY_EXISTS when a file has that name.
+QDPLATFORM_API LSTATUS CreateDirectoryTree(std::u16string_view sWindowsPath);
+
+}  // namespace platform
