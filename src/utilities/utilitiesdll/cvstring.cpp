@@ -2,8 +2,10 @@
 // formatting and conversions.
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/codepageconversion.h"
 #include "utilities/utilitiesdll/cvstringformatter_internal.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <algorithm>
 #include <climits>
@@ -1003,6 +1005,147 @@ void CVString::FormatV(const char16_t* pszFormat, CVStringFormatArgs oArgs)
     if (oOut.GetSize() > static_cast<std::size_t>(INT_MAX / 2))
         throw std::bad_alloc();
     AssignCopy(static_cast<int>(oOut.GetSize()), oOut.GetData());
+}
+
+void CVString::FormatResourceV(HINSTANCE hModule, UINT uiId, CVStringFormatArgs oArgs)
+{
+    CVString sFormat;
+    sFormat.LoadStringW(hModule, uiId);
+    FormatV(sFormat, oArgs);
+}
+
+bool CVString::LoadStringW(HINSTANCE /*hModule*/, UINT /*uiId*/)
+{
+    // Modules here carry no string resources: every text is missing. The
+    // product's texts come from its language libraries through
+    // TextResourceLoader instead.
+    Empty();
+    return false;
+}
+
+void CVString::FormatMessageV(const char16_t* pszFormat, CVStringFormatArgs oArgs,
+                              const char* pszFailure)
+{
+    if (pszFormat == nullptr)
+        throw pszFailure;
+    // Inserts %1 .. %99, each optionally with a printf format between '!';
+    // %0 ends the message; %n is a line break, %t a tab, %r a carriage return;
+    // % before any other character stands for that character.
+    CVStringFormatBuffer oOut;
+    const char16_t* p = pszFormat;
+    while (*p != 0)
+    {
+        if (*p != u'%')
+        {
+            oOut.Append(*p++);
+            continue;
+        }
+        ++p;
+        if (*p == 0)
+            break;
+        if (*p == u'0')
+            break;
+        if (*p >= u'1' && *p <= u'9')
+        {
+            std::size_t nIndex = static_cast<std::size_t>(*p++ - u'0');
+            if (*p >= u'0' && *p <= u'9')
+                nIndex = nIndex * 10 + static_cast<std::size_t>(*p++ - u'0');
+            if (nIndex > oArgs.size())
+                throw pszFailure;
+            std::u16string sSpec(u"%");
+            if (*p == u'!')
+            {
+                const char16_t* pEnd = p + 1;
+                while (*pEnd != 0 && *pEnd != u'!')
+                    ++pEnd;
+                if (*pEnd == 0)
+                    throw pszFailure;
+                sSpec.append(p + 1, pEnd);
+                p = pEnd + 1;
+            }
+            else
+            {
+                sSpec += u's';
+            }
+            // A '*' in the insert's format takes the arguments after it.
+            FormatWithArgs(oOut, sSpec.c_str(), oArgs.subspan(nIndex - 1));
+            continue;
+        }
+        switch (*p)
+        {
+            case u'n':
+                oOut.Append(u"\r\n", 2);
+                break;
+            case u't':
+                oOut.Append(u'\t');
+                break;
+            case u'r':
+                oOut.Append(u'\r');
+                break;
+            default:
+                oOut.Append(*p);
+                break;
+        }
+        ++p;
+    }
+    if (oOut.GetSize() > static_cast<std::size_t>(INT_MAX / 2))
+        throw std::bad_alloc();
+    AssignCopy(static_cast<int>(oOut.GetSize()), oOut.GetData());
+}
+
+// ---------------------------------------------------------------------------
+// Base64
+
+CVString CVString::Base64EncodeUnicodeString() const
+{
+    return Base64EncodeBinaryData(ByteBuffer(*this));
+}
+
+CVString CVString::Base64DecodeAsUnicodeString() const
+{
+    const ByteBuffer oBytes = Base64DecodeAsBinaryData();
+    if (oBytes.empty())
+        return CVString();
+    // An odd last byte becomes a unit of its own, with a high half of 0.
+    std::size_t nUnits = (oBytes.size() + 1) / 2;
+    auto fnUnit = [&oBytes](std::size_t i)
+    {
+        const BYTE byHigh = 2 * i + 1 < oBytes.size() ? oBytes[2 * i + 1] : 0;
+        return static_cast<char16_t>(oBytes[2 * i] | (byHigh << 8));
+    };
+    if (fnUnit(nUnits - 1) == 0)
+        --nUnits;  // one trailing terminator is not part of the text
+    CVString sResult;
+    if (nUnits == 0)
+        return sResult;
+    char16_t* pch = sResult.GetBufferSetLength(static_cast<int>(nUnits));
+    for (std::size_t i = 0; i < nUnits; ++i)
+        pch[i] = fnUnit(i);
+    return sResult;
+}
+
+CVString CVString::Base64EncodeBinaryData(const ByteBuffer& oData)
+{
+    if (oData.empty())
+        return CVString();
+    if (oData.size() > static_cast<std::size_t>(INT_MAX / 4))
+        throw std::bad_alloc();
+    const int iBytes = static_cast<int>(oData.size());
+    int iLength = VelkorUtilities::Base64EncodeGetRequiredLength(iBytes, 0);
+    CVString sResult;
+    char16_t* pch = sResult.GetBufferSetLength(iLength);
+    VelkorUtilities::Base64Encode(oData.data(), iBytes, pch, &iLength, 0);
+    sResult.ReleaseBuffer(iLength);
+    return sResult;
+}
+
+ByteBuffer CVString::Base64DecodeAsBinaryData() const
+{
+    int iLength = VelkorUtilities::Base64DecodeGetRequiredLength(GetLength());
+    ByteBuffer oBytes(static_cast<std::size_t>(iLength));
+    VelkorUtilities::Base64Decode(m_pchData, GetLength(), oBytes.data(), &iLength);
+    oBytes.resize(static_cast<std::size_t>(iLength));
+    return oBytes;
 }
 
 // ---------------------------------------------------------------------------
