@@ -11,8 +11,8 @@ class QDSUPPORT_API BasicConstraintExecutionContext final : public ConstraintExe
 public:
     BasicConstraintExecutionContext(std::int32_t iContextId, const CVString& sFileWhereConstructed,
                                     const CVString& sFunctionWhereConstructed,
-                                    std::int32_t iLineWhereConstructed,
-                                    bool fLocationEmbeddedInMsg, const CVString& sMessage);
+                                    std::int32_t iLineWhereConstructed, bool fLocationEmbeddedInMsg,
+                                    const CVString& sMessage);
     BasicConstraintExecutionContext(std::int32_t iContextId, const CVString& sMessage);
     BasicConstraintExecutionContext(const BasicConstraintExecutionContext& oOther);
     BasicConstraintExecutionContext& operator=(const BasicConstraintExecutionContext& oOther);

@@ -41,11 +41,11 @@ private:
 /// Opens a `BasicConstraintExecutionContext` for the constraint group
 /// `contextId` with the comment `message` (a text) for the rest of the
 /// enclosing scope, recording this file, function and line.
-#define QD_OPEN_CONSTRAINT_EXECUTION_CONTEXT(contextId, message)                                 \
-    QD_DECLARE_SOURCE_SITE_TEXTS(QD_CONSTRAINT_CONTEXT_NAME_(s_qdConstraintFile_, __LINE__),       \
-                                 QD_CONSTRAINT_CONTEXT_NAME_(s_qdConstraintFunction_, __LINE__));  \
-    const ConstraintExecutionContextLifetime QD_CONSTRAINT_CONTEXT_NAME_(                          \
+#define QD_OPEN_CONSTRAINT_EXECUTION_CONTEXT(contextId, message)                                  \
+    QD_DECLARE_SOURCE_SITE_TEXTS(QD_CONSTRAINT_CONTEXT_NAME_(s_qdConstraintFile_, __LINE__),      \
+                                 QD_CONSTRAINT_CONTEXT_NAME_(s_qdConstraintFunction_, __LINE__)); \
+    const ConstraintExecutionContextLifetime QD_CONSTRAINT_CONTEXT_NAME_(                         \
         oQdConstraintLifetime_, __LINE__)(std::make_unique<BasicConstraintExecutionContext>(      \
-        (contextId), QD_CONSTRAINT_CONTEXT_NAME_(s_qdConstraintFile_, __LINE__).a,                 \
-        QD_CONSTRAINT_CONTEXT_NAME_(s_qdConstraintFunction_, __LINE__).a, __LINE__, false,         \
+        (contextId), QD_CONSTRAINT_CONTEXT_NAME_(s_qdConstraintFile_, __LINE__).a,                \
+        QD_CONSTRAINT_CONTEXT_NAME_(s_qdConstraintFunction_, __LINE__).a, __LINE__, false,        \
         CVString(message)))

@@ -32,8 +32,9 @@ class QDSUPPORT_API ExecutionContextBase
 public:
     /// The id is not checked (see `AssertValidContextIdType`).
     ExecutionContextBase(std::int32_t iContextId, const CVString& sFileWhereConstructed,
-                         const CVString& sFunctionWhereConstructed, std::int32_t iLineWhereConstructed,
-                         bool fLocationEmbeddedInMsg, const CVString& sMessage);
+                         const CVString& sFunctionWhereConstructed,
+                         std::int32_t iLineWhereConstructed, bool fLocationEmbeddedInMsg,
+                         const CVString& sMessage);
     virtual ~ExecutionContextBase();
 
     /// A new copy of the same concrete class.

@@ -49,14 +49,14 @@ private:
 /// arguments (formatted with `VelkorUtilities::SafeFormatString`).
 ///     QD_OPEN_EXECUTION_CONTEXT(ECIE_DM_POPULATE_FROM_SOURCE_DATA);
 ///     QD_OPEN_EXECUTION_CONTEXT(ECIE_IMPORT_VPIF_FILE, u"file %s", sPath);
-#define QD_OPEN_EXECUTION_CONTEXT(contextId, ...)                                               \
-    QD_DECLARE_SOURCE_SITE_TEXTS(QD_EXECUTION_CONTEXT_NAME_(s_qdContextFile_, __LINE__),         \
-                                 QD_EXECUTION_CONTEXT_NAME_(s_qdContextFunction_, __LINE__));    \
-    const ExecutionContextLifetime QD_EXECUTION_CONTEXT_NAME_(oQdContextLifetime_, __LINE__)(   \
-        std::make_unique<BasicExecutionContext>(                                                \
-            (contextId), QD_EXECUTION_CONTEXT_NAME_(s_qdContextFile_, __LINE__).a,               \
-            QD_EXECUTION_CONTEXT_NAME_(s_qdContextFunction_, __LINE__).a, __LINE__, false,       \
-            ::ExecutionContextMessage(__VA_ARGS__)))
+#define QD_OPEN_EXECUTION_CONTEXT(contextId, ...)                                             \
+    QD_DECLARE_SOURCE_SITE_TEXTS(QD_EXECUTION_CONTEXT_NAME_(s_qdContextFile_, __LINE__),      \
+                                 QD_EXECUTION_CONTEXT_NAME_(s_qdContextFunction_, __LINE__)); \
+    const ExecutionContextLifetime QD_EXECUTION_CONTEXT_NAME_(                                \
+        oQdContextLifetime_, __LINE__)(std::make_unique<BasicExecutionContext>(               \
+        (contextId), QD_EXECUTION_CONTEXT_NAME_(s_qdContextFile_, __LINE__).a,                \
+        QD_EXECUTION_CONTEXT_NAME_(s_qdContextFunction_, __LINE__).a, __LINE__, false,        \
+        ::ExecutionContextMessage(__VA_ARGS__)))
 
 /// The message of a context opened by `QD_OPEN_EXECUTION_CONTEXT`: empty, the
 /// one text given, or the format filled with the arguments (an empty text

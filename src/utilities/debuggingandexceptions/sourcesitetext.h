@@ -98,6 +98,6 @@ consteval SourceSiteText<N> MakeFunctionNameText(const char (&szPretty)[N])
 
 /// Declares `static constexpr` texts of the current file and function under
 /// the two given names; for use inside a function body.
-#define QD_DECLARE_SOURCE_SITE_TEXTS(fileName, functionName)                           \
-    static constexpr auto fileName = ::MakeSourceFileText(__FILE__);                   \
+#define QD_DECLARE_SOURCE_SITE_TEXTS(fileName, functionName)         \
+    static constexpr auto fileName = ::MakeSourceFileText(__FILE__); \
     static constexpr auto functionName = ::MakeFunctionNameText(__PRETTY_FUNCTION__)

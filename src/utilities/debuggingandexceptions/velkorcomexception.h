@@ -13,8 +13,7 @@ class QDSUPPORT_API VelkorComException final : public VelkorException
 {
 public:
     VelkorComException(const CVString& sMessage, const CVString& sFile, std::int32_t iLine,
-                       const CVString& sFunction, const ExecutionContextStack* poStack,
-                       HRESULT hr);
+                       const CVString& sFunction, const ExecutionContextStack* poStack, HRESULT hr);
     VelkorComException(const VelkorComException& oOther);
     VelkorComException& operator=(const VelkorComException&) = delete;
     ~VelkorComException() override;

@@ -8,6 +8,7 @@
 #include "utilities/debuggingandexceptions/executioncontextstack.h"
 #include "utilities/debuggingandexceptions/sourcesitetext.h"
 #include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <cstdint>
 #include <exception>
@@ -120,8 +121,17 @@ public:
         }
         return CVString(s_pszUnevaluableMessage);
     }
+    /// No message.
     static CVString MakeThrowMessage() { return CVString(); }
+    /// A finished text, taken as it is.
     static CVString MakeThrowMessage(const CVString& sMessage) { return sMessage; }
+    /// A format (a literal alone is a format too) and its arguments; a format
+    /// that fails gives the empty message.
+    template <typename... Args>
+    static CVString MakeThrowMessage(const char16_t* pszFormat, const Args&... oArgs)
+    {
+        return VelkorUtilities::SafeFormatString(pszFormat, oArgs...);
+    }
     /// Traces "*Throwing* <class>: <message>" to the debug hook and returns the
     /// calling thread's execution-context stack (null when `fWithStack` is
     /// false or the thread's stack cannot be had).
@@ -145,8 +155,8 @@ protected:
     /// "Path:\t...\r\nFile:\t...\r\nMethod:\t...()\r\nLine:\t...\r\n", the
     /// stack's lines when a stack is given, and "\r\nDetails:\r\n\t<message>\r\n"
     /// when the message is not empty.
-    static CVString GetLocationAndMessageDescription(const CVString& sMessage, const CVString& sFile,
-                                                     std::uint32_t uiLine,
+    static CVString GetLocationAndMessageDescription(const CVString& sMessage,
+                                                     const CVString& sFile, std::uint32_t uiLine,
                                                      const CVString& sFunction,
                                                      const ExecutionContextStack* poStack);
 
@@ -155,7 +165,7 @@ private:
     std::int32_t m_iLine;
     CVString m_sFunction;
     CVString m_sMessage;
-    ExecutionContextStack m_oStack;  ///< empty when none was given
+    ExecutionContextStack m_oStack;                   ///< empty when none was given
     mutable std::unique_ptr<char[]> m_pszNarrowText;  ///< what `what` returned last
 };
 
@@ -184,17 +194,17 @@ private:
     QD_THROW_IMPL_(VpifParseException, GetVpifParseException, true, (, (code)), __VA_ARGS__)
 
 #define QD_THROW_EXTRA_(...) __VA_ARGS__
-#define QD_THROW_IMPL_(ExceptionClass, factory, fWithStack, extra, ...)                           \
-    do                                                                                            \
-    {                                                                                             \
-        QD_DECLARE_SOURCE_SITE_TEXTS(s_qdThrowFile, s_qdThrowFunction);                           \
-        const CVString sQdThrowMessage = ::VelkorException::EvaluateThrowMessage(                 \
-            [&]() -> CVString { return ::VelkorException::MakeThrowMessage(__VA_ARGS__); });      \
-        const ExecutionContextStack* const poQdThrowStack = ::VelkorException::PrepareThrow(     \
-            u"" #ExceptionClass, sQdThrowMessage, s_qdThrowFile.a, __LINE__, s_qdThrowFunction.a, \
-            (fWithStack));                                                                        \
-        throw factory(sQdThrowMessage, s_qdThrowFile.a, __LINE__, s_qdThrowFunction.a,            \
-                      poQdThrowStack QD_THROW_EXTRA_ extra);                                      \
+#define QD_THROW_IMPL_(ExceptionClass, factory, fWithStack, extra, ...)                            \
+    do                                                                                             \
+    {                                                                                              \
+        QD_DECLARE_SOURCE_SITE_TEXTS(s_qdThrowFile, s_qdThrowFunction);                            \
+        const CVString sQdThrowMessage = ::VelkorException::EvaluateThrowMessage(                  \
+            [&]() -> CVString { return ::VelkorException::MakeThrowMessage(__VA_ARGS__); });       \
+        const ExecutionContextStack* const poQdThrowStack =                                        \
+            ::VelkorException::PrepareThrow(u"" #ExceptionClass, sQdThrowMessage, s_qdThrowFile.a, \
+                                            __LINE__, s_qdThrowFunction.a, (fWithStack));          \
+        throw factory(sQdThrowMessage, s_qdThrowFile.a, __LINE__, s_qdThrowFunction.a,             \
+                      poQdThrowStack QD_THROW_EXTRA_ extra);                                       \
     } while (false)
 
 #include "utilities/debuggingandexceptions/velkorcomexception.h"

@@ -1,0 +1,119 @@
+// Constraint execution contexts: fields, comparison, names of the group ids.
+#include "utilities/debuggingandexceptions/constraintexecutioncontextbase.h"
+
+#include "utilities/debuggingandexceptions/contextidnamemap_internal.h"
+#include "utilities/debuggingandexceptions/contexttext_internal.h"
+
+#include <iterator>
+
+namespace
+{
+
+constexpr ContextIdName s_aoConstraintContextIds[] = {
+#define QD_CONSTRAINT_EXECUTION_CONTEXT_ID(id, name) {id, u"" #name},
+#include "utilities/debuggingandexceptions/constraintexecutioncontextids.def"
+#undef QD_CONSTRAINT_EXECUTION_CONTEXT_ID
+};
+static_assert(std::size(s_aoConstraintContextIds) == 15);
+
+/// The length of "CECIE_", which the short names leave out.
+constexpr int s_iPrefixLength = 6;
+
+ContextIdNameMap& GetIdNameMap()
+{
+    static ContextIdNameMap s_oMap(u"ConstraintExecutionContextIdStringMapResource",
+                                   s_aoConstraintContextIds);
+    return s_oMap;
+}
+
+}  // namespace
+
+ConstraintExecutionContextBase::ConstraintExecutionContextBase(
+    std::int32_t iContextId, const CVString& sFileWhereConstructed,
+    const CVString& sFunctionWhereConstructed, std::int32_t iLineWhereConstructed,
+    bool fLocationEmbeddedInMsg, const CVString& sMessage)
+    : m_iContextId(iContextId),
+      m_sFileWhereConstructed(sFileWhereConstructed),
+      m_sFunctionWhereConstructed(sFunctionWhereConstructed),
+      m_iLineWhereConstructed(iLineWhereConstructed),
+      m_fLocationEmbeddedInMsg(fLocationEmbeddedInMsg),
+      m_sMessage(sMessage)
+{
+}
+
+ConstraintExecutionContextBase::ConstraintExecutionContextBase(std::int32_t iContextId,
+                                                               const CVString& sMessage)
+    : ConstraintExecutionContextBase(iContextId, CVString(), CVString(), 0, false, sMessage)
+{
+}
+
+ConstraintExecutionContextBase::ConstraintExecutionContextBase(
+    const ConstraintExecutionContextBase& oOther) = default;
+ConstraintExecutionContextBase& ConstraintExecutionContextBase::operator=(
+    const ConstraintExecutionContextBase& oOther) = default;
+ConstraintExecutionContextBase::~ConstraintExecutionContextBase() = default;
+
+bool ConstraintExecutionContextBase::operator==(const ConstraintExecutionContextBase& oOther) const
+{
+    return m_iContextId == oOther.m_iContextId &&
+           m_sFileWhereConstructed.GetView() == oOther.m_sFileWhereConstructed.GetView() &&
+           m_sFunctionWhereConstructed.GetView() == oOther.m_sFunctionWhereConstructed.GetView() &&
+           m_iLineWhereConstructed == oOther.m_iLineWhereConstructed &&
+           m_fLocationEmbeddedInMsg == oOther.m_fLocationEmbeddedInMsg &&
+           m_sMessage.GetView() == oOther.m_sMessage.GetView();
+}
+
+bool ConstraintExecutionContextBase::operator<(const ConstraintExecutionContextBase& oOther) const
+{
+    if (m_iContextId != oOther.m_iContextId)
+        return m_iContextId < oOther.m_iContextId;
+    const int iFile =
+        m_sFileWhereConstructed.GetView().compare(oOther.m_sFileWhereConstructed.GetView());
+    if (iFile != 0)
+        return iFile < 0;
+    return GetLineNumWhereConstructed() < oOther.GetLineNumWhereConstructed();
+}
+
+CVString ConstraintExecutionContextBase::GetSingleLineLocationString() const
+{
+    return contexttext::SingleLineLocation(m_sFileWhereConstructed, m_sFunctionWhereConstructed,
+                                           GetLineNumWhereConstructed());
+}
+
+CVString ConstraintExecutionContextBase::GetContextDebugDisplayString(bool fWithPrefix) const
+{
+    return GetDebugDisplayString(m_iContextId, fWithPrefix, true);
+}
+
+CVString ConstraintExecutionContextBase::GetDebugDisplayString(std::int32_t iContextId,
+                                                               bool fWithPrefix, bool /*fUnused*/)
+{
+    const char16_t* pszName = GetIdNameMap().Find(iContextId);
+    if (pszName == nullptr)
+        return CVString();
+    return CVString(fWithPrefix ? pszName : pszName + s_iPrefixLength);
+}
+
+CVString ConstraintExecutionContextBase::GetContextAndMessage(std::int32_t iContextId,
+                                                              bool fWithPrefix,
+                                                              bool /*fUnused*/) const
+{
+    const char16_t* pszName = GetIdNameMap().Find(iContextId);
+    if (pszName == nullptr)
+        return CVString();
+    // With the prefix a message of blanks counts as none; without it only an
+    // empty message does.
+    const bool fShowMessage = fWithPrefix ? !m_sMessage.IsBlank() : !m_sMessage.IsEmpty();
+    CVString sText(fWithPrefix ? pszName : pszName + s_iPrefixLength);
+    if (fShowMessage)
+    {
+        sText += u"::COMMENT:: ";
+        sText += m_sMessage;
+    }
+    return sText;
+}
+
+bool ConstraintExecutionContextBase::AssertValidContextIdType(std::int32_t iContextId)
+{
+    return iContextId >= CECIE_NOT_SPECIFIED && iContextId < CECIE_NO_MORE_ENUMS;
+}
