@@ -43,7 +43,8 @@ TEST(CVStringTest, EmptyStringsShareTheEmptyBuffer)
     const CVString sMid = CVString(u"abc").Mid(5);
     const CVString sFromNull(static_cast<const char16_t*>(nullptr));
     const CVString sRepeatNone(u'x', 0);
-    for (const CVString* ps : std::initializer_list<const CVString*>{&sEmptied, &sMid, &sFromNull, &sRepeatNone})
+    for (const CVString* ps :
+         std::initializer_list<const CVString*>{&sEmptied, &sMid, &sFromNull, &sRepeatNone})
     {
         EXPECT_EQ(ps->GetString(), sDefault.GetString());
         EXPECT_EQ(ps->GetAllocLength(), 0);
