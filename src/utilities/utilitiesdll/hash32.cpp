@@ -1,10 +1,14 @@
 // Hash32: CRC-32 XOR ELF hash.
 #include "utilities/utilitiesdll/hash32.h"
 
+#include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/crc32.h"
+#include "utilities/utilitiesdll/cvstring.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace
 {
@@ -34,17 +38,36 @@ DWORD Hash32::GetHash32(const BYTE* pbData, DWORD dwLength)
     return dwHash == 0 ? 1 : dwHash;
 }
 
+DWORD Hash32::GetHash32(const ByteBuffer& oData)
+{
+    if (oData.empty())
+        return 0;
+    return GetHash32(oData.data(), static_cast<DWORD>(oData.size()));
+}
+
+DWORD Hash32::GetHash32(const CVString& sText)
+{
+    // The characters in memory are the UTF-16LE bytes on this little-endian target.
+    static_assert(std::endian::native == std::endian::little);
+    return GetHash32(reinterpret_cast<const BYTE*>(sText.GetString()),
+                     static_cast<DWORD>(sText.GetLength()) * 2);
+}
+
 DWORD Hash32::GetHash32(const DEVMODEW* pDevmode, DWORD cbReceived)
 {
     if (pDevmode == nullptr)
         return 0;
     const auto* pbRecord = reinterpret_cast<const BYTE*>(pDevmode);
-    // The size fields are only read when they lie inside what was received.
+    // The size fields are read only when they lie inside what was received,
+    // and bytewise, since a short record is not a whole DEVMODEW object.
     constexpr DWORD kcbSizeFields = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
     if (cbReceived < kcbSizeFields)
         return GetHash32(pbRecord, cbReceived);
-    const DWORD dwClaimed =
-        static_cast<DWORD>(pDevmode->dmSize) + static_cast<DWORD>(pDevmode->dmDriverExtra);
+    WORD wSize = 0;
+    WORD wDriverExtra = 0;
+    std::memcpy(&wSize, pbRecord + offsetof(DEVMODEW, dmSize), sizeof wSize);
+    std::memcpy(&wDriverExtra, pbRecord + offsetof(DEVMODEW, dmDriverExtra), sizeof wDriverExtra);
+    const DWORD dwClaimed = static_cast<DWORD>(wSize) + wDriverExtra;
     return GetHash32(pbRecord, std::min(dwClaimed, cbReceived));
 }
 

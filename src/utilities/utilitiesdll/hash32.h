@@ -4,6 +4,9 @@
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 
+class ByteBuffer;
+class CVString;
+
 /// A 32-bit fingerprint of bytes: the CRC-32 of the bytes combined with their
 /// ELF hash, so that two different blocks rarely share a key. A block of no
 /// bytes hashes to 0 and any other block never does, so 0 can mean "no key".
@@ -16,6 +19,12 @@ public:
     /// 0 for null data or no bytes; otherwise Crc32::GetCrc of the bytes XOR
     /// their ELF hash, where a result of 0 becomes 1.
     static DWORD GetHash32(const BYTE* pbData, DWORD dwLength);
+
+    /// Of the buffer's bytes (0 when it is empty).
+    static DWORD GetHash32(const ByteBuffer& oData);
+
+    /// Of the text's UTF-16LE units (two bytes each, no terminator).
+    static DWORD GetHash32(const CVString& sText);
 
     /// The hash of a device-mode record: its public part and the private part
     /// that follows (dmSize + dmDriverExtra bytes), but never more than the

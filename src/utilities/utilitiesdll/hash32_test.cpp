@@ -1,6 +1,8 @@
 #include "utilities/utilitiesdll/hash32.h"
 
+#include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/crc32.h"
+#include "utilities/utilitiesdll/cvstring.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,16 @@ TEST(Hash32Test, NoBytesHashToZero)
 {
     EXPECT_EQ(Hash32::GetHash32(static_cast<const BYTE*>(nullptr), 10), 0u);
     EXPECT_EQ(Hash32::GetHash32(Bytes("abc"), 0), 0u);
+}
+
+TEST(Hash32Test, BuffersAndTextsHashTheirBytes)
+{
+    EXPECT_EQ(Hash32::GetHash32(ByteBuffer(Bytes("abc"), 3)), 0x35242641u);
+    EXPECT_EQ(Hash32::GetHash32(ByteBuffer()), 0u);
+    // A text hashes as its UTF-16LE units: "ab" is 61 00 62 00.
+    const BYTE abUtf16[] = {0x61, 0x00, 0x62, 0x00};
+    EXPECT_EQ(Hash32::GetHash32(CVString(u"ab")), Hash32::GetHash32(abUtf16, 4));
+    EXPECT_EQ(Hash32::GetHash32(CVString()), 0u);
 }
 
 TEST(Hash32Test, AZeroResultBecomesOne)
