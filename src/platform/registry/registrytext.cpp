@@ -370,9 +370,31 @@ LSTATUS RegistryText::Dump(const IRegistryStore& oStore, std::u16string_view sKe
     const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
     if (lResult != ERROR_SUCCESS)
         return lResult;
+    // The path as the store spells it: each component looked up in its parent.
+    std::u16string sSpelled = oPath.ToString();
+    std::size_t cchComponents = 0;
+    for (const std::u16string& sComponent : oPath.GetComponents())
+        cchComponents += sComponent.size() + 1;
+    sSpelled.resize(sSpelled.size() - cchComponents);
+    for (const std::u16string& sComponent : oPath.GetComponents())
+    {
+        std::vector<std::u16string> vsSubKeys;
+        std::vector<RegistryValue> voValues;
+        const LSTATUS lList = oStore.ListKey(sSpelled, vsSubKeys, voValues);
+        if (lList != ERROR_SUCCESS)
+            return lList;
+        const std::u16string* psFound = nullptr;
+        for (const std::u16string& sSubKey : vsSubKeys)
+            if (RegistryPath::NamesEqual(sSubKey, sComponent))
+                psFound = &sSubKey;
+        if (psFound == nullptr)
+            return ERROR_FILE_NOT_FOUND;
+        sSpelled += u"\\";
+        sSpelled += *psFound;
+    }
     std::string sOut(s_sHeader);
     sOut.push_back('\n');
-    const LSTATUS lDump = DumpKey(oStore, oPath.ToString(), sOut);
+    const LSTATUS lDump = DumpKey(oStore, sSpelled, sOut);
     if (lDump != ERROR_SUCCESS)
         return lDump;
     sText += sOut;

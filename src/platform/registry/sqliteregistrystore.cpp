@@ -751,18 +751,17 @@ private:
         sqlite3_extended_result_codes(m_pDb, 1);
         sqlite3_busy_timeout(m_pDb, m_iBusyTimeoutMs);
 
+        // A file that is there is checked before anything is written to it;
+        // the encoding takes effect only when the file is new.
         LSTATUS lResult = ERROR_SUCCESS;
-        if (!m_fReadOnly)
-        {
-            // The encoding takes effect only when the file is new.
-            if ((lResult = ExecText("PRAGMA encoding = 'UTF-16le'", false)) != ERROR_SUCCESS ||
-                (lResult = ExecText("PRAGMA journal_mode = WAL", false)) != ERROR_SUCCESS ||
-                (lResult = ExecText("PRAGMA synchronous = NORMAL", false)) != ERROR_SUCCESS)
-                return lResult;
-        }
-        for (int i = 0; i < kStatementCount; ++i)
-            m_apStatements[i] = nullptr;
+        if (!m_fReadOnly &&
+            (lResult = ExecText("PRAGMA encoding = 'UTF-16le'", false)) != ERROR_SUCCESS)
+            return lResult;
         if ((lResult = CheckSchema()) != ERROR_SUCCESS)
+            return lResult;
+        if (!m_fReadOnly &&
+            ((lResult = ExecText("PRAGMA journal_mode = WAL", true)) != ERROR_SUCCESS ||
+             (lResult = ExecText("PRAGMA synchronous = NORMAL", true)) != ERROR_SUCCESS))
             return lResult;
         for (int i = 0; i < kStatementCount; ++i)
         {
