@@ -1,8 +1,11 @@
 // libxml2 under the system's rules: restricted loading of outside resources,
 // the white-space rule of the DOM, serialisation and the DOM's node names.
+#include "platform/core/text.h"
 #include "platform/paths/windowspath.h"
 #include "utilities/xmlparser/xmlengine_internal.h"
 
+#include <libxml/SAX2.h>
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/uri.h>
@@ -178,6 +181,71 @@ std::string Unescape(std::string_view sText)
     return sResult;
 }
 
+// A system literal as a URI reference. Documents written on Windows name their
+// DTD and entities by paths (sub\rules.dtd, my rules.dtd, C:\data\rules.dtd),
+// which are no URI references and which libxml2 cannot
+// resolve; such a literal is read as the path it is: backslashes become
+// slashes and what a URI may not hold is percent-escaped. Null when the
+// literal is already a URI reference (use it as it is).
+const xmlChar* AsUriReference(const xmlChar* pszSystemId, std::string& sScratch)
+{
+    if (pszSystemId == nullptr)
+        return nullptr;
+    if (xmlURIPtr pUri = xmlParseURI(reinterpret_cast<const char*>(pszSystemId)))
+    {
+        xmlFreeURI(pUri);
+        return nullptr;
+    }
+    std::string sPath(reinterpret_cast<const char*>(pszSystemId));
+    for (char& ch : sPath)
+    {
+        if (ch == '\\')
+            ch = '/';
+    }
+    xmlChar* pszEscaped = xmlURIEscapeStr(BAD_CAST sPath.c_str(), BAD_CAST ":/");
+    if (pszEscaped == nullptr)
+        return nullptr;
+    sScratch.assign(reinterpret_cast<const char*>(pszEscaped));
+    xmlFree(pszEscaped);
+    return BAD_CAST sScratch.c_str();
+}
+
+// The external subset and external parameter entities are resolved here.
+xmlParserInputPtr ResolveEntityAsPath(void* pvContext, const xmlChar* pszPublicId,
+                                      const xmlChar* pszSystemId)
+{
+    std::string sScratch;
+    const xmlChar* pszReference = AsUriReference(pszSystemId, sScratch);
+    return xmlSAX2ResolveEntity(pvContext, pszPublicId,
+                                pszReference != nullptr ? pszReference : pszSystemId);
+}
+
+// Entity declarations keep their literal (it is written out again); an
+// external one whose literal libxml2 could not resolve gets its URI here.
+void DeclareEntity(void* pvContext, const xmlChar* pszName, int iType, const xmlChar* pszPublicId,
+                   const xmlChar* pszSystemId, xmlChar* pszContent)
+{
+    xmlSAX2EntityDecl(pvContext, pszName, iType, pszPublicId, pszSystemId, pszContent);
+    auto* const pContext = static_cast<xmlParserCtxtPtr>(pvContext);
+    if (pszSystemId == nullptr || pContext->myDoc == nullptr)
+        return;
+    xmlEntityPtr pEntity =
+        (iType == XML_INTERNAL_PARAMETER_ENTITY || iType == XML_EXTERNAL_PARAMETER_ENTITY)
+            ? xmlGetParameterEntity(pContext->myDoc, pszName)
+            : xmlGetDocEntity(pContext->myDoc, pszName);
+    if (pEntity == nullptr || pEntity->URI != nullptr || pEntity->SystemID == nullptr ||
+        !xmlStrEqual(pEntity->SystemID, pszSystemId))
+        return;
+    std::string sScratch;
+    const xmlChar* pszReference = AsUriReference(pszSystemId, sScratch);
+    if (pszReference == nullptr)
+        return;
+    const char* pszBase = pContext->input != nullptr ? pContext->input->filename : nullptr;
+    if (pszBase == nullptr)
+        pszBase = pContext->directory;
+    pEntity->URI = xmlBuildURI(pszReference, BAD_CAST pszBase);
+}
+
 }  // namespace
 
 int GetParseOptions(bool bValidate)
@@ -201,6 +269,8 @@ xmlDocPtr LoadDocument(const unsigned char* pbData, int cbData, LoadPolicy& oPol
     xmlCtxtUseOptions(pContext.get(), GetParseOptions(oPolicy.bValidate));
     pContext->_private = &oPolicy;
     pContext->sax->serror = &RecordError;
+    pContext->sax->resolveEntity = &ResolveEntityAsPath;
+    pContext->sax->entityDecl = &DeclareEntity;
     if (pszBaseUrl != nullptr && pContext->input != nullptr && pContext->input->filename == nullptr)
         pContext->input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST pszBaseUrl));
 
@@ -291,7 +361,20 @@ bool FindAllowedFile(const char* pszUrl, const LoadPolicy& oPolicy, std::string&
         return false;
     std::string_view sUrl(pszUrl);
     std::string sCandidate;
-    if (sUrl.starts_with("file://"))
+    const bool bDrivePath =
+        sUrl.size() >= 3 &&
+        ((sUrl[0] >= 'a' && sUrl[0] <= 'z') || (sUrl[0] >= 'A' && sUrl[0] <= 'Z')) &&
+        sUrl[1] == ':' && (sUrl[2] == '/' || sUrl[2] == '\\');
+    if (bDrivePath)
+    {
+        // A Windows-form path ("C:/ProgramData/..."): its file below the machine root.
+        std::filesystem::path oRealPath;
+        const std::string sPath = Unescape(sUrl);
+        if (platform::MapWindowsPath(platform::Utf8ToUtf16(sPath), oRealPath) != ERROR_SUCCESS)
+            return false;
+        sCandidate = oRealPath.string();
+    }
+    else if (sUrl.starts_with("file://"))
     {
         sUrl.remove_prefix(7);
         if (sUrl.starts_with("localhost/"))
