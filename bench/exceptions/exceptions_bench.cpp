@@ -56,6 +56,26 @@ BENCHMARK(OpenAndCloseContextWithMessage);
     throw std::runtime_error("index out of bounds");
 }
 
+/// A scope guard that the compiler cannot drop, standing for any object with
+/// a destructor in the frames that an exception passes.
+struct ScopeGuard
+{
+    ~ScopeGuard() { benchmark::ClobberMemory(); }
+};
+
+/// The standard exception through frames that each hold an object with a
+/// destructor, as the frames holding contexts do.
+[[gnu::noinline]] void ThrowRuntimeErrorThroughGuards(int iDepth, int iIndex)
+{
+    if (iDepth > 0)
+    {
+        const ScopeGuard oGuard;
+        ThrowRuntimeErrorThroughGuards(iDepth - 1, iIndex);
+        return;
+    }
+    throw std::runtime_error("index out of bounds");
+}
+
 void ThrowAndCatchFamilyExceptionFiveDeep(benchmark::State& oState)
 {
     int iIndex = 0;
@@ -89,5 +109,22 @@ void ThrowAndCatchRuntimeErrorFiveDeep(benchmark::State& oState)
     }
 }
 BENCHMARK(ThrowAndCatchRuntimeErrorFiveDeep);
+
+void ThrowAndCatchRuntimeErrorFiveDeepThroughGuards(benchmark::State& oState)
+{
+    int iIndex = 0;
+    for (auto _ : oState)
+    {
+        try
+        {
+            ThrowRuntimeErrorThroughGuards(5, ++iIndex);
+        }
+        catch (const std::runtime_error& e)
+        {
+            benchmark::DoNotOptimize(e.what());
+        }
+    }
+}
+BENCHMARK(ThrowAndCatchRuntimeErrorFiveDeepThroughGuards);
 
 }  // namespace

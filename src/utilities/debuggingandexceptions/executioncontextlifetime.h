@@ -7,6 +7,7 @@
 #include "utilities/debuggingandexceptions/executioncontextstack.h"
 #include "utilities/debuggingandexceptions/sourcesitetext.h"
 #include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <memory>
 
@@ -68,4 +69,9 @@ inline CVString ExecutionContextMessage()
 inline CVString ExecutionContextMessage(const CVString& sMessage)
 {
     return sMessage;
+}
+template <typename... Args>
+CVString ExecutionContextMessage(const char16_t* pszFormat, const Args&... oArgs)
+{
+    return VelkorUtilities::SafeFormatString(pszFormat, oArgs...);
 }

@@ -203,8 +203,8 @@ bool VelkorException::ProcessFailedAssertion(const CVString& /*s1*/, const CVStr
 }
 
 const ExecutionContextStack* VelkorException::PrepareThrow(
-    const char16_t* pszClassName, const CVString& sMessage, const char16_t* pszFile,
-    std::int32_t iLine, const char16_t* pszFunction, bool fWithStack)
+    const char16_t* pszClassName, const CVString& sMessage, const CVString& sFile,
+    std::int32_t iLine, const CVString& sFunction, bool fWithStack)
 {
     const ExecutionContextStack* poStack = nullptr;
     if (fWithStack)
@@ -221,8 +221,7 @@ const ExecutionContextStack* VelkorException::PrepareThrow(
     // "*Throwing* <class>: %s" filled with the message.
     const CVString sClassName(pszClassName);
     const CVString sTrace = u"*Throwing* " + sClassName + u": " + sMessage;
-    if (AllowForExceptionDebug(sClassName, sTrace, CVString(pszFile), iLine, CVString(pszFunction),
-                               true, poStack))
+    if (AllowForExceptionDebug(sClassName, sTrace, sFile, iLine, sFunction, true, poStack))
     {
         // The hook never asks to break into a debugger; nothing to do.
     }

@@ -137,8 +137,8 @@ public:
     /// false or the thread's stack cannot be had).
     static const ExecutionContextStack* PrepareThrow(const char16_t* pszClassName,
                                                      const CVString& sMessage,
-                                                     const char16_t* pszFile, std::int32_t iLine,
-                                                     const char16_t* pszFunction, bool fWithStack);
+                                                     const CVString& sFile, std::int32_t iLine,
+                                                     const CVString& sFunction, bool fWithStack);
 
     /// The message of a throw site whose message arguments threw.
     static constexpr const char16_t* s_pszUnevaluableMessage =
@@ -194,17 +194,19 @@ private:
     QD_THROW_IMPL_(VpifParseException, GetVpifParseException, true, (, (code)), __VA_ARGS__)
 
 #define QD_THROW_EXTRA_(...) __VA_ARGS__
-#define QD_THROW_IMPL_(ExceptionClass, factory, fWithStack, extra, ...)                            \
-    do                                                                                             \
-    {                                                                                              \
-        QD_DECLARE_SOURCE_SITE_TEXTS(s_qdThrowFile, s_qdThrowFunction);                            \
-        const CVString sQdThrowMessage = ::VelkorException::EvaluateThrowMessage(                  \
-            [&]() -> CVString { return ::VelkorException::MakeThrowMessage(__VA_ARGS__); });       \
-        const ExecutionContextStack* const poQdThrowStack =                                        \
-            ::VelkorException::PrepareThrow(u"" #ExceptionClass, sQdThrowMessage, s_qdThrowFile.a, \
-                                            __LINE__, s_qdThrowFunction.a, (fWithStack));          \
-        throw factory(sQdThrowMessage, s_qdThrowFile.a, __LINE__, s_qdThrowFunction.a,             \
-                      poQdThrowStack QD_THROW_EXTRA_ extra);                                       \
+#define QD_THROW_IMPL_(ExceptionClass, factory, fWithStack, extra, ...)                         \
+    do                                                                                          \
+    {                                                                                           \
+        QD_DECLARE_SOURCE_SITE_TEXTS(s_qdThrowFile, s_qdThrowFunction);                         \
+        const CVString sQdThrowMessage = ::VelkorException::EvaluateThrowMessage(               \
+            [&]() -> CVString { return ::VelkorException::MakeThrowMessage(__VA_ARGS__); });    \
+        const CVString sQdThrowFile(s_qdThrowFile.a);                                           \
+        const CVString sQdThrowFunction(s_qdThrowFunction.a);                                   \
+        const ExecutionContextStack* const poQdThrowStack =                                     \
+            ::VelkorException::PrepareThrow(u"" #ExceptionClass, sQdThrowMessage, sQdThrowFile, \
+                                            __LINE__, sQdThrowFunction, (fWithStack));          \
+        throw factory(sQdThrowMessage, sQdThrowFile, __LINE__, sQdThrowFunction,                \
+                      poQdThrowStack QD_THROW_EXTRA_ extra);                                    \
     } while (false)
 
 #include "utilities/debuggingandexceptions/velkorcomexception.h"
