@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -741,7 +742,14 @@ private:
         {
             return ERROR_CANTOPEN;
         }
-        m_fReadOnly = fExists && ::access(m_pathFile.c_str(), W_OK) != 0;
+        // A file without the owner's write permission is a hive that may not be
+        // written, for every caller, as for files of the machine root.
+        struct stat oStat
+        {
+        };
+        m_fReadOnly =
+            fExists && (::stat(m_pathFile.c_str(), &oStat) != 0 || (oStat.st_mode & S_IWUSR) == 0 ||
+                        ::access(m_pathFile.c_str(), W_OK) != 0);
         const int iFlags =
             (m_fReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
             SQLITE_OPEN_NOMUTEX;

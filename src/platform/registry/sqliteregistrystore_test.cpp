@@ -151,6 +151,31 @@ TEST(SqliteRegistryStoreTest, VolatileKeysAreGoneAfterTheBootIdChanged)
     EXPECT_EQ(oStore.EnumKey(u"HKLM\\Lasting", 0, sName), ERROR_NO_MORE_ITEMS);
 }
 
+TEST(SqliteRegistryStoreTest, AFileWithoutWritePermissionIsReadOnly)
+{
+    const std::filesystem::path pathFolder = FreshFolder();
+    {
+        SqliteRegistryStore oStore({pathFolder, "boot-1", 2000});
+        ASSERT_EQ(oStore.SetValue(u"HKLM\\Fixed", u"V", REG_DWORD, Dword(1)), ERROR_SUCCESS);
+    }
+    std::filesystem::permissions(pathFolder / "machine.db", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    SqliteRegistryStore oStore({pathFolder, "boot-1", 2000});
+    DWORD dwType = 0;
+    Bytes vbData;
+    EXPECT_EQ(oStore.QueryValue(u"HKLM\\Fixed", u"V", dwType, vbData), ERROR_SUCCESS);
+    EXPECT_EQ(vbData, Dword(1));
+    EXPECT_EQ(oStore.OpenKey(u"HKLM\\Fixed", KEY_READ), ERROR_SUCCESS);
+    EXPECT_EQ(oStore.OpenKey(u"HKLM\\Fixed", KEY_WRITE), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(oStore.SetValue(u"HKLM\\Fixed", u"V", REG_DWORD, Dword(2)), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(oStore.CreateKey(u"HKLM\\Fixed", false, KEY_READ, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(oStore.CreateKey(u"HKLM\\Fixed\\New", false, KEY_ALL_ACCESS, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(oStore.DeleteTree(u"HKLM\\Fixed"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(oStore.QueryValue(u"HKLM\\Fixed", u"V", dwType, vbData), ERROR_SUCCESS);
+    EXPECT_EQ(vbData, Dword(1));
+}
+
 // Makes a machine hive with enough values to fill several pages, closed so
 // that its write-ahead log is folded into the file.
 std::filesystem::path MakeHive()
@@ -342,11 +367,16 @@ TEST(SqliteRegistryStoreTest, AMultipleValueQuerySeesAConcurrentWriteWholeOrNotA
                                                                 {u"Third", REG_DWORD, Dword(0)}}),
                   ERROR_SUCCESS);
     }
-    constexpr std::uint32_t s_cWrites = 400;
+    constexpr std::uint32_t s_cWrites = 1000;
     const pid_t pid = StartChild(
         [&]()
         {
             SqliteRegistryStore oStore({pathFolder, "boot-1", 20000});
+            // Starts when the reader is reading.
+            DWORD dwType = 0;
+            Bytes vbStart;
+            while (oStore.QueryValue(u"HKLM\\Pair", u"Start", dwType, vbStart) != ERROR_SUCCESS)
+                ::usleep(1000);
             for (std::uint32_t i = 1; i <= s_cWrites; ++i)
                 if (oStore.SetMultipleValues(u"HKLM\\Pair",
                                              std::vector<RegistryValue>{
@@ -360,6 +390,7 @@ TEST(SqliteRegistryStoreTest, AMultipleValueQuerySeesAConcurrentWriteWholeOrNotA
     SqliteRegistryStore oStore({pathFolder, "boot-1", 20000});
     const std::u16string_view asNames[] = {u"First", u"Second", u"Third"};
     std::set<Bytes> setSeen;
+    ASSERT_EQ(oStore.SetValue(u"HKLM\\Pair", u"Start", REG_DWORD, Dword(1)), ERROR_SUCCESS);
     int iMixed = 0;
     int iStatus = 0;
     bool fWriterDone = false;
