@@ -1,8 +1,9 @@
 // Dimension: unit conversion through thousandths of a millimetre.
 #include "utilities/utilitiesdll/dimension.h"
 
-#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace

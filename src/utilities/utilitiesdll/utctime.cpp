@@ -11,8 +11,6 @@
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/staticlibcriticalresource.h"
 
-#include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
