@@ -35,17 +35,16 @@ private:
     ConstraintExecutionContextPtr m_pContext;
 };
 
-#define QD_CONSTRAINT_CONTEXT_CONCAT_(a, b) a##b
-#define QD_CONSTRAINT_CONTEXT_NAME_(base, n) QD_CONSTRAINT_CONTEXT_CONCAT_(base, n)
-
 /// Opens a `BasicConstraintExecutionContext` for the constraint group
 /// `contextId` with the comment `message` (a text) for the rest of the
 /// enclosing scope, recording this file, function and line.
-#define QD_OPEN_CONSTRAINT_EXECUTION_CONTEXT(contextId, message)                                  \
-    QD_DECLARE_SOURCE_SITE_TEXTS(QD_CONSTRAINT_CONTEXT_NAME_(s_qdConstraintFile_, __LINE__),      \
-                                 QD_CONSTRAINT_CONTEXT_NAME_(s_qdConstraintFunction_, __LINE__)); \
-    const ConstraintExecutionContextLifetime QD_CONSTRAINT_CONTEXT_NAME_(                         \
-        oQdConstraintLifetime_, __LINE__)(std::make_unique<BasicConstraintExecutionContext>(      \
-        (contextId), QD_CONSTRAINT_CONTEXT_NAME_(s_qdConstraintFile_, __LINE__).a,                \
-        QD_CONSTRAINT_CONTEXT_NAME_(s_qdConstraintFunction_, __LINE__).a, __LINE__, false,        \
-        CVString(message)))
+#define QD_OPEN_CONSTRAINT_EXECUTION_CONTEXT(contextId, message) \
+    QD_OPEN_CONSTRAINT_EXECUTION_CONTEXT_AT_(__LINE__, contextId, message)
+#define QD_OPEN_CONSTRAINT_EXECUTION_CONTEXT_AT_(line, contextId, message) \
+    QD_OPEN_CONSTRAINT_EXECUTION_CONTEXT_NAMED_(line, contextId, message)
+#define QD_OPEN_CONSTRAINT_EXECUTION_CONTEXT_NAMED_(line, contextId, message)                      \
+    QD_DECLARE_SOURCE_SITE_STRINGS(s_sQdConstraintFile_##line, s_sQdConstraintFunction_##line);    \
+    const ConstraintExecutionContextLifetime oQdConstraintLifetime_##line(                         \
+        std::make_unique<BasicConstraintExecutionContext>((contextId), s_sQdConstraintFile_##line, \
+                                                          s_sQdConstraintFunction_##line, line,    \
+                                                          false, CVString(message)))

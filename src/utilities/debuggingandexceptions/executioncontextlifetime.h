@@ -41,23 +41,22 @@ private:
     ExecutionContextPtr m_pContext;
 };
 
-#define QD_EXECUTION_CONTEXT_CONCAT_(a, b) a##b
-#define QD_EXECUTION_CONTEXT_NAME_(base, n) QD_EXECUTION_CONTEXT_CONCAT_(base, n)
-
 /// Opens a `BasicExecutionContext` with `contextId` for the rest of the
 /// enclosing scope, recording this file, function and line. The optional
 /// further arguments are the message: one text, or a format and its
 /// arguments (formatted with `VelkorUtilities::SafeFormatString`).
 ///     QD_OPEN_EXECUTION_CONTEXT(ECIE_DM_POPULATE_FROM_SOURCE_DATA);
 ///     QD_OPEN_EXECUTION_CONTEXT(ECIE_IMPORT_VPIF_FILE, u"file %s", sPath);
-#define QD_OPEN_EXECUTION_CONTEXT(contextId, ...)                                             \
-    QD_DECLARE_SOURCE_SITE_TEXTS(QD_EXECUTION_CONTEXT_NAME_(s_qdContextFile_, __LINE__),      \
-                                 QD_EXECUTION_CONTEXT_NAME_(s_qdContextFunction_, __LINE__)); \
-    const ExecutionContextLifetime QD_EXECUTION_CONTEXT_NAME_(                                \
-        oQdContextLifetime_, __LINE__)(std::make_unique<BasicExecutionContext>(               \
-        (contextId), QD_EXECUTION_CONTEXT_NAME_(s_qdContextFile_, __LINE__).a,                \
-        QD_EXECUTION_CONTEXT_NAME_(s_qdContextFunction_, __LINE__).a, __LINE__, false,        \
-        ::ExecutionContextMessage(__VA_ARGS__)))
+#define QD_OPEN_EXECUTION_CONTEXT(contextId, ...) \
+    QD_OPEN_EXECUTION_CONTEXT_AT_(__LINE__, contextId, __VA_ARGS__)
+#define QD_OPEN_EXECUTION_CONTEXT_AT_(line, contextId, ...) \
+    QD_OPEN_EXECUTION_CONTEXT_NAMED_(line, contextId, __VA_ARGS__)
+#define QD_OPEN_EXECUTION_CONTEXT_NAMED_(line, contextId, ...)                            \
+    QD_DECLARE_SOURCE_SITE_STRINGS(s_sQdContextFile_##line, s_sQdContextFunction_##line); \
+    const ExecutionContextLifetime oQdContextLifetime_##line(                             \
+        std::make_unique<BasicExecutionContext>((contextId), s_sQdContextFile_##line,     \
+                                                s_sQdContextFunction_##line, line, false, \
+                                                ::ExecutionContextMessage(__VA_ARGS__)))
 
 /// The message of a context opened by `QD_OPEN_EXECUTION_CONTEXT`: empty, the
 /// one text given, or the format filled with the arguments (an empty text

@@ -1,8 +1,10 @@
 // Compile-time UTF-16 texts of a source site: the file path in the Windows form
 // that diagnostics print, and the qualified name of the enclosing function.
 // Throw sites and execution contexts record both without any work at run time
-// beyond copying the finished text.
+// beyond sharing the finished text.
 #pragma once
+
+#include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstddef>
 
@@ -101,3 +103,12 @@ consteval SourceSiteText<N> MakeFunctionNameText(const char (&szPretty)[N])
 #define QD_DECLARE_SOURCE_SITE_TEXTS(fileName, functionName)         \
     static constexpr auto fileName = ::MakeSourceFileText(__FILE__); \
     static constexpr auto functionName = ::MakeFunctionNameText(__PRETTY_FUNCTION__)
+
+/// Declares `static const CVString`s of the current file and function under
+/// the two given names, for use inside a function body. Contexts and
+/// exceptions made at the site share their buffers instead of copying the
+/// texts each time.
+#define QD_DECLARE_SOURCE_SITE_STRINGS(fileName, functionName)          \
+    QD_DECLARE_SOURCE_SITE_TEXTS(fileName##Text_, functionName##Text_); \
+    static const CVString fileName(fileName##Text_.a);                  \
+    static const CVString functionName(functionName##Text_.a)

@@ -194,19 +194,17 @@ private:
     QD_THROW_IMPL_(VpifParseException, GetVpifParseException, true, (, (code)), __VA_ARGS__)
 
 #define QD_THROW_EXTRA_(...) __VA_ARGS__
-#define QD_THROW_IMPL_(ExceptionClass, factory, fWithStack, extra, ...)                         \
-    do                                                                                          \
-    {                                                                                           \
-        QD_DECLARE_SOURCE_SITE_TEXTS(s_qdThrowFile, s_qdThrowFunction);                         \
-        const CVString sQdThrowMessage = ::VelkorException::EvaluateThrowMessage(               \
-            [&]() -> CVString { return ::VelkorException::MakeThrowMessage(__VA_ARGS__); });    \
-        const CVString sQdThrowFile(s_qdThrowFile.a);                                           \
-        const CVString sQdThrowFunction(s_qdThrowFunction.a);                                   \
-        const ExecutionContextStack* const poQdThrowStack =                                     \
-            ::VelkorException::PrepareThrow(u"" #ExceptionClass, sQdThrowMessage, sQdThrowFile, \
-                                            __LINE__, sQdThrowFunction, (fWithStack));          \
-        throw factory(sQdThrowMessage, sQdThrowFile, __LINE__, sQdThrowFunction,                \
-                      poQdThrowStack QD_THROW_EXTRA_ extra);                                    \
+#define QD_THROW_IMPL_(ExceptionClass, factory, fWithStack, extra, ...)                           \
+    do                                                                                            \
+    {                                                                                             \
+        QD_DECLARE_SOURCE_SITE_STRINGS(s_sQdThrowFile, s_sQdThrowFunction);                       \
+        const CVString sQdThrowMessage = ::VelkorException::EvaluateThrowMessage(                 \
+            [&]() -> CVString { return ::VelkorException::MakeThrowMessage(__VA_ARGS__); });      \
+        const ExecutionContextStack* const poQdThrowStack =                                       \
+            ::VelkorException::PrepareThrow(u"" #ExceptionClass, sQdThrowMessage, s_sQdThrowFile, \
+                                            __LINE__, s_sQdThrowFunction, (fWithStack));          \
+        throw factory(sQdThrowMessage, s_sQdThrowFile, __LINE__, s_sQdThrowFunction,              \
+                      poQdThrowStack QD_THROW_EXTRA_ extra);                                      \
     } while (false)
 
 #include "utilities/debuggingandexceptions/velkorcomexception.h"
