@@ -261,8 +261,22 @@ bool CabinetCompressorImpl::DoAddFile(std::string_view sSourceFile, std::string_
     if (fRunAfterExtraction)
         oFile.wAttributes |= 0x0040;
 
+    // The source is closed on every way out, also when a callback throws.
+    struct SourceCloser
+    {
+        ICabinetCompressionCallbacks& oCallbacks;
+        CabinetFileHandle hSource;
+        ~SourceCloser()
+        {
+            if (hSource != kInvalidCabinetFileHandle)
+            {
+                int iErrno = 0;
+                oCallbacks.Close(hSource, iErrno);
+            }
+        }
+    } oCloser{m_roCallbacks, hSource};
+
     std::uint64_t cbFile = 0;
-    bool fOk = true;
     for (;;)
     {
         const std::size_t cbUsed = m_vbBlock.size();
@@ -273,29 +287,21 @@ bool CabinetCompressorImpl::DoAddFile(std::string_view sSourceFile, std::string_
         if (cbRead < 0 || static_cast<std::uint32_t>(cbRead) > cbWanted)
         {
             m_vbBlock.resize(cbUsed);
-            fOk = Fail(kCompressorErrorReadSource, cbRead < 0 ? iErrno : EIO);
-            break;
+            return Fail(kCompressorErrorReadSource, cbRead < 0 ? iErrno : EIO);
         }
         m_vbBlock.resize(cbUsed + static_cast<std::size_t>(cbRead));
         cbFile += static_cast<std::uint64_t>(cbRead);
         if (cbFile > 0x7FFFFFFF || m_cbFolderUncompressed + cbFile > kMaxFolderBytes)
-        {
-            fOk = Fail(kCompressorErrorFormatLimit);
-            break;
-        }
+            return Fail(kCompressorErrorFormatLimit);
         if (m_vbBlock.size() == kMaxBlockUncompressed && !EmitBlock())
-        {
-            fOk = false;
-            break;
-        }
+            return false;
         if (cbRead == 0)
             break;
     }
+    oCloser.hSource = kInvalidCabinetFileHandle;
     int iCloseErrno = 0;
-    if (m_roCallbacks.Close(hSource, iCloseErrno) != 0 && fOk)
+    if (m_roCallbacks.Close(hSource, iCloseErrno) != 0)
         return Fail(kCompressorErrorReadSource, iCloseErrno);
-    if (!fOk)
-        return false;
 
     oFile.cbFile = static_cast<std::uint32_t>(cbFile);
     m_cbFolderUncompressed += cbFile;
@@ -404,13 +410,25 @@ bool CabinetCompressorImpl::DoFlushCabinet()
         kCabinetModeRead | kCabinetModeWrite, iErrno);
     if (hCabinet == kInvalidCabinetFileHandle)
         return Fail(kCompressorErrorCabinetFile, iErrno);
-    bool fOk =
-        WriteAll(hCabinet, vbDirectory.data(), vbDirectory.size(), kCompressorErrorCabinetFile) &&
-        CopyTemporaryData(hCabinet);
-    if (m_roCallbacks.Close(hCabinet, iErrno) != 0 && fOk)
-        fOk = Fail(kCompressorErrorCabinetFile, iErrno);
-    if (!fOk)
+    struct CabinetCloser
+    {
+        ICabinetCompressionCallbacks& oCallbacks;
+        CabinetFileHandle hCabinet;
+        ~CabinetCloser()
+        {
+            if (hCabinet != kInvalidCabinetFileHandle)
+            {
+                int iErrno = 0;
+                oCallbacks.Close(hCabinet, iErrno);
+            }
+        }
+    } oCloser{m_roCallbacks, hCabinet};
+    if (!WriteAll(hCabinet, vbDirectory.data(), vbDirectory.size(), kCompressorErrorCabinetFile) ||
+        !CopyTemporaryData(hCabinet))
         return false;
+    oCloser.hCabinet = kInvalidCabinetFileHandle;
+    if (m_roCallbacks.Close(hCabinet, iErrno) != 0)
+        return Fail(kCompressorErrorCabinetFile, iErrno);
 
     for (const FileRecord& oFile : m_vFiles)
     {

@@ -24,9 +24,10 @@ namespace platform
 /// continues in another) are not written: data that does not fit one cabinet
 /// fails with kCompressorErrorFormatLimit.
 ///
-/// Never throws. Every call answers false on failure and fills the error
-/// record given to Create; after a failure only Destroy may follow. One thread
-/// at a time.
+/// Throws nothing of its own: every call answers false on failure and fills
+/// the error record given to Create; after a failure only Destroy may follow.
+/// An exception thrown by a callback passes through, the source file closed;
+/// the destructor still deletes the temporary file. One thread at a time.
 class QDPLATFORM_API CabinetCompressor
 {
 public:

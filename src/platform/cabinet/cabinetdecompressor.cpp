@@ -206,6 +206,24 @@ bool CabinetDecompressorImpl::Copy(std::string_view sCabinetName, std::string_vi
 {
     if (m_fDestroyed)
         return Fail(kDecompressorErrorDecompressor);
+    // The cabinet is closed on every way out, also when a callback throws.
+    struct CopyCleanup
+    {
+        CabinetDecompressorImpl& oSelf;
+        ~CopyCleanup()
+        {
+            if (oSelf.m_hCabinet != kInvalidCabinetFileHandle)
+            {
+                int iErrno = 0;
+                oSelf.m_roCallbacks.Close(oSelf.m_hCabinet, iErrno);
+                oSelf.m_hCabinet = kInvalidCabinetFileHandle;
+            }
+            oSelf.m_vFolders.clear();
+            oSelf.m_vFiles.clear();
+            oSelf.m_vbBlock.clear();
+            oSelf.m_vbInput.clear();
+        }
+    } oCleanup{*this};
     bool fOk = false;
     try
     {
@@ -215,16 +233,6 @@ bool CabinetDecompressorImpl::Copy(std::string_view sCabinetName, std::string_vi
     {
         fOk = Fail(kDecompressorErrorAllocation, ENOMEM);
     }
-    if (m_hCabinet != kInvalidCabinetFileHandle)
-    {
-        int iErrno = 0;
-        m_roCallbacks.Close(m_hCabinet, iErrno);
-        m_hCabinet = kInvalidCabinetFileHandle;
-    }
-    m_vFolders.clear();
-    m_vFiles.clear();
-    m_vbBlock.clear();
-    m_vbInput.clear();
     return fOk;
 }
 

@@ -20,8 +20,9 @@ namespace platform
 /// instead of reading or writing out of bounds. Bytes after the cabinet's
 /// recorded length are never read.
 ///
-/// Never throws. Every call answers false on failure and fills the error
-/// record given to Create. One thread at a time.
+/// Throws nothing of its own: every call answers false on failure and fills
+/// the error record given to Create. An exception thrown by a callback passes
+/// through, the cabinet closed. One thread at a time.
 class QDPLATFORM_API CabinetDecompressor
 {
 public:
