@@ -12,6 +12,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 namespace
 {
@@ -256,6 +257,20 @@ TEST(VelkorExceptionTest, EveryClassHasItsCodeBasesFactoryAndTexts)
         EXPECT_NE(oBare.sDescription.find("Line:\t12345\r\n"), std::string::npos);
     }
     EXPECT_EQ(std::size(s_aoClasses), 92u);
+}
+
+TEST(VelkorExceptionTest, OnlyTheBaseAndTheFileFamilyAreAbstract)
+{
+    static_assert(std::is_abstract_v<VelkorException>);
+    static_assert(std::is_abstract_v<ExceptionFile>);
+    static_assert(!std::is_abstract_v<ExceptionCommunicationsFailure>);
+    static_assert(!std::is_final_v<ExceptionCommunicationsFailure>);
+    static_assert(std::is_final_v<ExceptionWSD> && std::is_final_v<ExceptionReadFile>);
+    static_assert(std::is_base_of_v<std::exception, VelkorException>);
+    // Exceptions are thrown by value and copied by the run time.
+    static_assert(std::is_copy_constructible_v<ExceptionFeatureNotFound>);
+    static_assert(std::is_copy_constructible_v<VelkorComException>);
+    static_assert(std::is_copy_constructible_v<VpifParseException>);
 }
 
 TEST(VelkorExceptionTest, ClassesOfOneFamilyAreCaughtOnlyByTheirIntermediateClass)
