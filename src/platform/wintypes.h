@@ -258,3 +258,34 @@ static_assert(sizeof(DEVMODEW) == 220, "DEVMODEW keeps the platform's layout");
 static_assert(offsetof(DEVMODEW, dmSize) == 68 && offsetof(DEVMODEW, dmFormName) == 102,
               "DEVMODEW keeps the platform's layout");
 using PDEVMODEW = DEVMODEW*;
+
+/// A time as 100-ns intervals since 1601-01-01 UTC, in two halves.
+struct FILETIME
+{
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+/// A calendar time, field by field.
+struct SYSTEMTIME
+{
+    WORD wYear;
+    WORD wMonth;
+    WORD wDayOfWeek;
+    WORD wDay;
+    WORD wHour;
+    WORD wMinute;
+    WORD wSecond;
+    WORD wMilliseconds;
+};
+
+/// An unsigned 64-bit number, also seen as its two 32-bit halves.
+union ULARGE_INTEGER
+{
+    struct
+    {
+        DWORD LowPart;
+        DWORD HighPart;
+    };
+    ULONGLONG QuadPart;
+};
