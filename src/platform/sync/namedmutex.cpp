@@ -2,11 +2,11 @@
 //
 // Each name is a file "mutex-<escaped upper-cased name>" in the runtime folder,
 // holding one SharedMutexBlock. Every process that has the mutex open keeps a
-// shared flock on the file; the one that closes it last (and so can turn its
-// lock exclusive) removes the file, so a name that nobody holds starts afresh,
-// as a Windows object does once its last handle is closed. Openers take the
-// exclusive lock while they set up the block and check that the file they hold
-// is still the one of that name.
+// shared flock on the file. An opener that can lock the file exclusively is
+// alone with it and sets the block up afresh; the process that closes it last
+// (and so can turn its lock exclusive) removes the file. A name that nobody
+// holds therefore starts anew, as a Windows object does once its last handle
+// is closed. Both check that the file they locked is still the one of that name.
 #include "platform/sync/namedmutex.h"
 
 #include "platform/core/lasterror.h"
@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +56,10 @@ struct MutexObject
     pid_t iPid;         // the process that opened it (a forked child inherits it)
     SharedMutexBlock* poBlock;
     int cHandles;
-    std::atomic<int> cHeld;  // successful waits minus releases in this process
+    // The thread of this process that owns the mutex (0: none) and how often.
+    // Changed only by the owner while it owns the mutex.
+    std::atomic<pid_t> iOwnerThread;
+    int cOwned;
 };
 
 struct MutexHandle
@@ -161,17 +165,16 @@ bool SameFile(int iFd, const std::string& sFile)
 }
 
 // Opens (or creates) the shared block of a named mutex. On success the file
-// is open with a shared flock and mapped. `fCreated` tells whether this call
-// made the mutex.
+// is open with a shared flock and mapped. `fCreated` tells whether the mutex is
+// new: no other process had it open, so its block is set up afresh (also over
+// a block that processes which all ended left behind).
 MutexObject* OpenNamed(const std::string& sFile, bool& fCreated)
 {
     for (int iAttempt = 0; iAttempt < kOpenAttempts; ++iAttempt)
     {
-        fCreated = false;
         int iFd = ::open(sFile.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (iFd >= 0)
         {
-            fCreated = true;
             ::fchmod(iFd, 0666);  // whatever the umask: others may wait and release
         }
         else if (errno == EEXIST)
@@ -185,43 +188,60 @@ MutexObject* OpenNamed(const std::string& sFile, bool& fCreated)
             SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
             return nullptr;
         }
-        if (::flock(iFd, LOCK_EX) != 0 || !SameFile(iFd, sFile))
+        // Alone with the file (an exclusive lock is had at once): set it up.
+        // Otherwise join the processes that hold it (the shared lock waits
+        // only while one of them sets it up or removes it).
+        fCreated = ::flock(iFd, LOCK_EX | LOCK_NB) == 0;
+        if (!fCreated && ::flock(iFd, LOCK_SH) != 0)
         {
             ::close(iFd);
             continue;
         }
+        if (!SameFile(iFd, sFile))
+        {
+            ::close(iFd);
+            continue;  // removed by its last closer: start again
+        }
         struct stat oStat;
         bool fOk = ::fstat(iFd, &oStat) == 0;
-        if (fOk && static_cast<std::size_t>(oStat.st_size) < sizeof(SharedMutexBlock))
-            fOk = ::ftruncate(iFd, sizeof(SharedMutexBlock)) == 0;
+        if (fOk && static_cast<std::size_t>(oStat.st_size) != sizeof(SharedMutexBlock))
+            fOk = fCreated && ::ftruncate(iFd, sizeof(SharedMutexBlock)) == 0;
         void* pvMap = fOk ? ::mmap(nullptr, sizeof(SharedMutexBlock), PROT_READ | PROT_WRITE,
                                    MAP_SHARED, iFd, 0)
                           : MAP_FAILED;
         if (pvMap == MAP_FAILED)
         {
             ::close(iFd);
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
         }
         auto* poBlock = static_cast<SharedMutexBlock*>(pvMap);
-        // A block without its mark was never finished (its maker died while
-        // setting it up): nobody can be using it, set it up again.
-        if (poBlock->uiMagic.load(std::memory_order_acquire) != kBlockMagic &&
-            !InitializeBlock(poBlock))
+        if (fCreated)
+        {
+            poBlock->uiMagic.store(0, std::memory_order_relaxed);
+            const bool fInitialized = InitializeBlock(poBlock);
+            // Exclusive to shared; a newcomer that finds the file free in
+            // between sets it up once more, before anyone can have used it.
+            if (!fInitialized || ::flock(iFd, LOCK_SH) != 0 || !SameFile(iFd, sFile))
+            {
+                ::munmap(pvMap, sizeof(SharedMutexBlock));
+                ::close(iFd);
+                if (!fInitialized)
+                {
+                    SetLastError(ERROR_INVALID_HANDLE);
+                    return nullptr;
+                }
+                continue;
+            }
+        }
+        else if (poBlock->uiMagic.load(std::memory_order_acquire) != kBlockMagic)
         {
             ::munmap(pvMap, sizeof(SharedMutexBlock));
             ::close(iFd);
             SetLastError(ERROR_INVALID_HANDLE);
             return nullptr;
         }
-        // Exclusive to shared; a closer may have removed the file in between.
-        if (::flock(iFd, LOCK_SH) != 0 || !SameFile(iFd, sFile))
-        {
-            ::munmap(pvMap, sizeof(SharedMutexBlock));
-            ::close(iFd);
-            continue;
-        }
-        return new MutexObject{sFile, iFd, ::getpid(), poBlock, 0, {0}};
+        return new MutexObject{sFile, iFd, ::getpid(), poBlock, 0, {0}, 0};
     }
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -243,13 +263,28 @@ MutexObject* OpenUnnamed()
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    return new MutexObject{std::string(), -1, ::getpid(), poBlock, 0, {0}};
+    return new MutexObject{std::string(), -1, ::getpid(), poBlock, 0, {0}, 0};
+}
+
+// A wait succeeded: the calling thread owns the mutex. Whoever owned it before
+// in this process cannot any more (an owner that ended abandoned it).
+void NoteOwned(MutexObject* poObject)
+{
+    const pid_t iSelf = ::gettid();
+    if (poObject->iOwnerThread.load() == iSelf)
+    {
+        ++poObject->cOwned;
+        return;
+    }
+    poObject->cOwned = 1;
+    poObject->iOwnerThread.store(iSelf);
 }
 
 // The last handle of this process is gone.
 void CloseObject(MutexObject* poObject)
 {
-    if (poObject->cHeld.load() > 0)
+    const pid_t iOwner = poObject->iOwnerThread.load();
+    if (iOwner != 0 && ::tgkill(::getpid(), iOwner, 0) == 0)
     {
         // A thread of this process still owns it: unmapping a held robust mutex
         // would break the thread's list of held mutexes. Keep the mapping (and
@@ -384,12 +419,12 @@ DWORD WaitForMutex(HANDLE hMutex, DWORD dwMilliseconds)
         switch (iResult)
         {
             case 0:
-                ++poObject->cHeld;
+                NoteOwned(poObject);
                 dwResult = WAIT_OBJECT_0;
                 break;
             case EOWNERDEAD:
                 pthread_mutex_consistent(poMutex);
-                ++poObject->cHeld;
+                NoteOwned(poObject);
                 dwResult = WAIT_ABANDONED;
                 break;
             case EBUSY:
@@ -415,12 +450,19 @@ bool ReleaseMutex(HANDLE hMutex)
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    if (pthread_mutex_unlock(&poHandle->poObject->poBlock->oMutex) != 0)
+    MutexObject* poObject = poHandle->poObject;
+    const bool fLast = poObject->iOwnerThread.load() == ::gettid() && poObject->cOwned == 1;
+    if (fLast)
+        poObject->iOwnerThread.store(0);  // before the unlock: a new owner may come at once
+    if (pthread_mutex_unlock(&poObject->poBlock->oMutex) != 0)
     {
+        if (fLast)
+            poObject->iOwnerThread.store(::gettid());
         SetLastError(ERROR_NOT_OWNER);
         return false;
     }
-    --poHandle->poObject->cHeld;
+    if (!fLast && poObject->iOwnerThread.load() == ::gettid())
+        --poObject->cOwned;
     return true;
 }
 
