@@ -20,7 +20,12 @@ function(qd_library name)
 
   add_library(${name} SHARED)
   target_link_libraries(${name} PRIVATE ${name}_obj PUBLIC ${ARG_DEPS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # An undeclared dependency fails at link time. clang links its sanitizer
+  # runtime into executables only, so its sanitized libraries leave those
+  # symbols to the program; the gcc builds keep the check.
+  if(NOT (QD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 
   add_executable(${name}_tests)
   qd_code_options(${name}_tests)
