@@ -1,0 +1,68 @@
+// NestedAttributeId: the path that a dictionary entry carries: an identifier,
+// and optionally the container attribute it sits in.
+#pragma once
+
+#include "datamodel/attributes/attributeid.h"
+#include "datamodel/attributes/datamodelids.h"
+#include "utilities/utilitiesdll/cvstring.h"
+
+#include <memory>
+
+class SettingId;
+
+/// Owns its primary id and, once set, a nested member {id, name}. The setting
+/// id is the nested member's id when there is one, else the primary id when
+/// that is a setting id, else the calling thread's constant wildcard feature.
+/// The nested member is set once and never replaced. Copies are deep.
+/// Failures are those of cloning (`std::bad_alloc`).
+class QDENGINE_API NestedAttributeId
+{
+public:
+    /// Clones `oId`; the setting id is found by a run-time type test.
+    explicit NestedAttributeId(const AttributeId& oId);
+    /// The primary id is a new `FeatureId` of `eFeature`; nothing is looked up.
+    explicit NestedAttributeId(DataModelIds::tagFeatureEnum eFeature);
+    NestedAttributeId(const NestedAttributeId& oOther);
+    NestedAttributeId& operator=(const NestedAttributeId& oOther);
+    ~NestedAttributeId();
+
+    /// Installs the nested member {new FeatureId(`eFeature`), `sName`} unless
+    /// one exists; then the setting id is the nested id and the name a copy of
+    /// `sName`. With a nested member already set nothing changes.
+    void SetNestedFeature(DataModelIds::tagFeatureEnum eFeature, const CVString& sName);
+    /// The same with a clone of `oId`.
+    void SetNestedSettingId(const SettingId& oId, const CVString& sName);
+
+    /// Primary ids, setting ids, names and nested members all equal.
+    bool IsEqual(const NestedAttributeId& oOther) const;
+
+    const AttributeId& GetPrimaryId() const { return *m_poPrimaryId; }
+    /// Empty unless a nested member is set.
+    const CVString& GetName() const { return m_sName; }
+    bool HasNestedMember() const { return m_poNested != nullptr; }
+    /// Requires: `HasNestedMember()`.
+    const AttributeId& GetNestedId() const { return *m_poNested->poId; }
+    const CVString& GetNestedName() const { return m_poNested->sName; }
+    const SettingId& GetSettingId() const { return *m_poSettingId; }
+
+    void Dump() const {}
+
+    /// Makes the path safe to share between threads: its identifiers stop
+    /// caching their entries.
+    void PrepareForSharing() const;
+
+private:
+    struct NestedMember
+    {
+        std::unique_ptr<AttributeId> poId;
+        CVString sName;
+    };
+
+    /// The setting id of the current primary id and nested member.
+    void RecomputeSettingId();
+
+    std::unique_ptr<AttributeId> m_poPrimaryId;
+    CVString m_sName;
+    std::unique_ptr<NestedMember> m_poNested;
+    const SettingId* m_poSettingId = nullptr;  ///< not owned
+};

@@ -1,0 +1,62 @@
+// The per-thread memory pools of the core library, as the pooled classes reach
+// them from their own operator new and operator delete.
+#pragma once
+
+#include "platform/exports.h"
+
+#include <cstddef>
+#include <cstdint>
+
+/// The pools of a core-library per-thread block, in construction order.
+enum class CoreDllPoolEnum : std::uint8_t
+{
+#define QD_CORE_DLL_POOL(id, name, blockSize, blocksPerChunk) id,
+#include "datamodel/datamodeldll/coredllpools.def"
+#undef QD_CORE_DLL_POOL
+    Count
+};
+
+/// Allocation from the calling thread's pools. A block is taken from, and
+/// given back to, the pool of the same name in the block of the thread that
+/// allocates or releases (the thread's block is made on first use). Never
+/// returns null: a pool that cannot grow throws `std::bad_alloc`.
+class QDENGINE_API CoreDllMemory final
+{
+public:
+    CoreDllMemory() = delete;
+
+    static void* AllocateFromPool(CoreDllPoolEnum ePool, std::size_t nBytes);
+    /// A null pointer is ignored.
+    static void ReturnToPool(CoreDllPoolEnum ePool, void* pvBlock) noexcept;
+
+    /// The block size of a pool in bytes.
+    static constexpr std::size_t GetBlockSize(CoreDllPoolEnum ePool)
+    {
+        constexpr std::size_t s_anSizes[] = {
+#define QD_CORE_DLL_POOL(id, name, blockSize, blocksPerChunk) blockSize,
+#include "datamodel/datamodeldll/coredllpools.def"
+#undef QD_CORE_DLL_POOL
+        };
+        return s_anSizes[static_cast<std::size_t>(ePool)];
+    }
+};
+
+/// Gives a class the pool operators of `pool`: `new` takes a block from the
+/// calling thread's pool, `delete` gives it to the releasing thread's pool.
+#define QD_CORE_DLL_POOLED_CLASS(Class, pool)                                              \
+public:                                                                                    \
+    static void* operator new(std::size_t nBytes)                                          \
+    {                                                                                      \
+        static_assert(sizeof(Class) <= CoreDllMemory::GetBlockSize(CoreDllPoolEnum::pool), \
+                      "the pool's blocks are too small for " #Class);                      \
+        return CoreDllMemory::AllocateFromPool(CoreDllPoolEnum::pool, nBytes);             \
+    }                                                                                      \
+    static void operator delete(void* pvBlock) noexcept                                    \
+    {                                                                                      \
+        CoreDllMemory::ReturnToPool(CoreDllPoolEnum::pool, pvBlock);                       \
+    }                                                                                      \
+    static void* operator new(std::size_t, void* pvPlace) noexcept                         \
+    {                                                                                      \
+        return pvPlace;                                                                    \
+    }                                                                                      \
+    static void operator delete(void*, void*) noexcept {}
