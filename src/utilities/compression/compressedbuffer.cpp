@@ -167,7 +167,7 @@ bool CompressedBuffer::GetFooterInfo(const ByteBuffer& oState, int& iUncompresse
     else
     {
         iParameter = -1;
-        iFormat = 0;  // not recorded
+        iFormat = -1;  // not recorded
         dwFooterLength = GetSizeOf37FooterInfo();
     }
     return true;
@@ -175,7 +175,7 @@ bool CompressedBuffer::GetFooterInfo(const ByteBuffer& oState, int& iUncompresse
 
 bool CompressedBuffer::LoadState(const ByteBuffer& oState, bool fThrowOnFailure)
 {
-    int iFormat = 0;
+    int iFormat = -1;
     DWORD dwFooterLength = 0;
     if (!GetFooterInfo(oState, m_iUncompressedSize, m_iParameter, iFormat, dwFooterLength,
                        fThrowOnFailure))
@@ -183,7 +183,7 @@ bool CompressedBuffer::LoadState(const ByteBuffer& oState, bool fThrowOnFailure)
     ByteBuffer oData(oState.begin(), oState.end() - static_cast<std::ptrdiff_t>(dwFooterLength));
     // The oldest footer records no format: its data is taken as a cabinet,
     // unless it begins as a zlib stream does (a cabinet begins "MSCF").
-    if (iFormat == 0)
+    if (iFormat == -1)
         iFormat = StartsLikeZlib(oData) ? kCompressionFormatZlib : kCompressionFormatCabinet;
     if (!ConvertCompressedDataToNativeFormat(static_cast<CompressionFormatEnum>(iFormat),
                                              m_iParameter, m_iUncompressedSize, oData,

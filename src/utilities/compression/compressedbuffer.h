@@ -130,8 +130,8 @@ protected:
 private:
     /// Appends the current footer to the state.
     void AddFooterInfo(int iUncompressedSize, int iParameter, CompressionFormatEnum eFormat);
-    /// Reads the footer of `oState`. `peFormat` receives the format, or 0 for
-    /// an 8-byte footer, which records none. A bad footer throws
+    /// Reads the footer of `oState`. `iFormat` receives the format, or -1
+    /// for an 8-byte footer, which records none. A bad footer throws
     /// ExceptionMissingOrBadCompressedBufferFooter with `fThrowOnFailure`,
     /// else answers false.
     static bool GetFooterInfo(const ByteBuffer& oState, int& iUncompressedSize, int& iParameter,
