@@ -282,3 +282,18 @@ std::size_t FixedBlockSizeMemoryPool::GetManagerSpareListCount()
     OwnedCriticalResource oLock(g_oManagerLock, __FILE__, __LINE__, false);
     return g_poManager != nullptr ? g_poManager->oSpareLists.size() : 0;
 }
+
+std::size_t FixedBlockSizeMemoryPool::GetManagerSpareBlockCount()
+{
+    OwnedCriticalResource oLock(g_oManagerLock, __FILE__, __LINE__, false);
+    std::size_t cBlocks = 0;
+    if (g_poManager != nullptr)
+    {
+        for (const auto& oEntry : g_poManager->oSpareLists)
+        {
+            for (const FreeBlock* po = oEntry.second->poHead; po != nullptr; po = po->poNext)
+                ++cBlocks;
+        }
+    }
+    return cBlocks;
+}

@@ -113,6 +113,8 @@ public:
     static std::size_t GetManagerChunkCount();
     /// Spare lists the manager holds.
     static std::size_t GetManagerSpareListCount();
+    /// Blocks on all the manager's spare lists (walks them).
+    static std::size_t GetManagerSpareBlockCount();
 
 private:
     struct FreeBlock
