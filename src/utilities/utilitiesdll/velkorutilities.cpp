@@ -273,16 +273,25 @@ CVString replaceSubString(const CVString& sText, const CVString& sFind,
         return sText;
     CVString sResult = sText;
     const int iFind = sFind.GetLength();
+    // Replacing again and again need not end: "ab" by "baaa" in "aab" grows
+    // for ever. Past a bound of rounds or of length the replacement is refused
+    // and the text comes back unchanged, as for the other refused cases.
+    const long long llMaxLength =
+        4LL * sText.GetLength() * std::max(1, sReplacement.GetLength()) + 4096;
+    constexpr int s_iMaxRounds = 1 << 20;
     // Each round replaces the leftmost occurrence. Since the replacement does
     // not hold the text sought, no occurrence can start more than the length of
     // that text before the place just replaced, so the search picks up there:
     // the result is that of searching from the start every time.
     int iFrom = 0;
-    for (;;)
+    for (int iRound = 0;; ++iRound)
     {
         const int iAt = sResult.Find(sFind, iFrom);
         if (iAt < 0)
             break;
+        if (iRound == s_iMaxRounds ||
+            sResult.GetLength() - iFind + sReplacement.GetLength() > llMaxLength)
+            return sText;
         sResult = sResult.Left(iAt) + sReplacement + sResult.Mid(iAt + iFind);
         iFrom = std::max(0, iAt - iFind + 1);
     }

@@ -129,7 +129,9 @@ QDSUPPORT_API const char* SafeStrStrA(const char* pszText, const char* pszPatter
                                       std::size_t nLimit);
 /// Replaces the first occurrence of `sFind` again and again (the search
 /// starting over each time) until none is left. `sText` unchanged when `sFind`
-/// is empty or `sReplacement` contains it.
+/// is empty or `sReplacement` contains it, and when the replacing would not end
+/// (more than 2^20 rounds, or a text longer than 4096 units plus four times
+/// the original's length times the replacement's).
 QDSUPPORT_API CVString replaceSubString(const CVString& sText, const CVString& sFind,
                                         const CVString& sReplacement);
 /// Appends `dwLength` bytes of `pszText` to `oOut` with every occurrence of

@@ -188,8 +188,12 @@ TEST(VelkorUtilitiesSearchTest, ReplaceSubStringStartsOverEachTime)
     } s_aCases[] = {
         {u"aab", u"ab", u"b", u"b"},    // the search starts again at the beginning
         {u"aab", u"a", u"ab", u"aab"},  // the replacement holds the text sought
-        {u"abc", u"", u"x", u"abc"},   {u"a--b---c", u"--", u"-", u"a-b-c"},
-        {u"xyz", u"q", u"r", u"xyz"},  {u"ababab", u"ab", u"", u""},
+        {u"abc", u"", u"x", u"abc"},
+        {u"a--b---c", u"--", u"-", u"a-b-c"},
+        {u"xyz", u"q", u"r", u"xyz"},
+        {u"ababab", u"ab", u"", u""},
+        {u"aab", u"ab", u"bbaa", u"aab"},                    // grows without end: refused
+        {u"aaaab", u"ab", u"bba", u"bbbbbbbbbbbbbbbbaaaa"},  // grows, then ends
     };
     for (const auto& oCase : s_aCases)
     {
