@@ -1,7 +1,7 @@
 // The process-local named lock.
 #include "utilities/utilitiesdll/criticalresource.h"
 
-#include "platform/presenter/ipresenter.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
 
 CriticalResource::CriticalResource(const WCHAR* /*pszName*/)
 {
@@ -35,9 +35,9 @@ void CriticalResource::AcquireCriticalSection(platform::CriticalSection& oSectio
     {
         if (platform::TryEnterCriticalSection(oSection))
             return;
-        // A diagnostic only: the headless presenter answers at once, so the
-        // report never holds up the wait.
-        platform::IPresenter::Default().ShowMessageBox(
+        // A diagnostic only; it goes through the presenter, whose headless
+        // default answers at once, so the report never holds up the wait.
+        VelkorUtilities::NoHangDebugMessageBox(
             nullptr, u"Thread contention encountered for this resource. Just an FYI.",
             u"CriticalResource.", MB_TASKMODAL);
     }

@@ -104,8 +104,10 @@ TEST(CriticalResourceTest, ContentionIsReportedOnlyWhenTheLockIsBusy)
     ASSERT_EQ(voBoxes.size(), 1u);
     EXPECT_EQ(voBoxes[0].hOwner, nullptr);
     EXPECT_EQ(voBoxes[0].sText, u"Thread contention encountered for this resource. Just an FYI.");
-    EXPECT_EQ(voBoxes[0].sCaption, u"CriticalResource.");
-    EXPECT_EQ(voBoxes[0].uiFlags, MB_TASKMODAL);
+    // The debug box marks the caption with the kind of process.
+    EXPECT_EQ(voBoxes[0].sCaption.rfind(u"CriticalResource. (", 0), 0u)
+        << voBoxes[0].sCaption.size();
+    EXPECT_EQ(voBoxes[0].uiFlags & MB_TASKMODAL, MB_TASKMODAL);
 }
 
 }  // namespace
