@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/exports.h"
+#include "platform/files/file.h"
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -33,10 +34,9 @@ inline constexpr REGSAM KEY_WRITE = 0x00020006;
 inline constexpr REGSAM KEY_EXECUTE = KEY_READ;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0x000F003F;
 inline constexpr REGSAM MAXIMUM_ALLOWED = 0x02000000;
+// GENERIC_READ and GENERIC_WRITE are the file service's (platform/files/file.h).
 inline constexpr REGSAM GENERIC_ALL = 0x10000000;
 inline constexpr REGSAM GENERIC_EXECUTE = 0x20000000;
-inline constexpr REGSAM GENERIC_WRITE = 0x40000000;
-inline constexpr REGSAM GENERIC_READ = 0x80000000;
 
 /// The rights that change a hive: writing values, creating and deleting keys.
 inline constexpr REGSAM KEY_WRITING_RIGHTS =
