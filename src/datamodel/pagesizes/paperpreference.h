@@ -1,0 +1,26 @@
+// PaperPreference: whether the user's locale prefers Letter-based or A4-based
+// paper sizes, from the C library's LC_PAPER category.
+#pragma once
+
+#include "platform/exports.h"
+
+/// Reads the paper size of a locale through a locale object of its own
+/// (`newlocale` and `nl_langinfo_l`), so the process's locale is never
+/// changed. Letter-based locales give a paper of 216 x 279 mm; every other
+/// paper (A4 is 210 x 297 mm) counts as metric. Safe from any thread;
+/// nothing throws.
+class QDENGINE_API PaperPreference final
+{
+public:
+    PaperPreference() = delete;
+
+    /// Whether the user's locale (LC_ALL, else LC_PAPER, else LANG, as the C
+    /// library chooses) prefers Letter-based sizes; false when the locale
+    /// cannot be loaded.
+    static bool UseEnglishPaperSizes();
+    /// The same for the locale named `pszLocale` ("" for the user's locale).
+    static bool DoesLocalePreferLetterSizes(const char* pszLocale);
+    /// The paper of the locale named `pszLocale` in whole millimetres; false
+    /// (outputs unchanged) when the locale cannot be loaded.
+    static bool GetLocalePaperSize(const char* pszLocale, int& iWidthMm, int& iHeightMm);
+};
