@@ -19,7 +19,7 @@ void BM_CVStringCopy(benchmark::State& oState)
         benchmark::DoNotOptimize(sCopy.GetString());
     }
 }
-BENCHMARK(BM_CVStringCopy)->Arg(8)->Arg(200);
+BENCHMARK(BM_CVStringCopy)->Arg(8)->Arg(200)->Arg(4096);
 
 void BM_U16StringCopy(benchmark::State& oState)
 {
@@ -30,7 +30,7 @@ void BM_U16StringCopy(benchmark::State& oState)
         benchmark::DoNotOptimize(sCopy.data());
     }
 }
-BENCHMARK(BM_U16StringCopy)->Arg(8)->Arg(200);
+BENCHMARK(BM_U16StringCopy)->Arg(8)->Arg(200)->Arg(4096);
 
 // The line a throw site traces: class, a formatted message, file and line.
 void BM_CVStringFormatExceptionLine(benchmark::State& oState)

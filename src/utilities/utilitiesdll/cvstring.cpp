@@ -125,14 +125,6 @@ void CVString::FreeData(CVStringData* pData)
     ::operator delete(static_cast<void*>(pData));
 }
 
-void CVString::Release(CVStringData* pData)
-{
-    if (pData == &s_oEmptyBuffer.oHeader)
-        return;
-    if (pData->nRefs.fetch_sub(1, std::memory_order_acq_rel) - 1 <= 0)
-        FreeData(pData);
-}
-
 void CVString::Release()
 {
     CVStringData* pData = GetData();
@@ -226,17 +218,13 @@ void CVString::CopyBeforeWrite()
 // ---------------------------------------------------------------------------
 // Construction, assignment, destruction
 
-CVString::CVString(const CVString& sOther) : m_pchData(EmptyChars())
+void CVString::CopyUnshareable(const CVString& sOther)
 {
-    CVStringData* pData = sOther.GetData();
-    if (pData->nRefs.load(std::memory_order_acquire) >= 0)
+    // The shared empty buffer is used as it is; a locked buffer is never
+    // shared: its text is copied.
+    Init();
+    if (sOther.GetData() != &s_oEmptyBuffer.oHeader)
     {
-        pData->nRefs.fetch_add(1, std::memory_order_relaxed);
-        m_pchData = sOther.m_pchData;
-    }
-    else if (pData != &s_oEmptyBuffer.oHeader)
-    {
-        // A locked buffer is never shared: copy its text.
         const int n = StrLen(sOther.m_pchData);
         AllocBuffer(n);
         CopyUnits(m_pchData, sOther.m_pchData, n);
@@ -297,11 +285,6 @@ CVString::CVString(const char* pszText, int iCount) : m_pchData(EmptyChars())
         CodePageConversion::AnsiToUtf16(std::string_view(pszText, static_cast<std::size_t>(iCount)),
                                         m_pchData);
     }
-}
-
-CVString::~CVString()
-{
-    Release(GetData());
 }
 
 CVString& CVString::operator=(const CVString& sOther)

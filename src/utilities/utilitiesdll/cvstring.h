@@ -65,7 +65,16 @@ class QDSUPPORT_API CVString
 public:
     // Construction, assignment and destruction.
     CVString() noexcept : m_pchData(EmptyChars()) {}
-    CVString(const CVString& sOther);
+    /// Shares the buffer; a locked buffer's text is copied instead.
+    CVString(const CVString& sOther) : m_pchData(sOther.m_pchData)
+    {
+        // Inline, as copies are made everywhere: one interlocked increment.
+        CVStringData* pData = sOther.GetData();
+        if (pData->nRefs.load(std::memory_order_relaxed) >= 0)
+            pData->nRefs.fetch_add(1, std::memory_order_relaxed);
+        else
+            CopyUnshareable(sOther);
+    }
     CVString(CVString&& sOther) noexcept : m_pchData(sOther.m_pchData)
     {
         sOther.m_pchData = EmptyChars();
@@ -81,7 +90,7 @@ public:
     CVString(const char* pszText);  // NOLINT(google-explicit-constructor)
     /// Exactly `iCount` bytes converted from the ANSI code page.
     CVString(const char* pszText, int iCount);
-    ~CVString();
+    ~CVString() { Release(GetData()); }
 
     CVString& operator=(const CVString& sOther);
     CVString& operator=(CVString&& sOther) noexcept;
@@ -315,10 +324,18 @@ protected:
     void ConcatInPlace(int n, const char16_t* psz);
     void CopyBeforeWrite();
     void Release();
-    static void Release(CVStringData* pData);
+    /// Drops one share of `pData`; the last one frees it.
+    static void Release(CVStringData* pData)
+    {
+        if (pData != &s_oEmptyBuffer.oHeader &&
+            pData->nRefs.fetch_sub(1, std::memory_order_acq_rel) <= 1)
+            FreeData(pData);
+    }
     static void FreeData(CVStringData* pData);
 
 private:
+    /// The copy of a locked string (its text) or of the shared empty string.
+    void CopyUnshareable(const CVString& sOther);
     int InsertUnits(int iIndex, const char16_t* pchText, int n);
     static char16_t* EmptyChars() noexcept { return s_oEmptyBuffer.oHeader.data(); }
 
