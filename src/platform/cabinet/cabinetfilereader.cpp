@@ -9,6 +9,9 @@
 
 #include <mspack.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <new>
@@ -20,6 +23,96 @@ namespace platform
 
 namespace
 {
+
+// libmspack's file access over stdio, as its own default does, but silent:
+// the library's warnings about odd cabinets go nowhere, since the walk's
+// result already tells what failed.
+struct StdioFile
+{
+    std::FILE* pFile;
+};
+
+mspack_file* SystemOpen(mspack_system*, const char* pszName, int iMode)
+{
+    static const char* const s_apszModes[] = {"rb", "wb", "r+b", "ab"};
+    if (iMode < MSPACK_SYS_OPEN_READ || iMode > MSPACK_SYS_OPEN_APPEND)
+        return nullptr;
+    std::FILE* pFile = std::fopen(pszName, s_apszModes[iMode]);
+    if (pFile == nullptr)
+        return nullptr;
+    auto* poFile = new (std::nothrow) StdioFile{pFile};
+    if (poFile == nullptr)
+        std::fclose(pFile);
+    return reinterpret_cast<mspack_file*>(poFile);
+}
+
+void SystemClose(mspack_file* pFile)
+{
+    auto* poFile = reinterpret_cast<StdioFile*>(pFile);
+    if (poFile == nullptr)
+        return;
+    std::fclose(poFile->pFile);
+    delete poFile;
+}
+
+int SystemRead(mspack_file* pFile, void* pvBuffer, int cb)
+{
+    auto* poFile = reinterpret_cast<StdioFile*>(pFile);
+    if (poFile == nullptr || cb < 0)
+        return -1;
+    const std::size_t cbRead = std::fread(pvBuffer, 1, static_cast<std::size_t>(cb), poFile->pFile);
+    return cbRead == 0 && std::ferror(poFile->pFile) != 0 ? -1 : static_cast<int>(cbRead);
+}
+
+int SystemWrite(mspack_file* pFile, void* pvBuffer, int cb)
+{
+    auto* poFile = reinterpret_cast<StdioFile*>(pFile);
+    if (poFile == nullptr || cb < 0)
+        return -1;
+    const std::size_t cbWritten =
+        std::fwrite(pvBuffer, 1, static_cast<std::size_t>(cb), poFile->pFile);
+    return cbWritten != static_cast<std::size_t>(cb) ? -1 : cb;
+}
+
+int SystemSeek(mspack_file* pFile, off_t lOffset, int iMode)
+{
+    auto* poFile = reinterpret_cast<StdioFile*>(pFile);
+    static const int s_aiWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    if (poFile == nullptr || iMode < MSPACK_SYS_SEEK_START || iMode > MSPACK_SYS_SEEK_END)
+        return -1;
+    return fseeko(poFile->pFile, lOffset, s_aiWhence[iMode]) == 0 ? 0 : -1;
+}
+
+off_t SystemTell(mspack_file* pFile)
+{
+    auto* poFile = reinterpret_cast<StdioFile*>(pFile);
+    return poFile == nullptr ? -1 : ftello(poFile->pFile);
+}
+
+void SystemMessage(mspack_file*, const char*, ...) {}
+
+void* SystemAlloc(mspack_system*, size_t cb)
+{
+    return std::malloc(cb);
+}
+
+void SystemFree(void* pv)
+{
+    std::free(pv);
+}
+
+void SystemCopy(void* pvSource, void* pvDestination, size_t cb)
+{
+    std::memcpy(pvDestination, pvSource, cb);
+}
+
+mspack_system* SilentSystem()
+{
+    static mspack_system s_oSystem = {&SystemOpen, &SystemClose, &SystemRead,    &SystemWrite,
+                                      &SystemSeek, &SystemTell,  &SystemMessage, &SystemAlloc,
+                                      &SystemFree, &SystemCopy,  nullptr};
+    return &s_oSystem;
+}
 
 struct DecompressorDeleter
 {
@@ -95,7 +188,7 @@ LSTATUS Iterate(std::u16string_view sCabinetPath, ICabinetFileVisitor& oVisitor)
     if (!std::filesystem::is_regular_file(oCabinet, oError))
         return ERROR_FILE_NOT_FOUND;
 
-    DecompressorPtr pDecompressor(mspack_create_cab_decompressor(nullptr));
+    DecompressorPtr pDecompressor(mspack_create_cab_decompressor(SilentSystem()));
     if (!pDecompressor)
         return ERROR_NOT_ENOUGH_MEMORY;
     mscabd_cabinet* pCabinet = pDecompressor->open(pDecompressor.get(), oCabinet.c_str());
