@@ -1,0 +1,187 @@
+// AttributeBytes: one attribute-bytes item.
+#include "utilities/attributebytes/attributebytes.h"
+
+#include "utilities/attributebytes/attributebyteswire_internal.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+
+#include <memory>
+
+AttributeBytes::AttributeBytes(const ByteBuffer& oState)
+{
+    const BYTE* pbCursor = oState.data();
+    auto dwRemaining = static_cast<DWORD>(oState.size());
+    std::unique_ptr<AttributeBytesId> poId(
+        AttributeBytesId::WalkBufferToGetTypeAndCreateIdentifier(pbCursor, dwRemaining));
+    m_poValue = AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(pbCursor, dwRemaining);
+    m_poId = poId.release();
+}
+
+AttributeBytes::AttributeBytes(AttributeBytesId* poId, AttributeBytesValue* poValue)
+    : m_poId(poId), m_poValue(poValue)
+{
+    if (poId == nullptr || poValue == nullptr)
+        QD_THROW(ExceptionInvalidArgumentNullPointer);
+}
+
+AttributeBytes::AttributeBytes(AttributeBytesId* poId, const AttributeBytesValue& oValue)
+    : m_poId(poId), m_poValue(nullptr)
+{
+    if (poId == nullptr)
+        QD_THROW(ExceptionInvalidArgumentNullPointer);
+    std::unique_ptr<AttributeBytesId> poOwnedId(poId);
+    m_poValue = oValue.Clone();
+    poOwnedId.release();
+}
+
+AttributeBytes::AttributeBytes(const AttributeBytesId& oId, const AttributeBytesValue& oValue)
+    : m_poId(nullptr), m_poValue(nullptr)
+{
+    std::unique_ptr<AttributeBytesId> poId(oId.Clone());
+    m_poValue = oValue.Clone();
+    m_poId = poId.release();
+}
+
+AttributeBytes::AttributeBytes(const AttributeBytes& oOther)
+    : AttributeBytes(*oOther.m_poId, *oOther.m_poValue)
+{
+}
+
+AttributeBytes& AttributeBytes::operator=(const AttributeBytes& oOther)
+{
+    if (&oOther != this)
+    {
+        std::unique_ptr<AttributeBytesId> poId(oOther.m_poId->Clone());
+        AttributeBytesValue* poValue = oOther.m_poValue->Clone();
+        delete m_poValue;
+        m_poValue = poValue;
+        delete m_poId;
+        m_poId = poId.release();
+    }
+    return *this;
+}
+
+AttributeBytes::~AttributeBytes()
+{
+    delete m_poValue;
+    delete m_poId;
+}
+
+void AttributeBytes::SetAttributeBytesId(AttributeBytesId* poId)
+{
+    if (poId == nullptr)
+        QD_THROW(ExceptionInvalidArgumentNullPointer);
+    if (poId == m_poId)
+        return;
+    delete m_poId;
+    m_poId = poId;
+}
+
+void AttributeBytes::SetAttributeBytesValue(AttributeBytesValue* poValue)
+{
+    if (poValue == nullptr)
+        QD_THROW(ExceptionInvalidArgumentNullPointer);
+    if (poValue == m_poValue)
+        return;
+    delete m_poValue;
+    m_poValue = poValue;
+}
+
+void AttributeBytes::SetAttributeBytesId(const AttributeBytesId& oId)
+{
+    AttributeBytesId* poId = oId.Clone();
+    delete m_poId;
+    m_poId = poId;
+}
+
+void AttributeBytes::SetAttributeBytesValue(const AttributeBytesValue& oValue)
+{
+    AttributeBytesValue* poValue = oValue.Clone();
+    delete m_poValue;
+    m_poValue = poValue;
+}
+
+ByteBuffer AttributeBytes::GetAttributeBytesState() const
+{
+    ByteBuffer oState;
+    AppendAttributeBytesState(oState);
+    return oState;
+}
+
+void AttributeBytes::GetAttributeBytesState(ByteBuffer& oOut) const
+{
+    ByteBuffer oState;
+    AppendAttributeBytesState(oState);
+    oOut.swap(oState);
+}
+
+void AttributeBytes::AppendAttributeBytesState(ByteBuffer& oOut) const
+{
+    AttributeBytesWire::AppendGuard oGuard(oOut);
+    m_poId->AppendTypeAndIdentifierState(oOut);
+    m_poValue->AppendTypeAndValueState(oOut);
+    oGuard.Commit();
+}
+
+void AttributeBytes::ImportAttributeBytesState(const ByteBuffer& oState)
+{
+    const BYTE* pbCursor = oState.data();
+    auto dwRemaining = static_cast<DWORD>(oState.size());
+    AttributeBytesId* poId =
+        AttributeBytesId::WalkBufferToGetTypeAndCreateIdentifier(pbCursor, dwRemaining);
+    SetAttributeBytesId(poId);
+    SetAttributeBytesValue(
+        AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(pbCursor, dwRemaining));
+}
+
+SharedPtr<AttributeBytes> AttributeBytes::WalkBufferToCreateAttributeBytes(const BYTE*& pbCursor,
+                                                                           DWORD& dwRemaining)
+{
+    return WalkBufferToCreateAttributeBytes(pbCursor, dwRemaining, 0);
+}
+
+SharedPtr<AttributeBytes> AttributeBytes::WalkBufferToCreateAttributeBytes(BYTE*& pbCursor,
+                                                                           DWORD& dwRemaining)
+{
+    const BYTE* pbConst = pbCursor;
+    struct Sync
+    {
+        BYTE*& pbOut;
+        const BYTE*& pbIn;
+        ~Sync() { pbOut = const_cast<BYTE*>(pbIn); }
+    } oSync{pbCursor, pbConst};
+    return WalkBufferToCreateAttributeBytes(pbConst, dwRemaining, 0);
+}
+
+SharedPtr<AttributeBytes> AttributeBytes::WalkBufferToCreateAttributeBytes(
+    const BYTE*& pbCursor, DWORD& dwRemaining, std::uint32_t uiListNestingDepth)
+{
+    std::unique_ptr<AttributeBytesId> poId(
+        AttributeBytesId::WalkBufferToGetTypeAndCreateIdentifier(pbCursor, dwRemaining));
+    std::unique_ptr<AttributeBytesValue> poValue(
+        AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(pbCursor, dwRemaining,
+                                                               uiListNestingDepth));
+    std::unique_ptr<AttributeBytes> poItem(new AttributeBytes(poId.get(), poValue.get()));
+    poId.release();
+    poValue.release();
+    SharedPtr<AttributeBytes> poShared(poItem.get());
+    poItem.release();
+    return poShared;
+}
+
+bool AttributeBytes::operator==(const AttributeBytes& oOther) const
+{
+    return m_poId->IsEqual(*oOther.m_poId) && m_poValue->IsEqual(*oOther.m_poValue);
+}
+
+bool AttributeBytes::operator<(const AttributeBytes& oOther) const
+{
+    return m_poId->LessThan(*oOther.m_poId);
+}
+
+CVString AttributeBytes::GetDumpDisplayString(bool bFlag) const
+{
+    return CVString::Format(u"ID=%s value=%s", m_poId->GetDumpDisplayString(bFlag),
+                            m_poValue->GetDumpDisplayString(bFlag));
+}
+
+void AttributeBytes::Dump(bool /*bFlag*/) const {}

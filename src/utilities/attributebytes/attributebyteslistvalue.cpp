@@ -1,0 +1,51 @@
+// AttributeBytesListValue: a whole list of items nested inside one item.
+#include "utilities/attributebytes/attributebyteslistvalue.h"
+
+#include "utilities/attributebytes/attributebyteswire_internal.h"
+
+AttributeBytesListValue::~AttributeBytesListValue() = default;
+
+AttributeBytesValue* AttributeBytesListValue::Clone() const
+{
+    return new AttributeBytesListValue(*this);
+}
+
+bool AttributeBytesListValue::IsEqual(const AttributeBytesValue& oOther) const
+{
+    return oOther.GetAttributeBytesValueType() == ABVTE_LIST &&
+           *this == static_cast<const AttributeBytesListValue&>(oOther);
+}
+
+bool AttributeBytesListValue::LessThan(const AttributeBytesValue& oOther) const
+{
+    const AttributeBytesValueEnum eOther = oOther.GetAttributeBytesValueType();
+    if (eOther != ABVTE_LIST)
+        return ABVTE_LIST < eOther;
+    return *this < static_cast<const AttributeBytesListValue&>(oOther);
+}
+
+CVString AttributeBytesListValue::GetDumpDisplayString(bool /*bFlag*/) const
+{
+    return CVString::Format(u"%s: Value is a list (of type %d / 0x%lx)", GetBaseDumpDisplayString(),
+                            m_byKindOfList, m_byKindOfList);
+}
+
+void AttributeBytesListValue::AppendValueState(ByteBuffer& oOut) const
+{
+    const std::size_t nStateSize = 4 + static_cast<std::size_t>(m_oList.GetLength());
+    AttributeBytesWire::CheckFitsU32(nStateSize);
+    AttributeBytesWire::AppendU8(oOut, m_byKindOfList);
+    AttributeBytesWire::AppendU32(oOut, static_cast<std::uint32_t>(nStateSize));
+    m_oList.AppendAttributeBytesRawListState(oOut);
+}
+
+void AttributeBytesListValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)
+{
+    const BYTE byKindOfList = ByteBuffer::WalkBufferToGetByte(pbCursor, dwRemaining);
+    const DWORD dwLength = AttributeBytesWire::WalkBufferToGetBoundedCount(pbCursor, dwRemaining);
+    // The depth was set by the value reader before the body is read.
+    m_oList.ImportState(pbCursor, dwLength, m_oList.GetListNestingDepth());
+    m_byKindOfList = byKindOfList;
+    pbCursor += dwLength;
+    dwRemaining -= dwLength;
+}

@@ -1,0 +1,192 @@
+// AttributeBytesRawList: attribute-bytes items kept as their bytes.
+#include "utilities/attributebytes/attributebytesrawlist.h"
+
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebyteswire_internal.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+
+#include <limits>
+
+namespace
+{
+
+constexpr DWORD kRawListMark = 0x4C524241;  // "ABRL"
+
+}  // namespace
+
+AttributeBytesRawListIterator::~AttributeBytesRawListIterator() = default;
+
+AttributeBytesRawList::AttributeBytesRawList() : m_dwLength(0), m_uiListNestingDepth(0) {}
+
+AttributeBytesRawList::AttributeBytesRawList(const ByteBuffer& oState) : AttributeBytesRawList()
+{
+    ImportAttributeBytesRawListState(oState);
+}
+
+AttributeBytesRawList::AttributeBytesRawList(const AttributeBytesRawList& oOther)
+    : AttributeBytesList(oOther),
+      m_oBytes(oOther.m_oBytes),
+      m_dwLength(oOther.m_dwLength),
+      m_uiListNestingDepth(oOther.m_uiListNestingDepth)
+{
+}
+
+AttributeBytesRawList& AttributeBytesRawList::operator=(const AttributeBytesRawList& oOther)
+{
+    if (&oOther != this)
+    {
+        m_oBytes = oOther.m_oBytes;
+        m_dwLength = oOther.m_dwLength;
+        m_uiListNestingDepth = oOther.m_uiListNestingDepth;
+    }
+    return *this;
+}
+
+AttributeBytesRawList::~AttributeBytesRawList() = default;
+
+ByteBuffer AttributeBytesRawList::GetAttributeBytesRawListState() const
+{
+    ByteBuffer oState;
+    AppendAttributeBytesRawListState(oState);
+    return oState;
+}
+
+void AttributeBytesRawList::AppendAttributeBytesRawListState(ByteBuffer& oOut) const
+{
+    AttributeBytesWire::AppendU32(oOut, kRawListMark);
+    oOut.insert(oOut.end(), m_oBytes.begin(), m_oBytes.end());
+}
+
+void AttributeBytesRawList::ImportAttributeBytesRawListState(const ByteBuffer& oState)
+{
+    ImportState(oState.data(), oState.size(), 0);
+}
+
+void AttributeBytesRawList::ImportState(const BYTE* pbState, std::size_t nSize,
+                                        std::uint32_t uiListNestingDepth)
+{
+    // Anything beyond what the u32 length counts could not be walked.
+    if (nSize > std::numeric_limits<DWORD>::max())
+        QD_THROW(ExceptionInvalidArgument);
+    const BYTE* pbCursor = pbState;
+    auto dwRemaining = static_cast<DWORD>(nSize);
+    if (ByteBuffer::WalkBufferToGetLong(pbCursor, dwRemaining) != static_cast<LONG>(kRawListMark))
+        QD_THROW(ExceptionMissingOrBadAttributeBytesFormat);
+    m_oBytes.assign(pbCursor, pbCursor + dwRemaining);
+    m_dwLength = dwRemaining;
+    m_uiListNestingDepth = uiListNestingDepth;
+}
+
+void AttributeBytesRawList::ImportFromIndexedList(const AttributeBytesIndexedList& oList)
+{
+    DeleteAllAttributeBytes();
+    for (AttributeBytesIndexedListIterator oIterator = oList.GetIndexedListIterator();
+         oList.IsValidIndexedListIterator(oIterator); oList.IncrementIndexedListIterator(oIterator))
+    {
+        AddAttributeBytes(oList.GetAttributeBytesRefFromIndexedListIterator(oIterator));
+    }
+}
+
+AttributeBytesRawListIterator AttributeBytesRawList::GetRawListIterator() const
+{
+    return AttributeBytesRawListIterator(0);
+}
+
+bool AttributeBytesRawList::IsValidRawListIterator(
+    const AttributeBytesRawListIterator& oIterator) const
+{
+    return oIterator.m_dwOffset < m_dwLength;
+}
+
+SharedPtr<AttributeBytes> AttributeBytesRawList::GetNextAttributeBytesFromRawListIterator(
+    AttributeBytesRawListIterator& oIterator) const
+{
+    if (oIterator.m_dwOffset >= m_dwLength)
+        QD_THROW(ExceptionIndexOutOfBounds);
+    const BYTE* pbCursor = m_oBytes.data() + oIterator.m_dwOffset;
+    DWORD dwRemaining = m_dwLength - oIterator.m_dwOffset;
+    SharedPtr<AttributeBytes> poItem = AttributeBytes::WalkBufferToCreateAttributeBytes(
+        pbCursor, dwRemaining, m_uiListNestingDepth);
+    oIterator.m_dwOffset = m_dwLength - dwRemaining;
+    return poItem;
+}
+
+bool AttributeBytesRawList::LengthIsExactlyOne() const
+{
+    AttributeBytesRawListIterator oIterator = GetRawListIterator();
+    if (!IsValidRawListIterator(oIterator))
+        return false;
+    GetNextAttributeBytesFromRawListIterator(oIterator);
+    return oIterator.m_dwOffset == m_dwLength;
+}
+
+AttributeBytesListIterator* AttributeBytesRawList::GetIterator() const
+{
+    return new AttributeBytesRawListIterator(0);
+}
+
+bool AttributeBytesRawList::IsValid(const AttributeBytesListIterator& oIterator) const
+{
+    return IsValidRawListIterator(GetRawListIteratorFromGenericIterator(oIterator));
+}
+
+AttributeBytes AttributeBytesRawList::GetNextAttributeBytes(
+    AttributeBytesListIterator& oIterator) const
+{
+    return *GetNextAttributeBytesSharedPtr(oIterator);
+}
+
+SharedPtr<AttributeBytes> AttributeBytesRawList::GetNextAttributeBytesSharedPtr(
+    AttributeBytesListIterator& oIterator) const
+{
+    return GetNextAttributeBytesFromRawListIterator(
+        GetRawListIteratorFromGenericIterator(oIterator));
+}
+
+void AttributeBytesRawList::AddAttributeBytes(const SharedPtr<AttributeBytes>& poItem)
+{
+    AddAttributeBytes(*poItem);
+}
+
+void AttributeBytesRawList::AddAttributeBytes(const AttributeBytes& oItem)
+{
+    const std::size_t nPreviousSize = m_oBytes.size();
+    oItem.AppendAttributeBytesState(m_oBytes);
+    SetLengthAfterAppend(nPreviousSize);
+}
+
+void AttributeBytesRawList::DeleteAllAttributeBytes()
+{
+    m_oBytes.clear();
+    m_dwLength = 0;
+}
+
+void AttributeBytesRawList::Dump(bool /*bFlag*/) const {}
+
+const AttributeBytesRawListIterator& AttributeBytesRawList::GetRawListIteratorFromGenericIterator(
+    const AttributeBytesListIterator& oIterator)
+{
+    const auto* poIterator = dynamic_cast<const AttributeBytesRawListIterator*>(&oIterator);
+    if (poIterator == nullptr)
+        QD_THROW(ExceptionAttributeValueTypeMismatch);
+    return *poIterator;
+}
+
+AttributeBytesRawListIterator& AttributeBytesRawList::GetRawListIteratorFromGenericIterator(
+    AttributeBytesListIterator& oIterator)
+{
+    auto* poIterator = dynamic_cast<AttributeBytesRawListIterator*>(&oIterator);
+    if (poIterator == nullptr)
+        QD_THROW(ExceptionAttributeValueTypeMismatch);
+    return *poIterator;
+}
+
+void AttributeBytesRawList::SetLengthAfterAppend(std::size_t nPreviousSize)
+{
+    if (m_oBytes.size() > std::numeric_limits<DWORD>::max())
+    {
+        m_oBytes.resize(nPreviousSize);
+        QD_THROW(ExceptionInvalidArgument);
+    }
+    m_dwLength = static_cast<DWORD>(m_oBytes.size());
+}

@@ -1,0 +1,126 @@
+// AttributeBytesRawList: attribute-bytes items kept as their bytes, in the
+// order of addition, and the raw-list ("ABRL") state.
+//
+// Raw-list state:
+//
+//   offset  width  field
+//   0       4      mark: 41 42 52 4C ("ABRL"; the little-endian u32 0x4C524241)
+//   4       rest   zero or more items back to back, each in the item layout
+//                  of AttributeBytes (identifier part, then value part)
+//
+// There is no item count, no length, no terminator and no padding: the state
+// ends with the last byte of the last item, and a reader finds an item's end
+// only by parsing it. Two items with the same identifier may both be present.
+//
+// Example, the list holding feature 100 with the integer 5, specified:
+//   41 42 52 4C   "ABRL"
+//   02            identifier type 2, feature
+//   64 00 00 00   i32 feature 100
+//   03            value type 3, integer
+//   00            specified
+//   05 00 00 00   i32 5
+#pragma once
+
+#include "utilities/attributebytes/attributebytes.h"
+#include "utilities/attributebytes/attributebyteslist.h"
+#include "utilities/attributebytes/attributebytesrawlistiterator.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+
+#include <cstdint>
+
+class AttributeBytesIndexedList;
+
+/// The storage form of every attribute list: the items' bytes, without the
+/// mark. It keeps no item objects; walking decodes one new item per step,
+/// which belongs to the caller. Importing a state checks only the mark: a
+/// damaged item is found when the walk reaches it, and the walk then throws
+/// the item reader's exception without moving the iterator.
+///
+/// The list also knows how deep it stands among nested lists: 0 for a list
+/// read from outside bytes or built by a caller, one more for the list of a
+/// list value read from it. Its items' list values are read one level deeper
+/// still, and refused beyond the deepest level (see AttributeBytesValue).
+/// The depth is not part of the list's value: equality compares bytes only.
+///
+/// A value object, used by one thread at a time. The length is a u32: adding
+/// an item that would take the bytes beyond 4 GiB throws
+/// `ExceptionInvalidArgument` and leaves the list as it was.
+class QDSUPPORT_API AttributeBytesRawList final : public AttributeBytesList
+{
+public:
+    /// An empty list.
+    AttributeBytesRawList();
+    /// An empty list that imports `oState` (`ImportAttributeBytesRawListState`).
+    explicit AttributeBytesRawList(const ByteBuffer& oState);
+    AttributeBytesRawList(const AttributeBytesRawList& oOther);
+    AttributeBytesRawList& operator=(const AttributeBytesRawList& oOther);
+    ~AttributeBytesRawList() override;
+
+    // States.
+    /// "ABRL" followed by the items' bytes.
+    ByteBuffer GetAttributeBytesRawListState() const;
+    /// Appends the state to `oOut`.
+    void AppendAttributeBytesRawListState(ByteBuffer& oOut) const;
+    /// Replaces the content with the state in `oState`, as a list at depth 0.
+    /// Throws `ExceptionNotEnoughBytesForDesiredDataType` for fewer than four
+    /// bytes and `ExceptionMissingOrBadAttributeBytesFormat` when they are not
+    /// "ABRL"; the list is then unchanged.
+    void ImportAttributeBytesRawListState(const ByteBuffer& oState);
+    /// Replaces the content with the indexed list's items, in its key order.
+    void ImportFromIndexedList(const AttributeBytesIndexedList& oList);
+
+    // Walking.
+    AttributeBytesRawListIterator GetRawListIterator() const;
+    bool IsValidRawListIterator(const AttributeBytesRawListIterator& oIterator) const;
+    /// A new item decoded at the iterator, which moves past it.
+    SharedPtr<AttributeBytes> GetNextAttributeBytesFromRawListIterator(
+        AttributeBytesRawListIterator& oIterator) const;
+
+    /// The same bytes in the same order.
+    bool operator==(const AttributeBytesRawList& oOther) const
+    {
+        return m_oBytes == oOther.m_oBytes;
+    }
+
+    // AttributeBytesList.
+    bool IsEmpty() const override { return m_dwLength == 0; }
+    /// Decodes the first item, so a damaged first item throws as a walk does.
+    bool LengthIsExactlyOne() const override;
+    AttributeBytesListIterator* GetIterator() const override;
+    bool IsValid(const AttributeBytesListIterator& oIterator) const override;
+    AttributeBytes GetNextAttributeBytes(AttributeBytesListIterator& oIterator) const override;
+    /// Both forms append the item's bytes; the list keeps neither the object
+    /// nor the pointer.
+    void AddAttributeBytes(const SharedPtr<AttributeBytes>& poItem) override;
+    void AddAttributeBytes(const AttributeBytes& oItem) override;
+    void DeleteAllAttributeBytes() override;
+    void Dump(bool bFlag = false) const override;
+
+    // Accessors.
+    /// The items' bytes, without the mark.
+    const ByteBuffer& GetBytes() const { return m_oBytes; }
+    DWORD GetLength() const { return m_dwLength; }
+    std::uint32_t GetListNestingDepth() const { return m_uiListNestingDepth; }
+
+protected:
+    SharedPtr<AttributeBytes> GetNextAttributeBytesSharedPtr(
+        AttributeBytesListIterator& oIterator) const override;
+
+private:
+    friend class AttributeBytesListValue;
+
+    /// Replaces the content with the state in the `dwSize` bytes at `pbState`,
+    /// as a list at `uiListNestingDepth`; unchanged on failure.
+    void ImportState(const BYTE* pbState, std::size_t nSize, std::uint32_t uiListNestingDepth);
+    static const AttributeBytesRawListIterator& GetRawListIteratorFromGenericIterator(
+        const AttributeBytesListIterator& oIterator);
+    static AttributeBytesRawListIterator& GetRawListIteratorFromGenericIterator(
+        AttributeBytesListIterator& oIterator);
+    /// Throws when the bytes have grown beyond what the u32 length counts,
+    /// cutting them back to `nPreviousSize` first.
+    void SetLengthAfterAppend(std::size_t nPreviousSize);
+
+    ByteBuffer m_oBytes;                 ///< the items' states, without the mark
+    DWORD m_dwLength;                    ///< m_oBytes.size(), set after every change
+    std::uint32_t m_uiListNestingDepth;  ///< 0 unless read as a list value's list
+};

@@ -1,0 +1,40 @@
+// AttributeBytesStringValue: a text.
+#include "utilities/attributebytes/attributebytesstringvalue.h"
+
+#include "utilities/attributebytes/attributebyteswire_internal.h"
+
+AttributeBytesStringValue::~AttributeBytesStringValue() = default;
+
+AttributeBytesValue* AttributeBytesStringValue::Clone() const
+{
+    return new AttributeBytesStringValue(*this);
+}
+
+bool AttributeBytesStringValue::IsEqual(const AttributeBytesValue& oOther) const
+{
+    return oOther.GetAttributeBytesValueType() == ABVTE_STRING &&
+           *this == static_cast<const AttributeBytesStringValue&>(oOther);
+}
+
+bool AttributeBytesStringValue::LessThan(const AttributeBytesValue& oOther) const
+{
+    const AttributeBytesValueEnum eOther = oOther.GetAttributeBytesValueType();
+    if (eOther != ABVTE_STRING)
+        return ABVTE_STRING < eOther;
+    return *this < static_cast<const AttributeBytesStringValue&>(oOther);
+}
+
+CVString AttributeBytesStringValue::GetDumpDisplayString(bool /*bFlag*/) const
+{
+    return CVString::Format(u"%s: Value='%s'", GetBaseDumpDisplayString(), m_sValue);
+}
+
+void AttributeBytesStringValue::AppendValueState(ByteBuffer& oOut) const
+{
+    AttributeBytesWire::AppendCountedString(oOut, m_sValue);
+}
+
+void AttributeBytesStringValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)
+{
+    m_sValue = ByteBuffer::WalkBufferToGetCountedString(pbCursor, dwRemaining);
+}

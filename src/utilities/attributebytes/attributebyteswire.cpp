@@ -1,0 +1,58 @@
+// Field writers of the attribute-bytes classes that refuse what their field
+// cannot hold.
+#include "utilities/attributebytes/attributebyteswire_internal.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/dimension.h"
+#include "utilities/utilitiesdll/number.h"
+
+#include <limits>
+
+namespace AttributeBytesWire
+{
+
+void AppendCountedString(ByteBuffer& oOut, const CVString& sText)
+{
+    const int iLength = sText.GetLength();
+    // A longer text would write a count that reads back as another length.
+    if (iLength > kMaxCountedStringUnits)
+        QD_THROW(ExceptionInvalidArgument);
+    AppendI16(oOut, static_cast<std::int16_t>(iLength));
+    AppendUtf16Units(oOut, sText.GetString(), static_cast<std::size_t>(iLength));
+}
+
+void CheckFitsU32(std::size_t nCount)
+{
+    if (nCount > std::numeric_limits<std::uint32_t>::max())
+        QD_THROW(ExceptionInvalidArgument);
+}
+
+}  // namespace AttributeBytesWire
+
+namespace AttributeBytesWire
+{
+
+std::int32_t GetStoredThousandthsOfMillimetre(const Dimension& oLength)
+{
+    const double dRounded = Number::Round(
+        oLength.GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS), 0, 0.499999);
+    // Written so that a value that is not a number fails the test too.
+    if (!(dRounded > -2147483649.0 && dRounded < 2147483648.0))
+        QD_THROW(ExceptionInvalidArgument);
+    return static_cast<std::int32_t>(dRounded);
+}
+
+Dimension GetDimensionFromStoredForm(std::int32_t iThousandths)
+{
+    return Dimension(static_cast<double>(iThousandths),
+                     Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS);
+}
+
+DWORD WalkBufferToGetBoundedCount(const BYTE*& pbCursor, DWORD& dwRemaining)
+{
+    const auto dwCount = static_cast<DWORD>(ByteBuffer::WalkBufferToGetInt(pbCursor, dwRemaining));
+    if (dwCount > dwRemaining)
+        QD_THROW(ExceptionNotEnoughBytesForDesiredDataType);
+    return dwCount;
+}
+
+}  // namespace AttributeBytesWire
