@@ -196,6 +196,13 @@ struct POINTL
     LONG y;
 };
 
+/// An extent of 32-bit width and height.
+struct SIZE
+{
+    LONG cx;
+    LONG cy;
+};
+
 /// The print system's device-mode record (wide form): the public part, 220
 /// bytes for the current specification version, followed directly by
 /// dmDriverExtra bytes of the driver's private part. Records arrive from
