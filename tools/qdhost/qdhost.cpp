@@ -1,26 +1,30 @@
 // The host program: plays the print system on a machine root of its own. It
-// loads the driver's libraries as the print system would and reports what it
-// did; the print-system flows join it as the libraries gain them.
+// loads the driver's libraries by their Windows module names, as the print
+// system would, and reports what it did; the print-system flows join it as the
+// libraries gain them.
+#include "platform/core/text.h"
+#include "platform/modules/moduleloader.h"
+
 #include <cstdio>
-#include <cstdlib>
-#include <dlfcn.h>
-#include <filesystem>
 #include <string>
 
-int main(int /*argc*/, char** argv)
+int main()
 {
-    const std::filesystem::path oLibFolder =
-        std::filesystem::canonical(argv[0]).parent_path().parent_path() / "lib";
     int iResult = 0;
-    for (const char* pszName : {"qdsupport", "qdengine", "qdticket", "qdrender", "qdui"})
+    for (const char16_t* pszName :
+         {u"qdsupport.dll", u"qdengine.dll", u"qdticket.dll", u"qdrender.dll", u"qdui.dll"})
     {
-        const std::string sFile = (oLibFolder / ("lib" + std::string(pszName) + ".so")).string();
-        void* pModule = dlopen(sFile.c_str(), RTLD_NOW | RTLD_LOCAL);
-        std::printf("%-10s %s\n", pszName, pModule != nullptr ? "loaded" : dlerror());
-        if (pModule == nullptr)
+        HMODULE hModule = platform::LoadLibrary(pszName);
+        const std::string sName = platform::Utf16ToUtf8(pszName);
+        if (hModule == nullptr)
+        {
+            std::printf("%-14s %s\n", sName.c_str(), platform::GetLastLoadErrorText().c_str());
             iResult = 1;
-        else
-            dlclose(pModule);
+            continue;
+        }
+        std::printf("%-14s loaded as %s\n", sName.c_str(),
+                    platform::Utf16ToUtf8(platform::GetModuleFileName(hModule)).c_str());
+        platform::FreeLibrary(hModule);
     }
     return iResult;
 }
