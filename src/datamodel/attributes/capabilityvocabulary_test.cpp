@@ -143,7 +143,9 @@ TEST(CapabilityVocabularyTest, RowsTheirPartsDescribe)
         const CapabilityDictionaryEntry* poEntry = Vocabulary().FindEntry(oCase.pszName);
         ASSERT_NE(poEntry, nullptr);
         if (oCase.iFeature != 0)
+        {
             EXPECT_EQ(poEntry->GetFeatureEnum(), oCase.iFeature);
+        }
         EXPECT_EQ(poEntry->GetCapabilityTypeEnum(), oCase.eType);
         EXPECT_EQ(poEntry->GetSyntax(), oCase.eSyntax);
         EXPECT_EQ(poEntry->GetCpssSyntax().GetSyntaxEnum(), oCase.eCpss);
@@ -174,7 +176,7 @@ TEST(CapabilityVocabularyTest, FeaturesWithRowsInTwoTables)
     EXPECT_EQ(fnTypes(127), (std::vector<std::int32_t>{24002, 24005, 24006}));
     EXPECT_EQ(fnTypes(130), (std::vector<std::int32_t>{24002, 24005, 24006}));
     EXPECT_EQ(fnTypes(642), (std::vector<std::int32_t>{24004}));
-    EXPECT_EQ(Vocabulary().FindCapabilitiesOfFeature(static_cast<tagFeatureEnum>(2434)), nullptr);
+    EXPECT_EQ(Vocabulary().FindCapabilitiesOfFeature(static_cast<tagFeatureEnum>(38)), nullptr);
 }
 
 TEST(CapabilityVocabularyTest, ARepeatedPairStopsTheTable)

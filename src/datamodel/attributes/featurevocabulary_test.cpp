@@ -71,11 +71,15 @@ TEST(FeatureVocabularyTest, EveryNameAndNumberFindsTheSameEntry)
         EXPECT_EQ(Vocabulary().FindEntry(poEntry->GetFeatureEnum()), poEntry);
         EXPECT_EQ(Vocabulary().FindEntry(poEntry->GetUniqueName().GetView()), poEntry);
         if (poEntry->GetPolicyCodes().eDefaultNameFlag == E_HAS_XXX_DEFAULT)
+        {
             EXPECT_EQ(Vocabulary().FindEntry(poEntry->GetUniqueNameForDefaults().GetView()),
                       poEntry);
+        }
         else
+        {
             EXPECT_EQ(poEntry->GetUniqueNameForDefaults().GetView(),
                       poEntry->GetUniqueName().GetView());
+        }
     }
     EXPECT_EQ(Vocabulary().FindEntry(u"value"), nullptr);
     EXPECT_EQ(Vocabulary().FindEntry(static_cast<tagFeatureEnum>(1)), nullptr);
@@ -174,7 +178,9 @@ TEST(FeatureVocabularyTest, RowsTheirPartsDescribe)
     ASSERT_EQ(oMediaType.GetNumberOfFeatures(), 4u);
     const std::int32_t aiMediaType[] = {859, 2411, 2410, 1065};
     for (std::uint32_t i = 0; i < 4; ++i)
+    {
         EXPECT_EQ(oMediaType.GetFeatureEnum(i), aiMediaType[i]);
+    }
 
     const FeatureIdList& oRenderingIntentText = Entry(136).GetFeaturesWithSameValues();
     const std::vector<std::int32_t> viExpected = {123, 125, 124, 131, 130, 129, 693, 694, 293,

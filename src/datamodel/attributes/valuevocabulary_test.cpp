@@ -58,8 +58,10 @@ TEST(ValueVocabularyTest, NumbersAndFeatureKeywordPairsAreUniqueAndEveryFeatureE
             EXPECT_TRUE(
                 oKeys.emplace(oFeature.GetFeatureEnum(), poEntry->GetKeyword().GetView()).second);
             if (oFeature.GetFeatureEnum() != FEAT_ANY)
+            {
                 EXPECT_NE(FeatureVocabulary::Get().FindEntry(oFeature.GetFeatureEnum()), nullptr)
                     << oFeature.GetFeatureEnum();
+            }
             EXPECT_EQ(
                 Vocabulary().FindEntry(oFeature.GetFeatureEnum(), poEntry->GetKeyword().GetView()),
                 poEntry);

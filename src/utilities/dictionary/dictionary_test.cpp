@@ -110,7 +110,9 @@ TEST_F(DictionaryTest, AnIndexAddedLateFindsEveryEntry)
     NameIndex* poNames = oDictionary.AddIndex(std::make_unique<NameIndex>());
     GroupIndex* poGroups = oDictionary.AddIndex(std::make_unique<GroupIndex>());
     for (int i = 0; i < 100; ++i)
+    {
         EXPECT_EQ(poNames->GetEntryRef(CVString::Format(u"n%d", i)).iNumber, i);
+    }
     EXPECT_EQ(poGroups->GetNonConstEntryRefs(0).size(), 34u);
     EXPECT_EQ(poGroups->GetNonConstEntryRefs(2).size(), 33u);
     // An entry added now goes into every index at once.

@@ -1,0 +1,193 @@
+#include "datamodel/attributes/attributeid.h"
+
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/nestedattributeid.h"
+#include "datamodel/attributes/settingidwithcontext.h"
+#include "datamodel/attributes/valueid.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using namespace DataModelIds;
+
+tagFeatureEnum F(std::int32_t i)
+{
+    return static_cast<tagFeatureEnum>(i);
+}
+tagValueEnum V(std::int32_t i)
+{
+    return static_cast<tagValueEnum>(i);
+}
+CapabilityTypeEnum T(std::int32_t i)
+{
+    return static_cast<CapabilityTypeEnum>(i);
+}
+
+struct ComparisonCase
+{
+    const char* pszCase;
+    std::shared_ptr<AttributeId> poLeft;
+    std::shared_ptr<AttributeId> poRight;
+    bool fEqual;
+    bool fWithWildcards;
+    bool fWildcardsOnlyOnRight;
+    bool fLess;
+};
+
+template <typename Id, typename... Args>
+std::shared_ptr<AttributeId> Make(Args... args)
+{
+    return std::shared_ptr<AttributeId>(new Id(args...));
+}
+
+TEST(AttributeIdTest, ComparisonTable)
+{
+    const ComparisonCase aCases[] = {
+        // Features: 1 is the wildcard.
+        {"feature 7 = 7", Make<FeatureId>(F(7)), Make<FeatureId>(F(7)), true, true, true, false},
+        {"feature 7 vs wildcard", Make<FeatureId>(F(7)), Make<FeatureId>(F(1)), false, true, true,
+         false},
+        {"wildcard vs feature 7", Make<FeatureId>(F(1)), Make<FeatureId>(F(7)), false, true, false,
+         true},
+        {"feature 7 < 8", Make<FeatureId>(F(7)), Make<FeatureId>(F(8)), false, false, false, true},
+        // Values: 5001 is the wildcard.
+        {"value 5001 vs 7000", Make<ValueId>(V(5001)), Make<ValueId>(V(7000)), false, true, false,
+         true},
+        {"value 7000 vs 5001", Make<ValueId>(V(7000)), Make<ValueId>(V(5001)), false, true, true,
+         false},
+        {"value 7000 = 7000", Make<ValueId>(V(7000)), Make<ValueId>(V(7000)), true, true, true,
+         false},
+        // Capabilities: feature 1 and type 24001 are wildcards, each on its own.
+        {"capability (7, values) vs (1, values)", Make<CapabilityId>(F(7), T(24005)),
+         Make<CapabilityId>(F(1), T(24005)), false, true, true, false},
+        {"capability (7, values) vs (1, any)", Make<CapabilityId>(F(7), T(24005)),
+         Make<CapabilityId>(F(1), T(24001)), false, true, true, false},
+        {"capability (1, values) vs (7, values)", Make<CapabilityId>(F(1), T(24005)),
+         Make<CapabilityId>(F(7), T(24005)), false, true, false, true},
+        {"capability (7, values) vs (7, range)", Make<CapabilityId>(F(7), T(24005)),
+         Make<CapabilityId>(F(7), T(24002)), false, false, false, false},
+        {"capability (7, range) < (7, values)", Make<CapabilityId>(F(7), T(24002)),
+         Make<CapabilityId>(F(7), T(24005)), false, false, false, true},
+        {"capability (6, values) < (7, range)", Make<CapabilityId>(F(6), T(24005)),
+         Make<CapabilityId>(F(7), T(24002)), false, false, false, true},
+        // List items never match a wildcard.
+        {"items 0 and 1", Make<ListOfValuesItemId>(0u), Make<ListOfValuesItemId>(1u), false, false,
+         false, true},
+        {"items 3 and 3", Make<ListOfValuesItemId>(3u), Make<ListOfValuesItemId>(3u), true, true,
+         true, false},
+        // Across kinds: never equal, ordered by kind.
+        {"feature vs capability", Make<FeatureId>(F(900)), Make<CapabilityId>(F(2), T(24004)),
+         false, false, false, true},
+        {"capability vs feature", Make<CapabilityId>(F(2), T(24004)), Make<FeatureId>(F(900)),
+         false, false, false, false},
+        {"capability vs list item", Make<CapabilityId>(F(900), T(24013)),
+         Make<ListOfValuesItemId>(0u), false, false, false, true},
+        {"list item vs value", Make<ListOfValuesItemId>(99u), Make<ValueId>(V(5002)), false, false,
+         false, true},
+        {"wildcard feature vs wildcard value", Make<FeatureId>(F(1)), Make<ValueId>(V(5001)), false,
+         false, false, true},
+        {"value vs feature", Make<ValueId>(V(5002)), Make<FeatureId>(F(1)), false, false, false,
+         false},
+    };
+    for (const ComparisonCase& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        EXPECT_EQ(oCase.poLeft->IsEqual(*oCase.poRight), oCase.fEqual);
+        EXPECT_EQ(oCase.poLeft->IsEqualWithWildcards(*oCase.poRight), oCase.fWithWildcards);
+        EXPECT_EQ(oCase.poLeft->IsEqualWithWildcardsOnlyOnRight(*oCase.poRight),
+                  oCase.fWildcardsOnlyOnRight);
+        EXPECT_EQ(oCase.poLeft->LessThan(*oCase.poRight), oCase.fLess);
+    }
+}
+
+TEST(AttributeIdTest, KindNames)
+{
+    static const struct
+    {
+        std::int32_t iKind;
+        const char16_t* pszName;
+    } s_aCases[] = {{0, u"UNKNOWN!"}, {1, u"Feature"}, {2, u"Capability"},
+                    {3, u"ItemId"},   {4, u"ValueId"}, {5, u"UNKNOWN!"}};
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.iKind);
+        EXPECT_EQ(AttributeId::GetDebugDisplayString(
+                      static_cast<AttributeId::AttributeIdEnum>(oCase.iKind))
+                      .GetView(),
+                  oCase.pszName);
+    }
+}
+
+TEST(AttributeIdTest, ChecksumValues)
+{
+    EXPECT_EQ(FeatureId(F(5)).GetValueForChecksum(), 5u);
+    EXPECT_EQ(CapabilityId(F(5), T(24002)).GetValueForChecksum(), (24002u << 16) + 5u);
+    EXPECT_EQ(ListOfValuesItemId(3).GetValueForChecksum(), 12288u);
+    EXPECT_EQ(ValueId(V(7070)).GetValueForChecksum(), 7070u);
+}
+
+TEST(AttributeIdTest, ResolvingAListItemTakesTheCallersItem)
+{
+    SharedListOfValuesItemIdPtr poItem(new ListOfValuesItemId(4));
+    const ListOfValuesItemId oItem(0);
+    std::unique_ptr<AttributeId> poResolved = oItem.ResolveToSpecificAttributeId(poItem);
+    EXPECT_EQ(static_cast<const ListOfValuesItemId&>(*poResolved).GetItemIndex(), 4u);
+    EXPECT_EQ(poItem.Get(), nullptr);  // consumed
+
+    // Without an item, and for other kinds, a clone; the item is left alone.
+    std::unique_ptr<AttributeId> poClone = oItem.ResolveToSpecificAttributeId(poItem);
+    EXPECT_TRUE(poClone->IsEqual(oItem));
+    SharedListOfValuesItemIdPtr poKept(new ListOfValuesItemId(2));
+    std::unique_ptr<AttributeId> poFeature = FeatureId(F(9)).ResolveToSpecificAttributeId(poKept);
+    EXPECT_TRUE(poFeature->IsEqual(FeatureId(F(9))));
+    EXPECT_NE(poKept.Get(), nullptr);
+}
+
+TEST(NestedAttributeIdTest, SettingIdAndNestedMember)
+{
+    // A path of a value or list item answers the wildcard feature as its setting id.
+    const NestedAttributeId oValuePath(ValueId(V(7070)));
+    EXPECT_TRUE(oValuePath.GetSettingId().IsEqual(FeatureId(F(1))));
+    const NestedAttributeId oFeaturePath(F(60));
+    EXPECT_TRUE(oFeaturePath.GetSettingId().IsEqual(FeatureId(F(60))));
+
+    NestedAttributeId oList(ListOfValuesItemId(0));
+    oList.SetNestedFeature(F(60), CVString(u"page-ranges"));
+    EXPECT_TRUE(oList.GetSettingId().IsEqual(FeatureId(F(60))));
+    EXPECT_EQ(oList.GetName().GetView(), u"page-ranges");
+    // A second nested member changes nothing.
+    oList.SetNestedSettingId(CapabilityId(F(60), T(24005)), CVString(u"other"));
+    EXPECT_EQ(oList.GetName().GetView(), u"page-ranges");
+    EXPECT_TRUE(oList.GetNestedId().IsEqual(FeatureId(F(60))));
+}
+
+TEST(NestedAttributeIdTest, EqualityLooksAtEveryPart)
+{
+    NestedAttributeId oFirst(ListOfValuesItemId(0));
+    oFirst.SetNestedFeature(F(60), CVString(u"page-ranges"));
+    NestedAttributeId oSecond(ListOfValuesItemId(0));
+    oSecond.SetNestedFeature(F(60), CVString(u"page-ranges"));
+    EXPECT_TRUE(oFirst.IsEqual(oSecond));
+
+    NestedAttributeId oOtherName(ListOfValuesItemId(0));
+    oOtherName.SetNestedFeature(F(60), CVString(u"Page-ranges"));
+    EXPECT_FALSE(oFirst.IsEqual(oOtherName));
+    const NestedAttributeId oWithout(ListOfValuesItemId(0));
+    EXPECT_FALSE(oFirst.IsEqual(oWithout));
+    EXPECT_FALSE(oWithout.IsEqual(oFirst));
+
+    // Copies are deep and equal.
+    const NestedAttributeId oCopy(oFirst);
+    EXPECT_TRUE(oCopy.IsEqual(oFirst));
+    EXPECT_NE(&oCopy.GetNestedId(), &oFirst.GetNestedId());
+    EXPECT_EQ(&oCopy.GetSettingId(), &oCopy.GetNestedId());
+}
+
+}  // namespace
