@@ -5,6 +5,7 @@
 #include "utilities/debuggingandexceptions/constraintexecutioncontextstack.h"
 #include "utilities/debuggingandexceptions/executioncontextstack.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/globalcaches.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/staticlibcriticalresource.h"
 
@@ -80,9 +81,15 @@ UtilitiesDllPerThreadStorage::UtilitiesDllPerThreadStorage()
 
 UtilitiesDllPerThreadStorage::~UtilitiesDllPerThreadStorage()
 {
-    // The four caches are created only through their getters, which come with
-    // the global caches; until then their slots stay null and there is nothing
-    // to destroy before the stacks.
+    delete static_cast<GlobalCaches::VDevmodePropertyBagCache*>(m_poVDevmodePropertyBagCache);
+    m_poVDevmodePropertyBagCache = nullptr;
+    delete static_cast<GlobalCaches::VDevmodeAttributeBytesIndexedListCache*>(
+        m_poVDevmodeAttributeBytesIndexedListCache);
+    m_poVDevmodeAttributeBytesIndexedListCache = nullptr;
+    delete static_cast<GlobalCaches::DeviceSettingsManagerCache*>(m_poDeviceSettingsManagerCache);
+    m_poDeviceSettingsManagerCache = nullptr;
+    delete static_cast<GlobalCaches::PCLHalftonesCache*>(m_poPCLHalftonesCache);
+    m_poPCLHalftonesCache = nullptr;
     delete m_poExecutionContextStack;
     m_poExecutionContextStack = nullptr;
     delete m_poConstraintExecutionContextStack;
@@ -202,6 +209,67 @@ ConstraintExecutionContextStack& UtilitiesDllPerThreadStorage::GetConstraintExec
         }
     }
     return *oBlock.m_poConstraintExecutionContextStack;
+}
+
+namespace
+{
+
+/// Makes the cache of a slot on first use; null when it cannot be made.
+template <class Cache>
+void* GetOrCreateCache(void*& pvSlot, const char16_t* pszName)
+{
+    if (pvSlot == nullptr)
+        pvSlot = new (std::nothrow) Cache(CVString(pszName));
+    return pvSlot;
+}
+
+}  // namespace
+
+void* UtilitiesDllPerThreadStorage::GetVDevmodePropertyBagCache()
+{
+    if (g_iStorageState.load() == kStorageNone)
+        QD_THROW_WITHOUT_STACK(ExceptionAccessPriorToInitialization);
+    void* pvCache = GetOrCreateCache<GlobalCaches::VDevmodePropertyBagCache>(
+        GetUtilitiesDllPerThreadStorageObject().m_poVDevmodePropertyBagCache,
+        u"VDevmodePropertyBagCache");
+    if (pvCache == nullptr)
+        QD_THROW(ExceptionAutoPtrNull);
+    return pvCache;
+}
+
+void* UtilitiesDllPerThreadStorage::GetVDevmodeAttributeBytesIndexedListCache()
+{
+    if (g_iStorageState.load() == kStorageNone)
+        QD_THROW_WITHOUT_STACK(ExceptionAccessPriorToInitialization);
+    void* pvCache = GetOrCreateCache<GlobalCaches::VDevmodeAttributeBytesIndexedListCache>(
+        GetUtilitiesDllPerThreadStorageObject().m_poVDevmodeAttributeBytesIndexedListCache,
+        u"VDevmodeAttributeBytesIndexedListCache");
+    if (pvCache == nullptr)
+        QD_THROW(ExceptionAutoPtrNull);
+    return pvCache;
+}
+
+void* UtilitiesDllPerThreadStorage::GetDeviceSettingsManagerCache()
+{
+    if (g_iStorageState.load() == kStorageNone)
+        QD_THROW_WITHOUT_STACK(ExceptionAccessPriorToInitialization);
+    void* pvCache = GetOrCreateCache<GlobalCaches::DeviceSettingsManagerCache>(
+        GetUtilitiesDllPerThreadStorageObject().m_poDeviceSettingsManagerCache,
+        u"DeviceSettingsManager Cache");
+    if (pvCache == nullptr)
+        QD_THROW(ExceptionAutoPtrNull);
+    return pvCache;
+}
+
+void* UtilitiesDllPerThreadStorage::GetPCLHalftonesCache()
+{
+    if (g_iStorageState.load() == kStorageNone)
+        QD_THROW_WITHOUT_STACK(ExceptionAccessPriorToInitialization);
+    void* pvCache = GetOrCreateCache<GlobalCaches::PCLHalftonesCache>(
+        GetUtilitiesDllPerThreadStorageObject().m_poPCLHalftonesCache, u"PCL Halftones Cache");
+    if (pvCache == nullptr)
+        QD_THROW(ExceptionAutoPtrNull);
+    return pvCache;
 }
 
 void UtilitiesDllPerThreadStorage::InitializeDueToProcessAttach()

@@ -65,6 +65,15 @@ public:
     /// while the storage is degraded.
     static ExecutionContextStack& GetExecutionContextStack();
     static ConstraintExecutionContextStack& GetConstraintExecutionContextStack();
+    /// The calling thread's caches of the global caches (GlobalCaches), created
+    /// unlimited on first use; only GlobalCaches knows their types. Before
+    /// set-up and after clean-up they throw ExceptionAccessPriorToInitialization
+    /// (the state unchanged); a cache that cannot be made throws
+    /// ExceptionAutoPtrNull with the thread's execution-context stack.
+    static void* GetVDevmodePropertyBagCache();
+    static void* GetVDevmodeAttributeBytesIndexedListCache();
+    static void* GetDeviceSettingsManagerCache();
+    static void* GetPCLHalftonesCache();
 
     // Life cycle, driven by the library entry.
     /// Allocates the slot and marks the storage ready, as the load-time set-up
@@ -114,8 +123,8 @@ private:
     FixedBlockSizeMemoryPool m_oSharedPtrMemoryPool;
     ExecutionContextStack* m_poExecutionContextStack;
     ConstraintExecutionContextStack* m_poConstraintExecutionContextStack;
-    // The caches of the global caches, created through their getters, which
-    // arrive with those caches; null until then. Destroyed in this order.
+    // The caches of the global caches, created by their getters; null until
+    // first use. Destroyed in this order, before the stacks.
     void* m_poVDevmodePropertyBagCache;
     void* m_poVDevmodeAttributeBytesIndexedListCache;
     void* m_poDeviceSettingsManagerCache;
