@@ -264,11 +264,12 @@ TEST(ProcessExitTest, AfterCleanUpStacksThrowOnceThenFallBackAndCountBlocksAreRe
             Report("stack.empty", oFirst.IsEmpty() && oConstraint.IsEmpty());
             Report("state", UtilitiesDllPerThreadStorage::GetStorageState());
             // Without a slot no block can be made, so no count block either; the
-            // object handed over is deleted (the leak check of the child sees it).
+            // object stays the caller's.
             int iRefused = 0;
+            int iObject = 2;
             try
             {
-                SharedPtr<int> p(new int(2));
+                SharedPtr<int> p(&iObject, false);
             }
             catch (const ExceptionAccessPriorToInitialization&)
             {

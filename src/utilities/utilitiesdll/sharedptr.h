@@ -47,10 +47,10 @@ class SharedPtr
 {
 public:
     /// Takes a fresh block {object, count 1, owns} from the calling thread's pool.
-    /// When no block can be had, an object that was to be owned is deleted
-    /// before the exception leaves.
+    /// When no block can be had the exception leaves and the object stays the
+    /// caller's.
     explicit SharedPtr(T* poObject = nullptr, bool fOwns = true)
-        : m_poInfo(NewInfoOrDelete(poObject, fOwns))
+        : m_poInfo(NewInfo(poObject, fOwns))
     {
     }
     /// Shares the other's block.
@@ -71,13 +71,13 @@ public:
 
     /// Holds `poObject` in a fresh block; does nothing (not even to the
     /// ownership flag) when `poObject` is the object already held. When no
-    /// block can be had, this one is unchanged and an object that was to be
-    /// owned is deleted.
+    /// block can be had, this one is unchanged and the object stays the
+    /// caller's.
     void Reset(T* poObject = nullptr, bool fOwns = true)
     {
         if (poObject == Get())
             return;
-        SharedPtrInfoStruct* poInfo = NewInfoOrDelete(poObject, fOwns);
+        SharedPtrInfoStruct* poInfo = NewInfo(poObject, fOwns);
         Unshare();
         m_poInfo = poInfo;
     }
@@ -117,19 +117,6 @@ private:
         }
         m_poInfo = poInfo;
         ++m_poInfo->uiCount;
-    }
-
-    static SharedPtrInfoStruct* NewInfoOrDelete(T* poObject, bool fOwns)
-    {
-        // Deletes the object if the pool throws: the caller gave it away.
-        struct DeleteUnlessKept
-        {
-            T* poObject;
-            ~DeleteUnlessKept() { delete poObject; }
-        } oGuard{fOwns ? poObject : nullptr};
-        SharedPtrInfoStruct* poInfo = NewInfo(poObject, fOwns);
-        oGuard.poObject = nullptr;
-        return poInfo;
     }
 
     static SharedPtrInfoStruct* NewInfo(T* poObject, bool fOwns)
