@@ -75,9 +75,9 @@ MszipDecoder::~MszipDecoder()
 
 bool MszipDecoder::StartFolder()
 {
-    m_vbHistory.clear();
+    m_fFirstBlock = true;
     if (m_fInitialized)
-        return true;
+        return inflateReset(&m_oStream) == Z_OK;
     m_oStream = z_stream{};
     if (inflateInit2(&m_oStream, kWindowBits) != Z_OK)
         return false;
@@ -90,47 +90,37 @@ bool MszipDecoder::DecodeBlock(const std::uint8_t* pb, std::size_t cb, std::uint
 {
     if (!m_fInitialized || cb < 2 || pb[0] != 'C' || pb[1] != 'K' || cbOut > kMaxBlockUncompressed)
         return false;
-    if (inflateReset(&m_oStream) != Z_OK)
+    // Each block is a deflate stream of its own that may refer back into the
+    // bytes expanded before it: the stream is started anew but keeps zlib's
+    // window of the last 32768 bytes, which is exactly that history.
+    if (!m_fFirstBlock && inflateResetKeep(&m_oStream) != Z_OK)
         return false;
-    if (!m_vbHistory.empty() && inflateSetDictionary(&m_oStream, m_vbHistory.data(),
-                                                     static_cast<uInt>(m_vbHistory.size())) != Z_OK)
-        return false;
+    m_fFirstBlock = false;
 
     // One spare byte of output shows a block that expands to more than it says.
+    // Z_SYNC_FLUSH rather than Z_FINISH: zlib then always keeps the window.
     std::uint8_t bSpare = 0;
     m_oStream.next_in = const_cast<Bytef*>(pb + 2);
     m_oStream.avail_in = static_cast<uInt>(cb - 2);
     m_oStream.next_out = pbOut;
     m_oStream.avail_out = static_cast<uInt>(cbOut);
-    int iResult = inflate(&m_oStream, Z_FINISH);
-    if (iResult != Z_STREAM_END && m_oStream.avail_out == 0 && m_oStream.avail_in != 0)
+    const uLong ulBefore = m_oStream.total_out;
+    int iResult = inflate(&m_oStream, Z_SYNC_FLUSH);
+    if (iResult == Z_OK && m_oStream.avail_out == 0 && m_oStream.avail_in != 0)
     {
         m_oStream.next_out = &bSpare;
         m_oStream.avail_out = 1;
-        iResult = inflate(&m_oStream, Z_FINISH);
+        iResult = inflate(&m_oStream, Z_SYNC_FLUSH);
         if (m_oStream.avail_out == 0)
             return false;  // more data than the block's length
     }
-    if (iResult == Z_DATA_ERROR || iResult == Z_MEM_ERROR || iResult == Z_STREAM_ERROR ||
-        iResult == Z_NEED_DICT || m_oStream.total_out != cbOut)
+    if (iResult != Z_OK && iResult != Z_STREAM_END && iResult != Z_BUF_ERROR)
+        return false;
+    if (m_oStream.total_out - ulBefore != cbOut)
         return false;
     // A block of another writer may lack the final deflate block when its
     // data ends exactly at the block's length; it is read all the same.
-    if (iResult != Z_STREAM_END && m_oStream.avail_in != 0)
-        return false;
-
-    if (cbOut >= kMaxBlockUncompressed)
-    {
-        m_vbHistory.assign(pbOut, pbOut + cbOut);
-    }
-    else
-    {
-        m_vbHistory.insert(m_vbHistory.end(), pbOut, pbOut + cbOut);
-        if (m_vbHistory.size() > kMaxBlockUncompressed)
-            m_vbHistory.erase(m_vbHistory.begin(), m_vbHistory.end() - static_cast<std::ptrdiff_t>(
-                                                                           kMaxBlockUncompressed));
-    }
-    return true;
+    return iResult == Z_STREAM_END || m_oStream.avail_in == 0;
 }
 
 }  // namespace platform::cabinet_internal

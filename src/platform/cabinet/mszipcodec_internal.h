@@ -38,8 +38,9 @@ private:
 };
 
 /// Expands the MSZIP data blocks of one folder in order. Each block is expanded
-/// with the last 32768 bytes expanded before it in the folder as history, so
-/// blocks made by other writers (one deflate stream per block) are read too.
+/// with the last 32768 bytes expanded before it in the folder as history (zlib's
+/// own window, kept from block to block), so blocks made by other writers (one
+/// deflate stream per block) are read too.
 class MszipDecoder final
 {
 public:
@@ -60,7 +61,7 @@ public:
 private:
     z_stream m_oStream{};
     bool m_fInitialized = false;
-    std::vector<std::uint8_t> m_vbHistory;  ///< the last bytes expanded, at most 32768
+    bool m_fFirstBlock = true;  ///< the folder's next block is its first
 };
 
 }  // namespace platform::cabinet_internal

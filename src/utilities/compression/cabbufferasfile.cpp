@@ -98,18 +98,29 @@ std::int32_t CabBufferAsFile::WriteCabFile(std::int64_t llHandle, const void* pv
             llHandle, cb));
         return -1;
     }
+    const auto* pbSource = static_cast<const BYTE*>(pv);
+    const std::size_t uPosition = static_cast<std::size_t>(oInstance.GetPosition());
     if (llEnd > m_lCapacity)
     {
         m_lCapacity = static_cast<std::int32_t>(llEnd);
-        m_poBuffer->resize(static_cast<std::size_t>(llEnd));
+        if (uPosition == m_poBuffer->size())
+        {
+            // Appending, as expansions do: no zero bytes written first.
+            m_poBuffer->insert(m_poBuffer->end(), pbSource, pbSource + cb);
+            cb = 0;
+        }
+        else
+        {
+            m_poBuffer->resize(static_cast<std::size_t>(llEnd));
+        }
     }
     if (cb > 0)
-        std::memcpy(m_poBuffer->data() + oInstance.GetPosition(), pv, cb);
+        std::memcpy(m_poBuffer->data() + uPosition, pbSource, cb);
     oInstance.SetPosition(static_cast<std::int32_t>(llEnd));
     m_lDataLength = static_cast<std::int32_t>(llEnd);
     if (m_poBuffer->size() > static_cast<std::size_t>(m_lCapacity))
         m_poBuffer->resize(static_cast<std::size_t>(m_lCapacity));
-    return static_cast<std::int32_t>(cb);
+    return static_cast<std::int32_t>(llEnd - static_cast<std::int64_t>(uPosition));
 }
 
 std::int32_t CabBufferAsFile::SeekCabFile(std::int64_t llHandle, std::int32_t lOffset, int iOrigin,
