@@ -13,22 +13,26 @@
 namespace platform
 {
 
-namespace
+namespace threadlocalslots_detail
 {
-
-struct SlotValue
-{
-    std::uint32_t uiGeneration;
-    void* pvValue;
-};
 
 // Odd generations are allocated slots, even ones free. Constant-initialised:
 // the slots work before and after every library's load-time and exit code.
-std::atomic<std::uint32_t> g_auiGeneration[kThreadLocalSlotCount];
-pthread_mutex_t g_oAllocationMutex = PTHREAD_MUTEX_INITIALIZER;
+std::atomic<std::uint32_t> g_auiSlotGeneration[kThreadLocalSlotCount];
 
-// Trivially destructible, so values stay readable until the thread is gone.
-thread_local SlotValue t_aoSlots[kThreadLocalSlotCount];
+// Plain thread-local data, so values stay readable until the thread is gone.
+__thread SlotValue t_aoSlotValues[kThreadLocalSlotCount] __attribute__((tls_model("initial-exec")));
+
+}  // namespace threadlocalslots_detail
+
+namespace
+{
+
+using threadlocalslots_detail::g_auiSlotGeneration;
+using threadlocalslots_detail::SlotValue;
+using threadlocalslots_detail::t_aoSlotValues;
+
+pthread_mutex_t g_oAllocationMutex = PTHREAD_MUTEX_INITIALIZER;
 
 bool IsAllocated(std::uint32_t uiGeneration)
 {
@@ -43,10 +47,10 @@ DWORD TlsAlloc()
     DWORD dwIndex = TLS_OUT_OF_INDEXES;
     for (DWORD i = 0; i < kThreadLocalSlotCount; ++i)
     {
-        const std::uint32_t uiGeneration = g_auiGeneration[i].load(std::memory_order_relaxed);
+        const std::uint32_t uiGeneration = g_auiSlotGeneration[i].load(std::memory_order_relaxed);
         if (!IsAllocated(uiGeneration))
         {
-            g_auiGeneration[i].store(uiGeneration + 1, std::memory_order_release);
+            g_auiSlotGeneration[i].store(uiGeneration + 1, std::memory_order_release);
             dwIndex = i;
             break;
         }
@@ -63,10 +67,11 @@ bool TlsFree(DWORD dwIndex)
     pthread_mutex_lock(&g_oAllocationMutex);
     if (dwIndex < kThreadLocalSlotCount)
     {
-        const std::uint32_t uiGeneration = g_auiGeneration[dwIndex].load(std::memory_order_relaxed);
+        const std::uint32_t uiGeneration =
+            g_auiSlotGeneration[dwIndex].load(std::memory_order_relaxed);
         if (IsAllocated(uiGeneration))
         {
-            g_auiGeneration[dwIndex].store(uiGeneration + 1, std::memory_order_release);
+            g_auiSlotGeneration[dwIndex].store(uiGeneration + 1, std::memory_order_release);
             fFreed = true;
         }
     }
@@ -76,17 +81,6 @@ bool TlsFree(DWORD dwIndex)
     return fFreed;
 }
 
-void* TlsGetValue(DWORD dwIndex)
-{
-    if (dwIndex >= kThreadLocalSlotCount)
-        return nullptr;
-    const SlotValue& oValue = t_aoSlots[dwIndex];
-    if (oValue.uiGeneration != g_auiGeneration[dwIndex].load(std::memory_order_acquire) ||
-        !IsAllocated(oValue.uiGeneration))
-        return nullptr;
-    return oValue.pvValue;
-}
-
 bool TlsSetValue(DWORD dwIndex, void* pvValue)
 {
     if (dwIndex >= kThreadLocalSlotCount)
@@ -94,13 +88,13 @@ bool TlsSetValue(DWORD dwIndex, void* pvValue)
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    const std::uint32_t uiGeneration = g_auiGeneration[dwIndex].load(std::memory_order_acquire);
+    const std::uint32_t uiGeneration = g_auiSlotGeneration[dwIndex].load(std::memory_order_acquire);
     if (!IsAllocated(uiGeneration))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    t_aoSlots[dwIndex] = SlotValue{uiGeneration, pvValue};
+    t_aoSlotValues[dwIndex] = SlotValue{uiGeneration, pvValue};
     return true;
 }
 

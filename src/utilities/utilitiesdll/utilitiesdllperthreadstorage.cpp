@@ -26,8 +26,6 @@ constexpr std::uint64_t kSharedPtrBlocksPerChunk = 4000;
 // or pointers, so they are valid before the load-time set-up and after the exit
 // clean-up; the set-up and tear-down functions below give them their life.
 
-/// The slot's index; TLS_OUT_OF_INDEXES while no slot is allocated.
-DWORD g_dwTlsIndex = TLS_OUT_OF_INDEXES;
 /// The storage state marker (StorageStateEnum).
 std::atomic<std::int32_t> g_iStorageState{UtilitiesDllPerThreadStorage::kStorageNone};
 /// m_soAllocatedObjectsVectorResource: guards the registry, the spare pool and
@@ -62,9 +60,11 @@ Stack& FallbackStack()
 
 }  // namespace
 
+DWORD UtilitiesDllPerThreadStorage::s_dwTlsIndex = TLS_OUT_OF_INDEXES;
+
 DWORD GetUtilitiesDllTlsData()
 {
-    return g_dwTlsIndex;
+    return UtilitiesDllPerThreadStorage::s_dwTlsIndex;
 }
 
 UtilitiesDllPerThreadStorage::UtilitiesDllPerThreadStorage()
@@ -97,7 +97,7 @@ UtilitiesDllPerThreadStorage::~UtilitiesDllPerThreadStorage()
 
     {
         OwnedCriticalResource oLock(g_oAllocatedObjectsVectorResource, __FILE__, __LINE__, false);
-        if (platform::TlsGetValue(g_dwTlsIndex) == this)
+        if (platform::TlsGetValue(s_dwTlsIndex) == this)
             m_oSharedPtrMemoryPool.RecycleMemoryPoolFreeListWithGlobalMemoryPoolManager();
         if (g_fSparePoolConstructed)
             SparePool().CombineOtherMemoryPoolWithThisOne(m_oSharedPtrMemoryPool);
@@ -112,17 +112,17 @@ FixedBlockSizeMemoryPool& UtilitiesDllPerThreadStorage::GetSharedPtrMemoryPool()
 
 UtilitiesDllPerThreadStorage& UtilitiesDllPerThreadStorage::GetUtilitiesDllPerThreadStorageObject()
 {
-    if (void* pvBlock = platform::TlsGetValue(g_dwTlsIndex))
+    if (void* pvBlock = platform::TlsGetValue(s_dwTlsIndex))
         return *static_cast<UtilitiesDllPerThreadStorage*>(pvBlock);
 
     OwnedCriticalResource oLock(g_oAllocatedObjectsVectorResource, __FILE__, __LINE__, false);
     const std::int32_t iRememberedState = g_iStorageState.load();
-    auto* poBlock = static_cast<UtilitiesDllPerThreadStorage*>(platform::TlsGetValue(g_dwTlsIndex));
+    auto* poBlock = static_cast<UtilitiesDllPerThreadStorage*>(platform::TlsGetValue(s_dwTlsIndex));
     if (poBlock == nullptr)
     {
         // Without a slot (before the set-up or after the exit clean-up) a block
         // could never be found again: refuse instead of leaking one per call.
-        if (g_dwTlsIndex == TLS_OUT_OF_INDEXES || g_pvpoAllocatedObjects == nullptr)
+        if (s_dwTlsIndex == TLS_OUT_OF_INDEXES || g_pvpoAllocatedObjects == nullptr)
             QD_THROW_WITHOUT_STACK(ExceptionAccessPriorToInitialization);
         poBlock = CreateBlockLocked();
     }
@@ -153,7 +153,7 @@ UtilitiesDllPerThreadStorage* UtilitiesDllPerThreadStorage::CreateBlockLocked()
     if (g_fSparePoolConstructed)
         poBlock->m_oSharedPtrMemoryPool.CombineOtherMemoryPoolWithThisOne(SparePool());
     g_pvpoAllocatedObjects->push_back(poBlock);
-    platform::TlsSetValue(g_dwTlsIndex, poBlock);
+    platform::TlsSetValue(s_dwTlsIndex, poBlock);
     platform::WatchCurrentThreadExit();
     return poBlock;
 }
@@ -274,16 +274,16 @@ void* UtilitiesDllPerThreadStorage::GetPCLHalftonesCache()
 
 void UtilitiesDllPerThreadStorage::InitializeDueToProcessAttach()
 {
-    g_dwTlsIndex = platform::TlsAlloc();
+    s_dwTlsIndex = platform::TlsAlloc();
     g_iStorageState.store(kStorageReady);
 }
 
 void UtilitiesDllPerThreadStorage::CleanUpDueToThreadDetach(bool /*fFlag*/)
 {
-    if (g_dwTlsIndex == TLS_OUT_OF_INDEXES)
+    if (s_dwTlsIndex == TLS_OUT_OF_INDEXES)
         return;
     OwnedCriticalResource oLock(g_oAllocatedObjectsVectorResource, __FILE__, __LINE__, false);
-    auto* poBlock = static_cast<UtilitiesDllPerThreadStorage*>(platform::TlsGetValue(g_dwTlsIndex));
+    auto* poBlock = static_cast<UtilitiesDllPerThreadStorage*>(platform::TlsGetValue(s_dwTlsIndex));
     if (poBlock == nullptr)
         return;
     if (g_pvpoAllocatedObjects != nullptr)
@@ -296,22 +296,22 @@ void UtilitiesDllPerThreadStorage::CleanUpDueToThreadDetach(bool /*fFlag*/)
     // The slot still names the block while it is destroyed, so that the count
     // blocks its stacks release go back to its own pool.
     DestroyBlock(poBlock);
-    platform::TlsSetValue(g_dwTlsIndex, nullptr);
+    platform::TlsSetValue(s_dwTlsIndex, nullptr);
 }
 
 void UtilitiesDllPerThreadStorage::CleanUpDueToProcessDetach()
 {
-    if (g_dwTlsIndex == TLS_OUT_OF_INDEXES)
+    if (s_dwTlsIndex == TLS_OUT_OF_INDEXES)
         return;
     OwnedCriticalResource oLock(g_oAllocatedObjectsVectorResource, __FILE__, __LINE__, false);
     auto* poCurrent =
-        static_cast<UtilitiesDllPerThreadStorage*>(platform::TlsGetValue(g_dwTlsIndex));
+        static_cast<UtilitiesDllPerThreadStorage*>(platform::TlsGetValue(s_dwTlsIndex));
     if (g_pvpoAllocatedObjects != nullptr)
     {
         if (poCurrent == nullptr && !g_pvpoAllocatedObjects->empty())
         {
             poCurrent = g_pvpoAllocatedObjects->front();
-            platform::TlsSetValue(g_dwTlsIndex, poCurrent);
+            platform::TlsSetValue(s_dwTlsIndex, poCurrent);
         }
         const std::vector<UtilitiesDllPerThreadStorage*> vpoBlocks = *g_pvpoAllocatedObjects;
         for (UtilitiesDllPerThreadStorage* poBlock : vpoBlocks)
@@ -328,8 +328,8 @@ void UtilitiesDllPerThreadStorage::CleanUpDueToProcessDetach()
     g_iStorageState.store(kStorageNone);
     if (g_pvpoAllocatedObjects != nullptr)
         g_pvpoAllocatedObjects->clear();
-    platform::TlsFree(g_dwTlsIndex);
-    g_dwTlsIndex = TLS_OUT_OF_INDEXES;
+    platform::TlsFree(s_dwTlsIndex);
+    s_dwTlsIndex = TLS_OUT_OF_INDEXES;
 }
 
 void UtilitiesDllPerThreadStorage::TakeOwnershipOfMemoryPoolsAtDllProcessDetach(

@@ -52,7 +52,7 @@ public:
     /// is how every library finds the pool for its count blocks.
     static FixedBlockSizeMemoryPool& GetCallingThreadPool()
     {
-        if (void* pvBlock = platform::TlsGetValue(GetUtilitiesDllTlsData()))
+        if (void* pvBlock = platform::TlsGetValue(s_dwTlsIndex))
             return *static_cast<FixedBlockSizeMemoryPool*>(pvBlock);
         return GetSharedPtrMemoryPool();
     }
@@ -118,6 +118,12 @@ private:
     void TakeOwnershipOfMemoryPoolsAtDllProcessDetach(UtilitiesDllPerThreadStorage& oOther);
     static UtilitiesDllPerThreadStorage* CreateBlockLocked();
     static void DestroyBlock(UtilitiesDllPerThreadStorage* poBlock);
+
+    friend DWORD GetUtilitiesDllTlsData();
+
+    /// The slot's index (see GetUtilitiesDllTlsData), read inline by every
+    /// library's pool look-up.
+    static DWORD s_dwTlsIndex;
 
     /// First member: the slot's value is its address (see GetCallingThreadPool).
     FixedBlockSizeMemoryPool m_oSharedPtrMemoryPool;
