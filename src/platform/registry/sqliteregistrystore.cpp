@@ -383,7 +383,12 @@ public:
                     sqlite3_int64& iId, bool& fVolatile, bool& fCreated)
     {
         fCreated = false;
-        LSTATUS lResult = FindKey(std::string(), iId, &fVolatile, true);
+        // Mostly the key is there: one look-up of the whole path.
+        LSTATUS lResult =
+            FindKey(PathBlob(vsComponents, vsComponents.size()), iId, &fVolatile, true);
+        if (lResult != ERROR_FILE_NOT_FOUND)
+            return lResult;
+        lResult = FindKey(std::string(), iId, &fVolatile, true);
         if (lResult != ERROR_SUCCESS)
             return lResult == ERROR_FILE_NOT_FOUND ? ERROR_BADDB : lResult;
         const std::uint64_t uiNow = NowAsFileTime();
