@@ -1,0 +1,98 @@
+// ListOfAttributes: a collection setting: a set of attributes keyed by their
+// identifiers, with fast lookup. The root of every settings store is one.
+#pragma once
+
+#include "datamodel/attributes/listvalue.h"
+#include "datamodel/datamodeldll/coredllmemory.h"
+#include "utilities/utilitiesdll/sharedptr.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/// Kind 12. A hash set of attributes under feature, capability or value ids
+/// (never list item ids), each id at most once. The hash of an id is its
+/// checksum value; buckets grow by linear hashing (a bucket splits into two
+/// as the set grows), and inside a bucket the elements lie in the order of
+/// their ids. Iteration visits the buckets in turn, so its order is neither
+/// that of insertion nor sorted.
+///
+/// Objects come from the "ListOfAttributes" pool; see `ListValue` for the
+/// failures, and `ExceptionDuplicateAttributeId` for an id already present.
+class QDENGINE_API ListOfAttributes final : public ListValue
+{
+    QD_CORE_DLL_POOLED_CLASS(ListOfAttributes, ListOfAttributes)
+
+public:
+    /// Specified and empty.
+    ListOfAttributes();
+    /// Flag and deep copies of the elements.
+    ListOfAttributes(const ListOfAttributes& oOther);
+    /// Inside one change: the flag and deep copies of the elements, which then
+    /// report to this list's observer.
+    ListOfAttributes& operator=(const ListOfAttributes& oOther);
+    ~ListOfAttributes() override;
+
+    std::unique_ptr<AttributeValue> Clone() const override;
+    /// A copy that shares the elements.
+    std::unique_ptr<AttributeValue> ShallowClone() const override;
+    bool Assign(const AttributeValue& oOther) override;
+    void ProcessTransactorChange(Transactor* poTransactor) override;
+    /// "<base>: ListOfAttributes: <n> elements. ...".
+    CVString GetDumpDisplayString(bool fVerbose) const override;
+
+    bool IsEmpty() const override { return m_uCount == 0; }
+    std::uint32_t GetNumberOfAttributes() const override { return m_uCount; }
+    Attribute* GetAttribute(const ListValueIterator& oIterator) override;
+    const Attribute* GetAttribute(const ListValueIterator& oIterator) const override;
+    Attribute* GetAttribute(const AttributeId& oId) override;
+    const Attribute* GetAttribute(const AttributeId& oId) const override;
+    /// The element reached after `uIndex` steps of iteration, or null.
+    Attribute* FindAttributeByIndex(std::uint32_t uIndex) override;
+    const Attribute* FindAttributeByIndex(std::uint32_t uIndex) const override;
+    Attribute* GetAttributeByIndex(std::uint32_t uIndex) override;
+    const Attribute* GetAttributeByIndex(std::uint32_t uIndex) const override;
+    Attribute* AddAttribute(const Attribute& oAttribute) override;
+    Attribute* AddAttribute(std::unique_ptr<Attribute> poAttribute) override;
+    /// Removes the element with `poAttribute`'s id when it is that very object.
+    void DeleteAttribute(const Attribute* poAttribute) override;
+    /// Empties the set and gives it its first bucket again.
+    void DeleteAllAttributes() override;
+    std::unique_ptr<ListValueIterator> GetIterator() const override;
+    void Increment(ListValueIterator& oIterator) const override;
+    bool IsValid(const ListValueIterator& oIterator) const override;
+    void DeleteAttribute(ListValueIterator& oIterator) override;
+    /// Both lists hold the same specified values under the same ids, ids of
+    /// `voIgnore` aside; an attribute that only one list has counts when it
+    /// is specified.
+    bool IsEqualIgnoringIds(const ListValue& oOther, const AttributeIdIgnoreList& voIgnore,
+                            bool fNestedFresh) const override;
+
+    /// Inside one change: gives the element with `oId` the value, or adds a
+    /// new element with a clone of `oId`. True when the element existed.
+    bool SetAttributeValue(const AttributeId& oId, std::unique_ptr<AttributeValue> poValue);
+    /// Replaces the elements by copies of `oSource`'s and takes its flag.
+    void CopyFrom(const ListOfAttributes& oSource);
+
+private:
+    using Bucket = std::vector<SharedPtr<Attribute>>;
+
+    /// The bucket of an id's hash under linear hashing.
+    std::size_t GetBucketIndex(std::uint32_t uiHash) const;
+    /// The place in `oBucket` where `oId` is or belongs.
+    static std::size_t FindPlace(const Bucket& oBucket, const AttributeId& oId);
+    /// Splits one bucket while the set holds more than two elements a bucket.
+    void GrowIfNeeded();
+    /// Moves `oIterator` forward to an element, or to the end.
+    void SkipEmpty(ListOfAttributesIterator& oIterator) const;
+    const ListOfAttributesIterator& CheckIterator(const ListValueIterator& oIterator) const;
+    /// The common add: files the element and hangs it below the list's observer.
+    Attribute* InsertElement(std::unique_ptr<Attribute> poAttribute);
+    /// One direction of `IsEqualIgnoringIds`.
+    bool IsEqualOneWay(const ListOfAttributes& oOther, const AttributeIdIgnoreList& voIgnore,
+                       const ListOfAttributes* poComparedBefore, bool fNestedFresh) const;
+
+    std::vector<Bucket> m_vBuckets;
+    std::uint32_t m_uiMask = 1;  ///< 2^(k+1) - 1 while the bucket count lies in [2^k, 2^(k+1)]
+    std::uint32_t m_uCount = 0;
+};

@@ -1,0 +1,139 @@
+#include "datamodel/attributes/listofvaluessettingsreference.h"
+
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/optionvalue.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+
+ListOfValuesSettingsReference::ListOfValuesSettingsReference()
+    : m_poOwnEmptyList(new ListOfValues()), m_poList(m_poOwnEmptyList.Get())
+{
+}
+
+ListOfValuesSettingsReference::ListOfValuesSettingsReference(const ListOfValues* poList, bool fFlag)
+    : m_poOwnEmptyList(new ListOfValues()),
+      m_poList(poList != nullptr ? poList : m_poOwnEmptyList.Get()),
+      m_fFlag(fFlag)
+{
+}
+
+ListOfValuesSettingsReference::ListOfValuesSettingsReference(const SharedPtr<ListOfValues>& poList,
+                                                             bool fFlag)
+    : m_poOwnEmptyList(new ListOfValues()),
+      m_poSharedList(poList),
+      m_poList(poList.Get() != nullptr ? poList.Get() : m_poOwnEmptyList.Get()),
+      m_fFlag(fFlag)
+{
+}
+
+ListOfValuesSettingsReference::ListOfValuesSettingsReference(
+    const ListOfValuesSettingsReference& oOther)
+    : m_poOwnEmptyList(new ListOfValues()),
+      m_poSharedList(oOther.m_poSharedList),
+      m_poList(oOther.m_poList == oOther.m_poOwnEmptyList.Get() ? m_poOwnEmptyList.Get()
+                                                                : oOther.m_poList),
+      m_fFlag(oOther.m_fFlag)
+{
+}
+
+ListOfValuesSettingsReference& ListOfValuesSettingsReference::operator=(
+    const ListOfValuesSettingsReference& oOther)
+{
+    if (&oOther == this)
+        return *this;
+    m_poSharedList = oOther.m_poSharedList;
+    m_poList =
+        oOther.m_poList == oOther.m_poOwnEmptyList.Get() ? m_poOwnEmptyList.Get() : oOther.m_poList;
+    m_fFlag = oOther.m_fFlag;
+    return *this;
+}
+
+std::unique_ptr<ListOfValuesSettingsReferenceIterator> ListOfValuesSettingsReference::GetIterator()
+    const
+{
+    return std::make_unique<ListOfValuesSettingsReferenceIterator>(m_poList->GetIterator());
+}
+
+void ListOfValuesSettingsReference::Increment(
+    ListOfValuesSettingsReferenceIterator& oIterator) const
+{
+    m_poList->Increment(oIterator.GetListIterator());
+}
+
+bool ListOfValuesSettingsReference::IsValid(
+    const ListOfValuesSettingsReferenceIterator& oIterator) const
+{
+    return m_poList->IsValid(oIterator.GetListIterator());
+}
+
+const ValueId* ListOfValuesSettingsReference::GetValueIdOf(const Attribute& oElement)
+{
+    const AttributeValue* poValue = oElement.GetAttributeValuePtr();
+    if (poValue == nullptr || poValue->GetAttributeValueType() != AVTE_OPTION)
+        return nullptr;
+    const auto* poOption = static_cast<const OptionValue*>(poValue);
+    if (poOption->GetValue().GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_VALUE)
+        return nullptr;
+    return &poOption->GetValueIdValueStaticCast();
+}
+
+const ValueId& ListOfValuesSettingsReference::GetValue(
+    const ListOfValuesSettingsReferenceIterator& oIterator) const
+{
+    const ValueId* poValue = GetValueIdOf(*m_poList->GetAttribute(oIterator.GetListIterator()));
+    if (poValue == nullptr)
+        QD_THROW(ExceptionAttributeValueTypeMismatch);
+    return *poValue;
+}
+
+bool ListOfValuesSettingsReference::IsValueIdInList(const ValueId& oValue) const
+{
+    for (std::uint32_t i = 0; i < m_poList->GetNumberOfAttributes(); ++i)
+    {
+        const ValueId* poValue = GetValueIdOf(*m_poList->FindAttributeByIndex(i));
+        if (poValue != nullptr && *poValue == oValue)
+            return true;
+    }
+    return false;
+}
+
+void ListOfValuesSettingsReference::GetVectorOfValues(std::vector<ValueId>& voValues) const
+{
+    for (std::uint32_t i = 0; i < m_poList->GetNumberOfAttributes(); ++i)
+    {
+        const ValueId* poValue = GetValueIdOf(*m_poList->FindAttributeByIndex(i));
+        if (poValue != nullptr)
+            voValues.push_back(*poValue);
+    }
+}
+
+SharedPtr<std::vector<ValueId>> ListOfValuesSettingsReference::GetSharedVectorOfValues() const
+{
+    SharedPtr<std::vector<ValueId>> poValues(new std::vector<ValueId>());
+    GetVectorOfValues(*poValues);
+    return poValues;
+}
+
+void ListOfValuesSettingsReference::GetSetOfValues(std::set<ValueId>& oValues) const
+{
+    for (std::uint32_t i = 0; i < m_poList->GetNumberOfAttributes(); ++i)
+    {
+        const ValueId* poValue = GetValueIdOf(*m_poList->FindAttributeByIndex(i));
+        if (poValue != nullptr)
+            oValues.insert(*poValue);
+    }
+}
+
+CVString ListOfValuesSettingsReference::GetCpssDisplayStringForValueList() const
+{
+    CVString sText;
+    for (std::uint32_t i = 0; i < m_poList->GetNumberOfAttributes(); ++i)
+    {
+        const AttributeValue* poValue = m_poList->FindAttributeByIndex(i)->GetAttributeValuePtr();
+        if (poValue == nullptr)
+            continue;
+        if (!sText.IsEmpty())
+            sText += u", ";
+        sText += poValue->GetAsCpssString();
+    }
+    return sText;
+}

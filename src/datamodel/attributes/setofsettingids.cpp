@@ -1,0 +1,136 @@
+#include "datamodel/attributes/setofsettingids.h"
+
+SharedSettingIdWithContextPtr SetOfSettingIds::MakeKey(const SettingIdWithContext& oPath)
+{
+    return SharedSettingIdWithContextPtr(const_cast<SettingIdWithContext*>(&oPath), false);
+}
+
+bool SetOfSettingIds::Contains(const SettingIdWithContext& oPath) const
+{
+    return m_oPaths.find(MakeKey(oPath)) != m_oPaths.end();
+}
+
+void SetOfSettingIds::InsertSetting(const SettingIdWithContext& oPath)
+{
+    if (!Contains(oPath))
+        m_oPaths.insert(SharedSettingIdWithContextPtr(oPath.Clone().release()));
+}
+
+void SetOfSettingIds::InsertSetting(const SharedSettingIdWithContextPtr& poPath)
+{
+    m_oPaths.insert(poPath);
+}
+
+void SetOfSettingIds::InsertSettings(const SetOfSettingIds& oOther)
+{
+    if (&oOther != this)
+        m_oPaths.insert(oOther.m_oPaths.begin(), oOther.m_oPaths.end());
+}
+
+void SetOfSettingIds::InsertCopyOfSettings(const SetOfSettingIds& oOther)
+{
+    if (&oOther == this)
+        return;
+    for (const SharedSettingIdWithContextPtr& poPath : oOther.m_oPaths)
+        InsertSetting(*poPath);
+}
+
+void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& oOther)
+{
+    if (&oOther == this)
+        return;
+    std::vector<SharedSettingIdWithContextPtr> vpoShared;
+    for (const SharedSettingIdWithContextPtr& poPath : oOther.m_oPaths)
+    {
+        const auto [it, fInserted] = m_oPaths.insert(poPath);
+        if (!fInserted)
+            vpoShared.push_back(*it);
+    }
+    // The other set's equal elements become this set's objects.
+    for (const SharedSettingIdWithContextPtr& poOurs : vpoShared)
+    {
+        oOther.m_oPaths.erase(poOurs);
+        oOther.m_oPaths.insert(poOurs);
+    }
+}
+
+bool SetOfSettingIds::RemoveSetting(const SettingIdWithContext& oPath)
+{
+    return m_oPaths.erase(MakeKey(oPath)) != 0;
+}
+
+void SetOfSettingIds::RemoveSettingsIfInThisSet(const SetOfSettingIds& oOther)
+{
+    if (&oOther == this)
+    {
+        m_oPaths.clear();
+        return;
+    }
+    for (const SharedSettingIdWithContextPtr& poPath : oOther.m_oPaths)
+        m_oPaths.erase(poPath);
+}
+
+void SetOfSettingIds::RemoveEachThatContainsWildcards()
+{
+    for (auto it = m_oPaths.begin(); it != m_oPaths.end();)
+        it = (*it)->ContainsWildcards() ? m_oPaths.erase(it) : std::next(it);
+}
+
+void SetOfSettingIds::RemoveUnsharedIds()
+{
+    for (auto it = m_oPaths.begin(); it != m_oPaths.end();)
+        it = it->GetReferenceCount() < 2 ? m_oPaths.erase(it) : std::next(it);
+}
+
+bool SetOfSettingIds::EnsureParentListOfValuesHaveItemIds()
+{
+    // A changed path has a new checksum: the paths leave the set before any
+    // changes and are filed again afterwards.
+    std::vector<SharedSettingIdWithContextPtr> vpoPaths(m_oPaths.begin(), m_oPaths.end());
+    m_oPaths.clear();
+    bool fNothingChanged = true;
+    for (const SharedSettingIdWithContextPtr& poPath : vpoPaths)
+    {
+        if (!poPath->EnsureParentListOfValuesHaveItemIds())
+            fNothingChanged = false;
+        m_oPaths.insert(poPath);
+    }
+    return fNothingChanged;
+}
+
+void SetOfSettingIds::PopulateVector(std::vector<SharedSettingIdWithContextPtr>& vpoPaths) const
+{
+    vpoPaths.insert(vpoPaths.end(), m_oPaths.begin(), m_oPaths.end());
+}
+
+void SetOfSettingIds::ForEach(const SettingIdWithContextOperator& oOperator) const
+{
+    for (const SharedSettingIdWithContextPtr& poPath : m_oPaths)
+        oOperator.VisitPath(poPath);
+}
+
+void SetOfSettingIds::ForEachConditionallyRemove(SettingIdWithContextOperator& oOperator)
+{
+    for (auto it = m_oPaths.begin(); it != m_oPaths.end();)
+    {
+        SharedSettingIdWithContextPtr poPath = *it;
+        it = oOperator.OperateOnPath(poPath) ? m_oPaths.erase(it) : std::next(it);
+    }
+}
+
+void SetOfSettingIds::ForEach(SettingIdWithContextOperator& oOperator, SetOfSettingIds& oOther)
+{
+    if (&oOther == this)
+        return;
+    for (auto it = m_oPaths.begin(); it != m_oPaths.end();)
+    {
+        SharedSettingIdWithContextPtr poPath = *it;
+        if (!oOperator.OperateOnPath(poPath))
+        {
+            ++it;
+            continue;
+        }
+        it = m_oPaths.erase(it);
+        oOther.m_oPaths.insert(poPath);
+    }
+}

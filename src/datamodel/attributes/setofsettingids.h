@@ -1,0 +1,87 @@
+// SetOfSettingIds: a hash set of setting paths, as the settings notifications
+// gather changed settings.
+#pragma once
+
+#include "datamodel/attributes/settingidwithcontext.h"
+#include "datamodel/datamodeldll/coredllmemory.h"
+#include "platform/exports.h"
+
+#include <cstddef>
+#include <unordered_set>
+#include <vector>
+
+/// Shared paths hashed by their checksum; two paths are one element when
+/// neither is `LessThan` the other. Elements are shared with the callers that
+/// inserted them (`InsertSetting` of a plain path inserts a clone). Objects
+/// come from the "SetOfSettingIds" pool; a set belongs to one thread.
+class QDENGINE_API SetOfSettingIds
+{
+    QD_CORE_DLL_POOLED_CLASS(SetOfSettingIds, SetOfSettingIds)
+
+public:
+    SetOfSettingIds() = default;
+    /// Shares the other's elements.
+    SetOfSettingIds(const SetOfSettingIds& oOther) = default;
+    SetOfSettingIds& operator=(const SetOfSettingIds& oOther) = default;
+    ~SetOfSettingIds() = default;
+
+    bool IsEmpty() const { return m_oPaths.empty(); }
+    std::size_t GetSize() const { return m_oPaths.size(); }
+    bool Contains(const SettingIdWithContext& oPath) const;
+
+    /// Inserts a clone of `oPath`; nothing when an equal path is present.
+    void InsertSetting(const SettingIdWithContext& oPath);
+    /// Inserts `poPath` itself; nothing when an equal path is present.
+    void InsertSetting(const SharedSettingIdWithContextPtr& poPath);
+    /// Shares the other's elements.
+    void InsertSettings(const SetOfSettingIds& oOther);
+    /// Inserts clones of the other's elements.
+    void InsertCopyOfSettings(const SetOfSettingIds& oOther);
+    /// Shares the other's elements; for each already present here, the other
+    /// set's element is replaced by this set's, so both share one object.
+    void InsertSettingsAndSyncSource(SetOfSettingIds& oOther);
+
+    /// Whether an equal path was removed.
+    bool RemoveSetting(const SettingIdWithContext& oPath);
+    /// Removes every element that `oOther` holds too.
+    void RemoveSettingsIfInThisSet(const SetOfSettingIds& oOther);
+    void RemoveEachThatContainsWildcards();
+    /// Removes the elements that nothing outside the set holds.
+    void RemoveUnsharedIds();
+    /// Completes every path's parent lists with item ids (re-filing the
+    /// changed ones); whether nothing changed.
+    bool EnsureParentListOfValuesHaveItemIds();
+
+    /// Appends the elements to `vpoPaths`.
+    void PopulateVector(std::vector<SharedSettingIdWithContextPtr>& vpoPaths) const;
+    /// Shows every element to the operator's `VisitPath`.
+    void ForEach(const SettingIdWithContextOperator& oOperator) const;
+    /// Removes each element for which the operator's `OperateOnPath` answers true.
+    void ForEachConditionallyRemove(SettingIdWithContextOperator& oOperator);
+    /// Moves each element for which `OperateOnPath` answers true into
+    /// `oOther`; nothing when `oOther` is this set.
+    void ForEach(SettingIdWithContextOperator& oOperator, SetOfSettingIds& oOther);
+
+private:
+    struct PathHash
+    {
+        std::size_t operator()(const SharedSettingIdWithContextPtr& po) const
+        {
+            return po->GetSettingIdWithContextChecksum();
+        }
+    };
+    struct PathEqual
+    {
+        bool operator()(const SharedSettingIdWithContextPtr& po1,
+                        const SharedSettingIdWithContextPtr& po2) const
+        {
+            return !po1->LessThan(*po2) && !po2->LessThan(*po1);
+        }
+    };
+    using Set = std::unordered_set<SharedSettingIdWithContextPtr, PathHash, PathEqual>;
+
+    /// A non-owning shared pointer to `oPath` for look-ups.
+    static SharedSettingIdWithContextPtr MakeKey(const SettingIdWithContext& oPath);
+
+    Set m_oPaths;
+};
