@@ -105,8 +105,7 @@ TEST(CriticalResourceTest, ContentionIsReportedOnlyWhenTheLockIsBusy)
     EXPECT_EQ(voBoxes[0].hOwner, nullptr);
     EXPECT_EQ(voBoxes[0].sText, u"Thread contention encountered for this resource. Just an FYI.");
     // The debug box marks the caption with the kind of process.
-    EXPECT_EQ(voBoxes[0].sCaption.rfind(u"CriticalResource. (", 0), 0u)
-        << voBoxes[0].sCaption.size();
+    EXPECT_EQ(voBoxes[0].sCaption.rfind(u"CriticalResource. (", 0), 0u);
     EXPECT_EQ(voBoxes[0].uiFlags & MB_TASKMODAL, MB_TASKMODAL);
 }
 
