@@ -33,9 +33,12 @@ namespace AttributeBytesWire
 
 std::int32_t GetStoredThousandthsOfMillimetre(const Dimension& oLength)
 {
-    const double dRounded = Number::Round(
-        oLength.GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS), 0, 0.499999);
-    // Written so that a value that is not a number fails the test too.
+    const double dThousandths = oLength.GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS);
+    // Checked before rounding too, since the rounding saturates far beyond the
+    // range; written so that a value that is not a number fails as well.
+    if (!(dThousandths > -2147483649.0 && dThousandths < 2147483648.0))
+        QD_THROW(ExceptionInvalidArgument);
+    const double dRounded = Number::Round(dThousandths, 0, 0.499999);
     if (!(dRounded > -2147483649.0 && dRounded < 2147483648.0))
         QD_THROW(ExceptionInvalidArgument);
     return static_cast<std::int32_t>(dRounded);

@@ -1,0 +1,226 @@
+// The raw list: its state byte by byte, walking, damaged states, equality and
+// the imports from other lists.
+#include "utilities/attributebytes/attributebytesrawlist.h"
+
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesintegervalue.h"
+#include "utilities/attributebytes/attributebytesstringvalue.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+AttributeBytes Item(std::int32_t iFeature, std::int32_t iValue)
+{
+    return AttributeBytes(AttributeBytesFeatureId(iFeature), AttributeBytesIntegerValue(iValue));
+}
+
+const ByteBuffer s_oOneItemState{
+    0x41, 0x42, 0x52, 0x4C,              // "ABRL"
+    0x02, 0x64, 0x00, 0x00, 0x00,        // feature 100
+    0x03, 0x00, 0x05, 0x00, 0x00, 0x00,  // integer 5, specified
+};
+
+}  // namespace
+
+TEST(AttributeBytesRawListTest, EmptyStateIsTheMarkAlone)
+{
+    const AttributeBytesRawList oList(ByteBuffer{0x41, 0x42, 0x52, 0x4C});
+    EXPECT_TRUE(oList.IsEmpty());
+    EXPECT_FALSE(oList.LengthIsExactlyOne());
+    const std::unique_ptr<AttributeBytesListIterator> poIterator(oList.GetIterator());
+    EXPECT_FALSE(oList.IsValid(*poIterator));
+    EXPECT_EQ(oList.GetAttributeBytesRawListState(), (ByteBuffer{0x41, 0x42, 0x52, 0x4C}));
+    EXPECT_EQ(AttributeBytesRawList().GetAttributeBytesRawListState(),
+              (ByteBuffer{0x41, 0x42, 0x52, 0x4C}));
+}
+
+TEST(AttributeBytesRawListTest, OneItemStateByteForByte)
+{
+    AttributeBytesRawList oList;
+    oList.AddAttributeBytes(Item(100, 5));
+    EXPECT_EQ(oList.GetAttributeBytesRawListState(), s_oOneItemState);
+    EXPECT_TRUE(oList.LengthIsExactlyOne());
+
+    const AttributeBytesRawList oRead(s_oOneItemState);
+    EXPECT_TRUE(oRead == oList);
+    AttributeBytesRawListIterator oIterator = oRead.GetRawListIterator();
+    ASSERT_TRUE(oRead.IsValidRawListIterator(oIterator));
+    EXPECT_TRUE(*oRead.GetNextAttributeBytesFromRawListIterator(oIterator) == Item(100, 5));
+    EXPECT_EQ(oIterator.GetOffset(), 11u);
+    EXPECT_FALSE(oRead.IsValidRawListIterator(oIterator));
+}
+
+TEST(AttributeBytesRawListTest, ItemsKeepTheOrderOfAdditionAndDuplicatesStay)
+{
+    AttributeBytesRawList oList;
+    oList.AddAttributeBytes(Item(7, 1));
+    const SharedPtr<AttributeBytes> poShared(new AttributeBytes(Item(7, 2)));
+    oList.AddAttributeBytes(poShared);
+    oList.AddAttributeBytes(Item(3, 3));
+    EXPECT_FALSE(oList.LengthIsExactlyOne());
+
+    const AttributeBytesRawList oRead(oList.GetAttributeBytesRawListState());
+    const std::unique_ptr<AttributeBytesListIterator> poIterator(oRead.GetIterator());
+    std::vector<std::int32_t> vValues;
+    while (oRead.IsValid(*poIterator))
+    {
+        const AttributeBytes oItem = oRead.GetNextAttributeBytes(*poIterator);
+        vValues.push_back(
+            static_cast<const AttributeBytesIntegerValue&>(oItem.GetAttributeBytesValue())
+                .GetValue());
+    }
+    EXPECT_EQ(vValues, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_THROW(oRead.GetNextAttributeBytes(*poIterator), ExceptionIndexOutOfBounds);
+}
+
+TEST(AttributeBytesRawListTest, HalfAnItemIsFoundWhenTheWalkReachesIt)
+{
+    ByteBuffer oState = s_oOneItemState;
+    oState.insert(oState.end(), {0x02, 0x65, 0x00, 0x00, 0x00, 0x03, 0x00, 0x06});
+    const AttributeBytesRawList oList(oState);  // the import checks only the mark
+    AttributeBytesRawListIterator oIterator = oList.GetRawListIterator();
+    EXPECT_TRUE(*oList.GetNextAttributeBytesFromRawListIterator(oIterator) == Item(100, 5));
+    const DWORD dwOffset = oIterator.GetOffset();
+    ASSERT_TRUE(oList.IsValidRawListIterator(oIterator));
+    EXPECT_THROW(oList.GetNextAttributeBytesFromRawListIterator(oIterator),
+                 ExceptionNotEnoughBytesForDesiredDataType);
+    EXPECT_EQ(oIterator.GetOffset(), dwOffset);
+
+    // A damaged first item makes LengthIsExactlyOne fail as a walk does.
+    const AttributeBytesRawList oDamaged(ByteBuffer{0x41, 0x42, 0x52, 0x4C, 0x0D});
+    EXPECT_THROW(oDamaged.LengthIsExactlyOne(), ExceptionUnhandledSyntax);
+}
+
+TEST(AttributeBytesRawListTest, StatesWithoutTheMarkAreRefusedAndLeaveTheList)
+{
+    ByteBuffer oBadMark = s_oOneItemState;
+    oBadMark[3] = 0x58;  // "ABRX"
+    const struct
+    {
+        const char* pszCase;
+        ByteBuffer oState;
+        bool bTooShort;
+    } s_aCases[] = {
+        {"fourth byte 58", oBadMark, false},
+        {"an indexed-list mark", {0x41, 0x42, 0x49, 0x4C, 0x41, 0x42, 0x52, 0x4C}, false},
+        {"three bytes", {0x41, 0x42, 0x52}, true},
+        {"empty", {}, true},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        AttributeBytesRawList oList;
+        oList.AddAttributeBytes(Item(1, 1));
+        const AttributeBytesRawList oBefore = oList;
+        if (oCase.bTooShort)
+            EXPECT_THROW(oList.ImportAttributeBytesRawListState(oCase.oState),
+                         ExceptionNotEnoughBytesForDesiredDataType);
+        else
+            EXPECT_THROW(oList.ImportAttributeBytesRawListState(oCase.oState),
+                         ExceptionMissingOrBadAttributeBytesFormat);
+        EXPECT_TRUE(oList == oBefore);
+    }
+}
+
+TEST(AttributeBytesRawListTest, EqualityComparesBytesInOrder)
+{
+    AttributeBytesRawList oAB;
+    oAB.AddAttributeBytes(Item(1, 1));
+    oAB.AddAttributeBytes(Item(2, 2));
+    AttributeBytesRawList oBA;
+    oBA.AddAttributeBytes(Item(2, 2));
+    oBA.AddAttributeBytes(Item(1, 1));
+    EXPECT_FALSE(oAB == oBA);
+    const AttributeBytesRawList oCopy(oAB);
+    EXPECT_TRUE(oCopy == oAB);
+    AttributeBytesRawList oAssigned;
+    oAssigned = oBA;
+    oAssigned = oAssigned;
+    EXPECT_TRUE(oAssigned == oBA);
+}
+
+TEST(AttributeBytesRawListTest, AppendingDoesNotDisturbAnIteratorAndEmptyingResets)
+{
+    AttributeBytesRawList oList;
+    oList.AddAttributeBytes(Item(1, 1));
+    AttributeBytesRawListIterator oIterator = oList.GetRawListIterator();
+    oList.GetNextAttributeBytesFromRawListIterator(oIterator);
+    EXPECT_FALSE(oList.IsValidRawListIterator(oIterator));
+    oList.AddAttributeBytes(Item(2, 2));
+    ASSERT_TRUE(oList.IsValidRawListIterator(oIterator));
+    EXPECT_TRUE(*oList.GetNextAttributeBytesFromRawListIterator(oIterator) == Item(2, 2));
+
+    oList.DeleteAllAttributeBytes();
+    EXPECT_TRUE(oList.IsEmpty());
+    EXPECT_EQ(oList.GetLength(), 0u);
+    EXPECT_EQ(oList.GetAttributeBytesRawListState(), (ByteBuffer{0x41, 0x42, 0x52, 0x4C}));
+}
+
+TEST(AttributeBytesRawListTest, ImportFromIndexedListReplacesInKeyOrder)
+{
+    AttributeBytesIndexedList oIndexed;
+    oIndexed.AddAttributeBytes(
+        AttributeBytes(AttributeBytesValueId(7), AttributeBytesIntegerValue(3)));
+    oIndexed.AddAttributeBytes(Item(20, 2));
+    oIndexed.AddAttributeBytes(Item(3, 1));
+
+    AttributeBytesRawList oList;
+    oList.AddAttributeBytes(Item(99, 99));
+    oList.ImportFromIndexedList(oIndexed);
+
+    AttributeBytesRawList oExpected;
+    oExpected.AddAttributeBytes(Item(3, 1));
+    oExpected.AddAttributeBytes(Item(20, 2));
+    oExpected.AddAttributeBytes(
+        AttributeBytes(AttributeBytesValueId(7), AttributeBytesIntegerValue(3)));
+    EXPECT_TRUE(oList == oExpected);
+}
+
+TEST(AttributeBytesRawListTest, ImportFromOtherListCopiesRawAndIndexedLists)
+{
+    AttributeBytesRawList oSource;
+    oSource.AddAttributeBytes(Item(5, 1));
+    oSource.AddAttributeBytes(Item(4, 2));
+    AttributeBytesRawList oTarget;
+    oTarget.AddAttributeBytes(Item(9, 9));
+    oTarget.ImportFromOtherList(oSource);
+    EXPECT_TRUE(oTarget == oSource);
+
+    AttributeBytesIndexedList oIndexed;
+    oIndexed.ImportFromOtherList(oSource);
+    EXPECT_EQ(oIndexed.GetNumberOfAttributeBytes(), 2u);
+    AttributeBytesRawList oBack;
+    oBack.ImportFromOtherList(oIndexed);  // in key order now
+    AttributeBytesRawList oExpected;
+    oExpected.AddAttributeBytes(Item(4, 2));
+    oExpected.AddAttributeBytes(Item(5, 1));
+    EXPECT_TRUE(oBack == oExpected);
+}
+
+TEST(AttributeBytesRawListTest, IteratorsOfAnotherListClassAreRefused)
+{
+    const AttributeBytesRawList oList(s_oOneItemState);
+    const AttributeBytesIndexedList oIndexed;
+    const std::unique_ptr<AttributeBytesListIterator> poForeign(oIndexed.GetIterator());
+    EXPECT_THROW(oList.IsValid(*poForeign), ExceptionAttributeValueTypeMismatch);
+    EXPECT_THROW(oList.GetNextAttributeBytes(*poForeign), ExceptionAttributeValueTypeMismatch);
+}
+
+TEST(AttributeBytesRawListTest, RefusedItemsLeaveTheListAsItWas)
+{
+    AttributeBytesRawList oList;
+    oList.AddAttributeBytes(Item(1, 1));
+    const AttributeBytesRawList oBefore = oList;
+    EXPECT_THROW(oList.AddAttributeBytes(AttributeBytes(
+                     AttributeBytesFeatureId(2), AttributeBytesStringValue(CVString(u'x', 40000)))),
+                 ExceptionInvalidArgument);
+    EXPECT_TRUE(oList == oBefore);
+    EXPECT_EQ(oList.GetLength(), oBefore.GetLength());
+}
