@@ -3,7 +3,7 @@
 
 #include "utilities/compression/cabcompressedbuffer.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
-#include "utilities/registry/registrykey.h"
+#include "utilities/registry/userregistrydata.h"
 #include "utilities/utilitiesdll/crc32.h"
 
 #include <chrono>
@@ -11,80 +11,6 @@
 
 namespace
 {
-
-// The per-user data area, as User's data operations reach it: the key of a
-// path under the user's hive, read with its default on any failure, written
-// with the failure reported.
-
-bool OpenForReading(HKEY hHive, const CVString& sKeyPath, std::unique_ptr<RegistryKey>& poKey)
-{
-    RegistryKey oHive(hHive, false);
-    int iError = 0;
-    return RegistryKey::OpenRegistryKey(poKey, oHive, sKeyPath, platform::KEY_READ, iError);
-}
-
-ByteBuffer ReadBytes(HKEY hHive, const CVString& sKeyPath, const CVString& sName)
-{
-    try
-    {
-        std::unique_ptr<RegistryKey> poKey;
-        if (!OpenForReading(hHive, sKeyPath, poKey))
-            return ByteBuffer();
-        return poKey->GetBytesValue(sName, ByteBuffer());
-    }
-    catch (const ExceptionRegistryRequest&)
-    {
-        return ByteBuffer();
-    }
-}
-
-bool WriteBytes(HKEY hHive, const CVString& sKeyPath, const CVString& sName,
-                const ByteBuffer& oData)
-{
-    try
-    {
-        RegistryKey oHive(hHive, false);
-        RegistryKey oKey =
-            RegistryKey::CreateRegistryKey(oHive, sKeyPath, platform::KEY_WRITE, false);
-        oKey.SetBytesValue(sName, oData);
-        return true;
-    }
-    catch (const ExceptionRegistryRequest&)
-    {
-        return false;
-    }
-}
-
-bool ValueExists(HKEY hHive, const CVString& sKeyPath, const CVString& sName)
-{
-    try
-    {
-        std::unique_ptr<RegistryKey> poKey;
-        return OpenForReading(hHive, sKeyPath, poKey) && poKey->DoesValueExist(sName);
-    }
-    catch (const ExceptionRegistryRequest&)
-    {
-        return false;
-    }
-}
-
-void DeleteValue(HKEY hHive, const CVString& sKeyPath, const CVString& sName)
-{
-    RegistryKey oHive(hHive, false);
-    int iError = 0;
-    std::unique_ptr<RegistryKey> poKey =
-        RegistryKey::CreateRegistryKey(oHive, sKeyPath, platform::KEY_WRITE, iError, false);
-    if (poKey)
-        poKey->DeleteValue(sName);
-}
-
-void DeleteKeyWithoutSubkeys(HKEY hHive, const CVString& sKeyPath)
-{
-    CVString sPath = sKeyPath;
-    sPath.TrimRight(u'\\');
-    RegistryKey oHive(hHive, false);
-    oHive.DeleteKey(sPath);
-}
 
 void AppendLittleEndian(ByteBuffer& oOut, DWORD dwValue)
 {
@@ -149,13 +75,6 @@ void DataCache::SetHKEY(HKEY hHive)
     m_oUser.SetHKEY(hHive);
 }
 
-CVString DataCache::GetKeyPath(bool fSpoolersArea) const
-{
-    if (fSpoolersArea)
-        return User::GetSpoolersLowIntegrityRegKeyName() + m_sCachePath;
-    return m_oUser.GetCurrentUserBasePath(true) + m_sCachePath;
-}
-
 bool DataCache::SetCachedValue(const char16_t* pszName, const ByteBuffer& oData, bool /*fUnused*/)
 {
     if (oData.empty() || m_sCachePath.IsEmpty() || pszName == nullptr)
@@ -179,7 +98,7 @@ bool DataCache::SetCachedValue(const char16_t* pszName, const ByteBuffer& oData,
     AppendLittleEndian(oValue, ftNow.dwHighDateTime);
     AppendLittleEndian(oValue, PayloadCrc(oValue, cbPayload, m_dwCheckValue));
     // A failed write answers false: the caller must not take the value as cached.
-    return WriteBytes(m_oUser.GetHKEY(), GetKeyPath(false), pszName, oValue);
+    return UserRegistryData::StoreBytes(m_oUser, m_sCachePath, pszName, oValue, true);
 }
 
 bool DataCache::SetCachedValue(const char16_t* pszName, bool fValue, bool fUnused)
@@ -202,7 +121,8 @@ void DataCache::GetCachedBytesValue(const char16_t* pszName, ByteBuffer& oData,
 {
     if (m_sCachePath.IsEmpty() || pszName == nullptr || !DoesCacheExist(pszName, fSpoolersArea))
         return;
-    oData = ReadBytes(m_oUser.GetHKEY(), GetKeyPath(fSpoolersArea), pszName);
+    oData = UserRegistryData::GetBytes(m_oUser, m_sCachePath, pszName, ByteBuffer(), true,
+                                       fSpoolersArea);
     // A value too short to hold its trailer was not written here: absent.
     if (oData.size() < s_cbTrailer)
     {
@@ -247,14 +167,14 @@ bool DataCache::DoesCacheExist(const char16_t* pszName, bool fSpoolersArea)
 {
     if (m_sCachePath.IsEmpty() || pszName == nullptr)
         return false;
-    return ValueExists(m_oUser.GetHKEY(), GetKeyPath(fSpoolersArea), pszName);
+    return UserRegistryData::DoesExist(m_oUser, m_sCachePath, pszName, true, fSpoolersArea);
 }
 
 void DataCache::DeleteCache(const char16_t* pszName, bool fDeleteKey)
 {
     if (m_sCachePath.IsEmpty() || pszName == nullptr)
         return;
-    DeleteValue(m_oUser.GetHKEY(), GetKeyPath(false), pszName);
+    UserRegistryData::DeleteValue(m_oUser, m_sCachePath, pszName, true);
     if (fDeleteKey)
-        DeleteKeyWithoutSubkeys(m_oUser.GetHKEY(), GetKeyPath(false));
+        UserRegistryData::DeleteKey(m_oUser, m_sCachePath, true);
 }

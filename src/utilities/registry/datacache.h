@@ -94,9 +94,6 @@ public:
     static constexpr DWORD s_cbCompressAbove = 256;
 
 private:
-    /// The key path of the cache in the area asked for.
-    CVString GetKeyPath(bool fSpoolersArea) const;
-
     DWORD m_dwCheckValue = 0;     ///< start value of every payload CRC
     CVString m_sCachePath;        ///< the cache's path inside the user data area
     User m_oUser;                 ///< decides the hive and the base path
