@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace platform
 {
@@ -24,12 +25,18 @@ fs::path DriverThreeReal()
     return oReal;
 }
 
-// A copy of the built platform library, to load under another name.
+// A copy of a small system library (zlib: no thread-local storage, nothing
+// but the C library beneath it), to load under another name.
 void CopyLibrary(const fs::path& oTarget)
 {
+    void* pvZlib = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(pvZlib, nullptr) << dlerror();
+    link_map* poMap = nullptr;
+    ASSERT_EQ(dlinfo(pvZlib, RTLD_DI_LINKMAP, &poMap), 0);
+    const fs::path oSource = fs::canonical(poMap->l_name);
+    dlclose(pvZlib);
     fs::create_directories(oTarget.parent_path());
-    fs::copy_file(GetLibraryFolder() / "libqdplatform.so", oTarget,
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(oSource, oTarget, fs::copy_options::overwrite_existing);
 }
 
 TEST(ModuleLoaderTest, LibraryFolderHoldsTheBuiltLibraries)
@@ -139,7 +146,7 @@ TEST(ModuleLoaderTest, DelayLoadSearchesTheOwnFolderThenTheDriverFolder)
 
     // Loaded already: a reference on the same module.
     HMODULE hAgain = LoadLibraryFromSearchPath(nullptr, u"qdplatform.dll");
-    ASSERT_NE(hAgain, nullptr);
+    ASSERT_NE(hAgain, nullptr) << GetLastLoadErrorText();
     EXPECT_EQ(LoadLibraryFromSearchPath(hCaller, u"qdplatform.dll"), hAgain);
 
     SetLastError(0);
