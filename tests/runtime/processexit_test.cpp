@@ -235,7 +235,7 @@ TEST(ProcessExitTest, RealExitCleansUpAfterTheEarlierLibraries)
     EXPECT_EQ(oReport.at("final.slot"), static_cast<long long>(TLS_OUT_OF_INDEXES));
 }
 
-TEST(ProcessExitTest, AfterCleanUpStacksThrowOnceThenFallBackAndCountBlocksAreRefused)
+TEST(ProcessExitTest, AfterCleanUpStacksThrowOnceThenFallBackWhileCountBlocksAndCachesAreRefused)
 {
     const auto oReport = RunInChild(
         []
@@ -276,6 +276,20 @@ TEST(ProcessExitTest, AfterCleanUpStacksThrowOnceThenFallBackAndCountBlocksAreRe
                 ++iRefused;
             }
             Report("sharedptr.refused", iRefused);
+            // The caches refuse every time, and the state stays as it is.
+            int iCacheRefusals = 0;
+            for (int i = 0; i < 2; ++i)
+            {
+                try
+                {
+                    UtilitiesDllPerThreadStorage::GetVDevmodePropertyBagCache();
+                }
+                catch (const ExceptionAccessPriorToInitialization&)
+                {
+                    ++iCacheRefusals;
+                }
+            }
+            Report("cache.refusals", iCacheRefusals);
         });
     ASSERT_EQ(oReport.count("stack.throws"), 1u);
     EXPECT_EQ(oReport.at("stack.throws"), 1);
@@ -283,6 +297,7 @@ TEST(ProcessExitTest, AfterCleanUpStacksThrowOnceThenFallBackAndCountBlocksAreRe
     EXPECT_EQ(oReport.at("stack.empty"), 1);
     EXPECT_EQ(oReport.at("state"), UtilitiesDllPerThreadStorage::kStorageDegraded);
     EXPECT_EQ(oReport.at("sharedptr.refused"), 1);
+    EXPECT_EQ(oReport.at("cache.refusals"), 2);
 }
 
 }  // namespace
