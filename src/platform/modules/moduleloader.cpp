@@ -105,20 +105,45 @@ std::filesystem::path RealFolder(std::u16string_view sFolder)
     return MapWindowsPath(sFolder, oFolder) == ERROR_SUCCESS ? oFolder : std::filesystem::path();
 }
 
-std::filesystem::path LinkMapFile(HMODULE hModule)
-{
-    link_map* poMap = nullptr;
-    if (hModule == nullptr || dlinfo(hModule, RTLD_DI_LINKMAP, &poMap) != 0 || poMap == nullptr)
-        return {};
-    if (poMap->l_name == nullptr || poMap->l_name[0] == '\0')
-        return ProgramFile();
-    return poMap->l_name;
-}
-
 HMODULE ProgramHandle()
 {
     static HMODULE const s_hProgram = dlopen(nullptr, RTLD_NOW);
     return s_hProgram;
+}
+
+// The loaded object that a handle names: a handle of the dynamic loader (with
+// glibc, the object's link map) or, as Windows module handles are, the address
+// the object is loaded at. Null for anything else, so that a stale or made-up
+// handle is refused instead of being followed.
+link_map* FindLoadedObject(HMODULE hModule)
+{
+    link_map* poMap = nullptr;
+    if (hModule == nullptr || dlinfo(ProgramHandle(), RTLD_DI_LINKMAP, &poMap) != 0 ||
+        poMap == nullptr)
+        return nullptr;
+    while (poMap->l_prev != nullptr)
+        poMap = poMap->l_prev;
+    for (link_map* po = poMap; po != nullptr; po = po->l_next)
+    {
+        if (static_cast<void*>(po) == hModule)
+            return po;
+    }
+    for (link_map* po = poMap; po != nullptr; po = po->l_next)
+    {
+        if (reinterpret_cast<void*>(po->l_addr) == hModule && po->l_addr != 0)
+            return po;
+    }
+    return nullptr;
+}
+
+std::filesystem::path LinkMapFile(HMODULE hModule)
+{
+    const link_map* poMap = FindLoadedObject(hModule);
+    if (poMap == nullptr)
+        return {};
+    if (poMap->l_name == nullptr || poMap->l_name[0] == '\0')
+        return ProgramFile();
+    return poMap->l_name;
 }
 
 }  // namespace
@@ -204,6 +229,7 @@ HMODULE LoadLibrary(std::u16string_view sName)
 
 bool FreeLibrary(HMODULE hModule)
 {
+    hModule = FindLoadedObject(hModule);
     if (hModule == nullptr)
     {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -219,6 +245,7 @@ bool FreeLibrary(HMODULE hModule)
 
 void* GetProcAddress(HMODULE hModule, const char* pszSymbol)
 {
+    hModule = FindLoadedObject(hModule);
     if (hModule == nullptr || pszSymbol == nullptr)
     {
         SetLastError(hModule == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);

@@ -14,6 +14,11 @@
 namespace platform
 {
 
+// Module handles are the dynamic loader's handles, as LoadLibrary and the
+// GetModuleHandle functions give them; the address that a module is loaded at
+// (the Windows meaning of a module handle, what dladdr calls the base) is
+// taken for the same module. Any other value is refused.
+
 /// The folder of the built libraries: the folder of libqdplatform.so, or, when
 /// the platform is linked into the program itself, the "lib" folder beside the
 /// program's folder (the program's own folder when there is none).
@@ -32,10 +37,11 @@ QDPLATFORM_API std::filesystem::path MapModuleName(std::u16string_view sName);
 /// Loads a module (and what it needs) and takes a reference on it. Null on
 /// failure, with last error ERROR_MOD_NOT_FOUND; GetLastLoadErrorText says why.
 QDPLATFORM_API HMODULE LoadLibrary(std::u16string_view sName);
-/// Drops a reference. False for a null handle (ERROR_INVALID_HANDLE).
+/// Drops a reference. False (ERROR_INVALID_HANDLE) for a handle that names no
+/// loaded module.
 QDPLATFORM_API bool FreeLibrary(HMODULE hModule);
 /// The address of an exported symbol; null with ERROR_PROC_NOT_FOUND when the
-/// module has none, ERROR_INVALID_HANDLE for a null module.
+/// module has none, ERROR_INVALID_HANDLE for a handle that names no module.
 QDPLATFORM_API void* GetProcAddress(HMODULE hModule, const char* pszSymbol);
 /// The loader's message for the calling thread's last failed load or lookup.
 QDPLATFORM_API std::string GetLastLoadErrorText();

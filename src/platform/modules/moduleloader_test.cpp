@@ -100,9 +100,18 @@ TEST(ModuleLoaderTest, MissingModulesAndBadHandlesFail)
     EXPECT_EQ(LoadLibrary(u"relative\\x.dll"), nullptr);
     EXPECT_EQ(GetModuleHandle(u"qdnosuch.dll"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
-    EXPECT_EQ(GetProcAddress(nullptr, "x"), nullptr);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    EXPECT_FALSE(FreeLibrary(nullptr));
+    int iNotAModule = 0;
+    for (HMODULE hBad : {static_cast<HMODULE>(nullptr), static_cast<HMODULE>(&iNotAModule)})
+    {
+        SetLastError(0);
+        EXPECT_EQ(GetProcAddress(hBad, "x"), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        EXPECT_FALSE(FreeLibrary(hBad));
+        if (hBad != nullptr)  // null is the program here
+        {
+            EXPECT_EQ(GetModuleFileName(hBad), u"");
+        }
+    }
 }
 
 TEST(ModuleLoaderTest, ProgramAndAddressesHaveTheirModules)
@@ -119,6 +128,11 @@ TEST(ModuleLoaderTest, ProgramAndAddressesHaveTheirModules)
     ASSERT_NE(hModule, nullptr);
     void* pvExport = GetProcAddress(hModule, "_ZN8platform12GetLastErrorEv");
     EXPECT_EQ(GetModuleHandleFromAddress(pvExport), hModule);
+    // The load address names the module as well, as Windows module handles do.
+    Dl_info oInfo;
+    ASSERT_NE(dladdr(pvExport, &oInfo), 0);
+    EXPECT_EQ(GetModuleFileName(oInfo.dli_fbase), GetModuleFileName(hModule));
+    EXPECT_EQ(GetProcAddress(oInfo.dli_fbase, "_ZN8platform12GetLastErrorEv"), pvExport);
     FreeLibrary(hModule);
 }
 
