@@ -26,7 +26,7 @@ bool ListValue::ContainsSpecifiedValue() const
         const AttributeValue* poValue = GetAttribute(*poIterator)->GetAttributeValuePtr();
         if (poValue == nullptr)
             continue;
-        if (poValue->IsSpecified() && !poValue->IsList())
+        if (poValue->IsSpecified())
             return true;
         if (poValue->IsList() && static_cast<const ListValue*>(poValue)->ContainsSpecifiedValue())
             return true;

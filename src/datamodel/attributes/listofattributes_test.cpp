@@ -1,0 +1,244 @@
+#include "datamodel/attributes/listofattributes.h"
+
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/integervalue.h"
+#include "datamodel/attributes/listofvalues.h"
+#include "datamodel/attributes/stringvalue.h"
+#include "datamodel/attributes/valueid.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+
+FeatureId F(std::int32_t i)
+{
+    return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(i));
+}
+
+std::unique_ptr<AttributeValue> Int(std::int32_t i, bool fSpecified = true)
+{
+    auto po = std::make_unique<IntegerValue>(i);
+    po->SetIsSpecified(fSpecified);
+    return po;
+}
+
+TEST(ListOfAttributesTest, EveryElementIsFoundAndVisitedOnceWhileTheSetGrows)
+{
+    ListOfAttributes oList;
+    std::set<std::int32_t> setAdded;
+    for (std::int32_t i = 2; i < 1400; i += 3)
+    {
+        oList.SetAttributeValue(F(i), Int(i));
+        setAdded.insert(i);
+    }
+    // Values of other kinds with colliding checksums live beside the features.
+    oList.SetAttributeValue(ValueId(static_cast<DataModelIds::tagValueEnum>(5)), Int(-1));
+    ASSERT_EQ(oList.GetNumberOfAttributes(), setAdded.size() + 1);
+    for (const std::int32_t i : setAdded)
+    {
+        const Attribute* poElement = oList.GetAttribute(F(i));
+        ASSERT_NE(poElement, nullptr) << i;
+        EXPECT_EQ(static_cast<const IntegerValue*>(poElement->GetAttributeValuePtr())->GetValue(),
+                  i);
+        EXPECT_EQ(oList.GetAttribute(F(i + 1)), nullptr) << i;
+    }
+    EXPECT_EQ(static_cast<const IntegerValue*>(
+                  oList.GetAttribute(ValueId(static_cast<DataModelIds::tagValueEnum>(5)))
+                      ->GetAttributeValuePtr())
+                  ->GetValue(),
+              -1);
+    EXPECT_EQ(oList.GetAttribute(F(5))->GetAttributeValuePtr()->GetAsCpssString().ToUtf8(), "5");
+
+    std::set<const Attribute*> setVisited;
+    for (auto poIterator = oList.GetIterator(); oList.IsValid(*poIterator);
+         oList.Increment(*poIterator))
+        EXPECT_TRUE(setVisited.insert(oList.GetAttribute(*poIterator)).second);
+    EXPECT_EQ(setVisited.size(), oList.GetNumberOfAttributes());
+    for (std::uint32_t i = 0; i < oList.GetNumberOfAttributes(); ++i)
+        EXPECT_EQ(setVisited.count(oList.GetAttributeByIndex(i)), 1u);
+    EXPECT_EQ(oList.FindAttributeByIndex(oList.GetNumberOfAttributes()), nullptr);
+    EXPECT_THROW(oList.GetAttributeByIndex(oList.GetNumberOfAttributes()),
+                 ExceptionIndexOutOfBounds);
+}
+
+TEST(ListOfAttributesTest, DeletingThroughAnIteratorMovesItOn)
+{
+    ListOfAttributes oList;
+    for (std::int32_t i = 2; i < 40; ++i)
+        oList.SetAttributeValue(F(i), Int(i));
+    std::uint32_t nVisited = 0;
+    for (auto poIterator = oList.GetIterator(); oList.IsValid(*poIterator);)
+    {
+        const auto* poValue = static_cast<const IntegerValue*>(
+            oList.GetAttribute(*poIterator)->GetAttributeValuePtr());
+        ++nVisited;
+        if (poValue->GetValue() % 2 == 0)
+            oList.DeleteAttribute(*poIterator);
+        else
+            oList.Increment(*poIterator);
+    }
+    EXPECT_EQ(nVisited, 38u);
+    EXPECT_EQ(oList.GetNumberOfAttributes(), 19u);
+    EXPECT_EQ(oList.GetAttribute(F(4)), nullptr);
+    EXPECT_NE(oList.GetAttribute(F(5)), nullptr);
+    oList.DeleteAllAttributes();
+    EXPECT_TRUE(oList.IsEmpty());
+    EXPECT_FALSE(oList.IsValid(*oList.GetIterator()));
+    oList.SetAttributeValue(F(7), Int(7));
+    EXPECT_NE(oList.GetAttribute(F(7)), nullptr);
+}
+
+TEST(ListOfAttributesTest, IdsAreUniqueAndNeverListItems)
+{
+    ListOfAttributes oList;
+    oList.AddAttribute(Attribute(F(9), IntegerValue(1)));
+    EXPECT_THROW(oList.AddAttribute(Attribute(F(9), IntegerValue(2))),
+                 ExceptionDuplicateAttributeId);
+    EXPECT_THROW(oList.AddAttribute(Attribute(ListOfValuesItemId(0), IntegerValue(2))),
+                 ExceptionInappropriateAttributeId);
+    EXPECT_THROW(oList.AddAttribute(std::unique_ptr<Attribute>()),
+                 ExceptionInvalidAttributeOperationParamter);
+    EXPECT_EQ(oList.GetNumberOfAttributes(), 1u);
+    EXPECT_TRUE(oList.SetAttributeValue(F(9), Int(3)));
+    EXPECT_EQ(oList.GetAttribute(F(9))->GetAttributeValuePtr()->GetAsCpssString().ToUtf8(), "3");
+    const ListOfValues oOther;
+    EXPECT_THROW(oList.Increment(*oOther.GetIterator()), ExceptionAttributeValueTypeMismatch);
+}
+
+TEST(ListOfAttributesTest, DeleteByPointerRemovesOnlyThatObject)
+{
+    ListOfAttributes oList;
+    oList.SetAttributeValue(F(9), Int(1));
+    const Attribute oLookalike(F(9), IntegerValue(1));
+    oList.DeleteAttribute(&oLookalike);
+    EXPECT_EQ(oList.GetNumberOfAttributes(), 1u);
+    oList.DeleteAttribute(oList.GetAttribute(F(9)));
+    EXPECT_TRUE(oList.IsEmpty());
+}
+
+TEST(ListOfAttributesTest, UnspecifiedAttributesOfOneSideDoNotBreakEquality)
+{
+    const auto fnList = [](std::initializer_list<std::pair<std::int32_t, bool>> aElements)
+    {
+        ListOfAttributes oList;
+        for (const auto& [i, fSpecified] : aElements)
+            oList.SetAttributeValue(F(i), Int(i, fSpecified));
+        return oList;
+    };
+    ListOfAttributes oNested;
+    oNested.SetAttributeValue(F(100), Int(1));
+    ListOfAttributes oWithCollection = fnList({{10, true}});
+    oWithCollection.SetAttributeValue(F(20), oNested.Clone());
+    ListOfAttributes oOtherCollection = fnList({{10, true}});
+    oNested.SetAttributeValue(F(100), Int(2));
+    oOtherCollection.SetAttributeValue(F(20), oNested.Clone());
+    ListOfAttributes oOtherKind = fnList({{10, true}});
+    oOtherKind.SetAttributeValue(F(11), std::make_unique<StringValue>(CVString(u"11")));
+
+    const struct
+    {
+        const char* pszCase;
+        ListOfAttributes oFirst;
+        ListOfAttributes oSecond;
+        AttributeIdIgnoreList voIgnore;
+        bool fEqual;
+    } s_aCases[] = {
+        {"the same elements",
+         fnList({{10, true}, {11, true}}),
+         fnList({{11, true}, {10, true}}),
+         {},
+         true},
+        {"one extra unspecified element",
+         fnList({{10, true}, {11, false}}),
+         fnList({{10, true}}),
+         {},
+         true},
+        {"one extra specified element",
+         fnList({{10, true}, {11, true}}),
+         fnList({{10, true}}),
+         {},
+         false},
+        {"an extra specified element that is ignored",
+         fnList({{10, true}, {11, true}}),
+         fnList({{10, true}}),
+         {SharedAttributeIdPtr(new FeatureId(F(11)))},
+         true},
+        {"unspecified on one side, specified on the other",
+         fnList({{10, false}}),
+         fnList({{10, true}}),
+         {},
+         false},
+        {"both unspecified with other payloads",
+         fnList({{10, false}}),
+         []
+         {
+             ListOfAttributes o;
+             o.SetAttributeValue(F(10), Int(99, false));
+             return o;
+         }(),
+         {},
+         true},
+        {"the same id with values of other kinds",
+         fnList({{10, true}, {11, true}}),
+         oOtherKind,
+         {},
+         false},
+        {"nested collections that differ", oWithCollection, oOtherCollection, {}, false},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        EXPECT_EQ(oCase.oFirst.IsEqualIgnoringIds(oCase.oSecond, oCase.voIgnore, true),
+                  oCase.fEqual);
+        EXPECT_EQ(oCase.oSecond.IsEqualIgnoringIds(oCase.oFirst, oCase.voIgnore, true),
+                  oCase.fEqual);
+    }
+}
+
+TEST(ListOfAttributesTest, AShallowCloneSeesChangesMadeThroughItsSource)
+{
+    ListOfAttributes oList;
+    oList.SetAttributeValue(F(10), Int(1));
+    const std::unique_ptr<AttributeValue> poShallow = oList.ShallowClone();
+    const std::unique_ptr<AttributeValue> poDeep = oList.Clone();
+    oList.GetAttribute(F(10))->SetAttributeValue(Int(2));
+    EXPECT_EQ(static_cast<ListOfAttributes&>(*poShallow)
+                  .GetAttribute(F(10))
+                  ->GetAttributeValuePtr()
+                  ->GetAsCpssString()
+                  .ToUtf8(),
+              "2");
+    EXPECT_EQ(static_cast<ListOfAttributes&>(*poDeep)
+                  .GetAttribute(F(10))
+                  ->GetAttributeValuePtr()
+                  ->GetAsCpssString()
+                  .ToUtf8(),
+              "1");
+    EXPECT_FALSE(poDeep->IsEqual(oList));
+}
+
+TEST(ListValueTest, AddListAttributeGivesTheCallersItemIdItsPlace)
+{
+    ListOfValues oList;
+    oList.AddAttributeValue(std::make_unique<ListOfAttributes>());
+    ListOfValuesItemId oId(7);
+    ListValue& oAdded = oList.AddListAttribute(oId, AVTE_LISTOFATTRIBUTES);
+    EXPECT_EQ(oId.GetItemIndex(), 1u);
+    EXPECT_EQ(oAdded.GetTransactor(), oList.GetAttributeByIndex(1));
+    EXPECT_THROW(oList.AddListAttribute(oId, AVTE_INTEGER), ExceptionAttributeValueTypeMismatch);
+    EXPECT_EQ(oList.GetNumberOfAttributes(), 2u);
+
+    ListOfAttributes oCollection;
+    FeatureId oFeature(F(30));
+    ListValue& oNested = oCollection.AddListAttribute(oFeature, AVTE_LISTOFVALUES);
+    EXPECT_EQ(oNested.GetAttributeValueType(), AVTE_LISTOFVALUES);
+    EXPECT_EQ(oCollection.GetAttribute(oFeature)->GetAttributeValuePtr(), &oNested);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "datamodel/attributes/setofsettingids.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+FeatureId F(std::int32_t i)
+{
+    return FeatureId(static_cast<DataModelIds::tagFeatureEnum>(i));
+}
+
+SharedSettingIdWithContextPtr Path(std::int32_t i)
+{
+    return SharedSettingIdWithContextPtr(new FeatureIdWithContext(F(i)));
+}
+
+/// Answers true for the paths of one feature.
+class FeatureMatcher final : public SettingIdWithContextOperator
+{
+public:
+    explicit FeatureMatcher(std::int32_t iFeature) : m_iFeature(iFeature) {}
+    bool OperateOnPath(SharedSettingIdWithContextPtr& poPath) override
+    {
+        return poPath->GetLeafAttributeId().IsEqual(F(m_iFeature));
+    }
+    void VisitPath(const SharedSettingIdWithContextPtr& /*poPath*/) const override { ++m_nVisits; }
+    mutable int m_nVisits = 0;
+
+private:
+    std::int32_t m_iFeature;
+};
+
+TEST(SetOfSettingIdsTest, EqualPathsAreOneElement)
+{
+    SetOfSettingIds oSet;
+    oSet.InsertSetting(FeatureIdWithContext(F(5)));
+    oSet.InsertSetting(FeatureIdWithContext(F(5)));
+    oSet.InsertSetting(Path(5));
+    EXPECT_EQ(oSet.GetSize(), 1u);
+    EXPECT_TRUE(oSet.Contains(FeatureIdWithContext(F(5))));
+    EXPECT_TRUE(oSet.RemoveSetting(FeatureIdWithContext(F(5))));
+    EXPECT_TRUE(oSet.IsEmpty());
+    EXPECT_FALSE(oSet.RemoveSetting(FeatureIdWithContext(F(5))));
+}
+
+TEST(SetOfSettingIdsTest, RemoveUnsharedIdsKeepsWhatACallerStillHolds)
+{
+    SetOfSettingIds oSet;
+    const SharedSettingIdWithContextPtr poHeld = Path(5);
+    oSet.InsertSetting(poHeld);
+    oSet.InsertSetting(Path(6));
+    oSet.RemoveUnsharedIds();
+    EXPECT_EQ(oSet.GetSize(), 1u);
+    EXPECT_TRUE(oSet.Contains(*poHeld));
+}
+
+TEST(SetOfSettingIdsTest, CombiningSets)
+{
+    SetOfSettingIds oFirst;
+    oFirst.InsertSetting(Path(1));
+    oFirst.InsertSetting(Path(2));
+    SetOfSettingIds oSecond;
+    const SharedSettingIdWithContextPtr poTheirs = Path(2);
+    oSecond.InsertSetting(poTheirs);
+    oSecond.InsertSetting(Path(3));
+
+    SetOfSettingIds oCopy;
+    oCopy.InsertCopyOfSettings(oSecond);
+    EXPECT_EQ(oCopy.GetSize(), 2u);
+
+    oFirst.InsertSettingsAndSyncSource(oSecond);
+    EXPECT_EQ(oFirst.GetSize(), 3u);
+    // The second set now shares the first set's object for feature 2.
+    EXPECT_EQ(poTheirs.GetReferenceCount(), 1u);
+
+    oFirst.RemoveSettingsIfInThisSet(oCopy);
+    EXPECT_EQ(oFirst.GetSize(), 1u);
+    EXPECT_TRUE(oFirst.Contains(*Path(1)));
+}
+
+TEST(SetOfSettingIdsTest, OperatorsVisitRemoveAndMove)
+{
+    SetOfSettingIds oSet;
+    for (std::int32_t i = 1; i <= 4; ++i)
+        oSet.InsertSetting(Path(i));
+    FeatureMatcher oTwo(2);
+    oSet.ForEach(static_cast<const SettingIdWithContextOperator&>(oTwo));
+    EXPECT_EQ(oTwo.m_nVisits, 4);
+    oSet.ForEachConditionallyRemove(oTwo);
+    EXPECT_EQ(oSet.GetSize(), 3u);
+    FeatureMatcher oThree(3);
+    SetOfSettingIds oOther;
+    oSet.ForEach(oThree, oOther);
+    EXPECT_EQ(oSet.GetSize(), 2u);
+    EXPECT_TRUE(oOther.Contains(*Path(3)));
+    oSet.ForEach(oThree, oSet);
+    std::vector<SharedSettingIdWithContextPtr> vpoPaths;
+    oSet.PopulateVector(vpoPaths);
+    EXPECT_EQ(vpoPaths.size(), 2u);
+}
+
+TEST(SetOfSettingIdsTest, WildcardPathsCanBeDropped)
+{
+    SetOfSettingIds oSet;
+    oSet.InsertSetting(Path(DataModelIds::FEAT_ANY));
+    oSet.InsertSetting(Path(7));
+    oSet.RemoveEachThatContainsWildcards();
+    EXPECT_EQ(oSet.GetSize(), 1u);
+    EXPECT_TRUE(oSet.Contains(*Path(7)));
+}
+
+}  // namespace
