@@ -32,20 +32,37 @@ Dimension SnapToTenthOfInch(const Dimension& oSide)
     return oSide;
 }
 
-/// The format of two sides: the language text when localised and present
-/// and usable, else the plain one.
+/// Whether a format from the language texts takes exactly two texts ("%s"
+/// twice, "%%" aside) and nothing else.
+bool IsFormatOfTwoTexts(const CVString& sFormat)
+{
+    const std::u16string_view sView = sFormat.GetView();
+    int nTexts = 0;
+    for (std::size_t i = 0; i < sView.size(); ++i)
+    {
+        if (sView[i] != u'%')
+            continue;
+        if (i + 1 >= sView.size())
+            return false;
+        if (sView[i + 1] == u's')
+            ++nTexts;
+        else if (sView[i + 1] != u'%')
+            return false;
+        ++i;
+    }
+    return nTexts == 2;
+}
+
+/// The format of two sides: the language text when localised and usable,
+/// else the plain one.
 CVString FormatSides(std::uint64_t uiTextId, const char16_t* pszPlainFormat, bool fLocalized,
                      const CVString& sWidth, const CVString& sLength)
 {
     if (fLocalized)
     {
         const CVString sFormat = TextResourceLoader::LoadStringW(uiTextId);
-        if (!sFormat.IsEmpty())
-        {
-            const CVString sText = VelkorUtilities::SafeFormatString(sFormat, sWidth, sLength);
-            if (!sText.IsEmpty())
-                return sText;
-        }
+        if (IsFormatOfTwoTexts(sFormat))
+            return VelkorUtilities::SafeFormatString(sFormat, sWidth, sLength);
     }
     return VelkorUtilities::formatString(pszPlainFormat, sWidth, sLength);
 }
