@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -360,6 +361,23 @@ public:
         bool m_fOpen = false;
         LSTATUS m_lResult = ERROR_SUCCESS;
     };
+
+    /// Runs fn() in one transaction (lock held, database open): a write
+    /// transaction is refused on a hive that may not be written; the
+    /// transaction commits when fn succeeds and rolls back otherwise.
+    template <class Fn>
+    LSTATUS InTransaction(bool fWrite, Fn&& fn)
+    {
+        if (fWrite && m_fReadOnly)
+            return ERROR_ACCESS_DENIED;
+        Transaction oTransaction(*this, fWrite);
+        if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
+            return oTransaction.GetBeginResult();
+        LSTATUS lResult = fn();
+        if (lResult == ERROR_SUCCESS)
+            lResult = oTransaction.Commit();
+        return lResult;
+    }
 
     // --- operations (lock held, database open) ---------------------------------
 
@@ -1019,27 +1037,62 @@ std::vector<std::u16string> SqliteRegistryStore::ListUserHives() const
 // Every operation parses its path first; HKEY_USERS itself holds no values and
 // lists the user hives as its subkeys.
 
-LSTATUS SqliteRegistryStore::CreateKey(std::u16string_view sKeyPath, bool fVolatile,
-                                       REGSAM samDesired, bool* pfCreated)
+template <class Answer, class Fn>
+LSTATUS SqliteRegistryStore::RunOnKey(std::u16string_view sKeyPath, TransactionEnum eTransaction,
+                                      Answer&& fnAnswer, Fn&& fn) const
 {
     RegistryPath oPath;
     LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-    {
-        if (AsksForWriting(samDesired))
-            return ERROR_ACCESS_DENIED;
-        if (pfCreated != nullptr)
-            *pfCreated = false;
-        return ERROR_SUCCESS;
-    }
+    if (const std::optional<LSTATUS> olAnswer = fnAnswer(oPath))
+        return *olAnswer;
     Hive* pHive = nullptr;
     if ((lResult = FindHive(oPath, pHive)) != ERROR_SUCCESS)
         return lResult;
     const std::string sPath = PathBlob(oPath.GetComponents(), oPath.GetComponents().size());
     return pHive->Run(
         [&](Hive& oHive) -> LSTATUS
+        {
+            if (eTransaction == TransactionEnum::None)
+                return fn(oHive, oPath, sPath);
+            return oHive.InTransaction(eTransaction == TransactionEnum::Write,
+                                       [&]() -> LSTATUS { return fn(oHive, oPath, sPath); });
+        });
+}
+
+namespace
+{
+
+// The answer of an operation whose path may be HKEY_USERS itself.
+template <class Fn>
+auto AtUsers(Fn&& fn)
+{
+    return [fn = std::forward<Fn>(fn)](const RegistryPath& oPath) -> std::optional<LSTATUS>
+    {
+        if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
+            return fn();
+        return std::nullopt;
+    };
+}
+
+}  // namespace
+
+LSTATUS SqliteRegistryStore::CreateKey(std::u16string_view sKeyPath, bool fVolatile,
+                                       REGSAM samDesired, bool* pfCreated)
+{
+    return RunOnKey(
+        sKeyPath, TransactionEnum::None,
+        AtUsers(
+            [&]() -> LSTATUS
+            {
+                if (AsksForWriting(samDesired))
+                    return ERROR_ACCESS_DENIED;
+                if (pfCreated != nullptr)
+                    *pfCreated = false;
+                return ERROR_SUCCESS;
+            }),
+        [&](Hive& oHive, const RegistryPath& oPath, const std::string& sPath) -> LSTATUS
         {
             sqlite3_int64 iId = 0;
             // Opening an existing key needs no writer's lock.
@@ -1052,19 +1105,17 @@ LSTATUS SqliteRegistryStore::CreateKey(std::u16string_view sKeyPath, bool fVolat
             }
             if (lFind != ERROR_SUCCESS && lFind != ERROR_FILE_NOT_FOUND)
                 return lFind;
-            if (oHive.IsReadOnly())
-                return ERROR_ACCESS_DENIED;
-            Hive::Transaction oTransaction(oHive, true);
-            if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                return oTransaction.GetBeginResult();
             bool fKeyVolatile = false;
             bool fCreated = false;
-            LSTATUS lMake =
-                oHive.MakeKey(oPath.GetComponents(),
-                              fVolatile ? VolatilityEnum::Volatile : VolatilityEnum::NonVolatile,
-                              iId, fKeyVolatile, fCreated);
-            if (lMake == ERROR_SUCCESS)
-                lMake = oTransaction.Commit();
+            const LSTATUS lMake = oHive.InTransaction(
+                true,
+                [&]
+                {
+                    return oHive.MakeKey(
+                        oPath.GetComponents(),
+                        fVolatile ? VolatilityEnum::Volatile : VolatilityEnum::NonVolatile, iId,
+                        fKeyVolatile, fCreated);
+                });
             if (lMake == ERROR_SUCCESS && pfCreated != nullptr)
                 *pfCreated = fCreated;
             return lMake;
@@ -1073,18 +1124,10 @@ LSTATUS SqliteRegistryStore::CreateKey(std::u16string_view sKeyPath, bool fVolat
 
 LSTATUS SqliteRegistryStore::OpenKey(std::u16string_view sKeyPath, REGSAM samDesired) const
 {
-    RegistryPath oPath;
-    LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-        return AsksForWriting(samDesired) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
-    Hive* pHive = nullptr;
-    if ((lResult = FindHive(oPath, pHive)) != ERROR_SUCCESS)
-        return lResult;
-    const std::string sPath = PathBlob(oPath.GetComponents(), oPath.GetComponents().size());
-    return pHive->Run(
-        [&](Hive& oHive) -> LSTATUS
+    return RunOnKey(
+        sKeyPath, TransactionEnum::None,
+        AtUsers([&] { return AsksForWriting(samDesired) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS; }),
+        [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
         {
             sqlite3_int64 iId = 0;
             const LSTATUS lFind = oHive.FindKey(sPath, iId, nullptr, false);
@@ -1097,213 +1140,151 @@ LSTATUS SqliteRegistryStore::OpenKey(std::u16string_view sKeyPath, REGSAM samDes
 LSTATUS SqliteRegistryStore::QueryKeyInfo(std::u16string_view sKeyPath,
                                           RegistryKeyInfo& oInfo) const
 {
-    RegistryPath oPath;
-    LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-    {
-        RegistryKeyInfo oUsers;
-        for (const std::u16string& sUser : ListUserHives())
-        {
-            ++oUsers.dwSubKeys;
-            oUsers.dwMaxSubKeyLen = std::max<DWORD>(oUsers.dwMaxSubKeyLen, sUser.size());
-        }
-        oInfo = oUsers;
-        return ERROR_SUCCESS;
-    }
-    Hive* pHive = nullptr;
-    if ((lResult = FindHive(oPath, pHive)) != ERROR_SUCCESS)
-        return lResult;
-    const std::string sPath = PathBlob(oPath.GetComponents(), oPath.GetComponents().size());
-    return pHive->Run(
-        [&](Hive& oHive) -> LSTATUS
-        {
-            Hive::Transaction oTransaction(oHive, false);
-            if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                return oTransaction.GetBeginResult();
-            sqlite3_int64 iId = 0;
-            LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, false);
-            RegistryKeyInfo oResult;
-            if (lStep == ERROR_SUCCESS)
-                lStep = oHive.KeyInfo(iId, oResult);
-            if (lStep == ERROR_SUCCESS)
-                oInfo = oResult;
-            return lStep;
-        });
+    return RunOnKey(sKeyPath, TransactionEnum::Read,
+                    AtUsers(
+                        [&]() -> LSTATUS
+                        {
+                            RegistryKeyInfo oUsers;
+                            for (const std::u16string& sUser : ListUserHives())
+                            {
+                                ++oUsers.dwSubKeys;
+                                oUsers.dwMaxSubKeyLen =
+                                    std::max<DWORD>(oUsers.dwMaxSubKeyLen, sUser.size());
+                            }
+                            oInfo = oUsers;
+                            return ERROR_SUCCESS;
+                        }),
+                    [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
+                    {
+                        sqlite3_int64 iId = 0;
+                        LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, false);
+                        RegistryKeyInfo oResult;
+                        if (lStep == ERROR_SUCCESS)
+                            lStep = oHive.KeyInfo(iId, oResult);
+                        if (lStep == ERROR_SUCCESS)
+                            oInfo = oResult;
+                        return lStep;
+                    });
 }
 
 LSTATUS SqliteRegistryStore::EnumKey(std::u16string_view sKeyPath, DWORD dwIndex,
                                      std::u16string& sName) const
 {
-    RegistryPath oPath;
-    LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-    {
-        const std::vector<std::u16string> vsUsers = ListUserHives();
-        if (dwIndex >= vsUsers.size())
-            return ERROR_NO_MORE_ITEMS;
-        sName = vsUsers[dwIndex];
-        return ERROR_SUCCESS;
-    }
-    Hive* pHive = nullptr;
-    if ((lResult = FindHive(oPath, pHive)) != ERROR_SUCCESS)
-        return lResult;
-    const std::string sPath = PathBlob(oPath.GetComponents(), oPath.GetComponents().size());
-    return pHive->Run(
-        [&](Hive& oHive) -> LSTATUS
-        {
-            Hive::Transaction oTransaction(oHive, false);
-            if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                return oTransaction.GetBeginResult();
-            sqlite3_int64 iId = 0;
-            LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, false);
-            std::u16string sFound;
-            if (lStep == ERROR_SUCCESS)
-                lStep = oHive.EnumKey(iId, dwIndex, sFound);
-            if (lStep == ERROR_SUCCESS)
-                sName = std::move(sFound);
-            return lStep;
-        });
+    return RunOnKey(sKeyPath, TransactionEnum::Read,
+                    AtUsers(
+                        [&]() -> LSTATUS
+                        {
+                            const std::vector<std::u16string> vsUsers = ListUserHives();
+                            if (dwIndex >= vsUsers.size())
+                                return ERROR_NO_MORE_ITEMS;
+                            sName = vsUsers[dwIndex];
+                            return ERROR_SUCCESS;
+                        }),
+                    [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
+                    {
+                        sqlite3_int64 iId = 0;
+                        LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, false);
+                        std::u16string sFound;
+                        if (lStep == ERROR_SUCCESS)
+                            lStep = oHive.EnumKey(iId, dwIndex, sFound);
+                        if (lStep == ERROR_SUCCESS)
+                            sName = std::move(sFound);
+                        return lStep;
+                    });
 }
 
 LSTATUS SqliteRegistryStore::EnumValue(std::u16string_view sKeyPath, DWORD dwIndex,
                                        RegistryValue& oValue) const
 {
-    RegistryPath oPath;
-    LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-        return ERROR_NO_MORE_ITEMS;
-    Hive* pHive = nullptr;
-    if ((lResult = FindHive(oPath, pHive)) != ERROR_SUCCESS)
-        return lResult;
-    const std::string sPath = PathBlob(oPath.GetComponents(), oPath.GetComponents().size());
-    return pHive->Run(
-        [&](Hive& oHive) -> LSTATUS
-        {
-            Hive::Transaction oTransaction(oHive, false);
-            if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                return oTransaction.GetBeginResult();
-            sqlite3_int64 iId = 0;
-            LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, false);
-            RegistryValue oFound;
-            if (lStep == ERROR_SUCCESS)
-                lStep = oHive.EnumValue(iId, dwIndex, oFound);
-            if (lStep == ERROR_SUCCESS)
-                oValue = std::move(oFound);
-            return lStep;
-        });
+    return RunOnKey(sKeyPath, TransactionEnum::Read, AtUsers([] { return ERROR_NO_MORE_ITEMS; }),
+                    [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
+                    {
+                        sqlite3_int64 iId = 0;
+                        LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, false);
+                        RegistryValue oFound;
+                        if (lStep == ERROR_SUCCESS)
+                            lStep = oHive.EnumValue(iId, dwIndex, oFound);
+                        if (lStep == ERROR_SUCCESS)
+                            oValue = std::move(oFound);
+                        return lStep;
+                    });
 }
 
 LSTATUS SqliteRegistryStore::ListKey(std::u16string_view sKeyPath,
                                      std::vector<std::u16string>& vsSubKeys,
                                      std::vector<RegistryValue>& voValues) const
 {
-    RegistryPath oPath;
-    LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-    {
-        vsSubKeys = ListUserHives();
-        voValues.clear();
-        return ERROR_SUCCESS;
-    }
-    Hive* pHive = nullptr;
-    if ((lResult = FindHive(oPath, pHive)) != ERROR_SUCCESS)
-        return lResult;
-    const std::string sPath = PathBlob(oPath.GetComponents(), oPath.GetComponents().size());
-    return pHive->Run(
-        [&](Hive& oHive) -> LSTATUS
-        {
-            Hive::Transaction oTransaction(oHive, false);
-            if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                return oTransaction.GetBeginResult();
-            sqlite3_int64 iId = 0;
-            std::vector<std::u16string> vsKeys;
-            std::vector<RegistryValue> voFound;
-            LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, false);
-            if (lStep == ERROR_SUCCESS)
-                lStep = oHive.ListSubKeys(iId, vsKeys);
-            if (lStep == ERROR_SUCCESS)
-                lStep = oHive.ListValues(iId, voFound);
-            if (lStep == ERROR_SUCCESS)
-            {
-                vsSubKeys = std::move(vsKeys);
-                voValues = std::move(voFound);
-            }
-            return lStep;
-        });
+    return RunOnKey(sKeyPath, TransactionEnum::Read,
+                    AtUsers(
+                        [&]() -> LSTATUS
+                        {
+                            vsSubKeys = ListUserHives();
+                            voValues.clear();
+                            return ERROR_SUCCESS;
+                        }),
+                    [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
+                    {
+                        sqlite3_int64 iId = 0;
+                        std::vector<std::u16string> vsKeys;
+                        std::vector<RegistryValue> voFound;
+                        LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, false);
+                        if (lStep == ERROR_SUCCESS)
+                            lStep = oHive.ListSubKeys(iId, vsKeys);
+                        if (lStep == ERROR_SUCCESS)
+                            lStep = oHive.ListValues(iId, voFound);
+                        if (lStep == ERROR_SUCCESS)
+                        {
+                            vsSubKeys = std::move(vsKeys);
+                            voValues = std::move(voFound);
+                        }
+                        return lStep;
+                    });
 }
 
 LSTATUS SqliteRegistryStore::QueryValue(std::u16string_view sKeyPath, std::u16string_view sName,
                                         DWORD& dwType, std::vector<std::uint8_t>& vbData) const
 {
-    RegistryPath oPath;
-    LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-        return ERROR_FILE_NOT_FOUND;
-    Hive* pHive = nullptr;
-    if ((lResult = FindHive(oPath, pHive)) != ERROR_SUCCESS)
-        return lResult;
-    const std::string sPath = PathBlob(oPath.GetComponents(), oPath.GetComponents().size());
-    return pHive->Run(
-        [&](Hive& oHive) -> LSTATUS
-        {
-            DWORD dwFound = 0;
-            std::vector<std::uint8_t> vbFound;
-            const LSTATUS lStep = oHive.QueryValue(sPath, sName, dwFound, vbFound);
-            if (lStep == ERROR_SUCCESS)
-            {
-                dwType = dwFound;
-                vbData = std::move(vbFound);
-            }
-            return lStep;
-        });
+    // One statement: no transaction of its own.
+    return RunOnKey(sKeyPath, TransactionEnum::None, AtUsers([] { return ERROR_FILE_NOT_FOUND; }),
+                    [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
+                    {
+                        DWORD dwFound = 0;
+                        std::vector<std::uint8_t> vbFound;
+                        const LSTATUS lStep = oHive.QueryValue(sPath, sName, dwFound, vbFound);
+                        if (lStep == ERROR_SUCCESS)
+                        {
+                            dwType = dwFound;
+                            vbData = std::move(vbFound);
+                        }
+                        return lStep;
+                    });
 }
 
 LSTATUS SqliteRegistryStore::QueryMultipleValues(std::u16string_view sKeyPath,
                                                  std::span<const std::u16string_view> vsNames,
                                                  std::vector<RegistryValue>& voValues) const
 {
-    RegistryPath oPath;
-    LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-        return vsNames.empty() ? ERROR_SUCCESS : ERROR_CANTREAD;
-    Hive* pHive = nullptr;
-    if ((lResult = FindHive(oPath, pHive)) != ERROR_SUCCESS)
-        return lResult;
-    const std::string sPath = PathBlob(oPath.GetComponents(), oPath.GetComponents().size());
-    return pHive->Run(
-        [&](Hive& oHive) -> LSTATUS
-        {
-            // One read transaction: every value comes from the same state.
-            Hive::Transaction oTransaction(oHive, false);
-            if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                return oTransaction.GetBeginResult();
-            sqlite3_int64 iId = 0;
-            LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, false);
-            if (lStep != ERROR_SUCCESS)
-                return lStep;
-            std::vector<RegistryValue> voFound(vsNames.size());
-            for (std::size_t i = 0; i < vsNames.size(); ++i)
-            {
-                lStep = oHive.QueryValue(sPath, vsNames[i], voFound[i].dwType, voFound[i].vbData);
-                if (lStep != ERROR_SUCCESS)
-                    return lStep == ERROR_FILE_NOT_FOUND ? ERROR_CANTREAD : lStep;
-                voFound[i].sName.assign(vsNames[i]);
-            }
-            voValues = std::move(voFound);
-            return oTransaction.Commit();
-        });
+    // One read transaction: every value comes from the same state.
+    return RunOnKey(sKeyPath, TransactionEnum::Read,
+                    AtUsers([&] { return vsNames.empty() ? ERROR_SUCCESS : ERROR_CANTREAD; }),
+                    [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
+                    {
+                        sqlite3_int64 iId = 0;
+                        LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, false);
+                        if (lStep != ERROR_SUCCESS)
+                            return lStep;
+                        std::vector<RegistryValue> voFound(vsNames.size());
+                        for (std::size_t i = 0; i < vsNames.size(); ++i)
+                        {
+                            lStep = oHive.QueryValue(sPath, vsNames[i], voFound[i].dwType,
+                                                     voFound[i].vbData);
+                            if (lStep != ERROR_SUCCESS)
+                                return lStep == ERROR_FILE_NOT_FOUND ? ERROR_CANTREAD : lStep;
+                            voFound[i].sName.assign(vsNames[i]);
+                        }
+                        voValues = std::move(voFound);
+                        return ERROR_SUCCESS;
+                    });
 }
 
 LSTATUS SqliteRegistryStore::SetValue(std::u16string_view sKeyPath, std::u16string_view sName,
@@ -1319,26 +1300,19 @@ LSTATUS SqliteRegistryStore::SetValue(std::u16string_view sKeyPath, std::u16stri
 LSTATUS SqliteRegistryStore::SetMultipleValues(std::u16string_view sKeyPath,
                                                std::span<const RegistryValue> voValues)
 {
-    RegistryPath oPath;
-    LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    for (const RegistryValue& oValue : voValues)
-        if (oValue.sName.size() > RegistryPath::s_cchMaxValueName)
-            return ERROR_INVALID_PARAMETER;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-        return ERROR_ACCESS_DENIED;
-    Hive* pHive = nullptr;
-    if ((lResult = FindHive(oPath, pHive)) != ERROR_SUCCESS)
-        return lResult;
-    return pHive->Run(
-        [&](Hive& oHive) -> LSTATUS
+    return RunOnKey(
+        sKeyPath, TransactionEnum::Write,
+        [&](const RegistryPath& oPath) -> std::optional<LSTATUS>
         {
-            if (oHive.IsReadOnly())
+            for (const RegistryValue& oValue : voValues)
+                if (oValue.sName.size() > RegistryPath::s_cchMaxValueName)
+                    return ERROR_INVALID_PARAMETER;
+            if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
                 return ERROR_ACCESS_DENIED;
-            Hive::Transaction oTransaction(oHive, true);
-            if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                return oTransaction.GetBeginResult();
+            return std::nullopt;
+        },
+        [&](Hive& oHive, const RegistryPath& oPath, const std::string&) -> LSTATUS
+        {
             sqlite3_int64 iId = 0;
             bool fVolatile = false;
             bool fCreated = false;
@@ -1349,109 +1323,69 @@ LSTATUS SqliteRegistryStore::SetMultipleValues(std::u16string_view sKeyPath,
                                           voValues[i].vbData);
             if (lStep == ERROR_SUCCESS)
                 lStep = oHive.TouchKey(iId);
-            if (lStep == ERROR_SUCCESS)
-                lStep = oTransaction.Commit();
             return lStep;
         });
 }
 
 LSTATUS SqliteRegistryStore::DeleteValue(std::u16string_view sKeyPath, std::u16string_view sName)
 {
-    RegistryPath oPath;
-    LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-        return ERROR_FILE_NOT_FOUND;
-    Hive* pHive = nullptr;
-    if ((lResult = FindHive(oPath, pHive)) != ERROR_SUCCESS)
-        return lResult;
-    const std::string sPath = PathBlob(oPath.GetComponents(), oPath.GetComponents().size());
-    return pHive->Run(
-        [&](Hive& oHive) -> LSTATUS
-        {
-            if (oHive.IsReadOnly())
-                return ERROR_ACCESS_DENIED;
-            Hive::Transaction oTransaction(oHive, true);
-            if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                return oTransaction.GetBeginResult();
-            sqlite3_int64 iId = 0;
-            LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, true);
-            if (lStep == ERROR_SUCCESS)
-                lStep = oHive.DeleteValue(iId, sName);
-            if (lStep == ERROR_SUCCESS)
-                lStep = oHive.TouchKey(iId);
-            if (lStep == ERROR_SUCCESS)
-                lStep = oTransaction.Commit();
-            return lStep;
-        });
+    return RunOnKey(sKeyPath, TransactionEnum::Write, AtUsers([] { return ERROR_FILE_NOT_FOUND; }),
+                    [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
+                    {
+                        sqlite3_int64 iId = 0;
+                        LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, true);
+                        if (lStep == ERROR_SUCCESS)
+                            lStep = oHive.DeleteValue(iId, sName);
+                        if (lStep == ERROR_SUCCESS)
+                            lStep = oHive.TouchKey(iId);
+                        return lStep;
+                    });
 }
+
+namespace
+{
+
+// HKEY_USERS and the hive roots are never deleted.
+std::optional<LSTATUS> RefuseHiveRoots(const RegistryPath& oPath)
+{
+    if (oPath.GetHive() == RegistryPath::HiveEnum::Users || oPath.IsHiveRoot())
+        return ERROR_ACCESS_DENIED;
+    return std::nullopt;
+}
+
+}  // namespace
 
 LSTATUS SqliteRegistryStore::DeleteKey(std::u16string_view sKeyPath)
 {
-    RegistryPath oPath;
-    LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users || oPath.IsHiveRoot())
-        return ERROR_ACCESS_DENIED;
-    Hive* pHive = nullptr;
-    if ((lResult = FindHive(oPath, pHive)) != ERROR_SUCCESS)
-        return lResult;
-    const std::string sPath = PathBlob(oPath.GetComponents(), oPath.GetComponents().size());
-    return pHive->Run(
-        [&](Hive& oHive) -> LSTATUS
-        {
-            if (oHive.IsReadOnly())
-                return ERROR_ACCESS_DENIED;
-            Hive::Transaction oTransaction(oHive, true);
-            if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                return oTransaction.GetBeginResult();
-            sqlite3_int64 iId = 0;
-            bool fAny = false;
-            LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, true);
-            if (lStep == ERROR_SUCCESS)
-                lStep = oHive.HasSubKey(iId, fAny, true);
-            if (lStep == ERROR_SUCCESS && fAny)
-                lStep = ERROR_ACCESS_DENIED;
-            if (lStep == ERROR_SUCCESS)
-                lStep = oHive.Step(kDeleteKeyValues, iId);
-            if (lStep == ERROR_SUCCESS)
-                lStep = oHive.Step(kDeleteKey, iId);
-            if (lStep == ERROR_SUCCESS)
-                lStep = oTransaction.Commit();
-            return lStep;
-        });
+    return RunOnKey(sKeyPath, TransactionEnum::Write, RefuseHiveRoots,
+                    [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
+                    {
+                        sqlite3_int64 iId = 0;
+                        bool fAny = false;
+                        LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, true);
+                        if (lStep == ERROR_SUCCESS)
+                            lStep = oHive.HasSubKey(iId, fAny, true);
+                        if (lStep == ERROR_SUCCESS && fAny)
+                            lStep = ERROR_ACCESS_DENIED;
+                        if (lStep == ERROR_SUCCESS)
+                            lStep = oHive.Step(kDeleteKeyValues, iId);
+                        if (lStep == ERROR_SUCCESS)
+                            lStep = oHive.Step(kDeleteKey, iId);
+                        return lStep;
+                    });
 }
 
 LSTATUS SqliteRegistryStore::DeleteTree(std::u16string_view sKeyPath)
 {
-    RegistryPath oPath;
-    LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users || oPath.IsHiveRoot())
-        return ERROR_ACCESS_DENIED;
-    Hive* pHive = nullptr;
-    if ((lResult = FindHive(oPath, pHive)) != ERROR_SUCCESS)
-        return lResult;
-    const std::string sPath = PathBlob(oPath.GetComponents(), oPath.GetComponents().size());
-    return pHive->Run(
-        [&](Hive& oHive) -> LSTATUS
-        {
-            if (oHive.IsReadOnly())
-                return ERROR_ACCESS_DENIED;
-            Hive::Transaction oTransaction(oHive, true);
-            if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                return oTransaction.GetBeginResult();
-            sqlite3_int64 iId = 0;
-            LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, true);
-            if (lStep == ERROR_SUCCESS)
-                lStep = oHive.DeleteTreeRows(sPath);
-            if (lStep == ERROR_SUCCESS)
-                lStep = oTransaction.Commit();
-            return lStep;
-        });
+    return RunOnKey(sKeyPath, TransactionEnum::Write, RefuseHiveRoots,
+                    [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
+                    {
+                        sqlite3_int64 iId = 0;
+                        LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, true);
+                        if (lStep == ERROR_SUCCESS)
+                            lStep = oHive.DeleteTreeRows(sPath);
+                        return lStep;
+                    });
 }
 
 LSTATUS SqliteRegistryStore::CopyTree(std::u16string_view sSourcePath,
@@ -1491,18 +1425,15 @@ LSTATUS SqliteRegistryStore::CopyTree(std::u16string_view sSourcePath,
         return pSourceHive->Run(
             [&](Hive& oHive) -> LSTATUS
             {
-                if (oHive.IsReadOnly())
-                    return ERROR_ACCESS_DENIED;
-                Hive::Transaction oTransaction(oHive, true);
-                if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                    return oTransaction.GetBeginResult();
-                std::vector<SnapshotKey> voKeys;
-                LSTATUS lStep = oHive.Snapshot(sSource, voKeys);
-                if (lStep == ERROR_SUCCESS)
-                    lStep = fnWrite(oHive, voKeys);
-                if (lStep == ERROR_SUCCESS)
-                    lStep = oTransaction.Commit();
-                return lStep;
+                return oHive.InTransaction(true,
+                                           [&]() -> LSTATUS
+                                           {
+                                               std::vector<SnapshotKey> voKeys;
+                                               LSTATUS lStep = oHive.Snapshot(sSource, voKeys);
+                                               if (lStep == ERROR_SUCCESS)
+                                                   lStep = fnWrite(oHive, voKeys);
+                                               return lStep;
+                                           });
             });
     }
 
@@ -1511,28 +1442,12 @@ LSTATUS SqliteRegistryStore::CopyTree(std::u16string_view sSourcePath,
     std::vector<SnapshotKey> voKeys;
     lResult = pSourceHive->Run(
         [&](Hive& oHive) -> LSTATUS
-        {
-            Hive::Transaction oTransaction(oHive, false);
-            if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                return oTransaction.GetBeginResult();
-            const LSTATUS lStep = oHive.Snapshot(sSource, voKeys);
-            return lStep == ERROR_SUCCESS ? oTransaction.Commit() : lStep;
-        });
+        { return oHive.InTransaction(false, [&] { return oHive.Snapshot(sSource, voKeys); }); });
     if (lResult != ERROR_SUCCESS)
         return lResult;
     return pDestinationHive->Run(
         [&](Hive& oHive) -> LSTATUS
-        {
-            if (oHive.IsReadOnly())
-                return ERROR_ACCESS_DENIED;
-            Hive::Transaction oTransaction(oHive, true);
-            if (oTransaction.GetBeginResult() != ERROR_SUCCESS)
-                return oTransaction.GetBeginResult();
-            LSTATUS lStep = fnWrite(oHive, voKeys);
-            if (lStep == ERROR_SUCCESS)
-                lStep = oTransaction.Commit();
-            return lStep;
-        });
+        { return oHive.InTransaction(true, [&] { return fnWrite(oHive, voKeys); }); });
 }
 
 }  // namespace platform

@@ -101,6 +101,21 @@ private:
     /// Names of the user hives that have a database.
     std::vector<std::u16string> ListUserHives() const;
 
+    /// The transaction an operation on one key runs in.
+    enum class TransactionEnum
+    {
+        None,   ///< one statement, or the operation opens its own
+        Read,   ///< a read transaction
+        Write,  ///< a write transaction; refused on a hive that may not be written
+    };
+    /// Parses sKeyPath; fnAnswer(path) answers the call without a hive when it
+    /// returns a status (HKEY_USERS itself, refused paths); otherwise runs
+    /// fn(hive, path, path blob) under the hive's lock in the transaction
+    /// given, which commits when fn succeeds.
+    template <class Answer, class Fn>
+    LSTATUS RunOnKey(std::u16string_view sKeyPath, TransactionEnum eTransaction, Answer&& fnAnswer,
+                     Fn&& fn) const;
+
     Options m_oOptions;
     mutable std::mutex m_mtxHives;  ///< guards m_mapHives
     mutable std::map<std::u16string, std::unique_ptr<Hive>>
