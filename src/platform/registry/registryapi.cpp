@@ -143,6 +143,15 @@ bool Grants(const KeyHandle& oHandle, REGSAM samNeeded)
     return (oHandle.samGranted & samNeeded) == samNeeded;
 }
 
+// The handle of hKey when it grants the rights needed.
+LSTATUS ResolveGranting(HKEY hKey, REGSAM samNeeded, KeyHandle& oHandle)
+{
+    const LSTATUS lResult = Resolve(hKey, oHandle);
+    if (lResult == ERROR_SUCCESS && !Grants(oHandle, samNeeded))
+        return ERROR_ACCESS_DENIED;
+    return lResult;
+}
+
 std::u16string Join(const std::u16string& sPath, std::u16string_view sSubKey)
 {
     if (sSubKey.empty())
@@ -164,13 +173,29 @@ LSTATUS Canonical(const std::u16string& sPath, std::u16string& sCanonical)
     return lResult;
 }
 
+// Whether the key of an opened handle was deleted since.
+bool IsDeleted(const KeyHandle& oHandle)
+{
+    return !oHandle.fPredefined && IRegistryStore::Default().OpenKey(
+                                       oHandle.sPath, KEY_QUERY_VALUE) == ERROR_FILE_NOT_FOUND;
+}
+
 // A handle's key that is gone answers ERROR_KEY_DELETED.
 LSTATUS KeyDeletedOr(const KeyHandle& oHandle, LSTATUS lResult)
 {
-    if (lResult == ERROR_FILE_NOT_FOUND && !oHandle.fPredefined &&
-        IRegistryStore::Default().OpenKey(oHandle.sPath, KEY_QUERY_VALUE) == ERROR_FILE_NOT_FOUND)
+    if (lResult == ERROR_FILE_NOT_FOUND && IsDeleted(oHandle))
         return ERROR_KEY_DELETED;
     return lResult;
+}
+
+// The parent's handle and the canonical path of its subkey.
+LSTATUS ResolveSubKey(HKEY hParent, std::u16string_view sSubKey, KeyHandle& oParent,
+                      std::u16string& sPath)
+{
+    const LSTATUS lResult = Resolve(hParent, oParent);
+    if (lResult != ERROR_SUCCESS)
+        return lResult;
+    return Canonical(Join(oParent.sPath, sSubKey), sPath);
 }
 
 // Opens a key for a new handle; MAXIMUM_ALLOWED gets every right the hive
@@ -215,11 +240,9 @@ LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubKey, DWORD dwOpt
     if (phResult == nullptr)
         return ERROR_INVALID_PARAMETER;
     KeyHandle oParent;
-    LSTATUS lResult = Resolve(hParent, oParent);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
     std::u16string sPath;
-    if ((lResult = Canonical(Join(oParent.sPath, sSubKey), sPath)) != ERROR_SUCCESS)
+    LSTATUS lResult = ResolveSubKey(hParent, sSubKey, oParent, sPath);
+    if (lResult != ERROR_SUCCESS)
         return lResult;
 
     IRegistryStore& oStore = IRegistryStore::Default();
@@ -230,8 +253,7 @@ LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubKey, DWORD dwOpt
     {
         if (!Grants(oParent, KEY_CREATE_SUB_KEY))
             return ERROR_ACCESS_DENIED;
-        if (!oParent.fPredefined &&
-            oStore.OpenKey(oParent.sPath, KEY_QUERY_VALUE) == ERROR_FILE_NOT_FOUND)
+        if (IsDeleted(oParent))
             return ERROR_KEY_DELETED;
         bool fCreated = false;
         samGranted = RegistryMapAccess(samDesired);
@@ -259,11 +281,9 @@ LSTATUS RegistryOpenKey(HKEY hParent, std::u16string_view sSubKey, REGSAM samDes
     if (phResult == nullptr)
         return ERROR_INVALID_PARAMETER;
     KeyHandle oParent;
-    LSTATUS lResult = Resolve(hParent, oParent);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
     std::u16string sPath;
-    if ((lResult = Canonical(Join(oParent.sPath, sSubKey), sPath)) != ERROR_SUCCESS)
+    LSTATUS lResult = ResolveSubKey(hParent, sSubKey, oParent, sPath);
+    if (lResult != ERROR_SUCCESS)
         return lResult;
     REGSAM samGranted = 0;
     if ((lResult = OpenForHandle(sPath, samDesired, samGranted)) != ERROR_SUCCESS)
@@ -308,9 +328,7 @@ LSTATUS RegistryQueryValue(HKEY hKey, std::u16string_view sName, DWORD* pdwType,
         return ERROR_INVALID_PARAMETER;
     }
     KeyHandle oHandle;
-    LSTATUS lResult = Resolve(hKey, oHandle);
-    if (lResult == ERROR_SUCCESS && !Grants(oHandle, KEY_QUERY_VALUE))
-        lResult = ERROR_ACCESS_DENIED;
+    LSTATUS lResult = ResolveGranting(hKey, KEY_QUERY_VALUE, oHandle);
     if (lResult != ERROR_SUCCESS)
     {
         oProbe.fValid = false;
@@ -358,15 +376,12 @@ LSTATUS RegistrySetValue(HKEY hKey, std::u16string_view sName, DWORD dwType, con
     if (pbData == nullptr && cbData != 0)
         return ERROR_INVALID_PARAMETER;
     KeyHandle oHandle;
-    LSTATUS lResult = Resolve(hKey, oHandle);
+    LSTATUS lResult = ResolveGranting(hKey, KEY_SET_VALUE, oHandle);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    if (!Grants(oHandle, KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     IRegistryStore& oStore = IRegistryStore::Default();
     // The store would create a missing key; a handle's deleted key stays gone.
-    if (!oHandle.fPredefined &&
-        oStore.OpenKey(oHandle.sPath, KEY_QUERY_VALUE) == ERROR_FILE_NOT_FOUND)
+    if (IsDeleted(oHandle))
         return ERROR_KEY_DELETED;
     lResult = oStore.SetValue(oHandle.sPath, sName, dwType,
                               std::span<const std::uint8_t>(pbData, pbData ? cbData : 0));
@@ -378,11 +393,9 @@ LSTATUS RegistryDeleteValue(HKEY hKey, std::u16string_view sName)
 {
     ForgetProbes();
     KeyHandle oHandle;
-    LSTATUS lResult = Resolve(hKey, oHandle);
+    LSTATUS lResult = ResolveGranting(hKey, KEY_SET_VALUE, oHandle);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    if (!Grants(oHandle, KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     lResult = IRegistryStore::Default().DeleteValue(oHandle.sPath, sName);
     NoteChange();
     return KeyDeletedOr(oHandle, lResult);
@@ -435,11 +448,9 @@ LSTATUS RegistryEnumKey(HKEY hKey, DWORD dwIndex, WCHAR* pszName, DWORD* pcchNam
     if (pszName == nullptr || pcchName == nullptr)
         return ERROR_INVALID_PARAMETER;
     KeyHandle oHandle;
-    LSTATUS lResult = Resolve(hKey, oHandle);
+    LSTATUS lResult = ResolveGranting(hKey, KEY_ENUMERATE_SUB_KEYS, oHandle);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    if (!Grants(oHandle, KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
     std::u16string sName;
     lResult = IRegistryStore::Default().EnumKey(oHandle.sPath, dwIndex, sName);
     if (lResult != ERROR_SUCCESS)
@@ -458,11 +469,9 @@ LSTATUS RegistryEnumValue(HKEY hKey, DWORD dwIndex, WCHAR* pszName, DWORD* pcchN
     if (pszName == nullptr || pcchName == nullptr || (pbData != nullptr && pcbData == nullptr))
         return ERROR_INVALID_PARAMETER;
     KeyHandle oHandle;
-    LSTATUS lResult = Resolve(hKey, oHandle);
+    LSTATUS lResult = ResolveGranting(hKey, KEY_QUERY_VALUE, oHandle);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    if (!Grants(oHandle, KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     RegistryValue oValue;
     lResult = IRegistryStore::Default().EnumValue(oHandle.sPath, dwIndex, oValue);
     if (lResult != ERROR_SUCCESS)
@@ -489,11 +498,9 @@ LSTATUS RegistryQueryInfoKey(HKEY hKey, DWORD* pcSubKeys, DWORD* pcchMaxSubKeyLe
 {
     ForgetProbes();
     KeyHandle oHandle;
-    LSTATUS lResult = Resolve(hKey, oHandle);
+    LSTATUS lResult = ResolveGranting(hKey, KEY_QUERY_VALUE, oHandle);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    if (!Grants(oHandle, KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     RegistryKeyInfo oInfo;
     lResult = IRegistryStore::Default().QueryKeyInfo(oHandle.sPath, oInfo);
     if (lResult != ERROR_SUCCESS)
@@ -524,9 +531,7 @@ LSTATUS RegistryQueryMultipleValues(HKEY hKey, VALENTW* aoValues, DWORD nValues,
         return ERROR_INVALID_PARAMETER;
     }
     KeyHandle oHandle;
-    LSTATUS lResult = Resolve(hKey, oHandle);
-    if (lResult == ERROR_SUCCESS && !Grants(oHandle, KEY_QUERY_VALUE))
-        lResult = ERROR_ACCESS_DENIED;
+    LSTATUS lResult = ResolveGranting(hKey, KEY_QUERY_VALUE, oHandle);
     if (lResult != ERROR_SUCCESS)
     {
         oProbe.fValid = false;
