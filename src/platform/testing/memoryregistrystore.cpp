@@ -120,6 +120,14 @@ void Merge(MemoryRegistryStore::Node& oDestination, const MemoryRegistryStore::N
     }
 }
 
+// The name of a path's hive in the set of read-only hives: the upper-cased
+// user, "" for the machine.
+std::u16string HiveName(const RegistryPath& oPath)
+{
+    return oPath.GetHive() == RegistryPath::HiveEnum::Machine ? std::u16string()
+                                                              : RegistryPath::Fold(oPath.GetUser());
+}
+
 void DropVolatile(MemoryRegistryStore::Node& oNode)
 {
     for (auto it = oNode.mapChildren.begin(); it != oNode.mapChildren.end();)
@@ -157,9 +165,7 @@ MemoryRegistryStore::Node& MemoryRegistryStore::HiveRoot(const RegistryPath& oPa
 
 bool MemoryRegistryStore::IsReadOnly(const RegistryPath& oPath) const
 {
-    return m_setReadOnlyHives.count(oPath.GetHive() == RegistryPath::HiveEnum::Machine
-                                        ? std::u16string()
-                                        : RegistryPath::Fold(oPath.GetUser())) != 0;
+    return m_setReadOnlyHives.count(HiveName(oPath)) != 0;
 }
 
 MemoryRegistryStore::Node* MemoryRegistryStore::Find(const RegistryPath& oPath) const
@@ -418,30 +424,15 @@ LSTATUS MemoryRegistryStore::DeleteValue(std::u16string_view sKeyPath, std::u16s
 
 LSTATUS MemoryRegistryStore::DeleteKey(std::u16string_view sKeyPath)
 {
-    RegistryPath oPath;
-    const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users || oPath.IsHiveRoot())
-        return ERROR_ACCESS_DENIED;
-    std::lock_guard<std::mutex> oLock(m_mtx);
-    if (IsReadOnly(oPath))
-        return ERROR_ACCESS_DENIED;
-    Node* poNode = Find(oPath);
-    if (poNode == nullptr)
-        return ERROR_FILE_NOT_FOUND;
-    if (!poNode->mapChildren.empty())
-        return ERROR_ACCESS_DENIED;
-    std::vector<std::u16string> vsParent(oPath.GetComponents().begin(),
-                                         oPath.GetComponents().end() - 1);
-    Node* poParent = &HiveRoot(oPath);
-    for (const std::u16string& sComponent : vsParent)
-        poParent = poParent->mapChildren.at(RegistryPath::Fold(sComponent)).get();
-    poParent->mapChildren.erase(RegistryPath::Fold(oPath.GetComponents().back()));
-    return ERROR_SUCCESS;
+    return RemoveKey(sKeyPath, false);
 }
 
 LSTATUS MemoryRegistryStore::DeleteTree(std::u16string_view sKeyPath)
+{
+    return RemoveKey(sKeyPath, true);
+}
+
+LSTATUS MemoryRegistryStore::RemoveKey(std::u16string_view sKeyPath, bool fWithSubKeys)
 {
     RegistryPath oPath;
     const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
@@ -452,8 +443,11 @@ LSTATUS MemoryRegistryStore::DeleteTree(std::u16string_view sKeyPath)
     std::lock_guard<std::mutex> oLock(m_mtx);
     if (IsReadOnly(oPath))
         return ERROR_ACCESS_DENIED;
-    if (Find(oPath) == nullptr)
+    const Node* poNode = Find(oPath);
+    if (poNode == nullptr)
         return ERROR_FILE_NOT_FOUND;
+    if (!fWithSubKeys && !poNode->mapChildren.empty())
+        return ERROR_ACCESS_DENIED;
     Node* poParent = &HiveRoot(oPath);
     const auto& vsComponents = oPath.GetComponents();
     for (std::size_t i = 0; i + 1 < vsComponents.size(); ++i)
@@ -506,9 +500,7 @@ void MemoryRegistryStore::SetHiveReadOnly(std::u16string_view sHivePath, bool fR
     if (RegistryPath::Parse(sHivePath, oPath) != ERROR_SUCCESS ||
         oPath.GetHive() == RegistryPath::HiveEnum::Users)
         return;
-    const std::u16string sHive = oPath.GetHive() == RegistryPath::HiveEnum::Machine
-                                     ? std::u16string()
-                                     : RegistryPath::Fold(oPath.GetUser());
+    const std::u16string sHive = HiveName(oPath);
     std::lock_guard<std::mutex> oLock(m_mtx);
     if (fReadOnly)
         m_setReadOnlyHives.insert(sHive);

@@ -67,6 +67,8 @@ private:
     Node& HiveRoot(const RegistryPath& oPath) const;
     bool IsReadOnly(const RegistryPath& oPath) const;
     Node* Find(const RegistryPath& oPath) const;
+    /// Deletes a key: with its subkeys, or only when it has none.
+    LSTATUS RemoveKey(std::u16string_view sKeyPath, bool fWithSubKeys);
 
     mutable std::mutex m_mtx;
     std::unique_ptr<Node> m_poMachine;
