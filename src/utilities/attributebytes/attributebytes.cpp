@@ -116,10 +116,9 @@ void AttributeBytes::GetAttributeBytesState(ByteBuffer& oOut) const
 
 void AttributeBytes::AppendAttributeBytesState(ByteBuffer& oOut) const
 {
-    AttributeBytesWire::AppendGuard oGuard(oOut);
-    m_poId->AppendTypeAndIdentifierState(oOut);
-    m_poValue->AppendTypeAndValueState(oOut);
-    oGuard.Commit();
+    AttributeBytesWriter oWriter(oOut);
+    WriteAttributeBytesState(oWriter);
+    oWriter.Commit();
 }
 
 void AttributeBytes::ImportAttributeBytesState(const ByteBuffer& oState)

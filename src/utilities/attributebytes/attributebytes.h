@@ -71,6 +71,12 @@ public:
     void GetAttributeBytesState(ByteBuffer& oOut) const;
     /// Appends the item's bytes to `oOut`; on failure `oOut` is unchanged.
     void AppendAttributeBytesState(ByteBuffer& oOut) const;
+    /// Writes the item's bytes through the writer of a larger state.
+    void WriteAttributeBytesState(AttributeBytesWriter& oWriter) const
+    {
+        m_poId->WriteTypeAndIdentifierState(oWriter);
+        m_poValue->WriteTypeAndValueState(oWriter);
+    }
     /// Reads an identifier part and then a value part from the start of
     /// `oState`; bytes after the value are ignored. The new identifier
     /// replaces the old one as soon as it is read, so a failure in the value

@@ -30,9 +30,9 @@ CVString AttributeBytesBooleanValue::GetDumpDisplayString(bool /*bFlag*/) const
                             m_bValue ? u"TRUE" : u"FALSE");
 }
 
-void AttributeBytesBooleanValue::AppendValueState(ByteBuffer& oOut) const
+void AttributeBytesBooleanValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendU8(oOut, m_bValue ? 1 : 0);
+    *ReserveValuePart(oWriter, ABVTE_BOOLEAN, 1) = m_bValue ? 1 : 0;
 }
 
 void AttributeBytesBooleanValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

@@ -30,10 +30,12 @@ CVString AttributeBytesCapabilityId::GetDumpDisplayString(bool /*bFlag*/) const
                             m_iFeatureId, m_iFeatureId, m_sCapabilityType, m_sCapabilityType);
 }
 
-void AttributeBytesCapabilityId::AppendIdentifierState(ByteBuffer& oOut) const
+void AttributeBytesCapabilityId::WriteIdentifierPart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendI16(oOut, m_sCapabilityType);
-    AttributeBytesWire::AppendI32(oOut, m_iFeatureId);
+    BYTE* pbOut = oWriter.Reserve(7);
+    *pbOut = ABIDE_CAPABILITY;
+    pbOut = AttributeBytesWire::Put(pbOut + 1, m_sCapabilityType);
+    AttributeBytesWire::Put(pbOut, m_iFeatureId);
 }
 
 void AttributeBytesCapabilityId::WalkBufferToSetIdentifier(const BYTE*& pbCursor,

@@ -31,11 +31,13 @@ CVString AttributeBytesDataBlobValue::GetDumpDisplayString(bool /*bFlag*/) const
                             static_cast<std::uint32_t>(m_oValue.size()));
 }
 
-void AttributeBytesDataBlobValue::AppendValueState(ByteBuffer& oOut) const
+void AttributeBytesDataBlobValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
     AttributeBytesWire::CheckFitsU32(m_oValue.size());
-    AttributeBytesWire::AppendU32(oOut, static_cast<std::uint32_t>(m_oValue.size()));
-    oOut.insert(oOut.end(), m_oValue.begin(), m_oValue.end());
+    BYTE* pbOut = ReserveValuePart(oWriter, ABVTE_DATABLOB, 4 + m_oValue.size());
+    pbOut = AttributeBytesWire::Put(pbOut, static_cast<std::uint32_t>(m_oValue.size()));
+    if (!m_oValue.empty())
+        std::memcpy(pbOut, m_oValue.data(), m_oValue.size());
 }
 
 void AttributeBytesDataBlobValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

@@ -51,7 +51,7 @@ public:
 
 protected:
     /// Throws `ExceptionInvalidArgument` for more bytes than a u32 counts.
-    void AppendValueState(ByteBuffer& oOut) const override;
+    void WriteValuePart(AttributeBytesWriter& oWriter) const override;
     void WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining) override;
 
 private:

@@ -30,9 +30,9 @@ CVString AttributeBytesDateTimeValue::GetDumpDisplayString(bool bFlag) const
                             m_oValue.GetDumpDisplayString(bFlag));
 }
 
-void AttributeBytesDateTimeValue::AppendValueState(ByteBuffer& oOut) const
+void AttributeBytesDateTimeValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendI64(oOut, m_oValue.GetAsTime64());
+    AttributeBytesWire::Put(ReserveValuePart(oWriter, ABVTE_DATETIME, 8), m_oValue.GetAsTime64());
 }
 
 void AttributeBytesDateTimeValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

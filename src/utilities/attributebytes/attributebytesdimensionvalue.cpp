@@ -30,10 +30,10 @@ CVString AttributeBytesDimensionValue::GetDumpDisplayString(bool bFlag) const
                             m_oValue.GetDumpDisplayString(bFlag));
 }
 
-void AttributeBytesDimensionValue::AppendValueState(ByteBuffer& oOut) const
+void AttributeBytesDimensionValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendI32(oOut,
-                                  AttributeBytesWire::GetStoredThousandthsOfMillimetre(m_oValue));
+    const std::int32_t iValue = AttributeBytesWire::GetStoredThousandthsOfMillimetre(m_oValue);
+    AttributeBytesWire::Put(ReserveValuePart(oWriter, ABVTE_DIMENSION, 4), iValue);
 }
 
 void AttributeBytesDimensionValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

@@ -30,9 +30,11 @@ CVString AttributeBytesFeatureId::GetDumpDisplayString(bool /*bFlag*/) const
                             m_iFeatureId);
 }
 
-void AttributeBytesFeatureId::AppendIdentifierState(ByteBuffer& oOut) const
+void AttributeBytesFeatureId::WriteIdentifierPart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendI32(oOut, m_iFeatureId);
+    BYTE* pbOut = oWriter.Reserve(5);
+    *pbOut = ABIDE_FEATURE;
+    AttributeBytesWire::Put(pbOut + 1, m_iFeatureId);
 }
 
 void AttributeBytesFeatureId::WalkBufferToSetIdentifier(const BYTE*& pbCursor, DWORD& dwRemaining)

@@ -45,10 +45,9 @@ DWORD AttributeBytesId::GetTypeAndIdentifierState(BYTE* pbOut, DWORD dwCapacity)
 
 void AttributeBytesId::AppendTypeAndIdentifierState(ByteBuffer& oOut) const
 {
-    AttributeBytesWire::AppendGuard oGuard(oOut);
-    AttributeBytesWire::AppendU8(oOut, static_cast<std::uint8_t>(GetAttributeBytesIdType()));
-    AppendIdentifierState(oOut);
-    oGuard.Commit();
+    AttributeBytesWriter oWriter(oOut);
+    WriteIdentifierPart(oWriter);
+    oWriter.Commit();
 }
 
 AttributeBytesId* AttributeBytesId::WalkBufferToGetTypeAndCreateIdentifier(const BYTE*& pbCursor,
@@ -107,8 +106,8 @@ CVString AttributeBytesId::GetTypeDebugDisplayString() const
 
 ByteBuffer AttributeBytesId::GetIdentifierState() const
 {
-    ByteBuffer oBody;
-    AppendIdentifierState(oBody);
+    ByteBuffer oBody = GetTypeAndIdentifierState();
+    oBody.erase(oBody.begin());  // the type byte
     return oBody;
 }
 

@@ -34,6 +34,8 @@
 
 #include <cstdint>
 
+class AttributeBytesWriter;
+
 /// Abstract base of the eight identifier classes. Identifiers are plain value
 /// objects without shared state, used by one thread at a time. Readers throw
 /// `ExceptionNotEnoughBytesForDesiredDataType` for a field that needs more
@@ -88,6 +90,11 @@ public:
     DWORD GetTypeAndIdentifierState(BYTE* pbOut, DWORD dwCapacity) const;
     /// Appends the identifier part to `oOut`; on failure `oOut` is unchanged.
     void AppendTypeAndIdentifierState(ByteBuffer& oOut) const;
+    /// Writes the identifier part through the writer of a larger state.
+    void WriteTypeAndIdentifierState(AttributeBytesWriter& oWriter) const
+    {
+        WriteIdentifierPart(oWriter);
+    }
 
     /// Reads one identifier part at the cursor, advancing the cursor and the
     /// count of bytes left past what was read; the caller owns the result.
@@ -108,8 +115,8 @@ protected:
 
     /// The body alone.
     virtual ByteBuffer GetIdentifierState() const;
-    /// Appends the body to `oOut`.
-    virtual void AppendIdentifierState(ByteBuffer& oOut) const = 0;
+    /// Writes the identifier part: the type byte, then the body.
+    virtual void WriteIdentifierPart(AttributeBytesWriter& oWriter) const = 0;
     /// Reads the body at the cursor into this object.
     virtual void WalkBufferToSetIdentifier(const BYTE*& pbCursor, DWORD& dwRemaining) = 0;
 

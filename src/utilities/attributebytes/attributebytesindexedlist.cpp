@@ -229,15 +229,16 @@ void AttributeBytesIndexedList::AppendAttributeBytesIndexedListState(ByteBuffer&
 {
     // The bytes of a raw list filled in key order, behind the two marks,
     // written straight into the output.
-    AttributeBytesWire::AppendGuard oGuard(oOut);
-    const std::size_t nStart = oOut.size();
-    AttributeBytesWire::AppendU32(oOut, kIndexedListMark);
-    AttributeBytesWire::AppendU32(oOut, kRawListMark);
+    AttributeBytesWriter oWriter(oOut);
+    oWriter.Expect(8 + 24 * m_oMap.size());  // typical items, grown if need be
+    BYTE* pbMarks = oWriter.Reserve(8);
+    pbMarks = AttributeBytesWire::Put(pbMarks, kIndexedListMark);
+    AttributeBytesWire::Put(pbMarks, kRawListMark);
     for (const auto& oEntry : m_oMap)
-        oEntry.second->AppendAttributeBytesState(oOut);
+        oEntry.second->WriteAttributeBytesState(oWriter);
     // What a raw list's u32 length cannot count could not be read back.
-    AttributeBytesWire::CheckFitsU32(oOut.size() - nStart - 8);
-    oGuard.Commit();
+    AttributeBytesWire::CheckFitsU32(oWriter.GetWritten() - 8);
+    oWriter.Commit();
 }
 
 void AttributeBytesIndexedList::ImportAttributeBytesIndexedListState(const ByteBuffer& oState)

@@ -30,9 +30,9 @@ CVString AttributeBytesIntegerValue::GetDumpDisplayString(bool /*bFlag*/) const
                             m_iValue);
 }
 
-void AttributeBytesIntegerValue::AppendValueState(ByteBuffer& oOut) const
+void AttributeBytesIntegerValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendI32(oOut, m_iValue);
+    AttributeBytesWire::Put(ReserveValuePart(oWriter, ABVTE_INTEGER, 4), m_iValue);
 }
 
 void AttributeBytesIntegerValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

@@ -29,9 +29,11 @@ CVString AttributeBytesListOfValuesItemId::GetDumpDisplayString(bool /*bFlag*/) 
     return CVString::Format(u"%s: index %ld", GetBaseDumpDisplayString(), m_iIndexValue);
 }
 
-void AttributeBytesListOfValuesItemId::AppendIdentifierState(ByteBuffer& oOut) const
+void AttributeBytesListOfValuesItemId::WriteIdentifierPart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendI32(oOut, m_iIndexValue);
+    BYTE* pbOut = oWriter.Reserve(5);
+    *pbOut = ABIDE_LISTOFVALUESITEM;
+    AttributeBytesWire::Put(pbOut + 1, m_iIndexValue);
 }
 
 void AttributeBytesListOfValuesItemId::WalkBufferToSetIdentifier(const BYTE*& pbCursor,

@@ -30,13 +30,14 @@ CVString AttributeBytesListValue::GetDumpDisplayString(bool /*bFlag*/) const
                             m_byKindOfList, m_byKindOfList);
 }
 
-void AttributeBytesListValue::AppendValueState(ByteBuffer& oOut) const
+void AttributeBytesListValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
     const std::size_t nStateSize = 4 + static_cast<std::size_t>(m_oList.GetLength());
     AttributeBytesWire::CheckFitsU32(nStateSize);
-    AttributeBytesWire::AppendU8(oOut, m_byKindOfList);
-    AttributeBytesWire::AppendU32(oOut, static_cast<std::uint32_t>(nStateSize));
-    m_oList.AppendAttributeBytesRawListState(oOut);
+    BYTE* pbOut = ReserveValuePart(oWriter, ABVTE_LIST, 5);
+    *pbOut = m_byKindOfList;
+    AttributeBytesWire::Put(pbOut + 1, static_cast<std::uint32_t>(nStateSize));
+    m_oList.WriteAttributeBytesRawListState(oWriter);
 }
 
 void AttributeBytesListValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

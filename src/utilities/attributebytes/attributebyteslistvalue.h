@@ -63,7 +63,7 @@ public:
 protected:
     /// Throws `ExceptionInvalidArgument` for a list whose state a u32 length
     /// cannot count.
-    void AppendValueState(ByteBuffer& oOut) const override;
+    void WriteValuePart(AttributeBytesWriter& oWriter) const override;
     void WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining) override;
 
 private:

@@ -74,9 +74,17 @@ void AttributeBytesNameSpaces::DeleteNameSpaceAttributes(const AttributeBytesNam
 void AttributeBytesNameSpaces::GetAttributeBytesNameSpacesState(ByteBuffer& oOut) const
 {
     ByteBuffer oState;
-    AttributeBytesWire::AppendU32(oState, kNameSpacesMark);
-    const ByteBuffer oVersion = gkoCurrentBuildDriverVersion.GetVersionAsByteBuffer();
-    oState.insert(oState.end(), oVersion.begin(), oVersion.end());
+    {
+        AttributeBytesWriter oWriter(oState);
+        BYTE* pbOut = oWriter.Reserve(12);
+        pbOut = AttributeBytesWire::Put(pbOut, kNameSpacesMark);
+        WORD awVersion[4] = {};
+        gkoCurrentBuildDriverVersion.GetWordComponents(awVersion[0], awVersion[1], awVersion[2],
+                                                       awVersion[3]);
+        for (WORD wComponent : awVersion)
+            pbOut = AttributeBytesWire::Put(pbOut, wComponent);
+        oWriter.Commit();
+    }
     m_oNameSpaces.AppendAttributeBytesIndexedListState(oState);
     oOut.swap(oState);
 }

@@ -29,9 +29,11 @@ CVString AttributeBytesNameSpacesId::GetDumpDisplayString(bool /*bFlag*/) const
     return CVString::Format(u"%s: %ld", GetBaseDumpDisplayString(), m_iNameSpaceId);
 }
 
-void AttributeBytesNameSpacesId::AppendIdentifierState(ByteBuffer& oOut) const
+void AttributeBytesNameSpacesId::WriteIdentifierPart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendI32(oOut, m_iNameSpaceId);
+    BYTE* pbOut = oWriter.Reserve(5);
+    *pbOut = ABIDE_NAMESPACE;
+    AttributeBytesWire::Put(pbOut + 1, m_iNameSpaceId);
 }
 
 void AttributeBytesNameSpacesId::WalkBufferToSetIdentifier(const BYTE*& pbCursor,

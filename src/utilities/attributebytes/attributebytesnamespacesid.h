@@ -41,7 +41,7 @@ public:
     }
 
 protected:
-    void AppendIdentifierState(ByteBuffer& oOut) const override;
+    void WriteIdentifierPart(AttributeBytesWriter& oWriter) const override;
     void WalkBufferToSetIdentifier(const BYTE*& pbCursor, DWORD& dwRemaining) override;
 
 private:

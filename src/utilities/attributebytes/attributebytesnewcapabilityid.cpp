@@ -31,10 +31,13 @@ CVString AttributeBytesNewCapabilityId::GetDumpDisplayString(bool /*bFlag*/) con
                             m_sNewFeatureId, m_sCapabilityType, m_sCapabilityType);
 }
 
-void AttributeBytesNewCapabilityId::AppendIdentifierState(ByteBuffer& oOut) const
+void AttributeBytesNewCapabilityId::WriteIdentifierPart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendI16(oOut, m_sCapabilityType);
-    AttributeBytesWire::AppendCountedString(oOut, m_sNewFeatureId);
+    AttributeBytesWire::CheckCountedStringLength(m_sNewFeatureId);
+    BYTE* pbOut = oWriter.Reserve(3);
+    *pbOut = ABIDE_NEWCAPABILITY;
+    AttributeBytesWire::Put(pbOut + 1, m_sCapabilityType);
+    oWriter.WriteCountedString(m_sNewFeatureId);
 }
 
 void AttributeBytesNewCapabilityId::WalkBufferToSetIdentifier(const BYTE*& pbCursor,

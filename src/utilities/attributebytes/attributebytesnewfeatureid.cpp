@@ -29,9 +29,10 @@ CVString AttributeBytesNewFeatureId::GetDumpDisplayString(bool /*bFlag*/) const
     return CVString::Format(u"%s: %s", GetBaseDumpDisplayString(), m_sNewFeatureId);
 }
 
-void AttributeBytesNewFeatureId::AppendIdentifierState(ByteBuffer& oOut) const
+void AttributeBytesNewFeatureId::WriteIdentifierPart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendCountedString(oOut, m_sNewFeatureId);
+    oWriter.WriteU8(ABIDE_NEWFEATURE);
+    oWriter.WriteCountedString(m_sNewFeatureId);
 }
 
 void AttributeBytesNewFeatureId::WalkBufferToSetIdentifier(const BYTE*& pbCursor,

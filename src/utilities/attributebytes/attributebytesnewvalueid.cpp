@@ -29,9 +29,10 @@ CVString AttributeBytesNewValueId::GetDumpDisplayString(bool /*bFlag*/) const
     return CVString::Format(u"%s: %s", GetBaseDumpDisplayString(), m_sNewValueId);
 }
 
-void AttributeBytesNewValueId::AppendIdentifierState(ByteBuffer& oOut) const
+void AttributeBytesNewValueId::WriteIdentifierPart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendCountedString(oOut, m_sNewValueId);
+    oWriter.WriteU8(ABIDE_NEWVALUE);
+    oWriter.WriteCountedString(m_sNewValueId);
 }
 
 void AttributeBytesNewValueId::WalkBufferToSetIdentifier(const BYTE*& pbCursor, DWORD& dwRemaining)

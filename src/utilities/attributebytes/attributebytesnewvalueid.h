@@ -43,7 +43,7 @@ public:
 
 protected:
     /// Throws `ExceptionInvalidArgument` for a name longer than 32767 units.
-    void AppendIdentifierState(ByteBuffer& oOut) const override;
+    void WriteIdentifierPart(AttributeBytesWriter& oWriter) const override;
     void WalkBufferToSetIdentifier(const BYTE*& pbCursor, DWORD& dwRemaining) override;
 
 private:

@@ -114,9 +114,10 @@ bool AttributeBytesOptionValue::operator<(const AttributeBytesOptionValue& oOthe
     return m_poValue->LessThan(*oOther.m_poValue);
 }
 
-void AttributeBytesOptionValue::AppendValueState(ByteBuffer& oOut) const
+void AttributeBytesOptionValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    m_poValue->AppendTypeAndIdentifierState(oOut);
+    ReserveValuePart(oWriter, ABVTE_OPTION, 0);
+    m_poValue->WriteTypeAndIdentifierState(oWriter);
 }
 
 void AttributeBytesOptionValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

@@ -50,7 +50,7 @@ public:
     bool operator<(const AttributeBytesOptionValue& oOther) const;
 
 protected:
-    void AppendValueState(ByteBuffer& oOut) const override;
+    void WriteValuePart(AttributeBytesWriter& oWriter) const override;
     void WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining) override;
 
 private:

@@ -31,13 +31,14 @@ CVString AttributeBytesRangeOfDimensionValue::GetDumpDisplayString(bool bFlag) c
                             m_oHigh.GetDumpDisplayString(bFlag));
 }
 
-void AttributeBytesRangeOfDimensionValue::AppendValueState(ByteBuffer& oOut) const
+void AttributeBytesRangeOfDimensionValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    // Both converted first, so that a refused length appends nothing.
+    // Both converted first, so that a refused length writes nothing.
     const std::int32_t iLow = AttributeBytesWire::GetStoredThousandthsOfMillimetre(m_oLow);
     const std::int32_t iHigh = AttributeBytesWire::GetStoredThousandthsOfMillimetre(m_oHigh);
-    AttributeBytesWire::AppendI32(oOut, iLow);
-    AttributeBytesWire::AppendI32(oOut, iHigh);
+    BYTE* pbOut = ReserveValuePart(oWriter, ABVTE_RANGEOFDIMENSION, 8);
+    pbOut = AttributeBytesWire::Put(pbOut, iLow);
+    AttributeBytesWire::Put(pbOut, iHigh);
 }
 
 void AttributeBytesRangeOfDimensionValue::WalkBufferToSetValue(const BYTE*& pbCursor,

@@ -65,7 +65,7 @@ public:
     }
 
 protected:
-    void AppendValueState(ByteBuffer& oOut) const override;
+    void WriteValuePart(AttributeBytesWriter& oWriter) const override;
     void WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining) override;
 
 private:

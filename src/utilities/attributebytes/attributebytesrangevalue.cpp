@@ -30,10 +30,11 @@ CVString AttributeBytesRangeValue::GetDumpDisplayString(bool /*bFlag*/) const
                             m_iHigh);
 }
 
-void AttributeBytesRangeValue::AppendValueState(ByteBuffer& oOut) const
+void AttributeBytesRangeValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendI32(oOut, m_iLow);
-    AttributeBytesWire::AppendI32(oOut, m_iHigh);
+    BYTE* pbOut = ReserveValuePart(oWriter, ABVTE_RANGE, 8);
+    pbOut = AttributeBytesWire::Put(pbOut, m_iLow);
+    AttributeBytesWire::Put(pbOut, m_iHigh);
 }
 
 void AttributeBytesRangeValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

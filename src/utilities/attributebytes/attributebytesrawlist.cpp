@@ -5,6 +5,7 @@
 #include "utilities/attributebytes/attributebyteswire_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+#include <cstring>
 #include <limits>
 
 namespace
@@ -53,8 +54,17 @@ ByteBuffer AttributeBytesRawList::GetAttributeBytesRawListState() const
 
 void AttributeBytesRawList::AppendAttributeBytesRawListState(ByteBuffer& oOut) const
 {
-    AttributeBytesWire::AppendU32(oOut, kRawListMark);
-    oOut.insert(oOut.end(), m_oBytes.begin(), m_oBytes.end());
+    AttributeBytesWriter oWriter(oOut);
+    WriteAttributeBytesRawListState(oWriter);
+    oWriter.Commit();
+}
+
+void AttributeBytesRawList::WriteAttributeBytesRawListState(AttributeBytesWriter& oWriter) const
+{
+    BYTE* pbOut = oWriter.Reserve(4 + m_oBytes.size());
+    pbOut = AttributeBytesWire::Put(pbOut, kRawListMark);
+    if (!m_oBytes.empty())
+        std::memcpy(pbOut, m_oBytes.data(), m_oBytes.size());
 }
 
 void AttributeBytesRawList::ImportAttributeBytesRawListState(const ByteBuffer& oState)

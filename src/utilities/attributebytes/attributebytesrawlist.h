@@ -61,6 +61,8 @@ public:
     ByteBuffer GetAttributeBytesRawListState() const;
     /// Appends the state to `oOut`.
     void AppendAttributeBytesRawListState(ByteBuffer& oOut) const;
+    /// Writes the state through the writer of a larger state.
+    void WriteAttributeBytesRawListState(AttributeBytesWriter& oWriter) const;
     /// Replaces the content with the state in `oState`, as a list at depth 0.
     /// Throws `ExceptionNotEnoughBytesForDesiredDataType` for fewer than four
     /// bytes and `ExceptionMissingOrBadAttributeBytesFormat` when they are not

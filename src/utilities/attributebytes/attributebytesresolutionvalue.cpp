@@ -31,11 +31,12 @@ CVString AttributeBytesResolutionValue::GetDumpDisplayString(bool /*bFlag*/) con
                             m_sUnitsValue);
 }
 
-void AttributeBytesResolutionValue::AppendValueState(ByteBuffer& oOut) const
+void AttributeBytesResolutionValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendI32(oOut, m_iFeedValue);
-    AttributeBytesWire::AppendI32(oOut, m_iCrossFeedValue);
-    AttributeBytesWire::AppendI16(oOut, m_sUnitsValue);
+    BYTE* pbOut = ReserveValuePart(oWriter, ABVTE_RESOLUTION, 10);
+    pbOut = AttributeBytesWire::Put(pbOut, m_iFeedValue);
+    pbOut = AttributeBytesWire::Put(pbOut, m_iCrossFeedValue);
+    AttributeBytesWire::Put(pbOut, m_sUnitsValue);
 }
 
 void AttributeBytesResolutionValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

@@ -29,9 +29,13 @@ CVString AttributeBytesStringValue::GetDumpDisplayString(bool /*bFlag*/) const
     return CVString::Format(u"%s: Value='%s'", GetBaseDumpDisplayString(), m_sValue);
 }
 
-void AttributeBytesStringValue::AppendValueState(ByteBuffer& oOut) const
+void AttributeBytesStringValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendCountedString(oOut, m_sValue);
+    AttributeBytesWire::CheckCountedStringLength(m_sValue);
+    const auto nUnits = static_cast<std::size_t>(m_sValue.GetLength());
+    BYTE* pbOut = ReserveValuePart(oWriter, ABVTE_STRING, 2 + 2 * nUnits);
+    pbOut = AttributeBytesWire::Put(pbOut, static_cast<std::int16_t>(nUnits));
+    AttributeBytesWire::PutUtf16Units(pbOut, m_sValue.GetString(), nUnits);
 }
 
 void AttributeBytesStringValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

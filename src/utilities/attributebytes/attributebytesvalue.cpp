@@ -51,11 +51,18 @@ DWORD AttributeBytesValue::GetTypeAndValueState(BYTE* pbOut, DWORD dwCapacity) c
 
 void AttributeBytesValue::AppendTypeAndValueState(ByteBuffer& oOut) const
 {
-    AttributeBytesWire::AppendGuard oGuard(oOut);
-    AttributeBytesWire::AppendU8(oOut, static_cast<std::uint8_t>(GetAttributeBytesValueType()));
-    AttributeBytesWire::AppendU8(oOut, m_bSpecified ? 0 : 1);
-    AppendValueState(oOut);
-    oGuard.Commit();
+    AttributeBytesWriter oWriter(oOut);
+    WriteValuePart(oWriter);
+    oWriter.Commit();
+}
+
+BYTE* AttributeBytesValue::ReserveValuePart(AttributeBytesWriter& oWriter,
+                                            AttributeBytesValueEnum eType, std::size_t nBody) const
+{
+    BYTE* pbOut = oWriter.Reserve(2 + nBody);
+    pbOut[0] = static_cast<BYTE>(eType);
+    pbOut[1] = m_bSpecified ? 0 : 1;
+    return pbOut + 2;
 }
 
 AttributeBytesValue* AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(const BYTE*& pbCursor,
@@ -150,8 +157,8 @@ CVString AttributeBytesValue::GetTypeDebugDisplayString() const
 
 ByteBuffer AttributeBytesValue::GetValueState() const
 {
-    ByteBuffer oBody;
-    AppendValueState(oBody);
+    ByteBuffer oBody = GetTypeAndValueState();
+    oBody.erase(oBody.begin(), oBody.begin() + 2);  // the type and flag bytes
     return oBody;
 }
 

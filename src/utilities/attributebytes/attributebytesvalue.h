@@ -46,6 +46,7 @@
 #include <cstdint>
 
 class AttributeBytesListValue;
+class AttributeBytesWriter;
 
 /// Abstract base of the eleven value classes: the specified flag and the
 /// value part's writers and readers. Values are plain objects without shared
@@ -111,6 +112,8 @@ public:
     DWORD GetTypeAndValueState(BYTE* pbOut, DWORD dwCapacity) const;
     /// Appends the value part to `oOut`; on failure `oOut` is unchanged.
     void AppendTypeAndValueState(ByteBuffer& oOut) const;
+    /// Writes the value part through the writer of a larger state.
+    void WriteTypeAndValueState(AttributeBytesWriter& oWriter) const { WriteValuePart(oWriter); }
 
     /// Reads one value part at the cursor, advancing the cursor and the count
     /// of bytes left past what was read; the caller owns the result. What was
@@ -148,8 +151,8 @@ protected:
 
     /// The body alone.
     virtual ByteBuffer GetValueState() const;
-    /// Appends the body to `oOut`.
-    virtual void AppendValueState(ByteBuffer& oOut) const = 0;
+    /// Writes the value part: type byte, unspecified flag byte, body.
+    virtual void WriteValuePart(AttributeBytesWriter& oWriter) const = 0;
     /// Reads the body at the cursor into this object.
     virtual void WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining) = 0;
 
@@ -159,6 +162,10 @@ protected:
     bool operator<(const AttributeBytesValue& oOther) const;
     /// "%s value %s": the type's name and "<specified>" or "<unspecified>".
     CVString GetBaseDumpDisplayString() const;
+    /// Writes the type byte `eType` and the flag byte, and returns room for
+    /// `nBody` bytes of body.
+    BYTE* ReserveValuePart(AttributeBytesWriter& oWriter, AttributeBytesValueEnum eType,
+                           std::size_t nBody) const;
 
 private:
     bool m_bSpecified;

@@ -29,9 +29,11 @@ CVString AttributeBytesValueId::GetDumpDisplayString(bool /*bFlag*/) const
     return CVString::Format(u"%s: %ld (0x%lx)", GetBaseDumpDisplayString(), m_iValueId, m_iValueId);
 }
 
-void AttributeBytesValueId::AppendIdentifierState(ByteBuffer& oOut) const
+void AttributeBytesValueId::WriteIdentifierPart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::AppendI32(oOut, m_iValueId);
+    BYTE* pbOut = oWriter.Reserve(5);
+    *pbOut = ABIDE_VALUE;
+    AttributeBytesWire::Put(pbOut + 1, m_iValueId);
 }
 
 void AttributeBytesValueId::WalkBufferToSetIdentifier(const BYTE*& pbCursor, DWORD& dwRemaining)

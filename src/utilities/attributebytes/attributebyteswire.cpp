@@ -1,5 +1,5 @@
 // Field writers of the attribute-bytes classes that refuse what their field
-// cannot hold.
+// cannot hold, and the bounded count reader.
 #include "utilities/attributebytes/attributebyteswire_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/dimension.h"
@@ -7,18 +7,17 @@
 
 #include <limits>
 
+void AttributeBytesWriter::WriteCountedString(const CVString& sText)
+{
+    AttributeBytesWire::CheckCountedStringLength(sText);
+    const auto nUnits = static_cast<std::size_t>(sText.GetLength());
+    BYTE* pbOut = Reserve(2 + 2 * nUnits);
+    pbOut = AttributeBytesWire::Put(pbOut, static_cast<std::int16_t>(nUnits));
+    AttributeBytesWire::PutUtf16Units(pbOut, sText.GetString(), nUnits);
+}
+
 namespace AttributeBytesWire
 {
-
-void AppendCountedString(ByteBuffer& oOut, const CVString& sText)
-{
-    const int iLength = sText.GetLength();
-    // A longer text would write a count that reads back as another length.
-    if (iLength > kMaxCountedStringUnits)
-        QD_THROW(ExceptionInvalidArgument);
-    AppendI16(oOut, static_cast<std::int16_t>(iLength));
-    AppendUtf16Units(oOut, sText.GetString(), static_cast<std::size_t>(iLength));
-}
 
 void CheckFitsU32(std::size_t nCount)
 {
@@ -26,10 +25,12 @@ void CheckFitsU32(std::size_t nCount)
         QD_THROW(ExceptionInvalidArgument);
 }
 
-}  // namespace AttributeBytesWire
-
-namespace AttributeBytesWire
+void CheckCountedStringLength(const CVString& sText)
 {
+    // A longer text would write a count that reads back as another length.
+    if (sText.GetLength() > kMaxCountedStringUnits)
+        QD_THROW(ExceptionInvalidArgument);
+}
 
 std::int32_t GetStoredThousandthsOfMillimetre(const Dimension& oLength)
 {

@@ -1,13 +1,17 @@
-// Little-endian field writers shared by the attribute-bytes classes, and the
+// The writer and field helpers shared by the attribute-bytes classes, and the
 // limits that every attribute-bytes reader and writer applies.
 #pragma once
 
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+class Dimension;
 
 namespace AttributeBytesWire
 {
@@ -21,90 +25,114 @@ inline constexpr std::uint32_t kMaxListNestingDepth = 32;
 /// Longest text that the counted-string form can hold (its count is an i16).
 inline constexpr int kMaxCountedStringUnits = 32767;
 
-inline void AppendU8(ByteBuffer& oOut, std::uint8_t byValue)
-{
-    oOut.push_back(byValue);
-}
-
+/// Stores `tValue` little-endian at `pbOut` and returns the byte after it.
 template <typename T>
-inline void AppendLittleEndian(ByteBuffer& oOut, T tValue)
+inline BYTE* Put(BYTE* pbOut, T tValue)
 {
     using U = std::make_unsigned_t<T>;
     const U uValue = static_cast<U>(tValue);
-    BYTE abBytes[sizeof(T)];
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        abBytes[i] = static_cast<BYTE>(uValue >> (8 * i));
-    oOut.insert(oOut.end(), abBytes, abBytes + sizeof(T));
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        std::memcpy(pbOut, &uValue, sizeof(T));
+    }
+    else
+    {
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            pbOut[i] = static_cast<BYTE>(uValue >> (8 * i));
+    }
+    return pbOut + sizeof(T);
 }
 
-inline void AppendI16(ByteBuffer& oOut, std::int16_t sValue)
-{
-    AppendLittleEndian(oOut, sValue);
-}
-inline void AppendI32(ByteBuffer& oOut, std::int32_t iValue)
-{
-    AppendLittleEndian(oOut, iValue);
-}
-inline void AppendU32(ByteBuffer& oOut, std::uint32_t uiValue)
-{
-    AppendLittleEndian(oOut, uiValue);
-}
-inline void AppendI64(ByteBuffer& oOut, std::int64_t llValue)
-{
-    AppendLittleEndian(oOut, llValue);
-}
-
-/// Appends the UTF-16LE units of `pchText` (no count, no terminator).
-inline void AppendUtf16Units(ByteBuffer& oOut, const char16_t* pchText, std::size_t nUnits)
+/// Stores the UTF-16LE units of `pchText` at `pbOut` and returns the byte
+/// after them.
+inline BYTE* PutUtf16Units(BYTE* pbOut, const char16_t* pchText, std::size_t nUnits)
 {
     if constexpr (std::endian::native == std::endian::little)
     {
-        const auto* pbText = reinterpret_cast<const BYTE*>(pchText);
-        oOut.insert(oOut.end(), pbText, pbText + 2 * nUnits);
+        if (nUnits != 0)
+            std::memcpy(pbOut, pchText, 2 * nUnits);
+        return pbOut + 2 * nUnits;
     }
     else
     {
         for (std::size_t i = 0; i < nUnits; ++i)
-            AppendLittleEndian(oOut, static_cast<std::uint16_t>(pchText[i]));
+            pbOut = Put(pbOut, static_cast<std::uint16_t>(pchText[i]));
+        return pbOut;
     }
 }
 
-/// Appends the counted string of `sText`: i16 count, then the units. Throws
-/// `ExceptionInvalidArgument`, appending nothing, when the text is longer than
-/// 32767 units.
-void AppendCountedString(ByteBuffer& oOut, const CVString& sText);
+}  // namespace AttributeBytesWire
 
-/// Cuts a buffer back to its size at construction when the scope is left
-/// without `Commit`, so that a writer that throws half-way leaves what it was
-/// appending to as it was.
-class AppendGuard
+/// Appends to a buffer through a cursor: each part reserves its bytes at once
+/// and stores them directly, where appending byte by byte would update the
+/// buffer's size for every byte. The buffer grows ahead of the cursor and is
+/// cut back to what was written when the writer ends; when it ends without
+/// `Commit` (a writer that threw half-way), to what it held before, so that a
+/// refused write leaves the buffer as it was. One writer per buffer at a time.
+class AttributeBytesWriter final
 {
 public:
-    explicit AppendGuard(ByteBuffer& oOut) : m_oOut(oOut), m_nSize(oOut.size()) {}
-    ~AppendGuard()
+    explicit AttributeBytesWriter(ByteBuffer& oOut)
+        : m_oOut(oOut), m_nStart(oOut.size()), m_nPosition(oOut.size())
     {
-        if (!m_fCommitted)
-            m_oOut.resize(m_nSize);
     }
-    AppendGuard(const AppendGuard&) = delete;
-    AppendGuard& operator=(const AppendGuard&) = delete;
-    void Commit() { m_fCommitted = true; }
+    ~AttributeBytesWriter() { m_oOut.resize(m_bCommitted ? m_nPosition : m_nStart); }
+    AttributeBytesWriter(const AttributeBytesWriter&) = delete;
+    AttributeBytesWriter& operator=(const AttributeBytesWriter&) = delete;
+
+    /// Keeps what was written.
+    void Commit() { m_bCommitted = true; }
+    /// Room for about `nBytes` more, to spare growing step by step.
+    void Expect(std::size_t nBytes)
+    {
+        if (nBytes > m_oOut.size() - m_nPosition)
+            m_oOut.resize(m_nPosition + nBytes);
+    }
+    /// `nBytes` bytes at the cursor for the caller to fill; the cursor moves
+    /// past them.
+    BYTE* Reserve(std::size_t nBytes)
+    {
+        if (nBytes > m_oOut.size() - m_nPosition)
+            Grow(nBytes);
+        BYTE* pbOut = m_oOut.data() + m_nPosition;
+        m_nPosition += nBytes;
+        return pbOut;
+    }
+    /// Bytes written so far.
+    std::size_t GetWritten() const { return m_nPosition - m_nStart; }
+
+    void WriteU8(std::uint8_t byValue) { *Reserve(1) = byValue; }
+    void WriteU32(std::uint32_t uiValue) { AttributeBytesWire::Put(Reserve(4), uiValue); }
+    void WriteBytes(const BYTE* pbData, std::size_t nBytes)
+    {
+        if (nBytes != 0)
+            std::memcpy(Reserve(nBytes), pbData, nBytes);
+    }
+    /// Writes the counted string of `sText`: i16 count, then the units.
+    /// Throws `ExceptionInvalidArgument`, writing nothing, when the text is
+    /// longer than 32767 units.
+    void WriteCountedString(const CVString& sText);
 
 private:
+    void Grow(std::size_t nBytes)
+    {
+        m_oOut.resize(std::max(m_nPosition + nBytes, 2 * m_oOut.size() + 64));
+    }
+
     ByteBuffer& m_oOut;
-    std::size_t m_nSize;
-    bool m_fCommitted = false;
+    std::size_t m_nStart;     ///< the buffer's size when the writer began
+    std::size_t m_nPosition;  ///< where the next byte goes
+    bool m_bCommitted = false;
 };
+
+namespace AttributeBytesWire
+{
 
 /// Throws `ExceptionInvalidArgument` when `nCount` does not fit a u32 field.
 void CheckFitsU32(std::size_t nCount);
 
-}  // namespace AttributeBytesWire
-
-class Dimension;
-
-namespace AttributeBytesWire
-{
+/// Throws `ExceptionInvalidArgument` for a text longer than 32767 units.
+void CheckCountedStringLength(const CVString& sText);
 
 /// The stored form of a length: whole thousandths of a millimetre, to the
 /// nearest, halves away from zero (`Number::Round` with the threshold

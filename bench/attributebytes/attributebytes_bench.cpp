@@ -1,0 +1,351 @@
+// The attribute-bytes indexed list against libcups' IPP encoding: export and
+// import of the same 300 settings (about 6 KB, the size of the private device
+// mode's payload), each side over a memory buffer, and one typed look-up.
+//
+// The settings are a device mode's mix: option choices, integers, flags,
+// texts, lengths, resolutions, small data blocks and two collections. In IPP
+// each becomes an attribute of the equivalent tag (options as enums, lengths
+// as integers, blocks as octet strings, collections as collections), named as
+// IPP names its attributes.
+#include "utilities/attributebytes/attributebytesbooleanvalue.h"
+#include "utilities/attributebytes/attributebytesdatablobvalue.h"
+#include "utilities/attributebytes/attributebytesdimensionvalue.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesintegervalue.h"
+#include "utilities/attributebytes/attributebyteslistvalue.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesresolutionvalue.h"
+#include "utilities/attributebytes/attributebytesstringvalue.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
+
+#include <benchmark/benchmark.h>
+#include <cups/ipp.h>
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kSettings = 300;
+/// The feature looked up by the typed-getter benchmark: an option in the middle.
+constexpr int kLookedUpFeature = 1000 + 150;
+
+/// What kind of setting the i-th one is.
+enum class KindEnum
+{
+    Option,
+    Integer,
+    Flag,
+    Text,
+    Length,
+    Resolution,
+    Block,
+    Collection,
+};
+
+KindEnum KindOf(int i)
+{
+    if (i == 10 || i == 200)
+        return KindEnum::Collection;
+    switch (i % 20)
+    {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+            return KindEnum::Option;
+        case 10:
+        case 11:
+        case 12:
+            return KindEnum::Integer;
+        case 13:
+        case 14:
+            return KindEnum::Flag;
+        case 15:
+        case 16:
+            return KindEnum::Text;
+        case 17:
+            return KindEnum::Length;
+        case 18:
+            return KindEnum::Resolution;
+        default:
+            return KindEnum::Block;
+    }
+}
+
+std::string TextOf(int i)
+{
+    return "Setting text number " + std::to_string(i) + " of the job";
+}
+
+ByteBuffer BlockOf(int i)
+{
+    ByteBuffer oBlock(48);
+    for (std::size_t n = 0; n < oBlock.size(); ++n)
+        oBlock[n] = static_cast<BYTE>(i + n);
+    return oBlock;
+}
+
+/// A collection of five lengths and options, as a media collection is.
+AttributeBytesRawList CollectionOf(int i)
+{
+    AttributeBytesRawList oMembers;
+    for (int m = 0; m < 5; ++m)
+    {
+        if (m % 2 == 0)
+            oMembers.AddAttributeBytes(
+                AttributeBytes(AttributeBytesFeatureId(170 + m),
+                               AttributeBytesDimensionValue(
+                                   Dimension(210.0 + i + m, Dimension::UNITS_MILLIMETERS))));
+        else
+            oMembers.AddAttributeBytes(
+                AttributeBytes(AttributeBytesFeatureId(170 + m),
+                               AttributeBytesOptionValue(AttributeBytesValueId(6000 + m))));
+    }
+    return oMembers;
+}
+
+AttributeBytesIndexedList MakeList()
+{
+    AttributeBytesIndexedList oList;
+    for (int i = 0; i < kSettings; ++i)
+    {
+        const AttributeBytesFeatureId oId(1000 + i);
+        switch (KindOf(i))
+        {
+            case KindEnum::Option:
+                oList.SetAttributeBytes(oId,
+                                        AttributeBytesOptionValue(AttributeBytesValueId(5001 + i)));
+                break;
+            case KindEnum::Integer:
+                oList.SetAttributeBytes(oId, AttributeBytesIntegerValue(i * 7));
+                break;
+            case KindEnum::Flag:
+                oList.SetAttributeBytes(oId, AttributeBytesBooleanValue(i % 2 == 0));
+                break;
+            case KindEnum::Text:
+                oList.SetAttributeBytes(oId,
+                                        AttributeBytesStringValue(CVString::FromUtf8(TextOf(i))));
+                break;
+            case KindEnum::Length:
+                oList.SetAttributeBytes(oId, AttributeBytesDimensionValue(
+                                                 Dimension(5.0 + i, Dimension::UNITS_MILLIMETERS)));
+                break;
+            case KindEnum::Resolution:
+                oList.SetAttributeBytes(oId, AttributeBytesResolutionValue(600, 600, 1));
+                break;
+            case KindEnum::Block:
+                oList.SetAttributeBytes(oId, AttributeBytesDataBlobValue(BlockOf(i)));
+                break;
+            case KindEnum::Collection:
+                oList.SetAttributeBytes(oId, AttributeBytesListValue(1, CollectionOf(i)));
+                break;
+        }
+    }
+    return oList;
+}
+
+std::string NameOf(int i)
+{
+    return "vdrv-setting-" + std::to_string(1000 + i);
+}
+
+ipp_t* MakeIpp()
+{
+    ipp_t* poIpp = ippNew();
+    for (int i = 0; i < kSettings; ++i)
+    {
+        const std::string sName = NameOf(i);
+        switch (KindOf(i))
+        {
+            case KindEnum::Option:
+                ippAddInteger(poIpp, IPP_TAG_JOB, IPP_TAG_ENUM, sName.c_str(), 5001 + i);
+                break;
+            case KindEnum::Integer:
+                ippAddInteger(poIpp, IPP_TAG_JOB, IPP_TAG_INTEGER, sName.c_str(), i * 7);
+                break;
+            case KindEnum::Flag:
+                ippAddBoolean(poIpp, IPP_TAG_JOB, sName.c_str(), i % 2 == 0);
+                break;
+            case KindEnum::Text:
+                ippAddString(poIpp, IPP_TAG_JOB, IPP_TAG_TEXT, sName.c_str(), nullptr,
+                             TextOf(i).c_str());
+                break;
+            case KindEnum::Length:
+                ippAddInteger(poIpp, IPP_TAG_JOB, IPP_TAG_INTEGER, sName.c_str(), (5 + i) * 1000);
+                break;
+            case KindEnum::Resolution:
+                ippAddResolution(poIpp, IPP_TAG_JOB, sName.c_str(), IPP_RES_PER_INCH, 600, 600);
+                break;
+            case KindEnum::Block:
+            {
+                const ByteBuffer oBlock = BlockOf(i);
+                ippAddOctetString(poIpp, IPP_TAG_JOB, sName.c_str(), oBlock.data(),
+                                  static_cast<int>(oBlock.size()));
+                break;
+            }
+            case KindEnum::Collection:
+            {
+                ipp_t* poMembers = ippNew();
+                for (int m = 0; m < 5; ++m)
+                {
+                    const std::string sMember = "vdrv-member-" + std::to_string(170 + m);
+                    if (m % 2 == 0)
+                        ippAddInteger(poMembers, IPP_TAG_ZERO, IPP_TAG_INTEGER, sMember.c_str(),
+                                      (210 + i + m) * 1000);
+                    else
+                        ippAddInteger(poMembers, IPP_TAG_ZERO, IPP_TAG_ENUM, sMember.c_str(),
+                                      6000 + m);
+                }
+                ippAddCollection(poIpp, IPP_TAG_JOB, sName.c_str(), poMembers);
+                ippDelete(poMembers);
+                break;
+            }
+        }
+    }
+    return poIpp;
+}
+
+/// A memory buffer that ippWriteIO appends to and ippReadIO reads from.
+struct MemoryBuffer
+{
+    std::vector<ipp_uchar_t> vBytes;
+    std::size_t nRead = 0;
+};
+
+ssize_t WriteToMemory(void* pvContext, ipp_uchar_t* pbData, size_t nBytes)
+{
+    auto* poBuffer = static_cast<MemoryBuffer*>(pvContext);
+    poBuffer->vBytes.insert(poBuffer->vBytes.end(), pbData, pbData + nBytes);
+    return static_cast<ssize_t>(nBytes);
+}
+
+ssize_t ReadFromMemory(void* pvContext, ipp_uchar_t* pbData, size_t nBytes)
+{
+    auto* poBuffer = static_cast<MemoryBuffer*>(pvContext);
+    const std::size_t nLeft = poBuffer->vBytes.size() - poBuffer->nRead;
+    const std::size_t nCopy = nBytes < nLeft ? nBytes : nLeft;
+    std::memcpy(pbData, poBuffer->vBytes.data() + poBuffer->nRead, nCopy);
+    poBuffer->nRead += nCopy;
+    return static_cast<ssize_t>(nCopy);
+}
+
+void WriteIpp(ipp_t* poIpp, MemoryBuffer& oBuffer)
+{
+    oBuffer.vBytes.clear();
+    ippSetState(poIpp, IPP_STATE_IDLE);
+    if (ippWriteIO(&oBuffer, WriteToMemory, 1, nullptr, poIpp) != IPP_STATE_DATA)
+        throw std::runtime_error("ippWriteIO failed");
+}
+
+ipp_t* ReadIpp(MemoryBuffer& oBuffer)
+{
+    oBuffer.nRead = 0;
+    ipp_t* poIpp = ippNew();
+    if (ippReadIO(&oBuffer, ReadFromMemory, 1, nullptr, poIpp) != IPP_STATE_DATA)
+        throw std::runtime_error("ippReadIO failed");
+    return poIpp;
+}
+
+void BM_AttributeBytesExport(benchmark::State& oState)
+{
+    const AttributeBytesIndexedList oList = MakeList();
+    ByteBuffer oBytes;
+    for (auto _ : oState)
+    {
+        oList.GetAttributeBytesIndexedListState(oBytes);
+        benchmark::DoNotOptimize(oBytes.data());
+    }
+    oState.counters["bytes"] = static_cast<double>(oBytes.size());
+    oState.SetBytesProcessed(static_cast<std::int64_t>(oState.iterations() * oBytes.size()));
+}
+BENCHMARK(BM_AttributeBytesExport);
+
+void BM_IppWrite(benchmark::State& oState)
+{
+    ipp_t* poIpp = MakeIpp();
+    MemoryBuffer oBuffer;
+    oBuffer.vBytes.reserve(16384);
+    for (auto _ : oState)
+    {
+        WriteIpp(poIpp, oBuffer);
+        benchmark::DoNotOptimize(oBuffer.vBytes.data());
+    }
+    oState.counters["bytes"] = static_cast<double>(oBuffer.vBytes.size());
+    oState.SetBytesProcessed(
+        static_cast<std::int64_t>(oState.iterations() * oBuffer.vBytes.size()));
+    ippDelete(poIpp);
+}
+BENCHMARK(BM_IppWrite);
+
+void BM_AttributeBytesImport(benchmark::State& oState)
+{
+    ByteBuffer oBytes;
+    MakeList().GetAttributeBytesIndexedListState(oBytes);
+    for (auto _ : oState)
+    {
+        const AttributeBytesIndexedList oList(oBytes);
+        benchmark::DoNotOptimize(oList.GetNumberOfAttributeBytes());
+    }
+    oState.counters["bytes"] = static_cast<double>(oBytes.size());
+    oState.SetBytesProcessed(static_cast<std::int64_t>(oState.iterations() * oBytes.size()));
+}
+BENCHMARK(BM_AttributeBytesImport);
+
+void BM_IppRead(benchmark::State& oState)
+{
+    ipp_t* poSource = MakeIpp();
+    MemoryBuffer oBuffer;
+    WriteIpp(poSource, oBuffer);
+    ippDelete(poSource);
+    for (auto _ : oState)
+    {
+        ipp_t* poIpp = ReadIpp(oBuffer);
+        benchmark::DoNotOptimize(poIpp);
+        ippDelete(poIpp);
+    }
+    oState.counters["bytes"] = static_cast<double>(oBuffer.vBytes.size());
+    oState.SetBytesProcessed(
+        static_cast<std::int64_t>(oState.iterations() * oBuffer.vBytes.size()));
+}
+BENCHMARK(BM_IppRead);
+
+void BM_AttributeBytesTypedGetter(benchmark::State& oState)
+{
+    const AttributeBytesIndexedList oList = MakeList();
+    const AttributeBytesFeatureId oId(kLookedUpFeature);
+    for (auto _ : oState)
+    {
+        bool bSpecified = false;
+        benchmark::DoNotOptimize(oList.GetOptionValue(oId, &bSpecified));
+        benchmark::DoNotOptimize(bSpecified);
+    }
+}
+BENCHMARK(BM_AttributeBytesTypedGetter);
+
+void BM_IppFindAttribute(benchmark::State& oState)
+{
+    ipp_t* poIpp = MakeIpp();
+    const std::string sName = NameOf(kLookedUpFeature - 1000);
+    for (auto _ : oState)
+    {
+        ipp_attribute_t* poAttribute = ippFindAttribute(poIpp, sName.c_str(), IPP_TAG_ENUM);
+        benchmark::DoNotOptimize(ippGetInteger(poAttribute, 0));
+    }
+    ippDelete(poIpp);
+}
+BENCHMARK(BM_IppFindAttribute);
+
+}  // namespace
