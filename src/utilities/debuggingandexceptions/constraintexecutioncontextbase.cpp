@@ -1,8 +1,7 @@
-// Constraint execution contexts: fields, comparison, names of the group ids.
+// Constraint execution contexts: names of the group ids and the comment text.
 #include "utilities/debuggingandexceptions/constraintexecutioncontextbase.h"
 
 #include "utilities/debuggingandexceptions/contextidnamemap_internal.h"
-#include "utilities/debuggingandexceptions/contexttext_internal.h"
 
 #include <iterator>
 
@@ -32,12 +31,8 @@ ConstraintExecutionContextBase::ConstraintExecutionContextBase(
     std::int32_t iContextId, const CVString& sFileWhereConstructed,
     const CVString& sFunctionWhereConstructed, std::int32_t iLineWhereConstructed,
     bool fLocationEmbeddedInMsg, const CVString& sMessage)
-    : m_iContextId(iContextId),
-      m_sFileWhereConstructed(sFileWhereConstructed),
-      m_sFunctionWhereConstructed(sFunctionWhereConstructed),
-      m_iLineWhereConstructed(iLineWhereConstructed),
-      m_fLocationEmbeddedInMsg(fLocationEmbeddedInMsg),
-      m_sMessage(sMessage)
+    : ContextRecord(iContextId, sFileWhereConstructed, sFunctionWhereConstructed,
+                    iLineWhereConstructed, fLocationEmbeddedInMsg, sMessage)
 {
 }
 
@@ -53,36 +48,9 @@ ConstraintExecutionContextBase& ConstraintExecutionContextBase::operator=(
     const ConstraintExecutionContextBase& oOther) = default;
 ConstraintExecutionContextBase::~ConstraintExecutionContextBase() = default;
 
-bool ConstraintExecutionContextBase::operator==(const ConstraintExecutionContextBase& oOther) const
-{
-    return m_iContextId == oOther.m_iContextId &&
-           m_sFileWhereConstructed.GetView() == oOther.m_sFileWhereConstructed.GetView() &&
-           m_sFunctionWhereConstructed.GetView() == oOther.m_sFunctionWhereConstructed.GetView() &&
-           m_iLineWhereConstructed == oOther.m_iLineWhereConstructed &&
-           m_fLocationEmbeddedInMsg == oOther.m_fLocationEmbeddedInMsg &&
-           m_sMessage.GetView() == oOther.m_sMessage.GetView();
-}
-
-bool ConstraintExecutionContextBase::operator<(const ConstraintExecutionContextBase& oOther) const
-{
-    if (m_iContextId != oOther.m_iContextId)
-        return m_iContextId < oOther.m_iContextId;
-    const int iFile =
-        m_sFileWhereConstructed.GetView().compare(oOther.m_sFileWhereConstructed.GetView());
-    if (iFile != 0)
-        return iFile < 0;
-    return GetLineNumWhereConstructed() < oOther.GetLineNumWhereConstructed();
-}
-
-CVString ConstraintExecutionContextBase::GetSingleLineLocationString() const
-{
-    return contexttext::SingleLineLocation(m_sFileWhereConstructed, m_sFunctionWhereConstructed,
-                                           GetLineNumWhereConstructed());
-}
-
 CVString ConstraintExecutionContextBase::GetContextDebugDisplayString(bool fWithPrefix) const
 {
-    return GetDebugDisplayString(m_iContextId, fWithPrefix, true);
+    return GetDebugDisplayString(GetRecordedContextId(), fWithPrefix, true);
 }
 
 CVString ConstraintExecutionContextBase::GetDebugDisplayString(std::int32_t iContextId,
@@ -103,12 +71,12 @@ CVString ConstraintExecutionContextBase::GetContextAndMessage(std::int32_t iCont
         return CVString();
     // With the prefix a message of blanks counts as none; without it only an
     // empty message does.
-    const bool fShowMessage = fWithPrefix ? !m_sMessage.IsBlank() : !m_sMessage.IsEmpty();
+    const bool fShowMessage = fWithPrefix ? !GetMessageW().IsBlank() : !GetMessageW().IsEmpty();
     CVString sText(fWithPrefix ? pszName : pszName + s_iPrefixLength);
     if (fShowMessage)
     {
         sText += u"::COMMENT:: ";
-        sText += m_sMessage;
+        sText += GetMessageW();
     }
     return sText;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/exports.h"
+#include "utilities/debuggingandexceptions/contextrecord.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdint>
@@ -24,7 +25,7 @@ enum ConstraintExecutionContextIdEnum : std::int32_t
 /// context is, and an optional comment. Same fields, rules and printed forms
 /// as `ExecutionContextBase`, with names beginning "CECIE_". Belongs to one
 /// thread; nothing here throws except the standard out-of-memory exception.
-class QDSUPPORT_API ConstraintExecutionContextBase
+class QDSUPPORT_API ConstraintExecutionContextBase : public ContextRecord
 {
 public:
     ConstraintExecutionContextBase(std::int32_t iContextId, const CVString& sFileWhereConstructed,
@@ -41,22 +42,12 @@ public:
     virtual CVString GetDumpDisplayString(bool fIncludeMessage) const = 0;
     virtual void Dump(bool fVerbose) const = 0;
 
-    // Accessors.
-    std::int32_t GetConstraintExecutionContextIdType() const { return m_iContextId; }
-    std::int32_t GetContext() const { return m_iContextId; }
-    const CVString& GetFileWhereConstructed() const { return m_sFileWhereConstructed; }
-    const CVString& GetFunctionWhereConstructed() const { return m_sFunctionWhereConstructed; }
-    std::uint32_t GetLineNumWhereConstructed() const
-    {
-        return static_cast<std::uint32_t>(m_iLineWhereConstructed);
-    }
-    bool IsLocationEmbeddedInMsg() const { return m_fLocationEmbeddedInMsg; }
-    const CVString& GetMessageW() const { return m_sMessage; }
+    // Accessors; the other fields' are the record's.
+    std::int32_t GetConstraintExecutionContextIdType() const { return GetRecordedContextId(); }
+    std::int32_t GetContext() const { return GetRecordedContextId(); }
     /// True when the message is not empty.
-    bool HasMessage() const { return !m_sMessage.IsEmpty(); }
+    bool HasMessage() const { return !GetMessageW().IsEmpty(); }
 
-    /// As `ExecutionContextBase::GetSingleLineLocationString`.
-    CVString GetSingleLineLocationString() const;
     CVString GetContextDebugDisplayString(bool fWithPrefix) const;
     /// "CECIE_ADD_UI_COMMON_CONSTRAINTS" with the prefix, without it the name
     /// less "CECIE_"; empty outside the table. Takes the lock
@@ -70,19 +61,10 @@ public:
 protected:
     ConstraintExecutionContextBase(const ConstraintExecutionContextBase& oOther);
     ConstraintExecutionContextBase& operator=(const ConstraintExecutionContextBase& oOther);
-    bool operator==(const ConstraintExecutionContextBase& oOther) const;
-    bool operator<(const ConstraintExecutionContextBase& oOther) const;
+    // operator== and operator< are the record's.
 
     /// True for 31500 to 31513.
     static bool AssertValidContextIdType(std::int32_t iContextId);
-
-private:
-    std::int32_t m_iContextId;
-    CVString m_sFileWhereConstructed;
-    CVString m_sFunctionWhereConstructed;
-    std::int32_t m_iLineWhereConstructed;
-    bool m_fLocationEmbeddedInMsg;
-    CVString m_sMessage;
 };
 
 /// Compare type of `SharedPtr<ConstraintExecutionContextBase, ...>`, through

@@ -1,8 +1,7 @@
-// Execution contexts: fields, comparison, names of the ids and the location text.
+// Execution contexts: names of the ids.
 #include "utilities/debuggingandexceptions/executioncontextbase.h"
 
 #include "utilities/debuggingandexceptions/contextidnamemap_internal.h"
-#include "utilities/debuggingandexceptions/contexttext_internal.h"
 
 #include <iterator>
 
@@ -32,12 +31,8 @@ ExecutionContextBase::ExecutionContextBase(std::int32_t iContextId,
                                            const CVString& sFunctionWhereConstructed,
                                            std::int32_t iLineWhereConstructed,
                                            bool fLocationEmbeddedInMsg, const CVString& sMessage)
-    : m_iContextId(iContextId),
-      m_sFileWhereConstructed(sFileWhereConstructed),
-      m_sFunctionWhereConstructed(sFunctionWhereConstructed),
-      m_iLineWhereConstructed(iLineWhereConstructed),
-      m_fLocationEmbeddedInMsg(fLocationEmbeddedInMsg),
-      m_sMessage(sMessage)
+    : ContextRecord(iContextId, sFileWhereConstructed, sFunctionWhereConstructed,
+                    iLineWhereConstructed, fLocationEmbeddedInMsg, sMessage)
 {
 }
 
@@ -45,37 +40,9 @@ ExecutionContextBase::ExecutionContextBase(const ExecutionContextBase& oOther) =
 ExecutionContextBase& ExecutionContextBase::operator=(const ExecutionContextBase& oOther) = default;
 ExecutionContextBase::~ExecutionContextBase() = default;
 
-bool ExecutionContextBase::operator==(const ExecutionContextBase& oOther) const
-{
-    return m_iContextId == oOther.m_iContextId &&
-           m_sFileWhereConstructed.GetView() == oOther.m_sFileWhereConstructed.GetView() &&
-           m_sFunctionWhereConstructed.GetView() == oOther.m_sFunctionWhereConstructed.GetView() &&
-           m_iLineWhereConstructed == oOther.m_iLineWhereConstructed &&
-           m_fLocationEmbeddedInMsg == oOther.m_fLocationEmbeddedInMsg &&
-           m_sMessage.GetView() == oOther.m_sMessage.GetView();
-}
-
-bool ExecutionContextBase::operator<(const ExecutionContextBase& oOther) const
-{
-    if (m_iContextId != oOther.m_iContextId)
-        return m_iContextId < oOther.m_iContextId;
-    // char16_t compares as an unsigned 16-bit unit; a prefix sorts first.
-    const int iFile =
-        m_sFileWhereConstructed.GetView().compare(oOther.m_sFileWhereConstructed.GetView());
-    if (iFile != 0)
-        return iFile < 0;
-    return GetLineNumWhereConstructed() < oOther.GetLineNumWhereConstructed();
-}
-
-CVString ExecutionContextBase::GetSingleLineLocationString() const
-{
-    return contexttext::SingleLineLocation(m_sFileWhereConstructed, m_sFunctionWhereConstructed,
-                                           GetLineNumWhereConstructed());
-}
-
 CVString ExecutionContextBase::GetContextDebugDisplayString(bool fWithPrefix) const
 {
-    return GetDebugDisplayString(m_iContextId, fWithPrefix, true);
+    return GetDebugDisplayString(GetRecordedContextId(), fWithPrefix, true);
 }
 
 CVString ExecutionContextBase::GetDebugDisplayString(std::int32_t iContextId, bool fWithPrefix,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/exports.h"
+#include "utilities/debuggingandexceptions/contextrecord.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdint>
@@ -27,7 +28,7 @@ enum ExecutionContextIdEnum : std::int32_t
 /// thread's `ExecutionContextStack` and by every exception that copied it; no
 /// operation changes a field afterwards. A context belongs to one thread.
 /// Nothing here throws except the standard out-of-memory exception.
-class QDSUPPORT_API ExecutionContextBase
+class QDSUPPORT_API ExecutionContextBase : public ContextRecord
 {
 public:
     /// The id is not checked (see `AssertValidContextIdType`).
@@ -48,20 +49,9 @@ public:
     /// Does nothing.
     virtual void Dump(bool fVerbose) const = 0;
 
-    // Accessors.
-    std::int32_t GetExecutionContextIdType() const { return m_iContextId; }
-    const CVString& GetFileWhereConstructed() const { return m_sFileWhereConstructed; }
-    const CVString& GetFunctionWhereConstructed() const { return m_sFunctionWhereConstructed; }
-    std::uint32_t GetLineNumWhereConstructed() const
-    {
-        return static_cast<std::uint32_t>(m_iLineWhereConstructed);
-    }
-    bool IsLocationEmbeddedInMsg() const { return m_fLocationEmbeddedInMsg; }
-    const CVString& GetMessageW() const { return m_sMessage; }
+    // Accessors; the other fields' are the record's.
+    std::int32_t GetExecutionContextIdType() const { return GetRecordedContextId(); }
 
-    /// "Class::Method line 12" when the function name holds "::", otherwise
-    /// "file, Function line 12".
-    CVString GetSingleLineLocationString() const;
     /// The name of this context's id, as `GetDebugDisplayString` gives it.
     CVString GetContextDebugDisplayString(bool fWithPrefix) const;
     /// The name of any id: "ECIE_OEMDM_MERGE" with the prefix, "OEMDM_MERGE"
@@ -73,22 +63,10 @@ protected:
     ExecutionContextBase(const ExecutionContextBase& oOther);
     ExecutionContextBase& operator=(const ExecutionContextBase& oOther);
 
-    /// All six fields equal, strings unit by unit.
-    bool operator==(const ExecutionContextBase& oOther) const;
-    /// By id (signed), then file (units as unsigned 16-bit values, a prefix
-    /// first), then line (unsigned); function, flag and message do not count.
-    bool operator<(const ExecutionContextBase& oOther) const;
+    // operator== and operator< are the record's.
 
     /// True for 31500 to 31651, the ids of real operations.
     static bool AssertValidContextIdType(std::int32_t iContextId);
-
-private:
-    std::int32_t m_iContextId;
-    CVString m_sFileWhereConstructed;
-    CVString m_sFunctionWhereConstructed;
-    std::int32_t m_iLineWhereConstructed;
-    bool m_fLocationEmbeddedInMsg;
-    CVString m_sMessage;
 };
 
 /// Compare type of `SharedPtr<ExecutionContextBase, ...>`: two shared pointers
