@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +70,33 @@ protected:
 };
 
 using PageSizeDictionaryTest = UserPageSizeDataTest;
+
+/// Makes the paper locale "C" (metric) for a scope, whatever the environment says.
+class MetricLocale
+{
+public:
+    MetricLocale()
+    {
+        const char* psz = std::getenv("LC_ALL");
+        m_fHad = psz != nullptr;
+        if (m_fHad)
+            m_sOld = psz;
+        ::setenv("LC_ALL", "C", 1);
+    }
+    MetricLocale(const MetricLocale&) = delete;
+    MetricLocale& operator=(const MetricLocale&) = delete;
+    ~MetricLocale()
+    {
+        if (m_fHad)
+            ::setenv("LC_ALL", m_sOld.c_str(), 1);
+        else
+            ::unsetenv("LC_ALL");
+    }
+
+private:
+    bool m_fHad = false;
+    std::string m_sOld;
+};
 
 TEST(PageSizeCatalogueTest, TheBuiltInValuesAreTheVocabularysPageSizes)
 {
@@ -152,6 +180,7 @@ TEST_F(PageSizeDictionaryTest, QueriesByDimensionsKindNumberAndName)
 
 TEST_F(PageSizeDictionaryTest, UnknownValuesGiveLetterAndTheCustomValueItsOwnEntry)
 {
+    const MetricLocale oMetric;
     PageSizeDictionary oDictionary(nullptr, true);
     EXPECT_EQ(oDictionary.GetPageSizeEntryRef(V(11100)).GetValueId().GetValueEnum(), 6430);
     EXPECT_TRUE(oDictionary.Exists(V(6730)));

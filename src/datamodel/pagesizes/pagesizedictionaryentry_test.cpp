@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -37,8 +38,36 @@ PageSizeDictionaryEntry Entry(const Dimension& oWidth, const Dimension& oLength,
                                    CVString(u"ISOA4"), true, false);
 }
 
+/// Makes the paper locale "C" (metric) for a scope, whatever the environment says.
+class MetricLocale
+{
+public:
+    MetricLocale()
+    {
+        const char* psz = std::getenv("LC_ALL");
+        m_fHad = psz != nullptr;
+        if (m_fHad)
+            m_sOld = psz;
+        ::setenv("LC_ALL", "C", 1);
+    }
+    MetricLocale(const MetricLocale&) = delete;
+    MetricLocale& operator=(const MetricLocale&) = delete;
+    ~MetricLocale()
+    {
+        if (m_fHad)
+            ::setenv("LC_ALL", m_sOld.c_str(), 1);
+        else
+            ::unsetenv("LC_ALL");
+    }
+
+private:
+    bool m_fHad = false;
+    std::string m_sOld;
+};
+
 TEST(PageSizeDictionaryEntryTest, SizeTextsReadShorterSideFirst)
 {
+    const MetricLocale oMetric;
     const struct
     {
         const char* pszCase;

@@ -1,8 +1,12 @@
 #include "datamodel/pagesizes/paperpreference.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace
 {
@@ -36,7 +40,30 @@ bool PaperPreference::DoesLocalePreferLetterSizes(const char* pszLocale)
     return iWidth == 216 && iHeight == 279;
 }
 
+std::string PaperPreference::GetUserPaperLocaleName()
+{
+    // The order in which the C library chooses a category's locale.
+    for (const char* pszVariable : {"LC_ALL", "LC_PAPER", "LANG"})
+    {
+        const char* pszValue = std::getenv(pszVariable);
+        if (pszValue != nullptr && *pszValue != '\0')
+            return pszValue;
+    }
+    return "C";
+}
+
 bool PaperPreference::UseEnglishPaperSizes()
 {
-    return DoesLocalePreferLetterSizes("");
+    // Loading a locale costs file reads (and the C library keeps a little of
+    // every load), so each locale name is asked once per process.
+    static std::mutex s_oLock;
+    static std::map<std::string, bool> s_oAnswers;
+    const std::string sLocale = GetUserPaperLocaleName();
+    const std::lock_guard<std::mutex> oGuard(s_oLock);
+    const auto it = s_oAnswers.find(sLocale);
+    if (it != s_oAnswers.end())
+        return it->second;
+    const bool fLetter = DoesLocalePreferLetterSizes(sLocale.c_str());
+    s_oAnswers.emplace(sLocale, fLetter);
+    return fLetter;
 }

@@ -4,6 +4,8 @@
 
 #include "platform/exports.h"
 
+#include <string>
+
 /// Reads the paper size of a locale through a locale object of its own
 /// (`newlocale` and `nl_langinfo_l`), so the process's locale is never
 /// changed. Letter-based locales give a paper of 216 x 279 mm; every other
@@ -14,10 +16,12 @@ class QDENGINE_API PaperPreference final
 public:
     PaperPreference() = delete;
 
-    /// Whether the user's locale (LC_ALL, else LC_PAPER, else LANG, as the C
-    /// library chooses) prefers Letter-based sizes; false when the locale
-    /// cannot be loaded.
+    /// Whether the user's locale prefers Letter-based sizes; false when the
+    /// locale cannot be loaded. Each locale name is loaded once per process.
     static bool UseEnglishPaperSizes();
+    /// The locale of the paper category as the C library chooses it: LC_ALL,
+    /// else LC_PAPER, else LANG, else "C".
+    static std::string GetUserPaperLocaleName();
     /// The same for the locale named `pszLocale` ("" for the user's locale).
     static bool DoesLocalePreferLetterSizes(const char* pszLocale);
     /// The paper of the locale named `pszLocale` in whole millimetres; false
