@@ -4,6 +4,7 @@
 #include "datamodel/attributes/capabilityvocabulary.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/datamodeldll/coredllperthreadstorage.h"
 
 #include <algorithm>
 #include <iterator>
@@ -130,7 +131,60 @@ CapabilityDictionary::CapabilityDictionary()
 {
 }
 
-CapabilityDictionary::~CapabilityDictionary() = default;
+std::atomic<std::int32_t> CapabilityDictionary::s_nDictionariesWithOwnEntries{0};
+
+CapabilityDictionary::~CapabilityDictionary()
+{
+    if (m_fHasOwnEntries)
+        s_nDictionariesWithOwnEntries.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void CapabilityDictionary::NoteOwnEntry()
+{
+    // A thread always sees its own count, so a look-up of a thread that holds
+    // entries of its own never skips them; other threads may skip them safely.
+    if (!m_fHasOwnEntries)
+    {
+        m_fHasOwnEntries = true;
+        s_nDictionariesWithOwnEntries.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+const CapabilityDictionaryEntry* CapabilityDictionary::FindCallingThreadEntry(
+    tagFeatureEnum eFeature, CapabilityTypeEnum eType)
+{
+    if (s_nDictionariesWithOwnEntries.load(std::memory_order_relaxed) == 0)
+    {
+        if (const CapabilityVocabulary* poCompiled = CapabilityVocabulary::PeekProcessVocabulary())
+            return poCompiled->FindEntry(eFeature, eType);
+    }
+    return CoreDllPerThreadStorage::Get().GetCapabilityDictionary().FindEntry(eFeature, eType);
+}
+
+const CapabilityDictionaryEntry& CapabilityDictionary::GetCallingThreadEntry(
+    tagFeatureEnum eFeature, CapabilityTypeEnum eType)
+{
+    if (const CapabilityDictionaryEntry* poEntry = FindCallingThreadEntry(eFeature, eType))
+        return *poEntry;
+    return CoreDllPerThreadStorage::Get().GetCapabilityDictionary().GetEntry(eFeature, eType);
+}
+
+const CapabilityDictionaryEntry* CapabilityDictionary::FindCallingThreadEntry(const CVString& sName)
+{
+    if (s_nDictionariesWithOwnEntries.load(std::memory_order_relaxed) == 0)
+    {
+        if (const CapabilityVocabulary* poCompiled = CapabilityVocabulary::PeekProcessVocabulary())
+            return poCompiled->FindEntry(sName.GetView());
+    }
+    return CoreDllPerThreadStorage::Get().GetCapabilityDictionary().FindEntry(sName);
+}
+
+const CapabilityDictionaryEntry& CapabilityDictionary::GetCallingThreadEntry(const CVString& sName)
+{
+    if (const CapabilityDictionaryEntry* poEntry = FindCallingThreadEntry(sName))
+        return *poEntry;
+    return CoreDllPerThreadStorage::Get().GetCapabilityDictionary().GetEntry(sName);
+}
 
 const CapabilityDictionaryEntry* CapabilityDictionary::FindEntry(tagFeatureEnum eFeature,
                                                                  CapabilityTypeEnum eType) const
@@ -204,6 +258,7 @@ const CapabilityDictionaryEntry* CapabilityDictionary::AddEntry(
         m_poOwnKeyIndex->RaiseDuplicate(u"AddIndexEntry");
     if (FindEntry(m_poOwnNameIndex->GetKeyOfEntry(*poEntry, 0, fMore)) != nullptr)
         m_poOwnNameIndex->RaiseDuplicate(u"AddIndexEntry");
+    NoteOwnEntry();
     return m_oOwn.AddEntry(std::move(poEntry));
 }
 

@@ -11,6 +11,7 @@
 #include "utilities/dictionary/dictionaryindexwithunique.h"
 #include "utilities/dictionary/enumhashtraits.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -154,6 +155,24 @@ public:
 
     const CapabilityVocabulary& GetCompiledVocabulary() const { return m_oCompiled; }
 
+    /// Whether no dictionary of the process holds entries of its own, so that
+    /// every thread may read the compiled-in vocabulary directly.
+    static bool NoDictionaryHasOwnEntries()
+    {
+        return s_nDictionariesWithOwnEntries.load(std::memory_order_relaxed) == 0;
+    }
+
+    // Look-ups of the calling thread. While no thread of the process holds
+    // entries of its own, they read the compiled-in vocabulary directly,
+    // without the thread's block; the `Get` forms raise
+    // `ExceptionUnknownKeyRequest`.
+    static const CapabilityDictionaryEntry* FindCallingThreadEntry(
+        DataModelIds::tagFeatureEnum eFeature, DataModelIds::CapabilityTypeEnum eType);
+    static const CapabilityDictionaryEntry& GetCallingThreadEntry(
+        DataModelIds::tagFeatureEnum eFeature, DataModelIds::CapabilityTypeEnum eType);
+    static const CapabilityDictionaryEntry* FindCallingThreadEntry(const CVString& sName);
+    static const CapabilityDictionaryEntry& GetCallingThreadEntry(const CVString& sName);
+
     // The generated tables, run in this order by the compiled-in vocabulary.
     static void AddGeneratedEntries01(CapDictionary& oFiller);
     static void AddGeneratedEntries02(CapDictionary& oFiller);
@@ -173,6 +192,11 @@ public:
     static void AddGeneratedEntries16(CapDictionary& oFiller);
 
 private:
+    /// Counts this dictionary among those with entries of their own (once).
+    void NoteOwnEntry();
+
+    /// Dictionaries of the process that hold entries of their own.
+    static std::atomic<std::int32_t> s_nDictionariesWithOwnEntries;
     /// Step 3 of the derivation: one capability of type `eType` for `oFeature`.
     void AddCapability(const FeatureId& oFeature, DataModelIds::CapabilityTypeEnum eType,
                        AttributeValueEnum eSyntax, CpssSyntax::CpssSyntaxEnum eCpssSyntax,
@@ -183,4 +207,5 @@ private:
     CapabilityEnumAndTypeIndex* m_poOwnKeyIndex;   ///< owned by `m_oOwn`
     CapabilityNameIndex* m_poOwnNameIndex;         ///< owned by `m_oOwn`
     CapabilityEnumIndex* m_poOwnFeatureIndex;      ///< owned by `m_oOwn`
+    bool m_fHasOwnEntries = false;
 };

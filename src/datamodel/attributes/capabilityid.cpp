@@ -1,6 +1,7 @@
 #include "datamodel/attributes/capabilityid.h"
 
 #include "datamodel/attributes/capabilitydictionary.h"
+#include "datamodel/attributes/capabilityvocabulary.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/datamodeldll/coredllperthreadstorage.h"
 
@@ -44,7 +45,7 @@ const TypeNames* FindType(DataModelIds::CapabilityTypeEnum eType)
 
 CapabilityId::CapabilityId(const CVString& sKeyword) : SettingId(ATTRIBUTE_ID_CAPABILITY)
 {
-    const CapabilityDictionaryEntry& oEntry = GetCapabilityDictionaryInstance().GetEntry(sKeyword);
+    const CapabilityDictionaryEntry& oEntry = CapabilityDictionary::GetCallingThreadEntry(sKeyword);
     m_poEntry = &oEntry;
     m_eFeature = oEntry.GetFeatureEnum();
     m_eType = oEntry.GetCapabilityTypeEnum();
@@ -122,7 +123,7 @@ CVString CapabilityId::GetDumpDisplayString(bool fVerbose) const
     CVString sFeaturePart;
     if (!fVerbose)
         sFeaturePart = CVString::Format(u"%ld (0x%lx)", iFeature, iFeature);
-    else if (GetCapabilityDictionaryInstance().FindEntry(m_eFeature, m_eType) != nullptr)
+    else if (CapabilityDictionary::FindCallingThreadEntry(m_eFeature, m_eType) != nullptr)
         sFeaturePart = CVString::Format(u"'%s' %ld (0x%lx)", GetUniqueName(), iFeature, iFeature);
     else
         sFeaturePart = FeatureId(m_eFeature).GetDumpDisplayString(true);
@@ -224,12 +225,13 @@ const CapabilityId& CapabilityId::GetConstantCapabilityId(DataModelIds::tagFeatu
 bool CapabilityId::DoesCapabilityIdExist(const FeatureId& oFeature,
                                          DataModelIds::CapabilityTypeEnum eType)
 {
-    return GetCapabilityDictionaryInstance().FindEntry(oFeature.GetFeatureEnum(), eType) != nullptr;
+    return CapabilityDictionary::FindCallingThreadEntry(oFeature.GetFeatureEnum(), eType) !=
+           nullptr;
 }
 
 bool CapabilityId::DoesCapabilityIdExist(const CVString& sKeyword)
 {
-    return GetCapabilityDictionaryInstance().FindEntry(sKeyword) != nullptr;
+    return CapabilityDictionary::FindCallingThreadEntry(sKeyword) != nullptr;
 }
 
 void CapabilityId::EnsureCapabilityIdsExistForFeature(const FeatureId& oFeature)
@@ -246,8 +248,22 @@ const CapabilityDictionaryEntry& CapabilityId::GetCapabilityDictionaryEntry() co
 {
     if (m_poEntry != nullptr)
         return *m_poEntry;
+    // The common case first: no thread holds capabilities of its own.
+    if (CapabilityDictionary::NoDictionaryHasOwnEntries())
+    {
+        if (const CapabilityVocabulary* poCompiled = CapabilityVocabulary::PeekProcessVocabulary())
+        {
+            if (const CapabilityDictionaryEntry* poEntry =
+                    poCompiled->FindEntry(m_eFeature, m_eType))
+            {
+                if (!m_fNoCache)
+                    m_poEntry = poEntry;
+                return *poEntry;
+            }
+        }
+    }
     const CapabilityDictionaryEntry& oEntry =
-        GetCapabilityDictionaryInstance().GetEntry(m_eFeature, m_eType);
+        CapabilityDictionary::GetCallingThreadEntry(m_eFeature, m_eType);
     if (!m_fNoCache)
         m_poEntry = &oEntry;
     return oEntry;

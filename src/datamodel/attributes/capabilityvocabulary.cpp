@@ -9,7 +9,6 @@ namespace
 {
 
 std::mutex g_oProcessVocabularyMutex;
-std::atomic<CapabilityVocabulary*> g_poProcessVocabulary{nullptr};
 
 }  // namespace
 
@@ -83,17 +82,17 @@ CapabilityVocabulary::~CapabilityVocabulary()
     m_poDictionary.reset();
 }
 
-const CapabilityVocabulary& CapabilityVocabulary::Get()
+std::atomic<CapabilityVocabulary*> CapabilityVocabulary::s_poProcessVocabulary{nullptr};
+
+const CapabilityVocabulary& CapabilityVocabulary::BuildProcessVocabulary()
 {
-    CapabilityVocabulary* poVocabulary = g_poProcessVocabulary.load(std::memory_order_acquire);
-    if (poVocabulary != nullptr)
-        return *poVocabulary;
+    CapabilityVocabulary* poVocabulary = nullptr;
     const std::lock_guard<std::mutex> oLock(g_oProcessVocabularyMutex);
-    poVocabulary = g_poProcessVocabulary.load(std::memory_order_relaxed);
+    poVocabulary = CapabilityVocabulary::s_poProcessVocabulary.load(std::memory_order_relaxed);
     if (poVocabulary == nullptr)
     {
         poVocabulary = new CapabilityVocabulary();
-        g_poProcessVocabulary.store(poVocabulary, std::memory_order_release);
+        CapabilityVocabulary::s_poProcessVocabulary.store(poVocabulary, std::memory_order_release);
     }
     return *poVocabulary;
 }
@@ -101,5 +100,5 @@ const CapabilityVocabulary& CapabilityVocabulary::Get()
 void CapabilityVocabulary::ReleaseProcessVocabulary()
 {
     const std::lock_guard<std::mutex> oLock(g_oProcessVocabularyMutex);
-    delete g_poProcessVocabulary.exchange(nullptr);
+    delete CapabilityVocabulary::s_poProcessVocabulary.exchange(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "datamodel/attributes/datamodelids.h"
 #include "datamodel/datamodeldll/coredllpoolset.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -28,7 +29,16 @@ public:
     ~CapabilityVocabulary();
 
     /// The process's vocabulary, built on the first call (again after a failure).
-    static const CapabilityVocabulary& Get();
+    static const CapabilityVocabulary& Get()
+    {
+        const CapabilityVocabulary* poVocabulary = PeekProcessVocabulary();
+        return poVocabulary != nullptr ? *poVocabulary : BuildProcessVocabulary();
+    }
+    /// The process's vocabulary, or null while it is not built.
+    static const CapabilityVocabulary* PeekProcessVocabulary()
+    {
+        return s_poProcessVocabulary.load(std::memory_order_acquire);
+    }
     /// Destroys the process's vocabulary (at unload).
     static void ReleaseProcessVocabulary();
 
@@ -63,6 +73,10 @@ public:
     const std::vector<std::size_t>& GetRowsPerTable() const { return m_vnRowsPerTable; }
 
 private:
+    static const CapabilityVocabulary& BuildProcessVocabulary();
+
+    static std::atomic<CapabilityVocabulary*> s_poProcessVocabulary;
+
     /// The capability types 24001 to 24013.
     static constexpr std::size_t s_uTypes = 13;
 

@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/featurevocabulary.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/datamodeldll/coredllperthreadstorage.h"
 
 // ----------------------------------------------------------------------------
 // Indexes
@@ -97,7 +98,60 @@ FeatureDictionary::FeatureDictionary()
 {
 }
 
-FeatureDictionary::~FeatureDictionary() = default;
+std::atomic<std::int32_t> FeatureDictionary::s_nDictionariesWithOwnEntries{0};
+
+FeatureDictionary::~FeatureDictionary()
+{
+    if (m_fHasOwnEntries)
+        s_nDictionariesWithOwnEntries.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void FeatureDictionary::NoteOwnEntry()
+{
+    // A thread always sees its own count, so a look-up of a thread that holds
+    // entries of its own never skips them; other threads may skip them safely.
+    if (!m_fHasOwnEntries)
+    {
+        m_fHasOwnEntries = true;
+        s_nDictionariesWithOwnEntries.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+const FeatureDictionaryEntry* FeatureDictionary::FindCallingThreadEntry(
+    DataModelIds::tagFeatureEnum eFeature)
+{
+    if (s_nDictionariesWithOwnEntries.load(std::memory_order_relaxed) == 0)
+    {
+        if (const FeatureVocabulary* poCompiled = FeatureVocabulary::PeekProcessVocabulary())
+            return poCompiled->FindEntry(eFeature);
+    }
+    return CoreDllPerThreadStorage::Get().GetFeatureDictionary().FindEntry(eFeature);
+}
+
+const FeatureDictionaryEntry& FeatureDictionary::GetCallingThreadEntry(
+    DataModelIds::tagFeatureEnum eFeature)
+{
+    if (const FeatureDictionaryEntry* poEntry = FindCallingThreadEntry(eFeature))
+        return *poEntry;
+    return CoreDllPerThreadStorage::Get().GetFeatureDictionary().GetEntry(eFeature);
+}
+
+const FeatureDictionaryEntry* FeatureDictionary::FindCallingThreadEntry(const CVString& sName)
+{
+    if (s_nDictionariesWithOwnEntries.load(std::memory_order_relaxed) == 0)
+    {
+        if (const FeatureVocabulary* poCompiled = FeatureVocabulary::PeekProcessVocabulary())
+            return poCompiled->FindEntry(sName.GetView());
+    }
+    return CoreDllPerThreadStorage::Get().GetFeatureDictionary().FindEntry(sName);
+}
+
+const FeatureDictionaryEntry& FeatureDictionary::GetCallingThreadEntry(const CVString& sName)
+{
+    if (const FeatureDictionaryEntry* poEntry = FindCallingThreadEntry(sName))
+        return *poEntry;
+    return CoreDllPerThreadStorage::Get().GetFeatureDictionary().GetEntry(sName);
+}
 
 const FeatureDictionaryEntry* FeatureDictionary::FindEntry(
     DataModelIds::tagFeatureEnum eFeature) const
@@ -168,6 +222,7 @@ const FeatureDictionaryEntry* FeatureDictionary::AddEntry(
         if (FindEntry(m_poOwnNameIndex->GetKeyOfEntry(*poEntry, iKey, fMore)) != nullptr)
             m_poOwnNameIndex->RaiseDuplicate(u"AddIndexEntry");
     }
+    NoteOwnEntry();
     return m_oOwn.AddEntry(std::move(poEntry));
 }
 
@@ -179,5 +234,6 @@ const FeatureDictionaryEntry* FeatureDictionary::ReplaceEntry(FeatureDictionaryE
         return &oNewContents;
     // A compiled-in entry stays as it is for the other threads: this thread
     // gets its own copy, which its look-ups find first.
+    NoteOwnEntry();
     return m_oOwn.AddEntry(std::make_unique<FeatureDictionaryEntry>(oNewContents));
 }

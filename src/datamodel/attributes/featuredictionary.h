@@ -9,6 +9,7 @@
 #include "utilities/dictionary/dictionaryindexwithunique.h"
 #include "utilities/dictionary/enumhashtraits.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -115,6 +116,24 @@ public:
 
     const FeatureVocabulary& GetCompiledVocabulary() const { return m_oCompiled; }
 
+    /// Whether no dictionary of the process holds entries of its own, so that
+    /// every thread may read the compiled-in vocabulary directly.
+    static bool NoDictionaryHasOwnEntries()
+    {
+        return s_nDictionariesWithOwnEntries.load(std::memory_order_relaxed) == 0;
+    }
+
+    // Look-ups of the calling thread. While no thread of the process holds
+    // entries of its own, they read the compiled-in vocabulary directly,
+    // without the thread's block; the `Get` forms raise
+    // `ExceptionUnknownKeyRequest`.
+    static const FeatureDictionaryEntry* FindCallingThreadEntry(
+        DataModelIds::tagFeatureEnum eFeature);
+    static const FeatureDictionaryEntry& GetCallingThreadEntry(
+        DataModelIds::tagFeatureEnum eFeature);
+    static const FeatureDictionaryEntry* FindCallingThreadEntry(const CVString& sName);
+    static const FeatureDictionaryEntry& GetCallingThreadEntry(const CVString& sName);
+
     // The generated tables, run in this order by the compiled-in vocabulary.
     static void AddGeneratedEntries01(FeatDictionary& oFiller);
     static void AddGeneratedEntries02(FeatDictionary& oFiller);
@@ -133,8 +152,14 @@ public:
     static void AddGeneratedEntries15(FeatDictionary& oFiller);
 
 private:
+    /// Counts this dictionary among those with entries of their own (once).
+    void NoteOwnEntry();
+
+    /// Dictionaries of the process that hold entries of their own.
+    static std::atomic<std::int32_t> s_nDictionariesWithOwnEntries;
     const FeatureVocabulary& m_oCompiled;
     Dictionary<FeatureDictionaryEntry> m_oOwn;  ///< the thread's own entries
     FeatureEnumIndex* m_poOwnEnumIndex;         ///< owned by `m_oOwn`
     FeatureNameIndex* m_poOwnNameIndex;         ///< owned by `m_oOwn`
+    bool m_fHasOwnEntries = false;
 };

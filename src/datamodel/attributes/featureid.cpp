@@ -42,7 +42,7 @@ std::atomic<std::int32_t> FeatureId::m_sfeNextAvailablePrivateFeatureEnum{
 
 FeatureId::FeatureId(const CVString& sKeyword) : SettingId(ATTRIBUTE_ID_FEATURE)
 {
-    const FeatureDictionaryEntry& oEntry = GetFeatureDictionaryInstance().GetEntry(sKeyword);
+    const FeatureDictionaryEntry& oEntry = FeatureDictionary::GetCallingThreadEntry(sKeyword);
     m_poEntry = &oEntry;
     m_eFeature = oEntry.GetFeatureEnum();
 }
@@ -285,12 +285,12 @@ const FeatureId& FeatureId::GetConstantFeatureId(DataModelIds::tagFeatureEnum eF
 
 bool FeatureId::DoesFeatureIdExist(const CVString& sKeyword)
 {
-    return GetFeatureDictionaryInstance().FindEntry(sKeyword) != nullptr;
+    return FeatureDictionary::FindCallingThreadEntry(sKeyword) != nullptr;
 }
 
 bool FeatureId::DoesFeatureIdExist(DataModelIds::tagFeatureEnum eFeature)
 {
-    return GetFeatureDictionaryInstance().FindEntry(eFeature) != nullptr;
+    return FeatureDictionary::FindCallingThreadEntry(eFeature) != nullptr;
 }
 
 bool FeatureId::IsDeprecatedFeature(DataModelIds::tagFeatureEnum eFeature)
@@ -332,7 +332,7 @@ const FeatureDictionaryEntry& FeatureId::GetFeatureDictionaryEntry() const
 {
     if (m_poEntry != nullptr)
         return *m_poEntry;
-    const FeatureDictionaryEntry& oEntry = GetFeatureDictionaryInstance().GetEntry(m_eFeature);
+    const FeatureDictionaryEntry& oEntry = FeatureDictionary::GetCallingThreadEntry(m_eFeature);
     if (!m_fNoCache)
         m_poEntry = &oEntry;
     return oEntry;

@@ -38,7 +38,6 @@ static_assert(s_aeDeprecated.back() == 1025 && s_aeDeprecated.front() == 1,
               "the deprecated set has 170 numbers from 1 to 1025");
 
 std::mutex g_oProcessVocabularyMutex;
-std::atomic<FeatureVocabulary*> g_poProcessVocabulary{nullptr};
 
 }  // namespace
 
@@ -109,17 +108,17 @@ FeatureVocabulary::~FeatureVocabulary()
     m_poDictionary.reset();
 }
 
-const FeatureVocabulary& FeatureVocabulary::Get()
+std::atomic<FeatureVocabulary*> FeatureVocabulary::s_poProcessVocabulary{nullptr};
+
+const FeatureVocabulary& FeatureVocabulary::BuildProcessVocabulary()
 {
-    FeatureVocabulary* poVocabulary = g_poProcessVocabulary.load(std::memory_order_acquire);
-    if (poVocabulary != nullptr)
-        return *poVocabulary;
+    FeatureVocabulary* poVocabulary = nullptr;
     const std::lock_guard<std::mutex> oLock(g_oProcessVocabularyMutex);
-    poVocabulary = g_poProcessVocabulary.load(std::memory_order_relaxed);
+    poVocabulary = FeatureVocabulary::s_poProcessVocabulary.load(std::memory_order_relaxed);
     if (poVocabulary == nullptr)
     {
         poVocabulary = new FeatureVocabulary();
-        g_poProcessVocabulary.store(poVocabulary, std::memory_order_release);
+        FeatureVocabulary::s_poProcessVocabulary.store(poVocabulary, std::memory_order_release);
     }
     return *poVocabulary;
 }
@@ -127,7 +126,7 @@ const FeatureVocabulary& FeatureVocabulary::Get()
 void FeatureVocabulary::ReleaseProcessVocabulary()
 {
     const std::lock_guard<std::mutex> oLock(g_oProcessVocabularyMutex);
-    delete g_poProcessVocabulary.exchange(nullptr);
+    delete FeatureVocabulary::s_poProcessVocabulary.exchange(nullptr);
 }
 
 bool FeatureVocabulary::IsDeprecatedFeature(DataModelIds::tagFeatureEnum eFeature) const

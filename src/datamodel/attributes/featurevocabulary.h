@@ -6,6 +6,7 @@
 #include "datamodel/attributes/featuredictionary.h"
 #include "datamodel/datamodeldll/coredllpoolset.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -30,7 +31,16 @@ public:
 
     /// The process's vocabulary, built on the first call. When building
     /// fails, the exception passes to the caller and the next call tries again.
-    static const FeatureVocabulary& Get();
+    static const FeatureVocabulary& Get()
+    {
+        const FeatureVocabulary* poVocabulary = PeekProcessVocabulary();
+        return poVocabulary != nullptr ? *poVocabulary : BuildProcessVocabulary();
+    }
+    /// The process's vocabulary, or null while it is not built.
+    static const FeatureVocabulary* PeekProcessVocabulary()
+    {
+        return s_poProcessVocabulary.load(std::memory_order_acquire);
+    }
     /// Destroys the process's vocabulary (at unload, after every thread's
     /// dictionaries are gone).
     static void ReleaseProcessVocabulary();
@@ -58,6 +68,10 @@ public:
     const std::vector<std::size_t>& GetRowsPerTable() const { return m_vnRowsPerTable; }
 
 private:
+    static const FeatureVocabulary& BuildProcessVocabulary();
+
+    static std::atomic<FeatureVocabulary*> s_poProcessVocabulary;
+
     CoreDllPoolSet m_oPools;  ///< first member: destroyed last
     /// Owns the entries; made and destroyed while the allocations of the
     /// calling thread go to `m_oPools`.

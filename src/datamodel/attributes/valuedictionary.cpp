@@ -1,6 +1,7 @@
 #include "datamodel/attributes/valuedictionary.h"
 
 #include "datamodel/attributes/valuevocabulary.h"
+#include "datamodel/datamodeldll/coredllperthreadstorage.h"
 
 #include <algorithm>
 
@@ -82,7 +83,62 @@ ValueDictionary::ValueDictionary()
 {
 }
 
-ValueDictionary::~ValueDictionary() = default;
+std::atomic<std::int32_t> ValueDictionary::s_nDictionariesWithOwnEntries{0};
+
+ValueDictionary::~ValueDictionary()
+{
+    if (m_fHasOwnEntries)
+        s_nDictionariesWithOwnEntries.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void ValueDictionary::NoteOwnEntry()
+{
+    // A thread always sees its own count, so a look-up of a thread that holds
+    // entries of its own never skips them; other threads may skip them safely.
+    if (!m_fHasOwnEntries)
+    {
+        m_fHasOwnEntries = true;
+        s_nDictionariesWithOwnEntries.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+const ValueDictionaryEntry* ValueDictionary::FindCallingThreadEntry(
+    DataModelIds::tagValueEnum eValue)
+{
+    if (s_nDictionariesWithOwnEntries.load(std::memory_order_relaxed) == 0)
+    {
+        if (const ValueVocabulary* poCompiled = ValueVocabulary::PeekProcessVocabulary())
+            return poCompiled->FindEntry(eValue);
+    }
+    return CoreDllPerThreadStorage::Get().GetValueDictionary().FindEntry(eValue);
+}
+
+const ValueDictionaryEntry& ValueDictionary::GetCallingThreadEntry(
+    DataModelIds::tagValueEnum eValue)
+{
+    if (const ValueDictionaryEntry* poEntry = FindCallingThreadEntry(eValue))
+        return *poEntry;
+    return CoreDllPerThreadStorage::Get().GetValueDictionary().GetEntry(eValue);
+}
+
+const ValueDictionaryEntry* ValueDictionary::FindCallingThreadEntry(
+    DataModelIds::tagFeatureEnum eFeature, const CVString& sKeyword)
+{
+    if (s_nDictionariesWithOwnEntries.load(std::memory_order_relaxed) == 0)
+    {
+        if (const ValueVocabulary* poCompiled = ValueVocabulary::PeekProcessVocabulary())
+            return poCompiled->FindEntry(eFeature, sKeyword.GetView());
+    }
+    return CoreDllPerThreadStorage::Get().GetValueDictionary().FindEntry(eFeature, sKeyword);
+}
+
+const ValueDictionaryEntry& ValueDictionary::GetCallingThreadEntry(
+    DataModelIds::tagFeatureEnum eFeature, const CVString& sKeyword)
+{
+    if (const ValueDictionaryEntry* poEntry = FindCallingThreadEntry(eFeature, sKeyword))
+        return *poEntry;
+    return CoreDllPerThreadStorage::Get().GetValueDictionary().GetEntry(eFeature, sKeyword);
+}
 
 const ValueDictionaryEntry* ValueDictionary::FindEntry(DataModelIds::tagValueEnum eValue) const
 {
@@ -188,6 +244,7 @@ const ValueDictionaryEntry* ValueDictionary::AddEntry(std::unique_ptr<ValueDicti
         if (FindEntry(oKey.eFeature, oKey.sKeyword) != nullptr)
             m_poOwnNameIndex->RaiseDuplicate(u"AddIndexEntry");
     }
+    NoteOwnEntry();
     return m_oOwn.AddEntry(std::move(poEntry));
 }
 
@@ -199,6 +256,7 @@ const ValueDictionaryEntry* ValueDictionary::ReplaceEntry(ValueDictionaryEntry& 
         return &oNewContents;
     // The compiled-in entry stays as it is for the other threads; this thread
     // gets its own copy under the same keys.
+    NoteOwnEntry();
     return m_oOwn.AddEntry(std::make_unique<ValueDictionaryEntry>(oNewContents));
 }
 
@@ -218,6 +276,7 @@ void ValueDictionary::AssociateFeature(DataModelIds::tagValueEnum eValue,
     {
         // A compiled-in value: the thread's copy is filed under all its keys,
         // the new feature's among them.
+        NoteOwnEntry();
         m_oOwn.AddEntry(std::make_unique<ValueDictionaryEntry>(oExtended));
         return;
     }

@@ -9,6 +9,7 @@
 #include "utilities/dictionary/dictionaryindexwithunique.h"
 #include "utilities/dictionary/enumhashtraits.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -154,6 +155,24 @@ public:
 
     const ValueVocabulary& GetCompiledVocabulary() const { return m_oCompiled; }
 
+    /// Whether no dictionary of the process holds entries of its own, so that
+    /// every thread may read the compiled-in vocabulary directly.
+    static bool NoDictionaryHasOwnEntries()
+    {
+        return s_nDictionariesWithOwnEntries.load(std::memory_order_relaxed) == 0;
+    }
+
+    // Look-ups of the calling thread. While no thread of the process holds
+    // entries of its own, they read the compiled-in vocabulary directly,
+    // without the thread's block; the `Get` forms raise
+    // `ExceptionUnknownKeyRequest`.
+    static const ValueDictionaryEntry* FindCallingThreadEntry(DataModelIds::tagValueEnum eValue);
+    static const ValueDictionaryEntry& GetCallingThreadEntry(DataModelIds::tagValueEnum eValue);
+    static const ValueDictionaryEntry* FindCallingThreadEntry(DataModelIds::tagFeatureEnum eFeature,
+                                                              const CVString& sKeyword);
+    static const ValueDictionaryEntry& GetCallingThreadEntry(DataModelIds::tagFeatureEnum eFeature,
+                                                             const CVString& sKeyword);
+
     // The generated tables, run in this order by the compiled-in vocabulary.
     static void AddGeneratedEntries01(ValDictionary& oFiller);
     static void AddGeneratedEntries02(ValDictionary& oFiller);
@@ -181,9 +200,15 @@ public:
     static void AddGeneratedEntries24(ValDictionary& oFiller);
 
 private:
+    /// Counts this dictionary among those with entries of their own (once).
+    void NoteOwnEntry();
+
+    /// Dictionaries of the process that hold entries of their own.
+    static std::atomic<std::int32_t> s_nDictionariesWithOwnEntries;
     const ValueVocabulary& m_oCompiled;
     Dictionary<ValueDictionaryEntry> m_oOwn;     ///< the thread's own entries
     ValueEnumIndex* m_poOwnEnumIndex;            ///< owned by `m_oOwn`
     ValueNameIndex* m_poOwnNameIndex;            ///< owned by `m_oOwn`
     ValueFeatureEnumIndex* m_poOwnFeatureIndex;  ///< owned by `m_oOwn`
+    bool m_fHasOwnEntries = false;
 };

@@ -10,8 +10,8 @@ std::atomic<std::int32_t> ValueId::m_sveNextAvailableValueEnum{DataModelIds::VAL
 
 ValueId::ValueId(const FeatureId& oFeature, const CVString& sKeyword)
     : AttributeId(ATTRIBUTE_ID_VALUE),
-      m_eValue(
-          GetValueDictionaryInstance().GetEntry(oFeature.GetFeatureEnum(), sKeyword).GetValueEnum())
+      m_eValue(ValueDictionary::GetCallingThreadEntry(oFeature.GetFeatureEnum(), sKeyword)
+                   .GetValueEnum())
 {
 }
 
@@ -115,12 +115,12 @@ void ValueId::ChangeAssociatedDisplayString(const CVString& sDisplay) const
 
 bool ValueId::DoesValueIdExist(const FeatureId& oFeature, const CVString& sKeyword)
 {
-    return GetValueDictionaryInstance().FindEntry(oFeature.GetFeatureEnum(), sKeyword) != nullptr;
+    return ValueDictionary::FindCallingThreadEntry(oFeature.GetFeatureEnum(), sKeyword) != nullptr;
 }
 
 bool ValueId::DoesValueIdExist(DataModelIds::tagValueEnum eValue)
 {
-    return GetValueDictionaryInstance().FindEntry(eValue) != nullptr;
+    return ValueDictionary::FindCallingThreadEntry(eValue) != nullptr;
 }
 
 ValueId ValueId::GetValueIdForStringValue(const FeatureId& oFeature, const CVString& sKeyword)
@@ -246,7 +246,7 @@ ValueDictionary& ValueId::GetValueDictionaryInstance()
 
 const ValueDictionaryEntry& ValueId::GetValueDictionaryEntry() const
 {
-    return GetValueDictionaryInstance().GetEntry(m_eValue);
+    return ValueDictionary::GetCallingThreadEntry(m_eValue);
 }
 
 DataModelIds::tagValueEnum ValueId::GenerateUniqueValueEnum()

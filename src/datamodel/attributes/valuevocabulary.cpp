@@ -9,7 +9,6 @@ namespace
 {
 
 std::mutex g_oProcessVocabularyMutex;
-std::atomic<ValueVocabulary*> g_poProcessVocabulary{nullptr};
 
 }  // namespace
 
@@ -89,17 +88,17 @@ ValueVocabulary::~ValueVocabulary()
     m_poDictionary.reset();
 }
 
-const ValueVocabulary& ValueVocabulary::Get()
+std::atomic<ValueVocabulary*> ValueVocabulary::s_poProcessVocabulary{nullptr};
+
+const ValueVocabulary& ValueVocabulary::BuildProcessVocabulary()
 {
-    ValueVocabulary* poVocabulary = g_poProcessVocabulary.load(std::memory_order_acquire);
-    if (poVocabulary != nullptr)
-        return *poVocabulary;
+    ValueVocabulary* poVocabulary = nullptr;
     const std::lock_guard<std::mutex> oLock(g_oProcessVocabularyMutex);
-    poVocabulary = g_poProcessVocabulary.load(std::memory_order_relaxed);
+    poVocabulary = ValueVocabulary::s_poProcessVocabulary.load(std::memory_order_relaxed);
     if (poVocabulary == nullptr)
     {
         poVocabulary = new ValueVocabulary();
-        g_poProcessVocabulary.store(poVocabulary, std::memory_order_release);
+        ValueVocabulary::s_poProcessVocabulary.store(poVocabulary, std::memory_order_release);
     }
     return *poVocabulary;
 }
@@ -107,5 +106,5 @@ const ValueVocabulary& ValueVocabulary::Get()
 void ValueVocabulary::ReleaseProcessVocabulary()
 {
     const std::lock_guard<std::mutex> oLock(g_oProcessVocabularyMutex);
-    delete g_poProcessVocabulary.exchange(nullptr);
+    delete ValueVocabulary::s_poProcessVocabulary.exchange(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "datamodel/attributes/valuedictionary.h"
 #include "datamodel/datamodeldll/coredllpoolset.h"
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -28,7 +29,16 @@ public:
     ~ValueVocabulary();
 
     /// The process's vocabulary, built on the first call (again after a failure).
-    static const ValueVocabulary& Get();
+    static const ValueVocabulary& Get()
+    {
+        const ValueVocabulary* poVocabulary = PeekProcessVocabulary();
+        return poVocabulary != nullptr ? *poVocabulary : BuildProcessVocabulary();
+    }
+    /// The process's vocabulary, or null while it is not built.
+    static const ValueVocabulary* PeekProcessVocabulary()
+    {
+        return s_poProcessVocabulary.load(std::memory_order_acquire);
+    }
     /// Destroys the process's vocabulary (at unload).
     static void ReleaseProcessVocabulary();
 
@@ -60,6 +70,10 @@ public:
     const std::vector<std::size_t>& GetRowsPerTable() const { return m_vnRowsPerTable; }
 
 private:
+    static const ValueVocabulary& BuildProcessVocabulary();
+
+    static std::atomic<ValueVocabulary*> s_poProcessVocabulary;
+
     static constexpr std::size_t s_uFirstNumber = DataModelIds::VAL_UNSPECIFIED;
 
     struct KeyView
