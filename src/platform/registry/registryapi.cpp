@@ -401,28 +401,33 @@ LSTATUS RegistryDeleteValue(HKEY hKey, std::u16string_view sName)
     return KeyDeletedOr(oHandle, lResult);
 }
 
-LSTATUS RegistryDeleteKey(HKEY hKey, std::u16string_view sSubKey)
+namespace
+{
+
+// Runs a deletion of the store on the path of a subkey of a handle's key.
+LSTATUS DeleteBelow(HKEY hKey, std::u16string_view sSubKey,
+                    LSTATUS (IRegistryStore::*pfnDelete)(std::u16string_view))
 {
     ForgetProbes();
     KeyHandle oHandle;
     LSTATUS lResult = Resolve(hKey, oHandle);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    lResult = IRegistryStore::Default().DeleteKey(Join(oHandle.sPath, sSubKey));
+    lResult = (IRegistryStore::Default().*pfnDelete)(Join(oHandle.sPath, sSubKey));
     NoteChange();
     return lResult;
 }
 
+}  // namespace
+
+LSTATUS RegistryDeleteKey(HKEY hKey, std::u16string_view sSubKey)
+{
+    return DeleteBelow(hKey, sSubKey, &IRegistryStore::DeleteKey);
+}
+
 LSTATUS RegistryDeleteTree(HKEY hKey, std::u16string_view sSubKey)
 {
-    ForgetProbes();
-    KeyHandle oHandle;
-    LSTATUS lResult = Resolve(hKey, oHandle);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    lResult = IRegistryStore::Default().DeleteTree(Join(oHandle.sPath, sSubKey));
-    NoteChange();
-    return lResult;
+    return DeleteBelow(hKey, sSubKey, &IRegistryStore::DeleteTree);
 }
 
 LSTATUS RegistryCopyTree(HKEY hSource, std::u16string_view sSubKey, HKEY hDestination)
