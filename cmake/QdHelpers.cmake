@@ -7,6 +7,13 @@ function(qd_code_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 
+# Test programs also include the shared test support below tests/
+# ("support/toolrunner.h").
+function(qd_test_options target)
+  qd_code_options(${target})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+endfunction()
+
 # qd_library(name DEPS ...): an OBJECT library name_obj, the shared library made
 # from it and the test program name_tests that links the object library, so that
 # tests reach internals the shared library hides.
@@ -28,7 +35,7 @@ function(qd_library name)
   endif()
 
   add_executable(${name}_tests)
-  qd_code_options(${name}_tests)
+  qd_test_options(${name}_tests)
   target_link_libraries(${name}_tests PRIVATE ${name}_obj ${ARG_DEPS} ${ARG_TEST_DEPS}
                         GTest::gmock GTest::gtest Threads::Threads)
   target_sources(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
@@ -51,7 +58,7 @@ endfunction()
 function(qd_process_test name library)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
-  qd_code_options(${name})
+  qd_test_options(${name})
   target_link_libraries(${name} PRIVATE ${library}_obj ${ARG_LIBS}
                         GTest::gmock GTest::gtest Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})

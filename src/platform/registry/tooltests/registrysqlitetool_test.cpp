@@ -1,10 +1,10 @@
 // The store's hive files are ordinary SQLite databases in WAL mode that the
 // sqlite3 tool reads: names as they were spelt, values byte for byte.
 #include "platform/registry/sqliteregistrystore.h"
+#include "support/toolrunner.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,18 +19,12 @@ namespace
 // Runs the sqlite3 tool on the file with one statement and answers its output.
 std::string RunSqliteTool(const std::filesystem::path& pathFile, const std::string& sSql)
 {
-    const std::string sCommand = "sqlite3 -batch '" + pathFile.string() + "' \"" + sSql + "\" 2>&1";
-    FILE* pPipe = ::popen(sCommand.c_str(), "r");
-    if (pPipe == nullptr)
-        return "(cannot run sqlite3)";
-    std::string sOutput;
-    char szBuffer[512];
-    while (std::fgets(szBuffer, sizeof szBuffer, pPipe) != nullptr)
-        sOutput += szBuffer;
-    const int iStatus = ::pclose(pPipe);
-    if (iStatus != 0)
-        sOutput += "(exit " + std::to_string(iStatus) + ")";
-    return sOutput;
+    const toolrunner::ToolResult oResult =
+        toolrunner::RunTool("sqlite3 -batch '" + pathFile.string() + "' \"" + sSql + "\"",
+                            toolrunner::ErrorOutputEnum::Capture);
+    if (oResult.iExitCode != 0)
+        return oResult.sOutput + "(exit " + std::to_string(oResult.iExitCode) + ")";
+    return oResult.sOutput;
 }
 
 TEST(RegistrySqliteToolTest, TheToolReadsTheHiveAsWritten)

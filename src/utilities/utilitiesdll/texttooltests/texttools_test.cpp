@@ -1,5 +1,6 @@
 // Base64, UTF-8 and the ANSI code page (Windows-1252) checked against the
 // outside tools: coreutils base64 and iconv. A missing tool fails the test.
+#include "support/toolrunner.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/codepageconversion.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -7,24 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 
 namespace
 {
 
-struct ToolResult
-{
-    int iExitCode = -1;
-    std::string sOutput;  ///< standard output
-};
+using toolrunner::ToolResult;
 
 /// A temporary folder for the tools' input files, removed afterwards.
 class TextToolTest : public testing::Test
@@ -38,7 +32,7 @@ protected:
         m_oFolder = sTemplate;
         for (const char* pszTool : {"base64", "iconv"})
         {
-            ASSERT_EQ(Run(std::string("command -v ") + pszTool + " >/dev/null").iExitCode, 0)
+            ASSERT_TRUE(toolrunner::IsToolInstalled(pszTool))
                 << pszTool << " is not installed (scripts/bootstrap installs it)";
         }
     }
@@ -48,29 +42,12 @@ protected:
         std::filesystem::remove_all(m_oFolder, oError);
     }
 
-    // Runs a command line built by the tests from fixed texts and the paths of
-    // their own temporary folder.
-    static ToolResult Run(const std::string& sCommand)
-    {
-        ToolResult oResult;
-        FILE* pPipe = popen((sCommand + " 2>/dev/null").c_str(), "r");
-        if (pPipe == nullptr)
-            return oResult;
-        std::array<char, 4096> achBuffer;
-        std::size_t cb = 0;
-        while ((cb = std::fread(achBuffer.data(), 1, achBuffer.size(), pPipe)) > 0)
-            oResult.sOutput.append(achBuffer.data(), cb);
-        const int iStatus = pclose(pPipe);
-        oResult.iExitCode = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-        return oResult;
-    }
-
     /// Writes `sBytes` to a file of the folder and runs `sTool` on it.
     ToolResult RunOn(const std::string& sTool, const std::string& sBytes)
     {
         const std::filesystem::path oInput = m_oFolder / "input";
         std::ofstream(oInput, std::ios::binary) << sBytes;
-        return Run(sTool + " '" + oInput.string() + "'");
+        return toolrunner::RunTool(sTool + " '" + oInput.string() + "'");
     }
 
     std::filesystem::path m_oFolder;

@@ -1,6 +1,7 @@
 // Both output forms of the XML parser are read by xmllint, libxml2's own
 // command-line reader, and the plain form is the same document as its input in
 // xmllint's canonical form. Fails when xmllint is not installed.
+#include "support/toolrunner.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/xmlparser/microsoftxmlparser.h"
 #include "utilities/xmlparser/xmldomdocument.h"
@@ -10,13 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
+#include <utility>
 
 namespace
 {
@@ -37,7 +37,7 @@ class XmllintOutputTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(RunTool("command -v xmllint", m_sIgnored), 0)
+        ASSERT_TRUE(toolrunner::IsToolInstalled("xmllint"))
             << "xmllint is not installed (Debian package libxml2-utils)";
         const char* pszRoot = std::getenv("QD_MACHINE_ROOT");
         ASSERT_NE(pszRoot, nullptr);
@@ -45,18 +45,13 @@ protected:
         std::filesystem::create_directories(m_oFolder);
     }
 
-    /// Runs a shell command; its standard output goes to `sOutput`.
+    /// Runs a shell command; what it prints, errors too, goes to `sOutput`.
     static int RunTool(const std::string& sCommand, std::string& sOutput)
     {
-        sOutput.clear();
-        FILE* pPipe = popen((sCommand + " 2>&1").c_str(), "r");
-        if (pPipe == nullptr)
-            return -1;
-        char achBuffer[4096];
-        for (std::size_t cb; (cb = std::fread(achBuffer, 1, sizeof(achBuffer), pPipe)) > 0;)
-            sOutput.append(achBuffer, cb);
-        const int iStatus = pclose(pPipe);
-        return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+        toolrunner::ToolResult oResult =
+            toolrunner::RunTool(sCommand, toolrunner::ErrorOutputEnum::Capture);
+        sOutput = std::move(oResult.sOutput);
+        return oResult.iExitCode;
     }
 
     std::string WriteFile(const std::string& sName, std::string_view sContent)
@@ -74,7 +69,6 @@ protected:
     }
 
     std::filesystem::path m_oFolder;
-    std::string m_sIgnored;
 };
 
 // Documents without white-space-only text, so that the plain output is the

@@ -1,0 +1,51 @@
+// Runs an outside program through the shell and captures what it prints, for
+// the tests that check a shared format against the real tool.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace toolrunner
+{
+
+/// What a command printed and how it ended.
+struct ToolResult
+{
+    int iExitCode = -1;   ///< -1 when it could not start or did not exit normally
+    std::string sOutput;  ///< standard output, with standard error when asked for
+};
+
+/// Where the command's standard error goes.
+enum class ErrorOutputEnum
+{
+    Discard,  ///< to /dev/null
+    Capture,  ///< into the output, after standard output as the tool wrote it
+};
+
+/// Runs a command line of /bin/sh. Callers build it from fixed texts and paths
+/// of their own temporary folders, quoted.
+inline ToolResult RunTool(const std::string& sCommand,
+                          ErrorOutputEnum eErrors = ErrorOutputEnum::Discard)
+{
+    ToolResult oResult;
+    const char* pszRedirect = eErrors == ErrorOutputEnum::Capture ? " 2>&1" : " 2>/dev/null";
+    FILE* pPipe = popen((sCommand + pszRedirect).c_str(), "r");
+    if (pPipe == nullptr)
+        return oResult;
+    char achBuffer[4096];
+    for (std::size_t cb; (cb = std::fread(achBuffer, 1, sizeof(achBuffer), pPipe)) > 0;)
+        oResult.sOutput.append(achBuffer, cb);
+    const int iStatus = pclose(pPipe);
+    oResult.iExitCode = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+    return oResult;
+}
+
+/// Whether the shell finds the program.
+inline bool IsToolInstalled(const std::string& sTool)
+{
+    return RunTool("command -v '" + sTool + "' >/dev/null").iExitCode == 0;
+}
+
+}  // namespace toolrunner
