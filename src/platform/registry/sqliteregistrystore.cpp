@@ -171,6 +171,26 @@ std::vector<std::uint8_t> ColumnBytes(sqlite3_stmt* p, int i)
     return pb == nullptr ? std::vector<std::uint8_t>() : std::vector<std::uint8_t>(pb, pb + cb);
 }
 
+// The name, type and data columns (0, 1, 2) of a value row.
+RegistryValue ColumnValue(sqlite3_stmt* p)
+{
+    RegistryValue oValue;
+    oValue.sName = ColumnText(p, 0);
+    oValue.dwType = static_cast<DWORD>(sqlite3_column_int64(p, 1));
+    oValue.vbData = ColumnBytes(p, 2);
+    return oValue;
+}
+
+// Steps a statement that answers at most one row: ERROR_SUCCESS at a row,
+// lNoRow without one, the mapped failure otherwise.
+LSTATUS StepToRow(sqlite3_stmt* p, LSTATUS lNoRow, bool fWriting)
+{
+    const int iStep = sqlite3_step(p);
+    if (iStep == SQLITE_DONE)
+        return lNoRow;
+    return iStep == SQLITE_ROW ? ERROR_SUCCESS : MapSqlite(iStep, fWriting);
+}
+
 // The statements of a hive, prepared once per connection.
 enum StatementEnum
 {
@@ -385,11 +405,9 @@ public:
     {
         StatementUse oUse(m_apStatements[kFindKey]);
         BindBlob(*oUse, 1, sPath);
-        const int iStep = sqlite3_step(*oUse);
-        if (iStep == SQLITE_DONE)
-            return ERROR_FILE_NOT_FOUND;
-        if (iStep != SQLITE_ROW)
-            return MapSqlite(iStep, fWriting);
+        if (const LSTATUS lRow = StepToRow(*oUse, ERROR_FILE_NOT_FOUND, fWriting);
+            lRow != ERROR_SUCCESS)
+            return lRow;
         iId = sqlite3_column_int64(*oUse, 0);
         if (pfVolatile != nullptr)
             *pfVolatile = sqlite3_column_int(*oUse, 1) != 0;
@@ -452,18 +470,11 @@ public:
         StatementUse oUse(m_apStatements[kQueryValue]);
         BindBlob(*oUse, 1, sPath);
         BindBlob(*oUse, 2, sFold);
-        const int iStep = sqlite3_step(*oUse);
-        if (iStep == SQLITE_DONE)
-            return ERROR_FILE_NOT_FOUND;
-        if (iStep != SQLITE_ROW)
-            return MapSqlite(iStep, false);
+        if (const LSTATUS lRow = StepToRow(*oUse, ERROR_FILE_NOT_FOUND, false);
+            lRow != ERROR_SUCCESS)
+            return lRow;
         dwType = static_cast<DWORD>(sqlite3_column_int64(*oUse, 0));
-        const auto* pb = static_cast<const std::uint8_t*>(sqlite3_column_blob(*oUse, 1));
-        const int cb = sqlite3_column_bytes(*oUse, 1);
-        if (pb == nullptr)
-            vbData.clear();
-        else
-            vbData.assign(pb, pb + cb);
+        vbData = ColumnBytes(*oUse, 1);
         return ERROR_SUCCESS;
     }
 
@@ -542,11 +553,9 @@ public:
         StatementUse oUse(m_apStatements[kEnumKey]);
         sqlite3_bind_int64(*oUse, 1, iKey);
         sqlite3_bind_int64(*oUse, 2, dwIndex);
-        const int iStep = sqlite3_step(*oUse);
-        if (iStep == SQLITE_DONE)
-            return ERROR_NO_MORE_ITEMS;
-        if (iStep != SQLITE_ROW)
-            return MapSqlite(iStep, false);
+        if (const LSTATUS lRow = StepToRow(*oUse, ERROR_NO_MORE_ITEMS, false);
+            lRow != ERROR_SUCCESS)
+            return lRow;
         sName = ColumnText(*oUse, 0);
         return ERROR_SUCCESS;
     }
@@ -556,14 +565,10 @@ public:
         StatementUse oUse(m_apStatements[kEnumValue]);
         sqlite3_bind_int64(*oUse, 1, iKey);
         sqlite3_bind_int64(*oUse, 2, dwIndex);
-        const int iStep = sqlite3_step(*oUse);
-        if (iStep == SQLITE_DONE)
-            return ERROR_NO_MORE_ITEMS;
-        if (iStep != SQLITE_ROW)
-            return MapSqlite(iStep, false);
-        oValue.sName = ColumnText(*oUse, 0);
-        oValue.dwType = static_cast<DWORD>(sqlite3_column_int64(*oUse, 1));
-        oValue.vbData = ColumnBytes(*oUse, 2);
+        if (const LSTATUS lRow = StepToRow(*oUse, ERROR_NO_MORE_ITEMS, false);
+            lRow != ERROR_SUCCESS)
+            return lRow;
+        oValue = ColumnValue(*oUse);
         return ERROR_SUCCESS;
     }
 
@@ -583,13 +588,7 @@ public:
         sqlite3_bind_int64(*oUse, 1, iKey);
         int iStep;
         while ((iStep = sqlite3_step(*oUse)) == SQLITE_ROW)
-        {
-            RegistryValue oValue;
-            oValue.sName = ColumnText(*oUse, 0);
-            oValue.dwType = static_cast<DWORD>(sqlite3_column_int64(*oUse, 1));
-            oValue.vbData = ColumnBytes(*oUse, 2);
-            voValues.push_back(std::move(oValue));
-        }
+            voValues.push_back(ColumnValue(*oUse));
         return iStep == SQLITE_DONE ? ERROR_SUCCESS : MapSqlite(iStep, false);
     }
 
@@ -597,11 +596,9 @@ public:
     {
         StatementUse oUse(m_apStatements[kKeyInfo]);
         sqlite3_bind_int64(*oUse, 1, iKey);
-        const int iStep = sqlite3_step(*oUse);
-        if (iStep == SQLITE_DONE)
-            return ERROR_FILE_NOT_FOUND;
-        if (iStep != SQLITE_ROW)
-            return MapSqlite(iStep, false);
+        if (const LSTATUS lRow = StepToRow(*oUse, ERROR_FILE_NOT_FOUND, false);
+            lRow != ERROR_SUCCESS)
+            return lRow;
         oInfo.dwSubKeys = static_cast<DWORD>(sqlite3_column_int64(*oUse, 0));
         oInfo.dwMaxSubKeyLen = static_cast<DWORD>(sqlite3_column_int64(*oUse, 1) / 2);
         oInfo.dwValues = static_cast<DWORD>(sqlite3_column_int64(*oUse, 2));
