@@ -32,7 +32,8 @@ CVString AttributeBytesBooleanValue::GetDumpDisplayString(bool /*bFlag*/) const
 
 void AttributeBytesBooleanValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    *ReserveValuePart(oWriter, ABVTE_BOOLEAN, 1) = m_bValue ? 1 : 0;
+    *AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_BOOLEAN, IsSpecified(), 1) =
+        m_bValue ? 1 : 0;
 }
 
 void AttributeBytesBooleanValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

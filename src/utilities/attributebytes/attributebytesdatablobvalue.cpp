@@ -34,7 +34,8 @@ CVString AttributeBytesDataBlobValue::GetDumpDisplayString(bool /*bFlag*/) const
 void AttributeBytesDataBlobValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
     AttributeBytesWire::CheckFitsU32(m_oValue.size());
-    BYTE* pbOut = ReserveValuePart(oWriter, ABVTE_DATABLOB, 4 + m_oValue.size());
+    BYTE* pbOut = AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_DATABLOB, IsSpecified(),
+                                                       4 + m_oValue.size());
     pbOut = AttributeBytesWire::Put(pbOut, static_cast<std::uint32_t>(m_oValue.size()));
     if (!m_oValue.empty())
         std::memcpy(pbOut, m_oValue.data(), m_oValue.size());

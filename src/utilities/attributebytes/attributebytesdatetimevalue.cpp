@@ -32,7 +32,9 @@ CVString AttributeBytesDateTimeValue::GetDumpDisplayString(bool bFlag) const
 
 void AttributeBytesDateTimeValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::Put(ReserveValuePart(oWriter, ABVTE_DATETIME, 8), m_oValue.GetAsTime64());
+    AttributeBytesWire::Put(
+        AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_DATETIME, IsSpecified(), 8),
+        m_oValue.GetAsTime64());
 }
 
 void AttributeBytesDateTimeValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

@@ -33,7 +33,8 @@ CVString AttributeBytesDimensionValue::GetDumpDisplayString(bool bFlag) const
 void AttributeBytesDimensionValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
     const std::int32_t iValue = AttributeBytesWire::GetStoredThousandthsOfMillimetre(m_oValue);
-    AttributeBytesWire::Put(ReserveValuePart(oWriter, ABVTE_DIMENSION, 4), iValue);
+    AttributeBytesWire::Put(
+        AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_DIMENSION, IsSpecified(), 4), iValue);
 }
 
 void AttributeBytesDimensionValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

@@ -32,7 +32,8 @@ CVString AttributeBytesIntegerValue::GetDumpDisplayString(bool /*bFlag*/) const
 
 void AttributeBytesIntegerValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::Put(ReserveValuePart(oWriter, ABVTE_INTEGER, 4), m_iValue);
+    AttributeBytesWire::Put(
+        AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_INTEGER, IsSpecified(), 4), m_iValue);
 }
 
 void AttributeBytesIntegerValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

@@ -34,7 +34,7 @@ void AttributeBytesListValue::WriteValuePart(AttributeBytesWriter& oWriter) cons
 {
     const std::size_t nStateSize = 4 + static_cast<std::size_t>(m_oList.GetLength());
     AttributeBytesWire::CheckFitsU32(nStateSize);
-    BYTE* pbOut = ReserveValuePart(oWriter, ABVTE_LIST, 5);
+    BYTE* pbOut = AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_LIST, IsSpecified(), 5);
     *pbOut = m_byKindOfList;
     AttributeBytesWire::Put(pbOut + 1, static_cast<std::uint32_t>(nStateSize));
     m_oList.WriteAttributeBytesRawListState(oWriter);

@@ -5,6 +5,7 @@
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebyteslistofvaluesitemid.h"
 #include "utilities/attributebytes/attributebytesvalueid.h"
+#include "utilities/attributebytes/attributebyteswire_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 AttributeBytesOptionValue::AttributeBytesOptionValue()
@@ -116,7 +117,7 @@ bool AttributeBytesOptionValue::operator<(const AttributeBytesOptionValue& oOthe
 
 void AttributeBytesOptionValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    ReserveValuePart(oWriter, ABVTE_OPTION, 0);
+    AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_OPTION, IsSpecified(), 0);
     m_poValue->WriteTypeAndIdentifierState(oWriter);
 }
 

@@ -36,7 +36,8 @@ void AttributeBytesRangeOfDimensionValue::WriteValuePart(AttributeBytesWriter& o
     // Both converted first, so that a refused length writes nothing.
     const std::int32_t iLow = AttributeBytesWire::GetStoredThousandthsOfMillimetre(m_oLow);
     const std::int32_t iHigh = AttributeBytesWire::GetStoredThousandthsOfMillimetre(m_oHigh);
-    BYTE* pbOut = ReserveValuePart(oWriter, ABVTE_RANGEOFDIMENSION, 8);
+    BYTE* pbOut =
+        AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_RANGEOFDIMENSION, IsSpecified(), 8);
     pbOut = AttributeBytesWire::Put(pbOut, iLow);
     AttributeBytesWire::Put(pbOut, iHigh);
 }

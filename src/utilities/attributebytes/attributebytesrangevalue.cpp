@@ -32,7 +32,7 @@ CVString AttributeBytesRangeValue::GetDumpDisplayString(bool /*bFlag*/) const
 
 void AttributeBytesRangeValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    BYTE* pbOut = ReserveValuePart(oWriter, ABVTE_RANGE, 8);
+    BYTE* pbOut = AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_RANGE, IsSpecified(), 8);
     pbOut = AttributeBytesWire::Put(pbOut, m_iLow);
     AttributeBytesWire::Put(pbOut, m_iHigh);
 }

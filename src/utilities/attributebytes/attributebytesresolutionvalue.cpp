@@ -33,7 +33,8 @@ CVString AttributeBytesResolutionValue::GetDumpDisplayString(bool /*bFlag*/) con
 
 void AttributeBytesResolutionValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    BYTE* pbOut = ReserveValuePart(oWriter, ABVTE_RESOLUTION, 10);
+    BYTE* pbOut =
+        AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_RESOLUTION, IsSpecified(), 10);
     pbOut = AttributeBytesWire::Put(pbOut, m_iFeedValue);
     pbOut = AttributeBytesWire::Put(pbOut, m_iCrossFeedValue);
     AttributeBytesWire::Put(pbOut, m_sUnitsValue);

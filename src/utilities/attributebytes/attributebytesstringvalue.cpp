@@ -33,7 +33,8 @@ void AttributeBytesStringValue::WriteValuePart(AttributeBytesWriter& oWriter) co
 {
     AttributeBytesWire::CheckCountedStringLength(m_sValue);
     const auto nUnits = static_cast<std::size_t>(m_sValue.GetLength());
-    BYTE* pbOut = ReserveValuePart(oWriter, ABVTE_STRING, 2 + 2 * nUnits);
+    BYTE* pbOut =
+        AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_STRING, IsSpecified(), 2 + 2 * nUnits);
     pbOut = AttributeBytesWire::Put(pbOut, static_cast<std::int16_t>(nUnits));
     AttributeBytesWire::PutUtf16Units(pbOut, m_sValue.GetString(), nUnits);
 }

@@ -56,15 +56,6 @@ void AttributeBytesValue::AppendTypeAndValueState(ByteBuffer& oOut) const
     oWriter.Commit();
 }
 
-BYTE* AttributeBytesValue::ReserveValuePart(AttributeBytesWriter& oWriter,
-                                            AttributeBytesValueEnum eType, std::size_t nBody) const
-{
-    BYTE* pbOut = oWriter.Reserve(2 + nBody);
-    pbOut[0] = static_cast<BYTE>(eType);
-    pbOut[1] = m_bSpecified ? 0 : 1;
-    return pbOut + 2;
-}
-
 AttributeBytesValue* AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(const BYTE*& pbCursor,
                                                                             DWORD& dwRemaining)
 {

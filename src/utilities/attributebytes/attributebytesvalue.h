@@ -162,10 +162,6 @@ protected:
     bool operator<(const AttributeBytesValue& oOther) const;
     /// "%s value %s": the type's name and "<specified>" or "<unspecified>".
     CVString GetBaseDumpDisplayString() const;
-    /// Writes the type byte `eType` and the flag byte, and returns room for
-    /// `nBody` bytes of body.
-    BYTE* ReserveValuePart(AttributeBytesWriter& oWriter, AttributeBytesValueEnum eType,
-                           std::size_t nBody) const;
 
 private:
     bool m_bSpecified;

@@ -128,6 +128,17 @@ private:
 namespace AttributeBytesWire
 {
 
+/// Writes a value part's type byte `byType` and flag byte (0 when
+/// `bSpecified`, else 1) and returns room for `nBody` bytes of body.
+inline BYTE* ReserveValuePart(AttributeBytesWriter& oWriter, BYTE byType, bool bSpecified,
+                              std::size_t nBody)
+{
+    BYTE* pbOut = oWriter.Reserve(2 + nBody);
+    pbOut[0] = byType;
+    pbOut[1] = bSpecified ? 0 : 1;
+    return pbOut + 2;
+}
+
 /// Throws `ExceptionInvalidArgument` when `nCount` does not fit a u32 field.
 void CheckFitsU32(std::size_t nCount);
 
