@@ -3,6 +3,7 @@
 #include "utilities/attributebytes/attributebytesvalue.h"
 
 #include "utilities/attributebytes/attributebyteslistvalue.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
 #include "utilities/attributebytes/attributebytesvaluefactory.h"
 #include "utilities/attributebytes/attributebyteswire_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -79,6 +80,17 @@ AttributeBytesValue* AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(
     const BYTE*& pbCursor, DWORD& dwRemaining, std::uint32_t uiListNestingDepth)
 {
     const BYTE byType = ByteBuffer::WalkBufferToGetByte(pbCursor, dwRemaining);
+    if (byType == ABVTE_OPTION)
+    {
+        // Made around the identifier read, sparing the default identifier
+        // that reading would replace at once.
+        const bool bSpecified = ByteBuffer::WalkBufferToGetByte(pbCursor, dwRemaining) == 0;
+        std::unique_ptr<AttributeBytesId> poChoice(
+            AttributeBytesId::WalkBufferToGetTypeAndCreateIdentifier(pbCursor, dwRemaining));
+        auto* poOption = new AttributeBytesOptionValue(poChoice.get(), bSpecified);
+        poChoice.release();
+        return poOption;
+    }
     std::unique_ptr<AttributeBytesValue> poValue(
         AttributeBytesValueFactory().CreateAttributeBytesValue(
             static_cast<AttributeBytesValueEnum>(byType)));
