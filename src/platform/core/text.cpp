@@ -2,6 +2,7 @@
 #include "platform/core/text.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace platform
 {
@@ -178,6 +179,26 @@ int CompareUpperCase(std::u16string_view sLeft, std::u16string_view sRight)
     if (sLeft.size() == sRight.size())
         return 0;
     return sLeft.size() < sRight.size() ? -1 : 1;
+}
+
+std::string EscapeForFileName(std::u16string_view sName)
+{
+    std::string sEscaped;
+    for (unsigned char c : Utf16ToUtf8(UpperCase(sName)))
+    {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '.' || c == '_' || c == '-')
+        {
+            sEscaped.push_back(static_cast<char>(c));
+        }
+        else
+        {
+            char szCode[4];
+            std::snprintf(szCode, sizeof szCode, "%%%02X", c);
+            sEscaped += szCode;
+        }
+    }
+    return sEscaped;
 }
 
 }  // namespace platform

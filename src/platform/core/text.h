@@ -30,4 +30,8 @@ QDPLATFORM_API std::u16string UpperCase(std::u16string_view sText);
 /// Compares the upper-cased forms unit by unit: negative, 0 or positive.
 QDPLATFORM_API int CompareUpperCase(std::u16string_view sLeft, std::u16string_view sRight);
 
+/// A name of a named object as a file name: upper-cased, UTF-8, every byte
+/// outside [A-Za-z0-9._-] written as %XX. Callers shorten long results.
+QDPLATFORM_API std::string EscapeForFileName(std::u16string_view sName);
+
 }  // namespace platform

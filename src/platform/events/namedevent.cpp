@@ -85,25 +85,13 @@ EventTable& Events()
 // [A-Za-z0-9._-] written as %XX; a long name keeps its start and a hash.
 std::string FileNameOf(std::u16string_view sName)
 {
-    std::string sEscaped = "event-";
-    std::uint64_t uiHash = 0xcbf29ce484222325ull;
-    for (unsigned char c : Utf16ToUtf8(UpperCase(sName)))
-    {
-        uiHash = (uiHash ^ c) * 0x100000001b3ull;
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '.' || c == '_' || c == '-')
-        {
-            sEscaped.push_back(static_cast<char>(c));
-        }
-        else
-        {
-            char szEscape[4];
-            std::snprintf(szEscape, sizeof szEscape, "%%%02X", c);
-            sEscaped += szEscape;
-        }
-    }
+    std::string sEscaped = "event-" + EscapeForFileName(sName);
     if (sEscaped.size() > 200)
     {
+        // The hash is of the upper-cased UTF-8 name, before escaping.
+        std::uint64_t uiHash = 0xcbf29ce484222325ull;
+        for (unsigned char c : Utf16ToUtf8(UpperCase(sName)))
+            uiHash = (uiHash ^ c) * 0x100000001b3ull;
         char szHash[24];
         std::snprintf(szHash, sizeof szHash, "~%016llx", static_cast<unsigned long long>(uiHash));
         sEscaped = sEscaped.substr(0, 180) + szHash;

@@ -135,22 +135,7 @@ std::uint64_t Fnv1a(const std::string& sText)
 // [A-Za-z0-9._-] written as %XX; long names keep a prefix and a hash.
 std::string FileNameOf(std::u16string_view sName)
 {
-    const std::string sUtf8 = Utf16ToUtf8(UpperCase(sName));
-    std::string sEscaped;
-    for (unsigned char c : sUtf8)
-    {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '.' || c == '_' || c == '-')
-        {
-            sEscaped.push_back(static_cast<char>(c));
-        }
-        else
-        {
-            char szCode[4];
-            std::snprintf(szCode, sizeof szCode, "%%%02X", c);
-            sEscaped += szCode;
-        }
-    }
+    std::string sEscaped = EscapeForFileName(sName);
     if (sEscaped.size() > 200)
         sEscaped = sEscaped.substr(0, 150) + "~" + Hex64(Fnv1a(sEscaped));
     return "mutex-" + sEscaped;
