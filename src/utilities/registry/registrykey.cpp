@@ -25,6 +25,40 @@ void CloseHandle(HKEY hKey)
         platform::RegistryCloseKey(hKey);
 }
 
+// The names that fnEnum(index, buffer, &cch) reads at 0, 1, ... until
+// ERROR_NO_MORE_ITEMS; another failure empties the list and answers false.
+template <class Enum>
+bool CollectNames(std::vector<WCHAR>& vBuffer, std::vector<CVString>& vsNames, Enum&& fnEnum)
+{
+    for (DWORD dwIndex = 0;; ++dwIndex)
+    {
+        DWORD cchName = static_cast<DWORD>(vBuffer.size());
+        const LSTATUS lResult = fnEnum(dwIndex, vBuffer.data(), &cchName);
+        if (lResult == ERROR_NO_MORE_ITEMS)
+            return true;
+        if (lResult != ERROR_SUCCESS)
+        {
+            vsNames.clear();
+            return false;
+        }
+        vsNames.emplace_back(vBuffer.data(), static_cast<int>(cchName));
+    }
+}
+
+// How many indexes from 0 on fnEnum(index, buffer, &cch) reads without failure.
+template <class Enum>
+int CountEntries(Enum&& fnEnum)
+{
+    std::vector<WCHAR> vBuffer(s_cchEnumBuffer);
+    int iCount = 0;
+    for (;; ++iCount)
+    {
+        DWORD cchName = s_cchEnumBuffer;
+        if (fnEnum(static_cast<DWORD>(iCount), vBuffer.data(), &cchName) != ERROR_SUCCESS)
+            return iCount;
+    }
+}
+
 }  // namespace
 
 // --- construction, copying, destruction -----------------------------------------
@@ -321,20 +355,9 @@ bool RegistryKey::EnumKeyNames(std::vector<CVString>& vsNames) const
         cSubKeys == 0 || cchLongest == 0)
         return false;
     std::vector<WCHAR> vBuffer(cchLongest + 1);
-    for (DWORD dwIndex = 0;; ++dwIndex)
-    {
-        DWORD cchName = static_cast<DWORD>(vBuffer.size());
-        const LSTATUS lResult =
-            platform::RegistryEnumKey(m_hKey, dwIndex, vBuffer.data(), &cchName);
-        if (lResult == ERROR_NO_MORE_ITEMS)
-            return true;
-        if (lResult != ERROR_SUCCESS)
-        {
-            vsNames.clear();
-            return false;
-        }
-        vsNames.emplace_back(vBuffer.data(), static_cast<int>(cchName));
-    }
+    return CollectNames(vBuffer, vsNames,
+                        [&](DWORD dwIndex, WCHAR* pszName, DWORD* pcchName)
+                        { return platform::RegistryEnumKey(m_hKey, dwIndex, pszName, pcchName); });
 }
 
 bool RegistryKey::EnumValueNames(std::vector<CVString>& vsNames) const
@@ -343,50 +366,32 @@ bool RegistryKey::EnumValueNames(std::vector<CVString>& vsNames) const
     if (m_hKey == nullptr)
         return false;
     std::vector<WCHAR> vBuffer(s_cchEnumBuffer);
-    for (DWORD dwIndex = 0;; ++dwIndex)
-    {
-        DWORD cchName = s_cchEnumBuffer;
-        const LSTATUS lResult = platform::RegistryEnumValue(m_hKey, dwIndex, vBuffer.data(),
-                                                            &cchName, nullptr, nullptr, nullptr);
-        if (lResult == ERROR_NO_MORE_ITEMS)
-            return true;
-        if (lResult != ERROR_SUCCESS)
-        {
-            vsNames.clear();
-            return false;
-        }
-        vsNames.emplace_back(vBuffer.data(), static_cast<int>(cchName));
-    }
+    return CollectNames(vBuffer, vsNames,
+                        [&](DWORD dwIndex, WCHAR* pszName, DWORD* pcchName)
+                        {
+                            return platform::RegistryEnumValue(m_hKey, dwIndex, pszName, pcchName,
+                                                               nullptr, nullptr, nullptr);
+                        });
 }
 
 int RegistryKey::GetCountOfSubKeys() const
 {
     if (m_hKey == nullptr)
         return 0;
-    std::vector<WCHAR> vBuffer(s_cchEnumBuffer);
-    int iCount = 0;
-    for (;; ++iCount)
-    {
-        DWORD cchName = s_cchEnumBuffer;
-        if (platform::RegistryEnumKey(m_hKey, static_cast<DWORD>(iCount), vBuffer.data(),
-                                      &cchName) != ERROR_SUCCESS)
-            return iCount;
-    }
+    return CountEntries([&](DWORD dwIndex, WCHAR* pszName, DWORD* pcchName)
+                        { return platform::RegistryEnumKey(m_hKey, dwIndex, pszName, pcchName); });
 }
 
 int RegistryKey::GetCountOfValues() const
 {
     if (m_hKey == nullptr)
         return 0;
-    std::vector<WCHAR> vBuffer(s_cchEnumBuffer);
-    int iCount = 0;
-    for (;; ++iCount)
-    {
-        DWORD cchName = s_cchEnumBuffer;
-        if (platform::RegistryEnumValue(m_hKey, static_cast<DWORD>(iCount), vBuffer.data(),
-                                        &cchName, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            return iCount;
-    }
+    return CountEntries(
+        [&](DWORD dwIndex, WCHAR* pszName, DWORD* pcchName)
+        {
+            return platform::RegistryEnumValue(m_hKey, dwIndex, pszName, pcchName, nullptr, nullptr,
+                                               nullptr);
+        });
 }
 
 bool RegistryKey::AnySubKeysExist() const
