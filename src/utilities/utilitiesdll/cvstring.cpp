@@ -630,77 +630,68 @@ CVString& CVString::MakeReverse()
     return *this;
 }
 
+namespace
+{
+
+// Removes the units that match at the end of the text up to its first NUL.
+template <class Match>
+void TrimTrailing(CVString& sText, Match fnMatch)
+{
+    const char16_t* psz = sText.GetString();
+    const int iText = StrLen(psz);
+    int n = iText;
+    while (n > 0 && fnMatch(psz[n - 1]))
+        --n;
+    if (n != iText)
+        sText.Delete(n, sText.GetLength() - n);
+}
+
+// Removes the units that match at the start of the text.
+template <class Match>
+void TrimLeading(CVString& sText, Match fnMatch)
+{
+    const char16_t* psz = sText.GetString();
+    int n = 0;
+    while (psz[n] != 0 && fnMatch(psz[n]))
+        ++n;
+    if (n != 0)
+        sText.Delete(0, n);
+}
+
+}  // namespace
+
 void CVString::TrimRight()
 {
-    const int iText = StrLen(m_pchData);
-    int n = iText;
-    while (n > 0 && IsWhiteSpace(m_pchData[n - 1]))
-        --n;
-    if (n == iText)
-        return;
-    CopyBeforeWrite();
-    m_pchData[n] = 0;
-    GetData()->nDataLength = n;
+    TrimTrailing(*this, IsWhiteSpace);
 }
 
 void CVString::TrimRight(char16_t chTarget)
 {
-    const int iText = StrLen(m_pchData);
-    int n = iText;
-    while (n > 0 && m_pchData[n - 1] == chTarget)
-        --n;
-    if (n == iText)
-        return;
-    CopyBeforeWrite();
-    m_pchData[n] = 0;
-    GetData()->nDataLength = n;
+    TrimTrailing(*this, [chTarget](char16_t ch) { return ch == chTarget; });
 }
 
 void CVString::TrimRight(const char16_t* pszTargets)
 {
     if (pszTargets == nullptr || *pszTargets == 0)
         return;
-    const int iText = StrLen(m_pchData);
-    int n = iText;
-    while (n > 0 && InSet(pszTargets, m_pchData[n - 1]))
-        --n;
-    if (n == iText)
-        return;
-    CopyBeforeWrite();
-    m_pchData[n] = 0;
-    GetData()->nDataLength = n;
+    TrimTrailing(*this, [pszTargets](char16_t ch) { return InSet(pszTargets, ch); });
 }
 
 void CVString::TrimLeft()
 {
-    int n = 0;
-    while (m_pchData[n] != 0 && IsWhiteSpace(m_pchData[n]))
-        ++n;
-    if (n == 0)
-        return;
-    Delete(0, n);
+    TrimLeading(*this, IsWhiteSpace);
 }
 
 void CVString::TrimLeft(char16_t chTarget)
 {
-    int n = 0;
-    while (m_pchData[n] != 0 && m_pchData[n] == chTarget)
-        ++n;
-    if (n == 0)
-        return;
-    Delete(0, n);
+    TrimLeading(*this, [chTarget](char16_t ch) { return ch == chTarget; });
 }
 
 void CVString::TrimLeft(const char16_t* pszTargets)
 {
     if (pszTargets == nullptr || *pszTargets == 0)
         return;
-    int n = 0;
-    while (m_pchData[n] != 0 && InSet(pszTargets, m_pchData[n]))
-        ++n;
-    if (n == 0)
-        return;
-    Delete(0, n);
+    TrimLeading(*this, [pszTargets](char16_t ch) { return InSet(pszTargets, ch); });
 }
 
 int CVString::Delete(int iIndex, int iCount)
