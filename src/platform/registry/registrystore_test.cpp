@@ -7,17 +7,16 @@
 #include "platform/registry/sqliteregistrystore.h"
 #include "platform/testing/faultinjectingregistrystore.h"
 #include "platform/testing/memoryregistrystore.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace platform
@@ -29,13 +28,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::filesystem::path FreshFolder()
 {
-    static std::atomic<int> s_iCount{0};
-    const char* pszRoot = std::getenv("QD_MACHINE_ROOT");
-    std::filesystem::path pathFolder =
-        std::filesystem::path(pszRoot ? pszRoot : "/tmp") /
-        ("contract-" + std::to_string(::getpid()) + "-" + std::to_string(s_iCount++));
-    std::filesystem::create_directories(pathFolder);
-    return pathFolder;
+    return testfolder::FreshFolder("contract");
 }
 
 // A store under test with whatever keeps it alive.

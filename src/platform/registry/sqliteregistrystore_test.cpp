@@ -3,11 +3,11 @@
 #include "platform/registry/sqliteregistrystore.h"
 
 #include "platform/registry/registryapi.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,13 +27,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::filesystem::path FreshFolder()
 {
-    static std::atomic<int> s_iCount{0};
-    const char* pszRoot = std::getenv("QD_MACHINE_ROOT");
-    const std::filesystem::path pathFolder =
-        std::filesystem::path(pszRoot ? pszRoot : "/tmp") /
-        ("sqlite-" + std::to_string(::getpid()) + "-" + std::to_string(s_iCount++));
-    std::filesystem::create_directories(pathFolder);
-    return pathFolder;
+    return testfolder::FreshFolder("sqlite");
 }
 
 Bytes Dword(std::uint32_t ui)

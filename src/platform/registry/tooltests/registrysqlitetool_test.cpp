@@ -1,14 +1,13 @@
 // The store's hive files are ordinary SQLite databases in WAL mode that the
 // sqlite3 tool reads: names as they were spelt, values byte for byte.
 #include "platform/registry/sqliteregistrystore.h"
+#include "support/testfolder.h"
 #include "support/toolrunner.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace platform
@@ -29,9 +28,7 @@ std::string RunSqliteTool(const std::filesystem::path& pathFile, const std::stri
 
 TEST(RegistrySqliteToolTest, TheToolReadsTheHiveAsWritten)
 {
-    const char* pszRoot = std::getenv("QD_MACHINE_ROOT");
-    const std::filesystem::path pathFolder =
-        std::filesystem::path(pszRoot ? pszRoot : "/tmp") / ("tool-" + std::to_string(::getpid()));
+    const std::filesystem::path pathFolder = testfolder::FreshFolder("tool");
     {
         SqliteRegistryStore oStore({pathFolder, "boot-1", 2000});
         const std::vector<std::uint8_t> vbBytes{0x00, 0x01, 0xFF};
