@@ -1,5 +1,7 @@
 #include "utilities/utilitiesdll/utctime.h"
 
+#include "support/scopedtimezone.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -17,37 +19,11 @@ std::string Utf8(const CVString& s)
     return s.ToUtf8();
 }
 
-// Central European rules written out, so that the tests do not depend on the
-// machine's zone database: UTC+1, daylight time UTC+2 from the last Sunday of
-// March 01:00 UTC to the last Sunday of October 01:00 UTC.
-constexpr const char* kpszCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
-
-// Sets TZ for one test and restores the process's own afterwards.
+// Central European rules for one test, the process's own zone afterwards.
 class ZoneTest : public testing::Test
 {
 protected:
-    void UseZone(const char* pszZone)
-    {
-        if (!m_osSavedZone)
-        {
-            const char* pszSaved = std::getenv("TZ");
-            m_osSavedZone = pszSaved == nullptr ? std::string() : std::string(pszSaved);
-            m_bHadZone = pszSaved != nullptr;
-        }
-        setenv("TZ", pszZone, 1);
-        tzset();
-    }
-
-    void SetUp() override { UseZone(kpszCentralEurope); }
-
-    void TearDown() override
-    {
-        if (m_bHadZone)
-            setenv("TZ", m_osSavedZone->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+    void UseZone(const char* pszZone) { m_oZone.Use(pszZone); }
 
     static UtcTime AtInstant(time64 tInstant)
     {
@@ -69,8 +45,7 @@ protected:
     }
 
 private:
-    std::optional<std::string> m_osSavedZone;
-    bool m_bHadZone = false;
+    testzone::ScopedTimeZone m_oZone{testzone::kpszCentralEurope};
 };
 
 using UtcTimeTest = ZoneTest;

@@ -1,10 +1,11 @@
 #include "utilities/utilitiesdll/vdatetime.h"
 
+#include "support/scopedtimezone.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
-#include <optional>
 #include <string>
 #include <time.h>
 
@@ -94,26 +95,8 @@ TEST(VDateTimeTest, AddOneDayRollsMonthsAndYears)
 
 class VDateTimeZoneTest : public testing::Test
 {
-protected:
-    void SetUp() override
-    {
-        const char* pszSaved = std::getenv("TZ");
-        if (pszSaved != nullptr)
-            m_osSavedZone = pszSaved;
-        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
-        tzset();
-    }
-    void TearDown() override
-    {
-        if (m_osSavedZone)
-            setenv("TZ", m_osSavedZone->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
 private:
-    std::optional<std::string> m_osSavedZone;
+    testzone::ScopedTimeZone m_oZone{testzone::kpszCentralEurope};
 };
 
 TEST_F(VDateTimeZoneTest, InstantsBecomeLocalOrUtcFields)
