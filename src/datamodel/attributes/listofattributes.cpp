@@ -79,10 +79,22 @@ void ListOfAttributes::CopyFrom(const ListOfAttributes& oSource)
         return;
     const ChangeScope oChange(*this);
     DeleteAllAttributes();
-    for (const Bucket& oBucket : oSource.m_vBuckets)
+    // The copies take the source's buckets as they are: same hashes, same order.
+    m_vBuckets.resize(oSource.m_vBuckets.size());
+    m_uiMask = oSource.m_uiMask;
+    for (std::size_t uBucket = 0; uBucket < oSource.m_vBuckets.size(); ++uBucket)
     {
-        for (const SharedPtr<Attribute>& poElement : oBucket)
-            AddAttribute(*poElement);
+        Bucket& oBucket = m_vBuckets[uBucket];
+        oBucket.reserve(oSource.m_vBuckets[uBucket].size());
+        for (const SharedPtr<Attribute>& poSourceElement : oSource.m_vBuckets[uBucket])
+        {
+            auto poCopy = std::make_unique<Attribute>(*poSourceElement);
+            SharedPtr<Attribute> poElement(poCopy.get());
+            poCopy.release();
+            oBucket.push_back(poElement);
+            ++m_uCount;
+            poElement->ProcessParentTransactorChange(GetTransactor());
+        }
     }
     SetIsSpecified(oSource.IsSpecified());
 }
