@@ -120,6 +120,19 @@ void Merge(MemoryRegistryStore::Node& oDestination, const MemoryRegistryStore::N
     }
 }
 
+// The entry at dwIndex of a key's listing that answered lList; past the end
+// ERROR_NO_MORE_ITEMS.
+template <class T>
+LSTATUS EntryAt(LSTATUS lList, const std::vector<T>& vEntries, DWORD dwIndex, T& oEntry)
+{
+    if (lList != ERROR_SUCCESS)
+        return lList;
+    if (dwIndex >= vEntries.size())
+        return ERROR_NO_MORE_ITEMS;
+    oEntry = vEntries[dwIndex];
+    return ERROR_SUCCESS;
+}
+
 // The name of a path's hive in the set of read-only hives: the upper-cased
 // user, "" for the machine.
 std::u16string HiveName(const RegistryPath& oPath)
@@ -271,13 +284,7 @@ LSTATUS MemoryRegistryStore::EnumKey(std::u16string_view sKeyPath, DWORD dwIndex
 {
     std::vector<std::u16string> vsSubKeys;
     std::vector<RegistryValue> voValues;
-    const LSTATUS lResult = ListKey(sKeyPath, vsSubKeys, voValues);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (dwIndex >= vsSubKeys.size())
-        return ERROR_NO_MORE_ITEMS;
-    sName = vsSubKeys[dwIndex];
-    return ERROR_SUCCESS;
+    return EntryAt(ListKey(sKeyPath, vsSubKeys, voValues), vsSubKeys, dwIndex, sName);
 }
 
 LSTATUS MemoryRegistryStore::EnumValue(std::u16string_view sKeyPath, DWORD dwIndex,
@@ -285,13 +292,7 @@ LSTATUS MemoryRegistryStore::EnumValue(std::u16string_view sKeyPath, DWORD dwInd
 {
     std::vector<std::u16string> vsSubKeys;
     std::vector<RegistryValue> voValues;
-    const LSTATUS lResult = ListKey(sKeyPath, vsSubKeys, voValues);
-    if (lResult != ERROR_SUCCESS)
-        return lResult;
-    if (dwIndex >= voValues.size())
-        return ERROR_NO_MORE_ITEMS;
-    oValue = voValues[dwIndex];
-    return ERROR_SUCCESS;
+    return EntryAt(ListKey(sKeyPath, vsSubKeys, voValues), voValues, dwIndex, oValue);
 }
 
 LSTATUS MemoryRegistryStore::ListKey(std::u16string_view sKeyPath,
