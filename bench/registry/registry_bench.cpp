@@ -65,6 +65,28 @@ private:
     std::unique_ptr<platform::SqliteRegistryStore> m_poStore;
 };
 
+// The row id of the key that holds the bench value.
+sqlite3_int64 KeyIdOfTheValue(sqlite3* pDb)
+{
+    sqlite3_stmt* pFind = nullptr;
+    sqlite3_prepare_v2(pDb, "SELECT key FROM vals WHERE name = 'Value'", -1, &pFind, nullptr);
+    sqlite3_step(pFind);
+    const sqlite3_int64 iKey = sqlite3_column_int64(pFind, 0);
+    sqlite3_finalize(pFind);
+    return iKey;
+}
+
+// Steps a bound point query and copies the data column (1) of its row out.
+inline void StepAndCopyData(sqlite3_stmt* pStatement, std::vector<unsigned char>& vbData)
+{
+    if (sqlite3_step(pStatement) == SQLITE_ROW)
+    {
+        const auto* pb = static_cast<const unsigned char*>(sqlite3_column_blob(pStatement, 1));
+        vbData.assign(pb, pb + sqlite3_column_bytes(pStatement, 1));
+    }
+    sqlite3_reset(pStatement);
+}
+
 void BM_RegistryKeyWarmRead(benchmark::State& oState)
 {
     BenchHive oHive;
@@ -104,12 +126,7 @@ void BM_SqlitePointQueryByPath(benchmark::State& oState)
                           SQLITE_STATIC);
         sqlite3_bind_blob(pStatement, 2, sFold.data(), static_cast<int>(sFold.size()),
                           SQLITE_STATIC);
-        if (sqlite3_step(pStatement) == SQLITE_ROW)
-        {
-            const auto* pb = static_cast<const unsigned char*>(sqlite3_column_blob(pStatement, 1));
-            vbData.assign(pb, pb + sqlite3_column_bytes(pStatement, 1));
-        }
-        sqlite3_reset(pStatement);
+        StepAndCopyData(pStatement, vbData);
         benchmark::DoNotOptimize(vbData.data());
     }
     sqlite3_finalize(pStatement);
@@ -123,11 +140,7 @@ void BM_SqlitePointQueryByKeyId(benchmark::State& oState)
     BenchHive oHive;
     sqlite3* pDb = nullptr;
     sqlite3_open_v2(oHive.GetFile().c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* pFind = nullptr;
-    sqlite3_prepare_v2(pDb, "SELECT key FROM vals WHERE name = 'Value'", -1, &pFind, nullptr);
-    sqlite3_step(pFind);
-    const sqlite3_int64 iKey = sqlite3_column_int64(pFind, 0);
-    sqlite3_finalize(pFind);
+    const sqlite3_int64 iKey = KeyIdOfTheValue(pDb);
     sqlite3_stmt* pStatement = nullptr;
     sqlite3_prepare_v2(pDb, "SELECT type, data FROM vals WHERE key = ?1 AND fold = ?2", -1,
                        &pStatement, nullptr);
@@ -138,12 +151,7 @@ void BM_SqlitePointQueryByKeyId(benchmark::State& oState)
         sqlite3_bind_int64(pStatement, 1, iKey);
         sqlite3_bind_blob(pStatement, 2, sFold.data(), static_cast<int>(sFold.size()),
                           SQLITE_STATIC);
-        if (sqlite3_step(pStatement) == SQLITE_ROW)
-        {
-            const auto* pb = static_cast<const unsigned char*>(sqlite3_column_blob(pStatement, 1));
-            vbData.assign(pb, pb + sqlite3_column_bytes(pStatement, 1));
-        }
-        sqlite3_reset(pStatement);
+        StepAndCopyData(pStatement, vbData);
         benchmark::DoNotOptimize(vbData.data());
     }
     sqlite3_finalize(pStatement);
@@ -171,11 +179,7 @@ void BM_SqliteUpsert(benchmark::State& oState)
     sqlite3* pDb = nullptr;
     sqlite3_open_v2(oHive.GetFile().c_str(), &pDb, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(pDb, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_stmt* pFind = nullptr;
-    sqlite3_prepare_v2(pDb, "SELECT key FROM vals WHERE name = 'Value'", -1, &pFind, nullptr);
-    sqlite3_step(pFind);
-    const sqlite3_int64 iKey = sqlite3_column_int64(pFind, 0);
-    sqlite3_finalize(pFind);
+    const sqlite3_int64 iKey = KeyIdOfTheValue(pDb);
     sqlite3_stmt* pStatement = nullptr;
     sqlite3_prepare_v2(pDb,
                        "INSERT INTO vals(key, fold, name, type, data) VALUES (?1, ?2, ?3, 4, ?4)"
