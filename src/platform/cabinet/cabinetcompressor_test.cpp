@@ -65,10 +65,14 @@ TEST(CabinetCompressorTest, RoundTripsOneFileOfEveryLength)
         const Bytes vbCabinet = MakeCabinet({{"//Uncompressed-Data//", vbData}}, oError);
         ASSERT_FALSE(vbCabinet.empty()) << oError.iOperation;
 
-        std::map<std::string, Bytes> mFiles;
-        ASSERT_TRUE(ExtractCabinet(vbCabinet, mFiles, oError)) << oError.iOperation;
-        ASSERT_EQ(mFiles.size(), 1u);
-        EXPECT_EQ(mFiles["//Uncompressed-Data//"], vbData);
+        for (const bool fInPlace : {false, true})
+        {
+            SCOPED_TRACE(fInPlace ? "expanded in place" : "written");
+            std::map<std::string, Bytes> mFiles;
+            ASSERT_TRUE(ExtractCabinet(vbCabinet, mFiles, oError, fInPlace)) << oError.iOperation;
+            ASSERT_EQ(mFiles.size(), 1u);
+            EXPECT_EQ(mFiles["//Uncompressed-Data//"], vbData);
+        }
     }
 }
 
@@ -135,13 +139,17 @@ TEST(CabinetCompressorTest, RoundTripsSeveralFilesAndFolders)
     EXPECT_EQ(GetU16(vbCabinet.data() + 26), 3);  // folders
     EXPECT_EQ(GetU16(vbCabinet.data() + 28), 5);  // files
 
-    std::map<std::string, Bytes> mFiles;
-    ASSERT_TRUE(ExtractCabinet(vbCabinet, mFiles, oError)) << oError.iOperation;
-    ASSERT_EQ(mFiles.size(), vInputs.size());
-    for (const CabinetInput& oInput : vInputs)
+    for (const bool fInPlace : {false, true})
     {
-        SCOPED_TRACE(oInput.sName);
-        EXPECT_EQ(mFiles[oInput.sName], oInput.vbData);
+        SCOPED_TRACE(fInPlace ? "expanded in place" : "written");
+        std::map<std::string, Bytes> mFiles;
+        ASSERT_TRUE(ExtractCabinet(vbCabinet, mFiles, oError, fInPlace)) << oError.iOperation;
+        ASSERT_EQ(mFiles.size(), vInputs.size());
+        for (const CabinetInput& oInput : vInputs)
+        {
+            SCOPED_TRACE(oInput.sName);
+            EXPECT_EQ(mFiles[oInput.sName], oInput.vbData);
+        }
     }
 }
 

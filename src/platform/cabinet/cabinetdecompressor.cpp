@@ -79,7 +79,12 @@ private:
     bool ExtractFile(const FileEntry& oFile, CabinetFileHandle hTarget,
                      ICabinetNotificationHandler& oHandler);
     bool StartFolder(std::uint16_t iFolder);
-    bool ReadNextBlock();
+    /// Reads and expands the folder's next block. With `hDirect`, a block of
+    /// at most `cbDirect` bytes is expanded straight into that file's write
+    /// buffer when it offers one; `fDirect` tells whether it was.
+    bool ReadNextBlock(CabinetFileHandle hDirect, std::uint64_t cbDirect, bool& fDirect);
+    bool ExpandBlock(const FolderEntry& oFolder, std::uint16_t cbData, std::uint8_t* pbOut,
+                     std::uint16_t cbUncomp);
 
     CabinetError& m_roError;
     ICabinetFileCallbacks& m_roCallbacks;
@@ -97,12 +102,17 @@ private:
 
     // Expansion of the current folder.
     int m_iFolder = -1;
-    std::uint16_t m_iBlock = 0;           ///< blocks of the folder read so far
-    std::uint64_t m_uoffNextBlock = 0;    ///< offset of the next block in the cabinet
-    std::uint64_t m_cbBeforeBlock = 0;    ///< folder bytes before the current block
-    std::size_t m_cbBlockUsed = 0;        ///< bytes of the current block passed on
-    std::vector<std::uint8_t> m_vbBlock;  ///< the current block, expanded
-    std::vector<std::uint8_t> m_vbInput;  ///< the current block as stored
+    std::uint16_t m_iBlock = 0;         ///< blocks of the folder read so far
+    std::uint64_t m_uoffNextBlock = 0;  ///< offset of the next block in the cabinet
+    std::uint64_t m_cbBeforeBlock = 0;  ///< folder bytes before the current block
+    std::size_t m_cbBlockUsed = 0;      ///< bytes of the current block passed on
+    std::size_t m_cbBlock = 0;          ///< bytes of the current block
+    // The current block expanded and as stored; allocated once and not
+    // cleared, since every byte used is written first.
+    std::unique_ptr<std::uint8_t[]> m_pbBlock;
+    std::vector<std::uint8_t> m_vbInput;  ///< grown to the largest block read
+    const std::uint8_t* m_pbData =
+        nullptr;  ///< the current block as stored: in m_vbInput or the file's view
     MszipDecoder m_oDecoder;
 };
 
@@ -220,8 +230,7 @@ bool CabinetDecompressorImpl::Copy(std::string_view sCabinetName, std::string_vi
             }
             oSelf.m_vFolders.clear();
             oSelf.m_vFiles.clear();
-            oSelf.m_vbBlock.clear();
-            oSelf.m_vbInput.clear();
+            oSelf.m_cbBlock = 0;
         }
     } oCleanup{*this};
     bool fOk = false;
@@ -398,12 +407,30 @@ bool CabinetDecompressorImpl::StartFolder(std::uint16_t iFolder)
     m_uoffNextBlock = oFolder.coffCabStart;
     m_cbBeforeBlock = 0;
     m_cbBlockUsed = 0;
-    m_vbBlock.clear();
+    m_cbBlock = 0;
     return true;
 }
 
-bool CabinetDecompressorImpl::ReadNextBlock()
+bool CabinetDecompressorImpl::ExpandBlock(const FolderEntry& oFolder, std::uint16_t cbData,
+                                          std::uint8_t* pbOut, std::uint16_t cbUncomp)
 {
+    if ((oFolder.wCompression & kCompressionMask) == kCabinetCompressionNone)
+    {
+        if (cbData != cbUncomp)
+            return Fail(kDecompressorErrorCorruptCabinet);
+        if (cbData > 0)
+            std::memcpy(pbOut, m_pbData, cbData);
+        return true;
+    }
+    if (!m_oDecoder.DecodeBlock(m_pbData, cbData, pbOut, cbUncomp))
+        return Fail(kDecompressorErrorCorruptCabinet);
+    return true;
+}
+
+bool CabinetDecompressorImpl::ReadNextBlock(CabinetFileHandle hDirect, std::uint64_t cbDirect,
+                                            bool& fDirect)
+{
+    fDirect = false;
     const FolderEntry& oFolder = m_vFolders[static_cast<std::size_t>(m_iFolder)];
     const std::size_t cbHeader = kDataHeaderSize + m_cbReserveData;
     if (m_uoffNextBlock + cbHeader > m_oHeader.cbCabinet)
@@ -417,26 +444,55 @@ bool CabinetDecompressorImpl::ReadNextBlock()
     if (cbData > kMaxBlockCompressed || cbUncomp > kMaxBlockUncompressed)
         return Fail(kDecompressorErrorCorruptCabinet);
     const std::uint64_t uoffData = m_uoffNextBlock + cbHeader;
-    m_vbInput.resize(cbData);
-    if (cbData > 0 && !ReadAt(static_cast<std::uint32_t>(uoffData), m_vbInput.data(), cbData))
-        return false;
-    if (dwChecksum != 0 && ComputeBlockChecksum(m_vbInput.data(), cbData, cbUncomp) != dwChecksum)
+    // The header's read left the position at the data: a file in memory may
+    // show it where it lies.
+    m_pbData =
+        cbData > 0 && uoffData + cbData <= m_oHeader.cbCabinet
+            ? static_cast<const std::uint8_t*>(m_roCallbacks.GetReadBuffer(m_hCabinet, cbData))
+            : nullptr;
+    if (m_pbData == nullptr)
+    {
+        if (m_vbInput.size() < cbData)
+            m_vbInput.resize(cbData);
+        if (cbData > 0 && !ReadAt(static_cast<std::uint32_t>(uoffData), m_vbInput.data(), cbData))
+            return false;
+        m_pbData = m_vbInput.data();
+    }
+    if (dwChecksum != 0 && ComputeBlockChecksum(m_pbData, cbData, cbUncomp) != dwChecksum)
         return Fail(kDecompressorErrorCorruptCabinet);
 
-    m_cbBeforeBlock += m_vbBlock.size();
+    m_cbBeforeBlock += m_cbBlock;
     m_cbBlockUsed = 0;
-    m_vbBlock.resize(cbUncomp);
-    if ((oFolder.wCompression & kCompressionMask) == kCabinetCompressionNone)
+    m_cbBlock = 0;
+    void* pvDirect = hDirect != kInvalidCabinetFileHandle && cbUncomp > 0 && cbUncomp <= cbDirect
+                         ? m_roCallbacks.GetWriteBuffer(hDirect, cbUncomp)
+                         : nullptr;
+    if (pvDirect != nullptr)
     {
-        if (cbData != cbUncomp)
-            return Fail(kDecompressorErrorCorruptCabinet);
-        if (cbData > 0)
-            std::memcpy(m_vbBlock.data(), m_vbInput.data(), cbData);
+        const bool fExpanded =
+            ExpandBlock(oFolder, cbData, static_cast<std::uint8_t*>(pvDirect), cbUncomp);
+        int iErrno = 0;
+        const std::int32_t cbKept =
+            m_roCallbacks.CommitWriteBuffer(hDirect, fExpanded ? cbUncomp : 0, iErrno);
+        if (!fExpanded)
+            return false;
+        if (cbKept != cbUncomp)
+            return Fail(kDecompressorErrorTargetFile, cbKept < 0 ? iErrno : ENOSPC);
+        fDirect = true;
     }
-    else if (!m_oDecoder.DecodeBlock(m_vbInput.data(), cbData, m_vbBlock.data(), cbUncomp))
+    else
     {
-        return Fail(kDecompressorErrorCorruptCabinet);
+        if (!m_pbBlock)
+        {
+            m_pbBlock.reset(new (std::nothrow) std::uint8_t[kMaxBlockUncompressed]);
+            if (!m_pbBlock)
+                return Fail(kDecompressorErrorAllocation, ENOMEM);
+        }
+        if (!ExpandBlock(oFolder, cbData, m_pbBlock.get(), cbUncomp))
+            return false;
     }
+    m_cbBlock = cbUncomp;
+    m_cbBlockUsed = fDirect ? cbUncomp : 0;
     m_uoffNextBlock = uoffData + cbData;
     ++m_iBlock;
     return true;
@@ -459,7 +515,7 @@ bool CabinetDecompressorImpl::ExtractFile(const FileEntry& oFile, CabinetFileHan
     std::uint64_t cbLeft = oFile.cbFile;
     while (cbLeft > 0)
     {
-        if (m_cbBlockUsed == m_vbBlock.size())
+        if (m_cbBlockUsed == m_cbBlock)
         {
             if (m_iBlock >= m_vFolders[iFolder].cBlocks)
             {
@@ -475,12 +531,19 @@ bool CabinetDecompressorImpl::ExtractFile(const FileEntry& oFile, CabinetFileHan
                     return Fail(kDecompressorErrorUserAbort);
                 return Fail(kDecompressorErrorWrongCabinet);
             }
-            if (!ReadNextBlock())
+            // A block that lies wholly in what is left of the file, from where
+            // the file's writing stands, may be expanded straight into it.
+            const std::uint64_t uoffWriting = uoffStart + (oFile.cbFile - cbLeft);
+            const bool fAligned = m_cbBeforeBlock + m_cbBlock == uoffWriting;
+            bool fDirect = false;
+            if (!ReadNextBlock(fAligned ? hTarget : kInvalidCabinetFileHandle, cbLeft, fDirect))
                 return false;
+            if (fDirect)
+                cbLeft -= m_cbBlock;
             continue;
         }
         const std::uint64_t uoffHere = m_cbBeforeBlock + m_cbBlockUsed;
-        const std::size_t cbInBlock = m_vbBlock.size() - m_cbBlockUsed;
+        const std::size_t cbInBlock = m_cbBlock - m_cbBlockUsed;
         if (uoffHere < uoffStart)
         {
             m_cbBlockUsed +=
@@ -490,7 +553,7 @@ bool CabinetDecompressorImpl::ExtractFile(const FileEntry& oFile, CabinetFileHan
         const auto cbWrite = static_cast<std::uint32_t>(std::min<std::uint64_t>(cbLeft, cbInBlock));
         int iErrno = 0;
         const std::int32_t cbWritten =
-            m_roCallbacks.Write(hTarget, m_vbBlock.data() + m_cbBlockUsed, cbWrite, iErrno);
+            m_roCallbacks.Write(hTarget, m_pbBlock.get() + m_cbBlockUsed, cbWrite, iErrno);
         if (cbWritten < 0 || static_cast<std::uint32_t>(cbWritten) != cbWrite)
             return Fail(kDecompressorErrorTargetFile, cbWritten < 0 ? iErrno : ENOSPC);
         m_cbBlockUsed += cbWrite;

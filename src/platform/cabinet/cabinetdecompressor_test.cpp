@@ -124,11 +124,15 @@ TEST(CabinetDecompressorTest, RefusesDamagedAndHostileCabinets)
         SCOPED_TRACE(oCase.pszWhat);
         Bytes vbCabinet = TwoFileCabinet();
         oCase.fnDamage(vbCabinet);
-        std::map<std::string, Bytes> mFiles;
-        CabinetError oError;
-        EXPECT_FALSE(ExtractCabinet(vbCabinet, mFiles, oError));
-        EXPECT_TRUE(oError.fError);
-        EXPECT_EQ(oError.iOperation, oCase.iExpected);
+        for (const bool fInPlace : {false, true})
+        {
+            SCOPED_TRACE(fInPlace ? "expanded in place" : "written");
+            std::map<std::string, Bytes> mFiles;
+            CabinetError oError;
+            EXPECT_FALSE(ExtractCabinet(vbCabinet, mFiles, oError, fInPlace));
+            EXPECT_TRUE(oError.fError);
+            EXPECT_EQ(oError.iOperation, oCase.iExpected);
+        }
     }
 }
 
@@ -297,6 +301,35 @@ TEST(CabinetDecompressorTest, TargetFailuresStopTheCopyAndStillCloseTheTarget)
     EXPECT_EQ(oFiles.m_cOpen, 0);
     ASSERT_GE(oHandler.m_vSeen.size(), 3u);
     EXPECT_EQ(oHandler.m_vSeen.back().first, kCabinetNotifyCloseFile);
+}
+
+TEST(CabinetDecompressorTest, ExpandsInPlaceOnlyWhatLiesWhollyInTheFile)
+{
+    // "a" (40000 bytes) takes the first block whole, then 7232 bytes of the
+    // second, which it shares with "b": only the first block goes in place.
+    MemoryCabinetFiles oFiles;
+    oFiles.m_mFiles["c"] = TwoFileCabinet();
+    oFiles.m_fOfferWriteBuffer = true;
+    ExtractingHandler oHandler(oFiles);
+    CabinetError oError;
+    auto pDecompressor = CabinetDecompressor::Create(oError, oFiles);
+    ASSERT_TRUE(pDecompressor->Copy("c", "", oHandler));
+    EXPECT_EQ(oFiles.m_cWriteBuffers, 1);
+    EXPECT_EQ(oFiles.m_cReadBuffers, 2);  // both blocks read where they lie
+    EXPECT_EQ(oFiles.m_mFiles["out/a"], Pattern(40000));
+    EXPECT_EQ(oFiles.m_mFiles["out/b"], Pattern(3000));
+
+    // A damaged block expanded in place leaves none of its bytes.
+    Bytes vbDamaged = TwoFileCabinet();
+    vbDamaged[FirstBlock(vbDamaged) + 40] ^= 0x20;
+    PutU32(vbDamaged.data() + FirstBlock(vbDamaged), 0);  // no checksum: the data is tested
+    MemoryCabinetFiles oDamaged;
+    oDamaged.m_mFiles["c"] = vbDamaged;
+    oDamaged.m_fOfferWriteBuffer = true;
+    ExtractingHandler oDamagedHandler(oDamaged);
+    auto pAgain = CabinetDecompressor::Create(oError, oDamaged);
+    EXPECT_FALSE(pAgain->Copy("c", "", oDamagedHandler));
+    EXPECT_TRUE(oDamaged.m_mFiles["out/a"].empty());
 }
 
 TEST(CabinetDecompressorTest, TellsCabinetsFromOtherBytes)

@@ -1,6 +1,9 @@
 // The data-block checksum of the cabinet format.
 #include "platform/cabinet/cabinetformat_internal.h"
 
+#include <bit>
+#include <cstring>
+
 namespace platform::cabinet_internal
 {
 
@@ -8,6 +11,19 @@ std::uint32_t ComputeChecksum(const std::uint8_t* pbData, std::size_t cbData, st
 {
     std::uint32_t dwSum = dwSeed;
     std::size_t cWords = cbData / 4;
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        // Two little-endian words at a time: the XOR of the 64-bit values
+        // folds to the XOR of their 32-bit halves, and the loop vectorises.
+        std::uint64_t qwSum = 0;
+        for (; cWords >= 2; cWords -= 2, pbData += 8)
+        {
+            std::uint64_t qw;
+            std::memcpy(&qw, pbData, sizeof(qw));
+            qwSum ^= qw;
+        }
+        dwSum ^= static_cast<std::uint32_t>(qwSum) ^ static_cast<std::uint32_t>(qwSum >> 32);
+    }
     for (; cWords > 0; --cWords, pbData += 4)
         dwSum ^= GetU32(pbData);
 

@@ -26,6 +26,9 @@ class MemoryCabinetFiles final : public ICabinetCompressionCallbacks
 public:
     std::map<std::string, Bytes> m_mFiles;
     std::size_t m_cbWriteLimit = static_cast<std::size_t>(-1);
+    bool m_fOfferWriteBuffer = false;  ///< answer GetReadBuffer and GetWriteBuffer in place
+    int m_cWriteBuffers = 0;           ///< rooms given
+    int m_cReadBuffers = 0;            ///< views given
     int m_cTempFiles = 0;
     int m_cOpen = 0;  ///< handles open now
 
@@ -117,6 +120,46 @@ public:
         return static_cast<std::int32_t>(pOpen->uPos);
     }
 
+    const void* GetReadBuffer(CabinetFileHandle hFile, std::uint32_t cb) override
+    {
+        int iErrno = 0;
+        OpenFile* pOpen = Find(hFile, iErrno);
+        if (!m_fOfferWriteBuffer || pOpen == nullptr)
+            return nullptr;
+        const Bytes& vb = m_mFiles[pOpen->sName];
+        if (pOpen->uPos + cb > vb.size())
+            return nullptr;
+        ++m_cReadBuffers;
+        pOpen->uPos += cb;
+        return vb.data() + pOpen->uPos - cb;
+    }
+
+    void* GetWriteBuffer(CabinetFileHandle hFile, std::uint32_t cb) override
+    {
+        int iErrno = 0;
+        OpenFile* pOpen = Find(hFile, iErrno);
+        if (!m_fOfferWriteBuffer || pOpen == nullptr || pOpen->uPos + cb > m_cbWriteLimit)
+            return nullptr;
+        Bytes& vb = m_mFiles[pOpen->sName];
+        m_cbBeforeRoom = vb.size();
+        if (vb.size() < pOpen->uPos + cb)
+            vb.resize(pOpen->uPos + cb, 0xEE);  // a filler that shows bytes not written
+        ++m_cWriteBuffers;
+        return vb.data() + pOpen->uPos;
+    }
+
+    std::int32_t CommitWriteBuffer(CabinetFileHandle hFile, std::uint32_t cbUsed,
+                                   int& iErrno) override
+    {
+        OpenFile* pOpen = Find(hFile, iErrno);
+        if (pOpen == nullptr)
+            return -1;
+        Bytes& vb = m_mFiles[pOpen->sName];
+        vb.resize(std::max(m_cbBeforeRoom, pOpen->uPos + cbUsed));
+        pOpen->uPos += cbUsed;
+        return static_cast<std::int32_t>(cbUsed);
+    }
+
     int Delete(std::string_view sName, int& iErrno) override
     {
         if (m_mFiles.erase(std::string(sName)) == 0)
@@ -176,6 +219,7 @@ private:
 
     std::map<CabinetFileHandle, OpenFile> m_mOpen;
     CabinetFileHandle m_hNext = 1000;
+    std::size_t m_cbBeforeRoom = 0;
 };
 
 /// Extracts every file that a cabinet offers into "out/" + its name among the
@@ -249,11 +293,13 @@ inline Bytes MakeCabinet(const std::vector<CabinetInput>& vInputs, CabinetError&
 }
 
 /// Expands every file of `vbCabinet`: name -> bytes, in the cabinet's order of
-/// names. False when the decompressor failed (the error in `oError`).
+/// names. False when the decompressor failed (the error in `oError`). With
+/// `fOfferWriteBuffer` the targets offer rooms to expand into.
 inline bool ExtractCabinet(const Bytes& vbCabinet, std::map<std::string, Bytes>& mFiles,
-                           CabinetError& oError)
+                           CabinetError& oError, bool fOfferWriteBuffer = false)
 {
     MemoryCabinetFiles oFiles;
+    oFiles.m_fOfferWriteBuffer = fOfferWriteBuffer;
     oFiles.m_mFiles["the.cab"] = vbCabinet;
     ExtractingHandler oHandler(oFiles);
     auto pDecompressor = CabinetDecompressor::Create(oError, oFiles);

@@ -167,6 +167,33 @@ public:
     /// Moves the position; returns the new position.
     virtual std::int32_t Seek(CabinetFileHandle hFile, std::int32_t lOffset, int iOrigin,
                               int& iErrno) = 0;
+
+    /// Optional, for files in memory: the next `cb` bytes of `hFile` where they
+    /// lie, the position moved past them, saving the decompressor a copy; they
+    /// must stay unchanged while the file is open. Null (the default) when the
+    /// file offers no such view or fewer bytes remain; the decompressor then
+    /// reads.
+    virtual const void* GetReadBuffer(CabinetFileHandle /*hFile*/, std::uint32_t /*cb*/)
+    {
+        return nullptr;
+    }
+    /// Optional, for files in memory: room for `cb` more bytes at the position
+    /// of `hFile`, which the decompressor fills in place of a Write, saving a
+    /// copy. Null (the default) when the file offers none; the decompressor
+    /// then writes. Every room given is ended by CommitWriteBuffer.
+    virtual void* GetWriteBuffer(CabinetFileHandle /*hFile*/, std::uint32_t /*cb*/)
+    {
+        return nullptr;
+    }
+    /// Keeps the first `cbUsed` bytes of the room that GetWriteBuffer gave (0
+    /// gives it all back) and moves the position past them; returns `cbUsed`,
+    /// or -1.
+    virtual std::int32_t CommitWriteBuffer(CabinetFileHandle /*hFile*/, std::uint32_t /*cbUsed*/,
+                                           int& iErrno)
+    {
+        iErrno = 22;  // EINVAL: no room was given
+        return -1;
+    }
 };
 
 /// The further callbacks of the compressor: temporary files, the source

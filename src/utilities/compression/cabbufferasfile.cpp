@@ -5,6 +5,7 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/codepageconversion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -121,6 +122,48 @@ std::int32_t CabBufferAsFile::WriteCabFile(std::int64_t llHandle, const void* pv
     if (m_poBuffer->size() > static_cast<std::size_t>(m_lCapacity))
         m_poBuffer->resize(static_cast<std::size_t>(m_lCapacity));
     return static_cast<std::int32_t>(llEnd - static_cast<std::int64_t>(uPosition));
+}
+
+const void* CabBufferAsFile::GetReadBuffer(std::int64_t llHandle, std::uint32_t cb)
+{
+    CabOpenBufferAsFileInstance& oInstance = GetInstance(llHandle);
+    const std::int32_t lPosition = oInstance.GetPosition();
+    if (static_cast<std::int64_t>(lPosition) + cb > m_lDataLength)
+        return nullptr;
+    const BYTE* pbData = m_pbReadOnly != nullptr ? m_pbReadOnly : m_poBuffer->data();
+    oInstance.SetPosition(lPosition + static_cast<std::int32_t>(cb));
+    return pbData + lPosition;
+}
+
+void* CabBufferAsFile::GetWriteBuffer(std::int64_t llHandle, std::uint32_t cb)
+{
+    CabOpenBufferAsFileInstance& oInstance = GetInstance(llHandle);
+    const std::int64_t llEnd = static_cast<std::int64_t>(oInstance.GetPosition()) + cb;
+    if (!m_fGrowable || m_poBuffer == nullptr || llEnd > 0x7FFFFFFF ||
+        (m_llWriteLimit >= 0 && llEnd > m_llWriteLimit))
+        return nullptr;
+    m_cbSizeBeforeRoom = m_poBuffer->size();
+    if (static_cast<std::size_t>(llEnd) > m_poBuffer->size())
+        m_poBuffer->resize(static_cast<std::size_t>(llEnd));
+    return m_poBuffer->data() + oInstance.GetPosition();
+}
+
+std::int32_t CabBufferAsFile::CommitWriteBuffer(std::int64_t llHandle, std::uint32_t cbUsed,
+                                                int& /*iError*/)
+{
+    CabOpenBufferAsFileInstance& oInstance = GetInstance(llHandle);
+    const std::int64_t llEnd = static_cast<std::int64_t>(oInstance.GetPosition()) + cbUsed;
+    // What the room added beyond the bytes kept goes again.
+    const std::size_t cbKeep = std::max(m_cbSizeBeforeRoom, static_cast<std::size_t>(llEnd));
+    if (m_poBuffer->size() > cbKeep)
+        m_poBuffer->resize(cbKeep);
+    if (cbUsed == 0)
+        return 0;
+    oInstance.SetPosition(static_cast<std::int32_t>(llEnd));
+    m_lDataLength = static_cast<std::int32_t>(llEnd);
+    if (llEnd > m_lCapacity)
+        m_lCapacity = static_cast<std::int32_t>(llEnd);
+    return static_cast<std::int32_t>(cbUsed);
 }
 
 std::int32_t CabBufferAsFile::SeekCabFile(std::int64_t llHandle, std::int32_t lOffset, int iOrigin,

@@ -46,6 +46,17 @@ public:
                                                                int& iError) override;
     int DoCloseCabFile(std::int64_t llHandle, int& iError) override;
 
+    /// The next `cb` bytes at the position of `llHandle`, where they lie, the
+    /// position moved past them; null when fewer remain.
+    const void* GetReadBuffer(std::int64_t llHandle, std::uint32_t cb);
+    /// Room for `cb` more bytes at the position of `llHandle`, to be filled in
+    /// place of a write and ended by CommitWriteBuffer; null when the file is
+    /// read-only or the write would pass the limit (a write then fails as it
+    /// should).
+    void* GetWriteBuffer(std::int64_t llHandle, std::uint32_t cb);
+    /// Keeps `cbUsed` bytes of the room, as a write of them would; returns `cbUsed`.
+    std::int32_t CommitWriteBuffer(std::int64_t llHandle, std::uint32_t cbUsed, int& iError);
+
     /// Writes that would end past `cbLimit` bytes fail (errno EFBIG); -1 (the
     /// start) sets no limit.
     void SetWriteLimit(std::int64_t cbLimit) { m_llWriteLimit = cbLimit; }
@@ -67,4 +78,5 @@ private:
     std::int32_t m_lCapacity = 0;
     std::int32_t m_lDataLength = 0;
     std::int64_t m_llWriteLimit = -1;
+    std::size_t m_cbSizeBeforeRoom = 0;  ///< the buffer's length before the last room was given
 };

@@ -82,6 +82,16 @@ bool CabCompressedBuffer::TryToUncompressStateData(ByteBuffer& oData)
     // Every failure answers false; the caller's bytes change only at the end.
     try
     {
+        // A current cabinet state needs no conversion: it is expanded where it
+        // lies, without a copy of its own.
+        int iUncompressedSize = 0;
+        if (HasCurrentFooterOfFormat(oData, kCompressionFormatCabinet, iUncompressedSize))
+        {
+            ByteBuffer oExpanded;
+            CabCompressedBuffer().ExpandState(oData, iUncompressedSize, oExpanded);
+            oData.swap(oExpanded);
+            return true;
+        }
         bool fOk = false;
         const CabCompressedBuffer oBuffer(oData, fOk);
         if (!fOk)

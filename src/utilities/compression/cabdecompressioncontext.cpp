@@ -2,10 +2,13 @@
 #include "utilities/compression/cabdecompressioncontext.h"
 
 #include "utilities/compression/cababstractfile.h"
+#include "utilities/compression/cabbufferasfile.h"
 #include "utilities/compression/cabcallbackfiles_internal.h"
 #include "utilities/compression/cabfileobjectmanager.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/codepageconversion.h"
+
+#include <cerrno>
 
 namespace
 {
@@ -136,6 +139,37 @@ std::int32_t CabDecompressionContext::Seek(platform::CabinetFileHandle hFile, st
 {
     const CabFileObjectManager::UserScope oUser;
     return cabcallbackfiles_internal::SeekByHandle(hFile, lOffset, iOrigin, iErrno);
+}
+
+const void* CabDecompressionContext::GetReadBuffer(platform::CabinetFileHandle hFile,
+                                                   std::uint32_t cb)
+{
+    const CabFileObjectManager::UserScope oUser;
+    auto* poFile =
+        dynamic_cast<CabBufferAsFile*>(CabFileObjectManager::GetInstance().FindByHandle(hFile));
+    return poFile != nullptr ? poFile->GetReadBuffer(hFile, cb) : nullptr;
+}
+
+void* CabDecompressionContext::GetWriteBuffer(platform::CabinetFileHandle hFile, std::uint32_t cb)
+{
+    const CabFileObjectManager::UserScope oUser;
+    auto* poFile =
+        dynamic_cast<CabBufferAsFile*>(CabFileObjectManager::GetInstance().FindByHandle(hFile));
+    return poFile != nullptr ? poFile->GetWriteBuffer(hFile, cb) : nullptr;
+}
+
+std::int32_t CabDecompressionContext::CommitWriteBuffer(platform::CabinetFileHandle hFile,
+                                                        std::uint32_t cbUsed, int& iErrno)
+{
+    const CabFileObjectManager::UserScope oUser;
+    auto* poFile =
+        dynamic_cast<CabBufferAsFile*>(CabFileObjectManager::GetInstance().FindByHandle(hFile));
+    if (poFile == nullptr)
+    {
+        iErrno = EBADF;
+        return -1;
+    }
+    return poFile->CommitWriteBuffer(hFile, cbUsed, iErrno);
 }
 
 platform::CabinetFileHandle CabDecompressionContext::Notify(

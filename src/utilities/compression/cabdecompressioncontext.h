@@ -43,6 +43,11 @@ private:
     int Close(platform::CabinetFileHandle hFile, int& iErrno) override;
     std::int32_t Seek(platform::CabinetFileHandle hFile, std::int32_t lOffset, int iOrigin,
                       int& iErrno) override;
+    /// Buffer files let the expansion read and write them in place.
+    const void* GetReadBuffer(platform::CabinetFileHandle hFile, std::uint32_t cb) override;
+    void* GetWriteBuffer(platform::CabinetFileHandle hFile, std::uint32_t cb) override;
+    std::int32_t CommitWriteBuffer(platform::CabinetFileHandle hFile, std::uint32_t cbUsed,
+                                   int& iErrno) override;
     /// The notification slot.
     platform::CabinetFileHandle Notify(platform::CabinetNotificationEnum eType,
                                        const platform::CabinetNotification& oNotification) override;

@@ -97,20 +97,39 @@ void CompressedBuffer::CheckRecordedSize(std::int64_t iUncompressedSize, std::si
 void CompressedBuffer::GetOriginalData(ByteBuffer& oOut) const
 {
     Dump();
-    const std::size_t cbData = m_oState.size() - GetSizeOfFooterInfo();
-    if (m_iUncompressedSize == 0 && cbData == 0)
+    ExpandState(m_oState, m_iUncompressedSize, oOut);
+}
+
+void CompressedBuffer::ExpandState(const ByteBuffer& oState, int iUncompressedSize,
+                                   ByteBuffer& oOut) const
+{
+    const std::size_t cbData = oState.size() - GetSizeOfFooterInfo();
+    if (iUncompressedSize == 0 && cbData == 0)
     {
         oOut.clear();
         return;
     }
-    CheckRecordedSize(m_iUncompressedSize, cbData);
+    CheckRecordedSize(iUncompressedSize, cbData);
     // The whole state goes to the expansion: the cabinet reader stops at the
     // cabinet's own length, before the footer.
     ByteBuffer oExpanded;
-    UncompressData(m_oState, m_iUncompressedSize, oExpanded);
-    if (oExpanded.size() != static_cast<std::size_t>(m_iUncompressedSize))
+    UncompressData(oState, iUncompressedSize, oExpanded);
+    if (oExpanded.size() != static_cast<std::size_t>(iUncompressedSize))
         QD_THROW(ExceptionCompression);
     oOut.swap(oExpanded);
+}
+
+bool CompressedBuffer::HasCurrentFooterOfFormat(const ByteBuffer& oState,
+                                                CompressionFormatEnum eFormat,
+                                                int& iUncompressedSize)
+{
+    const std::size_t n = oState.size();
+    if (n < GetSizeOfFooterInfo() ||
+        std::memcmp(oState.data() + n - 4, m_skrchSignatureBytes, 4) != 0 ||
+        oState[n - GetSizeOfFooterInfo()] != static_cast<BYTE>(eFormat))
+        return false;
+    iUncompressedSize = GetBigEndian(oState.data() + n - 8);
+    return true;
 }
 
 void CompressedBuffer::GetCompressedData(ByteBuffer& oOut) const
@@ -180,7 +199,10 @@ bool CompressedBuffer::LoadState(const ByteBuffer& oState, bool fThrowOnFailure)
     if (!GetFooterInfo(oState, m_iUncompressedSize, m_iParameter, iFormat, dwFooterLength,
                        fThrowOnFailure))
         return false;
-    ByteBuffer oData(oState.begin(), oState.end() - static_cast<std::ptrdiff_t>(dwFooterLength));
+    // Room for the current footer too, so that appending it moves nothing.
+    ByteBuffer oData;
+    oData.reserve(oState.size() - dwFooterLength + GetSizeOfFooterInfo());
+    oData.assign(oState.begin(), oState.end() - static_cast<std::ptrdiff_t>(dwFooterLength));
     // The oldest footer records no format: its data is taken as a cabinet,
     // unless it begins as a zlib stream does (a cabinet begins "MSCF").
     if (iFormat == -1)

@@ -123,6 +123,14 @@ protected:
     /// size and parameter read so far stay set). Other failures still throw.
     bool TryToInitializeWithCompressedBufferState(const ByteBuffer& oState);
 
+    /// The uncompressed bytes of `oState` (of this kind's format, with a
+    /// current footer that records `iUncompressedSize`) into `oOut`, replaced
+    /// only on success.
+    void ExpandState(const ByteBuffer& oState, int iUncompressedSize, ByteBuffer& oOut) const;
+    /// Whether `oState` ends in a current footer of `eFormat`; its recorded
+    /// size into `iUncompressedSize`.
+    static bool HasCurrentFooterOfFormat(const ByteBuffer& oState, CompressionFormatEnum eFormat,
+                                         int& iUncompressedSize);
     /// Throws ExceptionCompression unless `iUncompressedSize` may be expanded
     /// from `cbCompressed` bytes (see the class comment).
     static void CheckRecordedSize(std::int64_t iUncompressedSize, std::size_t cbCompressed);
