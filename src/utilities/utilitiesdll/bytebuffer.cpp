@@ -428,12 +428,7 @@ void ByteBuffer::initializeFromByteStream(const BYTE*& pbCursor, DWORD& dwRemain
 void ByteBuffer::initializeFromByteStream(BYTE*& pbCursor, DWORD& dwRemaining)
 {
     const BYTE* pbConst = pbCursor;
-    struct Sync
-    {
-        BYTE*& pbOut;
-        const BYTE*& pbIn;
-        ~Sync() { pbOut = const_cast<BYTE*>(pbIn); }
-    } oSync{pbCursor, pbConst};
+    const CursorSync oSync{pbCursor, pbConst};
     initializeFromByteStream(pbConst, dwRemaining);
 }
 

@@ -189,18 +189,20 @@ public:
 private:
     static void persistToByteStreamAt(const ByteBuffer& oSource, BYTE*& pbCursor);
 
+    /// Advances the caller's cursor by what a reader of the const cursor
+    /// consumed, also when the reader throws after its count.
+    struct CursorSync
+    {
+        BYTE*& pbOut;
+        const BYTE*& pbIn;
+        ~CursorSync() { pbOut = const_cast<BYTE*>(pbIn); }
+    };
+
     template <typename R>
     static R Walk(R (*fnRead)(const BYTE*&, DWORD&), BYTE*& pbCursor, DWORD& dwRemaining)
     {
         const BYTE* pbConst = pbCursor;
-        // Advance the caller's cursor by what was consumed, also when the
-        // reader throws after its count.
-        struct Sync
-        {
-            BYTE*& pbOut;
-            const BYTE*& pbIn;
-            ~Sync() { pbOut = const_cast<BYTE*>(pbIn); }
-        } oSync{pbCursor, pbConst};
+        const CursorSync oSync{pbCursor, pbConst};
         return fnRead(pbConst, dwRemaining);
     }
 };
