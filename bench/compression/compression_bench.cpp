@@ -4,6 +4,10 @@
 // deflate and inflate of the same bytes at the same level. The ratio of the
 // two is the cost of the cabinet framing; the interleaved benchmarks measure
 // both sides in turn and report it directly.
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/compression/cabcompressedbuffer.h"
 
 #include <benchmark/benchmark.h>
@@ -217,8 +221,57 @@ void BM_ExpandAgainstInflate(benchmark::State& oState)
         });
 }
 
+// A persistent-attributes state of the size of a typical private DEVMODE
+// payload: name space 1 with `cItems` settings (feature, integer value), name
+// space 3 with a few.
+ByteBuffer MakePersistentState(int cItems)
+{
+    std::mt19937 oRandom(7);
+    ByteBuffer oList = {'A', 'B', 'R', 'L'};
+    for (int i = 0; i < cItems; ++i)
+    {
+        const std::uint32_t uFeature = 1000 + static_cast<std::uint32_t>(i) * 3;
+        const std::uint32_t uValue = 5001 + oRandom() % 60;
+        oList.push_back(0x02);  // feature identifier
+        for (int j = 0; j < 4; ++j)
+            oList.push_back(static_cast<BYTE>(uFeature >> (8 * j)));
+        oList.push_back(0x03);  // integer value, specified
+        oList.push_back(0x00);
+        for (int j = 0; j < 4; ++j)
+            oList.push_back(static_cast<BYTE>(uValue >> (8 * j)));
+    }
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       AttributeBytesRawList(oList));
+    ByteBuffer oSmall = {'A', 'B', 'R', 'L', 0x02, 7, 0, 0, 0, 0x03, 0x00, 9, 0, 0, 0};
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(),
+                                       AttributeBytesRawList(oSmall));
+    return PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
+}
+
+// The private DEVMODE's road in: the stored block read into a
+// PersistentAttributes, name space 1 taken out and imported into an indexed
+// list.
+void BM_PersistentAttributesDecode(benchmark::State& oState)
+{
+    const ByteBuffer oStored = MakePersistentState(static_cast<int>(oState.range(0)));
+    for (auto _ : oState)
+    {
+        const PersistentAttributes oAttributes(oStored, false, nullptr);
+        AttributeBytesRawList oList;
+        oAttributes.GetAttributeBytesListForNameSpace(
+            PersistentAttributes::GetDataModelDocPropNameSpaceId(), oList);
+        AttributeBytesIndexedList oIndexed;
+        oIndexed.ImportFromRawList(oList);
+        benchmark::DoNotOptimize(oIndexed.GetNumberOfAttributeBytes());
+    }
+    oState.counters["stored_bytes"] = static_cast<double>(oStored.size());
+    oState.counters["settings"] = static_cast<double>(oState.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_PersistentAttributesDecode)->Arg(300)->Arg(3000);
 BENCHMARK(BM_StoreAgainstDeflate)->Arg(20 * 1024)->Arg(40 * 1024)->Arg(60 * 1024);
 BENCHMARK(BM_ExpandAgainstInflate)->Arg(20 * 1024)->Arg(40 * 1024)->Arg(60 * 1024);
 BENCHMARK(BM_StateStore)->Arg(20 * 1024)->Arg(40 * 1024)->Arg(60 * 1024);
