@@ -204,7 +204,7 @@ struct SIZE
 };
 
 /// The print system's device-mode record (wide form): the public part, 220
-/// bytes for the current specification version, followed directly by
+/// bytes for the current record version (dmSpecVersion), followed directly by
 /// dmDriverExtra bytes of the driver's private part. Records arrive from
 /// outside: dmSize and dmDriverExtra are claims, to be checked against the
 /// number of bytes actually received before anything beyond is read.

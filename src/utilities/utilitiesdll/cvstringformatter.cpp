@@ -45,7 +45,7 @@ using Kind = CVStringFormatArg::KindEnum;
 
 const char16_t s_szNullText[] = u"(null)";
 
-/// One conversion specification as parsed from the format.
+/// One conversion (flags, width, precision, size, type) as parsed from the format.
 struct Spec
 {
     bool bLeft = false;
