@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -40,6 +41,21 @@ inline ToolResult RunTool(const std::string& sCommand,
     const int iStatus = pclose(pPipe);
     oResult.iExitCode = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
     return oResult;
+}
+
+/// A path as one word of a shell command line: in single quotes, a quote of
+/// its own written as '\''.
+inline std::string Quoted(const std::filesystem::path& oPath)
+{
+    std::string sQuoted = "'";
+    for (const char ch : oPath.string())
+    {
+        if (ch == '\'')
+            sQuoted += "'\\''";
+        else
+            sQuoted += ch;
+    }
+    return sQuoted + "'";
 }
 
 /// Whether the shell finds the program.

@@ -4,17 +4,18 @@
 #include "platform/cabinet/cabinetmemoryfiles_internal.h"
 #include "platform/files/fileoperations.h"
 #include "platform/paths/windowspath.h"
+#include "support/testfolder.h"
+#include "support/toolrunner.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
-#include <sys/wait.h>
+#include <vector>
 
 namespace platform
 {
@@ -26,28 +27,9 @@ using cabinet_testing::CabinetInput;
 using cabinet_testing::ExtractCabinet;
 using cabinet_testing::MakeCabinet;
 
-struct ToolResult
-{
-    int iExitCode = -1;
-    std::string sOutput;  ///< standard output
-};
-
-// Runs a command line built by the tests themselves from fixed texts and
-// the paths of their own temporary folder.
-ToolResult RunTool(const std::string& sCommand)
-{
-    ToolResult oResult;
-    FILE* pPipe = popen((sCommand + " 2>/dev/null").c_str(), "r");
-    if (pPipe == nullptr)
-        return oResult;
-    std::array<char, 4096> achBuffer;
-    std::size_t cb = 0;
-    while ((cb = std::fread(achBuffer.data(), 1, achBuffer.size(), pPipe)) > 0)
-        oResult.sOutput.append(achBuffer.data(), cb);
-    const int iStatus = pclose(pPipe);
-    oResult.iExitCode = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-    return oResult;
-}
+using toolrunner::Quoted;
+using toolrunner::RunTool;
+using toolrunner::ToolResult;
 
 Bytes ReadFile(const std::filesystem::path& oPath)
 {
@@ -77,19 +59,12 @@ class CabinetToolTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sTemplate = (std::filesystem::temp_directory_path() / "qdcab-XXXXXX").string();
-        ASSERT_NE(mkdtemp(sTemplate.data()), nullptr);
-        m_oFolder = sTemplate;
-    }
-    void TearDown() override
-    {
-        std::error_code oError;
-        std::filesystem::remove_all(m_oFolder, oError);
-    }
-
-    std::string Quoted(const std::filesystem::path& oPath) const
-    {
-        return "'" + oPath.string() + "'";
+        m_oFolder = testfolder::FreshFolder("qdcab");
+        for (const char* pszTool : {"cabextract", "gcab"})
+        {
+            ASSERT_TRUE(toolrunner::IsToolInstalled(pszTool))
+                << pszTool << " is not installed (scripts/bootstrap installs it)";
+        }
     }
 
     std::filesystem::path m_oFolder;

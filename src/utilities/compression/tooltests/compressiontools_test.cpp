@@ -2,48 +2,29 @@
 // gcab; cabinets of gcab read in memory and unpacked from disk.
 #include "platform/files/fileoperations.h"
 #include "platform/paths/windowspath.h"
+#include "support/testfolder.h"
+#include "support/toolrunner.h"
 #include "utilities/compression/cabcompressedbuffer.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/ccabfilempt.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace
 {
 
-struct ToolResult
-{
-    int iExitCode = -1;
-    std::string sOutput;
-};
-
-// Runs a command line that the tests build from fixed texts and the paths of
-// their own temporary folder.
-ToolResult RunTool(const std::string& sCommand)
-{
-    ToolResult oResult;
-    FILE* pPipe = popen((sCommand + " 2>/dev/null").c_str(), "r");
-    if (pPipe == nullptr)
-        return oResult;
-    std::array<char, 4096> achBuffer;
-    std::size_t cb = 0;
-    while ((cb = std::fread(achBuffer.data(), 1, achBuffer.size(), pPipe)) > 0)
-        oResult.sOutput.append(achBuffer.data(), cb);
-    const int iStatus = pclose(pPipe);
-    oResult.iExitCode = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-    return oResult;
-}
+using toolrunner::Quoted;
+using toolrunner::RunTool;
+using toolrunner::ToolResult;
 
 ByteBuffer ReadFile(const std::filesystem::path& oPath)
 {
@@ -65,11 +46,6 @@ ByteBuffer TestData(std::size_t cb, bool fRandom)
         o[i] = fRandom ? static_cast<BYTE>(oRandom())
                        : static_cast<BYTE>("ABNS state of settings "[(i * 5 + (i >> 9)) % 23]);
     return o;
-}
-
-std::string Quoted(const std::filesystem::path& oPath)
-{
-    return "'" + oPath.string() + "'";
 }
 
 // The number of file lines of "cabextract -l" (between the ruler and the
@@ -96,14 +72,12 @@ class CompressionToolTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sTemplate = (std::filesystem::temp_directory_path() / "qdcmp-XXXXXX").string();
-        ASSERT_NE(mkdtemp(sTemplate.data()), nullptr);
-        m_oFolder = sTemplate;
-    }
-    void TearDown() override
-    {
-        std::error_code oError;
-        std::filesystem::remove_all(m_oFolder, oError);
+        m_oFolder = testfolder::FreshFolder("qdcmp");
+        for (const char* pszTool : {"cabextract", "gcab"})
+        {
+            ASSERT_TRUE(toolrunner::IsToolInstalled(pszTool))
+                << pszTool << " is not installed (scripts/bootstrap installs it)";
+        }
     }
 
     // gcab's cabinet of files named in `vFiles`, made in a folder of their own.
