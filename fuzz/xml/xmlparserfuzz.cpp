@@ -4,13 +4,14 @@
 // forms. The plain form must load again and write itself unchanged: the
 // parser's output is always its own valid input.
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/xmlparser/microsoftxmlparser.h"
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
 #include "utilities/xmlparser/xmldomnamednodemap.h"
 #include "utilities/xmlparser/xmldomnode.h"
-#include "utilities/xmlparser/xmloutputcallback.h"
+#include "utilities/xmlparser/xmloutputbytebuffercallback.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -23,17 +24,6 @@
 
 namespace
 {
-
-class TextCallback final : public XmlOutputCallback
-{
-public:
-    using XmlOutputCallback::XmlOutputCallback;
-    void HandleOutput(unsigned char* const pbBytes, ULONG cbLength) override
-    {
-        sText.assign(reinterpret_cast<const char*>(pbBytes), cbLength);
-    }
-    std::string sText;
-};
 
 // A folder of the process with what a validating load may read.
 const CVString& GetSystemId()
@@ -80,9 +70,11 @@ bool Load(MicrosoftXmlParser& oParser, const std::uint8_t* pbData, std::size_t c
 
 std::string Write(MicrosoftXmlParser& oParser, bool bIndented)
 {
-    TextCallback oCallback(bIndented);
+    ByteBuffer oBytes;
+    XmlOutputByteBufferCallback oCallback(oBytes);
+    oCallback.SetXmlStreamLegibility(bIndented);
     oParser.convertToXmlStream(oCallback);
-    return oCallback.sText;
+    return std::string(oBytes.begin(), oBytes.end());
 }
 
 // Visits every node below `oNode` through the DOM, asking what readers ask.

@@ -2,12 +2,13 @@
 // command-line reader, and the plain form is the same document as its input in
 // xmllint's canonical form. Fails when xmllint is not installed.
 #include "support/toolrunner.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/xmlparser/microsoftxmlparser.h"
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
 #include "utilities/xmlparser/xmldomtext.h"
-#include "utilities/xmlparser/xmloutputcallback.h"
+#include "utilities/xmlparser/xmloutputbytebuffercallback.h"
 
 #include <gtest/gtest.h>
 
@@ -20,17 +21,6 @@
 
 namespace
 {
-
-class TextCallback final : public XmlOutputCallback
-{
-public:
-    using XmlOutputCallback::XmlOutputCallback;
-    void HandleOutput(unsigned char* const pbBytes, ULONG cbLength) override
-    {
-        sText.assign(reinterpret_cast<const char*>(pbBytes), cbLength);
-    }
-    std::string sText;
-};
 
 class XmllintOutputTest : public testing::Test
 {
@@ -58,14 +48,16 @@ protected:
     {
         const std::filesystem::path oPath = m_oFolder / sName;
         std::ofstream(oPath, std::ios::binary) << sContent;
-        return "'" + oPath.string() + "'";
+        return toolrunner::Quoted(oPath);
     }
 
     static std::string Serialize(MicrosoftXmlParser& oParser, bool bIndented)
     {
-        TextCallback oCallback(bIndented);
+        ByteBuffer oBytes;
+        XmlOutputByteBufferCallback oCallback(oBytes);
+        oCallback.SetXmlStreamLegibility(bIndented);
         oParser.convertToXmlStream(oCallback);
-        return oCallback.sText;
+        return std::string(oBytes.begin(), oBytes.end());
     }
 
     std::filesystem::path m_oFolder;
