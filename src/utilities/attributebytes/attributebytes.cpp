@@ -68,36 +68,22 @@ AttributeBytes::~AttributeBytes()
 
 void AttributeBytes::SetAttributeBytesId(AttributeBytesId* poId)
 {
-    if (poId == nullptr)
-        QD_THROW(ExceptionInvalidArgumentNullPointer);
-    if (poId == m_poId)
-        return;
-    delete m_poId;
-    m_poId = poId;
+    AttributeBytesWire::ReplaceOwned(m_poId, poId);
 }
 
 void AttributeBytes::SetAttributeBytesValue(AttributeBytesValue* poValue)
 {
-    if (poValue == nullptr)
-        QD_THROW(ExceptionInvalidArgumentNullPointer);
-    if (poValue == m_poValue)
-        return;
-    delete m_poValue;
-    m_poValue = poValue;
+    AttributeBytesWire::ReplaceOwned(m_poValue, poValue);
 }
 
 void AttributeBytes::SetAttributeBytesId(const AttributeBytesId& oId)
 {
-    AttributeBytesId* poId = oId.Clone();
-    delete m_poId;
-    m_poId = poId;
+    AttributeBytesWire::ReplaceOwnedWithClone(m_poId, oId);
 }
 
 void AttributeBytes::SetAttributeBytesValue(const AttributeBytesValue& oValue)
 {
-    AttributeBytesValue* poValue = oValue.Clone();
-    delete m_poValue;
-    m_poValue = poValue;
+    AttributeBytesWire::ReplaceOwnedWithClone(m_poValue, oValue);
 }
 
 ByteBuffer AttributeBytes::GetAttributeBytesState() const
@@ -109,9 +95,7 @@ ByteBuffer AttributeBytes::GetAttributeBytesState() const
 
 void AttributeBytes::GetAttributeBytesState(ByteBuffer& oOut) const
 {
-    ByteBuffer oState;
-    AppendAttributeBytesState(oState);
-    oOut.swap(oState);
+    oOut = GetAttributeBytesState();
 }
 
 void AttributeBytes::AppendAttributeBytesState(ByteBuffer& oOut) const
@@ -142,12 +126,7 @@ SharedPtr<AttributeBytes> AttributeBytes::WalkBufferToCreateAttributeBytes(BYTE*
                                                                            DWORD& dwRemaining)
 {
     const BYTE* pbConst = pbCursor;
-    struct Sync
-    {
-        BYTE*& pbOut;
-        const BYTE*& pbIn;
-        ~Sync() { pbOut = const_cast<BYTE*>(pbIn); }
-    } oSync{pbCursor, pbConst};
+    const AttributeBytesWire::CursorSync oSync{pbCursor, pbConst};
     return WalkBufferToCreateAttributeBytes(pbConst, dwRemaining, 0);
 }
 

@@ -4,9 +4,7 @@
 
 #include "utilities/attributebytes/attributebytesidfactory.h"
 #include "utilities/attributebytes/attributebyteswire_internal.h"
-#include "utilities/debuggingandexceptions/velkorexception.h"
 
-#include <cstring>
 #include <memory>
 
 AttributeBytesId::~AttributeBytesId() = default;
@@ -27,20 +25,12 @@ ByteBuffer AttributeBytesId::GetTypeAndIdentifierState() const
 
 void AttributeBytesId::GetTypeAndIdentifierState(ByteBuffer& oOut) const
 {
-    ByteBuffer oState;
-    AppendTypeAndIdentifierState(oState);
-    oOut.swap(oState);
+    oOut = GetTypeAndIdentifierState();
 }
 
 DWORD AttributeBytesId::GetTypeAndIdentifierState(BYTE* pbOut, DWORD dwCapacity) const
 {
-    ByteBuffer oState;
-    AppendTypeAndIdentifierState(oState);
-    if (oState.size() > dwCapacity)
-        QD_THROW(ExceptionNotEnoughBytesForDesiredDataType);
-    if (!oState.empty())
-        std::memcpy(pbOut, oState.data(), oState.size());
-    return static_cast<DWORD>(oState.size());
+    return AttributeBytesWire::CopyStateToBlock(GetTypeAndIdentifierState(), pbOut, dwCapacity);
 }
 
 void AttributeBytesId::AppendTypeAndIdentifierState(ByteBuffer& oOut) const
@@ -64,12 +54,7 @@ AttributeBytesId* AttributeBytesId::WalkBufferToGetTypeAndCreateIdentifier(BYTE*
                                                                            DWORD& dwRemaining)
 {
     const BYTE* pbConst = pbCursor;
-    struct Sync
-    {
-        BYTE*& pbOut;
-        const BYTE*& pbIn;
-        ~Sync() { pbOut = const_cast<BYTE*>(pbIn); }
-    } oSync{pbCursor, pbConst};
+    const AttributeBytesWire::CursorSync oSync{pbCursor, pbConst};
     return WalkBufferToGetTypeAndCreateIdentifier(pbConst, dwRemaining);
 }
 

@@ -76,19 +76,12 @@ CVString AttributeBytesOptionValue::GetDumpDisplayString(bool bFlag) const
 
 void AttributeBytesOptionValue::SetValue(AttributeBytesId* poValue)
 {
-    if (poValue == nullptr)
-        QD_THROW(ExceptionInvalidArgumentNullPointer);
-    if (poValue == m_poValue)
-        return;
-    delete m_poValue;
-    m_poValue = poValue;
+    AttributeBytesWire::ReplaceOwned(m_poValue, poValue);
 }
 
 void AttributeBytesOptionValue::SetValue(const AttributeBytesId& oValue)
 {
-    AttributeBytesId* poValue = oValue.Clone();
-    delete m_poValue;
-    m_poValue = poValue;
+    AttributeBytesWire::ReplaceOwnedWithClone(m_poValue, oValue);
 }
 
 const AttributeBytesValueId& AttributeBytesOptionValue::GetValueIdValue() const

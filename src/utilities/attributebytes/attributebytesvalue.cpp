@@ -8,7 +8,6 @@
 #include "utilities/attributebytes/attributebyteswire_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
-#include <cstring>
 #include <memory>
 
 AttributeBytesValue::~AttributeBytesValue() = default;
@@ -34,20 +33,12 @@ ByteBuffer AttributeBytesValue::GetTypeAndValueState() const
 
 void AttributeBytesValue::GetTypeAndValueState(ByteBuffer& oOut) const
 {
-    ByteBuffer oState;
-    AppendTypeAndValueState(oState);
-    oOut.swap(oState);
+    oOut = GetTypeAndValueState();
 }
 
 DWORD AttributeBytesValue::GetTypeAndValueState(BYTE* pbOut, DWORD dwCapacity) const
 {
-    ByteBuffer oState;
-    AppendTypeAndValueState(oState);
-    if (oState.size() > dwCapacity)
-        QD_THROW(ExceptionNotEnoughBytesForDesiredDataType);
-    if (!oState.empty())
-        std::memcpy(pbOut, oState.data(), oState.size());
-    return static_cast<DWORD>(oState.size());
+    return AttributeBytesWire::CopyStateToBlock(GetTypeAndValueState(), pbOut, dwCapacity);
 }
 
 void AttributeBytesValue::AppendTypeAndValueState(ByteBuffer& oOut) const
@@ -67,12 +58,7 @@ AttributeBytesValue* AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(BYTE
                                                                             DWORD& dwRemaining)
 {
     const BYTE* pbConst = pbCursor;
-    struct Sync
-    {
-        BYTE*& pbOut;
-        const BYTE*& pbIn;
-        ~Sync() { pbOut = const_cast<BYTE*>(pbIn); }
-    } oSync{pbCursor, pbConst};
+    const AttributeBytesWire::CursorSync oSync{pbCursor, pbConst};
     return WalkBufferToGetTypeAndCreateValue(pbConst, dwRemaining, 0);
 }
 

@@ -1,10 +1,11 @@
 // Field writers of the attribute-bytes classes that refuse what their field
-// cannot hold, and the bounded count reader.
+// cannot hold, the bounded count reader and the state and ownership helpers.
 #include "utilities/attributebytes/attributebyteswire_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/number.h"
 
+#include <cstring>
 #include <limits>
 
 void AttributeBytesWriter::WriteCountedString(const CVString& sText)
@@ -57,6 +58,21 @@ DWORD WalkBufferToGetBoundedCount(const BYTE*& pbCursor, DWORD& dwRemaining)
     if (dwCount > dwRemaining)
         QD_THROW(ExceptionNotEnoughBytesForDesiredDataType);
     return dwCount;
+}
+
+DWORD CopyStateToBlock(const ByteBuffer& oState, BYTE* pbOut, DWORD dwCapacity)
+{
+    if (oState.size() > dwCapacity)
+        QD_THROW(ExceptionNotEnoughBytesForDesiredDataType);
+    if (!oState.empty())
+        std::memcpy(pbOut, oState.data(), oState.size());
+    return static_cast<DWORD>(oState.size());
+}
+
+void CheckNotNull(const void* pv)
+{
+    if (pv == nullptr)
+        QD_THROW(ExceptionInvalidArgumentNullPointer);
 }
 
 }  // namespace AttributeBytesWire

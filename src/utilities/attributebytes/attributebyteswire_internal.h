@@ -160,4 +160,44 @@ Dimension GetDimensionFromStoredForm(std::int32_t iThousandths);
 /// consumed).
 DWORD WalkBufferToGetBoundedCount(const BYTE*& pbCursor, DWORD& dwRemaining);
 
+/// Copies a state to the caller's block of `dwCapacity` bytes and answers its
+/// size; throws `ExceptionNotEnoughBytesForDesiredDataType`, copying nothing,
+/// when it does not fit.
+DWORD CopyStateToBlock(const ByteBuffer& oState, BYTE* pbOut, DWORD dwCapacity);
+
+/// Advances the caller's cursor by what a reader of the const cursor
+/// consumed, also when the reader throws part-way.
+struct CursorSync
+{
+    BYTE*& pbOut;
+    const BYTE*& pbIn;
+    ~CursorSync() { pbOut = const_cast<BYTE*>(pbIn); }
+};
+
+/// Throws `ExceptionInvalidArgumentNullPointer` for null.
+void CheckNotNull(const void* pv);
+
+/// Makes `poOwned` hold `poNew`, deleting what it held; nothing happens when
+/// it holds `poNew` already. Throws `ExceptionInvalidArgumentNullPointer`,
+/// taking nothing, for null.
+template <typename T>
+void ReplaceOwned(T*& poOwned, T* poNew)
+{
+    CheckNotNull(poNew);
+    if (poNew == poOwned)
+        return;
+    delete poOwned;
+    poOwned = poNew;
+}
+
+/// Makes `poOwned` hold a copy of `oNew`, which may be what it holds; what it
+/// held stays when the copy throws.
+template <typename T>
+void ReplaceOwnedWithClone(T*& poOwned, const T& oNew)
+{
+    T* const poNew = oNew.Clone();
+    delete poOwned;
+    poOwned = poNew;
+}
+
 }  // namespace AttributeBytesWire
