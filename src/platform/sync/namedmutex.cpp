@@ -30,6 +30,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform
 {
@@ -73,6 +74,9 @@ struct Registry
     std::mutex oMutex;
     std::set<HANDLE> oHandles;
     std::map<std::string, MutexObject*> oNamed;  // by file, for this process
+    // Objects whose last handle went while a live thread still owned them; they
+    // stay mapped for the life of the process.
+    std::vector<MutexObject*> vpoRetained;
 };
 
 // Never destroyed: handles may be closed from exit-time clean-up.
@@ -265,15 +269,18 @@ void NoteOwned(MutexObject* poObject)
     poObject->iOwnerThread.store(iSelf);
 }
 
-// The last handle of this process is gone.
-void CloseObject(MutexObject* poObject)
+// The last handle of this process is gone. Runs under the registry's lock.
+void CloseObject(Registry& oRegistry, MutexObject* poObject)
 {
     const pid_t iOwner = poObject->iOwnerThread.load();
     if (iOwner != 0 && ::tgkill(::getpid(), iOwner, 0) == 0)
     {
         // A thread of this process still owns it: unmapping a held robust mutex
         // would break the thread's list of held mutexes. Keep the mapping (and
-        // the file) for the life of the process.
+        // the file) for the life of the process. A thread that has just ended
+        // can still answer here for a moment, so this also happens after an
+        // owner's exit.
+        oRegistry.vpoRetained.push_back(poObject);
         return;
     }
     ::munmap(poObject->poBlock, sizeof(SharedMutexBlock));
@@ -470,7 +477,7 @@ bool CloseMutex(HANDLE hMutex)
         return true;  // inherited from the parent: its file lock is the parent's
     if (!poObject->sFile.empty())
         oRegistry.oNamed.erase(poObject->sFile);
-    CloseObject(poObject);
+    CloseObject(oRegistry, poObject);
     return true;
 }
 
