@@ -56,6 +56,21 @@ void RemoveFromList(CoreDllPerThreadStorage* poBlock)
         vpoBlocks.erase(it);
 }
 
+// The pools the calling thread's allocations go to, making its block on first
+// use. Every pooled new comes here: the slot is read once and no exported
+// function is called (each would be a call through the procedure linkage table
+// and another `__tls_get_addr`) unless the thread has no block yet.
+CoreDllPoolSet& CallingThreadPools()
+{
+    ThreadSlot& oSlot = t_oSlot;
+    if (oSlot.poRedirectedPools != nullptr)
+        return *oSlot.poRedirectedPools;
+    CoreDllPerThreadStorage* poBlock = oSlot.poBlock;
+    if (poBlock == nullptr)
+        poBlock = CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObjectWorker();
+    return poBlock->GetPools();
+}
+
 }  // namespace
 
 // ----------------------------------------------------------------------------
@@ -63,7 +78,7 @@ void RemoveFromList(CoreDllPerThreadStorage* poBlock)
 
 void* CoreDllMemory::AllocateFromPool(CoreDllPoolEnum ePool, std::size_t nBytes)
 {
-    return CoreDllPerThreadStorage::GetCallingThreadPools().Get(ePool).AllocateFromPool(nBytes);
+    return CallingThreadPools().Get(ePool).AllocateFromPool(nBytes);
 }
 
 void CoreDllMemory::ReturnToPool(CoreDllPoolEnum ePool, void* pvBlock) noexcept
@@ -72,15 +87,16 @@ void CoreDllMemory::ReturnToPool(CoreDllPoolEnum ePool, void* pvBlock) noexcept
         return;
     // A release must not fail: without any block (after the process clean-up)
     // the block stays with the chunk it was carved from.
-    CoreDllPoolSet* poPools = t_oSlot.poRedirectedPools;
+    ThreadSlot& oSlot = t_oSlot;
+    CoreDllPoolSet* poPools = oSlot.poRedirectedPools;
     if (poPools == nullptr)
     {
-        CoreDllPerThreadStorage* poBlock = t_oSlot.poBlock;
+        CoreDllPerThreadStorage* poBlock = oSlot.poBlock;
         if (poBlock == nullptr)
         {
             try
             {
-                poBlock = &CoreDllPerThreadStorage::Get();
+                poBlock = CoreDllPerThreadStorage::GetCoreDllPerThreadStorageObjectWorker();
             }
             catch (...)
             {
@@ -94,9 +110,7 @@ void CoreDllMemory::ReturnToPool(CoreDllPoolEnum ePool, void* pvBlock) noexcept
 
 CoreDllPoolSet& CoreDllPerThreadStorage::GetCallingThreadPools()
 {
-    if (t_oSlot.poRedirectedPools != nullptr)
-        return *t_oSlot.poRedirectedPools;
-    return Get().m_oPools;
+    return CallingThreadPools();
 }
 
 CoreDllPerThreadStorage::PoolRedirection::PoolRedirection(CoreDllPoolSet& oPools)
