@@ -1,8 +1,7 @@
 // Printed forms shared by the two execution-context families.
+#include "platform/threads/currentthread.h"
 #include "utilities/debuggingandexceptions/contexttext_internal.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
-
-#include <unistd.h>
 
 namespace contexttext
 {
@@ -31,8 +30,9 @@ CVString DumpDisplayString(const CVString& sName, const CVString& sMessage, bool
 
 CVString StackHeader(const char16_t* pszHeaderFormat, std::size_t nDepth)
 {
-    return VelkorUtilities::SafeFormatString(pszHeaderFormat, static_cast<std::uint32_t>(gettid()),
-                                             static_cast<std::int32_t>(nDepth));
+    return VelkorUtilities::SafeFormatString(
+        pszHeaderFormat, static_cast<std::uint32_t>(platform::GetCurrentThreadId()),
+        static_cast<std::int32_t>(nDepth));
 }
 
 CVString Indent(std::size_t nLevel)

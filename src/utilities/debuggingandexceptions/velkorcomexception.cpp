@@ -1,7 +1,7 @@
 // The exception of a failed COM call.
 #include "utilities/debuggingandexceptions/velkorcomexception.h"
 
-#include "utilities/debuggingandexceptions/hresulttext_internal.h"
+#include "platform/core/systemmessage.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 VelkorComException::VelkorComException(const CVString& sMessage, const CVString& sFile,
@@ -28,7 +28,9 @@ CVString VelkorComException::GetAdditionalExceptionDescription(
 {
     const HRESULT hr = poException->GetHresult();
     const auto uiHr = static_cast<std::uint32_t>(hr);
-    CVString sError(GetHresultMessageText(hr));
+    std::u16string sText;
+    platform::GetSystemMessageText(uiHr, sText);
+    CVString sError{std::u16string_view(sText)};
     // The system's texts end with a line break, which is left out here.
     while (!sError.IsEmpty() &&
            (sError[sError.GetLength() - 1] == u'\n' || sError[sError.GetLength() - 1] == u'\r'))

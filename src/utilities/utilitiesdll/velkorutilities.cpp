@@ -4,6 +4,7 @@
 #include "environment/driverloadedcontext.h"
 #include "environment/operatingsystem.h"
 #include "platform/core/lasterror.h"
+#include "platform/core/systemmessage.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
@@ -88,65 +89,14 @@ CVString formatString(const char16_t* pszFormat, CVStringFormatArgs& oArgs)
     return sResult;
 }
 
-namespace
-{
-
-/// The system's message texts of the error codes the libraries meet.
-const char16_t* SystemMessageText(DWORD dwCode)
-{
-    static const struct
-    {
-        DWORD dwCode;
-        const char16_t* pszText;
-    } s_aMessages[] = {
-        {0, u"The operation completed successfully.\r\n"},
-        {1, u"Incorrect function.\r\n"},
-        {2, u"The system cannot find the file specified.\r\n"},
-        {3, u"The system cannot find the path specified.\r\n"},
-        {5, u"Access is denied.\r\n"},
-        {6, u"The handle is invalid.\r\n"},
-        {8, u"Not enough memory resources are available to process this command.\r\n"},
-        {14, u"Not enough memory resources are available to complete this operation.\r\n"},
-        {29, u"The system cannot write to the specified device.\r\n"},
-        {30, u"The system cannot read from the specified device.\r\n"},
-        {50, u"The request is not supported.\r\n"},
-        {80, u"The file exists.\r\n"},
-        {87, u"The parameter is incorrect.\r\n"},
-        {122, u"The data area passed to a system call is too small.\r\n"},
-        {123, u"The filename, directory name, or volume label syntax is incorrect.\r\n"},
-        {126, u"The specified module could not be found.\r\n"},
-        {127, u"The specified procedure could not be found.\r\n"},
-        {183, u"Cannot create a file when that file already exists.\r\n"},
-        {206, u"The filename or extension is too long.\r\n"},
-        {234, u"More data is available.\r\n"},
-        {259, u"No more data is available.\r\n"},
-        {267, u"The directory name is invalid.\r\n"},
-        {1011, u"The configuration registry key could not be opened.\r\n"},
-        {1012, u"The configuration registry key could not be read.\r\n"},
-        {1013, u"The configuration registry key could not be written.\r\n"},
-        {1018,
-         u"Illegal operation attempted on a registry key that has been marked for "
-         u"deletion.\r\n"},
-        {1460, u"This operation returned because the timeout period expired.\r\n"},
-        {1801, u"The printer name is invalid.\r\n"},
-    };
-    for (const auto& oMessage : s_aMessages)
-    {
-        if (oMessage.dwCode == dwCode)
-            return oMessage.pszText;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 CVString FormatLastErrorDisplayString(DWORD dwCode, bool bPrefix)
 {
-    const char16_t* pszMessage = SystemMessageText(dwCode);
-    if (pszMessage == nullptr)
+    std::u16string sMessage;
+    const bool fFound = platform::GetSystemMessageText(dwCode, sMessage);
+    if (!fFound)
         platform::SetLastError(dwCode);
     CVString sResult = bPrefix ? CVString(u"GetLastError()") : CVString();
-    const char16_t* pszShown = pszMessage == nullptr ? u"Unknown value" : pszMessage;
+    const char16_t* pszShown = fFound ? sMessage.c_str() : u"Unknown value";
     if (dwCode != 0)
         sResult +=
             CVString::Format(u"%s%lu/0x%lx: %s", bPrefix ? u" = " : u"", dwCode, dwCode, pszShown);
