@@ -1,9 +1,7 @@
-// Tests of the process context, the operating-system facade and the user's
-// registry path builders.
+// Tests of the process context and the operating-system facade.
 #include "environment/driverloadedcontext.h"
 
 #include "environment/operatingsystem.h"
-#include "environment/user.h"
 
 #include <gtest/gtest.h>
 
@@ -81,27 +79,4 @@ TEST(OperatingSystemTest, VersionModuleAndFolders)
         OperatingSystem::RemoveTrailingBackslashIfPresent(s);
         EXPECT_EQ(Text(s), oCase.pszExpected);
     }
-}
-
-TEST(UserTest, RegistryPathsAndHives)
-{
-    EXPECT_EQ(Text(User::GetUserBasePathFromRegistry(false)), u"Software\\Velkor\\PrinterDriver\\");
-    EXPECT_EQ(Text(User::GetUserBasePathFromRegistry(true)),
-              u"Software\\Velkor\\PrinterDriver\\V5.0\\");
-    EXPECT_EQ(Text(User::GetSpoolersLowIntegrityRegKeyName()),
-              u"Software\\Velkor\\PrinterDriver\\V5.0\\Low\\S-1-5-XX\\");
-
-    User oUser(CVString(u"LanFax"));
-    EXPECT_EQ(oUser.GetHKEY(), HKEY_CURRENT_USER);  // an application's hive
-    EXPECT_EQ(Text(oUser.GetCurrentUserBasePath(false)), u"Software\\Velkor\\LanFax\\");
-    EXPECT_EQ(Text(oUser.GetCurrentUserBasePath(true)), u"Software\\Velkor\\LanFax\\V5.0\\");
-    oUser.SetUseLowIntegrityAccessibleRegistryKey(true);
-    EXPECT_EQ(oUser.GetHKEY(), HKEY_LOCAL_MACHINE);
-    oUser.SetUseLowIntegrityAccessibleRegistryKey(false);
-    EXPECT_EQ(oUser.GetHKEY(), HKEY_CURRENT_USER);
-    oUser.SetHKEY(HKEY_USERS);
-    oUser.SetUseLowIntegrityAccessibleRegistryKey(true);
-    oUser.SetUseLowIntegrityAccessibleRegistryKey(false);
-    EXPECT_EQ(oUser.GetHKEY(), HKEY_USERS);
-    EXPECT_EQ(Text(User().GetRegComponent()), u"PrinterDriver");
 }

@@ -3,7 +3,6 @@
 
 #include "environment/operatingsystem.h"
 #include "environment/user.h"
-#include "utilities/registry/userregistrydata.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -56,7 +55,7 @@ bool TestAutomationSupport::IsEnabledWhenInitializingDriver() const
 {
     OwnedCriticalResource oLock(GetCriticalResource(), __FILE__, __LINE__, false);
     const bool fOn =
-        UserRegistryData::GetLong(DriverUser(), s_pszSwitchKey, u"Automation", 0, true) != 0;
+        DriverUser().GetUserDataLongFromRegistry(s_pszSwitchKey, u"Automation", 0, true) != 0;
     if (fOn)
         m_sfIsTestAutomationEnabled = true;
     return fOn;
@@ -84,8 +83,8 @@ bool TestAutomationSupport::RecordPrinterBuildTypeIfAutomationEnabledDuringIniti
     OwnedCriticalResource oLock(GetCriticalResource(), __FILE__, __LINE__, false);
     const bool fOn = IsEnabledWhenInitializingDriver();
     if (fOn)
-        UserRegistryData::StoreString(DriverUser(), s_pszBuildTypesKey, sPrinterName, u"FREE",
-                                      true);
+        DriverUser().StoreUserDataStringInRegistry(s_pszBuildTypesKey, sPrinterName, false, u"FREE",
+                                                   true);
     return fOn;
 }
 
@@ -105,12 +104,12 @@ bool TestAutomationSupport::RecordPerformanceDataWhenDriverUiOpenedIfAutomationE
     if (fOn)
     {
         const User oUser = DriverUser();
-        UserRegistryData::StoreLong(oUser, s_pszPerformanceKey, u"DriverUIOpenedTickCount",
-                                    static_cast<LONG>(dwTicks), true);
-        UserRegistryData::StoreString(oUser, s_pszPerformanceKey, u"DriverUIOwningProcess",
-                                      sProgram, true);
-        UserRegistryData::StoreString(oUser, s_pszPerformanceKey, u"DriverUIWindowCaption",
-                                      sCaption, true);
+        oUser.StoreUserDataLongInRegistry(s_pszPerformanceKey, u"DriverUIOpenedTickCount", false,
+                                          static_cast<LONG>(dwTicks), true);
+        oUser.StoreUserDataStringInRegistry(s_pszPerformanceKey, u"DriverUIOwningProcess", false,
+                                            sProgram, true);
+        oUser.StoreUserDataStringInRegistry(s_pszPerformanceKey, u"DriverUIWindowCaption", false,
+                                            sCaption, true);
     }
     return fOn;
 }
@@ -121,7 +120,7 @@ bool TestAutomationSupport::RecordTickCountForClosedDriverUiIfAutomationEnabled(
     OwnedCriticalResource oLock(GetCriticalResource(), __FILE__, __LINE__, false);
     const bool fOn = IsEnabledWhenClosingUi();
     if (fOn)
-        UserRegistryData::StoreLong(DriverUser(), s_pszPerformanceKey, u"DriverUIClosedTickCount",
-                                    static_cast<LONG>(dwTicks), true);
+        DriverUser().StoreUserDataLongInRegistry(s_pszPerformanceKey, u"DriverUIClosedTickCount",
+                                                 false, static_cast<LONG>(dwTicks), true);
     return fOn;
 }

@@ -3,7 +3,6 @@
 
 #include "utilities/compression/cabcompressedbuffer.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
-#include "utilities/registry/userregistrydata.h"
 #include "utilities/utilitiesdll/crc32.h"
 
 #include <chrono>
@@ -98,7 +97,7 @@ bool DataCache::SetCachedValue(const char16_t* pszName, const ByteBuffer& oData,
     AppendLittleEndian(oValue, ftNow.dwHighDateTime);
     AppendLittleEndian(oValue, PayloadCrc(oValue, cbPayload, m_dwCheckValue));
     // A failed write answers false: the caller must not take the value as cached.
-    return UserRegistryData::StoreBytes(m_oUser, m_sCachePath, pszName, oValue, true);
+    return m_oUser.StoreUserDataBytesInRegistry(m_sCachePath, pszName, false, oValue, true);
 }
 
 bool DataCache::SetCachedValue(const char16_t* pszName, bool fValue, bool fUnused)
@@ -121,8 +120,8 @@ void DataCache::GetCachedBytesValue(const char16_t* pszName, ByteBuffer& oData,
 {
     if (m_sCachePath.IsEmpty() || pszName == nullptr || !DoesCacheExist(pszName, fSpoolersArea))
         return;
-    oData = UserRegistryData::GetBytes(m_oUser, m_sCachePath, pszName, ByteBuffer(), true,
-                                       fSpoolersArea);
+    oData = m_oUser.GetUserDataBytesFromRegistry(m_sCachePath, pszName, ByteBuffer(), true,
+                                                 fSpoolersArea);
     // A value too short to hold its trailer was not written here: absent.
     if (oData.size() < s_cbTrailer)
     {
@@ -167,14 +166,14 @@ bool DataCache::DoesCacheExist(const char16_t* pszName, bool fSpoolersArea)
 {
     if (m_sCachePath.IsEmpty() || pszName == nullptr)
         return false;
-    return UserRegistryData::DoesExist(m_oUser, m_sCachePath, pszName, true, fSpoolersArea);
+    return m_oUser.DoesUserDataExistInRegistry(m_sCachePath, pszName, true, fSpoolersArea);
 }
 
 void DataCache::DeleteCache(const char16_t* pszName, bool fDeleteKey)
 {
     if (m_sCachePath.IsEmpty() || pszName == nullptr)
         return;
-    UserRegistryData::DeleteValue(m_oUser, m_sCachePath, pszName, true);
+    m_oUser.DeleteUserDataInRegistry(m_sCachePath, pszName, true);
     if (fDeleteKey)
-        UserRegistryData::DeleteKey(m_oUser, m_sCachePath, true);
+        m_oUser.DeleteUserKeyInRegistry(m_sCachePath, true);
 }
