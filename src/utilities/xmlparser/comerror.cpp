@@ -1,36 +1,13 @@
 // The DOM engine's error.
 #include "utilities/xmlparser/comerror.h"
 
+#include "platform/core/systemmessage.h"
+
 #include <cstdio>
+#include <string>
 
 namespace
 {
-
-// The system's texts of the codes that the DOM binding raises.
-const char16_t* FindSystemText(HRESULT hr)
-{
-    switch (hr)
-    {
-        case E_POINTER:
-            return u"Invalid pointer";
-        case E_OUTOFMEMORY:
-            return u"Not enough memory resources are available to complete this operation.";
-        case E_INVALIDARG:
-            return u"The parameter is incorrect.";
-        case E_FAIL:
-            return u"Unspecified error";
-        case E_NOTIMPL:
-            return u"Not implemented";
-        case E_NOINTERFACE:
-            return u"No such interface supported";
-        case E_UNEXPECTED:
-            return u"Catastrophic failure";
-        case E_ACCESSDENIED:
-            return u"Access is denied.";
-        default:
-            return nullptr;
-    }
-}
 
 std::string MakeWhat(HRESULT hr, const CVString& sDescription)
 {
@@ -60,8 +37,14 @@ ComError::~ComError() = default;
 
 CVString ComError::ErrorMessage() const
 {
-    if (const char16_t* pszText = FindSystemText(m_hr))
-        return CVString(pszText);
+    // The system's text of the code, without the line break it ends with.
+    std::u16string sText;
+    if (platform::GetSystemMessageText(static_cast<DWORD>(m_hr), sText))
+    {
+        while (!sText.empty() && (sText.back() == u'\n' || sText.back() == u'\r'))
+            sText.pop_back();
+        return CVString(std::u16string_view(sText));
+    }
     const auto uiCode = static_cast<std::uint32_t>(m_hr);
     if (uiCode >= 0x80040201u && uiCode <= 0x8004FFFFu)
         return CVString::Format(u"IDispatch error #%d", static_cast<int>(uiCode - 0x80040200u));
