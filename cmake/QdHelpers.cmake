@@ -97,9 +97,11 @@ function(qd_bench name)
   set_tests_properties(${name} PROPERTIES LABELS "bench")
 endfunction()
 
-# qd_folder(library): adds every source of the calling folder to the library and
-# every *_test.cpp to the library's test program. Files that are neither (fuzz
-# targets, benchmarks) live in fuzz/ and bench/.
+# qd_folder(<library> [<library> ...]): adds every source of the calling folder
+# to each library named (code compiled into several libraries, such as the delay
+# loader, names them all) and every *_test.cpp to the first library's test
+# program. Files that are neither (fuzz targets, benchmarks) live in fuzz/ and
+# bench/.
 function(qd_folder name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -108,6 +110,8 @@ function(qd_folder name)
     qd_tests(${name} ${tests})
   endif()
   if(sources)
-    qd_sources(${name} ${sources})
+    foreach(library IN ITEMS ${name} ${ARGN})
+      qd_sources(${library} ${sources})
+    endforeach()
   endif()
 endfunction()
