@@ -96,6 +96,14 @@ inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 // Codes of the file service.
 inline constexpr LSTATUS ERROR_SHARING_VIOLATION = 32;
 inline constexpr LSTATUS ERROR_DISK_FULL = 112;
+// Codes of the identity service.
+inline constexpr LSTATUS ERROR_NO_MORE_FILES = 18;
+inline constexpr LSTATUS ERROR_NO_TOKEN = 1008;
+inline constexpr LSTATUS ERROR_NO_SUCH_LOGON_SESSION = 1312;
+inline constexpr LSTATUS ERROR_PRIVILEGE_NOT_HELD = 1314;
+inline constexpr LSTATUS ERROR_NONE_MAPPED = 1332;
+inline constexpr LSTATUS ERROR_INVALID_SID = 1337;
+inline constexpr LSTATUS ERROR_CANT_OPEN_ANONYMOUS = 1347;
 
 // HRESULT values.
 inline constexpr HRESULT S_OK = 0;

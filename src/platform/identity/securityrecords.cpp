@@ -1,0 +1,407 @@
+// Security records of files and registry keys, kept in the machine's store.
+#include "platform/identity/securityrecords.h"
+
+#include "platform/core/text.h"
+#include "platform/registry/iregistrystore.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace platform
+{
+
+namespace
+{
+
+constexpr char16_t s_szRecordsKey[] = u"HKEY_LOCAL_MACHINE\\SYSTEM\\Security\\Objects\\";
+constexpr char16_t s_szLabelSidPrefix[] = u"S-1-16-";
+
+std::u16string Ascii(const char* psz)
+{
+    std::u16string s;
+    for (; *psz != '\0'; ++psz)
+        s.push_back(static_cast<char16_t>(static_cast<unsigned char>(*psz)));
+    return s;
+}
+
+std::u16string Hex(DWORD dw)
+{
+    char sz[16];
+    std::snprintf(sz, sizeof(sz), "0x%x", static_cast<unsigned>(dw));
+    return Ascii(sz);
+}
+
+std::u16string FlagsText(BYTE bFlags)
+{
+    std::u16string s;
+    if (bFlags & OBJECT_INHERIT_ACE)
+        s += u"OI";
+    if (bFlags & CONTAINER_INHERIT_ACE)
+        s += u"CI";
+    if (bFlags & INHERITED_ACE)
+        s += u"ID";
+    return s;
+}
+
+bool ParseFlags(std::u16string_view s, BYTE& bFlags)
+{
+    bFlags = 0;
+    for (std::size_t i = 0; i + 1 < s.size() + 1 && i < s.size(); i += 2)
+    {
+        const std::u16string_view sFlag = s.substr(i, 2);
+        if (sFlag == u"OI")
+            bFlags |= OBJECT_INHERIT_ACE;
+        else if (sFlag == u"CI")
+            bFlags |= CONTAINER_INHERIT_ACE;
+        else if (sFlag == u"ID")
+            bFlags |= INHERITED_ACE;
+        else
+            return false;
+    }
+    return true;
+}
+
+bool ParseHex(std::u16string_view s, DWORD& dw)
+{
+    if (s.size() < 3 || s.size() > 10 || s[0] != u'0' || (s[1] != u'x' && s[1] != u'X'))
+        return false;
+    dw = 0;
+    for (char16_t ch : s.substr(2))
+    {
+        int iDigit;
+        if (ch >= u'0' && ch <= u'9')
+            iDigit = ch - u'0';
+        else if (ch >= u'a' && ch <= u'f')
+            iDigit = ch - u'a' + 10;
+        else if (ch >= u'A' && ch <= u'F')
+            iDigit = ch - u'A' + 10;
+        else
+            return false;
+        dw = dw * 16 + static_cast<DWORD>(iDigit);
+    }
+    return true;
+}
+
+// Splits "(a;b;c;d)" at its semicolons; false when it is not of that form.
+bool SplitEntry(std::u16string_view sEntry, std::vector<std::u16string_view>& vsFields)
+{
+    vsFields.clear();
+    if (sEntry.size() < 2 || sEntry.front() != u'(' || sEntry.back() != u')')
+        return false;
+    sEntry = sEntry.substr(1, sEntry.size() - 2);
+    std::size_t uStart = 0;
+    for (std::size_t i = 0; i <= sEntry.size(); ++i)
+        if (i == sEntry.size() || sEntry[i] == u';')
+        {
+            vsFields.push_back(sEntry.substr(uStart, i - uStart));
+            uStart = i + 1;
+        }
+    return vsFields.size() == 4;
+}
+
+bool IsSidText(std::u16string_view s)
+{
+    if (s.size() < 5 || s.substr(0, 2) != u"S-")
+        return false;
+    for (char16_t ch : s.substr(2))
+        if (!(ch == u'-' || (ch >= u'0' && ch <= u'9')))
+            return false;
+    return true;
+}
+
+std::u16string UpperPath(std::u16string_view sPath)
+{
+    std::u16string s = UpperCase(sPath);
+    while (s.size() > 3 && (s.back() == u'\\' || s.back() == u'/'))
+        s.pop_back();
+    for (char16_t& ch : s)
+        if (ch == u'/')
+            ch = u'\\';
+    return s;
+}
+
+// The key of an object's record: a 64-bit FNV-1a hash of its upper-cased path.
+std::u16string RecordKey(DWORD dwObjectType, const std::u16string& sUpperPath)
+{
+    std::uint64_t uiHash = 0xcbf29ce484222325ull;
+    for (char16_t ch : sUpperPath)
+    {
+        uiHash ^= ch;
+        uiHash *= 0x100000001b3ull;
+    }
+    char sz[24];
+    std::snprintf(sz, sizeof(sz), "%016llx", static_cast<unsigned long long>(uiHash));
+    return std::u16string(s_szRecordsKey) +
+           (dwObjectType == SE_FILE_OBJECT ? u"Files\\" : u"Keys\\") + Ascii(sz);
+}
+
+std::vector<std::uint8_t> StringBytes(std::u16string_view s)
+{
+    std::vector<std::uint8_t> vb;
+    for (char16_t ch : s)
+    {
+        vb.push_back(static_cast<std::uint8_t>(ch & 0xFF));
+        vb.push_back(static_cast<std::uint8_t>(ch >> 8));
+    }
+    vb.push_back(0);
+    vb.push_back(0);
+    return vb;
+}
+
+std::u16string BytesString(const std::vector<std::uint8_t>& vb)
+{
+    std::u16string s;
+    for (std::size_t i = 0; i + 1 < vb.size(); i += 2)
+        s.push_back(static_cast<char16_t>(vb[i] | (vb[i + 1] << 8)));
+    while (!s.empty() && s.back() == u'\0')
+        s.pop_back();
+    return s;
+}
+
+// The record stored for exactly this path; false when there is none.
+LSTATUS ReadOwnRecord(DWORD dwObjectType, const std::u16string& sUpperPath, SecurityRecord& oRecord,
+                      bool& fFound)
+{
+    fFound = false;
+    const std::u16string sKey = RecordKey(dwObjectType, sUpperPath);
+    IRegistryStore& oStore = IRegistryStore::Default();
+    DWORD dwType = 0;
+    std::vector<std::uint8_t> vbPath;
+    LSTATUS lStatus = oStore.QueryValue(sKey, u"Path", dwType, vbPath);
+    if (lStatus == ERROR_FILE_NOT_FOUND)
+        return ERROR_SUCCESS;
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    if (BytesString(vbPath) != sUpperPath)
+        return ERROR_SUCCESS;  // another path of the same hash: not this object's
+    std::vector<std::uint8_t> vbText;
+    lStatus = oStore.QueryValue(sKey, u"Descriptor", dwType, vbText);
+    if (lStatus == ERROR_FILE_NOT_FOUND)
+        return ERROR_SUCCESS;
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    SecurityRecord oRead;
+    if (!ParseSecurityRecord(BytesString(vbText), oRead))
+        return ERROR_INVALID_DATA;
+    oRecord = oRead;
+    fFound = true;
+    return ERROR_SUCCESS;
+}
+
+bool HoldsSid(const TokenInfo& oToken, const std::u16string& sSid)
+{
+    if (oToken.sUserSid == sSid)
+        return true;
+    for (const std::u16string& sGroup : oToken.vsGroupSids)
+        if (sGroup == sSid)
+            return true;
+    return false;
+}
+
+bool IsValidType(DWORD dwObjectType)
+{
+    return dwObjectType == SE_FILE_OBJECT || dwObjectType == SE_REGISTRY_KEY;
+}
+
+}  // namespace
+
+std::u16string FormatSecurityRecord(const SecurityRecord& oRecord)
+{
+    std::u16string s;
+    if (oRecord.fHasDacl)
+    {
+        s += u"D:";
+        for (const AccessEntry& oEntry : oRecord.voDacl)
+            s += u"(" + std::u16string(oEntry.bType == ACCESS_DENIED_ACE_TYPE ? u"D" : u"A") +
+                 u";" + FlagsText(oEntry.bFlags) + u";" + Hex(oEntry.dwMask) + u";" + oEntry.sSid +
+                 u")";
+    }
+    if (oRecord.fHasLabel)
+    {
+        char sz[16];
+        std::snprintf(sz, sizeof(sz), "%u", static_cast<unsigned>(oRecord.dwIntegrityLevel));
+        s += u"S:(ML;" + FlagsText(oRecord.bLabelFlags) + u";" + Hex(oRecord.dwLabelPolicy) + u";" +
+             s_szLabelSidPrefix + Ascii(sz) + u")";
+    }
+    return s;
+}
+
+bool ParseSecurityRecord(std::u16string_view sText, SecurityRecord& oRecord)
+{
+    SecurityRecord oRead;
+    std::vector<std::u16string_view> vsFields;
+    std::size_t uPos = 0;
+    // Reads one "(...)" at uPos into vsFields.
+    auto fnNextEntry = [&]() -> bool
+    {
+        const std::size_t uEnd = sText.find(u')', uPos);
+        if (uEnd == std::u16string_view::npos)
+            return false;
+        const bool fOk = SplitEntry(sText.substr(uPos, uEnd - uPos + 1), vsFields);
+        uPos = uEnd + 1;
+        return fOk;
+    };
+    if (sText.substr(uPos, 2) == u"D:")
+    {
+        oRead.fHasDacl = true;
+        uPos += 2;
+        while (uPos < sText.size() && sText[uPos] == u'(')
+        {
+            AccessEntry oEntry;
+            if (!fnNextEntry() || (vsFields[0] != u"A" && vsFields[0] != u"D") ||
+                !ParseFlags(vsFields[1], oEntry.bFlags) || !ParseHex(vsFields[2], oEntry.dwMask) ||
+                !IsSidText(vsFields[3]))
+                return false;
+            oEntry.bType = vsFields[0] == u"D" ? ACCESS_DENIED_ACE_TYPE : ACCESS_ALLOWED_ACE_TYPE;
+            oEntry.sSid.assign(vsFields[3]);
+            oRead.voDacl.push_back(std::move(oEntry));
+        }
+    }
+    if (sText.substr(uPos, 2) == u"S:")
+    {
+        uPos += 2;
+        const std::u16string_view sPrefix(s_szLabelSidPrefix);
+        if (!fnNextEntry() || vsFields[0] != u"ML" || !ParseFlags(vsFields[1], oRead.bLabelFlags) ||
+            !ParseHex(vsFields[2], oRead.dwLabelPolicy) ||
+            vsFields[3].substr(0, sPrefix.size()) != sPrefix ||
+            vsFields[3].size() == sPrefix.size())
+            return false;
+        DWORD dwLevel = 0;
+        for (char16_t ch : vsFields[3].substr(sPrefix.size()))
+        {
+            if (ch < u'0' || ch > u'9' || dwLevel > 0x0FFFFFFF)
+                return false;
+            dwLevel = dwLevel * 10 + static_cast<DWORD>(ch - u'0');
+        }
+        oRead.fHasLabel = true;
+        oRead.dwIntegrityLevel = dwLevel;
+    }
+    if (uPos != sText.size())
+        return false;
+    oRecord = std::move(oRead);
+    return true;
+}
+
+LSTATUS GetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath, SecurityRecord& oRecord)
+{
+    if (!IsValidType(dwObjectType) || sPath.empty())
+        return ERROR_INVALID_PARAMETER;
+    bool fFound = false;
+    SecurityRecord oRead;
+    const LSTATUS lStatus = ReadOwnRecord(dwObjectType, UpperPath(sPath), oRead, fFound);
+    if (lStatus == ERROR_SUCCESS)
+        oRecord = fFound ? oRead : SecurityRecord();
+    return lStatus;
+}
+
+LSTATUS SetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
+                          const SecurityRecord& oRecord, DWORD dwWhich)
+{
+    if (!IsValidType(dwObjectType) || sPath.empty())
+        return ERROR_INVALID_PARAMETER;
+    const std::u16string sUpperPath = UpperPath(sPath);
+    SecurityRecord oStored;
+    bool fFound = false;
+    LSTATUS lStatus = ReadOwnRecord(dwObjectType, sUpperPath, oStored, fFound);
+    if (lStatus != ERROR_SUCCESS && lStatus != ERROR_INVALID_DATA)
+        return lStatus;
+    if (dwWhich & DACL_SECURITY_INFORMATION)
+    {
+        oStored.fHasDacl = oRecord.fHasDacl;
+        oStored.voDacl = oRecord.voDacl;
+    }
+    if (dwWhich & LABEL_SECURITY_INFORMATION)
+    {
+        oStored.fHasLabel = oRecord.fHasLabel;
+        oStored.dwIntegrityLevel = oRecord.dwIntegrityLevel;
+        oStored.bLabelFlags = oRecord.bLabelFlags;
+        oStored.dwLabelPolicy = oRecord.dwLabelPolicy;
+    }
+    const RegistryValue aoValues[] = {
+        {u"Path", REG_SZ, StringBytes(sUpperPath)},
+        {u"Descriptor", REG_SZ, StringBytes(FormatSecurityRecord(oStored))},
+    };
+    return IRegistryStore::Default().SetMultipleValues(RecordKey(dwObjectType, sUpperPath),
+                                                       aoValues);
+}
+
+LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath)
+{
+    if (!IsValidType(dwObjectType) || sPath.empty())
+        return ERROR_INVALID_PARAMETER;
+    const LSTATUS lStatus =
+        IRegistryStore::Default().DeleteTree(RecordKey(dwObjectType, UpperPath(sPath)));
+    return lStatus == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : lStatus;
+}
+
+bool IsAccessAllowed(const SecurityRecord& oRecord, const TokenInfo& oToken, DWORD dwDesired)
+{
+    const DWORD dwLabelLevel =
+        oRecord.fHasLabel ? oRecord.dwIntegrityLevel : SECURITY_MANDATORY_MEDIUM_RID;
+    const DWORD dwLabelPolicy =
+        oRecord.fHasLabel ? oRecord.dwLabelPolicy : SYSTEM_MANDATORY_LABEL_NO_WRITE_UP;
+    if (oToken.dwIntegrityLevel < dwLabelLevel &&
+        (dwLabelPolicy & SYSTEM_MANDATORY_LABEL_NO_WRITE_UP) &&
+        (dwDesired & WRITING_RIGHTS_MASK) != 0)
+        return false;
+    if (!oRecord.fHasDacl)
+        return true;
+    DWORD dwGranted = 0;
+    for (const AccessEntry& oEntry : oRecord.voDacl)
+    {
+        if (!HoldsSid(oToken, oEntry.sSid))
+            continue;
+        if (oEntry.bType == ACCESS_DENIED_ACE_TYPE)
+        {
+            if ((oEntry.dwMask & dwDesired & ~dwGranted) != 0)
+                return false;
+        }
+        else
+        {
+            dwGranted |= oEntry.dwMask;
+            if ((dwGranted & dwDesired) == dwDesired)
+                return true;
+        }
+    }
+    return (dwGranted & dwDesired) == dwDesired;
+}
+
+LSTATUS CheckAccess(DWORD dwObjectType, std::u16string_view sPath, DWORD dwDesired)
+{
+    if (!IsValidType(dwObjectType) || sPath.empty())
+        return ERROR_INVALID_PARAMETER;
+    std::u16string sUpperPath = UpperPath(sPath);
+    SecurityRecord oRecord;
+    bool fFound = false;
+    bool fOwn = true;
+    // Up the tree until an object with a record; bounded by the path's length.
+    while (true)
+    {
+        const LSTATUS lStatus = ReadOwnRecord(dwObjectType, sUpperPath, oRecord, fFound);
+        if (lStatus != ERROR_SUCCESS)
+            return lStatus;
+        if (fFound)
+            break;
+        const std::size_t uSeparator = sUpperPath.find_last_of(u'\\');
+        if (uSeparator == std::u16string::npos || uSeparator == 0)
+            break;
+        sUpperPath.resize(uSeparator);
+        fOwn = false;
+    }
+    if (fFound && !fOwn)
+    {
+        // What an object inherits: the inheritable entries and the label.
+        std::vector<AccessEntry> voInherited;
+        for (const AccessEntry& oEntry : oRecord.voDacl)
+            if (oEntry.bFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE))
+                voInherited.push_back(oEntry);
+        oRecord.voDacl = std::move(voInherited);
+        if (!(oRecord.bLabelFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)))
+            oRecord.fHasLabel = false;
+    }
+    return IsAccessAllowed(oRecord, GetEffectiveTokenInfo(), dwDesired) ? ERROR_SUCCESS
+                                                                        : ERROR_ACCESS_DENIED;
+}
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+// Access control lists and mandatory labels of files, folders and registry
+// keys, kept as logical records beside the objects they guard, and the access
+// check that judges a token against them.
+//
+// The records live in the machine's registry store, below
+// "HKEY_LOCAL_MACHINE\SYSTEM\Security\Objects\Files" and "...\Keys", one key
+// per object (named by a hash of the object's upper-cased path, holding the
+// path and the descriptor text), so that every process of the machine sees
+// what one of them set. An object without a record has no access list (all
+// access for everyone) and no label (medium integrity).
+#pragma once
+
+#include "platform/exports.h"
+#include "platform/identity/identity.h"
+#include "platform/wintypes.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform
+{
+
+/// The kinds of object that carry records (the numbers of the security service).
+inline constexpr DWORD SE_FILE_OBJECT = 1;
+inline constexpr DWORD SE_REGISTRY_KEY = 4;
+
+/// Parts of a descriptor, as the security service numbers them.
+inline constexpr DWORD DACL_SECURITY_INFORMATION = 0x00000004;
+inline constexpr DWORD LABEL_SECURITY_INFORMATION = 0x00000010;
+
+/// Kinds of access entry; stored in the descriptor text; never renumber.
+inline constexpr BYTE ACCESS_ALLOWED_ACE_TYPE = 0;
+inline constexpr BYTE ACCESS_DENIED_ACE_TYPE = 1;
+
+/// Entry flags.
+inline constexpr BYTE OBJECT_INHERIT_ACE = 0x01;
+inline constexpr BYTE CONTAINER_INHERIT_ACE = 0x02;
+inline constexpr BYTE INHERITED_ACE = 0x10;
+
+/// The policy of a mandatory label that refuses writes from lower levels.
+inline constexpr DWORD SYSTEM_MANDATORY_LABEL_NO_WRITE_UP = 0x1;
+
+/// Rights that write an object, judged against its label: generic write and
+/// all, delete, write-DAC and write-owner, and the key and file rights that
+/// change contents (set value / write data, create subkey / append, create
+/// link, delete child, write attributes).
+inline constexpr DWORD WRITING_RIGHTS_MASK = 0x500D0166;
+
+/// One access entry.
+struct AccessEntry
+{
+    BYTE bType = ACCESS_ALLOWED_ACE_TYPE;
+    BYTE bFlags = 0;
+    DWORD dwMask = 0;
+    std::u16string sSid;
+
+    friend bool operator==(const AccessEntry&, const AccessEntry&) = default;
+};
+
+/// The security of one object. Without an access list every token has every
+/// right; an empty list grants nothing. Without a label the object is medium.
+struct SecurityRecord
+{
+    bool fHasDacl = false;
+    std::vector<AccessEntry> voDacl;
+    bool fHasLabel = false;
+    DWORD dwIntegrityLevel = SECURITY_MANDATORY_MEDIUM_RID;
+    BYTE bLabelFlags = 0;
+    DWORD dwLabelPolicy = SYSTEM_MANDATORY_LABEL_NO_WRITE_UP;
+
+    friend bool operator==(const SecurityRecord&, const SecurityRecord&) = default;
+};
+
+/// The record's text: "D:" and the entries "(A|D;flags;0xmask;sid)", then "S:" and
+/// the label "(ML;flags;0xpolicy;S-1-16-level)" when there is one; flags are
+/// "OI", "CI" and "ID" run together. "D:" alone is an empty list; no "D:" no list.
+QDPLATFORM_API std::u16string FormatSecurityRecord(const SecurityRecord& oRecord);
+
+/// Reads the text FormatSecurityRecord writes; false (the record unchanged)
+/// for a text that is not of that form.
+QDPLATFORM_API bool ParseSecurityRecord(std::u16string_view sText, SecurityRecord& oRecord);
+
+/// The object's record (an empty record when it has none). `sPath` is a
+/// Windows-form file path or a full registry key path as the registry store
+/// names it ("HKEY_LOCAL_MACHINE\..."). ERROR_INVALID_PARAMETER for another
+/// object type or an empty path; the registry store's codes otherwise.
+QDPLATFORM_API LSTATUS GetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
+                                         SecurityRecord& oRecord);
+
+/// Replaces the parts of the object's record that `dwWhich` names
+/// (DACL_SECURITY_INFORMATION, LABEL_SECURITY_INFORMATION) by those of
+/// `oRecord`; the other parts stay.
+QDPLATFORM_API LSTATUS SetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
+                                         const SecurityRecord& oRecord, DWORD dwWhich);
+
+/// Removes the object's record (a deleted object leaves none behind).
+QDPLATFORM_API LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath);
+
+/// Whether `oToken` may use an object of record `oRecord` with the rights
+/// `dwDesired`: a token below the label's level is refused every writing
+/// right when the label forbids writing up; then the list is read in order,
+/// a deny entry for the token's user or groups refusing its rights, allow
+/// entries granting theirs, until every wanted right is granted.
+QDPLATFORM_API bool IsAccessAllowed(const SecurityRecord& oRecord, const TokenInfo& oToken,
+                                    DWORD dwDesired);
+
+/// The access check of the calling thread's effective token on the object:
+/// ERROR_SUCCESS or ERROR_ACCESS_DENIED. An object without a record of its
+/// own is judged by the record of its nearest ancestor that has one, through
+/// its inheritable entries and label.
+QDPLATFORM_API LSTATUS CheckAccess(DWORD dwObjectType, std::u16string_view sPath, DWORD dwDesired);
+
+}  // namespace platform
