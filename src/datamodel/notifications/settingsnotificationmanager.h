@@ -1,0 +1,172 @@
+// SettingsNotificationManager: turns the changed setting paths that a
+// settings store reports into feature-change notifications, and keeps track
+// of what may still be staged so that deleted settings and moved list items
+// are followed.
+#pragma once
+
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/setofsettingids.h"
+#include "datamodel/attributes/settingidwithcontext.h"
+#include "datamodel/attributes/settingsinstanceid.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "platform/exports.h"
+#include "utilities/utilitiesdll/iobserver.h"
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+class EventObserverManager;
+class FeatureChangeObserverManager;
+class IStatusFeatureHook;
+
+/// The base of every settings store's context. It sends the changes of its
+/// instance through the data model's feature-change manager, where they are
+/// staged for the observers, and records per change kind the paths whose
+/// notifications may still be staged (the records share the path objects of
+/// those notifications; a record nothing else refers to is "unshared" and is
+/// pruned).
+///
+/// Gate: changes go out only while the feature-change manager has observers
+/// and either no disabling is open or the send-while-disabled flag is set;
+/// while disabled only lists of collections are sent. Deferral: while a
+/// deferral is open changes are held in the deferred records; when the last
+/// deferral closes a value change of feature 764 is sent, which this manager
+/// observes at priority 26020 and answers by sending what it held. Deleting
+/// or moving list items revokes the staged changes under those items and
+/// sends them again under the new indexes, and tells event observers at once.
+///
+/// Copies (the settings store copies its context) keep the instance, the
+/// managers, the notified records and the hook; they start with no disabling,
+/// no deferral, nothing deferred and not yet registered for the deferral
+/// trigger, so that a copy's own deferrals are delivered. Used by one thread;
+/// exceptions of the paths, managers and observers pass through.
+class QDENGINE_API SettingsNotificationManager : public IObserver
+{
+public:
+    using RecordMap = std::map<DataModelIds::FeatureChangeEnum, SetOfSettingIds>;
+    using ItemIdPair = std::pair<ListOfValuesItemId, ListOfValuesItemId>;
+
+    /// `poFeatureChangeManager` and `poEventManager` are not owned; either
+    /// may be null (then nothing is sent there).
+    SettingsNotificationManager(const SettingsInstanceId& oInstance,
+                                FeatureChangeObserverManager* poFeatureChangeManager,
+                                EventObserverManager* poEventManager);
+    SettingsNotificationManager(const SettingsNotificationManager& oOther);
+    SettingsNotificationManager& operator=(const SettingsNotificationManager&) = delete;
+    ~SettingsNotificationManager() override;
+
+    // Reports of the settings store.
+    /// Sends one change of the path (its parent lists get item ids) when the
+    /// gate allows it; while disabled only for a list of collections.
+    void AddChangedSetting(const SettingIdWithContext& oPath, const FeatureChangeId& oChange);
+    /// Sends the changes of a non-empty set when the gate is open.
+    void ReportSettingChange(const SetOfSettingIds& oPaths, const FeatureChangeId& oChange);
+    /// Forgets the records of the paths (in every set whose kind matches
+    /// `oChange` with wildcards) and revokes their staged notifications.
+    void RevokeNotificationsForSettings(const SetOfSettingIds& oPaths,
+                                        const FeatureChangeId& oChange);
+    /// Items `voDeleted` of the list at `oList` (which held `uiOldCount`
+    /// items) were deleted: tells event observers (current settings only),
+    /// revokes the changes under deleted items and re-addresses those under
+    /// the items that moved up.
+    void ProcessDeletedListItems(const SettingIdWithContext& oList,
+                                 const std::vector<ListOfValuesItemId>& voDeleted,
+                                 std::uint32_t uiOldCount);
+    /// All `uiCount` items of the list were deleted.
+    void RevokeNotificationsForDeletedListItems(const SettingIdWithContext& oList,
+                                                std::uint32_t uiCount);
+    /// Items of the list moved (old index, new index): tells event observers
+    /// and re-addresses the changes under the moved items.
+    void ProcessReorderedListItems(const SettingIdWithContext& oList,
+                                   const std::vector<ItemIdPair>& voMoves);
+    /// The names the settings store uses for the two above.
+    void HandleDeletedListItems(const SettingIdWithContext& oList,
+                                const std::vector<ListOfValuesItemId>& voDeleted,
+                                std::uint32_t uiOldCount)
+    {
+        ProcessDeletedListItems(oList, voDeleted, uiOldCount);
+    }
+    void HandleMovedListItems(const SettingIdWithContext& oList,
+                              const std::vector<ItemIdPair>& voMoves)
+    {
+        ProcessReorderedListItems(oList, voMoves);
+    }
+
+    // Queries.
+    /// The deferred records of the kind hold the path (with item ids).
+    bool IsSettingChangeDeferred(const SettingIdWithContext& oPath,
+                                 const FeatureChangeId& oChange) const;
+    bool HasDeferredChanges() const;
+    /// A notification of the kind for the path may still be staged: it is
+    /// recorded and the record is shared with a notification.
+    bool IsChangeStaged(const SettingIdWithContext& oPath, const FeatureChangeId& oChange) const;
+    /// The gate of `ReportSettingChange` (see the class).
+    bool IsGateOpen() const;
+
+    // The deferral and disabling scopes of the settings store act through these.
+    /// One more deferral level; the first ever registers this manager for the
+    /// deferral trigger (when it has a feature-change manager).
+    void BeginDeferral();
+    /// One level less; closing the last, with deferred records, sends the
+    /// trigger. Nothing at depth 0.
+    void EndDeferral();
+    /// One more disabling level; clears the send-while-disabled flag.
+    void BeginDisable();
+    /// One level less (not below 0); at 0 the flag is set again.
+    void EndDisable();
+
+    /// Receives the deferral trigger (a bundle holding a value change) and,
+    /// while no deferral is open, sends every deferred set.
+    void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
+
+    // Accessors.
+    const SettingsInstanceId& GetSettingsInstanceId() const { return m_oInstance; }
+    FeatureChangeObserverManager* GetFeatureChangeObserverManager() const
+    {
+        return m_poFeatureChangeManager;
+    }
+    EventObserverManager* GetEventObserverManager() const { return m_poEventManager; }
+    std::int32_t GetDisableDepth() const { return m_iDisableDepth; }
+    std::int32_t GetDeferDepth() const { return m_iDeferDepth; }
+    bool GetSendWhileDisabled() const { return m_fSendWhileDisabled; }
+    void SetSendWhileDisabled(bool f) { m_fSendWhileDisabled = f; }
+    bool IsDeferralTriggerRegistered() const { return m_fDeferralTriggerRegistered; }
+    const RecordMap& GetNotifiedRecords() const { return m_oNotifiedRecords; }
+    const RecordMap& GetDeferredRecords() const { return m_oDeferredRecords; }
+    IStatusFeatureHook* GetStatusFeatureHook() const { return m_poStatusFeatureHook; }
+    /// Not owned; null removes it.
+    void SetStatusFeatureHook(IStatusFeatureHook* po) { m_poStatusFeatureHook = po; }
+
+    /// The path of the deferral trigger: feature 764.
+    static const SettingIdWithContext& GetDeferralTriggerPath();
+    /// Revokes the staged notifications of the kind for one path.
+    void RevokeStagedNotification(const SharedSettingIdWithContextPtr& poPath,
+                                  const FeatureChangeId& oChange) const;
+    /// Sends one notification of the kind for each path, in set order.
+    void SendNotificationsFor(const SetOfSettingIds& oPaths, const FeatureChangeId& oChange) const;
+
+private:
+    /// Sends a set of changes; `fHaveItemIds` when the paths already name the
+    /// items of their parent lists.
+    void SendChanges(const SetOfSettingIds& oPaths, const FeatureChangeId& oChange,
+                     bool fHaveItemIds);
+    /// Prunes every notified record set; whether any record or deferred record remains.
+    bool PruneAll();
+    void RemoveUnderDeletedItems(RecordMap& oRecords, const SettingIdWithContext& oList,
+                                 const std::vector<ListOfValuesItemId>& voDeleted, bool fRevoke);
+    void RekeyMovedItems(RecordMap& oRecords, const SettingIdWithContext& oList,
+                         const std::map<std::uint32_t, std::uint32_t>& oIndexMap);
+
+    SettingsInstanceId m_oInstance;
+    FeatureChangeObserverManager* m_poFeatureChangeManager;
+    EventObserverManager* m_poEventManager;
+    std::int32_t m_iDisableDepth = 0;
+    bool m_fSendWhileDisabled = true;
+    RecordMap m_oNotifiedRecords;
+    bool m_fDeferralTriggerRegistered = false;
+    std::int32_t m_iDeferDepth = 0;
+    RecordMap m_oDeferredRecords;
+    IStatusFeatureHook* m_poStatusFeatureHook = nullptr;
+};

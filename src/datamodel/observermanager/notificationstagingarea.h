@@ -1,0 +1,59 @@
+// NotificationStagingArea: the bundles staged for observers until the
+// bundling manager delivers them.
+#pragma once
+
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/observermanager/observermanager.h"
+
+#include <map>
+#include <set>
+
+/// One bundle per observer handle, delivered by `NotifyObservers` from the
+/// lowest handle (priority, then observer id) to the highest. Notifications
+/// staged while an observer is being served are delivered in the same loop;
+/// a nested `NotifyObservers` serves only the handles ordered before the one
+/// being served further out. An observer served more than 21 times in a row,
+/// or more than 12 times in a row with equal bundles, has its next entry
+/// dropped. Not copyable; used by one thread.
+class QDENGINE_API NotificationStagingArea final
+{
+public:
+    NotificationStagingArea() = default;
+    NotificationStagingArea(const NotificationStagingArea&) = delete;
+    NotificationStagingArea& operator=(const NotificationStagingArea&) = delete;
+    ~NotificationStagingArea();
+
+    /// Adds a clone of the notification to the handle's bundle (made when
+    /// missing). While replacing, only replacement observers take it. An
+    /// exception while adding is dropped; the entry stays.
+    void AddNotification(const SharedObserverRefPtr& poObserver, const Notification& oNotification);
+    /// Sets the replacing flag and revokes `oOld`, noting the observers that
+    /// lost a staged notification as replacement observers.
+    void BeginNotificationReplacement(const Notification& oOld);
+    void EndNotificationReplacement();
+    /// Discards every staged notification that matches `oNotification` with
+    /// wildcards; a bundle emptied this way stays pending.
+    void RevokeNotification(const Notification& oNotification);
+    /// Drops every pending bundle of the handle.
+    void RemoveObserver(const SharedObserverRefPtr& poObserver);
+    /// Delivers the pending bundles (see the class). An exception derived
+    /// from `std::exception` thrown by an observer ends the loop and reaches
+    /// the caller, after the entry being delivered has left the in-delivery
+    /// record; any other exception is dropped.
+    void NotifyObservers();
+
+    bool HasPendingNotifications() const { return !m_oPending.empty(); }
+    /// The bundle pending for the handle; null when none.
+    const NotificationBundle* GetPendingBundle(const ObserverRef& oObserver) const;
+    bool IsReplacing() const { return m_fReplacing; }
+
+private:
+    using BundleMap = std::map<SharedObserverRefPtr, SharedPtr<NotificationBundle>>;
+
+    void RevokeOrReplaceNotificationHelper(const Notification& oNotification, bool fReplace);
+
+    BundleMap m_oPending;
+    BundleMap m_oInDelivery;
+    std::set<SharedObserverRefPtr> m_oReplacementObservers;
+    bool m_fReplacing = false;
+};

@@ -1,0 +1,151 @@
+// ObserverManager: the registrations of observers for subjects, and delivery
+// of notifications to the observers whose registrations match, at once.
+#pragma once
+
+#include "datamodel/notifications/iobserversubject.h"
+#include "platform/exports.h"
+#include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/iobserver.h"
+#include "utilities/utilitiesdll/sharedptr.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+class EventNotification;
+class Notification;
+
+/// `SharedPtr` compare policy of subjects: `IsEqual` and `LessThan`.
+struct ObserverSubjectCompare
+{
+    static bool IsEqual(const IObserverSubject& o1, const IObserverSubject& o2)
+    {
+        return o1.IsEqual(o2);
+    }
+    static bool IsLess(const IObserverSubject& o1, const IObserverSubject& o2)
+    {
+        return o1.LessThan(o2);
+    }
+};
+
+using SharedObserverSubjectPtr = SharedPtr<IObserverSubject, ObserverSubjectCompare>;
+using SharedObserverRefPtr = SharedPtr<ObserverRef>;
+
+/// Keeps registrations (observer handle, subject) and delivers each sent
+/// notification to the observers whose subjects match: the exact
+/// registration of the sent subject (found by checksum) first, then every
+/// matching wildcard registration in subject order; within one subject by
+/// priority and then observer id. A registration matched by several subjects
+/// receives one clone per subject.
+///
+/// Re-entrancy on the owning thread is the normal case: observers send,
+/// register and unregister while being notified. A registration made during
+/// a send is reached by that send when it orders after the observer being
+/// served; an unregistration during a send only marks the registration,
+/// which is then skipped, and the marks are purged when the outermost send
+/// ends (also when it ends by an exception). An observer destroyed while
+/// registered is skipped. An exception derived from `std::exception` thrown
+/// by an observer ends the send and reaches the sender; any other exception
+/// unregisters that observer from the subject that matched, and delivery
+/// goes on. Used by one thread; takes no locks.
+class QDENGINE_API ObserverManager : public IObserver
+{
+public:
+    /// `fUseHashLookup` false finds exact registrations by a linear scan.
+    ObserverManager(const CVString& sName, bool fUseHashLookup);
+    ObserverManager(const ObserverManager&) = delete;
+    ObserverManager& operator=(const ObserverManager&) = delete;
+    /// Releases the registrations; notifies nobody.
+    ~ObserverManager() override;
+
+    /// Forwards a bundle's elements, in order, or a single notification, each
+    /// under its own subject to `SendNotification`; ignores anything else.
+    void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
+
+    /// True when any registration entry exists (marked ones count until the
+    /// outermost send has purged them).
+    bool HasObservers() const;
+    /// Files a clone of the subject (exact or wildcard by its flag) and the
+    /// handle; a registration already present is not added twice.
+    void RegisterObserver(const SharedObserverRefPtr& poObserver, const IObserverSubject& oSubject);
+    /// Removes the registration, or marks it during a send; nothing when it
+    /// is not registered.
+    void UnregisterObserver(const SharedObserverRefPtr& poObserver,
+                            const IObserverSubject& oSubject);
+    /// Delivers `oNotification` to every registration matching `oSubject`
+    /// (normally the notification's own subject).
+    void SendNotification(const Notification& oNotification, const IObserverSubject& oSubject);
+
+    const CVString& GetName() const { return m_sName; }
+    /// The nesting of sends in progress.
+    std::int32_t GetSendDepth() const { return m_iSendDepth; }
+
+protected:
+    /// The handle's `ProcessNotification` with the notification and 0.
+    virtual void DeliverNotification(const SharedObserverRefPtr& poObserver,
+                                     const Notification& oNotification);
+    /// Diagnostic hook; checks nothing.
+    void AssertUseByOnlyOneThread() const {}
+
+private:
+    /// One registration of an observer set: the handle and whether it was
+    /// unregistered during a send. Ordered by the handle (priority, then
+    /// observer id); the mark is not part of the order.
+    struct Registration
+    {
+        SharedObserverRefPtr poObserver;
+        mutable bool fRemoved;
+        bool operator<(const Registration& o) const { return *poObserver < *o.poObserver; }
+    };
+    using ObserverSet = std::set<Registration>;
+    using SharedObserverSetPtr = SharedPtr<ObserverSet>;
+    struct SubjectHash
+    {
+        std::size_t operator()(const SharedObserverSubjectPtr& po) const
+        {
+            return po->GetChecksum();
+        }
+    };
+    struct SubjectEquivalent
+    {
+        bool operator()(const SharedObserverSubjectPtr& po1,
+                        const SharedObserverSubjectPtr& po2) const
+        {
+            return !po1->LessThan(*po2) && !po2->LessThan(*po1);
+        }
+    };
+    using ExactMap = std::unordered_map<SharedObserverSubjectPtr, SharedObserverSetPtr, SubjectHash,
+                                        SubjectEquivalent>;
+    using WildcardMap = std::map<SharedObserverSubjectPtr, SharedObserverSetPtr>;
+
+    class SendDepthGuard;
+
+    /// The observer set filed for a subject equal to `oSubject`; null when none.
+    SharedObserverSetPtr FindObserverSet(const IObserverSubject& oSubject) const;
+    /// Delivers a clone of the notification to one entry's registrations.
+    void DeliverToEntry(const SharedObserverSubjectPtr& poKey, const SharedObserverSetPtr& poSet,
+                        const Notification& oNotification);
+    /// Erases marked registrations, those of observers that are gone, and
+    /// subjects left without registrations.
+    void PurgeRegistrations();
+
+    ExactMap m_oExactRegistrations;
+    WildcardMap m_oWildcardRegistrations;
+    bool m_fUseHashLookup;
+    std::int32_t m_iSendDepth = 0;
+    bool m_fPurgePending = false;
+    CVString m_sName;
+};
+
+/// The manager of events: every event reaches every matching observer during
+/// the send, whatever its priority.
+class QDENGINE_API EventObserverManager final : public ObserverManager
+{
+public:
+    using ObserverManager::ObserverManager;
+
+    /// `SendNotification` with the notification and its own subject.
+    static void SendEventNotification(EventObserverManager& oManager,
+                                      const EventNotification& oNotification);
+};
