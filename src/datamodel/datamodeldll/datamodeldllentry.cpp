@@ -19,6 +19,7 @@
 #include "platform/threads/threadexit.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/criticalresource.h"
+#include "utilitiesstaticlib/dlldelayloader.h"
 
 #include <chrono>
 #include <cstdint>
@@ -86,6 +87,8 @@ BOOL DllMain(HINSTANCE hModule, DWORD dwReason, void* /*pvReserved*/)
             g_oState.poValueIdStringMapResource = new CriticalResource(u"ValueIdStringMapResource");
             g_oState.iThreadExitCookie = platform::RegisterThreadExitHook(
                 platform::kThreadExitOrderEngine, &ThreadExit, &ProcessExit);
+            // qdengine links qdsupport, so a missing library always raises.
+            DllDelayLoader::Instance().Activate(false);
             break;
         case kThreadDetach:
             ThreadExit();
