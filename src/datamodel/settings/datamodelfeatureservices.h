@@ -1,0 +1,121 @@
+// DataModelFeatureServices: the part of the feature services that needs no
+// more than the data model's getters: observers, mass sets, typed feature
+// references, defaults, transactions, translators' filters.
+#pragma once
+
+#include "datamodel/settings/featurerefcomponents.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/iattributefiltercreator.h"
+#include "datamodel/settings/idefaultvaluesprovider.h"
+#include "platform/exports.h"
+
+#include <memory>
+#include <vector>
+
+class DeferSettingsNotifications;
+class DisableSettingsNotifications;
+
+/// The base of the data model, which implements the getters (and the filter
+/// creator's one operation). Its `FeatureRefComponents` is made on first use
+/// and never rebuilt: do not ask for a reference before the data model has
+/// its current settings, capabilities manager, default settings and policies.
+class QDENGINE_API DataModelFeatureServices : public FeatureServices,
+                                              public IDefaultValuesProvider,
+                                              public IAttributeFilterCreator
+{
+public:
+    DataModelFeatureServices();
+    DataModelFeatureServices(const DataModelFeatureServices&) = delete;
+    DataModelFeatureServices& operator=(const DataModelFeatureServices&) = delete;
+    ~DataModelFeatureServices() override;
+
+    // FeatureServices.
+    void RegisterObserver(IObserver& oObserver, const EventId& oEvent,
+                          std::uint32_t uPriority) override;
+    void RegisterObserver(IObserver& oObserver, SettingsInstanceId oInstance,
+                          const SettingIdWithContext& oPath, const FeatureChangeId& oChange,
+                          std::uint32_t uPriority) override;
+    void RegisterObserver(IObserver& oObserver, SettingsInstanceId oInstance,
+                          const SettingIdWithContext& oPath, std::uint32_t uPriority) override;
+    void UnregisterObserver(IObserver& oObserver, const EventId& oEvent,
+                            std::uint32_t uPriority) override;
+    void UnregisterObserver(IObserver& oObserver, SettingsInstanceId oInstance,
+                            const SettingIdWithContext& oPath, const FeatureChangeId& oChange,
+                            std::uint32_t uPriority) override;
+    void UnregisterObserver(IObserver& oObserver, SettingsInstanceId oInstance,
+                            const SettingIdWithContext& oPath, std::uint32_t uPriority) override;
+    void ProcessEvent(const EventNotification& oEvent) override;
+    void BeginMassSet() override;
+    void EndMassSet() override;
+    void NotifyObservers() override;
+    bool IsFeatureSupported(const FeatureIdWithContext& oPath, bool fFlag) override;
+    std::unique_ptr<ListOfFeaturesRef> GetFeatures(const FeatureId& oFeature) override;
+    std::unique_ptr<ListOfFeaturesRef> GetFeatures() override;
+    std::unique_ptr<FeatureRef> GetFeature(const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<ListOfFeaturesRef> GetListOfFeatures(
+        const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<ListOfValuesRef> GetListOfValues(const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<BooleanFeatureRef> GetBooleanFeature(
+        const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<IntegerFeatureRef> GetIntegerFeature(
+        const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<DimensionFeatureRef> GetDimensionFeature(
+        const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<OptionFeatureRef> GetOptionFeature(const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<RangeFeatureRef> GetRangeFeature(const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<RangeOfDimensionFeatureRef> GetRangeOfDimensionFeature(
+        const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<ResolutionFeatureRef> GetResolutionFeature(
+        const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<BytesFeatureRef> GetBytesFeature(const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<DateTimeFeatureRef> GetDateTimeFeature(
+        const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<StringFeatureRef> GetStringFeature(const FeatureIdWithContext& oPath) override;
+    std::unique_ptr<SettingIdWithContext> GetAppropriateFeatureForDefaults(
+        const FeatureIdWithContext& oPath) override;
+    void GetAllContextsForFeature(const FeatureId& oFeature,
+                                  std::vector<FeatureIdWithContext>& voContexts) override;
+    void SetToDefaultValues(const SetOfSettingIds& oPaths,
+                            FeaturesParticipatingInFormatEnum eChannel,
+                            IncludeOrExcludeContextsEnum eContexts,
+                            IncludeOrExcludeFeaturesEnum eFeatures) override;
+    void RecordTransactions() override;
+    bool CanUndo() override;
+    std::unique_ptr<TransactionRef> GetOpenTransactionRef() override;
+    std::unique_ptr<TransactionRef> GetOpenGroupTransactionRef() override;
+    void UndoLastTransaction() override;
+    bool IsFeatureStateOnly(const FeatureIdWithContext& oPath) override;
+
+    // IDefaultValuesProvider.
+    std::unique_ptr<AttributeValue> GetFeatureDefaultAttributeValue(
+        const FeatureIdWithContext& oPath) override;
+
+    // Further operations.
+    /// Which reference `GetFeature` makes for the path: a `FeatureRefEnum`
+    /// number, 1 list of features ... 12 date-time.
+    static std::int32_t GetFeatureRefKind(const FeatureIdWithContext& oPath);
+    void GetAllSupportedContextsForFeature(const FeatureId& oFeature,
+                                           std::vector<FeatureIdWithContext>& voContexts);
+    /// Imports the current settings into `oTarget` through a filter of the three values.
+    void AssignCurrentSettingsToThisSettings(Settings& oTarget,
+                                             FeaturesParticipatingInFormatEnum eChannel,
+                                             IncludeOrExcludeContextsEnum eContexts,
+                                             IncludeOrExcludeFeaturesEnum eFeatures);
+    std::unique_ptr<ListOfFeaturesRef> GetFeaturesFromSettings(Settings& oSettings);
+    std::unique_ptr<ListOfFeaturesRef> GetFeaturesFromSettings(const FeatureId& oFeature,
+                                                               Settings& oSettings);
+    bool AreConstraintsInvolvingFeatureAllowed(const FeatureIdWithContext& oPath);
+    /// A scope on the current settings' context; null for any other store.
+    std::unique_ptr<DeferSettingsNotifications> GetDeferSettingsNotificationsAutoPtr(
+        DataModelIds::SettingsEnum eSettings);
+    std::unique_ptr<DisableSettingsNotifications> GetDisableSettingsNotificationsAutoPtr(
+        DataModelIds::SettingsEnum eSettings);
+    /// A new attribute-bytes translator over the active (0) or a given default set.
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForDefaultSettings(
+        FeaturesParticipatingInFormatEnum eChannel, DefaultSettingsEnum eSet);
+
+    const FeatureRefComponents& GetFeatureRefComponents();
+
+private:
+    std::unique_ptr<FeatureRefComponents> m_poComponents;
+};

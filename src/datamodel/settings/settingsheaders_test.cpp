@@ -1,0 +1,10 @@
+// Every public header of the folder compiles on its own.
+#include "datamodel/settings/attributebyteslisttranslator.h"
+#include "datamodel/settings/capabilitieshelper.h"
+#include "datamodel/settings/contextfeatureexpansion.h"
+#include "datamodel/settings/datamodelfeatureservices.h"
+#include "datamodel/settings/defaultsettings.h"
+#include "datamodel/settings/featurerefcomponents.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
