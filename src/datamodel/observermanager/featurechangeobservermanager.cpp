@@ -1,0 +1,122 @@
+// FeatureChangeObserverManager: expansion of wildcard registrations and the
+// sending helpers.
+#include "datamodel/observermanager/featurechangeobservermanager.h"
+
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechangeobserversubject.h"
+
+using namespace DataModelIds;
+
+namespace
+{
+
+/// Applies the operator to the subject for each concrete kind that `oChange`
+/// stands for, in increasing kind order.
+void ExpandKind(const FeatureChangeObserverSubject& oSubject, const SettingsInstanceId& oInstance,
+                const FeatureChangeId& oChange, const SharedObserverRefPtr& poObserver,
+                const BaseFeatureChangeRegistrationOperator& oOperator)
+{
+    const FeatureChangeEnum eChange = oChange.GetFeatureChangeEnum();
+    if (eChange != FEAT_CHANGE_ANY && eChange != FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED)
+    {
+        oOperator.Apply(poObserver,
+                        FeatureChangeObserverSubject(oSubject, oInstance, oChange, false));
+        return;
+    }
+    const FeatureChangeEnum eLast = eChange == FEAT_CHANGE_ANY
+                                        ? FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED
+                                        : FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED;
+    for (std::int32_t i = FEAT_CHANGE_STATE_CHANGED; i <= eLast; ++i)
+    {
+        if (i == FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED)
+            continue;
+        oOperator.Apply(poObserver,
+                        FeatureChangeObserverSubject(oSubject, oInstance,
+                                                     static_cast<FeatureChangeEnum>(i), false));
+    }
+}
+
+void ApplyExpanded(IObserver& oObserver, const SettingsInstanceId& oInstance,
+                   const SharedSettingIdWithContextPtr& poSetting, const FeatureChangeId& oChange,
+                   std::uint32_t uiPriority, const BaseFeatureChangeRegistrationOperator& oOperator)
+{
+    const FeatureChangeObserverSubject oSubject(oInstance, poSetting, oChange);
+    const SharedObserverRefPtr poObserver = oObserver.GetObserverRef(uiPriority);
+    if (!oSubject.HasWildcards() || oSubject.GetSettingIdWithContext().ContainsWildcards())
+    {
+        oOperator.Apply(poObserver, oSubject);
+        return;
+    }
+    // The subject's own kind: a capability path may have turned 22003 into
+    // the kind of its capability.
+    const FeatureChangeId oKind = oSubject.GetFeatureChangeId();
+    if (!oInstance.IsWildcard())
+    {
+        ExpandKind(oSubject, oInstance, oKind, poObserver, oOperator);
+        return;
+    }
+    for (std::int32_t i = SETTINGS_CURRENT; i <= SETTINGS_TEMP; ++i)
+        ExpandKind(oSubject, static_cast<SettingsEnum>(i), oKind, poObserver, oOperator);
+}
+
+}  // namespace
+
+FeatureChangeObserverManager::FeatureChangeObserverManager(const CVString& sName,
+                                                           bool fUseHashLookup)
+    : ObserverManagerWithNotificationBundling(sName, fUseHashLookup)
+{
+}
+
+FeatureChangeObserverManager::~FeatureChangeObserverManager() = default;
+
+void FeatureChangeObserverManager::AddNotification(const Notification& oNotification,
+                                                   const IObserverSubject& oSubject)
+{
+    ObserverManagerWithNotificationBundling::AddNotification(oNotification, oSubject);
+}
+
+void FeatureChangeObserverManager::RegisterFeatureChangeObserver(
+    IObserver& oObserver, const SettingsInstanceId& oInstance,
+    const SharedSettingIdWithContextPtr& poSetting, const FeatureChangeId& oChange,
+    std::uint32_t uiPriority)
+{
+    ApplyExpanded(oObserver, oInstance, poSetting, oChange, uiPriority,
+                  FeatureChangeRegisterOperator(*this));
+}
+
+void FeatureChangeObserverManager::UnregisterFeatureChangeObserver(
+    IObserver& oObserver, const SettingsInstanceId& oInstance,
+    const SharedSettingIdWithContextPtr& poSetting, const FeatureChangeId& oChange,
+    std::uint32_t uiPriority)
+{
+    ApplyExpanded(oObserver, oInstance, poSetting, oChange, uiPriority,
+                  FeatureChangeUnregisterOperator(*this));
+}
+
+void FeatureChangeObserverManager::SendFeatureChangeNotification(
+    FeatureChangeObserverManager& oManager, const SettingsInstanceId& oInstance,
+    const SharedSettingIdWithContextPtr& poSetting, const FeatureChangeId& oChange)
+{
+    const FeatureChangeNotification oNotification(oInstance, poSetting, oChange);
+    oManager.SendNotification(oNotification, oNotification.GetObserverSubject());
+}
+
+void FeatureChangeObserverManager::SendFeatureChangeNotifications(
+    FeatureChangeObserverManager& oManager, const SettingsInstanceId& oInstance,
+    const std::vector<SharedSettingIdWithContextPtr>& vpoSettings, const FeatureChangeId& oChange)
+{
+    for (const SharedSettingIdWithContextPtr& poSetting : vpoSettings)
+        SendFeatureChangeNotification(oManager, oInstance, poSetting, oChange);
+}
+
+void FeatureChangeRegisterOperator::Apply(const SharedObserverRefPtr& poObserver,
+                                          const FeatureChangeObserverSubject& oSubject) const
+{
+    m_poManager->RegisterObserver(poObserver, oSubject);
+}
+
+void FeatureChangeUnregisterOperator::Apply(const SharedObserverRefPtr& poObserver,
+                                            const FeatureChangeObserverSubject& oSubject) const
+{
+    m_poManager->UnregisterObserver(poObserver, oSubject);
+}

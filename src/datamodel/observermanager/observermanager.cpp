@@ -1,0 +1,219 @@
+// ObserverManager: registration, matching and immediate delivery.
+#include "datamodel/observermanager/observermanager.h"
+
+#include "datamodel/notifications/eventnotification.h"
+#include "datamodel/notifications/inotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+/// Keeps the send depth right whichever way a send ends, and purges the
+/// marked registrations when the outermost send is over.
+class ObserverManager::SendDepthGuard
+{
+public:
+    explicit SendDepthGuard(ObserverManager& oManager) : m_oManager(oManager)
+    {
+        ++m_oManager.m_iSendDepth;
+    }
+    SendDepthGuard(const SendDepthGuard&) = delete;
+    SendDepthGuard& operator=(const SendDepthGuard&) = delete;
+    ~SendDepthGuard()
+    {
+        if (--m_oManager.m_iSendDepth == 0 && m_oManager.m_fPurgePending)
+            m_oManager.PurgeRegistrations();
+    }
+
+private:
+    ObserverManager& m_oManager;
+};
+
+ObserverManager::ObserverManager(const CVString& sName, bool fUseHashLookup)
+    : m_oExactRegistrations(8), m_fUseHashLookup(fUseHashLookup), m_sName(sName)
+{
+}
+
+ObserverManager::~ObserverManager() = default;
+
+void ObserverManager::ProcessNotification(const INotification& oNotification,
+                                          std::uint32_t /*uiPriority*/)
+{
+    if (const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification))
+    {
+        // The elements are held while they are forwarded: an observer may
+        // change the bundle's owner meanwhile.
+        const NotificationSet oElements = poBundle->GetNotifications();
+        for (const SharedNotificationPtr& poElement : oElements)
+            SendNotification(*poElement, poElement->GetObserverSubject());
+    }
+    else if (const auto* poSingle = dynamic_cast<const Notification*>(&oNotification))
+    {
+        SendNotification(*poSingle, poSingle->GetObserverSubject());
+    }
+}
+
+bool ObserverManager::HasObservers() const
+{
+    return !m_oExactRegistrations.empty() || !m_oWildcardRegistrations.empty();
+}
+
+void ObserverManager::RegisterObserver(const SharedObserverRefPtr& poObserver,
+                                       const IObserverSubject& oSubject)
+{
+    AssertUseByOnlyOneThread();
+    SharedObserverSetPtr poSet = FindObserverSet(oSubject);
+    if (poSet.Get() == nullptr)
+    {
+        SharedObserverSubjectPtr poKey(oSubject.Clone().release());
+        poSet = SharedObserverSetPtr(new ObserverSet());
+        if (oSubject.HasWildcards())
+            m_oWildcardRegistrations.emplace(poKey, poSet);
+        else
+            m_oExactRegistrations.emplace(poKey, poSet);
+    }
+    auto [it, fInserted] = poSet->insert(Registration{poObserver, false});
+    // A registration marked during this send comes back to life; it keeps its
+    // place in the order, so a walk past it does not reach it again.
+    if (!fInserted)
+        it->fRemoved = false;
+}
+
+void ObserverManager::UnregisterObserver(const SharedObserverRefPtr& poObserver,
+                                         const IObserverSubject& oSubject)
+{
+    AssertUseByOnlyOneThread();
+    const SharedObserverSubjectPtr poKey(const_cast<IObserverSubject*>(&oSubject), false);
+    SharedObserverSetPtr poSet = FindObserverSet(oSubject);
+    if (poSet.Get() == nullptr)
+        return;
+    auto it = poSet->find(Registration{poObserver, false});
+    if (it == poSet->end())
+        return;
+    if (m_iSendDepth > 0)
+    {
+        if (!it->fRemoved)
+        {
+            it->fRemoved = true;
+            m_fPurgePending = true;
+        }
+        return;
+    }
+    poSet->erase(it);
+    if (!poSet->empty())
+        return;
+    if (oSubject.HasWildcards())
+        m_oWildcardRegistrations.erase(poKey);
+    else
+        m_oExactRegistrations.erase(poKey);
+}
+
+ObserverManager::SharedObserverSetPtr ObserverManager::FindObserverSet(
+    const IObserverSubject& oSubject) const
+{
+    const SharedObserverSubjectPtr poKey(const_cast<IObserverSubject*>(&oSubject), false);
+    if (oSubject.HasWildcards())
+    {
+        auto it = m_oWildcardRegistrations.find(poKey);
+        return it == m_oWildcardRegistrations.end() ? SharedObserverSetPtr() : it->second;
+    }
+    auto it = m_oExactRegistrations.find(poKey);
+    return it == m_oExactRegistrations.end() ? SharedObserverSetPtr() : it->second;
+}
+
+void ObserverManager::SendNotification(const Notification& oNotification,
+                                       const IObserverSubject& oSubject)
+{
+    AssertUseByOnlyOneThread();
+    SendDepthGuard oGuard(*this);
+
+    // The matching entries are taken first and held: observers may register
+    // new subjects during the send, which may rearrange the containers.
+    std::vector<std::pair<SharedObserverSubjectPtr, SharedObserverSetPtr>> voEntries;
+    if (m_fUseHashLookup)
+    {
+        const SharedObserverSubjectPtr poKey(const_cast<IObserverSubject*>(&oSubject), false);
+        auto it = m_oExactRegistrations.find(poKey);
+        if (it != m_oExactRegistrations.end())
+            voEntries.emplace_back(it->first, it->second);
+    }
+    else
+    {
+        for (const auto& oEntry : m_oExactRegistrations)
+            if (oSubject.IsEqual(*oEntry.first))
+                voEntries.emplace_back(oEntry.first, oEntry.second);
+    }
+    for (const auto& oEntry : m_oWildcardRegistrations)
+        if (oSubject.IsEqualWithWildcardsOnlyOnRight(*oEntry.first))
+            voEntries.emplace_back(oEntry.first, oEntry.second);
+
+    for (const auto& oEntry : voEntries)
+        DeliverToEntry(oEntry.first, oEntry.second, oNotification);
+}
+
+void ObserverManager::DeliverToEntry(const SharedObserverSubjectPtr& poKey,
+                                     const SharedObserverSetPtr& poSet,
+                                     const Notification& oNotification)
+{
+    std::unique_ptr<Notification> poClone = oNotification.CloneNotification();
+    poClone->ProcessMatchingRegisteredObserverSubject(*poKey);
+
+    // The walk keeps no iterator across a delivery: it looks up the next
+    // registration after the last one served, so registrations added or
+    // erased meanwhile neither invalidate it nor make it serve anyone twice.
+    auto it = poSet->begin();
+    while (it != poSet->end())
+    {
+        const SharedObserverRefPtr poObserver = it->poObserver;
+        if (!it->fRemoved)
+        {
+            try
+            {
+                DeliverNotification(poObserver, *poClone);
+            }
+            catch (const std::exception&)
+            {
+                throw;
+            }
+            catch (...)
+            {
+                UnregisterObserver(poObserver, *poKey);
+            }
+        }
+        it = poSet->upper_bound(Registration{poObserver, false});
+    }
+}
+
+void ObserverManager::DeliverNotification(const SharedObserverRefPtr& poObserver,
+                                          const Notification& oNotification)
+{
+    poObserver->ProcessNotification(oNotification, 0);
+}
+
+void ObserverManager::PurgeRegistrations()
+{
+    m_fPurgePending = false;
+    auto fnPurgeSet = [](ObserverSet& oSet)
+    {
+        for (auto it = oSet.begin(); it != oSet.end();)
+            it = it->fRemoved || !it->poObserver->DoesObserverExist() ? oSet.erase(it)
+                                                                      : std::next(it);
+    };
+    for (auto it = m_oExactRegistrations.begin(); it != m_oExactRegistrations.end();)
+    {
+        fnPurgeSet(*it->second);
+        it = it->second->empty() ? m_oExactRegistrations.erase(it) : std::next(it);
+    }
+    for (auto it = m_oWildcardRegistrations.begin(); it != m_oWildcardRegistrations.end();)
+    {
+        fnPurgeSet(*it->second);
+        it = it->second->empty() ? m_oWildcardRegistrations.erase(it) : std::next(it);
+    }
+}
+
+void EventObserverManager::SendEventNotification(EventObserverManager& oManager,
+                                                 const EventNotification& oNotification)
+{
+    oManager.SendNotification(oNotification, oNotification.GetObserverSubject());
+}
