@@ -76,6 +76,7 @@ inline constexpr LSTATUS ERROR_CANTREAD = 1012;
 inline constexpr LSTATUS ERROR_CANTWRITE = 1013;
 inline constexpr LSTATUS ERROR_KEY_DELETED = 1018;
 inline constexpr LSTATUS ERROR_TIMEOUT = 1460;
+inline constexpr LSTATUS ERROR_NOT_FOUND = 1168;
 
 // Results of waiting for a synchronisation object.
 inline constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
@@ -112,6 +113,7 @@ inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);
 inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002);
 inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003);
 inline constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004);
+inline constexpr HRESULT E_PENDING = static_cast<HRESULT>(0x8000000A);
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
 inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFF);
 inline constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005);
