@@ -1,0 +1,142 @@
+// Windows as thread mailboxes. A window belongs to the thread that created it:
+// the platform keeps one table of window handles, one table of window classes
+// and, for every thread that uses them, a message queue with posted messages,
+// messages sent from other threads and timers. Nothing is drawn: a window is a
+// procedure, its properties and its queue. A wait combines the queue with the
+// platform's events (platform/events/namedevent.h).
+#pragma once
+
+#include "platform/exports.h"
+#include "platform/windows/windowtypes.h"
+#include "platform/wintypes.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform
+{
+
+// Every function is safe to call from any thread and never throws; failures
+// set the thread's last error (platform/core/lasterror.h). A window's
+// procedure only ever runs on the window's own thread.
+
+// --- Classes ---
+
+/// Registers a class by its name (compared without regard to case) for its
+/// module. 0 with ERROR_CLASS_ALREADY_EXISTS when the module has a class of
+/// that name, ERROR_INVALID_PARAMETER without name or procedure.
+QDPLATFORM_API ATOM RegisterClassEx(const WNDCLASSEXW& oClass);
+/// Removes a class. False with ERROR_CLASS_DOES_NOT_EXIST for an unknown one,
+/// ERROR_CLASS_HAS_WINDOWS while windows of the class exist.
+QDPLATFORM_API bool UnregisterClass(std::u16string_view sClassName, HINSTANCE hInstance);
+/// The registration of a class; false with ERROR_CLASS_DOES_NOT_EXIST.
+/// The class name in `oClass` points into the class table while it lives.
+QDPLATFORM_API bool GetClassInfoEx(HINSTANCE hInstance, std::u16string_view sClassName,
+                                   WNDCLASSEXW& oClass);
+
+// --- Windows ---
+
+/// Creates a window of a registered class on the calling thread, sending it
+/// WM_NCCREATE (a zero answer refuses the window) and WM_CREATE (-1 refuses
+/// it) with a CREATESTRUCTW. `hParent` is HWND_MESSAGE for a message-only
+/// window, another window of any thread, or null. Null on failure
+/// (ERROR_CLASS_DOES_NOT_EXIST, ERROR_INVALID_WINDOW_HANDLE for a dead parent).
+QDPLATFORM_API HWND CreateWindowEx(DWORD dwExStyle, std::u16string_view sClassName,
+                                   std::u16string_view sTitle, DWORD dwStyle, int x, int y, int cx,
+                                   int cy, HWND hParent, HMENU hMenu, HINSTANCE hInstance,
+                                   void* pvParam);
+/// Destroys a window of the calling thread and its children: WM_DESTROY, then
+/// WM_NCDESTROY; its queued messages and timers are dropped and senders that
+/// wait for it are answered 0. False with ERROR_WINDOW_OF_OTHER_THREAD for a
+/// window of another thread, ERROR_INVALID_WINDOW_HANDLE for no window.
+QDPLATFORM_API bool DestroyWindow(HWND hWindow);
+/// A window that exists now (of any thread).
+QDPLATFORM_API bool IsWindow(HWND hWindow);
+/// The window's parent (HWND_MESSAGE for message-only windows); null for none.
+QDPLATFORM_API HWND GetParent(HWND hWindow);
+/// The thread that owns the window, and the process (this one) through
+/// `pdwProcessId`; 0 for no window.
+QDPLATFORM_API DWORD GetWindowThreadProcessId(HWND hWindow, DWORD* pdwProcessId);
+/// The answer of a window procedure that does not handle a message:
+/// WM_NCCREATE TRUE, WM_CLOSE destroys the window, WM_SETTEXT and WM_GETTEXT
+/// keep the window text, anything else 0.
+QDPLATFORM_API LRESULT DefWindowProc(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam);
+
+/// The window's values by GWLP_... / GWL_... index; 0 with
+/// ERROR_INVALID_WINDOW_HANDLE or ERROR_INVALID_PARAMETER (unknown index).
+QDPLATFORM_API LONG_PTR GetWindowLongPtr(HWND hWindow, int iIndex);
+/// Replaces one value and returns the old one (GWLP_WNDPROC replaces the
+/// procedure); 0 with last error on failure.
+QDPLATFORM_API LONG_PTR SetWindowLongPtr(HWND hWindow, int iIndex, LONG_PTR iValue);
+/// The window text.
+QDPLATFORM_API bool SetWindowText(HWND hWindow, std::u16string_view sText);
+QDPLATFORM_API std::u16string GetWindowText(HWND hWindow);
+
+/// Named properties of a window (names compared without regard to case).
+QDPLATFORM_API bool SetProp(HWND hWindow, std::u16string_view sName, HANDLE hData);
+/// Null when the window or the property does not exist.
+QDPLATFORM_API HANDLE GetProp(HWND hWindow, std::u16string_view sName);
+/// Removes the property and returns its value; null when there was none.
+QDPLATFORM_API HANDLE RemoveProp(HWND hWindow, std::u16string_view sName);
+
+// --- Messages ---
+
+/// Puts a message in the queue of the window's thread and returns at once.
+/// A null window posts to the calling thread. False with
+/// ERROR_INVALID_WINDOW_HANDLE when the window does not exist.
+QDPLATFORM_API bool PostMessage(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam);
+/// Posts a message without window to a thread that has a queue. False with
+/// ERROR_INVALID_THREAD_ID for a thread that has none.
+QDPLATFORM_API bool PostThreadMessage(DWORD dwThreadId, UINT uiMessage, WPARAM wParam,
+                                      LPARAM lParam);
+/// Runs the window's procedure and returns its answer. On the window's own
+/// thread it is a call; from another thread the message waits in the window
+/// thread's queue until that thread looks at its queue (GetMessage,
+/// PeekMessage, MsgWaitForMultipleObjects or a SendMessage of its own), while
+/// the sender answers messages sent to its own thread. 0 with
+/// ERROR_INVALID_WINDOW_HANDLE when the window does not exist or is destroyed,
+/// or its thread ends, before the message was answered.
+QDPLATFORM_API LRESULT SendMessage(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam);
+/// Asks the calling thread's message loop to end: GetMessage answers WM_QUIT
+/// with this exit code once the queue holds no posted message.
+QDPLATFORM_API void PostQuitMessage(int iExitCode);
+
+/// Takes the next message of the calling thread, waiting as long as needed.
+/// Messages sent from other threads are answered on the way and never
+/// returned. Posted messages come first (oldest first), then WM_QUIT, then
+/// due timers. A non-null `hWindow` takes only that window's messages;
+/// `uiMin`..`uiMax` (both 0: all) filter by number. FALSE for WM_QUIT, -1 with
+/// ERROR_INVALID_WINDOW_HANDLE for a window that does not exist.
+QDPLATFORM_API BOOL GetMessage(MSG* poMessage, HWND hWindow, UINT uiMin, UINT uiMax);
+/// As GetMessage, without waiting: false when nothing is there. With
+/// PM_NOREMOVE the message stays queued.
+QDPLATFORM_API bool PeekMessage(MSG* poMessage, HWND hWindow, UINT uiMin, UINT uiMax,
+                                UINT uiRemove);
+/// Passes a message to its window's procedure; a WM_TIMER with a timer
+/// procedure in its LPARAM calls that procedure instead. 0 without a window.
+QDPLATFORM_API LRESULT DispatchMessage(const MSG* poMessage);
+
+/// Waits until one of the events is signalled (WAIT_OBJECT_0 + its index), or
+/// the calling thread's queue holds input of `dwWakeMask` (posted or sent
+/// messages, a quit, a due timer: WAIT_OBJECT_0 + `nCount`), or the time runs
+/// out (WAIT_TIMEOUT). Messages sent from other threads are answered while it
+/// waits. `nCount` may be 0. WAIT_FAILED as platform::WaitForEvents fails.
+/// `fWaitAll` must be false (ERROR_INVALID_PARAMETER otherwise).
+QDPLATFORM_API DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* ahEvents, bool fWaitAll,
+                                               DWORD dwMilliseconds, DWORD dwWakeMask);
+
+// --- Timers ---
+
+/// Starts or restarts timer `uiId` of a window of the calling thread: every
+/// `uiElapse` milliseconds (at least 10) a WM_TIMER (wParam the id, lParam the
+/// procedure) becomes due; due ticks do not pile up. With a null window a new
+/// thread timer id is made and returned. 0 with ERROR_INVALID_WINDOW_HANDLE or
+/// ERROR_WINDOW_OF_OTHER_THREAD.
+QDPLATFORM_API UINT_PTR SetTimer(HWND hWindow, UINT_PTR uiId, UINT uiElapse, TIMERPROC pfnTimer);
+/// Stops the timer; false when it does not run.
+QDPLATFORM_API bool KillTimer(HWND hWindow, UINT_PTR uiId);
+
+/// Milliseconds since the window services were first used in this process.
+QDPLATFORM_API DWORD GetMessageTime();
+
+}  // namespace platform
