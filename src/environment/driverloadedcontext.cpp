@@ -1,10 +1,24 @@
-// DriverLoadedContext: the kind of process, by the executable's name.
+// DriverLoadedContext: the kind of process, as the print system reports it
+// or by the executable's name.
 #include "environment/driverloadedcontext.h"
 
 #include "environment/operatingsystem.h"
+#include "platform/identity/identity.h"
 
 DriverLoadedContext::DriverLoadedContext()
 {
+    // From version 6.1 on the print system tells the library where it is
+    // loaded; when it does not (no host set a context), the process's name says.
+    if (OperatingSystem::IsOsVersionGreaterThanOrEqual(6, 1))
+    {
+        platform::PrintExecutionData oData;
+        if (platform::GetPrintExecutionData(oData))
+        {
+            m_dwClientProcessId = oData.dwClientProcessId;
+            m_eContext = GetContextOfExecutionData(oData.dwContext);
+            return;
+        }
+    }
     try
     {
         const CVString sName = OperatingSystem().GetNameOfModule(false);
@@ -14,6 +28,23 @@ DriverLoadedContext::DriverLoadedContext()
     {
         // The kind of process stays unknown; asking never fails.
         m_eContext = CONTEXT_UNKNOWN;
+    }
+}
+
+DriverLoadedContext::ContextType DriverLoadedContext::GetContextOfExecutionData(DWORD dwContext)
+{
+    switch (dwContext)
+    {
+        case platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE:
+            return CONTEXT_SPOOLER;
+        case platform::PRINT_EXECUTION_CONTEXT_SPOOLER_ISOLATION_HOST:
+            return CONTEXT_PRINTISOLATIONHOST_AS_SPOOLER;
+        case platform::PRINT_EXECUTION_CONTEXT_FILTER_PIPELINE:
+            return CONTEXT_FILTERPIPELINE;
+        case platform::PRINT_EXECUTION_CONTEXT_WOW64:
+            return CONTEXT_SPLWOW64;
+        default:
+            return CONTEXT_APPLICATION;
     }
 }
 

@@ -5,9 +5,11 @@
 #include "utilities/utilitiesdll/cvstring.h"
 
 /// The kind of process the library runs in, determined once by the
-/// constructor and never changed: by the name of the process's executable,
-/// compared without regard to case ("spoolsv.exe", "PrintIsolationHost.exe",
-/// "splwow64.exe", "printfilterpipelinesvc.exe"; the names without ".exe"
+/// constructor and never changed: as the print system reports it (the
+/// process-wide execution context of platform/identity/identity.h, which the
+/// host sets or the environment variable QD_EXECUTION_CONTEXT names), else by
+/// the name of the process's executable, compared without regard to case ("spoolsv.exe",
+/// "PrintIsolationHost.exe", "splwow64.exe", "printfilterpipelinesvc.exe"; the names without ".exe"
 /// count the same, as executables here carry no extension). Created on the
 /// caller's stack for one question. Never throws.
 class QDSUPPORT_API DriverLoadedContext
@@ -53,6 +55,11 @@ public:
 
     /// The debug name of the calling process's context ("SPOOLER", ...).
     static const char16_t* GetContextNameForDebugSpew();
+
+    /// The context of a print-system execution context number (0 application,
+    /// 1 spooler service, 2 isolation host, 3 filter pipeline, 4 WOW64 bridge;
+    /// any other number is an application).
+    static ContextType GetContextOfExecutionData(DWORD dwContext);
 
     /// The context that an executable of this file name gets.
     static ContextType GetContextOfProcessName(const CVString& sFileName);

@@ -2,9 +2,11 @@
 #include "environment/driverloadedcontext.h"
 
 #include "environment/operatingsystem.h"
+#include "platform/identity/scopedprintexecutioncontext.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -50,6 +52,59 @@ TEST(DriverLoadedContextTest, ATestProgramIsAnApplication)
     EXPECT_FALSE(oContext.IsSpoolerOrFilterPipelineExeContext());
     EXPECT_EQ(oContext.GetClientApplicationProcessId(), 0u);
     EXPECT_EQ(std::u16string(DriverLoadedContext::GetContextNameForDebugSpew()), u"APPLICATION");
+}
+
+TEST(DriverLoadedContextTest, EachExecutionContextTheHostSets)
+{
+    using DLC = DriverLoadedContext;
+    static const struct
+    {
+        DWORD dwExecutionContext;
+        DLC::ContextType eContext;
+        const char16_t* pszDebugName;
+        bool fSpooler, fIsolationHost, fApplicationOrBridge, fBridge, fFilterPipeline,
+            fSpoolerOrFilterPipeline;
+    } s_aCases[] = {
+        {platform::PRINT_EXECUTION_CONTEXT_APPLICATION, DLC::CONTEXT_APPLICATION, u"APPLICATION",
+         false, false, true, false, false, false},
+        {platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, DLC::CONTEXT_SPOOLER, u"SPOOLER", true,
+         false, false, false, false, true},
+        {platform::PRINT_EXECUTION_CONTEXT_SPOOLER_ISOLATION_HOST,
+         DLC::CONTEXT_PRINTISOLATIONHOST_AS_SPOOLER, u"PRINTISOLATIONHOST_AS_SPOOLER", true, true,
+         false, false, false, true},
+        {platform::PRINT_EXECUTION_CONTEXT_FILTER_PIPELINE, DLC::CONTEXT_FILTERPIPELINE,
+         u"FILTERPIPELINE", false, false, false, false, true, true},
+        // A 32-bit application's job in the bridge: not the spooler.
+        {platform::PRINT_EXECUTION_CONTEXT_WOW64, DLC::CONTEXT_SPLWOW64, u"SPLWOW64", false, false,
+         true, true, false, false},
+        {77, DLC::CONTEXT_APPLICATION, u"APPLICATION", false, false, true, false, false, false},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.dwExecutionContext);
+        const platform::ScopedPrintExecutionContext oScope(oCase.dwExecutionContext, 3141);
+        const DLC oContext;
+        EXPECT_EQ(oContext.GetContext(), oCase.eContext);
+        EXPECT_EQ(oContext.IsSpoolerContext(), oCase.fSpooler);
+        EXPECT_EQ(oContext.IsPrintIsolationHostContext(), oCase.fIsolationHost);
+        EXPECT_EQ(oContext.IsApplicationOrSplWow64Context(), oCase.fApplicationOrBridge);
+        EXPECT_EQ(oContext.IsSplWow64(), oCase.fBridge);
+        EXPECT_EQ(oContext.IsFilterPipelineExeContext(), oCase.fFilterPipeline);
+        EXPECT_EQ(oContext.IsSpoolerOrFilterPipelineExeContext(), oCase.fSpoolerOrFilterPipeline);
+        EXPECT_FALSE(oContext.IsUnknownContext());
+        EXPECT_EQ(oContext.GetClientApplicationProcessId(), 3141u);
+        EXPECT_EQ(std::u16string(DLC::GetContextNameForDebugSpew()), oCase.pszDebugName);
+    }
+}
+
+TEST(DriverLoadedContextTest, TheEnvironmentVariableNamesTheContext)
+{
+    setenv(platform::EXECUTION_CONTEXT_VARIABLE, "isolationhost", 1);
+    const DriverLoadedContext oContext;
+    unsetenv(platform::EXECUTION_CONTEXT_VARIABLE);
+    EXPECT_TRUE(oContext.IsSpoolerContext());
+    EXPECT_TRUE(oContext.IsPrintIsolationHostContext());
+    EXPECT_EQ(DriverLoadedContext().GetContext(), DriverLoadedContext::CONTEXT_APPLICATION);
 }
 
 TEST(OperatingSystemTest, VersionModuleAndFolders)
