@@ -1,0 +1,330 @@
+// CapabilitiesManager: what the printer and the driver allow for every setting
+// path of the data model, kept as attributes of a private capabilities store
+// and resolved through the context of the asked path.
+#pragma once
+
+#include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/settingidwithcontext.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/settings/capabilitieshelper.h"
+#include "datamodel/settings/ilistoffeaturesnotifier.h"
+#include "utilities/utilitiesdll/genericcache.h"
+#include "utilities/utilitiesdll/iobserver.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+class CapabilitiesHelper;
+class CapabilityIdWithContext;
+class EventObserverManager;
+class FeatureChangeObserverManager;
+class FeatureServices;
+class IPageSizeProvider;
+class IStateInfoManager;
+class IStatusFeatureManager;
+class SetOfSettingIds;
+class Settings;
+class SupportedFeatureNotificationManager;
+
+/// The key of the is-supported cache: a path held by the entry, or (for
+/// look-ups) borrowed from the caller, compared by value.
+struct IsSupportedCacheKey
+{
+    SharedSettingIdWithContextPtr poOwned;  ///< set in stored keys
+    const SettingIdWithContext* poPath;     ///< the path; points into `poOwned` when stored
+
+    explicit IsSupportedCacheKey(const SettingIdWithContext& oPath) : poPath(&oPath) {}
+    /// Keeps a clone of the path.
+    static IsSupportedCacheKey MakeStored(const SettingIdWithContext& oPath);
+    bool operator==(const IsSupportedCacheKey& oOther) const
+    {
+        return poPath->IsEqual(*oOther.poPath);
+    }
+};
+struct IsSupportedCacheKeyHash
+{
+    std::size_t operator()(const IsSupportedCacheKey& oKey) const
+    {
+        return oKey.poPath->GetSettingIdWithContextChecksum();
+    }
+};
+using IsSupportedCache =
+    GenericCache<IsSupportedCacheKey, bool,
+                 std::unordered_map<IsSupportedCacheKey, std::pair<bool, CacheEntryStatsType>,
+                                    IsSupportedCacheKeyHash>>;
+
+/// The capabilities of one data model. Every capability is an attribute of a
+/// private store of instance 23004, addressed by the feature's path with the
+/// leaf replaced by a `CapabilityId` of the capability's type; the
+/// required-features and user-definable lists of a collection sit below the
+/// collection, under a `CapabilityId` of "vdrv-job" of that type. A
+/// capability looked up for a path in context falls back to the same
+/// capability under fewer or other context features. Status features have no
+/// capabilities of their own; their support and values come from the status
+/// manager of the data model.
+///
+/// Owned by the data model and used on its thread; the store is made on
+/// first use. Throws nothing of its own: unsupported features, status
+/// features and missing capabilities answer absent (false, empty).
+class QDENGINE_API CapabilitiesManager final : public ICapabilitiesIntegrator,
+                                               public FeaturePolicies,
+                                               public IListOfFeaturesNotifier,
+                                               public IObserver,
+                                               public ISupportedFeatureSetsProvider
+{
+public:
+    CapabilitiesManager(FeatureServices& oFeatureServices, DataModelIds::DataModelModeEnum eMode,
+                        bool fReadOnlyModel, FeatureChangeObserverManager& oFeatureChangeManager,
+                        EventObserverManager& oEventManager);
+    CapabilitiesManager(const CapabilitiesManager&) = delete;
+    CapabilitiesManager& operator=(const CapabilitiesManager&) = delete;
+    ~CapabilitiesManager() override;
+
+    // ICapabilitiesIntegrator: reading.
+    SharedPtr<SharedFeatureIdIndexedSets> GetSupportedFeatureSets(
+        const SettingIdWithContext& oCollection, bool fAddStatusFeatures) const override;
+    ListOfFeaturesSettingsReference GetListOfFeaturesSupportingUserDefinedValuesCapability(
+        const SettingIdWithContext& oCollection) const override;
+    bool GetIntegerRange(const SettingIdWithContext& oPath, int& iMin, int& iMax) const override;
+    bool GetDimensionRange(const SettingIdWithContext& oPath, Dimension& oMin,
+                           Dimension& oMax) const override;
+    void GetPageSizes(const SettingIdWithContext& oPath,
+                      std::vector<PageSize>& voPageSizes) const override;
+    bool GetResolutions(const SettingIdWithContext& oPath,
+                        std::vector<Resolution>& voResolutions) const override;
+    bool GetListOfRanges(const SettingIdWithContext& oPath,
+                         std::vector<RangeOfInteger>& voRanges) const override;
+    bool GetOptions(const SettingIdWithContext& oPath,
+                    std::vector<ValueId>& voValues) const override;
+    ListOfValuesSettingsReference GetOptionsReference(const SettingIdWithContext& oPath,
+                                                      bool* pfFound) const override;
+    CVString GetSupportedCharacters(const SettingIdWithContext& oPath,
+                                    bool* pfFound) const override;
+    bool GetIsSupportedCapabilityValue_ThisIsNotATestForIsSupported(
+        const SettingIdWithContext& oPath, bool* pfFound) const override;
+    /// Always empty (the list of "vdrv-job" is read and every element removed).
+    void GetSupportedRootFeatures(std::vector<FeatureId>& voFeatures) const override;
+    void GetAllSupportedContextsForFeature(
+        const FeatureId& oFeature, std::vector<FeatureIdWithContext>& voPaths) const override;
+    bool IsRequired(const SettingIdWithContext& oPath) const override;
+    bool IsUserDefinableInParent(const SettingIdWithContext& oParent, const FeatureId& oFeature,
+                                 bool fFlag) const override;
+    bool IsUserDefinable(const SettingIdWithContext& oPath, bool fFlag) const override;
+
+    // ICapabilitiesIntegrator: adding.
+    void AddListOfFeaturesSupportedCapability(const SettingIdWithContext& oCollection,
+                                              const FeatureId& oFeature, bool fMerge) override;
+    bool AddListOfFeaturesSupportedCapability(const SettingIdWithContext& oCollection,
+                                              const FeatureIdList& oFeatures, bool fMerge) override;
+    void AddListOfFeaturesRequiredCapability(const SettingIdWithContext& oCollection,
+                                             const FeatureId& oFeature, bool fMerge) override;
+    void AddListOfFeaturesRequiredCapability(const SettingIdWithContext& oCollection,
+                                             const FeatureIdList& oFeatures, bool fMerge) override;
+    void AddListOfFeaturesSupportingUserDefinedValuesCapability(
+        const SettingIdWithContext& oCollection, const FeatureId& oFeature, bool fMerge) override;
+    void AddListOfFeaturesSupportingUserDefinedValuesCapability(
+        const SettingIdWithContext& oCollection, const FeatureIdList& oFeatures,
+        bool fMerge) override;
+    void AddIntegerRangeCapability(const SettingIdWithContext& oPath, int iMin, int iMax) override;
+    void AddDimensionRangeCapability(const SettingIdWithContext& oPath, const Dimension& oMin,
+                                     const Dimension& oMax) override;
+    void AddResolutionsCapability(const SettingIdWithContext& oPath,
+                                  const std::vector<Resolution>& voResolutions,
+                                  bool fMerge) override;
+    void AddListOfRangesCapability(const SettingIdWithContext& oPath,
+                                   const std::vector<RangeOfInteger>& voRanges,
+                                   bool fMerge) override;
+    void AddOptionsCapability(const SettingIdWithContext& oPath,
+                              const std::vector<ValueId>& voValues, bool fMerge) override;
+    void AddSupportedCharactersCapability(const SettingIdWithContext& oPath,
+                                          const CVString& sCharacters) override;
+    void AddIsSupportedCapability(const SettingIdWithContext& oPath, bool fSupported) override;
+
+    // ICapabilitiesIntegrator: removing.
+    void RemoveOptionsCapability(const SettingIdWithContext& oPath,
+                                 const std::vector<ValueId>& voValues) override;
+    void RemoveResolutionsCapability(const SettingIdWithContext& oPath,
+                                     const std::vector<Resolution>& voResolutions) override;
+    void RemoveListOfRangesCapability(const SettingIdWithContext& oPath,
+                                      const std::vector<RangeOfInteger>& voRanges) override;
+    void RemoveFeatureCapability(const SettingIdWithContext& oPath) override;
+
+    // ICapabilitiesIntegrator: links and copies.
+    void LinkCapabilities(const FeatureIdWithContext& oTarget,
+                          const FeatureIdWithContext& oSource) override;
+    void UnlinkCapabilities(const FeatureIdWithContext& oTarget) override;
+    bool GetLinkSource(const SettingIdWithContext& oTarget,
+                       FeatureIdWithContext& oSource) const override;
+    void CopyListOfAttributesCapabilities(const SettingIdWithContext& oFrom,
+                                          const SettingIdWithContext& oTo) override;
+    void CopyOptionCapabilities(const SettingIdWithContext& oFrom,
+                                const SettingIdWithContext& oTo) override;
+    void CopyRangeOfIntegerCapabilities(const SettingIdWithContext& oFrom,
+                                        const SettingIdWithContext& oTo) override;
+    void CopyRangeOfDimensionCapabilities(const SettingIdWithContext& oFrom,
+                                          const SettingIdWithContext& oTo) override;
+    void CopySupportedCharactersCapabilities(const SettingIdWithContext& oFrom,
+                                             const SettingIdWithContext& oTo) override;
+    void CopyIsSupportedCapabilities(const SettingIdWithContext& oFrom,
+                                     const SettingIdWithContext& oTo) override;
+
+    // ICapabilitiesIntegrator: run-time features and values.
+    FeatureId CreateDeviceFeature(const CVString& sName, AttributeValueEnum eSyntax,
+                                  CpssSyntax oCpssSyntax, DataModelIds::DataModelModeEnum eMode,
+                                  bool fAddToRoot) override;
+    void CreateIntegerStateFeatures(const std::vector<IntegerStateFeatureRequest>& voFeatures,
+                                    DataModelIds::DataModelModeEnum eMode,
+                                    bool fAddToRoot) override;
+    FeatureId CreateIntegerStateFeature(const CVString& sName,
+                                        DataModelIds::tagFeatureEnum eFeature,
+                                        DataModelIds::DataModelModeEnum eMode,
+                                        bool fAddToRoot) override;
+    FeatureId CreateFeature(const CVString& sName, DataModelIds::tagFeatureEnum eFeature,
+                            AttributeValueEnum eSyntax, DataModelIds::DataModelModeEnum eMode,
+                            DataModelIds::RequiredPolicyEnum eRequired,
+                            DataModelIds::ImmutablePolicyEnum eImmutable,
+                            DataModelIds::CodeDrivenFlagEnum eCodeDriven,
+                            DataModelIds::DevmodeParticipationEnum eDevmode,
+                            DataModelIds::SavedSettingsParticipationEnum eSavedSettings,
+                            DataModelIds::DefaultSettingsParticipationEnum eDefaultSettings,
+                            DataModelIds::DriverDefaultsParticipationEnum eDriverDefaults,
+                            DataModelIds::StockListParticipateEnum eStockList,
+                            DataModelIds::CapabilitiesValidationPolicyEnum eCapabilitiesValidation,
+                            DataModelIds::ParentTypeEnum eParentType,
+                            DataModelIds::XxxDefaultFlagEnum eDefaultName,
+                            const FeatureIdList& oFeaturesWithSameValues, CpssSyntax oCpssSyntax,
+                            const CVString* psSecondName) override;
+    ValueId GetOrCreateValue(const FeatureId& oFeature, const CVString& sName,
+                             DataModelIds::tagValueEnum eValue,
+                             const CVString* psDisplayName) override;
+    ValueId GetValueIdForStringValue(const FeatureId& oFeature, const CVString& sName,
+                                     const CVString& sDisplayName) override;
+    ValueId GetValueIdForStringValue(const FeatureId& oFeature, const CVString& sName) override;
+    void ChangeAssociatedDisplayString(const ValueId& oValue, const CVString& sDisplay) override;
+    ListOfFeaturesSettingsReference GetListOfFeaturesRequiredCapability(
+        const SettingIdWithContext& oCollection) const override;
+    bool IsFeatureSupportedInParent(const SettingIdWithContext& oParent, const FeatureId& oFeature,
+                                    bool fUseCache, bool fFlag) const override;
+    bool IsFeatureSupported(const SettingIdWithContext& oPath, bool fUseCache,
+                            bool fFlag) const override;
+
+    // FeaturePolicies: the questions that consider capabilities.
+    bool IsRequired(const SettingIdWithContext& oPath, bool fFlag) const override;
+    bool IsReadOnly(const SettingIdWithContext& oPath, bool fFlag) const override;
+    bool IsExportVpifCapable(const SettingIdWithContext& oPath) const override;
+    bool IsImportVpifCapable(const SettingIdWithContext& oPath) const override;
+    /// Whether the feature is printed into the job ticket: its policy allows
+    /// it and the supported features of its context extended by
+    /// "vdrv-print-vpif" list it (absent counts as listed).
+    bool IsPrintedVpifCapable(const SettingIdWithContext& oPath) const override;
+
+    // IListOfFeaturesNotifier: called by the capabilities store.
+    void ListOfFeaturesChanged(const SettingIdWithContext& oPath, const SharedFeatureIdSet& oAdded,
+                               const SharedFeatureIdSet& oRemoved, bool fFlag) override;
+
+    // ISupportedFeatureSetsProvider: for the copy-back of required and
+    // user-definable lists.
+    SharedFeatureIdIndexedSets GetSupportedFeatureSets(
+        const SettingIdWithContext& oSettingId) override;
+
+    // IObserver: linked sources changed.
+    void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
+
+    /// The change sets of one list-of-features change, by change kind.
+    using ChangeMap = std::map<DataModelIds::FeatureChangeEnum, SharedPtr<SetOfSettingIds>>;
+
+    // The list-of-features notifications.
+    void ClearIsSupportedCache() const;
+    /// Fills `oChanges` with the paths that the change of the list at
+    /// `oCapability` affects; tells the supported-feature notification manager
+    /// when `fFlag` is false.
+    void OnListOfFeaturesChanged(const SettingIdWithContext& oCapability,
+                                 const SharedFeatureIdSet& oAdded,
+                                 const SharedFeatureIdSet& oRemoved, ChangeMap& oChanges,
+                                 bool fFlag);
+    /// `OnListOfFeaturesChanged` into a fresh map, every pair of which is
+    /// reported to the store's notification manager.
+    void ReportListOfFeaturesChanges(const SettingIdWithContext& oCapability,
+                                     const SharedFeatureIdSet& oAdded,
+                                     const SharedFeatureIdSet& oRemoved, bool fFlag);
+
+    // Operations of the manager's own.
+    /// The supported-features list (24004) of a collection.
+    ListOfFeaturesSettingsReference GetSupportedFeaturesReference(
+        const SettingIdWithContext& oCollection, int* piState, bool fAddStatusFeatures,
+        bool fUseContext, bool fForceCopyBack) const;
+    /// The features the collection requires: policy 21 always, 22 never,
+    /// otherwise when its required-features list holds them.
+    SharedPtr<std::vector<SharedPtr<FeatureId>>> GetRequiredFeaturesOfCollection(
+        const SettingIdWithContext& oCollection) const;
+    /// The common look-up of the three lists of features (24004, 24007, 24008).
+    ListOfFeaturesSettingsReference GetListOfFeaturesCapability(
+        const SettingIdWithContext& oPath, DataModelIds::CapabilityTypeEnum eType, int& iState,
+        bool& fFoundInContext, bool& fCopiedBack, bool fAddStatusFeatures, bool fUseContext,
+        bool fForceCopyBack) const;
+    bool IsFeatureInListOfFeaturesCapability(const SettingIdWithContext& oParent,
+                                             DataModelIds::CapabilityTypeEnum eType,
+                                             const FeatureId& oFeature, bool fUseContext,
+                                             bool fAbsentMeansYes) const;
+    /// The capability path of a list of features; null for other types.
+    static std::unique_ptr<CapabilityIdWithContext> MakeListOfFeaturesCapabilityId(
+        const SettingIdWithContext& oPath, DataModelIds::CapabilityTypeEnum eType);
+    /// Finds the capability at `oCapability` or, when it is absent there, in
+    /// the more general contexts of `oPath`: 1 specified, 2 unspecified, 3 absent.
+    int ResolveCapability(const SettingIdWithContext& oPath, CapabilitiesHelper& oHelper,
+                          const CapabilityIdWithContext& oCapability, bool& fFoundInContext,
+                          bool& fCopiedBack, bool fForceCopyBack) const;
+    /// Copies the capabilities of `oSource` to `oTarget` (or to every
+    /// supported context that a wildcarded target stands for).
+    void CopyLinkedCapabilities(const FeatureIdWithContext& oTarget,
+                                const FeatureIdWithContext& oSource);
+    Settings& GetCapabilitiesStore() const;
+    /// Every look-up stores a capability found in a context back under the asked path.
+    void SetCopyBack(bool fCopyBack) { m_fCopyBack = fCopyBack; }
+    bool IsCopyBack() const { return m_fCopyBack; }
+    void SetSupportedFeatureNotificationManager(SupportedFeatureNotificationManager* po)
+    {
+        m_poSupportedFeatureNotificationManager = po;
+    }
+    // The parts of the data model the manager asks; each may stay null.
+    /// Where the page sizes of page-size options come from (the media handler).
+    void SetPageSizeProvider(IPageSizeProvider* po) { m_poPageSizes = po; }
+    /// The observed values of status features; without one, status features
+    /// are unsupported and have no values.
+    void SetStatusFeatureManager(IStatusFeatureManager* po) { m_poStatusFeatures = po; }
+    IStatusFeatureManager* GetStatusFeatureManager() const { return m_poStatusFeatures; }
+    /// The constraint engine's state-info manager, handed to the capability
+    /// views; without one the views show everything enabled.
+    void SetStateInfoManager(const IStateInfoManager* po) { m_poStateInfo = po; }
+    const IStateInfoManager* GetStateInfoManagerPtr() const { return m_poStateInfo; }
+
+    /// The number of entries in the is-supported cache.
+    std::size_t GetIsSupportedCacheSize() const { return m_oIsSupportedCache.GetNumberOfEntries(); }
+
+private:
+    /// The id to edit: the link source when `oPath` is the target of a link.
+    std::unique_ptr<SettingIdWithContext> GetEditPath(const SettingIdWithContext& oPath) const;
+    bool IsStatus(const SettingIdWithContext& oPath) const;
+    void NotifyObservers() const;
+
+    FeatureServices& m_oFeatureServices;
+    FeatureChangeObserverManager& m_oFeatureChangeManager;
+    EventObserverManager& m_oEventManager;
+    mutable std::unique_ptr<Settings> m_poCapabilitiesStore;  ///< made on first use
+    bool m_fReadOnlyModel;
+    /// Source path -> target path, several targets per source.
+    std::multimap<SharedSettingIdWithContextPtr, SharedSettingIdWithContextPtr> m_oLinks;
+    SupportedFeatureNotificationManager* m_poSupportedFeatureNotificationManager = nullptr;
+    mutable IsSupportedCache m_oIsSupportedCache{CVString(u"<IsSupported>")};
+    IsSupportedCache m_oIsReadOnlyCache{CVString(u"<IsReadOnly>")};  ///< never consulted
+    IsSupportedCache m_oRequiredFeatureListCache{
+        CVString(u"<RequiredFeatureList>")};  ///< never consulted
+    bool m_fCopyBack = false;
+    IPageSizeProvider* m_poPageSizes = nullptr;
+    IStatusFeatureManager* m_poStatusFeatures = nullptr;
+    const IStateInfoManager* m_poStateInfo = nullptr;
+};
