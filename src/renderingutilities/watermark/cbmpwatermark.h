@@ -1,0 +1,41 @@
+// CBmpWaterMark: a bitmap watermark record: the picture file and its scale.
+#pragma once
+
+#include "renderingutilities/watermark/cwatermark.h"
+
+#include <memory>
+#include <vector>
+
+/// A bitmap watermark, made for an identifier of a store. The palette memory
+/// of the last palette built for drawing belongs to the record.
+class QDRENDER_API CBmpWaterMark final : public CWaterMark
+{
+public:
+    /// Identifier -1: offsets 0, density 100, scale 100. Otherwise the
+    /// bitmap keys are loaded when the store path is empty or the section has
+    /// no "Text" key.
+    CBmpWaterMark(int iId, const CVString& sStorePath, HANDLE hPrinter, int iColourRequest);
+    ~CBmpWaterMark() override;
+    CBmpWaterMark(const CBmpWaterMark&) = delete;
+    CBmpWaterMark& operator=(const CBmpWaterMark&) = delete;
+
+    int Save() override;
+
+    void SetScale(int iScale) { m_iScale = iScale; }
+    /// The stored scale clamped into 1 to 1000.
+    int GetScale();
+    void SetPicturePath(const CVString& sPath) { m_sPicturePath = sPath; }
+    const CVString& GetPicturePath() const { return m_sPicturePath; }
+    DWORD IsColourDevice() const { return m_dwColourDevice; }
+
+    /// The palette memory of the last palette built (replaced by the next).
+    std::vector<std::uint8_t>& PaletteMemory() { return m_vbPalette; }
+
+private:
+    void LoadBitmapKeys();
+
+    CVString m_sPicturePath;  ///< "BmpFile"
+    int m_iScale = 0;         ///< percent
+    DWORD m_dwColourDevice = 0;
+    std::vector<std::uint8_t> m_vbPalette;
+};

@@ -1,0 +1,112 @@
+// The text watermark record: its loader, its save and its field rules.
+#include "renderingutilities/watermark/ctxtwatermark.h"
+
+#include "platform/gdi/filehandles.h"
+#include "renderingutilities/watermark/watermarkstore.h"
+
+#include <algorithm>
+
+CTxtWaterMark::CTxtWaterMark() : CWaterMark(KIND_TEXT, nullptr, CVString()) {}
+
+CTxtWaterMark::CTxtWaterMark(int iId, const CVString& sStorePath, HANDLE hPrinter,
+                             int iColourRequest)
+    : CWaterMark(KIND_TEXT, hPrinter, sStorePath)
+{
+    m_dwColourDevice = QueryColourDevice(iColourRequest, hPrinter) ? 1 : 0;
+    Reset(iId);
+}
+
+CTxtWaterMark::~CTxtWaterMark()
+{
+    if (m_hOutputFile != INVALID_HANDLE_VALUE && m_hOutputFile != nullptr)
+        platform::CloseFileHandle(m_hOutputFile);
+}
+
+void CTxtWaterMark::Reset(int iId)
+{
+    m_iId = iId;
+    m_iPortrait = 1;
+    SetPaperDefaultByLocale();
+    if (iId == WatermarkStore::s_iNewId)
+    {
+        m_sXOffset = 0;
+        m_sYOffset = 0;
+        m_byDensity = 100;
+        return;
+    }
+    if (!m_sStorePath.IsEmpty() && WatermarkStore::IsBitmap(m_sStorePath, iId))
+        return;
+    if (iId == WatermarkStore::s_iInvalidId)
+        return;
+
+    LoadCommonKeys();
+    const CVString& sFile = m_sStorePath;
+    m_sText = WatermarkStore::ReadText(sFile, iId, u"Text").Left(255);
+    m_byRed = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"Red"));
+    m_byGreen = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"Green"));
+    m_byBlue = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"Blue"));
+    m_oFont = LOGFONTW{};
+    m_oFont.lfHeight = WatermarkStore::ReadInt(sFile, iId, u"FontHeight");
+    m_oFont.lfEscapement = WatermarkStore::ReadInt(sFile, iId, u"FontEscapement");
+    m_oFont.lfWeight = WatermarkStore::ReadInt(sFile, iId, u"FontWeight");
+    m_oFont.lfItalic = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"FontItalic"));
+    m_oFont.lfUnderline = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"FontUnderline"));
+    m_oFont.lfStrikeOut = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"FontStrikeOut"));
+    m_oFont.lfCharSet = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"FontCharSet"));
+    const CVString sFace =
+        WatermarkStore::ReadText(sFile, iId, u"FontFaceName").Left(LF_FACESIZE - 1);
+    std::copy_n(sFace.GetString(), sFace.GetLength(), m_oFont.lfFaceName);
+    SetAutoTimeStamp(WatermarkStore::ReadInt(sFile, iId, u"DateTimeAutoUpdate"));
+    const auto byFormat =
+        static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"TimeStampFormat"));
+    m_byTimeStampFormat = byFormat > 7 ? 0 : byFormat;
+}
+
+int CTxtWaterMark::Save()
+{
+    if (!PrepareSave(true))
+        return 0;
+    SaveCommonKeys();
+    const CVString& sFile = m_sStorePath;
+    WatermarkStore::WriteText(sFile, m_iId, u"Text", m_sText);
+    WatermarkStore::WriteInt(sFile, m_iId, u"Red", m_byRed);
+    WatermarkStore::WriteInt(sFile, m_iId, u"Blue", m_byBlue);
+    WatermarkStore::WriteInt(sFile, m_iId, u"Green", m_byGreen);
+    WatermarkStore::WriteInt(sFile, m_iId, u"FontHeight", m_oFont.lfHeight);
+    WatermarkStore::WriteInt(sFile, m_iId, u"FontEscapement", m_oFont.lfEscapement);
+    WatermarkStore::WriteInt(sFile, m_iId, u"FontWeight", m_oFont.lfWeight);
+    WatermarkStore::WriteInt(sFile, m_iId, u"FontItalic", m_oFont.lfItalic);
+    WatermarkStore::WriteInt(sFile, m_iId, u"FontUnderline", m_oFont.lfUnderline);
+    WatermarkStore::WriteInt(sFile, m_iId, u"FontStrikeOut", m_oFont.lfStrikeOut);
+    WatermarkStore::WriteInt(sFile, m_iId, u"FontCharSet", m_oFont.lfCharSet);
+    // The face name field may hold no terminator after a raw copy: take at
+    // most its 31 characters.
+    const std::u16string_view sFace(
+        m_oFont.lfFaceName,
+        std::find(m_oFont.lfFaceName, m_oFont.lfFaceName + LF_FACESIZE - 1, u'\0') -
+            m_oFont.lfFaceName);
+    WatermarkStore::WriteText(sFile, m_iId, u"FontFaceName", CVString(sFace));
+    WatermarkStore::WriteInt(sFile, m_iId, u"DateTimeAutoUpdate", m_byAutoTimeStamp);
+    WatermarkStore::WriteInt(sFile, m_iId, u"TimeStampFormat", m_byTimeStampFormat);
+    return 1;
+}
+
+LOGFONTW CTxtWaterMark::GetFont()
+{
+    m_oFont.lfEscapement %= 3600;
+    return m_oFont;
+}
+
+BYTE CTxtWaterMark::GetAutoTimeStamp()
+{
+    if (m_byAutoTimeStamp > 1)
+        m_byAutoTimeStamp = 0;
+    return m_byAutoTimeStamp;
+}
+
+void CTxtWaterMark::SetStyleFlags(DWORD dwFlags)
+{
+    m_dwOutline = (dwFlags & WmDrawFlags::s_dwOutline) != 0 ? 1 : 0;
+    m_dwPattern = (dwFlags & WmDrawFlags::s_dwPattern) != 0 ? 1 : 0;
+    m_dwOpaque = (dwFlags & WmDrawFlags::s_dwOpaque) != 0 ? 1 : 0;
+}

@@ -1,0 +1,94 @@
+// The common part of the watermark records: defaults, the common keys and
+// the first steps of saving.
+#include "renderingutilities/watermark/cwatermark.h"
+
+#include "renderingutilities/watermark/watermarkenvironment_internal.h"
+#include "renderingutilities/watermark/watermarkstore.h"
+
+CWaterMark::CWaterMark(KindEnum eKind, HANDLE hPrinter, const CVString& sStorePath)
+    : m_eKind(eKind), m_hPrinter(hPrinter), m_sStorePath(sStorePath)
+{
+}
+
+CWaterMark::~CWaterMark() = default;
+
+void CWaterMark::Reset(int iId)
+{
+    m_iId = iId;
+    SetPaper(1, 2159, 2794, 1);
+    if (iId == WatermarkStore::s_iNewId)
+    {
+        m_sXOffset = 0;
+        m_sYOffset = 0;
+        m_byDensity = 100;
+    }
+    m_hPrinter = nullptr;
+}
+
+void CWaterMark::SetPaper(BYTE byPaperId, DWORD dwWidth, DWORD dwHeight, int iPortrait)
+{
+    m_byPaperId = byPaperId;
+    m_dwPaperWidth = dwWidth;
+    m_dwPaperHeight = dwHeight;
+    m_iPortrait = iPortrait;
+}
+
+void CWaterMark::SetPaperDefaultByLocale()
+{
+    if (WatermarkEnvironment::UseEnglishPaperSizes())
+        SetPaper(1, 2159, 2794, m_iPortrait);
+    else
+        SetPaper(9, 2100, 2970, m_iPortrait);
+}
+
+bool CWaterMark::QueryColourDevice(int iColourRequest, HANDLE hPrinter)
+{
+    return iColourRequest != 0 && hPrinter != nullptr && hPrinter != INVALID_HANDLE_VALUE &&
+           (WatermarkEnvironment::GetDriverCapability(hPrinter, 0x1800) & 0x800) != 0;
+}
+
+void CWaterMark::LoadCommonKeys()
+{
+    m_sXOffset =
+        static_cast<std::int16_t>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"XOffset"));
+    m_sYOffset =
+        static_cast<std::int16_t>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"YOffset"));
+    m_sName = WatermarkStore::ReadText(m_sStorePath, m_iId, u"Name").Left(255);
+    m_byDensity = static_cast<BYTE>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"Density"));
+    m_byPaperId = static_cast<BYTE>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"PaperID"));
+    m_dwPaperWidth =
+        static_cast<DWORD>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"PaperX_in10thMm"));
+    m_dwPaperHeight =
+        static_cast<DWORD>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"PaperY_in10thMm"));
+    m_iPortrait = WatermarkStore::ReadInt(m_sStorePath, m_iId, u"Portrait");
+    m_wVersion = static_cast<WORD>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"Version"));
+}
+
+void CWaterMark::SaveCommonKeys() const
+{
+    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"XOffset", m_sXOffset);
+    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"YOffset", m_sYOffset);
+    WatermarkStore::WriteText(m_sStorePath, m_iId, u"Name", m_sName);
+    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"Density", m_byDensity);
+    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"PaperID", m_byPaperId);
+    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"PaperX_in10thMm",
+                             static_cast<int>(m_dwPaperWidth));
+    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"PaperY_in10thMm",
+                             static_cast<int>(m_dwPaperHeight));
+    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"Portrait", m_iPortrait);
+    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"Version", 4);
+}
+
+bool CWaterMark::PrepareSave(bool bTextRecord)
+{
+    if (m_iId == WatermarkStore::s_iInvalidId)
+        return false;
+    if (m_iId == WatermarkStore::s_iNewId)
+    {
+        m_iId = WatermarkStore::AllocateId(m_sStorePath);
+        return m_iId != WatermarkStore::s_iInvalidId;
+    }
+    if (WatermarkStore::IsBitmap(m_sStorePath, m_iId) == bTextRecord)
+        WatermarkStore::DeleteSection(m_sStorePath, m_iId);
+    return true;
+}

@@ -1,0 +1,24 @@
+// What the watermark records ask of the printing environment: whether the
+// printer is a colour device and which paper sizes the user's country uses.
+// Tests replace the answers.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <functional>
+
+class WatermarkEnvironment final
+{
+public:
+    WatermarkEnvironment() = delete;
+
+    /// The driver's capability bits for `dwMask` (0 when the printer cannot
+    /// be asked).
+    static DWORD GetDriverCapability(HANDLE hPrinter, DWORD dwMask);
+    /// True when the user's country uses Letter-based paper sizes.
+    static bool UseEnglishPaperSizes();
+
+    /// Tests only: answers of the two queries; empty functions restore them.
+    static void SetForTesting(std::function<DWORD(HANDLE, DWORD)> fnCapability,
+                              std::function<bool()> fnEnglishPaper);
+};
