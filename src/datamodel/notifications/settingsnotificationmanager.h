@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -154,10 +155,13 @@ private:
                      bool fHaveItemIds);
     /// Prunes every notified record set; whether any record or deferred record remains.
     bool PruneAll();
+    /// Removes the records under the deleted item indexes of the list.
     void RemoveUnderDeletedItems(RecordMap& oRecords, const SettingIdWithContext& oList,
-                                 const std::vector<ListOfValuesItemId>& voDeleted, bool fRevoke);
+                                 const std::set<std::uint32_t>& oDeleted, bool fRevoke);
+    /// Moves the records under moved items to their new index; sends them
+    /// again when `fSend`.
     void RekeyMovedItems(RecordMap& oRecords, const SettingIdWithContext& oList,
-                         const std::map<std::uint32_t, std::uint32_t>& oIndexMap);
+                         const std::map<std::uint32_t, std::uint32_t>& oIndexMap, bool fSend);
 
     SettingsInstanceId m_oInstance;
     FeatureChangeObserverManager* m_poFeatureChangeManager;

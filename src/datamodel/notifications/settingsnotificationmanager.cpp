@@ -1,0 +1,478 @@
+// SettingsNotificationManager: sending, recording, deferring and
+// re-addressing the change notifications of one settings store.
+#include "datamodel/notifications/settingsnotificationmanager.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/notifications/eventwithfeaturenotification.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/istatusfeaturehook.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/observermanager/featurechangeobservermanager.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+
+#include <set>
+
+using namespace DataModelIds;
+
+namespace
+{
+
+/// The execution context of the deferral flush.
+constexpr std::int32_t s_iContextProcessNotification = 31640;
+/// "vdrv-settings-send-deferred-notifications": the deferral trigger.
+constexpr auto s_eDeferralTriggerFeature = static_cast<tagFeatureEnum>(764);
+
+/// True for a path that is not a list of collections.
+class IsNotLovOfLoaSettingIdWithContext final : public SettingIdWithContextOperator
+{
+public:
+    bool OperateOnPath(SharedSettingIdWithContextPtr& poPath) override
+    {
+        return !poPath->IsListOfValuesOfListOfAttributes();
+    }
+};
+
+/// The index of the list item just below `oList` in `oPath`; false when the
+/// path does not lie under an item of that list.
+bool ItemIndexBelow(const SettingIdWithContext& oPath, const SettingIdWithContext& oList,
+                    std::uint32_t& uiIndex)
+{
+    const AttributeId* poNext = nullptr;
+    if (!oPath.StartsWith(oList, poNext) || poNext == nullptr ||
+        poNext->GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+        return false;
+    uiIndex = static_cast<const ListOfValuesItemId*>(poNext)->GetItemIndex();
+    return true;
+}
+
+/// Removes the records under deleted items, revoking their staged
+/// notifications when asked.
+class SettingsNotificationRemover final : public SettingIdWithContextOperator
+{
+public:
+    SettingsNotificationRemover(const SettingsNotificationManager& oManager,
+                                FeatureChangeEnum eChange, const SettingIdWithContext& oList,
+                                const std::set<std::uint32_t>& oDeleted, bool fRevoke)
+        : m_oManager(oManager),
+          m_eChange(eChange),
+          m_oList(oList),
+          m_oDeleted(oDeleted),
+          m_fRevoke(fRevoke)
+    {
+    }
+    bool OperateOnPath(SharedSettingIdWithContextPtr& poPath) override
+    {
+        std::uint32_t uiIndex = 0;
+        if (!ItemIndexBelow(*poPath, m_oList, uiIndex) || m_oDeleted.count(uiIndex) == 0)
+            return false;
+        if (m_fRevoke)
+            m_oManager.RevokeStagedNotification(poPath, m_eChange);
+        return true;
+    }
+
+private:
+    const SettingsNotificationManager& m_oManager;
+    FeatureChangeEnum m_eChange;
+    const SettingIdWithContext& m_oList;
+    const std::set<std::uint32_t>& m_oDeleted;
+    bool m_fRevoke;
+};
+
+/// Moves the records under moved items to their new index: the staged
+/// notification is revoked and the record takes a new path object, so that
+/// notifications that share the old object keep the old index.
+class SettingsNotificationReorderer final : public SettingIdWithContextOperator
+{
+public:
+    SettingsNotificationReorderer(const SettingsNotificationManager& oManager,
+                                  FeatureChangeEnum eChange, const SettingIdWithContext& oList,
+                                  const std::map<std::uint32_t, std::uint32_t>& oIndexMap)
+        : m_oManager(oManager), m_eChange(eChange), m_oList(oList), m_oIndexMap(oIndexMap)
+    {
+    }
+    bool OperateOnPath(SharedSettingIdWithContextPtr& poPath) override
+    {
+        std::uint32_t uiIndex = 0;
+        if (!ItemIndexBelow(*poPath, m_oList, uiIndex))
+            return false;
+        auto it = m_oIndexMap.find(uiIndex);
+        if (it == m_oIndexMap.end())
+            return false;
+        m_oManager.RevokeStagedNotification(poPath, m_eChange);
+        std::unique_ptr<SettingIdWithContext> poMoved = poPath->Clone();
+        poMoved->ChangeListOfValuesItemIdAt(m_oList.GetNumberOfElements(),
+                                            ListOfValuesItemId(it->second));
+        poPath = SharedSettingIdWithContextPtr(poMoved.release());
+        return true;
+    }
+
+private:
+    const SettingsNotificationManager& m_oManager;
+    FeatureChangeEnum m_eChange;
+    const SettingIdWithContext& m_oList;
+    const std::map<std::uint32_t, std::uint32_t>& m_oIndexMap;
+};
+
+/// Finds whether a record equal to a path is shared with anything else.
+class SharedRecordFinder final : public SettingIdWithContextOperator
+{
+public:
+    explicit SharedRecordFinder(const SettingIdWithContext& oPath) : m_oPath(oPath) {}
+    void VisitPath(const SharedSettingIdWithContextPtr& poPath) const override
+    {
+        if (poPath->IsEqual(m_oPath) && poPath.GetReferenceCount() > 1)
+            m_fShared = true;
+    }
+    bool IsShared() const { return m_fShared; }
+
+private:
+    const SettingIdWithContext& m_oPath;
+    mutable bool m_fShared = false;
+};
+
+bool KindsMatch(FeatureChangeEnum eFirst, const FeatureChangeId& oSecond)
+{
+    return FeatureChangeId(eFirst).IsEqualWithWildcards(oSecond);
+}
+
+}  // namespace
+
+SettingsNotificationManager::SettingsNotificationManager(
+    const SettingsInstanceId& oInstance, FeatureChangeObserverManager* poFeatureChangeManager,
+    EventObserverManager* poEventManager)
+    : m_oInstance(oInstance),
+      m_poFeatureChangeManager(poFeatureChangeManager),
+      m_poEventManager(poEventManager)
+{
+}
+
+SettingsNotificationManager::SettingsNotificationManager(const SettingsNotificationManager& oOther)
+    : IObserver(oOther),
+      m_oInstance(oOther.m_oInstance),
+      m_poFeatureChangeManager(oOther.m_poFeatureChangeManager),
+      m_poEventManager(oOther.m_poEventManager),
+      m_poStatusFeatureHook(oOther.m_poStatusFeatureHook)
+{
+    // The copy's records are its own path objects: the original's staged
+    // notifications share only the original's records. The copy registers
+    // itself for the deferral trigger on its own first deferral, since the
+    // original's registration names the original.
+    for (const auto& oEntry : oOther.m_oNotifiedRecords)
+        m_oNotifiedRecords[oEntry.first].InsertCopyOfSettings(oEntry.second);
+}
+
+SettingsNotificationManager::~SettingsNotificationManager() = default;
+
+bool SettingsNotificationManager::IsGateOpen() const
+{
+    return m_poFeatureChangeManager != nullptr && m_poFeatureChangeManager->HasObservers() &&
+           (m_iDisableDepth == 0 || m_fSendWhileDisabled);
+}
+
+void SettingsNotificationManager::AddChangedSetting(const SettingIdWithContext& oPath,
+                                                    const FeatureChangeId& oChange)
+{
+    if (!IsGateOpen())
+        return;
+    if (m_iDisableDepth != 0 && !oPath.IsListOfValuesOfListOfAttributes())
+        return;
+    SetOfSettingIds oPaths;
+    oPaths.InsertSetting(oPath);
+    SendChanges(oPaths, oChange, false);
+}
+
+void SettingsNotificationManager::ReportSettingChange(const SetOfSettingIds& oPaths,
+                                                      const FeatureChangeId& oChange)
+{
+    if (!oPaths.IsEmpty())
+        SendChanges(oPaths, oChange, false);
+}
+
+void SettingsNotificationManager::SendChanges(const SetOfSettingIds& oPaths,
+                                              const FeatureChangeId& oChange, bool fHaveItemIds)
+{
+    if (!IsGateOpen())
+        return;
+    const FeatureChangeEnum eChange = oChange.GetFeatureChangeEnum();
+    SetOfSettingIds oWork;
+    oWork.InsertCopyOfSettings(oPaths);
+    if (m_iDisableDepth > 0)
+    {
+        IsNotLovOfLoaSettingIdWithContext oNotListOfCollections;
+        oWork.ForEachConditionallyRemove(oNotListOfCollections);
+    }
+    if (!fHaveItemIds)
+        oWork.EnsureParentListOfValuesHaveItemIds();
+    if (oWork.IsEmpty())
+        return;
+    if (m_iDeferDepth > 0)
+    {
+        m_oDeferredRecords[eChange].InsertSettings(oWork);
+        return;
+    }
+    SetOfSettingIds& oRecords = m_oNotifiedRecords[eChange];
+    oRecords.RemoveUnsharedIds();
+    oRecords.InsertSettingsAndSyncSource(oWork);
+    auto itDeferred = m_oDeferredRecords.find(eChange);
+    if (itDeferred != m_oDeferredRecords.end())
+        itDeferred->second.RemoveSettingsIfInThisSet(oWork);
+    if (m_poStatusFeatureHook != nullptr && eChange == FEAT_CHANGE_VALUE_CHANGED)
+        m_poStatusFeatureHook->NotifySupportedFeaturesByParentList(m_oInstance, oWork);
+    SendNotificationsFor(oWork, oChange);
+}
+
+void SettingsNotificationManager::SendNotificationsFor(const SetOfSettingIds& oPaths,
+                                                       const FeatureChangeId& oChange) const
+{
+    if (m_poFeatureChangeManager == nullptr)
+        return;
+    std::vector<SharedSettingIdWithContextPtr> vpoPaths;
+    oPaths.PopulateVector(vpoPaths);
+    FeatureChangeObserverManager::SendFeatureChangeNotifications(*m_poFeatureChangeManager,
+                                                                 m_oInstance, vpoPaths, oChange);
+}
+
+void SettingsNotificationManager::RevokeStagedNotification(
+    const SharedSettingIdWithContextPtr& poPath, const FeatureChangeId& oChange) const
+{
+    if (m_poFeatureChangeManager == nullptr)
+        return;
+    const FeatureChangeNotification oNotification(
+        m_oInstance, SharedSettingIdWithContextPtr(poPath->Clone().release()), oChange);
+    m_poFeatureChangeManager->RevokeNotification(oNotification);
+}
+
+void SettingsNotificationManager::RevokeNotificationsForSettings(const SetOfSettingIds& oPaths,
+                                                                 const FeatureChangeId& oChange)
+{
+    PruneAll();
+    for (RecordMap* poRecords : {&m_oNotifiedRecords, &m_oDeferredRecords})
+        for (auto& oEntry : *poRecords)
+            if (!oEntry.second.IsEmpty() && KindsMatch(oEntry.first, oChange))
+                oEntry.second.RemoveSettingsIfInThisSet(oPaths);
+    std::vector<SharedSettingIdWithContextPtr> vpoPaths;
+    oPaths.PopulateVector(vpoPaths);
+    for (const SharedSettingIdWithContextPtr& poPath : vpoPaths)
+        RevokeStagedNotification(poPath, oChange);
+}
+
+bool SettingsNotificationManager::PruneAll()
+{
+    bool fAny = false;
+    for (auto& oEntry : m_oNotifiedRecords)
+    {
+        oEntry.second.RemoveUnsharedIds();
+        fAny = fAny || !oEntry.second.IsEmpty();
+    }
+    return fAny || HasDeferredChanges();
+}
+
+bool SettingsNotificationManager::IsSettingChangeDeferred(const SettingIdWithContext& oPath,
+                                                          const FeatureChangeId& oChange) const
+{
+    auto it = m_oDeferredRecords.find(oChange.GetFeatureChangeEnum());
+    if (it == m_oDeferredRecords.end())
+        return false;
+    std::unique_ptr<SettingIdWithContext> poPath = oPath.Clone();
+    poPath->EnsureParentListOfValuesHaveItemIds();
+    return it->second.Contains(*poPath);
+}
+
+bool SettingsNotificationManager::HasDeferredChanges() const
+{
+    for (const auto& oEntry : m_oDeferredRecords)
+        if (!oEntry.second.IsEmpty())
+            return true;
+    return false;
+}
+
+bool SettingsNotificationManager::IsChangeStaged(const SettingIdWithContext& oPath,
+                                                 const FeatureChangeId& oChange) const
+{
+    auto it = m_oNotifiedRecords.find(oChange.GetFeatureChangeEnum());
+    if (it == m_oNotifiedRecords.end())
+        return false;
+    std::unique_ptr<SettingIdWithContext> poPath = oPath.Clone();
+    poPath->EnsureParentListOfValuesHaveItemIds();
+    if (!it->second.Contains(*poPath))
+        return false;
+    SharedRecordFinder oFinder(*poPath);
+    it->second.ForEach(oFinder);
+    return oFinder.IsShared();
+}
+
+const SettingIdWithContext& SettingsNotificationManager::GetDeferralTriggerPath()
+{
+    return FeatureIdWithContext::GetConstantFeatureIdWithContext(s_eDeferralTriggerFeature);
+}
+
+void SettingsNotificationManager::BeginDeferral()
+{
+    ++m_iDeferDepth;
+    if (m_fDeferralTriggerRegistered)
+        return;
+    m_fDeferralTriggerRegistered = true;
+    if (m_poFeatureChangeManager != nullptr)
+        m_poFeatureChangeManager->RegisterFeatureChangeObserver(
+            *this, m_oInstance,
+            SharedSettingIdWithContextPtr(GetDeferralTriggerPath().Clone().release()),
+            FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_SEND_DEFERRED_NOTIFICATIONS);
+}
+
+void SettingsNotificationManager::EndDeferral()
+{
+    if (m_iDeferDepth <= 0)
+        return;
+    if (--m_iDeferDepth == 0 && HasDeferredChanges() && m_poFeatureChangeManager != nullptr)
+        FeatureChangeObserverManager::SendFeatureChangeNotification(
+            *m_poFeatureChangeManager, m_oInstance,
+            SharedSettingIdWithContextPtr(GetDeferralTriggerPath().Clone().release()),
+            FEAT_CHANGE_VALUE_CHANGED);
+}
+
+void SettingsNotificationManager::BeginDisable()
+{
+    ++m_iDisableDepth;
+    m_fSendWhileDisabled = false;
+}
+
+void SettingsNotificationManager::EndDisable()
+{
+    if (m_iDisableDepth > 0)
+        --m_iDisableDepth;
+    if (m_iDisableDepth == 0)
+        m_fSendWhileDisabled = true;
+}
+
+void SettingsNotificationManager::ProcessNotification(const INotification& oNotification,
+                                                      std::uint32_t /*uiPriority*/)
+{
+    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    if (poBundle == nullptr)
+        return;
+    for (const SharedNotificationPtr& poElement : poBundle->GetNotifications())
+    {
+        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(poElement.Get());
+        if (poChange == nullptr ||
+            poChange->GetFeatureChangeId().GetFeatureChangeEnum() != FEAT_CHANGE_VALUE_CHANGED ||
+            m_iDeferDepth != 0)
+            continue;
+        QD_OPEN_EXECUTION_CONTEXT(s_iContextProcessNotification);
+        // Each set leaves the deferred records before it is sent, so that an
+        // observer deferring again meanwhile starts from an empty record.
+        RecordMap oDeferred;
+        oDeferred.swap(m_oDeferredRecords);
+        for (auto& oEntry : oDeferred)
+            if (!oEntry.second.IsEmpty())
+                SendChanges(oEntry.second, oEntry.first, true);
+        return;
+    }
+}
+
+void SettingsNotificationManager::ProcessDeletedListItems(
+    const SettingIdWithContext& oList, const std::vector<ListOfValuesItemId>& voDeleted,
+    std::uint32_t uiOldCount)
+{
+    if (voDeleted.empty())
+        return;
+    const bool fFeaturePath =
+        oList.GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_FEATURE;
+    if (m_poEventManager != nullptr && m_oInstance == SETTINGS_CURRENT && fFeaturePath)
+    {
+        const EventWithFeatureNotification oEvent(
+            EVENT_SETTINGS_LIST_ITEMS_DELETED, FeatureIdWithContext(oList),
+            const_cast<std::vector<ListOfValuesItemId>*>(&voDeleted));
+        EventObserverManager::SendEventNotification(*m_poEventManager, oEvent);
+    }
+    if (!IsGateOpen() || !PruneAll())
+        return;
+
+    std::set<std::uint32_t> oDeleted;
+    for (const ListOfValuesItemId& oItem : voDeleted)
+        oDeleted.insert(oItem.GetItemIndex());
+    std::map<std::uint32_t, std::uint32_t> oIndexMap;
+    std::uint32_t uiDeletedBefore = 0;
+    for (std::uint32_t ui = 0; ui < uiOldCount; ++ui)
+    {
+        if (oDeleted.count(ui) != 0)
+            ++uiDeletedBefore;
+        else if (uiDeletedBefore > 0)
+            oIndexMap[ui] = ui - uiDeletedBefore;
+    }
+
+    std::unique_ptr<SettingIdWithContext> poList = oList.Clone();
+    poList->EnsureParentListOfValuesHaveItemIds();
+    RemoveUnderDeletedItems(m_oNotifiedRecords, *poList, oDeleted, true);
+    RemoveUnderDeletedItems(m_oDeferredRecords, *poList, oDeleted, false);
+    RekeyMovedItems(m_oNotifiedRecords, *poList, oIndexMap, true);
+    RekeyMovedItems(m_oDeferredRecords, *poList, oIndexMap, m_iDeferDepth == 0);
+}
+
+void SettingsNotificationManager::RevokeNotificationsForDeletedListItems(
+    const SettingIdWithContext& oList, std::uint32_t uiCount)
+{
+    if (!IsGateOpen())
+        return;
+    std::vector<ListOfValuesItemId> voDeleted;
+    voDeleted.reserve(uiCount);
+    for (std::uint32_t ui = 0; ui < uiCount; ++ui)
+        voDeleted.emplace_back(ui);
+    ProcessDeletedListItems(oList, voDeleted, uiCount);
+}
+
+void SettingsNotificationManager::ProcessReorderedListItems(const SettingIdWithContext& oList,
+                                                            const std::vector<ItemIdPair>& voMoves)
+{
+    if (m_poEventManager != nullptr &&
+        oList.GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_FEATURE)
+    {
+        const EventWithFeatureNotification oEvent(EVENT_SETTINGS_LIST_ITEMS_REORDERED,
+                                                  FeatureIdWithContext(oList),
+                                                  const_cast<std::vector<ItemIdPair>*>(&voMoves));
+        EventObserverManager::SendEventNotification(*m_poEventManager, oEvent);
+    }
+    if (!IsGateOpen() || voMoves.empty() || !PruneAll())
+        return;
+    std::map<std::uint32_t, std::uint32_t> oIndexMap;
+    for (const ItemIdPair& oMove : voMoves)
+        oIndexMap[oMove.first.GetItemIndex()] = oMove.second.GetItemIndex();
+    std::unique_ptr<SettingIdWithContext> poList = oList.Clone();
+    poList->EnsureParentListOfValuesHaveItemIds();
+    RekeyMovedItems(m_oNotifiedRecords, *poList, oIndexMap, true);
+    RekeyMovedItems(m_oDeferredRecords, *poList, oIndexMap, m_iDeferDepth == 0);
+}
+
+void SettingsNotificationManager::RemoveUnderDeletedItems(RecordMap& oRecords,
+                                                          const SettingIdWithContext& oList,
+                                                          const std::set<std::uint32_t>& oDeleted,
+                                                          bool fRevoke)
+{
+    for (auto& oEntry : oRecords)
+    {
+        if (oEntry.second.IsEmpty())
+            continue;
+        SettingsNotificationRemover oRemover(*this, oEntry.first, oList, oDeleted, fRevoke);
+        oEntry.second.ForEachConditionallyRemove(oRemover);
+    }
+}
+
+void SettingsNotificationManager::RekeyMovedItems(
+    RecordMap& oRecords, const SettingIdWithContext& oList,
+    const std::map<std::uint32_t, std::uint32_t>& oIndexMap, bool fSend)
+{
+    for (auto& oEntry : oRecords)
+    {
+        if (oEntry.second.IsEmpty())
+            continue;
+        SettingsNotificationReorderer oReorderer(*this, oEntry.first, oList, oIndexMap);
+        SetOfSettingIds oMoved;
+        oEntry.second.ForEach(oReorderer, oMoved);
+        oEntry.second.InsertSettings(oMoved);
+        // Held-back changes stay held back while a deferral is open; they go
+        // out under their new index when it closes.
+        if (fSend && !oMoved.IsEmpty())
+            SendNotificationsFor(oMoved, oEntry.first);
+    }
+}
