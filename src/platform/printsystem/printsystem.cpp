@@ -104,7 +104,8 @@ DWORD Fail(DWORD dwCode)
 std::vector<std::uint8_t> StringBytes(std::u16string_view s)
 {
     std::vector<std::uint8_t> vb((s.size() + 1) * 2, 0);
-    std::memcpy(vb.data(), s.data(), s.size() * 2);
+    if (!s.empty())
+        std::memcpy(vb.data(), s.data(), s.size() * 2);
     return vb;
 }
 
@@ -159,7 +160,8 @@ public:
         if (!p)
             return std::nullopt;
         std::u16string s(p->vbData.size() / 2, u'\0');
-        std::memcpy(s.data(), p->vbData.data(), s.size() * 2);
+        if (!s.empty())
+            std::memcpy(s.data(), p->vbData.data(), s.size() * 2);
         while (!s.empty() && s.back() == u'\0')
             s.pop_back();
         return s;
@@ -172,7 +174,8 @@ public:
         if (!p)
             return vs;
         std::u16string s(p->vbData.size() / 2, u'\0');
-        std::memcpy(s.data(), p->vbData.data(), s.size() * 2);
+        if (!s.empty())
+            std::memcpy(s.data(), p->vbData.data(), s.size() * 2);
         std::size_t i = 0;
         while (i < s.size())
         {
@@ -272,9 +275,12 @@ public:
     {
         if (pcbNeeded)
             *pcbNeeded = Size();
+        if (Size() == 0)
+            return ERROR_SUCCESS;  // an empty list needs no buffer
         if (!pb || cb < Size())
             return dwTooSmall;
-        std::memcpy(pb, m_vb.data(), m_vb.size());
+        if (!m_vb.empty())
+            std::memcpy(pb, m_vb.data(), m_vb.size());
         for (const auto& [cbField, cbTarget] : m_vPointers)
         {
             BYTE* pTarget = pb + cbTarget;
@@ -2125,7 +2131,8 @@ DWORD GetDefaultPrinter(WCHAR* pszBuffer, DWORD* pcchBuffer)
         ERROR_SUCCESS)
         return Fail(ERROR_FILE_NOT_FOUND);
     std::u16string s(vb.size() / 2, u'\0');
-    std::memcpy(s.data(), vb.data(), s.size() * 2);
+    if (!s.empty())
+        std::memcpy(s.data(), vb.data(), s.size() * 2);
     s = s.substr(0, s.find(u'\0'));
     s = s.substr(0, s.find(u','));
     if (s.empty() || !PrinterExists(s))

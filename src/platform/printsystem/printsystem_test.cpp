@@ -1,0 +1,623 @@
+#include "platform/printsystem/printsystem.h"
+
+#include "platform/core/lasterror.h"
+#include "platform/identity/identity.h"
+#include "platform/printsystem/printsystemseed.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+namespace
+{
+
+// One driver, a network port and a printer that only "alice" may administer
+// beside an open one.
+constexpr const char* kFixture = R"([driver "Velkor Test Driver"]
+"Driver"="qdrender.dll"
+"Data File"="qd.gpd"
+"Configuration File"="qdui.dll"
+"Dependent Files"="qdsupport.dll;QDPRODUCT.CAB"
+"Manufacturer"="Velkor"
+"Provider"="Velkor"
+"DriverDate"="2015-06-10"
+"DriverVersion"="5.433.8.0"
+"Previous Names"="Old Name"
+
+[port "Standard TCP/IP Port" "IP_10.1.2.3"]
+"IPAddress"="10.1.2.3"
+"HostName"="printer.example"
+
+[printer "Office"]
+"Driver"="Velkor Test Driver"
+"Port"="IP_10.1.2.3"
+"Location"="Second floor"
+
+[printer "Locked"]
+"Driver"="Velkor Test Driver"
+"Port"="LPT1:"
+"AdministerUsers"="alice"
+
+[printerdata "Office" "PrinterDriverData"]
+"vProdUID"="ABCD"
+"VWorkflowDLL"=dword:00000001
+)";
+
+class PrintSystemTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string sError;
+        ASSERT_EQ(SeedPrintSystem(kFixture, sError), ERROR_SUCCESS) << sError;
+        PRINTER_DEFAULTSW oAll{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_EQ(OpenPrinter(u"Office", &m_hAdmin, &oAll), ERROR_SUCCESS);
+        ASSERT_EQ(OpenPrinter(u"Office", &m_hUse, nullptr), ERROR_SUCCESS);
+    }
+    void TearDown() override
+    {
+        ClosePrinter(m_hAdmin);
+        ClosePrinter(m_hUse);
+        SetPrintSystemFaultHookForTesting(nullptr);
+    }
+
+    HANDLE m_hAdmin = nullptr;
+    HANDLE m_hUse = nullptr;
+};
+
+/// Runs a size-probing call three ways: no buffer, one byte short, exact.
+template <typename Fn>
+void ExpectSizeProbe(Fn fnCall, DWORD dwTooSmall)
+{
+    DWORD cbNeeded = 0;
+    EXPECT_EQ(fnCall(nullptr, 0, &cbNeeded), dwTooSmall);
+    ASSERT_GT(cbNeeded, 0u);
+    EXPECT_EQ(GetLastError(), dwTooSmall);
+    std::vector<BYTE> vb(cbNeeded + 16, 0xCD);
+    DWORD cbAgain = 0;
+    EXPECT_EQ(fnCall(vb.data(), cbNeeded - 1, &cbAgain), dwTooSmall);
+    EXPECT_EQ(cbAgain, cbNeeded);
+    EXPECT_EQ(vb[0], 0xCD) << "a short buffer is left untouched";
+    EXPECT_EQ(fnCall(vb.data(), cbNeeded, &cbAgain), ERROR_SUCCESS);
+    EXPECT_EQ(vb[cbNeeded], 0xCD) << "nothing is written past the needed size";
+}
+
+TEST_F(PrintSystemTest, EveryRecordCallFollowsTheSizeProbeProtocol)
+{
+    HANDLE hAdmin = m_hAdmin;
+    DWORD dwJob = 0;
+    ASSERT_EQ(StartDocPrinter(hAdmin, u"doc", nullptr, &dwJob), ERROR_SUCCESS);
+    HANDLE hServer = nullptr;
+    ASSERT_EQ(OpenPrinter(nullptr, &hServer, nullptr), ERROR_SUCCESS);
+    DWORD cReturned = 0;
+    const struct
+    {
+        const char* pszCall;
+        std::function<DWORD(BYTE*, DWORD, DWORD*)> fn;
+        DWORD dwTooSmall;
+    } aCases[] = {
+        {"GetPrinter 1",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb) { return GetPrinter(hAdmin, 1, pb, cb, pcb); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"GetPrinter 2",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb) { return GetPrinter(hAdmin, 2, pb, cb, pcb); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"GetPrinter 4",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb) { return GetPrinter(hAdmin, 4, pb, cb, pcb); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"GetPrinter 5",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb) { return GetPrinter(hAdmin, 5, pb, cb, pcb); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"GetPrinterDriver 3",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb)
+         { return GetPrinterDriver(hAdmin, nullptr, 3, pb, cb, pcb); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"GetPrinterDriver 6",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb)
+         { return GetPrinterDriver(hAdmin, nullptr, 6, pb, cb, pcb); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"GetPrinterDriverDirectory",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb)
+         { return GetPrinterDriverDirectory(nullptr, nullptr, 1, pb, cb, pcb); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"EnumPrinters 2",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb)
+         { return EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, pb, cb, pcb, &cReturned); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"EnumPorts 2",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb)
+         { return EnumPorts(nullptr, 2, pb, cb, pcb, &cReturned); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"EnumPrinterDrivers 6",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb)
+         { return EnumPrinterDrivers(nullptr, nullptr, 6, pb, cb, pcb, &cReturned); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"EnumForms",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb)
+         { return EnumForms(hServer, 1, pb, cb, pcb, &cReturned); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"GetForm",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb) { return GetForm(hAdmin, u"A4", 1, pb, cb, pcb); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"GetJob 2",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb) { return GetJob(hAdmin, dwJob, 2, pb, cb, pcb); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"EnumJobs 1",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb)
+         { return EnumJobs(hAdmin, 0, 10, 1, pb, cb, pcb, &cReturned); },
+         ERROR_INSUFFICIENT_BUFFER},
+        {"GetPrinterDataEx",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb) {
+             return GetPrinterDataEx(hAdmin, u"PrinterDriverData", u"vProdUID", nullptr, pb, cb,
+                                     pcb);
+         },
+         ERROR_MORE_DATA},
+        {"EnumPrinterDataEx",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb)
+         { return EnumPrinterDataEx(hAdmin, u"PrinterDriverData", pb, cb, pcb, &cReturned); },
+         ERROR_MORE_DATA},
+        {"EnumPrinterKey",
+         [&](BYTE* pb, DWORD cb, DWORD* pcb)
+         { return EnumPrinterKey(hAdmin, u"", reinterpret_cast<WCHAR*>(pb), cb, pcb); },
+         ERROR_MORE_DATA},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszCall);
+        ExpectSizeProbe(oCase.fn, oCase.dwTooSmall);
+    }
+    ClosePrinter(hServer);
+}
+
+TEST_F(PrintSystemTest, RecordsPointIntoTheCallersBuffer)
+{
+    DWORD cbNeeded = 0;
+    GetPrinter(m_hAdmin, 2, nullptr, 0, &cbNeeded);
+    std::vector<BYTE> vb(cbNeeded);
+    ASSERT_EQ(GetPrinter(m_hAdmin, 2, vb.data(), cbNeeded, &cbNeeded), ERROR_SUCCESS);
+    const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(vb.data());
+    EXPECT_EQ(p->pServerName, nullptr);
+    EXPECT_EQ(std::u16string(p->pPrinterName), u"Office");
+    EXPECT_EQ(std::u16string(p->pPortName), u"IP_10.1.2.3");
+    EXPECT_EQ(std::u16string(p->pDriverName), u"Velkor Test Driver");
+    EXPECT_EQ(std::u16string(p->pLocation), u"Second floor");
+    EXPECT_EQ(std::u16string(p->pPrintProcessor), u"winprint");
+    EXPECT_EQ(std::u16string(p->pDatatype), u"RAW");
+    EXPECT_EQ(p->pDevMode, nullptr);
+    EXPECT_TRUE(p->Attributes & PRINTER_ATTRIBUTE_LOCAL);
+    for (const WCHAR* psz : {p->pPrinterName, p->pPortName, p->pDriverName, p->pComment})
+    {
+        EXPECT_GE(reinterpret_cast<const BYTE*>(psz), vb.data() + sizeof(PRINTER_INFO_2W));
+        EXPECT_LT(reinterpret_cast<const BYTE*>(psz), vb.data() + vb.size());
+    }
+}
+
+TEST_F(PrintSystemTest, ErrorCodesAreTheSpoolersOnes)
+{
+    HANDLE hClosed = nullptr;
+    ASSERT_EQ(OpenPrinter(u"Office", &hClosed, nullptr), ERROR_SUCCESS);
+    ClosePrinter(hClosed);
+    const BYTE abData[4] = {1, 2, 3, 4};
+    DWORD cb = 0;
+    HANDLE h = nullptr;
+    HANDLE hServer = nullptr;
+    ASSERT_EQ(OpenPrinter(nullptr, &hServer, nullptr), ERROR_SUCCESS);
+    PRINTER_DEFAULTSW oBadType{const_cast<WCHAR*>(u"NOT A TYPE"), nullptr, 0};
+    PRINTER_INFO_2W oNoDriver{};
+    oNoDriver.pPrinterName = const_cast<WCHAR*>(u"New");
+    oNoDriver.pDriverName = const_cast<WCHAR*>(u"No Such Driver");
+    oNoDriver.pPortName = const_cast<WCHAR*>(u"LPT1:");
+    PRINTER_INFO_2W oNoPort = oNoDriver;
+    oNoPort.pDriverName = const_cast<WCHAR*>(u"Velkor Test Driver");
+    oNoPort.pPortName = const_cast<WCHAR*>(u"NOPORT:");
+    PRINTER_INFO_2W oExisting = oNoPort;
+    oExisting.pPrinterName = const_cast<WCHAR*>(u"OFFICE");
+    oExisting.pPortName = const_cast<WCHAR*>(u"LPT1:");
+    const struct
+    {
+        const char* pszCase;
+        DWORD dwResult;
+        DWORD dwExpected;
+    } aCases[] = {
+        {"closed handle", GetPrinter(hClosed, 2, nullptr, 0, &cb), ERROR_INVALID_HANDLE},
+        {"null handle",
+         GetPrinterDataEx(nullptr, u"PrinterDriverData", u"x", nullptr, nullptr, 0, &cb),
+         ERROR_INVALID_HANDLE},
+        {"invalid handle value", ClosePrinter(INVALID_HANDLE_VALUE), ERROR_INVALID_HANDLE},
+        {"unknown printer", OpenPrinter(u"Nobody", &h, nullptr), ERROR_INVALID_PRINTER_NAME},
+        {"unknown data type", OpenPrinter(u"Office", &h, &oBadType), ERROR_INVALID_DATATYPE},
+        {"level 3", GetPrinter(m_hAdmin, 3, nullptr, 0, &cb), ERROR_INVALID_LEVEL},
+        {"driver level 4", GetPrinterDriver(m_hAdmin, nullptr, 4, nullptr, 0, &cb),
+         ERROR_INVALID_LEVEL},
+        {"missing value",
+         GetPrinterDataEx(m_hUse, u"PrinterDriverData", u"Nothing", nullptr, nullptr, 0, &cb),
+         ERROR_FILE_NOT_FOUND},
+        {"missing key", GetPrinterDataEx(m_hUse, u"NoKey", u"vProdUID", nullptr, nullptr, 0, &cb),
+         ERROR_FILE_NOT_FOUND},
+        {"empty key", GetPrinterDataEx(m_hUse, u"", u"vProdUID", nullptr, nullptr, 0, &cb),
+         ERROR_INVALID_PARAMETER},
+        {"doubled backslash", SetPrinterDataEx(m_hAdmin, u"A\\\\B", u"v", REG_BINARY, abData, 4),
+         ERROR_INVALID_PARAMETER},
+        {"write with a use handle",
+         SetPrinterDataEx(m_hUse, u"PrinterDriverData", u"v", REG_BINARY, abData, 4),
+         ERROR_ACCESS_DENIED},
+        {"delete with a use handle", DeletePrinterDataEx(m_hUse, u"PrinterDriverData", u"vProdUID"),
+         ERROR_ACCESS_DENIED},
+        {"delete key with a use handle", DeletePrinterKey(m_hUse, u"PrinterDriverData"),
+         ERROR_ACCESS_DENIED},
+        {"pause with a use handle", SetPrinter(m_hUse, 0, nullptr, PRINTER_CONTROL_PAUSE),
+         ERROR_ACCESS_DENIED},
+        {"delete missing value", DeletePrinterDataEx(m_hAdmin, u"PrinterDriverData", u"Nothing"),
+         ERROR_FILE_NOT_FOUND},
+        {"enum missing key", EnumPrinterKey(m_hAdmin, u"NoKey", nullptr, 0, &cb),
+         ERROR_FILE_NOT_FOUND},
+        {"unknown driver", AddPrinter(nullptr, 2, reinterpret_cast<BYTE*>(&oNoDriver), &h),
+         ERROR_UNKNOWN_PRINTER_DRIVER},
+        {"unknown port", AddPrinter(nullptr, 2, reinterpret_cast<BYTE*>(&oNoPort), &h),
+         ERROR_UNKNOWN_PORT},
+        {"existing printer (any case)",
+         AddPrinter(nullptr, 2, reinterpret_cast<BYTE*>(&oExisting), &h),
+         ERROR_PRINTER_ALREADY_EXISTS},
+        {"driver in use", DeletePrinterDriver(nullptr, nullptr, u"Velkor Test Driver"),
+         ERROR_PRINTER_DRIVER_IN_USE},
+        {"other environment", GetPrinterDriver(m_hAdmin, u"Windows NT x86", 3, nullptr, 0, &cb),
+         ERROR_INVALID_ENVIRONMENT},
+        {"built-in form", DeleteForm(hServer, u"Letter"), ERROR_ACCESS_DENIED},
+        {"unknown form", GetForm(hServer, u"No Form", 1, nullptr, 0, &cb), ERROR_INVALID_FORM_NAME},
+        {"unknown job", GetJob(m_hAdmin, 987654, 2, nullptr, 0, &cb), ERROR_INVALID_PARAMETER},
+        {"unknown port channel", OpenPrinter(u",XcvPort NOPORT:", &h, nullptr),
+         ERROR_INVALID_PRINTER_NAME},
+        {"remove unknown port", DeletePort(u"NOPORT:"), ERROR_UNKNOWN_PORT},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        EXPECT_EQ(oCase.dwResult, oCase.dwExpected);
+    }
+    EXPECT_EQ(OpenPrinter(u"Nobody", &h, nullptr), ERROR_INVALID_PRINTER_NAME);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME) << "failures leave their code behind";
+    ClosePrinter(hServer);
+}
+
+TEST_F(PrintSystemTest, PrinterDataOfEveryTypeComesBackByteForByte)
+{
+    const std::u16string sText = u"Velkor \u00e9\u20ac";
+    std::vector<BYTE> vbText((sText.size() + 1) * 2, 0);
+    std::memcpy(vbText.data(), sText.data(), sText.size() * 2);
+    const struct
+    {
+        const char16_t* pszName;
+        DWORD dwType;
+        std::vector<BYTE> vbData;
+    } aCases[] = {
+        {u"None", REG_NONE, {}},
+        {u"Text", REG_SZ, vbText},
+        {u"TextWithoutTerminator", REG_SZ, {u'A', 0, u'B', 0}},
+        {u"Expand", REG_EXPAND_SZ, {u'%', 0, u'X', 0, u'%', 0, 0, 0}},
+        {u"Binary", REG_BINARY, {0, 0xFF, 0x10, 0}},
+        {u"EmptyBinary", REG_BINARY, {}},
+        {u"Dword", REG_DWORD, {0x78, 0x56, 0x34, 0x12}},
+        {u"ShortDword", REG_DWORD, {1, 2}},
+        {u"Multi", REG_MULTI_SZ, {u'a', 0, 0, 0, u'b', 0, 0, 0, 0, 0}},
+        {u"Qword", REG_QWORD, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {u"OwnType", 0x12345, {9, 8, 7}},
+        {u"", REG_SZ, {u'D', 0, 0, 0}},  // the key's default value
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(
+            std::string(oCase.pszName, oCase.pszName + std::u16string_view(oCase.pszName).size()));
+        ASSERT_EQ(SetPrinterDataEx(m_hAdmin, u"PrinterDriverData\\Round Trip", oCase.pszName,
+                                   oCase.dwType, oCase.vbData.data(),
+                                   static_cast<DWORD>(oCase.vbData.size())),
+                  ERROR_SUCCESS);
+        DWORD dwType = 0, cbNeeded = 0;
+        std::vector<BYTE> vb(64, 0xEE);
+        ASSERT_EQ(GetPrinterDataEx(m_hUse, u"printerdriverdata\\ROUND TRIP", oCase.pszName, &dwType,
+                                   vb.data(), static_cast<DWORD>(vb.size()), &cbNeeded),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(dwType, oCase.dwType);
+        vb.resize(cbNeeded);
+        EXPECT_EQ(vb, oCase.vbData);
+    }
+
+    // Enumeration gives every value in the order of creation.
+    DWORD cbNeeded = 0, cValues = 0;
+    EnumPrinterDataEx(m_hUse, u"PrinterDriverData\\Round Trip", nullptr, 0, &cbNeeded, &cValues);
+    std::vector<BYTE> vb(cbNeeded);
+    ASSERT_EQ(EnumPrinterDataEx(m_hUse, u"PrinterDriverData\\Round Trip", vb.data(), cbNeeded,
+                                &cbNeeded, &cValues),
+              ERROR_SUCCESS);
+    ASSERT_EQ(cValues, std::size(aCases));
+    const auto* p = reinterpret_cast<const PRINTER_ENUM_VALUESW*>(vb.data());
+    for (std::size_t i = 0; i < cValues; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::u16string(p[i].pValueName), aCases[i].pszName);
+        EXPECT_EQ(p[i].cbValueName, (std::u16string_view(aCases[i].pszName).size() + 1) * 2);
+        EXPECT_EQ(p[i].dwType, aCases[i].dwType);
+        ASSERT_EQ(p[i].cbData, aCases[i].vbData.size());
+        if (p[i].cbData)
+        {
+            EXPECT_EQ(std::memcmp(p[i].pData, aCases[i].vbData.data(), p[i].cbData), 0);
+        }
+    }
+}
+
+TEST_F(PrintSystemTest, KeysNestAndAreListedAsOneMultiString)
+{
+    const BYTE ab[1] = {1};
+    for (const char16_t* pszKey : {u"PrinterDriverData\\Sub\\Deep", u"PrinterDriverData\\Other",
+                                   u"With\\Back", u"Percent%Key"})
+        ASSERT_EQ(SetPrinterDataEx(m_hAdmin, pszKey, u"v", REG_BINARY, ab, 1), ERROR_SUCCESS);
+    auto fnKeys = [&](const char16_t* pszKey)
+    {
+        DWORD cb = 0;
+        EXPECT_EQ(EnumPrinterKey(m_hUse, pszKey, nullptr, 0, &cb), ERROR_MORE_DATA);
+        std::u16string s(cb / 2, u'?');
+        EXPECT_EQ(EnumPrinterKey(m_hUse, pszKey, s.data(), cb, &cb), ERROR_SUCCESS);
+        return s;
+    };
+    EXPECT_EQ(fnKeys(u"PrinterDriverData"), std::u16string(u"Other\0Sub\0\0", 11));
+    EXPECT_EQ(fnKeys(u""), std::u16string(u"Percent%Key\0PrinterDriverData\0With\0\0", 36));
+    EXPECT_EQ(fnKeys(u"PrinterDriverData\\Sub\\Deep"), std::u16string(u"\0", 1));
+    ASSERT_EQ(DeletePrinterKey(m_hAdmin, u"PrinterDriverData\\Sub"), ERROR_SUCCESS);
+    EXPECT_EQ(fnKeys(u"PrinterDriverData"), std::u16string(u"Other\0\0", 7));
+    DWORD cb = 0;
+    EXPECT_EQ(GetPrinterDataEx(m_hUse, u"PrinterDriverData", u"vProdUID", nullptr, nullptr, 0, &cb),
+              ERROR_MORE_DATA)
+        << "removing a subkey keeps its parent's values";
+}
+
+TEST_F(PrintSystemTest, AdministeringIsGrantedOnlyToListedUsers)
+{
+    PRINTER_DEFAULTSW oAll{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    HANDLE h = nullptr;
+    HANDLE hAlice = CreateTokenHandle(MakeLocalUserToken(u"alice", 1001));
+    HANDLE hBob = CreateTokenHandle(MakeLocalUserToken(u"bob", 1002));
+    ASSERT_TRUE(ImpersonateLoggedOnUser(hBob));
+    EXPECT_EQ(OpenPrinter(u"Locked", &h, &oAll), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(OpenPrinter(u"Locked", &h, nullptr), ERROR_SUCCESS) << "using stays open to all";
+    ClosePrinter(h);
+    EXPECT_EQ(OpenPrinter(u"Office", &h, &oAll), ERROR_SUCCESS) << "no list: everyone";
+    ClosePrinter(h);
+    ASSERT_TRUE(ImpersonateLoggedOnUser(hAlice));
+    EXPECT_EQ(OpenPrinter(u"LOCKED", &h, &oAll), ERROR_SUCCESS);
+    ClosePrinter(h);
+    RevertToSelf();
+    CloseTokenHandle(hAlice);
+    CloseTokenHandle(hBob);
+}
+
+TEST_F(PrintSystemTest, DriverRecordsCarryTheFileCatalogueInTheDriverDirectory)
+{
+    DWORD cb = 0;
+    GetPrinterDriverDirectory(nullptr, nullptr, 1, nullptr, 0, &cb);
+    std::u16string sDirectory(cb / 2, u'\0');
+    ASSERT_EQ(GetPrinterDriverDirectory(nullptr, nullptr, 1,
+                                        reinterpret_cast<BYTE*>(sDirectory.data()), cb, &cb),
+              ERROR_SUCCESS);
+    sDirectory.pop_back();
+    EXPECT_EQ(sDirectory, u"C:\\Windows\\System32\\spool\\DRIVERS\\x64");
+
+    GetPrinterDriver(m_hUse, nullptr, 6, nullptr, 0, &cb);
+    std::vector<BYTE> vb(cb);
+    ASSERT_EQ(GetPrinterDriver(m_hUse, nullptr, 6, vb.data(), cb, &cb), ERROR_SUCCESS);
+    const auto* p = reinterpret_cast<const DRIVER_INFO_6W*>(vb.data());
+    EXPECT_EQ(p->cVersion, 3u);
+    EXPECT_EQ(std::u16string(p->pEnvironment), u"Windows x64");
+    EXPECT_EQ(std::u16string(p->pDriverPath), sDirectory + u"\\3\\qdrender.dll");
+    EXPECT_EQ(std::u16string(p->pConfigFile), sDirectory + u"\\3\\qdui.dll");
+    const std::u16string sDependent = sDirectory + u"\\3\\qdsupport.dll" + u'\0' + sDirectory +
+                                      u"\\3\\QDPRODUCT.CAB" + u'\0' + u'\0';
+    EXPECT_EQ(std::u16string(p->pDependentFiles, sDependent.size()), sDependent);
+    EXPECT_EQ(std::u16string(p->pszzPreviousNames, 10), std::u16string(u"Old Name\0\0", 10));
+    EXPECT_EQ(p->dwlDriverVersion, 0x0005'01B1'0008'0000ull);
+    // 2015-06-10 00:00 UTC in 100-ns ticks since 1601.
+    const std::uint64_t uiTicks =
+        (std::uint64_t(p->ftDriverDate.dwHighDateTime) << 32) | p->ftDriverDate.dwLowDateTime;
+    EXPECT_EQ(uiTicks, 130783680000000000ull);
+    EXPECT_EQ(std::u16string(p->pszMfgName), u"Velkor");
+}
+
+TEST_F(PrintSystemTest, PortChannelAnswersThePortsValues)
+{
+    HANDLE hXcv = nullptr;
+    ASSERT_EQ(OpenPrinter(u",XcvPort IP_10.1.2.3", &hXcv, nullptr), ERROR_SUCCESS);
+    BYTE ab[522];
+    DWORD cbNeeded = 0, dwStatus = 99;
+    ASSERT_EQ(XcvData(hXcv, u"HostName", nullptr, 0, ab, sizeof ab, &cbNeeded, &dwStatus),
+              ERROR_SUCCESS);
+    EXPECT_EQ(dwStatus, ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(reinterpret_cast<WCHAR*>(ab)), u"printer.example");
+    EXPECT_EQ(XcvData(hXcv, u"DeviceID", nullptr, 0, ab, sizeof ab, &cbNeeded, &dwStatus),
+              ERROR_SUCCESS);
+    EXPECT_EQ(dwStatus, ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(XcvData(hXcv, u"IPAddress", nullptr, 0, ab, 4, &cbNeeded, &dwStatus), ERROR_SUCCESS);
+    EXPECT_EQ(dwStatus, ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(cbNeeded, 18u);
+    ClosePrinter(hXcv);
+
+    DWORD cb = 0, cPorts = 0;
+    EnumPorts(nullptr, 2, nullptr, 0, &cb, &cPorts);
+    std::vector<BYTE> vb(cb);
+    ASSERT_EQ(EnumPorts(nullptr, 2, vb.data(), cb, &cb, &cPorts), ERROR_SUCCESS);
+    const auto* p = reinterpret_cast<const PORT_INFO_2W*>(vb.data());
+    bool fFound = false;
+    for (DWORD i = 0; i < cPorts; ++i)
+        if (std::u16string(p[i].pPortName) == u"IP_10.1.2.3")
+        {
+            fFound = true;
+            EXPECT_EQ(std::u16string(p[i].pMonitorName), u"Standard TCP/IP Port");
+        }
+    EXPECT_TRUE(fFound);
+}
+
+TEST_F(PrintSystemTest, JobsKeepTheirParametersAndPlaces)
+{
+    DWORD dwFirst = 0, dwSecond = 0;
+    ASSERT_EQ(StartDocPrinter(m_hUse, u"first", nullptr, &dwFirst), ERROR_SUCCESS);
+    ASSERT_EQ(StartDocPrinter(m_hUse, u"second", u"NT EMF 1.008", &dwSecond), ERROR_SUCCESS);
+    EXPECT_GT(dwSecond, dwFirst);
+
+    auto fnJob = [&](DWORD dwJob, std::vector<BYTE>& vb)
+    {
+        DWORD cb = 0;
+        GetJob(m_hUse, dwJob, 2, nullptr, 0, &cb);
+        vb.assign(cb, 0);
+        EXPECT_EQ(GetJob(m_hUse, dwJob, 2, vb.data(), cb, &cb), ERROR_SUCCESS);
+        return reinterpret_cast<JOB_INFO_2W*>(vb.data());
+    };
+    std::vector<BYTE> vb;
+    JOB_INFO_2W* p = fnJob(dwSecond, vb);
+    EXPECT_EQ(p->Position, 2u);
+    EXPECT_EQ(std::u16string(p->pDatatype), u"NT EMF 1.008");
+    EXPECT_EQ(std::u16string(p->pParameters), u"");
+    p->pParameters = const_cast<WCHAR*>(u"vdrv=1;secure=0");
+    p->Position = JOB_POSITION_UNSPECIFIED;
+    ASSERT_EQ(SetJob(m_hUse, dwSecond, 2, vb.data(), 0), ERROR_SUCCESS);
+    p = fnJob(dwSecond, vb);
+    EXPECT_EQ(std::u16string(p->pParameters), u"vdrv=1;secure=0");
+    EXPECT_EQ(std::u16string(p->pDocument), u"second");
+    EXPECT_EQ(p->Position, 2u);
+
+    ASSERT_EQ(SetJob(m_hUse, dwFirst, 0, nullptr, JOB_CONTROL_DELETE), ERROR_SUCCESS);
+    p = fnJob(dwSecond, vb);
+    EXPECT_EQ(p->Position, 1u);
+    DWORD cb = 0;
+    EXPECT_EQ(GetJob(m_hUse, dwFirst, 1, nullptr, 0, &cb), ERROR_INVALID_PARAMETER);
+
+    // Another user may read the job but not change it.
+    HANDLE hBob = CreateTokenHandle(MakeLocalUserToken(u"bob", 1002));
+    ASSERT_TRUE(ImpersonateLoggedOnUser(hBob));
+    EXPECT_EQ(SetJob(m_hUse, dwSecond, 0, nullptr, JOB_CONTROL_PAUSE), ERROR_ACCESS_DENIED);
+    RevertToSelf();
+    CloseTokenHandle(hBob);
+}
+
+TEST_F(PrintSystemTest, LevelsFiveSevenAndNineAreWrittenAndRead)
+{
+    auto fnGet = [&](DWORD dwLevel, std::vector<BYTE>& vb)
+    {
+        DWORD cb = 0;
+        GetPrinter(m_hAdmin, dwLevel, nullptr, 0, &cb);
+        vb.assign(cb, 0);
+        EXPECT_EQ(GetPrinter(m_hAdmin, dwLevel, vb.data(), cb, &cb), ERROR_SUCCESS);
+        return vb.data();
+    };
+    std::vector<BYTE> vb;
+    auto* p7 = reinterpret_cast<PRINTER_INFO_7W*>(fnGet(7, vb));
+    EXPECT_EQ(p7->dwAction, DSPRINT_UNPUBLISH);
+    EXPECT_EQ(p7->pszObjectGUID, nullptr);
+    PRINTER_INFO_7W o7{nullptr, DSPRINT_PUBLISH};
+    ASSERT_EQ(SetPrinter(m_hAdmin, 7, reinterpret_cast<BYTE*>(&o7), 0), ERROR_SUCCESS);
+    p7 = reinterpret_cast<PRINTER_INFO_7W*>(fnGet(7, vb));
+    ASSERT_NE(p7->pszObjectGUID, nullptr);
+    EXPECT_EQ(std::u16string(p7->pszObjectGUID).size(), 38u);
+    auto* p4 = reinterpret_cast<PRINTER_INFO_4W*>(fnGet(4, vb));
+    EXPECT_TRUE(p4->Attributes & PRINTER_ATTRIBUTE_PUBLISHED);
+
+    DEVMODEW oDevMode{};
+    oDevMode.dmSize = sizeof(DEVMODEW);
+    oDevMode.dmCopies = 3;
+    PRINTER_INFO_9W o9{&oDevMode};
+    ASSERT_EQ(SetPrinter(m_hUse, 9, reinterpret_cast<BYTE*>(&o9), 0), ERROR_SUCCESS)
+        << "the per-user default needs only the use right";
+    auto* p9 = reinterpret_cast<PRINTER_INFO_9W*>(fnGet(9, vb));
+    ASSERT_NE(p9->pDevMode, nullptr);
+    EXPECT_EQ(p9->pDevMode->dmCopies, 3);
+    auto* p8 = reinterpret_cast<PRINTER_INFO_8W*>(fnGet(8, vb));
+    EXPECT_EQ(p8->pDevMode, nullptr) << "the per-user default is not the printer's";
+
+    PRINTER_INFO_5W o5{const_cast<WCHAR*>(u"Office"), const_cast<WCHAR*>(u"FILE:"), 0x40, 1, 2};
+    ASSERT_EQ(SetPrinter(m_hAdmin, 5, reinterpret_cast<BYTE*>(&o5), 0), ERROR_SUCCESS);
+    auto* p5 = reinterpret_cast<PRINTER_INFO_5W*>(fnGet(5, vb));
+    EXPECT_EQ(std::u16string(p5->pPortName), u"FILE:");
+    EXPECT_EQ(p5->TransmissionRetryTimeout, 2u);
+}
+
+TEST_F(PrintSystemTest, FaultHookFailsTheChosenCallOnly)
+{
+    int iCalls = 0;
+    SetPrintSystemFaultHookForTesting(
+        [&](const PrintSystemCall& o) -> DWORD
+        {
+            if (o.eCall == PrintSystemCallEnum::GetPrinterDataEx && o.sName == u"VWorkflowDLL")
+            {
+                ++iCalls;
+                return ERROR_MORE_DATA;
+            }
+            if (o.eCall == PrintSystemCallEnum::GetPrinter && o.dwLevel == 5)
+                return ERROR_INVALID_LEVEL;
+            return ERROR_SUCCESS;
+        });
+    BYTE ab[64];
+    DWORD cb = 0, dwType = 0;
+    EXPECT_EQ(GetPrinterDataEx(m_hUse, u"PrinterDriverData", u"VWorkflowDLL", &dwType, ab,
+                               sizeof ab, &cb),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(cb, 4u) << "the needed size is the real one";
+    EXPECT_EQ(
+        GetPrinterDataEx(m_hUse, u"PrinterDriverData", u"vProdUID", &dwType, ab, sizeof ab, &cb),
+        ERROR_SUCCESS);
+    EXPECT_EQ(GetPrinter(m_hUse, 5, ab, sizeof ab, &cb), ERROR_INVALID_LEVEL);
+    EXPECT_EQ(GetPrinter(m_hUse, 4, ab, sizeof ab, &cb), ERROR_SUCCESS);
+    EXPECT_EQ(iCalls, 1);
+}
+
+TEST_F(PrintSystemTest, DeletingAPrinterRemovesItsDataAndJobs)
+{
+    DWORD dwJob = 0;
+    ASSERT_EQ(StartDocPrinter(m_hAdmin, u"doc", nullptr, &dwJob), ERROR_SUCCESS);
+    EXPECT_EQ(DeletePrinter(m_hUse), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(DeletePrinter(m_hAdmin), ERROR_SUCCESS);
+    HANDLE h = nullptr;
+    EXPECT_EQ(OpenPrinter(u"Office", &h, nullptr), ERROR_INVALID_PRINTER_NAME);
+    std::string sError;
+    ASSERT_EQ(SeedPrintSystem("[printer \"Office\"]\n\"Driver\"=\"Velkor Test Driver\"\n"
+                              "\"Port\"=\"FILE:\"\n",
+                              sError),
+              ERROR_SUCCESS)
+        << sError;
+    ASSERT_EQ(OpenPrinter(u"Office", &h, nullptr), ERROR_SUCCESS);
+    DWORD cb = 0, cJobs = 0;
+    EXPECT_EQ(GetPrinterDataEx(h, u"PrinterDriverData", u"vProdUID", nullptr, nullptr, 0, &cb),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(EnumJobs(h, 0, 10, 1, nullptr, 0, &cb, &cJobs), ERROR_SUCCESS);
+    EXPECT_EQ(cJobs, 0u);
+    ClosePrinter(h);
+}
+
+TEST(PrintSystemSeedTest, ReportsTheLineOfAFault)
+{
+    const struct
+    {
+        const char* pszText;
+        const char* pszError;
+    } aCases[] = {
+        {"\"Name\"=\"x\"\n", "line 1: a value before the first section"},
+        {"; c\n[printer \"P\"\n", "line 2: not a section header"},
+        {"[gadget \"P\"]\n", "line 1: unknown section [gadget]"},
+        {"[port \"Only One\"]\n", "line 1: [port] takes 2 quoted name(s)"},
+        {"[driver \"D\"]\n\"Driver\"=\"a.dll\"\nnonsense\n", "line 3: not a registry value"},
+        {"[form \"F\"]\n\"Size\"=\"10\"\n", "line 1: a form needs \"Size\"=\"cx,cy\""},
+        {"[printer \"P\"]\n\"Driver\"=\"None\"\n\"Port\"=\"LPT1:\"\n",
+         "line 1: [printer \"P\"] failed with code 1797"},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszText);
+        std::string sError;
+        EXPECT_NE(SeedPrintSystem(oCase.pszText, sError), ERROR_SUCCESS);
+        EXPECT_EQ(sError, oCase.pszError);
+    }
+    HANDLE h = nullptr;
+    EXPECT_EQ(OpenPrinter(u"P", &h, nullptr), ERROR_INVALID_PRINTER_NAME);
+}
+
+}  // namespace
+}  // namespace platform
