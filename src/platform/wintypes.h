@@ -105,6 +105,7 @@ inline constexpr LSTATUS ERROR_PRIVILEGE_NOT_HELD = 1314;
 inline constexpr LSTATUS ERROR_NONE_MAPPED = 1332;
 inline constexpr LSTATUS ERROR_INVALID_SID = 1337;
 inline constexpr LSTATUS ERROR_CANT_OPEN_ANONYMOUS = 1347;
+inline constexpr LSTATUS ERROR_DIR_NOT_EMPTY = 145;
 
 // HRESULT values.
 inline constexpr HRESULT S_OK = 0;

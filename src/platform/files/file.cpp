@@ -2,6 +2,7 @@
 #include "platform/files/file.h"
 
 #include "platform/files/fileerrors_internal.h"
+#include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
 
 #include <atomic>
@@ -101,6 +102,86 @@ LSTATUS File::Open(std::u16string_view sWindowsPath, DWORD dwAccess, DWORD dwDis
     const int iDescriptor = open(oPath.c_str(), iFlags, 0666);
     if (iDescriptor < 0)
         return StatusOfPathError(errno, oPath);
+    oFile.m_iDescriptor = iDescriptor;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS File::OpenNoFollow(std::u16string_view sWindowsPath, DWORD dwAccess, DWORD dwDisposition,
+                           File& oFile)
+{
+    oFile.Close();
+    std::filesystem::path oPath;
+    const LSTATUS lStatus = MapWindowsPath(sWindowsPath, oPath);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    const bool fRead = (dwAccess & GENERIC_READ) != 0;
+    const bool fWrite = (dwAccess & GENERIC_WRITE) != 0;
+    int iFlags = O_CLOEXEC | O_NOFOLLOW | (fWrite ? (fRead ? O_RDWR : O_WRONLY) : O_RDONLY);
+    switch (dwDisposition)
+    {
+        case CREATE_NEW:
+            iFlags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            iFlags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_EXISTING:
+            break;
+        case OPEN_ALWAYS:
+            iFlags |= O_CREAT;
+            break;
+        default:
+            return ERROR_INVALID_PARAMETER;
+    }
+
+    // Walk down from the machine root, each folder opened relative to the one
+    // above and refused when it is a link; the root itself is trusted.
+    const std::filesystem::path oRoot = GetMachineRoot();
+    const std::filesystem::path oRelative = oPath.lexically_relative(oRoot);
+    if (oRoot.empty() || oRelative.empty() || *oRelative.begin() == "..")
+        return ERROR_ACCESS_DENIED;
+    int iFolder = ::open(oRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (iFolder < 0)
+        return ERROR_PATH_NOT_FOUND;
+    const std::filesystem::path oName = oRelative.filename();
+    for (const std::filesystem::path& oPart : oRelative.parent_path())
+    {
+        const int iNext =
+            ::openat(iFolder, oPart.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int iError = errno;
+        ::close(iFolder);
+        if (iNext < 0)
+            return iError == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+        iFolder = iNext;
+    }
+
+    // The Windows checks before opening: no folder, no writing a read-only file.
+    struct stat oStat
+    {
+    };
+    if (::fstatat(iFolder, oName.c_str(), &oStat, AT_SYMLINK_NOFOLLOW) == 0)
+    {
+        const bool fWrites = fWrite || dwDisposition == CREATE_ALWAYS;
+        if (S_ISLNK(oStat.st_mode) && dwDisposition != CREATE_NEW)
+        {
+            ::close(iFolder);
+            return ERROR_ACCESS_DENIED;
+        }
+        if (S_ISDIR(oStat.st_mode) || (fWrites && (oStat.st_mode & S_IWUSR) == 0))
+        {
+            ::close(iFolder);
+            return dwDisposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED;
+        }
+    }
+    const int iDescriptor = ::openat(iFolder, oName.c_str(), iFlags, 0666);
+    const int iError = errno;
+    ::close(iFolder);
+    if (iDescriptor < 0)
+    {
+        if (iError == ELOOP)
+            return ERROR_ACCESS_DENIED;  // the file itself became a link
+        return StatusOfPathError(iError, oPath);
+    }
     oFile.m_iDescriptor = iDescriptor;
     return ERROR_SUCCESS;
 }

@@ -52,6 +52,16 @@ public:
     static LSTATUS Open(std::u16string_view sWindowsPath, DWORD dwAccess, DWORD dwDisposition,
                         File& oFile);
 
+    /// Opens as Open does, but never through a symbolic link: every folder
+    /// from the machine root down and the file itself are opened one by one,
+    /// each refusing a link, so that a link swapped in during the open cannot
+    /// redirect it. A link on the way, or a path whose real file lies outside
+    /// the machine root, gives ERROR_ACCESS_DENIED. With CREATE_NEW the file
+    /// is created exclusively: ERROR_FILE_EXISTS when anything of that name,
+    /// a link included, is there.
+    static LSTATUS OpenNoFollow(std::u16string_view sWindowsPath, DWORD dwAccess,
+                                DWORD dwDisposition, File& oFile);
+
     /// Makes a new, empty file in the folder of `sWindowsPath`, named after it
     /// with a unique suffix, open for reading and writing; its Windows-form
     /// name goes into `sTemporaryPath`. For writing a whole file safely:

@@ -127,13 +127,13 @@ void Logger::OpenFile(const CVString& sFileName, const CVString& sEventText, boo
     if (ReachesThroughLink(oRealFolder, oRealFile))
         return;
 
+    // The open itself refuses a link at every step, so a link swapped in
+    // after the check above cannot redirect it either.
     platform::File oFile;
-    if (platform::File::Open(sPath.GetView(), platform::GENERIC_WRITE,
-                             fOverwrite ? platform::CREATE_ALWAYS : platform::OPEN_ALWAYS,
-                             oFile) != ERROR_SUCCESS)
+    if (platform::File::OpenNoFollow(sPath.GetView(), platform::GENERIC_WRITE,
+                                     fOverwrite ? platform::CREATE_ALWAYS : platform::OPEN_ALWAYS,
+                                     oFile) != ERROR_SUCCESS)
         return;
-    if (ReachesThroughLink(oRealFolder, oRealFile))
-        return;  // a link swapped in while opening: not this file
     m_oFile = std::move(oFile);
 
     std::uint64_t cbSize = 0;
