@@ -212,7 +212,15 @@ private:
     /// Whether `Resolve` with creation would succeed.
     bool CanCreate(const SettingIdWithContext& oId) const;
 
-    template <class ValueClass>
+    /// Creates a missing collection or list at element `uIndex` of `oId`.
+    Attribute* CreateParentAttribute(const SettingIdWithContext& oId, std::size_t uIndex,
+                                     ListValue& oContainer, const SettingId& oSetting,
+                                     bool fPathUnspecified);
+    /// Appends the missing list item at element `uIndex` of `oId`.
+    Attribute* CreateListItem(const SettingIdWithContext& oId, std::size_t uIndex, ListValue& oList,
+                              bool fPathUnspecified);
+
+    template <class ValueClass, AttributeValueEnum eKind>
     const ValueClass* FindTyped(const SettingIdWithContext& oId, SettingStateEnum& eState) const;
 
     void SetValueHelper(const SettingIdWithContext& oId, std::unique_ptr<AttributeValue> poValue,
@@ -223,8 +231,9 @@ private:
                              const bool* pfSpecified);
     bool ReplaceListOfFeatures(const SettingIdWithContext& oId, const SharedFeatureIdSet& oFeatures,
                                bool fMerge, const bool* pfSpecified);
-    /// Copies the elements of `oSource` into the stored list `oTarget`.
-    void ImportElements(const SettingIdWithContext& oId, ListValue& oTarget,
+    /// Copies the elements of `oSource` into the stored list `oTarget` at
+    /// `oId`; whether anything changed.
+    bool ImportElements(const SettingIdWithContext& oId, ListValue& oTarget,
                         const ListValue& oSource, bool fKeepUnspecified,
                         const std::vector<FeatureId>* pvoExcluded);
 

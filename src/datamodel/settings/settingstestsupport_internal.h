@@ -1,0 +1,152 @@
+// Fixtures of the settings tests: a feature-change manager with one
+// recording observer, a store of the current settings on it, and short
+// names for the features the tests use.
+#pragma once
+
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/observermanager/featurechangeobservermanager.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
+
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace settingstest
+{
+
+// Features of the compiled-in vocabulary, by kind.
+constexpr auto FEAT_COPIES = static_cast<DataModelIds::tagFeatureEnum>(43);       // integer
+constexpr auto FEAT_SIDES = static_cast<DataModelIds::tagFeatureEnum>(46);        // option
+constexpr auto FEAT_PAGE_RANGES = static_cast<DataModelIds::tagFeatureEnum>(60);  // list of ranges
+constexpr auto FEAT_JOB_NAME = static_cast<DataModelIds::tagFeatureEnum>(78);     // string
+constexpr auto FEAT_RESOLUTION = static_cast<DataModelIds::tagFeatureEnum>(94);   // resolution
+constexpr auto FEAT_FINISHINGS = static_cast<DataModelIds::tagFeatureEnum>(144);  // list of options
+constexpr auto FEAT_MEDIA_KEY =
+    static_cast<DataModelIds::tagFeatureEnum>(163);  // option, in media-col
+constexpr auto FEAT_X_DIMENSION = static_cast<DataModelIds::tagFeatureEnum>(172);  // dimension
+constexpr auto FEAT_COVER_FRONT = static_cast<DataModelIds::tagFeatureEnum>(197);  // collection
+constexpr auto FEAT_INSERT_SHEET =
+    static_cast<DataModelIds::tagFeatureEnum>(200);  // list of collections
+constexpr auto FEAT_COLOR_SUPPORTED = static_cast<DataModelIds::tagFeatureEnum>(247);  // boolean
+constexpr auto FEAT_CREATION_TIME = static_cast<DataModelIds::tagFeatureEnum>(836);    // date-time
+constexpr auto VAL_ONE_SIDED = static_cast<DataModelIds::tagValueEnum>(5420);          // of sides
+constexpr auto VAL_FINISHING_3 = static_cast<DataModelIds::tagValueEnum>(6250);  // of finishings
+
+/// A path of features and list items, top level first: numbers below 1000
+/// are features, `Item(n)` a list item.
+struct Element
+{
+    bool fItem;
+    std::int32_t iNumber;
+};
+inline Element Item(std::int32_t i)
+{
+    return {true, i};
+}
+inline Element Feat(DataModelIds::tagFeatureEnum e)
+{
+    return {false, e};
+}
+
+inline FeatureIdWithContext Path(std::initializer_list<Element> aoElements)
+{
+    FeatureIdWithContext oPath;
+    for (const Element& o : aoElements)
+    {
+        if (o.fItem)
+            oPath.PushListOfValuesItemId(ListOfValuesItemId(static_cast<std::uint32_t>(o.iNumber)));
+        else
+            oPath.PushSetting(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(o.iNumber)));
+    }
+    return oPath;
+}
+
+/// One delivered change: the path's dump text stands for the path.
+struct Change
+{
+    std::vector<std::uint32_t> vuiLevels;
+    DataModelIds::FeatureChangeEnum eChange;
+};
+
+/// Records every feature change delivered to it.
+class RecordingObserver final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification& oNotification, std::uint32_t) override
+    {
+        if (const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification))
+        {
+            NotificationBundleIterator it = poBundle->GetIterator();
+            while (it.MoreNotifications())
+                Record(it.GetNext());
+            return;
+        }
+        Record(oNotification);
+    }
+
+    /// How many changes of `eChange` name `oPath`.
+    std::size_t Count(
+        const SettingIdWithContext& oPath,
+        DataModelIds::FeatureChangeEnum eChange = DataModelIds::FEAT_CHANGE_VALUE_CHANGED) const
+    {
+        std::size_t n = 0;
+        for (const Change& o : m_voChanges)
+            if (o.eChange == eChange &&
+                o.vuiLevels == oPath.GetSettingIdWithContextVectorChecksum())
+                ++n;
+        return n;
+    }
+    std::size_t Size() const { return m_voChanges.size(); }
+    void Clear() { m_voChanges.clear(); }
+
+private:
+    void Record(const INotification& oNotification)
+    {
+        if (const auto* po = dynamic_cast<const FeatureChangeNotification*>(&oNotification))
+            m_voChanges.push_back(
+                {po->GetSettingIdWithContext().GetSettingIdWithContextVectorChecksum(),
+                 po->GetFeatureChangeId().GetFeatureChangeEnum()});
+    }
+
+    std::vector<Change> m_voChanges;
+};
+
+/// A current-settings store whose changes reach one recording observer.
+class SettingsFixture
+{
+public:
+    explicit SettingsFixture(bool fObserve = true, IDefaultValuesProvider* poDefaults = nullptr)
+        : m_oManager(CVString(u"test feature changes"), true),
+          m_oSettings(SettingsContext(DataModelIds::SETTINGS_CURRENT, &m_oManager, nullptr, nullptr,
+                                      nullptr, poDefaults, nullptr, nullptr, true,
+                                      IOECONTEXT_EXCLUSIVE, DEFAULT_SETTINGS_ACTIVE))
+    {
+        if (fObserve)
+        {
+            FeatureIdWithContext oAny{FeatureId(DataModelIds::FEAT_ANY)};
+            m_oManager.RegisterFeatureChangeObserver(
+                m_oObserver, SettingsInstanceId(),
+                SharedSettingIdWithContextPtr(oAny.Clone().release()),
+                FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY),
+                DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC);
+        }
+    }
+    /// Delivers what is staged and gives the observer.
+    RecordingObserver& Delivered()
+    {
+        m_oManager.NotifyObservers();
+        return m_oObserver;
+    }
+
+    FeatureChangeObserverManager m_oManager;
+    RecordingObserver m_oObserver;
+    Settings m_oSettings;
+};
+
+}  // namespace settingstest
