@@ -1,0 +1,445 @@
+#include "datamodel/observermanager/featurechangeobservermanager.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/notifications/eventnotification.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechangeobserversubject.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace DataModelIds;
+
+namespace
+{
+
+constexpr auto F(int i)
+{
+    return static_cast<tagFeatureEnum>(i);
+}
+
+SharedSettingIdWithContextPtr PathOf(int iFeature)
+{
+    return SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(F(iFeature))));
+}
+
+/// One delivery as an observer saw it.
+struct Delivery
+{
+    std::string sObserver;
+    bool fBundle;
+    std::vector<int> viFeatures;  ///< the feature of each notification, in bundle order
+};
+
+/// Records every delivery into a shared log and runs an optional reaction.
+class RecordingObserver final : public IObserver
+{
+public:
+    RecordingObserver(std::string sName, std::vector<Delivery>& voLog)
+        : m_sName(std::move(sName)), m_poLog(&voLog)
+    {
+    }
+
+    void ProcessNotification(const INotification& oNotification, std::uint32_t) override
+    {
+        Delivery oDelivery{m_sName, false, {}};
+        if (const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification))
+        {
+            oDelivery.fBundle = true;
+            NotificationBundleIterator it = poBundle->GetIterator();
+            while (it.MoreNotifications())
+                oDelivery.viFeatures.push_back(it.GetNext().GetObserverSubject().GetEnumValue());
+            if (poBundle->GetNumberOfNotifications() > 0)
+                m_poLastRegistered = dynamic_cast<const FeatureChangeNotification&>(
+                                         **poBundle->GetNotifications().begin())
+                                         .GetOriginallyRegisteredSetting() != nullptr;
+        }
+        else
+        {
+            oDelivery.viFeatures.push_back(static_cast<const Notification&>(oNotification)
+                                               .GetObserverSubject()
+                                               .GetEnumValue());
+        }
+        m_poLog->push_back(oDelivery);
+        ++m_iCalls;
+        if (m_fnReaction)
+            m_fnReaction();
+    }
+
+    std::string m_sName;
+    std::vector<Delivery>* m_poLog;
+    std::function<void()> m_fnReaction;
+    int m_iCalls = 0;
+    bool m_poLastRegistered = false;
+};
+
+class FeatureChangeObserverManagerTest : public testing::Test
+{
+protected:
+    void Register(RecordingObserver& o, int iFeature, std::uint32_t uiPriority,
+                  SettingsEnum eInstance = SETTINGS_CURRENT,
+                  FeatureChangeEnum eChange = FEAT_CHANGE_VALUE_CHANGED)
+    {
+        m_oManager.RegisterFeatureChangeObserver(o, eInstance, PathOf(iFeature), eChange,
+                                                 uiPriority);
+    }
+    void Send(int iFeature, FeatureChangeEnum eChange = FEAT_CHANGE_VALUE_CHANGED,
+              SettingsEnum eInstance = SETTINGS_CURRENT)
+    {
+        FeatureChangeObserverManager::SendFeatureChangeNotification(m_oManager, eInstance,
+                                                                    PathOf(iFeature), eChange);
+    }
+
+    FeatureChangeObserverManager m_oManager{CVString(u"Test"), true};
+    std::vector<Delivery> m_voLog;
+};
+
+TEST_F(FeatureChangeObserverManagerTest, DeliversByPriorityThenObserverIdWithImmediateFirst)
+{
+    // Observers are made in name order, so their ids rise in that order.
+    static const struct
+    {
+        const char* pszName;
+        std::uint32_t uiPriority;
+    } s_aObservers[] = {
+        {"a-constraints", OBSERVER_PRIORITY_CONSTRAINTS},
+        {"b-required", OBSERVER_PRIORITY_REQUIRED_FEATURE_ENFORCEMENT},
+        {"c-immediate", OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION},
+        {"d-constraints", OBSERVER_PRIORITY_CONSTRAINTS},
+        {"e-delayed", OBSERVER_PRIORITY_EVENT_DELAYED},
+    };
+    std::vector<std::unique_ptr<RecordingObserver>> vpoObservers;
+    for (const auto& o : s_aObservers)
+    {
+        vpoObservers.push_back(std::make_unique<RecordingObserver>(o.pszName, m_voLog));
+        Register(*vpoObservers.back(), 175, o.uiPriority);
+    }
+
+    Send(175);
+    Send(175);  // an equal notification: one element per bundle, two immediate calls
+    ASSERT_EQ(m_voLog.size(), 2u);
+    EXPECT_EQ(m_voLog[0].sObserver, "c-immediate");
+    EXPECT_FALSE(m_voLog[0].fBundle);
+
+    m_oManager.NotifyObservers();
+    const std::vector<std::string> vsExpected = {"c-immediate",   "c-immediate",   "b-required",
+                                                 "a-constraints", "d-constraints", "e-delayed"};
+    ASSERT_EQ(m_voLog.size(), vsExpected.size());
+    for (std::size_t u = 0; u < vsExpected.size(); ++u)
+    {
+        SCOPED_TRACE(u);
+        EXPECT_EQ(m_voLog[u].sObserver, vsExpected[u]);
+        if (u >= 2)
+        {
+            EXPECT_TRUE(m_voLog[u].fBundle);
+            EXPECT_EQ(m_voLog[u].viFeatures, std::vector<int>{175});
+        }
+    }
+    m_oManager.NotifyObservers();  // nothing left
+    EXPECT_EQ(m_voLog.size(), vsExpected.size());
+}
+
+TEST_F(FeatureChangeObserverManagerTest, RegistrationWildcardsMatchTheRightKindsAndInstances)
+{
+    static const struct
+    {
+        SettingsEnum eRegisteredInstance;
+        FeatureChangeEnum eRegisteredChange;
+        SettingsEnum eSentInstance;
+        FeatureChangeEnum eSentChange;
+        bool fDelivered;
+    } s_aCases[] = {
+        {SETTINGS_CURRENT, FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED, SETTINGS_CURRENT,
+         FEAT_CHANGE_VALUE_CHANGED, true},
+        {SETTINGS_CURRENT, FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED, SETTINGS_CURRENT,
+         FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED, false},
+        {SETTINGS_CURRENT, FEAT_CHANGE_ANY, SETTINGS_CURRENT,
+         FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED, true},
+        {SETTINGS_CURRENT, FEAT_CHANGE_ANY, SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED, true},
+        {SETTINGS_ANY, FEAT_CHANGE_ANY, SETTINGS_TEMP, FEAT_CHANGE_STATE_CHANGED, true},
+        {SETTINGS_ANY, FEAT_CHANGE_VALUE_CHANGED, SETTINGS_DEFAULT, FEAT_CHANGE_VALUE_CHANGED,
+         true},
+        {SETTINGS_DEFAULT, FEAT_CHANGE_VALUE_CHANGED, SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED,
+         false},
+        {SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED, SETTINGS_CURRENT, FEAT_CHANGE_STATE_CHANGED,
+         false},
+    };
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(testing::Message() << o.eRegisteredInstance << "/" << o.eRegisteredChange
+                                        << " <- " << o.eSentInstance << "/" << o.eSentChange);
+        FeatureChangeObserverManager oManager(CVString(u"Case"), true);
+        std::vector<Delivery> voLog;
+        RecordingObserver oObserver("o", voLog);
+        oManager.RegisterFeatureChangeObserver(oObserver, o.eRegisteredInstance, PathOf(175),
+                                               o.eRegisteredChange, OBSERVER_PRIORITY_CONSTRAINTS);
+        FeatureChangeObserverManager::SendFeatureChangeNotification(oManager, o.eSentInstance,
+                                                                    PathOf(175), o.eSentChange);
+        oManager.NotifyObservers();
+        EXPECT_EQ(voLog.size(), o.fDelivered ? 1u : 0u);
+        // The expansion files exact registrations that reveal what matched.
+        if (o.fDelivered && !voLog.empty())
+        {
+            EXPECT_TRUE(oObserver.m_poLastRegistered);
+        }
+        oManager.UnregisterFeatureChangeObserver(oObserver, o.eRegisteredInstance, PathOf(175),
+                                                 o.eRegisteredChange,
+                                                 OBSERVER_PRIORITY_CONSTRAINTS);
+        EXPECT_FALSE(oManager.HasObservers());
+    }
+}
+
+TEST_F(FeatureChangeObserverManagerTest, WildcardPathRegistrationMatchesEveryFeature)
+{
+    RecordingObserver oObserver("o", m_voLog);
+    Register(oObserver, FEAT_ANY, OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    Send(175);
+    Send(46);
+    m_oManager.NotifyObservers();
+    ASSERT_EQ(m_voLog.size(), 1u);
+    EXPECT_EQ(m_voLog[0].viFeatures.size(), 2u);
+    EXPECT_TRUE(oObserver.m_poLastRegistered);
+}
+
+TEST_F(FeatureChangeObserverManagerTest, UnregisteringDuringASendSkipsTheRestOfThatSend)
+{
+    RecordingObserver oFirst("first", m_voLog);
+    RecordingObserver oSecond("second", m_voLog);
+    RecordingObserver oThird("third", m_voLog);
+    for (RecordingObserver* po : {&oFirst, &oSecond, &oThird})
+        Register(*po, 175, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    // The first removes itself and the third while being notified.
+    oFirst.m_fnReaction = [&]
+    {
+        m_oManager.UnregisterFeatureChangeObserver(oFirst, SETTINGS_CURRENT, PathOf(175),
+                                                   FEAT_CHANGE_VALUE_CHANGED, 0);
+        m_oManager.UnregisterFeatureChangeObserver(oThird, SETTINGS_CURRENT, PathOf(175),
+                                                   FEAT_CHANGE_VALUE_CHANGED, 0);
+        EXPECT_TRUE(m_oManager.HasObservers());
+    };
+    Send(175);
+    ASSERT_EQ(m_voLog.size(), 2u);
+    EXPECT_EQ(m_voLog[0].sObserver, "first");
+    EXPECT_EQ(m_voLog[1].sObserver, "second");
+    Send(175);
+    EXPECT_EQ(m_voLog.size(), 3u);
+    EXPECT_EQ(oSecond.m_iCalls, 2);
+}
+
+TEST_F(FeatureChangeObserverManagerTest, ObserversDestroyedOrAddedDuringASendAreServedSafely)
+{
+    RecordingObserver oKiller("killer", m_voLog);
+    auto poDoomed = std::make_unique<RecordingObserver>("doomed", m_voLog);
+    Register(oKiller, 175, 0);
+    Register(*poDoomed, 175, 0);
+    auto poLate = std::make_unique<RecordingObserver>("late", m_voLog);
+    oKiller.m_fnReaction = [&]
+    {
+        if (poDoomed)
+        {
+            poDoomed.reset();  // its registration stays but is skipped
+            Register(*poLate, 175, 0);
+        }
+    };
+    Send(175);
+    // "late" orders after "killer" (a higher id), so this send reaches it once.
+    ASSERT_EQ(m_voLog.size(), 2u);
+    EXPECT_EQ(m_voLog[0].sObserver, "killer");
+    EXPECT_EQ(m_voLog[1].sObserver, "late");
+    Send(175);
+    EXPECT_EQ(m_voLog.size(), 4u);
+    EXPECT_EQ(poLate->m_iCalls, 2);
+}
+
+TEST_F(FeatureChangeObserverManagerTest, ChangesMadeDuringDeliveryArriveInTheSameLoop)
+{
+    RecordingObserver oEarly("early", m_voLog);
+    RecordingObserver oChanger("changer", m_voLog);
+    RecordingObserver oLate("late", m_voLog);
+    Register(oEarly, 46, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Register(oChanger, 175, OBSERVER_PRIORITY_CONSTRAINTS);
+    Register(oLate, 175, OBSERVER_PRIORITY_DELAYED);
+    Register(oLate, 46, OBSERVER_PRIORITY_DELAYED);
+    oChanger.m_fnReaction = [&]
+    {
+        if (oChanger.m_iCalls == 1)
+        {
+            Send(46);
+            m_oManager.NotifyObservers();  // nested: serves only "early"
+        }
+    };
+    Send(175);
+    m_oManager.NotifyObservers();
+    ASSERT_EQ(m_voLog.size(), 3u);
+    EXPECT_EQ(m_voLog[0].sObserver, "changer");
+    EXPECT_EQ(m_voLog[1].sObserver, "early");
+    EXPECT_EQ(m_voLog[2].sObserver, "late");
+    EXPECT_EQ(m_voLog[2].viFeatures.size(), 2u);
+}
+
+TEST_F(FeatureChangeObserverManagerTest, AnObserverThatKeepsRetriggeringItselfIsCut)
+{
+    static const struct
+    {
+        bool fEqualBundles;
+        int iExpectedCalls;
+    } s_aCases[] = {{false, 21}, {true, 12}};
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.fEqualBundles);
+        FeatureChangeObserverManager oManager(CVString(u"PingPong"), true);
+        std::vector<Delivery> voLog;
+        RecordingObserver oObserver("self", voLog);
+        oManager.RegisterFeatureChangeObserver(oObserver, SETTINGS_ANY, PathOf(FEAT_ANY),
+                                               FEAT_CHANGE_ANY, OBSERVER_PRIORITY_CONSTRAINTS);
+        int iNext = 100;
+        oObserver.m_fnReaction = [&]
+        {
+            FeatureChangeObserverManager::SendFeatureChangeNotification(
+                oManager, SETTINGS_CURRENT, PathOf(o.fEqualBundles ? 175 : iNext++),
+                FEAT_CHANGE_VALUE_CHANGED);
+        };
+        FeatureChangeObserverManager::SendFeatureChangeNotification(
+            oManager, SETTINGS_CURRENT, PathOf(175), FEAT_CHANGE_VALUE_CHANGED);
+        oManager.NotifyObservers();
+        EXPECT_EQ(oObserver.m_iCalls, o.iExpectedCalls);
+        EXPECT_FALSE(oManager.GetStagingArea().HasPendingNotifications());
+    }
+}
+
+TEST_F(FeatureChangeObserverManagerTest, ReplaceNotificationReachesOnlyObserversThatHadTheOld)
+{
+    RecordingObserver oHasOld("has-old", m_voLog);
+    RecordingObserver oWithout("without", m_voLog);
+    RecordingObserver oImmediate("immediate", m_voLog);
+    Register(oHasOld, 175, OBSERVER_PRIORITY_CONSTRAINTS);
+    Register(oHasOld, 46, OBSERVER_PRIORITY_CONSTRAINTS);
+    Register(oWithout, 46, OBSERVER_PRIORITY_CONSTRAINTS);
+    Register(oImmediate, 46, 0);
+    Send(175);
+    const FeatureChangeNotification oOld(SETTINGS_CURRENT, PathOf(175), FEAT_CHANGE_VALUE_CHANGED);
+    const FeatureChangeNotification oNew(SETTINGS_CURRENT, PathOf(46), FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.ReplaceNotification(oOld, oNew);
+    EXPECT_FALSE(m_oManager.GetStagingArea().IsReplacing());
+    ASSERT_EQ(m_voLog.size(), 1u);
+    EXPECT_EQ(m_voLog[0].sObserver, "immediate");
+    m_oManager.NotifyObservers();
+    ASSERT_EQ(m_voLog.size(), 2u);
+    EXPECT_EQ(m_voLog[1].sObserver, "has-old");
+    EXPECT_EQ(m_voLog[1].viFeatures, std::vector<int>{46});
+}
+
+TEST_F(FeatureChangeObserverManagerTest, RevokingEveryStagedNotificationLeavesAnEmptyBundle)
+{
+    RecordingObserver oObserver("o", m_voLog);
+    Register(oObserver, 175, OBSERVER_PRIORITY_CONSTRAINTS);
+    Send(175);
+    m_oManager.RevokeNotification(FeatureChangeNotification(
+        SETTINGS_ANY, PathOf(175), FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED));
+    m_oManager.NotifyObservers();
+    ASSERT_EQ(m_voLog.size(), 1u);
+    EXPECT_TRUE(m_voLog[0].fBundle);
+    EXPECT_TRUE(m_voLog[0].viFeatures.empty());
+}
+
+TEST_F(FeatureChangeObserverManagerTest, DisableDepthHoldsDeliveryUntilTheLastEnable)
+{
+    RecordingObserver oObserver("o", m_voLog);
+    Register(oObserver, 175, OBSERVER_PRIORITY_CONSTRAINTS);
+    m_oManager.DisableObserverNotification();
+    m_oManager.DisableObserverNotification();
+    Send(175);
+    m_oManager.NotifyObservers();
+    m_oManager.EnableObserverNotification();
+    EXPECT_TRUE(m_voLog.empty());
+    m_oManager.EnableObserverNotification();
+    EXPECT_EQ(m_voLog.size(), 1u);
+}
+
+TEST_F(FeatureChangeObserverManagerTest, ObserverExceptionsLeaveTheManagerUsable)
+{
+    RecordingObserver oThrower("thrower", m_voLog);
+    RecordingObserver oOther("other", m_voLog);
+    Register(oThrower, 175, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Register(oOther, 175, OBSERVER_PRIORITY_CONSTRAINTS);
+    oThrower.m_fnReaction = [] { throw std::runtime_error("observer failed"); };
+    Send(175);
+    EXPECT_THROW(m_oManager.NotifyObservers(), std::runtime_error);
+    // The failed delivery leaves no record behind: the rest is still delivered.
+    m_oManager.NotifyObservers();
+    ASSERT_EQ(m_voLog.size(), 2u);
+    EXPECT_EQ(m_voLog[1].sObserver, "other");
+
+    // Immediately: the send ends, the depth is restored and unregistrations
+    // made afterwards take effect at once.
+    RecordingObserver oImmediate("immediate", m_voLog);
+    Register(oImmediate, 46, 0);
+    oImmediate.m_fnReaction = [] { throw std::logic_error("immediate failed"); };
+    EXPECT_THROW(Send(46), std::logic_error);
+    EXPECT_EQ(m_oManager.GetSendDepth(), 0);
+    m_oManager.UnregisterFeatureChangeObserver(oImmediate, SETTINGS_CURRENT, PathOf(46),
+                                               FEAT_CHANGE_VALUE_CHANGED, 0);
+    Send(46);
+    EXPECT_EQ(oImmediate.m_iCalls, 1);
+}
+
+TEST_F(FeatureChangeObserverManagerTest, NonStandardExceptionsUnregisterTheImmediateObserver)
+{
+    RecordingObserver oThrower("thrower", m_voLog);
+    RecordingObserver oOther("other", m_voLog);
+    Register(oThrower, 175, 0);
+    Register(oOther, 175, 0);
+    oThrower.m_fnReaction = [] { throw 42; };
+    Send(175);
+    Send(175);
+    EXPECT_EQ(oThrower.m_iCalls, 1);
+    EXPECT_EQ(oOther.m_iCalls, 2);
+}
+
+TEST(EventObserverManagerTest, EventsReachEveryMatchingObserverAtOnce)
+{
+    EventObserverManager oManager(CVString(u"Events"), true);
+    std::vector<Delivery> voLog;
+    RecordingObserver oAny("any", voLog);
+    RecordingObserver oOne("one", voLog);
+    oManager.RegisterObserver(oAny.GetObserverRef(OBSERVER_PRIORITY_EVENT_DEFAULT),
+                              EventObserverSubject(EVENT_ANY));
+    oManager.RegisterObserver(oOne.GetObserverRef(OBSERVER_PRIORITY_EVENT_DELAYED),
+                              EventObserverSubject(EVENT_DRIVER_UI_LOAD));
+    EventObserverManager::SendEventNotification(oManager, EventNotification(EVENT_DRIVER_UI_LOAD));
+    EventObserverManager::SendEventNotification(oManager, EventNotification(EVENT_DRIVER_UI_SAVE));
+    ASSERT_EQ(voLog.size(), 3u);
+    // The exact registration comes before the wildcard one.
+    EXPECT_EQ(voLog[0].sObserver, "one");
+    EXPECT_EQ(voLog[1].sObserver, "any");
+    EXPECT_EQ(voLog[2].sObserver, "any");
+    EXPECT_EQ(voLog[2].viFeatures, std::vector<int>{EVENT_DRIVER_UI_SAVE});
+}
+
+TEST(ObserverManagerTest, LinearScanFindsTheSameExactRegistrations)
+{
+    for (bool fHash : {true, false})
+    {
+        SCOPED_TRACE(fHash);
+        FeatureChangeObserverManager oManager(CVString(u"Scan"), fHash);
+        std::vector<Delivery> voLog;
+        RecordingObserver oObserver("o", voLog);
+        oManager.RegisterFeatureChangeObserver(oObserver, SETTINGS_CURRENT, PathOf(175),
+                                               FEAT_CHANGE_VALUE_CHANGED, 0);
+        FeatureChangeObserverManager::SendFeatureChangeNotification(
+            oManager, SETTINGS_CURRENT, PathOf(175), FEAT_CHANGE_VALUE_CHANGED);
+        FeatureChangeObserverManager::SendFeatureChangeNotification(
+            oManager, SETTINGS_CURRENT, PathOf(46), FEAT_CHANGE_VALUE_CHANGED);
+        EXPECT_EQ(voLog.size(), 1u);
+    }
+}
+
+}  // namespace
