@@ -277,9 +277,8 @@ bool Settings::Resolve(const SettingIdWithContext& oId, bool fCreate, Resolved& 
         if (oOut.poNormalised != nullptr)
             return false;
         std::unique_ptr<SettingIdWithContext> poPath = oId.Clone();
-        poPath->EnsureParentListOfValuesHaveItemIds();
-        if (oOut.oLeaf.poItem == nullptr && poCurrent->GetAttributeValueType() == AVTE_LISTOFVALUES)
-            return false;
+        if (poPath->EnsureParentListOfValuesHaveItemIds())
+            return false;  // nothing to complete: the path does not fit the tree
         Resolved oAgain;
         oAgain.poNormalised = std::move(poPath);
         const SettingIdWithContext& oPath = *oAgain.poNormalised;
@@ -513,6 +512,12 @@ Attribute* Settings::CreateListItem(const SettingIdWithContext& oId, std::size_t
         ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChildren(*poItemPath, oNew,
                                                                              true, true);
     return poAttribute;
+}
+
+const Attribute* Settings::FindAttribute(const SettingIdWithContext& oId) const
+{
+    Resolved oResolved;
+    return Resolve(oId, false, oResolved) ? oResolved.poAttribute : nullptr;
 }
 
 const AttributeValue* Settings::FindValue(const SettingIdWithContext& oId) const

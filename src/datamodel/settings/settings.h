@@ -193,6 +193,13 @@ public:
     SettingsContext& GetSettingsContext() { return m_oContext; }
     const SettingsContext& GetSettingsContext() const { return m_oContext; }
     SharedFeatureIdSetMap& GetFeatureListCaches() { return m_oFeatureListCaches; }
+    DataModelIds::SettingsEnum GetSettingsInstanceId() const
+    {
+        return m_oContext.GetSettingsInstance();
+    }
+    /// The attribute at the path (the root attribute for the job), or null;
+    /// never creates anything.
+    const Attribute* FindAttribute(const SettingIdWithContext& oId) const;
     /// The value at the path, or null; never creates anything.
     const AttributeValue* FindValue(const SettingIdWithContext& oId) const;
     /// The same, with the path's specified state.

@@ -210,20 +210,25 @@ TEST(SettingsTest, AWriteThatCannotMakeItsPathThrowsAndChangesNothing)
     {
         const char* pszName;
         FeatureIdWithContext oPath;
+        std::function<void(Settings&, const SettingIdWithContext&)> fnWrite;
     };
     const Case aoCases[] = {
         // Item 3 of an empty list: the list would number it 0.
-        {"item past the end", Path({Feat(FEAT_INSERT_SHEET), Item(3), Feat(FEAT_COPIES)})},
-        // An integer setting cannot hold members.
-        {"scalar parent", Path({Feat(FEAT_COPIES), Feat(FEAT_JOB_NAME)})},
-        {"scalar list item past the end", Path({Feat(FEAT_FINISHINGS), Item(1)})},
+        {"item past the end", Path({Feat(FEAT_INSERT_SHEET), Item(3), Feat(FEAT_COPIES)}),
+         [](Settings& o, const SettingIdWithContext& p) { o.SetIntegerValue(p, 5); }},
+        // A string setting cannot hold members.
+        {"scalar parent", Path({Feat(FEAT_JOB_NAME), Feat(FEAT_COPIES)}),
+         [](Settings& o, const SettingIdWithContext& p) { o.SetIntegerValue(p, 5); }},
+        {"scalar list item past the end", Path({Feat(FEAT_FINISHINGS), Item(1)}),
+         [](Settings& o, const SettingIdWithContext& p)
+         { o.SetOptionValue(p, ValueId(VAL_FINISHING_3)); }},
     };
     for (const Case& oCase : aoCases)
     {
         SCOPED_TRACE(oCase.pszName);
         SettingsFixture oFixture;
         Settings& oSettings = oFixture.m_oSettings;
-        EXPECT_THROW(oSettings.SetIntegerValue(oCase.oPath, 5), ExceptionFeatureNotFound);
+        EXPECT_THROW(oCase.fnWrite(oSettings, oCase.oPath), ExceptionFeatureNotFound);
         EXPECT_THROW(oSettings.SetIsSpecified(oCase.oPath, true), ExceptionFeatureNotFound);
         EXPECT_TRUE(oSettings.GetRootListOfAttributes().IsEmpty());
         EXPECT_EQ(oFixture.Delivered().Size(), 0u);
@@ -489,11 +494,13 @@ TEST(SettingsTest, CopiesAreDeepAndSelfAssignmentChangesNothing)
     oFixture.Delivered();
     oFixture.m_oObserver.Clear();
 
+    // The copy reports through the same managers as the original.
     Settings oCopy(oSettings);
     oCopy.SetIntegerValue(oPath, 2);
     std::uint32_t u = 0;
     oSettings.GetIntegerValue(oPath, u);
     EXPECT_EQ(u, 1u);
+    oFixture.Delivered();
 
     Settings& oSame = oSettings;
     oSettings = oSame;
