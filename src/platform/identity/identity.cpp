@@ -239,6 +239,165 @@ TokenInfo MakeSystemToken()
     return oToken;
 }
 
+namespace
+{
+
+struct WellKnownAccount
+{
+    const char16_t* pszSid;
+    const char16_t* pszName;
+    const char16_t* pszDomain;
+};
+
+constexpr WellKnownAccount s_aWellKnownAccounts[] = {
+    {u"S-1-1-0", u"Everyone", u""},
+    {u"S-1-5-7", u"ANONYMOUS LOGON", u"NT AUTHORITY"},
+    {u"S-1-5-18", u"SYSTEM", u"NT AUTHORITY"},
+    {u"S-1-5-19", u"LOCAL SERVICE", u"NT AUTHORITY"},
+    {u"S-1-5-20", u"NETWORK SERVICE", u"NT AUTHORITY"},
+    {u"S-1-5-32-544", u"Administrators", u"BUILTIN"},
+    {u"S-1-5-32-545", u"Users", u"BUILTIN"},
+};
+
+// The tokens this process knows: its own, every open handle's, every session's.
+std::vector<TokenPtr> KnownTokens()
+{
+    std::vector<TokenPtr> voTokens{ProcessToken(), DefaultProcessToken()};
+    if (t_poImpersonation)
+        voTokens.push_back(t_poImpersonation);
+    {
+        TokenTable& oTable = Tokens();
+        std::lock_guard<std::mutex> oGuard(oTable.oLock);
+        for (const auto& oEntry : oTable.oTokens)
+            voTokens.push_back(oEntry.second);
+    }
+    for (const SessionInfo& oSession : Sessions())
+        if (oSession.poUser)
+            voTokens.push_back(oSession.poUser);
+    return voTokens;
+}
+
+bool EqualNoCase(std::u16string_view sLeft, std::u16string_view sRight)
+{
+    if (sLeft.size() != sRight.size())
+        return false;
+    for (std::size_t i = 0; i < sLeft.size(); ++i)
+    {
+        const char16_t a = sLeft[i] >= u'a' && sLeft[i] <= u'z' ? sLeft[i] - 32 : sLeft[i];
+        const char16_t b = sRight[i] >= u'a' && sRight[i] <= u'z' ? sRight[i] - 32 : sRight[i];
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool IsValidSidText(std::u16string_view sSid)
+{
+    if (sSid.size() < 5 || sSid.substr(0, 4) != u"S-1-")
+        return false;
+    bool fDigit = false;
+    for (char16_t ch : sSid.substr(4))
+    {
+        if (ch == u'-')
+        {
+            if (!fDigit)
+                return false;
+            fDigit = false;
+        }
+        else if (ch >= u'0' && ch <= u'9')
+            fDigit = true;
+        else
+            return false;
+    }
+    return fDigit;
+}
+
+BOOL LookupAccountSid(std::u16string_view sSid, std::u16string& sName, std::u16string& sDomain)
+{
+    if (!IsValidSidText(sSid))
+        return Fail(ERROR_INVALID_SID);
+    for (const WellKnownAccount& oAccount : s_aWellKnownAccounts)
+        if (sSid == oAccount.pszSid)
+        {
+            sName = oAccount.pszName;
+            sDomain = oAccount.pszDomain;
+            return TRUE;
+        }
+    for (const TokenPtr& poToken : KnownTokens())
+        if (poToken->sUserSid == sSid && !poToken->sUserName.empty())
+        {
+            sName = poToken->sUserName;
+            sDomain = poToken->sDomain;
+            return TRUE;
+        }
+    const std::u16string_view sPrefix(SID_LOCAL_ACCOUNT_PREFIX);
+    if (sSid.substr(0, sPrefix.size()) == sPrefix)
+    {
+        std::uint64_t uiRid = 0;
+        for (char16_t ch : sSid.substr(sPrefix.size()))
+        {
+            if (ch < u'0' || ch > u'9' || uiRid > 0xFFFFFFFFull)
+                return Fail(ERROR_NONE_MAPPED);
+            uiRid = uiRid * 10 + static_cast<std::uint64_t>(ch - u'0');
+        }
+        if (uiRid >= 1000)
+        {
+            std::vector<char> vBuffer(16384);
+            passwd oEntry{};
+            passwd* pEntry = nullptr;
+            if (getpwuid_r(static_cast<uid_t>(uiRid - 1000), &oEntry, vBuffer.data(),
+                           vBuffer.size(), &pEntry) == 0 &&
+                pEntry != nullptr && pEntry->pw_name != nullptr)
+            {
+                sName = Widen(pEntry->pw_name);
+                sDomain = GetComputerName();
+                return TRUE;
+            }
+        }
+    }
+    return Fail(ERROR_NONE_MAPPED);
+}
+
+BOOL LookupAccountName(std::u16string_view sName, std::u16string& sSid)
+{
+    const std::size_t uBackslash = sName.find(u'\\');
+    if (uBackslash != std::u16string_view::npos)
+        sName = sName.substr(uBackslash + 1);
+    if (sName.empty())
+        return Fail(ERROR_NONE_MAPPED);
+    for (const WellKnownAccount& oAccount : s_aWellKnownAccounts)
+        if (EqualNoCase(sName, oAccount.pszName))
+        {
+            sSid = oAccount.pszSid;
+            return TRUE;
+        }
+    for (const TokenPtr& poToken : KnownTokens())
+        if (!poToken->sUserName.empty() && EqualNoCase(sName, poToken->sUserName))
+        {
+            sSid = poToken->sUserSid;
+            return TRUE;
+        }
+    std::string sNarrow;
+    for (char16_t ch : sName)
+    {
+        if (ch > 0x7F)
+            return Fail(ERROR_NONE_MAPPED);
+        sNarrow.push_back(static_cast<char>(ch));
+    }
+    std::vector<char> vBuffer(16384);
+    passwd oEntry{};
+    passwd* pEntry = nullptr;
+    if (getpwnam_r(sNarrow.c_str(), &oEntry, vBuffer.data(), vBuffer.size(), &pEntry) == 0 &&
+        pEntry != nullptr)
+    {
+        sSid = SidOfUid(static_cast<std::uint32_t>(pEntry->pw_uid));
+        return TRUE;
+    }
+    return Fail(ERROR_NONE_MAPPED);
+}
+
 TokenInfo GetProcessTokenInfo()
 {
     return *ProcessToken();

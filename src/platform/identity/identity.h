@@ -83,6 +83,23 @@ QDPLATFORM_API TokenInfo MakeLocalUserToken(std::u16string_view sUserName, DWORD
 /// "S-1-5-18", Administrators, session 0, system integrity, elevated).
 QDPLATFORM_API TokenInfo MakeSystemToken();
 
+// ---- accounts ---------------------------------------------------------------
+
+/// The account of a SID: the well-known ones ("SYSTEM", "LOCAL SERVICE",
+/// "NETWORK SERVICE" of "NT AUTHORITY"; "Administrators", "Users" of
+/// "BUILTIN"; "Everyone"; "ANONYMOUS LOGON"), the users of the tokens this
+/// process holds, and the Linux users (by SidOfUid). ERROR_NONE_MAPPED when
+/// the SID names no account, ERROR_INVALID_SID for a text that is no SID.
+QDPLATFORM_API BOOL LookupAccountSid(std::u16string_view sSid, std::u16string& sName,
+                                     std::u16string& sDomain);
+
+/// The SID of an account name (with or without "domain\" before it), by the
+/// same accounts; ERROR_NONE_MAPPED when there is none.
+QDPLATFORM_API BOOL LookupAccountName(std::u16string_view sName, std::u16string& sSid);
+
+/// Whether the text has the form of a SID ("S-1-" and decimal parts).
+QDPLATFORM_API bool IsValidSidText(std::u16string_view sSid);
+
 // ---- the process token ------------------------------------------------------
 
 /// The token of the process. Default: MakeTokenForUid(geteuid()).
