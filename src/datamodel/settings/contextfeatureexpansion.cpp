@@ -81,9 +81,10 @@ void ContextFeatureExpansion::Initialize()
     m_fDone = poContext->IsFeatJob();
     m_poContextPart = SharedSettingIdWithContextPtr(poContext.release());
 
-    const bool fCollectionLeaf = m_poLeafPart.Get() != nullptr &&
-                                 m_poLeafPart->GetSetting().GetSyntax() == AVTE_LISTOFATTRIBUTES;
-    m_fEndsOnAskedPath = !m_fIncludeLeafAlone && (m_poLeafPart.Get() == nullptr || fCollectionLeaf);
+    // The leaf's kind is looked up only when it matters.
+    m_fEndsOnAskedPath =
+        !m_fIncludeLeafAlone && (m_poLeafPart.Get() == nullptr ||
+                                 m_poLeafPart->GetSetting().GetSyntax() == AVTE_LISTOFATTRIBUTES);
 }
 
 bool ContextFeatureExpansion::HasMore()
@@ -172,6 +173,7 @@ SharedSettingIdWithContextPtr ContextFeatureExpansion::GetNext()
             {
                 ++m_uCandidates;
                 m_fLastWasAsked = false;
+                m_fLastWasPlain = false;
                 if (m_poLeafPart.Get() != nullptr)
                     return SharedSettingIdWithContextPtr(m_poLeafPart->Clone().release());
                 return SharedSettingIdWithContextPtr(new FeatureIdWithContext());
