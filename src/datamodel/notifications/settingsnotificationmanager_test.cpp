@@ -1,0 +1,302 @@
+#include "datamodel/notifications/settingsnotificationmanager.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/notifications/eventwithfeaturenotification.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/observermanager/featurechangeobservermanager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace DataModelIds;
+
+namespace
+{
+
+constexpr auto F(int i)
+{
+    return static_cast<tagFeatureEnum>(i);
+}
+/// "page-overrides", a list of collections, and "media-type" inside its items.
+constexpr int s_iList = 199;
+constexpr int s_iMember = 175;
+constexpr int s_iTrigger = 764;
+
+/// "199/1/175": features by number, list items by index.
+std::string Text(const SettingIdWithContext& oPath)
+{
+    std::string s;
+    for (const SharedAttributeIdPtr& po : oPath.GetPath())
+    {
+        if (!s.empty())
+            s += "/";
+        if (po->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+            s += std::to_string(static_cast<const ListOfValuesItemId&>(*po).GetItemIndex());
+        else
+            s += std::to_string(static_cast<const SettingId&>(*po).GetFeatureEnum());
+    }
+    return s;
+}
+
+FeatureIdWithContext ItemMember(std::uint32_t uiItem)
+{
+    FeatureIdWithContext oPath(FeatureId(F(s_iList)), ListOfValuesItemId(uiItem));
+    oPath.PushFeature(FeatureId(F(s_iMember)));
+    return oPath;
+}
+
+FeatureIdWithContext Top(int iFeature)
+{
+    return FeatureIdWithContext(FeatureId(F(iFeature)));
+}
+
+SetOfSettingIds SetOf(std::initializer_list<FeatureIdWithContext> aoPaths)
+{
+    SetOfSettingIds oSet;
+    for (const FeatureIdWithContext& o : aoPaths)
+        oSet.InsertSetting(o);
+    return oSet;
+}
+
+/// Sees every change and every event; keeps the delivered paths as text.
+class ChangeLog final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification& oNotification, std::uint32_t) override
+    {
+        if (const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification))
+        {
+            ++m_iBundles;
+            for (const SharedNotificationPtr& po : poBundle->GetNotifications())
+            {
+                const auto& oChange = static_cast<const FeatureChangeNotification&>(*po);
+                m_vsChanges.push_back(Text(oChange.GetSettingIdWithContext()));
+            }
+        }
+        else if (const auto* poEvent =
+                     dynamic_cast<const EventWithFeatureNotification*>(&oNotification))
+        {
+            m_voEvents.push_back(poEvent->GetEventId().GetEventEnum());
+        }
+    }
+    /// The changes seen, without the deferral trigger, sorted.
+    std::vector<std::string> Changes() const
+    {
+        std::vector<std::string> vs;
+        for (const std::string& s : m_vsChanges)
+            if (s != std::to_string(s_iTrigger))
+                vs.push_back(s);
+        std::sort(vs.begin(), vs.end());
+        return vs;
+    }
+
+    int m_iBundles = 0;
+    std::vector<std::string> m_vsChanges;
+    std::vector<EventEnum> m_voEvents;
+};
+
+class SettingsNotificationManagerTest : public testing::Test
+{
+protected:
+    SettingsNotificationManagerTest()
+    {
+        m_oChanges.RegisterFeatureChangeObserver(
+            m_oLog, SETTINGS_ANY,
+            SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(FEAT_ANY))),
+            FEAT_CHANGE_ANY, OBSERVER_PRIORITY_CONSTRAINTS);
+        m_oEvents.RegisterObserver(m_oLog.GetObserverRef(OBSERVER_PRIORITY_EVENT_DEFAULT),
+                                   EventObserverSubject(EVENT_ANY));
+    }
+    void Deliver()
+    {
+        m_oLog.m_vsChanges.clear();
+        m_oChanges.NotifyObservers();
+    }
+    std::size_t Records(FeatureChangeEnum e = FEAT_CHANGE_VALUE_CHANGED) const
+    {
+        auto it = m_oManager.GetNotifiedRecords().find(e);
+        return it == m_oManager.GetNotifiedRecords().end() ? 0 : it->second.GetSize();
+    }
+
+    FeatureChangeObserverManager m_oChanges{CVString(u"Changes"), true};
+    EventObserverManager m_oEvents{CVString(u"Events"), true};
+    ChangeLog m_oLog;
+    SettingsNotificationManager m_oManager{SETTINGS_CURRENT, &m_oChanges, &m_oEvents};
+};
+
+TEST(SettingsNotificationManagerAloneTest, NothingIsSentOrRecordedWithoutObservers)
+{
+    FeatureChangeObserverManager oChanges(CVString(u"Empty"), true);
+    SettingsNotificationManager oManager(SETTINGS_CURRENT, &oChanges, nullptr);
+    oManager.ReportSettingChange(SetOf({Top(s_iMember)}), FEAT_CHANGE_VALUE_CHANGED);
+    oManager.AddChangedSetting(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_TRUE(oManager.GetNotifiedRecords().empty() ||
+                oManager.GetNotifiedRecords().begin()->second.IsEmpty());
+    EXPECT_FALSE(oChanges.GetStagingArea().HasPendingNotifications());
+}
+
+TEST_F(SettingsNotificationManagerTest, RepeatedReportsStageOnceAndRecordsArePrunedAfterDelivery)
+{
+    m_oManager.AddChangedSetting(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.ReportSettingChange(SetOf({Top(s_iMember)}), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_EQ(Records(), 1u);
+    EXPECT_TRUE(m_oManager.IsChangeStaged(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED));
+    Deliver();
+    EXPECT_EQ(m_oLog.Changes(), std::vector<std::string>{"175"});
+    EXPECT_FALSE(m_oManager.IsChangeStaged(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED));
+    // The delivered record is unshared now and goes at the next send of its kind.
+    m_oManager.AddChangedSetting(Top(46), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_EQ(Records(), 1u);
+}
+
+TEST_F(SettingsNotificationManagerTest, DeferredChangesAreSentWhenTheLastDeferralCloses)
+{
+    m_oManager.BeginDeferral();
+    m_oManager.BeginDeferral();
+    m_oManager.AddChangedSetting(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_TRUE(m_oManager.IsSettingChangeDeferred(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED));
+    EXPECT_TRUE(m_oManager.IsDeferralTriggerRegistered());
+    m_oManager.EndDeferral();  // the inner level sends nothing
+    Deliver();
+    EXPECT_TRUE(m_oLog.m_vsChanges.empty());
+    m_oManager.EndDeferral();  // the outer level sends the trigger
+    Deliver();
+    EXPECT_EQ(m_oLog.Changes(), std::vector<std::string>{"175"});
+    EXPECT_FALSE(m_oManager.HasDeferredChanges());
+    EXPECT_FALSE(m_oManager.IsSettingChangeDeferred(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED));
+}
+
+TEST_F(SettingsNotificationManagerTest, AnEmptyDeferralSendsNothing)
+{
+    m_oManager.BeginDeferral();
+    m_oManager.EndDeferral();
+    m_oManager.EndDeferral();  // unbalanced: nothing
+    Deliver();
+    EXPECT_EQ(m_oLog.m_iBundles, 0);
+    EXPECT_EQ(m_oManager.GetDeferDepth(), 0);
+}
+
+TEST_F(SettingsNotificationManagerTest, ADeferredPathReportedAgainOutsideTheDeferralIsSentOnce)
+{
+    m_oManager.BeginDeferral();
+    m_oManager.AddChangedSetting(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.EndDeferral();
+    m_oManager.AddChangedSetting(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_FALSE(m_oManager.HasDeferredChanges());
+    Deliver();
+    EXPECT_EQ(m_oLog.Changes(), std::vector<std::string>{"175"});
+}
+
+TEST_F(SettingsNotificationManagerTest, ACopyDeliversItsOwnDeferredChanges)
+{
+    m_oManager.BeginDeferral();
+    m_oManager.EndDeferral();
+    SettingsNotificationManager oCopy(m_oManager);
+    EXPECT_EQ(oCopy.GetDeferDepth(), 0);
+    EXPECT_FALSE(oCopy.HasDeferredChanges());
+    oCopy.BeginDeferral();
+    oCopy.AddChangedSetting(Top(46), FEAT_CHANGE_VALUE_CHANGED);
+    oCopy.EndDeferral();
+    Deliver();
+    EXPECT_EQ(m_oLog.Changes(), std::vector<std::string>{"46"});
+    EXPECT_FALSE(oCopy.HasDeferredChanges());
+}
+
+TEST_F(SettingsNotificationManagerTest, DeletingAnItemRevokesItsChangesAndMovesTheOnesAfterIt)
+{
+    for (std::uint32_t ui : {0u, 1u, 2u})
+        m_oManager.AddChangedSetting(ItemMember(ui), FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.ProcessDeletedListItems(Top(s_iList), {ListOfValuesItemId(1)}, 3);
+    EXPECT_EQ(m_oLog.m_voEvents, std::vector<EventEnum>{EVENT_SETTINGS_LIST_ITEMS_DELETED});
+    Deliver();
+    EXPECT_EQ(m_oLog.Changes(), (std::vector<std::string>{"199/0/175", "199/1/175"}));
+    EXPECT_EQ(Records(), 2u);
+}
+
+TEST_F(SettingsNotificationManagerTest, OnlyTheCurrentSettingsTellEventObserversOfDeletions)
+{
+    SettingsNotificationManager oDefaults(SETTINGS_DEFAULT, &m_oChanges, &m_oEvents);
+    oDefaults.ProcessDeletedListItems(Top(s_iList), {ListOfValuesItemId(0)}, 1);
+    EXPECT_TRUE(m_oLog.m_voEvents.empty());
+    oDefaults.ProcessReorderedListItems(Top(s_iList),
+                                        {{ListOfValuesItemId(0), ListOfValuesItemId(1)}});
+    EXPECT_EQ(m_oLog.m_voEvents, std::vector<EventEnum>{EVENT_SETTINGS_LIST_ITEMS_REORDERED});
+}
+
+TEST_F(SettingsNotificationManagerTest, DeletingEveryItemRevokesEverythingUnderTheList)
+{
+    m_oManager.AddChangedSetting(ItemMember(0), FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.AddChangedSetting(ItemMember(1), FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.AddChangedSetting(Top(46), FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.RevokeNotificationsForDeletedListItems(Top(s_iList), 2);
+    Deliver();
+    EXPECT_EQ(m_oLog.Changes(), std::vector<std::string>{"46"});
+}
+
+TEST_F(SettingsNotificationManagerTest, ReorderingMovesStagedAndDeferredChangesOnce)
+{
+    m_oManager.AddChangedSetting(ItemMember(0), FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.AddChangedSetting(ItemMember(1), FEAT_CHANGE_STATE_CHANGED);
+    m_oManager.ProcessReorderedListItems(Top(s_iList),
+                                         {{ListOfValuesItemId(0), ListOfValuesItemId(1)},
+                                          {ListOfValuesItemId(1), ListOfValuesItemId(0)}});
+    Deliver();
+    EXPECT_EQ(m_oLog.Changes(), (std::vector<std::string>{"199/0/175", "199/1/175"}));
+    ASSERT_EQ(m_oLog.m_vsChanges.size(), 2u);
+    EXPECT_EQ(Records(FEAT_CHANGE_VALUE_CHANGED), 1u);
+
+    // A deferred change under item 0 ends up recorded under item 1.
+    m_oManager.BeginDeferral();
+    m_oManager.AddChangedSetting(ItemMember(0), FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.ProcessReorderedListItems(Top(s_iList),
+                                         {{ListOfValuesItemId(0), ListOfValuesItemId(1)}});
+    EXPECT_TRUE(m_oManager.IsSettingChangeDeferred(ItemMember(1), FEAT_CHANGE_VALUE_CHANGED));
+    EXPECT_FALSE(m_oManager.IsSettingChangeDeferred(ItemMember(0), FEAT_CHANGE_VALUE_CHANGED));
+    Deliver();
+    EXPECT_TRUE(m_oLog.m_vsChanges.empty());  // still held back
+    m_oManager.EndDeferral();
+    Deliver();
+    EXPECT_EQ(m_oLog.Changes(), std::vector<std::string>{"199/1/175"});
+}
+
+TEST_F(SettingsNotificationManagerTest, RevokingWithAWildcardKindSparesParentCreation)
+{
+    m_oManager.AddChangedSetting(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.AddChangedSetting(Top(s_iMember), FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED);
+    m_oManager.RevokeNotificationsForSettings(SetOf({Top(s_iMember)}),
+                                              FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED);
+    EXPECT_EQ(Records(FEAT_CHANGE_VALUE_CHANGED), 0u);
+    EXPECT_EQ(Records(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED), 1u);
+    Deliver();
+    EXPECT_EQ(m_oLog.Changes(), std::vector<std::string>{"175"});
+    EXPECT_EQ(m_oLog.m_iBundles, 1);
+}
+
+TEST_F(SettingsNotificationManagerTest, DisablingSuppressesEverythingButListsOfCollectionsWhenAsked)
+{
+    m_oManager.BeginDisable();
+    m_oManager.AddChangedSetting(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.AddChangedSetting(Top(s_iList), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_EQ(Records(), 0u);
+    m_oManager.SetSendWhileDisabled(true);
+    m_oManager.AddChangedSetting(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.ReportSettingChange(SetOf({Top(s_iMember), Top(s_iList)}),
+                                   FEAT_CHANGE_VALUE_CHANGED);
+    Deliver();
+    EXPECT_EQ(m_oLog.Changes(), std::vector<std::string>{"199"});
+    m_oManager.EndDisable();
+    m_oManager.EndDisable();  // not below 0
+    EXPECT_EQ(m_oManager.GetDisableDepth(), 0);
+    EXPECT_TRUE(m_oManager.GetSendWhileDisabled());
+    m_oManager.AddChangedSetting(Top(s_iMember), FEAT_CHANGE_VALUE_CHANGED);
+    Deliver();
+    EXPECT_EQ(m_oLog.Changes(), std::vector<std::string>{"175"});
+}
+
+}  // namespace
