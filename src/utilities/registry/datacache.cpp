@@ -1,12 +1,18 @@
 // The per-user data cache.
 #include "utilities/registry/datacache.h"
 
+#include "environment/printer.h"
+#include "platform/printsystem/printsystem.h"
 #include "utilities/compression/cabcompressedbuffer.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 #include "utilities/utilitiesdll/crc32.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -61,10 +67,253 @@ DataCache::DataCache(const CVString& sRegistryPath, DWORD dwSeed, bool fCompress
     m_dwCheckValue = Crc32::GetCrc(oPath.data(), static_cast<DWORD>(oPath.size()), dwSeed);
 }
 
-DataCache::DataCache(HKEY hHive, const CVString& sRegistryPath, DWORD dwSeed, bool fCompress)
-    : DataCache(sRegistryPath, dwSeed, fCompress)
+bool DataCache::IsPredefinedHive(HKEY hKey)
 {
-    m_oUser.SetHKEY(hHive);
+    return hKey == HKEY_CLASSES_ROOT || hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE ||
+           hKey == HKEY_USERS;
+}
+
+DataCache::DataCache(HKEY hHive, const CVString& sRegistryPath, DWORD dwSeed, bool fCompress)
+    : m_oUser(CVString(u"PrinterDriver")), m_fCompress(fCompress)
+{
+    if (IsPredefinedHive(hHive))
+    {
+        *this = DataCache(sRegistryPath, dwSeed, fCompress);
+        m_oUser.SetHKEY(hHive);
+        return;
+    }
+    // A printer handle with a cache name.
+    m_hPrinter = hHive;
+    InitPrinterCache(nullptr);
+    DataCacheInit(hHive, sRegistryPath, dwSeed);
+}
+
+void DataCache::InitPrinterCache(HKEY hHive)
+{
+    if (hHive)
+        m_oUser.SetHKEY(hHive);
+    m_oUser.SetUseLowIntegrityAccessibleRegistryKey(true);
+}
+
+DataCache::DataCache(HANDLE hPrinter, DWORD dwSeed, bool fCompress)
+    : DataCache(hPrinter, HKEY(nullptr), dwSeed, fCompress)
+{
+}
+
+DataCache::DataCache(HANDLE hPrinter, HKEY hHive, DWORD dwSeed, bool fCompress)
+    : m_oUser(CVString(u"PrinterDriver")), m_fCompress(fCompress), m_hPrinter(hPrinter)
+{
+    InitPrinterCache(hHive);
+    GenerateNewCRC(hPrinter, dwSeed);
+}
+
+DataCache::DataCache(HANDLE hPrinter, HKEY hHive, const CVString& sCacheName, DWORD dwSeed,
+                     bool fCompress)
+    : m_oUser(CVString(u"PrinterDriver")), m_fCompress(fCompress), m_hPrinter(hPrinter)
+{
+    InitPrinterCache(hHive);
+    DataCacheInit(hPrinter, sCacheName, dwSeed);
+}
+
+template <typename Fn>
+void DataCache::WithPrinterByName(const CVString& sPrinterName, Fn fnInit)
+{
+    if (sPrinterName.IsEmpty())
+        QD_THROW(ExceptionDataCacheFailure);
+    Printer oPrinter(static_cast<const char16_t*>(sPrinterName), false);  // closed on return
+    HANDLE hPrinter = oPrinter.GetPrinterHandle();
+    m_sPrinterKey = VelkorUtilities::ConvertPrinterNameToRegistryKey(sPrinterName, hPrinter);
+    fnInit(hPrinter);
+    m_hPrinter = nullptr;  // the handle dies with the constructor
+}
+
+DataCache::DataCache(const CVString& sPrinterName, const CVString& sCacheName, DWORD dwSeed,
+                     bool fCompress)
+    : m_oUser(CVString(u"PrinterDriver")), m_fCompress(fCompress)
+{
+    InitPrinterCache(nullptr);
+    WithPrinterByName(sPrinterName,
+                      [&](HANDLE hPrinter) { DataCacheInit(hPrinter, sCacheName, dwSeed); });
+}
+
+DataCache::DataCache(const CVString& sPrinterName, HKEY hHive, DWORD dwSeed, bool fCompress)
+    : m_oUser(CVString(u"PrinterDriver")), m_fCompress(fCompress)
+{
+    InitPrinterCache(hHive);
+    WithPrinterByName(sPrinterName, [&](HANDLE hPrinter) { GenerateNewCRC(hPrinter, dwSeed); });
+}
+
+DataCache::DataCache(const CVString& sPrinterName, HKEY hHive, const CVString& sCacheName,
+                     DWORD dwSeed, bool fCompress)
+    : m_oUser(CVString(u"PrinterDriver")), m_fCompress(fCompress)
+{
+    InitPrinterCache(hHive);
+    WithPrinterByName(sPrinterName,
+                      [&](HANDLE hPrinter) { DataCacheInit(hPrinter, sCacheName, dwSeed); });
+}
+
+void DataCache::SetRegKeyFromPrinterName(HANDLE hPrinter)
+{
+    if (!Printer::IsValidHandle(hPrinter))
+        return;
+    Printer oPrinter(hPrinter);
+    CVString sName;
+    if (oPrinter.GetPrinterName(sName))
+        m_sPrinterKey = VelkorUtilities::ConvertPrinterNameToRegistryKey(sName, hPrinter);
+}
+
+void DataCache::DataCacheInit(HANDLE hPrinter, const CVString& sCacheName, DWORD dwSeed)
+{
+    if (!Printer::IsValidHandle(hPrinter))
+        QD_THROW(ExceptionDataCacheFailure);
+    try
+    {
+        if (m_sPrinterKey.IsEmpty())
+            SetRegKeyFromPrinterName(hPrinter);
+        if (m_sPrinterKey.IsEmpty())
+            QD_THROW(ExceptionDataCacheFailure);
+        const CVString sName = WithoutTrailingBackslash(sCacheName);
+        if (sName.IsEmpty())
+            QD_THROW(ExceptionDataCacheFailure);
+        m_sCachePath = m_sPrinterKey + u"\\" + sName;
+        GenerateNewCRC(hPrinter, dwSeed);
+    }
+    catch (const ExceptionPrinterFailure&)
+    {
+        QD_THROW(ExceptionDataCacheFailure);
+    }
+    catch (const ExceptionPrintDriverFailure&)
+    {
+        QD_THROW(ExceptionDataCacheFailure);
+    }
+}
+
+namespace
+{
+
+/// One step of the driver fold: the CRC of the bytes from the running value.
+void Fold(DWORD& dwValue, const void* pvData, std::size_t cb)
+{
+    dwValue = Crc32::GetCrc(cb ? static_cast<const BYTE*>(pvData) : nullptr, static_cast<DWORD>(cb),
+                            dwValue);
+}
+
+/// A text with its terminating zero character.
+void FoldText(DWORD& dwValue, const CVString& s)
+{
+    Fold(dwValue, static_cast<const char16_t*>(s),
+         (static_cast<std::size_t>(s.GetLength()) + 1) * 2);
+}
+
+void FoldPlain(DWORD& dwValue, const WCHAR* psz)
+{
+    if (psz)
+        FoldText(dwValue, CVString(psz));
+}
+
+/// The part after the last backslash, lower-cased; nothing when empty.
+void FoldFileName(DWORD& dwValue, const WCHAR* psz)
+{
+    if (!psz || !*psz)
+        return;
+    CVString s(psz);
+    const int i = s.ReverseFind(u'\\');
+    if (i >= 0)
+        s = s.Mid(i + 1);
+    s.MakeLower();
+    FoldText(dwValue, s);
+}
+
+/// Each string of a list (ended by an empty one) as its own step.
+void FoldList(DWORD& dwValue, const WCHAR* psz, bool fFileNames)
+{
+    for (; psz && *psz; psz += std::char_traits<char16_t>::length(psz) + 1)
+    {
+        if (fFileNames)
+        {
+            FoldFileName(dwValue, psz);
+        }
+        else
+        {
+            CVString s(psz);
+            s.MakeLower();
+            FoldText(dwValue, s);
+        }
+    }
+}
+
+/// Month, day and year of a FILETIME (UTC).
+void CivilDate(const FILETIME& ft, int& iMonth, int& iDay, int& iYear)
+{
+    const std::uint64_t uiTicks = (std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    const std::int64_t iDays = static_cast<std::int64_t>(uiTicks / 864000000000ULL) - 134774;
+    // Days since 1970-01-01 to the civil date (proleptic Gregorian).
+    const std::int64_t z = iDays + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    iDay = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    iMonth = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    iYear = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (iMonth <= 2));
+}
+
+}  // namespace
+
+DWORD DataCache::GenerateNewCRC(HANDLE hPrinter, DWORD dwSeed)
+{
+    m_dwCheckValue = dwSeed;
+    if (!Printer::IsValidHandle(hPrinter))
+        QD_THROW(ExceptionDataCacheFailure);
+    try
+    {
+        if (m_sPrinterKey.IsEmpty())
+            SetRegKeyFromPrinterName(hPrinter);
+        if (m_sCachePath.IsEmpty())
+            m_sCachePath = m_sPrinterKey;
+        // The installed driver's description, level 6.
+        DWORD cbNeeded = 0;
+        platform::GetPrinterDriver(hPrinter, nullptr, 6, nullptr, 0, &cbNeeded);
+        std::vector<BYTE> vb(cbNeeded);
+        if (cbNeeded == 0 || platform::GetPrinterDriver(hPrinter, nullptr, 6, vb.data(), cbNeeded,
+                                                        &cbNeeded) != ERROR_SUCCESS)
+            return m_dwCheckValue;
+        const auto& r = *reinterpret_cast<const platform::DRIVER_INFO_6W*>(vb.data());
+        DWORD dw = m_dwCheckValue;
+        FoldPlain(dw, r.pName);
+        FoldPlain(dw, r.pEnvironment);
+        for (const WCHAR* psz :
+             {r.pDriverPath, r.pDataFile, r.pConfigFile, r.pHelpFile, r.pMonitorName})
+            FoldFileName(dw, psz);
+        for (const WCHAR* psz :
+             {r.pDefaultDataType, r.pszMfgName, r.pszOEMUrl, r.pszHardwareID, r.pszProvider})
+            FoldPlain(dw, psz);
+        Fold(dw, &r.ftDriverDate, 8);
+        BYTE abVersion[8];
+        for (int i = 0; i < 8; ++i)
+            abVersion[i] = static_cast<BYTE>(r.dwlDriverVersion >> (8 * i));
+        Fold(dw, abVersion, 8);
+        FoldList(dw, r.pDependentFiles, true);
+        FoldList(dw, r.pszzPreviousNames, false);
+        m_dwCheckValue = dw;
+        if (m_sCachePath.IsEmpty())
+        {
+            int iMonth = 0, iDay = 0, iYear = 0;
+            CivilDate(r.ftDriverDate, iMonth, iDay, iYear);
+            m_sCachePath = CVString::Format(
+                u"%s_%d_%d_%d_V%s", r.pName ? r.pName : u"", iMonth, iDay, iYear,
+                static_cast<const char16_t*>(VelkorUtilities::GetDisplayableFileVersion(
+                    static_cast<std::uint64_t>(r.dwlDriverVersion))));
+        }
+    }
+    catch (const ExceptionPrinterFailure&)
+    {
+    }
+    catch (const ExceptionPrintDriverFailure&)
+    {
+    }
+    return m_dwCheckValue;
 }
 
 DataCache::~DataCache() = default;

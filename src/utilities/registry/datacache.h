@@ -40,8 +40,34 @@ public:
     /// that the calling context uses; the check value is the CRC of the path's
     /// UTF-16LE units and its terminator, started from dwSeed.
     DataCache(const CVString& sRegistryPath, DWORD dwSeed, bool fCompress);
-    /// The same on the hive hHive.
+    /// The same on the hive hHive, when hHive is one of the predefined roots
+    /// (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, ...). Any other handle is a
+    /// printer handle, and sRegistryPath then names a cache of that printer
+    /// (the printer-handle form with a cache name below): handles and hives
+    /// share one type here, and the predefined roots are never printer handles.
     DataCache(HKEY hHive, const CVString& sRegistryPath, DWORD dwSeed, bool fCompress);
+
+    // Printer caches live in the current user's low-integrity area of
+    // HKEY_LOCAL_MACHINE, under the printer's key (and the cache name). Their
+    // check value is derived from the printer's driver (GenerateNewCRC), so a
+    // value written under another driver reads as absent. The hive given to
+    // the forms with an HKEY only becomes the configured hive, which the
+    // low-integrity mode does not use. An invalid handle (null or
+    // INVALID_HANDLE_VALUE), an empty printer name or cache name, or a
+    // printer key that cannot be found throws `ExceptionDataCacheFailure`;
+    // the name forms pass on the `ExceptionPrinterFailure` of a printer that
+    // cannot be opened (it is open only while the constructor runs).
+    DataCache(HANDLE hPrinter, DWORD dwSeed, bool fCompress);
+    // (HANDLE hPrinter, const CVString& sCacheName, DWORD dwSeed, bool fCompress) is
+    // the hive form above with a printer handle.
+    DataCache(HANDLE hPrinter, HKEY hHive, DWORD dwSeed, bool fCompress);
+    DataCache(HANDLE hPrinter, HKEY hHive, const CVString& sCacheName, DWORD dwSeed,
+              bool fCompress);
+    DataCache(const CVString& sPrinterName, const CVString& sCacheName, DWORD dwSeed,
+              bool fCompress);
+    DataCache(const CVString& sPrinterName, HKEY hHive, DWORD dwSeed, bool fCompress);
+    DataCache(const CVString& sPrinterName, HKEY hHive, const CVString& sCacheName, DWORD dwSeed,
+              bool fCompress);
     virtual ~DataCache();
     DataCache(const DataCache&) = default;
     DataCache& operator=(const DataCache&) = default;
@@ -51,6 +77,17 @@ public:
 
     /// The start value of every payload CRC.
     DWORD GetCurrentCRC() const { return m_dwCheckValue; }
+    /// Derives the check value of a printer cache from the seed and the
+    /// printer's driver (its name, environment, files, texts, date, version,
+    /// dependent files and previous names, folded in that order), stores and
+    /// answers it; the seed alone when the driver cannot be read. Sets the
+    /// printer key and an empty cache path from the printer on the way.
+    /// Throws `ExceptionDataCacheFailure` for an invalid handle.
+    DWORD GenerateNewCRC(HANDLE hPrinter, DWORD dwSeed);
+    /// The printer key from the printer's name; nothing for an invalid handle.
+    void SetRegKeyFromPrinterName(HANDLE hPrinter);
+    /// The printer's name as a key name (printer caches).
+    const CVString& GetPrinterKey() const { return m_sPrinterKey; }
     /// The cache's path inside the user data area.
     const CVString& GetCachePath() const { return m_sCachePath; }
     /// The hive of every access from now on (the low-integrity mode unchanged).
@@ -94,6 +131,16 @@ public:
     static constexpr DWORD s_cbCompressAbove = 256;
 
 private:
+    /// The cache path "<printer key>\<cache name>" and the check value.
+    void DataCacheInit(HANDLE hPrinter, const CVString& sCacheName, DWORD dwSeed);
+    /// Whether the handle is one of the predefined registry roots.
+    static bool IsPredefinedHive(HKEY hKey);
+    /// The printer forms' common start: the low-integrity area of the hive.
+    void InitPrinterCache(HKEY hHive);
+    /// Opens the printer by name for the constructor and runs fnInit with it.
+    template <typename Fn>
+    void WithPrinterByName(const CVString& sPrinterName, Fn fnInit);
+
     DWORD m_dwCheckValue = 0;     ///< start value of every payload CRC
     CVString m_sCachePath;        ///< the cache's path inside the user data area
     User m_oUser;                 ///< decides the hive and the base path

@@ -3,11 +3,14 @@
 // trailer, failed writes, removal.
 #include "utilities/registry/datacache.h"
 
+#include "platform/printsystem/printsystem.h"
+#include "platform/printsystem/printsystemseed.h"
 #include "platform/registry/registryapi.h"
 #include "platform/testing/faultinjectingregistrystore.h"
 #include "platform/testing/memoryregistrystore.h"
 #include "platform/testing/scopedregistrystore.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -286,3 +289,163 @@ TEST_F(DataCacheTest, DeletingAValueAndItsKey)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Printer caches: the check value comes from the printer's driver.
+
+constexpr const char* kPrinterFixture = R"([driver "Velkor Cache Driver"]
+"Driver"="C:\\Drivers\\QDRender.DLL"
+"Data File"="qd.gpd"
+"Configuration File"="qdui.dll"
+"Dependent Files"="QDSupport.dll;qdlang.cab"
+"Manufacturer"="Velkor"
+"Provider"="Velkor"
+"Previous Names"="Old Velkor Name"
+"DriverDate"="2015-06-10"
+"DriverVersion"="5.433.8.0"
+[printer "Cache Printer"]
+"Driver"="Velkor Cache Driver"
+"Port"="FILE:"
+)";
+
+class PrinterDataCacheTest : public DataCacheTest
+{
+protected:
+    void SetUp() override
+    {
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(kPrinterFixture, sError), 0u) << sError;
+        ASSERT_EQ(platform::OpenPrinter(u"Cache Printer", &m_hPrinter, nullptr), 0u);
+    }
+    void TearDown() override { platform::ClosePrinter(m_hPrinter); }
+
+    // The fold of the driver's description, computed step by step with zlib.
+    static std::uint32_t ExpectedCheckValue(std::uint32_t uiSeed)
+    {
+        std::uint32_t ui = uiSeed;
+        auto fnText = [&](std::u16string_view s)
+        {
+            Bytes vb;
+            for (char16_t ch : s)
+                vb.insert(vb.end(),
+                          {static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(ch >> 8)});
+            vb.insert(vb.end(), {0, 0});
+            ui = ZlibCrc(ui, vb.data(), vb.size());
+        };
+        fnText(u"Velkor Cache Driver");  // name
+        fnText(u"Windows x64");          // environment
+        // Files by their lower-cased names; the empty help file and monitor add nothing.
+        fnText(u"qdrender.dll");
+        fnText(u"qd.gpd");
+        fnText(u"qdui.dll");
+        fnText(u"");        // default data type: an empty plain text still counts
+        fnText(u"Velkor");  // manufacturer
+        fnText(u"");        // OEM URL
+        fnText(u"");        // hardware id
+        fnText(u"Velkor");  // provider
+        const std::uint64_t uiDate = 130783680000000000ull;  // 2015-06-10 as FILETIME
+        const std::uint64_t uiVersion = 0x0005'01B1'0008'0000ull;
+        Bytes vb;
+        for (int i = 0; i < 8; ++i)
+            vb.push_back(static_cast<std::uint8_t>(uiDate >> (8 * i)));
+        ui = ZlibCrc(ui, vb.data(), 8);
+        vb.clear();
+        for (int i = 0; i < 8; ++i)
+            vb.push_back(static_cast<std::uint8_t>(uiVersion >> (8 * i)));
+        ui = ZlibCrc(ui, vb.data(), 8);
+        fnText(u"qdsupport.dll");
+        fnText(u"qdlang.cab");
+        fnText(u"old velkor name");
+        return ui;
+    }
+
+    HANDLE m_hPrinter = nullptr;
+};
+
+TEST_F(PrinterDataCacheTest, TheCheckValueFoldsTheDriversDescription)
+{
+    DataCache oCache(m_hPrinter, 0x1234u, false);
+    EXPECT_EQ(oCache.GetCurrentCRC(), ExpectedCheckValue(0x1234u));
+    EXPECT_EQ(oCache.GetCurrentCRC(), oCache.GenerateNewCRC(m_hPrinter, 0x1234u));
+    EXPECT_NE(DataCache(m_hPrinter, 0x1235u, false).GetCurrentCRC(), oCache.GetCurrentCRC());
+}
+
+TEST_F(PrinterDataCacheTest, CachePathsAreThePrinterKeyAndTheCacheName)
+{
+    const struct
+    {
+        const char* pszCase;
+        DataCache oCache;
+        const char16_t* pszPath;
+    } aCases[] = {
+        {"handle", DataCache(m_hPrinter, 1u, false), u"Cache Printer"},
+        {"handle and name", DataCache(m_hPrinter, CVString(u"Bidi\\"), 1u, false),
+         u"Cache Printer\\Bidi"},
+        {"handle, hive and name",
+         DataCache(m_hPrinter, HKEY_CURRENT_USER, CVString(u"Bidi"), 1u, false),
+         u"Cache Printer\\Bidi"},
+        {"name and cache name", DataCache(CVString(u"Cache Printer"), CVString(u"Bidi"), 1u, false),
+         u"Cache Printer\\Bidi"},
+        {"name and hive", DataCache(CVString(u"Cache Printer"), HKEY_CURRENT_USER, 1u, false),
+         u"Cache Printer"},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        EXPECT_EQ(std::u16string(oCase.oCache.GetCachePath()), oCase.pszPath);
+        EXPECT_EQ(oCase.oCache.GetCurrentCRC(), ExpectedCheckValue(1u));
+    }
+}
+
+TEST_F(PrinterDataCacheTest, AValueWrittenUnderAnotherDriverReadsAsAbsent)
+{
+    DataCache oWriter(m_hPrinter, CVString(u"Bidi"), 7u, true);
+    ASSERT_TRUE(oWriter.SetCachedValue(u"Answer", LONG(42), false));
+    EXPECT_EQ(DataCache(m_hPrinter, CVString(u"Bidi"), 7u, true)
+                  .GetCachedLongValue(u"Answer", -1, nullptr),
+              42);
+
+    // A new build of the driver: same name, another version.
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Cache Driver"]
+"Driver"="qdrender.dll"
+"Data File"="qd.gpd"
+"Configuration File"="qdui.dll"
+"DriverVersion"="5.433.9.0"
+)",
+                                        sError),
+              0u)
+        << sError;
+    FILETIME ft{};
+    DataCache oReader(m_hPrinter, CVString(u"Bidi"), 7u, true);
+    EXPECT_EQ(oReader.GetCachedLongValue(u"Answer", -1, &ft), -1);
+    EXPECT_NE(ft.dwHighDateTime, 0u) << "the time of the write still comes back";
+}
+
+TEST_F(PrinterDataCacheTest, ACacheWithoutNameLivesInThePrinterKeyAndDeletesIt)
+{
+    DataCache oCache(m_hPrinter, 3u, false);
+    ASSERT_TRUE(oCache.SetCachedValue(u"Flag", true, false));
+    EXPECT_TRUE(oCache.DoesCacheExist(u"Flag", false));
+    EXPECT_TRUE(oCache.GetCachedBoolValue(u"Flag", false, nullptr));
+    oCache.DeleteCache(u"Flag", true);
+    EXPECT_FALSE(oCache.DoesCacheExist(u"Flag", false));
+    EXPECT_FALSE(oCache.GetCachedBoolValue(u"Flag", false, nullptr));
+}
+
+TEST_F(PrinterDataCacheTest, InvalidPrintersAndNamesAreRefused)
+{
+    for (HANDLE h : {static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE})
+    {
+        SCOPED_TRACE(h == nullptr ? "null" : "invalid");
+        EXPECT_THROW(DataCache(h, 1u, false), ExceptionDataCacheFailure);
+        EXPECT_THROW(DataCache(h, CVString(u"Bidi"), 1u, false), ExceptionDataCacheFailure);
+        EXPECT_THROW(DataCache(h, HKEY_LOCAL_MACHINE, 1u, false), ExceptionDataCacheFailure);
+        EXPECT_THROW(DataCache(h, HKEY_LOCAL_MACHINE, CVString(u"Bidi"), 1u, false),
+                     ExceptionDataCacheFailure);
+    }
+    EXPECT_THROW(DataCache(m_hPrinter, CVString(u""), 1u, false), ExceptionDataCacheFailure);
+    EXPECT_THROW(DataCache(CVString(u""), CVString(u"Bidi"), 1u, false), ExceptionDataCacheFailure);
+    EXPECT_THROW(DataCache(CVString(u"No Such Printer"), HKEY_LOCAL_MACHINE, 1u, false),
+                 ExceptionPrinterFailure);
+}
