@@ -2,6 +2,7 @@
 #include "utilities/debuggingandexceptions/testautomationsupport.h"
 
 #include "environment/operatingsystem.h"
+#include "environment/printer.h"
 #include "environment/user.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -86,6 +87,18 @@ bool TestAutomationSupport::RecordPrinterBuildTypeIfAutomationEnabledDuringIniti
         DriverUser().StoreUserDataStringInRegistry(s_pszBuildTypesKey, sPrinterName, false, u"FREE",
                                                    true);
     return fOn;
+}
+
+bool TestAutomationSupport::RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(
+    HANDLE hPrinter)
+{
+    if (!Printer::IsValidHandle(hPrinter))
+        return false;
+    Printer oPrinter(hPrinter);
+    CVString sName;
+    if (!oPrinter.GetPrinterName(sName) || sName.IsEmpty())
+        return false;
+    return RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(sName);
 }
 
 bool TestAutomationSupport::RecordPerformanceDataWhenDriverUiOpenedIfAutomationEnabled(HWND hWindow)

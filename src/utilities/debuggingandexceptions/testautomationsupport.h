@@ -37,6 +37,10 @@ public:
     /// whether it was on.
     bool RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(
         const CVString& sPrinterName);
+    /// The same for the printer of the handle: false for a null or invalid
+    /// handle, or a printer whose name cannot be read, without touching the
+    /// registry.
+    bool RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(HANDLE hPrinter);
     /// When the switch is on, writes the opening tick count, the program's
     /// name and the window's caption, in that order; answers whether it was on.
     bool RecordPerformanceDataWhenDriverUiOpenedIfAutomationEnabled(HWND hWindow);

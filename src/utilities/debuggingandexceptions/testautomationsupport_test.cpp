@@ -2,6 +2,8 @@
 // values in order, the sticky close record, the build types.
 #include "utilities/debuggingandexceptions/testautomationsupport.h"
 
+#include "platform/printsystem/printsystem.h"
+#include "platform/printsystem/printsystemseed.h"
 #include "platform/registry/registryapi.h"
 #include "platform/testing/memoryregistrystore.h"
 #include "platform/testing/scopedregistrystore.h"
@@ -115,6 +117,39 @@ TEST_F(TestAutomationSupportTest, BuildTypesAreRecordedByPrinterName)
     EXPECT_EQ(voValues[0].sName, u"\\\\server\\Office Printer");
     EXPECT_EQ(voValues[0].dwType, REG_SZ);
     EXPECT_EQ(TextOf(voValues[0].vbData), u"FREE");
+}
+
+TEST_F(TestAutomationSupportTest, BuildTypesAreRecordedByThePrinterOfAHandle)
+{
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+"Driver"="d.dll"
+"Data File"="d.gpd"
+"Configuration File"="d.dll"
+[printer "Front Desk"]
+"Driver"="D"
+"Port"="FILE:"
+)",
+                                        sError),
+              0u)
+        << sError;
+    HANDLE hPrinter = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Front Desk", &hPrinter, nullptr), 0u);
+    TestAutomationSupport oSupport;
+    SetSwitch(0);
+    EXPECT_FALSE(oSupport.RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(hPrinter));
+    SetSwitch(1);
+    EXPECT_FALSE(oSupport.RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(
+        static_cast<HANDLE>(nullptr)));
+    EXPECT_FALSE(oSupport.RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(
+        INVALID_HANDLE_VALUE));
+    EXPECT_TRUE(Values(u"\\BuildTypes").empty()) << "no printer, nothing written";
+    EXPECT_TRUE(oSupport.RecordPrinterBuildTypeIfAutomationEnabledDuringInitialization(hPrinter));
+    const std::vector<platform::RegistryValue> voValues = Values(u"\\BuildTypes");
+    ASSERT_EQ(voValues.size(), 1u);
+    EXPECT_EQ(voValues[0].sName, u"Front Desk");
+    EXPECT_EQ(TextOf(voValues[0].vbData), u"FREE");
+    platform::ClosePrinter(hPrinter);
 }
 
 }  // namespace
