@@ -32,6 +32,9 @@ public:
     void DisableObserverNotification() { ++m_iDisableDepth; }
     /// Lowers the depth; at 0 delivers through `NotifyObservers`.
     void EnableObserverNotification();
+    /// Lowers the depth without delivering (for a hold left by an exception);
+    /// what is staged stays for the next `NotifyObservers`.
+    void ReleaseObserverNotificationHold() { --m_iDisableDepth; }
     std::int32_t GetNotificationDisableDepth() const { return m_iDisableDepth; }
 
     NotificationStagingArea& GetStagingArea() { return m_oStagingArea; }

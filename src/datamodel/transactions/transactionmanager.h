@@ -85,6 +85,9 @@ private:
 
     /// The newest transaction of the innermost level; null when none.
     Transaction* GetNewestTransaction() const;
+    /// After an undo: recording on, the step out of the innermost level, the
+    /// level closed.
+    void FinishUndo(const Transaction& oUndone);
 
     ITransactionOwner* m_poOwner;
     FeatureChangeObserverManager* m_poFeatureChangeManager;
