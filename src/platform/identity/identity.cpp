@@ -5,6 +5,7 @@
 #include "platform/registry/effectiveuser.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -129,6 +130,13 @@ std::vector<SessionInfo> DefaultSessions()
     oConsole.dwState = WTS_ACTIVE;
     oConsole.sWinStationName = u"Console";
     oConsole.poUser = DefaultProcessToken();
+    static const std::uint64_t s_uiLogonTime =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count()) *
+            10 +
+        116444736000000000ull;
+    oConsole.uiLogonTime = s_uiLogonTime;
     return {oServices, oConsole};
 }
 

@@ -194,11 +194,13 @@ struct SessionInfo
     WORD wClientProtocol = 0;        ///< 0 console, 1 ICA, 2 RDP
     /// The user logged on to the session; null for a session without one.
     std::shared_ptr<const TokenInfo> poUser;
+    /// When the user logged on, in 100-ns intervals since 1601-01-01 UTC.
+    std::uint64_t uiLogonTime = 0;
 };
 
 /// The sessions of the machine, in their order. Default: session 0
 /// ("Services", disconnected, no user) and session 1 ("Console", active, the
-/// process's default token).
+/// process's default token, logged on when the process first asked).
 QDPLATFORM_API BOOL EnumerateSessions(std::vector<SessionInfo>& voSessions);
 
 /// One session; ERROR_FILE_NOT_FOUND when there is none of that id.

@@ -199,6 +199,28 @@ bool HoldsSid(const TokenInfo& oToken, const std::u16string& sSid)
     return false;
 }
 
+// Generic rights as the object's own: GENERIC_READ, _WRITE, _EXECUTE, _ALL.
+DWORD MapGenericRights(DWORD dwObjectType, DWORD dwMask)
+{
+    struct Mapping
+    {
+        DWORD dwRead, dwWrite, dwExecute, dwAll;
+    };
+    static constexpr Mapping s_oFile{0x120089, 0x120116, 0x1200A0, 0x1F01FF};
+    static constexpr Mapping s_oKey{0x20019, 0x20006, 0x20019, 0xF003F};
+    const Mapping& oMapping = dwObjectType == SE_FILE_OBJECT ? s_oFile : s_oKey;
+    DWORD dwMapped = dwMask & 0x0FFFFFFF;
+    if (dwMask & 0x80000000)
+        dwMapped |= oMapping.dwRead;
+    if (dwMask & 0x40000000)
+        dwMapped |= oMapping.dwWrite;
+    if (dwMask & 0x20000000)
+        dwMapped |= oMapping.dwExecute;
+    if (dwMask & 0x10000000)
+        dwMapped |= oMapping.dwAll;
+    return dwMapped;
+}
+
 bool IsValidType(DWORD dwObjectType)
 {
     return dwObjectType == SE_FILE_OBJECT || dwObjectType == SE_REGISTRY_KEY;
@@ -400,8 +422,12 @@ LSTATUS CheckAccess(DWORD dwObjectType, std::u16string_view sPath, DWORD dwDesir
         if (!(oRecord.bLabelFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)))
             oRecord.fHasLabel = false;
     }
-    return IsAccessAllowed(oRecord, GetEffectiveTokenInfo(), dwDesired) ? ERROR_SUCCESS
-                                                                        : ERROR_ACCESS_DENIED;
+    for (AccessEntry& oEntry : oRecord.voDacl)
+        oEntry.dwMask = MapGenericRights(dwObjectType, oEntry.dwMask);
+    return IsAccessAllowed(oRecord, GetEffectiveTokenInfo(),
+                           MapGenericRights(dwObjectType, dwDesired))
+               ? ERROR_SUCCESS
+               : ERROR_ACCESS_DENIED;
 }
 
 }  // namespace platform

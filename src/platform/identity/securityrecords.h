@@ -105,7 +105,8 @@ QDPLATFORM_API LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_v
 QDPLATFORM_API bool IsAccessAllowed(const SecurityRecord& oRecord, const TokenInfo& oToken,
                                     DWORD dwDesired);
 
-/// The access check of the calling thread's effective token on the object:
+/// The access check of the calling thread's effective token on the object
+/// (generic rights, wanted or granted, count as the object kind's own):
 /// ERROR_SUCCESS or ERROR_ACCESS_DENIED. An object without a record of its
 /// own is judged by the record of its nearest ancestor that has one, through
 /// its inheritable entries and label.
