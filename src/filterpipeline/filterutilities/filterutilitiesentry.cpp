@@ -1,3 +1,59 @@
-// Library entry of qdticket. Its load-time set-up joins this file as the
-// library's parts are built; nothing else runs at load.
+// Library entry of qdticket: on load the module handle is recorded and the
+// library marked ready, and its delay loader becomes active; nothing else runs
+// at load.
+#include "filterpipeline/filterutilities/filterutilitiesdebug.h"
 #include "platform/exports.h"
+#include "platform/wintypes.h"
+#include "utilitiesstaticlib/dlldelayloader.h"
+
+#include <dlfcn.h>
+
+namespace
+{
+
+constexpr DWORD kProcessAttach = 1;
+
+struct LoadTimeState
+{
+    HINSTANCE hModule = nullptr;
+    bool fReady = false;
+};
+
+LoadTimeState g_oState;
+
+BOOL DllMain(HINSTANCE hModule, DWORD dwReason, void* /*pvReserved*/)
+{
+    if (dwReason == kProcessAttach)
+    {
+        g_oState.hModule = hModule;
+        g_oState.fReady = true;
+        // qdticket links qdsupport, so a missing library always raises.
+        DllDelayLoader::Instance().Activate(false);
+    }
+    return TRUE;
+}
+
+HINSTANCE OwnModule()
+{
+    Dl_info oInfo{};
+    if (dladdr(reinterpret_cast<void*>(&OwnModule), &oInfo) == 0)
+        return nullptr;
+    return oInfo.dli_fbase;
+}
+
+__attribute__((constructor)) void OnLibraryLoad()
+{
+    DllMain(OwnModule(), kProcessAttach, nullptr);
+}
+
+}  // namespace
+
+bool IsFilterUtilitiesLibraryReady()
+{
+    return g_oState.fReady;
+}
+
+HINSTANCE GetFilterUtilitiesModule()
+{
+    return g_oState.hModule;
+}

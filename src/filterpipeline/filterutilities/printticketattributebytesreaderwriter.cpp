@@ -228,6 +228,8 @@ void PrintTicketAttributeBytesReaderWriter::CommitChangesToPrintTicket()
 void PrintTicketAttributeBytesReaderWriter::WritePersistedAttributesToDevmodePropertyBag(
     ByteBuffer oState)
 {
+    if (m_oDevmode.empty())
+        return;
     BYTE* pbBlock =
         const_cast<BYTE*>(GetOemDevmodeFromDevmode(m_oDevmode.data(), m_oDevmode.size()));
     if (pbBlock == nullptr)

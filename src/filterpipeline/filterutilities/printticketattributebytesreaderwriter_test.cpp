@@ -364,3 +364,15 @@ TEST(PrintTicketAttributeBytesReaderWriterTest, AssignmentTakesTheListOver)
     EXPECT_NE(&oSource.GetAttributeBytesIndexedListRef(), poList);
     EXPECT_EQ(DocumentValue(oSource), 5);
 }
+
+TEST(PrintTicketAttributeBytesReaderWriterTest, WritingWithoutADevmodeDoesNothing)
+{
+    class Writer : public PrintTicketAttributeBytesReaderWriter
+    {
+    public:
+        using PrintTicketAttributeBytesReaderWriter::WritePersistedAttributesToDevmodePropertyBag;
+    } oWriter;
+    EXPECT_NO_THROW(oWriter.WritePersistedAttributesToDevmodePropertyBag(StateWith(1)));
+    EXPECT_EQ(oWriter.GetPublicDevmodePtr(), nullptr);
+    EXPECT_NO_THROW(oWriter.CommitChangesToPrintTicket());
+}
