@@ -1,0 +1,128 @@
+// Delivery of a burst of settings changes to many observers.
+//
+// Every case registers the same observers for the same settings and sends the
+// same changes; they differ in how registrations are found and how often
+// observers are called:
+// - Staged/Hash: the data model's way: instance and kind wildcards expanded
+//   into exact registrations found by checksum, changes staged and delivered
+//   as one bundle per observer (duplicates removed).
+// - Staged/LinearScan: the same registrations found by a scan of all of them.
+// - Staged/Unexpanded: the registrations kept as wildcard subjects, matched
+//   one by one (what the expansion avoids).
+// - Immediate/Hash: priority 0, one call per change and observer (what
+//   staging avoids).
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/notifications/featurechangeobserversubject.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/observermanager/featurechangeobservermanager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace DataModelIds;
+
+namespace
+{
+
+constexpr int s_iFirstFeature = 100;
+
+class CountingObserver final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification& oNotification, std::uint32_t) override
+    {
+        m_uCount += oNotification.GetNumberOfNotifications();
+    }
+    std::size_t m_uCount = 0;
+};
+
+enum class Lookup
+{
+    Hash,
+    LinearScan,
+    Unexpanded,
+};
+
+SharedSettingIdWithContextPtr PathOf(int iFeature)
+{
+    return SharedSettingIdWithContextPtr(
+        new FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(iFeature))));
+}
+
+/// `range(0)` observers, each watching `range(1)` features (any instance, any
+/// kind); a burst of `range(2)` changes cycling over the watched features,
+/// each sent twice.
+void Deliver(benchmark::State& oState, Lookup eLookup, std::uint32_t uiPriority)
+{
+    const auto nObservers = static_cast<int>(oState.range(0));
+    const auto nFeaturesEach = static_cast<int>(oState.range(1));
+    const auto nChanges = static_cast<int>(oState.range(2));
+    const int nFeatures = nObservers * nFeaturesEach / 4 + nFeaturesEach;
+
+    FeatureChangeObserverManager oManager(CVString(u"Bench"), eLookup != Lookup::LinearScan);
+    std::vector<std::unique_ptr<CountingObserver>> vpoObservers;
+    for (int i = 0; i < nObservers; ++i)
+    {
+        vpoObservers.push_back(std::make_unique<CountingObserver>());
+        for (int j = 0; j < nFeaturesEach; ++j)
+        {
+            const int iFeature = s_iFirstFeature + (i / 4 + j) % nFeatures;
+            if (eLookup == Lookup::Unexpanded)
+                oManager.RegisterObserver(
+                    vpoObservers.back()->GetObserverRef(uiPriority),
+                    FeatureChangeObserverSubject(SETTINGS_ANY, PathOf(iFeature), FEAT_CHANGE_ANY));
+            else
+                oManager.RegisterFeatureChangeObserver(*vpoObservers.back(), SETTINGS_ANY,
+                                                       PathOf(iFeature), FEAT_CHANGE_ANY,
+                                                       uiPriority);
+        }
+    }
+    std::vector<SharedSettingIdWithContextPtr> vpoChanged;
+    for (int i = 0; i < nChanges; ++i)
+    {
+        vpoChanged.push_back(PathOf(s_iFirstFeature + i % nFeatures));
+        vpoChanged.push_back(vpoChanged.back());
+    }
+
+    for (auto _ : oState)
+    {
+        FeatureChangeObserverManager::SendFeatureChangeNotifications(
+            oManager, SETTINGS_CURRENT, vpoChanged, FEAT_CHANGE_VALUE_CHANGED);
+        oManager.NotifyObservers();
+    }
+    std::size_t uDelivered = 0;
+    for (const auto& po : vpoObservers)
+        uDelivered += po->m_uCount;
+    oState.counters["notifications/iter"] = benchmark::Counter(
+        static_cast<double>(uDelivered) / static_cast<double>(oState.iterations()));
+}
+
+void StagedHash(benchmark::State& o)
+{
+    Deliver(o, Lookup::Hash, OBSERVER_PRIORITY_CONSTRAINTS);
+}
+void StagedLinearScan(benchmark::State& o)
+{
+    Deliver(o, Lookup::LinearScan, OBSERVER_PRIORITY_CONSTRAINTS);
+}
+void StagedUnexpanded(benchmark::State& o)
+{
+    Deliver(o, Lookup::Unexpanded, OBSERVER_PRIORITY_CONSTRAINTS);
+}
+void ImmediateHash(benchmark::State& o)
+{
+    Deliver(o, Lookup::Hash, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+}
+
+// 200 observers of 4 features each, bursts of 50 and 400 changes (each twice).
+#define QD_DELIVERY_ARGS ->Args({200, 4, 50})->Args({200, 4, 400})->Unit(benchmark::kMicrosecond)
+BENCHMARK(StagedHash) QD_DELIVERY_ARGS;
+BENCHMARK(StagedLinearScan) QD_DELIVERY_ARGS;
+BENCHMARK(StagedUnexpanded) QD_DELIVERY_ARGS;
+BENCHMARK(ImmediateHash) QD_DELIVERY_ARGS;
+
+}  // namespace
