@@ -3,6 +3,7 @@
 
 #include "platform/presenter/ipresenter.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/debuggingandexceptions/vpifparseexception.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -39,6 +40,25 @@ UserMessage::UserMessage(HWND hOwner, std::uint64_t uiTitleId, std::uint64_t uiM
     : UserMessage(hOwner, TextResourceLoader::LoadStringW(uiTitleId),
                   TextResourceLoader::LoadStringW(uiMessageId), uiFlags, eSeverity)
 {
+}
+
+UserMessage::UserMessage(const CVString& sTitle, const CVString& sMessage, UINT uiFlags,
+                         MessageSeverityEnum eSeverity)
+    : UserMessage(nullptr, sTitle, sMessage, uiFlags, eSeverity)
+{
+}
+
+UserMessage::UserMessage(std::uint64_t uiTitleId, std::uint64_t uiMessageId, UINT uiFlags,
+                         MessageSeverityEnum eSeverity)
+    : UserMessage(nullptr)
+{
+    TextResourceLoader::InitializeEnglishFromCurrentModulePath();
+    m_sTitle = TextResourceLoader::LoadStringW(uiTitleId);
+    m_sMessage = TextResourceLoader::LoadStringW(uiMessageId);
+    m_uiFlags = uiFlags;
+    m_eSeverity = eSeverity;
+    AdjustForWindow();
+    AdjustIcon();
 }
 
 UserMessage::UserMessage(const UserMessage& oOther)
@@ -107,6 +127,40 @@ int UserMessage::Display() const
                                                           m_sTitle.GetView(), m_uiFlags);
 }
 
+void UserMessage::SetFlagsAndSeverity(UINT uiFlags, MessageSeverityEnum eSeverity)
+{
+    m_uiFlags = uiFlags;
+    AdjustIcon();
+    AdjustForWindow();
+    m_eSeverity = eSeverity;
+    AdjustIcon();
+}
+
+int UserMessage::Display(const CVString& sTitle, const CVString& sMessage, UINT uiFlags,
+                         MessageSeverityEnum eSeverity)
+{
+    SetTitle(sTitle);
+    SetMessage(sMessage);
+    SetFlagsAndSeverity(uiFlags, eSeverity);
+    return Display();
+}
+
+int UserMessage::Display(std::uint64_t uiTitleId, std::uint64_t uiMessageId, UINT uiFlags,
+                         MessageSeverityEnum eSeverity)
+{
+    SetTitle(uiTitleId);
+    SetMessage(uiMessageId);
+    SetFlagsAndSeverity(uiFlags, eSeverity);
+    return Display();
+}
+
+int UserMessage::Display(HWND hOwner, std::uint64_t uiTitleId, std::uint64_t uiMessageId,
+                         UINT uiFlags, MessageSeverityEnum eSeverity)
+{
+    SetOwningWindow(hOwner);
+    return Display(uiTitleId, uiMessageId, uiFlags, eSeverity);
+}
+
 CVString UserMessage::ModifyMessageWithExceptionInfo(const CVString& sMessage,
                                                      const std::exception* poException)
 {
@@ -147,4 +201,74 @@ void UserMessage::AdjustIcon()
             break;
     }
     m_uiFlags = (m_uiFlags & ~s_uiIconBits) | uiIcon;
+}
+
+JobTicketUserMessage::JobTicketUserMessage(HWND hOwner, std::uint64_t uiTitleId,
+                                           const CVString& sTitle, std::uint64_t uiMessageId)
+    : UserMessage(hOwner)
+{
+    SetJobTicketTitle(uiTitleId, sTitle);
+    SetMessage(uiMessageId);
+}
+
+JobTicketUserMessage::JobTicketUserMessage(HWND hOwner, std::uint64_t uiTitleId,
+                                           const CVString& sTitle, const std::exception& oException)
+    : UserMessage(hOwner)
+{
+    SetJobTicketTitle(uiTitleId, sTitle);
+    SetMessage(GetMessageIdFromException(oException));
+    SetAssociatedException(&oException);
+}
+
+std::unique_ptr<UserMessage> JobTicketUserMessage::Clone() const
+{
+    return std::make_unique<JobTicketUserMessage>(*this);
+}
+
+void JobTicketUserMessage::SetJobTicketTitle(std::uint64_t uiTitleId, const CVString& sTitle)
+{
+    SetTitle(TextResourceLoader::LoadStringW(uiTitleId) + sTitle);
+}
+
+std::uint64_t JobTicketUserMessage::GetMessageIdFromVpifParseCode(int iParseCode)
+{
+    switch (iParseCode)
+    {
+        case 1:
+        case 2:
+            return 2431;
+        case 3:
+        case 4:
+        case 6:
+        case 7:
+        case 19:
+            return 1873;
+        case 5:
+        case 12:
+        case 13:
+        case 14:
+            return 1385;
+        case 15:
+        case 25:
+            return 751;
+        case 17:
+            return 2499;
+        default:
+            return 2472;
+    }
+}
+
+std::uint64_t JobTicketUserMessage::GetMessageIdFromException(const std::exception& oException)
+{
+    if (const auto* poParse = dynamic_cast<const VpifParseException*>(&oException))
+        return GetMessageIdFromVpifParseCode(static_cast<int>(poParse->GetCode()));
+    if (dynamic_cast<const ExceptionCreateFileForWriting*>(&oException) != nullptr)
+        return 2499;
+    if (dynamic_cast<const ExceptionWriteFile*>(&oException) != nullptr)
+        return 1873;
+    if (dynamic_cast<const ExceptionCreateFileForReading*>(&oException) != nullptr)
+        return 751;
+    if (dynamic_cast<const ExceptionReadFile*>(&oException) != nullptr)
+        return 1385;
+    return 2472;
 }

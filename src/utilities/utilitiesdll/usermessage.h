@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 
 /// One message box. After every change of owner, flags or severity the flags
 /// are fixed: the severity sets the icon, a possibly non-interactive process
@@ -37,6 +38,13 @@ public:
     /// Caption and text loaded by string id (`TextResourceLoader::LoadStringW`).
     UserMessage(HWND hOwner, std::uint64_t uiTitleId, std::uint64_t uiMessageId, UINT uiFlags,
                 MessageSeverityEnum eSeverity);
+    /// Without owner.
+    UserMessage(const CVString& sTitle, const CVString& sMessage, UINT uiFlags,
+                MessageSeverityEnum eSeverity);
+    /// Without owner; the calling thread gets the English library first when
+    /// it has no language library.
+    UserMessage(std::uint64_t uiTitleId, std::uint64_t uiMessageId, UINT uiFlags,
+                MessageSeverityEnum eSeverity);
     UserMessage(const UserMessage& oOther);
     UserMessage& operator=(const UserMessage& oOther);
     virtual ~UserMessage();
@@ -57,6 +65,14 @@ public:
     /// Shows the box through the platform presenter; the button chosen, 0 when
     /// no box could be shown.
     int Display() const;
+    /// Sets caption, text, flags and severity as the setters do, then shows.
+    int Display(const CVString& sTitle, const CVString& sMessage, UINT uiFlags,
+                MessageSeverityEnum eSeverity);
+    int Display(std::uint64_t uiTitleId, std::uint64_t uiMessageId, UINT uiFlags,
+                MessageSeverityEnum eSeverity);
+    /// The owner first (with its window adjustment), then as above.
+    int Display(HWND hOwner, std::uint64_t uiTitleId, std::uint64_t uiMessageId, UINT uiFlags,
+                MessageSeverityEnum eSeverity);
 
     // Accessors.
     HWND GetOwningWindow() const { return m_hOwner; }
@@ -72,6 +88,7 @@ protected:
                                                    const std::exception* poException);
 
 private:
+    void SetFlagsAndSeverity(UINT uiFlags, MessageSeverityEnum eSeverity);
     void AdjustForWindow();
     void AdjustIcon();
 
@@ -81,4 +98,32 @@ private:
     UINT m_uiFlags;
     MessageSeverityEnum m_eSeverity;
     const std::exception* m_poException;  ///< not owned
+};
+
+/// The message for a failure while reading or writing a job ticket: the
+/// caption joins a product text with the caller's text, the text is chosen
+/// from the kind of exception (a parse code, a file that could not be created,
+/// written, opened or read), followed by the exception's identifier.
+class QDSUPPORT_API JobTicketUserMessage final : public UserMessage
+{
+public:
+    /// Caption: the text of `uiTitleId` followed by `sTitle`; text: `uiMessageId`.
+    JobTicketUserMessage(HWND hOwner, std::uint64_t uiTitleId, const CVString& sTitle,
+                         std::uint64_t uiMessageId);
+    /// The text chosen from `oException`, which the caller keeps alive.
+    JobTicketUserMessage(HWND hOwner, std::uint64_t uiTitleId, const CVString& sTitle,
+                         const std::exception& oException);
+    JobTicketUserMessage(const JobTicketUserMessage& oOther) = default;
+    JobTicketUserMessage& operator=(const JobTicketUserMessage& oOther) = default;
+
+    /// A new copy of this message.
+    std::unique_ptr<UserMessage> Clone() const;
+
+    /// The text id of a job-ticket parse code.
+    static std::uint64_t GetMessageIdFromVpifParseCode(int iParseCode);
+    /// The text id for an exception of the job-ticket readers and writers.
+    static std::uint64_t GetMessageIdFromException(const std::exception& oException);
+
+private:
+    void SetJobTicketTitle(std::uint64_t uiTitleId, const CVString& sTitle);
 };
