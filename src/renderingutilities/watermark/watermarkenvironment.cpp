@@ -1,6 +1,12 @@
 // The environment queries of the watermark records.
 #include "environment/operatingsystem.h"
+#include "platform/files/file.h"
+#include "platform/files/fileoperations.h"
+#include "platform/paths/windowspath.h"
 #include "renderingutilities/watermark/watermarkenvironment_internal.h"
+
+#include <atomic>
+#include <random>
 
 namespace
 {
@@ -55,4 +61,24 @@ void WatermarkEnvironment::SetForTesting(std::function<DWORD(HANDLE, DWORD)> fnC
 {
     CapabilityOverride() = std::move(fnCapability);
     EnglishPaperOverride() = std::move(fnEnglishPaper);
+}
+
+CVString WatermarkEnvironment::GetTempFileNameW(const char16_t* pszPrefix)
+{
+    static std::atomic<unsigned> s_uCounter{0};
+    const std::u16string sFolder = platform::GetLocalAppDataDirectory() + u"\\Temp";
+    if (platform::CreateDirectoryTree(sFolder) != ERROR_SUCCESS)
+        return CVString();
+    std::random_device oRandom;
+    for (int iTry = 0; iTry < 100; ++iTry)
+    {
+        const unsigned uNumber = (oRandom() ^ (s_uCounter++ * 0x9E3779B9u)) & 0xFFFFu;
+        const CVString sName =
+            CVString::Format(u"%s\\%s%X.tmp", sFolder.c_str(), pszPrefix, uNumber);
+        platform::File oFile;
+        if (platform::File::Open(sName.GetView(), platform::GENERIC_WRITE, platform::CREATE_NEW,
+                                 oFile) == ERROR_SUCCESS)
+            return sName;
+    }
+    return CVString();
 }

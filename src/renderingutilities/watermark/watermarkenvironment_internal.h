@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "utilities/utilitiesdll/cvstring.h"
 
 #include <functional>
 
@@ -17,6 +18,10 @@ public:
     static DWORD GetDriverCapability(HANDLE hPrinter, DWORD dwMask);
     /// True when the user's country uses Letter-based paper sizes.
     static bool UseEnglishPaperSizes();
+
+    /// A new, empty, uniquely named file "<prefix><number>.tmp" in the user's
+    /// temporary folder; its Windows-form name, empty when none could be made.
+    static CVString GetTempFileNameW(const char16_t* pszPrefix);
 
     /// Tests only: answers of the two queries; empty functions restore them.
     static void SetForTesting(std::function<DWORD(HANDLE, DWORD)> fnCapability,

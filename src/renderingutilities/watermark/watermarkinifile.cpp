@@ -1,6 +1,6 @@
 // The INI reader and writer: parse the whole file into lines, answer from
 // them, and for a write change the lines and replace the file whole.
-#include "renderingutilities/watermark/utf8ini.h"
+#include "renderingutilities/watermark/watermarkinifile.h"
 
 #include "platform/core/text.h"
 #include "platform/files/file.h"
@@ -48,7 +48,7 @@ bool ReadFileBytes(std::u16string_view sFile, std::vector<std::uint8_t>& vbFile)
         ERROR_SUCCESS)
         return false;
     std::uint64_t cbSize = 0;
-    if (oFile.GetSize(cbSize) != ERROR_SUCCESS || cbSize > UTF8Ini::s_cbMaxFile)
+    if (oFile.GetSize(cbSize) != ERROR_SUCCESS || cbSize > WatermarkIniFile::s_cbMaxFile)
         return false;
     vbFile.resize(static_cast<std::size_t>(cbSize));
     DWORD cbRead = 0;
@@ -59,10 +59,10 @@ bool ReadFileBytes(std::u16string_view sFile, std::vector<std::uint8_t>& vbFile)
     return true;
 }
 
-std::string Serialize(const std::vector<UTF8Ini::Line>& vLines)
+std::string Serialize(const std::vector<WatermarkIniFile::Line>& vLines)
 {
     std::string sOut;
-    for (const UTF8Ini::Line& oLine : vLines)
+    for (const WatermarkIniFile::Line& oLine : vLines)
     {
         sOut += platform::Utf16ToUtf8(oLine.sRaw);
         sOut += "\r\n";
@@ -90,11 +90,12 @@ bool WriteFileBytes(std::u16string_view sFile, const std::string& sContent)
 }
 
 // Index of the section header line, or npos.
-std::size_t FindSection(const std::vector<UTF8Ini::Line>& vLines, std::u16string_view sSection)
+std::size_t FindSection(const std::vector<WatermarkIniFile::Line>& vLines,
+                        std::u16string_view sSection)
 {
     for (std::size_t i = 0; i < vLines.size(); ++i)
     {
-        if (vLines[i].eKind == UTF8Ini::Line::KindEnum::Section &&
+        if (vLines[i].eKind == WatermarkIniFile::Line::KindEnum::Section &&
             SameName(vLines[i].sName, sSection))
             return i;
     }
@@ -102,17 +103,18 @@ std::size_t FindSection(const std::vector<UTF8Ini::Line>& vLines, std::u16string
 }
 
 // One past the last line of the section that starts at `iHeader`.
-std::size_t SectionEnd(const std::vector<UTF8Ini::Line>& vLines, std::size_t iHeader)
+std::size_t SectionEnd(const std::vector<WatermarkIniFile::Line>& vLines, std::size_t iHeader)
 {
     std::size_t i = iHeader + 1;
-    while (i < vLines.size() && vLines[i].eKind != UTF8Ini::Line::KindEnum::Section)
+    while (i < vLines.size() && vLines[i].eKind != WatermarkIniFile::Line::KindEnum::Section)
         ++i;
     return i;
 }
 
 }  // namespace
 
-std::vector<UTF8Ini::Line> UTF8Ini::ParseLines(std::span<const std::uint8_t> vbFile)
+std::vector<WatermarkIniFile::Line> WatermarkIniFile::ParseLines(
+    std::span<const std::uint8_t> vbFile)
 {
     std::string_view sBytes(reinterpret_cast<const char*>(vbFile.data()), vbFile.size());
     if (sBytes.size() >= 3 && sBytes.substr(0, 3) == "\xEF\xBB\xBF")
@@ -156,7 +158,7 @@ std::vector<UTF8Ini::Line> UTF8Ini::ParseLines(std::span<const std::uint8_t> vbF
     return vLines;
 }
 
-std::vector<UTF8Ini::Line> UTF8Ini::ReadLines(std::u16string_view sFile)
+std::vector<WatermarkIniFile::Line> WatermarkIniFile::ReadLines(std::u16string_view sFile)
 {
     std::vector<std::uint8_t> vbFile;
     if (!ReadFileBytes(sFile, vbFile))
@@ -164,8 +166,8 @@ std::vector<UTF8Ini::Line> UTF8Ini::ReadLines(std::u16string_view sFile)
     return ParseLines(vbFile);
 }
 
-bool UTF8Ini::LookUp(const std::vector<Line>& vLines, std::u16string_view sSection,
-                     std::u16string_view sKey, std::u16string& sValue)
+bool WatermarkIniFile::LookUp(const std::vector<Line>& vLines, std::u16string_view sSection,
+                              std::u16string_view sKey, std::u16string& sValue)
 {
     const std::u16string* psValue = FindValue(vLines, sSection, sKey);
     if (psValue == nullptr)
@@ -179,8 +181,9 @@ bool UTF8Ini::LookUp(const std::vector<Line>& vLines, std::u16string_view sSecti
     return true;
 }
 
-const std::u16string* UTF8Ini::FindValue(const std::vector<Line>& vLines,
-                                         std::u16string_view sSection, std::u16string_view sKey)
+const std::u16string* WatermarkIniFile::FindValue(const std::vector<Line>& vLines,
+                                                  std::u16string_view sSection,
+                                                  std::u16string_view sKey)
 {
     const std::size_t iHeader = FindSection(vLines, sSection);
     if (iHeader == std::u16string::npos)
@@ -194,9 +197,9 @@ const std::u16string* UTF8Ini::FindValue(const std::vector<Line>& vLines,
     return nullptr;
 }
 
-DWORD UTF8Ini::GetPrivateProfileStringW(const WCHAR* pszSection, const WCHAR* pszKey,
-                                        const WCHAR* pszDefault, WCHAR* pszBuffer, DWORD nSize,
-                                        const WCHAR* pszFile) const
+DWORD WatermarkIniFile::GetPrivateProfileStringW(const WCHAR* pszSection, const WCHAR* pszKey,
+                                                 const WCHAR* pszDefault, WCHAR* pszBuffer,
+                                                 DWORD nSize, const WCHAR* pszFile) const
 {
     if (pszBuffer == nullptr || nSize == 0)
         return 0;
@@ -217,8 +220,8 @@ DWORD UTF8Ini::GetPrivateProfileStringW(const WCHAR* pszSection, const WCHAR* ps
     return static_cast<DWORD>(nCopy);
 }
 
-UINT UTF8Ini::GetPrivateProfileIntW(const WCHAR* pszSection, const WCHAR* pszKey, int iDefault,
-                                    const WCHAR* pszFile) const
+UINT WatermarkIniFile::GetPrivateProfileIntW(const WCHAR* pszSection, const WCHAR* pszKey,
+                                             int iDefault, const WCHAR* pszFile) const
 {
     if (pszSection == nullptr || pszKey == nullptr || pszFile == nullptr || *pszSection == 0 ||
         *pszKey == 0)
@@ -257,8 +260,9 @@ UINT UTF8Ini::GetPrivateProfileIntW(const WCHAR* pszSection, const WCHAR* pszKey
     return bNegative ? 0u - uiValue : uiValue;
 }
 
-bool UTF8Ini::GetPrivateProfileStructW(const WCHAR* pszSection, const WCHAR* pszKey, void* pvStruct,
-                                       UINT cbStruct, const WCHAR* pszFile) const
+bool WatermarkIniFile::GetPrivateProfileStructW(const WCHAR* pszSection, const WCHAR* pszKey,
+                                                void* pvStruct, UINT cbStruct,
+                                                const WCHAR* pszFile) const
 {
     if (pszSection == nullptr || pszKey == nullptr || pszFile == nullptr || pvStruct == nullptr)
         return false;
@@ -293,8 +297,8 @@ bool UTF8Ini::GetPrivateProfileStructW(const WCHAR* pszSection, const WCHAR* psz
     return true;
 }
 
-bool UTF8Ini::WritePrivateProfileStringW(const WCHAR* pszSection, const WCHAR* pszKey,
-                                         const WCHAR* pszValue, const WCHAR* pszFile) const
+bool WatermarkIniFile::WritePrivateProfileStringW(const WCHAR* pszSection, const WCHAR* pszKey,
+                                                  const WCHAR* pszValue, const WCHAR* pszFile) const
 {
     if (pszSection == nullptr || pszFile == nullptr)
         return false;

@@ -1,4 +1,4 @@
-// UTF8Ini: the INI files of the watermark store, read and written with the
+// WatermarkIniFile: the INI files of the watermark store, read and written with the
 // semantics of the private-profile functions (sections in brackets, lines of
 // key=value, names compared without regard to case) and kept as UTF-8 text.
 #pragma once
@@ -19,7 +19,7 @@
 /// a byte-order mark; bytes that are not UTF-8 read as U+FFFD. A file larger
 /// than `s_cbMaxFile` reads as empty and is never rewritten. Never throws
 /// except the standard out-of-memory exception.
-class QDRENDER_API UTF8Ini final
+class QDRENDER_API WatermarkIniFile final
 {
 public:
     /// Files above this size are not read (a store holds a few kilobytes).
@@ -40,7 +40,7 @@ public:
         std::u16string sRaw;  ///< the line as read, without its line end
     };
 
-    UTF8Ini() = default;
+    WatermarkIniFile() = default;
 
     /// Copies the value of `pszKey` in `pszSection` (or `pszDefault`, its
     /// trailing blanks removed, when the key is absent) into `pszBuffer` and

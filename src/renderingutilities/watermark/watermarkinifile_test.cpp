@@ -1,6 +1,6 @@
 // Tests of the INI reader and writer: the private-profile answers, the file
 // edits, and files that are short, odd or not there.
-#include "renderingutilities/watermark/utf8ini.h"
+#include "renderingutilities/watermark/watermarkinifile.h"
 
 #include "renderingutilities/watermark/watermarktestsupport_internal.h"
 
@@ -12,7 +12,7 @@ using watermarktest::FreshStorePath;
 using watermarktest::ReadRaw;
 using watermarktest::WriteRaw;
 
-TEST(UTF8IniTest, StringReaderAnswersAsThePrivateProfileFunction)
+TEST(WatermarkIniFileTest, StringReaderAnswersAsThePrivateProfileFunction)
 {
     const CVString sFile = FreshStorePath(u"a.ini");
     WriteRaw(sFile,
@@ -39,18 +39,21 @@ TEST(UTF8IniTest, StringReaderAnswersAsThePrivateProfileFunction)
     {
         SCOPED_TRACE(std::string(CVString(oCase.pszKey).ToUtf8()));
         WCHAR achBuffer[64];
-        EXPECT_EQ(UTF8Ini().GetPrivateProfileStringW(oCase.pszSection, oCase.pszKey, u"def  ",
-                                                     achBuffer, oCase.nSize, sFile),
+        EXPECT_EQ(WatermarkIniFile().GetPrivateProfileStringW(
+                      oCase.pszSection, oCase.pszKey, u"def  ", achBuffer, oCase.nSize, sFile),
                   oCase.nExpected);
         EXPECT_EQ(std::u16string(achBuffer), oCase.pszExpected);
     }
     WCHAR achBuffer[8] = u"junk";
-    EXPECT_EQ(UTF8Ini().GetPrivateProfileStringW(u"Sec", nullptr, u"d", achBuffer, 8, sFile), 0u);
+    EXPECT_EQ(
+        WatermarkIniFile().GetPrivateProfileStringW(u"Sec", nullptr, u"d", achBuffer, 8, sFile),
+        0u);
     EXPECT_EQ(achBuffer[0], 0);
-    EXPECT_EQ(UTF8Ini().GetPrivateProfileStringW(u"Sec", u"Key", u"d", achBuffer, 0, sFile), 0u);
+    EXPECT_EQ(
+        WatermarkIniFile().GetPrivateProfileStringW(u"Sec", u"Key", u"d", achBuffer, 0, sFile), 0u);
 }
 
-TEST(UTF8IniTest, IntegerReader)
+TEST(WatermarkIniFileTest, IntegerReader)
 {
     const CVString sFile = FreshStorePath(u"b.ini");
     WriteRaw(sFile, "[S]\r\nA=42\r\nB=-3\r\nC=0x1F\r\nD=12abc\r\nE=\r\nF=abc\r\n");
@@ -63,15 +66,16 @@ TEST(UTF8IniTest, IntegerReader)
     for (const auto& oCase : s_aCases)
     {
         SCOPED_TRACE(std::string(CVString(oCase.pszKey).ToUtf8()));
-        EXPECT_EQ(UTF8Ini().GetPrivateProfileIntW(u"S", oCase.pszKey, 77, sFile), oCase.uiExpected);
+        EXPECT_EQ(WatermarkIniFile().GetPrivateProfileIntW(u"S", oCase.pszKey, 77, sFile),
+                  oCase.uiExpected);
     }
-    EXPECT_EQ(UTF8Ini().GetPrivateProfileIntW(u"", u"A", 5, sFile), 5u);
+    EXPECT_EQ(WatermarkIniFile().GetPrivateProfileIntW(u"", u"A", 5, sFile), 5u);
 }
 
-TEST(UTF8IniTest, WriterEditsKeysAndSectionsInPlace)
+TEST(WatermarkIniFileTest, WriterEditsKeysAndSectionsInPlace)
 {
     const CVString sFile = FreshStorePath(u"c.ini");
-    const UTF8Ini oIni;
+    const WatermarkIniFile oIni;
     EXPECT_TRUE(oIni.WritePrivateProfileStringW(u"One", u"A", u"1", sFile));
     EXPECT_TRUE(oIni.WritePrivateProfileStringW(u"Two", u"B", u"2", sFile));
     EXPECT_TRUE(oIni.WritePrivateProfileStringW(u"one", u"C", u"3", sFile));
@@ -87,10 +91,10 @@ TEST(UTF8IniTest, WriterEditsKeysAndSectionsInPlace)
     EXPECT_EQ(ReadRaw(sFile), "[Two]\r\nB=2\r\n\xC3\xBC=\xE2\x82\xAC\r\n");
 }
 
-TEST(UTF8IniTest, AReadOnlyFileIsNotWritten)
+TEST(WatermarkIniFileTest, AReadOnlyFileIsNotWritten)
 {
     const CVString sFile = FreshStorePath(u"d.ini");
-    const UTF8Ini oIni;
+    const WatermarkIniFile oIni;
     EXPECT_TRUE(oIni.WritePrivateProfileStringW(u"S", u"K", u"1", sFile));
     platform::SetFileAttributes(sFile.GetView(), FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(oIni.WritePrivateProfileStringW(u"S", u"K", u"2", sFile));
@@ -98,7 +102,7 @@ TEST(UTF8IniTest, AReadOnlyFileIsNotWritten)
     EXPECT_EQ(oIni.GetPrivateProfileIntW(u"S", u"K", 0, sFile), 1u);
 }
 
-TEST(UTF8IniTest, OddFilesReadWithoutHarm)
+TEST(WatermarkIniFileTest, OddFilesReadWithoutHarm)
 {
     static const std::string s_asFiles[] = {
         std::string("[S"),                     // header never closed
@@ -113,20 +117,23 @@ TEST(UTF8IniTest, OddFilesReadWithoutHarm)
         const CVString sFile = FreshStorePath(u"e.ini");
         WriteRaw(sFile, sContent);
         WCHAR achBuffer[16];
-        const DWORD n = UTF8Ini().GetPrivateProfileStringW(u"S", u"K", u"d", achBuffer, 16, sFile);
+        const DWORD n =
+            WatermarkIniFile().GetPrivateProfileStringW(u"S", u"K", u"d", achBuffer, 16, sFile);
         EXPECT_LT(n, 16u);
-        EXPECT_TRUE(UTF8Ini().WritePrivateProfileStringW(u"S", u"K", u"v", sFile));
-        EXPECT_EQ(UTF8Ini().GetPrivateProfileStringW(u"S", u"K", u"d", achBuffer, 16, sFile), 1u);
+        EXPECT_TRUE(WatermarkIniFile().WritePrivateProfileStringW(u"S", u"K", u"v", sFile));
+        EXPECT_EQ(
+            WatermarkIniFile().GetPrivateProfileStringW(u"S", u"K", u"d", achBuffer, 16, sFile),
+            1u);
     }
 }
 
-TEST(UTF8IniTest, StructuresCarryAChecksum)
+TEST(WatermarkIniFileTest, StructuresCarryAChecksum)
 {
     const CVString sFile = FreshStorePath(u"f.ini");
     WriteRaw(sFile, "[S]\r\nGood=0102FF02\r\nBad=0102FF03\r\nShort=0102\r\n");
     std::uint8_t ab[3] = {};
-    EXPECT_TRUE(UTF8Ini().GetPrivateProfileStructW(u"S", u"Good", ab, 3, sFile));
+    EXPECT_TRUE(WatermarkIniFile().GetPrivateProfileStructW(u"S", u"Good", ab, 3, sFile));
     EXPECT_EQ(ab[2], 0xFF);
-    EXPECT_FALSE(UTF8Ini().GetPrivateProfileStructW(u"S", u"Bad", ab, 3, sFile));
-    EXPECT_FALSE(UTF8Ini().GetPrivateProfileStructW(u"S", u"Short", ab, 3, sFile));
+    EXPECT_FALSE(WatermarkIniFile().GetPrivateProfileStructW(u"S", u"Bad", ab, 3, sFile));
+    EXPECT_FALSE(WatermarkIniFile().GetPrivateProfileStructW(u"S", u"Short", ab, 3, sFile));
 }

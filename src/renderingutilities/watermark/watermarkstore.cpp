@@ -1,11 +1,11 @@
-// The watermark store over UTF8Ini: every operation opens, reads or writes and
+// The watermark store over WatermarkIniFile: every operation opens, reads or writes and
 // closes the file; writes are wrapped in the read-only attribute step.
 #include "renderingutilities/watermark/watermarkstore.h"
 
 #include "platform/core/text.h"
 #include "platform/files/fileoperations.h"
 #include "renderingutilities/watermark/ctxtwatermark.h"
-#include "renderingutilities/watermark/utf8ini.h"
+#include "renderingutilities/watermark/watermarkinifile.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <climits>
@@ -49,7 +49,7 @@ void WriteRaw(const CVString& sFile, const char16_t* pszSection, const char16_t*
               const char16_t* pszValue)
 {
     ClearAttributes(sFile);
-    UTF8Ini().WritePrivateProfileStringW(pszSection, pszKey, pszValue, sFile);
+    WatermarkIniFile().WritePrivateProfileStringW(pszSection, pszKey, pszValue, sFile);
     SetAttributes(sFile);
 }
 
@@ -58,8 +58,8 @@ CVString ReadBuffered(const CVString& sFile, const char16_t* pszSection, const c
                       DWORD nSize)
 {
     std::vector<WCHAR> vchBuffer(nSize);
-    UTF8Ini().GetPrivateProfileStringW(pszSection, pszKey, WatermarkStore::s_pszMissing,
-                                       vchBuffer.data(), nSize, sFile);
+    WatermarkIniFile().GetPrivateProfileStringW(pszSection, pszKey, WatermarkStore::s_pszMissing,
+                                                vchBuffer.data(), nSize, sFile);
     return CVString(vchBuffer.data());
 }
 
@@ -107,7 +107,7 @@ int WatermarkStore::AllocateId(const CVString& sFile)
     if (static_cast<std::uint32_t>(iCandidate) >= 65536)
         return s_iInvalidId;
     ClearAttributes(sFile);
-    UTF8Ini oIni;
+    WatermarkIniFile oIni;
     oIni.WritePrivateProfileStringW(s_pszGeneral, u"Version", u"1", sFile);
     oIni.WritePrivateProfileStringW(s_pszGeneral, u"NextID", DecimalText(iCandidate + 1), sFile);
     SetAttributes(sFile);
@@ -129,12 +129,12 @@ CVString WatermarkStore::ReadText(const CVString& sFile, const CVString& sSectio
                                   const char16_t* pszKey)
 {
     // Read with 256 characters and double while the reader filled the buffer.
-    constexpr DWORD s_nMax = static_cast<DWORD>(UTF8Ini::s_cbMaxFile) * 2;
+    constexpr DWORD s_nMax = static_cast<DWORD>(WatermarkIniFile::s_cbMaxFile) * 2;
     for (DWORD nSize = 256;; nSize *= 2)
     {
         std::vector<WCHAR> vchBuffer(nSize);
-        const DWORD nRead = UTF8Ini().GetPrivateProfileStringW(sSection, pszKey, s_pszMissing,
-                                                               vchBuffer.data(), nSize, sFile);
+        const DWORD nRead = WatermarkIniFile().GetPrivateProfileStringW(
+            sSection, pszKey, s_pszMissing, vchBuffer.data(), nSize, sFile);
         if (nRead != nSize - 1 || nSize >= s_nMax)
             return CVString(vchBuffer.data());
     }
@@ -197,7 +197,7 @@ int vWmFindWatermark(const WCHAR* pszFile, int iId, WCHAR* pszName, DWORD nName,
         return 0;
 
     const CVString sFile(pszFile);
-    const UTF8Ini oIni;
+    const WatermarkIniFile oIni;
     const int iLimit =
         static_cast<int>(oIni.GetPrivateProfileIntW(u"General", u"NextID", 0, sFile));
     if (iLimit <= 1)
@@ -228,12 +228,12 @@ int vWmFindWatermark(const WCHAR* pszFile, int iId, WCHAR* pszName, DWORD nName,
 
     // One read of the file serves the whole search; each name is looked at
     // as a 32-character read would see it.
-    const std::vector<UTF8Ini::Line> vLines = UTF8Ini::ReadLines(pszFile);
+    const std::vector<WatermarkIniFile::Line> vLines = WatermarkIniFile::ReadLines(pszFile);
     for (long long llNext = static_cast<long long>(iId) + 1; llNext < iLimit; ++llNext)
     {
         std::u16string sName;
-        if (UTF8Ini::LookUp(vLines, SectionOf(static_cast<int>(llNext)).GetView(), u"Name",
-                            sName) &&
+        if (WatermarkIniFile::LookUp(vLines, SectionOf(static_cast<int>(llNext)).GetView(), u"Name",
+                                     sName) &&
             sName.substr(0, 31) != std::u16string_view(WatermarkStore::s_pszMissing))
         {
             *piNext = static_cast<int>(llNext);

@@ -5,8 +5,8 @@
 #include "platform/files/fileoperations.h"
 #include "renderingutilities/watermark/cbmpwatermark.h"
 #include "renderingutilities/watermark/ctxtwatermark.h"
-#include "renderingutilities/watermark/utf8ini.h"
 #include "renderingutilities/watermark/watermarkenvironment_internal.h"
+#include "renderingutilities/watermark/watermarkinifile.h"
 #include "renderingutilities/watermark/watermarktestsupport_internal.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 
@@ -26,7 +26,8 @@ namespace
 CVString Str(const CVString& sFile, const char16_t* pszSection, const char16_t* pszKey)
 {
     WCHAR achBuffer[512];
-    UTF8Ini().GetPrivateProfileStringW(pszSection, pszKey, u"<none>", achBuffer, 512, sFile);
+    WatermarkIniFile().GetPrivateProfileStringW(pszSection, pszKey, u"<none>", achBuffer, 512,
+                                                sFile);
     return CVString(achBuffer);
 }
 
