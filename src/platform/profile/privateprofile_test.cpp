@@ -1,0 +1,164 @@
+#include "platform/profile/privateprofile.h"
+
+#include "platform/core/text.h"
+#include "platform/files/fileoperations.h"
+#include "platform/paths/windowspath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+class PrivateProfileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int s_iFolder = 0;
+        const std::u16string sFolder =
+            u"C:\\ProgramData\\profile\\" + platform::Utf8ToUtf16(std::to_string(s_iFolder++));
+        ASSERT_EQ(platform::CreateDirectoryTree(sFolder), ERROR_SUCCESS);
+        m_sFile = sFolder + u"\\settings.ini";
+        ASSERT_EQ(platform::MapWindowsPath(m_sFile, m_oReal), ERROR_SUCCESS);
+    }
+
+    void WriteRaw(const std::string& sBytes) const
+    {
+        std::ofstream oStream(m_oReal, std::ios::binary);
+        oStream << sBytes;
+    }
+
+    std::string ReadRaw() const
+    {
+        std::ifstream oStream(m_oReal, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(oStream), {});
+    }
+
+    std::u16string Get(const char16_t* pszSection, const char16_t* pszKey) const
+    {
+        WCHAR achBuffer[256];
+        platform::GetPrivateProfileStringW(pszSection, pszKey, u"<absent>", achBuffer, 256,
+                                           m_sFile.c_str());
+        return achBuffer;
+    }
+
+    std::u16string m_sFile;
+    std::filesystem::path m_oReal;
+};
+
+TEST_F(PrivateProfileTest, ReadsTheFileFormsThatHandWrittenFilesUse)
+{
+    WriteRaw(
+        "\xEF\xBB\xBF; a comment\r\n"
+        "[Main]\n"
+        "  Name = Spaced Value  \r"
+        "Quoted=\"  kept  \"\n"
+        "Single='x'\n"
+        "NoEquals\n"
+        "[ Other ]\r\n"
+        "name=second\r\n"
+        "Empty=\r\n");
+    const struct
+    {
+        const char16_t* pszSection;
+        const char16_t* pszKey;
+        const char16_t* pszValue;
+    } s_aCases[] = {
+        {u"Main", u"Name", u"Spaced Value"}, {u"MAIN", u"name", u"Spaced Value"},
+        {u"Main", u"Quoted", u"  kept  "},   {u"Main", u"Single", u"x"},
+        {u"Main", u"NoEquals", u"<absent>"}, {u"Other", u"Name", u"second"},
+        {u"Other", u"Empty", u""},           {u"Missing", u"Name", u"<absent>"},
+        {u"; a comment", u"x", u"<absent>"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(platform::Utf16ToUtf8(std::u16string(oCase.pszSection) + u"/" + oCase.pszKey));
+        EXPECT_EQ(Get(oCase.pszSection, oCase.pszKey), oCase.pszValue);
+    }
+}
+
+TEST_F(PrivateProfileTest, WritesKeepTheFileAndTheSpellingOfNames)
+{
+    WriteRaw("; keep me\r\n[Main]\r\nName=old\r\n\r\n[Tail]\r\nx=1\r\n");
+    ASSERT_TRUE(
+        platform::WritePrivateProfileStringW(u"MAIN", u"NAME", u"new\r\nline", m_sFile.c_str()));
+    ASSERT_TRUE(platform::WritePrivateProfileStringW(u"main", u"Added", u"2", m_sFile.c_str()));
+    ASSERT_TRUE(platform::WritePrivateProfileStringW(u"Fresh", u"k", u"v", m_sFile.c_str()));
+    EXPECT_EQ(ReadRaw(),
+              "; keep me\r\n[Main]\r\nName=new  line\r\nAdded=2\r\n\r\n[Tail]\r\nx=1\r\n"
+              "[Fresh]\r\nk=v\r\n");
+}
+
+TEST_F(PrivateProfileTest, AFileThatCannotBeReadIsNeverOverwritten)
+{
+    // Larger than any settings file: read as empty, never rewritten.
+    WriteRaw("[A]\r\nk=v\r\n" + std::string(platform::kMaxProfileFile, ';'));
+    EXPECT_EQ(Get(u"A", u"k"), u"<absent>");
+    EXPECT_FALSE(platform::WritePrivateProfileStringW(u"A", u"k", u"w", m_sFile.c_str()));
+    EXPECT_EQ(std::filesystem::file_size(m_oReal), 10 + platform::kMaxProfileFile);
+
+    if (::geteuid() != 0)
+    {
+        WriteRaw("[A]\r\nk=v\r\n");
+        ::chmod(m_oReal.c_str(), 0);
+        EXPECT_FALSE(platform::WritePrivateProfileSectionA("A", nullptr, m_sFile));
+        ::chmod(m_oReal.c_str(), 0600);
+        EXPECT_EQ(ReadRaw(), "[A]\r\nk=v\r\n");
+    }
+}
+
+TEST_F(PrivateProfileTest, ConcurrentWritersOfOneProcessLoseNothing)
+{
+    std::vector<std::thread> voThreads;
+    for (int iThread = 0; iThread < 8; ++iThread)
+    {
+        voThreads.emplace_back(
+            [this, iThread]
+            {
+                for (int i = 0; i < 20; ++i)
+                {
+                    const std::u16string sKey = platform::Utf8ToUtf16(
+                        "t" + std::to_string(iThread) + "k" + std::to_string(i));
+                    platform::WritePrivateProfileStringW(u"Shared", sKey.c_str(), u"1",
+                                                         m_sFile.c_str());
+                }
+            });
+    }
+    for (std::thread& oThread : voThreads)
+        oThread.join();
+    char achList[8192];
+    platform::GetPrivateProfileSectionA("Shared", achList, sizeof achList, m_sFile);
+    int iEntries = 0;
+    for (const char* p = achList; *p != '\0'; p += std::strlen(p) + 1)
+        ++iEntries;
+    EXPECT_EQ(iEntries, 8 * 20);
+}
+
+TEST_F(PrivateProfileTest, SectionListsAreCutTheWindowsWay)
+{
+    ASSERT_TRUE(platform::WritePrivateProfileSectionA("S", "a=1\0bb=22\0ccc=333\0", m_sFile));
+    char achExact[19];
+    // "a=1\0bb=22\0ccc=333\0" is 18 bytes, and the final NUL makes 19.
+    EXPECT_EQ(platform::GetPrivateProfileSectionA("S", achExact, sizeof achExact, m_sFile), 18u);
+    EXPECT_EQ(std::string(achExact, 19), std::string("a=1\0bb=22\0ccc=333\0\0", 19));
+    char achShort[12];
+    EXPECT_EQ(platform::GetPrivateProfileSectionA("S", achShort, sizeof achShort, m_sFile), 10u);
+    EXPECT_EQ(achShort[10], '\0');
+    EXPECT_EQ(achShort[11], '\0');
+    EXPECT_EQ(std::string(achShort), "a=1");
+    char achTiny[1] = {'x'};
+    EXPECT_EQ(platform::GetPrivateProfileSectionA("S", achTiny, 1, m_sFile), 0u);
+    EXPECT_EQ(achTiny[0], '\0');
+}
+
+}  // namespace
