@@ -1,0 +1,458 @@
+// Tests of the capabilities manager: the support, required, read-only and
+// user-definable answers, context resolution, copy-back, notifications,
+// removal and links.
+#include "datamodel/capabilities/capabilitiesmanager.h"
+
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/capabilityidwithcontext.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listoffeaturessettingsreference.h"
+#include "datamodel/capabilities/capabilitiesmanager_test_internal.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/settings/settings.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace DataModelIds;
+
+// Features of the compiled-in vocabulary the tests use.
+constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);        // integer, required maybe
+constexpr tagFeatureEnum FEAT_SIDES = tagFeatureEnum(46);         // option, required maybe
+constexpr tagFeatureEnum FEAT_MEDIA_TYPE = tagFeatureEnum(175);   // option, media-col member
+constexpr tagFeatureEnum FEAT_MEDIA_COLOR = tagFeatureEnum(174);  // option, media-col member
+constexpr tagFeatureEnum FEAT_HOLE_COUNT = tagFeatureEnum(178);   // option, media-col member
+constexpr tagFeatureEnum FEAT_ORDER_COUNT = tagFeatureEnum(176);  // integer, media-col member
+constexpr tagFeatureEnum FEAT_X_DIMENSION = tagFeatureEnum(172);  // dimension, required always
+
+FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
+{
+    FeatureIdWithContext oPath;
+    for (const tagFeatureEnum eFeature : aeFeatures)
+        oPath.PushFeature(FeatureId(eFeature));
+    return oPath;
+}
+
+FeatureIdList List(std::initializer_list<tagFeatureEnum> aeFeatures)
+{
+    FeatureIdList oList;
+    for (const tagFeatureEnum eFeature : aeFeatures)
+        oList.AddFeature(eFeature);
+    return oList;
+}
+
+ValueId Value(FeatureId oFeature, const char16_t* pszKeyword)
+{
+    return ValueId(oFeature, CVString(pszKeyword));
+}
+
+class CapabilitiesManagerTest : public ::testing::Test
+{
+protected:
+    CapabilitiesManagerTest()
+        : m_oFeatureChanges(CVString(u"test feature changes"), true),
+          m_oEvents(CVString(u"test events"), true),
+          m_oManager(m_oServices, DM_MODE_DOCUMENT, false, m_oFeatureChanges, m_oEvents)
+    {
+    }
+
+    /// The job supports copies, sides and media-col; media-col supports
+    /// media-type and media-color.
+    void FillJob()
+    {
+        m_oManager.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), List({FEAT_COPIES, FEAT_SIDES, FEAT_MEDIA_COL}), false);
+        m_oManager.AddListOfFeaturesSupportedCapability(
+            Path({FEAT_MEDIA_COL}), List({FEAT_MEDIA_TYPE, FEAT_MEDIA_COLOR, FEAT_ORDER_COUNT}),
+            false);
+    }
+
+    FakeFeatureServices m_oServices;
+    FeatureChangeObserverManager m_oFeatureChanges;
+    EventObserverManager m_oEvents;
+    CapabilitiesManager m_oManager;
+};
+
+TEST_F(CapabilitiesManagerTest, AnswersSupportRequiredReadOnlyAndUserDefinablePerFeature)
+{
+    FillJob();
+    // sides is required through the job's list and offers one value only.
+    m_oManager.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), FeatureId(FEAT_SIDES),
+                                                   false);
+    m_oManager.AddOptionsCapability(Path({FEAT_SIDES}),
+                                    {Value(FeatureId(FEAT_SIDES), u"one-sided")}, false);
+    // media-type is required and user-definable in media-col, with one value.
+    m_oManager.AddListOfFeaturesRequiredCapability(Path({FEAT_MEDIA_COL}),
+                                                   FeatureId(FEAT_MEDIA_TYPE), false);
+    m_oManager.AddListOfFeaturesSupportingUserDefinedValuesCapability(
+        Path({FEAT_MEDIA_COL}), FeatureId(FEAT_MEDIA_TYPE), false);
+    m_oManager.AddOptionsCapability(Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}),
+                                    {Value(FeatureId(FEAT_MEDIA_TYPE), u"stationery")}, false);
+    // media-color is required with one value and not user-definable.
+    m_oManager.AddListOfFeaturesRequiredCapability(Path({FEAT_MEDIA_COL}),
+                                                   FeatureId(FEAT_MEDIA_COLOR), true);
+    m_oManager.AddOptionsCapability(Path({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR}),
+                                    {Value(FeatureId(FEAT_MEDIA_COLOR), u"white")}, false);
+    // copies is required with a range of one value.
+    m_oManager.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), FeatureId(FEAT_COPIES),
+                                                   true);
+    m_oManager.AddIntegerRangeCapability(Path({FEAT_COPIES}), 3, 3);
+
+    static const struct
+    {
+        const char* pszName;
+        FeatureIdWithContext oPath;
+        bool fSupported, fRequired, fReadOnly, fUserDefinable;
+    } s_aCases[] = {
+        {"the job", FeatureIdWithContext(), true, true, false, false},
+        {"copies, required with one integer", Path({FEAT_COPIES}), true, true, true, false},
+        {"sides, required with one value", Path({FEAT_SIDES}), true, true, true, false},
+        {"media-col", Path({FEAT_MEDIA_COL}), true, false, false, false},
+        {"media-type, one value, user-definable", Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), true,
+         true, false, true},
+        {"media-color, one value", Path({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR}), true, true, true,
+         false},
+        {"media-order-count, listed only", Path({FEAT_MEDIA_COL, FEAT_ORDER_COUNT}), true, false,
+         false, false},
+        {"media-hole-count, not listed", Path({FEAT_MEDIA_COL, FEAT_HOLE_COUNT}), false, false,
+         false, false},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        EXPECT_EQ(m_oManager.IsFeatureSupported(oCase.oPath, true, true), oCase.fSupported);
+        EXPECT_EQ(m_oManager.IsRequired(oCase.oPath, true), oCase.fRequired);
+        EXPECT_EQ(m_oManager.IsUserDefinable(oCase.oPath, true), oCase.fUserDefinable);
+        if (!oCase.oPath.IsFeatJob())
+        {
+            EXPECT_EQ(m_oManager.IsReadOnly(oCase.oPath, true), oCase.fReadOnly);
+        }
+    }
+}
+
+TEST_F(CapabilitiesManagerTest, RequiredOptionWithOneValueIsReadOnlyUntilASecondValueIsAdded)
+{
+    FillJob();
+    const FeatureIdWithContext oMediaType = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    m_oManager.AddListOfFeaturesRequiredCapability(Path({FEAT_MEDIA_COL}),
+                                                   FeatureId(FEAT_MEDIA_TYPE), false);
+    m_oManager.AddOptionsCapability(oMediaType, {Value(FeatureId(FEAT_MEDIA_TYPE), u"stationery")},
+                                    false);
+    EXPECT_TRUE(m_oManager.IsReadOnly(oMediaType, true));
+    m_oManager.AddOptionsCapability(oMediaType,
+                                    {Value(FeatureId(FEAT_MEDIA_TYPE), u"transparency")}, true);
+    EXPECT_FALSE(m_oManager.IsReadOnly(oMediaType, true));
+}
+
+TEST_F(CapabilitiesManagerTest, CapabilityTypesAFeatureDoesNotHaveAreNeitherWrittenNorRead)
+{
+    FillJob();
+    // media-order-count has a list of ranges but no integer range.
+    const FeatureIdWithContext oPath = Path({FEAT_MEDIA_COL, FEAT_ORDER_COUNT});
+    const int iBefore = m_oServices.m_iNotifyObserversCalls;
+    m_oManager.AddIntegerRangeCapability(oPath, 1, 2);
+    EXPECT_EQ(m_oServices.m_iNotifyObserversCalls, iBefore);
+    int iMin = 7;
+    int iMax = 8;
+    EXPECT_FALSE(m_oManager.GetIntegerRange(oPath, iMin, iMax));
+    EXPECT_EQ(iMin, 7);
+    EXPECT_EQ(iMax, 8);
+}
+
+TEST_F(CapabilitiesManagerTest, ReadOnlyModelMakesEveryFeatureReadOnly)
+{
+    CapabilitiesManager oReadOnly(m_oServices, DM_MODE_DOCUMENT, true, m_oFeatureChanges,
+                                  m_oEvents);
+    EXPECT_TRUE(oReadOnly.IsReadOnly(Path({FEAT_COPIES}), true));
+    EXPECT_FALSE(m_oManager.IsReadOnly(Path({FEAT_COPIES}), true));
+}
+
+TEST_F(CapabilitiesManagerTest, TypedCapabilitiesReadBackAsWritten)
+{
+    FillJob();
+    const FeatureIdWithContext oCopies = Path({FEAT_COPIES});
+    m_oManager.AddIntegerRangeCapability(oCopies, 1, 999);
+    int iMin = 0;
+    int iMax = 0;
+    ASSERT_TRUE(m_oManager.GetIntegerRange(oCopies, iMin, iMax));
+    EXPECT_EQ(iMin, 1);
+    EXPECT_EQ(iMax, 999);
+
+    m_oManager.AddListOfRangesCapability(Path({FEAT_MEDIA_COL, FEAT_ORDER_COUNT}),
+                                         {RangeOfInteger(1, 5), RangeOfInteger(10, 20)}, false);
+    std::vector<RangeOfInteger> voRanges;
+    ASSERT_TRUE(m_oManager.GetListOfRanges(Path({FEAT_MEDIA_COL, FEAT_ORDER_COUNT}), voRanges));
+    EXPECT_EQ(voRanges,
+              (std::vector<RangeOfInteger>{RangeOfInteger(1, 5), RangeOfInteger(10, 20)}));
+
+    const FeatureIdWithContext oMediaType = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    m_oManager.AddSupportedCharactersCapability(oMediaType, CVString(u"abc"));
+    bool fFound = false;
+    EXPECT_EQ(m_oManager.GetSupportedCharacters(oMediaType, &fFound), CVString(u"abc"));
+    EXPECT_TRUE(fFound);
+
+    // A feature without the capability type answers absent at once.
+    EXPECT_FALSE(m_oManager.GetIntegerRange(Path({FEAT_SIDES}), iMin, iMax));
+    EXPECT_EQ(m_oManager.GetSupportedCharacters(Path({FEAT_COPIES}), &fFound), CVString());
+    EXPECT_FALSE(fFound);
+}
+
+TEST_F(CapabilitiesManagerTest, OptionsMergeAndRemove)
+{
+    FillJob();
+    const FeatureId oMediaType(FEAT_MEDIA_TYPE);
+    const FeatureIdWithContext oPath = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    m_oManager.AddOptionsCapability(oPath, {Value(oMediaType, u"stationery")}, false);
+    m_oManager.AddOptionsCapability(oPath, {Value(oMediaType, u"transparency")}, true);
+    std::vector<ValueId> voValues;
+    ASSERT_TRUE(m_oManager.GetOptions(oPath, voValues));
+    EXPECT_EQ(voValues, (std::vector<ValueId>{Value(oMediaType, u"stationery"),
+                                              Value(oMediaType, u"transparency")}));
+
+    m_oManager.RemoveOptionsCapability(oPath, {Value(oMediaType, u"stationery")});
+    ASSERT_TRUE(m_oManager.GetOptions(oPath, voValues));
+    EXPECT_EQ(voValues, (std::vector<ValueId>{Value(oMediaType, u"transparency")}));
+}
+
+TEST_F(CapabilitiesManagerTest, RemovingOptionsThatAreNotListedChangesNothing)
+{
+    FillJob();
+    const FeatureId oMediaType(FEAT_MEDIA_TYPE);
+    const FeatureIdWithContext oPath = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    m_oManager.AddOptionsCapability(oPath, {Value(oMediaType, u"stationery")}, false);
+    const int iNotificationsBefore = m_oServices.m_iNotifyObserversCalls;
+    m_oManager.RemoveOptionsCapability(oPath, {Value(oMediaType, u"transparency")});
+    EXPECT_EQ(m_oServices.m_iNotifyObserversCalls, iNotificationsBefore);
+    std::vector<ValueId> voValues;
+    m_oManager.GetOptions(oPath, voValues);
+    EXPECT_EQ(voValues, (std::vector<ValueId>{Value(oMediaType, u"stationery")}));
+}
+
+TEST_F(CapabilitiesManagerTest, CapabilityOfAGeneralContextServesTheSpecificContext)
+{
+    FillJob();
+    const FeatureId oMediaType(FEAT_MEDIA_TYPE);
+    // Stated once for media-type without context.
+    m_oManager.AddOptionsCapability(Path({FEAT_MEDIA_TYPE}), {Value(oMediaType, u"stationery")},
+                                    false);
+    const FeatureIdWithContext oSpecific = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    std::vector<ValueId> voValues;
+    ASSERT_TRUE(m_oManager.GetOptions(oSpecific, voValues));
+    EXPECT_EQ(voValues, (std::vector<ValueId>{Value(oMediaType, u"stationery")}));
+
+    // Nothing is stored under the specific path until copy-back is asked for.
+    const CapabilityIdWithContext oSpecificCapability(oSpecific, CAPTYPE_SUPPORTED_VALUES);
+    std::vector<ValueId> voStored;
+    EXPECT_EQ(
+        m_oManager.GetCapabilitiesStore().GetListOfOptionValues(oSpecificCapability, voStored),
+        SETTING_ABSENT);
+    m_oManager.SetCopyBack(true);
+    ASSERT_TRUE(m_oManager.GetOptions(oSpecific, voValues));
+    EXPECT_NE(
+        m_oManager.GetCapabilitiesStore().GetListOfOptionValues(oSpecificCapability, voStored),
+        SETTING_ABSENT);
+    EXPECT_EQ(voStored, voValues);
+}
+
+TEST_F(CapabilitiesManagerTest, CapabilitiesOfAnUnsupportedFeatureAreAbsent)
+{
+    FillJob();
+    const FeatureIdWithContext oHoles = Path({FEAT_MEDIA_COL, FEAT_HOLE_COUNT});
+    m_oManager.AddOptionsCapability(oHoles, {Value(FeatureId(FEAT_HOLE_COUNT), u"3")}, false);
+    std::vector<ValueId> voValues;
+    EXPECT_FALSE(m_oManager.GetOptions(oHoles, voValues));
+    EXPECT_TRUE(voValues.empty());
+}
+
+TEST_F(CapabilitiesManagerTest, JobIsAlwaysSupportedAndRequiredAndItsListIsNotInherited)
+{
+    m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                    List({FEAT_COPIES, FEAT_MEDIA_COL}), false);
+    EXPECT_TRUE(m_oManager.IsFeatureSupported(FeatureIdWithContext(), true, true));
+    EXPECT_TRUE(m_oManager.IsRequired(FeatureIdWithContext(), true));
+    // media-col has no list of its own: it does not take the job's.
+    EXPECT_TRUE(m_oManager.GetSupportedFeatureSets(Path({FEAT_MEDIA_COL}), false)->AreAllEmpty());
+    EXPECT_FALSE(m_oManager.IsFeatureSupported(Path({FEAT_MEDIA_COL, FEAT_COPIES}), true, true));
+}
+
+TEST_F(CapabilitiesManagerTest, RequiredPolicyAlwaysNeedsNoList)
+{
+    FillJob();
+    // x-dimension has the required policy "always".
+    EXPECT_TRUE(m_oManager.IsRequired(Path({FEAT_MEDIA_COL, FEAT_X_DIMENSION}), true));
+}
+
+TEST_F(CapabilitiesManagerTest, AddingOneSupportedFeatureNotifiesTwiceAndAListOnce)
+{
+    int iBefore = m_oServices.m_iNotifyObserversCalls;
+    m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureId(FEAT_COPIES),
+                                                    true);
+    EXPECT_EQ(m_oServices.m_iNotifyObserversCalls - iBefore, 2);
+    iBefore = m_oServices.m_iNotifyObserversCalls;
+    m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                    List({FEAT_SIDES, FEAT_MEDIA_COL}), true);
+    EXPECT_EQ(m_oServices.m_iNotifyObserversCalls - iBefore, 1);
+}
+
+TEST_F(CapabilitiesManagerTest, AddingSupportedFeaturesAnswersWhetherTheListChanged)
+{
+    EXPECT_FALSE(m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                                 FeatureIdList(), true));
+    EXPECT_TRUE(m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                                List({FEAT_COPIES}), true));
+    EXPECT_FALSE(m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                                 List({FEAT_COPIES}), true));
+}
+
+TEST_F(CapabilitiesManagerTest, RemovingAFeatureMakesItUnsupported)
+{
+    FillJob();
+    const FeatureIdWithContext oMediaType = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    ASSERT_TRUE(m_oManager.IsFeatureSupported(oMediaType, true, true));
+    m_oManager.RemoveFeatureCapability(oMediaType);
+    EXPECT_FALSE(m_oManager.IsFeatureSupported(oMediaType, true, true));
+    EXPECT_FALSE(m_oManager.IsFeatureSupported(oMediaType, false, true));
+    EXPECT_TRUE(
+        m_oManager.IsFeatureSupported(Path({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR}), false, true));
+}
+
+TEST_F(CapabilitiesManagerTest, RemovingAFeatureKnownToBeUnsupportedChangesNothing)
+{
+    FillJob();
+    const FeatureIdWithContext oHoles = Path({FEAT_MEDIA_COL, FEAT_HOLE_COUNT});
+    ASSERT_FALSE(m_oManager.IsFeatureSupported(oHoles, true, true));
+    const int iBefore = m_oServices.m_iNotifyObserversCalls;
+    m_oManager.RemoveFeatureCapability(oHoles);
+    EXPECT_EQ(m_oServices.m_iNotifyObserversCalls, iBefore);
+}
+
+TEST_F(CapabilitiesManagerTest, SupportedListChangesReachTheCacheAtOnce)
+{
+    FillJob();
+    const FeatureIdWithContext oHoles = Path({FEAT_MEDIA_COL, FEAT_HOLE_COUNT});
+    ASSERT_FALSE(m_oManager.IsFeatureSupported(oHoles, true, true));
+    m_oManager.AddListOfFeaturesSupportedCapability(Path({FEAT_MEDIA_COL}),
+                                                    FeatureId(FEAT_HOLE_COUNT), true);
+    EXPECT_TRUE(m_oManager.IsFeatureSupported(oHoles, true, true));
+}
+
+TEST_F(CapabilitiesManagerTest, LinkedTargetFollowsItsSourceUntilUnlinked)
+{
+    FillJob();
+    const FeatureId oMediaType(FEAT_MEDIA_TYPE);
+    const FeatureIdWithContext oSource = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    const FeatureIdWithContext oTarget = Path({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR});
+    m_oManager.AddOptionsCapability(oSource, {Value(oMediaType, u"stationery")}, false);
+    m_oManager.LinkCapabilities(oTarget, oSource);
+    FeatureIdWithContext oLinkSource;
+    ASSERT_TRUE(m_oManager.GetLinkSource(oTarget, oLinkSource));
+    EXPECT_TRUE(oLinkSource.IsEqual(oSource));
+    EXPECT_EQ(m_oServices.m_iRegistrations, 1);
+
+    const CapabilityIdWithContext oTargetValues(oTarget, CAPTYPE_SUPPORTED_VALUES);
+    std::vector<ValueId> voStored;
+    m_oManager.GetCapabilitiesStore().GetListOfOptionValues(oTargetValues, voStored);
+    EXPECT_EQ(voStored, (std::vector<ValueId>{Value(oMediaType, u"stationery")}));
+
+    // An edit of the target goes to the source.
+    m_oManager.AddOptionsCapability(oTarget, {Value(oMediaType, u"transparency")}, true);
+    std::vector<ValueId> voSource;
+    m_oManager.GetOptions(oSource, voSource);
+    EXPECT_EQ(voSource.size(), 2u);
+
+    // A change of the source is copied while the link lasts.
+    auto fnSourceChanged = [&]()
+    {
+        NotificationBundle oBundle;
+        oBundle.AddNotification(
+            FeatureChangeNotification(SettingsInstanceId(SETTINGS_CAPABILITIES),
+                                      SharedSettingIdWithContextPtr(oSource.Clone().release()),
+                                      FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)));
+        m_oManager.ProcessNotification(oBundle, 0);
+    };
+    fnSourceChanged();
+    m_oManager.GetCapabilitiesStore().GetListOfOptionValues(oTargetValues, voStored);
+    EXPECT_EQ(voStored.size(), 2u);
+
+    m_oManager.UnlinkCapabilities(oTarget);
+    EXPECT_EQ(m_oServices.m_iRegistrations, 0);
+    EXPECT_FALSE(m_oManager.GetLinkSource(oTarget, oLinkSource));
+    m_oManager.GetCapabilitiesStore().SetListOfOptionValues(
+        CapabilityIdWithContext(oSource, CAPTYPE_SUPPORTED_VALUES),
+        {Value(oMediaType, u"stationery")});
+    fnSourceChanged();
+    m_oManager.GetCapabilitiesStore().GetListOfOptionValues(oTargetValues, voStored);
+    EXPECT_EQ(voStored.size(), 2u);
+}
+
+TEST_F(CapabilitiesManagerTest, UnlinkingTheLastTargetOfAContextParentStopsItsObservation)
+{
+    FillJob();
+    m_oManager.LinkCapabilities(Path({FEAT_MEDIA_TYPE}), Path({FEAT_MEDIA_COL}));
+    // A context-parent source is observed for its three list kinds.
+    EXPECT_EQ(m_oServices.m_iRegistrations, 3);
+    m_oManager.UnlinkCapabilities(Path({FEAT_MEDIA_TYPE}));
+    EXPECT_EQ(m_oServices.m_iRegistrations, 0);
+}
+
+TEST_F(CapabilitiesManagerTest, GetSupportedRootFeaturesIsAlwaysEmpty)
+{
+    FillJob();
+    std::vector<FeatureId> voFeatures{FeatureId(FEAT_COPIES)};
+    m_oManager.GetSupportedRootFeatures(voFeatures);
+    EXPECT_TRUE(voFeatures.empty());
+}
+
+TEST_F(CapabilitiesManagerTest, RequiredFeaturesOfACollectionFollowTheirPolicies)
+{
+    FillJob();
+    m_oManager.AddListOfFeaturesSupportedCapability(Path({FEAT_MEDIA_COL}),
+                                                    FeatureId(FEAT_X_DIMENSION), true);
+    m_oManager.AddListOfFeaturesRequiredCapability(Path({FEAT_MEDIA_COL}),
+                                                   FeatureId(FEAT_MEDIA_COLOR), false);
+    const auto poRequired = m_oManager.GetRequiredFeaturesOfCollection(Path({FEAT_MEDIA_COL}));
+    std::vector<tagFeatureEnum> veRequired;
+    for (const auto& poFeature : *poRequired)
+        veRequired.push_back(poFeature->GetFeatureEnum());
+    std::sort(veRequired.begin(), veRequired.end());
+    EXPECT_EQ(veRequired, (std::vector<tagFeatureEnum>{FEAT_X_DIMENSION, FEAT_MEDIA_COLOR}));
+}
+
+TEST_F(CapabilitiesManagerTest, SupportedListChangesAreReportedAsMemberChanges)
+{
+    SharedFeatureIdSet oAdded;
+    oAdded.InsertFeatureId(FeatureId(FEAT_MEDIA_TYPE));
+    CapabilitiesManager::ChangeMap oChanges;
+    m_oManager.OnListOfFeaturesChanged(
+        CapabilityIdWithContext(Path({FEAT_MEDIA_COL}), CAPTYPE_SUPPORTED_FEATURES), oAdded,
+        SharedFeatureIdSet(), oChanges, true);
+    const FeatureIdWithContext oMember = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    for (const FeatureChangeEnum eChange :
+         {FEAT_CHANGE_SUPPORTED_CHANGED, FEAT_CHANGE_REQUIRED_CHANGED,
+          FEAT_CHANGE_USER_DEFINABLE_CHANGED})
+    {
+        SCOPED_TRACE(eChange);
+        ASSERT_NE(oChanges.find(eChange), oChanges.end());
+        EXPECT_TRUE(oChanges[eChange]->Contains(oMember));
+    }
+    EXPECT_TRUE(oChanges[FEAT_CHANGE_VALUE_CHANGED]->IsEmpty());
+}
+
+TEST_F(CapabilitiesManagerTest, CreatedDeviceFeatureJoinsTheJob)
+{
+    const FeatureId oFeature = m_oManager.CreateDeviceFeature(
+        CVString(u"test-device-feature-made-at-run-time"), AVTE_INTEGER,
+        CpssSyntax(CpssSyntax::ECPSS_INTEGER), DM_MODE_DOCUMENT, true);
+    EXPECT_TRUE(oFeature.IsDynamicallyGeneratedAttributeId());
+    EXPECT_TRUE(
+        m_oManager.IsFeatureSupportedInParent(FeatureIdWithContext(), oFeature, true, true));
+    // Asking again finds the same feature.
+    EXPECT_EQ(m_oManager.CreateDeviceFeature(CVString(u"test-device-feature-made-at-run-time"),
+                                             AVTE_INTEGER, CpssSyntax(CpssSyntax::ECPSS_INTEGER),
+                                             DM_MODE_DOCUMENT, false),
+              oFeature);
+}
+}  // namespace
