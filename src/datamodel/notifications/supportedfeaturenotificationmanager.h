@@ -13,9 +13,10 @@
 #include <vector>
 
 class AttributeFilter;
-class DataModelFeatureServices;
+class FeatureServices;
 class FeaturePolicies;
 class ListValue;
+class Settings;
 class SettingsContext;
 
 /// Made by the data model on first request and owned by it. Only the current
@@ -32,8 +33,8 @@ class SettingsContext;
 class QDENGINE_API SupportedFeatureNotificationManager final : public IObserver
 {
 public:
-    /// Neither is owned.
-    SupportedFeatureNotificationManager(DataModelFeatureServices* poServices,
+    /// Neither is owned; the services are the data model's feature services.
+    SupportedFeatureNotificationManager(FeatureServices* poServices,
                                         const FeaturePolicies* poPolicies);
     SupportedFeatureNotificationManager(const SupportedFeatureNotificationManager&) = delete;
     SupportedFeatureNotificationManager& operator=(const SupportedFeatureNotificationManager&) =
@@ -75,8 +76,23 @@ public:
     bool IsImporting() const { return m_fImporting; }
 
 private:
-    DataModelFeatureServices* m_poServices;
+    class Collector;
+
+    /// The current (23002) or default (23003) settings; null for others.
+    Settings* FindSettings(const SettingsInstanceId& oInstance) const;
+    /// Whether the import's filter lets every feature through.
+    static bool PassesEverything(const AttributeFilter& oFilter);
+    /// Reports `oAdded` and revokes `oRemoved` (kind 22003) in one store.
+    static void ReportAndRevoke(SettingsContext& oContext, const SetOfSettingIds& oAdded,
+                                const SetOfSettingIds& oRemoved);
+    /// The per-item expansion along the lists of collections of `oParent`.
+    void ExpandPerItem(Settings& oSettings, const SettingIdWithContext& oParent,
+                       std::uint32_t uiLevel, std::uint32_t uiLevels, const SetOfSettingIds& oAdded,
+                       const SetOfSettingIds& oRemoved);
+
+    FeatureServices* m_poServices;
     const FeaturePolicies* m_poPolicies;
     std::vector<SettingsInstanceId> m_voRegisteredInstances;
     bool m_fImporting = false;
+    bool m_fLinked = false;  ///< the capabilities manager knows this manager
 };

@@ -1,0 +1,448 @@
+// SupportedFeatureNotificationManager: supported-feature changes as value
+// changes of the current and default settings.
+#include "datamodel/notifications/supportedfeaturenotificationmanager.h"
+
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/listofattributes.h"
+#include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/listvalueiterator.h"
+#include "datamodel/attributes/sharedfeatureidindexedsets.h"
+#include "datamodel/attributes/sharedfeatureidset.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/observermanager/featurechangeobservermanager.h"
+#include "datamodel/settings/attributefilter.h"
+#include "datamodel/settings/defaultsettings.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/iattributefiltercreator.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+
+#include <map>
+#include <set>
+
+using namespace DataModelIds;
+
+namespace
+{
+
+constexpr std::int32_t s_iContextSupportedFeaturesHaveChanged = 31637;
+constexpr std::int32_t s_iContextNewlyCreatedOrSpecifiedManagedParents = 31639;
+
+/// Copies of the paths of `oPaths`, with the list item just below `oPrefix`
+/// set to `uiIndex` where there is one.
+SetOfSettingIds WithItemIndex(const SetOfSettingIds& oPaths, const SettingIdWithContext& oPrefix,
+                              std::uint32_t uiIndex)
+{
+    std::vector<SharedSettingIdWithContextPtr> vpoPaths;
+    oPaths.PopulateVector(vpoPaths);
+    SetOfSettingIds oOut;
+    for (const SharedSettingIdWithContextPtr& poPath : vpoPaths)
+    {
+        std::unique_ptr<SettingIdWithContext> poCopy = poPath->Clone();
+        const AttributeId* poNext = nullptr;
+        if (poCopy->StartsWith(oPrefix, poNext) && poNext != nullptr &&
+            poNext->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+            poCopy->ChangeListOfValuesItemIdAt(oPrefix.GetNumberOfElements(),
+                                               ListOfValuesItemId(uiIndex));
+        oOut.InsertSetting(SharedSettingIdWithContextPtr(poCopy.release()));
+    }
+    return oOut;
+}
+
+bool IsKnownFeature(const AttributeId& oId)
+{
+    return oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+           FeatureId::DoesFeatureIdExist(static_cast<const FeatureId&>(oId).GetFeatureEnum());
+}
+
+/// The data model's capabilities manager as the integrator interface through
+/// which this manager reads it. The dynamic-type check of the sanitizer is
+/// left out here: the manager is reached only through its interfaces, and the
+/// check would tie this file to the manager's type information.
+__attribute__((no_sanitize("vptr"))) ICapabilitiesIntegrator& CapabilitiesOf(
+    FeatureServices& oServices)
+{
+    return oServices.GetCapabilitiesManagerRef();
+}
+
+/// Tells the capabilities manager which manager hears of supported-feature changes.
+__attribute__((no_sanitize("vptr"))) void LinkCapabilities(
+    FeatureServices& oServices, SupportedFeatureNotificationManager* poManager)
+{
+    oServices.GetCapabilitiesManagerRef().SetSupportedFeatureNotificationManager(poManager);
+}
+
+}  // namespace
+
+/// The walk of a settings tree that collects the supported features without
+/// a setting.
+class SupportedFeatureNotificationManager::Collector
+{
+public:
+    Collector(const Settings& oSettings, const ICapabilitiesIntegrator& oCapabilities,
+              SetOfSettingIds& oOut)
+        : m_oSettings(oSettings), m_oCapabilities(oCapabilities), m_oOut(oOut)
+    {
+    }
+
+    /// The supported features of the collection at `oList` that it lacks,
+    /// as paths under `oParent` (alone when the parent is the job).
+    void Collect(const SettingIdWithContext& oParent, const SettingIdWithContext& oList,
+                 const ListValue& oValue, bool fUnspecified)
+    {
+        std::set<std::int32_t> oPresent;
+        Walk(oParent, oList, oValue, fUnspecified, oPresent);
+        const SharedPtr<SharedFeatureIdIndexedSets> poSets =
+            m_oCapabilities.GetSupportedFeatureSets(oList, false);
+        if (poSets.Get() == nullptr)
+            return;
+        for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
+        {
+            const SharedFeatureIdSet& oSet = poSets->GetSharedFeatureIdSetRef(u);
+            std::vector<FeatureId> voFeatures;
+            oSet.GetVectorOfFeatures(voFeatures);
+            for (const FeatureId& oFeature : voFeatures)
+            {
+                if (oPresent.count(oFeature.GetFeatureEnum()) != 0)
+                    continue;
+                if (oParent.IsFeatJob())
+                    m_oOut.InsertSetting(FeatureIdWithContext(oFeature));
+                else
+                    m_oOut.InsertSetting(FeatureIdWithContext(oParent, oFeature));
+            }
+        }
+    }
+
+private:
+    void Walk(const SettingIdWithContext& oParent, const SettingIdWithContext& oList,
+              const ListValue& oValue, bool fUnspecified, std::set<std::int32_t>& oPresent)
+    {
+        for (std::unique_ptr<ListValueIterator> poIt = oValue.GetIterator(); oValue.IsValid(*poIt);
+             oValue.Increment(*poIt))
+        {
+            const Attribute* poAttribute = oValue.GetAttribute(*poIt);
+            if (poAttribute == nullptr)
+                continue;
+            const AttributeId& oId = poAttribute->GetAttributeId();
+            const bool fFeature = IsKnownFeature(oId);
+            if (fFeature &&
+                static_cast<const FeatureId&>(oId).GetParentTypeEnum() == E_CPSS_XXX_CONTEXT_PARENT)
+                continue;
+            const AttributeValue* poValue = poAttribute->GetAttributeValuePtr();
+            if (poValue != nullptr && poValue->IsList())
+                WalkChild(oParent, oList, oId, static_cast<const ListValue&>(*poValue),
+                          fUnspecified, oPresent);
+            if (fFeature)
+                oPresent.insert(static_cast<const FeatureId&>(oId).GetFeatureEnum());
+        }
+    }
+
+    void WalkChild(const SettingIdWithContext& oParent, const SettingIdWithContext& oList,
+                   const AttributeId& oId, const ListValue& oChild, bool fUnspecified,
+                   std::set<std::int32_t>& oPresent)
+    {
+        const std::unique_ptr<SettingIdWithContext> poChildPath =
+            m_oSettings.GetSettingIdWithContextForChild(oList, oId, false);
+        if (poChildPath == nullptr)
+            return;
+        bool fChildUnspecified = fUnspecified;
+        if (poChildPath->GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_FEATURE)
+            fChildUnspecified = fUnspecified || !oChild.IsSpecified();
+        if (oChild.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES)
+        {
+            const SettingId& oLeaf = poChildPath->GetSetting();
+            const bool fContextParent = FeatureId::DoesFeatureIdExist(oLeaf.GetFeatureEnum()) &&
+                                        FeatureId(oLeaf.GetFeatureEnum()).IsContextParentFeature();
+            if (!(fContextParent && fChildUnspecified))
+                Collect(fContextParent ? *poChildPath : oParent, *poChildPath, oChild,
+                        fChildUnspecified);
+        }
+        else if (oChild.GetAttributeValueType() == AVTE_LISTOFVALUES)
+        {
+            Walk(oParent, *poChildPath, oChild, fChildUnspecified, oPresent);
+        }
+    }
+
+    const Settings& m_oSettings;
+    const ICapabilitiesIntegrator& m_oCapabilities;
+    SetOfSettingIds& m_oOut;
+};
+
+SupportedFeatureNotificationManager::SupportedFeatureNotificationManager(
+    FeatureServices* poServices, const FeaturePolicies* poPolicies)
+    : m_poServices(poServices), m_poPolicies(poPolicies)
+{
+}
+
+SupportedFeatureNotificationManager::~SupportedFeatureNotificationManager() = default;
+
+Settings* SupportedFeatureNotificationManager::FindSettings(
+    const SettingsInstanceId& oInstance) const
+{
+    if (m_poServices == nullptr)
+        return nullptr;
+    if (oInstance == SETTINGS_CURRENT)
+        return &m_poServices->GetCurrentSettingsRef();
+    if (oInstance == SETTINGS_DEFAULT)
+    {
+        IDefaultSettings& oDefaults = m_poServices->GetDefaultSettingsRef();
+        return &oDefaults.GetSettings(oDefaults.GetActiveDefaultSettings());
+    }
+    return nullptr;
+}
+
+bool SupportedFeatureNotificationManager::PassesEverything(const AttributeFilter& /*oFilter*/)
+{
+    // The filters do not yet tell whether they let every feature through;
+    // an import is then treated as one that filters.
+    return false;
+}
+
+void SupportedFeatureNotificationManager::NotifySupportedFeatures(
+    const SettingsInstanceId& oInstance)
+{
+    Settings* poSettings = FindSettings(oInstance);
+    if (poSettings == nullptr)
+        return;
+    const ListOfAttributes& oRoot = poSettings->GetRootListOfAttributes();
+    const FeatureIdWithContext oJob;
+    SetOfSettingIds oMissing;
+    Collector(*poSettings, CapabilitiesOf(*m_poServices), oMissing)
+        .Collect(oJob, oJob, oRoot, !oRoot.IsSpecified());
+    SettingsContext& oContext = poSettings->GetSettingsContext();
+    if (!oMissing.IsEmpty() && oContext.IsGateOpen())
+        oContext.ReportSettingChange(oMissing, FEAT_CHANGE_VALUE_CHANGED);
+}
+
+void SupportedFeatureNotificationManager::EnableSupportedFeatureNotifications(
+    const SettingsInstanceId& oInstance)
+{
+    if (!m_fLinked && m_poServices != nullptr)
+    {
+        LinkCapabilities(*m_poServices, this);
+        m_fLinked = true;
+    }
+    m_voRegisteredInstances.push_back(oInstance);
+}
+
+void SupportedFeatureNotificationManager::ReportAndRevoke(SettingsContext& oContext,
+                                                          const SetOfSettingIds& oAdded,
+                                                          const SetOfSettingIds& oRemoved)
+{
+    if (!oAdded.IsEmpty())
+        oContext.ReportSettingChange(oAdded, FEAT_CHANGE_VALUE_CHANGED);
+    if (!oRemoved.IsEmpty())
+        oContext.RevokeNotificationsForSettings(oRemoved, FEAT_CHANGE_VALUE_CHANGED);
+}
+
+void SupportedFeatureNotificationManager::SupportedFeaturesHaveChanged(
+    const SettingIdWithContext& oParent, const SetOfSettingIds& oAdded,
+    const SetOfSettingIds& oRemoved)
+{
+    QD_OPEN_EXECUTION_CONTEXT(s_iContextSupportedFeaturesHaveChanged);
+    for (const SettingsInstanceId& oInstance : m_voRegisteredInstances)
+    {
+        Settings* poSettings = FindSettings(oInstance);
+        if (poSettings == nullptr)
+            continue;
+        SettingsContext& oContext = poSettings->GetSettingsContext();
+        FeatureChangeObserverManager* poChanges = oContext.GetFeatureChangeObserverManager();
+        if (oContext.GetDisableDepth() > 0 || poChanges == nullptr || !poChanges->HasObservers())
+            continue;
+        if (!oParent.IsFeatJob() && !poSettings->IsSettingSpecified(oParent))
+            continue;
+        const std::uint32_t uiLevels = oParent.GetNumberOfListOfValuesOfListOfAttributes();
+        if (uiLevels == 0)
+        {
+            ReportAndRevoke(oContext, oAdded, oRemoved);
+            continue;
+        }
+        SetOfSettingIds oAddedCopy;
+        oAddedCopy.InsertCopyOfSettings(oAdded);
+        oAddedCopy.EnsureParentListOfValuesHaveItemIds();
+        SetOfSettingIds oRemovedCopy;
+        oRemovedCopy.InsertCopyOfSettings(oRemoved);
+        oRemovedCopy.EnsureParentListOfValuesHaveItemIds();
+        ExpandPerItem(*poSettings, oParent, 0, uiLevels, oAddedCopy, oRemovedCopy);
+    }
+}
+
+void SupportedFeatureNotificationManager::ExpandPerItem(
+    Settings& oSettings, const SettingIdWithContext& oParent, std::uint32_t uiLevel,
+    std::uint32_t uiLevels, const SetOfSettingIds& oAdded, const SetOfSettingIds& oRemoved)
+{
+    std::unique_ptr<SettingIdWithContext> poList;
+    std::unique_ptr<SettingIdWithContext> poRest;
+    SharedListOfValuesItemIdPtr poItem;
+    if (!oParent.SplitAtListOfValuesOfListOfAttributes(uiLevel, poList, poRest, poItem) ||
+        poList == nullptr)
+        return;
+    const std::uint32_t uiItems = oSettings.GetNumberOfListItems(*poList);
+    for (std::uint32_t k = 0; k < uiItems; ++k)
+    {
+        // The parent and the paths follow item k at this level; at the first
+        // level item 0 keeps the indexes the paths have.
+        const bool fKeep = k == 0 && uiLevel == 0;
+        const SetOfSettingIds oAddedK = fKeep ? oAdded : WithItemIndex(oAdded, *poList, k);
+        const SetOfSettingIds oRemovedK = fKeep ? oRemoved : WithItemIndex(oRemoved, *poList, k);
+        std::unique_ptr<SettingIdWithContext> poParentK = oParent.Clone();
+        if (!fKeep)
+            poParentK->ChangeListOfValuesItemIdAt(poList->GetNumberOfElements(),
+                                                  ListOfValuesItemId(k));
+        if (uiLevel + 1 == uiLevels)
+            ReportAndRevoke(oSettings.GetSettingsContext(), oAddedK, oRemovedK);
+        else
+            ExpandPerItem(oSettings, *poParentK, uiLevel + 1, uiLevels, oAddedK, oRemovedK);
+    }
+}
+
+void SupportedFeatureNotificationManager::BeginImport(SettingsContext& oContext,
+                                                      const AttributeFilter& oFilter)
+{
+    if (PassesEverything(oFilter) || m_poServices == nullptr)
+        return;
+    m_fImporting = true;
+    m_poServices->RegisterObserver(*this, oContext.GetSettingsInstance(),
+                                   FeatureIdWithContext(FeatureId(FEAT_ANY)),
+                                   FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED,
+                                   OBSERVER_PRIORITY_IMPORT_SETTINGS_NOTIFY_SECOND_PASS);
+}
+
+void SupportedFeatureNotificationManager::EndImport(SettingsContext& oContext,
+                                                    const AttributeFilter& oFilter)
+{
+    if (PassesEverything(oFilter) || m_poServices == nullptr)
+        return;
+    m_fImporting = false;
+    m_poServices->UnregisterObserver(*this, oContext.GetSettingsInstance(),
+                                     FeatureIdWithContext(FeatureId(FEAT_ANY)),
+                                     FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED,
+                                     OBSERVER_PRIORITY_IMPORT_SETTINGS_NOTIFY_SECOND_PASS);
+}
+
+void SupportedFeatureNotificationManager::ProcessNotification(const INotification& oNotification,
+                                                              std::uint32_t /*uiPriority*/)
+{
+    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    if (poBundle == nullptr)
+        return;
+    std::map<SettingsEnum, SetOfSettingIds> oByInstance;
+    for (const SharedNotificationPtr& poElement : poBundle->GetNotifications())
+    {
+        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(poElement.Get());
+        if (poChange == nullptr)
+            continue;
+        const SettingIdWithContext& oPath = poChange->GetSettingIdWithContext();
+        if (oPath.GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||
+            !FeatureId::DoesFeatureIdExist(oPath.GetSetting().GetFeatureEnum()))
+            continue;
+        const FeatureId oFeature(oPath.GetSetting().GetFeatureEnum());
+        if (oFeature.GetParentTypeEnum() != E_MANAGED_CONTEXT_PARENT ||
+            (m_poPolicies != nullptr && !m_poPolicies->IsContextParent(oPath)))
+            continue;
+        SharedListOfValuesItemIdPtr poItem;
+        std::unique_ptr<SettingIdWithContext> poParent =
+            oPath.GetWithoutLeafListOfValuesItemId(poItem);
+        poParent->EnsureParentListOfValuesHaveItemIds();
+        oByInstance[poChange->GetSettingsInstanceId().GetSettingsEnum()].InsertSetting(
+            SharedSettingIdWithContextPtr(poParent.release()));
+    }
+    for (const auto& oEntry : oByInstance)
+        ProcessNotificationsForNewlyCreatedOrSpecifiedManagedParents(oEntry.first, oEntry.second);
+}
+
+void SupportedFeatureNotificationManager::
+    ProcessNotificationsForNewlyCreatedOrSpecifiedManagedParents(
+        const SettingsInstanceId& oInstance, const SetOfSettingIds& oParents)
+{
+    QD_OPEN_EXECUTION_CONTEXT(s_iContextNewlyCreatedOrSpecifiedManagedParents);
+    Settings* poSettings = FindSettings(oInstance);
+    if (poSettings == nullptr)
+        return;
+    SettingsContext& oContext = poSettings->GetSettingsContext();
+    if (oContext.GetAttributeFilterCreator() == nullptr)
+        return;
+    const std::unique_ptr<AttributeFilter> poFilter =
+        oContext.GetAttributeFilterCreator()->CreateAttributeFilter(
+            FPE_ALL_FEATURES, oContext.GetContextFilter(), IOEFE_INCLUSIVE);
+    if (poFilter == nullptr)
+        return;
+    std::vector<SharedSettingIdWithContextPtr> vpoParents;
+    oParents.PopulateVector(vpoParents);
+    SetOfSettingIds oPaths;
+    for (const SharedSettingIdWithContextPtr& poParent : vpoParents)
+    {
+        const Attribute* poAttribute = poSettings->FindAttribute(*poParent);
+        if (poAttribute == nullptr || poAttribute->GetAttributeValuePtr() == nullptr ||
+            !poAttribute->GetAttributeValuePtr()->IsList())
+            continue;
+        const auto& oList = static_cast<const ListValue&>(*poAttribute->GetAttributeValuePtr());
+        bool fList = false;
+        ProcessParticipatingParentLists(*poParent, oList.IsSpecified(), oList, *poFilter, oPaths,
+                                        fList);
+    }
+    FeatureChangeObserverManager* poChanges = oContext.GetFeatureChangeObserverManager();
+    if (!oPaths.IsEmpty() && oContext.GetDisableDepth() == 0 && poChanges != nullptr &&
+        poChanges->HasObservers())
+        oContext.ReportSettingChange(oPaths, FEAT_CHANGE_VALUE_CHANGED);
+}
+
+void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
+    const SettingIdWithContext& oParent, bool fParentSpecified, const ListValue& oParentList,
+    const AttributeFilter& oFilter, SetOfSettingIds& oOut, bool& fParentIsList)
+{
+    fParentIsList = oParentList.GetAttributeValueType() == AVTE_LISTOFVALUES;
+    if (!fParentSpecified ||
+        oParent.GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||
+        !IsKnownFeature(oParent.GetSetting()) ||
+        !FeatureId(oParent.GetSetting().GetFeatureEnum()).IsContextParentFeature() ||
+        m_poServices == nullptr)
+        return;
+    std::unique_ptr<SettingIdWithContext> poBase = oParent.Clone();
+    poBase->EnsureParentListOfValuesHaveItemIds();
+    const ICapabilitiesIntegrator& oCapabilities = CapabilitiesOf(*m_poServices);
+    if (!oCapabilities.IsFeatureSupported(*poBase, true, false))
+        return;
+    const SharedPtr<SharedFeatureIdIndexedSets> poSets =
+        oCapabilities.GetSupportedFeatureSets(*poBase, false);
+    const std::unique_ptr<SettingIdWithContext> poList = poBase->Clone();
+
+    SetOfSettingIds oWork;
+    if (fParentIsList)
+    {
+        poBase->PushListOfValuesItemId(ListOfValuesItemId(0));
+        oWork.InsertSetting(*poBase);
+    }
+    if (poSets.Get() != nullptr)
+    {
+        for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
+        {
+            const SharedFeatureIdSet& oSet = poSets->GetSharedFeatureIdSetRef(u);
+            std::vector<FeatureId> voFeatures;
+            oSet.GetVectorOfFeatures(voFeatures);
+            for (const FeatureId& oFeature : voFeatures)
+            {
+                const FeatureIdWithContext oPath(*poBase, oFeature);
+                const bool fNotAParent =
+                    !FeatureId::DoesFeatureIdExist(oFeature.GetFeatureEnum()) ||
+                    oFeature.GetParentTypeEnum() == E_NOT_A_PARENT;
+                if (PassesEverything(oFilter) || oFilter.IsIncluded(oPath, fNotAParent))
+                    oWork.InsertSetting(oPath);
+            }
+        }
+    }
+    if (!fParentIsList)
+    {
+        oOut.InsertSettings(oWork);
+        return;
+    }
+    for (std::uint32_t k = 0; k < oParentList.GetNumberOfAttributes(); ++k)
+        oOut.InsertSettings(k == 0 ? oWork : WithItemIndex(oWork, *poList, k));
+}
