@@ -1,0 +1,63 @@
+// What the AES wrapper writes, `openssl enc` reads, and the other way round.
+#include "support/testfolder.h"
+#include "support/toolrunner.h"
+#include "utilities/encryption/openssl.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+void WriteFile(const std::filesystem::path& oPath, const ByteBuffer& vbData)
+{
+    std::ofstream oStream(oPath, std::ios::binary);
+    oStream.write(reinterpret_cast<const char*>(vbData.data()),
+                  static_cast<std::streamsize>(vbData.size()));
+}
+
+std::string ReadFile(const std::filesystem::path& oPath)
+{
+    std::ifstream oStream(oPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(oStream), {});
+}
+
+TEST(OpenSSLToolTest, TheCommandLineToolReadsWhatWeWriteAndWeReadWhatItWrites)
+{
+    ASSERT_TRUE(toolrunner::IsToolInstalled("openssl")) << "openssl is missing";
+    const std::filesystem::path oFolder = testfolder::FreshFolder("aes");
+    const std::string sText = "The quick brown fox, 0123456789, \x01\x02\x03 and more text";
+
+    for (int iLength : {0, 1, 15, 16, 17, static_cast<int>(sText.size())})
+    {
+        SCOPED_TRACE(iLength);
+        const std::string sPart = sText.substr(0, static_cast<std::size_t>(iLength));
+        OpenSSL oCipher;
+        ByteBuffer vbEncrypted;
+        ASSERT_TRUE(oCipher.EncryptByteBuffer(ByteBuffer(sPart.begin(), sPart.end()), vbEncrypted,
+                                              u"tool pass", true));
+        WriteFile(oFolder / "ours.bin", vbEncrypted);
+        const toolrunner::ToolResult oResult = toolrunner::RunTool(
+            "openssl enc -d -aes-256-cbc -md sha256 -pass pass:'tool pass' -in " +
+            toolrunner::Quoted(oFolder / "ours.bin") + " -out " +
+            toolrunner::Quoted(oFolder / "plain.bin"));
+        ASSERT_EQ(oResult.iExitCode, 0);
+        EXPECT_EQ(ReadFile(oFolder / "plain.bin"), sPart);
+    }
+
+    WriteFile(oFolder / "text.bin", ByteBuffer(sText.begin(), sText.end()));
+    ASSERT_EQ(toolrunner::RunTool("openssl enc -e -aes-256-cbc -md sha256 -pass pass:other -in " +
+                                  toolrunner::Quoted(oFolder / "text.bin") + " -out " +
+                                  toolrunner::Quoted(oFolder / "theirs.bin"))
+                  .iExitCode,
+              0);
+    const std::string sTheirs = ReadFile(oFolder / "theirs.bin");
+    OpenSSL oDecrypt;
+    EXPECT_EQ(oDecrypt.DecryptString(u"other", ByteBuffer(sTheirs.begin(), sTheirs.end())),
+              ByteBuffer(sText.begin(), sText.end()));
+}
+
+}  // namespace
