@@ -11,6 +11,15 @@
 #define QD_PRIVATE_KEYWORDS_HOST "schemas.velkor.com"
 #endif
 
+/// The scope of a print ticket; a wider scope has the larger number. Passed
+/// by the print system and by filters; never renumber.
+enum EPrintTicketScope
+{
+    kPTPageScope = 0,
+    kPTDocumentScope = 1,
+    kPTJobScope = 2,
+};
+
 namespace PrintSchema
 {
 

@@ -1,0 +1,128 @@
+// The small value records through which the filter print ticket hands out
+// Print Schema settings. Lengths are micrometres unless a field says
+// otherwise; a value id is a number of the core library's value vocabulary.
+#pragma once
+
+#include <cstdint>
+
+namespace PrintSchema
+{
+
+namespace PageMediaSize
+{
+struct PageMediaSizeData
+{
+    std::int32_t iWidth = 215900;
+    std::int32_t iHeight = 279400;
+};
+}  // namespace PageMediaSize
+
+namespace OutputPaperSize
+{
+struct OutputPaperSizeData
+{
+    std::int32_t iWidth = 215900;
+    std::int32_t iHeight = 279400;
+    std::int32_t iMediaSizeValueId = 5001;  ///< "unspecified"
+    bool bFromOutputSizeSetting = false;
+};
+}  // namespace OutputPaperSize
+
+namespace PageImageableSize
+{
+struct PageImageableData
+{
+    std::int32_t iImageableSizeWidth = 0;
+    std::int32_t iImageableSizeHeight = 0;
+    std::int32_t iOriginWidth = 0;
+    std::int32_t iOriginHeight = 0;
+    std::int32_t iExtentWidth = 0;
+    std::int32_t iExtentHeight = 0;
+};
+}  // namespace PageImageableSize
+
+namespace NUp
+{
+struct NUpData
+{
+    std::int32_t iFirst = 0;  ///< set by nothing here; for the consuming filter
+    std::int32_t iPagesPerSheet = 1;
+    std::int32_t iThird = 0;               ///< set by nothing here
+    std::int32_t iOutlinesValueId = 7611;  ///< "off"
+    std::int32_t iMarginsValueId = 8010;   ///< "vdrv-margins-standard"
+};
+}  // namespace NUp
+
+namespace PageScaling
+{
+/// Anchor numbers of `PageScalingData::iAnchor`; never renumber.
+enum EAnchor : std::int32_t
+{
+    kAnchorBottom = 0,
+    kAnchorBottomLeft = 1,
+    kAnchorBottomRight = 2,
+    kAnchorCenter = 3,
+    kAnchorLeft = 4,
+    kAnchorRight = 5,
+    kAnchorTop = 6,
+    kAnchorTopLeft = 7,
+    kAnchorTopRight = 8,
+};
+
+struct PageScalingData
+{
+    std::int32_t iScalingKind = 6;  ///< 6 untouched, 5 read from the driver's settings
+    std::int32_t iOffsetWidth = 0;
+    std::int32_t iOffsetHeight = 0;
+    std::int32_t iScaleWidth = 100;  ///< percent
+    std::int32_t iScaleHeight = 100;
+    std::int32_t iAnchor = kAnchorCenter;
+    bool bFitForced = false;
+    std::int32_t iFitForceValueId = 7261;      ///< "no-scale"
+    std::int32_t iPageRotationValueId = 5600;  ///< "rotate-0"
+    std::int32_t iMirrorValueId = 5190;        ///< "ms-off"
+};
+}  // namespace PageScaling
+
+namespace Binding
+{
+struct BindingData
+{
+    std::int32_t iFirst = 0;         ///< set by nothing here
+    std::int32_t iBindingKind = 13;  ///< 2 booklet, 3 right-hand-fold booklet
+    std::int32_t iGutter = 0;        ///< 1/96 inch
+    std::int32_t iCreep = 0;         ///< 1/960 inch
+};
+}  // namespace Binding
+
+namespace JobDuplexAllDocumentsContiguously
+{
+enum EDuplexOption : std::int32_t
+{
+    OneSided = 0,
+    TwoSidedLongEdge = 1,
+    TwoSidedShortEdge = 2,
+};
+}  // namespace JobDuplexAllDocumentsContiguously
+
+namespace PageOrientation
+{
+enum EOrientationOption : std::int32_t
+{
+    Landscape = 0,
+    Portrait = 1,
+    ReverseLandscape = 2,
+    ReversePortrait = 3,
+};
+}  // namespace PageOrientation
+
+namespace PrintPreview
+{
+enum EPrintPreviewOption : std::int32_t
+{
+    PrintPreviewOn = 0,
+    PrintPreviewOff = 1,
+};
+}  // namespace PrintPreview
+
+}  // namespace PrintSchema

@@ -1,0 +1,79 @@
+// The COM-style interfaces through which the print system's XPS filter
+// pipeline and its XML reader meet the print filters: the counted identity,
+// byte streams, and the SAX content events. The system's own stand-ins;
+// implementations live with the code that provides them.
+#pragma once
+
+#include "platform/wintypes.h"
+
+/// The counted identity every interface below starts with.
+class IUnknown
+{
+public:
+    /// The object as the interface `riid` with a reference added, or
+    /// E_NOINTERFACE (and null); E_POINTER for a null out-pointer.
+    virtual HRESULT QueryInterface(const GUID& riid, void** ppvObject) = 0;
+    virtual ULONG AddRef() = 0;
+    /// The new count; the object deletes itself at 0.
+    virtual ULONG Release() = 0;
+
+protected:
+    virtual ~IUnknown() = default;
+};
+
+/// A stream that bytes are read from and written to in order.
+class ISequentialStream : public IUnknown
+{
+public:
+    /// Reads up to `cb` bytes; `*pcbRead` (when given) gets the count; S_FALSE
+    /// at the end.
+    virtual HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) = 0;
+    /// Writes `cb` bytes; `*pcbWritten` (when given) gets the count.
+    virtual HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) = 0;
+};
+
+/// The pipeline's write stream of one part or of the output.
+class IPrintWriteStream : public IUnknown
+{
+public:
+    virtual HRESULT WriteBytes(const void* pvBuffer, ULONG cbBuffer, ULONG* pcbWritten) = 0;
+    virtual void Close() = 0;
+};
+
+class ISAXAttributes;
+class ISAXLocator;
+
+/// The content events of the SAX reader, in document order. Texts are
+/// UTF-16 with their length in characters and need not be terminated.
+class ISAXContentHandler : public IUnknown
+{
+public:
+    virtual HRESULT putDocumentLocator(ISAXLocator* poLocator) = 0;
+    virtual HRESULT startDocument() = 0;
+    virtual HRESULT endDocument() = 0;
+    virtual HRESULT startPrefixMapping(const WCHAR* pwchPrefix, int cchPrefix, const WCHAR* pwchUri,
+                                       int cchUri) = 0;
+    virtual HRESULT endPrefixMapping(const WCHAR* pwchPrefix, int cchPrefix) = 0;
+    virtual HRESULT startElement(const WCHAR* pwchNamespaceUri, int cchNamespaceUri,
+                                 const WCHAR* pwchLocalName, int cchLocalName,
+                                 const WCHAR* pwchQName, int cchQName,
+                                 ISAXAttributes* poAttributes) = 0;
+    virtual HRESULT endElement(const WCHAR* pwchNamespaceUri, int cchNamespaceUri,
+                               const WCHAR* pwchLocalName, int cchLocalName, const WCHAR* pwchQName,
+                               int cchQName) = 0;
+    virtual HRESULT characters(const WCHAR* pwchChars, int cchChars) = 0;
+    virtual HRESULT ignorableWhitespace(const WCHAR* pwchChars, int cchChars) = 0;
+    virtual HRESULT processingInstruction(const WCHAR* pwchTarget, int cchTarget,
+                                          const WCHAR* pwchData, int cchData) = 0;
+    virtual HRESULT skippedEntity(const WCHAR* pwchName, int cchName) = 0;
+};
+
+// Interface identifiers of this system.
+inline constexpr GUID IID_IUnknown = {
+    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr GUID IID_ISequentialStream = {
+    0x0C733A30, 0x2A1C, 0x11CE, {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3A}};
+inline constexpr GUID IID_ISAXContentHandler = {
+    0x1545CDFA, 0x9E4E, 0x4497, {0xA8, 0xA4, 0x2B, 0xF7, 0xD0, 0x11, 0x2C, 0x44}};
+inline constexpr GUID IID_IPrintWriteStream = {
+    0x65BB7F1B, 0x371E, 0x4571, {0x8A, 0xC7, 0x91, 0x2F, 0x51, 0x0C, 0x1A, 0x38}};
