@@ -13,8 +13,7 @@ FeatureChangeNotification::FeatureChangeNotification(const SettingsInstanceId& o
 FeatureChangeNotification::FeatureChangeNotification(const FeatureChangeNotification& oOther)
     : Notification(oOther),
       m_oSubject(oOther.m_oSubject),
-      m_poRegisteredSetting(oOther.m_poRegisteredSetting ? oOther.m_poRegisteredSetting->Clone()
-                                                         : nullptr)
+      m_poRegisteredSetting(oOther.m_poRegisteredSetting)
 {
 }
 
@@ -24,8 +23,7 @@ FeatureChangeNotification& FeatureChangeNotification::operator=(
     if (&oOther != this)
     {
         m_oSubject = oOther.m_oSubject;
-        m_poRegisteredSetting =
-            oOther.m_poRegisteredSetting ? oOther.m_poRegisteredSetting->Clone() : nullptr;
+        m_poRegisteredSetting = oOther.m_poRegisteredSetting;
     }
     return *this;
 }
@@ -37,8 +35,12 @@ bool FeatureChangeNotification::IsEqual(const INotification& oOther) const
     const auto* po = dynamic_cast<const FeatureChangeNotification*>(&oOther);
     if (po == nullptr || !m_oSubject.IsEqual(po->m_oSubject))
         return false;
-    if (!m_poRegisteredSetting || !po->m_poRegisteredSetting)
-        return !m_poRegisteredSetting && !po->m_poRegisteredSetting;
+    const SettingIdWithContext* poMine = m_poRegisteredSetting.Get();
+    const SettingIdWithContext* poTheirs = po->m_poRegisteredSetting.Get();
+    if (poMine == nullptr || poTheirs == nullptr)
+        return poMine == nullptr && poTheirs == nullptr;
+    if (poMine == poTheirs)
+        return true;
     return m_poRegisteredSetting->IsEqual(*po->m_poRegisteredSetting);
 }
 
@@ -51,9 +53,10 @@ bool FeatureChangeNotification::LessThan(const INotification& oOther) const
         return true;
     if (po->m_oSubject.LessThan(m_oSubject))
         return false;
-    if (!m_poRegisteredSetting)
-        return static_cast<bool>(po->m_poRegisteredSetting);
-    if (!po->m_poRegisteredSetting)
+    if (m_poRegisteredSetting.Get() == nullptr)
+        return po->m_poRegisteredSetting.Get() != nullptr;
+    if (po->m_poRegisteredSetting.Get() == nullptr ||
+        m_poRegisteredSetting.Get() == po->m_poRegisteredSetting.Get())
         return false;
     return m_poRegisteredSetting->LessThan(*po->m_poRegisteredSetting);
 }
@@ -69,8 +72,7 @@ void FeatureChangeNotification::ProcessMatchingRegisteredObserverSubject(
     if (oRegistered.GetSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
         return;
     m_poRegisteredSetting = static_cast<const FeatureChangeObserverSubject&>(oRegistered)
-                                .GetSettingIdWithContext()
-                                .Clone();
+                                .GetSettingIdWithContextSharedPtr();
 }
 
 bool FeatureChangeNotification::IsEqualWithWildcards(const INotification& oOther) const

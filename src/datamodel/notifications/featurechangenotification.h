@@ -12,7 +12,8 @@
 /// registered path that matched, empty until a manager fills it before
 /// delivery: an observer registered with a wildcard path learns from
 /// `GetOriginallyRegisteredSetting` which registration matched. Copies share
-/// the setting path and clone the registered path. Objects come from the
+/// the setting path and the registered path (registered paths never change
+/// once filed, so sharing them is the same as copying them). Objects come from the
 /// calling thread's "FeatureChangeNotification" pool, so a notification must
 /// not cross threads.
 class QDENGINE_API FeatureChangeNotification final : public Notification
@@ -58,10 +59,10 @@ public:
     /// The registered path that matched; null before a manager set it.
     const SettingIdWithContext* GetOriginallyRegisteredSetting() const
     {
-        return m_poRegisteredSetting.get();
+        return m_poRegisteredSetting.Get();
     }
 
 private:
     FeatureChangeObserverSubject m_oSubject;
-    std::unique_ptr<SettingIdWithContext> m_poRegisteredSetting;
+    SharedSettingIdWithContextPtr m_poRegisteredSetting;  ///< holds no path until matched
 };

@@ -15,10 +15,12 @@ NotificationBundle::~NotificationBundle() = default;
 void NotificationBundle::AddNotification(const Notification& oNotification)
 {
     // An equal element already present keeps its place; the copy is dropped.
-    if (m_oNotifications.find(SharedNotificationPtr(const_cast<Notification*>(&oNotification),
-                                                    false)) != m_oNotifications.end())
+    // One search serves both the test and the insertion.
+    const SharedNotificationPtr poKey(const_cast<Notification*>(&oNotification), false);
+    auto it = m_oNotifications.lower_bound(poKey);
+    if (it != m_oNotifications.end() && !oNotification.LessThan(**it))
         return;
-    m_oNotifications.insert(SharedNotificationPtr(oNotification.CloneNotification().release()));
+    m_oNotifications.insert(it, SharedNotificationPtr(oNotification.CloneNotification().release()));
 }
 
 std::uint32_t NotificationBundle::GetNumberOfNotifications() const

@@ -112,7 +112,8 @@ TEST(FeatureChangeNotificationTest, RegisteredPathTakesPartInEqualityAndCopies)
     EXPECT_TRUE(oPlain.IsEqualWithWildcards(oMatched));
     const FeatureChangeNotification oCopy(oMatched);
     EXPECT_TRUE(oCopy.IsEqual(oMatched));
-    EXPECT_NE(oCopy.GetOriginallyRegisteredSetting(), oMatched.GetOriginallyRegisteredSetting());
+    EXPECT_TRUE(oCopy.GetOriginallyRegisteredSetting()->IsEqual(
+        *oMatched.GetOriginallyRegisteredSetting()));
     // An event subject leaves the registered path as it was.
     oMatched.ProcessMatchingRegisteredObserverSubject(EventObserverSubject(EVENT_ANY));
     EXPECT_NE(oMatched.GetOriginallyRegisteredSetting(), nullptr);

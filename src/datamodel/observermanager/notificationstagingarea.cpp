@@ -18,15 +18,16 @@ NotificationStagingArea::~NotificationStagingArea() = default;
 void NotificationStagingArea::AddNotification(const SharedObserverRefPtr& poObserver,
                                               const Notification& oNotification)
 {
-    if (m_fReplacing && m_oReplacementObservers.find(poObserver) == m_oReplacementObservers.end())
+    const std::uint64_t uiKey = ObserverOrderKey(*poObserver);
+    if (m_fReplacing && m_oReplacementObservers.count(uiKey) == 0)
         return;
-    auto it = m_oPending.find(poObserver);
-    if (it == m_oPending.end())
-        it = m_oPending.emplace(poObserver, SharedPtr<NotificationBundle>(new NotificationBundle()))
-                 .first;
+    auto it = m_oPending.lower_bound(uiKey);
+    if (it == m_oPending.end() || it->first != uiKey)
+        it = m_oPending.emplace_hint(
+            it, uiKey, Entry{poObserver, SharedPtr<NotificationBundle>(new NotificationBundle())});
     try
     {
-        it->second->AddNotification(oNotification);
+        it->second.poBundle->AddNotification(oNotification);
     }
     catch (...)
     {
@@ -57,7 +58,7 @@ void NotificationStagingArea::RevokeOrReplaceNotificationHelper(const Notificati
     for (auto& oEntry : m_oPending)
     {
         bool fDiscarded = false;
-        NotificationBundleIterator it = oEntry.second->GetIterator();
+        NotificationBundleIterator it = oEntry.second.poBundle->GetIterator();
         while (it.MoreNotifications())
         {
             NotificationBundleIterator itCurrent = it;
@@ -75,21 +76,19 @@ void NotificationStagingArea::RevokeOrReplaceNotificationHelper(const Notificati
 
 void NotificationStagingArea::RemoveObserver(const SharedObserverRefPtr& poObserver)
 {
-    m_oPending.erase(poObserver);
+    m_oPending.erase(ObserverOrderKey(*poObserver));
 }
 
 const NotificationBundle* NotificationStagingArea::GetPendingBundle(
     const ObserverRef& oObserver) const
 {
-    for (const auto& oEntry : m_oPending)
-        if (*oEntry.first == oObserver)
-            return oEntry.second.Get();
-    return nullptr;
+    auto it = m_oPending.find(ObserverOrderKey(oObserver));
+    return it == m_oPending.end() ? nullptr : it->second.poBundle.Get();
 }
 
 void NotificationStagingArea::NotifyObservers()
 {
-    SharedObserverRefPtr poLastObserver;
+    std::uint64_t uiLastKey = 0;
     SharedPtr<NotificationBundle> poLastBundle;
     bool fDelivered = false;
     std::uint32_t uiSameObserverCount = 0;
@@ -98,10 +97,11 @@ void NotificationStagingArea::NotifyObservers()
     while (!m_oPending.empty())
     {
         auto itLowest = m_oPending.begin();
-        const SharedObserverRefPtr poObserver = itLowest->first;
-        const SharedPtr<NotificationBundle> poBundle = itLowest->second;
+        const std::uint64_t uiKey = itLowest->first;
+        const SharedObserverRefPtr poObserver = itLowest->second.poObserver;
+        const SharedPtr<NotificationBundle> poBundle = itLowest->second.poBundle;
 
-        if (fDelivered && *poObserver == *poLastObserver)
+        if (fDelivered && uiKey == uiLastKey)
         {
             if (++uiSameObserverCount > s_uiMaxSameObserverRepeats)
             {
@@ -128,11 +128,11 @@ void NotificationStagingArea::NotifyObservers()
 
         // A nested call serves only the observers ordered before the one
         // being served further out.
-        if (!m_oInDelivery.empty() && !(*poObserver < *m_oInDelivery.begin()->first))
+        if (!m_oInDelivery.empty() && !(uiKey < m_oInDelivery.begin()->first))
             return;
 
         m_oPending.erase(itLowest);
-        m_oInDelivery.emplace(poObserver, poBundle);
+        m_oInDelivery.emplace(uiKey, Entry{poObserver, poBundle});
         try
         {
             poObserver->ProcessNotification(*poBundle, 0);
@@ -141,15 +141,15 @@ void NotificationStagingArea::NotifyObservers()
         {
             // The record leaves with the exception, so that later deliveries
             // are not held back by an entry nobody is serving any more.
-            m_oInDelivery.erase(poObserver);
+            m_oInDelivery.erase(uiKey);
             throw;
         }
         catch (...)
         {
             // Dropped: the next bundle is delivered.
         }
-        m_oInDelivery.erase(poObserver);
-        poLastObserver = poObserver;
+        m_oInDelivery.erase(uiKey);
+        uiLastKey = uiKey;
         poLastBundle = poBundle;
         fDelivered = true;
     }

@@ -48,12 +48,18 @@ public:
     bool IsReplacing() const { return m_fReplacing; }
 
 private:
-    using BundleMap = std::map<SharedObserverRefPtr, SharedPtr<NotificationBundle>>;
+    /// The handle and its bundle, filed under the handle's `ObserverOrderKey`.
+    struct Entry
+    {
+        SharedObserverRefPtr poObserver;
+        SharedPtr<NotificationBundle> poBundle;
+    };
+    using BundleMap = std::map<std::uint64_t, Entry>;
 
     void RevokeOrReplaceNotificationHelper(const Notification& oNotification, bool fReplace);
 
     BundleMap m_oPending;
     BundleMap m_oInDelivery;
-    std::set<SharedObserverRefPtr> m_oReplacementObservers;
+    std::set<std::uint64_t> m_oReplacementObservers;  ///< by `ObserverOrderKey`
     bool m_fReplacing = false;
 };

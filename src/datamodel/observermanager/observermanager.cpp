@@ -73,7 +73,7 @@ void ObserverManager::RegisterObserver(const SharedObserverRefPtr& poObserver,
         else
             m_oExactRegistrations.emplace(poKey, poSet);
     }
-    auto [it, fInserted] = poSet->insert(Registration{poObserver, false});
+    auto [it, fInserted] = poSet->insert(MakeRegistration(poObserver));
     // A registration marked during this send comes back to life; it keeps its
     // place in the order, so a walk past it does not reach it again.
     if (!fInserted)
@@ -88,7 +88,7 @@ void ObserverManager::UnregisterObserver(const SharedObserverRefPtr& poObserver,
     SharedObserverSetPtr poSet = FindObserverSet(oSubject);
     if (poSet.Get() == nullptr)
         return;
-    auto it = poSet->find(Registration{poObserver, false});
+    auto it = poSet->find(MakeRegistration(poObserver));
     if (it == poSet->end())
         return;
     if (m_iSendDepth > 0)
@@ -181,7 +181,7 @@ void ObserverManager::DeliverToEntry(const SharedObserverSubjectPtr& poKey,
                 UnregisterObserver(poObserver, *poKey);
             }
         }
-        it = poSet->upper_bound(Registration{poObserver, false});
+        it = poSet->upper_bound(MakeRegistration(poObserver));
     }
 }
 

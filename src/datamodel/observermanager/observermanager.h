@@ -32,6 +32,13 @@ struct ObserverSubjectCompare
 using SharedObserverSubjectPtr = SharedPtr<IObserverSubject, ObserverSubjectCompare>;
 using SharedObserverRefPtr = SharedPtr<ObserverRef>;
 
+/// The order of observer handles as one number: priority, then observer id.
+inline std::uint64_t ObserverOrderKey(const ObserverRef& oObserver)
+{
+    return (static_cast<std::uint64_t>(oObserver.GetObserverPriority()) << 32) |
+           oObserver.GetObserverId();
+}
+
 /// Keeps registrations (observer handle, subject) and delivers each sent
 /// notification to the observers whose subjects match: the exact
 /// registration of the sent subject (found by checksum) first, then every
@@ -94,10 +101,15 @@ private:
     /// observer id); the mark is not part of the order.
     struct Registration
     {
+        std::uint64_t uiKey;  ///< `ObserverOrderKey` of the handle, kept for the order
         SharedObserverRefPtr poObserver;
         mutable bool fRemoved;
-        bool operator<(const Registration& o) const { return *poObserver < *o.poObserver; }
+        bool operator<(const Registration& o) const { return uiKey < o.uiKey; }
     };
+    static Registration MakeRegistration(const SharedObserverRefPtr& poObserver)
+    {
+        return Registration{ObserverOrderKey(*poObserver), poObserver, false};
+    }
     using ObserverSet = std::set<Registration>;
     using SharedObserverSetPtr = SharedPtr<ObserverSet>;
     struct SubjectHash
