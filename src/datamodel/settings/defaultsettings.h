@@ -11,6 +11,9 @@
 
 class AttributeFilter;
 class DataModelFeatureServices;
+class FeatureServices;
+class IAttributeFilterCreator;
+class IDefaultValuesProvider;
 class EventObserverManager;
 class FeatureChangeObserverManager;
 class FeaturePolicies;
@@ -22,10 +25,12 @@ class FeaturePolicies;
 class QDENGINE_API DefaultSettings final : public IDefaultSettings
 {
 public:
-    /// `poServices` may be null (the stores then have no filter creator,
-    /// defaults provider or upgrade services); `poFeatureChanges` and
-    /// `poEvents` may be null.
-    DefaultSettings(DataModelFeatureServices* poServices, const FeaturePolicies* poPolicies,
+    /// The data model passes its feature services three times (as services,
+    /// filter creator and defaults provider). Any of them may be null: the
+    /// stores then have no filter creator, defaults provider or upgrade
+    /// services; `poFeatureChanges` and `poEvents` may be null too.
+    DefaultSettings(FeatureServices* poServices, IAttributeFilterCreator* poFilterCreator,
+                    IDefaultValuesProvider* poDefaultsProvider, const FeaturePolicies* poPolicies,
                     FeatureChangeObserverManager* poFeatureChanges, EventObserverManager* poEvents);
     DefaultSettings(const DefaultSettings&) = delete;
     DefaultSettings& operator=(const DefaultSettings&) = delete;
@@ -65,7 +70,8 @@ private:
     bool ActivateSet(DefaultSettingsEnum eSet);
     void PostProcessActiveDefaultsChange();
 
-    DataModelFeatureServices* m_poServices;
+    FeatureServices* m_poServices;
+    IAttributeFilterCreator* m_poFilterCreator;
     DefaultSettingsEnum m_eActive = DEFAULT_SETTINGS_STANDARD;
     bool m_fPostProcessing = false;
     bool m_fStandardMerged = false;

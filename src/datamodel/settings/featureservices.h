@@ -146,6 +146,9 @@ public:
     /// The data model's settings-validation run over one store.
     virtual void ExecuteCapabilitiesValidationOnSettings(Settings& oSettings, std::int32_t iMode,
                                                          std::int32_t iEnforceRequired) = 0;
+    /// A new attribute-bytes translator over `poFilter` and `oSettings` (data model).
+    virtual std::unique_ptr<AttributeBytesListTranslator> CreateAttributeBytesListTranslator(
+        std::unique_ptr<AttributeFilter> poFilter, Settings& oSettings) = 0;
     /// Every context of `oFeature` that the data model tracks (every context
     /// of every feature for the wildcard feature 1).
     virtual void GetTrackedContextsForFeature(const FeatureId& oFeature,

@@ -228,6 +228,24 @@ Settings& Settings::operator=(const Settings& oOther)
 
 Settings::~Settings() = default;
 
+void Settings::ImportSettings(const Settings& oSource, const AttributeFilter* poFilter,
+                              bool fKeepUnspecified)
+{
+    if (&oSource == this)
+        return;
+    const AttributeFilter* poPrevious = m_poImportFilter;
+    m_poImportFilter = poFilter;
+    struct Restore
+    {
+        Settings* poSettings;
+        const AttributeFilter* poFilter;
+        ~Restore() { poSettings->m_poImportFilter = poFilter; }
+    } oRestore{this, poPrevious};
+    const FeatureIdWithContext oRoot;
+    ImportElements(oRoot, GetRootListOfAttributes(), oSource.GetRootListOfAttributes(),
+                   fKeepUnspecified, nullptr);
+}
+
 const ListOfAttributes& Settings::GetRootListOfAttributes() const
 {
     return static_cast<const ListOfAttributes&>(*m_poRoot->GetAttributeValuePtr());
@@ -1030,9 +1048,12 @@ bool Settings::ImportElements(const SettingIdWithContext& oId, ListValue& oTarge
                               const ListValue& oSource, bool fKeepUnspecified,
                               const std::vector<FeatureId>* pvoExcluded)
 {
-    std::unique_ptr<AttributeFilter> poFilter;
-    if (IAttributeFilterCreator* poCreator = m_oContext.GetAttributeFilterCreator())
+    std::unique_ptr<AttributeFilter> poOwnFilter;
+    const AttributeFilter* poFilter = m_poImportFilter;
+    IAttributeFilterCreator* poCreator = m_oContext.GetAttributeFilterCreator();
+    if (poFilter == nullptr && poCreator != nullptr)
     {
+        std::unique_ptr<AttributeFilter>& poFilter = poOwnFilter;
         const bool fExclusions = pvoExcluded != nullptr && !pvoExcluded->empty();
         poFilter = poCreator->CreateAttributeFilter(
             fExclusions ? FPE_CUSTOM_FEATURES : FPE_ALL_FEATURES, m_oContext.GetContextFilter(),
@@ -1048,6 +1069,8 @@ bool Settings::ImportElements(const SettingIdWithContext& oId, ListValue& oTarge
         if (poFilter != nullptr)
             poFilter->SetMode(fKeepUnspecified ? 1 : 3);
     }
+    if (poFilter == nullptr)
+        poFilter = poOwnFilter.get();
     auto fnExcluded = [&](const AttributeId& oElement)
     {
         if (pvoExcluded == nullptr ||

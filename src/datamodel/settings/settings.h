@@ -25,6 +25,7 @@
 #include <set>
 #include <vector>
 
+class AttributeFilter;
 class AttributeId;
 class FeatureId;
 class ListOfFeaturesSettingsReference;
@@ -153,6 +154,10 @@ public:
     /// collections and makes other settings unspecified (capabilities keep
     /// their state).
     void SetOrClearValue(std::unique_ptr<AttributeValue> poValue, const SettingIdWithContext& oId);
+    /// Imports every feature of `oSource` that `poFilter` takes (every
+    /// feature when null) into this store; reported like any write.
+    void ImportSettings(const Settings& oSource, const AttributeFilter* poFilter,
+                        bool fKeepUnspecified = false);
     /// A missing source clears the target.
     void CopyValue(const SettingIdWithContext& oFrom, const SettingIdWithContext& oTo);
     void CopyCollectionValue(const SettingIdWithContext& oFrom, const SettingIdWithContext& oTo,
@@ -263,4 +268,6 @@ private:
     std::map<SharedSettingIdWithContextPtr, SharedPtr<AttributeValue>> m_oFeatureObjects;
     std::unique_ptr<Attribute> m_poRoot;
     SharedFeatureIdSetMap m_oFeatureListCaches;
+    /// The filter of the import in progress through `ImportSettings`.
+    const AttributeFilter* m_poImportFilter = nullptr;
 };
