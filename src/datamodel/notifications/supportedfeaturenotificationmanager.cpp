@@ -66,10 +66,10 @@ bool IsKnownFeature(const AttributeId& oId)
 /// which this manager reads it. The dynamic-type check of the sanitizer is
 /// left out here: the manager is reached only through its interfaces, and the
 /// check would tie this file to the manager's type information.
-__attribute__((no_sanitize("vptr"))) ICapabilitiesIntegrator& CapabilitiesOf(
-    FeatureServices& oServices)
+__attribute__((no_sanitize("vptr"))) ICapabilitiesIntegrator* CapabilitiesOf(
+    FeatureServices* poServices)
 {
-    return oServices.GetCapabilitiesManagerRef();
+    return poServices == nullptr ? nullptr : &poServices->GetCapabilitiesManagerRef();
 }
 
 /// Tells the capabilities manager which manager hears of supported-feature changes.
@@ -198,6 +198,27 @@ Settings* SupportedFeatureNotificationManager::FindSettings(
     return nullptr;
 }
 
+ICapabilitiesIntegrator* SupportedFeatureNotificationManager::GetCapabilities() const
+{
+    return CapabilitiesOf(m_poServices);
+}
+
+void SupportedFeatureNotificationManager::RegisterForSecondPass(const SettingsInstanceId& oInstance,
+                                                                bool fRegister)
+{
+    if (m_poServices == nullptr)
+        return;
+    const FeatureIdWithContext oEverySetting{FeatureId(FEAT_ANY)};
+    if (fRegister)
+        m_poServices->RegisterObserver(*this, oInstance, oEverySetting,
+                                       FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED,
+                                       OBSERVER_PRIORITY_IMPORT_SETTINGS_NOTIFY_SECOND_PASS);
+    else
+        m_poServices->UnregisterObserver(*this, oInstance, oEverySetting,
+                                         FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED,
+                                         OBSERVER_PRIORITY_IMPORT_SETTINGS_NOTIFY_SECOND_PASS);
+}
+
 bool SupportedFeatureNotificationManager::PassesEverything(const AttributeFilter& /*oFilter*/)
 {
     // The filters do not yet tell whether they let every feature through;
@@ -209,12 +230,13 @@ void SupportedFeatureNotificationManager::NotifySupportedFeatures(
     const SettingsInstanceId& oInstance)
 {
     Settings* poSettings = FindSettings(oInstance);
-    if (poSettings == nullptr)
+    ICapabilitiesIntegrator* poCapabilities = GetCapabilities();
+    if (poSettings == nullptr || poCapabilities == nullptr)
         return;
     const ListOfAttributes& oRoot = poSettings->GetRootListOfAttributes();
     const FeatureIdWithContext oJob;
     SetOfSettingIds oMissing;
-    Collector(*poSettings, CapabilitiesOf(*m_poServices), oMissing)
+    Collector(*poSettings, *poCapabilities, oMissing)
         .Collect(oJob, oJob, oRoot, !oRoot.IsSpecified());
     SettingsContext& oContext = poSettings->GetSettingsContext();
     if (!oMissing.IsEmpty() && oContext.IsGateOpen())
@@ -306,25 +328,19 @@ void SupportedFeatureNotificationManager::ExpandPerItem(
 void SupportedFeatureNotificationManager::BeginImport(SettingsContext& oContext,
                                                       const AttributeFilter& oFilter)
 {
-    if (PassesEverything(oFilter) || m_poServices == nullptr)
+    if (PassesEverything(oFilter))
         return;
     m_fImporting = true;
-    m_poServices->RegisterObserver(*this, oContext.GetSettingsInstance(),
-                                   FeatureIdWithContext(FeatureId(FEAT_ANY)),
-                                   FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED,
-                                   OBSERVER_PRIORITY_IMPORT_SETTINGS_NOTIFY_SECOND_PASS);
+    RegisterForSecondPass(oContext.GetSettingsInstance(), true);
 }
 
 void SupportedFeatureNotificationManager::EndImport(SettingsContext& oContext,
                                                     const AttributeFilter& oFilter)
 {
-    if (PassesEverything(oFilter) || m_poServices == nullptr)
+    if (PassesEverything(oFilter))
         return;
     m_fImporting = false;
-    m_poServices->UnregisterObserver(*this, oContext.GetSettingsInstance(),
-                                     FeatureIdWithContext(FeatureId(FEAT_ANY)),
-                                     FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED,
-                                     OBSERVER_PRIORITY_IMPORT_SETTINGS_NOTIFY_SECOND_PASS);
+    RegisterForSecondPass(oContext.GetSettingsInstance(), false);
 }
 
 void SupportedFeatureNotificationManager::ProcessNotification(const INotification& oNotification,
@@ -402,16 +418,17 @@ void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
     if (!fParentSpecified ||
         oParent.GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||
         !IsKnownFeature(oParent.GetSetting()) ||
-        !FeatureId(oParent.GetSetting().GetFeatureEnum()).IsContextParentFeature() ||
-        m_poServices == nullptr)
+        !FeatureId(oParent.GetSetting().GetFeatureEnum()).IsContextParentFeature())
+        return;
+    const ICapabilitiesIntegrator* poCapabilities = GetCapabilities();
+    if (poCapabilities == nullptr)
         return;
     std::unique_ptr<SettingIdWithContext> poBase = oParent.Clone();
     poBase->EnsureParentListOfValuesHaveItemIds();
-    const ICapabilitiesIntegrator& oCapabilities = CapabilitiesOf(*m_poServices);
-    if (!oCapabilities.IsFeatureSupported(*poBase, true, false))
+    if (!poCapabilities->IsFeatureSupported(*poBase, true, false))
         return;
     const SharedPtr<SharedFeatureIdIndexedSets> poSets =
-        oCapabilities.GetSupportedFeatureSets(*poBase, false);
+        poCapabilities->GetSupportedFeatureSets(*poBase, false);
     const std::unique_ptr<SettingIdWithContext> poList = poBase->Clone();
 
     SetOfSettingIds oWork;

@@ -14,6 +14,7 @@
 
 class AttributeFilter;
 class FeatureServices;
+class ICapabilitiesIntegrator;
 class FeaturePolicies;
 class ListValue;
 class Settings;
@@ -30,7 +31,7 @@ class SettingsContext;
 /// settings, unspecified or unsupported parents and empty results end an
 /// operation quietly; exceptions of the settings, the capabilities manager
 /// and the observers pass through. Used on the data model's thread.
-class QDENGINE_API SupportedFeatureNotificationManager final : public IObserver
+class QDENGINE_API SupportedFeatureNotificationManager : public IObserver
 {
 public:
     /// Neither is owned; the services are the data model's feature services.
@@ -75,11 +76,19 @@ public:
     }
     bool IsImporting() const { return m_fImporting; }
 
+protected:
+    /// The current (23002) or default (23003) settings of the data model;
+    /// null for other instances and without feature services.
+    virtual Settings* FindSettings(const SettingsInstanceId& oInstance) const;
+    /// The data model's capabilities manager; null without feature services.
+    virtual ICapabilitiesIntegrator* GetCapabilities() const;
+    /// Registers (or unregisters) this manager for created or newly specified
+    /// parents in the instance, through the feature services.
+    virtual void RegisterForSecondPass(const SettingsInstanceId& oInstance, bool fRegister);
+
 private:
     class Collector;
 
-    /// The current (23002) or default (23003) settings; null for others.
-    Settings* FindSettings(const SettingsInstanceId& oInstance) const;
     /// Whether the import's filter lets every feature through.
     static bool PassesEverything(const AttributeFilter& oFilter);
     /// Reports `oAdded` and revokes `oRemoved` (kind 22003) in one store.

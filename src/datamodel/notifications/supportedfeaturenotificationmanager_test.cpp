@@ -1,0 +1,245 @@
+#include "datamodel/notifications/supportedfeaturenotificationmanager.h"
+
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/capabilityidwithcontext.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/sharedfeatureidset.h"
+#include "datamodel/attributes/sharedfeatureidsetmap.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/notifications/statusfeaturenotifier.h"
+#include "datamodel/observermanager/featurechangeobservermanager.h"
+#include "datamodel/settings/attributefilter.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace DataModelIds;
+
+namespace
+{
+
+constexpr auto F(int i)
+{
+    return static_cast<tagFeatureEnum>(i);
+}
+constexpr int s_iPageOverrides = 199;  ///< a list of collections
+constexpr int s_iMediaType = 175;      ///< a member of "media-col"
+
+/// "199/1/210/175": features by number, list items by index.
+std::string Text(const SettingIdWithContext& oPath)
+{
+    std::string s;
+    for (const SharedAttributeIdPtr& po : oPath.GetPath())
+    {
+        if (!s.empty())
+            s += "/";
+        if (po->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+            s += std::to_string(static_cast<const ListOfValuesItemId&>(*po).GetItemIndex());
+        else
+            s += std::to_string(static_cast<const SettingId&>(*po).GetFeatureEnum());
+    }
+    return s;
+}
+
+/// Keeps the paths of the value changes delivered, sorted.
+class ChangeLog final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification& oNotification, std::uint32_t) override
+    {
+        if (const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification))
+            for (const SharedNotificationPtr& po : poBundle->GetNotifications())
+                m_vsPaths.push_back(Text(
+                    static_cast<const FeatureChangeNotification&>(*po).GetSettingIdWithContext()));
+    }
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> vs;
+        vs.swap(m_vsPaths);
+        std::sort(vs.begin(), vs.end());
+        return vs;
+    }
+    std::vector<std::string> m_vsPaths;
+};
+
+/// The manager over one current-settings store of the test's own, without
+/// the rest of a data model: the capabilities are not consulted by the
+/// operations tested here.
+class StoreSupportedFeatureNotificationManager final : public SupportedFeatureNotificationManager
+{
+public:
+    explicit StoreSupportedFeatureNotificationManager(Settings& oCurrent)
+        : SupportedFeatureNotificationManager(nullptr, nullptr), m_oCurrent(oCurrent)
+    {
+    }
+    int m_iSecondPassRegistrations = 0;
+
+protected:
+    Settings* FindSettings(const SettingsInstanceId& oInstance) const override
+    {
+        return oInstance == SETTINGS_CURRENT ? &m_oCurrent : nullptr;
+    }
+    ICapabilitiesIntegrator* GetCapabilities() const override { return nullptr; }
+    void RegisterForSecondPass(const SettingsInstanceId&, bool fRegister) override
+    {
+        m_iSecondPassRegistrations += fRegister ? 1 : -1;
+    }
+
+private:
+    Settings& m_oCurrent;
+};
+
+FeatureIdWithContext MediaColOfItem(std::uint32_t uiItem)
+{
+    FeatureIdWithContext oPath(FeatureId(F(s_iPageOverrides)), ListOfValuesItemId(uiItem));
+    oPath.PushFeature(FeatureId(FEAT_MEDIA_COL));
+    return oPath;
+}
+
+SetOfSettingIds SetOf(std::initializer_list<FeatureIdWithContext> aoPaths)
+{
+    SetOfSettingIds oSet;
+    for (const FeatureIdWithContext& o : aoPaths)
+        oSet.InsertSetting(o);
+    return oSet;
+}
+
+class SupportedFeatureNotificationManagerTest : public testing::Test
+{
+protected:
+    SupportedFeatureNotificationManagerTest()
+    {
+        m_oChanges.RegisterFeatureChangeObserver(
+            m_oLog, SETTINGS_ANY,
+            SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(FEAT_ANY))),
+            FEAT_CHANGE_ANY, OBSERVER_PRIORITY_CONSTRAINTS);
+    }
+    void Deliver() { m_oChanges.NotifyObservers(); }
+
+    FeatureChangeObserverManager m_oChanges{CVString(u"Changes"), true};
+    EventObserverManager m_oEvents{CVString(u"Events"), true};
+    ChangeLog m_oLog;
+    Settings m_oCurrent{SettingsContext(SETTINGS_CURRENT, &m_oChanges, &m_oEvents, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
+                                        DEFAULT_SETTINGS_ACTIVE)};
+    StoreSupportedFeatureNotificationManager m_oManager{m_oCurrent};
+};
+
+TEST_F(SupportedFeatureNotificationManagerTest, NothingIsReportedBeforeNotificationsAreEnabled)
+{
+    m_oManager.SupportedFeaturesHaveChanged(
+        FeatureIdWithContext(), SetOf({FeatureIdWithContext(FeatureId(FEAT_MEDIA_COL))}),
+        SetOfSettingIds());
+    Deliver();
+    EXPECT_TRUE(m_oLog.Take().empty());
+}
+
+TEST_F(SupportedFeatureNotificationManagerTest, AddedRootFeaturesAreReportedUnlessDisabled)
+{
+    m_oManager.EnableSupportedFeatureNotifications(SETTINGS_CURRENT);
+    m_oManager.EnableSupportedFeatureNotifications(SETTINGS_TEMP);  // no settings: passed over
+    const SetOfSettingIds oAdded = SetOf({FeatureIdWithContext(FeatureId(FEAT_MEDIA_COL))});
+    m_oManager.SupportedFeaturesHaveChanged(FeatureIdWithContext(), oAdded, SetOfSettingIds());
+    Deliver();
+    EXPECT_EQ(m_oLog.Take(), std::vector<std::string>{"210"});
+
+    m_oCurrent.GetSettingsContext().BeginDisable();
+    m_oManager.SupportedFeaturesHaveChanged(FeatureIdWithContext(), oAdded, SetOfSettingIds());
+    m_oCurrent.GetSettingsContext().EndDisable();
+    Deliver();
+    EXPECT_TRUE(m_oLog.Take().empty());
+}
+
+TEST_F(SupportedFeatureNotificationManagerTest, ChangesUnderAListOfCollectionsAreReportedPerItem)
+{
+    for (std::uint32_t ui : {0u, 1u})
+        m_oCurrent.SetIsSpecified(MediaColOfItem(ui), true);
+    ASSERT_EQ(m_oCurrent.GetNumberOfListItems(FeatureIdWithContext(FeatureId(F(s_iPageOverrides)))),
+              2u);
+    ASSERT_TRUE(m_oCurrent.IsSettingSpecified(MediaColOfItem(0)));
+    Deliver();
+    m_oLog.Take();
+
+    m_oManager.EnableSupportedFeatureNotifications(SETTINGS_CURRENT);
+    const FeatureIdWithContext oAdded(MediaColOfItem(0), FeatureId(F(s_iMediaType)));
+    m_oManager.SupportedFeaturesHaveChanged(MediaColOfItem(0), SetOf({oAdded}), SetOfSettingIds());
+    Deliver();
+    EXPECT_EQ(m_oLog.Take(), (std::vector<std::string>{"199/0/210/175", "199/1/210/175"}));
+}
+
+TEST_F(SupportedFeatureNotificationManagerTest, AnUnspecifiedParentIsPassedOver)
+{
+    m_oManager.EnableSupportedFeatureNotifications(SETTINGS_CURRENT);
+    const FeatureIdWithContext oAdded(MediaColOfItem(0), FeatureId(F(s_iMediaType)));
+    m_oManager.SupportedFeaturesHaveChanged(MediaColOfItem(0), SetOf({oAdded}), SetOfSettingIds());
+    Deliver();
+    EXPECT_TRUE(m_oLog.Take().empty());
+}
+
+TEST_F(SupportedFeatureNotificationManagerTest, RemovedFeaturesLoseTheirStagedChanges)
+{
+    m_oManager.EnableSupportedFeatureNotifications(SETTINGS_CURRENT);
+    const FeatureIdWithContext oFeature{FeatureId(F(s_iMediaType))};
+    m_oCurrent.GetSettingsContext().AddChangedSetting(oFeature, FEAT_CHANGE_VALUE_CHANGED);
+    m_oManager.SupportedFeaturesHaveChanged(FeatureIdWithContext(), SetOfSettingIds(),
+                                            SetOf({oFeature}));
+    Deliver();
+    EXPECT_TRUE(m_oLog.Take().empty());
+    const auto& oRecords = m_oCurrent.GetSettingsContext().GetNotifiedRecords();
+    auto it = oRecords.find(FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_TRUE(it == oRecords.end() || !it->second.Contains(oFeature));
+}
+
+TEST_F(SupportedFeatureNotificationManagerTest, ImportsRegisterTheSecondPassForTheirSpan)
+{
+    // A filter that asks for every setting (the filters cannot yet say that
+    // they let everything through).
+    class TakeAll final : public AttributeFilter
+    {
+    public:
+        bool IsIncluded(const SettingIdWithContext&, bool) const override { return true; }
+    } oFilter;
+    m_oManager.BeginImport(m_oCurrent.GetSettingsContext(), oFilter);
+    EXPECT_TRUE(m_oManager.IsImporting());
+    EXPECT_EQ(m_oManager.m_iSecondPassRegistrations, 1);
+    m_oManager.EndImport(m_oCurrent.GetSettingsContext(), oFilter);
+    EXPECT_FALSE(m_oManager.IsImporting());
+    EXPECT_EQ(m_oManager.m_iSecondPassRegistrations, 0);
+}
+
+TEST(StatusFeatureNotifierTest, GroupsStatusFeaturesByTheirParentCollection)
+{
+    // 876 "administrator-location" is a status feature; 724 is not.
+    SharedFeatureIdSetMap oMap(CVString(u"SupportedFeaturesByParentList"));
+    StatusFeatureNotifier oNotifier(oMap);
+    FeatureIdWithContext oStatusInItem(FeatureId(F(s_iPageOverrides)), ListOfValuesItemId(1));
+    oStatusInItem.PushFeature(FeatureId(F(876)));
+    const SharedSettingIdWithContextPtr aoPaths[] = {
+        SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(F(876)))),
+        SharedSettingIdWithContextPtr(new FeatureIdWithContext(oStatusInItem)),
+        SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(F(724)))),
+        SharedSettingIdWithContextPtr(new CapabilityIdWithContext(
+            FeatureIdWithContext(), CapabilityId(F(876), CAPTYPE_SUPPORTED_VALUES))),
+    };
+    for (const SharedSettingIdWithContextPtr& po : aoPaths)
+        oNotifier.VisitPath(po);
+
+    const SharedFeatureIdSet oRoot = oMap.FindFeatureIdSet(FeatureIdWithContext());
+    EXPECT_EQ(oRoot.GetSize(), 1u);
+    EXPECT_TRUE(oRoot.IsFeatureIdInSet(F(876)));
+    // The item's parent is the list without its item id.
+    const SharedFeatureIdSet oList =
+        oMap.FindFeatureIdSet(FeatureIdWithContext(FeatureId(F(s_iPageOverrides))));
+    EXPECT_EQ(oList.GetSize(), 1u);
+    EXPECT_TRUE(oList.IsFeatureIdInSet(F(876)));
+}
+
+}  // namespace
