@@ -196,6 +196,7 @@ inline HKEY const HKEY_LOCAL_MACHINE =
 inline HKEY const HKEY_USERS =
     reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000003u)));
 inline constexpr LSTATUS ERROR_INVALID_DATA = 13;
+inline constexpr LSTATUS ERROR_INTERNAL_ERROR = 1359;
 inline constexpr LSTATUS ERROR_BAD_PATHNAME = 161;
 inline constexpr LSTATUS ERROR_BADDB = 1009;  ///< a store file is corrupt
 inline constexpr LSTATUS ERROR_CHILD_MUST_BE_VOLATILE = 1021;
