@@ -6,6 +6,9 @@
 
 #include "platform/wintypes.h"
 
+#include <cstdint>
+#include <string>
+
 /// The counted identity every interface below starts with.
 class IUnknown
 {
@@ -68,6 +71,49 @@ public:
     virtual HRESULT skippedEntity(const WCHAR* pwchName, int cchName) = 0;
 };
 
+/// The pipeline's read stream of one part or of the spooled input.
+class IPrintReadStream : public IUnknown
+{
+public:
+    /// Moves to `llOffset` from `dwOrigin` (0 start, 1 current, 2 end);
+    /// `*pullPosition` (when given) gets the new position.
+    virtual HRESULT Seek(std::int64_t llOffset, DWORD dwOrigin, std::uint64_t* pullPosition) = 0;
+    /// Reads up to `cbBuffer` bytes; `*pbEndOfFile` becomes TRUE at the end.
+    virtual HRESULT ReadBytes(void* pvBuffer, ULONG cbBuffer, ULONG* pcbRead,
+                              BOOL* pbEndOfFile) = 0;
+};
+
+/// The print ticket part of an XPS document part.
+class IPartPrintTicket : public IUnknown
+{
+public:
+    /// The part's name in the package.
+    virtual HRESULT GetUri(std::u16string* psUri) = 0;
+    /// A read stream over the ticket's XML (a reference for the caller).
+    virtual HRESULT GetStream(IPrintReadStream** ppoStream) = 0;
+};
+
+/// A part of an XPS document that may carry a print ticket: its ticket (a
+/// reference for the caller), or HRESULT_FROM_WIN32(ERROR_NOT_FOUND) when it
+/// carries none.
+class IXpsPartWithPrintTicket : public IUnknown
+{
+public:
+    virtual HRESULT GetPrintTicket(IPartPrintTicket** ppoTicket) = 0;
+};
+
+class IFixedDocumentSequence : public IXpsPartWithPrintTicket
+{
+};
+
+class IFixedDocument : public IXpsPartWithPrintTicket
+{
+};
+
+class IFixedPage : public IXpsPartWithPrintTicket
+{
+};
+
 // Interface identifiers of this system.
 inline constexpr GUID IID_IUnknown = {
     0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -75,5 +121,9 @@ inline constexpr GUID IID_ISequentialStream = {
     0x0C733A30, 0x2A1C, 0x11CE, {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3A}};
 inline constexpr GUID IID_ISAXContentHandler = {
     0x1545CDFA, 0x9E4E, 0x4497, {0xA8, 0xA4, 0x2B, 0xF7, 0xD0, 0x11, 0x2C, 0x44}};
+inline constexpr GUID IID_IPrintReadStream = {
+    0x4D47A67C, 0x66CC, 0x4430, {0x85, 0x0E, 0xDA, 0xF4, 0x66, 0xFE, 0x54, 0x36}};
+inline constexpr GUID IID_IPartPrintTicket = {
+    0x4A0F50F6, 0xF9A2, 0x41F0, {0x99, 0xE7, 0x5A, 0xE9, 0x55, 0xBE, 0x8E, 0x9E}};
 inline constexpr GUID IID_IPrintWriteStream = {
     0x65BB7F1B, 0x371E, 0x4571, {0x8A, 0xC7, 0x91, 0x2F, 0x51, 0x0C, 0x1A, 0x38}};

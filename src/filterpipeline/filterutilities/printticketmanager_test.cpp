@@ -1,0 +1,302 @@
+// The tickets of an XPS job per scope, the merge through the provider, the
+// map of rewritten part tickets and the print-time DEVMODE conversion.
+#include "filterpipeline/filterutilities/printticketmanager.h"
+
+#include "filterpipeline/filterutilities/cunknown.h"
+#include "filterpipeline/filterutilities/iprintticketprovider.h"
+#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using namespace printschematest;
+
+namespace
+{
+
+constexpr HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+
+class MemoryReadStream final : public CUnknown<IPrintReadStream>
+{
+public:
+    explicit MemoryReadStream(std::string sBytes)
+        : CUnknown<IPrintReadStream>(IID_IPrintReadStream), m_sBytes(std::move(sBytes))
+    {
+    }
+    HRESULT Seek(std::int64_t llOffset, DWORD dwOrigin, std::uint64_t* pullPosition) override
+    {
+        const std::int64_t llBase = dwOrigin == 0   ? 0
+                                    : dwOrigin == 1 ? static_cast<std::int64_t>(m_iPos)
+                                                    : static_cast<std::int64_t>(m_sBytes.size());
+        m_iPos = static_cast<std::size_t>(llBase + llOffset);
+        if (pullPosition != nullptr)
+            *pullPosition = m_iPos;
+        return S_OK;
+    }
+    HRESULT ReadBytes(void* pvBuffer, ULONG cbBuffer, ULONG* pcbRead, BOOL* pbEnd) override
+    {
+        const std::size_t cb = std::min<std::size_t>(cbBuffer, m_sBytes.size() - m_iPos);
+        std::memcpy(pvBuffer, m_sBytes.data() + m_iPos, cb);
+        m_iPos += cb;
+        *pcbRead = static_cast<ULONG>(cb);
+        *pbEnd = m_iPos == m_sBytes.size();
+        return S_OK;
+    }
+
+private:
+    std::string m_sBytes;
+    std::size_t m_iPos = 0;
+};
+
+class PartTicket final : public CUnknown<IPartPrintTicket>
+{
+public:
+    PartTicket(std::u16string sUri, std::string sXml)
+        : CUnknown<IPartPrintTicket>(IID_IPartPrintTicket),
+          m_sUri(std::move(sUri)),
+          m_sXml(std::move(sXml))
+    {
+    }
+    HRESULT GetUri(std::u16string* psUri) override
+    {
+        *psUri = m_sUri;
+        return S_OK;
+    }
+    HRESULT GetStream(IPrintReadStream** ppoStream) override
+    {
+        *ppoStream = new MemoryReadStream(m_sXml);
+        return S_OK;
+    }
+
+private:
+    std::u16string m_sUri;
+    std::string m_sXml;
+};
+
+class Page final : public CUnknown<IFixedPage>
+{
+public:
+    explicit Page(IPartPrintTicket* poTicket) : CUnknown<IFixedPage>(GUID{}), m_poTicket(poTicket)
+    {
+    }
+    HRESULT GetPrintTicket(IPartPrintTicket** ppoTicket) override
+    {
+        if (m_poTicket == nullptr)
+            return kNotFound;
+        m_poTicket->AddRef();
+        *ppoTicket = m_poTicket;
+        return S_OK;
+    }
+
+private:
+    IPartPrintTicket* m_poTicket;
+};
+
+std::string Orientation(const std::string& sOption)
+{
+    return Ticket("<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:" + sOption +
+                  "\"/></psf:Feature>");
+}
+
+PrintSchema::PageOrientation::EOrientationOption OrientationOf(PrintTicketManager& oManager,
+                                                               EPrintTicketScope eScope)
+{
+    XpsFilterPrintTicket* poTicket = nullptr;
+    EXPECT_EQ(oManager.GetTicket(eScope, &poTicket), S_OK);
+    return poTicket != nullptr ? poTicket->GetOrientation()
+                               : PrintSchema::PageOrientation::Portrait;
+}
+
+}  // namespace
+
+TEST(PrintTicketManagerTest, PartsWithoutTicketsGetCopiesOfTheDefault)
+{
+    PrintTicketManager oManager;
+    MemoryReadStream oDefault(Orientation("Landscape"));
+    ASSERT_EQ(oManager.Initialise(&oDefault, u"Printer", INVALID_HANDLE_VALUE), S_OK);
+    for (const EPrintTicketScope eScope : {kPTJobScope, kPTDocumentScope, kPTPageScope})
+    {
+        SCOPED_TRACE(eScope);
+        XpsFilterPrintTicket* poTicket = nullptr;
+        ASSERT_EQ(oManager.GetTicket(eScope, &poTicket), S_OK);
+        EXPECT_EQ(poTicket->GetOrientation(), PrintSchema::PageOrientation::Landscape);
+        // Each slot is a copy of its own, not the default document.
+        auto* poJob = poTicket->GetCopyOfOriginalPrintTicketXmlDocumentPtr(
+            XpsFilterPrintTicketBase::kFilterPtJob);
+        ASSERT_NE(poJob, nullptr);
+        EXPECT_NE(poJob->GetDomDocPtr(), oManager.GetPtrToDefaultPrintTicket());
+    }
+    EXPECT_EQ(oManager.GetPrinterName(), CVString(u"Printer"));
+}
+
+TEST(PrintTicketManagerTest, APageWithoutATicketFollowsTheDocumentNotThePreviousPage)
+{
+    PrintTicketManager oManager;
+    MemoryReadStream oDefault(Orientation("Landscape"));
+    ASSERT_EQ(oManager.Initialise(&oDefault, u"Printer", INVALID_HANDLE_VALUE), S_OK);
+    auto* poTicket = new PartTicket(u"/page1.ticket", Orientation("ReversePortrait"));
+    Page oFirst(poTicket);
+    Page oSecond(nullptr);
+    ASSERT_EQ(oManager.InitializeWithPrintTicket(&oFirst), S_OK);
+    EXPECT_EQ(OrientationOf(oManager, kPTPageScope), PrintSchema::PageOrientation::ReversePortrait);
+    ASSERT_EQ(oManager.InitializeWithPrintTicket(&oSecond), S_OK);
+    EXPECT_EQ(OrientationOf(oManager, kPTPageScope), PrintSchema::PageOrientation::Landscape);
+    ASSERT_EQ(oManager.InitializeWithPrintTicket(kPTDocumentScope, Load(Orientation("Portrait"))),
+              S_OK);
+    EXPECT_EQ(OrientationOf(oManager, kPTPageScope), PrintSchema::PageOrientation::Portrait);
+    poTicket->Release();
+}
+
+TEST(PrintTicketManagerTest, FailuresBeforeAndDuringInitialisation)
+{
+    PrintTicketManager oManager;
+    XpsFilterPrintTicket* poTicket = nullptr;
+    EXPECT_EQ(oManager.GetTicket(kPTJobScope, &poTicket), E_FAIL);
+    EXPECT_EQ(oManager.GetTicket(kPTJobScope, nullptr), E_POINTER);
+    MemoryReadStream oNotXml("this is no ticket");
+    EXPECT_EQ(oManager.Initialise(nullptr, u"Printer", nullptr), E_POINTER);
+    EXPECT_EQ(oManager.Initialise(&oNotXml, CVString(), nullptr), E_INVALIDARG);
+    EXPECT_EQ(oManager.Initialise(&oNotXml, u"Printer", nullptr), E_FAIL);
+    std::shared_ptr<PrintSchemaDom> poDom = Load("<a/>");
+    EXPECT_EQ(PrintTicketManager::SetPTFromStream(&oNotXml, &poDom), E_FAIL);
+    EXPECT_EQ(poDom, nullptr);
+    EXPECT_EQ(oManager.InitializeWithPrintTicket(static_cast<IFixedPage*>(nullptr)), E_POINTER);
+}
+
+TEST(PrintTicketManagerTest, UpdatedTicketsByExactUri)
+{
+    PrintTicketManager oManager;
+    auto* poFirst = new PartTicket(u"/Documents/1/Page1.xml", Ticket(""));
+    auto* poSecond = new PartTicket(u"/Documents/1/Page1.xml", Ticket(""));
+    EXPECT_EQ(oManager.AddUpdatedPrintTicketToMap(poFirst), S_OK);
+    EXPECT_EQ(oManager.AddUpdatedPrintTicketToMap(poSecond), S_OK);
+    IPartPrintTicket* poFound = nullptr;
+    EXPECT_EQ(oManager.GetUpdatedPrintTicketFromMap(u"/Documents/1/Page1.xml", &poFound), S_OK);
+    EXPECT_EQ(poFound, poFirst);
+    EXPECT_EQ(oManager.GetUpdatedPrintTicketFromMap(u"/documents/1/page1.xml", &poFound), S_FALSE);
+    EXPECT_EQ(poFound, nullptr);
+    EXPECT_EQ(oManager.AddUpdatedPrintTicketToMap(nullptr), E_POINTER);
+    // The map holds a reference of its own until the manager goes.
+    EXPECT_EQ(poFirst->Release(), 1u);
+    EXPECT_EQ(poSecond->Release(), 0u);
+}
+
+namespace
+{
+
+// A provider whose merge keeps the delta when it names an orientation, else
+// the base; it records the calls.
+class FakeProvider final : public IPrintTicketProvider
+{
+public:
+    HRESULT OpenProvider(const CVString& sPrinter, DWORD dwVersion, HANDLE* phProvider) override
+    {
+        m_sPrinter = sPrinter;
+        m_dwVersion = dwVersion;
+        *phProvider = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(42));
+        return S_OK;
+    }
+    HRESULT MergeAndValidate(HANDLE, const std::string& sBase, const std::string& sDelta,
+                             EPrintTicketScope, std::string& sResult, CVString&) override
+    {
+        ++m_iMerges;
+        sResult = sDelta.find("PageOrientation") != std::string::npos ? sDelta : sBase;
+        return S_OK;
+    }
+    HRESULT CloseProvider(HANDLE) override
+    {
+        ++m_iCloses;
+        return S_OK;
+    }
+    CVString m_sPrinter;
+    DWORD m_dwVersion = 0;
+    int m_iMerges = 0;
+    int m_iCloses = 0;
+};
+
+}  // namespace
+
+TEST(PrintTicketManagerTest, MergeModeKeepsEffectiveTickets)
+{
+    FakeProvider oProvider;
+    IPrintTicketProvider::Set(&oProvider);
+    {
+        PrintTicketManager oManager;
+        oManager.m_bUsePrintTicketProvider = true;
+        MemoryReadStream oDefault(Orientation("Landscape"));
+        ASSERT_EQ(oManager.Initialise(&oDefault, u"Queue", INVALID_HANDLE_VALUE), S_OK);
+        EXPECT_EQ(oProvider.m_sPrinter, CVString(u"Queue"));
+        EXPECT_EQ(oProvider.m_dwVersion, 1u);
+        ASSERT_EQ(oManager.InitializeWithPrintTicket(kPTDocumentScope, Load(Ticket(""))), S_OK);
+        EXPECT_EQ(oProvider.m_iMerges, 1);
+        ASSERT_EQ(oManager.InitializeWithPrintTicket(kPTPageScope, Load(Orientation("Portrait"))),
+                  S_OK);
+        XpsFilterPrintTicket* poTicket = nullptr;
+        ASSERT_EQ(oManager.GetTicket(kPTPageScope, &poTicket), S_OK);
+        EXPECT_EQ(poTicket->GetOrientation(), PrintSchema::PageOrientation::Portrait);
+    }
+    EXPECT_EQ(oProvider.m_iCloses, 1);
+    IPrintTicketProvider::Set(nullptr);
+
+    PrintTicketManager oWithoutApi;
+    oWithoutApi.m_bUsePrintTicketProvider = true;
+    MemoryReadStream oDefault(Orientation("Landscape"));
+    EXPECT_EQ(oWithoutApi.Initialise(&oDefault, u"Queue", nullptr), E_NOTIMPL);
+}
+
+TEST(PrintTicketManagerTest, DevmodeFromATicketText)
+{
+    ByteBuffer oDevmode(3, 1);
+    static const struct
+    {
+        const char* pszCase;
+        const char16_t* pszText;
+        HRESULT hr;
+    } s_aCases[] = {
+        {"not XML", u"no ticket", S_FALSE},
+        {"another root", u"<a/>", S_FALSE},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(oCase.pszText, oDevmode),
+                  oCase.hr);
+        EXPECT_TRUE(oDevmode.empty());
+    }
+    oDevmode.assign(3, 1);
+    EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(nullptr, oDevmode), E_POINTER);
+    EXPECT_TRUE(oDevmode.empty());
+    EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(
+                  CVString::FromUtf8(Ticket("<psf:Feature name=\"psk:A\"/>")), oDevmode),
+              S_FALSE);
+    // A snapshot without a valid private block.
+    EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(
+                  CVString::FromUtf8(Ticket("<psf:ParameterInit name=\"vk:PageDevmodeSnapshot\">"
+                                            "<psf:Value>AAAAAAAA</psf:Value></psf:ParameterInit>",
+                                            "vk")),
+                  oDevmode),
+              E_FAIL);
+    EXPECT_TRUE(oDevmode.empty());
+
+    // A valid snapshot, as the driver writes it, comes back whole.
+    ByteBuffer oWritten(220 + 5980, 0);
+    DEVMODEW oPublic{};
+    oPublic.dmSize = 220;
+    oPublic.dmDriverExtra = 5980;
+    std::memcpy(oWritten.data(), &oPublic, sizeof oPublic);
+    const std::uint16_t wOffset = 24;
+    std::memcpy(oWritten.data() + 228, &wOffset, 2);
+    const std::uint32_t auiHeader[4] = {5956, 0x564C4E31, 1, 5900};
+    std::memcpy(oWritten.data() + 244, auiHeader, sizeof auiHeader);
+    PrintTicketXmlDocument oTicket(Load(Ticket("")));
+    ASSERT_EQ(oTicket.AddOrReplacePageDevmodeSnapshotInPrintTicket(
+                  reinterpret_cast<const DEVMODEW*>(oWritten.data())),
+              S_OK);
+    CVString sText;
+    oTicket.get_xml(&sText);
+    EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(sText, oDevmode), S_OK);
+    EXPECT_EQ(oDevmode, oWritten);
+}
