@@ -2,6 +2,8 @@
 // language code tables.
 #include "utilities/utilitiesdll/textresourceloader.h"
 
+#include "environment/printdriver.h"
+#include "environment/printer.h"
 #include "platform/paths/windowspath.h"
 #include "platform/threads/currentthread.h"
 #include "platform/windows/uilanguage.h"
@@ -216,6 +218,108 @@ std::vector<CVString> ListLanguageFolders(const CVString& sFolder)
 }
 
 }  // namespace texts_internal
+
+CVString TextResourceLoader::GetCompanySpecificLanguageDllFileName(HANDLE hPrinter)
+{
+    const CVString sResource =
+        Printer(hPrinter).GetPrinterDataString(u"PrinterDriverData", u"vResDll");
+    static const struct
+    {
+        const char16_t* pszResource;
+        const char16_t* pszLibrary;
+    } s_aLibraries[] = {{u"TMS", u"qdlangc.dll"},
+                        {u"B", u"qdlangb.dll"},
+                        {u"Q", u"qdlangd.dll"},
+                        {u"V", u"qdlang.dll"}};
+    for (const auto& oLibrary : s_aLibraries)
+    {
+        if (sResource == oLibrary.pszResource)
+            return CVString(oLibrary.pszLibrary);
+    }
+    return CVString();
+}
+
+CVString TextResourceLoader::GetLanguageDataFolder(HANDLE hPrinter)
+{
+    return VelkorUtilities::formatString(
+        u"%s\\%s\\%s", PrintDriver::GetVelkorDriverDataFilePathFromHandle(hPrinter),
+        u"Language Data", u"V5.0");
+}
+
+CVString TextResourceLoader::GetLanguageOfDeviceSetting(std::int32_t iValue)
+{
+    // The values 9861 to 9886 in the order of their keywords, then 11045.
+    static const char16_t* const s_apszLanguages[] = {
+        u"bg",    u"ca-es", u"cs", u"da", u"de", u"el", u"en-us",  u"es",    u"fi",
+        u"fr",    u"he",    u"hu", u"it", u"ja", u"ko", u"nl",     u"no",    u"pl",
+        u"pt-br", u"ro",    u"ru", u"sv", u"tr", u"uk", u"zh-chs", u"zh-cht"};
+    if (iValue == 5001 || iValue == 9860)  // unspecified, vdrv-language-use-system
+        return GetCurrentUserUILanguage();
+    if (iValue >= 9861 && iValue <= 9886)
+        return CVString(s_apszLanguages[iValue - 9861]);
+    if (iValue == 11045)
+        return CVString(u"ar");
+    if (iValue == 9887)
+        return CVString(u"vdrv-language-resource-ids");
+    return CVString();
+}
+
+namespace
+{
+
+/// The value of the printer's device setting `vdrv-language` (feature 860).
+/// The printer's device settings are not read here yet: the setting counts
+/// as `unspecified`, which chooses the user's language.
+std::int32_t DeviceLanguageSetting(HANDLE /*hPrinter*/)
+{
+    return 5001;
+}
+
+}  // namespace
+
+CVString TextResourceLoader::GenerateTextDllFilePath(HANDLE hPrinter)
+{
+    const CVString sFolder = GetLanguageDataFolder(hPrinter);
+    const CVString sFileName = GetCompanySpecificLanguageDllFileName(hPrinter);
+    const CVString sLanguage = GetLanguageOfDeviceSetting(DeviceLanguageSetting(hPrinter));
+    CVString sPath = VelkorUtilities::formatString(u"%s\\%s\\%s", sFolder, sLanguage, sFileName);
+    if (SimpleFile::DoesFileExist(sPath))
+        return sPath;
+    UnpackLanguagesCabFile(hPrinter);
+    if (SimpleFile::DoesFileExist(sPath))
+        return sPath;
+    const std::vector<CVString> vsFolders = texts_internal::ListLanguageFolders(sFolder);
+    if (!vsFolders.empty())
+        sPath = VelkorUtilities::formatString(u"%s\\%s\\%s", sFolder, vsFolders.front(), sFileName);
+    return sPath;
+}
+
+void TextResourceLoader::DetermineInstalledLanguageList(HANDLE hPrinter,
+                                                        std::vector<CVString>& voOut)
+{
+    DetermineInstalledLanguageList(GetLanguageDataFolder(hPrinter),
+                                   GetCompanySpecificLanguageDllFileName(hPrinter), voOut);
+}
+
+bool TextResourceLoader::Initialize(HANDLE hPrinter, bool bReload)
+{
+    if (!bReload)
+    {
+        const OwnedCriticalResource oOwned(GetLoaderLock(), __FILE__, __LINE__, false);
+        if (ThreadHasLibrary(GetState(), platform::GetCurrentThreadId()))
+            return true;
+    }
+    return Initialize(GenerateTextDllFilePath(hPrinter), bReload);
+}
+
+bool TextResourceLoader::UnpackLanguagesCabFile(HANDLE hPrinter)
+{
+    const CVString sCabinet =
+        PrintDriver().GetDriverFiles(hPrinter, PrintDriver::FILE_LANGUAGE_CABINET, CVString());
+    const CVString sDestination = VelkorUtilities::formatString(
+        u"%s\\%s", PrintDriver::GetVelkorDriverDataFilePathFromHandle(hPrinter), u"Language Data");
+    return UnpackLanguagesCabFile(sCabinet, sDestination);
+}
 
 CVString TextResourceLoader::GetCurrentUserUILanguage()
 {

@@ -39,6 +39,32 @@ public:
     /// The language code of the user's user-interface language ("en-us" for
     /// every language without a library of its own).
     static CVString GetCurrentUserUILanguage();
+    /// The file name of the printer's language library by its printer data
+    /// "vResDll" (exact): "TMS" qdlangc.dll, "B" qdlangb.dll, "Q" qdlangd.dll,
+    /// "V" qdlang.dll; empty for anything else.
+    static CVString GetCompanySpecificLanguageDllFileName(HANDLE hPrinter);
+    /// The language data folder of the printer: its driver data folder,
+    /// "Language Data", "V5.0".
+    static CVString GetLanguageDataFolder(HANDLE hPrinter);
+    /// The library to use for the printer: the language of its device setting
+    /// (the user's language when it names none), else, after unpacking the
+    /// language cabinet, the first language folder there ("en-us" first). The
+    /// path is returned whether or not the file exists.
+    static CVString GenerateTextDllFilePath(HANDLE hPrinter);
+    /// The language codes whose library exists for the printer, appended.
+    static void DetermineInstalledLanguageList(HANDLE hPrinter, std::vector<CVString>& voOut);
+    /// Gives the calling thread the printer's library: a thread that has one
+    /// keeps it unless `bReload` (the printer is then not read at all).
+    static bool Initialize(HANDLE hPrinter, bool bReload);
+    /// Extracts the printer's language cabinet into its "Language Data" folder;
+    /// true whatever the extraction gave.
+    static bool UnpackLanguagesCabFile(HANDLE hPrinter);
+    /// The language folder of a value of the device setting `vdrv-language`:
+    /// the user's language for `unspecified` (5001) and the system choice
+    /// (9860), the language codes of 9861 to 9886 and 11045, the folder
+    /// "vdrv-language-resource-ids" for 9887, empty for any other value.
+    static CVString GetLanguageOfDeviceSetting(std::int32_t iValue);
+
     /// Lists the sub-folders of `sFolder` (enumeration order, "." and ".."
     /// skipped) that hold a file `sFileName`, appending their names to `voOut`.
     static void DetermineInstalledLanguageList(const CVString& sFolder, const CVString& sFileName,

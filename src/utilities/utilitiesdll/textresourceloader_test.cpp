@@ -5,6 +5,8 @@
 
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/printsystem/printsystemseed.h"
 #include "platform/windows/uilanguage.h"
 #include "utilities/utilitiesdll/resourceloader.h"
 
@@ -368,4 +370,128 @@ TEST(TextResourceLoaderTest, LanguageCodeTables)
             EXPECT_TRUE(
                 TextResourceLoader::GetTranslatedStringForLanguage(CVString(u"xx")).IsEmpty());
         });
+}
+
+namespace
+{
+
+/// A printer whose printer data names its language library.
+class PrinterLanguageTest : public ::testing::Test
+{
+protected:
+    void Seed(const char* pszResource)
+    {
+        std::string sSeed =
+            "[driver \"Velkor Universal\"]\n\"Driver\"=\"qdui.dll\"\n"
+            "[port \"Local Port\" \"FILE:\"]\n"
+            "[printer \"Office\"]\n\"Driver\"=\"Velkor Universal\"\n\"Port\"=\"FILE:\"\n";
+        if (pszResource != nullptr)
+            sSeed += std::string("[printerdata \"Office\" \"PrinterDriverData\"]\n\"vResDll\"=\"") +
+                     pszResource + "\"\n";
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(sSeed, sError), ERROR_SUCCESS) << sError;
+        ASSERT_EQ(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr), ERROR_SUCCESS);
+    }
+    void TearDown() override
+    {
+        if (m_hPrinter != nullptr)
+            platform::ClosePrinter(m_hPrinter);
+    }
+
+    HANDLE m_hPrinter = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PrinterLanguageTest, TheProductLineNamesTheLibrary)
+{
+    static const struct
+    {
+        const char* pszResource;  ///< nullptr: no value
+        const char* pszLibrary;
+    } s_aCases[] = {
+        {"TMS", "qdlangc.dll"},
+        {"B", "qdlangb.dll"},
+        {"Q", "qdlangd.dll"},
+        {"V", "qdlang.dll"},
+        {"tms", ""},  // compared exactly
+        {"X", ""},
+        {"", ""},
+        {nullptr, ""},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszResource == nullptr ? "(none)" : oCase.pszResource);
+        TearDown();
+        Seed(oCase.pszResource);
+        EXPECT_EQ(TextResourceLoader::GetCompanySpecificLanguageDllFileName(m_hPrinter).ToUtf8(),
+                  oCase.pszLibrary);
+    }
+}
+
+TEST_F(PrinterLanguageTest, APrinterThreadLoadsItsLanguageOrTheFallBack)
+{
+    Seed("V");
+    const CVString sFolder = TextResourceLoader::GetLanguageDataFolder(m_hPrinter);
+    ASSERT_NE(sFolder.Find(u"\\Language Data\\V5.0"), -1);
+    InstallLibraryAs((sFolder + u"\\fr\\qdlang.dll").GetString());
+    InstallLibraryAs((sFolder + u"\\en-us\\qdlang.dll").GetString());
+    std::vector<CVString> vsInstalled;
+    TextResourceLoader::DetermineInstalledLanguageList(m_hPrinter, vsInstalled);
+    ASSERT_EQ(vsInstalled.size(), 2u);
+    EXPECT_EQ(vsInstalled[0].ToUtf8(), "en-us");
+    EXPECT_EQ(vsInstalled[1].ToUtf8(), "fr");
+
+    platform::SetUserDefaultUILanguageForTesting(0x040C);  // French: its folder
+    OnFreshThread(
+        [&]
+        {
+            ASSERT_TRUE(TextResourceLoader::Initialize(m_hPrinter, false));
+            EXPECT_EQ(TextResourceLoader::GetCurrentLanguage().ToUtf8(), "fr");
+            // With a library, the printer is not read at all.
+            EXPECT_TRUE(TextResourceLoader::Initialize(INVALID_HANDLE_VALUE, false));
+        });
+    platform::SetUserDefaultUILanguageForTesting(0x0407);  // German: no folder, "en-us" first
+    OnFreshThread(
+        [&]
+        {
+            EXPECT_TRUE(TextResourceLoader::GenerateTextDllFilePath(m_hPrinter)
+                            .GetView()
+                            .ends_with(u"\\en-us\\qdlang.dll"));
+            ASSERT_TRUE(TextResourceLoader::Initialize(m_hPrinter, false));
+            EXPECT_EQ(TextResourceLoader::GetCurrentLanguage().ToUtf8(), "en-us");
+        });
+    platform::SetUserDefaultUILanguageForTesting(0);
+}
+
+TEST_F(PrinterLanguageTest, AnUnknownProductLineLoadsNothing)
+{
+    Seed("X");
+    OnFreshThread(
+        [&]
+        {
+            EXPECT_FALSE(TextResourceLoader::Initialize(m_hPrinter, false));
+            EXPECT_EQ(TextResourceLoader::GetInstance(), nullptr);
+        });
+}
+
+TEST(TextResourceLoaderTest, TheDeviceSettingChoosesTheLanguageFolder)
+{
+    platform::SetUserDefaultUILanguageForTesting(0x0407);
+    static const struct
+    {
+        std::int32_t iValue;
+        const char* pszFolder;
+    } s_aCases[] = {
+        {5001, "de"}, {9860, "de"},     {9861, "bg"},  {9867, "en-us"},
+        {9870, "fr"}, {9886, "zh-cht"}, {11045, "ar"}, {9887, "vdrv-language-resource-ids"},
+        {9888, ""},   {0, ""},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.iValue);
+        EXPECT_EQ(TextResourceLoader::GetLanguageOfDeviceSetting(oCase.iValue).ToUtf8(),
+                  oCase.pszFolder);
+    }
+    platform::SetUserDefaultUILanguageForTesting(0);
 }
