@@ -36,8 +36,10 @@ public:
     void ProcessNotification(const INotification& oNotification, std::uint32_t) override
     {
         m_uCount += oNotification.GetNumberOfNotifications();
+        ++m_uCalls;
     }
     std::size_t m_uCount = 0;
+    std::size_t m_uCalls = 0;
 };
 
 enum class Lookup
@@ -95,10 +97,16 @@ void Deliver(benchmark::State& oState, Lookup eLookup, std::uint32_t uiPriority)
         oManager.NotifyObservers();
     }
     std::size_t uDelivered = 0;
+    std::size_t uCalls = 0;
     for (const auto& po : vpoObservers)
+    {
         uDelivered += po->m_uCount;
-    oState.counters["notifications/iter"] = benchmark::Counter(
-        static_cast<double>(uDelivered) / static_cast<double>(oState.iterations()));
+        uCalls += po->m_uCalls;
+    }
+    const auto dIterations = static_cast<double>(oState.iterations());
+    oState.counters["notifications"] =
+        benchmark::Counter(static_cast<double>(uDelivered) / dIterations);
+    oState.counters["calls"] = benchmark::Counter(static_cast<double>(uCalls) / dIterations);
 }
 
 void StagedHash(benchmark::State& o)
