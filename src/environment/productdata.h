@@ -1,0 +1,336 @@
+// ProductData: what the system knows about the printer model behind a printer
+// handle: its product identity, the mapping data of its model, the folders of
+// its product data and compatibility-pack content, the capability answers read
+// from its info keys, and the PDL commands of its instruction file.
+//
+// "VProductData" printer-data value (key "PrinterDriverData", REG_BINARY): a
+// CabCompressedBuffer state whose uncompressed payload is
+//   u32 little-endian  count
+//   count pairs        model line, then data string; each a u16 byte length
+//                      followed by that many bytes of UTF-16LE text
+#pragma once
+
+#include "environment/mappingdata.h"
+#include "environment/printer.h"
+#include "platform/exports.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/criticalresource.h"
+#include "utilities/utilitiesdll/cvstring.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+/// Created by its users once per printer handle (or without one, "transient",
+/// for a cabinet unpacked to a caller's folder) and asked many times. The
+/// mapping tables are process-wide and guarded by `m_CriticalStaticResource`
+/// (re-entrant); an object is otherwise used by one thread at a time. Never
+/// throws for a missing model or file: the answers are false or empty.
+class QDSUPPORT_API ProductData
+{
+public:
+    /// How `Initialize` identifies the model; passed by callers, never renumber.
+    enum _ModelType : std::int32_t
+    {
+        ProductIdGiven = 0,
+        ModelName = 1,
+        SysObjectId = 2,
+        Unspecified = 3,
+        PrinterModelId = 4,
+        PrinterProductId = 5,
+        ModelNameOnly = 6,
+        SysObjectIdOnly = 7,
+        UsbProductId = 8,
+    };
+
+    /// The info keys (see GetInfo and GetPath); never renumber.
+    enum InfoType : std::int32_t
+    {
+        InfoAutoPath = 0,
+        InfoControllerFamily = 1,
+        InfoControllerFamilyAlt = 2,
+        InfoHlkPath = 3,
+        InfoModel = 4,
+        InfoPdlPath = 5,
+        InfoPmmPath = 6,
+        InfoFamPath = 7,
+        InfoProductUniqueId = 8,
+        InfoPsCoutPath = 9,
+        InfoVcapPath = 10,
+        InfoCompanyName = 11,
+        InfoSefProduct = 12,
+        InfoPlatformVersion = 13,
+        InfoColorCapable = 14,
+        InfoRatedSpeed = 15,
+        InfoMargPath = 16,
+        InfoPrinterLang = 17,
+        InfoTonerType = 18,
+        InfoProductName = 19,
+        InfoPcl6LangLevelLow = 20,
+        InfoPcl6LangLevelHigh = 21,
+        InfoAllowColorChangeOnDoc = 22,
+        InfoHalftonesPath = 24,
+        InfoAllowMediaTypeInTrays = 25,
+        InfoXmlConstraintPath = 26,
+        InfoUsesSamsungApi = 27,
+        InfoVcptSupport = 28,
+        InfoFdbPath = 29,
+        InfoCustomHalftoning = 30,
+        InfoAccountingPrompts = 31,
+        InfoDeviceFonts = 32,
+        InfoSmartUsb = 33,
+        InfoLanFax = 34,
+        InfoPcl4MmMargins = 35,
+        InfoCloudPrinting = 36,
+        InfoDeviceAddressBook = 37,
+        InfoVcptPartialSupport = 38,
+        InfoSupportsProductionFinisher = 39,
+        InfoSupportsJobTrackerTroubleshooting = 40,
+        InfoModelReqDrvCollate = 41,
+        InfoPcl5VcptCmdReorder = 42,
+        InfoDriverCollation = 43,
+    };
+
+    /// The printer language of a PDL instruction.
+    enum PdlType : std::int32_t
+    {
+        PdlPcl = 0,  ///< "PCL" and "PJL"
+        PdlPcl5 = 1,
+        PdlPcl6 = 2,
+        PdlPs = 3,
+        PdlOther = 5,
+    };
+
+    /// The kind of job-ticket-in-PDL support.
+    enum PrintVcptAttributesEnum : std::int32_t
+    {
+        VcptFullSupport = 1,
+        VcptInsertsExceptions = 2,
+        VcptCoversInsertsExceptions = 3,
+        VcptCoversInsertsExceptionsJobOrderCount = 4,
+        VcptInsertsExceptionsJobOrderCount = 5,
+        VcptCoversInsertsExceptionsCac = 6,
+        VcptOther = 7,
+    };
+
+    /// One amp command of the PDL instruction texts (see ConvertAmpCommands).
+    struct AMPCMD
+    {
+        char16_t szName[33];  ///< with the leading "&" and trailing ";"
+        std::int32_t lValue;
+        bool fNumericEscape;  ///< only "&amp;"
+        std::uint32_t
+            uiKind;  ///< 0 number from the context, 1..3 bytes of lValue, 4 origin, 5 area
+    };
+
+    /// One parsed entry of the PDL instruction file.
+    struct PdlInstruction
+    {
+        CVString sFeature;
+        CVString sOption;
+        PdlType eType;
+        CVString sQualifier;
+        CVString sInstruction;
+    };
+
+    // PDL bits of the supported-PDL masks.
+    static constexpr std::uint64_t s_uiPdlPcl6 = 0x40;
+    static constexpr std::uint64_t s_uiPdlPcl5 = 0x80;
+    static constexpr std::uint64_t s_uiPdlVraster = 0x100;
+    static constexpr std::uint64_t s_uiPdlPscript = 0x200;
+    static constexpr std::uint64_t s_uiPdlXps = 0x400;
+    static constexpr std::uint64_t s_uiPdlPdf = 0x80000;
+
+    // Values of the shared vocabulary answered here.
+    static constexpr int s_iNoValue = 5001;
+    static constexpr int s_iColorModeColor = 5970;
+    static constexpr int s_iColorModeMonochrome = 5971;
+
+    /// The content version stored for a content folder without "DCPVersion.txt".
+    static constexpr const char16_t* s_pszDefaultDcpVersion = u"5.433.8.1";
+    /// The product code of the maker's universal driver.
+    static constexpr const char16_t* s_pszUniversalDriverProductCode = u"VUPD";
+
+    ProductData();
+    ProductData(void* hPrinter, const CVString& sModel, _ModelType eType,
+                const CVString& sFallbackModel);
+    virtual ~ProductData();
+    ProductData(const ProductData&) = delete;
+    ProductData& operator=(const ProductData& oOther);
+
+    // --- identity, initialisation and folders ----------------------------------
+    bool Initialize(void* hPrinter, const CVString& sModel, _ModelType eType,
+                    const CVString& sFallbackModel);
+    bool IsInitialized() const { return m_fInitialized; }
+    bool IsValidated() const { return m_fValidated; }
+    void CopyFromAnother(ProductData& oOther, bool fOpenOwnHandle, bool fGreatestAccess);
+    void* GetAssociatedPrinterHandle();
+    CVString GetPrinterName();
+    CVString GetServerName();
+    bool GetIsPrinterLocal() const { return m_fPrinterIsLocal; }
+    bool IsPrinterLocalPrinter();
+    bool AllowMonochromeDevmode() const { return true; }
+    bool IsTransient() const { return m_fTransient; }
+    const CVString& GetProductDataFolderName() const { return m_sProductDataFolderName; }
+    void EnumerateInstalledDriverModels(std::set<CVString>& setModels, std::uint64_t uiPdl);
+    void UpdateCachedMapData(bool fForce);
+    CVString GetPublicDCPFolderPath(bool fWithVersion);
+    CVString GetPrinterModelProductDataFolder();
+    CVString GetVelkorAppDataFolderPath();
+
+    // --- info keys, paths and files ---------------------------------------------
+    bool GetInfo(InfoType eType, CVString& sValue);
+    bool GetInfo(int iType, CVString& sValue)
+    {
+        return GetInfo(static_cast<InfoType>(iType), sValue);
+    }
+    CVString GetInfo(const CVString& sKey);
+    bool GetPath(InfoType eType, CVString& sPath);
+    bool GetPath(const CVString& sKey, CVString& sPath);
+    bool LoadFile(InfoType eType, ByteBuffer& oContents);
+    CVString GetModelName();
+    CVString GetPrinterProductUniqueId();
+    CVString GetUserFriendlyProductName();
+    double GetPlatformVersion();
+    bool ValidateModelInfo(const CVString& sModel, bool fByModelName);
+    bool ValidateUsbProductId(const CVString& sId);
+    void UpdateRegistryWithProductDataValues();
+
+    // --- model mapping --------------------------------------------------------------
+    void UpdateRegistryMappings(const CVString& sFolder, bool fWriteToPrinter);
+    static int GetControllerFamilyValue(const CVString& sValue);
+    int GetControllerFamily(bool fUnused = true);
+    /// The "VProductData" payload of every mapping record parsed so far.
+    static ByteBuffer SerialiseProductMappings();
+
+    // --- capability queries ----------------------------------------------------------
+    int GetRatedSpeed();
+    int GetCompanyName();
+    bool IsSEFOnlyProduct();
+    bool IsModelRequireDriverCollation();
+    bool GetFinisherType();
+    bool IsJobTrackerTroubleshootingSupported();
+    bool IsDriverCollationSupported();
+    bool UsesSamsungAPI();
+    bool IsVCPTSupported();
+    bool IsAcceptableMinimumVCPTLevel(double dLevel);
+    bool DoesPCLSupport4MMMargins();
+    bool SupportsDeviceFonts();
+    bool SupportsSmartUsbPrinting();
+    bool IsFaxCapable();
+    bool IsPcl5VcptCmdReorderRequired();
+    bool SupportsCloudPrinting();
+    bool SupportsDeviceAddressBook();
+    bool IsColorCapable();
+    std::uint64_t GetSupportedPDLS();
+    bool AllowColorChangeOnDoc();
+    bool IsMediaTypeInTraysAllowed();
+    bool DoesDriverSupportPCL5CustomHalftoning();
+    bool IsFaxAccountingPromptAllowed();
+    bool IsColorAccountingPromptAllowed();
+    bool IsVSACode9Allowed();
+    bool IsVNACode9Allowed();
+    bool IsCode9Allowed();
+    bool IsVBDSPromptingAllowed();
+    bool IsAnyCode9Allowed();
+    static PrintVcptAttributesEnum GetPrintVcptAttributesType(const CVString& sText);
+    bool GetSysObjectIdsFromModel(const CVString& sModel, std::vector<CVString>& vsIds);
+    CVString GetModelFromSysObjectId(const CVString& sOid);
+    int GetPrinterControllerFromModel(const CVString& sModel);
+    int GetPrinterColorModeSupportedFromModel(const CVString& sModel);
+    std::uint64_t GetPrinterPDLsSupportedFromModel(const CVString& sModel);
+    int GetPrinterControllerFromSysObjectId(const CVString& sOid);
+    int GetPrinterColorModeSupportedFromSysObjectId(const CVString& sOid);
+    std::uint64_t GetPrinterPDLsSupportedFromSysObjectId(const CVString& sOid);
+    bool GetSupportedModelsFromController(int iController, std::vector<CVString>& vsModels);
+
+    // --- compatibility-pack content -------------------------------------------------
+    bool UnpackProductCabFile(const CVString& sCabPath, const CVString& sDestFolder);
+    bool UnpackProductCabFile(int iReason, const CVString& sCabPath, const CVString& sDestFolder);
+    bool UnpackDtdCabFile(int iUnused);
+    bool UnpackJarCabFile(int iUnused);
+    bool HasProductCabBeenExtracted();
+    static bool HasProductCabBeenExtracted(void* hPrinter);
+    std::map<CVString, CVString> GetDCPMap() const { return m_mapDcp; }
+    CVString GetDCPContentVersion(const CVString& sContentName);
+    static CVString GetDCPContentVersionFromPath(const CVString& sFolder);
+    CVString GetDCPServerRootPath(const CVString& sServer);
+    bool CopyDCPContentFromPrintServer(const CVString& sServer);
+    bool PushDCPContentToPrintServer(const CVString& sServer, const CVString& sContentName);
+    static bool CopyDCPContentFromServerPath(const CVString& sSource, const CVString& sDestination);
+    /// Whether a relative path read from product data stays inside its folder:
+    /// not empty, not absolute, no drive, no ".." or "." component.
+    static bool IsContainedRelativePath(const CVString& sPath);
+    /// Whether no component of sPath below sFolder is a symbolic link (a
+    /// missing file is no link).
+    static bool HasNoLinkBelow(const CVString& sFolder, const CVString& sPath);
+
+    // --- PDL instruction file and amp commands ------------------------------------
+    bool GetPDLCommand(const CVString& sFeature, const CVString& sOption, PdlType eType,
+                       ByteBuffer& oOut, void* pvContext, const CVString& sQualifier,
+                       bool fAppendLineEnd);
+    bool FindPDLInstruction(const CVString& sFeature, const CVString& sOption, PdlType eType,
+                            const CVString& sQualifier, ByteBuffer& oOut, void* pvContext);
+    static bool GetPDLXMLFeature(CVString& sText, CVString& sFeature);
+    static bool GetPDLLine(CVString& sText, CVString& sLine);
+    static PdlType GetPDLType(const CVString& sText);
+    static bool ConvertAmpCommands(const CVString& sText, ByteBuffer& oOut, void* pvContext);
+    static void OutputPDLCommand(ByteBuffer& oOut, const CVString& sText);
+    static void OutputAMPValue(ByteBuffer& oOut, const AMPCMD* pCommand, void* pvContext);
+    /// The command table, in ordinal order of the names.
+    static const AMPCMD* GetAmpCommandTable(std::size_t& cCommands);
+    /// Parses the instruction file text into entries (the cache's filling).
+    static void ParsePDLInstructions(const CVString& sText, bool fAppendLineEnd,
+                                     std::vector<PdlInstruction>& voEntries);
+    const std::vector<PdlInstruction>& GetPDLInstructionCache() const
+    {
+        return m_voPdlInstructions;
+    }
+
+    /// The process-wide lock of the mapping tables.
+    static CriticalResource& GetCriticalStaticResource();
+    /// Empties the process-wide tables (tests start from a clean process state).
+    static void ResetStaticsForTesting();
+
+private:
+    CVString GetProductDataFolderWithoutVersion(bool fUseDriverFolder);
+    CVString GetMappingFromRegistry(const char16_t* pszKey);
+    bool GetMapFilePathFromRegistry(const char16_t* pszKey, CVString& sPath, bool fUnused);
+    void ParseMapFile(const CVString& sPath);
+    CVString MappingKey();
+    std::vector<MappingData>& MappingList();
+    bool LookUp(const CVString& sModel, int iHow);  ///< 1 name, 2 sysObjectId, 8 USB id
+    void TakeFamPath();
+    bool GetTypeOfAccountingPromptsAllowed(const CVString& sType);
+    static int GetControllerFromMappingData(const MappingData& oEntry);
+    static int GetColorModeFromMappingData(const MappingData& oEntry);
+    static std::uint64_t GetSupportedPDLS(const CVString& sLowerText);
+    bool FindEntry(const CVString& sText, bool fBySysObjectId, MappingData& oEntry);
+    bool UnpackCabFilesInAllDirectoriesRecursively(const CVString& sFolder, bool fDeleteCabinets,
+                                                   int iDepth = 0);
+    bool MoveIccAndIcmProfilesToColorFolderRecursively(const CVString& sFolder, int iDepth = 0);
+    /// The driver's files and folders from the print system.
+    CVString GetDriverDataFolder();
+    CVString GetDriverFolder();
+    CVString GetDriverCabinet(int iFileType);
+    std::uint64_t GetDriverPdlCapability();
+
+    std::vector<PdlInstruction> m_voPdlInstructions;  ///< never copied
+    Printer m_oPrinter;
+    CVString m_sProductUniqueId;
+    CVString m_sProductDataFolderName;
+    _ModelType m_eModelType = ProductIdGiven;
+    bool m_fPrinterIsLocal = false;
+    bool m_fInitialized = false;
+    bool m_fValidated = false;
+    MappingData m_oCurrentMapping;
+    CVString m_sLastInfoKey;
+    std::map<CVString, CVString> m_mapDcp;   ///< content folder name to content version
+    std::uint64_t m_uiSupportedPdlMask = 0;  ///< never copied
+    bool m_fTransient = false;
+
+    static CVString& TransientPath();
+    static std::map<CVString, CVString>& ProductMappings();
+    static std::map<CVString, std::vector<MappingData>>& PrinterMappings();
+};
