@@ -61,3 +61,54 @@ TEST(OpenSSLToolTest, TheCommandLineToolReadsWhatWeWriteAndWeReadWhatItWrites)
 }
 
 }  // namespace
+
+#include "utilities/encryption/blowfish.h"
+
+#include <random>
+
+namespace
+{
+
+std::string Hex(const ByteBuffer& vb)
+{
+    static const char s_achDigits[] = "0123456789abcdef";
+    std::string s;
+    for (BYTE b : vb)
+    {
+        s += s_achDigits[b >> 4];
+        s += s_achDigits[b & 15];
+    }
+    return s;
+}
+
+TEST(BlowFishToolTest, TheCommandLineToolAgreesOnEveryBlock)
+{
+    ASSERT_TRUE(toolrunner::IsToolInstalled("openssl")) << "openssl is missing";
+    const std::filesystem::path oFolder = testfolder::FreshFolder("blowfish");
+    std::mt19937 oRandom(4711);
+    for (int iRound = 0; iRound < 4; ++iRound)
+    {
+        SCOPED_TRACE(iRound);
+        // The tool takes 16-byte keys.
+        ByteBuffer vbKey(16);
+        ByteBuffer vbData(8 * (1 + iRound * 5));
+        for (BYTE& b : vbKey)
+            b = static_cast<BYTE>(oRandom());
+        for (BYTE& b : vbData)
+            b = static_cast<BYTE>(oRandom());
+        WriteFile(oFolder / "plain.bin", vbData);
+        const toolrunner::ToolResult oResult = toolrunner::RunTool(
+            "openssl enc -e -bf-ecb -provider legacy -provider default -nopad -K " + Hex(vbKey) +
+            " -in " + toolrunner::Quoted(oFolder / "plain.bin") + " -out " +
+            toolrunner::Quoted(oFolder / "cipher.bin"));
+        ASSERT_EQ(oResult.iExitCode, 0);
+        BlowFish oCipher;
+        oCipher.SetPassword(vbKey);
+        ByteBuffer vbOurs = vbData;
+        ASSERT_TRUE(oCipher.EncryptData(vbOurs));
+        const std::string sTheirs = ReadFile(oFolder / "cipher.bin");
+        EXPECT_EQ(vbOurs, ByteBuffer(sTheirs.begin(), sTheirs.end()));
+    }
+}
+
+}  // namespace
