@@ -471,6 +471,11 @@ bool Settings::CanCreate(const SettingIdWithContext& oId) const
 
 bool Settings::ResolveForWrite(const SettingIdWithContext& oId, Resolved& oOut)
 {
+    // Most writes find their container: only a path that lacks parts is
+    // checked for whether it can be made before anything is created.
+    if (Resolve(oId, false, oOut) && (oOut.fRoot || oOut.poContainer != nullptr))
+        return true;
+    oOut = Resolved();
     if (!m_oContext.GetCreationSwitch() || !CanCreate(oId))
         return false;
     return Resolve(oId, true, oOut) && (oOut.fRoot || oOut.poContainer != nullptr);
@@ -946,8 +951,6 @@ void Settings::SetValueHelper(const SettingIdWithContext& oId,
     if (poValue != nullptr && poValue->GetAttributeValueType() != eExpected)
         return;
 
-    if (!m_oContext.GetCreationSwitch() && FindValue(oId) == nullptr)
-        QD_THROW(ExceptionFeatureNotFound);
     Resolved oResolved;
     if (!ResolveForWrite(oId, oResolved))
         QD_THROW(ExceptionFeatureNotFound);
@@ -996,6 +999,8 @@ void Settings::SetValueHelper(const SettingIdWithContext& oId,
     }
     else
     {
+        if (!m_oContext.GetCreationSwitch())
+            QD_THROW(ExceptionFeatureNotFound);
         std::unique_ptr<AttributeValue> poNew;
         if (poValue == nullptr)
         {
@@ -1035,7 +1040,8 @@ void Settings::SetValueHelper(const SettingIdWithContext& oId,
             m_oFeatureListCaches.RemoveFeatureIdSet(*WithoutLeafItem(oPath));
         ReportValueChanged(oPath);
     }
-    else if (!m_oContext.IsDeferring() && m_oContext.IsChangeStaged(oPath, s_oValueChanged))
+    else if (m_oContext.HasFeatureChangeObservers() && !m_oContext.IsDeferring() &&
+             m_oContext.IsChangeStaged(oPath, s_oValueChanged))
     {
         ReportValueChanged(oPath);
     }
