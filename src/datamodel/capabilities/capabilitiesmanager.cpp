@@ -15,6 +15,7 @@
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
+#include "datamodel/notifications/supportedfeaturenotificationmanager.h"
 #include "datamodel/pagesizes/pagesize.h"
 #include "datamodel/settings/contextfeatureexpansion.h"
 #include "datamodel/settings/featureservices.h"
@@ -55,11 +56,6 @@ FeatureIdWithContext ParentOf(const SettingIdWithContext& oPath)
 bool HasCapability(const SettingIdWithContext& oPath, CapabilityTypeEnum eType)
 {
     return !oPath.IsFeatJob() && CapabilityId::DoesCapabilityIdExist(LeafFeature(oPath), eType);
-}
-
-bool HasParent(const SettingIdWithContext& oPath)
-{
-    return oPath.GetSettingParent() != nullptr;
 }
 
 std::vector<FeatureId> ToVector(const FeatureIdList& oFeatures)
@@ -342,9 +338,12 @@ bool CapabilitiesManager::IsFeatureSupported(const SettingIdWithContext& oPath, 
         if (const bool* pfCached = m_oIsSupportedCache.CheckCache(IsSupportedCacheKey(oPath)))
             return *pfCached;
     }
-    std::unique_ptr<SettingIdWithContext> poParent = oPath.GetSettingParent();
+    // The job itself is supported; every feature below it, a top-level one
+    // included, is supported when its collection lists it.
+    if (oPath.IsFeatJob())
+        return true;
     const bool fSupported =
-        !poParent || IsFeatureSupportedInParent(*poParent, LeafFeature(oPath), fFlag, fFlag);
+        IsFeatureSupportedInParent(ParentOf(oPath), LeafFeature(oPath), fFlag, fFlag);
     if (fUseCache)
         m_oIsSupportedCache.AddCacheEntry(IsSupportedCacheKey::MakeStored(oPath), fSupported);
     return fSupported;
@@ -489,7 +488,7 @@ bool CapabilitiesManager::IsReadOnly(const SettingIdWithContext& oPath, bool fFl
 
 bool CapabilitiesManager::IsUserDefinable(const SettingIdWithContext& oPath, bool fFlag) const
 {
-    if (IsStatus(oPath) || !HasParent(oPath))
+    if (IsStatus(oPath) || oPath.IsFeatJob())
         return false;
     return IsUserDefinableInParent(ParentOf(oPath), LeafFeature(oPath), fFlag);
 }
@@ -1471,7 +1470,7 @@ void CapabilitiesManager::ChangeAssociatedDisplayString(const ValueId& oValue,
 void CapabilitiesManager::OnListOfFeaturesChanged(const SettingIdWithContext& oCapability,
                                                   const SharedFeatureIdSet& oAdded,
                                                   const SharedFeatureIdSet& oRemoved,
-                                                  ChangeMap& oChanges, [[maybe_unused]] bool fFlag)
+                                                  ChangeMap& oChanges, bool fFlag)
 {
     if (oAdded.IsEmpty() && oRemoved.IsEmpty())
         return;
@@ -1520,6 +1519,15 @@ void CapabilitiesManager::OnListOfFeaturesChanged(const SettingIdWithContext& oC
                        *oChanges[DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED]);
         AddMemberPaths(oCollection, oAdded, false,
                        *oChanges[DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED]);
+    }
+    if (!fFlag && m_poSupportedFeatureNotificationManager != nullptr)
+    {
+        SetOfSettingIds oAddedPaths;
+        SetOfSettingIds oRemovedPaths;
+        AddMemberPaths(oCollection, oAdded, false, oAddedPaths);
+        AddMemberPaths(oCollection, oRemoved, false, oRemovedPaths);
+        m_poSupportedFeatureNotificationManager->SupportedFeaturesHaveChanged(
+            oCollection, oAddedPaths, oRemovedPaths);
     }
 }
 
