@@ -86,9 +86,9 @@ __attribute__((no_sanitize("vptr"))) void LinkCapabilities(
 class SupportedFeatureNotificationManager::Collector
 {
 public:
-    Collector(const Settings& oSettings, const ICapabilitiesIntegrator& oCapabilities,
+    Collector(const Settings& oSettings, const SupportedFeatureNotificationManager& oManager,
               SetOfSettingIds& oOut)
-        : m_oSettings(oSettings), m_oCapabilities(oCapabilities), m_oOut(oOut)
+        : m_oSettings(oSettings), m_oManager(oManager), m_oOut(oOut)
     {
     }
 
@@ -100,7 +100,7 @@ public:
         std::set<std::int32_t> oPresent;
         Walk(oParent, oList, oValue, fUnspecified, oPresent);
         const SharedPtr<SharedFeatureIdIndexedSets> poSets =
-            m_oCapabilities.GetSupportedFeatureSets(oList, false);
+            m_oManager.GetSupportedFeatureSets(oList);
         if (poSets.Get() == nullptr)
             return;
         for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
@@ -171,7 +171,7 @@ private:
     }
 
     const Settings& m_oSettings;
-    const ICapabilitiesIntegrator& m_oCapabilities;
+    const SupportedFeatureNotificationManager& m_oManager;
     SetOfSettingIds& m_oOut;
 };
 
@@ -198,9 +198,20 @@ Settings* SupportedFeatureNotificationManager::FindSettings(
     return nullptr;
 }
 
-ICapabilitiesIntegrator* SupportedFeatureNotificationManager::GetCapabilities() const
+SharedPtr<SharedFeatureIdIndexedSets> SupportedFeatureNotificationManager::GetSupportedFeatureSets(
+    const SettingIdWithContext& oCollection) const
 {
-    return CapabilitiesOf(m_poServices);
+    const ICapabilitiesIntegrator* poCapabilities = CapabilitiesOf(m_poServices);
+    if (poCapabilities == nullptr)
+        return SharedPtr<SharedFeatureIdIndexedSets>();
+    return poCapabilities->GetSupportedFeatureSets(oCollection, false);
+}
+
+bool SupportedFeatureNotificationManager::IsFeatureSupported(
+    const SettingIdWithContext& oPath) const
+{
+    const ICapabilitiesIntegrator* poCapabilities = CapabilitiesOf(m_poServices);
+    return poCapabilities != nullptr && poCapabilities->IsFeatureSupported(oPath, true, false);
 }
 
 void SupportedFeatureNotificationManager::RegisterForSecondPass(const SettingsInstanceId& oInstance,
@@ -230,14 +241,12 @@ void SupportedFeatureNotificationManager::NotifySupportedFeatures(
     const SettingsInstanceId& oInstance)
 {
     Settings* poSettings = FindSettings(oInstance);
-    ICapabilitiesIntegrator* poCapabilities = GetCapabilities();
-    if (poSettings == nullptr || poCapabilities == nullptr)
+    if (poSettings == nullptr)
         return;
     const ListOfAttributes& oRoot = poSettings->GetRootListOfAttributes();
     const FeatureIdWithContext oJob;
     SetOfSettingIds oMissing;
-    Collector(*poSettings, *poCapabilities, oMissing)
-        .Collect(oJob, oJob, oRoot, !oRoot.IsSpecified());
+    Collector(*poSettings, *this, oMissing).Collect(oJob, oJob, oRoot, !oRoot.IsSpecified());
     SettingsContext& oContext = poSettings->GetSettingsContext();
     if (!oMissing.IsEmpty() && oContext.IsGateOpen())
         oContext.ReportSettingChange(oMissing, FEAT_CHANGE_VALUE_CHANGED);
@@ -420,15 +429,11 @@ void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
         !IsKnownFeature(oParent.GetSetting()) ||
         !FeatureId(oParent.GetSetting().GetFeatureEnum()).IsContextParentFeature())
         return;
-    const ICapabilitiesIntegrator* poCapabilities = GetCapabilities();
-    if (poCapabilities == nullptr)
-        return;
     std::unique_ptr<SettingIdWithContext> poBase = oParent.Clone();
     poBase->EnsureParentListOfValuesHaveItemIds();
-    if (!poCapabilities->IsFeatureSupported(*poBase, true, false))
+    if (!IsFeatureSupported(*poBase))
         return;
-    const SharedPtr<SharedFeatureIdIndexedSets> poSets =
-        poCapabilities->GetSupportedFeatureSets(*poBase, false);
+    const SharedPtr<SharedFeatureIdIndexedSets> poSets = GetSupportedFeatureSets(*poBase);
     const std::unique_ptr<SettingIdWithContext> poList = poBase->Clone();
 
     SetOfSettingIds oWork;

@@ -9,12 +9,14 @@
 #include "datamodel/attributes/settingsinstanceid.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/iobserver.h"
+#include "utilities/utilitiesdll/sharedptr.h"
 
 #include <vector>
 
 class AttributeFilter;
 class FeatureServices;
 class ICapabilitiesIntegrator;
+class SharedFeatureIdIndexedSets;
 class FeaturePolicies;
 class ListValue;
 class Settings;
@@ -80,8 +82,13 @@ protected:
     /// The current (23002) or default (23003) settings of the data model;
     /// null for other instances and without feature services.
     virtual Settings* FindSettings(const SettingsInstanceId& oInstance) const;
-    /// The data model's capabilities manager; null without feature services.
-    virtual ICapabilitiesIntegrator* GetCapabilities() const;
+    /// The supported-feature sets of the collection at the path, from the
+    /// data model's capabilities manager; none without feature services.
+    virtual SharedPtr<SharedFeatureIdIndexedSets> GetSupportedFeatureSets(
+        const SettingIdWithContext& oCollection) const;
+    /// Whether the capabilities manager supports the feature at the path;
+    /// false without feature services.
+    virtual bool IsFeatureSupported(const SettingIdWithContext& oPath) const;
     /// Registers (or unregisters) this manager for created or newly specified
     /// parents in the instance, through the feature services.
     virtual void RegisterForSecondPass(const SettingsInstanceId& oInstance, bool fRegister);

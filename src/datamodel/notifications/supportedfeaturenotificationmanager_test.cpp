@@ -4,6 +4,7 @@
 #include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/sharedfeatureidindexedsets.h"
 #include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/attributes/sharedfeatureidsetmap.h"
 #include "datamodel/notifications/featurechangenotification.h"
@@ -12,12 +13,14 @@
 #include "datamodel/notifications/statusfeaturenotifier.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/settings/attributefilter.h"
+#include "datamodel/settings/iattributefiltercreator.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -71,8 +74,8 @@ public:
 };
 
 /// The manager over one current-settings store of the test's own, without
-/// the rest of a data model: the capabilities are not consulted by the
-/// operations tested here.
+/// the rest of a data model: the supported features of each collection are
+/// given by the test, by path text.
 class StoreSupportedFeatureNotificationManager final : public SupportedFeatureNotificationManager
 {
 public:
@@ -81,13 +84,28 @@ public:
     {
     }
     int m_iSecondPassRegistrations = 0;
+    std::map<std::string, std::vector<int>> m_oSupported;  ///< "" is the job
 
 protected:
     Settings* FindSettings(const SettingsInstanceId& oInstance) const override
     {
         return oInstance == SETTINGS_CURRENT ? &m_oCurrent : nullptr;
     }
-    ICapabilitiesIntegrator* GetCapabilities() const override { return nullptr; }
+    SharedPtr<SharedFeatureIdIndexedSets> GetSupportedFeatureSets(
+        const SettingIdWithContext& oCollection) const override
+    {
+        auto it = m_oSupported.find(Text(oCollection));
+        if (it == m_oSupported.end())
+            return SharedPtr<SharedFeatureIdIndexedSets>();
+        SharedFeatureIdSet oSet;
+        for (int i : it->second)
+            oSet.InsertFeatureId(FeatureId(F(i)));
+        return SharedPtr<SharedFeatureIdIndexedSets>(new SharedFeatureIdIndexedSets(oSet));
+    }
+    bool IsFeatureSupported(const SettingIdWithContext& oPath) const override
+    {
+        return m_oSupported.count(Text(oPath)) != 0;
+    }
     void RegisterForSecondPass(const SettingsInstanceId&, bool fRegister) override
     {
         m_iSecondPassRegistrations += fRegister ? 1 : -1;
@@ -112,6 +130,24 @@ SetOfSettingIds SetOf(std::initializer_list<FeatureIdWithContext> aoPaths)
     return oSet;
 }
 
+/// Every filter asks for every setting.
+class TakeAll final : public AttributeFilter
+{
+public:
+    bool IsIncluded(const SettingIdWithContext&, bool) const override { return true; }
+};
+
+class TakeAllCreator final : public IAttributeFilterCreator
+{
+public:
+    std::unique_ptr<AttributeFilter> CreateAttributeFilter(FeaturesParticipatingInFormatEnum,
+                                                           IncludeOrExcludeContextsEnum,
+                                                           IncludeOrExcludeFeaturesEnum) override
+    {
+        return std::make_unique<TakeAll>();
+    }
+};
+
 class SupportedFeatureNotificationManagerTest : public testing::Test
 {
 protected:
@@ -127,9 +163,10 @@ protected:
     FeatureChangeObserverManager m_oChanges{CVString(u"Changes"), true};
     EventObserverManager m_oEvents{CVString(u"Events"), true};
     ChangeLog m_oLog;
-    Settings m_oCurrent{SettingsContext(SETTINGS_CURRENT, &m_oChanges, &m_oEvents, nullptr, nullptr,
-                                        nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
-                                        DEFAULT_SETTINGS_ACTIVE)};
+    TakeAllCreator m_oFilters;
+    Settings m_oCurrent{SettingsContext(SETTINGS_CURRENT, &m_oChanges, &m_oEvents, &m_oFilters,
+                                        nullptr, nullptr, nullptr, nullptr, true,
+                                        IOECONTEXT_EXCLUSIVE, DEFAULT_SETTINGS_ACTIVE)};
     StoreSupportedFeatureNotificationManager m_oManager{m_oCurrent};
 };
 
@@ -200,19 +237,57 @@ TEST_F(SupportedFeatureNotificationManagerTest, RemovedFeaturesLoseTheirStagedCh
 
 TEST_F(SupportedFeatureNotificationManagerTest, ImportsRegisterTheSecondPassForTheirSpan)
 {
-    // A filter that asks for every setting (the filters cannot yet say that
-    // they let everything through).
-    class TakeAll final : public AttributeFilter
-    {
-    public:
-        bool IsIncluded(const SettingIdWithContext&, bool) const override { return true; }
-    } oFilter;
+    // The filters cannot yet say that they let everything through.
+    const TakeAll oFilter;
     m_oManager.BeginImport(m_oCurrent.GetSettingsContext(), oFilter);
     EXPECT_TRUE(m_oManager.IsImporting());
     EXPECT_EQ(m_oManager.m_iSecondPassRegistrations, 1);
     m_oManager.EndImport(m_oCurrent.GetSettingsContext(), oFilter);
     EXPECT_FALSE(m_oManager.IsImporting());
     EXPECT_EQ(m_oManager.m_iSecondPassRegistrations, 0);
+}
+
+TEST_F(SupportedFeatureNotificationManagerTest, PopulationReportsSupportedFeaturesWithoutASetting)
+{
+    m_oCurrent.SetIsSpecified(FeatureIdWithContext(FeatureId(F(s_iMediaType))), true);
+    m_oCurrent.SetIsSpecified(FeatureIdWithContext(FeatureId(FEAT_MEDIA_COL)), true);
+    Deliver();
+    m_oLog.Take();
+    m_oManager.m_oSupported[""] = {s_iMediaType, FEAT_MEDIA_COL, 46};
+    m_oManager.m_oSupported["210"] = {s_iMediaType, 174};
+    m_oManager.NotifySupportedFeatures(SETTINGS_CURRENT);
+    m_oManager.NotifySupportedFeatures(SETTINGS_CAPABILITIES);  // takes no part: nothing
+    Deliver();
+    EXPECT_EQ(m_oLog.Take(), (std::vector<std::string>{"210/174", "210/175", "46"}));
+}
+
+TEST_F(SupportedFeatureNotificationManagerTest, ASecondPassReportsTheSubFeaturesOfEveryNewItem)
+{
+    // "save-info" (203) is a list of managed collections; two items are made.
+    constexpr int iSaveInfo = 203;
+    for (std::uint32_t ui : {0u, 1u})
+        m_oCurrent.SetIsSpecified(
+            FeatureIdWithContext(FeatureId(F(iSaveInfo)), ListOfValuesItemId(ui)), true);
+    ASSERT_EQ(m_oCurrent.GetNumberOfListItems(FeatureIdWithContext(FeatureId(F(iSaveInfo)))), 2u);
+    Deliver();
+    m_oLog.Take();
+    m_oManager.m_oSupported["203"] = {s_iMediaType};
+
+    // The import's change of the list reaches the manager at its second pass.
+    NotificationBundle oBundle;
+    oBundle.AddNotification(
+        FeatureChangeNotification(SETTINGS_CURRENT,
+                                  SharedSettingIdWithContextPtr(new FeatureIdWithContext(
+                                      FeatureId(F(iSaveInfo)), ListOfValuesItemId(0))),
+                                  FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+    oBundle.AddNotification(FeatureChangeNotification(
+        SETTINGS_CURRENT,
+        SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(F(s_iMediaType)))),
+        FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));  // not a managed parent: passed over
+    m_oManager.ProcessNotification(oBundle, OBSERVER_PRIORITY_IMPORT_SETTINGS_NOTIFY_SECOND_PASS);
+    Deliver();
+    EXPECT_EQ(m_oLog.Take(),
+              (std::vector<std::string>{"203/0", "203/0/175", "203/1", "203/1/175"}));
 }
 
 TEST(StatusFeatureNotifierTest, GroupsStatusFeaturesByTheirParentCollection)
