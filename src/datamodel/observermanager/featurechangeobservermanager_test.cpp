@@ -234,6 +234,43 @@ TEST_F(FeatureChangeObserverManagerTest, UnregisteringDuringASendSkipsTheRestOfT
     EXPECT_EQ(oSecond.m_iCalls, 2);
 }
 
+TEST_F(FeatureChangeObserverManagerTest, RemovalShowsInHasObserversOnlyAfterTheOutermostSend)
+{
+    RecordingObserver oOnly("only", m_voLog);
+    Register(oOnly, 175, 0);
+    bool fDuring = false;
+    oOnly.m_fnReaction = [&]
+    {
+        m_oManager.UnregisterFeatureChangeObserver(oOnly, SETTINGS_CURRENT, PathOf(175),
+                                                   FEAT_CHANGE_VALUE_CHANGED, 0);
+        Send(175);  // nested: the marked registration is skipped
+        fDuring = m_oManager.HasObservers();
+    };
+    Send(175);
+    EXPECT_TRUE(fDuring);
+    EXPECT_FALSE(m_oManager.HasObservers());
+    EXPECT_EQ(oOnly.m_iCalls, 1);
+}
+
+TEST_F(FeatureChangeObserverManagerTest, AManagerRegisteredWithAnotherForwardsWhatItReceives)
+{
+    // A second manager observes this one at priority 0 and passes every
+    // change on to its own observers.
+    FeatureChangeObserverManager oDownstream(CVString(u"Downstream"), true);
+    m_oManager.RegisterObserver(
+        oDownstream.GetObserverRef(OBSERVER_PRIORITY_CONSTRAINTS),
+        FeatureChangeObserverSubject(SETTINGS_ANY, PathOf(FEAT_ANY), FEAT_CHANGE_ANY));
+    RecordingObserver oObserver("downstream", m_voLog);
+    oDownstream.RegisterFeatureChangeObserver(oObserver, SETTINGS_CURRENT, PathOf(175),
+                                              FEAT_CHANGE_VALUE_CHANGED, 0);
+    Send(175);
+    Send(46);
+    EXPECT_TRUE(m_voLog.empty());
+    m_oManager.NotifyObservers();  // the bundle's elements go on one by one
+    ASSERT_EQ(m_voLog.size(), 1u);
+    EXPECT_EQ(m_voLog[0].viFeatures, std::vector<int>{175});
+}
+
 TEST_F(FeatureChangeObserverManagerTest, ObserversDestroyedOrAddedDuringASendAreServedSafely)
 {
     RecordingObserver oKiller("killer", m_voLog);
