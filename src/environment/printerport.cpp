@@ -1,0 +1,48 @@
+// Printer: the address of the device behind the printer, from the stored
+// device settings or from its port.
+#include "environment/devicesettingsmanager.h"
+#include "environment/printer.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+
+namespace
+{
+
+constexpr std::int32_t kAddressModeFeature = 256;  ///< how the address is found
+constexpr std::int32_t kStoredAddressFeature = 257;
+constexpr int kAddressModeNone = 7751;    ///< no device address
+constexpr int kAddressModeStored = 7752;  ///< the stored address, as given
+
+}  // namespace
+
+bool Printer::GetCurrentPrinterIPOrHost(HANDLE hPrinter, CVString& sAddress,
+                                        AttributeBytesIndexedList* poSettings)
+{
+    std::unique_ptr<DeviceSettingsManager> poStore;
+    if (!poSettings)
+    {
+        poStore = std::make_unique<DeviceSettingsManager>(*this);
+        poSettings = &poStore->GetAttributeBytesIndexedListRef();
+    }
+    const CVString sStored =
+        poSettings->GetStringValue(AttributeBytesFeatureId(kStoredAddressFeature));
+    const int iMode =
+        static_cast<int>(poSettings->GetOptionValue(AttributeBytesFeatureId(kAddressModeFeature)));
+    if (iMode == kAddressModeNone)
+        return false;
+    if (iMode == kAddressModeStored)
+    {
+        sAddress = sStored;
+        return true;
+    }
+    CVString sPortKind;
+    if (GetPrinterIPOrHostFromPort(hPrinter, nullptr, sAddress, sPortKind))
+        return true;
+    if (!sStored.IsEmpty() &&
+        (IsRemotePrinterConnection(hPrinter) || sPortKind.Find(u"Internet Port") >= 0))
+    {
+        sAddress = sStored;
+        return true;
+    }
+    return false;
+}
