@@ -1,7 +1,9 @@
 // CBmpWaterMark: a bitmap watermark record: the picture file and its scale.
 #pragma once
 
+#include "platform/gdi/gdi.h"
 #include "renderingutilities/watermark/cwatermark.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
 
 #include <memory>
 #include <vector>
@@ -27,6 +29,17 @@ public:
     void SetPicturePath(const CVString& sPath) { m_sPicturePath = sPath; }
     const CVString& GetPicturePath() const { return m_sPicturePath; }
     DWORD IsColourDevice() const { return m_dwColourDevice; }
+
+    /// Draws the picture for printing into the output file: PostScript with
+    /// flag 0x4 and not 0x1, PCL XL with language bit 0x40, else PCL 5.
+    /// `iResolution` is the DEVMODE's print quality. 1 when drawn; 0 when the
+    /// picture cannot be read.
+    int DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int iOrientation, int iScale,
+                        HANDLE hFile, DWORD dwLanguageBits, SIZE oHalftone,
+                        const ByteBuffer& thresholds, const ByteBuffer& tones, int iLast);
+    /// Draws on a screen or preview context for a paper of the given size.
+    int DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPaperLength, int iResolution,
+                     int iScale);
 
     /// The palette memory of the last palette built (replaced by the next).
     std::vector<std::uint8_t>& PaletteMemory() { return m_vbPalette; }

@@ -7,11 +7,14 @@
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 
+// The library header needs FILE declared before it.
+// clang-format off
+#include <cstdio>
 #include <jpeglib.h>
+// clang-format on
 
 #include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 
 /// The temporary file of a CJPEG, copied whole by assignment.
 struct _T_TEMPFILE

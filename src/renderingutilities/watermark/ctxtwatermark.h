@@ -2,8 +2,10 @@
 // time stamp, and the drawing state of one print-time drawing.
 #pragma once
 
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/gditypes.h"
 #include "renderingutilities/watermark/cwatermark.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
 
 /// A text watermark. Made without loading (the defaults of a new store
 /// entry) or for an identifier (loaded from the store). Closes the output
@@ -53,6 +55,20 @@ public:
     DWORD GetPattern() const { return m_dwPattern; }
     void SetOutputFile(HANDLE hFile) { m_hOutputFile = hFile; }
     HANDLE GetOutputFile() const { return m_hOutputFile; }
+
+    /// Draws the watermark for printing into the output file in the printer
+    /// language (PostScript with flag 0x4 and not 0x1, else PCL XL with
+    /// language bit 0x40, else HP-GL/2 in PCL 5). 1 when drawn, 0 when the
+    /// font cannot be made. `iPaperWidth` and `iPaperLength` are the stored
+    /// page's, in tenths of a millimetre.
+    int DrawForPrinting(HDC hdc, DWORD dwFlags, int iColor, int iPaperWidth, int iPaperLength,
+                        int iResolution, int iScale, HANDLE hFile, DWORD dwLanguageBits,
+                        SIZE oHalftone, const ByteBuffer& thresholds, const ByteBuffer& tones);
+    /// Draws on a screen or preview context with path painting.
+    int DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPaperLength, int iResolution,
+                     int iScale);
+    /// The time stamp of "TimeStampFormat" for the job time.
+    CVString MakeTimeStamp() const;
 
     /// HP-GL/2 encoder state: coordinates written so far and the last point.
     int m_iHpglCount = 0;

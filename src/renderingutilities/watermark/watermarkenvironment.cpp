@@ -3,6 +3,7 @@
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
 #include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem.h"
 #include "renderingutilities/watermark/watermarkenvironment_internal.h"
 
 #include <atomic>
@@ -38,22 +39,7 @@ bool WatermarkEnvironment::UseEnglishPaperSizes()
 {
     if (EnglishPaperOverride())
         return EnglishPaperOverride()();
-    // Countries of Letter-based sizes by the user's language: the United
-    // States, Canada, Mexico, Chile, Colombia, Venezuela, the Philippines.
-    switch (OperatingSystem().GetUserDefaultLanguage())
-    {
-        case 0x0409:
-        case 0x1009:
-        case 0x0C0C:
-        case 0x080A:
-        case 0x340A:
-        case 0x240A:
-        case 0x200A:
-        case 0x3409:
-            return true;
-        default:
-            return false;
-    }
+    return OperatingSystem().UseEnglishPaperSizes();
 }
 
 void WatermarkEnvironment::SetForTesting(std::function<DWORD(HANDLE, DWORD)> fnCapability,
@@ -65,20 +51,37 @@ void WatermarkEnvironment::SetForTesting(std::function<DWORD(HANDLE, DWORD)> fnC
 
 CVString WatermarkEnvironment::GetTempFileNameW(const char16_t* pszPrefix)
 {
-    static std::atomic<unsigned> s_uCounter{0};
-    const std::u16string sFolder = platform::GetLocalAppDataDirectory() + u"\\Temp";
-    if (platform::CreateDirectoryTree(sFolder) != ERROR_SUCCESS)
-        return CVString();
-    std::random_device oRandom;
-    for (int iTry = 0; iTry < 100; ++iTry)
-    {
-        const unsigned uNumber = (oRandom() ^ (s_uCounter++ * 0x9E3779B9u)) & 0xFFFFu;
-        const CVString sName =
-            CVString::Format(u"%s\\%s%X.tmp", sFolder.c_str(), pszPrefix, uNumber);
-        platform::File oFile;
-        if (platform::File::Open(sName.GetView(), platform::GENERIC_WRITE, platform::CREATE_NEW,
-                                 oFile) == ERROR_SUCCESS)
-            return sName;
-    }
-    return CVString();
+    return OperatingSystem::GetTempFileNameW(CVString(pszPrefix), 0);
+}
+
+namespace
+{
+
+std::function<HANDLE(const WCHAR*)>& PrinterOpener()
+{
+    static std::function<HANDLE(const WCHAR*)> s_fn;
+    return s_fn;
+}
+
+}  // namespace
+
+HANDLE WatermarkEnvironment::OpenPrinterHandle(const WCHAR* pszPrinter)
+{
+    if (PrinterOpener())
+        return PrinterOpener()(pszPrinter);
+    HANDLE hPrinter = nullptr;
+    if (platform::OpenPrinter(pszPrinter, &hPrinter, nullptr) != ERROR_SUCCESS)
+        return nullptr;
+    return hPrinter;
+}
+
+void WatermarkEnvironment::ClosePrinterHandle(HANDLE hPrinter)
+{
+    if (!PrinterOpener() && hPrinter != nullptr)
+        platform::ClosePrinter(hPrinter);
+}
+
+void WatermarkEnvironment::SetPrinterOpenerForTesting(std::function<HANDLE(const WCHAR*)> fnOpen)
+{
+    PrinterOpener() = std::move(fnOpen);
 }

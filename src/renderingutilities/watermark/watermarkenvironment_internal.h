@@ -23,6 +23,12 @@ public:
     /// temporary folder; its Windows-form name, empty when none could be made.
     static CVString GetTempFileNameW(const char16_t* pszPrefix);
 
+    /// Opens a printer handle for the capture (null on failure) and closes it.
+    static HANDLE OpenPrinterHandle(const WCHAR* pszPrinter);
+    static void ClosePrinterHandle(HANDLE hPrinter);
+    /// Tests only: replaces the printer handle opening.
+    static void SetPrinterOpenerForTesting(std::function<HANDLE(const WCHAR*)> fnOpen);
+
     /// Tests only: answers of the two queries; empty functions restore them.
     static void SetForTesting(std::function<DWORD(HANDLE, DWORD)> fnCapability,
                               std::function<bool()> fnEnglishPaper);

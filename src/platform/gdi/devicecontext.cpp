@@ -1,0 +1,727 @@
+// The device contexts, fonts and paths of the graphics stand-in. Contexts and
+// fonts are heap objects; their handles are their addresses, checked against
+// a table of the live ones.
+#include "platform/core/text.h"
+#include "platform/gdi/gdi.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace platform
+{
+namespace
+{
+
+struct Font
+{
+    LOGFONTW oLogFont{};
+    FT_Face pFace = nullptr;
+    double dEmPixels = 0;  ///< the em height in logical units
+};
+
+struct State
+{
+    int iMapMode = MM_TEXT;
+    POINT oWindowOrigin{0, 0};
+    POINT oViewportOrigin{0, 0};
+    UINT uiTextAlign = 0;
+    int iBkMode = OPAQUE;
+    int iRop2 = R2_COPYPEN;
+    COLORREF crText = 0;
+    int iGraphicsMode = 1;
+    Font* poFont = nullptr;
+};
+
+struct Context
+{
+    DeviceFacts oFacts;
+    State oState;
+    std::vector<State> vSaved;
+    std::vector<EscapeRecord> vEscapes;
+    std::vector<std::string> vLog;
+    bool bInPath = false;
+    bool bPathClosed = false;
+    std::vector<POINT> vPoints;
+    std::vector<BYTE> vTypes;
+};
+
+struct Registry
+{
+    std::mutex oLock;
+    std::set<void*> setContexts;
+    std::set<void*> setFonts;
+    FT_Library pLibrary = nullptr;
+    std::map<std::string, std::string> mFaceFiles;
+};
+
+Registry& Objects()
+{
+    static Registry* s_po = new Registry;  // lives to the process end
+    return *s_po;
+}
+
+Context* ToContext(HDC hdc)
+{
+    Registry& o = Objects();
+    std::lock_guard<std::mutex> oGuard(o.oLock);
+    return o.setContexts.count(hdc) != 0 ? static_cast<Context*>(hdc) : nullptr;
+}
+
+Font* ToFont(HGDIOBJ h)
+{
+    Registry& o = Objects();
+    std::lock_guard<std::mutex> oGuard(o.oLock);
+    return o.setFonts.count(h) != 0 ? static_cast<Font*>(h) : nullptr;
+}
+
+HDC NewContext(const DeviceFacts& oFacts)
+{
+    auto* po = new Context;
+    po->oFacts = oFacts;
+    Registry& o = Objects();
+    std::lock_guard<std::mutex> oGuard(o.oLock);
+    o.setContexts.insert(po);
+    return po;
+}
+
+void Log(Context& o, const std::string& s)
+{
+    o.vLog.push_back(s);
+}
+
+std::string FaceFileFor(const std::string& sFamily)
+{
+    Registry& o = Objects();
+    {
+        std::lock_guard<std::mutex> oGuard(o.oLock);
+        const auto it = o.mFaceFiles.find(sFamily);
+        if (it != o.mFaceFiles.end())
+            return it->second;
+    }
+    std::string sFile;
+    static const bool s_bFontconfig = []
+    {
+        const bool bReady = FcInit() != 0;
+        if (bReady)
+            std::atexit([] { FcFini(); });  // the library's caches go with the process
+        return bReady;
+    }();
+    if (s_bFontconfig)
+    {
+        FcPattern* pPattern = FcPatternCreate();
+        FcPatternAddString(
+            pPattern, FC_FAMILY,
+            reinterpret_cast<const FcChar8*>(sFamily.empty() ? "sans-serif" : sFamily.c_str()));
+        FcPatternAddBool(pPattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
+        FcDefaultSubstitute(pPattern);
+        FcResult eResult = FcResultNoMatch;
+        FcPattern* pMatch = FcFontMatch(nullptr, pPattern, &eResult);
+        FcChar8* pszFile = nullptr;
+        if (pMatch != nullptr && FcPatternGetString(pMatch, FC_FILE, 0, &pszFile) == FcResultMatch)
+            sFile = reinterpret_cast<const char*>(pszFile);
+        if (pMatch != nullptr)
+            FcPatternDestroy(pMatch);
+        FcPatternDestroy(pPattern);
+    }
+    if (sFile.empty())
+        sFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::lock_guard<std::mutex> oGuard(o.oLock);
+    o.mFaceFiles[sFamily] = sFile;
+    return sFile;
+}
+
+// The outline walk: glyph points in font units (26.6, y up) placed on the
+// page.
+struct OutlineWalk
+{
+    Context* po;
+    double dScale;    ///< logical units per 26.6 unit
+    double dOriginX;  ///< the glyph origin on the baseline, logical units
+    double dOriginY;
+    double dCos;
+    double dSin;
+    bool bOpen = false;
+    FT_Vector oLast{};
+
+    POINT Place(const FT_Vector* p) const
+    {
+        const double u = p->x * dScale;
+        const double v = p->y * dScale;
+        // Along the baseline (cos, -sin) and up from it (-sin, -cos), y down.
+        return {static_cast<LONG>(std::lround(dOriginX + u * dCos - v * dSin)),
+                static_cast<LONG>(std::lround(dOriginY - u * dSin - v * dCos))};
+    }
+    void Add(const FT_Vector* p, BYTE byType)
+    {
+        po->vPoints.push_back(Place(p));
+        po->vTypes.push_back(byType);
+        oLast = *p;
+    }
+    void Close()
+    {
+        if (bOpen && !po->vTypes.empty())
+            po->vTypes.back() |= PT_CLOSEFIGURE;
+        bOpen = false;
+    }
+};
+
+int MoveTo(const FT_Vector* p, void* pv)
+{
+    auto* pw = static_cast<OutlineWalk*>(pv);
+    pw->Close();
+    pw->Add(p, PT_MOVETO);
+    pw->bOpen = true;
+    return 0;
+}
+
+int LineTo(const FT_Vector* p, void* pv)
+{
+    static_cast<OutlineWalk*>(pv)->Add(p, PT_LINETO);
+    return 0;
+}
+
+int ConicTo(const FT_Vector* c, const FT_Vector* p, void* pv)
+{
+    auto* pw = static_cast<OutlineWalk*>(pv);
+    const FT_Vector p0 = pw->oLast;
+    // The quadratic curve as a cubic one: control points two thirds of the
+    // way to the quadratic control point.
+    const FT_Vector c1{p0.x + (2 * (c->x - p0.x)) / 3, p0.y + (2 * (c->y - p0.y)) / 3};
+    const FT_Vector c2{p->x + (2 * (c->x - p->x)) / 3, p->y + (2 * (c->y - p->y)) / 3};
+    pw->Add(&c1, PT_BEZIERTO);
+    pw->Add(&c2, PT_BEZIERTO);
+    pw->Add(p, PT_BEZIERTO);
+    return 0;
+}
+
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* p, void* pv)
+{
+    auto* pw = static_cast<OutlineWalk*>(pv);
+    pw->Add(c1, PT_BEZIERTO);
+    pw->Add(c2, PT_BEZIERTO);
+    pw->Add(p, PT_BEZIERTO);
+    return 0;
+}
+
+// The advance of a character in logical units.
+double Advance(Font& oFont, char16_t ch)
+{
+    if (FT_Load_Char(oFont.pFace, ch, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
+        return 0;
+    return oFont.pFace->glyph->advance.x / 64.0 * oFont.dEmPixels / 64.0;
+}
+
+}  // namespace
+
+HDC CreateContextWithFacts(const DeviceFacts& oFacts)
+{
+    return NewContext(oFacts);
+}
+
+HDC CreateDCW(const WCHAR*, const WCHAR* pszDevice, const WCHAR*, const DEVMODEW* pDevMode)
+{
+    if (pszDevice == nullptr || *pszDevice == 0)
+        return nullptr;
+    DeviceFacts oFacts;
+    if (pDevMode != nullptr)
+    {
+        const int iDpi = std::max<int>(pDevMode->dmPrintQuality, pDevMode->dmYResolution);
+        if (iDpi > 0)
+            oFacts.iDpiX = oFacts.iDpiY = iDpi;
+        int iWidth = 2159;
+        int iLength = 2794;
+        if ((pDevMode->dmFields & 0x8) != 0 && (pDevMode->dmFields & 0x4) != 0 &&
+            pDevMode->dmPaperWidth > 0 && pDevMode->dmPaperLength > 0)
+        {
+            iWidth = pDevMode->dmPaperWidth;
+            iLength = pDevMode->dmPaperLength;
+        }
+        if (pDevMode->dmOrientation == 2)
+            std::swap(iWidth, iLength);
+        oFacts.iPhysicalWidth = iWidth * oFacts.iDpiX / 254;
+        oFacts.iPhysicalHeight = iLength * oFacts.iDpiY / 254;
+        oFacts.iOffsetX = oFacts.iDpiX / 6;  // a sixth of an inch on each side
+        oFacts.iOffsetY = oFacts.iDpiY / 6;
+        oFacts.bColour = pDevMode->dmColor == 2;
+    }
+    return NewContext(oFacts);
+}
+
+bool DeleteDC(HDC hdc)
+{
+    Registry& o = Objects();
+    std::lock_guard<std::mutex> oGuard(o.oLock);
+    if (o.setContexts.erase(hdc) == 0)
+        return false;
+    delete static_cast<Context*>(hdc);
+    return true;
+}
+
+int GetDeviceCaps(HDC hdc, int iIndex)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return 0;
+    const DeviceFacts& f = po->oFacts;
+    switch (iIndex)
+    {
+        case TECHNOLOGY:
+            return f.iTechnology;
+        case HORZRES:
+        case DESKTOPHORZRES:
+            return f.iPhysicalWidth - 2 * f.iOffsetX;
+        case VERTRES:
+        case DESKTOPVERTRES:
+            return f.iPhysicalHeight - 2 * f.iOffsetY;
+        case LOGPIXELSX:
+            return f.iDpiX;
+        case LOGPIXELSY:
+            return f.iDpiY;
+        case PHYSICALWIDTH:
+            return f.iPhysicalWidth;
+        case PHYSICALHEIGHT:
+            return f.iPhysicalHeight;
+        case PHYSICALOFFSETX:
+            return f.iOffsetX;
+        case PHYSICALOFFSETY:
+            return f.iOffsetY;
+        default:
+            return 0;
+    }
+}
+
+int ExtEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int, void*)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return 0;
+    EscapeRecord oRecord{iCode, {}};
+    if (pvIn != nullptr && cbIn > 0)
+        oRecord.vbData.assign(static_cast<const BYTE*>(pvIn),
+                              static_cast<const BYTE*>(pvIn) + cbIn);
+    po->vEscapes.push_back(std::move(oRecord));
+    return 1;
+}
+
+std::vector<EscapeRecord> GetEscapes(HDC hdc)
+{
+    Context* po = ToContext(hdc);
+    return po != nullptr ? po->vEscapes : std::vector<EscapeRecord>{};
+}
+
+std::vector<std::string> GetDrawingLog(HDC hdc)
+{
+    Context* po = ToContext(hdc);
+    return po != nullptr ? po->vLog : std::vector<std::string>{};
+}
+
+int SaveDC(HDC hdc)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return 0;
+    po->vSaved.push_back(po->oState);
+    return static_cast<int>(po->vSaved.size());
+}
+
+bool RestoreDC(HDC hdc, int iSaved)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || po->vSaved.empty())
+        return false;
+    // A negative value counts back from the last save.
+    const int iIndex = iSaved < 0 ? static_cast<int>(po->vSaved.size()) + iSaved : iSaved - 1;
+    if (iIndex < 0 || iIndex >= static_cast<int>(po->vSaved.size()))
+        return false;
+    po->oState = po->vSaved[static_cast<std::size_t>(iIndex)];
+    po->vSaved.resize(static_cast<std::size_t>(iIndex));
+    return true;
+}
+
+int SetMapMode(HDC hdc, int iMode)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return 0;
+    return std::exchange(po->oState.iMapMode, iMode);
+}
+
+bool SetWindowOrgEx(HDC hdc, int x, int y, POINT* pOld)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return false;
+    if (pOld != nullptr)
+        *pOld = po->oState.oWindowOrigin;
+    po->oState.oWindowOrigin = {x, y};
+    return true;
+}
+
+bool SetViewportOrgEx(HDC hdc, int x, int y, POINT* pOld)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return false;
+    if (pOld != nullptr)
+        *pOld = po->oState.oViewportOrigin;
+    po->oState.oViewportOrigin = {x, y};
+    return true;
+}
+
+bool OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* pOld)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return false;
+    if (pOld != nullptr)
+        *pOld = po->oState.oViewportOrigin;
+    po->oState.oViewportOrigin.x += dx;
+    po->oState.oViewportOrigin.y += dy;
+    return true;
+}
+
+UINT SetTextAlign(HDC hdc, UINT uiAlign)
+{
+    Context* po = ToContext(hdc);
+    return po == nullptr ? 0 : std::exchange(po->oState.uiTextAlign, uiAlign);
+}
+
+int SetBkMode(HDC hdc, int iMode)
+{
+    Context* po = ToContext(hdc);
+    return po == nullptr ? 0 : std::exchange(po->oState.iBkMode, iMode);
+}
+
+int SetROP2(HDC hdc, int iRop)
+{
+    Context* po = ToContext(hdc);
+    return po == nullptr ? 0 : std::exchange(po->oState.iRop2, iRop);
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF cr)
+{
+    Context* po = ToContext(hdc);
+    return po == nullptr ? 0 : std::exchange(po->oState.crText, cr);
+}
+
+int SetGraphicsMode(HDC hdc, int iMode)
+{
+    Context* po = ToContext(hdc);
+    return po == nullptr ? 0 : std::exchange(po->oState.iGraphicsMode, iMode);
+}
+
+bool ModifyWorldTransformRight(HDC hdc, const float afTransform[6])
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return false;
+    char sz[160];
+    std::snprintf(sz, sizeof(sz), "transform %.4f %.4f %.4f %.4f %.1f %.1f", afTransform[0],
+                  afTransform[1], afTransform[2], afTransform[3], afTransform[4], afTransform[5]);
+    Log(*po, sz);
+    return true;
+}
+
+bool IntersectClipRect(HDC hdc, int iLeft, int iTop, int iRight, int iBottom)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return false;
+    char sz[96];
+    std::snprintf(sz, sizeof(sz), "clip %d %d %d %d", iLeft, iTop, iRight, iBottom);
+    Log(*po, sz);
+    return true;
+}
+
+HGDIOBJ CreateFontIndirectW(const LOGFONTW* pFont)
+{
+    if (pFont == nullptr)
+        return nullptr;
+    Registry& o = Objects();
+    const std::u16string_view sFace(
+        pFont->lfFaceName,
+        std::find(pFont->lfFaceName, pFont->lfFaceName + LF_FACESIZE, u'\0') - pFont->lfFaceName);
+    const std::string sFile = FaceFileFor(Utf16ToUtf8(sFace));
+    auto poFont = std::make_unique<Font>();
+    poFont->oLogFont = *pFont;
+    {
+        std::lock_guard<std::mutex> oGuard(o.oLock);
+        if (o.pLibrary == nullptr && FT_Init_FreeType(&o.pLibrary) != 0)
+            return nullptr;
+        if (FT_New_Face(o.pLibrary, sFile.c_str(), 0, &poFont->pFace) != 0)
+            return nullptr;
+    }
+    FT_Face pFace = poFont->pFace;
+    double dEm = std::abs(pFont->lfHeight);
+    if (pFont->lfHeight > 0 && pFace->units_per_EM > 0)
+    {
+        // A positive height is the cell (ascent and descent) height.
+        const double dCell = static_cast<double>(pFace->ascender - pFace->descender);
+        if (dCell > 0)
+            dEm = dEm * pFace->units_per_EM / dCell;
+    }
+    if (dEm == 0)
+        dEm = 16;
+    poFont->dEmPixels = dEm;
+    // Outlines come at 64 units per logical unit's 1/64: em = 64 x 64 units.
+    FT_Set_Char_Size(pFace, 0, 64 * 64, 72, 72);
+    Font* pRaw = poFont.release();
+    std::lock_guard<std::mutex> oGuard(o.oLock);
+    o.setFonts.insert(pRaw);
+    return pRaw;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject)
+{
+    Context* po = ToContext(hdc);
+    Font* poFont = ToFont(hObject);
+    if (po == nullptr || poFont == nullptr)
+        return nullptr;
+    return std::exchange(po->oState.poFont, poFont);
+}
+
+bool DeleteObject(HGDIOBJ hObject)
+{
+    Registry& o = Objects();
+    std::lock_guard<std::mutex> oGuard(o.oLock);
+    if (o.setFonts.erase(hObject) == 0)
+        return false;
+    auto* poFont = static_cast<Font*>(hObject);
+    FT_Done_Face(poFont->pFace);
+    for (void* pv : o.setContexts)
+    {
+        auto* po = static_cast<Context*>(pv);
+        if (po->oState.poFont == poFont)
+            po->oState.poFont = nullptr;
+        for (State& oSaved : po->vSaved)
+        {
+            if (oSaved.poFont == poFont)
+                oSaved.poFont = nullptr;
+        }
+    }
+    delete poFont;
+    return true;
+}
+
+bool GetTextMetricsW(HDC hdc, TEXTMETRICW* pMetrics)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || pMetrics == nullptr || po->oState.poFont == nullptr)
+        return false;
+    const Font& oFont = *po->oState.poFont;
+    const double dUnit = oFont.dEmPixels / oFont.pFace->units_per_EM;
+    *pMetrics = TEXTMETRICW{};
+    pMetrics->tmAscent = static_cast<LONG>(std::lround(oFont.pFace->ascender * dUnit));
+    pMetrics->tmDescent = static_cast<LONG>(std::lround(-oFont.pFace->descender * dUnit));
+    pMetrics->tmHeight = pMetrics->tmAscent + pMetrics->tmDescent;
+    pMetrics->tmInternalLeading =
+        std::max<LONG>(0, pMetrics->tmHeight - static_cast<LONG>(std::lround(oFont.dEmPixels)));
+    pMetrics->tmAveCharWidth = static_cast<LONG>(std::lround(oFont.dEmPixels / 2));
+    pMetrics->tmMaxCharWidth = static_cast<LONG>(std::lround(oFont.dEmPixels));
+    pMetrics->tmWeight = oFont.oLogFont.lfWeight;
+    return true;
+}
+
+bool BeginPath(HDC hdc)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return false;
+    po->bInPath = true;
+    po->bPathClosed = false;
+    po->vPoints.clear();
+    po->vTypes.clear();
+    return true;
+}
+
+bool EndPath(HDC hdc)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || !po->bInPath)
+        return false;
+    po->bInPath = false;
+    po->bPathClosed = true;
+    return true;
+}
+
+bool AbortPath(HDC hdc)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return false;
+    po->bInPath = false;
+    po->bPathClosed = false;
+    po->vPoints.clear();
+    po->vTypes.clear();
+    return true;
+}
+
+bool TextOutW(HDC hdc, int x, int y, const WCHAR* pszText, int cch)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || pszText == nullptr || cch < 0)
+        return false;
+    if (!po->bInPath)
+    {
+        Log(*po,
+            "text " + Utf16ToUtf8(std::u16string_view(pszText, static_cast<std::size_t>(cch))));
+        return true;
+    }
+    Font* poFont = po->oState.poFont;
+    if (poFont == nullptr)
+        return false;
+    const double dAngle = poFont->oLogFont.lfEscapement * 3.14159265358979 / 1800.0;
+    const double dCos = std::cos(dAngle);
+    const double dSin = std::sin(dAngle);
+    double dWidth = 0;
+    for (int i = 0; i < cch; ++i)
+        dWidth += Advance(*poFont, pszText[i]);
+    double dPen = 0;
+    if ((po->oState.uiTextAlign & TA_CENTER) == TA_CENTER)
+        dPen = -dWidth / 2;
+    double dRise = 0;  // baseline alignment is the reference; top alignment moves down
+    if ((po->oState.uiTextAlign & TA_BASELINE) != TA_BASELINE)
+        dRise = poFont->pFace->ascender * poFont->dEmPixels / poFont->pFace->units_per_EM;
+    const double dScale = poFont->dEmPixels / (64.0 * 64.0);
+    FT_Outline_Funcs oFuncs{};
+    oFuncs.move_to = MoveTo;
+    oFuncs.line_to = LineTo;
+    oFuncs.conic_to = ConicTo;
+    oFuncs.cubic_to = CubicTo;
+    for (int i = 0; i < cch; ++i)
+    {
+        if (FT_Load_Char(poFont->pFace, pszText[i], FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0)
+            continue;
+        OutlineWalk oWalk{po, dScale, 0, 0, dCos, dSin};
+        oWalk.dOriginX = x + dPen * dCos + dRise * dSin;
+        oWalk.dOriginY = y - dPen * dSin + dRise * dCos;
+        FT_Outline_Decompose(&poFont->pFace->glyph->outline, &oFuncs, &oWalk);
+        oWalk.Close();
+        dPen += poFont->pFace->glyph->advance.x * dScale;
+    }
+    return true;
+}
+
+int GetPath(HDC hdc, POINT* pPoints, BYTE* pTypes, int nSize)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || !po->bPathClosed)
+        return -1;
+    const int n = static_cast<int>(po->vPoints.size());
+    if (pPoints == nullptr || pTypes == nullptr || nSize == 0)
+        return n;
+    if (nSize < n)
+        return -1;
+    std::copy(po->vPoints.begin(), po->vPoints.end(), pPoints);
+    std::copy(po->vTypes.begin(), po->vTypes.end(), pTypes);
+    return n;
+}
+
+bool FlattenPath(HDC hdc)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || !po->bPathClosed)
+        return false;
+    std::vector<POINT> vPoints;
+    std::vector<BYTE> vTypes;
+    for (std::size_t i = 0; i < po->vPoints.size(); ++i)
+    {
+        const BYTE byType = po->vTypes[i];
+        if ((byType & ~PT_CLOSEFIGURE) == PT_BEZIERTO && i + 2 < po->vPoints.size() && i > 0)
+        {
+            const POINT p0 = vPoints.back();
+            const POINT c1 = po->vPoints[i], c2 = po->vPoints[i + 1], p3 = po->vPoints[i + 2];
+            const BYTE byClose = po->vTypes[i + 2] & PT_CLOSEFIGURE;
+            constexpr int s_nSteps = 8;
+            for (int k = 1; k <= s_nSteps; ++k)
+            {
+                const double t = static_cast<double>(k) / s_nSteps, s = 1 - t;
+                const double dX = s * s * s * p0.x + 3 * s * s * t * c1.x + 3 * s * t * t * c2.x +
+                                  t * t * t * p3.x;
+                const double dY = s * s * s * p0.y + 3 * s * s * t * c1.y + 3 * s * t * t * c2.y +
+                                  t * t * t * p3.y;
+                vPoints.push_back(
+                    {static_cast<LONG>(std::lround(dX)), static_cast<LONG>(std::lround(dY))});
+                vTypes.push_back(static_cast<BYTE>(PT_LINETO | (k == s_nSteps ? byClose : 0)));
+            }
+            i += 2;
+            continue;
+        }
+        vPoints.push_back(po->vPoints[i]);
+        vTypes.push_back(byType);
+    }
+    po->vPoints = std::move(vPoints);
+    po->vTypes = std::move(vTypes);
+    return true;
+}
+
+namespace
+{
+
+bool PaintPath(HDC hdc, const char* pszHow)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || !po->bPathClosed)
+        return false;
+    char sz[128];
+    std::snprintf(sz, sizeof(sz), "%s points %zu rop %d bk %d colour %06X", pszHow,
+                  po->vPoints.size(), po->oState.iRop2, po->oState.iBkMode,
+                  static_cast<unsigned>(po->oState.crText));
+    Log(*po, sz);
+    po->bPathClosed = false;
+    po->vPoints.clear();
+    po->vTypes.clear();
+    return true;
+}
+
+}  // namespace
+
+bool StrokePath(HDC hdc)
+{
+    return PaintPath(hdc, "stroke");
+}
+
+bool FillPath(HDC hdc)
+{
+    return PaintPath(hdc, "fill");
+}
+
+bool StrokeAndFillPath(HDC hdc)
+{
+    return PaintPath(hdc, "strokefill");
+}
+
+int StretchDIBits(HDC hdc, int xDest, int yDest, int cxDest, int cyDest, int, int, int, int,
+                  const void*, const BITMAPINFOHEADER* pInfo, UINT, DWORD dwRop)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || pInfo == nullptr)
+        return 0;
+    char sz[128];
+    std::snprintf(sz, sizeof(sz), "bitmap %d %d %d %d rop %08X", xDest, yDest, cxDest, cyDest,
+                  static_cast<unsigned>(dwRop));
+    Log(*po, sz);
+    return std::abs(pInfo->biHeight);
+}
+
+std::string FindFontFile(std::u16string_view sFaceName)
+{
+    return FaceFileFor(Utf16ToUtf8(sFaceName));
+}
+
+}  // namespace platform

@@ -1,0 +1,147 @@
+// The graphics device interface stand-in: device and information contexts
+// that carry a device's facts (resolution, page size, technology, colour)
+// and record what is drawn on them; fonts with metrics and glyph outlines
+// (FreeType, a face found through fontconfig); paths made from text; the
+// escapes that drivers and renderers exchange, recorded and, when the
+// context was made with an output file handle, written to it. Only what the
+// watermark drawing uses is here.
+#pragma once
+
+#include "platform/exports.h"
+#include "platform/gdi/gditypes.h"
+#include "platform/wintypes.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using HDC = void*;
+using HGDIOBJ = void*;
+
+namespace platform
+{
+
+/// Device capability indexes (the Windows numbers).
+inline constexpr int TECHNOLOGY = 2;
+inline constexpr int HORZRES = 8;
+inline constexpr int VERTRES = 10;
+inline constexpr int LOGPIXELSX = 88;
+inline constexpr int LOGPIXELSY = 90;
+inline constexpr int PHYSICALWIDTH = 110;
+inline constexpr int PHYSICALHEIGHT = 111;
+inline constexpr int PHYSICALOFFSETX = 112;
+inline constexpr int PHYSICALOFFSETY = 113;
+inline constexpr int DESKTOPVERTRES = 117;
+inline constexpr int DESKTOPHORZRES = 118;
+/// TECHNOLOGY answers.
+inline constexpr int DT_RASDISPLAY = 1;
+inline constexpr int DT_RASPRINTER = 2;
+
+/// Path point types.
+inline constexpr BYTE PT_CLOSEFIGURE = 0x01;
+inline constexpr BYTE PT_LINETO = 0x02;
+inline constexpr BYTE PT_BEZIERTO = 0x04;
+inline constexpr BYTE PT_MOVETO = 0x06;
+
+/// Mapping modes, background modes, text alignment, raster operations.
+inline constexpr int MM_TEXT = 1;
+inline constexpr int TRANSPARENT = 1;
+inline constexpr int OPAQUE = 2;
+inline constexpr UINT TA_CENTER = 6;
+inline constexpr UINT TA_BASELINE = 24;
+inline constexpr int R2_MASKPEN = 9;
+inline constexpr int R2_COPYPEN = 13;
+inline constexpr int GM_ADVANCED = 2;
+
+/// The facts of a device, fixed when its context is made.
+struct DeviceFacts
+{
+    int iTechnology = DT_RASPRINTER;
+    int iDpiX = 600;
+    int iDpiY = 600;
+    int iPhysicalWidth = 5100;   ///< pixels
+    int iPhysicalHeight = 6600;  ///< pixels
+    int iOffsetX = 100;          ///< unprintable margin, pixels
+    int iOffsetY = 100;
+    bool bColour = true;
+};
+
+/// One escape sent to a context.
+struct EscapeRecord
+{
+    int iCode;
+    std::vector<BYTE> vbData;
+};
+
+/// Makes a printer context for `pDevMode` (resolution from dmPrintQuality or
+/// dmYResolution, paper from dmPaperWidth and dmPaperLength in tenths of a
+/// millimetre, Letter when they are not set, orientation 2 exchanging width
+/// and height, colour from dmColor). Null for an empty device name.
+QDPLATFORM_API HDC CreateDCW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR* pszOutput,
+                             const DEVMODEW* pDevMode);
+/// Makes a context with the given facts (screens, previews and tests).
+QDPLATFORM_API HDC CreateContextWithFacts(const DeviceFacts& oFacts);
+QDPLATFORM_API bool DeleteDC(HDC hdc);
+QDPLATFORM_API int GetDeviceCaps(HDC hdc, int iIndex);
+
+/// Escapes: recorded on the context; 1 when taken, 0 for an unknown context.
+QDPLATFORM_API int ExtEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int cbOut,
+                             void* pvOut);
+/// What the context received, in order (tests and the capture's renderer).
+QDPLATFORM_API std::vector<EscapeRecord> GetEscapes(HDC hdc);
+/// The drawing calls the context received, as text lines (tests).
+QDPLATFORM_API std::vector<std::string> GetDrawingLog(HDC hdc);
+
+// State.
+QDPLATFORM_API int SaveDC(HDC hdc);
+QDPLATFORM_API bool RestoreDC(HDC hdc, int iSaved);
+QDPLATFORM_API int SetMapMode(HDC hdc, int iMode);
+QDPLATFORM_API bool SetWindowOrgEx(HDC hdc, int x, int y, POINT* pOld);
+QDPLATFORM_API bool SetViewportOrgEx(HDC hdc, int x, int y, POINT* pOld);
+QDPLATFORM_API bool OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* pOld);
+QDPLATFORM_API UINT SetTextAlign(HDC hdc, UINT uiAlign);
+QDPLATFORM_API int SetBkMode(HDC hdc, int iMode);
+QDPLATFORM_API int SetROP2(HDC hdc, int iRop);
+QDPLATFORM_API COLORREF SetTextColor(HDC hdc, COLORREF cr);
+QDPLATFORM_API int SetGraphicsMode(HDC hdc, int iMode);
+/// Multiplies the world transform on the right (eM11, eM12, eM21, eM22, dx, dy).
+QDPLATFORM_API bool ModifyWorldTransformRight(HDC hdc, const float afTransform[6]);
+QDPLATFORM_API bool IntersectClipRect(HDC hdc, int iLeft, int iTop, int iRight, int iBottom);
+
+// Fonts.
+/// A font for the logical font; null when no face can be loaded.
+QDPLATFORM_API HGDIOBJ CreateFontIndirectW(const LOGFONTW* pFont);
+/// Selects a font into the context; the previous one (or null).
+QDPLATFORM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject);
+QDPLATFORM_API bool DeleteObject(HGDIOBJ hObject);
+QDPLATFORM_API bool GetTextMetricsW(HDC hdc, TEXTMETRICW* pMetrics);
+
+// Paths.
+QDPLATFORM_API bool BeginPath(HDC hdc);
+QDPLATFORM_API bool EndPath(HDC hdc);
+QDPLATFORM_API bool AbortPath(HDC hdc);
+/// Outside a path: records the text. Inside: adds the glyph outlines of the
+/// selected font at the reference point (x, y), rotated by the font's
+/// escapement, placed by the text alignment.
+QDPLATFORM_API bool TextOutW(HDC hdc, int x, int y, const WCHAR* pszText, int cch);
+/// The closed path's points in logical units: the count; with null arrays or
+/// a count of 0 only the count; -1 when the path is not closed or the arrays
+/// are too small.
+QDPLATFORM_API int GetPath(HDC hdc, POINT* pPoints, BYTE* pTypes, int nSize);
+/// Turns the path's curves into lines.
+QDPLATFORM_API bool FlattenPath(HDC hdc);
+/// Painting the path (recorded; the path is consumed).
+QDPLATFORM_API bool StrokePath(HDC hdc);
+QDPLATFORM_API bool FillPath(HDC hdc);
+QDPLATFORM_API bool StrokeAndFillPath(HDC hdc);
+
+/// Records a bitmap drawn into the rectangle (StretchDIBits of a screen).
+QDPLATFORM_API int StretchDIBits(HDC hdc, int xDest, int yDest, int cxDest, int cyDest, int xSrc,
+                                 int ySrc, int cxSrc, int cySrc, const void* pvBits,
+                                 const BITMAPINFOHEADER* pInfo, UINT uiUsage, DWORD dwRop);
+
+/// The file of the font face used for `sFaceName` (tests and diagnostics).
+QDPLATFORM_API std::string FindFontFile(std::u16string_view sFaceName);
+
+}  // namespace platform

@@ -1,0 +1,120 @@
+// Shared pieces of the watermark drawing.
+#include "platform/gdi/filehandles.h"
+#include "renderingutilities/watermark/watermarkoutput_internal.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace watermarkoutput
+{
+
+std::string Bounded(const char* pszFormat, ...)
+{
+    char szBuffer[1024];
+    va_list pArgs;
+    va_start(pArgs, pszFormat);
+    const int n = std::vsnprintf(szBuffer, sizeof(szBuffer), pszFormat, pArgs);
+    va_end(pArgs);
+    if (n < 0)
+        return std::string();
+    return std::string(szBuffer, static_cast<std::size_t>(std::min<int>(n, sizeof(szBuffer) - 1)));
+}
+
+void WriteBytes(HANDLE hFile, const void* pv, std::size_t cb)
+{
+    DWORD cbWritten = 0;
+    platform::WriteFileHandle(hFile, pv, static_cast<DWORD>(cb), &cbWritten);
+}
+
+void WriteText(HANDLE hFile, const std::string& sText)
+{
+    if (sText.empty())
+    {
+        const char chZero = 0;
+        WriteBytes(hFile, &chZero, 1);
+        return;
+    }
+    WriteBytes(hFile, sText.data(), sText.size());
+}
+
+void EncodeNumber(std::string& s, long lValue)
+{
+    unsigned long u = lValue >= 0 ? 2ul * static_cast<unsigned long>(lValue)
+                                  : 2ul * static_cast<unsigned long>(-lValue) + 1;
+    while (u >= 64)
+    {
+        s += static_cast<char>(u % 64 + 63);
+        u /= 64;
+    }
+    s += static_cast<char>(u + 191);
+}
+
+int HalfPageInHundredths(int iTenthsMm)
+{
+    int iHalf = static_cast<int>(std::lround((iTenthsMm / 2) * 100.0 / 254.0));
+    iHalf -= iHalf % 10;
+    const int iMm = static_cast<int>(iHalf * 0.254);
+    return static_cast<int>(iMm / 0.254);
+}
+
+double RescaleOffset(int iOffset, int iStoredTenthsMm, int iPrintedTenthsMm, double dMargin)
+{
+    const int iStoredHalf = HalfPageInHundredths(iStoredTenthsMm);
+    if (iStoredHalf == 0)
+        return 0;
+    const long lPercent = std::lround(iOffset * 100.0 / iStoredHalf);
+    return (HalfPageInHundredths(iPrintedTenthsMm) - dMargin) * static_cast<double>(lPercent) /
+           100.0;
+}
+
+BYTE Lighten(BYTE byChannel, int iDensity)
+{
+    return static_cast<BYTE>(255.0 - iDensity * (255.0 - byChannel) / 100.0);
+}
+
+BYTE GreyOf(COLORREF cr)
+{
+    return static_cast<BYTE>((2 * GetBValue(cr) + 9 * GetGValue(cr) + 5 * GetRValue(cr)) / 16);
+}
+
+bool RecordTextPath(HDC hdc, int x, int y, const CVString& sText, int iBk, bool bFlatten,
+                    TextPath& oPath)
+{
+    oPath = TextPath{};
+    const int iOldBk = platform::SetBkMode(hdc, iBk);
+    platform::BeginPath(hdc);
+    platform::TextOutW(hdc, x, y, sText.GetString(), sText.GetLength());
+    platform::EndPath(hdc);
+    if (bFlatten)
+        platform::FlattenPath(hdc);
+    const int n = platform::GetPath(hdc, nullptr, nullptr, 0);
+    bool bRead = n > 0;
+    if (bRead)
+    {
+        oPath.vPoints.resize(static_cast<std::size_t>(n));
+        oPath.vTypes.resize(static_cast<std::size_t>(n));
+        bRead = platform::GetPath(hdc, oPath.vPoints.data(), oPath.vTypes.data(), n) == n;
+    }
+    platform::AbortPath(hdc);
+    // Each character alone, for the number of its points.
+    for (int i = 0; bRead && i < sText.GetLength(); ++i)
+    {
+        const char16_t ch = sText.GetAt(i);
+        platform::BeginPath(hdc);
+        platform::TextOutW(hdc, x, y, &ch, 1);
+        platform::EndPath(hdc);
+        if (bFlatten)
+            platform::FlattenPath(hdc);
+        oPath.vCharPoints.push_back(std::max(0, platform::GetPath(hdc, nullptr, nullptr, 0)));
+        platform::AbortPath(hdc);
+    }
+    platform::SetBkMode(hdc, iOldBk);
+    if (!bRead)
+    {
+        oPath.vPoints.clear();
+        oPath.vTypes.clear();
+    }
+    return bRead;
+}
+
+}  // namespace watermarkoutput
