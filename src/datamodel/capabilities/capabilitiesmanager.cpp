@@ -17,6 +17,8 @@
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/notifications/supportedfeaturenotificationmanager.h"
 #include "datamodel/pagesizes/pagesize.h"
+#include "datamodel/settings/attributebyteslisttranslator.h"
+#include "datamodel/settings/attributefilter.h"
 #include "datamodel/settings/contextfeatureexpansion.h"
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/settings/iattributefiltercreator.h"
@@ -459,6 +461,11 @@ bool CapabilitiesManager::IsReadOnly(const SettingIdWithContext& oPath, bool fFl
         return true;
     if (!IsRequired(oPath, fFlag))
         return false;
+    return HasOneChoice(oPath, fFlag);
+}
+
+bool CapabilitiesManager::HasOneChoice(const SettingIdWithContext& oPath, bool fFlag) const
+{
     switch (oPath.GetSetting().GetSyntax())
     {
         case AVTE_OPTION:
@@ -484,6 +491,27 @@ bool CapabilitiesManager::IsReadOnly(const SettingIdWithContext& oPath, bool fFl
         default:
             return false;
     }
+}
+
+bool CapabilitiesManager::IsFeatureValueFixed(const SettingIdWithContext& oPath, bool fFlag) const
+{
+    if (IsStatus(oPath))
+        return true;
+    if (oPath.IsFeatJob())
+        return false;
+    if (IsNonDocumentFeatureInDocumentMode(oPath) || IsNonDeviceFeatureInDeviceMode(oPath))
+        return true;
+    if (IsCodeDriven(LeafFeature(oPath)) || IsImmutable(oPath))
+        return true;
+    return HasOneChoice(oPath, fFlag);
+}
+
+std::unique_ptr<AttributeBytesListTranslator>
+CapabilitiesManager::GetAttributeBytesListTranslatorForCapabilities(
+    std::unique_ptr<AttributeFilter> poFilter)
+{
+    return m_oFeatureServices.CreateAttributeBytesListTranslator(std::move(poFilter),
+                                                                 GetCapabilitiesStore());
 }
 
 bool CapabilitiesManager::IsUserDefinable(const SettingIdWithContext& oPath, bool fFlag) const

@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <utility>
 
+class AttributeBytesListTranslator;
+class AttributeFilter;
 class CapabilitiesHelper;
 class CapabilityIdWithContext;
 class EventObserverManager;
@@ -290,6 +292,33 @@ public:
     {
         m_poSupportedFeatureNotificationManager = po;
     }
+    /// A new attribute-bytes translator over the capabilities store.
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
+        std::unique_ptr<AttributeFilter> poFilter);
+
+    // The names under which the constraint engine asks.
+    bool IsFeatureRequired(const SettingIdWithContext& oPath, bool fFlag) const
+    {
+        return IsRequired(oPath, fFlag);
+    }
+    bool SupportsUserDefinedValues(const SettingIdWithContext& oPath, bool fFlag) const
+    {
+        return IsUserDefinable(oPath, fFlag);
+    }
+    /// The capabilities leave the feature one value, or it is a status,
+    /// code-driven or immutable feature, or one of another mode.
+    bool IsFeatureValueFixed(const SettingIdWithContext& oPath, bool fFlag) const;
+    void GetSupportedValues(ListOfValuesSettingsReference& oValues,
+                            const SettingIdWithContext& oPath, bool* pfFound) const
+    {
+        oValues = GetOptionsReference(oPath, pfFound);
+    }
+    void AddRequiredFeature(const SettingIdWithContext& oCollection, const FeatureId& oFeature,
+                            bool fMerge)
+    {
+        AddListOfFeaturesRequiredCapability(oCollection, oFeature, fMerge);
+    }
+
     // The parts of the data model the manager asks; each may stay null.
     /// Where the page sizes of page-size options come from (the media handler).
     void SetPageSizeProvider(IPageSizeProvider* po) { m_poPageSizes = po; }
@@ -306,6 +335,8 @@ public:
     std::size_t GetIsSupportedCacheSize() const { return m_oIsSupportedCache.GetNumberOfEntries(); }
 
 private:
+    /// Whether the capabilities leave a required feature one choice.
+    bool HasOneChoice(const SettingIdWithContext& oPath, bool fFlag) const;
     /// The id to edit: the link source when `oPath` is the target of a link.
     std::unique_ptr<SettingIdWithContext> GetEditPath(const SettingIdWithContext& oPath) const;
     bool IsStatus(const SettingIdWithContext& oPath) const;

@@ -162,6 +162,19 @@ TEST_F(CapabilitiesManagerTest, CapabilityTypesAFeatureDoesNotHaveAreNeitherWrit
     EXPECT_EQ(iMax, 8);
 }
 
+TEST_F(CapabilitiesManagerTest, AValueIsFixedByOneChoiceEvenWhenTheFeatureIsNotRequired)
+{
+    FillJob();
+    const FeatureIdWithContext oMediaType = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    m_oManager.AddOptionsCapability(oMediaType, {Value(FeatureId(FEAT_MEDIA_TYPE), u"stationery")},
+                                    false);
+    EXPECT_FALSE(m_oManager.IsReadOnly(oMediaType, true));
+    EXPECT_TRUE(m_oManager.IsFeatureValueFixed(oMediaType, true));
+    m_oManager.AddOptionsCapability(oMediaType,
+                                    {Value(FeatureId(FEAT_MEDIA_TYPE), u"transparency")}, true);
+    EXPECT_FALSE(m_oManager.IsFeatureValueFixed(oMediaType, true));
+}
+
 TEST_F(CapabilitiesManagerTest, ReadOnlyModelMakesEveryFeatureReadOnly)
 {
     CapabilitiesManager oReadOnly(m_oServices, DM_MODE_DOCUMENT, true, m_oFeatureChanges,
