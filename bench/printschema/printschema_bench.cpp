@@ -89,9 +89,10 @@ void BM_TicketReadThroughDocument(benchmark::State& oState)
 }
 BENCHMARK(BM_TicketReadThroughDocument);
 
-// The peer: the same parse and three XPath queries in bare libxml2, the
-// prefixes bound once per document, the Base64 text decoded by libxml2-free
-// project code being left out (only the text is fetched).
+// The peer: the same parse and the same three XPath queries in bare libxml2,
+// the prefix bound once per document. It fetches the snapshot's text; the
+// document road also decodes it, checks the private block, normalises the
+// private prefix and drops white-space text, which the peer leaves out.
 void BM_TicketReadBareLibxml2(benchmark::State& oState)
 {
     const std::string& sText = TicketText();

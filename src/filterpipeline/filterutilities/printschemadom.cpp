@@ -68,6 +68,53 @@ std::string Utf8(const xmlChar* psz)
     return psz != nullptr ? std::string(reinterpret_cast<const char*>(psz)) : std::string();
 }
 
+// Conversions between the DOM's UTF-8 and CVString's UTF-16. Print Schema
+// names, queries and Base64 values are ASCII: those are widened and narrowed
+// directly, anything else goes through the general conversion.
+CVString FromUtf8(const char* pch, std::size_t cb)
+{
+    for (std::size_t i = 0; i < cb; ++i)
+    {
+        if (static_cast<unsigned char>(pch[i]) >= 0x80)
+            return CVString::FromUtf8(std::string_view(pch, cb));
+    }
+    CVString sText;
+    if (cb == 0 || cb > 0x7FFFFFFF)
+        return sText;
+    char16_t* pchOut = sText.GetBufferSetLength(static_cast<int>(cb));
+    for (std::size_t i = 0; i < cb; ++i)
+        pchOut[i] = static_cast<char16_t>(static_cast<unsigned char>(pch[i]));
+    sText.ReleaseBuffer(static_cast<int>(cb));
+    return sText;
+}
+
+CVString FromUtf8(const std::string& s)
+{
+    return FromUtf8(s.data(), s.size());
+}
+
+CVString FromUtf8(const xmlChar* psz)
+{
+    return psz != nullptr ? FromUtf8(reinterpret_cast<const char*>(psz),
+                                     std::strlen(reinterpret_cast<const char*>(psz)))
+                          : CVString();
+}
+
+std::string ToUtf8(const CVString& sText)
+{
+    const int iLength = sText.GetLength();
+    const char16_t* pch = sText.GetString();
+    for (int i = 0; i < iLength; ++i)
+    {
+        if (pch[i] >= 0x80)
+            return sText.ToUtf8();
+    }
+    std::string s(static_cast<std::size_t>(iLength), '\0');
+    for (int i = 0; i < iLength; ++i)
+        s[static_cast<std::size_t>(i)] = static_cast<char>(pch[i]);
+    return s;
+}
+
 bool IsWhiteSpaceOnly(const xmlChar* psz)
 {
     if (psz == nullptr)
@@ -260,7 +307,7 @@ std::shared_ptr<PrintSchemaDom> PrintSchemaDom::Load(const BYTE* pbData, std::si
 
 std::shared_ptr<PrintSchemaDom> PrintSchemaDom::LoadXml(const CVString& sXml)
 {
-    const std::string sUtf8 = sXml.ToUtf8();
+    const std::string sUtf8 = ToUtf8(sXml);
     if (sUtf8.empty() || sUtf8.size() > 0x7FFFFFFF)
         return nullptr;
     bool bHasDeclaration = false;
@@ -342,13 +389,13 @@ std::string PrintSchemaDom::GetXmlUtf8() const
 
 CVString PrintSchemaDom::GetXml() const
 {
-    return CVString::FromUtf8(GetXmlUtf8());
+    return FromUtf8(GetXmlUtf8());
 }
 
 void PrintSchemaDom::SetSelectionNamespace(const CVString& sPrefix, const CVString& sUri)
 {
-    m_sSelectionPrefix = sPrefix.ToUtf8();
-    m_sSelectionUri = sUri.ToUtf8();
+    m_sSelectionPrefix = ToUtf8(sPrefix);
+    m_sSelectionUri = ToUtf8(sUri);
     if (m_pXPathContext != nullptr)
     {
         xmlXPathRegisteredNsCleanup(m_pXPathContext);
@@ -374,7 +421,7 @@ HRESULT PrintSchemaDom::Select(const CVString& sQuery, const PrintSchemaDomNode&
     }
     m_pXPathContext->node =
         oContext.IsNull() ? reinterpret_cast<xmlNodePtr>(m_pDoc) : oContext.Get();
-    const std::string sExpression = sQuery.ToUtf8();
+    const std::string sExpression = ToUtf8(sQuery);
     xmlXPathObjectPtr pResult = xmlXPathEvalExpression(Xml(sExpression), m_pXPathContext);
     if (pResult == nullptr)
         return E_FAIL;
@@ -459,8 +506,8 @@ HRESULT PrintSchemaDom::CreateElement(const CVString& sQualifiedName, const CVSt
                                       PrintSchemaDomNode& oElement)
 {
     oElement.Release();
-    const std::string sName = sQualifiedName.ToUtf8();
-    const std::string sNamespace = sUri.ToUtf8();
+    const std::string sName = ToUtf8(sQualifiedName);
+    const std::string sNamespace = ToUtf8(sUri);
     if (sName.empty() || xmlValidateQName(Xml(sName), 0) != 0)
         return E_FAIL;
     std::string sPrefix;
@@ -501,9 +548,9 @@ HRESULT PrintSchemaDom::SetAttribute(const PrintSchemaDomNode& oElement,
     if (!Owns(oElement) || oElement.Get()->type != XML_ELEMENT_NODE)
         return E_FAIL;
     xmlNodePtr pElement = oElement.Get();
-    const std::string sName = sQualifiedName.ToUtf8();
-    const std::string sNamespace = sUri.ToUtf8();
-    const std::string sText = sValue.ToUtf8();
+    const std::string sName = ToUtf8(sQualifiedName);
+    const std::string sNamespace = ToUtf8(sUri);
+    const std::string sText = ToUtf8(sValue);
     if (sName.empty() || xmlValidateQName(Xml(sName), 0) != 0)
         return E_FAIL;
     std::string sPrefix;
@@ -544,7 +591,7 @@ HRESULT PrintSchemaDom::GetAttribute(const PrintSchemaDomNode& oNode,
     xmlNodePtr pNode = oNode.Get();
     if (pNode->type != XML_ELEMENT_NODE)
         return S_FALSE;
-    const std::string sName = sQualifiedName.ToUtf8();
+    const std::string sName = ToUtf8(sQualifiedName);
     std::string sPrefix;
     std::string sLocal;
     SplitQualifiedName(sName, sPrefix, sLocal);
@@ -555,7 +602,7 @@ HRESULT PrintSchemaDom::GetAttribute(const PrintSchemaDomNode& oNode,
         {
             if (xmlStrEqual(pNs->prefix, pszPrefix))
             {
-                sValue = CVString::FromUtf8(Utf8(pNs->href));
+                sValue = FromUtf8(pNs->href);
                 return S_OK;
             }
         }
@@ -570,7 +617,7 @@ HRESULT PrintSchemaDom::GetAttribute(const PrintSchemaDomNode& oNode,
         if (bPrefixed && Utf8(pAttribute->ns->prefix) != sPrefix)
             continue;
         xmlChar* pszValue = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(pAttribute));
-        sValue = CVString::FromUtf8(Utf8(pszValue));
+        sValue = FromUtf8(pszValue);
         xmlFree(pszValue);
         return S_OK;
     }
@@ -585,7 +632,7 @@ HRESULT PrintSchemaDom::RemoveAttribute(const PrintSchemaDomNode& oElement,
     xmlNodePtr pElement = oElement.Get();
     if (pElement->type != XML_ELEMENT_NODE)
         return S_FALSE;
-    const std::string sName = sQualifiedName.ToUtf8();
+    const std::string sName = ToUtf8(sQualifiedName);
     std::string sPrefix;
     std::string sLocal;
     SplitQualifiedName(sName, sPrefix, sLocal);
@@ -658,15 +705,14 @@ std::vector<std::pair<CVString, CVString>> PrintSchemaDom::GetAttributes(
         std::string sName = "xmlns";
         if (pNs->prefix != nullptr)
             sName += ':' + Utf8(pNs->prefix);
-        vAttributes.emplace_back(CVString::FromUtf8(sName), CVString::FromUtf8(Utf8(pNs->href)));
+        vAttributes.emplace_back(FromUtf8(sName), FromUtf8(pNs->href));
     }
     for (xmlAttrPtr pAttribute = pNode->properties; pAttribute != nullptr;
          pAttribute = pAttribute->next)
     {
         xmlChar* pszValue = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(pAttribute));
-        vAttributes.emplace_back(
-            CVString::FromUtf8(QualifiedName(reinterpret_cast<xmlNodePtr>(pAttribute))),
-            CVString::FromUtf8(Utf8(pszValue)));
+        vAttributes.emplace_back(FromUtf8(QualifiedName(reinterpret_cast<xmlNodePtr>(pAttribute))),
+                                 FromUtf8(pszValue));
         xmlFree(pszValue);
     }
     return vAttributes;
@@ -743,7 +789,7 @@ CVString PrintSchemaDom::GetNodeName(const PrintSchemaDomNode& oNode) const
     {
         case XML_ELEMENT_NODE:
         case XML_ATTRIBUTE_NODE:
-            return CVString::FromUtf8(QualifiedName(pNode));
+            return FromUtf8(QualifiedName(pNode));
         case XML_TEXT_NODE:
             return CVString(u"#text");
         case XML_CDATA_SECTION_NODE:
@@ -753,8 +799,18 @@ CVString PrintSchemaDom::GetNodeName(const PrintSchemaDomNode& oNode) const
         case XML_DOCUMENT_NODE:
             return CVString(u"#document");
         default:
-            return CVString::FromUtf8(Utf8(pNode->name));
+            return FromUtf8(pNode->name);
     }
+}
+
+bool PrintSchemaDom::IsElementInNamespace(const PrintSchemaDomNode& oNode,
+                                          const CVString& sLocalName, const CVString& sUri) const
+{
+    if (oNode.IsNull() || oNode.Get()->type != XML_ELEMENT_NODE || oNode.Get()->ns == nullptr ||
+        oNode.Get()->ns->href == nullptr)
+        return false;
+    return Utf8(oNode.Get()->name) == ToUtf8(sLocalName) &&
+           Utf8(oNode.Get()->ns->href) == ToUtf8(sUri);
 }
 
 CVString PrintSchemaDom::GetText(const PrintSchemaDomNode& oNode) const
@@ -762,7 +818,7 @@ CVString PrintSchemaDom::GetText(const PrintSchemaDomNode& oNode) const
     if (oNode.IsNull())
         return CVString();
     xmlChar* pszText = xmlNodeGetContent(oNode.Get());
-    CVString sText = CVString::FromUtf8(Utf8(pszText));
+    CVString sText = FromUtf8(pszText);
     xmlFree(pszText);
     return sText;
 }
@@ -772,7 +828,7 @@ HRESULT PrintSchemaDom::SetText(const PrintSchemaDomNode& oNode, const CVString&
     if (oNode.IsNull())
         return E_POINTER;
     xmlNodePtr pNode = oNode.Get();
-    const std::string sUtf8 = sText.ToUtf8();
+    const std::string sUtf8 = ToUtf8(sText);
     switch (pNode->type)
     {
         case XML_ELEMENT_NODE:

@@ -127,6 +127,10 @@ public:
     /// The qualified name of an element or attribute; "#text", "#comment",
     /// "#cdata-section" or a processing instruction's target.
     CVString GetNodeName(const PrintSchemaDomNode& oNode) const;
+    /// Whether the node is an element of local name `sLocalName` in namespace
+    /// `sUri`.
+    bool IsElementInNamespace(const PrintSchemaDomNode& oNode, const CVString& sLocalName,
+                              const CVString& sUri) const;
     /// The text of the node and all its descendants; the value of an
     /// attribute.
     CVString GetText(const PrintSchemaDomNode& oNode) const;

@@ -18,12 +18,18 @@ PrintSchemaXmlDocument::PrintSchemaXmlDocument(const CVString& sRootElementName,
         return;
     m_spDomDocument->SetSelectionNamespace(u"psf", PrintSchema::FrameworkNamespaceUri);
 
-    // The root: the first framework element of that name anywhere.
-    PrintSchemaDomNode oRoot;
-    const HRESULT hrRoot =
-        GetNode(CVString::Format(u"//%s:%s", CVString(u"psf"), m_bstrRootElementName), &oRoot);
-    if (hrRoot != S_OK)
-        QD_THROW_COM(S_FALSE);
+    // The root: the first framework element of that name anywhere. The
+    // document element comes first in document order, so when it is that
+    // element the search is not needed.
+    PrintSchemaDomNode oRoot = m_spDomDocument->GetDocumentElement();
+    if (!m_spDomDocument->IsElementInNamespace(oRoot, m_bstrRootElementName,
+                                               PrintSchema::FrameworkNamespaceUri))
+    {
+        const HRESULT hrRoot =
+            GetNode(CVString::Format(u"//%s:%s", CVString(u"psf"), m_bstrRootElementName), &oRoot);
+        if (hrRoot != S_OK)
+            QD_THROW_COM(S_FALSE);
+    }
     m_spRootNode = oRoot;
 
     const HRESULT hrPrivate =
