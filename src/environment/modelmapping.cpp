@@ -24,23 +24,10 @@ CVString Trimmed(CVString s)
 
 }  // namespace
 
-void ProductData::ParseMapFile(const CVString& sPath)
+void ProductData::ParseMapFileText(const CVString& sText, std::map<CVString, CVString>& mapTable)
 {
-    if (!SimpleFile::DoesFileExist(sPath))
-        return;
-    ByteBuffer oBytes;
-    try
-    {
-        SimpleFile oFile(sPath, kCharacterEncodingAsStored);
-        oFile.ReadTheFile(oBytes, 0);
-    }
-    catch (const VelkorException&)
-    {
-        return;
-    }
-    const std::vector<CVString> vsLines = oBytes.getAsStringValueFromAnsiBuffer().Tokenize(u'\n');
+    const std::vector<CVString> vsLines = sText.Tokenize(u'\n');
 
-    std::map<CVString, CVString> mapTable;  // model line to data string
     std::vector<CVString> vsGroupModels;
     CVString sGroupData;
     bool fInData = false;
@@ -92,6 +79,24 @@ void ProductData::ParseMapFile(const CVString& sPath)
         }
     }
     fnFlush();
+}
+
+void ProductData::ParseMapFile(const CVString& sPath)
+{
+    if (!SimpleFile::DoesFileExist(sPath))
+        return;
+    ByteBuffer oBytes;
+    try
+    {
+        SimpleFile oFile(sPath, kCharacterEncodingAsStored);
+        oFile.ReadTheFile(oBytes, 0);
+    }
+    catch (const VelkorException&)
+    {
+        return;
+    }
+    std::map<CVString, CVString> mapTable;  // model line to data string
+    ParseMapFileText(oBytes.getAsStringValueFromAnsiBuffer(), mapTable);
 
     OwnedCriticalResource oLock(GetCriticalStaticResource(), __FILE__, __LINE__, false);
     std::vector<MappingData>& voList = MappingList();

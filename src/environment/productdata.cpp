@@ -426,6 +426,12 @@ void ProductData::UpdateCachedMapData(bool fForce)
     {
         return;  // a damaged value: no mapping from it
     }
+    ParseProductMappingsRecord(oRecord, voEntries);
+}
+
+void ProductData::ParseProductMappingsRecord(const ByteBuffer& oRecord,
+                                             std::vector<MappingData>& voEntries)
+{
     const BYTE* pb = oRecord.data();
     DWORD cb = static_cast<DWORD>(oRecord.size());
     if (cb < 4)

@@ -201,6 +201,12 @@ public:
     void UpdateRegistryMappings(const CVString& sFolder, bool fWriteToPrinter);
     static int GetControllerFamilyValue(const CVString& sValue);
     int GetControllerFamily(bool fUnused = true);
+    /// Parses the text of a model mapping file into model line -> data string.
+    static void ParseMapFileText(const CVString& sText, std::map<CVString, CVString>& mapTable);
+    /// Reads the (uncompressed) "VProductData" payload into entries; a record
+    /// cut short keeps the entries before it.
+    static void ParseProductMappingsRecord(const ByteBuffer& oRecord,
+                                           std::vector<MappingData>& voEntries);
     /// The "VProductData" payload of every mapping record parsed so far.
     static ByteBuffer SerialiseProductMappings();
 
