@@ -16,6 +16,7 @@
 #include "datamodel/attributes/setofsettingids.h"
 #include "datamodel/attributes/stringvalue.h"
 #include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/supportedfeaturenotificationmanager.h"
 #include "datamodel/settings/attributefilter.h"
 #include "datamodel/settings/iattributefiltercreator.h"
 #include "datamodel/settings/ilistoffeaturesnotifier.h"
@@ -1843,9 +1844,28 @@ void Settings::ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChild
     QD_OPEN_EXECUTION_CONTEXT(ECIE_SETTINGS_REPORT_CHANGES_DUE_TO_NEWLY_SPECIFIED_PARENT);
     SetOfSettingIds oSetA;
     SetOfSettingIds oSetB;
-    const bool fSupportedFeatures = m_oContext.GetSupportedFeatureNotificationManager() != nullptr;
+    SupportedFeatureNotificationManager* poSupported =
+        m_oContext.GetSupportedFeatureNotificationManager();
+    const bool fSupportedFeatures = poSupported != nullptr;
     if (!oList.IsEmpty() || fSupportedFeatures)
         CollectSpecifiedChildren(oParent, oList, oList.IsSpecified(), oSetA, oSetB);
+    // The supported features of a newly specified parent that have no setting
+    // yet are reported as well, when the channel of all features takes the parent.
+    IAttributeFilterCreator* poCreator = m_oContext.GetAttributeFilterCreator();
+    if (fSupportedFeatures && oList.IsSpecified() && poCreator != nullptr)
+    {
+        const std::unique_ptr<AttributeFilter> poFilter = poCreator->CreateAttributeFilter(
+            FPE_ALL_FEATURES, m_oContext.GetContextFilter(), IOEFE_INCLUSIVE);
+        if (poFilter != nullptr &&
+            !(poFilter->GetMode() == 0 && !poFilter->IsIncluded(oParent, false)))
+        {
+            SetOfSettingIds oSupported;
+            bool fParentIsList = false;
+            poSupported->ProcessParticipatingParentLists(oParent, oList.IsSpecified(), oList,
+                                                         *poFilter, oSupported, fParentIsList);
+            oSetA.InsertSettings(oSupported);
+        }
+    }
     std::unique_ptr<DeferSettingsNotifications> poDefer;
     if (fReportParent && fSupportedFeatures)
     {
