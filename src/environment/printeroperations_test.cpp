@@ -1,0 +1,145 @@
+// Tests of the printer operations: model identity from printer data, adding
+// printers under unique names, sharing, enumeration and republishing.
+#include "environment/printer.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/printsystem/printsystemseed.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+std::u16string Text(const CVString& s)
+{
+    return std::u16string(s.GetString(), static_cast<std::size_t>(s.GetLength()));
+}
+
+class PrinterOperationsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+"Driver"="d.dll"
+"Data File"="d.gpd"
+"Configuration File"="d.dll"
+[driver "Other"]
+"Driver"="o.dll"
+"Data File"="o.gpd"
+"Configuration File"="o.dll"
+[printer "Office"]
+"Driver"="D"
+"Port"="FILE:"
+[printer "Office-2"]
+"Driver"="D"
+"Port"="FILE:"
+"Share Name"="Office-3"
+)",
+                                            sError),
+                  0u)
+            << sError;
+    }
+
+    static void SetText(const char16_t* pszValue, const char16_t* pszText)
+    {
+        Printer oPrinter(u"Office", true);
+        ASSERT_TRUE(oPrinter.SetPrinterDataString(pszValue, CVString(pszText)));
+    }
+};
+
+TEST_F(PrinterOperationsTest, ModelIdentityFromPrinterData)
+{
+    const struct
+    {
+        const char16_t* pszProductId;
+        const char16_t* pszExpectedId;
+        const char16_t* pszModelId;
+        const char16_t* pszExpectedModel;
+        const char16_t* pszVersion;
+        DWORD dwExpectedVersion;
+    } aCases[] = {
+        {u"ABCD", u"ABCD", u"Velkor Alpha", u"Velkor Alpha", u"7", 7},
+        {u"ABC", u"ABC", u"0", u"", u"", 1},
+        {u"AB", u"", u"X", u"", u"0", 1},
+        {u"ABCDE", u"", u"XY", u"XY", u"12abc", 12},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(&oCase - aCases);
+        SetText(u"vProdUID", oCase.pszProductId);
+        SetText(u"vModelId", oCase.pszModelId);
+        SetText(u"vModelVersion", oCase.pszVersion);
+        Printer oPrinter(u"Office", false);
+        EXPECT_EQ(Text(oPrinter.GetPrinterProductUniqueIdFromIniFile()), oCase.pszExpectedId);
+        EXPECT_EQ(Text(oPrinter.GetPrinterModelIdFromIniFile()), oCase.pszExpectedModel);
+        EXPECT_EQ(oPrinter.GetPrinterModelVersion(), oCase.dwExpectedVersion);
+    }
+    SetText(u"vProdUID", Printer::s_pszRoamlineProductId);
+    EXPECT_TRUE(Printer(u"Office", false).IsVelkorRoamlineDriver());
+}
+
+TEST_F(PrinterOperationsTest, AddedPrintersGetUniqueNames)
+{
+    EXPECT_TRUE(Printer::IsPrintDriverInstalledMultipleTimes(CVString(u"D")));
+    EXPECT_FALSE(Printer::IsPrintDriverInstalledMultipleTimes(CVString(u"Other")));
+    EXPECT_FALSE(Printer::IsPrintDriverInstalledMultipleTimes(CVString()));
+
+    Printer oPrinter;
+    CVString sName(u"office");
+    CVString sPort(u"LPT1:");
+    ASSERT_EQ(oPrinter.AddLocalPrinter(sName, CVString(u"Other"), sPort, true, false), 2);
+    EXPECT_EQ(Text(sName), u"office-4") << "printer and share names are both taken";
+    CVString sOwn;
+    EXPECT_TRUE(oPrinter.GetPrinterName(sOwn));
+    EXPECT_EQ(Text(sOwn), u"office-4");
+    WCHAR sz[64];
+    DWORD cch = 64;
+    ASSERT_EQ(platform::GetDefaultPrinter(sz, &cch), 0u);
+    EXPECT_EQ(std::u16string(sz), u"office-4");
+
+    CVString sBadName(u"Broken");
+    EXPECT_EQ(oPrinter.AddLocalPrinter(sBadName, CVString(u"No Driver"), sPort, false, false), 0);
+
+    ByteBuffer oData;
+    EXPECT_EQ(Printer::EnumLocalPrinters(oData), 3u);
+    EXPECT_EQ(Printer::EnumLocalAndNetworkPrinters(oData), 3u);
+}
+
+TEST_F(PrinterOperationsTest, SharingPicksAFreeShareName)
+{
+    Printer oPrinter(u"Office", true);
+    EXPECT_FALSE(oPrinter.IsPrinterShared());
+    CVString sShare;
+    ASSERT_TRUE(oPrinter.SharePrinter(sShare));
+    EXPECT_EQ(Text(sShare), u"Office");
+    EXPECT_TRUE(oPrinter.IsPrinterShared());
+    CVString s;
+    EXPECT_TRUE(oPrinter.GetShareName(oPrinter.GetPrinterHandle(), s));
+    EXPECT_EQ(Text(s), u"Office");
+    EXPECT_TRUE(oPrinter.UnSharePrinter());
+    EXPECT_FALSE(oPrinter.IsPrinterShared());
+}
+
+TEST_F(PrinterOperationsTest, RepublishingUpdatesOnlyPublishedPrinters)
+{
+    Printer oPrinter(u"Office", true);
+    EXPECT_TRUE(oPrinter.RepublishInformation(oPrinter.GetPrinterHandle()));
+    auto* p7 = reinterpret_cast<platform::PRINTER_INFO_7W*>(oPrinter.GetPrinterInfo(7));
+    ASSERT_NE(p7, nullptr);
+    EXPECT_EQ(p7->dwAction, platform::DSPRINT_UNPUBLISH) << "an unpublished printer stays so";
+    platform::PRINTER_INFO_7W o7{nullptr, platform::DSPRINT_PUBLISH};
+    ASSERT_TRUE(
+        oPrinter.SetPrinterInfo(oPrinter.GetPrinterHandle(), 7, reinterpret_cast<BYTE*>(&o7), 0));
+    EXPECT_TRUE(oPrinter.RepublishInformation());
+    p7 = reinterpret_cast<platform::PRINTER_INFO_7W*>(oPrinter.GetPrinterInfo(7));
+    EXPECT_EQ(p7->dwAction, platform::DSPRINT_UPDATE);
+    EXPECT_FALSE(Printer().RepublishInformation(static_cast<HANDLE>(nullptr)));
+    Printer oReader(u"Office", false);
+    EXPECT_FALSE(oReader.RepublishInformation(oReader.GetPrinterHandle()))
+        << "a use handle may not set the printer";
+}
+
+}  // namespace
