@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -310,4 +312,22 @@ TEST_F(FolderTest, FilesTheirTimesAndAttributes)
     EXPECT_FALSE(OS::IsFileInUse(sFile));
     EXPECT_TRUE(OS::DeleteFileW(sFile));
     EXPECT_TRUE(OS::IsFileInUse(sFile));  // cannot be opened
+}
+
+TEST_F(FolderTest, TheSelfDeletingRemoverTakesTheFolderLater)
+{
+    const CVString sTree = m_sBase + u"\\later";
+    Touch(Real(sTree + u"\\a\\b.txt"));
+    std::filesystem::create_directory_symlink(m_oOutside, Real(sTree + u"\\a\\out"));
+    ASSERT_TRUE(OS::DeleteDirUsingSelfDeletingDll(sTree + u"\\"));
+    EXPECT_TRUE(std::filesystem::exists(Real(sTree)));  // the caller still has it
+    bool fGone = false;
+    for (int i = 0; i < 100 && !fGone; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        fGone = !std::filesystem::exists(std::filesystem::symlink_status(Real(sTree)));
+    }
+    EXPECT_TRUE(fGone);
+    EXPECT_TRUE(std::filesystem::exists(m_oOutside / "sub" / "keep2.txt"));
+    EXPECT_FALSE(OS::DeleteDirUsingSelfDeletingDll(u"C:\\"));
 }
