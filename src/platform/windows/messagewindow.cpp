@@ -99,6 +99,8 @@ struct State
     std::uintptr_t uiNextWindow = 0x10010;  ///< window handles are never reused
     UINT_PTR uiNextThreadTimer = 0x7FF0;
     Clock::time_point tmStart = Clock::now();
+    std::vector<HWND> vhZOrder;  ///< top-level windows, the top first
+    HWND hForeground = nullptr;
     ATOM uiNextAtom = 0xC000;
 };
 
@@ -127,6 +129,9 @@ void FailSent(SentMessage& oSent)
 void ForgetWindowLocked(State& oState, const std::shared_ptr<Window>& poWindow)
 {
     oState.mapWindows.erase(reinterpret_cast<std::uintptr_t>(poWindow->hWindow));
+    std::erase(oState.vhZOrder, poWindow->hWindow);
+    if (oState.hForeground == poWindow->hWindow)
+        oState.hForeground = nullptr;
     if (poWindow->poClass != nullptr)
         --poWindow->poClass->cWindows;
     ThreadQueue& oQueue = *poWindow->poQueue;
@@ -486,6 +491,8 @@ HWND CreateWindowEx(DWORD dwExStyle, std::u16string_view sClassName, std::u16str
         ++poClass->cWindows;
         sClass = poClass->sName;
         oState.mapWindows.emplace(oState.uiNextWindow, poWindow);
+        if (hParent == nullptr)
+            oState.vhZOrder.insert(oState.vhZOrder.begin(), poWindow->hWindow);
     }
     const std::u16string sTitleText(sTitle);
     CREATESTRUCTW oCreate{pvParam,
@@ -981,6 +988,106 @@ bool KillTimer(HWND hWindow, UINT_PTR uiId)
                   { return o.hWindow == hWindow && o.uiId == uiId; });
     // Ticks of the timer that are already queued as messages are not taken back.
     return poQueue->voTimers.size() != cBefore;
+}
+
+BOOL EnumWindows(WNDENUMPROC pfnEnum, LPARAM lParam)
+{
+    if (pfnEnum == nullptr)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<HWND> vhWindows;
+    {
+        State& oState = GetState();
+        std::lock_guard<std::mutex> oLock(oState.mtx);
+        vhWindows = oState.vhZOrder;
+    }
+    for (const HWND hWindow : vhWindows)
+    {
+        if (IsWindow(hWindow) && pfnEnum(hWindow, lParam) == FALSE)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+bool IsWindowVisible(HWND hWindow)
+{
+    return (static_cast<DWORD>(GetWindowLongPtr(hWindow, GWL_STYLE)) & WS_VISIBLE) != 0;
+}
+
+bool BringWindowToTop(HWND hWindow)
+{
+    State& oState = GetState();
+    std::lock_guard<std::mutex> oLock(oState.mtx);
+    const auto it = std::find(oState.vhZOrder.begin(), oState.vhZOrder.end(), hWindow);
+    if (it == oState.vhZOrder.end())
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    oState.vhZOrder.erase(it);
+    oState.vhZOrder.insert(oState.vhZOrder.begin(), hWindow);
+    return true;
+}
+
+bool SetForegroundWindow(HWND hWindow)
+{
+    if (!IsWindow(hWindow))
+        return false;
+    BringWindowToTop(hWindow);
+    State& oState = GetState();
+    std::lock_guard<std::mutex> oLock(oState.mtx);
+    oState.hForeground = hWindow;
+    return true;
+}
+
+HWND GetForegroundWindow()
+{
+    State& oState = GetState();
+    std::lock_guard<std::mutex> oLock(oState.mtx);
+    return oState.hForeground;
+}
+
+bool SetWindowPos(HWND hWindow, HWND hInsertAfter, int /*x*/, int /*y*/, int /*cx*/, int /*cy*/,
+                  UINT /*uiFlags*/)
+{
+    if (!IsWindow(hWindow))
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    const auto dwExStyle = static_cast<DWORD>(GetWindowLongPtr(hWindow, GWL_EXSTYLE));
+    if (hInsertAfter == HWND_TOPMOST)
+        SetWindowLongPtr(hWindow, GWL_EXSTYLE, static_cast<LONG_PTR>(dwExStyle | WS_EX_TOPMOST));
+    else if (hInsertAfter == HWND_NOTOPMOST)
+        SetWindowLongPtr(hWindow, GWL_EXSTYLE, static_cast<LONG_PTR>(dwExStyle & ~WS_EX_TOPMOST));
+    BringWindowToTop(hWindow);
+    return true;
+}
+
+bool MapDialogRect(HWND hWindow, RECT& oRect)
+{
+    if (!IsWindow(hWindow))
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    // MulDiv: the product divided and rounded half away from zero.
+    const auto MulDiv = [](LONG lValue, LONG lBase, LONG lDivisor)
+    {
+        const long long llProduct = static_cast<long long>(lValue) * lBase;
+        const long long llHalf = lDivisor / 2;
+        return static_cast<LONG>(llProduct >= 0 ? (llProduct + llHalf) / lDivisor
+                                                : (llProduct - llHalf) / lDivisor);
+    };
+    constexpr LONG s_lBaseX = 6;
+    constexpr LONG s_lBaseY = 13;
+    oRect.left = MulDiv(oRect.left, s_lBaseX, 4);
+    oRect.right = MulDiv(oRect.right, s_lBaseX, 4);
+    oRect.top = MulDiv(oRect.top, s_lBaseY, 8);
+    oRect.bottom = MulDiv(oRect.bottom, s_lBaseY, 8);
+    return true;
 }
 
 DWORD GetMessageTime()

@@ -139,4 +139,35 @@ QDPLATFORM_API bool KillTimer(HWND hWindow, UINT_PTR uiId);
 /// Milliseconds since the window services were first used in this process.
 QDPLATFORM_API DWORD GetMessageTime();
 
+// --- Top-level windows ---
+
+/// The callback of EnumWindows: FALSE ends the enumeration.
+using WNDENUMPROC = BOOL (*)(HWND hWindow, LPARAM lParam);
+/// Calls `pfnEnum` for every top-level window (no parent) in Z order, the
+/// top first. FALSE when the callback ended it early.
+QDPLATFORM_API BOOL EnumWindows(WNDENUMPROC pfnEnum, LPARAM lParam);
+/// Whether the window has WS_VISIBLE.
+QDPLATFORM_API bool IsWindowVisible(HWND hWindow);
+/// Puts a top-level window on top of the Z order.
+QDPLATFORM_API bool BringWindowToTop(HWND hWindow);
+/// The window that the user works with: set by SetForegroundWindow; null when
+/// none is, or it was destroyed.
+QDPLATFORM_API bool SetForegroundWindow(HWND hWindow);
+QDPLATFORM_API HWND GetForegroundWindow();
+
+inline HWND const HWND_TOPMOST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
+inline HWND const HWND_NOTOPMOST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-2));
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+/// Only the Z order and the topmost state are kept: HWND_TOPMOST sets
+/// WS_EX_TOPMOST, HWND_NOTOPMOST clears it; both bring the window to the top.
+QDPLATFORM_API bool SetWindowPos(HWND hWindow, HWND hInsertAfter, int x, int y, int cx, int cy,
+                                 UINT uiFlags);
+
+/// Dialog units to pixels for a window, with the base units of the dialog
+/// font (8-point "MS Shell Dlg" at 96 dpi: 6 by 13 pixels): x * 6 / 4,
+/// y * 13 / 8, rounded as MulDiv rounds. False for no window.
+QDPLATFORM_API bool MapDialogRect(HWND hWindow, RECT& oRect);
+
 }  // namespace platform
