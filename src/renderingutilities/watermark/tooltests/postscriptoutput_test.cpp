@@ -1,0 +1,196 @@
+// Captured PostScript watermarks run through ghostscript: the start-of-job
+// part defines the procedure, the per-page part draws it on a page; the
+// interpreter must finish without an error and the bounding-box device must
+// find ink on the page.
+#include "platform/files/fileoperations.h"
+#include "platform/paths/windowspath.h"
+#include "renderingutilities/watermark/watermarkcapture.h"
+#include "renderingutilities/watermark/watermarkenvironment_internal.h"
+#include "support/testfolder.h"
+#include "support/toolrunner.h"
+#include "utilities/utilitiesdll/cvstring.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+using toolrunner::IsToolInstalled;
+using toolrunner::Quoted;
+using toolrunner::RunTool;
+
+namespace
+{
+
+void WriteWindowsFile(const std::u16string& sWindowsPath, const std::string& sContent)
+{
+    std::filesystem::path oPath;
+    platform::MapWindowsPath(sWindowsPath, oPath);
+    std::filesystem::create_directories(oPath.parent_path());
+    std::ofstream oOut(oPath, std::ios::binary | std::ios::trunc);
+    oOut << sContent;
+}
+
+std::string BitmapFile(int w, int h)
+{
+    const int cbStride = ((w * 24 + 31) / 32) * 4;
+    std::string s(54 + cbStride * h, '\0');
+    const auto Put32 = [&](int i, std::uint32_t v)
+    {
+        for (int k = 0; k < 4; ++k)
+            s[static_cast<std::size_t>(i + k)] = static_cast<char>(v >> (8 * k));
+    };
+    s[0] = 'B';
+    s[1] = 'M';
+    Put32(2, static_cast<std::uint32_t>(s.size()));
+    Put32(10, 54);
+    Put32(14, 40);
+    Put32(18, static_cast<std::uint32_t>(w));
+    Put32(22, static_cast<std::uint32_t>(h));
+    s[26] = 1;
+    s[28] = 24;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            char* p = &s[static_cast<std::size_t>(54 + y * cbStride + 3 * x)];
+            p[0] = static_cast<char>(x * 4);
+            p[1] = static_cast<char>(y * 4);
+            p[2] = static_cast<char>((x + y) % 2 == 0 ? 0 : 200);
+        }
+    return s;
+}
+
+struct GhostscriptRun
+{
+    int iExitCode;
+    std::string sOutput;
+};
+
+// Runs the macro's parts on one page with the bounding-box device.
+GhostscriptRun RunMacro(const PDLMACRO* p, const std::filesystem::path& oFolder)
+{
+    const char* pb = reinterpret_cast<const char*>(p);
+    std::string sProgram = "%!PS\n";
+    sProgram.append(pb + p->dwStartOfJobOffset, p->dwStartOfJobLength);
+    // What the printer's own PostScript set-up gives the watermark: device
+    // pixels (300 dpi, y down from the top-left corner), the page turn switch
+    // and the operands the page set-ups take off the stack (one for each
+    // style drawn).
+    sProgram +=
+        "\nuserdict /VlkRotate180 false put\n0 792 translate 72 300 div dup neg scale\n0 0 ";
+    sProgram.append(pb + p->dwPerPageOffset, p->dwPerPageLength);
+    sProgram += "\nshowpage\n";
+    sProgram.append(pb + p->dwEndOfJobOffset, p->dwEndOfJobLength);
+    const std::filesystem::path oFile = oFolder / "macro.ps";
+    std::ofstream(oFile, std::ios::binary) << sProgram;
+    const auto oResult = RunTool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox " + Quoted(oFile),
+                                 toolrunner::ErrorOutputEnum::Capture);
+    return {oResult.iExitCode, oResult.sOutput};
+}
+
+class PostScriptOutputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WatermarkEnvironment::SetForTesting([](HANDLE, DWORD dwMask) { return dwMask & 0x800; },
+                                            [] { return true; });
+        WatermarkEnvironment::SetPrinterOpenerForTesting(
+            [](const WCHAR*)
+            {
+                static int s_iPrinter;
+                return static_cast<HANDLE>(&s_iPrinter);
+            });
+        m_oFolder = testfolder::FreshFolder("ps");
+    }
+    void TearDown() override
+    {
+        WatermarkEnvironment::SetForTesting(nullptr, nullptr);
+        WatermarkEnvironment::SetPrinterOpenerForTesting(nullptr);
+    }
+    std::filesystem::path m_oFolder;
+};
+
+DEVMODEW LetterDevMode()
+{
+    DEVMODEW o{};
+    o.dmSize = sizeof(DEVMODEW);
+    o.dmFields = 0x8 | 0x4;
+    o.dmOrientation = 1;
+    o.dmPaperWidth = 2159;
+    o.dmPaperLength = 2794;
+    o.dmPrintQuality = 300;
+    o.dmYResolution = 300;
+    o.dmColor = 2;
+    return o;
+}
+
+void ExpectInkOnThePage(const GhostscriptRun& oRun)
+{
+    ASSERT_EQ(oRun.iExitCode, 0) << oRun.sOutput;
+    EXPECT_EQ(oRun.sOutput.find("Error"), std::string::npos) << oRun.sOutput;
+    std::smatch oMatch;
+    ASSERT_TRUE(std::regex_search(oRun.sOutput, oMatch,
+                                  std::regex("%%BoundingBox: (-?\\d+) (-?\\d+) (\\d+) (\\d+)")))
+        << oRun.sOutput;
+    const int x1 = std::stoi(oMatch[1]), y1 = std::stoi(oMatch[2]);
+    const int x2 = std::stoi(oMatch[3]), y2 = std::stoi(oMatch[4]);
+    EXPECT_GT(x2 - x1, 20) << oRun.sOutput;
+    EXPECT_GT(y2 - y1, 20) << oRun.sOutput;
+    EXPECT_GE(x1, 0);
+    EXPECT_LE(x2, 612);
+    EXPECT_LE(y2, 792);
+}
+
+}  // namespace
+
+TEST_F(PostScriptOutputTest, TextWatermarkMacroRunsInGhostscript)
+{
+    ASSERT_TRUE(IsToolInstalled("gs"));
+    const std::u16string sStore = u"C:\\Users\\pstest\\text.ini";
+    WriteWindowsFile(
+        sStore,
+        "[General]\r\nNextID=2\r\n[1]\r\nName=Draft\r\nText=DRAFT COPY\r\nDensity=60\r\n"
+        "Red=0\r\nGreen=0\r\nBlue=200\r\nFontHeight=72\r\nFontEscapement=450\r\n"
+        "FontFaceName=DejaVu Sans\r\nPaperX_in10thMm=2159\r\nPaperY_in10thMm=2794\r\n"
+        "Portrait=1\r\nVersion=4\r\n");
+    static const DWORD s_adwFlags[] = {0x4 | 0x800, 0x4 | 0x800 | 0x10000000,
+                                       0x4 | 0x800 | 0x20000000, 0x4 | 0x800 | 0x40000000 | 0x2};
+    for (const DWORD dwFlags : s_adwFlags)
+    {
+        SCOPED_TRACE(dwFlags);
+        DEVMODEW oDevMode = LetterDevMode();
+        ByteBuffer thresholds, tones;
+        PDLMACRO* p = Gen5vGenerateWmPDL(nullptr, &oDevMode, u"Printer", sStore.c_str(), 1, 100,
+                                         dwFlags, 0x200, SIZE{}, thresholds, tones, nullptr, 0);
+        ASSERT_NE(p, nullptr);
+        ExpectInkOnThePage(RunMacro(p, m_oFolder));
+        Gen5vGenerateWmPDLCleanup(p);
+    }
+}
+
+TEST_F(PostScriptOutputTest, BitmapWatermarkMacroRunsInGhostscript)
+{
+    ASSERT_TRUE(IsToolInstalled("gs"));
+    const std::u16string sPicture = u"C:\\Users\\pstest\\logo.bmp";
+    WriteWindowsFile(sPicture, BitmapFile(60, 30));
+    const std::u16string sStore = u"C:\\Users\\pstest\\bitmap.ini";
+    WriteWindowsFile(
+        sStore,
+        "[General]\r\nNextID=2\r\n[1]\r\nName=Logo\r\nBmpFile=C:\\Users\\pstest\\logo.bmp\r\n"
+        "Scale=300\r\nDensity=80\r\nPaperX_in10thMm=2159\r\nPaperY_in10thMm=2794\r\n"
+        "Version=4\r\n");
+    for (const DWORD dwFlags : {0x4u | 0x800u, 0x4u | 0x800u | 0x2u})
+    {
+        SCOPED_TRACE(dwFlags);
+        DEVMODEW oDevMode = LetterDevMode();
+        ByteBuffer thresholds, tones;
+        PDLMACRO* p = Gen5vGenerateWmPDL(nullptr, &oDevMode, u"Printer", sStore.c_str(), 1, 100,
+                                         dwFlags, 0x200, SIZE{}, thresholds, tones, nullptr, 0);
+        ASSERT_NE(p, nullptr);
+        ExpectInkOnThePage(RunMacro(p, m_oFolder));
+        Gen5vGenerateWmPDLCleanup(p);
+    }
+}
