@@ -3,6 +3,7 @@
 #include "environment/driverloadedcontext.h"
 #include "environment/impersonationwrappers.h"
 #include "environment/operatingsystem.h"
+#include "environment/printdriver.h"
 #include "environment/productdata.h"
 #include "platform/files/fileoperations.h"
 #include "platform/paths/windowspath.h"
@@ -49,37 +50,33 @@ CVString Upper(CVString s)
 
 CVString ProductData::GetDriverCabinet(int iFileType)
 {
-    const CVString sFolder = GetDriverFolder();
-    if (sFolder.IsEmpty())
-        return CVString();
-    switch (iFileType)
+    CVString sCabinet;
+    try
     {
-        case 27:
-        {
-            // The id comes from printer data: it names a file in the driver
-            // folder only when it is a plain name.
-            const CVString sId = m_oPrinter.GetPrinterProductUniqueIdFromIniFile();
-            if (sId.IsEmpty() || sId.Find(u'\\') >= 0 || sId.Find(u'/') >= 0 ||
-                !IsContainedRelativePath(sId))
-                return CVString();
-            return sFolder + u"\\qd" + sId + u".cab";
-        }
-        case 29:
-            return sFolder + u"\\qdDTD.cab";
-        case 30:
-            return sFolder + u"\\qdJAR.cab";
-        default:
-            return CVString();
+        sCabinet =
+            PrintDriver().GetDriverFiles(m_oPrinter.GetPrinterHandle(),
+                                         static_cast<PrintDriver::FileType>(iFileType), CVString());
     }
+    catch (const VelkorException&)
+    {
+        return CVString();
+    }
+    // The product cabinet's name comes from the printer's data: it names a
+    // file of the driver folder itself, or none.
+    const CVString sFolder = GetDriverFolder();
+    if (sFolder.IsEmpty() || sCabinet.GetLength() <= sFolder.GetLength() + 1 ||
+        !(Upper(sCabinet.Left(sFolder.GetLength())) == Upper(sFolder)) ||
+        sCabinet[sFolder.GetLength()] != u'\\')
+        return CVString();
+    const CVString sName = sCabinet.Mid(sFolder.GetLength() + 1);
+    if (sName.Find(u'\\') >= 0 || sName.Find(u'/') >= 0 || !IsContainedRelativePath(sName))
+        return CVString();
+    return sCabinet;
 }
 
 std::uint64_t ProductData::GetDriverPdlCapability()
 {
-    // The driver's languages, as the print driver's capability word gives
-    // them: the mapping's languages of the printer's model.
-    CVString sLang = m_oCurrentMapping.GetData(u"PRINTERLANG");
-    sLang.MakeLower();
-    return GetSupportedPDLS(sLang);
+    return PrintDriver().GetDriverCapability(m_oPrinter.GetPrinterHandle(), 0x807C0);
 }
 
 bool ProductData::UnpackProductCabFile(const CVString& sCabPath, const CVString& sDestFolder)
@@ -111,7 +108,15 @@ bool ProductData::UnpackProductCabFile(int iReason, const CVString& sCabPath,
     }
     if (!Printer::IsValidHandle(m_oPrinter.GetPrinterHandle()))
         return false;
-    if (GetDriverPdlCapability() & s_uiPdlPscript)
+    std::uint64_t uiPdl = 0;
+    try
+    {
+        uiPdl = GetDriverPdlCapability();
+    }
+    catch (const VelkorException&)
+    {
+    }
+    if (uiPdl & s_uiPdlPscript)
         MoveIccAndIcmProfilesToColorFolderRecursively(sDestination);
     UpdateRegistryMappings(GetPublicDCPFolderPath(true), false);
     bool fStore = !sCabPath.IsEmpty() || iReason == 10500 || iReason == 3 || iReason == 10504;

@@ -87,6 +87,8 @@ TEST_F(PrinterOperationsTest, AddedPrintersGetUniqueNames)
     EXPECT_FALSE(Printer::IsPrintDriverInstalledMultipleTimes(CVString(u"Other")));
     EXPECT_FALSE(Printer::IsPrintDriverInstalledMultipleTimes(CVString()));
 
+    ByteBuffer oBefore;
+    const DWORD cBefore = Printer::EnumLocalPrinters(oBefore);
     Printer oPrinter;
     CVString sName(u"office");
     CVString sPort(u"LPT1:");
@@ -104,8 +106,8 @@ TEST_F(PrinterOperationsTest, AddedPrintersGetUniqueNames)
     EXPECT_EQ(oPrinter.AddLocalPrinter(sBadName, CVString(u"No Driver"), sPort, false, false), 0);
 
     ByteBuffer oData;
-    EXPECT_EQ(Printer::EnumLocalPrinters(oData), 3u);
-    EXPECT_EQ(Printer::EnumLocalAndNetworkPrinters(oData), 3u);
+    EXPECT_EQ(Printer::EnumLocalPrinters(oData), cBefore + 1);
+    EXPECT_EQ(Printer::EnumLocalAndNetworkPrinters(oData), cBefore + 1);
 }
 
 TEST_F(PrinterOperationsTest, SharingPicksAFreeShareName)

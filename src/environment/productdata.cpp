@@ -2,6 +2,7 @@
 #include "environment/productdata.h"
 
 #include "environment/impersonationwrappers.h"
+#include "environment/printdriver.h"
 #include "environment/user.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
@@ -498,28 +499,26 @@ void ProductData::EnumerateInstalledDriverModels(std::set<CVString>& setModels, 
 
 CVString ProductData::GetDriverDataFolder()
 {
-    DWORD cb = 0;
-    HANDLE h = m_oPrinter.GetPrinterHandle();
-    platform::GetPrinterDriver(h, nullptr, 3, nullptr, 0, &cb);
-    std::vector<BYTE> vb(cb);
-    if (cb == 0 || platform::GetPrinterDriver(h, nullptr, 3, vb.data(), cb, &cb) != ERROR_SUCCESS)
+    try
+    {
+        return PrintDriver::GetVelkorDriverDataFilePathFromHandle(m_oPrinter.GetPrinterHandle());
+    }
+    catch (const VelkorException&)
+    {
         return CVString();
-    CVString sData(reinterpret_cast<platform::DRIVER_INFO_3W*>(vb.data())->pDataFile);
-    const int i = sData.ReverseFind(u'\\');
-    return i < 0 ? CVString() : sData.Left(i);
+    }
 }
 
 CVString ProductData::GetDriverFolder()
 {
-    DWORD cb = 0;
-    HANDLE h = m_oPrinter.GetPrinterHandle();
-    platform::GetPrinterDriver(h, nullptr, 3, nullptr, 0, &cb);
-    std::vector<BYTE> vb(cb);
-    if (cb == 0 || platform::GetPrinterDriver(h, nullptr, 3, vb.data(), cb, &cb) != ERROR_SUCCESS)
+    try
+    {
+        return PrintDriver().GetDriverPathFromHandle(m_oPrinter.GetPrinterHandle());
+    }
+    catch (const VelkorException&)
+    {
         return CVString();
-    CVString sDriver(reinterpret_cast<platform::DRIVER_INFO_3W*>(vb.data())->pDriverPath);
-    const int i = sDriver.ReverseFind(u'\\');
-    return i < 0 ? CVString() : sDriver.Left(i);
+    }
 }
 
 CVString ProductData::GetProductDataFolderWithoutVersion(bool fUseDriverFolder)

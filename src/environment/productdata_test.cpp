@@ -25,7 +25,8 @@ std::u16string Text(const CVString& s)
 }
 
 constexpr const char16_t* kDcpFolder =
-    u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Product Data\\Public\\DCPs\\qdABCDTZ\\V5.0";
+    u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product "
+    u"Data\\Public\\DCPs\\qdABCDTZ\\V5.0";
 
 /// Writes a file at a Windows-form path (folders made on the way).
 void WriteFile(const CVString& sWindowsPath, const std::string& sBytes)

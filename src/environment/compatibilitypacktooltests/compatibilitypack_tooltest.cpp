@@ -26,7 +26,7 @@ using toolrunner::RunTool;
 
 constexpr const char16_t* kDriverFolder = u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3";
 constexpr const char16_t* kDcpFolder =
-    u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Product Data\\Public\\DCPs\\qdABCDTZ";
+    u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product Data\\Public\\DCPs\\qdABCDTZ";
 
 fs::path RealPath(const CVString& sWindowsPath)
 {
@@ -66,7 +66,7 @@ protected:
         std::string sError;
         ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Test Driver"]
 "Driver"="qdrender.dll"
-"Data File"="qd.gpd"
+"Data File"="QABCDUNI.gpd"
 "Configuration File"="qdui.dll"
 [printer "Office"]
 "Driver"="Velkor Test Driver"

@@ -1,6 +1,7 @@
 // The per-user data cache.
 #include "utilities/registry/datacache.h"
 
+#include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "platform/printsystem/printsystem.h"
 #include "utilities/compression/cabcompressedbuffer.h"
@@ -273,13 +274,11 @@ DWORD DataCache::GenerateNewCRC(HANDLE hPrinter, DWORD dwSeed)
         if (m_sCachePath.IsEmpty())
             m_sCachePath = m_sPrinterKey;
         // The installed driver's description, level 6.
-        DWORD cbNeeded = 0;
-        platform::GetPrinterDriver(hPrinter, nullptr, 6, nullptr, 0, &cbNeeded);
-        std::vector<BYTE> vb(cbNeeded);
-        if (cbNeeded == 0 || platform::GetPrinterDriver(hPrinter, nullptr, 6, vb.data(), cbNeeded,
-                                                        &cbNeeded) != ERROR_SUCCESS)
+        PrintDriver oDriver;
+        const BYTE* pbInfo = oDriver.GetDriverInfo(hPrinter, 6);
+        if (!pbInfo)
             return m_dwCheckValue;
-        const auto& r = *reinterpret_cast<const platform::DRIVER_INFO_6W*>(vb.data());
+        const auto& r = *reinterpret_cast<const platform::DRIVER_INFO_6W*>(pbInfo);
         DWORD dw = m_dwCheckValue;
         FoldPlain(dw, r.pName);
         FoldPlain(dw, r.pEnvironment);
