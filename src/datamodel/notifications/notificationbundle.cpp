@@ -23,6 +23,14 @@ void NotificationBundle::AddNotification(const Notification& oNotification)
     m_oNotifications.insert(it, SharedNotificationPtr(oNotification.CloneNotification().release()));
 }
 
+void NotificationBundle::AddSharedNotification(const SharedNotificationPtr& poNotification)
+{
+    auto it = m_oNotifications.lower_bound(poNotification);
+    if (it != m_oNotifications.end() && !poNotification->LessThan(**it))
+        return;
+    m_oNotifications.insert(it, poNotification);
+}
+
 std::uint32_t NotificationBundle::GetNumberOfNotifications() const
 {
     return static_cast<std::uint32_t>(m_oNotifications.size());

@@ -32,6 +32,9 @@ public:
 
     /// Inserts a clone; nothing when an equal element is present.
     void AddNotification(const Notification& oNotification);
+    /// Inserts the notification itself, shared (it must not change any more);
+    /// nothing when an equal element is present.
+    void AddSharedNotification(const SharedNotificationPtr& poNotification);
 
     std::uint32_t GetNumberOfNotifications() const override;
     /// Another bundle whose elements are pairwise equal.

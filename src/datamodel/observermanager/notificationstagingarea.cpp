@@ -18,6 +18,12 @@ NotificationStagingArea::~NotificationStagingArea() = default;
 void NotificationStagingArea::AddNotification(const SharedObserverRefPtr& poObserver,
                                               const Notification& oNotification)
 {
+    AddNotification(poObserver, SharedNotificationPtr(oNotification.CloneNotification().release()));
+}
+
+void NotificationStagingArea::AddNotification(const SharedObserverRefPtr& poObserver,
+                                              const SharedNotificationPtr& poNotification)
+{
     const std::uint64_t uiKey = ObserverOrderKey(*poObserver);
     if (m_fReplacing && m_oReplacementObservers.count(uiKey) == 0)
         return;
@@ -27,7 +33,7 @@ void NotificationStagingArea::AddNotification(const SharedObserverRefPtr& poObse
             it, uiKey, Entry{poObserver, SharedPtr<NotificationBundle>(new NotificationBundle())});
     try
     {
-        it->second.poBundle->AddNotification(oNotification);
+        it->second.poBundle->AddSharedNotification(poNotification);
     }
     catch (...)
     {

@@ -27,6 +27,10 @@ public:
     /// missing). While replacing, only replacement observers take it. An
     /// exception while adding is dropped; the entry stays.
     void AddNotification(const SharedObserverRefPtr& poObserver, const Notification& oNotification);
+    /// The same with a notification that no longer changes: the bundle keeps
+    /// it shared instead of a clone.
+    void AddNotification(const SharedObserverRefPtr& poObserver,
+                         const SharedNotificationPtr& poNotification);
     /// Sets the replacing flag and revokes `oOld`, noting the observers that
     /// lost a staged notification as replacement observers.
     void BeginNotificationReplacement(const Notification& oOld);

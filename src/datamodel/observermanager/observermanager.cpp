@@ -156,7 +156,7 @@ void ObserverManager::DeliverToEntry(const SharedObserverSubjectPtr& poKey,
                                      const SharedObserverSetPtr& poSet,
                                      const Notification& oNotification)
 {
-    std::unique_ptr<Notification> poClone = oNotification.CloneNotification();
+    const SharedNotificationPtr poClone(oNotification.CloneNotification().release());
     poClone->ProcessMatchingRegisteredObserverSubject(*poKey);
 
     // The walk keeps no iterator across a delivery: it looks up the next
@@ -170,7 +170,7 @@ void ObserverManager::DeliverToEntry(const SharedObserverSubjectPtr& poKey,
         {
             try
             {
-                DeliverNotification(poObserver, *poClone);
+                DeliverNotification(poObserver, poClone);
             }
             catch (const std::exception&)
             {
@@ -186,9 +186,9 @@ void ObserverManager::DeliverToEntry(const SharedObserverSubjectPtr& poKey,
 }
 
 void ObserverManager::DeliverNotification(const SharedObserverRefPtr& poObserver,
-                                          const Notification& oNotification)
+                                          const SharedNotificationPtr& poNotification)
 {
-    poObserver->ProcessNotification(oNotification, 0);
+    poObserver->ProcessNotification(*poNotification, 0);
 }
 
 void ObserverManager::PurgeRegistrations()

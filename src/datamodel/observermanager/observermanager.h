@@ -3,6 +3,7 @@
 #pragma once
 
 #include "datamodel/notifications/iobserversubject.h"
+#include "datamodel/notifications/notificationbundle.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -89,9 +90,11 @@ public:
     std::int32_t GetSendDepth() const { return m_iSendDepth; }
 
 protected:
-    /// The handle's `ProcessNotification` with the notification and 0.
+    /// The handle's `ProcessNotification` with the notification and 0. The
+    /// notification is the copy made for the matched registration; it does
+    /// not change any more, so a bundle may keep it shared.
     virtual void DeliverNotification(const SharedObserverRefPtr& poObserver,
-                                     const Notification& oNotification);
+                                     const SharedNotificationPtr& poNotification);
     /// Diagnostic hook; checks nothing.
     void AssertUseByOnlyOneThread() const {}
 

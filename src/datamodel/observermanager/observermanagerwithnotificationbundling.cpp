@@ -49,10 +49,10 @@ void ObserverManagerWithNotificationBundling::EnableObserverNotification()
 }
 
 void ObserverManagerWithNotificationBundling::DeliverNotification(
-    const SharedObserverRefPtr& poObserver, const Notification& oNotification)
+    const SharedObserverRefPtr& poObserver, const SharedNotificationPtr& poNotification)
 {
     if (poObserver->GetObserverPriority() == 0)
-        poObserver->ProcessNotification(oNotification, 0);
+        poObserver->ProcessNotification(*poNotification, 0);
     else
-        m_oStagingArea.AddNotification(poObserver, oNotification);
+        m_oStagingArea.AddNotification(poObserver, poNotification);
 }

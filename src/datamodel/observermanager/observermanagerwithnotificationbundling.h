@@ -43,7 +43,7 @@ public:
 protected:
     /// Priority 0: at once; otherwise staged.
     void DeliverNotification(const SharedObserverRefPtr& poObserver,
-                             const Notification& oNotification) override;
+                             const SharedNotificationPtr& poNotification) override;
 
 private:
     NotificationStagingArea m_oStagingArea;
