@@ -1114,15 +1114,13 @@ bool SetUserCacheFlag(HANDLE hPrinter, const char16_t* pszFlag)
 {
     try
     {
-        Printer oPrinter(hPrinter);
-        CVString sName;
-        if (!oPrinter.GetPrinterName(sName))
+        HKEY hHive = nullptr;
+        CVString sKey;
+        User::GetCurrentUsersRegKeyNameForPrinter(hPrinter, nullptr, hHive, sKey);
+        if (sKey.IsEmpty() || !hHive)
             return false;
-        const User oUser;
-        const CVString sPath = oUser.BuildRegistryPath(
-            VelkorUtilities::ConvertPrinterNameToRegistryKey(sName, hPrinter), true, false);
-        RegistryKey oRoot(oUser.GetHKEY(), false);
-        RegistryKey oKey = RegistryKey::CreateRegistryKey(oRoot, sPath, KEY_WRITE, false);
+        RegistryKey oRoot(hHive, false);
+        RegistryKey oKey = RegistryKey::CreateRegistryKey(oRoot, sKey, KEY_WRITE, false);
         oKey.SetLongValue(pszFlag, 1);
         return true;
     }

@@ -3,10 +3,13 @@
 // CRC-guarded values, mirrored data and the port cache.
 #include "environment/printer.h"
 
+#include "environment/user.h"
 #include "platform/core/lasterror.h"
+#include "platform/identity/identity.h"
 #include "platform/printsystem/printsystemseed.h"
 #include "platform/registry/registryapi.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
+#include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/crc32.h"
 
 #include <gtest/gtest.h>
@@ -378,6 +381,55 @@ TEST_F(PrinterTest, UserDefaultDevmodeFallsBackToTheSystemDefault)
     ByteBuffer oUser = Printer::GetRawUserDefaultDevmode(oPrinter.GetPrinterHandle());
     ASSERT_EQ(oUser.size(), sizeof(DEVMODEW));
     EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(oUser.data())->dmCopies, 2);
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(PrinterTest, CacheFlagsAreSetUnderTheUsersKeyOfThePrinter)
+{
+    Printer oPrinter(u"Office", false);
+    HKEY hHive = nullptr;
+    CVString sKey;
+    User::GetCurrentUsersRegKeyNameForPrinter(oPrinter.GetPrinterHandle(), nullptr, hHive, sKey);
+    ASSERT_FALSE(sKey.IsEmpty());
+    EXPECT_FALSE(
+        Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(oPrinter.GetPrinterHandle()))
+        << "the answer stays false";
+    EXPECT_TRUE(Printer::InvalidatePrintTicketProviderCaches(oPrinter.GetPrinterHandle()));
+    RegistryKey oRoot(hHive, false);
+    RegistryKey oKey(nullptr, false);
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(oKey, oRoot, sKey, platform::KEY_READ));
+    for (const char16_t* pszFlag :
+         {u"1stLevelDmMemCacheDirty", u"2ndLevelDmCacheDirty", u"PtPcCachesDirty"})
+        EXPECT_EQ(oKey.GetLongValue(pszFlag, 0), 1) << Text(CVString(pszFlag)).size();
+}
+
+TEST_F(PrinterTest, AnIppPrinterThatAnswersOnlyItsUserIsAskedAsTheLoggedInUser)
+{
+    int iRefused = 0;
+    platform::SetPrintSystemFaultHookForTesting(
+        [&](const PrintSystemCall& o) -> DWORD
+        {
+            if (o.eCall == PrintSystemCallEnum::GetPrinter && o.dwLevel == 2 &&
+                !platform::IsThreadImpersonatingToken())
+            {
+                ++iRefused;
+                return ERROR_ACCESS_DENIED;
+            }
+            return 0;
+        });
+    Printer oRemote(u"\\\\http://print.example\\queue", false);
+    auto* p = reinterpret_cast<platform::PRINTER_INFO_2W*>(oRemote.GetPrinterInfo(2));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::u16string(p->pPortName), u"IP_10.1.2.3");
+    EXPECT_GE(iRefused, 1);
+    EXPECT_FALSE(platform::IsThreadImpersonatingToken()) << "the thread is itself again";
+
+    Printer oLocal(u"Office", false);
+    EXPECT_EQ(oLocal.GetPrinterInfo(2), nullptr) << "other printers are not retried";
 }
 
 }  // namespace
