@@ -11,6 +11,7 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/staticlibcriticalresource.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/threadsafegenericcache.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -503,13 +504,23 @@ CVString PrintDriver::GetVelkorDriverDataFilePathFromHandle(HANDLE /*hPrinter*/)
     return GetVelkorDriverDataFilePath(CVString());
 }
 
-std::uint64_t PrintDriver::GetDriverLanguage(HANDLE /*hPrinter*/)
+std::uint64_t PrintDriver::GetDriverLanguage(HANDLE hPrinter)
 {
     if (m_ullCapabilities & LANGUAGE_KNOWN)
         return m_ullCapabilities >> 48;
-    // The language library's path is not named by the text loader yet: the
-    // language stays unknown and nothing is stored.
-    return 0;
+    try
+    {
+        OperatingSystem oSystem;
+        const std::uint64_t ullLanguage =
+            oSystem.GetFileLanguage(TextResourceLoader::GenerateTextDllFilePath(hPrinter)) & 0xFFFF;
+        m_ullCapabilities =
+            (m_ullCapabilities & 0x00007FFFFFFFFFFFull) | LANGUAGE_KNOWN | (ullLanguage << 48);
+        return ullLanguage;
+    }
+    catch (const ExceptionOperatingSystemFailure&)
+    {
+        return 0;  // unknown; nothing is stored
+    }
 }
 
 CVString PrintDriver::GetEnglishLanguageName(WORD wLanguage)

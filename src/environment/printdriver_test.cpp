@@ -370,6 +370,10 @@ TEST_F(PrintDriverTest, DriverInformationAndEnumeration)
     EXPECT_TRUE(oBuffer.empty());
 
     EXPECT_EQ(Text(PD::GetDisplayableDriverVersion()), u"5.433.8.0N 2015.06.10");
+    // A text library without version information: the language stays unknown.
+    EXPECT_EQ(oDriver.GetDriverLanguage(hA), 0u);
+    EXPECT_EQ(Text(oDriver.GetDriverLanguageString(hA)), u"Unknown");
+    EXPECT_EQ(oDriver.GetLearntCapabilities() & PD::LANGUAGE_KNOWN, 0u);
     EXPECT_EQ(Text(PD::GetEnglishLanguageName(0x0407)), u"German");
     EXPECT_EQ(Text(PD::GetEnglishLanguageName(0x0C0A)), u"Spanish");
     EXPECT_EQ(Text(PD::GetEnglishLanguageName(0)), u"Unknown");
