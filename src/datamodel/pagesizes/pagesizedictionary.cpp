@@ -10,6 +10,7 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
+#include "utilities/utilitiesdll/productstringloader.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -126,11 +127,11 @@ PageSizeDictionary::PageSizeDictionary(ProductStringLoader* poLoader, bool fFull
 
 PageSizeDictionary::~PageSizeDictionary() = default;
 
-CVString PageSizeDictionary::GetProductText(DataModelIds::tagValueEnum /*eValue*/) const
+CVString PageSizeDictionary::GetProductText(DataModelIds::tagValueEnum eValue) const
 {
-    // The product string tables are not part of this build: a loader, when
-    // given, names no size, and the sizes show their default display strings.
-    return CVString();
+    // The product's name for the size in the calling thread's language; empty
+    // (the size shows its default display string) without one.
+    return m_poLoader != nullptr ? m_poLoader->GetStringForValue(eValue) : CVString();
 }
 
 void PageSizeDictionary::AddEntry(const ValueId& oValue, const int& iWidth, const int& iLength,
