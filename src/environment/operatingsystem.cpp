@@ -7,6 +7,7 @@
 #include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
+#include "platform/windows/messagewindow.h"
 #include "platform/windows/moduleresources.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/registry/registrykey.h"
@@ -501,6 +502,16 @@ bool OperatingSystem::IsIeProtectedModeProcess()
         s_fInProtectedModeProcess = fProtected != FALSE;
     platform::FreeLibrary(hFrame);
     return s_fInProtectedModeProcess;
+}
+
+BOOL OperatingSystem::SetForegroundWindowAcrossProcesses(HWND hWindow, int iTopmost)
+{
+    if (iTopmost != 0)
+        platform::SetWindowPos(hWindow, platform::HWND_TOPMOST, 0, 0, 0, 0,
+                               platform::SWP_NOMOVE | platform::SWP_NOSIZE);
+    else
+        platform::BringWindowToTop(hWindow);
+    return platform::SetForegroundWindow(hWindow) ? TRUE : FALSE;
 }
 
 // ---- modules ----------------------------------------------------------------------

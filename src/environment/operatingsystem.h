@@ -150,6 +150,13 @@ public:
     /// Whether the process is a browser in protected mode; computed once.
     static bool IsIeProtectedModeProcess();
 
+    /// Brings the window to the top (with `iTopmost` non-zero: makes it
+    /// topmost, neither moved nor sized) and makes it the foreground window;
+    /// answers whether that succeeded. Input queues are not shared between
+    /// threads here, so there is nothing to attach for a window of another
+    /// thread.
+    static BOOL SetForegroundWindowAcrossProcesses(HWND hWindow, int iTopmost);
+
     // ---- modules ------------------------------------------------------------
 
     /// Releases the current module, then loads `sName`; raising: a module

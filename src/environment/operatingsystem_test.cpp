@@ -7,6 +7,7 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
+#include "platform/windows/messagewindow.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
@@ -330,4 +331,30 @@ TEST_F(FolderTest, TheSelfDeletingRemoverTakesTheFolderLater)
     EXPECT_TRUE(fGone);
     EXPECT_TRUE(std::filesystem::exists(m_oOutside / "sub" / "keep2.txt"));
     EXPECT_FALSE(OS::DeleteDirUsingSelfDeletingDll(u"C:\\"));
+}
+
+TEST(OperatingSystemTest, ForegroundWindows)
+{
+    static int s_iModule = 0;
+    WNDCLASSEXW oClass{};
+    oClass.cbSize = sizeof oClass;
+    oClass.lpfnWndProc = platform::DefWindowProc;
+    oClass.hInstance = &s_iModule;
+    oClass.lpszClassName = u"ForegroundProbe";
+    ASSERT_NE(platform::RegisterClassEx(oClass), 0);
+    HWND hFirst = platform::CreateWindowEx(0, u"ForegroundProbe", u"", 0, 0, 0, 1, 1, nullptr,
+                                           nullptr, &s_iModule, nullptr);
+    HWND hSecond = platform::CreateWindowEx(0, u"ForegroundProbe", u"", 0, 0, 0, 1, 1, nullptr,
+                                            nullptr, &s_iModule, nullptr);
+    ASSERT_NE(hFirst, nullptr);
+    EXPECT_TRUE(OS::SetForegroundWindowAcrossProcesses(hFirst, 1));
+    EXPECT_EQ(platform::GetForegroundWindow(), hFirst);
+    EXPECT_NE(platform::GetWindowLongPtr(hFirst, GWL_EXSTYLE) & platform::WS_EX_TOPMOST, 0);
+    EXPECT_TRUE(OS::SetForegroundWindowAcrossProcesses(hSecond, 0));
+    EXPECT_EQ(platform::GetForegroundWindow(), hSecond);
+    EXPECT_EQ(platform::GetWindowLongPtr(hSecond, GWL_EXSTYLE) & platform::WS_EX_TOPMOST, 0);
+    platform::DestroyWindow(hFirst);
+    platform::DestroyWindow(hSecond);
+    EXPECT_FALSE(OS::SetForegroundWindowAcrossProcesses(hFirst, 0));
+    platform::UnregisterClass(u"ForegroundProbe", &s_iModule);
 }
