@@ -52,7 +52,8 @@ std::string Text(const SettingIdWithContext& oPath)
     return s;
 }
 
-/// Keeps the paths of the value changes delivered, sorted.
+/// Keeps the paths of the value changes delivered (with the instance when it
+/// is not the current settings), sorted.
 class ChangeLog final : public IObserver
 {
 public:
@@ -60,8 +61,12 @@ public:
     {
         if (const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification))
             for (const SharedNotificationPtr& po : poBundle->GetNotifications())
-                m_vsPaths.push_back(Text(
-                    static_cast<const FeatureChangeNotification&>(*po).GetSettingIdWithContext()));
+            {
+                const auto& oChange = static_cast<const FeatureChangeNotification&>(*po);
+                m_vsPaths.push_back(
+                    (oChange.GetSettingsInstanceId() == SETTINGS_CURRENT ? "" : "default:") +
+                    Text(oChange.GetSettingIdWithContext()));
+            }
     }
     std::vector<std::string> Take()
     {
@@ -79,8 +84,10 @@ public:
 class StoreSupportedFeatureNotificationManager final : public SupportedFeatureNotificationManager
 {
 public:
-    explicit StoreSupportedFeatureNotificationManager(Settings& oCurrent)
-        : SupportedFeatureNotificationManager(nullptr, nullptr), m_oCurrent(oCurrent)
+    StoreSupportedFeatureNotificationManager(Settings& oCurrent, Settings& oDefaults)
+        : SupportedFeatureNotificationManager(nullptr, nullptr),
+          m_oCurrent(oCurrent),
+          m_oDefaults(oDefaults)
     {
     }
     int m_iSecondPassRegistrations = 0;
@@ -89,7 +96,9 @@ public:
 protected:
     Settings* FindSettings(const SettingsInstanceId& oInstance) const override
     {
-        return oInstance == SETTINGS_CURRENT ? &m_oCurrent : nullptr;
+        if (oInstance == SETTINGS_CURRENT)
+            return &m_oCurrent;
+        return oInstance == SETTINGS_DEFAULT ? &m_oDefaults : nullptr;
     }
     SharedPtr<SharedFeatureIdIndexedSets> GetSupportedFeatureSets(
         const SettingIdWithContext& oCollection) const override
@@ -113,6 +122,7 @@ protected:
 
 private:
     Settings& m_oCurrent;
+    Settings& m_oDefaults;
 };
 
 FeatureIdWithContext MediaColOfItem(std::uint32_t uiItem)
@@ -167,7 +177,10 @@ protected:
     Settings m_oCurrent{SettingsContext(SETTINGS_CURRENT, &m_oChanges, &m_oEvents, &m_oFilters,
                                         nullptr, nullptr, nullptr, nullptr, true,
                                         IOECONTEXT_EXCLUSIVE, DEFAULT_SETTINGS_ACTIVE)};
-    StoreSupportedFeatureNotificationManager m_oManager{m_oCurrent};
+    Settings m_oDefaults{SettingsContext(SETTINGS_DEFAULT, &m_oChanges, &m_oEvents, &m_oFilters,
+                                         nullptr, nullptr, nullptr, nullptr, true,
+                                         IOECONTEXT_INCLUSIVE, DEFAULT_SETTINGS_STANDARD)};
+    StoreSupportedFeatureNotificationManager m_oManager{m_oCurrent, m_oDefaults};
 };
 
 TEST_F(SupportedFeatureNotificationManagerTest, NothingIsReportedBeforeNotificationsAreEnabled)
@@ -181,18 +194,19 @@ TEST_F(SupportedFeatureNotificationManagerTest, NothingIsReportedBeforeNotificat
 
 TEST_F(SupportedFeatureNotificationManagerTest, AddedRootFeaturesAreReportedUnlessDisabled)
 {
+    m_oManager.EnableSupportedFeatureNotifications(SETTINGS_DEFAULT);
     m_oManager.EnableSupportedFeatureNotifications(SETTINGS_CURRENT);
     m_oManager.EnableSupportedFeatureNotifications(SETTINGS_TEMP);  // no settings: passed over
     const SetOfSettingIds oAdded = SetOf({FeatureIdWithContext(FeatureId(FEAT_MEDIA_COL))});
     m_oManager.SupportedFeaturesHaveChanged(FeatureIdWithContext(), oAdded, SetOfSettingIds());
     Deliver();
-    EXPECT_EQ(m_oLog.Take(), std::vector<std::string>{"210"});
+    EXPECT_EQ(m_oLog.Take(), (std::vector<std::string>{"210", "default:210"}));
 
     m_oCurrent.GetSettingsContext().BeginDisable();
     m_oManager.SupportedFeaturesHaveChanged(FeatureIdWithContext(), oAdded, SetOfSettingIds());
     m_oCurrent.GetSettingsContext().EndDisable();
     Deliver();
-    EXPECT_TRUE(m_oLog.Take().empty());
+    EXPECT_EQ(m_oLog.Take(), std::vector<std::string>{"default:210"});
 }
 
 TEST_F(SupportedFeatureNotificationManagerTest, ChangesUnderAListOfCollectionsAreReportedPerItem)
