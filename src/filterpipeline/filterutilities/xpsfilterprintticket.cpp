@@ -49,7 +49,6 @@ constexpr std::int32_t kMarginsStandard = 8010;
 constexpr std::int32_t kHonorLastOutputSizeTrue = 9685;
 constexpr std::int32_t kPrintPreviewOn = 10253;
 
-constexpr HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 constexpr double kRounding = 0.499999;
 
 AttributeBytesFeatureId Feature(FeatureNumber eFeature)
