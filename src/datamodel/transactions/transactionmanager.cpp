@@ -96,6 +96,11 @@ void TransactionManager::EndTransaction(bool fKeep)
         }
     } oReset{*this, m_voLevels.size() - 1};
 
+    if (oLevel.first.empty())
+    {
+        UpdateUndoState();
+        return;
+    }
     const bool fKeepChanges = oLevel.second.GetKeep();
     const std::size_t uRetention = m_uiBaseRetention + (m_voLevels.size() > 1 ? 1 : 0);
     Transaction* poNewest = oLevel.first.back().Get();
