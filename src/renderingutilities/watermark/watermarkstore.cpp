@@ -1,13 +1,14 @@
-// The watermark store over WatermarkIniFile: every operation opens, reads or writes and
+// The watermark store over UTF8Ini: every operation opens, reads or writes and
 // closes the file; writes are wrapped in the read-only attribute step.
 #include "renderingutilities/watermark/watermarkstore.h"
 
 #include "platform/core/text.h"
 #include "platform/files/fileoperations.h"
 #include "renderingutilities/watermark/ctxtwatermark.h"
-#include "renderingutilities/watermark/watermarkinifile.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
+#include "utilities/utilitiesdll/utf8ini.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ void WriteRaw(const CVString& sFile, const char16_t* pszSection, const char16_t*
               const char16_t* pszValue)
 {
     ClearAttributes(sFile);
-    WatermarkIniFile().WritePrivateProfileStringW(pszSection, pszKey, pszValue, sFile);
+    UTF8Ini().WritePrivateProfileStringW(pszSection, pszKey, pszValue, sFile);
     SetAttributes(sFile);
 }
 
@@ -58,8 +59,8 @@ CVString ReadBuffered(const CVString& sFile, const char16_t* pszSection, const c
                       DWORD nSize)
 {
     std::vector<WCHAR> vchBuffer(nSize);
-    WatermarkIniFile().GetPrivateProfileStringW(pszSection, pszKey, WatermarkStore::s_pszMissing,
-                                                vchBuffer.data(), nSize, sFile);
+    UTF8Ini().GetPrivateProfileStringW(pszSection, pszKey, WatermarkStore::s_pszMissing,
+                                       vchBuffer.data(), nSize, sFile);
     return CVString(vchBuffer.data());
 }
 
@@ -107,7 +108,7 @@ int WatermarkStore::AllocateId(const CVString& sFile)
     if (static_cast<std::uint32_t>(iCandidate) >= 65536)
         return s_iInvalidId;
     ClearAttributes(sFile);
-    WatermarkIniFile oIni;
+    UTF8Ini oIni;
     oIni.WritePrivateProfileStringW(s_pszGeneral, u"Version", u"1", sFile);
     oIni.WritePrivateProfileStringW(s_pszGeneral, u"NextID", DecimalText(iCandidate + 1), sFile);
     SetAttributes(sFile);
@@ -129,12 +130,12 @@ CVString WatermarkStore::ReadText(const CVString& sFile, const CVString& sSectio
                                   const char16_t* pszKey)
 {
     // Read with 256 characters and double while the reader filled the buffer.
-    constexpr DWORD s_nMax = static_cast<DWORD>(WatermarkIniFile::s_cbMaxFile) * 2;
+    constexpr DWORD s_nMax = 8u * 1024 * 1024;  // a store file is never larger
     for (DWORD nSize = 256;; nSize *= 2)
     {
         std::vector<WCHAR> vchBuffer(nSize);
-        const DWORD nRead = WatermarkIniFile().GetPrivateProfileStringW(
-            sSection, pszKey, s_pszMissing, vchBuffer.data(), nSize, sFile);
+        const DWORD nRead = UTF8Ini().GetPrivateProfileStringW(sSection, pszKey, s_pszMissing,
+                                                               vchBuffer.data(), nSize, sFile);
         if (nRead != nSize - 1 || nSize >= s_nMax)
             return CVString(vchBuffer.data());
     }
@@ -153,7 +154,12 @@ void WatermarkStore::WriteInt(const CVString& sFile, int iId, const char16_t* ps
 void WatermarkStore::WriteText(const CVString& sFile, int iId, const char16_t* pszKey,
                                const CVString& sValue)
 {
-    WriteRaw(sFile, SectionOf(iId), pszKey, sValue);
+    // A value is one line of the file: a line break in a name or text from
+    // the user would otherwise start keys or sections of its own.
+    CVString sLine = sValue;
+    sLine.Replace(u'\r', u' ');
+    sLine.Replace(u'\n', u' ');
+    WriteRaw(sFile, SectionOf(iId), pszKey, sLine);
 }
 
 void WatermarkStore::WriteGeneralInt(const CVString& sFile, const char16_t* pszKey, int iValue)
@@ -197,7 +203,7 @@ int vWmFindWatermark(const WCHAR* pszFile, int iId, WCHAR* pszName, DWORD nName,
         return 0;
 
     const CVString sFile(pszFile);
-    const WatermarkIniFile oIni;
+    const UTF8Ini oIni;
     const int iLimit =
         static_cast<int>(oIni.GetPrivateProfileIntW(u"General", u"NextID", 0, sFile));
     if (iLimit <= 1)
@@ -226,17 +232,32 @@ int vWmFindWatermark(const WCHAR* pszFile, int iId, WCHAR* pszName, DWORD nName,
     if (iLimit <= 1)
         return 1;
 
-    // One read of the file serves the whole search; each name is looked at
-    // as a 32-character read would see it.
-    const std::vector<WatermarkIniFile::Line> vLines = WatermarkIniFile::ReadLines(pszFile);
-    for (long long llNext = static_cast<long long>(iId) + 1; llNext < iLimit; ++llNext)
+    // Only identifiers that have a section can have a name: the section list
+    // of the file gives them in one read, and each is then looked at as a
+    // 32-character read of its "Name" sees it, lowest first.
+    std::vector<int> vIds;
+    for (DWORD cbList = 64 * 1024; cbList <= 16u * 1024 * 1024; cbList *= 2)
     {
-        std::u16string sName;
-        if (WatermarkIniFile::LookUp(vLines, SectionOf(static_cast<int>(llNext)).GetView(), u"Name",
-                                     sName) &&
-            sName.substr(0, 31) != std::u16string_view(WatermarkStore::s_pszMissing))
+        std::vector<WCHAR> vchList(cbList / sizeof(WCHAR) + 2, 0);
+        const unsigned cbNames = oIni.GetPrivateProfileSectionNamesW(vchList.data(), cbList, sFile);
+        if (cbNames + 2 >= cbList && cbList < 16u * 1024 * 1024)
+            continue;
+        for (const WCHAR* p = vchList.data(); *p != 0;
+             p += std::char_traits<char16_t>::length(p) + 1)
         {
-            *piNext = static_cast<int>(llNext);
+            const int iSection = WatermarkStore::TextToInt(p);
+            if (iSection > iId && iSection < iLimit &&
+                SectionOf(iSection).Compare(p) == 0)  // only the plain decimal spelling
+                vIds.push_back(iSection);
+        }
+        break;
+    }
+    std::sort(vIds.begin(), vIds.end());
+    for (const int iNext : vIds)
+    {
+        if (!IsMarker(ReadBuffered(sFile, SectionOf(iNext), u"Name", 32)))
+        {
+            *piNext = iNext;
             break;
         }
     }

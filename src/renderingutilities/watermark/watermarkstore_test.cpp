@@ -6,9 +6,9 @@
 #include "renderingutilities/watermark/cbmpwatermark.h"
 #include "renderingutilities/watermark/ctxtwatermark.h"
 #include "renderingutilities/watermark/watermarkenvironment_internal.h"
-#include "renderingutilities/watermark/watermarkinifile.h"
 #include "renderingutilities/watermark/watermarktestsupport_internal.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
+#include "utilities/utilitiesdll/utf8ini.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +26,7 @@ namespace
 CVString Str(const CVString& sFile, const char16_t* pszSection, const char16_t* pszKey)
 {
     WCHAR achBuffer[512];
-    WatermarkIniFile().GetPrivateProfileStringW(pszSection, pszKey, u"<none>", achBuffer, 512,
-                                                sFile);
+    UTF8Ini().GetPrivateProfileStringW(pszSection, pszKey, u"<none>", achBuffer, 512, sFile);
     return CVString(achBuffer);
 }
 
