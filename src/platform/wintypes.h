@@ -208,6 +208,22 @@ struct POINTL
     LONG y;
 };
 
+/// A point of 32-bit coordinates.
+struct POINT
+{
+    LONG x;
+    LONG y;
+};
+
+/// A rectangle: left and top inside, right and bottom just outside.
+struct RECT
+{
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
 /// An extent of 32-bit width and height.
 struct SIZE
 {

@@ -20,22 +20,6 @@ using WNDPROC = LRESULT (*)(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM 
 /// A timer's own procedure (given to SetTimer instead of a WM_TIMER handler).
 using TIMERPROC = void (*)(HWND hWindow, UINT uiMessage, UINT_PTR uiTimerId, DWORD dwTime);
 
-/// A point of 32-bit coordinates.
-struct POINT
-{
-    LONG x;
-    LONG y;
-};
-
-/// A rectangle: left and top inside, right and bottom just outside.
-struct RECT
-{
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
-
 /// One message as a queue hands it out.
 struct MSG
 {
