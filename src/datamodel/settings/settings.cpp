@@ -594,6 +594,28 @@ std::uint32_t Settings::GetNumberOfListItems(const SettingIdWithContext& oId) co
     return static_cast<const ListValue&>(*poValue).GetNumberOfAttributes();
 }
 
+ContextSet Settings::GetContextSetOfListItems(const SettingIdWithContext& oId) const
+{
+    ContextSet oSet;
+    const AttributeValue* poValue = FindValue(oId);
+    if (poValue == nullptr || !poValue->IsList())
+        return oSet;
+    const auto& oList = static_cast<const ListValue&>(*poValue);
+    for (std::unique_ptr<ListValueIterator> poIt = oList.GetIterator(); oList.IsValid(*poIt);
+         oList.Increment(*poIt))
+    {
+        const Attribute* poElement = oList.GetAttribute(*poIt);
+        if (poElement == nullptr)
+            continue;
+        std::unique_ptr<SettingIdWithContext> poChild =
+            GetSettingIdWithContextForChild(oId, poElement->GetAttributeId(), false);
+        if (poChild != nullptr &&
+            poChild->GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_FEATURE)
+            oSet.Add(FeatureIdWithContext(*poChild));
+    }
+    return oSet;
+}
+
 bool Settings::IsListOfFeaturesCapabilityId(const SettingIdWithContext& oId)
 {
     const LeafInfo oLeaf = GetLeafInfo(oId);

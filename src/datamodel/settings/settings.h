@@ -2,6 +2,7 @@
 // of attributes under one root collection with typed access by setting path.
 #pragma once
 
+#include "constraintengine/contextset.h"
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/listofattributes.h"
@@ -79,6 +80,9 @@ public:
     std::uint32_t GetNumberOfListItems(const SettingIdWithContext& oId) const;
     /// A capability of the supported, required or user-definable features.
     static bool IsListOfFeaturesCapabilityId(const SettingIdWithContext& oId);
+    /// The child path of every element of the list at `oId`; empty when
+    /// there is no list there.
+    ContextSet GetContextSetOfListItems(const SettingIdWithContext& oId) const;
     /// An owned clone of the id an option holds; null with state 3.
     std::unique_ptr<AttributeId> GetOptionAttributeId(const SettingIdWithContext& oId,
                                                       SettingStateEnum& eState) const;

@@ -574,3 +574,18 @@ TEST(SettingsTest, ValuesAcrossListItemsAreDistinct)
     ASSERT_EQ(oValues.size(), 2u);
     EXPECT_EQ(static_cast<const IntegerValue&>(**oValues.begin()).GetValue(), 2);
 }
+
+TEST(SettingsTest, TheItemsOfAListAreItsContextSet)
+{
+    SettingsFixture oFixture(false);
+    Settings& oSettings = oFixture.m_oSettings;
+    const FeatureIdWithContext oList = Path({Feat(FEAT_INSERT_SHEET)});
+    EXPECT_EQ(oSettings.GetContextSetOfListItems(oList).GetSize(), 0u);
+    for (int i = 0; i < 3; ++i)
+        oSettings.SetIntegerValue(Path({Feat(FEAT_INSERT_SHEET), Item(i), Feat(FEAT_COPIES)}), 1);
+    const ContextSet oSet = oSettings.GetContextSetOfListItems(oList);
+    EXPECT_EQ(oSet.GetSize(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(oSet.GetContexts()[static_cast<std::size_t>(i)]->IsEqual(
+            Path({Feat(FEAT_INSERT_SHEET), Item(i)})));
+}
