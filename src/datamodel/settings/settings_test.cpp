@@ -589,3 +589,24 @@ TEST(SettingsTest, TheItemsOfAListAreItsContextSet)
         EXPECT_TRUE(oSet.GetContexts()[static_cast<std::size_t>(i)]->IsEqual(
             Path({Feat(FEAT_INSERT_SHEET), Item(i)})));
 }
+
+TEST(SettingsTest, StagedChangesFollowTheItemsThatMoveUp)
+{
+    SettingsFixture oFixture;
+    Settings& oSettings = oFixture.m_oSettings;
+    for (int i = 0; i < 3; ++i)
+        oSettings.SetIntegerValue(Path({Feat(FEAT_INSERT_SHEET), Item(i), Feat(FEAT_COPIES)}),
+                                  static_cast<std::uint32_t>(i));
+    // Nothing delivered yet: the three changes are staged.
+    oSettings.DeleteListItem(Path({Feat(FEAT_INSERT_SHEET), Item(1)}));
+    RecordingObserver& oObserver = oFixture.Delivered();
+    EXPECT_EQ(oObserver.Count(Path({Feat(FEAT_INSERT_SHEET), Item(0), Feat(FEAT_COPIES)})), 1u);
+    // The old item 2 is item 1 now; nothing is left under item 2.
+    EXPECT_EQ(oObserver.Count(Path({Feat(FEAT_INSERT_SHEET), Item(1), Feat(FEAT_COPIES)})), 1u);
+    EXPECT_EQ(oObserver.Count(Path({Feat(FEAT_INSERT_SHEET), Item(2), Feat(FEAT_COPIES)})), 0u);
+    std::uint32_t u = 0;
+    EXPECT_EQ(
+        oSettings.GetIntegerValue(Path({Feat(FEAT_INSERT_SHEET), Item(1), Feat(FEAT_COPIES)}), u),
+        SETTING_SPECIFIED);
+    EXPECT_EQ(u, 2u);
+}
