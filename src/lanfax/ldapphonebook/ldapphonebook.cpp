@@ -502,7 +502,7 @@ DWORD LDAPPhonebook::LDAPConnectionUsingPreferredMethod(const CVString& sHost, D
     CVString sValueName;
     if (!MakeMD5(sServer, sValueName))
         sValueName = CVString::Format(u"%u", dwPort);
-    const CVString sKeyPath = User::GetUserBasePathFromRegistry(true) + u"\\LDAP Connection";
+    const CVString sKeyPath = User::GetUserBasePathFromRegistry(true) + u"LDAP Connection";
 
     DWORD dwRemembered = LDAP_PROTOCOL_SSL;
     try
