@@ -293,7 +293,11 @@ PDLMACRO* Gen5vGenerateWmPDL(HDC, const DEVMODEW* pDevMode, const WCHAR* pszPrin
     HANDLE hPrinter = WatermarkEnvironment::OpenPrinterHandle(pszPrinter);
     if (hPrinter == nullptr || hPrinter == INVALID_HANDLE_VALUE)
         return nullptr;
-    HDC hdc = platform::CreateDCW(nullptr, pszPrinter, nullptr, pCopy);
+    const CVString sDriver = WatermarkEnvironment::GetDriverName(pszPrinter);
+    HDC hdc =
+        sDriver.IsEmpty() ? nullptr : platform::CreateDCW(sDriver, pszPrinter, nullptr, pCopy);
+    if (hdc == nullptr)
+        hdc = platform::CreateDCW(nullptr, pszPrinter, nullptr, pCopy);
     if (hdc == nullptr)
     {
         WatermarkEnvironment::ClosePrinterHandle(hPrinter);

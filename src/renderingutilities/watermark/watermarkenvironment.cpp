@@ -1,10 +1,13 @@
 // The environment queries of the watermark records.
 #include "environment/operatingsystem.h"
+#include "environment/printdriver.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
 #include "renderingutilities/watermark/watermarkenvironment_internal.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 
 #include <atomic>
 #include <random>
@@ -30,9 +33,17 @@ DWORD WatermarkEnvironment::GetDriverCapability(HANDLE hPrinter, DWORD dwMask)
 {
     if (CapabilityOverride())
         return CapabilityOverride()(hPrinter, dwMask);
-    // No driver capability store is reachable from this library yet: the
-    // printer is taken as a colour device, so colour stays as requested.
-    return dwMask & 0x800;
+    // A printer whose driver cannot be asked counts as having none of the
+    // bits (for the colour query: a monochrome device).
+    try
+    {
+        PrintDriver oDriver;
+        return static_cast<DWORD>(oDriver.GetDriverCapability(hPrinter, dwMask));
+    }
+    catch (const VelkorException&)
+    {
+        return 0;
+    }
 }
 
 bool WatermarkEnvironment::UseEnglishPaperSizes()
@@ -84,4 +95,17 @@ void WatermarkEnvironment::ClosePrinterHandle(HANDLE hPrinter)
 void WatermarkEnvironment::SetPrinterOpenerForTesting(std::function<HANDLE(const WCHAR*)> fnOpen)
 {
     PrinterOpener() = std::move(fnOpen);
+}
+
+CVString WatermarkEnvironment::GetDriverName(const WCHAR* pszPrinter)
+{
+    try
+    {
+        PrintDriver oDriver;
+        return oDriver.GetDriverName(CVString(pszPrinter));
+    }
+    catch (const ExceptionPrintDriverFailure&)
+    {
+        return CVString();
+    }
 }

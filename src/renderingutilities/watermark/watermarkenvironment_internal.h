@@ -23,6 +23,9 @@ public:
     /// temporary folder; its Windows-form name, empty when none could be made.
     static CVString GetTempFileNameW(const char16_t* pszPrefix);
 
+    /// The printer's driver name; empty when the driver cannot be asked.
+    static CVString GetDriverName(const WCHAR* pszPrinter);
+
     /// Opens a printer handle for the capture (null on failure) and closes it.
     static HANDLE OpenPrinterHandle(const WCHAR* pszPrinter);
     static void ClosePrinterHandle(HANDLE hPrinter);
