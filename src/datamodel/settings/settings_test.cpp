@@ -1,5 +1,6 @@
 #include "datamodel/settings/settings.h"
 
+#include "datamodel/attributes/featurepolicies.h"
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listoffeaturessettingsreference.h"
 #include "datamodel/attributes/optionvalue.h"
@@ -609,4 +610,34 @@ TEST(SettingsTest, StagedChangesFollowTheItemsThatMoveUp)
         oSettings.GetIntegerValue(Path({Feat(FEAT_INSERT_SHEET), Item(1), Feat(FEAT_COPIES)}), u),
         SETTING_SPECIFIED);
     EXPECT_EQ(u, 2u);
+}
+
+TEST(SettingsTest, StatusFeaturesOfASpecifiedCollectionAreCollected)
+{
+    struct Policies final : FeaturePolicies
+    {
+        Policies() : FeaturePolicies(DataModelIds::DM_MODE_DOCUMENT) {}
+        bool IsRequired(const SettingIdWithContext&, bool) const override { return false; }
+        bool IsReadOnly(const SettingIdWithContext&, bool) const override { return false; }
+        bool IsExportVpifCapable(const SettingIdWithContext&) const override { return false; }
+        bool IsImportVpifCapable(const SettingIdWithContext&) const override { return false; }
+        bool IsPrintedVpifCapable(const SettingIdWithContext&) const override { return false; }
+    } oPolicies;
+    Settings oSettings(SettingsContext(DataModelIds::SETTINGS_CURRENT, nullptr, nullptr, nullptr,
+                                       nullptr, nullptr, &oPolicies, nullptr, true,
+                                       IOECONTEXT_EXCLUSIVE, DEFAULT_SETTINGS_ACTIVE));
+    const FeatureIdWithContext oCollection = Path({Feat(FEAT_COVER_FRONT)});
+    // The creation time is a status feature, the copies are not.
+    oSettings.SetDateTimeValue(Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_CREATION_TIME)}), UtcTime());
+    oSettings.SetIntegerValue(Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COPIES)}), 1);
+    SharedFeatureIdSet oSet;
+    oSettings.CollectSpecifiedStatusFeatures(oCollection, oSet);
+    EXPECT_EQ(oSet.GetSize(), 1u);
+    EXPECT_TRUE(oSet.IsFeatureIdInSet(FEAT_CREATION_TIME));
+
+    // Nothing from a collection that is not specified.
+    oSettings.SetIsSpecified(oCollection, false);
+    SharedFeatureIdSet oNone;
+    oSettings.CollectSpecifiedStatusFeatures(oCollection, oNone);
+    EXPECT_TRUE(oNone.IsEmpty());
 }
