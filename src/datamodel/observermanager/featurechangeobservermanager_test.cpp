@@ -296,6 +296,27 @@ TEST_F(FeatureChangeObserverManagerTest, ObserversDestroyedOrAddedDuringASendAre
     EXPECT_EQ(poLate->m_iCalls, 2);
 }
 
+TEST_F(FeatureChangeObserverManagerTest, AnObserverDestroyedWhileBundlesAreDeliveredIsSkipped)
+{
+    RecordingObserver oFirst("first", m_voLog);
+    auto poSecond = std::make_unique<RecordingObserver>("second", m_voLog);
+    RecordingObserver oThird("third", m_voLog);
+    Register(oFirst, 175, OBSERVER_PRIORITY_FEATURE_SYNC);
+    Register(*poSecond, 175, OBSERVER_PRIORITY_CONSTRAINTS);
+    Register(oThird, 175, OBSERVER_PRIORITY_DELAYED);
+    // The first, served first, destroys the second, whose bundle is staged.
+    oFirst.m_fnReaction = [&] { poSecond.reset(); };
+    Send(175);
+    m_oManager.NotifyObservers();
+    ASSERT_EQ(m_voLog.size(), 2u);
+    EXPECT_EQ(m_voLog[0].sObserver, "first");
+    EXPECT_EQ(m_voLog[1].sObserver, "third");
+    // Its registrations stay until a purge and are skipped meanwhile.
+    Send(175);
+    m_oManager.NotifyObservers();
+    EXPECT_EQ(m_voLog.size(), 4u);
+}
+
 TEST_F(FeatureChangeObserverManagerTest, ChangesMadeDuringDeliveryArriveInTheSameLoop)
 {
     RecordingObserver oEarly("early", m_voLog);
