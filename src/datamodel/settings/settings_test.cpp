@@ -641,3 +641,21 @@ TEST(SettingsTest, StatusFeaturesOfASpecifiedCollectionAreCollected)
     oSettings.CollectSpecifiedStatusFeatures(oCollection, oNone);
     EXPECT_TRUE(oNone.IsEmpty());
 }
+
+TEST(SettingsTest, WhileDisabledOnlyListsOfCollectionsReportWhenAskedTo)
+{
+    SettingsFixture oFixture;
+    Settings& oSettings = oFixture.m_oSettings;
+    const FeatureIdWithContext oList = Path({Feat(FEAT_INSERT_SHEET)});
+    const FeatureIdWithContext oLeaf = Path({Feat(FEAT_INSERT_SHEET), Item(0), Feat(FEAT_COPIES)});
+    {
+        const DisableSettingsNotifications oDisable(oSettings.GetSettingsContext());
+        oSettings.GetSettingsContext().SetSendWhileDisabled(true);
+        oSettings.SetIntegerValue(oLeaf, 1);
+        oSettings.SetIntegerValue(Path({Feat(FEAT_COPIES)}), 1);
+    }
+    RecordingObserver& oObserver = oFixture.Delivered();
+    EXPECT_GE(oObserver.Count(oList), 1u);
+    EXPECT_EQ(oObserver.Count(oLeaf), 0u);
+    EXPECT_EQ(oObserver.Count(Path({Feat(FEAT_COPIES)})), 0u);
+}
