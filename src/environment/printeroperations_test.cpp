@@ -89,6 +89,7 @@ TEST_F(PrinterOperationsTest, AddedPrintersGetUniqueNames)
 
     ByteBuffer oBefore;
     const DWORD cBefore = Printer::EnumLocalPrinters(oBefore);
+    const DWORD cAllBefore = Printer::EnumLocalAndNetworkPrinters(oBefore);
     Printer oPrinter;
     CVString sName(u"office");
     CVString sPort(u"LPT1:");
@@ -107,7 +108,7 @@ TEST_F(PrinterOperationsTest, AddedPrintersGetUniqueNames)
 
     ByteBuffer oData;
     EXPECT_EQ(Printer::EnumLocalPrinters(oData), cBefore + 1);
-    EXPECT_EQ(Printer::EnumLocalAndNetworkPrinters(oData), cBefore + 1);
+    EXPECT_EQ(Printer::EnumLocalAndNetworkPrinters(oData), cAllBefore + 1);
 }
 
 TEST_F(PrinterOperationsTest, SharingPicksAFreeShareName)

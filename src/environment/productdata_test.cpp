@@ -363,6 +363,23 @@ TEST_F(ProductDataTest, PdlCommandsByFeatureOptionLanguageAndQualifier)
     }
 }
 
+TEST_F(ProductDataTest, FoldersOfALocalPrinter)
+{
+    ProductData oData(m_hPrinter, CVString(u"Alpha 500"), ProductData::ModelName, CVString());
+    EXPECT_EQ(Text(oData.GetPublicDCPFolderPath(true)), kDcpFolder);
+    std::u16string sWithout(kDcpFolder);
+    sWithout.resize(sWithout.size() - 5);  // without "\V5.0"
+    EXPECT_EQ(Text(oData.GetPublicDCPFolderPath(false)), sWithout);
+    EXPECT_EQ(Text(oData.GetPrinterModelProductDataFolder()),
+              std::u16string(kDcpFolder) + u"\\ABCD");
+    EXPECT_EQ(Text(oData.GetVelkorAppDataFolderPath()),
+              platform::GetRoamingAppDataDirectory() + u"\\Velkor\\qdABCDTZ");
+    EXPECT_TRUE(oData.HasProductCabBeenExtracted());
+    EXPECT_TRUE(ProductData::HasProductCabBeenExtracted(m_hPrinter));
+    EXPECT_EQ(Text(oData.GetDCPContentVersion(CVString(u"ABCD"))), u"5.500.1.2");
+    EXPECT_EQ(Text(oData.GetDCPContentVersion(CVString(u"None"))), u"");
+}
+
 TEST_F(ProductDataTest, ContainedRelativePaths)
 {
     const struct

@@ -303,6 +303,25 @@ private:
 
 #define QD_FIELD(Record, i, field) oLayout.template Offset<Record>(i, offsetof(Record, field))
 
+// --- the last size probe of printer data ------------------------------------
+
+/// The reading of the calling thread's last printer-data probe that asked for
+/// more room; any printer-data change on the thread drops it.
+struct ProbeReading
+{
+    bool fValid = false;
+    std::u16string sPath;
+    std::u16string sName;
+    DWORD dwType = 0;
+    std::vector<std::uint8_t> vb;
+};
+
+ProbeReading& LastProbe()
+{
+    thread_local ProbeReading t_oProbe;
+    return t_oProbe;
+}
+
 // --- handles -----------------------------------------------------------------
 
 enum class HandleKindEnum
@@ -1047,6 +1066,7 @@ DWORD GetPrinter(HANDLE hPrinter, DWORD dwLevel, BYTE* pPrinter, DWORD cbBuf, DW
 
 DWORD SetPrinter(HANDLE hPrinter, DWORD dwLevel, const BYTE* pPrinter, DWORD dwCommand)
 {
+    LastProbe().fValid = false;
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);
@@ -1303,6 +1323,7 @@ DWORD AddPrinter(const WCHAR* pName, DWORD dwLevel, const BYTE* pPrinter, HANDLE
 
 DWORD DeletePrinter(HANDLE hPrinter)
 {
+    LastProbe().fValid = false;
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);
@@ -1333,13 +1354,41 @@ DWORD GetPrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pVal
     std::u16string sPath;
     if (!DataKeyPath(oEntry.sName, View(pKeyName), sPath, false))
         return Fail(ERROR_INVALID_PARAMETER);
+    // A size probe that asked for more room leaves its reading for the fetch
+    // that follows it at once on the same thread: the pair sees one state of
+    // the value, and the store is read once.
+    ProbeReading& oProbe = LastProbe();
     DWORD dwType = 0;
     std::vector<std::uint8_t> vb;
-    LSTATUS l = IRegistryStore::Default().QueryValue(sPath, View(pValueName), dwType, vb);
+    LSTATUS l = ERROR_SUCCESS;
+    if (oProbe.fValid && oProbe.sPath == sPath && oProbe.sName == View(pValueName))
+    {
+        dwType = oProbe.dwType;
+        vb.swap(oProbe.vb);
+    }
+    else
+    {
+        l = IRegistryStore::Default().QueryValue(sPath, View(pValueName), dwType, vb);
+    }
+    oProbe.fValid = false;
+    // The answer of the store; a probe that asks for more room keeps its
+    // reading. The fault hook runs after it, as a writer in another process
+    // would, and what it changes drops the reading.
+    const bool fMoreRoom = l == ERROR_SUCCESS && (nSize < vb.size() || (!pData && !vb.empty()));
+    if (fMoreRoom)
+    {
+        oProbe.sPath = sPath;
+        oProbe.sName = View(pValueName);
+        oProbe.dwType = dwType;
+        oProbe.vb = vb;
+        oProbe.fValid = true;
+    }
     DWORD dwInjected =
         Injected(PrintSystemCallEnum::GetPrinterDataEx, oEntry.sName, 0, View(pValueName));
     if (dwInjected != ERROR_SUCCESS)
     {
+        if (dwInjected != ERROR_MORE_DATA)
+            oProbe.fValid = false;
         if (dwInjected == ERROR_MORE_DATA && l == ERROR_SUCCESS)
         {
             *pcbNeeded = static_cast<DWORD>(vb.size());
@@ -1353,7 +1402,7 @@ DWORD GetPrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pVal
     *pcbNeeded = static_cast<DWORD>(vb.size());
     if (pType)
         *pType = dwType;
-    if (nSize < vb.size() || (!pData && !vb.empty()))
+    if (fMoreRoom)
         return Fail(ERROR_MORE_DATA);
     if (!vb.empty())
         std::memcpy(pData, vb.data(), vb.size());
@@ -1363,6 +1412,7 @@ DWORD GetPrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pVal
 DWORD SetPrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pValueName,
                        DWORD dwType, const BYTE* pData, DWORD cbData)
 {
+    LastProbe().fValid = false;
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);
@@ -1457,6 +1507,7 @@ DWORD EnumPrinterKey(HANDLE hPrinter, const WCHAR* pKeyName, WCHAR* pSubkey, DWO
 
 DWORD DeletePrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pValueName)
 {
+    LastProbe().fValid = false;
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);
@@ -1473,6 +1524,7 @@ DWORD DeletePrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* p
 
 DWORD DeletePrinterKey(HANDLE hPrinter, const WCHAR* pKeyName)
 {
+    LastProbe().fValid = false;
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);

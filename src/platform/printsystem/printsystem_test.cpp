@@ -3,6 +3,7 @@
 #include "platform/core/lasterror.h"
 #include "platform/identity/identity.h"
 #include "platform/printsystem/printsystemseed.h"
+#include "platform/registry/iregistrystore.h"
 
 #include <gtest/gtest.h>
 
@@ -590,6 +591,41 @@ TEST_F(PrintSystemTest, DeletingAPrinterRemovesItsDataAndJobs)
     EXPECT_EQ(EnumJobs(h, 0, 10, 1, nullptr, 0, &cb, &cJobs), ERROR_SUCCESS);
     EXPECT_EQ(cJobs, 0u);
     ClosePrinter(h);
+}
+
+TEST_F(PrintSystemTest, AProbeAndTheFetchAfterItSeeOneStateOfTheValue)
+{
+    const std::u16string sKey =
+        u"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\Office\\"
+        u"PrinterDriverData";
+    auto fnStoreDirectly = [&](std::vector<std::uint8_t> vb) {
+        ASSERT_EQ(IRegistryStore::Default().SetValue(sKey, u"State", REG_BINARY, vb),
+                  ERROR_SUCCESS);
+    };
+    fnStoreDirectly({1, 1});
+    DWORD cb = 0;
+    ASSERT_EQ(GetPrinterDataEx(m_hUse, u"PrinterDriverData", u"State", nullptr, nullptr, 0, &cb),
+              ERROR_MORE_DATA);
+    fnStoreDirectly({2, 2, 2});  // another process's write, between probe and fetch
+    BYTE ab[8] = {};
+    ASSERT_EQ(GetPrinterDataEx(m_hUse, u"PrinterDriverData", u"State", nullptr, ab, cb, &cb),
+              ERROR_SUCCESS);
+    EXPECT_EQ(cb, 2u) << "the fetch answers the probe's state";
+    EXPECT_EQ(ab[0], 1);
+    ASSERT_EQ(GetPrinterDataEx(m_hUse, u"PrinterDriverData", u"State", nullptr, ab, sizeof ab, &cb),
+              ERROR_SUCCESS);
+    EXPECT_EQ(cb, 3u) << "a later read sees the change";
+
+    // A change made through the print system on the same thread drops the probe's reading.
+    ASSERT_EQ(GetPrinterDataEx(m_hUse, u"PrinterDriverData", u"State", nullptr, nullptr, 0, &cb),
+              ERROR_MORE_DATA);
+    const BYTE abNew[1] = {9};
+    ASSERT_EQ(SetPrinterDataEx(m_hAdmin, u"PrinterDriverData", u"State", REG_BINARY, abNew, 1),
+              ERROR_SUCCESS);
+    ASSERT_EQ(GetPrinterDataEx(m_hUse, u"PrinterDriverData", u"State", nullptr, ab, cb, &cb),
+              ERROR_SUCCESS);
+    EXPECT_EQ(cb, 1u);
+    EXPECT_EQ(ab[0], 9);
 }
 
 TEST(PrintSystemSeedTest, ReportsTheLineOfAFault)
