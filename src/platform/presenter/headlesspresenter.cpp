@@ -27,6 +27,19 @@ public:
         return iAnswer;
     }
 
+    UINT TrackPopupMenu(HWND /*hOwner*/, const std::vector<MenuEntry>& /*voEntries*/, int /*iX*/,
+                        int /*iY*/) override
+    {
+        return 0;  // nobody to choose: the menu is cancelled at once
+    }
+
+    void ShowActivity(HWND /*hWindow*/, std::u16string_view /*sTitle*/,
+                      std::u16string_view /*sMessage*/, int /*iPosition*/, int /*iRange*/,
+                      bool /*bVisible*/) override
+    {
+        // Progress is not logged: it would flood the log of a service.
+    }
+
 private:
     static std::string Hex(UINT uiValue)
     {

@@ -6,7 +6,9 @@
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -24,6 +26,27 @@ public:
     /// (an unknown button set).
     virtual int ShowMessageBox(HWND hOwner, std::u16string_view sText, std::u16string_view sCaption,
                                UINT uiFlags) = 0;
+
+    /// One entry of a popup menu as it would be shown.
+    struct MenuEntry
+    {
+        UINT uiCommand;  ///< 0 for a separator
+        std::u16string sText;
+        bool bEnabled;
+        bool bChecked;
+        bool bSeparator;
+    };
+    /// Shows a popup menu at screen point (`iX`, `iY`) for `hOwner` and
+    /// returns the command chosen, 0 when the menu was cancelled.
+    virtual UINT TrackPopupMenu(HWND hOwner, const std::vector<MenuEntry>& voEntries, int iX,
+                                int iY) = 0;
+
+    /// A progress window as it would be shown: its title, message and bar
+    /// position within 0..`iRange`; `bVisible` false when it goes away. Never
+    /// waits for anybody.
+    virtual void ShowActivity(HWND hWindow, std::u16string_view sTitle,
+                              std::u16string_view sMessage, int iPosition, int iRange,
+                              bool bVisible) = 0;
 
     /// The presenter of this process: the one set for testing, else the
     /// headless default.

@@ -33,6 +33,41 @@ int RecordingPresenter::ShowMessageBox(HWND hOwner, std::u16string_view sText,
     return iAnswer;
 }
 
+UINT RecordingPresenter::TrackPopupMenu(HWND hOwner, const std::vector<MenuEntry>& voEntries,
+                                        int iX, int iY)
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    m_voMenus.push_back(Menu{hOwner, voEntries, iX, iY});
+    return m_uiMenuReply;
+}
+
+void RecordingPresenter::ShowActivity(HWND hWindow, std::u16string_view sTitle,
+                                      std::u16string_view sMessage, int iPosition, int iRange,
+                                      bool bVisible)
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    m_voActivities.push_back(Activity{hWindow, std::u16string(sTitle), std::u16string(sMessage),
+                                      iPosition, iRange, bVisible});
+}
+
+void RecordingPresenter::SetMenuReply(UINT uiCommand)
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    m_uiMenuReply = uiCommand;
+}
+
+std::vector<RecordingPresenter::Menu> RecordingPresenter::GetMenus() const
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    return m_voMenus;
+}
+
+std::vector<RecordingPresenter::Activity> RecordingPresenter::GetActivities() const
+{
+    std::lock_guard<std::mutex> oLock(m_oMutex);
+    return m_voActivities;
+}
+
 void RecordingPresenter::SetReply(int iAnswer)
 {
     std::lock_guard<std::mutex> oLock(m_oMutex);

@@ -40,6 +40,34 @@ public:
     int ShowMessageBox(HWND hOwner, std::u16string_view sText, std::u16string_view sCaption,
                        UINT uiFlags) override;
 
+    UINT TrackPopupMenu(HWND hOwner, const std::vector<MenuEntry>& voEntries, int iX,
+                        int iY) override;
+    void ShowActivity(HWND hWindow, std::u16string_view sTitle, std::u16string_view sMessage,
+                      int iPosition, int iRange, bool bVisible) override;
+
+    /// One menu as it was shown.
+    struct Menu
+    {
+        HWND hOwner;
+        std::vector<MenuEntry> voEntries;
+        int iX;
+        int iY;
+    };
+    /// One state of a progress window.
+    struct Activity
+    {
+        HWND hWindow;
+        std::u16string sTitle;
+        std::u16string sMessage;
+        int iPosition;
+        int iRange;
+        bool bVisible;
+    };
+    /// Every later menu answers `uiCommand` (0: cancelled, the default).
+    void SetMenuReply(UINT uiCommand);
+    std::vector<Menu> GetMenus() const;
+    std::vector<Activity> GetActivities() const;
+
     /// Every later box, once the queue is empty, answers `iAnswer`.
     void SetReply(int iAnswer);
     /// The next boxes answer these, in order.
@@ -54,6 +82,9 @@ public:
 private:
     mutable std::mutex m_oMutex;
     std::vector<Box> m_voBoxes;
+    std::vector<Menu> m_voMenus;
+    std::vector<Activity> m_voActivities;
+    UINT m_uiMenuReply = 0;
     std::deque<int> m_qiReplies;
     bool m_bHasReply = false;
     int m_iReply = 0;
