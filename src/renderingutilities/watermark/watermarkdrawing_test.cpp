@@ -7,11 +7,13 @@
 #include "platform/gdi/bitmapfile.h"
 #include "platform/gdi/filehandles.h"
 #include "renderingutilities/watermark/cbmpwatermark.h"
+#include "renderingutilities/watermark/ctxtwatermark.h"
 #include "renderingutilities/watermark/watermarkcapture.h"
 #include "renderingutilities/watermark/watermarkenvironment_internal.h"
 #include "renderingutilities/watermark/watermarkoutput_internal.h"
 #include "renderingutilities/watermark/watermarkstore.h"
 #include "renderingutilities/watermark/watermarktestsupport_internal.h"
+#include "support/scopedtimezone.h"
 
 #include <gtest/gtest.h>
 
@@ -401,4 +403,109 @@ TEST_F(WatermarkDrawingTest, PreviewDrawsOnTheContext)
     ASSERT_FALSE(vLog.empty());
     EXPECT_EQ(vLog.back().rfind("fill points ", 0), 0u);
     platform::DeleteDC(hdc);
+}
+
+TEST_F(WatermarkDrawingTest, TimeStampsOfEveryFormat)
+{
+    testzone::ScopedTimeZone oZone(testzone::kpszCentralEurope);
+    CTxtWaterMark oRecord;
+    // 2026-07-14 13:05:09 UTC: 15:05:09 summer time in Central Europe, a Tuesday.
+    const std::uint64_t ullTime = (1784034309ull) * 10000000ull + 116444736000000000ull;
+    oRecord.SetJobTime({static_cast<DWORD>(ullTime), static_cast<DWORD>(ullTime >> 32)});
+    static const struct
+    {
+        int iFormat;
+        const char* pszExpected;
+    } s_aCases[] = {
+        {0, "7/14/2026 3:05:09 PM"}, {1, "7/14/2026"},
+        {2, "3:05:09 PM"},           {3, "Tue 7/14/2026 3:05:09 PM"},
+        {4, "Tue 7/14/2026"},        {5, "7/14/2026 3:05:09 PM CEST"},
+        {6, "3:05:09 PM CEST"},      {7, "Tue 7/14/2026 3:05:09 PM CEST"},
+        {9, "7/14/2026 3:05:09 PM"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.iFormat);
+        oRecord.SetTimeStampFormat(oCase.iFormat);
+        EXPECT_EQ(oRecord.MakeTimeStamp().ToUtf8(), oCase.pszExpected);
+    }
+}
+
+TEST_F(WatermarkDrawingTest, ALongTextStopsBeforeSevenThousandOneHundredPoints)
+{
+    WriteRaw(m_sStore,
+             "[1]\r\nName=L\r\nText=" + std::string(255, '@') +
+                 "\r\nFontHeight=4\r\nFontFaceName=DejaVu Sans\r\nDensity=100\r\nVersion=4\r\n");
+    const std::string sPostScript = DrawToFile(1, 0x4 | 0x800, 0x200, LetterDevMode(300, 2));
+    std::size_t nPoints = 0;
+    for (const char* pszOperator : {" vM", " vL"})
+        for (std::size_t i = sPostScript.find(pszOperator); i != std::string::npos;
+             i = sPostScript.find(pszOperator, i + 1))
+            ++nPoints;
+    for (std::size_t i = sPostScript.find(" -xc"); i != std::string::npos;
+         i = sPostScript.find(" -xc", i + 1))
+        nPoints += 3;
+    EXPECT_GT(nPoints, 6000u);
+    EXPECT_LE(nPoints, 7100u);
+}
+
+TEST_F(WatermarkDrawingTest, PclXlImagesGoInBlocksOfJustOver350000Bytes)
+{
+    // 200 x 20000 grey noise: run-length cannot shrink it.
+    const CVString sPicture = FreshStorePath(u"tall.bmp");
+    std::uint32_t uSeed = 5;
+    WriteRaw(sPicture, BitmapFile(
+                           200, 20000, 8,
+                           [&](char* pRow, int x, int)
+                           {
+                               uSeed = uSeed * 1103515245u + 12345u;
+                               pRow[x] = static_cast<char>(uSeed >> 16);
+                           },
+                           256));
+    WriteRaw(m_sStore, "[1]\r\nName=T\r\nBmpFile=" + sPicture.ToUtf8() +
+                           "\r\nScale=10\r\nDensity=100\r\nVersion=4\r\n");
+    const std::string sXl = DrawToFile(1, 0x800, 0x40, LetterDevMode(300, 1));
+    std::vector<std::uint32_t> vBlocks;
+    for (std::size_t i = sXl.find("\xB1\xFA"); i != std::string::npos && i + 6 <= sXl.size();
+         i = sXl.find("\xB1\xFA", i + 1))
+    {
+        std::uint32_t u = 0;
+        std::memcpy(&u, sXl.data() + i + 2, 4);
+        vBlocks.push_back(u);
+        i += 6 + u - 1;  // past the block's data
+    }
+    ASSERT_GE(vBlocks.size(), 11u);
+    for (std::size_t i = 0; i + 1 < vBlocks.size(); ++i)
+    {
+        EXPECT_GT(vBlocks[i], 349999u);
+        EXPECT_LT(vBlocks[i], 350000u + 300u);  // one row at most past the mark
+    }
+}
+
+TEST_F(WatermarkDrawingTest, APicturePartlyOffThePageIsCroppedInPcl5)
+{
+    const CVString sPicture = FreshStorePath(u"wide.bmp");
+    WriteRaw(sPicture,
+             BitmapFile(100, 10, 24,
+                        [](char* pRow, int x, int) { pRow[3 * x] = static_cast<char>(x); }));
+    const std::string sStore = "[1]\r\nName=W\r\nBmpFile=" + sPicture.ToUtf8() +
+                               "\r\nScale=1000\r\nDensity=100\r\nPaperX_in10thMm=2159\r\nPaperY_"
+                               "in10thMm=2794\r\nVersion=4\r\n";
+    WriteRaw(m_sStore, sStore + "XOffset=0\r\n");
+    const std::string sCentred = DrawToFile(1, 0x800, 0x80, LetterDevMode(300, 2));
+    WriteRaw(m_sStore, sStore + "XOffset=300\r\n");
+    const std::string sOff = DrawToFile(1, 0x800, 0x80, LetterDevMode(300, 2));
+    const auto Width = [](const std::string& s)
+    {
+        const std::size_t i = s.find("\x1B*r");
+        return std::stoi(s.substr(i + 3));
+    };
+    const auto Left = [](const std::string& s)
+    {
+        const std::size_t i = s.find("\x1B*p");
+        return std::stoi(s.substr(i + 3));
+    };
+    EXPECT_EQ(Width(sCentred), 100);
+    EXPECT_LT(Width(sOff), 100);  // cut, not shifted back onto the page
+    EXPECT_GT(Left(sOff), Left(sCentred));
 }
