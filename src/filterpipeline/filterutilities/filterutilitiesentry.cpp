@@ -27,8 +27,10 @@ BOOL DllMain(HINSTANCE hModule, DWORD dwReason, void* /*pvReserved*/)
     {
         g_oState.hModule = hModule;
         g_oState.fReady = true;
-        // qdticket links qdsupport, so a missing library always raises.
-        DllDelayLoader::Instance().Activate(false);
+        // As in the other libraries that delay-load: a missing library
+        // raises the support library's exception only once that library is
+        // at hand.
+        DllDelayLoader::Instance().Activate(true);
     }
     return TRUE;
 }
