@@ -220,6 +220,12 @@ TEST(SettingsTest, AWriteThatCannotMakeItsPathThrowsAndChangesNothing)
         // A string setting cannot hold members.
         {"scalar parent", Path({Feat(FEAT_JOB_NAME), Feat(FEAT_COPIES)}),
          [](Settings& o, const SettingIdWithContext& p) { o.SetIntegerValue(p, 5); }},
+        // A list item straight under the job, which is a collection.
+        {"item at the top", Path({Item(0), Feat(FEAT_COPIES)}),
+         [](Settings& o, const SettingIdWithContext& p) { o.SetIntegerValue(p, 5); }},
+        // An item of a setting that is no list.
+        {"item of a scalar", Path({Feat(FEAT_COPIES), Item(0)}),
+         [](Settings& o, const SettingIdWithContext& p) { o.SetIntegerValue(p, 5); }},
         {"scalar list item past the end", Path({Feat(FEAT_FINISHINGS), Item(1)}),
          [](Settings& o, const SettingIdWithContext& p)
          { o.SetOptionValue(p, ValueId(VAL_FINISHING_3)); }},
