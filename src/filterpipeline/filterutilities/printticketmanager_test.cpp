@@ -2,9 +2,11 @@
 // map of rewritten part tickets and the print-time DEVMODE conversion.
 #include "filterpipeline/filterutilities/printticketmanager.h"
 
+#include "filterpipeline/filterutilities/cprintreadstreamtoistream.h"
 #include "filterpipeline/filterutilities/cunknown.h"
 #include "filterpipeline/filterutilities/iprintticketprovider.h"
 #include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
 
@@ -299,4 +301,57 @@ TEST(PrintTicketManagerTest, DevmodeFromATicketText)
     oTicket.get_xml(&sText);
     EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(sText, oDevmode), S_OK);
     EXPECT_EQ(oDevmode, oWritten);
+}
+
+TEST(PrintReadStreamAdapterTest, StatMeasuresWithoutMovingAndNamesTheStream)
+{
+    auto* poStream = new MemoryReadStream("0123456789");
+    auto* poAdapter = new CPrintReadStreamToIStream(poStream);
+    char achBuffer[4] = {};
+    ULONG cbRead = 0;
+    ASSERT_EQ(poAdapter->Read(achBuffer, 3, &cbRead), S_OK);
+    EXPECT_EQ(cbRead, 3u);
+    STATSTG oStat;
+    ASSERT_EQ(poAdapter->Stat(&oStat, 1), S_OK);
+    EXPECT_EQ(oStat.pwcsName, nullptr);
+    EXPECT_EQ(oStat.cbSize, 10u);
+    EXPECT_EQ(oStat.type, 2u);
+    EXPECT_EQ(oStat.grfMode, 0x20u);
+    EXPECT_EQ(oStat.grfLocksSupported, 1u);
+    // The position did not move: the next read goes on at 3.
+    ASSERT_EQ(poAdapter->Read(achBuffer, 2, &cbRead), S_OK);
+    EXPECT_EQ(std::string(achBuffer, 2), "34");
+    ASSERT_EQ(poAdapter->Stat(&oStat, 0), S_OK);
+    ASSERT_NE(oStat.pwcsName, nullptr);
+    EXPECT_EQ(std::u16string(oStat.pwcsName), u"PrintReadStream");
+    delete[] oStat.pwcsName;
+    std::uint64_t ullPosition = 99;
+    EXPECT_EQ(poAdapter->Seek(0, 0, &ullPosition), S_OK);
+    EXPECT_EQ(ullPosition, 0u);
+    EXPECT_EQ(poAdapter->Read(nullptr, 1, &cbRead), E_POINTER);
+    EXPECT_EQ(poAdapter->Write("x", 1, nullptr), E_NOTIMPL);
+    EXPECT_EQ(poAdapter->Clone(nullptr), E_NOTIMPL);
+    void* pvObject = nullptr;
+    EXPECT_EQ(poAdapter->QueryInterface(IID_ISequentialStream, &pvObject), E_NOINTERFACE);
+    EXPECT_EQ(poAdapter->Release(), 0u);
+    EXPECT_EQ(poStream->Release(), 0u);  // the adapter gave its reference back
+    EXPECT_THROW((void)new CPrintReadStreamToIStream(nullptr), VelkorComException);
+}
+
+TEST(PrintReadStreamAdapterTest, SequentialStreamReadsOnly)
+{
+    auto* poStream = new MemoryReadStream("abc");
+    auto* poAdapter = new pfp::PrintReadStreamToSeqStream(poStream);
+    char achBuffer[8] = {};
+    ULONG cbRead = 0;
+    EXPECT_EQ(poAdapter->Read(achBuffer, sizeof achBuffer, &cbRead), S_OK);
+    EXPECT_EQ(std::string(achBuffer, cbRead), "abc");
+    EXPECT_EQ(poAdapter->Write("x", 1, nullptr), E_NOTIMPL);
+    void* pvObject = nullptr;
+    EXPECT_EQ(poAdapter->QueryInterface(IID_ISequentialStream, &pvObject), S_OK);
+    EXPECT_EQ(poAdapter->QueryInterface(IID_IStream, &pvObject), E_NOINTERFACE);
+    EXPECT_EQ(poAdapter->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+    EXPECT_EQ(poAdapter->Release(), 1u);
+    EXPECT_EQ(poAdapter->Release(), 0u);
+    EXPECT_EQ(poStream->Release(), 0u);
 }

@@ -43,6 +43,40 @@ public:
     virtual void Close() = 0;
 };
 
+/// The state of a stream as `IStream::Stat` reports it.
+struct STATSTG
+{
+    WCHAR* pwcsName;  ///< allocated with new[] for the caller, who deletes it; null when not asked
+    DWORD type;       ///< 2 for a stream
+    std::uint64_t cbSize;
+    FILETIME mtime;
+    FILETIME ctime;
+    FILETIME atime;
+    DWORD grfMode;
+    DWORD grfLocksSupported;
+    GUID clsid;
+    DWORD grfStateBits;
+    DWORD reserved;
+};
+
+/// A seekable byte stream, as XML readers load from.
+class IStream : public ISequentialStream
+{
+public:
+    /// Moves to `llMove` from `dwOrigin` (0 start, 1 current, 2 end).
+    virtual HRESULT Seek(std::int64_t llMove, DWORD dwOrigin, std::uint64_t* pullNewPosition) = 0;
+    virtual HRESULT SetSize(std::uint64_t ullSize) = 0;
+    virtual HRESULT CopyTo(IStream* poTarget, std::uint64_t ullCount, std::uint64_t* pullRead,
+                           std::uint64_t* pullWritten) = 0;
+    virtual HRESULT Commit(DWORD dwFlags) = 0;
+    virtual HRESULT Revert() = 0;
+    virtual HRESULT LockRegion(std::uint64_t ullOffset, std::uint64_t ullCount, DWORD dwType) = 0;
+    virtual HRESULT UnlockRegion(std::uint64_t ullOffset, std::uint64_t ullCount, DWORD dwType) = 0;
+    /// The stream's state; flag 1 leaves the name out.
+    virtual HRESULT Stat(STATSTG* poStat, DWORD dwFlags) = 0;
+    virtual HRESULT Clone(IStream** ppoClone) = 0;
+};
+
 class ISAXAttributes;
 class ISAXLocator;
 
@@ -125,5 +159,7 @@ inline constexpr GUID IID_IPrintReadStream = {
     0x4D47A67C, 0x66CC, 0x4430, {0x85, 0x0E, 0xDA, 0xF4, 0x66, 0xFE, 0x54, 0x36}};
 inline constexpr GUID IID_IPartPrintTicket = {
     0x4A0F50F6, 0xF9A2, 0x41F0, {0x99, 0xE7, 0x5A, 0xE9, 0x55, 0xBE, 0x8E, 0x9E}};
+inline constexpr GUID IID_IStream = {
+    0x0000000C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr GUID IID_IPrintWriteStream = {
     0x65BB7F1B, 0x371E, 0x4571, {0x8A, 0xC7, 0x91, 0x2F, 0x51, 0x0C, 0x1A, 0x38}};
