@@ -13,14 +13,14 @@ class QDENGINE_API InterpretedState
 {
 public:
     /// The priority of a state that no constraint produced.
-    static constexpr std::int32_t kUnconstrainedPriority = 10000000;
+    static constexpr std::int32_t s_iUnconstrainedPriority = 10000000;
 
     /// Neither cleared nor hidden; the unconstrained priority.
     InterpretedState(bool fDisabled, const CVString& sInfoBtnMsg, const CVString& sCbrBtnMsg)
         : m_fDisabled(fDisabled),
           m_sInfoBtnMsg(sInfoBtnMsg),
           m_sCbrBtnMsg(sCbrBtnMsg),
-          m_iMaxConstrainingFeatPriority(kUnconstrainedPriority)
+          m_iMaxConstrainingFeatPriority(s_iUnconstrainedPriority)
     {
     }
     InterpretedState(bool fDisabled, bool fCleared, bool fHidden, const CVString& sInfoBtnMsg,
@@ -56,5 +56,5 @@ private:
     bool m_fHidden = false;
     CVString m_sInfoBtnMsg;
     CVString m_sCbrBtnMsg;
-    std::int32_t m_iMaxConstrainingFeatPriority = kUnconstrainedPriority;
+    std::int32_t m_iMaxConstrainingFeatPriority = s_iUnconstrainedPriority;
 };
