@@ -16,6 +16,7 @@
 #include "datamodel/notifications/featurechangeobserversubject.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
+#include "datamodel/notifications/settingsnotificationmanager.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 
 #include <benchmark/benchmark.h>
@@ -125,6 +126,59 @@ void ImmediateHash(benchmark::State& o)
 {
     Deliver(o, Lookup::Hash, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
 }
+
+/// The same burst reported through a settings store's notification manager,
+/// which records what may still be staged (and prunes what was delivered),
+/// against `StagedHash`'s direct sends. `range(3)` 1: through the manager.
+void ThroughSettingsNotificationManager(benchmark::State& oState)
+{
+    const auto nObservers = static_cast<int>(oState.range(0));
+    const auto nFeaturesEach = static_cast<int>(oState.range(1));
+    const auto nChanges = static_cast<int>(oState.range(2));
+    const bool fThroughManager = oState.range(3) != 0;
+    const int nFeatures = nObservers * nFeaturesEach / 4 + nFeaturesEach;
+
+    FeatureChangeObserverManager oManager(CVString(u"Bench"), true);
+    SettingsNotificationManager oSettings(SETTINGS_CURRENT, &oManager, nullptr);
+    std::vector<std::unique_ptr<CountingObserver>> vpoObservers;
+    for (int i = 0; i < nObservers; ++i)
+    {
+        vpoObservers.push_back(std::make_unique<CountingObserver>());
+        for (int j = 0; j < nFeaturesEach; ++j)
+            oManager.RegisterFeatureChangeObserver(
+                *vpoObservers.back(), SETTINGS_ANY,
+                PathOf(s_iFirstFeature + (i / 4 + j) % nFeatures), FEAT_CHANGE_ANY,
+                OBSERVER_PRIORITY_CONSTRAINTS);
+    }
+    std::vector<std::unique_ptr<FeatureIdWithContext>> vpoChanged;
+    std::vector<SharedSettingIdWithContextPtr> vpoShared;
+    for (int i = 0; i < nChanges; ++i)
+    {
+        vpoChanged.push_back(std::make_unique<FeatureIdWithContext>(
+            FeatureId(static_cast<tagFeatureEnum>(s_iFirstFeature + i % nFeatures))));
+        vpoShared.push_back(PathOf(s_iFirstFeature + i % nFeatures));
+    }
+
+    for (auto _ : oState)
+    {
+        for (int iTwice = 0; iTwice < 2; ++iTwice)
+        {
+            if (fThroughManager)
+                for (const auto& po : vpoChanged)
+                    oSettings.AddChangedSetting(*po, FEAT_CHANGE_VALUE_CHANGED);
+            else
+                FeatureChangeObserverManager::SendFeatureChangeNotifications(
+                    oManager, SETTINGS_CURRENT, vpoShared, FEAT_CHANGE_VALUE_CHANGED);
+        }
+        oManager.NotifyObservers();
+    }
+}
+BENCHMARK(ThroughSettingsNotificationManager)
+    ->Args({200, 4, 50, 0})
+    ->Args({200, 4, 50, 1})
+    ->Args({200, 4, 400, 0})
+    ->Args({200, 4, 400, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // 200 observers of 4 features each, bursts of 50 and 400 changes (each twice).
 #define QD_DELIVERY_ARGS ->Args({200, 4, 50})->Args({200, 4, 400})->Unit(benchmark::kMicrosecond)
