@@ -380,6 +380,20 @@ TEST_F(ProductDataTest, FoldersOfALocalPrinter)
     EXPECT_EQ(Text(oData.GetDCPContentVersion(CVString(u"None"))), u"");
 }
 
+TEST_F(ProductDataTest, PrintServerPathsTryEveryArchitecture)
+{
+    ProductData oData(m_hPrinter, CVString(u"Alpha 500"), ProductData::ModelName, CVString());
+    // No server share is reachable: every candidate is tried, the last one answered.
+    EXPECT_EQ(Text(oData.GetDCPServerRootPath(CVString(u"\\\\server"))),
+              u"\\\\server\\print$\\IA64\\3\\Velkor\\Product "
+              u"Data\\Public\\DCPs\\qdABCDTZ\\V5.0");
+    EXPECT_FALSE(oData.CopyDCPContentFromPrintServer(CVString(u"\\\\server")));
+    EXPECT_FALSE(oData.PushDCPContentToPrintServer(CVString(u"\\\\server"), CVString(u"ABCD")))
+        << "no architecture folder on the server";
+    EXPECT_FALSE(oData.PushDCPContentToPrintServer(CVString(u"\\\\server"), CVString(u"..")));
+    EXPECT_FALSE(ProductData::CopyDCPContentFromServerPath(CVString(), CVString(u"C:\\x")));
+}
+
 TEST_F(ProductDataTest, ContainedRelativePaths)
 {
     const struct
