@@ -1,4 +1,5 @@
-// Fuzz target of the bitmap file reader: any bytes as a picture file; a
+// Fuzz target of the picture file readers (bitmap, PNG, JPEG): any bytes as
+// a picture file; a
 // picture that is read must be whole (its rows fill the buffer exactly).
 #include "platform/gdi/bitmapfile.h"
 
@@ -9,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pbData, size_t cbData)
 {
     platform::PackedDib oDib;
-    if (!platform::ReadBitmapFile(std::span<const std::uint8_t>(pbData, cbData), oDib))
+    if (!platform::ReadPictureFile(std::span<const std::uint8_t>(pbData, cbData), oDib))
         return 0;
     const std::uint64_t cbExpected = static_cast<std::uint64_t>(oDib.Stride()) *
                                      static_cast<std::uint64_t>(oDib.oHeader.biHeight);

@@ -1,5 +1,6 @@
 // Reading picture files into device-independent bitmaps: the stand-in for
-// the image decoder of the graphics library. Windows bitmap files (".bmp":
+// the image decoder of the graphics library. PNG and JPEG files through
+// libpng and libjpeg; Windows bitmap files (".bmp":
 // 1, 4, 8, 16 (5-5-5), 24 and 32 bits a pixel, uncompressed or with colour
 // masks); 32-bit pictures are read as 24-bit RGB, the alpha dropped.
 //
@@ -37,6 +38,12 @@ struct PackedDib
 /// The largest picture read: width and height each, and pixels in all.
 inline constexpr std::int32_t s_iMaxPictureSide = 30000;
 inline constexpr std::uint64_t s_uMaxPicturePixels = 100000000;
+
+/// Reads a picture file of any form read here: a bitmap file ("BM"), PNG or
+/// JPEG, by its first bytes. PNG and JPEG pictures become 24-bit RGB (an alpha
+/// channel dropped, grey pictures as grey RGB). False (the output untouched)
+/// for anything else, and as ReadBitmapFile for damaged data.
+QDPLATFORM_API bool ReadPictureFile(std::span<const std::uint8_t> vbFile, PackedDib& oDib);
 
 /// Reads a bitmap file. False (the output untouched) for anything short,
 /// corrupt, larger than the limits or of a form not read; never reads past

@@ -42,7 +42,7 @@ bool LoadPicture(const CVString& sPath, platform::PackedDib& oDib)
     if (oFile.Read(vbFile.data(), static_cast<DWORD>(vbFile.size()), cbRead) != ERROR_SUCCESS ||
         cbRead != vbFile.size())
         return false;
-    return platform::ReadBitmapFile(vbFile, oDib);
+    return platform::ReadPictureFile(vbFile, oDib);
 }
 
 BYTE TowardsWhite(int c, int iDensity, int iWhite)
