@@ -433,3 +433,21 @@ TEST_F(PrinterTest, AnIppPrinterThatAnswersOnlyItsUserIsAskedAsTheLoggedInUser)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(PrinterTest, PrintProcessorsAreSetOnLocalPrintersOnly)
+{
+    Printer oPrinter(u"Office", true);
+    ASSERT_TRUE(oPrinter.SetPrintProcessorName(oPrinter.GetPrinterHandle(), CVString(u"winprint")));
+    EXPECT_TRUE(oPrinter.IsUsingWinPrintPrintProcessor(oPrinter.GetPrinterHandle()));
+    EXPECT_TRUE(
+        oPrinter.IsPrintProcessorInstalled(CVString(u"WinPrint"), oPrinter.GetPrinterHandle()));
+    Printer oRemote(u"\\\\http://print.example\\queue", true);
+    EXPECT_FALSE(oRemote.SetPrintProcessorName(oRemote.GetPrinterHandle(), CVString(u"winprint")));
+    EXPECT_TRUE(oPrinter.TestWritePermissionToPrinterDataFolder(oPrinter.GetPrinterHandle()));
+    EXPECT_FALSE(oPrinter.TestWritePermissionToPrinterDataFolder(INVALID_HANDLE_VALUE));
+}
+
+}  // namespace
