@@ -1011,6 +1011,20 @@ BOOL EnumWindows(WNDENUMPROC pfnEnum, LPARAM lParam)
     return TRUE;
 }
 
+HWND FindChildWindow(HWND hParent, LONG_PTR iId)
+{
+    State& oState = GetState();
+    std::lock_guard<std::mutex> oLock(oState.mtx);
+    HWND hFound = nullptr;
+    for (const auto& [uiHandle, poWindow] : oState.mapWindows)
+    {
+        if (poWindow->hParent == hParent && poWindow->iId == iId &&
+            (hFound == nullptr || uiHandle < reinterpret_cast<std::uintptr_t>(hFound)))
+            hFound = poWindow->hWindow;
+    }
+    return hFound;
+}
+
 bool IsWindowVisible(HWND hWindow)
 {
     return (static_cast<DWORD>(GetWindowLongPtr(hWindow, GWL_STYLE)) & WS_VISIBLE) != 0;

@@ -146,6 +146,9 @@ using WNDENUMPROC = BOOL (*)(HWND hWindow, LPARAM lParam);
 /// Calls `pfnEnum` for every top-level window (no parent) in Z order, the
 /// top first. FALSE when the callback ended it early.
 QDPLATFORM_API BOOL EnumWindows(WNDENUMPROC pfnEnum, LPARAM lParam);
+/// The child of `hParent` whose GWLP_ID is `iId`, the first made when there
+/// are several; null when there is none.
+QDPLATFORM_API HWND FindChildWindow(HWND hParent, LONG_PTR iId);
 /// Whether the window has WS_VISIBLE.
 QDPLATFORM_API bool IsWindowVisible(HWND hWindow);
 /// Puts a top-level window on top of the Z order.
