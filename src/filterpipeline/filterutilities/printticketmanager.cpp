@@ -326,9 +326,18 @@ HRESULT PrintTicketManager::GetTicket(EPrintTicketScope eScope, XpsFilterPrintTi
         return E_FAIL;
     if (m_bUsePrintTicketProvider && !poSlots->poMerged)
         return E_FAIL;
-    poSlots->oFilterTicket.Initialize(
-        eScope, m_poDefaultTicket, m_oJob.poTicket, m_oDocument.poTicket, m_oPage.poTicket,
-        m_bUsePrintTicketProvider ? poSlots->poMerged : nullptr, m_sPrinterName, m_hUserToken);
+    try
+    {
+        poSlots->oFilterTicket.Initialize(
+            eScope, m_poDefaultTicket, m_oJob.poTicket, m_oDocument.poTicket, m_oPage.poTicket,
+            m_bUsePrintTicketProvider ? poSlots->poMerged : nullptr, m_sPrinterName, m_hUserToken);
+    }
+    catch (const VelkorComException& oError)
+    {
+        // A slot that holds XML but no print ticket (the root missing, code
+        // 1, or its prefixes undeclared).
+        return FAILED(oError.GetHresult()) ? oError.GetHresult() : E_FAIL;
+    }
     *ppoTicket = &poSlots->oFilterTicket;
     return S_OK;
 }

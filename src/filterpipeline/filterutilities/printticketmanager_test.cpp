@@ -166,6 +166,13 @@ TEST(PrintTicketManagerTest, FailuresBeforeAndDuringInitialisation)
     EXPECT_EQ(PrintTicketManager::SetPTFromStream(&oNotXml, &poDom), E_FAIL);
     EXPECT_EQ(poDom, nullptr);
     EXPECT_EQ(oManager.InitializeWithPrintTicket(static_cast<IFixedPage*>(nullptr)), E_POINTER);
+
+    // XML that is no print ticket is refused when a ticket is asked for, as a
+    // result, not an exception.
+    MemoryReadStream oOtherXml("<Settings/>");
+    ASSERT_EQ(oManager.Initialise(&oOtherXml, u"Printer", nullptr), S_OK);
+    EXPECT_EQ(oManager.GetTicket(kPTJobScope, &poTicket), E_FAIL);
+    EXPECT_EQ(poTicket, nullptr);
 }
 
 TEST(PrintTicketManagerTest, UpdatedTicketsByExactUri)
