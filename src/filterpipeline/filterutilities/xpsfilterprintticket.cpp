@@ -3,6 +3,7 @@
 #include "filterpipeline/filterutilities/xpsfilterprintticket.h"
 
 #include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/number.h"
 
@@ -67,6 +68,21 @@ XpsFilterPrintTicket::XpsFilterPrintTicket() = default;
 
 XpsFilterPrintTicket::~XpsFilterPrintTicket() = default;
 
+HRESULT XpsFilterPrintTicket::LookUpOption(const CVString& sFeature, CVString& sOption)
+{
+    // A ticket that cannot answer (an option name without a prefix) is a
+    // failure status, so that a caller with a status pointer sees no
+    // exception.
+    try
+    {
+        return XpsFilterGetFeatureOption(sFeature, &sOption, nullptr);
+    }
+    catch (const VelkorComException& oError)
+    {
+        return FAILED(oError.GetHresult()) ? oError.GetHresult() : E_FAIL;
+    }
+}
+
 bool XpsFilterPrintTicket::IsStale(int iStamp) const
 {
     return !m_oTicketGeneration.IsInitialized() || iStamp != m_oTicketGeneration.Get();
@@ -80,7 +96,7 @@ PrintSchema::JobDuplexAllDocumentsContiguously::EDuplexOption XpsFilterPrintTick
     if (IsStale(m_iDuplexStamp))
     {
         CVString sOption;
-        hr = XpsFilterGetFeatureOption(u"JobDuplexAllDocumentsContiguously", &sOption, nullptr);
+        hr = LookUpOption(u"JobDuplexAllDocumentsContiguously", sOption);
         if (SUCCEEDED(hr))
         {
             static const char16_t* const s_apszNames[] = {u"OneSided", u"TwoSidedLongEdge",
@@ -109,7 +125,7 @@ PrintSchema::PageOrientation::EOrientationOption XpsFilterPrintTicket::GetOrient
     if (IsStale(m_iOrientationStamp))
     {
         CVString sOption;
-        hr = XpsFilterGetFeatureOption(u"PageOrientation", &sOption, nullptr);
+        hr = LookUpOption(u"PageOrientation", sOption);
         if (SUCCEEDED(hr))
         {
             static const char16_t* const s_apszNames[] = {u"Landscape", u"Portrait",

@@ -44,6 +44,8 @@ public:
                                                                    HRESULT* phrStatus = nullptr);
 
 private:
+    /// `XpsFilterGetFeatureOption`, with a thrown failure as the result.
+    HRESULT LookUpOption(const CVString& sFeature, CVString& sOption);
     /// Whether a getter with this stamp must read again.
     bool IsStale(int iStamp) const;
     /// The option of the output size, when the output size is honoured and

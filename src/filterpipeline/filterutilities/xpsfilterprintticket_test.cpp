@@ -111,6 +111,19 @@ TEST(XpsFilterPrintTicketTest, UnknownOptionNamesGiveTheDefaults)
     EXPECT_TRUE(bFound);
 }
 
+TEST(XpsFilterPrintTicketTest, AnUnreadableOptionIsAStatusOrAnException)
+{
+    XpsFilterPrintTicket oTicket;
+    InitializeJob(oTicket, Load(Ticket("<psf:Feature name=\"psk:PageOrientation\"><psf:Option "
+                                       "name=\"NoPrefix\"/></psf:Feature>")));
+    HRESULT hrStatus = S_OK;
+    bool bFound = true;
+    EXPECT_EQ(oTicket.GetOrientation(&bFound, &hrStatus), PrintSchema::PageOrientation::Portrait);
+    EXPECT_EQ(hrStatus, E_FAIL);
+    EXPECT_FALSE(bFound);
+    EXPECT_EQ(ThrownHresult([&] { oTicket.GetOrientation(); }), E_FAIL);
+}
+
 TEST(XpsFilterPrintTicketTest, WithoutDriverSettingsTheDefaultsAreReported)
 {
     XpsFilterPrintTicket oTicket;
