@@ -25,12 +25,17 @@ public:
 
     std::int32_t GetMode() const { return m_iMode; }
     void SetMode(std::int32_t iMode) { m_iMode = iMode; }
+    /// Every feature passes without asking (a filter of all features with
+    /// nothing excluded); importers may then skip the per-feature test.
+    bool PassesEverything() const { return m_fPassesEverything; }
+    void SetPassesEverything(bool f) { m_fPassesEverything = f; }
 
 protected:
     AttributeFilter() = default;
 
 private:
     std::int32_t m_iMode = 0;
+    bool m_fPassesEverything = false;
 };
 
 /// The filter of channel 221: the features it leaves out are set by the caller.

@@ -118,6 +118,10 @@ public:
                                                         SettingStateEnum& eState) const;
     const ListOfAttributes& GetRootListOfAttributes() const;
     ListOfAttributes& GetRootListOfAttributes();
+    /// The root attribute ("vdrv-job"); the data model hangs it below the
+    /// transaction manager's root transactor so that changes are recorded.
+    Attribute& GetRootAttribute() { return *m_poRoot; }
+    const Attribute& GetRootAttribute() const { return *m_poRoot; }
 
     // Writing.
     void SetIsSpecified(const SettingIdWithContext& oId, bool fSpecified);
