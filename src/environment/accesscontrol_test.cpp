@@ -2,6 +2,7 @@
 // key names made after the thread's owner.
 #include "environment/accesscontrol.h"
 
+#include "environment/operatingsystem.h"
 #include "platform/files/fileoperations.h"
 #include "platform/identity/identity.h"
 #include "platform/identity/securityrecords.h"
@@ -182,4 +183,17 @@ TEST_F(AccessControlTest, TrusteeNamesOfSids)
     ASSERT_TRUE(ResourceAccessControl::GetTrusteeNameFromStringSid(
         CVString(std::u16string_view(GetProcessTokenInfo().sUserSid)), sOwn));
     EXPECT_EQ(sOwn.GetView(), GetProcessTokenInfo().sUserName);
+}
+
+TEST_F(AccessControlTest, BeforeVersionSixTheLevelIsIgnored)
+{
+    FileAccessControl oFolder(kFolder, true);
+    OperatingSystem::SetVersionForTesting(5, 1);
+    EXPECT_TRUE(oFolder.SetIntegrityLevel(SECURITY_MANDATORY_LOW_RID));  // nothing to do
+    EXPECT_TRUE(oFolder.ChangeAccessRightsAndIntegrityLevel(
+        0x1, ResourceAccessControl::GRANT_ACCESS, SECURITY_MANDATORY_LOW_RID, u"Users"));
+    OperatingSystem::SetVersionForTesting(0, 0);
+    const SecurityRecord oRecord = RecordOf(SE_FILE_OBJECT, kFolder);
+    EXPECT_FALSE(oRecord.fHasLabel);
+    EXPECT_TRUE(oRecord.fHasDacl);  // the rights were written
 }

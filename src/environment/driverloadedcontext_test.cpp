@@ -135,3 +135,16 @@ TEST(OperatingSystemTest, VersionModuleAndFolders)
         EXPECT_EQ(Text(s), oCase.pszExpected);
     }
 }
+
+TEST(DriverLoadedContextTest, BeforeVersionSixOneOnlyTheProcessNameCounts)
+{
+    // The host says spooler, but before 6.1 the print system is not asked.
+    const platform::ScopedPrintExecutionContext oScope(
+        platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE, 77);
+    OperatingSystem::SetVersionForTesting(6, 0);
+    const DriverLoadedContext oContext;
+    OperatingSystem::SetVersionForTesting(0, 0);
+    EXPECT_EQ(oContext.GetContext(), DriverLoadedContext::CONTEXT_APPLICATION);
+    EXPECT_EQ(oContext.GetClientApplicationProcessId(), 0u);
+    EXPECT_TRUE(DriverLoadedContext().IsSpoolerContext());
+}

@@ -192,10 +192,26 @@ StaticLibCriticalResource& OperatingSystem::StaticLibLock()
 
 // ---- versions ----------------------------------------------------------------
 
+namespace
+{
+
+std::atomic<std::uint64_t> s_uiVersionForTesting{0};  // major << 32 | minor; 0 for none
+
+}  // namespace
+
 bool OperatingSystem::IsOsVersionGreaterThanOrEqual(DWORD dwMajor, DWORD dwMinor)
 {
-    return s_dwMajorVersion > dwMajor ||
-           (s_dwMajorVersion == dwMajor && s_dwMinorVersion >= dwMinor);
+    const std::uint64_t uiTesting = s_uiVersionForTesting.load();
+    const DWORD dwOwnMajor =
+        uiTesting != 0 ? static_cast<DWORD>(uiTesting >> 32) : s_dwMajorVersion;
+    const DWORD dwOwnMinor = uiTesting != 0 ? static_cast<DWORD>(uiTesting) : s_dwMinorVersion;
+    return dwOwnMajor > dwMajor || (dwOwnMajor == dwMajor && dwOwnMinor >= dwMinor);
+}
+
+void OperatingSystem::SetVersionForTesting(DWORD dwMajor, DWORD dwMinor)
+{
+    s_uiVersionForTesting.store(
+        dwMajor == 0 ? 0 : (static_cast<std::uint64_t>(dwMajor) << 32) | dwMinor);
 }
 
 bool OperatingSystem::IsOsVersionXPSP3OrLater()

@@ -78,10 +78,13 @@ public:
     /// Whether the running version is later than major.minor in its major
     /// number, or equal in it with a minor number of at least `dwMinor`.
     static bool IsOsVersionGreaterThanOrEqual(DWORD dwMajor, DWORD dwMinor);
+    /// Tests only: the version the version tests see (major 0 gives back the
+    /// platform's). The current OS type is not recomputed.
+    static void SetVersionForTesting(DWORD dwMajor, DWORD dwMinor);
     static bool IsOsVersionVistaOrLater() { return IsOsVersionGreaterThanOrEqual(6, 0); }
     static bool IsOsVersionWin7OrLater() { return IsOsVersionGreaterThanOrEqual(6, 1); }
     static bool IsOsVersionWin8OrLater() { return IsOsVersionGreaterThanOrEqual(6, 2); }
-    static bool IsOsVersionWinXPorOnwards() { return s_dwMajorVersion > 4; }
+    static bool IsOsVersionWinXPorOnwards() { return IsOsVersionGreaterThanOrEqual(5, 0); }
     static bool IsOsVersionXPSP3OrLater();
     static bool IsOsVersionXP64BitSP2();
     /// Whether the service-pack text contains `sText` (there is none here).

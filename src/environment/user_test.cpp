@@ -3,6 +3,7 @@
 // missing, short or unreadable values, writes that fail, and removal.
 #include "environment/user.h"
 
+#include "environment/operatingsystem.h"
 #include "platform/identity/identity.h"
 #include "platform/identity/scopedprintexecutioncontext.h"
 #include "platform/identity/securityrecords.h"
@@ -487,6 +488,11 @@ TEST(UserTest, NamesLogonTimeAndAdministrators)
         EXPECT_EQ(User::IsUserAdmin(), oCase.fAdmin);
         EXPECT_EQ(User::IsThreadRunningAsAdmin(), oCase.poProcess == &oAdmin);
     }
+    // Before version 6 a non-member is no administrator; the linked token is not asked.
+    platform::SetProcessToken(oFiltered);
+    OperatingSystem::SetVersionForTesting(5, 1);
+    EXPECT_FALSE(User::IsUserAdmin());
+    OperatingSystem::SetVersionForTesting(0, 0);
     platform::SetProcessToken(oPlain);
     {
         const ImpersonatedToken oImpersonation(oAdmin);
