@@ -194,3 +194,23 @@ TEST(DataModelFeatureServicesTest, SettingNothingToDefaultsStillBracketsTheWork)
     EXPECT_EQ(oModel.m_nClearPrevious, 1);
     EXPECT_EQ(oModel.m_oChanges.GetNotificationDisableDepth(), 0);
 }
+
+TEST(DataModelFeatureServicesTest, SettingToDefaultsTakesEachPathsDefault)
+{
+    FakeDataModel oModel;
+    const FeatureIdWithContext oCopies = Path({Feat(FEAT_COPIES)});
+    const FeatureIdWithContext oName = Path({Feat(FEAT_JOB_NAME)});
+    oModel.m_oDefaults.GetSettings(DEFAULT_SETTINGS_STANDARD).SetIntegerValue(oCopies, 3);
+    oModel.m_oCurrent.SetIntegerValue(oCopies, 5);
+    oModel.m_oCurrent.SetStringValue(oName, CVString(u"kept"));
+    SetOfSettingIds oPaths;
+    oPaths.InsertSetting(oCopies);
+    oPaths.InsertSetting(FeatureIdWithContext(FeatureId(DataModelIds::FEAT_ANY)));  // passed over
+    oModel.SetToDefaultValues(oPaths, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    std::uint32_t u = 0;
+    EXPECT_EQ(oModel.m_oCurrent.GetIntegerValue(oCopies, u), SETTING_SPECIFIED);
+    EXPECT_EQ(u, 3u);
+    CVString s;
+    oModel.m_oCurrent.GetStringValue(oName, s);
+    EXPECT_EQ(s, CVString(u"kept"));
+}
