@@ -9,9 +9,11 @@
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/listoffeaturessettingsreference.h"
 #include "datamodel/capabilities/capabilitiesmanager_test_internal.h"
+#include "datamodel/capabilities/istatusfeaturemanager.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
 
 #include <gtest/gtest.h>
 
@@ -467,5 +469,60 @@ TEST_F(CapabilitiesManagerTest, CreatedDeviceFeatureJoinsTheJob)
                                              AVTE_INTEGER, CpssSyntax(CpssSyntax::ECPSS_INTEGER),
                                              DM_MODE_DOCUMENT, false),
               oFeature);
+}
+
+/// Status features seen in a store of their own; the observed range is fixed.
+class FakeStatusFeatureManager final : public IStatusFeatureManager
+{
+public:
+    explicit FakeStatusFeatureManager(const FeaturePolicies* poPolicies)
+        : m_oStatus(SettingsContext(SETTINGS_TEMP, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    poPolicies, nullptr, true, IOECONTEXT_INCLUSIVE,
+                                    DEFAULT_SETTINGS_ACTIVE))
+    {
+    }
+    const Settings& GetStatusSettings() const override { return m_oStatus; }
+    bool GetObservedRange(const SettingIdWithContext&, int& iMin, int& iMax) const override
+    {
+        iMin = 0;
+        iMax = 100;
+        return true;
+    }
+    ListOfValuesSettingsReference GetObservedOptions(const SettingIdWithContext&,
+                                                     bool* pfFound) const override
+    {
+        if (pfFound != nullptr)
+            *pfFound = false;
+        return ListOfValuesSettingsReference();
+    }
+
+    Settings m_oStatus;
+};
+
+TEST_F(CapabilitiesManagerTest, StatusFeaturesAnswerFromTheStatusManager)
+{
+    constexpr tagFeatureEnum FEAT_COLORANT_LEVEL = tagFeatureEnum(891);  // integer status feature
+    const FeatureIdWithContext oLevel = Path({FEAT_COLORANT_LEVEL});
+    int iMin = -1;
+    int iMax = -1;
+    // Without a status manager a status feature is unsupported and has no values.
+    EXPECT_FALSE(m_oManager.IsFeatureSupported(oLevel, false, true));
+    EXPECT_FALSE(m_oManager.GetIntegerRange(oLevel, iMin, iMax));
+
+    FakeStatusFeatureManager oStatus(&m_oManager);
+    m_oManager.SetStatusFeatureManager(&oStatus);
+    EXPECT_FALSE(m_oManager.IsFeatureSupported(oLevel, false, true));
+    oStatus.m_oStatus.SetIntegerValue(oLevel, 40);
+    EXPECT_TRUE(m_oManager.IsFeatureSupported(oLevel, false, true));
+    ASSERT_TRUE(m_oManager.GetIntegerRange(oLevel, iMin, iMax));
+    EXPECT_EQ(iMax, 100);
+    EXPECT_TRUE(m_oManager.IsReadOnly(oLevel, true));
+    // Adders do nothing for a status feature.
+    m_oManager.AddIntegerRangeCapability(oLevel, 1, 2);
+    EXPECT_EQ(m_oManager.GetCapabilitiesStore().GetNumberOfListItems(oLevel), 0u);
+    // The job's supported sets carry the status features seen as set 1.
+    const auto poSets = m_oManager.GetSupportedFeatureSets(FeatureIdWithContext(), true);
+    EXPECT_TRUE(poSets->IsFeatureIdInAnySet(FeatureId(FEAT_COLORANT_LEVEL)));
+    m_oManager.SetStatusFeatureManager(nullptr);
 }
 }  // namespace
