@@ -4,6 +4,7 @@
 // the folder), the capability answers, the amp commands and the PDL file.
 #include "environment/productdata.h"
 
+#include "environment/printer.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printsystemseed.h"
@@ -392,6 +393,22 @@ TEST_F(ProductDataTest, PrintServerPathsTryEveryArchitecture)
         << "no architecture folder on the server";
     EXPECT_FALSE(oData.PushDCPContentToPrintServer(CVString(u"\\\\server"), CVString(u"..")));
     EXPECT_FALSE(ProductData::CopyDCPContentFromServerPath(CVString(), CVString(u"C:\\x")));
+}
+
+TEST_F(ProductDataTest, TheModelsValuesAreWrittenToThePrinter)
+{
+    HANDLE hAdmin = nullptr;
+    platform::PRINTER_DEFAULTSW oAll{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    ASSERT_EQ(platform::OpenPrinter(u"Office", &hAdmin, &oAll), 0u);
+    ProductData oData(hAdmin, CVString(u"Alpha 500"), ProductData::ModelName, CVString());
+    oData.UpdateRegistryWithProductDataValues();
+    Printer oReader(m_hPrinter);
+    EXPECT_EQ(Text(oReader.GetPrinterDataString(u"PrinterDriverData", u"vColor")), u"Color");
+    EXPECT_EQ(Text(oReader.GetPrinterDataString(u"PrinterDriverData", u"vUPDCurrentModel")),
+              u"Velkor Alpha 500");
+    EXPECT_EQ(Text(oReader.GetPrinterDataString(u"PrinterDriverData", u"VPCL6LangLevelLow")), u"")
+        << "a key the model lacks is not written";
+    platform::ClosePrinter(hAdmin);
 }
 
 TEST_F(ProductDataTest, ContainedRelativePaths)
