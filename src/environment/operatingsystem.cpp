@@ -144,6 +144,9 @@ bool MatchesPattern(const CVString& sName, const CVString& sPattern)
 
 bool CopyMapped(const CVString& sFrom, const CVString& sTo, bool fContentsOnly)
 {
+    // Nothing is written through a link that leads out of the machine root.
+    if (!platform::IsInsideMachineRoot(sTo.GetView()))
+        return false;
     std::filesystem::path oFrom;
     std::filesystem::path oTo;
     if (platform::MapWindowsPath(sFrom.GetView(), oFrom) != ERROR_SUCCESS ||
@@ -805,7 +808,7 @@ CVString OperatingSystem::GetTempFileNameW(const CVString& sPrefix, UINT uiUniqu
 
 bool OperatingSystem::CreateDirectoryW(const CVString& sPath)
 {
-    if (sPath.IsEmpty())
+    if (sPath.IsEmpty() || !platform::IsInsideMachineRoot(sPath.GetView()))
         return false;
     DWORD dwAttributes = 0;
     if (platform::GetFileAttributes(sPath.GetView(), dwAttributes) == ERROR_SUCCESS)
@@ -913,20 +916,26 @@ bool OperatingSystem::DeleteDirectory(const CVString& sFolder, const CVString& s
 
 bool OperatingSystem::DeleteDirectoryUsingShell(const CVString& sFolder)
 {
+    CVString sTarget = sFolder;
+    RemoveTrailingBackslashIfPresent(sTarget);
     bool fIsLink = false;
-    if (platform::IsSymbolicLink(sFolder.GetView(), fIsLink) != ERROR_SUCCESS)
+    if (platform::IsSymbolicLink(sTarget.GetView(), fIsLink) != ERROR_SUCCESS)
+        return false;
+    // A link is judged by the folder that holds it, anything else by itself.
+    const CVString sJudged = fIsLink ? VelkorUtilities::getPathFromFileName(sTarget) : sTarget;
+    if (!platform::IsInsideMachineRoot(sJudged.GetView()))
         return false;
     if (fIsLink)
-        return platform::DeleteSymbolicLink(sFolder.GetView()) == ERROR_SUCCESS;
+        return platform::DeleteSymbolicLink(sTarget.GetView()) == ERROR_SUCCESS;
     DWORD dwAttributes = 0;
-    if (platform::GetFileAttributes(sFolder.GetView(), dwAttributes) != ERROR_SUCCESS)
+    if (platform::GetFileAttributes(sTarget.GetView(), dwAttributes) != ERROR_SUCCESS)
         return false;
     if ((dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
     {
-        platform::SetFileAttributes(sFolder.GetView(), FILE_ATTRIBUTE_NORMAL);
-        return platform::DeleteFile(sFolder.GetView()) == ERROR_SUCCESS;
+        platform::SetFileAttributes(sTarget.GetView(), FILE_ATTRIBUTE_NORMAL);
+        return platform::DeleteFile(sTarget.GetView()) == ERROR_SUCCESS;
     }
-    return DeleteDirectoryRecursively(sFolder, true) == 1;
+    return DeleteDirectoryRecursively(sTarget, true) == 1;
 }
 
 bool OperatingSystem::CopyFileOrDirectoryUsingShell(const CVString& sFrom, const CVString& sTo)

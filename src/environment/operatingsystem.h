@@ -237,7 +237,8 @@ public:
     // ---- folders ------------------------------------------------------------
 
     /// True when the folder is created or exists; otherwise every level below
-    /// the drive is created in turn; false at the first that cannot be made.
+    /// the drive is created in turn; false at the first that cannot be made,
+    /// and for a path that leads out of the machine root through a link.
     static bool CreateDirectoryW(const CVString& sPath);
     /// 1 on success, 0 on failure, -1 when only the final removal failed. A
     /// path of 3 characters or fewer, or one whose real folder lies outside
@@ -248,9 +249,11 @@ public:
     /// Deletes the entries matching `sPattern` and every subfolder, then the
     /// folder; refuses "." and ".." and folders outside the machine root.
     static bool DeleteDirectory(const CVString& sFolder, const CVString& sPattern);
-    /// Deletes the folder or file with everything inside, silently.
+    /// Deletes the folder or file with everything inside, silently; a link
+    /// as a link; nothing whose real place lies outside the machine root.
     static bool DeleteDirectoryUsingShell(const CVString& sFolder);
-    /// Copies a file or a folder with its contents, replacing what is there.
+    /// Copies a file or a folder with its contents, replacing what is there;
+    /// links are copied as links; false for a target outside the machine root.
     static bool CopyFileOrDirectoryUsingShell(const CVString& sFrom, const CVString& sTo);
     /// Copies everything inside `sFrom` into `sTo`.
     static bool CopyDirectoryUsingShell(const CVString& sFrom, const CVString& sTo);

@@ -272,6 +272,26 @@ TEST_F(FolderTest, RemoversNeverFollowLinksOutOfTheTree)
     }
 }
 
+TEST_F(FolderTest, NoFolderOperationReachesOutThroughALink)
+{
+    std::filesystem::create_directories(Real(m_sBase));
+    std::filesystem::create_directory_symlink(m_oOutside, Real(m_sBase + u"\\out"));
+    Touch(Real(m_sBase + u"\\src\\a.txt"));
+    EXPECT_FALSE(OS::DeleteDirectoryUsingShell(m_sBase + u"\\out\\keep.txt"));
+    EXPECT_FALSE(OS::DeleteDirectoryUsingShell(m_sBase + u"\\out\\sub"));
+    EXPECT_FALSE(OS::CreateDirectoryW(m_sBase + u"\\out\\made"));
+    EXPECT_FALSE(OS::CopyDirectoryUsingShell(m_sBase + u"\\src", m_sBase + u"\\out\\copy"));
+    EXPECT_FALSE(OS::CopyFileOrDirectoryUsingShell(m_sBase + u"\\src\\a.txt", m_sBase + u"\\out"));
+    EXPECT_TRUE(std::filesystem::exists(m_oOutside / "keep.txt"));
+    EXPECT_TRUE(std::filesystem::exists(m_oOutside / "sub" / "keep2.txt"));
+    EXPECT_FALSE(std::filesystem::exists(m_oOutside / "made"));
+    EXPECT_FALSE(std::filesystem::exists(m_oOutside / "copy"));
+    EXPECT_FALSE(std::filesystem::exists(m_oOutside / "a.txt"));
+    // The link itself goes, as a link.
+    EXPECT_TRUE(OS::DeleteDirectoryUsingShell(m_sBase + u"\\out"));
+    EXPECT_TRUE(std::filesystem::exists(m_oOutside / "keep.txt"));
+}
+
 TEST_F(FolderTest, DeleteDirectoryByPatternAndCopies)
 {
     EXPECT_FALSE(OS::DeleteDirectory(u".", u"*.*"));
