@@ -59,8 +59,8 @@ public:
                                      nullptr, this, &m_oCapabilities, nullptr, true,
                                      IOECONTEXT_EXCLUSIVE, DEFAULT_SETTINGS_ACTIVE))
     {
-        if (Transactor* poRoot = m_oCurrent.GetRootListOfAttributes().GetTransactor())
-            poRoot->ProcessParentTransactorChange(&m_oTransactions.GetRootTransactor());
+        m_oCurrent.GetRootAttribute().ProcessParentTransactorChange(
+            &m_oTransactions.GetRootTransactor());
     }
     void ClearPrevious() override {}
     DataModelModeEnum GetDataModelMode() const override { return DM_MODE_DOCUMENT; }

@@ -2,8 +2,8 @@
 // hand out: what a feature allows and how the user interface shows it.
 #pragma once
 
+#include "constraintengine/interpretedstate.h"
 #include "datamodel/attributes/featureidwithcontext.h"
-#include "datamodel/featureref/interpretedstate.h"
 #include "platform/exports.h"
 
 #include <cstdint>

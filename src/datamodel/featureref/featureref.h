@@ -164,6 +164,7 @@ protected:
         std::unique_ptr<AttributeValue>
             m_poBefore;  ///< the value before, when undo cannot restore it
         bool m_fHadValue = false;
+        bool m_fSnapshot = false;  ///< `m_poBefore` and `m_fHadValue` were taken
         bool m_fCommitted = false;
     };
 

@@ -2,7 +2,7 @@
 // about how the user interface shows a feature and its values.
 #pragma once
 
-#include "datamodel/featureref/interpretedstate.h"
+#include "constraintengine/interpretedstate.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/sharedptr.h"
 

@@ -2,8 +2,8 @@
 // the user interface shows it.
 #pragma once
 
+#include "constraintengine/interpretedstate.h"
 #include "datamodel/attributes/valueid.h"
-#include "datamodel/featureref/interpretedstate.h"
 #include "platform/exports.h"
 
 /// A value and its interpreted state; a copyable value of the option

@@ -1,7 +1,7 @@
 // Tests of the range, resolution and interpreted-state values.
 #include "datamodel/featureref/rangeofinteger.h"
 
-#include "datamodel/featureref/interpretedstate.h"
+#include "constraintengine/interpretedstate.h"
 #include "datamodel/featureref/rangeofdimension.h"
 #include "datamodel/featureref/resolution.h"
 
