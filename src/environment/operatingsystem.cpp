@@ -5,8 +5,11 @@
 #include "platform/files/fileoperations.h"
 #include "platform/files/linkoperations.h"
 #include "platform/identity/identity.h"
+#include "platform/identity/securityrecords.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
+#include "platform/registry/effectiveuser.h"
+#include "platform/registry/registryapi.h"
 #include "platform/windows/messagewindow.h"
 #include "platform/windows/moduleresources.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -490,14 +493,32 @@ bool OperatingSystem::IsCitrixCpsvcProcess()
     return GetNameOfModule(nullptr, false).CompareNoCase(u"cpsvc.exe") == 0;
 }
 
+namespace
+{
+
+// Whether the thread may write its current user's "Software" key: the store's
+// own answer, and the access check of the key's record (which refuses a
+// low-integrity token the medium-integrity hive).
+bool MayWriteCurrentUsersSoftware()
+{
+    if (!RegistryKey::DoesThreadHavePermissiontoWriteToHkcu())
+        return false;
+    const std::u16string sKey =
+        u"HKEY_USERS\\" + platform::GetThreadEffectiveUser() + u"\\Software";
+    return platform::CheckAccess(platform::SE_REGISTRY_KEY, sKey, platform::KEY_WRITE) !=
+           ERROR_ACCESS_DENIED;
+}
+
+}  // namespace
+
 bool OperatingSystem::IsThreadWithLowPermissions()
 {
-    return !RegistryKey::DoesThreadHavePermissiontoWriteToHkcu();
+    return !MayWriteCurrentUsersSoftware();
 }
 
 bool OperatingSystem::IsOkToWriteToHkcu()
 {
-    return RegistryKey::DoesThreadHavePermissiontoWriteToHkcu() && !IsIeProtectedModeProcess();
+    return MayWriteCurrentUsersSoftware() && !IsIeProtectedModeProcess();
 }
 
 bool OperatingSystem::IsIeProtectedModeProcess()

@@ -146,7 +146,9 @@ public:
     static bool IsRdpTerminalServicesSession() { return GetTerminalServicesClientProtocol() == 2; }
     /// Whether the executable is "cpsvc.exe", ignoring case.
     static bool IsCitrixCpsvcProcess();
-    /// True when the calling thread may not write HKEY_CURRENT_USER.
+    /// True when the calling thread may not write HKEY_CURRENT_USER: the
+    /// registry refuses it, or the thread's token is below the hive's
+    /// integrity level.
     static bool IsThreadWithLowPermissions();
     /// The thread may write HKEY_CURRENT_USER and is no protected-mode browser.
     static bool IsOkToWriteToHkcu();

@@ -378,3 +378,18 @@ TEST(OperatingSystemTest, ForegroundWindows)
     EXPECT_FALSE(OS::SetForegroundWindowAcrossProcesses(hFirst, 0));
     platform::UnregisterClass(u"ForegroundProbe", &s_iModule);
 }
+
+TEST(OperatingSystemTest, ALowIntegrityThreadHasLowPermissions)
+{
+    EXPECT_FALSE(OS::IsThreadWithLowPermissions());
+    EXPECT_TRUE(OS::IsOkToWriteToHkcu());
+    platform::TokenInfo oLow = platform::GetProcessTokenInfo();
+    oLow.dwIntegrityLevel = platform::SECURITY_MANDATORY_LOW_RID;
+    HANDLE hLow = platform::CreateTokenHandle(oLow);
+    ASSERT_TRUE(platform::SetThreadToken(hLow));
+    EXPECT_TRUE(OS::IsThreadWithLowPermissions());
+    EXPECT_FALSE(OS::IsOkToWriteToHkcu());
+    platform::RevertToSelf();
+    platform::CloseTokenHandle(hLow);
+    EXPECT_FALSE(OS::IsThreadWithLowPermissions());
+}
