@@ -4,9 +4,11 @@
 #include "environment/printdriver.h"
 
 #include "environment/printer.h"
+#include "environment/user.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printsystemseed.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +62,10 @@ constexpr const char* kFixture = R"([driver "Drv Plain"]
 [printer "Drv Y"]
 "Driver"="Drv Xps Odd"
 "Port"="DRVTEST:"
+[printer "\\srv\Drv Remote"]
+"Driver"="Drv Plain"
+"Port"="DRVTEST:"
+"ServerName"="\\\\srv"
 [printerdata "Drv A" "PrinterDriverData"]
 "vPDL"="PostScript and PCLXL"
 "vColor"="Color"
@@ -378,4 +384,20 @@ TEST_F(PrintDriverTest, DriverInformationAndEnumeration)
     EXPECT_EQ(Text(PD::GetEnglishLanguageName(0x0C0A)), u"Spanish");
     EXPECT_EQ(Text(PD::GetEnglishLanguageName(0)), u"Unknown");
     EXPECT_FALSE(PD::AddPrintDriver(u"Model", u"C:\\inf", u"x.inf"));
+}
+
+TEST_F(PrintDriverTest, ARemoteConnectionKeepsItsStateInTheMachineHive)
+{
+    HANDLE hRemote = Open(u"\\\\srv\\Drv Remote");
+    ASSERT_TRUE(Printer(hRemote).IsRemotePrinterConnection(hRemote));
+    PD::SetInstallationState(hRemote, PD::INSTALLATION_PHASE2A_DONE);
+    const CVString sKey =
+        VelkorUtilities::ConvertPrinterNameToRegistryKey(u"\\\\srv\\Drv Remote", hRemote);
+    const User oUser(CVString(u"PrinterDriver"));
+    EXPECT_EQ(Text(oUser.GetDataStringFromHklmRegistry(sKey, u"vInstallCompleted", u"", true)),
+              u"Phase2ADone");
+    // Printer data of the connection is not written, and its state is read
+    // from the product cabinet, which was never unpacked.
+    EXPECT_TRUE(PD::GetDeviceFeatureValueString(hRemote, u"vInstallCompleted").IsEmpty());
+    EXPECT_EQ(PD::GetInstallationStateFromHandle(hRemote), PD::INSTALLATION_NOT_DONE);
 }
