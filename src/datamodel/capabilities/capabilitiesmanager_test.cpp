@@ -525,4 +525,38 @@ TEST_F(CapabilitiesManagerTest, StatusFeaturesAnswerFromTheStatusManager)
     EXPECT_TRUE(poSets->IsFeatureIdInAnySet(FeatureId(FEAT_COLORANT_LEVEL)));
     m_oManager.SetStatusFeatureManager(nullptr);
 }
+
+TEST_F(CapabilitiesManagerTest, RequiredListOfAnotherContextNeedsASharedSupportedFeature)
+{
+    constexpr tagFeatureEnum FEAT_COVER_BACK = tagFeatureEnum(198);  // collection, context parent
+    static const struct
+    {
+        const char* pszName;
+        tagFeatureEnum eGeneralMember;  ///< what media-col supports without context
+        bool fRequired;
+    } s_aCases[] = {
+        {"shared member", FEAT_MEDIA_TYPE, true},
+        {"no shared member", FEAT_MEDIA_COLOR, false},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        CapabilitiesManager oManager(m_oServices, DM_MODE_DOCUMENT, false, m_oFeatureChanges,
+                                     m_oEvents);
+        oManager.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), List({FEAT_COVER_BACK, FEAT_MEDIA_COL}), false);
+        oManager.AddListOfFeaturesSupportedCapability(Path({FEAT_COVER_BACK}),
+                                                      FeatureId(FEAT_MEDIA_COL), false);
+        oManager.AddListOfFeaturesSupportedCapability(Path({FEAT_COVER_BACK, FEAT_MEDIA_COL}),
+                                                      FeatureId(FEAT_MEDIA_TYPE), false);
+        oManager.AddListOfFeaturesSupportedCapability(Path({FEAT_MEDIA_COL}),
+                                                      FeatureId(oCase.eGeneralMember), false);
+        // media-type is required in media-col without context only.
+        oManager.AddListOfFeaturesRequiredCapability(Path({FEAT_MEDIA_COL}),
+                                                     FeatureId(FEAT_MEDIA_TYPE), false);
+        EXPECT_EQ(
+            oManager.IsRequired(Path({FEAT_COVER_BACK, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), true),
+            oCase.fRequired);
+    }
+}
 }  // namespace
