@@ -2,11 +2,15 @@
 // language code tables.
 #include "utilities/utilitiesdll/textresourceloader.h"
 
+#include "environment/devicesettingsmanager.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "platform/paths/windowspath.h"
 #include "platform/threads/currentthread.h"
 #include "platform/windows/uilanguage.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/ccabfilempt.h"
 #include "utilities/utilitiesdll/criticalresource.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
@@ -267,12 +271,22 @@ CVString TextResourceLoader::GetLanguageOfDeviceSetting(std::int32_t iValue)
 namespace
 {
 
-/// The value of the printer's device setting `vdrv-language` (feature 860).
-/// The printer's device settings are not read here yet: the setting counts
-/// as `unspecified`, which chooses the user's language.
-std::int32_t DeviceLanguageSetting(HANDLE /*hPrinter*/)
+/// The value of the printer's device setting `vdrv-language` (feature 860);
+/// `unspecified` (5001) when the printer has none.
+std::int32_t DeviceLanguageSetting(HANDLE hPrinter)
 {
-    return 5001;
+    constexpr std::int32_t s_iLanguageFeature = 860;
+    try
+    {
+        Printer oPrinter(hPrinter);
+        const DeviceSettingsManager oSettings(oPrinter);
+        return static_cast<std::int32_t>(oSettings.GetAttributeBytesIndexedListRef().GetOptionValue(
+            AttributeBytesFeatureId(s_iLanguageFeature)));
+    }
+    catch (const VelkorException&)
+    {
+        return 5001;  // settings that cannot be read choose the user's language
+    }
 }
 
 }  // namespace

@@ -3,11 +3,17 @@
 // chosen from the folder, the fall-backs, and the code tables.
 #include "utilities/utilitiesdll/textresourceloader.h"
 
+#include "environment/devicesettingsmanager.h"
+#include "environment/printer.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printsystemseed.h"
 #include "platform/windows/uilanguage.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/utilitiesdll/resourceloader.h"
 
 #include <gtest/gtest.h>
@@ -460,6 +466,29 @@ TEST_F(PrinterLanguageTest, APrinterThreadLoadsItsLanguageOrTheFallBack)
                             .ends_with(u"\\en-us\\qdlang.dll"));
             ASSERT_TRUE(TextResourceLoader::Initialize(m_hPrinter, false));
             EXPECT_EQ(TextResourceLoader::GetCurrentLanguage().ToUtf8(), "en-us");
+        });
+    platform::SetUserDefaultUILanguageForTesting(0);
+}
+
+TEST_F(PrinterLanguageTest, TheDeviceSettingWinsOverTheUserInterfaceLanguage)
+{
+    Seed("V");
+    const CVString sFolder = TextResourceLoader::GetLanguageDataFolder(m_hPrinter);
+    InstallLibraryAs((sFolder + u"\\fr\\qdlang.dll").GetString());
+    InstallLibraryAs((sFolder + u"\\de\\qdlang.dll").GetString());
+    {
+        Printer oPrinter(u"Office", true);  // with the right to write printer data
+        DeviceSettingsManager oSettings(oPrinter);
+        oSettings.GetAttributeBytesIndexedListRef().SetAttributeBytes(
+            AttributeBytesFeatureId(860), AttributeBytesOptionValue(AttributeBytesValueId(9870)));
+        ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
+    }
+    platform::SetUserDefaultUILanguageForTesting(0x0407);  // German
+    OnFreshThread(
+        [&]
+        {
+            ASSERT_TRUE(TextResourceLoader::Initialize(m_hPrinter, false));
+            EXPECT_EQ(TextResourceLoader::GetCurrentLanguage().ToUtf8(), "fr");
         });
     platform::SetUserDefaultUILanguageForTesting(0);
 }
