@@ -7,7 +7,6 @@
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
-#include "datamodel/transactions/transactionmanager.h"
 #include "datamodel/transactions/transactionref.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -211,7 +210,6 @@ FeatureRef::ChangeTransaction::ChangeTransaction(const FeatureRef& oReference,
     SettingStateEnum eState = SETTING_ABSENT;
     m_poBefore = oReference.GetCurrentSettingsRef().CloneAttributeValue(oRestorePath, eState);
     m_fHadValue = m_poBefore != nullptr;
-    m_fSnapshot = true;
 }
 
 FeatureRef::ChangeTransaction::~ChangeTransaction()
@@ -224,15 +222,12 @@ FeatureRef::ChangeTransaction::~ChangeTransaction()
     {
         if (m_poTransaction)
             m_poTransaction->Close(false);
-        if (m_fSnapshot)
-        {
-            Settings& oStore = m_oReference.GetCurrentSettingsRef();
-            if (m_fHadValue)
-                oStore.SetValueFromCopy(m_oRestorePath, *m_poBefore);
-            else
-                oStore.SetOrClearValue(nullptr, m_oRestorePath);
-            m_oReference.GetDataModelFeatureServicesRef().NotifyObservers();
-        }
+        Settings& oStore = m_oReference.GetCurrentSettingsRef();
+        if (m_fHadValue)
+            oStore.SetValueFromCopy(m_oRestorePath, *m_poBefore);
+        else
+            oStore.SetOrClearValue(nullptr, m_oRestorePath);
+        m_oReference.GetDataModelFeatureServicesRef().NotifyObservers();
     }
     catch (...)
     {

@@ -161,10 +161,8 @@ protected:
         const FeatureRef& m_oReference;
         const SettingIdWithContext& m_oRestorePath;
         std::unique_ptr<TransactionRef> m_poTransaction;
-        std::unique_ptr<AttributeValue>
-            m_poBefore;  ///< the value before, when undo cannot restore it
+        std::unique_ptr<AttributeValue> m_poBefore;  ///< the value before the change
         bool m_fHadValue = false;
-        bool m_fSnapshot = false;  ///< `m_poBefore` and `m_fHadValue` were taken
         bool m_fCommitted = false;
     };
 
