@@ -2,6 +2,8 @@
 // embedded data, the coordinate fitting, and the operators with their cache.
 #include "renderingutilities/watermark/pclxlemitter.h"
 
+#include "renderingutilities/watermark/cwmutil.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -443,4 +445,44 @@ TEST(PCLXLEmitterTest, PadMultiples)
         SCOPED_TRACE(oCase.w);
         EXPECT_EQ(PCLXLEmitter::DeterminePadMultipleBytes(oCase.w), oCase.by);
     }
+}
+
+TEST(PCLXLEmitterTest, CompressedRowsDecodeBackToTheRows)
+{
+    const int iWidth = 7, nRows = 5;
+    std::vector<BYTE> vRows(static_cast<std::size_t>(iWidth) * 3 * nRows);
+    for (std::size_t i = 0; i < vRows.size(); ++i)
+        vRows[i] = static_cast<BYTE>((i % 21) < 9 ? 200 : i * 7);
+    PCLXLEmitter o;
+    ByteBuffer delta;
+    ASSERT_TRUE(o.Compress(true, true, iWidth, nRows, vRows.data(), delta));
+    CWmUtil oUtil;
+    oUtil.InitializeDecodeDeltaRowXL();
+    ByteBuffer decoded(vRows.size(), 0);
+    ASSERT_TRUE(oUtil.DecodeDeltaRowXL(delta, decoded, iWidth * 3));
+    EXPECT_EQ(Bytes(decoded.begin(), decoded.end()), vRows);
+
+    ByteBuffer rle;
+    ASSERT_TRUE(o.Compress(false, true, iWidth, nRows, vRows.data(), rle));
+    ByteBuffer unpacked;
+    int cbConsumed = 0;
+    ASSERT_TRUE(CWmUtil::RunLengthDecode(rle, unpacked, cbConsumed));
+    ASSERT_EQ(unpacked.size(), 24u * nRows);  // rows of 21 bytes padded to 24
+    for (int y = 0; y < nRows; ++y)
+        EXPECT_TRUE(std::equal(vRows.begin() + 21 * y, vRows.begin() + 21 * (y + 1),
+                               unpacked.begin() + 24 * y));
+}
+
+TEST(PCLXLEmitterTest, ScanLinePairsGoAsDifferences)
+{
+    PCLXLEmitter o;
+    ByteBuffer b;
+    const POINTS aPairs[] = {{12, 20}, {25, 300}};
+    ASSERT_TRUE(o.xl_scanline_data({10, 4}, 2, aPairs, b));
+    // Embedded data: 3, start 10 and 4, 2 pairs, pair size 2 (280 needs 16 bits),
+    // then (12 - 10, 20 - 12) and (25 - 20, 300 - 25).
+    const Bytes oGolden = {0xFB, 16, 3, 10, 0, 4, 0, 2, 0, 2, 2, 0, 8, 0, 5, 0, 0x13, 0x01};
+    EXPECT_EQ(Bytes(b.begin(), b.end()), oGolden);
+    const POINTS aBackwards[] = {{5, 6}};
+    EXPECT_FALSE(o.xl_scanline_data({10, 0}, 1, aBackwards, b));
 }

@@ -1,4 +1,5 @@
 // The operators of the PCL XL writer and its graphics-state cache.
+#include "renderingutilities/watermark/cwmutil.h"
 #include "renderingutilities/watermark/pclxlemitter.h"
 
 #include <algorithm>
@@ -1191,6 +1192,61 @@ bool PCLXLEmitter::xl_scanlinerel_data(POINTL start, WORD n, const POINTS* pPair
         }
     }
     return xl_embeddeddata(static_cast<DWORD>(data.size()), data.data(), out);
+}
+
+bool PCLXLEmitter::xl_scanline_data(POINTL start, WORD n, const POINTS* pPairs, ByteBuffer& out)
+{
+    std::vector<POINTS> vDifferences(n);
+    LONG lPrevious = start.x;
+    for (WORD i = 0; i < n; ++i)
+    {
+        const LONG lFirst = pPairs[i].x - lPrevious;
+        const LONG lSecond = pPairs[i].y - pPairs[i].x;
+        if (lFirst < 0 || lSecond < 0)
+            return false;
+        vDifferences[i] = {static_cast<std::int16_t>(lFirst), static_cast<std::int16_t>(lSecond)};
+        lPrevious = pPairs[i].y;
+    }
+    return xl_scanlinerel_data(start, n, vDifferences.data(), out);
+}
+
+bool PCLXLEmitter::Compress(bool bDelta, bool bColour, WORD wRowLength, WORD wRows,
+                            const BYTE* pbRows, ByteBuffer& out)
+{
+    if (pbRows == nullptr)
+        return wRows == 0;
+    if (bDelta && bColour)
+    {
+        const int cbRow = 3 * wRowLength;
+        std::vector<BYTE> vSeed(static_cast<std::size_t>(cbRow), 0);
+        std::vector<BYTE> vEncoded(static_cast<std::size_t>(cbRow) * 2 + 16);
+        for (WORD y = 0; y < wRows; ++y)
+        {
+            const BYTE* pbRow = pbRows + static_cast<std::size_t>(y) * cbRow;
+            const int cb = CWmUtil::DeltaRowEncoder(vEncoded.data(), pbRow, vSeed.data(), cbRow,
+                                                    static_cast<int>(vEncoded.size()));
+            if (cb < 0 || cb > 32767)
+                return false;
+            xlputuint16(static_cast<WORD>(cb), out);
+            out.insert(out.end(), vEncoded.begin(), vEncoded.begin() + cb);
+            std::copy(pbRow, pbRow + cbRow, vSeed.begin());
+        }
+        return true;
+    }
+    const int cbRow = bColour ? 3 * wRowLength : wRowLength;
+    const int cbPadded = (cbRow + 3) / 4 * 4;
+    std::vector<BYTE> vRow(static_cast<std::size_t>(cbPadded), 0);
+    std::vector<BYTE> vEncoded(static_cast<std::size_t>(cbPadded) * 2 + 16);
+    for (WORD y = 0; y < wRows; ++y)
+    {
+        std::copy_n(pbRows + static_cast<std::size_t>(y) * cbRow, cbRow, vRow.begin());
+        const int cb = CWmUtil::PostscriptRLE(vEncoded.data(), vRow.data(), cbPadded,
+                                              static_cast<int>(vEncoded.size()));
+        if (cb < 0)
+            return false;
+        out.insert(out.end(), vEncoded.begin(), vEncoded.begin() + cb);
+    }
+    return true;
 }
 
 BYTE PCLXLEmitter::DeterminePadMultipleBytes(WORD wRowBytes)
