@@ -154,6 +154,10 @@ LeafInfo GetLeafInfo(const SettingIdWithContext& oPath)
     }
     oLeaf.poSetting = static_cast<const SettingId*>(vpoPath[oLeaf.uLeaf].Get());
     oLeaf.fValid = true;
+    // A path of the job-level feature alone names the root, as the empty path does.
+    if (n == 1 && oLeaf.poSetting->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+        oLeaf.poSetting->GetFeatureEnum() == DataModelIds::FEAT_JOB)
+        oLeaf.poSetting = nullptr;
     return oLeaf;
 }
 
@@ -268,10 +272,7 @@ bool Settings::Resolve(const SettingIdWithContext& oId, bool fCreate, Resolved& 
     oOut.oLeaf = GetLeafInfo(oId);
     if (!oOut.oLeaf.fValid)
         return false;
-    if (oOut.oLeaf.poSetting == nullptr ||
-        (oOut.oLeaf.poItem == nullptr && oOut.oLeaf.uLeaf == 0 &&
-         oOut.oLeaf.poSetting->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
-         oOut.oLeaf.poSetting->GetFeatureEnum() == DataModelIds::FEAT_JOB))
+    if (oOut.oLeaf.poSetting == nullptr)
     {
         oOut.fRoot = true;
         oOut.poAttribute = m_poRoot.get();
@@ -959,8 +960,10 @@ void Settings::SetValueHelper(const SettingIdWithContext& oId,
     // The whole job: only a collection can be imported into the root.
     if (oLeaf.poSetting == nullptr)
     {
+        // The members of the root are named from the empty path.
+        const FeatureIdWithContext oRoot;
         if (poValue != nullptr && poValue->GetAttributeValueType() == AVTE_LISTOFATTRIBUTES &&
-            ImportElements(oId, GetRootListOfAttributes(), static_cast<ListValue&>(*poValue),
+            ImportElements(oRoot, GetRootListOfAttributes(), static_cast<ListValue&>(*poValue),
                            fKeepUnspecified, pvoExcluded))
             ReportValueChanged(oId);
         return;

@@ -665,3 +665,23 @@ TEST(SettingsTest, WhileDisabledOnlyListsOfCollectionsReportWhenAskedTo)
     EXPECT_EQ(oObserver.Count(oLeaf), 0u);
     EXPECT_EQ(oObserver.Count(Path({Feat(FEAT_COPIES)})), 0u);
 }
+
+TEST(SettingsTest, TheJobLevelFeatureAloneNamesTheRoot)
+{
+    SettingsFixture oFixture(false);
+    Settings& oSettings = oFixture.m_oSettings;
+    FeatureIdWithContext oJob;
+    oJob.SetFeatureId(FeatureId(DataModelIds::FEAT_JOB));
+    auto poCollection = std::make_unique<ListOfAttributes>();
+    poCollection->AddAttribute(
+        std::make_unique<Attribute>(FeatureId(FEAT_COPIES), std::make_unique<IntegerValue>(4)));
+    for (const FeatureIdWithContext& oPath : {oJob, Path({})})
+    {
+        oSettings.SetValueFromCopy(oPath, *poCollection);
+        EXPECT_EQ(oSettings.GetNumberOfListItems(oPath), 1u);
+        EXPECT_TRUE(oSettings.IsSettingSpecified(oPath));
+    }
+    std::uint32_t u = 0;
+    EXPECT_EQ(oSettings.GetIntegerValue(Path({Feat(FEAT_COPIES)}), u), SETTING_SPECIFIED);
+    EXPECT_EQ(u, 4u);
+}
