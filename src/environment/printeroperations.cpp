@@ -1,6 +1,7 @@
 // Printer: the device address behind a port, the model identity kept in
 // printer data, republishing, enumeration, adding and sharing printers.
 #include "environment/driverloadedcontext.h"
+#include "environment/operatingsystem.h"
 #include "environment/printer.h"
 #include "environment/user.h"
 #include "platform/core/lasterror.h"
@@ -149,7 +150,7 @@ bool Printer::GetPrinterIPOrHostFromPort(HANDLE hPrinter, HINSTANCE hModule, CVS
     return true;
 }
 
-bool Printer::GetMonitorsSubKeyPath(HKEY hRoot, HINSTANCE /*hModule*/, CVString& sPath)
+bool Printer::GetMonitorsSubKeyPath(HKEY hRoot, HINSTANCE hModule, CVString& sPath)
 {
     sPath.Empty();
     if (!hRoot)
@@ -163,9 +164,37 @@ bool Printer::GetMonitorsSubKeyPath(HKEY hRoot, HINSTANCE /*hModule*/, CVString&
         sPath = sMonitors;
         return true;
     }
-    // Clustered spoolers keep their monitors per resource; this machine has
-    // no cluster.
-    return false;
+    // A clustered spooler keeps its monitors per resource: the resource is
+    // the folder of the module below "\Drivers\".
+    if (!hModule)
+        return false;
+    const CVString sResources(u"Cluster\\Resources\\");
+    if (RegistryOpenKey(hRoot, std::u16string_view(sResources), KEY_READ, &hKey) != ERROR_SUCCESS)
+        return false;
+    RegistryCloseKey(hKey);
+    try
+    {
+        const CVString sModule = OperatingSystem::GetNameOfModule(hModule, true);
+        const int iDrivers = sModule.Find(u"\\Drivers\\");
+        if (iDrivers < 0)
+            return false;
+        const int iEnd = sModule.Find(u'\\', iDrivers + 9);
+        if (iEnd < 0)
+            return false;
+        const CVString sCandidate =
+            CVString::Format(u"%s%s%s", sResources, sModule.Mid(iDrivers + 9, iEnd - iDrivers - 9),
+                             u"\\Parameters\\Monitors\\");
+        if (RegistryOpenKey(hRoot, std::u16string_view(sCandidate), KEY_READ, &hKey) !=
+            ERROR_SUCCESS)
+            return false;
+        RegistryCloseKey(hKey);
+        sPath = sCandidate;
+        return true;
+    }
+    catch (const ExceptionOperatingSystemFailure&)
+    {
+        return false;
+    }
 }
 
 bool Printer::GetIPOrHostNameFromTcpMon(HANDLE hPrinter, CVString& sAddress,
