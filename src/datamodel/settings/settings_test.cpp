@@ -685,3 +685,99 @@ TEST(SettingsTest, TheJobLevelFeatureAloneNamesTheRoot)
     EXPECT_EQ(oSettings.GetIntegerValue(Path({Feat(FEAT_COPIES)}), u), SETTING_SPECIFIED);
     EXPECT_EQ(u, 4u);
 }
+
+// Random writes, deletions, moves and copies over paths of every shape, well
+// formed or not: every operation either works or refuses with
+// ExceptionFeatureNotFound, and every read afterwards answers.
+TEST(SettingsTest, ArbitraryOperationsOnArbitraryPathsStaySafe)
+{
+    const DataModelIds::tagFeatureEnum aeFeatures[] = {FEAT_COPIES,
+                                                       FEAT_SIDES,
+                                                       FEAT_JOB_NAME,
+                                                       FEAT_FINISHINGS,
+                                                       FEAT_COVER_FRONT,
+                                                       FEAT_INSERT_SHEET,
+                                                       DataModelIds::FEAT_MEDIA_COL,
+                                                       FEAT_MEDIA_KEY};
+    SettingsFixture oFixture;
+    Settings& oSettings = oFixture.m_oSettings;
+    std::uint32_t uiSeed = 12345;
+    auto fnNext = [&uiSeed](std::uint32_t uModulus)
+    {
+        uiSeed = uiSeed * 1103515245u + 12345u;
+        return (uiSeed >> 16) % uModulus;
+    };
+    auto fnPath = [&]()
+    {
+        FeatureIdWithContext oPath;
+        const std::uint32_t uLength = 1 + fnNext(4);
+        for (std::uint32_t u = 0; u < uLength; ++u)
+        {
+            if (fnNext(3) == 0)
+                oPath.PushListOfValuesItemId(ListOfValuesItemId(fnNext(3)));
+            else
+                oPath.PushSetting(FeatureId(aeFeatures[fnNext(std::size(aeFeatures))]));
+        }
+        return oPath;
+    };
+    std::vector<FeatureIdWithContext> voSeen;
+    for (int iStep = 0; iStep < 3000; ++iStep)
+    {
+        const FeatureIdWithContext oPath = fnPath();
+        voSeen.push_back(oPath);
+        try
+        {
+            switch (fnNext(9))
+            {
+                case 0:
+                    oSettings.SetIntegerValue(oPath, fnNext(5));
+                    break;
+                case 1:
+                    oSettings.SetStringValue(oPath, CVString(u"s"));
+                    break;
+                case 2:
+                    oSettings.SetIsSpecified(oPath, fnNext(2) == 0);
+                    break;
+                case 3:
+                    oSettings.SetListOfOptionValues(oPath, {ValueId(VAL_FINISHING_3)});
+                    break;
+                case 4:
+                    oSettings.DeleteListItem(oPath);
+                    break;
+                case 5:
+                    oSettings.MoveListItem(oPath, fnNext(3), fnNext(3));
+                    break;
+                case 6:
+                    oSettings.CopyValue(fnPath(), oPath);
+                    break;
+                case 7:
+                    oSettings.SetOrClearValue(nullptr, oPath);
+                    break;
+                default:
+                    oSettings.CopyCollectionValue(fnPath(), oPath, {FeatureId(FEAT_COPIES)});
+                    break;
+            }
+        }
+        catch (const ExceptionFeatureNotFound&)
+        {
+            // A path that cannot be made is refused; nothing else may throw.
+        }
+        if (iStep % 100 == 0)
+            oFixture.Delivered();
+    }
+    for (const FeatureIdWithContext& oPath : voSeen)
+    {
+        std::uint32_t u = 0;
+        CVString s;
+        std::vector<ValueId> vo;
+        SettingStateEnum eState = SETTING_ABSENT;
+        oSettings.GetIntegerValue(oPath, u);
+        oSettings.GetStringValue(oPath, s);
+        oSettings.GetListOfOptionValues(oPath, vo);
+        oSettings.CloneAttributeValue(oPath, eState);
+        oSettings.GetNumberOfListItems(oPath);
+        oSettings.IsSettingSpecified(oPath);
+    }
+    EXPECT_FALSE(oSettings.GetRootListOfAttributes().IsEmpty());
+    EXPECT_GT(oFixture.Delivered().Size(), 0u);
+}
