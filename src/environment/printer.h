@@ -257,6 +257,14 @@ public:
     static bool IsPrintDriverInstalledMultipleTimes(const CVString& sDriverName);
     int AddLocalPrinter(CVString& sName, const CVString& sDriverName, CVString& sPortName,
                         bool fMakeDefault, bool fShared);
+    /// Adds a printer of a USB device: on the USB port of a local printer whose
+    /// driver name contains sDriverFragment, after installing the driver from
+    /// the INF path. Status 2 when the object then holds the new printer, 0
+    /// otherwise (this platform has no plug-and-play device manager, so a
+    /// device without such a printer is not set up).
+    int AddUSBPrinter(CVString& sName, const CVString& sDriverFragment, const CVString& sInfPath,
+                      const CVString& sDriverName, const CVString& sHardwareId, bool fMakeDefault,
+                      bool fShared);
     bool SharePrinter(CVString& sShareName);
     bool UnSharePrinter();
     bool IsPrinterShared();

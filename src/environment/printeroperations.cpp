@@ -2,6 +2,7 @@
 // printer data, republishing, enumeration, adding and sharing printers.
 #include "environment/driverloadedcontext.h"
 #include "environment/operatingsystem.h"
+#include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/user.h"
 #include "platform/core/lasterror.h"
@@ -445,6 +446,40 @@ int Printer::AddLocalPrinter(CVString& sName, const CVString& sDriverName, CVStr
     if (fMakeDefault)
         SetDefaultPrinter(sName);
     return 2;
+}
+
+int Printer::AddUSBPrinter(CVString& sName, const CVString& sDriverFragment,
+                           const CVString& sInfPath, const CVString& sDriverName,
+                           const CVString& /*sHardwareId*/, bool fMakeDefault, bool fShared)
+{
+    sName = UniqueName(sName, LocalNames(false));
+    ByteBuffer oData;
+    const DWORD c = EnumLocalPrinters(oData);
+    const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(oData.data());
+    CVString sPort;
+    bool fExact = false;
+    for (DWORD i = 0; i < c && !fExact; ++i)
+    {
+        const CVString sDriver(p[i].pDriverName ? p[i].pDriverName : u"");
+        const CVString sPortName(p[i].pPortName ? p[i].pPortName : u"");
+        if (sDriver.Find(static_cast<const char16_t*>(sDriverFragment)) < 0 ||
+            sPortName.Find(u"USB") < 0)
+            continue;
+        sPort = sPortName;  // the last matching one, unless one has the exact driver
+        fExact = sDriver == sDriverName;
+    }
+    if (sPort.IsEmpty())
+        return 0;  // the device itself would have to be set up
+    CVString sFolder = sInfPath, sFile;
+    const int iSlash = sFolder.ReverseFind(u'\\');
+    if (iSlash >= 0)
+    {
+        sFile = sFolder.Mid(iSlash + 1);
+        sFolder = sFolder.Left(iSlash);
+    }
+    sFolder.TrimRight(u'\\');
+    PrintDriver::AddPrintDriver(sDriverName, sFolder, sFile);
+    return AddLocalPrinter(sName, sDriverName, sPort, fMakeDefault, fShared);
 }
 
 bool Printer::SharePrinter(CVString& sShareName)

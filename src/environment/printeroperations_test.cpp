@@ -111,6 +111,34 @@ TEST_F(PrinterOperationsTest, AddedPrintersGetUniqueNames)
     EXPECT_EQ(Printer::EnumLocalAndNetworkPrinters(oData), cAllBefore + 1);
 }
 
+TEST_F(PrinterOperationsTest, UsbPrintersJoinThePortOfAMatchingPrinter)
+{
+    ASSERT_TRUE(Printer(u"Office", true)
+                    .SetPrinterInfo(Printer(u"Office", true).GetPrinterHandle(), 0, nullptr, 0) ==
+                false);
+    platform::PRINTER_INFO_5W o5{const_cast<WCHAR*>(u"Office"), const_cast<WCHAR*>(u"USB001"), 0x40,
+                                 0, 0};
+    ASSERT_EQ(platform::AddPortWithValues(u"USB Monitor", u"USB001", {}), 0u);
+    {
+        Printer oOffice(u"Office", true);
+        ASSERT_TRUE(
+            oOffice.SetPrinterInfo(oOffice.GetPrinterHandle(), 5, reinterpret_cast<BYTE*>(&o5), 0));
+    }
+    Printer oPrinter;
+    CVString sName(u"Desk");
+    EXPECT_EQ(oPrinter.AddUSBPrinter(sName, CVString(u"D"), CVString(u"C:\\Drivers\\qd.inf"),
+                                     CVString(u"D"), CVString(u"VID_1&PID_2"), false, false),
+              2);
+    CVString sPort;
+    ASSERT_TRUE(oPrinter.GetPrinterPort(sPort));
+    EXPECT_EQ(Text(sPort), u"USB001");
+    CVString sOther(u"Other Desk");
+    EXPECT_EQ(Printer().AddUSBPrinter(sOther, CVString(u"No Such"), CVString(u"C:\\qd.inf"),
+                                      CVString(u"No Such"), CVString(u"VID_1"), false, false),
+              0)
+        << "without a matching printer the device is not set up here";
+}
+
 TEST_F(PrinterOperationsTest, SharingPicksAFreeShareName)
 {
     Printer oPrinter(u"Office", true);
