@@ -334,25 +334,6 @@ void WritePostScript(HANDLE hFile, const PostScriptJob& o, const TextPath& oPath
 // ---------------------------------------------------------------------------
 // HP-GL/2 in PCL 5
 
-// The 16 x 16 ordered-dither matrix, each entry increased by one.
-void BuiltInMatrix(std::vector<BYTE>& v)
-{
-    v.resize(256);
-    for (int y = 0; y < 16; ++y)
-    {
-        for (int x = 0; x < 16; ++x)
-        {
-            int iValue = 0;
-            int xb = x, yb = y ^ x;
-            for (int bit = 0; bit < 4; ++bit)
-            {
-                iValue = (iValue << 2) | (((yb >> (3 - bit)) & 1) << 1) | ((xb >> (3 - bit)) & 1);
-            }
-            v[static_cast<std::size_t>(y * 16 + x)] = static_cast<BYTE>(std::min(iValue + 1, 255));
-        }
-    }
-}
-
 void WriteHpgl(HANDLE hFile, CTxtWaterMark& oRecord, DWORD dwFlags, bool bColour, COLORREF cr,
                int iResolution, int iHalfW, int iHalfH, SIZE oHalftone,
                const ByteBuffer& thresholds, const ByteBuffer& tones, const TextPath& oPath,
@@ -394,7 +375,7 @@ void WriteHpgl(HANDLE hFile, CTxtWaterMark& oRecord, DWORD dwFlags, bool bColour
         }
         else
         {
-            BuiltInMatrix(vMatrix);
+            watermarkoutput::BuiltInDitherMatrix(vMatrix);
         }
         const BYTE byGrey = watermarkoutput::GreyOf(cr);
         const BYTE byTone = tones.size() >= 256 ? tones[byGrey] : byGrey;

@@ -509,3 +509,22 @@ TEST_F(WatermarkDrawingTest, APicturePartlyOffThePageIsCroppedInPcl5)
     EXPECT_LT(Width(sOff), 100);  // cut, not shifted back onto the page
     EXPECT_GT(Left(sOff), Left(sCentred));
 }
+
+TEST_F(WatermarkDrawingTest, TheBuiltInDitherMatrixIsTheOrderedOnePlusOne)
+{
+    std::vector<BYTE> v;
+    watermarkoutput::BuiltInDitherMatrix(v);
+    ASSERT_EQ(v.size(), 256u);
+    // The top-left 4 x 4 block of the 16 x 16 matrix: the 4 x 4 matrix
+    // {0 8 2 10 / 12 4 14 6 / 3 11 1 9 / 15 7 13 5} times 16, plus one.
+    static const int s_aiCorner[4][4] = {
+        {1, 129, 33, 161}, {193, 65, 225, 97}, {49, 177, 17, 145}, {241, 113, 209, 81}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(v[static_cast<std::size_t>(y * 16 + x)], s_aiCorner[y][x]) << y << "," << x;
+    std::vector<int> vCount(256, 0);
+    for (const BYTE by : v)
+        ++vCount[by];
+    EXPECT_EQ(vCount[0], 0);
+    EXPECT_EQ(vCount[255], 2);  // 255 and 256 both kept at 255
+}

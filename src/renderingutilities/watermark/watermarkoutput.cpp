@@ -2,6 +2,7 @@
 #include "platform/gdi/filehandles.h"
 #include "renderingutilities/watermark/watermarkoutput_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -47,6 +48,27 @@ void EncodeNumber(std::string& s, long lValue)
         u /= 64;
     }
     s += static_cast<char>(u + 191);
+}
+
+void BuiltInDitherMatrix(std::vector<BYTE>& vMatrix)
+{
+    // M(2n)[y][x] = 4 M(n)[y mod n][x mod n] + M(2)[y div n][x div n],
+    // M(2) = {{0, 2}, {3, 1}}.
+    static constexpr int s_aiBase[2][2] = {{0, 2}, {3, 1}};
+    std::vector<int> vCurrent = {0};
+    for (int n = 1; n < 16; n *= 2)
+    {
+        std::vector<int> vNext(static_cast<std::size_t>(4 * n * n));
+        for (int y = 0; y < 2 * n; ++y)
+            for (int x = 0; x < 2 * n; ++x)
+                vNext[static_cast<std::size_t>(y * 2 * n + x)] =
+                    4 * vCurrent[static_cast<std::size_t>((y % n) * n + x % n)] +
+                    s_aiBase[y / n][x / n];
+        vCurrent = std::move(vNext);
+    }
+    vMatrix.resize(vCurrent.size());
+    for (std::size_t i = 0; i < vCurrent.size(); ++i)
+        vMatrix[i] = static_cast<BYTE>(std::min(vCurrent[i] + 1, 255));
 }
 
 int HalfPageInHundredths(int iTenthsMm)

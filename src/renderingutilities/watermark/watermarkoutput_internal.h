@@ -45,6 +45,10 @@ BYTE GreyOf(COLORREF cr);
 /// (digit + 63), the last (digit + 191).
 void EncodeNumber(std::string& s, long lValue);
 
+/// The 16 x 16 ordered-dither (Bayer) matrix, row by row, every entry
+/// increased by one (1 to 255; the largest entry stays 255).
+void BuiltInDitherMatrix(std::vector<BYTE>& vMatrix);
+
 /// A recorded path and the number of its points that belong to each
 /// character (in order).
 struct TextPath
