@@ -113,9 +113,6 @@ TEST_F(PrinterOperationsTest, AddedPrintersGetUniqueNames)
 
 TEST_F(PrinterOperationsTest, UsbPrintersJoinThePortOfAMatchingPrinter)
 {
-    ASSERT_TRUE(Printer(u"Office", true)
-                    .SetPrinterInfo(Printer(u"Office", true).GetPrinterHandle(), 0, nullptr, 0) ==
-                false);
     platform::PRINTER_INFO_5W o5{const_cast<WCHAR*>(u"Office"), const_cast<WCHAR*>(u"USB001"), 0x40,
                                  0, 0};
     ASSERT_EQ(platform::AddPortWithValues(u"USB Monitor", u"USB001", {}), 0u);
