@@ -92,6 +92,9 @@ public:
         *ppoTicket = m_poTicket;
         return S_OK;
     }
+    HRESULT SetPrintTicket(IPartPrintTicket*) override { return E_NOTIMPL; }
+    HRESULT SetPagePart(IPartBase*) override { return E_NOTIMPL; }
+    HRESULT GetXpsPartIterator(IXpsPartIterator**) override { return E_NOTIMPL; }
 
 private:
     IPartPrintTicket* m_poTicket;

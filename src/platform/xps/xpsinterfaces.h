@@ -4,6 +4,7 @@
 // implementations live with the code that provides them.
 #pragma once
 
+#include "platform/exports.h"
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -117,14 +118,29 @@ public:
                               BOOL* pbEndOfFile) = 0;
 };
 
-/// The print ticket part of an XPS document part.
-class IPartPrintTicket : public IUnknown
+/// A part of an XPS package that holds bytes: a print ticket, a font, an
+/// image or any other resource.
+class IPartBase : public IUnknown
 {
 public:
     /// The part's name in the package.
     virtual HRESULT GetUri(std::u16string* psUri) = 0;
-    /// A read stream over the ticket's XML (a reference for the caller).
+    /// A read stream over the part's bytes (a reference for the caller).
     virtual HRESULT GetStream(IPrintReadStream** ppoStream) = 0;
+};
+
+/// The print ticket part of an XPS document part.
+class IPartPrintTicket : public IPartBase
+{
+};
+
+/// The resource parts a page refers to.
+class IPartFont : public IPartBase
+{
+};
+
+class IPartImage : public IPartBase
+{
 };
 
 /// A part of an XPS document that may carry a print ticket: its ticket (a
@@ -134,6 +150,14 @@ class IXpsPartWithPrintTicket : public IUnknown
 {
 public:
     virtual HRESULT GetPrintTicket(IPartPrintTicket** ppoTicket) = 0;
+    /// Makes `poTicket` the part's ticket (a reference is taken; null removes
+    /// it).
+    virtual HRESULT SetPrintTicket(IPartPrintTicket* poTicket) = 0;
+};
+
+/// The first part of an XPS document; it carries nothing the filters read.
+class IXpsDocument : public IUnknown
+{
 };
 
 class IFixedDocumentSequence : public IXpsPartWithPrintTicket
@@ -144,8 +168,131 @@ class IFixedDocument : public IXpsPartWithPrintTicket
 {
 };
 
+/// Walks the resource parts of a page in the order they were attached.
+class IXpsPartIterator : public IUnknown
+{
+public:
+    virtual void Reset() = 0;
+    /// The current part's URI and the part (a reference for the caller).
+    virtual HRESULT Current(std::u16string* psUri, IPartBase** ppoPart) = 0;
+    virtual BOOL IsDone() = 0;
+    virtual void Next() = 0;
+};
+
 class IFixedPage : public IXpsPartWithPrintTicket
 {
+public:
+    /// Attaches a resource part to the page (a reference is taken); a part
+    /// already attached stays once.
+    virtual HRESULT SetPagePart(IPartBase* poPart) = 0;
+    /// An iterator over the page's resource parts (a reference for the caller).
+    virtual HRESULT GetXpsPartIterator(IXpsPartIterator** ppoIterator) = 0;
+};
+
+/// Hands a filter the parts of an XPS document one after the other: S_OK and
+/// a part (a reference for the caller), or S_FALSE and null when no part is
+/// left.
+class IXpsDocumentProvider : public IUnknown
+{
+public:
+    virtual HRESULT GetXpsPart(IUnknown** ppoPart) = 0;
+};
+
+/// Takes the parts a filter sends on, in order, and makes new parts.
+class IXpsDocumentConsumer : public IUnknown
+{
+public:
+    virtual HRESULT SendXpsUnknown(IUnknown* poUnknown) = 0;
+    virtual HRESULT SendXpsDocument(IXpsDocument* poDocument) = 0;
+    virtual HRESULT SendFixedDocumentSequence(IFixedDocumentSequence* poSequence) = 0;
+    virtual HRESULT SendFixedDocument(IFixedDocument* poDocument) = 0;
+    virtual HRESULT SendFixedPage(IFixedPage* poPage) = 0;
+    /// Ends the sending side; nothing may be sent afterwards.
+    virtual HRESULT CloseSender() = 0;
+    /// A new empty part named `sUri` answering `riid` and the stream its
+    /// bytes go to (references for the caller).
+    virtual HRESULT GetNewEmptyPart(const std::u16string& sUri, const GUID& riid,
+                                    void** ppvNewObject, IPrintWriteStream** ppoWriteStream) = 0;
+};
+
+/// A value of the pipeline's property bag. `vt` says which member holds it;
+/// a `punkVal` handed out holds a reference for the receiver (`VariantClear`
+/// releases it).
+struct VARIANT
+{
+    WORD vt = 0;
+    DWORD ulVal = 0;              ///< VT_UI4
+    void* byref = nullptr;        ///< VT_BYREF: handles and other pointer-sized values
+    std::u16string bstrVal;       ///< VT_BSTR
+    IUnknown* punkVal = nullptr;  ///< VT_UNKNOWN
+};
+inline constexpr WORD VT_EMPTY = 0;
+inline constexpr WORD VT_BSTR = 8;
+inline constexpr WORD VT_UNKNOWN = 13;
+inline constexpr WORD VT_UI4 = 19;
+inline constexpr WORD VT_BYREF = 0x4000;
+
+/// Releases what the value holds and makes it empty.
+inline void VariantClear(VARIANT* poValue)
+{
+    if (poValue == nullptr)
+        return;
+    if (poValue->vt == VT_UNKNOWN && poValue->punkVal != nullptr)
+        poValue->punkVal->Release();
+    *poValue = VARIANT{};
+}
+
+/// The named values the pipeline gives its filters ("PrinterName",
+/// "PrinterHandle", "PrintJobId", "UserSecurityToken", "PerUserPrintTicket",
+/// "PrintOutputFileName").
+class IPrintPipelinePropertyBag : public IUnknown
+{
+public:
+    /// Adds or replaces the value (a reference is taken on an IUnknown).
+    virtual HRESULT AddProperty(const WCHAR* pszName, const VARIANT* poValue) = 0;
+    /// A copy of the value; HRESULT_FROM_WIN32(ERROR_NOT_FOUND) for a name
+    /// that is not there, E_POINTER for null arguments.
+    virtual HRESULT GetProperty(const WCHAR* pszName, VARIANT* poValue) = 0;
+    virtual BOOL DeleteProperty(const WCHAR* pszName) = 0;
+};
+
+/// What a filter tells the pipeline about its end.
+class IPrintPipelineManagerControl : public IUnknown
+{
+public:
+    /// Asks the pipeline to stop the job with `hrReason`.
+    virtual HRESULT RequestShutdown(HRESULT hrReason, IUnknown* poReason) = 0;
+    /// The filter has done its work.
+    virtual HRESULT FilterFinished() = 0;
+};
+
+/// The filter's ends of the pipeline: the object it reads from and the one it
+/// writes to (references for the caller), each asked for the interface the
+/// filter works with.
+class IInterFilterCommunicator : public IUnknown
+{
+public:
+    virtual HRESULT RequestReader(void** ppvReader) = 0;
+    virtual HRESULT RequestWriter(void** ppvWriter) = 0;
+};
+
+/// A filter as the pipeline drives it: initialised once, then started on the
+/// filter's own thread; shut down at any time.
+class IPrintPipelineFilter : public IUnknown
+{
+public:
+    virtual HRESULT InitializeFilter(IInterFilterCommunicator* poCommunicator,
+                                     IPrintPipelinePropertyBag* poPropertyBag,
+                                     IPrintPipelineManagerControl* poManagerControl) = 0;
+    virtual HRESULT ShutdownOperation() = 0;
+    virtual HRESULT StartOperation() = 0;
+};
+
+/// Gives a read stream over the object's bytes (the per-user ticket).
+class IPrintReadStreamFactory : public IUnknown
+{
+public:
+    virtual HRESULT GetStream(IPrintReadStream** ppoStream) = 0;
 };
 
 // Interface identifiers of this system.
@@ -163,3 +310,48 @@ inline constexpr GUID IID_IStream = {
     0x0000000C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr GUID IID_IPrintWriteStream = {
     0x65BB7F1B, 0x371E, 0x4571, {0x8A, 0xC7, 0x91, 0x2F, 0x51, 0x0C, 0x1A, 0x38}};
+inline constexpr GUID IID_IPartBase = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x01}};
+inline constexpr GUID IID_IPartFont = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x02}};
+inline constexpr GUID IID_IPartImage = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x03}};
+inline constexpr GUID IID_IXpsDocument = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x04}};
+inline constexpr GUID IID_IFixedDocumentSequence = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x05}};
+inline constexpr GUID IID_IFixedDocument = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x06}};
+inline constexpr GUID IID_IFixedPage = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x07}};
+inline constexpr GUID IID_IXpsPartIterator = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x08}};
+inline constexpr GUID IID_IXpsDocumentProvider = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x09}};
+inline constexpr GUID IID_IXpsDocumentConsumer = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x0A}};
+inline constexpr GUID IID_IPrintPipelinePropertyBag = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x0B}};
+inline constexpr GUID IID_IPrintPipelineManagerControl = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x0C}};
+inline constexpr GUID IID_IInterFilterCommunicator = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x0D}};
+inline constexpr GUID IID_IPrintPipelineFilter = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x0E}};
+inline constexpr GUID IID_IPrintReadStreamFactory = {
+    0x3C2B7D10, 0x51A4, 0x4E6B, {0x9A, 0x01, 0x6F, 0x2D, 0x11, 0x80, 0x4B, 0x0F}};
+
+namespace platform
+{
+
+/// Makes the calling thread a single-threaded apartment: S_OK the first
+/// time, S_FALSE when it already is one (each success needs its
+/// `CoUninitialize`). No object here depends on apartments; the count only
+/// keeps the calls paired.
+QDPLATFORM_API HRESULT CoInitializeEx(void* pvReserved, DWORD dwCoInit);
+QDPLATFORM_API void CoUninitialize();
+/// How many successful `CoInitializeEx` calls the thread has not ended.
+QDPLATFORM_API int GetApartmentDepth();
+inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+
+}  // namespace platform
