@@ -915,10 +915,12 @@ void Settings::SetValue(const SettingIdWithContext& oId, std::unique_ptr<Attribu
         const AttributeId& oHeld = static_cast<const OptionValue&>(*poValue).GetValue();
         if (oHeld.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_VALUE && !oHeld.IsWildcard())
         {
+            // A value the vocabulary does not know belongs to no feature.
             const auto& oValue = static_cast<const ValueId&>(oHeld);
             const FeatureId oFeature(FeatureOf(*oLeaf.poSetting));
-            if (!oValue.IsAssociatedWithAnyFeature() &&
-                !oValue.IsAssociatedWithThisFeature(oFeature))
+            if (!ValueId::DoesValueIdExist(oValue.GetValueEnum()) ||
+                (!oValue.IsAssociatedWithAnyFeature() &&
+                 !oValue.IsAssociatedWithThisFeature(oFeature)))
                 return;
         }
     }

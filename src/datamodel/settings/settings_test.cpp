@@ -279,6 +279,9 @@ TEST(SettingsTest, ValuesOfAnotherKindOrFeatureAreIgnoredSilently)
     Settings& oSettings = oFixture.m_oSettings;
     // An option of "finishings" written to "sides", a string to an integer setting.
     oSettings.SetOptionValue(Path({Feat(FEAT_SIDES)}), ValueId(VAL_FINISHING_3));
+    // A value number the vocabulary does not know.
+    oSettings.SetOptionValue(Path({Feat(FEAT_SIDES)}),
+                             ValueId(static_cast<DataModelIds::tagValueEnum>(99999)));
     oSettings.SetStringValue(Path({Feat(FEAT_COPIES)}), CVString(u"three"));
     oSettings.SetValue(Path({Feat(FEAT_COVER_FRONT)}), std::make_unique<IntegerValue>(1));
     EXPECT_TRUE(oSettings.GetRootListOfAttributes().IsEmpty());
