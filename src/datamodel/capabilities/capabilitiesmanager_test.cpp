@@ -559,4 +559,45 @@ TEST_F(CapabilitiesManagerTest, RequiredListOfAnotherContextNeedsASharedSupporte
             oCase.fRequired);
     }
 }
+
+TEST_F(CapabilitiesManagerTest, CopiersCopyOneKindOfCapability)
+{
+    FillJob();
+    const FeatureId oMediaType(FEAT_MEDIA_TYPE);
+    const FeatureIdWithContext oFrom = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    const FeatureIdWithContext oTo = Path({FEAT_MEDIA_TYPE});
+    m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oMediaType, true);
+    m_oManager.AddOptionsCapability(oFrom, {Value(oMediaType, u"stationery")}, false);
+    m_oManager.AddSupportedCharactersCapability(oFrom, CVString(u"xyz"));
+    m_oManager.CopyOptionCapabilities(oFrom, oTo);
+    std::vector<ValueId> voValues;
+    ASSERT_TRUE(m_oManager.GetOptions(oTo, voValues));
+    EXPECT_EQ(voValues, (std::vector<ValueId>{Value(oMediaType, u"stationery")}));
+    bool fFound = true;
+    m_oManager.GetSupportedCharacters(oTo, &fFound);
+    EXPECT_FALSE(fFound);
+    m_oManager.CopySupportedCharactersCapabilities(oFrom, oTo);
+    EXPECT_EQ(m_oManager.GetSupportedCharacters(oTo, &fFound), CVString(u"xyz"));
+}
+
+TEST_F(CapabilitiesManagerTest, CopyingACollectionCopiesItsMembersAndTheirCapabilities)
+{
+    constexpr tagFeatureEnum FEAT_COVER_BACK = tagFeatureEnum(198);
+    FillJob();
+    const FeatureId oMediaType(FEAT_MEDIA_TYPE);
+    m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                    FeatureId(FEAT_COVER_BACK), true);
+    m_oManager.AddOptionsCapability(Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}),
+                                    {Value(oMediaType, u"transparency")}, false);
+    m_oManager.CopyListOfAttributesCapabilities(Path({FEAT_MEDIA_COL}), Path({FEAT_COVER_BACK}));
+    EXPECT_TRUE(
+        m_oManager.IsFeatureSupported(Path({FEAT_COVER_BACK, FEAT_MEDIA_TYPE}), true, true));
+    std::vector<ValueId> voValues;
+    ASSERT_TRUE(m_oManager.GetOptions(Path({FEAT_COVER_BACK, FEAT_MEDIA_TYPE}), voValues));
+    EXPECT_EQ(voValues, (std::vector<ValueId>{Value(oMediaType, u"transparency")}));
+    // A path that names no collection copies nothing.
+    m_oManager.CopyListOfAttributesCapabilities(Path({FEAT_SIDES}), Path({FEAT_COVER_BACK}));
+    EXPECT_TRUE(
+        m_oManager.IsFeatureSupported(Path({FEAT_COVER_BACK, FEAT_MEDIA_TYPE}), true, true));
+}
 }  // namespace

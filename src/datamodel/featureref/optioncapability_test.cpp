@@ -4,7 +4,9 @@
 
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/featureref/featureref_test_internal.h"
+#include "datamodel/featureref/istateinfomanager.h"
 #include "datamodel/featureref/listoffeaturescapability.h"
+#include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/rangecapability.h"
 #include "datamodel/featureref/stringcapability.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -168,5 +170,66 @@ TEST_F(CapabilityViewsTest, StringViewLimitsComeFromTheIntegerRange)
     EXPECT_EQ(oView.GetMinCharacters(), 1);
     EXPECT_EQ(oView.GetMaxCharacters(), 64);
     EXPECT_EQ(oView.GetSupportedCharacters(), CVString(u"abc@."));
+}
+
+/// Shows the feature disabled, its unspecified value with an info text, and
+/// every value but the first disabled; it knows one state fewer than asked
+/// when `m_fShort` is set.
+class FakeStateInfoManager final : public IStateInfoManager
+{
+public:
+    SharedPtr<InterpretedState> GetFeatureInterpretedState(
+        const SettingIdWithContext&) const override
+    {
+        return SharedPtr<InterpretedState>(new InterpretedState(true, CVString(u"f"), CVString()));
+    }
+    SharedPtr<InterpretedState> GetUnspecifiedFeatureInterpretedState(
+        const SettingIdWithContext&) const override
+    {
+        return SharedPtr<InterpretedState>(new InterpretedState(false, CVString(u"u"), CVString()));
+    }
+    void GetOptionInterpretedStates(const SettingIdWithContext&,
+                                    const std::vector<ValueId>& voValues,
+                                    std::vector<InterpretedState>& voStates, bool, CVString& sInfo,
+                                    CVString& sCbr) const override
+    {
+        const std::size_t uCount = m_fShort ? voValues.size() - 1 : voValues.size();
+        for (std::size_t u = 0; u < uCount; ++u)
+            voStates.emplace_back(u != 0, CVString(), CVString());
+        sInfo = CVString(u"info");
+        sCbr = CVString(u"restriction");
+    }
+    bool m_fShort = false;
+};
+
+TEST_F(CapabilityViewsTest, ViewsTakeTheStatesOfTheStateInfoManager)
+{
+    const FeatureIdWithContext oSides = Path({FEAT_SIDES});
+    Capabilities().AddOptionsCapability(
+        oSides,
+        {Value(FEAT_SIDES, u"one-sided"), Value(FEAT_SIDES, u"two-sided-long-edge"),
+         Value(FEAT_SIDES, u"two-sided-short-edge")},
+        false);
+    FakeStateInfoManager oStates;
+    for (const bool fShort : {false, true})
+    {
+        SCOPED_TRACE(fShort ? "one state short" : "a state per value");
+        oStates.m_fShort = fShort;
+        const OptionCapability oView(oSides, Capabilities(), Capabilities(), &oStates);
+        EXPECT_TRUE(oView.GetInterpretedState().IsDisabled());
+        EXPECT_EQ(oView.GetUnspecifiedInterpretedState().GetInfoBtnMsg(), CVString(u"u"));
+        // Values and states are paired up to the shorter of the two lists.
+        ASSERT_EQ(oView.GetNumberOfValues(), fShort ? 2 : 3);
+        EXPECT_FALSE(oView.GetOptionWithState(0).GetInterpretedState().IsDisabled());
+        EXPECT_TRUE(oView.GetOptionWithState(1).GetInterpretedState().IsDisabled());
+        EXPECT_EQ(oView.GetCombinedOptionInfoButtonMsg(), CVString(u"info"));
+        EXPECT_EQ(oView.GetCombinedOptionCbrButtonMsg(), CVString(u"restriction"));
+    }
+    // References hand their views the manager the capabilities carry.
+    Capabilities().SetStateInfoManager(&oStates);
+    oStates.m_fShort = false;
+    const OptionFeatureRef oRef(m_oModel.GetFeatureRefComponents(), oSides);
+    EXPECT_TRUE(oRef.GetOptionCapabilities()->GetInterpretedState().IsDisabled());
+    Capabilities().SetStateInfoManager(nullptr);
 }
 }  // namespace
