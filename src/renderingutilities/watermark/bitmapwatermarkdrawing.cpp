@@ -842,7 +842,7 @@ int CBmpWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int 
 }
 
 int CBmpWaterMark::DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPaperLength,
-                                int iResolution, int iScale)
+                                int iResolution, int iScale, HANDLE hFile)
 {
     platform::PackedDib oDib;
     if (!LoadPicture(m_sPicturePath, oDib) || iResolution <= 0)
@@ -866,6 +866,21 @@ int CBmpWaterMark::DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPa
     const double dFactor = bRawNup ? 0.6 * 0.5 : 0.5;
     const int iLeft = static_cast<int>((O - S) * dFactor + R * dX / 100.0);
     const int iTop = static_cast<int>((P - U) * dFactor + R * dY / 100.0);
+    if (Has(dwFlags, 0x4) && !Has(dwFlags, 0x1))
+    {
+        std::vector<std::uint8_t> vbOwnPalette;
+        const LOGPALETTE* pPalette = nullptr;
+        if (!m_vbPalette.empty())
+            pPalette = reinterpret_cast<const LOGPALETTE*>(m_vbPalette.data());
+        else if (!oDib.vPalette.empty())
+        {
+            vbOwnPalette = PaletteOf(oDib);
+            pPalette = reinterpret_cast<const LOGPALETTE*>(vbOwnPalette.data());
+        }
+        const Placement r{iLeft, iTop, iLeft + S, iTop + U, O, P, S, U};
+        WritePostScriptProgram(hFile, dwFlags, bColour, oDib, pPalette, r, R, 0.0, 0.0, 1);
+        return 1;
+    }
     constexpr DWORD s_dwSrcCopy = 0x00CC0020;
     constexpr DWORD s_dwSrcAnd = 0x008800C6;
     platform::StretchDIBits(hdc, iLeft, iTop, S, U, 0, 0, oDib.oHeader.biWidth,

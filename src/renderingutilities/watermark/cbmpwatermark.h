@@ -37,9 +37,11 @@ public:
     int DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int iOrientation, int iScale,
                         HANDLE hFile, DWORD dwLanguageBits, SIZE oHalftone,
                         const ByteBuffer& thresholds, const ByteBuffer& tones, int iLast);
-    /// Draws on a screen or preview context for a paper of the given size.
+    /// Draws on a screen or preview context for a paper of the given size;
+    /// with the PostScript flags writes the PostScript program into `hFile`
+    /// with page margins 0.
     int DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPaperLength, int iResolution,
-                     int iScale);
+                     int iScale, HANDLE hFile = INVALID_HANDLE_VALUE);
 
     /// The palette memory of the last palette built (replaced by the next).
     std::vector<std::uint8_t>& PaletteMemory() { return m_vbPalette; }

@@ -64,9 +64,11 @@ public:
     int DrawForPrinting(HDC hdc, DWORD dwFlags, int iColor, int iPaperWidth, int iPaperLength,
                         int iResolution, int iScale, HANDLE hFile, DWORD dwLanguageBits,
                         SIZE oHalftone, const ByteBuffer& thresholds, const ByteBuffer& tones);
-    /// Draws on a screen or preview context with path painting.
+    /// Draws on a screen or preview context with path painting; with the
+    /// PostScript flags (0x4 without 0x1) writes PostScript into `hFile`
+    /// instead, with all page placement values 0.
     int DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPaperLength, int iResolution,
-                     int iScale);
+                     int iScale, HANDLE hFile = INVALID_HANDLE_VALUE);
     /// The time stamp of "TimeStampFormat" for the job time.
     CVString MakeTimeStamp() const;
 

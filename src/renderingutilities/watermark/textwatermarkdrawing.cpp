@@ -683,7 +683,7 @@ int CTxtWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iColor, int iPape
 }
 
 int CTxtWaterMark::DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPaperLength,
-                                int iResolution, int iScale)
+                                int iResolution, int iScale, HANDLE hFile)
 {
     if (iResolution <= 0)
         iResolution = 96;
@@ -723,6 +723,19 @@ int CTxtWaterMark::DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPa
     const COLORREF crColour = RGB(watermarkoutput::Lighten(m_byRed, m_byDensity),
                                   watermarkoutput::Lighten(m_byGreen, m_byDensity),
                                   watermarkoutput::Lighten(m_byBlue, m_byDensity));
+    if (bPostScript)
+    {
+        const BYTE byStyle = m_dwPattern != 0 ? 0x80 : m_dwOpaque != 0 ? 1 : 0;
+        TextPath oPath;
+        watermarkoutput::RecordTextPath(hdc, x, y, sText + CVString(u" "), platform::TRANSPARENT,
+                                        false, oPath);
+        WritePostScript(
+            hFile, {dwFlags, iResolution, 0, 0, 0.0, 0.0, m_dwColourDevice != 0, crColour, byStyle},
+            oPath);
+        platform::RestoreDC(hdc, iSaved);
+        platform::DeleteObject(hFont);
+        return 1;
+    }
     platform::SetROP2(hdc, Has(dwFlags, 0x2) ? platform::R2_MASKPEN : platform::R2_COPYPEN);
     platform::SetTextColor(hdc, crColour);
     const auto Paint = [&](const CVString& s, int iBk, bool (*fnPaint)(HDC))

@@ -87,7 +87,7 @@ int vWmDraw(HANDLE hPrinter, HDC hdc, int iId, DWORD dwFlags, FILETIME oJobTime,
 }
 
 int UIvWmDraw(HANDLE hPrinter, HDC hdc, int iId, DWORD dwFlags, FILETIME oJobTime,
-              DEVMODEW* pDevMode, int iScale, const WCHAR* pszStore, HANDLE)
+              DEVMODEW* pDevMode, int iScale, const WCHAR* pszStore, HANDLE hFile)
 {
     if (!Acceptable(hdc, iId, pDevMode, pszStore))
         return 0;
@@ -104,13 +104,14 @@ int UIvWmDraw(HANDLE hPrinter, HDC hdc, int iId, DWORD dwFlags, FILETIME oJobTim
                 std::swap(iWidth, iLength);
             CBmpWaterMark oRecord(iId, pszStore, hPrinter, pDevMode->dmColor == 2 ? 1 : 0);
             return oRecord.DrawOnScreen(hdc, dwFlags, iWidth, iLength, pDevMode->dmPrintQuality,
-                                        iScale);
+                                        iScale, hFile);
         }
         CTxtWaterMark oRecord(iId, pszStore, hPrinter, pDevMode->dmColor == 2 ? 1 : 0);
         oRecord.SetJobTime(oJobTime);
         return bLandscape
-                   ? oRecord.DrawOnScreen(hdc, dwFlags, iLength, iWidth, iResolution, iScale)
-                   : oRecord.DrawOnScreen(hdc, dwFlags, iWidth, iLength, iResolution, iScale);
+                   ? oRecord.DrawOnScreen(hdc, dwFlags, iLength, iWidth, iResolution, iScale, hFile)
+                   : oRecord.DrawOnScreen(hdc, dwFlags, iWidth, iLength, iResolution, iScale,
+                                          hFile);
     }
     catch (const ExceptionWatermarkFailure&)
     {

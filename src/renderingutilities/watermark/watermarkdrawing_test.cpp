@@ -528,3 +528,23 @@ TEST_F(WatermarkDrawingTest, TheBuiltInDitherMatrixIsTheOrderedOnePlusOne)
     EXPECT_EQ(vCount[0], 0);
     EXPECT_EQ(vCount[255], 2);  // 255 and 256 both kept at 255
 }
+
+TEST_F(WatermarkDrawingTest, ScreenDrawingWithPostScriptFlagsWritesPostScript)
+{
+    const CVString sOut = FreshStorePath(u"screen.ps");
+    HANDLE hFile = platform::CreateFileHandle(
+        sOut.GetView(), platform::GENERIC_READ | platform::GENERIC_WRITE, platform::CREATE_ALWAYS);
+    platform::DeviceFacts oScreen;
+    oScreen.iTechnology = platform::DT_RASDISPLAY;
+    oScreen.iDpiX = oScreen.iDpiY = 96;
+    HDC hdc = platform::CreateContextWithFacts(oScreen);
+    DEVMODEW oDevMode = LetterDevMode(96, 2);
+    EXPECT_EQ(UIvWmDraw(nullptr, hdc, 1, 0x4 | 0x800, FILETIME{}, &oDevMode, 100, m_sStore, hFile),
+              1);
+    EXPECT_TRUE(platform::GetDrawingLog(hdc).empty());  // nothing painted on the context
+    platform::CloseFileHandle(hFile);
+    platform::DeleteDC(hdc);
+    const std::string sPostScript = ReadRaw(sOut);
+    EXPECT_EQ(sPostScript.rfind("/d/def load def", 0), 0u);
+    EXPECT_NE(sPostScript.find("pop 0 0 0 0 rectclip\n0 0 translate\n"), std::string::npos);
+}
