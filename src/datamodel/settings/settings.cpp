@@ -1105,6 +1105,9 @@ bool Settings::ImportElements(const SettingIdWithContext& oId, ListValue& oTarge
     }
     if (poFilter == nullptr)
         poFilter = poOwnFilter.get();
+    // A filter that passes every feature is not asked.
+    if (poFilter != nullptr && poFilter->PassesEverything())
+        poFilter = nullptr;
     auto fnExcluded = [&](const AttributeId& oElement)
     {
         if (pvoExcluded == nullptr ||
