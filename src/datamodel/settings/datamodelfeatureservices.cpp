@@ -440,6 +440,42 @@ DataModelFeatureServices::GetAttributeBytesListTranslatorForDefaultSettings(
         GetDefaultSettingsRef().GetSettings(eSet));
 }
 
+void DataModelFeatureServices::ExecuteCapabilitiesValidationOnCurrentSettings(
+    std::int32_t iEnforceRequired)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_CURRENT_SETTINGS_CAPABILITIES_VALIDATION);
+    ExecuteCapabilitiesValidationOnSettings(GetCurrentSettingsRef(), 1, iEnforceRequired);
+}
+
+void DataModelFeatureServices::ExecuteCapabilitiesValidationOnDefaults(
+    std::int32_t iEnforceRequired)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_ACTIVE_DEFAULTS_CAPABILITIES_VALIDATION);
+    ExecuteCapabilitiesValidationOnSettings(
+        GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE), 1, iEnforceRequired);
+}
+
+std::unique_ptr<AttributeBytesListTranslator>
+DataModelFeatureServices::GetAttributeBytesListTranslator(std::unique_ptr<AttributeFilter> poFilter)
+{
+    return CreateAttributeBytesListTranslator(std::move(poFilter), GetCurrentSettingsRef());
+}
+
+std::unique_ptr<AttributeBytesListTranslator>
+DataModelFeatureServices::GetAttributeBytesListTranslator(
+    FeaturesParticipatingInFormatEnum eChannel, IncludeOrExcludeContextsEnum eContexts,
+    IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    return GetAttributeBytesListTranslator(CreateAttributeFilter(eChannel, eContexts, eFeatures));
+}
+
+std::unique_ptr<AttributeBytesListTranslator>
+DataModelFeatureServices::GetAttributeBytesListTranslatorForDefaults(
+    FeaturesParticipatingInFormatEnum eChannel)
+{
+    return GetAttributeBytesListTranslatorForDefaultSettings(eChannel, DEFAULT_SETTINGS_ACTIVE);
+}
+
 // ----------------------------------------------------------------------------
 // Transactions
 

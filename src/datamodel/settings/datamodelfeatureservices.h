@@ -110,6 +110,19 @@ public:
         DataModelIds::SettingsEnum eSettings);
     std::unique_ptr<DisableSettingsNotifications> GetDisableSettingsNotificationsAutoPtr(
         DataModelIds::SettingsEnum eSettings);
+    /// The data model's settings validation, mode 1, inside its execution
+    /// context, on the current settings or on the active default set.
+    void ExecuteCapabilitiesValidationOnCurrentSettings(std::int32_t iEnforceRequired);
+    void ExecuteCapabilitiesValidationOnDefaults(std::int32_t iEnforceRequired);
+    /// A new attribute-bytes translator over the current settings.
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslator(
+        std::unique_ptr<AttributeFilter> poFilter);
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslator(
+        FeaturesParticipatingInFormatEnum eChannel, IncludeOrExcludeContextsEnum eContexts,
+        IncludeOrExcludeFeaturesEnum eFeatures);
+    /// The translator for the active default set.
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForDefaults(
+        FeaturesParticipatingInFormatEnum eChannel);
     /// A new attribute-bytes translator over the active (0) or a given default set.
     std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForDefaultSettings(
         FeaturesParticipatingInFormatEnum eChannel, DefaultSettingsEnum eSet);

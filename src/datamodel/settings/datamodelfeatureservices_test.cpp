@@ -56,7 +56,12 @@ public:
     FeatureChangeObserverManager& GetFeatureChangeObserverManager() override { return m_oChanges; }
     TransactionManager& GetTransactionManager() override { return m_oTransactions; }
     UpgradeServices* GetUpgradeServices() override { return nullptr; }
-    void ExecuteCapabilitiesValidationOnSettings(Settings&, std::int32_t, std::int32_t) override {}
+    void ExecuteCapabilitiesValidationOnSettings(Settings& oSettings, std::int32_t iMode,
+                                                 std::int32_t) override
+    {
+        m_poValidated = &oSettings;
+        m_iValidationMode = iMode;
+    }
     std::unique_ptr<AttributeBytesListTranslator> CreateAttributeBytesListTranslator(
         std::unique_ptr<AttributeFilter>, Settings&) override
     {
@@ -79,6 +84,8 @@ public:
     DefaultSettings m_oDefaults;
     TransactionManager m_oTransactions;
     int m_nClearPrevious = 0;
+    Settings* m_poValidated = nullptr;
+    std::int32_t m_iValidationMode = 0;
 };
 
 }  // namespace
@@ -213,4 +220,15 @@ TEST(DataModelFeatureServicesTest, SettingToDefaultsTakesEachPathsDefault)
     CVString s;
     oModel.m_oCurrent.GetStringValue(oName, s);
     EXPECT_EQ(s, CVString(u"kept"));
+}
+
+TEST(DataModelFeatureServicesTest, ValidationRunsOnTheCurrentOrTheActiveDefaultSettings)
+{
+    FakeDataModel oModel;
+    oModel.ExecuteCapabilitiesValidationOnCurrentSettings(1);
+    EXPECT_EQ(oModel.m_poValidated, &oModel.m_oCurrent);
+    EXPECT_EQ(oModel.m_iValidationMode, 1);
+    oModel.m_oDefaults.SetActiveDefaultSettings(DEFAULT_SETTINGS_OVERRIDDEN);
+    oModel.ExecuteCapabilitiesValidationOnDefaults(1);
+    EXPECT_EQ(oModel.m_poValidated, &oModel.m_oDefaults.GetSettings(DEFAULT_SETTINGS_OVERRIDDEN));
 }
