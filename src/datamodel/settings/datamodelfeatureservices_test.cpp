@@ -232,3 +232,15 @@ TEST(DataModelFeatureServicesTest, ValidationRunsOnTheCurrentOrTheActiveDefaultS
     oModel.ExecuteCapabilitiesValidationOnDefaults(1);
     EXPECT_EQ(oModel.m_poValidated, &oModel.m_oDefaults.GetSettings(DEFAULT_SETTINGS_OVERRIDDEN));
 }
+
+TEST(DataModelFeatureServicesTest, TheFeaturesOfADefaultSetAreReadFromItsStore)
+{
+    FakeDataModel oModel;
+    std::unique_ptr<ListOfFeaturesRef> poRef =
+        oModel.m_oDefaults.GetFeatures(DEFAULT_SETTINGS_PRINTER);
+    ASSERT_NE(poRef, nullptr);
+    EXPECT_EQ(poRef->GetFeatureRefType(), FEATURE_REF_LIST_OF_FEATURES);
+    // Defaults without the data model's services have no references.
+    DefaultSettings oBare(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(oBare.GetFeatures(DEFAULT_SETTINGS_STANDARD), nullptr);
+}

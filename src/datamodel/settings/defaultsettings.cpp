@@ -1,8 +1,10 @@
 #include "datamodel/settings/defaultsettings.h"
 
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/settings/attributebyteslisttranslator.h"
 #include "datamodel/settings/contextfeatureexpansion.h"
+#include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/settings/iattributefiltercreator.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
@@ -110,6 +112,14 @@ Settings& DefaultSettings::GetSettings(DefaultSettingsEnum eSet)
         default:
             return m_oStandard;
     }
+}
+
+std::unique_ptr<ListOfFeaturesRef> DefaultSettings::GetFeatures(DefaultSettingsEnum eSet)
+{
+    auto* poServices = dynamic_cast<DataModelFeatureServices*>(m_poServices);
+    if (poServices == nullptr)
+        return nullptr;
+    return poServices->GetFeaturesFromSettings(GetSettings(eSet));
 }
 
 CVString DefaultSettings::GetActiveDefaultSettingsDebugDisplayString() const

@@ -14,6 +14,7 @@ class DataModelFeatureServices;
 class FeatureServices;
 class IAttributeFilterCreator;
 class IDefaultValuesProvider;
+class ListOfFeaturesRef;
 class EventObserverManager;
 class FeatureChangeObserverManager;
 class FeaturePolicies;
@@ -59,6 +60,10 @@ public:
     std::unique_ptr<AttributeValue> GetDefaultValue(
         const SettingIdWithContext& oPath, DefaultSettingsEnum& eSource,
         std::unique_ptr<SettingIdWithContext>& poFoundPath) const;
+
+    /// A list-of-features reference on the root of the set's store; null when
+    /// the services are not the data model's.
+    std::unique_ptr<ListOfFeaturesRef> GetFeatures(DefaultSettingsEnum eSet);
 
     bool IsPostProcessingEnabled() const { return m_fPostProcessing; }
     void SetPostProcessingEnabled(bool f) { m_fPostProcessing = f; }
