@@ -4,6 +4,7 @@
 #include "filterpipeline/filterutilities/filterstartoperation_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+#include <memory>
 #include <new>
 
 namespace
@@ -167,6 +168,9 @@ HRESULT XpsFilterBase::HandlePart(IUnknown* poPart)
     }
     if (auto* poPage = As<IFixedPage>(poPart, IID_IFixedPage))
     {
+        // The page's reference goes also when a handler throws.
+        const std::unique_ptr<IFixedPage, void (*)(IFixedPage*)> oPageReference(
+            poPage, [](IFixedPage* po) { po->Release(); });
         if (m_bDeferDocumentParts)
         {
             // The parts held back go first, in document order; a part that
@@ -178,9 +182,7 @@ HRESULT XpsFilterBase::HandlePart(IUnknown* poPart)
             m_bDeferDocumentParts = false;
         }
         ++m_uFixedPages;
-        const HRESULT hr = OnFixedPage(poPage);
-        poPage->Release();
-        return hr;
+        return OnFixedPage(poPage);
     }
     return m_poWriter != nullptr ? m_poWriter->SendXpsUnknown(poPart) : S_OK;
 }
