@@ -134,6 +134,8 @@ bool CapabilitiesManager::IsStatus(const SettingIdWithContext& oPath) const
     if (oPath.IsFeatJob() ||
         oPath.GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE)
         return false;
+    if (oPath.GetSetting().IsWildcard())
+        return false;  // the wildcard feature has no policies
     return IsStatusFeature(oPath);
 }
 
@@ -371,6 +373,8 @@ bool CapabilitiesManager::IsFeatureSupportedInParent(const SettingIdWithContext&
         return false;
     const FeatureId* poLookedUp = &oFeature;
     std::unique_ptr<FeatureId> poContextParent;
+    if (oFeature.IsWildcard())
+        return false;  // the wildcard feature is never a listed member
     if (oFeature.GetParentTypeEnum() == DataModelIds::E_CPSS_XXX_CONTEXT_PARENT)
     {
         poContextParent = oFeature.TryToGetParentFeatureCorrespondingToThisContextFeature();
@@ -434,6 +438,8 @@ bool CapabilitiesManager::IsRequired(const SettingIdWithContext& oPath, bool /*f
 {
     if (oPath.IsFeatJob() || oPath.GetSetting().GetFeatureEnum() == DataModelIds::FEAT_JOB)
         return true;
+    if (oPath.GetSetting().IsWildcard())
+        return false;
     const FeatureId& oFeature = LeafFeature(oPath);
     switch (oFeature.GetRequiredPolicyEnum())
     {
@@ -453,7 +459,7 @@ bool CapabilitiesManager::IsReadOnly(const SettingIdWithContext& oPath, bool fFl
 {
     if (m_fReadOnlyModel || IsStatus(oPath))
         return true;
-    if (oPath.IsFeatJob())
+    if (oPath.IsFeatJob() || oPath.GetSetting().IsWildcard())
         return false;
     if (IsNonDocumentFeatureInDocumentMode(oPath) || IsNonDeviceFeatureInDeviceMode(oPath))
         return true;

@@ -600,4 +600,15 @@ TEST_F(CapabilitiesManagerTest, CopyingACollectionCopiesItsMembersAndTheirCapabi
     EXPECT_TRUE(
         m_oManager.IsFeatureSupported(Path({FEAT_COVER_BACK, FEAT_MEDIA_TYPE}), true, true));
 }
+
+TEST_F(CapabilitiesManagerTest, TheWildcardFeatureHasNoCapabilitiesAndRaisesNothing)
+{
+    FillJob();
+    const FeatureIdWithContext oAny = Path({FEAT_MEDIA_COL, FEAT_ANY});
+    EXPECT_FALSE(m_oManager.IsFeatureSupported(oAny, true, true));
+    EXPECT_FALSE(m_oManager.IsRequired(oAny, true));
+    EXPECT_FALSE(m_oManager.IsReadOnly(oAny, true));
+    std::vector<ValueId> voValues;
+    EXPECT_FALSE(m_oManager.GetOptions(oAny, voValues));
+}
 }  // namespace
