@@ -67,7 +67,12 @@ using IsSupportedCache =
 /// capability looked up for a path in context falls back to the same
 /// capability under fewer or other context features. Status features have no
 /// capabilities of their own; their support and values come from the status
-/// manager of the data model.
+/// manager of the data model. The job itself is always supported and
+/// required; every other feature, a top-level one included, is supported
+/// when the supported-features list of its collection (the job's for a
+/// top-level feature) holds it and the collection is supported. Capability
+/// types that a feature's dictionary entry does not have are neither written
+/// nor read.
 ///
 /// Owned by the data model and used on its thread; the store is made on
 /// first use. Throws nothing of its own: unsupported features, status
