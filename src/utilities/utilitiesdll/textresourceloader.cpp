@@ -405,6 +405,9 @@ bool TextResourceLoader::InitializeFromDesignatedStartingPath(const CVString& sS
         if (!bReload && ThreadHasLibrary(GetState(), platform::GetCurrentThreadId()))
             return true;
     }
+    // The file name must name a file in a language folder, not a path out of it.
+    if (!texts_internal::IsPlainFolderEntryName(sFileName))
+        return false;
     CVString sPath = VelkorUtilities::formatString(u"%s\\%s\\%s", sStartFolder,
                                                    GetCurrentUserUILanguage(), sFileName);
     if (!SimpleFile::DoesFileExist(sPath))

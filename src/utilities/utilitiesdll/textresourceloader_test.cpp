@@ -292,6 +292,15 @@ TEST(TextResourceLoaderTest, AStartFolderFallsBackToEnglishThenToTheFirstFolder)
                 CVString(sWithEnglish), CVString(u"qdlang.dll"), false));
             EXPECT_EQ(TextResourceLoader::GetCurrentLanguage().ToUtf8(), "fr");
         });
+    // A file name that climbs out of the language folders loads nothing.
+    InstallLibraryAs(sWithEnglish + u"\\outside.dll");
+    OnFreshThread(
+        [&]
+        {
+            EXPECT_FALSE(TextResourceLoader::InitializeFromDesignatedStartingPath(
+                CVString(sWithEnglish), CVString(u"..\\outside.dll"), false));
+            EXPECT_EQ(TextResourceLoader::GetInstance(), nullptr);
+        });
     platform::SetUserDefaultUILanguageForTesting(0);
 }
 
