@@ -2,10 +2,13 @@
 // contexts.
 #include "utilities/utilitiesdll/windowhelpers.h"
 
+#include "environment/operatingsystem.h"
 #include "platform/windows/messagewindow.h"
 #include "platform/windows/windowservices.h"
 
+#include <mutex>
 #include <new>
+#include <unistd.h>
 #include <vector>
 
 void DialogConversion::initDialogConversions(HWND hDialog)
@@ -154,4 +157,97 @@ HANDLE GetMyActivationContext(HMODULE hModule, HANDLE& hContext)
 {
     CreateMyActivationContext(hModule, hContext);
     return hContext;
+}
+
+namespace
+{
+
+std::mutex& TestingNameLock()
+{
+    static std::mutex s_mtx;
+    return s_mtx;
+}
+
+CVString& TestingName()
+{
+    static CVString* const s_psName = new CVString();
+    return *s_psName;
+}
+
+}  // namespace
+
+CVString VWindow::GetProcessExecutableName()
+{
+    {
+        std::lock_guard<std::mutex> oLock(TestingNameLock());
+        if (!TestingName().IsEmpty())
+            return TestingName();
+    }
+    return OperatingSystem().GetNameOfModule(false);
+}
+
+void VWindow::SetProcessExecutableNameForTesting(const CVString& sName)
+{
+    std::lock_guard<std::mutex> oLock(TestingNameLock());
+    TestingName() = sName;
+}
+
+HWND VWindow::GetAppVisibleTopmostHWND(HWND hSkip)
+{
+    return GetAppHWND(hSkip, false);
+}
+
+HWND VWindow::GetAppVisibleParentHWND(HWND hSkip)
+{
+    return GetAppHWND(hSkip, true);
+}
+
+HWND VWindow::GetAppHWND(HWND hSkip, bool bClimb)
+{
+    m_hSkip = hSkip;
+    m_hFound = nullptr;
+    m_dwProcessId = 0;
+    m_bClimb = bClimb;
+    DWORD dwProcess = 0;
+    if (hSkip == nullptr || platform::GetWindowThreadProcessId(hSkip, &dwProcess) == 0)
+        dwProcess = static_cast<DWORD>(::getpid());
+    // Through the 32-bit print host the application is the host's parent.
+    if (GetProcessExecutableName().CompareNoCase(u"splwow64.exe") == 0)
+        dwProcess = static_cast<DWORD>(::getppid());
+    m_dwProcessId = dwProcess;
+    platform::EnumWindows(&VWindow::EnumWindProc, reinterpret_cast<LPARAM>(this));
+    return m_hFound;
+}
+
+BOOL VWindow::EnumWindProc(HWND hWindow, LPARAM lParam)
+{
+    auto* poSearch = reinterpret_cast<VWindow*>(lParam);
+    DWORD dwProcess = 0;
+    platform::GetWindowThreadProcessId(hWindow, &dwProcess);
+    if (!platform::IsWindowVisible(hWindow) || hWindow == poSearch->m_hSkip ||
+        dwProcess != poSearch->m_dwProcessId)
+        return TRUE;
+    poSearch->m_hFound = hWindow;
+    if (poSearch->m_bClimb)
+    {
+        // The last visible ancestor wins; the chain is bounded by the table.
+        HWND hParent = platform::GetParent(hWindow);
+        for (int i = 0; hParent != nullptr && hParent != HWND_MESSAGE && i < 1024; ++i)
+        {
+            if (platform::IsWindowVisible(hParent))
+                poSearch->m_hFound = hParent;
+            hParent = platform::GetParent(hParent);
+        }
+    }
+    return FALSE;
+}
+
+bool VWindow::IsCurrentAppisExplorer(HWND hWindow)
+{
+    if (hWindow == nullptr)
+        return false;
+    DWORD dwProcess = 0;
+    if (platform::GetWindowThreadProcessId(hWindow, &dwProcess) == 0)
+        return false;  // not a window of any process known here
+    return GetProcessExecutableName().CompareNoCase(u"explorer.exe") == 0;
 }

@@ -6,8 +6,44 @@
 #include "platform/exports.h"
 #include "platform/windows/windowtypes.h"
 #include "platform/wintypes.h"
+#include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdint>
+
+/// Finds the visible top-level window of the application on whose behalf the
+/// driver runs, also when it is called through the 32-bit print host
+/// "splwow64.exe" (whose windows are its parent's), and tells whether a
+/// window belongs to the shell "explorer.exe". Windows of other processes are
+/// not in this process's window table, so a search for them finds none.
+class QDSUPPORT_API VWindow
+{
+public:
+    VWindow() = default;
+    virtual ~VWindow() = default;
+
+    /// The first visible top-level window (Z order) of the application
+    /// process, other than `hSkip`; null when there is none.
+    HWND GetAppVisibleTopmostHWND(HWND hSkip);
+    /// The same, climbing to the last visible owner or parent of that window.
+    HWND GetAppVisibleParentHWND(HWND hSkip);
+    /// False for a null window; else whether the window's process runs
+    /// "explorer.exe" (without regard to case).
+    static bool IsCurrentAppisExplorer(HWND hWindow);
+
+    /// The executable's file name of this process (the text after the last
+    /// separator); a test may set another.
+    static CVString GetProcessExecutableName();
+    static void SetProcessExecutableNameForTesting(const CVString& sName);
+
+private:
+    HWND GetAppHWND(HWND hSkip, bool bClimb);
+    static BOOL EnumWindProc(HWND hWindow, LPARAM lParam);
+
+    HWND m_hSkip = nullptr;
+    HWND m_hFound = nullptr;
+    DWORD m_dwProcessId = 0;
+    bool m_bClimb = false;
+};
 
 /// Converts between dialog units and pixels for one dialog. Keeps its scales
 /// until its dialog is no longer a window; a new `initDialogConversions` then

@@ -112,6 +112,32 @@ TEST_F(WindowHelpersTest, TheHotKeyBringsTheDialogToTheFront)
     platform::DestroyWindow(hOther);
 }
 
+TEST_F(WindowHelpersTest, TheApplicationsVisibleWindowIsFound)
+{
+    const HWND hVisible = Create();
+    const HWND hHidden = platform::CreateWindowEx(0, u"HelperDialog", u"", 0, 0, 0, 10, 10, nullptr,
+                                                  nullptr, &m_iModule, nullptr);
+    const HWND hSkipped = Create();  // on top of the Z order
+    VWindow oSearch;
+    // The hidden window (above the visible one) and the window to skip are passed over.
+    EXPECT_EQ(oSearch.GetAppVisibleTopmostHWND(hSkipped), hVisible);
+    EXPECT_EQ(oSearch.GetAppVisibleParentHWND(hSkipped), hVisible);
+    EXPECT_EQ(oSearch.GetAppVisibleTopmostHWND(nullptr), hSkipped);
+    // Through the 32-bit print host the windows sought are the host's parent's,
+    // which this process does not have.
+    VWindow::SetProcessExecutableNameForTesting(CVString(u"SPLWOW64.EXE"));
+    EXPECT_EQ(oSearch.GetAppVisibleTopmostHWND(nullptr), nullptr);
+    VWindow::SetProcessExecutableNameForTesting(CVString(u"Explorer.exe"));
+    EXPECT_TRUE(VWindow::IsCurrentAppisExplorer(hVisible));
+    EXPECT_FALSE(VWindow::IsCurrentAppisExplorer(nullptr));
+    VWindow::SetProcessExecutableNameForTesting(CVString());
+    EXPECT_FALSE(VWindow::IsCurrentAppisExplorer(hVisible));  // the test program
+    platform::DestroyWindow(hSkipped);
+    EXPECT_FALSE(VWindow::IsCurrentAppisExplorer(hSkipped));  // no window any more
+    platform::DestroyWindow(hHidden);
+    platform::DestroyWindow(hVisible);
+}
+
 TEST(MouseCursorTest, ChangesAndRestoresOnlyAShownCursor)
 {
     const auto* pszWait = reinterpret_cast<const WCHAR*>(platform::IDC_WAIT);
