@@ -63,43 +63,18 @@ CVString KeyOf(char16_t chType, int iIndex)
 }  // namespace
 
 ClientJobDataReaderWriter::ClientJobDataReaderWriter(HANDLE hPrinter, DWORD dwJobId)
-    : m_hPrinter(hPrinter), m_dwJobId(dwJobId), m_bJobInfoRead(false)
+    : m_hPrinter(hPrinter), m_dwJobId(dwJobId), m_pbJobInfo(nullptr)
 {
-    if (!ReadJobInfo(m_vbJobInfo))
-        return;
+    const BYTE* pbInfo = m_oPrintJob.GetJobInfo(m_hPrinter, m_dwJobId, 2);
     CVString sParameters;
-    if (!ReadParametersFromJobInfo(m_vbJobInfo.data(), static_cast<DWORD>(m_vbJobInfo.size()),
-                                   sParameters))
-    {
-        m_vbJobInfo.clear();  // refused: not read past what the print system gave
-        return;
-    }
-    m_bJobInfoRead = true;
+    if (pbInfo == nullptr ||
+        !ReadParametersFromJobInfo(pbInfo, m_oPrintJob.GetJobInfoSize(), sParameters))
+        return;  // refused: nothing is read past what the print system gave
+    m_pbJobInfo = pbInfo;
     m_sRecord = WithoutWhiteSpace(sParameters.GetView());
 }
 
 ClientJobDataReaderWriter::~ClientJobDataReaderWriter() = default;
-
-bool ClientJobDataReaderWriter::ReadJobInfo(std::vector<BYTE>& vbBuffer) const
-{
-    // The size probe, then the read; the job may grow in between.
-    for (int iAttempt = 0; iAttempt < 4; ++iAttempt)
-    {
-        DWORD cbNeeded = 0;
-        const DWORD dwProbe = platform::GetJob(m_hPrinter, m_dwJobId, 2, nullptr, 0, &cbNeeded);
-        if (dwProbe != ERROR_INSUFFICIENT_BUFFER || cbNeeded == 0)
-            return false;
-        vbBuffer.assign(cbNeeded, 0);
-        DWORD cbAnswered = 0;
-        const DWORD dwRead = platform::GetJob(m_hPrinter, m_dwJobId, 2, vbBuffer.data(),
-                                              static_cast<DWORD>(vbBuffer.size()), &cbAnswered);
-        if (dwRead == ERROR_SUCCESS)
-            return true;
-        if (dwRead != ERROR_INSUFFICIENT_BUFFER)
-            return false;
-    }
-    return false;
-}
 
 bool ClientJobDataReaderWriter::ReadParametersFromJobInfo(const BYTE* pbBuffer, DWORD cbBuffer,
                                                           CVString& sParameters)
@@ -219,18 +194,20 @@ bool ClientJobDataReaderWriter::RemoveFromParameterList(int iIndex)
 
 void ClientJobDataReaderWriter::CommitAdditions()
 {
-    if (!m_bJobInfoRead)
+    if (m_pbJobInfo == nullptr)
         return;
-    std::vector<BYTE> vbFresh;
+    // Read again, so that every other field of the job is current.
+    PrintJob oFresh;
+    const BYTE* pbFresh = oFresh.GetJobInfo(m_hPrinter, m_dwJobId, 2);
     CVString sIgnored;
-    if (!ReadJobInfo(vbFresh) ||
-        !ReadParametersFromJobInfo(vbFresh.data(), static_cast<DWORD>(vbFresh.size()), sIgnored))
+    if (pbFresh == nullptr ||
+        !ReadParametersFromJobInfo(pbFresh, oFresh.GetJobInfoSize(), sIgnored))
         return;
     platform::JOB_INFO_2W oInfo;
-    std::memcpy(&oInfo, vbFresh.data(), sizeof oInfo);
+    std::memcpy(&oInfo, pbFresh, sizeof oInfo);
     std::u16string sParameters(m_sRecord.GetView());
     oInfo.pParameters = sParameters.data();
-    oInfo.Position = platform::JOB_POSITION_UNSPECIFIED;
+    oInfo.Position = platform::JOB_POSITION_UNSPECIFIED;  // the job keeps its place
     platform::SetJob(m_hPrinter, m_dwJobId, 2, reinterpret_cast<const BYTE*>(&oInfo), 0);
 }
 

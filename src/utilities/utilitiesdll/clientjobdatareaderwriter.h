@@ -20,12 +20,11 @@
 // (directory-authenticated printing).
 #pragma once
 
+#include "environment/printjob.h"
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
-
-#include <vector>
 
 /// Reads and changes the client job data record of one job. The record is
 /// read once at construction and written whole by `CommitAdditions`: changes
@@ -93,13 +92,10 @@ private:
     /// The text between "=" and ";" of the first entry with key
     /// `chType` + index + "="; false when there is none or it is malformed.
     bool FindEntryText(char16_t chType, int iIndex, CVString& sText) const;
-    /// The job's level-2 information into `vbBuffer`; false when it cannot be
-    /// read.
-    bool ReadJobInfo(std::vector<BYTE>& vbBuffer) const;
 
     HANDLE m_hPrinter;  ///< not owned
     DWORD m_dwJobId;
-    std::vector<BYTE> m_vbJobInfo;  ///< the job's level-2 information as read
-    bool m_bJobInfoRead;            ///< the information was read at construction
+    PrintJob m_oPrintJob;     ///< owns the buffer of the job's level-2 information
+    const BYTE* m_pbJobInfo;  ///< that information; null when not read or refused
     CVString m_sRecord;
 };
