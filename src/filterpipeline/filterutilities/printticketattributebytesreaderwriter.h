@@ -90,6 +90,8 @@ public:
 
     /// The DEVMODE bytes as a DEVMODE; null when there are none.
     DEVMODEW* GetPublicDevmodePtr();
+    /// The DEVMODE bytes as they are held (empty when there are none).
+    const ByteBuffer& GetDevmodeBytes() const { return m_oDevmode; }
     /// Replaces the DEVMODE bytes and drops what was read from them.
     void SetDevmode(const ByteBuffer& oDevmode);
     /// Drops the persistent state and the list.
