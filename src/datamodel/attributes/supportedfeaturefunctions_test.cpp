@@ -1,7 +1,7 @@
 #include "datamodel/attributes/supportedfeaturefunctions.h"
 
 #include "datamodel/attributes/featureid.h"
-#include "datamodel/settings/settingstestsupport_internal.h"
+#include "datamodel/settings/settingstestfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "datamodel/settings/contextfeatureexpansion.h"
 
 #include "datamodel/attributes/capabilityidwithcontext.h"
-#include "datamodel/settings/settingstestsupport_internal.h"
+#include "datamodel/settings/settingstestfixture.h"
 
 #include <gtest/gtest.h>
 

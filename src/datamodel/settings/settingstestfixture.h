@@ -1,4 +1,4 @@
-// Fixtures of the settings tests: a feature-change manager with one
+// Fixtures of the settings tests (used by the tests only): a feature-change manager with one
 // recording observer, a store of the current settings on it, and short
 // names for the features the tests use.
 #pragma once
