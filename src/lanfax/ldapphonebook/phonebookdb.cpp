@@ -520,8 +520,11 @@ bool PhonebookDB::OpenPhonebook(const CVString& sPath, bool bReadOnly)
 
 bool PhonebookDB::OpenPhonebook(const CVString& sPath, int iAttempt, bool bReadOnly)
 {
+    // Without the library nothing is tried and nothing is shown.
+    if (!LoadPhonebookDll())
+        return false;
     bool bResult = false;
-    if (!sPath.IsEmpty() && LoadPhonebookDll() && iAttempt <= 2)
+    if (!sPath.IsEmpty() && iAttempt <= 2)
     {
         ClosePhonebook();
         m_sPhonebookPath = sPath;
@@ -612,6 +615,14 @@ bool PhonebookDB::OpenPhonebook(const CVString& sPath, int iAttempt, bool bReadO
     return false;
 }
 
+void PhonebookDB::SetFormatOfCreated(std::uint8_t uMajor, std::uint8_t uMinor)
+{
+    // The new file's own limit: left at what an earlier phonebook had (0
+    // before any), it would cut every later listing of the new file short.
+    m_bLatestFormat = uMajor == kLatestVersionMajor && uMinor == kLatestVersionMinor;
+    m_iEntryLimit = m_bLatestFormat ? kLatestEntryLimit : kOlderEntryLimit;
+}
+
 bool PhonebookDB::CreatePhonebook(const CVString& sPath, bool bUnicode)
 {
     if (sPath.IsEmpty() || !LoadPhonebookDll())
@@ -630,8 +641,12 @@ bool PhonebookDB::CreatePhonebook(const CVString& sPath, bool bUnicode)
         m_poWideFunctions->pfnCreatePhonebook(&m_oWideHeader,
                                               std::u16string(sNewPath.GetView()).c_str(), &iError);
         if (iError != 0)
+        {
             m_oWideHeader.fileHandle = INVALID_HANDLE_VALUE;
-        return iError == 0 && m_oWideHeader.signature == kWidePhonebookSignature;
+            return false;
+        }
+        SetFormatOfCreated(m_oWideHeader.versionMajor, m_oWideHeader.versionMinor);
+        return m_oWideHeader.signature == kWidePhonebookSignature;
     }
     if (!m_bAnsiAvailable)
         return false;
@@ -639,8 +654,12 @@ bool PhonebookDB::CreatePhonebook(const CVString& sPath, bool bUnicode)
     m_poAnsiFunctions->pfnCreatePhonebook(&m_oAnsiHeader, AnsiFormTraits::Arg(sNewPath).c_str(),
                                           &iError);
     if (iError != 0)
+    {
         m_oAnsiHeader.fileHandle = -1;
-    return iError == 0 && m_oAnsiHeader.signature == kAnsiPhonebookSignature;
+        return false;
+    }
+    SetFormatOfCreated(m_oAnsiHeader.versionMajor, m_oAnsiHeader.versionMinor);
+    return m_oAnsiHeader.signature == kAnsiPhonebookSignature;
 }
 
 // ---- messages ---------------------------------------------------------------

@@ -214,6 +214,7 @@ private:
 
     bool IsWide() const { return m_bUnicodePhonebook; }
     void ClearHeaders();
+    void SetFormatOfCreated(std::uint8_t uMajor, std::uint8_t uMinor);
     void ShowDuplicateNameBox(bool bGroup, const CVString& sName, const CVString& sFaxNumber);
     int AskOkCancel(UINT uiTitle, const CVString& sText);
 
