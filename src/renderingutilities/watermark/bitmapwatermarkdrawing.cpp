@@ -45,172 +45,6 @@ bool LoadPicture(const CVString& sPath, platform::PackedDib& oDib)
     return platform::ReadPictureFile(vbFile, oDib);
 }
 
-BYTE TowardsWhite(int c, int iDensity, int iWhite)
-{
-    return static_cast<BYTE>(c + (iWhite - c) * (100 - iDensity) / 100);
-}
-
-// Lightens the picture; builds the palette for indexed pictures into
-// `vbPalette` (a LOGPALETTE).
-void ApplyDensity(platform::PackedDib& oDib, int iDensity, bool bFax, bool bColourDevice,
-                  std::vector<std::uint8_t>& vbPalette)
-{
-    vbPalette.clear();
-    if (oDib.oHeader.biBitCount <= 8 && !oDib.vPalette.empty())
-    {
-        const std::size_t n = oDib.vPalette.size();
-        vbPalette.assign(4 + 4 * n, 0);
-        auto* pPalette = reinterpret_cast<LOGPALETTE*>(vbPalette.data());
-        pPalette->palVersion = 0x300;
-        pPalette->palNumEntries = static_cast<WORD>(n);
-        for (std::size_t i = 0; i < n; ++i)
-        {
-            RGBQUAD& q = oDib.vPalette[i];
-            PALETTEENTRY& e = pPalette->palPalEntry[i];
-            if (bFax)
-            {
-                const int g = (2 * q.rgbBlue + 9 * q.rgbGreen + 5 * q.rgbRed) / 16;
-                e.peRed = e.peGreen = e.peBlue = TowardsWhite(g, iDensity, 255);
-            }
-            else
-            {
-                q.rgbRed = TowardsWhite(q.rgbRed, iDensity, 255);
-                q.rgbGreen = TowardsWhite(q.rgbGreen, iDensity, 255);
-                q.rgbBlue = TowardsWhite(q.rgbBlue, iDensity, 255);
-                e.peRed = q.rgbRed;
-                e.peGreen = q.rgbGreen;
-                e.peBlue = q.rgbBlue;
-            }
-            e.peFlags = PC_NOCOLLAPSE;
-        }
-        return;
-    }
-    if (bColourDevice && iDensity == 100)
-        return;
-    const std::uint32_t cbStride = oDib.Stride();
-    for (std::int32_t y = 0; y < oDib.oHeader.biHeight; ++y)
-    {
-        BYTE* pb =
-            oDib.vbBits.data() + static_cast<std::size_t>(cbStride) * static_cast<std::size_t>(y);
-        for (std::int32_t x = 0; x < oDib.oHeader.biWidth; ++x)
-        {
-            if (oDib.oHeader.biBitCount == 24)
-            {
-                BYTE* p = pb + 3 * x;
-                if (bColourDevice)
-                {
-                    for (int k = 0; k < 3; ++k)
-                        p[k] = TowardsWhite(p[k], iDensity, 255);
-                }
-                else
-                {
-                    const BYTE g =
-                        TowardsWhite((2 * p[0] + 9 * p[1] + 5 * p[2]) / 16, iDensity, 255);
-                    p[0] = p[1] = p[2] = g;
-                }
-            }
-            else if (oDib.oHeader.biBitCount == 16)
-            {
-                const unsigned uPixel = pb[2 * x] | (pb[2 * x + 1] << 8);
-                const int b = static_cast<int>(uPixel & 31),
-                          g = static_cast<int>((uPixel >> 5) & 31),
-                          r = static_cast<int>((uPixel >> 10) & 31);
-                const unsigned uNew = (static_cast<unsigned>(TowardsWhite(r, iDensity, 31)) << 10) |
-                                      (static_cast<unsigned>(TowardsWhite(g, iDensity, 31)) << 5) |
-                                      TowardsWhite(b, iDensity, 31);
-                pb[2 * x] = static_cast<BYTE>(uNew);
-                pb[2 * x + 1] = static_cast<BYTE>(uNew >> 8);
-            }
-        }
-    }
-}
-
-// The region (left, top, width, height; top counted from the picture's top)
-// as a new DIB of the same kind.
-platform::PackedDib Crop(const platform::PackedDib& o, int iLeft, int iTop, int iWidth, int iHeight)
-{
-    platform::PackedDib oCrop;
-    oCrop.oHeader = o.oHeader;
-    oCrop.vPalette = o.vPalette;
-    oCrop.oHeader.biWidth = iWidth;
-    oCrop.oHeader.biHeight = iHeight;
-    const std::uint32_t cbStride = oCrop.Stride();
-    oCrop.oHeader.biSizeImage = cbStride * static_cast<std::uint32_t>(iHeight);
-    oCrop.vbBits.assign(oCrop.oHeader.biSizeImage, 0);
-    const int iBits = o.oHeader.biBitCount;
-    for (int y = 0; y < iHeight; ++y)
-    {
-        // Bottom-up rows: source y = height - top - y - 1 counted from the bottom.
-        const int ySource = o.oHeader.biHeight - (iTop + y) - 1;
-        const BYTE* pbSource = o.vbBits.data() + static_cast<std::size_t>(o.Stride()) *
-                                                     static_cast<std::size_t>(ySource);
-        BYTE* pbRow = oCrop.vbBits.data() + static_cast<std::size_t>(cbStride) *
-                                                static_cast<std::size_t>(iHeight - 1 - y);
-        for (int x = 0; x < iWidth; ++x)
-        {
-            const int xs = iLeft + x;
-            if (iBits >= 8)
-            {
-                const int cb = iBits / 8;
-                std::memcpy(pbRow + x * cb, pbSource + xs * cb, static_cast<std::size_t>(cb));
-            }
-            else
-            {
-                const int iPerByte = 8 / iBits;
-                const unsigned uMask = (1u << iBits) - 1;
-                const unsigned uValue =
-                    (pbSource[xs / iPerByte] >> (8 - iBits * (xs % iPerByte + 1))) & uMask;
-                pbRow[x / iPerByte] |=
-                    static_cast<BYTE>(uValue << (8 - iBits * (x % iPerByte + 1)));
-            }
-        }
-    }
-    return oCrop;
-}
-
-// Nearest-neighbour scaling of the region to cx x cy.
-platform::PackedDib Scale(const platform::PackedDib& o, int iLeft, int iTop, int iWidth,
-                          int iHeight, int cx, int cy)
-{
-    const platform::PackedDib oRegion = Crop(o, iLeft, iTop, iWidth, iHeight);
-    platform::PackedDib oScaled;
-    oScaled.oHeader = oRegion.oHeader;
-    oScaled.vPalette = oRegion.vPalette;
-    oScaled.oHeader.biWidth = cx;
-    oScaled.oHeader.biHeight = cy;
-    const std::uint32_t cbStride = oScaled.Stride();
-    oScaled.oHeader.biSizeImage = cbStride * static_cast<std::uint32_t>(cy);
-    oScaled.vbBits.assign(oScaled.oHeader.biSizeImage, 0);
-    const int iBits = o.oHeader.biBitCount;
-    for (int y = 0; y < cy; ++y)
-    {
-        const int ys = static_cast<int>(static_cast<long long>(y) * iHeight / cy);
-        const BYTE* pbSource = oRegion.vbBits.data() + static_cast<std::size_t>(oRegion.Stride()) *
-                                                           static_cast<std::size_t>(ys);
-        BYTE* pbRow = oScaled.vbBits.data() +
-                      static_cast<std::size_t>(cbStride) * static_cast<std::size_t>(y);
-        for (int x = 0; x < cx; ++x)
-        {
-            const int xs = static_cast<int>(static_cast<long long>(x) * iWidth / cx);
-            if (iBits >= 8)
-            {
-                const int cb = iBits / 8;
-                std::memcpy(pbRow + x * cb, pbSource + xs * cb, static_cast<std::size_t>(cb));
-            }
-            else
-            {
-                const int iPerByte = 8 / iBits;
-                const unsigned uMask = (1u << iBits) - 1;
-                const unsigned uValue =
-                    (pbSource[xs / iPerByte] >> (8 - iBits * (xs % iPerByte + 1))) & uMask;
-                pbRow[x / iPerByte] |=
-                    static_cast<BYTE>(uValue << (8 - iBits * (x % iPerByte + 1)));
-            }
-        }
-    }
-    return oScaled;
-}
-
 // One row from the top (index 0 = top) as RGB or grey bytes.
 int EncodeRow(CWmUtil& oUtil, const platform::PackedDib& o, int iRowFromTop,
               const LOGPALETTE* pPalette, DWORD dwColour, BYTE* pbOut)
@@ -719,11 +553,11 @@ int CBmpWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int 
     }
     const int R = iResolution;
     const bool bColour = m_dwColourDevice != 0 && !Has(dwFlags, 0x4000);
-    ApplyDensity(oDib, m_byDensity, Has(dwFlags, 0x4000), bColour, m_vbPalette);
+    m_oGdi.ApplyDensity(oDib, m_byDensity, Has(dwFlags, 0x4000), bColour);
     std::vector<std::uint8_t> vbOwnPalette;
     const LOGPALETTE* pPalette = nullptr;
-    if (!m_vbPalette.empty())
-        pPalette = reinterpret_cast<const LOGPALETTE*>(m_vbPalette.data());
+    if (m_oGdi.GetPalette() != nullptr)
+        pPalette = m_oGdi.GetPalette();
     else if (!oDib.vPalette.empty())
     {
         vbOwnPalette = PaletteOf(oDib);
@@ -799,8 +633,8 @@ int CBmpWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int 
         const int iPicTop = std::min(H - 1, static_cast<int>(iCutTop * dPerPixel));
         const int iPicRight = std::min(W - 1 - iPicLeft, static_cast<int>(iCutRight * dPerPixel));
         const int iPicBottom = std::min(H - 1 - iPicTop, static_cast<int>(iCutBottom * dPerPixel));
-        oPicture =
-            Crop(oPicture, iPicLeft, iPicTop, W - iPicLeft - iPicRight, H - iPicTop - iPicBottom);
+        oPicture = CGDIGeneric::Crop(oPicture, iPicLeft, iPicTop, W - iPicLeft - iPicRight,
+                                     H - iPicTop - iPicBottom);
         r.iLeft = std::max(r.iLeft, 0) + m4;
         r.iTop = std::max(r.iTop, 0) + m4;
         r.iRight = std::min(r.iRight, O) - m4;
@@ -832,7 +666,8 @@ int CBmpWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int 
         r.iBottom -= m4;
         const bool bClipped = ClipToPage(oDib);
         if (!bColour)
-            oDib = Scale(oDib, 0, 0, oDib.oHeader.biWidth, oDib.oHeader.biHeight, r.S, r.U);
+            oDib = CGDIGeneric::Scale(oDib, 0, 0, oDib.oHeader.biWidth, oDib.oHeader.biHeight, r.S,
+                                      r.U);
         (void)bClipped;
         WritePcl5Raster(hFile, dwFlags, bColour, oDib, pPalette, r, R, oHalftone, thresholds,
                         tones);
@@ -848,7 +683,7 @@ int CBmpWaterMark::DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPa
     if (!LoadPicture(m_sPicturePath, oDib) || iResolution <= 0)
         return 0;
     const bool bColour = m_dwColourDevice != 0 && !Has(dwFlags, 0x4000);
-    ApplyDensity(oDib, m_byDensity, Has(dwFlags, 0x4000), bColour, m_vbPalette);
+    m_oGdi.ApplyDensity(oDib, m_byDensity, Has(dwFlags, 0x4000), bColour);
     const int R = iResolution;
     const int O = iPaperWidth * R / 254;
     const int P = iPaperLength * R / 254;
@@ -870,8 +705,8 @@ int CBmpWaterMark::DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPa
     {
         std::vector<std::uint8_t> vbOwnPalette;
         const LOGPALETTE* pPalette = nullptr;
-        if (!m_vbPalette.empty())
-            pPalette = reinterpret_cast<const LOGPALETTE*>(m_vbPalette.data());
+        if (m_oGdi.GetPalette() != nullptr)
+            pPalette = m_oGdi.GetPalette();
         else if (!oDib.vPalette.empty())
         {
             vbOwnPalette = PaletteOf(oDib);

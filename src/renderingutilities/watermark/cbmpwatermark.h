@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gdi/gdi.h"
+#include "renderingutilities/watermark/cgdigeneric.h"
 #include "renderingutilities/watermark/cwatermark.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
@@ -43,8 +44,8 @@ public:
     int DrawOnScreen(HDC hdc, DWORD dwFlags, int iPaperWidth, int iPaperLength, int iResolution,
                      int iScale, HANDLE hFile = INVALID_HANDLE_VALUE);
 
-    /// The palette memory of the last palette built (replaced by the next).
-    std::vector<std::uint8_t>& PaletteMemory() { return m_vbPalette; }
+    /// The palette of the last drawing of an indexed picture, or null.
+    const LOGPALETTE* GetPalette() const { return m_oGdi.GetPalette(); }
 
 private:
     void LoadBitmapKeys();
@@ -52,5 +53,5 @@ private:
     CVString m_sPicturePath;  ///< "BmpFile"
     int m_iScale = 0;         ///< percent
     DWORD m_dwColourDevice = 0;
-    std::vector<std::uint8_t> m_vbPalette;
+    CGDIGeneric m_oGdi;  ///< owns the palette memory of the last palette built
 };

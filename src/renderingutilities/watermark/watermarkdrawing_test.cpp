@@ -275,7 +275,8 @@ TEST_F(WatermarkDrawingTest, PalettePicturesAreLightenedOrGreyedForFax)
     EXPECT_EQ(oColour.DrawForPrinting(hdc, 0x800, 300, 1, 100, INVALID_HANDLE_VALUE, 0x80, SIZE{},
                                       thresholds, tones, 0),
               1);
-    const auto* pPalette = reinterpret_cast<const LOGPALETTE*>(oColour.PaletteMemory().data());
+    const LOGPALETTE* pPalette = oColour.GetPalette();
+    ASSERT_NE(pPalette, nullptr);
     ASSERT_EQ(pPalette->palNumEntries, 2);
     EXPECT_EQ(pPalette->palPalEntry[0].peRed, 191);  // black lightened to 75 % white
     EXPECT_EQ(pPalette->palPalEntry[1].peRed, 255);
