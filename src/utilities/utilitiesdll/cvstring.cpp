@@ -2,6 +2,7 @@
 // formatting and conversions.
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include "platform/windows/moduleresources.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/codepageconversion.h"
 #include "utilities/utilitiesdll/cvstringformatter_internal.h"
@@ -988,13 +989,18 @@ void CVString::FormatResourceV(HINSTANCE hModule, UINT uiId, CVStringFormatArgs 
     FormatV(sFormat, oArgs);
 }
 
-bool CVString::LoadStringW(HINSTANCE /*hModule*/, UINT /*uiId*/)
+bool CVString::LoadStringW(HINSTANCE hModule, UINT uiId)
 {
-    // Modules here carry no string resources: every text is missing. The
-    // product's texts come from its language libraries through
-    // TextResourceLoader instead.
-    Empty();
-    return false;
+    // The module's string table, as the platform's module resources give it;
+    // the whole text is taken however long it is. A missing text is empty.
+    const std::optional<std::u16string_view> oText = platform::FindStringResource(hModule, uiId);
+    if (!oText.has_value() || oText->empty())
+    {
+        Empty();
+        return false;
+    }
+    AssignCopy(static_cast<int>(oText->size()), oText->data());
+    return true;
 }
 
 void CVString::FormatMessageV(const char16_t* pszFormat, CVStringFormatArgs oArgs,
