@@ -49,7 +49,9 @@ LSTATUS CopyFile(std::u16string_view sFrom, std::u16string_view sTo, bool fFailI
     std::filesystem::path oTo;
     if ((lStatus = MapWindowsPath(sTo, oTo)) != ERROR_SUCCESS)
         return lStatus;
-    if (!IsInsideMachineRoot(sTo))
+    // The target's folder is judged: a link at the target itself is replaced.
+    const std::size_t uSeparator = sTo.find_last_of(u"\\/");
+    if (uSeparator == std::u16string_view::npos || !IsInsideMachineRoot(sTo.substr(0, uSeparator)))
         return ERROR_ACCESS_DENIED;
     struct stat oTarget
     {
