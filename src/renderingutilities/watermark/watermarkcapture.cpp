@@ -1,6 +1,7 @@
 // The capture of a watermark as a printer macro.
 #include "renderingutilities/watermark/watermarkcapture.h"
 
+#include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
@@ -290,7 +291,8 @@ PDLMACRO* Gen5vGenerateWmPDL(HDC, const DEVMODEW* pDevMode, const WCHAR* pszPrin
     pCopy->dmPaperLength = static_cast<std::int16_t>(lLength);
     pCopy->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
 
-    HANDLE hPrinter = WatermarkEnvironment::OpenPrinterHandle(pszPrinter);
+    Printer oPrinter;  // owns the handle and closes it when the capture ends
+    HANDLE hPrinter = WatermarkEnvironment::OpenPrinterHandle(oPrinter, pszPrinter);
     if (hPrinter == nullptr || hPrinter == INVALID_HANDLE_VALUE)
         return nullptr;
     const CVString sDriver = WatermarkEnvironment::GetDriverName(pszPrinter);
@@ -299,10 +301,7 @@ PDLMACRO* Gen5vGenerateWmPDL(HDC, const DEVMODEW* pDevMode, const WCHAR* pszPrin
     if (hdc == nullptr)
         hdc = platform::CreateDCW(nullptr, pszPrinter, nullptr, pCopy);
     if (hdc == nullptr)
-    {
-        WatermarkEnvironment::ClosePrinterHandle(hPrinter);
         return nullptr;
-    }
     const BYTE abJobData[15] = {11, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
     platform::ExtEscape(hdc, s_iJobDataEscape, 15, abJobData, 0, nullptr);
     if ((dwLanguageBits & 0x200) == 0)
@@ -322,7 +321,6 @@ PDLMACRO* Gen5vGenerateWmPDL(HDC, const DEVMODEW* pDevMode, const WCHAR* pszPrin
         if (!sTemporary.IsEmpty())
             platform::DeleteFile(sTemporary.GetView());
         platform::DeleteDC(hdc);
-        WatermarkEnvironment::ClosePrinterHandle(hPrinter);
         return nullptr;
     }
     const auto llNow = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -335,7 +333,6 @@ PDLMACRO* Gen5vGenerateWmPDL(HDC, const DEVMODEW* pDevMode, const WCHAR* pszPrin
     if (platform::IsFileHandle(hFile))
         platform::CloseFileHandle(hFile);
     platform::DeleteDC(hdc);
-    WatermarkEnvironment::ClosePrinterHandle(hPrinter);
 
     PDLMACRO* pMacro = BuildRecord(std::u16string(sTemporary.GetView()), pszStore, iId, dwFlags,
                                    dwLanguageBits, poProductData);

@@ -549,3 +549,19 @@ TEST_F(WatermarkDrawingTest, ScreenDrawingWithPostScriptFlagsWritesPostScript)
     EXPECT_EQ(sPostScript.rfind("/d/def load def", 0), 0u);
     EXPECT_NE(sPostScript.find("pop 0 0 0 0 rectclip\n0 0 translate\n"), std::string::npos);
 }
+
+TEST_F(WatermarkDrawingTest, CaptureOfAPrinterThatCannotBeOpenedIsNull)
+{
+    WatermarkEnvironment::SetPrinterOpenerForTesting([](const WCHAR*)
+                                                     { return static_cast<HANDLE>(nullptr); });
+    DEVMODEW oDevMode = LetterDevMode(600, 1);
+    ByteBuffer thresholds, tones;
+    EXPECT_EQ(Gen5vGenerateWmPDL(nullptr, &oDevMode, u"Printer", m_sStore, 1, 100, 0x800, 0x80,
+                                 SIZE{}, thresholds, tones, nullptr, 0),
+              nullptr);
+    // Without the test opener: the print system has no such printer.
+    WatermarkEnvironment::SetPrinterOpenerForTesting(nullptr);
+    EXPECT_EQ(Gen5vGenerateWmPDL(nullptr, &oDevMode, u"No Such Printer", m_sStore, 1, 100, 0x800,
+                                 0x80, SIZE{}, thresholds, tones, nullptr, 0),
+              nullptr);
+}

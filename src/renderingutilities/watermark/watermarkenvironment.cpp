@@ -1,10 +1,10 @@
 // The environment queries of the watermark records.
 #include "environment/operatingsystem.h"
 #include "environment/printdriver.h"
+#include "environment/printer.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
 #include "platform/paths/windowspath.h"
-#include "platform/printsystem/printsystem.h"
 #include "renderingutilities/watermark/watermarkenvironment_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
@@ -76,20 +76,12 @@ std::function<HANDLE(const WCHAR*)>& PrinterOpener()
 
 }  // namespace
 
-HANDLE WatermarkEnvironment::OpenPrinterHandle(const WCHAR* pszPrinter)
+HANDLE WatermarkEnvironment::OpenPrinterHandle(Printer& oPrinter, const WCHAR* pszPrinter)
 {
     if (PrinterOpener())
         return PrinterOpener()(pszPrinter);
-    HANDLE hPrinter = nullptr;
-    if (platform::OpenPrinter(pszPrinter, &hPrinter, nullptr) != ERROR_SUCCESS)
-        return nullptr;
-    return hPrinter;
-}
-
-void WatermarkEnvironment::ClosePrinterHandle(HANDLE hPrinter)
-{
-    if (!PrinterOpener() && hPrinter != nullptr)
-        platform::ClosePrinter(hPrinter);
+    const HANDLE hPrinter = oPrinter.TryToCreateHandle(pszPrinter, nullptr);
+    return hPrinter == INVALID_HANDLE_VALUE ? nullptr : hPrinter;
 }
 
 void WatermarkEnvironment::SetPrinterOpenerForTesting(std::function<HANDLE(const WCHAR*)> fnOpen)

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class Printer;
+
 class WatermarkEnvironment final
 {
 public:
@@ -26,9 +28,9 @@ public:
     /// The printer's driver name; empty when the driver cannot be asked.
     static CVString GetDriverName(const WCHAR* pszPrinter);
 
-    /// Opens a printer handle for the capture (null on failure) and closes it.
-    static HANDLE OpenPrinterHandle(const WCHAR* pszPrinter);
-    static void ClosePrinterHandle(HANDLE hPrinter);
+    /// Opens a printer handle for the capture, owned by `oPrinter` (which
+    /// closes it); null on failure.
+    static HANDLE OpenPrinterHandle(Printer& oPrinter, const WCHAR* pszPrinter);
     /// Tests only: replaces the printer handle opening.
     static void SetPrinterOpenerForTesting(std::function<HANDLE(const WCHAR*)> fnOpen);
 
