@@ -140,6 +140,16 @@ SharedAttributeIdPtr OptionValue::GetValueIdValueAsSharedPtr() const
     return m_poId;
 }
 
+SharedPtr<ValueId> OptionValue::GetValueIdValueAsSharedPtr(SharedPtrStaticCastEnum) const
+{
+    return m_poId.StaticCast<ValueId>();
+}
+
+SharedPtr<FeatureId> OptionValue::GetFeatureIdValueAsSharedPtr(SharedPtrStaticCastEnum) const
+{
+    return m_poId.StaticCast<FeatureId>();
+}
+
 const FeatureId& OptionValue::GetFeatureIdValue() const
 {
     if (m_poId->GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)

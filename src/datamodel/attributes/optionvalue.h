@@ -62,6 +62,10 @@ public:
     const FeatureId& GetFeatureIdValueStaticCast() const;
     /// A shared copy of the identifier pointer.
     SharedAttributeIdPtr GetValueAsSharedPtr() const { return m_poId; }
+    /// A shared copy of the identifier pointer as a value id or a feature id
+    /// (the count goes up by one), without a check of its kind.
+    SharedPtr<ValueId> GetValueIdValueAsSharedPtr(SharedPtrStaticCastEnum) const;
+    SharedPtr<FeatureId> GetFeatureIdValueAsSharedPtr(SharedPtrStaticCastEnum) const;
 
     // Checked getters.
     const ValueId& GetValueIdValue() const;

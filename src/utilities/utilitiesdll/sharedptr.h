@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <new>
+#include <stdexcept>
 
 /// The count block that every `SharedPtr` points to. Every library lays it out
 /// the same way and takes it from pools of 16-byte blocks.
@@ -31,6 +32,13 @@ struct SharedPtrCompare
     {
         return o1 < o2;
     }
+};
+
+/// The tag of the getters that hand out a shared copy of a pointer as a
+/// pointer to a derived class, without a check of the object's kind.
+enum SharedPtrStaticCastEnum
+{
+    SharedPtrStaticCast,
 };
 
 /// A counted pointer to a T. Never without a count block once constructed; an
@@ -99,12 +107,27 @@ public:
     bool OwnsObject() const { return m_poInfo->fOwns; }
     const SharedPtrInfoStruct* GetInfo() const { return m_poInfo; }
 
+    /// A pointer to the same object as a U, sharing this one's count block (the
+    /// count goes up by one). No check of the object's kind is made.
+    /// Requires: U and T are classes of one single-inheritance chain, so that
+    /// both name the object at one address (checked; std::logic_error otherwise).
+    template <class U, class UCompare = SharedPtrCompare>
+    SharedPtr<U, UCompare> StaticCast() const
+    {
+        U* poAsU = static_cast<U*>(Get());
+        if (static_cast<void*>(poAsU) != m_poInfo->pvObject)
+            throw std::logic_error("SharedPtr::StaticCast across a pointer adjustment");
+        return SharedPtr<U, UCompare>(m_poInfo);
+    }
+
     /// The two objects compared through Compare. Requires: both hold objects.
     bool operator==(const SharedPtr& oOther) const { return Compare::IsEqual(**this, *oOther); }
     bool operator<(const SharedPtr& oOther) const { return Compare::IsLess(**this, *oOther); }
 
 private:
     friend struct SharedPtrTestAccess;
+    template <class U, class UCompare>
+    friend class SharedPtr;
 
     /// Shares `poInfo`; without a block, takes a fresh one {null, count 1, owns}
     /// for this one holder.
