@@ -3,7 +3,12 @@
 // otherwise; a value id is a number of the core library's value vocabulary.
 #pragma once
 
+#include "platform/gdi/gditypes.h"
+#include "platform/wintypes.h"
+#include "utilities/utilitiesdll/cvstring.h"
+
 #include <cstdint>
+#include <cstring>
 
 namespace PrintSchema
 {
@@ -124,5 +129,68 @@ enum EPrintPreviewOption : std::int32_t
     PrintPreviewOff = 1,
 };
 }  // namespace PrintPreview
+
+namespace Watermark
+{
+/// The text of a watermark: its font (1/96 inch), size and colour.
+struct WatermarkTextData
+{
+    WatermarkTextData()
+    {
+        std::memset(&oFont, 0, sizeof oFont);
+        oFont.lfWeight = 400;
+        oFont.lfOutPrecision = 7;
+        oFont.lfQuality = 5;
+        const char16_t* pszArial = u"Arial";
+        for (int i = 0; pszArial[i] != u'\0'; ++i)
+            oFont.lfFaceName[i] = pszArial[i];
+    }
+    LOGFONTW oFont;
+    std::int32_t iFontSizeInPoints = 72;
+    CVString sText;
+    CVString sColour = u"#000000";
+    CVString sSecond;  ///< set by nothing here
+};
+
+struct WatermarkImageData
+{
+    CVString sImageFile;
+    std::int32_t iFirst = 0;   ///< set by nothing here
+    std::int32_t iSecond = 0;  ///< set by nothing here
+    float fDpiX = 96.0f;
+    float fDpiY = 96.0f;
+};
+
+/// A watermark ready to draw; lengths in 1/96 inch unless said otherwise.
+struct WatermarkData
+{
+    /// Kinds of watermark. Never renumber.
+    enum EKind : std::int32_t
+    {
+        kText = 0,
+        kTimeStamp = 1,
+        kImage = 2,
+        kNone = 4,
+    };
+    std::int32_t iKind = kNone;
+    float fTextX = 0;  ///< left edge of the measured text
+    float fTextY = 0;  ///< its baseline
+    float fTextWidth = 816.0f;
+    float fTextHeight = 1056.0f;
+    double dOffsetX = 0;
+    double dOffsetY = 0;  ///< y grows upward: stored negated
+    double dPageWidth = 816.0;
+    double dPageHeight = 1056.0;
+    std::int32_t iDensity = 25;  ///< percent
+    std::int32_t iRotation = 0;  ///< degrees, negative counter-clockwise
+    float fImageScale = 0;
+    std::int32_t iDrawMode = 2;  ///< 0 background, 1 blended, 2 foreground
+    bool bFirstPageOnly = false;
+    WatermarkTextData oText;
+    WatermarkImageData oImage;
+    HANDLE hUserToken = nullptr;
+    PageImageableSize::PageImageableData oImageableArea;  ///< origin in micrometres
+};
+}  // namespace Watermark
 
 }  // namespace PrintSchema

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "filterpipeline/filterutilities/printschemarecords.h"
-#include "filterpipeline/filterutilities/xpsfilterprintticketbase.h"
+#include "filterpipeline/filterutilities/xpsfilterprintticketwatermarkimpl.h"
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 
@@ -13,7 +13,7 @@
 /// status pointer), the default returned. A failure is reported through the
 /// status pointer, or thrown as `VelkorComException` without one. Results are
 /// cached until the next `Initialize`, each getter on its own.
-class QDTICKET_API XpsFilterPrintTicket : public XpsFilterPrintTicketBase
+class QDTICKET_API XpsFilterPrintTicket : public XpsFilterPrintTicketWatermarkImpl
 {
 public:
     XpsFilterPrintTicket();
