@@ -413,11 +413,23 @@ bool PhonebookDB::IsPhonebookDllPresent()
     }
     if (!bFromDriver)
         m_sDllPath = VelkorUtilities::getModulePath() + kPhonebookDllName;
+    m_bDllPresent = DllFileExists();
+    return m_bDllPresent;
+}
+
+bool PhonebookDB::DllFileExists() const
+{
     // The library file is found where the module loader finds it: the built
     // library stands for the file of that name in the driver's folder.
-    m_bDllPresent = OperatingSystem::FileExists(m_sDllPath) ||
-                    std::filesystem::exists(platform::MapModuleName(m_sDllPath.GetView()));
-    return m_bDllPresent;
+    std::error_code oError;
+    return OperatingSystem::FileExists(m_sDllPath) ||
+           std::filesystem::exists(platform::MapModuleName(m_sDllPath.GetView()), oError);
+}
+
+void PhonebookDB::SetPhonebookDllPathForTesting(const CVString& sPath)
+{
+    m_sDllPath = sPath;
+    m_bDllPresent = DllFileExists();
 }
 
 bool PhonebookDB::LoadPhonebookDll()

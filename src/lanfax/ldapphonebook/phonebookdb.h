@@ -100,6 +100,8 @@ public:
     bool IsReadOnly() const { return m_bReadOnly; }
     /// The library file's path as `IsPhonebookDllPresent` found it.
     CVString GetPhonebookDllPath() const { return m_sDllPath; }
+    /// Tests: takes the library from `sPath` instead; before the first load.
+    void SetPhonebookDllPathForTesting(const CVString& sPath);
 
     // ---- entries ------------------------------------------------------------
 
@@ -214,6 +216,7 @@ private:
 
     bool IsWide() const { return m_bUnicodePhonebook; }
     void ClearHeaders();
+    bool DllFileExists() const;
     void SetFormatOfCreated(std::uint8_t uMajor, std::uint8_t uMinor);
     void ShowDuplicateNameBox(bool bGroup, const CVString& sName, const CVString& sFaxNumber);
     int AskOkCancel(UINT uiTitle, const CVString& sText);

@@ -3,6 +3,8 @@
 #include "environment/operatingsystem.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
+#include "platform/gdi/filehandles.h"
+#include "platform/modules/moduleloader.h"
 #include "platform/testing/recordingpresenter.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -799,6 +801,92 @@ TEST_F(PhonebookConversionTest, AGroupBeforeItsMembersFailsAfterTheGroupIsCreate
     const Recipients v = Load();
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(Field(v[0]->name), u"[Sales]");
+}
+
+}  // namespace
+
+namespace
+{
+
+// ---- form detection against libraries that answer for the other form ---------------
+
+class PhonebookFormDetectionTest : public PhonebookDBTest
+{
+protected:
+    static int OpenCount(const char16_t* pszLibrary)
+    {
+        HMODULE h = platform::LoadLibrary(pszLibrary);
+        if (h == nullptr)
+            return -1;
+        auto pfn =
+            reinterpret_cast<int (*)()>(platform::GetProcAddress(h, "SwappingPhonebookOpenCount"));
+        const int c = pfn != nullptr ? pfn() : -1;
+        platform::FreeLibrary(h);
+        return c;
+    }
+};
+
+TEST_F(PhonebookFormDetectionTest, EachFormReportingTheOtherIsTriedThreeTimesThenRefused)
+{
+    const CVString sPath = PathOf(u"swap.vpb2");
+    WriteFile(sPath, FixtureBytes(true, 2, 2, {}));
+    PhonebookDB oDb;
+    oDb.SetPhonebookDllPathForTesting(u"qdphonebookswap.dll");
+    ASSERT_TRUE(oDb.IsReady());
+    OpenCount(u"qdphonebookswap.dll");
+    EXPECT_FALSE(oDb.OpenPhonebook(sPath, false));
+    // Attempts 0 (UTF-16), 1 (ANSI) and 2 (UTF-16); attempt 3 fails at once.
+    EXPECT_EQ(OpenCount(u"qdphonebookswap.dll"), 3);
+    EXPECT_FALSE(oDb.IsFileHandleValid());
+    EXPECT_FALSE(platform::IsFileHandle(oDb.GetWideHeader().fileHandle));
+    EXPECT_TRUE(oDb.GetPhonebook().IsEmpty());
+    const auto voBoxes = m_oPresenter.GetBoxes();
+    ASSERT_EQ(voBoxes.size(), 1u);
+    EXPECT_EQ(voBoxes[0].sCaption, u"T2155");
+}
+
+TEST_F(PhonebookFormDetectionTest, AFormWithAMissingFunctionIsNeverUsed)
+{
+    const CVString sPath = PathOf(u"partial.vpb2");
+    WriteFile(sPath, FixtureBytes(true, 2, 2, {}));
+    PhonebookDB oDb;
+    oDb.SetPhonebookDllPathForTesting(u"qdphonebookpartial.dll");
+    ASSERT_TRUE(oDb.IsReady());
+    OpenCount(u"qdphonebookpartial.dll");
+    // Only the ANSI form is bound; it calls the file a UTF-16 phonebook, which
+    // nothing bound can open.
+    EXPECT_FALSE(oDb.OpenPhonebook(sPath, false));
+    EXPECT_EQ(OpenCount(u"qdphonebookpartial.dll"), 1);
+    EXPECT_EQ(m_oPresenter.GetBoxCount(), 1u);
+}
+
+TEST_F(PhonebookFormDetectionTest, ALibraryThatDoesNotExistIsNotLoaded)
+{
+    PhonebookDB oDb;
+    oDb.SetPhonebookDllPathForTesting(u"qdnosuchphonebook.dll");
+    EXPECT_FALSE(oDb.IsReady());
+}
+
+// ---- names longer than their fields -------------------------------------------------
+
+TEST_F(PhonebookDBTest, UnterminatedFieldsOfARecordAreCutWhenStored)
+{
+    CreateWide(u"unterminated.vpb2");
+    auto* po = static_cast<WPBE*>(m_oDb.AllocEntry());
+    m_oDb.ResetAllFields(po);
+    for (char16_t& c : po->name)
+        c = u'n';
+    for (char16_t& c : po->faxNumber)
+        c = u'9';
+    for (int i = 0; i < kExtraFieldUnits; ++i)
+        po->extraFields[0][i] = u'o';
+    ASSERT_EQ(m_oDb.AddEntry(po, false), 0);
+    m_oDb.FreeEntry(po);
+    const Recipients v = Load();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(Field(v[0]->name), std::u16string(31, u'n'));
+    EXPECT_EQ(Field(v[0]->faxNumber), std::u16string(46, u'9'));
+    EXPECT_EQ(Field(v[0]->organization), std::u16string(59, u'o'));
 }
 
 }  // namespace
