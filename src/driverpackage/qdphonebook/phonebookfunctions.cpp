@@ -404,9 +404,18 @@ void WithContent(typename Form::Header* poHeader, int* piError, bool bWrites, Fn
         *piError = iError;
         return;
     }
+    if (!bWrites)
+    {
+        // Reads work on the cached content itself: a walk over every entry
+        // costs one parse, not one copy per step.
+        *piError = fn(*poContent);
+        return;
+    }
+    // A change is made on a copy, so that a refused or unwritten change
+    // leaves the cached content as the file holds it.
     PhonebookContent oWorking = *poContent;
     iError = fn(oWorking);
-    if (iError == PB_ERROR_NONE && bWrites && !StoreContent(hFile, oWorking))
+    if (iError == PB_ERROR_NONE && !StoreContent(hFile, oWorking))
         iError = PB_ERROR_WRITE_FAILED;
     if (iError == PB_ERROR_NONE)
         poHeader->entryCount = static_cast<std::uint16_t>(oWorking.entries.size());

@@ -29,7 +29,9 @@
 //        each extra field, 60 units
 //        member ids, member count x uint16
 //   Every text field holds its text and a terminating 0 unit; the units after
-//   the terminator are 0. Nothing follows the last entry.
+//   the terminator are written as 0 and ignored when read. Nothing follows
+//   the last entry. The format version is 2.2 for the current UTF-16 form;
+//   older UTF-16 files carry 2.1, ANSI files 1.0: their limit is 1000.
 //
 // A file that is shorter or longer than its entries say, or whose fields break
 // these rules, is refused as damaged (PB_ERROR_DAMAGED).

@@ -1,10 +1,12 @@
 #include "lanfax/ldapphonebook/phonebookdb.h"
 
 #include "environment/operatingsystem.h"
+#include "platform/core/text.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
 #include "platform/gdi/filehandles.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printsystemseed.h"
 #include "platform/testing/recordingpresenter.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -203,6 +205,30 @@ TEST_F(PhonebookDBTest, APrinterThatDoesNotExistFallsBackToTheHostExecutable)
     EXPECT_EQ(oDb.GetPhonebookDllPath().Compare(
                   (VelkorUtilities::getModulePath() + u"qdphonebook.dll").GetString()),
               0);
+    EXPECT_TRUE(oDb.IsReady());
+}
+
+TEST_F(PhonebookDBTest, APrinterTakesTheLibraryFromItsDriversFolder)
+{
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Phonebook Driver"]
+"Driver"="qdui.dll"
+"Data File"="VPB.gpd"
+"Configuration File"="qdui.dll"
+[port "Local Port" "PBTEST:"]
+[printer "Phonebook Printer"]
+"Driver"="Phonebook Driver"
+"Port"="PBTEST:"
+)",
+                                        sError),
+              0u)
+        << sError;
+    PhonebookDB oDb;
+    oDb.Initialize(nullptr, u"Phonebook Printer", false);
+    const std::u16string sPath(oDb.GetPhonebookDllPath().GetView());
+    EXPECT_NE(platform::UpperCase(sPath).find(u"\\SPOOL\\DRIVERS\\"), std::u16string::npos)
+        << CVString(sPath).ToUtf8();
+    EXPECT_EQ(sPath.substr(sPath.size() - 16), u"\\qdphonebook.dll");
     EXPECT_TRUE(oDb.IsReady());
 }
 
