@@ -167,8 +167,14 @@ bool CopyOneFile(const CVString& sSource, const CVString& sDestination, bool fFa
 // file (a link, either way, as a link).
 void RemoveDestination(const CVString& sDestination, bool fIsFolder)
 {
+    // A link is removed before anything could change what it points to.
+    if (IsLink(sDestination))
+    {
+        OperatingSystem::DeleteDirectoryUsingShell(sDestination);
+        return;
+    }
     platform::SetFileAttributes(sDestination.GetView(), FILE_ATTRIBUTE_NORMAL);
-    if (fIsFolder || IsLink(sDestination))
+    if (fIsFolder)
         OperatingSystem::DeleteDirectoryUsingShell(sDestination);
     else
         platform::DeleteFile(sDestination.GetView());

@@ -405,6 +405,32 @@ TEST_F(MiscRoutinesFilesTest, CopyFileUnderEachOverwriteRule)
                                        MiscRoutines::OverwriteAlways, false, false));
 }
 
+TEST_F(MiscRoutinesFilesTest, CopyOverALinkReplacesTheLinkOnly)
+{
+    const std::filesystem::path oOutside =
+        std::filesystem::temp_directory_path() / ("qdmisclinked-" + std::to_string(::getpid()));
+    std::ofstream(oOutside) << "precious";
+    std::filesystem::permissions(oOutside, std::filesystem::perms::owner_read);
+    WriteText(Path(u"source.txt"), "new");
+    for (const MiscRoutines::OverwriteFilesEnum eMode :
+         {MiscRoutines::OverwriteAlways, MiscRoutines::OverwriteIfNewer})
+    {
+        SCOPED_TRACE(static_cast<int>(eMode));
+        platform::DeleteFile(Path(u"link.txt").GetView());
+        std::filesystem::create_symlink(oOutside, Real(Path(u"link.txt")));
+        EXPECT_TRUE(
+            m_oRoutines.VCopyFile(Path(u"source.txt"), Path(u"link.txt"), eMode, false, false));
+        EXPECT_EQ(ReadText(Path(u"link.txt")), "new");
+        EXPECT_EQ(std::filesystem::status(oOutside).permissions(),
+                  std::filesystem::perms::owner_read);  // never made writable
+        std::ifstream oIn(oOutside);
+        std::string sText;
+        oIn >> sText;
+        EXPECT_EQ(sText, "precious");
+    }
+    std::filesystem::remove(oOutside);
+}
+
 TEST_F(MiscRoutinesFilesTest, CopyFolderMergesAndAnswersFalse)
 {
     MakeTree(u"source");
