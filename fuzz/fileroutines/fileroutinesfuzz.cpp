@@ -1,0 +1,73 @@
+// Any bytes as a file whose program type is asked, and as UTF-16 text read
+// as a version and split as a command line: answers stay within their rules.
+#include "platform/files/fileoperations.h"
+#include "platform/paths/windowspath.h"
+#include "platform/process/process.h"
+#include "utilities/utilitiesdll/miscroutines.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace
+{
+
+const std::u16string& FuzzFile()
+{
+    static const std::u16string s_sFile = []
+    {
+        const std::u16string sFolder = u"C:\\ProgramData\\fileroutinesfuzz";
+        platform::CreateDirectoryTree(sFolder);
+        return sFolder + u"\\fuzz.exe";
+    }();
+    return s_sFile;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t cbData)
+{
+    std::filesystem::path oReal;
+    if (platform::MapWindowsPath(FuzzFile(), oReal) != ERROR_SUCCESS)
+        std::abort();
+    {
+        std::ofstream oStream(oReal, std::ios::binary | std::ios::trunc);
+        oStream.write(reinterpret_cast<const char*>(pbData), static_cast<std::streamsize>(cbData));
+    }
+    const DWORD dwType = platform::GetExecutableType(FuzzFile());
+    const DWORD dwKind = dwType & 0xFFFF;
+    if (dwKind != 0 && dwKind != 0x4550 && dwKind != 0x5A4D && dwKind != 0x4C45)
+        std::abort();
+    if (dwKind != 0x4550 && (dwType >> 16) != 0)
+        std::abort();
+    if (dwKind != 0 && (cbData < 2 || (pbData[0] != 'M' && pbData[0] != 0x7F)))
+        std::abort();
+
+    std::u16string sText;
+    for (std::size_t i = 0; i + 1 < cbData; i += 2)
+    {
+        const char16_t ch = static_cast<char16_t>(pbData[i] | (pbData[i + 1] << 8));
+        if (ch == 0)
+            break;
+        sText += ch;
+    }
+    MiscRoutines oRoutines;
+    std::uint64_t uiVersion = 1;
+    const bool fRead = oRoutines.GetULLVersionFromStringVersion(CVString(sText), uiVersion);
+    if (!fRead && uiVersion != 0)
+        std::abort();
+    const MiscRoutines::VersionEnum eSame =
+        oRoutines.CompareFileVersionStrings(CVString(sText), CVString(sText));
+    if (eSame != (fRead ? MiscRoutines::VersionsEqual : MiscRoutines::VersionInvalid) &&
+        !(fRead && CVString(sText).IsBlank()))
+        std::abort();
+
+    std::size_t cchArguments = 0;
+    for (const std::u16string& sArgument : platform::SplitCommandLine(sText))
+        cchArguments += sArgument.size();
+    if (cchArguments > sText.size())
+        std::abort();
+    return 0;
+}
