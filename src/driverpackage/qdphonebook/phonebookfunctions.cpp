@@ -558,29 +558,31 @@ void ModifyEntry(typename Form::Header* poHeader, std::uint16_t uId, typename Fo
             *piError = PB_ERROR_BAD_ARGUMENT;
         return;
     }
-    WithContent<Form>(poHeader, piError, true,
-                      [&](PhonebookContent& oContent)
-                      {
-                          PhonebookEntry* poStored = FindById(oContent, uId);
-                          if (poStored == nullptr)
-                              return static_cast<int>(PB_ERROR_NOT_FOUND);
-                          PhonebookEntry oChanged = *poStored;
-                          const std::uint8_t uType = oChanged.type;
-                          RecordToEntry<Form>(*poRecord, oChanged, oContent.extraFieldCount);
-                          for (std::size_t i = kMinExtraFields; i < poStored->extraFields.size();
-                               ++i)
-                              oChanged.extraFields[i] = poStored->extraFields[i];
-                          oChanged.type = uType;  // an entry keeps its kind
-                          if (oChanged.type == kEntryTypeGroup)
-                              oChanged.faxNumber.clear();
-                          if (oChanged.name.empty())
-                              return static_cast<int>(PB_ERROR_BAD_ARGUMENT);
-                          for (const PhonebookEntry& oOther : oContent.entries)
-                              if (oOther.id != uId && IsSameName(oChanged, oOther))
-                                  return static_cast<int>(PB_ERROR_NAME_USED);
-                          *poStored = std::move(oChanged);
-                          return static_cast<int>(PB_ERROR_NONE);
-                      });
+    WithContent<Form>(
+        poHeader, piError, true,
+        [&](PhonebookContent& oContent)
+        {
+            PhonebookEntry* poStored = FindById(oContent, uId);
+            if (poStored == nullptr)
+                return static_cast<int>(PB_ERROR_NOT_FOUND);
+            PhonebookEntry oChanged = *poStored;
+            const std::uint8_t uType = oChanged.type;
+            RecordToEntry<Form>(*poRecord, oChanged, oContent.extraFieldCount);
+            for (std::size_t i = kMinExtraFields; i < poStored->extraFields.size(); ++i)
+                oChanged.extraFields[i] = poStored->extraFields[i];
+            // An entry keeps its kind; only an individual has a fax number.
+            oChanged.type = uType;
+            oChanged.faxNumber = uType == kEntryTypeGroup
+                                     ? std::u16string()
+                                     : Form::ToWide(poRecord->faxNumber, kFaxNumberUnits - 1);
+            if (oChanged.name.empty())
+                return static_cast<int>(PB_ERROR_BAD_ARGUMENT);
+            for (const PhonebookEntry& oOther : oContent.entries)
+                if (oOther.id != uId && IsSameName(oChanged, oOther))
+                    return static_cast<int>(PB_ERROR_NAME_USED);
+            *poStored = std::move(oChanged);
+            return static_cast<int>(PB_ERROR_NONE);
+        });
 }
 
 template <typename Form>

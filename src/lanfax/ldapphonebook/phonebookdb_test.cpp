@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,6 +112,16 @@ std::u16string Field(const char16_t* pch)
 }
 
 using Recipients = std::vector<SharedPtr<FAX_RECIPIENT>>;
+
+struct WideFormTraitsForTest
+{
+    /// Puts a short text into a record's 60-unit extra field.
+    static void Set(char16_t* pch, const std::u16string& s)
+    {
+        std::memset(pch, 0, 60 * sizeof(char16_t));
+        std::memcpy(pch, s.data(), s.size() * sizeof(char16_t));
+    }
+};
 
 SharedPtr<FAX_RECIPIENT> MakeRecipient(std::int32_t iId, const char16_t* pszName,
                                        const char16_t* pszFax, std::int32_t iType)
@@ -913,6 +924,62 @@ TEST_F(PhonebookDBTest, UnterminatedFieldsOfARecordAreCutWhenStored)
     EXPECT_EQ(Field(v[0]->name), std::u16string(31, u'n'));
     EXPECT_EQ(Field(v[0]->faxNumber), std::u16string(46, u'9'));
     EXPECT_EQ(Field(v[0]->organization), std::u16string(59, u'o'));
+}
+
+}  // namespace
+
+namespace
+{
+
+// ---- what the library keeps when entries change -------------------------------------
+
+TEST_F(PhonebookDBTest, ChangesKeepFurtherExtraFieldsAndDeletedEntriesLeaveTheirGroups)
+{
+    const CVString sPath = PathOf(u"seven.vpb2");
+    WriteFile(sPath,
+              FixtureBytes(true, 2, 2,
+                           {{1, 1, u"Ann", u"1", {u"o", u"", u"", u"", u"", u"six", u"seven"}, {}},
+                            {2, 1, u"Bob", u"2", {}, {}},
+                            {3, 2, u"G", u"", {}, {1, 2}}},
+                           7));
+    ASSERT_TRUE(m_oDb.OpenPhonebook(sPath, false));
+    auto* po = static_cast<WPBE*>(m_oDb.AllocEntry());
+    ASSERT_EQ(m_oDb.GetPhonebookEntry(po, u"", u"", 1), 0);
+    WideFormTraitsForTest::Set(po->extraFields[0], u"new org");
+    po->type = 2;  // an entry keeps its kind
+    int iError = -1;
+    m_oDb.ModifySelectedEntry(1, po, &iError);
+    EXPECT_EQ(iError, 0);
+    m_oDb.FreeEntry(po);
+    EXPECT_EQ(m_oDb.DeleteEntryFromPhonebook(2), 0);
+
+    std::vector<FixtureEntry> voExpected = {
+        {1, 1, u"Ann", u"1", {u"new org", u"", u"", u"", u"", u"six", u"seven"}, {}},
+        {3, 2, u"G", u"", {}, {1}}};
+    std::vector<std::uint8_t> abExpected = FixtureBytes(true, 2, 2, voExpected, 7);
+    std::vector<std::uint8_t> abFile = ReadFile(sPath);
+    ASSERT_EQ(abFile.size(), abExpected.size());
+    // The stamp (bytes 16..23) and the next id (6..7) are the library's own.
+    std::memset(abFile.data() + 16, 0, 8);
+    std::memset(abFile.data() + 6, 0, 2);
+    std::memset(abExpected.data() + 6, 0, 2);
+    const auto itDiff = std::mismatch(abFile.begin(), abFile.end(), abExpected.begin());
+    EXPECT_EQ(itDiff.first - abFile.begin(), abFile.end() - abFile.begin());
+}
+
+TEST_F(PhonebookDBTest, TwoObjectsOnOneFileSeeEachOthersChanges)
+{
+    CreateWide(u"shared.vpb2");
+    ASSERT_TRUE(Add(u"Ann", u"1"));
+    PhonebookDB oOther;
+    oOther.Initialize(nullptr, CVString(), false);
+    ASSERT_TRUE(oOther.OpenPhonebook(PathOf(u"shared.vpb2"), false));
+    Recipients v;
+    oOther.LoadPhonebook(v, true);
+    ASSERT_EQ(v.size(), 1u);
+    ASSERT_TRUE(oOther.AddEntry(u"Bob", u"2", u"", u"", u"", u"", false));
+    EXPECT_EQ(Load().size(), 2u);
+    EXPECT_FALSE(Add(u"Bob", u"2"));  // the other's entry is known here
 }
 
 }  // namespace
