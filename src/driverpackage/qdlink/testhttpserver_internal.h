@@ -1,0 +1,224 @@
+// A small HTTP/1.1 server on loopback for the client's tests: one thread
+// accepts, one thread per connection answers by a table of paths, and every
+// request's target and headers are kept for the tests to look at.
+#pragma once
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace qdlinktest
+{
+
+/// One request as the server received it.
+struct ReceivedRequest
+{
+    std::string sTarget;   ///< the request line's target, as sent
+    std::string sHeaders;  ///< every header line, lower-cased names kept as sent
+};
+
+/// Paths the server answers:
+///   /ok.xml            200, "<ok/>"
+///   /missing           404
+///   /error             500
+///   /auth              200 "secret" with "Authorization: Basic dXNlcjpwdw==" (user:pw), else 401
+///   /exact             200, exactly 16 MiB of 'x' with a Content-Length
+///   /big-announced     200, Content-Length of 16 MiB + 1 (the body follows)
+///   /big-streamed      200, 16 MiB + 1 bytes, no Content-Length, ended by closing
+///   /stall             200 headers, then nothing until the server stops
+///   anything else      200, the request target as the body
+class TestHttpServer
+{
+public:
+    static constexpr std::size_t s_cbBound = 16u * 1024u * 1024u;
+
+    TestHttpServer()
+    {
+        m_iListen = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int iOn = 1;
+        ::setsockopt(m_iListen, SOL_SOCKET, SO_REUSEADDR, &iOn, sizeof iOn);
+        sockaddr_in oAddress = {};
+        oAddress.sin_family = AF_INET;
+        oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_iListen, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
+        socklen_t cbAddress = sizeof oAddress;
+        ::getsockname(m_iListen, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
+        m_iPort = ntohs(oAddress.sin_port);
+        ::listen(m_iListen, 16);
+        m_oAcceptThread = std::thread([this] { AcceptLoop(); });
+    }
+
+    ~TestHttpServer()
+    {
+        m_bStopping = true;
+        ::shutdown(m_iListen, SHUT_RDWR);
+        ::close(m_iListen);
+        m_oAcceptThread.join();
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        for (std::thread& oThread : m_voConnections)
+            oThread.join();
+    }
+
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    int Port() const { return m_iPort; }
+    std::u16string Address() const
+    {
+        const std::string s = "127.0.0.1:" + std::to_string(m_iPort);
+        return std::u16string(s.begin(), s.end());
+    }
+
+    std::vector<ReceivedRequest> Requests() const
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        return m_voRequests;
+    }
+
+private:
+    void AcceptLoop()
+    {
+        while (!m_bStopping)
+        {
+            const int iSocket = ::accept(m_iListen, nullptr, nullptr);
+            if (iSocket < 0)
+                return;
+            std::lock_guard<std::mutex> oLock(m_oMutex);
+            m_voConnections.emplace_back([this, iSocket] { Serve(iSocket); });
+        }
+    }
+
+    static bool SendAll(int iSocket, const char* pb, std::size_t cb)
+    {
+        while (cb > 0)
+        {
+            const ssize_t n = ::send(iSocket, pb, cb, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            pb += n;
+            cb -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    static bool SendText(int iSocket, const std::string& s)
+    {
+        return SendAll(iSocket, s.data(), s.size());
+    }
+
+    static bool SendFiller(int iSocket, std::size_t cb)
+    {
+        const std::string sChunk(64 * 1024, 'x');
+        while (cb > 0)
+        {
+            const std::size_t n = cb < sChunk.size() ? cb : sChunk.size();
+            if (!SendAll(iSocket, sChunk.data(), n))
+                return false;
+            cb -= n;
+        }
+        return true;
+    }
+
+    static std::string Response(int iCode, const std::string& sReason, const std::string& sBody,
+                                const std::string& sExtra = "")
+    {
+        return "HTTP/1.1 " + std::to_string(iCode) + " " + sReason +
+               "\r\nContent-Length: " + std::to_string(sBody.size()) + "\r\n" + sExtra + "\r\n" +
+               sBody;
+    }
+
+    // Answers the requests of one connection until the client closes it.
+    void Serve(int iSocket)
+    {
+        std::string sData;
+        char achBuffer[4096];
+        bool bOpen = true;
+        while (bOpen && !m_bStopping)
+        {
+            std::size_t iEnd;
+            while ((iEnd = sData.find("\r\n\r\n")) == std::string::npos)
+            {
+                const ssize_t n = ::recv(iSocket, achBuffer, sizeof achBuffer, 0);
+                if (n <= 0)
+                {
+                    ::close(iSocket);
+                    return;
+                }
+                sData.append(achBuffer, static_cast<std::size_t>(n));
+            }
+            const std::string sHead = sData.substr(0, iEnd);
+            sData.erase(0, iEnd + 4);
+            const std::size_t iLineEnd = sHead.find("\r\n");
+            const std::string sLine = sHead.substr(0, iLineEnd);
+            const std::size_t iFirst = sLine.find(' ');
+            const std::size_t iSecond = sLine.find(' ', iFirst + 1);
+            ReceivedRequest oRequest;
+            oRequest.sTarget = sLine.substr(iFirst + 1, iSecond - iFirst - 1);
+            oRequest.sHeaders = iLineEnd == std::string::npos ? "" : sHead.substr(iLineEnd + 2);
+            {
+                std::lock_guard<std::mutex> oLock(m_oMutex);
+                m_voRequests.push_back(oRequest);
+            }
+            bOpen = Answer(iSocket, oRequest);
+        }
+        ::close(iSocket);
+    }
+
+    // Sends the answer; false when the connection ends with it.
+    bool Answer(int iSocket, const ReceivedRequest& oRequest)
+    {
+        const std::string& sPath = oRequest.sTarget;
+        if (sPath == "/ok.xml")
+            return SendText(iSocket, Response(200, "OK", "<ok/>"));
+        if (sPath == "/missing")
+            return SendText(iSocket, Response(404, "Not Found", "no"));
+        if (sPath == "/error")
+            return SendText(iSocket, Response(500, "Internal Server Error", "bad"));
+        if (sPath == "/auth")
+        {
+            if (oRequest.sHeaders.find("Authorization: Basic dXNlcjpwdw==") != std::string::npos)
+                return SendText(iSocket, Response(200, "OK", "secret"));
+            return SendText(iSocket, Response(401, "Unauthorized", "",
+                                              "WWW-Authenticate: Basic realm=\"printer\"\r\n"));
+        }
+        if (sPath == "/exact" || sPath == "/big-announced")
+        {
+            const std::size_t cb = sPath == "/exact" ? s_cbBound : s_cbBound + 1;
+            SendText(iSocket,
+                     "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(cb) + "\r\n\r\n");
+            return SendFiller(iSocket, cb);
+        }
+        if (sPath == "/big-streamed")
+        {
+            SendText(iSocket, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            SendFiller(iSocket, s_cbBound + 1);
+            return false;
+        }
+        if (sPath == "/stall")
+        {
+            SendText(iSocket, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
+            while (!m_bStopping)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return false;
+        }
+        return SendText(iSocket, Response(200, "OK", sPath));
+    }
+
+    int m_iListen = -1;
+    int m_iPort = 0;
+    std::atomic<bool> m_bStopping{false};
+    std::thread m_oAcceptThread;
+    mutable std::mutex m_oMutex;
+    std::vector<std::thread> m_voConnections;
+    std::vector<ReceivedRequest> m_voRequests;
+};
+
+}  // namespace qdlinktest
