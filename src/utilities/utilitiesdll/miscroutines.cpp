@@ -465,10 +465,19 @@ bool MiscRoutines::IsFileValidExe(CVString sPath)
 
 bool MiscRoutines::GetCSIDLPath(CVString& sPath, int iFolderId)
 {
-    const std::u16string sFolder = SpecialFolder(iFolderId);
+    // The flag bits of a CSIDL number: "create the folder" is honoured, the
+    // others do not change the folder.
+    constexpr int s_iFlagMask = 0xFF00;
+    constexpr int s_iFlagCreate = 0x8000;
+    if (iFolderId < 0)
+        return false;
+    const std::u16string sFolder = SpecialFolder(iFolderId & ~s_iFlagMask);
     if (sFolder.empty() || sFolder.size() > static_cast<std::size_t>(s_cchMaxPath))
         return false;
-    sPath = CVString(std::u16string_view(sFolder));
+    const CVString sFound(std::u16string_view{sFolder});
+    if ((iFolderId & s_iFlagCreate) != 0 && !OperatingSystem::CreateDirectoryW(sFound))
+        return false;
+    sPath = sFound;
     return true;
 }
 

@@ -95,8 +95,10 @@ public:
     /// Whether the file is a program (platform::GetExecutableType is not 0).
     bool IsFileValidExe(CVString sPath);
     /// The file-system path of special folder `iFolderId` (a CSIDL number,
-    /// at most 260 characters) into `sPath`; false for a virtual folder or an
-    /// unknown number, `sPath` then unchanged.
+    /// at most 259 characters) into `sPath`; false for a virtual folder or an
+    /// unknown number, `sPath` then unchanged. With the flag 0x8000 (create)
+    /// a missing folder is created (false when it cannot be); the other flag
+    /// bits (0xFF00) are ignored.
     bool GetCSIDLPath(CVString& sPath, int iFolderId);
 
     // ---- versions ------------------------------------------------------------

@@ -471,8 +471,10 @@ TEST(MiscRoutinesSpecialFolderTest, CsidlNumbersMapToThePlatformsFolders)
         {0x0028, platform::GetUserProfileDirectory()},
         {0x0005, platform::GetUserProfileDirectory() + u"\\Documents"},
         {0x0014, platform::GetWindowsDirectory() + u"\\Fonts"},
-        {0x0004, u""},  // printers: a virtual folder
-        {0x0003, u""},  // control panel
+        {0x801A, platform::GetRoamingAppDataDirectory()},  // with "create"
+        {0x401C, platform::GetLocalAppDataDirectory()},    // another flag bit
+        {0x0004, u""},                                     // printers: a virtual folder
+        {0x0003, u""},                                     // control panel
         {0x7FFF, u""},
         {-1, u""},
     };
@@ -485,6 +487,14 @@ TEST(MiscRoutinesSpecialFolderTest, CsidlNumbersMapToThePlatformsFolders)
         EXPECT_EQ(std::u16string(sPath.GetView()),
                   oCase.sExpected.empty() ? u"unchanged" : oCase.sExpected);
     }
+    // "Create" makes a missing folder.
+    CVString sFonts;
+    const CVString sExpectedFonts(
+        std::u16string_view(platform::GetWindowsDirectory() + u"\\Fonts"));
+    EXPECT_FALSE(Exists(sExpectedFonts));
+    ASSERT_TRUE(oRoutines.GetCSIDLPath(sFonts, 0x8014));
+    EXPECT_EQ(sFonts, sExpectedFonts);
+    EXPECT_TRUE(Exists(sExpectedFonts));
 }
 
 // ---- processes --------------------------------------------------------------------
