@@ -27,7 +27,7 @@ public:
 
     /// True when `pszAddress` is a well-formed address of the selected kind:
     /// an IPv4 address in four decimal parts without leading zeros, or an
-    /// IPv6 address (with an optional zone of letters, digits and ". _ ~ -"),
+    /// IPv6 address (with an optional zone of 1 to 15 letters, digits and ". _ ~ -"),
     /// bare or in brackets. With `bAllowPort` a ":port" (1 to 65535) may
     /// follow an IPv4 address or a bracketed IPv6 address. Host names, white
     /// space and an empty or null text are refused.

@@ -70,6 +70,8 @@ TEST(CIPAddressTest, AddressFormsAreCheckedPerVersion)
         {u"[::1]:631", V4, true, false},
         {u"fe80::1%eth0", ANY, false, true},
         {u"fe80::1%", ANY, false, false},
+        {u"fe80::1%abcdefghijklmno", ANY, false, true},
+        {u"fe80::1%abcdefghijklmnop", ANY, false, false},
         {u"fe80::1%eth0/x", ANY, false, false},
         {u"2001:db8::g", ANY, false, false},
         {u"1:2:3:4:5:6:7:8:9", ANY, false, false},

@@ -1,5 +1,6 @@
 // Parsing and checking of device addresses.
 #include "driverpackage/qdlink/deviceaddress_internal.h"
+#include "platform/core/text.h"
 
 #include <arpa/inet.h>
 #include <cstddef>
@@ -53,6 +54,20 @@ bool ParsePort(std::string_view sText, int& iPort)
     return true;
 }
 
+bool IsHexDigit(char ch)
+{
+    return IsAsciiDigit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+
+// Characters that stand in a URL's path and query as they are.
+bool IsUrlChar(unsigned char ch)
+{
+    if (IsAsciiAlnum(static_cast<char>(ch)))
+        return true;
+    return std::string_view("-._~!$&'()*+,;=:@/?").find(static_cast<char>(ch)) !=
+           std::string_view::npos;
+}
+
 bool IsHostName(std::string_view sText)
 {
     if (sText.empty() || sText.size() > 253)
@@ -103,7 +118,8 @@ bool IsIPv6Address(std::string_view sText)
     if (iPercent != std::string_view::npos)
     {
         const std::string_view sZone = sText.substr(iPercent + 1);
-        if (sZone.empty() || sZone.size() > 64)
+        // Interface names, and so zones, have at most 15 characters.
+        if (sZone.empty() || sZone.size() > 15)
             return false;
         for (const char ch : sZone)
         {
@@ -114,6 +130,38 @@ bool IsIPv6Address(std::string_view sText)
     const std::string sCopy(sAddress);
     in6_addr oAddress;
     return ::inet_pton(AF_INET6, sCopy.c_str(), &oAddress) == 1;
+}
+
+std::string EncodeUrlQuery(std::u16string_view sQuery)
+{
+    static constexpr char s_szHexDigits[] = "0123456789ABCDEF";
+    const std::string sUtf8 = platform::Utf16ToUtf8(sQuery);
+    std::string sOut;
+    sOut.reserve(sUtf8.size());
+    for (std::size_t i = 0; i < sUtf8.size(); ++i)
+    {
+        const auto ch = static_cast<unsigned char>(sUtf8[i]);
+        // A '%' with two hex digits is the caller's own escape and stays.
+        if (IsUrlChar(ch) || (ch == '%' && i + 2 < sUtf8.size() && IsHexDigit(sUtf8[i + 1]) &&
+                              IsHexDigit(sUtf8[i + 2])))
+        {
+            sOut += static_cast<char>(ch);
+        }
+        else
+        {
+            sOut += '%';
+            sOut += s_szHexDigits[ch >> 4];
+            sOut += s_szHexDigits[ch & 0x0F];
+        }
+    }
+    return sOut;
+}
+
+std::string BuildDeviceUrl(const DeviceAddress& oAddress, std::u16string_view sQuery)
+{
+    while (!sQuery.empty() && sQuery.front() == u'/')
+        sQuery.remove_prefix(1);
+    return "http://" + oAddress.UrlAuthority() + "/" + EncodeUrlQuery(sQuery);
 }
 
 std::string DeviceAddress::UrlAuthority() const

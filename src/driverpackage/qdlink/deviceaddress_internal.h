@@ -39,10 +39,20 @@ struct DeviceAddress
 /// text, white space, user information, paths, schemes, non-ASCII text.
 bool ParseDeviceAddress(std::u16string_view sAddress, DeviceAddress& oOut);
 
+/// The path and query `sQuery` (UTF-16) as they go into a URL: UTF-8 with
+/// every byte that a URL's path or query may not hold percent-encoded (white
+/// space, controls, '#', '\\', '"', '<', '>', '[', ']', '{', '}', '|', '^',
+/// '`', non-ASCII bytes, and a '%' not followed by two hex digits).
+std::string EncodeUrlQuery(std::u16string_view sQuery);
+
+/// "http://<authority>/<encoded query>", the query's leading '/' dropped.
+std::string BuildDeviceUrl(const DeviceAddress& oAddress, std::u16string_view sQuery);
+
 /// True for a well-formed IPv4 address in four decimal parts.
 bool IsIPv4Address(std::string_view sText);
 
-/// True for a well-formed IPv6 address, with an optional "%zone".
+/// True for a well-formed IPv6 address, with an optional "%zone" of 1 to 15
+/// letters, digits and ". _ ~ -".
 bool IsIPv6Address(std::string_view sText);
 
 }  // namespace qdlink

@@ -32,45 +32,6 @@ bool InitializeCurl()
     return s_bInitialized;
 }
 
-bool IsHexDigit(char ch)
-{
-    return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
-}
-
-// Characters that stand in a URL's path and query as they are.
-bool IsUrlChar(unsigned char ch)
-{
-    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'))
-        return true;
-    return std::string_view("-._~!$&'()*+,;=:@/?").find(static_cast<char>(ch)) !=
-           std::string_view::npos;
-}
-
-// The query as UTF-8 with every byte a URL may not hold percent-encoded; a '%'
-// already followed by two hex digits stays as the caller's escape.
-std::string EncodeQuery(std::u16string_view sQuery)
-{
-    const std::string sUtf8 = platform::Utf16ToUtf8(sQuery);
-    std::string sOut;
-    sOut.reserve(sUtf8.size());
-    for (std::size_t i = 0; i < sUtf8.size(); ++i)
-    {
-        const auto ch = static_cast<unsigned char>(sUtf8[i]);
-        if (IsUrlChar(ch) || (ch == '%' && i + 2 < sUtf8.size() && IsHexDigit(sUtf8[i + 1]) &&
-                              IsHexDigit(sUtf8[i + 2])))
-        {
-            sOut += static_cast<char>(ch);
-        }
-        else
-        {
-            sOut += '%';
-            sOut += s_szHexDigits[ch >> 4];
-            sOut += s_szHexDigits[ch & 0x0F];
-        }
-    }
-    return sOut;
-}
-
 std::string ToUtf8(const WCHAR* psz)
 {
     return psz == nullptr ? std::string() : platform::Utf16ToUtf8(psz);
@@ -286,10 +247,7 @@ HTTP_REQ_STATUS VHttp::DownloadHttpContent(const WCHAR* pszDeviceAddress, const 
     if (pszDeviceAddress == nullptr || !qdlink::ParseDeviceAddress(pszDeviceAddress, oAddress))
         return m_eLastStatus = HTTP_REQ_INVALID_ADDRESS;
 
-    std::u16string_view sQuery = pszQuery == nullptr ? u"" : pszQuery;
-    while (!sQuery.empty() && sQuery.front() == u'/')
-        sQuery.remove_prefix(1);
-    const std::string sUrl = "http://" + oAddress.UrlAuthority() + "/" + EncodeQuery(sQuery);
+    const std::string sUrl = qdlink::BuildDeviceUrl(oAddress, pszQuery == nullptr ? u"" : pszQuery);
 
     ByteBuffer oBody;
     qdlink::BodySink oSink(&oBody);
