@@ -34,24 +34,39 @@ struct ReceivedRequest
 ///   /big-announced     200, Content-Length of 16 MiB + 1 (the body follows)
 ///   /big-streamed      200, 16 MiB + 1 bytes, no Content-Length, ended by closing
 ///   /stall             200 headers, then nothing until the server stops
+///   /redirect          302 to http://evil.test/
 ///   anything else      200, the request target as the body
 class TestHttpServer
 {
 public:
     static constexpr std::size_t s_cbBound = 16u * 1024u * 1024u;
 
-    TestHttpServer()
+    /// Listens on 127.0.0.1, or on ::1 with `bIPv6`, at a free port.
+    explicit TestHttpServer(bool bIPv6 = false) : m_bIPv6(bIPv6)
     {
-        m_iListen = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_iListen = ::socket(bIPv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
         const int iOn = 1;
         ::setsockopt(m_iListen, SOL_SOCKET, SO_REUSEADDR, &iOn, sizeof iOn);
-        sockaddr_in oAddress = {};
-        oAddress.sin_family = AF_INET;
-        oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_iListen, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
-        socklen_t cbAddress = sizeof oAddress;
-        ::getsockname(m_iListen, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
-        m_iPort = ntohs(oAddress.sin_port);
+        if (bIPv6)
+        {
+            sockaddr_in6 oAddress = {};
+            oAddress.sin6_family = AF_INET6;
+            oAddress.sin6_addr = in6addr_loopback;
+            ::bind(m_iListen, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
+            socklen_t cbAddress = sizeof oAddress;
+            ::getsockname(m_iListen, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
+            m_iPort = ntohs(oAddress.sin6_port);
+        }
+        else
+        {
+            sockaddr_in oAddress = {};
+            oAddress.sin_family = AF_INET;
+            oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::bind(m_iListen, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
+            socklen_t cbAddress = sizeof oAddress;
+            ::getsockname(m_iListen, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
+            m_iPort = ntohs(oAddress.sin_port);
+        }
         ::listen(m_iListen, 16);
         m_oAcceptThread = std::thread([this] { AcceptLoop(); });
     }
@@ -73,7 +88,7 @@ public:
     int Port() const { return m_iPort; }
     std::u16string Address() const
     {
-        const std::string s = "127.0.0.1:" + std::to_string(m_iPort);
+        const std::string s = (m_bIPv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(m_iPort);
         return std::u16string(s.begin(), s.end());
     }
 
@@ -202,6 +217,8 @@ private:
             SendFiller(iSocket, s_cbBound + 1);
             return false;
         }
+        if (sPath == "/redirect")
+            return SendText(iSocket, Response(302, "Found", "", "Location: http://evil.test/\r\n"));
         if (sPath == "/stall")
         {
             SendText(iSocket, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
@@ -212,6 +229,7 @@ private:
         return SendText(iSocket, Response(200, "OK", sPath));
     }
 
+    bool m_bIPv6;
     int m_iListen = -1;
     int m_iPort = 0;
     std::atomic<bool> m_bStopping{false};

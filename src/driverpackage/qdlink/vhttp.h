@@ -122,8 +122,8 @@ private:
                              const WCHAR* pszPassword, qdlink::BodySink& oSink, DWORD* pdwHttpCode);
     bool StopRequested() const;
 
-    HANDLE m_hStopEvent;  ///< not owned; null for none
-    DWORD m_dwTimeout;    ///< milliseconds; INFINITE for none
-    HWND m_hWnd;          ///< unused
+    HANDLE m_hStopEvent;           ///< not owned; null for none
+    DWORD m_dwTimeout;             ///< milliseconds; INFINITE for none
+    [[maybe_unused]] HWND m_hWnd;  ///< unused
     HTTP_REQ_STATUS m_eLastStatus = HTTP_REQ_SUCCESS;
 };

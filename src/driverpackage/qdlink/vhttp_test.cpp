@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -137,6 +138,50 @@ TEST_F(VHttpTest, HostNamesAndNumericAddressesReachTheDevice)
                   HTTP_REQ_SUCCESS);
         EXPECT_EQ(AsText(oOut), "<ok/>");
     }
+}
+
+TEST(VHttpIPv6Test, BracketedIPv6AddressesReachTheDevice)
+{
+    TestHttpServer oServer(true);
+    VHttp oHttp(nullptr, 5000, nullptr);
+    ByteBuffer oOut;
+    ASSERT_EQ(oHttp.DownloadHttpContent(oServer.Address().c_str(), u"ok.xml", oOut, true),
+              HTTP_REQ_SUCCESS);
+    EXPECT_EQ(AsText(oOut), "<ok/>");
+    const auto voRequests = oServer.Requests();
+    ASSERT_EQ(voRequests.size(), 1u);
+    EXPECT_NE(voRequests[0].sHeaders.find("Host: [::1]:" + std::to_string(oServer.Port())),
+              std::string::npos);
+}
+
+TEST_F(VHttpTest, RedirectsAreNotFollowed)
+{
+    VHttp oHttp(nullptr, 5000, nullptr);
+    ByteBuffer oOut;
+    DWORD dwCode = 0;
+    EXPECT_EQ(oHttp.DownloadHttpContent(m_oServer.Address().c_str(), u"redirect", oOut, true,
+                                        nullptr, nullptr, &dwCode),
+              HTTP_REQ_HTTP_ERROR);
+    EXPECT_EQ(dwCode, 302u);
+    EXPECT_EQ(m_oServer.Requests().size(), 1u);
+}
+
+TEST_F(VHttpTest, DirectRequestsBypassTheEnvironmentsProxy)
+{
+    // The test server stands as the proxy: a request through it arrives with
+    // the absolute URL as its target; a direct one to a closed port fails.
+    const std::string sProxy = "http://127.0.0.1:" + std::to_string(m_oServer.Port());
+    ::setenv("http_proxy", sProxy.c_str(), 1);
+    const std::u16string sClosed = Wide("127.0.0.1:" + std::to_string(ClosedPort()));
+    VHttp oHttp(nullptr, 5000, nullptr);
+    ByteBuffer oOut;
+    const HTTP_REQ_STATUS eDirect = oHttp.DownloadHttpContent(sClosed.c_str(), u"page", oOut, true);
+    const HTTP_REQ_STATUS eProxied =
+        oHttp.DownloadHttpContent(sClosed.c_str(), u"page", oOut, false);
+    ::unsetenv("http_proxy");
+    EXPECT_EQ(eDirect, HTTP_REQ_FAILED);
+    EXPECT_EQ(eProxied, HTTP_REQ_SUCCESS);
+    EXPECT_EQ(AsText(oOut), "http://" + std::string(sClosed.begin(), sClosed.end()) + "/page");
 }
 
 TEST_F(VHttpTest, QueriesAreEncodedAndNeverChangeTheHost)
