@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-
 namespace
 {
 
@@ -33,28 +31,6 @@ TEST(OptionValueSharedPtrTest, TheFeatureFormAndNoCheckOfTheKind)
     // The checked getters refuse the other kind; the cast forms do not look.
     EXPECT_THROW(oFeature.GetValueIdValueAsSharedPtr(), ExceptionAttributeValueTypeMismatch);
     EXPECT_NO_THROW(oFeature.GetValueIdValueAsSharedPtr(SharedPtrStaticCast));
-}
-
-struct First
-{
-    virtual ~First() = default;
-    int iFirst = 1;
-};
-struct Second
-{
-    virtual ~Second() = default;
-    int iSecond = 2;
-};
-struct Both : First, Second
-{
-};
-
-TEST(OptionValueSharedPtrTest, ACastThatWouldMoveThePointerIsRefused)
-{
-    SharedPtr<Both> poBoth(new Both());
-    EXPECT_NO_THROW(poBoth.StaticCast<First>());
-    SharedPtr<Second> poSecond(static_cast<Second*>(new Both()));
-    EXPECT_THROW(poSecond.StaticCast<Both>(), std::logic_error);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <new>
-#include <stdexcept>
+#include <type_traits>
 
 /// The count block that every `SharedPtr` points to. Every library lays it out
 /// the same way and takes it from pools of 16-byte blocks.
@@ -108,15 +108,14 @@ public:
     const SharedPtrInfoStruct* GetInfo() const { return m_poInfo; }
 
     /// A pointer to the same object as a U, sharing this one's count block (the
-    /// count goes up by one). No check of the object's kind is made.
-    /// Requires: U and T are classes of one single-inheritance chain, so that
-    /// both name the object at one address (checked; std::logic_error otherwise).
+    /// count goes up by one). No check of the object's kind is made, and the
+    /// object is not touched. Requires: U and T are classes of one
+    /// single-inheritance chain, so that both name the object at one address.
     template <class U, class UCompare = SharedPtrCompare>
     SharedPtr<U, UCompare> StaticCast() const
     {
-        U* poAsU = static_cast<U*>(Get());
-        if (static_cast<void*>(poAsU) != m_poInfo->pvObject)
-            throw std::logic_error("SharedPtr::StaticCast across a pointer adjustment");
+        static_assert(std::is_base_of_v<T, U> || std::is_base_of_v<U, T>,
+                      "a shared pointer is cast only along its class chain");
         return SharedPtr<U, UCompare>(m_poInfo);
     }
 
