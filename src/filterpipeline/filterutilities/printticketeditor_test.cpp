@@ -5,6 +5,7 @@
 #include "filterpipeline/filterutilities/cfileresourcecache.h"
 #include "filterpipeline/filterutilities/cresourcecopier.h"
 #include "filterpipeline/filterutilities/ireswriter.h"
+#include "filterpipeline/filterutilities/packagepartname_internal.h"
 #include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
 #include "filterpipeline/filterutilities/printticketmanager.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
@@ -325,4 +326,33 @@ TEST(CResourceCopierTest, CopiesEveryResourceInOrder)
     poSource->Release();
     poTarget->Release();
     poEmpty->Release();
+}
+
+TEST(PackagePartNameTest, OnlyAbsoluteNamesInsideThePackage)
+{
+    static const struct
+    {
+        std::u16string sName;
+        bool bPart;
+    } s_aCases[] = {
+        {u"/Documents/1/Pages/1.fpage", true},
+        {u"/METADATA/Job_PT_12.xml", true},
+        {u"/a..b/.c", true},
+        {u"", false},
+        {u"/", false},
+        {u"Documents/1.fpage", false},
+        {u"/Documents/", false},
+        {u"/Documents//1.fpage", false},
+        {u"/Documents/./1.fpage", false},
+        {u"/Documents/../../1.fpage", false},
+        {u"/..", false},
+        {u"/Documents\\1.fpage", false},
+        {std::u16string(u"/Docu\0ments", 11), false},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(CVString(oCase.sName.c_str()).ToUtf8());
+        // From the view, so that a NUL inside stays part of the name.
+        EXPECT_EQ(IsPackagePartName(CVString(std::u16string_view(oCase.sName))), oCase.bPart);
+    }
 }

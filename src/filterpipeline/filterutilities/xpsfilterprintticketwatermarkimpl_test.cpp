@@ -448,3 +448,26 @@ TEST_F(WatermarkImplTest, LanfaxDataFile)
     EXPECT_EQ(sNames, CVString(u"Anna; Carl;"));
     EXPECT_EQ(sNote2, CVString(u"kept"));
 }
+
+TEST(XpsFilterTextMeasurerTest, TheDefaultMeasuresWithTheFontsOutlines)
+{
+    IXpsFilterTextMeasurer::Set(nullptr);
+    LOGFONTW oFont{};
+    oFont.lfHeight = -48;
+    oFont.lfWeight = 400;
+    oFont.lfEscapement = 450;  // measured unrotated all the same
+    const char16_t* pszFace = u"Arial";
+    for (int i = 0; pszFace[i] != u'\0'; ++i)
+        oFont.lfFaceName[i] = pszFace[i];
+    SIZE oShort{};
+    SIZE oLong{};
+    LONG lDescent = 0;
+    ASSERT_TRUE(IXpsFilterTextMeasurer::Get().MeasureText(u"P", oFont, u"Draft", oShort, lDescent));
+    ASSERT_TRUE(IXpsFilterTextMeasurer::Get().MeasureText(u"P", oFont, u"Draft Draft Draft", oLong,
+                                                          lDescent));
+    EXPECT_GT(oShort.cx, 0);
+    EXPECT_GT(oLong.cx, 2 * oShort.cx);
+    EXPECT_GT(oShort.cy, 40);  // a 48-pixel font is at least that high
+    EXPECT_LT(oShort.cy, 100);
+    EXPECT_GT(lDescent, 0);
+}
