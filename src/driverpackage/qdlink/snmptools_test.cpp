@@ -69,6 +69,7 @@ public:
         {
             std::ofstream oConfig(m_oFolder / "snmpd.conf");
             oConfig << "rocommunity " << s_pszRead << " 127.0.0.1\n"
+                    << "rocommunity6 " << s_pszRead << " ::1\n"
                     << "rwcommunity " << s_pszWrite << " 127.0.0.1\n"
                     << "sysObjectID .1.3.6.1.4.1.58812.2.7\n"
                     << "sysDescr Velkor test printer\n"
@@ -87,7 +88,8 @@ public:
             "SNMP_PERSISTENT_DIR=" + toolrunner::Quoted(m_oFolder) +
             " MIBS= /usr/sbin/snmpd -C -c " + toolrunner::Quoted(m_oFolder / "snmpd.conf") +
             " -p " + toolrunner::Quoted(m_oFolder / "snmpd.pid") + " -Lf " +
-            toolrunner::Quoted(m_oFolder / "snmpd.log") + " udp:" + m_sAddress;
+            toolrunner::Quoted(m_oFolder / "snmpd.log") + " udp:" + m_sAddress +
+            ",udp6:[::1]:" + std::to_string(m_iPort);
         ASSERT_EQ(toolrunner::RunTool(sCommand).iExitCode, 0) << sCommand;
         for (int i = 0; i < 100; ++i)
         {
@@ -122,6 +124,7 @@ public:
     }
 
     std::u16string Address() const { return Wide(m_sAddress); }
+    std::u16string IPv6Address() const { return Wide("[::1]:" + std::to_string(m_iPort)); }
 
 private:
     std::filesystem::path m_oFolder;
@@ -196,6 +199,14 @@ TEST_F(SnmpToolTest, SingleObjectsAreReadByType)
             EXPECT_EQ(oOID.dwValueLength, oCase.dwLength);
         }
     }
+}
+
+TEST_F(SnmpToolTest, BracketedIPv6AddressesReachTheAgent)
+{
+    SimpleOID oOID;
+    SetOid(oOID, u"1.3.6.1.2.1.1.5.0");
+    ASSERT_TRUE(m_oSnmp.ExecuteOneOID(s_poAgent->IPv6Address().c_str(), oOID));
+    EXPECT_EQ(std::u16string(oOID.wszValue), u"prn-lab-1");
 }
 
 TEST_F(SnmpToolTest, MissingObjectsAndBadIdentifiersFail)
