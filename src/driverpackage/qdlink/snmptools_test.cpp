@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -368,6 +370,44 @@ TEST_F(SnmpToolTest, TheStopEventEndsAWaitingRequest)
     EXPECT_FALSE(oSnmp.ExecuteOneOID(s_poAgent->Address().c_str(), oOID));
     platform::CloseEvent(hStop);
     ::close(iSilent);
+}
+
+TEST_F(SnmpToolTest, TransactionsOnSeveralThreadsGetTheirOwnAnswers)
+{
+    // Each thread reads another object, over and over; a crossed answer or a
+    // lost one shows as a wrong value.
+    static const struct
+    {
+        const char16_t* pszOID;
+        const char16_t* pszValue;
+    } s_aObjects[] = {
+        {u"1.3.6.1.2.1.1.5.0", u"prn-lab-1"},
+        {u"1.3.6.1.4.1.58812.9.3.1", u"EN"},
+        {u"1.3.6.1.4.1.58812.9.3.2", u"DE"},
+        {u"1.3.6.1.4.1.58812.9.4.0", u"-7"},
+    };
+    std::atomic<int> nWrong{0};
+    std::vector<std::thread> voThreads;
+    for (const auto& oObject : s_aObjects)
+    {
+        voThreads.emplace_back(
+            [&oObject, &nWrong]
+            {
+                CSNMPTransaction oSnmp;
+                oSnmp.initialize(SnmpAgent::s_pszRead, SnmpAgent::s_pszRead);
+                for (int i = 0; i < 25; ++i)
+                {
+                    SimpleOID oOID;
+                    SetOid(oOID, oObject.pszOID);
+                    if (!oSnmp.ExecuteOneOID(s_poAgent->Address().c_str(), oOID) ||
+                        std::u16string(oOID.wszValue) != oObject.pszValue)
+                        ++nWrong;
+                }
+            });
+    }
+    for (std::thread& oThread : voThreads)
+        oThread.join();
+    EXPECT_EQ(nWrong.load(), 0);
 }
 
 TEST_F(SnmpToolTest, IdentificationReadsTheMakersDevice)
