@@ -93,15 +93,11 @@ double RoundedDiu(double dDiu)
     return oLength.GetDoubleValue(Dimension::UnitsEnum(0), 2, 0.499999) * 96.0;
 }
 
-/// Opens the printer into the object, which then closes it; false when it
-/// does not open.
+/// Opens the printer into the object, which owns and closes the handle;
+/// false when it does not open.
 bool OpenOwned(Printer& oPrinter, const CVString& sName)
 {
-    const HANDLE hPrinter = oPrinter.TryToCreateHandle(sName.GetString(), nullptr);
-    if (hPrinter == INVALID_HANDLE_VALUE)
-        return false;
-    oPrinter.SetPrinterHandle(hPrinter, true);
-    return true;
+    return oPrinter.TryToCreateHandle(sName.GetString(), nullptr) != INVALID_HANDLE_VALUE;
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 // watermark store's entries and the LAN fax data file.
 #include "filterpipeline/filterutilities/xpsfilterprintticketwatermarkimpl.h"
 
+#include "environment/impersonationwrappers.h"
 #include "environment/operatingsystem.h"
 #include "environment/user.h"
 #include "filterpipeline/filterutilities/ixpsfiltertextmeasurer.h"
 #include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "platform/identity/identity.h"
+#include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printsystemseed.h"
+#include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 #include "utilities/utilitiesdll/crc32.h"
 #include "utilities/utilitiesdll/number.h"
 #include "utilities/utilitiesdll/utf8ini.h"
@@ -470,4 +473,37 @@ TEST(XpsFilterTextMeasurerTest, TheDefaultMeasuresWithTheFontsOutlines)
     EXPECT_GT(oShort.cy, 40);  // a 48-pixel font is at least that high
     EXPECT_LT(oShort.cy, 100);
     EXPECT_GT(lDescent, 0);
+}
+
+TEST_F(WatermarkImplTest, ClientJobDataOfTheJobReadAsTheUser)
+{
+    // The job is the printing user's, submitted under that user's token.
+    HANDLE hPrinter = nullptr;
+    DWORD dwJob = 0;
+    {
+        SetThreadTokenWrapper oImpersonation(m_hToken);
+        ASSERT_EQ(platform::OpenPrinter(u"Marked", &hPrinter, nullptr), 0u);
+        ASSERT_EQ(platform::StartDocPrinter(hPrinter, u"doc", u"RAW", &dwJob), 0u);
+        ClientJobDataReaderWriter oWriter(hPrinter, dwJob);
+        oWriter.AddToParameterList(12, CVString(u"<Type>0</Type><VlkWmText>Draft</VlkWmText>"));
+        oWriter.AddToParameterList(13, CVString(u"AQID"));
+        oWriter.CommitAdditions();
+    }
+    CVString sText;
+    ASSERT_TRUE(m_oTicket.GetClientJobDataAsString(dwJob, 12, &sText));
+    EXPECT_EQ(m_oTicket.ParseWatermarkData(&sText).oText.sText, CVString(u"Draft"));
+    ByteBuffer oBytes;
+    ASSERT_TRUE(m_oTicket.GetClientJobDataAsByteBuffer(dwJob, 13, &oBytes));
+    EXPECT_EQ(oBytes, ByteBuffer({1, 2, 3}));
+    EXPECT_FALSE(m_oTicket.GetClientJobDataAsString(dwJob, 14, &sText));
+    EXPECT_FALSE(m_oTicket.GetClientJobDataAsString(dwJob, 12, nullptr));
+    EXPECT_FALSE(m_oTicket.GetClientJobDataAsByteBuffer(dwJob, 13, nullptr));
+
+    // A printer that does not open, and no token for the buffer form.
+    Initialize({}, u"Nowhere");
+    EXPECT_FALSE(m_oTicket.GetClientJobDataAsString(dwJob, 12, &sText));
+    m_oTicket.Initialize(kPTJobScope, nullptr, Load(Ticket("", "vk")), nullptr, nullptr, nullptr,
+                         u"Marked", INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(m_oTicket.GetClientJobDataAsByteBuffer(dwJob, 13, &oBytes));
+    platform::ClosePrinter(hPrinter);
 }
