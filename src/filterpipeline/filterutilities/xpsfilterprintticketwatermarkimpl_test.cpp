@@ -507,3 +507,44 @@ TEST_F(WatermarkImplTest, ClientJobDataOfTheJobReadAsTheUser)
     EXPECT_FALSE(m_oTicket.GetClientJobDataAsByteBuffer(dwJob, 13, &oBytes));
     platform::ClosePrinter(hPrinter);
 }
+
+TEST_F(WatermarkImplTest, AnnotationPlacedInTheImageableArea)
+{
+    static const struct
+    {
+        const char* pszCase;
+        PrintSchema::PageOrientation::EOrientationOption eOrientation;
+        std::int32_t iOutlines;
+        float fX, fY;
+        double dOffsetX;
+    } s_aCases[] = {
+        // Origin 0.25 inch (6350 micrometres) = 24 units; the text 200 x 40.
+        {"portrait", PrintSchema::PageOrientation::Portrait, 7611, 24.0f, 24.0f + 20 * 1.5f, 0.0},
+        {"portrait with outlines", PrintSchema::PageOrientation::Portrait, 7610, 24.0f, 64.0f, 0.0},
+        // Landscape: 816 wide, 1056 less 1 mm high, both to hundredths of an
+        // inch: 8.50 and 10.96 inches.
+        {"landscape", PrintSchema::PageOrientation::Landscape, 7611,
+         static_cast<float>(24.0 + (10.96 - 8.50) * 96 * 0.5), 64.0f, (10.96 - 8.50) * 96 * 0.5},
+    };
+    const BYTE abBuffer[1] = {0};
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        Initialize({Option(217, oCase.iOutlines), Option(311, 8010)});
+        PrintSchema::PageImageableSize::PageImageableData oArea;
+        oArea.iOriginWidth = 6350;
+        oArea.iOriginHeight = 6350;
+        m_oTicket.SetPageSize(816.0, 1056.0, oArea);
+        const CVString sText(u"Job 7");
+        HRESULT hr = E_UNEXPECTED;
+        bool bOk = false;
+        const bool bUpsideDown = false;
+        const auto& oRecord = m_oTicket.ParseAnnotationWatermarkData(
+            &sText, abBuffer, &bOk, &hr, oCase.eOrientation, &bUpsideDown, false);
+        ASSERT_EQ(hr, S_OK);
+        EXPECT_NEAR(oRecord.fTextX, oCase.fX, 0.01);
+        EXPECT_NEAR(oRecord.fTextY, oCase.fY, 0.01);
+        EXPECT_NEAR(oRecord.dOffsetX, oCase.dOffsetX, 0.01);
+        EXPECT_FLOAT_EQ(oRecord.fTextWidth, 200.0f);
+    }
+}
