@@ -344,6 +344,7 @@ TEST_F(VHttpTest, FullUrlsOfOtherSchemesAreRefused)
         {"http:///x", VHttp::PROTOCOL_AS_URL, false, ""},
         {"not a url", VHttp::PROTOCOL_AS_URL, false, ""},
     };
+    // Direct, so that a proxy named by the environment stays out of the way.
     VHttp oHttp(nullptr, 5000, nullptr);
     for (const auto& oCase : s_aCases)
     {
@@ -351,7 +352,7 @@ TEST_F(VHttpTest, FullUrlsOfOtherSchemesAreRefused)
         const std::string sUrl = oCase.pszUrl[0] == '/' ? sBase + oCase.pszUrl : oCase.pszUrl;
         ByteBuffer oOut(2, 1);
         EXPECT_EQ(oHttp.DownloadHttpContentToByteBufferUsingFullURL(
-                      Wide(sUrl).c_str(), false, nullptr, nullptr, oCase.dwProtocol, oOut),
+                      Wide(sUrl).c_str(), true, nullptr, nullptr, oCase.dwProtocol, oOut),
                   oCase.bResult);
         EXPECT_EQ(AsText(oOut), oCase.pszBody);
     }
@@ -372,14 +373,14 @@ TEST_F(VHttpTest, FileDownloadsReplaceTheFileOnlyOnSuccess)
     VHttp oHttp(nullptr, 60000, nullptr);
 
     EXPECT_TRUE(oHttp.DownloadHttpContentToFileUsingFullURL(Wide(sBase + "/ok.xml").c_str(),
-                                                            pszFile, false, nullptr, nullptr, 0));
+                                                            pszFile, true, nullptr, nullptr, 0));
     EXPECT_EQ(ReadFile(oFolder / "pack.cab"), "<ok/>");
 
     for (const char* pszPath : {"/missing", "/big-streamed", "/big-announced"})
     {
         SCOPED_TRACE(pszPath);
         EXPECT_FALSE(oHttp.DownloadHttpContentToFileUsingFullURL(
-            Wide(sBase + pszPath).c_str(), pszFile, false, nullptr, nullptr, 0));
+            Wide(sBase + pszPath).c_str(), pszFile, true, nullptr, nullptr, 0));
         EXPECT_EQ(ReadFile(oFolder / "pack.cab"), "<ok/>");
     }
     // No temporary file is left behind.
