@@ -78,6 +78,9 @@ public:
     /// polyline of three points), mirrored for right-to-left languages.
     static std::array<POINT, 3> GetCheckMarkStroke(const RECT& oItem, int i, bool bRightToLeft);
 
+    /// The font the item is measured and drawn with.
+    HFONT GetFont() const { return m_hFont; }
+
 protected:
     int getTextSpacing() const { return 0; }
 
