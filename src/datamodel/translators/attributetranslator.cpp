@@ -1,0 +1,455 @@
+// The common import algorithm of the translators.
+#include "datamodel/translators/attributetranslator.h"
+
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/attributevalue.h"
+#include "datamodel/attributes/datetimevalue.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/integervalue.h"
+#include "datamodel/attributes/listofattributes.h"
+#include "datamodel/attributes/listofvalues.h"
+#include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/listvalueiterator.h"
+#include "datamodel/attributes/optionvalue.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
+
+#include <algorithm>
+
+using namespace DataModelIds;
+
+namespace
+{
+
+/// Every attribute of a list, in list order (taken first, so that the
+/// caller may change the attributes while it walks them).
+std::vector<Attribute*> AttributesOf(ListValue& oList)
+{
+    std::vector<Attribute*> vpo;
+    const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
+    for (; oList.IsValid(*poIt); oList.Increment(*poIt))
+        vpo.push_back(oList.GetAttribute(*poIt));
+    return vpo;
+}
+
+bool EndsInListItem(const SettingIdWithContext& oPath)
+{
+    return !oPath.IsFeatJob() &&
+           oPath.GetLeafAttributeId().GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM;
+}
+
+bool IsTimeZoneOffsetPath(const SettingIdWithContext& oPath)
+{
+    const CVString sName(u"time-zone-offset");
+    if (oPath.GetNumberOfElements() != 1 || !FeatureId::DoesFeatureIdExist(sName))
+        return false;
+    return oPath.IsEqual(FeatureIdWithContext(FeatureId(sName)));
+}
+
+}  // namespace
+
+// ---- AttributeTransformer
+
+void AttributeTransformer::ReportImportChanges(ImportState& oState)
+{
+    auto* poState = dynamic_cast<SingleSettingsImportState*>(&oState);
+    if (poState == nullptr)
+        return;
+    // Date-time values take the imported offset first, so that observers see
+    // the final values.
+    if (poState->m_poTimeZone != nullptr)
+    {
+        const auto* poOffset =
+            dynamic_cast<const IntegerValue*>(poState->m_poTimeZone->GetAttributeValuePtr());
+        if (poOffset != nullptr)
+        {
+            for (Attribute* po : poState->m_vpoDateTimes)
+            {
+                auto* poValue = dynamic_cast<DateTimeValue*>(po->GetAttributeValuePtr());
+                if (poValue == nullptr)
+                    continue;
+                UtcTime oTime = poValue->GetDateTimeValue();
+                if (oTime.SetOriginalTimeZoneOffset(poOffset->GetValue()))
+                {
+                    poValue->Assign(DateTimeValue(oTime));
+                    poValue->SetIsSpecified(true);
+                }
+            }
+        }
+    }
+    SettingsContext& oContext = poState->GetSettings().GetSettingsContext();
+    if (oContext.HasFeatureChangeObservers() &&
+        (!oContext.IsNotificationDisabled() || oContext.ReportsCollectionItemsWhileDisabled()))
+    {
+        oContext.ReportSettingChange(poState->m_oValueChanged,
+                                     FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+        oContext.ReportSettingChange(poState->m_oParentSpecified,
+                                     FeatureChangeId(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+    }
+}
+
+// ---- SingleSettingsImportState
+
+SingleSettingsImportState::SingleSettingsImportState(
+    std::unique_ptr<ChannelAttributeFilter> poFilter, AttributeTransformer* poTranslator,
+    Settings& oSettings, ListValue& oRootList)
+    : SingleSettingsImportState(std::move(poFilter), poTranslator, oSettings, oRootList,
+                                FeatureIdWithContext(), false, oRootList)
+{
+}
+
+SingleSettingsImportState::SingleSettingsImportState(
+    std::unique_ptr<ChannelAttributeFilter> poFilter, AttributeTransformer* poTranslator,
+    Settings& oSettings, ListValue& oRootList, const SettingIdWithContext& oContext,
+    bool fDestinationCountsAsUnspecified, ListValue& oDestination)
+    : m_poFilter(std::move(poFilter)),
+      m_poTranslator(poTranslator),
+      m_oSettings(oSettings),
+      m_oRootList(oRootList),
+      m_poContext(oContext.Clone()),
+      m_fDestinationCountsAsUnspecified(fDestinationCountsAsUnspecified),
+      m_oDestination(oDestination)
+{
+}
+
+SingleSettingsImportState::~SingleSettingsImportState() = default;
+
+std::vector<std::pair<FeatureChangeEnum, SetOfSettingIds*>>
+SingleSettingsImportState::GetFeatureChangeSets()
+{
+    return {{FEAT_CHANGE_VALUE_CHANGED, &m_oValueChanged},
+            {FEAT_CHANGE_FEATURE_IMPORTED, &m_oImported},
+            {FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED, &m_oParentSpecified},
+            {FEAT_CHANGE_SUPPORTED_CHANGED, &m_oSupportedChanged},
+            {FEAT_CHANGE_REQUIRED_CHANGED, &m_oRequiredChanged},
+            {FEAT_CHANGE_USER_DEFINABLE_CHANGED, &m_oUserDefinableChanged}};
+}
+
+// ---- AttributeTranslator
+
+AttributeTranslator::AttributeTranslator(std::unique_ptr<ChannelAttributeFilter> poFilter)
+    : m_poFilter(std::move(poFilter))
+{
+    if (m_poFilter != nullptr)
+        m_poFilter->Dump();
+}
+
+AttributeTranslator::~AttributeTranslator() = default;
+
+CVString AttributeTranslator::GetDebugDisplayString(ImportListOfValuesActionEnum eAction)
+{
+    switch (static_cast<int>(eAction))
+    {
+        case 1:
+            return CVString(u"E_ACTION_REPLACE");
+        case 2:
+            return CVString(u"E_ACTION_ADD");
+        case 3:
+            return CVString(u"E_ACTION_MERGE");
+        default:
+            return CVString(u"UNKNOWN!");
+    }
+}
+
+CVString AttributeTranslator::GetDebugDisplayString(SourceOfTranslatorDataEnum eSource)
+{
+    switch (static_cast<int>(eSource))
+    {
+        case 5:
+            return CVString(u"E_INTERNAL_DATA_CURRENT_VERSION");
+        case 6:
+            return CVString(u"E_EXTERNAL_DATA_MAY_BE_OLD_VERSION");
+        default:
+            return CVString(u"UNKNOWN!");
+    }
+}
+
+bool AttributeTranslator::ContextRecords(const Settings& oSettings,
+                                         const SettingIdWithContext& oPath)
+{
+    const SettingsContext& oContext = oSettings.GetSettingsContext();
+    if (!oContext.HasFeatureChangeObservers())
+        return false;
+    if (!oContext.IsNotificationDisabled())
+        return true;
+    return oContext.ReportsCollectionItemsWhileDisabled() &&
+           oPath.IsListOfValuesOfListOfAttributes();
+}
+
+void AttributeTranslator::PrepareDestinationForImport(SourceOfTranslatorDataEnum eSource,
+                                                      ImportListOfValuesActionEnum eAction,
+                                                      ImportState& oState)
+{
+    auto* poState = dynamic_cast<SingleSettingsImportState*>(&oState);
+    if (poState == nullptr)
+        return;
+    PrepareAttributeListForImport(poState->GetFilter(), eSource, eAction, *poState,
+                                  poState->GetContext(), poState->GetDestinationList(), false,
+                                  false);
+}
+
+void AttributeTranslator::PrepareAttributeListForImport(
+    ChannelAttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+    ImportListOfValuesActionEnum eAction, SingleSettingsImportState& oState,
+    const SettingIdWithContext& oPath, ListValue& oList, bool fParentWasReset, bool fUnspecifyPass)
+{
+    bool fReset = fParentWasReset;
+    if (oList.GetAttributeValueType() == AVTE_LISTOFVALUES)
+    {
+        if (!fUnspecifyPass && eAction == E_ACTION_REPLACE)
+            PrepareToReplaceListOfValues(oState, oPath, oList);
+        return;
+    }
+    if (oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES && !fUnspecifyPass &&
+        !oPath.IsFeatJob() && !EndsInListItem(oPath) &&
+        oFilter.IsParticipatingContextParentSetting(oPath))
+    {
+        // A managed context parent starts again from its initial value.
+        std::unique_ptr<AttributeValue> poInitial =
+            oState.GetSettings().GetSettingsContext().CreateInitialAttributeValue(
+                oPath, oPath.GetSetting(), nullptr, false);
+        if (poInitial == nullptr || poInitial->GetAttributeValueType() != AVTE_LISTOFATTRIBUTES)
+            poInitial = std::make_unique<ListOfAttributes>();
+        const bool fSpecified = oList.IsSpecified();
+        oList.Assign(*poInitial);
+        oList.SetIsSpecified(fSpecified);
+        if (ContextRecords(oState.GetSettings(), oPath))
+        {
+            oState.m_oValueChanged.InsertSetting(oPath);
+            if (fSpecified)
+                oState.m_oParentSpecified.InsertSetting(oPath);
+        }
+        fReset = true;
+    }
+    for (Attribute* po : AttributesOf(oList))
+        PrepareAttributeInstanceForImport(oFilter, eSource, eAction, oState, oPath, *po, fReset,
+                                          fUnspecifyPass);
+    SettingsContext& oContext = oState.GetSettings().GetSettingsContext();
+    if (oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES && !fUnspecifyPass &&
+        oContext.GetCreationSwitch() && oList.IsSpecified() && !oPath.IsFeatJob() &&
+        !EndsInListItem(oPath) && oFilter.IsManagedContextParentSetting(oPath))
+        oState.m_oParentsToUnspecify[oPath.Clone()] = &oList;
+}
+
+void AttributeTranslator::PrepareAttributeInstanceForImport(
+    ChannelAttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+    ImportListOfValuesActionEnum eAction, SingleSettingsImportState& oState,
+    const SettingIdWithContext& oParentPath, Attribute& oAttribute, bool fParentWasReset,
+    bool fUnspecifyPass)
+{
+    AttributeValue* poValue = oAttribute.GetAttributeValuePtr();
+    if (poValue == nullptr)
+        return;
+    const std::unique_ptr<SettingIdWithContext> poPath =
+        GetUpdatedContextForAttribute(oParentPath, oAttribute.GetAttributeId(), true, false);
+    if (poPath == nullptr || (!oFilter.IsPassAll() &&
+                              !oFilter.DoesSettingParticipateInImport(*poPath, poValue->IsList())))
+        return;
+    if (!poValue->IsList())
+    {
+        if (!fParentWasReset && poValue->IsSpecified())
+        {
+            poValue->SetIsSpecified(false);
+            if (ContextRecords(oState.GetSettings(), *poPath))
+                oState.m_oUnspecifiedByPreparation.InsertSetting(*poPath);
+        }
+        return;
+    }
+    ListValue& oList = poValue->GetListValue();
+    if (oList.GetAttributeValueType() == AVTE_LISTOFVALUES)
+    {
+        if (!fUnspecifyPass && eAction == E_ACTION_REPLACE)
+            PrepareToReplaceListOfValues(oState, *poPath, oList);
+        return;
+    }
+    if (fUnspecifyPass && oFilter.IsParticipatingContextParentSetting(*poPath))
+        return;
+    PrepareAttributeListForImport(oFilter, eSource, eAction, oState, *poPath, oList,
+                                  fParentWasReset, fUnspecifyPass);
+}
+
+void AttributeTranslator::PrepareToReplaceListOfValues(SingleSettingsImportState& oState,
+                                                       const SettingIdWithContext& oPath,
+                                                       ListValue& oList)
+{
+    const std::uint32_t n = oList.GetNumberOfAttributes();
+    if (n == 0)
+        return;
+    oList.DeleteAllAttributes();
+    Settings& oSettings = oState.GetSettings();
+    oSettings.GetFeatureListCaches().RemoveFeatureIdSet(oPath);
+    if (ContextRecords(oSettings, oPath))
+        oState.m_oValueChanged.InsertSetting(oPath);
+    oSettings.GetSettingsContext().RevokeNotificationsForDeletedListItems(oPath, n);
+}
+
+void AttributeTranslator::ProcessListValueSpecifiedState(
+    SingleSettingsImportState& oState, const SettingIdWithContext& oPath, ListValue& oList,
+    bool fImportedSpecified, bool fParentWasUnspecified, bool fParentIsUnspecified,
+    bool& fWasUnspecified, bool& fIsUnspecified)
+{
+    bool fOld = oList.IsSpecified();
+    if (oState.m_oUnspecifiedByPreparation.RemoveSetting(oPath))
+        fOld = true;
+    fWasUnspecified = fParentWasUnspecified || !fOld;
+    fIsUnspecified = fParentIsUnspecified || !fImportedSpecified;
+    if (fWasUnspecified == fIsUnspecified)
+        return;
+    if (oList.IsSpecified() != fImportedSpecified)
+        oList.SetIsSpecified(fImportedSpecified);
+    if (ContextRecords(oState.GetSettings(), oPath))
+    {
+        oState.m_oValueChanged.InsertSetting(oPath);
+        if (!fIsUnspecified)
+            oState.m_oParentSpecified.InsertSetting(oPath);
+    }
+}
+
+ListValue* AttributeTranslator::GetOrCreateChildAttributeList(
+    ListValue& oParent, std::uint32_t uParentElements, const AttributeId& oId,
+    AttributeValueEnum eKind, ImportListOfValuesActionEnum eAction, bool fSourceHasOneItem,
+    bool& fFound, std::unique_ptr<ListValue>& poCreated, bool fMayCreate)
+{
+    fFound = false;
+    Attribute* poFound = nullptr;
+    if (oParent.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES)
+        poFound = oParent.GetAttribute(oId);
+    else if (eAction == E_ACTION_MERGE && fSourceHasOneItem && uParentElements == 1 &&
+             oParent.GetNumberOfAttributes() >= 1)
+        poFound = oParent.GetAttributeByIndex(0);
+    if (poFound != nullptr && poFound->GetAttributeValuePtr() != nullptr &&
+        poFound->GetAttributeValuePtr()->IsList())
+    {
+        fFound = true;
+        return &poFound->GetAttributeValuePtr()->GetListValue();
+    }
+    if (!fMayCreate)
+        return nullptr;
+    if (eKind == AVTE_LISTOFATTRIBUTES)
+        poCreated = std::make_unique<ListOfAttributes>();
+    else
+        poCreated = std::make_unique<ListOfValues>();
+    return poCreated.get();
+}
+
+bool AttributeTranslator::ImportNewAttribute(
+    ImportListOfValuesActionEnum eAction, SingleSettingsImportState& oState,
+    const SettingIdWithContext& oParentPath, ListValue& oParent,
+    const SettingIdWithContext& oChildPath, bool fParentWasUnspecified, bool fParentIsUnspecified,
+    std::unique_ptr<AttributeId> poId, std::unique_ptr<AttributeValue> poValue)
+{
+    Settings& oSettings = oState.GetSettings();
+    ChannelAttributeFilter& oFilter = oState.GetFilter();
+    if (oParent.GetAttributeValueType() == AVTE_LISTOFVALUES)
+    {
+        auto& oValues = static_cast<ListOfValues&>(oParent);
+        const auto* poOption = dynamic_cast<const OptionValue*>(poValue.get());
+        const FeatureId* poNamed =
+            poOption != nullptr ? dynamic_cast<const FeatureId*>(&poOption->GetValue()) : nullptr;
+        if (oFilter.FiltersFeaturesNamedInLists() && poNamed != nullptr &&
+            !oFilter.DoesNamedFeatureParticipateInImport(oParentPath, oChildPath, *poNamed))
+            return false;
+        Attribute* poAdded = nullptr;
+        if (eAction == E_ACTION_MERGE)
+        {
+            poAdded = oValues.AddAttributeValueIfAbsent(std::move(poValue));
+            if (poAdded == nullptr)
+                return false;
+            if (ContextRecords(oSettings, oChildPath))
+                oState.m_oValueChanged.InsertSetting(oChildPath);
+            if (ContextRecords(oSettings, oParentPath))
+                oState.m_oValueChanged.InsertSetting(oParentPath);
+        }
+        else
+        {
+            poAdded = oValues.AddAttribute(
+                std::make_unique<Attribute>(std::move(poId), std::move(poValue)));
+            if (oValues.GetNumberOfAttributes() == 1 && ContextRecords(oSettings, oParentPath))
+                oState.m_oValueChanged.InsertSetting(oParentPath);
+        }
+        CollectTimeZoneRelatedAttributes(oState, oChildPath, poAdded);
+        return true;
+    }
+    if (oParent.GetAttributeValueType() != AVTE_LISTOFATTRIBUTES)
+        return false;
+    Attribute* poExisting = oParent.GetAttribute(*poId);
+    bool fChanged = true;
+    if (poExisting != nullptr && poExisting->GetAttributeValuePtr() != nullptr)
+    {
+        // The stored value as it was before preparation cleared its flag.
+        std::unique_ptr<AttributeValue> poCopy = poExisting->GetAttributeValuePtr()->Clone();
+        const bool fRestored = oState.m_oUnspecifiedByPreparation.RemoveSetting(oChildPath);
+        if (fRestored)
+            poCopy->SetIsSpecified(true);
+        const bool fEqual = poCopy->IsEqual(*poValue);
+        fChanged = !fEqual || ((fParentWasUnspecified || !poCopy->IsSpecified()) !=
+                               (fParentIsUnspecified || !poValue->IsSpecified()));
+        if (!fEqual || fRestored ||
+            poExisting->GetAttributeValuePtr()->IsSpecified() != poValue->IsSpecified())
+            poExisting->SetAttributeValue(std::move(poValue));
+    }
+    else
+    {
+        poExisting =
+            oParent.AddAttribute(std::make_unique<Attribute>(std::move(poId), std::move(poValue)));
+    }
+    if (fChanged)
+    {
+        CollectTimeZoneRelatedAttributes(oState, oChildPath, poExisting);
+        if (ContextRecords(oSettings, oChildPath))
+            oState.m_oValueChanged.InsertSetting(oChildPath);
+    }
+    return false;
+}
+
+void AttributeTranslator::UnspecifyTheseParents(SourceOfTranslatorDataEnum eSource,
+                                                ImportListOfValuesActionEnum eAction,
+                                                SingleSettingsImportState& oState)
+{
+    Settings& oSettings = oState.GetSettings();
+    ChannelAttributeFilter& oFilter = oState.GetFilter();
+    for (auto& [poPath, poList] : oState.m_oParentsToUnspecify)
+    {
+        if (poList->IsSpecified() && oSettings.IsSettingSpecified(*poPath))
+            poList->SetIsSpecified(false);
+        if (oFilter.IsParticipatingContextParentSetting(*poPath))
+            PrepareAttributeListForImport(oFilter, eSource, eAction, oState, *poPath, *poList,
+                                          false, true);
+        if (ContextRecords(oSettings, *poPath))
+            oState.m_oValueChanged.InsertSetting(*poPath);
+    }
+    oState.m_oParentsToUnspecify.clear();
+}
+
+void AttributeTranslator::CollectTimeZoneRelatedAttributes(SingleSettingsImportState& oState,
+                                                           const SettingIdWithContext& oPath,
+                                                           Attribute* poAttribute)
+{
+    if (poAttribute == nullptr || poAttribute->GetAttributeValuePtr() == nullptr)
+        return;
+    if (poAttribute->GetAttributeValuePtr()->GetAttributeValueType() == AVTE_DATETIME)
+    {
+        if (std::find(oState.m_vpoDateTimes.begin(), oState.m_vpoDateTimes.end(), poAttribute) ==
+            oState.m_vpoDateTimes.end())
+            oState.m_vpoDateTimes.push_back(poAttribute);
+    }
+    else if (IsTimeZoneOffsetPath(oPath))
+    {
+        oState.m_poTimeZone = poAttribute;
+    }
+}
+
+void AttributeTranslator::AssignTimeZoneOffsetToImportedDateTimeAttributes(
+    SingleSettingsImportState&)
+{
+    // Done by ReportImportChanges, which every import calls last.
+}
+
+void AttributeTranslator::FinishImport(SingleSettingsImportState& oState)
+{
+    // Without a supported-feature notification manager the values that
+    // preparation unspecified and the import did not bring back are changes.
+    oState.m_oValueChanged.InsertSettings(oState.m_oUnspecifiedByPreparation);
+}

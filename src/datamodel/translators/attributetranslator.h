@@ -1,0 +1,207 @@
+// The translator framework: the common import algorithm of every translator
+// that moves settings into a settings store (preparation of the destination,
+// import of values and lists under a list action, unspecifying of managed
+// context parents that the source did not mention, and the report of every
+// change), and the per-import state that collects those changes.
+#pragma once
+
+#include "datamodel/attributes/attributevalueenum.h"
+#include "datamodel/attributes/setofsettingids.h"
+#include "datamodel/attributes/settingidwithcontext.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/settings/featureservicesenums.h"
+#include "datamodel/translators/channelattributefilter.h"
+#include "platform/exports.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class Attribute;
+class AttributeId;
+class AttributeValue;
+class ListValue;
+class Settings;
+class SettingsContext;
+
+/// The list actions of an import (stored by callers; never renumber).
+inline constexpr ImportListOfValuesActionEnum E_ACTION_REPLACE = IMPORT_LIST_OF_VALUES_REPLACE;
+inline constexpr auto E_ACTION_ADD = static_cast<ImportListOfValuesActionEnum>(2);
+inline constexpr auto E_ACTION_MERGE = static_cast<ImportListOfValuesActionEnum>(3);
+/// Where imported data comes from.
+inline constexpr SourceOfTranslatorDataEnum E_INTERNAL_DATA_CURRENT_VERSION =
+    SOURCE_OF_TRANSLATOR_DATA_SETTINGS;
+inline constexpr auto E_EXTERNAL_DATA_MAY_BE_OLD_VERSION =
+    static_cast<SourceOfTranslatorDataEnum>(6);
+
+class ImportState;
+
+/// The base of every translator and transformer.
+class QDENGINE_API AttributeTransformer
+{
+public:
+    AttributeTransformer() = default;
+    AttributeTransformer(const AttributeTransformer&) = delete;
+    AttributeTransformer& operator=(const AttributeTransformer&) = delete;
+    virtual ~AttributeTransformer() = default;
+
+    /// Reports what an import collected in `oState` (a `SingleSettingsImportState`;
+    /// any other state is ignored): date-time values get the imported
+    /// time-zone offset, then the value-changed set is reported as
+    /// `FEAT_CHANGE_VALUE_CHANGED` and the parent-specified set as
+    /// `FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED`.
+    virtual void ReportImportChanges(ImportState& oState);
+};
+
+/// The state of one import; destroyed when the import ends.
+class QDENGINE_API ImportState
+{
+public:
+    virtual ~ImportState() = default;
+    virtual void Dump() const = 0;
+};
+
+/// The state of an import into one settings store: the cloned filter, the
+/// change sets, the managed context parents still to be unspecified and the
+/// date-time bookkeeping. Used by one thread.
+class QDENGINE_API SingleSettingsImportState final : public ImportState
+{
+public:
+    /// A whole-store import: the context is the empty path.
+    SingleSettingsImportState(std::unique_ptr<ChannelAttributeFilter> poFilter,
+                              AttributeTransformer* poTranslator, Settings& oSettings,
+                              ListValue& oRootList);
+    /// An import below `oContext` into `oDestination`.
+    SingleSettingsImportState(std::unique_ptr<ChannelAttributeFilter> poFilter,
+                              AttributeTransformer* poTranslator, Settings& oSettings,
+                              ListValue& oRootList, const SettingIdWithContext& oContext,
+                              bool fDestinationCountsAsUnspecified, ListValue& oDestination);
+    SingleSettingsImportState(const SingleSettingsImportState&) = delete;
+    SingleSettingsImportState& operator=(const SingleSettingsImportState&) = delete;
+    ~SingleSettingsImportState() override;
+
+    void Dump() const override {}
+
+    /// The six change sets by change type, in the order 22003, 22006, 22014,
+    /// 22007, 22008, 22009.
+    std::vector<std::pair<DataModelIds::FeatureChangeEnum, SetOfSettingIds*>>
+    GetFeatureChangeSets();
+
+    ChannelAttributeFilter& GetFilter() { return *m_poFilter; }
+    Settings& GetSettings() { return m_oSettings; }
+    ListValue& GetDestinationList() { return m_oDestination; }
+    const SettingIdWithContext& GetContext() const { return *m_poContext; }
+    bool DestinationCountsAsUnspecified() const { return m_fDestinationCountsAsUnspecified; }
+
+    SetOfSettingIds m_oValueChanged;              ///< FEAT_CHANGE_VALUE_CHANGED
+    SetOfSettingIds m_oImported;                  ///< FEAT_CHANGE_FEATURE_IMPORTED
+    SetOfSettingIds m_oParentSpecified;           ///< FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED
+    SetOfSettingIds m_oSupportedChanged;          ///< FEAT_CHANGE_SUPPORTED_CHANGED
+    SetOfSettingIds m_oRequiredChanged;           ///< FEAT_CHANGE_REQUIRED_CHANGED
+    SetOfSettingIds m_oUserDefinableChanged;      ///< FEAT_CHANGE_USER_DEFINABLE_CHANGED
+    SetOfSettingIds m_oUnspecifiedByPreparation;  ///< specified flags the preparation cleared
+
+    /// Managed context parents that the source has not mentioned yet, by path
+    /// (ordered as the store orders paths) -> the list that holds them.
+    struct PathLess
+    {
+        bool operator()(const std::unique_ptr<SettingIdWithContext>& po1,
+                        const std::unique_ptr<SettingIdWithContext>& po2) const
+        {
+            return po1->LessThan(*po2);
+        }
+    };
+    std::map<std::unique_ptr<SettingIdWithContext>, ListValue*, PathLess> m_oParentsToUnspecify;
+
+    Attribute* m_poTimeZone = nullptr;       ///< the imported "time-zone-offset"; not owned
+    std::vector<Attribute*> m_vpoDateTimes;  ///< date-time attributes imported; not owned
+
+private:
+    std::unique_ptr<ChannelAttributeFilter> m_poFilter;
+    AttributeTransformer* m_poTranslator;  ///< may be null
+    Settings& m_oSettings;
+    ListValue& m_oRootList;
+    std::unique_ptr<SettingIdWithContext> m_poContext;
+    bool m_fDestinationCountsAsUnspecified;
+    ListValue& m_oDestination;
+};
+
+/// A translator that imports into a settings store through its own filter,
+/// which it owns and clones into every import state.
+class QDENGINE_API AttributeTranslator : public AttributeTransformer
+{
+public:
+    explicit AttributeTranslator(std::unique_ptr<ChannelAttributeFilter> poFilter);
+    ~AttributeTranslator() override;
+
+    virtual std::unique_ptr<ImportState> CreateImportState(
+        std::unique_ptr<ChannelAttributeFilter> poFilter) = 0;
+    /// The setting path of child `oChild` of the list at `oParent`; null
+    /// when there is none, which skips the child.
+    virtual std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(
+        const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool f2) = 0;
+    /// Prepares the state's destination list (a `SingleSettingsImportState`
+    /// only): unspecifies what the filter lets in, empties lists of values
+    /// that are to be replaced and resets managed context parents.
+    virtual void PrepareDestinationForImport(SourceOfTranslatorDataEnum eSource,
+                                             ImportListOfValuesActionEnum eAction,
+                                             ImportState& oState);
+
+    /// The enumerator's name; "UNKNOWN!" for any other number.
+    static CVString GetDebugDisplayString(ImportListOfValuesActionEnum eAction);
+    static CVString GetDebugDisplayString(SourceOfTranslatorDataEnum eSource);
+
+    const ChannelAttributeFilter& GetFilter() const { return *m_poFilter; }
+
+protected:
+    /// Whether the store's context records a change of `oPath`.
+    static bool ContextRecords(const Settings& oSettings, const SettingIdWithContext& oPath);
+
+    void PrepareAttributeListForImport(ChannelAttributeFilter& oFilter,
+                                       SourceOfTranslatorDataEnum eSource,
+                                       ImportListOfValuesActionEnum eAction,
+                                       SingleSettingsImportState& oState,
+                                       const SettingIdWithContext& oPath, ListValue& oList,
+                                       bool fParentWasReset, bool fUnspecifyPass);
+    void PrepareAttributeInstanceForImport(ChannelAttributeFilter& oFilter,
+                                           SourceOfTranslatorDataEnum eSource,
+                                           ImportListOfValuesActionEnum eAction,
+                                           SingleSettingsImportState& oState,
+                                           const SettingIdWithContext& oParentPath,
+                                           Attribute& oAttribute, bool fParentWasReset,
+                                           bool fUnspecifyPass);
+    void PrepareToReplaceListOfValues(SingleSettingsImportState& oState,
+                                      const SettingIdWithContext& oPath, ListValue& oList);
+    /// Brings the list's specified flag to the imported one.
+    void ProcessListValueSpecifiedState(SingleSettingsImportState& oState,
+                                        const SettingIdWithContext& oPath, ListValue& oList,
+                                        bool fImportedSpecified, bool fParentWasUnspecified,
+                                        bool fParentIsUnspecified, bool& fWasUnspecified,
+                                        bool& fIsUnspecified);
+    /// The child list of id `oId` in `oParent` (found = true; not owned) or,
+    /// when `fMayCreate`, a new empty list of kind `eKind` owned by the caller.
+    ListValue* GetOrCreateChildAttributeList(ListValue& oParent, std::uint32_t uParentElements,
+                                             const AttributeId& oId, AttributeValueEnum eKind,
+                                             ImportListOfValuesActionEnum eAction,
+                                             bool fSourceHasOneItem, bool& fFound,
+                                             std::unique_ptr<ListValue>& poCreated,
+                                             bool fMayCreate);
+    /// Imports one value that is not a list; true when it was added to a list
+    /// of values.
+    bool ImportNewAttribute(ImportListOfValuesActionEnum eAction, SingleSettingsImportState& oState,
+                            const SettingIdWithContext& oParentPath, ListValue& oParent,
+                            const SettingIdWithContext& oChildPath, bool fParentWasUnspecified,
+                            bool fParentIsUnspecified, std::unique_ptr<AttributeId> poId,
+                            std::unique_ptr<AttributeValue> poValue);
+    void UnspecifyTheseParents(SourceOfTranslatorDataEnum eSource,
+                               ImportListOfValuesActionEnum eAction,
+                               SingleSettingsImportState& oState);
+    void CollectTimeZoneRelatedAttributes(SingleSettingsImportState& oState,
+                                          const SettingIdWithContext& oPath,
+                                          Attribute* poAttribute);
+    void AssignTimeZoneOffsetToImportedDateTimeAttributes(SingleSettingsImportState& oState);
+    /// Adds what preparation unspecified to the value-changed set.
+    void FinishImport(SingleSettingsImportState& oState);
+
+    std::unique_ptr<ChannelAttributeFilter> m_poFilter;
+};
