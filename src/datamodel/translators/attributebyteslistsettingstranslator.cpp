@@ -1,0 +1,599 @@
+// Export of a settings store to an attribute-bytes list and import back.
+#include "datamodel/translators/attributebyteslistsettingstranslator.h"
+
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/booleanvalue.h"
+#include "datamodel/attributes/bytesvalue.h"
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/datetimevalue.h"
+#include "datamodel/attributes/dimensionvalue.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/integervalue.h"
+#include "datamodel/attributes/listofattributes.h"
+#include "datamodel/attributes/listofvalues.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/listvalueiterator.h"
+#include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/rangeofdimensionvalue.h"
+#include "datamodel/attributes/rangeofintegervalue.h"
+#include "datamodel/attributes/resolutionvalue.h"
+#include "datamodel/attributes/stringvalue.h"
+#include "datamodel/attributes/valuedictionaryentry.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
+#include "utilities/attributebytes/attributebytes.h"
+#include "utilities/attributebytes/attributebytesbooleanvalue.h"
+#include "utilities/attributebytes/attributebytescapabilityid.h"
+#include "utilities/attributebytes/attributebytesdatablobvalue.h"
+#include "utilities/attributebytes/attributebytesdatetimevalue.h"
+#include "utilities/attributebytes/attributebytesdimensionvalue.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesintegervalue.h"
+#include "utilities/attributebytes/attributebyteslistiterator.h"
+#include "utilities/attributebytes/attributebyteslistofvaluesitemid.h"
+#include "utilities/attributebytes/attributebyteslistvalue.h"
+#include "utilities/attributebytes/attributebytesnewcapabilityid.h"
+#include "utilities/attributebytes/attributebytesnewfeatureid.h"
+#include "utilities/attributebytes/attributebytesnewvalueid.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesrangeofdimensionvalue.h"
+#include "utilities/attributebytes/attributebytesrangevalue.h"
+#include "utilities/attributebytes/attributebytesresolutionvalue.h"
+#include "utilities/attributebytes/attributebytesstringvalue.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+
+using namespace DataModelIds;
+
+namespace
+{
+
+constexpr auto FEAT_INPUT_TRAY = static_cast<tagFeatureEnum>(193);
+constexpr auto FEAT_JOB_SHEETS = static_cast<tagFeatureEnum>(706);
+constexpr auto FEAT_EXCEL_FORMID_FALLBACK = static_cast<tagFeatureEnum>(720);
+constexpr auto FEAT_INPUT_TRAY_NO_PARENT = static_cast<tagFeatureEnum>(803);
+
+/// Reads every item of the list and of its nested lists, so that a damaged
+/// list throws before anything is imported.
+void CheckWholeList(const AttributeBytesList& oList)
+{
+    const std::unique_ptr<AttributeBytesListIterator> poIt(oList.GetIterator());
+    while (oList.IsValid(*poIt))
+    {
+        const AttributeBytes oItem = oList.GetNextAttributeBytes(*poIt);
+        if (const auto* poList =
+                dynamic_cast<const AttributeBytesListValue*>(&oItem.GetAttributeBytesValue()))
+            CheckWholeList(poList->GetListRef());
+    }
+}
+
+}  // namespace
+
+AttributeBytesListSettingsTranslator::AttributeBytesListSettingsTranslator(
+    std::unique_ptr<ChannelAttributeFilter> poFilter, Settings& oSettings)
+    : AttributeTranslator(std::move(poFilter)), m_oSettings(oSettings)
+{
+}
+
+AttributeBytesListSettingsTranslator::~AttributeBytesListSettingsTranslator() = default;
+
+std::unique_ptr<ImportState> AttributeBytesListSettingsTranslator::CreateImportState(
+    std::unique_ptr<ChannelAttributeFilter> poFilter)
+{
+    ListOfAttributes& oRoot = m_oSettings.GetRootListOfAttributes();
+    return std::make_unique<SingleSettingsImportState>(std::move(poFilter), this, m_oSettings,
+                                                       oRoot);
+}
+
+std::unique_ptr<SettingIdWithContext>
+AttributeBytesListSettingsTranslator::GetUpdatedContextForAttribute(
+    const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool)
+{
+    return m_oSettings.GetSettingIdWithContextForChild(oParent, oChild, f1);
+}
+
+// ---- Export
+
+AttributeBytesRawList AttributeBytesListSettingsTranslator::ExportSettings() const
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
+    AttributeBytesRawList oOut;
+    bool fAnySpecified = false;
+    ExportAttributeList(m_oSettings.GetRootListOfAttributes(), FeatureIdWithContext(), oOut,
+                        fAnySpecified);
+    return oOut;
+}
+
+void AttributeBytesListSettingsTranslator::ExportAttributeList(const ListValue& oList,
+                                                               const SettingIdWithContext& oParent,
+                                                               AttributeBytesRawList& oOut,
+                                                               bool& fAnySpecified) const
+{
+    const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
+    for (; oList.IsValid(*poIt); oList.Increment(*poIt))
+        ExportAttributeInstance(*oList.GetAttribute(*poIt), oParent, oOut, fAnySpecified);
+}
+
+void AttributeBytesListSettingsTranslator::ExportAttributeInstance(
+    const Attribute& oAttribute, const SettingIdWithContext& oParent, AttributeBytesRawList& oOut,
+    bool& fAnySpecified) const
+{
+    const AttributeValue* poValue = oAttribute.GetAttributeValuePtr();
+    if (poValue == nullptr)
+        return;
+    const ChannelAttributeFilter& oFilter = *m_poFilter;
+    const std::int32_t iMode = oFilter.GetSpecifiedValuesMode();
+    const bool fSpecified = poValue->IsSpecified();
+    if (!fSpecified && !oFilter.IsPassAll() && iMode == SPECIFIED_VALUES_ONLY)
+        return;
+    const std::unique_ptr<SettingIdWithContext> poPath =
+        m_oSettings.GetSettingIdWithContextForChild(oParent, oAttribute.GetAttributeId(), true);
+    if (poPath == nullptr)
+        return;
+    if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInExport(*poPath, poValue->IsList()))
+        return;
+    if (!poValue->IsList())
+    {
+        if (!fSpecified && iMode != SPECIFIED_AND_UNSPECIFIED_VALUES)
+            return;
+        if (oAttribute.GetAttributeId().GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+        {
+            const auto* poOption = dynamic_cast<const OptionValue*>(poValue);
+            const auto* poNamed = poOption != nullptr
+                                      ? dynamic_cast<const FeatureId*>(&poOption->GetValue())
+                                      : nullptr;
+            if (poNamed != nullptr && oFilter.FiltersFeaturesNamedInLists() &&
+                !oFilter.DoesNamedFeatureParticipateInExport(oParent, *poPath, *poNamed))
+                return;
+        }
+        oOut.AddAttributeBytes(ConvertToAttributeBytes(oAttribute));
+        if (fSpecified)
+            fAnySpecified = true;
+        return;
+    }
+    const ListValue& oList = poValue->GetListValue();
+    AttributeBytesRawList oNested;
+    bool fInnerSpecified = false;
+    ExportAttributeList(oList, *poPath, oNested, fInnerSpecified);
+    if (oNested.IsEmpty())
+        return;
+    if (fSpecified || iMode == SPECIFIED_AND_UNSPECIFIED_VALUES ||
+        (fInnerSpecified && iMode != SPECIFIED_VALUES_ONLY))
+    {
+        const std::uint8_t byKind = oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES ? 1 : 0;
+        AttributeBytesListValue oValue(byKind, oNested);
+        oValue.SetIsSpecified(fSpecified);
+        const std::unique_ptr<AttributeBytesId> poId =
+            ConvertToAttributeBytesId(oAttribute.GetAttributeId());
+        oOut.AddAttributeBytes(AttributeBytes(*poId, oValue));
+    }
+    if (fSpecified || fInnerSpecified)
+        fAnySpecified = true;
+}
+
+AttributeBytes AttributeBytesListSettingsTranslator::ConvertToAttributeBytes(
+    const Attribute& oAttribute)
+{
+    const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
+    const bool f = oValue.IsSpecified();
+    std::unique_ptr<AttributeBytesValue> poBytes;
+    switch (oValue.GetAttributeValueType())
+    {
+        case AVTE_OPTION:
+        {
+            const std::unique_ptr<AttributeBytesId> poOption =
+                ConvertToAttributeBytesId(static_cast<const OptionValue&>(oValue).GetValue());
+            poBytes = std::make_unique<AttributeBytesOptionValue>(*poOption, f);
+            break;
+        }
+        case AVTE_INTEGER:
+            poBytes = std::make_unique<AttributeBytesIntegerValue>(
+                static_cast<const IntegerValue&>(oValue).GetValue(), f);
+            break;
+        case AVTE_DIMENSION:
+            poBytes = std::make_unique<AttributeBytesDimensionValue>(
+                static_cast<const DimensionValue&>(oValue).GetDimensionValue(), f);
+            break;
+        case AVTE_STRING:
+            poBytes = std::make_unique<AttributeBytesStringValue>(
+                static_cast<const StringValue&>(oValue).GetValue(), f);
+            break;
+        case AVTE_BOOLEAN:
+            poBytes = std::make_unique<AttributeBytesBooleanValue>(
+                static_cast<const BooleanValue&>(oValue).GetValue(), f);
+            break;
+        case AVTE_RANGEOFINTEGER:
+        {
+            const auto& o = static_cast<const RangeOfIntegerValue&>(oValue);
+            poBytes =
+                std::make_unique<AttributeBytesRangeValue>(o.GetLowerBound(), o.GetUpperBound(), f);
+            break;
+        }
+        case AVTE_RANGEOFDIMENSION:
+        {
+            const auto& o = static_cast<const RangeOfDimensionValue&>(oValue);
+            poBytes = std::make_unique<AttributeBytesRangeOfDimensionValue>(o.GetLowerBound(),
+                                                                            o.GetUpperBound(), f);
+            break;
+        }
+        case AVTE_RESOLUTION:
+        {
+            const auto& o = static_cast<const ResolutionValue&>(oValue);
+            poBytes = std::make_unique<AttributeBytesResolutionValue>(
+                o.GetCrossFeed(), o.GetFeedDirection(), static_cast<std::int16_t>(o.GetUnits()), f);
+            break;
+        }
+        case AVTE_BYTES:
+            poBytes = std::make_unique<AttributeBytesDataBlobValue>(
+                static_cast<const BytesValue&>(oValue).GetValue(), f);
+            break;
+        case AVTE_DATETIME:
+            poBytes = std::make_unique<AttributeBytesDateTimeValue>(
+                static_cast<const DateTimeValue&>(oValue).GetDateTimeValue(), f);
+            break;
+        case AVTE_LISTOFVALUES:
+        case AVTE_LISTOFATTRIBUTES:
+            QD_THROW(ExceptionAttributeValueTypeMismatch);
+        default:
+            // A page size, and any kind without a stored form.
+            QD_THROW(ExceptionUnhandledSyntax);
+    }
+    const std::unique_ptr<AttributeBytesId> poId =
+        ConvertToAttributeBytesId(oAttribute.GetAttributeId());
+    return AttributeBytes(*poId, *poBytes);
+}
+
+std::unique_ptr<AttributeBytesId> AttributeBytesListSettingsTranslator::ConvertToAttributeBytesId(
+    const AttributeId& oId)
+{
+    const bool fRunTime = oId.IsDynamicallyGeneratedAttributeId();
+    switch (oId.GetAttributeIdEnum())
+    {
+        case AttributeId::ATTRIBUTE_ID_FEATURE:
+        {
+            const auto& o = static_cast<const FeatureId&>(oId);
+            if (fRunTime)
+                return std::make_unique<AttributeBytesNewFeatureId>(o.GetUniqueName());
+            return std::make_unique<AttributeBytesFeatureId>(o.GetFeatureEnum());
+        }
+        case AttributeId::ATTRIBUTE_ID_CAPABILITY:
+        {
+            const auto& o = static_cast<const CapabilityId&>(oId);
+            const auto sType = static_cast<std::int16_t>(o.GetCapabilityTypeEnum());
+            if (fRunTime)
+                return std::make_unique<AttributeBytesNewCapabilityId>(
+                    o.GetFeatureId().GetUniqueName(), sType);
+            return std::make_unique<AttributeBytesCapabilityId>(o.GetFeatureEnum(), sType);
+        }
+        case AttributeId::ATTRIBUTE_ID_LIST_ITEM:
+            return std::make_unique<AttributeBytesListOfValuesItemId>(
+                static_cast<const ListOfValuesItemId&>(oId).GetItemIndex());
+        case AttributeId::ATTRIBUTE_ID_VALUE:
+        {
+            const auto& o = static_cast<const ValueId&>(oId);
+            if (fRunTime)
+                return std::make_unique<AttributeBytesNewValueId>(
+                    o.GetValueDictionaryEntry().GetKeyword());
+            return std::make_unique<AttributeBytesValueId>(o.GetValueEnum());
+        }
+        default:
+            QD_THROW(ExceptionInappropriateAttributeId);
+    }
+}
+
+// ---- Import
+
+void AttributeBytesListSettingsTranslator::ImportSettings(AttributeBytesIndexedList& oList,
+                                                          SourceOfTranslatorDataEnum eSource,
+                                                          ImportListOfValuesActionEnum eAction)
+{
+    ImportSettings(static_cast<const AttributeBytesList&>(oList), eSource, eAction);
+}
+
+void AttributeBytesListSettingsTranslator::ImportSettings(const AttributeBytesList& oList,
+                                                          SourceOfTranslatorDataEnum eSource,
+                                                          ImportListOfValuesActionEnum eAction)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
+    // The list is outside input: it is read whole before the store changes.
+    CheckWholeList(oList);
+    std::unique_ptr<ImportState> poState;
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
+        poState = CreateImportState(m_poFilter->Clone());
+        auto* poSingle = dynamic_cast<SingleSettingsImportState*>(poState.get());
+        if (poSingle == nullptr)
+            return;
+        PrepareDestinationForImport(eSource, eAction, *poSingle);
+        const bool fUnspecified = poSingle->DestinationCountsAsUnspecified();
+        ImportAttributeBytesList(eSource, eAction, *poSingle, FeatureIdWithContext(), oList, true,
+                                 fUnspecified, fUnspecified, poSingle->GetDestinationList());
+        UnspecifyTheseParents(eSource, eAction, *poSingle);
+    }
+    auto& oSingle = static_cast<SingleSettingsImportState&>(*poState);
+    FinishImport(oSingle);
+    ReportImportChanges(oSingle);
+}
+
+void AttributeBytesListSettingsTranslator::ImportAttributeBytesList(
+    SourceOfTranslatorDataEnum eSource, ImportListOfValuesActionEnum eAction,
+    SingleSettingsImportState& oState, const SettingIdWithContext& oPath,
+    const AttributeBytesList& oItems, bool fImportedSpecified, bool fParentWasUnspecified,
+    bool fParentIsUnspecified, ListValue& oDestination)
+{
+    bool fWasUnspecified = false;
+    bool fIsUnspecified = false;
+    ProcessListValueSpecifiedState(oState, oPath, oDestination, fImportedSpecified,
+                                   fParentWasUnspecified, fParentIsUnspecified, fWasUnspecified,
+                                   fIsUnspecified);
+    const bool fOneItem = oItems.LengthIsExactlyOne();
+    const std::uint32_t uElements = oDestination.GetNumberOfAttributes();
+    const std::unique_ptr<AttributeBytesListIterator> poIt(oItems.GetIterator());
+    while (oItems.IsValid(*poIt))
+    {
+        const AttributeBytes oItem = oItems.GetNextAttributeBytes(*poIt);
+        ImportAttributeBytesInstance(eSource, eAction, oState, oPath, oItem, fWasUnspecified,
+                                     fIsUnspecified, fOneItem, uElements, oDestination);
+    }
+    // The source holds this list: it is not a parent to unspecify.
+    for (auto it = oState.m_oParentsToUnspecify.begin(); it != oState.m_oParentsToUnspecify.end();
+         ++it)
+    {
+        if (it->first->IsEqual(oPath))
+        {
+            oState.m_oParentsToUnspecify.erase(it);
+            break;
+        }
+    }
+}
+
+void AttributeBytesListSettingsTranslator::ImportAttributeBytesInstance(
+    SourceOfTranslatorDataEnum eSource, ImportListOfValuesActionEnum eAction,
+    SingleSettingsImportState& oState, const SettingIdWithContext& oParentPath,
+    const AttributeBytes& oItem, bool fParentWasUnspecified, bool fParentIsUnspecified,
+    bool fSourceHasOneItem, std::uint32_t uElements, ListValue& oParent)
+{
+    ChannelAttributeFilter& oFilter = oState.GetFilter();
+    const AttributeBytesId& oBytesId = oItem.GetAttributeBytesId();
+    const AttributeBytesValue& oBytesValue = oItem.GetAttributeBytesValue();
+
+    std::unique_ptr<AttributeId> poId;
+    // Older data kept "vdrv-device-excel-formid-fallback" as a Boolean "job-sheets".
+    if (const auto* poFeature = dynamic_cast<const AttributeBytesFeatureId*>(&oBytesId);
+        poFeature != nullptr && poFeature->GetFeatureId() == FEAT_JOB_SHEETS &&
+        oBytesValue.GetAttributeBytesValueType() == AttributeBytesValue::ABVTE_BOOLEAN &&
+        FeatureId::DoesFeatureIdExist(FEAT_EXCEL_FORMID_FALLBACK) &&
+        oFilter.DoesSettingParticipateInImport(
+            FeatureIdWithContext(FeatureId(FEAT_EXCEL_FORMID_FALLBACK)), false))
+        poId = std::make_unique<FeatureId>(FEAT_EXCEL_FORMID_FALLBACK);
+    else
+        poId = ConvertToAttributeId(oBytesId, &oParentPath);
+    if (poId == nullptr)
+        return;
+    const std::unique_ptr<SettingIdWithContext> poPath =
+        GetUpdatedContextForAttribute(oParentPath, *poId, true, false);
+    if (poPath == nullptr)
+        return;
+    if (!oFilter.IsPassAll() &&
+        !oFilter.DoesSettingParticipateInImport(*poPath, oBytesValue.IsList()))
+        return;
+    if (eSource == E_EXTERNAL_DATA_MAY_BE_OLD_VERSION &&
+        m_oSettings.GetSettingsContext().GetUpgradeServices() != nullptr)
+        oState.m_oImported.InsertSetting(*poPath);
+
+    const auto* poListBytes = dynamic_cast<const AttributeBytesListValue*>(&oBytesValue);
+    if (poListBytes == nullptr)
+    {
+        std::unique_ptr<AttributeValue> poValue = ConvertToAttributeValue(*poPath, oBytesValue);
+        if (poValue == nullptr)
+            return;
+        poValue->SetIsSpecified(oBytesValue.IsSpecified());
+        ImportNewAttribute(eAction, oState, oParentPath, oParent, *poPath, fParentWasUnspecified,
+                           fParentIsUnspecified, std::move(poId), std::move(poValue));
+        return;
+    }
+
+    const AttributeValueEnum eKind =
+        poListBytes->GetKindOfList() == 1 ? AVTE_LISTOFATTRIBUTES : AVTE_LISTOFVALUES;
+    bool fFound = false;
+    std::unique_ptr<ListValue> poCreated;
+    ListValue* poChild = GetOrCreateChildAttributeList(oParent, uElements, *poId, eKind, eAction,
+                                                       fSourceHasOneItem, fFound, poCreated, true);
+    if (poChild == nullptr)
+        return;
+    if (fFound)
+    {
+        if (poChild->GetAttributeValueType() == AVTE_LISTOFVALUES && eAction == E_ACTION_REPLACE)
+            PrepareToReplaceListOfValues(oState, *poPath, *poChild);
+        if (oFilter.IsParticipatingContextParentSetting(*poPath))
+            PrepareAttributeListForImport(oFilter, eSource, eAction, oState, *poPath, *poChild,
+                                          false, true);
+    }
+    const bool fItemSpecified = oBytesValue.IsSpecified();
+    ImportAttributeBytesList(eSource, eAction, oState, *poPath, poListBytes->GetListRef(),
+                             fItemSpecified, fParentWasUnspecified, fParentIsUnspecified, *poChild);
+    if (poChild->IsSpecified() != fItemSpecified)
+    {
+        poChild->SetIsSpecified(fItemSpecified);
+        if (ContextRecords(m_oSettings, *poPath))
+        {
+            oState.m_oValueChanged.InsertSetting(*poPath);
+            if (fItemSpecified && !fParentIsUnspecified)
+                oState.m_oParentSpecified.InsertSetting(*poPath);
+        }
+    }
+    if (!fFound)
+    {
+        const bool fParentIsValues = oParent.GetAttributeValueType() == AVTE_LISTOFVALUES;
+        if (!fParentIsUnspecified && poChild->IsSpecified() && ContextRecords(m_oSettings, *poPath))
+        {
+            if (!fParentIsValues)
+                oState.m_oValueChanged.InsertSetting(*poPath);
+            oState.m_oParentSpecified.InsertSetting(*poPath);
+        }
+        oParent.AddAttribute(std::make_unique<Attribute>(std::move(poId), std::move(poCreated)));
+        if (fParentIsValues && ContextRecords(m_oSettings, oParentPath))
+            oState.m_oValueChanged.InsertSetting(oParentPath);
+    }
+}
+
+std::unique_ptr<AttributeId> AttributeBytesListSettingsTranslator::ConvertToAttributeId(
+    const AttributeBytesId& oId, const SettingIdWithContext* poParent)
+{
+    switch (oId.GetAttributeBytesIdType())
+    {
+        case AttributeBytesId::ABIDE_FEATURE:
+        {
+            auto eFeature = static_cast<tagFeatureEnum>(
+                static_cast<const AttributeBytesFeatureId&>(oId).GetFeatureId());
+            if (FeatureId::IsDeprecatedFeature(eFeature))
+                return nullptr;
+            if (eFeature == FEAT_INPUT_TRAY)
+            {
+                // "input-tray" belongs in "media-col"; elsewhere it is the old setting.
+                const bool fInMediaCol = poParent != nullptr && !poParent->IsFeatJob() &&
+                                         poParent->GetSetting().GetFeatureEnum() == FEAT_MEDIA_COL;
+                if (!fInMediaCol)
+                    eFeature = FEAT_INPUT_TRAY_NO_PARENT;
+            }
+            if (!FeatureId::DoesFeatureIdExist(eFeature))
+                return nullptr;
+            return std::make_unique<FeatureId>(eFeature);
+        }
+        case AttributeBytesId::ABIDE_NEWFEATURE:
+        {
+            const CVString sName =
+                static_cast<const AttributeBytesNewFeatureId&>(oId).GetNewFeatureId();
+            if (!FeatureId::DoesFeatureIdExist(sName))
+                return nullptr;
+            return std::make_unique<FeatureId>(sName);
+        }
+        case AttributeBytesId::ABIDE_LISTOFVALUESITEM:
+            return std::make_unique<ListOfValuesItemId>(
+                static_cast<const AttributeBytesListOfValuesItemId&>(oId).GetIndexValue());
+        case AttributeBytesId::ABIDE_CAPABILITY:
+        {
+            const auto& o = static_cast<const AttributeBytesCapabilityId&>(oId);
+            const auto eFeature = static_cast<tagFeatureEnum>(o.GetFeatureId());
+            const auto eType = static_cast<CapabilityTypeEnum>(
+                static_cast<std::uint16_t>(o.GetCapabilityTypeEnum()));
+            if (FeatureId::IsDeprecatedFeature(eFeature) ||
+                !FeatureId::DoesFeatureIdExist(eFeature) ||
+                !CapabilityId::DoesCapabilityIdExist(FeatureId(eFeature), eType))
+                return nullptr;
+            return std::make_unique<CapabilityId>(eFeature, eType);
+        }
+        case AttributeBytesId::ABIDE_NEWCAPABILITY:
+        {
+            const auto& o = static_cast<const AttributeBytesNewCapabilityId&>(oId);
+            const CVString sName = o.GetNewFeatureId();
+            if (!FeatureId::DoesFeatureIdExist(sName))
+                return nullptr;
+            return std::make_unique<CapabilityId>(
+                FeatureId(sName).GetFeatureEnum(),
+                static_cast<CapabilityTypeEnum>(
+                    static_cast<std::uint16_t>(o.GetCapabilityTypeEnum())));
+        }
+        default:
+            return nullptr;
+    }
+}
+
+std::unique_ptr<AttributeId> AttributeBytesListSettingsTranslator::ConvertToOptionAttributeId(
+    const SettingId& oSetting, const AttributeBytesId& oId)
+{
+    switch (oId.GetAttributeBytesIdType())
+    {
+        case AttributeBytesId::ABIDE_FEATURE:
+        case AttributeBytesId::ABIDE_NEWFEATURE:
+            return ConvertToAttributeId(oId, nullptr);
+        case AttributeBytesId::ABIDE_VALUE:
+        {
+            const auto eValue = static_cast<tagValueEnum>(
+                static_cast<const AttributeBytesValueId&>(oId).GetValueId());
+            if (!ValueId::DoesValueIdExist(eValue))
+                return nullptr;
+            return std::make_unique<ValueId>(eValue);
+        }
+        case AttributeBytesId::ABIDE_NEWVALUE:
+        {
+            const CVString sKeyword =
+                static_cast<const AttributeBytesNewValueId&>(oId).GetNewValueId();
+            const FeatureId oFeature(oSetting.GetFeatureEnum());
+            if (ValueId::DoesValueIdExist(oFeature, sKeyword))
+                return std::make_unique<ValueId>(oFeature, sKeyword);
+            return std::make_unique<ValueId>(
+                ValueId::CreateNewValue(oFeature, sKeyword, VAL_UNSPECIFIED));
+        }
+        default:
+            return nullptr;
+    }
+}
+
+std::unique_ptr<AttributeValue> AttributeBytesListSettingsTranslator::ConvertToAttributeValue(
+    const SettingIdWithContext& oChildPath, const AttributeBytesValue& oValue)
+{
+    switch (oValue.GetAttributeBytesValueType())
+    {
+        case AttributeBytesValue::ABVTE_OPTION:
+        {
+            std::unique_ptr<AttributeId> poId = ConvertToOptionAttributeId(
+                oChildPath.GetSetting(),
+                static_cast<const AttributeBytesOptionValue&>(oValue).GetValue());
+            if (poId == nullptr)
+                return nullptr;
+            return std::make_unique<OptionValue>(std::move(poId));
+        }
+        case AttributeBytesValue::ABVTE_INTEGER:
+            return std::make_unique<IntegerValue>(
+                static_cast<const AttributeBytesIntegerValue&>(oValue).GetValue());
+        case AttributeBytesValue::ABVTE_STRING:
+            return std::make_unique<StringValue>(
+                static_cast<const AttributeBytesStringValue&>(oValue).GetValue());
+        case AttributeBytesValue::ABVTE_BOOLEAN:
+            return std::make_unique<BooleanValue>(
+                static_cast<const AttributeBytesBooleanValue&>(oValue).GetValue());
+        case AttributeBytesValue::ABVTE_RANGE:
+        {
+            std::int32_t iLow = 0;
+            std::int32_t iHigh = 0;
+            static_cast<const AttributeBytesRangeValue&>(oValue).GetValue(iLow, iHigh);
+            return std::make_unique<RangeOfIntegerValue>(iLow, iHigh);
+        }
+        case AttributeBytesValue::ABVTE_RANGEOFDIMENSION:
+        {
+            Dimension oLow;
+            Dimension oHigh;
+            static_cast<const AttributeBytesRangeOfDimensionValue&>(oValue).GetValue(oLow, oHigh);
+            return std::make_unique<RangeOfDimensionValue>(oLow, oHigh);
+        }
+        case AttributeBytesValue::ABVTE_DIMENSION:
+            return std::make_unique<DimensionValue>(
+                static_cast<const AttributeBytesDimensionValue&>(oValue).GetValue());
+        case AttributeBytesValue::ABVTE_RESOLUTION:
+        {
+            std::int32_t iCrossFeed = 0;
+            std::int32_t iFeed = 0;
+            std::int16_t sUnits = 0;
+            static_cast<const AttributeBytesResolutionValue&>(oValue).GetValue(iCrossFeed, iFeed,
+                                                                               sUnits);
+            return std::make_unique<ResolutionValue>(iCrossFeed, iFeed, sUnits);
+        }
+        case AttributeBytesValue::ABVTE_DATABLOB:
+        {
+            ByteBuffer oBytes;
+            static_cast<const AttributeBytesDataBlobValue&>(oValue).GetValue(oBytes);
+            return std::make_unique<BytesValue>(oBytes);
+        }
+        case AttributeBytesValue::ABVTE_DATETIME:
+            return std::make_unique<DateTimeValue>(
+                static_cast<const AttributeBytesDateTimeValue&>(oValue).GetValue());
+        default:
+            return nullptr;
+    }
+}

@@ -1,0 +1,112 @@
+// AttributeBytesListSettingsTranslator: turns a settings store into an
+// attribute-bytes list (the stored form of the private DEVMODE data, of saved
+// and default settings and of the registry caches) and back, through a
+// channel's filter.
+#pragma once
+
+#include "datamodel/settings/attributebyteslisttranslator.h"
+#include "datamodel/translators/attributetranslator.h"
+#include "platform/exports.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+
+#include <memory>
+
+class AttributeBytes;
+class AttributeBytesId;
+class AttributeBytesList;
+class AttributeBytesValue;
+class AttributeId;
+class AttributeValue;
+class ListValue;
+class Settings;
+class SettingId;
+
+/// Maps each attribute to one `AttributeBytes` item and nested lists to
+/// nested item lists:
+///
+/// | data model                         | attribute bytes                        |
+/// |------------------------------------|----------------------------------------|
+/// | `FeatureId` (compiled-in / run-time) | `AttributeBytesFeatureId` (enum) /
+/// `AttributeBytesNewFeatureId` (name) | | `CapabilityId`                     |
+/// `AttributeBytesCapabilityId` / `AttributeBytesNewCapabilityId` | | `ValueId` |
+/// `AttributeBytesValueId` / `AttributeBytesNewValueId` (keyword) | | `ListOfValuesItemId` |
+/// `AttributeBytesListOfValuesItemId`     | | option, integer, dimension, string, Boolean, range,
+/// range of dimension, resolution, bytes, date-time | the value class of the same contents | | list
+/// of attributes / list of values | `AttributeBytesListValue`, kind of list 1 / 0 |
+///
+/// A page-size value cannot be stored: export throws `ExceptionUnhandledSyntax`.
+/// Import skips what the present vocabulary lacks or marks deprecated, reads
+/// a top-level "input-tray" as "vdrv-input-tray-no-parent-deprecated" and a
+/// Boolean "job-sheets" as "vdrv-device-excel-formid-fallback", and makes a
+/// run-time value for a keyword that the value dictionary lacks.
+///
+/// A list from outside (a DEVMODE, saved settings) is read whole, nested
+/// lists included, before the store is touched: a damaged or truncated list
+/// throws `ExceptionMissingOrBadAttributeBytesFormat` (or the list reader's
+/// exception) and leaves the store as it was.
+///
+/// Owns its filter; refers to the store, which outlives it. Used on the
+/// store's thread.
+class QDENGINE_API AttributeBytesListSettingsTranslator final : public AttributeBytesListTranslator,
+                                                                public AttributeTranslator
+{
+public:
+    AttributeBytesListSettingsTranslator(std::unique_ptr<ChannelAttributeFilter> poFilter,
+                                         Settings& oSettings);
+    ~AttributeBytesListSettingsTranslator() override;
+
+    /// The filtered settings of the store. Throws `ExceptionUnhandledSyntax`
+    /// for a value that the list cannot carry; the store is unchanged.
+    AttributeBytesRawList ExportSettings() const;
+    /// Imports `oList` into the store under the list action; the changes
+    /// reach the store's observers as notifications.
+    void ImportSettings(const AttributeBytesList& oList, SourceOfTranslatorDataEnum eSource,
+                        ImportListOfValuesActionEnum eAction);
+    void ImportSettings(AttributeBytesIndexedList& oList, SourceOfTranslatorDataEnum eSource,
+                        ImportListOfValuesActionEnum eAction) override;
+
+    std::unique_ptr<ImportState> CreateImportState(
+        std::unique_ptr<ChannelAttributeFilter> poFilter) override;
+    std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(
+        const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool f2) override;
+
+    /// The value enum it is given, for every value.
+    static std::int32_t ConvertDeprecatedValueEnumToReplacementEnum(std::int32_t iValue)
+    {
+        return iValue;
+    }
+
+    /// The attribute-bytes id of a data-model id; `ExceptionInappropriateAttributeId`
+    /// for any other kind.
+    static std::unique_ptr<AttributeBytesId> ConvertToAttributeBytesId(const AttributeId& oId);
+
+private:
+    void ExportAttributeList(const ListValue& oList, const SettingIdWithContext& oParent,
+                             AttributeBytesRawList& oOut, bool& fAnySpecified) const;
+    void ExportAttributeInstance(const Attribute& oAttribute, const SettingIdWithContext& oParent,
+                                 AttributeBytesRawList& oOut, bool& fAnySpecified) const;
+    static AttributeBytes ConvertToAttributeBytes(const Attribute& oAttribute);
+
+    void ImportAttributeBytesList(SourceOfTranslatorDataEnum eSource,
+                                  ImportListOfValuesActionEnum eAction,
+                                  SingleSettingsImportState& oState,
+                                  const SettingIdWithContext& oPath,
+                                  const AttributeBytesList& oItems, bool fImportedSpecified,
+                                  bool fParentWasUnspecified, bool fParentIsUnspecified,
+                                  ListValue& oDestination);
+    void ImportAttributeBytesInstance(SourceOfTranslatorDataEnum eSource,
+                                      ImportListOfValuesActionEnum eAction,
+                                      SingleSettingsImportState& oState,
+                                      const SettingIdWithContext& oParentPath,
+                                      const AttributeBytes& oItem, bool fParentWasUnspecified,
+                                      bool fParentIsUnspecified, bool fSourceHasOneItem,
+                                      std::uint32_t uElements, ListValue& oParent);
+    static std::unique_ptr<AttributeId> ConvertToAttributeId(const AttributeBytesId& oId,
+                                                             const SettingIdWithContext* poParent);
+    static std::unique_ptr<AttributeValue> ConvertToAttributeValue(
+        const SettingIdWithContext& oChildPath, const AttributeBytesValue& oValue);
+    static std::unique_ptr<AttributeId> ConvertToOptionAttributeId(const SettingId& oSetting,
+                                                                   const AttributeBytesId& oId);
+
+    Settings& m_oSettings;
+};
