@@ -3,6 +3,7 @@
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/attributevalue.h"
 #include "datamodel/attributes/bytesvalue.h"
+#include "datamodel/attributes/datetimevalue.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featurepolicies.h"
 #include "datamodel/attributes/integervalue.h"
@@ -16,6 +17,7 @@
 #include "datamodel/settings/settingstestfixture.h"
 #include "utilities/attributebytes/attributebytes.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
+#include "utilities/attributebytes/attributebytesdatetimevalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesintegervalue.h"
 #include "utilities/attributebytes/attributebyteslistofvaluesitemid.h"
@@ -418,4 +420,100 @@ TEST(AttributeTranslatorTest, DebugDisplayStrings)
     EXPECT_EQ(
         AttributeTranslator::GetDebugDisplayString(static_cast<SourceOfTranslatorDataEnum>(7)),
         CVString(u"UNKNOWN!"));
+}
+
+TEST_F(AttributeBytesListTranslatorTest, DateTimesTakeTheImportedTimeZoneInEitherOrder)
+{
+    const FeatureId oZone(CVString(u"time-zone-offset"));
+    const UtcTime oTime(CVString(u"2026-03-04T05:06:07Z"));
+    UtcTime oExpected = oTime;
+    ASSERT_TRUE(oExpected.SetOriginalTimeZoneOffset(120));
+    const AttributeBytes oZoneItem(AttributeBytesFeatureId(oZone.GetFeatureEnum()),
+                                   AttributeBytesIntegerValue(120));
+    const AttributeBytes oTimeItem{AttributeBytesFeatureId(FEAT_CREATION_TIME),
+                                   AttributeBytesDateTimeValue(oTime)};
+    for (const bool fZoneFirst : {true, false})
+    {
+        SCOPED_TRACE(fZoneFirst);
+        AttributeBytesRawList oList;
+        oList.AddAttributeBytes(fZoneFirst ? oZoneItem : oTimeItem);
+        oList.AddAttributeBytes(fZoneFirst ? oTimeItem : oZoneItem);
+        SettingsFixture oTarget(false);
+        Translator(oTarget.m_oSettings)
+            ->ImportSettings(oList, E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE);
+        const AttributeValue* poRead =
+            oTarget.m_oSettings.FindValue(Path({Feat(FEAT_CREATION_TIME)}));
+        ASSERT_NE(poRead, nullptr);
+        EXPECT_TRUE(poRead->IsEqual(DateTimeValue(oExpected)));
+        EXPECT_FALSE(poRead->IsEqual(DateTimeValue(oTime)));
+    }
+}
+
+TEST_F(AttributeBytesListTranslatorTest, ManagedContextParentMissingFromTheDataEndsUnspecified)
+{
+    const FeatureId oParent = FeatureId::CreateNewFeature(
+        CVString(u"test-abl-managed-parent"), AVTE_LISTOFATTRIBUTES, DM_MODE_DOC_AND_DEVICE,
+        E_CAPSOURCE_OTHER, E_NOT_CPSS_DEFINED, E_REQUIRED_MAYBE, E_IMMUTABLE_NEVER, E_NOT_STATUS,
+        E_VPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN, E_DEVMODE_SAVE_AND_LOAD,
+        E_SAVED_SETTINGS_SAVE_AND_LOAD, E_DEFAULT_SETTINGS_NO_PARTICIPATION,
+        E_DRIVER_DEFAULTS_NO_PARTICIPATION, E_STOCK_LIST_NO_PARTICIPATION,
+        E_CAPABILITIES_FULLY_VALIDATED, E_NOT_STATE_ONLY, E_MANAGED_CONTEXT_PARENT,
+        E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(), CpssSyntax::ECPSS_UNDEFINED, FEAT_ANY,
+        nullptr);
+    FeatureIdWithContext oChild(oParent);
+    oChild.PushFeature(FeatureId(FEAT_COPIES));
+
+    // Absent from the data: the parent and what it held end unspecified.
+    SettingsFixture oFixture(false);
+    Settings& oSettings = oFixture.m_oSettings;
+    oSettings.SetIntegerValue(oChild, 3);
+    ASSERT_TRUE(oSettings.IsSettingSpecified(Top(oParent)));
+    AttributeBytesRawList oOther;
+    oOther.AddAttributeBytes(
+        AttributeBytes(AttributeBytesFeatureId(FEAT_COPIES), AttributeBytesIntegerValue(1)));
+    Translator(oSettings)->ImportSettings(oOther, E_INTERNAL_DATA_CURRENT_VERSION,
+                                          E_ACTION_REPLACE);
+    EXPECT_FALSE(oSettings.IsSettingSpecified(Top(oParent)));
+    EXPECT_FALSE(oSettings.IsSettingSpecified(oChild));
+
+    // Present in the data: it takes the imported state.
+    SettingsFixture oSource(false);
+    oSource.m_oSettings.SetIntegerValue(oChild, 4);
+    const AttributeBytesRawList oWith = Translator(oSource.m_oSettings)->ExportSettings();
+    Translator(oSettings)->ImportSettings(oWith, E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE);
+    EXPECT_TRUE(oSettings.IsSettingSpecified(Top(oParent)));
+    std::uint32_t u = 0;
+    EXPECT_EQ(oSettings.GetIntegerValue(oChild, u), SETTING_SPECIFIED);
+    EXPECT_EQ(u, 4u);
+}
+
+TEST_F(AttributeBytesListTranslatorTest, MergeOfOneCollectionIntoOneJoinsThem)
+{
+    const FeatureIdWithContext oItem0Copies =
+        Path({Feat(FEAT_INSERT_SHEET), Item(0), Feat(FEAT_COPIES)});
+    const FeatureIdWithContext oItem0Name =
+        Path({Feat(FEAT_INSERT_SHEET), Item(0), Feat(FEAT_JOB_NAME)});
+    SettingsFixture oSource(false);
+    oSource.m_oSettings.SetStringValue(oItem0Name, CVString(u"merged"));
+    const AttributeBytesRawList oOne = Translator(oSource.m_oSettings)->ExportSettings();
+    oSource.m_oSettings.SetStringValue(
+        Path({Feat(FEAT_INSERT_SHEET), Item(1), Feat(FEAT_JOB_NAME)}), CVString(u"second"));
+    const AttributeBytesRawList oTwo = Translator(oSource.m_oSettings)->ExportSettings();
+    struct Case
+    {
+        const char* pszCase;
+        const AttributeBytesRawList& oList;
+        std::uint32_t uItems;
+    };
+    const Case aCases[] = {{"one into one", oOne, 1}, {"two into one", oTwo, 3}};
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(o.pszCase);
+        SettingsFixture oTarget(false);
+        oTarget.m_oSettings.SetIntegerValue(oItem0Copies, 2);
+        Translator(oTarget.m_oSettings)
+            ->ImportSettings(o.oList, E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_MERGE);
+        EXPECT_EQ(oTarget.m_oSettings.GetNumberOfListItems(Path({Feat(FEAT_INSERT_SHEET)})),
+                  o.uItems);
+    }
 }

@@ -228,7 +228,7 @@ void AttributeTranslator::PrepareAttributeListForImport(
                                           fUnspecifyPass);
     SettingsContext& oContext = oState.GetSettings().GetSettingsContext();
     if (oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES && !fUnspecifyPass &&
-        oContext.GetCreationSwitch() && oList.IsSpecified() && !oPath.IsFeatJob() &&
+        oContext.GetStoreFlag() && oList.IsSpecified() && !oPath.IsFeatJob() &&
         !EndsInListItem(oPath) && oFilter.IsManagedContextParentSetting(oPath))
         oState.m_oParentsToUnspecify[oPath.Clone()] = &oList;
 }
