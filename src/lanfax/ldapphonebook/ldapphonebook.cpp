@@ -31,7 +31,6 @@ constexpr int kSmallSearchLimit = 1000;
 constexpr int kLargeSearchLimit = 2500;
 // Windows' LDAP result codes that the client produces itself; OpenLDAP gives
 // the same errors as negative numbers counted from -1.
-constexpr DWORD kLdapServerDown = 81;
 constexpr DWORD kLdapLocalError = 82;
 constexpr DWORD kLdapNoResultsReturned = 94;
 
