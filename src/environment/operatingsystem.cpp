@@ -7,6 +7,7 @@
 #include "platform/identity/identity.h"
 #include "platform/identity/securityrecords.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/paths/filenamepattern.h"
 #include "platform/paths/windowspath.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/registryapi.h"
@@ -105,44 +106,6 @@ bool DeleteEntry(const CVString& sPath, const platform::DirectoryEntry& oEntry, 
     }
     platform::SetFileAttributes(sPath.GetView(), FILE_ATTRIBUTE_NORMAL);
     return platform::DeleteFile(sPath.GetView()) == ERROR_SUCCESS;
-}
-
-// Whether `sName` matches the wildcard pattern (* any run, ? any one unit),
-// without regard to case; "*.*" matches every name.
-bool MatchesPattern(const CVString& sName, const CVString& sPattern)
-{
-    if (sPattern.Compare(u"*.*") == 0 || sPattern.Compare(u"*") == 0)
-        return true;
-    CVString sUpperName = sName;
-    sUpperName.MakeUpper();
-    CVString sUpperPattern = sPattern;
-    sUpperPattern.MakeUpper();
-    const std::u16string_view n = sUpperName.GetView();
-    const std::u16string_view p = sUpperPattern.GetView();
-    std::size_t i = 0, j = 0, uStar = std::u16string_view::npos, uMark = 0;
-    while (i < n.size())
-    {
-        if (j < p.size() && (p[j] == u'?' || p[j] == n[i]))
-        {
-            ++i;
-            ++j;
-        }
-        else if (j < p.size() && p[j] == u'*')
-        {
-            uStar = j++;
-            uMark = i;
-        }
-        else if (uStar != std::u16string_view::npos)
-        {
-            j = uStar + 1;
-            i = ++uMark;
-        }
-        else
-            return false;
-    }
-    while (j < p.size() && p[j] == u'*')
-        ++j;
-    return j == p.size();
 }
 
 bool CopyMapped(const CVString& sFrom, const CVString& sTo, bool fContentsOnly)
@@ -924,7 +887,7 @@ bool OperatingSystem::DeleteDirectory(const CVString& sFolder, const CVString& s
             continue;
         const CVString sEntry = sRoot + u"\\" + sName;
         bool fIsFolder = false;
-        if (!MatchesPattern(sName, sPattern) &&
+        if (!platform::MatchesFileNamePattern(sName.GetView(), sPattern.GetView()) &&
             (oEntry.dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
             continue;
         if (DeleteEntry(sEntry, oEntry, fIsFolder))

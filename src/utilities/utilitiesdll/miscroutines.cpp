@@ -7,6 +7,7 @@
 #include "platform/files/fileoperations.h"
 #include "platform/files/linkoperations.h"
 #include "platform/files/pendingfileoperations.h"
+#include "platform/paths/filenamepattern.h"
 #include "platform/paths/windowspath.h"
 #include "platform/presenter/ipresenter.h"
 #include "platform/windows/messagewindow.h"
@@ -49,48 +50,6 @@ bool IsLink(const CVString& sPath)
 {
     bool fIsLink = false;
     return platform::IsSymbolicLink(sPath.GetView(), fIsLink) == ERROR_SUCCESS && fIsLink;
-}
-
-// Whether `sName` matches a listing pattern, without regard to case: "*" any
-// run, "?" any one character; "*.*" matches every name, and a pattern ending
-// in ".*" also matches the name without that extension ("a.*" matches "a").
-bool MatchesPattern(std::u16string_view sName, std::u16string_view sPattern)
-{
-    if (sPattern == u"*.*" || sPattern == u"*")
-        return true;
-    const auto Upper = [](char16_t ch) { return ch >= u'a' && ch <= u'z' ? ch - 32 : ch; };
-    const auto Glob = [&](std::u16string_view n, std::u16string_view p)
-    {
-        std::size_t i = 0, j = 0, uStar = std::u16string_view::npos, uMark = 0;
-        while (i < n.size())
-        {
-            if (j < p.size() && (p[j] == u'?' || Upper(p[j]) == Upper(n[i])))
-            {
-                ++i;
-                ++j;
-            }
-            else if (j < p.size() && p[j] == u'*')
-            {
-                uStar = j++;
-                uMark = i;
-            }
-            else if (uStar != std::u16string_view::npos)
-            {
-                j = uStar + 1;
-                i = ++uMark;
-            }
-            else
-                return false;
-        }
-        while (j < p.size() && p[j] == u'*')
-            ++j;
-        return j == p.size();
-    };
-    if (Glob(sName, sPattern))
-        return true;
-    return sPattern.size() >= 2 && sPattern.substr(sPattern.size() - 2) == u".*" &&
-           sName.find(u'.') == std::u16string_view::npos &&
-           Glob(sName, sPattern.substr(0, sPattern.size() - 2));
 }
 
 // A part of a version text as the runtime's text-to-int conversion reads it:
@@ -401,7 +360,7 @@ bool MiscRoutines::VCopyFileDir(CVString sSource, CVString sDestination, CVStrin
     for (const platform::DirectoryEntry& oEntry : voEntries)
     {
         if (oEntry.sName == u"." || oEntry.sName == u".." ||
-            !MatchesPattern(oEntry.sName, sPattern.GetView()))
+            !platform::MatchesFileNamePattern(oEntry.sName, sPattern.GetView()))
             continue;
         const CVString sName(std::u16string_view(oEntry.sName));
         const CVString s = sSource + u"\\" + sName;
