@@ -6,6 +6,7 @@
 #include "driverpackage/qdlink/printingdevice.h"
 #include "driverpackage/qdlink/simpleoid.h"
 #include "platform/events/namedevent.h"
+#include "support/loopbackport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
 
@@ -26,19 +27,6 @@
 
 namespace
 {
-
-int FreeUdpPort()
-{
-    const int iSocket = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in oAddress = {};
-    oAddress.sin_family = AF_INET;
-    oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(iSocket, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
-    socklen_t cbAddress = sizeof oAddress;
-    ::getsockname(iSocket, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
-    ::close(iSocket);
-    return ntohs(oAddress.sin_port);
-}
 
 std::u16string Wide(const std::string& s)
 {
@@ -67,7 +55,7 @@ public:
         ASSERT_TRUE(std::filesystem::exists("/usr/sbin/snmpd")) << "snmpd is missing";
         ASSERT_TRUE(toolrunner::IsToolInstalled("snmpget")) << "snmpget is missing";
         m_oFolder = testfolder::FreshFolder("snmpd");
-        m_iPort = FreeUdpPort();
+        m_iPort = loopbackport::FreePort(SOCK_DGRAM);
         {
             std::ofstream oConfig(m_oFolder / "snmpd.conf");
             oConfig << "rocommunity " << s_pszRead << " 127.0.0.1\n"

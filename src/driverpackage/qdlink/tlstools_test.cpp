@@ -2,6 +2,7 @@
 // test server, started on a free loopback port) is refused, while openssl's
 // own client reaches it.
 #include "driverpackage/qdlink/vhttp.h"
+#include "support/loopbackport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
@@ -22,19 +23,6 @@
 namespace
 {
 
-int FreeTcpPort()
-{
-    const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in oAddress = {};
-    oAddress.sin_family = AF_INET;
-    oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(iSocket, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
-    socklen_t cbAddress = sizeof oAddress;
-    ::getsockname(iSocket, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
-    ::close(iSocket);
-    return ntohs(oAddress.sin_port);
-}
-
 class TlsToolTest : public testing::Test
 {
 protected:
@@ -49,7 +37,7 @@ protected:
                                       sKey + " -out " + sCert)
                       .iExitCode,
                   0);
-        m_iPort = FreeTcpPort();
+        m_iPort = loopbackport::FreePort();
         const std::string sPidFile = toolrunner::Quoted(m_oFolder / "server.pid");
         ASSERT_EQ(toolrunner::RunTool("openssl s_server -quiet -www -accept 127.0.0.1:" +
                                       std::to_string(m_iPort) + " -cert " + sCert + " -key " +

@@ -5,6 +5,7 @@
 #include "platform/core/text.h"
 #include "platform/paths/windowspath.h"
 #include "platform/windows/messagewindow.h"
+#include "support/loopbackport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
 #include "utilities/registry/registrykey.h"
@@ -26,19 +27,6 @@
 
 namespace
 {
-
-int FreePort()
-{
-    const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in oAddress = {};
-    oAddress.sin_family = AF_INET;
-    oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(iSocket, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
-    socklen_t cbAddress = sizeof oAddress;
-    ::getsockname(iSocket, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
-    ::close(iSocket);
-    return ntohs(oAddress.sin_port);
-}
 
 std::string Entry(const std::string& sDn, const std::string& sAttributes)
 {
@@ -136,8 +124,8 @@ public:
                "database mdb\nsuffix \"o=Example\"\nrootdn \"cn=admin,o=Example\"\n"
                "rootpw fixture-only\ndirectory "
             << (m_oFolder / "db").string() << "\n";
-        m_iPlainPort = FreePort();
-        m_iSecurePort = FreePort();
+        m_iPlainPort = loopbackport::FreePort();
+        m_iSecurePort = loopbackport::FreePort();
         const std::string sUrls = "ldap://127.0.0.1:" + std::to_string(m_iPlainPort) +
                                   "/ ldaps://127.0.0.1:" + std::to_string(m_iSecurePort) + "/";
         ASSERT_EQ(toolrunner::RunTool("/usr/sbin/slapd -f " +
@@ -233,7 +221,7 @@ TEST_F(LDAPPhonebookToolTest, TriesLdapsFirstAndRemembersPlainLdapWhenOnlyThatCo
     EXPECT_EQ(RememberedProtocol(g_oServer.m_iSecurePort), 0);
 
     // Nothing listens: the plain attempt's result, nothing written.
-    const int iClosed = FreePort();
+    const int iClosed = loopbackport::FreePort();
     LDAPPhonebook oNowhere;
     EXPECT_NE(
         oNowhere.LDAPConnectionUsingPreferredMethod(u"127.0.0.1", static_cast<DWORD>(iClosed)), 0u);
@@ -253,7 +241,7 @@ TEST_F(LDAPPhonebookToolTest, BindsAsTheUserFallBackToAnAnonymousBindAfterInvali
 TEST_F(LDAPPhonebookToolTest, AFailedConnectionStaysFailedWithoutAskingAgain)
 {
     LDAPPhonebook oPhonebook;
-    Configure(oPhonebook, FreePort(), FreePort());
+    Configure(oPhonebook, loopbackport::FreePort(), loopbackport::FreePort());
     EXPECT_FALSE(oPhonebook.IsLDAPConnectionUp());
     EXPECT_TRUE(oPhonebook.HasConnectionFailed());
     // Even a reachable server is not asked now.
@@ -418,7 +406,8 @@ void StoreCheckSettings(int iPort)
     oUser.StoreUserDataStringInRegistry(sKey, u"VLDAPPriIP", false, u"127.0.0.1", true);
     oUser.StoreUserDataLongInRegistry(sKey, u"VLDAPPriPort", false, iPort, true);
     oUser.StoreUserDataStringInRegistry(sKey, u"VLDAPBackIP", false, u"127.0.0.1", true);
-    oUser.StoreUserDataLongInRegistry(sKey, u"VLDAPBackPort", false, FreePort(), true);
+    oUser.StoreUserDataLongInRegistry(sKey, u"VLDAPBackPort", false, loopbackport::FreePort(),
+                                      true);
 }
 
 TEST_F(LDAPPhonebookToolTest, TheSettingsCheckAnswersTheWindowOnce)
@@ -429,7 +418,7 @@ TEST_F(LDAPPhonebookToolTest, TheSettingsCheckAnswersTheWindowOnce)
     EXPECT_FALSE(oPhonebook.IsCheckRunning());
     EXPECT_EQ(RunCheck(oPhonebook, 2), std::vector<UINT>{LDAPPhonebook::kMessageServerReachable});
 
-    StoreCheckSettings(FreePort());
+    StoreCheckSettings(loopbackport::FreePort());
     LDAPPhonebook oUnreachable;
     EXPECT_EQ(RunCheck(oUnreachable, 1),
               std::vector<UINT>{LDAPPhonebook::kMessageServerUnreachable});
