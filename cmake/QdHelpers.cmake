@@ -12,6 +12,12 @@ endfunction()
 function(qd_test_options target)
   qd_code_options(${target})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Tests assign objects to themselves, ask typeid of dereferenced results and
+    # wrap long expected texts over several literals on purpose.
+    target_compile_options(${target} PRIVATE -Wno-self-assign-overloaded
+                           -Wno-potentially-evaluated-expression -Wno-string-concatenation)
+  endif()
 endfunction()
 
 # qd_library(name DEPS ...): an OBJECT library name_obj, the shared library made

@@ -56,7 +56,7 @@ TEST(OptionValueTest, TheIdDecidesWhetherItIsSpecified)
 
 TEST(OptionValueTest, AFeatureIsNoValueAndTheReverse)
 {
-    OptionValue oFeature(FeatureId(DataModelIds::FEAT_MEDIA_COL));
+    OptionValue oFeature{FeatureId(DataModelIds::FEAT_MEDIA_COL)};
     EXPECT_EQ(oFeature.GetFeatureIdValue().GetFeatureEnum(), DataModelIds::FEAT_MEDIA_COL);
     EXPECT_THROW(oFeature.GetValueIdValue(), ExceptionAttributeValueTypeMismatch);
     EXPECT_THROW(oFeature.GetValueIdValueAsSharedPtr(), ExceptionAttributeValueTypeMismatch);

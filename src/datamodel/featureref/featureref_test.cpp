@@ -38,7 +38,6 @@ constexpr tagFeatureEnum FEAT_OBJECT_TYPE = tagFeatureEnum(725);    // list of o
 constexpr tagFeatureEnum FEAT_ACCESS_CHECK = tagFeatureEnum(961);   // Boolean
 constexpr tagFeatureEnum FEAT_SHEET_EMAIL = tagFeatureEnum(1052);   // string
 constexpr tagFeatureEnum FEAT_COMPLETED_AT = tagFeatureEnum(837);   // date-time
-constexpr tagFeatureEnum FEAT_X_DIMENSION = tagFeatureEnum(172);    // dimension
 
 FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
 {

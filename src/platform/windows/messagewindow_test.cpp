@@ -41,7 +41,6 @@ struct Journal
 };
 
 constexpr UINT s_uiAnswerMessage = WM_APP + 1;
-constexpr UINT s_uiRefuseCreate = WM_APP + 2;
 
 LRESULT JournalProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
 {
