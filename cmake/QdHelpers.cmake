@@ -20,6 +20,16 @@ function(qd_test_options target)
   endif()
 endfunction()
 
+# qd_no_undefined(target): a shared library whose undeclared dependencies fail
+# at link time. Not under clang's sanitizers: clang links the sanitizer
+# runtime into executables only, so its sanitized libraries leave those
+# symbols to the program; the gcc builds keep the check.
+function(qd_no_undefined target)
+  if(NOT (QD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 # qd_library(name DEPS ...): an OBJECT library name_obj, the shared library made
 # from it and the test program name_tests that links the object library, so that
 # tests reach internals the shared library hides.
@@ -33,12 +43,7 @@ function(qd_library name)
 
   add_library(${name} SHARED)
   target_link_libraries(${name} PRIVATE ${name}_obj PUBLIC ${ARG_DEPS})
-  # An undeclared dependency fails at link time. clang links its sanitizer
-  # runtime into executables only, so its sanitized libraries leave those
-  # symbols to the program; the gcc builds keep the check.
-  if(NOT (QD_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
-  endif()
+  qd_no_undefined(${name})
 
   add_executable(${name}_tests)
   qd_test_options(${name}_tests)
