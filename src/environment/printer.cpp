@@ -49,6 +49,18 @@ bool EqualNoCase(const CVString& s1, const CVString& s2)
     return Lower(s1) == Lower(s2);
 }
 
+// A text field of printer information into `sName`, empty when the
+// information or the field is missing; whether it is not empty.
+template <class Info>
+bool InfoText(const BYTE* pbInfo, WCHAR* Info::*pField, CVString& sName)
+{
+    sName.Empty();
+    const auto* poInfo = reinterpret_cast<const Info*>(pbInfo);
+    if (poInfo != nullptr && poInfo->*pField != nullptr)
+        sName = poInfo->*pField;
+    return !sName.IsEmpty();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -312,47 +324,27 @@ bool Printer::SetPrinterInfo(HANDLE hPrinter, DWORD dwLevel, BYTE* pData, DWORD 
 
 bool Printer::GetPrinterName(HANDLE hPrinter, CVString& sName)
 {
-    sName.Empty();
-    auto* p = reinterpret_cast<PRINTER_INFO_4W*>(GetPrinterInfo(hPrinter, 4));
-    if (p && p->pPrinterName)
-        sName = p->pPrinterName;
-    return !sName.IsEmpty();
+    return InfoText(GetPrinterInfo(hPrinter, 4), &PRINTER_INFO_4W::pPrinterName, sName);
 }
 
 bool Printer::GetPrintDriverName(HANDLE hPrinter, CVString& sName)
 {
-    sName.Empty();
-    auto* p = reinterpret_cast<PRINTER_INFO_2W*>(GetPrinterInfo(hPrinter, 2));
-    if (p && p->pDriverName)
-        sName = p->pDriverName;
-    return !sName.IsEmpty();
+    return InfoText(GetPrinterInfo(hPrinter, 2), &PRINTER_INFO_2W::pDriverName, sName);
 }
 
 bool Printer::GetShareName(HANDLE hPrinter, CVString& sName)
 {
-    sName.Empty();
-    auto* p = reinterpret_cast<PRINTER_INFO_2W*>(GetPrinterInfo(hPrinter, 2));
-    if (p && p->pShareName)
-        sName = p->pShareName;
-    return !sName.IsEmpty();
+    return InfoText(GetPrinterInfo(hPrinter, 2), &PRINTER_INFO_2W::pShareName, sName);
 }
 
 bool Printer::GetPrintProcessorName(HANDLE hPrinter, CVString& sName)
 {
-    sName.Empty();
-    auto* p = reinterpret_cast<PRINTER_INFO_2W*>(GetPrinterInfo(hPrinter, 2));
-    if (p && p->pPrintProcessor)
-        sName = p->pPrintProcessor;
-    return !sName.IsEmpty();
+    return InfoText(GetPrinterInfo(hPrinter, 2), &PRINTER_INFO_2W::pPrintProcessor, sName);
 }
 
 bool Printer::GetServerName(HANDLE hPrinter, CVString& sName)
 {
-    sName.Empty();
-    auto* p = reinterpret_cast<PRINTER_INFO_2W*>(GetPrinterInfo(hPrinter, 2));
-    if (p && p->pServerName)
-        sName = p->pServerName;
-    return !sName.IsEmpty();
+    return InfoText(GetPrinterInfo(hPrinter, 2), &PRINTER_INFO_2W::pServerName, sName);
 }
 
 bool Printer::GetPrinterNameInStandardFormForUseAsRegKey(CVString& sKey)

@@ -1205,6 +1205,31 @@ bool Settings::ImportElements(const SettingIdWithContext& oId, ListValue& oTarge
 // ----------------------------------------------------------------------------
 // Lists
 
+ListOfValues* Settings::ListForReplacement(const SettingId& oSetting, Resolved& oResolved,
+                                           AttributeValueEnum eElementKind, const bool* pfSpecified,
+                                           bool& fChanged)
+{
+    Attribute* poAttribute = oResolved.poAttribute;
+    if (poAttribute == nullptr)
+    {
+        poAttribute = oResolved.poContainer->AddAttribute(
+            std::make_unique<Attribute>(oSetting, std::make_unique<ListOfValues>()));
+        fChanged = true;
+    }
+    AttributeValue* poStored = poAttribute->GetAttributeValuePtr();
+    if (poStored == nullptr || poStored->GetAttributeValueType() != AVTE_LISTOFVALUES)
+        return nullptr;
+    auto& oList = static_cast<ListOfValues&>(*poStored);
+    if (oList.GetElementKind() != AVTE_UNSPECIFIED && oList.GetElementKind() != eElementKind)
+        return nullptr;
+    if (pfSpecified != nullptr && oList.IsSpecified() != *pfSpecified)
+    {
+        oList.SetIsSpecified(*pfSpecified);
+        fChanged = fChanged || !oResolved.fPathUnspecified;
+    }
+    return &oList;
+}
+
 bool Settings::ReplaceListOfValues(const SettingIdWithContext& oId,
                                    std::vector<std::unique_ptr<AttributeValue>> vpoValues,
                                    bool fMerge, const bool* pfSpecified)
@@ -1226,25 +1251,11 @@ bool Settings::ReplaceListOfValues(const SettingIdWithContext& oId,
     const SettingIdWithContext& oPath =
         oResolved.poNormalised != nullptr ? *oResolved.poNormalised : oId;
     bool fChanged = false;
-    Attribute* poAttribute = oResolved.poAttribute;
-    if (poAttribute == nullptr)
-    {
-        poAttribute = oResolved.poContainer->AddAttribute(
-            std::make_unique<Attribute>(*oLeaf.poSetting, std::make_unique<ListOfValues>()));
-        fChanged = true;
-    }
-    AttributeValue* poStored = poAttribute->GetAttributeValuePtr();
-    if (poStored == nullptr || poStored->GetAttributeValueType() != AVTE_LISTOFVALUES)
+    ListOfValues* poList =
+        ListForReplacement(*oLeaf.poSetting, oResolved, eSyntax, pfSpecified, fChanged);
+    if (poList == nullptr)
         return false;
-    auto& oList = static_cast<ListOfValues&>(*poStored);
-    if (oList.GetElementKind() != AVTE_UNSPECIFIED && oList.GetElementKind() != eSyntax)
-        return false;
-
-    if (pfSpecified != nullptr && oList.IsSpecified() != *pfSpecified)
-    {
-        oList.SetIsSpecified(*pfSpecified);
-        fChanged = fChanged || !oResolved.fPathUnspecified;
-    }
+    ListOfValues& oList = *poList;
     if (fMerge)
     {
         std::vector<SharedPtr<AttributeValue>> vpoShared;
@@ -1292,24 +1303,11 @@ bool Settings::ReplaceListOfFeatures(const SettingIdWithContext& oId,
     const SettingIdWithContext& oPath =
         oResolved.poNormalised != nullptr ? *oResolved.poNormalised : oId;
     bool fChanged = false;
-    Attribute* poAttribute = oResolved.poAttribute;
-    if (poAttribute == nullptr)
-    {
-        poAttribute = oResolved.poContainer->AddAttribute(
-            std::make_unique<Attribute>(*oLeaf.poSetting, std::make_unique<ListOfValues>()));
-        fChanged = true;
-    }
-    AttributeValue* poStored = poAttribute->GetAttributeValuePtr();
-    if (poStored == nullptr || poStored->GetAttributeValueType() != AVTE_LISTOFVALUES)
+    ListOfValues* poList =
+        ListForReplacement(*oLeaf.poSetting, oResolved, AVTE_OPTION, pfSpecified, fChanged);
+    if (poList == nullptr)
         return false;
-    auto& oList = static_cast<ListOfValues&>(*poStored);
-    if (oList.GetElementKind() != AVTE_UNSPECIFIED && oList.GetElementKind() != AVTE_OPTION)
-        return false;
-    if (pfSpecified != nullptr && oList.IsSpecified() != *pfSpecified)
-    {
-        oList.SetIsSpecified(*pfSpecified);
-        fChanged = fChanged || !oResolved.fPathUnspecified;
-    }
+    ListOfValues& oList = *poList;
 
     const SharedFeatureIdSet oCached = m_oFeatureListCaches.GetFeatureIdSet(oPath, oList);
     SharedFeatureIdSet oNew;

@@ -226,6 +226,13 @@ private:
     /// Without `fCreate` the result may be empty.
     bool Resolve(const SettingIdWithContext& oId, bool fCreate, Resolved& oOut) const;
     bool ResolveForWrite(const SettingIdWithContext& oId, Resolved& oOut);
+    /// The list-valued setting at the resolved place, made empty when missing;
+    /// null when the stored value is no list or holds elements of another kind
+    /// than `eElementKind`. Sets the specified flag when one is given; notes
+    /// any change in `fChanged`.
+    ListOfValues* ListForReplacement(const SettingId& oSetting, Resolved& oResolved,
+                                     AttributeValueEnum eElementKind, const bool* pfSpecified,
+                                     bool& fChanged);
     /// Resolves the container of the leaf, creating it; throws when it cannot.
     ListValue& CreateParentLists(const SettingIdWithContext& oId, bool& fPathUnspecified,
                                  const char16_t* pszFunction);

@@ -465,6 +465,21 @@ bool PCLXLEmitter::xl_setpatternpen(const PatternRaster& oPattern, ByteBuffer& o
     return PatternSource(oPattern, false, out);
 }
 
+namespace
+{
+
+// One operator with a single unsigned-byte attribute.
+bool OneByteOperator(PCLXLEmitter& o, BYTE byValue, WORD wAttribute, BYTE byOperator,
+                     ByteBuffer& out)
+{
+    o.xl_data_ubyte(byValue, out);
+    o.xl_attribute(wAttribute, out);
+    Op(out, byOperator);
+    return true;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // Line and fill attributes
 
@@ -473,10 +488,7 @@ bool PCLXLEmitter::xl_setfillmode(BYTE byMode, ByteBuffer& out)
     if (m_byFillMode == byMode)
         return true;
     m_byFillMode = byMode;
-    xl_data_ubyte(byMode, out);
-    xl_attribute(0x46, out);
-    Op(out, 0x6E);
-    return true;
+    return OneByteOperator(*this, byMode, 0x46, 0x6E, out);
 }
 
 bool PCLXLEmitter::xl_setmiterlimit(WORD wLimit, ByteBuffer& out)
@@ -495,10 +507,7 @@ bool PCLXLEmitter::xl_setlinecap(BYTE byCap, ByteBuffer& out)
     if (m_byLineCap == byCap)
         return true;
     m_byLineCap = byCap;
-    xl_data_ubyte(byCap, out);
-    xl_attribute(0x47, out);
-    Op(out, 0x71);
-    return true;
+    return OneByteOperator(*this, byCap, 0x47, 0x71, out);
 }
 
 bool PCLXLEmitter::xl_setlinejoin(BYTE byJoin, ByteBuffer& out)
@@ -506,10 +515,7 @@ bool PCLXLEmitter::xl_setlinejoin(BYTE byJoin, ByteBuffer& out)
     if (m_byLineJoin == byJoin)
         return true;
     m_byLineJoin = byJoin;
-    xl_data_ubyte(byJoin, out);
-    xl_attribute(0x48, out);
-    Op(out, 0x72);
-    return true;
+    return OneByteOperator(*this, byJoin, 0x48, 0x72, out);
 }
 
 bool PCLXLEmitter::xl_setpenwidth(WORD wWidth, ByteBuffer& out)
@@ -620,10 +626,7 @@ bool PCLXLEmitter::xl_setclipmode(BYTE byMode, ByteBuffer& out)
     if (m_byClipMode == byMode)
         return true;
     m_byClipMode = byMode;
-    xl_data_ubyte(byMode, out);
-    xl_attribute(0x54, out);
-    Op(out, 0x7F);
-    return true;
+    return OneByteOperator(*this, byMode, 0x54, 0x7F, out);
 }
 
 bool PCLXLEmitter::xl_setpainttxmode(BYTE byMode, ByteBuffer& out)
@@ -631,10 +634,7 @@ bool PCLXLEmitter::xl_setpainttxmode(BYTE byMode, ByteBuffer& out)
     if (m_byPaintTxMode == byMode)
         return true;
     m_byPaintTxMode = byMode;
-    xl_data_ubyte(byMode, out);
-    xl_attribute(0x2D, out);
-    Op(out, 0x78);
-    return true;
+    return OneByteOperator(*this, byMode, 0x2D, 0x78, out);
 }
 
 bool PCLXLEmitter::xl_setsourcetxmode(BYTE byMode, ByteBuffer& out)
@@ -642,10 +642,7 @@ bool PCLXLEmitter::xl_setsourcetxmode(BYTE byMode, ByteBuffer& out)
     if (m_bySourceTxMode == byMode)
         return true;
     m_bySourceTxMode = byMode;
-    xl_data_ubyte(byMode, out);
-    xl_attribute(0x2D, out);
-    Op(out, 0x7C);
-    return true;
+    return OneByteOperator(*this, byMode, 0x2D, 0x7C, out);
 }
 
 bool PCLXLEmitter::xl_setrop(BYTE byRop, ByteBuffer& out)
@@ -653,23 +650,11 @@ bool PCLXLEmitter::xl_setrop(BYTE byRop, ByteBuffer& out)
     if (m_sRop == byRop)
         return true;
     m_sRop = byRop;
-    xl_data_ubyte(byRop, out);
-    xl_attribute(0x2C, out);
-    Op(out, 0x7B);
-    return true;
+    return OneByteOperator(*this, byRop, 0x2C, 0x7B, out);
 }
 
 namespace
 {
-
-bool OneByteOperator(PCLXLEmitter& o, BYTE byValue, WORD wAttribute, BYTE byOperator,
-                     ByteBuffer& out)
-{
-    o.xl_data_ubyte(byValue, out);
-    o.xl_attribute(wAttribute, out);
-    Op(out, byOperator);
-    return true;
-}
 
 bool ThreeObjectTypes(PCLXLEmitter& o, BYTE t, BYTE v, BYTE r, BYTE byOperator, ByteBuffer& out)
 {
