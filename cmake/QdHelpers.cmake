@@ -75,11 +75,12 @@ function(qd_process_test name library)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
-# qd_fuzz(name library file... [CORPUS dir]): a fuzz target. Under libFuzzer it is
-# a real fuzzer; otherwise the standalone driver replays the corpus and mutates
-# inputs for QD_FUZZ_SECONDS, and the run is a test.
+# qd_fuzz(name library file... [CORPUS dir] [DICT file]): a fuzz target. Under
+# libFuzzer it is a real fuzzer; otherwise the standalone driver replays the
+# corpus and mutates inputs for QD_FUZZ_SECONDS, and the run is a test. A
+# dictionary (libFuzzer's format) gives both the tokens to splice in.
 function(qd_fuzz name library)
-  cmake_parse_arguments(ARG "" "CORPUS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;DICT" "" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   qd_code_options(${name})
   target_link_libraries(${name} PRIVATE ${library}_obj)
@@ -92,7 +93,11 @@ function(qd_fuzz name library)
     if(ARG_CORPUS)
       set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
     endif()
-    add_test(NAME ${name} COMMAND ${name} -max_total_time=${QD_FUZZ_SECONDS} ${corpus})
+    set(dict "")
+    if(ARG_DICT)
+      set(dict -dict=${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DICT})
+    endif()
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=${QD_FUZZ_SECONDS} ${dict} ${corpus})
     set_tests_properties(${name} PROPERTIES LABELS "fuzz")
   endif()
 endfunction()

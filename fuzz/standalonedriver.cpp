@@ -1,7 +1,8 @@
 // Driver for fuzz targets built without libFuzzer. It replays every file of the
 // corpus folders given on the command line, then feeds mutated inputs (bit
-// flips, byte changes, truncation, splices of corpus entries and random bytes)
-// until -max_total_time seconds have passed. Run under the sanitizers, a crash
+// flips, byte changes, truncation, splices of corpus entries, tokens of the
+// -dict= file in libFuzzer's format, and random bytes) until -max_total_time
+// seconds have passed. Run under the sanitizers, a crash
 // or a sanitizer report fails the run; the seed is printed so a failure can be
 // replayed with -seed=N.
 #include <chrono>
@@ -39,9 +40,44 @@ void Run(const Bytes& vbInput)
     LLVMFuzzerTestOneInput(pbCopy.get(), vbInput.size());
 }
 
-Bytes Mutate(const std::vector<Bytes>& vCorpus, std::mt19937_64& oRandom)
+// The tokens of a dictionary: each line `name="value"` or `"value"`, with the
+// escapes \\, \" and \xNN; '#' starts a comment line.
+std::vector<Bytes> ReadDictionary(const std::filesystem::path& oPath)
 {
-    std::uniform_int_distribution<int> oKind(0, 6);
+    std::vector<Bytes> vTokens;
+    std::ifstream oStream(oPath);
+    for (std::string sLine; std::getline(oStream, sLine);)
+    {
+        const std::size_t iOpen = sLine.find('"');
+        const std::size_t iClose = sLine.rfind('"');
+        if (sLine.empty() || sLine[0] == '#' || iOpen == std::string::npos || iClose <= iOpen)
+            continue;
+        Bytes vbToken;
+        for (std::size_t i = iOpen + 1; i < iClose; ++i)
+        {
+            if (sLine[i] == '\\' && i + 1 < iClose)
+            {
+                ++i;
+                if (sLine[i] == 'x' && i + 2 < iClose)
+                {
+                    vbToken.push_back(
+                        static_cast<std::uint8_t>(std::stoi(sLine.substr(i + 1, 2), nullptr, 16)));
+                    i += 2;
+                    continue;
+                }
+            }
+            vbToken.push_back(static_cast<std::uint8_t>(sLine[i]));
+        }
+        if (!vbToken.empty())
+            vTokens.push_back(std::move(vbToken));
+    }
+    return vTokens;
+}
+
+Bytes Mutate(const std::vector<Bytes>& vCorpus, const std::vector<Bytes>& vTokens,
+             std::mt19937_64& oRandom)
+{
+    std::uniform_int_distribution<int> oKind(0, vTokens.empty() ? 6 : 7);
     Bytes vbInput = vCorpus.empty() ? Bytes{} : vCorpus[oRandom() % vCorpus.size()];
     const int iSteps = 1 + static_cast<int>(oRandom() % 8);
     for (int iStep = 0; iStep < iSteps; ++iStep)
@@ -102,6 +138,14 @@ Bytes Mutate(const std::vector<Bytes>& vCorpus, std::mt19937_64& oRandom)
                     std::memcpy(&vbInput[iAt], &uiValue, 4);
                 }
                 break;
+            case 7:  // insert a token of the dictionary
+            {
+                const Bytes& vbToken = vTokens[oRandom() % vTokens.size()];
+                const std::size_t iAt = vbInput.empty() ? 0 : oRandom() % (vbInput.size() + 1);
+                vbInput.insert(vbInput.begin() + static_cast<std::ptrdiff_t>(iAt), vbToken.begin(),
+                               vbToken.end());
+                break;
+            }
             default:  // fresh random bytes
             {
                 Bytes vbNew(oRandom() % 256);
@@ -124,10 +168,13 @@ int main(int argc, char** argv)
     double dSeconds = 10;
     std::uint64_t uiSeed = std::random_device{}();
     std::vector<Bytes> vCorpus;
+    std::vector<Bytes> vTokens;
     for (int i = 1; i < argc; ++i)
     {
         const std::string sArg = argv[i];
-        if (sArg.rfind("-max_total_time=", 0) == 0)
+        if (sArg.rfind("-dict=", 0) == 0)
+            vTokens = ReadDictionary(sArg.substr(6));
+        else if (sArg.rfind("-max_total_time=", 0) == 0)
             dSeconds = std::atof(sArg.c_str() + 16);
         else if (sArg.rfind("-seed=", 0) == 0)
             uiSeed = std::strtoull(sArg.c_str() + 6, nullptr, 10);
@@ -140,8 +187,8 @@ int main(int argc, char** argv)
         else if (std::filesystem::is_regular_file(sArg))
             vCorpus.push_back(ReadFile(sArg));
     }
-    std::printf("standalone fuzz driver: %zu corpus entries, %.0f s, -seed=%llu\n", vCorpus.size(),
-                dSeconds, static_cast<unsigned long long>(uiSeed));
+    std::printf("standalone fuzz driver: %zu corpus entries, %zu tokens, %.0f s, -seed=%llu\n",
+                vCorpus.size(), vTokens.size(), dSeconds, static_cast<unsigned long long>(uiSeed));
     std::fflush(stdout);
 
     for (const Bytes& vbEntry : vCorpus)
@@ -153,7 +200,7 @@ int main(int argc, char** argv)
     std::uint64_t uiRuns = 0;
     while (std::chrono::steady_clock::now() < oEnd)
     {
-        Run(Mutate(vCorpus, oRandom));
+        Run(Mutate(vCorpus, vTokens, oRandom));
         ++uiRuns;
     }
     std::printf("standalone fuzz driver: %llu runs, no failure\n",

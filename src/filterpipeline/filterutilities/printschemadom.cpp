@@ -3,6 +3,8 @@
 // keep every node valid while a reference to its document is held.
 #include "filterpipeline/filterutilities/printschemadom.h"
 
+#include "utilities/xmlparser/xmlparseguard.h"
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -205,9 +207,15 @@ xmlDocPtr ParseRestricted(const char* pch, int cb, const char* pszEncoding, bool
     pContext->sax->serror = &IgnoreStructuredError;
     // No entity substitution, no DTD loading, no network: external entities
     // and the external subset stay unread.
-    xmlDocPtr pDoc = xmlCtxtReadMemory(pContext, pch, cb, nullptr, pszEncoding,
-                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    const bool bAccepted = pDoc != nullptr && pContext->wellFormed != 0 &&
+    xmlDocPtr pDoc = nullptr;
+    bool bStopped = false;
+    {
+        XmlParseGuard oGuard(pContext);
+        pDoc = xmlCtxtReadMemory(pContext, pch, cb, nullptr, pszEncoding,
+                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+        bStopped = oGuard.WasStopped();
+    }
+    const bool bAccepted = pDoc != nullptr && !bStopped && pContext->wellFormed != 0 &&
                            pContext->nsWellFormed != 0 && xmlDocGetRootElement(pDoc) != nullptr;
     xmlFreeParserCtxt(pContext);
     if (!bAccepted)

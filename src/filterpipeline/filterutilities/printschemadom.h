@@ -26,7 +26,11 @@ struct _xmlXPathContext;
 ///
 /// Loading never touches the network and never reads an external DTD or an
 /// external entity; a document that declares them loads, without their
-/// content. Text nodes holding only white space are dropped (except under
+/// content. Loading is bounded as every parse of the system is
+/// (`XmlParseGuard`): the first fatal error ends it, a document whose internal
+/// subset declares parameter entities does not load, and neither does one
+/// past the limits of depth and entity expansion. Text nodes holding only
+/// white space are dropped (except under
 /// xml:space="preserve"), as the DOM the document classes expect shows them.
 ///
 /// Queries are XPath 1.0 over libxml2 with the prefixes bound by

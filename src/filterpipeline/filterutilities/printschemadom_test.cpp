@@ -4,9 +4,12 @@
 
 #include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
 
+#include "support/hostilexml.h"
+
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +49,7 @@ TEST(PrintSchemaDomTest, OutsideResourcesAreNeverRead)
         const char* pszCase;
         std::string sDoctype;
         std::string sBody;
+        bool bLoads = true;  ///< else refused outright
     } s_aCases[] = {
         {"external general entity",
          "<!DOCTYPE psf:PrintTicket [<!ENTITY x SYSTEM \"file://" + sSecret + "\">]>",
@@ -57,7 +61,7 @@ TEST(PrintSchemaDomTest, OutsideResourcesAreNeverRead)
          "<psf:Value/>"},
         {"external parameter entity",
          "<!DOCTYPE psf:PrintTicket [<!ENTITY % p SYSTEM \"file://" + sDtd + "\"> %p;]>",
-         "<psf:Value/>"},
+         "<psf:Value/>", false},
         {"network entity",
          "<!DOCTYPE psf:PrintTicket [<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">]>",
          "<psf:Value>&x;</psf:Value>"},
@@ -68,6 +72,11 @@ TEST(PrintSchemaDomTest, OutsideResourcesAreNeverRead)
         const std::string sXml = "<?xml version=\"1.0\"?>" + oCase.sDoctype + "<psf:PrintTicket" +
                                  RootDeclarations() + ">" + oCase.sBody + "</psf:PrintTicket>";
         auto poDom = TryLoad(sXml);
+        if (!oCase.bLoads)
+        {
+            EXPECT_EQ(poDom, nullptr);
+            continue;
+        }
         ASSERT_NE(poDom, nullptr);  // parsed, without what it points to
         const std::string sOut = poDom->GetXmlUtf8();
         EXPECT_EQ(sOut.find("SECRET"), std::string::npos) << sOut;
@@ -93,6 +102,17 @@ TEST(PrintSchemaDomTest, EntityExpansionBombIsRefusedOrBounded)
     if (poDom != nullptr)
     {
         EXPECT_LT(poDom->GetText(poDom->GetDocumentElement()).GetLength(), 1000000);
+    }
+}
+
+TEST(PrintSchemaDomTest, HostileDocumentsAreRefusedWithinSeconds)
+{
+    for (const hostilexml::Case& oCase : hostilexml::Cases("psf:PrintTicket", RootDeclarations()))
+    {
+        SCOPED_TRACE(oCase.sName);
+        const auto oStart = std::chrono::steady_clock::now();
+        EXPECT_EQ(TryLoad(oCase.sXml), nullptr);
+        EXPECT_LT(std::chrono::steady_clock::now() - oStart, std::chrono::seconds(5));
     }
 }
 

@@ -145,6 +145,7 @@ void OpenSSL::CopyFrom(OpenSSL& oOther)
         InitializeLibrary();
     m_pvContext = oOther.m_pvContext;
     oOther.m_pvContext = nullptr;
+    m_vbStreamStart.swap(oOther.m_vbStreamStart);
     oOther.m_fCipherReady = false;
     m_fCipherReady = m_fCipherReady && m_pvContext != nullptr && m_fLibraryReady;
 }
@@ -440,8 +441,10 @@ bool OpenSSL::AES_Decrypt(const std::uint8_t* pbData, int iLength, ByteBuffer& v
         vbOut.clear();
         return false;
     }
+    // No bytes out is a success: a chunk whose last block the cipher holds
+    // back, or an empty plain text.
     vbOut.resize(static_cast<std::size_t>(cbUpdate) + static_cast<std::size_t>(cbFinal));
-    return !vbOut.empty();
+    return true;
 }
 
 bool OpenSSL::AES_Decrypt(const ByteBuffer& vbData, ByteBuffer& vbOut, bool fFirst, bool fLast)
@@ -468,6 +471,9 @@ void OpenSSL::AES_Cleanup()
     }
     m_pvContext = nullptr;
     m_fCipherReady = false;
+    if (!m_vbStreamStart.empty())
+        Wipe(m_vbStreamStart.data(), m_vbStreamStart.size());
+    m_vbStreamStart.clear();
     Wipe(m_abKey, sizeof m_abKey);
     Wipe(m_abIv, sizeof m_abIv);
     if (m_fResetSalt)
@@ -510,9 +516,20 @@ bool OpenSSL::DecryptChunk(const std::uint8_t* pbData, int iLength, ByteBuffer& 
     if (pbData == nullptr || iLength < 0)
         return false;
     bool fFirst = false;
+    ByteBuffer vbStart;
     if (!m_fCipherReady)
     {
-        // A new stream: its first chunk may carry the header, whole.
+        // A new stream. Its header may be split over several chunks: the
+        // first bytes wait while they are shorter than a header and could
+        // still begin one, then go to the cipher as one chunk.
+        m_vbStreamStart.insert(m_vbStreamStart.end(), pbData, pbData + iLength);
+        const std::size_t cbStart = m_vbStreamStart.size();
+        if (!fLast && cbStart < kHeaderLength &&
+            std::memcmp(m_vbStreamStart.data(), kHeader, std::min(cbStart, sizeof kHeader)) == 0)
+            return true;
+        vbStart.swap(m_vbStreamStart);
+        pbData = vbStart.data();
+        iLength = static_cast<int>(vbStart.size());
         fFirst = true;
         if (static_cast<std::size_t>(iLength) >= kHeaderLength &&
             std::memcmp(pbData, kHeader, sizeof kHeader) == 0)
@@ -527,11 +544,15 @@ bool OpenSSL::DecryptChunk(const std::uint8_t* pbData, int iLength, ByteBuffer& 
         }
         if (!AES_Initialize(vbPassPhrase.data(), static_cast<int>(vbPassPhrase.size()), true, true))
         {
+            Wipe(vbStart.data(), vbStart.size());
             AES_Cleanup();
             return false;
         }
     }
-    const bool fDone = AES_Decrypt(pbData, iLength, vbOut, fFirst, fLast);
+    static const std::uint8_t s_bEmpty = 0;
+    const bool fDone = AES_Decrypt(iLength > 0 ? pbData : &s_bEmpty, iLength, vbOut, fFirst, fLast);
+    if (!vbStart.empty())
+        Wipe(vbStart.data(), vbStart.size());
     if (fLast || !fDone)
         AES_Cleanup();
     return fDone;

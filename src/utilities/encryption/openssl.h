@@ -73,6 +73,12 @@ public:
     /// The plain bytes.
     ByteBuffer DecryptString(const CVString& sPassPhrase, const ByteBuffer& vbData);
     /// One chunk of a stream; the caller joins the outputs of all chunks.
+    /// Decryption answers true for a chunk that yields no bytes yet (the
+    /// cipher holds its last block back until the final chunk, and the
+    /// first bytes of a stream wait until it is clear whether they are a
+    /// header, which may arrive over several chunks) and for an empty plain
+    /// text; false only for a bad header, bad padding or a wrong key, after
+    /// which the stream's state is gone.
     bool EncryptByteBuffer(const std::uint8_t* pbData, int iLength, ByteBuffer& vbOut,
                            const CVString& sPassPhrase, bool fLast);
     bool EncryptByteBuffer(const ByteBuffer& vbData, ByteBuffer& vbOut, const CVString& sPassPhrase,
@@ -115,4 +121,5 @@ private:
     std::uint8_t m_abSalt[8] = {};
     int m_iBlockSize = 0;
     int m_iIterationCount = 1;
+    ByteBuffer m_vbStreamStart;  ///< a decrypted stream's first bytes, while they may be its header
 };

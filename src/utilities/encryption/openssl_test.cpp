@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -81,6 +82,94 @@ TEST(OpenSSLTest, ChunkedStreamsEqualTheWholeOperation)
         vbPlain.insert(vbPlain.end(), vbOut.begin(), vbOut.end());
     }
     EXPECT_EQ(vbPlain, Bytes(sData));
+}
+
+// Decrypts `vbData` in chunks of `cbChunk` bytes (one empty last chunk for no
+// data); false at the first chunk that fails, with the bytes joined so far.
+bool DecryptInChunks(const ByteBuffer& vbData, std::size_t cbChunk, const char16_t* pszPassPhrase,
+                     ByteBuffer& vbJoined)
+{
+    vbJoined.clear();
+    OpenSSL oCipher;
+    std::size_t i = 0;
+    do
+    {
+        const std::size_t cb = std::min(cbChunk, vbData.size() - i);
+        const ByteBuffer vbChunk(vbData.begin() + static_cast<std::ptrdiff_t>(i),
+                                 vbData.begin() + static_cast<std::ptrdiff_t>(i + cb));
+        i += cb;
+        ByteBuffer vbOut;
+        if (!oCipher.DecryptByteBuffer(vbChunk, vbOut, CVString(pszPassPhrase),
+                                       i == vbData.size()))
+            return false;
+        vbJoined.insert(vbJoined.end(), vbOut.begin(), vbOut.end());
+    } while (i < vbData.size());
+    return true;
+}
+
+TEST(OpenSSLTest, EveryChunkSizeDecryptsAsTheWholeBuffer)
+{
+    std::string sData;
+    for (int i = 0; i < 200; ++i)
+        sData += static_cast<char>(i * 13 + 5);
+    std::vector<std::size_t> vcbChunks;
+    for (std::size_t cb = 1; cb <= 64; ++cb)
+        vcbChunks.push_back(cb);
+    for (const std::size_t cb : {100, 127, 128, 129, 200, 4096})
+        vcbChunks.push_back(cb);
+    // Plain texts of no bytes, less than a block, one block, and several.
+    for (const std::size_t cbPlain : {0, 1, 15, 16, 17, 200})
+    {
+        SCOPED_TRACE(cbPlain);
+        const ByteBuffer vbPlain = Bytes(sData.substr(0, cbPlain));
+        OpenSSL oEncrypt;
+        ByteBuffer vbEncrypted;
+        ASSERT_TRUE(oEncrypt.EncryptByteBuffer(vbPlain, vbEncrypted, u"chunks", true));
+        OpenSSL oWhole;
+        ByteBuffer vbWhole;
+        ASSERT_TRUE(oWhole.DecryptByteBuffer(vbEncrypted, vbWhole, CVString(u"chunks"), true));
+        EXPECT_EQ(vbWhole, vbPlain);
+        for (const std::size_t cbChunk : vcbChunks)
+        {
+            SCOPED_TRACE(cbChunk);
+            ByteBuffer vbJoined;
+            EXPECT_TRUE(DecryptInChunks(vbEncrypted, cbChunk, u"chunks", vbJoined));
+            EXPECT_EQ(vbJoined, vbWhole);
+        }
+    }
+}
+
+TEST(OpenSSLTest, AWrongKeyOrADamagedLastBlockFailsInEveryChunkSize)
+{
+    // A fixed salt: whether a wrong key happens to give a sound padding is
+    // then fixed too (it does not, for this key and salt).
+    OpenSSL oEncrypt(kSalt, sizeof kSalt, 1);
+    ByteBuffer vbEncrypted;
+    ASSERT_TRUE(oEncrypt.EncryptByteBuffer(Bytes(std::string(100, 'p')), vbEncrypted, u"right",
+                                           true));
+    ByteBuffer vbDamaged = vbEncrypted;
+    vbDamaged.back() ^= 0x5A;  // the padding of the last block no longer checks
+    ByteBuffer vbCut(vbEncrypted.begin(), vbEncrypted.end() - 1);
+    for (const std::size_t cbChunk : {1, 7, 16, 17, 33, 1000})
+    {
+        SCOPED_TRACE(cbChunk);
+        ByteBuffer vbOut;
+        EXPECT_FALSE(DecryptInChunks(vbEncrypted, cbChunk, u"wrong", vbOut));
+        EXPECT_FALSE(DecryptInChunks(vbDamaged, cbChunk, u"right", vbOut));
+        EXPECT_FALSE(DecryptInChunks(vbCut, cbChunk, u"right", vbOut));
+        EXPECT_TRUE(DecryptInChunks(vbEncrypted, cbChunk, u"right", vbOut));
+    }
+}
+
+TEST(OpenSSLTest, AnEmptyPlainTextIsASuccessBothWays)
+{
+    OpenSSL oCipher;
+    ByteBuffer vbEncrypted;
+    ASSERT_TRUE(oCipher.EncryptByteBuffer(ByteBuffer(), vbEncrypted, u"k", true));
+    EXPECT_EQ(vbEncrypted.size(), 32u);  // header, salt and one block of padding
+    ByteBuffer vbPlain(3, 'x');
+    EXPECT_TRUE(oCipher.DecryptByteBuffer(vbEncrypted, vbPlain, CVString(u"k"), true));
+    EXPECT_TRUE(vbPlain.empty());
 }
 
 TEST(OpenSSLTest, AWrongPassPhraseOrDamagedDataGivesNothing)

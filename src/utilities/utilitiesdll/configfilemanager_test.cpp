@@ -11,8 +11,11 @@
 #include "utilities/utilitiesdll/commonconfigurationdatamanager.h"
 #include "utilities/utilitiesdll/simplefile.h"
 
+#include "support/hostilexml.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -71,7 +74,36 @@ protected:
     }
 };
 
+// The reader of the common file, reached without the repository around it.
+class ConfigurationReader final : public XMLConfigFileManager
+{
+public:
+    using XMLConfigFileManager::ParseConfigurationFile;
+};
+
 }  // namespace
+
+TEST_F(ConfigFileManagerTest, HostileConfigurationFilesFailWithinSeconds)
+{
+    ConfigurationReader oReader;
+    for (const hostilexml::Case& oCase : hostilexml::Cases("Configuration"))
+    {
+        SCOPED_TRACE(oCase.sName);
+        const ByteBuffer oFile(reinterpret_cast<const BYTE*>(oCase.sXml.data()),
+                               static_cast<DWORD>(oCase.sXml.size()));
+        ByteBuffer oOut;
+        const auto oStart = std::chrono::steady_clock::now();
+        EXPECT_FALSE(
+            oReader.ParseConfigurationFile(oFile, oOut, CVString(u"Model"), CVString(u"Queue")));
+        EXPECT_LT(std::chrono::steady_clock::now() - oStart, std::chrono::seconds(5));
+    }
+    // The same reader still reads a sound file.
+    const std::string sSound = Policy("on");
+    ByteBuffer oOut;
+    EXPECT_TRUE(oReader.ParseConfigurationFile(
+        ByteBuffer(reinterpret_cast<const BYTE*>(sSound.data()), static_cast<DWORD>(sSound.size())),
+        oOut, CVString(u"Model"), CVString(u"Queue")));
+}
 
 TEST_F(ConfigFileManagerTest, WithoutARepositoryThereIsNoDataOrAFileThatWentAway)
 {

@@ -6,6 +6,7 @@
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/xmlparser/microsoftdomdocument.h"
 #include "utilities/xmlparser/velkorxmlparser.h"
+#include "utilities/xmlparser/xmlparseguard.h"
 
 #include <memory>
 
@@ -22,9 +23,12 @@ class ComError;
 /// below the folder of the system id (relative references resolve against
 /// that folder; the process's current directory is neither used nor
 /// changed); a document that needs anything else fails to load. Entities are
-/// expanded into text within libxml2's limits, so a document that expands
-/// beyond them (the "billion laughs") fails to load. Text nodes that hold
-/// only white space are dropped, except under xml:space="preserve".
+/// expanded into text. Every load is bounded (`XmlParseGuard`): it ends at
+/// the first fatal error, refuses a document whose internal subset declares
+/// parameter entities, and fails beyond `kXmlMaxElementDepth`,
+/// `kXmlMaxEntityExpansions` or `kXmlMaxExpandedBytes` (so the "billion
+/// laughs" fails to load). Text nodes that hold only white space are
+/// dropped, except under xml:space="preserve".
 ///
 /// Errors become `VpifParseException` with an empty message: code 2
 /// (ERROR_REPORTED_DURING_PARSE) for a document that does not load, code 1

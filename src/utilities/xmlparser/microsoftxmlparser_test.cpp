@@ -14,10 +14,14 @@
 #include "utilities/xmlparser/xmlengine_internal.h"
 #include "utilities/xmlparser/xmloutputbytebuffercallback.h"
 #include "utilities/xmlparser/xmloutputcallback.h"
+#include "utilities/xmlparser/xmlparseguard.h"
+
+#include "support/hostilexml.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +119,8 @@ protected:
         WriteFile(m_oDocs / "inside.txt", "INSIDE");
         WriteFile(m_oDocs / "rules.dtd", "<!ELEMENT r (a*)><!ELEMENT a (#PCDATA)>");
         WriteFile(m_oDocs / "my rules.dtd", "<!ELEMENT r EMPTY>");
+        WriteFile(m_oDocs / "parameters.dtd",
+                  "<!ENTITY % content 'a*'><!ELEMENT r (%content;)><!ELEMENT a (#PCDATA)>");
         WriteFile(m_oDocs / "sub" / "text.dtd", "<!ELEMENT r (#PCDATA)>");
         WriteFile(m_oTop / "outside.dtd", "<!ELEMENT r (#PCDATA)>");
         std::filesystem::create_symlink(m_oTop / "secret.txt", m_oDocs / "link.txt");
@@ -184,6 +190,63 @@ TEST(MicrosoftXmlParserTest, DocumentsThatDoNotLoadRaiseCode2AndEmptyTheDocument
         EXPECT_EQ(ParseCode(oParser, sXml), VpifParseException::ERROR_REPORTED_DURING_PARSE);
         EXPECT_EQ(RootName(oParser), "<none>");
     }
+}
+
+TEST(MicrosoftXmlParserTest, HostileDocumentsEndInAParseErrorWithinSeconds)
+{
+    for (const hostilexml::Case& oCase : hostilexml::Cases("r"))
+    {
+        SCOPED_TRACE(oCase.sName);
+        for (const bool bValidate : {false, true})
+        {
+            SCOPED_TRACE(bValidate ? "validating" : "not validating");
+            MicrosoftXmlParser oParser(CVString(u"C:\\ProgramData\\doc.xml"), bValidate);
+            ASSERT_EQ(ParseCode(oParser, "<previous/>"), 0);
+            const auto oStart = std::chrono::steady_clock::now();
+            EXPECT_EQ(ParseCode(oParser, oCase.sXml),
+                      VpifParseException::ERROR_REPORTED_DURING_PARSE);
+            EXPECT_LT(std::chrono::steady_clock::now() - oStart, std::chrono::seconds(5));
+            EXPECT_EQ(RootName(oParser), "<none>");
+        }
+    }
+}
+
+TEST(MicrosoftXmlParserTest, DocumentsAtTheLimitsStillLoad)
+{
+    // The deepest nesting allowed, and as many references as allowed.
+    std::string sDeep;
+    for (int i = 1; i < kXmlMaxElementDepth; ++i)
+        sDeep = "<d>" + sDeep + "</d>";
+    std::string sReferences;
+    for (unsigned long i = 0; i < kXmlMaxEntityExpansions; ++i)
+        sReferences += "&e;";
+    static const struct
+    {
+        const char* pszCase;
+        std::string sXml;
+        std::size_t cchText;
+    } s_aCases[] = {
+        {"deepest nesting", "<r>" + sDeep + "</r>", 0},
+        {"most references", "<!DOCTYPE r [<!ENTITY e 'ab'>]><r>" + sReferences + "</r>",
+         2 * kXmlMaxEntityExpansions},
+        {"general entities in a chain",
+         "<!DOCTYPE r [<!ENTITY a 'x'><!ENTITY b '&a;&a;'><!ENTITY c '&b;&b;'>]><r v='&c;'>&c;</r>",
+         4},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        MicrosoftXmlParser oParser(CVString(u"doc"), false);
+        ASSERT_EQ(ParseCode(oParser, oCase.sXml), 0);
+        EXPECT_EQ(RootName(oParser), "r");
+        EXPECT_EQ(RootText(oParser).size(), oCase.cchText);
+    }
+    // One level deeper, one reference more: refused.
+    MicrosoftXmlParser oParser(CVString(u"doc"), false);
+    EXPECT_EQ(ParseCode(oParser, "<r><d>" + sDeep + "</d></r>"),
+              VpifParseException::ERROR_REPORTED_DURING_PARSE);
+    EXPECT_EQ(ParseCode(oParser, "<!DOCTYPE r [<!ENTITY e 'ab'>]><r>" + sReferences + "&e;</r>"),
+              VpifParseException::ERROR_REPORTED_DURING_PARSE);
 }
 
 TEST(MicrosoftXmlParserTest, EncodingsAreReadAndWrittenAsUtf8)
@@ -382,6 +445,12 @@ TEST_F(MicrosoftXmlParserFilesTest, ValidationUsesTheDtdBesideTheSystemId)
         {"DTD that is missing", true, "<!DOCTYPE r SYSTEM 'missing.dtd'><r>t</r>", 2},
         {"DTD outside the folder, without validation", false,
          "<!DOCTYPE r SYSTEM '../outside.dtd'><r>t</r>", 0},
+        {"parameter entities of the DTD in the folder", true,
+         "<!DOCTYPE r SYSTEM 'parameters.dtd'><r><a>x</a></r>", 0},
+        {"parameter entities of the DTD, invalid", true,
+         "<!DOCTYPE r SYSTEM 'parameters.dtd'><r><b/></r>", 2},
+        {"a parameter entity of the internal subset", true,
+         "<!DOCTYPE r [<!ENTITY % content 'a*'><!ELEMENT r (%content;)>]><r/>", 2},
     };
     for (const auto& oCase : s_aCases)
     {
@@ -500,15 +569,25 @@ TEST_F(MicrosoftXmlParserFilesTest, NothingIsFetchedOverTheNetwork)
 
     for (const bool bValidate : {false, true})
     {
-        for (const std::string& sXml :
-             {"<!DOCTYPE r SYSTEM '" + sUrl + "/r.dtd'><r/>",
-              "<!DOCTYPE r [<!ENTITY e SYSTEM '" + sUrl + "/e.txt'>]><r>&e;</r>",
-              "<!DOCTYPE r [<!ENTITY % p SYSTEM '" + sUrl + "/p.dtd'> %p;]><r/>"})
+        // Without validation the outside parts are left unread; a parameter
+        // entity of the internal subset is refused whatever the validation.
+        const struct
         {
-            SCOPED_TRACE(sXml);
+            std::string sXml;
+            bool bLoadsWithoutValidation;
+        } aCases[] = {
+            {"<!DOCTYPE r SYSTEM '" + sUrl + "/r.dtd'><r/>", true},
+            {"<!DOCTYPE r [<!ENTITY e SYSTEM '" + sUrl + "/e.txt'>]><r>&e;</r>", true},
+            {"<!DOCTYPE r [<!ENTITY % p SYSTEM '" + sUrl + "/p.dtd'> %p;]><r/>", false},
+        };
+        for (const auto& oCase : aCases)
+        {
+            SCOPED_TRACE(oCase.sXml);
             MicrosoftXmlParser oParser(SystemId(), bValidate);
-            EXPECT_EQ(ParseCode(oParser, sXml),
-                      bValidate ? VpifParseException::ERROR_REPORTED_DURING_PARSE : 0);
+            EXPECT_EQ(ParseCode(oParser, oCase.sXml),
+                      bValidate || !oCase.bLoadsWithoutValidation
+                          ? VpifParseException::ERROR_REPORTED_DURING_PARSE
+                          : 0);
         }
     }
     pollfd oPoll = {iListener, POLLIN, 0};

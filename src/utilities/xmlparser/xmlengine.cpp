@@ -4,6 +4,8 @@
 #include "platform/paths/windowspath.h"
 #include "utilities/xmlparser/xmlengine_internal.h"
 
+#include "utilities/xmlparser/xmlparseguard.h"
+
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
 #include <libxml/parser.h>
@@ -274,10 +276,15 @@ xmlDocPtr LoadDocument(const unsigned char* pbData, int cbData, LoadPolicy& oPol
     if (pszBaseUrl != nullptr && pContext->input != nullptr && pContext->input->filename == nullptr)
         pContext->input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST pszBaseUrl));
 
-    xmlParseDocument(pContext.get());
+    bool bStopped = false;
+    {
+        XmlParseGuard oGuard(pContext.get());
+        xmlParseDocument(pContext.get());
+        bStopped = oGuard.WasStopped();
+    }
 
-    bool bAccepted =
-        pContext->wellFormed != 0 && pContext->nsWellFormed != 0 && pContext->myDoc != nullptr;
+    bool bAccepted = !bStopped && pContext->wellFormed != 0 && pContext->nsWellFormed != 0 &&
+                     pContext->myDoc != nullptr;
     if (bAccepted && oPolicy.bValidate)
     {
         const bool bValid = pContext->valid != 0 || (oPolicy.bNoDtd && !oPolicy.bValidityError);
