@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -58,6 +59,61 @@ TEST(OpenSSLToolTest, TheCommandLineToolReadsWhatWeWriteAndWeReadWhatItWrites)
     OpenSSL oDecrypt;
     EXPECT_EQ(oDecrypt.DecryptString(u"other", ByteBuffer(sTheirs.begin(), sTheirs.end())),
               ByteBuffer(sText.begin(), sText.end()));
+}
+
+TEST(OpenSSLToolTest, WhatTheToolWritesDecryptsInChunksOfEverySize)
+{
+    ASSERT_TRUE(toolrunner::IsToolInstalled("openssl")) << "openssl is missing";
+    const std::filesystem::path oFolder = testfolder::FreshFolder("aes-chunks");
+    std::string sText;
+    for (int i = 0; i < 150; ++i)
+        sText += static_cast<char>('a' + i % 26);
+    std::vector<std::size_t> vcbChunks;
+    for (std::size_t cb = 1; cb <= 64; ++cb)
+        vcbChunks.push_back(cb);
+    for (const std::size_t cb : {100, 128, 150, 1000})
+        vcbChunks.push_back(cb);
+    // An empty file, less than a block, exactly one, and several.
+    for (const std::size_t cbPlain : {0, 5, 16, 150})
+    {
+        SCOPED_TRACE(cbPlain);
+        const std::string sPlain = sText.substr(0, cbPlain);
+        WriteFile(oFolder / "plain.bin", ByteBuffer(sPlain.begin(), sPlain.end()));
+        ASSERT_EQ(
+            toolrunner::RunTool("openssl enc -e -aes-256-cbc -md sha256 -pass pass:chunks -in " +
+                                toolrunner::Quoted(oFolder / "plain.bin") + " -out " +
+                                toolrunner::Quoted(oFolder / "theirs.bin"))
+                .iExitCode,
+            0);
+        ASSERT_EQ(
+            toolrunner::RunTool("openssl enc -d -aes-256-cbc -md sha256 -pass pass:chunks -in " +
+                                toolrunner::Quoted(oFolder / "theirs.bin") + " -out " +
+                                toolrunner::Quoted(oFolder / "back.bin"))
+                .iExitCode,
+            0);
+        const std::string sTheirs = ReadFile(oFolder / "theirs.bin");
+        const std::string sToolPlain = ReadFile(oFolder / "back.bin");
+        ASSERT_EQ(sToolPlain, sPlain);
+        for (const std::size_t cbChunk : vcbChunks)
+        {
+            SCOPED_TRACE(cbChunk);
+            OpenSSL oCipher;
+            ByteBuffer vbJoined;
+            bool fAllDone = true;
+            for (std::size_t i = 0; i < sTheirs.size(); i += cbChunk)
+            {
+                const std::string sChunk = sTheirs.substr(i, cbChunk);
+                ByteBuffer vbOut;
+                fAllDone =
+                    oCipher.DecryptByteBuffer(ByteBuffer(sChunk.begin(), sChunk.end()), vbOut,
+                                              CVString(u"chunks"), i + cbChunk >= sTheirs.size()) &&
+                    fAllDone;
+                vbJoined.insert(vbJoined.end(), vbOut.begin(), vbOut.end());
+            }
+            EXPECT_TRUE(fAllDone);
+            EXPECT_EQ(std::string(vbJoined.begin(), vbJoined.end()), sToolPlain);
+        }
+    }
 }
 
 }  // namespace
