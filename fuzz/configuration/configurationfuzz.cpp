@@ -46,8 +46,12 @@ void FuzzJobInfo(const std::uint8_t* pbData, std::size_t cbData)
         return;
     const std::size_t uiOffset = pbData[0];
     const std::size_t uiCut = pbData[1];
-    std::vector<std::uint8_t> vbBuffer(sizeof(platform::JOB_INFO_2W) + cbData - 2);
-    std::memcpy(vbBuffer.data() + sizeof(platform::JOB_INFO_2W), pbData + 2, cbData - 2);
+    // The record, then the text: the buffer grows by the text's own range, so
+    // its size never comes from arithmetic on the input's length.
+    const std::uint8_t* const pbText = pbData + 2;
+    const std::uint8_t* const pbEnd = pbData + cbData;
+    std::vector<std::uint8_t> vbBuffer(sizeof(platform::JOB_INFO_2W));
+    vbBuffer.insert(vbBuffer.end(), pbText, pbEnd);
     platform::JOB_INFO_2W oInfo{};
     // A pointer anywhere from the record's start to past its end.
     oInfo.pParameters = reinterpret_cast<WCHAR*>(reinterpret_cast<std::uintptr_t>(vbBuffer.data()) +

@@ -165,8 +165,14 @@ TEST(OperatingSystemTest, ModulesAndTheirUseCount)
     ASSERT_NE(hFirst, nullptr) << platform::GetLastLoadErrorText();
     HINSTANCE hSecond = oSystem.LoadModule(u"qddelayprobe.dll", false);
     ASSERT_NE(hSecond, nullptr);
-    EXPECT_FALSE(platform::FreeLibrary(hFirst));  // the first was released
-    EXPECT_EQ(oSystem.GetModuleUseCount(), 1);    // one module loaded, once
+    // The second load released the first use. The loader may hand the freed
+    // handle's address out again for the second use: only a handle that
+    // differs from the live one can be freed to show that it was released.
+    if (hFirst != hSecond)
+    {
+        EXPECT_FALSE(platform::FreeLibrary(hFirst));
+    }
+    EXPECT_EQ(oSystem.GetModuleUseCount(), 1);  // one module loaded, once
 
     EXPECT_EQ(oSystem.GetCurrentModule(), hSecond);  // a second use is open
     EXPECT_THROW(oSystem.LoadModule(u"qddelayprobe.dll", true), ExceptionOperatingSystemFailure);

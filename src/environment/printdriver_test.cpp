@@ -107,7 +107,8 @@ private:
 class PrintDriverTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    // Each test has a machine root of its own: the print system is seeded for each.
+    void SetUp() override
     {
         std::string sError;
         ASSERT_EQ(platform::SeedPrintSystem(kFixture, sError), 0u) << sError;

@@ -1,7 +1,9 @@
 #include "datamodel/attributes/attributeid.h"
 
+#include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/nestedattributeid.h"
 #include "datamodel/attributes/settingidwithcontext.h"
@@ -11,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -188,6 +191,98 @@ TEST(NestedAttributeIdTest, EqualityLooksAtEveryPart)
     EXPECT_TRUE(oCopy.IsEqual(oFirst));
     EXPECT_NE(&oCopy.GetNestedId(), &oFirst.GetNestedId());
     EXPECT_EQ(&oCopy.GetSettingId(), &oCopy.GetNestedId());
+}
+
+TEST(NestedAttributeIdTest, TheNestedListIsTheListItselfOrTheContainersList)
+{
+    ListOfAttributes oList;
+    SharedPtr<ListOfValuesItemId, SharedPtrCompare> poNoItem;
+    SharedAttributeIdPtr poContainer;
+    bool fUnspecified = false;
+
+    // Without a nested member, or without an item when not always: the list itself.
+    const NestedAttributeId oPlain(F(60));
+    EXPECT_EQ(oPlain.GetNestedList(oList, poNoItem, true, fUnspecified, poContainer), &oList);
+    NestedAttributeId oPath(ListOfValuesItemId(0));
+    oPath.SetNestedFeature(F(60), CVString(u"page-ranges"));
+    EXPECT_EQ(oPath.GetNestedList(oList, poNoItem, false, fUnspecified, poContainer), &oList);
+
+    // No container: none found; created on request, then found.
+    EXPECT_EQ(oPath.GetNestedList(oList, poNoItem, true, fUnspecified, poContainer), nullptr);
+    EXPECT_EQ(poContainer.Get(), nullptr);
+    bool fCreated = false;
+    ListValue* poNested = oPath.FindOrCreateNestedList(oList, poNoItem, true, true, fCreated,
+                                                       poContainer, fUnspecified);
+    ASSERT_NE(poNested, nullptr);
+    EXPECT_TRUE(fCreated);
+    EXPECT_EQ(poNested->GetAttributeValueType(), AttributeValue::AVTE_LISTOFVALUES);
+    EXPECT_TRUE(poNested->IsEmpty());
+    ASSERT_NE(poContainer.Get(), nullptr);
+    EXPECT_TRUE(poContainer->IsEqual(FeatureId(F(60))));
+    EXPECT_EQ(oList.GetNumberOfAttributes(), 1u);
+    EXPECT_EQ(oPath.FindOrCreateNestedList(oList, poNoItem, true, true, fCreated, poContainer,
+                                           fUnspecified),
+              poNested);
+    EXPECT_FALSE(fCreated);  // found, not made
+    EXPECT_FALSE(fUnspecified);
+
+    // An unspecified list marks the walk unspecified, and what is made then
+    // does not count as created.
+    ListOfAttributes oUnspecified;
+    oUnspecified.SetIsSpecified(false);
+    EXPECT_NE(oPath.FindOrCreateNestedList(oUnspecified, poNoItem, true, true, fCreated,
+                                           poContainer, fUnspecified),
+              nullptr);
+    EXPECT_TRUE(fUnspecified);
+    EXPECT_FALSE(fCreated);
+}
+
+TEST(NestedAttributeIdTest, ResolvingANestedAttributeMakesWhatIsMissingOnce)
+{
+    // A container that holds a list of attributes: the attribute keeps its id.
+    ListOfAttributes oList;
+    oList.AddAttribute(
+        std::make_unique<Attribute>(FeatureId(F(60)), std::make_unique<ListOfAttributes>()));
+    NestedAttributeId oPath(F(61));
+    oPath.SetNestedFeature(F(60), CVString(u"container"));
+    SharedPtr<ListOfValuesItemId, SharedPtrCompare> poItem;
+    std::vector<SharedAttributeIdPtr> vpoPath;
+    bool fCreated = false;
+    bool fUnspecified = false;
+    Attribute* poAttribute = oPath.ResolveNestedAttribute(
+        oList, poItem, AttributeValue::AVTE_RANGEOFINTEGER, vpoPath, fCreated, fUnspecified);
+    ASSERT_NE(poAttribute, nullptr);
+    EXPECT_TRUE(fCreated);
+    EXPECT_TRUE(poAttribute->GetAttributeId().IsEqual(FeatureId(F(61))));
+    EXPECT_EQ(poAttribute->GetAttributeValuePtr()->GetAttributeValueType(),
+              AttributeValue::AVTE_RANGEOFINTEGER);
+    ASSERT_EQ(vpoPath.size(), 2u);  // the container, then the new attribute
+    EXPECT_TRUE(vpoPath[0]->IsEqual(FeatureId(F(60))));
+    EXPECT_TRUE(vpoPath[1]->IsEqual(FeatureId(F(61))));
+    // Again: found, nothing made, only the container on the path.
+    std::vector<SharedAttributeIdPtr> vpoAgain;
+    EXPECT_EQ(oPath.ResolveNestedAttribute(oList, poItem, AttributeValue::AVTE_RANGEOFINTEGER,
+                                           vpoAgain, fCreated, fUnspecified),
+              poAttribute);
+    EXPECT_FALSE(fCreated);
+    EXPECT_EQ(vpoAgain.size(), 1u);
+    EXPECT_EQ(oList.GetNumberOfAttributes(), 1u);
+
+    // No container yet: it is made as a list of values, the item in it, and
+    // the caller's item is consumed by the list-item id.
+    ListOfAttributes oEmpty;
+    NestedAttributeId oItemPath(ListOfValuesItemId(0));
+    oItemPath.SetNestedFeature(F(60), CVString(u"page-ranges"));
+    SharedPtr<ListOfValuesItemId, SharedPtrCompare> poCallersItem(new ListOfValuesItemId(0));
+    std::vector<SharedAttributeIdPtr> vpoNew;
+    ASSERT_NE(
+        oItemPath.ResolveNestedAttribute(oEmpty, poCallersItem, AttributeValue::AVTE_RANGEOFINTEGER,
+                                         vpoNew, fCreated, fUnspecified),
+        nullptr);
+    EXPECT_TRUE(fCreated);
+    EXPECT_EQ(poCallersItem.Get(), nullptr);
+    EXPECT_EQ(vpoNew.size(), 2u);
+    EXPECT_EQ(oEmpty.GetNumberOfAttributes(), 1u);
 }
 
 }  // namespace

@@ -1,7 +1,13 @@
 #include "datamodel/attributes/nestedattributeid.h"
 
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/attributevaluefactory.h"
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/listofvalues.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/settingidwithcontext.h"
 
 NestedAttributeId::NestedAttributeId(const AttributeId& oId) : m_poPrimaryId(oId.Clone())
 {
@@ -74,6 +80,70 @@ bool NestedAttributeId::IsEqual(const NestedAttributeId& oOther) const
         return false;
     return m_poNested == nullptr || (m_poNested->poId->IsEqual(*oOther.m_poNested->poId) &&
                                      m_poNested->sName.Compare(oOther.m_poNested->sName) == 0);
+}
+
+ListValue* NestedAttributeId::GetNestedList(
+    ListValue& oList, SharedPtr<ListOfValuesItemId, SharedPtrCompare>& poItem, bool fAlways,
+    bool& fUnspecified, SharedPtr<AttributeId, AttributeIdCompare>& poContainerId) const
+{
+    bool fCreated = false;
+    return FindOrCreateNestedList(oList, poItem, fAlways, false, fCreated, poContainerId,
+                                  fUnspecified);
+}
+
+ListValue* NestedAttributeId::FindOrCreateNestedList(
+    ListValue& oList, SharedPtr<ListOfValuesItemId, SharedPtrCompare>& poItem, bool fAlways,
+    bool fCreate, bool& fCreated, SharedPtr<AttributeId, AttributeIdCompare>& poContainerId,
+    bool& fUnspecified) const
+{
+    fCreated = false;
+    poContainerId = SharedPtr<AttributeId, AttributeIdCompare>();
+    if (m_poNested == nullptr || (!fAlways && poItem.Get() == nullptr))
+        return &oList;
+    if (!fUnspecified)
+        fUnspecified = !oList.IsSpecified();
+    if (Attribute* poContainer = oList.GetAttribute(*m_poNested->poId))
+    {
+        auto* poNested = dynamic_cast<ListValue*>(poContainer->GetAttributeValuePtr());
+        if (poNested == nullptr)
+            return nullptr;
+        poContainerId = poContainer->GetAttributeIdSharedPtr();
+        if (!fUnspecified)
+            fUnspecified = !poNested->IsSpecified();
+        return poNested;
+    }
+    if (!fCreate)
+        return nullptr;
+    Attribute* poContainer = oList.AddAttribute(std::make_unique<Attribute>(
+        m_poNested->poId->Clone(), AttributeValueFactory::CreateAttributeValue(AVTE_LISTOFVALUES)));
+    poContainerId = poContainer->GetAttributeIdSharedPtr();
+    fCreated = !fUnspecified;
+    return static_cast<ListValue*>(poContainer->GetAttributeValuePtr());
+}
+
+Attribute* NestedAttributeId::ResolveNestedAttribute(
+    ListValue& oList, SharedPtr<ListOfValuesItemId, SharedPtrCompare>& poItem,
+    AttributeValueEnum eKind, std::vector<SharedPtr<AttributeId, AttributeIdCompare>>& vpoPath,
+    bool& fCreated, bool& fUnspecified) const
+{
+    SharedPtr<AttributeId, AttributeIdCompare> poContainerId;
+    bool fListCreated = false;
+    ListValue* poNested = FindOrCreateNestedList(oList, poItem, true, true, fListCreated,
+                                                 poContainerId, fUnspecified);
+    fCreated = fListCreated;
+    if (poNested == nullptr)
+        return nullptr;  // the container holds no list
+    if (poContainerId.Get() != nullptr)
+        vpoPath.push_back(poContainerId);
+    const std::unique_ptr<AttributeId> poId = m_poPrimaryId->ResolveToSpecificAttributeId(poItem);
+    if (Attribute* poFound = poNested->GetAttribute(*poId))
+        return poFound;
+    Attribute* poAdded = poNested->AddAttribute(
+        std::make_unique<Attribute>(*poId, AttributeValueFactory::CreateAttributeValue(eKind)));
+    vpoPath.push_back(poAdded->GetAttributeIdSharedPtr());
+    if (!fUnspecified || poNested->GetAttributeValueType() == AVTE_LISTOFVALUES)
+        fCreated = true;
+    return poAdded;
 }
 
 void NestedAttributeId::RecomputeSettingId()

@@ -3,12 +3,19 @@
 #pragma once
 
 #include "datamodel/attributes/attributeid.h"
+#include "datamodel/attributes/attributevalueenum.h"
 #include "datamodel/attributes/datamodelids.h"
 #include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/sharedptr.h"
 
 #include <memory>
+#include <vector>
 
+class Attribute;
+class ListOfValuesItemId;
+class ListValue;
 class SettingId;
+struct AttributeIdCompare;
 
 /// Owns its primary id and, once set, a nested member {id, name}. The setting
 /// id is the nested member's id when there is one, else the primary id when
@@ -35,6 +42,39 @@ public:
 
     /// Primary ids, setting ids, names and nested members all equal.
     bool IsEqual(const NestedAttributeId& oOther) const;
+
+    // The list that holds the attribute of the primary id, inside a list of
+    // attributes of the settings tree. Without a nested member it is `oList`
+    // itself, and so it is when `fAlways` is false and `poItem` is empty.
+    // Otherwise it is the list value of the container attribute, the one of
+    // `oList` whose id is the nested member's id; `poContainerId` then shares
+    // that attribute's id. `fUnspecified` accumulates: once true it stays,
+    // else it becomes true when `oList` or the container's list is not
+    // specified.
+    /// Null when there is no container attribute (or its value is no list).
+    ListValue* GetNestedList(ListValue& oList,
+                             SharedPtr<ListOfValuesItemId, SharedPtrCompare>& poItem, bool fAlways,
+                             bool& fUnspecified,
+                             SharedPtr<AttributeId, AttributeIdCompare>& poContainerId) const;
+    /// The same; when `fCreate` is set, a missing container is added to
+    /// `oList` with an empty list of values, and `fCreated` is set when
+    /// `fUnspecified` is still false.
+    ListValue* FindOrCreateNestedList(ListValue& oList,
+                                      SharedPtr<ListOfValuesItemId, SharedPtrCompare>& poItem,
+                                      bool fAlways, bool fCreate, bool& fCreated,
+                                      SharedPtr<AttributeId, AttributeIdCompare>& poContainerId,
+                                      bool& fUnspecified) const;
+    /// The attribute of the primary id (resolved against `poItem`, which a
+    /// list-item id consumes) in the nested list, found or created (the
+    /// container and the attribute both, the attribute with a new value of
+    /// `eKind`). The container's id and a new attribute's id are appended to
+    /// `vpoPath`; `fCreated` is set for a new attribute when `fUnspecified`
+    /// is still false, and whenever the nested list is a list of values.
+    /// Raises what the value factory raises for `eKind`.
+    Attribute* ResolveNestedAttribute(
+        ListValue& oList, SharedPtr<ListOfValuesItemId, SharedPtrCompare>& poItem,
+        AttributeValueEnum eKind, std::vector<SharedPtr<AttributeId, AttributeIdCompare>>& vpoPath,
+        bool& fCreated, bool& fUnspecified) const;
 
     const AttributeId& GetPrimaryId() const { return *m_poPrimaryId; }
     /// Empty unless a nested member is set.

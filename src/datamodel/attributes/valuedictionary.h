@@ -155,6 +155,15 @@ public:
 
     const ValueVocabulary& GetCompiledVocabulary() const { return m_oCompiled; }
 
+    // The indexes of the thread's own entries: by number (the primary index,
+    // which owns them), by (feature, keyword) once for each feature, and by
+    // feature. They exist from the dictionary's construction and file every
+    // entry the thread adds; the compiled-in entries are indexed by
+    // `GetCompiledVocabulary`.
+    ValueEnumIndex& GetValueEnumIndex() const { return *m_poOwnEnumIndex; }
+    ValueNameIndex& GetValueNameIndex() const { return *m_poOwnNameIndex; }
+    ValueFeatureEnumIndex& GetValueFeatureEnumIndex() const { return *m_poOwnFeatureIndex; }
+
     /// Whether no dictionary of the process holds entries of its own, so that
     /// every thread may read the compiled-in vocabulary directly.
     static bool NoDictionaryHasOwnEntries()

@@ -121,6 +121,28 @@ TEST(ValueIdTest, RunTimeNumbersAreNewAndExplicitOnesAreChecked)
                    ")");
 }
 
+TEST(ValueIdTest, TheThreadsIndexesFileANewValueUnderEachKey)
+{
+    const FeatureId oFeature = CreateFeature(CVString(u"test-indexes"), AVTE_OPTION);
+    const ValueId oValue = ValueId::CreateNewValue(oFeature, CVString(u"indexed"), VAL_UNSPECIFIED);
+    ValueDictionary& oDictionary = ValueId::GetValueDictionaryInstance();
+    const ValueDictionaryEntry* poEntry =
+        oDictionary.GetValueEnumIndex().FindEntry(oValue.GetValueEnum());
+    ASSERT_NE(poEntry, nullptr);
+    EXPECT_EQ(oDictionary.GetValueNameIndex().FindEntry(
+                  ValueKey{oFeature.GetFeatureEnum(), CVString(u"indexed")}),
+              poEntry);
+    const auto* pvpoOfFeature =
+        oDictionary.GetValueFeatureEnumIndex().FindEntries(oFeature.GetFeatureEnum());
+    ASSERT_NE(pvpoOfFeature, nullptr);
+    ASSERT_EQ(pvpoOfFeature->size(), 1u);
+    EXPECT_EQ((*pvpoOfFeature)[0], poEntry);
+    // The name index's key text: the feature in five digits, then the keyword.
+    EXPECT_EQ(ValueNameIndex::GetKeyText(F(188), CVString(u"a4")).GetView(), u"00188a4");
+    // A compiled-in value is not the thread's own.
+    EXPECT_EQ(oDictionary.GetValueEnumIndex().FindEntry(V(7070)), nullptr);
+}
+
 TEST(ValueIdTest, SharingValuesGivesEachFeatureTheOthers)
 {
     const FeatureId oFirst = CreateFeature(CVString(u"test-share-a"), AVTE_OPTION);

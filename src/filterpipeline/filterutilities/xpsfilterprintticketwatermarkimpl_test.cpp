@@ -58,7 +58,8 @@ public:
 class WatermarkImplTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    // Each test has a machine root of its own: the printer is seeded for each.
+    void SetUp() override
     {
         std::string sError;
         ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
@@ -72,9 +73,6 @@ protected:
                                             sError),
                   0u)
             << sError;
-    }
-    void SetUp() override
-    {
         IXpsFilterTextMeasurer::Set(&m_oMeasurer);
         m_hToken = platform::CreateTokenHandle(platform::MakeLocalUserToken(u"printing", 1042));
         Initialize({});

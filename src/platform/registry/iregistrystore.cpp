@@ -4,6 +4,7 @@
 #include "platform/registry/sqliteregistrystore.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace platform
 {
@@ -12,6 +13,8 @@ namespace
 {
 
 std::atomic<IRegistryStore*> s_poTestingStore{nullptr};
+std::atomic<SqliteRegistryStore*> s_poProcessStore{nullptr};
+std::mutex s_mtxProcessStore;  ///< guards the making and replacing of the process's store
 
 }  // namespace
 
@@ -19,17 +22,36 @@ IRegistryStore& IRegistryStore::Default()
 {
     if (IRegistryStore* poTesting = s_poTestingStore.load(std::memory_order_acquire))
         return *poTesting;
+    if (SqliteRegistryStore* poStore = s_poProcessStore.load(std::memory_order_acquire))
+        return *poStore;
     // Made on first use, so that the machine root is read after the process
     // (or the test program) has chosen it; never destroyed, so that code that
     // runs during exit still finds it.
-    static SqliteRegistryStore* const s_poStore = new SqliteRegistryStore(
-        SqliteRegistryStore::Options{SqliteRegistryStore::GetDefaultFolder(), std::string(), 5000});
-    return *s_poStore;
+    std::lock_guard<std::mutex> oLock(s_mtxProcessStore);
+    SqliteRegistryStore* poStore = s_poProcessStore.load(std::memory_order_acquire);
+    if (poStore == nullptr)
+    {
+        poStore = new SqliteRegistryStore(SqliteRegistryStore::Options{
+            SqliteRegistryStore::GetDefaultFolder(), std::string(), 5000});
+        s_poProcessStore.store(poStore, std::memory_order_release);
+    }
+    return *poStore;
 }
 
 void IRegistryStore::SetForTesting(IRegistryStore* po)
 {
     s_poTestingStore.store(po, std::memory_order_release);
+}
+
+IRegistryStore* IRegistryStore::GetForTesting()
+{
+    return s_poTestingStore.load(std::memory_order_acquire);
+}
+
+void IRegistryStore::ReopenForTesting()
+{
+    std::lock_guard<std::mutex> oLock(s_mtxProcessStore);
+    delete s_poProcessStore.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 }  // namespace platform

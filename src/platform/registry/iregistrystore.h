@@ -134,6 +134,12 @@ public:
 
     static IRegistryStore& Default();               ///< the store of this process
     static void SetForTesting(IRegistryStore* po);  ///< nullptr restores Default()
+    /// The override that `SetForTesting` installed, or null.
+    static IRegistryStore* GetForTesting();
+    /// Tests only: the process's own store is made anew on its next use, for
+    /// the machine root then in force (a test program gives each test a root
+    /// of its own). Requires: nothing still uses the store it replaces.
+    static void ReopenForTesting();
 };
 
 }  // namespace platform

@@ -7,15 +7,22 @@ namespace platform
 {
 
 /// Makes IRegistryStore::Default() answer the given store until destruction,
-/// then restores the process's own store. Not nested: the previous override is
-/// not remembered.
+/// then restores what it answered before (an outer override, or the process's
+/// own store).
 class ScopedRegistryStore final
 {
 public:
-    explicit ScopedRegistryStore(IRegistryStore& oStore) { IRegistryStore::SetForTesting(&oStore); }
-    ~ScopedRegistryStore() { IRegistryStore::SetForTesting(nullptr); }
+    explicit ScopedRegistryStore(IRegistryStore& oStore)
+        : m_poPrevious(IRegistryStore::GetForTesting())
+    {
+        IRegistryStore::SetForTesting(&oStore);
+    }
+    ~ScopedRegistryStore() { IRegistryStore::SetForTesting(m_poPrevious); }
     ScopedRegistryStore(const ScopedRegistryStore&) = delete;
     ScopedRegistryStore& operator=(const ScopedRegistryStore&) = delete;
+
+private:
+    IRegistryStore* m_poPrevious;  ///< the override before this one, or null
 };
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -179,7 +180,18 @@ TEST_F(WatermarkDrawingTest, HpglNumbersAreEncodedInBase64)
         long lValue;
         std::string sExpected;
     } s_aCases[] = {
-        {-1, "\xC2"}, {32, std::string("\x3F\xC0")}, {0, "\xBF"}, {1, "\xC1"}, {31, "\xFD"}};
+        {-1, "\xC2"},
+        {32, std::string("\x3F\xC0")},
+        {0, "\xBF"},
+        {1, "\xC1"},
+        {31, "\xFD"},
+        // 2^64 + 1, one bit more than a long: digits 1, nine 0s, 16.
+        {std::numeric_limits<long>::min(), "@" + std::string(9, '?') + "\xCF"},
+        // 2^64 - 1: digits 63, nine 63s, 15.
+        {std::numeric_limits<long>::min() + 1, std::string(10, '~') + "\xCE"},
+        // 2^64 - 2: digits 62, nine 63s, 15.
+        {std::numeric_limits<long>::max(), "}" + std::string(9, '~') + "\xCE"},
+    };
     for (const auto& oCase : s_aCases)
     {
         SCOPED_TRACE(oCase.lValue);

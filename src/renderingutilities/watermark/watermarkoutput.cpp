@@ -40,14 +40,22 @@ void WriteText(HANDLE hFile, const std::string& sText)
 
 void EncodeNumber(std::string& s, long lValue)
 {
-    unsigned long u = lValue >= 0 ? 2ul * static_cast<unsigned long>(lValue)
-                                  : 2ul * static_cast<unsigned long>(-lValue) + 1;
-    while (u >= 64)
+    // The magnitude as an unsigned number (the most negative long has no
+    // positive counterpart), and 2|v| + sign taken apart before it is formed:
+    // it needs one bit more than a long has. Its lowest digit is the lowest
+    // five bits of |v| doubled, plus the sign; the others are |v| / 32.
+    const bool fNegative = lValue < 0;
+    const unsigned long uMagnitude = fNegative ? 0ul - static_cast<unsigned long>(lValue)
+                                               : static_cast<unsigned long>(lValue);
+    unsigned long uDigit = (uMagnitude % 32) * 2 + (fNegative ? 1 : 0);
+    unsigned long uRest = uMagnitude / 32;
+    while (uRest != 0)
     {
-        s += static_cast<char>(u % 64 + 63);
-        u /= 64;
+        s += static_cast<char>(uDigit + 63);
+        uDigit = uRest % 64;
+        uRest /= 64;
     }
-    s += static_cast<char>(u + 191);
+    s += static_cast<char>(uDigit + 191);
 }
 
 void BuiltInDitherMatrix(std::vector<BYTE>& vMatrix)
