@@ -78,13 +78,14 @@ inline std::vector<Case> Cases(const std::string& sRoot, const std::string& sRoo
         {"billion laughs in an attribute", Doc(Laughs("l"), "<a v='&l9;'/>")},
         {"billion laughs in a default attribute",
          Doc(Laughs("l") + "<!ATTLIST a v CDATA '&l9;'>", "<a/>")},
-        {"one large entity referenced many times",
-         Doc("<!ENTITY big '" + sBig + "'>", [] {
-             std::string s;
-             for (int i = 0; i < 200; ++i)
-                 s += "&big;";
-             return s;
-         }())},
+        {"one large entity referenced many times", Doc("<!ENTITY big '" + sBig + "'>",
+                                                       []
+                                                       {
+                                                           std::string s;
+                                                           for (int i = 0; i < 200; ++i)
+                                                               s += "&big;";
+                                                           return s;
+                                                       }())},
         {"nesting far deeper than the limit", Doc("", sDeep)},
         {"a huge attribute", Doc("", "<a v='" + std::string(11000000, 'v') + "'/>")},
         {"a document cut in its element",

@@ -3,7 +3,6 @@
 #include "filterpipeline/filterutilities/printschemadom.h"
 
 #include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
-
 #include "support/hostilexml.h"
 
 #include <gtest/gtest.h>

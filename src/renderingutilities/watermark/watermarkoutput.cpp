@@ -45,8 +45,8 @@ void EncodeNumber(std::string& s, long lValue)
     // it needs one bit more than a long has. Its lowest digit is the lowest
     // five bits of |v| doubled, plus the sign; the others are |v| / 32.
     const bool fNegative = lValue < 0;
-    const unsigned long uMagnitude = fNegative ? 0ul - static_cast<unsigned long>(lValue)
-                                               : static_cast<unsigned long>(lValue);
+    const unsigned long uMagnitude =
+        fNegative ? 0ul - static_cast<unsigned long>(lValue) : static_cast<unsigned long>(lValue);
     unsigned long uDigit = (uMagnitude % 32) * 2 + (fNegative ? 1 : 0);
     unsigned long uRest = uMagnitude / 32;
     while (uRest != 0)

@@ -99,8 +99,7 @@ bool DecryptInChunks(const ByteBuffer& vbData, std::size_t cbChunk, const char16
                                  vbData.begin() + static_cast<std::ptrdiff_t>(i + cb));
         i += cb;
         ByteBuffer vbOut;
-        if (!oCipher.DecryptByteBuffer(vbChunk, vbOut, CVString(pszPassPhrase),
-                                       i == vbData.size()))
+        if (!oCipher.DecryptByteBuffer(vbChunk, vbOut, CVString(pszPassPhrase), i == vbData.size()))
             return false;
         vbJoined.insert(vbJoined.end(), vbOut.begin(), vbOut.end());
     } while (i < vbData.size());
@@ -145,8 +144,8 @@ TEST(OpenSSLTest, AWrongKeyOrADamagedLastBlockFailsInEveryChunkSize)
     // then fixed too (it does not, for this key and salt).
     OpenSSL oEncrypt(kSalt, sizeof kSalt, 1);
     ByteBuffer vbEncrypted;
-    ASSERT_TRUE(oEncrypt.EncryptByteBuffer(Bytes(std::string(100, 'p')), vbEncrypted, u"right",
-                                           true));
+    ASSERT_TRUE(
+        oEncrypt.EncryptByteBuffer(Bytes(std::string(100, 'p')), vbEncrypted, u"right", true));
     ByteBuffer vbDamaged = vbEncrypted;
     vbDamaged.back() ^= 0x5A;  // the padding of the last block no longer checks
     ByteBuffer vbCut(vbEncrypted.begin(), vbEncrypted.end() - 1);

@@ -8,10 +8,9 @@
 #include "platform/registry/iregistrystore.h"
 #include "platform/testing/faultinjectingregistrystore.h"
 #include "platform/testing/scopedregistrystore.h"
+#include "support/hostilexml.h"
 #include "utilities/utilitiesdll/commonconfigurationdatamanager.h"
 #include "utilities/utilitiesdll/simplefile.h"
-
-#include "support/hostilexml.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "utilities/xmlparser/microsoftxmlparser.h"
 
 #include "platform/paths/windowspath.h"
+#include "support/hostilexml.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -15,8 +16,6 @@
 #include "utilities/xmlparser/xmloutputbytebuffercallback.h"
 #include "utilities/xmlparser/xmloutputcallback.h"
 #include "utilities/xmlparser/xmlparseguard.h"
-
-#include "support/hostilexml.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 #include "platform/core/text.h"
 #include "platform/paths/windowspath.h"
 #include "utilities/xmlparser/xmlengine_internal.h"
-
 #include "utilities/xmlparser/xmlparseguard.h"
 
 #include <libxml/SAX2.h>

@@ -43,12 +43,12 @@ public:
     /// Why the parse was stopped.
     enum StopEnum
     {
-        STOP_NONE = 0,                     ///< not stopped
-        STOP_FATAL_ERROR = 1,              ///< libxml2 reported a fatal error
+        STOP_NONE = 0,                       ///< not stopped
+        STOP_FATAL_ERROR = 1,                ///< libxml2 reported a fatal error
         STOP_INTERNAL_PARAMETER_ENTITY = 2,  ///< the internal subset declares one
-        STOP_TOO_DEEP = 3,                 ///< deeper than `kXmlMaxElementDepth`
-        STOP_TOO_MANY_EXPANSIONS = 4,      ///< more than `kXmlMaxEntityExpansions`
-        STOP_TOO_MUCH_EXPANDED = 5,        ///< more than `kXmlMaxExpandedBytes`
+        STOP_TOO_DEEP = 3,                   ///< deeper than `kXmlMaxElementDepth`
+        STOP_TOO_MANY_EXPANSIONS = 4,        ///< more than `kXmlMaxEntityExpansions`
+        STOP_TOO_MUCH_EXPANDED = 5,          ///< more than `kXmlMaxExpandedBytes`
     };
 
     explicit XmlParseGuard(xmlParserCtxtPtr pContext);
@@ -69,9 +69,9 @@ private:
                              const xmlChar* pszPublicId, const xmlChar* pszSystemId,
                              xmlChar* pszContent);
     static void OnStartElementNs(void* pvContext, const xmlChar* pszLocalName,
-                                 const xmlChar* pszPrefix, const xmlChar* pszUri,
-                                 int nNamespaces, const xmlChar** ppszNamespaces,
-                                 int nAttributes, int nDefaulted, const xmlChar** ppszAttributes);
+                                 const xmlChar* pszPrefix, const xmlChar* pszUri, int nNamespaces,
+                                 const xmlChar** ppszNamespaces, int nAttributes, int nDefaulted,
+                                 const xmlChar** ppszAttributes);
     static void OnStartElement(void* pvContext, const xmlChar* pszName,
                                const xmlChar** ppszAttributes);
 
@@ -80,9 +80,9 @@ private:
     /// Counts one resolved reference; false (and the parse stopped) past a limit.
     bool CountExpansion(void* pvContext, xmlEntityPtr pEntity);
 
-    xmlParserCtxtPtr m_pContext;      ///< the guarded context (not owned)
-    xmlSAXHandlerPtr m_pSax;          ///< its handler block, shared by its entity contexts
-    XmlParseGuard* m_poPrevious;      ///< the thread's guard before this one
+    xmlParserCtxtPtr m_pContext;  ///< the guarded context (not owned)
+    xmlSAXHandlerPtr m_pSax;      ///< its handler block, shared by its entity contexts
+    XmlParseGuard* m_poPrevious;  ///< the thread's guard before this one
     StopEnum m_eStop = STOP_NONE;
     unsigned long m_nExpansions = 0;  ///< references resolved
     unsigned long m_cbExpanded = 0;   ///< replacement text of the references, in bytes
