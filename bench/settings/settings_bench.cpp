@@ -396,7 +396,7 @@ BENCHMARK(BM_OptionsCheck_PpdConflicts)->Arg(400);
 
 /// One option set to another choice and checked against its supported
 /// values; the features in turn, their choices alternating between the
-/// first two.
+/// first two (the cost per operation as the store grows).
 void BM_SetAndCheck_CapabilitiesStore(benchmark::State& oState)
 {
     const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
@@ -416,27 +416,57 @@ void BM_SetAndCheck_CapabilitiesStore(benchmark::State& oState)
     }
     benchmark::DoNotOptimize(nRejected);
 }
-BENCHMARK(BM_SetAndCheck_CapabilitiesStore)->Arg(30)->Arg(300)->Arg(400)->Arg(3000);
+BENCHMARK(BM_SetAndCheck_CapabilitiesStore)->Arg(30)->Arg(300)->Arg(3000);
 
-void BM_SetAndCheck_CupsMarkOptions(benchmark::State& oState)
+/// Every option set to its other choice (alternating between the first two)
+/// and each checked, against `cupsMarkOptions` of the same choices in one
+/// call, which marks them and then checks every constraint once.
+void BM_SetAndCheckAll_CapabilitiesStore(benchmark::State& oState)
+{
+    const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
+    GeneratedModel oGenerated(oPrinter);
+    std::size_t uRound = 0;
+    int nRejected = 0;
+    for (auto _ : oState)
+    {
+        const std::size_t uChoice = ++uRound % 2;
+        for (std::size_t i = 0; i < oGenerated.voPaths.size(); ++i)
+        {
+            const ValueId& oValue = oGenerated.vvoValues[i][uChoice];
+            oGenerated.oModel.m_oCurrent.SetOptionValue(oGenerated.voPaths[i], oValue, true);
+            bool fFound = false;
+            if (!oGenerated.oModel.m_oCapabilities
+                     .GetOptionsReference(oGenerated.voPaths[i], &fFound)
+                     .IsValueIdInList(oValue))
+                ++nRejected;
+        }
+    }
+    benchmark::DoNotOptimize(nRejected);
+    oState.SetItemsProcessed(oState.iterations() * oState.range(0));
+}
+BENCHMARK(BM_SetAndCheckAll_CapabilitiesStore)->Arg(400);
+
+void BM_SetAndCheckAll_CupsMarkOptions(benchmark::State& oState)
 {
     const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
     const GeneratedPpd oPpd(oPrinter);
     std::vector<std::string> vsNames;
     for (std::size_t i = 0; i < oPrinter.viChoices.size(); ++i)
         vsNames.push_back("Opt" + std::to_string(i));
-    std::size_t u = 0;
+    std::vector<cups_option_t> voOptions(vsNames.size());
+    std::size_t uRound = 0;
     int nConflicts = 0;
     for (auto _ : oState)
     {
-        const std::size_t i = u % vsNames.size();
-        cups_option_t oOption{const_cast<char*>(vsNames[i].c_str()),
-                              const_cast<char*>((u / vsNames.size()) % 2 == 0 ? "C1" : "C0")};
-        nConflicts += cupsMarkOptions(oPpd.Get(), 1, &oOption);
-        ++u;
+        char* pszChoice = const_cast<char*>(++uRound % 2 == 0 ? "C0" : "C1");
+        for (std::size_t i = 0; i < vsNames.size(); ++i)
+            voOptions[i] = cups_option_t{const_cast<char*>(vsNames[i].c_str()), pszChoice};
+        nConflicts +=
+            cupsMarkOptions(oPpd.Get(), static_cast<int>(voOptions.size()), voOptions.data());
     }
     benchmark::DoNotOptimize(nConflicts);
+    oState.SetItemsProcessed(oState.iterations() * oState.range(0));
 }
-BENCHMARK(BM_SetAndCheck_CupsMarkOptions)->Arg(400);
+BENCHMARK(BM_SetAndCheckAll_CupsMarkOptions)->Arg(400);
 
 }  // namespace
