@@ -25,6 +25,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -347,5 +349,50 @@ void BM_IppFindAttribute(benchmark::State& oState)
     ippDelete(poIpp);
 }
 BENCHMARK(BM_IppFindAttribute);
+
+// ---------------------------------------------------------------------------
+// Heap per decoded setting: the bytes in use (mallinfo2, so that the pools'
+// chunks and libcups' own allocations count alike) while the 300 decoded
+// settings of 20 decodings are held. Fixed iterations: each one is a
+// measurement, not a loop to be timed.
+
+std::size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void BM_HeapPerSetting_AttributeBytesImport(benchmark::State& oState)
+{
+    ByteBuffer oBytes;
+    MakeList().GetAttributeBytesIndexedListState(oBytes);
+    // Every list decoded stays until the end, so that blocks the pools took
+    // back earlier serve at most the first one.
+    std::vector<std::unique_ptr<AttributeBytesIndexedList>> vpoLists;
+    const std::size_t nBefore = HeapInUse();
+    for (auto _ : oState)
+        vpoLists.push_back(std::make_unique<AttributeBytesIndexedList>(oBytes));
+    const std::size_t nHeap = HeapInUse() - nBefore;
+    oState.counters["heap_per_setting"] =
+        static_cast<double>(nHeap) / static_cast<double>(kSettings * vpoLists.size());
+}
+BENCHMARK(BM_HeapPerSetting_AttributeBytesImport)->Iterations(20);
+
+void BM_HeapPerSetting_IppRead(benchmark::State& oState)
+{
+    ipp_t* poSource = MakeIpp();
+    MemoryBuffer oBuffer;
+    WriteIpp(poSource, oBuffer);
+    ippDelete(poSource);
+    std::vector<ipp_t*> vpoIpps;
+    const std::size_t nBefore = HeapInUse();
+    for (auto _ : oState)
+        vpoIpps.push_back(ReadIpp(oBuffer));
+    const std::size_t nHeap = HeapInUse() - nBefore;
+    oState.counters["heap_per_setting"] =
+        static_cast<double>(nHeap) / static_cast<double>(kSettings * vpoIpps.size());
+    for (ipp_t* po : vpoIpps)
+        ippDelete(po);
+}
+BENCHMARK(BM_HeapPerSetting_IppRead)->Iterations(20);
 
 }  // namespace

@@ -11,6 +11,8 @@
 //   one by one (what the expansion avoids).
 // - Immediate/Hash: priority 0, one call per change and observer (what
 //   staging avoids).
+// StagingBurst measures what a settings store's notification manager adds
+// per report in a burst, against the scans that it once made per report.
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/notifications/featurechangeobserversubject.h"
@@ -178,6 +180,73 @@ BENCHMARK(ThroughSettingsNotificationManager)
     ->Args({200, 4, 50, 1})
     ->Args({200, 4, 400, 0})
     ->Args({200, 4, 400, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+/// Counts the records of the kind that are still shared, the way the
+/// manager's look-ups once scanned them.
+class SharedRecordCounter final : public SettingIdWithContextOperator
+{
+public:
+    void VisitPath(const SharedSettingIdWithContextPtr& poPath) const override
+    {
+        m_uShared += poPath.GetReferenceCount() > 1 ? 1 : 0;
+    }
+    mutable std::size_t m_uShared = 0;
+};
+
+/// A burst of `range(0)` reports of distinct settings through a settings
+/// store's notification manager, each followed by the store's question
+/// whether its change is still staged (as every write asks), then one
+/// delivery to one observer of everything. `range(1)` 1: each report also
+/// pays the two scans of all records that reports and questions made
+/// before they were indexed (the pruning of the kind's records before each
+/// send, and the search for the shared record behind each question), so
+/// that a burst of n reports costs n^2 record visits.
+void StagingBurst(benchmark::State& oState)
+{
+    const auto nReports = static_cast<int>(oState.range(0));
+    const bool fScan = oState.range(1) != 0;
+    FeatureChangeObserverManager oManager(CVString(u"Bench"), true);
+    SettingsNotificationManager oSettings(SETTINGS_CURRENT, &oManager, nullptr);
+    CountingObserver oObserver;
+    oManager.RegisterFeatureChangeObserver(oObserver, SETTINGS_ANY, PathOf(FEAT_ANY),
+                                           FEAT_CHANGE_ANY, OBSERVER_PRIORITY_CONSTRAINTS);
+    std::vector<std::unique_ptr<FeatureIdWithContext>> vpoChanged;
+    for (int i = 0; i < nReports; ++i)
+        vpoChanged.push_back(std::make_unique<FeatureIdWithContext>(
+            FeatureId(static_cast<tagFeatureEnum>(s_iFirstFeature + i))));
+
+    std::size_t uStaged = 0;
+    std::size_t uVisited = 0;
+    for (auto _ : oState)
+    {
+        for (const auto& po : vpoChanged)
+        {
+            if (fScan)
+            {
+                const auto it = oSettings.GetNotifiedRecords().find(FEAT_CHANGE_VALUE_CHANGED);
+                if (it != oSettings.GetNotifiedRecords().end())
+                {
+                    SharedRecordCounter oPrune;
+                    SharedRecordCounter oFind;
+                    it->second.ForEach(oPrune);
+                    it->second.ForEach(oFind);
+                    uVisited += oPrune.m_uShared + oFind.m_uShared;
+                }
+            }
+            oSettings.AddChangedSetting(*po, FEAT_CHANGE_VALUE_CHANGED);
+            uStaged += oSettings.IsChangeStaged(*po, FEAT_CHANGE_VALUE_CHANGED) ? 1 : 0;
+        }
+        oManager.NotifyObservers();
+    }
+    benchmark::DoNotOptimize(uVisited);
+    oState.SetItemsProcessed(oState.iterations() * nReports);
+    oState.counters["staged"] =
+        benchmark::Counter(static_cast<double>(uStaged) / static_cast<double>(oState.iterations()));
+}
+BENCHMARK(StagingBurst)
+    ->ArgsProduct({{50, 400, 1000}, {0, 1}})
+    ->ArgNames({"reports", "scan"})
     ->Unit(benchmark::kMicrosecond);
 
 // 200 observers of 4 features each, bursts of 50 and 400 changes (each twice).

@@ -1,9 +1,13 @@
 // The settings store's typed access against a hand walk of the same tree: the
 // store's price for resolving a path, checking kinds and states and keeping
-// its reports; and the context-feature expansion's first candidate against a
-// whole walk.
+// its reports; the context-feature expansion's first candidate against a
+// whole walk; and the options check of a printer's worth of option features
+// against libcups' PPD conflict check (libcups2-dev) on a generated PPD of the
+// same size.
+#include "common/benchdatamodel.h"
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listofattributes.h"
@@ -14,8 +18,18 @@
 #include "datamodel/settings/settingscontext.h"
 
 #include <benchmark/benchmark.h>
+#include <cups/ppd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// The PPD functions are the peer: deprecated since CUPS 1.6, they are still
+// the ones that evaluate a PPD's constraints.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 namespace
 {
@@ -190,5 +204,269 @@ void BM_Expansion_WholeWalk(benchmark::State& oState)
     }
 }
 BENCHMARK(BM_Expansion_WholeWalk);
+
+// ---------------------------------------------------------------------------
+// The options check against libcups' PPD conflict check
+//
+// Both sides get the same printer, generated alike: n option features
+// ("PickOne" options of the PPD), the i-th with 2 + i % 5 choices, the first
+// of which is the current one, and 3.5 n constraints, each "feature a at
+// choice x excludes feature b at choice y" (a PPD's *UIConstraints). The PPD
+// side marks the defaults and asks `ppdConflicts`, which walks every
+// constraint against the marked choices. Our side keeps in the capabilities
+// store the choices each feature is left with once the constraints are
+// applied to the current choices (what the constraint engine leaves there),
+// and checks every current choice against its feature's supported values
+// (`GetOptionsReference`, the engine's most frequent question).
+
+/// The generated printer: choices per feature and the constraints.
+struct GeneratedPrinter
+{
+    struct Constraint
+    {
+        int iFeatureA, iChoiceA, iFeatureB, iChoiceB;
+    };
+    std::vector<int> viChoices;
+    std::vector<Constraint> voConstraints;
+
+    explicit GeneratedPrinter(int nFeatures)
+    {
+        for (int i = 0; i < nFeatures; ++i)
+            viChoices.push_back(2 + i % 5);
+        std::uint32_t uiSeed = 12345;
+        auto fnNext = [&](int iBound)
+        {
+            uiSeed = uiSeed * 1103515245u + 12345u;
+            return static_cast<int>((uiSeed >> 8) % static_cast<std::uint32_t>(iBound));
+        };
+        const int nConstraints = nFeatures * 7 / 2;
+        while (static_cast<int>(voConstraints.size()) < nConstraints)
+        {
+            const int a = fnNext(nFeatures);
+            const int b = fnNext(nFeatures);
+            if (a == b)
+                continue;
+            voConstraints.push_back(
+                {a, fnNext(viChoices[a]), b, fnNext(viChoices[static_cast<std::size_t>(b)])});
+        }
+    }
+
+    /// The PPD text of the printer.
+    std::string Ppd() const
+    {
+        std::string s =
+            "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+            "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+            "*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
+            "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n"
+            "*PSVersion: \"(3010.000) 0\"\n";
+        for (std::size_t i = 0; i < viChoices.size(); ++i)
+        {
+            const std::string sName = "Opt" + std::to_string(i);
+            s += "*OpenUI *" + sName + ": PickOne\n*OrderDependency: 10 AnySetup *" + sName +
+                 "\n*Default" + sName + ": C0\n";
+            for (int c = 0; c < viChoices[i]; ++c)
+                s += "*" + sName + " C" + std::to_string(c) + ": \"\"\n";
+            s += "*CloseUI: *" + sName + "\n";
+        }
+        for (const Constraint& o : voConstraints)
+            s += "*UIConstraints: *Opt" + std::to_string(o.iFeatureA) + " C" +
+                 std::to_string(o.iChoiceA) + " *Opt" + std::to_string(o.iFeatureB) + " C" +
+                 std::to_string(o.iChoiceB) + "\n";
+        return s;
+    }
+};
+
+/// The PPD of a generated printer, opened from a temporary file, defaults marked.
+class GeneratedPpd
+{
+public:
+    explicit GeneratedPpd(const GeneratedPrinter& oPrinter)
+    {
+        char szPath[] = "/tmp/qdbenchppdXXXXXX";
+        const int iFile = mkstemp(szPath);
+        if (iFile < 0)
+            std::abort();
+        const std::string sText = oPrinter.Ppd();
+        if (write(iFile, sText.data(), sText.size()) != static_cast<ssize_t>(sText.size()))
+            std::abort();
+        close(iFile);
+        m_poPpd = ppdOpenFile(szPath);
+        unlink(szPath);
+        if (m_poPpd == nullptr)
+            std::abort();
+        ppdMarkDefaults(m_poPpd);
+    }
+    GeneratedPpd(const GeneratedPpd&) = delete;
+    GeneratedPpd& operator=(const GeneratedPpd&) = delete;
+    ~GeneratedPpd() { ppdClose(m_poPpd); }
+    ppd_file_t* Get() const { return m_poPpd; }
+
+private:
+    ppd_file_t* m_poPpd;
+};
+
+/// The same printer as run-time option features of a data model: every
+/// feature supported at the top level, its current choice the first, its
+/// supported values those the constraints leave under the current choices.
+struct GeneratedModel
+{
+    bench::BenchDataModel oModel;
+    std::vector<FeatureIdWithContext> voPaths;
+    std::vector<std::vector<ValueId>> vvoValues;
+
+    explicit GeneratedModel(const GeneratedPrinter& oPrinter)
+    {
+        CapabilitiesManager& oCapabilities = oModel.m_oCapabilities;
+        const int nFeatures = static_cast<int>(oPrinter.viChoices.size());
+        FeatureIdList oAll;
+        for (int i = 0; i < nFeatures; ++i)
+        {
+            const FeatureId oFeature = oCapabilities.CreateDeviceFeature(
+                CVString(("bench-option-" + std::to_string(i)).c_str()), AVTE_OPTION,
+                CpssSyntax(CpssSyntax::ECPSS_KEYWORD), DataModelIds::DM_MODE_DOCUMENT, false);
+            oAll.AddFeature(oFeature);
+            voPaths.emplace_back(oFeature);
+            vvoValues.emplace_back();
+            for (int c = 0; c < oPrinter.viChoices[static_cast<std::size_t>(i)]; ++c)
+                vvoValues.back().push_back(oCapabilities.GetOrCreateValue(
+                    oFeature, CVString(("c" + std::to_string(c)).c_str()),
+                    DataModelIds::VAL_UNSPECIFIED, nullptr));
+        }
+        oCapabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oAll, false);
+        std::vector<std::vector<bool>> vvfExcluded(static_cast<std::size_t>(nFeatures));
+        for (int i = 0; i < nFeatures; ++i)
+            vvfExcluded[static_cast<std::size_t>(i)].assign(
+                static_cast<std::size_t>(oPrinter.viChoices[static_cast<std::size_t>(i)]), false);
+        for (const GeneratedPrinter::Constraint& o : oPrinter.voConstraints)
+            if (o.iChoiceA == 0)
+                vvfExcluded[static_cast<std::size_t>(o.iFeatureB)]
+                           [static_cast<std::size_t>(o.iChoiceB)] = true;
+        for (std::size_t i = 0; i < voPaths.size(); ++i)
+        {
+            std::vector<ValueId> voSupported;
+            for (std::size_t c = 0; c < vvoValues[i].size(); ++c)
+                if (!vvfExcluded[i][c])
+                    voSupported.push_back(vvoValues[i][c]);
+            oCapabilities.AddOptionsCapability(voPaths[i], voSupported, false);
+            oModel.m_oCurrent.SetOptionValue(voPaths[i], vvoValues[i][0], true);
+        }
+    }
+
+    /// The number of current choices that their feature does not support.
+    int CheckEveryOption() const
+    {
+        int nConflicts = 0;
+        for (const FeatureIdWithContext& oPath : voPaths)
+        {
+            ValueId oValue;
+            oModel.m_oCurrent.GetOptionValue(oPath, oValue);
+            bool fFound = false;
+            if (!oModel.m_oCapabilities.GetOptionsReference(oPath, &fFound).IsValueIdInList(oValue))
+                ++nConflicts;
+        }
+        return nConflicts;
+    }
+};
+
+/// `range(0)` option features: every current choice checked.
+void BM_OptionsCheck_CapabilitiesStore(benchmark::State& oState)
+{
+    const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
+    GeneratedModel oGenerated(oPrinter);
+    int nConflicts = 0;
+    for (auto _ : oState)
+        benchmark::DoNotOptimize(nConflicts = oGenerated.CheckEveryOption());
+    oState.counters["conflicts"] = nConflicts;
+    oState.SetItemsProcessed(oState.iterations() * oState.range(0));
+}
+BENCHMARK(BM_OptionsCheck_CapabilitiesStore)->Arg(30)->Arg(300)->Arg(400)->Arg(3000);
+
+void BM_OptionsCheck_PpdConflicts(benchmark::State& oState)
+{
+    const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
+    const GeneratedPpd oPpd(oPrinter);
+    int nConflicts = 0;
+    for (auto _ : oState)
+        benchmark::DoNotOptimize(nConflicts = ppdConflicts(oPpd.Get()));
+    oState.counters["conflicts"] = nConflicts;
+    oState.SetItemsProcessed(oState.iterations() * oState.range(0));
+}
+BENCHMARK(BM_OptionsCheck_PpdConflicts)->Arg(400);
+
+/// One option set to another choice and checked against its supported
+/// values; the features in turn, their choices alternating between the
+/// first two (the cost per operation as the store grows).
+void BM_SetAndCheck_CapabilitiesStore(benchmark::State& oState)
+{
+    const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
+    GeneratedModel oGenerated(oPrinter);
+    std::size_t u = 0;
+    int nRejected = 0;
+    for (auto _ : oState)
+    {
+        const std::size_t i = u % oGenerated.voPaths.size();
+        const ValueId& oValue = oGenerated.vvoValues[i][(u / oGenerated.voPaths.size() + 1) % 2];
+        oGenerated.oModel.m_oCurrent.SetOptionValue(oGenerated.voPaths[i], oValue, true);
+        bool fFound = false;
+        if (!oGenerated.oModel.m_oCapabilities.GetOptionsReference(oGenerated.voPaths[i], &fFound)
+                 .IsValueIdInList(oValue))
+            ++nRejected;
+        ++u;
+    }
+    benchmark::DoNotOptimize(nRejected);
+}
+BENCHMARK(BM_SetAndCheck_CapabilitiesStore)->Arg(30)->Arg(300)->Arg(3000);
+
+/// Every option set to its other choice (alternating between the first two)
+/// and each checked, against `cupsMarkOptions` of the same choices in one
+/// call, which marks them and then checks every constraint once.
+void BM_SetAndCheckAll_CapabilitiesStore(benchmark::State& oState)
+{
+    const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
+    GeneratedModel oGenerated(oPrinter);
+    std::size_t uRound = 0;
+    int nRejected = 0;
+    for (auto _ : oState)
+    {
+        const std::size_t uChoice = ++uRound % 2;
+        for (std::size_t i = 0; i < oGenerated.voPaths.size(); ++i)
+        {
+            const ValueId& oValue = oGenerated.vvoValues[i][uChoice];
+            oGenerated.oModel.m_oCurrent.SetOptionValue(oGenerated.voPaths[i], oValue, true);
+            bool fFound = false;
+            if (!oGenerated.oModel.m_oCapabilities
+                     .GetOptionsReference(oGenerated.voPaths[i], &fFound)
+                     .IsValueIdInList(oValue))
+                ++nRejected;
+        }
+    }
+    benchmark::DoNotOptimize(nRejected);
+    oState.SetItemsProcessed(oState.iterations() * oState.range(0));
+}
+BENCHMARK(BM_SetAndCheckAll_CapabilitiesStore)->Arg(400);
+
+void BM_SetAndCheckAll_CupsMarkOptions(benchmark::State& oState)
+{
+    const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
+    const GeneratedPpd oPpd(oPrinter);
+    std::vector<std::string> vsNames;
+    for (std::size_t i = 0; i < oPrinter.viChoices.size(); ++i)
+        vsNames.push_back("Opt" + std::to_string(i));
+    std::vector<cups_option_t> voOptions(vsNames.size());
+    std::size_t uRound = 0;
+    int nConflicts = 0;
+    for (auto _ : oState)
+    {
+        char* pszChoice = const_cast<char*>(++uRound % 2 == 0 ? "C0" : "C1");
+        for (std::size_t i = 0; i < vsNames.size(); ++i)
+            voOptions[i] = cups_option_t{const_cast<char*>(vsNames[i].c_str()), pszChoice};
+        nConflicts +=
+            cupsMarkOptions(oPpd.Get(), static_cast<int>(voOptions.size()), voOptions.data());
+    }
+    benchmark::DoNotOptimize(nConflicts);
+    oState.SetItemsProcessed(oState.iterations() * oState.range(0));
+}
+BENCHMARK(BM_SetAndCheckAll_CupsMarkOptions)->Arg(400);
 
 }  // namespace

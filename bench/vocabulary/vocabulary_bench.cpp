@@ -150,7 +150,10 @@ void BM_FirstLookUpOnAFreshThread(benchmark::State& oState)
     }
     oState.counters["bytes_per_thread"] = static_cast<double>(nBytes);
 }
-BENCHMARK(BM_FirstLookUpOnAFreshThread)->UseManualTime();
+// Each iteration starts a thread, which costs far more than the measured part:
+// a fixed number of iterations keeps the run short.
+constexpr benchmark::IterationCount s_nThreadIterations = 200;
+BENCHMARK(BM_FirstLookUpOnAFreshThread)->UseManualTime()->Iterations(s_nThreadIterations);
 
 // The same with the thread's own block and its three dictionaries made (what
 // a thread pays once it makes pooled identifiers or its own entries), and a
@@ -189,7 +192,7 @@ void BM_FreshThreadWithItsOwnDictionaries(benchmark::State& oState)
     }
     oState.counters["bytes_per_thread"] = static_cast<double>(nBytes);
 }
-BENCHMARK(BM_FreshThreadWithItsOwnDictionaries)->UseManualTime();
+BENCHMARK(BM_FreshThreadWithItsOwnDictionaries)->UseManualTime()->Iterations(s_nThreadIterations);
 
 void BM_BuildingTheThreeVocabulariesFromAllRows(benchmark::State& oState)
 {

@@ -4,33 +4,25 @@
 #include "datamodel/attributes/optionvalue.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
-ListOfValuesSettingsReference::ListOfValuesSettingsReference()
-    : m_poOwnEmptyList(new ListOfValues()), m_poList(m_poOwnEmptyList.Get())
-{
-}
+ListOfValuesSettingsReference::ListOfValuesSettingsReference() : m_poList(&m_oOwnEmptyList) {}
 
 ListOfValuesSettingsReference::ListOfValuesSettingsReference(const ListOfValues* poList, bool fFlag)
-    : m_poOwnEmptyList(new ListOfValues()),
-      m_poList(poList != nullptr ? poList : m_poOwnEmptyList.Get()),
-      m_fFlag(fFlag)
+    : m_poList(poList != nullptr ? poList : &m_oOwnEmptyList), m_fFlag(fFlag)
 {
 }
 
 ListOfValuesSettingsReference::ListOfValuesSettingsReference(const SharedPtr<ListOfValues>& poList,
                                                              bool fFlag)
-    : m_poOwnEmptyList(new ListOfValues()),
-      m_poSharedList(poList),
-      m_poList(poList.Get() != nullptr ? poList.Get() : m_poOwnEmptyList.Get()),
+    : m_poSharedList(poList),
+      m_poList(poList.Get() != nullptr ? poList.Get() : &m_oOwnEmptyList),
       m_fFlag(fFlag)
 {
 }
 
 ListOfValuesSettingsReference::ListOfValuesSettingsReference(
     const ListOfValuesSettingsReference& oOther)
-    : m_poOwnEmptyList(new ListOfValues()),
-      m_poSharedList(oOther.m_poSharedList),
-      m_poList(oOther.m_poList == oOther.m_poOwnEmptyList.Get() ? m_poOwnEmptyList.Get()
-                                                                : oOther.m_poList),
+    : m_poSharedList(oOther.m_poSharedList),
+      m_poList(oOther.m_poList == &oOther.m_oOwnEmptyList ? &m_oOwnEmptyList : oOther.m_poList),
       m_fFlag(oOther.m_fFlag)
 {
 }
@@ -41,8 +33,7 @@ ListOfValuesSettingsReference& ListOfValuesSettingsReference::operator=(
     if (&oOther == this)
         return *this;
     m_poSharedList = oOther.m_poSharedList;
-    m_poList =
-        oOther.m_poList == oOther.m_poOwnEmptyList.Get() ? m_poOwnEmptyList.Get() : oOther.m_poList;
+    m_poList = oOther.m_poList == &oOther.m_oOwnEmptyList ? &m_oOwnEmptyList : oOther.m_poList;
     m_fFlag = oOther.m_fFlag;
     return *this;
 }

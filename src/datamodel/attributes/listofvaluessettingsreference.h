@@ -67,8 +67,10 @@ private:
     /// The value id of an element, or null for one that holds none.
     static const ValueId* GetValueIdOf(const Attribute& oElement);
 
-    SharedPtr<ListOfValues> m_poOwnEmptyList;  ///< made by every constructor
-    SharedPtr<ListOfValues> m_poSharedList;    ///< set by the constructor that takes one
-    const ListOfValues* m_poList;              ///< the list in use
+    /// Held in the view itself, so that a view costs no allocation; never
+    /// filled, and never copied (a copy shows its own).
+    ListOfValues m_oOwnEmptyList;
+    SharedPtr<ListOfValues> m_poSharedList;  ///< set by the constructor that takes one
+    const ListOfValues* m_poList;            ///< the list in use
     bool m_fFlag = false;
 };

@@ -10,6 +10,12 @@ bool SetOfSettingIds::Contains(const SettingIdWithContext& oPath) const
     return m_oPaths.find(MakeKey(oPath)) != m_oPaths.end();
 }
 
+const SharedSettingIdWithContextPtr* SetOfSettingIds::Find(const SettingIdWithContext& oPath) const
+{
+    auto it = m_oPaths.find(MakeKey(oPath));
+    return it == m_oPaths.end() ? nullptr : &*it;
+}
+
 void SetOfSettingIds::InsertSetting(const SettingIdWithContext& oPath)
 {
     if (!Contains(oPath))

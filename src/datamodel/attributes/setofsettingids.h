@@ -28,6 +28,8 @@ public:
     bool IsEmpty() const { return m_oPaths.empty(); }
     std::size_t GetSize() const { return m_oPaths.size(); }
     bool Contains(const SettingIdWithContext& oPath) const;
+    /// The element equal to `oPath`; null when there is none.
+    const SharedSettingIdWithContextPtr* Find(const SettingIdWithContext& oPath) const;
 
     /// Inserts a clone of `oPath`; nothing when an equal path is present.
     void InsertSetting(const SettingIdWithContext& oPath);

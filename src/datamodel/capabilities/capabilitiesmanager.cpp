@@ -116,6 +116,13 @@ CapabilitiesManager::~CapabilitiesManager() = default;
 
 Settings& CapabilitiesManager::GetCapabilitiesStore() const
 {
+    // Whoever takes the store may change it.
+    DropOptionsCache();
+    return ReadStore();
+}
+
+Settings& CapabilitiesManager::ReadStore() const
+{
     if (!m_poCapabilitiesStore)
     {
         auto* poSelf = const_cast<CapabilitiesManager*>(this);
@@ -153,8 +160,15 @@ std::unique_ptr<SettingIdWithContext> CapabilitiesManager::GetEditPath(
     return oPath.Clone();
 }
 
+void CapabilitiesManager::DropOptionsCache() const
+{
+    if (!m_oOptionsCache.empty())
+        m_oOptionsCache.clear();
+}
+
 void CapabilitiesManager::ClearIsSupportedCache() const
 {
+    DropOptionsCache();
     if (m_oIsSupportedCache.GetNumberOfEntries() != 0)
         m_oIsSupportedCache = IsSupportedCache(CVString(u"<IsSupported>"));
 }
@@ -190,7 +204,7 @@ int CapabilitiesManager::ResolveCapability(const SettingIdWithContext& oPath,
     if (eKind != DataModelIds::CAPTYPE_SUPPORTED_FEATURES && !IsFeatureSupported(oPath, true, true))
         return SETTING_ABSENT;
 
-    Settings& oStore = GetCapabilitiesStore();
+    Settings& oStore = ReadStore();
     const CapabilityId& oLeaf = static_cast<const CapabilityId&>(oCapability.GetCapabilityId());
     const bool fListOfFeatures = eKind == DataModelIds::CAPTYPE_REQUIRED_FEATURES ||
                                  eKind == DataModelIds::CAPTYPE_USER_DEFINABLE;
@@ -240,6 +254,7 @@ int CapabilitiesManager::ResolveCapability(const SettingIdWithContext& oPath,
     if (fForceCopyBack || m_fCopyBack)
     {
         oHelper.CopyCapability(oStore, *poCurrent, oCapability, oPath);
+        DropOptionsCache();
         fCopiedBack = true;
     }
     return iState;
@@ -252,7 +267,7 @@ ListOfFeaturesSettingsReference CapabilitiesManager::GetListOfFeaturesCapability
     iState = SETTING_ABSENT;
     fFoundInContext = false;
     fCopiedBack = false;
-    Settings& oStore = GetCapabilitiesStore();
+    Settings& oStore = ReadStore();
     std::unique_ptr<CapabilityIdWithContext> poCapability =
         MakeListOfFeaturesCapabilityId(oPath, eType);
     if (!poCapability)
@@ -407,7 +422,7 @@ SharedFeatureIdIndexedSets CapabilitiesManager::GetSupportedFeatureSets(
 void CapabilitiesManager::GetSupportedRootFeatures(std::vector<FeatureId>& voFeatures) const
 {
     SettingStateEnum eState = SETTING_ABSENT;
-    const ListOfFeaturesSettingsReference oList = GetCapabilitiesStore().GetListOfFeaturesReference(
+    const ListOfFeaturesSettingsReference oList = ReadStore().GetListOfFeaturesReference(
         CapabilityIdWithContext(FeatureIdWithContext(), DataModelIds::CAPTYPE_SUPPORTED_FEATURES),
         eState);
     oList.GetVectorOfFeatures(voFeatures);
@@ -706,6 +721,21 @@ bool CapabilitiesManager::GetListOfRanges(const SettingIdWithContext& oPath,
 ListOfValuesSettingsReference CapabilitiesManager::GetOptionsReference(
     const SettingIdWithContext& oPath, bool* pfFound) const
 {
+    // A path is kept only once it passed the status and capability-type
+    // tests below, whose answers change only with a run-time feature (which
+    // drops what was kept). A look-up that copies back writes the store: it
+    // is never kept.
+    const bool fCache = !m_fCopyBack;
+    if (fCache && !m_oOptionsCache.empty())
+    {
+        auto it = m_oOptionsCache.find(IsSupportedCacheKey(oPath));
+        if (it != m_oOptionsCache.end())
+        {
+            if (pfFound != nullptr)
+                *pfFound = it->second.fFound;
+            return it->second.oValues;
+        }
+    }
     if (pfFound != nullptr)
         *pfFound = false;
     if (IsStatus(oPath))
@@ -727,6 +757,9 @@ ListOfValuesSettingsReference CapabilitiesManager::GetOptionsReference(
         ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false);
     if (pfFound != nullptr)
         *pfFound = iState != SETTING_ABSENT;
+    if (fCache)
+        m_oOptionsCache.emplace(IsSupportedCacheKey::MakeStored(oPath),
+                                OptionsCacheEntry{oValues, iState != SETTING_ABSENT});
     return oValues;
 }
 
@@ -1364,6 +1397,7 @@ FeatureId CapabilitiesManager::CreateDeviceFeature(const CVString& sName,
                                                    DataModelIds::DataModelModeEnum eMode,
                                                    bool fAddToRoot)
 {
+    DropOptionsCache();
     FeatureId oFeature;
     if (FeatureId::DoesFeatureIdExist(sName))
     {
@@ -1419,6 +1453,7 @@ void CapabilitiesManager::CreateIntegerStateFeatures(
     const std::vector<IntegerStateFeatureRequest>& voFeatures,
     DataModelIds::DataModelModeEnum eMode, bool fAddToRoot)
 {
+    DropOptionsCache();
     FeatureIdList oMade;
     for (const IntegerStateFeatureRequest& oRequest : voFeatures)
         oMade.AddFeature(GetOrCreateIntegerStateFeature(oRequest.first, oRequest.second, eMode));
@@ -1431,6 +1466,7 @@ FeatureId CapabilitiesManager::CreateIntegerStateFeature(const CVString& sName,
                                                          DataModelIds::DataModelModeEnum eMode,
                                                          bool fAddToRoot)
 {
+    DropOptionsCache();
     const FeatureId oFeature = GetOrCreateIntegerStateFeature(sName, eFeature, eMode);
     if (fAddToRoot)
         AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureIdList(oFeature), true);
@@ -1451,6 +1487,7 @@ FeatureId CapabilitiesManager::CreateFeature(
     const FeatureIdList& oFeaturesWithSameValues, CpssSyntax oCpssSyntax,
     const CVString* psSecondName)
 {
+    DropOptionsCache();
     if (FeatureId::DoesFeatureIdExist(sName))
         return FeatureId(sName);
     if (eFeature != DataModelIds::FEAT_ANY && FeatureId::DoesFeatureIdExist(eFeature))

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/listofvaluessettingsreference.h"
 #include "datamodel/attributes/settingidwithcontext.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/notifications/featurechangeid.h"
@@ -59,6 +60,14 @@ using IsSupportedCache =
                  std::unordered_map<IsSupportedCacheKey, std::pair<bool, CacheEntryStatsType>,
                                     IsSupportedCacheKeyHash>>;
 
+/// One answer of `CapabilitiesManager::GetOptionsReference`: the view of the
+/// supported values (into the capabilities store) and whether they were found.
+struct OptionsCacheEntry
+{
+    ListOfValuesSettingsReference oValues;
+    bool fFound;
+};
+
 /// The capabilities of one data model. Every capability is an attribute of a
 /// private store of instance 23004, addressed by the feature's path with the
 /// leaf replaced by a `CapabilityId` of the capability's type; the
@@ -73,6 +82,14 @@ using IsSupportedCache =
 /// top-level feature) holds it and the collection is supported. Capability
 /// types that a feature's dictionary entry does not have are neither written
 /// nor read.
+///
+/// The supported values of every path asked are resolved once (the support
+/// walk and the context fallback) and kept until the capabilities change:
+/// every change the manager makes or is told of (its adders, removers, links
+/// and copies, run-time features, the store's list-of-features
+/// notifications, a copy-back, support changes), and every hand-out of the
+/// store through `GetCapabilitiesStore`, drops them. A caller that keeps the
+/// store from that call and writes it later must take it again first.
 ///
 /// Owned by the data model and used on its thread; the store is made on
 /// first use. Throws nothing of its own: unsupported features, status
@@ -289,9 +306,15 @@ public:
     /// supported context that a wildcarded target stands for).
     void CopyLinkedCapabilities(const FeatureIdWithContext& oTarget,
                                 const FeatureIdWithContext& oSource);
+    /// The store, for a caller that may change it: the cached option
+    /// answers are dropped.
     Settings& GetCapabilitiesStore() const;
     /// Every look-up stores a capability found in a context back under the asked path.
-    void SetCopyBack(bool fCopyBack) { m_fCopyBack = fCopyBack; }
+    void SetCopyBack(bool fCopyBack)
+    {
+        DropOptionsCache();
+        m_fCopyBack = fCopyBack;
+    }
     bool IsCopyBack() const { return m_fCopyBack; }
     void SetSupportedFeatureNotificationManager(SupportedFeatureNotificationManager* po)
     {
@@ -329,7 +352,11 @@ public:
     void SetPageSizeProvider(IPageSizeProvider* po) { m_poPageSizes = po; }
     /// The observed values of status features; without one, status features
     /// are unsupported and have no values.
-    void SetStatusFeatureManager(IStatusFeatureManager* po) { m_poStatusFeatures = po; }
+    void SetStatusFeatureManager(IStatusFeatureManager* po)
+    {
+        DropOptionsCache();
+        m_poStatusFeatures = po;
+    }
     IStatusFeatureManager* GetStatusFeatureManager() const { return m_poStatusFeatures; }
     /// The constraint engine's state-info manager, handed to the capability
     /// views; without one the views show everything enabled.
@@ -338,6 +365,8 @@ public:
 
     /// The number of entries in the is-supported cache.
     std::size_t GetIsSupportedCacheSize() const { return m_oIsSupportedCache.GetNumberOfEntries(); }
+    /// The number of cached answers of `GetOptionsReference`.
+    std::size_t GetOptionsCacheSize() const { return m_oOptionsCache.size(); }
 
 private:
     /// Whether the capabilities leave a required feature one choice.
@@ -346,6 +375,10 @@ private:
     std::unique_ptr<SettingIdWithContext> GetEditPath(const SettingIdWithContext& oPath) const;
     bool IsStatus(const SettingIdWithContext& oPath) const;
     void NotifyObservers() const;
+    /// The store for reading; whoever writes through it drops the options cache.
+    Settings& ReadStore() const;
+    /// Forgets every cached answer of `GetOptionsReference`.
+    void DropOptionsCache() const;
 
     FeatureServices& m_oFeatureServices;
     FeatureChangeObserverManager& m_oFeatureChangeManager;
@@ -356,6 +389,9 @@ private:
     std::multimap<SharedSettingIdWithContextPtr, SharedSettingIdWithContextPtr> m_oLinks;
     SupportedFeatureNotificationManager* m_poSupportedFeatureNotificationManager = nullptr;
     mutable IsSupportedCache m_oIsSupportedCache{CVString(u"<IsSupported>")};
+    /// The answers of `GetOptionsReference` by asked path (see the class).
+    mutable std::unordered_map<IsSupportedCacheKey, OptionsCacheEntry, IsSupportedCacheKeyHash>
+        m_oOptionsCache;
     IsSupportedCache m_oIsReadOnlyCache{CVString(u"<IsReadOnly>")};  ///< never consulted
     IsSupportedCache m_oRequiredFeatureListCache{
         CVString(u"<RequiredFeatureList>")};  ///< never consulted

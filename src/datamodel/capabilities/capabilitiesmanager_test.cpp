@@ -272,6 +272,107 @@ TEST_F(CapabilitiesManagerTest, CapabilityOfAGeneralContextServesTheSpecificCont
     EXPECT_EQ(voStored, voValues);
 }
 
+TEST_F(CapabilitiesManagerTest, KeptOptionAnswersFollowEveryChangeOfTheCapabilities)
+{
+    FillJob();
+    const FeatureId oMediaType(FEAT_MEDIA_TYPE);
+    const FeatureIdWithContext oGeneral = Path({FEAT_MEDIA_TYPE});
+    const FeatureIdWithContext oSpecific = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    m_oManager.AddOptionsCapability(oGeneral, {Value(oMediaType, u"stationery")}, false);
+    std::vector<ValueId> voValues;
+    ASSERT_TRUE(m_oManager.GetOptions(oSpecific, voValues));
+    EXPECT_EQ(m_oManager.GetOptionsCacheSize(), 1u);
+
+    // Each change, then the specific path's answer, asked twice (the second
+    // time from what was kept).
+    static const struct
+    {
+        const char* pszChange;
+        void (*pfnChange)(CapabilitiesManager&, const FeatureIdWithContext&,
+                          const FeatureIdWithContext&);
+        bool fFound;
+        std::vector<const char16_t*> vpszValues;
+    } s_aCases[] = {
+        {"a value merged into the general context",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oGeneralPath,
+            const FeatureIdWithContext&)
+         {
+             o.AddOptionsCapability(oGeneralPath,
+                                    {Value(FeatureId(FEAT_MEDIA_TYPE), u"transparency")}, true);
+         },
+         true,
+         {u"stationery", u"transparency"}},
+        {"values stated for the specific path",
+         [](CapabilitiesManager& o, const FeatureIdWithContext&,
+            const FeatureIdWithContext& oSpecificPath) {
+             o.AddOptionsCapability(oSpecificPath, {Value(FeatureId(FEAT_MEDIA_TYPE), u"labels")},
+                                    false);
+         },
+         true,
+         {u"labels"}},
+        {"the specific path's value removed",
+         [](CapabilitiesManager& o, const FeatureIdWithContext&,
+            const FeatureIdWithContext& oSpecificPath) {
+             o.RemoveOptionsCapability(oSpecificPath,
+                                       {Value(FeatureId(FEAT_MEDIA_TYPE), u"labels")});
+         },
+         true,
+         {}},
+        {"the store written directly",
+         [](CapabilitiesManager& o, const FeatureIdWithContext&,
+            const FeatureIdWithContext& oSpecificPath)
+         {
+             o.GetCapabilitiesStore().SetListOfOptionValues(
+                 CapabilityIdWithContext(oSpecificPath, CAPTYPE_SUPPORTED_VALUES),
+                 {Value(FeatureId(FEAT_MEDIA_TYPE), u"envelope")});
+         },
+         true,
+         {u"envelope"}},
+        {"media-type no longer supported in media-col",
+         [](CapabilitiesManager& o, const FeatureIdWithContext&,
+            const FeatureIdWithContext& oSpecificPath)
+         { o.RemoveFeatureCapability(oSpecificPath); },
+         false,
+         {}},
+        {"media-type supported again",
+         [](CapabilitiesManager& o, const FeatureIdWithContext&, const FeatureIdWithContext&)
+         {
+             o.AddListOfFeaturesSupportedCapability(Path({FEAT_MEDIA_COL}),
+                                                    FeatureId(FEAT_MEDIA_TYPE), true);
+         },
+         true,
+         {u"envelope"}},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszChange);
+        oCase.pfnChange(m_oManager, oGeneral, oSpecific);
+        std::vector<ValueId> voExpected;
+        for (const char16_t* psz : oCase.vpszValues)
+            voExpected.push_back(Value(oMediaType, psz));
+        for (int iTime = 0; iTime < 2; ++iTime)
+        {
+            bool fFound = !oCase.fFound;
+            std::vector<ValueId> voSeen;
+            m_oManager.GetOptionsReference(oSpecific, &fFound).GetVectorOfValues(voSeen);
+            EXPECT_EQ(fFound, oCase.fFound);
+            EXPECT_EQ(voSeen, voExpected);
+        }
+    }
+}
+
+TEST_F(CapabilitiesManagerTest, LookUpsThatCopyBackAreNotKept)
+{
+    FillJob();
+    const FeatureId oMediaType(FEAT_MEDIA_TYPE);
+    m_oManager.AddOptionsCapability(Path({FEAT_MEDIA_TYPE}), {Value(oMediaType, u"stationery")},
+                                    false);
+    m_oManager.SetCopyBack(true);
+    std::vector<ValueId> voValues;
+    ASSERT_TRUE(m_oManager.GetOptions(Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), voValues));
+    EXPECT_EQ(m_oManager.GetOptionsCacheSize(), 0u);
+}
+
 TEST_F(CapabilitiesManagerTest, CapabilitiesOfAnUnsupportedFeatureAreAbsent)
 {
     FillJob();

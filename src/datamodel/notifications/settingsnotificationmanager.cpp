@@ -115,23 +115,6 @@ private:
     const std::map<std::uint32_t, std::uint32_t>& m_oIndexMap;
 };
 
-/// Finds whether a record equal to a path is shared with anything else.
-class SharedRecordFinder final : public SettingIdWithContextOperator
-{
-public:
-    explicit SharedRecordFinder(const SettingIdWithContext& oPath) : m_oPath(oPath) {}
-    void VisitPath(const SharedSettingIdWithContextPtr& poPath) const override
-    {
-        if (poPath->IsEqual(m_oPath) && poPath.GetReferenceCount() > 1)
-            m_fShared = true;
-    }
-    bool IsShared() const { return m_fShared; }
-
-private:
-    const SettingIdWithContext& m_oPath;
-    mutable bool m_fShared = false;
-};
-
 bool KindsMatch(FeatureChangeEnum eFirst, const FeatureChangeId& oSecond)
 {
     return FeatureChangeId(eFirst).IsEqualWithWildcards(oSecond);
@@ -178,9 +161,10 @@ void SettingsNotificationManager::AddChangedSetting(const SettingIdWithContext& 
         return;
     if (m_iDisableDepth != 0 && !oPath.IsListOfValuesOfListOfAttributes())
         return;
-    SetOfSettingIds oPaths;
-    oPaths.InsertSetting(oPath);
-    SendChanges(oPaths, oChange, false);
+    // The set's one clone is the work set itself: no second copy is made.
+    SetOfSettingIds oWork;
+    oWork.InsertSetting(oPath);
+    SendWork(oWork, oChange, false);
 }
 
 void SettingsNotificationManager::ReportSettingChange(const SetOfSettingIds& oPaths,
@@ -195,9 +179,15 @@ void SettingsNotificationManager::SendChanges(const SetOfSettingIds& oPaths,
 {
     if (!IsGateOpen())
         return;
-    const FeatureChangeEnum eChange = oChange.GetFeatureChangeEnum();
     SetOfSettingIds oWork;
     oWork.InsertCopyOfSettings(oPaths);
+    SendWork(oWork, oChange, fHaveItemIds);
+}
+
+void SettingsNotificationManager::SendWork(SetOfSettingIds& oWork, const FeatureChangeId& oChange,
+                                           bool fHaveItemIds)
+{
+    const FeatureChangeEnum eChange = oChange.GetFeatureChangeEnum();
     if (m_iDisableDepth > 0)
     {
         IsNotLovOfLoaSettingIdWithContext oNotListOfCollections;
@@ -213,7 +203,7 @@ void SettingsNotificationManager::SendChanges(const SetOfSettingIds& oPaths,
         return;
     }
     SetOfSettingIds& oRecords = m_oNotifiedRecords[eChange];
-    oRecords.RemoveUnsharedIds();
+    PruneBeforeSend(eChange, oRecords);
     oRecords.InsertSettingsAndSyncSource(oWork);
     auto itDeferred = m_oDeferredRecords.find(eChange);
     if (itDeferred != m_oDeferredRecords.end())
@@ -258,6 +248,23 @@ void SettingsNotificationManager::RevokeNotificationsForSettings(const SetOfSett
         RevokeStagedNotification(poPath, oChange);
 }
 
+void SettingsNotificationManager::PruneBeforeSend(FeatureChangeEnum eChange,
+                                                  SetOfSettingIds& oRecords)
+{
+    // A record becomes unshared only when what shared it lets it go: the
+    // staging area's deliveries, revocations and dropped observers (counted),
+    // or an observer of priority 0 or one that kept a path for a while (not
+    // counted; the doubling bound catches those).
+    const std::uint64_t uiReleases = m_poFeatureChangeManager->GetStagingArea().GetReleaseCount();
+    auto [it, fNew] = m_oPruneMarks.try_emplace(eChange);
+    PruneMark& oMark = it->second;
+    if (!fNew && oMark.uiReleases == uiReleases && oRecords.GetSize() < 2 * oMark.uSize + 16)
+        return;
+    oRecords.RemoveUnsharedIds();
+    oMark.uiReleases = uiReleases;
+    oMark.uSize = oRecords.GetSize();
+}
+
 bool SettingsNotificationManager::PruneAll()
 {
     bool fAny = false;
@@ -296,11 +303,9 @@ bool SettingsNotificationManager::IsChangeStaged(const SettingIdWithContext& oPa
         return false;
     std::unique_ptr<SettingIdWithContext> poPath = oPath.Clone();
     poPath->EnsureParentListOfValuesHaveItemIds();
-    if (!it->second.Contains(*poPath))
-        return false;
-    SharedRecordFinder oFinder(*poPath);
-    it->second.ForEach(oFinder);
-    return oFinder.IsShared();
+    // The set holds at most one record equal to the path.
+    const SharedSettingIdWithContextPtr* poRecord = it->second.Find(*poPath);
+    return poRecord != nullptr && poRecord->GetReferenceCount() > 1;
 }
 
 const SettingIdWithContext& SettingsNotificationManager::GetDeferralTriggerPath()

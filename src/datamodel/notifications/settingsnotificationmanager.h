@@ -12,6 +12,7 @@
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/iobserver.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -153,8 +154,16 @@ private:
     /// items of their parent lists.
     void SendChanges(const SetOfSettingIds& oPaths, const FeatureChangeId& oChange,
                      bool fHaveItemIds);
+    /// The rest of `SendChanges` on a set of paths of this manager's own
+    /// (clones nothing else holds), which it may change; the gate is open.
+    void SendWork(SetOfSettingIds& oWork, const FeatureChangeId& oChange, bool fHaveItemIds);
     /// Prunes every notified record set; whether any record or deferred record remains.
     bool PruneAll();
+    /// Prunes the record set of one kind before a send, when staged
+    /// notifications were let go since its last pruning or when it has
+    /// doubled since (a burst of reports that stay staged costs no scan per
+    /// report).
+    void PruneBeforeSend(DataModelIds::FeatureChangeEnum eChange, SetOfSettingIds& oRecords);
     /// Removes the records under the deleted item indexes of the list.
     void RemoveUnderDeletedItems(RecordMap& oRecords, const SettingIdWithContext& oList,
                                  const std::set<std::uint32_t>& oDeleted, bool fRevoke);
@@ -169,6 +178,14 @@ private:
     std::int32_t m_iDisableDepth = 0;
     bool m_fSendWhileDisabled = true;
     RecordMap m_oNotifiedRecords;
+    /// Per kind: the staging area's release count and the set's size at its
+    /// last pruning.
+    struct PruneMark
+    {
+        std::uint64_t uiReleases = 0;
+        std::size_t uSize = 0;
+    };
+    std::map<DataModelIds::FeatureChangeEnum, PruneMark> m_oPruneMarks;
     bool m_fDeferralTriggerRegistered = false;
     std::int32_t m_iDeferDepth = 0;
     RecordMap m_oDeferredRecords;

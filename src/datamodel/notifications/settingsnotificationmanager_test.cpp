@@ -300,3 +300,51 @@ TEST_F(SettingsNotificationManagerTest, DisablingSuppressesEverythingButListsOfC
 }
 
 }  // namespace
+
+TEST_F(SettingsNotificationManagerTest, EveryReportOfABurstIsStagedUntilDeliveredOrRevoked)
+{
+    constexpr int s_nReports = 1000;
+    for (int i = 0; i < s_nReports; ++i)
+    {
+        m_oManager.AddChangedSetting(Top(1000 + i), FEAT_CHANGE_VALUE_CHANGED);
+        ASSERT_TRUE(m_oManager.IsChangeStaged(Top(1000 + i), FEAT_CHANGE_VALUE_CHANGED)) << i;
+    }
+    EXPECT_TRUE(m_oManager.IsChangeStaged(Top(1000), FEAT_CHANGE_VALUE_CHANGED));
+    EXPECT_FALSE(m_oManager.IsChangeStaged(Top(1000), FEAT_CHANGE_STATE_CHANGED));
+    EXPECT_FALSE(m_oManager.IsChangeStaged(Top(999), FEAT_CHANGE_VALUE_CHANGED));
+    EXPECT_EQ(Records(), static_cast<std::size_t>(s_nReports));
+
+    m_oManager.RevokeNotificationsForSettings(SetOf({Top(1500)}), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_FALSE(m_oManager.IsChangeStaged(Top(1500), FEAT_CHANGE_VALUE_CHANGED));
+    EXPECT_TRUE(m_oManager.IsChangeStaged(Top(1501), FEAT_CHANGE_VALUE_CHANGED));
+
+    Deliver();
+    EXPECT_EQ(m_oLog.m_vsChanges.size(), static_cast<std::size_t>(s_nReports - 1));
+    for (int i : {0, 1, 501, s_nReports - 1})
+        EXPECT_FALSE(m_oManager.IsChangeStaged(Top(1000 + i), FEAT_CHANGE_VALUE_CHANGED)) << i;
+    // The delivered records go at the next send of their kind.
+    m_oManager.AddChangedSetting(Top(46), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_EQ(Records(), 1u);
+}
+
+TEST(SettingsNotificationManagerAloneTest, RecordsOfChangesDeliveredAtOnceDoNotPileUp)
+{
+    // An observer of priority 0 is served during the send, so nothing stays
+    // staged and the records of a long burst are let go on the way.
+    FeatureChangeObserverManager oChanges(CVString(u"Immediate"), true);
+    ChangeLog oLog;
+    oChanges.RegisterFeatureChangeObserver(
+        oLog, SETTINGS_ANY,
+        SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(FEAT_ANY))),
+        FEAT_CHANGE_ANY, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    SettingsNotificationManager oManager(SETTINGS_CURRENT, &oChanges, nullptr);
+    constexpr int s_nReports = 1000;
+    for (int i = 0; i < s_nReports; ++i)
+    {
+        oManager.AddChangedSetting(Top(1000 + i), FEAT_CHANGE_VALUE_CHANGED);
+        EXPECT_FALSE(oManager.IsChangeStaged(Top(1000 + i), FEAT_CHANGE_VALUE_CHANGED)) << i;
+    }
+    const auto it = oManager.GetNotifiedRecords().find(FEAT_CHANGE_VALUE_CHANGED);
+    ASSERT_NE(it, oManager.GetNotifiedRecords().end());
+    EXPECT_LT(it->second.GetSize(), static_cast<std::size_t>(s_nReports / 10));
+}

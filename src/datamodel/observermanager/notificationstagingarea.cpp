@@ -61,6 +61,7 @@ void NotificationStagingArea::RevokeNotification(const Notification& oNotificati
 void NotificationStagingArea::RevokeOrReplaceNotificationHelper(const Notification& oNotification,
                                                                 bool fReplace)
 {
+    ++m_uiReleases;
     for (auto& oEntry : m_oPending)
     {
         bool fDiscarded = false;
@@ -82,6 +83,7 @@ void NotificationStagingArea::RevokeOrReplaceNotificationHelper(const Notificati
 
 void NotificationStagingArea::RemoveObserver(const SharedObserverRefPtr& poObserver)
 {
+    ++m_uiReleases;
     m_oPending.erase(ObserverOrderKey(*poObserver));
 }
 
@@ -94,6 +96,8 @@ const NotificationBundle* NotificationStagingArea::GetPendingBundle(
 
 void NotificationStagingArea::NotifyObservers()
 {
+    if (!m_oPending.empty())
+        ++m_uiReleases;
     std::uint64_t uiLastKey = 0;
     SharedPtr<NotificationBundle> poLastBundle;
     bool fDelivered = false;

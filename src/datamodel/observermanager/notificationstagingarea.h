@@ -5,6 +5,7 @@
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/observermanager/observermanager.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -50,6 +51,10 @@ public:
     /// The bundle pending for the handle; null when none.
     const NotificationBundle* GetPendingBundle(const ObserverRef& oObserver) const;
     bool IsReplacing() const { return m_fReplacing; }
+    /// Grows whenever staged notifications may have been let go (delivered,
+    /// revoked, dropped with their observer), so that holders of the paths
+    /// they share know when to look for paths nobody else holds any more.
+    std::uint64_t GetReleaseCount() const { return m_uiReleases; }
 
 private:
     /// The handle and its bundle, filed under the handle's `ObserverOrderKey`.
@@ -66,4 +71,5 @@ private:
     BundleMap m_oInDelivery;
     std::set<std::uint64_t> m_oReplacementObservers;  ///< by `ObserverOrderKey`
     bool m_fReplacing = false;
+    std::uint64_t m_uiReleases = 0;
 };

@@ -129,15 +129,17 @@ struct LeafInfo
     const ListOfValuesItemId* poItem = nullptr;  ///< the item after the leaf, if any
 };
 
-LeafInfo GetLeafInfo(const SettingIdWithContext& oPath)
+/// Fills `oLeaf` (as it was default-made) in place. Filling a returned copy
+/// cost a stalled load on every read: the copy was read back in wider words
+/// than it had just been written in.
+void FillLeafInfo(const SettingIdWithContext& oPath, LeafInfo& oLeaf)
 {
-    LeafInfo oLeaf;
     const auto& vpoPath = oPath.GetPath();
     const std::size_t n = vpoPath.size();
     if (n == 0)
     {
         oLeaf.fValid = true;
-        return oLeaf;
+        return;
     }
     if (IsSetting(*vpoPath[n - 1]))
     {
@@ -150,7 +152,7 @@ LeafInfo GetLeafInfo(const SettingIdWithContext& oPath)
     }
     else
     {
-        return oLeaf;
+        return;
     }
     oLeaf.poSetting = static_cast<const SettingId*>(vpoPath[oLeaf.uLeaf].Get());
     oLeaf.fValid = true;
@@ -158,6 +160,12 @@ LeafInfo GetLeafInfo(const SettingIdWithContext& oPath)
     if (n == 1 && oLeaf.poSetting->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
         oLeaf.poSetting->GetFeatureEnum() == DataModelIds::FEAT_JOB)
         oLeaf.poSetting = nullptr;
+}
+
+LeafInfo GetLeafInfo(const SettingIdWithContext& oPath)
+{
+    LeafInfo oLeaf;
+    FillLeafInfo(oPath, oLeaf);
     return oLeaf;
 }
 
@@ -269,7 +277,8 @@ bool Settings::Resolve(const SettingIdWithContext& oId, bool fCreate, Resolved& 
     // Only a walk with creation changes the tree, and only through a
     // non-const store (`ResolveForWrite`).
     auto& oSelf = const_cast<Settings&>(*this);
-    oOut.oLeaf = GetLeafInfo(oId);
+    oOut.oLeaf = LeafInfo();
+    FillLeafInfo(oId, oOut.oLeaf);
     if (!oOut.oLeaf.fValid)
         return false;
     if (oOut.oLeaf.poSetting == nullptr)

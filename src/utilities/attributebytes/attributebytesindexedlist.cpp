@@ -19,9 +19,11 @@
 #include "utilities/attributebytes/attributebyteswire_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -120,16 +122,38 @@ void AttributeBytesIndexedList::Dump(bool /*bFlag*/) const {}
 
 void AttributeBytesIndexedList::InsertShared(const SharedPtr<AttributeBytes>& poItem)
 {
-    AttributeBytesIdKey oKey(&poItem->GetAttributeBytesId(), false);
+    const AttributeBytesId& oId = poItem->GetAttributeBytesId();
     // States list their items in key order: each new key then sorts last and
     // goes in at the end without a search.
-    const auto itHint = m_oMap.end();
-    const bool bSortsLast =
-        m_oMap.empty() || std::prev(itHint)->first->LessThan(poItem->GetAttributeBytesId());
-    const auto itEntry =
-        bSortsLast ? m_oMap.emplace_hint(itHint, oKey, poItem) : m_oMap.emplace(oKey, poItem).first;
-    if (itEntry->second.Get() != poItem.Get())
+    if (m_oMap.empty() || m_oMap.back().first->LessThan(oId))
+    {
+        m_oMap.emplace_back(&oId, poItem);
+        return;
+    }
+    const auto it = std::lower_bound(
+        m_oMap.begin(), m_oMap.end(), oId,
+        [](const AttributeBytesIndexedListMap::value_type& oEntry, const AttributeBytesId& oKey)
+        { return oEntry.first->LessThan(oKey); });
+    if (it != m_oMap.end() && !oId.LessThan(*it->first))
         QD_THROW(ExceptionDuplicateAttributeId);
+    m_oMap.emplace(it, &oId, poItem);
+}
+
+AttributeBytesIndexedListMap::const_iterator AttributeBytesIndexedList::FindAttributeBytes(
+    const AttributeBytesId& oId) const
+{
+    const auto it = std::lower_bound(
+        m_oMap.begin(), m_oMap.end(), oId,
+        [](const AttributeBytesIndexedListMap::value_type& oEntry, const AttributeBytesId& oKey)
+        { return oEntry.first->LessThan(oKey); });
+    return it != m_oMap.end() && !oId.LessThan(*it->first) ? it : m_oMap.end();
+}
+
+AttributeBytesIndexedListMap::iterator AttributeBytesIndexedList::FindAttributeBytes(
+    const AttributeBytesId& oId)
+{
+    const auto itConst = std::as_const(*this).FindAttributeBytes(oId);
+    return m_oMap.begin() + (itConst - m_oMap.cbegin());
 }
 
 const AttributeBytes* AttributeBytesIndexedList::GetAttributeBytesPtr(
@@ -272,6 +296,8 @@ void AttributeBytesIndexedList::ImportItems(const BYTE* pbItems, DWORD dwSize,
             pbCursor, dwRemaining, uiListNestingDepth);
         InsertShared(poItem);
     }
+    // The list is mostly read from now on: no room is kept for growth.
+    m_oMap.shrink_to_fit();
 }
 
 const AttributeBytesIndexedListIterator&

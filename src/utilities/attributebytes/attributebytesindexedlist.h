@@ -191,15 +191,10 @@ protected:
         AttributeBytesListIterator& oIterator) const override;
 
 private:
+    /// The entry with an equal key, or the end.
     AttributeBytesIndexedListMap::const_iterator FindAttributeBytes(
-        const AttributeBytesId& oId) const
-    {
-        return m_oMap.find(oId);
-    }
-    AttributeBytesIndexedListMap::iterator FindAttributeBytes(const AttributeBytesId& oId)
-    {
-        return m_oMap.find(oId);
-    }
+        const AttributeBytesId& oId) const;
+    AttributeBytesIndexedListMap::iterator FindAttributeBytes(const AttributeBytesId& oId);
     static const AttributeBytesIndexedListIterator& GetIndexedListIteratorFromGenericIterator(
         const AttributeBytesListIterator& oIterator);
     static AttributeBytesIndexedListIterator& GetIndexedListIteratorFromGenericIterator(

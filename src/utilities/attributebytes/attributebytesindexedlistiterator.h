@@ -7,39 +7,24 @@
 #include "utilities/attributebytes/attributebyteslistiterator.h"
 #include "utilities/utilitiesdll/sharedptr.h"
 
-#include <map>
+#include <utility>
+#include <vector>
 
 /// The key of an indexed list's entry: a pointer to the identifier inside the
-/// entry's own item, which it does not own.
-using AttributeBytesIdKey = SharedPtr<AttributeBytesId, AttributeBytesIdCompare>;
+/// entry's own item, which the entry keeps alive (items never change in
+/// place). A plain pointer: a counted one cost a count block per entry and a
+/// second hop in every comparison.
+using AttributeBytesIdKey = const AttributeBytesId*;
 
-/// Orders keys by the identifiers' `LessThan` (AttributeBytesIdCompare), and
-/// compares keys with identifiers directly, so that a lookup makes no key.
-struct AttributeBytesIndexedListKeyLess
-{
-    using is_transparent = void;
-
-    bool operator()(const AttributeBytesIdKey& o1, const AttributeBytesIdKey& o2) const
-    {
-        return o1->LessThan(*o2);
-    }
-    bool operator()(const AttributeBytesIdKey& o1, const AttributeBytesId& o2) const
-    {
-        return o1->LessThan(o2);
-    }
-    bool operator()(const AttributeBytesId& o1, const AttributeBytesIdKey& o2) const
-    {
-        return o1.LessThan(*o2);
-    }
-};
-
-/// The map of an indexed list: unique keys, each sharing its item.
+/// The entries of an indexed list: unique keys, each sharing its item, kept
+/// sorted by the identifiers' `LessThan` in one block. A list holds
+/// a few hundred settings at most and is mostly read: a tree node per entry
+/// cost 64 bytes of heap and a hop per step, an entry here is 16 bytes.
 using AttributeBytesIndexedListMap =
-    std::map<AttributeBytesIdKey, SharedPtr<AttributeBytes>, AttributeBytesIndexedListKeyLess>;
+    std::vector<std::pair<AttributeBytesIdKey, SharedPtr<AttributeBytes>>>;
 
-/// A position in an indexed list's map. It stands on an item while the
-/// position is not the map's end, and stays usable while its entry is in the
-/// map.
+/// A position in an indexed list's entries. It stands on an item while the
+/// position is not the end, and stays usable while the list is not changed.
 class QDSUPPORT_API AttributeBytesIndexedListIterator : public AttributeBytesListIterator
 {
 public:
