@@ -55,11 +55,11 @@ static_assert(offsetof(DEVMODEW, dmFields) == 72 && offsetof(DEVMODEW, dmPaperSi
 
 VDevmode::VDevmode() = default;
 
-VDevmode::VDevmode(DEVMODEW* poDevmode, DWORD cbReceived)
+VDevmode::VDevmode(DEVMODEW* poDevmode, DWORD cbReceived, bool fAcceptWithoutEntries)
 {
     if (poDevmode == nullptr)
         QD_THROW(ExceptionInvalidArgumentNullPointer);
-    AttachToDevmode(poDevmode, cbReceived);
+    AttachToDevmode(poDevmode, cbReceived, fAcceptWithoutEntries);
 }
 
 VDevmode::~VDevmode() = default;

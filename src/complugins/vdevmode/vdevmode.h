@@ -46,7 +46,7 @@ public:
     VDevmode();
     /// Attaches (AttachToDevmode); throws `ExceptionInvalidArgumentNullPointer`
     /// for a null DEVMODE.
-    VDevmode(DEVMODEW* poDevmode, DWORD cbReceived);
+    VDevmode(DEVMODEW* poDevmode, DWORD cbReceived, bool fAcceptWithoutEntries = false);
     ~VDevmode() override;
     VDevmode(const VDevmode&) = delete;
     VDevmode& operator=(const VDevmode&) = delete;

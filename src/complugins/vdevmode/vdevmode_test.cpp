@@ -11,7 +11,9 @@
 #include "utilities/utilitiesdll/hash32.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <thread>
@@ -104,6 +106,29 @@ TEST(VDevmodeTest, TypedEntriesRoundTrip)
     ASSERT_TRUE(oLong.SetAttributeBytes(Block::kDocumentEventText, oTerminated));
     ASSERT_TRUE(oLong.GetAttributeString(Block::kDocumentEventText, sName));
     EXPECT_EQ(sName, u"ab");
+}
+
+TEST(VDevmodeTest, TheWrittenBagByteForByte)
+{
+    ByteBuffer oDevmode = MakeDevmode();
+    VDevmode oPrivate(AsDevmode(oDevmode), Size(oDevmode));
+    ASSERT_TRUE(oPrivate.SetAttributeDword(Block::kDefaultSource, 0x0F));
+    ASSERT_TRUE(oPrivate.SetAttributeString(Block::kApplicationName, u"ab"));
+    const BYTE* pbBlock = BlockOf(oDevmode);
+    const BYTE abPayload[] = {
+        0x02, 0x00,              // 60: entry count 2
+        0x02, 0x00, 0x04, 0x00,  // 62: id 2, 4 bytes
+        'a',  0x00, 'b',  0x00,  // 66: "ab", no terminator
+        0x0B, 0x00, 0x04, 0x00,  // 70: id 11, 4 bytes
+        0x0F, 0x00, 0x00, 0x00,  // 74: 15
+    };
+    EXPECT_TRUE(std::equal(std::begin(abPayload), std::end(abPayload), pbBlock + 60));
+    EXPECT_TRUE(
+        std::all_of(pbBlock + 78, pbBlock + Block::kBlockSize, [](BYTE b) { return b == 0; }))
+        << "zero fill after the entries";
+    EXPECT_EQ(Block::ReadU32(pbBlock + 56),
+              static_cast<std::uint32_t>(crc32(0, pbBlock + 60, 5896)));  // 56: payload CRC
+    EXPECT_EQ(oPrivate.GetUsedPrivateBlockSize(), 78u);
 }
 
 TEST(VDevmodeTest, TwoEntriesWithOneIdKeepTheFirst)
