@@ -338,8 +338,22 @@ bool OperatingSystem::GetInternetExplorerVersion(WORD& wMajor, WORD& wMinor, WOR
 
 // ---- the user's conventions ----------------------------------------------------
 
+namespace
+{
+
+std::atomic<int> g_iCountryCodeOverride{-1};
+
+}  // namespace
+
+void OperatingSystem::OverrideUserCountryCode(int iCode)
+{
+    g_iCountryCodeOverride.store(iCode < 0 ? -1 : iCode);
+}
+
 int OperatingSystem::GetUserCountryCode()
 {
+    if (const int iOverride = g_iCountryCodeOverride.load(); iOverride >= 0)
+        return iOverride;
     // The territory of the locale name ("en_US.UTF-8" -> "US").
     const char* apszVariables[] = {"LC_ALL", "LC_PAPER", "LANG"};
     std::string sTerritory;

@@ -123,9 +123,15 @@ public:
     bool IsMetricCountry();
     bool IsHighContrastAccessibilityEnabled();  ///< no accessibility settings here: false
     bool IsUiThemeEnabled();                    ///< the theme library's answer; false without it
-    /// The country calling code of the user's locale (from LC_ALL, LC_PAPER
-    /// or LANG); 1 when none can be had, as a failing locale query counts.
+    /// The country calling code of the user's locale: the territory of the
+    /// first of LC_ALL, LC_PAPER and LANG that is set (POSIX precedence),
+    /// mapped by a small table; 1 when none can be had, as a failing locale
+    /// query counts. A code set with OverrideUserCountryCode wins. The one
+    /// source of the country for paper defaults.
     static int GetUserCountryCode();
+    /// Makes GetUserCountryCode answer `iCode` in every thread (for tests);
+    /// a negative code returns to the locale.
+    static void OverrideUserCountryCode(int iCode);
 
     // ---- sessions and rights ------------------------------------------------
 

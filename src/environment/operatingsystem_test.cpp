@@ -399,3 +399,21 @@ TEST(OperatingSystemTest, ALowIntegrityThreadHasLowPermissions)
     platform::CloseTokenHandle(hLow);
     EXPECT_FALSE(OS::IsThreadWithLowPermissions());
 }
+
+TEST(OperatingSystemTest, AnOverriddenCountryCodeWinsOverTheLocale)
+{
+    OS::OverrideUserCountryCode(52);
+    EXPECT_EQ(OS::GetUserCountryCode(), 52);
+    EXPECT_TRUE(OS().UseEnglishPaperSizes());
+    OS::OverrideUserCountryCode(49);
+    EXPECT_FALSE(OS().UseEnglishPaperSizes());
+    OS::OverrideUserCountryCode(-1);
+    const char* pszAll = std::getenv("LC_ALL");
+    const std::string sSaved = pszAll == nullptr ? "" : pszAll;
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    EXPECT_EQ(OS::GetUserCountryCode(), 49);
+    if (pszAll == nullptr)
+        unsetenv("LC_ALL");
+    else
+        setenv("LC_ALL", sSaved.c_str(), 1);
+}

@@ -294,6 +294,17 @@ static_assert(offsetof(DEVMODEW, dmSize) == 68 && offsetof(DEVMODEW, dmFormName)
               "DEVMODEW keeps the platform's layout");
 using PDEVMODEW = DEVMODEW*;
 
+// Bits of DEVMODEW dmFields: which fields the DEVMODE sets.
+inline constexpr DWORD DM_ORIENTATION = 0x00000001;
+inline constexpr DWORD DM_PAPERSIZE = 0x00000002;
+inline constexpr DWORD DM_PAPERLENGTH = 0x00000004;
+inline constexpr DWORD DM_PAPERWIDTH = 0x00000008;
+inline constexpr DWORD DM_DEFAULTSOURCE = 0x00000200;
+inline constexpr DWORD DM_PRINTQUALITY = 0x00000400;
+inline constexpr DWORD DM_YRESOLUTION = 0x00002000;
+inline constexpr DWORD DM_FORMNAME = 0x00010000;
+inline constexpr DWORD DM_ICMMETHOD = 0x00800000;
+
 /// A time as 100-ns intervals since 1601-01-01 UTC, in two halves.
 struct FILETIME
 {

@@ -7,7 +7,6 @@
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
-#include "utilities/utilitiesdll/crc32.h"
 #include "utilities/utilitiesdll/globalcaches.h"
 
 #include <algorithm>
@@ -18,54 +17,10 @@ namespace
 
 namespace Block = PrivateDevmodeBlock;
 
-std::uint16_t ReadU16(const BYTE* pb)
-{
-    std::uint16_t w;
-    std::memcpy(&w, pb, sizeof w);
-    return w;
-}
-
-std::uint32_t ReadU32(const BYTE* pb)
-{
-    std::uint32_t dw;
-    std::memcpy(&dw, pb, sizeof dw);
-    return dw;
-}
-
-void WriteU16(BYTE* pb, std::uint16_t w)
-{
-    std::memcpy(pb, &w, sizeof w);
-}
-
-void WriteU32(BYTE* pb, std::uint32_t dw)
-{
-    std::memcpy(pb, &dw, sizeof dw);
-}
-
-std::uint32_t BlockCrc(const BYTE* pbBlock)
-{
-    return Crc32::GetCrc(pbBlock + Block::kCrcStart,
-                         static_cast<DWORD>(Block::kBlockSize - Block::kCrcStart));
-}
-
-// The block inside a driver-extra area of cbExtra bytes at pbExtra.
-const BYTE* LocateInDriverExtra(const BYTE* pbExtra, std::size_t cbExtra)
-{
-    const std::size_t aiCandidates[2] = {114, 8};
-    const std::size_t aiMinimum[2] = {117, 11};
-    for (int i = 0; i < 2; ++i)
-    {
-        if (cbExtra < aiMinimum[i])
-            continue;
-        const std::size_t o = ReadU16(pbExtra + aiCandidates[i]);
-        if (o == 0 || o + 12 >= cbExtra || cbExtra < o + Block::kBlockSize)
-            continue;
-        if (ReadU32(pbExtra + o + 4) == Block::kSignature &&
-            ReadU32(pbExtra + o) == Block::kBlockSize)
-            return pbExtra + o;
-    }
-    return nullptr;
-}
+using Block::ReadU16;
+using Block::ReadU32;
+using Block::WriteU16;
+using Block::WriteU32;
 
 }  // namespace
 
@@ -133,7 +88,7 @@ AttributeBytesIndexedList& PrintTicketAttributeBytesReaderWriter::GetAttributeBy
     if (m_oDevmode.empty() || !IsAcceptableDevmode(m_oDevmode.data(), m_oDevmode.size()))
         return *m_poList;
     const BYTE* pbBlock = GetOemDevmodeFromDevmode(m_oDevmode.data(), m_oDevmode.size());
-    const std::uint32_t uiCrc = BlockCrc(pbBlock);
+    const std::uint32_t uiCrc = Block::ComputePayloadCrc(pbBlock);
     if (uiCrc != ReadU32(pbBlock + Block::kCrcOffset))
         return *m_poList;
 
@@ -142,15 +97,15 @@ AttributeBytesIndexedList& PrintTicketAttributeBytesReaderWriter::GetAttributeBy
 
     if (m_poList->IsEmpty())
     {
-        const std::size_t iCount = ReadU16(pbBlock + Block::kRecordCountOffset);
-        std::size_t iPos = Block::kFirstRecordOffset;
+        const std::size_t iCount = ReadU16(pbBlock + Block::kEntryCountOffset);
+        std::size_t iPos = Block::kFirstEntryOffset;
         const BYTE* pbState = nullptr;
         std::size_t cbState = 0;
         for (std::size_t i = 0; i < iCount && iPos + 4 <= Block::kBlockSize; ++i)
         {
             const std::uint16_t wType = ReadU16(pbBlock + iPos);
             const std::size_t cbData = ReadU16(pbBlock + iPos + 2);
-            if (wType == Block::kPersistentStateRecord)
+            if (wType == Block::kPersistedAttributes)
             {
                 if (cbData <= Block::kMaxPersistentState && iPos + 4 + cbData <= Block::kBlockSize)
                 {
@@ -234,14 +189,14 @@ void PrintTicketAttributeBytesReaderWriter::WritePersistedAttributesToDevmodePro
         const_cast<BYTE*>(GetOemDevmodeFromDevmode(m_oDevmode.data(), m_oDevmode.size()));
     if (pbBlock == nullptr)
         return;
-    const std::size_t iCount = ReadU16(pbBlock + Block::kRecordCountOffset);
-    std::size_t iPos = Block::kFirstRecordOffset;
+    const std::size_t iCount = ReadU16(pbBlock + Block::kEntryCountOffset);
+    std::size_t iPos = Block::kFirstEntryOffset;
     for (std::size_t i = 0; i < iCount && iPos + 4 <= Block::kBlockSize; ++i)
     {
         const std::uint16_t wType = ReadU16(pbBlock + iPos);
         const std::size_t cbData = ReadU16(pbBlock + iPos + 2);
         const std::size_t iData = iPos + 4;
-        if (wType == Block::kPersistentStateRecord && cbData <= Block::kMaxPersistentState &&
+        if (wType == Block::kPersistedAttributes && cbData <= Block::kMaxPersistentState &&
             iData + cbData <= Block::kBlockSize)
         {
             const std::size_t cbNew = oState.size();
@@ -263,7 +218,7 @@ void PrintTicketAttributeBytesReaderWriter::WritePersistedAttributesToDevmodePro
                 continue;
             }
         }
-        else if (wType == Block::kClearedRecord)
+        else if (wType == Block::kDocPropListHash)
         {
             const std::size_t cbClear = std::min<std::size_t>(
                 {4, cbData, Block::kBlockSize > iData ? Block::kBlockSize - iData : 0});
@@ -271,16 +226,15 @@ void PrintTicketAttributeBytesReaderWriter::WritePersistedAttributesToDevmodePro
         }
         iPos = iData + cbData;
     }
-    WriteU32(pbBlock + Block::kCrcOffset, BlockCrc(pbBlock));
+    WriteU32(pbBlock + Block::kCrcOffset, Block::ComputePayloadCrc(pbBlock));
 }
 
-BYTE* PrintTicketAttributeBytesReaderWriter::GetOemDevmodeFromDevmode(DEVMODEW* poDevmode)
+BYTE* PrintTicketAttributeBytesReaderWriter::GetOemDevmodeFromDevmode(DEVMODEW* poDevmode,
+                                                                      std::size_t cbDevmode)
 {
     if (poDevmode == nullptr)
         QD_THROW(ExceptionInvalidArgumentNullPointer);
-    BYTE* pbDevmode = reinterpret_cast<BYTE*>(poDevmode);
-    return const_cast<BYTE*>(
-        LocateInDriverExtra(pbDevmode + poDevmode->dmSize, poDevmode->dmDriverExtra));
+    return Block::FindInDevmode(reinterpret_cast<BYTE*>(poDevmode), cbDevmode);
 }
 
 const BYTE* PrintTicketAttributeBytesReaderWriter::GetOemDevmodeFromDevmode(const BYTE* pbDevmode,
@@ -288,13 +242,7 @@ const BYTE* PrintTicketAttributeBytesReaderWriter::GetOemDevmodeFromDevmode(cons
 {
     if (pbDevmode == nullptr)
         QD_THROW(ExceptionInvalidArgumentNullPointer);
-    if (cbDevmode < Block::kPublicFieldsThroughDriverExtra)
-        return nullptr;
-    const std::size_t cbSize = ReadU16(pbDevmode + offsetof(DEVMODEW, dmSize));
-    const std::size_t cbExtra = ReadU16(pbDevmode + offsetof(DEVMODEW, dmDriverExtra));
-    if (cbDevmode < cbSize + cbExtra)
-        return nullptr;
-    return LocateInDriverExtra(pbDevmode + cbSize, cbExtra);
+    return Block::FindInDevmode(pbDevmode, cbDevmode);
 }
 
 bool PrintTicketAttributeBytesReaderWriter::IsAcceptableDevmode(const BYTE* pbDevmode,

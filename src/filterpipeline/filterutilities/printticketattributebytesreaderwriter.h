@@ -8,6 +8,7 @@
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesnamespacesid.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,42 +17,12 @@
 class PersistentAttributes;
 class PrintTicketXmlDocument;
 
-/// The private block in the DEVMODE's driver-extra area, as this side reads
-/// and writes it (offsets from the block's first byte, little-endian):
-///
-///   0    u32   block size, 5956
-///   4    u32   signature 0x564C4E31 ("VLN1")
-///   8    u32   version, 1
-///   12   u32   payload size, 5900
-///   16   40    reserved, not touched
-///   56   u32   CRC-32 of the 5896 bytes from offset 60 to the block's end
-///   60   u16   number of records
-///   62   ...   records: u16 type, u16 data length, the data; the next record
-///              follows directly. Type 1 holds the persistent-attributes state
-///              (5400 bytes at most); type 23 has its first four data bytes
-///              set to 0 on every write; others are passed over.
-///
-/// The block is found through one of two u16 offsets into the driver-extra
-/// area: the one at offset 114 of that area (when it is 117 bytes or longer)
-/// first, then the one at offset 8 (11 bytes or longer). An offset o is taken
-/// when it is not 0, o + 12 lies inside the area, the block there says size
-/// 5956 and the signature, and the area holds o + 5956 bytes.
-namespace PrivateDevmodeBlock
-{
-inline constexpr std::uint32_t kBlockSize = 5956;
-inline constexpr std::uint32_t kSignature = 0x564C4E31;
-inline constexpr std::uint32_t kVersion = 1;
-inline constexpr std::uint32_t kPayloadSize = 5900;
-inline constexpr std::size_t kCrcOffset = 56;
-inline constexpr std::size_t kCrcStart = 60;
-inline constexpr std::size_t kRecordCountOffset = 60;
-inline constexpr std::size_t kFirstRecordOffset = 62;
-inline constexpr std::uint16_t kPersistentStateRecord = 1;
-inline constexpr std::uint16_t kClearedRecord = 23;
-inline constexpr std::size_t kMaxPersistentState = 5400;
-/// DEVMODEW fields up to and including dmDriverExtra.
-inline constexpr std::size_t kPublicFieldsThroughDriverExtra = 72;
-}  // namespace PrivateDevmodeBlock
+// The private block's layout and the rule that finds it are the support
+// library's (PrivateDevmodeBlock). This side reads the entry count and walks
+// the records from offset 62; record type 1 holds the persistent-attributes
+// state (5400 bytes at most), type 23 has its first four data bytes set to 0
+// on every write, others are passed over; the CRC at offset 56 is compared
+// before reading and rewritten after every write.
 
 /// Gives code that holds only a print ticket the driver's settings. Filled
 /// lazily: the DEVMODE bytes come from the ticket's snapshot on the first
@@ -101,12 +72,10 @@ public:
     /// Nothing happens without a parsed state or for a state over 5400 bytes.
     void CommitChangesToPrintTicket();
 
-    /// The private block of the DEVMODE, or null. The DEVMODE must hold
-    /// dmSize + dmDriverExtra bytes. Raises `ExceptionInvalidArgumentNullPointer`
-    /// for null.
-    static BYTE* GetOemDevmodeFromDevmode(DEVMODEW* poDevmode);
-    /// The same within `cbDevmode` bytes: null also when they do not hold the
-    /// public fields through dmDriverExtra and dmSize + dmDriverExtra bytes.
+    /// The private block of the DEVMODE within the `cbDevmode` bytes received
+    /// (PrivateDevmodeBlock::FindInDevmode), or null. Raises
+    /// `ExceptionInvalidArgumentNullPointer` for null.
+    static BYTE* GetOemDevmodeFromDevmode(DEVMODEW* poDevmode, std::size_t cbDevmode);
     static const BYTE* GetOemDevmodeFromDevmode(const BYTE* pbDevmode, std::size_t cbDevmode);
     /// Whether the bytes pass the acceptance test of a DEVMODE taken from a
     /// ticket: the sizes above and a private block with size, signature,

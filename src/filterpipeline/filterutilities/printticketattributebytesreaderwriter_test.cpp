@@ -10,6 +10,7 @@
 #include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/utilitiesdll/crc32.h"
 #include "utilities/utilitiesdll/globalcaches.h"
+#include "utilities/utilitiesdll/privatedevmodeblockcases_internal.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -177,40 +178,16 @@ TEST(PrintTicketAttributeBytesReaderWriterTest, UnreadableBlocksGiveAnEmptyList)
 
 TEST(PrintTicketAttributeBytesReaderWriterTest, LocatingTheBlock)
 {
-    // Both offsets lead to a block: the one at 114 is taken first.
-    ByteBuffer oBoth = MakeDevmode({});
-    BYTE* pbExtra = oBoth.data() + kPublic;
-    // A second block header at 130 (the first one at 24 stays valid).
-    ByteBuffer oSecond(oBoth.size() + 200, 0);
-    std::memcpy(oSecond.data(), oBoth.data(), oBoth.size());
-    auto* poSecond = reinterpret_cast<DEVMODEW*>(oSecond.data());
-    poSecond->dmDriverExtra = 6180;
-    pbExtra = oSecond.data() + kPublic;
-    const std::uint16_t wHigh = 130;
-    std::memcpy(pbExtra + 114, &wHigh, 2);
-    const std::uint32_t auiHeader[2] = {5956, 0x564C4E31};
-    std::memcpy(pbExtra + 130, auiHeader, sizeof auiHeader);
-    EXPECT_EQ(PrintTicketAttributeBytesReaderWriter::GetOemDevmodeFromDevmode(poSecond),
-              pbExtra + 130);
-    // A wrong signature at 114's block falls back to the block of offset 8.
-    pbExtra[134] ^= 0xFF;
-    EXPECT_EQ(PrintTicketAttributeBytesReaderWriter::GetOemDevmodeFromDevmode(poSecond),
-              pbExtra + kBlockAt);
-
-    // A driver-extra area of 116 bytes holds no block and reads nothing
-    // beyond itself.
-    ByteBuffer oSmall(kPublic + 116, 0);
-    auto* poSmall = reinterpret_cast<DEVMODEW*>(oSmall.data());
-    poSmall->dmSize = kPublic;
-    poSmall->dmDriverExtra = 116;
-    const std::uint16_t wOffset = 8;
-    std::memcpy(oSmall.data() + kPublic + 8, &wOffset, 2);
-    std::memcpy(oSmall.data() + kPublic + 114, &wOffset, 2);
-    EXPECT_EQ(PrintTicketAttributeBytesReaderWriter::GetOemDevmodeFromDevmode(poSmall), nullptr);
-    EXPECT_EQ(PrintTicketAttributeBytesReaderWriter::GetOemDevmodeFromDevmode(oSmall.data(), 100),
-              nullptr);
-
-    EXPECT_THROW(PrintTicketAttributeBytesReaderWriter::GetOemDevmodeFromDevmode(nullptr),
+    for (const auto& oCase : privatedevmodeblocktest::FindBlockCases())
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        std::vector<BYTE> vExact(oCase.oDevmode.begin(), oCase.oDevmode.end());
+        const BYTE* pbFound = PrintTicketAttributeBytesReaderWriter::GetOemDevmodeFromDevmode(
+            vExact.data(), vExact.size());
+        EXPECT_EQ(pbFound == nullptr ? -1 : pbFound - vExact.data(), oCase.iExpectedAt);
+    }
+    EXPECT_THROW(PrintTicketAttributeBytesReaderWriter::GetOemDevmodeFromDevmode(
+                     static_cast<const BYTE*>(nullptr), 0),
                  VelkorException);
 }
 

@@ -19,9 +19,9 @@ struct CacheEntryStatsType
     std::uint32_t uiHits;      ///< hits and replacements
 };
 
-/// A keyed cache. Created unlimited, which every cache of the system stays;
-/// a limited cache that a new key takes beyond its maximum evicts its trim
-/// count of entries, those of lowest rating first, where
+/// A keyed cache. Created unlimited; a limited cache that a new key takes
+/// beyond its maximum evicts its trim count of entries, those of lowest rating
+/// first, where
 ///     rating = idle × weight of idle + age × weight of age + hits × weight of hits
 /// in signed 32-bit arithmetic, with age = clock − created and idle = clock −
 /// last used (by default 4 × hits − age − 3 × idle); equal ratings go in key
@@ -75,8 +75,7 @@ public:
         ++m_uiClock;
     }
 
-    // Settings. No cache of the system changes them; they serve callers that
-    // want a bounded cache.
+    // Settings, for callers that want a bounded cache.
     void SetLimit(bool bLimited, std::uint32_t uiMaximumEntries, std::uint32_t uiTrimCount)
     {
         m_bLimited = bLimited;

@@ -20,11 +20,18 @@
 
 /// The calling thread's caches, made on first use in its per-thread storage
 /// and destroyed with it; only that thread uses them, so none takes a lock.
-/// Every cache is unlimited. Getting a cache throws what the per-thread
+/// The two device-mode caches (property bags, indexed lists per name space)
+/// are bounded, so that long-lived threads do not grow them without end: a
+/// new key beyond `kVDevmodeCacheLimit` entries evicts the
+/// `kVDevmodeCacheTrimCount` lowest-rated ones (GenericCache's rating). The
+/// others are unlimited. Getting a cache throws what the per-thread
 /// storage throws when it cannot be had (`ExceptionAccessPriorToInitialization`
 /// before set-up or after clean-up, `ExceptionAutoPtrNull`).
 namespace GlobalCaches
 {
+
+inline constexpr std::uint32_t kVDevmodeCacheLimit = 64;
+inline constexpr std::uint32_t kVDevmodeCacheTrimCount = 8;
 
 /// One entry of a device-mode property bag: an id and its shared bytes.
 using PropertyBagEntry = std::pair<std::uint16_t, SharedPtr<ByteBuffer>>;

@@ -99,3 +99,35 @@ TEST(GlobalCachesTest, EveryThreadHasCachesOfItsOwn)
     EXPECT_EQ(UtilitiesDllPerThreadStorage::GetVDevmodePropertyBagCache(),
               UtilitiesDllPerThreadStorage::GetVDevmodePropertyBagCache());
 }
+
+TEST(GlobalCachesTest, TheDeviceModeCachesHoldTheirLimit)
+{
+    // On a fresh thread, so that the caches start empty.
+    std::size_t cbBags = 0;
+    std::size_t cbLists = 0;
+    bool bNewestKept = false;
+    std::thread(
+        [&]
+        {
+            const std::uint32_t uiKeys = GlobalCaches::kVDevmodeCacheLimit * 3;
+            for (std::uint32_t ui = 1; ui <= uiKeys; ++ui)
+            {
+                GlobalCaches::AddVDevmodePropertyBagCacheEntry(ui, GlobalCaches::PropertyBagList());
+                GlobalCaches::AddVDevmodeAttributeBytesIndexedListCacheEntry(
+                    u"VDevmodeDocPropABILCache", AttributeBytesNameSpacesId(1), ui, ListWith(1));
+            }
+            cbBags = static_cast<GlobalCaches::VDevmodePropertyBagCache*>(
+                         UtilitiesDllPerThreadStorage::GetVDevmodePropertyBagCache())
+                         ->GetNumberOfEntries();
+            const auto* poLists =
+                static_cast<GlobalCaches::VDevmodeAttributeBytesIndexedListCache*>(
+                    UtilitiesDllPerThreadStorage::GetVDevmodeAttributeBytesIndexedListCache());
+            cbLists = poLists->GetInnerCache(AttributeBytesNameSpacesId(1))->GetNumberOfEntries();
+            bNewestKept = GlobalCaches::CheckVDevmodePropertyBagCache(uiKeys) != nullptr;
+        })
+        .join();
+    EXPECT_LE(cbBags, GlobalCaches::kVDevmodeCacheLimit);
+    EXPECT_GE(cbBags, GlobalCaches::kVDevmodeCacheLimit - GlobalCaches::kVDevmodeCacheTrimCount);
+    EXPECT_LE(cbLists, GlobalCaches::kVDevmodeCacheLimit);
+    EXPECT_TRUE(bNewestKept);
+}

@@ -223,13 +223,30 @@ void* GetOrCreateCache(void*& pvSlot, const char16_t* pszName)
     return pvSlot;
 }
 
+/// Makes a bounded cache of a slot on first use (GlobalCaches::kVDevmodeCacheLimit
+/// entries; new keys beyond it evict the lowest-rated ones); null when it
+/// cannot be made.
+template <class Cache>
+void* GetOrCreateBoundedCache(void*& pvSlot, const char16_t* pszName)
+{
+    if (pvSlot == nullptr)
+    {
+        auto* poCache = new (std::nothrow) Cache(CVString(pszName));
+        if (poCache != nullptr)
+            poCache->SetLimit(true, GlobalCaches::kVDevmodeCacheLimit,
+                              GlobalCaches::kVDevmodeCacheTrimCount);
+        pvSlot = poCache;
+    }
+    return pvSlot;
+}
+
 }  // namespace
 
 void* UtilitiesDllPerThreadStorage::GetVDevmodePropertyBagCache()
 {
     if (g_iStorageState.load() == kStorageNone)
         QD_THROW_WITHOUT_STACK(ExceptionAccessPriorToInitialization);
-    void* pvCache = GetOrCreateCache<GlobalCaches::VDevmodePropertyBagCache>(
+    void* pvCache = GetOrCreateBoundedCache<GlobalCaches::VDevmodePropertyBagCache>(
         GetUtilitiesDllPerThreadStorageObject().m_poVDevmodePropertyBagCache,
         u"VDevmodePropertyBagCache");
     if (pvCache == nullptr)
@@ -241,7 +258,7 @@ void* UtilitiesDllPerThreadStorage::GetVDevmodeAttributeBytesIndexedListCache()
 {
     if (g_iStorageState.load() == kStorageNone)
         QD_THROW_WITHOUT_STACK(ExceptionAccessPriorToInitialization);
-    void* pvCache = GetOrCreateCache<GlobalCaches::VDevmodeAttributeBytesIndexedListCache>(
+    void* pvCache = GetOrCreateBoundedCache<GlobalCaches::VDevmodeAttributeBytesIndexedListCache>(
         GetUtilitiesDllPerThreadStorageObject().m_poVDevmodeAttributeBytesIndexedListCache,
         u"VDevmodeAttributeBytesIndexedListCache");
     if (pvCache == nullptr)

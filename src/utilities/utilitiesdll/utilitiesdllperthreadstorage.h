@@ -66,10 +66,10 @@ public:
     static ExecutionContextStack& GetExecutionContextStack();
     static ConstraintExecutionContextStack& GetConstraintExecutionContextStack();
     /// The calling thread's caches of the global caches (GlobalCaches), created
-    /// unlimited on first use; only GlobalCaches knows their types. Before
-    /// set-up and after clean-up they throw ExceptionAccessPriorToInitialization
-    /// (the state unchanged); a cache that cannot be made throws
-    /// ExceptionAutoPtrNull with the thread's execution-context stack.
+    /// on first use (the two device-mode caches bounded, the others unlimited); only GlobalCaches
+    /// knows their types. Before set-up and after clean-up they throw
+    /// ExceptionAccessPriorToInitialization (the state unchanged); a cache that cannot be made
+    /// throws ExceptionAutoPtrNull with the thread's execution-context stack.
     static void* GetVDevmodePropertyBagCache();
     static void* GetVDevmodeAttributeBytesIndexedListCache();
     static void* GetDeviceSettingsManagerCache();

@@ -1,0 +1,133 @@
+// Fuzz target of the private block's reader. Each input is used twice: as the
+// bytes of a whole DEVMODE, and as the payload of a valid block inside a
+// well-formed DEVMODE (its first byte choosing whether the payload CRC is
+// made to match), so that the entry walk is reached. Either way the DEVMODE
+// goes through attach, decode, every getter, the lists of entry 1, the paper
+// helpers and a write-back; a written block must verify and fit.
+#include "complugins/vdevmode/oemdevmode.h"
+#include "complugins/vdevmode/vdevmode.h"
+#include "complugins/vdevmode/vdevmodetestdevmodes_internal.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/persistentattributes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+namespace Block = PrivateDevmodeBlock;
+
+void Check(bool bCondition)
+{
+    if (!bCondition)
+        std::abort();
+}
+
+// A machine root of the process's own (the trace switch is read from the
+// registry), removed at exit.
+void EnsureMachineRoot()
+{
+    static const bool s_fReady = []
+    {
+        static const std::filesystem::path s_oRoot =
+            std::filesystem::temp_directory_path() /
+            ("qd-vdevmode-fuzz-" + std::to_string(static_cast<long>(getpid())));
+        std::filesystem::create_directories(s_oRoot);
+        setenv("QD_MACHINE_ROOT", s_oRoot.c_str(), 1);
+        std::atexit(
+            []
+            {
+                std::error_code oError;
+                std::filesystem::remove_all(s_oRoot, oError);
+            });
+        return true;
+    }();
+    if (!s_fReady)
+        std::abort();
+}
+
+void Exercise(std::vector<BYTE>& vDevmode)
+{
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(vDevmode.data());
+    const auto cbDevmode = static_cast<DWORD>(vDevmode.size());
+    VDevmode oPrivate;
+    oPrivate.SetUsePerThreadCaches((cbDevmode & 1) != 0);
+    oPrivate.AttachToDevmode(poDevmode, cbDevmode, (cbDevmode & 2) != 0);
+    Check(oPrivate.GetUsedPrivateBlockSize() <= Block::kBlockSize);
+    for (WORD wId = 0; wId < 32; ++wId)
+    {
+        oPrivate.GetAttributeBytes(wId);
+        CVString sText;
+        oPrivate.GetAttributeString(wId, sText);
+        DWORD dwValue = 0;
+        oPrivate.GetAttributeDword(wId, dwValue);
+    }
+    oPrivate.HasAttributes();
+    Check(oPrivate.GetUsedPrivateBlockSize() <= Block::kBlockSize);
+    for (std::int32_t iNameSpace = 1; iNameSpace <= 3; ++iNameSpace)
+        oPrivate.GetAttributeBytesIndexedListRef(AttributeBytesNameSpacesId(iNameSpace));
+    oPrivate.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(36));
+    oPrivate.GetIntegerValueFromAttributeBytes(AttributeBytesFeatureId(100));
+    ApplyResolutionFromAttributes(oPrivate, nullptr);
+    oPrivate.ApplyIcmMethodAttribute();
+
+    // A write-back either fits and verifies, or leaves the block as it was.
+    tagOEMDEV* poBlock = oPrivate.GetOemDevmode();
+    std::vector<BYTE> vBefore;
+    if (poBlock != nullptr)
+        vBefore.assign(poBlock->abBlock, poBlock->abBlock + Block::kBlockSize);
+    const bool fWritten = oPrivate.SetAttributeDword(Block::kSavedSettingsStamp, 7);
+    if (poBlock != nullptr && fWritten)
+    {
+        Check(Block::HasVerifiedEntries(poBlock->abBlock));
+        Check(Block::GetStoredUsedSize(poBlock->abBlock) <= Block::kBlockSize);
+        VDevmode oReader(poDevmode, cbDevmode);
+        DWORD dwStamp = 0;
+        Check(oReader.GetAttributeDword(Block::kSavedSettingsStamp, dwStamp) && dwStamp == 7);
+    }
+    else if (poBlock != nullptr)
+    {
+        Check(std::equal(vBefore.begin(), vBefore.end(), poBlock->abBlock));
+    }
+    if (poBlock != nullptr)
+    {
+        std::vector<BYTE> vTarget(Block::kBlockSize, 0);
+        Block::WriteEmptyBlock(vTarget.data());
+        CopyOemDevmodeBlock(poBlock, Block::kBlockSize,
+                            reinterpret_cast<tagOEMDEV*>(vTarget.data()), Block::kBlockSize);
+    }
+    ResolveDevmodePaperSize(nullptr, poDevmode, cbDevmode, nullptr);
+    SetDefaultPaperForLocale(poDevmode, cbDevmode);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
+{
+    EnsureMachineRoot();
+    // The input as a whole DEVMODE, in a buffer of exactly its size.
+    std::vector<BYTE> vWhole(pbData, pbData + nSize);
+    Exercise(vWhole);
+
+    // The input as the payload of a block.
+    if (nSize > 0)
+    {
+        ByteBuffer oDevmode = vdevmodetest::MakeDevmode();
+        BYTE* pbBlock = vdevmodetest::BlockOf(oDevmode);
+        const std::size_t cbPayload = std::min<std::size_t>(nSize - 1, Block::kPayloadSize);
+        std::memcpy(pbBlock + Block::kPayloadOffset, pbData + 1, cbPayload);
+        if ((pbData[0] & 1) != 0)
+            Block::WriteU32(pbBlock + Block::kCrcOffset, Block::ComputePayloadCrc(pbBlock));
+        std::vector<BYTE> vPayload(oDevmode.begin(), oDevmode.end());
+        Exercise(vPayload);
+    }
+    return 0;
+}

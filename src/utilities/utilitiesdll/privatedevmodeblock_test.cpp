@@ -1,0 +1,75 @@
+// The rule that finds the private block, its header and the used-size walk.
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
+
+#include "utilities/utilitiesdll/privatedevmodeblockcases_internal.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace Block = PrivateDevmodeBlock;
+
+TEST(PrivateDevmodeBlockTest, FindsTheBlockByTheSharedCases)
+{
+    for (const auto& oCase : privatedevmodeblocktest::FindBlockCases())
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        // A copy of exactly the bytes received, so that AddressSanitizer sees
+        // any read beyond them.
+        std::vector<BYTE> vExact(oCase.oDevmode.begin(), oCase.oDevmode.end());
+        const BYTE* pbFound = Block::FindInDevmode(vExact.data(), vExact.size());
+        const std::ptrdiff_t iAt = pbFound == nullptr ? -1 : pbFound - vExact.data();
+        EXPECT_EQ(iAt, oCase.iExpectedAt);
+    }
+    EXPECT_EQ(Block::FindInDevmode(static_cast<const BYTE*>(nullptr), 10000), nullptr);
+}
+
+TEST(PrivateDevmodeBlockTest, TheReadableSizeIsTheSmallerOfReceivedAndClaimed)
+{
+    const ByteBuffer oDevmode = privatedevmodeblocktest::MakeDevmode(220, 100, 400, 0, 0, {});
+    EXPECT_EQ(Block::GetReadableSize(oDevmode.data(), 400), 320u);
+    EXPECT_EQ(Block::GetReadableSize(oDevmode.data(), 300), 300u);
+    EXPECT_EQ(Block::GetReadableSize(oDevmode.data(), 71), 0u);
+}
+
+TEST(PrivateDevmodeBlockTest, EmptyBlockAndVerification)
+{
+    std::vector<BYTE> vBlock(Block::kBlockSize, 0xAB);
+    Block::WriteEmptyBlock(vBlock.data());
+    // Header: 5956, "VLN1" as bytes 31 4E 4C 56, version 1, payload 5900.
+    const BYTE abHeader[16] = {0x44, 0x17, 0, 0, 0x31, 0x4E, 0x4C, 0x56,
+                               1,    0,    0, 0, 0x0C, 0x17, 0,    0};
+    EXPECT_TRUE(std::equal(abHeader, abHeader + 16, vBlock.begin()));
+    EXPECT_TRUE(std::all_of(vBlock.begin() + 16, vBlock.end(), [](BYTE b) { return b == 0; }));
+    EXPECT_FALSE(Block::HasVerifiedEntries(vBlock.data())) << "the empty bag is not tested";
+    EXPECT_EQ(Block::GetStoredUsedSize(vBlock.data()), 62u);
+
+    // Count 0 with a CRC field that is not 0 is tested against the CRC.
+    Block::WriteU32(vBlock.data() + Block::kCrcOffset,
+                    static_cast<std::uint32_t>(crc32(0, vBlock.data() + 60, 5896)));
+    EXPECT_TRUE(Block::HasVerifiedEntries(vBlock.data()));
+    EXPECT_EQ(Block::ComputePayloadCrc(vBlock.data()),
+              static_cast<std::uint32_t>(crc32(0, vBlock.data() + 60, 5896)));
+    vBlock[100] = 1;
+    EXPECT_FALSE(Block::HasVerifiedEntries(vBlock.data()));
+}
+
+TEST(PrivateDevmodeBlockTest, UsedSizeWalk)
+{
+    std::vector<BYTE> vBlock(Block::kBlockSize, 0);
+    Block::WriteEmptyBlock(vBlock.data());
+    Block::WriteU16(vBlock.data() + 60, 2);
+    Block::WriteU16(vBlock.data() + 62 + 2, 10);      // entry of 10 bytes
+    Block::WriteU16(vBlock.data() + 62 + 14 + 2, 6);  // entry of 6 bytes
+    EXPECT_EQ(Block::GetStoredUsedSize(vBlock.data()), 62u + 14 + 10);
+
+    // An entry that claims past the end counts the block as full.
+    Block::WriteU16(vBlock.data() + 62 + 2, 0xFFFF);
+    EXPECT_EQ(Block::GetStoredUsedSize(vBlock.data()), Block::kBlockSize);
+    // A walk that ends two bytes before the end: fewer than four bytes left.
+    Block::WriteU16(vBlock.data() + 60, 2);
+    Block::WriteU16(vBlock.data() + 62 + 2, static_cast<std::uint16_t>(5956 - 62 - 4 - 2));
+    EXPECT_EQ(Block::GetStoredUsedSize(vBlock.data()), Block::kBlockSize);
+}
