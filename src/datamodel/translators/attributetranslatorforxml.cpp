@@ -25,11 +25,11 @@
 #include "datamodel/attributes/stringvalue.h"
 #include "datamodel/attributes/valuedictionaryentry.h"
 #include "datamodel/attributes/valueid.h"
+#include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/settings/iattributefiltercreator.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/translators/attributefilters.h"
-#include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/translators/attributexmlwriter.h"
 #include "datamodel/translators/velkordomdocument.h"
 #include "datamodel/translators/xmloutputescapedvcptbuffercallback.h"
@@ -78,8 +78,8 @@ CVString DecimalText(std::int32_t i)
 /// A dimension in hundredths of a millimetre, whole.
 CVString DimensionText(const Dimension& oDimension)
 {
-    return DecimalText(oDimension.GetValue(Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS)
-                           .GetIntValue(c_dRounding));
+    return DecimalText(
+        oDimension.GetValue(Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS).GetIntValue(c_dRounding));
 }
 
 CVString Trimmed(CVString s)
@@ -129,7 +129,8 @@ bool IsListOfFeaturesCapability(const SettingId& oSetting)
 bool IsNumericValue(const ValueId& oValue)
 {
     const FeatureIdList& oFeatures = oValue.GetValueDictionaryEntry().GetAssociatedFeatures();
-    const auto IsNumeric = [](const FeatureId& o) {
+    const auto IsNumeric = [](const FeatureId& o)
+    {
         const CpssSyntax::CpssSyntaxEnum e = o.GetCpssSyntax().GetLeafSyntax().GetSyntaxEnum();
         return e == CpssSyntax::ECPSS_INTEGER || e == CpssSyntax::ECPSS_ENUM;
     };
@@ -149,10 +150,14 @@ std::int64_t CapabilityRank(CapabilityTypeEnum e)
 {
     switch (static_cast<std::int32_t>(e))
     {
-        case 24004: return 0;
-        case 24007: return 1;
-        case 24008: return 2;
-        default: return 3 + static_cast<std::int64_t>(e);
+        case 24004:
+            return 0;
+        case 24007:
+            return 1;
+        case 24008:
+            return 2;
+        default:
+            return 3 + static_cast<std::int64_t>(e);
     }
 }
 
@@ -193,9 +198,8 @@ bool OptionItemLess(const AttributeId& oItemA, const AttributeId& oItemB, const 
     const AttributeId& oHeldB = oB.GetValue();
     const auto eKindA = oHeldA.GetAttributeIdEnum();
     const auto eKindB = oHeldB.GetAttributeIdEnum();
-    const auto IsSetting = [](AttributeId::AttributeIdEnum e) {
-        return e == AttributeId::ATTRIBUTE_ID_FEATURE || e == AttributeId::ATTRIBUTE_ID_CAPABILITY;
-    };
+    const auto IsSetting = [](AttributeId::AttributeIdEnum e)
+    { return e == AttributeId::ATTRIBUTE_ID_FEATURE || e == AttributeId::ATTRIBUTE_ID_CAPABILITY; };
     if (eKindA != eKindB && !(IsSetting(eKindA) && IsSetting(eKindB)))
         return CpssStringLess(oItemA, oItemB);
     if (IsSetting(eKindA))
@@ -281,7 +285,8 @@ CVString AttributeTranslatorForXml::GetDebugDisplayString(XmlEncodingEnum e)
 {
     switch (e)
     {
-        case E_RAW_XML_OUTPUT: return u"E_RAW_XML_OUTPUT";
+        case E_RAW_XML_OUTPUT:
+            return u"E_RAW_XML_OUTPUT";
         case E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT:
             return u"E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT";
     }
@@ -294,7 +299,8 @@ CVString AttributeTranslatorForXml::GetDebugDisplayString(ExpandInsertsAndExcept
     {
         case E_EXPORT_NO_INSERT_OR_EXCEPTION_EXPANSION:
             return u"E_EXPORT_NO_INSERT_OR_EXCEPTION_EXPANSION";
-        case E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS: return u"E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS";
+        case E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS:
+            return u"E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS";
     }
     return u"UNKNOWN!";
 }
@@ -304,10 +310,12 @@ CVString AttributeTranslatorForXml::GetDebugDisplayStringForCpssContextConversio
 {
     switch (e)
     {
-        case E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS: return u"E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS";
+        case E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS:
+            return u"E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS";
         case E_CONVERT_XXX_TO_XXX_CONTEXT_ON_EXPORT:
             return u"E_CONVERT_XXX_TO_XXX_CONTEXT_ON_EXPORT";
-        case E_CONVERT_XXX_CONTEXT_ON_IMPORT: return u"E_CONVERT_XXX_CONTEXT_ON_IMPORT";
+        case E_CONVERT_XXX_CONTEXT_ON_IMPORT:
+            return u"E_CONVERT_XXX_CONTEXT_ON_IMPORT";
         case E_ALLOW_ONLY_XXX_ON_IMPORT_AND_ONLY_XXX_CONTEXT_ON_EXPORT:
             return u"E_ALLOW_ONLY_XXX_ON_IMPORT_AND_ONLY_XXX_CONTEXT_ON_EXPORT";
     }
@@ -322,9 +330,8 @@ bool AttributeTranslatorForXml::LessThan(const Attribute& oA, const Attribute& o
     const AttributeId& oIdB = oB.GetAttributeId();
     const auto eA = oIdA.GetAttributeIdEnum();
     const auto eB = oIdB.GetAttributeIdEnum();
-    const auto IsSetting = [](AttributeId::AttributeIdEnum e) {
-        return e == AttributeId::ATTRIBUTE_ID_FEATURE || e == AttributeId::ATTRIBUTE_ID_CAPABILITY;
-    };
+    const auto IsSetting = [](AttributeId::AttributeIdEnum e)
+    { return e == AttributeId::ATTRIBUTE_ID_FEATURE || e == AttributeId::ATTRIBUTE_ID_CAPABILITY; };
     if (eA != eB && !(IsSetting(eA) && IsSetting(eB)))
         return CpssStringLess(oIdA, oIdB);
     if (IsSetting(eA))
@@ -339,8 +346,8 @@ bool AttributeTranslatorForXml::LessThan(const Attribute& oA, const Attribute& o
         return OptionItemLess(oIdA, oIdB, static_cast<const OptionValue&>(*poA),
                               static_cast<const OptionValue&>(*poB));
     const bool fBothInOwnOrder =
-        eKindA == eKindB && (eKindA == AVTE_STRING || eKindA == AVTE_RANGEOFINTEGER ||
-                             eKindA == AVTE_RANGEOFDIMENSION);
+        eKindA == eKindB &&
+        (eKindA == AVTE_STRING || eKindA == AVTE_RANGEOFINTEGER || eKindA == AVTE_RANGEOFDIMENSION);
     if (fBothInOwnOrder || (poA->IsList() && poB->IsList()))
         return static_cast<const ListOfValuesItemId&>(oIdA).GetItemIndex() <
                static_cast<const ListOfValuesItemId&>(oIdB).GetItemIndex();
@@ -517,7 +524,8 @@ void AttributeTranslatorForXml::ExportAttributeInstance(
                                                                                     true, false);
     if (poChild == nullptr)
         return;
-    if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInExport(*poChild, poValue->IsList()))
+    if (!oFilter.IsPassAll() &&
+        !oFilter.DoesSettingParticipateInExport(*poChild, poValue->IsList()))
         return;
     if (IsWithheldFromExport(*poChild))
         return;
@@ -533,8 +541,8 @@ void AttributeTranslatorForXml::ExportAttributeInstance(
     {
         ExportAttributeList(oSettings, poValue->GetListValue(), oFilter, *poChild, oDocument,
                             *poElement, eBehaviour, eExpansion, false, false);
-        fKeep = poElement->getAsNode()->getNumberOfChildNodes() > 0 ||
-                AllowEmptyListsToBeExported();
+        fKeep =
+            poElement->getAsNode()->getNumberOfChildNodes() > 0 || AllowEmptyListsToBeExported();
     }
     else if (eKind == AVTE_RANGEOFINTEGER)
     {
@@ -610,8 +618,10 @@ CVString AttributeTranslatorForXml::ConvertToElementName(const AttributeId& oId)
         }
         case AttributeId::ATTRIBUTE_ID_CAPABILITY:
             return static_cast<const CapabilityId&>(oId).GetUniqueName();
-        case AttributeId::ATTRIBUTE_ID_LIST_ITEM: return u"value";
-        default: QD_THROW(ExceptionInappropriateAttributeId);
+        case AttributeId::ATTRIBUTE_ID_LIST_ITEM:
+            return u"value";
+        default:
+            QD_THROW(ExceptionInappropriateAttributeId);
     }
 }
 
@@ -624,22 +634,35 @@ CpssSyntax AttributeTranslatorForXml::ConvertToCpssSyntax(const SettingId& oSett
         {
             if (IsListOfFeaturesCapability(oSetting))
                 return CpssSyntax(CpssSyntax::ECPSS_KEYWORD);
-            const bool fRunTime =
-                static_cast<const OptionValue&>(oValue).GetValue().IsDynamicallyGeneratedAttributeId();
+            const bool fRunTime = static_cast<const OptionValue&>(oValue)
+                                      .GetValue()
+                                      .IsDynamicallyGeneratedAttributeId();
             return oSetting.GetCpssSyntax().GetSimpleSyntax(fRunTime);
         }
-        case AVTE_INTEGER: return CpssSyntax(CpssSyntax::ECPSS_INTEGER);
-        case AVTE_DIMENSION: return CpssSyntax(CpssSyntax::ECPSS_DIMENSION);
-        case AVTE_STRING: return oSetting.GetCpssSyntax().GetLeafSyntax().GetSimpleSyntax(true);
-        case AVTE_BOOLEAN: return CpssSyntax(CpssSyntax::ECPSS_BOOLEAN);
-        case AVTE_RANGEOFINTEGER: return CpssSyntax(CpssSyntax::ECPSS_RANGE);
-        case AVTE_RANGEOFDIMENSION: return CpssSyntax(CpssSyntax::ECPSS_RANGEOFDIMENSION);
-        case AVTE_RESOLUTION: return CpssSyntax(CpssSyntax::ECPSS_RESOLUTION);
-        case AVTE_LISTOFVALUES: return CpssSyntax(CpssSyntax::ECPSS_1SETOF);
-        case AVTE_LISTOFATTRIBUTES: return CpssSyntax(CpssSyntax::ECPSS_COLLECTION);
-        case AVTE_BYTES: return CpssSyntax(CpssSyntax::ECPSS_OCTETSTRING);
-        case AVTE_DATETIME: return CpssSyntax(CpssSyntax::ECPSS_DATETIME);
-        default: QD_THROW(ExceptionUnhandledSyntax);
+        case AVTE_INTEGER:
+            return CpssSyntax(CpssSyntax::ECPSS_INTEGER);
+        case AVTE_DIMENSION:
+            return CpssSyntax(CpssSyntax::ECPSS_DIMENSION);
+        case AVTE_STRING:
+            return oSetting.GetCpssSyntax().GetLeafSyntax().GetSimpleSyntax(true);
+        case AVTE_BOOLEAN:
+            return CpssSyntax(CpssSyntax::ECPSS_BOOLEAN);
+        case AVTE_RANGEOFINTEGER:
+            return CpssSyntax(CpssSyntax::ECPSS_RANGE);
+        case AVTE_RANGEOFDIMENSION:
+            return CpssSyntax(CpssSyntax::ECPSS_RANGEOFDIMENSION);
+        case AVTE_RESOLUTION:
+            return CpssSyntax(CpssSyntax::ECPSS_RESOLUTION);
+        case AVTE_LISTOFVALUES:
+            return CpssSyntax(CpssSyntax::ECPSS_1SETOF);
+        case AVTE_LISTOFATTRIBUTES:
+            return CpssSyntax(CpssSyntax::ECPSS_COLLECTION);
+        case AVTE_BYTES:
+            return CpssSyntax(CpssSyntax::ECPSS_OCTETSTRING);
+        case AVTE_DATETIME:
+            return CpssSyntax(CpssSyntax::ECPSS_DATETIME);
+        default:
+            QD_THROW(ExceptionUnhandledSyntax);
     }
 }
 
@@ -693,8 +716,7 @@ void AttributeTranslatorForXml::CreateAndAddResolutionElements(VelkorDomDocument
 
 void AttributeTranslatorForXml::CreateAndAddSimpleElement(XmlDomDocument& oDocument,
                                                           XmlDomElement& oParent,
-                                                          const CVString& sName,
-                                                          CpssSyntax oSyntax,
+                                                          const CVString& sName, CpssSyntax oSyntax,
                                                           const CVString& sText)
 {
     const std::unique_ptr<XmlDomElement> poElement = oDocument.createElement(sName);
@@ -755,9 +777,10 @@ void AttributeTranslatorForXml::ImportFromBuffer(const ByteBuffer& oIn,
         const std::unique_ptr<DriverVersionAttributes> poVersion =
             CollectVersionInformationFromDomTree(eSource, *poDocument, *poRoot);
         {
-            QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_TRANSLATOR_FOR_XML_PARSING,
-                                      poVersion->GetMultiLineDisplayString(
-                                          static_cast<DisplayStringOutputEnum>(2), KIND_OF_DRIVER_DATA_ANY));
+            QD_OPEN_EXECUTION_CONTEXT(
+                ECIE_ATTRIBUTE_TRANSLATOR_FOR_XML_PARSING,
+                poVersion->GetMultiLineDisplayString(static_cast<DisplayStringOutputEnum>(2),
+                                                     KIND_OF_DRIVER_DATA_ANY));
             PrescanDomTreeToTailorImport(*poDocument, *poRoot, *poVersion, *poState);
             PrepareDestinationForImport(eSource, eAction, *poState);
             ImportDomTreeIntoDestinations(*poDocument, *poRoot, *poVersion, eSource, eAction,
@@ -844,12 +867,9 @@ AttributeTranslatorForXml::CollectVersionInformationFromDomTree(SourceOfTranslat
     return std::make_unique<DriverVersionAttributes>(oTemporary, eKind);
 }
 
-void AttributeTranslatorForXml::ImportDomTreeIntoDestinations(XmlDomDocument& oDocument,
-                                                              XmlDomNode& oRoot,
-                                                              const DriverVersionAttributes&,
-                                                              SourceOfTranslatorDataEnum eSource,
-                                                              ImportListOfValuesActionEnum eAction,
-                                                              ImportState& oState)
+void AttributeTranslatorForXml::ImportDomTreeIntoDestinations(
+    XmlDomDocument& oDocument, XmlDomNode& oRoot, const DriverVersionAttributes&,
+    SourceOfTranslatorDataEnum eSource, ImportListOfValuesActionEnum eAction, ImportState& oState)
 {
     auto* poSingle = dynamic_cast<SingleSettingsImportState*>(&oState);
     if (poSingle == nullptr)
@@ -1082,7 +1102,8 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
                         oState.m_oValueChanged.InsertSetting(*poChild);
                     oState.m_oParentSpecified.InsertSetting(*poChild);
                 }
-                oList.AddAttribute(std::make_unique<Attribute>(std::move(poId), std::move(poCreated)));
+                oList.AddAttribute(
+                    std::make_unique<Attribute>(std::move(poId), std::move(poCreated)));
                 if (fParentIsValues && ContextRecords(oState.GetSettings(), oContext))
                     oState.m_oValueChanged.InsertSetting(oContext);
                 return;
@@ -1131,7 +1152,8 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToAttributeId(
             return nullptr;
         return std::make_unique<ListOfValuesItemId>(oList.GetNumberOfAttributes());
     }
-    const auto Feature = [&]() -> std::unique_ptr<AttributeId> {
+    const auto Feature = [&]() -> std::unique_ptr<AttributeId>
+    {
         if (!FeatureId::DoesFeatureIdExist(sName))
             return nullptr;
         FeatureId oFeature(sName);
@@ -1146,7 +1168,8 @@ std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToAttributeId(
         }
         return std::make_unique<FeatureId>(oFeature);
     };
-    const auto Capability = [&]() -> std::unique_ptr<AttributeId> {
+    const auto Capability = [&]() -> std::unique_ptr<AttributeId>
+    {
         if (!CapabilityId::DoesCapabilityIdExist(sName))
             return nullptr;
         return std::make_unique<CapabilityId>(sName);
@@ -1237,8 +1260,10 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertToAttributeVal
         case AVTE_DIMENSION:
             return std::make_unique<DimensionValue>(
                 Dimension(sText, Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS));
-        case AVTE_STRING: return std::make_unique<StringValue>(sText);
-        case AVTE_BOOLEAN: return std::make_unique<BooleanValue>(sText);
+        case AVTE_STRING:
+            return std::make_unique<StringValue>(sText);
+        case AVTE_BOOLEAN:
+            return std::make_unique<BooleanValue>(sText);
         case AVTE_BYTES:
         {
             ByteBuffer oBytes;
@@ -1253,6 +1278,7 @@ std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertToAttributeVal
             po->SetIsSpecified(true);
             return po;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }

@@ -173,8 +173,8 @@ protected:
 private:
     void ExportAttributeInstance(const Settings& oSettings, const Attribute& oAttribute,
                                  const ChannelAttributeFilter& oFilter,
-                                 const SettingIdWithContext& oContext,
-                                 VelkorDomDocument& oDocument, XmlDomElement& oParent,
+                                 const SettingIdWithContext& oContext, VelkorDomDocument& oDocument,
+                                 XmlDomElement& oParent,
                                  CpssContextConversionBehaviorEnum eBehaviour,
                                  ExpandInsertsAndExceptionsEnum eExpansion, bool fTopLevel,
                                  bool fFinishCategories) const;
@@ -199,19 +199,18 @@ private:
                                XmlDomNode& oElement, ListValue& oList, std::uint32_t uElements,
                                bool fSourceHasOneItem, bool fParentWasUnspecified,
                                bool fParentIsUnspecified);
-    std::unique_ptr<AttributeId> ConvertToAttributeId(const ListValue& oList,
-                                                      const CVString& sName,
-                                                      CpssContextConversionBehaviorEnum eBehaviour)
-        const;
+    std::unique_ptr<AttributeId> ConvertToAttributeId(
+        const ListValue& oList, const CVString& sName,
+        CpssContextConversionBehaviorEnum eBehaviour) const;
     static std::unique_ptr<AttributeId> ConvertToOptionAttributeId(const SettingId& oSetting,
-                                                                    const CVString& sText);
+                                                                   const CVString& sText);
     static std::unique_ptr<AttributeValue> ConvertToAttributeValue(const SettingId& oSetting,
                                                                    AttributeValueEnum& eKind,
                                                                    const CVString& sText);
 
     IAttributeFilterCreator* m_poFilterCreator;  ///< may be null
     const FeaturePolicies& m_oPolicies;
-    UpgradeServices* m_poUpgradeServices;       ///< may be null
-    SpecialPagesServices* m_poSpecialPages;     ///< may be null; not read yet
+    UpgradeServices* m_poUpgradeServices;    ///< may be null
+    SpecialPagesServices* m_poSpecialPages;  ///< may be null; not read yet
     bool m_fFeaturesBeforeCapabilities;
 };

@@ -60,8 +60,12 @@ void AppendEscaped(std::string& sOut, std::u16string_view sText, bool fAttribute
         }
         switch (ch)
         {
-            case u'&': sOut += "&amp;"; continue;
-            case u'<': sOut += "&lt;"; continue;
+            case u'&':
+                sOut += "&amp;";
+                continue;
+            case u'<':
+                sOut += "&lt;";
+                continue;
             case u'>':
                 if (!fAttribute)
                 {
@@ -76,8 +80,12 @@ void AppendEscaped(std::string& sOut, std::u16string_view sText, bool fAttribute
                     continue;
                 }
                 break;
-            case u'\r': sOut += "&#13;"; continue;
-            case u'\n': sOut += "&#10;"; continue;
+            case u'\r':
+                sOut += "&#13;";
+                continue;
+            case u'\n':
+                sOut += "&#10;";
+                continue;
             case u'\t':
                 if (fAttribute)
                 {
@@ -112,8 +120,7 @@ bool HasElementChild(const XmlDomNode& oNode)
     return false;
 }
 
-void WriteElement(std::string& sOut, const XmlDomNode& oElement, std::size_t& cDropped,
-                  int iDepth)
+void WriteElement(std::string& sOut, const XmlDomNode& oElement, std::size_t& cDropped, int iDepth)
 {
     // Documents come from our own builders and a parser that bounds nesting;
     // the bound keeps a hostile tree from exhausting the stack.

@@ -96,8 +96,7 @@ XmlDomElement& VelkorDomDocument::GetCategoryElement(XmlDomElement& oParent, con
     return oElement;
 }
 
-std::shared_ptr<XmlDomElement> VelkorDomDocument::TakePreparedCategoryElement(
-    const CVString& sName)
+std::shared_ptr<XmlDomElement> VelkorDomDocument::TakePreparedCategoryElement(const CVString& sName)
 {
     const auto it = m_oPrepared.find(sName);
     if (it != m_oPrepared.end())
@@ -111,7 +110,10 @@ std::shared_ptr<XmlDomElement> VelkorDomDocument::TakePreparedCategoryElement(
 
 void VelkorDomDocument::FinishCategories()
 {
-    MarkListNotEmpty();
+    // Only categories put something into the list: a document without any
+    // stays free of white space.
+    if (!m_oCategories.empty())
+        MarkListNotEmpty();
     bool fFirst = true;
     for (auto& [sName, oEntry] : m_oCategories)
     {

@@ -19,15 +19,11 @@ class XmlDomElement;
 /// Orders category names as the documents do: `CVString::Compare`.
 struct CategoryNameLess
 {
-    bool operator()(const CVString& s1, const CVString& s2) const
-    {
-        return s1.Compare(s2) < 0;
-    }
+    bool operator()(const CVString& s1, const CVString& s2) const { return s1.Compare(s2) < 0; }
 };
 
 /// Category elements made in advance by a document type, by name.
-using PreparedCategoryMap =
-    std::map<CVString, std::shared_ptr<XmlDomElement>, CategoryNameLess>;
+using PreparedCategoryMap = std::map<CVString, std::shared_ptr<XmlDomElement>, CategoryNameLess>;
 
 /// Owns the document of one export. Every list that is written is opened with
 /// `BeginList` and closed with `EndList`; while pretty printing, each element
@@ -85,15 +81,15 @@ private:
     void IndentSubtree(XmlDomElement& oElement, std::uint32_t uCount);
 
     std::unique_ptr<XmlDomDocument> m_poDocument;
-    CVString m_sUnit;                     ///< one indentation step
-    bool m_fPrettyPrint;                  ///< clear: no white-space text at all
-    std::uint32_t m_uDepth = 0;           ///< lists open
+    CVString m_sUnit;                           ///< one indentation step
+    bool m_fPrettyPrint;                        ///< clear: no white-space text at all
+    std::uint32_t m_uDepth = 0;                 ///< lists open
     std::vector<std::uint32_t> m_vuHasContent;  ///< one flag per open list, innermost last
-    CVString m_sIndentation;              ///< the unit, depth times
+    CVString m_sIndentation;                    ///< the unit, depth times
     std::uint32_t m_uLastCategoryLevel = 0;
-    CVString m_sCategoryIndentation;      ///< indentation when the first category was made
+    CVString m_sCategoryIndentation;  ///< indentation when the first category was made
     /// Categories made so far: name -> (element, level).
     std::map<CVString, std::pair<std::shared_ptr<XmlDomElement>, std::uint32_t>, CategoryNameLess>
         m_oCategories;
-    PreparedCategoryMap m_oPrepared;          ///< taken out when first used
+    PreparedCategoryMap m_oPrepared;  ///< taken out when first used
 };

@@ -51,7 +51,8 @@ bool IsSecretFeature(tagFeatureEnum e)
         case 1019:  // job-originating-user-password
         case 1068:  // encrypted-passphrase
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -70,7 +71,8 @@ VpifTranslator::VpifTranslator(const ICapabilitiesIntegrator* poIntegrator,
       m_oSettings(oSettings)
 {
     const auto* poVpifFilter = dynamic_cast<const VpifAttributeFilter*>(&GetFilter());
-    m_fWithholdSecrets = poVpifFilter != nullptr && poVpifFilter->GetChannel() == FPE_VPIF_FILE_FEATURES;
+    m_fWithholdSecrets =
+        poVpifFilter != nullptr && poVpifFilter->GetChannel() == FPE_VPIF_FILE_FEATURES;
     if (poIntegrator != nullptr)
     {
         const FeatureIdWithContext oCollection{FeatureId(FEAT_CLIENT_DEFAULTS)};
@@ -174,8 +176,10 @@ XmlDomElement& VpifTranslator::GetParentNode(VelkorDomDocument& oDocument, XmlDo
     {
         case VPIF_CATEGORY_JOB_TEMPLATE:
             return oDocument.GetCategoryElement(oParent, c_pszJobTemplate, 1);
-        case VPIF_CATEGORY_OPERATION: return oDocument.GetCategoryElement(oParent, c_pszOperation, 1);
-        default: QD_THROW_VPIF_PARSE(VpifParseException::NO_CATEGORY_FOR_VPIF_ATTRIBUTE);
+        case VPIF_CATEGORY_OPERATION:
+            return oDocument.GetCategoryElement(oParent, c_pszOperation, 1);
+        default:
+            QD_THROW_VPIF_PARSE(VpifParseException::NO_CATEGORY_FOR_VPIF_ATTRIBUTE);
     }
 }
 
