@@ -254,6 +254,15 @@ void RemoveParentToUnspecify(SingleSettingsImportState& oState, const SettingIdW
     }
 }
 
+/// Whether an entry of "media-col-database" already holds nothing but its
+/// "media-col" wrapper.
+bool IsWrappedEntry(const XmlDomNode& oEntry)
+{
+    const std::unique_ptr<XmlDomNode> poFirst = oEntry.getFirstChild();
+    return oEntry.getNumberOfChildNodes() == 1 && poFirst->isElement() &&
+           Trimmed(poFirst->getNodeName()) == FeatureId(FEAT_MEDIA_COL_LOCAL).GetUniqueName();
+}
+
 /// Whether a value of kind `eKind` fits the setting: its own kinds, or an
 /// option of an integer or range setting (a keyword of the feature).
 bool KindFitsSetting(const SettingId& oSetting, AttributeValueEnum eKind)
@@ -975,6 +984,9 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
 
         // Repairs: a single collection of a list feature is a 1setOf of one
         // collection; an entry of "media-col-database" gets its "media-col".
+        // The tree is read twice (version information, then the settings), so
+        // each repair leaves a tree that it does not repair again: the element
+        // says "1setOf" from then on, and an entry already wrapped is kept.
         if (sSyntax == u"collection" &&
             poId->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
             static_cast<const FeatureId&>(*poId).GetUniqueSyntax() == AVTE_LISTOFVALUES)
@@ -984,11 +996,11 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
             poValue->setAttribute(u"syntax", u"collection");
             const std::unique_ptr<XmlDomNode> poNode = poValue->getAsNode();
             oElement.insertNodeBetweenThisAndItsChildren(*poNode);
+            oElement.getAttributes()->getNamedItem(u"syntax")->setNodeValue(sSyntax);
         }
         else if (poId->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM &&
-                 oSetting.GetFeatureEnum() == FEAT_MEDIA_COL_DATABASE &&
                  poChild->GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_CAPABILITY &&
-                 oContext.GetNumberOfElements() > 0)
+                 oSetting.GetFeatureEnum() == FEAT_MEDIA_COL_DATABASE && !IsWrappedEntry(oElement))
         {
             const std::unique_ptr<XmlDomElement> poMediaCol =
                 oDocument.createElement(FeatureId(FEAT_MEDIA_COL_LOCAL).GetUniqueName());

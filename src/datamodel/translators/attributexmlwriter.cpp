@@ -120,6 +120,17 @@ bool HasElementChild(const XmlDomNode& oNode)
     return false;
 }
 
+/// Whether anything would be written between the tags: a child that is not
+/// an empty text.
+bool HasContent(const XmlDomNode& oElement)
+{
+    for (std::unique_ptr<XmlDomNode> po = oElement.getFirstChild(); po->isValid();
+         po = po->getNextSibling())
+        if (!po->isText() || po->getNodeValue().GetLength() > 0)
+            return true;
+    return false;
+}
+
 void WriteElement(std::string& sOut, const XmlDomNode& oElement, std::size_t& cDropped, int iDepth)
 {
     // Documents come from our own builders and a parser that bounds nesting;
@@ -144,7 +155,7 @@ void WriteElement(std::string& sOut, const XmlDomNode& oElement, std::size_t& cD
         AppendEscaped(sOut, sValue.GetView(), true, cDropped);
         sOut += '"';
     }
-    if (oElement.getNumberOfChildNodes() == 0)
+    if (!HasContent(oElement))
     {
         sOut += "/>";
         return;
