@@ -156,11 +156,10 @@ void VelkorDomDocument::IndentSubtree(XmlDomElement& oElement, std::uint32_t uCo
                     Walk(*po);
                     continue;
                 }
+                // Only line breaks of our own: a value that happens to start
+                // with a line end and hold a tab is data and stays as it is.
                 CVString sText = po->getNodeValue();
-                const bool fIndented = sText.Find(sUnit) >= 0 || sText.Find(u'\t') >= 0;
-                const bool fStartsWithBreak =
-                    sText.GetLength() > 0 && (sText[0] == u'\r' || sText[0] == u'\n');
-                if (!fIndented || !fStartsWithBreak)
+                if (!IsFormattingText(sText.GetView()))
                     continue;
                 for (std::uint32_t u = 0; u < uCount; ++u)
                     sText += sUnit;

@@ -6,6 +6,7 @@
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
 #include "utilities/xmlparser/xmldomnode.h"
+#include "utilities/xmlparser/xmldomtext.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +75,20 @@ TEST_F(VelkorDomDocumentTest, ACategoryInsideACategoryIndentsItsMembersOnceMore)
     XmlDomElement& oRoot = *m_poRoot;
     po->BeginList(oRoot);
     XmlDomElement& oOuter = po->GetCategoryElement(oRoot, u"P", 1);
-    Append(*po, po->GetCategoryElement(oOuter, u"Q", 2), u"c");
+    XmlDomElement& oInner = po->GetCategoryElement(oOuter, u"Q", 2);
+    Append(*po, oInner, u"c");
+    // A value that starts with a line end and holds a tab is data, not layout.
+    const std::unique_ptr<XmlDomElement> poValue = po->GetDocument().createElement(u"v");
+    const std::unique_ptr<XmlDomText> poText = po->GetDocument().createTextNode(u"\n\tx");
+    poValue->appendText(*poText);
+    po->MarkListNotEmpty();
+    po->AppendLineBreak(oInner, po->GetIndentation());
+    oInner.appendElement(*poValue);
     Append(*po, oOuter, u"a");
     po->EndList(oRoot, true);
     EXPECT_EQ(Written(),
-              "<R>\r\n\t<P>\r\n\t\t<Q>\r\n\t\t\t<c/>\r\n\t\t</Q>\r\n\t\t<a/>\r\n\t</P>\r\n</R>");
+              "<R>\r\n\t<P>\r\n\t\t<Q>\r\n\t\t\t<c/>\r\n\t\t\t<v>&#10;\tx</v>\r\n\t\t</"
+              "Q>\r\n\t\t<a/>\r\n\t</P>\r\n</R>");
 }
 
 TEST_F(VelkorDomDocumentTest, AnEmptyListGetsNoLineBreak)
