@@ -114,7 +114,35 @@ std::unique_ptr<ImportState> VpifTranslator::CreateImportState(
 std::unique_ptr<SettingIdWithContext> VpifTranslator::GetUpdatedContextForAttribute(
     const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool)
 {
+    if (m_fReadingDestination && oParent.IsFeatJob() &&
+        oChild.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+        !HasGroup(static_cast<const FeatureId&>(oChild)))
+        return nullptr;
     return m_oSettings.GetSettingIdWithContextForChild(oParent, oChild, f1);
+}
+
+void VpifTranslator::ImportDomTreeIntoDestinations(XmlDomDocument& oDocument, XmlDomNode& oRoot,
+                                                   const DriverVersionAttributes& oVersion,
+                                                   SourceOfTranslatorDataEnum eSource,
+                                                   ImportListOfValuesActionEnum eAction,
+                                                   ImportState& oState)
+{
+    struct Reading
+    {
+        bool& f;
+        explicit Reading(bool& fFlag) : f(fFlag) { f = true; }
+        ~Reading() { f = false; }
+    } oReading(m_fReadingDestination);
+    AttributeTranslatorForXml::ImportDomTreeIntoDestinations(oDocument, oRoot, oVersion, eSource,
+                                                             eAction, oState);
+}
+
+bool VpifTranslator::HasGroup(const FeatureId& oFeature) const
+{
+    if (m_fClientDefaultsSupported && m_poClientDefaultFeatures.Get() != nullptr &&
+        m_poClientDefaultFeatures->IsFeatureIdInAnySet(oFeature))
+        return true;
+    return GetVPIFCategory(oFeature.GetUniqueName()) != VPIF_CATEGORY_NONE;
 }
 
 void VpifTranslator::ExportToDomDocument(VelkorDomDocument& oDocument, XmlDomElement& oRoot) const

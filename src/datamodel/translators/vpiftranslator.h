@@ -32,7 +32,10 @@ enum eVpifCategory : std::int32_t
 /// "client-default-attributes-col" (syntax="collection") for the features of
 /// that collection's supported sets. A top-level attribute of no group makes
 /// the export fail with `VpifParseException` code 7. Reading never validates
-/// against the DTD; the groups are transparent.
+/// against the DTD; the groups are transparent. A top-level feature of no
+/// group (a collection member put at the top, say) is not read into the
+/// settings, since no ticket could be written from them afterwards; the
+/// version information still sees it.
 ///
 /// Ticket files (channel 217, `FPE_VPIF_FILE_FEATURES`) never carry the
 /// passwords and passphrases of a job ("job-password", "save-password",
@@ -80,11 +83,21 @@ protected:
     XmlDomElement& GetParentNode(VelkorDomDocument& oDocument, XmlDomElement& oParent,
                                  bool fTopLevel, const AttributeId& oId) const override;
     bool IsWithheldFromExport(const SettingIdWithContext& oPath) const override;
+    void ImportDomTreeIntoDestinations(XmlDomDocument& oDocument, XmlDomNode& oRoot,
+                                       const DriverVersionAttributes& oVersion,
+                                       SourceOfTranslatorDataEnum eSource,
+                                       ImportListOfValuesActionEnum eAction,
+                                       ImportState& oState) override;
 
 private:
+    /// Whether a top-level feature has a place in the ticket: a group, or the
+    /// client-default collection.
+    bool HasGroup(const FeatureId& oFeature) const;
+
     CVString m_sDtdFolder;
     Settings& m_oSettings;
     bool m_fClientDefaultsSupported = false;
     SharedPtr<SharedFeatureIdIndexedSets> m_poClientDefaultFeatures;  ///< null when unsupported
-    bool m_fWithholdSecrets;  ///< the filter is the ticket-file channel's
+    bool m_fWithholdSecrets;             ///< the filter is the ticket-file channel's
+    bool m_fReadingDestination = false;  ///< an import is filling the settings
 };

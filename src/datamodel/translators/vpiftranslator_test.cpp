@@ -432,4 +432,27 @@ TEST_F(VpifTranslatorTest, ImportConvertsAndSkipsByTheFormsTable)
     }
 }
 
+// A ticket file that puts a collection member at the top must not leave the
+// settings in a state from which no ticket can be written (the next print
+// would fail with code 7).
+TEST_F(VpifTranslatorTest, TopLevelFeaturesOfNoGroupAreNotRead)
+{
+    MakeTranslator(m_oFixture.m_oSettings, FPE_VPIF_FILE_FEATURES)
+        ->ImportFromBuffer(Ticket("<media-key syntax=\"keyword\">1</media-key><x-dimension "
+                                  "syntax=\"integer\">100</x-dimension><unsupported-attributes>"
+                                  "<requested-attributes syntax=\"1setOf\"><value "
+                                  "syntax=\"keyword\">copies</value></requested-attributes>"
+                                  "</unsupported-attributes><copies "
+                                  "syntax=\"integer\">2</copies>"),
+                           E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+    ValueId oKey;
+    EXPECT_EQ(m_oFixture.m_oSettings.GetOptionValue(Path({Feat(FEAT_MEDIA_KEY)}), oKey),
+              SETTING_ABSENT);
+    for (const auto eChannel : {FPE_VPIF_FILE_FEATURES, FPE_VPIF_PRINT_FEATURES})
+        EXPECT_NE(Export(m_oFixture.m_oSettings, eChannel,
+                         AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false)
+                      .find("<copies syntax=\"integer\">2</copies>"),
+                  std::string::npos);
+}
+
 }  // namespace
