@@ -4,9 +4,13 @@
 
 #include "datamodel/translators/velkordomdocument.h"
 #include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/xmlparser/microsoftdomnode.h"
 #include "utilities/xmlparser/xmldomnamednodemap.h"
 #include "utilities/xmlparser/xmldomnode.h"
 #include "utilities/xmlparser/xmloutputcallback.h"
+
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
 
 #include <memory>
 
@@ -183,6 +187,145 @@ void WriteElement(std::string& sOut, const XmlDomNode& oElement, std::size_t& cD
     sOut += '>';
 }
 
+// ---- The same rules on libxml2's own nodes, where names and text already
+// are UTF-8: the form every document of the system's parser takes.
+
+/// Appends UTF-8 text escaped as `AppendEscaped` does.
+void AppendEscapedUtf8(std::string& sOut, const xmlChar* pszText, bool fAttribute,
+                       std::size_t& cDropped)
+{
+    if (pszText == nullptr)
+        return;
+    const auto* p = reinterpret_cast<const unsigned char*>(pszText);
+    const unsigned char* pRun = p;
+    const auto Flush = [&](const unsigned char* pEnd)
+    { sOut.append(reinterpret_cast<const char*>(pRun), static_cast<std::size_t>(pEnd - pRun)); };
+    for (; *p != 0; ++p)
+    {
+        const unsigned char by = *p;
+        const char* pszEscape = nullptr;
+        switch (by)
+        {
+            case '&':
+                pszEscape = "&amp;";
+                break;
+            case '<':
+                pszEscape = "&lt;";
+                break;
+            case '>':
+                pszEscape = fAttribute ? nullptr : "&gt;";
+                break;
+            case '"':
+                pszEscape = fAttribute ? "&quot;" : nullptr;
+                break;
+            case '\r':
+                pszEscape = "&#13;";
+                break;
+            case '\n':
+                pszEscape = "&#10;";
+                break;
+            case '\t':
+                pszEscape = fAttribute ? "&#9;" : nullptr;
+                break;
+            case 0xEF:
+                // U+FFFE and U+FFFF are no XML characters.
+                if (p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
+                {
+                    Flush(p);
+                    ++cDropped;
+                    p += 2;
+                    pRun = p + 1;
+                }
+                continue;
+            default:
+                if (by < 0x20)
+                {
+                    Flush(p);
+                    ++cDropped;
+                    pRun = p + 1;
+                }
+                continue;
+        }
+        if (pszEscape == nullptr)
+            continue;
+        Flush(p);
+        sOut += pszEscape;
+        pRun = p + 1;
+    }
+    Flush(p);
+}
+
+void AppendQualifiedName(std::string& sOut, const xmlChar* pszName, const xmlNs* pNamespace)
+{
+    if (pNamespace != nullptr && pNamespace->prefix != nullptr)
+    {
+        sOut += reinterpret_cast<const char*>(pNamespace->prefix);
+        sOut += ':';
+    }
+    sOut += reinterpret_cast<const char*>(pszName);
+}
+
+void WriteEngineElement(std::string& sOut, const xmlNode* pElement, std::size_t& cDropped,
+                        int iDepth)
+{
+    constexpr int c_iMaxDepth = 256;
+    if (iDepth > c_iMaxDepth)
+        return;
+    sOut += '<';
+    AppendQualifiedName(sOut, pElement->name, pElement->ns);
+    for (const xmlAttr* pAttribute = pElement->properties; pAttribute != nullptr;
+         pAttribute = pAttribute->next)
+    {
+        sOut += ' ';
+        AppendQualifiedName(sOut, pAttribute->name, pAttribute->ns);
+        sOut += "=\"";
+        for (const xmlNode* pText = pAttribute->children; pText != nullptr; pText = pText->next)
+            if (pText->type == XML_TEXT_NODE)
+                AppendEscapedUtf8(sOut, pText->content, true, cDropped);
+        sOut += '"';
+    }
+    bool fHasContent = false;
+    bool fBesideElements = false;
+    for (const xmlNode* p = pElement->children; p != nullptr; p = p->next)
+    {
+        if (p->type == XML_ELEMENT_NODE)
+            fBesideElements = fHasContent = true;
+        else if ((p->type == XML_TEXT_NODE || p->type == XML_CDATA_SECTION_NODE) &&
+                 p->content != nullptr && p->content[0] != 0)
+            fHasContent = true;
+    }
+    if (!fHasContent)
+    {
+        sOut += "/>";
+        return;
+    }
+    sOut += '>';
+    for (const xmlNode* p = pElement->children; p != nullptr; p = p->next)
+    {
+        if (p->type == XML_ELEMENT_NODE)
+        {
+            WriteEngineElement(sOut, p, cDropped, iDepth + 1);
+        }
+        else if (p->type == XML_TEXT_NODE || p->type == XML_CDATA_SECTION_NODE)
+        {
+            // Line breaks of pretty printing are marked as text not to be
+            // escaped when they are made; the content check keeps a marked
+            // node that was changed from ever writing a raw control.
+            const auto* psz = reinterpret_cast<const char*>(p->content);
+            const bool fFormatting =
+                fBesideElements && p->name == xmlStringTextNoenc && psz != nullptr &&
+                VelkorDomDocument::IsFormattingText(CVString::FromUtf8(psz).GetView());
+            if (fFormatting)
+                sOut += psz;
+            else
+                AppendEscapedUtf8(sOut, p->content, false, cDropped);
+        }
+    }
+    sOut += "</";
+    AppendQualifiedName(sOut, pElement->name, pElement->ns);
+    sOut += '>';
+}
+
 }  // namespace
 
 std::string AttributeXmlWriter::Serialize(std::string_view sProlog, const XmlDomNode& oRoot,
@@ -190,7 +333,14 @@ std::string AttributeXmlWriter::Serialize(std::string_view sProlog, const XmlDom
 {
     std::string sOut(sProlog);
     std::size_t cDropped = 0;
-    WriteElement(sOut, oRoot, cDropped, 0);
+    const auto* poEngineNode = dynamic_cast<const MicrosoftDomNode*>(&oRoot);
+    const xmlNode* pRoot =
+        poEngineNode != nullptr ? poEngineNode->GetEngineReference().GetNode() : nullptr;
+    if (pRoot != nullptr && pRoot->type == XML_ELEMENT_NODE &&
+        poEngineNode->GetEngineReference().GetNamespace() == nullptr)
+        WriteEngineElement(sOut, pRoot, cDropped, 0);
+    else
+        WriteElement(sOut, oRoot, cDropped, 0);
     if (pcDropped != nullptr)
         *pcDropped = cDropped;
     return sOut;

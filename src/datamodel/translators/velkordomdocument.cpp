@@ -2,10 +2,14 @@
 // XML export.
 #include "datamodel/translators/velkordomdocument.h"
 
+#include "utilities/xmlparser/microsoftdomtext.h"
 #include "utilities/xmlparser/xmldomdocument.h"
 #include "utilities/xmlparser/xmldomelement.h"
 #include "utilities/xmlparser/xmldomnode.h"
 #include "utilities/xmlparser/xmldomtext.h"
+
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
 
 VelkorDomDocument::VelkorDomDocument(std::unique_ptr<XmlDomDocument> poDocument,
                                      const CVString& sIndentationUnit, bool fPrettyPrint)
@@ -48,6 +52,11 @@ void VelkorDomDocument::AppendLineBreak(XmlDomElement& oElement, const CVString&
     CVString sText(u"\r\n");
     sText += sIndentation;
     const std::unique_ptr<XmlDomText> poText = m_poDocument->createTextNode(sText);
+    // Marked when made as text that is written as it stands (libxml2's own
+    // mark for it), so that the serialiser tells layout from values.
+    if (const auto* poEngineText = dynamic_cast<const MicrosoftDomText*>(poText.get()))
+        if (xmlNode* pNode = poEngineText->GetEngineReference().GetNode())
+            pNode->name = xmlStringTextNoenc;
     oElement.appendText(*poText);
 }
 

@@ -14,7 +14,8 @@
 #include "utilities/xmlparser/xmldomelement.h"
 #include "utilities/xmlparser/xmldomnode.h"
 
-#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 using namespace DataModelIds;
 
@@ -98,10 +99,16 @@ eVpifCategory VpifTranslator::GetVPIFCategory(const CVString& sName)
 #include "datamodel/translators/vpifcategoryrows.def"
 #undef QD_VPIF_CATEGORY_ROW
     };
-    for (const CategoryRow& oRow : s_aRows)
-        if (sName.Compare(oRow.pszName) == 0)
-            return oRow.eCategory;
-    return VPIF_CATEGORY_NONE;
+    // Built once: every top-level attribute of an export is looked up.
+    static const std::unordered_map<std::u16string_view, eVpifCategory> s_oIndex = []
+    {
+        std::unordered_map<std::u16string_view, eVpifCategory> o;
+        for (const CategoryRow& oRow : s_aRows)
+            o.emplace(oRow.pszName, oRow.eCategory);
+        return o;
+    }();
+    const auto it = s_oIndex.find(sName.GetView());
+    return it == s_oIndex.end() ? VPIF_CATEGORY_NONE : it->second;
 }
 
 std::unique_ptr<ImportState> VpifTranslator::CreateImportState(
