@@ -46,7 +46,7 @@
 #include "utilities/xmlparser/xmldomtext.h"
 #include "utilities/xmlparser/xmloutputbytebuffercallback.h"
 
-#include <set>
+#include <algorithm>
 #include <vector>
 
 using namespace DataModelIds;
@@ -161,25 +161,33 @@ std::int64_t CapabilityRank(CapabilityTypeEnum e)
     }
 }
 
+/// The feature number of a feature or capability id.
+tagFeatureEnum FeatureOf(const AttributeId& oId)
+{
+    if (oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_CAPABILITY)
+        return static_cast<const CapabilityId&>(oId).GetFeatureEnum();
+    return static_cast<const FeatureId&>(oId).GetFeatureEnum();
+}
+
 /// Rule 1 of the ordering.
 bool CpssStringLess(const AttributeId& oA, const AttributeId& oB)
 {
     return CompareCpss(oA.GetAsCpssString(), oB.GetAsCpssString()) < 0;
 }
 
-bool SettingIdLess(const AttributeId& oA, const AttributeId& oB)
+/// Rule 2, with the CPSS strings of the two features given.
+bool SettingIdLess(const AttributeId& oA, const CVString& sNameA, const AttributeId& oB,
+                   const CVString& sNameB)
 {
-    const auto& oSa = dynamic_cast<const SettingId&>(oA);
-    const auto& oSb = dynamic_cast<const SettingId&>(oB);
-    const tagFeatureEnum eA = oSa.GetFeatureEnum();
-    const tagFeatureEnum eB = oSb.GetFeatureEnum();
+    const tagFeatureEnum eA = FeatureOf(oA);
+    const tagFeatureEnum eB = FeatureOf(oB);
     if (eA != eB)
     {
         if (eA == FEAT_JOB)
             return true;
         if (eB == FEAT_JOB)
             return false;
-        return CompareCpss(FeatureId(eA).GetAsCpssString(), FeatureId(eB).GetAsCpssString()) < 0;
+        return CompareCpss(sNameA, sNameB) < 0;
     }
     const bool fCapA = oA.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_CAPABILITY;
     const bool fCapB = oB.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_CAPABILITY;
@@ -189,6 +197,19 @@ bool SettingIdLess(const AttributeId& oA, const AttributeId& oB)
         return false;
     return CapabilityRank(static_cast<const CapabilityId&>(oA).GetCapabilityTypeEnum()) <
            CapabilityRank(static_cast<const CapabilityId&>(oB).GetCapabilityTypeEnum());
+}
+
+bool IsSettingKind(AttributeId::AttributeIdEnum e)
+{
+    return e == AttributeId::ATTRIBUTE_ID_FEATURE || e == AttributeId::ATTRIBUTE_ID_CAPABILITY;
+}
+
+/// The CPSS string of the feature of a setting id; empty for other ids.
+CVString FeatureNameOf(const AttributeId& oId)
+{
+    if (!IsSettingKind(oId.GetAttributeIdEnum()))
+        return CVString();
+    return FeatureId(FeatureOf(oId)).GetAsCpssString();
 }
 
 bool OptionItemLess(const AttributeId& oItemA, const AttributeId& oItemB, const OptionValue& oA,
@@ -204,8 +225,8 @@ bool OptionItemLess(const AttributeId& oItemA, const AttributeId& oItemB, const 
         return CpssStringLess(oItemA, oItemB);
     if (IsSetting(eKindA))
     {
-        const tagFeatureEnum eA = dynamic_cast<const SettingId&>(oHeldA).GetFeatureEnum();
-        const tagFeatureEnum eB = dynamic_cast<const SettingId&>(oHeldB).GetFeatureEnum();
+        const tagFeatureEnum eA = FeatureOf(oHeldA);
+        const tagFeatureEnum eB = FeatureOf(oHeldB);
         if (eA == eB)
             return false;
         return CompareCpss(FeatureId(eA).GetAsCpssString(), FeatureId(eB).GetAsCpssString()) < 0;
@@ -232,14 +253,22 @@ bool OptionItemLess(const AttributeId& oItemA, const AttributeId& oItemB, const 
     return CompareCpss(sA, sB) < 0;
 }
 
-/// The ordered set of a list's members: refers to the attributes.
-struct SortedXmlOutputAttributeComparator
+/// A member of a list being sorted, with its feature's name read once.
+struct SortEntry
 {
-    bool operator()(const Attribute* poA, const Attribute* poB) const
-    {
-        return AttributeTranslatorForXml::LessThan(*poA, *poB);
-    }
+    const Attribute* poAttribute;
+    CVString sFeatureName;  ///< for feature and capability ids
 };
+
+/// `AttributeTranslatorForXml::LessThan` over sort entries.
+bool EntryLess(const SortEntry& oA, const SortEntry& oB)
+{
+    const AttributeId& oIdA = oA.poAttribute->GetAttributeId();
+    const AttributeId& oIdB = oB.poAttribute->GetAttributeId();
+    if (IsSettingKind(oIdA.GetAttributeIdEnum()) && IsSettingKind(oIdB.GetAttributeIdEnum()))
+        return SettingIdLess(oIdA, oA.sFeatureName, oIdB, oB.sFeatureName);
+    return AttributeTranslatorForXml::LessThan(*oA.poAttribute, *oB.poAttribute);
+}
 
 void RemoveParentToUnspecify(SingleSettingsImportState& oState, const SettingIdWithContext& oPath)
 {
@@ -344,7 +373,7 @@ bool AttributeTranslatorForXml::LessThan(const Attribute& oA, const Attribute& o
     if (eA != eB && !(IsSetting(eA) && IsSetting(eB)))
         return CpssStringLess(oIdA, oIdB);
     if (IsSetting(eA))
-        return SettingIdLess(oIdA, oIdB);
+        return SettingIdLess(oIdA, FeatureNameOf(oIdA), oIdB, FeatureNameOf(oIdB));
     if (eA != AttributeId::ATTRIBUTE_ID_LIST_ITEM)
         QD_THROW(ExceptionInappropriateAttributeId);
     const AttributeValue* poA = oA.GetAttributeValuePtr();
@@ -439,7 +468,7 @@ void AttributeTranslatorForXml::ExportAttributeList(
 {
     // Inserts and exceptions are expanded through the special pages services
     // once those exist; until then the lists are written as they stand.
-    std::set<const Attribute*, SortedXmlOutputAttributeComparator> oSorted;
+    std::vector<SortEntry> voSorted;
     const bool fInMediaColDatabase =
         !oContext.IsFeatJob() && oContext.GetSetting().GetFeatureEnum() == FEAT_MEDIA_COL_DATABASE;
     for (const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator(); oList.IsValid(*poIt);
@@ -457,15 +486,26 @@ void AttributeTranslatorForXml::ExportAttributeList(
             const ListValue& oMembers = poValue->GetListValue();
             for (const std::unique_ptr<ListValueIterator> poMember = oMembers.GetIterator();
                  oMembers.IsValid(*poMember); oMembers.Increment(*poMember))
-                oSorted.insert(oMembers.GetAttribute(*poMember));
+            {
+                const Attribute* poMember2 = oMembers.GetAttribute(*poMember);
+                voSorted.push_back({poMember2, FeatureNameOf(poMember2->GetAttributeId())});
+            }
             continue;
         }
-        oSorted.insert(poAttribute);
+        voSorted.push_back({poAttribute, FeatureNameOf(oId)});
     }
     (void)eExpansion;
     oDocument.BeginList(oParent);
-    for (const Attribute* poAttribute : oSorted)
+    // Sorted with equal members in list order; of members that compare
+    // equal only the first is written.
+    std::stable_sort(voSorted.begin(), voSorted.end(), EntryLess);
+    voSorted.erase(std::unique(voSorted.begin(), voSorted.end(),
+                               [](const SortEntry& oA, const SortEntry& oB)
+                               { return !EntryLess(oA, oB) && !EntryLess(oB, oA); }),
+                   voSorted.end());
+    for (const SortEntry& oEntry : voSorted)
     {
+        const Attribute* poAttribute = oEntry.poAttribute;
         const AttributeId& oId = poAttribute->GetAttributeId();
         if ((eBehaviour == E_CONVERT_XXX_TO_XXX_CONTEXT_ON_EXPORT ||
              eBehaviour == E_ALLOW_ONLY_XXX_ON_IMPORT_AND_ONLY_XXX_CONTEXT_ON_EXPORT) &&
