@@ -48,12 +48,11 @@ Settings MakeStore()
 VpifTranslator MakeTranslator(const Policies& oPolicies, Settings& oStore,
                               FeaturesParticipatingInFormatEnum eChannel)
 {
-    return VpifTranslator(nullptr, nullptr, oPolicies, nullptr, nullptr, u"C:\\Data",
-                          CreateChannelAttributeFilter(oPolicies,
-                                                       DataModelIds::DM_MODE_DOC_AND_DEVICE,
-                                                       eChannel, IOECONTEXT_EXCLUSIVE,
-                                                       IOEFE_INCLUSIVE),
-                          oStore);
+    return VpifTranslator(
+        nullptr, nullptr, oPolicies, nullptr, nullptr, u"C:\\Data",
+        CreateChannelAttributeFilter(oPolicies, DataModelIds::DM_MODE_DOC_AND_DEVICE, eChannel,
+                                     IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE),
+        oStore);
 }
 
 /// Whether a PJL form holds a byte that would end a line or leave the comment.
