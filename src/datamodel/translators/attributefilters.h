@@ -159,6 +159,7 @@ public:
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
     std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    FeaturesParticipatingInFormatEnum GetChannel() const { return m_eChannel; }
 
 private:
     FeaturesParticipatingInFormatEnum m_eChannel;  ///< 217 or 218

@@ -1,0 +1,216 @@
+// AttributeTranslatorForXml: the common base of the translators that write
+// settings into, and read settings from, the attribute XML documents (the job
+// ticket and the documents built on the same form).
+#pragma once
+
+#include "datamodel/attributes/attributevalueenum.h"
+#include "datamodel/attributes/cpsssyntax.h"
+#include "datamodel/settings/driverversionattributes.h"
+#include "datamodel/translators/attributetranslator.h"
+#include "platform/exports.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/cvstring.h"
+
+#include <cstdint>
+#include <memory>
+
+class Attribute;
+class AttributeId;
+class AttributeValue;
+class FeaturePolicies;
+class IAttributeFilterCreator;
+class ListValue;
+class SettingId;
+class Settings;
+class SpecialPagesServices;
+class UpgradeServices;
+class VelkorDomDocument;
+class XmlDomDocument;
+class XmlDomElement;
+class XmlDomNode;
+
+/// The XML form of one attribute, shared by every document type:
+///
+/// - the element is named by the feature's unique name (the feature
+///   "tray-feed-allowable" as "tray-feed-supported", "input-tray-allowable" as
+///   "input-tray-supported"), a capability's unique name, or "value" for an
+///   item of a list of values;
+/// - the attribute "syntax" holds the CPSS syntax string of the value kind,
+///   and text and name syntaxes add xml:space="preserve";
+/// - simple values are one text node (decimal integers, dimensions in
+///   hundredths of a millimetre, "true"/"false", octet strings as
+///   hexadecimal, date-times in ISO 8601, options as keywords); ranges hold
+///   "lower-bound" and "upper-bound", resolutions "cross-feed",
+///   "feed-direction" and "units", each with syntax="integer"; collections
+///   and 1setOf lists hold one element per member.
+///
+/// The members of a list are written in the order of `LessThan` (below), an
+/// entry equal to one already written being left out. Reading walks the
+/// document element's children; grouping elements (`IsDocumentCategory`) are
+/// transparent, elements without "syntax", unknown names and syntaxes,
+/// settings without a place and settings the filter refuses are skipped.
+///
+/// Failures reach the caller as `VpifParseException`: code 6 for any failure
+/// while writing, 2 while importing, 5 while converting one element, 22 while
+/// creating the parser, 25 for a document without a document element; a
+/// `VpifParseException` raised deeper passes unchanged.
+///
+/// Holds references to the services it was made with and sole ownership of
+/// its filter; keeps no document between calls. Used by one thread.
+class QDENGINE_API AttributeTranslatorForXml : public AttributeTranslator
+{
+public:
+    /// How the document is written; `GetDebugDisplayString` names them.
+    enum XmlEncodingEnum : std::int32_t
+    {
+        E_RAW_XML_OUTPUT = 1,
+        E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT = 2,
+    };
+    /// Whether collection features are written as, or read from, their
+    /// "-context" features.
+    enum CpssContextConversionBehaviorEnum : std::int32_t
+    {
+        E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS = 1,
+        E_CONVERT_XXX_TO_XXX_CONTEXT_ON_EXPORT = 2,
+        E_CONVERT_XXX_CONTEXT_ON_IMPORT = 3,
+        E_ALLOW_ONLY_XXX_ON_IMPORT_AND_ONLY_XXX_CONTEXT_ON_EXPORT = 4,
+    };
+    /// Parser creation: 1 for export (no validation details), 2 for import.
+    enum ValidationEnum : std::int32_t
+    {
+        E_NO_VALIDATION_DETAILS = 1,
+        E_USE_VALIDATION_DETAILS = 2,
+    };
+
+    /// `poFilterCreator`, `poUpgradeServices` and `poSpecialPages` may be null.
+    AttributeTranslatorForXml(std::unique_ptr<ChannelAttributeFilter> poFilter,
+                              IAttributeFilterCreator* poFilterCreator,
+                              const FeaturePolicies& oPolicies, UpgradeServices* poUpgradeServices,
+                              SpecialPagesServices* poSpecialPages,
+                              bool fFeaturesBeforeCapabilities);
+    ~AttributeTranslatorForXml() override;
+
+    /// Writes the whole document into `oOut` (appending).
+    void ExportToBuffer(ByteBuffer& oOut, XmlEncodingEnum eEncoding, bool fPrettyPrint) const;
+    /// `ExportToBuffer` into a fresh buffer, written whole to the file.
+    void ExportFile(const CVString& sPath, XmlEncodingEnum eEncoding, bool fPrettyPrint) const;
+    /// Reads a document into the translator's destination.
+    void ImportFromBuffer(const ByteBuffer& oIn, SourceOfTranslatorDataEnum eSource,
+                          ImportListOfValuesActionEnum eAction);
+    /// Reads the whole file, then `ImportFromBuffer`.
+    void ImportFile(const CVString& sPath, SourceOfTranslatorDataEnum eSource,
+                    ImportListOfValuesActionEnum eAction);
+
+    static CVString GetDebugDisplayString(XmlEncodingEnum e);
+    static CVString GetDebugDisplayStringForCpssContextConversionBehavior(
+        CpssContextConversionBehaviorEnum e);
+
+    /// The order of the members of a list: true when `oA` goes before `oB`.
+    /// Throws `ExceptionInappropriateAttributeId` for ids of kinds that cannot
+    /// be ordered.
+    static bool LessThan(const Attribute& oA, const Attribute& oB);
+
+    /// The value kind that a syntax text gives for `oSetting`: the table of
+    /// the XML form; AVTE_UNSPECIFIED for an unknown text.
+    static AttributeValueEnum ConvertToAttributeValueSyntax(const SettingId& oSetting,
+                                                            const CVString& sSyntax);
+
+protected:
+    enum ExpandInsertsAndExceptionsEnum : std::int32_t
+    {
+        E_EXPORT_NO_INSERT_OR_EXCEPTION_EXPANSION = 9,
+        E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS = 10,
+    };
+    static CVString GetDebugDisplayString(ExpandInsertsAndExceptionsEnum e);
+
+    // The document type's hooks.
+    virtual void ExportToDomDocument(VelkorDomDocument& oDocument, XmlDomElement& oRoot) const = 0;
+    virtual void GetXmlValidationDetails(bool& fValidate, CVString& sDtdPath) const = 0;
+    virtual void GetXmlTemplate(ByteBuffer& oTemplate) const = 0;
+    virtual KindOfDriverDataEnum GetKindOfDriverData() const = 0;
+    virtual bool IsDocumentCategory(const XmlDomNode& oNode) const = 0;
+    virtual bool AllowEmptyListsToBeExported() const { return true; }
+    virtual bool AllowEmptyStringValuesToBeExported() const { return true; }
+    virtual std::unique_ptr<VelkorDomDocument> CreateVelkorDomDocument(
+        std::unique_ptr<XmlDomDocument> poDocument, bool fPrettyPrint) const = 0;
+    virtual XmlDomElement& GetParentNode(VelkorDomDocument& oDocument, XmlDomElement& oParent,
+                                         bool fTopLevel, const AttributeId& oId) const;
+    virtual void PrescanDomTreeToTailorImport(XmlDomDocument& oDocument, XmlDomNode& oRoot,
+                                              const DriverVersionAttributes& oVersion,
+                                              ImportState& oState);
+    virtual void ImportDomTreeIntoDestinations(XmlDomDocument& oDocument, XmlDomNode& oRoot,
+                                               const DriverVersionAttributes& oVersion,
+                                               SourceOfTranslatorDataEnum eSource,
+                                               ImportListOfValuesActionEnum eAction,
+                                               ImportState& oState);
+    /// Whether an attribute is withheld from this document although the
+    /// filter lets it through: false here.
+    virtual bool IsWithheldFromExport(const SettingIdWithContext& oPath) const;
+
+    /// Writes the members of `oList` below `oParent`.
+    void ExportAttributeList(const Settings& oSettings, const ListValue& oList,
+                             const ChannelAttributeFilter& oFilter,
+                             const SettingIdWithContext& oContext, VelkorDomDocument& oDocument,
+                             XmlDomElement& oParent, CpssContextConversionBehaviorEnum eBehaviour,
+                             ExpandInsertsAndExceptionsEnum eExpansion, bool fTopLevel,
+                             bool fFinishCategories) const;
+    /// Reads the children of `oNode` into `oList`.
+    void ImportDomTree(ChannelAttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+                       ImportListOfValuesActionEnum eAction,
+                       CpssContextConversionBehaviorEnum eBehaviour,
+                       SingleSettingsImportState& oState, const SettingIdWithContext& oContext,
+                       XmlDomDocument& oDocument, XmlDomNode& oNode, ListValue& oList,
+                       bool fImportedSpecified, bool fParentWasUnspecified,
+                       bool fParentIsUnspecified);
+    /// The element of one attribute, not yet attached; its syntax goes to
+    /// `oSyntax`.
+    static std::unique_ptr<XmlDomElement> CreateElementNodeForAttribute(
+        XmlDomDocument& oDocument, const AttributeId& oId, const SettingId& oSetting,
+        const AttributeValue& oValue, CpssSyntax& oSyntax);
+
+    const FeaturePolicies& GetFeaturePolicies() const { return m_oPolicies; }
+
+private:
+    void ExportAttributeInstance(const Settings& oSettings, const Attribute& oAttribute,
+                                 const ChannelAttributeFilter& oFilter,
+                                 const SettingIdWithContext& oContext, VelkorDomDocument& oDocument,
+                                 XmlDomElement& oParent,
+                                 CpssContextConversionBehaviorEnum eBehaviour,
+                                 ExpandInsertsAndExceptionsEnum eExpansion, bool fTopLevel,
+                                 bool fFinishCategories) const;
+    static CVString ConvertToElementName(const AttributeId& oId);
+    static CpssSyntax ConvertToCpssSyntax(const SettingId& oSetting, const AttributeValue& oValue);
+    static void CreateAndAddRangeElements(VelkorDomDocument& oDocument, XmlDomElement& oElement,
+                                          const CVString& sLower, const CVString& sUpper);
+    static void CreateAndAddResolutionElements(VelkorDomDocument& oDocument,
+                                               XmlDomElement& oElement, std::int32_t iCrossFeed,
+                                               std::int32_t iFeedDirection, std::int32_t iUnits);
+    static void CreateAndAddSimpleElement(XmlDomDocument& oDocument, XmlDomElement& oParent,
+                                          const CVString& sName, CpssSyntax oSyntax,
+                                          const CVString& sText);
+
+    std::unique_ptr<DriverVersionAttributes> CollectVersionInformationFromDomTree(
+        SourceOfTranslatorDataEnum eSource, XmlDomDocument& oDocument, XmlDomNode& oRoot);
+    void ImportDomNodeInstance(ChannelAttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+                               ImportListOfValuesActionEnum eAction,
+                               CpssContextConversionBehaviorEnum eBehaviour,
+                               SingleSettingsImportState& oState,
+                               const SettingIdWithContext& oContext, XmlDomDocument& oDocument,
+                               XmlDomNode& oElement, ListValue& oList, std::uint32_t uElements,
+                               bool fSourceHasOneItem, bool fParentWasUnspecified,
+                               bool fParentIsUnspecified);
+    std::unique_ptr<AttributeId> ConvertToAttributeId(
+        const ListValue& oList, const CVString& sName,
+        CpssContextConversionBehaviorEnum eBehaviour) const;
+    static std::unique_ptr<AttributeId> ConvertToOptionAttributeId(const SettingId& oSetting,
+                                                                   const CVString& sText);
+    static std::unique_ptr<AttributeValue> ConvertToAttributeValue(const SettingId& oSetting,
+                                                                   AttributeValueEnum& eKind,
+                                                                   const CVString& sText);
+
+    IAttributeFilterCreator* m_poFilterCreator;  ///< may be null
+    const FeaturePolicies& m_oPolicies;
+    UpgradeServices* m_poUpgradeServices;    ///< may be null
+    SpecialPagesServices* m_poSpecialPages;  ///< may be null; not read yet
+    bool m_fFeaturesBeforeCapabilities;
+};

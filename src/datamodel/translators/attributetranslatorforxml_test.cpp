@@ -1,0 +1,406 @@
+#include "datamodel/translators/attributetranslatorforxml.h"
+
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/booleanvalue.h"
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/integervalue.h"
+#include "datamodel/attributes/listofattributes.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/pagesizevalue.h"
+#include "datamodel/attributes/rangeofdimensionvalue.h"
+#include "datamodel/attributes/rangeofintegervalue.h"
+#include "datamodel/attributes/stringvalue.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/translators/velkordomdocument.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/xmlparser/xmldomdocument.h"
+#include "utilities/xmlparser/xmldomelement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace DataModelIds;
+using namespace settingstest;
+
+namespace
+{
+
+constexpr auto FEAT_JOB = static_cast<tagFeatureEnum>(2);
+constexpr auto FEAT_INPUT_TRAYS_COL = static_cast<tagFeatureEnum>(192);
+constexpr auto FEAT_TRAY_FEED_ALLOWABLE = static_cast<tagFeatureEnum>(854);
+constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
+constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
+constexpr auto FEAT_INSERT_COUNT = static_cast<tagFeatureEnum>(190);
+constexpr auto FEAT_MEDIA = static_cast<tagFeatureEnum>(162);
+
+class Policies final : public FeaturePolicies
+{
+public:
+    Policies() : FeaturePolicies(DM_MODE_DOC_AND_DEVICE) {}
+    bool IsRequired(const SettingIdWithContext&, bool) const override { return false; }
+    bool IsReadOnly(const SettingIdWithContext&, bool) const override { return false; }
+    bool IsExportVpifCapable(const SettingIdWithContext&) const override { return true; }
+    bool IsImportVpifCapable(const SettingIdWithContext&) const override { return true; }
+    bool IsPrintedVpifCapable(const SettingIdWithContext&) const override { return true; }
+};
+
+/// A document type of the base's own behaviour: root "doc", no groups, every
+/// setting let through.
+class PlainXmlTranslator final : public AttributeTranslatorForXml
+{
+public:
+    PlainXmlTranslator(
+        const FeaturePolicies& oPolicies, Settings& oSettings,
+        CpssContextConversionBehaviorEnum eBehaviour = E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS)
+        : AttributeTranslatorForXml(
+              CreateChannelAttributeFilter(oPolicies, DM_MODE_DOC_AND_DEVICE,
+                                           static_cast<FeaturesParticipatingInFormatEnum>(0),
+                                           IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
+              nullptr, oPolicies, nullptr, nullptr, true),
+          m_oSettings(oSettings),
+          m_eBehaviour(eBehaviour)
+    {
+    }
+
+    std::unique_ptr<ImportState> CreateImportState(
+        std::unique_ptr<ChannelAttributeFilter> poFilter) override
+    {
+        return std::make_unique<SingleSettingsImportState>(std::move(poFilter), this, m_oSettings,
+                                                           m_oSettings.GetRootListOfAttributes());
+    }
+    std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(
+        const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool) override
+    {
+        return m_oSettings.GetSettingIdWithContextForChild(oParent, oChild, f1);
+    }
+
+    std::string Export(bool fPretty = false) const
+    {
+        ByteBuffer oOut;
+        ExportToBuffer(oOut, E_RAW_XML_OUTPUT, fPretty);
+        return std::string(oOut.begin(), oOut.end());
+    }
+    /// The text between the root's tags.
+    std::string ExportBody() const
+    {
+        const std::string s = Export();
+        const std::size_t u = s.find("<doc");
+        if (s.compare(u, 6, "<doc/>") == 0)
+            return {};
+        return s.substr(u + 5, s.size() - u - 5 - std::strlen("</doc>"));
+    }
+    void Import(const std::string& sBody)
+    {
+        const std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><doc>" + sBody + "</doc>";
+        ImportFromBuffer(
+            ByteBuffer(reinterpret_cast<const BYTE*>(s.data()), static_cast<DWORD>(s.size())),
+            E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE);
+    }
+
+protected:
+    void ExportToDomDocument(VelkorDomDocument& oDocument, XmlDomElement& oRoot) const override
+    {
+        ExportAttributeList(m_oSettings, m_oSettings.GetRootListOfAttributes(), GetFilter(),
+                            FeatureIdWithContext(), oDocument, oRoot, m_eBehaviour,
+                            E_EXPORT_NO_INSERT_OR_EXCEPTION_EXPANSION, true, true);
+    }
+    void GetXmlValidationDetails(bool& fValidate, CVString& sPath) const override
+    {
+        fValidate = false;
+        sPath = CVString();
+    }
+    void GetXmlTemplate(ByteBuffer& oTemplate) const override
+    {
+        static const char s_szTemplate[] =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<doc></doc>";
+        oTemplate.setWithLpbyte(reinterpret_cast<const BYTE*>(s_szTemplate),
+                                sizeof(s_szTemplate) - 1);
+    }
+    KindOfDriverDataEnum GetKindOfDriverData() const override { return KIND_OF_DRIVER_DATA_VPIF; }
+    bool IsDocumentCategory(const XmlDomNode&) const override { return false; }
+    std::unique_ptr<VelkorDomDocument> CreateVelkorDomDocument(
+        std::unique_ptr<XmlDomDocument> poDocument, bool fPrettyPrint) const override
+    {
+        return std::make_unique<VelkorDomDocument>(std::move(poDocument), u"  ", fPrettyPrint);
+    }
+
+private:
+    Settings& m_oSettings;
+    CpssContextConversionBehaviorEnum m_eBehaviour;
+};
+
+FeatureId NewFeature(AttributeValueEnum eSyntax, CpssSyntax::CpssSyntaxEnum eCpss)
+{
+    static int s_iNext = 0;
+    return FeatureId::CreateNewFeature(
+        CVString::Format(u"test-xml-feature-%d", s_iNext++), eSyntax, DM_MODE_DOC_AND_DEVICE,
+        E_CAPSOURCE_OTHER, E_NOT_CPSS_DEFINED, E_REQUIRED_MAYBE, E_IMMUTABLE_NEVER, E_NOT_STATUS,
+        E_VPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN, E_DEVMODE_SAVE_AND_LOAD,
+        E_SAVED_SETTINGS_SAVE_AND_LOAD, E_DEFAULT_SETTINGS_NO_PARTICIPATION,
+        E_DRIVER_DEFAULTS_NO_PARTICIPATION, E_STOCK_LIST_NO_PARTICIPATION,
+        E_CAPABILITIES_FULLY_VALIDATED, E_NOT_STATE_ONLY, E_NOT_A_PARENT,
+        E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(), eCpss, FEAT_ANY, nullptr);
+}
+
+ValueId Value(tagFeatureEnum eFeature, const char16_t* pszKeyword)
+{
+    const FeatureId oFeature(eFeature);
+    if (ValueId::DoesValueIdExist(oFeature, pszKeyword))
+        return ValueId(oFeature, pszKeyword);
+    return ValueId::CreateNewValue(oFeature, pszKeyword, VAL_UNSPECIFIED);
+}
+
+Attribute ItemOf(std::uint32_t u, std::unique_ptr<AttributeValue> poValue)
+{
+    return Attribute(ListOfValuesItemId(u), std::move(poValue));
+}
+
+std::unique_ptr<AttributeValue> Option(const AttributeId& oId)
+{
+    return std::make_unique<OptionValue>(oId);
+}
+
+class AttributeTranslatorForXmlTest : public testing::Test
+{
+protected:
+    Policies m_oPolicies;
+    SettingsFixture m_oFixture{false};
+    Settings& m_oStore = m_oFixture.m_oSettings;
+};
+
+TEST_F(AttributeTranslatorForXmlTest, OrdersTheMembersOfAList)
+{
+    const CapabilityId oSupported(FEAT_COPIES, static_cast<CapabilityTypeEnum>(24004));
+    const CapabilityId oRequired(FEAT_COPIES, static_cast<CapabilityTypeEnum>(24007));
+    const CapabilityId oUserDefinable(FEAT_COPIES, static_cast<CapabilityTypeEnum>(24008));
+    const CapabilityId oOther(FEAT_COPIES, static_cast<CapabilityTypeEnum>(24001));
+    const CapabilityId oOther2(FEAT_COPIES, static_cast<CapabilityTypeEnum>(24005));
+    const auto Int = [](std::int32_t i) { return std::make_unique<IntegerValue>(i); };
+    const auto Feature = [&](tagFeatureEnum e) { return Attribute(FeatureId(e), *Int(1)); };
+    const auto Cap = [&](const CapabilityId& o) { return Attribute(o, *Int(1)); };
+    const struct
+    {
+        const char* pszName;
+        Attribute oA;
+        Attribute oB;
+        bool fLess;
+    } aCases[] = {
+        {"vdrv-job before every feature", Feature(FEAT_JOB), Feature(FEAT_COPIES), true},
+        {"others not before vdrv-job", Feature(FEAT_COPIES), Feature(FEAT_JOB), false},
+        {"features by name: copies < job-name", Feature(FEAT_COPIES), Feature(FEAT_JOB_NAME), true},
+        {"features by name, not number: sides > job-name", Feature(FEAT_SIDES),
+         Feature(FEAT_JOB_NAME), false},
+        {"a capability before its feature", Cap(oOther), Feature(FEAT_COPIES), true},
+        {"a feature never before its capability", Feature(FEAT_COPIES), Cap(oOther), false},
+        {"a feature is not before itself", Feature(FEAT_COPIES), Feature(FEAT_COPIES), false},
+        {"supported features first", Cap(oSupported), Cap(oRequired), true},
+        {"then required features", Cap(oRequired), Cap(oUserDefinable), true},
+        {"then user definable", Cap(oUserDefinable), Cap(oOther), true},
+        {"others by number", Cap(oOther), Cap(oOther2), true},
+        {"equal types are equal", Cap(oOther2), Cap(oOther2), false},
+        {"unspecified before every value", ItemOf(5, Option(ValueId(VAL_UNSPECIFIED))),
+         ItemOf(0, Option(Value(FEAT_FINISHINGS, u"3"))), true},
+        {"enum values by number: 3 < 13", ItemOf(1, Option(Value(FEAT_FINISHINGS, u"3"))),
+         ItemOf(0, Option(Value(FEAT_FINISHINGS, u"13"))), true},
+        {"keywords by text", ItemOf(1, Option(Value(FEAT_SIDES, u"one-sided"))),
+         ItemOf(0, Option(Value(FEAT_SIDES, u"two-sided-long-edge"))), true},
+        {"strings keep their order", ItemOf(1, std::make_unique<StringValue>(u"a")),
+         ItemOf(2, std::make_unique<StringValue>(u"b")), true},
+        {"strings keep their order, not the text", ItemOf(2, std::make_unique<StringValue>(u"a")),
+         ItemOf(1, std::make_unique<StringValue>(u"b")), false},
+        {"ranges keep their order", ItemOf(2, std::make_unique<RangeOfIntegerValue>(1, 2)),
+         ItemOf(1, std::make_unique<RangeOfIntegerValue>(5, 6)), false},
+        {"integers by value", ItemOf(2, Int(4)), ItemOf(1, Int(10)), true},
+        {"named features by name", ItemOf(0, Option(FeatureId(FEAT_COPIES))),
+         ItemOf(1, Option(FeatureId(FEAT_JOB_NAME))), true},
+        {"mixed kinds by the texts", ItemOf(0, Int(4)),
+         ItemOf(1, std::make_unique<StringValue>(u"3")), false},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        EXPECT_EQ(AttributeTranslatorForXml::LessThan(oCase.oA, oCase.oB), oCase.fLess);
+    }
+    EXPECT_THROW(AttributeTranslatorForXml::LessThan(Attribute(ValueId(VAL_ONE_SIDED), *Int(1)),
+                                                     Attribute(ValueId(VAL_ONE_SIDED), *Int(1))),
+                 ExceptionInappropriateAttributeId);
+}
+
+TEST_F(AttributeTranslatorForXmlTest, WritesEveryValueKindInItsForm)
+{
+    const FeatureId oBoolean = NewFeature(AVTE_BOOLEAN, CpssSyntax::ECPSS_BOOLEAN);
+    const FeatureId oRange = NewFeature(AVTE_RANGEOFDIMENSION, CpssSyntax::ECPSS_RANGEOFDIMENSION);
+    const FeatureId oText = NewFeature(AVTE_STRING, CpssSyntax::ECPSS_TEXT);
+    m_oStore.SetBooleanValue(FeatureIdWithContext(oBoolean), true);
+    m_oStore.SetRangeOfDimensionValue(
+        FeatureIdWithContext(oRange), Dimension(2.0, Dimension::UNITS_MILLIMETERS),
+        Dimension(100.004, Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS));
+    m_oStore.SetStringValue(FeatureIdWithContext(oText), u"");
+    PlainXmlTranslator oTranslator(m_oPolicies, m_oStore);
+    const std::string sBody = oTranslator.ExportBody();
+    const std::string sB = oBoolean.GetUniqueName().ToUtf8();
+    const std::string sR = oRange.GetUniqueName().ToUtf8();
+    const std::string sT = oText.GetUniqueName().ToUtf8();
+    EXPECT_EQ(sBody, "<" + sB + " syntax=\"boolean\">true</" + sB + "><" + sR +
+                         " syntax=\"rangeOfInteger\"><lower-bound "
+                         "syntax=\"integer\">100</lower-bound><upper-bound "
+                         "syntax=\"integer\">200</upper-bound></" +
+                         sR + "><" + sT + " syntax=\"text\" xml:space=\"preserve\"/>");
+
+    // Read back: the same body.
+    SettingsFixture oBack(false);
+    PlainXmlTranslator oReader(m_oPolicies, oBack.m_oSettings);
+    oReader.Import(sBody);
+    EXPECT_EQ(oReader.ExportBody(), sBody);
+}
+
+TEST_F(AttributeTranslatorForXmlTest, WritesEqualItemsOnce)
+{
+    m_oStore.SetListOfOptionValues(Path({Feat(FEAT_FINISHINGS)}),
+                                   {Value(FEAT_FINISHINGS, u"13"), Value(FEAT_FINISHINGS, u"3"),
+                                    Value(FEAT_FINISHINGS, u"13")});
+    EXPECT_EQ(PlainXmlTranslator(m_oPolicies, m_oStore).ExportBody(),
+              "<finishings syntax=\"1setOf\"><value syntax=\"enum\">3</value><value "
+              "syntax=\"enum\">13</value></finishings>");
+}
+
+TEST_F(AttributeTranslatorForXmlTest, APageSizeFailsTheExportWithCode6)
+{
+    const FeatureId oPageSize = NewFeature(AVTE_PAGESIZE, CpssSyntax::ECPSS_UNDEFINED);
+    m_oStore.SetValue(FeatureIdWithContext(oPageSize),
+                      std::make_unique<PageSizeValue>(
+                          Dimension(21000.0, Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS),
+                          Dimension(29700.0, Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS)));
+    PlainXmlTranslator oTranslator(m_oPolicies, m_oStore);
+    try
+    {
+        oTranslator.Export();
+        ADD_FAILURE() << "a page size was written";
+    }
+    catch (const VpifParseException& o)
+    {
+        EXPECT_EQ(o.GetCode(), VpifParseException::DOMEXCEPTION_DURING_NODE_CREATION);
+    }
+}
+
+// The entries of "media-col-database" lose their "media-col" wrapper on
+// writing; reading puts it back.
+TEST_F(AttributeTranslatorForXmlTest, MediaColDatabaseRoundTrips)
+{
+    m_oStore.SetOptionValue(
+        Path({Feat(FEAT_MEDIA_COL_DATABASE), Item(0), Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_KEY)}),
+        Value(FEAT_MEDIA_KEY, u"1"));
+    PlainXmlTranslator oTranslator(m_oPolicies, m_oStore);
+    const std::string sBody = oTranslator.ExportBody();
+    EXPECT_EQ(sBody,
+              "<media-col-database syntax=\"1setOf\"><value syntax=\"collection\"><media-key "
+              "syntax=\"keyword\">1</media-key></value></media-col-database>");
+
+    SettingsFixture oBack(false);
+    PlainXmlTranslator oReader(m_oPolicies, oBack.m_oSettings);
+    oReader.Import(sBody);
+    ValueId oKey;
+    EXPECT_EQ(oBack.m_oSettings.GetOptionValue(Path({Feat(FEAT_MEDIA_COL_DATABASE), Item(0),
+                                                     Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_KEY)}),
+                                               oKey),
+              SETTING_SPECIFIED);
+    EXPECT_EQ(oKey.GetAsCpssString(), u"1");
+    EXPECT_EQ(oReader.ExportBody(), sBody);
+}
+
+TEST_F(AttributeTranslatorForXmlTest, ASingleCollectionOfAListFeatureIsReadAsAListOfOne)
+{
+    PlainXmlTranslator oReader(m_oPolicies, m_oStore);
+    oReader.Import(
+        "<insert-sheet syntax=\"collection\"><insert-count "
+        "syntax=\"integer\">2</insert-count></insert-sheet>");
+    std::uint32_t uCount = 0;
+    EXPECT_EQ(m_oStore.GetIntegerValue(
+                  Path({Feat(FEAT_INSERT_SHEET), Item(0), Feat(FEAT_INSERT_COUNT)}), uCount),
+              SETTING_SPECIFIED);
+    EXPECT_EQ(uCount, 2u);
+    EXPECT_EQ(oReader.ExportBody(),
+              "<insert-sheet syntax=\"1setOf\"><value syntax=\"collection\"><insert-count "
+              "syntax=\"integer\">2</insert-count></value></insert-sheet>");
+}
+
+TEST_F(AttributeTranslatorForXmlTest, TrayFeedAllowableIsRenamedInsideInputTraysOnly)
+{
+    m_oStore.SetListOfOptionValues(
+        Path({Feat(FEAT_INPUT_TRAYS_COL), Item(0), Feat(FEAT_TRAY_FEED_ALLOWABLE)}),
+        {Value(FEAT_TRAY_FEED_ALLOWABLE, u"manual-feed")});
+    PlainXmlTranslator oTranslator(m_oPolicies, m_oStore);
+    const std::string sBody = oTranslator.ExportBody();
+    EXPECT_EQ(
+        sBody,
+        "<input-trays-col syntax=\"1setOf\"><value syntax=\"collection\"><tray-feed-supported "
+        "syntax=\"1setOf\"><value "
+        "syntax=\"keyword\">manual-feed</value></tray-feed-supported></value></"
+        "input-trays-col>");
+    SettingsFixture oBack(false);
+    PlainXmlTranslator oReader(m_oPolicies, oBack.m_oSettings);
+    oReader.Import(sBody);
+    EXPECT_EQ(oBack.m_oSettings.GetNumberOfListItems(
+                  Path({Feat(FEAT_INPUT_TRAYS_COL), Item(0), Feat(FEAT_TRAY_FEED_ALLOWABLE)})),
+              1u);
+    EXPECT_EQ(oReader.ExportBody(), sBody);
+}
+
+TEST_F(AttributeTranslatorForXmlTest, KindsAndSyntaxTextsFollowTheTable)
+{
+    const struct
+    {
+        const char16_t* pszSyntax;
+        tagFeatureEnum eSetting;
+        AttributeValueEnum eKind;
+    } aCases[] = {
+        {u"integer", FEAT_COPIES, AVTE_INTEGER},
+        {u"integer", FEAT_SIDES, AVTE_OPTION},
+        {u"integer", FEAT_X_DIMENSION, AVTE_DIMENSION},
+        {u"keyword", FEAT_SIDES, AVTE_OPTION},
+        {u"name", FEAT_JOB_NAME, AVTE_STRING},
+        {u"uri", FEAT_JOB_NAME, AVTE_STRING},
+        {u"enum", FEAT_COPIES, AVTE_OPTION},
+        {u"mimeMediaType", FEAT_JOB_NAME, AVTE_OPTION},
+        {u"text", FEAT_SIDES, AVTE_STRING},
+        {u"rangeOfInteger", FEAT_PAGE_RANGES, AVTE_RANGEOFINTEGER},
+        {u"rangeOfInteger", FEAT_SIDES, AVTE_OPTION},
+        {u"rangeOfInteger", FEAT_COPIES, AVTE_RANGEOFDIMENSION},
+        {u"resolution", FEAT_COPIES, AVTE_RESOLUTION},
+        {u"octetString", FEAT_COPIES, AVTE_BYTES},
+        {u"dateTime", FEAT_COPIES, AVTE_DATETIME},
+        {u"collection", FEAT_COPIES, AVTE_LISTOFATTRIBUTES},
+        {u"1setOf", FEAT_COPIES, AVTE_LISTOFVALUES},
+        {u"Integer", FEAT_COPIES, AVTE_UNSPECIFIED},
+        {u"", FEAT_COPIES, AVTE_UNSPECIFIED},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(CVString(oCase.pszSyntax).ToUtf8());
+        EXPECT_EQ(AttributeTranslatorForXml::ConvertToAttributeValueSyntax(
+                      FeatureId(oCase.eSetting), oCase.pszSyntax),
+                  oCase.eKind);
+    }
+}
+
+TEST_F(AttributeTranslatorForXmlTest, DebugNamesOfTheEnumerations)
+{
+    EXPECT_EQ(AttributeTranslatorForXml::GetDebugDisplayString(
+                  AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT),
+              u"E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT");
+    EXPECT_EQ(AttributeTranslatorForXml::GetDebugDisplayString(
+                  static_cast<AttributeTranslatorForXml::XmlEncodingEnum>(3)),
+              u"UNKNOWN!");
+    EXPECT_EQ(AttributeTranslatorForXml::GetDebugDisplayStringForCpssContextConversionBehavior(
+                  AttributeTranslatorForXml::E_CONVERT_XXX_CONTEXT_ON_IMPORT),
+              u"E_CONVERT_XXX_CONTEXT_ON_IMPORT");
+}
+
+}  // namespace

@@ -1,0 +1,458 @@
+#include "datamodel/translators/vpiftranslator.h"
+
+#include "datamodel/attributes/bytesvalue.h"
+#include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/translators/vpifticketfixture.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/utctime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using namespace DataModelIds;
+using namespace settingstest;
+using namespace vpifticket;
+
+namespace
+{
+
+class VpifTranslatorTest : public testing::Test
+{
+protected:
+    std::unique_ptr<VpifTranslator> MakeTranslator(Settings& oStore,
+                                                   FeaturesParticipatingInFormatEnum eChannel)
+    {
+        return std::make_unique<VpifTranslator>(
+            nullptr, nullptr, m_oPolicies, nullptr, nullptr, CVString(u"C:\\Data"),
+            CreateChannelAttributeFilter(m_oPolicies, DM_MODE_DOC_AND_DEVICE, eChannel,
+                                         IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE),
+            oStore);
+    }
+    std::string Export(Settings& oStore, FeaturesParticipatingInFormatEnum eChannel,
+                       AttributeTranslatorForXml::XmlEncodingEnum eEncoding, bool fPretty)
+    {
+        ByteBuffer oOut;
+        MakeTranslator(oStore, eChannel)->ExportToBuffer(oOut, eEncoding, fPretty);
+        return Text(oOut);
+    }
+
+    TicketPolicies m_oPolicies;
+    SettingsFixture m_oFixture{false};
+};
+
+/// The document of the ticket template holding `sBody` inside "vpif".
+ByteBuffer Ticket(const std::string& sBody)
+{
+    const std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "<!DOCTYPE vpif SYSTEM \"vpif-v02082.dtd\">\r\n"
+        "<vpif version=\"1.0\" cpss-version=\"2.07\" xml:lang=\"en-US\">" +
+        sBody + "</vpif>";
+    return ByteBuffer(reinterpret_cast<const BYTE*>(s.data()), static_cast<DWORD>(s.size()));
+}
+
+std::string ReadGolden(const char* pszName)
+{
+    const std::string sPath = std::string(QD_TRANSLATORS_TESTDATA) + "/" + pszName;
+    std::ifstream oIn(sPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
+}
+
+/// Checks the PJL form against the raw form of the same ticket: every line
+/// "@PJL VCPT " + line of the raw form + CR LF, nothing else.
+void ExpectPjlFormOf(const std::string& sPjl, const std::string& sRaw)
+{
+    const std::string sPrefix = "@PJL VCPT ";
+    std::vector<std::string> vsLines;
+    for (std::size_t u = 0;;)
+    {
+        const std::size_t uEnd = sPjl.find("\r\n", u);
+        if (uEnd == std::string::npos)
+        {
+            vsLines.push_back(sPjl.substr(u));
+            break;
+        }
+        vsLines.push_back(sPjl.substr(u, uEnd - u));
+        u = uEnd + 2;
+    }
+    ASSERT_GE(vsLines.size(), 2u);
+    EXPECT_EQ(vsLines.back(), "") << "the form ends with CR LF";
+    vsLines.pop_back();
+    std::string sStripped;
+    for (std::size_t u = 0; u < vsLines.size(); ++u)
+    {
+        const std::string& sLine = vsLines[u];
+        ASSERT_EQ(sLine.compare(0, sPrefix.size(), sPrefix), 0) << "line " << u << ": " << sLine;
+        EXPECT_EQ(sLine.find_first_of("\r\n\x1B"), std::string::npos) << "line " << u;
+        if (u > 0)
+            sStripped += "\r\n";
+        sStripped += sLine.substr(sPrefix.size());
+    }
+    EXPECT_EQ(sStripped, sRaw);
+}
+
+// The four golden tickets of one store (testdata/ticket.md annotates them).
+TEST_F(VpifTranslatorTest, WritesTheGoldenTickets)
+{
+    FillTicketStore(m_oFixture.m_oSettings);
+    static const struct
+    {
+        const char* pszFile;
+        AttributeTranslatorForXml::XmlEncodingEnum eEncoding;
+        bool fPretty;
+    } s_aCases[] = {
+        {"ticket-pretty.xml", AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true},
+        {"ticket-plain.xml", AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false},
+        {"ticket-pretty.pjl", AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT,
+         true},
+        {"ticket-plain.pjl", AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT,
+         false},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszFile);
+        const std::string sGolden = ReadGolden(oCase.pszFile);
+        ASSERT_FALSE(sGolden.empty());
+        EXPECT_EQ(
+            Export(m_oFixture.m_oSettings, FPE_VPIF_PRINT_FEATURES, oCase.eEncoding, oCase.fPretty),
+            sGolden);
+    }
+    ExpectPjlFormOf(ReadGolden("ticket-pretty.pjl"), ReadGolden("ticket-pretty.xml"));
+    ExpectPjlFormOf(ReadGolden("ticket-plain.pjl"), ReadGolden("ticket-plain.xml"));
+}
+
+TEST_F(VpifTranslatorTest, ExportImportExportIsByteIdentical)
+{
+    FillTicketStore(m_oFixture.m_oSettings);
+    for (const bool fPretty : {true, false})
+    {
+        SCOPED_TRACE(fPretty ? "pretty" : "plain");
+        const std::string sFirst = Export(m_oFixture.m_oSettings, FPE_VPIF_PRINT_FEATURES,
+                                          AttributeTranslatorForXml::E_RAW_XML_OUTPUT, fPretty);
+        SettingsFixture oOther(false);
+        const std::string& s = sFirst;
+        MakeTranslator(oOther.m_oSettings, FPE_VPIF_PRINT_FEATURES)
+            ->ImportFromBuffer(
+                ByteBuffer(reinterpret_cast<const BYTE*>(s.data()), static_cast<DWORD>(s.size())),
+                E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+        EXPECT_EQ(Export(oOther.m_oSettings, FPE_VPIF_PRINT_FEATURES,
+                         AttributeTranslatorForXml::E_RAW_XML_OUTPUT, fPretty),
+                  sFirst);
+    }
+}
+
+TEST_F(VpifTranslatorTest, AnEmptyStoreGivesTheBareRoot)
+{
+    EXPECT_EQ(Export(m_oFixture.m_oSettings, FPE_VPIF_PRINT_FEATURES,
+                     AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+              "<!DOCTYPE vpif SYSTEM \"vpif-v02082.dtd\">\r\n"
+              "<vpif version=\"1.0\" cpss-version=\"2.07\" xml:lang=\"en-US\"/>");
+}
+
+// No value can end a PJL line or start printer language: the serialiser
+// escapes line ends and drops other controls, and every line keeps its prefix.
+TEST_F(VpifTranslatorTest, HostileJobNamesStayInsideTheirLine)
+{
+    static const struct
+    {
+        const char* pszName;
+        std::u16string sValue;
+        std::u16string sReadBack;  ///< less the dropped controls
+    } s_aCases[] = {
+        {"LF", u"a\nb", u"a\nb"},
+        {"CR", u"a\rb", u"a\rb"},
+        {"CR LF", u"a\r\n@PJL SET COPIES=99\r\nb", u"a\r\n@PJL SET COPIES=99\r\nb"},
+        {"ESC",
+         u"a\x1B"
+         u"E b",
+         u"aE b"},
+        {"universal exit", u"\x1B%-12345X@PJL ENTER LANGUAGE=PCL",
+         u"%-12345X@PJL ENTER LANGUAGE=PCL"},
+        {"CDATA end", u"a]]>b", u"a]]>b"},
+        {"markup", u"&<>\"'", u"&<>\"'"},
+        {"NUL and BEL", u"a\x01\x07z", u"az"},
+        {"TAB", u"a\tb", u"a\tb"},
+        {"unpaired surrogate", u"a\xD800z", u"a\xFFFDz"},  // replaced by the DOM
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        SettingsFixture oStore(false);
+        oStore.m_oSettings.SetStringValue(Path({Feat(FEAT_JOB_NAME)}), CVString(oCase.sValue));
+        for (const bool fPretty : {true, false})
+        {
+            const std::string sRaw = Export(oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES,
+                                            AttributeTranslatorForXml::E_RAW_XML_OUTPUT, fPretty);
+            const std::string sPjl = Export(
+                oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES,
+                AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT, fPretty);
+            ExpectPjlFormOf(sPjl, sRaw);
+
+            SettingsFixture oBack(false);
+            MakeTranslator(oBack.m_oSettings, FPE_VPIF_PRINT_FEATURES)
+                ->ImportFromBuffer(ByteBuffer(reinterpret_cast<const BYTE*>(sRaw.data()),
+                                              static_cast<DWORD>(sRaw.size())),
+                                   E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+            CVString sRead;
+            ASSERT_EQ(oBack.m_oSettings.GetStringValue(Path({Feat(FEAT_JOB_NAME)}), sRead),
+                      SETTING_SPECIFIED);
+            EXPECT_TRUE(sRead.GetView() == oCase.sReadBack) << sRead.ToUtf8();
+        }
+    }
+}
+
+TEST_F(VpifTranslatorTest, CategoriesCompareExactly)
+{
+    static const struct
+    {
+        const char16_t* pszName;
+        eVpifCategory eCategory;
+    } s_aCases[] = {
+        {u"job-name", VPIF_CATEGORY_OPERATION},
+        {u"encrypted-passphrase", VPIF_CATEGORY_OPERATION},
+        {u"copies", VPIF_CATEGORY_JOB_TEMPLATE},
+        {u"line-weight-adjustment", VPIF_CATEGORY_JOB_TEMPLATE},
+        {u"client-default-attributes-col", VPIF_CATEGORY_JOB_TEMPLATE},
+        {u"Job-Name", VPIF_CATEGORY_NONE},
+        {u"job-name ", VPIF_CATEGORY_NONE},
+        {u"", VPIF_CATEGORY_NONE},
+        {u"media-col-database", VPIF_CATEGORY_NONE},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(CVString(oCase.pszName).ToUtf8());
+        EXPECT_EQ(VpifTranslator::GetVPIFCategory(oCase.pszName), oCase.eCategory);
+    }
+    EXPECT_EQ(std::strlen(VpifTranslator::GetTemplateText()), 146u);
+}
+
+TEST_F(VpifTranslatorTest, TicketFilesWithholdSecretsThatThePrintStreamCarries)
+{
+    Settings& o = m_oFixture.m_oSettings;
+    FillTicketStore(o);
+    const std::string sPrint =
+        Export(o, FPE_VPIF_PRINT_FEATURES, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+    const std::string sFile =
+        Export(o, FPE_VPIF_FILE_FEATURES, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+    EXPECT_NE(sPrint.find("<job-password"), std::string::npos);
+    EXPECT_EQ(sFile.find("<job-password"), std::string::npos);
+    EXPECT_NE(sFile.find("<job-name"), std::string::npos);
+
+    // An old file that holds a secret still reads.
+    SettingsFixture oBack(false);
+    MakeTranslator(oBack.m_oSettings, FPE_VPIF_FILE_FEATURES)
+        ->ImportFromBuffer(Ticket("<vpif-operation-attributes><job-password "
+                                  "syntax=\"octetString\">12AB</job-password><job-name "
+                                  "syntax=\"name\">x</job-name></vpif-operation-attributes>"),
+                           E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+    SettingStateEnum eState = SETTING_ABSENT;
+    const std::unique_ptr<AttributeValue> poSecret =
+        oBack.m_oSettings.CloneAttributeValue(Path({Feat(FEAT_JOB_PASSWORD)}), eState);
+    ASSERT_NE(poSecret, nullptr);
+    EXPECT_EQ(poSecret->GetAsCpssString(), u"12AB");
+}
+
+TEST_F(VpifTranslatorTest, FailuresCarryTheirCodes)
+{
+    const auto CodeOfImport = [&](const std::string& sText)
+    {
+        try
+        {
+            MakeTranslator(m_oFixture.m_oSettings, FPE_VPIF_PRINT_FEATURES)
+                ->ImportFromBuffer(ByteBuffer(reinterpret_cast<const BYTE*>(sText.data()),
+                                              static_cast<DWORD>(sText.size())),
+                                   E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+        }
+        catch (const VpifParseException& o)
+        {
+            return static_cast<int>(o.GetCode());
+        }
+        return 0;
+    };
+    EXPECT_EQ(CodeOfImport("this is no XML"), VpifParseException::ERROR_REPORTED_DURING_PARSE);
+    EXPECT_EQ(CodeOfImport("<vpif><unclosed></vpif>"),
+              VpifParseException::ERROR_REPORTED_DURING_PARSE);
+    EXPECT_EQ(CodeOfImport(""), VpifParseException::PARSE_RESULTED_IN_EMPTY_DOM_DOCUMENT);
+
+    const auto CodeOfExport = [&](std::unique_ptr<ChannelAttributeFilter> poFilter)
+    {
+        VpifTranslator oTranslator(nullptr, nullptr, m_oPolicies, nullptr, nullptr, u"C:\\Data",
+                                   std::move(poFilter), m_oFixture.m_oSettings);
+        ByteBuffer oOut;
+        try
+        {
+            oTranslator.ExportToBuffer(oOut, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+        }
+        catch (const VpifParseException& o)
+        {
+            EXPECT_TRUE(oOut.empty());
+            return static_cast<int>(o.GetCode());
+        }
+        return 0;
+    };
+    const auto PassAll = [&]
+    {
+        return CreateChannelAttributeFilter(m_oPolicies, DM_MODE_DOC_AND_DEVICE,
+                                            static_cast<FeaturesParticipatingInFormatEnum>(0),
+                                            IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    };
+    // A feature of no group.
+    m_oFixture.m_oSettings.SetBooleanValue(Path({Feat(FEAT_COLOR_SUPPORTED)}), true);
+    EXPECT_EQ(CodeOfExport(PassAll()), VpifParseException::NO_CATEGORY_FOR_VPIF_ATTRIBUTE);
+}
+
+// Each case reads one ticket body into an empty store and writes the store
+// back: the plain form shows what was read.
+TEST_F(VpifTranslatorTest, ImportConvertsAndSkipsByTheFormsTable)
+{
+    const std::string sT = "<job-template-attributes>";
+    const std::string sTe = "</job-template-attributes>";
+    const std::string sO = "<vpif-operation-attributes>";
+    const std::string sOe = "</vpif-operation-attributes>";
+    const struct
+    {
+        const char* pszName;
+        std::string sIn;
+        std::string sOut;  ///< the body written back
+    } aCases[] = {
+        {"integer rounded", sT + "<copies syntax=\"integer\"> 3.6 </copies>" + sTe,
+         sT + "<copies syntax=\"integer\">4</copies>" + sTe},
+        {"keyword on an integer setting is skipped",
+         sT + "<copies syntax=\"keyword\">5</copies>" + sTe, ""},
+        {"boolean on a name setting is skipped",
+         sO + "<job-name syntax=\"boolean\">true</job-name>" + sOe, ""},
+        {"collection on a name setting is skipped",
+         sO + "<job-name syntax=\"collection\"><copies syntax=\"integer\">2</copies></job-name>" +
+             sOe,
+         ""},
+        {"text on a name setting",
+         sO + "<job-name syntax=\"text\" xml:space=\"preserve\"> a </job-name>" + sOe,
+         sO + "<job-name syntax=\"name\" xml:space=\"preserve\"> a </job-name>" + sOe},
+        {"without xml:space the text is trimmed",
+         sO + "<job-name syntax=\"name\"> a </job-name>" + sOe,
+         sO + "<job-name syntax=\"name\" xml:space=\"preserve\">a</job-name>" + sOe},
+        {"unknown keyword becomes a run-time value",
+         sT + "<sides syntax=\"keyword\">sideways-only</sides>" + sTe,
+         sT + "<sides syntax=\"keyword\">sideways-only</sides>" + sTe},
+        {"swapped bounds",
+         sT +
+             "<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><upper-bound "
+             "syntax=\"integer\">5</upper-bound><lower-bound "
+             "syntax=\"integer\">9</lower-bound></value></page-ranges>" +
+             sTe,
+         sT +
+             "<page-ranges syntax=\"1setOf\"><value syntax=\"rangeOfInteger\"><lower-bound "
+             "syntax=\"integer\">5</lower-bound><upper-bound "
+             "syntax=\"integer\">9</upper-bound></value></page-ranges>" +
+             sTe},
+        {"units 4 kept",
+         sT +
+             "<printer-resolution syntax=\"resolution\"><cross-feed "
+             "syntax=\"integer\">300</cross-feed><feed-direction "
+             "syntax=\"integer\">300</feed-direction><units "
+             "syntax=\"integer\">4</units></printer-resolution>" +
+             sTe,
+         sT +
+             "<printer-resolution syntax=\"resolution\"><cross-feed "
+             "syntax=\"integer\">300</cross-feed><feed-direction "
+             "syntax=\"integer\">300</feed-direction><units "
+             "syntax=\"integer\">4</units></printer-resolution>" +
+             sTe},
+        {"other units become 3",
+         sT +
+             "<printer-resolution syntax=\"resolution\"><units "
+             "syntax=\"integer\">7</units><cross-feed "
+             "syntax=\"integer\">+12x</cross-feed></printer-resolution>" +
+             sTe,
+         sT +
+             "<printer-resolution syntax=\"resolution\"><cross-feed "
+             "syntax=\"integer\">12</cross-feed><feed-direction "
+             "syntax=\"integer\">0</feed-direction><units "
+             "syntax=\"integer\">3</units></printer-resolution>" +
+             sTe},
+        {"integer on a dimension setting",
+         sT + "<x-side1-image-shift syntax=\"integer\">250.4</x-side1-image-shift>" + sTe,
+         sT + "<x-side1-image-shift syntax=\"integer\">250</x-side1-image-shift>" + sTe},
+        {"integer on an option setting", sT + "<media syntax=\"integer\">3</media>" + sTe,
+         sT + "<media syntax=\"keyword\">3</media>" + sTe},
+        {"no syntax, unknown names and syntaxes are skipped",
+         sT +
+             "<copies>2</copies><no-such-feature syntax=\"integer\">1</no-such-feature><copies "
+             "syntax=\"float\">2</copies>" +
+             sTe,
+         ""},
+        {"elements outside the groups are read", "<copies syntax=\"integer\">2</copies>",
+         sT + "<copies syntax=\"integer\">2</copies>" + sTe},
+        {"a value directly in a collection is ignored",
+         sT +
+             "<media-col syntax=\"collection\"><value syntax=\"integer\">1</value><media-size "
+             "syntax=\"collection\"><x-dimension "
+             "syntax=\"integer\">100</x-dimension></media-size></media-col>" +
+             sTe,
+         sT +
+             "<media-col syntax=\"collection\"><media-size syntax=\"collection\"><x-dimension "
+             "syntax=\"integer\">100</x-dimension></media-size></media-col>" +
+             sTe},
+        {"octet string", sO + "<job-password syntax=\"octetString\">00ff7A</job-password>" + sOe,
+         sO + "<job-password syntax=\"octetString\">00FF7A</job-password>" + sOe},
+        {"date-time with a zone",
+         sT +
+             "<job-hold-until-time "
+             "syntax=\"dateTime\">2026-06-01T12:00:00+02:00</job-hold-until-time>" +
+             sTe,
+         sT +
+             "<job-hold-until-time syntax=\"dateTime\">2026-06-01T10:00:00Z</job-hold-until-time>" +
+             sTe},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        SettingsFixture oStore(false);
+        MakeTranslator(oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES)
+            ->ImportFromBuffer(Ticket(oCase.sIn), E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                               E_ACTION_REPLACE);
+        const std::string sOut = Export(oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES,
+                                        AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+        const std::string sRoot = "<vpif version=\"1.0\" cpss-version=\"2.07\" xml:lang=\"en-US\"";
+        const std::size_t uBody = sOut.find(sRoot) + sRoot.size();
+        const std::string sBody =
+            sOut.compare(uBody, 2, "/>") == 0
+                ? std::string()
+                : sOut.substr(uBody + 1, sOut.size() - uBody - 1 - std::strlen("</vpif>"));
+        EXPECT_EQ(sBody, oCase.sOut);
+    }
+}
+
+// A ticket file that puts a collection member at the top must not leave the
+// settings in a state from which no ticket can be written (the next print
+// would fail with code 7).
+TEST_F(VpifTranslatorTest, TopLevelFeaturesOfNoGroupAreNotRead)
+{
+    MakeTranslator(m_oFixture.m_oSettings, FPE_VPIF_FILE_FEATURES)
+        ->ImportFromBuffer(Ticket("<media-key syntax=\"keyword\">1</media-key><x-dimension "
+                                  "syntax=\"integer\">100</x-dimension><unsupported-attributes>"
+                                  "<requested-attributes syntax=\"1setOf\"><value "
+                                  "syntax=\"keyword\">copies</value></requested-attributes>"
+                                  "</unsupported-attributes><copies "
+                                  "syntax=\"integer\">2</copies>"),
+                           E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+    ValueId oKey;
+    EXPECT_EQ(m_oFixture.m_oSettings.GetOptionValue(Path({Feat(FEAT_MEDIA_KEY)}), oKey),
+              SETTING_ABSENT);
+    for (const auto eChannel : {FPE_VPIF_FILE_FEATURES, FPE_VPIF_PRINT_FEATURES})
+        EXPECT_NE(Export(m_oFixture.m_oSettings, eChannel,
+                         AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false)
+                      .find("<copies syntax=\"integer\">2</copies>"),
+                  std::string::npos);
+}
+
+}  // namespace
