@@ -1,4 +1,5 @@
 #include "datamodel/settings/datamodelfeatureservices.h"
+#include "datamodel/datamodeldll/upgradeservices.h"
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -148,6 +149,34 @@ void DataModelFeatureServices::UnregisterObserver(IObserver& oObserver,
     UnregisterObserver(
         oObserver, oInstance, oPath,
         FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED), uPriority);
+}
+
+void DataModelFeatureServices::RegisterUpgradeObserver(IObserver& oObserver,
+                                                       const SettingsInstanceId& oInstance,
+                                                       const SettingIdWithContext& oSetting,
+                                                       std::uint32_t uPriority)
+{
+    GetUpgradeServicesRef().RegisterUpgradeObserver(oObserver, oInstance, oSetting, uPriority);
+}
+
+void DataModelFeatureServices::UnregisterUpgradeObserver(IObserver& oObserver,
+                                                         const SettingsInstanceId& oInstance,
+                                                         const SettingIdWithContext& oSetting,
+                                                         std::uint32_t uPriority)
+{
+    GetUpgradeServicesRef().UnregisterUpgradeObserver(oObserver, oInstance, oSetting, uPriority);
+}
+
+void DataModelFeatureServices::RegisterForUpgradeEvent(IObserver& oObserver,
+                                                       std::uint32_t uPriority)
+{
+    GetUpgradeServicesRef().RegisterForUpgradeEvent(oObserver, uPriority);
+}
+
+void DataModelFeatureServices::UnregisterForUpgradeEvent(IObserver& oObserver,
+                                                         std::uint32_t uPriority)
+{
+    GetUpgradeServicesRef().UnregisterForUpgradeEvent(oObserver, uPriority);
 }
 
 void DataModelFeatureServices::ProcessEvent(const EventNotification& oEvent)

@@ -21,7 +21,7 @@ SettingsContext MakeContext(DataModelIds::SettingsEnum eInstance, FeatureService
 {
     return SettingsContext(eInstance, poFeatureChanges, poEvents, poFilterCreator, nullptr,
                            poDefaultsProvider, poPolicies,
-                           poServices != nullptr ? poServices->GetUpgradeServices() : nullptr, true,
+                           poServices != nullptr ? &poServices->GetUpgradeServicesRef() : nullptr, true,
                            IOECONTEXT_INCLUSIVE, eSet);
 }
 
