@@ -63,8 +63,8 @@ public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
-        Settings& oDefaults =
-            oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
+        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
+            DEFAULT_SETTINGS_STANDARD);
         FeatureIdList oRoot;
         for (const char16_t* psz : {u"copies", u"sides", u"media-col"})
             oRoot.AddFeature(FeatureId(CVString(psz)));
@@ -105,8 +105,9 @@ void ListSettings(DataModelManager& oModel, const ListValue& oList,
         if (poAttribute == nullptr || poAttribute->GetAttributeIdPtr() == nullptr ||
             poAttribute->GetAttributeValuePtr() == nullptr)
             continue;
-        const std::unique_ptr<SettingIdWithContext> poPath = oCurrent.GetSettingIdWithContextForChild(
-            oParent, *poAttribute->GetAttributeIdPtr(), true);
+        const std::unique_ptr<SettingIdWithContext> poPath =
+            oCurrent.GetSettingIdWithContextForChild(oParent, *poAttribute->GetAttributeIdPtr(),
+                                                     true);
         const auto* poFeaturePath = dynamic_cast<const FeatureIdWithContext*>(poPath.get());
         if (poFeaturePath == nullptr)
             continue;
@@ -130,8 +131,7 @@ void ListSettings(DataModelManager& oModel, const ListValue& oList,
         }
         else if (oCaps.GetIntegerRange(*poFeaturePath, iMin, iMax))
             sSupported = std::to_string(iMin) + ".." + std::to_string(iMax);
-        std::printf("  %-32s %-22s supported: %s\n",
-                    sPath.c_str(),
+        std::printf("  %-32s %-22s supported: %s\n", sPath.c_str(),
                     Text(oValue.GetAsCpssString()).c_str(), sSupported.c_str());
     }
 }

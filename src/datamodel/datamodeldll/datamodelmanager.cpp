@@ -64,7 +64,8 @@ public:
     {
         if (m_poServices != nullptr)
         {
-            FeatureChangeObserverManager& oManager = m_poServices->GetFeatureChangeObserverManager();
+            FeatureChangeObserverManager& oManager =
+                m_poServices->GetFeatureChangeObserverManager();
             if (oManager.GetNotificationDisableDepth() > 0)
                 oManager.ReleaseObserverNotificationHold();
         }
@@ -145,8 +146,8 @@ std::unique_ptr<DataModelManager> DataModelManager::CreateReadOnlyDataModelFromS
     SourceOfTranslatorDataEnum eSource, FeaturesParticipatingInFormatEnum eChannel,
     IncludeOrExcludeContextsEnum eContexts, IncludeOrExcludeFeaturesEnum eFeatures)
 {
-    auto poModel = std::make_unique<DataModelManager>(eMode, sRootPath, oStrings, poAppServices,
-                                                      false, false);
+    auto poModel =
+        std::make_unique<DataModelManager>(eMode, sRootPath, oStrings, poAppServices, false, false);
     poModel->PopulateFromStateData(oState, eSource, IMPORT_LIST_OF_VALUES_REPLACE, eChannel,
                                    eContexts, eFeatures);
     return poModel;
@@ -175,8 +176,8 @@ const FeaturePolicies& DataModelManager::GetFeaturePolicies()
 DefaultSettings& DataModelManager::GetDefaultSettingsRef()
 {
     if (m_poDefaults == nullptr)
-        m_poDefaults = std::make_unique<DefaultSettings>(this, this, this, &GetCapabilitiesManagerRef(),
-                                                         &m_oFeatureChanges, &m_oEvents);
+        m_poDefaults = std::make_unique<DefaultSettings>(
+            this, this, this, &GetCapabilitiesManagerRef(), &m_oFeatureChanges, &m_oEvents);
     return *m_poDefaults;
 }
 
@@ -190,10 +191,10 @@ Settings& DataModelManager::GetCurrentSettingsRef()
     if (m_poCurrent == nullptr)
     {
         const FeaturePolicies& oPolicies = GetFeaturePolicies();
-        m_poCurrent = std::make_unique<Settings>(SettingsContext(
-            DataModelIds::SETTINGS_CURRENT, &m_oFeatureChanges, &m_oEvents, this,
-            &GetCapabilitiesManagerRef(), this, &oPolicies, &m_oUpgradeServices, true,
-            IOECONTEXT_EXCLUSIVE, DEFAULT_SETTINGS_ACTIVE));
+        m_poCurrent = std::make_unique<Settings>(
+            SettingsContext(DataModelIds::SETTINGS_CURRENT, &m_oFeatureChanges, &m_oEvents, this,
+                            &GetCapabilitiesManagerRef(), this, &oPolicies, &m_oUpgradeServices,
+                            true, IOECONTEXT_EXCLUSIVE, DEFAULT_SETTINGS_ACTIVE));
         if (m_poTransactions != nullptr)
             m_poCurrent->GetRootAttribute().ProcessParentTransactorChange(
                 &m_poTransactions->GetRootTransactor());
@@ -255,7 +256,8 @@ SpecialPagesServices& DataModelManager::GetSpecialPagesServices()
     if (m_poSpecialPagesServices == nullptr)
     {
         QD_OPEN_EXECUTION_CONTEXT(ECIE_INIT_SPECIAL_PAGES_SERVICES);
-        m_poSpecialPagesServices = std::make_unique<SpecialPagesServices>(GetFeatureRefComponents());
+        m_poSpecialPagesServices =
+            std::make_unique<SpecialPagesServices>(GetFeatureRefComponents());
     }
     return *m_poSpecialPagesServices;
 }
@@ -294,7 +296,8 @@ DataModelManager::GetTemporarySpecialPagesServicesForSpecificSettings(
     else if (e == DataModelIds::SETTINGS_DEFAULT)
         oComponents.poSettings = &GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE);
     else if (e == DataModelIds::SETTINGS_SUPPLEMENTAL_DEFAULT)
-        oComponents.poSettings = &GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL);
+        oComponents.poSettings =
+            &GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL);
     else if (e == DataModelIds::SETTINGS_PRINTER_DEFAULT)
         oComponents.poSettings = &GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_PRINTER);
     return std::make_unique<SpecialPagesServices>(oComponents);
@@ -352,7 +355,8 @@ std::unique_ptr<ListOfFeaturesRef> DataModelManager::GetDefaultSettings()
 
 std::unique_ptr<ListOfFeaturesRef> DataModelManager::GetSupplementalDefaultSettings()
 {
-    return GetFeaturesFromSettings(GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL));
+    return GetFeaturesFromSettings(
+        GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL));
 }
 
 void DataModelManager::GetTrackedContextsForFeature(const FeatureId& oFeature,
@@ -398,8 +402,7 @@ void DataModelManager::ImportVsdfDocument(const ByteBuffer& /*oDocument*/, bool 
     QD_THROW(ExceptionUnsupportedFeatureRequest);
 }
 
-OwnedVcapTranslator DataModelManager::GetVcapTranslator(
-    VcapContentsOfInterestEnum /*eContents*/)
+OwnedVcapTranslator DataModelManager::GetVcapTranslator(VcapContentsOfInterestEnum /*eContents*/)
 {
     QD_THROW(ExceptionUnsupportedFeatureRequest);
 }
@@ -485,8 +488,9 @@ void DataModelManager::AllowDataSourcesToRegisterForIntegrateSourceDataChanges(
     }
 }
 
-void DataModelManager::AllowDataSourcesToSaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(
-    std::vector<DataSource*>& vpoSources)
+void DataModelManager::
+    AllowDataSourcesToSaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(
+        std::vector<DataSource*>& vpoSources)
 {
     for (DataSource* po : std::vector<DataSource*>(vpoSources))
     {
@@ -591,7 +595,8 @@ void DataModelManager::PopulateFromSourceData(std::vector<DataSource*>& vpoSourc
         MassSetScope oMassSet(*this);
         IntegrateSourceDataFromDataSources(vpoSources);
         {
-            QD_OPEN_EXECUTION_CONTEXT(ECIE_ENABLE_SUPPORTED_FEATURE_NOTIFICATIONS_FOR_DEFAULT_SETTINGS);
+            QD_OPEN_EXECUTION_CONTEXT(
+                ECIE_ENABLE_SUPPORTED_FEATURE_NOTIFICATIONS_FOR_DEFAULT_SETTINGS);
             SupportedFeatureNotificationManager& oSupported =
                 GetSupportedFeatureNotificationManager();
             oSupported.NotifySupportedFeatures(DataModelIds::SETTINGS_DEFAULT);
@@ -715,8 +720,8 @@ void DataModelManager::ExecuteCapabilitiesValidationOnSettings(Settings& oSettin
     MassSetScope oMassSet(*this);
     SettingsValidator oValidator(
         GetCapabilitiesManagerRef(),
-        std::make_unique<SettingsValidationAttributeFilter>(GetFeaturePolicies(), IOECONTEXT_INCLUSIVE,
-                                                            IOEFE_INCLUSIVE, 3),
+        std::make_unique<SettingsValidationAttributeFilter>(
+            GetFeaturePolicies(), IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE, 3),
         oSettings);
     oValidator.ValidateSettings(iMode, iEnforceRequired);
     QD_OPEN_EXECUTION_CONTEXT(ECIE_SEND_NOTIFICATIONS_AFTER_CAPABILITIES_VALIDATION);
@@ -754,18 +759,18 @@ Settings& DataModelManager::GetStore(DataModelIds::SettingsEnum eSettings, Defau
 {
     switch (eSettings)
     {
-    case DataModelIds::SETTINGS_CURRENT:
-        return GetCurrentSettingsRef();
-    case DataModelIds::SETTINGS_DEFAULT:
-        return GetDefaultSettingsRef().GetSettings(eSet);
-    case DataModelIds::SETTINGS_CAPABILITIES:
-        return GetCapabilitiesManagerRef().GetCapabilitiesStore();
-    case DataModelIds::SETTINGS_SUPPLEMENTAL_DEFAULT:
-        return GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL);
-    case DataModelIds::SETTINGS_PRINTER_DEFAULT:
-        return GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_PRINTER);
-    default:
-        QD_THROW(ExceptionIndexOutOfBounds);
+        case DataModelIds::SETTINGS_CURRENT:
+            return GetCurrentSettingsRef();
+        case DataModelIds::SETTINGS_DEFAULT:
+            return GetDefaultSettingsRef().GetSettings(eSet);
+        case DataModelIds::SETTINGS_CAPABILITIES:
+            return GetCapabilitiesManagerRef().GetCapabilitiesStore();
+        case DataModelIds::SETTINGS_SUPPLEMENTAL_DEFAULT:
+            return GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL);
+        case DataModelIds::SETTINGS_PRINTER_DEFAULT:
+            return GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_PRINTER);
+        default:
+            QD_THROW(ExceptionIndexOutOfBounds);
     }
 }
 
@@ -841,9 +846,9 @@ void DataModelManager::ExportDataModelState(ByteBuffer& oOut,
             ExportAttributeBytesRawList(DataModelIds::SETTINGS_DEFAULT, eSet, eChannel, eContexts,
                                         eFeatures));
     AttributeBytesRawList oSelector;
-    oSelector.AddAttributeBytes(
-        AttributeBytes(AttributeBytesFeatureId(0),
-                       AttributeBytesIntegerValue(GetDefaultSettingsRef().GetActiveDefaultSettings())));
+    oSelector.AddAttributeBytes(AttributeBytes(
+        AttributeBytesFeatureId(0),
+        AttributeBytesIntegerValue(GetDefaultSettingsRef().GetActiveDefaultSettings())));
     oNameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(0), oSelector);
     oNameSpaces.GetAttributeBytesNameSpacesState(oOut);
 }
@@ -875,7 +880,8 @@ void DataModelManager::ImportDataModelState(const ByteBuffer& oState,
         while (poSelector->IsValid(*poIt))
         {
             const AttributeBytes oItem = poSelector->GetNextAttributeBytes(*poIt);
-            const auto* poId = dynamic_cast<const AttributeBytesFeatureId*>(&oItem.GetAttributeBytesId());
+            const auto* poId =
+                dynamic_cast<const AttributeBytesFeatureId*>(&oItem.GetAttributeBytesId());
             const auto* poValue =
                 dynamic_cast<const AttributeBytesIntegerValue*>(&oItem.GetAttributeBytesValue());
             if (poId != nullptr && poId->GetFeatureId() == 0 && poValue != nullptr)
@@ -903,7 +909,8 @@ void DataModelManager::ImportDataModelState(const ByteBuffer& oState,
     // Only the sets that can be active are taken; any other number leaves
     // the selector as it is.
     if (iSelector == DEFAULT_SETTINGS_STANDARD || iSelector == DEFAULT_SETTINGS_OVERRIDDEN)
-        GetDefaultSettingsRef().SetActiveDefaultSettings(static_cast<DefaultSettingsEnum>(iSelector));
+        GetDefaultSettingsRef().SetActiveDefaultSettings(
+            static_cast<DefaultSettingsEnum>(iSelector));
 }
 
 void DataModelManager::ExportDataModelState(RegistryKey& oKey, const CVString& sValueName,
@@ -966,8 +973,8 @@ void DataModelManager::HandleDefaultAllEvent()
     {
         QD_OPEN_EXECUTION_CONTEXT(ECIE_IMPORT_ACTIVE_DEFAULT_SETTINGS);
         SettingsImporter oImporter(
-            AsChannelFilter(CreateAttributeFilter(FPE_DRIVER_DEFAULTS_FEATURES, IOECONTEXT_EXCLUSIVE,
-                                                  IOEFE_INCLUSIVE)),
+            AsChannelFilter(CreateAttributeFilter(FPE_DRIVER_DEFAULTS_FEATURES,
+                                                  IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE)),
             GetCurrentSettingsRef());
         oImporter.ImportSettings(GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE));
     }
@@ -979,7 +986,8 @@ void DataModelManager::HandleDefaultAllEvent()
         oMassSet.End();
     }
     {
-        QD_OPEN_EXECUTION_CONTEXT(ECIE_CURRENT_SETTINGS_CAPABILITIES_VALIDATION_AFTER_CONSTRAINT_ENGINE);
+        QD_OPEN_EXECUTION_CONTEXT(
+            ECIE_CURRENT_SETTINGS_CAPABILITIES_VALIDATION_AFTER_CONSTRAINT_ENGINE);
         ExecuteCapabilitiesValidationOnCurrentSettings(3);
     }
     GetMediaHandler().ResetOutputSizeToMatchApplicationSize();

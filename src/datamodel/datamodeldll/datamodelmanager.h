@@ -6,19 +6,19 @@
 #pragma once
 
 #include "datamodel/attributes/datamodelids.h"
+#include "datamodel/cbrs/cbrs.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/datamodeldll/statusfeaturemanager.h"
 #include "datamodel/datamodeldll/upgradeservices.h"
 #include "datamodel/handlers/featurehandlers.h"
+#include "datamodel/namedpaper/namedpaperservices.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/observermanager/observermanager.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/idefaultsettings.h"
 #include "datamodel/specialpages/specialpages.h"
-#include "datamodel/translators/printvpifdatasource.h"
-#include "datamodel/cbrs/cbrs.h"
-#include "datamodel/namedpaper/namedpaperservices.h"
 #include "datamodel/transactions/itransactionowner.h"
+#include "datamodel/translators/printvpifdatasource.h"
 #include "deviceinterface/printwith.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -78,11 +78,10 @@ public:
     /// A model populated from saved state only. Throws what the import
     /// throws (damaged state included); nothing is returned then.
     static std::unique_ptr<DataModelManager> CreateReadOnlyDataModelFromStateData(
-        const ByteBuffer& oState, DataModelIds::DataModelModeEnum eMode,
-        const CVString& sRootPath, ProductStringLoader& oStrings,
-        ApplicationFeatureServicesBase* poAppServices, SourceOfTranslatorDataEnum eSource,
-        FeaturesParticipatingInFormatEnum eChannel, IncludeOrExcludeContextsEnum eContexts,
-        IncludeOrExcludeFeaturesEnum eFeatures);
+        const ByteBuffer& oState, DataModelIds::DataModelModeEnum eMode, const CVString& sRootPath,
+        ProductStringLoader& oStrings, ApplicationFeatureServicesBase* poAppServices,
+        SourceOfTranslatorDataEnum eSource, FeaturesParticipatingInFormatEnum eChannel,
+        IncludeOrExcludeContextsEnum eContexts, IncludeOrExcludeFeaturesEnum eFeatures);
 
     FeatureServices& GetFeatureServices() { return *this; }
 

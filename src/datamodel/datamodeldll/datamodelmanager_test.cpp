@@ -12,8 +12,8 @@
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/attributebyteslisttranslator.h"
 #include "datamodel/settings/defaultsettings.h"
-#include "datamodel/translators/attributetranslator.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/translators/attributetranslator.h"
 #include "environment/productdata.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
@@ -74,8 +74,8 @@ public:
         oCaps.AddIntegerRangeCapability(Path({FEAT_COPIES}), 1, 999);
         oCaps.AddOptionsCapability(Path({FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_NAME}),
                                    {ValueId(VAL_NA_LETTER), ValueId(VAL_ISO_A4)}, false);
-        Settings& oDefaults =
-            oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
+        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
+            DEFAULT_SETTINGS_STANDARD);
         oDefaults.SetOptionValue(Path({FEAT_SIDES}), ValueId(VAL_TWO_SIDED_LONG));
         oDefaults.SetIntegerValue(Path({FEAT_COPIES}), 1);
         oDefaults.SetOptionValue(Path({FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_NAME}), ValueId(VAL_ISO_A4));
@@ -152,8 +152,7 @@ TEST_F(DataModelManagerTest, PopulationFromADataSourceGivesTheDefaultsAndAnnounc
                         EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED,
                         EVENT_CAN_UPDATE_CURRENT_SETTINGS_AFTER_DATA_MODEL_INIT})
         oModel.RegisterObserver(oRecorder, EventId(e), OBSERVER_PRIORITY_EVENT_DEFAULT);
-    oModel.RegisterObserver(oRecorder, SETTINGS_CURRENT,
-                            FeatureIdWithContext(FeatureId(FEAT_ANY)),
+    oModel.RegisterObserver(oRecorder, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEAT_ANY)),
                             FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
     PrinterDataSource oSource;
     std::vector<DataSource*> vpoSources{&oSource};
@@ -189,9 +188,11 @@ TEST_F(DataModelManagerTest, PopulationFromADataSourceGivesTheDefaultsAndAnnounc
     oModel.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(7);
     ByteBuffer oState;
     oModel.ExportDataModelState(oState, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
-    std::unique_ptr<DataModelManager> poCopy = DataModelManager::CreateReadOnlyDataModelFromStateData(
-        oState, DM_MODE_DOCUMENT, CVString(u"/data"), m_oStrings, nullptr,
-        E_INTERNAL_DATA_CURRENT_VERSION, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    std::unique_ptr<DataModelManager> poCopy =
+        DataModelManager::CreateReadOnlyDataModelFromStateData(
+            oState, DM_MODE_DOCUMENT, CVString(u"/data"), m_oStrings, nullptr,
+            E_INTERNAL_DATA_CURRENT_VERSION, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE,
+            IOEFE_INCLUSIVE);
     ByteBuffer oCopyState;
     poCopy->ExportDataModelState(oCopyState, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE,
                                  IOEFE_INCLUSIVE);
@@ -237,8 +238,7 @@ TEST_F(DataModelManagerTest, DeferredModeDeliversNothingUntilFinished)
 {
     DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, true);
     Recorder oRecorder;
-    oModel.RegisterObserver(oRecorder, SETTINGS_CURRENT,
-                            FeatureIdWithContext(FeatureId(FEAT_ANY)),
+    oModel.RegisterObserver(oRecorder, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEAT_ANY)),
                             FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
     PrinterDataSource oSource;
     std::vector<DataSource*> vpoSources{&oSource};
@@ -257,11 +257,10 @@ TEST_F(DataModelManagerTest, TranslatorsExistForTheStoresOnly)
         SettingsEnum eSettings;
         bool fThrows;
     };
-    for (const Row& o : {Row{SETTINGS_ANY, true}, Row{SETTINGS_CURRENT, false},
-                         Row{SETTINGS_DEFAULT, false}, Row{SETTINGS_CAPABILITIES, false},
-                         Row{SETTINGS_SUPPLEMENTAL_DEFAULT, false},
-                         Row{SETTINGS_PRINTER_DEFAULT, false}, Row{SETTINGS_CBRS, true},
-                         Row{SETTINGS_TEMP, true}})
+    for (const Row& o :
+         {Row{SETTINGS_ANY, true}, Row{SETTINGS_CURRENT, false}, Row{SETTINGS_DEFAULT, false},
+          Row{SETTINGS_CAPABILITIES, false}, Row{SETTINGS_SUPPLEMENTAL_DEFAULT, false},
+          Row{SETTINGS_PRINTER_DEFAULT, false}, Row{SETTINGS_CBRS, true}, Row{SETTINGS_TEMP, true}})
     {
         SCOPED_TRACE(o.eSettings);
         if (o.fThrows)

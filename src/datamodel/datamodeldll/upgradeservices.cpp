@@ -61,7 +61,8 @@ void TranslatorUpgradeServices::RegisterForUpgradeEvent(IObserver& oObserver,
 {
     m_poEvents->RegisterObserver(
         oObserver.GetObserverRef(uPriority),
-        EventObserverSubject(EventId(DataModelIds::EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE)));
+        EventObserverSubject(
+            EventId(DataModelIds::EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE)));
 }
 
 void TranslatorUpgradeServices::UnregisterForUpgradeEvent(IObserver& oObserver,
@@ -69,7 +70,8 @@ void TranslatorUpgradeServices::UnregisterForUpgradeEvent(IObserver& oObserver,
 {
     m_poEvents->UnregisterObserver(
         oObserver.GetObserverRef(uPriority),
-        EventObserverSubject(EventId(DataModelIds::EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE)));
+        EventObserverSubject(
+            EventId(DataModelIds::EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE)));
 }
 
 DriverVersionAttributes& TranslatorUpgradeServices::EnsureImportedDriverVersionAttributes(
@@ -104,8 +106,8 @@ void TranslatorUpgradeServices::NotifyUpgradeObservers()
     QD_OPEN_EXECUTION_CONTEXT(ECIE_UPGRADE_OBSERVERS_NOTIFIED_ABOUT_IMPORTED_FEATURES);
     m_oUpgradeObservers.NotifyObservers();
     EventObserverManager::SendEventNotification(
-        *m_poEvents,
-        EventNotification(EventId(DataModelIds::EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE)));
+        *m_poEvents, EventNotification(EventId(
+                         DataModelIds::EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE)));
     if (m_poImported.Get() != nullptr)
         m_poImported = SharedPtr<DriverVersionAttributes>();
 }

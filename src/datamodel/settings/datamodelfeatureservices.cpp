@@ -1,10 +1,10 @@
 #include "datamodel/settings/datamodelfeatureservices.h"
-#include "datamodel/datamodeldll/upgradeservices.h"
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/setofsettingids.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/datamodeldll/upgradeservices.h"
 #include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/bytesfeatureref.h"
 #include "datamodel/featureref/datetimefeatureref.h"

@@ -98,8 +98,8 @@ void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
         bool fWasUnspecified = false;
         bool fIsUnspecified = false;
         ProcessListValueSpecifiedState(oState, oPath, oDestination, oSource.IsSpecified(),
-                                       fParentWasUnspecified, fParentIsUnspecified,
-                                       fWasUnspecified, fIsUnspecified);
+                                       fParentWasUnspecified, fParentIsUnspecified, fWasUnspecified,
+                                       fIsUnspecified);
         const bool fOneItem = oSource.GetNumberOfAttributes() == 1;
         const std::uint32_t uElements = oDestination.GetNumberOfAttributes();
         for (std::uint32_t u = 0; u < oSource.GetNumberOfAttributes(); ++u)
@@ -122,11 +122,12 @@ void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
     }
 }
 
-void SettingsImporter::ImportAttributeInstance(
-    SingleSettingsImportState& oState, const Attribute& oAttribute,
-    const SettingIdWithContext& oParentPath, ListValue& oDestination, bool fParentWasUnspecified,
-    bool fParentIsUnspecified, bool fSourceHasOneItem, std::uint32_t uElements,
-    bool fSkipPreparation)
+void SettingsImporter::ImportAttributeInstance(SingleSettingsImportState& oState,
+                                               const Attribute& oAttribute,
+                                               const SettingIdWithContext& oParentPath,
+                                               ListValue& oDestination, bool fParentWasUnspecified,
+                                               bool fParentIsUnspecified, bool fSourceHasOneItem,
+                                               std::uint32_t uElements, bool fSkipPreparation)
 {
     ChannelAttributeFilter& oFilter = oState.GetFilter();
     const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
@@ -170,8 +171,7 @@ void SettingsImporter::ImportAttributeInstance(
             PrepareToReplaceListOfValues(oState, *poPath, *poChild);
         if (!fSkipPreparation && oFilter.IsParticipatingContextParentSetting(*poPath))
             PrepareAttributeListForImport(oFilter, E_INTERNAL_DATA_CURRENT_VERSION,
-                                          E_ACTION_REPLACE, oState, *poPath, *poChild, false,
-                                          true);
+                                          E_ACTION_REPLACE, oState, *poPath, *poChild, false, true);
     }
     const bool fItemSpecified = oSourceList.IsSpecified();
     ImportAttributeList(oState, oSourceList, *poPath, *poChild, fParentWasUnspecified,

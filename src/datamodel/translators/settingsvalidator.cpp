@@ -19,8 +19,7 @@
 #include <vector>
 
 SettingsValidatorProblem::SettingsValidatorProblem(const SettingIdWithContext& oList,
-                                                   const Attribute& oAttribute,
-                                                   std::int32_t iCode)
+                                                   const Attribute& oAttribute, std::int32_t iCode)
     : m_poListPath(oList.Clone()), m_poAttribute(&oAttribute), m_iCode(iCode)
 {
 }
@@ -51,7 +50,8 @@ void SettingsValidator::ValidateSettings(std::int32_t iMode, std::int32_t iEnfor
                                      FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
     if (!oNewlySpecified.IsEmpty())
         oContext.ReportSettingChange(
-            oNewlySpecified, FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+            oNewlySpecified,
+            FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
 }
 
 void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdWithContext& oPath,
@@ -87,7 +87,8 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
         if (fCollection && fSupportValidated)
         {
             const FeatureId oFeature(poChild->GetSetting().GetFeatureEnum());
-            bool fSupported = poSupported.Get() != nullptr && poSupported->IsFeatureIdInAnySet(oFeature);
+            bool fSupported =
+                poSupported.Get() != nullptr && poSupported->IsFeatureIdInAnySet(oFeature);
             if (!fSupported && m_oCapabilities.IsStatusFeature(*poChild) && oValue.IsSpecified() &&
                 !fInsideUnspecified)
                 fSupported = true;
@@ -113,11 +114,13 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
     for (const std::unique_ptr<SettingsValidatorProblem>& poProblem : vpoProblems)
     {
         const Attribute& oAttribute = poProblem->GetAttribute();
-        if (poProblem->GetCode() == 2 && AttributeTransformer::ContextRecordsChange(m_oSettings, oPath))
+        if (poProblem->GetCode() == 2 &&
+            AttributeTransformer::ContextRecordsChange(m_oSettings, oPath))
             oChanged.InsertSetting(oPath);
         SetOfSettingIds oGone;
         const std::unique_ptr<SettingIdWithContext> poChild =
-            m_oSettings.GetSettingIdWithContextForChild(oPath, *oAttribute.GetAttributeIdPtr(), true);
+            m_oSettings.GetSettingIdWithContextForChild(oPath, *oAttribute.GetAttributeIdPtr(),
+                                                        true);
         if (poChild != nullptr)
         {
             oGone.InsertSetting(*poChild);
@@ -127,8 +130,10 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
                     oGone);
         }
         oList.DeleteAttribute(&oAttribute);
-        oContext.ReportSettingChange(oGone, FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
-        oContext.RevokeNotificationsForSettings(oGone, FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY));
+        oContext.ReportSettingChange(oGone,
+                                     FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+        oContext.RevokeNotificationsForSettings(oGone,
+                                                FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY));
     }
 }
 
@@ -158,7 +163,8 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
                  static_cast<const OptionValue&>(oValue).GetValue().GetAttributeIdEnum() ==
                      AttributeId::ATTRIBUTE_ID_VALUE)
         {
-            const ValueId oHeld = static_cast<const OptionValue&>(oValue).GetValueIdValueStaticCast();
+            const ValueId oHeld =
+                static_cast<const OptionValue&>(oValue).GetValueIdValueStaticCast();
             std::vector<ValueId> voSupported;
             m_oCapabilities.GetOptions(oPath, voSupported);
             const bool fUnset = oHeld.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED;
