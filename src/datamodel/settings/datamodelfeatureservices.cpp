@@ -29,6 +29,8 @@
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/transactions/transactionmanager.h"
 #include "datamodel/transactions/transactionref.h"
+#include "datamodel/translators/channelattributefilter.h"
+#include "datamodel/translators/settingsimporter.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -409,9 +411,18 @@ void DataModelFeatureServices::AssignCurrentSettingsToThisSettings(
     IncludeOrExcludeContextsEnum eContexts, IncludeOrExcludeFeaturesEnum eFeatures)
 {
     QD_OPEN_EXECUTION_CONTEXT(ECIE_ASSIGN_CURRENT_SETTINGS_TO_OTHER_SETTINGS);
-    const std::unique_ptr<AttributeFilter> poFilter =
+    std::unique_ptr<AttributeFilter> poFilter =
         CreateAttributeFilter(eChannel, eContexts, eFeatures);
-    oTarget.ImportSettings(GetCurrentSettingsRef(), poFilter.get());
+    auto* poChannel = dynamic_cast<ChannelAttributeFilter*>(poFilter.get());
+    if (poChannel == nullptr)
+    {
+        // A filter of another kind only answers the store's own questions.
+        oTarget.ImportSettings(GetCurrentSettingsRef(), poFilter.get());
+        return;
+    }
+    poFilter.release();
+    SettingsImporter oImporter(std::unique_ptr<ChannelAttributeFilter>(poChannel), oTarget);
+    oImporter.ImportSettings(GetCurrentSettingsRef());
 }
 
 std::unique_ptr<ListOfFeaturesRef> DataModelFeatureServices::GetFeaturesFromSettings(
