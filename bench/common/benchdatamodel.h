@@ -4,6 +4,7 @@
 #pragma once
 
 #include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/datamodeldll/upgradeservices.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/observermanager/observermanager.h"
 #include "datamodel/settings/attributebyteslisttranslator.h"
@@ -37,6 +38,7 @@ public:
     BenchDataModel()
         : m_oFeatureChanges(CVString(u"bench feature changes"), true),
           m_oEvents(CVString(u"bench events"), true),
+          m_oUpgrades(m_oEvents),
           m_oCapabilities(*this, DM_MODE_DOCUMENT, false, m_oFeatureChanges, m_oEvents),
           m_oTransactions(this, &m_oFeatureChanges, &m_oCapabilities),
           m_oDefaults(this, this, this, &m_oCapabilities, &m_oFeatureChanges, &m_oEvents),
@@ -59,7 +61,7 @@ public:
         return m_oFeatureChanges;
     }
     TransactionManager& GetTransactionManager() override { return m_oTransactions; }
-    UpgradeServices* GetUpgradeServices() override { return nullptr; }
+    UpgradeServices& GetUpgradeServicesRef() override { return m_oUpgrades; }
     void ExecuteCapabilitiesValidationOnSettings(Settings&, std::int32_t, std::int32_t) override {}
     std::unique_ptr<AttributeBytesListTranslator> CreateAttributeBytesListTranslator(
         std::unique_ptr<AttributeFilter>, Settings&) override
@@ -82,6 +84,7 @@ public:
 
     FeatureChangeObserverManager m_oFeatureChanges;
     EventObserverManager m_oEvents;
+    TranslatorUpgradeServices m_oUpgrades;
     CapabilitiesManager m_oCapabilities;
     TransactionManager m_oTransactions;
     DefaultSettings m_oDefaults;

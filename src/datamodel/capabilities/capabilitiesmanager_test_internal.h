@@ -58,6 +58,16 @@ public:
         --m_iRegistrations;
     }
     void ProcessEvent(const EventNotification&) override {}
+    void RegisterUpgradeObserver(IObserver&, const SettingsInstanceId&, const SettingIdWithContext&,
+                                 std::uint32_t) override
+    {
+    }
+    void UnregisterUpgradeObserver(IObserver&, const SettingsInstanceId&,
+                                   const SettingIdWithContext&, std::uint32_t) override
+    {
+    }
+    void RegisterForUpgradeEvent(IObserver&, std::uint32_t) override {}
+    void UnregisterForUpgradeEvent(IObserver&, std::uint32_t) override {}
     void BeginMassSet() override {}
     void EndMassSet() override {}
     void NotifyObservers() override { ++m_iNotifyObserversCalls; }
@@ -148,7 +158,7 @@ public:
     EventObserverManager& GetEventObserverManager() override { std::abort(); }
     FeatureChangeObserverManager& GetFeatureChangeObserverManager() override { std::abort(); }
     TransactionManager& GetTransactionManager() override { std::abort(); }
-    UpgradeServices* GetUpgradeServices() override { return nullptr; }
+    UpgradeServices& GetUpgradeServicesRef() override { std::abort(); }
     void ExecuteCapabilitiesValidationOnSettings(Settings&, std::int32_t, std::int32_t) override {}
     std::unique_ptr<AttributeBytesListTranslator> CreateAttributeBytesListTranslator(
         std::unique_ptr<AttributeFilter>, Settings&) override

@@ -230,11 +230,9 @@ void SupportedFeatureNotificationManager::RegisterForSecondPass(const SettingsIn
                                          OBSERVER_PRIORITY_IMPORT_SETTINGS_NOTIFY_SECOND_PASS);
 }
 
-bool SupportedFeatureNotificationManager::PassesEverything(const AttributeFilter& /*oFilter*/)
+bool SupportedFeatureNotificationManager::PassesEverything(const AttributeFilter& oFilter)
 {
-    // The filters do not yet tell whether they let every feature through;
-    // an import is then treated as one that filters.
-    return false;
+    return oFilter.PassesEverything();
 }
 
 void SupportedFeatureNotificationManager::NotifySupportedFeatures(

@@ -249,16 +249,27 @@ TEST_F(SupportedFeatureNotificationManagerTest, RemovedFeaturesLoseTheirStagedCh
     EXPECT_TRUE(it == oRecords.end() || !it->second.Contains(oFeature));
 }
 
-TEST_F(SupportedFeatureNotificationManagerTest, ImportsRegisterTheSecondPassForTheirSpan)
+TEST_F(SupportedFeatureNotificationManagerTest, OnlyFilteringImportsRegisterTheSecondPass)
 {
-    // The filters cannot yet say that they let everything through.
-    const TakeAll oFilter;
-    m_oManager.BeginImport(m_oCurrent.GetSettingsContext(), oFilter);
-    EXPECT_TRUE(m_oManager.IsImporting());
-    EXPECT_EQ(m_oManager.m_iSecondPassRegistrations, 1);
-    m_oManager.EndImport(m_oCurrent.GetSettingsContext(), oFilter);
-    EXPECT_FALSE(m_oManager.IsImporting());
-    EXPECT_EQ(m_oManager.m_iSecondPassRegistrations, 0);
+    // A pass-all import needs no second pass: every path reaches the store.
+    struct Row
+    {
+        bool fPassAll;
+        bool fImporting;
+        int iRegistrationsDuring;
+    };
+    for (const Row& o : {Row{true, false, 0}, Row{false, true, 1}})
+    {
+        SCOPED_TRACE(o.fPassAll ? "pass-all filter" : "narrow filter");
+        TakeAll oFilter;
+        oFilter.SetPassesEverything(o.fPassAll);
+        m_oManager.BeginImport(m_oCurrent.GetSettingsContext(), oFilter);
+        EXPECT_EQ(m_oManager.IsImporting(), o.fImporting);
+        EXPECT_EQ(m_oManager.m_iSecondPassRegistrations, o.iRegistrationsDuring);
+        m_oManager.EndImport(m_oCurrent.GetSettingsContext(), oFilter);
+        EXPECT_FALSE(m_oManager.IsImporting());
+        EXPECT_EQ(m_oManager.m_iSecondPassRegistrations, 0);
+    }
 }
 
 TEST_F(SupportedFeatureNotificationManagerTest, PopulationReportsSupportedFeaturesWithoutASetting)

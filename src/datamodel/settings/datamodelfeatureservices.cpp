@@ -4,6 +4,7 @@
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/setofsettingids.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/datamodeldll/upgradeservices.h"
 #include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/bytesfeatureref.h"
 #include "datamodel/featureref/datetimefeatureref.h"
@@ -28,6 +29,8 @@
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/transactions/transactionmanager.h"
 #include "datamodel/transactions/transactionref.h"
+#include "datamodel/translators/channelattributefilter.h"
+#include "datamodel/translators/settingsimporter.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -148,6 +151,34 @@ void DataModelFeatureServices::UnregisterObserver(IObserver& oObserver,
     UnregisterObserver(
         oObserver, oInstance, oPath,
         FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED), uPriority);
+}
+
+void DataModelFeatureServices::RegisterUpgradeObserver(IObserver& oObserver,
+                                                       const SettingsInstanceId& oInstance,
+                                                       const SettingIdWithContext& oSetting,
+                                                       std::uint32_t uPriority)
+{
+    GetUpgradeServicesRef().RegisterUpgradeObserver(oObserver, oInstance, oSetting, uPriority);
+}
+
+void DataModelFeatureServices::UnregisterUpgradeObserver(IObserver& oObserver,
+                                                         const SettingsInstanceId& oInstance,
+                                                         const SettingIdWithContext& oSetting,
+                                                         std::uint32_t uPriority)
+{
+    GetUpgradeServicesRef().UnregisterUpgradeObserver(oObserver, oInstance, oSetting, uPriority);
+}
+
+void DataModelFeatureServices::RegisterForUpgradeEvent(IObserver& oObserver,
+                                                       std::uint32_t uPriority)
+{
+    GetUpgradeServicesRef().RegisterForUpgradeEvent(oObserver, uPriority);
+}
+
+void DataModelFeatureServices::UnregisterForUpgradeEvent(IObserver& oObserver,
+                                                         std::uint32_t uPriority)
+{
+    GetUpgradeServicesRef().UnregisterForUpgradeEvent(oObserver, uPriority);
 }
 
 void DataModelFeatureServices::ProcessEvent(const EventNotification& oEvent)
@@ -380,9 +411,18 @@ void DataModelFeatureServices::AssignCurrentSettingsToThisSettings(
     IncludeOrExcludeContextsEnum eContexts, IncludeOrExcludeFeaturesEnum eFeatures)
 {
     QD_OPEN_EXECUTION_CONTEXT(ECIE_ASSIGN_CURRENT_SETTINGS_TO_OTHER_SETTINGS);
-    const std::unique_ptr<AttributeFilter> poFilter =
+    std::unique_ptr<AttributeFilter> poFilter =
         CreateAttributeFilter(eChannel, eContexts, eFeatures);
-    oTarget.ImportSettings(GetCurrentSettingsRef(), poFilter.get());
+    auto* poChannel = dynamic_cast<ChannelAttributeFilter*>(poFilter.get());
+    if (poChannel == nullptr)
+    {
+        // A filter of another kind only answers the store's own questions.
+        oTarget.ImportSettings(GetCurrentSettingsRef(), poFilter.get());
+        return;
+    }
+    poFilter.release();
+    SettingsImporter oImporter(std::unique_ptr<ChannelAttributeFilter>(poChannel), oTarget);
+    oImporter.ImportSettings(GetCurrentSettingsRef());
 }
 
 std::unique_ptr<ListOfFeaturesRef> DataModelFeatureServices::GetFeaturesFromSettings(

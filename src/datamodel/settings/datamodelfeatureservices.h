@@ -44,6 +44,14 @@ public:
                             std::uint32_t uPriority) override;
     void UnregisterObserver(IObserver& oObserver, SettingsInstanceId oInstance,
                             const SettingIdWithContext& oPath, std::uint32_t uPriority) override;
+    void RegisterUpgradeObserver(IObserver& oObserver, const SettingsInstanceId& oInstance,
+                                 const SettingIdWithContext& oSetting,
+                                 std::uint32_t uPriority) override;
+    void UnregisterUpgradeObserver(IObserver& oObserver, const SettingsInstanceId& oInstance,
+                                   const SettingIdWithContext& oSetting,
+                                   std::uint32_t uPriority) override;
+    void RegisterForUpgradeEvent(IObserver& oObserver, std::uint32_t uPriority) override;
+    void UnregisterForUpgradeEvent(IObserver& oObserver, std::uint32_t uPriority) override;
     void ProcessEvent(const EventNotification& oEvent) override;
     void BeginMassSet() override;
     void EndMassSet() override;

@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/setofsettingids.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/datamodeldll/upgradeservices.h"
 #include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/featureref.h"
 #include "datamodel/featureref/integerfeatureref.h"
@@ -34,6 +35,7 @@ public:
     FakeDataModel()
         : m_oChanges(CVString(u"feature changes"), true),
           m_oEvents(CVString(u"events"), true),
+          m_oUpgrades(m_oEvents),
           m_oCapabilities(*this, DataModelIds::DM_MODE_DOCUMENT, false, m_oChanges, m_oEvents),
           m_oCurrent(SettingsContext(DataModelIds::SETTINGS_CURRENT, &m_oChanges, &m_oEvents,
                                      nullptr, nullptr, nullptr, &m_oCapabilities, nullptr, true,
@@ -55,7 +57,7 @@ public:
     EventObserverManager& GetEventObserverManager() override { return m_oEvents; }
     FeatureChangeObserverManager& GetFeatureChangeObserverManager() override { return m_oChanges; }
     TransactionManager& GetTransactionManager() override { return m_oTransactions; }
-    UpgradeServices* GetUpgradeServices() override { return nullptr; }
+    UpgradeServices& GetUpgradeServicesRef() override { return m_oUpgrades; }
     void ExecuteCapabilitiesValidationOnSettings(Settings& oSettings, std::int32_t iMode,
                                                  std::int32_t) override
     {
@@ -79,6 +81,7 @@ public:
 
     FeatureChangeObserverManager m_oChanges;
     EventObserverManager m_oEvents;
+    TranslatorUpgradeServices m_oUpgrades;
     CapabilitiesManager m_oCapabilities;
     Settings m_oCurrent;
     DefaultSettings m_oDefaults;

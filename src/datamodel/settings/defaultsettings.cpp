@@ -21,8 +21,8 @@ SettingsContext MakeContext(DataModelIds::SettingsEnum eInstance, FeatureService
 {
     return SettingsContext(eInstance, poFeatureChanges, poEvents, poFilterCreator, nullptr,
                            poDefaultsProvider, poPolicies,
-                           poServices != nullptr ? poServices->GetUpgradeServices() : nullptr, true,
-                           IOECONTEXT_INCLUSIVE, eSet);
+                           poServices != nullptr ? &poServices->GetUpgradeServicesRef() : nullptr,
+                           true, IOECONTEXT_INCLUSIVE, eSet);
 }
 
 /// A clone of the value at `oPath` in `oSettings`, and whether it counts as

@@ -5,6 +5,7 @@
 #include "datamodel/attributes/attributevalueenum.h"
 #include "datamodel/attributes/datamodelids.h"
 #include "datamodel/attributes/settingsinstanceid.h"
+#include "datamodel/settings/datamodelobserverinterfaces.h"
 #include "datamodel/settings/featureservicesenums.h"
 #include "datamodel/settings/idefaultsettings.h"
 #include "platform/exports.h"
@@ -51,27 +52,12 @@ class UpgradeServices;
 /// the data model's getters; the data model implements the getters and the
 /// rest. Every feature reference is handed out as an owned object. One
 /// thread at a time, like the data model.
-class QDENGINE_API FeatureServices
+class QDENGINE_API FeatureServices : public DataModelObserverInterfaces
 {
 public:
-    virtual ~FeatureServices() = default;
+    ~FeatureServices() override = default;
 
-    // Observers.
-    virtual void RegisterObserver(IObserver& oObserver, const EventId& oEvent,
-                                  std::uint32_t uPriority) = 0;
-    virtual void RegisterObserver(IObserver& oObserver, SettingsInstanceId oInstance,
-                                  const SettingIdWithContext& oPath, const FeatureChangeId& oChange,
-                                  std::uint32_t uPriority) = 0;
-    /// Change id 22013 (any change but a parent becoming specified or created).
-    virtual void RegisterObserver(IObserver& oObserver, SettingsInstanceId oInstance,
-                                  const SettingIdWithContext& oPath, std::uint32_t uPriority) = 0;
-    virtual void UnregisterObserver(IObserver& oObserver, const EventId& oEvent,
-                                    std::uint32_t uPriority) = 0;
-    virtual void UnregisterObserver(IObserver& oObserver, SettingsInstanceId oInstance,
-                                    const SettingIdWithContext& oPath,
-                                    const FeatureChangeId& oChange, std::uint32_t uPriority) = 0;
-    virtual void UnregisterObserver(IObserver& oObserver, SettingsInstanceId oInstance,
-                                    const SettingIdWithContext& oPath, std::uint32_t uPriority) = 0;
+    // Observers: see `DataModelObserverInterfaces`.
     virtual void ProcessEvent(const EventNotification& oEvent) = 0;
 
     // Mass updates.
@@ -141,8 +127,8 @@ public:
     virtual EventObserverManager& GetEventObserverManager() = 0;
     virtual FeatureChangeObserverManager& GetFeatureChangeObserverManager() = 0;
     virtual TransactionManager& GetTransactionManager() = 0;
-    /// Null when the data model has none.
-    virtual UpgradeServices* GetUpgradeServices() = 0;
+    /// The data model's upgrade services.
+    virtual UpgradeServices& GetUpgradeServicesRef() = 0;
     /// The data model's settings-validation run over one store.
     virtual void ExecuteCapabilitiesValidationOnSettings(Settings& oSettings, std::int32_t iMode,
                                                          std::int32_t iEnforceRequired) = 0;

@@ -20,6 +20,9 @@
 #include "datamodel/settings/attributefilter.h"
 #include "datamodel/settings/iattributefiltercreator.h"
 #include "datamodel/settings/ilistoffeaturesnotifier.h"
+#include "datamodel/translators/channelattributefilter.h"
+#include "datamodel/translators/settingsimporter.h"
+#include "datamodel/translators/settingsintersecter.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -229,10 +232,45 @@ Settings::Settings(const Settings& oOther)
 {
 }
 
+namespace
+{
+
+/// The filter of every feature (channel 201) for an import into a store:
+/// made by the context's filter creator, or from its feature policies; null
+/// for a store that has neither.
+std::unique_ptr<ChannelAttributeFilter> AllFeaturesFilterFor(const SettingsContext& oContext)
+{
+    if (IAttributeFilterCreator* poCreator = oContext.GetAttributeFilterCreator())
+    {
+        std::unique_ptr<AttributeFilter> poFilter = poCreator->CreateAttributeFilter(
+            FPE_ALL_FEATURES, oContext.GetContextFilter(), IOEFE_INCLUSIVE);
+        if (auto* poChannel = dynamic_cast<ChannelAttributeFilter*>(poFilter.get()))
+        {
+            poFilter.release();
+            return std::unique_ptr<ChannelAttributeFilter>(poChannel);
+        }
+    }
+    if (const FeaturePolicies* poPolicies = oContext.GetFeaturePolicies())
+        return CreateChannelAttributeFilter(*poPolicies, poPolicies->GetMode(), FPE_ALL_FEATURES,
+                                            oContext.GetContextFilter(), IOEFE_INCLUSIVE);
+    return nullptr;
+}
+
+}  // namespace
+
+// A store without filter creator and policies (one built outside a data
+// model) takes the other's tree as it stands: with no policies there is
+// nothing to filter by.
 Settings& Settings::operator=(const Settings& oOther)
 {
     if (&oOther == this)
         return *this;
+    if (std::unique_ptr<ChannelAttributeFilter> poFilter = AllFeaturesFilterFor(m_oContext))
+    {
+        SettingsImporter oImporter(std::move(poFilter), *this);
+        oImporter.ImportSettings(oOther);
+        return *this;
+    }
     const FeatureIdWithContext oRoot;
     ImportElements(oRoot, GetRootListOfAttributes(), oOther.GetRootListOfAttributes(), false,
                    nullptr);
@@ -246,6 +284,19 @@ void Settings::ImportSettings(const Settings& oSource, const AttributeFilter* po
 {
     if (&oSource == this)
         return;
+    std::unique_ptr<ChannelAttributeFilter> poChannel;
+    if (const auto* po = dynamic_cast<const ChannelAttributeFilter*>(poFilter))
+        poChannel = po->Clone();
+    else if (poFilter == nullptr)
+        poChannel = AllFeaturesFilterFor(m_oContext);
+    if (poChannel != nullptr)
+    {
+        if (fKeepUnspecified)
+            poChannel->SetSpecifiedValuesMode(SPECIFIED_VALUES_ONLY);
+        SettingsImporter oImporter(std::move(poChannel), *this);
+        oImporter.ImportSettings(oSource);
+        return;
+    }
     const AttributeFilter* poPrevious = m_poImportFilter;
     m_poImportFilter = poFilter;
     struct Restore
@@ -1525,14 +1576,34 @@ void Settings::CopySettingValue(const SettingIdWithContext& oFrom, const Setting
         SetValueFromCopy(oTo, *poValue);
 }
 
-void Settings::IntersectCollectionValue(const SettingIdWithContext& /*oFrom*/,
+void Settings::IntersectCollectionValue(const SettingIdWithContext& oFrom,
                                         const SettingIdWithContext& oTo)
 {
-    // Intersecting lists belongs to the settings intersecter; a scalar
-    // target becomes unspecified.
-    const AttributeValue* poTarget = FindValue(oTo);
-    if (poTarget != nullptr && !poTarget->IsList() && poTarget->IsSpecified())
-        SetIsSpecified(oTo, false);
+    Resolved oResolved;
+    AttributeValue* poTarget = Resolve(oTo, false, oResolved) ? oResolved.GetValue() : nullptr;
+    if (poTarget == nullptr)
+        return;
+    if (!poTarget->IsList())
+    {
+        if (poTarget->IsSpecified())
+            SetIsSpecified(oTo, false);
+        return;
+    }
+    const FeaturePolicies* poPolicies = m_oContext.GetFeaturePolicies();
+    const AttributeValue* poSource = FindValue(oFrom);
+    if (poPolicies == nullptr || poSource == nullptr || !poSource->IsList())
+        return;
+    // The source is cloned: both paths may name the same store's lists.
+    std::unique_ptr<AttributeValue> poClone = poSource->Clone();
+    std::unique_ptr<ChannelAttributeFilter> poFilter =
+        CreateChannelAttributeFilter(*poPolicies, poPolicies->GetMode(), FPE_ALL_FEATURES,
+                                     m_oContext.GetContextFilter(), IOEFE_INCLUSIVE);
+    if (poFilter == nullptr)
+        return;
+    poFilter->SetSpecifiedValuesMode(SPECIFIED_AND_UNSPECIFIED_VALUES);
+    SettingsIntersecter oIntersecter(std::move(poFilter), *poPolicies, *this, oTo, false,
+                                     poTarget->GetListValue());
+    oIntersecter.IntersectSettings(poClone->GetListValue());
 }
 
 void Settings::DeleteListItem(const SettingIdWithContext& oItemId)

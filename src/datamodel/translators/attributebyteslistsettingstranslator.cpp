@@ -60,7 +60,7 @@ constexpr auto FEAT_INPUT_TRAY_NO_PARENT = static_cast<tagFeatureEnum>(803);
 
 /// Reads every item of the list and of its nested lists, so that a damaged
 /// list throws before anything is imported.
-void CheckWholeList(const AttributeBytesList& oList)
+void CheckListItems(const AttributeBytesList& oList)
 {
     const std::unique_ptr<AttributeBytesListIterator> poIt(oList.GetIterator());
     while (oList.IsValid(*poIt))
@@ -68,7 +68,7 @@ void CheckWholeList(const AttributeBytesList& oList)
         const AttributeBytes oItem = oList.GetNextAttributeBytes(*poIt);
         if (const auto* poList =
                 dynamic_cast<const AttributeBytesListValue*>(&oItem.GetAttributeBytesValue()))
-            CheckWholeList(poList->GetListRef());
+            CheckListItems(poList->GetListRef());
     }
 }
 
@@ -81,6 +81,11 @@ AttributeBytesListSettingsTranslator::AttributeBytesListSettingsTranslator(
 }
 
 AttributeBytesListSettingsTranslator::~AttributeBytesListSettingsTranslator() = default;
+
+void AttributeBytesListSettingsTranslator::CheckWholeList(const AttributeBytesList& oList)
+{
+    CheckListItems(oList);
+}
 
 std::unique_ptr<ImportState> AttributeBytesListSettingsTranslator::CreateImportState(
     std::unique_ptr<ChannelAttributeFilter> poFilter)
@@ -301,7 +306,7 @@ void AttributeBytesListSettingsTranslator::ImportSettings(const AttributeBytesLi
 {
     QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
     // The list is outside input: it is read whole before the store changes.
-    CheckWholeList(oList);
+    CheckListItems(oList);
     std::unique_ptr<ImportState> poState;
     {
         QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);

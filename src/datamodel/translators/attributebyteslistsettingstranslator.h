@@ -70,6 +70,10 @@ public:
     std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(
         const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool f2) override;
 
+    /// Reads every item of `oList` and of its nested lists: a damaged list
+    /// throws here, before anything is imported.
+    static void CheckWholeList(const AttributeBytesList& oList);
+
     /// The value enum it is given, for every value.
     static std::int32_t ConvertDeprecatedValueEnumToReplacementEnum(std::int32_t iValue)
     {

@@ -15,6 +15,7 @@
 #include "datamodel/attributes/valuedictionaryentry.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/translators/translatorstestfixture.h"
 #include "utilities/attributebytes/attributebytes.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesdatetimevalue.h"
@@ -34,29 +35,10 @@
 
 using namespace DataModelIds;
 using namespace settingstest;
+using translatorstest::TestPolicies;
 
 namespace
 {
-
-class TestPolicies final : public FeaturePolicies
-{
-public:
-    using FeaturePolicies::FeaturePolicies;
-    bool IsRequired(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsReadOnly(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsExportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsExportVpifCapable(o);
-    }
-    bool IsImportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsImportVpifCapable(o);
-    }
-    bool IsPrintedVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return IsPrintedVpifCapable_ThisDoesNotConsiderCapabilities(o);
-    }
-};
 
 /// A run-time feature of the given kind that takes part in everything.
 FeatureId MakeFeature(AttributeValueEnum eSyntax, const char16_t* pszPrefix = u"test-abl")

@@ -169,6 +169,12 @@ CVString AttributeTranslator::GetDebugDisplayString(SourceOfTranslatorDataEnum e
 bool AttributeTranslator::ContextRecords(const Settings& oSettings,
                                          const SettingIdWithContext& oPath)
 {
+    return ContextRecordsChange(oSettings, oPath);
+}
+
+bool AttributeTransformer::ContextRecordsChange(const Settings& oSettings,
+                                                const SettingIdWithContext& oPath)
+{
     const SettingsContext& oContext = oSettings.GetSettingsContext();
     if (!oContext.HasFeatureChangeObservers())
         return false;

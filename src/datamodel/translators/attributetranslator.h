@@ -51,6 +51,12 @@ public:
     /// `FEAT_CHANGE_VALUE_CHANGED` and the parent-specified set as
     /// `FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED`.
     virtual void ReportImportChanges(ImportState& oState);
+
+    /// Whether the store's context records a change of `oPath`: its
+    /// observers hear changes now, or, while notification is disabled, the
+    /// path is a list of values in a list of collections and the context
+    /// reports those.
+    static bool ContextRecordsChange(const Settings& oSettings, const SettingIdWithContext& oPath);
 };
 
 /// The state of one import; destroyed when the import ends.

@@ -1,0 +1,3 @@
+#include "datamodel/cbrs/cbrs.h"
+
+CbrServices::CbrServices(CbrDataSource& oSource) : m_poSource(&oSource) {}

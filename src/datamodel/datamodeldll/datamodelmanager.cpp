@@ -1,0 +1,994 @@
+#include "datamodel/datamodeldll/datamodelmanager.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
+#include "datamodel/featureref/listoffeaturesref.h"
+#include "datamodel/notifications/eventid.h"
+#include "datamodel/notifications/eventnotification.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/notifications/supportedfeaturenotificationmanager.h"
+#include "datamodel/settings/defaultsettings.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
+#include "datamodel/transactions/transactionmanager.h"
+#include "datamodel/translators/attributebyteslistsettingstranslator.h"
+#include "datamodel/translators/attributefilters.h"
+#include "datamodel/translators/channelattributefilter.h"
+#include "datamodel/translators/settingsimporter.h"
+#include "datamodel/translators/settingsvalidator.h"
+#include "utilities/attributebytes/attributebytes.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesintegervalue.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/persistentattributes.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+
+#include <array>
+#include <exception>
+
+namespace
+{
+
+/// The name spaces of saved model state, in the order they are written.
+constexpr std::array<std::int32_t, 7> kaiStateNameSpaces = {
+    DataModelIds::SETTINGS_CAPABILITIES,
+    DataModelIds::SETTINGS_CURRENT,
+    DEFAULT_SETTINGS_STANDARD,
+    DEFAULT_SETTINGS_OVERRIDDEN,
+    DEFAULT_SETTINGS_SUPPLEMENTAL,
+    DEFAULT_SETTINGS_PRINTER,
+    0,
+};
+
+/// Holds the feature services in one mass set: the normal end delivers what
+/// was gathered (`End`); leaving by an exception only lowers the count, so
+/// that an exception never leaves notification off.
+class MassSetScope
+{
+public:
+    explicit MassSetScope(FeatureServices& oServices) : m_poServices(&oServices)
+    {
+        oServices.BeginMassSet();
+    }
+    MassSetScope(const MassSetScope&) = delete;
+    MassSetScope& operator=(const MassSetScope&) = delete;
+    ~MassSetScope()
+    {
+        if (m_poServices != nullptr)
+        {
+            FeatureChangeObserverManager& oManager =
+                m_poServices->GetFeatureChangeObserverManager();
+            if (oManager.GetNotificationDisableDepth() > 0)
+                oManager.ReleaseObserverNotificationHold();
+        }
+    }
+    void End()
+    {
+        FeatureServices* po = m_poServices;
+        m_poServices = nullptr;
+        po->EndMassSet();
+    }
+
+private:
+    FeatureServices* m_poServices;
+};
+
+std::unique_ptr<ChannelAttributeFilter> AsChannelFilter(std::unique_ptr<AttributeFilter> poFilter)
+{
+    auto* po = dynamic_cast<ChannelAttributeFilter*>(poFilter.get());
+    if (po == nullptr)
+        return nullptr;
+    poFilter.release();
+    return std::unique_ptr<ChannelAttributeFilter>(po);
+}
+
+}  // namespace
+
+DataModelManager::DataModelManager(DataModelIds::DataModelModeEnum eMode,
+                                   const CVString& sDataFilesRootPath,
+                                   ProductStringLoader& oStrings,
+                                   ApplicationFeatureServicesBase* poAppServices,
+                                   bool fCapabilitiesFlag, bool fDeferEngine)
+    : m_oFeatureChanges(CVString(u"DataModelFeatureChangeObserverManager"), true),
+      m_oEvents(CVString(u"DataModelEventObserverManager"), true),
+      m_oUpgradeServices(m_oEvents),
+      m_oFeatureContextTracker(m_oFeatureChanges),
+      m_oMediaWeightHandler(oStrings),
+      m_oDefaultModelHandler(oStrings.GetProductDataPointer()),
+      m_oLanFaxPasscodeHandler(oStrings.GetProductDataPointer()),
+      m_oHandlerController(oStrings, poAppServices),
+      m_oPerfectBindingHandler(poAppServices),
+      m_oJobTicketCapabilitiesHandler(oStrings.GetProductDataPointer()),
+      m_eMode(eMode),
+      m_fCapabilitiesFlag(fCapabilitiesFlag),
+      m_sDataFilesRootPath(sDataFilesRootPath),
+      m_poStrings(&oStrings),
+      m_poAppServices(poAppServices),
+      m_fDeferEngine(fDeferEngine)
+{
+}
+
+DataModelManager::~DataModelManager()
+{
+    if (m_poAppServices != nullptr)
+        m_poAppServices->SetDataModelReferences(nullptr, nullptr, nullptr, nullptr);
+    m_poFeatureChangeDebugger.reset();
+    // The lazy members go in reverse order of declaration; the current
+    // settings hang below the transaction manager's root, so they go first.
+    m_poCurrent.reset();
+    m_poDefaults.reset();
+    m_poStatusFeatures.reset();
+    if (m_poCapabilities != nullptr)
+        m_poCapabilities->SetStatusFeatureManager(nullptr);
+    m_poCapabilities.reset();
+    m_poXmlConstraintServices.reset();
+    m_poCbrServices.reset();
+    m_poSupportedFeatures.reset();
+    m_poRequiredFeatureHandler.reset();
+    m_poNamedPaperServices.reset();
+    m_poSpecialPagesServices.reset();
+    m_poStoredJobs.reset();
+    m_poMediaHandler.reset();
+    m_poTransactions.reset();
+}
+
+std::unique_ptr<DataModelManager> DataModelManager::CreateReadOnlyDataModelFromStateData(
+    const ByteBuffer& oState, DataModelIds::DataModelModeEnum eMode, const CVString& sRootPath,
+    ProductStringLoader& oStrings, ApplicationFeatureServicesBase* poAppServices,
+    SourceOfTranslatorDataEnum eSource, FeaturesParticipatingInFormatEnum eChannel,
+    IncludeOrExcludeContextsEnum eContexts, IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    auto poModel =
+        std::make_unique<DataModelManager>(eMode, sRootPath, oStrings, poAppServices, false, false);
+    poModel->PopulateFromStateData(oState, eSource, IMPORT_LIST_OF_VALUES_REPLACE, eChannel,
+                                   eContexts, eFeatures);
+    return poModel;
+}
+
+// ---- Lazy members -------------------------------------------------------
+
+CapabilitiesManager& DataModelManager::GetCapabilitiesManagerRef()
+{
+    if (m_poCapabilities == nullptr)
+        m_poCapabilities = std::make_unique<CapabilitiesManager>(
+            *this, m_eMode, m_fCapabilitiesFlag, m_oFeatureChanges, m_oEvents);
+    return *m_poCapabilities;
+}
+
+ICapabilitiesIntegrator& DataModelManager::GetCapabilitiesIntegrator()
+{
+    return GetCapabilitiesManagerRef();
+}
+
+const FeaturePolicies& DataModelManager::GetFeaturePolicies()
+{
+    return GetCapabilitiesManagerRef();
+}
+
+DefaultSettings& DataModelManager::GetDefaultSettingsRef()
+{
+    if (m_poDefaults == nullptr)
+        m_poDefaults = std::make_unique<DefaultSettings>(
+            this, this, this, &GetCapabilitiesManagerRef(), &m_oFeatureChanges, &m_oEvents);
+    return *m_poDefaults;
+}
+
+IDefaultSettings& DataModelManager::GetAdvancedDefaultSettingsInterface()
+{
+    return GetDefaultSettingsRef();
+}
+
+Settings& DataModelManager::GetCurrentSettingsRef()
+{
+    if (m_poCurrent == nullptr)
+    {
+        const FeaturePolicies& oPolicies = GetFeaturePolicies();
+        m_poCurrent = std::make_unique<Settings>(
+            SettingsContext(DataModelIds::SETTINGS_CURRENT, &m_oFeatureChanges, &m_oEvents, this,
+                            &GetCapabilitiesManagerRef(), this, &oPolicies, &m_oUpgradeServices,
+                            true, IOECONTEXT_EXCLUSIVE, DEFAULT_SETTINGS_ACTIVE));
+        if (m_poTransactions != nullptr)
+            m_poCurrent->GetRootAttribute().ProcessParentTransactorChange(
+                &m_poTransactions->GetRootTransactor());
+    }
+    return *m_poCurrent;
+}
+
+TransactionManager& DataModelManager::GetTransactionManager()
+{
+    if (m_poTransactions == nullptr)
+    {
+        m_poTransactions =
+            std::make_unique<TransactionManager>(this, &m_oFeatureChanges, &GetFeaturePolicies());
+        // Every attribute of the current settings reaches the transaction
+        // manager through the root attribute.
+        if (m_poCurrent != nullptr)
+            m_poCurrent->GetRootAttribute().ProcessParentTransactorChange(
+                &m_poTransactions->GetRootTransactor());
+    }
+    return *m_poTransactions;
+}
+
+MediaHandler& DataModelManager::GetMediaHandler()
+{
+    if (m_poMediaHandler == nullptr)
+    {
+        if (m_poAppServices != nullptr)
+            m_poAppServices->ResetAndReleaseDataModelReferences();
+        m_poMediaHandler =
+            std::make_unique<MediaHandler>(*m_poStrings, *this, m_oFeatureChanges, m_poAppServices);
+    }
+    return *m_poMediaHandler;
+}
+
+MediaSizeRangeConditionHandler* DataModelManager::GetMediaSizeRangeConditionHandler()
+{
+    return m_oHandlerController.GetMediaSizeRangeConditionHandler();
+}
+
+MediaSizeTypeConditionHandler* DataModelManager::GetMediaSizeTypeConditionHandler()
+{
+    return m_oHandlerController.GetMediaSizeTypeConditionHandler();
+}
+
+TrayMediaTypeHandler* DataModelManager::GetTrayMediaTypeHandler()
+{
+    return m_oHandlerController.GetTrayMediaTypeHandler();
+}
+
+PrintWith& DataModelManager::GetStoredJobsSource()
+{
+    if (m_poStoredJobs == nullptr)
+        m_poStoredJobs = std::make_unique<PrintWith>();
+    return *m_poStoredJobs;
+}
+
+SpecialPagesServices& DataModelManager::GetSpecialPagesServices()
+{
+    if (m_poSpecialPagesServices == nullptr)
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_INIT_SPECIAL_PAGES_SERVICES);
+        m_poSpecialPagesServices =
+            std::make_unique<SpecialPagesServices>(GetFeatureRefComponents());
+    }
+    return *m_poSpecialPagesServices;
+}
+
+NamedPaperServices& DataModelManager::GetNamedPaperServices()
+{
+    if (m_poNamedPaperServices == nullptr)
+    {
+        // The stock lists come from capabilities documents.
+        GetVcapTranslator(EVCAP_USER_STOCKS);
+        m_poNamedPaperServices = std::make_unique<NamedPaperServices>(GetFeatureRefComponents());
+    }
+    return *m_poNamedPaperServices;
+}
+
+CbrServices& DataModelManager::GetCbrServices()
+{
+    if (m_poCbrServices == nullptr)
+    {
+        // The services judge settings through the constraints integrator.
+        GetConstraintsIntegrator();
+        m_poCbrServices = std::make_unique<CbrServices>(m_oCbrDataSource);
+    }
+    return *m_poCbrServices;
+}
+
+std::unique_ptr<SpecialPagesServices>
+DataModelManager::GetTemporarySpecialPagesServicesForSpecificSettings(
+    const SettingsInstanceId& oInstance)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_INIT_TEMPORARY_SPECIAL_PAGES_SERVICES);
+    FeatureRefComponents oComponents = GetFeatureRefComponents();
+    const DataModelIds::SettingsEnum e = oInstance.GetSettingsEnum();
+    if (e == DataModelIds::SETTINGS_CURRENT)
+        oComponents.poSettings = &GetCurrentSettingsRef();
+    else if (e == DataModelIds::SETTINGS_DEFAULT)
+        oComponents.poSettings = &GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE);
+    else if (e == DataModelIds::SETTINGS_SUPPLEMENTAL_DEFAULT)
+        oComponents.poSettings =
+            &GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL);
+    else if (e == DataModelIds::SETTINGS_PRINTER_DEFAULT)
+        oComponents.poSettings = &GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_PRINTER);
+    return std::make_unique<SpecialPagesServices>(oComponents);
+}
+
+std::unique_ptr<SpecialPagesServices>
+DataModelManager::GetTemporarySpecialPagesServicesForDefaultSettings(
+    const SettingsInstanceId& oInstance)
+{
+    return GetTemporarySpecialPagesServicesForSpecificSettings(oInstance);
+}
+
+StatusFeatureManager& DataModelManager::GetStatusFeatureManager()
+{
+    if (m_poStatusFeatures == nullptr)
+        m_poStatusFeatures = std::make_unique<StatusFeatureManager>(
+            GetFeaturePolicies(), GetCapabilitiesManagerRef(), GetDefaultSettingsRef(),
+            GetCurrentSettingsRef());
+    return *m_poStatusFeatures;
+}
+
+SupportedFeatureNotificationManager& DataModelManager::GetSupportedFeatureNotificationManager()
+{
+    if (m_poSupportedFeatures == nullptr)
+        m_poSupportedFeatures =
+            std::make_unique<SupportedFeatureNotificationManager>(this, &GetFeaturePolicies());
+    return *m_poSupportedFeatures;
+}
+
+RequiredFeatureHandler& DataModelManager::GetRequiredFeatureHandler()
+{
+    if (m_poRequiredFeatureHandler == nullptr)
+        m_poRequiredFeatureHandler = std::make_unique<RequiredFeatureHandler>();
+    return *m_poRequiredFeatureHandler;
+}
+
+XmlConstraintServices& DataModelManager::GetXmlConstraintServices()
+{
+    if (m_poXmlConstraintServices == nullptr)
+    {
+        auto po = std::make_unique<XmlConstraintServices>();
+        po->poConstraints = &GetConstraintsIntegrator();
+        po->poMediaSizeRange = GetMediaSizeRangeConditionHandler();
+        po->poMediaSizeType = GetMediaSizeTypeConditionHandler();
+        po->poTrayMediaType = GetTrayMediaTypeHandler();
+        m_poXmlConstraintServices = std::move(po);
+    }
+    return *m_poXmlConstraintServices;
+}
+
+std::unique_ptr<ListOfFeaturesRef> DataModelManager::GetDefaultSettings()
+{
+    return GetFeaturesFromSettings(GetDefaultSettingsRef().GetSettings(m_eDefaultSet));
+}
+
+std::unique_ptr<ListOfFeaturesRef> DataModelManager::GetSupplementalDefaultSettings()
+{
+    return GetFeaturesFromSettings(
+        GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL));
+}
+
+void DataModelManager::GetTrackedContextsForFeature(const FeatureId& oFeature,
+                                                    std::vector<FeatureIdWithContext>& voContexts)
+{
+    m_oFeatureContextTracker.GetTrackedContextsForFeature(oFeature, voContexts);
+}
+
+void DataModelManager::ProcessEvent(const EventNotification& oEvent)
+{
+    DataModelFeatureServices::ProcessEvent(oEvent);
+}
+
+// ---- Constraint engine slots --------------------------------------------
+
+IConstraintsIntegratorMkII& DataModelManager::GetConstraintsIntegrator()
+{
+    QD_THROW(ExceptionUnsupportedFeatureRequest);
+}
+
+void DataModelManager::AddOptionConstrAlias(const FeatureIdWithContext& /*oFrom*/,
+                                            const ValueId& /*oFromValue*/,
+                                            const FeatureIdWithContext& /*oTo*/,
+                                            const ValueId& /*oToValue*/)
+{
+    GetConstraintsIntegrator();
+}
+
+void DataModelManager::InitializeConstraintEngine()
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_DATAMODEL_INITIALIZE_CONSTRAINT_ENGINE);
+    // No engine exists until the constraints integrator is first asked for.
+}
+
+// ---- Imports that need documents the model cannot read yet ---------------
+
+void DataModelManager::ImportVsdfDocument(const ByteBuffer& /*oDocument*/, bool /*fValidate*/,
+                                          const std::vector<CVString>& /*vsRequested*/,
+                                          const ValueId& /*oOperation*/,
+                                          SourceOfTranslatorDataEnum /*eSource*/,
+                                          ImportListOfValuesActionEnum /*eAction*/)
+{
+    QD_THROW(ExceptionUnsupportedFeatureRequest);
+}
+
+OwnedVcapTranslator DataModelManager::GetVcapTranslator(VcapContentsOfInterestEnum /*eContents*/)
+{
+    QD_THROW(ExceptionUnsupportedFeatureRequest);
+}
+
+void DataModelManager::ImportCBRs(const ByteBuffer& /*oDocument*/)
+{
+    QD_THROW(ExceptionUnsupportedFeatureRequest);
+}
+
+void DataModelManager::ImportXmlConstraints(const CVString& /*sPath*/)
+{
+    QD_THROW(ExceptionUnsupportedFeatureRequest);
+}
+
+void DataModelManager::ImportXmlConstraints(const ByteBuffer& /*oDocument*/)
+{
+    QD_THROW(ExceptionUnsupportedFeatureRequest);
+}
+
+// ---- Feature-change debugger --------------------------------------------
+
+void DataModelManager::RegisterFeatureChangeDebugger(const SettingsInstanceId& oInstance,
+                                                     const SettingIdWithContext& oSetting)
+{
+    if (m_poFeatureChangeDebugger == nullptr)
+        return;
+    const DataModelIds::SettingsEnum e = oInstance.GetSettingsEnum();
+    const FeatureChangeId oAny(DataModelIds::FEAT_CHANGE_ANY);
+    if (e == DataModelIds::SETTINGS_CURRENT || e == DataModelIds::SETTINGS_ANY)
+        RegisterObserver(*m_poFeatureChangeDebugger, DataModelIds::SETTINGS_CURRENT, oSetting, oAny,
+                         DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC);
+    if (e == DataModelIds::SETTINGS_DEFAULT || e == DataModelIds::SETTINGS_ANY)
+        RegisterObserver(*m_poFeatureChangeDebugger, DataModelIds::SETTINGS_DEFAULT, oSetting, oAny,
+                         DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+void DataModelManager::UnregisterFeatureChangeDebugger(const SettingsInstanceId& oInstance,
+                                                       const SettingIdWithContext& oSetting)
+{
+    if (m_poFeatureChangeDebugger == nullptr)
+        return;
+    const DataModelIds::SettingsEnum e = oInstance.GetSettingsEnum();
+    const FeatureChangeId oAny(DataModelIds::FEAT_CHANGE_ANY);
+    if (e == DataModelIds::SETTINGS_CURRENT || e == DataModelIds::SETTINGS_ANY)
+        UnregisterObserver(*m_poFeatureChangeDebugger, DataModelIds::SETTINGS_CURRENT, oSetting,
+                           oAny, DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC);
+    if (e == DataModelIds::SETTINGS_DEFAULT || e == DataModelIds::SETTINGS_ANY)
+        UnregisterObserver(*m_poFeatureChangeDebugger, DataModelIds::SETTINGS_DEFAULT, oSetting,
+                           oAny, DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+// ---- Population ---------------------------------------------------------
+
+void DataModelManager::RefusePopulationTwice() const
+{
+    if (m_fPopulated)
+        QD_THROW(ExceptionInvalidArgument);
+}
+
+void DataModelManager::AllowDataSourcesToProvideAdditionalDataSourceObjects(
+    std::vector<DataSource*>& vpoSources)
+{
+    std::vector<DataSource*> vpoAdditions;
+    for (DataSource* po : std::vector<DataSource*>(vpoSources))
+    {
+        std::vector<DataSource*> vpoOwn;
+        po->ProvideAdditionalDataSourceObjects(vpoOwn);
+        vpoAdditions.insert(vpoAdditions.end(), vpoOwn.begin(), vpoOwn.end());
+    }
+    if (vpoAdditions.empty())
+        return;
+    AllowDataSourcesToProvideAdditionalDataSourceObjects(vpoAdditions);
+    vpoSources.insert(vpoSources.end(), vpoAdditions.begin(), vpoAdditions.end());
+}
+
+void DataModelManager::AllowDataSourcesToRegisterForIntegrateSourceDataChanges(
+    std::vector<DataSource*>& vpoSources)
+{
+    for (DataSource* po : std::vector<DataSource*>(vpoSources))
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_REGISTER_FOR_INTEGRATE_SOURCE_DATA);
+        po->RegisterForIntegrateSourceDataChanges(*this);
+    }
+}
+
+void DataModelManager::
+    AllowDataSourcesToSaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(
+        std::vector<DataSource*>& vpoSources)
+{
+    for (DataSource* po : std::vector<DataSource*>(vpoSources))
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_REGISTER_FOR_INTEGRATE_SOURCE_DATA);
+        po->SaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(*this);
+    }
+}
+
+void DataModelManager::IntegrateSourceDataFromDataSources(std::vector<DataSource*>& vpoSources)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_INTEGRATE_SOURCE_DATA_FROM_DATA_SOURCES);
+    for (DataSource* po : std::vector<DataSource*>(vpoSources))
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_INTEGRATE_SOURCE_DATA);
+        po->IntegrateSourceData(*this);
+    }
+}
+
+void DataModelManager::AllowDataSourcesToUnregisterForIntegrateSourceDataChanges(
+    std::vector<DataSource*>& vpoSources)
+{
+    for (DataSource* po : std::vector<DataSource*>(vpoSources))
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_UNREGISTER_FOR_INTEGRATE_SOURCE_DATA);
+        po->UnregisterForIntegrateSourceDataChanges(*this);
+    }
+}
+
+void DataModelManager::AllowDataSourcesToRegisterForUpdateCurrentSettingsChanges(
+    std::vector<DataSource*>& vpoSources)
+{
+    for (DataSource* po : std::vector<DataSource*>(vpoSources))
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_REGISTER_FOR_UPDATE_CURRENT_SETTINGS);
+        po->RegisterForCurrentSettingsChanges(*this);
+    }
+}
+
+void DataModelManager::AllowDataSourcesToSaveFeatureServicesReferenceForUpgradeHandling(
+    std::vector<DataSource*>& vpoSources)
+{
+    for (DataSource* po : std::vector<DataSource*>(vpoSources))
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_REGISTER_FOR_INTEGRATE_SOURCE_DATA);
+        po->SaveFeatureServicesReferenceForUpgradeHandling(*this);
+    }
+}
+
+void DataModelManager::UpdateCurrentSettingsByDataSources(std::vector<DataSource*>& vpoSources)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_UPDATE_CURRENT_SETTINGS_BY_DATA_SOURCES);
+    for (DataSource* po : std::vector<DataSource*>(vpoSources))
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_UPDATE_CURRENT_SETTINGS);
+        po->UpdateCurrentSettings(*this);
+    }
+}
+
+void DataModelManager::AllowDataSourcesToUnregisterForUpdateCurrentSettingsChanges(
+    std::vector<DataSource*>& vpoSources)
+{
+    for (DataSource* po : std::vector<DataSource*>(vpoSources))
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_UNREGISTER_FOR_UPDATE_CURRENT_SETTINGS);
+        po->UnregisterForCurrentSettingsChanges(*this);
+    }
+}
+
+void DataModelManager::FinishIntegration()
+{
+    GetDefaultSettingsRef().SetPostProcessingEnabled(true);
+    m_eDefaultSet = DEFAULT_SETTINGS_ACTIVE;
+}
+
+void DataModelManager::PopulateFromSourceData(std::vector<DataSource*>& vpoSources,
+                                              bool fAddOwnDataSources)
+{
+    RefusePopulationTwice();
+    m_fPopulated = true;
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_DM_POPULATE_FROM_SOURCE_DATA);
+    if (m_fDeferEngine)
+        m_oFeatureChanges.DisableObserverNotification();
+    if (fAddOwnDataSources)
+    {
+        for (DataSource* po : std::initializer_list<DataSource*>{
+                 &m_oJobTypeHandler, &m_oDefaultModelHandler, &m_oLanFaxPasscodeHandler,
+                 &m_oFinisherProfileHandler, &m_oPerfectBindingHandler,
+                 &m_oBypassMediaTypeImageShiftHandler, &GetStoredJobsSource(), &GetMediaHandler(),
+                 &m_oMediaWeightHandler, &m_oSpecialPagesDataSource, &m_oJobTicketDataSource,
+                 &m_oCbrDataSource, &m_oResolutionHandler, &m_oImageOverlayHandler,
+                 &m_oHandlerController, &m_oJobTicketCapabilitiesHandler})
+            vpoSources.push_back(po);
+    }
+    vpoSources.push_back(&m_oFeatureContextTracker);
+    vpoSources.push_back(&m_oUpgradeImportedDataHandler);
+    AllowDataSourcesToProvideAdditionalDataSourceObjects(vpoSources);
+
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_DM_INTEGRATE_SOURCE_DATA_BLOCK);
+        AllowDataSourcesToRegisterForIntegrateSourceDataChanges(vpoSources);
+        AllowDataSourcesToSaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(vpoSources);
+        MassSetScope oMassSet(*this);
+        IntegrateSourceDataFromDataSources(vpoSources);
+        {
+            QD_OPEN_EXECUTION_CONTEXT(
+                ECIE_ENABLE_SUPPORTED_FEATURE_NOTIFICATIONS_FOR_DEFAULT_SETTINGS);
+            SupportedFeatureNotificationManager& oSupported =
+                GetSupportedFeatureNotificationManager();
+            oSupported.NotifySupportedFeatures(DataModelIds::SETTINGS_DEFAULT);
+            oSupported.EnableSupportedFeatureNotifications(DataModelIds::SETTINGS_DEFAULT);
+        }
+        {
+            QD_OPEN_EXECUTION_CONTEXT(ECIE_SEND_NOTIFICATIONS_AFTER_INTEGRATE_SOURCE_DATA);
+            oMassSet.End();
+            FinishIntegration();
+        }
+        AllowDataSourcesToUnregisterForIntegrateSourceDataChanges(vpoSources);
+    }
+
+    GetSpecialPagesServices();
+
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_DM_UPDATE_CURRENT_SETTINGS_BLOCK);
+    AllowDataSourcesToRegisterForUpdateCurrentSettingsChanges(vpoSources);
+    AllowDataSourcesToSaveFeatureServicesReferenceForUpgradeHandling(vpoSources);
+    if (!m_fDeferEngine)
+        InitializeConstraintEngine();
+    GetRequiredFeatureHandler().StartEnforcingRequiredFeatures();
+    Settings& oCurrent = GetCurrentSettingsRef();
+    FeatureChangeObserverManager::SendFeatureChangeNotification(
+        m_oFeatureChanges, DataModelIds::SETTINGS_CURRENT,
+        SharedSettingIdWithContextPtr(
+            FeatureIdWithContext(FeatureId(DataModelIds::FEAT_JOB)).Clone().release()),
+        FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+    m_oFeatureChanges.DisableObserverNotification();
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_INIT_CURRENT_SETTINGS_FROM_DEFAULTS);
+        oCurrent = GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE);
+    }
+    StatusFeatureManager& oStatus = GetStatusFeatureManager();
+    oStatus.Enable();
+    GetCapabilitiesManagerRef().SetStatusFeatureManager(&oStatus);
+    UpdateCurrentSettingsByDataSources(vpoSources);
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_ENABLE_ALL_SUPPORTED_FEATURE_NOTIFICATION_INFRASTRUCTURE);
+        SupportedFeatureNotificationManager& oSupported = GetSupportedFeatureNotificationManager();
+        oSupported.NotifySupportedFeatures(DataModelIds::SETTINGS_CURRENT);
+        oSupported.EnableSupportedFeatureNotifications(DataModelIds::SETTINGS_CURRENT);
+        GetDefaultSettingsRef()
+            .GetSettings(DEFAULT_SETTINGS_ACTIVE)
+            .GetSettingsContext()
+            .SetSupportedFeatureNotificationManager(&oSupported);
+        oCurrent.GetSettingsContext().SetSupportedFeatureNotificationManager(&oSupported);
+    }
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_SEND_NOTIFICATIONS_AFTER_UPDATE_CURRENT_SETTINGS);
+        m_oFeatureChanges.EnableObserverNotification();
+    }
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_UPDATE_DATAMODEL_WITH_BIDI_STATUS_DURING_DATAMODEL_INIT);
+        ProcessEvent(EventNotification(
+            EventId(DataModelIds::EVENT_UPDATE_DATAMODEL_WITH_BIDI_STATUS_DURING_DATAMODEL_INIT)));
+        NotifyObservers();
+    }
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_ACTIVE_DEFAULTS_CAPABILITIES_VALIDATION);
+        ExecuteCapabilitiesValidationOnSettings(
+            GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE), 1, 2);
+    }
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_SUPPLEMENTAL_DEFAULTS_CAPABILITIES_VALIDATION);
+        ExecuteCapabilitiesValidationOnSettings(
+            GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL), 2, 1);
+    }
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_CURRENT_SETTINGS_CAPABILITIES_VALIDATION);
+        ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 2);
+    }
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_EVENT_CURRENT_SETTINGS_INITIALIZED);
+        ProcessEvent(
+            EventNotification(EventId(DataModelIds::EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED)));
+    }
+    AllowDataSourcesToUnregisterForUpdateCurrentSettingsChanges(vpoSources);
+    RegisterObserver(*this, EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL),
+                     DataModelIds::OBSERVER_PRIORITY_EVENT_DEFAULT);
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_EVENT_CAN_UPDATE_CURRENT_SETTINGS_AFTER_DM_INIT);
+        ProcessEvent(EventNotification(
+            EventId(DataModelIds::EVENT_CAN_UPDATE_CURRENT_SETTINGS_AFTER_DATA_MODEL_INIT)));
+    }
+}
+
+void DataModelManager::FinishDeferredPopulation()
+{
+    if (!m_fDeferEngine || !m_fPopulated || m_fDeferredFinished)
+        return;
+    m_fDeferredFinished = true;
+    m_fDeferEngine = false;
+    InitializeConstraintEngine();
+    if (m_oFeatureChanges.GetNotificationDisableDepth() > 0)
+        m_oFeatureChanges.EnableObserverNotification();
+    NotifyObservers();
+}
+
+void DataModelManager::PopulateFromStateData(const ByteBuffer& oState,
+                                             SourceOfTranslatorDataEnum eSource,
+                                             ImportListOfValuesActionEnum eAction,
+                                             FeaturesParticipatingInFormatEnum eChannel,
+                                             IncludeOrExcludeContextsEnum eContexts,
+                                             IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    RefusePopulationTwice();
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_DM_POPULATE_FROM_STATE_DATA);
+    ImportDataModelState(oState, eSource, eAction, eChannel, eContexts, eFeatures);
+    m_fPopulated = true;
+    FinishIntegration();
+    if (m_oFeatureChanges.GetNotificationDisableDepth() > 0)
+        m_oFeatureChanges.EnableObserverNotification();
+}
+
+void DataModelManager::ExecuteCapabilitiesValidationOnSettings(Settings& oSettings,
+                                                               std::int32_t iMode,
+                                                               std::int32_t iEnforceRequired)
+{
+    if (m_fDeferEngine)
+        return;
+    MassSetScope oMassSet(*this);
+    SettingsValidator oValidator(
+        GetCapabilitiesManagerRef(),
+        std::make_unique<SettingsValidationAttributeFilter>(
+            GetFeaturePolicies(), IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE, 3),
+        oSettings);
+    oValidator.ValidateSettings(iMode, iEnforceRequired);
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_SEND_NOTIFICATIONS_AFTER_CAPABILITIES_VALIDATION);
+    oMassSet.End();
+}
+
+// ---- Translators and filters --------------------------------------------
+
+std::unique_ptr<AttributeFilter> DataModelManager::CreateAttributeFilter(
+    FeaturesParticipatingInFormatEnum eChannel, IncludeOrExcludeContextsEnum eContexts,
+    IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    return CreateChannelAttributeFilter(GetFeaturePolicies(), m_eMode, eChannel, eContexts,
+                                        eFeatures);
+}
+
+std::unique_ptr<AttributeBytesListTranslator> DataModelManager::CreateAttributeBytesListTranslator(
+    std::unique_ptr<AttributeFilter> poFilter, Settings& oSettings)
+{
+    std::unique_ptr<ChannelAttributeFilter> poChannel = AsChannelFilter(std::move(poFilter));
+    if (poChannel == nullptr)
+        return nullptr;
+    return std::make_unique<AttributeBytesListSettingsTranslator>(std::move(poChannel), oSettings);
+}
+
+std::unique_ptr<AttributeBytesListTranslator> DataModelManager::CreateAttributeBytesListTranslator(
+    Settings& oSettings, FeaturesParticipatingInFormatEnum eChannel,
+    IncludeOrExcludeContextsEnum eContexts, IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    return CreateAttributeBytesListTranslator(CreateAttributeFilter(eChannel, eContexts, eFeatures),
+                                              oSettings);
+}
+
+Settings& DataModelManager::GetStore(DataModelIds::SettingsEnum eSettings, DefaultSettingsEnum eSet)
+{
+    switch (eSettings)
+    {
+        case DataModelIds::SETTINGS_CURRENT:
+            return GetCurrentSettingsRef();
+        case DataModelIds::SETTINGS_DEFAULT:
+            return GetDefaultSettingsRef().GetSettings(eSet);
+        case DataModelIds::SETTINGS_CAPABILITIES:
+            return GetCapabilitiesManagerRef().GetCapabilitiesStore();
+        case DataModelIds::SETTINGS_SUPPLEMENTAL_DEFAULT:
+            return GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL);
+        case DataModelIds::SETTINGS_PRINTER_DEFAULT:
+            return GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_PRINTER);
+        default:
+            QD_THROW(ExceptionIndexOutOfBounds);
+    }
+}
+
+std::unique_ptr<AttributeBytesListTranslator> DataModelManager::CreateAttributeBytesListTranslator(
+    DataModelIds::SettingsEnum eSettings, DefaultSettingsEnum eSet,
+    FeaturesParticipatingInFormatEnum eChannel, IncludeOrExcludeContextsEnum eContexts,
+    IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    return CreateAttributeBytesListTranslator(GetStore(eSettings, eSet), eChannel, eContexts,
+                                              eFeatures);
+}
+
+std::unique_ptr<AttributeBytesListTranslator>
+DataModelManager::GetAttributeBytesListTranslatorForCapabilities(
+    FeaturesParticipatingInFormatEnum eChannel)
+{
+    return CreateAttributeBytesListTranslator(GetCapabilitiesManagerRef().GetCapabilitiesStore(),
+                                              eChannel, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+}
+
+std::unique_ptr<AttributeBytesListTranslator>
+DataModelManager::GetAttributeBytesListTranslatorForActiveDefaults(
+    FeaturesParticipatingInFormatEnum eChannel)
+{
+    return GetAttributeBytesListTranslatorForDefaults(eChannel);
+}
+
+// ---- Saved state --------------------------------------------------------
+
+AttributeBytesRawList DataModelManager::ExportAttributeBytesRawList(
+    DataModelIds::SettingsEnum eSettings, DefaultSettingsEnum eSet,
+    FeaturesParticipatingInFormatEnum eChannel, IncludeOrExcludeContextsEnum eContexts,
+    IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    std::unique_ptr<AttributeBytesListTranslator> po =
+        CreateAttributeBytesListTranslator(eSettings, eSet, eChannel, eContexts, eFeatures);
+    auto* poTranslator = dynamic_cast<AttributeBytesListSettingsTranslator*>(po.get());
+    if (poTranslator == nullptr)
+        return AttributeBytesRawList();
+    return poTranslator->ExportSettings();
+}
+
+void DataModelManager::ImportAttributeBytesList(
+    const AttributeBytesList& oList, SourceOfTranslatorDataEnum eSource,
+    ImportListOfValuesActionEnum eAction, DataModelIds::SettingsEnum eSettings,
+    DefaultSettingsEnum eSet, FeaturesParticipatingInFormatEnum eChannel,
+    IncludeOrExcludeContextsEnum eContexts, IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    std::unique_ptr<AttributeBytesListTranslator> po =
+        CreateAttributeBytesListTranslator(eSettings, eSet, eChannel, eContexts, eFeatures);
+    if (auto* poTranslator = dynamic_cast<AttributeBytesListSettingsTranslator*>(po.get()))
+        poTranslator->ImportSettings(oList, eSource, eAction);
+}
+
+void DataModelManager::ExportDataModelState(ByteBuffer& oOut,
+                                            FeaturesParticipatingInFormatEnum eChannel,
+                                            IncludeOrExcludeContextsEnum eContexts,
+                                            IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(
+        AttributeBytesNameSpacesId(DataModelIds::SETTINGS_CAPABILITIES),
+        ExportAttributeBytesRawList(DataModelIds::SETTINGS_CAPABILITIES, DEFAULT_SETTINGS_ACTIVE,
+                                    eChannel, eContexts, eFeatures));
+    oNameSpaces.SetNameSpaceAttributes(
+        AttributeBytesNameSpacesId(DataModelIds::SETTINGS_CURRENT),
+        ExportAttributeBytesRawList(DataModelIds::SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE,
+                                    eChannel, eContexts, eFeatures));
+    for (DefaultSettingsEnum eSet : {DEFAULT_SETTINGS_STANDARD, DEFAULT_SETTINGS_OVERRIDDEN,
+                                     DEFAULT_SETTINGS_SUPPLEMENTAL, DEFAULT_SETTINGS_PRINTER})
+        oNameSpaces.SetNameSpaceAttributes(
+            AttributeBytesNameSpacesId(eSet),
+            ExportAttributeBytesRawList(DataModelIds::SETTINGS_DEFAULT, eSet, eChannel, eContexts,
+                                        eFeatures));
+    AttributeBytesRawList oSelector;
+    oSelector.AddAttributeBytes(AttributeBytes(
+        AttributeBytesFeatureId(0),
+        AttributeBytesIntegerValue(GetDefaultSettingsRef().GetActiveDefaultSettings())));
+    oNameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(0), oSelector);
+    oNameSpaces.GetAttributeBytesNameSpacesState(oOut);
+}
+
+void DataModelManager::ImportDataModelState(const ByteBuffer& oState,
+                                            SourceOfTranslatorDataEnum eSource,
+                                            ImportListOfValuesActionEnum eAction,
+                                            FeaturesParticipatingInFormatEnum eChannel,
+                                            IncludeOrExcludeContextsEnum eContexts,
+                                            IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    // The state may come from a user-writable place: every name space is
+    // read and checked whole before any store changes.
+    const AttributeBytesNameSpaces oNameSpaces(oState, nullptr);
+    std::array<std::unique_ptr<AttributeBytesRawList>, kaiStateNameSpaces.size()> apoLists;
+    for (std::size_t u = 0; u < kaiStateNameSpaces.size(); ++u)
+    {
+        const AttributeBytesNameSpacesId oId(kaiStateNameSpaces[u]);
+        if (!oNameSpaces.Exists(oId))
+            continue;
+        apoLists[u] = std::make_unique<AttributeBytesRawList>();
+        oNameSpaces.GetNameSpaceAttributes(oId, *apoLists[u]);
+        AttributeBytesListSettingsTranslator::CheckWholeList(*apoLists[u]);
+    }
+    std::int32_t iSelector = -1;
+    if (const auto& poSelector = apoLists.back())
+    {
+        const std::unique_ptr<AttributeBytesListIterator> poIt(poSelector->GetIterator());
+        while (poSelector->IsValid(*poIt))
+        {
+            const AttributeBytes oItem = poSelector->GetNextAttributeBytes(*poIt);
+            const auto* poId =
+                dynamic_cast<const AttributeBytesFeatureId*>(&oItem.GetAttributeBytesId());
+            const auto* poValue =
+                dynamic_cast<const AttributeBytesIntegerValue*>(&oItem.GetAttributeBytesValue());
+            if (poId != nullptr && poId->GetFeatureId() == 0 && poValue != nullptr)
+                iSelector = poValue->GetValue();
+        }
+    }
+
+    for (std::size_t u = 0; u + 1 < kaiStateNameSpaces.size(); ++u)
+    {
+        if (apoLists[u] == nullptr)
+            continue;
+        const std::int32_t i = kaiStateNameSpaces[u];
+        if (i == DataModelIds::SETTINGS_CAPABILITIES)
+            ImportAttributeBytesList(*apoLists[u], E_INTERNAL_DATA_CURRENT_VERSION, eAction,
+                                     DataModelIds::SETTINGS_CAPABILITIES, DEFAULT_SETTINGS_ACTIVE,
+                                     eChannel, eContexts, eFeatures);
+        else if (i == DataModelIds::SETTINGS_CURRENT)
+            ImportAttributeBytesList(*apoLists[u], eSource, eAction, DataModelIds::SETTINGS_CURRENT,
+                                     DEFAULT_SETTINGS_ACTIVE, eChannel, eContexts, eFeatures);
+        else
+            ImportAttributeBytesList(*apoLists[u], eSource, eAction, DataModelIds::SETTINGS_DEFAULT,
+                                     static_cast<DefaultSettingsEnum>(i), eChannel, eContexts,
+                                     eFeatures);
+    }
+    // Only the sets that can be active are taken; any other number leaves
+    // the selector as it is.
+    if (iSelector == DEFAULT_SETTINGS_STANDARD || iSelector == DEFAULT_SETTINGS_OVERRIDDEN)
+        GetDefaultSettingsRef().SetActiveDefaultSettings(
+            static_cast<DefaultSettingsEnum>(iSelector));
+}
+
+void DataModelManager::ExportDataModelState(RegistryKey& oKey, const CVString& sValueName,
+                                            FeaturesParticipatingInFormatEnum eChannel,
+                                            IncludeOrExcludeContextsEnum eContexts,
+                                            IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    ByteBuffer oState;
+    ExportDataModelState(oState, eChannel, eContexts, eFeatures);
+    oKey.SetBytesValue(sValueName, oState);
+}
+
+void DataModelManager::ImportDataModelState(const RegistryKey& oKey, const CVString& sValueName,
+                                            ImportListOfValuesActionEnum eAction,
+                                            FeaturesParticipatingInFormatEnum eChannel,
+                                            IncludeOrExcludeContextsEnum eContexts,
+                                            IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    ByteBuffer oState;
+    if (!oKey.GetValue(sValueName, oState))
+        return;
+    ImportDataModelState(oState, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, eAction, eChannel, eContexts,
+                         eFeatures);
+}
+
+PersistentAttributes DataModelManager::ExportDataModelPersistentAttributes(
+    FeaturesParticipatingInFormatEnum eChannel, IncludeOrExcludeContextsEnum eContexts,
+    IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    ByteBuffer oState;
+    ExportDataModelState(oState, eChannel, eContexts, eFeatures);
+    return PersistentAttributes(AttributeBytesNameSpaces(oState, nullptr));
+}
+
+void DataModelManager::ImportDataModelPersistentAttributes(
+    const PersistentAttributes& oAttributes, SourceOfTranslatorDataEnum eSource,
+    ImportListOfValuesActionEnum eAction, FeaturesParticipatingInFormatEnum eChannel,
+    IncludeOrExcludeContextsEnum eContexts, IncludeOrExcludeFeaturesEnum eFeatures)
+{
+    ByteBuffer oState;
+    oAttributes.GetAttributeBytesNameSpaces().GetAttributeBytesNameSpacesState(oState);
+    ImportDataModelState(oState, eSource, eAction, eChannel, eContexts, eFeatures);
+}
+
+// ---- The default-all event ----------------------------------------------
+
+void DataModelManager::ProcessNotification(const INotification& oNotification,
+                                           std::uint32_t /*uiPriority*/)
+{
+    const auto* po = dynamic_cast<const EventNotification*>(&oNotification);
+    if (po == nullptr || po->GetEventId().GetEventEnum() != DataModelIds::EVENT_DRIVER_DEFAULT_ALL)
+        return;
+    HandleDefaultAllEvent();
+}
+
+void DataModelManager::HandleDefaultAllEvent()
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_EVENT_DRIVER_DEFAULT_ALL);
+    MassSetScope oMassSet(*this);
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_IMPORT_ACTIVE_DEFAULT_SETTINGS);
+        SettingsImporter oImporter(
+            AsChannelFilter(CreateAttributeFilter(FPE_DRIVER_DEFAULTS_FEATURES,
+                                                  IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE)),
+            GetCurrentSettingsRef());
+        oImporter.ImportSettings(GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE));
+    }
+    ExecuteCapabilitiesValidationOnCurrentSettings(2);
+    ClearPrevious();
+    ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_DRIVER_DEFAULT_ALL_COMPLETED)));
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_SEND_NOTIFICATIONS_AFTER_DEFAULT_ALL_EVENT);
+        oMassSet.End();
+    }
+    {
+        QD_OPEN_EXECUTION_CONTEXT(
+            ECIE_CURRENT_SETTINGS_CAPABILITIES_VALIDATION_AFTER_CONSTRAINT_ENGINE);
+        ExecuteCapabilitiesValidationOnCurrentSettings(3);
+    }
+    GetMediaHandler().ResetOutputSizeToMatchApplicationSize();
+}

@@ -1,0 +1,334 @@
+#include "datamodel/datamodeldll/datamodelmanager.h"
+
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/notifications/eventid.h"
+#include "datamodel/notifications/eventnotification.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/settings/attributebyteslisttranslator.h"
+#include "datamodel/settings/defaultsettings.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/translators/attributetranslator.h"
+#include "environment/productdata.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace DataModelIds;
+
+constexpr auto FEAT_COPIES = static_cast<tagFeatureEnum>(43);
+constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
+constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
+constexpr auto FEAT_MEDIA_SIZE_NAME = static_cast<tagFeatureEnum>(732);
+constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
+constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
+constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
+constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
+
+FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
+{
+    FeatureIdWithContext oPath;
+    for (tagFeatureEnum e : aeFeatures)
+        oPath.PushSetting(FeatureId(e));
+    return oPath;
+}
+
+/// Integrates a small printer: "sides", "copies" 1..999 and "media-col"
+/// with "media-size-name", and their standard defaults; records the phases.
+class PrinterDataSource final : public DataSource
+{
+public:
+    void ProvideAdditionalDataSourceObjects(std::vector<DataSource*>&) override
+    {
+        m_vsPhases.push_back("provide");
+    }
+    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces&) override
+    {
+        m_vsPhases.push_back("register-integrate");
+    }
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        m_vsPhases.push_back("integrate");
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        FeatureIdList oRoot;
+        for (tagFeatureEnum e : {FEAT_COPIES, FEAT_SIDES, FEAT_MEDIA_COL})
+            oRoot.AddFeature(e);
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_MEDIA_COL}),
+                                                   FeatureId(FEAT_MEDIA_SIZE_NAME), false);
+        oCaps.AddOptionsCapability(Path({FEAT_SIDES}),
+                                   {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG)}, false);
+        oCaps.AddIntegerRangeCapability(Path({FEAT_COPIES}), 1, 999);
+        oCaps.AddOptionsCapability(Path({FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_NAME}),
+                                   {ValueId(VAL_NA_LETTER), ValueId(VAL_ISO_A4)}, false);
+        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
+            DEFAULT_SETTINGS_STANDARD);
+        oDefaults.SetOptionValue(Path({FEAT_SIDES}), ValueId(VAL_TWO_SIDED_LONG));
+        oDefaults.SetIntegerValue(Path({FEAT_COPIES}), 1);
+        oDefaults.SetOptionValue(Path({FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_NAME}), ValueId(VAL_ISO_A4));
+    }
+    void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces&) override
+    {
+        m_vsPhases.push_back("register-update");
+    }
+    void UpdateCurrentSettings(FeatureServices&) override { m_vsPhases.push_back("update"); }
+    void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces&) override
+    {
+        m_vsPhases.push_back("unregister-update");
+    }
+
+    std::vector<std::string> m_vsPhases;
+};
+
+/// Adds `m_nMore` further sources, each of which adds one more once.
+class AddingDataSource final : public DataSource
+{
+public:
+    explicit AddingDataSource(int nMore) : m_nMore(nMore) {}
+    void ProvideAdditionalDataSourceObjects(std::vector<DataSource*>& vpo) override
+    {
+        if (m_nMore > 0)
+        {
+            m_vpoOwned.push_back(std::make_unique<AddingDataSource>(m_nMore - 1));
+            vpo.push_back(m_vpoOwned.back().get());
+        }
+    }
+    void IntegrateSourceData(SourceDataIntegratorInterfaces&) override { ++m_nIntegrated; }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+    int m_nMore;
+    int m_nIntegrated = 0;
+    std::vector<std::unique_ptr<AddingDataSource>> m_vpoOwned;
+};
+
+/// Records events and counts the bundles of feature changes.
+class Recorder final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification& oNotification, std::uint32_t) override
+    {
+        if (const auto* po = dynamic_cast<const EventNotification*>(&oNotification))
+            m_veEvents.push_back(po->GetEventId().GetEventEnum());
+        else if (dynamic_cast<const NotificationBundle*>(&oNotification) != nullptr)
+            ++m_nBundles;
+    }
+    std::vector<EventEnum> m_veEvents;
+    int m_nBundles = 0;
+};
+
+class DataModelManagerTest : public testing::Test
+{
+protected:
+    ProductData m_oProduct;
+    ProductStringLoader m_oStrings{m_oProduct};
+};
+
+std::int32_t Copies(const Settings& oSettings)
+{
+    std::uint32_t u = 0;
+    oSettings.GetIntegerValue(Path({FEAT_COPIES}), u);
+    return static_cast<std::int32_t>(u);
+}
+
+TEST_F(DataModelManagerTest, PopulationFromADataSourceGivesTheDefaultsAndAnnouncesIt)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(u"/data"), m_oStrings, nullptr, false,
+                            false);
+    Recorder oRecorder;
+    for (EventEnum e : {EVENT_UPDATE_DATAMODEL_WITH_BIDI_STATUS_DURING_DATAMODEL_INIT,
+                        EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED,
+                        EVENT_CAN_UPDATE_CURRENT_SETTINGS_AFTER_DATA_MODEL_INIT})
+        oModel.RegisterObserver(oRecorder, EventId(e), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    oModel.RegisterObserver(oRecorder, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEAT_ANY)),
+                            FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+
+    Settings& oCurrent = oModel.GetCurrentSettingsRef();
+    ValueId oSides;
+    EXPECT_EQ(oCurrent.GetOptionValue(Path({FEAT_SIDES}), oSides), SETTING_SPECIFIED);
+    EXPECT_EQ(oSides.GetValueEnum(), VAL_TWO_SIDED_LONG);
+    EXPECT_EQ(Copies(oCurrent), 1);
+    ValueId oSize;
+    EXPECT_EQ(oCurrent.GetOptionValue(Path({FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_NAME}), oSize),
+              SETTING_SPECIFIED);
+    EXPECT_EQ(oSize.GetValueEnum(), VAL_ISO_A4);
+    EXPECT_EQ(oRecorder.m_nBundles, 1);
+    EXPECT_EQ(oRecorder.m_veEvents,
+              (std::vector<EventEnum>{EVENT_UPDATE_DATAMODEL_WITH_BIDI_STATUS_DURING_DATAMODEL_INIT,
+                                      EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED,
+                                      EVENT_CAN_UPDATE_CURRENT_SETTINGS_AFTER_DATA_MODEL_INIT}));
+    std::vector<ValueId> voSides;
+    oModel.GetCapabilitiesManagerRef().GetOptions(Path({FEAT_SIDES}), voSides);
+    EXPECT_EQ(voSides, (std::vector<ValueId>{ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG)}));
+    EXPECT_EQ(oModel.GetDefaultSettingsSet(), DEFAULT_SETTINGS_ACTIVE);
+
+    oModel.RecordTransactions();
+    oModel.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(5);
+    EXPECT_EQ(Copies(oCurrent), 5);
+    ASSERT_TRUE(oModel.CanUndo());
+    oModel.UndoLastTransaction();
+    EXPECT_EQ(Copies(oCurrent), 1);
+
+    // Saved state gives a read-only model with the same stores.
+    oModel.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(7);
+    ByteBuffer oState;
+    oModel.ExportDataModelState(oState, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    std::unique_ptr<DataModelManager> poCopy =
+        DataModelManager::CreateReadOnlyDataModelFromStateData(
+            oState, DM_MODE_DOCUMENT, CVString(u"/data"), m_oStrings, nullptr,
+            E_INTERNAL_DATA_CURRENT_VERSION, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE,
+            IOEFE_INCLUSIVE);
+    ByteBuffer oCopyState;
+    poCopy->ExportDataModelState(oCopyState, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE,
+                                 IOEFE_INCLUSIVE);
+    EXPECT_EQ(oCopyState, oState);
+    EXPECT_EQ(Copies(poCopy->GetCurrentSettingsRef()), 7);
+}
+
+TEST_F(DataModelManagerTest, ASecondPopulationIsRefusedByEitherRoad)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    const std::size_t nSources = vpoSources.size();
+    EXPECT_THROW(oModel.PopulateFromSourceData(vpoSources, true), ExceptionInvalidArgument);
+    EXPECT_EQ(vpoSources.size(), nSources);
+    EXPECT_EQ(std::count(oSource.m_vsPhases.begin(), oSource.m_vsPhases.end(), "integrate"), 1);
+}
+
+TEST_F(DataModelManagerTest, PhasesRunInOrderAndAddedSourcesTakePart)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    PrinterDataSource oSource;
+    AddingDataSource oAdding(2);
+    std::vector<DataSource*> vpoSources{&oSource, &oAdding};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    EXPECT_EQ(oSource.m_vsPhases,
+              (std::vector<std::string>{"provide", "register-integrate", "integrate",
+                                        "register-update", "update", "unregister-update"}));
+    // Two own sources, then the added one and the one that it added.
+    ASSERT_EQ(vpoSources.size(), 6u);
+    EXPECT_EQ(vpoSources[4], oAdding.m_vpoOwned.at(0).get());
+    EXPECT_EQ(vpoSources[5], oAdding.m_vpoOwned.at(0)->m_vpoOwned.at(0).get());
+    EXPECT_EQ(oAdding.m_vpoOwned.at(0)->m_vpoOwned.at(0)->m_nIntegrated, 1);
+
+    DataModelManager oOwn(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    std::vector<DataSource*> vpoNone;
+    oOwn.PopulateFromSourceData(vpoNone, true);
+    EXPECT_EQ(vpoNone.size(), 18u);
+}
+
+TEST_F(DataModelManagerTest, DeferredModeDeliversNothingUntilFinished)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, true);
+    Recorder oRecorder;
+    oModel.RegisterObserver(oRecorder, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEAT_ANY)),
+                            FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    EXPECT_EQ(oRecorder.m_nBundles, 0);
+    oModel.FinishDeferredPopulation();
+    EXPECT_EQ(oRecorder.m_nBundles, 1);
+    EXPECT_EQ(oModel.GetFeatureChangeObserverManager().GetNotificationDisableDepth(), 0);
+}
+
+TEST_F(DataModelManagerTest, TranslatorsExistForTheStoresOnly)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    struct Row
+    {
+        SettingsEnum eSettings;
+        bool fThrows;
+    };
+    for (const Row& o :
+         {Row{SETTINGS_ANY, true}, Row{SETTINGS_CURRENT, false}, Row{SETTINGS_DEFAULT, false},
+          Row{SETTINGS_CAPABILITIES, false}, Row{SETTINGS_SUPPLEMENTAL_DEFAULT, false},
+          Row{SETTINGS_PRINTER_DEFAULT, false}, Row{SETTINGS_CBRS, true}, Row{SETTINGS_TEMP, true}})
+    {
+        SCOPED_TRACE(o.eSettings);
+        if (o.fThrows)
+            EXPECT_THROW(oModel.CreateAttributeBytesListTranslator(
+                             o.eSettings, DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES,
+                             IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
+                         ExceptionIndexOutOfBounds);
+        else
+            EXPECT_NE(oModel.CreateAttributeBytesListTranslator(
+                          o.eSettings, DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES,
+                          IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
+                      nullptr);
+    }
+}
+
+TEST_F(DataModelManagerTest, SlotsWithoutTheirServicesRefuseAndNeverSucceedSilently)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    EXPECT_THROW(oModel.GetConstraintsIntegrator(), ExceptionUnsupportedFeatureRequest);
+    EXPECT_THROW(oModel.ImportCBRs(ByteBuffer()), ExceptionUnsupportedFeatureRequest);
+    EXPECT_THROW(oModel.ImportXmlConstraints(ByteBuffer()), ExceptionUnsupportedFeatureRequest);
+    EXPECT_THROW(oModel.ImportXmlConstraints(CVString(u"c.xml")),
+                 ExceptionUnsupportedFeatureRequest);
+    EXPECT_THROW(oModel.GetVcapTranslator(EVCAP_DRIVER), ExceptionUnsupportedFeatureRequest);
+    EXPECT_EQ(oModel.GetStateInfoManagerPtr(), nullptr);
+}
+
+TEST_F(DataModelManagerTest, DamagedStateChangesNothing)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    ByteBuffer oState;
+    oModel.ExportDataModelState(oState, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    for (std::size_t uCut : {oState.size() / 2, oState.size() - 3})
+    {
+        ByteBuffer oDamaged(oState);
+        oDamaged.resize(uCut);
+        EXPECT_ANY_THROW(DataModelManager::CreateReadOnlyDataModelFromStateData(
+            oDamaged, DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr,
+            E_INTERNAL_DATA_CURRENT_VERSION, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE,
+            IOEFE_INCLUSIVE));
+    }
+}
+
+TEST(UpgradeServicesTest, OnlyTheThreeStoresTakeObserversAndTheEventAlwaysComes)
+{
+    EventObserverManager oEvents(CVString(u"events"), true);
+    TranslatorUpgradeServices oUpgrades(oEvents);
+    Recorder oRecorder;
+    oUpgrades.RegisterForUpgradeEvent(oRecorder, OBSERVER_PRIORITY_EVENT_DEFAULT);
+    oUpgrades.RegisterUpgradeObserver(oRecorder, SETTINGS_CAPABILITIES, Path({FEAT_COPIES}),
+                                      OBSERVER_PRIORITY_FEATURE_SYNC);
+    EXPECT_FALSE(oUpgrades.HasUpgradeObservers());
+    oUpgrades.RegisterUpgradeObserver(oRecorder, SETTINGS_CURRENT, Path({FEAT_COPIES}),
+                                      OBSERVER_PRIORITY_FEATURE_SYNC);
+    EXPECT_TRUE(oUpgrades.HasUpgradeObservers());
+
+    DriverVersionAttributes& oFirst =
+        oUpgrades.EnsureImportedDriverVersionAttributes(KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES);
+    oUpgrades.SetImportedDriverVersionAttributes(DriverVersionAttributes());
+    EXPECT_EQ(oUpgrades.GetImportedDriverVersionAttributes().Get(), &oFirst);
+
+    oUpgrades.NotifyUpgradeObservers();
+    EXPECT_EQ(oRecorder.m_veEvents,
+              (std::vector<EventEnum>{EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE}));
+    EXPECT_EQ(oUpgrades.GetImportedDriverVersionAttributes().Get(), nullptr);
+}
+
+}  // namespace

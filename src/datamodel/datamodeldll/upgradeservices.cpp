@@ -1,0 +1,113 @@
+#include "datamodel/datamodeldll/upgradeservices.h"
+
+#include "datamodel/attributes/settingidwithcontext.h"
+#include "datamodel/notifications/eventid.h"
+#include "datamodel/notifications/eventnotification.h"
+#include "datamodel/notifications/eventobserversubject.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechangeobserversubject.h"
+#include "datamodel/observermanager/observermanager.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+#include "utilities/utilitiesdll/iobserver.h"
+
+TranslatorUpgradeServices::TranslatorUpgradeServices(EventObserverManager& oEvents)
+    : m_poEvents(&oEvents),
+      m_oAttributes(KIND_OF_DRIVER_DATA_ANY),
+      m_oUpgradeObservers(CVString(u"FeatureChangeObserverManagerForUpgrades"), true)
+{
+}
+
+TranslatorUpgradeServices::~TranslatorUpgradeServices() = default;
+
+bool TranslatorUpgradeServices::HasUpgradeObservers() const
+{
+    return m_oUpgradeObservers.HasObservers();
+}
+
+bool TranslatorUpgradeServices::TakesUpgradeObservers(const SettingsInstanceId& oInstance)
+{
+    const DataModelIds::SettingsEnum e = oInstance.GetSettingsEnum();
+    return e == DataModelIds::SETTINGS_CURRENT || e == DataModelIds::SETTINGS_DEFAULT ||
+           e == DataModelIds::SETTINGS_CBRS;
+}
+
+void TranslatorUpgradeServices::RegisterUpgradeObserver(IObserver& oObserver,
+                                                        const SettingsInstanceId& oInstance,
+                                                        const SettingIdWithContext& oSetting,
+                                                        std::uint32_t uPriority)
+{
+    if (!TakesUpgradeObservers(oInstance))
+        return;
+    m_oUpgradeObservers.RegisterFeatureChangeObserver(
+        oObserver, oInstance, SharedSettingIdWithContextPtr(oSetting.Clone().release()),
+        FeatureChangeId(DataModelIds::FEAT_CHANGE_FEATURE_IMPORTED), uPriority);
+}
+
+void TranslatorUpgradeServices::UnregisterUpgradeObserver(IObserver& oObserver,
+                                                          const SettingsInstanceId& oInstance,
+                                                          const SettingIdWithContext& oSetting,
+                                                          std::uint32_t uPriority)
+{
+    if (!TakesUpgradeObservers(oInstance))
+        return;
+    m_oUpgradeObservers.UnregisterFeatureChangeObserver(
+        oObserver, oInstance, SharedSettingIdWithContextPtr(oSetting.Clone().release()),
+        FeatureChangeId(DataModelIds::FEAT_CHANGE_FEATURE_IMPORTED), uPriority);
+}
+
+void TranslatorUpgradeServices::RegisterForUpgradeEvent(IObserver& oObserver,
+                                                        std::uint32_t uPriority)
+{
+    m_poEvents->RegisterObserver(
+        oObserver.GetObserverRef(uPriority),
+        EventObserverSubject(
+            EventId(DataModelIds::EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE)));
+}
+
+void TranslatorUpgradeServices::UnregisterForUpgradeEvent(IObserver& oObserver,
+                                                          std::uint32_t uPriority)
+{
+    m_poEvents->UnregisterObserver(
+        oObserver.GetObserverRef(uPriority),
+        EventObserverSubject(
+            EventId(DataModelIds::EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE)));
+}
+
+DriverVersionAttributes& TranslatorUpgradeServices::EnsureImportedDriverVersionAttributes(
+    KindOfDriverDataEnum eKind)
+{
+    if (m_poImported.Get() == nullptr)
+        m_poImported.Reset(new DriverVersionAttributes(eKind));
+    return *m_poImported;
+}
+
+void TranslatorUpgradeServices::SetImportedDriverVersionAttributes(
+    const DriverVersionAttributes& oAttributes)
+{
+    if (m_poImported.Get() == nullptr)
+        m_poImported.Reset(new DriverVersionAttributes(oAttributes));
+    else
+        *m_poImported = oAttributes;
+}
+
+void TranslatorUpgradeServices::AddUpgradeNotification(const SettingsInstanceId& oInstance,
+                                                       const SettingIdWithContext& oSetting)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_IMPORTED_FEATURES_ELIGIBLE_FOR_UPGRADE);
+    const FeatureChangeNotification oNotification(
+        oInstance, SharedSettingIdWithContextPtr(oSetting.Clone().release()),
+        FeatureChangeId(DataModelIds::FEAT_CHANGE_FEATURE_IMPORTED));
+    m_oUpgradeObservers.AddNotification(oNotification, oNotification.GetObserverSubject());
+}
+
+void TranslatorUpgradeServices::NotifyUpgradeObservers()
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_UPGRADE_OBSERVERS_NOTIFIED_ABOUT_IMPORTED_FEATURES);
+    m_oUpgradeObservers.NotifyObservers();
+    EventObserverManager::SendEventNotification(
+        *m_poEvents, EventNotification(EventId(
+                         DataModelIds::EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE)));
+    if (m_poImported.Get() != nullptr)
+        m_poImported = SharedPtr<DriverVersionAttributes>();
+}

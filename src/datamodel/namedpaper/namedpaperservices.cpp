@@ -1,0 +1,6 @@
+#include "datamodel/namedpaper/namedpaperservices.h"
+
+NamedPaperServices::NamedPaperServices(const FeatureRefComponents& oComponents)
+    : m_oComponents(oComponents)
+{
+}

@@ -1,0 +1,203 @@
+#include "datamodel/translators/settingsimporter.h"
+
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listvalue.h"
+#include "datamodel/settings/settings.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+
+namespace
+{
+
+/// Whether any member of the list is specified.
+bool HasSpecifiedMember(const ListValue& oList)
+{
+    for (std::uint32_t u = 0; u < oList.GetNumberOfAttributes(); ++u)
+    {
+        const Attribute* po = oList.FindAttributeByIndex(u);
+        if (po != nullptr && po->GetAttributeValuePtr() != nullptr &&
+            po->GetAttributeValuePtr()->IsSpecified())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+SettingsImporter::SettingsImporter(std::unique_ptr<ChannelAttributeFilter> poFilter,
+                                   Settings& oDestination)
+    : AttributeTranslator(std::move(poFilter)),
+      m_oDestination(oDestination),
+      m_poRootPath(std::make_unique<FeatureIdWithContext>()),
+      m_poDestinationList(&oDestination.GetRootListOfAttributes())
+{
+}
+
+SettingsImporter::SettingsImporter(std::unique_ptr<ChannelAttributeFilter> poFilter,
+                                   Settings& oDestination, const SettingIdWithContext& oRootPath,
+                                   bool fStateFlag, ListValue& oDestinationList)
+    : AttributeTranslator(std::move(poFilter)),
+      m_oDestination(oDestination),
+      m_poRootPath(oRootPath.Clone()),
+      m_fStateFlag(fStateFlag),
+      m_poDestinationList(&oDestinationList)
+{
+}
+
+SettingsImporter::~SettingsImporter() = default;
+
+std::unique_ptr<ImportState> SettingsImporter::CreateImportState(
+    std::unique_ptr<ChannelAttributeFilter> poFilter)
+{
+    return std::make_unique<SingleSettingsImportState>(
+        std::move(poFilter), this, m_oDestination, m_oDestination.GetRootListOfAttributes(),
+        *m_poRootPath, m_fStateFlag, *m_poDestinationList);
+}
+
+std::unique_ptr<SettingIdWithContext> SettingsImporter::GetUpdatedContextForAttribute(
+    const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool /*f2*/)
+{
+    return m_oDestination.GetSettingIdWithContextForChild(oParent, oChild, f1);
+}
+
+void SettingsImporter::ImportSettings(const Settings& oSource)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_SETTINGS_IMPORTER);
+    if (&oSource == &m_oDestination)
+        return;
+    ImportSettings(oSource.GetRootListOfAttributes(), false);
+}
+
+void SettingsImporter::ImportSettings(const ListValue& oSource, bool fSkipPreparation)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_SETTINGS_IMPORTER);
+    std::unique_ptr<ImportState> poState = CreateImportState(m_poFilter->Clone());
+    auto* poSingle = dynamic_cast<SingleSettingsImportState*>(poState.get());
+    if (poSingle == nullptr)
+        return;
+    if (!fSkipPreparation)
+        PrepareDestinationForImport(E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE, *poSingle);
+    const bool fUnspecified = poSingle->DestinationCountsAsUnspecified();
+    ImportAttributeList(*poSingle, oSource, poSingle->GetContext(), poSingle->GetDestinationList(),
+                        fUnspecified, fUnspecified, fSkipPreparation);
+    UnspecifyTheseParents(E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE, *poSingle);
+    FinishImport(*poSingle);
+    ReportImportChanges(*poSingle);
+}
+
+void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
+                                           const ListValue& oSource,
+                                           const SettingIdWithContext& oPath,
+                                           ListValue& oDestination, bool fParentWasUnspecified,
+                                           bool fParentIsUnspecified, bool fSkipPreparation)
+{
+    ChannelAttributeFilter& oFilter = oState.GetFilter();
+    const bool fSkipUnspecified = !oFilter.IsPassAll() && oFilter.GetSpecifiedValuesMode() == 1;
+    if (!(fSkipUnspecified && !oSource.IsSpecified()))
+    {
+        bool fWasUnspecified = false;
+        bool fIsUnspecified = false;
+        ProcessListValueSpecifiedState(oState, oPath, oDestination, oSource.IsSpecified(),
+                                       fParentWasUnspecified, fParentIsUnspecified, fWasUnspecified,
+                                       fIsUnspecified);
+        const bool fOneItem = oSource.GetNumberOfAttributes() == 1;
+        const std::uint32_t uElements = oDestination.GetNumberOfAttributes();
+        for (std::uint32_t u = 0; u < oSource.GetNumberOfAttributes(); ++u)
+        {
+            const Attribute* po = oSource.FindAttributeByIndex(u);
+            if (po != nullptr && po->GetAttributeValuePtr() != nullptr)
+                ImportAttributeInstance(oState, *po, oPath, oDestination, fWasUnspecified,
+                                        fIsUnspecified, fOneItem, uElements, fSkipPreparation);
+        }
+    }
+    // The source holds this list: it is not a parent to unspecify.
+    for (auto it = oState.m_oParentsToUnspecify.begin(); it != oState.m_oParentsToUnspecify.end();
+         ++it)
+    {
+        if (it->first->IsEqual(oPath))
+        {
+            oState.m_oParentsToUnspecify.erase(it);
+            break;
+        }
+    }
+}
+
+void SettingsImporter::ImportAttributeInstance(SingleSettingsImportState& oState,
+                                               const Attribute& oAttribute,
+                                               const SettingIdWithContext& oParentPath,
+                                               ListValue& oDestination, bool fParentWasUnspecified,
+                                               bool fParentIsUnspecified, bool fSourceHasOneItem,
+                                               std::uint32_t uElements, bool fSkipPreparation)
+{
+    ChannelAttributeFilter& oFilter = oState.GetFilter();
+    const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
+    const std::int32_t iMode = oFilter.GetSpecifiedValuesMode();
+    if (!oValue.IsSpecified() && !oFilter.IsPassAll() && iMode == 1)
+        return;
+    const AttributeId* poId = oAttribute.GetAttributeIdPtr();
+    if (poId == nullptr)
+        return;
+    const std::unique_ptr<SettingIdWithContext> poPath =
+        GetUpdatedContextForAttribute(oParentPath, *poId, true, false);
+    if (poPath == nullptr)
+        return;
+    if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInImport(*poPath, oValue.IsList()))
+        return;
+
+    if (!oValue.IsList())
+    {
+        ImportNewAttribute(E_ACTION_REPLACE, oState, oParentPath, oDestination, *poPath,
+                           fParentWasUnspecified, fParentIsUnspecified, poId->Clone(),
+                           oValue.Clone());
+        return;
+    }
+
+    const auto& oSourceList = static_cast<const ListValue&>(oValue);
+    if (!oSourceList.IsSpecified() && iMode != 3)
+    {
+        if (iMode == 1 || !HasSpecifiedMember(oSourceList))
+            return;
+    }
+    bool fFound = false;
+    std::unique_ptr<ListValue> poCreated;
+    ListValue* poChild = GetOrCreateChildAttributeList(
+        oDestination, uElements, *poId, oSourceList.GetAttributeValueType(), E_ACTION_REPLACE,
+        fSourceHasOneItem, fFound, poCreated, true);
+    if (poChild == nullptr)
+        return;
+    if (fFound)
+    {
+        if (poChild->GetAttributeValueType() == AVTE_LISTOFVALUES)
+            PrepareToReplaceListOfValues(oState, *poPath, *poChild);
+        if (!fSkipPreparation && oFilter.IsParticipatingContextParentSetting(*poPath))
+            PrepareAttributeListForImport(oFilter, E_INTERNAL_DATA_CURRENT_VERSION,
+                                          E_ACTION_REPLACE, oState, *poPath, *poChild, false, true);
+    }
+    const bool fItemSpecified = oSourceList.IsSpecified();
+    ImportAttributeList(oState, oSourceList, *poPath, *poChild, fParentWasUnspecified,
+                        fParentIsUnspecified, fSkipPreparation);
+    if (poChild->IsSpecified() != fItemSpecified)
+    {
+        poChild->SetIsSpecified(fItemSpecified);
+        if (ContextRecords(m_oDestination, *poPath))
+        {
+            oState.m_oValueChanged.InsertSetting(*poPath);
+            if (fItemSpecified && !fParentIsUnspecified)
+                oState.m_oParentSpecified.InsertSetting(*poPath);
+        }
+    }
+    if (!fFound)
+    {
+        const bool fParentIsValues = oDestination.GetAttributeValueType() == AVTE_LISTOFVALUES;
+        if (!fParentIsUnspecified && poChild->IsSpecified() &&
+            ContextRecords(m_oDestination, *poPath))
+        {
+            if (!fParentIsValues)
+                oState.m_oValueChanged.InsertSetting(*poPath);
+            oState.m_oParentSpecified.InsertSetting(*poPath);
+        }
+        oDestination.AddAttribute(std::make_unique<Attribute>(poId->Clone(), std::move(poCreated)));
+        if (fParentIsValues && ContextRecords(m_oDestination, oParentPath))
+            oState.m_oValueChanged.InsertSetting(oParentPath);
+    }
+}

@@ -1,0 +1,54 @@
+// SettingsImporter: copies the settings of one live store into another
+// through an attribute filter, with the import rules of every translator.
+#pragma once
+
+#include "datamodel/translators/attributetranslator.h"
+#include "platform/exports.h"
+
+#include <memory>
+
+class Attribute;
+class ListValue;
+class Settings;
+class SettingIdWithContext;
+
+/// Imports always as current internal data with the replace action. Owns
+/// its filter; refers to the destination, which outlives it.
+class QDENGINE_API SettingsImporter final : public AttributeTranslator
+{
+public:
+    /// The whole destination store.
+    SettingsImporter(std::unique_ptr<ChannelAttributeFilter> poFilter, Settings& oDestination);
+    /// Below `oRootPath`, into `oDestinationList`.
+    SettingsImporter(std::unique_ptr<ChannelAttributeFilter> poFilter, Settings& oDestination,
+                     const SettingIdWithContext& oRootPath, bool fStateFlag,
+                     ListValue& oDestinationList);
+    ~SettingsImporter() override;
+
+    /// Imports the whole source store.
+    void ImportSettings(const Settings& oSource);
+    /// Imports one source list; `fSkipPreparation` leaves the destination
+    /// as it is before the walk.
+    void ImportSettings(const ListValue& oSource, bool fSkipPreparation);
+
+    std::unique_ptr<ImportState> CreateImportState(
+        std::unique_ptr<ChannelAttributeFilter> poFilter) override;
+    std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(
+        const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool f2) override;
+
+private:
+    void ImportAttributeList(SingleSettingsImportState& oState, const ListValue& oSource,
+                             const SettingIdWithContext& oPath, ListValue& oDestination,
+                             bool fParentWasUnspecified, bool fParentIsUnspecified,
+                             bool fSkipPreparation);
+    void ImportAttributeInstance(SingleSettingsImportState& oState, const Attribute& oAttribute,
+                                 const SettingIdWithContext& oParentPath, ListValue& oDestination,
+                                 bool fParentWasUnspecified, bool fParentIsUnspecified,
+                                 bool fSourceHasOneItem, std::uint32_t uElements,
+                                 bool fSkipPreparation);
+
+    Settings& m_oDestination;
+    std::unique_ptr<SettingIdWithContext> m_poRootPath;
+    bool m_fStateFlag = false;
+    ListValue* m_poDestinationList;
+};

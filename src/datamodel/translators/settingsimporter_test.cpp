@@ -1,0 +1,178 @@
+#include "datamodel/translators/settingsimporter.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/translators/attributefilters.h"
+#include "datamodel/translators/translatorstestfixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace DataModelIds;
+using namespace settingstest;
+
+namespace
+{
+
+constexpr auto VAL_FINISHING_4 = static_cast<tagValueEnum>(6251);
+constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
+
+class SettingsImporterTest : public ::testing::Test
+{
+protected:
+    /// Imports `oSource` into the fixture's store with the filter of all
+    /// features asking about each path, in `iMode`.
+    void Import(const Settings& oSource, std::int32_t iMode = SPECIFIED_AND_UNSPECIFIED_VALUES)
+    {
+        std::unique_ptr<ChannelAttributeFilter> po =
+            CreateChannelAttributeFilter(m_oTarget.m_oPolicies, DM_MODE_DOC_AND_DEVICE,
+                                         FPE_ALL_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
+        po->SetSpecifiedValuesMode(iMode);
+        m_oTarget.Delivered().Clear();
+        SettingsImporter(std::move(po), m_oTarget.m_oSettings).ImportSettings(oSource);
+    }
+    std::vector<ValueId> Finishings(const FeatureIdWithContext& oPath)
+    {
+        std::vector<ValueId> vo;
+        const std::uint32_t n = m_oTarget.m_oSettings.GetNumberOfListItems(oPath);
+        for (std::uint32_t u = 0; u < n; ++u)
+        {
+            FeatureIdWithContext oItem = oPath;
+            oItem.PushListOfValuesItemId(ListOfValuesItemId(u));
+            ValueId o;
+            m_oTarget.m_oSettings.GetOptionValue(oItem, o);
+            vo.push_back(o);
+        }
+        return vo;
+    }
+
+    translatorstest::PoliciesFixture m_oTarget;
+    SettingsFixture m_oSource{false};
+};
+
+}  // namespace
+
+TEST_F(SettingsImporterTest, AnEmptySourceUnspecifiesWhatItLetsInAndReportsIt)
+{
+    m_oTarget.m_oSettings.SetIntegerValue(Path({Feat(FEAT_COPIES)}), 3);
+    Import(m_oSource.m_oSettings);
+    EXPECT_FALSE(m_oTarget.m_oSettings.IsSettingSpecified(Path({Feat(FEAT_COPIES)})));
+    EXPECT_EQ(m_oTarget.Delivered().Count(Path({Feat(FEAT_COPIES)})), 1u)
+        << "what preparation unspecified is a change";
+
+    // An empty store into an empty store changes nothing.
+    SettingsFixture oEmpty(false);
+    translatorstest::PoliciesFixture oTarget;
+    oTarget.m_oSettings = oEmpty.m_oSettings;
+    EXPECT_EQ(oTarget.Delivered().Size(), 0u);
+}
+
+TEST_F(SettingsImporterTest, UnspecifiedSourceValuesFollowTheFilterMode)
+{
+    const FeatureIdWithContext oValue = Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COPIES)});
+    const FeatureIdWithContext oInList =
+        Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COVER_BACK), Feat(FEAT_JOB_NAME)});
+    const FeatureIdWithContext oInEmpty = Path({Feat(FEAT_COVER_BACK), Feat(FEAT_COPIES)});
+    struct Case
+    {
+        std::int32_t iMode;
+        bool fValueImported;  ///< the unspecified value reaches the store
+        bool fListImported;   ///< an unspecified list with a specified member
+        bool fEmptyImported;  ///< an unspecified list with no specified member
+    };
+    const Case aCases[] = {{1, false, false, false}, {2, true, true, false}, {3, true, true, true}};
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(o.iMode);
+        translatorstest::PoliciesFixture oTarget;
+        SettingsFixture oSource(false);
+        oSource.m_oSettings.SetIntegerValue(oValue, 4);
+        oSource.m_oSettings.SetIsSpecified(oValue, false);
+        oSource.m_oSettings.SetStringValue(oInList, CVString(u"member"));
+        oSource.m_oSettings.SetIsSpecified(Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COVER_BACK)}),
+                                           false);
+        std::unique_ptr<ChannelAttributeFilter> po =
+            CreateChannelAttributeFilter(oTarget.m_oPolicies, DM_MODE_DOC_AND_DEVICE,
+                                         FPE_ALL_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
+        po->SetSpecifiedValuesMode(o.iMode);
+        oSource.m_oSettings.SetIntegerValue(oInEmpty, 6);
+        oSource.m_oSettings.SetIsSpecified(oInEmpty, false);
+        oSource.m_oSettings.SetIsSpecified(Path({Feat(FEAT_COVER_BACK)}), false);
+        SettingsImporter(std::move(po), oTarget.m_oSettings).ImportSettings(oSource.m_oSettings);
+        std::uint32_t u = 0;
+        oTarget.m_oSettings.GetIntegerValue(oInEmpty, u);
+        EXPECT_EQ(u == 6, o.fEmptyImported);
+        oTarget.m_oSettings.GetIntegerValue(oValue, u);
+        EXPECT_EQ(u == 4, o.fValueImported);
+        CVString s;
+        oTarget.m_oSettings.GetStringValue(oInList, s);
+        EXPECT_EQ(s == CVString(u"member"), o.fListImported);
+    }
+}
+
+TEST_F(SettingsImporterTest, ListsOfValuesAreReplacedWithoutDuplicates)
+{
+    const FeatureIdWithContext oList = Path({Feat(FEAT_FINISHINGS)});
+    for (tagValueEnum e : {VAL_FINISHING_3, VAL_FINISHING_4})
+    {
+        FeatureIdWithContext oItem = oList;
+        oItem.PushListOfValuesItemId(ListOfValuesItemId(e == VAL_FINISHING_3 ? 0u : 1u));
+        m_oTarget.m_oSettings.SetOptionValue(oItem, ValueId(e));
+    }
+    FeatureIdWithContext oItem = oList;
+    oItem.PushListOfValuesItemId(ListOfValuesItemId(0));
+    m_oSource.m_oSettings.SetOptionValue(oItem, ValueId(VAL_FINISHING_3));
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        Import(m_oSource.m_oSettings);
+        EXPECT_EQ(Finishings(oList), (std::vector<ValueId>{ValueId(VAL_FINISHING_3)}));
+    }
+}
+
+TEST_F(SettingsImporterTest, AssignmentCopiesTheStoreAndReportsOnlyChanges)
+{
+    const FeatureIdWithContext oCopies = Path({Feat(FEAT_COPIES)});
+    const FeatureIdWithContext oName = Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_JOB_NAME)});
+    m_oSource.m_oSettings.SetIntegerValue(oCopies, 2);
+    m_oSource.m_oSettings.SetStringValue(oName, CVString(u"front"));
+    m_oTarget.m_oSettings.SetIntegerValue(oCopies, 2);
+    m_oTarget.m_oSettings.SetStringValue(Path({Feat(FEAT_JOB_NAME)}), CVString(u"old"));
+    m_oTarget.Delivered().Clear();
+    m_oTarget.m_oSettings = m_oSource.m_oSettings;
+    RecordingObserver& oSeen = m_oTarget.Delivered();
+    EXPECT_EQ(oSeen.Count(oCopies), 0u) << "an equal value is no change";
+    EXPECT_EQ(oSeen.Count(oName), 1u);
+    EXPECT_EQ(oSeen.Count(Path({Feat(FEAT_JOB_NAME)})), 1u);
+    EXPECT_FALSE(m_oTarget.m_oSettings.IsSettingSpecified(Path({Feat(FEAT_JOB_NAME)})));
+    CVString s;
+    EXPECT_EQ(m_oTarget.m_oSettings.GetStringValue(oName, s), SETTING_SPECIFIED);
+    EXPECT_EQ(s, CVString(u"front"));
+
+    // Assigning to itself changes nothing.
+    m_oTarget.Delivered().Clear();
+    Settings& oSelf = m_oTarget.m_oSettings;
+    oSelf = m_oTarget.m_oSettings;
+    EXPECT_EQ(m_oTarget.Delivered().Size(), 0u);
+}
+
+TEST_F(SettingsImporterTest, ASettingTheFilterRefusesIsLeftUntouched)
+{
+    const FeatureIdWithContext oCopies = Path({Feat(FEAT_COPIES)});
+    const FeatureIdWithContext oName = Path({Feat(FEAT_JOB_NAME)});
+    m_oTarget.m_oSettings.SetIntegerValue(oCopies, 3);
+    m_oSource.m_oSettings.SetIntegerValue(oCopies, 5);
+    m_oSource.m_oSettings.SetStringValue(oName, CVString(u"in"));
+    auto po = std::make_unique<CustomChannelAttributeFilter>(m_oTarget.m_oPolicies,
+                                                             IOECONTEXT_INCLUSIVE, IOEFE_EXCLUSIVE);
+    const FeatureId oRefused(FEAT_COPIES);
+    po->SetImportSettings({&oRefused}, CUSTOM_MATCH_LEAF, false, false);
+    po->SetSpecifiedValuesMode(SPECIFIED_AND_UNSPECIFIED_VALUES);
+    SettingsImporter(std::move(po), m_oTarget.m_oSettings).ImportSettings(m_oSource.m_oSettings);
+    std::uint32_t u = 0;
+    EXPECT_EQ(m_oTarget.m_oSettings.GetIntegerValue(oCopies, u), SETTING_SPECIFIED);
+    EXPECT_EQ(u, 3u);
+    CVString s;
+    EXPECT_EQ(m_oTarget.m_oSettings.GetStringValue(oName, s), SETTING_SPECIFIED);
+    EXPECT_EQ(s, CVString(u"in"));
+}

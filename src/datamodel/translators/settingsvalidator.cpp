@@ -1,0 +1,198 @@
+#include "datamodel/translators/settingsvalidator.h"
+
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/integervalue.h"
+#include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/setofsettingids.h"
+#include "datamodel/attributes/sharedfeatureidindexedsets.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/settings/settings.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+SettingsValidatorProblem::SettingsValidatorProblem(const SettingIdWithContext& oList,
+                                                   const Attribute& oAttribute, std::int32_t iCode)
+    : m_poListPath(oList.Clone()), m_poAttribute(&oAttribute), m_iCode(iCode)
+{
+}
+
+SettingsValidatorProblem::~SettingsValidatorProblem() = default;
+
+SettingsValidator::SettingsValidator(CapabilitiesManager& oCapabilities,
+                                     std::unique_ptr<SettingsValidationAttributeFilter> poFilter,
+                                     Settings& oSettings)
+    : m_oCapabilities(oCapabilities), m_poFilter(std::move(poFilter)), m_oSettings(oSettings)
+{
+}
+
+SettingsValidator::~SettingsValidator() = default;
+
+void SettingsValidator::ValidateSettings(std::int32_t iMode, std::int32_t iEnforceRequired)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_SETTINGS_VALIDATOR);
+    SetOfSettingIds oChanged;
+    SetOfSettingIds oNewlySpecified;
+    m_fResolve = iMode == 1 || iMode == 2;
+    m_iEnforceRequired = iEnforceRequired;
+    ValidateAttributeList(m_oSettings.GetRootListOfAttributes(), FeatureIdWithContext(), false,
+                          oChanged, oNewlySpecified);
+    SettingsContext& oContext = m_oSettings.GetSettingsContext();
+    if (!oChanged.IsEmpty())
+        oContext.ReportSettingChange(oChanged,
+                                     FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+    if (!oNewlySpecified.IsEmpty())
+        oContext.ReportSettingChange(
+            oNewlySpecified,
+            FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+}
+
+void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdWithContext& oPath,
+                                              bool fParentUnspecified, SetOfSettingIds& oChanged,
+                                              SetOfSettingIds& oNewlySpecified)
+{
+    const bool fInsideUnspecified = fParentUnspecified || !oList.IsSpecified();
+    const bool fCollection = oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES;
+    SharedPtr<SharedFeatureIdIndexedSets> poSupported;
+    if (fCollection)
+        poSupported = m_oCapabilities.GetSupportedFeatureSets(oPath, false);
+    if (m_iEnforceRequired != 1 && fCollection && !fInsideUnspecified && m_iEnforceRequired != 2)
+        oNewlySpecified.InsertSetting(oPath);
+
+    std::vector<std::unique_ptr<SettingsValidatorProblem>> vpoProblems;
+    for (std::uint32_t u = 0; u < oList.GetNumberOfAttributes(); ++u)
+    {
+        Attribute* poAttribute = oList.FindAttributeByIndex(u);
+        if (poAttribute == nullptr || poAttribute->GetAttributeValuePtr() == nullptr ||
+            poAttribute->GetAttributeIdPtr() == nullptr)
+            continue;
+        AttributeValue& oValue = *poAttribute->GetAttributeValuePtr();
+        const std::unique_ptr<SettingIdWithContext> poChild =
+            m_oSettings.GetSettingIdWithContextForChild(oPath, *poAttribute->GetAttributeIdPtr(),
+                                                        true);
+        if (poChild == nullptr ||
+            poChild->GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE)
+            continue;
+        const bool fSupportValidated = m_poFilter->IsSupportValidated(*poChild);
+        const bool fValuesValidated = m_poFilter->AreValuesValidated(*poChild);
+        if (!fSupportValidated && !fValuesValidated)
+            continue;
+        if (fCollection && fSupportValidated)
+        {
+            const FeatureId oFeature(poChild->GetSetting().GetFeatureEnum());
+            bool fSupported =
+                poSupported.Get() != nullptr && poSupported->IsFeatureIdInAnySet(oFeature);
+            if (!fSupported && m_oCapabilities.IsStatusFeature(*poChild) && oValue.IsSpecified() &&
+                !fInsideUnspecified)
+                fSupported = true;
+            if (!fSupported)
+            {
+                const std::int32_t iCode = oValue.IsSpecified() && !fInsideUnspecified ? 2 : 1;
+                vpoProblems.push_back(
+                    std::make_unique<UnsupportedFeatureProblem>(oPath, *poAttribute, iCode));
+                continue;
+            }
+        }
+        if (!fValuesValidated)
+            continue;
+        if (oValue.IsList())
+            ValidateAttributeList(static_cast<ListValue&>(oValue), *poChild, fInsideUnspecified,
+                                  oChanged, oNewlySpecified);
+        else
+            ValidateAttributeValue(*poAttribute, *poChild, fInsideUnspecified, oChanged);
+    }
+    if (!m_fResolve)
+        return;
+    SettingsContext& oContext = m_oSettings.GetSettingsContext();
+    for (const std::unique_ptr<SettingsValidatorProblem>& poProblem : vpoProblems)
+    {
+        const Attribute& oAttribute = poProblem->GetAttribute();
+        if (poProblem->GetCode() == 2 &&
+            AttributeTransformer::ContextRecordsChange(m_oSettings, oPath))
+            oChanged.InsertSetting(oPath);
+        SetOfSettingIds oGone;
+        const std::unique_ptr<SettingIdWithContext> poChild =
+            m_oSettings.GetSettingIdWithContextForChild(oPath, *oAttribute.GetAttributeIdPtr(),
+                                                        true);
+        if (poChild != nullptr)
+        {
+            oGone.InsertSetting(*poChild);
+            if (oAttribute.GetAttributeValuePtr()->IsList())
+                m_oSettings.CollectSettingIdsUnder(
+                    *poChild, static_cast<const ListValue&>(*oAttribute.GetAttributeValuePtr()),
+                    oGone);
+        }
+        oList.DeleteAttribute(&oAttribute);
+        oContext.ReportSettingChange(oGone,
+                                     FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
+        oContext.RevokeNotificationsForSettings(oGone,
+                                                FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY));
+    }
+}
+
+void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
+                                               const SettingIdWithContext& oPath,
+                                               bool fInsideUnspecified, SetOfSettingIds& oChanged)
+{
+    const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
+    const auto eFeature = oPath.GetSetting().GetFeatureEnum();
+    const bool fRequired = m_oCapabilities.IsRequired(oPath);
+    for (DataModelIds::CapabilityTypeEnum eType : CapabilityId::GetCapabilityTypes(eFeature))
+    {
+        std::unique_ptr<AttributeValue> poCorrected;
+        bool fToUnset = false;
+        if (eType == DataModelIds::CAPTYPE_INT_RANGE &&
+            oValue.GetAttributeValueType() == AVTE_INTEGER)
+        {
+            int iMin = std::numeric_limits<int>::min();
+            int iMax = std::numeric_limits<int>::max();
+            m_oCapabilities.GetIntegerRange(oPath, iMin, iMax);
+            const std::int32_t i = static_cast<const IntegerValue&>(oValue).GetValue();
+            if (i < iMin || i > iMax)
+                poCorrected = std::make_unique<IntegerValue>(iMin <= 0 && 0 <= iMax ? 0 : iMin);
+        }
+        else if (eType == DataModelIds::CAPTYPE_SUPPORTED_VALUES &&
+                 oValue.GetAttributeValueType() == AVTE_OPTION &&
+                 static_cast<const OptionValue&>(oValue).GetValue().GetAttributeIdEnum() ==
+                     AttributeId::ATTRIBUTE_ID_VALUE)
+        {
+            const ValueId oHeld =
+                static_cast<const OptionValue&>(oValue).GetValueIdValueStaticCast();
+            std::vector<ValueId> voSupported;
+            m_oCapabilities.GetOptions(oPath, voSupported);
+            const bool fUnset = oHeld.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED;
+            const bool fListed =
+                std::find(voSupported.begin(), voSupported.end(), oHeld) != voSupported.end();
+            if ((!fListed && !fUnset) || (fUnset && fRequired))
+            {
+                const ValueId oNew = fRequired && !voSupported.empty()
+                                         ? voSupported.front()
+                                         : ValueId(DataModelIds::VAL_UNSPECIFIED);
+                if (!(oNew == oHeld))
+                {
+                    poCorrected = std::make_unique<OptionValue>(oNew);
+                    fToUnset = oNew.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED;
+                }
+            }
+        }
+        if (poCorrected == nullptr || !m_fResolve)
+            continue;
+        if (!oValue.IsSpecified())
+            poCorrected->SetIsSpecified(false);
+        else if (!poCorrected->IsSpecified() && !fInsideUnspecified && fRequired)
+            poCorrected->SetIsSpecified(true);
+        const bool fSpecified = poCorrected->IsSpecified();
+        const_cast<Attribute&>(oAttribute).SetAttributeValue(std::move(poCorrected));
+        if (fSpecified && !fInsideUnspecified && !fToUnset &&
+            AttributeTransformer::ContextRecordsChange(m_oSettings, oPath))
+            oChanged.InsertSetting(oPath);
+        return;
+    }
+}

@@ -1,0 +1,1 @@
+#include "deviceinterface/printwith.h"
