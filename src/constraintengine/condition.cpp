@@ -5,6 +5,7 @@
 #include "constraintengine/complexcondition.h"
 #include "constraintengine/conditionoptions.h"
 #include "constraintengine/constrainablefeature.h"
+#include "constraintengine/featurerelationcondition.h"
 #include "constraintengine/simplecondition.h"
 #include "constraintengine/valset.h"
 #include "datamodel/attributes/booleanvalue.h"
@@ -57,6 +58,19 @@ Condition IConditionMkII::operator|(const Condition& oOther) const
 }
 
 // Condition.
+
+Condition::Condition(const ConstrainableFeature& oLeft, tagComparisonEnum eComparison,
+                     const ConstrainableFeature& oRight, const ConditionOptions& oOptions)
+    : m_poCondition(new FeatureRelationCondition(oLeft, eComparison, oRight, oOptions))
+{
+}
+
+Condition::Condition(const ConstrainableFeature& oLeft, tagComparisonEnum eComparison,
+                     tagFeatureEnum eRight, const ConditionOptions& oOptions)
+    : m_poCondition(
+          new FeatureRelationCondition(oLeft, eComparison, ConstrainableFeature(eRight), oOptions))
+{
+}
 
 Condition::Condition(const ConstrainableFeature& oFeature, tagComparisonEnum eComparison,
                      tagValueEnum eValue, const ConditionOptions& oOptions)

@@ -26,6 +26,12 @@ class QDENGINE_API Condition
 {
 public:
     Condition() : m_poCondition() {}
+    /// A feature relation: the left feature compared with the right one.
+    Condition(const ConstrainableFeature& oLeft, DataModelIds::tagComparisonEnum eComparison,
+              const ConstrainableFeature& oRight, const ConditionOptions& oOptions);
+    /// The same with the right feature in the job context.
+    Condition(const ConstrainableFeature& oLeft, DataModelIds::tagComparisonEnum eComparison,
+              DataModelIds::tagFeatureEnum eRight, const ConditionOptions& oOptions);
     Condition(const ConstrainableFeature& oFeature, DataModelIds::tagComparisonEnum eComparison,
               DataModelIds::tagValueEnum eValue, const ConditionOptions& oOptions);
     Condition(const ConstrainableFeature& oFeature, DataModelIds::tagComparisonEnum eComparison,

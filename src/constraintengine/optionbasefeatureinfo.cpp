@@ -161,13 +161,16 @@ void OptionBaseFeatureInfo::ApplyDisableCondition(ConditionStateEnum eState,
     }
     if (!IsInTarget(poConstraint))
         return;
+    // The requests that make the condition hold mark; the others unmark.
+    const bool fMark = eState == CONDITION_TRUE || eState == CONDITION_ALWAYS_TRUE ||
+                       eState == CONDITION_TRUE_BY_JOB_LEVEL_VALUE;
     bool fAny = false;
     std::vector<ValueId> voAffected;
     for (const auto& oEntry : GetValueStates())
         if (oValues.Contains(oEntry.first) == (eMode == SET_INCLUDE))
             voAffected.push_back(oEntry.first);
     for (const ValueId& oValue : voAffected)
-        fAny |= MarkValue(oValue, poConstraint, eState == CONDITION_TRUE, false);
+        fAny |= MarkValue(oValue, poConstraint, fMark, false);
     if (fAny)
         GetHost().NotifyFeatureChange(
             SharedSettingIdWithContextPtr(GetFeatureIdWithContext().Clone().release()),

@@ -5,6 +5,7 @@
 #include "constraintengine/conditionoptions.h"
 #include "constraintengine/constrainablefeature.h"
 #include "constraintengine/iconditionmkii.h"
+#include "constraintengine/valset.h"
 
 /// Holds its constrainable feature, bound feature state, options and
 /// comparison by shared pointers, so that a Clone shares all of them. The
