@@ -60,7 +60,7 @@ public:
     ValSet(const ValSet& oOther) = default;
     ValSet& operator=(const ValSet& oOther);
     // Not virtual: a ValSet is never destroyed through a base.
-    ~ValSet() = default;
+    virtual ~ValSet() = default;
 
     void Add(const ValueId& oValue) { m_oValues.insert(oValue); }
     void Add(DataModelIds::tagValueEnum eValue) { m_oValues.insert(ValueId(eValue)); }

@@ -1,0 +1,201 @@
+// The host base: feature states by path, interned constrainable features,
+// due states per observer priority and the cycle of constraint runs.
+#include "constraintengine/iconstraintenginemkiihost.h"
+
+#include "constraintengine/constraintenginemkii.h"
+#include "constraintengine/constraintmkii.h"
+#include "constraintengine/contextfeatureinfo.h"
+#include "datamodel/attributes/featureid.h"
+
+using namespace DataModelIds;
+
+IConstraintEngineMkIIHost::~IConstraintEngineMkIIHost() = default;
+
+void IConstraintEngineMkIIHost::SetConstraintEngine(const SharedPtr<ConstraintEngineMkII>& poEngine)
+{
+    if (poEngine.Get() != m_poEngine.Get())
+        m_poEngine = poEngine;
+}
+
+SharedPtr<FeatureInfo> IConstraintEngineMkIIHost::CreateBare(const FeatureIdWithContext& oPath)
+{
+    SharedPtr<FeatureInfo> poState = FeatureInfo::CreateFeatureInfo(oPath, m_poEngine.Get());
+    m_oStates.emplace(oPath, poState);
+    return poState;
+}
+
+void IConstraintEngineMkIIHost::GetFeatureInfo(SharedPtr<FeatureInfo>& poState,
+                                               const FeatureIdWithContext& oPath, bool fCreate)
+{
+    const auto it = m_oStates.find(oPath);
+    if (it != m_oStates.end())
+    {
+        poState = it->second;
+        return;
+    }
+    if (!fCreate)
+    {
+        poState = SharedPtr<FeatureInfo>();
+        return;
+    }
+    poState = CreateBare(oPath);
+    if (!poState.Get())
+        return;
+    const bool fItemZeroLevel =
+        oPath.GetNumberOfListOfValuesOfListOfAttributes() == 1 &&
+        oPath.GetLeafAttributeId().GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM;
+    if (fItemZeroLevel || !oPath.ContainsNonZeroListOfValuesItemId())
+        OnFeatureInfoCreated(*poState);
+    else
+        poState->GetRepresentativeFeatureInfo();
+    if (poState->GetJobLevelFeatureInfo().Get())
+        poState->GetJobLevelFeatureInfo()->AddDependant(*poState);
+    poState->GetParentFeatureInfo();
+}
+
+void IConstraintEngineMkIIHost::RegisterConstrainableFeature(
+    SharedPtr<ConstrainableFeature>& poFeature)
+{
+    const auto it = m_oConstrainableFeatures.find(poFeature);
+    if (it != m_oConstrainableFeatures.end())
+        poFeature = *it;
+    else
+        m_oConstrainableFeatures.insert(poFeature);
+    poFeature->Initialize(m_poEngine.Get());
+}
+
+void IConstraintEngineMkIIHost::MarkFeatureChanged(FeatureInfo& oState)
+{
+    for (const ObserverPriorityEnum ePriority : oState.GetConstraintPriorities())
+    {
+        const bool fFirst = m_oDue.count(ePriority) == 0;
+        FeatureInfoSet& oDue = m_oDue[ePriority];
+        if (ePriority < OBSERVER_PRIORITY_CONSTRAINTS_USER_INTENDED_CHANGES_COMPLETE)
+        {
+            oState.GetPriority().SetComponent(FeaturePriority::kEarlyChangeIndex,
+                                              FeaturePriority::kEarlyChangePending);
+            m_oPreConstraintChanged.insert(&oState);
+        }
+        oDue.insert(&oState);
+        ScheduleConstraintRun(ePriority, fFirst);
+    }
+}
+
+void IConstraintEngineMkIIHost::ProcessChangedFeatures(
+    std::vector<const FeatureIdWithContext*>& vpoPaths)
+{
+    for (const FeatureIdWithContext* poPath : vpoPaths)
+    {
+        SharedPtr<FeatureInfo> poState;
+        const auto it = m_oStates.find(*poPath);
+        poState = it != m_oStates.end() ? it->second : CreateBare(*poPath);
+        if (!poState.Get())
+            continue;
+        poState->OnValueChanged();
+        if (m_fBeforeConstraints)
+            poState->GetPriority().SetComponent(FeaturePriority::kUserChangeIndex,
+                                                FeaturePriority::kUserChangeSettling);
+        MarkFeatureChanged(*poState);
+        const FeatureId oFeature(poPath->GetSetting().GetFeatureEnum());
+        if (poPath->IsFeatJob() || oFeature.GetParentTypeEnum() == E_NOT_A_PARENT)
+            continue;
+        const bool fList = oFeature.GetUniqueSyntax() == AVTE_LISTOFVALUES;
+        if (poState->IsManagedContextParentOrListItem() || fList)
+        {
+            SharedPtr<FeatureInfo> poCreated;
+            GetFeatureInfo(poCreated, *poPath, true);
+            m_poEngine->EnsureListOfCollectionsConstraints(poCreated);
+        }
+        if (!fList)
+        {
+            std::vector<FeatureInfo*> vpoMembers;
+            for (auto itMember = m_oStates.upper_bound(*poPath); itMember != m_oStates.end();
+                 ++itMember)
+            {
+                if (!itMember->first.StartsWith(*poPath))
+                    continue;
+                if (itMember->second.Get())
+                    vpoMembers.push_back(itMember->second.Get());
+            }
+            for (FeatureInfo* poMember : vpoMembers)
+            {
+                poMember->OnValueChanged();
+                MarkFeatureChanged(*poMember);
+            }
+        }
+    }
+    vpoPaths.clear();
+}
+
+void IConstraintEngineMkIIHost::RunConstraintsAtPriority(ObserverPriorityEnum ePriority)
+{
+    FeatureInfoSet oLocal;
+    const auto itDue = m_oDue.find(ePriority);
+    FeatureInfoSet& oDue = itDue != m_oDue.end() ? itDue->second : oLocal;
+    if (ePriority >= OBSERVER_PRIORITY_CONSTRAINTS_USER_INTENDED_CHANGES_COMPLETE)
+    {
+        m_fBeforeConstraints = false;
+        m_fEarlyRun = false;
+        for (FeatureInfo* poState : m_oPreConstraintChanged)
+            poState->GetPriority().SetComponent(FeaturePriority::kEarlyChangeIndex,
+                                                FeaturePriority::kNoEarlyChange);
+        m_oPreConstraintChanged.clear();
+    }
+    else
+        m_fEarlyRun = true;
+    while (!oDue.empty())
+    {
+        auto itLowest = oDue.begin();
+        for (auto it = std::next(oDue.begin()); it != oDue.end(); ++it)
+            if (FeaturePriority::IsLowerThan((*it)->GetPriority(), (*itLowest)->GetPriority()))
+                itLowest = it;
+        FeatureInfo* poState = *itLowest;
+        oDue.erase(itLowest);
+        poState->ReleasePostRunConstraints();
+        const std::vector<ConstraintMkII*> vpoConstraints = poState->GetConstraints();
+        for (ConstraintMkII* poConstraint : vpoConstraints)
+        {
+            if (poConstraint->GetOptions().GetPriority() != ePriority)
+                continue;
+            poState->ClearCachedFeatureAndValueStates(poConstraint, true);
+            poConstraint->Run();
+        }
+        poState->ReleasePostRunConstraints();
+    }
+}
+
+void IConstraintEngineMkIIHost::CompleteConstraintCycle()
+{
+    for (const SharedPtr<ConstraintMkII>& poConstraint : m_poEngine->GetConstraints())
+        poConstraint->ResetRunCount();
+    for (auto& oEntry : m_oStates)
+    {
+        if (!oEntry.second.Get())
+            continue;
+        oEntry.second->ClearValueChanged();
+        oEntry.second->GetPriority().SetComponent(FeaturePriority::kUserChangeIndex,
+                                                  FeaturePriority::kNoUserChange);
+    }
+    m_fBeforeConstraints = true;
+}
+
+void IConstraintEngineMkIIHost::ProcessListItemsDeleted(const FeatureIdWithContext& oList,
+                                                        const std::vector<ListOfValuesItemId>&)
+{
+    // The states of the list's items keep their paths; the engine still adds
+    // the constraints that new items need.
+    SharedPtr<FeatureInfo> poState;
+    GetFeatureInfo(poState, oList, false);
+    if (poState.Get())
+        m_poEngine->EnsureListOfCollectionsConstraints(poState);
+}
+
+void IConstraintEngineMkIIHost::ProcessListItemsReordered(
+    const FeatureIdWithContext& oList,
+    const std::vector<std::pair<ListOfValuesItemId, ListOfValuesItemId>>&)
+{
+    SharedPtr<FeatureInfo> poState;
+    GetFeatureInfo(poState, oList, false);
+    if (poState.Get())
+        m_poEngine->EnsureListOfCollectionsConstraints(poState);
+}

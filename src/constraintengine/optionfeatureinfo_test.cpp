@@ -1,0 +1,182 @@
+// Tests of the option feature state over the real data model: the
+// unspecified comparison, the candidate order of replacements and the
+// per-value states the user interface reads.
+#include "constraintengine/optionfeatureinfo.h"
+
+#include "constraintengine/stateinfomanagermkii.h"
+#include "datamodel/attributes/integervalue.h"
+#include "datamodel/datamodeldll/constraintenginetestmodel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace DataModelIds;
+using namespace constraintenginetest;
+
+using OptionFeatureInfoTest = ConstraintEngineTest;
+
+SharedPtr<AttributeValue> Option(tagValueEnum e)
+{
+    return SharedPtr<AttributeValue>(new OptionValue(ValueId(e)));
+}
+
+TEST_F(OptionFeatureInfoTest, UnspecifiedComparisonTable)
+{
+    Start();
+    struct Case
+    {
+        const char* pszName;
+        SharedPtr<AttributeValue> poValue;
+        tagComparisonEnum eComparison;
+        bool fSpecified;
+        ConditionOptions oOptions;
+        std::int32_t iResult;
+    };
+    const Case aoCases[] = {
+        {"integer, specified", SharedPtr<AttributeValue>(new IntegerValue(3)), EQUAL_TO, true,
+         ConditionOptions(), FeatureInfo::CMP_NOT_DECIDED},
+        {"integer, unspecified, or", SharedPtr<AttributeValue>(new IntegerValue(3)), EQUAL_TO,
+         false, ConditionOptions(ConditionOptions::OR_VALUE_IS_UNSPECIFIED), FeatureInfo::CMP_TRUE},
+        {"integer, unspecified, and", SharedPtr<AttributeValue>(new IntegerValue(3)), EQUAL_TO,
+         false, ConditionOptions(), FeatureInfo::CMP_FALSE},
+        {"a real option", Option(VAL_ONE_SIDED), EQUAL_TO, false, ConditionOptions(),
+         FeatureInfo::CMP_NOT_DECIDED},
+        {"= unspecified, specified", Option(VAL_UNSPECIFIED), EQUAL_TO, true, ConditionOptions(),
+         FeatureInfo::CMP_FALSE},
+        {"= unspecified, unspecified", Option(VAL_UNSPECIFIED), EQUAL_TO, false, ConditionOptions(),
+         FeatureInfo::CMP_TRUE},
+        {"!= unspecified, specified", Option(VAL_UNSPECIFIED), NOT_EQUAL_TO, true,
+         ConditionOptions(), FeatureInfo::CMP_TRUE},
+        {"!= unspecified, unspecified", Option(VAL_UNSPECIFIED), NOT_EQUAL_TO, false,
+         ConditionOptions(), FeatureInfo::CMP_FALSE},
+        {"< unspecified", Option(VAL_UNSPECIFIED), LESS_THAN, false, ConditionOptions(),
+         FeatureInfo::CMP_TRUE},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        if (o.fSpecified)
+            Ref(FEAT_SIDES).SetValue(ValueId(VAL_ONE_SIDED));
+        else
+            m_oModel.m_oCurrent.SetIsSpecified(Top(FEAT_SIDES), false);
+        SharedPtr<FeatureInfo> poState = State(FEAT_SIDES);
+        poState->InvalidateCachedValue();
+        EXPECT_EQ(poState->EvaluateUnspecifiedComparison(o.eComparison, o.poValue, o.oOptions),
+                  o.iResult);
+    }
+}
+
+TEST_F(OptionFeatureInfoTest, ReplacementCandidatesComeInTheirFixedOrder)
+{
+    Start();
+    const ValSet oNotStacker2(VAL_STACKER2);
+    struct Case
+    {
+        const char* pszName;
+        ConditionOptions oOptions;
+        tagValueEnum eDefault;  // VAL_UNSPECIFIED: no default
+        tagValueEnum eResult;
+    };
+    const Case aoCases[] = {
+        // Every supported value ascending: stacker is the lowest enum.
+        {"supported values", ConditionOptions(), VAL_UNSPECIFIED, VAL_STACKER},
+        // The default comes before the supported values.
+        {"default", ConditionOptions(), VAL_STACKER1, VAL_STACKER1},
+        // The preferred alternate comes first of all.
+        {"preferred alternate", ConditionOptions(ValueId(VAL_STACKER1)), VAL_STACKER, VAL_STACKER1},
+        // A candidate that fails the comparison is passed over.
+        {"failing preferred alternate", ConditionOptions(ValueId(VAL_STACKER2)), VAL_UNSPECIFIED,
+         VAL_STACKER},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        TestDataModel& oModel = m_oModel;
+        if (o.eDefault != VAL_UNSPECIFIED)
+            oModel.GetStandardDefaults().SetOptionValue(Top(FEAT_OUTPUT_BIN), ValueId(o.eDefault));
+        else
+            oModel.GetStandardDefaults().SetIsSpecified(Top(FEAT_OUTPUT_BIN), false);
+        // A fresh state reads the default again.
+        OptionFeatureInfo oFresh(Top(FEAT_OUTPUT_BIN), &m_oEngine);
+        SharedPtr<OptionValue> poResult, poRestricted, poDefaultRestricted;
+        FeaturePriority oPriority;
+        ASSERT_TRUE(oFresh.FindReplacementValue(oNotStacker2, o.oOptions, false, poResult,
+                                                poRestricted, poDefaultRestricted, oPriority));
+        EXPECT_EQ(poResult->GetValueIdValueIncludeUnspecified().GetValueEnum(), o.eResult);
+    }
+}
+
+/// Output-bin supported but not required.
+class OptionalOutputBinTest : public ConstraintEngineTest
+{
+protected:
+    OptionalOutputBinTest() : ConstraintEngineTest(false) {}
+};
+
+TEST_F(OptionalOutputBinTest, AFeatureThatIsNotRequiredTriesUnspecifiedFirst)
+{
+    Start();
+    OptionFeatureInfo oState(Top(FEAT_OUTPUT_BIN), &m_oEngine);
+    ASSERT_FALSE(oState.IsFeatureRequired());
+    EXPECT_TRUE(oState.GetValueStates().count(ValueId(VAL_UNSPECIFIED)));
+    EXPECT_TRUE(oState.IsValueSupported(SharedPtr<AttributeValue>()));
+    SharedPtr<OptionValue> poResult, poRestricted, poDefaultRestricted;
+    FeaturePriority oPriority;
+    ASSERT_TRUE(oState.FindReplacementValue(ValSet(VAL_STACKER1), ConditionOptions(), false,
+                                            poResult, poRestricted, poDefaultRestricted,
+                                            oPriority));
+    EXPECT_EQ(poResult->GetValueIdValueIncludeUnspecified().GetValueEnum(), VAL_UNSPECIFIED);
+}
+
+TEST_F(OptionFeatureInfoTest, ARestrictedCandidateIsHeldAndForcedOnlyWithForce)
+{
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
+    Start();
+    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER1));
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));
+    auto& oState = static_cast<OptionFeatureInfo&>(*State(FEAT_OUTPUT_BIN));
+    // Only stacker can satisfy "= stacker", and the restriction disables it.
+    SharedPtr<OptionValue> poResult, poRestricted, poDefaultRestricted;
+    FeaturePriority oPriority;
+    EXPECT_FALSE(oState.FindReplacementValue(ValSet(VAL_STACKER), ConditionOptions(), true,
+                                             poResult, poRestricted, poDefaultRestricted,
+                                             oPriority));
+    ASSERT_TRUE(poRestricted.Get());
+    EXPECT_EQ(poRestricted->GetValueIdValueIncludeUnspecified().GetValueEnum(), VAL_STACKER);
+    EXPECT_FALSE(oPriority.IsEmpty());
+    EXPECT_EQ(oState.ClassifyCandidate(ValueId(VAL_STACKER), ValSet(VAL_STACKER), true,
+                                       ConditionOptions::USE_JOB_LEVEL_VALUE),
+              OptionFeatureInfo::CAND_RESTRICTED);
+}
+
+TEST_F(OptionFeatureInfoTest, ValueStatesPairWithTheValuesAskedAbout)
+{
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
+    Start();
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));
+    auto& oState = static_cast<OptionBaseFeatureInfo&>(*State(FEAT_OUTPUT_BIN));
+    for (const bool fPlaceholder : {true, false})
+    {
+        SCOPED_TRACE(fPlaceholder);
+        std::vector<InterpretedState> voStates;
+        CVString sInfo, sCbr;
+        // A value without an entry, a disabled one and a free one.
+        oState.GetValueInterpretedStates(
+            {ValueId(VAL_ONE_SIDED), ValueId(VAL_STACKER), ValueId(VAL_STACKER1)}, voStates,
+            fPlaceholder, sInfo, sCbr);
+        ASSERT_EQ(voStates.size(), 3u);
+        EXPECT_FALSE(voStates[0].IsDisabled());
+        // Disabled either way; without placeholders it carries no marker.
+        EXPECT_TRUE(voStates[1].IsDisabled());
+        EXPECT_FALSE(voStates[2].IsDisabled());
+        EXPECT_FALSE(voStates[1].HasInfoBtnMsg());
+    }
+    // After the trigger stops holding the marks go.
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_ONE_SIDED));
+    EXPECT_FALSE(oState.AreValuesDisabled(ValSet(VAL_STACKER), SET_INCLUDE));
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Tests of the constraint engine over a data model of the real settings
+// store, capabilities manager and observer managers: definitions expanded,
+// cycles run by changes made through feature references, and the states the
+// user interface reads.
+#include "datamodel/datamodeldll/constraintenginemkiihost.h"
+
+#include "constraintengine/condition.h"
+#include "constraintengine/constraintenginemkii.h"
+#include "constraintengine/constraintmkii.h"
+#include "constraintengine/constraintmkiidefinition.h"
+#include "constraintengine/optionfeatureinfo.h"
+#include "constraintengine/stateinfomanagermkii.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/datamodeldll/constraintenginetestmodel.h"
+#include "datamodel/featureref/optionfeatureref.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+
+namespace
+{
+using namespace DataModelIds;
+using namespace constraintenginetest;
+
+TEST_F(ConstraintEngineTest, ARestrictionChangesTheTargetWhenTheTriggerIsSet)
+{
+    // sides = two-sided-long-edge => output-bin != stacker
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
+    Start();
+    ASSERT_EQ(m_oEngine.GetConstraints().size(), 1u);
+    EXPECT_FALSE(m_oEngine.GetConstraints()[0]->IsRestrictionSuppressed());
+    // Row 252 of the order, after one skipped row: 252 + 10 - 1.
+    EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(Top(FEAT_SIDES)), 261u);
+    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER));
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_ONE_SIDED));
+    EXPECT_EQ(Current(FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER);
+
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));
+    EXPECT_EQ(Current(FEAT_SIDES).GetValueEnum(), VAL_TWO_SIDED_LONG);
+    // The first supported value that the restriction leaves free.
+    EXPECT_EQ(Current(FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER1);
+
+    // The value is shown disabled while the trigger holds.
+    const SharedPtr<StateInfoManagerMkII> poStates = m_oEngine.GetStateInfoManager();
+    std::vector<InterpretedState> voStates;
+    CVString sInfo, sCbr;
+    poStates->GetOptionInterpretedStates(Top(FEAT_OUTPUT_BIN),
+                                         {ValueId(VAL_STACKER), ValueId(VAL_STACKER1)}, voStates,
+                                         true, sInfo, sCbr);
+    ASSERT_EQ(voStates.size(), 2u);
+    EXPECT_TRUE(voStates[0].IsDisabled());
+    EXPECT_FALSE(voStates[1].IsDisabled());
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(ConstraintEngineTest, AFeatureTheUserJustChangedKeepsItsValue)
+{
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
+    Start();
+    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER1));
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));
+    // Choosing the restricted value now makes the trigger give way.
+    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER));
+    EXPECT_EQ(Current(FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER);
+    EXPECT_NE(Current(FEAT_SIDES).GetValueEnum(), VAL_TWO_SIDED_LONG);
+}
+
+TEST_F(ConstraintEngineTest, TwoChangesInOneMassSetRunOneCycle)
+{
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
+    Start();
+    m_oModel.BeginMassSet();
+    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER2));
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));
+    // Nothing runs before the bracket closes.
+    EXPECT_EQ(m_oEngine.GetConstraints()[0]->GetRunCount(), 0u);
+    m_oModel.EndMassSet();
+    m_oModel.NotifyObservers();
+    EXPECT_EQ(Current(FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER2);
+    EXPECT_TRUE(m_oEngine.GetConstraints()[0]->HasRun());
+    // The cycle completed: the run count is back to 0.
+    EXPECT_EQ(m_oEngine.GetConstraints()[0]->GetRunCount(), 0u);
+}
+
+TEST_F(ConstraintEngineTest, APingPongPairStopsAtTheRunCapAndRunsAgainInTheNextCycle)
+{
+    // Each constraint undoes what the other does.
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, EQUAL_TO, VAL_STACKER, ConditionOptions()));
+    Add(Condition(FEAT_OUTPUT_BIN, EQUAL_TO, VAL_STACKER, ConditionOptions()),
+        Condition(FEAT_SIDES, NOT_EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()));
+    Start();
+    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER1));
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));  // returns: the cycle is bounded
+    for (const auto& poConstraint : m_oEngine.GetConstraints())
+        EXPECT_EQ(poConstraint->GetRunCount(), 0u);
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_ONE_SIDED));
+    EXPECT_TRUE(m_oEngine.GetConstraints()[0]->HasRun());
+}
+
+/// Throws from its delivery once when armed.
+class ThrowingObserver final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification&, std::uint32_t) override
+    {
+        if (m_fArmed)
+        {
+            m_fArmed = false;
+            throw std::runtime_error("observer failure");
+        }
+    }
+    bool m_fArmed = false;
+};
+
+TEST_F(ConstraintEngineTest, AnExceptionMidCycleStillCompletesTheCycle)
+{
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
+    Start();
+    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER));
+    // The constraint's own write of output-bin reaches an observer that
+    // throws, in the middle of the constraint run.
+    ThrowingObserver oObserver;
+    m_oModel.RegisterObserver(oObserver, SETTINGS_CURRENT, Top(FEAT_OUTPUT_BIN),
+                              FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                              OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    oObserver.m_fArmed = true;
+    // Written to the store directly: no feature reference repairs anything.
+    m_oModel.m_oCurrent.SetOptionValue(Top(FEAT_SIDES), ValueId(VAL_TWO_SIDED_LONG), true);
+    EXPECT_ANY_THROW(m_oModel.NotifyObservers());
+    for (const auto& poConstraint : m_oEngine.GetConstraints())
+        EXPECT_EQ(poConstraint->GetRunCount(), 0u);
+    // The next change is a user change again: it keeps its value and the
+    // trigger gives way.
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));
+    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER));
+    EXPECT_EQ(Current(FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER);
+    EXPECT_NE(Current(FEAT_SIDES).GetValueEnum(), VAL_TWO_SIDED_LONG);
+}
+
+TEST_F(ConstraintEngineTest, DefinitionsAddedAfterInitializeAreDropped)
+{
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
+    const auto poLate = SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+        Condition(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER2, ConditionOptions()),
+        ConstraintMkIIOptions()));
+    Start();
+    m_oEngine.AddConstraintDefinition(poLate);
+    EXPECT_EQ(m_oEngine.GetDefinitions().size(), 1u);
+    EXPECT_EQ(m_oEngine.GetConstraints().size(), 1u);
+    // Removal is refused once the definitions are expanded.
+    EXPECT_FALSE(m_oEngine.RemoveConstraintDefinition(m_oEngine.GetDefinitions().begin()->second));
+}
+
+TEST_F(ConstraintEngineTest, TheCompiledInFeatureOrderSkipsRowsTheVocabularyLacks)
+{
+    std::vector<FeatureIdWithContext> voOrder;
+    ConstraintEngineMkIIHost::BuildFeatureOrder(voOrder);
+    // 697 rows, of which four name features the compiled-in vocabulary does
+    // not hold (rows 103, 299, 300 and 577).
+    ASSERT_EQ(voOrder.size(), 693u);
+    Start();
+    EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(voOrder.front()), 11u);
+    EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(voOrder.back()), 703u);
+    // Row 104 follows the skipped row 103.
+    EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(voOrder[102]), 113u);
+    EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(Top(FEAT_SIDES)), 261u);
+    // A top-level feature outside the order is indexed after every listed one.
+    EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(Top(tagFeatureEnum(2221))), 0u);
+    EXPECT_EQ(m_oEngine.AddToFeatureOrder(Top(tagFeatureEnum(2221))), 704u);
+}
+
+TEST_F(ConstraintEngineTest, TheRowFileHoldsEveryRowOnce)
+{
+    struct Row
+    {
+        std::vector<std::u16string> vsKeywords;
+    };
+    std::vector<Row> voRows;
+#define QD_FEATURE_ORDER_ROW(...) voRows.push_back(Row{{__VA_ARGS__}});
+#include "datamodel/datamodeldll/featureorder.def"
+#undef QD_FEATURE_ORDER_ROW
+    ASSERT_EQ(voRows.size(), 697u);
+    std::size_t auLevels[5] = {};
+    std::set<std::u16string> oKeywords;
+    std::set<std::vector<std::u16string>> oPaths;
+    for (const Row& oRow : voRows)
+    {
+        ++auLevels[oRow.vsKeywords.size()];
+        oKeywords.insert(oRow.vsKeywords.begin(), oRow.vsKeywords.end());
+        EXPECT_TRUE(oPaths.insert(oRow.vsKeywords).second);
+    }
+    EXPECT_EQ(auLevels[1], 513u);
+    EXPECT_EQ(auLevels[2], 88u);
+    EXPECT_EQ(auLevels[3], 65u);
+    EXPECT_EQ(auLevels[4], 31u);
+    EXPECT_EQ(oKeywords.size(), 604u);
+    EXPECT_EQ(voRows[102].vsKeywords[0], u"vdrv-priv-ui-lanfax-fax-locked");
+    EXPECT_EQ(voRows[576].vsKeywords[0], u"vdrv-pdl-encryption");
+}
+
+}  // namespace
