@@ -12,6 +12,7 @@ namespace
 {
 
 std::atomic<IRegistryStore*> s_poTestingStore{nullptr};
+std::atomic<std::uint64_t> s_uiGeneration{1};
 
 }  // namespace
 
@@ -30,6 +31,12 @@ IRegistryStore& IRegistryStore::Default()
 void IRegistryStore::SetForTesting(IRegistryStore* po)
 {
     s_poTestingStore.store(po, std::memory_order_release);
+    s_uiGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::uint64_t IRegistryStore::GetDefaultGeneration()
+{
+    return s_uiGeneration.load(std::memory_order_acquire);
 }
 
 }  // namespace platform

@@ -134,6 +134,9 @@ public:
 
     static IRegistryStore& Default();               ///< the store of this process
     static void SetForTesting(IRegistryStore* po);  ///< nullptr restores Default()
+    /// A number that changes whenever SetForTesting replaces the store, never 0,
+    /// so that what was read from one store is never taken for another's.
+    static std::uint64_t GetDefaultGeneration();
 };
 
 }  // namespace platform
