@@ -30,6 +30,25 @@ function(qd_no_undefined target)
   endif()
 endfunction()
 
+# qd_version_note(target): the library carries the project's version record in
+# an ELF note (src/platform/modules/versionnote.h), which the version reader
+# finds in the file's bytes without loading the file.
+function(qd_version_note target)
+  set(major ${PROJECT_VERSION_MAJOR})
+  set(minor ${PROJECT_VERSION_MINOR})
+  set(build ${PROJECT_VERSION_PATCH})
+  set(revision ${PROJECT_VERSION_TWEAK})
+  foreach(part major minor build revision)
+    if("${${part}}" STREQUAL "")
+      set(${part} 0)
+    endif()
+  endforeach()
+  set(source ${PROJECT_BINARY_DIR}/generated/versionnote.c)
+  file(CONFIGURE OUTPUT ${source} CONTENT
+       "#include \"${PROJECT_SOURCE_DIR}/src/platform/modules/versionnote.h\"\nQD_VERSION_NOTE(${major}, ${minor}, ${build}, ${revision});\n")
+  target_sources(${target} PRIVATE ${source})
+endfunction()
+
 # qd_library(name DEPS ...): an OBJECT library name_obj, the shared library made
 # from it and the test program name_tests that links the object library, so that
 # tests reach internals the shared library hides.
@@ -44,6 +63,7 @@ function(qd_library name)
   add_library(${name} SHARED)
   target_link_libraries(${name} PRIVATE ${name}_obj PUBLIC ${ARG_DEPS})
   qd_no_undefined(${name})
+  qd_version_note(${name})
 
   add_executable(${name}_tests)
   qd_test_options(${name}_tests)

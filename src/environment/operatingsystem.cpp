@@ -7,12 +7,12 @@
 #include "platform/identity/identity.h"
 #include "platform/identity/securityrecords.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/modules/versionrecord.h"
 #include "platform/paths/filenamepattern.h"
 #include "platform/paths/windowspath.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/registryapi.h"
 #include "platform/windows/messagewindow.h"
-#include "platform/windows/moduleresources.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
@@ -42,7 +42,6 @@ bool s_fProtectedModeKnown = false;
 
 constexpr BYTE s_bProductType = OperatingSystem::VER_NT_WORKSTATION;
 constexpr std::uint32_t s_uiVersionSignature = 0xFEEF04BD;
-constexpr std::uint32_t s_uiVersionResourceType = 16;
 
 std::uint32_t ReadLe32(const std::vector<BYTE>& vb, std::size_t uOffset)
 {
@@ -60,15 +59,12 @@ bool VersionOfBlock(const std::vector<BYTE>& vb, std::uint64_t& uiVersion)
     return true;
 }
 
-// The version block of a loaded module; empty when it has none.
-std::vector<BYTE> VersionBlockOfModule(HMODULE hModule)
+// The version record of a file, read from its bytes; empty when it has none.
+std::vector<BYTE> VersionBlockOfFile(std::u16string_view sFile)
 {
-    const platform::ModuleCustomResource* poResource =
-        platform::FindCustomResource(hModule, platform::ResourceName{nullptr, 1},
-                                     platform::ResourceName{nullptr, s_uiVersionResourceType});
-    if (poResource == nullptr || poResource->pbData == nullptr)
-        return {};
-    return std::vector<BYTE>(poResource->pbData, poResource->pbData + poResource->cbData);
+    std::vector<BYTE> vbRecord;
+    platform::ReadFileVersionRecord(sFile, vbRecord);
+    return vbRecord;
 }
 
 FILETIME ToFileTime(std::uint64_t uiTime)
@@ -617,12 +613,9 @@ CVString OperatingSystem::GetModulePath(HINSTANCE hModule)
 
 const std::vector<BYTE>* OperatingSystem::GetFileVersionBlock(const CVString& sFile)
 {
-    m_vbVersionInfo.clear();
-    HMODULE hModule = platform::LoadLibrary(sFile.GetView());
-    if (hModule == nullptr)
-        return nullptr;
-    m_vbVersionInfo = VersionBlockOfModule(hModule);
-    platform::FreeLibrary(hModule);
+    // Read from the file's bytes: a file inspected is never loaded, so none of
+    // its code runs.
+    m_vbVersionInfo = VersionBlockOfFile(sFile.GetView());
     return m_vbVersionInfo.empty() ? nullptr : &m_vbVersionInfo;
 }
 
@@ -645,7 +638,8 @@ bool OperatingSystem::GetFileVersion(const CVString& sFile, std::uint64_t& uiVer
 bool OperatingSystem::GetFileVersion(HINSTANCE hModule, std::uint64_t& uiVersion)
 {
     uiVersion = 0;
-    return hModule != nullptr && VersionOfBlock(VersionBlockOfModule(hModule), uiVersion);
+    return hModule != nullptr &&
+           VersionOfBlock(VersionBlockOfFile(platform::GetModuleFileName(hModule)), uiVersion);
 }
 
 bool OperatingSystem::GetFileVersion(std::uint64_t& uiVersion)

@@ -192,7 +192,9 @@ public:
     /// The full name up to, not including, the last "\".
     static CVString GetModulePath(HINSTANCE hModule);
 
-    /// Reads the file's version information into the object; null when it has none.
+    /// Reads the file's version record into the object, from the file's bytes
+    /// (platform/modules/versionrecord.h: the file is never loaded, none of
+    /// its code runs); null when it has none.
     const std::vector<BYTE>* GetFileVersionBlock(const CVString& sFile);
     /// The first translation (language low, code page high); throws
     /// `ExceptionOperatingSystemFailure` when there is none.
@@ -200,6 +202,7 @@ public:
     /// The fixed file version as one number (major, minor, build, revision
     /// from the highest 16 bits down); false and 0 when there is none.
     bool GetFileVersion(const CVString& sFile, std::uint64_t& uiVersion);
+    /// The same of a loaded module's file.
     bool GetFileVersion(HINSTANCE hModule, std::uint64_t& uiVersion);
     bool GetFileVersion(std::uint64_t& uiVersion);
     /// "a.b.c.d" of the version, or "??.??.??.??".

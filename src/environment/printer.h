@@ -265,6 +265,10 @@ public:
     int AddUSBPrinter(CVString& sName, const CVString& sDriverFragment, const CVString& sInfPath,
                       const CVString& sDriverName, const CVString& sHardwareId, bool fMakeDefault,
                       bool fShared);
+    /// Prints the system's test page on the object's printer: a job "Test
+    /// Page" of one page submitted to the print system for the calling
+    /// thread's effective user. True when the job was submitted with its page.
+    bool PrintTestPage();
     bool SharePrinter(CVString& sShareName);
     bool UnSharePrinter();
     bool IsPrinterShared();

@@ -240,11 +240,14 @@ bool Printer::GetIPOrHostNameFromTcpMon(HANDLE hPrinter, CVString& sAddress,
         return dw == ERROR_SUCCESS && dwStatus == ERROR_SUCCESS && szAddress[0] != 0;
     };
     bool fFound = fnAsk(u"HostName") || fnAsk(u"IPAddress");
-    // A device behind a Web Services for Devices port answers only its id;
-    // no directory of such devices is reachable from here.
+    std::u16string sHost(szAddress);
+    // A device behind a Web Services for Devices port answers only its id:
+    // the host is the one the port monitor's discovery recorded for it.
+    if (!fFound && sPort.Find(u"WSD-") >= 0 && fnAsk(u"DeviceID"))
+        fFound = platform::FindWsdDeviceHost(szAddress, sHost) == ERROR_SUCCESS;
     ClosePrinter(hXcv);
     if (fFound)
-        sAddress = szAddress;
+        sAddress = CVString(std::u16string_view(sHost));
     return fFound;
 }
 
@@ -480,6 +483,28 @@ int Printer::AddUSBPrinter(CVString& sName, const CVString& sDriverFragment,
     sFolder.TrimRight(u'\\');
     PrintDriver::AddPrintDriver(sDriverName, sFolder, sFile);
     return AddLocalPrinter(sName, sDriverName, sPort, fMakeDefault, fShared);
+}
+
+bool Printer::PrintTestPage()
+{
+    if (!m_hPrinter)
+        return false;
+    DWORD dwJobId = 0;
+    if (platform::StartDocPrinter(m_hPrinter, u"Test Page", u"RAW", &dwJobId) != ERROR_SUCCESS)
+        return false;
+    // The job's page count: read the job's record whole, then set it back with
+    // its one page.
+    DWORD cbNeeded = 0;
+    platform::GetJob(m_hPrinter, dwJobId, 1, nullptr, 0, &cbNeeded);
+    std::vector<BYTE> vbJob(cbNeeded);
+    if (cbNeeded < sizeof(platform::JOB_INFO_1W) ||
+        platform::GetJob(m_hPrinter, dwJobId, 1, vbJob.data(), cbNeeded, &cbNeeded) !=
+            ERROR_SUCCESS)
+        return false;
+    auto* poJob = reinterpret_cast<platform::JOB_INFO_1W*>(vbJob.data());
+    poJob->TotalPages = 1;
+    poJob->Position = platform::JOB_POSITION_UNSPECIFIED;
+    return platform::SetJob(m_hPrinter, dwJobId, 1, vbJob.data(), 0) == ERROR_SUCCESS;
 }
 
 bool Printer::SharePrinter(CVString& sShareName)

@@ -136,6 +136,30 @@ TEST_F(PrinterOperationsTest, UsbPrintersJoinThePortOfAMatchingPrinter)
         << "without a matching printer the device is not set up here";
 }
 
+TEST_F(PrinterOperationsTest, TheTestPageIsAJobOfOnePage)
+{
+    Printer oPrinter(u"Office", true);
+    ASSERT_TRUE(oPrinter.PrintTestPage());
+    ASSERT_TRUE(oPrinter.PrintTestPage());
+    DWORD cbNeeded = 0, cJobs = 0;
+    platform::EnumJobs(oPrinter.GetPrinterHandle(), 0, 16, 1, nullptr, 0, &cbNeeded, &cJobs);
+    std::vector<BYTE> vb(cbNeeded);
+    ASSERT_EQ(platform::EnumJobs(oPrinter.GetPrinterHandle(), 0, 16, 1, vb.data(), cbNeeded,
+                                 &cbNeeded, &cJobs),
+              0u);
+    ASSERT_GE(cJobs, 2u);
+    const auto* poJobs = reinterpret_cast<const platform::JOB_INFO_1W*>(vb.data());
+    for (DWORD i = cJobs - 2; i < cJobs; ++i)
+    {
+        EXPECT_EQ(std::u16string(poJobs[i].pDocument), u"Test Page");
+        EXPECT_EQ(std::u16string(poJobs[i].pPrinterName), u"Office");
+        EXPECT_EQ(poJobs[i].TotalPages, 1u);
+    }
+    EXPECT_NE(poJobs[cJobs - 2].JobId, poJobs[cJobs - 1].JobId);
+    // An object without a printer prints nothing.
+    EXPECT_FALSE(Printer().PrintTestPage());
+}
+
 TEST_F(PrinterOperationsTest, SharingPicksAFreeShareName)
 {
     Printer oPrinter(u"Office", true);

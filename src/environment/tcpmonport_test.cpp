@@ -62,6 +62,52 @@ TEST(TCPMonPortTest, PortsAreAddedAndOpened)
     EXPECT_EQ(Text(sKind), u"Standard TCP/IP Port");
 }
 
+TEST(TCPMonPortTest, AWsdPortAnswersTheHostItsDeviceAnnounced)
+{
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "W"]
+"Driver"="w.dll"
+"Data File"="w.gpd"
+"Configuration File"="w.dll"
+[wsddevice "urn:uuid:0d1c5a70-0000-4000-8000-00000000a001"]
+"XAddrs"="soap.udp://239.255.255.250:3702 http://10.9.8.7:5357/0d1c5a70"
+[port "WSD Port" "WSD-0d1c5a70"]
+"DeviceID"="urn:uuid:0d1c5a70-0000-4000-8000-00000000a001"
+[port "WSD Port" "WSD-unknown"]
+"DeviceID"="urn:uuid:ffffffff-0000-4000-8000-00000000a001"
+[port "WSD Port" "WSD-named"]
+"HostName"="mfp.example"
+"DeviceID"="urn:uuid:0d1c5a70-0000-4000-8000-00000000a001"
+)",
+                                        sError),
+              0u)
+        << sError;
+    static const struct
+    {
+        const char* pszPort;
+        bool fFound;
+        const char16_t* pszAddress;
+    } s_aCases[] = {
+        {"WSD-0d1c5a70", true, u"10.9.8.7"},  // the device's host, not the multicast one
+        {"WSD-unknown", false, u""},          // a device the monitor never found
+        {"WSD-named", true, u"mfp.example"},  // the port's own host name comes first
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszPort);
+        ASSERT_EQ(platform::SeedPrintSystem(std::string("[printer \"Wsd\"]\n\"Driver\"=\"W\"\n") +
+                                                "\"Port\"=\"" + oCase.pszPort + "\"\n",
+                                            sError),
+                  0u)
+            << sError;
+        Printer oPrinter(u"Wsd", false);
+        CVString sAddress, sKind;
+        EXPECT_EQ(oPrinter.GetPrinterIPOrHostFromPort(oPrinter.GetPrinterHandle(), sAddress, sKind),
+                  oCase.fFound);
+        EXPECT_EQ(Text(sAddress), oCase.pszAddress);
+    }
+}
+
 TEST(LocalPortTest, LocalPortsAreAddedOnce)
 {
     LocalPort oPort(CVString(u"C:\\Output\\print.prn"));

@@ -2,6 +2,7 @@
 #include "platform/files/file.h"
 
 #include "platform/files/fileerrors_internal.h"
+#include "platform/identity/securityrecords.h"
 #include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
 
@@ -47,6 +48,28 @@ std::u16string FolderPart(std::u16string_view sWindowsPath)
     return uSeparator == std::u16string_view::npos
                ? std::u16string()
                : std::u16string(sWindowsPath.substr(0, uSeparator + 1));
+}
+
+// The access check of the thread's effective token: an existing file for the
+// access wanted (emptying it is writing it), a file to be made on its folder
+// for adding a file.
+LSTATUS CheckFileAccess(std::u16string_view sWindowsPath, const std::filesystem::path& oPath,
+                        DWORD dwAccess, DWORD dwDisposition)
+{
+    struct stat oStat
+    {
+    };
+    if (lstat(oPath.c_str(), &oStat) == 0)
+    {
+        DWORD dwDesired = dwAccess & (GENERIC_READ | GENERIC_WRITE);
+        if (dwDisposition == CREATE_ALWAYS)
+            dwDesired |= GENERIC_WRITE;
+        return CheckAccess(SE_FILE_OBJECT, sWindowsPath, dwDesired);
+    }
+    if (dwDisposition == OPEN_EXISTING)
+        return ERROR_SUCCESS;  // nothing to open: the open reports it
+    const std::u16string sFolder = FolderPart(sWindowsPath);
+    return sFolder.empty() ? ERROR_SUCCESS : CheckAccess(SE_FILE_OBJECT, sFolder, FILE_ADD_FILE);
 }
 
 }  // namespace
@@ -96,7 +119,9 @@ LSTATUS File::Open(std::u16string_view sWindowsPath, DWORD dwAccess, DWORD dwDis
         default:
             return ERROR_INVALID_PARAMETER;
     }
-    const LSTATUS lCheck = CheckBeforeOpen(oPath, fWrite || dwDisposition == CREATE_ALWAYS);
+    LSTATUS lCheck = CheckBeforeOpen(oPath, fWrite || dwDisposition == CREATE_ALWAYS);
+    if (lCheck == ERROR_SUCCESS)
+        lCheck = CheckFileAccess(sWindowsPath, oPath, dwAccess, dwDisposition);
     if (lCheck != ERROR_SUCCESS)
         return lCheck;
     const int iDescriptor = open(oPath.c_str(), iFlags, 0666);
@@ -172,6 +197,12 @@ LSTATUS File::OpenNoFollow(std::u16string_view sWindowsPath, DWORD dwAccess, DWO
             ::close(iFolder);
             return dwDisposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED;
         }
+    }
+    if (const LSTATUS lCheck = CheckFileAccess(sWindowsPath, oPath, dwAccess, dwDisposition);
+        lCheck != ERROR_SUCCESS)
+    {
+        ::close(iFolder);
+        return lCheck;
     }
     const int iDescriptor = ::openat(iFolder, oName.c_str(), iFlags, 0666);
     const int iError = errno;

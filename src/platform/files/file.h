@@ -18,6 +18,8 @@ namespace platform
 /// Access wanted of a file (the Windows numbers).
 inline constexpr DWORD GENERIC_READ = 0x80000000;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000;
+/// The right of a folder to have a file made in it (the Windows number).
+inline constexpr DWORD FILE_ADD_FILE = 0x0002;
 
 /// What to do about a file that exists or not (the Windows numbers).
 inline constexpr DWORD CREATE_NEW = 1;     ///< create; ERROR_FILE_EXISTS when it exists
@@ -46,8 +48,11 @@ public:
     /// Opens `sWindowsPath` with `dwAccess` (GENERIC_READ and/or GENERIC_WRITE)
     /// as `dwDisposition` says; `oFile` is closed first. Returns ERROR_SUCCESS;
     /// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND (no such folder),
-    /// ERROR_FILE_EXISTS, ERROR_ACCESS_DENIED (a folder, no permission, or
-    /// writing a read-only file), ERROR_FILENAME_EXCED_RANGE, or the codes of
+    /// ERROR_FILE_EXISTS, ERROR_ACCESS_DENIED (a folder, no permission,
+    /// writing a read-only file, or refused by the access check of the
+    /// thread's effective token: the file's record for the access wanted, its
+    /// folder's for FILE_ADD_FILE when the file is made; platform/identity/
+    /// securityrecords.h), ERROR_FILENAME_EXCED_RANGE, or the codes of
     /// MapWindowsPath.
     static LSTATUS Open(std::u16string_view sWindowsPath, DWORD dwAccess, DWORD dwDisposition,
                         File& oFile);

@@ -2,11 +2,15 @@
 #include "platform/identity/securityrecords.h"
 
 #include "platform/core/text.h"
+#include "platform/registry/effectiveuser.h"
 #include "platform/registry/iregistrystore.h"
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <random>
 #include <string>
+#include <unordered_map>
 
 namespace platform
 {
@@ -159,34 +163,121 @@ std::u16string BytesString(const std::vector<std::uint8_t>& vb)
     return s;
 }
 
-// The record stored for exactly this path; false when there is none.
+// The record stored for exactly this path; fFound false when there is none.
+// A record whose key lacks its path or its descriptor, or whose descriptor
+// cannot be read, answers ERROR_INVALID_DATA: it cannot be judged.
 LSTATUS ReadOwnRecord(DWORD dwObjectType, const std::u16string& sUpperPath, SecurityRecord& oRecord,
                       bool& fFound)
 {
     fFound = false;
     const std::u16string sKey = RecordKey(dwObjectType, sUpperPath);
-    IRegistryStore& oStore = IRegistryStore::Default();
-    DWORD dwType = 0;
-    std::vector<std::uint8_t> vbPath;
-    LSTATUS lStatus = oStore.QueryValue(sKey, u"Path", dwType, vbPath);
+    static constexpr std::u16string_view s_asNames[] = {u"Path", u"Descriptor"};
+    std::vector<RegistryValue> voValues;
+    const LSTATUS lStatus =
+        IRegistryStore::Default().QueryMultipleValues(sKey, s_asNames, voValues);
     if (lStatus == ERROR_FILE_NOT_FOUND)
         return ERROR_SUCCESS;
-    if (lStatus != ERROR_SUCCESS)
-        return lStatus;
-    if (BytesString(vbPath) != sUpperPath)
-        return ERROR_SUCCESS;  // another path of the same hash: not this object's
-    std::vector<std::uint8_t> vbText;
-    lStatus = oStore.QueryValue(sKey, u"Descriptor", dwType, vbText);
-    if (lStatus == ERROR_FILE_NOT_FOUND)
-        return ERROR_SUCCESS;
-    if (lStatus != ERROR_SUCCESS)
-        return lStatus;
-    SecurityRecord oRead;
-    if (!ParseSecurityRecord(BytesString(vbText), oRead))
+    if (lStatus == ERROR_CANTREAD)
         return ERROR_INVALID_DATA;
-    oRecord = oRead;
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    if (BytesString(voValues[0].vbData) != sUpperPath)
+        return ERROR_SUCCESS;  // another path of the same hash: not this object's
+    SecurityRecord oRead;
+    if (!ParseSecurityRecord(BytesString(voValues[1].vbData), oRead))
+        return ERROR_INVALID_DATA;
+    oRecord = std::move(oRead);
     fFound = true;
     return ERROR_SUCCESS;
+}
+
+// The stamp that changes with every change of a record, so that every process
+// knows when the records it keeps are stale: a random number, written after
+// the record it announces.
+constexpr char16_t s_szStampKey[] = u"HKEY_LOCAL_MACHINE\\SYSTEM\\Security\\Objects";
+constexpr char16_t s_szStampValue[] = u"Stamp";
+
+LSTATUS WriteNewStamp()
+{
+    static std::mutex s_mtxRandom;
+    static std::mt19937_64 s_oRandom{std::random_device{}()};
+    std::uint64_t uiStamp;
+    {
+        std::lock_guard<std::mutex> oLock(s_mtxRandom);
+        uiStamp = s_oRandom();
+    }
+    std::uint8_t abStamp[8];
+    for (int i = 0; i < 8; ++i)
+        abStamp[i] = static_cast<std::uint8_t>(uiStamp >> (8 * i));
+    return IRegistryStore::Default().SetValue(s_szStampKey, s_szStampValue, REG_QWORD, abStamp);
+}
+
+// The records read so far, for the store and the stamp they were read under.
+// A check reads the stamp (one point query) and, while it is unchanged, finds
+// the records of the path and its ancestors here.
+class RecordCache final
+{
+public:
+    struct Entry
+    {
+        bool fFound = false;
+        SecurityRecord oRecord;
+    };
+
+    // Makes the cache belong to this store and stamp, emptying it when either changed.
+    void Validate(std::uint64_t uiStore, const std::vector<std::uint8_t>& vbStamp)
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        if (uiStore != m_uiStore || vbStamp != m_vbStamp)
+        {
+            m_mapEntries.clear();
+            m_uiStore = uiStore;
+            m_vbStamp = vbStamp;
+        }
+    }
+
+    bool Find(const std::u16string& sKey, Entry& oEntry) const
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        const auto it = m_mapEntries.find(sKey);
+        if (it == m_mapEntries.end())
+            return false;
+        oEntry = it->second;
+        return true;
+    }
+
+    // Keeps what was read under this store and stamp only.
+    void Add(std::uint64_t uiStore, const std::vector<std::uint8_t>& vbStamp,
+             const std::u16string& sKey, const Entry& oEntry)
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        if (uiStore != m_uiStore || vbStamp != m_vbStamp)
+            return;
+        if (m_mapEntries.size() >= s_cMaxEntries)
+            m_mapEntries.clear();
+        m_mapEntries[sKey] = oEntry;
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        m_mapEntries.clear();
+        m_vbStamp.clear();
+        m_uiStore = 0;
+    }
+
+private:
+    static constexpr std::size_t s_cMaxEntries = 4096;
+    mutable std::mutex m_mtx;
+    std::uint64_t m_uiStore = 0;  ///< IRegistryStore::GetDefaultGeneration, 0 for none
+    std::vector<std::uint8_t> m_vbStamp;
+    std::unordered_map<std::u16string, Entry> m_mapEntries;
+};
+
+RecordCache& Cache()
+{
+    static RecordCache* const s_poCache = new RecordCache();  // lives through exit
+    return *s_poCache;
 }
 
 bool HoldsSid(const TokenInfo& oToken, const std::u16string& sSid)
@@ -224,6 +315,22 @@ DWORD MapGenericRights(DWORD dwObjectType, DWORD dwMask)
 bool IsValidType(DWORD dwObjectType)
 {
     return dwObjectType == SE_FILE_OBJECT || dwObjectType == SE_REGISTRY_KEY;
+}
+
+constexpr char16_t s_szUsersPrefix[] = u"HKEY_USERS\\";
+
+// A user's hive that has no record of its own is that user's: the user (the
+// token's, or the thread's effective user whose "HKEY_CURRENT_USER" it is),
+// the local system and the administrators have every right; the default
+// user's hive is read by everyone. Names are upper-cased.
+bool MayUseHive(std::u16string_view sHive, const TokenInfo& oToken, DWORD dwDesired)
+{
+    if (HoldsSid(oToken, SID_LOCAL_SYSTEM) || HoldsSid(oToken, SID_BUILTIN_ADMINISTRATORS))
+        return true;
+    if (sHive == u".DEFAULT")
+        return (dwDesired & WRITING_RIGHTS_MASK) == 0;
+    return (!oToken.sUserName.empty() && UpperCase(oToken.sUserName) == sHive) ||
+           UpperCase(GetThreadEffectiveUser()) == sHive;
 }
 
 }  // namespace
@@ -344,8 +451,10 @@ LSTATUS SetSecurityRecord(DWORD dwObjectType, std::u16string_view sPath,
         {u"Path", REG_SZ, StringBytes(sUpperPath)},
         {u"Descriptor", REG_SZ, StringBytes(FormatSecurityRecord(oStored))},
     };
-    return IRegistryStore::Default().SetMultipleValues(RecordKey(dwObjectType, sUpperPath),
-                                                       aoValues);
+    lStatus =
+        IRegistryStore::Default().SetMultipleValues(RecordKey(dwObjectType, sUpperPath), aoValues);
+    Cache().Clear();
+    return lStatus == ERROR_SUCCESS ? WriteNewStamp() : lStatus;
 }
 
 LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath)
@@ -354,7 +463,10 @@ LSTATUS DeleteSecurityRecord(DWORD dwObjectType, std::u16string_view sPath)
         return ERROR_INVALID_PARAMETER;
     const LSTATUS lStatus =
         IRegistryStore::Default().DeleteTree(RecordKey(dwObjectType, UpperPath(sPath)));
-    return lStatus == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : lStatus;
+    Cache().Clear();
+    if (lStatus == ERROR_FILE_NOT_FOUND)
+        return ERROR_SUCCESS;
+    return lStatus == ERROR_SUCCESS ? WriteNewStamp() : lStatus;
 }
 
 bool IsAccessAllowed(const SecurityRecord& oRecord, const TokenInfo& oToken, DWORD dwDesired)
@@ -393,39 +505,78 @@ LSTATUS CheckAccess(DWORD dwObjectType, std::u16string_view sPath, DWORD dwDesir
 {
     if (!IsValidType(dwObjectType) || sPath.empty())
         return ERROR_INVALID_PARAMETER;
+    // Every check that cannot be made denies: an unreadable stamp or record.
+    IRegistryStore& oStore = IRegistryStore::Default();
+    const std::uint64_t uiStore = IRegistryStore::GetDefaultGeneration();
+    std::vector<std::uint8_t> vbStamp;
+    DWORD dwStampType = 0;
+    const LSTATUS lStamp = oStore.QueryValue(s_szStampKey, s_szStampValue, dwStampType, vbStamp);
+    if (lStamp != ERROR_SUCCESS && lStamp != ERROR_FILE_NOT_FOUND)
+        return ERROR_ACCESS_DENIED;
+    RecordCache& oCache = Cache();
+    oCache.Validate(uiStore, vbStamp);
+
+    // The access list and the label are found apart, each on the object or
+    // else on its nearest ancestor that has one (of which the object inherits
+    // the inheritable part); a record that sets only a label keeps the list
+    // inherited from above. Bounded by the path's length.
     std::u16string sUpperPath = UpperPath(sPath);
+    const bool fUserHive =
+        dwObjectType == SE_REGISTRY_KEY && sUpperPath.starts_with(s_szUsersPrefix);
     SecurityRecord oRecord;
-    bool fFound = false;
+    bool fDaclFound = false;
+    bool fLabelFound = false;
     bool fOwn = true;
-    // Up the tree until an object with a record; bounded by the path's length.
-    while (true)
+    bool fHiveWithoutDacl = false;
+    while (!(fDaclFound && fLabelFound))
     {
-        const LSTATUS lStatus = ReadOwnRecord(dwObjectType, sUpperPath, oRecord, fFound);
-        if (lStatus != ERROR_SUCCESS)
-            return lStatus;
-        if (fFound)
-            break;
+        const std::u16string sKey = RecordKey(dwObjectType, sUpperPath);
+        RecordCache::Entry oEntry;
+        if (!oCache.Find(sKey, oEntry))
+        {
+            if (ReadOwnRecord(dwObjectType, sUpperPath, oEntry.oRecord, oEntry.fFound) !=
+                ERROR_SUCCESS)
+                return ERROR_ACCESS_DENIED;
+            oCache.Add(uiStore, vbStamp, sKey, oEntry);
+        }
+        const SecurityRecord& oFound = oEntry.oRecord;
+        if (oEntry.fFound && oFound.fHasDacl && !fDaclFound)
+        {
+            fDaclFound = true;
+            oRecord.fHasDacl = true;
+            for (const AccessEntry& oAccess : oFound.voDacl)
+                if (fOwn || (oAccess.bFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)))
+                    oRecord.voDacl.push_back(oAccess);
+        }
+        if (oEntry.fFound && oFound.fHasLabel && !fLabelFound)
+        {
+            fLabelFound = true;
+            if (fOwn || (oFound.bLabelFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)))
+            {
+                oRecord.fHasLabel = true;
+                oRecord.dwIntegrityLevel = oFound.dwIntegrityLevel;
+                oRecord.bLabelFlags = oFound.bLabelFlags;
+                oRecord.dwLabelPolicy = oFound.dwLabelPolicy;
+            }
+        }
         const std::size_t uSeparator = sUpperPath.find_last_of(u'\\');
+        if (fUserHive && uSeparator + 1 == std::size(s_szUsersPrefix) - 1)
+        {
+            fHiveWithoutDacl = !fDaclFound;  // a user's hive without a list of its own
+            break;
+        }
         if (uSeparator == std::u16string::npos || uSeparator == 0)
             break;
         sUpperPath.resize(uSeparator);
         fOwn = false;
     }
-    if (fFound && !fOwn)
-    {
-        // What an object inherits: the inheritable entries and the label.
-        std::vector<AccessEntry> voInherited;
-        for (const AccessEntry& oEntry : oRecord.voDacl)
-            if (oEntry.bFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE))
-                voInherited.push_back(oEntry);
-        oRecord.voDacl = std::move(voInherited);
-        if (!(oRecord.bLabelFlags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE)))
-            oRecord.fHasLabel = false;
-    }
-    for (AccessEntry& oEntry : oRecord.voDacl)
-        oEntry.dwMask = MapGenericRights(dwObjectType, oEntry.dwMask);
-    return IsAccessAllowed(oRecord, GetEffectiveTokenInfo(),
-                           MapGenericRights(dwObjectType, dwDesired))
+    const TokenInfo oToken = GetEffectiveTokenInfo();
+    if (fHiveWithoutDacl && !MayUseHive(sUpperPath.substr(std::size(s_szUsersPrefix) - 1), oToken,
+                                        MapGenericRights(dwObjectType, dwDesired)))
+        return ERROR_ACCESS_DENIED;
+    for (AccessEntry& oAccess : oRecord.voDacl)
+        oAccess.dwMask = MapGenericRights(dwObjectType, oAccess.dwMask);
+    return IsAccessAllowed(oRecord, oToken, MapGenericRights(dwObjectType, dwDesired))
                ? ERROR_SUCCESS
                : ERROR_ACCESS_DENIED;
 }

@@ -6,8 +6,9 @@
 // "HKEY_LOCAL_MACHINE\SYSTEM\Security\Objects\Files" and "...\Keys", one key
 // per object (named by a hash of the object's upper-cased path, holding the
 // path and the descriptor text), so that every process of the machine sees
-// what one of them set. An object without a record has no access list (all
-// access for everyone) and no label (medium integrity).
+// what one of them set. An object without a record (nor an ancestor with
+// one) has no access list (all access for everyone) and no label (medium
+// integrity).
 #pragma once
 
 #include "platform/exports.h"
@@ -107,9 +108,20 @@ QDPLATFORM_API bool IsAccessAllowed(const SecurityRecord& oRecord, const TokenIn
 
 /// The access check of the calling thread's effective token on the object
 /// (generic rights, wanted or granted, count as the object kind's own):
-/// ERROR_SUCCESS or ERROR_ACCESS_DENIED. An object without a record of its
-/// own is judged by the record of its nearest ancestor that has one, through
-/// its inheritable entries and label.
+/// ERROR_SUCCESS or ERROR_ACCESS_DENIED. The access list and the label are
+/// each the object's own, else the inheritable part of its nearest ancestor's
+/// that has one. A user's hive ("HKEY_USERS\<name>") without a list is its
+/// user's (the token's user, or the thread's effective user), the local
+/// system's and the administrators': another token is refused it; the default
+/// user's hive (".DEFAULT") is read by all. A check that cannot be made (a
+/// store that cannot be read, a record without its path or descriptor, a
+/// descriptor that cannot be read) denies. Opening and creating keys
+/// (registryapi.h) and opening files (file.h) make this check.
+///
+/// The records read are kept in the process, for the store and the value of
+/// "Stamp" of "...\Security\Objects", which every change of a record
+/// replaces by a new random number: a check reads the stamp alone while it is
+/// unchanged, and sees another process's change at its next check.
 QDPLATFORM_API LSTATUS CheckAccess(DWORD dwObjectType, std::u16string_view sPath, DWORD dwDesired);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/printsystem/printsystem.h"
 
 #include "platform/core/lasterror.h"
+#include "platform/core/text.h"
 #include "platform/identity/identity.h"
 #include "platform/paths/windowspath.h"
 #include "platform/registry/iregistrystore.h"
@@ -1786,6 +1787,84 @@ DWORD DeletePort(const WCHAR* pPortName)
     if (!o || o->sKey.empty())
         return Fail(ERROR_UNKNOWN_PORT);
     return Fail(static_cast<DWORD>(IRegistryStore::Default().DeleteTree(o->sKey)));
+}
+
+namespace
+{
+
+std::u16string WsdDeviceKey(std::u16string_view sDeviceId)
+{
+    return Cat({MonitorsKey(), u"\\WSD Port\\Devices\\", KeyName(sDeviceId)});
+}
+
+// The host of a transport address "http://host[:port]/path" or
+// "https://[v6]:port/path"; empty for any other text.
+std::u16string HostOfAddress(std::u16string_view sAddress)
+{
+    for (std::u16string_view sScheme : {u"http://", u"https://"})
+    {
+        if (sAddress.size() <= sScheme.size() ||
+            UpperCase(sAddress.substr(0, sScheme.size())) != UpperCase(sScheme))
+            continue;
+        std::u16string_view sRest = sAddress.substr(sScheme.size());
+        if (sRest.front() == u'[')
+        {
+            const std::size_t uClose = sRest.find(u']');
+            return uClose == std::u16string_view::npos || uClose == 1
+                       ? std::u16string()
+                       : std::u16string(sRest.substr(1, uClose - 1));
+        }
+        const std::size_t uEnd = sRest.find_first_of(u":/?#@");
+        if (uEnd != std::u16string_view::npos && sRest[uEnd] == u'@')
+            return std::u16string();  // user information is no part of a device's address
+        return std::u16string(sRest.substr(0, uEnd));
+    }
+    return std::u16string();
+}
+
+}  // namespace
+
+DWORD AddWsdDevice(const WCHAR* pszDeviceId,
+                   const std::vector<std::pair<std::u16string, std::u16string>>& voValues)
+{
+    if (!pszDeviceId || !*pszDeviceId)
+        return Fail(ERROR_INVALID_PARAMETER);
+    const std::u16string sKey = WsdDeviceKey(pszDeviceId);
+    auto& oStore = IRegistryStore::Default();
+    oStore.DeleteTree(sKey);
+    if (LSTATUS l = oStore.CreateKey(sKey, false, KEY_ALL_ACCESS, nullptr))
+        return Fail(static_cast<DWORD>(l));
+    std::vector<RegistryValue> vo;
+    for (const auto& [sName, sValue] : voValues)
+        vo.push_back(Sz(sName, sValue));
+    return Fail(
+        static_cast<DWORD>(vo.empty() ? ERROR_SUCCESS : oStore.SetMultipleValues(sKey, vo)));
+}
+
+DWORD FindWsdDeviceHost(const WCHAR* pszDeviceId, std::u16string& sHost)
+{
+    if (!pszDeviceId || !*pszDeviceId)
+        return Fail(ERROR_INVALID_PARAMETER);
+    Values oValues;
+    if (!oValues.Load(WsdDeviceKey(pszDeviceId)))
+        return Fail(ERROR_FILE_NOT_FOUND);
+    const std::u16string sAddresses = oValues.String(u"XAddrs").value_or(u"");
+    std::size_t uStart = 0;
+    while (uStart < sAddresses.size())
+    {
+        std::size_t uEnd = sAddresses.find(u' ', uStart);
+        if (uEnd == std::u16string::npos)
+            uEnd = sAddresses.size();
+        std::u16string sFound =
+            HostOfAddress(std::u16string_view(sAddresses).substr(uStart, uEnd - uStart));
+        if (!sFound.empty())
+        {
+            sHost = std::move(sFound);
+            return ERROR_SUCCESS;
+        }
+        uStart = uEnd + 1;
+    }
+    return Fail(ERROR_FILE_NOT_FOUND);
 }
 
 DWORD XcvData(HANDLE hXcv, const WCHAR* pszDataName, const BYTE* /*pInputData*/,

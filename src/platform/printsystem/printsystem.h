@@ -466,6 +466,20 @@ QDPLATFORM_API DWORD XcvData(HANDLE hXcv, const WCHAR* pszDataName, const BYTE* 
                              DWORD cbInputData, BYTE* pOutputData, DWORD cbOutputData,
                              DWORD* pcbOutputNeeded, DWORD* pdwStatus);
 
+/// Records a device that the Web Services for Devices port monitor found, by
+/// its device id (the "DeviceID" of its "WSD-" port), with its values
+/// ("XAddrs": the transport addresses it announced, separated by spaces;
+/// others are kept as given); a device recorded before is replaced. Kept in
+/// HKLM "...\Print\Monitors\WSD Port\Devices\<id>".
+QDPLATFORM_API DWORD
+AddWsdDevice(const WCHAR* pszDeviceId,
+             const std::vector<std::pair<std::u16string, std::u16string>>& voValues);
+/// The host of a recorded device: that of the first "http://" or "https://"
+/// address of its "XAddrs" ("[...]" of an IPv6 address without its brackets).
+/// ERROR_FILE_NOT_FOUND, sHost unchanged, for an unknown device or one
+/// without such an address.
+QDPLATFORM_API DWORD FindWsdDeviceHost(const WCHAR* pszDeviceId, std::u16string& sHost);
+
 /// The print processors, level 1: "winprint" and every installed one.
 QDPLATFORM_API DWORD EnumPrintProcessors(const WCHAR* pName, const WCHAR* pEnvironment,
                                          DWORD dwLevel, BYTE* pPrintProcessorInfo, DWORD cbBuf,

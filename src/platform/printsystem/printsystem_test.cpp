@@ -458,6 +458,36 @@ TEST_F(PrintSystemTest, PortChannelAnswersThePortsValues)
     EXPECT_TRUE(fFound);
 }
 
+TEST_F(PrintSystemTest, AWsdDeviceAnswersTheHostOfItsFirstWebAddress)
+{
+    static const struct
+    {
+        const char16_t* pszAddresses;
+        DWORD dwExpected;
+        const char16_t* pszHost;
+    } s_aCases[] = {
+        {u"http://10.1.2.9:5357/dev", ERROR_SUCCESS, u"10.1.2.9"},
+        {u"soap.udp://239.255.255.250:3702 HTTPS://mfp.example/x", ERROR_SUCCESS, u"mfp.example"},
+        {u"http://[fe80::1]:5357/dev", ERROR_SUCCESS, u"fe80::1"},
+        {u"http://host.example", ERROR_SUCCESS, u"host.example"},
+        {u"http://user@evil.example/ http://10.0.0.2/", ERROR_SUCCESS, u"10.0.0.2"},
+        {u"http://[]/ http:// ftp://files.example/", ERROR_FILE_NOT_FOUND, u"before"},
+        {u"", ERROR_FILE_NOT_FOUND, u"before"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(std::string(oCase.pszAddresses,
+                                 oCase.pszAddresses + std::u16string(oCase.pszAddresses).size()));
+        ASSERT_EQ(AddWsdDevice(u"urn:uuid:1", {{u"XAddrs", oCase.pszAddresses}}), ERROR_SUCCESS);
+        std::u16string sHost = u"before";
+        EXPECT_EQ(FindWsdDeviceHost(u"urn:uuid:1", sHost), oCase.dwExpected);
+        EXPECT_EQ(sHost, oCase.pszHost);
+    }
+    std::u16string sHost;
+    EXPECT_EQ(FindWsdDeviceHost(u"urn:uuid:never", sHost), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(FindWsdDeviceHost(u"", sHost), ERROR_INVALID_PARAMETER);
+}
+
 TEST_F(PrintSystemTest, JobsKeepTheirParametersAndPlaces)
 {
     DWORD dwFirst = 0, dwSecond = 0;

@@ -341,7 +341,8 @@ DWORD Apply(const Section& o, std::string& sError)
     {
         const char* pszKind;
         std::size_t cArgs;
-    } s_aKinds[] = {{"driver", 1}, {"port", 2}, {"printer", 1}, {"printerdata", 2}, {"form", 1}};
+    } s_aKinds[] = {{"driver", 1},      {"port", 2}, {"printer", 1},
+                    {"printerdata", 2}, {"form", 1}, {"wsddevice", 1}};
     bool fKnown = false;
     for (const auto& oKind : s_aKinds)
         if (o.sKind == oKind.pszKind)
@@ -371,6 +372,13 @@ DWORD Apply(const Section& o, std::string& sError)
         for (const auto& oValue : vo)
             voPort.emplace_back(oValue.sName, Text(vo, oValue.sName).value_or(u""));
         dw = AddPortWithValues(o.vsArgs[0].c_str(), o.vsArgs[1].c_str(), voPort);
+    }
+    else if (o.sKind == "wsddevice")
+    {
+        std::vector<std::pair<std::u16string, std::u16string>> voDevice;
+        for (const auto& oValue : vo)
+            voDevice.emplace_back(oValue.sName, Text(vo, oValue.sName).value_or(u""));
+        dw = AddWsdDevice(o.vsArgs[0].c_str(), voDevice);
     }
     else if (o.sKind == "printer")
         dw = SeedPrinter(o, vo);

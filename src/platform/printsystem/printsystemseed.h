@@ -28,6 +28,9 @@ namespace platform
 ///     [port "Standard TCP/IP Port" "IP_10.1.2.3"]   monitor, then port
 ///     "IPAddress"="10.1.2.3"              any text values of the port
 ///
+///     [wsddevice "urn:uuid:5b1e..."]     a device of the WSD port monitor
+///     "XAddrs"="http://10.1.2.9:5357/x"   the addresses it announced
+///
 ///     [printer "Office"]
 ///     "Driver"="Velkor Universal"         required
 ///     "Port"="IP_10.1.2.3"                required

@@ -15,6 +15,7 @@ namespace
 std::atomic<IRegistryStore*> s_poTestingStore{nullptr};
 std::atomic<SqliteRegistryStore*> s_poProcessStore{nullptr};
 std::mutex s_mtxProcessStore;  ///< guards the making and replacing of the process's store
+std::atomic<std::uint64_t> s_uiGeneration{1};
 
 }  // namespace
 
@@ -41,6 +42,12 @@ IRegistryStore& IRegistryStore::Default()
 void IRegistryStore::SetForTesting(IRegistryStore* po)
 {
     s_poTestingStore.store(po, std::memory_order_release);
+    s_uiGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::uint64_t IRegistryStore::GetDefaultGeneration()
+{
+    return s_uiGeneration.load(std::memory_order_acquire);
 }
 
 IRegistryStore* IRegistryStore::GetForTesting()
@@ -52,6 +59,7 @@ void IRegistryStore::ReopenForTesting()
 {
     std::lock_guard<std::mutex> oLock(s_mtxProcessStore);
     delete s_poProcessStore.exchange(nullptr, std::memory_order_acq_rel);
+    s_uiGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace platform

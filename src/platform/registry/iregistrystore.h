@@ -140,6 +140,9 @@ public:
     /// the machine root then in force (a test program gives each test a root
     /// of its own). Requires: nothing still uses the store it replaces.
     static void ReopenForTesting();
+    /// A number that changes whenever SetForTesting replaces the store, never 0,
+    /// so that what was read from one store is never taken for another's.
+    static std::uint64_t GetDefaultGeneration();
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // access rights, and the size-probe protocol of value reads.
 #include "platform/registry/registryapi.h"
 
+#include "platform/identity/securityrecords.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/registry/registrypath.h"
@@ -198,19 +199,50 @@ LSTATUS ResolveSubKey(HKEY hParent, std::u16string_view sSubKey, KeyHandle& oPar
     return Canonical(Join(oParent.sPath, sSubKey), sPath);
 }
 
-// Opens a key for a new handle; MAXIMUM_ALLOWED gets every right the hive
-// allows.
+// The access check of the thread's effective token on an existing key.
+LSTATUS CheckKeyAccess(const std::u16string& sPath, REGSAM samGranted)
+{
+    return CheckAccess(SE_REGISTRY_KEY, sPath, samGranted);
+}
+
+// Opens an existing key for a new handle, checking the effective token's
+// access; MAXIMUM_ALLOWED gets every right the hive and the key allow, at
+// least reading.
 LSTATUS OpenForHandle(const std::u16string& sPath, REGSAM samDesired, REGSAM& samGranted)
 {
     IRegistryStore& oStore = IRegistryStore::Default();
     samGranted = RegistryMapAccess(samDesired);
     LSTATUS lResult = oStore.OpenKey(sPath, samGranted);
+    if (lResult == ERROR_SUCCESS)
+        lResult = CheckKeyAccess(sPath, samGranted);
     if (lResult == ERROR_ACCESS_DENIED && (samDesired & MAXIMUM_ALLOWED) != 0)
     {
         samGranted = KEY_READ;
         lResult = oStore.OpenKey(sPath, samGranted);
+        if (lResult == ERROR_SUCCESS)
+            lResult = CheckKeyAccess(sPath, samGranted);
     }
     return lResult;
+}
+
+// Whether the effective token may create a key at sPath: the nearest key
+// above it that exists must grant KEY_CREATE_SUB_KEY.
+LSTATUS CheckCreateAccess(const std::u16string& sPath)
+{
+    IRegistryStore& oStore = IRegistryStore::Default();
+    std::u16string sParent = sPath;
+    while (true)
+    {
+        const std::size_t uSeparator = sParent.find_last_of(u'\\');
+        if (uSeparator == std::u16string::npos)
+            return ERROR_ACCESS_DENIED;
+        sParent.resize(uSeparator);
+        const LSTATUS lResult = oStore.OpenKey(sParent, KEY_QUERY_VALUE);
+        if (lResult == ERROR_SUCCESS)
+            return CheckKeyAccess(sParent, KEY_CREATE_SUB_KEY);
+        if (lResult != ERROR_FILE_NOT_FOUND)
+            return lResult;
+    }
 }
 
 void CopyName(const std::u16string& sName, WCHAR* pszName)
@@ -255,6 +287,8 @@ LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubKey, DWORD dwOpt
             return ERROR_ACCESS_DENIED;
         if (IsDeleted(oParent))
             return ERROR_KEY_DELETED;
+        if ((lResult = CheckCreateAccess(sPath)) != ERROR_SUCCESS)
+            return lResult;
         bool fCreated = false;
         samGranted = RegistryMapAccess(samDesired);
         lResult =

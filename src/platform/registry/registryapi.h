@@ -68,11 +68,17 @@ QDPLATFORM_API REGSAM RegistryMapAccess(REGSAM samDesired);
 /// itself again) with the access samDesired; *phResult receives the new
 /// handle, *pdwDisposition (when given) REG_CREATED_NEW_KEY or
 /// REG_OPENED_EXISTING_KEY. Creating a key needs KEY_CREATE_SUB_KEY on
-/// hParent. ERROR_INVALID_HANDLE for a handle that is not open.
+/// hParent and, by the access check of the thread's effective token
+/// (platform/identity/securityrecords.h), on the nearest key above it that
+/// exists; an existing key is opened as RegistryOpenKey opens it.
+/// ERROR_INVALID_HANDLE for a handle that is not open.
 QDPLATFORM_API LSTATUS RegistryCreateKey(HKEY hParent, std::u16string_view sSubKey, DWORD dwOptions,
                                          REGSAM samDesired, HKEY* phResult, DWORD* pdwDisposition);
 
-/// Opens an existing subkey; ERROR_FILE_NOT_FOUND when it is missing.
+/// Opens an existing subkey; ERROR_FILE_NOT_FOUND when it is missing,
+/// ERROR_ACCESS_DENIED when the access check of the thread's effective token
+/// refuses the rights asked for (MAXIMUM_ALLOWED: every right, else reading).
+/// The rights are checked here only: a handle keeps what it was granted.
 QDPLATFORM_API LSTATUS RegistryOpenKey(HKEY hParent, std::u16string_view sSubKey, REGSAM samDesired,
                                        HKEY* phResult);
 

@@ -216,9 +216,14 @@ TEST_F(RegistryApiTest, CurrentUserHandlesStayOnTheHiveTheyWereOpenedOn)
     HKEY hMine = nullptr;
     EXPECT_EQ(RegistryOpenKey(HKEY_CURRENT_USER, u"Software\\Data", KEY_READ, &hMine),
               ERROR_FILE_NOT_FOUND);
+    // Keys below the hive's handle are opened on alice's hive, by alice (the
+    // hive is not another user's to open).
     HKEY hThroughHive = nullptr;
-    ASSERT_EQ(RegistryOpenKey(hAliceHive, u"Software\\Data", KEY_READ, &hThroughHive),
-              ERROR_SUCCESS);
+    {
+        ScopedThreadUser oAlice(u"alice");
+        ASSERT_EQ(RegistryOpenKey(hAliceHive, u"Software\\Data", KEY_READ, &hThroughHive),
+                  ERROR_SUCCESS);
+    }
     EXPECT_EQ(RegistryQueryValue(hThroughHive, u"V", nullptr, nullptr, &cbData), ERROR_SUCCESS);
     for (HKEY h : {hAlice, hAliceHive, hThroughHive})
         RegistryCloseKey(h);

@@ -344,14 +344,36 @@ inline constexpr GUID IID_IPrintReadStreamFactory = {
 namespace platform
 {
 
-/// Makes the calling thread a single-threaded apartment: S_OK the first
-/// time, S_FALSE when it already is one (each success needs its
-/// `CoUninitialize`). No object here depends on apartments; the count only
-/// keeps the calls paired.
+// Concurrency models of CoInitializeEx (the flag 0x2 chooses the apartment).
+inline constexpr DWORD COINIT_MULTITHREADED = 0x0;
+inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+
+/// The kinds of apartment CoGetApartmentType answers (the system's numbers).
+inline constexpr int APTTYPE_STA = 0;
+inline constexpr int APTTYPE_MTA = 1;
+/// The qualifier of an apartment that is what it says.
+inline constexpr int APTTYPEQUALIFIER_NONE = 0;
+
+/// The thread's apartment was entered with the other concurrency model.
+inline constexpr HRESULT RPC_E_CHANGED_MODE = static_cast<HRESULT>(0x80010106);
+/// The thread has entered no apartment.
+inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0);
+
+/// Makes the calling thread enter an apartment of the model `dwCoInit` asks
+/// for (single-threaded with COINIT_APARTMENTTHREADED, else multithreaded):
+/// S_OK the first time, S_FALSE when it is already in one of that model (each
+/// success needs its `CoUninitialize`); RPC_E_CHANGED_MODE, nothing changed,
+/// when it is in one of the other model. The state is the thread's own; no
+/// object here depends on apartments, the state only keeps the calls paired.
 QDPLATFORM_API HRESULT CoInitializeEx(void* pvReserved, DWORD dwCoInit);
+/// Ends one successful CoInitializeEx of the thread; the thread leaves its
+/// apartment with the last. Nothing when it has none.
 QDPLATFORM_API void CoUninitialize();
 /// How many successful `CoInitializeEx` calls the thread has not ended.
 QDPLATFORM_API int GetApartmentDepth();
-inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+/// The calling thread's apartment: APTTYPE_STA or APTTYPE_MTA and
+/// APTTYPEQUALIFIER_NONE; CO_E_NOTINITIALIZED (outputs unchanged) when it is
+/// in none, E_INVALIDARG for a null output.
+QDPLATFORM_API HRESULT CoGetApartmentType(int* piType, int* piQualifier);
 
 }  // namespace platform
