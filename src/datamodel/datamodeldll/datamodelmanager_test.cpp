@@ -1,5 +1,6 @@
 #include "datamodel/datamodeldll/datamodelmanager.h"
 
+#include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/valueid.h"
@@ -13,8 +14,10 @@
 #include "datamodel/settings/attributebyteslisttranslator.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingstestfixture.h"
 #include "datamodel/translators/attributetranslator.h"
 #include "environment/productdata.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/productstringloader.h"
@@ -304,6 +307,99 @@ TEST_F(DataModelManagerTest, DamagedStateChangesNothing)
             oDamaged, DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr,
             E_INTERNAL_DATA_CURRENT_VERSION, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE,
             IOEFE_INCLUSIVE));
+    }
+}
+
+TEST_F(DataModelManagerTest, AnImportOfListsOfFeaturesReportsTheFeaturesConcerned)
+{
+    constexpr auto FEAT_JOB_NAME = static_cast<tagFeatureEnum>(78);
+    // The other printer supports "job-name" in place of "media-col", requires
+    // "copies" and lets the user define "sides".
+    DataModelManager oOther(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    {
+        PrinterDataSource oSource;
+        std::vector<DataSource*> vpoSources{&oSource};
+        oOther.PopulateFromSourceData(vpoSources, false);
+        ICapabilitiesIntegrator& oCaps = oOther.GetCapabilitiesIntegrator();
+        FeatureIdList oRoot;
+        for (tagFeatureEnum e : {FEAT_COPIES, FEAT_SIDES, FEAT_JOB_NAME})
+            oRoot.AddFeature(e);
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
+        oCaps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), FeatureId(FEAT_COPIES),
+                                                  false);
+        oOther.GetCapabilitiesManagerRef().GetCapabilitiesStore().AddToListOfFeatures(
+            *CapabilitiesManager::MakeListOfFeaturesCapabilityId(FeatureIdWithContext(),
+                                                                 CAPTYPE_USER_DEFINABLE),
+            {FeatureId(FEAT_SIDES)});
+    }
+    const AttributeBytesRawList oCapabilities =
+        oOther.ExportAttributeBytesRawList(SETTINGS_CAPABILITIES, DEFAULT_SETTINGS_ACTIVE,
+                                           FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    settingstest::RecordingObserver oSeen;
+    oModel.RegisterObserver(oSeen, SETTINGS_CAPABILITIES, FeatureIdWithContext(FeatureId(FEAT_ANY)),
+                            FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
+    oModel.ImportAttributeBytesList(
+        oCapabilities, E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE, SETTINGS_CAPABILITIES,
+        DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    oModel.NotifyObservers();
+
+    EXPECT_GT(oSeen.CountOfKind(FEAT_CHANGE_VALUE_CHANGED), 0u);
+    EXPECT_GT(oSeen.CountOfKind(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED), 0u)
+        << "the required and user-definable lists are new";
+    EXPECT_EQ(oSeen.Count(Path({FEAT_JOB_NAME}), FEAT_CHANGE_SUPPORTED_CHANGED), 1u);
+    EXPECT_EQ(oSeen.Count(Path({FEAT_MEDIA_COL}), FEAT_CHANGE_SUPPORTED_CHANGED), 1u);
+    EXPECT_EQ(oSeen.Count(Path({FEAT_SIDES}), FEAT_CHANGE_SUPPORTED_CHANGED), 1u)
+        << "every feature of an imported list is reported";
+    EXPECT_EQ(oSeen.Count(Path({FEAT_COPIES}), FEAT_CHANGE_REQUIRED_CHANGED), 1u);
+    EXPECT_EQ(oSeen.Count(Path({FEAT_SIDES}), FEAT_CHANGE_USER_DEFINABLE_CHANGED), 1u);
+    EXPECT_TRUE(
+        oModel.GetCapabilitiesManagerRef().IsFeatureSupported(Path({FEAT_JOB_NAME}), false, false));
+    EXPECT_FALSE(oModel.GetCapabilitiesManagerRef().IsFeatureSupported(Path({FEAT_MEDIA_COL}),
+                                                                       false, false));
+}
+
+TEST_F(DataModelManagerTest, AnImportOfOldDataTellsTheUpgradeObserversWhatCame)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    oModel.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(4);
+    const AttributeBytesRawList oSaved =
+        oModel.ExportAttributeBytesRawList(SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE,
+                                           FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    struct Case
+    {
+        SourceOfTranslatorDataEnum eSource;
+        std::size_t nImported;
+        std::vector<EventEnum> veEvents;
+    };
+    const Case aCases[] = {{E_INTERNAL_DATA_CURRENT_VERSION, 0, {}},
+                           {E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                            1,
+                            {EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE}}};
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(o.eSource);
+        settingstest::RecordingObserver oUpgrades;
+        Recorder oEvents;
+        UpgradeServices& oServices = oModel.GetUpgradeServicesRef();
+        oServices.RegisterUpgradeObserver(oUpgrades, SETTINGS_CURRENT, Path({FEAT_COPIES}),
+                                          OBSERVER_PRIORITY_FEATURE_SYNC);
+        oServices.RegisterForUpgradeEvent(oEvents, OBSERVER_PRIORITY_EVENT_DEFAULT);
+        oModel.ImportAttributeBytesList(oSaved, o.eSource, E_ACTION_REPLACE, SETTINGS_CURRENT,
+                                        DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES,
+                                        IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+        EXPECT_EQ(oUpgrades.Count(Path({FEAT_COPIES}), FEAT_CHANGE_FEATURE_IMPORTED), o.nImported);
+        EXPECT_EQ(oEvents.m_veEvents, o.veEvents);
+        oServices.UnregisterUpgradeObserver(oUpgrades, SETTINGS_CURRENT, Path({FEAT_COPIES}),
+                                            OBSERVER_PRIORITY_FEATURE_SYNC);
+        oServices.UnregisterForUpgradeEvent(oEvents, OBSERVER_PRIORITY_EVENT_DEFAULT);
     }
 }
 

@@ -44,14 +44,7 @@ void SettingsValidator::ValidateSettings(std::int32_t iMode, std::int32_t iEnfor
     m_iEnforceRequired = iEnforceRequired;
     ValidateAttributeList(m_oSettings.GetRootListOfAttributes(), FeatureIdWithContext(), false,
                           oChanged, oNewlySpecified);
-    SettingsContext& oContext = m_oSettings.GetSettingsContext();
-    if (!oChanged.IsEmpty())
-        oContext.ReportSettingChange(oChanged,
-                                     FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
-    if (!oNewlySpecified.IsEmpty())
-        oContext.ReportSettingChange(
-            oNewlySpecified,
-            FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+    ReportSettingsAffectedByOperation(m_oSettings, oChanged, oNewlySpecified);
 }
 
 void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdWithContext& oPath,
@@ -132,8 +125,7 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
         oList.DeleteAttribute(&oAttribute);
         oContext.ReportSettingChange(oGone,
                                      FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
-        oContext.RevokeNotificationsForSettings(oGone,
-                                                FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY));
+        RevokeNotificationsForDeletedSettings(m_oSettings, oGone);
     }
 }
 
