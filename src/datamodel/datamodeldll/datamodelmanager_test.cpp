@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,126 @@ TEST_F(DataModelManagerTest, AnImportOfOldDataTellsTheUpgradeObserversWhatCame)
                                             OBSERVER_PRIORITY_FEATURE_SYNC);
         oServices.UnregisterForUpgradeEvent(oEvents, OBSERVER_PRIORITY_EVENT_DEFAULT);
     }
+}
+
+TEST_F(DataModelManagerTest, FiltersOfTheModelsModeChannelsTakeTheModelsMode)
+{
+    // Each channel that means "this model's mode" must answer as the
+    // channel of that mode, for every feature of the vocabulary.
+    struct Row
+    {
+        FeaturesParticipatingInFormatEnum eChannel, eDocument, eDevice;
+    };
+    const Row aRows[] = {
+        {FPE_SAVED_SETTINGS_FEATURES, FPE_SAVED_SETTINGS_DOCUMENT_FEATURES,
+         FPE_SAVED_SETTINGS_DEVICE_FEATURES},
+        {FPE_DEFAULT_SETTINGS_FEATURES, FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES,
+         FPE_DEFAULT_SETTINGS_DEVICE_FEATURES},
+        {FPE_DRIVER_DEFAULTS_FEATURES, FPE_DRIVER_DEFAULTS_DOCUMENT_FEATURES,
+         FPE_DRIVER_DEFAULTS_DEVICE_FEATURES},
+    };
+    for (DataModelModeEnum eMode : {DM_MODE_DOCUMENT, DM_MODE_DEVICE})
+    {
+        DataModelManager oModel(eMode, CVString(), m_oStrings, nullptr, false, false);
+        for (const Row& o : aRows)
+        {
+            SCOPED_TRACE(testing::Message() << "mode " << eMode << " channel " << o.eChannel);
+            const std::unique_ptr<AttributeFilter> poOwn =
+                oModel.CreateAttributeFilter(o.eChannel, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+            const std::unique_ptr<AttributeFilter> poDocument =
+                oModel.CreateAttributeFilter(o.eDocument, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+            const std::unique_ptr<AttributeFilter> poDevice =
+                oModel.CreateAttributeFilter(o.eDevice, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+            const AttributeFilter& oExpected = eMode == DM_MODE_DOCUMENT ? *poDocument : *poDevice;
+            int nDiffering = 0;
+            int nWrong = 0;
+            for (int i = 1; i < 2000; ++i)
+            {
+                const auto e = static_cast<tagFeatureEnum>(i);
+                if (!FeatureId::DoesFeatureIdExist(e))
+                    continue;
+                const FeatureIdWithContext oPath{FeatureId(e)};
+                if (poDocument->IsIncluded(oPath, true) != poDevice->IsIncluded(oPath, true))
+                    ++nDiffering;
+                if (poOwn->IsIncluded(oPath, true) != oExpected.IsIncluded(oPath, true))
+                    ++nWrong;
+            }
+            EXPECT_GT(nDiffering, 0) << "the two modes must differ somewhere";
+            EXPECT_EQ(nWrong, 0);
+        }
+    }
+}
+
+/// Throws from every event it hears.
+class ThrowingObserver final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification&, std::uint32_t) override
+    {
+        throw std::runtime_error("observer failed");
+    }
+};
+
+TEST_F(DataModelManagerTest, DefaultAllRestoresTheDefaultsThenAnnouncesItAndEndsItsMassSetOnFailure)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    Recorder oRecorder;
+    oModel.RegisterObserver(oRecorder, EventId(EVENT_DRIVER_DEFAULT_ALL_COMPLETED),
+                            OBSERVER_PRIORITY_EVENT_DEFAULT);
+    oModel.RegisterObserver(oRecorder, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEAT_ANY)),
+                            FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
+    oModel.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(5);
+    oModel.GetCurrentSettingsRef().SetOptionValue(Path({FEAT_SIDES}), ValueId(VAL_ONE_SIDED));
+    oRecorder.m_nBundles = 0;
+
+    oModel.ProcessEvent(EventNotification(EventId(EVENT_DRIVER_DEFAULT_ALL)));
+    EXPECT_EQ(oRecorder.m_veEvents, (std::vector<EventEnum>{EVENT_DRIVER_DEFAULT_ALL_COMPLETED}));
+    const std::unique_ptr<AttributeFilter> poChannel = oModel.CreateAttributeFilter(
+        FPE_DRIVER_DEFAULTS_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
+    const Settings& oDefaults = oModel.GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE);
+    const Settings& oCurrent = oModel.GetCurrentSettingsRef();
+    ASSERT_TRUE(poChannel->IsIncluded(Path({FEAT_COPIES}), true) ||
+                poChannel->IsIncluded(Path({FEAT_SIDES}), true));
+    if (poChannel->IsIncluded(Path({FEAT_COPIES}), true))
+    {
+        EXPECT_EQ(Copies(oCurrent), Copies(oDefaults));
+    }
+    if (poChannel->IsIncluded(Path({FEAT_SIDES}), true))
+    {
+        ValueId oNow;
+        ValueId oDefault;
+        oCurrent.GetOptionValue(Path({FEAT_SIDES}), oNow);
+        oDefaults.GetOptionValue(Path({FEAT_SIDES}), oDefault);
+        EXPECT_EQ(oNow, oDefault);
+    }
+
+    // An observer that fails inside the event leaves notifications on.
+    ThrowingObserver oThrowing;
+    oModel.RegisterObserver(oThrowing, EventId(EVENT_DRIVER_DEFAULT_ALL_COMPLETED),
+                            OBSERVER_PRIORITY_EVENT_DEFAULT);
+    EXPECT_ANY_THROW(oModel.ProcessEvent(EventNotification(EventId(EVENT_DRIVER_DEFAULT_ALL))));
+    EXPECT_EQ(oModel.GetFeatureChangeObserverManager().GetNotificationDisableDepth(), 0);
+    oModel.UnregisterObserver(oThrowing, EventId(EVENT_DRIVER_DEFAULT_ALL_COMPLETED),
+                              OBSERVER_PRIORITY_EVENT_DEFAULT);
+    oRecorder.m_nBundles = 0;
+    oModel.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(9);
+    oModel.NotifyObservers();
+    EXPECT_GT(oRecorder.m_nBundles, 0);
+}
+
+TEST(UpgradeServicesTest, ACapabilitiesObserverHearsNoImportedFeature)
+{
+    EventObserverManager oEvents(CVString(u"events"), true);
+    TranslatorUpgradeServices oUpgrades(oEvents);
+    Recorder oRecorder;
+    oUpgrades.RegisterUpgradeObserver(oRecorder, SETTINGS_CAPABILITIES, Path({FEAT_COPIES}),
+                                      OBSERVER_PRIORITY_FEATURE_SYNC);
+    oUpgrades.AddUpgradeNotification(SETTINGS_CAPABILITIES, Path({FEAT_COPIES}));
+    oUpgrades.NotifyUpgradeObservers();
+    EXPECT_EQ(oRecorder.m_nBundles, 0);
 }
 
 TEST(UpgradeServicesTest, OnlyTheThreeStoresTakeObserversAndTheEventAlwaysComes)
