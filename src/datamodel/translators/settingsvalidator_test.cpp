@@ -9,6 +9,7 @@
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingstestfixture.h"
 #include "environment/productdata.h"
+#include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ namespace
 constexpr auto FEAT_COPIES = static_cast<tagFeatureEnum>(43);
 constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
 constexpr auto FEAT_JOB_NAME = static_cast<tagFeatureEnum>(78);
+constexpr auto FEAT_TRIM_WIDTH = static_cast<tagFeatureEnum>(759);  // a length, validated
 constexpr auto FEAT_MEDIA_SIZE_NAME = static_cast<tagFeatureEnum>(732);
 constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
 constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
@@ -33,20 +35,28 @@ constexpr auto VAL_TWO_SIDED_SHORT = static_cast<tagValueEnum>(5422);
 class RangeDataSource final : public InertDataSource
 {
 public:
-    RangeDataSource(std::int32_t iMin, std::int32_t iMax, bool fSidesRequired)
-        : m_iMin(iMin), m_iMax(iMax), m_fSidesRequired(fSidesRequired)
+    RangeDataSource(std::int32_t iMin, std::int32_t iMax, bool fSidesRequired, double dMinMm,
+                    double dMaxMm)
+        : m_iMin(iMin),
+          m_iMax(iMax),
+          m_fSidesRequired(fSidesRequired),
+          m_dMinMm(dMinMm),
+          m_dMaxMm(dMaxMm)
     {
     }
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
         FeatureIdList oRoot;
-        for (tagFeatureEnum e : {FEAT_COPIES, FEAT_SIDES, FEAT_MEDIA_COL})
+        for (tagFeatureEnum e : {FEAT_COPIES, FEAT_SIDES, FEAT_MEDIA_COL, FEAT_TRIM_WIDTH})
             oRoot.AddFeature(e);
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
         oCaps.AddListOfFeaturesSupportedCapability(Path({Feat(FEAT_MEDIA_COL)}),
                                                    FeatureId(FEAT_MEDIA_SIZE_NAME), false);
         oCaps.AddIntegerRangeCapability(Path({Feat(FEAT_COPIES)}), m_iMin, m_iMax);
+        oCaps.AddDimensionRangeCapability(Path({Feat(FEAT_TRIM_WIDTH)}),
+                                          Dimension(m_dMinMm, Dimension::UNITS_MILLIMETERS),
+                                          Dimension(m_dMaxMm, Dimension::UNITS_MILLIMETERS));
         oCaps.AddOptionsCapability(Path({Feat(FEAT_SIDES)}),
                                    {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG)}, false);
         if (m_fSidesRequired)
@@ -58,17 +68,20 @@ private:
     std::int32_t m_iMin;
     std::int32_t m_iMax;
     bool m_fSidesRequired;
+    double m_dMinMm;
+    double m_dMaxMm;
 };
 
 class SettingsValidatorTest : public ::testing::Test
 {
 protected:
     std::unique_ptr<DataModelManager> Model(std::int32_t iMin = 1, std::int32_t iMax = 999,
-                                            bool fSidesRequired = false)
+                                            bool fSidesRequired = false, double dMinMm = -50,
+                                            double dMaxMm = 50)
     {
         auto po = std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
                                                      nullptr, false, false);
-        RangeDataSource oSource(iMin, iMax, fSidesRequired);
+        RangeDataSource oSource(iMin, iMax, fSidesRequired, dMinMm, dMaxMm);
         std::vector<DataSource*> vpoSources{&oSource};
         po->PopulateFromSourceData(vpoSources, false);
         return po;
@@ -175,5 +188,27 @@ TEST_F(SettingsValidatorTest, UnsupportedSettingsAreRemovedAndASpecifiedParentIs
         poModel->UnregisterObserver(
             oSeen, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEAT_ANY)),
             FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
+    }
+}
+
+TEST_F(SettingsValidatorTest, LengthsOutsideTheirRangeTakeZeroOrTheMinimum)
+{
+    struct Case
+    {
+        double dMin, dMax, dHeld, dExpected;
+    };
+    const Case aCases[] = {{5, 10, 20, 5}, {-10, 10, 20, 0}, {5, 10, 7, 7}, {5, 10, 2, 5}};
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << o.dMin << ".." << o.dMax << " mm, " << o.dHeld);
+        std::unique_ptr<DataModelManager> poModel = Model(1, 999, false, o.dMin, o.dMax);
+        Settings& oCurrent = poModel->GetCurrentSettingsRef();
+        oCurrent.SetDimensionValue(Path({Feat(FEAT_TRIM_WIDTH)}),
+                                   Dimension(o.dHeld, Dimension::UNITS_MILLIMETERS));
+        poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 1);
+        Dimension oValue;
+        EXPECT_EQ(oCurrent.GetDimensionValue(Path({Feat(FEAT_TRIM_WIDTH)}), oValue),
+                  SETTING_SPECIFIED);
+        EXPECT_EQ(oValue, Dimension(o.dExpected, Dimension::UNITS_MILLIMETERS));
     }
 }
