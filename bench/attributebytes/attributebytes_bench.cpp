@@ -7,6 +7,7 @@
 // each becomes an attribute of the equivalent tag (options as enums, lengths
 // as integers, blocks as octet strings, collections as collections), named as
 // IPP names its attributes.
+#include "../common/ippmemoryio.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesdatablobvalue.h"
 #include "utilities/attributebytes/attributebytesdimensionvalue.h"
@@ -221,45 +222,9 @@ ipp_t* MakeIpp()
 }
 
 /// A memory buffer that ippWriteIO appends to and ippReadIO reads from.
-struct MemoryBuffer
-{
-    std::vector<ipp_uchar_t> vBytes;
-    std::size_t nRead = 0;
-};
-
-ssize_t WriteToMemory(void* pvContext, ipp_uchar_t* pbData, size_t nBytes)
-{
-    auto* poBuffer = static_cast<MemoryBuffer*>(pvContext);
-    poBuffer->vBytes.insert(poBuffer->vBytes.end(), pbData, pbData + nBytes);
-    return static_cast<ssize_t>(nBytes);
-}
-
-ssize_t ReadFromMemory(void* pvContext, ipp_uchar_t* pbData, size_t nBytes)
-{
-    auto* poBuffer = static_cast<MemoryBuffer*>(pvContext);
-    const std::size_t nLeft = poBuffer->vBytes.size() - poBuffer->nRead;
-    const std::size_t nCopy = nBytes < nLeft ? nBytes : nLeft;
-    std::memcpy(pbData, poBuffer->vBytes.data() + poBuffer->nRead, nCopy);
-    poBuffer->nRead += nCopy;
-    return static_cast<ssize_t>(nCopy);
-}
-
-void WriteIpp(ipp_t* poIpp, MemoryBuffer& oBuffer)
-{
-    oBuffer.vBytes.clear();
-    ippSetState(poIpp, IPP_STATE_IDLE);
-    if (ippWriteIO(&oBuffer, WriteToMemory, 1, nullptr, poIpp) != IPP_STATE_DATA)
-        throw std::runtime_error("ippWriteIO failed");
-}
-
-ipp_t* ReadIpp(MemoryBuffer& oBuffer)
-{
-    oBuffer.nRead = 0;
-    ipp_t* poIpp = ippNew();
-    if (ippReadIO(&oBuffer, ReadFromMemory, 1, nullptr, poIpp) != IPP_STATE_DATA)
-        throw std::runtime_error("ippReadIO failed");
-    return poIpp;
-}
+using ippbench::MemoryBuffer;
+using ippbench::ReadIpp;
+using ippbench::WriteIpp;
 
 void BM_AttributeBytesExport(benchmark::State& oState)
 {

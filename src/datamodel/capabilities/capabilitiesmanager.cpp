@@ -1621,3 +1621,18 @@ void CapabilitiesManager::ListOfFeaturesChanged(const SettingIdWithContext& oPat
 {
     ReportListOfFeaturesChanges(oPath, oAdded, oRemoved, fFlag);
 }
+
+void CapabilitiesManager::AddImportedListOfFeaturesChanges(
+    const SettingIdWithContext& oPath, const SharedFeatureIdSet& oImported,
+    const SharedFeatureIdSet& oRemoved,
+    const std::vector<std::pair<DataModelIds::FeatureChangeEnum, SetOfSettingIds*>>& voSets)
+{
+    ChangeMap oChanges;
+    OnListOfFeaturesChanged(oPath, oImported, oRemoved, oChanges, false);
+    for (const auto& [eChange, poSet] : voSets)
+    {
+        const auto it = oChanges.find(eChange);
+        if (it != oChanges.end() && poSet != nullptr)
+            poSet->InsertSettings(*it->second);
+    }
+}

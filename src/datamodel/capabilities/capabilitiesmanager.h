@@ -249,6 +249,11 @@ public:
     // IListOfFeaturesNotifier: called by the capabilities store.
     void ListOfFeaturesChanged(const SettingIdWithContext& oPath, const SharedFeatureIdSet& oAdded,
                                const SharedFeatureIdSet& oRemoved, bool fFlag) override;
+    void AddImportedListOfFeaturesChanges(
+        const SettingIdWithContext& oPath, const SharedFeatureIdSet& oImported,
+        const SharedFeatureIdSet& oRemoved,
+        const std::vector<std::pair<DataModelIds::FeatureChangeEnum, SetOfSettingIds*>>& voSets)
+        override;
 
     // ISupportedFeatureSetsProvider: for the copy-back of required and
     // user-definable lists.

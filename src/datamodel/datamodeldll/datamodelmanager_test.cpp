@@ -1,5 +1,6 @@
 #include "datamodel/datamodeldll/datamodelmanager.h"
 
+#include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/valueid.h"
@@ -13,14 +14,17 @@
 #include "datamodel/settings/attributebyteslisttranslator.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingstestfixture.h"
 #include "datamodel/translators/attributetranslator.h"
 #include "environment/productdata.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -305,6 +309,219 @@ TEST_F(DataModelManagerTest, DamagedStateChangesNothing)
             E_INTERNAL_DATA_CURRENT_VERSION, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE,
             IOEFE_INCLUSIVE));
     }
+}
+
+TEST_F(DataModelManagerTest, AnImportOfListsOfFeaturesReportsTheFeaturesConcerned)
+{
+    constexpr auto FEAT_JOB_NAME = static_cast<tagFeatureEnum>(78);
+    // The other printer supports "job-name" in place of "media-col", requires
+    // "copies" and lets the user define "sides".
+    DataModelManager oOther(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    {
+        PrinterDataSource oSource;
+        std::vector<DataSource*> vpoSources{&oSource};
+        oOther.PopulateFromSourceData(vpoSources, false);
+        ICapabilitiesIntegrator& oCaps = oOther.GetCapabilitiesIntegrator();
+        FeatureIdList oRoot;
+        for (tagFeatureEnum e : {FEAT_COPIES, FEAT_SIDES, FEAT_JOB_NAME})
+            oRoot.AddFeature(e);
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
+        oCaps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), FeatureId(FEAT_COPIES),
+                                                  false);
+        oOther.GetCapabilitiesManagerRef().GetCapabilitiesStore().AddToListOfFeatures(
+            *CapabilitiesManager::MakeListOfFeaturesCapabilityId(FeatureIdWithContext(),
+                                                                 CAPTYPE_USER_DEFINABLE),
+            {FeatureId(FEAT_SIDES)});
+    }
+    const AttributeBytesRawList oCapabilities =
+        oOther.ExportAttributeBytesRawList(SETTINGS_CAPABILITIES, DEFAULT_SETTINGS_ACTIVE,
+                                           FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    settingstest::RecordingObserver oSeen;
+    oModel.RegisterObserver(oSeen, SETTINGS_CAPABILITIES, FeatureIdWithContext(FeatureId(FEAT_ANY)),
+                            FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
+    oModel.ImportAttributeBytesList(
+        oCapabilities, E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE, SETTINGS_CAPABILITIES,
+        DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    oModel.NotifyObservers();
+
+    EXPECT_GT(oSeen.CountOfKind(FEAT_CHANGE_VALUE_CHANGED), 0u);
+    EXPECT_GT(oSeen.CountOfKind(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED), 0u)
+        << "the required and user-definable lists are new";
+    EXPECT_EQ(oSeen.Count(Path({FEAT_JOB_NAME}), FEAT_CHANGE_SUPPORTED_CHANGED), 1u);
+    EXPECT_EQ(oSeen.Count(Path({FEAT_MEDIA_COL}), FEAT_CHANGE_SUPPORTED_CHANGED), 1u);
+    EXPECT_EQ(oSeen.Count(Path({FEAT_SIDES}), FEAT_CHANGE_SUPPORTED_CHANGED), 1u)
+        << "every feature of an imported list is reported";
+    EXPECT_EQ(oSeen.Count(Path({FEAT_COPIES}), FEAT_CHANGE_REQUIRED_CHANGED), 1u);
+    EXPECT_EQ(oSeen.Count(Path({FEAT_SIDES}), FEAT_CHANGE_USER_DEFINABLE_CHANGED), 1u);
+    EXPECT_TRUE(
+        oModel.GetCapabilitiesManagerRef().IsFeatureSupported(Path({FEAT_JOB_NAME}), false, false));
+    EXPECT_FALSE(oModel.GetCapabilitiesManagerRef().IsFeatureSupported(Path({FEAT_MEDIA_COL}),
+                                                                       false, false));
+}
+
+TEST_F(DataModelManagerTest, AnImportOfOldDataTellsTheUpgradeObserversWhatCame)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    oModel.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(4);
+    const AttributeBytesRawList oSaved =
+        oModel.ExportAttributeBytesRawList(SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE,
+                                           FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    struct Case
+    {
+        SourceOfTranslatorDataEnum eSource;
+        std::size_t nImported;
+        std::vector<EventEnum> veEvents;
+    };
+    const Case aCases[] = {{E_INTERNAL_DATA_CURRENT_VERSION, 0, {}},
+                           {E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                            1,
+                            {EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE}}};
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(o.eSource);
+        settingstest::RecordingObserver oUpgrades;
+        Recorder oEvents;
+        UpgradeServices& oServices = oModel.GetUpgradeServicesRef();
+        oServices.RegisterUpgradeObserver(oUpgrades, SETTINGS_CURRENT, Path({FEAT_COPIES}),
+                                          OBSERVER_PRIORITY_FEATURE_SYNC);
+        oServices.RegisterForUpgradeEvent(oEvents, OBSERVER_PRIORITY_EVENT_DEFAULT);
+        oModel.ImportAttributeBytesList(oSaved, o.eSource, E_ACTION_REPLACE, SETTINGS_CURRENT,
+                                        DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES,
+                                        IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+        EXPECT_EQ(oUpgrades.Count(Path({FEAT_COPIES}), FEAT_CHANGE_FEATURE_IMPORTED), o.nImported);
+        EXPECT_EQ(oEvents.m_veEvents, o.veEvents);
+        oServices.UnregisterUpgradeObserver(oUpgrades, SETTINGS_CURRENT, Path({FEAT_COPIES}),
+                                            OBSERVER_PRIORITY_FEATURE_SYNC);
+        oServices.UnregisterForUpgradeEvent(oEvents, OBSERVER_PRIORITY_EVENT_DEFAULT);
+    }
+}
+
+TEST_F(DataModelManagerTest, FiltersOfTheModelsModeChannelsTakeTheModelsMode)
+{
+    // Each channel that means "this model's mode" must answer as the
+    // channel of that mode, for every feature of the vocabulary.
+    struct Row
+    {
+        FeaturesParticipatingInFormatEnum eChannel, eDocument, eDevice;
+    };
+    const Row aRows[] = {
+        {FPE_SAVED_SETTINGS_FEATURES, FPE_SAVED_SETTINGS_DOCUMENT_FEATURES,
+         FPE_SAVED_SETTINGS_DEVICE_FEATURES},
+        {FPE_DEFAULT_SETTINGS_FEATURES, FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES,
+         FPE_DEFAULT_SETTINGS_DEVICE_FEATURES},
+        {FPE_DRIVER_DEFAULTS_FEATURES, FPE_DRIVER_DEFAULTS_DOCUMENT_FEATURES,
+         FPE_DRIVER_DEFAULTS_DEVICE_FEATURES},
+    };
+    for (DataModelModeEnum eMode : {DM_MODE_DOCUMENT, DM_MODE_DEVICE})
+    {
+        DataModelManager oModel(eMode, CVString(), m_oStrings, nullptr, false, false);
+        for (const Row& o : aRows)
+        {
+            SCOPED_TRACE(testing::Message() << "mode " << eMode << " channel " << o.eChannel);
+            const std::unique_ptr<AttributeFilter> poOwn =
+                oModel.CreateAttributeFilter(o.eChannel, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+            const std::unique_ptr<AttributeFilter> poDocument =
+                oModel.CreateAttributeFilter(o.eDocument, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+            const std::unique_ptr<AttributeFilter> poDevice =
+                oModel.CreateAttributeFilter(o.eDevice, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+            const AttributeFilter& oExpected = eMode == DM_MODE_DOCUMENT ? *poDocument : *poDevice;
+            int nDiffering = 0;
+            int nWrong = 0;
+            for (int i = 1; i < 2000; ++i)
+            {
+                const auto e = static_cast<tagFeatureEnum>(i);
+                if (!FeatureId::DoesFeatureIdExist(e))
+                    continue;
+                const FeatureIdWithContext oPath{FeatureId(e)};
+                if (poDocument->IsIncluded(oPath, true) != poDevice->IsIncluded(oPath, true))
+                    ++nDiffering;
+                if (poOwn->IsIncluded(oPath, true) != oExpected.IsIncluded(oPath, true))
+                    ++nWrong;
+            }
+            EXPECT_GT(nDiffering, 0) << "the two modes must differ somewhere";
+            EXPECT_EQ(nWrong, 0);
+        }
+    }
+}
+
+/// Throws from every event it hears.
+class ThrowingObserver final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification&, std::uint32_t) override
+    {
+        throw std::runtime_error("observer failed");
+    }
+};
+
+TEST_F(DataModelManagerTest, DefaultAllRestoresTheDefaultsThenAnnouncesItAndEndsItsMassSetOnFailure)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    Recorder oRecorder;
+    oModel.RegisterObserver(oRecorder, EventId(EVENT_DRIVER_DEFAULT_ALL_COMPLETED),
+                            OBSERVER_PRIORITY_EVENT_DEFAULT);
+    oModel.RegisterObserver(oRecorder, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEAT_ANY)),
+                            FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
+    oModel.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(5);
+    oModel.GetCurrentSettingsRef().SetOptionValue(Path({FEAT_SIDES}), ValueId(VAL_ONE_SIDED));
+    oRecorder.m_nBundles = 0;
+
+    oModel.ProcessEvent(EventNotification(EventId(EVENT_DRIVER_DEFAULT_ALL)));
+    EXPECT_EQ(oRecorder.m_veEvents, (std::vector<EventEnum>{EVENT_DRIVER_DEFAULT_ALL_COMPLETED}));
+    const std::unique_ptr<AttributeFilter> poChannel = oModel.CreateAttributeFilter(
+        FPE_DRIVER_DEFAULTS_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
+    const Settings& oDefaults = oModel.GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE);
+    const Settings& oCurrent = oModel.GetCurrentSettingsRef();
+    ASSERT_TRUE(poChannel->IsIncluded(Path({FEAT_COPIES}), true) ||
+                poChannel->IsIncluded(Path({FEAT_SIDES}), true));
+    if (poChannel->IsIncluded(Path({FEAT_COPIES}), true))
+    {
+        EXPECT_EQ(Copies(oCurrent), Copies(oDefaults));
+    }
+    if (poChannel->IsIncluded(Path({FEAT_SIDES}), true))
+    {
+        ValueId oNow;
+        ValueId oDefault;
+        oCurrent.GetOptionValue(Path({FEAT_SIDES}), oNow);
+        oDefaults.GetOptionValue(Path({FEAT_SIDES}), oDefault);
+        EXPECT_EQ(oNow, oDefault);
+    }
+
+    // An observer that fails inside the event leaves notifications on.
+    ThrowingObserver oThrowing;
+    oModel.RegisterObserver(oThrowing, EventId(EVENT_DRIVER_DEFAULT_ALL_COMPLETED),
+                            OBSERVER_PRIORITY_EVENT_DEFAULT);
+    EXPECT_ANY_THROW(oModel.ProcessEvent(EventNotification(EventId(EVENT_DRIVER_DEFAULT_ALL))));
+    EXPECT_EQ(oModel.GetFeatureChangeObserverManager().GetNotificationDisableDepth(), 0);
+    oModel.UnregisterObserver(oThrowing, EventId(EVENT_DRIVER_DEFAULT_ALL_COMPLETED),
+                              OBSERVER_PRIORITY_EVENT_DEFAULT);
+    oRecorder.m_nBundles = 0;
+    oModel.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(9);
+    oModel.NotifyObservers();
+    EXPECT_GT(oRecorder.m_nBundles, 0);
+}
+
+TEST(UpgradeServicesTest, ACapabilitiesObserverHearsNoImportedFeature)
+{
+    EventObserverManager oEvents(CVString(u"events"), true);
+    TranslatorUpgradeServices oUpgrades(oEvents);
+    Recorder oRecorder;
+    oUpgrades.RegisterUpgradeObserver(oRecorder, SETTINGS_CAPABILITIES, Path({FEAT_COPIES}),
+                                      OBSERVER_PRIORITY_FEATURE_SYNC);
+    oUpgrades.AddUpgradeNotification(SETTINGS_CAPABILITIES, Path({FEAT_COPIES}));
+    oUpgrades.NotifyUpgradeObservers();
+    EXPECT_EQ(oRecorder.m_nBundles, 0);
 }
 
 TEST(UpgradeServicesTest, OnlyTheThreeStoresTakeObserversAndTheEventAlwaysComes)

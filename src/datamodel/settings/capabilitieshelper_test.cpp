@@ -47,6 +47,11 @@ struct NotifierRecorder final : IListOfFeaturesNotifier
         oAdded.GetVectorOfFeatures(voAdded);
         oRemoved.GetVectorOfFeatures(voRemoved);
     }
+    void AddImportedListOfFeaturesChanges(
+        const SettingIdWithContext&, const SharedFeatureIdSet&, const SharedFeatureIdSet&,
+        const std::vector<std::pair<DataModelIds::FeatureChangeEnum, SetOfSettingIds*>>&) override
+    {
+    }
 };
 
 std::vector<FeatureId> Features(std::initializer_list<DataModelIds::tagFeatureEnum> ae)

@@ -2,6 +2,12 @@
 // list-of-features setting.
 #pragma once
 
+#include "datamodel/attributes/datamodelids.h"
+
+#include <utility>
+#include <vector>
+
+class SetOfSettingIds;
 class SettingIdWithContext;
 class SharedFeatureIdSet;
 
@@ -14,4 +20,12 @@ public:
     virtual void ListOfFeaturesChanged(const SettingIdWithContext& oPath,
                                        const SharedFeatureIdSet& oAdded,
                                        const SharedFeatureIdSet& oRemoved, bool fFlag) = 0;
+    /// An import brought `oImported` into the list at `oPath` and took
+    /// `oRemoved` out of it: the paths of the features concerned join the
+    /// import's change sets of the same kinds (by change type).
+    virtual void AddImportedListOfFeaturesChanges(
+        const SettingIdWithContext& oPath, const SharedFeatureIdSet& oImported,
+        const SharedFeatureIdSet& oRemoved,
+        const std::vector<std::pair<DataModelIds::FeatureChangeEnum, SetOfSettingIds*>>&
+            voSets) = 0;
 };

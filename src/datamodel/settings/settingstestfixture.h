@@ -102,6 +102,15 @@ public:
                 ++n;
         return n;
     }
+    /// How many changes of `eChange` came, whatever their paths.
+    std::size_t CountOfKind(DataModelIds::FeatureChangeEnum eChange) const
+    {
+        std::size_t n = 0;
+        for (const Change& o : m_voChanges)
+            if (o.eChange == eChange)
+                ++n;
+        return n;
+    }
     std::size_t Size() const { return m_voChanges.size(); }
     void Clear() { m_voChanges.clear(); }
 

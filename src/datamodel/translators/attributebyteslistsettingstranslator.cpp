@@ -411,6 +411,7 @@ void AttributeBytesListSettingsTranslator::ImportAttributeBytesInstance(
                                                        fSourceHasOneItem, fFound, poCreated, true);
     if (poChild == nullptr)
         return;
+    const bool fListOfFeatures = PrepareToImportListOfFeatures(oState, *poPath, *poChild);
     if (fFound)
     {
         if (poChild->GetAttributeValueType() == AVTE_LISTOFVALUES && eAction == E_ACTION_REPLACE)
@@ -445,6 +446,8 @@ void AttributeBytesListSettingsTranslator::ImportAttributeBytesInstance(
         if (fParentIsValues && ContextRecords(m_oSettings, oParentPath))
             oState.m_oValueChanged.InsertSetting(oParentPath);
     }
+    if (fListOfFeatures)
+        DoPostProcessingForImportOfListOfFeatures(oState, *poPath, *poChild);
 }
 
 std::unique_ptr<AttributeId> AttributeBytesListSettingsTranslator::ConvertToAttributeId(

@@ -12,7 +12,11 @@
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/listvalueiterator.h"
 #include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/sharedfeatureidsetmap.h"
+#include "datamodel/datamodeldll/upgradeservices.h"
 #include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/supportedfeaturenotificationmanager.h"
+#include "datamodel/settings/ilistoffeaturesnotifier.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 
@@ -79,14 +83,118 @@ void AttributeTransformer::ReportImportChanges(ImportState& oState)
             }
         }
     }
-    SettingsContext& oContext = poState->GetSettings().GetSettingsContext();
-    if (oContext.HasFeatureChangeObservers() &&
-        (!oContext.IsNotificationDisabled() || oContext.ReportsCollectionItemsWhileDisabled()))
-    {
-        oContext.ReportSettingChange(poState->m_oValueChanged,
-                                     FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
-        oContext.ReportSettingChange(poState->m_oParentSpecified,
+    ReportAllSettingsAffectedByImportOperation(*poState);
+}
+
+void AttributeTransformer::ReportSettingsAffectedByOperation(
+    Settings& oSettings, const SetOfSettingIds& oChanged, const SetOfSettingIds& oParentSpecified)
+{
+    SettingsContext& oContext = oSettings.GetSettingsContext();
+    if (!oContext.HasFeatureChangeObservers() ||
+        (oContext.IsNotificationDisabled() && !oContext.ReportsCollectionItemsWhileDisabled()))
+        return;
+    if (!oChanged.IsEmpty())
+        oContext.ReportSettingChange(oChanged, FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+    if (!oParentSpecified.IsEmpty())
+        oContext.ReportSettingChange(oParentSpecified,
                                      FeatureChangeId(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+}
+
+void AttributeTransformer::ReportSpecificChangeType(Settings& oSettings, FeatureChangeEnum eChange,
+                                                    const SetOfSettingIds& oSet)
+{
+    SettingsContext& oContext = oSettings.GetSettingsContext();
+    if (oSet.IsEmpty() || oContext.IsNotificationDisabled() ||
+        !oContext.HasFeatureChangeObservers())
+        return;
+    oContext.ReportSettingChange(oSet, FeatureChangeId(eChange));
+}
+
+void AttributeTransformer::RevokeNotificationsForDeletedSettings(Settings& oSettings,
+                                                                 const SetOfSettingIds& oDeleted)
+{
+    if (!oDeleted.IsEmpty())
+        oSettings.GetSettingsContext().RevokeNotificationsForSettings(
+            oDeleted, FeatureChangeId(FEAT_CHANGE_ANY));
+}
+
+bool AttributeTransformer::PrepareToImportListOfFeatures(SingleSettingsImportState& oState,
+                                                         const SettingIdWithContext& oPath,
+                                                         const ListValue& oList)
+{
+    Settings& oSettings = oState.GetSettings();
+    if (oList.GetAttributeValueType() != AVTE_LISTOFVALUES ||
+        oSettings.GetSettingsContext().GetListOfFeaturesNotifier() == nullptr ||
+        !Settings::IsListOfFeaturesCapabilityId(oPath))
+        return false;
+    if (oState.m_oOriginalFeatureLists.find(oPath.Clone()) == oState.m_oOriginalFeatureLists.end())
+    {
+        // Built from the list without caching it: a list that the import
+        // has just created would otherwise leave an empty entry behind.
+        oState.m_oOriginalFeatureLists.emplace(
+            oPath.Clone(),
+            SharedFeatureIdSetMap::BuildSetFromList(static_cast<const ListOfValues&>(oList)));
+    }
+    return true;
+}
+
+void AttributeTransformer::DoPostProcessingForImportOfListOfFeatures(
+    SingleSettingsImportState& oState, const SettingIdWithContext& oPath, const ListValue& oList)
+{
+    if (!oState.m_oCurrentListFeatures.IsEmpty())
+    {
+        oState.m_oNewFeatureLists[oPath.Clone()] = oState.m_oCurrentListFeatures;
+        // Built from what the list holds now: a merge keeps the features it
+        // held before, which a set of the imported ones alone would lose.
+        if (oList.GetAttributeValueType() == AVTE_LISTOFVALUES)
+            oState.GetSettings().GetFeatureListCaches().ReplaceFeatureIdSet(
+                oPath, static_cast<const ListOfValues&>(oList));
+    }
+    oState.m_oCurrentListFeatures = SharedFeatureIdSet();
+}
+
+void AttributeTransformer::ReportAllSettingsAffectedByImportOperation(
+    SingleSettingsImportState& oState)
+{
+    Settings& oSettings = oState.GetSettings();
+    SettingsContext& oContext = oSettings.GetSettingsContext();
+    IListOfFeaturesNotifier* poNotifier = oContext.GetListOfFeaturesNotifier();
+    const std::vector<std::pair<FeatureChangeEnum, SetOfSettingIds*>> voSets =
+        oState.GetFeatureChangeSets();
+    if (poNotifier != nullptr)
+    {
+        for (const auto& [poPath, oBefore] : oState.m_oOriginalFeatureLists)
+        {
+            const auto itNew = oState.m_oNewFeatureLists.find(poPath->Clone());
+            const SharedFeatureIdSet oImported =
+                itNew != oState.m_oNewFeatureLists.end() ? itNew->second : SharedFeatureIdSet();
+            const SharedFeatureIdSet oNow =
+                oSettings.GetFeatureListCaches().FindFeatureIdSet(*poPath);
+            SharedFeatureIdSet oRemoved;
+            for (const auto& poFeature : oBefore.GetSet())
+                if (!oNow.IsFeatureIdInSet(poFeature))
+                    oRemoved.InsertFeatureId(poFeature);
+            poNotifier->AddImportedListOfFeaturesChanges(*poPath, oImported, oRemoved, voSets);
+        }
+    }
+    ReportSettingsAffectedByOperation(oSettings, oState.m_oValueChanged, oState.m_oParentSpecified);
+    if (poNotifier != nullptr)
+    {
+        ReportSpecificChangeType(oSettings, FEAT_CHANGE_SUPPORTED_CHANGED,
+                                 oState.m_oSupportedChanged);
+        ReportSpecificChangeType(oSettings, FEAT_CHANGE_REQUIRED_CHANGED,
+                                 oState.m_oRequiredChanged);
+        ReportSpecificChangeType(oSettings, FEAT_CHANGE_USER_DEFINABLE_CHANGED,
+                                 oState.m_oUserDefinableChanged);
+    }
+    auto* poUpgrade = dynamic_cast<TranslatorUpgradeServices*>(oContext.GetUpgradeServices());
+    if (poUpgrade != nullptr && poUpgrade->HasUpgradeObservers() && !oState.m_oImported.IsEmpty())
+    {
+        std::vector<SharedSettingIdWithContextPtr> vpoImported;
+        oState.m_oImported.PopulateVector(vpoImported);
+        for (const SharedSettingIdWithContextPtr& po : vpoImported)
+            poUpgrade->AddUpgradeNotification(oContext.GetSettingsInstanceId(), *po);
+        poUpgrade->NotifyUpgradeObservers();
     }
 }
 
@@ -112,9 +220,20 @@ SingleSettingsImportState::SingleSettingsImportState(
       m_fDestinationCountsAsUnspecified(fDestinationCountsAsUnspecified),
       m_oDestination(oDestination)
 {
+    // The manager's notifications surround everything the import reports.
+    SettingsContext& oStore = m_oSettings.GetSettingsContext();
+    if (m_poTranslator != nullptr && m_poFilter != nullptr &&
+        oStore.GetSupportedFeatureNotificationManager() != nullptr)
+        oStore.GetSupportedFeatureNotificationManager()->BeginImport(oStore, *m_poFilter);
 }
 
-SingleSettingsImportState::~SingleSettingsImportState() = default;
+SingleSettingsImportState::~SingleSettingsImportState()
+{
+    SettingsContext& oContext = m_oSettings.GetSettingsContext();
+    if (m_poTranslator != nullptr && m_poFilter != nullptr &&
+        oContext.GetSupportedFeatureNotificationManager() != nullptr)
+        oContext.GetSupportedFeatureNotificationManager()->EndImport(oContext, *m_poFilter);
+}
 
 std::vector<std::pair<FeatureChangeEnum, SetOfSettingIds*>>
 SingleSettingsImportState::GetFeatureChangeSets()
@@ -204,8 +323,12 @@ void AttributeTranslator::PrepareAttributeListForImport(
     bool fReset = fParentWasReset;
     if (oList.GetAttributeValueType() == AVTE_LISTOFVALUES)
     {
-        if (!fUnspecifyPass && eAction == E_ACTION_REPLACE)
-            PrepareToReplaceListOfValues(oState, oPath, oList);
+        if (!fUnspecifyPass)
+        {
+            PrepareToImportListOfFeatures(oState, oPath, oList);
+            if (eAction == E_ACTION_REPLACE)
+                PrepareToReplaceListOfValues(oState, oPath, oList);
+        }
         return;
     }
     if (oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES && !fUnspecifyPass &&
@@ -266,8 +389,12 @@ void AttributeTranslator::PrepareAttributeInstanceForImport(
     ListValue& oList = poValue->GetListValue();
     if (oList.GetAttributeValueType() == AVTE_LISTOFVALUES)
     {
-        if (!fUnspecifyPass && eAction == E_ACTION_REPLACE)
-            PrepareToReplaceListOfValues(oState, *poPath, oList);
+        if (!fUnspecifyPass)
+        {
+            PrepareToImportListOfFeatures(oState, *poPath, oList);
+            if (eAction == E_ACTION_REPLACE)
+                PrepareToReplaceListOfValues(oState, *poPath, oList);
+        }
         return;
     }
     if (fUnspecifyPass && oFilter.IsParticipatingContextParentSetting(*poPath))
@@ -376,6 +503,8 @@ bool AttributeTranslator::ImportNewAttribute(
                 oState.m_oValueChanged.InsertSetting(oParentPath);
         }
         CollectTimeZoneRelatedAttributes(oState, oChildPath, poAdded);
+        if (poNamed != nullptr && Settings::IsListOfFeaturesCapabilityId(oParentPath))
+            oState.m_oCurrentListFeatures.InsertFeatureId(*poNamed);
         return true;
     }
     if (oParent.GetAttributeValueType() != AVTE_LISTOFATTRIBUTES)
@@ -455,7 +584,55 @@ void AttributeTranslator::AssignTimeZoneOffsetToImportedDateTimeAttributes(
 
 void AttributeTranslator::FinishImport(SingleSettingsImportState& oState)
 {
-    // Without a supported-feature notification manager the values that
-    // preparation unspecified and the import did not bring back are changes.
+    if (oState.GetSettings().GetSettingsContext().GetSupportedFeatureNotificationManager() !=
+        nullptr)
+    {
+        UseSupportedFeatureNotificationManagerToAddNotifications(oState.GetFilter(), oState);
+        return;
+    }
+    // The values that preparation unspecified and the import did not bring
+    // back are changes.
     oState.m_oValueChanged.InsertSettings(oState.m_oUnspecifiedByPreparation);
+}
+
+void AttributeTranslator::UseSupportedFeatureNotificationManagerToAddNotifications(
+    ChannelAttributeFilter& oFilter, SingleSettingsImportState& oState)
+{
+    if (oState.GetSettings().GetSettingsContext().GetSupportedFeatureNotificationManager() ==
+        nullptr)
+        return;
+    ProcessParticipatingParentListsWithSupportedFeatureNotificationManager(
+        oFilter, oState, oState.GetContext(), oState.GetDestinationList(),
+        oState.DestinationCountsAsUnspecified(), false);
+}
+
+void AttributeTranslator::ProcessParticipatingParentListsWithSupportedFeatureNotificationManager(
+    ChannelAttributeFilter& oFilter, SingleSettingsImportState& oState,
+    const SettingIdWithContext& oPath, const ListValue& oList, bool fParentUnspecified, bool fSkip)
+{
+    const bool fUnspecified = fParentUnspecified || !oList.IsSpecified();
+    if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInImport(oPath, true))
+        return;
+    bool fSkipChildren = fSkip;
+    if (!fSkip)
+        oState.GetSettings()
+            .GetSettingsContext()
+            .GetSupportedFeatureNotificationManager()
+            ->ProcessParticipatingParentLists(oPath, !fUnspecified, oList, oFilter,
+                                              oState.m_oValueChanged, fSkipChildren);
+    const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
+    for (; oList.IsValid(*poIt); oList.Increment(*poIt))
+    {
+        const Attribute* po = oList.GetAttribute(*poIt);
+        if (po == nullptr || po->GetAttributeValuePtr() == nullptr ||
+            !po->GetAttributeValuePtr()->IsList())
+            continue;
+        const std::unique_ptr<SettingIdWithContext> poChild =
+            GetUpdatedContextForAttribute(oPath, po->GetAttributeId(), true, false);
+        if (poChild == nullptr)
+            continue;
+        ProcessParticipatingParentListsWithSupportedFeatureNotificationManager(
+            oFilter, oState, *poChild, po->GetAttributeValuePtr()->GetListValue(), fUnspecified,
+            fSkipChildren);
+    }
 }

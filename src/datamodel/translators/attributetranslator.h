@@ -8,6 +8,7 @@
 #include "datamodel/attributes/attributevalueenum.h"
 #include "datamodel/attributes/setofsettingids.h"
 #include "datamodel/attributes/settingidwithcontext.h"
+#include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/settings/featureservicesenums.h"
 #include "datamodel/translators/channelattributefilter.h"
@@ -35,6 +36,7 @@ inline constexpr auto E_EXTERNAL_DATA_MAY_BE_OLD_VERSION =
     static_cast<SourceOfTranslatorDataEnum>(6);
 
 class ImportState;
+class SingleSettingsImportState;
 
 /// The base of every translator and transformer.
 class QDENGINE_API AttributeTransformer
@@ -57,6 +59,38 @@ public:
     /// path is a list of values in a list of collections and the context
     /// reports those.
     static bool ContextRecordsChange(const Settings& oSettings, const SettingIdWithContext& oPath);
+
+    /// While the store's observers hear changes (or lists of collections
+    /// are reported while disabled): `oChanged` as FEAT_CHANGE_VALUE_CHANGED,
+    /// then `oParentSpecified` as FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED.
+    static void ReportSettingsAffectedByOperation(Settings& oSettings,
+                                                  const SetOfSettingIds& oChanged,
+                                                  const SetOfSettingIds& oParentSpecified);
+    /// Revokes every staged notification of the settings.
+    static void RevokeNotificationsForDeletedSettings(Settings& oSettings,
+                                                      const SetOfSettingIds& oDeleted);
+
+protected:
+    /// Whether `oList` at `oPath` is a list of features whose changes the
+    /// store's list-of-features notifier hears; the first time an import
+    /// meets it, the features it holds are kept as those before the import.
+    static bool PrepareToImportListOfFeatures(SingleSettingsImportState& oState,
+                                              const SettingIdWithContext& oPath,
+                                              const ListValue& oList);
+    /// The features imported into the list at `oPath` become its imported
+    /// set; the store's feature-list cache of the path is built anew from
+    /// what `oList` holds.
+    static void DoPostProcessingForImportOfListOfFeatures(SingleSettingsImportState& oState,
+                                                          const SettingIdWithContext& oPath,
+                                                          const ListValue& oList);
+    /// Value changes, parent changes, then (with a list-of-features
+    /// notifier) supported, required and user-definable changes, then the
+    /// upgrade notifications of the imported settings.
+    static void ReportAllSettingsAffectedByImportOperation(SingleSettingsImportState& oState);
+    /// One of the list-of-features change sets, while observers hear changes.
+    static void ReportSpecificChangeType(Settings& oSettings,
+                                         DataModelIds::FeatureChangeEnum eChange,
+                                         const SetOfSettingIds& oSet);
 };
 
 /// The state of one import; destroyed when the import ends.
@@ -118,6 +152,14 @@ public:
         }
     };
     std::map<std::unique_ptr<SettingIdWithContext>, ListValue*, PathLess> m_oParentsToUnspecify;
+    /// Lists of features by path -> their features when the import first met them.
+    std::map<std::unique_ptr<SettingIdWithContext>, SharedFeatureIdSet, PathLess>
+        m_oOriginalFeatureLists;
+    /// Lists of features by path -> the features imported into them.
+    std::map<std::unique_ptr<SettingIdWithContext>, SharedFeatureIdSet, PathLess>
+        m_oNewFeatureLists;
+    /// The features imported into the list of features being imported.
+    SharedFeatureIdSet m_oCurrentListFeatures;
 
     Attribute* m_poTimeZone = nullptr;       ///< the imported "time-zone-offset"; not owned
     std::vector<Attribute*> m_vpoDateTimes;  ///< date-time attributes imported; not owned
@@ -206,8 +248,18 @@ protected:
                                           const SettingIdWithContext& oPath,
                                           Attribute* poAttribute);
     void AssignTimeZoneOffsetToImportedDateTimeAttributes(SingleSettingsImportState& oState);
-    /// Adds what preparation unspecified to the value-changed set.
+    /// With a supported-feature notification manager on the store, its
+    /// notifications for the imported lists; without, what preparation
+    /// unspecified joins the value-changed set.
     void FinishImport(SingleSettingsImportState& oState);
+    /// Hands every list below the state's destination that the filter lets
+    /// in to the store's supported-feature notification manager.
+    void UseSupportedFeatureNotificationManagerToAddNotifications(
+        ChannelAttributeFilter& oFilter, SingleSettingsImportState& oState);
+    void ProcessParticipatingParentListsWithSupportedFeatureNotificationManager(
+        ChannelAttributeFilter& oFilter, SingleSettingsImportState& oState,
+        const SettingIdWithContext& oPath, const ListValue& oList, bool fParentUnspecified,
+        bool fSkip);
 
     std::unique_ptr<ChannelAttributeFilter> m_poFilter;
 };

@@ -165,6 +165,7 @@ void SettingsImporter::ImportAttributeInstance(SingleSettingsImportState& oState
         fSourceHasOneItem, fFound, poCreated, true);
     if (poChild == nullptr)
         return;
+    const bool fListOfFeatures = PrepareToImportListOfFeatures(oState, *poPath, *poChild);
     if (fFound)
     {
         if (poChild->GetAttributeValueType() == AVTE_LISTOFVALUES)
@@ -200,4 +201,6 @@ void SettingsImporter::ImportAttributeInstance(SingleSettingsImportState& oState
         if (fParentIsValues && ContextRecords(m_oDestination, oParentPath))
             oState.m_oValueChanged.InsertSetting(oParentPath);
     }
+    if (fListOfFeatures)
+        DoPostProcessingForImportOfListOfFeatures(oState, *poPath, *poChild);
 }

@@ -107,13 +107,18 @@ bool SettingsIntersecter::IntersectAttributeInstance(ImportListOfValuesActionEnu
             oSource, oSource.GetNumberOfAttributes(), oDestination.GetAttributeId(),
             oList.GetAttributeValueType(), eAction, uDestinationElements == 1, fFound, poUnused,
             false);
+        const bool fListOfFeatures = PrepareToImportListOfFeatures(oState, *poPath, oList);
+        bool fKeep = false;
         if (poSourceChild != nullptr)
         {
             const bool fDiffers =
                 IntersectAttributeList(eAction, oState, *poPath, *poSourceChild, oList);
-            if (!fDiffers && !(!poSourceChild->IsSpecified() && oList.IsSpecified()))
-                return false;
+            fKeep = !fDiffers && !(!poSourceChild->IsSpecified() && oList.IsSpecified());
         }
+        if (fListOfFeatures)
+            DoPostProcessingForImportOfListOfFeatures(oState, *poPath, oList);
+        if (fKeep)
+            return false;
     }
     else
     {

@@ -2,10 +2,13 @@
 
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/dimensionvalue.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/rangeofdimensionvalue.h"
+#include "datamodel/attributes/rangeofintegervalue.h"
 #include "datamodel/attributes/setofsettingids.h"
 #include "datamodel/attributes/sharedfeatureidindexedsets.h"
 #include "datamodel/attributes/valueid.h"
@@ -35,6 +38,24 @@ SettingsValidator::SettingsValidator(CapabilitiesManager& oCapabilities,
 
 SettingsValidator::~SettingsValidator() = default;
 
+bool SettingsValidator::HasIsSupportedCapability(const FeatureId& oFeature)
+{
+    const auto veTypes = CapabilityId::GetCapabilityTypes(oFeature.GetFeatureEnum());
+    return std::find(veTypes.begin(), veTypes.end(), DataModelIds::CAPTYPE_IS_SUPPORTED) !=
+           veTypes.end();
+}
+
+bool SettingsValidator::IsInSupportedSets(const SettingIdWithContext& oPath) const
+{
+    const std::unique_ptr<SettingIdWithContext> poParent = ChannelAttributeFilter::ParentOf(oPath);
+    if (poParent == nullptr)
+        return false;
+    const SharedPtr<SharedFeatureIdIndexedSets> poSets =
+        m_oCapabilities.GetSupportedFeatureSets(*poParent, false);
+    return poSets.Get() != nullptr &&
+           poSets->IsFeatureIdInAnySet(FeatureId(oPath.GetSetting().GetFeatureEnum()));
+}
+
 void SettingsValidator::ValidateSettings(std::int32_t iMode, std::int32_t iEnforceRequired)
 {
     QD_OPEN_EXECUTION_CONTEXT(ECIE_SETTINGS_VALIDATOR);
@@ -44,14 +65,7 @@ void SettingsValidator::ValidateSettings(std::int32_t iMode, std::int32_t iEnfor
     m_iEnforceRequired = iEnforceRequired;
     ValidateAttributeList(m_oSettings.GetRootListOfAttributes(), FeatureIdWithContext(), false,
                           oChanged, oNewlySpecified);
-    SettingsContext& oContext = m_oSettings.GetSettingsContext();
-    if (!oChanged.IsEmpty())
-        oContext.ReportSettingChange(oChanged,
-                                     FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
-    if (!oNewlySpecified.IsEmpty())
-        oContext.ReportSettingChange(
-            oNewlySpecified,
-            FeatureChangeId(DataModelIds::FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+    ReportSettingsAffectedByOperation(m_oSettings, oChanged, oNewlySpecified);
 }
 
 void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdWithContext& oPath,
@@ -92,6 +106,14 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
             if (!fSupported && m_oCapabilities.IsStatusFeature(*poChild) && oValue.IsSpecified() &&
                 !fInsideUnspecified)
                 fSupported = true;
+            if (!fSupported && HasIsSupportedCapability(oFeature))
+            {
+                bool fFound = false;
+                fSupported =
+                    m_oCapabilities.GetIsSupportedCapabilityValue_ThisIsNotATestForIsSupported(
+                        *poChild, &fFound) &&
+                    fFound;
+            }
             if (!fSupported)
             {
                 const std::int32_t iCode = oValue.IsSpecified() && !fInsideUnspecified ? 2 : 1;
@@ -132,8 +154,7 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
         oList.DeleteAttribute(&oAttribute);
         oContext.ReportSettingChange(oGone,
                                      FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED));
-        oContext.RevokeNotificationsForSettings(oGone,
-                                                FeatureChangeId(DataModelIds::FEAT_CHANGE_ANY));
+        RevokeNotificationsForDeletedSettings(m_oSettings, oGone);
     }
 }
 
@@ -148,15 +169,50 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
     {
         std::unique_ptr<AttributeValue> poCorrected;
         bool fToUnset = false;
+        const AttributeValueEnum eKind = oValue.GetAttributeValueType();
         if (eType == DataModelIds::CAPTYPE_INT_RANGE &&
-            oValue.GetAttributeValueType() == AVTE_INTEGER)
+            (eKind == AVTE_INTEGER || eKind == AVTE_RANGEOFINTEGER))
         {
             int iMin = std::numeric_limits<int>::min();
             int iMax = std::numeric_limits<int>::max();
             m_oCapabilities.GetIntegerRange(oPath, iMin, iMax);
-            const std::int32_t i = static_cast<const IntegerValue&>(oValue).GetValue();
-            if (i < iMin || i > iMax)
-                poCorrected = std::make_unique<IntegerValue>(iMin <= 0 && 0 <= iMax ? 0 : iMin);
+            auto fnOutside = [iMin, iMax](std::int32_t i) { return i < iMin || i > iMax; };
+            const std::int32_t iFix = iMin <= 0 && 0 <= iMax ? 0 : iMin;
+            if (eKind == AVTE_INTEGER)
+            {
+                if (fnOutside(static_cast<const IntegerValue&>(oValue).GetValue()))
+                    poCorrected = std::make_unique<IntegerValue>(iFix);
+            }
+            else
+            {
+                const auto& oRange = static_cast<const RangeOfIntegerValue&>(oValue);
+                if (fnOutside(oRange.GetLowerBound()) || fnOutside(oRange.GetUpperBound()))
+                    poCorrected = std::make_unique<RangeOfIntegerValue>(iFix, iFix);
+            }
+        }
+        else if (eType == DataModelIds::CAPTYPE_DIMENSION_RANGE &&
+                 (eKind == AVTE_DIMENSION || eKind == AVTE_RANGEOFDIMENSION))
+        {
+            Dimension oMin;
+            Dimension oMax;
+            if (m_oCapabilities.GetDimensionRange(oPath, oMin, oMax))
+            {
+                auto fnOutside = [&oMin, &oMax](const Dimension& o)
+                { return o < oMin || o > oMax; };
+                const Dimension oZero(0.0, oMin.GetUnits());
+                const Dimension oFix = fnOutside(oZero) ? oMin : oZero;
+                if (eKind == AVTE_DIMENSION)
+                {
+                    if (fnOutside(static_cast<const DimensionValue&>(oValue).GetDimensionValue()))
+                        poCorrected = std::make_unique<DimensionValue>(oFix);
+                }
+                else
+                {
+                    const auto& oRange = static_cast<const RangeOfDimensionValue&>(oValue);
+                    if (fnOutside(oRange.GetLowerBound()) || fnOutside(oRange.GetUpperBound()))
+                        poCorrected = std::make_unique<RangeOfDimensionValue>(oFix, oFix);
+                }
+            }
         }
         else if (eType == DataModelIds::CAPTYPE_SUPPORTED_VALUES &&
                  oValue.GetAttributeValueType() == AVTE_OPTION &&
@@ -165,6 +221,10 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
         {
             const ValueId oHeld =
                 static_cast<const OptionValue&>(oValue).GetValueIdValueStaticCast();
+            // A value made at run time for a supported feature is not in
+            // any list of supported values.
+            if (oHeld.IsDynamicallyGeneratedAttributeId() && IsInSupportedSets(oPath))
+                continue;
             std::vector<ValueId> voSupported;
             m_oCapabilities.GetOptions(oPath, voSupported);
             const bool fUnset = oHeld.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED;

@@ -13,6 +13,7 @@
 #include <memory>
 
 class Attribute;
+class FeatureId;
 class CapabilitiesManager;
 class ListValue;
 class SetOfSettingIds;
@@ -65,6 +66,10 @@ private:
                                SetOfSettingIds& oNewlySpecified);
     void ValidateAttributeValue(const Attribute& oAttribute, const SettingIdWithContext& oPath,
                                 bool fInsideUnspecified, SetOfSettingIds& oChanged);
+    /// Whether the feature has an is-supported capability (type 24009).
+    static bool HasIsSupportedCapability(const FeatureId& oFeature);
+    /// Whether the leaf feature is in the supported-feature sets of its collection.
+    bool IsInSupportedSets(const SettingIdWithContext& oPath) const;
 
     CapabilitiesManager& m_oCapabilities;
     std::unique_ptr<SettingsValidationAttributeFilter> m_poFilter;

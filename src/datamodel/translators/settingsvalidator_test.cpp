@@ -1,0 +1,214 @@
+#include "datamodel/translators/settingsvalidator.h"
+
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/handlers/featurehandlers.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingstestfixture.h"
+#include "environment/productdata.h"
+#include "utilities/utilitiesdll/dimension.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+
+#include <gtest/gtest.h>
+
+using namespace DataModelIds;
+using settingstest::Feat;
+using settingstest::Path;
+
+namespace
+{
+
+constexpr auto FEAT_COPIES = static_cast<tagFeatureEnum>(43);
+constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
+constexpr auto FEAT_JOB_NAME = static_cast<tagFeatureEnum>(78);
+constexpr auto FEAT_TRIM_WIDTH = static_cast<tagFeatureEnum>(759);  // a length, validated
+constexpr auto FEAT_MEDIA_SIZE_NAME = static_cast<tagFeatureEnum>(732);
+constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
+constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
+constexpr auto VAL_TWO_SIDED_SHORT = static_cast<tagValueEnum>(5422);
+
+/// Supports "copies" in a given range, "sides" with two options and
+/// "media-col" with "media-size-name"; "sides" is required on request.
+class RangeDataSource final : public InertDataSource
+{
+public:
+    RangeDataSource(std::int32_t iMin, std::int32_t iMax, bool fSidesRequired, double dMinMm,
+                    double dMaxMm)
+        : m_iMin(iMin),
+          m_iMax(iMax),
+          m_fSidesRequired(fSidesRequired),
+          m_dMinMm(dMinMm),
+          m_dMaxMm(dMaxMm)
+    {
+    }
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        FeatureIdList oRoot;
+        for (tagFeatureEnum e : {FEAT_COPIES, FEAT_SIDES, FEAT_MEDIA_COL, FEAT_TRIM_WIDTH})
+            oRoot.AddFeature(e);
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({Feat(FEAT_MEDIA_COL)}),
+                                                   FeatureId(FEAT_MEDIA_SIZE_NAME), false);
+        oCaps.AddIntegerRangeCapability(Path({Feat(FEAT_COPIES)}), m_iMin, m_iMax);
+        oCaps.AddDimensionRangeCapability(Path({Feat(FEAT_TRIM_WIDTH)}),
+                                          Dimension(m_dMinMm, Dimension::UNITS_MILLIMETERS),
+                                          Dimension(m_dMaxMm, Dimension::UNITS_MILLIMETERS));
+        oCaps.AddOptionsCapability(Path({Feat(FEAT_SIDES)}),
+                                   {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG)}, false);
+        if (m_fSidesRequired)
+            oCaps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), FeatureId(FEAT_SIDES),
+                                                      false);
+    }
+
+private:
+    std::int32_t m_iMin;
+    std::int32_t m_iMax;
+    bool m_fSidesRequired;
+    double m_dMinMm;
+    double m_dMaxMm;
+};
+
+class SettingsValidatorTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<DataModelManager> Model(std::int32_t iMin = 1, std::int32_t iMax = 999,
+                                            bool fSidesRequired = false, double dMinMm = -50,
+                                            double dMaxMm = 50)
+    {
+        auto po = std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
+                                                     nullptr, false, false);
+        RangeDataSource oSource(iMin, iMax, fSidesRequired, dMinMm, dMaxMm);
+        std::vector<DataSource*> vpoSources{&oSource};
+        po->PopulateFromSourceData(vpoSources, false);
+        return po;
+    }
+
+    ProductData m_oProduct;
+    ProductStringLoader m_oStrings{m_oProduct};
+};
+
+}  // namespace
+
+TEST_F(SettingsValidatorTest, IntegersOutsideTheirRangeAreCorrectedOnlyWhenResolving)
+{
+    struct Case
+    {
+        std::int32_t iMin, iMax, iMode;
+        std::uint32_t uHeld, uExpected;
+    };
+    const Case aCases[] = {
+        {1, 10, 1, 15, 1},   // 0 outside the range: the minimum
+        {-5, 10, 1, 15, 0},  // 0 inside the range
+        {1, 10, 2, 15, 1},   // mode 2 resolves too
+        {1, 10, 1, 5, 5},    // inside: unchanged
+        {1, 10, 3, 15, 15},  // mode 3 changes nothing
+    };
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << o.iMin << ".." << o.iMax << " mode " << o.iMode);
+        std::unique_ptr<DataModelManager> poModel = Model(o.iMin, o.iMax);
+        Settings& oCurrent = poModel->GetCurrentSettingsRef();
+        oCurrent.SetIntegerValue(Path({Feat(FEAT_COPIES)}), o.uHeld);
+        poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, o.iMode, 1);
+        std::uint32_t u = 0;
+        EXPECT_EQ(oCurrent.GetIntegerValue(Path({Feat(FEAT_COPIES)}), u), SETTING_SPECIFIED);
+        EXPECT_EQ(u, o.uExpected);
+    }
+}
+
+TEST_F(SettingsValidatorTest, UnlistedOptionsBecomeUnsetOrTheFirstListedForARequiredFeature)
+{
+    struct Case
+    {
+        bool fRequired;
+        tagValueEnum eHeld, eExpected;
+    };
+    const Case aCases[] = {
+        {false, VAL_TWO_SIDED_SHORT, VAL_UNSPECIFIED},
+        {true, VAL_TWO_SIDED_SHORT, VAL_ONE_SIDED},
+        {false, VAL_TWO_SIDED_LONG, VAL_TWO_SIDED_LONG},
+        {true, VAL_UNSPECIFIED, VAL_ONE_SIDED},
+    };
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << o.fRequired << " " << o.eHeld);
+        std::unique_ptr<DataModelManager> poModel = Model(1, 999, o.fRequired);
+        Settings& oCurrent = poModel->GetCurrentSettingsRef();
+        oCurrent.SetOptionValue(Path({Feat(FEAT_SIDES)}), ValueId(o.eHeld));
+        poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 1);
+        ValueId oSides;
+        oCurrent.GetOptionValue(Path({Feat(FEAT_SIDES)}), oSides);
+        EXPECT_EQ(oSides.GetValueEnum(), o.eExpected);
+    }
+}
+
+TEST_F(SettingsValidatorTest, UnsupportedSettingsAreRemovedAndASpecifiedParentIsReported)
+{
+    const FeatureIdWithContext oInside = Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_COPIES)});
+    struct Case
+    {
+        const char* pszCase;
+        bool fParentSpecified;
+        std::int32_t iMode;
+        bool fRemoved;
+        std::size_t nParentReports;
+    };
+    const Case aCases[] = {
+        {"specified collection (code 2)", true, 1, true, 1},
+        {"unspecified collection (code 1)", false, 1, true, 0},
+        {"mode 3", true, 3, false, 0},
+    };
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(o.pszCase);
+        std::unique_ptr<DataModelManager> poModel = Model();
+        Settings& oCurrent = poModel->GetCurrentSettingsRef();
+        oCurrent.SetIntegerValue(oInside, 2);
+        oCurrent.SetStringValue(Path({Feat(FEAT_JOB_NAME)}), CVString(u"unsupported"));
+        oCurrent.SetIsSpecified(Path({Feat(FEAT_MEDIA_COL)}), o.fParentSpecified);
+        settingstest::RecordingObserver oSeen;
+        poModel->RegisterObserver(oSeen, SETTINGS_CURRENT,
+                                  FeatureIdWithContext(FeatureId(FEAT_ANY)),
+                                  FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
+        poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, o.iMode, 1);
+        poModel->NotifyObservers();
+        std::uint32_t u = 0;
+        EXPECT_EQ(oCurrent.GetIntegerValue(oInside, u) == SETTING_ABSENT, o.fRemoved);
+        CVString s;
+        EXPECT_EQ(oCurrent.GetStringValue(Path({Feat(FEAT_JOB_NAME)}), s) == SETTING_ABSENT,
+                  o.fRemoved);
+        EXPECT_EQ(oSeen.Count(Path({Feat(FEAT_MEDIA_COL)})), o.nParentReports);
+        // A removed setting's staged notifications are revoked: observers
+        // hear of the collection, never of a setting that is gone.
+        EXPECT_EQ(oSeen.Count(oInside), 0u);
+        poModel->UnregisterObserver(
+            oSeen, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEAT_ANY)),
+            FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
+    }
+}
+
+TEST_F(SettingsValidatorTest, LengthsOutsideTheirRangeTakeZeroOrTheMinimum)
+{
+    struct Case
+    {
+        double dMin, dMax, dHeld, dExpected;
+    };
+    const Case aCases[] = {{5, 10, 20, 5}, {-10, 10, 20, 0}, {5, 10, 7, 7}, {5, 10, 2, 5}};
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << o.dMin << ".." << o.dMax << " mm, " << o.dHeld);
+        std::unique_ptr<DataModelManager> poModel = Model(1, 999, false, o.dMin, o.dMax);
+        Settings& oCurrent = poModel->GetCurrentSettingsRef();
+        oCurrent.SetDimensionValue(Path({Feat(FEAT_TRIM_WIDTH)}),
+                                   Dimension(o.dHeld, Dimension::UNITS_MILLIMETERS));
+        poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 1);
+        Dimension oValue;
+        EXPECT_EQ(oCurrent.GetDimensionValue(Path({Feat(FEAT_TRIM_WIDTH)}), oValue),
+                  SETTING_SPECIFIED);
+        EXPECT_EQ(oValue, Dimension(o.dExpected, Dimension::UNITS_MILLIMETERS));
+    }
+}
