@@ -299,6 +299,7 @@ inline constexpr DWORD DM_ORIENTATION = 0x00000001;
 inline constexpr DWORD DM_PAPERSIZE = 0x00000002;
 inline constexpr DWORD DM_PAPERLENGTH = 0x00000004;
 inline constexpr DWORD DM_PAPERWIDTH = 0x00000008;
+inline constexpr DWORD DM_SCALE = 0x00000010;
 inline constexpr DWORD DM_DEFAULTSOURCE = 0x00000200;
 inline constexpr DWORD DM_PRINTQUALITY = 0x00000400;
 inline constexpr DWORD DM_YRESOLUTION = 0x00002000;
