@@ -196,6 +196,9 @@ TEST_F(VpifTranslatorTest, HostileJobNamesStayInsideTheirLine)
                 oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES,
                 AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT, fPretty);
             ExpectPjlFormOf(sPjl, sRaw);
+            // A ticket embedded in a CDATA section (a print ticket's parameter)
+            // must not end it early.
+            EXPECT_EQ(sRaw.find("]]>"), std::string::npos);
 
             SettingsFixture oBack(false);
             MakeTranslator(oBack.m_oSettings, FPE_VPIF_PRINT_FEATURES)
