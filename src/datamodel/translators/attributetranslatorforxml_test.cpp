@@ -403,4 +403,33 @@ TEST_F(AttributeTranslatorForXmlTest, DebugNamesOfTheEnumerations)
               u"E_CONVERT_XXX_CONTEXT_ON_IMPORT");
 }
 
+// Under conversion behaviour 2 a collection feature with a "-context"
+// companion is written as that companion; a list of collections only when it
+// holds exactly one.
+TEST_F(AttributeTranslatorForXmlTest, CollectionsBecomeTheirContextFeaturesOnExport)
+{
+    constexpr auto FEAT_ADJUST_CUSTOM_COLOR = static_cast<tagFeatureEnum>(723);
+    m_oStore.SetOptionValue(Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_KEY)}),
+                            Value(FEAT_MEDIA_KEY, u"1"));
+    m_oStore.SetIntegerValue(Path({Feat(FEAT_ADJUST_CUSTOM_COLOR), Item(0), Feat(FEAT_COPIES)}), 5);
+    const PlainXmlTranslator oConverting(
+        m_oPolicies, m_oStore, AttributeTranslatorForXml::E_CONVERT_XXX_TO_XXX_CONTEXT_ON_EXPORT);
+    EXPECT_EQ(oConverting.ExportBody(),
+              "<adjust-custom-color-col-context syntax=\"collection\"><copies "
+              "syntax=\"integer\">5</copies></adjust-custom-color-col-context><media-col-context "
+              "syntax=\"collection\"><media-key "
+              "syntax=\"keyword\">1</media-key></media-col-context>");
+
+    m_oStore.SetIntegerValue(Path({Feat(FEAT_ADJUST_CUSTOM_COLOR), Item(1), Feat(FEAT_COPIES)}), 6);
+    const std::string sBody = oConverting.ExportBody();
+    EXPECT_EQ(sBody.find("<adjust-custom-color-col-context"), std::string::npos) << sBody;
+    EXPECT_NE(sBody.find("<adjust-custom-color-col syntax=\"1setOf\">"), std::string::npos)
+        << sBody;
+    EXPECT_NE(sBody.find("<media-col-context syntax=\"collection\">"), std::string::npos);
+
+    // Without conversion the features are written under their own names.
+    const std::string sPlain = PlainXmlTranslator(m_oPolicies, m_oStore).ExportBody();
+    EXPECT_EQ(sPlain.find("-context"), std::string::npos) << sPlain;
+}
+
 }  // namespace

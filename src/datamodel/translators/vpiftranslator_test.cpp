@@ -2,8 +2,16 @@
 
 #include "datamodel/attributes/bytesvalue.h"
 #include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/listoffeaturessettingsreference.h"
+#include "datamodel/attributes/listofvaluessettingsreference.h"
 #include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/sharedfeatureidindexedsets.h"
+#include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/featureref/resolution.h"
+#include "datamodel/pagesizes/pagesize.h"
 #include "datamodel/settings/settingstestfixture.h"
 #include "datamodel/translators/vpifticketfixture.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -11,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -23,6 +32,258 @@ using namespace vpifticket;
 
 namespace
 {
+
+/// An integrator whose printer supports "client-default-attributes-col" with
+/// the given features; every other answer is empty.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+class ClientDefaultsIntegrator final : public ICapabilitiesIntegrator
+{
+public:
+    explicit ClientDefaultsIntegrator(std::initializer_list<tagFeatureEnum> aeFeatures)
+    {
+        SharedFeatureIdSet oSet;
+        for (const tagFeatureEnum e : aeFeatures)
+            oSet.InsertFeatureId(FeatureId(e));
+        m_poSets = SharedPtr<SharedFeatureIdIndexedSets>(new SharedFeatureIdIndexedSets(oSet));
+    }
+    SharedPtr<SharedFeatureIdIndexedSets> GetSupportedFeatureSets(const SettingIdWithContext&,
+                                                                  bool) const override
+    {
+        return m_poSets;
+    }
+    bool IsFeatureSupported(const SettingIdWithContext& oPath, bool, bool) const override
+    {
+        return oPath.GetNumberOfElements() == 1 &&
+               oPath.GetSetting().GetFeatureEnum() == static_cast<tagFeatureEnum>(753);
+    }
+    ListOfFeaturesSettingsReference GetListOfFeaturesSupportingUserDefinedValuesCapability(
+        const SettingIdWithContext& oCollection) const override
+    {
+        std::abort();
+    }
+    bool GetIntegerRange(const SettingIdWithContext& oPath, int& iMin, int& iMax) const override
+    {
+        return {};
+    }
+    bool GetDimensionRange(const SettingIdWithContext& oPath, Dimension& oMin,
+                           Dimension& oMax) const override
+    {
+        return {};
+    }
+    void GetPageSizes(const SettingIdWithContext& oPath,
+                      std::vector<PageSize>& voPageSizes) const override
+    {
+    }
+    bool GetResolutions(const SettingIdWithContext& oPath,
+                        std::vector<Resolution>& voResolutions) const override
+    {
+        return {};
+    }
+    bool GetListOfRanges(const SettingIdWithContext& oPath,
+                         std::vector<RangeOfInteger>& voRanges) const override
+    {
+        return {};
+    }
+    bool GetOptions(const SettingIdWithContext& oPath,
+                    std::vector<ValueId>& voValues) const override
+    {
+        return {};
+    }
+    ListOfValuesSettingsReference GetOptionsReference(const SettingIdWithContext& oPath,
+                                                      bool* pfFound) const override
+    {
+        return {};
+    }
+    CVString GetSupportedCharacters(const SettingIdWithContext& oPath, bool* pfFound) const override
+    {
+        return {};
+    }
+    bool GetIsSupportedCapabilityValue_ThisIsNotATestForIsSupported(
+        const SettingIdWithContext& oPath, bool* pfFound) const override
+    {
+        return {};
+    }
+    void GetSupportedRootFeatures(std::vector<FeatureId>& voFeatures) const override {}
+    void GetAllSupportedContextsForFeature(
+        const FeatureId& oFeature, std::vector<FeatureIdWithContext>& voPaths) const override
+    {
+    }
+    bool IsRequired(const SettingIdWithContext& oPath) const override { return {}; }
+    bool IsUserDefinableInParent(const SettingIdWithContext& oParent, const FeatureId& oFeature,
+                                 bool fFlag) const override
+    {
+        return {};
+    }
+    bool IsUserDefinable(const SettingIdWithContext& oPath, bool fFlag) const override
+    {
+        return {};
+    }
+    void AddListOfFeaturesSupportedCapability(const SettingIdWithContext& oCollection,
+                                              const FeatureId& oFeature, bool fMerge) override
+    {
+    }
+    bool AddListOfFeaturesSupportedCapability(const SettingIdWithContext& oCollection,
+                                              const FeatureIdList& oFeatures, bool fMerge) override
+    {
+        return {};
+    }
+    void AddListOfFeaturesRequiredCapability(const SettingIdWithContext& oCollection,
+                                             const FeatureId& oFeature, bool fMerge) override
+    {
+    }
+    void AddListOfFeaturesRequiredCapability(const SettingIdWithContext& oCollection,
+                                             const FeatureIdList& oFeatures, bool fMerge) override
+    {
+    }
+    void AddListOfFeaturesSupportingUserDefinedValuesCapability(
+        const SettingIdWithContext& oCollection, const FeatureId& oFeature, bool fMerge) override
+    {
+    }
+    void AddListOfFeaturesSupportingUserDefinedValuesCapability(
+        const SettingIdWithContext& oCollection, const FeatureIdList& oFeatures,
+        bool fMerge) override
+    {
+    }
+    void AddIntegerRangeCapability(const SettingIdWithContext& oPath, int iMin, int iMax) override
+    {
+    }
+    void AddDimensionRangeCapability(const SettingIdWithContext& oPath, const Dimension& oMin,
+                                     const Dimension& oMax) override
+    {
+    }
+    void AddResolutionsCapability(const SettingIdWithContext& oPath,
+                                  const std::vector<Resolution>& voResolutions,
+                                  bool fMerge) override
+    {
+    }
+    void AddListOfRangesCapability(const SettingIdWithContext& oPath,
+                                   const std::vector<RangeOfInteger>& voRanges,
+                                   bool fMerge) override
+    {
+    }
+    void AddOptionsCapability(const SettingIdWithContext& oPath,
+                              const std::vector<ValueId>& voValues, bool fMerge) override
+    {
+    }
+    void AddSupportedCharactersCapability(const SettingIdWithContext& oPath,
+                                          const CVString& sCharacters) override
+    {
+    }
+    void AddIsSupportedCapability(const SettingIdWithContext& oPath, bool fSupported) override {}
+    void RemoveOptionsCapability(const SettingIdWithContext& oPath,
+                                 const std::vector<ValueId>& voValues) override
+    {
+    }
+    void RemoveResolutionsCapability(const SettingIdWithContext& oPath,
+                                     const std::vector<Resolution>& voResolutions) override
+    {
+    }
+    void RemoveListOfRangesCapability(const SettingIdWithContext& oPath,
+                                      const std::vector<RangeOfInteger>& voRanges) override
+    {
+    }
+    void RemoveFeatureCapability(const SettingIdWithContext& oPath) override {}
+    void LinkCapabilities(const FeatureIdWithContext& oTarget,
+                          const FeatureIdWithContext& oSource) override
+    {
+    }
+    void UnlinkCapabilities(const FeatureIdWithContext& oTarget) override {}
+    bool GetLinkSource(const SettingIdWithContext& oTarget,
+                       FeatureIdWithContext& oSource) const override
+    {
+        return {};
+    }
+    void CopyListOfAttributesCapabilities(const SettingIdWithContext& oFrom,
+                                          const SettingIdWithContext& oTo) override
+    {
+    }
+    void CopyOptionCapabilities(const SettingIdWithContext& oFrom,
+                                const SettingIdWithContext& oTo) override
+    {
+    }
+    void CopyRangeOfIntegerCapabilities(const SettingIdWithContext& oFrom,
+                                        const SettingIdWithContext& oTo) override
+    {
+    }
+    void CopyRangeOfDimensionCapabilities(const SettingIdWithContext& oFrom,
+                                          const SettingIdWithContext& oTo) override
+    {
+    }
+    void CopySupportedCharactersCapabilities(const SettingIdWithContext& oFrom,
+                                             const SettingIdWithContext& oTo) override
+    {
+    }
+    void CopyIsSupportedCapabilities(const SettingIdWithContext& oFrom,
+                                     const SettingIdWithContext& oTo) override
+    {
+    }
+    FeatureId CreateDeviceFeature(const CVString& sName, AttributeValueEnum eSyntax,
+                                  CpssSyntax oCpssSyntax, DataModelIds::DataModelModeEnum eMode,
+                                  bool fAddToRoot) override
+    {
+        return {};
+    }
+    void CreateIntegerStateFeatures(const std::vector<IntegerStateFeatureRequest>& voFeatures,
+                                    DataModelIds::DataModelModeEnum eMode, bool fAddToRoot) override
+    {
+    }
+    FeatureId CreateIntegerStateFeature(const CVString& sName,
+                                        DataModelIds::tagFeatureEnum eFeature,
+                                        DataModelIds::DataModelModeEnum eMode,
+                                        bool fAddToRoot) override
+    {
+        return {};
+    }
+    FeatureId CreateFeature(const CVString& sName, DataModelIds::tagFeatureEnum eFeature,
+                            AttributeValueEnum eSyntax, DataModelIds::DataModelModeEnum eMode,
+                            DataModelIds::RequiredPolicyEnum eRequired,
+                            DataModelIds::ImmutablePolicyEnum eImmutable,
+                            DataModelIds::CodeDrivenFlagEnum eCodeDriven,
+                            DataModelIds::DevmodeParticipationEnum eDevmode,
+                            DataModelIds::SavedSettingsParticipationEnum eSavedSettings,
+                            DataModelIds::DefaultSettingsParticipationEnum eDefaultSettings,
+                            DataModelIds::DriverDefaultsParticipationEnum eDriverDefaults,
+                            DataModelIds::StockListParticipateEnum eStockList,
+                            DataModelIds::CapabilitiesValidationPolicyEnum eCapabilitiesValidation,
+                            DataModelIds::ParentTypeEnum eParentType,
+                            DataModelIds::XxxDefaultFlagEnum eDefaultName,
+                            const FeatureIdList& oFeaturesWithSameValues, CpssSyntax oCpssSyntax,
+                            const CVString* psSecondName) override
+    {
+        return {};
+    }
+    ValueId GetOrCreateValue(const FeatureId& oFeature, const CVString& sName,
+                             DataModelIds::tagValueEnum eValue,
+                             const CVString* psDisplayName) override
+    {
+        return {};
+    }
+    ValueId GetValueIdForStringValue(const FeatureId& oFeature, const CVString& sName,
+                                     const CVString& sDisplayName) override
+    {
+        return {};
+    }
+    ValueId GetValueIdForStringValue(const FeatureId& oFeature, const CVString& sName) override
+    {
+        return {};
+    }
+    void ChangeAssociatedDisplayString(const ValueId& oValue, const CVString& sDisplay) override {}
+    ListOfFeaturesSettingsReference GetListOfFeaturesRequiredCapability(
+        const SettingIdWithContext& oCollection) const override
+    {
+        std::abort();
+    }
+    bool IsFeatureSupportedInParent(const SettingIdWithContext& oParent, const FeatureId& oFeature,
+                                    bool fUseCache, bool fFlag) const override
+    {
+        return {};
+    }
+
+private:
+    SharedPtr<SharedFeatureIdIndexedSets> m_poSets;
+};
+#pragma GCC diagnostic pop
 
 class VpifTranslatorTest : public testing::Test
 {
@@ -196,6 +457,9 @@ TEST_F(VpifTranslatorTest, HostileJobNamesStayInsideTheirLine)
                 oStore.m_oSettings, FPE_VPIF_PRINT_FEATURES,
                 AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT, fPretty);
             ExpectPjlFormOf(sPjl, sRaw);
+            // A ticket embedded in a CDATA section (a print ticket's parameter)
+            // must not end it early.
+            EXPECT_EQ(sRaw.find("]]>"), std::string::npos);
 
             SettingsFixture oBack(false);
             MakeTranslator(oBack.m_oSettings, FPE_VPIF_PRINT_FEATURES)
@@ -453,6 +717,59 @@ TEST_F(VpifTranslatorTest, TopLevelFeaturesOfNoGroupAreNotRead)
                          AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false)
                       .find("<copies syntax=\"integer\">2</copies>"),
                   std::string::npos);
+}
+
+// With client defaults, the collection's features go into
+// "client-default-attributes-col" inside the job-template group, an operation
+// attribute included; the prepared group keeps its syntax.
+TEST_F(VpifTranslatorTest, ClientDefaultFeaturesGoIntoTheirCollection)
+{
+    Settings& o = m_oFixture.m_oSettings;
+    o.SetStringValue(Path({Feat(FEAT_JOB_NAME)}), u"Report");
+    o.SetIntegerValue(Path({Feat(FEAT_COPIES)}), 2);
+    o.SetOptionValue(Path({Feat(FEAT_SIDES)}), Value(FEAT_SIDES, u"one-sided"));
+    const ClientDefaultsIntegrator oIntegrator{FEAT_JOB_NAME, FEAT_SIDES};
+    VpifTranslator oTranslator(
+        &oIntegrator, nullptr, m_oPolicies, nullptr, nullptr, u"C:\\Data",
+        CreateChannelAttributeFilter(m_oPolicies, DM_MODE_DOC_AND_DEVICE, FPE_VPIF_PRINT_FEATURES,
+                                     IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE),
+        o);
+    for (const bool fPretty : {true, false})
+    {
+        ByteBuffer oOut;
+        oTranslator.ExportToBuffer(oOut, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, fPretty);
+        const std::string s = Text(oOut);
+        const std::size_t u = s.find("<vpif version");
+        const std::string sBody = s.substr(s.find('>', u) + 1);
+        if (fPretty)
+            EXPECT_EQ(sBody,
+                      "\r\n\t<job-template-attributes>"
+                      "\r\n\t\t<copies syntax=\"integer\">2</copies>"
+                      "\r\n\t\t<client-default-attributes-col syntax=\"collection\">"
+                      "\r\n\t\t\t<job-name syntax=\"name\" xml:space=\"preserve\">Report</job-name>"
+                      "\r\n\t\t\t<sides syntax=\"keyword\">one-sided</sides>"
+                      "\r\n\t\t</client-default-attributes-col>"
+                      "\r\n\t</job-template-attributes>\r\n</vpif>");
+        else
+            EXPECT_EQ(sBody,
+                      "<job-template-attributes><copies syntax=\"integer\">2</copies>"
+                      "<client-default-attributes-col syntax=\"collection\"><job-name "
+                      "syntax=\"name\" xml:space=\"preserve\">Report</job-name><sides "
+                      "syntax=\"keyword\">one-sided</sides></client-default-attributes-col>"
+                      "</job-template-attributes></vpif>");
+        // Read back through the same translator: the groups are transparent.
+        SettingsFixture oBack(false);
+        VpifTranslator oReader(&oIntegrator, nullptr, m_oPolicies, nullptr, nullptr, u"C:\\Data",
+                               CreateChannelAttributeFilter(m_oPolicies, DM_MODE_DOC_AND_DEVICE,
+                                                            FPE_VPIF_PRINT_FEATURES,
+                                                            IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE),
+                               oBack.m_oSettings);
+        oReader.ImportFromBuffer(oOut, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+        CVString sName;
+        EXPECT_EQ(oBack.m_oSettings.GetStringValue(Path({Feat(FEAT_JOB_NAME)}), sName),
+                  SETTING_SPECIFIED);
+        EXPECT_EQ(sName, u"Report");
+    }
 }
 
 }  // namespace
