@@ -169,6 +169,11 @@ void CapabilitiesManager::DropOptionsCache() const
 void CapabilitiesManager::ClearIsSupportedCache() const
 {
     DropOptionsCache();
+    ClearSupportAnswers();
+}
+
+void CapabilitiesManager::ClearSupportAnswers() const
+{
     if (m_oIsSupportedCache.GetNumberOfEntries() != 0)
         m_oIsSupportedCache = IsSupportedCache(CVString(u"<IsSupported>"));
 }
@@ -289,8 +294,10 @@ ListOfFeaturesSettingsReference CapabilitiesManager::GetListOfFeaturesCapability
                                                  &oList);
         iState = ResolveCapability(oPath, oHelper, *poCapability, fFoundInContext, fCopiedBack,
                                    fForceCopyBack);
+        // A read: the capabilities did not change (a copy-back has dropped
+        // the option answers already), so the option answers stay.
         if (eType == DataModelIds::CAPTYPE_SUPPORTED_FEATURES && fFoundInContext && !fPrintVpif)
-            ClearIsSupportedCache();
+            ClearSupportAnswers();
     }
     if (fAddStatusFeatures && eType == DataModelIds::CAPTYPE_SUPPORTED_FEATURES && !fPrintVpif &&
         m_poStatusFeatures != nullptr)

@@ -267,6 +267,7 @@ public:
     using ChangeMap = std::map<DataModelIds::FeatureChangeEnum, SharedPtr<SetOfSettingIds>>;
 
     // The list-of-features notifications.
+    /// Support may have changed: drops the is-supported and options caches.
     void ClearIsSupportedCache() const;
     /// Fills `oChanges` with the paths that the change of the list at
     /// `oCapability` affects; tells the supported-feature notification manager
@@ -384,6 +385,8 @@ private:
     Settings& ReadStore() const;
     /// Forgets every cached answer of `GetOptionsReference`.
     void DropOptionsCache() const;
+    /// Empties the is-supported cache only.
+    void ClearSupportAnswers() const;
 
     FeatureServices& m_oFeatureServices;
     FeatureChangeObserverManager& m_oFeatureChangeManager;

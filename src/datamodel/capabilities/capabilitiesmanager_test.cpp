@@ -373,6 +373,35 @@ TEST_F(CapabilitiesManagerTest, LookUpsThatCopyBackAreNotKept)
     EXPECT_EQ(m_oManager.GetOptionsCacheSize(), 0u);
 }
 
+TEST_F(CapabilitiesManagerTest, OptionAnswersUnderACollectionWithAnInheritedListAreAllKept)
+{
+    // media-col under cover-front has no supported list of its own: each
+    // support question finds media-col's in a more general context. Reading
+    // it changes no capability, so the kept answers of both members stay.
+    constexpr tagFeatureEnum FEAT_COVER_FRONT = tagFeatureEnum(197);
+    FillJob();
+    m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                    FeatureId(FEAT_COVER_FRONT), true);
+    m_oManager.AddListOfFeaturesSupportedCapability(Path({FEAT_COVER_FRONT}),
+                                                    FeatureId(FEAT_MEDIA_COL), true);
+    m_oManager.AddOptionsCapability(Path({FEAT_MEDIA_TYPE}),
+                                    {Value(FeatureId(FEAT_MEDIA_TYPE), u"stationery")}, false);
+    m_oManager.AddOptionsCapability(Path({FEAT_MEDIA_COLOR}),
+                                    {Value(FeatureId(FEAT_MEDIA_COLOR), u"white")}, false);
+    const FeatureIdWithContext oType = Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    const FeatureIdWithContext oColor = Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_COLOR});
+    std::vector<ValueId> voValues;
+    for (int iRound = 0; iRound < 2; ++iRound)
+    {
+        SCOPED_TRACE(iRound);
+        ASSERT_TRUE(m_oManager.GetOptions(oType, voValues));
+        EXPECT_EQ(voValues, std::vector<ValueId>{Value(FeatureId(FEAT_MEDIA_TYPE), u"stationery")});
+        ASSERT_TRUE(m_oManager.GetOptions(oColor, voValues));
+        EXPECT_EQ(voValues, std::vector<ValueId>{Value(FeatureId(FEAT_MEDIA_COLOR), u"white")});
+    }
+    EXPECT_EQ(m_oManager.GetOptionsCacheSize(), 2u);
+}
+
 TEST_F(CapabilitiesManagerTest, CapabilitiesOfAnUnsupportedFeatureAreAbsent)
 {
     FillJob();

@@ -161,10 +161,33 @@ void SettingsNotificationManager::AddChangedSetting(const SettingIdWithContext& 
         return;
     if (m_iDisableDepth != 0 && !oPath.IsListOfValuesOfListOfAttributes())
         return;
-    // The set's one clone is the work set itself: no second copy is made.
-    SetOfSettingIds oWork;
-    oWork.InsertSetting(oPath);
-    SendWork(oWork, oChange, false);
+    // The steps of `SendWork` for one path, without a work set: one clone,
+    // and no set or vector made per report.
+    SharedSettingIdWithContextPtr poPath(oPath.Clone().release());
+    poPath->EnsureParentListOfValuesHaveItemIds();
+    const FeatureChangeEnum eChange = oChange.GetFeatureChangeEnum();
+    if (m_iDeferDepth > 0)
+    {
+        m_oDeferredRecords[eChange].InsertSetting(poPath);
+        return;
+    }
+    SetOfSettingIds& oRecords = m_oNotifiedRecords[eChange];
+    PruneBeforeSend(eChange, oRecords);
+    if (const SharedSettingIdWithContextPtr* poRecord = oRecords.Find(*poPath))
+        poPath = *poRecord;  // the notification shares the record's object
+    else
+        oRecords.InsertSetting(poPath);
+    auto itDeferred = m_oDeferredRecords.find(eChange);
+    if (itDeferred != m_oDeferredRecords.end())
+        itDeferred->second.RemoveSetting(*poPath);
+    if (m_poStatusFeatureHook != nullptr && eChange == FEAT_CHANGE_VALUE_CHANGED)
+    {
+        SetOfSettingIds oOne;
+        oOne.InsertSetting(poPath);
+        m_poStatusFeatureHook->NotifySupportedFeaturesByParentList(m_oInstance, oOne);
+    }
+    FeatureChangeObserverManager::SendFeatureChangeNotification(*m_poFeatureChangeManager,
+                                                                m_oInstance, poPath, oChange);
 }
 
 void SettingsNotificationManager::ReportSettingChange(const SetOfSettingIds& oPaths,
