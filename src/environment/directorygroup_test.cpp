@@ -9,13 +9,11 @@
 #include "platform/identity/scopedprintexecutioncontext.h"
 #include "platform/testing/memoryregistrystore.h"
 #include "platform/testing/scopedregistrystore.h"
-
 #include "support/loopbackport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
 #include <map>
 #include <string>
 
