@@ -1,5 +1,6 @@
 // Registry reads and writes through RegistryKey against bare SQLite on the
 // same database file.
+#include "platform/identity/securityrecords.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/registry/registryapi.h"
 #include "platform/registry/sqliteregistrystore.h"
@@ -158,6 +159,29 @@ void BM_SqlitePointQueryByKeyId(benchmark::State& oState)
     sqlite3_close(pDb);
 }
 BENCHMARK(BM_SqlitePointQueryByKeyId);
+
+// Opening a key handle: the store's look-up of the key and the access check,
+// whose security records (one on an ancestor of the key) are read from the
+// cache under the records' stamp.
+void BM_RegistryOpenKeyWithAccessCheck(benchmark::State& oState)
+{
+    BenchHive oHive;
+    platform::SecurityRecord oRecord;
+    oRecord.fHasDacl = true;
+    oRecord.voDacl = {{platform::ACCESS_ALLOWED_ACE_TYPE, platform::CONTAINER_INHERIT_ACE,
+                       platform::KEY_ALL_ACCESS, platform::SID_EVERYONE}};
+    platform::SetSecurityRecord(platform::SE_REGISTRY_KEY, u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velkor",
+                                oRecord, platform::DACL_SECURITY_INFORMATION);
+    for (auto _ : oState)
+    {
+        HKEY hKey = nullptr;
+        platform::RegistryOpenKey(HKEY_LOCAL_MACHINE,
+                                  u"SOFTWARE\\Velkor\\PrinterDriver\\V5.0\\Bench",
+                                  platform::KEY_READ, &hKey);
+        platform::RegistryCloseKey(hKey);
+    }
+}
+BENCHMARK(BM_RegistryOpenKeyWithAccessCheck);
 
 void BM_RegistryKeyWrite(benchmark::State& oState)
 {

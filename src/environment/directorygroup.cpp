@@ -379,6 +379,27 @@ ADG_RESULT CActiveDirectoryGroup::IsLoggedInUserMember(bool fCheckNestedGroups)
     return IsUserMember(m_sUserName, fCheckNestedGroups);
 }
 
+namespace
+{
+
+// A value as a search filter takes it: the characters that would change the
+// filter ("*", "(", ")", "\\", NUL) written as their escapes.
+CVString FilterValue(const CVString& sValue)
+{
+    CVString sEscaped;
+    for (int i = 0; i < sValue.GetLength(); ++i)
+    {
+        const char16_t ch = sValue[i];
+        if (ch == u'*' || ch == u'(' || ch == u')' || ch == u'\\' || ch == u'\0')
+            sEscaped += CVString::Format(u"\\%02x", static_cast<unsigned>(ch));
+        else
+            sEscaped += CVString(std::u16string_view(&ch, 1));
+    }
+    return sEscaped;
+}
+
+}  // namespace
+
 int CActiveDirectoryGroup::IsGroupNameInList(const CVString& sValue)
 {
     m_sMatchedGroup.Empty();
@@ -427,10 +448,10 @@ ADG_RESULT CActiveDirectoryGroup::CheckMembership(const CVString& sAccount, bool
     if (Failed(m_hrLast))
         return ADG_QUERY_FAILED;
     std::vector<DirectoryRow> voRows;
-    m_hrLast = poSearch->ExecuteSearch(
-        CVString::Format(u"(&(objectClass=user)(sAMAccountName=%s))", sAccount.GetString())
-            .Left(259),
-        {u"distinguishedName", u"memberOf"}, voRows);
+    m_hrLast = poSearch->ExecuteSearch(CVString::Format(u"(&(objectClass=user)(sAMAccountName=%s))",
+                                                        FilterValue(sAccount).GetString())
+                                           .Left(259),
+                                       {u"distinguishedName", u"memberOf"}, voRows);
     bool fHit = false;
     if (!Failed(m_hrLast) && !voRows.empty())
         for (const DirectoryColumn& oColumn : voRows[0])
@@ -460,7 +481,7 @@ bool CActiveDirectoryGroup::QueryGroupSIDs(bool& fPreferenceFailed)
     IDirectorySearch* poSearch = m_poServer->GetPtrToDirectorySearchObj();
     CVString sFilter(u"(&(objectClass=group)(|");
     for (const CVString& sGroup : m_vsGroups)
-        sFilter += CVString::Format(u"(sAMAccountName=%s)", sGroup.GetString());
+        sFilter += CVString::Format(u"(sAMAccountName=%s)", FilterValue(sGroup).GetString());
     sFilter += u"))";
     m_hrLast = poSearch->SetSearchPreference(256, ADS_SCOPE_SUBTREE);
     if (Failed(m_hrLast))
@@ -515,9 +536,10 @@ ADG_RESULT CActiveDirectoryGroup::CheckMembershipInNestedGroups()
     if (Failed(m_hrLast))
         return ADG_QUERY_FAILED;
     std::vector<DirectoryRow> voRows;
-    m_hrLast = poUser->ExecuteSearch(
-        CVString::Format(u"(&(objectClass=user)(distinguishedName=%s))", m_sUserDn.GetString()),
-        {u"tokenGroups"}, voRows);
+    m_hrLast =
+        poUser->ExecuteSearch(CVString::Format(u"(&(objectClass=user)(distinguishedName=%s))",
+                                               FilterValue(m_sUserDn).GetString()),
+                              {u"tokenGroups"}, voRows);
     if (Failed(m_hrLast))
         return ADG_QUERY_FAILED;
     ADG_RESULT eResult = ADG_NOT_MEMBER;

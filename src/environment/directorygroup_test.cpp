@@ -9,9 +9,11 @@
 #include "platform/identity/scopedprintexecutioncontext.h"
 #include "platform/testing/memoryregistrystore.h"
 #include "platform/testing/scopedregistrystore.h"
+#include "support/loopbackport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -313,8 +315,11 @@ TEST_F(ColorPrintingTest, AnEarlierSessionsAuthorisationIsKeptWhenTheDirectoryIs
     } s_aCases[] = {
         {"network down", true, false, false},
         {"query fails", false, true, false},
-        {"no directory library", false, false, true},
+        {"the directory library, no server to reach", false, false, true},
     };
+    // The library's client finds no server where it is configured to look.
+    const std::string sNoServer = "ldap://127.0.0.1:" + std::to_string(loopbackport::FreePort());
+    ::setenv("LDAPURI", sNoServer.c_str(), 1);
     for (const auto& oCase : s_aCases)
     {
         SCOPED_TRACE(oCase.pszName);
@@ -330,7 +335,8 @@ TEST_F(ColorPrintingTest, AnEarlierSessionsAuthorisationIsKeptWhenTheDirectoryIs
     CActiveDirectoryServer oServer;
     CActiveDirectoryGroup oGroup(&oServer);
     oGroup.SetGroupList(u"Designers");
-    EXPECT_EQ(oGroup.IsLoggedInUserMember(true), ADG_LIBRARY_UNAVAILABLE);
+    EXPECT_EQ(oGroup.IsLoggedInUserMember(true), ADG_SERVER_OPEN_FAILED);
+    ::unsetenv("LDAPURI");
 }
 
 TEST_F(ColorPrintingTest, TheSpoolerSkipsTheCheck)

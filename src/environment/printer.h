@@ -259,9 +259,11 @@ public:
                         bool fMakeDefault, bool fShared);
     /// Adds a printer of a USB device: on the USB port of a local printer whose
     /// driver name contains sDriverFragment, after installing the driver from
-    /// the INF path. Status 2 when the object then holds the new printer, 0
-    /// otherwise (this platform has no plug-and-play device manager, so a
-    /// device without such a printer is not set up).
+    /// the INF path; without such a printer, by setting the device
+    /// "USBPRINT\<hardware id>" up through the plug-and-play device list (once
+    /// more after enumerating the device tree again when it is not found).
+    /// Status 2 when the object then holds the new printer (shared, default
+    /// when asked), 1 when the set-up added no printer, 0 on failure.
     int AddUSBPrinter(CVString& sName, const CVString& sDriverFragment, const CVString& sInfPath,
                       const CVString& sDriverName, const CVString& sHardwareId, bool fMakeDefault,
                       bool fShared);
@@ -294,6 +296,9 @@ private:
     bool GetMonitorsSubKeyPath(HKEY hRoot, HINSTANCE hModule, CVString& sPath);
     bool GetIPOrHostNameFromTcpMon(HANDLE hPrinter, CVString& sAddress,
                                    const platform::PRINTER_INFO_2W* pInfo);
+    /// The plug-and-play branch of AddUSBPrinter.
+    int AddPlugAndPlayPrinter(const CVString& sInfPath, const CVString& sHardwareId,
+                              bool fMakeDefault, bool fShared);
 
     HANDLE m_hPrinter = nullptr;
     bool m_fOwnsHandle = false;

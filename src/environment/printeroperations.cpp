@@ -453,7 +453,7 @@ int Printer::AddLocalPrinter(CVString& sName, const CVString& sDriverName, CVStr
 
 int Printer::AddUSBPrinter(CVString& sName, const CVString& sDriverFragment,
                            const CVString& sInfPath, const CVString& sDriverName,
-                           const CVString& /*sHardwareId*/, bool fMakeDefault, bool fShared)
+                           const CVString& sHardwareId, bool fMakeDefault, bool fShared)
 {
     sName = UniqueName(sName, LocalNames(false));
     ByteBuffer oData;
@@ -472,7 +472,7 @@ int Printer::AddUSBPrinter(CVString& sName, const CVString& sDriverFragment,
         fExact = sDriver == sDriverName;
     }
     if (sPort.IsEmpty())
-        return 0;  // the device itself would have to be set up
+        return AddPlugAndPlayPrinter(sInfPath, sHardwareId, fMakeDefault, fShared);
     CVString sFolder = sInfPath, sFile;
     const int iSlash = sFolder.ReverseFind(u'\\');
     if (iSlash >= 0)
@@ -483,6 +483,56 @@ int Printer::AddUSBPrinter(CVString& sName, const CVString& sDriverFragment,
     sFolder.TrimRight(u'\\');
     PrintDriver::AddPrintDriver(sDriverName, sFolder, sFile);
     return AddLocalPrinter(sName, sDriverName, sPort, fMakeDefault, fShared);
+}
+
+int Printer::AddPlugAndPlayPrinter(const CVString& sInfPath, const CVString& sHardwareId,
+                                   bool fMakeDefault, bool fShared)
+{
+    const std::set<CVString> setBefore = LocalNames(false);
+    ByteBuffer oBefore;
+    const DWORD cBefore = EnumLocalPrinters(oBefore);
+    const CVString sDevice = CVString(u"USBPRINT\\") + sHardwareId;
+    BOOL fReboot = FALSE;
+    BOOL fUpdated = platform::UpdateDriverForPlugAndPlayDevices(
+        nullptr, sDevice, sInfPath, platform::INSTALLFLAG_FORCE, &fReboot);
+    if (!fUpdated && platform::GetLastError() == platform::ERROR_NO_SUCH_DEVINST)
+    {
+        // A device plugged in since the tree was last enumerated: once more
+        // after enumerating it again.
+        platform::ReenumeratePnpDevices();
+        fUpdated = platform::UpdateDriverForPlugAndPlayDevices(
+            nullptr, sDevice, sInfPath, platform::INSTALLFLAG_FORCE, &fReboot);
+    }
+    if (!fUpdated)
+        return 0;
+    ByteBuffer oAfter;
+    const DWORD cAfter = EnumLocalPrinters(oAfter);
+    if (cAfter <= cBefore)
+        return 1;
+    const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(oAfter.data());
+    for (DWORD i = 0; i < cAfter; ++i)
+    {
+        if (!p[i].pPrinterName || setBefore.count(Lower(CVString(p[i].pPrinterName))))
+            continue;
+        const CVString sNew(p[i].pPrinterName);
+        try
+        {
+            CreateGreatestAccessHandleAllowed(sNew);
+        }
+        catch (const ExceptionPrinterFailure&)
+        {
+            return 0;
+        }
+        if (fShared)
+        {
+            CVString sShare;
+            SharePrinter(sShare);
+        }
+        if (fMakeDefault)
+            SetDefaultPrinter(sNew);
+        return m_hPrinter ? 2 : 0;
+    }
+    return 1;
 }
 
 bool Printer::PrintTestPage()

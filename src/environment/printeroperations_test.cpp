@@ -1,6 +1,8 @@
 // Tests of the printer operations: model identity from printer data, adding
 // printers under unique names, sharing, enumeration and republishing.
 #include "environment/printer.h"
+#include "platform/files/file.h"
+#include "platform/files/fileoperations.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printsystemseed.h"
 
@@ -133,7 +135,71 @@ TEST_F(PrinterOperationsTest, UsbPrintersJoinThePortOfAMatchingPrinter)
     EXPECT_EQ(Printer().AddUSBPrinter(sOther, CVString(u"No Such"), CVString(u"C:\\qd.inf"),
                                       CVString(u"No Such"), CVString(u"VID_1"), false, false),
               0)
-        << "without a matching printer the device is not set up here";
+        << "no matching printer and no such device";
+}
+
+TEST_F(PrinterOperationsTest, UsbDevicesAreSetUpThroughTheDeviceList)
+{
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([pnpdevice "USBPRINT\VID_1&PID_5"]
+"FriendlyName"="Velkor P5"
+"Driver"="D"
+"Port"="USB005"
+[pnpdevice "USBPRINT\VID_1&PID_6"]
+"FriendlyName"="Velkor P6"
+"Driver"="D"
+"Port"="USB006"
+"Present"=dword:00000000
+[pnpdevice "USBPRINT\VID_1&PID_7"]
+"FriendlyName"="Velkor P7"
+"Driver"="Not Installed"
+"Port"="USB007"
+)",
+                                        sError),
+              0u)
+        << sError;
+    const CVString sInf(u"C:\\Drivers\\velkor.inf");
+    ASSERT_EQ(platform::CreateDirectoryTree(u"C:\\Drivers"), ERROR_SUCCESS);
+    {
+        platform::File oFile;
+        ASSERT_EQ(platform::File::Open(sInf.GetString(), platform::GENERIC_WRITE,
+                                       platform::CREATE_ALWAYS, oFile),
+                  ERROR_SUCCESS);
+    }
+    static const struct
+    {
+        const char* pszName;
+        const char16_t* pszHardwareId;
+        const char16_t* pszInf;
+        int iStatus;
+        const char16_t* pszPrinter;  // the printer the object then holds
+    } s_aCases[] = {
+        {"a present device", u"VID_1&PID_5", u"C:\\Drivers\\velkor.inf", 2, u"Velkor P5"},
+        {"the same device again", u"VID_1&PID_5", u"C:\\Drivers\\velkor.inf", 1, nullptr},
+        {"a device found by enumerating again", u"VID_1&PID_6", u"C:\\Drivers\\velkor.inf", 2,
+         u"Velkor P6"},
+        {"a driver that is not installed", u"VID_1&PID_7", u"C:\\Drivers\\velkor.inf", 0, nullptr},
+        {"no driver package", u"VID_1&PID_5", u"C:\\Drivers\\none.inf", 0, nullptr},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        Printer oPrinter;
+        CVString sName(u"Unused");
+        EXPECT_EQ(oPrinter.AddUSBPrinter(sName, CVString(u"No Such"), CVString(oCase.pszInf),
+                                         CVString(u"D"), CVString(oCase.pszHardwareId), true, true),
+                  oCase.iStatus);
+        if (oCase.pszPrinter == nullptr)
+            continue;
+        CVString sPrinter;
+        ASSERT_TRUE(oPrinter.GetPrinterName(sPrinter));
+        EXPECT_EQ(Text(sPrinter), oCase.pszPrinter);
+        EXPECT_TRUE(oPrinter.IsPrinterShared());
+        WCHAR szDefault[64] = {};
+        DWORD cchDefault = 64;
+        ASSERT_EQ(platform::GetDefaultPrinter(szDefault, &cchDefault), 0u);
+        EXPECT_EQ(std::u16string(szDefault), oCase.pszPrinter);
+    }
 }
 
 TEST_F(PrinterOperationsTest, TheTestPageIsAJobOfOnePage)

@@ -537,6 +537,62 @@ bool GetTextMetricsW(HDC hdc, TEXTMETRICW* pMetrics)
     return true;
 }
 
+bool GetTextExtentPoint32W(HDC hdc, const WCHAR* pszText, int cch, SIZE* pSize)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || pSize == nullptr || cch < 0 || (pszText == nullptr && cch > 0) ||
+        po->oState.poFont == nullptr)
+        return false;
+    Font& oFont = *po->oState.poFont;
+    double dWidth = 0;
+    for (int i = 0; i < cch; ++i)
+        dWidth += Advance(oFont, pszText[i]);
+    const double dUnit = oFont.dEmPixels / oFont.pFace->units_per_EM;
+    pSize->cx = static_cast<LONG>(std::lround(dWidth));
+    pSize->cy = static_cast<LONG>(std::lround(oFont.pFace->ascender * dUnit) +
+                                  std::lround(-oFont.pFace->descender * dUnit));
+    return true;
+}
+
+int DrawTextW(HDC hdc, WCHAR* pszText, int cch, RECT* pRect, UINT uiFormat)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || pszText == nullptr || pRect == nullptr || po->oState.poFont == nullptr)
+        return 0;
+    if (cch < 0)
+        cch = static_cast<int>(std::char_traits<char16_t>::length(pszText));
+    const LONG lAvailable = pRect->right - pRect->left;
+    SIZE oSize{};
+    GetTextExtentPoint32W(hdc, pszText, cch, &oSize);
+    std::u16string sShown(pszText, static_cast<std::size_t>(cch));
+    if (oSize.cx > lAvailable && (uiFormat & DT_END_ELLIPSIS) != 0)
+    {
+        // The longest start that fits with the ellipsis; at least the ellipsis.
+        int cchKept = cch;
+        SIZE oTry{};
+        do
+        {
+            --cchKept;
+            std::u16string sTry(pszText, static_cast<std::size_t>(cchKept));
+            sTry += u"...";
+            GetTextExtentPoint32W(hdc, sTry.data(), static_cast<int>(sTry.size()), &oTry);
+        } while (cchKept > 0 && oTry.cx > lAvailable);
+        sShown.assign(pszText, static_cast<std::size_t>(cchKept));
+        sShown += u"...";
+        oSize = oTry;
+        if ((uiFormat & DT_MODIFYSTRING) != 0)
+        {
+            std::copy(sShown.begin(), sShown.end(), pszText);
+            pszText[sShown.size()] = u'\0';
+        }
+    }
+    if ((uiFormat & DT_CALCRECT) != 0)
+        pRect->right = pRect->left + oSize.cx;
+    else
+        Log(*po, "text " + Utf16ToUtf8(sShown));
+    return oSize.cy;
+}
+
 bool BeginPath(HDC hdc)
 {
     Context* po = ToContext(hdc);

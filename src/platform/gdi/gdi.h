@@ -117,6 +117,28 @@ QDPLATFORM_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ hObject);
 QDPLATFORM_API bool DeleteObject(HGDIOBJ hObject);
 QDPLATFORM_API bool GetTextMetricsW(HDC hdc, TEXTMETRICW* pMetrics);
 
+// Text measuring.
+/// The width of the text in the selected font (the sum of its characters'
+/// advances, in logical units) and the font's height. False without a font.
+QDPLATFORM_API bool GetTextExtentPoint32W(HDC hdc, const WCHAR* pszText, int cch, SIZE* pSize);
+
+// Formats of DrawTextW.
+inline constexpr UINT DT_LEFT = 0x00000000;
+inline constexpr UINT DT_SINGLELINE = 0x00000020;
+inline constexpr UINT DT_CALCRECT = 0x00000400;
+inline constexpr UINT DT_NOPREFIX = 0x00000800;
+inline constexpr UINT DT_END_ELLIPSIS = 0x00008000;
+inline constexpr UINT DT_MODIFYSTRING = 0x00010000;
+
+/// Lays one line of text out in the rectangle, measured as
+/// GetTextExtentPoint32W measures it (a "&" as a character of its own). With
+/// DT_END_ELLIPSIS a text wider than the rectangle is cut to the longest start
+/// that fits with "..." after it; DT_MODIFYSTRING writes that into the buffer,
+/// which must hold cch + 4 characters (the result is terminated). DT_CALCRECT
+/// sets the rectangle's right edge to the width laid out. Records "text" as
+/// TextOutW does outside a path. The height of the line; 0 without a font.
+QDPLATFORM_API int DrawTextW(HDC hdc, WCHAR* pszText, int cch, RECT* pRect, UINT uiFormat);
+
 // Paths.
 QDPLATFORM_API bool BeginPath(HDC hdc);
 QDPLATFORM_API bool EndPath(HDC hdc);

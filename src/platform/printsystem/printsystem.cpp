@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -1904,6 +1905,101 @@ DWORD XcvData(HANDLE hXcv, const WCHAR* pszDataName, const BYTE* /*pInputData*/,
     }
     std::memcpy(pOutputData, vb.data(), vb.size());
     *pdwStatus = ERROR_SUCCESS;
+    return ERROR_SUCCESS;
+}
+
+namespace
+{
+
+std::u16string PnpDeviceKey(std::u16string_view sHardwareId)
+{
+    return Cat({u"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\", sHardwareId});
+}
+
+}  // namespace
+
+DWORD AddPnpDevice(const WCHAR* pszHardwareId,
+                   const std::vector<std::pair<std::u16string, std::u16string>>& voValues,
+                   bool fPresent)
+{
+    if (!pszHardwareId || !*pszHardwareId)
+        return Fail(ERROR_INVALID_PARAMETER);
+    const std::u16string sKey = PnpDeviceKey(pszHardwareId);
+    auto& oStore = IRegistryStore::Default();
+    oStore.DeleteTree(sKey);
+    std::vector<RegistryValue> vo;
+    for (const auto& [sName, sValue] : voValues)
+        vo.push_back(Sz(sName, sValue));
+    vo.push_back(Dw(u"Present", fPresent ? 1 : 0));
+    return Fail(static_cast<DWORD>(oStore.SetMultipleValues(sKey, vo)));
+}
+
+BOOL UpdateDriverForPlugAndPlayDevices(HWND /*hParent*/, const WCHAR* pszHardwareId,
+                                       const WCHAR* pszInfPath, DWORD /*dwFlags*/,
+                                       BOOL* pfRebootRequired)
+{
+    if (pfRebootRequired)
+        *pfRebootRequired = FALSE;
+    if (!pszHardwareId || !*pszHardwareId || !pszInfPath || !*pszInfPath)
+        return Fail(ERROR_INVALID_PARAMETER), FALSE;
+    Values oValues;
+    if (!oValues.Load(PnpDeviceKey(pszHardwareId)) || oValues.Dword(u"Present") == 0)
+        return Fail(ERROR_NO_SUCH_DEVINST), FALSE;
+    // The driver package must be there; the driver it names is the device's.
+    std::filesystem::path oInf;
+    std::error_code oError;
+    if (MapWindowsPath(pszInfPath, oInf) != ERROR_SUCCESS ||
+        !std::filesystem::is_regular_file(oInf, oError))
+        return Fail(ERROR_FILE_NOT_FOUND), FALSE;
+    const std::u16string sDriver = oValues.String(u"Driver").value_or(u"");
+    const std::u16string sPort = oValues.String(u"Port").value_or(u"");
+    std::u16string sName = oValues.String(u"FriendlyName").value_or(pszHardwareId);
+    if (sDriver.empty() || !DriverExists(sDriver))
+        return Fail(ERROR_UNKNOWN_PRINTER_DRIVER), FALSE;
+    if (sPort.empty())
+        return Fail(ERROR_UNKNOWN_PORT), FALSE;
+    if (!FindPort(sPort))
+        if (DWORD dw = AddPortWithValues(u"USB Monitor", sPort.c_str(), {}))
+            return Fail(dw), FALSE;
+    // The device's queue, once: a printer of the device's driver on its port.
+    for (const auto& sPrinter : SubKeys(Cat({kPrintRoot, u"\\Printers"})))
+    {
+        Values oPrinter;
+        if (oPrinter.Load(PrinterKey(sPrinter)) && Same(oPrinter.Text(u"Port"), sPort) &&
+            Same(oPrinter.Text(u"Printer Driver"), sDriver))
+            return TRUE;
+    }
+    const std::u16string sBase = sName;
+    for (int i = 1; PrinterExists(sName); ++i)
+        sName = sBase + u" (Copy " + std::u16string(Utf8ToUtf16(std::to_string(i))) + u")";
+    PRINTER_INFO_2W r{};
+    std::u16string sProcessor = u"winprint", sDatatype = u"RAW";
+    std::u16string sDriverText = sDriver, sPortText = sPort;
+    r.pPrinterName = sName.data();
+    r.pPortName = sPortText.data();
+    r.pDriverName = sDriverText.data();
+    r.pPrintProcessor = sProcessor.data();
+    r.pDatatype = sDatatype.data();
+    r.Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    HANDLE hPrinter = nullptr;
+    if (DWORD dw = AddPrinter(nullptr, 2, reinterpret_cast<const BYTE*>(&r), &hPrinter))
+        return Fail(dw), FALSE;
+    ClosePrinter(hPrinter);
+    return TRUE;
+}
+
+DWORD ReenumeratePnpDevices()
+{
+    auto& oStore = IRegistryStore::Default();
+    const std::u16string sEnum = u"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum";
+    for (const auto& sBus : SubKeys(sEnum))
+        for (const auto& sDevice : SubKeys(Cat({sEnum, u"\\", KeyName(sBus)})))
+        {
+            const std::u16string sKey = Cat({sEnum, u"\\", KeyName(sBus), u"\\", KeyName(sDevice)});
+            const RegistryValue oPresent = Dw(u"Present", 1);
+            if (LSTATUS l = oStore.SetValue(sKey, oPresent.sName, oPresent.dwType, oPresent.vbData))
+                return Fail(static_cast<DWORD>(l));
+        }
     return ERROR_SUCCESS;
 }
 

@@ -480,6 +480,39 @@ AddWsdDevice(const WCHAR* pszDeviceId,
 /// without such an address.
 QDPLATFORM_API DWORD FindWsdDeviceHost(const WCHAR* pszDeviceId, std::u16string& sHost);
 
+// ---- plug-and-play devices ----------------------------------------------------
+// The device manager's list of devices, in HKLM
+// "SYSTEM\CurrentControlSet\Enum\<hardware id>" ("USBPRINT\<id>"): each with its
+// "FriendlyName", the "Driver" that its driver package installs, its "Port"
+// ("USB001") and whether it is "Present" (a device plugged in since the device
+// tree was last enumerated is not, until it is enumerated again).
+
+/// The device manager could not find the device (a SetupAPI code).
+inline constexpr DWORD ERROR_NO_SUCH_DEVINST = 0xE000020B;
+/// UpdateDriverForPlugAndPlayDevices: install even when the driver is not better.
+inline constexpr DWORD INSTALLFLAG_FORCE = 0x00000001;
+
+/// Records a device with its values (texts), present or not; replaces one
+/// recorded before.
+QDPLATFORM_API DWORD
+AddPnpDevice(const WCHAR* pszHardwareId,
+             const std::vector<std::pair<std::u16string, std::u16string>>& voValues, bool fPresent);
+/// Sets up the device of the hardware id from the driver package at
+/// `pszInfPath`: its driver (which must be installed: the package's files are
+/// not read here) on its port (added to "USB Monitor" when missing), as a
+/// printer named after the device (" (Copy n)" added when taken), unless a
+/// printer of that driver is on that port already. FALSE with the last error
+/// ERROR_NO_SUCH_DEVINST for a device that is not present,
+/// ERROR_FILE_NOT_FOUND without the package, ERROR_UNKNOWN_PRINTER_DRIVER,
+/// ERROR_UNKNOWN_PORT; *pfRebootRequired is always FALSE.
+QDPLATFORM_API BOOL UpdateDriverForPlugAndPlayDevices(HWND hParent, const WCHAR* pszHardwareId,
+                                                      const WCHAR* pszInfPath, DWORD dwFlags,
+                                                      BOOL* pfRebootRequired);
+/// Enumerates the device tree again from its root: every recorded device is
+/// present afterwards (the four calls of the configuration manager, connect,
+/// locate the root, re-enumerate, disconnect, in one).
+QDPLATFORM_API DWORD ReenumeratePnpDevices();
+
 /// The print processors, level 1: "winprint" and every installed one.
 QDPLATFORM_API DWORD EnumPrintProcessors(const WCHAR* pName, const WCHAR* pEnvironment,
                                          DWORD dwLevel, BYTE* pPrintProcessorInfo, DWORD cbBuf,

@@ -341,8 +341,8 @@ DWORD Apply(const Section& o, std::string& sError)
     {
         const char* pszKind;
         std::size_t cArgs;
-    } s_aKinds[] = {{"driver", 1},      {"port", 2}, {"printer", 1},
-                    {"printerdata", 2}, {"form", 1}, {"wsddevice", 1}};
+    } s_aKinds[] = {{"driver", 1}, {"port", 2},      {"printer", 1},  {"printerdata", 2},
+                    {"form", 1},   {"wsddevice", 1}, {"pnpdevice", 1}};
     bool fKnown = false;
     for (const auto& oKind : s_aKinds)
         if (o.sKind == oKind.pszKind)
@@ -372,6 +372,18 @@ DWORD Apply(const Section& o, std::string& sError)
         for (const auto& oValue : vo)
             voPort.emplace_back(oValue.sName, Text(vo, oValue.sName).value_or(u""));
         dw = AddPortWithValues(o.vsArgs[0].c_str(), o.vsArgs[1].c_str(), voPort);
+    }
+    else if (o.sKind == "pnpdevice")
+    {
+        std::vector<std::pair<std::u16string, std::u16string>> voDevice;
+        DWORD dwPresent = 1;
+        for (const auto& oValue : vo)
+            if (oValue.sName == u"Present" && oValue.dwType == REG_DWORD &&
+                oValue.vbData.size() == 4)
+                dwPresent = oValue.vbData[0] | (oValue.vbData[1] << 8);
+            else
+                voDevice.emplace_back(oValue.sName, Text(vo, oValue.sName).value_or(u""));
+        dw = AddPnpDevice(o.vsArgs[0].c_str(), voDevice, dwPresent != 0);
     }
     else if (o.sKind == "wsddevice")
     {

@@ -31,6 +31,12 @@ namespace platform
 ///     [wsddevice "urn:uuid:5b1e..."]     a device of the WSD port monitor
 ///     "XAddrs"="http://10.1.2.9:5357/x"   the addresses it announced
 ///
+///     [pnpdevice "USBPRINT\\VelkorP5"]   a plug-and-play device
+///     "FriendlyName"="Velkor P5"          its printer's name
+///     "Driver"="Velkor Universal"         what its driver package installs
+///     "Port"="USB001"
+///     "Present"=dword:00000000            plugged in, not yet enumerated (default 1)
+///
 ///     [printer "Office"]
 ///     "Driver"="Velkor Universal"         required
 ///     "Port"="IP_10.1.2.3"                required

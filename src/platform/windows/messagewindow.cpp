@@ -9,11 +9,13 @@
 #include "platform/core/lasterror.h"
 #include "platform/core/text.h"
 #include "platform/events/namedevent.h"
+#include "platform/gdi/gdi.h"
 #include "platform/threads/currentthread.h"
 
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -52,6 +54,7 @@ struct Window
     LONG_PTR iId = 0;
     HINSTANCE hInstance = nullptr;
     std::u16string sText;
+    RECT oRect{};  ///< in the parent's client coordinates (the screen's for a top window)
     std::vector<std::pair<std::u16string, HANDLE>> vProperties;  ///< upper-cased names
     bool fDestroying = false;
 };
@@ -99,7 +102,8 @@ struct State
     std::uintptr_t uiNextWindow = 0x10010;  ///< window handles are never reused
     UINT_PTR uiNextThreadTimer = 0x7FF0;
     Clock::time_point tmStart = Clock::now();
-    std::vector<HWND> vhZOrder;  ///< top-level windows, the top first
+    std::vector<HWND> vhZOrder;                ///< top-level windows, the top first
+    std::map<HDC, HGDIOBJ> mapWindowContexts;  ///< GetDC's contexts and their fonts
     HWND hForeground = nullptr;
     ATOM uiNextAtom = 0xC000;
 };
@@ -488,6 +492,9 @@ HWND CreateWindowEx(DWORD dwExStyle, std::u16string_view sClassName, std::u16str
         poWindow->iId = reinterpret_cast<LONG_PTR>(hMenu);
         poWindow->hInstance = hInstance;
         poWindow->sText = std::u16string(sTitle);
+        // CW_USEDEFAULT and other negative sizes give an empty rectangle.
+        poWindow->oRect = RECT{x < 0 ? 0 : x, y < 0 ? 0 : y, (x < 0 ? 0 : x) + (cx < 0 ? 0 : cx),
+                               (y < 0 ? 0 : y) + (cy < 0 ? 0 : cy)};
         ++poClass->cWindows;
         sClass = poClass->sName;
         oState.mapWindows.emplace(oState.uiNextWindow, poWindow);
@@ -1063,13 +1070,27 @@ HWND GetForegroundWindow()
     return oState.hForeground;
 }
 
-bool SetWindowPos(HWND hWindow, HWND hInsertAfter, int /*x*/, int /*y*/, int /*cx*/, int /*cy*/,
-                  UINT /*uiFlags*/)
+bool SetWindowPos(HWND hWindow, HWND hInsertAfter, int x, int y, int cx, int cy, UINT uiFlags)
 {
-    if (!IsWindow(hWindow))
     {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
+        State& oState = GetState();
+        std::lock_guard<std::mutex> oLock(oState.mtx);
+        const std::shared_ptr<Window> poWindow = FindLocked(oState, hWindow);
+        if (!poWindow)
+        {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return false;
+        }
+        RECT& oRect = poWindow->oRect;
+        if ((uiFlags & SWP_NOSIZE) == 0)
+        {
+            oRect.right = oRect.left + std::max(cx, 0);
+            oRect.bottom = oRect.top + std::max(cy, 0);
+        }
+        if ((uiFlags & SWP_NOMOVE) == 0)
+        {
+            oRect = RECT{x, y, x + (oRect.right - oRect.left), y + (oRect.bottom - oRect.top)};
+        }
     }
     const auto dwExStyle = static_cast<DWORD>(GetWindowLongPtr(hWindow, GWL_EXSTYLE));
     if (hInsertAfter == HWND_TOPMOST)
@@ -1078,6 +1099,76 @@ bool SetWindowPos(HWND hWindow, HWND hInsertAfter, int /*x*/, int /*y*/, int /*c
         SetWindowLongPtr(hWindow, GWL_EXSTYLE, static_cast<LONG_PTR>(dwExStyle & ~WS_EX_TOPMOST));
     BringWindowToTop(hWindow);
     return true;
+}
+
+bool GetWindowRect(HWND hWindow, RECT* pRect)
+{
+    State& oState = GetState();
+    std::lock_guard<std::mutex> oLock(oState.mtx);
+    const std::shared_ptr<Window> poWindow = FindLocked(oState, hWindow);
+    if (!poWindow || pRect == nullptr)
+    {
+        SetLastError(poWindow ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    *pRect = poWindow->oRect;
+    return true;
+}
+
+bool GetClientRect(HWND hWindow, RECT* pRect)
+{
+    RECT oRect{};
+    if (!GetWindowRect(hWindow, &oRect))
+        return false;
+    *pRect = RECT{0, 0, oRect.right - oRect.left, oRect.bottom - oRect.top};
+    return true;
+}
+
+HDC GetDC(HWND hWindow)
+{
+    if (hWindow != nullptr && !IsWindow(hWindow))
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    // A screen at 96 dots per inch, with the dialog font selected.
+    DeviceFacts oScreen;
+    oScreen.iTechnology = DT_RASDISPLAY;
+    oScreen.iDpiX = oScreen.iDpiY = 96;
+    oScreen.iPhysicalWidth = 1920;
+    oScreen.iPhysicalHeight = 1080;
+    oScreen.iOffsetX = oScreen.iOffsetY = 0;
+    HDC hdc = CreateContextWithFacts(oScreen);
+    LOGFONTW oFont{};
+    oFont.lfHeight = -11;  // 8 points at 96 dots per inch
+    oFont.lfWeight = 400;
+    const std::u16string_view sFace(u"MS Shell Dlg");
+    std::copy(sFace.begin(), sFace.end(), oFont.lfFaceName);
+    HGDIOBJ hFont = CreateFontIndirectW(&oFont);
+    if (hFont != nullptr)
+        SelectObject(hdc, hFont);
+    State& oState = GetState();
+    std::lock_guard<std::mutex> oLock(oState.mtx);
+    oState.mapWindowContexts[hdc] = hFont;
+    return hdc;
+}
+
+int ReleaseDC(HWND /*hWindow*/, HDC hdc)
+{
+    HGDIOBJ hFont = nullptr;
+    {
+        State& oState = GetState();
+        std::lock_guard<std::mutex> oLock(oState.mtx);
+        const auto it = oState.mapWindowContexts.find(hdc);
+        if (it == oState.mapWindowContexts.end())
+            return 0;
+        hFont = it->second;
+        oState.mapWindowContexts.erase(it);
+    }
+    DeleteDC(hdc);
+    if (hFont != nullptr)
+        DeleteObject(hFont);
+    return 1;
 }
 
 bool MapDialogRect(HWND hWindow, RECT& oRect)

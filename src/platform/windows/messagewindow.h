@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/exports.h"
+#include "platform/gdi/gdi.h"
 #include "platform/windows/windowtypes.h"
 #include "platform/wintypes.h"
 
@@ -163,10 +164,22 @@ inline HWND const HWND_NOTOPMOST = reinterpret_cast<HWND>(static_cast<std::intpt
 inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;
 inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
-/// Only the Z order and the topmost state are kept: HWND_TOPMOST sets
+/// Moves (unless SWP_NOMOVE) and sizes (unless SWP_NOSIZE) the window's
+/// rectangle, in its parent's client coordinates; HWND_TOPMOST sets
 /// WS_EX_TOPMOST, HWND_NOTOPMOST clears it; both bring the window to the top.
 QDPLATFORM_API bool SetWindowPos(HWND hWindow, HWND hInsertAfter, int x, int y, int cx, int cy,
                                  UINT uiFlags);
+
+/// The window's rectangle: as CreateWindowEx placed it (negative positions and
+/// sizes as 0) or SetWindowPos moved it, in its parent's client coordinates.
+QDPLATFORM_API bool GetWindowRect(HWND hWindow, RECT* pRect);
+/// The client area: (0, 0) to the window's width and height.
+QDPLATFORM_API bool GetClientRect(HWND hWindow, RECT* pRect);
+/// A context of the screen (96 dots per inch) for drawing in the window (null:
+/// the screen), with the dialog font (8-point "MS Shell Dlg", found through
+/// fontconfig) selected; ReleaseDC deletes both.
+QDPLATFORM_API HDC GetDC(HWND hWindow);
+QDPLATFORM_API int ReleaseDC(HWND hWindow, HDC hdc);
 
 /// Dialog units to pixels for a window, with the base units of the dialog
 /// font (8-point "MS Shell Dlg" at 96 dpi: 6 by 13 pixels): x * 6 / 4,

@@ -123,6 +123,45 @@ TEST_F(MessageWindowTest, ClassesAreUniquePerModuleAndKeptWhileWindowsExist)
     EXPECT_TRUE(platform::DestroyWindow(hWindow));
 }
 
+TEST_F(MessageWindowTest, WindowsKeepTheRectangleTheyArePlacedIn)
+{
+    Journal oJournal;
+    HWND hWindow = platform::CreateWindowEx(0, u"JournalWindow", u"", 0, 10, 20, 100, 50, nullptr,
+                                            nullptr, Instance(), &oJournal);
+    ASSERT_NE(hWindow, nullptr);
+    static const struct
+    {
+        int x, y, cx, cy;
+        UINT uiFlags;
+        RECT oWindow;
+    } s_aMoves[] = {
+        {0, 0, 0, 0, platform::SWP_NOMOVE | platform::SWP_NOSIZE, {10, 20, 110, 70}},
+        {5, 6, 0, 0, platform::SWP_NOSIZE, {5, 6, 105, 56}},
+        {99, 99, 30, 40, platform::SWP_NOMOVE, {5, 6, 35, 46}},
+        {1, 2, 3, 4, 0, {1, 2, 4, 6}},
+        {0, 0, -5, -5, platform::SWP_NOMOVE, {1, 2, 1, 2}},  // no negative size
+    };
+    for (const auto& oMove : s_aMoves)
+    {
+        ASSERT_TRUE(platform::SetWindowPos(hWindow, nullptr, oMove.x, oMove.y, oMove.cx, oMove.cy,
+                                           oMove.uiFlags));
+        RECT oRect{};
+        ASSERT_TRUE(platform::GetWindowRect(hWindow, &oRect));
+        EXPECT_EQ(oRect.left, oMove.oWindow.left);
+        EXPECT_EQ(oRect.top, oMove.oWindow.top);
+        EXPECT_EQ(oRect.right, oMove.oWindow.right);
+        EXPECT_EQ(oRect.bottom, oMove.oWindow.bottom);
+        ASSERT_TRUE(platform::GetClientRect(hWindow, &oRect));
+        EXPECT_EQ(oRect.left, 0);
+        EXPECT_EQ(oRect.right, oMove.oWindow.right - oMove.oWindow.left);
+        EXPECT_EQ(oRect.bottom, oMove.oWindow.bottom - oMove.oWindow.top);
+    }
+    platform::DestroyWindow(hWindow);
+    RECT oRect{};
+    EXPECT_FALSE(platform::GetWindowRect(hWindow, &oRect));
+    EXPECT_FALSE(platform::SetWindowPos(hWindow, nullptr, 0, 0, 1, 1, 0));
+}
+
 TEST_F(MessageWindowTest, CreationAndDestructionSendTheirMessagesInOrder)
 {
     Journal oJournal;

@@ -83,6 +83,11 @@ HCURSOR LoadCursor(HINSTANCE hModule, const WCHAR* pszName)
     return nullptr;
 }
 
+int GetSystemMetrics(int iIndex)
+{
+    return iIndex == SM_CXMENUCHECK ? 15 : 0;
+}
+
 HCURSOR GetCursor()
 {
     return ThreadCursor();

@@ -29,6 +29,13 @@ QDPLATFORM_API HCURSOR GetCursor();
 /// Sets the calling thread's cursor and returns the previous one.
 QDPLATFORM_API HCURSOR SetCursor(HCURSOR hCursor);
 
+// --- System metrics ---
+/// The width of a menu's check mark.
+inline constexpr int SM_CXMENUCHECK = 71;
+/// The system's measures at 96 dots per inch: SM_CXMENUCHECK 15; 0 for any
+/// other index.
+QDPLATFORM_API int GetSystemMetrics(int iIndex);
+
 // --- Hot keys and keyboard input ---
 
 inline constexpr UINT MOD_ALT = 0x0001;

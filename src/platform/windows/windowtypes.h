@@ -50,6 +50,27 @@ struct WNDCLASSEXW
 };
 
 /// What WM_NCCREATE and WM_CREATE receive in their LPARAM.
+/// A tool of a tooltip control: the fields up to lpReserved (64 bytes, the
+/// size the tooltip control accepts for it).
+struct TOOLINFOW
+{
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    WCHAR* lpszText;
+    LPARAM lParam;
+    void* lpReserved;
+};
+inline constexpr UINT TTTOOLINFOW_V2_SIZE = 64;
+/// Tool flags: the id is a window handle, the tip is centred, the tool
+/// window is subclassed.
+inline constexpr UINT TTF_IDISHWND = 0x0001;
+inline constexpr UINT TTF_CENTERTIP = 0x0002;
+inline constexpr UINT TTF_SUBCLASS = 0x0010;
+
 struct CREATESTRUCTW
 {
     void* lpCreateParams;

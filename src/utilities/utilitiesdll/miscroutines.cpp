@@ -7,12 +7,14 @@
 #include "platform/files/fileoperations.h"
 #include "platform/files/linkoperations.h"
 #include "platform/files/pendingfileoperations.h"
+#include "platform/gdi/gdi.h"
 #include "platform/paths/filenamepattern.h"
 #include "platform/paths/windowspath.h"
 #include "platform/presenter/ipresenter.h"
 #include "platform/windows/messagewindow.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <string>
@@ -607,4 +609,63 @@ void MiscRoutines::VlkRebootDlg(CVString sMessage, CVString sCaption)
     if (platform::IPresenter::Default().ShowMessageBox(nullptr, sMessage.GetView(),
                                                        sCaption.GetView(), uiFlags) == IDYES)
         platform::ExitWindowsEx(platform::EWX_REBOOT, 0);
+}
+
+bool MiscRoutines::FormatStringToFitControlSize(HWND hOwner, HWND hControl, CVString& sText,
+                                                CVString& sTipText, bool fSetControlText,
+                                                bool fFillToolInfo, TOOLINFOW* poToolInfo,
+                                                bool fStripMnemonics)
+{
+    // The text in a buffer with room for the ellipsis, fitted into the
+    // control's rectangle in the control's context.
+    const int cchText = sText.GetLength();
+    std::vector<WCHAR> vszFitted(static_cast<std::size_t>(cchText) + 5, u'\0');
+    std::copy(sText.GetString(), sText.GetString() + cchText, vszFitted.begin());
+    RECT oRect{};
+    platform::GetWindowRect(hControl, &oRect);
+    oRect = RECT{0, 0, oRect.right - oRect.left, oRect.bottom - oRect.top};
+    HDC hdc = platform::GetDC(hControl);
+    platform::DrawTextW(hdc, vszFitted.data(), cchText, &oRect,
+                        platform::DT_SINGLELINE | platform::DT_END_ELLIPSIS |
+                            platform::DT_MODIFYSTRING | platform::DT_CALCRECT);
+    platform::ReleaseDC(hControl, hdc);
+    const CVString sFitted(std::u16string_view(vszFitted.data()));
+    if (sFitted == sText)
+    {
+        if (fSetControlText)
+            platform::SetWindowText(hControl, sText.GetView());
+        return false;
+    }
+    if (fSetControlText)
+        platform::SetWindowText(hControl, sFitted.GetView());
+    if (fFillToolInfo && poToolInfo != nullptr)
+    {
+        if (fStripMnemonics)
+        {
+            CVString sStripped;
+            for (int i = 0; i < sText.GetLength(); ++i)
+            {
+                if (sText[i] == u'&')
+                {
+                    if (i + 1 < sText.GetLength() && sText[i + 1] == u'&')
+                        sStripped += u"&";
+                    else
+                        continue;
+                    ++i;
+                    continue;
+                }
+                sStripped += CVString(std::u16string_view(&sText.GetString()[i], 1));
+            }
+            sText = sStripped;
+        }
+        sTipText = sText;
+        *poToolInfo = TOOLINFOW{};
+        poToolInfo->cbSize = TTTOOLINFOW_V2_SIZE;
+        poToolInfo->uFlags = TTF_IDISHWND | TTF_CENTERTIP | TTF_SUBCLASS;
+        poToolInfo->hwnd = hOwner;
+        poToolInfo->uId = reinterpret_cast<UINT_PTR>(hControl);
+        poToolInfo->lpszText = const_cast<WCHAR*>(sTipText.GetString());
+    }
+    sText = sFitted;
+    return true;
 }

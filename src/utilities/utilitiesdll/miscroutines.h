@@ -145,6 +145,18 @@ public:
     /// caption, and on yes asks the system for a normal restart.
     void VlkRebootDlg(CVString sMessage, CVString sCaption);
 
+    /// Fits the text into the control's rectangle, measured in the control's
+    /// context, cut with "..." at its end when it is too wide. False when it
+    /// fits (the control, when setControlText, shows it whole); true when cut:
+    /// the control shows the cut text, and with fillToolInfo `tipText` gets
+    /// the full text (its mnemonic markers removed first when stripMnemonics:
+    /// "&" dropped, "&&" kept as "&") and `poToolInfo` a centred tip of the
+    /// control on the owner with that text (`tipText` must outlive the tip);
+    /// `text` then holds the cut text.
+    bool FormatStringToFitControlSize(HWND hOwner, HWND hControl, CVString& sText,
+                                      CVString& sTipText, bool fSetControlText, bool fFillToolInfo,
+                                      TOOLINFOW* poToolInfo, bool fStripMnemonics);
+
 private:
     /// One pass of VlkKillProcess on process `dwProcessId`; `iResult` is
     /// answered when the process cannot be opened or is no longer `sName`.

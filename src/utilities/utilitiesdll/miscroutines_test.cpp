@@ -10,6 +10,7 @@
 #include "platform/files/fileoperations.h"
 #include "platform/files/linkoperations.h"
 #include "platform/files/pendingfileoperations.h"
+#include "platform/gdi/gdi.h"
 #include "platform/paths/windowspath.h"
 #include "platform/process/process.h"
 #include "platform/testing/recordingpresenter.h"
@@ -740,3 +741,102 @@ TEST(MiscRoutinesRestartTest, RestartIsAskedAndRequestedOnYes)
 }
 
 }  // namespace
+
+namespace
+{
+
+// The width of a text in a window's context.
+LONG TextWidth(HWND hWindow, const CVString& sText)
+{
+    HDC hdc = platform::GetDC(hWindow);
+    SIZE oSize{};
+    EXPECT_TRUE(platform::GetTextExtentPoint32W(hdc, sText.GetString(), sText.GetLength(), &oSize));
+    platform::ReleaseDC(hWindow, hdc);
+    return oSize.cx;
+}
+
+}  // namespace
+
+TEST(MiscRoutinesTextTest, TextsAreFittedIntoTheirControlsWithAnEllipsis)
+{
+    WNDCLASSEXW oClass{};
+    oClass.cbSize = sizeof oClass;
+    oClass.lpfnWndProc = platform::DefWindowProc;
+    oClass.lpszClassName = u"FitTestControl";
+    ASSERT_NE(platform::RegisterClassEx(oClass), 0);
+    HWND hOwner = platform::CreateWindowEx(0, u"FitTestControl", u"", 0, 0, 0, 400, 300, nullptr,
+                                           nullptr, nullptr, nullptr);
+    static const struct
+    {
+        const char* pszName;
+        int iWidth;
+        const char16_t* pszText;
+        bool fStrip;
+        bool fCut;
+        const char16_t* pszTip;  // null: no tip
+    } s_aCases[] = {
+        {"a text that fits", 300, u"Paper size", false, false, nullptr},
+        {"a text too wide", 60, u"Paper size and orientation", false, true,
+         u"Paper size and orientation"},
+        {"mnemonics kept", 60, u"&Save && close the document", false, true,
+         u"&Save && close the document"},
+        {"mnemonics removed", 60, u"&Save && close the document", true, true,
+         u"Save & close the document"},
+        {"no room at all", 1, u"Colour", false, true, u"Colour"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        HWND hControl =
+            platform::CreateWindowEx(0, u"FitTestControl", u"old", 0, 10, 10, oCase.iWidth, 20,
+                                     hOwner, nullptr, nullptr, nullptr);
+        RECT oRect{};
+        ASSERT_TRUE(platform::GetClientRect(hControl, &oRect));
+        EXPECT_EQ(oRect.right, oCase.iWidth);
+        CVString sText(oCase.pszText);
+        CVString sTip(u"unchanged");
+        TOOLINFOW oTool{};
+        MiscRoutines oRoutines;
+        EXPECT_EQ(oRoutines.FormatStringToFitControlSize(hOwner, hControl, sText, sTip, true, true,
+                                                         &oTool, oCase.fStrip),
+                  oCase.fCut);
+        EXPECT_EQ(platform::GetWindowText(hControl), std::u16string(sText.GetView()));
+        if (!oCase.fCut)
+        {
+            EXPECT_EQ(std::u16string(sText.GetView()), oCase.pszText);
+            EXPECT_EQ(std::u16string(sTip.GetView()), u"unchanged");
+            EXPECT_EQ(oTool.cbSize, 0u);
+        }
+        else
+        {
+            const std::u16string sCut(sText.GetView());
+            ASSERT_GE(sCut.size(), 3u);
+            EXPECT_EQ(sCut.substr(sCut.size() - 3), u"...");
+            EXPECT_EQ(std::u16string(oCase.pszText).rfind(sCut.substr(0, sCut.size() - 3), 0), 0u);
+            if (oCase.iWidth > 1)
+            {
+                EXPECT_LE(TextWidth(hControl, sText), oCase.iWidth);
+            }
+            EXPECT_EQ(std::u16string(sTip.GetView()), oCase.pszTip);
+            EXPECT_EQ(oTool.cbSize, 64u);
+            EXPECT_EQ(oTool.uFlags, 19u);
+            EXPECT_EQ(oTool.hwnd, hOwner);
+            EXPECT_EQ(oTool.uId, reinterpret_cast<UINT_PTR>(hControl));
+            EXPECT_EQ(oTool.lpszText, sTip.GetString());
+        }
+        platform::DestroyWindow(hControl);
+    }
+    // One character more would not have fitted.
+    HWND hControl = platform::CreateWindowEx(0, u"FitTestControl", u"", 0, 0, 0, 80, 20, hOwner,
+                                             nullptr, nullptr, nullptr);
+    const CVString sLong(u"Watermark text on every page");
+    CVString sText = sLong, sTip;
+    ASSERT_TRUE(MiscRoutines().FormatStringToFitControlSize(hOwner, hControl, sText, sTip, false,
+                                                            false, nullptr, false));
+    EXPECT_EQ(platform::GetWindowText(hControl), u"");
+    const int cchKept = sText.GetLength() - 3;
+    EXPECT_GT(TextWidth(hControl, sLong.Left(cchKept + 1) + u"..."), 80);
+    platform::DestroyWindow(hControl);
+    platform::DestroyWindow(hOwner);
+    platform::UnregisterClass(u"FitTestControl", nullptr);
+}

@@ -2,6 +2,7 @@
 #include "utilities/utilitiesdll/popupmenu.h"
 
 #include "platform/windows/messagewindow.h"
+#include "platform/windows/windowservices.h"
 #include "utilities/utilitiesdll/windowhelpers.h"
 
 PopupMenuData::PopupMenuData(int iId, const CVString& sText, bool bSelected, bool bEnabled)
@@ -47,9 +48,22 @@ PopupMenuData* PopupMenuItem::getMenuItemData(int iCommand) const
     return iCommand == m_iCommand ? m_poData : nullptr;
 }
 
-int PopupMenuItem::getDisplayWidth(HWND /*hWindow*/) const
+int PopupMenuItem::getDisplayWidth(HWND hWindow) const
 {
-    return 0;  // no device context to measure in
+    HDC hdc = platform::GetDC(hWindow);
+    if (hdc == nullptr)
+        return 0;
+    int iWidth = 0;
+    HGDIOBJ hPrevious = m_hFont != nullptr ? platform::SelectObject(hdc, m_hFont) : nullptr;
+    const CVString sText = getDisplayString();
+    SIZE oSize{};
+    if ((m_hFont == nullptr || hPrevious != nullptr) &&
+        platform::GetTextExtentPoint32W(hdc, sText.GetString(), sText.GetLength(), &oSize))
+        iWidth = oSize.cx + platform::GetSystemMetrics(platform::SM_CXMENUCHECK);
+    if (hPrevious != nullptr)
+        platform::SelectObject(hdc, hPrevious);
+    platform::ReleaseDC(hWindow, hdc);
+    return iWidth;
 }
 
 void PopupMenuItem::drawItem(HWND /*hWindow*/, const void* /*poDrawItem*/)
@@ -155,7 +169,20 @@ bool PopupMenu::measureItem(WPARAM wParam, LPARAM lParam)
     if (!containsMenuItem(iCommand))
         return false;
     poMeasure->itemWidth = static_cast<UINT>(getDisplayWidth(m_hOwner, iCommand));
-    return true;  // no device context of the owner: the width alone
+    HDC hdc = platform::GetDC(m_hOwner);
+    if (hdc == nullptr)
+        return true;  // no device context of the owner: the width alone
+    PopupMenuItem* poItem = findItem(iCommand);
+    HGDIOBJ hPrevious = poItem != nullptr && poItem->GetFont() != nullptr
+                            ? platform::SelectObject(hdc, poItem->GetFont())
+                            : nullptr;
+    SIZE oSize{};
+    if (platform::GetTextExtentPoint32W(hdc, u"O", 1, &oSize))
+        poMeasure->itemHeight = static_cast<UINT>(oSize.cy + 1);
+    if (hPrevious != nullptr)
+        platform::SelectObject(hdc, hPrevious);
+    platform::ReleaseDC(m_hOwner, hdc);
+    return true;
 }
 
 bool PopupMenu::drawItem(WPARAM wParam, LPARAM lParam)

@@ -63,9 +63,9 @@ public:
     bool appendMenu();
     CVString getDisplayString() const { return m_poData->getText(); }
     PopupMenuData* getMenuItemData(int iCommand) const;
-    /// The width of the text and a check mark in the window's device context;
-    /// 0 when the context, the font or the extent cannot be had (there is no
-    /// device context for windows here).
+    /// The width of the text and a check mark in the window's device context
+    /// (measured through the graphics layer's fonts); 0 when the context, the
+    /// font or the extent cannot be had.
     int getDisplayWidth(HWND hWindow) const;
     /// Draws the entry; nothing is drawn when the font cannot be selected.
     void drawItem(HWND hWindow, const void* poDrawItem);

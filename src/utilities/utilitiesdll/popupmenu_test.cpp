@@ -1,6 +1,6 @@
 // Owner-drawn popup menus: identifiers around separators, the flags of each
-// entry, the entry chosen or a cancelled menu, measuring messages of other
-// menus, and the check mark mirrored for right-to-left languages.
+// entry, the entry chosen or a cancelled menu, measuring (and messages of other
+// menus), and the check mark mirrored for right-to-left languages.
 #include "utilities/utilitiesdll/popupmenu.h"
 
 #include "platform/testing/recordingpresenter.h"
@@ -120,6 +120,15 @@ TEST(PopupMenuTest, MeasuringAnotherMenusEntryIsLeftUnhandled)
     oMeasure.itemID = 500;
     EXPECT_FALSE(oMenu.measureItem(1, reinterpret_cast<LPARAM>(&oMeasure)));  // not from a menu
     EXPECT_TRUE(oMenu.measureItem(0, reinterpret_cast<LPARAM>(&oMeasure)));
+    // "Copy" in the screen's dialog font, with room for the check mark; the
+    // height of an "O" and one pixel.
+    const UINT uiCopyWidth = oMeasure.itemWidth;
+    EXPECT_GT(uiCopyWidth, 15u + 10u);
+    EXPECT_GT(oMeasure.itemHeight, 6u);
+    EXPECT_LT(oMeasure.itemHeight, 30u);
+    oMeasure.itemID = 501;  // "Paste", one letter more
+    ASSERT_TRUE(oMenu.measureItem(0, reinterpret_cast<LPARAM>(&oMeasure)));
+    EXPECT_GT(oMeasure.itemWidth, uiCopyWidth);
 }
 
 TEST(PopupMenuTest, TheCheckMarkIsMirroredForRightToLeftLanguages)

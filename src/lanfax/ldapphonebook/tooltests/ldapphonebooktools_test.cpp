@@ -6,6 +6,7 @@
 #include "platform/paths/windowspath.h"
 #include "platform/windows/messagewindow.h"
 #include "support/loopbackport.h"
+#include "support/slapdserver.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
 #include "utilities/registry/registrykey.h"
@@ -90,85 +91,12 @@ std::string DirectoryData()
     return oData.str();
 }
 
-// A slapd of the tests' own: a plain listener and a TLS listener on free
-// loopback ports, over a fresh database.
-class DirectoryServer
-{
-public:
-    void Start()
-    {
-        ASSERT_TRUE(toolrunner::IsToolInstalled("slapd") ||
-                    std::filesystem::exists("/usr/sbin/slapd"))
-            << "slapd is missing";
-        ASSERT_TRUE(toolrunner::IsToolInstalled("ldapadd")) << "ldapadd is missing";
-        m_oFolder = testfolder::FreshFolder("slapd");
-        std::filesystem::create_directories(m_oFolder / "db");
-        const std::string sCert = (m_oFolder / "server.crt").string();
-        const std::string sKey = (m_oFolder / "server.key").string();
-        ASSERT_EQ(
-            toolrunner::RunTool("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj "
-                                "/CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                                toolrunner::Quoted(sKey) + " -out " + toolrunner::Quoted(sCert))
-                .iExitCode,
-            0);
-        std::ofstream(m_oFolder / "slapd.conf")
-            << "include /etc/ldap/schema/core.schema\n"
-               "include /etc/ldap/schema/cosine.schema\n"
-               "include /etc/ldap/schema/inetorgperson.schema\n"
-               "pidfile "
-            << (m_oFolder / "slapd.pid").string()
-            << "\nmodulepath /usr/lib/ldap\nmoduleload back_mdb\n"
-               "TLSCertificateFile "
-            << sCert << "\nTLSCertificateKeyFile " << sKey
-            << "\nsizelimit unlimited\n"
-               "database mdb\nsuffix \"o=Example\"\nrootdn \"cn=admin,o=Example\"\n"
-               "rootpw fixture-only\ndirectory "
-            << (m_oFolder / "db").string() << "\n";
-        m_iPlainPort = loopbackport::FreePort();
-        m_iSecurePort = loopbackport::FreePort();
-        const std::string sUrls = "ldap://127.0.0.1:" + std::to_string(m_iPlainPort) +
-                                  "/ ldaps://127.0.0.1:" + std::to_string(m_iSecurePort) + "/";
-        ASSERT_EQ(toolrunner::RunTool("/usr/sbin/slapd -f " +
-                                      toolrunner::Quoted(m_oFolder / "slapd.conf") + " -h '" +
-                                      sUrls + "'")
-                      .iExitCode,
-                  0);
-        // The client trusts the server's certificate.
-        ::setenv("LDAPTLS_CACERT", sCert.c_str(), 1);
-        std::ofstream(m_oFolder / "data.ldif") << DirectoryData();
-        bool fLoaded = false;
-        for (int iTry = 0; iTry < 50 && !fLoaded; ++iTry)
-        {
-            fLoaded = toolrunner::RunTool(
-                          "ldapadd -x -H ldap://127.0.0.1:" + std::to_string(m_iPlainPort) +
-                          " -D cn=admin,o=Example -w fixture-only -f " +
-                          toolrunner::Quoted(m_oFolder / "data.ldif"))
-                          .iExitCode == 0;
-            if (!fLoaded)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ASSERT_TRUE(fLoaded) << "the directory could not be loaded";
-    }
-
-    void Stop()
-    {
-        std::ifstream oPid(m_oFolder / "slapd.pid");
-        pid_t iPid = 0;
-        if (oPid >> iPid && iPid > 0)
-            ::kill(iPid, SIGTERM);
-    }
-
-    int m_iPlainPort = 0;
-    int m_iSecurePort = 0;
-    std::filesystem::path m_oFolder;
-};
-
-DirectoryServer g_oServer;
+slapdserver::DirectoryServer g_oServer;
 
 class LDAPPhonebookToolTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { g_oServer.Start(); }
+    static void SetUpTestSuite() { g_oServer.Start({"o=Example", "", "", DirectoryData()}); }
     static void TearDownTestSuite() { g_oServer.Stop(); }
 
     // A phonebook for one server of the test directory.
