@@ -5,6 +5,7 @@
 
 #include "constraintengine/stateinfomanagermkii.h"
 #include "datamodel/attributes/integervalue.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/datamodeldll/constraintenginetestmodel.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,46 @@ TEST_F(OptionFeatureInfoTest, ValueStatesPairWithTheValuesAskedAbout)
     // After the trigger stops holding the marks go.
     Ref(FEAT_SIDES).SetValue(ValueId(VAL_ONE_SIDED));
     EXPECT_FALSE(oState.AreValuesDisabled(ValSet(VAL_STACKER), SET_INCLUDE));
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(OptionFeatureInfoTest, TheStateInfoManagerAnswersUnknownUnsupportedAndItemZeroPaths)
+{
+    Start();
+    const SharedPtr<StateInfoManagerMkII> poManager = m_oEngine.GetStateInfoManager();
+    // No state: enabled, no texts, and one default state per value.
+    const FeatureIdWithContext oUnknown = Top(tagFeatureEnum(210));
+    EXPECT_FALSE(poManager->GetFeatureInterpretedState(oUnknown)->IsDisabled());
+    std::vector<InterpretedState> voStates;
+    CVString sInfo(u"kept"), sCbr;
+    poManager->GetOptionInterpretedStates(oUnknown, {ValueId(VAL_STACKER), ValueId(VAL_STACKER1)},
+                                          voStates, true, sInfo, sCbr);
+    EXPECT_EQ(voStates.size(), 2u);
+    EXPECT_EQ(sInfo, CVString(u"kept"));
+    // A state for a feature the capabilities do not support: disabled,
+    // cleared and hidden.
+    SharedPtr<FeatureInfo> poUnsupported;
+    m_poHost->GetFeatureInfo(poUnsupported, Top(tagFeatureEnum(175)), true);
+    const SharedPtr<InterpretedState> poState =
+        poManager->GetFeatureInterpretedState(Top(tagFeatureEnum(175)));
+    EXPECT_TRUE(poState->IsDisabled());
+    EXPECT_TRUE(poState->IsCleared());
+    EXPECT_TRUE(poState->IsHidden());
+    // A path ending in item 0 is the feature itself.
+    const FeatureIdWithContext oItemZero(FeatureId(tagFeatureEnum(175)), ListOfValuesItemId(0));
+    EXPECT_TRUE(poManager->GetFeatureInterpretedState(oItemZero)->IsHidden());
+    // Aliases are recorded, the first per feature kept.
+    poManager->AddOptionConstrAlias(Top(FEAT_SIDES), ValueId(VAL_ONE_SIDED), Top(FEAT_OUTPUT_BIN),
+                                    ValueId(VAL_STACKER));
+    poManager->AddOptionConstrAlias(Top(FEAT_SIDES), ValueId(VAL_TWO_SIDED_LONG),
+                                    Top(FEAT_OUTPUT_BIN), ValueId(VAL_STACKER));
+    ASSERT_EQ(poManager->GetAliases().at(ValueId(VAL_STACKER)).size(), 1u);
+    EXPECT_EQ(poManager->GetAliases().at(ValueId(VAL_STACKER)).begin()->oValue.GetValueEnum(),
+              VAL_ONE_SIDED);
 }
 
 }  // namespace
