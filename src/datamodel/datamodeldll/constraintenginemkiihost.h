@@ -99,6 +99,21 @@ public:
     static void AppendOrderPath(std::vector<FeatureIdWithContext>& voOrder,
                                 std::initializer_list<const char16_t*> apszKeywords);
 
+    // Context operations over paths.
+    /// 0 for the job and 597, 1 for the special pages 197 to 200, -1 for a
+    /// path that is no context root.
+    static int ContextRootKind(const FeatureIdWithContext& oPath);
+    /// The path itself for a job path, else the nearest ancestor that is a
+    /// context root, else the job.
+    static FeatureIdWithContext ContextRoot(const FeatureIdWithContext& oPath);
+    /// The levels of the path, outermost first, after the last level of the
+    /// any-feature wildcard.
+    static std::vector<FeatureIdWithContext> AllLevels(const FeatureIdWithContext& oPath);
+    /// The levels below the path's context root, outermost first.
+    static std::vector<FeatureIdWithContext> LevelsBelowContext(const FeatureIdWithContext& oPath);
+    static FeatureIdWithContext BuildOn(const FeatureIdWithContext& oBase,
+                                        const std::vector<FeatureIdWithContext>& voLevels);
+
 private:
     CapabilitiesManager& Capabilities();
     void SendNotifier();

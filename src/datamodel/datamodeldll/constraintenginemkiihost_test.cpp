@@ -13,9 +13,11 @@
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/datamodeldll/constraintenginetestmodel.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/rangeofinteger.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -210,6 +212,116 @@ TEST_F(ConstraintEngineTest, TheRowFileHoldsEveryRowOnce)
     EXPECT_EQ(oKeywords.size(), 604u);
     EXPECT_EQ(voRows[102].vsKeywords[0], u"vdrv-priv-ui-lanfax-fax-locked");
     EXPECT_EQ(voRows[576].vsKeywords[0], u"vdrv-pdl-encryption");
+}
+
+}  // namespace
+
+namespace
+{
+
+constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);
+constexpr tagFeatureEnum FEAT_COVER_FRONT = tagFeatureEnum(197);
+constexpr tagFeatureEnum FEAT_INSERT_SHEET = tagFeatureEnum(200);
+constexpr tagFeatureEnum FEAT_MEDIA_COL = tagFeatureEnum(210);
+constexpr tagFeatureEnum FEAT_MEDIA_TYPE = tagFeatureEnum(175);
+constexpr tagFeatureEnum FEAT_MEDIA_COLOR = tagFeatureEnum(174);
+constexpr tagFeatureEnum FEAT_PAD_PRINTING = tagFeatureEnum(739);
+constexpr tagFeatureEnum FEAT_COVER_BACK_PAD = tagFeatureEnum(743);
+
+FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> ae)
+{
+    FeatureIdWithContext oPath;
+    for (const tagFeatureEnum e : ae)
+        oPath.PushFeature(FeatureId(e));
+    return oPath;
+}
+
+TEST_F(ConstraintEngineTest, IntegerRangesDefaultToTheWholeRange)
+{
+    struct Case
+    {
+        int iA, iB;
+        std::int32_t iLower, iUpper;
+    };
+    const Case aoCases[] = {
+        {5, 1, 1, 5},
+        {0, 0, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()},
+    };
+    m_oModel.m_oCapabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                                  FeatureId(FEAT_COPIES), true);
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.iA);
+        m_oModel.m_oCapabilities.AddIntegerRangeCapability(Top(FEAT_COPIES), o.iA, o.iB);
+        std::vector<RangeOfInteger> voRanges;
+        m_poHost->GetIntegerRanges(Top(FEAT_COPIES), voRanges);
+        ASSERT_EQ(voRanges.size(), 1u);
+        EXPECT_EQ(voRanges[0].GetLowerBound(), o.iLower);
+        EXPECT_EQ(voRanges[0].GetUpperBound(), o.iUpper);
+    }
+}
+
+TEST_F(ConstraintEngineTest, ContextOperationsOfSpecialPages)
+{
+    int iKind = -1;
+    EXPECT_EQ(m_poHost->GetSpecialPageKind(Top(FEAT_SIDES), iKind), FEAT_JOB);
+    EXPECT_EQ(iKind, 0);
+    EXPECT_EQ(m_poHost->GetSpecialPageKind(
+                  Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), iKind),
+              FEAT_COVER_FRONT);
+    EXPECT_EQ(iKind, 1);
+
+    FeatureIdWithContext oResult;
+    m_poHost->GetSpecialPageFeature(oResult, Top(FEAT_INSERT_SHEET),
+                                    Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}));
+    EXPECT_TRUE(oResult.IsEqual(Path({FEAT_INSERT_SHEET, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})));
+
+    // The candidate under cover-front is not supported: empty and skipped,
+    // unless unsupported candidates are accepted.
+    const FeatureIdWithContext oKey = Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_COLOR});
+    const FeatureIdWithContext oP = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    bool fSkipped = false;
+    m_poHost->FindSpecialPageContext(oResult, oKey, oP, fSkipped, false);
+    EXPECT_TRUE(oResult.IsFeatJob());
+    EXPECT_TRUE(fSkipped);
+    m_poHost->FindSpecialPageContext(oResult, oKey, oP, fSkipped, true);
+    EXPECT_TRUE(oResult.IsEqual(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})));
+    EXPECT_FALSE(fSkipped);
+}
+
+TEST_F(ConstraintEngineTest, JobLevelStatesOfSpecialPages)
+{
+    // media-col / media-type is supported at the job.
+    m_oModel.m_oCapabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                                  FeatureId(FEAT_MEDIA_COL), true);
+    m_oModel.m_oCapabilities.AddListOfFeaturesSupportedCapability(Top(FEAT_MEDIA_COL),
+                                                                  FeatureId(FEAT_MEDIA_TYPE), true);
+    Start();
+    struct Case
+    {
+        const char* pszName;
+        FeatureIdWithContext oPath;
+        bool fJobLevel;
+        FeatureIdWithContext oJob;
+    };
+    const Case aoCases[] = {
+        {"pad printing drops two levels",
+         Path({FEAT_PAD_PRINTING, FEAT_COVER_BACK_PAD, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), true,
+         Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})},
+        {"a cover drops one", Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), true,
+         Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})},
+        {"the job has none", Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), false,
+         FeatureIdWithContext()},
+        {"one level has none", Top(FEAT_COVER_FRONT), false, FeatureIdWithContext()},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        SharedPtr<FeatureInfo> poJob;
+        m_poHost->GetJobLevelFeatureInfo(poJob, o.oPath);
+        ASSERT_EQ(poJob.Get() != nullptr, o.fJobLevel);
+        EXPECT_TRUE(!o.fJobLevel || poJob->GetFeatureIdWithContext().IsEqual(o.oJob));
+    }
 }
 
 }  // namespace
