@@ -34,6 +34,12 @@ public:
     std::uint32_t GetNumberOfListItems();
     /// The count remembered from before the last change.
     std::uint32_t GetPreviousNumberOfListItems() const { return m_uiPreviousItems; }
+    /// The count last read from the settings (the one before the change
+    /// that is being processed), without asking them again.
+    std::uint32_t GetRememberedNumberOfListItems() const
+    {
+        return m_fItemsKnown ? m_uiItems : m_uiPreviousItems;
+    }
 
 private:
     bool m_fItemsKnown = false;

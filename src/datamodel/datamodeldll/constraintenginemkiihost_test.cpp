@@ -8,15 +8,18 @@
 #include "constraintengine/constraintenginemkii.h"
 #include "constraintengine/constraintmkii.h"
 #include "constraintengine/constraintmkiidefinition.h"
+#include "constraintengine/contextfeatureinfo.h"
 #include "constraintengine/optionfeatureinfo.h"
 #include "constraintengine/stateinfomanagermkii.h"
 #include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/datamodeldll/constraintenginetestmodel.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/rangeofinteger.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -322,6 +325,94 @@ TEST_F(ConstraintEngineTest, JobLevelStatesOfSpecialPages)
         ASSERT_EQ(poJob.Get() != nullptr, o.fJobLevel);
         EXPECT_TRUE(!o.fJobLevel || poJob->GetFeatureIdWithContext().IsEqual(o.oJob));
     }
+}
+
+}  // namespace
+
+namespace
+{
+
+constexpr tagFeatureEnum FEAT_PAGE_OVERRIDES = tagFeatureEnum(200);  // insert-sheet
+
+FeatureIdWithContext Item(std::uint32_t uiItem)
+{
+    FeatureIdWithContext oPath{FeatureId(FEAT_PAGE_OVERRIDES), ListOfValuesItemId(uiItem)};
+    oPath.PushFeature(FeatureId(FEAT_MEDIA_COL));
+    oPath.PushFeature(FeatureId(FEAT_MEDIA_TYPE));
+    return oPath;
+}
+
+class ListItemsTest : public ConstraintEngineTest
+{
+protected:
+    /// States for media-type in items 0 .. n-1 of page-overrides, the list
+    /// state remembering n items.
+    void MakeItems(std::uint32_t uiCount)
+    {
+        Start();
+        for (std::uint32_t ui = 0; ui < uiCount; ++ui)
+            m_oModel.m_oCurrent.SetOptionValue(Item(ui), ValueId(tagValueEnum(5001)), false);
+        SharedPtr<FeatureInfo> poList;
+        m_poHost->GetFeatureInfo(poList, Top(FEAT_PAGE_OVERRIDES), true);
+        ASSERT_EQ(static_cast<ContextFeatureInfo&>(*poList).GetNumberOfListItems(), uiCount);
+        for (std::uint32_t ui = 0; ui < uiCount; ++ui)
+        {
+            SharedPtr<FeatureInfo> poState;
+            m_poHost->GetFeatureInfo(poState, Item(ui), true);
+            m_vpoItems.push_back(poState.Get());
+        }
+    }
+    /// The item id each original state now has.
+    std::vector<std::int64_t> Ids() const
+    {
+        std::vector<std::int64_t> vi;
+        for (FeatureInfo* po : m_vpoItems)
+            vi.push_back(po->GetListItemIndex(Top(FEAT_PAGE_OVERRIDES)));
+        return vi;
+    }
+    void CheckAfterDeletion(const std::vector<std::size_t>& vuDeleted,
+                            const std::vector<std::int64_t>& viIds)
+    {
+        EXPECT_EQ(Ids(), viIds);
+        // Every state is found again under its new path, and only the states
+        // of deleted items are told their value changed.
+        for (std::size_t u = 0; u < m_vpoItems.size(); ++u)
+        {
+            SharedPtr<FeatureInfo> poFound;
+            m_poHost->GetFeatureInfo(poFound, m_vpoItems[u]->GetFeatureIdWithContext(), false);
+            EXPECT_EQ(poFound.Get(), m_vpoItems[u]);
+            const bool fDeleted = std::count(vuDeleted.begin(), vuDeleted.end(), u) != 0;
+            EXPECT_EQ(m_vpoItems[u]->GetValueChanged(), fDeleted);
+        }
+    }
+
+    std::vector<FeatureInfo*> m_vpoItems;
+};
+
+TEST_F(ListItemsTest, DeletingOneOfThreeMovesItToTheEnd)
+{
+    MakeItems(3);
+    m_poHost->ProcessListItemsDeleted(Top(FEAT_PAGE_OVERRIDES), {ListOfValuesItemId(1)});
+    CheckAfterDeletion({1}, {0, 2, 1});
+}
+
+TEST_F(ListItemsTest, DeletingTheFirstAndThirdOfFour)
+{
+    MakeItems(4);
+    m_poHost->ProcessListItemsDeleted(Top(FEAT_PAGE_OVERRIDES),
+                                      {ListOfValuesItemId(0), ListOfValuesItemId(2)});
+    CheckAfterDeletion({0, 2}, {3, 0, 2, 1});
+}
+
+TEST_F(ListItemsTest, ReorderingExchangesStatesWithoutMarkingThem)
+{
+    MakeItems(3);
+    m_poHost->ProcessListItemsReordered(Top(FEAT_PAGE_OVERRIDES),
+                                        {{ListOfValuesItemId(0), ListOfValuesItemId(1)},
+                                         {ListOfValuesItemId(1), ListOfValuesItemId(0)}});
+    EXPECT_EQ(Ids(), (std::vector<std::int64_t>{1, 0, 2}));
+    for (FeatureInfo* po : m_vpoItems)
+        EXPECT_FALSE(po->GetValueChanged());
 }
 
 }  // namespace
