@@ -418,6 +418,14 @@ bool FeatureInfo::SetListItemId(const FeatureIdWithContext& oList, std::uint32_t
     if (GetListItemIndex(oList) < 0)
         return false;
     m_oPath.ChangeListOfValuesItemIdAt(oList.GetNumberOfElements(), ListOfValuesItemId(uiItem));
+    // The links follow the path: cached ones would point at the records of
+    // the old path, and two records that exchange their ids would keep each
+    // other alive.
+    m_uiRepresentative = TRI_UNASKED;
+    m_poRepresentative = SharedPtr<FeatureInfo>();
+    m_fParentFetched = false;
+    m_poParent = SharedPtr<FeatureInfo>();
+    m_uiManagedParent = TRI_UNASKED;
     return true;
 }
 
