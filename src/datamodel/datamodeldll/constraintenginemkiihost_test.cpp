@@ -9,6 +9,8 @@
 #include "constraintengine/constraintmkii.h"
 #include "constraintengine/constraintmkiidefinition.h"
 #include "constraintengine/contextfeatureinfo.h"
+#include "constraintengine/iconstraintmsggenerator.h"
+#include "constraintengine/iconstraintmsgrequest.h"
 #include "constraintengine/optionfeatureinfo.h"
 #include "constraintengine/stateinfomanagermkii.h"
 #include "datamodel/attributes/featureidlist.h"
@@ -413,6 +415,69 @@ TEST_F(ListItemsTest, ReorderingExchangesStatesWithoutMarkingThem)
     EXPECT_EQ(Ids(), (std::vector<std::int64_t>{1, 0, 2}));
     for (FeatureInfo* po : m_vpoItems)
         EXPECT_FALSE(po->GetValueChanged());
+}
+
+}  // namespace
+
+namespace
+{
+
+/// Writes the fixed message of its type for every run of requests.
+class FixedGenerator final : public IConstraintMsgGenerator
+{
+public:
+    explicit FixedGenerator(const char16_t* psz)
+        : IConstraintMsgGenerator(CMT_CBR_MESSAGE), m_s(psz)
+    {
+    }
+    CVString GenerateMessage(const std::vector<SharedPtr<IConstraintMsgRequest>>&) override
+    {
+        return m_s;
+    }
+    bool IsEqual(const IConstraintMsgGenerator& o) const override { return this == &o; }
+    bool LessThan(const IConstraintMsgGenerator& o) const override { return this < &o; }
+
+private:
+    CVString m_s;
+};
+
+TEST_F(ConstraintEngineTest, TheFirstGeneratorOfATypeStays)
+{
+    m_oEngine.RegisterConstraintMsgGenerator(
+        SharedPtr<IConstraintMsgGenerator>(new FixedGenerator(u"first")));
+    m_oEngine.RegisterConstraintMsgGenerator(
+        SharedPtr<IConstraintMsgGenerator>(new FixedGenerator(u"second")));
+    m_oEngine.RegisterConstraintMsgGenerator(SharedPtr<IConstraintMsgGenerator>());
+    const auto poGenerator =
+        m_oEngine.GetConstraintMsgGenerator(IConstraintMsgGenerator::CMT_CBR_MESSAGE);
+    ASSERT_TRUE(poGenerator.Get());
+    EXPECT_EQ(poGenerator->GenerateMessage({}), CVString(u"first"));
+    EXPECT_FALSE(m_oEngine
+                     .GetConstraintMsgGenerator(
+                         static_cast<IConstraintMsgGenerator::ConstraintMsgTypeEnum>(7))
+                     .Get());
+}
+
+TEST_F(ConstraintEngineTest, ARemovalDefinitionRemovesOnlyAnEqualDefinitionReadFromAFile)
+{
+    auto fnMake = [](tagValueEnum eValue)
+    {
+        return SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+            Condition(FEAT_SIDES, EQUAL_TO, eValue, ConditionOptions()),
+            Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()),
+            ConstraintMkIIOptions()));
+    };
+    const auto poFromFile = fnMake(VAL_TWO_SIDED_LONG);
+    poFromFile->SetIsXmlConstraint();
+    const auto poInCode = fnMake(VAL_ONE_SIDED);
+    m_oEngine.AddConstraintDefinition(poFromFile);
+    m_oEngine.AddConstraintDefinition(poInCode);
+    m_oEngine.AddConstraintRemovalDefinition(fnMake(VAL_TWO_SIDED_LONG));
+    m_oEngine.AddConstraintRemovalDefinition(fnMake(VAL_ONE_SIDED));
+    Start();
+    ASSERT_EQ(m_oEngine.GetDefinitions().size(), 1u);
+    EXPECT_EQ(m_oEngine.GetDefinitions().begin()->second.Get(), poInCode.Get());
+    EXPECT_EQ(m_oEngine.GetConstraints().size(), 1u);
 }
 
 }  // namespace
