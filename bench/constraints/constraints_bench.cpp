@@ -108,15 +108,15 @@ public:
         {
             const FeatureIdWithContext oPath{FeatureId(o.eFeature)};
             m_oData.m_oCapabilities.AddOptionsCapability(oPath, o.voValues, false);
-            m_oData.m_oCapabilities.AddRequiredFeature(FeatureIdWithContext(), FeatureId(o.eFeature),
-                                                       true);
+            m_oData.m_oCapabilities.AddRequiredFeature(FeatureIdWithContext(),
+                                                       FeatureId(o.eFeature), true);
             m_oData.m_oCurrent.SetOptionValue(oPath, o.voValues[0], true);
         }
         for (const Restriction& o : voRestrictions)
-            m_oEngine.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(
-                new ConstraintMkIIDefinition(
-                    Condition(voOptions[o.uA].eFeature, EQUAL_TO, voOptions[o.uA].voValues[o.uValueA],
-                              ConditionOptions()),
+            m_oEngine.AddConstraintDefinition(
+                SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+                    Condition(voOptions[o.uA].eFeature, EQUAL_TO,
+                              voOptions[o.uA].voValues[o.uValueA], ConditionOptions()),
                     Condition(voOptions[o.uB].eFeature, NOT_EQUAL_TO,
                               voOptions[o.uB].voValues[o.uValueB], ConditionOptions()),
                     ConstraintMkIIOptions())));
@@ -126,7 +126,8 @@ public:
     }
     OptionFeatureRef Ref(tagFeatureEnum e)
     {
-        return OptionFeatureRef(m_oData.GetFeatureRefComponents(), FeatureIdWithContext{FeatureId(e)});
+        return OptionFeatureRef(m_oData.GetFeatureRefComponents(),
+                                FeatureIdWithContext{FeatureId(e)});
     }
 
 private:
@@ -174,8 +175,8 @@ std::string WritePpd(const std::vector<Option>& voOptions, const std::vector<Res
         "*OpenGroup: General\n";
     for (const Option& o : voOptions)
     {
-        s += "*OpenUI *" + o.sKeyword + ": PickOne\n*Default" + o.sKeyword + ": " +
-             o.vsChoices[0] + "\n";
+        s += "*OpenUI *" + o.sKeyword + ": PickOne\n*Default" + o.sKeyword + ": " + o.vsChoices[0] +
+             "\n";
         for (const std::string& sChoice : o.vsChoices)
             s += "*" + o.sKeyword + " " + sChoice + ": \"\"\n";
         s += "*CloseUI: *" + o.sKeyword + "\n";
@@ -218,5 +219,3 @@ BENCHMARK(BM_CycleCups)->Arg(100)->Arg(1000);
 BENCHMARK(BM_UnconstrainedEngine)->Arg(100)->Arg(1000);
 
 }  // namespace
-
-
