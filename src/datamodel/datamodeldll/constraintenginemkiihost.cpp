@@ -8,12 +8,14 @@
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/listofvalues.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/listofvaluessettingsreference.h"
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/featureref/featureref.h"
 #include "datamodel/featureref/rangeofinteger.h"
 #include "datamodel/notifications/eventnotification.h"
+#include "datamodel/notifications/eventwithfeaturenotification.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
@@ -637,8 +639,23 @@ void ConstraintEngineMkIIHost::HandleBundle(const INotification& oNotification,
         const auto* poEvent = dynamic_cast<const EventNotification*>(&oNotification);
         if (!poEvent)
             return;
+        const auto* poWithFeature = dynamic_cast<const EventWithFeatureNotification*>(poEvent);
         switch (poEvent->GetEventId().GetEventEnum())
         {
+            case EVENT_SETTINGS_LIST_ITEMS_DELETED:
+                if (poWithFeature && poEvent->GetParam())
+                    ProcessListItemsDeleted(
+                        poWithFeature->GetFeatureIdWithContext(),
+                        *static_cast<const std::vector<ListOfValuesItemId>*>(poEvent->GetParam()));
+                break;
+            case EVENT_SETTINGS_LIST_ITEMS_REORDERED:
+                if (poWithFeature && poEvent->GetParam())
+                    ProcessListItemsReordered(
+                        poWithFeature->GetFeatureIdWithContext(),
+                        *static_cast<
+                            const std::vector<std::pair<ListOfValuesItemId, ListOfValuesItemId>>*>(
+                            poEvent->GetParam()));
+                break;
             case EVENT_DRIVER_UI_DEFAULT_ALL:
             case EVENT_DRIVER_UI_LOAD:
             case EVENT_PRE_IMPORT_VPIF:

@@ -13,7 +13,10 @@ class DataModelFeatureServices;
 class FeatureChangeObserverManager;
 
 /// Built by the data model before the engine; passive until the engine
-/// hands itself over, then an observer of the current settings. Every cycle
+/// hands itself over, then an observer of the current settings. The events
+/// of deleted and reordered list items carry the list's path and, as their
+/// parameter, a `std::vector<ListOfValuesItemId>` of the deleted items or a
+/// vector of (old, new) item pairs; without a parameter they do nothing. Every cycle
 /// entry is guarded: an exception during a cycle still completes it (run
 /// counts reset, the immediate registration back), then passes on. Used on
 /// the data model's thread.
