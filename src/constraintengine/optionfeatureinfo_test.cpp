@@ -3,6 +3,7 @@
 // per-value states the user interface reads.
 #include "constraintengine/optionfeatureinfo.h"
 
+#include "constraintengine/simplecondition.h"
 #include "constraintengine/stateinfomanagermkii.h"
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
@@ -218,6 +219,86 @@ TEST_F(OptionFeatureInfoTest, TheStateInfoManagerAnswersUnknownUnsupportedAndIte
     ASSERT_EQ(poManager->GetAliases().at(ValueId(VAL_STACKER)).size(), 1u);
     EXPECT_EQ(poManager->GetAliases().at(ValueId(VAL_STACKER)).begin()->oValue.GetValueEnum(),
               VAL_ONE_SIDED);
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(OptionFeatureInfoTest, ExecutableStatesByTreatment)
+{
+    constexpr tagFeatureEnum eUnsupported = tagFeatureEnum(175);  // media-type
+    using O = ConditionOptions;
+    struct Case
+    {
+        const char* pszName;
+        bool fUnsupportedFeature;  // else: only an unsupported value
+        ConditionOptions oOptions;
+        IConditionMkII::ConditionExecutableStateEnum eState;
+        IConditionMkII::ConditionEvaluationOverrideEnum eOverride;
+        ConditionStateEnum eEvaluation;  // with an override only
+    };
+    const Case aoCases[] = {
+        {"feature, unset", true, O(), IConditionMkII::CES_INVALID_FEATURE_UNSUPPORTED,
+         IConditionMkII::CEO_NO_OVERRIDE, CONDITION_FALSE},
+        {"feature, true", true, O(O::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED),
+         IConditionMkII::CES_OVERRIDDEN_FEATURE_UNSUPPORTED, IConditionMkII::CEO_EVALUATE_AS_TRUE,
+         CONDITION_ALWAYS_TRUE},
+        {"feature, false", true, O(O::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED),
+         IConditionMkII::CES_OVERRIDDEN_FEATURE_UNSUPPORTED, IConditionMkII::CEO_EVALUATE_AS_FALSE,
+         CONDITION_ALWAYS_FALSE},
+        {"values, unset", false, O(), IConditionMkII::CES_INVALID_ONLY_UNSUPPORTED_VALUES,
+         IConditionMkII::CEO_NO_OVERRIDE, CONDITION_FALSE},
+        // The values test applies the treatment itself and answers false, so
+        // the state is executable and the override fixes the result.
+        {"values, true", false, O(O::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED),
+         IConditionMkII::CES_EXECUTABLE, IConditionMkII::CEO_EVALUATE_AS_TRUE,
+         CONDITION_ALWAYS_TRUE},
+        {"values, false", false, O(O::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED),
+         IConditionMkII::CES_EXECUTABLE, IConditionMkII::CEO_EVALUATE_AS_FALSE,
+         CONDITION_ALWAYS_FALSE},
+    };
+    for (const Case& o : aoCases)
+        Add(o.fUnsupportedFeature
+                ? Condition(eUnsupported, EQUAL_TO, tagValueEnum(5420), o.oOptions)
+                : Condition(FEAT_OUTPUT_BIN, EQUAL_TO, VAL_ONE_SIDED, o.oOptions),
+            Condition(FEAT_SIDES, NOT_EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()));
+    Start();
+    ASSERT_EQ(m_oEngine.GetConstraints().size(), std::size(aoCases));
+    for (std::size_t u = 0; u < std::size(aoCases); ++u)
+    {
+        const Case& o = aoCases[u];
+        SCOPED_TRACE(o.pszName);
+        IConditionMkII& oTrigger = m_oEngine.GetConstraints()[u]->GetTrigger();
+        EXPECT_EQ(oTrigger.GetConditionExecutableState(), o.eState);
+        EXPECT_EQ(oTrigger.GetConditionEvaluationOverrideEnum(), o.eOverride);
+        if (o.eOverride != IConditionMkII::CEO_NO_OVERRIDE)
+        {
+            EXPECT_EQ(oTrigger.EvaluateCondition(), o.eEvaluation);
+        }
+    }
+}
+
+TEST_F(OptionFeatureInfoTest, CapabilityConstraintsAreRestrictionsThatMayRemoveCapabilities)
+{
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()),
+        ConstraintMkIIOptions(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL));
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()),
+        ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE));
+    Start();
+    const auto& vpo = m_oEngine.GetConstraints();
+    for (const ConditionStateEnum e : {CONDITION_ALWAYS_FALSE, CONDITION_ALWAYS_TRUE})
+    {
+        EXPECT_TRUE(SimpleCondition::IsCapabilityConstraint(e, vpo[0].Get()));
+        EXPECT_FALSE(SimpleCondition::IsCapabilityConstraint(e, vpo[1].Get()));
+        EXPECT_FALSE(SimpleCondition::IsCapabilityConstraint(e, vpo[2].Get()));
+    }
+    EXPECT_FALSE(SimpleCondition::IsCapabilityConstraint(CONDITION_TRUE, vpo[0].Get()));
 }
 
 }  // namespace
