@@ -196,6 +196,7 @@ public:
     {
         return m_oUnspecifiedDisabling;
     }
+    const ConstraintSet& GetLightUnspecifiedConstraints() const { return m_oLightUnspecified; }
     const ConstraintSet& GetPreferredUnspecifiedConstraints() const
     {
         return m_oPreferredUnspecified;

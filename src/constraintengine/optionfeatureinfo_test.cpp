@@ -3,6 +3,7 @@
 // per-value states the user interface reads.
 #include "constraintengine/optionfeatureinfo.h"
 
+#include "constraintengine/contextfeatureinfo.h"
 #include "constraintengine/simplecondition.h"
 #include "constraintengine/stateinfomanagermkii.h"
 #include "datamodel/attributes/integervalue.h"
@@ -299,6 +300,37 @@ TEST_F(OptionFeatureInfoTest, CapabilityConstraintsAreRestrictionsThatMayRemoveC
         EXPECT_FALSE(SimpleCondition::IsCapabilityConstraint(e, vpo[2].Get()));
     }
     EXPECT_FALSE(SimpleCondition::IsCapabilityConstraint(CONDITION_TRUE, vpo[0].Get()));
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(OptionFeatureInfoTest, ACollectionIsMadeUnspecifiedAndRolledBack)
+{
+    constexpr tagFeatureEnum eMediaCol = tagFeatureEnum(210);
+    constexpr tagFeatureEnum eMediaType = tagFeatureEnum(175);
+    m_oModel.m_oCapabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                                  FeatureId(eMediaCol), true);
+    m_oModel.m_oCapabilities.AddListOfFeaturesSupportedCapability(Top(eMediaCol),
+                                                                  FeatureId(eMediaType), true);
+    FeatureIdWithContext oMediaType = Top(eMediaCol);
+    oMediaType.PushFeature(FeatureId(eMediaType));
+    m_oModel.m_oCurrent.SetOptionValue(oMediaType, ValueId(VAL_UNSPECIFIED), false);
+    ASSERT_TRUE(m_oModel.m_oCurrent.IsSettingSpecified(Top(eMediaCol)));
+    // sides = two-sided-long-edge => media-col = unspecified
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+        Condition(eMediaCol, EQUAL_TO, VAL_UNSPECIFIED, ConditionOptions()));
+    Start();
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));
+    EXPECT_FALSE(m_oModel.m_oCurrent.IsSettingSpecified(Top(eMediaCol)));
+    auto& oState = static_cast<ContextFeatureInfo&>(*State(eMediaCol));
+    ASSERT_TRUE(oState.GetPreviousValue().Get());
+    EXPECT_EQ(oState.GetPreviousValue()->GetAttributeValueType(), AVTE_BOOLEAN);
+    // The trigger lets go: the collection is specified again.
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_ONE_SIDED));
+    EXPECT_TRUE(m_oModel.m_oCurrent.IsSettingSpecified(Top(eMediaCol)));
 }
 
 }  // namespace
