@@ -134,7 +134,7 @@ std::uint32_t ConstraintEngineMkII::GetRecordedListItemCount(
 SharedPtr<StateInfoManagerMkII> ConstraintEngineMkII::GetStateInfoManager()
 {
     if (!m_poStateInfoManager.Get())
-        m_poStateInfoManager = SharedPtr<StateInfoManagerMkII>(new StateInfoManagerMkII(m_poHost));
+        m_poStateInfoManager = SharedPtr<StateInfoManagerMkII>(new StateInfoManagerMkII(*m_poHost));
     return m_poStateInfoManager;
 }
 

@@ -11,6 +11,7 @@
 #include "constraintengine/optionfeatureinfo.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/listofvalues.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
@@ -399,6 +400,41 @@ void FeatureInfo::AddDependant(const FeatureInfo& oDependant)
         if (oPath.IsEqual(oDependant.m_oPath))
             return;
     m_voDependants.push_back(oDependant.m_oPath);
+}
+
+std::int64_t FeatureInfo::GetListItemIndex(const FeatureIdWithContext& oList) const
+{
+    const std::size_t uPosition = oList.GetNumberOfElements();
+    if (m_oPath.GetNumberOfElements() <= uPosition || !m_oPath.StartsWith(oList))
+        return -1;
+    const AttributeId& oItem = m_oPath.GetElement(uPosition);
+    if (oItem.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+        return -1;
+    return static_cast<const ListOfValuesItemId&>(oItem).GetItemIndex();
+}
+
+bool FeatureInfo::SetListItemId(const FeatureIdWithContext& oList, std::uint32_t uiItem)
+{
+    if (GetListItemIndex(oList) < 0)
+        return false;
+    m_oPath.ChangeListOfValuesItemIdAt(oList.GetNumberOfElements(), ListOfValuesItemId(uiItem));
+    // The links follow the path: cached ones would point at the records of
+    // the old path, and two records that exchange their ids would keep each
+    // other alive.
+    m_uiRepresentative = TRI_UNASKED;
+    m_poRepresentative = SharedPtr<FeatureInfo>();
+    m_fParentFetched = false;
+    m_poParent = SharedPtr<FeatureInfo>();
+    m_uiManagedParent = TRI_UNASKED;
+    return true;
+}
+
+bool FeatureInfo::ShiftListItemId(const FeatureIdWithContext& oList, std::int32_t iOffset)
+{
+    const std::int64_t i = GetListItemIndex(oList);
+    if (i < 0 || i + iOffset < 0)
+        return false;
+    return SetListItemId(oList, static_cast<std::uint32_t>(i + iOffset));
 }
 
 // Constraint bookkeeping.

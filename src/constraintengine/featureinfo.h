@@ -196,14 +196,20 @@ public:
     {
         return m_oUnspecifiedDisabling;
     }
+    const ConstraintSet& GetLightUnspecifiedConstraints() const { return m_oLightUnspecified; }
     const ConstraintSet& GetPreferredUnspecifiedConstraints() const
     {
         return m_oPreferredUnspecified;
     }
     bool GetValueChanged() const { return m_fValueChanged; }
     void ClearValueChanged() { m_fValueChanged = false; }
-    /// The path is re-keyed by the host's list handling.
-    void SetFeatureIdWithContext(const FeatureIdWithContext& oPath) { m_oPath = oPath; }
+    /// Re-keys the path at the level of the list `oList` to item `uiItem`;
+    /// false when the path has no item there.
+    bool SetListItemId(const FeatureIdWithContext& oList, std::uint32_t uiItem);
+    /// The same, moving the item id by `iOffset`.
+    bool ShiftListItemId(const FeatureIdWithContext& oList, std::int32_t iOffset);
+    /// The item id of the path at the level of `oList`, or -1.
+    std::int64_t GetListItemIndex(const FeatureIdWithContext& oList) const;
 
 protected:
     /// Appends text to `sText`, separated by two line feeds, unless empty or

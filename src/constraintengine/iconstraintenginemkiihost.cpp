@@ -6,6 +6,7 @@
 #include "constraintengine/constraintmkii.h"
 #include "constraintengine/contextfeatureinfo.h"
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
 
 using namespace DataModelIds;
 
@@ -179,23 +180,103 @@ void IConstraintEngineMkIIHost::CompleteConstraintCycle()
     m_fBeforeConstraints = true;
 }
 
-void IConstraintEngineMkIIHost::ProcessListItemsDeleted(const FeatureIdWithContext& oList,
-                                                        const std::vector<ListOfValuesItemId>&)
+void IConstraintEngineMkIIHost::Rekey(const FeatureIdWithContext& oList,
+                                      const std::map<std::uint32_t, std::uint32_t>& oNewIds,
+                                      const std::set<std::uint32_t>& oMarked)
 {
-    // The states of the list's items keep their paths; the engine still adds
-    // the constraints that new items need.
-    SharedPtr<FeatureInfo> poState;
-    GetFeatureInfo(poState, oList, false);
-    if (poState.Get())
-        m_poEngine->EnsureListOfCollectionsConstraints(poState);
+    // The states under the list's items, with their old ids.
+    std::vector<std::pair<SharedPtr<FeatureInfo>, std::uint32_t>> voMoved;
+    for (auto it = m_oStates.upper_bound(oList); it != m_oStates.end();)
+    {
+        if (!it->first.StartsWith(oList))
+        {
+            ++it;
+            continue;
+        }
+        const std::int64_t iItem =
+            it->second.Get() ? it->second->GetListItemIndex(oList) : std::int64_t{-1};
+        const auto itNew =
+            iItem < 0 ? oNewIds.end() : oNewIds.find(static_cast<std::uint32_t>(iItem));
+        if (itNew == oNewIds.end() ||
+            (itNew->second == iItem && !oMarked.count(static_cast<std::uint32_t>(iItem))))
+        {
+            ++it;
+            continue;
+        }
+        voMoved.emplace_back(it->second, static_cast<std::uint32_t>(iItem));
+        it = m_oStates.erase(it);
+    }
+    // Sets ordered by path must not see a key change in place: take the
+    // moved states out of them and file them again afterwards.
+    std::map<ObserverPriorityEnum, std::vector<FeatureInfo*>> oDueTaken;
+    std::vector<FeatureInfo*> vpoPreTaken;
+    for (const auto& oMoved : voMoved)
+    {
+        for (auto& oDue : m_oDue)
+            if (oDue.second.erase(oMoved.first.Get()))
+                oDueTaken[oDue.first].push_back(oMoved.first.Get());
+        if (m_oPreConstraintChanged.erase(oMoved.first.Get()))
+            vpoPreTaken.push_back(oMoved.first.Get());
+    }
+    for (const auto& oMoved : voMoved)
+    {
+        oMoved.first->SetListItemId(oList, oNewIds.at(oMoved.second));
+        m_oStates[oMoved.first->GetFeatureIdWithContext()] = oMoved.first;
+    }
+    for (auto& oTaken : oDueTaken)
+        for (FeatureInfo* po : oTaken.second)
+            m_oDue[oTaken.first].insert(po);
+    for (FeatureInfo* po : vpoPreTaken)
+        m_oPreConstraintChanged.insert(po);
+    for (const auto& oMoved : voMoved)
+        if (oMarked.count(oMoved.second))
+        {
+            oMoved.first->OnValueChanged();
+            MarkFeatureChanged(*oMoved.first);
+        }
+}
+
+void IConstraintEngineMkIIHost::ProcessListItemsDeleted(
+    const FeatureIdWithContext& oList, const std::vector<ListOfValuesItemId>& voDeleted)
+{
+    const auto it = m_oStates.find(oList);
+    if (it == m_oStates.end() || !it->second.Get() ||
+        it->second->GetFeatureInfoKindEnum() != FeatureInfo::FIK_CONTEXT)
+        return;
+    auto& oListState = static_cast<ContextFeatureInfo&>(*it->second);
+    const std::uint32_t uiCount = oListState.GetRememberedNumberOfListItems();
+    if (uiCount == 0)
+        return;
+    m_poEngine->EnsureListOfCollectionsConstraints(it->second);
+    std::set<std::uint32_t> oDeleted;
+    for (const ListOfValuesItemId& oItem : voDeleted)
+        if (oItem.GetItemIndex() < uiCount)
+            oDeleted.insert(oItem.GetItemIndex());
+    // Deleted items move to the ids at the end, the first deleted to the
+    // last id; the surviving ones close up. Ids beyond the count stay.
+    std::map<std::uint32_t, std::uint32_t> oNewIds;
+    std::uint32_t uiPassed = 0, uiDeletedSoFar = 0;
+    for (std::uint32_t ui = 0; ui < uiCount; ++ui)
+    {
+        if (oDeleted.count(ui))
+            oNewIds[ui] = uiCount - 1 - uiDeletedSoFar++;
+        else
+            oNewIds[ui] = ui - uiPassed;
+        uiPassed = uiDeletedSoFar;
+    }
+    Rekey(oList, oNewIds, oDeleted);
 }
 
 void IConstraintEngineMkIIHost::ProcessListItemsReordered(
     const FeatureIdWithContext& oList,
-    const std::vector<std::pair<ListOfValuesItemId, ListOfValuesItemId>>&)
+    const std::vector<std::pair<ListOfValuesItemId, ListOfValuesItemId>>& voMoves)
 {
-    SharedPtr<FeatureInfo> poState;
-    GetFeatureInfo(poState, oList, false);
-    if (poState.Get())
-        m_poEngine->EnsureListOfCollectionsConstraints(poState);
+    const auto it = m_oStates.find(oList);
+    if (it == m_oStates.end() || !it->second.Get())
+        return;
+    m_poEngine->EnsureListOfCollectionsConstraints(it->second);
+    std::map<std::uint32_t, std::uint32_t> oNewIds;
+    for (const auto& oMove : voMoves)
+        oNewIds[oMove.first.GetItemIndex()] = oMove.second.GetItemIndex();
+    Rekey(oList, oNewIds, {});
 }

@@ -162,10 +162,12 @@ public:
 private:
     /// Files a state made without the further steps of GetFeatureInfo.
     SharedPtr<FeatureInfo> CreateBare(const FeatureIdWithContext& oPath);
-    /// Takes every due state under one of the item prefixes out of the due
-    /// sets, by priority.
-    std::map<DataModelIds::ObserverPriorityEnum, std::vector<FeatureInfo*>> TakeDueStatesUnder(
-        const std::vector<FeatureIdWithContext>& voPrefixes);
+    /// Gives the states the new item ids (old id -> new id) and files them
+    /// again everywhere they are kept by path; the states of `oMarked` are
+    /// told their value changed and marked changed.
+    void Rekey(const FeatureIdWithContext& oList,
+               const std::map<std::uint32_t, std::uint32_t>& oNewIds,
+               const std::set<std::uint32_t>& oMarked);
 
     SharedPtr<ConstraintEngineMkII> m_poEngine{static_cast<ConstraintEngineMkII*>(nullptr), false};
     FeatureInfoMap m_oStates;

@@ -3,8 +3,11 @@
 // per-value states the user interface reads.
 #include "constraintengine/optionfeatureinfo.h"
 
+#include "constraintengine/contextfeatureinfo.h"
+#include "constraintengine/simplecondition.h"
 #include "constraintengine/stateinfomanagermkii.h"
 #include "datamodel/attributes/integervalue.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/datamodeldll/constraintenginetestmodel.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +180,157 @@ TEST_F(OptionFeatureInfoTest, ValueStatesPairWithTheValuesAskedAbout)
     // After the trigger stops holding the marks go.
     Ref(FEAT_SIDES).SetValue(ValueId(VAL_ONE_SIDED));
     EXPECT_FALSE(oState.AreValuesDisabled(ValSet(VAL_STACKER), SET_INCLUDE));
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(OptionFeatureInfoTest, TheStateInfoManagerAnswersUnknownUnsupportedAndItemZeroPaths)
+{
+    Start();
+    const SharedPtr<StateInfoManagerMkII> poManager = m_oEngine.GetStateInfoManager();
+    // No state: enabled, no texts, and one default state per value.
+    const FeatureIdWithContext oUnknown = Top(tagFeatureEnum(210));
+    EXPECT_FALSE(poManager->GetFeatureInterpretedState(oUnknown)->IsDisabled());
+    std::vector<InterpretedState> voStates;
+    CVString sInfo(u"kept"), sCbr;
+    poManager->GetOptionInterpretedStates(oUnknown, {ValueId(VAL_STACKER), ValueId(VAL_STACKER1)},
+                                          voStates, true, sInfo, sCbr);
+    EXPECT_EQ(voStates.size(), 2u);
+    EXPECT_EQ(sInfo, CVString(u"kept"));
+    // A state for a feature the capabilities do not support: disabled,
+    // cleared and hidden.
+    SharedPtr<FeatureInfo> poUnsupported;
+    m_poHost->GetFeatureInfo(poUnsupported, Top(tagFeatureEnum(175)), true);
+    const SharedPtr<InterpretedState> poState =
+        poManager->GetFeatureInterpretedState(Top(tagFeatureEnum(175)));
+    EXPECT_TRUE(poState->IsDisabled());
+    EXPECT_TRUE(poState->IsCleared());
+    EXPECT_TRUE(poState->IsHidden());
+    // A path ending in item 0 is the feature itself.
+    const FeatureIdWithContext oItemZero(FeatureId(tagFeatureEnum(175)), ListOfValuesItemId(0));
+    EXPECT_TRUE(poManager->GetFeatureInterpretedState(oItemZero)->IsHidden());
+    // Aliases are recorded, the first per feature kept.
+    poManager->AddOptionConstrAlias(Top(FEAT_SIDES), ValueId(VAL_ONE_SIDED), Top(FEAT_OUTPUT_BIN),
+                                    ValueId(VAL_STACKER));
+    poManager->AddOptionConstrAlias(Top(FEAT_SIDES), ValueId(VAL_TWO_SIDED_LONG),
+                                    Top(FEAT_OUTPUT_BIN), ValueId(VAL_STACKER));
+    ASSERT_EQ(poManager->GetAliases().at(ValueId(VAL_STACKER)).size(), 1u);
+    EXPECT_EQ(poManager->GetAliases().at(ValueId(VAL_STACKER)).begin()->oValue.GetValueEnum(),
+              VAL_ONE_SIDED);
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(OptionFeatureInfoTest, ExecutableStatesByTreatment)
+{
+    constexpr tagFeatureEnum eUnsupported = tagFeatureEnum(175);  // media-type
+    using O = ConditionOptions;
+    struct Case
+    {
+        const char* pszName;
+        bool fUnsupportedFeature;  // else: only an unsupported value
+        ConditionOptions oOptions;
+        IConditionMkII::ConditionExecutableStateEnum eState;
+        IConditionMkII::ConditionEvaluationOverrideEnum eOverride;
+        ConditionStateEnum eEvaluation;  // with an override only
+    };
+    const Case aoCases[] = {
+        {"feature, unset", true, O(), IConditionMkII::CES_INVALID_FEATURE_UNSUPPORTED,
+         IConditionMkII::CEO_NO_OVERRIDE, CONDITION_FALSE},
+        {"feature, true", true, O(O::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED),
+         IConditionMkII::CES_OVERRIDDEN_FEATURE_UNSUPPORTED, IConditionMkII::CEO_EVALUATE_AS_TRUE,
+         CONDITION_ALWAYS_TRUE},
+        {"feature, false", true, O(O::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED),
+         IConditionMkII::CES_OVERRIDDEN_FEATURE_UNSUPPORTED, IConditionMkII::CEO_EVALUATE_AS_FALSE,
+         CONDITION_ALWAYS_FALSE},
+        {"values, unset", false, O(), IConditionMkII::CES_INVALID_ONLY_UNSUPPORTED_VALUES,
+         IConditionMkII::CEO_NO_OVERRIDE, CONDITION_FALSE},
+        // The values test applies the treatment itself and answers false, so
+        // the state is executable and the override fixes the result.
+        {"values, true", false, O(O::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED),
+         IConditionMkII::CES_EXECUTABLE, IConditionMkII::CEO_EVALUATE_AS_TRUE,
+         CONDITION_ALWAYS_TRUE},
+        {"values, false", false, O(O::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED),
+         IConditionMkII::CES_EXECUTABLE, IConditionMkII::CEO_EVALUATE_AS_FALSE,
+         CONDITION_ALWAYS_FALSE},
+    };
+    for (const Case& o : aoCases)
+        Add(o.fUnsupportedFeature
+                ? Condition(eUnsupported, EQUAL_TO, tagValueEnum(5420), o.oOptions)
+                : Condition(FEAT_OUTPUT_BIN, EQUAL_TO, VAL_ONE_SIDED, o.oOptions),
+            Condition(FEAT_SIDES, NOT_EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()));
+    Start();
+    ASSERT_EQ(m_oEngine.GetConstraints().size(), std::size(aoCases));
+    for (std::size_t u = 0; u < std::size(aoCases); ++u)
+    {
+        const Case& o = aoCases[u];
+        SCOPED_TRACE(o.pszName);
+        IConditionMkII& oTrigger = m_oEngine.GetConstraints()[u]->GetTrigger();
+        EXPECT_EQ(oTrigger.GetConditionExecutableState(), o.eState);
+        EXPECT_EQ(oTrigger.GetConditionEvaluationOverrideEnum(), o.eOverride);
+        if (o.eOverride != IConditionMkII::CEO_NO_OVERRIDE)
+        {
+            EXPECT_EQ(oTrigger.EvaluateCondition(), o.eEvaluation);
+        }
+    }
+}
+
+TEST_F(OptionFeatureInfoTest, CapabilityConstraintsAreRestrictionsThatMayRemoveCapabilities)
+{
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()),
+        ConstraintMkIIOptions(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL));
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()),
+        ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE));
+    Start();
+    const auto& vpo = m_oEngine.GetConstraints();
+    for (const ConditionStateEnum e : {CONDITION_ALWAYS_FALSE, CONDITION_ALWAYS_TRUE})
+    {
+        EXPECT_TRUE(SimpleCondition::IsCapabilityConstraint(e, vpo[0].Get()));
+        EXPECT_FALSE(SimpleCondition::IsCapabilityConstraint(e, vpo[1].Get()));
+        EXPECT_FALSE(SimpleCondition::IsCapabilityConstraint(e, vpo[2].Get()));
+    }
+    EXPECT_FALSE(SimpleCondition::IsCapabilityConstraint(CONDITION_TRUE, vpo[0].Get()));
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(OptionFeatureInfoTest, ACollectionIsMadeUnspecifiedAndRolledBack)
+{
+    constexpr tagFeatureEnum eMediaCol = tagFeatureEnum(210);
+    constexpr tagFeatureEnum eMediaType = tagFeatureEnum(175);
+    m_oModel.m_oCapabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                                  FeatureId(eMediaCol), true);
+    m_oModel.m_oCapabilities.AddListOfFeaturesSupportedCapability(Top(eMediaCol),
+                                                                  FeatureId(eMediaType), true);
+    FeatureIdWithContext oMediaType = Top(eMediaCol);
+    oMediaType.PushFeature(FeatureId(eMediaType));
+    m_oModel.m_oCurrent.SetOptionValue(oMediaType, ValueId(VAL_UNSPECIFIED), false);
+    ASSERT_TRUE(m_oModel.m_oCurrent.IsSettingSpecified(Top(eMediaCol)));
+    // sides = two-sided-long-edge => media-col = unspecified
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+        Condition(eMediaCol, EQUAL_TO, VAL_UNSPECIFIED, ConditionOptions()));
+    Start();
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));
+    EXPECT_FALSE(m_oModel.m_oCurrent.IsSettingSpecified(Top(eMediaCol)));
+    auto& oState = static_cast<ContextFeatureInfo&>(*State(eMediaCol));
+    ASSERT_TRUE(oState.GetPreviousValue().Get());
+    EXPECT_EQ(oState.GetPreviousValue()->GetAttributeValueType(), AVTE_BOOLEAN);
+    // The trigger lets go: the collection is specified again.
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_ONE_SIDED));
+    EXPECT_TRUE(m_oModel.m_oCurrent.IsSettingSpecified(Top(eMediaCol)));
 }
 
 }  // namespace

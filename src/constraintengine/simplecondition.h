@@ -4,6 +4,7 @@
 
 #include "constraintengine/conditionoptions.h"
 #include "constraintengine/constrainablefeature.h"
+#include "constraintengine/featureinfo.h"
 #include "constraintengine/iconditionmkii.h"
 #include "constraintengine/valset.h"
 

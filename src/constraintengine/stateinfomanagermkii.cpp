@@ -4,27 +4,26 @@
 
 #include "constraintengine/iconstraintenginemkiihost.h"
 #include "constraintengine/optionbasefeatureinfo.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
 
-SharedPtr<FeatureInfo> StateInfoManagerMkII::Find(const SettingIdWithContext& oPath) const
+SharedPtr<FeatureInfo> StateInfoManagerMkII::Find(const FeatureIdWithContext& oPath) const
 {
-    FeatureIdWithContext oZero;
-    FeatureIdWithContext(oPath).GetCopyWithZeroedListOfValueItemIds(oZero);
-    if (!oZero.IsFeatJob())
-    {
-        const auto it = m_oAliases.find(oZero.GetSetting().GetFeatureEnum());
-        if (it != m_oAliases.end())
-        {
-            FeatureIdWithContext oAliased(*oZero.GetContext(), FeatureId(it->second));
-            oZero = oAliased;
-        }
-    }
     SharedPtr<FeatureInfo> poState;
-    m_poHost->GetFeatureInfo(poState, oZero, false);
+    if (oPath.GetNumberOfElements() > 0 &&
+        oPath.GetLeafAttributeId().IsEqual(ListOfValuesItemId(0)))
+    {
+        // Item 0 of a list stands for the list feature itself.
+        const FeatureIdWithContext oWithout(*oPath.GetContext(),
+                                            FeatureId(oPath.GetSetting().GetFeatureEnum()));
+        m_poHost->GetFeatureInfo(poState, oWithout, false);
+        return poState;
+    }
+    m_poHost->GetFeatureInfo(poState, oPath, false);
     return poState;
 }
 
 SharedPtr<InterpretedState> StateInfoManagerMkII::GetFeatureInterpretedState(
-    const SettingIdWithContext& oPath) const
+    const FeatureIdWithContext& oPath) const
 {
     const SharedPtr<FeatureInfo> poState = Find(oPath);
     if (!poState.Get())
@@ -32,8 +31,8 @@ SharedPtr<InterpretedState> StateInfoManagerMkII::GetFeatureInterpretedState(
     return poState->GetFeatureInterpretedState();
 }
 
-SharedPtr<InterpretedState> StateInfoManagerMkII::GetUnspecifiedFeatureInterpretedState(
-    const SettingIdWithContext& oPath) const
+SharedPtr<InterpretedState> StateInfoManagerMkII::GetUnspecifiedInterpretedState(
+    const FeatureIdWithContext& oPath) const
 {
     const SharedPtr<FeatureInfo> poState = Find(oPath);
     if (!poState.Get())
@@ -41,25 +40,28 @@ SharedPtr<InterpretedState> StateInfoManagerMkII::GetUnspecifiedFeatureInterpret
     return poState->GetUnspecifiedInterpretedState();
 }
 
-void StateInfoManagerMkII::GetOptionInterpretedStates(const SettingIdWithContext& oPath,
+void StateInfoManagerMkII::GetOptionInterpretedStates(const FeatureIdWithContext& oPath,
                                                       const std::vector<ValueId>& voValues,
                                                       std::vector<InterpretedState>& voStates,
-                                                      bool /*fPlaceholder*/, CVString& sInfo,
+                                                      bool fMarkers, CVString& sInfo,
                                                       CVString& sCbr) const
 {
     const SharedPtr<FeatureInfo> poState = Find(oPath);
-    if (poState.Get() && poState->GetFeatureInfoKindEnum() == FeatureInfo::FIK_OPTION)
+    if (!poState.Get())
     {
-        static_cast<OptionBaseFeatureInfo&>(*poState).GetValueInterpretedStates(voValues, voStates,
-                                                                                true, sInfo, sCbr);
+        for (std::size_t u = 0; u < voValues.size(); ++u)
+            voStates.emplace_back(false, CVString(), CVString());
         return;
     }
-    for (std::size_t u = 0; u < voValues.size(); ++u)
-        voStates.emplace_back(false, CVString(), CVString());
+    if (poState->GetFeatureInfoKindEnum() == FeatureInfo::FIK_OPTION)
+        static_cast<OptionBaseFeatureInfo&>(*poState).GetValueInterpretedStates(
+            voValues, voStates, fMarkers, sInfo, sCbr);
 }
 
-void StateInfoManagerMkII::AddOptionConstrAlias(DataModelIds::tagFeatureEnum eAlias,
-                                                DataModelIds::tagFeatureEnum eFeature)
+void StateInfoManagerMkII::AddOptionConstrAlias(const FeatureIdWithContext& oFeature,
+                                                const ValueId& oValue,
+                                                const FeatureIdWithContext& oAliasedFeature,
+                                                const ValueId& oAliasedValue)
 {
-    m_oAliases[eAlias] = eFeature;
+    m_oAliases[oAliasedValue].insert(AliasRecord{oFeature, oValue, oAliasedFeature});
 }

@@ -5,14 +5,17 @@
 
 #include "constraintengine/constraintenginemkii.h"
 #include "datamodel/attributes/attributevalue.h"
+#include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/listofvalues.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/listofvaluessettingsreference.h"
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/featureref/featureref.h"
 #include "datamodel/featureref/rangeofinteger.h"
 #include "datamodel/notifications/eventnotification.h"
+#include "datamodel/notifications/eventwithfeaturenotification.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
@@ -165,11 +168,24 @@ void ConstraintEngineMkIIHost::GetSupportedValues(ListOfValuesSettingsReference&
 void ConstraintEngineMkIIHost::GetIntegerRanges(const FeatureIdWithContext& oPath,
                                                 std::vector<RangeOfInteger>& voRanges)
 {
-    int iMin = 0, iMax = 0;
-    if (Capabilities().GetIntegerRange(oPath, iMin, iMax) && (iMin != 0 || iMax != 0))
-        voRanges.emplace_back(std::min(iMin, iMax), std::max(iMin, iMax));
-    else
-        Capabilities().GetListOfRanges(oPath, voRanges);
+    // The first range kind among the feature's capability types decides.
+    for (const CapabilityTypeEnum e :
+         CapabilityId::GetCapabilityTypes(oPath.GetSetting().GetFeatureEnum()))
+    {
+        if (e == CAPTYPE_INT_RANGE)
+        {
+            int iA = 0, iB = 0;
+            Capabilities().GetIntegerRange(oPath, iA, iB);
+            if (iA != 0 || iB != 0)
+                voRanges.emplace_back(std::min(iA, iB), std::max(iA, iB));
+            break;
+        }
+        if (e == CAPTYPE_LIST_OF_RANGES)
+        {
+            Capabilities().GetListOfRanges(oPath, voRanges);
+            break;
+        }
+    }
     if (voRanges.empty())
         voRanges.emplace_back(std::numeric_limits<std::int32_t>::min(),
                               std::numeric_limits<std::int32_t>::max());
@@ -179,6 +195,13 @@ void ConstraintEngineMkIIHost::GetDimensionRange(const FeatureIdWithContext& oPa
                                                  Dimension& oLower, Dimension& oUpper)
 {
     Capabilities().GetDimensionRange(oPath, oLower, oUpper);
+    const Dimension oZero(0.0, Dimension::UNITS_MILLIMETERS);
+    if (Dimension::IsEquivalent(oLower, oZero, Dimension::UNITS_MILLIMETERS, 0, 0.499999) &&
+        Dimension::IsEquivalent(oUpper, oZero, Dimension::UNITS_MILLIMETERS, 0, 0.499999))
+    {
+        oLower = Dimension(-1000.0, Dimension::UNITS_MILLIMETERS);
+        oUpper = Dimension(1000.0, Dimension::UNITS_MILLIMETERS);
+    }
 }
 
 std::unique_ptr<DeferSettingsNotifications>
@@ -323,12 +346,40 @@ void ConstraintEngineMkIIHost::FillFeatureOrder(ConstraintEngineMkII& oEngine)
 }
 
 void ConstraintEngineMkIIHost::FindSpecialPageContext(FeatureIdWithContext& oResult,
-                                                      const FeatureIdWithContext&,
+                                                      const FeatureIdWithContext& oKey,
                                                       const FeatureIdWithContext& oPath,
-                                                      bool& fSkipped, bool)
+                                                      bool& fSkipped, bool fAcceptUnsupported)
 {
     fSkipped = false;
-    oResult = oPath;
+    oResult = FeatureIdWithContext();
+    const std::vector<FeatureIdWithContext> voLevels = AllLevels(oPath);
+    if (!voLevels.empty() && voLevels.front().GetSetting().GetFeatureEnum() == FEAT_JOB)
+    {
+        oResult = oPath;
+        int iKindP = 0, iKindK = 0;
+        GetSpecialPageKind(oPath, iKindP);
+        GetSpecialPageKind(oKey, iKindK);
+        fSkipped = iKindP < iKindK;
+        return;
+    }
+    std::unique_ptr<SettingIdWithContext> poWalk = oKey.GetSettingParent();
+    while (poWalk && poWalk->GetNumberOfElements() > 0)
+    {
+        const FeatureIdWithContext oAncestor(*poWalk);
+        if (poWalk->GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+            ContextRootKind(oAncestor) >= 0)
+        {
+            FeatureIdWithContext oCandidate = BuildOn(oAncestor, voLevels);
+            if (fAcceptUnsupported ||
+                m_oCapabilitiesAtConstruction.IsFeatureSupported(oCandidate, true, true))
+            {
+                oResult = oCandidate;
+                return;
+            }
+            fSkipped = true;
+        }
+        poWalk = poWalk->GetSettingParent();
+    }
 }
 
 bool ConstraintEngineMkIIHost::IsFeatureRequiredForValidation(const FeatureIdWithContext& o)
@@ -346,33 +397,89 @@ bool ConstraintEngineMkIIHost::IsImmutableForValidation(const FeatureIdWithConte
     return static_cast<const FeaturePolicies&>(m_oCapabilitiesAtConstruction).IsImmutable(o);
 }
 
-int ConstraintEngineMkIIHost::GetSpecialPageKind(const FeatureIdWithContext& oPath, int& iKind)
+int ConstraintEngineMkIIHost::ContextRootKind(const FeatureIdWithContext& oPath)
 {
-    std::unique_ptr<SettingIdWithContext> poWalk = oPath.Clone();
+    if (oPath.IsFeatJob())
+        return 0;
+    const std::int32_t e = oPath.GetSetting().GetFeatureEnum();
+    if (e == FEAT_JOB || e == 597)
+        return 0;
+    return e >= 197 && e <= 200 ? 1 : -1;
+}
+
+FeatureIdWithContext ConstraintEngineMkIIHost::ContextRoot(const FeatureIdWithContext& oPath)
+{
+    if (!oPath.IsFeatJob() && oPath.GetSetting().GetFeatureEnum() == FEAT_JOB)
+        return oPath;
+    std::unique_ptr<SettingIdWithContext> poWalk = oPath.GetSettingParent();
     while (poWalk && poWalk->GetNumberOfElements() > 0)
     {
-        const std::int32_t e = poWalk->GetSetting().GetFeatureEnum();
-        if (e >= 197 && e <= 200)
-        {
-            iKind = 1;
-            return e;
-        }
-        if (e == 597)
-        {
-            iKind = 0;
-            return e;
-        }
+        const FeatureIdWithContext oAncestor(*poWalk);
+        if (poWalk->GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+            ContextRootKind(oAncestor) >= 0)
+            return oAncestor;
         poWalk = poWalk->GetSettingParent();
     }
-    iKind = 0;
-    return FEAT_JOB;
+    return FeatureIdWithContext();
+}
+
+std::vector<FeatureIdWithContext> ConstraintEngineMkIIHost::AllLevels(
+    const FeatureIdWithContext& oPath)
+{
+    std::vector<FeatureIdWithContext> voLevels;
+    oPath.GetComponents(voLevels);
+    // From the leaf outward, ending before a level of the any-feature wildcard.
+    for (std::size_t u = voLevels.size(); u-- > 0;)
+        if (voLevels[u].GetSetting().GetFeatureEnum() == FEAT_ANY)
+        {
+            voLevels.erase(voLevels.begin(), voLevels.begin() + static_cast<std::ptrdiff_t>(u) + 1);
+            break;
+        }
+    return voLevels;
+}
+
+std::vector<FeatureIdWithContext> ConstraintEngineMkIIHost::LevelsBelowContext(
+    const FeatureIdWithContext& oPath)
+{
+    std::vector<FeatureIdWithContext> voLevels;
+    oPath.GetComponents(voLevels);
+    std::size_t uFirst = voLevels.size();
+    while (uFirst > 0)
+    {
+        --uFirst;
+        // The path above this level: a context root ends the walk.
+        FeatureIdWithContext oAbove;
+        for (std::size_t u = 0; u < uFirst; ++u)
+            oAbove.PushSettingIdWithContext(voLevels[u]);
+        if (ContextRootKind(oAbove) >= 0)
+            break;
+    }
+    voLevels.erase(voLevels.begin(), voLevels.begin() + static_cast<std::ptrdiff_t>(uFirst));
+    return voLevels;
+}
+
+FeatureIdWithContext ConstraintEngineMkIIHost::BuildOn(const FeatureIdWithContext& oBase,
+                                                       const std::vector<FeatureIdWithContext>& vo)
+{
+    FeatureIdWithContext oResult(oBase);
+    for (const FeatureIdWithContext& oLevel : vo)
+        oResult.PushSettingIdWithContext(oLevel);
+    return oResult;
+}
+
+int ConstraintEngineMkIIHost::GetSpecialPageKind(const FeatureIdWithContext& oPath, int& iKind)
+{
+    const FeatureIdWithContext oRoot = ContextRoot(oPath);
+    const std::int32_t e = oRoot.IsFeatJob() ? FEAT_JOB : oRoot.GetSetting().GetFeatureEnum();
+    iKind = e >= 197 && e <= 200 ? 1 : 0;
+    return e;
 }
 
 void ConstraintEngineMkIIHost::GetSpecialPageFeature(FeatureIdWithContext& oResult,
                                                      const FeatureIdWithContext& oKey,
                                                      const FeatureIdWithContext& oPath)
 {
-    oResult = FeatureIdWithContext(oKey, FeatureId(oPath.GetSetting().GetFeatureEnum()));
+    oResult = BuildOn(oKey, LevelsBelowContext(oPath));
 }
 
 void ConstraintEngineMkIIHost::BeginMassSet()
@@ -532,8 +639,23 @@ void ConstraintEngineMkIIHost::HandleBundle(const INotification& oNotification,
         const auto* poEvent = dynamic_cast<const EventNotification*>(&oNotification);
         if (!poEvent)
             return;
+        const auto* poWithFeature = dynamic_cast<const EventWithFeatureNotification*>(poEvent);
         switch (poEvent->GetEventId().GetEventEnum())
         {
+            case EVENT_SETTINGS_LIST_ITEMS_DELETED:
+                if (poWithFeature && poEvent->GetParam())
+                    ProcessListItemsDeleted(
+                        poWithFeature->GetFeatureIdWithContext(),
+                        *static_cast<const std::vector<ListOfValuesItemId>*>(poEvent->GetParam()));
+                break;
+            case EVENT_SETTINGS_LIST_ITEMS_REORDERED:
+                if (poWithFeature && poEvent->GetParam())
+                    ProcessListItemsReordered(
+                        poWithFeature->GetFeatureIdWithContext(),
+                        *static_cast<
+                            const std::vector<std::pair<ListOfValuesItemId, ListOfValuesItemId>>*>(
+                            poEvent->GetParam()));
+                break;
             case EVENT_DRIVER_UI_DEFAULT_ALL:
             case EVENT_DRIVER_UI_LOAD:
             case EVENT_PRE_IMPORT_VPIF:

@@ -13,7 +13,10 @@ class DataModelFeatureServices;
 class FeatureChangeObserverManager;
 
 /// Built by the data model before the engine; passive until the engine
-/// hands itself over, then an observer of the current settings. Every cycle
+/// hands itself over, then an observer of the current settings. The events
+/// of deleted and reordered list items carry the list's path and, as their
+/// parameter, a `std::vector<ListOfValuesItemId>` of the deleted items or a
+/// vector of (old, new) item pairs; without a parameter they do nothing. Every cycle
 /// entry is guarded: an exception during a cycle still completes it (run
 /// counts reset, the immediate registration back), then passes on. Used on
 /// the data model's thread.
@@ -98,6 +101,21 @@ public:
     /// when a keyword names no feature.
     static void AppendOrderPath(std::vector<FeatureIdWithContext>& voOrder,
                                 std::initializer_list<const char16_t*> apszKeywords);
+
+    // Context operations over paths.
+    /// 0 for the job and 597, 1 for the special pages 197 to 200, -1 for a
+    /// path that is no context root.
+    static int ContextRootKind(const FeatureIdWithContext& oPath);
+    /// The path itself for a job path, else the nearest ancestor that is a
+    /// context root, else the job.
+    static FeatureIdWithContext ContextRoot(const FeatureIdWithContext& oPath);
+    /// The levels of the path, outermost first, after the last level of the
+    /// any-feature wildcard.
+    static std::vector<FeatureIdWithContext> AllLevels(const FeatureIdWithContext& oPath);
+    /// The levels below the path's context root, outermost first.
+    static std::vector<FeatureIdWithContext> LevelsBelowContext(const FeatureIdWithContext& oPath);
+    static FeatureIdWithContext BuildOn(const FeatureIdWithContext& oBase,
+                                        const std::vector<FeatureIdWithContext>& voLevels);
 
 private:
     CapabilitiesManager& Capabilities();

@@ -8,14 +8,21 @@
 #include "constraintengine/constraintenginemkii.h"
 #include "constraintengine/constraintmkii.h"
 #include "constraintengine/constraintmkiidefinition.h"
+#include "constraintengine/contextfeatureinfo.h"
+#include "constraintengine/iconstraintmsggenerator.h"
+#include "constraintengine/iconstraintmsgrequest.h"
 #include "constraintengine/optionfeatureinfo.h"
 #include "constraintengine/stateinfomanagermkii.h"
 #include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/datamodeldll/constraintenginetestmodel.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/rangeofinteger.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -210,6 +217,267 @@ TEST_F(ConstraintEngineTest, TheRowFileHoldsEveryRowOnce)
     EXPECT_EQ(oKeywords.size(), 604u);
     EXPECT_EQ(voRows[102].vsKeywords[0], u"vdrv-priv-ui-lanfax-fax-locked");
     EXPECT_EQ(voRows[576].vsKeywords[0], u"vdrv-pdl-encryption");
+}
+
+}  // namespace
+
+namespace
+{
+
+constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);
+constexpr tagFeatureEnum FEAT_COVER_FRONT = tagFeatureEnum(197);
+constexpr tagFeatureEnum FEAT_INSERT_SHEET = tagFeatureEnum(200);
+constexpr tagFeatureEnum FEAT_MEDIA_COL = tagFeatureEnum(210);
+constexpr tagFeatureEnum FEAT_MEDIA_TYPE = tagFeatureEnum(175);
+constexpr tagFeatureEnum FEAT_MEDIA_COLOR = tagFeatureEnum(174);
+constexpr tagFeatureEnum FEAT_PAD_PRINTING = tagFeatureEnum(739);
+constexpr tagFeatureEnum FEAT_COVER_BACK_PAD = tagFeatureEnum(743);
+
+FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> ae)
+{
+    FeatureIdWithContext oPath;
+    for (const tagFeatureEnum e : ae)
+        oPath.PushFeature(FeatureId(e));
+    return oPath;
+}
+
+TEST_F(ConstraintEngineTest, IntegerRangesDefaultToTheWholeRange)
+{
+    struct Case
+    {
+        int iA, iB;
+        std::int32_t iLower, iUpper;
+    };
+    const Case aoCases[] = {
+        {5, 1, 1, 5},
+        {0, 0, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()},
+    };
+    m_oModel.m_oCapabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                                  FeatureId(FEAT_COPIES), true);
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.iA);
+        m_oModel.m_oCapabilities.AddIntegerRangeCapability(Top(FEAT_COPIES), o.iA, o.iB);
+        std::vector<RangeOfInteger> voRanges;
+        m_poHost->GetIntegerRanges(Top(FEAT_COPIES), voRanges);
+        ASSERT_EQ(voRanges.size(), 1u);
+        EXPECT_EQ(voRanges[0].GetLowerBound(), o.iLower);
+        EXPECT_EQ(voRanges[0].GetUpperBound(), o.iUpper);
+    }
+}
+
+TEST_F(ConstraintEngineTest, ContextOperationsOfSpecialPages)
+{
+    int iKind = -1;
+    EXPECT_EQ(m_poHost->GetSpecialPageKind(Top(FEAT_SIDES), iKind), FEAT_JOB);
+    EXPECT_EQ(iKind, 0);
+    EXPECT_EQ(m_poHost->GetSpecialPageKind(
+                  Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), iKind),
+              FEAT_COVER_FRONT);
+    EXPECT_EQ(iKind, 1);
+
+    FeatureIdWithContext oResult;
+    m_poHost->GetSpecialPageFeature(oResult, Top(FEAT_INSERT_SHEET),
+                                    Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}));
+    EXPECT_TRUE(oResult.IsEqual(Path({FEAT_INSERT_SHEET, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})));
+
+    // The candidate under cover-front is not supported: empty and skipped,
+    // unless unsupported candidates are accepted.
+    const FeatureIdWithContext oKey = Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_COLOR});
+    const FeatureIdWithContext oP = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    bool fSkipped = false;
+    m_poHost->FindSpecialPageContext(oResult, oKey, oP, fSkipped, false);
+    EXPECT_TRUE(oResult.IsFeatJob());
+    EXPECT_TRUE(fSkipped);
+    m_poHost->FindSpecialPageContext(oResult, oKey, oP, fSkipped, true);
+    EXPECT_TRUE(oResult.IsEqual(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})));
+    EXPECT_FALSE(fSkipped);
+}
+
+TEST_F(ConstraintEngineTest, JobLevelStatesOfSpecialPages)
+{
+    // media-col / media-type is supported at the job.
+    m_oModel.m_oCapabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                                  FeatureId(FEAT_MEDIA_COL), true);
+    m_oModel.m_oCapabilities.AddListOfFeaturesSupportedCapability(Top(FEAT_MEDIA_COL),
+                                                                  FeatureId(FEAT_MEDIA_TYPE), true);
+    Start();
+    struct Case
+    {
+        const char* pszName;
+        FeatureIdWithContext oPath;
+        bool fJobLevel;
+        FeatureIdWithContext oJob;
+    };
+    const Case aoCases[] = {
+        {"pad printing drops two levels",
+         Path({FEAT_PAD_PRINTING, FEAT_COVER_BACK_PAD, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), true,
+         Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})},
+        {"a cover drops one", Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), true,
+         Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})},
+        {"the job has none", Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), false,
+         FeatureIdWithContext()},
+        {"one level has none", Top(FEAT_COVER_FRONT), false, FeatureIdWithContext()},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        SharedPtr<FeatureInfo> poJob;
+        m_poHost->GetJobLevelFeatureInfo(poJob, o.oPath);
+        ASSERT_EQ(poJob.Get() != nullptr, o.fJobLevel);
+        EXPECT_TRUE(!o.fJobLevel || poJob->GetFeatureIdWithContext().IsEqual(o.oJob));
+    }
+}
+
+}  // namespace
+
+namespace
+{
+
+constexpr tagFeatureEnum FEAT_PAGE_OVERRIDES = tagFeatureEnum(200);  // insert-sheet
+
+FeatureIdWithContext Item(std::uint32_t uiItem)
+{
+    FeatureIdWithContext oPath{FeatureId(FEAT_PAGE_OVERRIDES), ListOfValuesItemId(uiItem)};
+    oPath.PushFeature(FeatureId(FEAT_MEDIA_COL));
+    oPath.PushFeature(FeatureId(FEAT_MEDIA_TYPE));
+    return oPath;
+}
+
+class ListItemsTest : public ConstraintEngineTest
+{
+protected:
+    /// States for media-type in items 0 .. n-1 of page-overrides, the list
+    /// state remembering n items.
+    void MakeItems(std::uint32_t uiCount)
+    {
+        Start();
+        for (std::uint32_t ui = 0; ui < uiCount; ++ui)
+            m_oModel.m_oCurrent.SetOptionValue(Item(ui), ValueId(tagValueEnum(5001)), false);
+        SharedPtr<FeatureInfo> poList;
+        m_poHost->GetFeatureInfo(poList, Top(FEAT_PAGE_OVERRIDES), true);
+        ASSERT_EQ(static_cast<ContextFeatureInfo&>(*poList).GetNumberOfListItems(), uiCount);
+        for (std::uint32_t ui = 0; ui < uiCount; ++ui)
+        {
+            SharedPtr<FeatureInfo> poState;
+            m_poHost->GetFeatureInfo(poState, Item(ui), true);
+            m_vpoItems.push_back(poState.Get());
+        }
+    }
+    /// The item id each original state now has.
+    std::vector<std::int64_t> Ids() const
+    {
+        std::vector<std::int64_t> vi;
+        for (FeatureInfo* po : m_vpoItems)
+            vi.push_back(po->GetListItemIndex(Top(FEAT_PAGE_OVERRIDES)));
+        return vi;
+    }
+    void CheckAfterDeletion(const std::vector<std::size_t>& vuDeleted,
+                            const std::vector<std::int64_t>& viIds)
+    {
+        EXPECT_EQ(Ids(), viIds);
+        // Every state is found again under its new path, and only the states
+        // of deleted items are told their value changed.
+        for (std::size_t u = 0; u < m_vpoItems.size(); ++u)
+        {
+            SharedPtr<FeatureInfo> poFound;
+            m_poHost->GetFeatureInfo(poFound, m_vpoItems[u]->GetFeatureIdWithContext(), false);
+            EXPECT_EQ(poFound.Get(), m_vpoItems[u]);
+            const bool fDeleted = std::count(vuDeleted.begin(), vuDeleted.end(), u) != 0;
+            EXPECT_EQ(m_vpoItems[u]->GetValueChanged(), fDeleted);
+        }
+    }
+
+    std::vector<FeatureInfo*> m_vpoItems;
+};
+
+TEST_F(ListItemsTest, DeletingOneOfThreeMovesItToTheEnd)
+{
+    MakeItems(3);
+    m_poHost->ProcessListItemsDeleted(Top(FEAT_PAGE_OVERRIDES), {ListOfValuesItemId(1)});
+    CheckAfterDeletion({1}, {0, 2, 1});
+}
+
+TEST_F(ListItemsTest, DeletingTheFirstAndThirdOfFour)
+{
+    MakeItems(4);
+    m_poHost->ProcessListItemsDeleted(Top(FEAT_PAGE_OVERRIDES),
+                                      {ListOfValuesItemId(0), ListOfValuesItemId(2)});
+    CheckAfterDeletion({0, 2}, {3, 0, 2, 1});
+}
+
+TEST_F(ListItemsTest, ReorderingExchangesStatesWithoutMarkingThem)
+{
+    MakeItems(3);
+    m_poHost->ProcessListItemsReordered(Top(FEAT_PAGE_OVERRIDES),
+                                        {{ListOfValuesItemId(0), ListOfValuesItemId(1)},
+                                         {ListOfValuesItemId(1), ListOfValuesItemId(0)}});
+    EXPECT_EQ(Ids(), (std::vector<std::int64_t>{1, 0, 2}));
+    for (FeatureInfo* po : m_vpoItems)
+        EXPECT_FALSE(po->GetValueChanged());
+}
+
+}  // namespace
+
+namespace
+{
+
+/// Writes the fixed message of its type for every run of requests.
+class FixedGenerator final : public IConstraintMsgGenerator
+{
+public:
+    explicit FixedGenerator(const char16_t* psz)
+        : IConstraintMsgGenerator(CMT_CBR_MESSAGE), m_s(psz)
+    {
+    }
+    CVString GenerateMessage(const std::vector<SharedPtr<IConstraintMsgRequest>>&) override
+    {
+        return m_s;
+    }
+    bool IsEqual(const IConstraintMsgGenerator& o) const override { return this == &o; }
+    bool LessThan(const IConstraintMsgGenerator& o) const override { return this < &o; }
+
+private:
+    CVString m_s;
+};
+
+TEST_F(ConstraintEngineTest, TheFirstGeneratorOfATypeStays)
+{
+    m_oEngine.RegisterConstraintMsgGenerator(
+        SharedPtr<IConstraintMsgGenerator>(new FixedGenerator(u"first")));
+    m_oEngine.RegisterConstraintMsgGenerator(
+        SharedPtr<IConstraintMsgGenerator>(new FixedGenerator(u"second")));
+    m_oEngine.RegisterConstraintMsgGenerator(SharedPtr<IConstraintMsgGenerator>());
+    const auto poGenerator =
+        m_oEngine.GetConstraintMsgGenerator(IConstraintMsgGenerator::CMT_CBR_MESSAGE);
+    ASSERT_TRUE(poGenerator.Get());
+    EXPECT_EQ(poGenerator->GenerateMessage({}), CVString(u"first"));
+    EXPECT_FALSE(m_oEngine
+                     .GetConstraintMsgGenerator(
+                         static_cast<IConstraintMsgGenerator::ConstraintMsgTypeEnum>(7))
+                     .Get());
+}
+
+TEST_F(ConstraintEngineTest, ARemovalDefinitionRemovesOnlyAnEqualDefinitionReadFromAFile)
+{
+    auto fnMake = [](tagValueEnum eValue)
+    {
+        return SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+            Condition(FEAT_SIDES, EQUAL_TO, eValue, ConditionOptions()),
+            Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()),
+            ConstraintMkIIOptions()));
+    };
+    const auto poFromFile = fnMake(VAL_TWO_SIDED_LONG);
+    poFromFile->SetIsXmlConstraint();
+    const auto poInCode = fnMake(VAL_ONE_SIDED);
+    m_oEngine.AddConstraintDefinition(poFromFile);
+    m_oEngine.AddConstraintDefinition(poInCode);
+    m_oEngine.AddConstraintRemovalDefinition(fnMake(VAL_TWO_SIDED_LONG));
+    m_oEngine.AddConstraintRemovalDefinition(fnMake(VAL_ONE_SIDED));
+    Start();
+    ASSERT_EQ(m_oEngine.GetDefinitions().size(), 1u);
+    EXPECT_EQ(m_oEngine.GetDefinitions().begin()->second.Get(), poInCode.Get());
+    EXPECT_EQ(m_oEngine.GetConstraints().size(), 1u);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // that every capability view starts from.
 #include "datamodel/featureref/capabilitiesnode.h"
 
+#include "constraintengine/istateinfomanager.h"
 #include "datamodel/attributes/featurepolicies.h"
-#include "datamodel/featureref/istateinfomanager.h"
 
 namespace
 {
@@ -30,7 +30,7 @@ CapabilitiesNode::CapabilitiesNode(const FeatureIdWithContext& oPath,
     if (poState.Get() != nullptr)
         m_oInterpretedState = *poState;
     const SharedPtr<InterpretedState> poUnspecified =
-        poStateInfo->GetUnspecifiedFeatureInterpretedState(m_oPath);
+        poStateInfo->GetUnspecifiedInterpretedState(m_oPath);
     if (poUnspecified.Get() != nullptr)
         m_oUnspecifiedInterpretedState = *poUnspecified;
 }

@@ -2,8 +2,8 @@
 // interpreted states, copied when the view is built.
 #include "datamodel/featureref/optioncapability.h"
 
+#include "constraintengine/istateinfomanager.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
-#include "datamodel/featureref/istateinfomanager.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <algorithm>

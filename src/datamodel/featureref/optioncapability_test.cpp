@@ -2,9 +2,9 @@
 // checks and their fallbacks.
 #include "datamodel/featureref/optioncapability.h"
 
+#include "constraintengine/istateinfomanager.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/featureref/featureref_test_internal.h"
-#include "datamodel/featureref/istateinfomanager.h"
 #include "datamodel/featureref/listoffeaturescapability.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/rangecapability.h"
@@ -179,16 +179,16 @@ class FakeStateInfoManager final : public IStateInfoManager
 {
 public:
     SharedPtr<InterpretedState> GetFeatureInterpretedState(
-        const SettingIdWithContext&) const override
+        const FeatureIdWithContext&) const override
     {
         return SharedPtr<InterpretedState>(new InterpretedState(true, CVString(u"f"), CVString()));
     }
-    SharedPtr<InterpretedState> GetUnspecifiedFeatureInterpretedState(
-        const SettingIdWithContext&) const override
+    SharedPtr<InterpretedState> GetUnspecifiedInterpretedState(
+        const FeatureIdWithContext&) const override
     {
         return SharedPtr<InterpretedState>(new InterpretedState(false, CVString(u"u"), CVString()));
     }
-    void GetOptionInterpretedStates(const SettingIdWithContext&,
+    void GetOptionInterpretedStates(const FeatureIdWithContext&,
                                     const std::vector<ValueId>& voValues,
                                     std::vector<InterpretedState>& voStates, bool, CVString& sInfo,
                                     CVString& sCbr) const override
@@ -199,6 +199,11 @@ public:
         sInfo = CVString(u"info");
         sCbr = CVString(u"restriction");
     }
+    void AddOptionConstrAlias(const FeatureIdWithContext&, const ValueId&,
+                              const FeatureIdWithContext&, const ValueId&) override
+    {
+    }
+
     bool m_fShort = false;
 };
 
