@@ -2,7 +2,7 @@
 // printers under unique names, sharing, enumeration and republishing.
 #include "environment/printer.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
+#include "platform/testing/printsystemseed.h"
 
 #include <gtest/gtest.h>
 

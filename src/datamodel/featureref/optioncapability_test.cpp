@@ -3,7 +3,7 @@
 #include "datamodel/featureref/optioncapability.h"
 
 #include "datamodel/attributes/featureidlist.h"
-#include "datamodel/featureref/featureref_test_internal.h"
+#include "datamodel/featureref/featureref_testsupport.h"
 #include "datamodel/featureref/istateinfomanager.h"
 #include "datamodel/featureref/listoffeaturescapability.h"
 #include "datamodel/featureref/optionfeatureref.h"

@@ -14,7 +14,7 @@
 #include "datamodel/attributes/rangeofintegervalue.h"
 #include "datamodel/attributes/valuedictionaryentry.h"
 #include "datamodel/attributes/valueid.h"
-#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/settings/settings_testsupport.h"
 #include "utilities/attributebytes/attributebytes.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesdatetimevalue.h"

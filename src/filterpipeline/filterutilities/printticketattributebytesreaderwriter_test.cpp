@@ -2,7 +2,7 @@
 // snapshot and committed back.
 #include "filterpipeline/filterutilities/printticketattributebytesreaderwriter.h"
 
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"

@@ -5,6 +5,7 @@
 #include "platform/core/lasterror.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/modules/ownmodule.h"
 #include "platform/paths/windowspath.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -179,8 +180,7 @@ bool OpenSSL::InitializeLibrary()
     if (m_hLibrary == nullptr)
     {
         // The support library's own folder first, then the driver folder's "3".
-        const std::u16string sOwnFile = platform::GetModuleFileName(
-            platform::GetModuleHandleFromAddress(reinterpret_cast<const void*>(&AnsiBytes)));
+        const std::u16string sOwnFile = platform::GetModuleFileName(platform::OwnModule());
         const std::size_t iCut = sOwnFile.find_last_of(u"\\/");
         if (iCut != std::u16string::npos)
             m_hLibrary = platform::LoadLibrary(sOwnFile.substr(0, iCut + 1) + kLibraryName);
