@@ -184,8 +184,9 @@ function(qd_tests name)
   target_sources(${name}_tests PRIVATE ${ARGN})
 endfunction()
 
-# qd_process_test(name library file... [LIBS ...]): a test program of its own, for
-# facts that hold only in a fresh process (counters, process exit).
+# qd_process_test(name library file... [LIBS ...]): a test program of its own, run
+# whole as one CTest entry, for process tests that need a name of their own or
+# start copies of themselves.
 function(qd_process_test name library)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
@@ -193,6 +194,24 @@ function(qd_process_test name library)
   target_link_libraries(${name} PRIVATE ${library}_obj ${ARG_LIBS}
                         GTest::gmock GTest::gtest Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})
+endfunction()
+
+# qd_process_tests(library file...): tests of facts that hold only in a fresh
+# process (counters, process exit), in the library's one program
+# library_processtests; each test is its own CTest entry and so runs in a
+# process of its own. Folders add their files to it.
+function(qd_process_tests library)
+  set(program ${library}_processtests)
+  if(NOT TARGET ${program})
+    add_executable(${program} ${PROJECT_SOURCE_DIR}/tests/testmain.cpp)
+    qd_test_options(${program})
+    target_link_libraries(${program} PRIVATE ${library}_obj GTest::gmock GTest::gtest
+                          Threads::Threads)
+    gtest_discover_tests(${program} DISCOVERY_TIMEOUT 60)
+  endif()
+  foreach(file IN LISTS ARGN)
+    target_sources(${program} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+  endforeach()
 endfunction()
 
 # qd_tool_tests(name library file... [LIBS ...] [ENVIRONMENT ...]): the checks of a
