@@ -2,9 +2,11 @@
 // corpus folders given on the command line, then feeds mutated inputs (bit
 // flips, byte changes, truncation, splices of corpus entries, tokens of the
 // -dict= file in libFuzzer's format, and random bytes) until -max_total_time
-// seconds have passed. Run under the sanitizers, a crash
+// seconds have passed; -max_total_time=0 only replays, as the CTest entries
+// do, so that a failure there repeats. Run under the sanitizers, a crash
 // or a sanitizer report fails the run; the seed is printed so a failure can be
 // replayed with -seed=N.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -180,9 +182,15 @@ int main(int argc, char** argv)
             uiSeed = std::strtoull(sArg.c_str() + 6, nullptr, 10);
         else if (std::filesystem::is_directory(sArg))
         {
+            // In name order, so that a replay runs the same inputs in the same
+            // order on every machine.
+            std::vector<std::filesystem::path> voFiles;
             for (const auto& oEntry : std::filesystem::directory_iterator(sArg))
                 if (oEntry.is_regular_file())
-                    vCorpus.push_back(ReadFile(oEntry.path()));
+                    voFiles.push_back(oEntry.path());
+            std::sort(voFiles.begin(), voFiles.end());
+            for (const auto& oFile : voFiles)
+                vCorpus.push_back(ReadFile(oFile));
         }
         else if (std::filesystem::is_regular_file(sArg))
             vCorpus.push_back(ReadFile(sArg));

@@ -16,7 +16,7 @@
 #include "datamodel/attributes/valuedictionary.h"
 #include "datamodel/attributes/valuedictionaryentry.h"
 #include "datamodel/datamodeldll/constraintenginemkiihost.h"
-#include "datamodel/featureref/featureref_test_internal.h"
+#include "datamodel/featureref/featureref_testsupport.h"
 #include "datamodel/featureref/optionfeatureref.h"
 
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 #include "environment/productdata.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
 #include "platform/registry/iregistrystore.h"
+#include "platform/testing/printsystemseed.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "filterpipeline/filterutilities/printticketmanager.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "filterpipeline/filterutilities/xpsfilterbase.h"
-#include "platform/xps/memoryxpspipeline.h"
+#include "platform/testing/memoryxpspipeline.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "constraintengine/disablecondition.h"
 #include "constraintengine/simplecondition.h"
 #include "constraintengine/stateinfomanagermkii.h"
-#include "datamodel/datamodeldll/constraintenginetestmodel.h"
+#include "datamodel/datamodeldll/constraintengine_testsupport.h"
 
 #include <gtest/gtest.h>
 

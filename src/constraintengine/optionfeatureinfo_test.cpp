@@ -8,7 +8,7 @@
 #include "constraintengine/stateinfomanagermkii.h"
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
-#include "datamodel/datamodeldll/constraintenginetestmodel.h"
+#include "datamodel/datamodeldll/constraintengine_testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@ class ValSetIterator;
 /// the values. Used by one thread at a time (the vector that
 /// `GetValuesAsVectorOfValueId` hands out counts through the calling thread's
 /// pool).
-class QDENGINE_API ValSet
+class QDENGINE_API ValSet final
 {
 public:
     /// Orders values by enum alone.
@@ -59,8 +59,8 @@ public:
     explicit ValSet(const ListOfValues& oList);
     ValSet(const ValSet& oOther) = default;
     ValSet& operator=(const ValSet& oOther);
-    // Not virtual: a ValSet is never destroyed through a base.
-    virtual ~ValSet() = default;
+    // Not virtual: ValSet is final, never destroyed through a base.
+    ~ValSet() = default;
 
     void Add(const ValueId& oValue) { m_oValues.insert(oValue); }
     void Add(DataModelIds::tagValueEnum eValue) { m_oValues.insert(ValueId(eValue)); }

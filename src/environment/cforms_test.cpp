@@ -3,7 +3,7 @@
 #include "environment/cforms.h"
 
 #include "environment/printer.h"
-#include "platform/printsystem/printsystemseed.h"
+#include "platform/testing/printsystemseed.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
+#include "platform/testing/printsystemseed.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "environment/printjob.h"
 
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
 #include "platform/registry/iregistrystore.h"
+#include "platform/testing/printsystemseed.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "environment/printer.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
+#include "platform/testing/printsystemseed.h"
 
 #include <gtest/gtest.h>
 

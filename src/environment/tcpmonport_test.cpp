@@ -5,7 +5,7 @@
 
 #include "environment/printer.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
+#include "platform/testing/printsystemseed.h"
 
 #include <gtest/gtest.h>
 

@@ -36,8 +36,12 @@ using HKEY = void*;
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
-/// Handle value that means "no handle" for files, events and printers.
+/// Handle value that means "no handle" for files, events and printers. The
+/// handle constants are the fixed numbers that Windows gives them; they are
+/// compared, never dereferenced.
+// NOLINTBEGIN(performance-no-int-to-ptr)
 inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+// NOLINTEND(performance-no-int-to-ptr)
 
 /// A globally unique identifier, laid out as Windows lays it out in memory.
 struct GUID
@@ -189,6 +193,7 @@ inline constexpr DWORD REG_QWORD = 11;
 // Predefined registry roots (the 64-bit forms of the sign-extended numbers) and
 // the registry's own status codes; masks and options are in platform/registry.
 using REGSAM = DWORD;
+// NOLINTBEGIN(performance-no-int-to-ptr): fixed numbers, compared, never dereferenced
 inline HKEY const HKEY_CLASSES_ROOT =
     reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000000u)));
 inline HKEY const HKEY_CURRENT_USER =
@@ -197,6 +202,7 @@ inline HKEY const HKEY_LOCAL_MACHINE =
     reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000002u)));
 inline HKEY const HKEY_USERS =
     reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000003u)));
+// NOLINTEND(performance-no-int-to-ptr)
 inline constexpr LSTATUS ERROR_INVALID_DATA = 13;
 inline constexpr LSTATUS ERROR_INTERNAL_ERROR = 1359;
 inline constexpr LSTATUS ERROR_BAD_PATHNAME = 161;

@@ -2,8 +2,10 @@
 // record of what was obtained, and unloading at the end.
 #include "utilitiesstaticlib/dlldelayloader.h"
 
+#include "platform/core/neverdestroyed.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/modules/ownmodule.h"
 #include "platform/paths/windowspath.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -21,12 +23,6 @@ bool IsSupportLibrary(const std::string& sName)
                                       platform::Utf8ToUtf16(kSupportLibrary)) == 0;
 }
 
-// The module that holds this loader's code: the library it is compiled into.
-HMODULE OwnModule()
-{
-    return platform::GetModuleHandleFromAddress(reinterpret_cast<const void*>(&OwnModule));
-}
-
 // Runs the loader's shut-down when the library goes, whatever order the
 // library's other objects are destroyed in.
 struct ShutDownAtExit
@@ -41,10 +37,11 @@ platform::DelayLoadHook g_pfnDelayLoadNotifyHook = &DllDelayLoader::DelayLoadNot
 DllDelayLoader& DllDelayLoader::Instance()
 {
     // Never destroyed: the bindings of this library may still reach the hook
-    // while the library's objects go; ShutDown is what ends its work.
-    static DllDelayLoader* s_poInstance = new DllDelayLoader();
+    // while the library's objects go; ShutDown is what ends its work, and it
+    // leaves the instance holding nothing on the heap.
+    static platform::NeverDestroyed<DllDelayLoader> s_oInstance;
     static ShutDownAtExit s_oShutDown;
-    return *s_poInstance;
+    return s_oInstance.Get();
 }
 
 DllDelayLoader::DllDelayLoader()
@@ -121,7 +118,7 @@ void* DllDelayLoader::DelayLoadNotifyHook(unsigned uNotification, platform::Dela
 
 HMODULE DllDelayLoader::LoadFromOwnFolder(const std::string& sName) const
 {
-    const std::u16string sOwnFile = platform::GetModuleFileName(OwnModule());
+    const std::u16string sOwnFile = platform::GetModuleFileName(platform::OwnModule());
     // A library outside the machine root reports a real path.
     const std::size_t iCut = sOwnFile.find_last_of(u"\\/");
     std::u16string sPath =

@@ -4,6 +4,7 @@
 // libraries obtained, and their unloading when the library goes.
 #pragma once
 
+#include "platform/core/neverdestroyed.h"
 #include "platform/modules/delayload.h"
 #include "platform/sync/criticalsection.h"
 
@@ -55,6 +56,7 @@ protected:
     virtual void Unused() {}
 
 private:
+    friend class platform::NeverDestroyed<DllDelayLoader>;
     DllDelayLoader();
 
     HMODULE LoadFromOwnFolder(const std::string& sName) const;

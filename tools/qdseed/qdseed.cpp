@@ -1,7 +1,7 @@
 // qdseed: creates drivers, ports, printers, printer data and forms in the
 // machine's print system from a fixture file.
 #include "platform/paths/machineroot.h"
-#include "platform/printsystem/printsystemseed.h"
+#include "platform/testing/printsystemseed.h"
 
 #include <cstdio>
 #include <cstring>

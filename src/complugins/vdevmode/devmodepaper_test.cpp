@@ -7,7 +7,7 @@
 #include "environment/devicesettingsmanager.h"
 #include "environment/operatingsystem.h"
 #include "environment/printer.h"
-#include "platform/printsystem/printsystemseed.h"
+#include "platform/testing/printsystemseed.h"
 #include "platform/registry/registryapi.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 

@@ -7,7 +7,7 @@
 #include "environment/operatingsystem.h"
 #include "platform/core/lasterror.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
-#include "utilities/utilitiesdll/privatedevmodeblockcases_internal.h"
+#include "utilities/utilitiesdll/privatedevmodeblock_testsupport.h"
 
 #include <gtest/gtest.h>
 

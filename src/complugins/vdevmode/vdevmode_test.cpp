@@ -5,7 +5,7 @@
 #include "complugins/vdevmode/vdevmodetestdevmodes_internal.h"
 #include "environment/printer.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
+#include "platform/testing/printsystemseed.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/globalcaches.h"
 #include "utilities/utilitiesdll/hash32.h"

@@ -1,5 +1,4 @@
-// Library entry of qdui. Its load-time set-up joins this file as the
-// library's parts are built. On load the delay loader becomes active; the
+// Library entry of qdui. On load the delay loader becomes active; the
 // libraries it obtained go when qdui goes.
 #include "platform/exports.h"
 #include "utilitiesstaticlib/dlldelayloader.h"

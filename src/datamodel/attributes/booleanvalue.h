@@ -11,9 +11,9 @@ class QDENGINE_API BooleanValue final : public AttributeValue
     QD_CORE_DLL_POOLED_CLASS(BooleanValue, BooleanValue)
 
 public:
-    /// Specified.
+    /// A specified value holding the argument.
     explicit BooleanValue(bool fValue) : AttributeValue(AVTE_BOOLEAN, true), m_fValue(fValue) {}
-    /// Specified; true exactly for "true", "TRUE", "1" and "yes" (case matters),
+    /// A specified value: true exactly for "true", "TRUE", "1" and "yes" (case matters),
     /// false for every other text, the empty one included.
     explicit BooleanValue(const CVString& sText);
     BooleanValue(const BooleanValue& oOther) = default;

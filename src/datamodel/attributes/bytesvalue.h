@@ -12,7 +12,7 @@ class QDENGINE_API BytesValue final : public AttributeValue
 public:
     /// Unspecified and empty.
     BytesValue() : AttributeValue(AVTE_BYTES, false) {}
-    /// Specified.
+    /// A specified value holding the argument.
     explicit BytesValue(const ByteBuffer& oValue)
         : AttributeValue(AVTE_BYTES, true), m_oValue(oValue)
     {

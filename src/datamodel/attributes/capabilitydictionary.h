@@ -197,7 +197,7 @@ private:
 
     /// Dictionaries of the process that hold entries of their own.
     static std::atomic<std::int32_t> s_nDictionariesWithOwnEntries;
-    /// Step 3 of the derivation: one capability of type `eType` for `oFeature`.
+    /// Of the derivation of capabilities: one capability of type `eType` for `oFeature`.
     void AddCapability(const FeatureId& oFeature, DataModelIds::CapabilityTypeEnum eType,
                        AttributeValueEnum eSyntax, CpssSyntax::CpssSyntaxEnum eCpssSyntax,
                        bool fSupportedSuffix);

@@ -44,29 +44,23 @@ TEST(CapabilityIdTest, KeywordsAndTypeWords)
 
     const CapabilityId oByWords(CVString(u"printer-uri"), CVString(u"values"));
     EXPECT_TRUE(oByWords == oUri);
-    static const struct
+    // Every type that has a word reads back from it; the state types have none.
+    int cWords = 0;
+    for (std::int32_t e = CAPTYPE_ANY; e <= CAPTYPE_UNSPECIFIED_STATE; ++e)
     {
-        const char16_t* pszWord;
-        CapabilityTypeEnum eType;
-    } s_aWords[] = {
-        {u"any", CAPTYPE_ANY},
-        {u"range", CAPTYPE_INT_RANGE},
-        {u"is-supported", CAPTYPE_IS_SUPPORTED},
-        {u"list-of-ranges", CAPTYPE_LIST_OF_RANGES},
-        {u"dimension-range", CAPTYPE_DIMENSION_RANGE},
-        {u"features", CAPTYPE_SUPPORTED_FEATURES},
-        {u"values", CAPTYPE_SUPPORTED_VALUES},
-        {u"characters", CAPTYPE_SUPPORTED_CHARS},
-        {u"required", CAPTYPE_REQUIRED_FEATURES},
-        {u"user-definable", CAPTYPE_USER_DEFINABLE},
-        {u"Range", CAPTYPE_SUPPORTED_FEATURES},
-        {u"", CAPTYPE_SUPPORTED_FEATURES},
-    };
-    for (const auto& oCase : s_aWords)
-    {
-        SCOPED_TRACE(CVString(oCase.pszWord).ToUtf8());
-        EXPECT_EQ(CapabilityId::GetCapabilityTypeFromString(CVString(oCase.pszWord)), oCase.eType);
+        const auto eType = static_cast<CapabilityTypeEnum>(e);
+        const CVString sWord = CapabilityId::GetCapabilityTypeString(eType);
+        SCOPED_TRACE(sWord.ToUtf8());
+        if (sWord.GetView() == u"UNKNOWN!")
+            continue;
+        ++cWords;
+        EXPECT_EQ(CapabilityId::GetCapabilityTypeFromString(sWord), eType);
     }
+    EXPECT_EQ(cWords, CAPTYPE_LIST_OF_RANGES - CAPTYPE_ANY + 1);
+    // Words are exact: another case, or none, gives the default type.
+    for (const char16_t* pszWord : {u"Range", u"VALUES", u""})
+        EXPECT_EQ(CapabilityId::GetCapabilityTypeFromString(CVString(pszWord)),
+                  CAPTYPE_SUPPORTED_FEATURES);
     EXPECT_EQ(CapabilityId::GetCapabilityTypeString(CAPTYPE_OPTION_STATE).GetView(), u"UNKNOWN!");
     EXPECT_EQ(CapabilityId::GetCapTypeDebugDisplayString(CAPTYPE_OPTION_STATE).GetView(),
               u"CAPTYPE_OPTION_STATE");

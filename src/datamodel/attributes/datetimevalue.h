@@ -8,7 +8,7 @@
 class QDENGINE_API DateTimeValue final : public AttributeValue
 {
 public:
-    /// Specified.
+    /// A specified value holding the argument.
     explicit DateTimeValue(const UtcTime& oValue)
         : AttributeValue(AVTE_DATETIME, true), m_oValue(oValue)
     {

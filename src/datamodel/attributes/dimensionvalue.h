@@ -13,7 +13,7 @@ class QDENGINE_API DimensionValue final : public AttributeValue
     QD_CORE_DLL_POOLED_CLASS(DimensionValue, DimensionValue)
 
 public:
-    /// Specified.
+    /// A specified value holding the argument.
     explicit DimensionValue(const Dimension& oValue)
         : AttributeValue(AVTE_DIMENSION, true), m_oValue(oValue)
     {

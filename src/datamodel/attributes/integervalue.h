@@ -13,7 +13,7 @@ class QDENGINE_API IntegerValue final : public AttributeValue
     QD_CORE_DLL_POOLED_CLASS(IntegerValue, IntegerValue)
 
 public:
-    /// Specified.
+    /// A specified value holding the argument.
     explicit IntegerValue(std::int32_t iValue)
         : AttributeValue(AVTE_INTEGER, true), m_iValue(iValue)
     {

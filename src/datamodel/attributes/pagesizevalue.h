@@ -11,7 +11,7 @@
 class QDENGINE_API PageSizeValue final : public AttributeValue
 {
 public:
-    /// Specified.
+    /// A specified value holding the argument.
     PageSizeValue(const Dimension& oFirst, const Dimension& oSecond)
         : AttributeValue(AVTE_PAGESIZE, true), m_oFirst(oFirst), m_oSecond(oSecond)
     {

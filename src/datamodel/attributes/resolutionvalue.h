@@ -20,7 +20,7 @@ public:
         UNITS_DPCM = 4,
     };
 
-    /// Specified.
+    /// A specified value holding the argument.
     ResolutionValue(std::int32_t iCrossFeed, std::int32_t iFeedDirection, std::int32_t iUnits)
         : AttributeValue(AVTE_RESOLUTION, true),
           m_iCrossFeed(iCrossFeed),

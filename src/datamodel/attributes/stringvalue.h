@@ -11,7 +11,7 @@ class QDENGINE_API StringValue final : public AttributeValue
     QD_CORE_DLL_POOLED_CLASS(StringValue, StringValue)
 
 public:
-    /// Specified.
+    /// A specified value holding the argument.
     explicit StringValue(const CVString& sValue)
         : AttributeValue(AVTE_STRING, true), m_sValue(sValue)
     {

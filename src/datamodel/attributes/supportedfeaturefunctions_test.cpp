@@ -1,7 +1,7 @@
 #include "datamodel/attributes/supportedfeaturefunctions.h"
 
 #include "datamodel/attributes/featureid.h"
-#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/settings/settings_testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/listoffeaturessettingsreference.h"
-#include "datamodel/capabilities/capabilitiesmanager_test_internal.h"
+#include "datamodel/capabilities/capabilitiesmanager_testsupport.h"
 #include "datamodel/capabilities/istatusfeaturemanager.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"

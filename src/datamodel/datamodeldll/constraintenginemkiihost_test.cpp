@@ -15,7 +15,7 @@
 #include "constraintengine/stateinfomanagermkii.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
-#include "datamodel/datamodeldll/constraintenginetestmodel.h"
+#include "datamodel/datamodeldll/constraintengine_testsupport.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/rangeofinteger.h"
 

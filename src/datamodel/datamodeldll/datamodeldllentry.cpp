@@ -16,6 +16,7 @@
 #include "datamodel/attributes/valuevocabulary.h"
 #include "datamodel/datamodeldll/coredllperthreadstorage.h"
 #include "platform/exports.h"
+#include "platform/modules/ownmodule.h"
 #include "platform/threads/threadexit.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/criticalresource.h"
@@ -23,7 +24,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <dlfcn.h>
 
 namespace
 {
@@ -110,17 +110,9 @@ BOOL DllMain(HINSTANCE hModule, DWORD dwReason, void* /*pvReserved*/)
     return TRUE;
 }
 
-HINSTANCE OwnModule()
-{
-    Dl_info oInfo{};
-    if (dladdr(reinterpret_cast<void*>(&OwnModule), &oInfo) == 0)
-        return nullptr;
-    return oInfo.dli_fbase;
-}
-
 __attribute__((constructor)) void OnLibraryLoad()
 {
-    DllMain(OwnModule(), kProcessAttach, nullptr);
+    DllMain(platform::OwnModule(), kProcessAttach, nullptr);
 }
 
 __attribute__((destructor)) void OnLibraryUnload()

@@ -14,7 +14,7 @@
 #include "datamodel/settings/attributebyteslisttranslator.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
-#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/settings/settings_testsupport.h"
 #include "datamodel/translators/attributetranslator.h"
 #include "environment/productdata.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"

@@ -4,6 +4,20 @@
 #include "datamodel/attributes/attributevalue.h"
 #include "datamodel/attributes/listofvalues.h"
 
+#include <memory>
+
+class FeatureIdWithContext;
+class FeatureRef;
+struct FeatureRefComponents;
+
+/// A new reference to the setting at `oPath`, of the kind that serves values of
+/// `eSyntax` (an option, a list of values, a list of features, ...).
+/// Unspecified and page-size syntax give a list of features, whose constructor
+/// refuses the kind.
+std::unique_ptr<FeatureRef> MakeFeatureRefOfSyntax(AttributeValueEnum eSyntax,
+                                                   const FeatureRefComponents& oComponents,
+                                                   const FeatureIdWithContext& oPath);
+
 /// The first element of a default that is a list of values whose elements
 /// are of `eKind` (or not yet typed), with whether both the list and the
 /// element are specified; null when the default is no such list or is empty.

@@ -12,7 +12,7 @@
 #include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/bytesfeatureref.h"
 #include "datamodel/featureref/datetimefeatureref.h"
-#include "datamodel/featureref/featureref_test_internal.h"
+#include "datamodel/featureref/featureref_testsupport.h"
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/listofvaluesref.h"
 #include "datamodel/featureref/optionfeatureref.h"

@@ -4,6 +4,7 @@
 
 #include "datamodel/attributes/listofattributes.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/featureref/featureref_internal.h"
 #include "datamodel/featureref/listofvaluesref.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/settings.h"
@@ -251,7 +252,14 @@ std::unique_ptr<FeatureRef> ListOfFeaturesRef::GetFeatureRefBySyntax(
         return std::make_unique<OptionFeatureRef>(oComponents, oPath);
     if (oLeaf.GetUniqueSyntax() == AVTE_LISTOFVALUES && poItem.Get() == nullptr)
         return std::make_unique<ListOfValuesRef>(oComponents, oPath);
-    switch (oLeaf.GetSyntax())
+    return MakeFeatureRefOfSyntax(oLeaf.GetSyntax(), oComponents, oPath);
+}
+
+std::unique_ptr<FeatureRef> MakeFeatureRefOfSyntax(AttributeValueEnum eSyntax,
+                                                   const FeatureRefComponents& oComponents,
+                                                   const FeatureIdWithContext& oPath)
+{
+    switch (eSyntax)
     {
         case AVTE_OPTION:
             return std::make_unique<OptionFeatureRef>(oComponents, oPath);
@@ -278,7 +286,6 @@ std::unique_ptr<FeatureRef> ListOfFeaturesRef::GetFeatureRefBySyntax(
         case AVTE_DATETIME:
             return std::make_unique<DateTimeFeatureRef>(oComponents, oPath);
         default:
-            // Unspecified and page-size syntax: the constructor refuses the kind.
             return std::make_unique<ListOfFeaturesRef>(oComponents, oPath);
     }
 }

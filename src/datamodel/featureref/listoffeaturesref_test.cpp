@@ -6,7 +6,7 @@
 #include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listofvalues.h"
 #include "datamodel/attributes/optionvalue.h"
-#include "datamodel/featureref/featureref_test_internal.h"
+#include "datamodel/featureref/featureref_testsupport.h"
 #include "datamodel/featureref/listofvaluesref.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 

@@ -4,6 +4,7 @@
 
 #include "datamodel/attributes/listofvalues.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/featureref/featureref_internal.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/settings/settings.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -135,36 +136,7 @@ std::unique_ptr<FeatureRef> ListOfValuesRef::GetFeature(unsigned int uIndex) con
     const FeatureIdWithContext oPath = MakeItemPath(uIndex);
     if (GetFeatureIdWithContextRef().GetSetting().IsWildcard())
         return std::make_unique<OptionFeatureRef>(oComponents, oPath);
-    switch (GetElementSyntax())
-    {
-        case AVTE_OPTION:
-            return std::make_unique<OptionFeatureRef>(oComponents, oPath);
-        case AVTE_INTEGER:
-            return std::make_unique<IntegerFeatureRef>(oComponents, oPath);
-        case AVTE_DIMENSION:
-            return std::make_unique<DimensionFeatureRef>(oComponents, oPath);
-        case AVTE_STRING:
-            return std::make_unique<StringFeatureRef>(oComponents, oPath);
-        case AVTE_BOOLEAN:
-            return std::make_unique<BooleanFeatureRef>(oComponents, oPath);
-        case AVTE_RANGEOFINTEGER:
-            return std::make_unique<RangeFeatureRef>(oComponents, oPath);
-        case AVTE_RANGEOFDIMENSION:
-            return std::make_unique<RangeOfDimensionFeatureRef>(oComponents, oPath);
-        case AVTE_RESOLUTION:
-            return std::make_unique<ResolutionFeatureRef>(oComponents, oPath);
-        case AVTE_BYTES:
-            return std::make_unique<BytesFeatureRef>(oComponents, oPath);
-        case AVTE_DATETIME:
-            return std::make_unique<DateTimeFeatureRef>(oComponents, oPath);
-        case AVTE_LISTOFVALUES:
-            return std::make_unique<ListOfValuesRef>(oComponents, oPath);
-        case AVTE_LISTOFATTRIBUTES:
-            return std::make_unique<ListOfFeaturesRef>(oComponents, oPath);
-        default:
-            // Unspecified and page-size elements: the constructor refuses the kind.
-            return std::make_unique<ListOfFeaturesRef>(oComponents, oPath);
-    }
+    return MakeFeatureRefOfSyntax(GetElementSyntax(), oComponents, oPath);
 }
 
 std::unique_ptr<AttributeValue> ListOfValuesRef::GetDefaultAttributeValue() const

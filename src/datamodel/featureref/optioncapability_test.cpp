@@ -4,7 +4,7 @@
 
 #include "constraintengine/istateinfomanager.h"
 #include "datamodel/attributes/featureidlist.h"
-#include "datamodel/featureref/featureref_test_internal.h"
+#include "datamodel/featureref/featureref_testsupport.h"
 #include "datamodel/featureref/listoffeaturescapability.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/rangecapability.h"

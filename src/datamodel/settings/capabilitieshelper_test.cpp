@@ -5,7 +5,7 @@
 #include "datamodel/attributes/listoffeaturessettingsreference.h"
 #include "datamodel/attributes/sharedfeatureidindexedsets.h"
 #include "datamodel/settings/ilistoffeaturesnotifier.h"
-#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/settings/settings_testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "datamodel/settings/contextfeatureexpansion.h"
 
 #include "datamodel/attributes/capabilityidwithcontext.h"
-#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/settings/settings_testsupport.h"
 
 #include <gtest/gtest.h>
 

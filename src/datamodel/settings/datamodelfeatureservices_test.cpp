@@ -12,7 +12,7 @@
 #include "datamodel/observermanager/observermanager.h"
 #include "datamodel/settings/attributebyteslisttranslator.h"
 #include "datamodel/settings/defaultsettings.h"
-#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/settings/settings_testsupport.h"
 #include "datamodel/transactions/transactionmanager.h"
 #include "datamodel/transactions/transactionref.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"

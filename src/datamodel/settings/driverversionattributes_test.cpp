@@ -3,7 +3,7 @@
 #include "datamodel/attributes/bytesvalue.h"
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/featureid.h"
-#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/settings/settings_testsupport.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesintegervalue.h"

@@ -6,7 +6,7 @@
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/attributes/setofsettingids.h"
 #include "datamodel/settings/idefaultvaluesprovider.h"
-#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/settings/settings_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listofvalues.h"
-#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/settings/settings_testsupport.h"
 
 #include <gtest/gtest.h>
 

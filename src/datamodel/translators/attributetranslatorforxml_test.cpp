@@ -15,7 +15,7 @@
 #include "datamodel/attributes/rangeofintegervalue.h"
 #include "datamodel/attributes/stringvalue.h"
 #include "datamodel/attributes/valueid.h"
-#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/settings/settings_testsupport.h"
 #include "datamodel/translators/velkordomdocument.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/xmlparser/xmldomdocument.h"

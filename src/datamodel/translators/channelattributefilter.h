@@ -106,7 +106,7 @@ public:
 protected:
     using TestFunction = bool (ChannelAttributeFilter::*)(const SettingIdWithContext&, bool) const;
 
-    /// Steps 3 and 4 of the common test: the answer under the features
+    /// The features filter's part of the common test: the answer under the features
     /// filter, climbing to the parent through `pfnSelf` when exclusive.
     bool ApplyFeaturesFilter(const SettingIdWithContext& oPath, bool fIsList, bool fParticipates,
                              TestFunction pfnSelf) const;

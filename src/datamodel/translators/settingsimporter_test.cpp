@@ -4,7 +4,7 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/translators/attributefilters.h"
-#include "datamodel/translators/translatorstestfixture.h"
+#include "datamodel/translators/translators_testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "datamodel/translators/settingsintersecter.h"
 
 #include "datamodel/settings/settings.h"
-#include "datamodel/translators/translatorstestfixture.h"
+#include "datamodel/translators/translators_testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "datamodel/datamodeldll/datamodelmanager.h"
 #include "datamodel/handlers/featurehandlers.h"
 #include "datamodel/settings/settings.h"
-#include "datamodel/settings/settingstestfixture.h"
+#include "datamodel/settings/settings_testsupport.h"
 #include "environment/productdata.h"
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/productstringloader.h"

@@ -12,8 +12,8 @@
 #include "datamodel/featureref/rangeofinteger.h"
 #include "datamodel/featureref/resolution.h"
 #include "datamodel/pagesizes/pagesize.h"
-#include "datamodel/settings/settingstestfixture.h"
-#include "datamodel/translators/vpifticketfixture.h"
+#include "datamodel/settings/settings_testsupport.h"
+#include "datamodel/translators/vpifticket_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/utctime.h"
 

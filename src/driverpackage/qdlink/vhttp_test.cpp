@@ -1,7 +1,7 @@
 // The HTTP client against a server of the test's own on loopback.
 #include "driverpackage/qdlink/vhttp.h"
 
-#include "driverpackage/qdlink/testhttpserver_internal.h"
+#include "driverpackage/qdlink/httpserver_testsupport.h"
 #include "platform/events/namedevent.h"
 #include "platform/paths/windowspath.h"
 #include "utilities/utilitiesdll/bytebuffer.h"

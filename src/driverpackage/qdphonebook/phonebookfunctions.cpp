@@ -3,8 +3,10 @@
 // file's own kind is reported through the header's UTF-16 flag.
 //
 // The library keeps no state of its own between calls beyond a cache of the
-// parsed files by file handle, which is checked against the file's stamp
-// before every use: the header that the caller holds is the whole state.
+// parsed files by file identity (device and file number), which is checked
+// against the file's stamp and size before every use, and which forgets what
+// a handle stood for whenever a phonebook is opened or created on it or the
+// handle is closed: the header that the caller holds is the whole state.
 // Every change is written back to the file at once, whole.
 #include "driverpackage/qdphonebook/phonebookfile.h"
 #include "driverpackage/qdphonebook/phonebookrecords.h"
@@ -18,15 +20,24 @@
 #include <mutex>
 #include <random>
 
-#define QDPHONEBOOK_API extern "C" __attribute__((visibility("default")))
+QD_PHONEBOOK_WIDE_FUNCTIONS(QD_PHONEBOOK_PROTOTYPE)
+QD_PHONEBOOK_ANSI_FUNCTIONS(QD_PHONEBOOK_PROTOTYPE)
 
 namespace phonebook
 {
 namespace
 {
 
-/// Parsed files by handle; entries whose handle was closed are dropped at the
-/// next use of the cache.
+/// A file's identity: the device that holds it and its number there. The
+/// parsed files are kept by identity, never by handle: a handle is an address
+/// that the next open may hand out again for another file.
+struct FileKey
+{
+    std::uint64_t uDevice = 0;
+    std::uint64_t uFile = 0;
+    auto operator<=>(const FileKey&) const = default;
+};
+
 struct CacheEntry
 {
     std::uint64_t uStamp = 0;
@@ -34,16 +45,24 @@ struct CacheEntry
     PhonebookContent oContent;
 };
 
-std::mutex& CacheMutex()
+/// The parsed files, and the file that each handle in use was last seen on.
+/// A file's entry lives while a handle of it does.
+struct Cache
 {
-    static std::mutex s_oMutex;
-    return s_oMutex;
+    std::mutex oMutex;
+    std::map<FileKey, CacheEntry> mContents;
+    std::map<HANDLE, FileKey> mHandles;
+};
+
+Cache& TheCache()
+{
+    static Cache s_oCache;
+    return s_oCache;
 }
 
-std::map<HANDLE, CacheEntry>& Cache()
+std::mutex& CacheMutex()
 {
-    static std::map<HANDLE, CacheEntry> s_oCache;
-    return s_oCache;
+    return TheCache().oMutex;
 }
 
 std::uint64_t NewStamp()
@@ -55,11 +74,48 @@ std::uint64_t NewStamp()
     return u;
 }
 
+bool IdentityOf(HANDLE hFile, FileKey& oKey)
+{
+    return platform::GetFileHandleIdentity(hFile, oKey.uDevice, oKey.uFile);
+}
+
+/// Forgets the handle, and the parsed file it was on when no other handle in
+/// use is on that file. Requires: CacheMutex held.
+void ForgetHandle(HANDLE hFile)
+{
+    Cache& oCache = TheCache();
+    const auto it = oCache.mHandles.find(hFile);
+    if (it == oCache.mHandles.end())
+        return;
+    const FileKey oKey = it->second;
+    oCache.mHandles.erase(it);
+    for (const auto& [hOther, oOtherKey] : oCache.mHandles)
+        if (oOtherKey == oKey)
+            return;
+    oCache.mContents.erase(oKey);
+}
+
+/// Forgets every handle that was closed. Requires: CacheMutex held.
 void DropClosedHandles()
 {
-    auto& oCache = Cache();
-    for (auto it = oCache.begin(); it != oCache.end();)
-        it = platform::IsFileHandle(it->first) ? std::next(it) : oCache.erase(it);
+    std::vector<HANDLE> vhClosed;
+    for (const auto& [hFile, oKey] : TheCache().mHandles)
+        if (!platform::IsFileHandle(hFile))
+            vhClosed.push_back(hFile);
+    for (HANDLE hFile : vhClosed)
+        ForgetHandle(hFile);
+}
+
+/// A phonebook was just opened or created on `hFile`: whatever the handle
+/// stood for before is forgotten, and the file is read afresh at its next
+/// use. Requires: CacheMutex held.
+void StartHandle(HANDLE hFile)
+{
+    DropClosedHandles();
+    ForgetHandle(hFile);
+    FileKey oKey;
+    if (IdentityOf(hFile, oKey))
+        TheCache().mContents.erase(oKey);
 }
 
 bool ReadWhole(HANDLE hFile, std::vector<std::uint8_t>& ab)
@@ -84,17 +140,24 @@ bool ReadWhole(HANDLE hFile, std::vector<std::uint8_t>& ab)
 PhonebookContent* LoadContent(HANDLE hFile, int& iError)
 {
     DropClosedHandles();
-    if (!platform::IsFileHandle(hFile))
+    FileKey oKey;
+    if (!platform::IsFileHandle(hFile) || !IdentityOf(hFile, oKey))
     {
         iError = PB_ERROR_NOT_OPEN;
         return nullptr;
     }
+    Cache& oCache = TheCache();
+    const auto itHandle = oCache.mHandles.find(hFile);
+    if (itHandle != oCache.mHandles.end() && itHandle->second != oKey)
+        ForgetHandle(hFile);
+    oCache.mHandles[hFile] = oKey;
+
     std::uint64_t cbSize = 0;
     std::uint8_t abHeader[32] = {};
     DWORD cbRead = 0;
     std::uint64_t uStamp = 0;
-    auto it = Cache().find(hFile);
-    if (it != Cache().end() && platform::GetFileHandleSize(hFile, cbSize) &&
+    auto it = oCache.mContents.find(oKey);
+    if (it != oCache.mContents.end() && platform::GetFileHandleSize(hFile, cbSize) &&
         platform::SeekFileHandle(hFile, 0, 0, nullptr) &&
         platform::ReadFileHandle(hFile, abHeader, sizeof abHeader, &cbRead) &&
         ReadPhonebookStamp(std::span<const std::uint8_t>(abHeader, cbRead), uStamp) &&
@@ -110,13 +173,13 @@ PhonebookContent* LoadContent(HANDLE hFile, int& iError)
     }
     if (!ParsePhonebook(abFile, oEntry.oContent))
     {
-        Cache().erase(hFile);
+        oCache.mContents.erase(oKey);
         iError = PB_ERROR_DAMAGED;
         return nullptr;
     }
     oEntry.uStamp = oEntry.oContent.stamp;
     oEntry.cbSize = abFile.size();
-    CacheEntry& oStored = Cache()[hFile] = std::move(oEntry);
+    CacheEntry& oStored = oCache.mContents[oKey] = std::move(oEntry);
     return &oStored.oContent;
 }
 
@@ -131,12 +194,17 @@ bool StoreContent(HANDLE hFile, PhonebookContent& oContent)
         platform::WriteFileHandle(hFile, abFile.data(), static_cast<DWORD>(abFile.size()),
                                   &cbWritten) &&
         cbWritten == abFile.size();
+    FileKey oKey;
+    if (!IdentityOf(hFile, oKey))
+        return false;
+    Cache& oCache = TheCache();
     if (!bWritten)
     {
-        Cache().erase(hFile);
+        oCache.mContents.erase(oKey);
         return false;
     }
-    CacheEntry& oEntry = Cache()[hFile];
+    oCache.mHandles[hFile] = oKey;
+    CacheEntry& oEntry = oCache.mContents[oKey];
     oEntry.uStamp = oContent.stamp;
     oEntry.cbSize = abFile.size();
     if (&oEntry.oContent != &oContent)
@@ -335,8 +403,10 @@ void CreatePhonebook(typename Form::Header* poHeader, std::u16string_view sPath,
         oContent.versionMinor = 0;
     }
     std::lock_guard<std::mutex> oLock(CacheMutex());
+    StartHandle(hFile);
     if (!StoreContent(hFile, oContent))
     {
+        ForgetHandle(hFile);
         platform::CloseFileHandle(hFile);
         *piError = PB_ERROR_WRITE_FAILED;
         return;
@@ -365,11 +435,12 @@ void OpenPhonebook(typename Form::Header* poHeader, std::u16string_view sPath, i
         return;
     }
     std::lock_guard<std::mutex> oLock(CacheMutex());
+    StartHandle(hFile);
     int iError = PB_ERROR_NONE;
     const PhonebookContent* poContent = LoadContent(hFile, iError);
     if (poContent == nullptr)
     {
-        Cache().erase(hFile);
+        ForgetHandle(hFile);
         platform::CloseFileHandle(hFile);
         *piError = iError;
         return;
@@ -654,109 +725,106 @@ using namespace phonebook;
 
 // ---- UTF-16 form ------------------------------------------------------------
 
-QDPHONEBOOK_API void WPbCreatePhonebook(WPBHEADER* poHeader, const char16_t* pszPath, int* piError)
+extern "C" void WPbCreatePhonebook(WPBHEADER* poHeader, const char16_t* pszPath, int* piError)
 {
     CreatePhonebook<WideForm>(poHeader, WidePath(pszPath), piError);
 }
-QDPHONEBOOK_API void WPbOpenPhonebook(WPBHEADER* poHeader, const char16_t* pszPath, int iReadOnly,
-                                      int* piError)
+extern "C" void WPbOpenPhonebook(WPBHEADER* poHeader, const char16_t* pszPath, int iReadOnly,
+                                 int* piError)
 {
     OpenPhonebook<WideForm>(poHeader, WidePath(pszPath), iReadOnly, piError);
 }
-QDPHONEBOOK_API void WPbFreePBE(WPBHEADER* poHeader, WPBE* poRecord, int* piError)
+extern "C" void WPbFreePBE(WPBHEADER* poHeader, WPBE* poRecord, int* piError)
 {
     FreePBE<WideForm>(poHeader, poRecord, piError);
 }
-QDPHONEBOOK_API int WPbFindFirstOrNext(WPBHEADER* poHeader, WPBE* poRecord,
-                                       std::uint16_t* puPosition, int* piDone)
+extern "C" int WPbFindFirstOrNext(WPBHEADER* poHeader, WPBE* poRecord, std::uint16_t* puPosition,
+                                  int* piDone)
 {
     return FindFirstOrNext<WideForm>(poHeader, poRecord, nullptr, puPosition, piDone);
 }
-QDPHONEBOOK_API int WPbFindFirstOrNext2(WPBHEADER* poHeader, WPBE* poRecord,
-                                        WFILTER* const* ppFilters, std::uint16_t* puPosition,
-                                        int* piDone)
+extern "C" int WPbFindFirstOrNext2(WPBHEADER* poHeader, WPBE* poRecord, WFILTER* const* ppFilters,
+                                   std::uint16_t* puPosition, int* piDone)
 {
     return FindFirstOrNext<WideForm>(poHeader, poRecord, ppFilters, puPosition, piDone);
 }
-QDPHONEBOOK_API void WPbAddEntry(WPBHEADER* poHeader, WPBE* poRecord, int* piError)
+extern "C" void WPbAddEntry(WPBHEADER* poHeader, WPBE* poRecord, int* piError)
 {
     AddEntry<WideForm>(poHeader, poRecord, piError);
 }
-QDPHONEBOOK_API void WPbGetEntry(WPBHEADER* poHeader, WPBE* poRecord, const char16_t* pszName,
-                                 const char16_t* pszFaxNumber, std::uint16_t uId, int* piError)
+extern "C" void WPbGetEntry(WPBHEADER* poHeader, WPBE* poRecord, const char16_t* pszName,
+                            const char16_t* pszFaxNumber, std::uint16_t uId, int* piError)
 {
     GetEntry<WideForm>(poHeader, poRecord, pszName, pszFaxNumber, uId, piError);
 }
-QDPHONEBOOK_API void WPbAddToGroup(WPBHEADER* poHeader, std::uint16_t uGroup, std::uint16_t uEntry,
-                                   int* piError)
+extern "C" void WPbAddToGroup(WPBHEADER* poHeader, std::uint16_t uGroup, std::uint16_t uEntry,
+                              int* piError)
 {
     AddToGroup<WideForm>(poHeader, uGroup, uEntry, piError);
 }
-QDPHONEBOOK_API void WPbModifyEntry(WPBHEADER* poHeader, std::uint16_t uId, WPBE* poRecord,
-                                    int* piError)
+extern "C" void WPbModifyEntry(WPBHEADER* poHeader, std::uint16_t uId, WPBE* poRecord, int* piError)
 {
     ModifyEntry<WideForm>(poHeader, uId, poRecord, piError);
 }
-QDPHONEBOOK_API void WPbRemoveEntry(WPBHEADER* poHeader, std::uint16_t uId, int* piError)
+extern "C" void WPbRemoveEntry(WPBHEADER* poHeader, std::uint16_t uId, int* piError)
 {
     RemoveEntry<WideForm>(poHeader, uId, piError);
 }
-QDPHONEBOOK_API void WPbRemoveFromGroup(WPBHEADER* poHeader, std::uint16_t uGroup,
-                                        std::uint16_t uEntry, int* piError)
+extern "C" void WPbRemoveFromGroup(WPBHEADER* poHeader, std::uint16_t uGroup, std::uint16_t uEntry,
+                                   int* piError)
 {
     RemoveFromGroup<WideForm>(poHeader, uGroup, uEntry, piError);
 }
 
 // ---- ANSI form --------------------------------------------------------------
 
-QDPHONEBOOK_API void PbCreatePhonebook(PBHEADER* poHeader, const char* pszPath, int* piError)
+extern "C" void PbCreatePhonebook(PBHEADER* poHeader, const char* pszPath, int* piError)
 {
     CreatePhonebook<AnsiForm>(poHeader, AnsiPath(pszPath), piError);
 }
-QDPHONEBOOK_API void PbOpenPhonebook(PBHEADER* poHeader, const char* pszPath, int iReadOnly,
-                                     int* piError)
+extern "C" void PbOpenPhonebook(PBHEADER* poHeader, const char* pszPath, int iReadOnly,
+                                int* piError)
 {
     OpenPhonebook<AnsiForm>(poHeader, AnsiPath(pszPath), iReadOnly, piError);
 }
-QDPHONEBOOK_API void PbFreePBE(PBHEADER* poHeader, PBE* poRecord, int* piError)
+extern "C" void PbFreePBE(PBHEADER* poHeader, PBE* poRecord, int* piError)
 {
     FreePBE<AnsiForm>(poHeader, poRecord, piError);
 }
-QDPHONEBOOK_API int PbFindFirstOrNext(PBHEADER* poHeader, PBE* poRecord, std::uint16_t* puPosition,
-                                      int* piDone)
+extern "C" int PbFindFirstOrNext(PBHEADER* poHeader, PBE* poRecord, std::uint16_t* puPosition,
+                                 int* piDone)
 {
     return FindFirstOrNext<AnsiForm>(poHeader, poRecord, nullptr, puPosition, piDone);
 }
-QDPHONEBOOK_API int PbFindFirstOrNext2(PBHEADER* poHeader, PBE* poRecord, FILTER* const* ppFilters,
-                                       std::uint16_t* puPosition, int* piDone)
+extern "C" int PbFindFirstOrNext2(PBHEADER* poHeader, PBE* poRecord, FILTER* const* ppFilters,
+                                  std::uint16_t* puPosition, int* piDone)
 {
     return FindFirstOrNext<AnsiForm>(poHeader, poRecord, ppFilters, puPosition, piDone);
 }
-QDPHONEBOOK_API void PbAddEntry(PBHEADER* poHeader, PBE* poRecord, int* piError)
+extern "C" void PbAddEntry(PBHEADER* poHeader, PBE* poRecord, int* piError)
 {
     AddEntry<AnsiForm>(poHeader, poRecord, piError);
 }
-QDPHONEBOOK_API void PbGetEntry(PBHEADER* poHeader, PBE* poRecord, const char* pszName,
-                                const char* pszFaxNumber, std::uint16_t uId, int* piError)
+extern "C" void PbGetEntry(PBHEADER* poHeader, PBE* poRecord, const char* pszName,
+                           const char* pszFaxNumber, std::uint16_t uId, int* piError)
 {
     GetEntry<AnsiForm>(poHeader, poRecord, pszName, pszFaxNumber, uId, piError);
 }
-QDPHONEBOOK_API void PbAddToGroup(PBHEADER* poHeader, std::uint16_t uGroup, std::uint16_t uEntry,
-                                  int* piError)
+extern "C" void PbAddToGroup(PBHEADER* poHeader, std::uint16_t uGroup, std::uint16_t uEntry,
+                             int* piError)
 {
     AddToGroup<AnsiForm>(poHeader, uGroup, uEntry, piError);
 }
-QDPHONEBOOK_API void PbModifyEntry(PBHEADER* poHeader, std::uint16_t uId, PBE* poRecord,
-                                   int* piError)
+extern "C" void PbModifyEntry(PBHEADER* poHeader, std::uint16_t uId, PBE* poRecord, int* piError)
 {
     ModifyEntry<AnsiForm>(poHeader, uId, poRecord, piError);
 }
-QDPHONEBOOK_API void PbRemoveEntry(PBHEADER* poHeader, std::uint16_t uId, int* piError)
+extern "C" void PbRemoveEntry(PBHEADER* poHeader, std::uint16_t uId, int* piError)
 {
     RemoveEntry<AnsiForm>(poHeader, uId, piError);
 }
-QDPHONEBOOK_API void PbRemoveFromGroup(PBHEADER* poHeader, std::uint16_t uGroup,
-                                       std::uint16_t uEntry, int* piError)
+extern "C" void PbRemoveFromGroup(PBHEADER* poHeader, std::uint16_t uGroup, std::uint16_t uEntry,
+                                  int* piError)
 {
     RemoveFromGroup<AnsiForm>(poHeader, uGroup, uEntry, piError);
 }

@@ -39,6 +39,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 /// Signatures of the two forms; also the first two bytes of their files.
 inline constexpr std::uint16_t kWidePhonebookSignature = 0x5347;
@@ -198,55 +199,84 @@ struct WFILTER
     char16_t text[32];
 };
 
-/// The exported functions, in the order of the callers' tables. Each reports
-/// through its final int out-parameter (0 success) except the two walks,
-/// which return non-zero when the entry holds the next entry.
+/// The exported functions, one line each, in the order of the callers'
+/// tables: X(form prefix, name, return type, parameters), with the form's
+/// records as Header, Entry and Filter and its text unit as Char. Each
+/// reports through its final int out-parameter (0 success) except the two
+/// walks, which return non-zero when the entry holds the next entry.
+///
+/// The pointer types, the library's prototypes, the callers' tables of bound
+/// functions and their binding by name are all expanded from this one list,
+/// so that a definition and its callers cannot drift apart across the load.
+#define QD_PHONEBOOK_FUNCTIONS(X, P, Header, Entry, Filter, Char)                               \
+    X(P, CreatePhonebook, void, (Header*, const Char* pszPath, int* piError))                   \
+    X(P, OpenPhonebook, void, (Header*, const Char* pszPath, int iReadOnly, int* piError))      \
+    X(P, FreePBE, void, (Header*, Entry*, int* piError))                                        \
+    X(P, FindFirstOrNext, int, (Header*, Entry*, std::uint16_t * puPosition, int* piDone))      \
+    X(P, FindFirstOrNext2, int,                                                                 \
+      (Header*, Entry*, Filter* const* ppFilters, std::uint16_t* puPosition, int* piDone))      \
+    X(P, AddEntry, void, (Header*, Entry*, int* piError))                                       \
+    X(P, GetEntry, void,                                                                        \
+      (Header*, Entry*, const Char* pszName, const Char* pszFaxNumber, std::uint16_t uId,       \
+       int* piError))                                                                           \
+    X(P, AddToGroup, void, (Header*, std::uint16_t uGroup, std::uint16_t uEntry, int* piError)) \
+    X(P, ModifyEntry, void, (Header*, std::uint16_t uId, Entry*, int* piError))                 \
+    X(P, RemoveEntry, void, (Header*, std::uint16_t uId, int* piError))                         \
+    X(P, RemoveFromGroup, void, (Header*, std::uint16_t uGroup, std::uint16_t uEntry, int* piError))
+
+/// The list of each form: "WPb..." over the UTF-16 records, "Pb..." over the
+/// ANSI ones.
+#define QD_PHONEBOOK_WIDE_FUNCTIONS(X) \
+    QD_PHONEBOOK_FUNCTIONS(X, WPb, WPBHEADER, WPBE, WFILTER, char16_t)
+#define QD_PHONEBOOK_ANSI_FUNCTIONS(X) QD_PHONEBOOK_FUNCTIONS(X, Pb, PBHEADER, PBE, FILTER, char)
+
+/// The pointer type of each function: PfnWPbCreatePhonebook, PfnPbOpenPhonebook, ...
+#define QD_PHONEBOOK_POINTER_TYPE(P, name, ret, params) using Pfn##P##name = ret(*) params;
 extern "C"
 {
-    using PfnWPbCreatePhonebook = void (*)(WPBHEADER*, const char16_t* pszPath, int* piError);
-    using PfnWPbOpenPhonebook = void (*)(WPBHEADER*, const char16_t* pszPath, int iReadOnly,
-                                         int* piError);
-    using PfnWPbFreePBE = void (*)(WPBHEADER*, WPBE*, int* piError);
-    using PfnWPbFindFirstOrNext = int (*)(WPBHEADER*, WPBE*, std::uint16_t* puPosition,
-                                          int* piDone);
-    using PfnWPbFindFirstOrNext2 = int (*)(WPBHEADER*, WPBE*, WFILTER* const* ppFilters,
-                                           std::uint16_t* puPosition, int* piDone);
-    using PfnWPbAddEntry = void (*)(WPBHEADER*, WPBE*, int* piError);
-    using PfnWPbGetEntry = void (*)(WPBHEADER*, WPBE*, const char16_t* pszName,
-                                    const char16_t* pszFaxNumber, std::uint16_t uId, int* piError);
-    using PfnWPbAddToGroup = void (*)(WPBHEADER*, std::uint16_t uGroup, std::uint16_t uEntry,
-                                      int* piError);
-    using PfnWPbModifyEntry = void (*)(WPBHEADER*, std::uint16_t uId, WPBE*, int* piError);
-    using PfnWPbRemoveEntry = void (*)(WPBHEADER*, std::uint16_t uId, int* piError);
-    using PfnWPbRemoveFromGroup = void (*)(WPBHEADER*, std::uint16_t uGroup, std::uint16_t uEntry,
-                                           int* piError);
-
-    using PfnPbCreatePhonebook = void (*)(PBHEADER*, const char* pszPath, int* piError);
-    using PfnPbOpenPhonebook = void (*)(PBHEADER*, const char* pszPath, int iReadOnly,
-                                        int* piError);
-    using PfnPbFreePBE = void (*)(PBHEADER*, PBE*, int* piError);
-    using PfnPbFindFirstOrNext = int (*)(PBHEADER*, PBE*, std::uint16_t* puPosition, int* piDone);
-    using PfnPbFindFirstOrNext2 = int (*)(PBHEADER*, PBE*, FILTER* const* ppFilters,
-                                          std::uint16_t* puPosition, int* piDone);
-    using PfnPbAddEntry = void (*)(PBHEADER*, PBE*, int* piError);
-    using PfnPbGetEntry = void (*)(PBHEADER*, PBE*, const char* pszName, const char* pszFaxNumber,
-                                   std::uint16_t uId, int* piError);
-    using PfnPbAddToGroup = void (*)(PBHEADER*, std::uint16_t uGroup, std::uint16_t uEntry,
-                                     int* piError);
-    using PfnPbModifyEntry = void (*)(PBHEADER*, std::uint16_t uId, PBE*, int* piError);
-    using PfnPbRemoveEntry = void (*)(PBHEADER*, std::uint16_t uId, int* piError);
-    using PfnPbRemoveFromGroup = void (*)(PBHEADER*, std::uint16_t uGroup, std::uint16_t uEntry,
-                                          int* piError);
+    QD_PHONEBOOK_WIDE_FUNCTIONS(QD_PHONEBOOK_POINTER_TYPE)
+    QD_PHONEBOOK_ANSI_FUNCTIONS(QD_PHONEBOOK_POINTER_TYPE)
 }
+#undef QD_PHONEBOOK_POINTER_TYPE
 
-/// The exported names, UTF-16 form first, in table order.
-inline constexpr const char* kWidePhonebookFunctionNames[11] = {
-    "WPbCreatePhonebook",  "WPbOpenPhonebook", "WPbFreePBE",         "WPbFindFirstOrNext",
-    "WPbFindFirstOrNext2", "WPbAddEntry",      "WPbGetEntry",        "WPbAddToGroup",
-    "WPbModifyEntry",      "WPbRemoveEntry",   "WPbRemoveFromGroup",
+/// The functions of one form as the callers hold them once bound:
+/// pfnCreatePhonebook, pfnOpenPhonebook, ...
+#define QD_PHONEBOOK_MEMBER(P, name, ret, params) Pfn##P##name pfn##name = nullptr;
+struct PhonebookWideFunctions
+{
+    QD_PHONEBOOK_WIDE_FUNCTIONS(QD_PHONEBOOK_MEMBER)
 };
-inline constexpr const char* kAnsiPhonebookFunctionNames[11] = {
-    "PbCreatePhonebook",  "PbOpenPhonebook", "PbFreePBE",         "PbFindFirstOrNext",
-    "PbFindFirstOrNext2", "PbAddEntry",      "PbGetEntry",        "PbAddToGroup",
-    "PbModifyEntry",      "PbRemoveEntry",   "PbRemoveFromGroup",
+struct PhonebookAnsiFunctions
+{
+    QD_PHONEBOOK_ANSI_FUNCTIONS(QD_PHONEBOOK_MEMBER)
 };
+#undef QD_PHONEBOOK_MEMBER
+
+/// Binds every function of one form through `fnResolve` (exported name to
+/// address, null when missing); nothing when any one of them is missing, so
+/// that a form is used whole or not at all.
+#define QD_PHONEBOOK_BIND(P, name, ret, params)                                 \
+    oFunctions.pfn##name = reinterpret_cast<Pfn##P##name>(fnResolve(#P #name)); \
+    if (oFunctions.pfn##name == nullptr)                                        \
+        return std::nullopt;
+template <typename Resolve>
+std::optional<PhonebookWideFunctions> BindPhonebookWideFunctions(Resolve fnResolve)
+{
+    PhonebookWideFunctions oFunctions;
+    QD_PHONEBOOK_WIDE_FUNCTIONS(QD_PHONEBOOK_BIND)
+    return oFunctions;
+}
+template <typename Resolve>
+std::optional<PhonebookAnsiFunctions> BindPhonebookAnsiFunctions(Resolve fnResolve)
+{
+    PhonebookAnsiFunctions oFunctions;
+    QD_PHONEBOOK_ANSI_FUNCTIONS(QD_PHONEBOOK_BIND)
+    return oFunctions;
+}
+#undef QD_PHONEBOOK_BIND
+
+/// For the libraries that define the functions: the exported prototypes of
+/// the list, so that a definition whose signature differs from the list does
+/// not compile. Expand with QD_PHONEBOOK_WIDE_FUNCTIONS and ..._ANSI_FUNCTIONS.
+#define QD_PHONEBOOK_PROTOTYPE(P, name, ret, params) \
+    extern "C" __attribute__((visibility("default"))) ret P##name params;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 TEST(FilterUtilitiesDebugTest, DbgPrintCutsAtItsBuffer)
@@ -108,12 +109,20 @@ TEST(FilterUtilitiesDebugTest, GdiStatusAsHResult)
 
 TEST(FilterUtilitiesDebugTest, DebugSleepReturnsWithoutTheSwitch)
 {
-    DebugSleep();  // no key
+    // The switched-on pause lasts 30 seconds: returning within a few shows
+    // that it was not taken.
+    const auto fnReturnsAtOnce = []
+    {
+        const auto oStart = std::chrono::steady_clock::now();
+        DebugSleep();
+        return std::chrono::steady_clock::now() - oStart < std::chrono::seconds(5);
+    };
+    EXPECT_TRUE(fnReturnsAtOnce());  // no key
     RegistryKey oMachine(HKEY_LOCAL_MACHINE, false);
     RegistryKey oKey = RegistryKey::CreateRegistryKey(
         oMachine, u"SOFTWARE\\Velkor\\OmbrelDebugConfig", 0xF003F, false);
     oKey.SetLongValue(u"SleepForDebugging", 0);
-    DebugSleep();  // the switch off
+    EXPECT_TRUE(fnReturnsAtOnce());  // the switch off
 }
 
 TEST(FilterUtilitiesDebugTest, TheEntryRecordedTheModule)

@@ -3,10 +3,9 @@
 // at load.
 #include "filterpipeline/filterutilities/filterutilitiesdebug.h"
 #include "platform/exports.h"
+#include "platform/modules/ownmodule.h"
 #include "platform/wintypes.h"
 #include "utilitiesstaticlib/dlldelayloader.h"
-
-#include <dlfcn.h>
 
 namespace
 {
@@ -35,17 +34,9 @@ BOOL DllMain(HINSTANCE hModule, DWORD dwReason, void* /*pvReserved*/)
     return TRUE;
 }
 
-HINSTANCE OwnModule()
-{
-    Dl_info oInfo{};
-    if (dladdr(reinterpret_cast<void*>(&OwnModule), &oInfo) == 0)
-        return nullptr;
-    return oInfo.dli_fbase;
-}
-
 __attribute__((constructor)) void OnLibraryLoad()
 {
-    DllMain(OwnModule(), kProcessAttach, nullptr);
+    DllMain(platform::OwnModule(), kProcessAttach, nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Page rotation rules of the filters and their N-up and orientation values.
 #include "filterpipeline/filterutilities/mediautilities.h"
 
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "filterpipeline/filterutilities/xpsfilterprintticket.h"
 

@@ -9,7 +9,7 @@
 #include "filterpipeline/filterutilities/ixpsfilterdevicecapabilities.h"
 #include "filterpipeline/filterutilities/ixpsfilterpagesizes.h"
 #include "filterpipeline/filterutilities/mediatypedataentry.h"
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "filterpipeline/filterutilities/xpsfilterprintticket.h"
 #include "platform/identity/identity.h"

@@ -1,7 +1,7 @@
 // Capability elements built and edited in a print capabilities document.
 #include "filterpipeline/filterutilities/printcapabilitiesxmldocument.h"
 
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // changes that keep every referenced node valid.
 #include "filterpipeline/filterutilities/printschemadom.h"
 
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "support/hostilexml.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the document-wide operations, and the element builders and node queries.
 #include "filterpipeline/filterutilities/printschemaxmldocument.h"
 
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 
 #include <gtest/gtest.h>
 #include <libxml/tree.h>

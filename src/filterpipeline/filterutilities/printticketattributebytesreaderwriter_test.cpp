@@ -2,7 +2,7 @@
 // snapshot and committed back.
 #include "filterpipeline/filterutilities/printticketattributebytesreaderwriter.h"
 
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
@@ -10,7 +10,7 @@
 #include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/utilitiesdll/crc32.h"
 #include "utilities/utilitiesdll/globalcaches.h"
-#include "utilities/utilitiesdll/privatedevmodeblockcases_internal.h"
+#include "utilities/utilitiesdll/privatedevmodeblock_testsupport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -6,10 +6,10 @@
 #include "filterpipeline/filterutilities/cresourcecopier.h"
 #include "filterpipeline/filterutilities/ireswriter.h"
 #include "filterpipeline/filterutilities/packagepartname_internal.h"
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "filterpipeline/filterutilities/printticketmanager.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
-#include "platform/xps/memoryxpspipeline.h"
+#include "platform/testing/memoryxpspipeline.h"
 
 #include <gtest/gtest.h>
 

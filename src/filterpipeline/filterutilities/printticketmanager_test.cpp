@@ -5,7 +5,7 @@
 #include "filterpipeline/filterutilities/cprintreadstreamtoistream.h"
 #include "filterpipeline/filterutilities/cunknown.h"
 #include "filterpipeline/filterutilities/iprintticketprovider.h"
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>

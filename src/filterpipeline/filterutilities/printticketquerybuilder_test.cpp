@@ -1,8 +1,8 @@
 // The queries the builder composes, and that they select what they say.
 #include "filterpipeline/filterutilities/printticketquerybuilder.h"
 
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "filterpipeline/filterutilities/printschemadom.h"
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // private parameters.
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "filterpipeline/filterutilities/printticketattributebytesreaderwriter.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // the output destination, and the byte-copy filter.
 #include "filterpipeline/filterutilities/xpsfilterbase.h"
 
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "filterpipeline/filterutilities/streamfilterbase.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
-#include "platform/xps/memoryxpspipeline.h"
+#include "platform/testing/memoryxpspipeline.h"
+#include "platform/testing/printsystemseed.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>

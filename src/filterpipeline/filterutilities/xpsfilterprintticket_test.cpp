@@ -2,7 +2,7 @@
 // driver's settings in the DEVMODE snapshot, and their caching.
 #include "filterpipeline/filterutilities/xpsfilterprintticket.h"
 
-#include "filterpipeline/filterutilities/printschematestdocuments_internal.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/attributebytes/persistentattributes.h"

@@ -289,7 +289,10 @@ struct WideFormTraits
     using Char = char16_t;
     static WPBHEADER& Header(PhonebookDB& o) { return o.m_oWideHeader; }
     static const WPBHEADER& Header(const PhonebookDB& o) { return o.m_oWideHeader; }
-    static PhonebookWideFunctions* Functions(PhonebookDB& o) { return o.m_poWideFunctions; }
+    static PhonebookWideFunctions* Functions(PhonebookDB& o)
+    {
+        return o.m_oWideFunctions ? &*o.m_oWideFunctions : nullptr;
+    }
     static const std::vector<SharedPtr<WFILTER>>& Filters(const PhonebookDB& o)
     {
         return o.m_vpoWideFilters;
@@ -321,7 +324,10 @@ struct AnsiFormTraits
     using Char = char;
     static PBHEADER& Header(PhonebookDB& o) { return o.m_oAnsiHeader; }
     static const PBHEADER& Header(const PhonebookDB& o) { return o.m_oAnsiHeader; }
-    static PhonebookAnsiFunctions* Functions(PhonebookDB& o) { return o.m_poAnsiFunctions; }
+    static PhonebookAnsiFunctions* Functions(PhonebookDB& o)
+    {
+        return o.m_oAnsiFunctions ? &*o.m_oAnsiFunctions : nullptr;
+    }
     static const std::vector<SharedPtr<FILTER>>& Filters(const PhonebookDB& o)
     {
         return o.m_vpoAnsiFilters;
@@ -372,8 +378,6 @@ PhonebookDB::~PhonebookDB()
         WideForm::Delete(m_poWideGroupEntry);
     // The headers are closed above, before the library that filled them goes.
     m_oModuleHolder.UnloadModule();
-    delete m_poAnsiFunctions;
-    delete m_poWideFunctions;
 }
 
 void PhonebookDB::Initialize(HWND hOwner, const CVString& sPrinterName, bool bShared)
@@ -440,34 +444,13 @@ bool PhonebookDB::LoadPhonebookDll()
     if (hModule == nullptr)
         return m_bDllLoaded;
     // A form is bound only when every one of its functions resolves.
-    auto fnResolve = [&](const char* const* apszNames, void** apvTable)
-    {
-        for (int i = 0; i < 11; ++i)
-        {
-            apvTable[i] = platform::GetProcAddress(hModule, apszNames[i]);
-            if (apvTable[i] == nullptr)
-                return false;
-        }
-        return true;
-    };
-    void* apvWide[11] = {};
-    if (fnResolve(kWidePhonebookFunctionNames, apvWide))
-    {
-        m_poWideFunctions = new PhonebookWideFunctions;
-        static_assert(sizeof(PhonebookWideFunctions) == sizeof apvWide);
-        std::memcpy(static_cast<void*>(m_poWideFunctions), apvWide, sizeof apvWide);
-        m_bDllLoaded = true;
-        m_bUnicodeAvailable = true;
-    }
-    void* apvAnsi[11] = {};
-    if (fnResolve(kAnsiPhonebookFunctionNames, apvAnsi))
-    {
-        m_poAnsiFunctions = new PhonebookAnsiFunctions;
-        static_assert(sizeof(PhonebookAnsiFunctions) == sizeof apvAnsi);
-        std::memcpy(static_cast<void*>(m_poAnsiFunctions), apvAnsi, sizeof apvAnsi);
-        m_bDllLoaded = true;
-        m_bAnsiAvailable = true;
-    }
+    auto fnResolve = [&](const char* pszName)
+    { return platform::GetProcAddress(hModule, pszName); };
+    m_oWideFunctions = BindPhonebookWideFunctions(fnResolve);
+    m_oAnsiFunctions = BindPhonebookAnsiFunctions(fnResolve);
+    m_bUnicodeAvailable = m_oWideFunctions.has_value();
+    m_bAnsiAvailable = m_oAnsiFunctions.has_value();
+    m_bDllLoaded = m_bUnicodeAvailable || m_bAnsiAvailable;
     return m_bDllLoaded;
 }
 
@@ -550,12 +533,12 @@ bool PhonebookDB::OpenPhonebook(const CVString& sPath, int iAttempt, bool bReadO
         if (m_bUnicodeAvailable && m_bUnicodePhonebook)
         {
             const std::u16string sArg(sPath.GetView());
-            m_poWideFunctions->pfnOpenPhonebook(&m_oWideHeader, sArg.c_str(), bReadOnly ? 1 : 0,
-                                                &iError);
+            m_oWideFunctions->pfnOpenPhonebook(&m_oWideHeader, sArg.c_str(), bReadOnly ? 1 : 0,
+                                               &iError);
             if (iError != 0)
             {
                 iError = 0;
-                m_poWideFunctions->pfnOpenPhonebook(&m_oWideHeader, sArg.c_str(), 1, &iError);
+                m_oWideFunctions->pfnOpenPhonebook(&m_oWideHeader, sArg.c_str(), 1, &iError);
                 if (iError == 0)
                     m_bReadOnly = true;
             }
@@ -579,12 +562,12 @@ bool PhonebookDB::OpenPhonebook(const CVString& sPath, int iAttempt, bool bReadO
         else if (m_bAnsiAvailable)
         {
             const std::string sArg = AnsiFormTraits::Arg(sPath);
-            m_poAnsiFunctions->pfnOpenPhonebook(&m_oAnsiHeader, sArg.c_str(), bReadOnly ? 1 : 0,
-                                                &iError);
+            m_oAnsiFunctions->pfnOpenPhonebook(&m_oAnsiHeader, sArg.c_str(), bReadOnly ? 1 : 0,
+                                               &iError);
             if (iError != 0)
             {
                 iError = 0;
-                m_poAnsiFunctions->pfnOpenPhonebook(&m_oAnsiHeader, sArg.c_str(), 1, &iError);
+                m_oAnsiFunctions->pfnOpenPhonebook(&m_oAnsiHeader, sArg.c_str(), 1, &iError);
                 if (iError == 0)
                     m_bReadOnly = true;
             }
@@ -650,8 +633,8 @@ bool PhonebookDB::CreatePhonebook(const CVString& sPath, bool bUnicode)
         if (!m_bUnicodeAvailable)
             return false;
         m_oWideHeader = WPBHEADER{};
-        m_poWideFunctions->pfnCreatePhonebook(&m_oWideHeader,
-                                              std::u16string(sNewPath.GetView()).c_str(), &iError);
+        m_oWideFunctions->pfnCreatePhonebook(&m_oWideHeader,
+                                             std::u16string(sNewPath.GetView()).c_str(), &iError);
         if (iError != 0)
         {
             m_oWideHeader.fileHandle = INVALID_HANDLE_VALUE;
@@ -663,8 +646,8 @@ bool PhonebookDB::CreatePhonebook(const CVString& sPath, bool bUnicode)
     if (!m_bAnsiAvailable)
         return false;
     m_oAnsiHeader = PBHEADER{};
-    m_poAnsiFunctions->pfnCreatePhonebook(&m_oAnsiHeader, AnsiFormTraits::Arg(sNewPath).c_str(),
-                                          &iError);
+    m_oAnsiFunctions->pfnCreatePhonebook(&m_oAnsiHeader, AnsiFormTraits::Arg(sNewPath).c_str(),
+                                         &iError);
     if (iError != 0)
     {
         m_oAnsiHeader.fileHandle = -1;
@@ -762,9 +745,9 @@ void PhonebookDB::LoadPhonebook(std::vector<SharedPtr<FAX_RECIPIENT>>& vpoRecipi
     m_bReady = LoadPhonebookDll();
     if (!m_bReady || !IsFileHandleValid())
         return;
-    if (IsWide() && m_poWideFunctions != nullptr)
+    if (IsWide() && m_oWideFunctions)
         WideForm::Load(*this, vpoRecipients, bIncludeGroups);
-    else if (!IsWide() && m_poAnsiFunctions != nullptr)
+    else if (!IsWide() && m_oAnsiFunctions)
         AnsiForm::Load(*this, vpoRecipients, bIncludeGroups);
 }
 
@@ -775,10 +758,10 @@ int PhonebookDB::GetPhonebookEntry(void* pvEntry, const CVString& sName, const C
     if (!m_bReady || pvEntry == nullptr)
         return -1;
     if (IsWide())
-        return m_poWideFunctions == nullptr
+        return !m_oWideFunctions
                    ? -1
                    : WideForm::GetEntry(*this, static_cast<WPBE*>(pvEntry), sName, sFaxNumber, sId);
-    return m_poAnsiFunctions == nullptr
+    return !m_oAnsiFunctions
                ? -1
                : AnsiForm::GetEntry(*this, static_cast<PBE*>(pvEntry), sName, sFaxNumber, sId);
 }
@@ -800,8 +783,7 @@ int PhonebookDB::AddEntry(void* pvEntry, bool bShowMessages)
 {
     m_bReady = LoadPhonebookDll();
     const bool bWide = IsWide();
-    if (!m_bReady || pvEntry == nullptr ||
-        (bWide ? m_poWideFunctions == nullptr : m_poAnsiFunctions == nullptr))
+    if (!m_bReady || pvEntry == nullptr || (bWide ? !m_oWideFunctions : !m_oAnsiFunctions))
         return bWide ? 0 : -1;
     int iError = 0;
     bool bGroup = false;
@@ -809,7 +791,7 @@ int PhonebookDB::AddEntry(void* pvEntry, bool bShowMessages)
     if (bWide)
     {
         auto* po = static_cast<WPBE*>(pvEntry);
-        m_poWideFunctions->pfnAddEntry(&m_oWideHeader, po, &iError);
+        m_oWideFunctions->pfnAddEntry(&m_oWideHeader, po, &iError);
         bGroup = po->type != kEntryTypeIndividual;
         sName = WideForm::FromField(po->name, kNameUnits);
         sFax = WideForm::FromField(po->faxNumber, kFaxNumberUnits);
@@ -817,7 +799,7 @@ int PhonebookDB::AddEntry(void* pvEntry, bool bShowMessages)
     else
     {
         auto* po = static_cast<PBE*>(pvEntry);
-        m_poAnsiFunctions->pfnAddEntry(&m_oAnsiHeader, po, &iError);
+        m_oAnsiFunctions->pfnAddEntry(&m_oAnsiHeader, po, &iError);
         bGroup = po->type != kEntryTypeIndividual;
         sName = AnsiForm::FromField(po->name, kNameUnits);
         sFax = AnsiForm::FromField(po->faxNumber, kFaxNumberUnits);
@@ -892,18 +874,18 @@ void PhonebookDB::ModifySelectedEntry(int iId, void* pvEntry, int* piError)
     const auto uId = static_cast<std::uint16_t>(iId & 0xFFFF);
     bool bGroup = false;
     CVString sName, sFax;
-    if (IsWide() && m_poWideFunctions != nullptr)
+    if (IsWide() && m_oWideFunctions)
     {
         auto* po = static_cast<WPBE*>(pvEntry);
-        m_poWideFunctions->pfnModifyEntry(&m_oWideHeader, uId, po, piError);
+        m_oWideFunctions->pfnModifyEntry(&m_oWideHeader, uId, po, piError);
         bGroup = po->type != kEntryTypeIndividual;
         sName = WideForm::FromField(po->name, kNameUnits);
         sFax = WideForm::FromField(po->faxNumber, kFaxNumberUnits);
     }
-    else if (!IsWide() && m_poAnsiFunctions != nullptr)
+    else if (!IsWide() && m_oAnsiFunctions)
     {
         auto* po = static_cast<PBE*>(pvEntry);
-        m_poAnsiFunctions->pfnModifyEntry(&m_oAnsiHeader, uId, po, piError);
+        m_oAnsiFunctions->pfnModifyEntry(&m_oAnsiHeader, uId, po, piError);
         bGroup = po->type != kEntryTypeIndividual;
         sName = AnsiForm::FromField(po->name, kNameUnits);
         sFax = AnsiForm::FromField(po->faxNumber, kFaxNumberUnits);
@@ -919,10 +901,10 @@ int PhonebookDB::DeleteEntryFromPhonebook(int iId)
         return -1;
     int iError = 0;
     const auto uId = static_cast<std::uint16_t>(iId & 0xFFFF);
-    if (IsWide() && m_poWideFunctions != nullptr)
-        m_poWideFunctions->pfnRemoveEntry(&m_oWideHeader, uId, &iError);
-    else if (!IsWide() && m_poAnsiFunctions != nullptr)
-        m_poAnsiFunctions->pfnRemoveEntry(&m_oAnsiHeader, uId, &iError);
+    if (IsWide() && m_oWideFunctions)
+        m_oWideFunctions->pfnRemoveEntry(&m_oWideHeader, uId, &iError);
+    else if (!IsWide() && m_oAnsiFunctions)
+        m_oAnsiFunctions->pfnRemoveEntry(&m_oAnsiHeader, uId, &iError);
     else
         return -1;
     return iError;
@@ -1245,14 +1227,14 @@ bool PhonebookDB::ModifyGroupName(CVString sName)
     if (IsWide())
     {
         WideForm::ToField(m_poWideGroupEntry->name, sName);
-        m_poWideFunctions->pfnModifyEntry(&m_oWideHeader, m_poWideGroupEntry->id,
-                                          m_poWideGroupEntry, &iError);
+        m_oWideFunctions->pfnModifyEntry(&m_oWideHeader, m_poWideGroupEntry->id, m_poWideGroupEntry,
+                                         &iError);
     }
     else
     {
         AnsiForm::ToField(m_poAnsiGroupEntry->name, sName);
-        m_poAnsiFunctions->pfnModifyEntry(&m_oAnsiHeader, m_poAnsiGroupEntry->id,
-                                          m_poAnsiGroupEntry, &iError);
+        m_oAnsiFunctions->pfnModifyEntry(&m_oAnsiHeader, m_poAnsiGroupEntry->id, m_poAnsiGroupEntry,
+                                         &iError);
     }
     if (iError == PB_ERROR_NAME_USED)
     {
@@ -1269,11 +1251,11 @@ bool PhonebookDB::AddEntryToGroup(short sGroup, short sEntry)
         return false;
     int iError = 0;
     if (IsWide())
-        m_poWideFunctions->pfnAddToGroup(&m_oWideHeader, static_cast<std::uint16_t>(sGroup),
-                                         static_cast<std::uint16_t>(sEntry), &iError);
+        m_oWideFunctions->pfnAddToGroup(&m_oWideHeader, static_cast<std::uint16_t>(sGroup),
+                                        static_cast<std::uint16_t>(sEntry), &iError);
     else
-        m_poAnsiFunctions->pfnAddToGroup(&m_oAnsiHeader, static_cast<std::uint16_t>(sGroup),
-                                         static_cast<std::uint16_t>(sEntry), &iError);
+        m_oAnsiFunctions->pfnAddToGroup(&m_oAnsiHeader, static_cast<std::uint16_t>(sGroup),
+                                        static_cast<std::uint16_t>(sEntry), &iError);
     return iError == 0;
 }
 
@@ -1376,11 +1358,11 @@ bool PhonebookDB::RemoveEntryFromGroup(short sGroup, short sEntry)
         return false;
     int iError = 0;
     if (IsWide())
-        m_poWideFunctions->pfnRemoveFromGroup(&m_oWideHeader, static_cast<std::uint16_t>(sGroup),
-                                              static_cast<std::uint16_t>(sEntry), &iError);
+        m_oWideFunctions->pfnRemoveFromGroup(&m_oWideHeader, static_cast<std::uint16_t>(sGroup),
+                                             static_cast<std::uint16_t>(sEntry), &iError);
     else
-        m_poAnsiFunctions->pfnRemoveFromGroup(&m_oAnsiHeader, static_cast<std::uint16_t>(sGroup),
-                                              static_cast<std::uint16_t>(sEntry), &iError);
+        m_oAnsiFunctions->pfnRemoveFromGroup(&m_oAnsiHeader, static_cast<std::uint16_t>(sGroup),
+                                             static_cast<std::uint16_t>(sEntry), &iError);
     return iError == 0;
 }
 

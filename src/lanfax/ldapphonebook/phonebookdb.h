@@ -13,38 +13,9 @@
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/sharedptr.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
-
-/// The phonebook library's functions of one form, in the library's order.
-struct PhonebookWideFunctions
-{
-    PfnWPbCreatePhonebook pfnCreatePhonebook;
-    PfnWPbOpenPhonebook pfnOpenPhonebook;
-    PfnWPbFreePBE pfnFreePBE;
-    PfnWPbFindFirstOrNext pfnFindFirstOrNext;
-    PfnWPbFindFirstOrNext2 pfnFindFirstOrNext2;
-    PfnWPbAddEntry pfnAddEntry;
-    PfnWPbGetEntry pfnGetEntry;
-    PfnWPbAddToGroup pfnAddToGroup;
-    PfnWPbModifyEntry pfnModifyEntry;
-    PfnWPbRemoveEntry pfnRemoveEntry;
-    PfnWPbRemoveFromGroup pfnRemoveFromGroup;
-};
-struct PhonebookAnsiFunctions
-{
-    PfnPbCreatePhonebook pfnCreatePhonebook;
-    PfnPbOpenPhonebook pfnOpenPhonebook;
-    PfnPbFreePBE pfnFreePBE;
-    PfnPbFindFirstOrNext pfnFindFirstOrNext;
-    PfnPbFindFirstOrNext2 pfnFindFirstOrNext2;
-    PfnPbAddEntry pfnAddEntry;
-    PfnPbGetEntry pfnGetEntry;
-    PfnPbAddToGroup pfnAddToGroup;
-    PfnPbModifyEntry pfnModifyEntry;
-    PfnPbRemoveEntry pfnRemoveEntry;
-    PfnPbRemoveFromGroup pfnRemoveFromGroup;
-};
 
 /// One local phonebook. Constructed, then `Initialize`d for a printer; the
 /// library is loaded on first need and stays loaded until destruction. Every
@@ -235,8 +206,8 @@ private:
     bool m_bDllPresent = false;
     bool m_bShared = false;
     HWND m_hOwner = nullptr;
-    PhonebookAnsiFunctions* m_poAnsiFunctions = nullptr;
-    PhonebookWideFunctions* m_poWideFunctions = nullptr;
+    std::optional<PhonebookAnsiFunctions> m_oAnsiFunctions;  ///< bound when complete
+    std::optional<PhonebookWideFunctions> m_oWideFunctions;  ///< bound when complete
     std::vector<SharedPtr<FILTER>> m_vpoAnsiFilters;
     std::vector<SharedPtr<WFILTER>> m_vpoWideFilters;
     CVString m_sDllPath;

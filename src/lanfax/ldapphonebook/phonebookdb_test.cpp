@@ -6,7 +6,7 @@
 #include "platform/files/fileoperations.h"
 #include "platform/gdi/filehandles.h"
 #include "platform/modules/moduleloader.h"
-#include "platform/printsystem/printsystemseed.h"
+#include "platform/testing/printsystemseed.h"
 #include "platform/testing/recordingpresenter.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"

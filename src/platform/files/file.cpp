@@ -257,6 +257,20 @@ LSTATUS File::GetSize(std::uint64_t& cbSize) const
     return ERROR_SUCCESS;
 }
 
+LSTATUS File::GetIdentity(std::uint64_t& uDevice, std::uint64_t& uFile) const
+{
+    struct stat oStat
+    {
+    };
+    if (m_iDescriptor < 0)
+        return ERROR_INVALID_HANDLE;
+    if (fstat(m_iDescriptor, &oStat) != 0)
+        return ERROR_READ_FAULT;
+    uDevice = static_cast<std::uint64_t>(oStat.st_dev);
+    uFile = static_cast<std::uint64_t>(oStat.st_ino);
+    return ERROR_SUCCESS;
+}
+
 LSTATUS File::Read(void* pv, DWORD cb, DWORD& cbRead)
 {
     cbRead = 0;

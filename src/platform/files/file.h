@@ -79,6 +79,11 @@ public:
     /// The file's length in bytes.
     LSTATUS GetSize(std::uint64_t& cbSize) const;
 
+    /// The file's identity: the device that holds it and its number there
+    /// (the volume serial number and file index of Windows). Two open files
+    /// are one file exactly when both agree.
+    LSTATUS GetIdentity(std::uint64_t& uDevice, std::uint64_t& uFile) const;
+
     /// Reads up to `cb` bytes at the position; `cbRead` is less only at the
     /// end of the file. ERROR_READ_FAULT on failure.
     LSTATUS Read(void* pv, DWORD cb, DWORD& cbRead);

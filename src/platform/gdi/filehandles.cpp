@@ -108,6 +108,12 @@ bool GetFileHandleSize(HANDLE hFile, std::uint64_t& cbSize)
         hFile, [&](FileEntry& oEntry) { return oEntry.oFile.GetSize(cbSize) == ERROR_SUCCESS; });
 }
 
+bool GetFileHandleIdentity(HANDLE hFile, std::uint64_t& uDevice, std::uint64_t& uFile)
+{
+    return WithEntry(hFile, [&](FileEntry& oEntry)
+                     { return oEntry.oFile.GetIdentity(uDevice, uFile) == ERROR_SUCCESS; });
+}
+
 bool EmptyFileHandle(HANDLE hFile)
 {
     return WithEntry(hFile,

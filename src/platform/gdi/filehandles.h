@@ -33,6 +33,10 @@ QDPLATFORM_API bool SeekFileHandle(HANDLE hFile, std::int64_t lOffset, int iOrig
 /// The file's size; false when the handle is unknown.
 QDPLATFORM_API bool GetFileHandleSize(HANDLE hFile, std::uint64_t& cbSize);
 
+/// The open file's identity (File::GetIdentity); false when the handle is unknown.
+QDPLATFORM_API bool GetFileHandleIdentity(HANDLE hFile, std::uint64_t& uDevice,
+                                          std::uint64_t& uFile);
+
 /// Empties the file; the position goes to 0. False when the handle is
 /// unknown or the file cannot be emptied.
 QDPLATFORM_API bool EmptyFileHandle(HANDLE hFile);

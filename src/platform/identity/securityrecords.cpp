@@ -1,6 +1,7 @@
 // Security records of files and registry keys, kept in the machine's store.
 #include "platform/identity/securityrecords.h"
 
+#include "platform/core/hexdigit.h"
 #include "platform/core/text.h"
 #include "platform/registry/effectiveuser.h"
 #include "platform/registry/iregistrystore.h"
@@ -73,14 +74,8 @@ bool ParseHex(std::u16string_view s, DWORD& dw)
     dw = 0;
     for (char16_t ch : s.substr(2))
     {
-        int iDigit;
-        if (ch >= u'0' && ch <= u'9')
-            iDigit = ch - u'0';
-        else if (ch >= u'a' && ch <= u'f')
-            iDigit = ch - u'a' + 10;
-        else if (ch >= u'A' && ch <= u'F')
-            iDigit = ch - u'A' + 10;
-        else
+        const int iDigit = platform::HexDigitValue(ch);
+        if (iDigit < 0)
             return false;
         dw = dw * 16 + static_cast<DWORD>(iDigit);
     }

@@ -2,8 +2,8 @@
 
 #include "platform/core/lasterror.h"
 #include "platform/identity/identity.h"
-#include "platform/printsystem/printsystemseed.h"
 #include "platform/registry/iregistrystore.h"
+#include "platform/testing/printsystemseed.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // come from them, and a write changes the lines and replaces the file whole.
 #include "platform/profile/privateprofile.h"
 
+#include "platform/core/hexdigit.h"
 #include "platform/core/text.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
@@ -332,16 +333,10 @@ UINT GetPrivateProfileIntW(const WCHAR* pszSection, const WCHAR* pszKey, int iDe
         fDigits = true;
         for (p += 2;; ++p)
         {
-            unsigned uiDigit = 0;
-            if (*p >= u'0' && *p <= u'9')
-                uiDigit = *p - u'0';
-            else if (*p >= u'a' && *p <= u'f')
-                uiDigit = *p - u'a' + 10;
-            else if (*p >= u'A' && *p <= u'F')
-                uiDigit = *p - u'A' + 10;
-            else
+            const int iDigit = platform::HexDigitValue(*p);
+            if (iDigit < 0)
                 break;
-            uiValue = uiValue * 16 + uiDigit;
+            uiValue = uiValue * 16 + static_cast<unsigned>(iDigit);
         }
     }
     else
@@ -380,14 +375,8 @@ bool GetPrivateProfileStructW(const WCHAR* pszSection, const WCHAR* pszKey, void
         int aiNibble[2] = {0, 0};
         for (int j = 0; j < 2; ++j)
         {
-            const char16_t ch = sValue[i + static_cast<std::size_t>(j)];
-            if (ch >= u'0' && ch <= u'9')
-                aiNibble[j] = ch - u'0';
-            else if (ch >= u'A' && ch <= u'F')
-                aiNibble[j] = ch - u'A' + 10;
-            else if (ch >= u'a' && ch <= u'f')
-                aiNibble[j] = ch - u'a' + 10;
-            else
+            aiNibble[j] = platform::HexDigitValue(sValue[i + static_cast<std::size_t>(j)]);
+            if (aiNibble[j] < 0)
                 return false;
         }
         vbBytes.push_back(static_cast<std::uint8_t>(aiNibble[0] * 16 + aiNibble[1]));

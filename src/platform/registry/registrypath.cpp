@@ -1,6 +1,7 @@
 // Key paths of the registry store and the case-insensitive comparison of names.
 #include "platform/registry/registrypath.h"
 
+#include "platform/core/hexdigit.h"
 #include "platform/registry/effectiveuser.h"
 
 #include <algorithm>
@@ -138,17 +139,6 @@ LSTATUS SplitComponents(std::u16string_view sPath, std::vector<std::u16string>& 
 char16_t HexDigit(unsigned uiValue)
 {
     return static_cast<char16_t>(uiValue < 10 ? u'0' + uiValue : u'A' + uiValue - 10);
-}
-
-int HexValue(char16_t ch)
-{
-    if (ch >= u'0' && ch <= u'9')
-        return ch - u'0';
-    if (ch >= u'A' && ch <= u'F')
-        return ch - u'A' + 10;
-    if (ch >= u'a' && ch <= u'f')
-        return ch - u'a' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -299,11 +289,11 @@ std::u16string RegistryPath::UnescapeKeyName(std::u16string_view sName)
     sText.reserve(sName.size());
     for (std::size_t i = 0; i < sName.size(); ++i)
     {
-        if (sName[i] == u'%' && i + 2 < sName.size() && HexValue(sName[i + 1]) >= 0 &&
-            HexValue(sName[i + 2]) >= 0)
+        if (sName[i] == u'%' && i + 2 < sName.size() && HexDigitValue(sName[i + 1]) >= 0 &&
+            HexDigitValue(sName[i + 2]) >= 0)
         {
-            sText.push_back(
-                static_cast<char16_t>(HexValue(sName[i + 1]) * 16 + HexValue(sName[i + 2])));
+            sText.push_back(static_cast<char16_t>(HexDigitValue(sName[i + 1]) * 16 +
+                                                  HexDigitValue(sName[i + 2])));
             i += 2;
         }
         else

@@ -1,6 +1,7 @@
 // The ".reg" text form of registry trees.
 #include "platform/registry/registrytext.h"
 
+#include "platform/core/hexdigit.h"
 #include "platform/core/text.h"
 #include "platform/registry/registryapi.h"
 #include "platform/registry/registrypath.h"
@@ -179,17 +180,6 @@ LSTATUS DumpKey(const IRegistryStore& oStore, const std::u16string& sPath, std::
 
 // --- reading --------------------------------------------------------------------
 
-int HexDigit(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return -1;
-}
-
 bool ReadHex4(std::string_view s, std::size_t i, char16_t& ch)
 {
     if (i + 4 > s.size())
@@ -197,7 +187,7 @@ bool ReadHex4(std::string_view s, std::size_t i, char16_t& ch)
     unsigned uiValue = 0;
     for (std::size_t k = 0; k < 4; ++k)
     {
-        const int iDigit = HexDigit(s[i + k]);
+        const int iDigit = HexDigitValue(s[i + k]);
         if (iDigit < 0)
             return false;
         uiValue = uiValue * 16 + static_cast<unsigned>(iDigit);
@@ -300,7 +290,7 @@ bool ReadData(std::string_view s, DWORD& dwType, std::vector<std::uint8_t>& vbDa
         std::uint32_t uiValue = 0;
         for (char ch : sDigits)
         {
-            const int iDigit = HexDigit(ch);
+            const int iDigit = HexDigitValue(ch);
             if (iDigit < 0)
                 return false;
             uiValue = uiValue * 16 + static_cast<std::uint32_t>(iDigit);
@@ -324,7 +314,7 @@ bool ReadData(std::string_view s, DWORD& dwType, std::vector<std::uint8_t>& vbDa
         std::uint64_t uiType = 0;
         for (char ch : s.substr(4, iClose - 4))
         {
-            const int iDigit = HexDigit(ch);
+            const int iDigit = HexDigitValue(ch);
             if (iDigit < 0)
                 return false;
             uiType = uiType * 16 + static_cast<std::uint64_t>(iDigit);
@@ -344,10 +334,11 @@ bool ReadData(std::string_view s, DWORD& dwType, std::vector<std::uint8_t>& vbDa
     {
         while (i < sBytes.size() && (sBytes[i] == ' ' || sBytes[i] == '\t'))
             ++i;
-        if (i + 2 > sBytes.size() || HexDigit(sBytes[i]) < 0 || HexDigit(sBytes[i + 1]) < 0)
+        if (i + 2 > sBytes.size() || HexDigitValue(sBytes[i]) < 0 ||
+            HexDigitValue(sBytes[i + 1]) < 0)
             return false;
-        vbData.push_back(
-            static_cast<std::uint8_t>(HexDigit(sBytes[i]) * 16 + HexDigit(sBytes[i + 1])));
+        vbData.push_back(static_cast<std::uint8_t>(HexDigitValue(sBytes[i]) * 16 +
+                                                   HexDigitValue(sBytes[i + 1])));
         i += 2;
         while (i < sBytes.size() && (sBytes[i] == ' ' || sBytes[i] == '\t'))
             ++i;

@@ -91,7 +91,8 @@ protected:
     void LoadCommonKeys();
     /// Writes "XOffset" .. "Portrait" and "Version" = 4.
     void SaveCommonKeys() const;
-    /// Steps 1 to 3 of saving; false when nothing may be written.
+    /// The start of saving: a new record gets its id, a stored one of the
+    /// other kind is removed; false when nothing may be written.
     bool PrepareSave(bool bTextRecord);
 
     KindEnum m_eKind;

@@ -4,9 +4,9 @@
 
 #include "renderingutilities/watermark/cbmpwatermark.h"
 #include "renderingutilities/watermark/ctxtwatermark.h"
+#include "renderingutilities/watermark/watermark_testsupport.h"
 #include "renderingutilities/watermark/watermarkenvironment_internal.h"
 #include "renderingutilities/watermark/watermarkstore.h"
-#include "renderingutilities/watermark/watermarktestsupport_internal.h"
 
 #include <gtest/gtest.h>
 

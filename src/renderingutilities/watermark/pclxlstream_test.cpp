@@ -3,10 +3,10 @@
 // embedded data of the stated length, or an operator.
 #include "platform/files/file.h"
 #include "platform/gdi/filehandles.h"
+#include "renderingutilities/watermark/watermark_testsupport.h"
 #include "renderingutilities/watermark/watermarkcapture.h"
 #include "renderingutilities/watermark/watermarkdrawing.h"
 #include "renderingutilities/watermark/watermarkenvironment_internal.h"
-#include "renderingutilities/watermark/watermarktestsupport_internal.h"
 
 #include <gtest/gtest.h>
 

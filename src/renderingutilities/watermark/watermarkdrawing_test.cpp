@@ -8,11 +8,11 @@
 #include "platform/gdi/filehandles.h"
 #include "renderingutilities/watermark/cbmpwatermark.h"
 #include "renderingutilities/watermark/ctxtwatermark.h"
+#include "renderingutilities/watermark/watermark_testsupport.h"
 #include "renderingutilities/watermark/watermarkcapture.h"
 #include "renderingutilities/watermark/watermarkenvironment_internal.h"
 #include "renderingutilities/watermark/watermarkoutput_internal.h"
 #include "renderingutilities/watermark/watermarkstore.h"
-#include "renderingutilities/watermark/watermarktestsupport_internal.h"
 #include "support/scopedtimezone.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "platform/files/fileoperations.h"
 #include "renderingutilities/watermark/cbmpwatermark.h"
 #include "renderingutilities/watermark/ctxtwatermark.h"
+#include "renderingutilities/watermark/watermark_testsupport.h"
 #include "renderingutilities/watermark/watermarkenvironment_internal.h"
-#include "renderingutilities/watermark/watermarktestsupport_internal.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/utf8ini.h"
 

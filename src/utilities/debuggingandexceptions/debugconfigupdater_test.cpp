@@ -29,9 +29,15 @@ constexpr const char16_t* s_pszKey = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velkor\\Upd
 class CountingHelper final : public DebugMessageHelperInterface
 {
 public:
-    void ClearLog() override { ++m_cClearLog; }
+    void ClearLog() override
+    {
+        ++m_cClearLog;
+        if (m_hCleared != nullptr)
+            platform::SetEvent(m_hCleared);
+    }
     void LogFileNameChanged() override { ++m_cNameChanged; }
 
+    HANDLE m_hCleared = nullptr;  ///< set at each clear when given
     std::atomic<int> m_cClearLog{0};
     std::atomic<int> m_cNameChanged{0};
 };
@@ -147,9 +153,13 @@ TEST_F(DebugConfigUpdaterTest, AfterTheStopNothingIsHandled)
     StopAndWait(oUpdater);
     ASSERT_EQ(m_oStore.SetValue(s_pszKey, u"LogFileName", REG_SZ, Text(u"late.log")),
               ERROR_SUCCESS);
-    platform::SetEvent(oUpdater.GetDebugConfigChangeHandle());
-    platform::SetEvent(oUpdater.GetDebugConfigClearLogHandle());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    HANDLE ahEvents[] = {oUpdater.GetDebugConfigChangeHandle(),
+                         oUpdater.GetDebugConfigClearLogHandle()};
+    for (HANDLE hEvent : ahEvents)
+        platform::SetEvent(hEvent);
+    // Nobody took them: each is still set.
+    for (HANDLE hEvent : ahEvents)
+        EXPECT_EQ(platform::WaitForEvents(1, &hEvent, 0), WAIT_OBJECT_0);
     EXPECT_EQ(oHelper.m_cClearLog.load(), 0);
     EXPECT_EQ(oHelper.m_cNameChanged.load(), 0);
     EXPECT_TRUE(oConfiguration.GetLogFileName().IsEmpty());
@@ -171,6 +181,7 @@ TEST_F(DebugConfigUpdaterTest, TwoProcessesShareTheEventsAndOneSignalWakesOne)
     const std::u16string sClear = EventName("clear5");
     const std::u16string sChildStop = EventName("childstop5");
     const std::u16string sChildReady = EventName("childready5");
+    const std::u16string sCleared = EventName("cleared5");
     HANDLE hChildStop = platform::CreateEvent(false, false, sChildStop);
     HANDLE hChildReady = platform::CreateEvent(false, false, sChildReady);
     const pid_t pid = ::fork();
@@ -182,6 +193,7 @@ TEST_F(DebugConfigUpdaterTest, TwoProcessesShareTheEventsAndOneSignalWakesOne)
         platform::IRegistryStore::SetForTesting(&oStore);
         DebugMessageConfiguration oConfiguration(u"Updated");
         CountingHelper oHelper;
+        oHelper.m_hCleared = platform::CreateEvent(false, false, sCleared);
         HANDLE hStop = platform::CreateEvent(false, false, sChildStop);
         DebugConfigUpdater oUpdater(oConfiguration, oHelper, hStop, sChange.c_str(),
                                     sClear.c_str());
@@ -190,13 +202,15 @@ TEST_F(DebugConfigUpdaterTest, TwoProcessesShareTheEventsAndOneSignalWakesOne)
         const bool fEnded = platform::WaitForEvents(1, &hExit, 10000) == WAIT_OBJECT_0;
         ::_exit(fEnded ? oHelper.m_cClearLog.load() : 100);
     }
+    HANDLE hCleared = platform::CreateEvent(false, false, sCleared);
     DebugMessageConfiguration oConfiguration(u"Updated");
     CountingHelper oHelper;
+    oHelper.m_hCleared = hCleared;
     DebugConfigUpdater oUpdater(oConfiguration, oHelper, m_hStop, sChange.c_str(), sClear.c_str());
     ASSERT_EQ(platform::WaitForEvents(1, &hChildReady, 10000), WAIT_OBJECT_0);
 
     platform::SetEvent(oUpdater.GetDebugConfigClearLogHandle());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(platform::WaitForEvents(1, &hCleared, 10000), WAIT_OBJECT_0);
     platform::SetEvent(hChildStop);
     int iStatus = 0;
     ASSERT_EQ(::waitpid(pid, &iStatus, 0), pid);
@@ -205,6 +219,7 @@ TEST_F(DebugConfigUpdaterTest, TwoProcessesShareTheEventsAndOneSignalWakesOne)
     StopAndWait(oUpdater);
     platform::CloseEvent(hChildStop);
     platform::CloseEvent(hChildReady);
+    platform::CloseEvent(hCleared);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 /// end and is no valid context id.
 enum ExecutionContextIdEnum : std::int32_t
 {
-#define QD_EXECUTION_CONTEXT_ID(id, name) name = id,
+#define QD_EXECUTION_CONTEXT_ID(id, name) name = (id),
 #include "utilities/debuggingandexceptions/executioncontextids.def"
 #undef QD_EXECUTION_CONTEXT_ID
 };

@@ -100,6 +100,8 @@ consteval SourceSiteText<N> MakeFunctionNameText(const char (&szPretty)[N])
 
 /// Declares `static constexpr` texts of the current file and function under
 /// the two given names; for use inside a function body.
+// The names are declarators: they cannot be put in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define QD_DECLARE_SOURCE_SITE_TEXTS(fileName, functionName)         \
     static constexpr auto fileName = ::MakeSourceFileText(__FILE__); \
     static constexpr auto functionName = ::MakeFunctionNameText(__PRETTY_FUNCTION__)
@@ -112,3 +114,4 @@ consteval SourceSiteText<N> MakeFunctionNameText(const char (&szPretty)[N])
     QD_DECLARE_SOURCE_SITE_TEXTS(fileName##Text_, functionName##Text_); \
     static const CVString fileName(fileName##Text_.a);                  \
     static const CVString functionName(functionName##Text_.a)
+// NOLINTEND(bugprone-macro-parentheses)

@@ -3,9 +3,9 @@
 #include "utilities/debuggingandexceptions/testautomationsupport.h"
 
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
 #include "platform/registry/registryapi.h"
 #include "platform/testing/memoryregistrystore.h"
+#include "platform/testing/printsystemseed.h"
 #include "platform/testing/scopedregistrystore.h"
 
 #include <gtest/gtest.h>

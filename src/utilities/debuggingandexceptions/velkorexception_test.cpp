@@ -10,9 +10,11 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -256,7 +258,25 @@ TEST(VelkorExceptionTest, EveryClassHasItsCodeBasesFactoryAndTexts)
         EXPECT_EQ(oBare.sDescription.find("Details"), std::string::npos);
         EXPECT_NE(oBare.sDescription.find("Line:\t12345\r\n"), std::string::npos);
     }
-    EXPECT_EQ(std::size(s_aoClasses), 92u);
+}
+
+TEST(VelkorExceptionTest, TheTableHereHoldsEveryDeclaredClassWithItsCode)
+{
+    // The classes as the library declares them, and those that carry one more
+    // value and have headers of their own.
+    std::set<std::pair<std::string, std::string>> oDeclared = {{"VelkorComException", "071:000"},
+                                                               {"VpifParseException", "001:002"}};
+#define QD_EXCEPTION_CLASS(Class, Base, code) oDeclared.insert({#Class, code});
+#define QD_EXCEPTION_BRANCH_CLASS(Class, Base, code) oDeclared.insert({#Class, code});
+#define QD_EXCEPTION_ABSTRACT_CLASS(Class, Base)
+#include "utilities/debuggingandexceptions/velkorexceptionclasses.def"
+#undef QD_EXCEPTION_CLASS
+#undef QD_EXCEPTION_BRANCH_CLASS
+#undef QD_EXCEPTION_ABSTRACT_CLASS
+    std::set<std::pair<std::string, std::string>> oTested;
+    for (const ClassRow& oRow : s_aoClasses)
+        oTested.insert({oRow.pszClass, oRow.pszCode});
+    EXPECT_EQ(oTested, oDeclared);
 }
 
 TEST(VelkorExceptionTest, OnlyTheBaseAndTheFileFamilyAreAbstract)

@@ -6,6 +6,10 @@
 #include "platform/exports.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+// The macros below take class names, which they use as declarators and base
+// names: those cannot be put in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+
 // Every class has the five-argument constructor of `VelkorException`, a
 // public copy constructor and its own type code; the factory `Get<class>`
 // returns a new exception by value for `QD_THROW`.
@@ -50,6 +54,8 @@ public:                                                                        \
     protected:                                                                     \
         Class(const Class& oOther);                                                \
     };
+
+// NOLINTEND(bugprone-macro-parentheses)
 
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.def"
 

@@ -5,6 +5,7 @@
 #include "platform/core/lasterror.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/modules/ownmodule.h"
 #include "platform/paths/windowspath.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -21,30 +22,41 @@
 // functions they stand for are bound (EVP_CIPHER_CTX_reset for init and
 // cleanup, the "get" forms of the context queries, OPENSSL_init_crypto for
 // loading the error strings, the default-properties FIPS switch).
+//
+// One line a function, X(member, function): the members and their binding by
+// name are both expanded from these lists, and each member's type is the
+// function's own declaration in the library's headers.
+#define QD_OPENSSL_FIPS_FUNCTIONS(X)                       \
+    X(pfnFipsMode, EVP_default_properties_is_fips_enabled) \
+    X(pfnFipsModeSet, EVP_default_properties_enable_fips)
+#define QD_OPENSSL_FUNCTIONS(X)                       \
+    X(pfnAes256Cbc, EVP_aes_256_cbc)                  \
+    X(pfnSha256, EVP_sha256)                          \
+    X(pfnCtxNew, EVP_CIPHER_CTX_new)                  \
+    X(pfnCtxFree, EVP_CIPHER_CTX_free)                \
+    X(pfnCtxReset, EVP_CIPHER_CTX_reset)              \
+    X(pfnEncryptInit, EVP_EncryptInit_ex)             \
+    X(pfnEncryptUpdate, EVP_EncryptUpdate)            \
+    X(pfnEncryptFinal, EVP_EncryptFinal_ex)           \
+    X(pfnRandBytes, RAND_bytes)                       \
+    X(pfnRandPseudoBytes, RAND_priv_bytes)            \
+    X(pfnBytesToKey, EVP_BytesToKey)                  \
+    X(pfnErrGetError, ERR_get_error)                  \
+    X(pfnInitCrypto, OPENSSL_init_crypto)             \
+    X(pfnErrErrorString, ERR_error_string_n)          \
+    X(pfnDecryptInit, EVP_DecryptInit_ex)             \
+    X(pfnDecryptUpdate, EVP_DecryptUpdate)            \
+    X(pfnDecryptFinal, EVP_DecryptFinal_ex)           \
+    X(pfnCtxBlockSize, EVP_CIPHER_CTX_get_block_size) \
+    X(pfnCtxIvLength, EVP_CIPHER_CTX_get_iv_length)   \
+    X(pfnCtxKeyLength, EVP_CIPHER_CTX_get_key_length)
+
 struct OpenSSL::EntryPoints
 {
-    decltype(&::EVP_default_properties_is_fips_enabled) pfnFipsMode = nullptr;
-    decltype(&::EVP_default_properties_enable_fips) pfnFipsModeSet = nullptr;
-    decltype(&::EVP_aes_256_cbc) pfnAes256Cbc = nullptr;
-    decltype(&::EVP_sha256) pfnSha256 = nullptr;
-    decltype(&::EVP_CIPHER_CTX_new) pfnCtxNew = nullptr;
-    decltype(&::EVP_CIPHER_CTX_free) pfnCtxFree = nullptr;
-    decltype(&::EVP_CIPHER_CTX_reset) pfnCtxReset = nullptr;
-    decltype(&::EVP_EncryptInit_ex) pfnEncryptInit = nullptr;
-    decltype(&::EVP_EncryptUpdate) pfnEncryptUpdate = nullptr;
-    decltype(&::EVP_EncryptFinal_ex) pfnEncryptFinal = nullptr;
-    decltype(&::RAND_bytes) pfnRandBytes = nullptr;
-    decltype(&::RAND_priv_bytes) pfnRandPseudoBytes = nullptr;
-    decltype(&::EVP_BytesToKey) pfnBytesToKey = nullptr;
-    decltype(&::ERR_get_error) pfnErrGetError = nullptr;
-    decltype(&::OPENSSL_init_crypto) pfnInitCrypto = nullptr;
-    decltype(&::ERR_error_string_n) pfnErrErrorString = nullptr;
-    decltype(&::EVP_DecryptInit_ex) pfnDecryptInit = nullptr;
-    decltype(&::EVP_DecryptUpdate) pfnDecryptUpdate = nullptr;
-    decltype(&::EVP_DecryptFinal_ex) pfnDecryptFinal = nullptr;
-    decltype(&::EVP_CIPHER_CTX_get_block_size) pfnCtxBlockSize = nullptr;
-    decltype(&::EVP_CIPHER_CTX_get_iv_length) pfnCtxIvLength = nullptr;
-    decltype(&::EVP_CIPHER_CTX_get_key_length) pfnCtxKeyLength = nullptr;
+#define QD_OPENSSL_MEMBER(member, function) decltype(&::function) member = nullptr;
+    QD_OPENSSL_FIPS_FUNCTIONS(QD_OPENSSL_MEMBER)
+    QD_OPENSSL_FUNCTIONS(QD_OPENSSL_MEMBER)
+#undef QD_OPENSSL_MEMBER
 };
 
 namespace
@@ -180,8 +192,7 @@ bool OpenSSL::InitializeLibrary()
     if (m_hLibrary == nullptr)
     {
         // The support library's own folder first, then the driver folder's "3".
-        const std::u16string sOwnFile = platform::GetModuleFileName(
-            platform::GetModuleHandleFromAddress(reinterpret_cast<const void*>(&AnsiBytes)));
+        const std::u16string sOwnFile = platform::GetModuleFileName(platform::OwnModule());
         const std::size_t iCut = sOwnFile.find_last_of(u"\\/");
         if (iCut != std::u16string::npos)
             m_hLibrary = platform::LoadLibrary(sOwnFile.substr(0, iCut + 1) + kLibraryName);
@@ -209,31 +220,13 @@ bool OpenSSL::InitializeLibrary()
     m_fFipsCapable = Bind(m_hLibrary, "OSSL_PROVIDER_available", pfnProviderAvailable) &&
                      pfnProviderAvailable(nullptr, "fips") == 1;
     bool fBound = true;
+#define QD_OPENSSL_BIND(member, function) fBound = fBound && Bind(m_hLibrary, #function, o.member);
     if (m_fFipsCapable)
     {
-        fBound = Bind(m_hLibrary, "EVP_default_properties_is_fips_enabled", o.pfnFipsMode) &&
-                 Bind(m_hLibrary, "EVP_default_properties_enable_fips", o.pfnFipsModeSet);
+        QD_OPENSSL_FIPS_FUNCTIONS(QD_OPENSSL_BIND)
     }
-    fBound = fBound && Bind(m_hLibrary, "EVP_aes_256_cbc", o.pfnAes256Cbc) &&
-             Bind(m_hLibrary, "EVP_sha256", o.pfnSha256) &&
-             Bind(m_hLibrary, "EVP_CIPHER_CTX_new", o.pfnCtxNew) &&
-             Bind(m_hLibrary, "EVP_CIPHER_CTX_free", o.pfnCtxFree) &&
-             Bind(m_hLibrary, "EVP_CIPHER_CTX_reset", o.pfnCtxReset) &&
-             Bind(m_hLibrary, "EVP_EncryptInit_ex", o.pfnEncryptInit) &&
-             Bind(m_hLibrary, "EVP_EncryptUpdate", o.pfnEncryptUpdate) &&
-             Bind(m_hLibrary, "EVP_EncryptFinal_ex", o.pfnEncryptFinal) &&
-             Bind(m_hLibrary, "RAND_bytes", o.pfnRandBytes) &&
-             Bind(m_hLibrary, "RAND_priv_bytes", o.pfnRandPseudoBytes) &&
-             Bind(m_hLibrary, "EVP_BytesToKey", o.pfnBytesToKey) &&
-             Bind(m_hLibrary, "ERR_get_error", o.pfnErrGetError) &&
-             Bind(m_hLibrary, "OPENSSL_init_crypto", o.pfnInitCrypto) &&
-             Bind(m_hLibrary, "ERR_error_string_n", o.pfnErrErrorString) &&
-             Bind(m_hLibrary, "EVP_DecryptInit_ex", o.pfnDecryptInit) &&
-             Bind(m_hLibrary, "EVP_DecryptUpdate", o.pfnDecryptUpdate) &&
-             Bind(m_hLibrary, "EVP_DecryptFinal_ex", o.pfnDecryptFinal) &&
-             Bind(m_hLibrary, "EVP_CIPHER_CTX_get_block_size", o.pfnCtxBlockSize) &&
-             Bind(m_hLibrary, "EVP_CIPHER_CTX_get_iv_length", o.pfnCtxIvLength) &&
-             Bind(m_hLibrary, "EVP_CIPHER_CTX_get_key_length", o.pfnCtxKeyLength);
+    QD_OPENSSL_FUNCTIONS(QD_OPENSSL_BIND)
+#undef QD_OPENSSL_BIND
     // A missing entry point leaves the library loaded but not ready.
     m_fLibraryReady = fBound;
     return m_fLibraryReady;

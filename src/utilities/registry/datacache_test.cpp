@@ -4,10 +4,10 @@
 #include "utilities/registry/datacache.h"
 
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
 #include "platform/registry/registryapi.h"
 #include "platform/testing/faultinjectingregistrystore.h"
 #include "platform/testing/memoryregistrystore.h"
+#include "platform/testing/printsystemseed.h"
 #include "platform/testing/scopedregistrystore.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"

@@ -3,6 +3,7 @@
 
 #include "platform/events/namedevent.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/modules/ownmodule.h"
 #include "platform/windows/dialogs.h"
 #include "platform/windows/messagewindow.h"
 #include "platform/windows/uilanguage.h"
@@ -40,7 +41,7 @@ platform::DialogTemplate TemplateOf(int iId)
 
 HINSTANCE SupportModule()
 {
-    return platform::GetModuleHandleFromAddress(reinterpret_cast<const void*>(&SupportModule));
+    return platform::OwnModule();
 }
 
 }  // namespace

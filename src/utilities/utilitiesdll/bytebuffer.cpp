@@ -2,6 +2,7 @@
 // and hexadecimal text.
 #include "utilities/utilitiesdll/bytebuffer.h"
 
+#include "platform/core/hexdigit.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/codepageconversion.h"
 
@@ -504,18 +505,9 @@ bool ByteBuffer::ConvertValueToSingleHexChar(BYTE byValue, char16_t& chOut, bool
 
 bool ByteBuffer::ConvertSingleHexCharToValue(char16_t ch, BYTE& byOut, bool /*bUnused*/)
 {
-    if (ch >= u'0' && ch <= u'9')
-        byOut = static_cast<BYTE>(ch - u'0');
-    else if (ch >= u'A' && ch <= u'F')
-        byOut = static_cast<BYTE>(ch - u'A' + 10);
-    else if (ch >= u'a' && ch <= u'f')
-        byOut = static_cast<BYTE>(ch - u'a' + 10);
-    else
-    {
-        byOut = 0;
-        return false;
-    }
-    return true;
+    const int iDigit = platform::HexDigitValue(ch);
+    byOut = static_cast<BYTE>(iDigit < 0 ? 0 : iDigit);
+    return iDigit >= 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
+#include "platform/testing/printsystemseed.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // formatting and conversions.
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include "platform/core/text.h"
 #include "platform/windows/moduleresources.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/codepageconversion.h"
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <ostream>
 
 constinit CVStringEmptyBuffer CVString::s_oEmptyBuffer = {{{-1}, 0, 0}, 0};
 
@@ -1256,4 +1258,9 @@ CVString operator+(char16_t ch1, const CVString& s2)
     CVString s;
     s.ConcatCopy(1, &ch1, s2.GetLength(), s2.m_pchData);
     return s;
+}
+
+void PrintTo(const CVString& s, std::ostream* poStream)
+{
+    *poStream << '"' << platform::Utf16ToUtf8(s.GetView()) << '"';
 }

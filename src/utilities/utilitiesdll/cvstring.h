@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -345,6 +346,11 @@ private:
 };
 
 static_assert(sizeof(CVString) == sizeof(void*), "CVString is one pointer wide");
+
+/// Shows the text in UTF-8 between quotes, as the test framework prints its
+/// values ("Which is: ..."), so that a failed comparison shows the texts
+/// rather than the object's bytes.
+QDSUPPORT_API void PrintTo(const CVString& s, std::ostream* poStream);
 
 template <>
 struct std::hash<CVString>

@@ -784,3 +784,11 @@ TEST(CVStringTest, RandomisedSharedCopiesMatchAPlainModel)
         }
     }
 }
+
+TEST(CVStringTest, TheTestFrameworkPrintsTheTextInUtf8)
+{
+    EXPECT_EQ(testing::PrintToString(CVString(u"Gr\u00FC\u00DFe")),
+              "\"Gr\xC3\xBC\xC3\x9F"
+              "e\"");
+    EXPECT_EQ(testing::PrintToString(CVString()), "\"\"");
+}

@@ -4,6 +4,7 @@
 
 #include "platform/core/lasterror.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/modules/ownmodule.h"
 #include "platform/windows/messagewindow.h"
 
 namespace
@@ -14,7 +15,7 @@ constexpr const char16_t* s_pszObjectProperty = u"mow";
 /// The support library's module.
 HINSTANCE SupportModule()
 {
-    return platform::GetModuleHandleFromAddress(reinterpret_cast<const void*>(&SupportModule));
+    return platform::OwnModule();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Number: rounding, comparison, display and parsing of numeric values.
 #include "utilities/utilitiesdll/number.h"
 
+#include "platform/core/hexdigit.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <cmath>
@@ -73,17 +74,6 @@ std::int32_t ParseLeadingInt32(const CVString& sText)
     if (llValue > std::numeric_limits<std::int32_t>::max())
         return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(llValue);
-}
-
-int HexDigitValue(char16_t ch)
-{
-    if (ch >= u'0' && ch <= u'9')
-        return ch - u'0';
-    if (ch >= u'A' && ch <= u'F')
-        return ch - u'A' + 10;
-    if (ch >= u'a' && ch <= u'f')
-        return ch - u'a' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -261,7 +251,7 @@ std::int64_t Number::ConvertHexStringToDecimalInt64(const CVString& sText)
     std::uint64_t ullValue = 0;
     for (char16_t ch : sDigits)
     {
-        const int iDigit = HexDigitValue(ch);
+        const int iDigit = platform::HexDigitValue(ch);
         if (iDigit < 0)
             return 0;
         ullValue = ullValue * 16 + static_cast<std::uint64_t>(iDigit);

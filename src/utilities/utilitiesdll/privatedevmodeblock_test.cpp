@@ -1,7 +1,7 @@
 // The rule that finds the private block, its header and the used-size walk.
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
-#include "utilities/utilitiesdll/privatedevmodeblockcases_internal.h"
+#include "utilities/utilitiesdll/privatedevmodeblock_testsupport.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -8,7 +8,7 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
+#include "platform/testing/printsystemseed.h"
 #include "platform/windows/uilanguage.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"

@@ -5,6 +5,7 @@
 #include "utilities/utilitiesdll/utilitiesdllentry.h"
 
 #include "platform/modules/moduleloader.h"
+#include "platform/modules/ownmodule.h"
 #include "platform/threads/threadexit.h"
 #include "utilities/utilitiesdll/fixedblocksizememorypool.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
@@ -70,8 +71,7 @@ __attribute__((constructor(101))) void UtilitiesDllLoad()
     }
 
     // Process attach.
-    g_hUtilitiesDllModule =
-        platform::GetModuleHandleFromAddress(reinterpret_cast<const void*>(&UtilitiesDllLoad));
+    g_hUtilitiesDllModule = platform::OwnModule();
     g_iThreadExitCookie = platform::RegisterThreadExitHook(platform::kThreadExitOrderSupport,
                                                            &ThreadDetach, &ProcessCleanUp);
 }

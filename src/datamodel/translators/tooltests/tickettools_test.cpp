@@ -2,7 +2,7 @@
 // (well-formedness, the project's RELAX NG grammar and XSD skeleton; never the
 // product DTD), coreutils basenc for octet strings and date for date-times.
 // Fails when a tool is not installed.
-#include "datamodel/translators/vpifticketfixture.h"
+#include "datamodel/translators/vpifticket_testsupport.h"
 #include "datamodel/translators/vpiftranslator.h"
 #include "support/toolrunner.h"
 

@@ -12,6 +12,9 @@
 
 #define SWAP_API extern "C" __attribute__((visibility("default")))
 
+QD_PHONEBOOK_WIDE_FUNCTIONS(QD_PHONEBOOK_PROTOTYPE)
+QD_PHONEBOOK_ANSI_FUNCTIONS(QD_PHONEBOOK_PROTOTYPE)
+
 namespace
 {
 std::atomic<int> s_cOpens{0};

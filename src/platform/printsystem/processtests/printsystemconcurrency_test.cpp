@@ -1,7 +1,7 @@
 // Two processes change one printer at the same moment: every write of both
 // survives, and the job numbers they take stay unique.
 #include "platform/printsystem/printsystem.h"
-#include "platform/printsystem/printsystemseed.h"
+#include "platform/testing/printsystemseed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,1 @@
+#include "low/testing/fake.h"

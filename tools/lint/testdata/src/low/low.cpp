@@ -1,0 +1,4 @@
+#include "low/low.h"
+
+#include "low/low_internal.h"
+#include "low/low_testsupport.h"
