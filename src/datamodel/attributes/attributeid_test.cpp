@@ -210,6 +210,7 @@ TEST(NestedAttributeIdTest, TheNestedListIsTheListItselfOrTheContainersList)
     // No container: none found; created on request, then found.
     EXPECT_EQ(oPath.GetNestedList(oList, poNoItem, true, fUnspecified, poContainer), nullptr);
     EXPECT_EQ(poContainer.Get(), nullptr);
+    EXPECT_EQ(oPath.GetNestedList(oList, poNoItem, true, fUnspecified), nullptr);
     bool fCreated = false;
     ListValue* poNested = oPath.FindOrCreateNestedList(oList, poNoItem, true, true, fCreated,
                                                        poContainer, fUnspecified);
@@ -225,6 +226,7 @@ TEST(NestedAttributeIdTest, TheNestedListIsTheListItselfOrTheContainersList)
               poNested);
     EXPECT_FALSE(fCreated);  // found, not made
     EXPECT_FALSE(fUnspecified);
+    EXPECT_EQ(oPath.GetNestedList(oList, poNoItem, true, fUnspecified), poNested);
 
     // An unspecified list marks the walk unspecified, and what is made then
     // does not count as created.

@@ -155,6 +155,15 @@ public:
 
     const CapabilityVocabulary& GetCompiledVocabulary() const { return m_oCompiled; }
 
+    // The indexes of the thread's own entries: by (feature, type) (the
+    // primary index, which owns them), by unique name, and by feature. They
+    // exist from the dictionary's construction and file every entry the
+    // thread adds; the compiled-in entries are indexed by
+    // `GetCompiledVocabulary`.
+    CapabilityEnumAndTypeIndex& GetCapabilityEnumAndTypeIndex() const { return *m_poOwnKeyIndex; }
+    CapabilityNameIndex& GetCapabilityNameIndex() const { return *m_poOwnNameIndex; }
+    CapabilityEnumIndex& GetCapabilityEnumIndex() const { return *m_poOwnFeatureIndex; }
+
     /// Whether no dictionary of the process holds entries of its own, so that
     /// every thread may read the compiled-in vocabulary directly.
     static bool NoDictionaryHasOwnEntries()

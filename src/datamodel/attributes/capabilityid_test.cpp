@@ -235,6 +235,22 @@ TEST(CapabilityIdTest, CapabilitiesOfAFeatureMadeAtRunTime)
             EXPECT_EQ(oCapability.GetUniqueSyntax(), fList ? AVTE_LISTOFVALUES : oExpected.eSyntax);
             EXPECT_TRUE(CapabilityId::DoesCapabilityIdExist(oCapability.GetUniqueName()));
         }
+        // The thread's indexes file each new capability by (feature, type),
+        // by name and by feature.
+        const CapabilityDictionary& oDictionary = CapabilityId::GetCapabilityDictionaryInstance();
+        const auto* pvpoOfFeature =
+            oDictionary.GetCapabilityEnumIndex().FindEntries(oFeature.GetFeatureEnum());
+        EXPECT_EQ(pvpoOfFeature != nullptr ? pvpoOfFeature->size() : 0u, veTypes.size());
+        for (const CapabilityTypeEnum eType : veTypes)
+        {
+            const CapabilityDictionaryEntry* poEntry =
+                oDictionary.GetCapabilityEnumAndTypeIndex().FindEntry(
+                    CapabilityKey{oFeature.GetFeatureEnum(), eType});
+            ASSERT_NE(poEntry, nullptr);
+            EXPECT_EQ(oDictionary.GetCapabilityNameIndex().FindEntry(
+                          CapabilityId(oFeature.GetFeatureEnum(), eType).GetUniqueName()),
+                      poEntry);
+        }
         // A second time adds nothing.
         CapabilityId::EnsureCapabilityIdsExistForFeature(oFeature);
         EXPECT_EQ(CapabilityId::GetCapabilityTypes(oFeature.GetFeatureEnum()).size(),

@@ -91,6 +91,14 @@ ListValue* NestedAttributeId::GetNestedList(
                                   fUnspecified);
 }
 
+ListValue* NestedAttributeId::GetNestedList(ListValue& oList,
+                                            SharedPtr<ListOfValuesItemId, SharedPtrCompare>& poItem,
+                                            bool fAlways, bool& fUnspecified) const
+{
+    SharedPtr<AttributeId, AttributeIdCompare> poContainerId;
+    return GetNestedList(oList, poItem, fAlways, fUnspecified, poContainerId);
+}
+
 ListValue* NestedAttributeId::FindOrCreateNestedList(
     ListValue& oList, SharedPtr<ListOfValuesItemId, SharedPtrCompare>& poItem, bool fAlways,
     bool fCreate, bool& fCreated, SharedPtr<AttributeId, AttributeIdCompare>& poContainerId,

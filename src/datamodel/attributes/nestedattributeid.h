@@ -56,6 +56,10 @@ public:
                              SharedPtr<ListOfValuesItemId, SharedPtrCompare>& poItem, bool fAlways,
                              bool& fUnspecified,
                              SharedPtr<AttributeId, AttributeIdCompare>& poContainerId) const;
+    /// The same, when the caller needs no container id.
+    ListValue* GetNestedList(ListValue& oList,
+                             SharedPtr<ListOfValuesItemId, SharedPtrCompare>& poItem, bool fAlways,
+                             bool& fUnspecified) const;
     /// The same; when `fCreate` is set, a missing container is added to
     /// `oList` with an empty list of values, and `fCreated` is set when
     /// `fUnspecified` is still false.
