@@ -4,8 +4,9 @@
 // libraries gain them.
 //
 // Commands: "demo" (the default) loads the libraries and lists the sample
-// printer's model; "libraries" only loads the libraries; "model" only lists
-// the model.
+// printer's model and its job ticket as the print stream carries it;
+// "libraries" only loads the libraries; "model" only lists the model;
+// "ticket" prints the model's job ticket, as a document and in its PJL form.
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
@@ -16,9 +17,11 @@
 #include "datamodel/datamodeldll/datamodelmanager.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/translators/vpiftranslator.h"
 #include "environment/productdata.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
@@ -150,6 +153,39 @@ int ListModel()
     return 0;
 }
 
+/// The job ticket of the sample printer's model, the one the print stream
+/// carries: as a document when `fDocumentToo`, then in its PJL form.
+int PrintTicket(bool fDocumentToo)
+{
+    ProductData oProduct;
+    ProductStringLoader oStrings(oProduct);
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false, false);
+    HostDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    const std::unique_ptr<VpifTranslator> poTicket =
+        oModel.GetVpifTranslator(FPE_VPIF_PRINT_FEATURES);
+    if (poTicket == nullptr)
+    {
+        std::fprintf(stderr, "qdhost: no job-ticket translator\n");
+        return 1;
+    }
+    if (fDocumentToo)
+    {
+        ByteBuffer oDocument;
+        poTicket->ExportToBuffer(oDocument, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+        std::printf("job ticket of Velkor Sample Printer:\n%.*s\n",
+                    static_cast<int>(oDocument.size()),
+                    reinterpret_cast<const char*>(oDocument.data()));
+    }
+    ByteBuffer oPjl;
+    poTicket->ExportToBuffer(
+        oPjl, AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT, true);
+    std::printf("job ticket of Velkor Sample Printer in the print stream:\n%.*s",
+                static_cast<int>(oPjl.size()), reinterpret_cast<const char*>(oPjl.data()));
+    return 0;
+}
+
 int LoadLibraries()
 {
     int iResult = 0;
@@ -180,12 +216,16 @@ int main(int argc, char** argv)
         return LoadLibraries();
     if (std::strcmp(pszCommand, "model") == 0)
         return ListModel();
+    if (std::strcmp(pszCommand, "ticket") == 0)
+        return PrintTicket(true);
     if (std::strcmp(pszCommand, "demo") == 0)
     {
         const int iLibraries = LoadLibraries();
         const int iModel = ListModel();
+        if (PrintTicket(false) != 0)
+            return 1;
         return iLibraries != 0 ? iLibraries : iModel;
     }
-    std::fprintf(stderr, "usage: qdhost [demo|libraries|model]\n");
+    std::fprintf(stderr, "usage: qdhost [demo|libraries|model|ticket]\n");
     return 2;
 }

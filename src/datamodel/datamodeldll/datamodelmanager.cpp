@@ -19,6 +19,7 @@
 #include "datamodel/translators/channelattributefilter.h"
 #include "datamodel/translators/settingsimporter.h"
 #include "datamodel/translators/settingsvalidator.h"
+#include "datamodel/translators/vpiftranslator.h"
 #include "utilities/attributebytes/attributebytes.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesintegervalue.h"
@@ -745,6 +746,25 @@ std::unique_ptr<AttributeBytesListTranslator> DataModelManager::CreateAttributeB
     if (poChannel == nullptr)
         return nullptr;
     return std::make_unique<AttributeBytesListSettingsTranslator>(std::move(poChannel), oSettings);
+}
+
+std::unique_ptr<VpifTranslator> DataModelManager::GetVpifTranslator(
+    std::unique_ptr<AttributeFilter> poFilter)
+{
+    std::unique_ptr<ChannelAttributeFilter> poChannel = AsChannelFilter(std::move(poFilter));
+    if (poChannel == nullptr)
+        return nullptr;
+    return std::make_unique<VpifTranslator>(&GetCapabilitiesIntegrator(), this,
+                                            GetFeaturePolicies(), &m_oUpgradeServices,
+                                            &GetSpecialPagesServices(), m_sDataFilesRootPath,
+                                            std::move(poChannel), GetCurrentSettingsRef());
+}
+
+std::unique_ptr<VpifTranslator> DataModelManager::GetVpifTranslator(
+    FeaturesParticipatingInFormatEnum eChannel)
+{
+    return GetVpifTranslator(
+        CreateAttributeFilter(eChannel, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE));
 }
 
 std::unique_ptr<AttributeBytesListTranslator> DataModelManager::CreateAttributeBytesListTranslator(

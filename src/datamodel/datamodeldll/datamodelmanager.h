@@ -42,6 +42,7 @@ class PersistentAttributes;
 class Settings;
 class SupportedFeatureNotificationManager;
 class TransactionManager;
+class VpifTranslator;
 
 /// The XML constraint readers' view of the model: the constraints
 /// integrator and the three condition handlers.
@@ -148,6 +149,14 @@ public:
     std::unique_ptr<AttributeBytesListTranslator> CreateAttributeBytesListTranslator(
         Settings& oSettings, FeaturesParticipatingInFormatEnum eChannel,
         IncludeOrExcludeContextsEnum eContexts, IncludeOrExcludeFeaturesEnum eFeatures);
+    /// A job-ticket translator over the current settings, wired to the
+    /// model's capabilities, filter creator, policies, upgrade services,
+    /// special-page services and data-files root. Empty when `poFilter` is
+    /// no channel filter (or none could be made).
+    std::unique_ptr<VpifTranslator> GetVpifTranslator(std::unique_ptr<AttributeFilter> poFilter);
+    /// The same with the model's filter for `eChannel` (217 ticket files,
+    /// 218 the print stream), every context but the channel's own features.
+    std::unique_ptr<VpifTranslator> GetVpifTranslator(FeaturesParticipatingInFormatEnum eChannel);
 
     // Feature-change debugger.
     void RegisterFeatureChangeDebugger(const SettingsInstanceId& oInstance,

@@ -6,6 +6,7 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/notifications/featurechangeid.h"
@@ -16,6 +17,7 @@
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settings_testsupport.h"
 #include "datamodel/translators/attributetranslator.h"
+#include "datamodel/translators/vpiftranslator.h"
 #include "environment/productdata.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -402,6 +404,114 @@ TEST_F(DataModelManagerTest, AnImportOfOldDataTellsTheUpgradeObserversWhatCame)
                                             OBSERVER_PRIORITY_FEATURE_SYNC);
         oServices.UnregisterForUpgradeEvent(oEvents, OBSERVER_PRIORITY_EVENT_DEFAULT);
     }
+}
+
+/// Notes the kind of the imported version information while an import
+/// announces that it is ready for upgrade.
+class VersionWitness final : public IObserver
+{
+public:
+    explicit VersionWitness(UpgradeServices& oServices) : m_oServices(oServices) {}
+    void ProcessNotification(const INotification& oNotification, std::uint32_t) override
+    {
+        if (dynamic_cast<const EventNotification*>(&oNotification) == nullptr)
+            return;
+        const SharedPtr<DriverVersionAttributes> po =
+            m_oServices.GetImportedDriverVersionAttributes();
+        m_veKinds.push_back(po.Get() == nullptr ? KIND_OF_DRIVER_DATA_ANY
+                                                : po->GetKindOfDriverData());
+    }
+    UpgradeServices& m_oServices;
+    std::vector<KindOfDriverDataEnum> m_veKinds;
+};
+
+TEST_F(DataModelManagerTest, TheJobTicketCarriesTheCurrentSettingsIntoAnotherModel)
+{
+    DataModelManager oFrom(DM_MODE_DOCUMENT, CVString(u"/data"), m_oStrings, nullptr, false, false);
+    DataModelManager oTo(DM_MODE_DOCUMENT, CVString(u"/data"), m_oStrings, nullptr, false, false);
+    PrinterDataSource oFromSource;
+    PrinterDataSource oToSource;
+    std::vector<DataSource*> vpoFrom{&oFromSource};
+    std::vector<DataSource*> vpoTo{&oToSource};
+    oFrom.PopulateFromSourceData(vpoFrom, false);
+    oTo.PopulateFromSourceData(vpoTo, false);
+    oFrom.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(4);
+    oFrom.GetOptionFeature(Path({FEAT_SIDES}))->SetValue(ValueId(VAL_ONE_SIDED));
+
+    for (FeaturesParticipatingInFormatEnum eChannel :
+         {FPE_VPIF_FILE_FEATURES, FPE_VPIF_PRINT_FEATURES})
+    {
+        SCOPED_TRACE(eChannel);
+        const std::unique_ptr<VpifTranslator> poExport = oFrom.GetVpifTranslator(eChannel);
+        ASSERT_NE(poExport, nullptr);
+        EXPECT_EQ(poExport->GetDtdPath(), CVString(u"/data\\DTDs\\"));
+        ByteBuffer oTicket;
+        poExport->ExportToBuffer(oTicket, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+        const std::string sTicket(oTicket.begin(), oTicket.end());
+        EXPECT_NE(sTicket.find("<copies"), std::string::npos) << sTicket;
+        EXPECT_NE(sTicket.find("one-sided"), std::string::npos) << sTicket;
+
+        // The receiving model starts from its defaults and hears, as an
+        // import of outside data, which kind of data came.
+        oTo.GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(1);
+        oTo.GetOptionFeature(Path({FEAT_SIDES}))->SetValue(ValueId(VAL_TWO_SIDED_LONG));
+        settingstest::RecordingObserver oUpgrades;
+        VersionWitness oWitness(oTo.GetUpgradeServicesRef());
+        oTo.RegisterUpgradeObserver(oUpgrades, SETTINGS_CURRENT, Path({FEAT_COPIES}),
+                                    OBSERVER_PRIORITY_FEATURE_SYNC);
+        oTo.RegisterForUpgradeEvent(oWitness, OBSERVER_PRIORITY_EVENT_DEFAULT);
+        oTo.GetVpifTranslator(eChannel)->ImportFromBuffer(
+            oTicket, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+        oTo.UnregisterUpgradeObserver(oUpgrades, SETTINGS_CURRENT, Path({FEAT_COPIES}),
+                                      OBSERVER_PRIORITY_FEATURE_SYNC);
+        oTo.UnregisterForUpgradeEvent(oWitness, OBSERVER_PRIORITY_EVENT_DEFAULT);
+
+        EXPECT_EQ(Copies(oTo.GetCurrentSettingsRef()), 4);
+        ValueId oSides;
+        oTo.GetCurrentSettingsRef().GetOptionValue(Path({FEAT_SIDES}), oSides);
+        EXPECT_EQ(oSides.GetValueEnum(), VAL_ONE_SIDED);
+        EXPECT_EQ(oUpgrades.Count(Path({FEAT_COPIES}), FEAT_CHANGE_FEATURE_IMPORTED), 1U);
+        EXPECT_EQ(oWitness.m_veKinds, std::vector<KindOfDriverDataEnum>{KIND_OF_DRIVER_DATA_VPIF});
+
+        // The ticket of the receiving model is the ticket it read.
+        ByteBuffer oAgain;
+        oTo.GetVpifTranslator(eChannel)->ExportToBuffer(
+            oAgain, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+        EXPECT_EQ(std::string(oAgain.begin(), oAgain.end()), sTicket);
+    }
+}
+
+TEST_F(DataModelManagerTest, OnlyAChannelFilterMakesAJobTicketTranslator)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    EXPECT_EQ(oModel.GetVpifTranslator(std::unique_ptr<AttributeFilter>()), nullptr);
+    EXPECT_NE(oModel.GetVpifTranslator(oModel.CreateAttributeFilter(
+                  FPE_VPIF_PRINT_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE)),
+              nullptr);
+}
+
+TEST_F(DataModelManagerTest, AnAttributeBytesImportHandsItsVersionToTheUpgradeServices)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    const AttributeBytesRawList oSaved =
+        oModel.ExportAttributeBytesRawList(SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE,
+                                           FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    settingstest::RecordingObserver oUpgrades;
+    VersionWitness oWitness(oModel.GetUpgradeServicesRef());
+    oModel.RegisterUpgradeObserver(oUpgrades, SETTINGS_CURRENT, Path({FEAT_COPIES}),
+                                   OBSERVER_PRIORITY_FEATURE_SYNC);
+    oModel.RegisterForUpgradeEvent(oWitness, OBSERVER_PRIORITY_EVENT_DEFAULT);
+    oModel.ImportAttributeBytesList(oSaved, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE,
+                                    SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE, FPE_ALL_FEATURES,
+                                    IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    EXPECT_EQ(oWitness.m_veKinds,
+              std::vector<KindOfDriverDataEnum>{KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES_LIST});
+    oModel.UnregisterUpgradeObserver(oUpgrades, SETTINGS_CURRENT, Path({FEAT_COPIES}),
+                                     OBSERVER_PRIORITY_FEATURE_SYNC);
+    oModel.UnregisterForUpgradeEvent(oWitness, OBSERVER_PRIORITY_EVENT_DEFAULT);
 }
 
 TEST_F(DataModelManagerTest, FiltersOfTheModelsModeChannelsTakeTheModelsMode)

@@ -22,6 +22,8 @@
 #include "datamodel/attributes/stringvalue.h"
 #include "datamodel/attributes/valuedictionaryentry.h"
 #include "datamodel/attributes/valueid.h"
+#include "datamodel/datamodeldll/upgradeservices.h"
+#include "datamodel/settings/driverversionattributes.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "utilities/attributebytes/attributebytes.h"
@@ -307,6 +309,15 @@ void AttributeBytesListSettingsTranslator::ImportSettings(const AttributeBytesLi
     QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
     // The list is outside input: it is read whole before the store changes.
     CheckListItems(oList);
+    // The upgrade handlers judge the imported settings by the version
+    // information that came with the list.
+    if (auto* poUpgrade = dynamic_cast<TranslatorUpgradeServices*>(
+            m_oSettings.GetSettingsContext().GetUpgradeServices()))
+    {
+        AttributeBytesIndexedList oIndexed;
+        oIndexed.ImportFromOtherList(oList);
+        poUpgrade->SetImportedDriverVersionAttributes(DriverVersionAttributes(oIndexed));
+    }
     std::unique_ptr<ImportState> poState;
     {
         QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);

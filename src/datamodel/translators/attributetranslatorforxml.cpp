@@ -25,6 +25,7 @@
 #include "datamodel/attributes/stringvalue.h"
 #include "datamodel/attributes/valuedictionaryentry.h"
 #include "datamodel/attributes/valueid.h"
+#include "datamodel/datamodeldll/upgradeservices.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/settings/iattributefiltercreator.h"
 #include "datamodel/settings/settings.h"
@@ -917,14 +918,17 @@ AttributeTranslatorForXml::CollectVersionInformationFromDomTree(SourceOfTranslat
 }
 
 void AttributeTranslatorForXml::ImportDomTreeIntoDestinations(
-    XmlDomDocument& oDocument, XmlDomNode& oRoot, const DriverVersionAttributes&,
+    XmlDomDocument& oDocument, XmlDomNode& oRoot, const DriverVersionAttributes& oVersion,
     SourceOfTranslatorDataEnum eSource, ImportListOfValuesActionEnum eAction, ImportState& oState)
 {
     auto* poSingle = dynamic_cast<SingleSettingsImportState*>(&oState);
     if (poSingle == nullptr)
         return;
-    // The upgrade services keep the imported version information once they
-    // exist; the store's context holds none of them yet.
+    // The upgrade handlers judge the imported settings by the version
+    // information of the document they came in.
+    if (auto* poUpgrade = dynamic_cast<TranslatorUpgradeServices*>(
+            poSingle->GetSettings().GetSettingsContext().GetUpgradeServices()))
+        poUpgrade->EnsureImportedDriverVersionAttributes(GetKindOfDriverData()) = oVersion;
     const bool fUnspecified = poSingle->DestinationCountsAsUnspecified();
     ImportDomTree(poSingle->GetFilter(), eSource, eAction, E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS,
                   *poSingle, poSingle->GetContext(), oDocument, oRoot,
