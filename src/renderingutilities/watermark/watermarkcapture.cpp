@@ -22,9 +22,6 @@ using watermarkoutput::Bounded;
 namespace
 {
 
-constexpr DWORD DM_ORIENTATION = 0x00000001;
-constexpr DWORD DM_PAPERLENGTH = 0x00000004;
-constexpr DWORD DM_PAPERWIDTH = 0x00000008;
 constexpr DWORD DM_SCALE = 0x00000010;
 constexpr std::size_t s_cbMaxCapture = 256u * 1024 * 1024;
 
