@@ -4,6 +4,7 @@
 #include "platform/events/namedevent.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/registry/registryapi.h"
+#include "platform/threads/currentthread.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
@@ -265,6 +266,7 @@ void DllManagerThread::WorkerThread()
 DWORD DllManagerThread::ThreadFunctionForDllManagerThread(DllManagerThread* poThread)
 {
     DWORD dwResult = 1;
+    platform::SetCurrentThreadDescription(kThreadDescription);
     try
     {
         poThread->WorkerThread();

@@ -54,6 +54,9 @@ public:
         Ended,
     };
 
+    /// The owner thread's description, by which hosts see whether it runs.
+    static constexpr const char16_t* kThreadDescription = u"qdui owner";
+
     /// The library's one owner thread; never destroyed, so that a thread still
     /// running at process exit finds it.
     static DllManagerThread& Instance();
