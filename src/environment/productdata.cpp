@@ -773,11 +773,10 @@ int ProductData::DeleteOrphanedProductDataFolders()
         }
         if (sId.IsEmpty())
             continue;  // a printer without a product uses no folder
-        setInUse.insert(platform::UpperCase(
-            CVString::Format(u"%s%s%s", u"qd", sId, u"TZ").GetView()));
+        setInUse.insert(
+            platform::UpperCase(CVString::Format(u"%s%s%s", u"qd", sId, u"TZ").GetView()));
     }
-    const CVString sRoot =
-        PrintDriver::GetVelkorDriverDataFilePath(CVString()) + u"\\Product Data";
+    const CVString sRoot = PrintDriver::GetVelkorDriverDataFilePath(CVString()) + u"\\Product Data";
     std::vector<platform::DirectoryEntry> voEntries;
     if (platform::ListDirectory(sRoot.GetView(), voEntries) != ERROR_SUCCESS)
         return 0;

@@ -8,6 +8,7 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
+#include <chrono>
 #include <exception>
 #include <new>
 #include <thread>
@@ -52,13 +53,20 @@ bool ReadDword(HKEY hKey, const char16_t* pszName, DWORD& rdwValue)
     return true;
 }
 
+/// Polls the condition every millisecond for up to a second.
+template <typename Condition>
+void WaitUntil(Condition fnCondition)
+{
+    for (int i = 0; i < 1000 && !fnCondition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void ReportException(const std::exception* poException, int iLine)
 {
     VelkorException::DisplayExceptionMessage(
         false, false, poException, CVString(u"dllmanagerthread"), iLine,
         CVString(u"DllManagerThread::WorkerThread"),
-        &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr, CVString(),
-        CVString());
+        &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr, CVString(), CVString());
 }
 
 }  // namespace
@@ -69,8 +77,7 @@ DllManagerThread& DllManagerThread::Instance()
     return *s_poInstance;
 }
 
-DllManagerThread::DllManagerThread(IDllManagerThreadServices* poServices)
-    : m_poServices(poServices)
+DllManagerThread::DllManagerThread(IDllManagerThreadServices* poServices) : m_poServices(poServices)
 {
     if (m_poServices == nullptr)
     {
@@ -150,11 +157,16 @@ bool DllManagerThread::StartThread()
                 m_hLibraryReference = hReference;
                 m_fRunning = true;
                 m_fEverStarted = true;
+                m_fThreadNamed = false;
+                m_fThreadActive = true;
                 std::thread(&DllManagerThread::ThreadFunctionForDllManagerThread, this).detach();
                 fStarted = true;
+                // Once started, the thread is visible by its description.
+                WaitUntil([this] { return m_fThreadNamed.load(); });
             }
             catch (const std::exception&)
             {
+                m_fThreadActive = false;
                 m_fRunning = false;
                 m_hLibraryReference = nullptr;
                 platform::FreeLibrary(hReference);
@@ -189,6 +201,11 @@ void DllManagerThread::SetPrinting()
 void DllManagerThread::BeginProcessExit()
 {
     m_fProcessExiting = true;
+    if (!m_fThreadActive.load())
+        return;
+    platform::SetEvent(m_hObjectAdded);
+    platform::SetEvent(m_hLastObjectGone);
+    WaitUntil([this] { return !m_fThreadActive.load(); });
 }
 
 bool DllManagerThread::IsAnyModuleLoaded()
@@ -214,13 +231,12 @@ void DllManagerThread::WorkerThread()
         platform::ResetEvent(m_hObjectAdded);
         if (m_iLiveObjects.load() == 0)
         {
-            DWORD dwRemaining = m_oSettings.fPrinting ? m_oSettings.dwMaxWaitPrinting
-                                                      : m_oSettings.dwMaxWait;
+            DWORD dwRemaining =
+                m_oSettings.fPrinting ? m_oSettings.dwMaxWaitPrinting : m_oSettings.dwMaxWait;
             for (;;)
             {
-                const DWORD dwInterval = m_oSettings.fPrinting
-                                             ? m_oSettings.dwCheckIntervalPrinting
-                                             : m_oSettings.dwCheckInterval;
+                const DWORD dwInterval = m_oSettings.fPrinting ? m_oSettings.dwCheckIntervalPrinting
+                                                               : m_oSettings.dwCheckInterval;
                 if (dwInterval > 0 && !IsAnyModuleLoaded())
                 {
                     fStop = true;
@@ -267,6 +283,7 @@ DWORD DllManagerThread::ThreadFunctionForDllManagerThread(DllManagerThread* poTh
 {
     DWORD dwResult = 1;
     platform::SetCurrentThreadDescription(kThreadDescription);
+    poThread->m_fThreadNamed = true;
     try
     {
         poThread->WorkerThread();
@@ -283,6 +300,7 @@ DWORD DllManagerThread::ThreadFunctionForDllManagerThread(DllManagerThread* poTh
     }
     if (!poThread->m_fProcessExiting.load())
         poThread->ExitThread();
+    poThread->m_fThreadActive = false;
     return dwResult;
 }
 

@@ -85,7 +85,9 @@ public:
     void OnObjectDestroyed();
     /// The first print job: from now on the printing values apply.
     void SetPrinting();
-    /// Process exit: the thread's wake-ups end it without touching anything.
+    /// Process exit: wakes the thread, whose wake-ups then end it without
+    /// touching anything more, and waits up to a second for it to finish, so
+    /// that it does not run on while the process takes its libraries down.
     void BeginProcessExit();
 
     /// The thread's loop (see the source); runs on the calling thread.
@@ -113,6 +115,8 @@ private:
     std::atomic<bool> m_fRunning{false};
     std::atomic<bool> m_fEverStarted{false};
     std::atomic<bool> m_fProcessExiting{false};
+    std::atomic<bool> m_fThreadNamed{false};   ///< the started thread carries its description
+    std::atomic<bool> m_fThreadActive{false};  ///< a started thread has not returned yet
     HMODULE m_hLibraryReference = nullptr;
     HANDLE m_hObjectAdded = nullptr;
     HANDLE m_hLastObjectGone = nullptr;

@@ -59,9 +59,10 @@ public:
 void SetMachineDword(const char16_t* pszName, DWORD dwValue)
 {
     HKEY hKey = nullptr;
-    ASSERT_EQ(platform::RegistryCreateKey(HKEY_LOCAL_MACHINE, u"Software\\Velkor\\PrinterDriver\\V5.0",
-                                          0, platform::KEY_ALL_ACCESS, &hKey, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        platform::RegistryCreateKey(HKEY_LOCAL_MACHINE, u"Software\\Velkor\\PrinterDriver\\V5.0", 0,
+                                    platform::KEY_ALL_ACCESS, &hKey, nullptr),
+        ERROR_SUCCESS);
     ASSERT_EQ(platform::RegistrySetValue(hKey, pszName, REG_DWORD,
                                          reinterpret_cast<const BYTE*>(&dwValue), sizeof dwValue),
               ERROR_SUCCESS);
@@ -87,21 +88,33 @@ TEST(DllManagerThreadSettings, RegistryOverrides)
         {"timings without the switch are ignored",
          {{u"UiMaxMillisecondsForPluginOwnerThread", 500},
           {u"UiCheckBaseDriverIntervalForPluginOwnerThread", 20}},
-         false, 250, 850, 180, 450},
+         false,
+         250,
+         850,
+         180,
+         450},
         {"timings with the switch at 0",
          {{u"DisableUiPluginOwnerThread", 0},
           {u"UiMaxMillisecondsForPluginOwnerThread", 500},
           {u"UiMaxMillisecondsForPluginOwnerThreadDuringPrinting", 900},
           {u"UiCheckBaseDriverIntervalForPluginOwnerThread", 20},
           {u"UiCheckBaseDriverIntervalForPluginOwnerThreadDuringPrinting", 30}},
-         false, 500, 900, 20, 30},
+         false,
+         500,
+         900,
+         20,
+         30},
         {"0 keeps the waits and turns polling off",
          {{u"DisableUiPluginOwnerThread", 0},
           {u"UiMaxMillisecondsForPluginOwnerThread", 0},
           {u"UiMaxMillisecondsForPluginOwnerThreadDuringPrinting", 0},
           {u"UiCheckBaseDriverIntervalForPluginOwnerThread", 0},
           {u"UiCheckBaseDriverIntervalForPluginOwnerThreadDuringPrinting", 0}},
-         false, 250, 850, 0, 0},
+         false,
+         250,
+         850,
+         0,
+         0},
     };
     for (const SettingsCase& o : aoCases)
     {

@@ -45,8 +45,7 @@ void ReportCreateInstance(const std::exception* poException, int iLine) noexcept
     VelkorException::DisplayExceptionMessage(
         false, false, poException, CVString(u"velkorui"), iLine,
         CVString(u"IOemCF::CreateInstance"),
-        &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr, CVString(),
-        CVString());
+        &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr, CVString(), CVString());
 }
 
 /// Releases the plug-in objects still alive when the process exits.
@@ -200,14 +199,14 @@ void LiveObjectRegistry::CloseAndReleaseAll()
 {
     if (m_fClosed.exchange(true))
         return;
-    // The owner thread must not wake into a process that is going.
-    DllManagerThread::Instance().BeginProcessExit();
     platform::EnterCriticalSection(m_oSection);
     std::set<VelkorUI*> setObjects;
     setObjects.swap(m_setObjects);
     platform::LeaveCriticalSection(m_oSection);
     for (VelkorUI* poObject : setObjects)
         poObject->Release();
+    // The owner thread ends before the process takes the libraries down.
+    DllManagerThread::Instance().BeginProcessExit();
 }
 
 HRESULT OemDllGetClassObject(const GUID& rclsid, const GUID& riid, void** ppv) noexcept

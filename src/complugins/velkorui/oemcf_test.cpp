@@ -45,8 +45,8 @@ TEST(OemClassFactory, CreatesByInterfaceForEveryClass)
         {"IPrintOemUI", IID_IPrintOemUI, false, S_OK, Kind::Plugin, 1, 1, 0},
         {"IPrintOemUI2", IID_IPrintOemUI2, false, S_OK, Kind::Plugin, 1, 1, 0},
         // The provider's library is not present: the failure rule answers.
-        {"print-ticket provider", IID_IPrintOemPrintTicketProvider, false, E_FAIL, Kind::None, 0,
-         1, 1},
+        {"print-ticket provider", IID_IPrintOemPrintTicketProvider, false, E_FAIL, Kind::None, 0, 1,
+         1},
         {"XPS imageable area", IID_IPrintOemUIMXDC, false, E_NOINTERFACE, Kind::None, 0, 1, 1},
         {"settings API", IID_IVelkorDriverSettingsHelper, false, E_NOINTERFACE, Kind::None, 0, 0,
          0},

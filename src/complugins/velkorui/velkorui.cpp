@@ -22,8 +22,7 @@ void Report(const char16_t* pszFunction, int iLine, const std::exception* poExce
 {
     VelkorException::DisplayExceptionMessage(
         false, false, poException, CVString(u"velkorui"), iLine, CVString(pszFunction),
-        &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr, CVString(),
-        CVString());
+        &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr, CVString(), CVString());
 }
 
 }  // namespace
@@ -119,19 +118,19 @@ HRESULT VelkorUI::GetInfo(DWORD dwMode, void* pBuffer, DWORD cbSize, DWORD* pcbN
     DWORD dwAnswer = 0;
     switch (dwMode)
     {
-    case OEMGI_GETSIGNATURE:
-        dwAnswer = kVelkorUiSignature;
-        break;
-    case OEMGI_GETVERSION:
-        dwAnswer = kVelkorUiVersion;
-        break;
-    case OEMGI_GETREQUESTEDHELPERINTERFACES:
-        dwAnswer = OEMPUBLISH_IPRINTCOREHELPER;
-        break;
-    default:  // OEMGI_GETPUBLISHERINFO
-        *pcbNeeded = 0;
-        platform::SetLastError(ERROR_NOT_SUPPORTED);
-        return E_FAIL;
+        case OEMGI_GETSIGNATURE:
+            dwAnswer = kVelkorUiSignature;
+            break;
+        case OEMGI_GETVERSION:
+            dwAnswer = kVelkorUiVersion;
+            break;
+        case OEMGI_GETREQUESTEDHELPERINTERFACES:
+            dwAnswer = OEMPUBLISH_IPRINTCOREHELPER;
+            break;
+        default:  // OEMGI_GETPUBLISHERINFO
+            *pcbNeeded = 0;
+            platform::SetLastError(ERROR_NOT_SUPPORTED);
+            return E_FAIL;
     }
     std::memcpy(pBuffer, &dwAnswer, sizeof dwAnswer);
     return S_OK;
@@ -294,37 +293,37 @@ const char* GetPrinterEventName(int iEvent)
 {
     switch (iEvent)
     {
-    case 0:
-        return "PRINTER_EVENT_CONFIGURATION_CHANGE";
-    case 1:
-        return "PRINTER_EVENT_ADD_CONNECTION";
-    case 2:
-        return "PRINTER_EVENT_DELETE_CONNECTION";
-    case 3:
-        return "PRINTER_EVENT_INITIALIZE";
-    case 4:
-        return "PRINTER_EVENT_DELETE";
-    case 5:
-        return "PRINTER_EVENT_CACHE_REFRESH";
-    case 6:
-        return "PRINTER_EVENT_CACHE_DELETE";
-    case 7:
-        return "PRINTER_EVENT_ATTRIBUTES_CHANGED";
-    case 9:
-        return "PRINTER_EVENT_ADD_CONNECTION_NO_UI";
-    case 10:
-        return "PRINTER_EVENT_DELETE_CONNECTION_NO_UI";
-    case 10500:
-        return "V_UPGRADE_PRINTER_CALLBACK";
-    case 10501:
-        return "V_FORCEINSTALL_PRINTER_CALLBACK";
-    case 10502:
-        return "V_NOREGMAPPING_PRINTER_CALLBACK";
-    case 10503:
-        return "V_REGMAPPING_PRINTER_CALLBACK";
-    case 10504:
-        return "V_NOVELL_IPRINT_TERMSERV_USERPRINTER_INSTALL_CALLBACK";
-    default:
-        return "UNKNOWN";
+        case 0:
+            return "PRINTER_EVENT_CONFIGURATION_CHANGE";
+        case 1:
+            return "PRINTER_EVENT_ADD_CONNECTION";
+        case 2:
+            return "PRINTER_EVENT_DELETE_CONNECTION";
+        case 3:
+            return "PRINTER_EVENT_INITIALIZE";
+        case 4:
+            return "PRINTER_EVENT_DELETE";
+        case 5:
+            return "PRINTER_EVENT_CACHE_REFRESH";
+        case 6:
+            return "PRINTER_EVENT_CACHE_DELETE";
+        case 7:
+            return "PRINTER_EVENT_ATTRIBUTES_CHANGED";
+        case 9:
+            return "PRINTER_EVENT_ADD_CONNECTION_NO_UI";
+        case 10:
+            return "PRINTER_EVENT_DELETE_CONNECTION_NO_UI";
+        case 10500:
+            return "V_UPGRADE_PRINTER_CALLBACK";
+        case 10501:
+            return "V_FORCEINSTALL_PRINTER_CALLBACK";
+        case 10502:
+            return "V_NOREGMAPPING_PRINTER_CALLBACK";
+        case 10503:
+            return "V_REGMAPPING_PRINTER_CALLBACK";
+        case 10504:
+            return "V_NOVELL_IPRINT_TERMSERV_USERPRINTER_INSTALL_CALLBACK";
+        default:
+            return "UNKNOWN";
     }
 }

@@ -35,11 +35,11 @@ struct PluginHolder
 struct GetInfoCase
 {
     DWORD dwMode;
-    DWORD cbBuffer;        ///< 0: null buffer
+    DWORD cbBuffer;  ///< 0: null buffer
     bool fNeededPointer;
     HRESULT hr;
-    DWORD dwNeeded;        ///< 0xEEEEEEEE: left unchanged
-    DWORD dwBuffer;        ///< 0xEEEEEEEE: left unchanged
+    DWORD dwNeeded;  ///< 0xEEEEEEEE: left unchanged
+    DWORD dwBuffer;  ///< 0xEEEEEEEE: left unchanged
     DWORD dwLastError;
 };
 
@@ -114,16 +114,18 @@ TEST(VelkorUiPublish, SequencesOfHelpers)
         {"core helper only", {{false, true, S_OK, 2, false, true, S_OK}}},
         {"driver UI helper only", {{true, false, S_OK, 1, true, false, E_NOTIMPL}}},
         {"driver UI helper, then core helper",
-         {{true, false, S_OK, 1, true, false, E_NOTIMPL}, {false, true, S_OK, 2, true, true, S_OK}}},
+         {{true, false, S_OK, 1, true, false, E_NOTIMPL},
+          {false, true, S_OK, 2, true, true, S_OK}}},
         {"one object offering both: the core helper is taken first",
          {{true, true, S_OK, 2, false, true, S_OK}, {true, true, S_OK, 2, true, true, S_OK}}},
         {"neither", {{false, false, E_FAIL, 1, false, false, E_NOTIMPL}}},
         {"neither after a driver UI helper: the core query's failure",
          {{true, false, S_OK, 1, true, false, E_NOTIMPL},
           {false, false, E_NOINTERFACE, 1, true, false, E_NOTIMPL}}},
-        {"both held: nothing asked", {{false, true, S_OK, 2, false, true, S_OK},
-                                      {true, false, S_OK, 2, true, true, S_OK},
-                                      {false, false, S_OK, 2, true, true, S_OK}}},
+        {"both held: nothing asked",
+         {{false, true, S_OK, 2, false, true, S_OK},
+          {true, false, S_OK, 2, true, true, S_OK},
+          {false, false, S_OK, 2, true, true, S_OK}}},
     };
     for (const PublishCase& o : aoCases)
     {
@@ -176,8 +178,8 @@ TEST(VelkorUiSlots, UnimplementedSlotsAndDriverEvent)
 {
     PluginHolder oPlugin;
     EXPECT_EQ(oPlugin.po->DevQueryPrintEx(nullptr, nullptr, nullptr, nullptr), E_NOTIMPL);
-    EXPECT_EQ(oPlugin.po->QueryColorProfile(nullptr, nullptr, nullptr, nullptr, 0, nullptr,
-                                            nullptr, nullptr),
+    EXPECT_EQ(oPlugin.po->QueryColorProfile(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr,
+                                            nullptr),
               E_NOTIMPL);
     EXPECT_EQ(oPlugin.po->FontInstallerDlgProc(nullptr, 0, 0, 0), E_NOTIMPL);
     EXPECT_EQ(oPlugin.po->UpdateExternalFonts(nullptr, nullptr, nullptr), E_NOTIMPL);

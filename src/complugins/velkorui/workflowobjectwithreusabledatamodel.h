@@ -50,7 +50,8 @@ public:
             m_rObject.ReleaseDataModel();
         --m_rObject.m_iUseCount;
     }
-    WorkflowObjectWithReusableDataModelLock(const WorkflowObjectWithReusableDataModelLock&) = delete;
+    WorkflowObjectWithReusableDataModelLock(const WorkflowObjectWithReusableDataModelLock&) =
+        delete;
     WorkflowObjectWithReusableDataModelLock& operator=(
         const WorkflowObjectWithReusableDataModelLock&) = delete;
 

@@ -119,7 +119,7 @@ void CoTaskMemFree(void* pv)
 void* LocalAlloc(UINT uFlags, SIZE_T cb)
 {
     void* pv = (uFlags & LMEM_ZEROINIT) != 0 ? std::calloc(cb == 0 ? 1 : cb, 1)
-                                              : std::malloc(cb == 0 ? 1 : cb);
+                                             : std::malloc(cb == 0 ? 1 : cb);
     if (pv == nullptr)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return pv;

@@ -30,12 +30,10 @@ TEST(GuidText, ParsesEveryFieldInMemoryOrder)
 
 TEST(GuidText, RefusesMalformedTexts)
 {
-    for (const char* psz : {"", "ABCE80D7-9F46-11D1-882A-00C04FB961EC",
-                            "{ABCE80D7-9F46-11D1-882A-00C04FB961E}",
-                            "{ABCE80D7-9F46-11D1-882A-00C04FB961ECC}",
-                            "{ABCE80D7X9F46-11D1-882A-00C04FB961EC}",
-                            "{ABCE80D7-9F46-11D1-882A-00C04FB961EG}",
-                            "(ABCE80D7-9F46-11D1-882A-00C04FB961EC)"})
+    for (const char* psz :
+         {"", "ABCE80D7-9F46-11D1-882A-00C04FB961EC", "{ABCE80D7-9F46-11D1-882A-00C04FB961E}",
+          "{ABCE80D7-9F46-11D1-882A-00C04FB961ECC}", "{ABCE80D7X9F46-11D1-882A-00C04FB961EC}",
+          "{ABCE80D7-9F46-11D1-882A-00C04FB961EG}", "(ABCE80D7-9F46-11D1-882A-00C04FB961EC)"})
         EXPECT_FALSE(TryParseGuid(psz).has_value()) << psz;
 }
 

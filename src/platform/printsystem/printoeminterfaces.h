@@ -10,11 +10,30 @@
 #include "platform/wintypes.h"
 
 struct DEVMODEW;
-struct OEMDMPARAM;
 struct OEMCUIPPARAM;
 struct PROPSHEETUI_INFO;
 struct DEVQUERYPRINT_INFO;
 using OEMUIOBJ = void;
+
+// The print system's DevMode requests.
+inline constexpr DWORD OEMDM_SIZE = 1;
+inline constexpr DWORD OEMDM_DEFAULT = 2;
+inline constexpr DWORD OEMDM_CONVERT = 3;
+inline constexpr DWORD OEMDM_MERGE = 4;
+
+/// The parameters of a DevMode request, as the print system passes them.
+struct OEMDMPARAM
+{
+    DWORD cbSize;
+    void* pdriverobj;
+    HANDLE hPrinter;
+    HANDLE hModule;
+    DEVMODEW* pPublicDMIn;
+    DEVMODEW* pPublicDMOut;
+    void* pOEMDMIn;
+    void* pOEMDMOut;
+    DWORD cbBufSize;  ///< bytes at pOEMDMOut
+};
 
 /// What every plug-in of the core driver answers.
 class IPrintOemCommon : public IUnknown
@@ -64,8 +83,8 @@ public:
     /// Whether the plug-in replaces the standard pages of mode `dwMode`
     /// (OEMCUIP_*): S_OK yes, E_NOTIMPL no.
     virtual HRESULT HideStandardUI(DWORD dwMode) = 0;
-    virtual HRESULT DocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEscape, ULONG cbIn,
-                                  void* pvIn, ULONG cbOut, void* pvOut, int* piResult) = 0;
+    virtual HRESULT DocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEscape, ULONG cbIn, void* pvIn,
+                                  ULONG cbOut, void* pvOut, int* piResult) = 0;
 };
 
 /// The core driver's settings helper for the older plug-ins.
@@ -73,7 +92,8 @@ class IPrintOemDriverUI : public IUnknown
 {
 public:
     virtual HRESULT DrvGetDriverSetting(void* pci, const char* pszFeature, void* pOutput,
-                                        DWORD cbSize, DWORD* pcbNeeded, DWORD* pdwOptionsReturned) = 0;
+                                        DWORD cbSize, DWORD* pcbNeeded,
+                                        DWORD* pdwOptionsReturned) = 0;
     virtual HRESULT DrvUpgradeRegistrySetting(HANDLE hPrinter, const char* pszFeature,
                                               const char* pszOption) = 0;
     virtual HRESULT DrvUpdateUISetting(void* pci, void* pOptItem, DWORD dwPreviousSelection,
@@ -99,7 +119,8 @@ inline constexpr GUID CLSID_OEMPTPROVIDER =
 // Interface identifiers.
 inline constexpr GUID IID_IPrintOemCommon =
     platform::ParseGuid("{7F42285E-91D5-11D1-8820-00C04FB961EC}");
-inline constexpr GUID IID_IPrintOemUI = platform::ParseGuid("{C6A7A9D0-774C-11D1-947F-00A0C90640B8}");
+inline constexpr GUID IID_IPrintOemUI =
+    platform::ParseGuid("{C6A7A9D0-774C-11D1-947F-00A0C90640B8}");
 inline constexpr GUID IID_IPrintOemUI2 =
     platform::ParseGuid("{292515F9-B54B-489B-9275-BAB56821395E}");
 inline constexpr GUID IID_IPrintOemDriverUI =

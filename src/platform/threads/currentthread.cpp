@@ -4,13 +4,12 @@
 
 #include "platform/core/text.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
+#include <pthread.h>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace platform
 {

@@ -45,7 +45,8 @@ TEST(CurrentThreadTest, DescriptionsNameThreadsOfTheProcess)
     EXPECT_EQ(CountThreadsWithDescription(u"qd-test-worker"), 0u);
     // Longer names are cut to what the kernel keeps, on both sides.
     std::thread oLong(
-        [&] {
+        [&]
+        {
             SetCurrentThreadDescription(u"qd-a-rather-long-name");
             dwWhileRunning = CountThreadsWithDescription(u"qd-a-rather-long-name-too");
         });
