@@ -1,5 +1,6 @@
 # Runs "qdhost --json load" on a fresh machine root with the sample printer,
 # then "qdhost --json unload-check", and checks the calls and their answers.
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
                 RESULT_VARIABLE iSeed)
