@@ -328,3 +328,19 @@ DllManagerThread::State DllManagerThread::GetState() const
         return State::Running;
     return m_fEverStarted.load() ? State::Ended : State::NotStarted;
 }
+
+std::uint64_t SystemTimeToFileTimeValue(const SYSTEMTIME& stTime)
+{
+    const std::chrono::year_month_day oDate{std::chrono::year(stTime.wYear),
+                                            std::chrono::month(stTime.wMonth),
+                                            std::chrono::day(stTime.wDay)};
+    if (!oDate.ok() || stTime.wYear < 1601 || stTime.wHour > 23 || stTime.wMinute > 59 ||
+        stTime.wSecond > 59 || stTime.wMilliseconds > 999)
+        return 0;
+    constexpr std::chrono::sys_days kEpoch = std::chrono::year_month_day{
+        std::chrono::year(1601), std::chrono::January, std::chrono::day(1)};
+    const auto iDays = static_cast<std::uint64_t>((std::chrono::sys_days(oDate) - kEpoch).count());
+    const std::uint64_t uiSeconds =
+        iDays * 86400u + stTime.wHour * 3600u + stTime.wMinute * 60u + stTime.wSecond;
+    return uiSeconds * 10000000u + stTime.wMilliseconds * 10000u;
+}

@@ -14,6 +14,7 @@
 #include "platform/wintypes.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,3 +124,8 @@ private:
     platform::CriticalSection m_oLock;
     bool m_fInitialized = false;
 };
+
+/// A calendar time (UTC) as 100-ns intervals since 1601-01-01, as the library
+/// start-up keeps times: 0 for an all-zero time and for one that names no
+/// valid date or time of day.
+std::uint64_t SystemTimeToFileTimeValue(const SYSTEMTIME& stTime);

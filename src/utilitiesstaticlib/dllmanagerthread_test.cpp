@@ -246,4 +246,27 @@ TEST(DllManagerThreadLoop, LastObjectGoneIsSignalledOnceForTheLastObject)
     EXPECT_EQ(platform::WaitForEvents(1, &hGone, 0), WAIT_TIMEOUT);
 }
 
+TEST(DllManagerThreadTime, SystemTimesAsFileTimes)
+{
+    const struct
+    {
+        SYSTEMTIME st;
+        std::uint64_t uiExpected;
+    } aoCases[] = {
+        {{0, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {{1601, 1, 1, 1, 0, 0, 0, 0}, 0},
+        {{1601, 1, 1, 1, 0, 0, 0, 1}, 10000},
+        {{1970, 1, 4, 1, 0, 0, 0, 0}, 116444736000000000ull},
+        {{2000, 2, 2, 29, 23, 59, 59, 999}, 125963423999990000ull},
+        {{2026, 12, 4, 31, 18, 0, 0, 123}, 134432136001230000ull},
+        {{2001, 2, 0, 29, 0, 0, 0, 0}, 0},   // no 29th of February in 2001
+        {{2026, 13, 0, 1, 0, 0, 0, 0}, 0},   // month 13
+        {{2026, 1, 0, 1, 24, 0, 0, 0}, 0},   // hour 24
+        {{1600, 12, 0, 31, 0, 0, 0, 0}, 0},  // before the epoch
+    };
+    for (const auto& o : aoCases)
+        EXPECT_EQ(SystemTimeToFileTimeValue(o.st), o.uiExpected)
+            << o.st.wYear << "-" << o.st.wMonth << "-" << o.st.wDay;
+}
+
 }  // namespace
