@@ -2,8 +2,11 @@
 #include "environment/productdata.h"
 
 #include "environment/impersonationwrappers.h"
+#include "environment/operatingsystem.h"
 #include "environment/printdriver.h"
+#include "environment/printer.h"
 #include "environment/user.h"
+#include "platform/core/text.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
 #include "utilities/compression/cabcompressedbuffer.h"
@@ -745,4 +748,49 @@ void ProductData::UpdateRegistryWithProductDataValues()
     if (GetInfo(InfoPcl6LangLevelHigh, s))
         m_oPrinter.SetPrinterDataString(u"VPCL6LangLevelHigh", s);
     m_oPrinter.SetPrinterDataString(u"vUPDCurrentModel", GetModelName());
+}
+
+int ProductData::DeleteOrphanedProductDataFolders()
+{
+    // The folders the installed printers use, upper-cased.
+    std::set<std::u16string> setInUse;
+    ByteBuffer oData;
+    const DWORD cPrinters = Printer::EnumLocalPrinters(oData);
+    const auto* poInfo = reinterpret_cast<const platform::PRINTER_INFO_2W*>(oData.data());
+    for (DWORD i = 0; i < cPrinters; ++i)
+    {
+        if (poInfo[i].pPrinterName == nullptr)
+            return 0;
+        CVString sId;
+        try
+        {
+            Printer oPrinter(poInfo[i].pPrinterName, false);
+            sId = oPrinter.GetPrinterProductUniqueIdFromIniFile();
+        }
+        catch (const VelkorException&)
+        {
+            return 0;
+        }
+        if (sId.IsEmpty())
+            continue;  // a printer without a product uses no folder
+        setInUse.insert(
+            platform::UpperCase(CVString::Format(u"%s%s%s", u"qd", sId, u"TZ").GetView()));
+    }
+    const CVString sRoot = PrintDriver::GetVelkorDriverDataFilePath(CVString()) + u"\\Product Data";
+    std::vector<platform::DirectoryEntry> voEntries;
+    if (platform::ListDirectory(sRoot.GetView(), voEntries) != ERROR_SUCCESS)
+        return 0;
+    int cRemoved = 0;
+    for (const platform::DirectoryEntry& o : voEntries)
+    {
+        if ((o.dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            continue;
+        const std::u16string sUpper = platform::UpperCase(o.sName);
+        if (sUpper.size() < 5 || sUpper.compare(0, 2, u"QD") != 0 ||
+            sUpper.compare(sUpper.size() - 2, 2, u"TZ") != 0 || setInUse.count(sUpper) != 0)
+            continue;
+        if (OperatingSystem::DeleteDirectoryUsingShell(sRoot + u"\\" + CVString(o.sName.c_str())))
+            ++cRemoved;
+    }
+    return cRemoved;
 }

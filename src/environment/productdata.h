@@ -258,6 +258,11 @@ public:
     bool UnpackJarCabFile(int iUnused);
     bool HasProductCabBeenExtracted();
     static bool HasProductCabBeenExtracted(void* hPrinter);
+    /// Removes the product-data folders ("qd<product id>TZ" below the driver
+    /// data folder's "Product Data") that no installed printer uses any more.
+    /// Folders of other names are kept, and nothing is removed while the
+    /// product of any installed printer cannot be read. The number removed.
+    static int DeleteOrphanedProductDataFolders();
     std::map<CVString, CVString> GetDCPMap() const { return m_mapDcp; }
     CVString GetDCPContentVersion(const CVString& sContentName);
     static CVString GetDCPContentVersionFromPath(const CVString& sFolder);

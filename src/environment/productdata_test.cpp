@@ -4,6 +4,7 @@
 // the folder), the capability answers, the amp commands and the PDL file.
 #include "environment/productdata.h"
 
+#include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
@@ -379,6 +380,26 @@ TEST_F(ProductDataTest, FoldersOfALocalPrinter)
     EXPECT_TRUE(ProductData::HasProductCabBeenExtracted(m_hPrinter));
     EXPECT_EQ(Text(oData.GetDCPContentVersion(CVString(u"ABCD"))), u"5.500.1.2");
     EXPECT_EQ(Text(oData.GetDCPContentVersion(CVString(u"None"))), u"");
+}
+
+TEST_F(ProductDataTest, OrphanedProductDataFoldersAreRemoved)
+{
+    const CVString sRoot = PrintDriver::GetVelkorDriverDataFilePath(CVString()) + u"\\Product Data";
+    // In use by the printer "Office" (any case), an orphan, and folders of
+    // other names that are never this library's.
+    for (const char16_t* psz : {u"qdABCDTZ", u"QDWXYZtz", u"Public", u"qdTZ"})
+        WriteFile(sRoot + u"\\" + CVString(psz) + u"\\file.txt", "x");
+    WriteFile(sRoot + u"\\qdLOOSETZ", "a file, not a folder");
+    EXPECT_EQ(ProductData::DeleteOrphanedProductDataFolders(), 1);
+    EXPECT_TRUE(std::filesystem::exists(RealPath(sRoot + u"\\qdABCDTZ\\file.txt")));
+    EXPECT_FALSE(std::filesystem::exists(RealPath(sRoot + u"\\QDWXYZtz")));
+    EXPECT_TRUE(std::filesystem::exists(RealPath(sRoot + u"\\Public\\file.txt")));
+    EXPECT_TRUE(std::filesystem::exists(RealPath(sRoot + u"\\qdTZ\\file.txt")));
+    EXPECT_TRUE(std::filesystem::exists(RealPath(sRoot + u"\\qdLOOSETZ")));
+    // Nothing left to remove; no folder at all is no failure.
+    EXPECT_EQ(ProductData::DeleteOrphanedProductDataFolders(), 0);
+    std::filesystem::remove_all(RealPath(sRoot));
+    EXPECT_EQ(ProductData::DeleteOrphanedProductDataFolders(), 0);
 }
 
 TEST_F(ProductDataTest, PrintServerPathsTryEveryArchitecture)

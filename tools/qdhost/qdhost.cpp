@@ -1,12 +1,27 @@
-// The host program: plays the print system on a machine root of its own. It
-// loads the driver's libraries by their Windows module names, as the print
-// system would, and reports what it did; the print-system flows join it as the
-// libraries gain them.
+// The host program: plays the print system on a machine root of its own.
 //
-// Commands: "demo" (the default) loads the libraries and lists the sample
-// printer's model and its job ticket as the print stream carries it;
-// "libraries" only loads the libraries; "model" only lists the model;
-// "ticket" prints the model's job ticket, as a document and in its PJL form.
+// Its print-system commands reach the driver only through the libraries'
+// exported entries, as the print system does: "load PRINTER" loads the
+// printer's core driver (the driver's configuration file), which loads the
+// driver's UI plug-in and drives it; "create CLSID IID" asks the plug-in's
+// factory for one object; "unload-check" asks whether the plug-in may be
+// unloaded and whether its owner thread runs; "libraries" loads the driver's
+// libraries by their module names. "demo" (the default) runs the main job as
+// far as it exists, each step as a qdhost process of its own, so that each has
+// its own execution context. The developer's command "model" links the data
+// model directly and lists the sample printer's model; "ticket [pjl]" prints
+// the model's job ticket as the print stream carries it, as a document and in
+// its PJL form (only the PJL form with "pjl").
+//
+// Global options, before the command: --root DIR (the machine root), --user
+// NAME (the thread runs as that user), --context spooler|application|isolation,
+// --json (one JSON document on standard output), --trace FILE (each call with
+// its time appended to FILE).
+//
+// Exit status: 0 success; 2 usage; 3 a print-system call failed (printer,
+// driver); 4 a library or one of its entries is missing; 5 a call into the
+// driver failed; 6 the plug-in refused to be unloaded or its owner thread did
+// not end.
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
@@ -19,17 +34,33 @@
 #include "datamodel/settings/settings.h"
 #include "datamodel/translators/vpiftranslator.h"
 #include "environment/productdata.h"
+#include "platform/com/guid.h"
+#include "platform/com/unknown.h"
 #include "platform/core/text.h"
+#include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printoeminterfaces.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/threads/currentthread.h"
+#include "qdcoredrv/coredriver.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -197,7 +228,7 @@ int LoadLibraries()
         if (hModule == nullptr)
         {
             std::printf("%-14s %s\n", sName.c_str(), platform::GetLastLoadErrorText().c_str());
-            iResult = 1;
+            iResult = 4;
             continue;
         }
         std::printf("%-14s loaded as %s\n", sName.c_str(),
@@ -207,25 +238,484 @@ int LoadLibraries()
     return iResult;
 }
 
+// ---- print-system commands --------------------------------------------------
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitPrintSystem = 3;
+constexpr int kExitModule = 4;
+constexpr int kExitCall = 5;
+constexpr int kExitUnload = 6;
+
+constexpr const char16_t* kPluginModule = u"qdui.dll";
+constexpr const char* kSamplePrinter = "Velkor Sample Printer";
+
+struct Options
+{
+    std::string sRoot;
+    std::string sUser;
+    std::string sContext;
+    bool fJson = false;
+    std::string sTrace;
+};
+
+std::string Hex(HRESULT hr)
+{
+    char ach[16];
+    std::snprintf(ach, sizeof ach, "0x%08X", static_cast<unsigned>(hr));
+    return ach;
+}
+
+std::string HResultText(HRESULT hr)
+{
+    const std::string sName = platform::GetHResultName(hr);
+    return sName.empty() ? Hex(hr) : Hex(hr) + " " + sName;
+}
+
+std::string JsonString(const std::string& s)
+{
+    std::string sOut = "\"";
+    for (const char c : s)
+    {
+        if (c == '"' || c == '\\')
+        {
+            sOut += '\\';
+            sOut += c;
+        }
+        else if (static_cast<unsigned char>(c) < 0x20)
+        {
+            char ach[8];
+            std::snprintf(ach, sizeof ach, "\\u%04x", static_cast<unsigned>(c));
+            sOut += ach;
+        }
+        else
+            sOut += c;
+    }
+    return sOut + "\"";
+}
+
+/// The calls of one command: printed as they happen (text) or gathered into
+/// one document (--json), and traced.
+class Report
+{
+public:
+    Report(const Options& oOptions, std::string sCommand)
+        : m_oOptions(oOptions), m_sCommand(std::move(sCommand))
+    {
+        if (!m_oOptions.fJson)
+            std::printf("%s\n", m_sCommand.c_str());
+    }
+
+    void Step(const char* pszCall, HRESULT hr, const std::string& sAnswer)
+    {
+        m_vsCalls.emplace_back(pszCall);
+        m_vhr.push_back(hr);
+        if (m_oOptions.fJson)
+            m_vsJsonSteps.push_back("{\"call\":" + JsonString(pszCall) +
+                                    ",\"hr\":" + JsonString(Hex(hr)) +
+                                    ",\"name\":" + JsonString(platform::GetHResultName(hr)) +
+                                    ",\"answer\":" + JsonString(sAnswer) + "}");
+        else
+            std::printf("  %-46s %-30s %s\n", pszCall, HResultText(hr).c_str(), sAnswer.c_str());
+        Trace(pszCall, hr, sAnswer);
+    }
+
+    static void Callback(void* pvContext, const char* pszCall, HRESULT hr, const char* pszAnswer)
+    {
+        static_cast<Report*>(pvContext)->Step(pszCall, hr, pszAnswer);
+    }
+
+    /// The call that gave `hr` first, or empty.
+    std::string FailingCall(HRESULT hr) const
+    {
+        for (std::size_t i = 0; i < m_vhr.size(); ++i)
+            if (m_vhr[i] == hr)
+                return m_vsCalls[i];
+        return std::string();
+    }
+
+    int Finish(HRESULT hr, int iExit)
+    {
+        if (m_oOptions.fJson)
+        {
+            std::string s = "{\"command\":" + JsonString(m_sCommand) + ",\"steps\":[";
+            for (std::size_t i = 0; i < m_vsJsonSteps.size(); ++i)
+                s += (i == 0 ? "" : ",") + m_vsJsonSteps[i];
+            s += "],\"result\":" + JsonString(Hex(hr)) +
+                 ",\"resultName\":" + JsonString(platform::GetHResultName(hr)) +
+                 ",\"exit\":" + std::to_string(iExit) + "}";
+            std::printf("%s\n", s.c_str());
+        }
+        else if (FAILED(hr))
+            std::printf("  failed: %s (exit status %d)\n", HResultText(hr).c_str(), iExit);
+        std::fflush(stdout);
+        return iExit;
+    }
+
+private:
+    void Trace(const char* pszCall, HRESULT hr, const std::string& sAnswer)
+    {
+        if (m_oOptions.sTrace.empty())
+            return;
+        FILE* pFile = std::fopen(m_oOptions.sTrace.c_str(), "a");
+        if (pFile == nullptr)
+            return;
+        const auto oNow = std::chrono::system_clock::now();
+        const long long llMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(oNow.time_since_epoch()).count();
+        std::fprintf(pFile, "%lld %d %s: %s %s -> %s\n", llMs, static_cast<int>(getpid()),
+                     m_sCommand.c_str(), pszCall, HResultText(hr).c_str(), sAnswer.c_str());
+        std::fclose(pFile);
+    }
+
+    const Options& m_oOptions;
+    std::string m_sCommand;
+    std::vector<std::string> m_vsCalls;
+    std::vector<HRESULT> m_vhr;
+    std::vector<std::string> m_vsJsonSteps;
+};
+
+/// The exit status for the call that failed first.
+int ExitForCall(const std::string& sCall)
+{
+    if (sCall.rfind("OpenPrinter", 0) == 0 || sCall.rfind("GetPrinterDriver", 0) == 0)
+        return kExitPrintSystem;
+    if (sCall.rfind("LoadLibrary", 0) == 0 || sCall.rfind("GetProcAddress", 0) == 0 ||
+        sCall.rfind("FreeLibrary", 0) == 0)
+        return kExitModule;
+    if (sCall.rfind("DllCanUnloadNow", 0) == 0 || sCall.rfind("owner thread", 0) == 0)
+        return kExitUnload;
+    return kExitCall;
+}
+
+/// The configuration file of the printer's driver, the core driver.
+bool GetConfigFile(Report& rReport, const std::u16string& sPrinter, std::u16string& rsConfigFile,
+                   int& riExit)
+{
+    HANDLE hPrinter = nullptr;
+    DWORD dwError = platform::OpenPrinter(sPrinter.c_str(), &hPrinter, nullptr);
+    if (dwError != ERROR_SUCCESS)
+    {
+        const HRESULT hr = HRESULT_FROM_WIN32(static_cast<LSTATUS>(dwError));
+        rReport.Step("OpenPrinter", hr, platform::Utf16ToUtf8(sPrinter));
+        riExit = rReport.Finish(hr, kExitPrintSystem);
+        return false;
+    }
+    DWORD cbNeeded = 0;
+    platform::GetPrinterDriver(hPrinter, nullptr, 2, nullptr, 0, &cbNeeded);
+    std::vector<BYTE> vb(cbNeeded == 0 ? 1 : cbNeeded);
+    dwError = platform::GetPrinterDriver(hPrinter, nullptr, 2, vb.data(), cbNeeded, &cbNeeded);
+    platform::ClosePrinter(hPrinter);
+    const auto* poInfo = reinterpret_cast<const platform::DRIVER_INFO_2W*>(vb.data());
+    if (dwError != ERROR_SUCCESS || poInfo->pConfigFile == nullptr)
+    {
+        const HRESULT hr = HRESULT_FROM_WIN32(
+            static_cast<LSTATUS>(dwError == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : dwError));
+        rReport.Step("GetPrinterDriver(2)", hr, "no configuration file");
+        riExit = rReport.Finish(hr, kExitPrintSystem);
+        return false;
+    }
+    rsConfigFile = poInfo->pConfigFile;
+    return true;
+}
+
+int CommandLoad(const Options& oOptions, const std::string& sPrinter)
+{
+    Report oReport(oOptions, "load " + sPrinter);
+    const std::u16string sPrinter16 = platform::Utf8ToUtf16(sPrinter);
+    std::u16string sConfigFile;
+    int iExit = kExitSuccess;
+    if (!GetConfigFile(oReport, sPrinter16, sConfigFile, iExit))
+        return iExit;
+    // The print system loads the driver's configuration file, the core
+    // driver, which loads the plug-in.
+    HMODULE hCore = platform::LoadLibrary(sConfigFile);
+    oReport.Step(
+        "LoadLibrary(core driver)",
+        hCore != nullptr ? S_OK : HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
+        hCore != nullptr ? platform::Utf16ToUtf8(sConfigFile) : platform::GetLastLoadErrorText());
+    if (hCore == nullptr)
+        return oReport.Finish(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), kExitModule);
+    auto fnLoad = reinterpret_cast<PFN_QdCoreDriverLoadPlugin>(
+        platform::GetProcAddress(hCore, kQdCoreDriverLoadPlugin));
+    if (fnLoad == nullptr)
+    {
+        oReport.Step("GetProcAddress(core driver)", HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND),
+                     kQdCoreDriverLoadPlugin);
+        platform::FreeLibrary(hCore);
+        return oReport.Finish(HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND), kExitModule);
+    }
+    const HRESULT hr = fnLoad(sPrinter16.c_str(), &Report::Callback, &oReport);
+    platform::FreeLibrary(hCore);
+    return oReport.Finish(hr, FAILED(hr) ? ExitForCall(oReport.FailingCall(hr)) : kExitSuccess);
+}
+
+/// Loads the plug-in and its two entries; false (and the exit status) when
+/// either is missing.
+bool LoadPluginEntries(Report& rReport, HMODULE& rhPlugin, PFN_DllGetClassObject& rfnGet,
+                       PFN_DllCanUnloadNow& rfnCanUnload, int& riExit)
+{
+    rhPlugin = platform::LoadLibrary(kPluginModule);
+    if (rhPlugin == nullptr)
+    {
+        rReport.Step("LoadLibrary(qdui.dll)", HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
+                     platform::GetLastLoadErrorText());
+        riExit = rReport.Finish(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), kExitModule);
+        return false;
+    }
+    rReport.Step("LoadLibrary(qdui.dll)", S_OK,
+                 platform::Utf16ToUtf8(platform::GetModuleFileName(rhPlugin)));
+    rfnGet = reinterpret_cast<PFN_DllGetClassObject>(
+        platform::GetProcAddress(rhPlugin, "DllGetClassObject"));
+    rfnCanUnload = reinterpret_cast<PFN_DllCanUnloadNow>(
+        platform::GetProcAddress(rhPlugin, "DllCanUnloadNow"));
+    if (rfnGet == nullptr || rfnCanUnload == nullptr)
+    {
+        rReport.Step("GetProcAddress(COM entries)", HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND),
+                     rfnGet == nullptr ? "DllGetClassObject" : "DllCanUnloadNow");
+        platform::FreeLibrary(rhPlugin);
+        riExit = rReport.Finish(HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND), kExitModule);
+        return false;
+    }
+    return true;
+}
+
+/// A class or interface identifier: the "{...}" text or a name the print
+/// system knows.
+std::optional<GUID> ParseIdentifier(const std::string& s)
+{
+    static const struct
+    {
+        const char* pszName;
+        GUID oGuid;
+    } aoNames[] = {
+        {"CLSID_OEMUI", CLSID_OEMUI},
+        {"CLSID_OEMPTPROVIDER", CLSID_OEMPTPROVIDER},
+        {"IUnknown", IID_IUnknown},
+        {"IClassFactory", IID_IClassFactory},
+        {"IPrintOemUI", IID_IPrintOemUI},
+        {"IPrintOemUI2", IID_IPrintOemUI2},
+        {"IPrintOemCommon", IID_IPrintOemCommon},
+        {"IPrintOemUIMXDC", IID_IPrintOemUIMXDC},
+        {"IPrintOemPrintTicketProvider", IID_IPrintOemPrintTicketProvider},
+    };
+    for (const auto& o : aoNames)
+        if (s == o.pszName)
+            return o.oGuid;
+    return platform::TryParseGuid(s);
+}
+
+const char* CanUnloadText(HRESULT hr)
+{
+    return hr == S_OK ? "no objects live" : "objects live";
+}
+
+int CommandCreate(const Options& oOptions, const std::string& sClass, const std::string& sIid)
+{
+    Report oReport(oOptions, "create " + sClass + " " + sIid);
+    const std::optional<GUID> oClsid = ParseIdentifier(sClass);
+    const std::optional<GUID> oIid = ParseIdentifier(sIid);
+    if (!oClsid || !oIid)
+    {
+        std::fprintf(stderr, "qdhost: create: not an identifier: %s\n",
+                     (!oClsid ? sClass : sIid).c_str());
+        return kExitUsage;
+    }
+    HMODULE hPlugin = nullptr;
+    PFN_DllGetClassObject fnGet = nullptr;
+    PFN_DllCanUnloadNow fnCanUnload = nullptr;
+    int iExit = kExitSuccess;
+    if (!LoadPluginEntries(oReport, hPlugin, fnGet, fnCanUnload, iExit))
+        return iExit;
+    void* pvFactory = nullptr;
+    HRESULT hr = fnGet(*oClsid, IID_IClassFactory, &pvFactory);
+    oReport.Step("DllGetClassObject", hr, platform::GuidToString(*oClsid));
+    HRESULT hrResult = hr;
+    if (SUCCEEDED(hr))
+    {
+        auto* poFactory = static_cast<IClassFactory*>(pvFactory);
+        void* pv = nullptr;
+        hr = poFactory->CreateInstance(nullptr, *oIid, &pv);
+        hrResult = hr;
+        oReport.Step("CreateInstance", hr,
+                     platform::GuidToString(*oIid) + (pv != nullptr ? ": object" : ": none"));
+        poFactory->Release();
+        const HRESULT hrLive = fnCanUnload();
+        oReport.Step("DllCanUnloadNow", hrLive, CanUnloadText(hrLive));
+        if (SUCCEEDED(hr) && pv != nullptr)
+        {
+            const ULONG uLeft = static_cast<IUnknown*>(pv)->Release();
+            oReport.Step("Release(object)", S_OK, std::to_string(uLeft) + " references left");
+        }
+    }
+    const HRESULT hrUnload = fnCanUnload();
+    oReport.Step("DllCanUnloadNow", hrUnload, CanUnloadText(hrUnload));
+    if (hrUnload == S_OK)
+        platform::FreeLibrary(hPlugin);
+    if (FAILED(hrResult))
+        return oReport.Finish(hrResult, kExitCall);
+    return oReport.Finish(hrUnload == S_OK ? S_OK : QD_E_UNLOAD_REFUSED,
+                          hrUnload == S_OK ? kExitSuccess : kExitUnload);
+}
+
+int CommandUnloadCheck(const Options& oOptions)
+{
+    Report oReport(oOptions, "unload-check");
+    HMODULE hPlugin = nullptr;
+    PFN_DllGetClassObject fnGet = nullptr;
+    PFN_DllCanUnloadNow fnCanUnload = nullptr;
+    int iExit = kExitSuccess;
+    if (!LoadPluginEntries(oReport, hPlugin, fnGet, fnCanUnload, iExit))
+        return iExit;
+    const HRESULT hr = fnCanUnload();
+    oReport.Step("DllCanUnloadNow", hr, CanUnloadText(hr));
+    const DWORD cOwner = platform::CountThreadsWithDescription(u"qdui owner");
+    oReport.Step("owner thread", cOwner == 0 ? S_OK : QD_E_UNLOAD_REFUSED,
+                 cOwner == 0 ? "not running" : "running");
+    if (hr == S_OK && cOwner == 0)
+    {
+        platform::FreeLibrary(hPlugin);
+        oReport.Step("FreeLibrary(qdui.dll)", S_OK, "unloaded");
+        return oReport.Finish(S_OK, kExitSuccess);
+    }
+    return oReport.Finish(QD_E_UNLOAD_REFUSED, kExitUnload);
+}
+
+// ---- the demo ---------------------------------------------------------------
+
+/// Runs qdhost again with the same global options and `vsCommand`; its exit
+/// status.
+int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand)
+{
+    std::vector<std::string> vsArguments{"qdhost"};
+    if (!oOptions.sRoot.empty())
+        vsArguments.insert(vsArguments.end(), {"--root", oOptions.sRoot});
+    if (!oOptions.sUser.empty())
+        vsArguments.insert(vsArguments.end(), {"--user", oOptions.sUser});
+    if (!oOptions.sContext.empty())
+        vsArguments.insert(vsArguments.end(), {"--context", oOptions.sContext});
+    if (oOptions.fJson)
+        vsArguments.emplace_back("--json");
+    if (!oOptions.sTrace.empty())
+        vsArguments.insert(vsArguments.end(), {"--trace", oOptions.sTrace});
+    vsArguments.insert(vsArguments.end(), vsCommand.begin(), vsCommand.end());
+    std::vector<char*> vpsz;
+    for (std::string& s : vsArguments)
+        vpsz.push_back(s.data());
+    vpsz.push_back(nullptr);
+    std::fflush(stdout);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, vpsz.data(), environ) != 0)
+        return kExitModule;
+    int iStatus = 0;
+    if (waitpid(pid, &iStatus, 0) != pid || !WIFEXITED(iStatus))
+        return kExitCall;
+    return WEXITSTATUS(iStatus);
+}
+
+int CommandDemo(const Options& oOptions)
+{
+    const std::vector<std::vector<std::string>> vvsSteps = {
+        {"load", kSamplePrinter},
+        {"unload-check"},
+        {"model"},
+        {"ticket", "pjl"},
+    };
+    int iResult = kExitSuccess;
+    for (const std::vector<std::string>& vsStep : vvsSteps)
+    {
+        const int iStep = RunStep(oOptions, vsStep);
+        if (iStep != kExitSuccess && iResult == kExitSuccess)
+            iResult = iStep;
+    }
+    return iResult;
+}
+
+// ---- options ----------------------------------------------------------------
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: qdhost [--root DIR] [--user NAME] "
+                 "[--context spooler|application|isolation] [--json] [--trace FILE]\n"
+                 "              [demo | load PRINTER | create CLSID IID | unload-check |\n"
+                 "               libraries | model | ticket [pjl]]\n");
+    return kExitUsage;
+}
+
+/// Applies the options that change the process: the machine root, the
+/// execution context and the user.
+bool ApplyOptions(const Options& oOptions)
+{
+    if (!oOptions.sRoot.empty())
+        setenv("QD_MACHINE_ROOT", oOptions.sRoot.c_str(), 1);
+    if (!oOptions.sContext.empty())
+    {
+        platform::PrintExecutionData oData;
+        if (oOptions.sContext == "spooler")
+            oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE;
+        else if (oOptions.sContext == "application")
+            oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_APPLICATION;
+        else if (oOptions.sContext == "isolation")
+            oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_SPOOLER_ISOLATION_HOST;
+        else
+            return false;
+        platform::SetPrintExecutionData(oData);
+    }
+    if (!oOptions.sUser.empty())
+    {
+        HANDLE hToken = platform::CreateTokenHandle(
+            platform::MakeLocalUserToken(platform::Utf8ToUtf16(oOptions.sUser), 1001));
+        if (hToken == nullptr || !platform::ImpersonateLoggedOnUser(hToken))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const char* pszCommand = argc > 1 ? argv[1] : "demo";
-    if (std::strcmp(pszCommand, "libraries") == 0)
-        return LoadLibraries();
-    if (std::strcmp(pszCommand, "model") == 0)
-        return ListModel();
-    if (std::strcmp(pszCommand, "ticket") == 0)
-        return PrintTicket(true);
-    if (std::strcmp(pszCommand, "demo") == 0)
+    Options oOptions;
+    int i = 1;
+    for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i)
     {
-        const int iLibraries = LoadLibraries();
-        const int iModel = ListModel();
-        if (PrintTicket(false) != 0)
-            return 1;
-        return iLibraries != 0 ? iLibraries : iModel;
+        const std::string sOption = argv[i];
+        if (sOption == "--json")
+        {
+            oOptions.fJson = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return Usage();
+        std::string* ps = sOption == "--root"      ? &oOptions.sRoot
+                          : sOption == "--user"    ? &oOptions.sUser
+                          : sOption == "--context" ? &oOptions.sContext
+                          : sOption == "--trace"   ? &oOptions.sTrace
+                                                   : nullptr;
+        if (ps == nullptr)
+            return Usage();
+        *ps = argv[++i];
     }
-    std::fprintf(stderr, "usage: qdhost [demo|libraries|model|ticket]\n");
-    return 2;
+    if (!ApplyOptions(oOptions))
+        return Usage();
+    const std::string sCommand = i < argc ? argv[i] : "demo";
+    const int cArguments = argc - i - 1;
+    if (sCommand == "demo" && cArguments <= 0)
+        return CommandDemo(oOptions);
+    if (sCommand == "load" && cArguments == 1)
+        return CommandLoad(oOptions, argv[i + 1]);
+    if (sCommand == "create" && cArguments == 2)
+        return CommandCreate(oOptions, argv[i + 1], argv[i + 2]);
+    if (sCommand == "unload-check" && cArguments == 0)
+        return CommandUnloadCheck(oOptions);
+    if (sCommand == "libraries" && cArguments == 0)
+        return LoadLibraries();
+    if (sCommand == "model" && cArguments == 0)
+        return ListModel();
+    if (sCommand == "ticket" && cArguments == 0)
+        return PrintTicket(true);
+    if (sCommand == "ticket" && cArguments == 1 && std::strcmp(argv[i + 1], "pjl") == 0)
+        return PrintTicket(false);
+    return Usage();
 }

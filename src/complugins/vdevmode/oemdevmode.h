@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/exports.h"
+#include "platform/printsystem/printoeminterfaces.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
@@ -13,26 +14,6 @@ struct tagOEMDEV
     BYTE abBlock[PrivateDevmodeBlock::kBlockSize];
 };
 static_assert(sizeof(tagOEMDEV) == PrivateDevmodeBlock::kBlockSize && alignof(tagOEMDEV) == 1);
-
-// The print system's DevMode requests.
-inline constexpr DWORD OEMDM_SIZE = 1;
-inline constexpr DWORD OEMDM_DEFAULT = 2;
-inline constexpr DWORD OEMDM_CONVERT = 3;
-inline constexpr DWORD OEMDM_MERGE = 4;
-
-/// The parameters of a DevMode request, as the print system passes them.
-struct OEMDMPARAM
-{
-    DWORD cbSize;
-    void* pdriverobj;
-    HANDLE hPrinter;
-    HANDLE hModule;
-    DEVMODEW* pPublicDMIn;
-    DEVMODEW* pPublicDMOut;
-    void* pOEMDMIn;
-    void* pOEMDMOut;
-    DWORD cbBufSize;  ///< bytes at pOEMDMOut
-};
 
 /// Carries the source block into the target block. When both signature
 /// fields are equal: the target is cleared, the smaller of the source's size

@@ -1,16 +1,32 @@
-// Library entry of qdui. On load the delay loader becomes active; the
-// libraries it obtained go when qdui goes.
+// Library entry of qdui: its two exports, and the load-time set-up. On load
+// the delay loader becomes active and the owner thread reads its settings; the
+// libraries the delay loader obtained go when qdui goes.
+#include "complugins/velkorui/oemcf.h"
 #include "platform/exports.h"
 #include "utilitiesstaticlib/dlldelayloader.h"
+#include "utilitiesstaticlib/dllmanagerthread.h"
 
 namespace
 {
 
 __attribute__((constructor)) void OnLibraryLoad()
 {
-    // qdui delay-loads qdsupport too: a missing library raises the support
-    // library's exception only once that library is at hand.
-    DllDelayLoader::Instance().Activate(true);
+    // qdui links qdsupport directly, so a missing sibling may raise the
+    // support library's exception at once.
+    DllDelayLoader::Instance().Activate(false);
+    DllManagerThread::Instance().Initialize();
+    LiveObjectRegistry::Instance();
 }
 
 }  // namespace
+
+extern "C" QD_EXPORT HRESULT DllGetClassObject(const GUID& rclsid, const GUID& riid,
+                                               void** ppv) noexcept
+{
+    return OemDllGetClassObject(rclsid, riid, ppv);
+}
+
+extern "C" QD_EXPORT HRESULT DllCanUnloadNow() noexcept
+{
+    return OemDllCanUnloadNow();
+}

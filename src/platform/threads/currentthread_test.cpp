@@ -30,5 +30,29 @@ TEST(CurrentThreadTest, IsTheKernelThreadIdAndDiffersBetweenThreads)
     EXPECT_NE(dwOther, dwMain);
 }
 
+TEST(CurrentThreadTest, DescriptionsNameThreadsOfTheProcess)
+{
+    EXPECT_EQ(CountThreadsWithDescription(u"qd-test-worker"), 0u);
+    DWORD dwWhileRunning = 0;
+    std::thread oThread(
+        [&]
+        {
+            EXPECT_TRUE(SetCurrentThreadDescription(u"qd-test-worker"));
+            dwWhileRunning = CountThreadsWithDescription(u"qd-test-worker");
+        });
+    oThread.join();
+    EXPECT_EQ(dwWhileRunning, 1u);
+    EXPECT_EQ(CountThreadsWithDescription(u"qd-test-worker"), 0u);
+    // Longer names are cut to what the kernel keeps, on both sides.
+    std::thread oLong(
+        [&]
+        {
+            SetCurrentThreadDescription(u"qd-a-rather-long-name");
+            dwWhileRunning = CountThreadsWithDescription(u"qd-a-rather-long-name-too");
+        });
+    oLong.join();
+    EXPECT_EQ(dwWhileRunning, 1u);
+}
+
 }  // namespace
 }  // namespace platform

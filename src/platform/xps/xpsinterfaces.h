@@ -1,29 +1,16 @@
 // The COM-style interfaces through which the print system's XPS filter
-// pipeline and its XML reader meet the print filters: the counted identity,
-// byte streams, and the SAX content events. The system's own stand-ins;
-// implementations live with the code that provides them.
+// pipeline and its XML reader meet the print filters: byte streams, parts and
+// the SAX content events, over the counted identity of platform/com. The
+// system's own stand-ins; implementations live with the code that provides
+// them.
 #pragma once
 
+#include "platform/com/unknown.h"
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 
 #include <cstdint>
 #include <string>
-
-/// The counted identity every interface below starts with.
-class IUnknown
-{
-public:
-    /// The object as the interface `riid` with a reference added, or
-    /// E_NOINTERFACE (and null); E_POINTER for a null out-pointer.
-    virtual HRESULT QueryInterface(const GUID& riid, void** ppvObject) = 0;
-    virtual ULONG AddRef() = 0;
-    /// The new count; the object deletes itself at 0.
-    virtual ULONG Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
-};
 
 /// A stream that bytes are read from and written to in order.
 class ISequentialStream : public IUnknown
@@ -296,8 +283,6 @@ public:
 };
 
 // Interface identifiers of this system.
-inline constexpr GUID IID_IUnknown = {
-    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr GUID IID_ISequentialStream = {
     0x0C733A30, 0x2A1C, 0x11CE, {0xAD, 0xE5, 0x00, 0xAA, 0x00, 0x44, 0x77, 0x3A}};
 inline constexpr GUID IID_ISAXContentHandler = {

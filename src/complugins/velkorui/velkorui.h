@@ -1,0 +1,95 @@
+// The UI plug-in object that the print system's core driver talks to: its
+// identity, its fields and life cycle, reference counting and the small
+// interface methods. The large methods answer E_NOTIMPL until they are built.
+#pragma once
+
+#include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
+#include "platform/printsystem/printoeminterfaces.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <set>
+
+class DriverLoadedContext;
+
+/// "VLN1" read as bytes from the low end.
+inline constexpr DWORD kVelkorUiSignature = 0x564C4E31;
+inline constexpr DWORD kVelkorUiVersion = 1;
+
+class VelkorUI final : public IPrintOemUI2
+{
+public:
+    /// Counts the object and starts or wakes the owner thread. Called only by
+    /// the class factory, which registers the object right afterwards.
+    VelkorUI();
+
+    HRESULT QueryInterface(const GUID& riid, void** ppvObject) noexcept override;
+    ULONG AddRef() noexcept override;
+    ULONG Release() noexcept override;
+
+    HRESULT GetInfo(DWORD dwMode, void* pBuffer, DWORD cbSize, DWORD* pcbNeeded) noexcept override;
+    HRESULT DevMode(DWORD dwMode, OEMDMPARAM* poParam) noexcept override;
+    HRESULT PublishDriverInterface(IUnknown* poUnknown) noexcept override;
+    HRESULT CommonUIProp(DWORD dwMode, OEMCUIPPARAM* poParam) noexcept override;
+    HRESULT DocumentPropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lParam) noexcept override;
+    HRESULT DevicePropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lParam) noexcept override;
+    HRESULT DevQueryPrintEx(OEMUIOBJ* poUiObject, DEVQUERYPRINT_INFO* poInfo, DEVMODEW* poPublic,
+                            void* pvPrivate) noexcept override;
+    HRESULT DeviceCapabilitiesW(OEMUIOBJ* poUiObject, HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                WORD wCapability, void* pvOutput, DEVMODEW* poPublic,
+                                void* pvPrivate, DWORD dwOld, DWORD* pdwResult) noexcept override;
+    HRESULT UpgradePrinter(DWORD dwLevel, BYTE* pbUpgradeInfo) noexcept override;
+    HRESULT PrinterEvent(const WCHAR* pszPrinterName, int iDriverEvent, DWORD dwFlags,
+                         LONG_PTR lParam) noexcept override;
+    HRESULT DriverEvent(DWORD dwDriverEvent, DWORD dwLevel, BYTE* pbDriverInfo,
+                        LONG_PTR lParam) noexcept override;
+    HRESULT QueryColorProfile(HANDLE hPrinter, OEMUIOBJ* poUiObject, DEVMODEW* poPublic,
+                              void* pvPrivate, ULONG ulQueryMode, void* pvProfileData,
+                              ULONG* pcbProfileData, ULONG* pflProfileData) noexcept override;
+    HRESULT FontInstallerDlgProc(HWND hWnd, UINT uMessage, UINT_PTR wParam,
+                                 LONG_PTR lParam) noexcept override;
+    HRESULT UpdateExternalFonts(HANDLE hPrinter, HANDLE hHeap,
+                                const WCHAR* pszCartridges) noexcept override;
+    HRESULT QueryJobAttributes(HANDLE hPrinter, DEVMODEW* poDevmode, DWORD dwLevel,
+                               BYTE* pbAttributeInfo) noexcept override;
+    HRESULT HideStandardUI(DWORD dwMode) noexcept override;
+    HRESULT DocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEscape, ULONG cbIn, void* pvIn,
+                          ULONG cbOut, void* pvOut, int* piResult) noexcept override;
+
+    /// The object's driver-loaded context, made on first use.
+    DriverLoadedContext& GetDriverLoadedContext();
+
+    /// 0 before the first PublishDriverInterface, 1 once it was called, 2 once
+    /// the core helper is held.
+    DWORD GetPublicationState() const { return m_dwPublicationState; }
+    IPrintOemDriverUI* GetDriverUiHelper() const { return m_poDriverUiHelper; }
+    IPrintCoreHelper* GetCoreHelper() const { return m_poCoreHelper; }
+    WorkflowObjectWithReusableDataModel& GetPerCallWorkflowObject() { return m_oPerCallWorkflow; }
+    WorkflowObjectWithReusableDataModel& GetReusableWorkflowObject() { return m_oReusableWorkflow; }
+
+    /// How many plug-in objects were constructed in this process.
+    static LONG GetConstructionCount() { return s_iConstructions.load(); }
+
+private:
+    ~VelkorUI() override;
+
+    /// The shared body of the slots this driver does not implement.
+    static HRESULT NotImplemented() noexcept { return E_NOTIMPL; }
+
+    std::atomic<ULONG> m_uRefCount{1};
+    IPrintOemDriverUI* m_poDriverUiHelper = nullptr;
+    OEMCUIPPARAM* m_poLastCommonUiParam = nullptr;  ///< not owned
+    IPrintCoreHelper* m_poCoreHelper = nullptr;
+    std::unique_ptr<DriverLoadedContext> m_poDriverLoadedContext;
+    DEVMODEW* m_poDocumentEventDevmode = nullptr;  ///< not owned
+    DWORD m_dwPublicationState = 0;
+    WorkflowObjectWithReusableDataModel m_oPerCallWorkflow;
+    WorkflowObjectWithReusableDataModel m_oReusableWorkflow;
+    std::set<std::uint32_t> m_setDeviceCapabilityValues;
+
+    static inline std::atomic<LONG> s_iConstructions{0};
+};
+
+/// The printable name of a printer-event code, "UNKNOWN" for any other.
+const char* GetPrinterEventName(int iEvent);

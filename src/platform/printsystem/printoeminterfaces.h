@@ -1,0 +1,146 @@
+// The interfaces between the print system's core driver and a driver's UI
+// plug-in: the plug-in's side (IPrintOemCommon, IPrintOemUI, IPrintOemUI2) and
+// the helpers the core driver publishes to it (IPrintOemDriverUI,
+// IPrintCoreHelper), with their identifiers and request codes. Structures of
+// later requests are only declared here; the code that fills them defines
+// them.
+#pragma once
+
+#include "platform/com/unknown.h"
+#include "platform/wintypes.h"
+
+struct DEVMODEW;
+struct OEMCUIPPARAM;
+struct PROPSHEETUI_INFO;
+struct DEVQUERYPRINT_INFO;
+using OEMUIOBJ = void;
+
+// The print system's DevMode requests.
+inline constexpr DWORD OEMDM_SIZE = 1;
+inline constexpr DWORD OEMDM_DEFAULT = 2;
+inline constexpr DWORD OEMDM_CONVERT = 3;
+inline constexpr DWORD OEMDM_MERGE = 4;
+
+/// The parameters of a DevMode request, as the print system passes them.
+struct OEMDMPARAM
+{
+    DWORD cbSize;
+    void* pdriverobj;
+    HANDLE hPrinter;
+    HANDLE hModule;
+    DEVMODEW* pPublicDMIn;
+    DEVMODEW* pPublicDMOut;
+    void* pOEMDMIn;
+    void* pOEMDMOut;
+    DWORD cbBufSize;  ///< bytes at pOEMDMOut
+};
+
+/// What every plug-in of the core driver answers.
+class IPrintOemCommon : public IUnknown
+{
+public:
+    /// A fact of the plug-in by mode (OEMGI_*) into a buffer of `cbSize` bytes;
+    /// `*pcbNeeded` gets the size it needs.
+    virtual HRESULT GetInfo(DWORD dwMode, void* pBuffer, DWORD cbSize, DWORD* pcbNeeded) = 0;
+    /// The private DEVMODE requests (OEMDM_*).
+    virtual HRESULT DevMode(DWORD dwMode, OEMDMPARAM* poParam) = 0;
+};
+
+/// The UI plug-in, in the core driver's slot order.
+class IPrintOemUI : public IPrintOemCommon
+{
+public:
+    virtual HRESULT PublishDriverInterface(IUnknown* poUnknown) = 0;
+    virtual HRESULT CommonUIProp(DWORD dwMode, OEMCUIPPARAM* poParam) = 0;
+    virtual HRESULT DocumentPropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lParam) = 0;
+    virtual HRESULT DevicePropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lParam) = 0;
+    virtual HRESULT DevQueryPrintEx(OEMUIOBJ* poUiObject, DEVQUERYPRINT_INFO* poInfo,
+                                    DEVMODEW* poPublic, void* pvPrivate) = 0;
+    virtual HRESULT DeviceCapabilitiesW(OEMUIOBJ* poUiObject, HANDLE hPrinter,
+                                        const WCHAR* pszDeviceName, WORD wCapability,
+                                        void* pvOutput, DEVMODEW* poPublic, void* pvPrivate,
+                                        DWORD dwOld, DWORD* pdwResult) = 0;
+    virtual HRESULT UpgradePrinter(DWORD dwLevel, BYTE* pbUpgradeInfo) = 0;
+    virtual HRESULT PrinterEvent(const WCHAR* pszPrinterName, int iDriverEvent, DWORD dwFlags,
+                                 LONG_PTR lParam) = 0;
+    virtual HRESULT DriverEvent(DWORD dwDriverEvent, DWORD dwLevel, BYTE* pbDriverInfo,
+                                LONG_PTR lParam) = 0;
+    virtual HRESULT QueryColorProfile(HANDLE hPrinter, OEMUIOBJ* poUiObject, DEVMODEW* poPublic,
+                                      void* pvPrivate, ULONG ulQueryMode, void* pvProfileData,
+                                      ULONG* pcbProfileData, ULONG* pflProfileData) = 0;
+    virtual HRESULT FontInstallerDlgProc(HWND hWnd, UINT uMessage, UINT_PTR wParam,
+                                         LONG_PTR lParam) = 0;
+    virtual HRESULT UpdateExternalFonts(HANDLE hPrinter, HANDLE hHeap,
+                                        const WCHAR* pszCartridges) = 0;
+};
+
+/// The UI plug-in's later slots.
+class IPrintOemUI2 : public IPrintOemUI
+{
+public:
+    virtual HRESULT QueryJobAttributes(HANDLE hPrinter, DEVMODEW* poDevmode, DWORD dwLevel,
+                                       BYTE* pbAttributeInfo) = 0;
+    /// Whether the plug-in replaces the standard pages of mode `dwMode`
+    /// (OEMCUIP_*): S_OK yes, E_NOTIMPL no.
+    virtual HRESULT HideStandardUI(DWORD dwMode) = 0;
+    virtual HRESULT DocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEscape, ULONG cbIn, void* pvIn,
+                                  ULONG cbOut, void* pvOut, int* piResult) = 0;
+};
+
+/// The core driver's settings helper for the older plug-ins.
+class IPrintOemDriverUI : public IUnknown
+{
+public:
+    virtual HRESULT DrvGetDriverSetting(void* pci, const char* pszFeature, void* pOutput,
+                                        DWORD cbSize, DWORD* pcbNeeded,
+                                        DWORD* pdwOptionsReturned) = 0;
+    virtual HRESULT DrvUpgradeRegistrySetting(HANDLE hPrinter, const char* pszFeature,
+                                              const char* pszOption) = 0;
+    virtual HRESULT DrvUpdateUISetting(void* pci, void* pOptItem, DWORD dwPreviousSelection,
+                                       DWORD dwMode) = 0;
+};
+
+/// The core driver's feature and option helper.
+class IPrintCoreHelper : public IUnknown
+{
+public:
+    /// The option of a feature in the given DEVMODE (null: the current one).
+    virtual HRESULT GetOption(const DEVMODEW* poDevmode, DWORD cbSize, const char* pszFeature,
+                              const char** ppszOption) = 0;
+    /// The feature keywords of the driver; the array stays the helper's.
+    virtual HRESULT EnumFeatures(const char* const** pppszFeatures, DWORD* pcFeatures) = 0;
+};
+
+// Class identifiers of the core driver's plug-ins.
+inline constexpr GUID CLSID_OEMUI = platform::ParseGuid("{ABCE80D7-9F46-11D1-882A-00C04FB961EC}");
+inline constexpr GUID CLSID_OEMPTPROVIDER =
+    platform::ParseGuid("{91723892-45D2-48E2-9EC9-562379DAF992}");
+
+// Interface identifiers.
+inline constexpr GUID IID_IPrintOemCommon =
+    platform::ParseGuid("{7F42285E-91D5-11D1-8820-00C04FB961EC}");
+inline constexpr GUID IID_IPrintOemUI =
+    platform::ParseGuid("{C6A7A9D0-774C-11D1-947F-00A0C90640B8}");
+inline constexpr GUID IID_IPrintOemUI2 =
+    platform::ParseGuid("{292515F9-B54B-489B-9275-BAB56821395E}");
+inline constexpr GUID IID_IPrintOemDriverUI =
+    platform::ParseGuid("{92B05D50-78BC-11D1-9480-00A0C90640B8}");
+inline constexpr GUID IID_IPrintCoreHelper =
+    platform::ParseGuid("{A89EC53E-3905-49C6-9C1A-C0A88117FDB6}");
+inline constexpr GUID IID_IPrintOemUIMXDC =
+    platform::ParseGuid("{7349D725-E2C1-4DCA-AFB5-C13E91BC9306}");
+inline constexpr GUID IID_IPrintOemPrintTicketProvider =
+    platform::ParseGuid("{BCF5E011-F60A-49FF-AB2F-E06F4ABDF281}");
+
+// GetInfo modes.
+inline constexpr DWORD OEMGI_GETSIGNATURE = 1;
+inline constexpr DWORD OEMGI_GETINTERFACEVERSION = 2;
+inline constexpr DWORD OEMGI_GETVERSION = 3;
+inline constexpr DWORD OEMGI_GETPUBLISHERINFO = 4;
+inline constexpr DWORD OEMGI_GETREQUESTEDHELPERINTERFACES = 5;
+/// The helper bit of OEMGI_GETREQUESTEDHELPERINTERFACES: IPrintCoreHelper.
+inline constexpr DWORD OEMPUBLISH_IPRINTCOREHELPER = 1;
+
+// HideStandardUI and CommonUIProp modes.
+inline constexpr DWORD OEMCUIP_DOCPROP = 1;
+inline constexpr DWORD OEMCUIP_PRNPROP = 2;
