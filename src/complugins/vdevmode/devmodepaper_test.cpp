@@ -7,8 +7,8 @@
 #include "environment/devicesettingsmanager.h"
 #include "environment/operatingsystem.h"
 #include "environment/printer.h"
-#include "platform/testing/printsystemseed.h"
 #include "platform/registry/registryapi.h"
+#include "platform/testing/printsystemseed.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 
 #include <gtest/gtest.h>
