@@ -5,6 +5,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/featurepolicies_testsupport.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
@@ -23,25 +24,7 @@ using namespace DataModelIds;
 namespace
 {
 
-class Policies final : public FeaturePolicies
-{
-public:
-    Policies() : FeaturePolicies(DM_MODE_DOC_AND_DEVICE) {}
-    bool IsRequired(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsReadOnly(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsExportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsExportVpifCapable(o);
-    }
-    bool IsImportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsImportVpifCapable(o);
-    }
-    bool IsPrintedVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return IsPrintedVpifCapable_ThisDoesNotConsiderCapabilities(o);
-    }
-};
+using Policies = DictionaryFeaturePolicies;
 
 Settings MakeStore()
 {

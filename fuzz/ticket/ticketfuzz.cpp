@@ -5,6 +5,7 @@
 // ticket in both forms, the PJL form never holds a lone CR, a lone LF or an
 // ESC, and the ticket written reads again.
 #include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/featurepolicies_testsupport.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/translators/vpiftranslator.h"
@@ -18,25 +19,7 @@
 namespace
 {
 
-class Policies final : public FeaturePolicies
-{
-public:
-    Policies() : FeaturePolicies(DataModelIds::DM_MODE_DOC_AND_DEVICE) {}
-    bool IsRequired(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsReadOnly(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsExportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsExportVpifCapable(o);
-    }
-    bool IsImportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsImportVpifCapable(o);
-    }
-    bool IsPrintedVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return IsPrintedVpifCapable_ThisDoesNotConsiderCapabilities(o);
-    }
-};
+using Policies = DictionaryFeaturePolicies;
 
 Settings MakeStore()
 {

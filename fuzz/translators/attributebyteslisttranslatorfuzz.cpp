@@ -4,6 +4,7 @@
 // throws one of the system's exceptions or fills the store, and a store so
 // filled exports and imports again without failing.
 #include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/featurepolicies_testsupport.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/translators/attributebyteslistsettingstranslator.h"
@@ -18,25 +19,7 @@
 namespace
 {
 
-class Policies final : public FeaturePolicies
-{
-public:
-    Policies() : FeaturePolicies(DataModelIds::DM_MODE_DOC_AND_DEVICE) {}
-    bool IsRequired(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsReadOnly(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsExportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsExportVpifCapable(o);
-    }
-    bool IsImportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsImportVpifCapable(o);
-    }
-    bool IsPrintedVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return IsPrintedVpifCapable_ThisDoesNotConsiderCapabilities(o);
-    }
-};
+using Policies = DictionaryFeaturePolicies;
 
 Settings MakeStore()
 {

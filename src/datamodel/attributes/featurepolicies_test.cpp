@@ -4,6 +4,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepolicies_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,7 @@ namespace
 
 using namespace DataModelIds;
 
-class TestPolicies final : public FeaturePolicies
-{
-public:
-    using FeaturePolicies::FeaturePolicies;
-    bool IsRequired(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsReadOnly(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsExportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsExportVpifCapable(o);
-    }
-    bool IsImportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsImportVpifCapable(o);
-    }
-    bool IsPrintedVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return IsPrintedVpifCapable_ThisDoesNotConsiderCapabilities(o);
-    }
-};
+using TestPolicies = DictionaryFeaturePolicies;
 
 /// The policies of a feature made for a case; every field starts at the code
 /// of "takes part in nothing".

@@ -6,6 +6,7 @@
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/featurepolicies_testsupport.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
 
 #include <gtest/gtest.h>
@@ -18,25 +19,7 @@ using namespace DataModelIds;
 namespace
 {
 
-class TestPolicies final : public FeaturePolicies
-{
-public:
-    using FeaturePolicies::FeaturePolicies;
-    bool IsRequired(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsReadOnly(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsExportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsExportVpifCapable(o);
-    }
-    bool IsImportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsImportVpifCapable(o);
-    }
-    bool IsPrintedVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return IsPrintedVpifCapable_ThisDoesNotConsiderCapabilities(o);
-    }
-};
+using TestPolicies = DictionaryFeaturePolicies;
 
 /// The policies of a run-time feature made for a case; every field starts at
 /// "takes part in nothing".

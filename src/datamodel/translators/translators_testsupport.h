@@ -3,7 +3,7 @@
 // required features, and a store that carries them.
 #pragma once
 
-#include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/featurepolicies_testsupport.h"
 #include "datamodel/attributes/settingidwithcontext.h"
 #include "datamodel/settings/settings_testsupport.h"
 
@@ -13,33 +13,16 @@
 namespace translatorstest
 {
 
-/// Nothing is read-only; the features of `m_veRequired` are required.
-class TestPolicies final : public FeaturePolicies
+/// The dictionary's policies; the job root and the features of
+/// `m_veRequired` are required.
+class TestPolicies final : public DictionaryFeaturePolicies
 {
 public:
-    using FeaturePolicies::FeaturePolicies;
-    bool IsRequired(const SettingIdWithContext& oPath, bool) const override
+    using DictionaryFeaturePolicies::DictionaryFeaturePolicies;
+    bool IsRequired(const SettingIdWithContext& oPath, bool fCheck) const override
     {
-        if (oPath.IsFeatJob())
-            return true;
-        const DataModelIds::tagFeatureEnum e = oPath.GetSetting().GetFeatureEnum();
-        return std::find(m_veRequired.begin(), m_veRequired.end(), e) != m_veRequired.end();
+        return oPath.IsFeatJob() || DictionaryFeaturePolicies::IsRequired(oPath, fCheck);
     }
-    bool IsReadOnly(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsExportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsExportVpifCapable(o);
-    }
-    bool IsImportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsImportVpifCapable(o);
-    }
-    bool IsPrintedVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return IsPrintedVpifCapable_ThisDoesNotConsiderCapabilities(o);
-    }
-
-    std::vector<DataModelIds::tagFeatureEnum> m_veRequired;
 };
 
 /// A current-settings store with the policies, observed by one recorder.

@@ -5,6 +5,7 @@
 
 #include "datamodel/attributes/bytesvalue.h"
 #include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/featurepolicies_testsupport.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/settings/settings_testsupport.h"
 #include "utilities/utilitiesdll/utctime.h"
@@ -17,25 +18,7 @@ namespace vpifticket
 using namespace DataModelIds;
 using namespace settingstest;
 
-class TicketPolicies final : public FeaturePolicies
-{
-public:
-    TicketPolicies() : FeaturePolicies(DM_MODE_DOC_AND_DEVICE) {}
-    bool IsRequired(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsReadOnly(const SettingIdWithContext&, bool) const override { return false; }
-    bool IsExportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsExportVpifCapable(o);
-    }
-    bool IsImportVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return FeaturePolicies::IsImportVpifCapable(o);
-    }
-    bool IsPrintedVpifCapable(const SettingIdWithContext& o) const override
-    {
-        return IsPrintedVpifCapable_ThisDoesNotConsiderCapabilities(o);
-    }
-};
+using TicketPolicies = DictionaryFeaturePolicies;
 
 std::string Text(const ByteBuffer& o)
 {
