@@ -35,6 +35,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -51,6 +52,8 @@ constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
 constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
 constexpr auto VAL_STACKER = static_cast<tagValueEnum>(6386);
 constexpr auto VAL_STACKER1 = static_cast<tagValueEnum>(6387);
+constexpr auto VAL_STACKER2 = static_cast<tagValueEnum>(6388);
+constexpr auto VAL_TWO_SIDED_SHORT = static_cast<tagValueEnum>(5422);
 constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
 constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
 
@@ -110,8 +113,9 @@ public:
 };
 
 /// Integrates "sides" and "output-bin", both required at the job, and adds
-/// during the integration the constraint
-/// sides = two-sided-long-edge => output-bin != stacker.
+/// during the integration the constraints
+/// sides = two-sided-long-edge => output-bin != stacker and
+/// sides = two-sided-short-edge => output-bin != stacker2.
 class ConstrainedPrinterDataSource final : public DataSource
 {
 public:
@@ -122,20 +126,25 @@ public:
         oRoot.AddFeature(FEAT_SIDES);
         oRoot.AddFeature(FEAT_OUTPUT_BIN);
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
-        oCaps.AddOptionsCapability(Path({FEAT_SIDES}),
-                                   {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG)}, false);
-        oCaps.AddOptionsCapability(Path({FEAT_OUTPUT_BIN}),
-                                   {ValueId(VAL_STACKER), ValueId(VAL_STACKER1)}, false);
+        oCaps.AddOptionsCapability(
+            Path({FEAT_SIDES}),
+            {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG), ValueId(VAL_TWO_SIDED_SHORT)},
+            false);
+        oCaps.AddOptionsCapability(
+            Path({FEAT_OUTPUT_BIN}),
+            {ValueId(VAL_STACKER), ValueId(VAL_STACKER1), ValueId(VAL_STACKER2)}, false);
         oCaps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), oRoot, false);
         Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
             DEFAULT_SETTINGS_STANDARD);
         oDefaults.SetOptionValue(Path({FEAT_SIDES}), ValueId(VAL_ONE_SIDED));
         oDefaults.SetOptionValue(Path({FEAT_OUTPUT_BIN}), ValueId(VAL_STACKER));
-        oInterfaces.GetConstraintsIntegrator().AddConstraintDefinition(
-            SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
-                Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
-                Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()),
-                ConstraintMkIIOptions())));
+        for (auto [eSides, eBin] : {std::pair{VAL_TWO_SIDED_LONG, VAL_STACKER},
+                                    std::pair{VAL_TWO_SIDED_SHORT, VAL_STACKER2}})
+            oInterfaces.GetConstraintsIntegrator().AddConstraintDefinition(
+                SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+                    Condition(FEAT_SIDES, EQUAL_TO, eSides, ConditionOptions()),
+                    Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, eBin, ConditionOptions()),
+                    ConstraintMkIIOptions())));
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 };
@@ -641,13 +650,41 @@ TEST_F(DataModelManagerTest, ConstraintsAddedDuringPopulationActInsideTheSetterA
     EXPECT_EQ(Option(oCurrent, FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER);
 }
 
+TEST_F(DataModelManagerTest, ClearingPreviousValuesLetsAConstraintChooseAfresh)
+{
+    // A constraint that moves output-bin off a value remembers it and goes
+    // back to it when it next has to move; once the previous values are
+    // cleared it takes the first free value instead.
+    struct Case
+    {
+        bool fClear;
+        tagValueEnum eExpected;
+    };
+    for (const Case& o : {Case{false, VAL_STACKER2}, Case{true, VAL_STACKER1}})
+    {
+        SCOPED_TRACE(o.fClear);
+        DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+        ConstrainedPrinterDataSource oSource;
+        std::vector<DataSource*> vpoSources{&oSource};
+        oModel.PopulateFromSourceData(vpoSources, false);
+        Settings& oCurrent = oModel.GetCurrentSettingsRef();
+        oModel.GetOptionFeature(Path({FEAT_OUTPUT_BIN}))->SetValue(ValueId(VAL_STACKER2));
+        oModel.GetOptionFeature(Path({FEAT_SIDES}))->SetValue(ValueId(VAL_TWO_SIDED_SHORT));
+        ASSERT_EQ(Option(oCurrent, FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER);
+        if (o.fClear)
+            oModel.ClearPrevious();
+        oModel.GetOptionFeature(Path({FEAT_SIDES}))->SetValue(ValueId(VAL_TWO_SIDED_LONG));
+        EXPECT_EQ(Option(oCurrent, FEAT_OUTPUT_BIN).GetValueEnum(), o.eExpected);
+    }
+}
+
 TEST_F(DataModelManagerTest, AnAliasReachesTheEngineMadeOnDemand)
 {
     DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
     oModel.AddOptionConstrAlias(Path({FEAT_OUTPUT_BIN}), ValueId(VAL_STACKER1),
                                 Path({FEAT_OUTPUT_BIN}), ValueId(VAL_STACKER));
     EXPECT_NE(oModel.GetStateInfoManagerPtr(), nullptr);
-    // Clearing the previous values with and without feature states is harmless.
+    // An engine without feature states has no previous values to clear.
     oModel.ClearPrevious();
 }
 
