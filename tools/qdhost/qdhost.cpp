@@ -9,7 +9,9 @@
 // libraries by their module names. "demo" (the default) runs the main job as
 // far as it exists, each step as a qdhost process of its own, so that each has
 // its own execution context. The developer's command "model" links the data
-// model directly and lists the sample printer's model; "ticket [pjl]" prints
+// model directly and lists the sample printer's model, then applies each
+// "name=value" given after it through the feature references and prints what
+// the constraints changed and which values they disable; "ticket [pjl]" prints
 // the model's job ticket as the print stream carries it, as a document and in
 // its PJL form (only the PJL form with "pjl").
 //
@@ -22,6 +24,14 @@
 // driver); 4 a library or one of its entries is missing; 5 a call into the
 // driver failed; 6 the plug-in refused to be unloaded or its owner thread did
 // not end.
+#include "constraintengine/condition.h"
+#include "constraintengine/conditionoptions.h"
+#include "constraintengine/constrainablefeature.h"
+#include "constraintengine/constraintmkiidefinition.h"
+#include "constraintengine/constraintmkiioptions.h"
+#include "constraintengine/iconstraintsintegratormkii.h"
+#include "constraintengine/interpretedstate.h"
+#include "constraintengine/istateinfomanager.h"
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
@@ -30,6 +40,8 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/translators/vpiftranslator.h"
@@ -53,6 +65,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -90,7 +103,7 @@ std::vector<ValueId> Values(const FeatureIdWithContext& oPath,
 }
 
 /// The sample printer as the host describes it: its job and media features
-/// with their supported values and its standard defaults.
+/// with their supported values, its standard defaults and its constraints.
 class HostDataSource final : public DataSource
 {
 public:
@@ -100,9 +113,15 @@ public:
         Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
             DEFAULT_SETTINGS_STANDARD);
         FeatureIdList oRoot;
-        for (const char16_t* psz : {u"copies", u"sides", u"media-col"})
+        for (const char16_t* psz : {u"copies", u"sides", u"output-bin", u"media-col"})
             oRoot.AddFeature(FeatureId(CVString(psz)));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
+        // A constraint can only choose another value for a feature that
+        // must have one.
+        FeatureIdList oRequired;
+        for (const char16_t* psz : {u"sides", u"output-bin"})
+            oRequired.AddFeature(FeatureId(CVString(psz)));
+        oCaps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), oRequired, false);
         oCaps.AddListOfFeaturesSupportedCapability(PathOf({u"media-col"}),
                                                    FeatureId(CVString(u"media-size-name")), false);
 
@@ -111,8 +130,16 @@ public:
         oDefaults.SetIntegerValue(oCopies, 1);
         Option(oCaps, oDefaults, PathOf({u"sides"}),
                {u"one-sided", u"two-sided-long-edge", u"two-sided-short-edge"});
+        Option(oCaps, oDefaults, PathOf({u"output-bin"}), {u"stacker", u"stacker1", u"stacker2"});
         Option(oCaps, oDefaults, PathOf({u"media-col", u"media-size-name"}),
                {u"iso-a4", u"na-letter"});
+
+        // Long-edge binding cannot go to the stacker, short-edge binding not
+        // to the second stacker. Sides comes before output-bin in the
+        // feature order, so the constraints change output-bin.
+        IConstraintsIntegratorMkII& oConstraints = oInterfaces.GetConstraintsIntegrator();
+        Restrict(oConstraints, u"sides", u"two-sided-long-edge", u"output-bin", u"stacker");
+        Restrict(oConstraints, u"sides", u"two-sided-short-edge", u"output-bin", u"stacker2");
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 
@@ -125,11 +152,38 @@ private:
         oCaps.AddOptionsCapability(oPath, vo, false);
         oDefaults.SetOptionValue(oPath, vo.front());
     }
+    /// trigger = value => target != value, on top-level option features.
+    static void Restrict(IConstraintsIntegratorMkII& oConstraints, const char16_t* pszTrigger,
+                         const char16_t* pszTriggerValue, const char16_t* pszTarget,
+                         const char16_t* pszTargetValue)
+    {
+        const FeatureId oTrigger{CVString(pszTrigger)};
+        const FeatureId oTarget{CVString(pszTarget)};
+        oConstraints.AddConstraintDefinition(
+            SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+                Condition(oTrigger, EQUAL_TO, ValueId(oTrigger, CVString(pszTriggerValue)),
+                          ConditionOptions()),
+                Condition(oTarget, NOT_EQUAL_TO, ValueId(oTarget, CVString(pszTargetValue)),
+                          ConditionOptions()),
+                ConstraintMkIIOptions())));
+    }
 };
 
-/// One line per current setting: its path, value and supported values.
-void ListSettings(DataModelManager& oModel, const ListValue& oList,
-                  const FeatureIdWithContext& oParent, const std::string& sParent)
+/// One current setting: its path, its value and what the capabilities
+/// support.
+struct SettingRow
+{
+    FeatureIdWithContext oPath;
+    std::string sPath;
+    std::string sValue;
+    std::string sSupported;
+    std::vector<ValueId> voOptions;
+};
+
+/// The current settings below `oList`, depth first in settings order.
+void CollectSettings(DataModelManager& oModel, const ListValue& oList,
+                     const FeatureIdWithContext& oParent, const std::string& sParent,
+                     std::vector<SettingRow>& voRows)
 {
     const Settings& oCurrent = oModel.GetCurrentSettingsRef();
     CapabilitiesManager& oCaps = oModel.GetCapabilitiesManagerRef();
@@ -151,26 +205,126 @@ void ListSettings(DataModelManager& oModel, const ListValue& oList,
             Text(FeatureId(poFeaturePath->GetSetting().GetFeatureEnum()).GetUniqueName());
         if (oValue.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES)
         {
-            ListSettings(oModel, static_cast<const ListValue&>(oValue), *poFeaturePath, sPath);
+            CollectSettings(oModel, static_cast<const ListValue&>(oValue), *poFeaturePath, sPath,
+                            voRows);
             continue;
         }
-        std::string sSupported;
-        std::vector<ValueId> voValues;
+        SettingRow oRow{*poFeaturePath, sPath, Text(oValue.GetAsCpssString()), {}, {}};
         int iMin = 0;
         int iMax = 0;
-        if (oCaps.GetOptions(*poFeaturePath, voValues))
+        if (oCaps.GetOptions(*poFeaturePath, oRow.voOptions))
         {
-            for (const ValueId& o : voValues)
-                sSupported += (sSupported.empty() ? "" : " ") + Text(o.GetAsCpssString());
+            for (const ValueId& o : oRow.voOptions)
+                oRow.sSupported += (oRow.sSupported.empty() ? "" : " ") + Text(o.GetAsCpssString());
         }
         else if (oCaps.GetIntegerRange(*poFeaturePath, iMin, iMax))
-            sSupported = std::to_string(iMin) + ".." + std::to_string(iMax);
-        std::printf("  %-32s %-22s supported: %s\n", sPath.c_str(),
-                    Text(oValue.GetAsCpssString()).c_str(), sSupported.c_str());
+            oRow.sSupported = std::to_string(iMin) + ".." + std::to_string(iMax);
+        voRows.push_back(std::move(oRow));
     }
 }
 
-int ListModel()
+std::vector<SettingRow> CollectSettings(DataModelManager& oModel)
+{
+    std::vector<SettingRow> voRows;
+    CollectSettings(oModel, oModel.GetCurrentSettingsRef().GetRootListOfAttributes(),
+                    FeatureIdWithContext(), std::string(), voRows);
+    return voRows;
+}
+
+/// Makes one "name=value" change through a feature reference (a collection
+/// member is named by its path, "media-col/media-size-name"), then prints
+/// the other settings that the constraints changed and the values that are
+/// now disabled, with the texts of their states. Answers false when the
+/// change could not be made.
+bool ApplyChange(DataModelManager& oModel, const std::string& sChange)
+{
+    std::printf("set %s\n", sChange.c_str());
+    const std::size_t uEquals = sChange.find('=');
+    const std::vector<SettingRow> voBefore = CollectSettings(oModel);
+    const SettingRow* poRow = nullptr;
+    if (uEquals != std::string::npos)
+        for (const SettingRow& o : voBefore)
+            if (o.sPath == sChange.substr(0, uEquals))
+                poRow = &o;
+    if (poRow == nullptr)
+    {
+        std::printf("  refused: not a setting of the model (name=value)\n");
+        return false;
+    }
+    const CVString sValue(platform::Utf8ToUtf16(sChange.substr(uEquals + 1)).c_str());
+    // Only the supported values: a feature that takes values made at run
+    // time would otherwise store a mistyped one.
+    bool fSupported = poRow->voOptions.empty();
+    for (const ValueId& o : poRow->voOptions)
+        fSupported |= Text(o.GetAsCpssString()) == Text(sValue);
+    if (!fSupported)
+    {
+        std::printf("  refused: not a supported value of %s\n", poRow->sPath.c_str());
+        return false;
+    }
+    try
+    {
+        if (!poRow->voOptions.empty())
+            oModel.GetOptionFeature(poRow->oPath)->SetValue(sValue, true);
+        else
+            oModel.GetIntegerFeature(poRow->oPath)->SetValue(std::stoi(Text(sValue)));
+    }
+    catch (const std::exception& o)
+    {
+        std::printf("  refused: %s\n", o.what());
+        return false;
+    }
+
+    const std::vector<SettingRow> voAfter = CollectSettings(oModel);
+    for (const SettingRow& oAfter : voAfter)
+    {
+        std::string sWas = "(none)";
+        for (const SettingRow& oBefore : voBefore)
+            if (oBefore.sPath == oAfter.sPath)
+                sWas = oBefore.sValue;
+        if (oAfter.sPath == poRow->sPath)
+            std::printf("  %-32s %s -> %s\n", oAfter.sPath.c_str(), sWas.c_str(),
+                        oAfter.sValue.c_str());
+        else if (sWas != oAfter.sValue)
+            std::printf("  %-32s %s -> %s (by constraints)\n", oAfter.sPath.c_str(), sWas.c_str(),
+                        oAfter.sValue.c_str());
+    }
+    const IStateInfoManager* poStates = oModel.GetStateInfoManagerPtr();
+    if (poStates == nullptr)
+        return true;
+    for (const SettingRow& oRow : voAfter)
+    {
+        if (oRow.voOptions.empty())
+            continue;
+        std::vector<InterpretedState> voStates;
+        CVString sInfo;
+        CVString sCbr;
+        poStates->GetOptionInterpretedStates(oRow.oPath, oRow.voOptions, voStates, false, sInfo,
+                                             sCbr);
+        for (std::size_t u = 0; u < voStates.size() && u < oRow.voOptions.size(); ++u)
+        {
+            const InterpretedState& oState = voStates[u];
+            if (!oState.IsDisabled())
+                continue;
+            std::string sTexts;
+            if (oState.HasInfoBtnMsg())
+                sTexts += " info: \"" + Text(oState.GetInfoBtnMsg()) + "\"";
+            if (oState.HasCbrBtnMsg())
+                sTexts += " conflict: \"" + Text(oState.GetCbrBtnMsg()) + "\"";
+            std::printf("  disabled %-23s %s%s\n", oRow.sPath.c_str(),
+                        Text(oRow.voOptions[u].GetAsCpssString()).c_str(),
+                        sTexts.empty() ? " (no text)" : sTexts.c_str());
+        }
+        if (sInfo.GetLength() > 0 || sCbr.GetLength() > 0)
+            std::printf("  %-32s info: \"%s\" conflict: \"%s\"\n", oRow.sPath.c_str(),
+                        Text(sInfo).c_str(), Text(sCbr).c_str());
+    }
+    return true;
+}
+
+/// Lists the sample printer's model, then makes the changes in order
+/// ("qdhost model name=value ..."; "demo" makes one).
+int ListModel(const std::vector<std::string>& vsChanges)
 {
     ProductData oProduct;
     ProductStringLoader oStrings(oProduct);
@@ -179,9 +333,14 @@ int ListModel()
     std::vector<DataSource*> vpoSources{&oSource};
     oModel.PopulateFromSourceData(vpoSources, false);
     std::printf("model of Velkor Sample Printer: current settings\n");
-    ListSettings(oModel, oModel.GetCurrentSettingsRef().GetRootListOfAttributes(),
-                 FeatureIdWithContext(), std::string());
-    return 0;
+    for (const SettingRow& oRow : CollectSettings(oModel))
+        std::printf("  %-32s %-22s supported: %s\n", oRow.sPath.c_str(), oRow.sValue.c_str(),
+                    oRow.sSupported.c_str());
+    int iResult = 0;
+    for (const std::string& sChange : vsChanges)
+        if (!ApplyChange(oModel, sChange))
+            iResult = 1;
+    return iResult;
 }
 
 /// The job ticket of the sample printer's model, the one the print stream
@@ -618,7 +777,7 @@ int CommandDemo(const Options& oOptions)
     const std::vector<std::vector<std::string>> vvsSteps = {
         {"load", kSamplePrinter},
         {"unload-check"},
-        {"model"},
+        {"model", "sides=two-sided-long-edge"},
         {"ticket", "pjl"},
     };
     int iResult = kExitSuccess;
@@ -639,7 +798,7 @@ int Usage()
                  "usage: qdhost [--root DIR] [--user NAME] "
                  "[--context spooler|application|isolation] [--json] [--trace FILE]\n"
                  "              [demo | load PRINTER | create CLSID IID | unload-check |\n"
-                 "               libraries | model | ticket [pjl]]\n");
+                 "               libraries | model [name=value ...] | ticket [pjl]]\n");
     return kExitUsage;
 }
 
@@ -711,8 +870,8 @@ int main(int argc, char** argv)
         return CommandUnloadCheck(oOptions);
     if (sCommand == "libraries" && cArguments == 0)
         return LoadLibraries();
-    if (sCommand == "model" && cArguments == 0)
-        return ListModel();
+    if (sCommand == "model")
+        return ListModel(std::vector<std::string>(argv + i + 1, argv + argc));
     if (sCommand == "ticket" && cArguments == 0)
         return PrintTicket(true);
     if (sCommand == "ticket" && cArguments == 1 && std::strcmp(argv[i + 1], "pjl") == 0)

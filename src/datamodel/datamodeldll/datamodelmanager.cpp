@@ -1,9 +1,13 @@
 #include "datamodel/datamodeldll/datamodelmanager.h"
 
+#include "constraintengine/constraintenginemkii.h"
+#include "constraintengine/featureinfo.h"
+#include "constraintengine/stateinfomanagermkii.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
+#include "datamodel/datamodeldll/constraintenginemkiihost.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
@@ -122,6 +126,11 @@ DataModelManager::~DataModelManager()
     if (m_poAppServices != nullptr)
         m_poAppServices->SetDataModelReferences(nullptr, nullptr, nullptr, nullptr);
     m_poFeatureChangeDebugger.reset();
+    // The engine and its host read the settings and the capabilities and
+    // are registered with the observer managers: they go before all else.
+    if (m_poCapabilities != nullptr)
+        m_poCapabilities->SetStateInfoManager(nullptr);
+    m_poEngine.reset();
     // The lazy members go in reverse order of declaration; the current
     // settings hang below the transaction manager's root, so they go first.
     m_poCurrent.reset();
@@ -375,21 +384,51 @@ void DataModelManager::ProcessEvent(const EventNotification& oEvent)
 
 IConstraintsIntegratorMkII& DataModelManager::GetConstraintsIntegrator()
 {
-    QD_THROW(ExceptionUnsupportedFeatureRequest);
+    if (m_poEngine == nullptr)
+    {
+        // The engine owns its host; the host is given a non-owning pointer
+        // back to the engine when the engine is initialised.
+        SharedPtr<ConstraintEngineMkIIHost> poHost(
+            new ConstraintEngineMkIIHost(*this, m_oFeatureChanges));
+        m_poEngine =
+            std::make_unique<ConstraintEngineMkII>(poHost.StaticCast<IConstraintEngineMkIIHost>());
+        // Capability objects read the interpreted states through the
+        // capabilities manager.
+        GetCapabilitiesManagerRef().SetStateInfoManager(m_poEngine->GetStateInfoManager().Get());
+    }
+    return *m_poEngine;
 }
 
-void DataModelManager::AddOptionConstrAlias(const FeatureIdWithContext& /*oFrom*/,
-                                            const ValueId& /*oFromValue*/,
-                                            const FeatureIdWithContext& /*oTo*/,
-                                            const ValueId& /*oToValue*/)
+const IStateInfoManager* DataModelManager::GetStateInfoManagerPtr() const
+{
+    return m_poEngine != nullptr ? m_poEngine->GetStateInfoManager().Get() : nullptr;
+}
+
+void DataModelManager::ClearPrevious()
+{
+    if (m_poEngine == nullptr)
+        return;
+    for (const auto& oEntry : m_poEngine->GetHost().GetFeatureInfos())
+        if (oEntry.second.Get())
+            oEntry.second->ClearPreviousValue();
+}
+
+void DataModelManager::AddOptionConstrAlias(const FeatureIdWithContext& oFrom,
+                                            const ValueId& oFromValue,
+                                            const FeatureIdWithContext& oTo,
+                                            const ValueId& oToValue)
 {
     GetConstraintsIntegrator();
+    m_poEngine->GetStateInfoManager()->AddOptionConstrAlias(oFrom, oFromValue, oTo, oToValue);
 }
 
 void DataModelManager::InitializeConstraintEngine()
 {
     QD_OPEN_EXECUTION_CONTEXT(ECIE_DATAMODEL_INITIALIZE_CONSTRAINT_ENGINE);
-    // No engine exists until the constraints integrator is first asked for.
+    if (m_poEngine == nullptr)
+        return;
+    m_poEngine->GetHost().FillFeatureOrder(*m_poEngine);
+    m_poEngine->Initialize();
 }
 
 // ---- Imports that need documents the model cannot read yet ---------------

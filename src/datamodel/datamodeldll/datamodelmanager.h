@@ -33,6 +33,7 @@ class AttributeBytesList;
 class AttributeBytesRawList;
 class ByteBuffer;
 class CapabilitiesManager;
+class ConstraintEngineMkII;
 class DataSource;
 class DefaultSettings;
 class IStateInfoManager;
@@ -239,13 +240,15 @@ public:
     DefaultSettingsEnum GetDefaultSettingsSet() const { return m_eDefaultSet; }
 
     // ---- Constraint engine slots ---------------------------------------
-    // The model has no constraint engine yet: the integrator is refused,
-    // the state-information manager is null, and initialising and clearing
-    // the engine do nothing. These five operations are the only places that
+    // The engine is made on the first request for the constraints
+    // integrator, with the data-model host over this model; data sources add
+    // their definitions through it during the population, which initialises
+    // the engine at its end. These five operations are the only places that
     // reach the engine.
     IConstraintsIntegratorMkII& GetConstraintsIntegrator() override;
-    IStateInfoManager* GetStateInfoManagerPtr() { return nullptr; }
-    void ClearPrevious() override {}
+    /// The engine's state-information manager, null while there is no engine.
+    const IStateInfoManager* GetStateInfoManagerPtr() const;
+    void ClearPrevious() override;
     void AddOptionConstrAlias(const FeatureIdWithContext& oFrom, const ValueId& oFromValue,
                               const FeatureIdWithContext& oTo, const ValueId& oToValue);
     // ---------------------------------------------------------------------
@@ -309,7 +312,7 @@ private:
     std::unique_ptr<XmlConstraintServices> m_poXmlConstraintServices;
     std::unique_ptr<CapabilitiesManager> m_poCapabilities;
     std::unique_ptr<StatusFeatureManager> m_poStatusFeatures;
-    // (the constraint engine's slot)
+    std::unique_ptr<ConstraintEngineMkII> m_poEngine;
     std::unique_ptr<DefaultSettings> m_poDefaults;
     std::unique_ptr<Settings> m_poCurrent;
     DataModelIds::DataModelModeEnum m_eMode;

@@ -1,5 +1,13 @@
 #include "datamodel/datamodeldll/datamodelmanager.h"
 
+#include "constraintengine/condition.h"
+#include "constraintengine/conditionoptions.h"
+#include "constraintengine/constrainablefeature.h"
+#include "constraintengine/constraintmkiidefinition.h"
+#include "constraintengine/constraintmkiioptions.h"
+#include "constraintengine/iconstraintsintegratormkii.h"
+#include "constraintengine/interpretedstate.h"
+#include "constraintengine/istateinfomanager.h"
 #include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -28,6 +36,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -37,10 +46,15 @@ using namespace DataModelIds;
 
 constexpr auto FEAT_COPIES = static_cast<tagFeatureEnum>(43);
 constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
+constexpr auto FEAT_OUTPUT_BIN = static_cast<tagFeatureEnum>(139);
 constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
 constexpr auto FEAT_MEDIA_SIZE_NAME = static_cast<tagFeatureEnum>(732);
 constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
 constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
+constexpr auto VAL_STACKER = static_cast<tagValueEnum>(6386);
+constexpr auto VAL_STACKER1 = static_cast<tagValueEnum>(6387);
+constexpr auto VAL_STACKER2 = static_cast<tagValueEnum>(6388);
+constexpr auto VAL_TWO_SIDED_SHORT = static_cast<tagValueEnum>(5422);
 constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
 constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
 
@@ -97,6 +111,43 @@ public:
     }
 
     std::vector<std::string> m_vsPhases;
+};
+
+/// Integrates "sides" and "output-bin", both required at the job, and adds
+/// during the integration the constraints
+/// sides = two-sided-long-edge => output-bin != stacker and
+/// sides = two-sided-short-edge => output-bin != stacker2.
+class ConstrainedPrinterDataSource final : public DataSource
+{
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        FeatureIdList oRoot;
+        oRoot.AddFeature(FEAT_SIDES);
+        oRoot.AddFeature(FEAT_OUTPUT_BIN);
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
+        oCaps.AddOptionsCapability(
+            Path({FEAT_SIDES}),
+            {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG), ValueId(VAL_TWO_SIDED_SHORT)},
+            false);
+        oCaps.AddOptionsCapability(
+            Path({FEAT_OUTPUT_BIN}),
+            {ValueId(VAL_STACKER), ValueId(VAL_STACKER1), ValueId(VAL_STACKER2)}, false);
+        oCaps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), oRoot, false);
+        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
+            DEFAULT_SETTINGS_STANDARD);
+        oDefaults.SetOptionValue(Path({FEAT_SIDES}), ValueId(VAL_ONE_SIDED));
+        oDefaults.SetOptionValue(Path({FEAT_OUTPUT_BIN}), ValueId(VAL_STACKER));
+        for (auto [eSides, eBin] : {std::pair{VAL_TWO_SIDED_LONG, VAL_STACKER},
+                                    std::pair{VAL_TWO_SIDED_SHORT, VAL_STACKER2}})
+            oInterfaces.GetConstraintsIntegrator().AddConstraintDefinition(
+                SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+                    Condition(FEAT_SIDES, EQUAL_TO, eSides, ConditionOptions()),
+                    Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, eBin, ConditionOptions()),
+                    ConstraintMkIIOptions())));
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
 };
 
 /// Adds `m_nMore` further sources, each of which adds one more once.
@@ -285,7 +336,6 @@ TEST_F(DataModelManagerTest, TranslatorsExistForTheStoresOnly)
 TEST_F(DataModelManagerTest, SlotsWithoutTheirServicesRefuseAndNeverSucceedSilently)
 {
     DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
-    EXPECT_THROW(oModel.GetConstraintsIntegrator(), ExceptionUnsupportedFeatureRequest);
     EXPECT_THROW(oModel.ImportCBRs(ByteBuffer()), ExceptionUnsupportedFeatureRequest);
     EXPECT_THROW(oModel.ImportXmlConstraints(ByteBuffer()), ExceptionUnsupportedFeatureRequest);
     EXPECT_THROW(oModel.ImportXmlConstraints(CVString(u"c.xml")),
@@ -656,6 +706,95 @@ TEST(UpgradeServicesTest, OnlyTheThreeStoresTakeObserversAndTheEventAlwaysComes)
     EXPECT_EQ(oRecorder.m_veEvents,
               (std::vector<EventEnum>{EVENT_EXTERNAL_DATA_IMPORTED_AND_READY_FOR_UPGRADE}));
     EXPECT_EQ(oUpgrades.GetImportedDriverVersionAttributes().Get(), nullptr);
+}
+
+}  // namespace
+
+namespace
+{
+
+ValueId Option(const Settings& oSettings, tagFeatureEnum eFeature)
+{
+    ValueId o;
+    if (oSettings.GetOptionValue(Path({eFeature}), o) != SETTING_SPECIFIED)
+        return ValueId(VAL_UNSPECIFIED);
+    return o;
+}
+
+TEST_F(DataModelManagerTest, ConstraintsAddedDuringPopulationActInsideTheSetterAndUndo)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    EXPECT_EQ(oModel.GetStateInfoManagerPtr(), nullptr);
+    ConstrainedPrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    oModel.PopulateFromSourceData(vpoSources, false);
+
+    // One engine for the model's life; its state-information manager is the
+    // one the capability objects read.
+    EXPECT_EQ(&oModel.GetConstraintsIntegrator(), &oModel.GetConstraintsIntegrator());
+    const IStateInfoManager* poStates = oModel.GetStateInfoManagerPtr();
+    ASSERT_NE(poStates, nullptr);
+    EXPECT_EQ(oModel.GetCapabilitiesManagerRef().GetStateInfoManagerPtr(), poStates);
+
+    Settings& oCurrent = oModel.GetCurrentSettingsRef();
+    EXPECT_EQ(Option(oCurrent, FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER);
+    oModel.RecordTransactions();
+    oModel.GetOptionFeature(Path({FEAT_SIDES}))->SetValue(ValueId(VAL_TWO_SIDED_LONG));
+    EXPECT_EQ(Option(oCurrent, FEAT_SIDES).GetValueEnum(), VAL_TWO_SIDED_LONG);
+    EXPECT_EQ(Option(oCurrent, FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER1);
+
+    std::vector<InterpretedState> voStates;
+    CVString sInfo, sCbr;
+    poStates->GetOptionInterpretedStates(Path({FEAT_OUTPUT_BIN}),
+                                         {ValueId(VAL_STACKER), ValueId(VAL_STACKER1)}, voStates,
+                                         true, sInfo, sCbr);
+    ASSERT_EQ(voStates.size(), 2u);
+    EXPECT_TRUE(voStates[0].IsDisabled());
+    EXPECT_FALSE(voStates[1].IsDisabled());
+
+    // The user's change and the constraint's go back together.
+    ASSERT_TRUE(oModel.CanUndo());
+    oModel.UndoLastTransaction();
+    EXPECT_EQ(Option(oCurrent, FEAT_SIDES).GetValueEnum(), VAL_ONE_SIDED);
+    EXPECT_EQ(Option(oCurrent, FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER);
+}
+
+TEST_F(DataModelManagerTest, ClearingPreviousValuesLetsAConstraintChooseAfresh)
+{
+    // A constraint that moves output-bin off a value remembers it and goes
+    // back to it when it next has to move; once the previous values are
+    // cleared it takes the first free value instead.
+    struct Case
+    {
+        bool fClear;
+        tagValueEnum eExpected;
+    };
+    for (const Case& o : {Case{false, VAL_STACKER2}, Case{true, VAL_STACKER1}})
+    {
+        SCOPED_TRACE(o.fClear);
+        DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+        ConstrainedPrinterDataSource oSource;
+        std::vector<DataSource*> vpoSources{&oSource};
+        oModel.PopulateFromSourceData(vpoSources, false);
+        Settings& oCurrent = oModel.GetCurrentSettingsRef();
+        oModel.GetOptionFeature(Path({FEAT_OUTPUT_BIN}))->SetValue(ValueId(VAL_STACKER2));
+        oModel.GetOptionFeature(Path({FEAT_SIDES}))->SetValue(ValueId(VAL_TWO_SIDED_SHORT));
+        ASSERT_EQ(Option(oCurrent, FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER);
+        if (o.fClear)
+            oModel.ClearPrevious();
+        oModel.GetOptionFeature(Path({FEAT_SIDES}))->SetValue(ValueId(VAL_TWO_SIDED_LONG));
+        EXPECT_EQ(Option(oCurrent, FEAT_OUTPUT_BIN).GetValueEnum(), o.eExpected);
+    }
+}
+
+TEST_F(DataModelManagerTest, AnAliasReachesTheEngineMadeOnDemand)
+{
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    oModel.AddOptionConstrAlias(Path({FEAT_OUTPUT_BIN}), ValueId(VAL_STACKER1),
+                                Path({FEAT_OUTPUT_BIN}), ValueId(VAL_STACKER));
+    EXPECT_NE(oModel.GetStateInfoManagerPtr(), nullptr);
+    // An engine without feature states has no previous values to clear.
+    oModel.ClearPrevious();
 }
 
 }  // namespace
