@@ -11,9 +11,11 @@
 // its own execution context. The developer's command "model" links the data
 // model directly and lists the sample printer's model, then applies each
 // "name=value" given after it through the feature references and prints what
-// the constraints changed and which values they disable; "ticket [pjl]" prints
-// the model's job ticket as the print stream carries it, as a document and in
-// its PJL form (only the PJL form with "pjl").
+// the constraints changed and which values they disable; "ticket" writes the
+// model's job ticket to standard output as a ticket file holds it, "ticket
+// --pjl" in the PJL form the print stream carries ("--pretty" indents either),
+// and "ticket --import FILE" reads a ticket file into the model and lists the
+// settings as "model" does.
 //
 // Global options, before the command: --root DIR (the machine root), --user
 // NAME (the thread runs as that user), --context spooler|application|isolation,
@@ -23,7 +25,8 @@
 // Exit status: 0 success; 2 usage; 3 a print-system call failed (printer,
 // driver); 4 a library or one of its entries is missing; 5 a call into the
 // driver failed; 6 the plug-in refused to be unloaded or its owner thread did
-// not end.
+// not end; 7 a ticket file could not be read, or the job-ticket translator
+// refused it or failed to write the ticket.
 #include "constraintengine/condition.h"
 #include "constraintengine/conditionoptions.h"
 #include "constraintengine/constrainablefeature.h"
@@ -55,12 +58,15 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/threads/currentthread.h"
 #include "qdcoredrv/coredriver.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +77,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -79,6 +86,14 @@ namespace
 {
 
 using namespace DataModelIds;
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitPrintSystem = 3;
+constexpr int kExitModule = 4;
+constexpr int kExitCall = 5;
+constexpr int kExitUnload = 6;
+constexpr int kExitTicket = 7;
 
 std::string Text(const CVString& s)
 {
@@ -322,20 +337,46 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sChange)
     return true;
 }
 
+/// The sample printer's data model, populated from the host's data source.
+class SampleModel
+{
+public:
+    SampleModel()
+        : m_oStrings(m_oProduct),
+          m_oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false)
+    {
+        std::vector<DataSource*> vpoSources{&m_oSource};
+        m_oModel.PopulateFromSourceData(vpoSources, false);
+    }
+    SampleModel(const SampleModel&) = delete;
+    SampleModel& operator=(const SampleModel&) = delete;
+
+    DataModelManager& Get() { return m_oModel; }
+
+private:
+    ProductData m_oProduct;
+    ProductStringLoader m_oStrings;
+    HostDataSource m_oSource;
+    DataModelManager m_oModel;
+};
+
+/// Prints the heading, then each current setting with its value and what
+/// the capabilities support.
+void PrintSettings(DataModelManager& oModel, const std::string& sHeading)
+{
+    std::printf("%s: current settings\n", sHeading.c_str());
+    for (const SettingRow& oRow : CollectSettings(oModel))
+        std::printf("  %-32s %-22s supported: %s\n", oRow.sPath.c_str(), oRow.sValue.c_str(),
+                    oRow.sSupported.c_str());
+}
+
 /// Lists the sample printer's model, then makes the changes in order
 /// ("qdhost model name=value ..."; "demo" makes one).
 int ListModel(const std::vector<std::string>& vsChanges)
 {
-    ProductData oProduct;
-    ProductStringLoader oStrings(oProduct);
-    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false, false);
-    HostDataSource oSource;
-    std::vector<DataSource*> vpoSources{&oSource};
-    oModel.PopulateFromSourceData(vpoSources, false);
-    std::printf("model of Velkor Sample Printer: current settings\n");
-    for (const SettingRow& oRow : CollectSettings(oModel))
-        std::printf("  %-32s %-22s supported: %s\n", oRow.sPath.c_str(), oRow.sValue.c_str(),
-                    oRow.sSupported.c_str());
+    SampleModel oSample;
+    DataModelManager& oModel = oSample.Get();
+    PrintSettings(oModel, "model of Velkor Sample Printer");
     int iResult = 0;
     for (const std::string& sChange : vsChanges)
         if (!ApplyChange(oModel, sChange))
@@ -343,37 +384,157 @@ int ListModel(const std::vector<std::string>& vsChanges)
     return iResult;
 }
 
-/// The job ticket of the sample printer's model, the one the print stream
-/// carries: as a document when `fDocumentToo`, then in its PJL form.
-int PrintTicket(bool fDocumentToo)
+/// A ticket file larger than this is refused before it is parsed: a job
+/// ticket is a few kilobytes, and a device or a runaway file would otherwise
+/// be read whole into memory.
+constexpr std::size_t kMaxTicketFileBytes = 16u * 1024u * 1024u;
+
+/// What `ticket` was asked for.
+struct TicketRequest
 {
-    ProductData oProduct;
-    ProductStringLoader oStrings(oProduct);
-    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false, false);
-    HostDataSource oSource;
-    std::vector<DataSource*> vpoSources{&oSource};
-    oModel.PopulateFromSourceData(vpoSources, false);
+    bool fPjl = false;
+    bool fPretty = false;
+    std::optional<std::string> osImport;
+};
+
+/// The arguments after "ticket": "--pjl" (also "pjl") and "--pretty" in any
+/// order, or "--import FILE" alone. Empty when they are not such a form.
+std::optional<TicketRequest> ParseTicketArguments(const std::vector<std::string>& vsArguments)
+{
+    TicketRequest oRequest;
+    for (std::size_t u = 0; u < vsArguments.size(); ++u)
+    {
+        const std::string& s = vsArguments[u];
+        if (s == "--pjl" || s == "pjl")
+            oRequest.fPjl = true;
+        else if (s == "--pretty")
+            oRequest.fPretty = true;
+        else if (s == "--import" && u + 1 < vsArguments.size() && !oRequest.osImport)
+            oRequest.osImport = vsArguments[++u];
+        else
+            return std::nullopt;
+    }
+    if (oRequest.osImport && (oRequest.fPjl || oRequest.fPretty))
+        return std::nullopt;
+    return oRequest;
+}
+
+/// Writes the sample printer's job ticket to standard output, byte for byte
+/// as the translator made it: the document as a ticket file holds it (the
+/// file channel, which never carries a job's passwords), or with `fPjl` the
+/// PJL comment lines the print stream carries (the print channel).
+int WriteTicket(bool fPjl, bool fPretty)
+{
+    SampleModel oSample;
     const std::unique_ptr<VpifTranslator> poTicket =
-        oModel.GetVpifTranslator(FPE_VPIF_PRINT_FEATURES);
+        oSample.Get().GetVpifTranslator(fPjl ? FPE_VPIF_PRINT_FEATURES : FPE_VPIF_FILE_FEATURES);
     if (poTicket == nullptr)
     {
-        std::fprintf(stderr, "qdhost: no job-ticket translator\n");
-        return 1;
+        std::fprintf(stderr, "qdhost: ticket: no job-ticket translator\n");
+        return kExitCall;
     }
-    if (fDocumentToo)
+    ByteBuffer oTicket;
+    try
     {
-        ByteBuffer oDocument;
-        poTicket->ExportToBuffer(oDocument, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
-        std::printf("job ticket of Velkor Sample Printer:\n%.*s\n",
-                    static_cast<int>(oDocument.size()),
-                    reinterpret_cast<const char*>(oDocument.data()));
+        poTicket->ExportToBuffer(
+            oTicket,
+            fPjl ? AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT
+                 : AttributeTranslatorForXml::E_RAW_XML_OUTPUT,
+            fPretty);
     }
-    ByteBuffer oPjl;
-    poTicket->ExportToBuffer(
-        oPjl, AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT, true);
-    std::printf("job ticket of Velkor Sample Printer in the print stream:\n%.*s",
-                static_cast<int>(oPjl.size()), reinterpret_cast<const char*>(oPjl.data()));
-    return 0;
+    catch (const VpifParseException& o)
+    {
+        std::fprintf(stderr, "qdhost: ticket: the job-ticket translator failed: code %d %s\n",
+                     static_cast<int>(o.GetCode()), Text(o.GetCodeString()).c_str());
+        return kExitTicket;
+    }
+    if (std::fwrite(oTicket.data(), 1, oTicket.size(), stdout) != oTicket.size() ||
+        std::fflush(stdout) != 0)
+    {
+        std::fprintf(stderr, "qdhost: ticket: cannot write to standard output: %s\n",
+                     std::strerror(errno));
+        return kExitTicket;
+    }
+    return kExitSuccess;
+}
+
+/// The whole file into `rvbContent`; false, with the reason in `rsError`,
+/// when it cannot be read or is larger than `kMaxTicketFileBytes`.
+bool ReadTicketFile(const std::string& sPath, ByteBuffer& rvbContent, std::string& rsError)
+{
+    FILE* pFile = std::fopen(sPath.c_str(), "rb");
+    if (pFile == nullptr)
+    {
+        rsError = std::strerror(errno);
+        return false;
+    }
+    std::vector<unsigned char> vb(64 * 1024);
+    bool fRead = true;
+    while (fRead)
+    {
+        const std::size_t c = std::fread(vb.data(), 1, vb.size(), pFile);
+        rvbContent.insert(rvbContent.end(), vb.begin(),
+                          vb.begin() + static_cast<std::ptrdiff_t>(c));
+        if (rvbContent.size() > kMaxTicketFileBytes)
+        {
+            rsError = "larger than " + std::to_string(kMaxTicketFileBytes) + " bytes";
+            fRead = false;
+        }
+        else if (c < vb.size())
+        {
+            if (std::ferror(pFile) != 0)
+                rsError = std::strerror(errno);
+            fRead = false;
+        }
+    }
+    std::fclose(pFile);
+    return rsError.empty();
+}
+
+/// Reads a ticket file into the sample printer's model through the job-ticket
+/// translator (the file channel), then lists the settings as "model" does.
+int ImportTicket(const std::string& sPath)
+{
+    ByteBuffer oTicket;
+    std::string sError;
+    if (!ReadTicketFile(sPath, oTicket, sError))
+    {
+        std::fprintf(stderr, "qdhost: ticket --import %s: cannot read the file: %s\n",
+                     sPath.c_str(), sError.c_str());
+        return kExitTicket;
+    }
+    SampleModel oSample;
+    DataModelManager& oModel = oSample.Get();
+    const std::unique_ptr<VpifTranslator> poTicket =
+        oModel.GetVpifTranslator(FPE_VPIF_FILE_FEATURES);
+    if (poTicket == nullptr)
+    {
+        std::fprintf(stderr, "qdhost: ticket: no job-ticket translator\n");
+        return kExitCall;
+    }
+    try
+    {
+        poTicket->ImportFromBuffer(oTicket, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+    }
+    catch (const VpifParseException& o)
+    {
+        std::fprintf(stderr,
+                     "qdhost: ticket --import %s: the job-ticket translator refused the file: "
+                     "code %d %s\n",
+                     sPath.c_str(), static_cast<int>(o.GetCode()), Text(o.GetCodeString()).c_str());
+        return kExitTicket;
+    }
+    try
+    {
+        PrintSettings(oModel, "model of Velkor Sample Printer with the ticket " + sPath);
+    }
+    catch (const std::exception& o)
+    {
+        std::fprintf(stderr, "qdhost: ticket --import %s: cannot list the settings: %s\n",
+                     sPath.c_str(), o.what());
+        return kExitTicket;
+    }
+    return kExitSuccess;
 }
 
 int LoadLibraries()
@@ -398,13 +559,6 @@ int LoadLibraries()
 }
 
 // ---- print-system commands --------------------------------------------------
-
-constexpr int kExitSuccess = 0;
-constexpr int kExitUsage = 2;
-constexpr int kExitPrintSystem = 3;
-constexpr int kExitModule = 4;
-constexpr int kExitCall = 5;
-constexpr int kExitUnload = 6;
 
 constexpr const char16_t* kPluginModule = u"qdui.dll";
 constexpr const char* kSamplePrinter = "Velkor Sample Printer";
@@ -774,15 +928,20 @@ int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand)
 
 int CommandDemo(const Options& oOptions)
 {
-    const std::vector<std::vector<std::string>> vvsSteps = {
-        {"load", kSamplePrinter},
-        {"unload-check"},
-        {"model", "sides=two-sided-long-edge"},
-        {"ticket", "pjl"},
+    // Each step with the heading printed before it, where the step prints
+    // none of its own.
+    const std::vector<std::pair<const char*, std::vector<std::string>>> voSteps = {
+        {nullptr, {"load", kSamplePrinter}},
+        {nullptr, {"unload-check"}},
+        {nullptr, {"model", "sides=two-sided-long-edge"}},
+        {"job ticket of Velkor Sample Printer in the print stream:",
+         {"ticket", "--pjl", "--pretty"}},
     };
     int iResult = kExitSuccess;
-    for (const std::vector<std::string>& vsStep : vvsSteps)
+    for (const auto& [pszHeading, vsStep] : voSteps)
     {
+        if (pszHeading != nullptr && !oOptions.fJson)
+            std::printf("%s\n", pszHeading);
         const int iStep = RunStep(oOptions, vsStep);
         if (iStep != kExitSuccess && iResult == kExitSuccess)
             iResult = iStep;
@@ -798,7 +957,8 @@ int Usage()
                  "usage: qdhost [--root DIR] [--user NAME] "
                  "[--context spooler|application|isolation] [--json] [--trace FILE]\n"
                  "              [demo | load PRINTER | create CLSID IID | unload-check |\n"
-                 "               libraries | model [name=value ...] | ticket [pjl]]\n");
+                 "               libraries | model [name=value ...] |\n"
+                 "               ticket [--pjl] [--pretty] | ticket --import FILE]\n");
     return kExitUsage;
 }
 
@@ -872,9 +1032,14 @@ int main(int argc, char** argv)
         return LoadLibraries();
     if (sCommand == "model")
         return ListModel(std::vector<std::string>(argv + i + 1, argv + argc));
-    if (sCommand == "ticket" && cArguments == 0)
-        return PrintTicket(true);
-    if (sCommand == "ticket" && cArguments == 1 && std::strcmp(argv[i + 1], "pjl") == 0)
-        return PrintTicket(false);
+    if (sCommand == "ticket")
+    {
+        const std::optional<TicketRequest> oRequest =
+            ParseTicketArguments(std::vector<std::string>(argv + i + 1, argv + argc));
+        if (!oRequest)
+            return Usage();
+        return oRequest->osImport ? ImportTicket(*oRequest->osImport)
+                                  : WriteTicket(oRequest->fPjl, oRequest->fPretty);
+    }
     return Usage();
 }
