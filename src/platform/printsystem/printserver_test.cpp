@@ -198,6 +198,45 @@ TEST_F(PrintServerTest, ConnectionsCopyOnlyWhatASharedPrinterOfAKnownServerNames
         EXPECT_NE(o.path().filename(), "escaped.dll") << o.path();
 }
 
+TEST_F(PrintServerTest, CopiesNeverGoThroughALink)
+{
+    const std::filesystem::path oOutside = m_oClientRoot / "outside.txt";
+    const struct
+    {
+        const char* pszCase;
+        bool fLinkAtTarget;  ///< else the server's file is a link
+        DWORD dwExpected;
+    } aCases[] = {
+        {"a link at this machine's file is replaced", true, ERROR_SUCCESS},
+        {"a link among the server's files is not followed", false, ERROR_FILE_NOT_FOUND},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        std::ofstream(oOutside, std::ios::binary) << "outside";
+        std::filesystem::path oLink;
+        if (c.fLinkAtTarget)
+            oLink = Real(DriverFile(u"qdui.dll"));
+        else
+        {
+            Switch(m_oClientRoot / "servers" / "printhost");
+            oLink = Real(DriverFile(u"qdui.dll"));
+            Switch(m_oClientRoot);
+        }
+        std::filesystem::create_directories(oLink.parent_path());
+        std::filesystem::remove(oLink);
+        std::filesystem::create_symlink(oOutside, oLink);
+
+        EXPECT_EQ(AddPrinterConnection(u"\\\\printhost\\Lobby"), c.dwExpected);
+        EXPECT_EQ(ReadAll(oOutside), "outside");
+        if (c.fLinkAtTarget)
+        {
+            EXPECT_FALSE(std::filesystem::is_symlink(oLink));
+            EXPECT_EQ(ReadAll(oLink), "server copy of qdui.dll");
+        }
+    }
+}
+
 TEST_F(PrintServerTest, AServerIsAFolderWithARegistryStoreBelowTheMachineRoot)
 {
     std::filesystem::create_directories(m_oClientRoot / "servers" / "empty");
