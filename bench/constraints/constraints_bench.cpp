@@ -350,7 +350,8 @@ void BM_OptionStatesCups(benchmark::State& oState)
 void BM_FindReplacement(benchmark::State& oState)
 {
     const auto uRestricted = static_cast<std::size_t>(oState.range(0));
-    std::vector<Option> voOptions = Options();
+    // Two features: the trigger and the wide one.
+    std::vector<Option> voOptions(Options().begin(), Options().begin() + 2);
     Option& oWide = voOptions[1];
     std::vector<ValueId> voAll;
     for (const Option& o : Options())
@@ -394,14 +395,20 @@ void BM_FindReplacement(benchmark::State& oState)
 BENCHMARK(BM_CycleEngine)->Arg(100)->Arg(1000);
 BENCHMARK(BM_CycleCups)->Arg(100)->Arg(1000);
 BENCHMARK(BM_UnconstrainedEngine)->Arg(100)->Arg(1000);
-// The largest size runs a fixed, small number of cycles: building its model
-// is what takes time.
+BENCHMARK(BM_Initialize)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The largest sizes run a fixed, small number of cycles: building their
+// models is what takes time. The checked build (sanitizers, no
+// optimisation) leaves them out of its smoke run, where they would take a
+// minute.
+#ifdef NDEBUG
 BENCHMARK(BM_CycleEngine)->Arg(10000)->Iterations(50);
 BENCHMARK(BM_CycleCups)->Arg(10000)->Iterations(50);
 BENCHMARK(BM_UnconstrainedEngine)->Arg(10000)->Iterations(50);
-BENCHMARK(BM_Initialize)->Arg(1)->Arg(7)->Arg(14)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OptionStatesEngine)->Arg(100)->Arg(1000);
-BENCHMARK(BM_OptionStatesCups)->Arg(100)->Arg(1000);
-BENCHMARK(BM_FindReplacement)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_Initialize)->Arg(7)->Arg(14)->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+// Fixed counts: each new count would build the model again.
+BENCHMARK(BM_OptionStatesEngine)->Arg(100)->Arg(1000)->Iterations(20000);
+BENCHMARK(BM_OptionStatesCups)->Arg(100)->Arg(1000)->Iterations(50);
+BENCHMARK(BM_FindReplacement)->Arg(1)->Arg(10)->Arg(100)->Iterations(1000);
 
 }  // namespace
