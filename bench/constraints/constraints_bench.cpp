@@ -39,10 +39,10 @@
 #include <benchmark/benchmark.h>
 #include <cups/cups.h>
 #include <cups/ppd.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -316,8 +316,7 @@ void BM_OptionStatesEngine(benchmark::State& oState)
     {
         CVString sInfo, sCbr;
         voStates.clear();
-        poManager->GetOptionInterpretedStates(oPath, oShown.voValues, voStates, true, sInfo,
-                                              sCbr);
+        poManager->GetOptionInterpretedStates(oPath, oShown.voValues, voStates, true, sInfo, sCbr);
         benchmark::DoNotOptimize(voStates.data());
     }
 }
