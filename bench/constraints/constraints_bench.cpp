@@ -9,9 +9,26 @@
 //   the same options and choices with the same E `*UIConstraints`.
 // - Unconstrained/Engine/E: the change of a feature that no constraint names
 //   (the cycle's floor).
+// - Initialize/N: the expansion of 10,000 definitions, each over N contexts
+//   (the job and the vocabulary's first N - 1 top-level collections), into
+//   engine constraints; bytes counted as the heap's mallinfo2 delta.
+// - OptionStates/Engine/E against OptionStates/Cups/E: the user interface's
+//   refresh of one constrained option, `GetOptionInterpretedStates` for all
+//   its values against `cupsGetConflicts` for each of its choices.
+// - FindReplacement/K: `FindReplacementValue` on a feature of 250 values
+//   whose K lowest values are restricted.
+//
+// The restrictions form no cycles: a trigger's option always comes before
+// its target's in the option list, so a forced change only reaches later
+// options and a cycle ends well before the cap on runs.
 #include "constraintengine/condition.h"
 #include "constraintengine/constraintenginemkii.h"
+#include "constraintengine/constraintmkii.h"
 #include "constraintengine/constraintmkiidefinition.h"
+#include "constraintengine/contextset.h"
+#include "constraintengine/optionfeatureinfo.h"
+#include "constraintengine/stateinfomanagermkii.h"
+#include "constraintengine/valset.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/valuedictionary.h"
 #include "datamodel/attributes/valuedictionaryentry.h"
@@ -20,9 +37,12 @@
 #include "datamodel/featureref/optionfeatureref.h"
 
 #include <benchmark/benchmark.h>
+#include <cups/cups.h>
 #include <cups/ppd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -83,9 +103,11 @@ std::vector<Restriction> DrawRestrictions(const std::vector<Option>& voOptions, 
     std::vector<Restriction> vo;
     while (vo.size() < uCount)
     {
-        const std::size_t uA = oPick(oRandom), uB = oPick(oRandom);
+        std::size_t uA = oPick(oRandom), uB = oPick(oRandom);
         if (uA == uB)
             continue;
+        if (uB < uA)
+            std::swap(uA, uB);
         vo.push_back({uA, oRandom() % voOptions[uA].voValues.size(), uB,
                       oRandom() % voOptions[uB].voValues.size()});
     }
@@ -128,6 +150,13 @@ public:
     {
         return OptionFeatureRef(m_oData.GetFeatureRefComponents(),
                                 FeatureIdWithContext{FeatureId(e)});
+    }
+    ConstraintEngineMkII& Engine() { return m_oEngine; }
+    SharedPtr<FeatureInfo> State(tagFeatureEnum e)
+    {
+        SharedPtr<FeatureInfo> poState;
+        m_poHost->GetFeatureInfo(poState, FeatureIdWithContext{FeatureId(e)}, true);
+        return poState;
     }
 
 private:
@@ -214,8 +243,171 @@ void BM_CycleCups(benchmark::State& oState)
     ppdClose(poPpd);
 }
 
+// The job and the vocabulary's top-level collections, as many as asked.
+ContextSet Contexts(std::size_t uCount)
+{
+    ContextSet oContexts;
+    oContexts.Add(FeatureIdWithContext());
+    for (int e = 3; e < 2400 && oContexts.GetSize() < uCount; ++e)
+    {
+        const auto eFeature = static_cast<tagFeatureEnum>(e);
+        if (FeatureId::DoesFeatureIdExist(eFeature) &&
+            FeatureId(eFeature).GetUniqueSyntax() == AVTE_LISTOFATTRIBUTES)
+            oContexts.Add(FeatureIdWithContext{FeatureId(eFeature)});
+    }
+    return oContexts;
+}
+
+void BM_Initialize(benchmark::State& oState)
+{
+    const ContextSet oContexts = Contexts(static_cast<std::size_t>(oState.range(0)));
+    const std::vector<Restriction> voRestrictions = DrawRestrictions(Options(), 10000);
+    std::size_t uConstraints = 0;
+    double dBytes = 0;
+    for (auto _ : oState)
+    {
+        oState.PauseTiming();
+        {
+            TestDataModel oData;
+            SharedPtr<ConstraintEngineMkIIHost> poHost(
+                new ConstraintEngineMkIIHost(oData, oData.m_oFeatureChanges));
+            ConstraintEngineMkII oEngine(poHost.StaticCast<IConstraintEngineMkIIHost>());
+            for (const Restriction& o : voRestrictions)
+                oEngine.AddConstraintDefinition(
+                    SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+                        Condition(ConstrainableFeature(FeatureId(Options()[o.uA].eFeature),
+                                                       oContexts, SET_INCLUDE),
+                                  EQUAL_TO, Options()[o.uA].voValues[o.uValueA],
+                                  ConditionOptions()),
+                        Condition(ConstrainableFeature(FeatureId(Options()[o.uB].eFeature),
+                                                       oContexts, SET_INCLUDE),
+                                  NOT_EQUAL_TO, Options()[o.uB].voValues[o.uValueB],
+                                  ConditionOptions()),
+                        ConstraintMkIIOptions())));
+            poHost->FillFeatureOrder(oEngine);
+            const std::size_t uBefore = mallinfo2().uordblks;
+            oState.ResumeTiming();
+            oEngine.Initialize();
+            oState.PauseTiming();
+            uConstraints = oEngine.GetConstraints().size();
+            dBytes = static_cast<double>(mallinfo2().uordblks - uBefore);
+        }
+        oState.ResumeTiming();
+    }
+    oState.counters["constraints"] = static_cast<double>(uConstraints);
+    oState.counters["bytes_per_constraint"] =
+        uConstraints ? dBytes / static_cast<double>(uConstraints) : 0;
+    oState.counters["ns_per_constraint"] = benchmark::Counter(
+        static_cast<double>(uConstraints) * 1e-9,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The option whose values are refreshed: the target of the first restriction.
+void BM_OptionStatesEngine(benchmark::State& oState)
+{
+    const std::vector<Restriction> voRestrictions =
+        DrawRestrictions(Options(), static_cast<std::size_t>(oState.range(0)));
+    Model oModel(Options(), voRestrictions);
+    const Option& oShown = Options()[voRestrictions[0].uB];
+    const FeatureIdWithContext oPath{FeatureId(oShown.eFeature)};
+    const SharedPtr<StateInfoManagerMkII> poManager = oModel.Engine().GetStateInfoManager();
+    std::vector<InterpretedState> voStates;
+    for (auto _ : oState)
+    {
+        CVString sInfo, sCbr;
+        voStates.clear();
+        poManager->GetOptionInterpretedStates(oPath, oShown.voValues, voStates, true, sInfo, sCbr);
+        benchmark::DoNotOptimize(voStates.data());
+    }
+}
+
+void BM_OptionStatesCups(benchmark::State& oState)
+{
+    const std::vector<Restriction> voRestrictions =
+        DrawRestrictions(Options(), static_cast<std::size_t>(oState.range(0)));
+    ppd_file_t* poPpd = ppdOpenFile(WritePpd(Options(), voRestrictions).c_str());
+    if (!poPpd)
+    {
+        oState.SkipWithError("the generated PPD does not open");
+        return;
+    }
+    ppdMarkDefaults(poPpd);
+    const Option& oShown = Options()[voRestrictions[0].uB];
+    for (auto _ : oState)
+        for (const std::string& sChoice : oShown.vsChoices)
+        {
+            cups_option_t* poConflicts = nullptr;
+            const int n =
+                cupsGetConflicts(poPpd, oShown.sKeyword.c_str(), sChoice.c_str(), &poConflicts);
+            cupsFreeOptions(n, poConflicts);
+        }
+    ppdClose(poPpd);
+}
+
+// A feature of 250 values, the K lowest restricted by K restrictions whose
+// common trigger holds: the search passes them all before the first free one.
+void BM_FindReplacement(benchmark::State& oState)
+{
+    const auto uRestricted = static_cast<std::size_t>(oState.range(0));
+    // Two features: the trigger and the wide one.
+    std::vector<Option> voOptions(Options().begin(), Options().begin() + 2);
+    Option& oWide = voOptions[1];
+    std::vector<ValueId> voAll;
+    for (const Option& o : Options())
+        voAll.insert(voAll.end(), o.voValues.begin(), o.voValues.end());
+    std::sort(voAll.begin(), voAll.end(), ValSet::ValueEnumLess());
+    voAll.erase(std::unique(voAll.begin(), voAll.end(),
+                            [](const ValueId& a, const ValueId& b)
+                            { return a.GetValueEnum() == b.GetValueEnum(); }),
+                voAll.end());
+    voAll.resize(250);
+    oWide.voValues = voAll;
+    std::vector<Restriction> voRestrictions;
+    for (std::size_t u = 0; u < uRestricted; ++u)
+        voRestrictions.push_back({0, 0, 1, u});
+    Model oModel(voOptions, voRestrictions);
+    // A change of the trigger and back runs the restrictions.
+    OptionFeatureRef oTrigger = oModel.Ref(voOptions[0].eFeature);
+    oTrigger.SetValue(voOptions[0].voValues[1]);
+    oTrigger.SetValue(voOptions[0].voValues[0]);
+    SharedPtr<FeatureInfo> poState = oModel.State(oWide.eFeature);
+    auto& oInfo = static_cast<OptionFeatureInfo&>(*poState);
+    const ValSet oAsked(std::vector<ValueId>{voAll[uRestricted]});
+    std::size_t uMarked = 0;
+    for (const auto& oEntry : oInfo.GetValueStates())
+        uMarked += oEntry.second.empty() ? 0 : 1;
+    if (uMarked != uRestricted)
+    {
+        oState.SkipWithError("the restrictions are not in force");
+        return;
+    }
+    for (auto _ : oState)
+    {
+        SharedPtr<OptionValue> poResult, poRestricted, poDefaultRestricted;
+        FeaturePriority oPriority;
+        benchmark::DoNotOptimize(oInfo.FindReplacementValue(oAsked, ConditionOptions(), false,
+                                                            poResult, poRestricted,
+                                                            poDefaultRestricted, oPriority));
+    }
+}
+
 BENCHMARK(BM_CycleEngine)->Arg(100)->Arg(1000);
 BENCHMARK(BM_CycleCups)->Arg(100)->Arg(1000);
 BENCHMARK(BM_UnconstrainedEngine)->Arg(100)->Arg(1000);
+BENCHMARK(BM_Initialize)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The largest sizes run a fixed, small number of cycles: building their
+// models is what takes time. The checked build (sanitizers, no
+// optimisation) leaves them out of its smoke run, where they would take a
+// minute.
+#ifdef NDEBUG
+BENCHMARK(BM_CycleEngine)->Arg(10000)->Iterations(50);
+BENCHMARK(BM_CycleCups)->Arg(10000)->Iterations(50);
+BENCHMARK(BM_UnconstrainedEngine)->Arg(10000)->Iterations(50);
+BENCHMARK(BM_Initialize)->Arg(7)->Arg(14)->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+// Fixed counts: each new count would build the model again.
+BENCHMARK(BM_OptionStatesEngine)->Arg(100)->Arg(1000)->Iterations(20000);
+BENCHMARK(BM_OptionStatesCups)->Arg(100)->Arg(1000)->Iterations(50);
+BENCHMARK(BM_FindReplacement)->Arg(1)->Arg(10)->Arg(100)->Iterations(1000);
 
 }  // namespace
