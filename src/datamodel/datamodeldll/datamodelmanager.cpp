@@ -18,7 +18,7 @@
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/transactions/transactionmanager.h"
-#include "datamodel/translators/attributebyteslistsettingstranslator.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
 #include "datamodel/translators/attributefilters.h"
 #include "datamodel/translators/channelattributefilter.h"
 #include "datamodel/translators/settingsimporter.h"
@@ -784,7 +784,7 @@ std::unique_ptr<AttributeBytesListTranslator> DataModelManager::CreateAttributeB
     std::unique_ptr<ChannelAttributeFilter> poChannel = AsChannelFilter(std::move(poFilter));
     if (poChannel == nullptr)
         return nullptr;
-    return std::make_unique<AttributeBytesListSettingsTranslator>(std::move(poChannel), oSettings);
+    return std::make_unique<AttributeBytesListTranslator>(std::move(poChannel), oSettings);
 }
 
 std::unique_ptr<VpifTranslator> DataModelManager::GetVpifTranslator(
@@ -866,7 +866,7 @@ AttributeBytesRawList DataModelManager::ExportAttributeBytesRawList(
 {
     std::unique_ptr<AttributeBytesListTranslator> po =
         CreateAttributeBytesListTranslator(eSettings, eSet, eChannel, eContexts, eFeatures);
-    auto* poTranslator = dynamic_cast<AttributeBytesListSettingsTranslator*>(po.get());
+    auto* poTranslator = dynamic_cast<AttributeBytesListTranslator*>(po.get());
     if (poTranslator == nullptr)
         return AttributeBytesRawList();
     return poTranslator->ExportSettings();
@@ -880,7 +880,7 @@ void DataModelManager::ImportAttributeBytesList(
 {
     std::unique_ptr<AttributeBytesListTranslator> po =
         CreateAttributeBytesListTranslator(eSettings, eSet, eChannel, eContexts, eFeatures);
-    if (auto* poTranslator = dynamic_cast<AttributeBytesListSettingsTranslator*>(po.get()))
+    if (auto* poTranslator = dynamic_cast<AttributeBytesListTranslator*>(po.get()))
         poTranslator->ImportSettings(oList, eSource, eAction);
 }
 
@@ -930,7 +930,7 @@ void DataModelManager::ImportDataModelState(const ByteBuffer& oState,
             continue;
         apoLists[u] = std::make_unique<AttributeBytesRawList>();
         oNameSpaces.GetNameSpaceAttributes(oId, *apoLists[u]);
-        AttributeBytesListSettingsTranslator::CheckWholeList(*apoLists[u]);
+        AttributeBytesListTranslator::CheckWholeList(*apoLists[u]);
     }
     std::int32_t iSelector = -1;
     if (const auto& poSelector = apoLists.back())

@@ -7,7 +7,6 @@
 #include "datamodel/datamodeldll/upgradeservices.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/observermanager/observermanager.h"
-#include "datamodel/settings/attributebyteslisttranslator.h"
 #include "datamodel/settings/attributefilter.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/defaultsettings.h"
@@ -15,6 +14,7 @@
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/transactions/itransactionowner.h"
 #include "datamodel/transactions/transactionmanager.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
 #include "utilities/utilitiesdll/iobserver.h"
 
 #include <cstdlib>
