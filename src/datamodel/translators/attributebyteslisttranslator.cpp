@@ -77,7 +77,7 @@ void CheckListItems(const AttributeBytesList& oList)
 }  // namespace
 
 AttributeBytesListTranslator::AttributeBytesListTranslator(
-    std::unique_ptr<ChannelAttributeFilter> poFilter, Settings& oSettings)
+    std::unique_ptr<AttributeFilter> poFilter, Settings& oSettings)
     : AttributeTranslator(std::move(poFilter)), m_oSettings(oSettings)
 {
 }
@@ -90,7 +90,7 @@ void AttributeBytesListTranslator::CheckWholeList(const AttributeBytesList& oLis
 }
 
 std::unique_ptr<ImportState> AttributeBytesListTranslator::CreateImportState(
-    std::unique_ptr<ChannelAttributeFilter> poFilter)
+    std::unique_ptr<AttributeFilter> poFilter)
 {
     ListOfAttributes& oRoot = m_oSettings.GetRootListOfAttributes();
     return std::make_unique<SingleSettingsImportState>(std::move(poFilter), this, m_oSettings,
@@ -133,7 +133,7 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAtt
     const AttributeValue* poValue = oAttribute.GetAttributeValuePtr();
     if (poValue == nullptr)
         return;
-    const ChannelAttributeFilter& oFilter = *m_poFilter;
+    const AttributeFilter& oFilter = *m_poFilter;
     const std::int32_t iMode = oFilter.GetSpecifiedValuesMode();
     const bool fSpecified = poValue->IsSpecified();
     if (!fSpecified && !oFilter.IsPassAll() && iMode == SPECIFIED_VALUES_ONLY)
@@ -373,7 +373,7 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
     const AttributeBytes& oItem, bool fParentWasUnspecified, bool fParentIsUnspecified,
     bool fSourceHasOneItem, std::uint32_t uElements, ListValue& oParent)
 {
-    ChannelAttributeFilter& oFilter = oState.GetFilter();
+    AttributeFilter& oFilter = oState.GetFilter();
     const AttributeBytesId& oBytesId = oItem.GetAttributeBytesId();
     const AttributeBytesValue& oBytesValue = oItem.GetAttributeBytesValue();
 

@@ -50,8 +50,7 @@ class SettingId;
 class QDENGINE_API AttributeBytesListTranslator final : public AttributeTranslator
 {
 public:
-    AttributeBytesListTranslator(std::unique_ptr<ChannelAttributeFilter> poFilter,
-                                 Settings& oSettings);
+    AttributeBytesListTranslator(std::unique_ptr<AttributeFilter> poFilter, Settings& oSettings);
     ~AttributeBytesListTranslator() override;
 
     /// The filtered settings of the store. Throws `ExceptionUnhandledSyntax`
@@ -67,7 +66,7 @@ public:
                         ImportListOfValuesActionEnum eAction);
 
     std::unique_ptr<ImportState> CreateImportState(
-        std::unique_ptr<ChannelAttributeFilter> poFilter) override;
+        std::unique_ptr<AttributeFilter> poFilter) override;
     std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(
         const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool f2) override;
 

@@ -69,7 +69,7 @@ protected:
                                                              bool fPassAll = true,
                                                              std::int32_t iMode = 3)
     {
-        std::unique_ptr<ChannelAttributeFilter> po = CreateChannelAttributeFilter(
+        std::unique_ptr<AttributeFilter> po = CreateChannelAttributeFilter(
             m_oPolicies, DM_MODE_DOC_AND_DEVICE, FPE_ALL_FEATURES,
             fPassAll ? IOECONTEXT_INCLUSIVE : IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
         po->SetSpecifiedValuesMode(iMode);
