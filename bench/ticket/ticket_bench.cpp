@@ -33,7 +33,7 @@ Settings MakeStore()
                                     DEFAULT_SETTINGS_ACTIVE));
 }
 
-std::unique_ptr<ChannelAttributeFilter> FileFilter(const Policies& oPolicies)
+std::unique_ptr<AttributeFilter> FileFilter(const Policies& oPolicies)
 {
     return CreateChannelAttributeFilter(oPolicies, DM_MODE_DOC_AND_DEVICE, FPE_VPIF_FILE_FEATURES,
                                         IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
@@ -43,7 +43,7 @@ std::unique_ptr<ChannelAttributeFilter> FileFilter(const Policies& oPolicies)
 /// group and a value kind of one item.
 void FillFullTicket(const Policies& oPolicies, Settings& o)
 {
-    const std::unique_ptr<ChannelAttributeFilter> poFilter = FileFilter(oPolicies);
+    const std::unique_ptr<AttributeFilter> poFilter = FileFilter(oPolicies);
     const BYTE abBytes[] = {0x01, 0x02, 0xFE};
     for (std::int32_t i = 3; i < 4000; ++i)
     {

@@ -7,7 +7,7 @@
 #include "datamodel/attributes/featurepolicies_testsupport.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
-#include "datamodel/translators/attributebyteslistsettingstranslator.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
@@ -31,7 +31,7 @@ Settings MakeStore()
 void Import(const Policies& oPolicies, Settings& oStore, const AttributeBytesList& oList,
             FeaturesParticipatingInFormatEnum eChannel, ImportListOfValuesActionEnum eAction)
 {
-    AttributeBytesListSettingsTranslator oTranslator(
+    AttributeBytesListTranslator oTranslator(
         CreateChannelAttributeFilter(oPolicies, DataModelIds::DM_MODE_DOC_AND_DEVICE, eChannel,
                                      IOECONTEXT_INCLUSIVE, IOEFE_EXCLUSIVE),
         oStore);
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
         return 0;
     }
     // What an import put into the store can always be written and read again.
-    AttributeBytesListSettingsTranslator oWriter(
+    AttributeBytesListTranslator oWriter(
         CreateChannelAttributeFilter(oPolicies, DataModelIds::DM_MODE_DOC_AND_DEVICE,
                                      FPE_ALL_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE),
         oStore);

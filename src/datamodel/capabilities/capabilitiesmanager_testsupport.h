@@ -18,10 +18,10 @@
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/observermanager/observermanager.h"
-#include "datamodel/settings/attributebyteslisttranslator.h"
-#include "datamodel/settings/attributefilter.h"
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/transactions/transactionref.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
+#include "datamodel/translators/attributefilter.h"
 
 #include <cstdlib>
 #include <vector>

@@ -18,9 +18,9 @@
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/transactions/transactionmanager.h"
-#include "datamodel/translators/attributebyteslistsettingstranslator.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
+#include "datamodel/translators/attributefilter.h"
 #include "datamodel/translators/attributefilters.h"
-#include "datamodel/translators/channelattributefilter.h"
 #include "datamodel/translators/settingsimporter.h"
 #include "datamodel/translators/settingsvalidator.h"
 #include "datamodel/translators/vpiftranslator.h"
@@ -85,15 +85,6 @@ public:
 private:
     FeatureServices* m_poServices;
 };
-
-std::unique_ptr<ChannelAttributeFilter> AsChannelFilter(std::unique_ptr<AttributeFilter> poFilter)
-{
-    auto* po = dynamic_cast<ChannelAttributeFilter*>(poFilter.get());
-    if (po == nullptr)
-        return nullptr;
-    poFilter.release();
-    return std::unique_ptr<ChannelAttributeFilter>(po);
-}
 
 }  // namespace
 
@@ -781,22 +772,20 @@ std::unique_ptr<AttributeFilter> DataModelManager::CreateAttributeFilter(
 std::unique_ptr<AttributeBytesListTranslator> DataModelManager::CreateAttributeBytesListTranslator(
     std::unique_ptr<AttributeFilter> poFilter, Settings& oSettings)
 {
-    std::unique_ptr<ChannelAttributeFilter> poChannel = AsChannelFilter(std::move(poFilter));
-    if (poChannel == nullptr)
+    if (poFilter == nullptr)
         return nullptr;
-    return std::make_unique<AttributeBytesListSettingsTranslator>(std::move(poChannel), oSettings);
+    return std::make_unique<AttributeBytesListTranslator>(std::move(poFilter), oSettings);
 }
 
 std::unique_ptr<VpifTranslator> DataModelManager::GetVpifTranslator(
     std::unique_ptr<AttributeFilter> poFilter)
 {
-    std::unique_ptr<ChannelAttributeFilter> poChannel = AsChannelFilter(std::move(poFilter));
-    if (poChannel == nullptr)
+    if (poFilter == nullptr)
         return nullptr;
     return std::make_unique<VpifTranslator>(&GetCapabilitiesIntegrator(), this,
                                             GetFeaturePolicies(), &m_oUpgradeServices,
                                             &GetSpecialPagesServices(), m_sDataFilesRootPath,
-                                            std::move(poChannel), GetCurrentSettingsRef());
+                                            std::move(poFilter), GetCurrentSettingsRef());
 }
 
 std::unique_ptr<VpifTranslator> DataModelManager::GetVpifTranslator(
@@ -866,7 +855,7 @@ AttributeBytesRawList DataModelManager::ExportAttributeBytesRawList(
 {
     std::unique_ptr<AttributeBytesListTranslator> po =
         CreateAttributeBytesListTranslator(eSettings, eSet, eChannel, eContexts, eFeatures);
-    auto* poTranslator = dynamic_cast<AttributeBytesListSettingsTranslator*>(po.get());
+    auto* poTranslator = dynamic_cast<AttributeBytesListTranslator*>(po.get());
     if (poTranslator == nullptr)
         return AttributeBytesRawList();
     return poTranslator->ExportSettings();
@@ -880,7 +869,7 @@ void DataModelManager::ImportAttributeBytesList(
 {
     std::unique_ptr<AttributeBytesListTranslator> po =
         CreateAttributeBytesListTranslator(eSettings, eSet, eChannel, eContexts, eFeatures);
-    if (auto* poTranslator = dynamic_cast<AttributeBytesListSettingsTranslator*>(po.get()))
+    if (auto* poTranslator = dynamic_cast<AttributeBytesListTranslator*>(po.get()))
         poTranslator->ImportSettings(oList, eSource, eAction);
 }
 
@@ -930,7 +919,7 @@ void DataModelManager::ImportDataModelState(const ByteBuffer& oState,
             continue;
         apoLists[u] = std::make_unique<AttributeBytesRawList>();
         oNameSpaces.GetNameSpaceAttributes(oId, *apoLists[u]);
-        AttributeBytesListSettingsTranslator::CheckWholeList(*apoLists[u]);
+        AttributeBytesListTranslator::CheckWholeList(*apoLists[u]);
     }
     std::int32_t iSelector = -1;
     if (const auto& poSelector = apoLists.back())
@@ -1031,10 +1020,9 @@ void DataModelManager::HandleDefaultAllEvent()
     MassSetScope oMassSet(*this);
     {
         QD_OPEN_EXECUTION_CONTEXT(ECIE_IMPORT_ACTIVE_DEFAULT_SETTINGS);
-        SettingsImporter oImporter(
-            AsChannelFilter(CreateAttributeFilter(FPE_DRIVER_DEFAULTS_FEATURES,
-                                                  IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE)),
-            GetCurrentSettingsRef());
+        SettingsImporter oImporter(CreateAttributeFilter(FPE_DRIVER_DEFAULTS_FEATURES,
+                                                         IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE),
+                                   GetCurrentSettingsRef());
         oImporter.ImportSettings(GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_ACTIVE));
     }
     ExecuteCapabilitiesValidationOnCurrentSettings(2);

@@ -7,26 +7,19 @@
 #include "datamodel/datamodeldll/upgradeservices.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/observermanager/observermanager.h"
-#include "datamodel/settings/attributebyteslisttranslator.h"
-#include "datamodel/settings/attributefilter.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/transactions/itransactionowner.h"
 #include "datamodel/transactions/transactionmanager.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
+#include "datamodel/translators/attributefilters.h"
 #include "utilities/utilitiesdll/iobserver.h"
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
-
-/// Takes every setting.
-class PassAllAttributeFilter final : public AttributeFilter
-{
-public:
-    bool IsIncluded(const SettingIdWithContext&, bool) const override { return true; }
-};
 
 /// The data model of the tests, in document mode.
 class TestDataModel final : public DataModelFeatureServices, public ITransactionOwner
@@ -80,7 +73,9 @@ public:
                                                            IncludeOrExcludeContextsEnum,
                                                            IncludeOrExcludeFeaturesEnum) override
     {
-        return std::make_unique<PassAllAttributeFilter>();
+        return std::make_unique<AllFeaturesAttributeFilter>(GetFeaturePolicies(),
+                                                            IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE,
+                                                            SPECIFIED_AND_UNSPECIFIED_VALUES);
     }
     void ProcessEvent(const EventNotification& oEvent) override
     {

@@ -16,12 +16,12 @@
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
-#include "datamodel/settings/attributefilter.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/settings/iattributefiltercreator.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
+#include "datamodel/translators/attributefilter.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 
 #include <map>
@@ -232,7 +232,7 @@ void SupportedFeatureNotificationManager::RegisterForSecondPass(const SettingsIn
 
 bool SupportedFeatureNotificationManager::PassesEverything(const AttributeFilter& oFilter)
 {
-    return oFilter.PassesEverything();
+    return oFilter.IsPassAll();
 }
 
 void SupportedFeatureNotificationManager::NotifySupportedFeatures(

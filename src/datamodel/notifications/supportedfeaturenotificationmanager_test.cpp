@@ -4,6 +4,7 @@
 #include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepolicies_testsupport.h"
 #include "datamodel/attributes/sharedfeatureidindexedsets.h"
 #include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/attributes/sharedfeatureidsetmap.h"
@@ -12,10 +13,10 @@
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/notifications/statusfeaturenotifier.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
-#include "datamodel/settings/attributefilter.h"
 #include "datamodel/settings/iattributefiltercreator.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
+#include "datamodel/translators/attributefilters.h"
 
 #include <gtest/gtest.h>
 
@@ -140,13 +141,7 @@ SetOfSettingIds SetOf(std::initializer_list<FeatureIdWithContext> aoPaths)
     return oSet;
 }
 
-/// Every filter asks for every setting.
-class TakeAll final : public AttributeFilter
-{
-public:
-    bool IsIncluded(const SettingIdWithContext&, bool) const override { return true; }
-};
-
+/// Makes filters that take every setting, whatever the channel.
 class TakeAllCreator final : public IAttributeFilterCreator
 {
 public:
@@ -154,8 +149,16 @@ public:
                                                            IncludeOrExcludeContextsEnum,
                                                            IncludeOrExcludeFeaturesEnum) override
     {
-        return std::make_unique<TakeAll>();
+        return MakeFilter();
     }
+    std::unique_ptr<AllFeaturesAttributeFilter> MakeFilter() const
+    {
+        return std::make_unique<AllFeaturesAttributeFilter>(
+            m_oPolicies, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE, SPECIFIED_AND_UNSPECIFIED_VALUES);
+    }
+
+private:
+    DictionaryFeaturePolicies m_oPolicies;
 };
 
 class SupportedFeatureNotificationManagerTest : public testing::Test
@@ -261,8 +264,9 @@ TEST_F(SupportedFeatureNotificationManagerTest, OnlyFilteringImportsRegisterTheS
     for (const Row& o : {Row{true, false, 0}, Row{false, true, 1}})
     {
         SCOPED_TRACE(o.fPassAll ? "pass-all filter" : "narrow filter");
-        TakeAll oFilter;
-        oFilter.SetPassesEverything(o.fPassAll);
+        const std::unique_ptr<AllFeaturesAttributeFilter> poFilter = m_oFilters.MakeFilter();
+        AttributeFilter& oFilter = *poFilter;
+        oFilter.SetPassAll(o.fPassAll);
         m_oManager.BeginImport(m_oCurrent.GetSettingsContext(), oFilter);
         EXPECT_EQ(m_oManager.IsImporting(), o.fImporting);
         EXPECT_EQ(m_oManager.m_iSecondPassRegistrations, o.iRegistrationsDuring);

@@ -23,13 +23,13 @@
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/observermanager/observermanager.h"
-#include "datamodel/settings/attributebyteslisttranslator.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/transactions/transactionmanager.h"
 #include "datamodel/transactions/transactionref.h"
-#include "datamodel/translators/channelattributefilter.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
+#include "datamodel/translators/attributefilter.h"
 #include "datamodel/translators/settingsimporter.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -413,15 +413,13 @@ void DataModelFeatureServices::AssignCurrentSettingsToThisSettings(
     QD_OPEN_EXECUTION_CONTEXT(ECIE_ASSIGN_CURRENT_SETTINGS_TO_OTHER_SETTINGS);
     std::unique_ptr<AttributeFilter> poFilter =
         CreateAttributeFilter(eChannel, eContexts, eFeatures);
-    auto* poChannel = dynamic_cast<ChannelAttributeFilter*>(poFilter.get());
-    if (poChannel == nullptr)
+    if (poFilter == nullptr)
     {
-        // A filter of another kind only answers the store's own questions.
-        oTarget.ImportSettings(GetCurrentSettingsRef(), poFilter.get());
+        // Without a filter the store takes every setting.
+        oTarget.ImportSettings(GetCurrentSettingsRef(), nullptr);
         return;
     }
-    poFilter.release();
-    SettingsImporter oImporter(std::unique_ptr<ChannelAttributeFilter>(poChannel), oTarget);
+    SettingsImporter oImporter(std::move(poFilter), oTarget);
     oImporter.ImportSettings(GetCurrentSettingsRef());
 }
 

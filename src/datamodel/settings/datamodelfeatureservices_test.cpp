@@ -10,11 +10,11 @@
 #include "datamodel/featureref/listofvaluesref.h"
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/observermanager/observermanager.h"
-#include "datamodel/settings/attributebyteslisttranslator.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings_testsupport.h"
 #include "datamodel/transactions/transactionmanager.h"
 #include "datamodel/transactions/transactionref.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/featureref/listoffeaturesref.h"
-#include "datamodel/settings/attributebyteslisttranslator.h"
 #include "datamodel/settings/contextfeatureexpansion.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/settings/iattributefiltercreator.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 
 namespace

@@ -2,8 +2,8 @@
 // store and the feature services ask for.
 #pragma once
 
-#include "datamodel/settings/attributefilter.h"
 #include "datamodel/settings/featureservicesenums.h"
+#include "datamodel/translators/attributefilter.h"
 
 #include <memory>
 

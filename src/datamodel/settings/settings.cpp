@@ -17,10 +17,9 @@
 #include "datamodel/attributes/stringvalue.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/supportedfeaturenotificationmanager.h"
-#include "datamodel/settings/attributefilter.h"
 #include "datamodel/settings/iattributefiltercreator.h"
 #include "datamodel/settings/ilistoffeaturesnotifier.h"
-#include "datamodel/translators/channelattributefilter.h"
+#include "datamodel/translators/attributefilters.h"
 #include "datamodel/translators/settingsimporter.h"
 #include "datamodel/translators/settingsintersecter.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
@@ -238,16 +237,16 @@ namespace
 /// The filter of every feature (channel 201) for an import into a store:
 /// made by the context's filter creator, or from its feature policies; null
 /// for a store that has neither.
-std::unique_ptr<ChannelAttributeFilter> AllFeaturesFilterFor(const SettingsContext& oContext)
+std::unique_ptr<AttributeFilter> AllFeaturesFilterFor(const SettingsContext& oContext)
 {
     if (IAttributeFilterCreator* poCreator = oContext.GetAttributeFilterCreator())
     {
         std::unique_ptr<AttributeFilter> poFilter = poCreator->CreateAttributeFilter(
             FPE_ALL_FEATURES, oContext.GetContextFilter(), IOEFE_INCLUSIVE);
-        if (auto* poChannel = dynamic_cast<ChannelAttributeFilter*>(poFilter.get()))
+        if (auto* poChannel = dynamic_cast<AttributeFilter*>(poFilter.get()))
         {
             poFilter.release();
-            return std::unique_ptr<ChannelAttributeFilter>(poChannel);
+            return std::unique_ptr<AttributeFilter>(poChannel);
         }
     }
     if (const FeaturePolicies* poPolicies = oContext.GetFeaturePolicies())
@@ -265,7 +264,7 @@ Settings& Settings::operator=(const Settings& oOther)
 {
     if (&oOther == this)
         return *this;
-    if (std::unique_ptr<ChannelAttributeFilter> poFilter = AllFeaturesFilterFor(m_oContext))
+    if (std::unique_ptr<AttributeFilter> poFilter = AllFeaturesFilterFor(m_oContext))
     {
         SettingsImporter oImporter(std::move(poFilter), *this);
         oImporter.ImportSettings(oOther);
@@ -284,8 +283,8 @@ void Settings::ImportSettings(const Settings& oSource, const AttributeFilter* po
 {
     if (&oSource == this)
         return;
-    std::unique_ptr<ChannelAttributeFilter> poChannel;
-    if (const auto* po = dynamic_cast<const ChannelAttributeFilter*>(poFilter))
+    std::unique_ptr<AttributeFilter> poChannel;
+    if (const auto* po = dynamic_cast<const AttributeFilter*>(poFilter))
         poChannel = po->Clone();
     else if (poFilter == nullptr)
         poChannel = AllFeaturesFilterFor(m_oContext);
@@ -1156,17 +1155,23 @@ bool Settings::ImportElements(const SettingIdWithContext& oId, ListValue& oTarge
         {
             if (auto* poCustom = dynamic_cast<CustomAttributeFilter*>(poFilter.get()))
             {
-                poCustom->SetImportSettings(*pvoExcluded, 0);
-                poCustom->SetExportSettings(*pvoExcluded, 0);
+                // The excluded features are matched as leaves; the filter is
+                // exclusive, so what matches is left out both ways.
+                std::vector<const SettingId*> vpoExcluded;
+                vpoExcluded.reserve(pvoExcluded->size());
+                for (const FeatureId& oFeature : *pvoExcluded)
+                    vpoExcluded.push_back(&oFeature);
+                poCustom->SetImportSettings(vpoExcluded, CUSTOM_MATCH_LEAF, false, false);
+                poCustom->SetExportSettings(vpoExcluded, CUSTOM_MATCH_LEAF, false, false);
             }
         }
         if (poFilter != nullptr)
-            poFilter->SetMode(fKeepUnspecified ? 1 : 3);
+            poFilter->SetSpecifiedValuesMode(fKeepUnspecified ? 1 : 3);
     }
     if (poFilter == nullptr)
         poFilter = poOwnFilter.get();
     // A filter that passes every feature is not asked.
-    if (poFilter != nullptr && poFilter->PassesEverything())
+    if (poFilter != nullptr && poFilter->IsPassAll())
         poFilter = nullptr;
     auto fnExcluded = [&](const AttributeId& oElement)
     {
@@ -1595,7 +1600,7 @@ void Settings::IntersectCollectionValue(const SettingIdWithContext& oFrom,
         return;
     // The source is cloned: both paths may name the same store's lists.
     std::unique_ptr<AttributeValue> poClone = poSource->Clone();
-    std::unique_ptr<ChannelAttributeFilter> poFilter =
+    std::unique_ptr<AttributeFilter> poFilter =
         CreateChannelAttributeFilter(*poPolicies, poPolicies->GetMode(), FPE_ALL_FEATURES,
                                      m_oContext.GetContextFilter(), IOEFE_INCLUSIVE);
     if (poFilter == nullptr)
@@ -1965,7 +1970,7 @@ void Settings::ReportNewlySpecifiedParentAndLogicalSpecifiedStateChangesForChild
         const std::unique_ptr<AttributeFilter> poFilter = poCreator->CreateAttributeFilter(
             FPE_ALL_FEATURES, m_oContext.GetContextFilter(), IOEFE_INCLUSIVE);
         if (poFilter != nullptr &&
-            !(poFilter->GetMode() == 0 && !poFilter->IsIncluded(oParent, false)))
+            !(poFilter->GetSpecifiedValuesMode() == 0 && !poFilter->IsIncluded(oParent, false)))
         {
             SetOfSettingIds oSupported;
             bool fParentIsList = false;

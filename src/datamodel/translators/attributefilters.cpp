@@ -14,7 +14,7 @@ using namespace DataModelIds;
 namespace
 {
 
-using Self = ChannelAttributeFilter;
+using Self = AttributeFilter;
 
 bool Contains(const std::vector<tagFeatureEnum>& ve, tagFeatureEnum e)
 {
@@ -84,7 +84,7 @@ bool AllFeaturesAttributeFilter::DoesSettingParticipateInImport(const SettingIdW
     return PassesContextFilter(oPath);
 }
 
-std::unique_ptr<ChannelAttributeFilter> AllFeaturesAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> AllFeaturesAttributeFilter::Clone() const
 {
     return std::make_unique<AllFeaturesAttributeFilter>(*this);
 }
@@ -95,7 +95,7 @@ SavedSettingsAttributeFilter::SavedSettingsAttributeFilter(const FeaturePolicies
                                                            IncludeOrExcludeContextsEnum eContexts,
                                                            IncludeOrExcludeFeaturesEnum eFeatures,
                                                            DataModelModeEnum eMode)
-    : ChannelAttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_AND_PARENTS),
+    : AttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_AND_PARENTS),
       m_eMode(eMode),
       m_oList({u"vdrv-application-col", u"feed-orientation", u"vdrv-msdevcap-input-tray",
                u"vdrv-print-vpif", u"max-recipients-col-supported",
@@ -130,7 +130,7 @@ bool SavedSettingsAttributeFilter::IsListedFeature(const SettingIdWithContext& o
     return m_oList.Contains(LeafOf(oPath));
 }
 
-std::unique_ptr<ChannelAttributeFilter> SavedSettingsAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> SavedSettingsAttributeFilter::Clone() const
 {
     return std::make_unique<SavedSettingsAttributeFilter>(*this);
 }
@@ -140,7 +140,7 @@ std::unique_ptr<ChannelAttributeFilter> SavedSettingsAttributeFilter::Clone() co
 DefaultSettingsAttributeFilter::DefaultSettingsAttributeFilter(
     const FeaturePolicies& oPolicies, IncludeOrExcludeContextsEnum eContexts,
     IncludeOrExcludeFeaturesEnum eFeatures, DataModelModeEnum eMode)
-    : ChannelAttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_AND_UNSPECIFIED_VALUES),
+    : AttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_AND_UNSPECIFIED_VALUES),
       m_eMode(eMode),
       m_oList({u"vdrv-application-col", u"feed-orientation", u"vdrv-msdevcap-input-tray",
                u"vdrv-print-vpif", u"max-recipients-col-supported",
@@ -176,7 +176,7 @@ bool DefaultSettingsAttributeFilter::IsListedFeature(const SettingIdWithContext&
     return m_oList.Contains(LeafOf(oPath));
 }
 
-std::unique_ptr<ChannelAttributeFilter> DefaultSettingsAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> DefaultSettingsAttributeFilter::Clone() const
 {
     return std::make_unique<DefaultSettingsAttributeFilter>(*this);
 }
@@ -187,8 +187,7 @@ DriverDefaultsAttributeFilter::DriverDefaultsAttributeFilter(const FeaturePolici
                                                              IncludeOrExcludeContextsEnum eContexts,
                                                              IncludeOrExcludeFeaturesEnum eFeatures,
                                                              DataModelModeEnum eMode)
-    : ChannelAttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_AND_PARENTS),
-      m_eMode(eMode)
+    : AttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_AND_PARENTS), m_eMode(eMode)
 {
 }
 
@@ -212,7 +211,7 @@ bool DriverDefaultsAttributeFilter::DoesSettingParticipateInImport(
         &Self::DoesSettingParticipateInImport);
 }
 
-std::unique_ptr<ChannelAttributeFilter> DriverDefaultsAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> DriverDefaultsAttributeFilter::Clone() const
 {
     return std::make_unique<DriverDefaultsAttributeFilter>(*this);
 }
@@ -253,7 +252,7 @@ bool DeviceCapabilitiesAttributeFilter::DoesNamedFeatureParticipateInImport(
            (GetFeaturesFilter() == IOEFE_INCLUSIVE);
 }
 
-std::unique_ptr<ChannelAttributeFilter> DeviceCapabilitiesAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> DeviceCapabilitiesAttributeFilter::Clone() const
 {
     return std::make_unique<DeviceCapabilitiesAttributeFilter>(*this);
 }
@@ -278,7 +277,7 @@ bool DeviceDefaultsAttributeFilter::DoesSettingParticipateInImport(
         &Self::DoesSettingParticipateInImport);
 }
 
-std::unique_ptr<ChannelAttributeFilter> DeviceDefaultsAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> DeviceDefaultsAttributeFilter::Clone() const
 {
     return std::make_unique<DeviceDefaultsAttributeFilter>(*this);
 }
@@ -288,7 +287,7 @@ std::unique_ptr<ChannelAttributeFilter> DeviceDefaultsAttributeFilter::Clone() c
 DevModeAttributeFilter::DevModeAttributeFilter(const FeaturePolicies& oPolicies,
                                                IncludeOrExcludeContextsEnum eContexts,
                                                IncludeOrExcludeFeaturesEnum eFeatures)
-    : ChannelAttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_AND_PARENTS),
+    : AttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_AND_PARENTS),
       m_oList({u"vdrv-recipient-name-preference", u"vdrv-sender-name-preference",
                u"vdrv-job-name-preference", u"vdrv-msdevcap-input-tray", u"vdrv-lanfax-firsttime",
                u"max-recipients-col-supported", u"vdrv-lanfax-remove-recipient-prompt",
@@ -320,7 +319,7 @@ bool DevModeAttributeFilter::IsListedFeature(const SettingIdWithContext& oPath) 
     return m_oList.Contains(LeafOf(oPath));
 }
 
-std::unique_ptr<ChannelAttributeFilter> DevModeAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> DevModeAttributeFilter::Clone() const
 {
     return std::make_unique<DevModeAttributeFilter>(*this);
 }
@@ -331,8 +330,7 @@ VpifAttributeFilter::VpifAttributeFilter(const FeaturePolicies& oPolicies,
                                          IncludeOrExcludeContextsEnum eContexts,
                                          IncludeOrExcludeFeaturesEnum eFeatures,
                                          FeaturesParticipatingInFormatEnum eChannel)
-    : ChannelAttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_ONLY),
-      m_eChannel(eChannel)
+    : AttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_ONLY), m_eChannel(eChannel)
 {
 }
 
@@ -364,7 +362,7 @@ bool VpifAttributeFilter::DoesSettingParticipateInImport(const SettingIdWithCont
         &Self::DoesSettingParticipateInImport);
 }
 
-std::unique_ptr<ChannelAttributeFilter> VpifAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> VpifAttributeFilter::Clone() const
 {
     return std::make_unique<VpifAttributeFilter>(*this);
 }
@@ -389,7 +387,7 @@ bool CbrAttributeFilter::DoesSettingParticipateInImport(const SettingIdWithConte
         &Self::DoesSettingParticipateInImport, true);
 }
 
-std::unique_ptr<ChannelAttributeFilter> CbrAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> CbrAttributeFilter::Clone() const
 {
     return std::make_unique<CbrAttributeFilter>(*this);
 }
@@ -399,7 +397,7 @@ std::unique_ptr<ChannelAttributeFilter> CbrAttributeFilter::Clone() const
 GetJobsAttributeFilter::GetJobsAttributeFilter(const FeaturePolicies& oPolicies,
                                                IncludeOrExcludeContextsEnum eContexts,
                                                IncludeOrExcludeFeaturesEnum eFeatures)
-    : ChannelAttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_ONLY)
+    : AttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_ONLY)
 {
 }
 
@@ -444,23 +442,22 @@ bool GetJobsAttributeFilter::DoesSettingParticipateInImport(const SettingIdWithC
         &Self::DoesSettingParticipateInImport, true);
 }
 
-std::unique_ptr<ChannelAttributeFilter> GetJobsAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> GetJobsAttributeFilter::Clone() const
 {
     return std::make_unique<GetJobsAttributeFilter>(*this);
 }
 
-// ---- CustomChannelAttributeFilter
+// ---- CustomAttributeFilter
 
-CustomChannelAttributeFilter::CustomChannelAttributeFilter(const FeaturePolicies& oPolicies,
-                                                           IncludeOrExcludeContextsEnum eContexts,
-                                                           IncludeOrExcludeFeaturesEnum eFeatures)
-    : ChannelAttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_ONLY)
+CustomAttributeFilter::CustomAttributeFilter(const FeaturePolicies& oPolicies,
+                                             IncludeOrExcludeContextsEnum eContexts,
+                                             IncludeOrExcludeFeaturesEnum eFeatures)
+    : AttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_ONLY)
 {
 }
 
-CustomChannelAttributeFilter::CustomChannelAttributeFilter(
-    const CustomChannelAttributeFilter& oOther)
-    : ChannelAttributeFilter(oOther)
+CustomAttributeFilter::CustomAttributeFilter(const CustomAttributeFilter& oOther)
+    : AttributeFilter(oOther)
 {
     for (auto [poTo, poFrom] :
          {std::pair{&m_oExport, &oOther.m_oExport}, std::pair{&m_oImport, &oOther.m_oImport}})
@@ -474,10 +471,10 @@ CustomChannelAttributeFilter::CustomChannelAttributeFilter(
     }
 }
 
-void CustomChannelAttributeFilter::Set(Direction& oDirection,
-                                       const std::vector<const SettingId*>& vpoSettings,
-                                       CustomMatchModeEnum eMode, bool fCpssLeafRequired,
-                                       bool fJobRootAccepted)
+void CustomAttributeFilter::Set(Direction& oDirection,
+                                const std::vector<const SettingId*>& vpoSettings,
+                                CustomMatchModeEnum eMode, bool fCpssLeafRequired,
+                                bool fJobRootAccepted)
 {
     for (const SettingId* po : vpoSettings)
     {
@@ -493,22 +490,22 @@ void CustomChannelAttributeFilter::Set(Direction& oDirection,
     oDirection.uDepth = 1;
 }
 
-void CustomChannelAttributeFilter::SetExportSettings(
-    const std::vector<const SettingId*>& vpoSettings, CustomMatchModeEnum eMode,
-    bool fCpssLeafRequired, bool fJobRootAccepted)
+void CustomAttributeFilter::SetExportSettings(const std::vector<const SettingId*>& vpoSettings,
+                                              CustomMatchModeEnum eMode, bool fCpssLeafRequired,
+                                              bool fJobRootAccepted)
 {
     Set(m_oExport, vpoSettings, eMode, fCpssLeafRequired, fJobRootAccepted);
 }
 
-void CustomChannelAttributeFilter::SetImportSettings(
-    const std::vector<const SettingId*>& vpoSettings, CustomMatchModeEnum eMode,
-    bool fCpssLeafRequired, bool fJobRootAccepted)
+void CustomAttributeFilter::SetImportSettings(const std::vector<const SettingId*>& vpoSettings,
+                                              CustomMatchModeEnum eMode, bool fCpssLeafRequired,
+                                              bool fJobRootAccepted)
 {
     Set(m_oImport, vpoSettings, eMode, fCpssLeafRequired, fJobRootAccepted);
 }
 
-bool CustomChannelAttributeFilter::DoesSettingMatchList(const SettingIdWithContext& oPath,
-                                                        const Direction& oDirection) const
+bool CustomAttributeFilter::DoesSettingMatchList(const SettingIdWithContext& oPath,
+                                                 const Direction& oDirection) const
 {
     if (oDirection.fJobRootAccepted && IsPathOfFeatureAlone(oPath, FEAT_JOB))
         return true;
@@ -549,8 +546,8 @@ bool CustomChannelAttributeFilter::DoesSettingMatchList(const SettingIdWithConte
     return fMatch;
 }
 
-bool CustomChannelAttributeFilter::Test(const SettingIdWithContext& oPath, bool fIsList,
-                                        const Direction& oDirection, TestFunction pfnSelf) const
+bool CustomAttributeFilter::Test(const SettingIdWithContext& oPath, bool fIsList,
+                                 const Direction& oDirection, TestFunction pfnSelf) const
 {
     if (oDirection.iMode == CUSTOM_MATCH_EVERY)
         return CommonTest(
@@ -564,21 +561,21 @@ bool CustomChannelAttributeFilter::Test(const SettingIdWithContext& oPath, bool 
     return !IsFeaturePath(oPath) || PassesContextFilter(oPath);
 }
 
-bool CustomChannelAttributeFilter::DoesSettingParticipateInExport(const SettingIdWithContext& oPath,
-                                                                  bool fIsList) const
+bool CustomAttributeFilter::DoesSettingParticipateInExport(const SettingIdWithContext& oPath,
+                                                           bool fIsList) const
 {
     return Test(oPath, fIsList, m_oExport, &Self::DoesSettingParticipateInExport);
 }
 
-bool CustomChannelAttributeFilter::DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
-                                                                  bool fIsList) const
+bool CustomAttributeFilter::DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
+                                                           bool fIsList) const
 {
     return Test(oPath, fIsList, m_oImport, &Self::DoesSettingParticipateInImport);
 }
 
-std::unique_ptr<ChannelAttributeFilter> CustomChannelAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> CustomAttributeFilter::Clone() const
 {
-    return std::make_unique<CustomChannelAttributeFilter>(*this);
+    return std::make_unique<CustomAttributeFilter>(*this);
 }
 
 // ---- DeviceSettingsAttributeFilter
@@ -602,7 +599,7 @@ bool DeviceSettingsAttributeFilter::DoesSettingParticipateInImport(
         &Self::DoesSettingParticipateInImport);
 }
 
-std::unique_ptr<ChannelAttributeFilter> DeviceSettingsAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> DeviceSettingsAttributeFilter::Clone() const
 {
     return std::make_unique<DeviceSettingsAttributeFilter>(*this);
 }
@@ -613,8 +610,7 @@ StockListAttributeFilter::StockListAttributeFilter(const FeaturePolicies& oPolic
                                                    IncludeOrExcludeContextsEnum eContexts,
                                                    IncludeOrExcludeFeaturesEnum eFeatures,
                                                    StockListParticipateEnum eKind)
-    : ChannelAttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_AND_PARENTS),
-      m_eKind(eKind)
+    : AttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_AND_PARENTS), m_eKind(eKind)
 {
 }
 
@@ -638,7 +634,7 @@ bool StockListAttributeFilter::DoesSettingParticipateInImport(const SettingIdWit
         &Self::DoesSettingParticipateInImport);
 }
 
-std::unique_ptr<ChannelAttributeFilter> StockListAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> StockListAttributeFilter::Clone() const
 {
     return std::make_unique<StockListAttributeFilter>(*this);
 }
@@ -688,7 +684,7 @@ bool SettingsValidationAttributeFilter::AreValuesValidated(const SettingIdWithCo
     return poParent != nullptr && AreValuesValidated(*poParent);
 }
 
-std::unique_ptr<ChannelAttributeFilter> SettingsValidationAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> SettingsValidationAttributeFilter::Clone() const
 {
     return std::make_unique<SettingsValidationAttributeFilter>(*this);
 }
@@ -698,7 +694,7 @@ std::unique_ptr<ChannelAttributeFilter> SettingsValidationAttributeFilter::Clone
 UsedBackgroundFormAttributeFilter::UsedBackgroundFormAttributeFilter(
     const FeaturePolicies& oPolicies, IncludeOrExcludeContextsEnum eContexts,
     IncludeOrExcludeFeaturesEnum eFeatures)
-    : ChannelAttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_ONLY)
+    : AttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_ONLY)
 {
     auto fnAdd = [this](std::initializer_list<const char16_t*> apsz, bool fItemAfterFirst)
     {
@@ -729,7 +725,7 @@ UsedBackgroundFormAttributeFilter::UsedBackgroundFormAttributeFilter(
 
 UsedBackgroundFormAttributeFilter::UsedBackgroundFormAttributeFilter(
     const UsedBackgroundFormAttributeFilter& oOther)
-    : ChannelAttributeFilter(oOther)
+    : AttributeFilter(oOther)
 {
     for (const std::unique_ptr<SettingIdWithContext>& po : oOther.m_vpoPaths)
         m_vpoPaths.push_back(po->Clone());
@@ -761,7 +757,7 @@ bool UsedBackgroundFormAttributeFilter::DoesSettingParticipateInImport(
         &Self::DoesSettingParticipateInImport);
 }
 
-std::unique_ptr<ChannelAttributeFilter> UsedBackgroundFormAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> UsedBackgroundFormAttributeFilter::Clone() const
 {
     return std::make_unique<UsedBackgroundFormAttributeFilter>(*this);
 }
@@ -771,7 +767,7 @@ std::unique_ptr<ChannelAttributeFilter> UsedBackgroundFormAttributeFilter::Clone
 FaxPrintAttributeFilter::FaxPrintAttributeFilter(const FeaturePolicies& oPolicies,
                                                  IncludeOrExcludeContextsEnum eContexts,
                                                  IncludeOrExcludeFeaturesEnum eFeatures)
-    : ChannelAttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_ONLY),
+    : AttributeFilter(oPolicies, eContexts, eFeatures, SPECIFIED_VALUES_ONLY),
       m_oList({u"copies",
                u"sheet-collate",
                u"sides",
@@ -858,7 +854,7 @@ bool FaxPrintAttributeFilter::DoesSettingParticipateInImport(const SettingIdWith
         &Self::DoesSettingParticipateInImport);
 }
 
-std::unique_ptr<ChannelAttributeFilter> FaxPrintAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> FaxPrintAttributeFilter::Clone() const
 {
     return std::make_unique<FaxPrintAttributeFilter>(*this);
 }
@@ -888,7 +884,7 @@ bool DriverVersionAttributeFilter::DoesSettingParticipateInImport(const SettingI
                       true);
 }
 
-std::unique_ptr<ChannelAttributeFilter> DriverVersionAttributeFilter::Clone() const
+std::unique_ptr<AttributeFilter> DriverVersionAttributeFilter::Clone() const
 {
     return std::make_unique<DriverVersionAttributeFilter>(*this);
 }

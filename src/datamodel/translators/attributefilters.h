@@ -1,11 +1,11 @@
 // The attribute filters of the channels: one class per kind of channel, each
-// answering the export and import tests of `ChannelAttributeFilter` with its
+// answering the export and import tests of `AttributeFilter` with its
 // own participation predicate. Made by `CreateChannelAttributeFilter`.
 #pragma once
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/settingid.h"
-#include "datamodel/translators/channelattributefilter.h"
+#include "datamodel/translators/attributefilter.h"
 
 #include <memory>
 #include <vector>
@@ -27,19 +27,19 @@ private:
 
 /// Every setting takes part; with contexts 402 a leaf of parent type
 /// `E_CPSS_XXX_CONTEXT_PARENT` is refused. The features filter is not read.
-class QDENGINE_API AllFeaturesAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API AllFeaturesAttributeFilter final : public AttributeFilter
 {
 public:
-    using ChannelAttributeFilter::ChannelAttributeFilter;
+    using AttributeFilter::AttributeFilter;
     bool DoesSettingParticipateInExport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 };
 
 /// Saved settings of a mode (3 all, 1 document, 2 device).
-class QDENGINE_API SavedSettingsAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API SavedSettingsAttributeFilter final : public AttributeFilter
 {
 public:
     SavedSettingsAttributeFilter(const FeaturePolicies& oPolicies,
@@ -51,7 +51,7 @@ public:
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
     bool IsListedFeature(const SettingIdWithContext& oPath) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 
 private:
     DataModelIds::DataModelModeEnum m_eMode;
@@ -59,7 +59,7 @@ private:
 };
 
 /// Default settings of a mode.
-class QDENGINE_API DefaultSettingsAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API DefaultSettingsAttributeFilter final : public AttributeFilter
 {
 public:
     DefaultSettingsAttributeFilter(const FeaturePolicies& oPolicies,
@@ -71,7 +71,7 @@ public:
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
     bool IsListedFeature(const SettingIdWithContext& oPath) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 
 private:
     DataModelIds::DataModelModeEnum m_eMode;
@@ -79,7 +79,7 @@ private:
 };
 
 /// Features that the driver defaults of a mode affect.
-class QDENGINE_API DriverDefaultsAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API DriverDefaultsAttributeFilter final : public AttributeFilter
 {
 public:
     DriverDefaultsAttributeFilter(const FeaturePolicies& oPolicies,
@@ -90,7 +90,7 @@ public:
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 
 private:
     DataModelIds::DataModelModeEnum m_eMode;
@@ -99,10 +99,10 @@ private:
 /// Capabilities that come from the device and are no status; capability
 /// paths are judged too (by their feature), and the features named in lists
 /// one by one.
-class QDENGINE_API DeviceCapabilitiesAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API DeviceCapabilitiesAttributeFilter final : public AttributeFilter
 {
 public:
-    using ChannelAttributeFilter::ChannelAttributeFilter;
+    using AttributeFilter::AttributeFilter;
     bool DoesSettingParticipateInExport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
@@ -114,23 +114,23 @@ public:
     bool DoesNamedFeatureParticipateInImport(const SettingIdWithContext& oListPath,
                                              const SettingIdWithContext& oItemPath,
                                              const FeatureId& oFeature) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 };
 
 /// Settings whose capabilities come from the device.
-class QDENGINE_API DeviceDefaultsAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API DeviceDefaultsAttributeFilter final : public AttributeFilter
 {
 public:
-    using ChannelAttributeFilter::ChannelAttributeFilter;
+    using AttributeFilter::AttributeFilter;
     bool DoesSettingParticipateInExport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 };
 
 /// The private DEVMODE block.
-class QDENGINE_API DevModeAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API DevModeAttributeFilter final : public AttributeFilter
 {
 public:
     DevModeAttributeFilter(const FeaturePolicies& oPolicies, IncludeOrExcludeContextsEnum eContexts,
@@ -140,7 +140,7 @@ public:
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
     bool IsListedFeature(const SettingIdWithContext& oPath) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 
 private:
     FeatureListOfFilter m_oList;
@@ -148,7 +148,7 @@ private:
 
 /// The job ticket: channel 217 (file) tests the export and import
 /// capabilities, channel 218 (print) the print test both ways.
-class QDENGINE_API VpifAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API VpifAttributeFilter final : public AttributeFilter
 {
 public:
     VpifAttributeFilter(const FeaturePolicies& oPolicies, IncludeOrExcludeContextsEnum eContexts,
@@ -158,7 +158,7 @@ public:
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
     FeaturesParticipatingInFormatEnum GetChannel() const { return m_eChannel; }
 
 private:
@@ -166,20 +166,20 @@ private:
 };
 
 /// The context-based restrictions; capability paths are judged too.
-class QDENGINE_API CbrAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API CbrAttributeFilter final : public AttributeFilter
 {
 public:
-    using ChannelAttributeFilter::ChannelAttributeFilter;
+    using AttributeFilter::AttributeFilter;
     bool DoesSettingParticipateInExport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 };
 
 /// The jobs query: "vdrv-job", "job-object-attributes", and what the four
 /// feature sets name (empty as created).
-class QDENGINE_API GetJobsAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API GetJobsAttributeFilter final : public AttributeFilter
 {
 public:
     GetJobsAttributeFilter(const FeaturePolicies& oPolicies, IncludeOrExcludeContextsEnum eContexts,
@@ -188,7 +188,7 @@ public:
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 
     /// Whether the path is a job-object setting named by the two sets.
     bool IsJobObjectSetting(const SettingIdWithContext& oPath,
@@ -202,7 +202,7 @@ private:
     std::vector<DataModelIds::tagFeatureEnum> m_veImportTopLevel;
 };
 
-/// Match modes of `CustomChannelAttributeFilter`.
+/// Match modes of `CustomAttributeFilter`.
 enum CustomMatchModeEnum : std::int32_t
 {
     CUSTOM_MATCH_LEAF = 1,         ///< the leaf setting is listed
@@ -213,13 +213,12 @@ enum CustomMatchModeEnum : std::int32_t
 
 /// The channel whose settings the caller lists, per direction. The lists
 /// only grow; a setting already listed is not added twice.
-class QDENGINE_API CustomChannelAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API CustomAttributeFilter final : public AttributeFilter
 {
 public:
-    CustomChannelAttributeFilter(const FeaturePolicies& oPolicies,
-                                 IncludeOrExcludeContextsEnum eContexts,
-                                 IncludeOrExcludeFeaturesEnum eFeatures);
-    CustomChannelAttributeFilter(const CustomChannelAttributeFilter& oOther);
+    CustomAttributeFilter(const FeaturePolicies& oPolicies, IncludeOrExcludeContextsEnum eContexts,
+                          IncludeOrExcludeFeaturesEnum eFeatures);
+    CustomAttributeFilter(const CustomAttributeFilter& oOther);
 
     /// Adds `voSettings` to the export list and sets the export direction's
     /// match mode, CPSS-leaf flag, job-root flag, and depth 1.
@@ -238,7 +237,7 @@ public:
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 
 private:
     struct Direction
@@ -260,19 +259,19 @@ private:
 };
 
 /// The device settings.
-class QDENGINE_API DeviceSettingsAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API DeviceSettingsAttributeFilter final : public AttributeFilter
 {
 public:
-    using ChannelAttributeFilter::ChannelAttributeFilter;
+    using AttributeFilter::AttributeFilter;
     bool DoesSettingParticipateInExport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 };
 
 /// A stock list of the user (182) or of the printer (183). No context parents.
-class QDENGINE_API StockListAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API StockListAttributeFilter final : public AttributeFilter
 {
 public:
     StockListAttributeFilter(const FeaturePolicies& oPolicies,
@@ -288,7 +287,7 @@ public:
     {
         return false;
     }
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 
 private:
     DataModelIds::StockListParticipateEnum m_eKind;
@@ -296,10 +295,10 @@ private:
 
 /// The settings validator's channel: features whose capabilities are not
 /// validated; capability paths are refused. No context parents.
-class QDENGINE_API SettingsValidationAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API SettingsValidationAttributeFilter final : public AttributeFilter
 {
 public:
-    using ChannelAttributeFilter::ChannelAttributeFilter;
+    using AttributeFilter::AttributeFilter;
     bool DoesSettingParticipateInExport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
@@ -309,7 +308,7 @@ public:
     {
         return false;
     }
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 
     /// Whether the validator checks that the setting is supported.
     bool IsSupportValidated(const SettingIdWithContext& oPath) const;
@@ -318,7 +317,7 @@ public:
 };
 
 /// The background form in use: nine fixed paths, matched exactly.
-class QDENGINE_API UsedBackgroundFormAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API UsedBackgroundFormAttributeFilter final : public AttributeFilter
 {
 public:
     UsedBackgroundFormAttributeFilter(const FeaturePolicies& oPolicies,
@@ -329,7 +328,7 @@ public:
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 
 private:
     bool IsFixedPath(const SettingIdWithContext& oPath) const;
@@ -337,7 +336,7 @@ private:
 };
 
 /// The print job of a fax: a fixed list of features that the print test takes.
-class QDENGINE_API FaxPrintAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API FaxPrintAttributeFilter final : public AttributeFilter
 {
 public:
     FaxPrintAttributeFilter(const FeaturePolicies& oPolicies,
@@ -347,7 +346,7 @@ public:
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 
 private:
     FeatureListOfFilter m_oList;
@@ -355,13 +354,13 @@ private:
 
 /// The driver-version attributes (kind of driver data 1); capability paths
 /// are judged too.
-class QDENGINE_API DriverVersionAttributeFilter final : public ChannelAttributeFilter
+class QDENGINE_API DriverVersionAttributeFilter final : public AttributeFilter
 {
 public:
-    using ChannelAttributeFilter::ChannelAttributeFilter;
+    using AttributeFilter::AttributeFilter;
     bool DoesSettingParticipateInExport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
     bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;
-    std::unique_ptr<ChannelAttributeFilter> Clone() const override;
+    std::unique_ptr<AttributeFilter> Clone() const override;
 };

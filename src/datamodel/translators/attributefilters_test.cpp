@@ -65,11 +65,11 @@ FeatureId Named(const char16_t* psz)
 class AttributeFilterTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<ChannelAttributeFilter> Create(FeaturesParticipatingInFormatEnum e,
-                                                   IncludeOrExcludeContextsEnum c,
-                                                   IncludeOrExcludeFeaturesEnum f)
+    std::unique_ptr<AttributeFilter> Create(FeaturesParticipatingInFormatEnum e,
+                                            IncludeOrExcludeContextsEnum c,
+                                            IncludeOrExcludeFeaturesEnum f)
     {
-        std::unique_ptr<ChannelAttributeFilter> po =
+        std::unique_ptr<AttributeFilter> po =
             CreateChannelAttributeFilter(m_oPolicies, DM_MODE_DEVICE, e, c, f);
         EXPECT_NE(po, nullptr);
         return po;
@@ -113,7 +113,7 @@ TEST_F(AttributeFilterTest, ChannelTableGivesClassModeAndPassAll)
         {218, X, FI, typeid(VpifAttributeFilter), 1, false, X, FI},
         {219, X, FI, typeid(CbrAttributeFilter), 1, false, X, FI},
         {220, I, FI, typeid(GetJobsAttributeFilter), 1, false, I, FI},
-        {221, I, FX, typeid(CustomChannelAttributeFilter), 1, false, I, FX},
+        {221, I, FX, typeid(CustomAttributeFilter), 1, false, I, FX},
         {222, X, FX, typeid(AllFeaturesAttributeFilter), 3, true, I, FI},
         {223, I, FI, typeid(DeviceSettingsAttributeFilter), 2, false, I, FI},
         {224, I, FI, typeid(StockListAttributeFilter), 2, false, I, FI},
@@ -478,7 +478,7 @@ TEST_F(AttributeFilterTest, CustomFilterMatchModes)
     {
         SCOPED_TRACE(o.pszCase);
         const auto po = Create(FPE_CUSTOM_FEATURES, IOECONTEXT_INCLUSIVE, o.eFeatures);
-        auto* poCustom = dynamic_cast<CustomChannelAttributeFilter*>(po.get());
+        auto* poCustom = dynamic_cast<CustomAttributeFilter*>(po.get());
         ASSERT_NE(poCustom, nullptr);
         poCustom->SetExportSettings(o.vpoListed, o.eMode, o.fCpss, o.fJobRoot);
         poCustom->SetImportSettings(o.vpoListed, o.eMode, o.fCpss, o.fJobRoot);
@@ -492,7 +492,7 @@ TEST_F(AttributeFilterTest, CustomFilterDirectionsAreIndependent)
 {
     const FeatureId oExported = MakeFeature({});
     const FeatureId oImported = MakeFeature({});
-    CustomChannelAttributeFilter oFilter(m_oPolicies, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    CustomAttributeFilter oFilter(m_oPolicies, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
     oFilter.SetExportSettings({&oExported}, CUSTOM_MATCH_LEAF, false, true);
     oFilter.SetImportSettings({&oImported}, CUSTOM_MATCH_LEAF, false, true);
     EXPECT_TRUE(oFilter.DoesSettingParticipateInExport(PathOf({oExported}), false));

@@ -200,18 +200,20 @@ void AttributeTransformer::ReportAllSettingsAffectedByImportOperation(
 
 // ---- SingleSettingsImportState
 
-SingleSettingsImportState::SingleSettingsImportState(
-    std::unique_ptr<ChannelAttributeFilter> poFilter, AttributeTransformer* poTranslator,
-    Settings& oSettings, ListValue& oRootList)
+SingleSettingsImportState::SingleSettingsImportState(std::unique_ptr<AttributeFilter> poFilter,
+                                                     AttributeTransformer* poTranslator,
+                                                     Settings& oSettings, ListValue& oRootList)
     : SingleSettingsImportState(std::move(poFilter), poTranslator, oSettings, oRootList,
                                 FeatureIdWithContext(), false, oRootList)
 {
 }
 
-SingleSettingsImportState::SingleSettingsImportState(
-    std::unique_ptr<ChannelAttributeFilter> poFilter, AttributeTransformer* poTranslator,
-    Settings& oSettings, ListValue& oRootList, const SettingIdWithContext& oContext,
-    bool fDestinationCountsAsUnspecified, ListValue& oDestination)
+SingleSettingsImportState::SingleSettingsImportState(std::unique_ptr<AttributeFilter> poFilter,
+                                                     AttributeTransformer* poTranslator,
+                                                     Settings& oSettings, ListValue& oRootList,
+                                                     const SettingIdWithContext& oContext,
+                                                     bool fDestinationCountsAsUnspecified,
+                                                     ListValue& oDestination)
     : m_poFilter(std::move(poFilter)),
       m_poTranslator(poTranslator),
       m_oSettings(oSettings),
@@ -248,7 +250,7 @@ SingleSettingsImportState::GetFeatureChangeSets()
 
 // ---- AttributeTranslator
 
-AttributeTranslator::AttributeTranslator(std::unique_ptr<ChannelAttributeFilter> poFilter)
+AttributeTranslator::AttributeTranslator(std::unique_ptr<AttributeFilter> poFilter)
     : m_poFilter(std::move(poFilter))
 {
     if (m_poFilter != nullptr)
@@ -316,7 +318,7 @@ void AttributeTranslator::PrepareDestinationForImport(SourceOfTranslatorDataEnum
 }
 
 void AttributeTranslator::PrepareAttributeListForImport(
-    ChannelAttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+    AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
     ImportListOfValuesActionEnum eAction, SingleSettingsImportState& oState,
     const SettingIdWithContext& oPath, ListValue& oList, bool fParentWasReset, bool fUnspecifyPass)
 {
@@ -363,7 +365,7 @@ void AttributeTranslator::PrepareAttributeListForImport(
 }
 
 void AttributeTranslator::PrepareAttributeInstanceForImport(
-    ChannelAttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+    AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
     ImportListOfValuesActionEnum eAction, SingleSettingsImportState& oState,
     const SettingIdWithContext& oParentPath, Attribute& oAttribute, bool fParentWasReset,
     bool fUnspecifyPass)
@@ -474,7 +476,7 @@ bool AttributeTranslator::ImportNewAttribute(
     std::unique_ptr<AttributeId> poId, std::unique_ptr<AttributeValue> poValue)
 {
     Settings& oSettings = oState.GetSettings();
-    ChannelAttributeFilter& oFilter = oState.GetFilter();
+    AttributeFilter& oFilter = oState.GetFilter();
     if (oParent.GetAttributeValueType() == AVTE_LISTOFVALUES)
     {
         auto& oValues = static_cast<ListOfValues&>(oParent);
@@ -544,7 +546,7 @@ void AttributeTranslator::UnspecifyTheseParents(SourceOfTranslatorDataEnum eSour
                                                 SingleSettingsImportState& oState)
 {
     Settings& oSettings = oState.GetSettings();
-    ChannelAttributeFilter& oFilter = oState.GetFilter();
+    AttributeFilter& oFilter = oState.GetFilter();
     for (auto& [poPath, poList] : oState.m_oParentsToUnspecify)
     {
         if (poList->IsSpecified() && oSettings.IsSettingSpecified(*poPath))
@@ -596,7 +598,7 @@ void AttributeTranslator::FinishImport(SingleSettingsImportState& oState)
 }
 
 void AttributeTranslator::UseSupportedFeatureNotificationManagerToAddNotifications(
-    ChannelAttributeFilter& oFilter, SingleSettingsImportState& oState)
+    AttributeFilter& oFilter, SingleSettingsImportState& oState)
 {
     if (oState.GetSettings().GetSettingsContext().GetSupportedFeatureNotificationManager() ==
         nullptr)
@@ -607,8 +609,8 @@ void AttributeTranslator::UseSupportedFeatureNotificationManagerToAddNotificatio
 }
 
 void AttributeTranslator::ProcessParticipatingParentListsWithSupportedFeatureNotificationManager(
-    ChannelAttributeFilter& oFilter, SingleSettingsImportState& oState,
-    const SettingIdWithContext& oPath, const ListValue& oList, bool fParentUnspecified, bool fSkip)
+    AttributeFilter& oFilter, SingleSettingsImportState& oState, const SettingIdWithContext& oPath,
+    const ListValue& oList, bool fParentUnspecified, bool fSkip)
 {
     const bool fUnspecified = fParentUnspecified || !oList.IsSpecified();
     if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInImport(oPath, true))

@@ -11,7 +11,7 @@
 #include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/settings/featureservicesenums.h"
-#include "datamodel/translators/channelattributefilter.h"
+#include "datamodel/translators/attributefilter.h"
 #include "platform/exports.h"
 
 #include <map>
@@ -108,11 +108,11 @@ class QDENGINE_API SingleSettingsImportState final : public ImportState
 {
 public:
     /// A whole-store import: the context is the empty path.
-    SingleSettingsImportState(std::unique_ptr<ChannelAttributeFilter> poFilter,
+    SingleSettingsImportState(std::unique_ptr<AttributeFilter> poFilter,
                               AttributeTransformer* poTranslator, Settings& oSettings,
                               ListValue& oRootList);
     /// An import below `oContext` into `oDestination`.
-    SingleSettingsImportState(std::unique_ptr<ChannelAttributeFilter> poFilter,
+    SingleSettingsImportState(std::unique_ptr<AttributeFilter> poFilter,
                               AttributeTransformer* poTranslator, Settings& oSettings,
                               ListValue& oRootList, const SettingIdWithContext& oContext,
                               bool fDestinationCountsAsUnspecified, ListValue& oDestination);
@@ -127,7 +127,7 @@ public:
     std::vector<std::pair<DataModelIds::FeatureChangeEnum, SetOfSettingIds*>>
     GetFeatureChangeSets();
 
-    ChannelAttributeFilter& GetFilter() { return *m_poFilter; }
+    AttributeFilter& GetFilter() { return *m_poFilter; }
     Settings& GetSettings() { return m_oSettings; }
     ListValue& GetDestinationList() { return m_oDestination; }
     const SettingIdWithContext& GetContext() const { return *m_poContext; }
@@ -165,7 +165,7 @@ public:
     std::vector<Attribute*> m_vpoDateTimes;  ///< date-time attributes imported; not owned
 
 private:
-    std::unique_ptr<ChannelAttributeFilter> m_poFilter;
+    std::unique_ptr<AttributeFilter> m_poFilter;
     AttributeTransformer* m_poTranslator;  ///< may be null
     Settings& m_oSettings;
     ListValue& m_oRootList;
@@ -179,11 +179,11 @@ private:
 class QDENGINE_API AttributeTranslator : public AttributeTransformer
 {
 public:
-    explicit AttributeTranslator(std::unique_ptr<ChannelAttributeFilter> poFilter);
+    explicit AttributeTranslator(std::unique_ptr<AttributeFilter> poFilter);
     ~AttributeTranslator() override;
 
     virtual std::unique_ptr<ImportState> CreateImportState(
-        std::unique_ptr<ChannelAttributeFilter> poFilter) = 0;
+        std::unique_ptr<AttributeFilter> poFilter) = 0;
     /// The setting path of child `oChild` of the list at `oParent`; null
     /// when there is none, which skips the child.
     virtual std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(
@@ -199,19 +199,18 @@ public:
     static CVString GetDebugDisplayString(ImportListOfValuesActionEnum eAction);
     static CVString GetDebugDisplayString(SourceOfTranslatorDataEnum eSource);
 
-    const ChannelAttributeFilter& GetFilter() const { return *m_poFilter; }
+    const AttributeFilter& GetFilter() const { return *m_poFilter; }
 
 protected:
     /// Whether the store's context records a change of `oPath`.
     static bool ContextRecords(const Settings& oSettings, const SettingIdWithContext& oPath);
 
-    void PrepareAttributeListForImport(ChannelAttributeFilter& oFilter,
-                                       SourceOfTranslatorDataEnum eSource,
+    void PrepareAttributeListForImport(AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
                                        ImportListOfValuesActionEnum eAction,
                                        SingleSettingsImportState& oState,
                                        const SettingIdWithContext& oPath, ListValue& oList,
                                        bool fParentWasReset, bool fUnspecifyPass);
-    void PrepareAttributeInstanceForImport(ChannelAttributeFilter& oFilter,
+    void PrepareAttributeInstanceForImport(AttributeFilter& oFilter,
                                            SourceOfTranslatorDataEnum eSource,
                                            ImportListOfValuesActionEnum eAction,
                                            SingleSettingsImportState& oState,
@@ -255,11 +254,11 @@ protected:
     /// Hands every list below the state's destination that the filter lets
     /// in to the store's supported-feature notification manager.
     void UseSupportedFeatureNotificationManagerToAddNotifications(
-        ChannelAttributeFilter& oFilter, SingleSettingsImportState& oState);
+        AttributeFilter& oFilter, SingleSettingsImportState& oState);
     void ProcessParticipatingParentListsWithSupportedFeatureNotificationManager(
-        ChannelAttributeFilter& oFilter, SingleSettingsImportState& oState,
+        AttributeFilter& oFilter, SingleSettingsImportState& oState,
         const SettingIdWithContext& oPath, const ListValue& oList, bool fParentUnspecified,
         bool fSkip);
 
-    std::unique_ptr<ChannelAttributeFilter> m_poFilter;
+    std::unique_ptr<AttributeFilter> m_poFilter;
 };

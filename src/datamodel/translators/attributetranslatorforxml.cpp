@@ -305,10 +305,12 @@ bool KindFitsSetting(const SettingId& oSetting, AttributeValueEnum eKind)
 
 }  // namespace
 
-AttributeTranslatorForXml::AttributeTranslatorForXml(
-    std::unique_ptr<ChannelAttributeFilter> poFilter, IAttributeFilterCreator* poFilterCreator,
-    const FeaturePolicies& oPolicies, UpgradeServices* poUpgradeServices,
-    SpecialPagesServices* poSpecialPages, bool fFeaturesBeforeCapabilities)
+AttributeTranslatorForXml::AttributeTranslatorForXml(std::unique_ptr<AttributeFilter> poFilter,
+                                                     IAttributeFilterCreator* poFilterCreator,
+                                                     const FeaturePolicies& oPolicies,
+                                                     UpgradeServices* poUpgradeServices,
+                                                     SpecialPagesServices* poSpecialPages,
+                                                     bool fFeaturesBeforeCapabilities)
     : AttributeTranslator(std::move(poFilter)),
       m_poFilterCreator(poFilterCreator),
       m_oPolicies(oPolicies),
@@ -462,7 +464,7 @@ void AttributeTranslatorForXml::ExportFile(const CVString& sPath, XmlEncodingEnu
 }
 
 void AttributeTranslatorForXml::ExportAttributeList(
-    const Settings& oSettings, const ListValue& oList, const ChannelAttributeFilter& oFilter,
+    const Settings& oSettings, const ListValue& oList, const AttributeFilter& oFilter,
     const SettingIdWithContext& oContext, VelkorDomDocument& oDocument, XmlDomElement& oParent,
     CpssContextConversionBehaviorEnum eBehaviour, ExpandInsertsAndExceptionsEnum eExpansion,
     bool fTopLevel, bool fFinishCategories) const
@@ -557,7 +559,7 @@ XmlDomElement& AttributeTranslatorForXml::GetParentNode(VelkorDomDocument&, XmlD
 }
 
 void AttributeTranslatorForXml::ExportAttributeInstance(
-    const Settings& oSettings, const Attribute& oAttribute, const ChannelAttributeFilter& oFilter,
+    const Settings& oSettings, const Attribute& oAttribute, const AttributeFilter& oFilter,
     const SettingIdWithContext& oContext, VelkorDomDocument& oDocument, XmlDomElement& oParent,
     CpssContextConversionBehaviorEnum eBehaviour, ExpandInsertsAndExceptionsEnum eExpansion,
     bool fTopLevel, bool) const
@@ -861,12 +863,12 @@ AttributeTranslatorForXml::CollectVersionInformationFromDomTree(SourceOfTranslat
 {
     QD_OPEN_EXECUTION_CONTEXT(ECIE_IMPORT_DRIVER_VERSION_ATTRIBUTES_FROM_XML);
     const KindOfDriverDataEnum eKind = GetKindOfDriverData();
-    std::unique_ptr<ChannelAttributeFilter> poFilter;
+    std::unique_ptr<AttributeFilter> poFilter;
     if (m_poFilterCreator != nullptr)
     {
         std::unique_ptr<AttributeFilter> poMade = m_poFilterCreator->CreateAttributeFilter(
             FPE_DRIVER_VERSION_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
-        if (auto* po = dynamic_cast<ChannelAttributeFilter*>(poMade.get()))
+        if (auto* po = dynamic_cast<AttributeFilter*>(poMade.get()))
         {
             poMade.release();
             poFilter.reset(po);
@@ -938,7 +940,7 @@ void AttributeTranslatorForXml::ImportDomTreeIntoDestinations(
 }
 
 void AttributeTranslatorForXml::ImportDomTree(
-    ChannelAttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+    AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
     ImportListOfValuesActionEnum eAction, CpssContextConversionBehaviorEnum eBehaviour,
     SingleSettingsImportState& oState, const SettingIdWithContext& oContext,
     XmlDomDocument& oDocument, XmlDomNode& oNode, ListValue& oList, bool fImportedSpecified,
@@ -996,7 +998,7 @@ void GetIntegerNameValuePairs(const XmlDomNode& oElement, const char16_t* const*
 }  // namespace
 
 void AttributeTranslatorForXml::ImportDomNodeInstance(
-    ChannelAttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+    AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
     ImportListOfValuesActionEnum eAction, CpssContextConversionBehaviorEnum eBehaviour,
     SingleSettingsImportState& oState, const SettingIdWithContext& oContext,
     XmlDomDocument& oDocument, XmlDomNode& oElement, ListValue& oList, std::uint32_t uElements,

@@ -83,7 +83,7 @@ public:
     };
 
     /// `poFilterCreator`, `poUpgradeServices` and `poSpecialPages` may be null.
-    AttributeTranslatorForXml(std::unique_ptr<ChannelAttributeFilter> poFilter,
+    AttributeTranslatorForXml(std::unique_ptr<AttributeFilter> poFilter,
                               IAttributeFilterCreator* poFilterCreator,
                               const FeaturePolicies& oPolicies, UpgradeServices* poUpgradeServices,
                               SpecialPagesServices* poSpecialPages,
@@ -149,13 +149,13 @@ protected:
 
     /// Writes the members of `oList` below `oParent`.
     void ExportAttributeList(const Settings& oSettings, const ListValue& oList,
-                             const ChannelAttributeFilter& oFilter,
-                             const SettingIdWithContext& oContext, VelkorDomDocument& oDocument,
-                             XmlDomElement& oParent, CpssContextConversionBehaviorEnum eBehaviour,
+                             const AttributeFilter& oFilter, const SettingIdWithContext& oContext,
+                             VelkorDomDocument& oDocument, XmlDomElement& oParent,
+                             CpssContextConversionBehaviorEnum eBehaviour,
                              ExpandInsertsAndExceptionsEnum eExpansion, bool fTopLevel,
                              bool fFinishCategories) const;
     /// Reads the children of `oNode` into `oList`.
-    void ImportDomTree(ChannelAttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+    void ImportDomTree(AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
                        ImportListOfValuesActionEnum eAction,
                        CpssContextConversionBehaviorEnum eBehaviour,
                        SingleSettingsImportState& oState, const SettingIdWithContext& oContext,
@@ -172,7 +172,7 @@ protected:
 
 private:
     void ExportAttributeInstance(const Settings& oSettings, const Attribute& oAttribute,
-                                 const ChannelAttributeFilter& oFilter,
+                                 const AttributeFilter& oFilter,
                                  const SettingIdWithContext& oContext, VelkorDomDocument& oDocument,
                                  XmlDomElement& oParent,
                                  CpssContextConversionBehaviorEnum eBehaviour,
@@ -191,7 +191,7 @@ private:
 
     std::unique_ptr<DriverVersionAttributes> CollectVersionInformationFromDomTree(
         SourceOfTranslatorDataEnum eSource, XmlDomDocument& oDocument, XmlDomNode& oRoot);
-    void ImportDomNodeInstance(ChannelAttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+    void ImportDomNodeInstance(AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
                                ImportListOfValuesActionEnum eAction,
                                CpssContextConversionBehaviorEnum eBehaviour,
                                SingleSettingsImportState& oState,

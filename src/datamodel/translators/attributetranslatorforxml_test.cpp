@@ -70,7 +70,7 @@ public:
     }
 
     std::unique_ptr<ImportState> CreateImportState(
-        std::unique_ptr<ChannelAttributeFilter> poFilter) override
+        std::unique_ptr<AttributeFilter> poFilter) override
     {
         return std::make_unique<SingleSettingsImportState>(std::move(poFilter), this, m_oSettings,
                                                            m_oSettings.GetRootListOfAttributes());

@@ -24,7 +24,7 @@ bool HasSpecifiedMember(const ListValue& oList)
 
 }  // namespace
 
-SettingsImporter::SettingsImporter(std::unique_ptr<ChannelAttributeFilter> poFilter,
+SettingsImporter::SettingsImporter(std::unique_ptr<AttributeFilter> poFilter,
                                    Settings& oDestination)
     : AttributeTranslator(std::move(poFilter)),
       m_oDestination(oDestination),
@@ -33,7 +33,7 @@ SettingsImporter::SettingsImporter(std::unique_ptr<ChannelAttributeFilter> poFil
 {
 }
 
-SettingsImporter::SettingsImporter(std::unique_ptr<ChannelAttributeFilter> poFilter,
+SettingsImporter::SettingsImporter(std::unique_ptr<AttributeFilter> poFilter,
                                    Settings& oDestination, const SettingIdWithContext& oRootPath,
                                    bool fStateFlag, ListValue& oDestinationList)
     : AttributeTranslator(std::move(poFilter)),
@@ -47,7 +47,7 @@ SettingsImporter::SettingsImporter(std::unique_ptr<ChannelAttributeFilter> poFil
 SettingsImporter::~SettingsImporter() = default;
 
 std::unique_ptr<ImportState> SettingsImporter::CreateImportState(
-    std::unique_ptr<ChannelAttributeFilter> poFilter)
+    std::unique_ptr<AttributeFilter> poFilter)
 {
     return std::make_unique<SingleSettingsImportState>(
         std::move(poFilter), this, m_oDestination, m_oDestination.GetRootListOfAttributes(),
@@ -91,7 +91,7 @@ void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
                                            ListValue& oDestination, bool fParentWasUnspecified,
                                            bool fParentIsUnspecified, bool fSkipPreparation)
 {
-    ChannelAttributeFilter& oFilter = oState.GetFilter();
+    AttributeFilter& oFilter = oState.GetFilter();
     const bool fSkipUnspecified = !oFilter.IsPassAll() && oFilter.GetSpecifiedValuesMode() == 1;
     if (!(fSkipUnspecified && !oSource.IsSpecified()))
     {
@@ -129,7 +129,7 @@ void SettingsImporter::ImportAttributeInstance(SingleSettingsImportState& oState
                                                bool fParentIsUnspecified, bool fSourceHasOneItem,
                                                std::uint32_t uElements, bool fSkipPreparation)
 {
-    ChannelAttributeFilter& oFilter = oState.GetFilter();
+    AttributeFilter& oFilter = oState.GetFilter();
     const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
     const std::int32_t iMode = oFilter.GetSpecifiedValuesMode();
     if (!oValue.IsSpecified() && !oFilter.IsPassAll() && iMode == 1)

@@ -18,9 +18,9 @@ class QDENGINE_API SettingsImporter final : public AttributeTranslator
 {
 public:
     /// The whole destination store.
-    SettingsImporter(std::unique_ptr<ChannelAttributeFilter> poFilter, Settings& oDestination);
+    SettingsImporter(std::unique_ptr<AttributeFilter> poFilter, Settings& oDestination);
     /// Below `oRootPath`, into `oDestinationList`.
-    SettingsImporter(std::unique_ptr<ChannelAttributeFilter> poFilter, Settings& oDestination,
+    SettingsImporter(std::unique_ptr<AttributeFilter> poFilter, Settings& oDestination,
                      const SettingIdWithContext& oRootPath, bool fStateFlag,
                      ListValue& oDestinationList);
     ~SettingsImporter() override;
@@ -32,7 +32,7 @@ public:
     void ImportSettings(const ListValue& oSource, bool fSkipPreparation);
 
     std::unique_ptr<ImportState> CreateImportState(
-        std::unique_ptr<ChannelAttributeFilter> poFilter) override;
+        std::unique_ptr<AttributeFilter> poFilter) override;
     std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(
         const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool f2) override;
 

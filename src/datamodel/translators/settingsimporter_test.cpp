@@ -24,7 +24,7 @@ protected:
     /// features asking about each path, in `iMode`.
     void Import(const Settings& oSource, std::int32_t iMode = SPECIFIED_AND_UNSPECIFIED_VALUES)
     {
-        std::unique_ptr<ChannelAttributeFilter> po =
+        std::unique_ptr<AttributeFilter> po =
             CreateChannelAttributeFilter(m_oTarget.m_oPolicies, DM_MODE_DOC_AND_DEVICE,
                                          FPE_ALL_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
         po->SetSpecifiedValuesMode(iMode);
@@ -91,7 +91,7 @@ TEST_F(SettingsImporterTest, UnspecifiedSourceValuesFollowTheFilterMode)
         oSource.m_oSettings.SetStringValue(oInList, CVString(u"member"));
         oSource.m_oSettings.SetIsSpecified(Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COVER_BACK)}),
                                            false);
-        std::unique_ptr<ChannelAttributeFilter> po =
+        std::unique_ptr<AttributeFilter> po =
             CreateChannelAttributeFilter(oTarget.m_oPolicies, DM_MODE_DOC_AND_DEVICE,
                                          FPE_ALL_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
         po->SetSpecifiedValuesMode(o.iMode);
@@ -163,8 +163,8 @@ TEST_F(SettingsImporterTest, ASettingTheFilterRefusesIsLeftUntouched)
     m_oTarget.m_oSettings.SetIntegerValue(oCopies, 3);
     m_oSource.m_oSettings.SetIntegerValue(oCopies, 5);
     m_oSource.m_oSettings.SetStringValue(oName, CVString(u"in"));
-    auto po = std::make_unique<CustomChannelAttributeFilter>(m_oTarget.m_oPolicies,
-                                                             IOECONTEXT_INCLUSIVE, IOEFE_EXCLUSIVE);
+    auto po = std::make_unique<CustomAttributeFilter>(m_oTarget.m_oPolicies, IOECONTEXT_INCLUSIVE,
+                                                      IOEFE_EXCLUSIVE);
     const FeatureId oRefused(FEAT_COPIES);
     po->SetImportSettings({&oRefused}, CUSTOM_MATCH_LEAF, false, false);
     po->SetSpecifiedValuesMode(SPECIFIED_AND_UNSPECIFIED_VALUES);

@@ -24,7 +24,7 @@ std::vector<Attribute*> AttributesOf(ListValue& oList)
 
 }  // namespace
 
-SettingsIntersecter::SettingsIntersecter(std::unique_ptr<ChannelAttributeFilter> poFilter,
+SettingsIntersecter::SettingsIntersecter(std::unique_ptr<AttributeFilter> poFilter,
                                          const FeaturePolicies& oPolicies, Settings& oDestination,
                                          const SettingIdWithContext& oRootPath, bool fStateFlag,
                                          ListValue& oDestinationList)
@@ -40,7 +40,7 @@ SettingsIntersecter::SettingsIntersecter(std::unique_ptr<ChannelAttributeFilter>
 SettingsIntersecter::~SettingsIntersecter() = default;
 
 std::unique_ptr<ImportState> SettingsIntersecter::CreateImportState(
-    std::unique_ptr<ChannelAttributeFilter> poFilter)
+    std::unique_ptr<AttributeFilter> poFilter)
 {
     return std::make_unique<SingleSettingsImportState>(
         std::move(poFilter), this, m_oDestination, m_oDestination.GetRootListOfAttributes(),
@@ -92,7 +92,7 @@ bool SettingsIntersecter::IntersectAttributeInstance(ImportListOfValuesActionEnu
         GetUpdatedContextForAttribute(oParentPath, oDestination.GetAttributeId(), true, false);
     if (poPath == nullptr)
         return false;
-    ChannelAttributeFilter& oFilter = oState.GetFilter();
+    AttributeFilter& oFilter = oState.GetFilter();
     if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInImport(*poPath, poValue->IsList()))
         return false;
 
@@ -142,7 +142,7 @@ bool SettingsIntersecter::ShouldUnspecify(const SettingIdWithContext& oParentPat
     if (oPath.IsFeatJob() ||
         oPath.GetLeafAttributeId().GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
         return false;
-    const bool fFeature = ChannelAttributeFilter::IsFeaturePath(oPath);
+    const bool fFeature = AttributeFilter::IsFeaturePath(oPath);
     if (fIsList &&
         (!fFeature || FeatureId(oPath.GetSetting().GetFeatureEnum()).GetParentTypeEnum() !=
                           DataModelIds::E_MANAGED_CONTEXT_PARENT))

@@ -20,10 +20,9 @@ class SettingIdWithContext;
 class QDENGINE_API SettingsIntersecter final : public AttributeTranslator
 {
 public:
-    SettingsIntersecter(std::unique_ptr<ChannelAttributeFilter> poFilter,
-                        const FeaturePolicies& oPolicies, Settings& oDestination,
-                        const SettingIdWithContext& oRootPath, bool fStateFlag,
-                        ListValue& oDestinationList);
+    SettingsIntersecter(std::unique_ptr<AttributeFilter> poFilter, const FeaturePolicies& oPolicies,
+                        Settings& oDestination, const SettingIdWithContext& oRootPath,
+                        bool fStateFlag, ListValue& oDestinationList);
     ~SettingsIntersecter() override;
 
     /// Intersects the destination list with `oSource`, a list value of the
@@ -31,7 +30,7 @@ public:
     void IntersectSettings(ListValue& oSource);
 
     std::unique_ptr<ImportState> CreateImportState(
-        std::unique_ptr<ChannelAttributeFilter> poFilter) override;
+        std::unique_ptr<AttributeFilter> poFilter) override;
     std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(
         const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool f2) override;
 

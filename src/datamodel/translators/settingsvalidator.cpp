@@ -47,7 +47,7 @@ bool SettingsValidator::HasIsSupportedCapability(const FeatureId& oFeature)
 
 bool SettingsValidator::IsInSupportedSets(const SettingIdWithContext& oPath) const
 {
-    const std::unique_ptr<SettingIdWithContext> poParent = ChannelAttributeFilter::ParentOf(oPath);
+    const std::unique_ptr<SettingIdWithContext> poParent = AttributeFilter::ParentOf(oPath);
     if (poParent == nullptr)
         return false;
     const SharedPtr<SharedFeatureIdIndexedSets> poSets =

@@ -64,8 +64,7 @@ VpifTranslator::VpifTranslator(const ICapabilitiesIntegrator* poIntegrator,
                                const FeaturePolicies& oPolicies, UpgradeServices* poUpgradeServices,
                                SpecialPagesServices* poSpecialPages,
                                const CVString& sDataFilesRootFolder,
-                               std::unique_ptr<ChannelAttributeFilter> poFilter,
-                               Settings& oSettings)
+                               std::unique_ptr<AttributeFilter> poFilter, Settings& oSettings)
     : AttributeTranslatorForXml(std::move(poFilter), poFilterCreator, oPolicies, poUpgradeServices,
                                 poSpecialPages, true),
       m_sDtdFolder(sDataFilesRootFolder + u"\\" + u"DTDs" + u"\\"),
@@ -112,7 +111,7 @@ eVpifCategory VpifTranslator::GetVPIFCategory(const CVString& sName)
 }
 
 std::unique_ptr<ImportState> VpifTranslator::CreateImportState(
-    std::unique_ptr<ChannelAttributeFilter> poFilter)
+    std::unique_ptr<AttributeFilter> poFilter)
 {
     return std::make_unique<SingleSettingsImportState>(std::move(poFilter), this, m_oSettings,
                                                        m_oSettings.GetRootListOfAttributes());

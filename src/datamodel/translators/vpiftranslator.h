@@ -54,8 +54,8 @@ public:
     VpifTranslator(const ICapabilitiesIntegrator* poIntegrator,
                    IAttributeFilterCreator* poFilterCreator, const FeaturePolicies& oPolicies,
                    UpgradeServices* poUpgradeServices, SpecialPagesServices* poSpecialPages,
-                   const CVString& sDataFilesRootFolder,
-                   std::unique_ptr<ChannelAttributeFilter> poFilter, Settings& oSettings);
+                   const CVString& sDataFilesRootFolder, std::unique_ptr<AttributeFilter> poFilter,
+                   Settings& oSettings);
     ~VpifTranslator() override;
 
     /// The template: 146 bytes with CR LF line ends.
@@ -66,7 +66,7 @@ public:
     const CVString& GetDtdPath() const { return m_sDtdFolder; }
 
     std::unique_ptr<ImportState> CreateImportState(
-        std::unique_ptr<ChannelAttributeFilter> poFilter) override;
+        std::unique_ptr<AttributeFilter> poFilter) override;
     std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(
         const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool f2) override;
 

@@ -547,7 +547,7 @@ TEST_F(VpifTranslatorTest, FailuresCarryTheirCodes)
               VpifParseException::ERROR_REPORTED_DURING_PARSE);
     EXPECT_EQ(CodeOfImport(""), VpifParseException::PARSE_RESULTED_IN_EMPTY_DOM_DOCUMENT);
 
-    const auto CodeOfExport = [&](std::unique_ptr<ChannelAttributeFilter> poFilter)
+    const auto CodeOfExport = [&](std::unique_ptr<AttributeFilter> poFilter)
     {
         VpifTranslator oTranslator(nullptr, nullptr, m_oPolicies, nullptr, nullptr, u"C:\\Data",
                                    std::move(poFilter), m_oFixture.m_oSettings);

@@ -1,4 +1,4 @@
-#include "datamodel/translators/attributebyteslistsettingstranslator.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
 
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/attributevalue.h"
@@ -65,15 +65,15 @@ class AttributeBytesListTranslatorTest : public ::testing::Test
 protected:
     /// A translator of all features: pass-all with `fPassAll`, else the
     /// filter of all features that asks about each path, in mode `iMode`.
-    std::unique_ptr<AttributeBytesListSettingsTranslator> Translator(Settings& oSettings,
-                                                                     bool fPassAll = true,
-                                                                     std::int32_t iMode = 3)
+    std::unique_ptr<AttributeBytesListTranslator> Translator(Settings& oSettings,
+                                                             bool fPassAll = true,
+                                                             std::int32_t iMode = 3)
     {
-        std::unique_ptr<ChannelAttributeFilter> po = CreateChannelAttributeFilter(
+        std::unique_ptr<AttributeFilter> po = CreateChannelAttributeFilter(
             m_oPolicies, DM_MODE_DOC_AND_DEVICE, FPE_ALL_FEATURES,
             fPassAll ? IOECONTEXT_INCLUSIVE : IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE);
         po->SetSpecifiedValuesMode(iMode);
-        return std::make_unique<AttributeBytesListSettingsTranslator>(std::move(po), oSettings);
+        return std::make_unique<AttributeBytesListTranslator>(std::move(po), oSettings);
     }
 
     /// The list through its stored bytes, as a DEVMODE would carry it.

@@ -1,5 +1,5 @@
 // Export of a settings store to an attribute-bytes list and import back.
-#include "datamodel/translators/attributebyteslistsettingstranslator.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
 
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/booleanvalue.h"
@@ -76,29 +76,28 @@ void CheckListItems(const AttributeBytesList& oList)
 
 }  // namespace
 
-AttributeBytesListSettingsTranslator::AttributeBytesListSettingsTranslator(
-    std::unique_ptr<ChannelAttributeFilter> poFilter, Settings& oSettings)
+AttributeBytesListTranslator::AttributeBytesListTranslator(
+    std::unique_ptr<AttributeFilter> poFilter, Settings& oSettings)
     : AttributeTranslator(std::move(poFilter)), m_oSettings(oSettings)
 {
 }
 
-AttributeBytesListSettingsTranslator::~AttributeBytesListSettingsTranslator() = default;
+AttributeBytesListTranslator::~AttributeBytesListTranslator() = default;
 
-void AttributeBytesListSettingsTranslator::CheckWholeList(const AttributeBytesList& oList)
+void AttributeBytesListTranslator::CheckWholeList(const AttributeBytesList& oList)
 {
     CheckListItems(oList);
 }
 
-std::unique_ptr<ImportState> AttributeBytesListSettingsTranslator::CreateImportState(
-    std::unique_ptr<ChannelAttributeFilter> poFilter)
+std::unique_ptr<ImportState> AttributeBytesListTranslator::CreateImportState(
+    std::unique_ptr<AttributeFilter> poFilter)
 {
     ListOfAttributes& oRoot = m_oSettings.GetRootListOfAttributes();
     return std::make_unique<SingleSettingsImportState>(std::move(poFilter), this, m_oSettings,
                                                        oRoot);
 }
 
-std::unique_ptr<SettingIdWithContext>
-AttributeBytesListSettingsTranslator::GetUpdatedContextForAttribute(
+std::unique_ptr<SettingIdWithContext> AttributeBytesListTranslator::GetUpdatedContextForAttribute(
     const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool)
 {
     return m_oSettings.GetSettingIdWithContextForChild(oParent, oChild, f1);
@@ -106,7 +105,7 @@ AttributeBytesListSettingsTranslator::GetUpdatedContextForAttribute(
 
 // ---- Export
 
-AttributeBytesRawList AttributeBytesListSettingsTranslator::ExportSettings() const
+AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 {
     QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
     AttributeBytesRawList oOut;
@@ -116,24 +115,25 @@ AttributeBytesRawList AttributeBytesListSettingsTranslator::ExportSettings() con
     return oOut;
 }
 
-void AttributeBytesListSettingsTranslator::ExportAttributeList(const ListValue& oList,
-                                                               const SettingIdWithContext& oParent,
-                                                               AttributeBytesRawList& oOut,
-                                                               bool& fAnySpecified) const
+void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,
+                                                       const SettingIdWithContext& oParent,
+                                                       AttributeBytesRawList& oOut,
+                                                       bool& fAnySpecified) const
 {
     const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
     for (; oList.IsValid(*poIt); oList.Increment(*poIt))
         ExportAttributeInstance(*oList.GetAttribute(*poIt), oParent, oOut, fAnySpecified);
 }
 
-void AttributeBytesListSettingsTranslator::ExportAttributeInstance(
-    const Attribute& oAttribute, const SettingIdWithContext& oParent, AttributeBytesRawList& oOut,
-    bool& fAnySpecified) const
+void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAttribute,
+                                                           const SettingIdWithContext& oParent,
+                                                           AttributeBytesRawList& oOut,
+                                                           bool& fAnySpecified) const
 {
     const AttributeValue* poValue = oAttribute.GetAttributeValuePtr();
     if (poValue == nullptr)
         return;
-    const ChannelAttributeFilter& oFilter = *m_poFilter;
+    const AttributeFilter& oFilter = *m_poFilter;
     const std::int32_t iMode = oFilter.GetSpecifiedValuesMode();
     const bool fSpecified = poValue->IsSpecified();
     if (!fSpecified && !oFilter.IsPassAll() && iMode == SPECIFIED_VALUES_ONLY)
@@ -183,8 +183,7 @@ void AttributeBytesListSettingsTranslator::ExportAttributeInstance(
         fAnySpecified = true;
 }
 
-AttributeBytes AttributeBytesListSettingsTranslator::ConvertToAttributeBytes(
-    const Attribute& oAttribute)
+AttributeBytes AttributeBytesListTranslator::ConvertToAttributeBytes(const Attribute& oAttribute)
 {
     const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
     const bool f = oValue.IsSpecified();
@@ -255,7 +254,7 @@ AttributeBytes AttributeBytesListSettingsTranslator::ConvertToAttributeBytes(
     return AttributeBytes(*poId, *poBytes);
 }
 
-std::unique_ptr<AttributeBytesId> AttributeBytesListSettingsTranslator::ConvertToAttributeBytesId(
+std::unique_ptr<AttributeBytesId> AttributeBytesListTranslator::ConvertToAttributeBytesId(
     const AttributeId& oId)
 {
     const bool fRunTime = oId.IsDynamicallyGeneratedAttributeId();
@@ -295,16 +294,16 @@ std::unique_ptr<AttributeBytesId> AttributeBytesListSettingsTranslator::ConvertT
 
 // ---- Import
 
-void AttributeBytesListSettingsTranslator::ImportSettings(AttributeBytesIndexedList& oList,
-                                                          SourceOfTranslatorDataEnum eSource,
-                                                          ImportListOfValuesActionEnum eAction)
+void AttributeBytesListTranslator::ImportSettings(AttributeBytesIndexedList& oList,
+                                                  SourceOfTranslatorDataEnum eSource,
+                                                  ImportListOfValuesActionEnum eAction)
 {
     ImportSettings(static_cast<const AttributeBytesList&>(oList), eSource, eAction);
 }
 
-void AttributeBytesListSettingsTranslator::ImportSettings(const AttributeBytesList& oList,
-                                                          SourceOfTranslatorDataEnum eSource,
-                                                          ImportListOfValuesActionEnum eAction)
+void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& oList,
+                                                  SourceOfTranslatorDataEnum eSource,
+                                                  ImportListOfValuesActionEnum eAction)
 {
     QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
     // The list is outside input: it is read whole before the store changes.
@@ -336,7 +335,7 @@ void AttributeBytesListSettingsTranslator::ImportSettings(const AttributeBytesLi
     ReportImportChanges(oSingle);
 }
 
-void AttributeBytesListSettingsTranslator::ImportAttributeBytesList(
+void AttributeBytesListTranslator::ImportAttributeBytesList(
     SourceOfTranslatorDataEnum eSource, ImportListOfValuesActionEnum eAction,
     SingleSettingsImportState& oState, const SettingIdWithContext& oPath,
     const AttributeBytesList& oItems, bool fImportedSpecified, bool fParentWasUnspecified,
@@ -368,13 +367,13 @@ void AttributeBytesListSettingsTranslator::ImportAttributeBytesList(
     }
 }
 
-void AttributeBytesListSettingsTranslator::ImportAttributeBytesInstance(
+void AttributeBytesListTranslator::ImportAttributeBytesInstance(
     SourceOfTranslatorDataEnum eSource, ImportListOfValuesActionEnum eAction,
     SingleSettingsImportState& oState, const SettingIdWithContext& oParentPath,
     const AttributeBytes& oItem, bool fParentWasUnspecified, bool fParentIsUnspecified,
     bool fSourceHasOneItem, std::uint32_t uElements, ListValue& oParent)
 {
-    ChannelAttributeFilter& oFilter = oState.GetFilter();
+    AttributeFilter& oFilter = oState.GetFilter();
     const AttributeBytesId& oBytesId = oItem.GetAttributeBytesId();
     const AttributeBytesValue& oBytesValue = oItem.GetAttributeBytesValue();
 
@@ -461,7 +460,7 @@ void AttributeBytesListSettingsTranslator::ImportAttributeBytesInstance(
         DoPostProcessingForImportOfListOfFeatures(oState, *poPath, *poChild);
 }
 
-std::unique_ptr<AttributeId> AttributeBytesListSettingsTranslator::ConvertToAttributeId(
+std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToAttributeId(
     const AttributeBytesId& oId, const SettingIdWithContext* poParent)
 {
     switch (oId.GetAttributeBytesIdType())
@@ -523,7 +522,7 @@ std::unique_ptr<AttributeId> AttributeBytesListSettingsTranslator::ConvertToAttr
     }
 }
 
-std::unique_ptr<AttributeId> AttributeBytesListSettingsTranslator::ConvertToOptionAttributeId(
+std::unique_ptr<AttributeId> AttributeBytesListTranslator::ConvertToOptionAttributeId(
     const SettingId& oSetting, const AttributeBytesId& oId)
 {
     switch (oId.GetAttributeBytesIdType())
@@ -554,7 +553,7 @@ std::unique_ptr<AttributeId> AttributeBytesListSettingsTranslator::ConvertToOpti
     }
 }
 
-std::unique_ptr<AttributeValue> AttributeBytesListSettingsTranslator::ConvertToAttributeValue(
+std::unique_ptr<AttributeValue> AttributeBytesListTranslator::ConvertToAttributeValue(
     const SettingIdWithContext& oChildPath, const AttributeBytesValue& oValue)
 {
     switch (oValue.GetAttributeBytesValueType())

@@ -1,10 +1,9 @@
-// AttributeBytesListSettingsTranslator: turns a settings store into an
+// AttributeBytesListTranslator: turns a settings store into an
 // attribute-bytes list (the stored form of the private DEVMODE data, of saved
 // and default settings and of the registry caches) and back, through a
 // channel's filter.
 #pragma once
 
-#include "datamodel/settings/attributebyteslisttranslator.h"
 #include "datamodel/translators/attributetranslator.h"
 #include "platform/exports.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
@@ -13,6 +12,7 @@
 
 class AttributeBytes;
 class AttributeBytesId;
+class AttributeBytesIndexedList;
 class AttributeBytesList;
 class AttributeBytesValue;
 class AttributeId;
@@ -47,13 +47,11 @@ class SettingId;
 ///
 /// Owns its filter; refers to the store, which outlives it. Used on the
 /// store's thread.
-class QDENGINE_API AttributeBytesListSettingsTranslator final : public AttributeBytesListTranslator,
-                                                                public AttributeTranslator
+class QDENGINE_API AttributeBytesListTranslator final : public AttributeTranslator
 {
 public:
-    AttributeBytesListSettingsTranslator(std::unique_ptr<ChannelAttributeFilter> poFilter,
-                                         Settings& oSettings);
-    ~AttributeBytesListSettingsTranslator() override;
+    AttributeBytesListTranslator(std::unique_ptr<AttributeFilter> poFilter, Settings& oSettings);
+    ~AttributeBytesListTranslator() override;
 
     /// The filtered settings of the store. Throws `ExceptionUnhandledSyntax`
     /// for a value that the list cannot carry; the store is unchanged.
@@ -62,11 +60,13 @@ public:
     /// reach the store's observers as notifications.
     void ImportSettings(const AttributeBytesList& oList, SourceOfTranslatorDataEnum eSource,
                         ImportListOfValuesActionEnum eAction);
+    /// The same for a list that the caller has already indexed (the form
+    /// the default settings import).
     void ImportSettings(AttributeBytesIndexedList& oList, SourceOfTranslatorDataEnum eSource,
-                        ImportListOfValuesActionEnum eAction) override;
+                        ImportListOfValuesActionEnum eAction);
 
     std::unique_ptr<ImportState> CreateImportState(
-        std::unique_ptr<ChannelAttributeFilter> poFilter) override;
+        std::unique_ptr<AttributeFilter> poFilter) override;
     std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(
         const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool f2) override;
 

@@ -1,11 +1,10 @@
-// ChannelAttributeFilter: the base of the attribute filters that decide, for
+// AttributeFilter: the base of the attribute filters that decide, for
 // one persistence or exchange channel, which settings are exported and
 // imported, which unspecified values go along, and which collections are
 // context parents.
 #pragma once
 
 #include "datamodel/attributes/datamodelids.h"
-#include "datamodel/settings/attributefilter.h"
 #include "datamodel/settings/featureservicesenums.h"
 #include "platform/exports.h"
 
@@ -18,7 +17,7 @@ class FeaturePolicies;
 class Settings;
 class SettingIdWithContext;
 
-/// Specified-values modes of a filter (the mode of the `AttributeFilter` base).
+/// Specified-values modes of a filter.
 enum SpecifiedValuesModeEnum : std::int32_t
 {
     SPECIFIED_VALUES_ONLY = 1,             ///< unspecified attributes are skipped at once
@@ -36,14 +35,14 @@ enum SpecifiedValuesModeEnum : std::int32_t
 ///
 /// With `IOEFE_EXCLUSIVE` a filter refuses a path only when the path and all
 /// its ancestors up to the empty path (the job root "vdrv-job") take part.
-class QDENGINE_API ChannelAttributeFilter : public AttributeFilter
+class QDENGINE_API AttributeFilter
 {
 public:
-    ChannelAttributeFilter(const FeaturePolicies& oPolicies, IncludeOrExcludeContextsEnum eContexts,
-                           IncludeOrExcludeFeaturesEnum eFeatures, std::int32_t iSpecifiedMode);
-    ChannelAttributeFilter(const ChannelAttributeFilter&) = default;
-    ChannelAttributeFilter& operator=(const ChannelAttributeFilter&) = delete;
-    ~ChannelAttributeFilter() override = default;
+    AttributeFilter(const FeaturePolicies& oPolicies, IncludeOrExcludeContextsEnum eContexts,
+                    IncludeOrExcludeFeaturesEnum eFeatures, std::int32_t iSpecifiedMode);
+    AttributeFilter(const AttributeFilter&) = default;
+    AttributeFilter& operator=(const AttributeFilter&) = delete;
+    virtual ~AttributeFilter() = default;
 
     /// Whether an unspecified attribute is exported although the mode keeps
     /// it out: false in every filter.
@@ -76,7 +75,7 @@ public:
     /// Whether the leaf feature is in the filter's own feature list: false
     /// unless the class keeps one. The list takes no part in the tests.
     virtual bool IsListedFeature(const SettingIdWithContext& oPath) const;
-    virtual std::unique_ptr<ChannelAttributeFilter> Clone() const = 0;
+    virtual std::unique_ptr<AttributeFilter> Clone() const = 0;
     /// No effect; the translator calls it once when it takes the filter.
     virtual void Dump() const;
 
@@ -86,15 +85,18 @@ public:
 
     /// The settings store's question: the import test when `fImporting`,
     /// else the export test, both for a value that is not a list.
-    bool IsIncluded(const SettingIdWithContext& oPath, bool fImporting) const override;
+    bool IsIncluded(const SettingIdWithContext& oPath, bool fImporting) const;
 
     const FeaturePolicies& GetPolicies() const { return *m_poPolicies; }
     IncludeOrExcludeContextsEnum GetContextsFilter() const { return m_eContexts; }
     IncludeOrExcludeFeaturesEnum GetFeaturesFilter() const { return m_eFeatures; }
     /// The specified-values mode (1, 2 or 3); callers may overwrite it.
-    std::int32_t GetSpecifiedValuesMode() const { return GetMode(); }
-    void SetSpecifiedValuesMode(std::int32_t i) { SetMode(i); }
-    bool IsPassAll() const { return PassesEverything(); }
+    std::int32_t GetSpecifiedValuesMode() const { return m_iSpecifiedValuesMode; }
+    void SetSpecifiedValuesMode(std::int32_t i) { m_iSpecifiedValuesMode = i; }
+    /// Every setting takes part without asking: the translators and the
+    /// settings store then skip the export and import tests.
+    bool IsPassAll() const { return m_fPassAll; }
+    void SetPassAll(bool f) { m_fPassAll = f; }
 
     /// The parent of a path: the path without its leaf setting, the empty
     /// path for a one-setting path; null for the empty path and for a path
@@ -104,7 +106,7 @@ public:
     static bool IsFeaturePath(const SettingIdWithContext& oPath);
 
 protected:
-    using TestFunction = bool (ChannelAttributeFilter::*)(const SettingIdWithContext&, bool) const;
+    using TestFunction = bool (AttributeFilter::*)(const SettingIdWithContext&, bool) const;
 
     /// The features filter's part of the common test: the answer under the features
     /// filter, climbing to the parent through `pfnSelf` when exclusive.
@@ -129,6 +131,8 @@ private:
     const FeaturePolicies* m_poPolicies;       ///< not owned
     IncludeOrExcludeContextsEnum m_eContexts;  ///< 401 or 402
     IncludeOrExcludeFeaturesEnum m_eFeatures;  ///< 301 or 302
+    std::int32_t m_iSpecifiedValuesMode;       ///< 1, 2 or 3
+    bool m_fPassAll = false;
 };
 
 /// Makes the filter of a channel (`FeaturesParticipatingInFormatEnum` 201 to
@@ -136,7 +140,7 @@ private:
 /// pass-all `AllFeaturesAttributeFilter` with 401, 301 and mode 3.
 /// `eModelMode` is the data model's own mode, used by codes 205, 209 and
 /// 213. Returns an empty pointer when memory for the filter cannot be had.
-QDENGINE_API std::unique_ptr<ChannelAttributeFilter> CreateChannelAttributeFilter(
+QDENGINE_API std::unique_ptr<AttributeFilter> CreateChannelAttributeFilter(
     const FeaturePolicies& oPolicies, DataModelIds::DataModelModeEnum eModelMode,
     FeaturesParticipatingInFormatEnum eChannel, IncludeOrExcludeContextsEnum eContexts,
     IncludeOrExcludeFeaturesEnum eFeatures);

@@ -1,5 +1,5 @@
 // The base of the channel filters and the channel table that makes them.
-#include "datamodel/translators/channelattributefilter.h"
+#include "datamodel/translators/attributefilter.h"
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -11,41 +11,42 @@
 
 using namespace DataModelIds;
 
-ChannelAttributeFilter::ChannelAttributeFilter(const FeaturePolicies& oPolicies,
-                                               IncludeOrExcludeContextsEnum eContexts,
-                                               IncludeOrExcludeFeaturesEnum eFeatures,
-                                               std::int32_t iSpecifiedMode)
-    : m_poPolicies(&oPolicies), m_eContexts(eContexts), m_eFeatures(eFeatures)
+AttributeFilter::AttributeFilter(const FeaturePolicies& oPolicies,
+                                 IncludeOrExcludeContextsEnum eContexts,
+                                 IncludeOrExcludeFeaturesEnum eFeatures,
+                                 std::int32_t iSpecifiedMode)
+    : m_poPolicies(&oPolicies),
+      m_eContexts(eContexts),
+      m_eFeatures(eFeatures),
+      m_iSpecifiedValuesMode(iSpecifiedMode)
 {
-    SetMode(iSpecifiedMode);
 }
 
-bool ChannelAttributeFilter::ShouldExportUnspecifiedAttribute(const Settings&,
-                                                              const Attribute&) const
-{
-    return false;
-}
-
-bool ChannelAttributeFilter::FiltersFeaturesNamedInLists() const
+bool AttributeFilter::ShouldExportUnspecifiedAttribute(const Settings&, const Attribute&) const
 {
     return false;
 }
 
-bool ChannelAttributeFilter::DoesNamedFeatureParticipateInExport(const SettingIdWithContext&,
-                                                                 const SettingIdWithContext&,
-                                                                 const FeatureId&) const
+bool AttributeFilter::FiltersFeaturesNamedInLists() const
+{
+    return false;
+}
+
+bool AttributeFilter::DoesNamedFeatureParticipateInExport(const SettingIdWithContext&,
+                                                          const SettingIdWithContext&,
+                                                          const FeatureId&) const
 {
     return true;
 }
 
-bool ChannelAttributeFilter::DoesNamedFeatureParticipateInImport(const SettingIdWithContext&,
-                                                                 const SettingIdWithContext&,
-                                                                 const FeatureId&) const
+bool AttributeFilter::DoesNamedFeatureParticipateInImport(const SettingIdWithContext&,
+                                                          const SettingIdWithContext&,
+                                                          const FeatureId&) const
 {
     return true;
 }
 
-bool ChannelAttributeFilter::IsManagedContextParentSetting(const SettingIdWithContext& oPath) const
+bool AttributeFilter::IsManagedContextParentSetting(const SettingIdWithContext& oPath) const
 {
     return IsFeaturePath(oPath) &&
            FeatureId(oPath.GetSetting().GetFeatureEnum()).GetParentTypeEnum() ==
@@ -53,20 +54,19 @@ bool ChannelAttributeFilter::IsManagedContextParentSetting(const SettingIdWithCo
            PassesContextFilter(oPath);
 }
 
-bool ChannelAttributeFilter::IsParticipatingContextParentSetting(
-    const SettingIdWithContext& oPath) const
+bool AttributeFilter::IsParticipatingContextParentSetting(const SettingIdWithContext& oPath) const
 {
     return IsManagedContextParentSetting(oPath) && m_poPolicies->IsContextParent(oPath);
 }
 
-bool ChannelAttributeFilter::IsListedFeature(const SettingIdWithContext&) const
+bool AttributeFilter::IsListedFeature(const SettingIdWithContext&) const
 {
     return false;
 }
 
-void ChannelAttributeFilter::Dump() const {}
+void AttributeFilter::Dump() const {}
 
-bool ChannelAttributeFilter::PassesContextFilter(const SettingIdWithContext& oPath) const
+bool AttributeFilter::PassesContextFilter(const SettingIdWithContext& oPath) const
 {
     if (m_eContexts == IOECONTEXT_INCLUSIVE)
         return true;
@@ -74,14 +74,13 @@ bool ChannelAttributeFilter::PassesContextFilter(const SettingIdWithContext& oPa
            E_CPSS_XXX_CONTEXT_PARENT;
 }
 
-bool ChannelAttributeFilter::IsIncluded(const SettingIdWithContext& oPath, bool fImporting) const
+bool AttributeFilter::IsIncluded(const SettingIdWithContext& oPath, bool fImporting) const
 {
     return fImporting ? DoesSettingParticipateInImport(oPath, false)
                       : DoesSettingParticipateInExport(oPath, false);
 }
 
-std::unique_ptr<SettingIdWithContext> ChannelAttributeFilter::ParentOf(
-    const SettingIdWithContext& oPath)
+std::unique_ptr<SettingIdWithContext> AttributeFilter::ParentOf(const SettingIdWithContext& oPath)
 {
     if (oPath.IsFeatJob())
         return nullptr;
@@ -98,13 +97,13 @@ std::unique_ptr<SettingIdWithContext> ChannelAttributeFilter::ParentOf(
     return poParent;
 }
 
-bool ChannelAttributeFilter::IsFeaturePath(const SettingIdWithContext& oPath)
+bool AttributeFilter::IsFeaturePath(const SettingIdWithContext& oPath)
 {
     return oPath.GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_FEATURE;
 }
 
-bool ChannelAttributeFilter::ApplyFeaturesFilter(const SettingIdWithContext& oPath, bool fIsList,
-                                                 bool fParticipates, TestFunction pfnSelf) const
+bool AttributeFilter::ApplyFeaturesFilter(const SettingIdWithContext& oPath, bool fIsList,
+                                          bool fParticipates, TestFunction pfnSelf) const
 {
     if (m_eFeatures == IOEFE_INCLUSIVE)
         return fParticipates;
@@ -119,15 +118,15 @@ bool ChannelAttributeFilter::ApplyFeaturesFilter(const SettingIdWithContext& oPa
 namespace
 {
 
-std::unique_ptr<ChannelAttributeFilter> Make(const FeaturePolicies& oPolicies,
-                                             DataModelModeEnum eModelMode,
-                                             FeaturesParticipatingInFormatEnum eChannel,
-                                             IncludeOrExcludeContextsEnum eContexts,
-                                             IncludeOrExcludeFeaturesEnum eFeatures)
+std::unique_ptr<AttributeFilter> Make(const FeaturePolicies& oPolicies,
+                                      DataModelModeEnum eModelMode,
+                                      FeaturesParticipatingInFormatEnum eChannel,
+                                      IncludeOrExcludeContextsEnum eContexts,
+                                      IncludeOrExcludeFeaturesEnum eFeatures)
 {
     const auto c = eContexts;
     const auto f = eFeatures;
-    std::unique_ptr<ChannelAttributeFilter> po;
+    std::unique_ptr<AttributeFilter> po;
     std::int32_t iMode = SPECIFIED_VALUES_AND_PARENTS;
     bool fPassAll = false;
     switch (eChannel)
@@ -200,7 +199,7 @@ std::unique_ptr<ChannelAttributeFilter> Make(const FeaturePolicies& oPolicies,
             iMode = SPECIFIED_VALUES_ONLY;
             break;
         case FPE_CUSTOM_FEATURES:
-            po = std::make_unique<CustomChannelAttributeFilter>(oPolicies, c, f);
+            po = std::make_unique<CustomAttributeFilter>(oPolicies, c, f);
             iMode = SPECIFIED_VALUES_ONLY;
             break;
         case FPE_DEVICE_FEATURES:
@@ -238,13 +237,13 @@ std::unique_ptr<ChannelAttributeFilter> Make(const FeaturePolicies& oPolicies,
             break;
     }
     po->SetSpecifiedValuesMode(iMode);
-    po->SetPassesEverything(fPassAll);
+    po->SetPassAll(fPassAll);
     return po;
 }
 
 }  // namespace
 
-std::unique_ptr<ChannelAttributeFilter> CreateChannelAttributeFilter(
+std::unique_ptr<AttributeFilter> CreateChannelAttributeFilter(
     const FeaturePolicies& oPolicies, DataModelModeEnum eModelMode,
     FeaturesParticipatingInFormatEnum eChannel, IncludeOrExcludeContextsEnum eContexts,
     IncludeOrExcludeFeaturesEnum eFeatures)
