@@ -5,6 +5,7 @@
 #include "platform/paths/machineroot.h"
 #include "platform/registry/hive_internal.h"
 #include "platform/registry/registryapi.h"
+#include "platform/registry/registrystorechecks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,15 +81,7 @@ bool UserOfFileName(const std::string& sFile, std::u16string& sUser)
 
 // --- the store ------------------------------------------------------------------
 
-namespace
-{
-
-bool AsksForWriting(REGSAM samDesired)
-{
-    return (RegistryMapAccess(samDesired) & KEY_WRITING_RIGHTS) != 0;
-}
-
-}  // namespace
+using registrystorechecks::AsksForWriting;
 
 SqliteRegistryStore::SqliteRegistryStore(Options oOptions) : m_oOptions(std::move(oOptions))
 {
@@ -228,15 +221,7 @@ LSTATUS SqliteRegistryStore::CreateKey(std::u16string_view sKeyPath, bool fVolat
 {
     return RunOnKey(
         sKeyPath, TransactionEnum::None,
-        AtUsers(
-            [&]() -> LSTATUS
-            {
-                if (AsksForWriting(samDesired))
-                    return ERROR_ACCESS_DENIED;
-                if (pfCreated != nullptr)
-                    *pfCreated = false;
-                return ERROR_SUCCESS;
-            }),
+        AtUsers([&] { return registrystorechecks::CreateKeyAtUsers(samDesired, pfCreated); }),
         [&](Hive& oHive, const RegistryPath& oPath, const std::string& sPath) -> LSTATUS
         {
             sqlite3_int64 iId = 0;
@@ -271,7 +256,7 @@ LSTATUS SqliteRegistryStore::OpenKey(std::u16string_view sKeyPath, REGSAM samDes
 {
     return RunOnKey(
         sKeyPath, TransactionEnum::None,
-        AtUsers([&] { return AsksForWriting(samDesired) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS; }),
+        AtUsers([&] { return registrystorechecks::OpenKeyAtUsers(samDesired); }),
         [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
         {
             sqlite3_int64 iId = 0;
@@ -410,26 +395,26 @@ LSTATUS SqliteRegistryStore::QueryMultipleValues(std::u16string_view sKeyPath,
                                                  std::vector<RegistryValue>& voValues) const
 {
     // One read transaction: every value comes from the same state.
-    return RunOnKey(sKeyPath, TransactionEnum::Read,
-                    AtUsers([&] { return vsNames.empty() ? ERROR_SUCCESS : ERROR_CANTREAD; }),
-                    [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
-                    {
-                        sqlite3_int64 iId = 0;
-                        LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, false);
-                        if (lStep != ERROR_SUCCESS)
-                            return lStep;
-                        std::vector<RegistryValue> voFound(vsNames.size());
-                        for (std::size_t i = 0; i < vsNames.size(); ++i)
-                        {
-                            lStep = oHive.QueryValue(sPath, vsNames[i], voFound[i].dwType,
-                                                     voFound[i].vbData);
-                            if (lStep != ERROR_SUCCESS)
-                                return lStep == ERROR_FILE_NOT_FOUND ? ERROR_CANTREAD : lStep;
-                            voFound[i].sName.assign(vsNames[i]);
-                        }
-                        voValues = std::move(voFound);
-                        return ERROR_SUCCESS;
-                    });
+    return RunOnKey(
+        sKeyPath, TransactionEnum::Read,
+        AtUsers([&] { return registrystorechecks::QueryMultipleValuesAtUsers(vsNames); }),
+        [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
+        {
+            sqlite3_int64 iId = 0;
+            LSTATUS lStep = oHive.FindKey(sPath, iId, nullptr, false);
+            if (lStep != ERROR_SUCCESS)
+                return lStep;
+            std::vector<RegistryValue> voFound(vsNames.size());
+            for (std::size_t i = 0; i < vsNames.size(); ++i)
+            {
+                lStep = oHive.QueryValue(sPath, vsNames[i], voFound[i].dwType, voFound[i].vbData);
+                if (lStep != ERROR_SUCCESS)
+                    return lStep == ERROR_FILE_NOT_FOUND ? ERROR_CANTREAD : lStep;
+                voFound[i].sName.assign(vsNames[i]);
+            }
+            voValues = std::move(voFound);
+            return ERROR_SUCCESS;
+        });
 }
 
 LSTATUS SqliteRegistryStore::SetValue(std::u16string_view sKeyPath, std::u16string_view sName,
@@ -447,15 +432,8 @@ LSTATUS SqliteRegistryStore::SetMultipleValues(std::u16string_view sKeyPath,
 {
     return RunOnKey(
         sKeyPath, TransactionEnum::Write,
-        [&](const RegistryPath& oPath) -> std::optional<LSTATUS>
-        {
-            for (const RegistryValue& oValue : voValues)
-                if (oValue.sName.size() > RegistryPath::s_cchMaxValueName)
-                    return ERROR_INVALID_PARAMETER;
-            if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-                return ERROR_ACCESS_DENIED;
-            return std::nullopt;
-        },
+        [&](const RegistryPath& oPath)
+        { return registrystorechecks::RefuseSetValues(oPath, voValues); },
         [&](Hive& oHive, const RegistryPath& oPath, const std::string&) -> LSTATUS
         {
             sqlite3_int64 iId = 0;
@@ -487,22 +465,9 @@ LSTATUS SqliteRegistryStore::DeleteValue(std::u16string_view sKeyPath, std::u16s
                     });
 }
 
-namespace
-{
-
-// HKEY_USERS and the hive roots are never deleted.
-std::optional<LSTATUS> RefuseHiveRoots(const RegistryPath& oPath)
-{
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users || oPath.IsHiveRoot())
-        return ERROR_ACCESS_DENIED;
-    return std::nullopt;
-}
-
-}  // namespace
-
 LSTATUS SqliteRegistryStore::DeleteKey(std::u16string_view sKeyPath)
 {
-    return RunOnKey(sKeyPath, TransactionEnum::Write, RefuseHiveRoots,
+    return RunOnKey(sKeyPath, TransactionEnum::Write, registrystorechecks::RefuseHiveRoots,
                     [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
                     {
                         sqlite3_int64 iId = 0;
@@ -522,7 +487,7 @@ LSTATUS SqliteRegistryStore::DeleteKey(std::u16string_view sKeyPath)
 
 LSTATUS SqliteRegistryStore::DeleteTree(std::u16string_view sKeyPath)
 {
-    return RunOnKey(sKeyPath, TransactionEnum::Write, RefuseHiveRoots,
+    return RunOnKey(sKeyPath, TransactionEnum::Write, registrystorechecks::RefuseHiveRoots,
                     [&](Hive& oHive, const RegistryPath&, const std::string& sPath) -> LSTATUS
                     {
                         sqlite3_int64 iId = 0;
@@ -538,14 +503,10 @@ LSTATUS SqliteRegistryStore::CopyTree(std::u16string_view sSourcePath,
 {
     RegistryPath oSource;
     RegistryPath oDestination;
-    LSTATUS lResult = RegistryPath::Parse(sSourcePath, oSource);
-    if (lResult == ERROR_SUCCESS)
-        lResult = RegistryPath::Parse(sDestinationPath, oDestination);
+    LSTATUS lResult =
+        registrystorechecks::ParseCopyPaths(sSourcePath, sDestinationPath, oSource, oDestination);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    if (oSource.GetHive() == RegistryPath::HiveEnum::Users ||
-        oDestination.GetHive() == RegistryPath::HiveEnum::Users)
-        return ERROR_ACCESS_DENIED;
     Hive* pSourceHive = nullptr;
     Hive* pDestinationHive = nullptr;
     if ((lResult = FindHive(oSource, pSourceHive)) != ERROR_SUCCESS ||
