@@ -51,6 +51,47 @@ bool OpenForReading(HKEY hHive, const CVString& sKeyPath, std::unique_ptr<Regist
     return RegistryKey::OpenRegistryKey(poKey, oHive, sKeyPath, platform::KEY_READ, iError);
 }
 
+// Opens the key of fnPath() for reading, with the machine hive's scope held
+// while the path is made and the key read, and answers fnRead(key); oDefault
+// when the key is absent or a registry request fails.
+template <class T, class MakePath, class Read>
+T ReadOrDefault(HKEY hHive, MakePath&& fnPath, const T& oDefault, Read&& fnRead)
+{
+    const MachineHiveScope oScope(hHive);
+    try
+    {
+        std::unique_ptr<RegistryKey> poKey;
+        if (!OpenForReading(hHive, fnPath(), poKey))
+            return oDefault;
+        return fnRead(*poKey);
+    }
+    catch (const ExceptionRegistryRequest&)
+    {
+        return oDefault;
+    }
+}
+
+// Fills vsNames through fnRead(key, vsNames) from the key of fnPath(), with
+// the machine hive's scope held; no names when the key is absent. False when
+// a registry request fails.
+template <class MakePath, class Read>
+bool ReadNames(HKEY hHive, MakePath&& fnPath, std::vector<CVString>& vsNames, Read&& fnRead)
+{
+    const MachineHiveScope oScope(hHive);
+    vsNames.clear();
+    try
+    {
+        std::unique_ptr<RegistryKey> poKey;
+        if (OpenForReading(hHive, fnPath(), poKey))
+            fnRead(*poKey, vsNames);
+        return true;
+    }
+    catch (const ExceptionRegistryRequest&)
+    {
+        return false;
+    }
+}
+
 // Creates or opens the key for writing and runs fnWrite on it; false when a
 // registry request fails on the way.
 template <class Fn>
@@ -305,19 +346,9 @@ ByteBuffer User::GetUserDataBytesFromRegistry(const CVString& sSubPath, const CV
                                               const ByteBuffer& oDefault, bool fVersionFolder,
                                               bool fSpoolersArea) const
 {
-    const MachineHiveScope oScope(m_hCurrentHive);
-    try
-    {
-        std::unique_ptr<RegistryKey> poKey;
-        if (!OpenForReading(m_hCurrentHive,
-                            BuildRegistryPath(sSubPath, fVersionFolder, fSpoolersArea), poKey))
-            return oDefault;
-        return poKey->GetBytesValue(sName, oDefault);
-    }
-    catch (const ExceptionRegistryRequest&)
-    {
-        return oDefault;
-    }
+    return ReadOrDefault(
+        m_hCurrentHive, [&] { return BuildRegistryPath(sSubPath, fVersionFolder, fSpoolersArea); },
+        oDefault, [&](RegistryKey& oKey) { return oKey.GetBytesValue(sName, oDefault); });
 }
 
 LONG User::GetUserDataLongFromRegistry(const CVString& sSubPath, const CVString& sName,
@@ -331,54 +362,25 @@ LONG User::GetUserDataLongFromRegistry(const CVString& sSubPath, const CVString&
 CVString User::GetUserDataStringFromRegistry(const CVString& sSubPath, const CVString& sName,
                                              const CVString& sDefault, bool fVersionFolder) const
 {
-    const MachineHiveScope oScope(m_hCurrentHive);
-    try
-    {
-        std::unique_ptr<RegistryKey> poKey;
-        if (!OpenForReading(m_hCurrentHive, BuildRegistryPath(sSubPath, fVersionFolder, false),
-                            poKey))
-            return sDefault;
-        return poKey->GetStringValue(sName, sDefault);
-    }
-    catch (const ExceptionRegistryRequest&)
-    {
-        return sDefault;
-    }
+    return ReadOrDefault(
+        m_hCurrentHive, [&] { return BuildRegistryPath(sSubPath, fVersionFolder, false); },
+        sDefault, [&](RegistryKey& oKey) { return oKey.GetStringValue(sName, sDefault); });
 }
 
 bool User::GetUserDataBooleanFromRegistry(const CVString& sSubPath, const CVString& sName,
                                           bool fDefault, bool fVersionFolder) const
 {
-    const MachineHiveScope oScope(m_hCurrentHive);
-    try
-    {
-        std::unique_ptr<RegistryKey> poKey;
-        if (!OpenForReading(m_hCurrentHive, BuildRegistryPath(sSubPath, fVersionFolder, false),
-                            poKey))
-            return fDefault;
-        return poKey->GetBooleanValue(sName, fDefault);
-    }
-    catch (const ExceptionRegistryRequest&)
-    {
-        return fDefault;
-    }
+    return ReadOrDefault(
+        m_hCurrentHive, [&] { return BuildRegistryPath(sSubPath, fVersionFolder, false); },
+        fDefault, [&](RegistryKey& oKey) { return oKey.GetBooleanValue(sName, fDefault); });
 }
 
 bool User::DoesUserDataExistInRegistry(const CVString& sSubPath, const CVString& sName,
                                        bool fVersionFolder, bool fSpoolersArea) const
 {
-    const MachineHiveScope oScope(m_hCurrentHive);
-    try
-    {
-        std::unique_ptr<RegistryKey> poKey;
-        return OpenForReading(m_hCurrentHive,
-                              BuildRegistryPath(sSubPath, fVersionFolder, fSpoolersArea), poKey) &&
-               poKey->DoesValueExist(sName);
-    }
-    catch (const ExceptionRegistryRequest&)
-    {
-        return false;
-    }
+    return ReadOrDefault(
+        m_hCurrentHive, [&] { return BuildRegistryPath(sSubPath, fVersionFolder, fSpoolersArea); },
+        false, [&](RegistryKey& oKey) { return oKey.DoesValueExist(sName); });
 }
 
 bool User::StoreUserDataBytesInRegistry(const CVString& sSubPath, const CVString& sName,
@@ -451,39 +453,22 @@ LONG User::GetDataLongFromHklmRegistry(const CVString& sSubPath, const CVString&
 void User::EnumUserKeyNames(const CVString& sSubPath, std::vector<CVString>& vsNames,
                             bool fVersionFolder) const
 {
-    const MachineHiveScope oScope(m_hCurrentHive);
-    vsNames.clear();
-    try
-    {
-        std::unique_ptr<RegistryKey> poKey;
-        if (!OpenForReading(m_hCurrentHive, BuildRegistryPath(sSubPath, fVersionFolder, false),
-                            poKey))
-            return;
-        poKey->EnumKeyNames(vsNames);
-    }
-    catch (const ExceptionRegistryRequest&)
-    {
+    if (!ReadNames(
+            m_hCurrentHive, [&] { return BuildRegistryPath(sSubPath, fVersionFolder, false); },
+            vsNames,
+            [](RegistryKey& oKey, std::vector<CVString>& vsFound) { oKey.EnumKeyNames(vsFound); }))
         QD_THROW(ExceptionUserFailure);
-    }
 }
 
 void User::EnumUserValueNames(const CVString& sSubPath, std::vector<CVString>& vsNames,
                               bool fVersionFolder) const
 {
-    const MachineHiveScope oScope(m_hCurrentHive);
-    vsNames.clear();
-    try
-    {
-        std::unique_ptr<RegistryKey> poKey;
-        if (!OpenForReading(m_hCurrentHive, BuildRegistryPath(sSubPath, fVersionFolder, false),
-                            poKey))
-            return;
-        poKey->EnumValueNames(vsNames);
-    }
-    catch (const ExceptionRegistryRequest&)
-    {
+    if (!ReadNames(
+            m_hCurrentHive, [&] { return BuildRegistryPath(sSubPath, fVersionFolder, false); },
+            vsNames,
+            [](RegistryKey& oKey, std::vector<CVString>& vsFound)
+            { oKey.EnumValueNames(vsFound); }))
         QD_THROW(ExceptionUserFailure);
-    }
 }
 
 void User::DeleteUserDataInRegistry(const CVString& sSubPath, const CVString& sName,

@@ -2,9 +2,11 @@
 #include "platform/testing/memoryregistrystore.h"
 
 #include "platform/registry/registryapi.h"
+#include "platform/registry/registrystorechecks.h"
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 namespace platform
 {
@@ -38,6 +40,8 @@ struct MemoryRegistryStore::Node
     }
 };
 
+using registrystorechecks::AsksForWriting;
+
 namespace
 {
 
@@ -47,11 +51,6 @@ std::uint64_t NowAsFileTime()
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     return static_cast<std::uint64_t>(iNs / 100) + 116444736000000000ull;
-}
-
-bool AsksForWriting(REGSAM samDesired)
-{
-    return (RegistryMapAccess(samDesired) & KEY_WRITING_RIGHTS) != 0;
 }
 
 void Upsert(MemoryRegistryStore::Node& oNode, const RegistryValue& oValue)
@@ -203,13 +202,7 @@ LSTATUS MemoryRegistryStore::CreateKey(std::u16string_view sKeyPath, bool fVolat
         return lResult;
     std::lock_guard<std::mutex> oLock(m_mtx);
     if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-    {
-        if (AsksForWriting(samDesired))
-            return ERROR_ACCESS_DENIED;
-        if (pfCreated != nullptr)
-            *pfCreated = false;
-        return ERROR_SUCCESS;
-    }
+        return registrystorechecks::CreateKeyAtUsers(samDesired, pfCreated);
     const bool fReadOnly = IsReadOnly(oPath);
     if (Find(oPath) != nullptr && !(fReadOnly && AsksForWriting(samDesired)))
     {
@@ -236,7 +229,7 @@ LSTATUS MemoryRegistryStore::OpenKey(std::u16string_view sKeyPath, REGSAM samDes
         return lResult;
     std::lock_guard<std::mutex> oLock(m_mtx);
     if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-        return AsksForWriting(samDesired) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
+        return registrystorechecks::OpenKeyAtUsers(samDesired);
     if (Find(oPath) == nullptr)
         return ERROR_FILE_NOT_FOUND;
     return IsReadOnly(oPath) && AsksForWriting(samDesired) ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
@@ -350,7 +343,7 @@ LSTATUS MemoryRegistryStore::QueryMultipleValues(std::u16string_view sKeyPath,
     if (lResult != ERROR_SUCCESS)
         return lResult;
     if (oPath.GetHive() == RegistryPath::HiveEnum::Users)
-        return vsNames.empty() ? ERROR_SUCCESS : ERROR_CANTREAD;
+        return registrystorechecks::QueryMultipleValuesAtUsers(vsNames);
     std::lock_guard<std::mutex> oLock(m_mtx);
     Node* poNode = Find(oPath);
     if (poNode == nullptr)
@@ -382,11 +375,11 @@ LSTATUS MemoryRegistryStore::SetMultipleValues(std::u16string_view sKeyPath,
     const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    for (const RegistryValue& oValue : voValues)
-        if (oValue.sName.size() > RegistryPath::s_cchMaxValueName)
-            return ERROR_INVALID_PARAMETER;
+    if (const std::optional<LSTATUS> olRefusal =
+            registrystorechecks::RefuseSetValues(oPath, voValues))
+        return *olRefusal;
     std::lock_guard<std::mutex> oLock(m_mtx);
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users || IsReadOnly(oPath))
+    if (IsReadOnly(oPath))
         return ERROR_ACCESS_DENIED;
     Node* poNode = nullptr;
     bool fCreated = false;
@@ -439,8 +432,8 @@ LSTATUS MemoryRegistryStore::RemoveKey(std::u16string_view sKeyPath, bool fWithS
     const LSTATUS lResult = RegistryPath::Parse(sKeyPath, oPath);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    if (oPath.GetHive() == RegistryPath::HiveEnum::Users || oPath.IsHiveRoot())
-        return ERROR_ACCESS_DENIED;
+    if (const std::optional<LSTATUS> olRefusal = registrystorechecks::RefuseHiveRoots(oPath))
+        return *olRefusal;
     std::lock_guard<std::mutex> oLock(m_mtx);
     if (IsReadOnly(oPath))
         return ERROR_ACCESS_DENIED;
@@ -462,14 +455,10 @@ LSTATUS MemoryRegistryStore::CopyTree(std::u16string_view sSourcePath,
 {
     RegistryPath oSource;
     RegistryPath oDestination;
-    LSTATUS lResult = RegistryPath::Parse(sSourcePath, oSource);
-    if (lResult == ERROR_SUCCESS)
-        lResult = RegistryPath::Parse(sDestinationPath, oDestination);
+    LSTATUS lResult =
+        registrystorechecks::ParseCopyPaths(sSourcePath, sDestinationPath, oSource, oDestination);
     if (lResult != ERROR_SUCCESS)
         return lResult;
-    if (oSource.GetHive() == RegistryPath::HiveEnum::Users ||
-        oDestination.GetHive() == RegistryPath::HiveEnum::Users)
-        return ERROR_ACCESS_DENIED;
     std::lock_guard<std::mutex> oLock(m_mtx);
     const Node* poSource = Find(oSource);
     if (poSource == nullptr)

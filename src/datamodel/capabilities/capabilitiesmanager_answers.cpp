@@ -1,0 +1,200 @@
+// CapabilitiesManager: required, read-only, user-definable and the job-ticket answers.
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/capabilityidwithcontext.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listoffeaturessettingsreference.h"
+#include "datamodel/attributes/setofsettingids.h"
+#include "datamodel/attributes/sharedfeatureidset.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/capabilities/capabilitiesmanager_internal.h"
+#include "datamodel/capabilities/ipagesizeprovider.h"
+#include "datamodel/capabilities/istatusfeaturemanager.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/notifications/supportedfeaturenotificationmanager.h"
+#include "datamodel/pagesizes/pagesize.h"
+#include "datamodel/settings/attributebyteslisttranslator.h"
+#include "datamodel/settings/attributefilter.h"
+#include "datamodel/settings/contextfeatureexpansion.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/iattributefiltercreator.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
+
+#include <algorithm>
+
+using namespace capabilitiesmanager_internal;
+
+// ---------------------------------------------------------------------------
+// Required, read-only, user-definable and the job-ticket answers.
+
+bool CapabilitiesManager::IsRequired(const SettingIdWithContext& oPath) const
+{
+    return IsRequired(oPath, true);
+}
+
+bool CapabilitiesManager::IsRequired(const SettingIdWithContext& oPath, bool /*fFlag*/) const
+{
+    if (oPath.IsFeatJob() || oPath.GetSetting().GetFeatureEnum() == DataModelIds::FEAT_JOB)
+        return true;
+    if (oPath.GetSetting().IsWildcard())
+        return false;
+    const FeatureId& oFeature = LeafFeature(oPath);
+    switch (oFeature.GetRequiredPolicyEnum())
+    {
+        case DataModelIds::E_REQUIRED_ALWAYS:
+            return true;
+        case DataModelIds::E_REQUIRED_NEVER:
+            return false;
+        default:
+            break;
+    }
+    // A top-level feature's collection is the job, whose list says.
+    return IsFeatureInListOfFeaturesCapability(
+        ParentOf(oPath), DataModelIds::CAPTYPE_REQUIRED_FEATURES, oFeature, true, false);
+}
+
+bool CapabilitiesManager::IsReadOnly(const SettingIdWithContext& oPath, bool fFlag) const
+{
+    if (m_fReadOnlyModel || IsStatus(oPath))
+        return true;
+    if (oPath.IsFeatJob() || oPath.GetSetting().IsWildcard())
+        return false;
+    if (IsNonDocumentFeatureInDocumentMode(oPath) || IsNonDeviceFeatureInDeviceMode(oPath))
+        return true;
+    if (IsCodeDriven(LeafFeature(oPath)) || IsImmutable(oPath))
+        return true;
+    if (!IsRequired(oPath, fFlag))
+        return false;
+    return HasOneChoice(oPath, fFlag);
+}
+
+bool CapabilitiesManager::HasOneChoice(const SettingIdWithContext& oPath, bool fFlag) const
+{
+    switch (oPath.GetSetting().GetSyntax())
+    {
+        case AVTE_OPTION:
+        {
+            std::vector<ValueId> voValues;
+            GetOptions(oPath, voValues);
+            return voValues.size() == 1 && !IsUserDefinable(oPath, fFlag);
+        }
+        case AVTE_INTEGER:
+        case AVTE_RANGEOFINTEGER:
+        {
+            int iMin = 0;
+            int iMax = 0;
+            return GetIntegerRange(oPath, iMin, iMax) && iMin == iMax;
+        }
+        case AVTE_DIMENSION:
+        case AVTE_RANGEOFDIMENSION:
+        {
+            Dimension oMin;
+            Dimension oMax;
+            return GetDimensionRange(oPath, oMin, oMax) && oMin == oMax;
+        }
+        default:
+            return false;
+    }
+}
+
+bool CapabilitiesManager::IsFeatureValueFixed(const SettingIdWithContext& oPath, bool fFlag) const
+{
+    if (IsStatus(oPath))
+        return true;
+    if (oPath.IsFeatJob())
+        return false;
+    if (IsNonDocumentFeatureInDocumentMode(oPath) || IsNonDeviceFeatureInDeviceMode(oPath))
+        return true;
+    if (IsCodeDriven(LeafFeature(oPath)) || IsImmutable(oPath))
+        return true;
+    return HasOneChoice(oPath, fFlag);
+}
+
+std::unique_ptr<AttributeBytesListTranslator>
+CapabilitiesManager::GetAttributeBytesListTranslatorForCapabilities(
+    std::unique_ptr<AttributeFilter> poFilter)
+{
+    return m_oFeatureServices.CreateAttributeBytesListTranslator(std::move(poFilter),
+                                                                 GetCapabilitiesStore());
+}
+
+bool CapabilitiesManager::IsUserDefinable(const SettingIdWithContext& oPath, bool fFlag) const
+{
+    if (IsStatus(oPath) || oPath.IsFeatJob())
+        return false;
+    return IsUserDefinableInParent(ParentOf(oPath), LeafFeature(oPath), fFlag);
+}
+
+bool CapabilitiesManager::IsUserDefinableInParent(const SettingIdWithContext& oParent,
+                                                  const FeatureId& oFeature, bool /*fFlag*/) const
+{
+    if (IsStatus(FeatureIdWithContext(oParent, oFeature)))
+        return false;
+    return IsFeatureInListOfFeaturesCapability(oParent, DataModelIds::CAPTYPE_USER_DEFINABLE,
+                                               oFeature, true, false);
+}
+
+bool CapabilitiesManager::IsExportVpifCapable(const SettingIdWithContext& oPath) const
+{
+    switch (LeafFeature(oPath).GetVpifParticipationEnum())
+    {
+        case DataModelIds::E_VPIF_EXPORT_ONLY:
+        case DataModelIds::E_VPIF_PRINT_AND_EXPORT_ONLY:
+        case DataModelIds::E_VPIF_EXPORT_AND_IMPORT_ONLY:
+        case DataModelIds::E_VPIF_PRINT_EXPORT_AND_IMPORT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CapabilitiesManager::IsImportVpifCapable(const SettingIdWithContext& oPath) const
+{
+    switch (LeafFeature(oPath).GetVpifParticipationEnum())
+    {
+        case DataModelIds::E_VPIF_IMPORT_ONLY:
+        case DataModelIds::E_VPIF_PRINT_AND_IMPORT_ONLY:
+        case DataModelIds::E_VPIF_EXPORT_AND_IMPORT_ONLY:
+        case DataModelIds::E_VPIF_PRINT_EXPORT_AND_IMPORT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CapabilitiesManager::IsPrintedVpifCapable(const SettingIdWithContext& oPath) const
+{
+    if (!IsPrintedVpifCapable_ThisDoesNotConsiderCapabilities(oPath))
+        return false;
+    FeatureIdWithContext oPseudoCollection = ParentOf(oPath);
+    oPseudoCollection.PushFeature(FeatureId(s_eFeatPrintVpif));
+    return IsFeatureInListOfFeaturesCapability(oPseudoCollection,
+                                               DataModelIds::CAPTYPE_SUPPORTED_FEATURES,
+                                               LeafFeature(oPath), false, true);
+}
+
+SharedPtr<std::vector<SharedPtr<FeatureId>>> CapabilitiesManager::GetRequiredFeaturesOfCollection(
+    const SettingIdWithContext& oCollection) const
+{
+    SharedPtr<std::vector<SharedPtr<FeatureId>>> poResult(new std::vector<SharedPtr<FeatureId>>());
+    SharedFeatureIdIndexedSets oSupported = *GetSupportedFeatureSets(oCollection, false);
+    const ListOfFeaturesSettingsReference oRequired =
+        GetListOfFeaturesRequiredCapability(oCollection);
+    for (std::size_t uSet = 0; uSet < oSupported.GetNumSharedFeatureIdSets(); ++uSet)
+    {
+        for (const SharedAttributeIdPtr& poMember :
+             oSupported.GetSharedFeatureIdSetRef(uSet).GetSet())
+        {
+            const FeatureId& oMember = static_cast<const FeatureId&>(*poMember);
+            const DataModelIds::RequiredPolicyEnum ePolicy = oMember.GetRequiredPolicyEnum();
+            if (ePolicy == DataModelIds::E_REQUIRED_NEVER)
+                continue;
+            if (ePolicy == DataModelIds::E_REQUIRED_ALWAYS || oRequired.IsFeatureIdInList(oMember))
+                poResult->push_back(SharedPtr<FeatureId>(new FeatureId(oMember)));
+        }
+    }
+    return poResult;
+}

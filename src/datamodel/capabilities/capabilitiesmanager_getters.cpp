@@ -1,0 +1,229 @@
+// CapabilitiesManager: typed getters.
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/capabilityidwithcontext.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listoffeaturessettingsreference.h"
+#include "datamodel/attributes/setofsettingids.h"
+#include "datamodel/attributes/sharedfeatureidset.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/capabilities/capabilitiesmanager_internal.h"
+#include "datamodel/capabilities/ipagesizeprovider.h"
+#include "datamodel/capabilities/istatusfeaturemanager.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/notifications/supportedfeaturenotificationmanager.h"
+#include "datamodel/pagesizes/pagesize.h"
+#include "datamodel/settings/attributebyteslisttranslator.h"
+#include "datamodel/settings/attributefilter.h"
+#include "datamodel/settings/contextfeatureexpansion.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/iattributefiltercreator.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
+
+#include <algorithm>
+
+using namespace capabilitiesmanager_internal;
+
+// ---------------------------------------------------------------------------
+// Typed getters.
+
+ListOfFeaturesSettingsReference
+CapabilitiesManager::GetListOfFeaturesSupportingUserDefinedValuesCapability(
+    const SettingIdWithContext& oCollection) const
+{
+    int iState = SETTING_ABSENT;
+    bool fFoundInContext = false;
+    bool fCopiedBack = false;
+    return GetListOfFeaturesCapability(oCollection, DataModelIds::CAPTYPE_USER_DEFINABLE, iState,
+                                       fFoundInContext, fCopiedBack, false, true, false);
+}
+
+ListOfFeaturesSettingsReference CapabilitiesManager::GetListOfFeaturesRequiredCapability(
+    const SettingIdWithContext& oCollection) const
+{
+    int iState = SETTING_ABSENT;
+    bool fFoundInContext = false;
+    bool fCopiedBack = false;
+    return GetListOfFeaturesCapability(oCollection, DataModelIds::CAPTYPE_REQUIRED_FEATURES, iState,
+                                       fFoundInContext, fCopiedBack, false, true, false);
+}
+
+bool CapabilitiesManager::GetIntegerRange(const SettingIdWithContext& oPath, int& iMin,
+                                          int& iMax) const
+{
+    if (IsStatus(oPath))
+        return m_poStatusFeatures != nullptr &&
+               m_poStatusFeatures->GetObservedRange(oPath, iMin, iMax);
+    if (!CapabilityId::DoesCapabilityIdExist(LeafFeature(oPath), DataModelIds::CAPTYPE_INT_RANGE))
+        return false;
+    RangeValuesCapabilitiesHelper oHelper(&iMin, &iMax);
+    bool fFoundInContext = false;
+    bool fCopiedBack = false;
+    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
+                                              DataModelIds::CAPTYPE_INT_RANGE);
+    return ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false) !=
+           SETTING_ABSENT;
+}
+
+bool CapabilitiesManager::GetDimensionRange(const SettingIdWithContext& oPath, Dimension& oMin,
+                                            Dimension& oMax) const
+{
+    if (IsStatus(oPath) || !CapabilityId::DoesCapabilityIdExist(
+                               LeafFeature(oPath), DataModelIds::CAPTYPE_DIMENSION_RANGE))
+        return false;
+    RangeOfDimensionValuesCapabilitiesHelper oHelper(&oMin, &oMax);
+    bool fFoundInContext = false;
+    bool fCopiedBack = false;
+    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
+                                              DataModelIds::CAPTYPE_DIMENSION_RANGE);
+    return ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false) !=
+           SETTING_ABSENT;
+}
+
+void CapabilitiesManager::GetPageSizes(const SettingIdWithContext& oPath,
+                                       std::vector<PageSize>& voPageSizes) const
+{
+    voPageSizes.clear();
+    std::vector<ValueId> voValues;
+    GetOptions(oPath, voValues);
+    if (m_poPageSizes == nullptr)
+        return;
+    for (const ValueId& oValue : voValues)
+        if (oValue.GetValueEnum() != DataModelIds::VAL_UNSPECIFIED)
+            voPageSizes.push_back(m_poPageSizes->GetPageSize(oValue));
+}
+
+bool CapabilitiesManager::GetResolutions(const SettingIdWithContext& oPath,
+                                         std::vector<Resolution>& voResolutions) const
+{
+    voResolutions.clear();
+    if (IsStatus(oPath) || !CapabilityId::DoesCapabilityIdExist(
+                               LeafFeature(oPath), DataModelIds::CAPTYPE_SUPPORTED_VALUES))
+        return false;
+    ResolutionValuesCapabilitiesHelper oHelper(&voResolutions);
+    bool fFoundInContext = false;
+    bool fCopiedBack = false;
+    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
+                                              DataModelIds::CAPTYPE_SUPPORTED_VALUES);
+    return ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false) !=
+           SETTING_ABSENT;
+}
+
+bool CapabilitiesManager::GetListOfRanges(const SettingIdWithContext& oPath,
+                                          std::vector<RangeOfInteger>& voRanges) const
+{
+    voRanges.clear();
+    if (IsStatus(oPath) || !CapabilityId::DoesCapabilityIdExist(
+                               LeafFeature(oPath), DataModelIds::CAPTYPE_LIST_OF_RANGES))
+        return false;
+    std::vector<PageRange> voPageRanges;
+    RangeOfIntegerValuesCapabilitiesHelper oHelper(&voPageRanges);
+    bool fFoundInContext = false;
+    bool fCopiedBack = false;
+    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
+                                              DataModelIds::CAPTYPE_LIST_OF_RANGES);
+    const int iState =
+        ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false);
+    for (const PageRange& oRange : voPageRanges)
+        voRanges.emplace_back(oRange.iLower, oRange.iUpper);
+    return iState != SETTING_ABSENT;
+}
+
+ListOfValuesSettingsReference CapabilitiesManager::GetOptionsReference(
+    const SettingIdWithContext& oPath, bool* pfFound) const
+{
+    // A path is kept only once it passed the status and capability-type
+    // tests below, whose answers change only with a run-time feature (which
+    // drops what was kept). A look-up that copies back writes the store: it
+    // is never kept.
+    const bool fCache = !m_fCopyBack;
+    if (fCache && !m_oOptionsCache.empty())
+    {
+        auto it = m_oOptionsCache.find(IsSupportedCacheKey(oPath));
+        if (it != m_oOptionsCache.end())
+        {
+            if (pfFound != nullptr)
+                *pfFound = it->second.fFound;
+            return it->second.oValues;
+        }
+    }
+    if (pfFound != nullptr)
+        *pfFound = false;
+    if (IsStatus(oPath))
+    {
+        if (m_poStatusFeatures == nullptr)
+            return ListOfValuesSettingsReference();
+        return m_poStatusFeatures->GetObservedOptions(oPath, pfFound);
+    }
+    ListOfValuesSettingsReference oValues;
+    if (!CapabilityId::DoesCapabilityIdExist(LeafFeature(oPath),
+                                             DataModelIds::CAPTYPE_SUPPORTED_VALUES))
+        return oValues;
+    ListOfValuesCapabilitiesHelper oHelper(&oValues);
+    bool fFoundInContext = false;
+    bool fCopiedBack = false;
+    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
+                                              DataModelIds::CAPTYPE_SUPPORTED_VALUES);
+    const int iState =
+        ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false);
+    if (pfFound != nullptr)
+        *pfFound = iState != SETTING_ABSENT;
+    if (fCache)
+        m_oOptionsCache.emplace(IsSupportedCacheKey::MakeStored(oPath),
+                                OptionsCacheEntry{oValues, iState != SETTING_ABSENT});
+    return oValues;
+}
+
+bool CapabilitiesManager::GetOptions(const SettingIdWithContext& oPath,
+                                     std::vector<ValueId>& voValues) const
+{
+    voValues.clear();
+    bool fFound = false;
+    GetOptionsReference(oPath, &fFound).GetVectorOfValues(voValues);
+    return fFound;
+}
+
+CVString CapabilitiesManager::GetSupportedCharacters(const SettingIdWithContext& oPath,
+                                                     bool* pfFound) const
+{
+    if (pfFound != nullptr)
+        *pfFound = false;
+    CVString sCharacters;
+    if (IsStatus(oPath) || !CapabilityId::DoesCapabilityIdExist(
+                               LeafFeature(oPath), DataModelIds::CAPTYPE_SUPPORTED_CHARS))
+        return sCharacters;
+    CharactersCapabilitiesHelper oHelper(&sCharacters);
+    bool fFoundInContext = false;
+    bool fCopiedBack = false;
+    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
+                                              DataModelIds::CAPTYPE_SUPPORTED_CHARS);
+    const int iState =
+        ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false);
+    if (pfFound != nullptr)
+        *pfFound = iState != SETTING_ABSENT;
+    return sCharacters;
+}
+
+bool CapabilitiesManager::GetIsSupportedCapabilityValue_ThisIsNotATestForIsSupported(
+    const SettingIdWithContext& oPath, bool* pfFound) const
+{
+    if (pfFound != nullptr)
+        *pfFound = false;
+    bool fValue = false;
+    if (IsStatus(oPath) || !CapabilityId::DoesCapabilityIdExist(LeafFeature(oPath),
+                                                                DataModelIds::CAPTYPE_IS_SUPPORTED))
+        return fValue;
+    IsSupportedCapabilitiesHelper oHelper(&fValue);
+    bool fFoundInContext = false;
+    bool fCopiedBack = false;
+    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
+                                              DataModelIds::CAPTYPE_IS_SUPPORTED);
+    const int iState =
+        ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false);
+    if (pfFound != nullptr)
+        *pfFound = iState != SETTING_ABSENT;
+    return fValue;
+}

@@ -1,0 +1,130 @@
+// CapabilitiesManager: list-of-features notifications.
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/capabilityidwithcontext.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listoffeaturessettingsreference.h"
+#include "datamodel/attributes/setofsettingids.h"
+#include "datamodel/attributes/sharedfeatureidset.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/capabilities/capabilitiesmanager_internal.h"
+#include "datamodel/capabilities/ipagesizeprovider.h"
+#include "datamodel/capabilities/istatusfeaturemanager.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/notifications/supportedfeaturenotificationmanager.h"
+#include "datamodel/pagesizes/pagesize.h"
+#include "datamodel/settings/attributebyteslisttranslator.h"
+#include "datamodel/settings/attributefilter.h"
+#include "datamodel/settings/contextfeatureexpansion.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/iattributefiltercreator.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
+
+#include <algorithm>
+
+using namespace capabilitiesmanager_internal;
+
+// ---------------------------------------------------------------------------
+// List-of-features notifications.
+
+void CapabilitiesManager::OnListOfFeaturesChanged(const SettingIdWithContext& oCapability,
+                                                  const SharedFeatureIdSet& oAdded,
+                                                  const SharedFeatureIdSet& oRemoved,
+                                                  ChangeMap& oChanges, bool fFlag)
+{
+    if (oAdded.IsEmpty() && oRemoved.IsEmpty())
+        return;
+    if (oCapability.GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_CAPABILITY)
+        return;
+    const CapabilityId& oLeaf = static_cast<const CapabilityId&>(oCapability.GetSetting());
+    if (oLeaf.GetFeatureEnum() == s_eFeatPrintVpif)
+        return;
+    DataModelIds::FeatureChangeEnum eChange;
+    switch (oLeaf.GetCapabilityTypeEnum())
+    {
+        case DataModelIds::CAPTYPE_SUPPORTED_FEATURES:
+            eChange = DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED;
+            break;
+        case DataModelIds::CAPTYPE_REQUIRED_FEATURES:
+            eChange = DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED;
+            break;
+        case DataModelIds::CAPTYPE_USER_DEFINABLE:
+            eChange = DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED;
+            break;
+        default:
+            return;
+    }
+    for (const DataModelIds::FeatureChangeEnum eKey :
+         {DataModelIds::FEAT_CHANGE_VALUE_CHANGED, DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED,
+          DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED,
+          DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED})
+    {
+        if (oChanges.find(eKey) == oChanges.end())
+            oChanges.emplace(eKey, SharedPtr<SetOfSettingIds>(new SetOfSettingIds()));
+    }
+    // The collection whose list changed.
+    const std::unique_ptr<SettingIdWithContext> poParent = oCapability.GetSettingParent();
+    const FeatureIdWithContext oRoot;
+    const CapabilityIdWithContext oCapabilityPath =
+        CapabilityIdWithContext::CreateCapabilityIdWithContextWithNonZeroItemIds(
+            poParent ? *poParent : static_cast<const SettingIdWithContext&>(oRoot), oLeaf);
+    const FeatureIdWithContext oCollection(*oCapabilityPath.GetFeatureIdWithContext());
+    const bool fRequired = eChange == DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED;
+    SetOfSettingIds& oSet = *oChanges[eChange];
+    AddMemberPaths(oCollection, oAdded, fRequired, oSet);
+    AddMemberPaths(oCollection, oRemoved, fRequired, oSet);
+    if (eChange == DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED)
+    {
+        AddMemberPaths(oCollection, oAdded, false,
+                       *oChanges[DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED]);
+        AddMemberPaths(oCollection, oAdded, false,
+                       *oChanges[DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED]);
+    }
+    if (!fFlag && m_poSupportedFeatureNotificationManager != nullptr)
+    {
+        SetOfSettingIds oAddedPaths;
+        SetOfSettingIds oRemovedPaths;
+        AddMemberPaths(oCollection, oAdded, false, oAddedPaths);
+        AddMemberPaths(oCollection, oRemoved, false, oRemovedPaths);
+        m_poSupportedFeatureNotificationManager->SupportedFeaturesHaveChanged(
+            oCollection, oAddedPaths, oRemovedPaths);
+    }
+}
+
+void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext& oCapability,
+                                                      const SharedFeatureIdSet& oAdded,
+                                                      const SharedFeatureIdSet& oRemoved,
+                                                      bool fFlag)
+{
+    ChangeMap oChanges;
+    OnListOfFeaturesChanged(oCapability, oAdded, oRemoved, oChanges, fFlag);
+    SettingsContext& oContext = GetCapabilitiesStore().GetSettingsContext();
+    for (const auto& oEntry : oChanges)
+        if (!oEntry.second->IsEmpty())
+            oContext.ReportSettingChange(*oEntry.second, FeatureChangeId(oEntry.first));
+}
+
+void CapabilitiesManager::ListOfFeaturesChanged(const SettingIdWithContext& oPath,
+                                                const SharedFeatureIdSet& oAdded,
+                                                const SharedFeatureIdSet& oRemoved, bool fFlag)
+{
+    ReportListOfFeaturesChanges(oPath, oAdded, oRemoved, fFlag);
+}
+
+void CapabilitiesManager::AddImportedListOfFeaturesChanges(
+    const SettingIdWithContext& oPath, const SharedFeatureIdSet& oImported,
+    const SharedFeatureIdSet& oRemoved,
+    const std::vector<std::pair<DataModelIds::FeatureChangeEnum, SetOfSettingIds*>>& voSets)
+{
+    ChangeMap oChanges;
+    OnListOfFeaturesChanged(oPath, oImported, oRemoved, oChanges, false);
+    for (const auto& [eChange, poSet] : voSets)
+    {
+        const auto it = oChanges.find(eChange);
+        if (it != oChanges.end() && poSet != nullptr)
+            poSet->InsertSettings(*it->second);
+    }
+}
