@@ -15,13 +15,13 @@
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/notifications/supportedfeaturenotificationmanager.h"
 #include "datamodel/pagesizes/pagesize.h"
-#include "datamodel/settings/attributebyteslisttranslator.h"
-#include "datamodel/settings/attributefilter.h"
 #include "datamodel/settings/contextfeatureexpansion.h"
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/settings/iattributefiltercreator.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
+#include "datamodel/translators/attributefilter.h"
 
 #include <algorithm>
 
