@@ -38,17 +38,7 @@ IConditionMkII::ConditionExecutableStateEnum FeatureRelationCondition::GetCondit
     SetConditionEvaluationOverrideEnum(CEO_NO_OVERRIDE);
     if (m_poRightState->IsFeatureSupported())
         return SimpleCondition::GetConditionExecutableState();
-    switch (m_poOptions->GetInterpretedTreatmentOfUnsupportedFeature())
-    {
-        case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
-            SetConditionEvaluationOverrideEnum(CEO_EVALUATE_AS_TRUE);
-            return CES_OVERRIDDEN_FEATURE_UNSUPPORTED;
-        case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
-            SetConditionEvaluationOverrideEnum(CEO_EVALUATE_AS_FALSE);
-            return CES_OVERRIDDEN_FEATURE_UNSUPPORTED;
-        default:
-            return CES_INVALID_FEATURE_UNSUPPORTED;
-    }
+    return GetStateForUnsupportedSecondFeature();
 }
 
 bool FeatureRelationCondition::IsConditionInvalidDueToUnsupportedFeatures()
@@ -56,17 +46,7 @@ bool FeatureRelationCondition::IsConditionInvalidDueToUnsupportedFeatures()
     SetConditionEvaluationOverrideEnum(CEO_NO_OVERRIDE);
     if (m_poRightState->IsFeatureSupported())
         return SimpleCondition::IsConditionInvalidDueToUnsupportedFeatures();
-    switch (m_poOptions->GetInterpretedTreatmentOfUnsupportedFeature())
-    {
-        case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
-            SetConditionEvaluationOverrideEnum(CEO_EVALUATE_AS_TRUE);
-            return false;
-        case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
-            SetConditionEvaluationOverrideEnum(CEO_EVALUATE_AS_FALSE);
-            return false;
-        default:
-            return true;
-    }
+    return GetStateForUnsupportedSecondFeature() == CES_INVALID_FEATURE_UNSUPPORTED;
 }
 
 bool FeatureRelationCondition::DoesConditionReferenceUnsupportedFeatures() const

@@ -197,6 +197,21 @@ bool SimpleCondition::ApplyOnlyUnsupportedValuesTreatment(bool fOnlyUnsupported)
     return true;
 }
 
+IConditionMkII::ConditionExecutableStateEnum SimpleCondition::GetStateForUnsupportedSecondFeature()
+{
+    switch (m_poOptions->GetInterpretedTreatmentOfUnsupportedFeature())
+    {
+        case ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED:
+            SetConditionEvaluationOverrideEnum(CEO_EVALUATE_AS_TRUE);
+            return CES_OVERRIDDEN_FEATURE_UNSUPPORTED;
+        case ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED:
+            SetConditionEvaluationOverrideEnum(CEO_EVALUATE_AS_FALSE);
+            return CES_OVERRIDDEN_FEATURE_UNSUPPORTED;
+        default:
+            return CES_INVALID_FEATURE_UNSUPPORTED;
+    }
+}
+
 bool SimpleCondition::CanCapabilityConstraintIncludeThisCondition(
     ConstraintEngineMkII& oEngine) const
 {

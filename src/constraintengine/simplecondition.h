@@ -62,6 +62,10 @@ protected:
     /// Passes a true result through the treatment if only unsupported values
     /// are involved, setting the override.
     bool ApplyOnlyUnsupportedValuesTreatment(bool fOnlyUnsupported);
+    /// The executable state of a condition whose second feature (or one of
+    /// its operands) is unsupported, by the interpreted treatment of
+    /// unsupported features; sets the evaluation override to match.
+    ConditionExecutableStateEnum GetStateForUnsupportedSecondFeature();
 
     SharedPtr<ConstrainableFeature> m_poFeature;
     SharedPtr<FeatureInfo> m_poState;  ///< empty until Specialize
