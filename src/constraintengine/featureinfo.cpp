@@ -170,57 +170,60 @@ void FeatureInfo::InvalidateCachedValue()
 
 // Cached host questions.
 
+template <typename Ask>
+bool FeatureInfo::CachedAnswer(std::uint32_t& uiCache, Ask&& fnAsk)
+{
+    if (uiCache == TRI_UNASKED)
+        uiCache = fnAsk() ? TRI_YES : TRI_NO;
+    return uiCache == TRI_YES;
+}
+
 bool FeatureInfo::AreConstraintsAllowed()
 {
     if (!IsOwnRepresentative())
         return GetRepresentativeFeatureInfo()->AreConstraintsAllowed();
-    if (m_uiConstraintsAllowed == TRI_UNASKED)
-        m_uiConstraintsAllowed = GetHost().AreConstraintsInvolvingFeatureAllowed(m_oPath) &&
-                                         GetHost().IsConstraintEngineActive()
-                                     ? TRI_YES
-                                     : TRI_NO;
-    return m_uiConstraintsAllowed == TRI_YES;
+    return CachedAnswer(m_uiConstraintsAllowed,
+                        [this]
+                        {
+                            return GetHost().AreConstraintsInvolvingFeatureAllowed(m_oPath) &&
+                                   GetHost().IsConstraintEngineActive();
+                        });
 }
 
 bool FeatureInfo::IsFeatureSupported()
 {
     if (!IsOwnRepresentative())
         return GetRepresentativeFeatureInfo()->IsFeatureSupported();
-    if (m_uiSupported == TRI_UNASKED)
-        m_uiSupported = GetHost().IsFeatureSupported(m_oPath) ? TRI_YES : TRI_NO;
-    return m_uiSupported == TRI_YES;
+    return CachedAnswer(m_uiSupported, [this] { return GetHost().IsFeatureSupported(m_oPath); });
 }
 
 bool FeatureInfo::IsFeatureRequired()
 {
     if (!IsOwnRepresentative())
         return GetRepresentativeFeatureInfo()->IsFeatureRequired();
-    if (m_uiRequired == TRI_UNASKED)
-        m_uiRequired = GetHost().IsFeatureRequired(m_oPath) ? TRI_YES : TRI_NO;
-    return m_uiRequired == TRI_YES;
+    return CachedAnswer(m_uiRequired, [this] { return GetHost().IsFeatureRequired(m_oPath); });
 }
 
 bool FeatureInfo::SupportsUserDefinedValues()
 {
     if (!IsOwnRepresentative())
         return GetRepresentativeFeatureInfo()->SupportsUserDefinedValues();
-    if (m_uiUserDefinable == TRI_UNASKED)
-        m_uiUserDefinable = GetHost().SupportsUserDefinedValues(m_oPath) ? TRI_YES : TRI_NO;
-    return m_uiUserDefinable == TRI_YES;
+    return CachedAnswer(m_uiUserDefinable,
+                        [this] { return GetHost().SupportsUserDefinedValues(m_oPath); });
 }
 
 bool FeatureInfo::IsImmutable()
 {
     if (!IsOwnRepresentative())
         return GetRepresentativeFeatureInfo()->IsImmutable();
-    if (m_uiImmutable == TRI_UNASKED)
-    {
-        if (m_uiStateOnly == TRI_UNASKED)
-            m_uiStateOnly = GetHost().IsFeatureStateOnly(m_oPath) ? TRI_YES : TRI_NO;
-        m_uiImmutable =
-            GetHost().IsImmutable(m_oPath) && m_uiStateOnly == TRI_NO ? TRI_YES : TRI_NO;
-    }
-    return m_uiImmutable == TRI_YES;
+    return CachedAnswer(m_uiImmutable,
+                        [this]
+                        {
+                            const bool fStateOnly =
+                                CachedAnswer(m_uiStateOnly, [this]
+                                             { return GetHost().IsFeatureStateOnly(m_oPath); });
+                            return GetHost().IsImmutable(m_oPath) && !fStateOnly;
+                        });
 }
 
 bool FeatureInfo::IsValueSpecified()
@@ -232,18 +235,17 @@ bool FeatureInfo::IsValueSpecified()
 
 bool FeatureInfo::IsManagedContextParentOrListItem()
 {
-    if (m_uiManagedParent == TRI_UNASKED)
-    {
-        const bool fManaged =
-            (!m_oPath.IsFeatJob() &&
-             FeatureId(m_oPath.GetSetting().GetFeatureEnum()).GetParentTypeEnum() ==
-                 E_MANAGED_CONTEXT_PARENT) ||
-            (m_oPath.GetNumberOfElements() > 0 &&
-             m_oPath.GetLeafAttributeId().GetAttributeIdEnum() ==
-                 AttributeId::ATTRIBUTE_ID_LIST_ITEM);
-        m_uiManagedParent = fManaged ? TRI_YES : TRI_NO;
-    }
-    return m_uiManagedParent == TRI_YES;
+    return CachedAnswer(
+        m_uiManagedParent,
+        [this]
+        {
+            return (!m_oPath.IsFeatJob() &&
+                    FeatureId(m_oPath.GetSetting().GetFeatureEnum()).GetParentTypeEnum() ==
+                        E_MANAGED_CONTEXT_PARENT) ||
+                   (m_oPath.GetNumberOfElements() > 0 &&
+                    m_oPath.GetLeafAttributeId().GetAttributeIdEnum() ==
+                        AttributeId::ATTRIBUTE_ID_LIST_ITEM);
+        });
 }
 
 // Values.

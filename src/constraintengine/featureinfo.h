@@ -231,6 +231,10 @@ protected:
     std::uint32_t m_uiManagedParent = TRI_UNASKED;
 
 private:
+    /// The answer cached in `uiCache`, asked of `fnAsk` first while unasked.
+    template <typename Ask>
+    static bool CachedAnswer(std::uint32_t& uiCache, Ask&& fnAsk);
+
     /// True when this record is its own representative.
     bool IsOwnRepresentative() const;
     void AnnounceChange(DataModelIds::FeatureChangeEnum eChange);
