@@ -1,0 +1,85 @@
+// What the host program's commands share: the exit status, the global
+// options, the text helpers and the sample printer's data model.
+//
+// Each command is one function of the form `Command`; qdhost.cpp lists them
+// in its command table, which also gives the usage line and dispatches.
+#pragma once
+
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "environment/productdata.h"
+#include "platform/wintypes.h"
+#include "utilities/utilitiesdll/idatasource.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CVString;
+
+namespace qdhost
+{
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitUsage = 2;
+constexpr int kExitPrintSystem = 3;
+constexpr int kExitModule = 4;
+constexpr int kExitCall = 5;
+constexpr int kExitUnload = 6;
+constexpr int kExitTicket = 7;
+
+constexpr const char* kSamplePrinter = "Velkor Sample Printer";
+
+/// The global options, given before the command.
+struct Options
+{
+    std::string sRoot;
+    std::string sUser;
+    std::string sContext;
+    bool fJson = false;
+    std::string sTrace;
+};
+
+/// One command: its arguments are the words after its name. Answers the exit
+/// status; kExitUsage when the arguments are not the command's.
+using Command = int (*)(const Options& oOptions, const std::vector<std::string>& vsArguments);
+
+std::string Text(const CVString& s);
+std::string Hex(HRESULT hr);
+/// The code with its name, where the platform knows one.
+std::string HResultText(HRESULT hr);
+/// `s` as a JSON string, quotes included.
+std::string JsonString(const std::string& s);
+
+/// The sample printer's data model, populated from the host's description of
+/// the printer (its features, defaults and constraints).
+class SampleModel
+{
+public:
+    SampleModel();
+    SampleModel(const SampleModel&) = delete;
+    SampleModel& operator=(const SampleModel&) = delete;
+    ~SampleModel();
+
+    DataModelManager& Get() { return *m_poModel; }
+
+private:
+    ProductData m_oProduct;
+    ProductStringLoader m_oStrings;
+    std::unique_ptr<DataSource> m_poSource;
+    std::unique_ptr<DataModelManager> m_poModel;
+};
+
+/// Prints the heading, then each current setting with its value and what
+/// the capabilities support.
+void PrintSettings(DataModelManager& oModel, const std::string& sHeading);
+
+// The commands, each in the file of its subject.
+int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandTicket(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandLoad(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandCreate(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandUnloadCheck(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandLibraries(const Options& oOptions, const std::vector<std::string>& vsArguments);
+
+}  // namespace qdhost

@@ -1,0 +1,187 @@
+// The developer's command "ticket": the sample printer's job ticket written,
+// or a ticket file read into its model.
+#include "datamodel/translators/vpiftranslator.h"
+#include "qdhost/qdhost.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qdhost
+{
+namespace
+{
+
+using namespace DataModelIds;
+
+/// A ticket file larger than this is refused before it is parsed: a job
+/// ticket is a few kilobytes, and a device or a runaway file would otherwise
+/// be read whole into memory.
+constexpr std::size_t kMaxTicketFileBytes = 16u * 1024u * 1024u;
+
+struct TicketRequest
+{
+    bool fPjl = false;
+    bool fPretty = false;
+    std::optional<std::string> osImport;
+};
+
+/// The arguments after "ticket": "--pjl" (also "pjl") and "--pretty" in any
+/// order, or "--import FILE" alone. Empty when they are not such a form.
+std::optional<TicketRequest> ParseTicketArguments(const std::vector<std::string>& vsArguments)
+{
+    TicketRequest oRequest;
+    for (std::size_t u = 0; u < vsArguments.size(); ++u)
+    {
+        const std::string& s = vsArguments[u];
+        if (s == "--pjl" || s == "pjl")
+            oRequest.fPjl = true;
+        else if (s == "--pretty")
+            oRequest.fPretty = true;
+        else if (s == "--import" && u + 1 < vsArguments.size() && !oRequest.osImport)
+            oRequest.osImport = vsArguments[++u];
+        else
+            return std::nullopt;
+    }
+    if (oRequest.osImport && (oRequest.fPjl || oRequest.fPretty))
+        return std::nullopt;
+    return oRequest;
+}
+
+/// Writes the sample printer's job ticket to standard output, byte for byte
+/// as the translator made it: the document as a ticket file holds it (the
+/// file channel, which never carries a job's passwords), or with `fPjl` the
+/// PJL comment lines the print stream carries (the print channel).
+int WriteTicket(bool fPjl, bool fPretty)
+{
+    SampleModel oSample;
+    const std::unique_ptr<VpifTranslator> poTicket =
+        oSample.Get().GetVpifTranslator(fPjl ? FPE_VPIF_PRINT_FEATURES : FPE_VPIF_FILE_FEATURES);
+    if (poTicket == nullptr)
+    {
+        std::fprintf(stderr, "qdhost: ticket: no job-ticket translator\n");
+        return kExitCall;
+    }
+    ByteBuffer oTicket;
+    try
+    {
+        poTicket->ExportToBuffer(
+            oTicket,
+            fPjl ? AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT
+                 : AttributeTranslatorForXml::E_RAW_XML_OUTPUT,
+            fPretty);
+    }
+    catch (const VpifParseException& o)
+    {
+        std::fprintf(stderr, "qdhost: ticket: the job-ticket translator failed: code %d %s\n",
+                     static_cast<int>(o.GetCode()), Text(o.GetCodeString()).c_str());
+        return kExitTicket;
+    }
+    if (std::fwrite(oTicket.data(), 1, oTicket.size(), stdout) != oTicket.size() ||
+        std::fflush(stdout) != 0)
+    {
+        std::fprintf(stderr, "qdhost: ticket: cannot write to standard output: %s\n",
+                     std::strerror(errno));
+        return kExitTicket;
+    }
+    return kExitSuccess;
+}
+
+/// The whole file into `rvbContent`; false, with the reason in `rsError`,
+/// when it cannot be read or is larger than `kMaxTicketFileBytes`.
+bool ReadTicketFile(const std::string& sPath, ByteBuffer& rvbContent, std::string& rsError)
+{
+    FILE* pFile = std::fopen(sPath.c_str(), "rb");
+    if (pFile == nullptr)
+    {
+        rsError = std::strerror(errno);
+        return false;
+    }
+    std::vector<unsigned char> vb(64 * 1024);
+    bool fRead = true;
+    while (fRead)
+    {
+        const std::size_t c = std::fread(vb.data(), 1, vb.size(), pFile);
+        rvbContent.insert(rvbContent.end(), vb.begin(),
+                          vb.begin() + static_cast<std::ptrdiff_t>(c));
+        if (rvbContent.size() > kMaxTicketFileBytes)
+        {
+            rsError = "larger than " + std::to_string(kMaxTicketFileBytes) + " bytes";
+            fRead = false;
+        }
+        else if (c < vb.size())
+        {
+            if (std::ferror(pFile) != 0)
+                rsError = std::strerror(errno);
+            fRead = false;
+        }
+    }
+    std::fclose(pFile);
+    return rsError.empty();
+}
+
+/// Reads a ticket file into the sample printer's model through the job-ticket
+/// translator (the file channel), then lists the settings as "model" does.
+int ImportTicket(const std::string& sPath)
+{
+    ByteBuffer oTicket;
+    std::string sError;
+    if (!ReadTicketFile(sPath, oTicket, sError))
+    {
+        std::fprintf(stderr, "qdhost: ticket --import %s: cannot read the file: %s\n",
+                     sPath.c_str(), sError.c_str());
+        return kExitTicket;
+    }
+    SampleModel oSample;
+    DataModelManager& oModel = oSample.Get();
+    const std::unique_ptr<VpifTranslator> poTicket =
+        oModel.GetVpifTranslator(FPE_VPIF_FILE_FEATURES);
+    if (poTicket == nullptr)
+    {
+        std::fprintf(stderr, "qdhost: ticket: no job-ticket translator\n");
+        return kExitCall;
+    }
+    try
+    {
+        poTicket->ImportFromBuffer(oTicket, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+    }
+    catch (const VpifParseException& o)
+    {
+        std::fprintf(stderr,
+                     "qdhost: ticket --import %s: the job-ticket translator refused the file: "
+                     "code %d %s\n",
+                     sPath.c_str(), static_cast<int>(o.GetCode()), Text(o.GetCodeString()).c_str());
+        return kExitTicket;
+    }
+    try
+    {
+        PrintSettings(oModel, "model of Velkor Sample Printer with the ticket " + sPath);
+    }
+    catch (const std::exception& o)
+    {
+        std::fprintf(stderr, "qdhost: ticket --import %s: cannot list the settings: %s\n",
+                     sPath.c_str(), o.what());
+        return kExitTicket;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace
+
+int CommandTicket(const Options&, const std::vector<std::string>& vsArguments)
+{
+    const std::optional<TicketRequest> oRequest = ParseTicketArguments(vsArguments);
+    if (!oRequest)
+        return kExitUsage;
+    return oRequest->osImport ? ImportTicket(*oRequest->osImport)
+                              : WriteTicket(oRequest->fPjl, oRequest->fPretty);
+}
+
+}  // namespace qdhost
