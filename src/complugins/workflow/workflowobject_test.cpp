@@ -1,0 +1,625 @@
+// Tests of the workflow link: choosing and loading the workflow library by
+// path, the mends of its release, the data-source provider's order and
+// caches, the reusable data model's locks, and a DEVMODE merged through the
+// loaded library end to end.
+#include "complugins/workflow/workflowobject.h"
+
+#include "complugins/vdevmode/vdevmode.h"
+#include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
+#include "complugins/workflow/datasourceproviderwithdatasources.h"
+#include "constraintengine/condition.h"
+#include "constraintengine/conditionoptions.h"
+#include "constraintengine/constrainablefeature.h"
+#include "constraintengine/constraintmkiidefinition.h"
+#include "constraintengine/constraintmkiioptions.h"
+#include "constraintengine/iconstraintsintegratormkii.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/idefaultsettings.h"
+#include "datamodel/settings/settings.h"
+#include "environment/printer.h"
+#include "environment/user.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/testing/printsystemseed.h"
+#include "support/testfolder.h"
+#include "support/toolrunner.h"
+#include "utilities/attributebytes/attributebytes.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
+#include "utilities/attributebytes/persistentattributes.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/registry/datacache.h"
+#include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/idatasource.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace DataModelIds;
+
+constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
+constexpr auto FEAT_OUTPUT_BIN = static_cast<tagFeatureEnum>(139);
+constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
+constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
+constexpr auto VAL_STACKER = static_cast<tagValueEnum>(6386);
+constexpr auto VAL_STACKER1 = static_cast<tagValueEnum>(6387);
+
+constexpr const char* kFixture = R"([driver "Flow A"]
+"Driver"="qdui.dll"
+"Data File"="flow.gpd"
+"Configuration File"="qdui.dll"
+"Dependent Files"="qdengine.dll;qdstepa.dll"
+[driver "Flow BC"]
+"Driver"="qdui.dll"
+"Data File"="flow.gpd"
+"Configuration File"="qdui.dll"
+"Dependent Files"="qdengine.dll;qdstepc.dll;qdstepb.dll"
+[driver "Flow None"]
+"Driver"="qdui.dll"
+"Data File"="flow.gpd"
+"Configuration File"="qdui.dll"
+"Dependent Files"="qdengine.dll"
+[port "Local Port" "FLOW:"]
+[printer "Two"]
+"Driver"="Flow A"
+"Port"="FLOW:"
+[printer "Seven"]
+"Driver"="Flow A"
+"Port"="FLOW:"
+[printer "Text"]
+"Driver"="Flow BC"
+"Port"="FLOW:"
+[printer "Missing"]
+"Driver"="Flow BC"
+"Port"="FLOW:"
+[printer "Nothing"]
+"Driver"="Flow None"
+"Port"="FLOW:"
+[printer "Three"]
+"Driver"="Flow A"
+"Port"="FLOW:"
+[printer "One"]
+"Driver"="Flow A"
+"Port"="FLOW:"
+[printerdata "One" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+[printerdata "Two" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000002
+"VlkDeviceSettings"=hex:10,00,00,00,01,00,07,20,05,00,04,00
+[printerdata "Seven" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000007
+[printerdata "Text" "PrinterDriverData"]
+"VWorkflowDLL"="2"
+[printerdata "Three" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000003
+)";
+
+/// The printer data "VWorkflowDLL": its type and, for a DWORD, its value.
+struct StoredValue
+{
+    DWORD dwType = 0;
+    DWORD dwValue = 0;
+};
+
+StoredValue ReadWorkflowDll(HANDLE hPrinter)
+{
+    StoredValue o;
+    BYTE ab[64] = {};
+    DWORD cbNeeded = 0;
+    Printer::GetPrinterDataExMandatoryWrapper(hPrinter, Printer::s_pszPrinterDriverData,
+                                              u"VWorkflowDLL", &o.dwType, ab, sizeof(ab),
+                                              &cbNeeded);
+    if (o.dwType == REG_DWORD)
+        std::memcpy(&o.dwValue, ab, sizeof(o.dwValue));
+    return o;
+}
+
+CVString LibraryFolder()
+{
+    return CVString(platform::GetLibraryFolder().u16string());
+}
+
+/// The loaded module of a library file, or null.
+HMODULE LoadedModule(const CVString& sPath)
+{
+    return platform::GetModuleHandle(sPath.GetView());
+}
+
+class WorkflowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(kFixture, sError), 0u) << sError;
+        WorkflowObject::SetLibraryFolderForTesting(LibraryFolder());
+    }
+    void TearDown() override
+    {
+        WorkflowObject::SetLibraryFolderForTesting(CVString());
+        for (HANDLE h : m_vhOpen)
+            platform::ClosePrinter(h);
+    }
+    HANDLE Open(const char16_t* pszName)
+    {
+        HANDLE h = nullptr;
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        EXPECT_EQ(platform::OpenPrinter(pszName, &h, &oDefaults), 0u);
+        m_vhOpen.push_back(h);
+        return h;
+    }
+
+    std::vector<HANDLE> m_vhOpen;
+};
+
+// ---------------------------------------------------------------------------
+// Choosing and loading the library
+
+TEST_F(WorkflowTest, TheWorkflowDllValueChoosesTheLibrary)
+{
+    const struct
+    {
+        const char16_t* pszPrinter;
+        int iLoadedType;      ///< 0: nothing loaded
+        DWORD dwStoredType;   ///< the value's type afterwards
+        DWORD dwStoredValue;  ///< for a DWORD
+    } aoCases[] = {
+        // The value holds whatever the dependent files say.
+        {u"Two", 2, REG_DWORD, 2},
+        // No library of that number: nothing loaded, nothing rewritten.
+        {u"Seven", 0, REG_DWORD, 7},
+        // A string: determined from the dependent files and written as a DWORD.
+        {u"Text", 3, REG_DWORD, 3},
+        // Missing, with qdstepc and qdstepb named: the first file that names one.
+        {u"Missing", 3, REG_DWORD, 3},
+        // Missing, and no dependent file names one: nothing loaded or written.
+        {u"Nothing", 0, 0, 0},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(&oCase - aoCases);
+        HANDLE h = Open(oCase.pszPrinter);
+        const int iLoadsBefore = WorkflowObject::GetLibraryLoadCount();
+        WorkflowObject oWorkflow(h);
+        EXPECT_EQ(oWorkflow.IsBound(), oCase.iLoadedType != 0);
+        if (oCase.iLoadedType != 0)
+        {
+            EXPECT_EQ(oWorkflow.GetWorkFlowType(), oCase.iLoadedType);
+            EXPECT_EQ(WorkflowObject::GetLibraryLoadCount(), iLoadsBefore + 1);
+        }
+        else
+        {
+            EXPECT_THROW(oWorkflow.GetWorkflowPtr(), ExceptionWorkflowObjectNotInitialized);
+            EXPECT_EQ(WorkflowObject::GetLibraryLoadCount(), iLoadsBefore);
+        }
+        const StoredValue oStored = ReadWorkflowDll(h);
+        EXPECT_EQ(oStored.dwType, oCase.dwStoredType);
+        EXPECT_EQ(oStored.dwValue, oCase.dwStoredValue);
+    }
+}
+
+TEST_F(WorkflowTest, ABoundObjectKeepsItsLibraryAndReleasesIt)
+{
+    HANDLE h = Open(u"Two");
+    const CVString sPath = LibraryFolder() + u"/libqdstepb.so";
+    {
+        WorkflowObject oWorkflow(h);
+        ASSERT_TRUE(oWorkflow.IsBound());
+        IWorkflowLibraryObject* poLibrary = oWorkflow.GetWorkflowPtr();
+        EXPECT_TRUE(oWorkflow.BindToPrinter(h));
+        EXPECT_EQ(oWorkflow.GetWorkflowPtr(), poLibrary);
+        EXPECT_NE(LoadedModule(sPath), nullptr);
+        oWorkflow.ReleaseWorkflowLibrary();
+        EXPECT_FALSE(oWorkflow.IsBound());
+        EXPECT_THROW(oWorkflow.GetProductDataObj(), ExceptionWorkflowObjectNotInitialized);
+    }
+    EXPECT_EQ(LoadedModule(sPath), nullptr);
+}
+
+TEST_F(WorkflowTest, FaultyLibrariesLeaveNothingBoundAndAreUnloaded)
+{
+    HANDLE h = Open(u"Seven");
+    static constexpr DWORD kOne = 1;
+    // The fault builds stand as "qdstepa.dll" in folders of their own.
+    ASSERT_EQ(Printer::SetPrinterDataExMandatoryWrapper(
+                  h, Printer::s_pszPrinterDriverData, u"VWorkflowDLL", REG_DWORD,
+                  reinterpret_cast<const BYTE*>(&kOne), sizeof(kOne)),
+              0u);
+    const struct
+    {
+        int iFault;
+        bool fBinds;
+        bool fReleaseThrows;
+    } aoCases[] = {
+        {1, false, false},  // no "GetWorkflowObject"
+        {2, false, false},  // another interface version
+        {3, true, false},   // the release throws a member of the family: swallowed
+        {4, true, true},    // the release throws a class of the library's own
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.iFault);
+        const CVString sFolder =
+            LibraryFolder() + CVString::Format(u"/qdstepfaults/%d/", oCase.iFault);
+        const CVString sFile = sFolder + u"libqdstepa.so";
+        WorkflowObject::SetLibraryFolderForTesting(sFolder);
+        WorkflowObject oWorkflow(h);
+        EXPECT_EQ(oWorkflow.IsBound(), oCase.fBinds);
+        if (!oCase.fBinds)
+        {
+            EXPECT_THROW(oWorkflow.GetWorkflowPtr(), ExceptionWorkflowObjectNotInitialized);
+            EXPECT_EQ(LoadedModule(sFile), nullptr);
+            continue;
+        }
+        EXPECT_NE(LoadedModule(sFile), nullptr);
+        if (oCase.fReleaseThrows)
+        {
+            try
+            {
+                oWorkflow.ReleaseWorkflowLibrary();
+                ADD_FAILURE() << "no exception";
+            }
+            catch (const VelkorComException& e)
+            {
+                EXPECT_EQ(e.GetHresult(), E_UNEXPECTED);
+                EXPECT_GE(e.GetExceptionMesage().Find(u"workflow library fault"), 0);
+            }
+        }
+        else
+        {
+            EXPECT_NO_THROW(oWorkflow.ReleaseWorkflowLibrary());
+        }
+        EXPECT_FALSE(oWorkflow.IsBound());
+        EXPECT_THROW(oWorkflow.GetWorkflowPtr(), ExceptionWorkflowObjectNotInitialized);
+        EXPECT_EQ(LoadedModule(sFile), nullptr);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The data-source provider
+
+/// A data source that integrates nothing; its id tells it apart.
+class NamedDataSource final : public DataSource
+{
+public:
+    explicit NamedDataSource(int iId) : m_iId(iId) {}
+    void IntegrateSourceData(SourceDataIntegratorInterfaces&) override {}
+    void UpdateCurrentSettings(FeatureServices&) override {}
+    int m_iId;
+};
+
+std::vector<int> Ids(DataSourceProviderWithDataSources& oProvider)
+{
+    WorkflowDataSourceList vSources;
+    oProvider.GetDataSources(vSources);
+    std::vector<int> viIds;
+    for (const auto& [iId, poSource] : vSources)
+    {
+        EXPECT_EQ(static_cast<NamedDataSource*>(poSource)->m_iId, iId);
+        viIds.push_back(iId);
+    }
+    return viIds;
+}
+
+using Ds = DataSourceProviderWithDataSources;
+
+/// Sets a maker of a NamedDataSource for every source made when missing.
+void SetMakers(Ds& oProvider)
+{
+    for (Ds::DataSourceIdEnum e :
+         {Ds::DS_DEVICE_CAPABILITIES, Ds::DS_LAYOUT, Ds::DS_JOB_ACCOUNTING, Ds::DS_SECURE_PRINT,
+          Ds::DS_DIRECTORY_PRINTING, Ds::DS_FINISHING, Ds::DS_WATERMARK, Ds::DS_LAN_FAX})
+        oProvider.SetDataSourceMaker(e, [e] { return std::make_unique<NamedDataSource>(e); });
+}
+
+/// A feature manager whose data-source part is a NamedDataSource of id 1.
+class NamedFeatureManager final : public IWorkflowFeatureManager
+{
+public:
+    void SetCurrentMsSettingsFromDataModel(FeatureServices&, int, bool) override {}
+    void SetCurrentMsPublicAndPrivateDmSettingsInDataModel(FeatureServices&, int) override {}
+    DataSource& GetDataSourcePart() override { return m_oSource; }
+    NamedDataSource m_oSource{1};
+};
+
+TEST(DataSourceProviderTest, DataSourcesComeInTheirOrder)
+{
+    Ds oProvider;
+    EXPECT_TRUE(Ids(oProvider).empty());  // no class of any data source yet
+    SetMakers(oProvider);
+    EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 2, 3, 10, 11, 9, 0, 6}));
+    oProvider.SetMsFeatureManagerObject(std::make_unique<NamedFeatureManager>());
+    oProvider.SetDataSource(Ds::DS_USER_PREFERENCE, std::make_unique<NamedDataSource>(5));
+    oProvider.SetDataSource(Ds::DS_SAVED_SETTINGS, std::make_unique<NamedDataSource>(7));
+    EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 1, 2, 3, 10, 5, 11, 9, 7, 0, 6}));
+}
+
+TEST_F(WorkflowTest, NuggetsAreCurrentWhileTheInstallableOptionsStay)
+{
+    HANDLE h = Open(u"Two");
+    DataSourceProvider oProvider;
+    EXPECT_EQ(oProvider.AreDataModelInfoNuggetsCurrent(h), 0xFF);  // nothing stored
+    const ByteBuffer oNuggets(reinterpret_cast<const BYTE*>("nuggets"), 7);
+    const ByteBuffer oAutoConfig(reinterpret_cast<const BYTE*>("auto-config 1"), 13);
+    DataCache oPort(reinterpret_cast<HKEY>(h),
+                    VelkorUtilities::ConvertPortNameToRegistryKey(CVString(u"FLOW:")), 0xFFFFFFFF,
+                    true);
+    ASSERT_TRUE(oPort.SetCachedValue(u"VAutoConfig", oAutoConfig));
+    oProvider.SetDataModelInfoNuggets(h, oNuggets);
+    EXPECT_EQ(oProvider.AreDataModelInfoNuggetsCurrent(h), 1);
+    ByteBuffer oRead;
+    oProvider.GetDataModelInfoNuggets(h, oRead);
+    EXPECT_EQ(oRead, oNuggets);
+
+    // The state is the CRC-32 of "VAutoConfig" with the register started at
+    // the CRC-32 of the stored device settings (zlib takes its complement).
+    const DWORD dwState =
+        static_cast<DWORD>(oPort.GetCachedLongValue(u"VInstallableOptionsState", -1, nullptr));
+    const std::filesystem::path oFolder = testfolder::FreshFolder("workflownuggets");
+    const std::filesystem::path oSettings = oFolder / "settings";
+    const std::filesystem::path oAuto = oFolder / "auto";
+    const BYTE abSettings[] = {0x10, 0, 0, 0, 1, 0, 7, 0x20, 5, 0, 4, 0};
+    std::ofstream(oSettings, std::ios::binary)
+        .write(reinterpret_cast<const char*>(abSettings), sizeof(abSettings));
+    std::ofstream(oAuto, std::ios::binary)
+        .write(reinterpret_cast<const char*>(oAutoConfig.data()), 13);
+    const toolrunner::ToolResult oPython = toolrunner::RunTool(
+        "python3 -c \"import sys, zlib; s = open(sys.argv[1], 'rb').read(); "
+        "a = open(sys.argv[2], 'rb').read(); print(zlib.crc32(a, zlib.crc32(s) ^ 0xFFFFFFFF))\" " +
+        toolrunner::Quoted(oSettings) + " " + toolrunner::Quoted(oAuto));
+    ASSERT_EQ(oPython.iExitCode, 0);
+    EXPECT_EQ(std::to_string(dwState) + "\n", oPython.sOutput);
+
+    ASSERT_TRUE(oPort.SetCachedValue(
+        u"VAutoConfig", ByteBuffer(reinterpret_cast<const BYTE*>("auto-config 2"), 13)));
+    EXPECT_EQ(oProvider.AreDataModelInfoNuggetsCurrent(h), 0);
+    oProvider.DeleteDataModelInfoNuggets(h);
+    EXPECT_EQ(oProvider.AreDataModelInfoNuggetsCurrent(h), 0xFF);
+}
+
+TEST_F(WorkflowTest, TheFirstDeleteWorksOnThePrintersOwnCache)
+{
+    HANDLE h = Open(u"Two");
+    DataSourceProvider oFirst;
+    oFirst.DeleteDataModelState(h);
+    ASSERT_NE(oFirst.GetCache(), nullptr);
+    EXPECT_LT(oFirst.GetCache()->GetCachePath().Find(u"PrinterPorts"), 0);
+    DataSourceProvider oSecond;
+    EXPECT_EQ(oSecond.IsDataModelStateCurrent(h), 0xFF);
+    ASSERT_NE(oSecond.GetCache(), nullptr);
+    EXPECT_GE(oSecond.GetCache()->GetCachePath().Find(u"PrinterPorts"), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The reusable data model and the merge through the library
+
+/// The DEVMODE feature manager of a small printer: "sides" (one-sided,
+/// two-sided-long-edge) and "output-bin" (stacker, stacker-1), both required,
+/// with the constraint sides = two-sided-long-edge => output-bin != stacker;
+/// it writes dmDuplex from "sides" and reads nothing of the DEVMODE.
+class PrinterFeatureManager final : public IWorkflowFeatureManager, public DataSource
+{
+public:
+    explicit PrinterFeatureManager(VDevmode& oDevmode) : m_oDevmode(oDevmode) {}
+
+    void SetCurrentMsSettingsFromDataModel(FeatureServices& oServices, int, bool) override
+    {
+        ++m_iWrites;
+        DEVMODEW* poDevmode = m_oDevmode.GetPublicDevmode();
+        if (poDevmode == nullptr)
+            return;
+        const ValueId oSides =
+            oServices.GetOptionFeature(FeatureIdWithContext(FeatureId(FEAT_SIDES)))->GetValue();
+        poDevmode->dmDuplex = oSides == ValueId(VAL_TWO_SIDED_LONG) ? 2 : 1;
+    }
+    void SetCurrentMsPublicAndPrivateDmSettingsInDataModel(FeatureServices&, int) override
+    {
+        ++m_iReads;
+    }
+    DataSource& GetDataSourcePart() override { return *this; }
+
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        FeatureIdList oRoot;
+        oRoot.AddFeature(FEAT_SIDES);
+        oRoot.AddFeature(FEAT_OUTPUT_BIN);
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
+        oCaps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), oRoot, false);
+        oCaps.AddOptionsCapability(FeatureIdWithContext(FeatureId(FEAT_SIDES)),
+                                   {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG)}, false);
+        oCaps.AddOptionsCapability(FeatureIdWithContext(FeatureId(FEAT_OUTPUT_BIN)),
+                                   {ValueId(VAL_STACKER), ValueId(VAL_STACKER1)}, false);
+        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
+            DEFAULT_SETTINGS_STANDARD);
+        oDefaults.SetOptionValue(FeatureIdWithContext(FeatureId(FEAT_SIDES)),
+                                 ValueId(VAL_ONE_SIDED));
+        oDefaults.SetOptionValue(FeatureIdWithContext(FeatureId(FEAT_OUTPUT_BIN)),
+                                 ValueId(VAL_STACKER));
+        oInterfaces.GetConstraintsIntegrator().AddConstraintDefinition(
+            SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+                Condition(FEAT_SIDES, EQUAL_TO, ValueId(VAL_TWO_SIDED_LONG), ConditionOptions()),
+                Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, ValueId(VAL_STACKER), ConditionOptions()),
+                ConstraintMkIIOptions())));
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+    VDevmode& m_oDevmode;
+    int m_iReads = 0;
+    int m_iWrites = 0;
+};
+
+/// A DEVMODE whose private block holds entry 1 with the document properties
+/// sides = two-sided-long-edge and output-bin = stacker.
+ByteBuffer MakeStandInDevmode()
+{
+    namespace Block = PrivateDevmodeBlock;
+    constexpr std::size_t kPublic = 220;
+    constexpr std::size_t kBlockAt = 24;
+    ByteBuffer oBytes(static_cast<DWORD>(kPublic + kBlockAt + Block::kBlockSize), 0);
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    poDevmode->dmSize = kPublic;
+    poDevmode->dmDriverExtra = static_cast<WORD>(kBlockAt + Block::kBlockSize);
+    Block::WriteU16(oBytes.data() + kPublic + 8, kBlockAt);
+    Block::WriteEmptyBlock(oBytes.data() + kPublic + kBlockAt);
+    AttributeBytesIndexedList oList;
+    oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_SIDES),
+                            AttributeBytesOptionValue(AttributeBytesValueId(VAL_TWO_SIDED_LONG)));
+    oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_OUTPUT_BIN),
+                            AttributeBytesOptionValue(AttributeBytesValueId(VAL_STACKER)));
+    AttributeBytesRawList oRaw;
+    oRaw.ImportFromIndexedList(oList);
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       oRaw);
+    VDevmode oDevmode(poDevmode, static_cast<DWORD>(oBytes.size()), true);
+    EXPECT_TRUE(oDevmode.SetAttributeBytes(
+        Block::kPersistedAttributes,
+        PersistentAttributes(oNameSpaces).GetPersistentAttributesState()));
+    EXPECT_TRUE(oDevmode.EncodePropertyBag());
+    return oBytes;
+}
+
+/// The option value of a feature in entry 1's document properties; 0 when absent.
+int DocumentProperty(ByteBuffer& oBytes, int iFeature)
+{
+    VDevmode oDevmode(reinterpret_cast<DEVMODEW*>(oBytes.data()),
+                      static_cast<DWORD>(oBytes.size()));
+    oDevmode.SetUsePerThreadCaches(false);
+    const AttributeBytes* po = oDevmode.GetAttributeBytesIndexedListRef().GetAttributeBytesPtr(
+        AttributeBytesFeatureId(iFeature));
+    if (po == nullptr)
+        return 0;
+    return static_cast<const AttributeBytesOptionValue&>(po->GetAttributeBytesValue())
+        .GetValueIdValue()
+        .GetValueId();
+}
+
+void UsePrinterFeatureManager(WorkflowObjectWithReusableDataModel& oWorkflow,
+                              PrinterFeatureManager** ppoMade)
+{
+    oWorkflow.SetFeatureManagerMaker(
+        [ppoMade](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+        {
+            auto po = std::make_unique<PrinterFeatureManager>(oDevmode);
+            *ppoMade = po.get();
+            return std::unique_ptr<IWorkflowFeatureManager>(std::move(po));
+        });
+}
+
+TEST_F(WorkflowTest, AStandInDevmodeIsMergedThroughTheLoadedLibrary)
+{
+    HANDLE h = Open(u"Two");
+    ByteBuffer oBytes = MakeStandInDevmode();
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    PrinterFeatureManager* poManager = nullptr;
+    UsePrinterFeatureManager(oWorkflow, &poManager);
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    ASSERT_TRUE(
+        oWorkflow.PrepareForMode(2, h, poDevmode, static_cast<DWORD>(oBytes.size()), nullptr));
+    ASSERT_NE(poManager, nullptr);
+    ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(oWorkflow, h, 2, 0,
+                                                                              nullptr, true));
+    EXPECT_EQ(oWorkflow.GetWorkflowPtr()->GetDataModelBuildCount(), 1);
+    EXPECT_EQ(poManager->m_iReads, 1);
+    EXPECT_GE(poManager->m_iWrites, 1);
+    // The constraint moved the output bin off the stacker; sides stayed.
+    EXPECT_EQ(DocumentProperty(oBytes, FEAT_SIDES), VAL_TWO_SIDED_LONG);
+    EXPECT_EQ(DocumentProperty(oBytes, FEAT_OUTPUT_BIN), VAL_STACKER1);
+    EXPECT_EQ(poDevmode->dmDuplex, 2);
+}
+
+TEST_F(WorkflowTest, TheWorkflowTypeDecidesTheCommonConfigurationAndTheMode)
+{
+    {
+        // Type 3 reads the model last chosen for the printer.
+        RegistryKey oUser(HKEY_CURRENT_USER, false);
+        RegistryKey oKey = RegistryKey::CreateRegistryKey(
+            oUser,
+            User::GetUserBasePathFromRegistry(true) +
+                VelkorUtilities::ConvertPrinterNameToRegistryKey(CVString(u"Three"), nullptr),
+            platform::KEY_ALL_ACCESS, false);
+        oKey.SetStringValue(CVString(u"LastChosenModel"), CVString(u"Model Z"));
+    }
+    const struct
+    {
+        const char16_t* pszPrinter;
+        const char16_t* pszModel;  ///< the common configuration read for; empty: not read
+        int iMode;                 ///< the mode the data model was built with
+    } aoCases[] = {
+        {u"One", u"Flow A", 2},
+        {u"Two", u"", 3},
+        {u"Three", u"Model Z", 2},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(&oCase - aoCases);
+        HANDLE h = Open(oCase.pszPrinter);
+        WorkflowObjectWithReusableDataModel oWorkflow;
+        WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+        ASSERT_TRUE(oWorkflow.PrepareForMode(1, h, nullptr, 0, nullptr));
+        ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
+            oWorkflow, h, 2, 0, nullptr, false));
+        EXPECT_EQ(std::u16string(oWorkflow.GetLastCommonConfigurationModel().GetView()),
+                  oCase.pszModel);
+        EXPECT_EQ(oWorkflow.GetLastRefreshMode(), oCase.iMode);
+    }
+}
+
+TEST_F(WorkflowTest, NestedLocksShareTheDataModelAndKeepWatermarkAndFax)
+{
+    HANDLE h = Open(u"Two");
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    SetMakers(oWorkflow);
+    DataSource* poWatermark = nullptr;
+    DataSource* poFax = nullptr;
+    {
+        WorkflowObjectWithReusableDataModelLock oOuter(oWorkflow);
+        ASSERT_TRUE(oWorkflow.PrepareForMode(1, h, nullptr, 0, nullptr));
+        poWatermark = oWorkflow.GetDataSource(Ds::DS_WATERMARK);
+        poFax = oWorkflow.GetDataSource(Ds::DS_LAN_FAX);
+        ASSERT_NE(poWatermark, nullptr);
+        {
+            WorkflowObjectWithReusableDataModelLock oInner(oWorkflow);
+            EXPECT_EQ(oWorkflow.GetUseCount(), 2);
+        }
+        EXPECT_TRUE(oWorkflow.IsBound());
+        EXPECT_NE(oWorkflow.GetDataSource(Ds::DS_LAYOUT), nullptr);
+        EXPECT_EQ(oWorkflow.GetDataModelReleaseCount(), 0);
+    }
+    EXPECT_EQ(oWorkflow.GetDataModelReleaseCount(), 1);
+    EXPECT_FALSE(oWorkflow.IsBound());
+    EXPECT_EQ(oWorkflow.GetDataSource(Ds::DS_LAYOUT), nullptr);
+    EXPECT_EQ(oWorkflow.GetDataSource(Ds::DS_WATERMARK), poWatermark);
+    EXPECT_EQ(oWorkflow.GetDataSource(Ds::DS_LAN_FAX), poFax);
+    // Without a feature manager maker mode 2 cannot attach a manager.
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    EXPECT_THROW(oWorkflow.PrepareForMode(2, h, nullptr, 0, nullptr),
+                 ExceptionWorkflowObjectCreateMsFeatureMgrFailed);
+}
+
+}  // namespace
