@@ -7,6 +7,7 @@
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
+#include "complugins/workflow/workflowmerge_testsupport.h"
 #include "constraintengine/condition.h"
 #include "constraintengine/conditionoptions.h"
 #include "constraintengine/constrainablefeature.h"
@@ -59,13 +60,7 @@ namespace
 {
 
 using namespace DataModelIds;
-
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_OUTPUT_BIN = static_cast<tagFeatureEnum>(139);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
-constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
-constexpr auto VAL_STACKER = static_cast<tagValueEnum>(6386);
-constexpr auto VAL_STACKER1 = static_cast<tagValueEnum>(6387);
+using namespace workflowmergetest;
 
 constexpr const char* kFixture = R"([driver "Flow A"]
 "Driver"="qdui.dll"
@@ -415,108 +410,6 @@ TEST_F(WorkflowTest, TheFirstDeleteWorksOnThePrintersOwnCache)
 
 // ---------------------------------------------------------------------------
 // The reusable data model and the merge through the library
-
-/// The DEVMODE feature manager of a small printer: "sides" (one-sided,
-/// two-sided-long-edge) and "output-bin" (stacker, stacker-1), both required,
-/// with the constraint sides = two-sided-long-edge => output-bin != stacker;
-/// it writes dmDuplex from "sides" and reads nothing of the DEVMODE.
-class PrinterFeatureManager final : public IWorkflowFeatureManager, public DataSource
-{
-public:
-    explicit PrinterFeatureManager(VDevmode& oDevmode) : m_oDevmode(oDevmode) {}
-
-    void SetCurrentMsSettingsFromDataModel(FeatureServices& oServices, int, bool) override
-    {
-        ++m_iWrites;
-        DEVMODEW* poDevmode = m_oDevmode.GetPublicDevmode();
-        if (poDevmode == nullptr)
-            return;
-        const ValueId oSides =
-            oServices.GetOptionFeature(FeatureIdWithContext(FeatureId(FEAT_SIDES)))->GetValue();
-        poDevmode->dmDuplex = oSides == ValueId(VAL_TWO_SIDED_LONG) ? 2 : 1;
-    }
-    void SetCurrentMsPublicAndPrivateDmSettingsInDataModel(FeatureServices&, int) override
-    {
-        ++m_iReads;
-    }
-    DataSource& GetDataSourcePart() override { return *this; }
-
-    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
-    {
-        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
-        FeatureIdList oRoot;
-        oRoot.AddFeature(FEAT_SIDES);
-        oRoot.AddFeature(FEAT_OUTPUT_BIN);
-        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
-        oCaps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), oRoot, false);
-        oCaps.AddOptionsCapability(FeatureIdWithContext(FeatureId(FEAT_SIDES)),
-                                   {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG)}, false);
-        oCaps.AddOptionsCapability(FeatureIdWithContext(FeatureId(FEAT_OUTPUT_BIN)),
-                                   {ValueId(VAL_STACKER), ValueId(VAL_STACKER1)}, false);
-        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
-            DEFAULT_SETTINGS_STANDARD);
-        oDefaults.SetOptionValue(FeatureIdWithContext(FeatureId(FEAT_SIDES)),
-                                 ValueId(VAL_ONE_SIDED));
-        oDefaults.SetOptionValue(FeatureIdWithContext(FeatureId(FEAT_OUTPUT_BIN)),
-                                 ValueId(VAL_STACKER));
-        oInterfaces.GetConstraintsIntegrator().AddConstraintDefinition(
-            SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
-                Condition(FEAT_SIDES, EQUAL_TO, ValueId(VAL_TWO_SIDED_LONG), ConditionOptions()),
-                Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, ValueId(VAL_STACKER), ConditionOptions()),
-                ConstraintMkIIOptions())));
-    }
-    void UpdateCurrentSettings(FeatureServices&) override {}
-
-    VDevmode& m_oDevmode;
-    int m_iReads = 0;
-    int m_iWrites = 0;
-};
-
-/// A DEVMODE whose private block holds entry 1 with the document properties
-/// sides = two-sided-long-edge and output-bin = stacker.
-ByteBuffer MakeStandInDevmode()
-{
-    namespace Block = PrivateDevmodeBlock;
-    constexpr std::size_t kPublic = 220;
-    constexpr std::size_t kBlockAt = 24;
-    ByteBuffer oBytes(static_cast<DWORD>(kPublic + kBlockAt + Block::kBlockSize), 0);
-    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
-    poDevmode->dmSize = kPublic;
-    poDevmode->dmDriverExtra = static_cast<WORD>(kBlockAt + Block::kBlockSize);
-    Block::WriteU16(oBytes.data() + kPublic + 8, kBlockAt);
-    Block::WriteEmptyBlock(oBytes.data() + kPublic + kBlockAt);
-    AttributeBytesIndexedList oList;
-    oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_SIDES),
-                            AttributeBytesOptionValue(AttributeBytesValueId(VAL_TWO_SIDED_LONG)));
-    oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_OUTPUT_BIN),
-                            AttributeBytesOptionValue(AttributeBytesValueId(VAL_STACKER)));
-    AttributeBytesRawList oRaw;
-    oRaw.ImportFromIndexedList(oList);
-    AttributeBytesNameSpaces oNameSpaces;
-    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
-                                       oRaw);
-    VDevmode oDevmode(poDevmode, static_cast<DWORD>(oBytes.size()), true);
-    EXPECT_TRUE(oDevmode.SetAttributeBytes(
-        Block::kPersistedAttributes,
-        PersistentAttributes(oNameSpaces).GetPersistentAttributesState()));
-    EXPECT_TRUE(oDevmode.EncodePropertyBag());
-    return oBytes;
-}
-
-/// The option value of a feature in entry 1's document properties; 0 when absent.
-int DocumentProperty(ByteBuffer& oBytes, int iFeature)
-{
-    VDevmode oDevmode(reinterpret_cast<DEVMODEW*>(oBytes.data()),
-                      static_cast<DWORD>(oBytes.size()));
-    oDevmode.SetUsePerThreadCaches(false);
-    const AttributeBytes* po = oDevmode.GetAttributeBytesIndexedListRef().GetAttributeBytesPtr(
-        AttributeBytesFeatureId(iFeature));
-    if (po == nullptr)
-        return 0;
-    return static_cast<const AttributeBytesOptionValue&>(po->GetAttributeBytesValue())
-        .GetValueIdValue()
-        .GetValueId();
-}
 
 void UsePrinterFeatureManager(WorkflowObjectWithReusableDataModel& oWorkflow,
                               PrinterFeatureManager** ppoMade)
