@@ -1,7 +1,8 @@
 // A full DEVMODE merge miss through the loaded workflow library (bind,
 // population, the entry-1 import, constraint resolution, the DEVMODE write
 // and the release) against the same population, import and write done
-// directly through DataModelManager in this program. The counter
+// directly through DataModelManager in this program, in the same data-model
+// mode (a workflow type 2 printer builds the document and device model). The counter
 // "loads_per_merge" counts the library loads of each merge.
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "complugins/workflow/workflowmerge_testsupport.h"
@@ -98,7 +99,8 @@ void BM_MergeDirect(benchmark::State& oState)
         VDevmode oDevmode(reinterpret_cast<DEVMODEW*>(oBytes.data()),
                           static_cast<DWORD>(oBytes.size()), true);
         PrinterFeatureManager oManager(oDevmode);
-        DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false, false);
+        DataModelManager oModel(DM_MODE_DOC_AND_DEVICE, CVString(), oStrings, nullptr, false,
+                                false);
         std::vector<DataSource*> vpoSources{&oManager};
         oModel.PopulateFromSourceData(vpoSources, true);
         FeatureServices& oFeatures = oModel.GetFeatureServices();

@@ -515,4 +515,80 @@ TEST_F(WorkflowTest, NestedLocksShareTheDataModelAndKeepWatermarkAndFax)
                  ExceptionWorkflowObjectCreateMsFeatureMgrFailed);
 }
 
+/// A secure-print data source that supports the passcode "job-password"
+/// with 4 to 8 characters of "0123456789".
+class PasscodeDataSource final : public DataSource
+{
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        const FeatureIdWithContext oPath(FeatureId(static_cast<tagFeatureEnum>(638)));
+        oCaps.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), FeatureId(static_cast<tagFeatureEnum>(638)), true);
+        oCaps.AddIntegerRangeCapability(oPath, 4, 8);
+        oCaps.AddSupportedCharactersCapability(oPath, CVString(u"0123456789"));
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+TEST_F(WorkflowTest, PasscodeRulesComeFromTheStringCapabilities)
+{
+    HANDLE h = Open(u"Two");
+    ByteBuffer oBytes = MakeStandInDevmode();
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    PrinterFeatureManager* poManager = nullptr;
+    UsePrinterFeatureManager(oWorkflow, &poManager);
+    oWorkflow.SetDataSourceMaker(Ds::DS_SECURE_PRINT,
+                                 [] { return std::make_unique<PasscodeDataSource>(); });
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    ASSERT_TRUE(
+        oWorkflow.PrepareForMode(2, h, poDevmode, static_cast<DWORD>(oBytes.size()), nullptr));
+    IWorkflowLibraryObject* poLibrary = oWorkflow.GetWorkflowPtr();
+    bool fFound = true;
+    EXPECT_EQ(poLibrary->GetPasscodeLimit(h, 2, fFound), 0);  // no data model yet
+    EXPECT_FALSE(fFound);
+    ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(oWorkflow, h, 2, 0,
+                                                                              nullptr, true));
+    const struct
+    {
+        int iKind;
+        bool fFound;
+        int iLimit;
+    } aoLimits[] = {{2, true, 4}, {3, true, 8}, {5, false, 0}, {6, false, 0}, {9, false, 0}};
+    for (const auto& oCase : aoLimits)
+    {
+        SCOPED_TRACE(oCase.iKind);
+        EXPECT_EQ(poLibrary->GetPasscodeLimit(h, oCase.iKind, fFound), oCase.iLimit);
+        EXPECT_EQ(fFound, oCase.fFound);
+    }
+    CVString sCharacters;
+    poLibrary->GetPasscodeCharacters(sCharacters, h, 4, fFound);
+    EXPECT_TRUE(fFound);
+    EXPECT_EQ(std::u16string(sCharacters.GetView()), u"0123456789");
+    poLibrary->GetPasscodeCharacters(sCharacters, h, 7, fFound);
+    EXPECT_FALSE(fFound);
+}
+
+TEST_F(WorkflowTest, NuggetsAreCopiedToTheUser)
+{
+    HANDLE h = Open(u"Two");
+    DataSourceProvider oProvider;
+    const ByteBuffer oNuggets(reinterpret_cast<const BYTE*>("machine nuggets"), 15);
+    oProvider.SetDataModelInfoNuggets(h, oNuggets);
+    oProvider.CopyDataModelInfoNuggetsToUser(h);
+    oProvider.DeleteDataModelInfoNuggets(h);  // the machine's copy
+    ByteBuffer oMachine;
+    oProvider.GetDataModelInfoNuggets(h, oMachine);
+    EXPECT_TRUE(oMachine.empty());
+    DataCache oUser(h, HKEY_LOCAL_MACHINE,
+                    VelkorUtilities::ConvertPortNameToRegistryKey(CVString(u"FLOW:")), 0xFFFFFFFF,
+                    true);
+    oUser.SetHKEY(HKEY_CURRENT_USER);
+    ByteBuffer oRead;
+    oUser.GetCachedBytesValue(u"VDataModelInfoNuggets", oRead, nullptr);
+    EXPECT_EQ(oRead, oNuggets);
+}
+
 }  // namespace
