@@ -3,7 +3,10 @@
 // and the release) against the same population, import and write done
 // directly through DataModelManager in this program, in the same data-model
 // mode (a workflow type 2 printer builds the document and device model). The counter
-// "loads_per_merge" counts the library loads of each merge.
+// "loads_per_merge" counts the library loads of each merge. The argument is
+// 0 for the small printer alone, 300 when a further data source supports
+// about 300 settings of the vocabulary with their defaults.
+#include "../common/benchsettings.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "complugins/workflow/workflowmerge_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
@@ -72,6 +75,9 @@ void BM_MergeThroughLibrary(benchmark::State& oState)
         ByteBuffer oBytes = oInput;
         auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
         WorkflowObjectWithReusableDataModel oWorkflow;
+        if (oState.range(0) != 0)
+            oWorkflow.SetDataSourceMaker(DataSourceProviderWithDataSources::DS_LAYOUT,
+                                         [] { return std::make_unique<bench::BenchDataSource>(); });
         oWorkflow.SetFeatureManagerMaker(
             [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
             { return std::make_unique<PrinterFeatureManager>(oDevmode); });
@@ -101,7 +107,10 @@ void BM_MergeDirect(benchmark::State& oState)
         PrinterFeatureManager oManager(oDevmode);
         DataModelManager oModel(DM_MODE_DOC_AND_DEVICE, CVString(), oStrings, nullptr, false,
                                 false);
+        bench::BenchDataSource oSettings;
         std::vector<DataSource*> vpoSources{&oManager};
+        if (oState.range(0) != 0)
+            vpoSources.push_back(&oSettings);
         oModel.PopulateFromSourceData(vpoSources, true);
         FeatureServices& oFeatures = oModel.GetFeatureServices();
         oFeatures.BeginMassSet();
@@ -134,7 +143,21 @@ void BM_MergeDirect(benchmark::State& oState)
     }
 }
 
-BENCHMARK(BM_MergeThroughLibrary)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeDirect)->Unit(benchmark::kMillisecond);
+/// The bind alone: the text resources prepared for the printer, the library
+/// loaded by path and its object bound (product data for the printer), then
+/// released and unloaded.
+void BM_BindAndRelease(benchmark::State& oState)
+{
+    HANDLE h = BenchPrinter();
+    for (auto _ : oState)
+    {
+        WorkflowObject oWorkflow(h);
+        benchmark::DoNotOptimize(oWorkflow.IsBound());
+    }
+}
+
+BENCHMARK(BM_MergeThroughLibrary)->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeDirect)->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BindAndRelease)->Unit(benchmark::kMillisecond);
 
 }  // namespace
