@@ -138,8 +138,10 @@ void WorkflowObject::LoadWorkflowDll(HANDLE hPrinter, HMODULE& hModule,
         if (hModule == nullptr && dwType >= 1 && dwType <= 3)
         {
             const CVString sPath = LibraryFolder() + kLibraryNames[dwType - 1];
-            // Never a bare name: the library comes from the plug-in's folder.
-            if (!sPath.IsEmpty() && sPath.Find(u'\\') + sPath.Find(u'/') != -2)
+            // Never a bare name: the library comes from the plug-in's folder,
+            // and a folder that cannot be told leaves the library unloaded.
+            const bool fInFolder = sPath.Find(u'\\') >= 0 || sPath.Find(u'/') >= 0;
+            if (fInFolder)
             {
                 hModule = platform::LoadLibrary(sPath.GetView());
                 if (hModule != nullptr)

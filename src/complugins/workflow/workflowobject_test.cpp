@@ -591,4 +591,64 @@ TEST_F(WorkflowTest, NuggetsAreCopiedToTheUser)
     EXPECT_EQ(oRead, oNuggets);
 }
 
+TEST_F(WorkflowTest, ANullDevmodeTakesThePrintersUserDefault)
+{
+    HANDLE h = Open(u"Two");
+    ByteBuffer oDefault = MakeStandInDevmode();
+    reinterpret_cast<DEVMODEW*>(oDefault.data())->dmCopies = 7;
+    platform::PRINTER_INFO_8W oInfo{reinterpret_cast<DEVMODEW*>(oDefault.data())};
+    Printer oPrinter(h);
+    ASSERT_TRUE(oPrinter.SetPrinterInfo(h, 9, reinterpret_cast<BYTE*>(&oInfo), 0));
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    PrinterFeatureManager* poManager = nullptr;
+    UsePrinterFeatureManager(oWorkflow, &poManager);
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    // Unbound, nothing can be made.
+    EXPECT_THROW(oWorkflow.CreateMsFeatureManagerFromDevmode(h, nullptr, 0, nullptr, nullptr),
+                 ExceptionWorkflowObjectNotInitialized);
+    ASSERT_TRUE(oWorkflow.BindToPrinter(h));
+    EXPECT_FALSE(oWorkflow.CreateMsFeatureManagerFromDevmode(h, nullptr, 0, nullptr, nullptr));
+    ASSERT_NE(poManager, nullptr);
+    EXPECT_EQ(oWorkflow.GetMsFeatureManager(), poManager);
+    ASSERT_NE(oWorkflow.GetVDevmode().GetPublicDevmode(), nullptr);
+    EXPECT_EQ(oWorkflow.GetVDevmode().GetPublicDevmode()->dmCopies, 7);
+}
+
+TEST(WorkflowDevmodeCopyTest, TheCopyHoldsThePublicAndPrivatePart)
+{
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    EXPECT_EQ(oWorkflow.KeepDevmodeCopy(nullptr), nullptr);
+    ByteBuffer oBytes = MakeStandInDevmode();
+    oBytes.resize(oBytes.size() + 16, 0xEE);  // bytes after dmSize + dmDriverExtra
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    const BYTE* pbCopy = oWorkflow.KeepDevmodeCopy(poDevmode);
+    ASSERT_NE(pbCopy, nullptr);
+    const std::size_t cbKept = poDevmode->dmSize + poDevmode->dmDriverExtra;
+    EXPECT_EQ(std::memcmp(pbCopy, oBytes.data(), cbKept), 0);
+    poDevmode->dmSize = 0;
+    EXPECT_EQ(oWorkflow.KeepDevmodeCopy(poDevmode), nullptr);
+}
+
+TEST_F(WorkflowTest, FamilyExceptionsOfTheLibraryAreCaughtByTheirClass)
+{
+    // The fault build 3 throws ExceptionInvalidArgument from its release.
+    const CVString sFile = LibraryFolder() + u"/qdstepfaults/3/libqdstepa.so";
+    HMODULE hModule = platform::LoadLibrary(sFile.GetView());
+    ASSERT_NE(hModule, nullptr);
+    auto pfnRelease = reinterpret_cast<ReleaseWorkflowObjectFunction>(
+        platform::GetProcAddress(hModule, kReleaseWorkflowObjectExport));
+    ASSERT_NE(pfnRelease, nullptr);
+    EXPECT_THROW(pfnRelease(nullptr), ExceptionInvalidArgument);
+    platform::FreeLibrary(hModule);
+}
+
+TEST_F(WorkflowTest, AnUnboundObjectEndsThePreparationWithFalse)
+{
+    HANDLE h = Open(u"Seven");  // no library of that number
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    EXPECT_FALSE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(oWorkflow, h, 2, 0,
+                                                                               nullptr, true));
+    EXPECT_FALSE(oWorkflow.IsBound());
+}
+
 }  // namespace
