@@ -227,6 +227,18 @@ TEST_F(WorkflowTest, ABoundObjectKeepsItsLibraryAndReleasesIt)
         EXPECT_TRUE(oWorkflow.BindToPrinter(h));
         EXPECT_EQ(oWorkflow.GetWorkflowPtr(), poLibrary);
         EXPECT_NE(LoadedModule(sPath), nullptr);
+        // A second load with an object given changes nothing.
+        HMODULE hModule = nullptr;
+        IWorkflowLibraryObject* poGiven = poLibrary;
+        const int iLoads = WorkflowObject::GetLibraryLoadCount();
+        WorkflowObject::LoadWorkflowDll(h, hModule, poGiven);
+        EXPECT_EQ(hModule, nullptr);
+        EXPECT_EQ(poGiven, poLibrary);
+        EXPECT_EQ(WorkflowObject::GetLibraryLoadCount(), iLoads);
+        // The places whose workflows are not built answer defined results.
+        EXPECT_LT(poLibrary->DocumentPropertySheets(nullptr, 0), 0);
+        EXPECT_LT(poLibrary->DevicePropertySheets(nullptr, 0), 0);
+        EXPECT_EQ(poLibrary->DocumentEvent(WorkflowDocumentEvent{h}, nullptr), S_OK);
         oWorkflow.ReleaseWorkflowLibrary();
         EXPECT_FALSE(oWorkflow.IsBound());
         EXPECT_THROW(oWorkflow.GetProductDataObj(), ExceptionWorkflowObjectNotInitialized);
