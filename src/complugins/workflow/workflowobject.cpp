@@ -302,6 +302,12 @@ void WorkflowObject::SetUserPrivileges(BYTE bPrivileges)
     m_poLibrary->SetUserPrivileges(bPrivileges);
 }
 
+void WorkflowObject::SetPrinterEventFlag(int iFlag)
+{
+    QD_REQUIRE_WORKFLOW_LIBRARY();
+    m_poLibrary->SetPrinterEventFlag(iFlag);
+}
+
 void WorkflowObject::SetDataSourcesReady()
 {
     QD_REQUIRE_WORKFLOW_LIBRARY();

@@ -61,6 +61,8 @@ public:
     void SetDevmodeAddress(IWorkflowDevmode* const* ppoDevmode);
     void SetSavedSettingsMgr(SavedSettingsMgr* poManager);
     void SetUserPrivileges(BYTE bPrivileges);
+    /// The flag that printer events set to 1.
+    void SetPrinterEventFlag(int iFlag);
     /// Tells the library that the data sources are ready.
     void SetDataSourcesReady();
     /// The library's permission first; a refusal throws

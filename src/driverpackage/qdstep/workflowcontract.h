@@ -145,9 +145,12 @@ public:
     virtual void SetSettingsApiCapabilities(DWORD dwCapabilities, DWORD dwReserved) = 0;
 
     // Passcode rules from the data model's string capabilities.
-    /// The limit of the rule kind (0 minimum, 1 maximum characters); `fFound`
-    /// false when the data model has none.
+    /// The limit of the rule kind: 2 and 3 the minimum and maximum length of
+    /// the secure-print passcode, 5 and 6 those of the saved-job passcode;
+    /// `fFound` false when the data model has none.
     virtual int GetPasscodeLimit(HANDLE hPrinter, int iKind, bool& fFound) = 0;
+    /// The allowed characters: kind 4 of the secure-print passcode, 7 of the
+    /// saved-job passcode.
     virtual void GetPasscodeCharacters(CVString& sCharacters, HANDLE hPrinter, int iKind,
                                        bool& fFound) = 0;
 
