@@ -5,6 +5,7 @@
 // - the export of the saved state against libcups' ippWrite of the same
 //   attributes, and the read-only model made from it against ippRead;
 // - the assignment of a full store against a deep copy of its root list.
+#include "../common/benchsettings.h"
 #include "../common/ippmemoryio.h"
 #include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/featureid.h"
@@ -27,88 +28,10 @@
 #include <vector>
 
 using namespace DataModelIds;
+using namespace bench;
 
 namespace
 {
-
-constexpr std::size_t kSettings = 300;
-
-struct Setting
-{
-    tagFeatureEnum eFeature;
-    AttributeValueEnum eKind;
-};
-
-/// The first 300 plain integer, flag and text features of the vocabulary.
-const std::vector<Setting>& Settings300()
-{
-    static const std::vector<Setting> s_vo = []
-    {
-        std::vector<Setting> vo;
-        for (int i = 1; i < 4000 && vo.size() < kSettings; ++i)
-        {
-            const auto e = static_cast<tagFeatureEnum>(i);
-            if (!FeatureId::DoesFeatureIdExist(e))
-                continue;
-            const FeatureId oFeature(e);
-            const AttributeValueEnum eKind = oFeature.GetSyntax();
-            if ((eKind == AVTE_INTEGER || eKind == AVTE_BOOLEAN || eKind == AVTE_STRING) &&
-                oFeature.GetParentTypeEnum() == E_NOT_A_PARENT &&
-                oFeature.GetStatusFlagEnum() != E_IS_STATUS)
-                vo.push_back({e, eKind});
-        }
-        return vo;
-    }();
-    return s_vo;
-}
-
-CVString TextOf(std::size_t i)
-{
-    return CVString::FromUtf8("Setting text number " + std::to_string(i) + " of the job");
-}
-
-/// Writes the value of every setting into `oStore`.
-void WriteValues(Settings& oStore)
-{
-    const std::vector<Setting>& vo = Settings300();
-    for (std::size_t i = 0; i < vo.size(); ++i)
-    {
-        const FeatureIdWithContext oPath{FeatureId(vo[i].eFeature)};
-        switch (vo[i].eKind)
-        {
-            case AVTE_INTEGER:
-                oStore.SetIntegerValue(oPath, static_cast<std::uint32_t>(i * 7));
-                break;
-            case AVTE_BOOLEAN:
-                oStore.SetBooleanValue(oPath, i % 2 == 0);
-                break;
-            default:
-                oStore.SetStringValue(oPath, TextOf(i));
-                break;
-        }
-    }
-}
-
-FeatureIdList SupportedList()
-{
-    FeatureIdList oList;
-    for (const Setting& o : Settings300())
-        oList.AddFeature(o.eFeature);
-    return oList;
-}
-
-/// Supports every setting at the top level and gives each a standard default.
-class BenchDataSource final : public InertDataSource
-{
-public:
-    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
-    {
-        oInterfaces.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(
-            FeatureIdWithContext(), SupportedList(), false);
-        WriteValues(oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
-            DEFAULT_SETTINGS_STANDARD));
-    }
-};
 
 struct Environment
 {

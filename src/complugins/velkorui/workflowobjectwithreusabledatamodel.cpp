@@ -1,13 +1,110 @@
 // The plug-in object's hold on a workflow library and its data model.
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 
+#include "complugins/vdevmode/vdevmode.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
+
+#include <exception>
+
+WorkflowObjectWithReusableDataModel::WorkflowObjectWithReusableDataModel() = default;
+
 WorkflowObjectWithReusableDataModel::~WorkflowObjectWithReusableDataModel()
 {
-    ReleaseDataModel();
-    m_fBound = false;
+    try
+    {
+        ReleaseDataModel();
+    }
+    catch (const VelkorException&)
+    {
+    }
+}
+
+bool WorkflowObjectWithReusableDataModel::BindToPrinter(HANDLE hPrinter)
+{
+    if (!WorkflowObject::BindToPrinter(hPrinter))
+        return false;
+    SetDataSourceProviderPtr(this);
+    SetDevmodeAddress(GetDevmodeAddress());
+    return true;
+}
+
+bool WorkflowObjectWithReusableDataModel::PrepareForMode(int iMode, HANDLE hPrinter,
+                                                         DEVMODEW* poDevmode, DWORD cbDevmode,
+                                                         IPrintCoreHelper* poHelper)
+{
+    m_iMode = iMode;
+    BindToPrinter(hPrinter);
+    ApplicationFeatureServicesBase* poServices = GetApplicationFeatureServicesPtr();
+    if (iMode != 1 && GetMsFeatureManager() == nullptr)
+        CreateMsFeatureManagerFromDevmode(hPrinter, poDevmode, cbDevmode, poHelper, poServices);
+    // Without a core-driver strategy the advanced-printing flag stays clear.
+    InitializeDataSources(*this, hPrinter, poServices, false, iMode == 2);
+    return true;
+}
+
+bool WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmode(
+    HANDLE hPrinter, DEVMODEW* poDevmode, DWORD cbDevmode, IPrintCoreHelper* poHelper,
+    ApplicationFeatureServicesBase* poServices)
+{
+    if (!IsBound())
+        QD_THROW(ExceptionWorkflowObjectNotInitialized);
+    VDevmode& oDevmode = GetVDevmode();
+    const bool fAttached = oDevmode.AttachToDevmode(poDevmode, cbDevmode, true);
+    if (!fAttached && oDevmode.GetPublicDevmode() == nullptr &&
+        !oDevmode.LoadUserDefaultDevmode(hPrinter, true))
+        QD_THROW(ExceptionWorkflowObjectCreateMsFeatureMgrFailed);
+    std::unique_ptr<IWorkflowFeatureManager> poManager;
+    if (m_fnMakeFeatureManager)
+        poManager = m_fnMakeFeatureManager(hPrinter, oDevmode, poHelper, poServices);
+    if (!poManager)
+        QD_THROW(ExceptionWorkflowObjectCreateMsFeatureMgrFailed);
+    SetMsFeatureManagerObject(std::move(poManager));
+    SetMsFeatureManager(GetMsFeatureManager());
+    return fAttached;
+}
+
+BYTE* WorkflowObjectWithReusableDataModel::KeepDevmodeCopy(const DEVMODEW* poDevmode)
+{
+    if (poDevmode == nullptr || poDevmode->dmSize == 0)
+        return nullptr;
+    const auto* pb = reinterpret_cast<const BYTE*>(poDevmode);
+    m_poDevmodeCopy = std::make_unique<ByteBuffer>(
+        pb, static_cast<DWORD>(poDevmode->dmSize + poDevmode->dmDriverExtra));
+    return m_poDevmodeCopy->data();
 }
 
 void WorkflowObjectWithReusableDataModel::ReleaseDataModel()
 {
     ++m_iDataModelReleases;
+    // The data sources and the copy go also when the library's release throws.
+    struct ReleaseRest
+    {
+        WorkflowObjectWithReusableDataModel& r;
+        ~ReleaseRest()
+        {
+            r.ReleaseDataSources();
+            r.m_poDevmodeCopy.reset();
+        }
+    } oRest{*this};
+    ReleaseWorkflowLibrary();
+}
+
+WorkflowObjectWithReusableDataModelLock::~WorkflowObjectWithReusableDataModelLock()
+{
+    try
+    {
+        if (m_rObject.m_iUseCount == 1)
+            m_rObject.ReleaseDataModel();
+    }
+    catch (const VelkorException& e)
+    {
+        VelkorException::DisplayExceptionMessage(
+            false, false, &e, CVString(u"workflowobjectwithreusabledatamodel"), __LINE__,
+            CVString(u"WorkflowObjectWithReusableDataModelLock::~"
+                     u"WorkflowObjectWithReusableDataModelLock"),
+            &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr, CVString(),
+            CVString());
+    }
+    --m_rObject.m_iUseCount;
 }

@@ -1,25 +1,66 @@
-// The plug-in object's hold on a workflow library and its data model: the use
-// count that decides how long a data model lives, and the scoped lock over it.
-// The workflow library itself is bound by the calls that need a data model;
-// until one binds it, the object holds nothing.
+// The plug-in object's hold on a workflow library and its data model: the
+// workflow object that is also the data-source provider, the use count that
+// decides how long a data model lives, and the scoped lock over it.
 #pragma once
 
-/// One workflow library's object with the data model it built, kept across
-/// the calls that lock it.
-class WorkflowObjectWithReusableDataModel
+#include "complugins/workflow/datasourceproviderwithdatasources.h"
+#include "complugins/workflow/workflowobject.h"
+#include "platform/wintypes.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+
+#include <functional>
+#include <memory>
+
+class ApplicationFeatureServicesBase;
+class IPrintCoreHelper;
+class VDevmode;
+
+/// One workflow library's object with the data model it built and the data
+/// sources, kept across the calls that lock it. Unbound until a call binds
+/// it. Used on one thread at a time; the use count is a plain integer.
+class WorkflowObjectWithReusableDataModel : public WorkflowObject,
+                                            public DataSourceProviderWithDataSources
 {
 public:
-    WorkflowObjectWithReusableDataModel() = default;
+    /// Makes the DEVMODE feature manager for a printer, its VDevmode, the
+    /// core helper (or null) and the services; null when none results.
+    using FeatureManagerMaker = std::function<std::unique_ptr<IWorkflowFeatureManager>(
+        HANDLE, VDevmode&, IPrintCoreHelper*, ApplicationFeatureServicesBase*)>;
+
+    WorkflowObjectWithReusableDataModel();
     WorkflowObjectWithReusableDataModel(const WorkflowObjectWithReusableDataModel&) = delete;
     WorkflowObjectWithReusableDataModel& operator=(const WorkflowObjectWithReusableDataModel&) =
         delete;
     /// Gives back the data model, the data sources and the library.
-    virtual ~WorkflowObjectWithReusableDataModel();
+    ~WorkflowObjectWithReusableDataModel() override;
 
-    /// Frees the data model and the data sources; the library stays bound.
+    /// Binds; on success hands the library this provider and the address of
+    /// its DEVMODE access.
+    bool BindToPrinter(HANDLE hPrinter) override;
+
+    /// Stores the mode, makes the feature manager (not in mode 1) and
+    /// initialises the data sources (ready in mode 2). True.
+    bool PrepareForMode(int iMode, HANDLE hPrinter, DEVMODEW* poDevmode, DWORD cbDevmode,
+                        IPrintCoreHelper* poHelper);
+    /// Attaches the VDevmode to the DEVMODE (a null one: the printer's user
+    /// default) and makes the feature manager. True when the DEVMODE itself
+    /// was attached. Throws `ExceptionWorkflowObjectNotInitialized` unbound,
+    /// `ExceptionWorkflowObjectCreateMsFeatureMgrFailed` when no DEVMODE can
+    /// be attached or no feature manager results.
+    bool CreateMsFeatureManagerFromDevmode(HANDLE hPrinter, DEVMODEW* poDevmode, DWORD cbDevmode,
+                                           IPrintCoreHelper* poHelper,
+                                           ApplicationFeatureServicesBase* poServices);
+    /// A copy of dmSize + dmDriverExtra bytes of the DEVMODE replacing the
+    /// previous one; null (and no copy) for a null DEVMODE or a dmSize of 0.
+    BYTE* KeepDevmodeCopy(const DEVMODEW* poDevmode);
+
+    /// Releases the library, then every data source but the watermark and
+    /// LAN fax features, and the DEVMODE copy. What the library's release
+    /// throws is thrown on once all is released.
     void ReleaseDataModel();
 
-    bool IsBound() const { return m_fBound; }
+    void SetFeatureManagerMaker(FeatureManagerMaker fnMaker) { m_fnMakeFeatureManager = fnMaker; }
+    int GetMode() const { return m_iMode; }
     int GetUseCount() const { return m_iUseCount; }
     void SetUseCount(int iUseCount) { m_iUseCount = iUseCount; }
     /// How often ReleaseDataModel ran.
@@ -28,14 +69,17 @@ public:
 private:
     friend class WorkflowObjectWithReusableDataModelLock;
 
-    bool m_fBound = false;
+    int m_iMode = 0;
     int m_iUseCount = 0;  ///< a plain integer: one call at a time uses the object
+    std::unique_ptr<ByteBuffer> m_poDevmodeCopy;
+    FeatureManagerMaker m_fnMakeFeatureManager;
     int m_iDataModelReleases = 0;
 };
 
 /// Scoped use of one workflow object: +1 on its use count on entry; on exit,
 /// also while an exception unwinds, ReleaseDataModel when the count is 1, then
 /// -1. So a nested lock keeps the data model and the outermost one drops it.
+/// A failure of the release is reported, never thrown from here.
 class WorkflowObjectWithReusableDataModelLock
 {
 public:
@@ -44,12 +88,7 @@ public:
     {
         ++m_rObject.m_iUseCount;
     }
-    ~WorkflowObjectWithReusableDataModelLock()
-    {
-        if (m_rObject.m_iUseCount == 1)
-            m_rObject.ReleaseDataModel();
-        --m_rObject.m_iUseCount;
-    }
+    virtual ~WorkflowObjectWithReusableDataModelLock();
     WorkflowObjectWithReusableDataModelLock(const WorkflowObjectWithReusableDataModelLock&) =
         delete;
     WorkflowObjectWithReusableDataModelLock& operator=(

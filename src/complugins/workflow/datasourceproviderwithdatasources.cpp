@@ -1,0 +1,231 @@
+// The plug-in's data sources and the step that has the workflow library build
+// the data model from them.
+#include "complugins/workflow/datasourceproviderwithdatasources.h"
+
+#include "complugins/vdevmode/vdevmode.h"
+#include "complugins/workflow/workflowobject.h"
+#include "environment/operatingsystem.h"
+#include "environment/printer.h"
+#include "environment/user.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/commonconfigurationdatamanager.h"
+#include "utilities/utilitiesdll/idatasource.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
+#include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
+
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+/// The library's access to the VDevmode under work: entry 1 and the
+/// write-back of the block.
+class VDevmodeWorkflowAccess final : public IWorkflowDevmode
+{
+public:
+    explicit VDevmodeWorkflowAccess(VDevmode& oDevmode) : m_oDevmode(oDevmode) {}
+
+    const ByteBuffer* GetPersistedAttributes() override
+    {
+        return m_oDevmode.GetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes);
+    }
+    bool SetPersistedAttributes(const ByteBuffer& oState) override
+    {
+        return m_oDevmode.SetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes, oState);
+    }
+    bool WriteBack() override { return m_oDevmode.EncodePropertyBag(); }
+
+private:
+    VDevmode& m_oDevmode;
+};
+
+using Id = DataSourceProviderWithDataSources::DataSourceIdEnum;
+
+/// The order of the data sources, with whether each is made when missing.
+constexpr std::pair<Id, bool> kOrder[] = {
+    {Id::DS_DEVICE_CAPABILITIES, true},
+    {Id::DS_MS_FEATURE_MANAGER, false},
+    {Id::DS_LAYOUT, true},
+    {Id::DS_JOB_ACCOUNTING, true},
+    {Id::DS_SECURE_PRINT, true},
+    {Id::DS_USER_PREFERENCE, false},
+    {Id::DS_DIRECTORY_PRINTING, true},
+    {Id::DS_FINISHING, true},
+    {Id::DS_SAVED_SETTINGS, false},
+    {Id::DS_WATERMARK, true},
+    {Id::DS_LAN_FAX, true},
+};
+
+}  // namespace
+
+DataSourceProviderWithDataSources::DataSourceProviderWithDataSources() = default;
+
+DataSourceProviderWithDataSources::~DataSourceProviderWithDataSources()
+{
+    // The feature manager may reach the VDevmode: it goes first.
+    m_poFeatureManager.reset();
+    m_poDevmodeAccess = nullptr;
+    m_poDevmodeAccessOwned.reset();
+    m_poVDevmode.reset();
+}
+
+VDevmode& DataSourceProviderWithDataSources::GetVDevmode()
+{
+    if (!m_poVDevmode)
+    {
+        m_poVDevmode = std::make_unique<VDevmode>();
+        m_poDevmodeAccessOwned = std::make_unique<VDevmodeWorkflowAccess>(*m_poVDevmode);
+        m_poDevmodeAccess = m_poDevmodeAccessOwned.get();
+    }
+    return *m_poVDevmode;
+}
+
+void DataSourceProviderWithDataSources::SetMsFeatureManagerObject(
+    std::unique_ptr<IWorkflowFeatureManager> poFeatureManager)
+{
+    m_poFeatureManager = std::move(poFeatureManager);
+}
+
+void DataSourceProviderWithDataSources::SetDataSourceMaker(DataSourceIdEnum eId,
+                                                           DataSourceMaker fnMaker)
+{
+    m_aoPlaces.at(eId).fnMaker = std::move(fnMaker);
+}
+
+void DataSourceProviderWithDataSources::SetDataSource(DataSourceIdEnum eId,
+                                                      std::unique_ptr<DataSource> poSource)
+{
+    m_aoPlaces.at(eId).poSource = std::move(poSource);
+}
+
+DataSource* DataSourceProviderWithDataSources::GetDataSource(DataSourceIdEnum eId) const
+{
+    return m_aoPlaces.at(eId).poSource.get();
+}
+
+DataSource* DataSourceProviderWithDataSources::GetOrMake(DataSourceIdEnum eId)
+{
+    Place& oPlace = m_aoPlaces.at(eId);
+    if (!oPlace.poSource && oPlace.fnMaker)
+        oPlace.poSource = oPlace.fnMaker();
+    return oPlace.poSource.get();
+}
+
+void DataSourceProviderWithDataSources::GetDataSources(WorkflowDataSourceList& vDataSources)
+{
+    for (const auto& [eId, fMakeWhenMissing] : kOrder)
+    {
+        DataSource* poSource = nullptr;
+        if (eId == DS_MS_FEATURE_MANAGER)
+            poSource = m_poFeatureManager ? &m_poFeatureManager->GetDataSourcePart() : nullptr;
+        else
+            poSource = fMakeWhenMissing ? GetOrMake(eId) : GetDataSource(eId);
+        if (poSource != nullptr)
+            vDataSources.emplace_back(eId, poSource);
+    }
+}
+
+void DataSourceProviderWithDataSources::ReleaseDataSources()
+{
+    m_poFeatureManager.reset();
+    m_poDevmodeAccess = nullptr;
+    m_poDevmodeAccessOwned.reset();
+    m_poVDevmode.reset();
+    for (int i = 0; i < kPlaces; ++i)
+        if (i != DS_WATERMARK && i != DS_LAN_FAX)
+            m_aoPlaces[i].poSource.reset();
+}
+
+bool DataSourceProviderWithDataSources::InitializeDataSources(
+    WorkflowObject& oWorkflow, HANDLE hPrinter, ApplicationFeatureServicesBase* poServices, bool,
+    bool fDataSourcesReady)
+{
+    oWorkflow.SetApplicationFeatureServicesBase(poServices);
+    oWorkflow.BindToPrinter(hPrinter);
+    // The vertical features, layout and user preferences are made here once
+    // their classes exist; the ones present are made now.
+    for (const auto& [eId, fMakeWhenMissing] : kOrder)
+        if (fMakeWhenMissing)
+            GetOrMake(eId);
+    if (fDataSourcesReady)
+        oWorkflow.SetDataSourcesReady();
+    return true;
+}
+
+void DataSourceProviderWithDataSources::RefreshDataSourcesAndUpdateDevmode(
+    WorkflowObject& oWorkflow, HANDLE hPrinter, int iMode, DWORD,
+    ApplicationFeatureServicesBase* poServices, bool fDataSourcesReady)
+{
+    if (!oWorkflow.BindToPrinter(hPrinter))
+        return;
+    if (poServices != nullptr)
+        m_poServices = poServices;
+    // Without a core-driver strategy the advanced-printing flag stays clear.
+    InitializeDataSources(oWorkflow, hPrinter, m_poServices, false, fDataSourcesReady);
+    m_iLastRefreshMode = iMode;
+    oWorkflow.LoadSettingsInitializeDataModelAndWriteDevmode(m_poFeatureManager.get(), iMode, false,
+                                                             false);
+}
+
+bool DataSourceProviderWithDataSources::PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
+    WorkflowObject& oWorkflow, HANDLE hPrinter, int iMode, DWORD dwCapabilities,
+    ApplicationFeatureServicesBase* poServices, bool fWriteBack)
+{
+    try
+    {
+        CommonConfigurationDataManager oCommon;
+        Printer oPrinter;
+        CVString sPrinterName;
+        CVString sModel;
+        oPrinter.GetPrinterName(hPrinter, sPrinterName);
+        oPrinter.GetPrintDriverName(hPrinter, sModel);
+        const int iType = oWorkflow.GetWorkFlowType();
+        if (iType == 3)
+        {
+            RegistryKey oUser(HKEY_CURRENT_USER, false);
+            std::unique_ptr<RegistryKey> poKey;
+            int iError = 0;
+            if (RegistryKey::OpenRegistryKey(
+                    poKey, oUser,
+                    User::GetUserBasePathFromRegistry(true) +
+                        VelkorUtilities::ConvertPrinterNameToRegistryKey(sPrinterName, hPrinter),
+                    0x20019, iError))
+                sModel = poKey->GetStringValue(CVString(u"LastChosenModel"), CVString());
+        }
+        std::vector<ConfigDataStruct> voSettings;
+        m_sLastModel.Empty();
+        if (iType != 2)
+        {
+            m_sLastModel = sModel;
+            oCommon.GetCommonConfigurationSettings(voSettings, sModel, sPrinterName, true);
+        }
+        if (!voSettings.empty() || iType == 2)
+            RefreshDataSourcesAndUpdateDevmode(oWorkflow, hPrinter, 3, dwCapabilities, poServices,
+                                               true);
+        else
+            RefreshDataSourcesAndUpdateDevmode(oWorkflow, hPrinter, iMode, dwCapabilities,
+                                               poServices, false);
+        if (fWriteBack)
+            oWorkflow.UpdatePublicAndPrivateDevmodeWithDataModelData();
+        return true;
+    }
+    catch (const VelkorException& e)
+    {
+        bool fShow = !OperatingSystem::IsThreadWithLowPermissions();
+        if (fShow && OperatingSystem::IsCitrixCpsvcProcess())
+            fShow = e.GetExceptionMesage().MakeLower().Find(u"access is denied") < 0;
+        if (fShow)
+            VelkorException::DisplayExceptionMessage(
+                false, false, &e, CVString(u"datasourceproviderwithdatasources"), __LINE__,
+                CVString(u"DataSourceProviderWithDataSources::"
+                         u"PrepDataSourcesInstantiateDataModelAndUpdateDevmode"),
+                &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr, CVString(),
+                CVString(
+                    u"Exception thrown while instantiating a DataModel and updating devmode."));
+        return false;
+    }
+}

@@ -1,0 +1,122 @@
+// DataSourceProviderWithDataSources: the plug-in's data sources, each made on
+// first use, handed to the data model in their fixed order, and the step that
+// prepares them and has the workflow library load the settings and write the
+// DEVMODE.
+#pragma once
+
+#include "complugins/workflow/datasourceprovider.h"
+#include "driverpackage/qdstep/workflowcontract.h"
+#include "platform/wintypes.h"
+#include "utilities/utilitiesdll/cvstring.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class ApplicationFeatureServicesBase;
+class DataSource;
+class VDevmode;
+class WorkflowObject;
+
+/// Owns the `VDevmode` under work (with the access the library reads it
+/// through), the DEVMODE feature manager (data source 1) and one place for
+/// each other data source of the table. A data source whose class the
+/// plug-in does not have yet is absent; its place is filled by a maker
+/// (`SetDataSourceMaker`, for the sources made when missing) or by an object
+/// (`SetDataSource`, for those handed over only when they exist: 5 user
+/// preferences, 7 saved settings). One thread at a time.
+class DataSourceProviderWithDataSources : public DataSourceProvider
+{
+public:
+    /// The data-source ids handed to the data model; 8 is not used.
+    enum DataSourceIdEnum : int
+    {
+        DS_WATERMARK = 0,
+        DS_MS_FEATURE_MANAGER = 1,
+        DS_LAYOUT = 2,
+        DS_JOB_ACCOUNTING = 3,
+        DS_DEVICE_CAPABILITIES = 4,
+        DS_USER_PREFERENCE = 5,
+        DS_LAN_FAX = 6,
+        DS_SAVED_SETTINGS = 7,
+        DS_FINISHING = 9,
+        DS_SECURE_PRINT = 10,
+        DS_DIRECTORY_PRINTING = 11,
+    };
+    using DataSourceMaker = std::function<std::unique_ptr<DataSource>()>;
+
+    DataSourceProviderWithDataSources();
+    ~DataSourceProviderWithDataSources() override;
+
+    /// 4, 1 (when it exists), 2, 3, 10, 5 (when it exists), 11, 9, 7 (when it
+    /// exists), 0, 6; the others made when missing where a maker is set.
+    void GetDataSources(WorkflowDataSourceList& vDataSources) override;
+
+    /// The `VDevmode`, made on first use.
+    VDevmode& GetVDevmode();
+    /// The address the library reads the DEVMODE access through.
+    IWorkflowDevmode* const* GetDevmodeAddress() const { return &m_poDevmodeAccess; }
+    IWorkflowFeatureManager* GetMsFeatureManager() const { return m_poFeatureManager.get(); }
+    /// Replaces (and deletes) the feature manager.
+    void SetMsFeatureManagerObject(std::unique_ptr<IWorkflowFeatureManager> poFeatureManager);
+    ApplicationFeatureServicesBase* GetApplicationFeatureServicesPtr() const
+    {
+        return m_poServices;
+    }
+    void SetApplicationFeatureServicesPtr(ApplicationFeatureServicesBase* poServices)
+    {
+        m_poServices = poServices;
+    }
+
+    void SetDataSourceMaker(DataSourceIdEnum eId, DataSourceMaker fnMaker);
+    /// Replaces (and deletes) the data source of that id.
+    void SetDataSource(DataSourceIdEnum eId, std::unique_ptr<DataSource> poSource);
+    DataSource* GetDataSource(DataSourceIdEnum eId) const;
+
+    /// Prepares the data sources for the workflow type and has the library
+    /// load the settings, build the data model and write the DEVMODE; with
+    /// `fWriteBack` the DEVMODE is written again at the end. False when a
+    /// member of the exception family ended it (shown unless the thread has
+    /// low permissions, or an access denial in a Citrix cpsvc process).
+    bool PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
+        WorkflowObject& oWorkflow, HANDLE hPrinter, int iMode, DWORD dwCapabilities,
+        ApplicationFeatureServicesBase* poServices, bool fWriteBack);
+    /// Binds, makes the device capabilities and the data sources ready and has
+    /// the library load the settings and write the DEVMODE.
+    void RefreshDataSourcesAndUpdateDevmode(WorkflowObject& oWorkflow, HANDLE hPrinter, int iMode,
+                                            DWORD dwCapabilities,
+                                            ApplicationFeatureServicesBase* poServices,
+                                            bool fDataSourcesReady);
+    /// Hands each data source its printer and tells the library when they are
+    /// ready.
+    virtual bool InitializeDataSources(WorkflowObject& oWorkflow, HANDLE hPrinter,
+                                       ApplicationFeatureServicesBase* poServices,
+                                       bool fAdvancedPrinting, bool fDataSourcesReady);
+
+    /// The model name the common configuration was last read for (empty when
+    /// it was not read) and the mode the data model was last built with.
+    const CVString& GetLastCommonConfigurationModel() const { return m_sLastModel; }
+    int GetLastRefreshMode() const { return m_iLastRefreshMode; }
+
+protected:
+    /// Deletes every data source but the watermark and LAN fax features.
+    void ReleaseDataSources();
+
+private:
+    struct Place
+    {
+        std::unique_ptr<DataSource> poSource;
+        DataSourceMaker fnMaker;
+    };
+    static constexpr int kPlaces = 12;
+    DataSource* GetOrMake(DataSourceIdEnum eId);
+
+    std::unique_ptr<IWorkflowFeatureManager> m_poFeatureManager;
+    std::unique_ptr<VDevmode> m_poVDevmode;
+    std::unique_ptr<IWorkflowDevmode> m_poDevmodeAccessOwned;
+    IWorkflowDevmode* m_poDevmodeAccess = nullptr;  ///< read by the library through its address
+    ApplicationFeatureServicesBase* m_poServices = nullptr;  ///< not owned
+    std::array<Place, kPlaces> m_aoPlaces;
+    CVString m_sLastModel;
+    int m_iLastRefreshMode = 0;
+};

@@ -1,0 +1,361 @@
+// The workflow library: builds the data model of one printer from the
+// plug-in's data sources, reads the DEVMODE under work into it, lets the
+// constraint engine resolve it and writes both parts of the DEVMODE back.
+// One source, built as qdstepa, qdstepb and qdstepc (QD_WORKFLOW_TYPE 1, 2,
+// 3); the fault builds of the tests change one export each (QD_WORKFLOW_FAULT).
+#include "datamodel/attributes/datamodelids.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/featureref/bytesfeatureref.h"
+#include "datamodel/featureref/stringcapability.h"
+#include "datamodel/notifications/eventid.h"
+#include "datamodel/notifications/eventnotification.h"
+#include "datamodel/settings/featureservicesenums.h"
+#include "driverpackage/qdstep/workflowcontract.h"
+#include "environment/productdata.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/persistentattributes.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/idatasource.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+#ifndef QD_WORKFLOW_TYPE
+#error "QD_WORKFLOW_TYPE names the library (1, 2 or 3)"
+#endif
+
+// The fault builds: 1 without "GetWorkflowObject", 2 with another interface
+// version, 3 a release that throws a member of the family, 4 a release that
+// throws an exception whose class lives in this library.
+#ifndef QD_WORKFLOW_FAULT
+#define QD_WORKFLOW_FAULT 0
+#endif
+
+namespace
+{
+
+using namespace DataModelIds;
+
+// The passcode features whose string capabilities answer the passcode rules:
+// kinds 2 to 4 the secure-print passcode ("job-password"), 5 to 7 the
+// saved-job passcode ("job-originating-user-password").
+constexpr auto kSecurePrintPasscode = static_cast<tagFeatureEnum>(638);
+constexpr auto kSavedJobPasscode = static_cast<tagFeatureEnum>(1019);
+
+/// The fault build 4 throws this class: its type information and destructor
+/// live in this library only.
+class WorkflowLibraryFault final : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "workflow library fault"; }
+};
+
+class WorkflowLibrary final : public IWorkflowLibraryObject
+{
+public:
+    WorkflowLibrary() = default;
+    WorkflowLibrary(const WorkflowLibrary&) = delete;
+    WorkflowLibrary& operator=(const WorkflowLibrary&) = delete;
+    ~WorkflowLibrary() override
+    {
+        // The model goes before the strings and the product data it uses.
+        m_poModel.reset();
+    }
+
+    // Property sheets and events: their workflows are not here yet, so the
+    // sheets fail and the events pass.
+    LONG DocumentPropertySheets(void*, std::intptr_t) override { return -1; }
+    LONG DevicePropertySheets(void*, std::intptr_t) override { return -1; }
+    HRESULT DocumentEvent(const WorkflowDocumentEvent&, ApplicationFeatureServicesBase*) override
+    {
+        return S_OK;
+    }
+    int GetDocumentEventState(bool, bool) override { return 0; }
+    void PrinterEventDevmodeWritten(DEVMODEW*) override {}
+
+    bool BindToPrinter(HANDLE hPrinter) override
+    {
+        if (hPrinter == nullptr || hPrinter == INVALID_HANDLE_VALUE)
+            return false;
+        if (m_hPrinter == hPrinter && m_poProduct)
+            return true;
+        m_poModel.reset();
+        m_poStrings.reset();
+        m_poProduct = std::make_unique<ProductData>();
+        try
+        {
+            // A printer without product data still binds: the model then
+            // speaks the vocabulary's own texts.
+            m_poProduct->Initialize(hPrinter, CVString(), ProductData::Unspecified, CVString());
+        }
+        catch (const VelkorException&)
+        {
+        }
+        m_poStrings = std::make_unique<ProductStringLoader>(*m_poProduct);
+        m_hPrinter = hPrinter;
+        return true;
+    }
+    int GetWorkflowType() override { return QD_WORKFLOW_TYPE; }
+    ProductStringLoader* GetProductStringLoader() override { return m_poStrings.get(); }
+    ProductData* GetProductData() override { return m_poProduct.get(); }
+    void SetDataSourcesReady(bool fReady) override { m_fDataSourcesReady = fReady; }
+
+    void SetSettingsApiMode(int iMode) override { m_iSettingsApiMode = iMode; }
+    void SetSettingsApiCapabilities(DWORD dwCapabilities, DWORD) override
+    {
+        m_dwSettingsApiCapabilities = dwCapabilities;
+    }
+
+    int GetPasscodeLimit(HANDLE, int iKind, bool& fFound) override
+    {
+        fFound = false;
+        const bool fMinimum = iKind == 2 || iKind == 5;
+        const bool fMaximum = iKind == 3 || iKind == 6;
+        if (!fMinimum && !fMaximum)
+            return 0;
+        std::unique_ptr<const StringCapability> poCapability = GetPasscodeCapability(iKind);
+        if (!poCapability)
+            return 0;
+        fFound = true;
+        return fMinimum ? poCapability->GetMinCharacters() : poCapability->GetMaxCharacters();
+    }
+    void GetPasscodeCharacters(CVString& sCharacters, HANDLE, int iKind, bool& fFound) override
+    {
+        fFound = false;
+        if (iKind != 4 && iKind != 7)
+            return;
+        std::unique_ptr<const StringCapability> poCapability = GetPasscodeCapability(iKind);
+        if (!poCapability)
+            return;
+        sCharacters = poCapability->GetSupportedCharacters();
+        fFound = !sCharacters.IsEmpty();
+    }
+
+    bool CanInstantiateDataModel(DWORD, DWORD) override { return m_poStrings != nullptr; }
+    void InstantiateDataModel(DWORD dwFirst, DWORD) override
+    {
+        if (!m_poStrings)
+            QD_THROW(ExceptionWorkflowObjectNotInitialized);
+        const DataModelModeEnum eMode =
+            dwFirst == DM_MODE_DEVICE || dwFirst == DM_MODE_DOC_AND_DEVICE
+                ? static_cast<DataModelModeEnum>(dwFirst)
+                : DM_MODE_DOCUMENT;
+        m_poModel.reset();
+        m_poModel = std::make_unique<DataModelManager>(eMode, CVString(), *m_poStrings,
+                                                       m_poServices, false, false);
+    }
+
+    void LoadSettingsInitializeDataModelAndWriteDevmode(IWorkflowFeatureManager* poFeatureManager,
+                                                        int iMode, int, bool, bool) override
+    {
+        if (poFeatureManager != nullptr)
+            m_poFeatureManager = poFeatureManager;
+        if (!m_poModel || m_poModel->IsPopulated())
+            InstantiateDataModel(iMode == 3 ? DM_MODE_DOC_AND_DEVICE : DM_MODE_DOCUMENT, 0);
+        std::vector<DataSource*> vpoSources;
+        if (m_poProvider != nullptr)
+        {
+            WorkflowDataSourceList vSources;
+            m_poProvider->GetDataSources(vSources);
+            for (const auto& [iId, poSource] : vSources)
+                if (poSource != nullptr)
+                    vpoSources.push_back(poSource);
+        }
+        m_poModel->PopulateFromSourceData(vpoSources, true);
+        ++m_iBuilds;
+
+        FeatureServices& oFeatures = m_poModel->GetFeatureServices();
+        oFeatures.BeginMassSet();
+        ImportDocumentProperties();
+        if (m_poFeatureManager != nullptr)
+            m_poFeatureManager->SetCurrentMsPublicAndPrivateDmSettingsInDataModel(oFeatures, 0);
+        oFeatures.EndMassSet();
+        m_poModel->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_INITIALIZE)));
+        m_poModel->ProcessEvent(
+            EventNotification(EventId(EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED)));
+        oFeatures.NotifyObservers();
+        UpdatePublicAndPrivateDevmode();
+    }
+
+    void UpdatePublicAndPrivateDevmode() override
+    {
+        if (!m_poModel || !m_poModel->IsPopulated())
+            QD_THROW(ExceptionWorkflowObjectNotInitialized);
+        if (m_poFeatureManager != nullptr)
+            m_poFeatureManager->SetCurrentMsSettingsFromDataModel(m_poModel->GetFeatureServices(),
+                                                                  0, true);
+        IWorkflowDevmode* poDevmode = CurrentDevmode();
+        if (poDevmode == nullptr)
+            return;
+        AttributeBytesNameSpaces oNameSpaces;
+        oNameSpaces.SetNameSpaceAttributes(
+            PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+            m_poModel->ExportAttributeBytesRawList(SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE,
+                                                   FPE_DEVMODE_FEATURES, IOECONTEXT_INCLUSIVE,
+                                                   IOEFE_INCLUSIVE));
+        // The device-capabilities name space of entry 1 is carried over as
+        // it stands.
+        if (std::unique_ptr<PersistentAttributes> poOld = ReadPersistedAttributes(*poDevmode))
+        {
+            AttributeBytesRawList oCaps;
+            poOld->GetAttributeBytesListForNameSpace(
+                PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(), oCaps);
+            if (!oCaps.IsEmpty())
+                oNameSpaces.SetNameSpaceAttributes(
+                    PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(), oCaps);
+        }
+        const ByteBuffer oState = PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
+        if (oState.size() <= PrivateDevmodeBlock::kMaxPersistentState)
+            poDevmode->SetPersistedAttributes(oState);
+        poDevmode->WriteBack();
+    }
+    void UpdateRegistry() override {}
+    void LoadCommonlyUsedFeaturesFromXmlConfigFile(int) override {}
+
+    void SetSavedSettingsMgr(SavedSettingsMgr* poManager) override
+    {
+        m_poSavedSettings = poManager;
+    }
+    void SetPrinterEventFlag(int iFlag) override { m_iPrinterEventFlag = iFlag; }
+    void SetMsFeatureManager(IWorkflowFeatureManager* poFeatureManager) override
+    {
+        m_poFeatureManager = poFeatureManager;
+    }
+    void SetDevmodeAddress(IWorkflowDevmode* const* ppoDevmode) override
+    {
+        m_ppoDevmode = ppoDevmode;
+    }
+    void SetDataSourceProvider(IDataSourceProvider* poProvider) override
+    {
+        m_poProvider = poProvider;
+    }
+    void SetApplicationFeatureServices(ApplicationFeatureServicesBase* poServices) override
+    {
+        m_poServices = poServices;
+    }
+    void SetUserPrivileges(BYTE bPrivileges) override { m_bUserPrivileges = bPrivileges; }
+
+    int GetDataModelBuildCount() override { return m_iBuilds; }
+
+private:
+    IWorkflowDevmode* CurrentDevmode() const
+    {
+        return m_ppoDevmode != nullptr ? *m_ppoDevmode : nullptr;
+    }
+
+    /// Entry 1 decoded, or null when it is absent or damaged (no settings).
+    static std::unique_ptr<PersistentAttributes> ReadPersistedAttributes(IWorkflowDevmode& oDevmode)
+    {
+        const ByteBuffer* poState = oDevmode.GetPersistedAttributes();
+        if (poState == nullptr || poState->empty())
+            return nullptr;
+        try
+        {
+            return std::make_unique<PersistentAttributes>(*poState, false, nullptr);
+        }
+        catch (const VelkorException&)
+        {
+            return nullptr;
+        }
+    }
+
+    /// Entry 1's document properties into the current settings, through the
+    /// DEVMODE channel's filter.
+    void ImportDocumentProperties()
+    {
+        IWorkflowDevmode* poDevmode = CurrentDevmode();
+        if (poDevmode == nullptr)
+            return;
+        std::unique_ptr<PersistentAttributes> poState = ReadPersistedAttributes(*poDevmode);
+        if (!poState)
+            return;
+        AttributeBytesRawList oList;
+        try
+        {
+            poState->GetAttributeBytesListForNameSpace(
+                PersistentAttributes::GetDataModelDocPropNameSpaceId(), oList);
+        }
+        catch (const VelkorException&)
+        {
+            return;
+        }
+        m_poModel->ImportAttributeBytesList(oList, SOURCE_OF_TRANSLATOR_DATA_SETTINGS,
+                                            IMPORT_LIST_OF_VALUES_REPLACE, SETTINGS_CURRENT,
+                                            DEFAULT_SETTINGS_ACTIVE, FPE_DEVMODE_FEATURES,
+                                            IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    }
+
+    std::unique_ptr<const StringCapability> GetPasscodeCapability(int iKind)
+    {
+        if (!m_poModel || !m_poModel->IsPopulated())
+            return nullptr;
+        const FeatureIdWithContext oPath(
+            FeatureId(iKind <= 4 ? kSecurePrintPasscode : kSavedJobPasscode));
+        FeatureServices& oFeatures = m_poModel->GetFeatureServices();
+        if (!oFeatures.IsFeatureSupported(oPath, true))
+            return nullptr;
+        std::unique_ptr<BytesFeatureRef> poFeature = oFeatures.GetBytesFeature(oPath);
+        return poFeature ? poFeature->GetStringCapabilities() : nullptr;
+    }
+
+    HANDLE m_hPrinter = nullptr;
+    std::unique_ptr<ProductData> m_poProduct;
+    std::unique_ptr<ProductStringLoader> m_poStrings;
+    std::unique_ptr<DataModelManager> m_poModel;
+    // The members the plug-in writes; none is owned here.
+    SavedSettingsMgr* m_poSavedSettings = nullptr;
+    int m_iPrinterEventFlag = 0;
+    IWorkflowFeatureManager* m_poFeatureManager = nullptr;
+    IWorkflowDevmode* const* m_ppoDevmode = nullptr;
+    IDataSourceProvider* m_poProvider = nullptr;
+    ApplicationFeatureServicesBase* m_poServices = nullptr;
+    BYTE m_bUserPrivileges = 0;
+
+    bool m_fDataSourcesReady = false;
+    int m_iSettingsApiMode = 0;
+    DWORD m_dwSettingsApiCapabilities = 0;
+    int m_iBuilds = 0;
+};
+
+}  // namespace
+
+extern "C"
+{
+#if QD_WORKFLOW_FAULT != 1
+    QD_EXPORT IWorkflowLibraryObject* GetWorkflowObject(DWORD)
+    {
+        try
+        {
+            return new WorkflowLibrary();
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
+    }
+#endif
+
+    QD_EXPORT void ReleaseWorkflowObject(IWorkflowLibraryObject* poObject)
+    {
+        delete poObject;
+#if QD_WORKFLOW_FAULT == 3
+        QD_THROW(ExceptionInvalidArgument, u"release");
+#elif QD_WORKFLOW_FAULT == 4
+        throw WorkflowLibraryFault();
+#endif
+    }
+
+    QD_EXPORT std::uint32_t GetWorkflowInterfaceVersion()
+    {
+        return QD_WORKFLOW_FAULT == 2 ? kWorkflowInterfaceVersion + 1 : kWorkflowInterfaceVersion;
+    }
+
+}  // extern "C"
