@@ -126,7 +126,7 @@ std::vector<Setting> SettingsOf(DWORD dwModel)
     }
     const bool fPcl5 = (dwModel & 0x80) != 0;
     const bool fColour = (dwModel & 0x800) != 0;
-    const DWORD dwFirst = fPcl5 ? 52 : 48;  // PCL XL has no graphics mode
+    const DWORD dwFirst = fPcl5 ? 52 : 50;  // PCL XL has no graphics mode
     std::vector<Setting> vo = {
         {"Orientation", Store::Orientation, 0, 0, {{"PORTRAIT", 1}, {"LANDSCAPE_CC90", 2}}},
         {"Duplex", Store::Duplex, 0, 0, {{"NONE", 1}, {"VERTICAL", 2}, {"HORIZONTAL", 3}}},
