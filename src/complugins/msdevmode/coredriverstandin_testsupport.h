@@ -5,6 +5,7 @@
 #include "complugins/msdevmode/msdevmodebase.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printoeminterfaces.h"
+#include "qdcoredrv/corehelper.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include <cstring>
@@ -13,11 +14,6 @@
 
 namespace coredriverstandin
 {
-
-/// The entries of the stand-in's modules (tools/qdcoredrv/corehelper.h).
-using CreateCoreHelperFunction = IPrintCoreHelper* (*)(DWORD dwModel);
-using WriteDefaultDevmodeFunction = DWORD (*)(DWORD dwModel, BYTE* pb, DWORD cb);
-using GetPersonalityFunction = DWORD (*)();
 
 /// One personality of the stand-in core driver: "unidrvui.dll" (Unidrv
 /// layout) or "ps5ui.dll" (PScript5 layout). The module stays loaded while
@@ -29,12 +25,18 @@ public:
     {
         if (m_hModule == nullptr)
             return;
-        m_fnCreate = reinterpret_cast<CreateCoreHelperFunction>(
-            platform::GetProcAddress(m_hModule, "QdCoreDriverCreateCoreHelper"));
-        m_fnWrite = reinterpret_cast<WriteDefaultDevmodeFunction>(
-            platform::GetProcAddress(m_hModule, "QdCoreDriverWriteDefaultDevmode"));
-        m_fnPersonality = reinterpret_cast<GetPersonalityFunction>(
-            platform::GetProcAddress(m_hModule, "QdCoreDriverGetPersonality"));
+        m_fnCreate = reinterpret_cast<PFN_QdCoreDriverCreateCoreHelper>(
+            platform::GetProcAddress(m_hModule, kQdCoreDriverCreateCoreHelper));
+        m_fnWrite = reinterpret_cast<PFN_QdCoreDriverWriteDefaultDevmode>(
+            platform::GetProcAddress(m_hModule, kQdCoreDriverWriteDefaultDevmode));
+        m_fnPersonality = reinterpret_cast<PFN_QdCoreDriverGetPersonality>(
+            platform::GetProcAddress(m_hModule, kQdCoreDriverGetPersonality));
+        m_fnCreateSheet = reinterpret_cast<PFN_QdCoreDriverCreateSheet>(
+            platform::GetProcAddress(m_hModule, kQdCoreDriverCreateSheet));
+        m_fnFreeSheet = reinterpret_cast<PFN_QdCoreDriverFreeSheet>(
+            platform::GetProcAddress(m_hModule, kQdCoreDriverFreeSheet));
+        m_fnGetBins = reinterpret_cast<PFN_QdCoreDriverGetBins>(
+            platform::GetProcAddress(m_hModule, kQdCoreDriverGetBins));
     }
     ~CoreDriver()
     {
@@ -46,7 +48,8 @@ public:
 
     bool IsLoaded() const
     {
-        return m_fnCreate != nullptr && m_fnWrite != nullptr && m_fnPersonality != nullptr;
+        return m_fnCreate != nullptr && m_fnWrite != nullptr && m_fnPersonality != nullptr &&
+               m_fnCreateSheet != nullptr && m_fnFreeSheet != nullptr && m_fnGetBins != nullptr;
     }
     HMODULE GetModule() const { return m_hModule; }
     DWORD GetPersonality() const { return m_fnPersonality(); }
@@ -61,14 +64,24 @@ public:
                                              PrivateDevmodeBlock::kBlockSize);
         return vb;
     }
-    /// The byte at the offset into the core driver's private area.
-    static BYTE* PrivateArea(std::vector<BYTE>& vbDevmode) { return vbDevmode.data() + 220; }
+    /// A new property-sheet item list, freed by FreeSheet.
+    QdCoreDriverSheet* CreateSheet(DWORD dwModel) const { return m_fnCreateSheet(dwModel); }
+    void FreeSheet(QdCoreDriverSheet* po) const { m_fnFreeSheet(po); }
+    std::vector<WORD> Bins() const
+    {
+        std::vector<WORD> vw(m_fnGetBins(nullptr, 0));
+        m_fnGetBins(vw.data(), static_cast<DWORD>(vw.size()));
+        return vw;
+    }
 
 private:
     HMODULE m_hModule;
-    CreateCoreHelperFunction m_fnCreate = nullptr;
-    WriteDefaultDevmodeFunction m_fnWrite = nullptr;
-    GetPersonalityFunction m_fnPersonality = nullptr;
+    PFN_QdCoreDriverCreateCoreHelper m_fnCreate = nullptr;
+    PFN_QdCoreDriverWriteDefaultDevmode m_fnWrite = nullptr;
+    PFN_QdCoreDriverGetPersonality m_fnPersonality = nullptr;
+    PFN_QdCoreDriverCreateSheet m_fnCreateSheet = nullptr;
+    PFN_QdCoreDriverFreeSheet m_fnFreeSheet = nullptr;
+    PFN_QdCoreDriverGetBins m_fnGetBins = nullptr;
 };
 
 /// A model of the stand-in and the driver bits that a printer of it has.
