@@ -207,6 +207,13 @@ DWORD MsDevmodeUsingReverseEngineering::GetMsFeatureValue(DWORD dwKey, bool fAsV
             dwValue =
                 static_cast<DWORD>(static_cast<std::int32_t>(static_cast<std::int16_t>(dwValue)));
     }
+    else if (IsUnplacedOptionKey(dwKey))
+    {
+        // A GPD option this driver's layout does not hold (the halftone of a
+        // colour driver): it reads as 0, the table's first DEVMODE value.
+        bool fFound = false;
+        dwValue = GetPublicDmFeatureValue_Helper(GetPublicDevmode(), dwKey, false, &fFound);
+    }
     else
         dwValue = GetPublicDmFeatureValue_Helper(GetPublicDevmode(), dwKey, false);
     return fAsValueId ? GetValueEnumFromMsDmValue_Helper(dwKey, dwValue) : dwValue;
@@ -229,6 +236,8 @@ void MsDevmodeUsingReverseEngineering::SetMsFeatureValue(DWORD dwKey, DWORD dwVa
     }
     if (!FindPosition(dwKey, oPosition))
     {
+        if (IsUnplacedOptionKey(dwKey))
+            return;  // nowhere to keep it; the core driver has no such option
         SetPublicDmFeatureValue_Helper(GetPublicDevmode(), dwKey, dwDm, false);
         return;
     }
@@ -266,6 +275,12 @@ void MsDevmodeUsingReverseEngineering::SetMsFeatureValue(DWORD dwKey, DWORD dwVa
         return;
     }
     SetMsPrivateDmFeatureValue_Helper(oPosition.dwOffset, oPosition.wMask, dwStored);
+}
+
+bool MsDevmodeUsingReverseEngineering::IsUnplacedOptionKey(DWORD dwKey) const
+{
+    return !IsPostScriptStyle() && dwKey >= MsFeatureKey::kUniGraphicsMode &&
+           dwKey <= MsFeatureKey::kUniEdgeToEdge;
 }
 
 bool MsDevmodeUsingReverseEngineering::IsMsFeatureAvailable(DWORD)

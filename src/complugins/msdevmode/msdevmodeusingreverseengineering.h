@@ -39,7 +39,10 @@
 /// Every access lies wholly below the bound and inside dmDriverExtra, and a
 /// DEVMODE whose dmSize + dmDriverExtra exceed the bytes received has bound
 /// 0; otherwise ExceptionMicrosoftPrivateDevmodeOffsetOutOfBounds, with
-/// nothing written. Keys without a private position use the public field.
+/// nothing written. Keys without a private position use the public field;
+/// keys 31 to 35 without an option index (no public field either) read as 0
+/// and their writes are dropped, so that a whole DEVMODE can be read, hashed
+/// and written on every Unidrv model.
 class QDUI_API MsDevmodeUsingReverseEngineering final : public MsDevmodeBase
 {
 public:
@@ -72,6 +75,9 @@ private:
     bool FindPosition(DWORD dwKey, Position& roPosition) const;
     void ReadBound();
     void CheckPosition(DWORD dwPosition) const;
+    /// Keys 31 to 35 of a Unidrv layout (called only once FindPosition found
+    /// no word for them).
+    bool IsUnplacedOptionKey(DWORD dwKey) const;
 
     BYTE* m_pbPrivate = nullptr;
     DWORD m_cbPrivate = 0;  ///< dmDriverExtra

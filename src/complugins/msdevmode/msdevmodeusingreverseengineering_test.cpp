@@ -111,8 +111,12 @@ TEST(MsDevmodeUsingReverseEngineeringTest, UnidrvOptionIndexesAndRefusals)
     o.SetMsFeatureValue(kAdvancedPrinting, 0, false);
     EXPECT_EQ(WordAt(vb, 16), 0x12);
     EXPECT_EQ(o.GetMsFeatureValue(kAdvancedPrinting, true), 5150u);
-    // Halftone has no index on a colour PCL 5 driver: the public field (none).
-    EXPECT_THROW(o.GetMsFeatureValue(kUniHalftone, false), ExceptionMicrosoftFeatureNotFound);
+    // Halftone has no index on a colour PCL 5 driver and no public field: it
+    // reads as its first row and a write changes nothing.
+    EXPECT_EQ(o.GetMsFeatureValue(kUniHalftone, true), 5240u);
+    const std::vector<BYTE> vbBefore = vb;
+    o.SetMsFeatureValue(kUniHalftone, 5242, true);
+    EXPECT_EQ(vb, vbBefore);
     EXPECT_THROW(o.GetMsFeatureValue(kPsNegativeImage, false), ExceptionMicrosoftFeatureNotFound);
     EXPECT_THROW(o.GetMsFeatureValue(kPsLanguageLevel, false),
                  ExceptionMicrosoftPrivateDevmodeOffsetOutOfBounds);
