@@ -153,32 +153,77 @@ void BM_ReadTheSamePositionsWithMemcpy(benchmark::State& oState)
     {
         switch (oRow.featureKey)
         {
-            case 3: voFields.push_back({offsetof(DEVMODEW, dmOrientation), 2}); break;
-            case 4: voFields.push_back({offsetof(DEVMODEW, dmScale), 2}); break;
-            case 5: voFields.push_back({offsetof(DEVMODEW, dmCopies), 2}); break;
-            case 6: voFields.push_back({offsetof(DEVMODEW, dmCollate), 2}); break;
-            case 7: voFields.push_back({offsetof(DEVMODEW, dmDefaultSource), 2}); break;
-            case 8: voFields.push_back({offsetof(DEVMODEW, dmPrintQuality), 2}); break;
-            case 9: voFields.push_back({offsetof(DEVMODEW, dmColor), 2}); break;
-            case 10: voFields.push_back({offsetof(DEVMODEW, dmDuplex), 2}); break;
-            case 11: voFields.push_back({offsetof(DEVMODEW, dmTTOption), 2}); break;
-            case 12: voFields.push_back({offsetof(DEVMODEW, dmPaperSize), 2}); break;
-            case 13: voFields.push_back({offsetof(DEVMODEW, dmPaperWidth), 2}); break;
-            case 14: voFields.push_back({offsetof(DEVMODEW, dmPaperLength), 2}); break;
-            case 15: voFields.push_back({offsetof(DEVMODEW, dmICMMethod), 4}); break;
-            case 16: voFields.push_back({offsetof(DEVMODEW, dmICMIntent), 4}); break;
-            case 17: voFields.push_back({offsetof(DEVMODEW, dmMediaType), 4}); break;
+            case 3:
+                voFields.push_back({offsetof(DEVMODEW, dmOrientation), 2});
+                break;
+            case 4:
+                voFields.push_back({offsetof(DEVMODEW, dmScale), 2});
+                break;
+            case 5:
+                voFields.push_back({offsetof(DEVMODEW, dmCopies), 2});
+                break;
+            case 6:
+                voFields.push_back({offsetof(DEVMODEW, dmCollate), 2});
+                break;
+            case 7:
+                voFields.push_back({offsetof(DEVMODEW, dmDefaultSource), 2});
+                break;
+            case 8:
+                voFields.push_back({offsetof(DEVMODEW, dmPrintQuality), 2});
+                break;
+            case 9:
+                voFields.push_back({offsetof(DEVMODEW, dmColor), 2});
+                break;
+            case 10:
+                voFields.push_back({offsetof(DEVMODEW, dmDuplex), 2});
+                break;
+            case 11:
+                voFields.push_back({offsetof(DEVMODEW, dmTTOption), 2});
+                break;
+            case 12:
+                voFields.push_back({offsetof(DEVMODEW, dmPaperSize), 2});
+                break;
+            case 13:
+                voFields.push_back({offsetof(DEVMODEW, dmPaperWidth), 2});
+                break;
+            case 14:
+                voFields.push_back({offsetof(DEVMODEW, dmPaperLength), 2});
+                break;
+            case 15:
+                voFields.push_back({offsetof(DEVMODEW, dmICMMethod), 4});
+                break;
+            case 16:
+                voFields.push_back({offsetof(DEVMODEW, dmICMIntent), 4});
+                break;
+            case 17:
+                voFields.push_back({offsetof(DEVMODEW, dmMediaType), 4});
+                break;
             case 19:
-            case 20: voFields.push_back({kPrivate + 136, 2}); break;
-            case 21: voFields.push_back({kPrivate + 132, 2}); break;
-            case 23: voFields.push_back({kPrivate + 5, 2}); break;
-            case 24: voFields.push_back({kPrivate + 124, 2}); break;
-            case 25: voFields.push_back({kPrivate + 140, 2}); break;
+            case 20:
+                voFields.push_back({kPrivate + 136, 2});
+                break;
+            case 21:
+                voFields.push_back({kPrivate + 132, 2});
+                break;
+            case 23:
+                voFields.push_back({kPrivate + 5, 2});
+                break;
+            case 24:
+                voFields.push_back({kPrivate + 124, 2});
+                break;
+            case 25:
+                voFields.push_back({kPrivate + 140, 2});
+                break;
             case 26:
             case 27:
-            case 28: voFields.push_back({kPrivate + 4, 2}); break;
-            case 29: voFields.push_back({kPrivate + 128, 2}); break;
-            default: break;
+            case 28:
+                voFields.push_back({kPrivate + 4, 2});
+                break;
+            case 29:
+                voFields.push_back({kPrivate + 128, 2});
+                break;
+            default:
+                break;
         }
     }
     for (auto _ : oState)

@@ -9,10 +9,17 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/settings/featureservices.h"
 #include "environment/productdata.h"
+#include "environment/user.h"
+#include "platform/modules/delayload.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 #include "utilities/utilitiesdll/hash32.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
+#include "utilitiesstaticlib/dlldelayloader.h"
 
 #include <algorithm>
 #include <array>
@@ -76,6 +83,27 @@ DWORD EntryDword(VDevmode* poDevmode, WORD wId)
     const BYTE* pb = poBytes->data();
     return static_cast<DWORD>(pb[0]) | static_cast<DWORD>(pb[1]) << 8 |
            static_cast<DWORD>(pb[2]) << 16 | static_cast<DWORD>(pb[3]) << 24;
+}
+
+constexpr WORD kEntryUserName = 4;
+constexpr WORD kEntryMachineText = 22;
+
+platform::DelayImportLibrary g_oLinkLibrary("qdlink.dll", &g_pfnDelayLoadNotifyHook);
+platform::DelayImport<DWORD(WCHAR*, DWORD)> g_fnGetFirstInterfaceText(
+    g_oLinkLibrary, "QdLinkGetFirstInterfaceText");
+
+/// The first text of the machine's first network interface; empty without one.
+CVString MachineNetworkText()
+{
+    std::u16string s(64, u'\0');
+    DWORD c = g_fnGetFirstInterfaceText(s.data(), static_cast<DWORD>(s.size()));
+    if (c >= s.size())
+    {
+        s.resize(c + 1);
+        c = g_fnGetFirstInterfaceText(s.data(), static_cast<DWORD>(s.size()));
+    }
+    s.resize(std::min<std::size_t>(c, s.size()));
+    return CVString(std::u16string_view(s));
 }
 
 }  // namespace
@@ -397,4 +425,32 @@ void MsDevmodeValueMapper::SetCurrentMsSettingsFromDataModel(FeatureServices& oF
                 sForm);
         }
     }
+}
+
+void MsDevmodeValueMapper::WriteUserAndMachineAttributes(
+    const AttributeBytesRawList* poDeviceCapabilities, ProductData*, DWORD, DWORD)
+{
+    ResolvePaperSize();
+    if (m_poDevmode == nullptr)
+        return;
+    const ByteBuffer* poState = m_poDevmode->GetAttributeBytes(kEntryPersistedAttributes);
+    if (poState == nullptr)
+        return;
+    const PersistentAttributes oOld(*poState, false, nullptr);
+    AttributeBytesRawList oDocProps;
+    oOld.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                           oDocProps);
+    m_poDevmode->SetAttributeString(kEntryUserName, User::GetUserNameW());
+    m_poDevmode->SetAttributeString(kEntryMachineText, MachineNetworkText());
+    AttributeBytesNameSpaces oNameSpaces = oOld.GetAttributeBytesNameSpaces();
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       oDocProps);
+    oNameSpaces.SetNameSpaceAttributes(
+        PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(),
+        poDeviceCapabilities != nullptr ? *poDeviceCapabilities : AttributeBytesRawList());
+    const PersistentAttributes oNew(oNameSpaces);
+    if (oNew.GetPersistentAttributesStateSize() > PrivateDevmodeBlock::kMaxPersistentState)
+        return;  // dropped without a message, as a state that big never fits the block
+    m_poDevmode->SetAttributeBytes(kEntryPersistedAttributes, oNew.GetPersistentAttributesState());
+    m_poDevmode->EncodePropertyBag();
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class AttributeBytesRawList;
 class FeatureServices;
 class MsDevmodeServices;
 class ProductData;
@@ -81,6 +82,16 @@ public:
     /// This mapper's settings (without the paper sizes) from the other one,
     /// then dmPaperSize, dmPaperWidth and dmPaperLength. True.
     bool CopyPublicDevmodeSettings(MsDevmodeValueMapper& rOther, ProductData* poProduct);
+    /// Resolves the paper; then, when the private DEVMODE has entry 1: stores
+    /// the user's name as entry 4 and the first text of the machine's first
+    /// network interface (empty without one) as entry 22, and writes entry 1
+    /// again with its document properties and, as its device-capability
+    /// name space, `poDeviceCapabilities` (null: empty). A state over 5,400
+    /// bytes leaves entry 1 as it was. The user-preference attributes (`dwX`,
+    /// `dwY` are theirs) join the document properties with the user
+    /// preference feature.
+    void WriteUserAndMachineAttributes(const AttributeBytesRawList* poDeviceCapabilities,
+                                       ProductData* poProduct, DWORD dwX, DWORD dwY);
     /// The settings the hash covers, in the strategy's row order.
     std::vector<MsSetting> CollectMsSettings(ProductData* poProduct);
     void SyncColorModeFeatures(DWORD dwKey, DWORD dwValueId);

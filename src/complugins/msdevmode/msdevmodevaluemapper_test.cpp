@@ -6,6 +6,14 @@
 #include "complugins/msdevmode/msdevmodeservices.h"
 #include "complugins/msdevmode/msdevmodeusingreverseengineering.h"
 #include "complugins/vdevmode/vdevmode.h"
+#include "environment/user.h"
+#include "platform/modules/moduleloader.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesintegervalue.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
@@ -282,6 +290,81 @@ TEST(MsDevmodeValueMapperTest, CopyTakesTheOtherSettingsAndPaper)
     EXPECT_EQ(oTarget.Public().dmOrientation, 1);  // not a hashed setting: not copied
     EXPECT_EQ(oTarget.oMapper.ComputeDevSettingsHash(nullptr),
               oSource.oMapper.ComputeDevSettingsHash(nullptr));
+}
+
+}  // namespace
+
+namespace
+{
+
+/// A persisted-attributes state: document property 1000 = 5 and device
+/// capability 7 = 9.
+ByteBuffer SmallState()
+{
+    AttributeBytesNameSpaces oNameSpaces;
+    AttributeBytesIndexedList oDocProps;
+    oDocProps.SetAttributeBytes(AttributeBytesFeatureId(1000), AttributeBytesIntegerValue(5));
+    AttributeBytesRawList oRaw;
+    oRaw.ImportFromIndexedList(oDocProps);
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       oRaw);
+    AttributeBytesIndexedList oCaps;
+    oCaps.SetAttributeBytes(AttributeBytesFeatureId(7), AttributeBytesIntegerValue(9));
+    AttributeBytesRawList oRawCaps;
+    oRawCaps.ImportFromIndexedList(oCaps);
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(),
+                                       oRawCaps);
+    return PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
+}
+
+TEST(MsDevmodeValueMapperTest, UserAndMachineEntriesJoinADevmodeWithSettings)
+{
+    CoreDriver oDriver(u"unidrvui.dll");
+    ASSERT_TRUE(oDriver.IsLoaded());
+    // Without entry 1 nothing is written.
+    Mapped oEmpty(oDriver, kPcl5Colour, kPcl5ColourBits);
+    oEmpty.oMapper.WriteUserAndMachineAttributes(nullptr, nullptr, 0, 0);
+    EXPECT_FALSE(oEmpty.oDevmode.HasAttribute(4));
+    EXPECT_FALSE(oEmpty.oDevmode.HasAttribute(22));
+
+    Mapped o(oDriver, kPcl5Colour, kPcl5ColourBits);
+    ASSERT_TRUE(o.oDevmode.SetAttributeBytes(1, SmallState()));
+    ASSERT_TRUE(o.oDevmode.EncodePropertyBag());
+    o.oMapper.WriteUserAndMachineAttributes(nullptr, nullptr, 0, 0);
+    CVString sUser;
+    ASSERT_TRUE(o.oDevmode.GetAttributeString(4, sUser));
+    EXPECT_EQ(sUser.GetView(), User::GetUserNameW().GetView());
+    // The machine text is what the network library answers first.
+    HMODULE hLink = platform::LoadLibrary(u"qdlink.dll");
+    ASSERT_NE(hLink, nullptr) << platform::GetLastLoadErrorText();
+    auto fnFirst = reinterpret_cast<DWORD (*)(WCHAR*, DWORD)>(
+        platform::GetProcAddress(hLink, "QdLinkGetFirstInterfaceText"));
+    ASSERT_NE(fnFirst, nullptr);
+    WCHAR aw[128] = {};
+    fnFirst(aw, 128);
+    platform::FreeLibrary(hLink);
+    CVString sMachine;
+    ASSERT_TRUE(o.oDevmode.GetAttributeString(22, sMachine));
+    EXPECT_EQ(sMachine.GetView(), std::u16string_view(aw));
+
+    // Entry 1 keeps its document properties; its device capabilities are
+    // the ones given (none here).
+    const ByteBuffer* poState = o.oDevmode.GetAttributeBytes(1);
+    ASSERT_NE(poState, nullptr);
+    const PersistentAttributes oState(*poState, false, nullptr);
+    AttributeBytesRawList oDocProps;
+    oState.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                             oDocProps);
+    AttributeBytesIndexedList oDocList;
+    oDocList.ImportFromRawList(oDocProps);
+    EXPECT_EQ(oDocList.GetNumberOfAttributeBytes(), 1u);
+    AttributeBytesRawList oCaps;
+    oState.GetAttributeBytesListForNameSpace(
+        PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId(), oCaps);
+    EXPECT_TRUE(oCaps.IsEmpty());
+    // The block was written back: a fresh look at the DEVMODE sees it.
+    VDevmode oAgain(AsDevmode(o.vb), SizeOf(o.vb));
+    EXPECT_TRUE(oAgain.HasAttribute(22));
 }
 
 }  // namespace
