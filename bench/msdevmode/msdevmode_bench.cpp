@@ -34,30 +34,37 @@ using coredriverstandin::SizeOf;
 constexpr DWORD kPostScriptColour = 0x200 | 0x800;
 constexpr MsDriverBits kPostScriptColourBits{0x200, 0x800, 2};
 
-/// A persisted-attributes state of at most 5,400 bytes of integer document
+/// The persisted-attributes state of the first `c` integer document
 /// properties.
-ByteBuffer LargeState()
+ByteBuffer StateOf(int c)
 {
     std::mt19937 oRandom(11);
     AttributeBytesIndexedList oList;
-    ByteBuffer oState;
-    for (int i = 0;; ++i)
-    {
-        AttributeBytesIndexedList oNext = oList;
-        oNext.SetAttributeBytes(AttributeBytesFeatureId(1000 + i),
+    for (int i = 0; i < c; ++i)
+        oList.SetAttributeBytes(AttributeBytesFeatureId(1000 + i),
                                 AttributeBytesIntegerValue(static_cast<std::int32_t>(oRandom())));
-        AttributeBytesRawList oRaw;
-        oRaw.ImportFromIndexedList(oNext);
-        AttributeBytesNameSpaces oNameSpaces;
-        oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
-                                           oRaw);
-        const ByteBuffer oNextState =
-            PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
-        if (oNextState.size() > PrivateDevmodeBlock::kMaxPersistentState)
-            return oState;
-        oList = oNext;
-        oState = oNextState;
-    }
+    AttributeBytesRawList oRaw;
+    oRaw.ImportFromIndexedList(oList);
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       oRaw);
+    return PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
+}
+
+/// The largest such state of at most 5,400 bytes: found in steps of 32
+/// properties, then of one; made once.
+const ByteBuffer& LargeState()
+{
+    static const ByteBuffer s_oState = []
+    {
+        int c = 0;
+        while (StateOf(c + 32).size() <= PrivateDevmodeBlock::kMaxPersistentState)
+            c += 32;
+        while (StateOf(c + 1).size() <= PrivateDevmodeBlock::kMaxPersistentState)
+            ++c;
+        return StateOf(c);
+    }();
+    return s_oState;
 }
 
 /// The stand-in's PostScript DEVMODE with a full block, entry 23 kept or
