@@ -428,6 +428,48 @@ TEST(MsFeatureManagerTest, DevmodeIntoTheModelAndBack)
     EXPECT_EQ(AsDevmode(vbFresh)->dmDuplex, 3);
 }
 
+TEST(MsFeatureManagerTest, KindsChooseWhatTheModelWritesIntoTheDevmode)
+{
+    CoreDriver oDriver(u"unidrvui.dll");
+    ASSERT_TRUE(oDriver.IsLoaded());
+    Populated o(oDriver, kPcl5Colour, kPcl5ColourBits, 1, 99, true);
+    // The model: landscape, text as graphics off, short-edge duplex, tray 2.
+    o.Manager().SetMsOptionFeatureValue(3, 5011);
+    o.Manager().SetMsOptionFeatureValue(30, 5220);
+    o.Manager().SetMsOptionFeatureValue(10, 5422);
+    o.Public().dmDefaultSource = 2;
+    o.Manager().SetCurrentMsPublicAndPrivateDmSettingsInDataModel(o.Model().GetFeatureServices(),
+                                                                  0);
+    ASSERT_EQ(o.Current({210, 193}), 7121);
+    static const struct
+    {
+        int iKind;
+        short sOrientation;      ///< public
+        DWORD dwTextAsGraphics;  ///< private
+        short sDuplex;
+        short sBin;
+    } s_aCases[] = {
+        {0, 2, 5220, 3, 2}, {1, 2, 5221, 3, 2},  {2, 1, 5220, 1, 15},
+        {3, 2, 5220, 3, 2}, {4, 1, 5221, 1, 15},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.iKind);
+        std::vector<BYTE> vb = oDriver.DefaultDevmode(kPcl5Colour);
+        VDevmode oDevmode(AsDevmode(vb), SizeOf(vb), true);
+        PaperServices oServices;
+        MsFeatureManager oBack(nullptr,
+                               std::make_unique<MsDevmodeUsingReverseEngineering>(
+                                   nullptr, AsDevmode(vb), SizeOf(vb), kPcl5ColourBits),
+                               &oDevmode, &oServices);
+        oBack.SetCurrentMsSettingsFromDataModel(o.Model().GetFeatureServices(), oCase.iKind, true);
+        EXPECT_EQ(AsDevmode(vb)->dmOrientation, oCase.sOrientation);
+        EXPECT_EQ(oBack.GetMsOptionFeatureValue(30), oCase.dwTextAsGraphics);
+        EXPECT_EQ(AsDevmode(vb)->dmDuplex, oCase.sDuplex);
+        EXPECT_EQ(AsDevmode(vb)->dmDefaultSource, oCase.sBin);
+    }
+}
+
 /// Hands the data model's interfaces on and records the constraints added.
 class RecordingIntegrator final : public SourceDataIntegratorInterfaces,
                                   public IConstraintsIntegratorMkII
