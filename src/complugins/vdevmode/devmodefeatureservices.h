@@ -18,6 +18,7 @@ struct DevmodePageSize
     std::int32_t iPageSizeType = 0;  ///< PageSizeTypeEnum (25003 named custom, 25007 transient)
     CVString sMsFormName;            ///< the Windows form name; may be empty
     CVString sDisplayString;         ///< the name shown to the user
+    std::int32_t iValueId = 0;       ///< its "vdrv-media-size-option" ValueId; 0: unknown
 };
 
 /// A resolution: cross-feed and feed values in a resolution unit (3: dots per

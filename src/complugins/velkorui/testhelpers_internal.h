@@ -52,6 +52,11 @@ public:
     {
         return E_NOTIMPL;
     }
+    HRESULT SetOptions(DEVMODEW*, DWORD, BOOL, const PRINT_FEATURE_OPTION*, DWORD, DWORD*,
+                       DWORD*) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT EnumFeatures(const char* const**, DWORD*) override { return E_NOTIMPL; }
 
     /// The references the plug-in holds (the helper starts with none).

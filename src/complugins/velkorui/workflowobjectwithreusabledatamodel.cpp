@@ -1,7 +1,10 @@
 // The plug-in object's hold on a workflow library and its data model.
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 
+#include "complugins/msdevmode/msdevmodeservices.h"
+#include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/vdevmode/vdevmode.h"
+#include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
@@ -57,6 +60,9 @@ bool WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmode(
     std::unique_ptr<IWorkflowFeatureManager> poManager;
     if (m_fnMakeFeatureManager)
         poManager = m_fnMakeFeatureManager(hPrinter, oDevmode, poHelper, poServices);
+    else
+        poManager = CreateMsFeatureManager(hPrinter, &oDevmode, poHelper,
+                                           dynamic_cast<MsDevmodeServices*>(poServices));
     if (!poManager)
         QD_THROW(ExceptionWorkflowObjectCreateMsFeatureMgrFailed);
     SetMsFeatureManagerObject(std::move(poManager));

@@ -24,6 +24,8 @@ class WorkflowObjectWithReusableDataModel : public WorkflowObject,
 public:
     /// Makes the DEVMODE feature manager for a printer, its VDevmode, the
     /// core helper (or null) and the services; null when none results.
+    /// Without a maker the object makes the core driver's settings manager
+    /// (`CreateMsFeatureManager`).
     using FeatureManagerMaker = std::function<std::unique_ptr<IWorkflowFeatureManager>(
         HANDLE, VDevmode&, IPrintCoreHelper*, ApplicationFeatureServicesBase*)>;
 

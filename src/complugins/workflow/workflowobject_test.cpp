@@ -4,6 +4,7 @@
 // loaded library end to end.
 #include "complugins/workflow/workflowobject.h"
 
+#include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
@@ -456,6 +457,23 @@ TEST_F(WorkflowTest, AStandInDevmodeIsMergedThroughTheLoadedLibrary)
     EXPECT_EQ(DocumentProperty(oBytes, FEAT_SIDES), VAL_TWO_SIDED_LONG);
     EXPECT_EQ(DocumentProperty(oBytes, FEAT_OUTPUT_BIN), VAL_STACKER1);
     EXPECT_EQ(poDevmode->dmDuplex, 2);
+}
+
+TEST_F(WorkflowTest, WithoutAMakerTheCoreDriversSettingsManagerIsDataSourceOne)
+{
+    HANDLE h = Open(u"Two");
+    ByteBuffer oBytes = MakeStandInDevmode();
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    ASSERT_TRUE(
+        oWorkflow.PrepareForMode(2, h, poDevmode, static_cast<DWORD>(oBytes.size()), nullptr));
+    auto* poManager = dynamic_cast<MsFeatureManager*>(oWorkflow.GetMsFeatureManager());
+    ASSERT_NE(poManager, nullptr);
+    EXPECT_EQ(&poManager->GetDataSourcePart(), static_cast<DataSource*>(poManager));
+    ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(oWorkflow, h, 2, 0,
+                                                                              nullptr, true));
+    EXPECT_EQ(oWorkflow.GetWorkflowPtr()->GetDataModelBuildCount(), 1);
 }
 
 TEST_F(WorkflowTest, TheWorkflowTypeDecidesTheCommonConfigurationAndTheMode)

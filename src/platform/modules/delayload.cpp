@@ -3,6 +3,7 @@
 #include "platform/modules/delayload.h"
 
 #include "platform/core/lasterror.h"
+#include "platform/core/neverdestroyed.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
 
@@ -25,8 +26,10 @@ std::mutex& BindingsMutex()
 
 std::vector<DelayImportLibrary*>& LoadedBindings()
 {
-    static std::vector<DelayImportLibrary*> s_vpBindings;
-    return s_vpBindings;
+    // Never destroyed: an importing library's shut-down at exit may run after
+    // the statics made later than its own, this list among them.
+    static NeverDestroyed<std::vector<DelayImportLibrary*>> s_vpBindings;
+    return s_vpBindings.Get();
 }
 
 void* Ask(DelayLoadHook* ppHook, unsigned uNotification, DelayLoadInfo& oInfo)

@@ -100,6 +100,13 @@ public:
                                        DWORD dwMode) = 0;
 };
 
+/// One feature keyword and its option keyword, as IPrintCoreHelper takes them.
+struct PRINT_FEATURE_OPTION
+{
+    const char* pszFeature;
+    const char* pszOption;
+};
+
 /// The core driver's feature and option helper.
 class IPrintCoreHelper : public IUnknown
 {
@@ -107,8 +114,74 @@ public:
     /// The option of a feature in the given DEVMODE (null: the current one).
     virtual HRESULT GetOption(const DEVMODEW* poDevmode, DWORD cbSize, const char* pszFeature,
                               const char** ppszOption) = 0;
+    /// Sets `cPairs` feature-option pairs in the given DEVMODE (null: the
+    /// current one); `*pcPairsWritten` gets how many were set and
+    /// `*pdwResult` the conflict status.
+    virtual HRESULT SetOptions(DEVMODEW* poDevmode, DWORD cbSize, BOOL fResolveConflicts,
+                               const PRINT_FEATURE_OPTION* paPairs, DWORD cPairs,
+                               DWORD* pcPairsWritten, DWORD* pdwResult) = 0;
     /// The feature keywords of the driver; the array stays the helper's.
     virtual HRESULT EnumFeatures(const char* const** pppszFeatures, DWORD* pcFeatures) = 0;
+};
+
+/// The extension of an OPTITEM: the module whose string resources its
+/// resource-id names come from.
+struct OIEXT
+{
+    WORD cbSize;
+    WORD Flags;
+    HMODULE hInstCaller;
+    const WCHAR* pHelpFile;
+    ULONG_PTR dwReserved[4];
+};
+
+/// One item of the common property sheet's item list, with the fields the
+/// plug-in reads and writes. `pName` is a text pointer, or a string resource
+/// id when its value is at most 0xFFFF.
+struct OPTITEM
+{
+    WORD cbSize;
+    BYTE Level;
+    BYTE DlgPageIdx;
+    DWORD Flags;
+    ULONG_PTR UserData;
+    const WCHAR* pName;
+    LONG Sel;
+    void* pExtChkBox;
+    void* pOptType;
+    DWORD HelpIndex;
+    BYTE DMPubID;
+    BYTE UserItemID;
+    WORD wReserved;
+    OIEXT* pOIExt;
+    ULONG_PTR dwReserved[3];
+};
+
+// OPTITEM flags.
+inline constexpr DWORD OPTIF_HIDE = 0x2;
+inline constexpr DWORD OPTIF_CHANGED = 0x8;
+inline constexpr DWORD OPTIF_ECB_CHECKED = 0x40;
+inline constexpr DWORD OPTIF_EXT_DISABLED = 0x100;
+
+/// The common property sheet's request to the plug-in, with the fields the
+/// plug-in uses.
+struct OEMCUIPPARAM
+{
+    DWORD cbSize;
+    OEMUIOBJ* poemuiobj;
+    HANDLE hPrinter;
+    const WCHAR* pPrinterName;
+    HANDLE hModule;
+    HANDLE hOEMHeap;
+    DEVMODEW* pPublicDM;
+    void* pOEMDM;
+    DWORD dwFlags;
+    OPTITEM* pDrvOptItems;
+    DWORD cDrvOptItems;
+    OPTITEM* pOEMOptItems;
+    DWORD cOEMOptItems;
+    void* pOEMUserData;
+    void* OEMCUIPCallback;
 };
 
 // Class identifiers of the core driver's plug-ins.
