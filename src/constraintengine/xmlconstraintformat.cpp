@@ -280,7 +280,7 @@ void Log(const CVString& sSource, std::int64_t iLine, const CVString& sText)
 
 }  // namespace xmlconstraintformat
 
-bool XmlConstraintImport::Commit()
+bool XmlConstraintImport::Commit() const
 {
     for (const Entry& oEntry : m_voEntries)
     {

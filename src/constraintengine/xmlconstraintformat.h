@@ -87,7 +87,7 @@ public:
     const std::vector<Entry>& GetEntries() const { return m_voEntries; }
     /// Hands every definition to the integrator, in document order; false
     /// when there was none.
-    bool Commit();
+    bool Commit() const;
 
 private:
     XmlConstraintServices m_oServices;

@@ -109,6 +109,10 @@ void XmlLiteConstraintParser::OnError(void* pvContext, xmlErrorPtr pError)
     std::string sMessage = pError->message;
     while (!sMessage.empty() && (sMessage.back() == '\n' || sMessage.back() == '\r'))
         sMessage.pop_back();
+    // One log line a message.
+    for (char& ch : sMessage)
+        if (ch == '\n' || ch == '\r')
+            ch = ' ';
     xmlconstraintformat::Log(poThis->m_sPath, pError->line, CVString::FromUtf8(sMessage));
 }
 
