@@ -2,8 +2,8 @@
 // document reader and, from a file, by the streaming reader. A read that
 // fails must have handed nothing to the integrator.
 #include "constraintengine/iconditionvalsethandlers.h"
-#include "constraintengine/xmlconstraintdump.h"
 #include "constraintengine/xmlconstraintparser.h"
+#include "constraintengine/xmlconstraintrecorder.h"
 #include "constraintengine/xmlliteconstraintparser.h"
 #include "platform/paths/windowspath.h"
 #include "utilities/utilitiesdll/bytebuffer.h"

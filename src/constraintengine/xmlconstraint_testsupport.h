@@ -3,8 +3,8 @@
 #pragma once
 
 #include "constraintengine/iconditionvalsethandlers.h"
-#include "constraintengine/xmlconstraintdump.h"
 #include "constraintengine/xmlconstraintparser.h"
+#include "constraintengine/xmlconstraintrecorder.h"
 #include "constraintengine/xmlliteconstraintparser.h"
 #include "platform/paths/windowspath.h"
 #include "utilities/utilitiesdll/bytebuffer.h"

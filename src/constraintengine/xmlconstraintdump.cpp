@@ -166,15 +166,3 @@ std::string GetCanonicalLine(const ConstraintMkIIDefinition& oDefinition, bool f
 }
 
 }  // namespace xmlconstraintdump
-
-void XmlConstraintRecorder::AddConstraintDefinition(
-    const SharedPtr<ConstraintMkIIDefinition>& poDefinition)
-{
-    m_vsLines.push_back(xmlconstraintdump::GetCanonicalLine(*poDefinition, false));
-}
-
-void XmlConstraintRecorder::AddConstraintRemovalDefinition(
-    const SharedPtr<ConstraintMkIIDefinition>& poDefinition)
-{
-    m_vsLines.push_back(xmlconstraintdump::GetCanonicalLine(*poDefinition, true));
-}

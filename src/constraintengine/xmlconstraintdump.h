@@ -1,13 +1,10 @@
 // One canonical line per constraint definition, so that what two readers
-// made of a document can be compared as text, and a recording integrator
-// that keeps those lines in the order the definitions arrive.
+// made of a document can be compared as text.
 #pragma once
 
-#include "constraintengine/iconstraintsintegratormkii.h"
 #include "platform/exports.h"
 
 #include <string>
-#include <vector>
 
 class ConstraintMkIIDefinition;
 class IConditionMkII;
@@ -24,20 +21,3 @@ QDENGINE_API std::string GetCanonicalLine(const ConstraintMkIIDefinition& oDefin
 QDENGINE_API std::string GetConditionText(const IConditionMkII& oCondition);
 
 }  // namespace xmlconstraintdump
-
-/// Keeps the canonical line of every definition added or handed over for
-/// removal, in order; message generators are ignored.
-class QDENGINE_API XmlConstraintRecorder final : public IConstraintsIntegratorMkII
-{
-public:
-    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& poDefinition) override;
-    void AddConstraintRemovalDefinition(
-        const SharedPtr<ConstraintMkIIDefinition>& poDefinition) override;
-    void RegisterConstraintMsgGenerator(const SharedPtr<IConstraintMsgGenerator>&) override {}
-
-    const std::vector<std::string>& GetLines() const { return m_vsLines; }
-    void Clear() { m_vsLines.clear(); }
-
-private:
-    std::vector<std::string> m_vsLines;
-};

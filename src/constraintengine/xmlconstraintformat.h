@@ -1,20 +1,14 @@
 // The vocabulary of constraint files, shared by both readers: the words of
-// the format and what each sets, the walk from a relationship to a
-// definition, and the import that hands the definitions over only after a
-// clean read.
+// the format and what each of them sets.
 #pragma once
 
-#include "constraintengine/condition.h"
 #include "constraintengine/conditionbuilder.h"
-#include "constraintengine/constraintmkiidefinition.h"
 #include "constraintengine/constraintmkiioptions.h"
-#include "constraintengine/xmlconstraintservices.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace xmlconstraintformat
@@ -71,62 +65,3 @@ QDENGINE_API bool ReadThrowParseExceptionsSwitch();
 QDENGINE_API void Log(const CVString& sSource, std::int64_t iLine, const CVString& sText);
 
 }  // namespace xmlconstraintformat
-
-/// The definitions of one document, kept until the read ended cleanly.
-class QDENGINE_API XmlConstraintImport
-{
-public:
-    struct Entry
-    {
-        SharedPtr<ConstraintMkIIDefinition> poDefinition;
-        bool fRemoval = false;
-    };
-
-    explicit XmlConstraintImport(const XmlConstraintServices& oServices) : m_oServices(oServices) {}
-    void Add(const Entry& oEntry) { m_voEntries.push_back(oEntry); }
-    const std::vector<Entry>& GetEntries() const { return m_voEntries; }
-    /// Hands every definition to the integrator, in document order; false
-    /// when there was none.
-    bool Commit() const;
-
-private:
-    XmlConstraintServices m_oServices;
-    std::vector<Entry> m_voEntries;
-};
-
-/// One relationship on its way to a definition: the trigger, the target and
-/// the options, as both readers build them while they walk its children.
-class QDENGINE_API XmlRelationship
-{
-public:
-    /// `iLine` is where the relationship starts (0 when not known).
-    XmlRelationship(const CVString& sType, const CVString& sId, const CVString& sSource,
-                    std::int64_t iLine);
-
-    bool IsUiStateRestriction() const { return m_sType == u"ui-state-restriction"; }
-    /// An `if`: the built condition joins the trigger; the keywords are not used.
-    void AddIf(ConditionBuilder& oBuilder);
-    void AddAlways();
-    /// A `then`: replaces the target, and merges the collected keywords.
-    void SetThen(ConditionBuilder& oBuilder);
-    ConstraintMkIIOptions& GetOptions() { return m_oOptions; }
-    /// The relationship makes no definition; the first reason is logged.
-    void Skip(const CVString& sReason);
-    /// Merges the type, and adds the definition to the import; a relationship
-    /// without trigger or target, or one skipped, is logged and adds nothing.
-    void Finish(XmlConstraintImport& oImport);
-
-    /// The always-true condition of `always`.
-    static Condition AlwaysTrue();
-
-private:
-    CVString m_sType;
-    CVString m_sId;
-    CVString m_sSource;
-    std::int64_t m_iLine;
-    Condition m_oTrigger;
-    Condition m_oTarget;
-    SharedPtr<DisableCondition> m_poDisableTarget;
-    ConstraintMkIIOptions m_oOptions;
-    CVString m_sSkipReason;
-};

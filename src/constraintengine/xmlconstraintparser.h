@@ -5,6 +5,7 @@
 #include "constraintengine/conditionbuilder.h"
 #include "constraintengine/xmlconstraintformat.h"
 #include "constraintengine/xmlconstraintservices.h"
+#include "constraintengine/xmlrelationship.h"
 #include "platform/exports.h"
 
 class ByteBuffer;

@@ -6,6 +6,7 @@
 #include "constraintengine/conditionbuilder.h"
 #include "constraintengine/xmlconstraintformat.h"
 #include "constraintengine/xmlconstraintservices.h"
+#include "constraintengine/xmlrelationship.h"
 #include "platform/exports.h"
 #include "platform/files/file.h"
 #include "utilities/utilitiesdll/cvstring.h"
