@@ -123,8 +123,9 @@ constexpr CommandEntry kaoCommands[] = {
     {"create", "CLSID IID", &CommandCreate},
     {"unload-check", "", &CommandUnloadCheck},
     {"libraries", "", &CommandLibraries},
-    {"model", "[name=value ...]", &CommandModel},
+    {"model", "[--constraints FILE] [name=value ...]", &CommandModel},
     {"ticket", "[--pjl] [--pretty] | --import FILE", &CommandTicket},
+    {"constraints", "check FILE", &CommandConstraints},
 };
 
 int Usage()

@@ -56,7 +56,9 @@ std::string JsonString(const std::string& s);
 class SampleModel
 {
 public:
-    SampleModel();
+    /// With a constraint file (a path of this machine), the file is imported
+    /// before the constraint engine starts.
+    explicit SampleModel(const std::string& sConstraintsFile = std::string());
     SampleModel(const SampleModel&) = delete;
     SampleModel& operator=(const SampleModel&) = delete;
     ~SampleModel();
@@ -81,5 +83,11 @@ int CommandLoad(const Options& oOptions, const std::vector<std::string>& vsArgum
 int CommandCreate(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandUnloadCheck(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandLibraries(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandConstraints(const Options& oOptions, const std::vector<std::string>& vsArguments);
+
+/// The Windows form of a constraint file's path: its own below the machine
+/// root, else that of a copy in the root's temporary folder; empty when
+/// neither can be had.
+std::u16string WindowsPathForConstraintFile(const std::string& sFile);
 
 }  // namespace qdhost

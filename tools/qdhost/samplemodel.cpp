@@ -276,14 +276,18 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sChange)
 
 }  // namespace
 
-SampleModel::SampleModel()
+SampleModel::SampleModel(const std::string& sConstraintsFile)
     : m_oStrings(m_oProduct),
       m_poSource(std::make_unique<HostDataSource>()),
       m_poModel(std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
-                                                   nullptr, false, false))
+                                                   nullptr, false, !sConstraintsFile.empty()))
 {
     std::vector<DataSource*> vpoSources{m_poSource.get()};
     m_poModel->PopulateFromSourceData(vpoSources, false);
+    if (sConstraintsFile.empty())
+        return;
+    m_poModel->ImportXmlConstraints(CVString(WindowsPathForConstraintFile(sConstraintsFile)));
+    m_poModel->FinishDeferredPopulation();
 }
 
 SampleModel::~SampleModel() = default;
@@ -298,9 +302,15 @@ void PrintSettings(DataModelManager& oModel, const std::string& sHeading)
 
 /// Lists the sample printer's model, then makes the changes in order
 /// ("qdhost model name=value ..."; "demo" makes one).
-int CommandModel(const Options&, const std::vector<std::string>& vsChanges)
+int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
 {
-    SampleModel oSample;
+    // "--constraints FILE" first: the file joins the model's constraints.
+    const bool fConstraints = !vsArguments.empty() && vsArguments[0] == "--constraints";
+    if (fConstraints && vsArguments.size() < 2)
+        return kExitUsage;
+    SampleModel oSample(fConstraints ? vsArguments[1] : std::string());
+    const std::vector<std::string> vsChanges(vsArguments.begin() + (fConstraints ? 2 : 0),
+                                             vsArguments.end());
     DataModelManager& oModel = oSample.Get();
     PrintSettings(oModel, "model of Velkor Sample Printer");
     int iResult = 0;

@@ -3,6 +3,8 @@
 #include "constraintengine/constraintenginemkii.h"
 #include "constraintengine/featureinfo.h"
 #include "constraintengine/stateinfomanagermkii.h"
+#include "constraintengine/xmlconstraintparser.h"
+#include "constraintengine/xmlliteconstraintparser.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
@@ -341,9 +343,8 @@ XmlConstraintServices& DataModelManager::GetXmlConstraintServices()
     {
         auto po = std::make_unique<XmlConstraintServices>();
         po->poConstraints = &GetConstraintsIntegrator();
-        po->poMediaSizeRange = GetMediaSizeRangeConditionHandler();
-        po->poMediaSizeType = GetMediaSizeTypeConditionHandler();
-        po->poTrayMediaType = GetTrayMediaTypeHandler();
+        // The handler controller makes no condition handlers yet: the three
+        // stay null, and a file's media and tray conditions are skipped.
         m_poXmlConstraintServices = std::move(po);
     }
     return *m_poXmlConstraintServices;
@@ -443,14 +444,14 @@ void DataModelManager::ImportCBRs(const ByteBuffer& /*oDocument*/)
     QD_THROW(ExceptionUnsupportedFeatureRequest);
 }
 
-void DataModelManager::ImportXmlConstraints(const CVString& /*sPath*/)
+void DataModelManager::ImportXmlConstraints(const CVString& sPath)
 {
-    QD_THROW(ExceptionUnsupportedFeatureRequest);
+    ImportXmlConstraintsFromFile(GetXmlConstraintServices(), CVString(sPath));
 }
 
-void DataModelManager::ImportXmlConstraints(const ByteBuffer& /*oDocument*/)
+void DataModelManager::ImportXmlConstraints(const ByteBuffer& oDocument)
 {
-    QD_THROW(ExceptionUnsupportedFeatureRequest);
+    ImportXmlConstraintsFromBuffer(GetXmlConstraintServices(), oDocument);
 }
 
 // ---- Feature-change debugger --------------------------------------------

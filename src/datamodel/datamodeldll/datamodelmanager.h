@@ -5,6 +5,7 @@
 // state) and then read and changed through its feature services.
 #pragma once
 
+#include "constraintengine/xmlconstraintservices.h"
 #include "datamodel/attributes/datamodelids.h"
 #include "datamodel/cbrs/cbrs.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
@@ -44,16 +45,6 @@ class Settings;
 class SupportedFeatureNotificationManager;
 class TransactionManager;
 class VpifTranslator;
-
-/// The XML constraint readers' view of the model: the constraints
-/// integrator and the three condition handlers.
-struct XmlConstraintServices
-{
-    IConstraintsIntegratorMkII* poConstraints = nullptr;
-    MediaSizeRangeConditionHandler* poMediaSizeRange = nullptr;
-    MediaSizeTypeConditionHandler* poMediaSizeType = nullptr;
-    TrayMediaTypeHandler* poTrayMediaType = nullptr;
-};
 
 /// Built by the workflow library, populated once (`PopulateFromSourceData`,
 /// or `CreateReadOnlyDataModelFromStateData`), then used through

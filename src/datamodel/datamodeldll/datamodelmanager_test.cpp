@@ -27,6 +27,7 @@
 #include "datamodel/translators/attributetranslator.h"
 #include "datamodel/translators/vpiftranslator.h"
 #include "environment/productdata.h"
+#include "platform/paths/windowspath.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
@@ -34,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -337,11 +340,12 @@ TEST_F(DataModelManagerTest, SlotsWithoutTheirServicesRefuseAndNeverSucceedSilen
 {
     DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
     EXPECT_THROW(oModel.ImportCBRs(ByteBuffer()), ExceptionUnsupportedFeatureRequest);
-    EXPECT_THROW(oModel.ImportXmlConstraints(ByteBuffer()), ExceptionUnsupportedFeatureRequest);
-    EXPECT_THROW(oModel.ImportXmlConstraints(CVString(u"c.xml")),
-                 ExceptionUnsupportedFeatureRequest);
     EXPECT_THROW(oModel.GetVcapTranslator(EVCAP_DRIVER), ExceptionUnsupportedFeatureRequest);
     EXPECT_EQ(oModel.GetStateInfoManagerPtr(), nullptr);
+    // Constraint files are read now (through the engine, made for them);
+    // what cannot be read adds nothing.
+    EXPECT_NO_THROW(oModel.ImportXmlConstraints(ByteBuffer()));
+    EXPECT_NO_THROW(oModel.ImportXmlConstraints(CVString(u"C:\\no\\such\\c.xml")));
 }
 
 TEST_F(DataModelManagerTest, DamagedStateChangesNothing)
@@ -757,6 +761,46 @@ TEST_F(DataModelManagerTest, ConstraintsAddedDuringPopulationActInsideTheSetterA
     oModel.UndoLastTransaction();
     EXPECT_EQ(Option(oCurrent, FEAT_SIDES).GetValueEnum(), VAL_ONE_SIDED);
     EXPECT_EQ(Option(oCurrent, FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER);
+}
+
+TEST_F(DataModelManagerTest, ConstraintFilesImportedBeforeTheEngineStartsConstrainTheSettings)
+{
+    const std::string sDocument =
+        "<?xml version=\"1.0\"?><inter-attribute-relationships version=\"1.0\">"
+        "<inter-attribute-relationship relationship-type=\"restriction\" id=\"long\"><if>"
+        "<attribute attribute-name=\"sides\"/><operation test-value=\"equal-to\"><value "
+        "syntax=\"keyword\">two-sided-long-edge</value></operation></if><then><attribute "
+        "attribute-name=\"output-bin\"/><operation test-value=\"not-equal-to\"><value "
+        "syntax=\"keyword\">stacker1</value></operation></then>"
+        "</inter-attribute-relationship></inter-attribute-relationships>";
+    // The document from memory, and the same document as a file.
+    for (const bool fFile : {false, true})
+    {
+        SCOPED_TRACE(fFile);
+        DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, true);
+        ConstrainedPrinterDataSource oSource;
+        std::vector<DataSource*> vpoSources{&oSource};
+        oModel.PopulateFromSourceData(vpoSources, false);
+        if (fFile)
+        {
+            const std::u16string sPath = u"C:\\ProgramData\\Constraints\\long.xml";
+            std::filesystem::path oReal;
+            ASSERT_EQ(platform::MapWindowsPath(sPath, oReal), ERROR_SUCCESS);
+            std::filesystem::create_directories(oReal.parent_path());
+            std::ofstream(oReal, std::ios::binary) << sDocument;
+            oModel.ImportXmlConstraints(CVString(sPath));
+        }
+        else
+            oModel.ImportXmlConstraints(ByteBuffer(sDocument.begin(), sDocument.end()));
+        oModel.FinishDeferredPopulation();
+
+        // The source's restriction takes output-bin off stacker, the file's
+        // off stacker1 as well.
+        Settings& oCurrent = oModel.GetCurrentSettingsRef();
+        oModel.GetOptionFeature(Path({FEAT_SIDES}))->SetValue(ValueId(VAL_TWO_SIDED_LONG));
+        EXPECT_EQ(Option(oCurrent, FEAT_SIDES).GetValueEnum(), VAL_TWO_SIDED_LONG);
+        EXPECT_EQ(Option(oCurrent, FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER2);
+    }
 }
 
 TEST_F(DataModelManagerTest, ClearingPreviousValuesLetsAConstraintChooseAfresh)

@@ -1,0 +1,212 @@
+// Importing a constraint file of many relationships, each reader against its
+// peer: the document reader (`ImportXmlConstraintsFromBuffer`) against
+// libxml2's own xmlReadMemory and a walk of every node of the tree it builds;
+// the streaming reader (`ImportXmlConstraintsFromFile`) against a loop of
+// xmlTextReaderRead over the same file that asks each node's name and value.
+// The integrator counts the definitions and keeps none.
+#include "constraintengine/iconditionvalsethandlers.h"
+#include "constraintengine/iconstraintsintegratormkii.h"
+#include "constraintengine/xmlconstraintparser.h"
+#include "constraintengine/xmlliteconstraintparser.h"
+#include "platform/paths/windowspath.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlreader.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+class CountingIntegrator final : public IConstraintsIntegratorMkII
+{
+public:
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>&) override
+    {
+        ++m_iCount;
+    }
+    void AddConstraintRemovalDefinition(const SharedPtr<ConstraintMkIIDefinition>&) override
+    {
+        ++m_iCount;
+    }
+    void RegisterConstraintMsgGenerator(const SharedPtr<IConstraintMsgGenerator>&) override {}
+    int m_iCount = 0;
+};
+
+class InertConditionHandlers final : public IMediaSizeRangeConditionHandler,
+                                     public IMediaSizeTypeConditionHandler,
+                                     public ITrayMediaTypeHandler
+{
+public:
+    void RegisterMediaSizeRangeCondition(MediaSizeRangeCondition&) override {}
+    void RegisterMediaSizeTypeCondition(MediaSizeTypeCondition&) override {}
+    void RegisterTrayTypeCondition(TrayTypeCondition&) override {}
+};
+
+/// A file as product data brings it: indented, relationships of the usual
+/// kinds (keyword, integer, range and media conditions, options, comments).
+std::string MakeDocument(int iRelationships)
+{
+    static const char* const s_apszBodies[] = {
+        "    <if>\n      <attribute attribute-name=\"sides\"/>\n"
+        "      <operation test-value=\"equal-to\"><value syntax=\"keyword\">one-sided</value>"
+        "</operation>\n    </if>\n    <then>\n      <attribute attribute-name=\"output-bin\"/>\n"
+        "      <operation test-value=\"not-equal-to\"><value syntax=\"keyword\">stacker</value>"
+        "</operation>\n    </then>\n",
+        "    <!-- copies against a range -->\n    <if>\n      <attribute "
+        "attribute-name=\"copies\"/>\n"
+        "      <operation test-value=\"equal-to\"><value syntax=\"rangeOfInteger\"><lower-bound>2"
+        "</lower-bound><upper-bound>10</upper-bound></value></operation>\n"
+        "      <condition-options condition-evaluation-for-unsupported-attribute="
+        "\"evaluate-as-false\"/>\n    </if>\n    <then>\n"
+        "      <attribute attribute-name=\"sides\"/>\n"
+        "      <operation test-value=\"absent-or-equal-to\"><value syntax=\"keyword\">"
+        "two-sided-long-edge</value></operation>\n    </then>\n"
+        "    <relationship-options priority=\"low\"/>\n",
+        "    <if>\n      <attribute attribute-name=\"media-type\"><context>media-col</context>"
+        "</attribute>\n      <operation test-value=\"present\"/>\n    </if>\n    <then>\n"
+        "      <attribute attribute-name=\"vdrv-media-size-option\"/>\n"
+        "      <operation test-value=\"not-equal-to\"><value syntax=\"page-size-type\">"
+        "page-size-type-any-custom</value></operation>\n    </then>\n",
+    };
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<inter-attribute-relationships version=\"1.0\">\n";
+    for (int i = 0; i < iRelationships; ++i)
+        s += std::string("  <inter-attribute-relationship relationship-type=\"") +
+             (i % 4 == 3 ? "preference" : "restriction") + "\" id=\"r" + std::to_string(i) +
+             "\">\n" + s_apszBodies[i % 3] + "  </inter-attribute-relationship>\n";
+    return s + "</inter-attribute-relationships>\n";
+}
+
+const std::string& Document(int iRelationships)
+{
+    static std::map<int, std::string> s_oDocuments;
+    auto it = s_oDocuments.find(iRelationships);
+    if (it == s_oDocuments.end())
+        it = s_oDocuments.emplace(iRelationships, MakeDocument(iRelationships)).first;
+    return it->second;
+}
+
+/// The document as a file of a machine root of the process: its Windows form
+/// and its real path.
+std::pair<std::u16string, std::filesystem::path> DocumentFile(int iRelationships)
+{
+    static const std::filesystem::path s_oRoot = []
+    {
+        const std::filesystem::path oRoot =
+            std::filesystem::temp_directory_path() /
+            ("qd-constraintfiles-bench-" + std::to_string(static_cast<long>(getpid())));
+        std::filesystem::create_directories(oRoot);
+        setenv("QD_MACHINE_ROOT", oRoot.c_str(), 1);
+        return oRoot;
+    }();
+    const std::u16string sPath =
+        u"C:\\bench\\constraints" +
+        std::u16string(CVString::FromUtf8(std::to_string(iRelationships)).GetString()) + u".xml";
+    std::filesystem::path oReal;
+    platform::MapWindowsPath(sPath, oReal);
+    if (!std::filesystem::exists(oReal))
+    {
+        std::filesystem::create_directories(oReal.parent_path());
+        std::ofstream(oReal, std::ios::binary) << Document(iRelationships);
+    }
+    return {sPath, oReal};
+}
+
+std::size_t WalkTree(const xmlNode* poNode)
+{
+    std::size_t cb = 0;
+    for (; poNode != nullptr; poNode = poNode->next)
+    {
+        if (poNode->name != nullptr)
+            cb += xmlStrlen(poNode->name);
+        if (poNode->content != nullptr)
+            cb += xmlStrlen(poNode->content);
+        for (const xmlAttr* poAttribute = poNode->properties; poAttribute != nullptr;
+             poAttribute = poAttribute->next)
+            cb += xmlStrlen(poAttribute->name) + WalkTree(poAttribute->children);
+        cb += WalkTree(poNode->children);
+    }
+    return cb;
+}
+
+void BM_DocumentReaderImport(benchmark::State& oState)
+{
+    const std::string& sDocument = Document(static_cast<int>(oState.range(0)));
+    const ByteBuffer oBytes(sDocument.begin(), sDocument.end());
+    InertConditionHandlers oHandlers;
+    for (auto _ : oState)
+    {
+        CountingIntegrator oIntegrator;
+        ImportXmlConstraintsFromBuffer({&oIntegrator, &oHandlers, &oHandlers, &oHandlers}, oBytes);
+        benchmark::DoNotOptimize(oIntegrator.m_iCount);
+    }
+}
+
+void BM_LibXml2ReadMemoryAndWalk(benchmark::State& oState)
+{
+    const std::string& sDocument = Document(static_cast<int>(oState.range(0)));
+    for (auto _ : oState)
+    {
+        xmlDocPtr poDocument = xmlReadMemory(sDocument.data(), static_cast<int>(sDocument.size()),
+                                             nullptr, nullptr, XML_PARSE_NONET);
+        benchmark::DoNotOptimize(WalkTree(xmlDocGetRootElement(poDocument)));
+        xmlFreeDoc(poDocument);
+    }
+}
+
+void BM_StreamingReaderImport(benchmark::State& oState)
+{
+    const auto oFile = DocumentFile(static_cast<int>(oState.range(0)));
+    InertConditionHandlers oHandlers;
+    for (auto _ : oState)
+    {
+        CountingIntegrator oIntegrator;
+        ImportXmlConstraintsFromFile({&oIntegrator, &oHandlers, &oHandlers, &oHandlers},
+                                     CVString(oFile.first));
+        benchmark::DoNotOptimize(oIntegrator.m_iCount);
+    }
+}
+
+void BM_LibXml2TextReaderLoop(benchmark::State& oState)
+{
+    const auto oFile = DocumentFile(static_cast<int>(oState.range(0)));
+    for (auto _ : oState)
+    {
+        xmlTextReaderPtr poReader =
+            xmlReaderForFile(oFile.second.c_str(), nullptr, XML_PARSE_NONET);
+        std::size_t cb = 0;
+        while (xmlTextReaderRead(poReader) == 1)
+        {
+            const xmlChar* pszName = xmlTextReaderConstLocalName(poReader);
+            const xmlChar* pszValue = xmlTextReaderConstValue(poReader);
+            cb += (pszName != nullptr ? xmlStrlen(pszName) : 0) +
+                  (pszValue != nullptr ? xmlStrlen(pszValue) : 0);
+            if (xmlTextReaderMoveToFirstAttribute(poReader) == 1)
+            {
+                do
+                    cb += xmlStrlen(xmlTextReaderConstValue(poReader));
+                while (xmlTextReaderMoveToNextAttribute(poReader) == 1);
+                xmlTextReaderMoveToElement(poReader);
+            }
+        }
+        xmlFreeTextReader(poReader);
+        benchmark::DoNotOptimize(cb);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_DocumentReaderImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibXml2ReadMemoryAndWalk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamingReaderImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibXml2TextReaderLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

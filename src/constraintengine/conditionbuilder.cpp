@@ -1,0 +1,206 @@
+#include "constraintengine/conditionbuilder.h"
+
+#include "constraintengine/constrainablefeature.h"
+#include "constraintengine/contextset.h"
+#include "constraintengine/featureinfo.h"
+#include "constraintengine/mediasizeconditions.h"
+#include "constraintengine/valset.h"
+#include "constraintengine/xmlconstraintformat.h"
+#include "datamodel/attributes/valueid.h"
+
+using namespace DataModelIds;
+
+namespace
+{
+constexpr auto UNITS = Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS;
+}
+
+ConditionBuilder::ConditionBuilder(const XmlConstraintServices& oServices) : m_oServices(oServices)
+{
+}
+
+void ConditionBuilder::MergeConditionOptions(const ConditionOptions& oOptions)
+{
+    m_oOptions = m_oOptions | oOptions;
+}
+
+void ConditionBuilder::SetKeywordValue(const CVString& sName)
+{
+    const ValueId oValue = sName == u"unspecified"
+                               ? ValueId(VAL_UNSPECIFIED)
+                               : ValueId::GetValueIdForStringValue(m_oFeature, sName);
+    m_veKeywords.push_back(oValue.GetValueEnum());
+    m_iValueKind = CpssSyntax::ECPSS_KEYWORD;
+}
+
+void ConditionBuilder::SetIntegerValue(std::int32_t iValue)
+{
+    if (m_oFeature.GetCpssSyntax() == CpssSyntax::ECPSS_DIMENSION)
+    {
+        m_oDimension = Dimension(Number(iValue), UNITS);
+        m_iValueKind = CpssSyntax::ECPSS_DIMENSION;
+        return;
+    }
+    m_iInteger = iValue;
+    m_iValueKind = CpssSyntax::ECPSS_INTEGER;
+}
+
+void ConditionBuilder::SetRangeValue(std::int32_t iLower, std::int32_t iUpper)
+{
+    if (m_oFeature.GetCpssSyntax() == CpssSyntax::ECPSS_DIMENSION)
+    {
+        m_oRangeOfDimension =
+            RangeOfDimension(Dimension(Number(iLower), UNITS), Dimension(Number(iUpper), UNITS));
+        m_iValueKind = CpssSyntax::ECPSS_RANGEOFDIMENSION;
+        return;
+    }
+    m_oRangeOfInteger = RangeOfInteger(iLower, iUpper);
+    m_iValueKind = CpssSyntax::ECPSS_RANGE;
+}
+
+std::optional<tagComparisonEnum> ConditionBuilder::GetComparison()
+{
+    // An element without an operation compares for equality.
+    if (m_sOperation.IsEmpty())
+        return EQUAL_TO;
+    const std::optional<tagComparisonEnum> oComparison =
+        xmlconstraintformat::LookUpComparison(m_sOperation);
+    if (!oComparison)
+        return std::nullopt;
+    const bool fOrUnspecified = m_sOperation == u"absent-or-equal-to";
+    if (fOrUnspecified || m_sOperation == u"present-and-not-equal-to")
+    {
+        if (m_iValueKind == CpssSyntax::ECPSS_KEYWORD)
+            m_veKeywords.push_back(VAL_UNSPECIFIED);
+        else
+            MergeConditionOptions(fOrUnspecified ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
+                                                 : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED);
+    }
+    return oComparison;
+}
+
+bool ConditionBuilder::IsListFeature() const
+{
+    const auto eSyntax = m_oFeature.GetCpssSyntax().GetSyntaxEnum();
+    return eSyntax == CpssSyntax::ECPSS_1SETOF_KEYWORD || eSyntax == CpssSyntax::ECPSS_1SETOF_ENUM;
+}
+
+ConstrainableFeature ConditionBuilder::MakeConstrainableFeature(
+    const FeatureId& oFeature, const std::vector<FeatureIdWithContext>& voContexts) const
+{
+    if (voContexts.empty())
+        return ConstrainableFeature(oFeature);
+    ContextSet oSet;
+    for (const FeatureIdWithContext& oContext : voContexts)
+        oSet.Add(oContext);
+    return ConstrainableFeature(oFeature, oSet, SET_INCLUDE);
+}
+
+SharedPtr<Condition> ConditionBuilder::BuildCondition()
+{
+    m_sProblem = CVString();
+    const ConstrainableFeature oFeature = MakeConstrainableFeature(m_oFeature, m_voContexts);
+    const std::optional<tagComparisonEnum> oComparison = GetComparison();
+    if (!oComparison)
+    {
+        m_sProblem = CVString(u"unknown test-value \"") + m_sOperation + u"\"";
+        return SharedPtr<Condition>();
+    }
+    const tagComparisonEnum eComparison = *oComparison;
+    const ConditionOptions& oOptions = m_oOptions;
+    const auto Make = [](const Condition& oCondition)
+    { return SharedPtr<Condition>(new Condition(oCondition)); };
+    switch (m_iValueKind)
+    {
+        case CpssSyntax::ECPSS_INTEGER:
+            return Make(Condition(oFeature, eComparison, static_cast<int>(m_iInteger), oOptions));
+        case CpssSyntax::ECPSS_BOOLEAN:
+            return Make(Condition(oFeature, eComparison, m_fBoolean, oOptions));
+        case CpssSyntax::ECPSS_KEYWORD:
+        {
+            if (m_veKeywords.size() == 1 && !IsListFeature())
+                return Make(Condition(oFeature, eComparison, m_veKeywords.front(), oOptions));
+            ValSet oValues;
+            for (const tagValueEnum eValue : m_veKeywords)
+                oValues.Add(eValue);
+            return Make(Condition(oFeature, eComparison, oValues, oOptions));
+        }
+        case CpssSyntax::ECPSS_TEXT:
+            return Make(Condition(oFeature, eComparison, m_sText, oOptions));
+        case CpssSyntax::ECPSS_RANGE:
+            return Make(Condition(oFeature, eComparison, m_oRangeOfInteger, oOptions));
+        case CpssSyntax::ECPSS_DIMENSION:
+            return Make(Condition(oFeature, eComparison, m_oDimension, oOptions));
+        case CpssSyntax::ECPSS_RANGEOFDIMENSION:
+            return Make(Condition(oFeature, eComparison, m_oRangeOfDimension, oOptions));
+        case VALUE_KIND_FEATURE:
+            return Make(Condition(oFeature, eComparison,
+                                  MakeConstrainableFeature(m_oRightFeature, m_voRightContexts),
+                                  oOptions));
+        case VALUE_KIND_NONE:
+            break;
+        default:
+            return SharedPtr<Condition>();
+    }
+    if (m_sOperation == u"absent" || m_sOperation == u"present")
+    {
+        if (!IsListFeature())
+            return Make(Condition(oFeature, eComparison, VAL_UNSPECIFIED, oOptions));
+        return Make(Condition(oFeature, eComparison, ValSet(VAL_UNSPECIFIED), oOptions));
+    }
+    const bool fMediaBounds = m_aiMediaBounds[0] != 0 || m_aiMediaBounds[1] != 0 ||
+                              m_aiMediaBounds[2] != 0 || m_aiMediaBounds[3] != 0;
+    if (fMediaBounds)
+    {
+        if (m_oServices.poMediaSizeRange == nullptr)
+        {
+            m_sProblem = u"no media-size-range handler";
+            return SharedPtr<Condition>();
+        }
+        const MediaSizeRangeCondition oCondition(
+            oFeature, eComparison, Dimension(Number(m_aiMediaBounds[0]), UNITS),
+            Dimension(Number(m_aiMediaBounds[1]), UNITS),
+            Dimension(Number(m_aiMediaBounds[2]), UNITS),
+            Dimension(Number(m_aiMediaBounds[3]), UNITS), *m_oServices.poMediaSizeRange, oOptions);
+        return Make(Condition(oCondition));
+    }
+    if (!m_vePageSizeTypes.empty())
+    {
+        if (m_oServices.poMediaSizeType == nullptr)
+        {
+            m_sProblem = u"no media-size-type handler";
+            return SharedPtr<Condition>();
+        }
+        const MediaSizeTypeCondition oCondition(oFeature, eComparison, m_vePageSizeTypes,
+                                                *m_oServices.poMediaSizeType, oOptions);
+        return Make(Condition(oCondition));
+    }
+    if (m_oTrayType)
+    {
+        if (m_oServices.poTrayMediaType == nullptr)
+        {
+            m_sProblem = u"no tray-type handler";
+            return SharedPtr<Condition>();
+        }
+        const TrayTypeCondition oCondition(oFeature, eComparison, *m_oTrayType,
+                                           *m_oServices.poTrayMediaType, oOptions);
+        return Make(Condition(oCondition));
+    }
+    return SharedPtr<Condition>();
+}
+
+SharedPtr<DisableCondition> ConditionBuilder::BuildDisableCondition() const
+{
+    return SharedPtr<DisableCondition>(new DisableCondition(
+        MakeConstrainableFeature(m_oFeature, m_voContexts), SET_INCLUDE, ValSet()));
+}
+
+void ConditionBuilder::ApplyUiStatesToOptions(ConstraintMkIIOptions& oOptions) const
+{
+    for (const CVString& sKeyword : m_vsUiStates)
+    {
+        const auto oBehavior = xmlconstraintformat::LookUpDisableBehavior(sKeyword);
+        if (oBehavior)
+            oOptions = oOptions | ConstraintMkIIOptions(*oBehavior);
+    }
+}

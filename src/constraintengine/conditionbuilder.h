@@ -1,0 +1,94 @@
+// ConditionBuilder: turns what a constraint-file reader read from an `if` or
+// `then` element into a condition, choosing the condition class from what
+// was read.
+#pragma once
+
+#include "constraintengine/condition.h"
+#include "constraintengine/conditionoptions.h"
+#include "constraintengine/constraintmkiioptions.h"
+#include "constraintengine/disablecondition.h"
+#include "constraintengine/featureinfo.h"
+#include "constraintengine/xmlconstraintservices.h"
+#include "datamodel/attributes/cpsssyntax.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/featureref/rangeofdimension.h"
+#include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/pagesizes/pagesizetype.h"
+#include "platform/exports.h"
+#include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/dimension.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+/// One builder per `if` or `then` element. The readers write the fields
+/// directly while they read, then ask once for the condition. The builder
+/// reports no errors of its own: an operation word it does not know, or a
+/// media or tray condition without its handler, gives an empty condition,
+/// and `GetProblem` says why. One thread at a time.
+class QDENGINE_API ConditionBuilder
+{
+public:
+    /// The value kind before any value was read (no CPSS syntax has it).
+    static constexpr std::int32_t VALUE_KIND_NONE = 433;
+    /// The value kind of a comparison with a second feature.
+    static constexpr std::int32_t VALUE_KIND_FEATURE = 416;
+
+    explicit ConditionBuilder(const XmlConstraintServices& oServices);
+
+    void AddUiState(const CVString& sKeyword) { m_vsUiStates.push_back(sKeyword); }
+    /// A field set before keeps its value.
+    void MergeConditionOptions(const ConditionOptions& oOptions);
+    /// "unspecified" is 5001, any other name the feature's value of that name.
+    void SetKeywordValue(const CVString& sName);
+    /// A length in hundredths of a millimetre on a dimension feature.
+    void SetIntegerValue(std::int32_t iValue);
+    /// Requires: iLower <= iUpper.
+    void SetRangeValue(std::int32_t iLower, std::int32_t iUpper);
+
+    /// The comparison of the operation text, or none for a text that is not
+    /// an operation of the format. "absent-or-equal-to" and
+    /// "present-and-not-equal-to" add "unspecified" to keyword values, or
+    /// merge the matching treatment of unspecified.
+    std::optional<DataModelIds::tagComparisonEnum> GetComparison();
+    /// Null when nothing testable was read (see `GetProblem`).
+    SharedPtr<Condition> BuildCondition();
+    SharedPtr<DisableCondition> BuildDisableCondition() const;
+    /// Merges the disable behaviour of each collected keyword, in order.
+    void ApplyUiStatesToOptions(ConstraintMkIIOptions& oOptions) const;
+    /// Why the last `BuildCondition` gave nothing; empty when it built one or
+    /// when there was simply nothing to build.
+    const CVString& GetProblem() const { return m_sProblem; }
+
+    XmlConstraintServices m_oServices;
+    FeatureId m_oFeature{DataModelIds::tagFeatureEnum(1)};
+    std::vector<FeatureIdWithContext> m_voContexts;
+    CVString m_sOperation;
+    std::vector<CVString> m_vsUiStates;
+    std::int32_t m_iValueKind = VALUE_KIND_NONE;
+    std::vector<DataModelIds::tagValueEnum> m_veKeywords;
+    std::int32_t m_iInteger = 0;
+    bool m_fBoolean = true;
+    Dimension m_oDimension;
+    RangeOfInteger m_oRangeOfInteger;
+    RangeOfDimension m_oRangeOfDimension;
+    CVString m_sText;
+    FeatureId m_oRightFeature{DataModelIds::tagFeatureEnum(1)};
+    std::vector<FeatureIdWithContext> m_voRightContexts;
+    std::vector<DataModelIds::PageSizeTypeEnum> m_vePageSizeTypes;
+    /// Process-direction smallest and largest, cross-process smallest and
+    /// largest, in hundredths of a millimetre.
+    std::int32_t m_aiMediaBounds[4] = {0, 0, 0, 0};
+    /// 0 by media type, 1 by tray.
+    std::optional<std::uint32_t> m_oTrayType;
+    ConditionOptions m_oOptions;
+
+private:
+    ConstrainableFeature MakeConstrainableFeature(
+        const FeatureId& oFeature, const std::vector<FeatureIdWithContext>& voContexts) const;
+    bool IsListFeature() const;
+
+    CVString m_sProblem;
+};

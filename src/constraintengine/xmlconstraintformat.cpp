@@ -1,0 +1,277 @@
+#include "constraintengine/xmlconstraintformat.h"
+
+#include "datamodel/notifications/observerpriority.h"
+#include "utilities/utilitiesdll/number.h"
+
+#include <cmath>
+#include <iostream>
+#include <limits>
+
+using namespace DataModelIds;
+
+namespace xmlconstraintformat
+{
+
+std::optional<tagComparisonEnum> LookUpComparison(const CVString& sWord)
+{
+    static const struct
+    {
+        const char16_t* pszWord;
+        tagComparisonEnum eComparison;
+    } s_aRows[] = {
+        {u"equal-to", EQUAL_TO},
+        {u"not-equal-to", NOT_EQUAL_TO},
+        {u"less-than", LESS_THAN},
+        {u"greater-than", GREATER_THAN},
+        {u"less-than-or-equal-to", LESS_THAN_OR_EQUAL_TO},
+        {u"greater-than-or-equal-to", GREATER_THAN_OR_EQUAL_TO},
+        {u"equal-to-inverse-of", EQUAL_TO_INVERSE_OF},
+        {u"not-equal-to-inverse-of", NOT_EQUAL_TO_INVERSE_OF},
+        {u"contains", CONTAINS},
+        {u"does-not-contain", DOES_NOT_CONTAIN},
+        {u"absent", EQUAL_TO},
+        {u"present", NOT_EQUAL_TO},
+        {u"absent-or-equal-to", EQUAL_TO},
+        {u"present-and-not-equal-to", NOT_EQUAL_TO},
+    };
+    for (const auto& oRow : s_aRows)
+    {
+        if (sWord == oRow.pszWord)
+            return oRow.eComparison;
+    }
+    return std::nullopt;
+}
+
+bool IsStreamingComparison(const CVString& sWord)
+{
+    for (const char16_t* psz :
+         {u"equal-to", u"not-equal-to", u"present", u"absent", u"absent-or-equal-to",
+          u"present-and-not-equal-to", u"contains", u"does-not-contain"})
+    {
+        if (sWord == psz)
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::vector<PageSizeTypeEnum>> LookUpPageSizeTypes(const CVString& sKeyword)
+{
+    static const struct
+    {
+        const char16_t* pszKeyword;
+        std::vector<std::int32_t> viTypes;
+    } s_aRows[] = {
+        {u"page-size-type-velkor-standard", {25001}},
+        {u"page-size-type-velkor-envelope", {25002}},
+        {u"page-size-type-velkor-custom", {25003}},
+        {u"page-size-type-ms-standard", {25004}},
+        {u"page-size-type-ms-custom", {25005}},
+        {u"page-size-type-private", {25006}},
+        {u"page-size-type-transient", {25007}},
+        {u"page-size-type-ms-device-capabilities", {25008}},
+        {u"page-size-type-any-custom", {25003, 25007, 25005}},
+        {u"page-size-type-any-velkor-named", {25001, 25002}},
+        {u"page-size-type-any-velkor-or-ms-named", {25001, 25002, 25004}},
+        {u"page-size-type-any-standard-size", {25001, 25004}},
+    };
+    for (const auto& oRow : s_aRows)
+    {
+        if (sKeyword == oRow.pszKeyword)
+        {
+            std::vector<PageSizeTypeEnum> veTypes;
+            for (const std::int32_t i : oRow.viTypes)
+                veTypes.push_back(PageSizeTypeEnum(i));
+            return veTypes;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ConstraintMkIIOptions::DisableBehaviorEnum> LookUpDisableBehavior(
+    const CVString& sKeyword)
+{
+    if (sKeyword == u"disable-all-values")
+        return ConstraintMkIIOptions::DBE_DISABLE_VALUES_ONLY;
+    if (sKeyword == u"disable-controls")
+        return ConstraintMkIIOptions::DBE_DISABLE_CONTROLS;
+    if (sKeyword == u"hide-controls")
+        return ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_HIDE;
+    if (sKeyword == u"clear-and-disable-controls")
+        return ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_CLEAR;
+    if (sKeyword == u"disable-nothing")
+        return ConstraintMkIIOptions::DBE_DISABLE_NOTHING;
+    return std::nullopt;
+}
+
+bool IsValueSyntax(const CVString& sWord)
+{
+    for (const char16_t* psz :
+         {u"keyword", u"integer", u"text", u"boolean", u"dimension", u"rangeOfInteger",
+          u"page-size-type", u"media-size-range", u"tray-type"})
+    {
+        if (sWord == psz)
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::uint32_t> LookUpTrayType(const CVString& sWord)
+{
+    if (sWord == u"tray-type-media-type")
+        return 0U;
+    if (sWord == u"tray-type-tray")
+        return 1U;
+    return std::nullopt;
+}
+
+std::optional<bool> LookUpBoolean(const CVString& sWord)
+{
+    if (sWord == u"true")
+        return true;
+    if (sWord == u"false")
+        return false;
+    return std::nullopt;
+}
+
+std::int32_t RoundedNumber(const CVString& sText)
+{
+    const double d = Number(sText, false).GetDoubleValue();
+    if (!std::isfinite(d))
+        return 0;
+    const double dRounded = std::round(d);  // halves away from zero
+    if (dRounded >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (dRounded <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(dRounded);
+}
+
+bool IsDescriptiveElement(const CVString& sName)
+{
+    for (const char16_t* psz : {u"source", u"source-macro", u"metadata", u"code-origin", u"product",
+                                u"COMMENTS", u"ChangeLog"})
+    {
+        if (sName == psz)
+            return true;
+    }
+    return false;
+}
+
+OptionResult MergeConditionOption(const CVString& sName, const CVString& sValue,
+                                  ConditionBuilder& oBuilder)
+{
+    const auto Merge = [&oBuilder](const ConditionOptions& oOptions)
+    {
+        oBuilder.MergeConditionOptions(oOptions);
+        return OptionResult::Merged;
+    };
+    const bool fTrue = sValue == u"evaluate-as-true";
+    const bool fFalse = sValue == u"evaluate-as-false";
+    if (sName == u"absent-page-level-attribute-resolution")
+    {
+        if (sValue == u"do-not-resolve-to-job-level")
+            return Merge(ConditionOptions::USE_UNSPECIFIED);
+        return OptionResult::BadValue;
+    }
+    if (sName == u"condition-evaluation-for-unsupported-attribute")
+    {
+        if (fTrue || fFalse)
+            return Merge(fTrue ? ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED
+                               : ConditionOptions::CONDITION_FALSE_IF_FEATURE_UNSUPPORTED);
+        return OptionResult::BadValue;
+    }
+    if (sName == u"condition-evaluation-for-no-supported-values")
+    {
+        if (fTrue || fFalse)
+            return Merge(fTrue ? ConditionOptions::CONDITION_TRUE_IF_ALL_VALUES_UNSUPPORTED
+                               : ConditionOptions::CONDITION_FALSE_IF_ALL_VALUES_UNSUPPORTED);
+        return OptionResult::BadValue;
+    }
+    if (sName == u"inter-attribute-test-resolution")
+    {
+        if (sValue == u"prefer-resolve-left-attribute")
+            return Merge(ConditionOptions::FEATURE_RELATION_PREFER_SET_LEFT_FEATURE);
+        if (sValue == u"only-resolve-left-attribute")
+            return Merge(ConditionOptions::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE);
+        return OptionResult::BadValue;
+    }
+    if (sName == u"mixed-size-assertion")
+    {
+        if (sValue == u"disable-assertion-mixed-size")
+            return Merge(ConditionOptions::DISABLE_MIXED_SIZE_ASSERTION);
+        if (sValue == u"enable-assertion-mixed-size")
+            return Merge(ConditionOptions::ENABLE_MIXED_SIZE_ASSERTION);
+        return OptionResult::BadValue;
+    }
+    return OptionResult::UnknownAttribute;
+}
+
+const std::vector<CVString>& ConditionOptionNames()
+{
+    static const std::vector<CVString> s_vsNames = {
+        u"absent-page-level-attribute-resolution",
+        u"condition-evaluation-for-unsupported-attribute",
+        u"condition-evaluation-for-no-supported-values", u"inter-attribute-test-resolution",
+        u"mixed-size-assertion"};
+    return s_vsNames;
+}
+
+OptionResult MergeRelationshipOption(const CVString& sName, const CVString& sValue,
+                                     ConstraintMkIIOptions& oOptions)
+{
+    const auto Merge = [&oOptions](const ConstraintMkIIOptions& oOption)
+    {
+        oOptions = oOptions | oOption;
+        return OptionResult::Merged;
+    };
+    if (sName == u"capability-removal")
+    {
+        if (sValue == u"prevent")
+            return Merge(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+        return OptionResult::BadValue;
+    }
+    if (sName == u"rollback")
+    {
+        if (sValue == u"prevent")
+            return Merge(ConstraintMkIIOptions::RB_PREVENT_ROLLBACK);
+        return OptionResult::BadValue;
+    }
+    if (sName == u"priority")
+    {
+        if (sValue == u"feature-sync-high")
+            return Merge(OBSERVER_PRIORITY_FEATURE_SYNC_HIGH);
+        if (sValue == u"feature-sync")
+            return Merge(OBSERVER_PRIORITY_FEATURE_SYNC);
+        if (sValue == u"privileged")
+            return Merge(OBSERVER_PRIORITY_CONSTRAINTS_PRIVILEGED);
+        if (sValue == u"low")
+            return Merge(OBSERVER_PRIORITY_CONSTRAINTS_LOW);
+        return OptionResult::BadValue;
+    }
+    if (sName == u"debug")
+    {
+        if (sValue == u"assert-on-execute")
+            return Merge(ConstraintMkIIOptions::CDBG_CONSTRAINT_DEBUG_TEST);
+        return OptionResult::BadValue;
+    }
+    if (sName == u"info-msg")
+        return Merge(static_cast<unsigned int>(RoundedNumber(sValue)));
+    return OptionResult::UnknownAttribute;
+}
+
+const std::vector<CVString>& RelationshipOptionNames()
+{
+    static const std::vector<CVString> s_vsNames = {u"capability-removal", u"rollback", u"priority",
+                                                    u"debug", u"info-msg"};
+    return s_vsNames;
+}
+
+void Log(const CVString& sSource, std::int64_t iLine, const CVString& sText)
+{
+    std::clog << "constraint file " << sSource.ToUtf8();
+    if (iLine > 0)
+        std::clog << ", line " << iLine;
+    std::clog << ": " << sText.ToUtf8() << '\n';
+}
+
+}  // namespace xmlconstraintformat

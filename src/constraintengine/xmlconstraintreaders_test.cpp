@@ -1,0 +1,328 @@
+// Tests of the two constraint-file readers: the common corpus read alike,
+// the documented differences, the refusals (broken and hostile documents, a
+// document type declaration), the relationships skipped with a log line, the
+// registry switch, and removal definitions at the engine's initialisation.
+#include "constraintengine/xmlconstraint_testsupport.h"
+#include "datamodel/datamodeldll/constraintengine_testsupport.h"
+#include "platform/testing/memoryregistrystore.h"
+#include "platform/testing/scopedregistrystore.h"
+#include "support/hostilexml.h"
+#include "utilities/registry/registrykey.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+
+namespace
+{
+using namespace xmlconstrainttest;
+
+const std::filesystem::path kCorpus = QD_CONSTRAINTS_TESTDATA;
+
+std::string Document(const std::string& sBody)
+{
+    return "<?xml version=\"1.0\"?>\n<inter-attribute-relationships version=\"1.0\">\n" + sBody +
+           "</inter-attribute-relationships>\n";
+}
+
+/// A relationship "if sides is one-sided then output-bin is not stacker",
+/// with `sExtra` among its children.
+std::string Restriction(const std::string& sId, const std::string& sExtra = "",
+                        const std::string& sType = "restriction")
+{
+    return "<inter-attribute-relationship relationship-type=\"" + sType + "\" id=\"" + sId +
+           "\"><if><attribute attribute-name=\"sides\"/><operation test-value=\"equal-to\">"
+           "<value syntax=\"keyword\">one-sided</value></operation></if>"
+           "<then><attribute attribute-name=\"output-bin\"/><operation test-value=\"not-equal-to\">"
+           "<value syntax=\"keyword\">stacker</value></operation></then>" +
+           sExtra + "</inter-attribute-relationship>\n";
+}
+
+/// Captures what is written to std::clog while it lives.
+class LogCapture
+{
+public:
+    LogCapture() : m_poOld(std::clog.rdbuf(m_oText.rdbuf())) {}
+    ~LogCapture() { std::clog.rdbuf(m_poOld); }
+    std::string Text() const { return m_oText.str(); }
+
+private:
+    std::ostringstream m_oText;
+    std::streambuf* m_poOld;
+};
+
+class XmlConstraintReadersTest : public testing::Test
+{
+protected:
+    ReaderPair m_oReaders;
+};
+
+TEST_F(XmlConstraintReadersTest, BothReadersMakeTheTabledLinesOfEveryCommonDocument)
+{
+    const std::vector<std::filesystem::path> voDocuments = Documents(kCorpus / "common");
+    ASSERT_GT(voDocuments.size(), 50U);
+    for (const std::filesystem::path& oPath : voDocuments)
+    {
+        SCOPED_TRACE(oPath.filename().string());
+        const std::string sDocument = ReadWholeFile(oPath);
+        const std::vector<std::string> vsExpected =
+            ReadLines(std::filesystem::path(oPath).replace_extension(".lines"));
+        ASSERT_FALSE(vsExpected.empty());
+        const ReadResult oDom = m_oReaders.ReadWithDocumentReader(sDocument);
+        const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(sDocument);
+        EXPECT_TRUE(oDom.fResult);
+        EXPECT_TRUE(oStreaming.fResult);
+        EXPECT_EQ(oDom.vsLines, vsExpected);
+        EXPECT_EQ(oStreaming.vsLines, vsExpected);
+    }
+}
+
+TEST_F(XmlConstraintReadersTest, EachReaderMakesItsOwnLinesOfTheDivergenceDocuments)
+{
+    // Beside each document NAME.xml: NAME.dom and NAME.streaming, the lines
+    // of each reader, or the one line FAILED.
+    const std::vector<std::filesystem::path> voDocuments = Documents(kCorpus / "divergence");
+    ASSERT_FALSE(voDocuments.empty());
+    for (const std::filesystem::path& oPath : voDocuments)
+    {
+        SCOPED_TRACE(oPath.filename().string());
+        const std::string sDocument = ReadWholeFile(oPath);
+        const auto Expect = [&](const ReadResult& oResult, const char* pszExtension)
+        {
+            const std::vector<std::string> vsExpected =
+                ReadLines(std::filesystem::path(oPath).replace_extension(pszExtension));
+            ASSERT_FALSE(vsExpected.empty()) << pszExtension;
+            if (vsExpected == std::vector<std::string>{"FAILED"})
+            {
+                EXPECT_FALSE(oResult.fResult) << pszExtension;
+                EXPECT_TRUE(oResult.vsLines.empty()) << pszExtension;
+                return;
+            }
+            EXPECT_EQ(oResult.vsLines, vsExpected) << pszExtension;
+        };
+        Expect(m_oReaders.ReadWithDocumentReader(sDocument), ".dom");
+        Expect(m_oReaders.ReadWithStreamingReader(sDocument), ".streaming");
+    }
+}
+
+TEST_F(XmlConstraintReadersTest, AFailedReadAddsNothingAndLogsWhere)
+{
+    // The first relationship is sound; the second breaks the format.
+    const std::string sBroken =
+        Document(Restriction("good") +
+                 "<inter-attribute-relationship relationship-type=\"restriction\">"
+                 "<unknown/></inter-attribute-relationship>\n");
+    LogCapture oLog;
+    const ReadResult oDom = m_oReaders.ReadWithDocumentReader(sBroken);
+    const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(sBroken);
+    EXPECT_FALSE(oDom.fResult);
+    EXPECT_TRUE(oDom.vsLines.empty());
+    EXPECT_FALSE(oStreaming.fResult);
+    EXPECT_TRUE(oStreaming.vsLines.empty());
+    EXPECT_NE(oLog.Text().find("constraint file buffer: not read: relationship 2"),
+              std::string::npos)
+        << oLog.Text();
+    EXPECT_NE(oLog.Text().find(", line 4: not read: an unknown element in a relationship"),
+              std::string::npos)
+        << oLog.Text();
+}
+
+TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
+{
+    const std::string sGood = Restriction("good");
+    const ReadResult oGood = m_oReaders.ReadWithDocumentReader(Document(sGood));
+    ASSERT_EQ(oGood.vsLines.size(), 1U);
+    const std::string kThen =
+        "<then><attribute attribute-name=\"output-bin\"/><operation "
+        "test-value=\"not-equal-to\"><value syntax=\"keyword\">stacker"
+        "</value></operation></then>";
+    const std::string sAlways =
+        m_oReaders
+            .ReadWithDocumentReader(Document(
+                "<inter-attribute-relationship relationship-type=\"restriction\"><always/>" +
+                kThen + "</inter-attribute-relationship>"))
+            .vsLines.at(0);
+    // Without the mend the streaming reader reads the `then` as the content
+    // of the empty `if`.
+    const std::string kEmptyIf =
+        "<inter-attribute-relationship relationship-type=\"restriction\"><if/><always/>" + kThen +
+        "</inter-attribute-relationship>";
+    const std::string sTruncated = Document(sGood + sGood);
+    const struct
+    {
+        const char* pszName;
+        std::string sDocument;
+        bool fRead;
+        std::vector<std::string> vsLines;
+        const char* pszLog;  ///< in the log, or null
+    } aoCases[] = {
+        {"an empty if closes at once", Document(kEmptyIf), true, {sAlways}, nullptr},
+        {"an empty relationship between two",
+         Document(sGood +
+                  "<inter-attribute-relationship relationship-type=\"restriction\" "
+                  "id=\"empty\"/>\n" +
+                  sGood),
+         true,
+         {oGood.vsLines[0], oGood.vsLines[0]},
+         "relationship \"empty\" skipped: no trigger"},
+        {"an unknown attribute-name",
+         Document(sGood +
+                  Restriction("x", "<if><attribute attribute-name=\"no-such-feature\"/></if>") +
+                  sGood),
+         true,
+         {oGood.vsLines[0], oGood.vsLines[0]},
+         "relationship \"x\" skipped: unknown attribute-name \"no-such-feature\""},
+        {"an unknown test-value",
+         Document(Restriction("x",
+                              "<if><attribute attribute-name=\"copies\"/>"
+                              "<operation test-value=\"roughly\"><value syntax=\"integer\">3"
+                              "</value></operation></if>") +
+                  sGood),
+         true,
+         {oGood.vsLines[0]},
+         "relationship \"x\" skipped: unknown test-value \"roughly\""},
+        {"an unknown relationship-type",
+         Document(Restriction("x", "", "restricshun") + sGood),
+         true,
+         {oGood.vsLines[0]},
+         "relationship \"x\" skipped: unknown relationship-type \"restricshun\""},
+        {"a document type with an internal entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE inter-attribute-relationships [<!ENTITY v "
+         "\"one-sided\">]>\n<inter-attribute-relationships version=\"1\">" +
+             Restriction("e") + "</inter-attribute-relationships>",
+         false,
+         {},
+         nullptr},
+        {"a truncated file", sTruncated.substr(0, sTruncated.size() - 200), false, {}, nullptr},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        LogCapture oLog;
+        const ReadResult oDom = m_oReaders.ReadWithDocumentReader(oCase.sDocument);
+        const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(oCase.sDocument);
+        EXPECT_EQ(oDom.fResult, oCase.fRead);
+        EXPECT_EQ(oStreaming.fResult, oCase.fRead);
+        EXPECT_EQ(oDom.vsLines, oCase.vsLines);
+        EXPECT_EQ(oStreaming.vsLines, oCase.vsLines);
+        if (oCase.pszLog != nullptr)
+        {
+            EXPECT_NE(oLog.Text().find(oCase.pszLog), std::string::npos) << oLog.Text();
+        }
+    }
+}
+
+TEST_F(XmlConstraintReadersTest, HostileDocumentsAreRefusedQuicklyByBothReaders)
+{
+    for (const hostilexml::Case& oCase :
+         hostilexml::Cases("inter-attribute-relationships", " version=\"1\""))
+    {
+        SCOPED_TRACE(oCase.sName);
+        const auto oStart = std::chrono::steady_clock::now();
+        EXPECT_FALSE(m_oReaders.ReadWithDocumentReader(oCase.sXml).fResult);
+        EXPECT_FALSE(m_oReaders.ReadWithStreamingReader(oCase.sXml).fResult);
+        EXPECT_LT(std::chrono::steady_clock::now() - oStart, std::chrono::seconds(5));
+    }
+}
+
+TEST_F(XmlConstraintReadersTest, EntryPointsRefuseWhatTheyCannotRead)
+{
+    XmlConstraintRecorder oRecorder;
+    const XmlConstraintServices oServices = m_oReaders.Services(oRecorder);
+    EXPECT_FALSE(ImportXmlConstraintsFromBuffer(oServices, ByteBuffer()));
+    EXPECT_FALSE(ImportXmlConstraintsFromFile(oServices, CVString(u"  ")));
+    EXPECT_FALSE(ImportXmlConstraintsFromFile(oServices, CVString(u"C:\\no\\such\\file.xml")));
+    EXPECT_TRUE(oRecorder.GetLines().empty());
+}
+
+/// A context that names no feature path, in a document of one relationship.
+const std::string kBadContext =
+    Document(Restriction("c",
+                         "<if><attribute attribute-name=\"sides\"><context>no-such-feature"
+                         "</context></attribute><operation test-value=\"equal-to\"><value "
+                         "syntax=\"keyword\">one-sided</value></operation></if>"));
+
+TEST_F(XmlConstraintReadersTest, TheRegistrySwitchIsReadWithoutCreatingItsKey)
+{
+    platform::MemoryRegistryStore oStore;
+    platform::ScopedRegistryStore oScope(oStore);
+    // No key: contexts that do not convert fail the import.
+    EXPECT_TRUE(xmlconstraintformat::ReadThrowParseExceptionsSwitch());
+    EXPECT_FALSE(m_oReaders.ReadWithDocumentReader(kBadContext).fResult);
+    RegistryKey oRoot(HKEY_LOCAL_MACHINE, false);
+    std::unique_ptr<RegistryKey> poKey;
+    int iError = 0;
+    EXPECT_FALSE(RegistryKey::OpenRegistryKey(poKey, oRoot, u"Software\\Velkor", platform::KEY_READ,
+                                              iError));
+
+    // A read-only store reads as before.
+    oStore.SetHiveReadOnly(u"HKEY_LOCAL_MACHINE", true);
+    EXPECT_TRUE(xmlconstraintformat::ReadThrowParseExceptionsSwitch());
+    oStore.SetHiveReadOnly(u"HKEY_LOCAL_MACHINE", false);
+
+    // The switch set: the document reader drops the context, the streaming
+    // reader still refuses the document.
+    RegistryKey oKey =
+        RegistryKey::CreateRegistryKey(oRoot, u"Software\\Velkor", platform::KEY_ALL_ACCESS, false);
+    oKey.SetLongValue(u"XmlConstraintDontThrowParseException", 1);
+    EXPECT_FALSE(xmlconstraintformat::ReadThrowParseExceptionsSwitch());
+    const ReadResult oDom = m_oReaders.ReadWithDocumentReader(kBadContext);
+    EXPECT_TRUE(oDom.fResult);
+    ASSERT_EQ(oDom.vsLines.size(), 1U);
+    EXPECT_NE(oDom.vsLines[0].find("feature=sides contexts=[] include cmp=27001 values=one-sided"),
+              std::string::npos);
+    EXPECT_FALSE(m_oReaders.ReadWithStreamingReader(kBadContext).fResult);
+    oKey.SetLongValue(u"XmlConstraintDontThrowParseException", 0);
+    EXPECT_TRUE(xmlconstraintformat::ReadThrowParseExceptionsSwitch());
+}
+
+/// The engine of the constraint tests, importing documents.
+class XmlConstraintEngineTest : public constraintenginetest::ConstraintEngineTest
+{
+protected:
+    XmlConstraintServices Services()
+    {
+        return XmlConstraintServices{&m_oEngine, &m_oHandlers, &m_oHandlers, &m_oHandlers};
+    }
+    InertConditionHandlers m_oHandlers;
+};
+
+TEST_F(XmlConstraintEngineTest, ARemovalTakesOutTheEqualFileDefinitionOnly)
+{
+    using namespace constraintenginetest;
+    // The same restriction written in code, and read from a file with its
+    // removal: the removal takes out the file's definition at Initialize,
+    // never the one written in code.
+    Add(Condition(ConstrainableFeature(FEAT_SIDES), EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
+        Condition(ConstrainableFeature(FEAT_OUTPUT_BIN), NOT_EQUAL_TO, VAL_STACKER,
+                  ConditionOptions()));
+    const std::string sDocument =
+        Document(Restriction("file") + Restriction("removal", "", "remove-constraint"));
+    ASSERT_TRUE(
+        ImportXmlConstraintsFromBuffer(Services(), ByteBuffer(sDocument.begin(), sDocument.end())));
+    EXPECT_EQ(m_oEngine.GetDefinitions().size(), 2U);
+    Start();
+    ASSERT_EQ(m_oEngine.GetDefinitions().size(), 1U);
+    EXPECT_FALSE(m_oEngine.GetDefinitions().begin()->second->GetIsXmlConstraint());
+}
+
+TEST_F(XmlConstraintEngineTest, AFileRestrictionConstrainsTheSettings)
+{
+    using namespace constraintenginetest;
+    const std::string sDocument = Document(
+        "<inter-attribute-relationship relationship-type=\"restriction\"><if><attribute "
+        "attribute-name=\"sides\"/><operation test-value=\"equal-to\"><value "
+        "syntax=\"keyword\">two-sided-long-edge</value></operation></if><then><attribute "
+        "attribute-name=\"output-bin\"/><operation test-value=\"not-equal-to\"><value "
+        "syntax=\"keyword\">stacker</value></operation></then></inter-attribute-relationship>");
+    ASSERT_TRUE(
+        ImportXmlConstraintsFromBuffer(Services(), ByteBuffer(sDocument.begin(), sDocument.end())));
+    Start();
+    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER), true);
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG), true);
+    EXPECT_EQ(Current(FEAT_SIDES), ValueId(VAL_TWO_SIDED_LONG));
+    EXPECT_NE(Current(FEAT_OUTPUT_BIN), ValueId(VAL_STACKER));
+}
+
+}  // namespace

@@ -1,0 +1,558 @@
+#include "constraintengine/xmlliteconstraintparser.h"
+
+#include "datamodel/attributes/attributestringconverter.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/number.h"
+#include "utilities/xmlparser/xmlparseguard.h"
+
+#include <libxml/xmlreader.h>
+
+#include <string>
+
+namespace
+{
+
+constexpr int NODE_ELEMENT = XML_READER_TYPE_ELEMENT;
+constexpr int NODE_TEXT = XML_READER_TYPE_TEXT;
+constexpr int NODE_CDATA = XML_READER_TYPE_CDATA;
+constexpr int NODE_DOCUMENT_TYPE = XML_READER_TYPE_DOCUMENT_TYPE;
+constexpr int NODE_WHITESPACE = XML_READER_TYPE_WHITESPACE;
+constexpr int NODE_SIGNIFICANT_WHITESPACE = XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
+constexpr int NODE_END_ELEMENT = XML_READER_TYPE_END_ELEMENT;
+
+constexpr int READER_OPTIONS = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+/// A bound not given yet.
+constexpr std::int32_t NOT_GIVEN = -999999;
+
+CVString ToText(const xmlChar* psz)
+{
+    return psz == nullptr ? CVString() : CVString::FromUtf8(reinterpret_cast<const char*>(psz));
+}
+
+/// Drops libxml2's messages of a read that only looks at the prolog.
+void IgnoreError(void*, xmlErrorPtr) {}
+
+}  // namespace
+
+bool HasDocumentTypeDeclaration(const unsigned char* pbBytes, std::size_t cbBytes)
+{
+    if (cbBytes > static_cast<std::size_t>(INT32_MAX))
+        return true;
+    xmlTextReaderPtr poReader =
+        xmlReaderForMemory(reinterpret_cast<const char*>(pbBytes), static_cast<int>(cbBytes),
+                           nullptr, nullptr, READER_OPTIONS);
+    if (poReader == nullptr)
+        return true;
+    xmlTextReaderSetStructuredErrorHandler(poReader, IgnoreError, nullptr);
+    bool fDocumentType = true;
+    while (xmlTextReaderRead(poReader) == 1)
+    {
+        const int iType = xmlTextReaderNodeType(poReader);
+        if (iType == NODE_DOCUMENT_TYPE)
+            break;
+        if (iType == NODE_ELEMENT)
+        {
+            fDocumentType = false;
+            break;
+        }
+    }
+    xmlFreeTextReader(poReader);
+    return fDocumentType;
+}
+
+bool ImportXmlConstraintsFromFile(const XmlConstraintServices& oServices, const CVString& sPath)
+{
+    if (sPath.IsBlank())
+        return false;
+    XmlLiteConstraintParser oParser(oServices);
+    if (!oParser.Open(sPath))
+        return false;
+    return oParser.ParseAndAddConstraints();
+}
+
+XmlLiteConstraintParser::XmlLiteConstraintParser(const XmlConstraintServices& oServices)
+    : m_oServices(oServices),
+      m_fThrowParseExceptions(xmlconstraintformat::ReadThrowParseExceptionsSwitch()),
+      m_oImport(oServices)
+{
+}
+
+XmlLiteConstraintParser::~XmlLiteConstraintParser()
+{
+    Close();
+}
+
+void XmlLiteConstraintParser::Close()
+{
+    if (m_poReader != nullptr)
+        xmlFreeTextReader(m_poReader);
+    m_poReader = nullptr;
+    m_oFile = platform::File();
+}
+
+int XmlLiteConstraintParser::ReadCallback(void* pvContext, char* pchBuffer, int cbBuffer)
+{
+    auto* poThis = static_cast<XmlLiteConstraintParser*>(pvContext);
+    DWORD cbRead = 0;
+    if (cbBuffer < 0 ||
+        poThis->m_oFile.Read(pchBuffer, static_cast<DWORD>(cbBuffer), cbRead) != ERROR_SUCCESS)
+        return -1;
+    return static_cast<int>(cbRead);
+}
+
+void XmlLiteConstraintParser::OnError(void* pvContext, xmlErrorPtr pError)
+{
+    auto* poThis = static_cast<XmlLiteConstraintParser*>(pvContext);
+    if (pError == nullptr || pError->message == nullptr)
+        return;
+    std::string sMessage = pError->message;
+    while (!sMessage.empty() && (sMessage.back() == '\n' || sMessage.back() == '\r'))
+        sMessage.pop_back();
+    // One log line a message.
+    for (char& ch : sMessage)
+        if (ch == '\n' || ch == '\r')
+            ch = ' ';
+    xmlconstraintformat::Log(poThis->m_sPath, pError->line, CVString::FromUtf8(sMessage));
+}
+
+bool XmlLiteConstraintParser::Open(const CVString& sPath)
+{
+    Close();
+    m_sPath = sPath;
+    if (platform::File::Open(std::u16string_view(sPath.GetString(), sPath.GetLength()),
+                             platform::GENERIC_READ, platform::OPEN_EXISTING,
+                             m_oFile) != ERROR_SUCCESS)
+        return false;
+    m_poReader = xmlReaderForIO(ReadCallback, nullptr, this, nullptr, nullptr, READER_OPTIONS);
+    if (m_poReader == nullptr)
+    {
+        Close();
+        return false;
+    }
+    xmlTextReaderSetStructuredErrorHandler(m_poReader, OnError, this);
+    return true;
+}
+
+bool XmlLiteConstraintParser::ParseAndAddConstraints()
+{
+    if (!Read())
+        return false;
+    m_oImport.Commit();
+    return true;
+}
+
+void XmlLiteConstraintParser::Fail(const char* pszWhat)
+{
+    xmlconstraintformat::Log(m_sPath, Line(), CVString(u"not read: ") + CVString(pszWhat));
+    QD_THROW(ExceptionXMLConstraintFileParseFailed);
+}
+
+bool XmlLiteConstraintParser::Next()
+{
+    if (m_iNodeType == NODE_ELEMENT && !m_fEndOfEmptyElement &&
+        xmlTextReaderIsEmptyElement(m_poReader) == 1)
+    {
+        // An element written as <name/> is closed at once, whatever its name.
+        m_sEmptyElementName = LocalName();
+        m_fEndOfEmptyElement = true;
+        m_iNodeType = NODE_END_ELEMENT;
+        return true;
+    }
+    m_fEndOfEmptyElement = false;
+    const int iResult = xmlTextReaderRead(m_poReader);
+    if (iResult < 0)
+        Fail("the document does not load");
+    if (iResult == 0)
+    {
+        m_iNodeType = 0;
+        return false;
+    }
+    m_iNodeType = xmlTextReaderNodeType(m_poReader);
+    if (m_iNodeType == NODE_DOCUMENT_TYPE)
+        Fail("a document type declaration");
+    if (xmlTextReaderDepth(m_poReader) >= kXmlMaxElementDepth)
+        Fail("nested too deeply");
+    return true;
+}
+
+CVString XmlLiteConstraintParser::LocalName() const
+{
+    if (m_fEndOfEmptyElement)
+        return m_sEmptyElementName;
+    return ToText(xmlTextReaderConstLocalName(m_poReader));
+}
+
+CVString XmlLiteConstraintParser::Value() const
+{
+    return ToText(xmlTextReaderConstValue(m_poReader));
+}
+
+std::int64_t XmlLiteConstraintParser::Line() const
+{
+    return m_poReader == nullptr ? 0 : xmlTextReaderGetParserLineNumber(m_poReader);
+}
+
+template <class TFunction>
+bool XmlLiteConstraintParser::ForEachAttribute(TFunction fnVisit)
+{
+    if (m_fEndOfEmptyElement || xmlTextReaderMoveToFirstAttribute(m_poReader) != 1)
+        return false;
+    bool fStop = false;
+    do
+    {
+        // Namespace declarations are not attributes of the format.
+        const CVString sPrefix = ToText(xmlTextReaderConstPrefix(m_poReader));
+        const CVString sName = LocalName();
+        if (sPrefix == u"xmlns" || (sPrefix.IsEmpty() && sName == u"xmlns"))
+            continue;
+        fStop = !fnVisit(sName, Value());
+    } while (!fStop && xmlTextReaderMoveToNextAttribute(m_poReader) == 1);
+    xmlTextReaderMoveToElement(m_poReader);
+    return true;
+}
+
+bool XmlLiteConstraintParser::Read()
+{
+    m_oImport = XmlConstraintImport(m_oServices);
+    if (m_poReader == nullptr)
+        return false;
+    try
+    {
+        bool fRoot = true;
+        while (Next())
+        {
+            if (NodeType() != NODE_ELEMENT)
+                continue;
+            const CVString sName = LocalName();
+            if (fRoot)
+            {
+                if (sName != u"inter-attribute-relationships")
+                    Fail("the root is not inter-attribute-relationships");
+                ForEachAttribute(
+                    [this](const CVString& sAttribute, const CVString& sValue)
+                    {
+                        if (sAttribute == u"version")
+                            m_sVersion = sValue;
+                        return true;
+                    });
+                fRoot = false;
+                continue;
+            }
+            if (sName != u"inter-attribute-relationship")
+                Fail("an element other than inter-attribute-relationship");
+            m_sType = CVString();
+            m_sId = CVString();
+            ForEachAttribute(
+                [this](const CVString& sAttribute, const CVString& sValue)
+                {
+                    if (sAttribute == u"relationship-type")
+                        m_sType = sValue;
+                    else if (sAttribute == u"id")
+                        m_sId = sValue;
+                    return true;
+                });
+            if (m_sType.IsBlank())
+                Fail("a relationship without relationship-type");
+            XmlRelationship oRelationship(m_sType, m_sId, m_sPath, Line());
+            ReadRelationship(oRelationship);
+            oRelationship.Finish(m_oImport);
+        }
+        if (fRoot)
+            Fail("no root element");
+    }
+    catch (const ExceptionXMLConstraintVersionMismatch&)
+    {
+        Close();
+        throw;
+    }
+    catch (const std::exception&)
+    {
+        Close();
+        m_oImport = XmlConstraintImport(m_oServices);
+        return false;
+    }
+    Close();
+    return true;
+}
+
+void XmlLiteConstraintParser::ReadRelationship(XmlRelationship& oRelationship)
+{
+    while (Next())
+    {
+        const CVString sName = LocalName();
+        if (NodeType() == NODE_END_ELEMENT && sName == u"inter-attribute-relationship")
+            return;
+        if (NodeType() != NODE_ELEMENT)
+            continue;
+        if (sName == u"if" || sName == u"then")
+        {
+            ConditionBuilder oBuilder(m_oServices);
+            PopulateConditionBuilder(oBuilder, oRelationship);
+            if (sName == u"if")
+                oRelationship.AddIf(oBuilder);
+            else
+                oRelationship.SetThen(oBuilder);
+        }
+        else if (sName == u"always")
+            oRelationship.AddAlways();
+        else if (sName == u"relationship-options")
+            ReadConstraintOptions(oRelationship.GetOptions());
+        else if (!xmlconstraintformat::IsDescriptiveElement(sName))
+            Fail("an unknown element in a relationship");
+    }
+    Fail("the relationship does not end");
+}
+
+void XmlLiteConstraintParser::ReadConstraintOptions(ConstraintMkIIOptions& oOptions)
+{
+    // The first attribute that is not understood ends the element; what was
+    // merged before it stays.
+    ForEachAttribute(
+        [&](const CVString& sName, const CVString& sValue)
+        {
+            return xmlconstraintformat::MergeRelationshipOption(sName, sValue, oOptions) ==
+                   xmlconstraintformat::OptionResult::Merged;
+        });
+}
+
+void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilder,
+                                                       XmlRelationship& oRelationship)
+{
+    using namespace xmlconstraintformat;
+    ContainerEnum eContainer = ContainerEnum::None;
+    CVString sSyntax;
+    CVString sLastStructural;
+    bool fRight = false;
+    bool fUiStateTest = false;
+    CVString sLastDimension;
+    std::int32_t aiRange[2] = {NOT_GIVEN, NOT_GIVEN};
+    std::int32_t aiMedia[4] = {NOT_GIVEN, NOT_GIVEN, NOT_GIVEN, NOT_GIVEN};
+
+    while (Next())
+    {
+        const int iType = NodeType();
+        if (iType == NODE_END_ELEMENT)
+        {
+            const CVString sName = LocalName();
+            if (sName == u"if" || sName == u"then")
+                return;
+            continue;
+        }
+        if (iType == NODE_ELEMENT)
+        {
+            const CVString sName = LocalName();
+            if (sName == u"attribute")
+            {
+                CVString sFeature;
+                bool fBad = false;
+                if (!ForEachAttribute(
+                        [&](const CVString& sAttribute, const CVString& sValue)
+                        {
+                            if (sAttribute != u"attribute-name")
+                                fBad = true;
+                            sFeature = sValue;
+                            return !fBad;
+                        }) ||
+                    fBad)
+                    Fail("attribute needs attribute-name alone");
+                if (!FeatureId::DoesFeatureIdExist(sFeature))
+                    oRelationship.Skip(CVString(u"unknown attribute-name \"") + sFeature + u"\"");
+                else if (sLastStructural == u"operation")
+                {
+                    oBuilder.m_oRightFeature = FeatureId(sFeature);
+                    oBuilder.m_iValueKind = ConditionBuilder::VALUE_KIND_FEATURE;
+                    fRight = true;
+                }
+                else
+                {
+                    oBuilder.m_oFeature = FeatureId(sFeature);
+                    fRight = false;
+                }
+                sLastStructural = u"attribute";
+            }
+            else if (sName == u"context")
+            {
+                if (sLastStructural != u"attribute")
+                    Fail("a context outside an attribute");
+                eContainer = ContainerEnum::Context;
+            }
+            else if (sName == u"operation")
+            {
+                CVString sTestValue, sUiState;
+                bool fTestValue = false, fUiState = false, fBad = false;
+                if (!ForEachAttribute(
+                        [&](const CVString& sAttribute, const CVString& sValue)
+                        {
+                            if (sAttribute == u"test-value")
+                            {
+                                fTestValue = true;
+                                fUiState = false;
+                                sTestValue = sValue;
+                            }
+                            else if (sAttribute == u"test-ui-state" &&
+                                     (sValue == u"restricted" || sValue == u"not-restricted"))
+                            {
+                                fUiState = true;
+                                fTestValue = false;
+                                sUiState = sValue;
+                            }
+                            else
+                                fBad = true;
+                            return !fBad;
+                        }) ||
+                    fBad)
+                    Fail("an operation needs test-value or test-ui-state");
+                if (fTestValue)
+                {
+                    if (!LookUpComparison(sTestValue))
+                        oRelationship.Skip(CVString(u"unknown test-value \"") + sTestValue + u"\"");
+                    else if (!IsStreamingComparison(sTestValue))
+                        Fail("a test-value that this reader does not take");
+                    oBuilder.m_sOperation = sTestValue;
+                    fUiStateTest = false;
+                    sLastStructural = u"operation";
+                }
+                else if (fUiState)
+                {
+                    fUiStateTest = true;
+                    if (sUiState == u"not-restricted")
+                        oBuilder.AddUiState(u"not-restricted");
+                }
+            }
+            else if (sName == u"condition-options")
+            {
+                ForEachAttribute(
+                    [&](const CVString& sAttribute, const CVString& sValue)
+                    {
+                        if (MergeConditionOption(sAttribute, sValue, oBuilder) !=
+                            OptionResult::Merged)
+                            Fail("a condition option that is not understood");
+                        return true;
+                    });
+            }
+            else if (sName == u"ui-state")
+                eContainer = ContainerEnum::UiState;
+            else if (sName == u"value")
+            {
+                if (sLastStructural != u"operation" || fUiStateTest)
+                    Fail("a value outside a test-value operation");
+                bool fBad = false;
+                if (!ForEachAttribute(
+                        [&](const CVString& sAttribute, const CVString& sValue)
+                        {
+                            fBad = sAttribute != u"syntax" || !IsValueSyntax(sValue);
+                            sSyntax = sValue;
+                            return !fBad;
+                        }) ||
+                    fBad)
+                    Fail("a value needs one known syntax");
+                if (sSyntax == u"rangeOfInteger")
+                    aiRange[0] = aiRange[1] = NOT_GIVEN;
+                if (sSyntax == u"media-size-range")
+                    aiMedia[0] = aiMedia[1] = aiMedia[2] = aiMedia[3] = NOT_GIVEN;
+                eContainer = ContainerEnum::Value;
+            }
+            else if (sName == u"x-dimension" || sName == u"y-dimension")
+                sLastDimension = sName;
+            else if (sName == u"lower-bound")
+                eContainer = ContainerEnum::LowerBound;
+            else if (sName == u"upper-bound")
+                eContainer = ContainerEnum::UpperBound;
+            else
+                Fail("an unknown element in a condition");
+            continue;
+        }
+        if (iType == NODE_WHITESPACE || iType == NODE_SIGNIFICANT_WHITESPACE)
+        {
+            if (sSyntax == u"text" && eContainer == ContainerEnum::Value)
+            {
+                oBuilder.m_sText = CVString();
+                oBuilder.m_iValueKind = CpssSyntax::ECPSS_TEXT;
+                eContainer = ContainerEnum::None;
+            }
+            continue;
+        }
+        if (iType != NODE_TEXT)
+            continue;  // comments, processing instructions, CDATA
+        const CVString sText = Value();
+        const bool fBound =
+            eContainer == ContainerEnum::LowerBound || eContainer == ContainerEnum::UpperBound;
+        const int iBound = eContainer == ContainerEnum::UpperBound ? 1 : 0;
+        if (eContainer == ContainerEnum::Context)
+        {
+            FeatureIdWithContext oContext;
+            if (!AttributeStringConverter().CreateFeatureIdWithContextFromAttributeString(sText,
+                                                                                          oContext))
+                Fail("a context that does not convert");
+            (fRight ? oBuilder.m_voRightContexts : oBuilder.m_voContexts).push_back(oContext);
+        }
+        else if (eContainer == ContainerEnum::UiState)
+            oBuilder.AddUiState(sText);
+        else if (sSyntax == u"keyword" && eContainer == ContainerEnum::Value)
+            oBuilder.SetKeywordValue(sText);
+        else if (sSyntax == u"integer" && eContainer == ContainerEnum::Value)
+            oBuilder.SetIntegerValue(RoundedNumber(sText));
+        else if (sSyntax == u"text" && eContainer == ContainerEnum::Value)
+        {
+            oBuilder.m_sText = sText;
+            oBuilder.m_iValueKind = CpssSyntax::ECPSS_TEXT;
+            eContainer = ContainerEnum::None;
+        }
+        else if (sSyntax == u"boolean" && eContainer == ContainerEnum::Value)
+        {
+            const std::optional<bool> oValue = LookUpBoolean(sText);
+            if (!oValue)
+                Fail("a boolean other than true or false");
+            oBuilder.m_fBoolean = *oValue;
+            oBuilder.m_iValueKind = CpssSyntax::ECPSS_BOOLEAN;
+        }
+        else if (sSyntax == u"dimension" && eContainer == ContainerEnum::Value)
+        {
+            oBuilder.m_oDimension =
+                Dimension(Number(sText, false), Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS);
+            oBuilder.m_iValueKind = CpssSyntax::ECPSS_DIMENSION;
+        }
+        else if (sSyntax == u"page-size-type" && eContainer == ContainerEnum::Value)
+        {
+            const auto oTypes = LookUpPageSizeTypes(sText);
+            if (!oTypes)
+                Fail("an unknown page-size type");
+            oBuilder.m_vePageSizeTypes.insert(oBuilder.m_vePageSizeTypes.end(), oTypes->begin(),
+                                              oTypes->end());
+        }
+        else if (sSyntax == u"tray-type")
+        {
+            const auto oType = LookUpTrayType(sText);
+            if (!oType)
+                Fail("an unknown tray type");
+            oBuilder.m_oTrayType = *oType;
+        }
+        else if (sSyntax == u"rangeOfInteger" && fBound)
+        {
+            aiRange[iBound] = RoundedNumber(sText);
+            if (aiRange[0] != NOT_GIVEN && aiRange[1] != NOT_GIVEN)
+                oBuilder.SetRangeValue(std::min(aiRange[0], aiRange[1]),
+                                       std::max(aiRange[0], aiRange[1]));
+        }
+        else if (sSyntax == u"media-size-range" && fBound)
+        {
+            if (sLastDimension.IsEmpty())
+                Fail("a media bound outside x-dimension and y-dimension");
+            const int iPair = sLastDimension == u"x-dimension" ? 0 : 2;
+            aiMedia[iPair + iBound] = RoundedNumber(sText);
+            bool fAll = true;
+            for (const std::int32_t i : aiMedia)
+                fAll = fAll && i != NOT_GIVEN;
+            if (fAll)
+            {
+                oBuilder.m_aiMediaBounds[0] = std::min(aiMedia[0], aiMedia[1]);
+                oBuilder.m_aiMediaBounds[1] = std::max(aiMedia[0], aiMedia[1]);
+                oBuilder.m_aiMediaBounds[2] = std::min(aiMedia[2], aiMedia[3]);
+                oBuilder.m_aiMediaBounds[3] = std::max(aiMedia[2], aiMedia[3]);
+                sLastDimension = CVString();
+            }
+        }
+    }
+    Fail("the condition does not end");
+}

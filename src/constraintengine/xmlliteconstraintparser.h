@@ -1,0 +1,95 @@
+// XmlLiteConstraintParser: reads a constraint file by path with libxml2's
+// forward-only reader, without building a tree, and turns each relationship
+// into a definition.
+#pragma once
+
+#include "constraintengine/conditionbuilder.h"
+#include "constraintengine/xmlconstraintformat.h"
+#include "constraintengine/xmlconstraintservices.h"
+#include "constraintengine/xmlrelationship.h"
+#include "platform/exports.h"
+#include "platform/files/file.h"
+#include "utilities/utilitiesdll/cvstring.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct _xmlTextReader;
+
+/// Whether the document declares a document type (read up to its first
+/// element only). A document that does not load up to there counts as one,
+/// so that it is refused too.
+QDENGINE_API bool HasDocumentTypeDeclaration(const unsigned char* pbBytes, std::size_t cbBytes);
+
+/// Reads the file (a Windows-form path, opened through the platform's file
+/// service) and hands its definitions to the services' integrator, all of
+/// them after a clean read or none; false for a blank path, a file that
+/// cannot be opened, and a file that does not load or breaks the format
+/// (logged with the path and the line). `ExceptionXMLConstraintVersionMismatch`
+/// passes.
+QDENGINE_API bool ImportXmlConstraintsFromFile(const XmlConstraintServices& oServices,
+                                               const CVString& sPath);
+
+/// One parser per import: `Open`, then `ParseAndAddConstraints` once. The
+/// reader never touches the network, never loads a DTD or substitutes
+/// entities, and refuses a document type declaration; libxml2's messages go
+/// to the log with the file and line. One thread at a time.
+class QDENGINE_API XmlLiteConstraintParser
+{
+public:
+    explicit XmlLiteConstraintParser(const XmlConstraintServices& oServices);
+    ~XmlLiteConstraintParser();
+    XmlLiteConstraintParser(const XmlLiteConstraintParser&) = delete;
+    XmlLiteConstraintParser& operator=(const XmlLiteConstraintParser&) = delete;
+
+    bool Open(const CVString& sPath);
+    /// Reads, and on a clean read commits the definitions: true then.
+    bool ParseAndAddConstraints();
+    /// Reads without committing: true for a clean read.
+    bool Read();
+    const XmlConstraintImport& GetImport() const { return m_oImport; }
+
+private:
+    enum class ContainerEnum
+    {
+        None,
+        Value,
+        Context,
+        LowerBound,
+        UpperBound,
+        UiState,
+    };
+
+    /// The next node; false at the end of input. A failed read raises.
+    bool Next();
+    int NodeType() const { return m_iNodeType; }
+    CVString LocalName() const;
+    CVString Value() const;
+    std::int64_t Line() const;
+    /// Calls fnVisit (local name, value) for each attribute of the current
+    /// element; false when it has none.
+    template <class TFunction>
+    bool ForEachAttribute(TFunction fnVisit);
+    [[noreturn]] void Fail(const char* pszWhat);
+
+    void ReadRootAttributes();
+    void ReadRelationship(XmlRelationship& oRelationship);
+    void PopulateConditionBuilder(ConditionBuilder& oBuilder, XmlRelationship& oRelationship);
+    void ReadConstraintOptions(ConstraintMkIIOptions& oOptions);
+    void Close();
+    static int ReadCallback(void* pvContext, char* pchBuffer, int cbBuffer);
+    static void OnError(void* pvContext, struct _xmlError* pError);
+
+    XmlConstraintServices m_oServices;
+    bool m_fThrowParseExceptions = true;  ///< read as the document reader does; not consulted
+    CVString m_sId;
+    CVString m_sPath;
+    CVString m_sVersion;
+    CVString m_sType;
+    platform::File m_oFile;
+    _xmlTextReader* m_poReader = nullptr;
+    XmlConstraintImport m_oImport;
+    int m_iNodeType = 0;
+    bool m_fEndOfEmptyElement = false;  ///< the current node closes the empty element before it
+    CVString m_sEmptyElementName;
+};

@@ -1,0 +1,161 @@
+// The developer's command "constraints check FILE": both constraint-file
+// readers read the file, and the host prints the canonical line of each
+// definition, the first line where the readers differ, or why they refused
+// the file.
+#include "constraintengine/iconditionvalsethandlers.h"
+#include "constraintengine/xmlconstraintdump.h"
+#include "constraintengine/xmlconstraintformat.h"
+#include "constraintengine/xmlconstraintparser.h"
+#include "constraintengine/xmlliteconstraintparser.h"
+#include "platform/core/text.h"
+#include "platform/paths/windowspath.h"
+#include "qdhost/qdhost.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace qdhost
+{
+namespace
+{
+
+/// Both readers read the file and made the same definitions.
+constexpr int kExitConstraintsAgree = kExitSuccess;
+/// The readers made different definitions, or only one read the file.
+constexpr int kExitConstraintsDiffer = 8;
+/// Neither reader read the file, or it cannot be read at all.
+constexpr int kExitConstraintsError = 9;
+
+/// Takes the registrations of media and tray conditions without computing
+/// their value sets: the check shows what the file says, not what the
+/// printer offers.
+class InertConditionHandlers final : public IMediaSizeRangeConditionHandler,
+                                     public IMediaSizeTypeConditionHandler,
+                                     public ITrayMediaTypeHandler
+{
+public:
+    void RegisterMediaSizeRangeCondition(MediaSizeRangeCondition&) override {}
+    void RegisterMediaSizeTypeCondition(MediaSizeTypeCondition&) override {}
+    void RegisterTrayTypeCondition(TrayTypeCondition&) override {}
+};
+
+/// The lines of one reader, or none when it refused the file.
+struct ReaderResult
+{
+    bool fRead = false;
+    std::vector<std::string> vsLines;
+};
+
+void PrintDifference(const ReaderResult& oDocument, const ReaderResult& oStreaming)
+{
+    const std::size_t uCount = std::max(oDocument.vsLines.size(), oStreaming.vsLines.size());
+    for (std::size_t u = 0; u < uCount; ++u)
+    {
+        const std::string sDocument =
+            u < oDocument.vsLines.size() ? oDocument.vsLines[u] : std::string("(none)");
+        const std::string sStreaming =
+            u < oStreaming.vsLines.size() ? oStreaming.vsLines[u] : std::string("(none)");
+        if (sDocument == sStreaming)
+            continue;
+        std::printf("first difference, definition %zu:\n  document:  %s\n  streaming: %s\n", u + 1,
+                    sDocument.c_str(), sStreaming.c_str());
+        return;
+    }
+}
+
+}  // namespace
+
+std::u16string WindowsPathForConstraintFile(const std::string& sFile)
+{
+    std::error_code oError;
+    const std::filesystem::path oReal = std::filesystem::absolute(sFile, oError);
+    std::u16string sPath = oError ? std::u16string() : platform::ToWindowsPath(oReal);
+    if (!sPath.empty())
+        return sPath;
+    // Outside the machine root: a copy in its temporary folder.
+    sPath = platform::GetTempPath() + u"qdhost-constraints-" +
+            platform::Utf8ToUtf16(std::to_string(::getpid())) + u".xml";
+    std::filesystem::path oCopy;
+    if (platform::MapWindowsPath(sPath, oCopy) != ERROR_SUCCESS)
+        return std::u16string();
+    std::filesystem::create_directories(oCopy.parent_path(), oError);
+    std::filesystem::copy_file(sFile, oCopy, std::filesystem::copy_options::overwrite_existing,
+                               oError);
+    return oError ? std::u16string() : sPath;
+}
+
+/// "qdhost constraints check FILE".
+int CommandConstraints(const Options&, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() != 2 || vsArguments[0] != "check")
+        return kExitUsage;
+    const std::string& sFile = vsArguments[1];
+    std::ifstream oStream(sFile, std::ios::binary);
+    if (!oStream)
+    {
+        std::fprintf(stderr, "qdhost: constraints check %s: cannot read the file\n", sFile.c_str());
+        return kExitConstraintsError;
+    }
+    const ByteBuffer oBytes((std::istreambuf_iterator<char>(oStream)),
+                            std::istreambuf_iterator<char>());
+    const std::u16string sWindowsPath = WindowsPathForConstraintFile(sFile);
+
+    InertConditionHandlers oHandlers;
+    const XmlConstraintServices oServices{nullptr, &oHandlers, &oHandlers, &oHandlers};
+    const auto Lines = [](const XmlConstraintImport& oImport)
+    {
+        std::vector<std::string> vsLines;
+        for (const XmlConstraintImport::Entry& oEntry : oImport.GetEntries())
+            vsLines.push_back(
+                xmlconstraintdump::GetCanonicalLine(*oEntry.poDefinition, oEntry.fRemoval));
+        return vsLines;
+    };
+    const auto Read = [&](bool fStreaming)
+    {
+        ReaderResult oResult;
+        if (fStreaming)
+        {
+            XmlLiteConstraintParser oParser(oServices);
+            oResult.fRead =
+                !sWindowsPath.empty() && oParser.Open(CVString(sWindowsPath)) && oParser.Read();
+            oResult.vsLines = Lines(oParser.GetImport());
+        }
+        else
+        {
+            XmlConstraintParser oParser(oServices);
+            oResult.fRead = oParser.Read(oBytes);
+            oResult.vsLines = Lines(oParser.GetImport());
+        }
+        return oResult;
+    };
+    const ReaderResult oDocument = Read(false);
+    const ReaderResult oStreaming = Read(true);
+    if (!oDocument.fRead && !oStreaming.fRead)
+    {
+        std::printf("error: neither reader reads %s\n", sFile.c_str());
+        return kExitConstraintsError;
+    }
+    if (oDocument.fRead != oStreaming.fRead)
+    {
+        std::printf("error: only the %s reader reads %s\n",
+                    oDocument.fRead ? "document" : "streaming", sFile.c_str());
+        return kExitConstraintsDiffer;
+    }
+    if (oDocument.vsLines != oStreaming.vsLines)
+    {
+        PrintDifference(oDocument, oStreaming);
+        return kExitConstraintsDiffer;
+    }
+    for (const std::string& sLine : oDocument.vsLines)
+        std::printf("%s\n", sLine.c_str());
+    return kExitConstraintsAgree;
+}
+
+}  // namespace qdhost
