@@ -123,7 +123,7 @@ constexpr CommandEntry kaoCommands[] = {
     {"create", "CLSID IID", &CommandCreate},
     {"unload-check", "", &CommandUnloadCheck},
     {"libraries", "", &CommandLibraries},
-    {"model", "[name=value ...]", &CommandModel},
+    {"model", "[name=value | set name value ...]", &CommandModel},
     {"ticket", "[--pjl] [--pretty] | --import FILE", &CommandTicket},
 };
 
