@@ -531,7 +531,6 @@ bool MultiOptionFeatureInfo::AttemptToRectify(
         const bool fTUnspecified = IsUnspecifiedSet(oT);
         const bool fWantEqual =
             eState == CONDITION_TRUE || eState == CONDITION_TRUE_BY_JOB_LEVEL_VALUE;
-        const FeaturePriority oNatural = poConstraint->GetTrigger().GetLowestNaturalPriority();
         SharedPtr<ValSet> poNew;
         if (((fTUnspecified || iTreatment == ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED) &&
              fWantEqual && IsEqualKind(eComparison)) ||
@@ -572,7 +571,8 @@ bool MultiOptionFeatureInfo::AttemptToRectify(
             }
             else if (iClass == CAND_DEFAULT_RESTRICTED && fDefaultRestriction &&
                      FeaturePriority::IsLowerThan(
-                         GetBlockingPriority(oS, m_oDefaultRestrictionRecords), oNatural))
+                         GetBlockingPriority(oS, m_oDefaultRestrictionRecords),
+                         poConstraint->GetTrigger().GetLowestNaturalPriority()))
             {
                 RecordRestriction(eState, eComparison, poValues, oOptions, poConstraint,
                                   m_oDefaultRestrictionRecords);
@@ -631,7 +631,7 @@ bool MultiOptionFeatureInfo::AttemptToRectify(
                          FeaturePriority::IsLowerThan(
                              GetBlockingPriority(*oAlternatives.poDefaultRestricted,
                                                  m_oDefaultRestrictionRecords),
-                             oNatural))
+                             poConstraint->GetTrigger().GetLowestNaturalPriority()))
                 {
                     RecordRestriction(eState, eComparison, poValues, oOptions, poConstraint,
                                       m_oDefaultRestrictionRecords);

@@ -242,7 +242,6 @@ bool ValueBaseFeatureInfo::AttemptToRectify(ConditionStateEnum eState,
         ReleaseAndRollBack(eComparison, poValue, oOptions, poConstraint, iTreatment, fNoteChange);
     else if (!fRecordOnly)
     {
-        const FeaturePriority oNatural = poConstraint->GetTrigger().GetLowestNaturalPriority();
         SharedPtr<AttributeValue> poResult;
         const bool fWantEqual =
             eState == CONDITION_TRUE || eState == CONDITION_TRUE_BY_JOB_LEVEL_VALUE;
@@ -273,8 +272,9 @@ bool ValueBaseFeatureInfo::AttemptToRectify(ConditionStateEnum eState,
                 }
             }
             else if (iClass == CAND_DEFAULT_RESTRICTED && fDefaultRestriction &&
-                     FeaturePriority::IsLowerThan(GetDefaultRestrictionPriority(poResult),
-                                                  oNatural))
+                     FeaturePriority::IsLowerThan(
+                         GetDefaultRestrictionPriority(poResult),
+                         poConstraint->GetTrigger().GetLowestNaturalPriority()))
             {
                 RecordRestriction(eState, eComparison, poValue, oOptions, poConstraint, oRecordMap);
                 return false;
@@ -338,7 +338,7 @@ bool ValueBaseFeatureInfo::AttemptToRectify(ConditionStateEnum eState,
                 else if (fDefaultRestriction &&
                          FeaturePriority::IsLowerThan(
                              GetDefaultRestrictionPriority(oAlternatives.poDefaultRestricted),
-                             oNatural))
+                             poConstraint->GetTrigger().GetLowestNaturalPriority()))
                 {
                     RecordRestriction(eState, eSought, poValue, oOptions, poConstraint, oRecordMap);
                     return false;
