@@ -83,6 +83,13 @@ SharedPtr<AttributeValue> StringFeatureInfo::MakeEmptyKindValue() const
     return SharedPtr<AttributeValue>(new StringValue(CVString()));
 }
 
+void StringFeatureInfo::NormalizeValue(SharedPtr<AttributeValue>& poValue)
+{
+    if (poValue.Get() && poValue->GetAttributeValueType() == AVTE_OPTION &&
+        !IsUnspecifiedValue(poValue.Get()))
+        poValue = ReadConditionValue(poValue);
+}
+
 std::int32_t StringFeatureInfo::TryFallbackValues(const SharedPtr<AttributeValue>& poValue,
                                                   tagComparisonEnum eComparison,
                                                   const ConditionOptions& oOptions,

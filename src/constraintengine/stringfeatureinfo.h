@@ -25,6 +25,8 @@ public:
                                    SharedPtr<AttributeValue>& poFound,
                                    bool fWithDefaultRestrictions) override;
     AttributeValueEnum GetValueKind() const override { return AVTE_STRING; }
+    /// An option value other than the unspecified one becomes its keyword.
+    void NormalizeValue(SharedPtr<AttributeValue>& poValue) override;
     void RecordUnspecifiedPreviousValue() override;
 
 protected:

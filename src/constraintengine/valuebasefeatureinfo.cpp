@@ -375,8 +375,11 @@ void ValueBaseFeatureInfo::Apply(SharedPtr<AttributeValue> poResult,
     const SharedPtr<AttributeValue> poCopy(fHadValue ? poBefore->Clone().release() : nullptr);
     NormalizeValue(poResult);
     // Only a real change is written: rewriting the current value would start
-    // another cycle for nothing.
+    // another cycle for nothing. A value of another kind (an option named by
+    // a condition on a number) is never written into the setting.
     const bool fUnspecifiedResult = IsUnspecifiedValue(poResult.Get());
+    if (!fUnspecifiedResult && poResult->GetAttributeValueType() != GetValueKind())
+        return;
     if (fHadValue ? (!fUnspecifiedResult && poResult->IsEqual(*poBefore)) : fUnspecifiedResult)
         return;
     WriteValue(poResult.Get(), poConstraint);
@@ -432,6 +435,8 @@ void ValueBaseFeatureInfo::ReleaseAndRollBack(tagComparisonEnum eComparison,
     const std::unique_ptr<DeferSettingsNotifications> poDefer =
         GetHost().GetDeferSettingsNotifications();
     NormalizeValue(poChosen);
+    if (!IsUnspecifiedValue(poChosen.Get()) && poChosen->GetAttributeValueType() != GetValueKind())
+        return;
     WriteValue(poChosen.Get(), poConstraint);
     InvalidateCachedValue();
     if (fNoteChange)

@@ -468,6 +468,23 @@ TEST_F(ValueFeatureInfoTest, ARestrictionBlocksTheDirectValueUnlessForced)
     }
 }
 
+TEST_F(ValueFeatureInfoTest, AnOptionNamedForANumberIsNeverWritten)
+{
+    AddTarget(Condition(FEAT_COPIES, EQUAL_TO, 4, ConditionOptions()));
+    Start();
+    Set(FEAT_COPIES, IntegerValue(3));
+    auto& oState = StateOf<IntegerFeatureInfo>(FEAT_COPIES);
+    oState.InvalidateCachedValue();
+    FeaturePriority oPriority;
+    oState.AttemptToRectify(CONDITION_TRUE, EQUAL_TO,
+                            Value(new OptionValue(ValueId(VAL_ONE_SIDED))), ConditionOptions(),
+                            Constraint(0), false, true, false, oPriority);
+    const Value poNow = CurrentOf(FEAT_COPIES);
+    ASSERT_TRUE(poNow.Get());
+    EXPECT_EQ(poNow->GetAttributeValueType(), AVTE_INTEGER);
+    EXPECT_EQ(oState.GetCurrentInteger(), 3);
+}
+
 TEST_F(ValueFeatureInfoTest, ReleaseRollsBackOnlyWhenAllowed)
 {
     AddTarget(Condition(FEAT_COPIES, NOT_EQUAL_TO, 1, ConditionOptions()));
