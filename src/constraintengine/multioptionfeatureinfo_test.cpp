@@ -45,13 +45,15 @@ protected:
         if (fRequired)
             m_oModel.m_oCapabilities.AddRequiredFeature(FeatureIdWithContext(),
                                                         FeatureId(FEAT_FINISHINGS), true);
-        // Two restrictions, a default restriction, a preference and a
-        // restriction that prevents roll-back, all on finishings.
+        // Two restrictions, a default restriction, a preference, a
+        // restriction that prevents roll-back and a second preference, all
+        // on finishings.
         for (const ConstraintMkIIOptions& o :
              {ConstraintMkIIOptions(), ConstraintMkIIOptions(),
               ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION),
               ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE),
-              ConstraintMkIIOptions(ConstraintMkIIOptions::RB_PREVENT_ROLLBACK)})
+              ConstraintMkIIOptions(ConstraintMkIIOptions::RB_PREVENT_ROLLBACK),
+              ConstraintMkIIOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_PREFERENCE)})
             Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
                 Condition(FEAT_FINISHINGS, CONTAINS, ValSet(A), ConditionOptions()), o);
         Start();
@@ -361,6 +363,24 @@ TEST_F(MultiOptionFeatureInfoTest, OptionalFeatureRows)
     EXPECT_TRUE(ValSet(static_cast<const ListOfValues&>(*oState.GetPreviousValue())) == ValSet(A));
 }
 
+TEST_F(MultiOptionFeatureInfoTest, PreferencesAreTriedInTheOrderOfTheirConstraints)
+{
+    Prepare(true);
+    SetCurrent({ValueId(A)});
+    MultiOptionFeatureInfo oState(Top(FEAT_FINISHINGS), &m_oEngine);
+    FeaturePriority oPriority;
+    // Recorded in the other order: the constraint made first still comes
+    // first.
+    for (const auto& [u, e] : {std::pair(std::size_t(5), B), std::pair(std::size_t(3), C)})
+        ASSERT_TRUE(oState.AttemptToRectify(CONDITION_TRUE, EQUAL_TO, Vs({ValueId(e)}),
+                                            ConditionOptions(), Constraint(u), true, false, false,
+                                            oPriority));
+    ASSERT_TRUE(oState.AttemptToRectify(CONDITION_TRUE, NOT_EQUAL_TO, Vs({ValueId(A)}),
+                                        ConditionOptions(), Constraint(0), false, false, false,
+                                        oPriority));
+    EXPECT_TRUE(Current() == ValSet(C));
+}
+
 TEST_F(MultiOptionFeatureInfoTest, ReleaseRollsBackOnlyWhenAllowed)
 {
     Prepare(true);
@@ -395,7 +415,17 @@ TEST_F(MultiOptionFeatureInfoTest, ResetAnnouncesEachNonEmptyRestrictionMap)
     EXPECT_EQ(oState.GetRestrictionRecords().size(), 1u);
     EXPECT_EQ(oState.GetDefaultRestrictionRecords().size(), 1u);
     EXPECT_EQ(oState.GetPreferenceRecords().size(), 1u);
+    CountingObserver oSeen;
+    m_oModel.RegisterObserver(oSeen, SETTINGS_CAPABILITIES, Top(FEAT_FINISHINGS),
+                              FeatureChangeId(FEAT_CHANGE_OPTIONS_STATE_CHANGED),
+                              OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
     oState.ResetCapabilityCaches();
+    m_oModel.NotifyObservers();
+    // One announcement per restriction map that held records.
+    EXPECT_EQ(oSeen.m_iDeliveries, 2);
+    m_oModel.UnregisterObserver(oSeen, SETTINGS_CAPABILITIES, Top(FEAT_FINISHINGS),
+                                FeatureChangeId(FEAT_CHANGE_OPTIONS_STATE_CHANGED),
+                                OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
     EXPECT_TRUE(oState.GetRestrictionRecords().empty());
     EXPECT_TRUE(oState.GetDefaultRestrictionRecords().empty());
     EXPECT_TRUE(oState.GetPreferenceRecords().empty());

@@ -72,14 +72,6 @@ Value Unspecified()
     return Value(new OptionValue(ValueId(VAL_UNSPECIFIED)));
 }
 
-/// Counts the value-state announcements of one feature.
-class Announcements final : public IObserver
-{
-public:
-    void ProcessNotification(const INotification&, std::uint32_t) override { ++m_iCount; }
-    int m_iCount = 0;
-};
-
 /// The engine's data model with a number, a text, a length, a flag, a byte
 /// string and a time supported at the job; copies and the trim width are
 /// required, the others optional. Each constraint added is "sides =
@@ -402,18 +394,18 @@ TEST_F(ValueFeatureInfoTest, ASecondRecordKeepsTheFirstEntryAndAnnouncesNothing)
     AddTarget(Condition(FEAT_COPIES, NOT_EQUAL_TO, 5, ConditionOptions()));
     Start();
     auto& oState = StateOf<IntegerFeatureInfo>(FEAT_COPIES);
-    Announcements oSeen;
+    CountingObserver oSeen;
     m_oModel.RegisterObserver(oSeen, SETTINGS_CAPABILITIES, Top(FEAT_COPIES),
                               FeatureChangeId(FEAT_CHANGE_OPTIONS_STATE_CHANGED),
                               OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
     const Value poFirst = Int(5);
     Record(oState, Constraint(0), NOT_EQUAL_TO, poFirst);
     m_oModel.NotifyObservers();
-    const int iAfterFirst = oSeen.m_iCount;
+    const int iAfterFirst = oSeen.m_iDeliveries;
     EXPECT_GE(iAfterFirst, 1);
     Record(oState, Constraint(0), NOT_EQUAL_TO, Int(6));
     m_oModel.NotifyObservers();
-    EXPECT_EQ(oSeen.m_iCount, iAfterFirst);
+    EXPECT_EQ(oSeen.m_iDeliveries, iAfterFirst);
     ASSERT_EQ(oState.GetRestrictedValues().count(Constraint(0)), 1u);
     EXPECT_EQ(oState.GetRestrictedValues().at(Constraint(0)).poValue.Get(), poFirst.Get());
     m_oModel.UnregisterObserver(oSeen, SETTINGS_CAPABILITIES, Top(FEAT_COPIES),
