@@ -2,13 +2,20 @@
 // interpreted states of one feature path; and the factory by value kind.
 #include "constraintengine/featureinfo.h"
 
+#include "constraintengine/booleanfeatureinfo.h"
+#include "constraintengine/bytesfeatureinfo.h"
 #include "constraintengine/constraintenginemkii.h"
 #include "constraintengine/constraintmkii.h"
 #include "constraintengine/contextfeatureinfo.h"
+#include "constraintengine/datetimefeatureinfo.h"
+#include "constraintengine/dimensionfeatureinfo.h"
 #include "constraintengine/iconstraintenginemkiihost.h"
 #include "constraintengine/iconstraintmsggenerator.h"
 #include "constraintengine/iconstraintmsgrequest.h"
+#include "constraintengine/integerfeatureinfo.h"
+#include "constraintengine/multioptionfeatureinfo.h"
 #include "constraintengine/optionfeatureinfo.h"
+#include "constraintengine/stringfeatureinfo.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/listofvalues.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
@@ -48,14 +55,14 @@ SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(const FeatureIdWithContext
 {
     const SettingId& oSetting = oPath.GetSetting();
     AttributeValueEnum eSyntax = oSetting.GetUniqueSyntax();
-    if (eSyntax == AVTE_LISTOFVALUES)
+    const bool fList = eSyntax == AVTE_LISTOFVALUES;
+    if (fList)
     {
-        // Lists of collections hold contexts; the other list kinds come with
-        // their own states.
-        if (oSetting.GetSyntax() == AVTE_LISTOFATTRIBUTES)
-            eSyntax = AVTE_LISTOFATTRIBUTES;
-        else
-            return SharedPtr<FeatureInfo>();
+        // A list takes the state of its elements' kind; lists of options
+        // have a state of their own.
+        eSyntax = oSetting.GetSyntax();
+        if (eSyntax == AVTE_OPTION)
+            return SharedPtr<FeatureInfo>(new MultiOptionFeatureInfo(oPath, poEngine));
     }
     switch (eSyntax)
     {
@@ -63,6 +70,20 @@ SharedPtr<FeatureInfo> FeatureInfo::CreateFeatureInfo(const FeatureIdWithContext
             return SharedPtr<FeatureInfo>(new OptionFeatureInfo(oPath, poEngine));
         case AVTE_LISTOFATTRIBUTES:
             return SharedPtr<FeatureInfo>(new ContextFeatureInfo(oPath, poEngine));
+        case AVTE_INTEGER:
+        case AVTE_RANGEOFINTEGER:
+            return SharedPtr<FeatureInfo>(new IntegerFeatureInfo(oPath, poEngine));
+        case AVTE_DIMENSION:
+        case AVTE_RANGEOFDIMENSION:
+            return SharedPtr<FeatureInfo>(new DimensionFeatureInfo(oPath, poEngine));
+        case AVTE_STRING:
+            return SharedPtr<FeatureInfo>(new StringFeatureInfo(oPath, poEngine));
+        case AVTE_BOOLEAN:
+            return SharedPtr<FeatureInfo>(new BooleanFeatureInfo(oPath, poEngine));
+        case AVTE_BYTES:
+            return SharedPtr<FeatureInfo>(new BytesFeatureInfo(oPath, poEngine));
+        case AVTE_DATETIME:
+            return SharedPtr<FeatureInfo>(new DateTimeFeatureInfo(oPath, poEngine));
         default:
             return SharedPtr<FeatureInfo>();
     }

@@ -6,10 +6,13 @@
 #include "constraintengine/constraintmkii.h"
 #include "constraintengine/featureinfo.h"
 #include "constraintengine/iconstraintenginemkiihost.h"
+#include "constraintengine/multioptionfeatureinfo.h"
 #include "constraintengine/optionfeatureinfo.h"
+#include "constraintengine/stringfeatureinfo.h"
 #include "constraintengine/valset.h"
 #include "constraintengine/valsetiterator.h"
 #include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/stringvalue.h"
 #include "datamodel/attributes/valueid.h"
 
 using namespace DataModelIds;
@@ -342,6 +345,14 @@ bool SingleValueCondition::IsConditionInvalidDueToInvolvingOnlyUnsupportedValues
                         : true;
         }
     }
+    else if (eKind == FeatureInfo::FIK_MULTI_OPTION && fOptionValue)
+    {
+        auto& oMulti = static_cast<MultiOptionFeatureInfo&>(*m_poState);
+        ValSet oSet;
+        oSet.Add(static_cast<const OptionValue&>(*m_poValue).GetValueIdValueIncludeUnspecified());
+        fOnly =
+            oSet.Contains(oMulti.GetSupportedValSet()) && oSet.Contains(oMulti.GetCurrentValSet());
+    }
     else if (eKind == FeatureInfo::FIK_OPTION && fOptionValue)
     {
         ValSet oSet;
@@ -444,12 +455,39 @@ bool MultiValueCondition::IsConditionInvalidDueToInvolvingOnlyUnsupportedValues(
                          .IsAnyValSetValueSupported(*m_poValues);
         else if (eKind == FeatureInfo::FIK_STRING)
             fOnly = false;
+        else if (eKind == FeatureInfo::FIK_MULTI_OPTION)
+        {
+            auto& oMulti = static_cast<MultiOptionFeatureInfo&>(*m_poState);
+            if (m_eComparison == EQUAL_TO)
+                fOnly = !oMulti.AreAllValSetValuesSupported(*m_poValues);
+            else if (m_poValues->AreAnyValuesCommon(oMulti.GetSupportedValSet()))
+                fOnly = false;
+            else
+            {
+                bool fUserDefined = false;
+                for (const ValueId& oValue : m_poValues->GetValues())
+                    fUserDefined |= oValue.IsDynamicallyGeneratedAttributeId();
+                fOnly = !(oMulti.SupportsUserDefinedValues() && fUserDefined);
+            }
+        }
         else
-            fOnly = eKind != FeatureInfo::FIK_MULTI_OPTION;
+            fOnly = true;
     }
     else if (eKind == FeatureInfo::FIK_OPTION)
         fOnly = static_cast<OptionBaseFeatureInfo&>(*m_poState)
                     .AreAllPossibleValuesInValSet(*m_poValues);
+    else if (eKind == FeatureInfo::FIK_MULTI_OPTION)
+    {
+        auto& oMulti = static_cast<MultiOptionFeatureInfo&>(*m_poState);
+        fOnly = m_poValues->Contains(oMulti.GetSupportedValSet()) &&
+                m_poValues->Contains(oMulti.GetCurrentValSet());
+    }
+    else if (eKind == FeatureInfo::FIK_STRING)
+    {
+        const CVString sCurrent = static_cast<StringFeatureInfo&>(*m_poState).GetCurrentString();
+        for (const ValueId& oValue : m_poValues->GetValues())
+            fOnly |= oValue.GetValueName().GetView() == sCurrent.GetView();
+    }
     return ApplyOnlyUnsupportedValuesTreatment(fOnly);
 }
 
@@ -459,7 +497,31 @@ ConditionStateEnum MultiValueCondition::EvaluateCondition()
         return CONDITION_ALWAYS_TRUE;
     if (GetConditionEvaluationOverrideEnum() == CEO_EVALUATE_AS_FALSE)
         return CONDITION_ALWAYS_FALSE;
-    if (m_poState->GetFeatureInfoKindEnum() != FeatureInfo::FIK_OPTION)
+    const std::int32_t eKind = m_poState->GetFeatureInfoKindEnum();
+    if (eKind == FeatureInfo::FIK_MULTI_OPTION)
+        return FromComparison(static_cast<MultiOptionFeatureInfo&>(*m_poState)
+                                  .EvaluateComparison(m_eComparison, m_poValues, *m_poOptions));
+    if (eKind == FeatureInfo::FIK_STRING)
+    {
+        if (m_poValues->GetSize() == 0)
+            return CONDITION_ALWAYS_FALSE;
+        ConditionStateEnum eResult = CONDITION_FALSE;
+        for (const ValueId& oValue : m_poValues->GetValues())
+        {
+            const SharedPtr<AttributeValue> poText(new StringValue(oValue.GetValueName()));
+            const std::int32_t i =
+                m_poState->EvaluateComparison(m_eComparison, poText, *m_poOptions);
+            eResult = i == FeatureInfo::CMP_TRUE_FIXED ? CONDITION_ALWAYS_TRUE
+                      : i == FeatureInfo::CMP_TRUE     ? CONDITION_TRUE
+                                                       : CONDITION_FALSE;
+            if (m_eComparison == EQUAL_TO && eResult != CONDITION_FALSE)
+                break;
+            if (m_eComparison == NOT_EQUAL_TO && eResult == CONDITION_FALSE)
+                break;
+        }
+        return eResult;
+    }
+    if (eKind != FeatureInfo::FIK_OPTION)
         return CONDITION_TRUE;
     if (m_poValues->GetSize() == 0)
         return (m_eComparison == NOT_EQUAL_TO || m_eComparison == DOES_NOT_CONTAIN)
@@ -483,6 +545,24 @@ IConditionMkII::RectifyConditionResultEnum MultiValueCondition::AttemptToRectify
     ConditionStateEnum eRequest, const ConstraintMkII* poConstraint, bool fFlag,
     RectifyConditionEnum eHow, FeaturePriority& oPriority, SharedPtr<IConditionMkII>&)
 {
+    if (m_poState->GetFeatureInfoKindEnum() == FeatureInfo::FIK_MULTI_OPTION)
+    {
+        auto& oMulti = static_cast<MultiOptionFeatureInfo&>(*m_poState);
+        if (IsCapabilityConstraint(eRequest, poConstraint))
+        {
+            oMulti.ApplyCapabilityRemoval(m_eComparison, m_poValues, *m_poOptions, poConstraint);
+            if (oMulti.IsFeatureSupported())
+                oMulti.AttemptToRectify(
+                    eRequest == CONDITION_ALWAYS_TRUE ? CONDITION_TRUE : CONDITION_FALSE,
+                    m_eComparison, m_poValues, *m_poOptions, poConstraint, fFlag, true, false,
+                    oPriority);
+            return RCR_RECTIFIED;
+        }
+        return oMulti.AttemptToRectify(eRequest, m_eComparison, m_poValues, *m_poOptions,
+                                       poConstraint, fFlag, eHow == RCE_FORCE, false, oPriority)
+                   ? RCR_RECTIFIED
+                   : RCR_NOT_RECTIFIED;
+    }
     if (m_poState->GetFeatureInfoKindEnum() != FeatureInfo::FIK_OPTION)
         return RCR_RECTIFIED;
     auto& oOption = static_cast<OptionFeatureInfo&>(*m_poState);

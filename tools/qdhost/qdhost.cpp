@@ -124,6 +124,7 @@ constexpr CommandEntry kaoCommands[] = {
     {"unload-check", "", &CommandUnloadCheck},
     {"libraries", "", &CommandLibraries},
     {"model", "[--constraints FILE] [name=value ...]", &CommandModel},
+    {"model", "[name=value | set name value ...]", &CommandModel},
     {"ticket", "[--pjl] [--pretty] | --import FILE", &CommandTicket},
     {"constraints", "check FILE", &CommandConstraints},
 };

@@ -1,5 +1,6 @@
 // The sample printer as the host describes it, and the developer's command
-// "model": the model's settings listed, then each "name=value" applied.
+// "model": the model's settings listed, then each change ("name=value" or
+// "set name value") applied.
 #include "constraintengine/condition.h"
 #include "constraintengine/conditionoptions.h"
 #include "constraintengine/constrainablefeature.h"
@@ -8,20 +9,27 @@
 #include "constraintengine/iconstraintsintegratormkii.h"
 #include "constraintengine/interpretedstate.h"
 #include "constraintengine/istateinfomanager.h"
+#include "constraintengine/valset.h"
 #include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/dimensionvalue.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofvalues.h"
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/featureref/booleanfeatureref.h"
+#include "datamodel/featureref/dimensionfeatureref.h"
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
 #include "platform/core/text.h"
 #include "qdhost/qdhost.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -130,7 +138,27 @@ struct SettingRow
     std::string sValue;
     std::string sSupported;
     std::vector<ValueId> voOptions;
+    AttributeValueEnum eKind = AVTE_UNSPECIFIED;
 };
+
+/// A length in whole millimetres.
+std::string Millimetres(const Dimension& o)
+{
+    return Text(o.GetStringValue(Dimension::UNITS_MILLIMETERS, 0, 0.5, true, false));
+}
+
+/// A list's option values as "a,b".
+std::string ListText(const ListOfValues& oList)
+{
+    if (!oList.IsSpecified())
+        return std::string();
+    std::string s;
+    const ValSet oValues(oList);
+    for (const ValueId& o : oValues.GetValues())
+        if (o.GetValueEnum() != VAL_UNSPECIFIED)
+            s += (s.empty() ? "" : ",") + Text(o.GetAsCpssString());
+    return s;
+}
 
 /// The current settings below `oList`, depth first in settings order.
 void CollectSettings(DataModelManager& oModel, const ListValue& oList,
@@ -161,9 +189,23 @@ void CollectSettings(DataModelManager& oModel, const ListValue& oList,
                             voRows);
             continue;
         }
-        SettingRow oRow{*poFeaturePath, sPath, Text(oValue.GetAsCpssString()), {}, {}};
+        SettingRow oRow{*poFeaturePath,
+                        sPath,
+                        Text(oValue.GetAsCpssString()),
+                        {},
+                        {},
+                        oValue.GetAttributeValueType()};
+        if (!oValue.IsSpecified())
+            oRow.sValue = "(unspecified)";
+        else if (oRow.eKind == AVTE_LISTOFVALUES)
+            oRow.sValue = ListText(static_cast<const ListOfValues&>(oValue));
+        else if (oRow.eKind == AVTE_DIMENSION)
+            oRow.sValue =
+                Millimetres(static_cast<const DimensionValue&>(oValue).GetDimensionValue()) + " mm";
         int iMin = 0;
         int iMax = 0;
+        Dimension oLower;
+        Dimension oUpper;
         if (oCaps.GetOptions(*poFeaturePath, oRow.voOptions))
         {
             for (const ValueId& o : oRow.voOptions)
@@ -171,6 +213,9 @@ void CollectSettings(DataModelManager& oModel, const ListValue& oList,
         }
         else if (oCaps.GetIntegerRange(*poFeaturePath, iMin, iMax))
             oRow.sSupported = std::to_string(iMin) + ".." + std::to_string(iMax);
+        else if (oRow.eKind == AVTE_DIMENSION &&
+                 oCaps.GetDimensionRange(*poFeaturePath, oLower, oUpper))
+            oRow.sSupported = Millimetres(oLower) + ".." + Millimetres(oUpper) + " mm";
         voRows.push_back(std::move(oRow));
     }
 }
@@ -183,43 +228,116 @@ std::vector<SettingRow> CollectSettings(DataModelManager& oModel)
     return voRows;
 }
 
-/// Makes one "name=value" change through a feature reference (a collection
-/// member is named by its path, "media-col/media-size-name"), then prints
-/// the other settings that the constraints changed and the values that are
-/// now disabled, with the texts of their states. Answers false when the
-/// change could not be made.
-bool ApplyChange(DataModelManager& oModel, const std::string& sChange)
+/// Stores the text `sValue` in the setting of `oRow` by the setting's kind:
+/// an option or a list "a,b" of supported options, a number, a length in
+/// millimetres, a text or a flag. Answers the reason when it cannot.
+std::string SetByKind(DataModelManager& oModel, const SettingRow& oRow, const std::string& sValue)
 {
-    std::printf("set %s\n", sChange.c_str());
-    const std::size_t uEquals = sChange.find('=');
+    const CVString sText(platform::Utf8ToUtf16(sValue).c_str());
+    const auto fnSupported = [&](const std::string& sOption, ValueId& oFound)
+    {
+        for (const ValueId& o : oRow.voOptions)
+            if (Text(o.GetAsCpssString()) == sOption)
+            {
+                oFound = o;
+                return true;
+            }
+        return false;
+    };
+    // Only whole texts are numbers and lengths: "5x" is refused, not read
+    // as 5.
+    const auto fnNumber = [&](double& d)
+    {
+        std::size_t uUsed = 0;
+        try
+        {
+            d = std::stod(sValue, &uUsed);
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+        return uUsed == sValue.size();
+    };
+    if (oRow.eKind == AVTE_LISTOFVALUES)
+    {
+        // Only the supported values: a feature that takes values made at
+        // run time would otherwise store a mistyped one.
+        std::vector<ValueId> voValues;
+        for (std::size_t uStart = 0; uStart <= sValue.size();)
+        {
+            const std::size_t uComma = std::min(sValue.find(',', uStart), sValue.size());
+            ValueId oFound;
+            if (!fnSupported(sValue.substr(uStart, uComma - uStart), oFound))
+                return "not a supported value of " + oRow.sPath;
+            voValues.push_back(oFound);
+            uStart = uComma + 1;
+        }
+        oModel.GetCurrentSettingsRef().SetListOfOptionValues(oRow.oPath, voValues);
+        oModel.NotifyObservers();
+        return std::string();
+    }
+    if (!oRow.voOptions.empty())
+    {
+        ValueId oFound;
+        if (!fnSupported(sValue, oFound))
+            return "not a supported value of " + oRow.sPath;
+        oModel.GetOptionFeature(oRow.oPath)->SetValue(sText, true);
+        return std::string();
+    }
+    double d = 0;
+    switch (oRow.eKind)
+    {
+        case AVTE_INTEGER:
+            if (!fnNumber(d) || d != static_cast<double>(static_cast<std::int32_t>(d)))
+                return "not a whole number";
+            oModel.GetIntegerFeature(oRow.oPath)->SetValue(static_cast<std::int32_t>(d));
+            return std::string();
+        case AVTE_DIMENSION:
+            if (!fnNumber(d))
+                return "not a length in millimetres";
+            oModel.GetDimensionFeature(oRow.oPath)
+                ->SetValue(Dimension(d, Dimension::UNITS_MILLIMETERS));
+            return std::string();
+        case AVTE_STRING:
+            oModel.GetStringFeature(oRow.oPath)->SetValue(sText);
+            return std::string();
+        case AVTE_BOOLEAN:
+            if (sValue != "true" && sValue != "false")
+                return "not true or false";
+            oModel.GetBooleanFeature(oRow.oPath)->SetValue(sValue == "true");
+            return std::string();
+        default:
+            return "a setting of a kind the command does not change";
+    }
+}
+
+/// Makes one change of the setting at `sPath` (a collection member is named
+/// by its path, "media-col/media-size-name") through the data model, then
+/// prints the other settings that the constraints changed and the values
+/// that are now disabled, with the texts of their states. Answers false when
+/// the change could not be made.
+bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::string& sValue)
+{
+    std::printf("set %s=%s\n", sPath.c_str(), sValue.c_str());
     const std::vector<SettingRow> voBefore = CollectSettings(oModel);
     const SettingRow* poRow = nullptr;
-    if (uEquals != std::string::npos)
-        for (const SettingRow& o : voBefore)
-            if (o.sPath == sChange.substr(0, uEquals))
-                poRow = &o;
+    for (const SettingRow& o : voBefore)
+        if (o.sPath == sPath)
+            poRow = &o;
     if (poRow == nullptr)
     {
         std::printf("  refused: not a setting of the model (name=value)\n");
         return false;
     }
-    const CVString sValue(platform::Utf8ToUtf16(sChange.substr(uEquals + 1)).c_str());
-    // Only the supported values: a feature that takes values made at run
-    // time would otherwise store a mistyped one.
-    bool fSupported = poRow->voOptions.empty();
-    for (const ValueId& o : poRow->voOptions)
-        fSupported |= Text(o.GetAsCpssString()) == Text(sValue);
-    if (!fSupported)
-    {
-        std::printf("  refused: not a supported value of %s\n", poRow->sPath.c_str());
-        return false;
-    }
     try
     {
-        if (!poRow->voOptions.empty())
-            oModel.GetOptionFeature(poRow->oPath)->SetValue(sValue, true);
-        else
-            oModel.GetIntegerFeature(poRow->oPath)->SetValue(std::stoi(Text(sValue)));
+        const std::string sRefused = SetByKind(oModel, *poRow, sValue);
+        if (!sRefused.empty())
+        {
+            std::printf("  refused: %s\n", sRefused.c_str());
+            return false;
+        }
     }
     catch (const std::exception& o)
     {
@@ -282,7 +400,8 @@ SampleModel::SampleModel(const std::string& sConstraintsFile)
       m_poModel(std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
                                                    nullptr, false, !sConstraintsFile.empty()))
 {
-    std::vector<DataSource*> vpoSources{m_poSource.get()};
+    m_poKinds = MakeSampleKindsDataSource();
+    std::vector<DataSource*> vpoSources{m_poSource.get(), m_poKinds.get()};
     m_poModel->PopulateFromSourceData(vpoSources, false);
     if (sConstraintsFile.empty())
         return;
@@ -303,6 +422,10 @@ void PrintSettings(DataModelManager& oModel, const std::string& sHeading)
 /// Lists the sample printer's model, then makes the changes in order
 /// ("qdhost model name=value ..."; "demo" makes one).
 int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
+/// Lists the sample printer's model, then makes the changes in order, each
+/// "name=value" or "set name value" ("qdhost model set copies 3
+/// finishings=3,13 ..."; "demo" makes one).
+int CommandModel(const Options&, const std::vector<std::string>& vsChanges)
 {
     // "--constraints FILE" first: the file joins the model's constraints.
     const bool fConstraints = !vsArguments.empty() && vsArguments[0] == "--constraints";
@@ -314,9 +437,24 @@ int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
     DataModelManager& oModel = oSample.Get();
     PrintSettings(oModel, "model of Velkor Sample Printer");
     int iResult = 0;
-    for (const std::string& sChange : vsChanges)
-        if (!ApplyChange(oModel, sChange))
+    for (std::size_t u = 0; u < vsChanges.size(); ++u)
+    {
+        const std::string& sChange = vsChanges[u];
+        const std::size_t uEquals = sChange.find('=');
+        bool fApplied = false;
+        if (sChange == "set" && u + 2 < vsChanges.size())
+        {
+            fApplied = ApplyChange(oModel, vsChanges[u + 1], vsChanges[u + 2]);
+            u += 2;
+        }
+        else if (uEquals != std::string::npos)
+            fApplied = ApplyChange(oModel, sChange.substr(0, uEquals), sChange.substr(uEquals + 1));
+        else
+            std::printf("set %s\n  refused: not a change (name=value or set name value)\n",
+                        sChange.c_str());
+        if (!fApplied)
             iResult = 1;
+    }
     return iResult;
 }
 
