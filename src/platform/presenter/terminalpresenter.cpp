@@ -94,12 +94,14 @@ void TerminalPresenter::Write(std::string_view sText)
     }
 }
 
-bool TerminalPresenter::ReadLine(std::string& sLine, bool bSecret)
+bool TerminalPresenter::ReadLine(std::string_view sPrompt, std::string& sLine, bool bSecret)
 {
     sLine.clear();
+    // Echo goes off before the prompt, so nothing typed after it shows.
     std::unique_ptr<EchoOff> poEchoOff;
     if (bSecret)
         poEchoOff = std::make_unique<EchoOff>(m_iInput);
+    Write(sPrompt);
     bool bAny = false;
     for (;;)
     {
@@ -136,9 +138,8 @@ int TerminalPresenter::ShowMessageBox(HWND /*hOwner*/, std::u16string_view sText
     if (uiType == MB_OK)
         return IDOK;
     const bool bYesNo = uiType == MB_YESNO || uiType == MB_YESNOCANCEL;
-    Write(bYesNo ? "Yes? (y/N) " : "OK? (y/N) ");
     std::string sAnswer;
-    if (!ReadLine(sAnswer, false))
+    if (!ReadLine(bYesNo ? "Yes? (y/N) " : "OK? (y/N) ", sAnswer, false))
         return SafeDefaultAnswer(uiFlags);
     if (IsYes(sAnswer))
         return bYesNo ? IDYES : (uiType == MB_RETRYCANCEL ? IDRETRY : IDOK);
@@ -192,9 +193,10 @@ bool TerminalPresenter::DriveDialog(IDialogSession& oDialog)
                 }
                 else
                 {
-                    Write(sLabel + (oControl.bPassword || sText.empty() ? "" : " [" + sText + "]") +
-                          " ");
-                    if (!ReadLine(sAnswer, oControl.bPassword))
+                    const std::string sPrompt =
+                        sLabel + (oControl.bPassword || sText.empty() ? "" : " [" + sText + "]") +
+                        " ";
+                    if (!ReadLine(sPrompt, sAnswer, oControl.bPassword))
                         bEndOfInput = true;
                     else if (!sAnswer.empty() || oControl.bPassword)
                         oDialog.Type(oControl.iId, Utf8ToUtf16(sAnswer));
@@ -208,8 +210,8 @@ bool TerminalPresenter::DriveDialog(IDialogSession& oDialog)
                 for (std::size_t i = 0; i < oControl.vsItems.size(); ++i)
                     Write("  " + std::to_string(i + 1) + ") " + Utf16ToUtf8(oControl.vsItems[i]) +
                           "\n");
-                Write("Choice [" + std::to_string(oControl.iSelection + 1) + "] ");
-                if (!ReadLine(sAnswer, false))
+                if (!ReadLine("Choice [" + std::to_string(oControl.iSelection + 1) + "] ", sAnswer,
+                              false))
                     bEndOfInput = true;
                 else
                 {
@@ -226,8 +228,8 @@ bool TerminalPresenter::DriveDialog(IDialogSession& oDialog)
                 const DWORD dwType = oControl.dwStyle & 0x000F;  // BS_TYPEMASK
                 if (dwType == 0x0003 || dwType == 0x0009)        // check box, radio button
                 {
-                    Write(sText + (oControl.bChecked ? " [yes]" : " [no]") + " (y/n) ");
-                    if (!ReadLine(sAnswer, false))
+                    if (!ReadLine(sText + (oControl.bChecked ? " [yes]" : " [no]") + " (y/n) ",
+                                  sAnswer, false))
                         bEndOfInput = true;
                     else if (!sAnswer.empty() && IsYes(sAnswer) != oControl.bChecked &&
                              (dwType == 0x0003 || !oControl.bChecked))

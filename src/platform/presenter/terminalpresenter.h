@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace platform
 {
@@ -41,8 +42,9 @@ public:
 
 private:
     void Write(std::string_view sText);
-    /// One line without its end; false at the end of the input.
-    bool ReadLine(std::string& sLine, bool bSecret);
+    /// Writes the prompt and reads one line without its end (with echo off
+    /// when `bSecret`); false at the end of the input.
+    bool ReadLine(std::string_view sPrompt, std::string& sLine, bool bSecret);
 
     std::recursive_mutex m_oMutex;
     int m_iInput;
