@@ -2,6 +2,7 @@
 // this library, the English texts of the language library, the worker threads.
 #include "complugins/velkorui/printtimedialogs.h"
 
+#include "complugins/velkorui/printtimedialogs_testsupport.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/presenter/scriptedpresenter.h"
 #include "platform/windows/dialogcontrols.h"
@@ -20,68 +21,8 @@ namespace printtimedialogs
 namespace
 {
 
-using Control = platform::IDialogSession::Control;
-
-/// Works dialogs from a script like the answers file and keeps what each
-/// dialog showed when it came up, optionally after a pause.
-class ObservingPresenter final : public platform::IPresenter
-{
-public:
-    explicit ObservingPresenter(const std::string& sScript, bool bShows = true)
-        : m_oScript(sScript), m_bShows(bShows)
-    {
-        m_oScript.SetLogging(false);
-        SetForTesting(this);
-    }
-    ~ObservingPresenter() override { SetForTesting(nullptr); }
-
-    int ShowMessageBox(HWND hOwner, std::u16string_view sText, std::u16string_view sCaption,
-                       UINT uiFlags) override
-    {
-        return m_oScript.ShowMessageBox(hOwner, sText, sCaption, uiFlags);
-    }
-    UINT TrackPopupMenu(HWND, const std::vector<MenuEntry>&, int, int) override { return 0; }
-    void ShowActivity(HWND, std::u16string_view, std::u16string_view, int, int, bool) override {}
-    bool DriveDialog(platform::IDialogSession& oDialog) override
-    {
-        if (!m_bShows)
-            return false;
-        std::this_thread::sleep_for(m_oPause);
-        m_mapShown[oDialog.GetTemplateId()] = oDialog.GetControls();
-        return m_oScript.DriveDialog(oDialog);
-    }
-    bool CanAskUser() const override { return true; }
-    bool OpenHelp(std::u16string_view sTarget) override { return m_oScript.OpenHelp(sTarget); }
-
-    const Control* Shown(int iTemplate, int iId) const
-    {
-        const auto it = m_mapShown.find(iTemplate);
-        if (it == m_mapShown.end())
-            return nullptr;
-        for (const Control& oControl : it->second)
-        {
-            if (oControl.iId == iId)
-                return &oControl;
-        }
-        return nullptr;
-    }
-    std::vector<std::u16string> BoxTexts() const
-    {
-        std::vector<std::u16string> vsTexts;
-        for (const auto& oBox : m_oScript.GetBoxes())
-            vsTexts.push_back(oBox.sText);
-        return vsTexts;
-    }
-    std::vector<platform::ScriptedPresenter::Box> Boxes() const { return m_oScript.GetBoxes(); }
-    std::vector<std::u16string> Help() const { return m_oScript.GetHelpOpened(); }
-    void SetPause(std::chrono::milliseconds oPause) { m_oPause = oPause; }
-
-private:
-    platform::ScriptedPresenter m_oScript;
-    bool m_bShows;
-    std::chrono::milliseconds m_oPause{0};
-    std::map<int, std::vector<Control>> m_mapShown;
-};
+using testsupport::Control;
+using testsupport::ObservingPresenter;
 
 class PrintTimeDialogTest : public testing::Test
 {
@@ -93,14 +34,9 @@ protected:
     }
     static void TearDownTestSuite() { platform::FreeLibrary(s_hLanguage); }
 
-    static HINSTANCE Module() { return platform::GetModuleHandle(u""); }
+    static HINSTANCE Module() { return testsupport::ProgramModule(); }
     static HINSTANCE Language() { return s_hLanguage; }
-    static std::u16string Text(UINT uiId)
-    {
-        DialogThreadParameters oBlock;
-        oBlock.hLanguage = s_hLanguage;
-        return std::u16string(LoadDialogText(oBlock, uiId).GetView());
-    }
+    static std::u16string Text(UINT uiId) { return testsupport::Text(s_hLanguage, uiId); }
 
     static inline HINSTANCE s_hLanguage = nullptr;
 };
