@@ -5,6 +5,7 @@
 #include "complugins/velkorui/printtimedialogs_testsupport.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/presenter/scriptedpresenter.h"
+#include "platform/presenter/terminalpresenter.h"
 #include "platform/windows/dialogcontrols.h"
 #include "platform/windows/messagewindow.h"
 
@@ -12,8 +13,11 @@
 
 #include <chrono>
 #include <map>
+#include <poll.h>
+#include <pty.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace printtimedialogs
@@ -502,6 +506,55 @@ TEST_F(PrintTimeDialogTest, LdapDialogWithoutAPhonebookStaysOpenThenCancels)
     EXPECT_FALSE(oPresenter.Shown(1027, IDOK)->bEnabled);
     EXPECT_EQ(oPresenter.BoxTexts(), (std::vector<std::u16string>{Text(4554), Text(4542)}));
     EXPECT_TRUE(oLogin.sPassword.IsEmpty());
+}
+
+// What the terminal shows, read until `sWanted` appears (or a few seconds pass).
+void ReadUntil(int iMaster, std::string& sSeen, const std::string& sWanted)
+{
+    for (int iTry = 0; iTry < 100 && sSeen.find(sWanted) == std::string::npos; ++iTry)
+    {
+        pollfd oPoll{iMaster, POLLIN, 0};
+        if (::poll(&oPoll, 1, 50) <= 0)
+            continue;
+        char szBuffer[256];
+        const ssize_t iRead = ::read(iMaster, szBuffer, sizeof szBuffer);
+        if (iRead > 0)
+            sSeen.append(szBuffer, static_cast<std::size_t>(iRead));
+    }
+}
+
+TEST_F(PrintTimeDialogTest, SecurePrintAtATerminal)
+{
+    int iMaster = -1;
+    int iSlave = -1;
+    ASSERT_EQ(::openpty(&iMaster, &iSlave, nullptr, nullptr, nullptr), 0);
+    {
+        platform::TerminalPresenter oTerminal(iSlave, iSlave);
+        platform::IPresenter::SetForTesting(&oTerminal);
+        SecurePrintPasscodeRecord oRecord = SecureRecord(4, 4, false);
+        bool bAccepted = false;
+        std::thread oCaller(
+            [&] {
+                bAccepted =
+                    RunSecurePrintDialogThread(nullptr, Module(), Language(), CVString(), oRecord);
+            });
+        std::string sSeen;
+        ReadUntil(iMaster, sSeen, "Passcode:");
+        ASSERT_EQ(::write(iMaster, "4321\n", 5), 5);
+        ReadUntil(iMaster, sSeen, "Confirm passcode:");
+        ASSERT_EQ(::write(iMaster, "4321\n", 5), 5);
+        oCaller.join();
+        ReadUntil(iMaster, sSeen, "digits long.");
+        platform::IPresenter::SetForTesting(nullptr);
+        EXPECT_TRUE(bAccepted);
+        EXPECT_EQ(std::u16string(oRecord.sPasscode.GetView()), u"4321");
+        EXPECT_NE(sSeen.find("== Secure Print =="), std::string::npos) << sSeen;
+        EXPECT_NE(sSeen.find("User name: jsmith"), std::string::npos) << sSeen;
+        EXPECT_NE(sSeen.find("The passcode must be 4 digits long."), std::string::npos) << sSeen;
+        EXPECT_EQ(sSeen.find("4321"), std::string::npos) << sSeen;
+    }
+    ::close(iSlave);
+    ::close(iMaster);
 }
 
 }  // namespace
