@@ -157,7 +157,7 @@ int Usage()
 /// standard error) when the choice cannot be had.
 bool ChoosePresenter(const Options& oOptions)
 {
-    static std::unique_ptr<platform::IPresenter> s_poPresenter;
+    std::unique_ptr<platform::IPresenter> poPresenter;
     if (int(oOptions.fInteractive) + int(oOptions.fNonInteractive) +
             int(!oOptions.sAnswers.empty()) >
         1)
@@ -171,8 +171,8 @@ bool ChoosePresenter(const Options& oOptions)
     if (!oOptions.sAnswers.empty())
     {
         std::string sError;
-        s_poPresenter = platform::ScriptedPresenter::FromFile(oOptions.sAnswers, sError);
-        if (s_poPresenter == nullptr)
+        poPresenter = platform::ScriptedPresenter::FromFile(oOptions.sAnswers, sError);
+        if (poPresenter == nullptr)
         {
             std::fprintf(stderr, "qdhost: %s\n", sError.c_str());
             return false;
@@ -180,14 +180,16 @@ bool ChoosePresenter(const Options& oOptions)
     }
     else
     {
-        s_poPresenter = platform::TerminalPresenter::Open();
-        if (s_poPresenter == nullptr && oOptions.fInteractive)
+        poPresenter = platform::TerminalPresenter::Open();
+        if (poPresenter == nullptr && oOptions.fInteractive)
         {
             std::fputs("qdhost: --interactive needs a terminal\n", stderr);
             return false;
         }
     }
-    platform::IPresenter::SetForProcess(s_poPresenter.get());
+    // Never destroyed: boxes may still be shown from exit-time clean-up.
+    static platform::IPresenter* const s_poChosen = poPresenter.release();
+    platform::IPresenter::SetForProcess(s_poChosen);
     return true;
 }
 
