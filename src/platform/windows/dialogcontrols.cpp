@@ -84,8 +84,11 @@ LRESULT EditProcedure(HWND hEdit, UINT uiMessage, WPARAM wParam, LPARAM lParam)
     {
         if (poState != nullptr)
         {
-            // The text may be a passcode: it does not outlive the control.
+            // The text may be a passcode: it is overwritten in place before
+            // the control goes.
             std::u16string sText = GetWindowText(hEdit);
+            std::fill(sText.begin(), sText.end(), u'0');
+            DefWindowProc(hEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(sText.c_str()));
             std::fill(sText.begin(), sText.end(), u'\0');
             DefWindowProc(hEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
         }
