@@ -20,7 +20,11 @@
 // Global options, before the command: --root DIR (the machine root), --user
 // NAME (the thread runs as that user), --context spooler|application|isolation,
 // --json (one JSON document on standard output), --trace FILE (each call with
-// its time appended to FILE).
+// its time appended to FILE); how the driver's dialogs are answered:
+// --interactive (at the terminal), --non-interactive (nobody is asked: every
+// dialog is cancelled and the features do not prompt), --answers FILE (from
+// a file of the user's own, mode 0600); without them at the terminal when
+// there is one, else nobody.
 //
 // Each command is a function in the file of its subject (qdhost.h declares
 // them); the command table below names them, gives the usage and dispatches.
@@ -33,12 +37,15 @@
 
 #include "platform/core/text.h"
 #include "platform/identity/identity.h"
+#include "platform/presenter/scriptedpresenter.h"
+#include "platform/presenter/terminalpresenter.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/threads/currentthread.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -67,6 +74,12 @@ int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand)
         vsArguments.emplace_back("--json");
     if (!oOptions.sTrace.empty())
         vsArguments.insert(vsArguments.end(), {"--trace", oOptions.sTrace});
+    if (oOptions.fInteractive)
+        vsArguments.emplace_back("--interactive");
+    if (oOptions.fNonInteractive)
+        vsArguments.emplace_back("--non-interactive");
+    if (!oOptions.sAnswers.empty())
+        vsArguments.insert(vsArguments.end(), {"--answers", oOptions.sAnswers});
     vsArguments.insert(vsArguments.end(), vsCommand.begin(), vsCommand.end());
     std::vector<char*> vpsz;
     for (std::string& s : vsArguments)
@@ -134,6 +147,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: qdhost [--root DIR] [--user NAME] "
                  "[--context spooler|application|isolation] [--json] [--trace FILE]\n"
+                 "              [--interactive | --non-interactive | --answers FILE]\n"
                  "              [COMMAND], one of (demo when none is given):\n");
     for (const CommandEntry& o : kaoCommands)
         std::fprintf(stderr, "                %s%s%s\n", o.pszName, *o.pszArguments ? " " : "",
@@ -141,10 +155,52 @@ int Usage()
     return kExitUsage;
 }
 
+/// Chooses who answers the driver's dialogs; false (with the reason on
+/// standard error) when the choice cannot be had.
+bool ChoosePresenter(const Options& oOptions)
+{
+    std::unique_ptr<platform::IPresenter> poPresenter;
+    if (int(oOptions.fInteractive) + int(oOptions.fNonInteractive) +
+            int(!oOptions.sAnswers.empty()) >
+        1)
+    {
+        std::fputs("qdhost: --interactive, --non-interactive and --answers exclude each other\n",
+                   stderr);
+        return false;
+    }
+    if (oOptions.fNonInteractive)
+        return true;  // the headless presenter: nobody is asked
+    if (!oOptions.sAnswers.empty())
+    {
+        std::string sError;
+        poPresenter = platform::ScriptedPresenter::FromFile(oOptions.sAnswers, sError);
+        if (poPresenter == nullptr)
+        {
+            std::fprintf(stderr, "qdhost: %s\n", sError.c_str());
+            return false;
+        }
+    }
+    else
+    {
+        poPresenter = platform::TerminalPresenter::Open();
+        if (poPresenter == nullptr && oOptions.fInteractive)
+        {
+            std::fputs("qdhost: --interactive needs a terminal\n", stderr);
+            return false;
+        }
+    }
+    // Never destroyed: boxes may still be shown from exit-time clean-up.
+    static platform::IPresenter* const s_poChosen = poPresenter.release();
+    platform::IPresenter::SetForProcess(s_poChosen);
+    return true;
+}
+
 /// Applies the options that change the process: the machine root, the
-/// execution context and the user.
+/// execution context, the user and who answers dialogs.
 bool ApplyOptions(const Options& oOptions)
 {
+    if (!ChoosePresenter(oOptions))
+        return false;
     if (!oOptions.sRoot.empty())
         setenv("QD_MACHINE_ROOT", oOptions.sRoot.c_str(), 1);
     if (!oOptions.sContext.empty())
@@ -179,9 +235,11 @@ int main(int argc, char** argv)
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i)
     {
         const std::string sOption = argv[i];
-        if (sOption == "--json")
+        if (sOption == "--json" || sOption == "--interactive" || sOption == "--non-interactive")
         {
-            oOptions.fJson = true;
+            (sOption == "--json"          ? oOptions.fJson
+             : sOption == "--interactive" ? oOptions.fInteractive
+                                          : oOptions.fNonInteractive) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -190,6 +248,7 @@ int main(int argc, char** argv)
                           : sOption == "--user"    ? &oOptions.sUser
                           : sOption == "--context" ? &oOptions.sContext
                           : sOption == "--trace"   ? &oOptions.sTrace
+                          : sOption == "--answers" ? &oOptions.sAnswers
                                                    : nullptr;
         if (ps == nullptr)
             return Usage();

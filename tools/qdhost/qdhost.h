@@ -38,6 +38,9 @@ struct Options
     std::string sContext;
     bool fJson = false;
     std::string sTrace;
+    bool fInteractive = false;     ///< --interactive: ask at the terminal
+    bool fNonInteractive = false;  ///< --non-interactive: nobody is asked
+    std::string sAnswers;          ///< --answers FILE: dialogs answered from FILE
 };
 
 /// One command: its arguments are the words after its name. Answers the exit

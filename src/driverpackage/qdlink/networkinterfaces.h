@@ -1,4 +1,5 @@
 // NetworkInterfaces: the machine's network interfaces as texts.
+// NetworkInterfaces: the machine's network interfaces and routes.
 #pragma once
 
 #include "driverpackage/qdlink/qdlinkapi.h"
@@ -18,6 +19,8 @@ struct NetworkInterface
 };
 
 /// Reads the interfaces through getifaddrs. Thread-safe; never throws.
+#include <string>
+
 class QDLINK_API NetworkInterfaces final
 {
 public:
@@ -32,3 +35,17 @@ public:
 /// without the terminator, 0 when there is no interface. For callers that
 /// load the library by name.
 extern "C" QDLINK_API DWORD QdLinkGetFirstInterfaceText(WCHAR* psz, DWORD cch);
+    /// Whether the user can reach the internet: true when the routing table
+    /// has a default route (IPv4 or IPv6) that is up. Thread-safe; never
+    /// throws.
+    static bool CanUserAccessInternet();
+    /// The same over the given route tables (the kernel's text form of
+    /// /proc/net/route and /proc/net/ipv6_route); a table that cannot be read
+    /// has no default route.
+    static bool HasDefaultRoute(const std::string& sIpv4RouteFile,
+                                const std::string& sIpv6RouteFile);
+};
+
+/// `NetworkInterfaces::CanUserAccessInternet` as 1 or 0, for callers that load
+/// the library by name.
+extern "C" QDLINK_API BOOL QdLinkCanUserAccessInternet();

@@ -55,6 +55,25 @@ std::atomic<IPresenter*> g_poTestingPresenter{nullptr};
 
 }  // namespace
 
+bool IPresenter::DriveDialog(IDialogSession& oDialog)
+{
+    std::fputs(("[dialog] " + std::to_string(oDialog.GetTemplateId()) +
+                " not shown: nobody can be asked\n")
+                   .c_str(),
+               stderr);
+    return false;
+}
+
+bool IPresenter::CanAskUser() const
+{
+    return false;
+}
+
+bool IPresenter::OpenHelp(std::u16string_view /*sTarget*/)
+{
+    return false;
+}
+
 IPresenter& IPresenter::Default()
 {
     if (IPresenter* poPresenter = g_poTestingPresenter.load(std::memory_order_acquire))

@@ -13,6 +13,50 @@
 namespace platform
 {
 
+/// A dialog that asks the user something, as a presenter sees and works it.
+/// Every operation runs the dialog's own procedure on the dialog's thread, so
+/// each check of the procedure runs on what is typed or pressed. Used only on
+/// the dialog's thread, inside `IPresenter::DriveDialog`.
+class QDPLATFORM_API IDialogSession
+{
+public:
+    virtual ~IDialogSession() = default;
+
+    /// One control as it is shown. The text of a password-style edit is never
+    /// handed out: it is empty here.
+    struct Control
+    {
+        int iId;
+        std::u16string sClass;  ///< "Static", "Edit", "Button", "ComboBox", ...
+        std::u16string sText;
+        DWORD dwStyle;
+        bool bEnabled;
+        bool bVisible;
+        bool bChecked;
+        bool bPassword;
+        std::vector<std::u16string> vsItems;  ///< the entries of a list
+        int iSelection;                       ///< -1 without one
+    };
+
+    virtual int GetTemplateId() const = 0;
+    virtual std::u16string GetCaption() const = 0;
+    /// The controls in the order of the template.
+    virtual std::vector<Control> GetControls() const = 0;
+    /// Replaces the text of an enabled edit, one keystroke (WM_CHAR) at a
+    /// time; false for no such control.
+    virtual bool Type(int iId, std::u16string_view sText) = 0;
+    /// Replaces the text of an enabled edit by pasting (WM_PASTE).
+    virtual bool Paste(int iId, std::u16string_view sText) = 0;
+    /// Chooses entry `iIndex` of an enabled list.
+    virtual bool Select(int iId, int iIndex) = 0;
+    /// Presses an enabled button (push button, radio button, check box).
+    virtual bool Press(int iId) = 0;
+    /// Closes the dialog with its close box (the procedure's Cancel path).
+    virtual void Close() = 0;
+    /// Whether the dialog has ended.
+    virtual bool IsEnded() const = 0;
+};
+
 /// Shows messages to the user, or answers for the user where nobody can be
 /// asked. Safe to call from any thread. Never throws.
 class QDPLATFORM_API IPresenter
@@ -48,6 +92,20 @@ public:
                               std::u16string_view sMessage, int iPosition, int iRange,
                               bool bVisible) = 0;
 
+    /// Shows a dialog that asks the user and works it through `oDialog` until
+    /// it ends (a presenter with nothing more to give closes it). False when
+    /// the dialog cannot be shown at all: it then ends as cancelled. The
+    /// default shows nothing.
+    virtual bool DriveDialog(IDialogSession& oDialog);
+
+    /// Whether this presenter can ask a person (or a script in a person's
+    /// place). The default cannot.
+    virtual bool CanAskUser() const;
+
+    /// Opens a help file or address for the user; false when it cannot. The
+    /// default opens nothing.
+    virtual bool OpenHelp(std::u16string_view sTarget);
+
     /// The presenter of this process: the one set for testing, else the
     /// headless default.
     static IPresenter& Default();
@@ -55,6 +113,8 @@ public:
     /// Installs `poPresenter` for the whole process; nullptr restores the
     /// headless default. The caller keeps ownership and keeps it alive.
     static void SetForTesting(IPresenter* poPresenter);
+    /// The same for a host that chooses how its process asks the user.
+    static void SetForProcess(IPresenter* poPresenter) { SetForTesting(poPresenter); }
 };
 
 /// The answer that nobody's choice is taken to be, by the box's button set:

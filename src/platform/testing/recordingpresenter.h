@@ -44,6 +44,8 @@ public:
                         int iY) override;
     void ShowActivity(HWND hWindow, std::u16string_view sTitle, std::u16string_view sMessage,
                       int iPosition, int iRange, bool bVisible) override;
+    /// A test's presenter stands for a person who answers boxes.
+    bool CanAskUser() const override { return true; }
 
     /// One menu as it was shown.
     struct Menu

@@ -3,11 +3,14 @@
 
 #include "platform/core/lasterror.h"
 #include "platform/presenter/ipresenter.h"
+#include "platform/windows/dialogcontrols.h"
 #include "platform/windows/messagewindow.h"
+#include "platform/windows/moduleresources.h"
 
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform
 {
@@ -24,8 +27,13 @@ struct DialogRecord
     DLGPROC pfnDialog = nullptr;
     int iTemplateId = 0;
     bool bEnded = false;
+    bool bAsksUser = false;  ///< made from a template resource: the presenter works it
     INT_PTR iResult = 0;
+    std::vector<HWND> vhControls;  ///< in template order
 };
+
+constexpr LSTATUS ERROR_CANCELLED_BY_PRESENTER = 1223;  // ERROR_CANCELLED
+constexpr LSTATUS ERROR_TEMPLATE_NOT_FOUND = 1814;      // ERROR_RESOURCE_NAME_NOT_FOUND
 
 /// The state of a progress bar, kept in its user data.
 struct ProgressState
@@ -71,9 +79,15 @@ LRESULT DialogProcedure(HWND hDialog, UINT uiMessage, WPARAM wParam, LPARAM lPar
         poRecord->pfnDialog(hDialog, uiMessage, wParam, lParam) != FALSE)
         return TRUE;
     if (uiMessage == WM_CLOSE)
-        return 0;  // a dialog ends through its procedure, not by default
+    {
+        // The close box of a dialog that asks the user takes its Cancel path;
+        // other dialogs end through their procedure only.
+        if (poRecord != nullptr && poRecord->bAsksUser)
+            SendMessage(hDialog, WM_COMMAND, MakeWParam(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    }
     const LRESULT iResult = DefWindowProc(hDialog, uiMessage, wParam, lParam);
-    if (uiMessage == WM_SETTEXT && poRecord != nullptr)
+    if (uiMessage == WM_SETTEXT && poRecord != nullptr && !poRecord->bAsksUser)
         Report(hDialog, true);
     return iResult;
 }
@@ -84,7 +98,8 @@ LRESULT StaticProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lPar
     if (uiMessage == WM_SETTEXT)
     {
         const HWND hDialog = GetParent(hWindow);
-        if (RecordOf(hDialog) != nullptr)
+        const DialogRecord* poRecord = RecordOf(hDialog);
+        if (poRecord != nullptr && !poRecord->bAsksUser)
             Report(hDialog, true);
     }
     return iResult;
@@ -161,21 +176,183 @@ void RegisterSystemClasses()
                            RegisterClassEx(oClass);  // hInstance null: a class of the system
                        }
                    });
+    RegisterDialogControlClasses();
 }
+
+// Runs what the dialog's thread has posted to itself, without waiting.
+void RunPostedMessages()
+{
+    MSG oMessage;
+    while (PeekMessage(&oMessage, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (oMessage.message == WM_QUIT)
+        {
+            PostQuitMessage(static_cast<int>(oMessage.wParam));  // for the outer loop
+            return;
+        }
+        DispatchMessage(&oMessage);
+    }
+}
+
+/// The presenter's view of a dialog that asks the user.
+class DialogSession final : public IDialogSession
+{
+public:
+    DialogSession(HWND hDialog, const DialogRecord& oRecord)
+        : m_hDialog(hDialog), m_oRecord(oRecord)
+    {
+    }
+
+    int GetTemplateId() const override { return m_oRecord.iTemplateId; }
+    std::u16string GetCaption() const override { return GetWindowText(m_hDialog); }
+
+    std::vector<Control> GetControls() const override
+    {
+        std::vector<Control> voControls;
+        for (const HWND hControl : m_oRecord.vhControls)
+        {
+            if (!IsWindow(hControl))
+                continue;
+            Control oControl{};
+            oControl.iId = static_cast<int>(GetWindowLongPtr(hControl, GWLP_ID));
+            oControl.sClass = ClassByName(hControl);
+            oControl.dwStyle = static_cast<DWORD>(GetWindowLongPtr(hControl, GWL_STYLE));
+            oControl.bEnabled = IsWindowEnabled(hControl);
+            oControl.bVisible = IsWindowVisible(hControl);
+            oControl.bPassword =
+                oControl.sClass == u"Edit" && SendMessage(hControl, EM_GETPASSWORDCHAR, 0, 0) != 0;
+            if (!oControl.bPassword)
+                oControl.sText = GetWindowText(hControl);
+            oControl.iSelection = -1;
+            if (oControl.sClass == u"Button")
+                oControl.bChecked = SendMessage(hControl, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            if (oControl.sClass == u"ComboBox")
+            {
+                const auto iCount = static_cast<int>(SendMessage(hControl, CB_GETCOUNT, 0, 0));
+                for (int i = 0; i < iCount; ++i)
+                {
+                    std::u16string sItem(static_cast<std::size_t>(SendMessage(
+                                             hControl, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)),
+                                         u'\0');
+                    std::vector<WCHAR> vchBuffer(sItem.size() + 1);
+                    SendMessage(hControl, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                                reinterpret_cast<LPARAM>(vchBuffer.data()));
+                    oControl.vsItems.emplace_back(vchBuffer.data());
+                }
+                oControl.iSelection = static_cast<int>(SendMessage(hControl, CB_GETCURSEL, 0, 0));
+            }
+            voControls.push_back(std::move(oControl));
+        }
+        return voControls;
+    }
+
+    bool Type(int iId, std::u16string_view sText) override
+    {
+        const HWND hEdit = Usable(iId, u"Edit");
+        if (hEdit == nullptr)
+            return false;
+        SetFocus(hEdit);
+        SendMessage(hEdit, EM_SETSEL, 0, -1);
+        if (sText.empty())
+            SendMessage(hEdit, WM_CHAR, VK_BACK, 0);
+        for (const WCHAR ch : sText)
+        {
+            if (m_oRecord.bEnded || !IsWindow(hEdit))
+                break;
+            SendMessage(hEdit, WM_CHAR, ch, 0);
+        }
+        RunPostedMessages();
+        return true;
+    }
+
+    bool Paste(int iId, std::u16string_view sText) override
+    {
+        const HWND hEdit = Usable(iId, u"Edit");
+        if (hEdit == nullptr)
+            return false;
+        SetFocus(hEdit);
+        SendMessage(hEdit, EM_SETSEL, 0, -1);
+        const std::u16string sBefore = GetClipboardText();
+        SetClipboardText(sText);
+        SendMessage(hEdit, WM_PASTE, 0, 0);
+        SetClipboardText(sBefore);
+        RunPostedMessages();
+        return true;
+    }
+
+    bool Select(int iId, int iIndex) override
+    {
+        const HWND hList = Usable(iId, u"ComboBox");
+        if (hList == nullptr ||
+            SendMessage(hList, CB_SETCURSEL, static_cast<WPARAM>(iIndex), 0) == CB_ERR)
+            return false;
+        SendMessage(m_hDialog, WM_COMMAND, MakeWParam(static_cast<WORD>(iId), CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(hList));
+        RunPostedMessages();
+        return true;
+    }
+
+    bool Press(int iId) override
+    {
+        const HWND hButton = Usable(iId, u"Button");
+        if (hButton == nullptr)
+            return false;
+        SendMessage(hButton, BM_CLICK, 0, 0);
+        RunPostedMessages();
+        return true;
+    }
+
+    void Close() override
+    {
+        SendMessage(m_hDialog, WM_CLOSE, 0, 0);
+        RunPostedMessages();
+    }
+
+    bool IsEnded() const override { return m_oRecord.bEnded; }
+
+private:
+    static std::u16string ClassByName(HWND hControl)
+    {
+        // A subclassed control keeps its class: the dialog noted it when made.
+        const auto* pszClass = static_cast<const WCHAR*>(GetProp(hControl, u"qd.class"));
+        return pszClass == nullptr ? std::u16string() : std::u16string(pszClass);
+    }
+
+    // The control when it is there, of that class, enabled, visible and the
+    // dialog still open; else null.
+    HWND Usable(int iId, std::u16string_view sClass) const
+    {
+        if (m_oRecord.bEnded)
+            return nullptr;
+        const HWND hControl = GetDlgItem(m_hDialog, iId);
+        if (hControl == nullptr || ClassByName(hControl) != sClass || !IsWindowEnabled(hControl) ||
+            !IsWindowVisible(hControl))
+            return nullptr;
+        return hControl;
+    }
+
+    HWND m_hDialog;
+    const DialogRecord& m_oRecord;
+};
 
 }  // namespace
 
-INT_PTR DialogBoxIndirectParam(HINSTANCE hInstance, const DialogTemplate& oTemplate, HWND hOwner,
-                               DLGPROC pfnDialog, LPARAM lParam)
+namespace
+{
+
+INT_PTR RunDialog(HINSTANCE hInstance, const DialogTemplate& oTemplate, HWND hOwner,
+                  DLGPROC pfnDialog, LPARAM lParam, bool bAsksUser)
 {
     RegisterSystemClasses();
-    const HWND hDialog = CreateWindowEx(
-        0, s_pszDialogClass, oTemplate.pszCaption != nullptr ? oTemplate.pszCaption : u"",
-        WS_VISIBLE, 0, 0, oTemplate.cx, oTemplate.cy, hOwner, nullptr, hInstance, nullptr);
+    const HWND hDialog =
+        CreateWindowEx(oTemplate.dwExStyle, s_pszDialogClass,
+                       oTemplate.pszCaption != nullptr ? oTemplate.pszCaption : u"", WS_VISIBLE, 0,
+                       0, oTemplate.cx, oTemplate.cy, hOwner, nullptr, hInstance, nullptr);
     if (hDialog == nullptr)
         return -1;
     DialogRecord oRecord;
     oRecord.iTemplateId = oTemplate.iTemplateId;
+    oRecord.bAsksUser = bAsksUser;
     SetProp(hDialog, s_pszRecordProperty, &oRecord);
     HWND hFirst = nullptr;
     for (int i = 0; i < oTemplate.cControls; ++i)
@@ -185,33 +362,80 @@ INT_PTR DialogBoxIndirectParam(HINSTANCE hInstance, const DialogTemplate& oTempl
         MapDialogRect(hDialog, oRect);
         const HWND hControl = CreateWindowEx(
             0, oControl.pszClass, oControl.pszText != nullptr ? oControl.pszText : u"",
-            WS_CHILD | WS_VISIBLE, oRect.left, oRect.top, oRect.right - oRect.left,
-            oRect.bottom - oRect.top, hDialog,
+            WS_CHILD | WS_VISIBLE | oControl.dwStyle, oRect.left, oRect.top,
+            oRect.right - oRect.left, oRect.bottom - oRect.top, hDialog,
             reinterpret_cast<HMENU>(static_cast<std::intptr_t>(oControl.iId)), hInstance, nullptr);
+        if (hControl == nullptr)
+            continue;
+        // The class name stays with the control when its procedure is replaced.
+        SetProp(hControl, u"qd.class", const_cast<WCHAR*>(oControl.pszClass));
+        oRecord.vhControls.push_back(hControl);
         if (hFirst == nullptr)
             hFirst = hControl;
     }
     oRecord.pfnDialog = pfnDialog;
     if (pfnDialog != nullptr)
         pfnDialog(hDialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(hFirst), lParam);
-    Report(hDialog, true);
-    MSG oMessage;
-    while (!oRecord.bEnded)
+    if (bAsksUser)
     {
-        const BOOL iGot = GetMessage(&oMessage, nullptr, 0, 0);
-        if (iGot == 0)
+        RunPostedMessages();
+        DialogSession oSession(hDialog, oRecord);
+        if (!oRecord.bEnded && !IPresenter::Default().DriveDialog(oSession))
         {
-            PostQuitMessage(static_cast<int>(oMessage.wParam));  // for the outer loop
-            break;
+            oRecord.bEnded = true;
+            oRecord.iResult = -1;
+            SetLastError(ERROR_CANCELLED_BY_PRESENTER);
         }
-        if (iGot < 0)
-            break;
-        DispatchMessage(&oMessage);
+        if (!oRecord.bEnded)
+        {
+            oRecord.bEnded = true;
+            oRecord.iResult = -1;  // the presenter left it open: nobody accepted it
+            SetLastError(ERROR_CANCELLED_BY_PRESENTER);
+        }
     }
-    Report(hDialog, false);
+    else
+    {
+        Report(hDialog, true);
+        MSG oMessage;
+        while (!oRecord.bEnded)
+        {
+            const BOOL iGot = GetMessage(&oMessage, nullptr, 0, 0);
+            if (iGot == 0)
+            {
+                PostQuitMessage(static_cast<int>(oMessage.wParam));  // for the outer loop
+                break;
+            }
+            if (iGot < 0)
+                break;
+            DispatchMessage(&oMessage);
+        }
+        Report(hDialog, false);
+    }
+    for (const HWND hControl : oRecord.vhControls)
+        RemoveProp(hControl, u"qd.class");
     RemoveProp(hDialog, s_pszRecordProperty);
     DestroyWindow(hDialog);
     return oRecord.iResult;
+}
+
+}  // namespace
+
+INT_PTR DialogBoxIndirectParam(HINSTANCE hInstance, const DialogTemplate& oTemplate, HWND hOwner,
+                               DLGPROC pfnDialog, LPARAM lParam)
+{
+    return RunDialog(hInstance, oTemplate, hOwner, pfnDialog, lParam, false);
+}
+
+INT_PTR DialogBoxParam(HINSTANCE hModule, int iTemplateId, HWND hOwner, DLGPROC pfnDialog,
+                       LPARAM lParam)
+{
+    const DialogTemplate* poTemplate = FindDialogResource(hModule, iTemplateId);
+    if (poTemplate == nullptr)
+    {
+        SetLastError(ERROR_TEMPLATE_NOT_FOUND);
+        return -1;
+    }
+    return RunDialog(hModule, *poTemplate, hOwner, pfnDialog, lParam, true);
 }
 
 bool EndDialog(HWND hDialog, INT_PTR iResult)

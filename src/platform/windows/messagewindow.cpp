@@ -1032,6 +1032,24 @@ HWND FindChildWindow(HWND hParent, LONG_PTR iId)
     return hFound;
 }
 
+std::vector<HWND> GetChildWindows(HWND hParent)
+{
+    State& oState = GetState();
+    std::lock_guard<std::mutex> oLock(oState.mtx);
+    std::vector<HWND> vhChildren;
+    for (const auto& [uiHandle, poWindow] : oState.mapWindows)
+    {
+        if (poWindow->hParent == hParent)
+            vhChildren.push_back(poWindow->hWindow);
+    }
+    std::sort(vhChildren.begin(), vhChildren.end(),
+              [](HWND hLeft, HWND hRight) {
+                  return reinterpret_cast<std::uintptr_t>(hLeft) <
+                         reinterpret_cast<std::uintptr_t>(hRight);
+              });
+    return vhChildren;
+}
+
 bool IsWindowVisible(HWND hWindow)
 {
     return (static_cast<DWORD>(GetWindowLongPtr(hWindow, GWL_STYLE)) & WS_VISIBLE) != 0;

@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -150,6 +151,8 @@ QDPLATFORM_API BOOL EnumWindows(WNDENUMPROC pfnEnum, LPARAM lParam);
 /// The child of `hParent` whose GWLP_ID is `iId`, the first made when there
 /// are several; null when there is none.
 QDPLATFORM_API HWND FindChildWindow(HWND hParent, LONG_PTR iId);
+/// The children of `hParent`, in the order they were made.
+QDPLATFORM_API std::vector<HWND> GetChildWindows(HWND hParent);
 /// Whether the window has WS_VISIBLE.
 QDPLATFORM_API bool IsWindowVisible(HWND hWindow);
 /// Puts a top-level window on top of the Z order.

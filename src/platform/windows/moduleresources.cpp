@@ -4,6 +4,7 @@
 #include "platform/core/lasterror.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/windows/dialogs.h"
 
 #include <algorithm>
 
@@ -31,7 +32,7 @@ const ModuleResourceTable* TableOf(HMODULE hModule)
     }
     const auto pfnTable = reinterpret_cast<ModuleResourcesFunction>(pvFunction);
     const ModuleResourceTable* poTable = pfnTable();
-    if (poTable == nullptr || poTable->uiVersion != 1)
+    if (poTable == nullptr || poTable->uiVersion < 1)
     {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
@@ -79,6 +80,23 @@ const ModuleCustomResource* FindCustomResource(HMODULE hModule, ResourceName oNa
         if (SameName(oEntry.pszName, oEntry.uiNameId, oName) &&
             SameName(oEntry.pszType, oEntry.uiTypeId, oType))
             return &oEntry;
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
+const DialogTemplate* FindDialogResource(HMODULE hModule, int iId)
+{
+    const ModuleResourceTable* poTable = TableOf(hModule);
+    if (poTable == nullptr)
+        return nullptr;
+    if (poTable->uiVersion >= 2)
+    {
+        for (std::uint32_t i = 0; i < poTable->cDialogs; ++i)
+        {
+            if (poTable->paDialogs[i].iTemplateId == iId)
+                return &poTable->paDialogs[i];
+        }
     }
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;

@@ -34,15 +34,20 @@ struct ModuleCustomResource
     std::uint32_t cbData;
 };
 
+struct DialogTemplate;  // platform/windows/dialogs.h
+
 /// The table that "QdModuleResources" returns. Stored in built libraries:
 /// add fields at the end only; never reorder.
 struct ModuleResourceTable
 {
-    std::uint32_t uiVersion;  ///< 1
+    std::uint32_t uiVersion;  ///< 1, or 2 with dialog templates
     std::uint32_t cStrings;
     const ModuleStringResource* paStrings;  ///< ascending by id, no id twice
     std::uint32_t cCustom;
     const ModuleCustomResource* paCustom;
+    // Version 2:
+    std::uint32_t cDialogs;
+    const DialogTemplate* paDialogs;  ///< no id twice
 };
 
 /// The signature of the exported "QdModuleResources".
@@ -71,5 +76,9 @@ struct ResourceName
 /// compare without regard to case. The record lives as long as the module.
 QDPLATFORM_API const ModuleCustomResource* FindCustomResource(HMODULE hModule, ResourceName oName,
                                                               ResourceName oType);
+
+/// Dialog template `iId` of a loaded module (a table of version 2); null
+/// (last error ERROR_FILE_NOT_FOUND) when there is none.
+QDPLATFORM_API const DialogTemplate* FindDialogResource(HMODULE hModule, int iId);
 
 }  // namespace platform

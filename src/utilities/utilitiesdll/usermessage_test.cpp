@@ -24,6 +24,7 @@ HWND FakeWindow()
 
 TEST(UserMessageTest, SeverityReplacesTheIconAndOwnerDecidesModality)
 {
+    const platform::RecordingPresenter oPerson;  // an application with its user
     static const struct
     {
         std::int32_t iSeverity;
@@ -54,6 +55,7 @@ TEST(UserMessageTest, SeverityReplacesTheIconAndOwnerDecidesModality)
 
 TEST(UserMessageTest, LaterChangesFixTheFlagsAgain)
 {
+    const platform::RecordingPresenter oPerson;  // an application with its user
     UserMessage oMessage(FakeWindow(), u"c", u"m", MB_OK, UserMessage::SeverityError);
     oMessage.SetMessageBoxFlags(MB_ICONINFORMATION | MB_OKCANCEL);
     EXPECT_EQ(oMessage.GetMessageBoxFlags(), MB_ICONERROR | MB_OKCANCEL);
@@ -65,6 +67,7 @@ TEST(UserMessageTest, LaterChangesFixTheFlagsAgain)
 
 TEST(UserMessageTest, TextsByIdAndTheExceptionIdentifier)
 {
+    const platform::RecordingPresenter oPerson;  // an application with its user
     TextResourceLoader::SetTextSourceForThisThread(
         [](std::uint64_t uiId) { return uiId == 962 ? CVString(u"Printing") : CVString(); });
     UserMessage oMessage(nullptr, 962, 775, MB_OK, UserMessage::SeverityError);
@@ -143,6 +146,7 @@ TEST(UserMessageTest, DisplayFormsSetEverythingThenShow)
 
 TEST(UserMessageTest, TextsByIdWithoutOwnerAskForTheEnglishLibrary)
 {
+    const platform::RecordingPresenter oPerson;  // an application with its user
     // Without any library the texts stay empty; with a thread's texts they load.
     const UserMessage oEmpty(962, 775, MB_OK, UserMessage::SeverityError);
     EXPECT_TRUE(oEmpty.GetTitle().IsEmpty());
@@ -176,6 +180,7 @@ TEST(JobTicketUserMessageTest, ParseCodesChooseTheirTexts)
 
 TEST(JobTicketUserMessageTest, TheExceptionChoosesTheTextAndEndsIt)
 {
+    const platform::RecordingPresenter oPerson;  // an application with its user
     TextResourceLoader::SetTextSourceForThisThread([](std::uint64_t uiId)
                                                    { return CVString::Format(u"T%I64u", uiId); });
     const ExceptionCreateFileForWriting oCreate(u"", u"f", 1, u"F", nullptr);

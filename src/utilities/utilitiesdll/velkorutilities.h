@@ -257,7 +257,9 @@ QDSUPPORT_API BOOL Base64Decode(const char16_t* pchText, int iCharacters, BYTE* 
 
 /// Whether the process may have nobody to show a box to: true inside the
 /// spooler, its isolation host and the filter pipeline (the services' session),
-/// false in an application.
+/// and wherever the process's presenter cannot ask anybody (no terminal, no
+/// answers file, or "--non-interactive"); false in an application whose
+/// presenter can ask.
 QDSUPPORT_API bool MayBeANonInteractiveProcess();
 /// Shows a message box through the platform presenter with the caption marked
 /// by the kind of process ("%s (Non-Interactive Process: %s)", "%s (Process:

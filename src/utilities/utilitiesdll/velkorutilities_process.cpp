@@ -15,8 +15,10 @@ namespace VelkorUtilities
 bool MayBeANonInteractiveProcess()
 {
     // The spooler, its isolation host and the filter pipeline run as services,
-    // with nobody at a screen; a printing application has its user.
-    return DriverLoadedContext().IsSpoolerOrFilterPipelineExeContext();
+    // with nobody at a screen; a printing application has its user only when
+    // its presenter can ask somebody (a terminal or an answers file).
+    return DriverLoadedContext().IsSpoolerOrFilterPipelineExeContext() ||
+           !platform::IPresenter::Default().CanAskUser();
 }
 
 int NoHangDebugMessageBox(HWND hOwner, const char16_t* pszText, const char16_t* pszCaption,

@@ -610,6 +610,14 @@ TEST(VelkorUtilitiesWindowTest, MessageBoxGoesToThePresenterWithTheProcessNamed)
     EXPECT_EQ(VU::PutStringOnClipboard(u"x", nullptr), 0);
 }
 
+TEST(VelkorUtilitiesWindowTest, WithoutAPresenterThatCanAskTheProcessIsNonInteractive)
+{
+    // The headless presenter: no terminal, no answers file.
+    EXPECT_TRUE(VU::MayBeANonInteractiveProcess());
+    const platform::RecordingPresenter oPerson;
+    EXPECT_FALSE(VU::MayBeANonInteractiveProcess());
+}
+
 namespace
 {
 
