@@ -8,6 +8,7 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -19,10 +20,9 @@ namespace
 using CollectionKey = std::pair<DWORD, DWORD>;
 
 /// The collections of the process by (process number, namespace number);
-/// never destroyed, so that managers used during exit still find the lock.
+/// never destroyed, so that managers used during exit still find them.
 struct Collections
 {
-    std::mutex oLock;
     std::map<CollectionKey, std::unique_ptr<VLACollectionOfPropertyBags>> mCollections;
 };
 
@@ -37,6 +37,17 @@ void AppendDword(ByteBuffer& oBytes, DWORD dwValue)
     for (int i = 0; i < 4; ++i)
         oBytes.push_back(static_cast<BYTE>(dwValue >> (8 * i)));
 }
+
+/// The four little-endian bytes of a DWORD, without a buffer of the heap.
+struct DwordBytes
+{
+    explicit DwordBytes(DWORD dwValue)
+    {
+        for (int i = 0; i < 4; ++i)
+            ab[i] = static_cast<BYTE>(dwValue >> (8 * i));
+    }
+    BYTE ab[4];
+};
 
 DWORD ReadDword(const BYTE* pb)
 {
@@ -57,11 +68,6 @@ ByteBuffer StringItem(const CVString& sValue)
 // VLACollectionOfPropertyBags
 // ---------------------------------------------------------------------------
 
-std::mutex& VLACollectionOfPropertyBags::GetJobDataLock()
-{
-    return TheCollections().oLock;
-}
-
 VLACollectionOfPropertyBags* VLACollectionOfPropertyBags::Find(DWORD dwProcessNumber,
                                                                DWORD dwNameSpace, bool fCreate)
 {
@@ -79,7 +85,8 @@ VLACollectionOfPropertyBags* VLACollectionOfPropertyBags::Find(DWORD dwProcessNu
 
 void VLACollectionOfPropertyBags::Release(DWORD dwProcessNumber, DWORD dwNameSpace)
 {
-    TheCollections().mCollections.erase(CollectionKey{dwProcessNumber, dwNameSpace});
+    if (TheCollections().mCollections.erase(CollectionKey{dwProcessNumber, dwNameSpace}) != 0)
+        ++s_uiGeneration;
 }
 
 std::size_t VLACollectionOfPropertyBags::CountCollections()
@@ -88,44 +95,41 @@ std::size_t VLACollectionOfPropertyBags::CountCollections()
     return TheCollections().mCollections.size();
 }
 
-const ByteBuffer* VLACollectionOfPropertyBags::FindItem(std::uintptr_t uipKey,
-                                                        std::int32_t iItem) const
+VLACollectionOfPropertyBags::PropertyBag* VLACollectionOfPropertyBags::FindBag(
+    std::uintptr_t uipKey, bool fCreate)
 {
-    for (const PropertyBag& oBag : m_voBags)
-    {
-        if (oBag.uipKey != uipKey)
-            continue;
-        for (const Item& oItem : oBag.voItems)
-            if (oItem.first == iItem)
-                return &oItem.second;
+    for (PropertyBag& oBag : m_voBags)
+        if (oBag.uipKey == uipKey)
+            return &oBag;
+    if (!fCreate)
         return nullptr;
-    }
+    m_voBags.push_back(PropertyBag{uipKey, {}});
+    ++m_uiBagChanges;
+    m_voBags.back().voItems.reserve(4);
+    return &m_voBags.back();
+}
+
+const ByteBuffer* VLACollectionOfPropertyBags::FindItem(const PropertyBag& oBag, std::int32_t iItem)
+{
+    for (const Item& oItem : oBag.voItems)
+        if (oItem.first == iItem)
+            return &oItem.second;
     return nullptr;
 }
 
-void VLACollectionOfPropertyBags::SetItem(std::uintptr_t uipKey, std::int32_t iItem,
-                                          const BYTE* pbData, std::size_t cbData)
+void VLACollectionOfPropertyBags::SetItem(PropertyBag& oBag, std::int32_t iItem, const BYTE* pbData,
+                                          std::size_t cbData)
 {
-    PropertyBag* poBag = nullptr;
-    for (PropertyBag& oBag : m_voBags)
-        if (oBag.uipKey == uipKey)
-        {
-            poBag = &oBag;
-            break;
-        }
-    if (poBag == nullptr)
-    {
-        m_voBags.push_back(PropertyBag{uipKey, {}});
-        poBag = &m_voBags.back();
-        poBag->voItems.reserve(4);
-    }
-    for (Item& oItem : poBag->voItems)
+    for (Item& oItem : oBag.voItems)
         if (oItem.first == iItem)
         {
-            oItem.second.assign(pbData, pbData + cbData);
+            if (oItem.second.size() == cbData)
+                std::copy(pbData, pbData + cbData, oItem.second.begin());
+            else
+                oItem.second.assign(pbData, pbData + cbData);
             return;
         }
-    poBag->voItems.emplace_back(iItem, ByteBuffer(pbData, pbData + cbData));
+    oBag.voItems.emplace_back(iItem, ByteBuffer(pbData, pbData + cbData));
 }
 
 bool VLACollectionOfPropertyBags::RemoveBag(std::uintptr_t uipKey)
@@ -134,6 +138,7 @@ bool VLACollectionOfPropertyBags::RemoveBag(std::uintptr_t uipKey)
         if (it->uipKey == uipKey)
         {
             m_voBags.erase(it);  // the later bags move up, in order
+            ++m_uiBagChanges;
             return true;
         }
     return false;
@@ -189,7 +194,7 @@ void VirtualizedPDevJobDataMgr::Setup(std::uint64_t ullCapabilityBits)
     m_fGdiPath = false;
     try
     {
-        VLACollectionOfPropertyBags::Find(m_dwProcessNumber, m_dwNameSpace, true);
+        Collection(true);
         m_fHasCollection = true;
     }
     catch (const std::exception& oException)
@@ -211,6 +216,32 @@ void VirtualizedPDevJobDataMgr::Setup(std::uint64_t ullCapabilityBits)
             CVString(u"Unknown exception thrown while calling LocalAlloc() to get space for "
                      u"VLACollectionOfPropertyBags object. "));
     }
+}
+
+VLACollectionOfPropertyBags* VirtualizedPDevJobDataMgr::Collection(bool fCreate)
+{
+    const std::uint64_t uiGeneration = VLACollectionOfPropertyBags::GetGeneration();
+    if (m_poCollection == nullptr || m_uiGeneration != uiGeneration)
+    {
+        m_poCollection =
+            VLACollectionOfPropertyBags::Find(m_dwProcessNumber, m_dwNameSpace, fCreate);
+        m_uiGeneration = uiGeneration;
+        m_poBag = nullptr;
+    }
+    return m_poCollection;
+}
+
+VLACollectionOfPropertyBags::PropertyBag* VirtualizedPDevJobDataMgr::FindBag(bool fCreate)
+{
+    VLACollectionOfPropertyBags* po = Collection(fCreate);
+    if (po == nullptr)
+        return nullptr;
+    if (m_poBag == nullptr || m_uiBagChanges != po->GetBagChanges())
+    {
+        m_poBag = po->FindBag(Key(), fCreate);
+        m_uiBagChanges = po->GetBagChanges();
+    }
+    return m_poBag;
 }
 
 void VirtualizedPDevJobDataMgr::Store(std::int32_t iItem, const BYTE* pbData, std::size_t cbData)
@@ -237,8 +268,7 @@ void VirtualizedPDevJobDataMgr::Store(std::int32_t iItem, const BYTE* pbData, st
     {
         // A collection that went with the last bag of another manager comes
         // back for this job, as a new manager's set-up would make it.
-        VLACollectionOfPropertyBags::Find(m_dwProcessNumber, m_dwNameSpace, true)
-            ->SetItem(Key(), iItem, pbData, cbData);
+        VLACollectionOfPropertyBags::SetItem(*Bag(true), iItem, pbData, cbData);
     }
     catch (const std::exception&)
     {
@@ -249,10 +279,9 @@ void VirtualizedPDevJobDataMgr::Store(std::int32_t iItem, const BYTE* pbData, st
 bool VirtualizedPDevJobDataMgr::ReadGdiBlock(std::int32_t iItem, ByteBuffer& oBytes)
 {
     oBytes.clear();
-    ByteBuffer oItem;
-    AppendDword(oItem, static_cast<DWORD>(iItem));
+    const DwordBytes oItem(static_cast<DWORD>(iItem));
     BYTE abSize[4] = {};
-    if (platform::ExtEscape(m_hDevice, kItemSizeEscape, 4, oItem.data(), 4, abSize) <= 0)
+    if (platform::ExtEscape(m_hDevice, kItemSizeEscape, 4, oItem.ab, 4, abSize) <= 0)
         return false;
     const DWORD cbItem = ReadDword(abSize);
     if (cbItem == 0 || cbItem > 0x7FFFFFFF)
@@ -266,7 +295,7 @@ bool VirtualizedPDevJobDataMgr::ReadGdiBlock(std::int32_t iItem, ByteBuffer& oBy
         oBytes.clear();
         return false;
     }
-    if (platform::ExtEscape(m_hDevice, kFetchItemEscape, 4, oItem.data(), static_cast<int>(cbItem),
+    if (platform::ExtEscape(m_hDevice, kFetchItemEscape, 4, oItem.ab, static_cast<int>(cbItem),
                             oBytes.data()) <= 0)
     {
         oBytes.clear();  // a failed fetch gives nothing, not a block of zeros
@@ -283,9 +312,9 @@ bool VirtualizedPDevJobDataMgr::GetJobDataBlock(std::int32_t iItem, ByteBuffer& 
     if (!m_fHasCollection)
         return true;
     std::lock_guard<std::mutex> oGuard(VLACollectionOfPropertyBags::GetJobDataLock());
-    const VLACollectionOfPropertyBags* po =
-        VLACollectionOfPropertyBags::Find(m_dwProcessNumber, m_dwNameSpace, false);
-    const ByteBuffer* poItem = po != nullptr ? po->FindItem(Key(), iItem) : nullptr;
+    const VLACollectionOfPropertyBags::PropertyBag* poBag = Bag(false);
+    const ByteBuffer* poItem =
+        poBag != nullptr ? VLACollectionOfPropertyBags::FindItem(*poBag, iItem) : nullptr;
     if (poItem != nullptr)
     {
         try
@@ -305,10 +334,9 @@ bool VirtualizedPDevJobDataMgr::GetJobDataDword(std::int32_t iItem, DWORD& dwVal
     dwValue = 0;
     if (m_fGdiPath)
     {
-        ByteBuffer oItem;
-        AppendDword(oItem, static_cast<DWORD>(iItem));
+        const DwordBytes oItem(static_cast<DWORD>(iItem));
         BYTE abValue[4] = {};
-        if (platform::ExtEscape(m_hDevice, kFetchItemEscape, 4, oItem.data(), 4, abValue) <= 0)
+        if (platform::ExtEscape(m_hDevice, kFetchItemEscape, 4, oItem.ab, 4, abValue) <= 0)
             return false;
         dwValue = ReadDword(abValue);
         return true;
@@ -316,9 +344,9 @@ bool VirtualizedPDevJobDataMgr::GetJobDataDword(std::int32_t iItem, DWORD& dwVal
     if (!m_fHasCollection)
         return true;
     std::lock_guard<std::mutex> oGuard(VLACollectionOfPropertyBags::GetJobDataLock());
-    const VLACollectionOfPropertyBags* po =
-        VLACollectionOfPropertyBags::Find(m_dwProcessNumber, m_dwNameSpace, false);
-    const ByteBuffer* poItem = po != nullptr ? po->FindItem(Key(), iItem) : nullptr;
+    const VLACollectionOfPropertyBags::PropertyBag* poBag = Bag(false);
+    const ByteBuffer* poItem =
+        poBag != nullptr ? VLACollectionOfPropertyBags::FindItem(*poBag, iItem) : nullptr;
     if (poItem != nullptr && poItem->size() == 4)
         dwValue = ReadDword(poItem->data());
     return true;
@@ -348,9 +376,8 @@ void VirtualizedPDevJobDataMgr::SetJobDataBlock(std::int32_t iItem, const ByteBu
 
 void VirtualizedPDevJobDataMgr::SetJobDataDword(std::int32_t iItem, DWORD dwValue)
 {
-    ByteBuffer oBytes;
-    AppendDword(oBytes, dwValue);
-    Store(iItem, oBytes.data(), oBytes.size());
+    const DwordBytes oBytes(dwValue);
+    Store(iItem, oBytes.ab, sizeof oBytes.ab);
 }
 
 void VirtualizedPDevJobDataMgr::SetJobDataString(std::int32_t iItem, const CVString& sValue)
@@ -371,10 +398,10 @@ bool VirtualizedPDevJobDataMgr::RemoveJobEntry()
     if (m_fGdiPath || !m_fHasCollection)
         return false;
     std::lock_guard<std::mutex> oGuard(VLACollectionOfPropertyBags::GetJobDataLock());
-    VLACollectionOfPropertyBags* po =
-        VLACollectionOfPropertyBags::Find(m_dwProcessNumber, m_dwNameSpace, false);
+    VLACollectionOfPropertyBags* po = Collection(false);
     if (po == nullptr || !po->RemoveBag(Key()))
         return false;
+    m_poBag = nullptr;
     if (po->IsEmpty())
         VLACollectionOfPropertyBags::Release(m_dwProcessNumber, m_dwNameSpace);
     return true;

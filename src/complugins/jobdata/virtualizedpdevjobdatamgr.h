@@ -34,7 +34,7 @@ public:
     };
 
     /// The process-wide lock of every collection and of the managers' set-up.
-    static std::mutex& GetJobDataLock();
+    static std::mutex& GetJobDataLock() { return s_oJobDataLock; }
     /// The collection of the key, made when `fCreate` and there is none; null
     /// otherwise. Call with the lock held; valid while it is held.
     static VLACollectionOfPropertyBags* Find(DWORD dwProcessNumber, DWORD dwNameSpace,
@@ -43,18 +43,35 @@ public:
     static void Release(DWORD dwProcessNumber, DWORD dwNameSpace);
     /// The number of collections in the process (tests).
     static std::size_t CountCollections();
+    /// Counts the collections dropped so far: a manager's remembered
+    /// collection is still there while the count is the same. Call with the
+    /// lock held.
+    static std::uint64_t GetGeneration() { return s_uiGeneration; }
 
+    /// The bag of the key, appended when `fCreate` and there is none; null
+    /// otherwise. Valid until the bags change (`GetBagChanges`).
+    PropertyBag* FindBag(std::uintptr_t uipKey, bool fCreate);
+    /// Counts the bags appended and removed.
+    std::uint64_t GetBagChanges() const { return m_uiBagChanges; }
     /// The item's bytes, or null.
-    const ByteBuffer* FindItem(std::uintptr_t uipKey, std::int32_t iItem) const;
-    /// Stores the item, appending the bag and the item where they are new.
-    void SetItem(std::uintptr_t uipKey, std::int32_t iItem, const BYTE* pbData, std::size_t cbData);
-    /// Removes the bag; false when there is none for the key.
+    static const ByteBuffer* FindItem(const PropertyBag& oBag, std::int32_t iItem);
+    /// Stores the item, appending it where it is new.
+    static void SetItem(PropertyBag& oBag, std::int32_t iItem, const BYTE* pbData,
+                        std::size_t cbData);
+    /// Removes the bag (the later ones move up, in order); false when there is
+    /// none for the key.
     bool RemoveBag(std::uintptr_t uipKey);
     bool IsEmpty() const { return m_voBags.empty(); }
     const std::vector<PropertyBag>& GetBags() const { return m_voBags; }
 
 private:
     std::vector<PropertyBag> m_voBags;
+    std::uint64_t m_uiBagChanges = 0;
+
+    // The job-data lock (its destructor does nothing, so managers used during
+    // exit still find it) and the count of dropped collections.
+    static inline std::mutex s_oJobDataLock;
+    static inline std::uint64_t s_uiGeneration = 0;  ///< collections dropped so far
 };
 
 /// The manager that print-time code makes for one use, reads and writes
@@ -129,6 +146,20 @@ private:
     void Store(std::int32_t iItem, const BYTE* pbData, std::size_t cbData);
     bool ReadGdiBlock(std::int32_t iItem, ByteBuffer& oBytes);
     std::uintptr_t Key() const { return reinterpret_cast<std::uintptr_t>(m_hDevice); }
+    /// This manager's collection (made when `fCreate`), or null; with the
+    /// lock held.
+    VLACollectionOfPropertyBags* Collection(bool fCreate);
+    /// This job's bag (appended when `fCreate`), or null; with the lock held.
+    /// The bag found last serves while no collection was dropped and its
+    /// collection's bags did not change.
+    VLACollectionOfPropertyBags::PropertyBag* Bag(bool fCreate)
+    {
+        if (m_poBag != nullptr && m_uiGeneration == VLACollectionOfPropertyBags::GetGeneration() &&
+            m_uiBagChanges == m_poCollection->GetBagChanges())
+            return m_poBag;
+        return FindBag(fCreate);
+    }
+    VLACollectionOfPropertyBags::PropertyBag* FindBag(bool fCreate);
 
     bool m_fGdiPath = true;
     void* m_hDevice = nullptr;
@@ -136,5 +167,9 @@ private:
     DWORD m_dwProcessNumber = 0;
     DWORD m_dwNameSpace = 0;
     bool m_fHasCollection = false;  ///< the set-up found or made the collection
+    VLACollectionOfPropertyBags* m_poCollection = nullptr;        ///< as last found
+    std::uint64_t m_uiGeneration = 0;                             ///< when it was found
+    VLACollectionOfPropertyBags::PropertyBag* m_poBag = nullptr;  ///< in that collection
+    std::uint64_t m_uiBagChanges = 0;                             ///< when it was found
     SetupFailureEnum m_eSetupFailure = SETUP_SUCCEEDED;
 };
