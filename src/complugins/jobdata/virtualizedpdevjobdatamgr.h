@@ -137,6 +137,7 @@ public:
 
     bool IsGdiPath() const { return m_fGdiPath; }
     void* GetDeviceHandle() const { return m_hDevice; }
+    HANDLE GetPrinterHandle() const { return m_hPrinter; }
     DWORD GetProcessNumber() const { return m_dwProcessNumber; }
     DWORD GetNameSpaceNumber() const { return m_dwNameSpace; }
     SetupFailureEnum GetSetupFailure() const { return m_eSetupFailure; }
