@@ -3,6 +3,7 @@
 // a table of the live ones.
 #include "platform/core/text.h"
 #include "platform/gdi/gdi.h"
+#include "platform/printsystem/printsystem.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -57,6 +58,8 @@ struct Context
     bool bPathClosed = false;
     std::vector<POINT> vPoints;
     std::vector<BYTE> vTypes;
+    std::u16string sDevice;                   ///< the printer, for StartDocW
+    IEscapeResponder* poResponder = nullptr;  ///< its driver's, fixed at creation
 };
 
 struct Registry
@@ -66,6 +69,7 @@ struct Registry
     std::set<void*> setFonts;
     FT_Library pLibrary = nullptr;
     std::map<std::string, std::string> mFaceFiles;
+    std::map<std::u16string, IEscapeResponder*> mResponders;  ///< by upper-cased driver name
 };
 
 Registry& Objects()
@@ -88,14 +92,55 @@ Font* ToFont(HGDIOBJ h)
     return o.setFonts.count(h) != 0 ? static_cast<Font*>(h) : nullptr;
 }
 
-HDC NewContext(const DeviceFacts& oFacts)
+HDC NewContext(const DeviceFacts& oFacts, std::u16string sDevice = {},
+               IEscapeResponder* poResponder = nullptr)
 {
     auto* po = new Context;
     po->oFacts = oFacts;
+    po->sDevice = std::move(sDevice);
+    po->poResponder = poResponder;
     Registry& o = Objects();
     std::lock_guard<std::mutex> oGuard(o.oLock);
     o.setContexts.insert(po);
     return po;
+}
+
+/// The driver of the printer in the print system; empty when it has none.
+std::u16string DriverOfPrinter(const WCHAR* pszPrinter)
+{
+    HANDLE hPrinter = nullptr;
+    if (OpenPrinter(pszPrinter, &hPrinter, nullptr) != ERROR_SUCCESS)
+        return {};
+    std::u16string sDriver;
+    DWORD cbNeeded = 0;
+    if (GetPrinter(hPrinter, 2, nullptr, 0, &cbNeeded) == ERROR_INSUFFICIENT_BUFFER)
+    {
+        std::vector<BYTE> vb(cbNeeded);
+        if (GetPrinter(hPrinter, 2, vb.data(), cbNeeded, &cbNeeded) == ERROR_SUCCESS)
+        {
+            const auto* poInfo = reinterpret_cast<const PRINTER_INFO_2W*>(vb.data());
+            if (poInfo->pDriverName != nullptr)
+                sDriver = poInfo->pDriverName;
+        }
+    }
+    ClosePrinter(hPrinter);
+    return sDriver;
+}
+
+IEscapeResponder* ResponderOfDriver(const WCHAR* pszDriver, const WCHAR* pszDevice)
+{
+    Registry& o = Objects();
+    {
+        std::lock_guard<std::mutex> oGuard(o.oLock);
+        if (o.mResponders.empty())
+            return nullptr;
+    }
+    const std::u16string sDriver = pszDriver != nullptr && *pszDriver != 0
+                                       ? std::u16string(pszDriver)
+                                       : DriverOfPrinter(pszDevice);
+    std::lock_guard<std::mutex> oGuard(o.oLock);
+    const auto it = o.mResponders.find(UpperCase(sDriver));
+    return it != o.mResponders.end() ? it->second : nullptr;
 }
 
 void Log(Context& o, const std::string& s)
@@ -233,7 +278,8 @@ HDC CreateContextWithFacts(const DeviceFacts& oFacts)
     return NewContext(oFacts);
 }
 
-HDC CreateDCW(const WCHAR*, const WCHAR* pszDevice, const WCHAR*, const DEVMODEW* pDevMode)
+HDC CreateDCW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR*,
+              const DEVMODEW* pDevMode)
 {
     if (pszDevice == nullptr || *pszDevice == 0)
         return nullptr;
@@ -259,11 +305,30 @@ HDC CreateDCW(const WCHAR*, const WCHAR* pszDevice, const WCHAR*, const DEVMODEW
         oFacts.iOffsetY = oFacts.iDpiY / 6;
         oFacts.bColour = pDevMode->dmColor == 2;
     }
-    return NewContext(oFacts);
+    IEscapeResponder* poResponder = ResponderOfDriver(pszDriver, pszDevice);
+    HDC hdc = NewContext(oFacts, pszDevice, poResponder);
+    if (poResponder != nullptr)
+        poResponder->OnCreateContext(hdc, pDevMode);
+    return hdc;
+}
+
+void SetEscapeResponder(std::u16string_view sDriverName, IEscapeResponder* poResponder)
+{
+    Registry& o = Objects();
+    std::lock_guard<std::mutex> oGuard(o.oLock);
+    if (poResponder != nullptr)
+        o.mResponders[UpperCase(sDriverName)] = poResponder;
+    else
+        o.mResponders.erase(UpperCase(sDriverName));
 }
 
 bool DeleteDC(HDC hdc)
 {
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return false;
+    if (po->poResponder != nullptr)
+        po->poResponder->OnDeleteContext(hdc);
     Registry& o = Objects();
     std::lock_guard<std::mutex> oGuard(o.oLock);
     if (o.setContexts.erase(hdc) == 0)
@@ -305,7 +370,7 @@ int GetDeviceCaps(HDC hdc, int iIndex)
     }
 }
 
-int ExtEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int, void*)
+int ExtEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int cbOut, void* pvOut)
 {
     Context* po = ToContext(hdc);
     if (po == nullptr)
@@ -315,7 +380,30 @@ int ExtEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int, void*)
         oRecord.vbData.assign(static_cast<const BYTE*>(pvIn),
                               static_cast<const BYTE*>(pvIn) + cbIn);
     po->vEscapes.push_back(std::move(oRecord));
+    if (po->poResponder != nullptr)
+        return po->poResponder->OnEscape(hdc, iCode, cbIn, pvIn, cbOut, pvOut);
     return 1;
+}
+
+int StartDocW(HDC hdc, const DOCINFOW* pInfo)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || po->sDevice.empty())
+        return -1;
+    HANDLE hPrinter = nullptr;
+    if (OpenPrinter(po->sDevice.c_str(), &hPrinter, nullptr) != ERROR_SUCCESS)
+        return -1;
+    DWORD dwJobId = 0;
+    const DWORD dwError =
+        StartDocPrinter(hPrinter, pInfo != nullptr ? pInfo->lpszDocName : nullptr,
+                        pInfo != nullptr ? pInfo->lpszDatatype : nullptr, &dwJobId);
+    ClosePrinter(hPrinter);
+    if (dwError != ERROR_SUCCESS || dwJobId > 0x7FFFFFFF)
+        return -1;
+    Log(*po, "startdoc " + std::to_string(dwJobId));
+    if (po->poResponder != nullptr)
+        po->poResponder->OnStartDoc(hdc, dwJobId);
+    return static_cast<int>(dwJobId);
 }
 
 std::vector<EscapeRecord> GetEscapes(HDC hdc)

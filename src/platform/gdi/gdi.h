@@ -74,10 +74,47 @@ struct EscapeRecord
     std::vector<BYTE> vbData;
 };
 
+/// A document's description for StartDocW (the fields the print system uses).
+struct DOCINFOW
+{
+    int cbSize;
+    const WCHAR* lpszDocName;
+    const WCHAR* lpszOutput;
+    const WCHAR* lpszDatatype;
+    DWORD fwType;
+};
+
+/// The rendering side of a printer driver: it learns of the contexts made for
+/// the driver's printers and answers their escapes. Called on the caller's
+/// thread, outside the layer's locks; it must outlive its installation.
+class IEscapeResponder
+{
+public:
+    virtual ~IEscapeResponder() = default;
+    /// A context was made with this DEVMODE (null when none was given).
+    virtual void OnCreateContext(HDC hdc, const DEVMODEW* pDevMode) = 0;
+    /// A document started on the context as job `dwJobId`.
+    virtual void OnStartDoc(HDC hdc, DWORD dwJobId) = 0;
+    /// The escape, already recorded; its answer is ExtEscape's.
+    virtual int OnEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int cbOut,
+                         void* pvOut) = 0;
+    /// The context is being deleted.
+    virtual void OnDeleteContext(HDC hdc) = 0;
+};
+
+/// Installs the responder of the driver named `sDriverName` (compared without
+/// regard to case) for the contexts made from now on; null removes it. The
+/// contexts made before keep the responder they got.
+QDPLATFORM_API void SetEscapeResponder(std::u16string_view sDriverName,
+                                       IEscapeResponder* poResponder);
+
 /// Makes a printer context for `pDevMode` (resolution from dmPrintQuality or
 /// dmYResolution, paper from dmPaperWidth and dmPaperLength in tenths of a
 /// millimetre, Letter when they are not set, orientation 2 exchanging width
-/// and height, colour from dmColor). Null for an empty device name.
+/// and height, colour from dmColor). Null for an empty device name. The
+/// context's driver is `pszDriver`, or, when that is null or empty, the
+/// driver of the printer `pszDevice` in the print system; the responder
+/// installed for that driver serves the context.
 QDPLATFORM_API HDC CreateDCW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR* pszOutput,
                              const DEVMODEW* pDevMode);
 /// Makes a context with the given facts (screens, previews and tests).
@@ -85,9 +122,14 @@ QDPLATFORM_API HDC CreateContextWithFacts(const DeviceFacts& oFacts);
 QDPLATFORM_API bool DeleteDC(HDC hdc);
 QDPLATFORM_API int GetDeviceCaps(HDC hdc, int iIndex);
 
-/// Escapes: recorded on the context; 1 when taken, 0 for an unknown context.
+/// Escapes: recorded on the context; 0 for an unknown context. The answer is
+/// the responder's when the context has one, else 1.
 QDPLATFORM_API int ExtEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int cbOut,
                              void* pvOut);
+/// Starts a job for the document on the context's printer (the print
+/// system's StartDocPrinter) and tells the responder; the job id, or -1 when
+/// the context has no printer or the job cannot be started.
+QDPLATFORM_API int StartDocW(HDC hdc, const DOCINFOW* pInfo);
 /// What the context received, in order (tests and the capture's renderer).
 QDPLATFORM_API std::vector<EscapeRecord> GetEscapes(HDC hdc);
 /// The drawing calls the context received, as text lines (tests).

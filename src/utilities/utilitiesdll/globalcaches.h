@@ -21,8 +21,8 @@
 /// The calling thread's caches, made on first use in its per-thread storage
 /// and destroyed with it; only that thread uses them, so none takes a lock.
 /// The two device-mode caches (property bags, indexed lists per name space)
-/// are bounded, so that long-lived threads do not grow them without end: a
-/// new key beyond `kVDevmodeCacheLimit` entries evicts the
+/// and the halftone cache are bounded, so that long-lived threads do not grow
+/// them without end: a new key beyond `kVDevmodeCacheLimit` entries evicts the
 /// `kVDevmodeCacheTrimCount` lowest-rated ones (GenericCache's rating). The
 /// others are unlimited. Getting a cache throws what the per-thread
 /// storage throws when it cannot be had (`ExceptionAccessPriorToInitialization`

@@ -131,3 +131,28 @@ TEST(GlobalCachesTest, TheDeviceModeCachesHoldTheirLimit)
     EXPECT_LE(cbLists, GlobalCaches::kVDevmodeCacheLimit);
     EXPECT_TRUE(bNewestKept);
 }
+
+TEST(GlobalCachesTest, TheHalftoneCacheHoldsTheLimit)
+{
+    std::size_t cEntries = 0;
+    bool bNewestKept = false;
+    std::thread(
+        [&]
+        {
+            const std::uint32_t uiKeys = GlobalCaches::kVDevmodeCacheLimit * 3;
+            for (std::uint32_t ui = 1; ui <= uiKeys; ++ui)
+                GlobalCaches::AddPCLHalftonesCacheEntry(
+                    CVString(u"key-") + CVString(std::to_string(ui).c_str()),
+                    {SIZE{4, 4}, ByteBuffer(16, static_cast<BYTE>(ui))});
+            cEntries = static_cast<GlobalCaches::PCLHalftonesCache*>(
+                           UtilitiesDllPerThreadStorage::GetPCLHalftonesCache())
+                           ->GetNumberOfEntries();
+            GlobalCaches::PCLHalftonesEntry oEntry{SIZE{0, 0}, ByteBuffer{}};
+            bNewestKept = GlobalCaches::CheckPCLHalftonesCache(
+                CVString(u"key-") + CVString(std::to_string(uiKeys).c_str()), oEntry);
+        })
+        .join();
+    EXPECT_LE(cEntries, GlobalCaches::kVDevmodeCacheLimit);
+    EXPECT_GE(cEntries, GlobalCaches::kVDevmodeCacheLimit - GlobalCaches::kVDevmodeCacheTrimCount);
+    EXPECT_TRUE(bNewestKept);
+}

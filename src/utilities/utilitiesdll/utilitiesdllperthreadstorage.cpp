@@ -282,7 +282,7 @@ void* UtilitiesDllPerThreadStorage::GetPCLHalftonesCache()
 {
     if (g_iStorageState.load() == kStorageNone)
         QD_THROW_WITHOUT_STACK(ExceptionAccessPriorToInitialization);
-    void* pvCache = GetOrCreateCache<GlobalCaches::PCLHalftonesCache>(
+    void* pvCache = GetOrCreateBoundedCache<GlobalCaches::PCLHalftonesCache>(
         GetUtilitiesDllPerThreadStorageObject().m_poPCLHalftonesCache, u"PCL Halftones Cache");
     if (pvCache == nullptr)
         QD_THROW(ExceptionAutoPtrNull);

@@ -1,0 +1,29 @@
+// The stand-in core driver's rendering side: the job items that the UI
+// plug-in hands over by private escapes on a job's device context. Hosts and
+// tests install it for a driver by name; the platform's device contexts of
+// that driver's printers then route their escapes to it.
+#pragma once
+
+#include "platform/wintypes.h"
+
+/// Options of the renderer.
+inline constexpr DWORD QD_RENDERER_FAIL_FETCHES = 0x1;  ///< every item fetch fails
+
+/// Installs the renderer for the contexts made from now on for printers of
+/// the driver `pszDriverName` (replacing the options of an earlier call).
+/// The renderer answers:
+///   0xF43574AA  in: item (u32), length n (u32), n bytes, 3 zero bytes: keeps
+///               the item for the context
+///   0xF43574AB  in: item (u32); out: its length (u32), 0 when it is not set
+///   0xF43574AC  in: item (u32); out: the item's bytes, cut or padded with
+///               zeros to the output; an item that is not set reads as zeros
+/// and keeps, for each context, item 1 = the DEVMODE it was made with
+/// (dmSize + dmDriverExtra bytes), and at the start of a document item 11 =
+/// 0 and item 16 = the job id. Malformed escapes answer 0. E_POINTER for a
+/// null name. The library must stay loaded while such contexts live.
+using PFN_QdCoreDriverInstallRenderer = HRESULT (*)(const WCHAR* pszDriverName, DWORD dwOptions);
+inline constexpr const char* kQdCoreDriverInstallRenderer = "QdCoreDriverInstallRenderer";
+
+/// Contexts made from now on for the driver get no renderer.
+using PFN_QdCoreDriverRemoveRenderer = HRESULT (*)(const WCHAR* pszDriverName);
+inline constexpr const char* kQdCoreDriverRemoveRenderer = "QdCoreDriverRemoveRenderer";
