@@ -136,8 +136,7 @@ constexpr CommandEntry kaoCommands[] = {
     {"create", "CLSID IID", &CommandCreate},
     {"unload-check", "", &CommandUnloadCheck},
     {"libraries", "", &CommandLibraries},
-    {"model", "[--constraints FILE] [name=value ...]", &CommandModel},
-    {"model", "[name=value | set name value ...]", &CommandModel},
+    {"model", "[--constraints FILE] [name=value | set name value ...]", &CommandModel},
     {"ticket", "[--pjl] [--pretty] | --import FILE", &CommandTicket},
     {"constraints", "check FILE", &CommandConstraints},
 };

@@ -419,13 +419,11 @@ void PrintSettings(DataModelManager& oModel, const std::string& sHeading)
                     oRow.sSupported.c_str());
 }
 
-/// Lists the sample printer's model, then makes the changes in order
-/// ("qdhost model name=value ..."; "demo" makes one).
-int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
 /// Lists the sample printer's model, then makes the changes in order, each
 /// "name=value" or "set name value" ("qdhost model set copies 3
-/// finishings=3,13 ..."; "demo" makes one).
-int CommandModel(const Options&, const std::vector<std::string>& vsChanges)
+/// finishings=3,13 ..."; "demo" makes one). "--constraints FILE" before the
+/// changes imports a constraint file before the engine starts.
+int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
 {
     // "--constraints FILE" first: the file joins the model's constraints.
     const bool fConstraints = !vsArguments.empty() && vsArguments[0] == "--constraints";

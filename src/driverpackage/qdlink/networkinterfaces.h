@@ -1,4 +1,3 @@
-// NetworkInterfaces: the machine's network interfaces as texts.
 // NetworkInterfaces: the machine's network interfaces and routes.
 #pragma once
 
@@ -6,6 +5,7 @@
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include <string>
 #include <vector>
 
 /// One interface that is up and not a loopback, with an IPv4 or IPv6
@@ -18,9 +18,8 @@ struct NetworkInterface
     CVString asText[kTextCount];
 };
 
-/// Reads the interfaces through getifaddrs. Thread-safe; never throws.
-#include <string>
-
+/// Reads the interfaces through getifaddrs and the routes from the kernel's
+/// route tables. Thread-safe; never throws.
 class QDLINK_API NetworkInterfaces final
 {
 public:
@@ -28,13 +27,6 @@ public:
     /// In the order the system lists them; empty when it lists none (or
     /// fails).
     static std::vector<NetworkInterface> GetInterfaces();
-};
-
-/// The first text of the first interface into `psz` (at most `cch` units,
-/// always terminated when `cch` is not 0); answers its length in units
-/// without the terminator, 0 when there is no interface. For callers that
-/// load the library by name.
-extern "C" QDLINK_API DWORD QdLinkGetFirstInterfaceText(WCHAR* psz, DWORD cch);
     /// Whether the user can reach the internet: true when the routing table
     /// has a default route (IPv4 or IPv6) that is up. Thread-safe; never
     /// throws.
@@ -49,3 +41,9 @@ extern "C" QDLINK_API DWORD QdLinkGetFirstInterfaceText(WCHAR* psz, DWORD cch);
 /// `NetworkInterfaces::CanUserAccessInternet` as 1 or 0, for callers that load
 /// the library by name.
 extern "C" QDLINK_API BOOL QdLinkCanUserAccessInternet();
+
+/// The first text of the first interface into `psz` (at most `cch` units,
+/// always terminated when `cch` is not 0); answers its length in units
+/// without the terminator, 0 when there is no interface. For callers that
+/// load the library by name.
+extern "C" QDLINK_API DWORD QdLinkGetFirstInterfaceText(WCHAR* psz, DWORD cch);
