@@ -340,7 +340,8 @@ TEST_F(DataModelManagerTest, SlotsWithoutTheirServicesRefuseAndNeverSucceedSilen
     EXPECT_THROW(oModel.ImportXmlConstraints(ByteBuffer()), ExceptionUnsupportedFeatureRequest);
     EXPECT_THROW(oModel.ImportXmlConstraints(CVString(u"c.xml")),
                  ExceptionUnsupportedFeatureRequest);
-    EXPECT_THROW(oModel.GetVcapTranslator(EVCAP_DRIVER), ExceptionUnsupportedFeatureRequest);
+    // The capabilities document has its translator.
+    EXPECT_NE(oModel.GetVcapTranslator(EVCAP_DRIVER), nullptr);
     EXPECT_EQ(oModel.GetStateInfoManagerPtr(), nullptr);
 }
 
