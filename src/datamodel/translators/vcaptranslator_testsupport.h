@@ -90,8 +90,10 @@ public:
 class Model
 {
 public:
-    Model()
-        : m_oModel(DM_MODE_DOC_AND_DEVICE, CVString(u"/data"), m_oStrings, nullptr, false, false)
+    /// `fDeferEngine`: the population does not start the constraint engine.
+    explicit Model(bool fDeferEngine = false)
+        : m_oModel(DM_MODE_DOC_AND_DEVICE, CVString(u"/data"), m_oStrings, nullptr, false,
+                   fDeferEngine)
     {
     }
     /// Populated from `oSource`.
