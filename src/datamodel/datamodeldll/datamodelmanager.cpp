@@ -444,7 +444,19 @@ void DataModelManager::ImportVsdfDocument(const ByteBuffer& oDocument, bool fVal
     struct ClosingTransaction
     {
         std::unique_ptr<TransactionRef> po;
-        ~ClosingTransaction() { po->Close(true); }
+        ~ClosingTransaction()
+        {
+            // Reached without `Close` only while an exception leaves: the
+            // import's changes stay one undo step, and that exception is
+            // the one the caller sees.
+            try
+            {
+                po->Close(true);
+            }
+            catch (...)
+            {
+            }
+        }
     } oTransaction{GetOpenTransactionRef()};
     try
     {
@@ -482,6 +494,7 @@ void DataModelManager::ImportVsdfDocument(const ByteBuffer& oDocument, bool fVal
         ExecuteCapabilitiesValidationOnCurrentSettings(3);
         NotifyObservers();
     }
+    oTransaction.po->Close(true);
 }
 
 namespace
