@@ -389,6 +389,10 @@ void VcapTranslator::PrepareDestinationForImport(SourceOfTranslatorDataEnum eSou
         if (!poState->m_afActive[u])
             continue;
         SingleSettingsImportState& oSingle = *poState->m_apoStates[u];
+        if (u == c_uCapabilities && m_ePopulate == EVCAP_FULLY_POPULATE_ON_IMPORT)
+            if (IListOfFeaturesNotifier* po =
+                    oSingle.GetSettings().GetSettingsContext().GetListOfFeaturesNotifier())
+                po->Reset();
         PrepareAttributeListForImport(oSingle.GetFilter(), eSource, eAction, oSingle,
                                       FeatureIdWithContext(), oSingle.GetDestinationList(), false,
                                       false);
@@ -455,6 +459,16 @@ void VcapTranslator::ReportImportChanges(ImportState& oState)
     if (poState == nullptr)
         return;
     for (std::size_t u = 0; u < VcapImportState::c_nDestinations; ++u)
-        if (poState->m_afActive[u])
-            AttributeTranslatorForXml::ReportImportChanges(*poState->m_apoStates[u]);
+    {
+        if (!poState->m_afActive[u])
+            continue;
+        SingleSettingsImportState& oSingle = *poState->m_apoStates[u];
+        // Answers given before the import (an absent capability, say) must
+        // not outlive it, whatever the population policy.
+        if (u == c_uCapabilities)
+            if (IListOfFeaturesNotifier* po =
+                    oSingle.GetSettings().GetSettingsContext().GetListOfFeaturesNotifier())
+                po->Reset();
+        AttributeTranslatorForXml::ReportImportChanges(oSingle);
+    }
 }

@@ -10,7 +10,9 @@
 #include "datamodel/settings/settings_testsupport.h"
 #include "datamodel/translators/capabilitiestransformer.h"
 #include "datamodel/translators/vcaptranslator_testsupport.h"
+#include "platform/registry/registryapi.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/registry/registrykey.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +57,13 @@ std::string Keywords(const std::string& sName, std::initializer_list<const char*
     for (const char* psz : apsz)
         s += std::string("<value syntax=\"keyword\">") + psz + "</value>";
     return s + "</" + sName + ">";
+}
+
+/// The small printer's job-level features: a capabilities group replaces the
+/// capabilities, so it names them again.
+std::string JobFeatures()
+{
+    return Keywords("job-creation-attributes-supported", {"copies", "media-col", "sides"});
 }
 
 const char* const c_apszGroups[] = {"capabilities-attributes", "default-settings-attributes",
@@ -146,7 +155,7 @@ TEST_F(VcapTranslatorTest, TemplateIsOneLineAndEmptyStoresWriteTheBareRoot)
 TEST_F(VcapTranslatorTest, ImportReadsOnlyTheGroupsOfItsContent)
 {
     const std::string sAll = Document(
-        Group("capabilities-attributes", CopiesRange(50)) +
+        Group("capabilities-attributes", JobFeatures() + CopiesRange(50)) +
         Group("default-settings-attributes", Copies(11)) +
         Group("supplemental-defaults", Copies(12)) + Group("printer-defaults", Copies(13)) +
         Group("current-settings",
@@ -186,7 +195,8 @@ TEST_F(VcapTranslatorTest, AnAbsentGroupLeavesItsStoreUntouchedAndUnreported)
     m_oModel.m_oModel.RegisterObserver(
         oRecorder, SETTINGS_DEFAULT, FeatureIdWithContext(FeatureId(FEAT_ANY)),
         FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
-    m_oModel.Import(EVCAP_DRIVER, Document(Group("capabilities-attributes", CopiesRange(40))));
+    m_oModel.Import(EVCAP_DRIVER,
+                    Document(Group("capabilities-attributes", JobFeatures() + CopiesRange(40))));
     EXPECT_EQ(CopiesUpperBound(m_oModel), 40);
     EXPECT_EQ(CopiesOf(m_oModel.Defaults()), 1);
     ValueId oSides;
@@ -222,11 +232,39 @@ TEST_F(VcapTranslatorTest, AStockFileRoundTrips)
     EXPECT_EQ(oOther.Export(EVCAP_USER_STOCKS), m_oModel.Export(EVCAP_USER_STOCKS));
 }
 
+TEST_F(VcapTranslatorTest, ARegistryValueRoundTripsAndAMissingOneChangesNothing)
+{
+    RegistryKey oHive(HKEY_CURRENT_USER, false);
+    RegistryKey oKey = RegistryKey::CreateRegistryKey(oHive, u"Software\\VcapTranslatorTest",
+                                                      platform::KEY_ALL_ACCESS, false);
+    m_oModel.m_oModel.ExportVcapXmlToRegistryKey(oKey, u"Printer", EVCAP_PRINTER,
+                                                 DEFAULT_SETTINGS_STANDARD);
+    Model oOther;
+    oOther.m_oModel.ImportVcapXmlFromRegistryKey(oKey, u"No such value", EVCAP_PRINTER,
+                                                 E_ACTION_REPLACE, DEFAULT_SETTINGS_STANDARD,
+                                                 EVCAP_FULLY_POPULATE_ON_IMPORT);
+    EXPECT_EQ(CopiesUpperBound(oOther), -1);
+    oOther.m_oModel.ImportVcapXmlFromRegistryKey(oKey, u"Printer", EVCAP_PRINTER, E_ACTION_REPLACE,
+                                                 DEFAULT_SETTINGS_STANDARD,
+                                                 EVCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT);
+    EXPECT_EQ(CopiesUpperBound(oOther), 999);
+    EXPECT_EQ(oOther.Export(EVCAP_PRINTER), m_oModel.Export(EVCAP_PRINTER));
+}
+
+TEST_F(VcapTranslatorTest, TheNamedPaperServicesHoldTheTwoStockTranslators)
+{
+    NamedPaperServices& oPaper = m_oModel.m_oModel.GetNamedPaperServices();
+    ASSERT_NE(oPaper.GetUserStocksTranslator(), nullptr);
+    ASSERT_NE(oPaper.GetPrinterStocksTranslator(), nullptr);
+    EXPECT_EQ(oPaper.GetUserStocksTranslator()->GetContentsOfInterest(), EVCAP_USER_STOCKS);
+    EXPECT_EQ(oPaper.GetPrinterStocksTranslator()->GetContentsOfInterest(), EVCAP_PRINTER_STOCKS);
+}
+
 // ---- Device-description answers
 
 TEST_F(VcapTranslatorTest, AVsdfAnswerIsReadByItsOperation)
 {
-    const std::string sAnswer = Document(CopiesRange(20) + Copies(7));
+    const std::string sAnswer = Document(JobFeatures() + CopiesRange(20) + Copies(7));
     struct Row
     {
         tagValueEnum eOperation;
