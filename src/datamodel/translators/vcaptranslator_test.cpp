@@ -7,6 +7,7 @@
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/observerpriority.h"
+#include "datamodel/settings/iattributefiltercreator.h"
 #include "datamodel/settings/settings_testsupport.h"
 #include "datamodel/translators/capabilitiestransformer.h"
 #include "datamodel/translators/vcaptranslator_testsupport.h"
@@ -355,6 +356,96 @@ TEST(VcapPopulationTest, FullPopulationFollowsThePolicy)
         EXPECT_EQ(HasCapability(MediaColList(oModel), FEAT_MEDIA_TYPE, CAPTYPE_SUPPORTED_VALUES),
                   fCopied);
     }
+}
+
+/// Makes the model's filters; the defaults' filter tells, at each question,
+/// whether "media-col" already holds its copy of the job-level capability.
+class ProbingFilterCreator final : public IAttributeFilterCreator
+{
+public:
+    explicit ProbingFilterCreator(Model& oModel) : m_oModel(oModel) {}
+    std::unique_ptr<AttributeFilter> CreateAttributeFilter(
+        FeaturesParticipatingInFormatEnum eChannel, IncludeOrExcludeContextsEnum eContexts,
+        IncludeOrExcludeFeaturesEnum eFeatures) override
+    {
+        std::unique_ptr<AttributeFilter> po =
+            m_oModel.m_oModel.CreateAttributeFilter(eChannel, eContexts, eFeatures);
+        if (eChannel != FPE_DEVDEFAULTS_FEATURES)
+            return po;
+        return std::make_unique<Probe>(std::move(po), *this);
+    }
+    std::vector<bool> m_vfPopulated;
+
+private:
+    class Probe final : public AttributeFilter
+    {
+    public:
+        Probe(std::unique_ptr<AttributeFilter> poInner, ProbingFilterCreator& oOwner)
+            : AttributeFilter(poInner->GetPolicies(), poInner->GetContextsFilter(),
+                              poInner->GetFeaturesFilter(), poInner->GetSpecifiedValuesMode()),
+              m_poInner(std::move(poInner)),
+              m_oOwner(oOwner)
+        {
+        }
+        bool DoesSettingParticipateInExport(const SettingIdWithContext& oPath,
+                                            bool fIsList) const override
+        {
+            return m_poInner->DoesSettingParticipateInExport(oPath, fIsList);
+        }
+        bool DoesSettingParticipateInImport(const SettingIdWithContext& oPath,
+                                            bool fIsList) const override
+        {
+            m_oOwner.m_vfPopulated.push_back(m_oOwner.Populated());
+            return m_poInner->DoesSettingParticipateInImport(oPath, fIsList);
+        }
+        std::unique_ptr<AttributeFilter> Clone() const override
+        {
+            return std::make_unique<Probe>(m_poInner->Clone(), m_oOwner);
+        }
+
+    private:
+        std::unique_ptr<AttributeFilter> m_poInner;
+        ProbingFilterCreator& m_oOwner;
+    };
+
+    bool Populated() const;
+    Model& m_oModel;
+};
+
+TEST(VcapPopulationTest, FullPopulationRunsAfterTheCapabilitiesAndBeforeTheDefaults)
+{
+    for (auto [ePolicy, fPopulated] : {std::pair{EVCAP_FULLY_POPULATE_ON_IMPORT, true},
+                                       std::pair{EVCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT, false}})
+    {
+        SCOPED_TRACE(static_cast<int>(ePolicy));
+        Model oModel;
+        ProbingFilterCreator oCreator(oModel);
+        DefaultSettings& oSets = oModel.m_oModel.GetDefaultSettingsRef();
+        oSets.GetSettings(DEFAULT_SETTINGS_STANDARD).SetIntegerValue(Path({FEAT_COPIES}), 1);
+        VcapTranslator oTranslator(EVCAP_DRIVER, {}, ValueId(), ePolicy,
+                                   &oModel.m_oModel.GetTranslatorUpgradeServicesRef(), nullptr,
+                                   oCreator, oModel.m_oModel.GetFeaturePolicies(),
+                                   oModel.Capabilities(),
+                                   oSets.GetSettings(DEFAULT_SETTINGS_STANDARD),
+                                   oSets.GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL),
+                                   oSets.GetSettings(DEFAULT_SETTINGS_PRINTER), oModel.Current());
+        std::string sDocument = PopulationDocument();
+        sDocument.insert(sDocument.rfind("</vcap>"),
+                         Group("default-settings-attributes", Copies(3)));
+        oTranslator.ImportFromBuffer(Bytes(sDocument), E_EXTERNAL_DATA_MAY_BE_OLD_VERSION,
+                                     E_ACTION_REPLACE);
+        // Preparation asks first, before anything is imported; the defaults'
+        // own import asks last.
+        ASSERT_GE(oCreator.m_vfPopulated.size(), 2u);
+        EXPECT_FALSE(oCreator.m_vfPopulated.front());
+        EXPECT_EQ(oCreator.m_vfPopulated.back(), fPopulated);
+        EXPECT_EQ(CopiesOf(oModel.Defaults()), 3);
+    }
+}
+
+bool ProbingFilterCreator::Populated() const
+{
+    return HasCapability(MediaColList(m_oModel), FEAT_MEDIA_TYPE, CAPTYPE_SUPPORTED_VALUES);
 }
 
 // ---- The transformer
