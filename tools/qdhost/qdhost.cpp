@@ -15,7 +15,8 @@
 // model's job ticket to standard output as a ticket file holds it, "ticket
 // --pjl" in the PJL form the print stream carries ("--pretty" indents either),
 // and "ticket --import FILE" reads a ticket file into the model and lists the
-// settings as "model" does.
+// settings as "model" does; "capabilities" writes the model's capabilities
+// document ("--plain" without layout).
 //
 // Global options, before the command: --root DIR (the machine root), --user
 // NAME (the thread runs as that user), --context spooler|application|isolation,
@@ -139,6 +140,7 @@ constexpr CommandEntry kaoCommands[] = {
     {"model", "[--constraints FILE] [name=value | set name value ...]", &CommandModel},
     {"ticket", "[--pjl] [--pretty] | --import FILE", &CommandTicket},
     {"constraints", "check FILE", &CommandConstraints},
+    {"capabilities", "[--plain]", &CommandCapabilities},
 };
 
 int Usage()

@@ -87,6 +87,7 @@ void PrintSettings(DataModelManager& oModel, const std::string& sHeading);
 // The commands, each in the file of its subject.
 int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandTicket(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandCapabilities(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandLoad(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandCreate(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandUnloadCheck(const Options& oOptions, const std::vector<std::string>& vsArguments);

@@ -26,8 +26,11 @@
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/translators/vcaptranslator.h"
 #include "platform/core/text.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/samplecapabilities.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -45,54 +48,22 @@ namespace
 
 using namespace DataModelIds;
 
-FeatureIdWithContext PathOf(std::initializer_list<const char16_t*> apszFeatures)
-{
-    FeatureIdWithContext oPath;
-    for (const char16_t* psz : apszFeatures)
-        oPath.PushSetting(FeatureId(CVString(psz)));
-    return oPath;
-}
-
-std::vector<ValueId> Values(const FeatureIdWithContext& oPath,
-                            std::initializer_list<const char16_t*> apszValues)
-{
-    std::vector<ValueId> vo;
-    for (const char16_t* psz : apszValues)
-        vo.emplace_back(FeatureId(oPath.GetSetting().GetFeatureEnum()), CVString(psz));
-    return vo;
-}
-
-/// The sample printer as the host describes it: its job and media features
-/// with their supported values, its standard defaults and its constraints.
+/// The sample printer as the host describes it: its capabilities document
+/// (tools/qdseed/sampleprinter.vcap: its job and media features with their
+/// supported values, and its printer defaults, which are also its standard
+/// defaults) and its constraints.
 class HostDataSource final : public DataSource
 {
 public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
-        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
-        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
-            DEFAULT_SETTINGS_STANDARD);
-        FeatureIdList oRoot;
-        for (const char16_t* psz : {u"copies", u"sides", u"output-bin", u"media-col"})
-            oRoot.AddFeature(FeatureId(CVString(psz)));
-        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
-        // A constraint can only choose another value for a feature that
-        // must have one.
-        FeatureIdList oRequired;
-        for (const char16_t* psz : {u"sides", u"output-bin"})
-            oRequired.AddFeature(FeatureId(CVString(psz)));
-        oCaps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), oRequired, false);
-        oCaps.AddListOfFeaturesSupportedCapability(PathOf({u"media-col"}),
-                                                   FeatureId(CVString(u"media-size-name")), false);
-
-        const FeatureIdWithContext oCopies = PathOf({u"copies"});
-        oCaps.AddIntegerRangeCapability(oCopies, 1, 999);
-        oDefaults.SetIntegerValue(oCopies, 1);
-        Option(oCaps, oDefaults, PathOf({u"sides"}),
-               {u"one-sided", u"two-sided-long-edge", u"two-sided-short-edge"});
-        Option(oCaps, oDefaults, PathOf({u"output-bin"}), {u"stacker", u"stacker1", u"stacker2"});
-        Option(oCaps, oDefaults, PathOf({u"media-col", u"media-size-name"}),
-               {u"iso-a4", u"na-letter"});
+        ByteBuffer oDocument;
+        oDocument.setWithLpbyte(reinterpret_cast<const BYTE*>(kSampleCapabilities),
+                                static_cast<DWORD>(sizeof(kSampleCapabilities) - 1));
+        oInterfaces.GetVcapTranslator(EVCAP_PRINTER)
+            ->ImportFromBuffer(oDocument, E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE);
+        IDefaultSettings& oSets = oInterfaces.GetAdvancedDefaultSettingsInterface();
+        oSets.GetSettings(DEFAULT_SETTINGS_STANDARD) = oSets.GetSettings(DEFAULT_SETTINGS_PRINTER);
 
         // Long-edge binding cannot go to the stacker, short-edge binding not
         // to the second stacker. Sides comes before output-bin in the
@@ -104,14 +75,6 @@ public:
     void UpdateCurrentSettings(FeatureServices&) override {}
 
 private:
-    static void Option(ICapabilitiesIntegrator& oCaps, Settings& oDefaults,
-                       const FeatureIdWithContext& oPath,
-                       std::initializer_list<const char16_t*> apszValues)
-    {
-        const std::vector<ValueId> vo = Values(oPath, apszValues);
-        oCaps.AddOptionsCapability(oPath, vo, false);
-        oDefaults.SetOptionValue(oPath, vo.front());
-    }
     /// trigger = value => target != value, on top-level option features.
     static void Restrict(IConstraintsIntegratorMkII& oConstraints, const char16_t* pszTrigger,
                          const char16_t* pszTriggerValue, const char16_t* pszTarget,

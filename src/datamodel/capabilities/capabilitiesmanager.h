@@ -254,6 +254,8 @@ public:
         const SharedFeatureIdSet& oRemoved,
         const std::vector<std::pair<DataModelIds::FeatureChangeEnum, SetOfSettingIds*>>& voSets)
         override;
+    /// Drops the support and option answers (`ClearIsSupportedCache`).
+    void Reset() override { ClearIsSupportedCache(); }
 
     // ISupportedFeatureSetsProvider: for the copy-back of required and
     // user-definable lists.

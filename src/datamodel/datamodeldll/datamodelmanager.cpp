@@ -20,11 +20,13 @@
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/transactions/transactionmanager.h"
+#include "datamodel/transactions/transactionref.h"
 #include "datamodel/translators/attributebyteslisttranslator.h"
 #include "datamodel/translators/attributefilter.h"
 #include "datamodel/translators/attributefilters.h"
 #include "datamodel/translators/settingsimporter.h"
 #include "datamodel/translators/settingsvalidator.h"
+#include "datamodel/translators/vcaptranslator.h"
 #include "datamodel/translators/vpiftranslator.h"
 #include "utilities/attributebytes/attributebytes.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
@@ -270,8 +272,9 @@ NamedPaperServices& DataModelManager::GetNamedPaperServices()
     if (m_poNamedPaperServices == nullptr)
     {
         // The stock lists come from capabilities documents.
-        GetVcapTranslator(EVCAP_USER_STOCKS);
-        m_poNamedPaperServices = std::make_unique<NamedPaperServices>(GetFeatureRefComponents());
+        m_poNamedPaperServices = std::make_unique<NamedPaperServices>(
+            GetFeatureRefComponents(), GetVcapTranslator(EVCAP_USER_STOCKS),
+            GetVcapTranslator(EVCAP_PRINTER_STOCKS));
     }
     return *m_poNamedPaperServices;
 }
@@ -423,20 +426,149 @@ void DataModelManager::InitializeConstraintEngine()
     m_poEngine->Initialize();
 }
 
-// ---- Imports that need documents the model cannot read yet ---------------
+// ---- Documents -----------------------------------------------------------
 
-void DataModelManager::ImportVsdfDocument(const ByteBuffer& /*oDocument*/, bool /*fValidate*/,
-                                          const std::vector<CVString>& /*vsRequested*/,
-                                          const ValueId& /*oOperation*/,
-                                          SourceOfTranslatorDataEnum /*eSource*/,
-                                          ImportListOfValuesActionEnum /*eAction*/)
+void DataModelManager::ImportVsdfDocument(const ByteBuffer& oDocument, bool fValidate,
+                                          const std::vector<CVString>& vsRequested,
+                                          const ValueId& oOperation,
+                                          SourceOfTranslatorDataEnum eSource,
+                                          ImportListOfValuesActionEnum eAction)
 {
-    QD_THROW(ExceptionUnsupportedFeatureRequest);
+    CVString sRequested;
+    for (const CVString& s : vsRequested)
+        sRequested += sRequested.IsEmpty() ? s : CVString(u" ") + s;
+    if (sRequested.IsEmpty())
+        sRequested = u"<None>";
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_IMPORT_VSDF, u"DataModelManager::ImportVsdfDocument");
+    // The whole import is one undoable change; the transaction is closed on
+    // every way out, so that a failing validation cannot leave it open.
+    struct ClosingTransaction
+    {
+        std::unique_ptr<TransactionRef> po;
+        ~ClosingTransaction()
+        {
+            // Reached without `Close` only while an exception leaves: the
+            // import's changes stay one undo step, and that exception is
+            // the one the caller sees.
+            try
+            {
+                po->Close(true);
+            }
+            catch (...)
+            {
+            }
+        }
+    } oTransaction{GetOpenTransactionRef()};
+    try
+    {
+        OwnedVcapTranslator poTranslator =
+            CreateVcapTranslator(EVCAP_VSDF, vsRequested, oOperation, DEFAULT_SETTINGS_ACTIVE,
+                                 EVCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT);
+        poTranslator->ImportFromBuffer(oDocument, eSource, eAction);
+    }
+    catch (const std::exception& o)
+    {
+        VelkorException::DisplayExceptionMessage(
+            false, false, &o, CVString(u"datamodelmanager"), __LINE__,
+            CVString(u"DataModelManager::ImportVsdfDocument"), nullptr, nullptr, CVString(),
+            CVString::Format(u"Importing VSDF for Operation: %s, Requested Attributes: %s\r\n",
+                             oOperation.GetDumpDisplayString(false), sRequested));
+    }
+    catch (...)
+    {
+        VelkorException::DisplayExceptionMessage(
+            false, false, nullptr, CVString(u"datamodelmanager"), __LINE__,
+            CVString(u"DataModelManager::ImportVsdfDocument"), nullptr, nullptr, CVString(),
+            CVString::Format(u"Importing VSDF for Operation: %s, Requested Attributes: %s\r\n",
+                             oOperation.GetDumpDisplayString(false), sRequested));
+    }
+    if (fValidate)
+    {
+        ExecuteCapabilitiesValidationOnCurrentSettings(3);
+        ClearPrevious();
+    }
+    NotifyObservers();
+    if (fValidate)
+    {
+        QD_OPEN_EXECUTION_CONTEXT(
+            ECIE_CURRENT_SETTINGS_CAPABILITIES_VALIDATION_AFTER_CONSTRAINT_ENGINE);
+        ExecuteCapabilitiesValidationOnCurrentSettings(3);
+        NotifyObservers();
+    }
+    oTransaction.po->Close(true);
 }
 
-OwnedVcapTranslator DataModelManager::GetVcapTranslator(VcapContentsOfInterestEnum /*eContents*/)
+namespace
 {
-    QD_THROW(ExceptionUnsupportedFeatureRequest);
+
+void DeleteVcapTranslator(VcapTranslator* po)
+{
+    delete po;
+}
+
+}  // namespace
+
+OwnedVcapTranslator DataModelManager::CreateVcapTranslator(
+    VcapContentsOfInterestEnum eContents, const std::vector<CVString>& vsRequestedAttributes,
+    const ValueId& oOperation, DefaultSettingsEnum eSet, VcapFullyPopulateOnImportEnum ePopulate)
+{
+    DefaultSettings& oDefaults = GetDefaultSettingsRef();
+    return OwnedVcapTranslator(
+        new VcapTranslator(
+            eContents, vsRequestedAttributes, oOperation, ePopulate, &m_oUpgradeServices,
+            &GetSpecialPagesServices(), *this, GetFeaturePolicies(),
+            GetCapabilitiesManagerRef().GetCapabilitiesStore(), oDefaults.GetSettings(eSet),
+            oDefaults.GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL),
+            oDefaults.GetSettings(DEFAULT_SETTINGS_PRINTER), GetCurrentSettingsRef()),
+        &DeleteVcapTranslator);
+}
+
+OwnedVcapTranslator DataModelManager::GetVcapTranslator(VcapContentsOfInterestEnum eContents)
+{
+    return CreateVcapTranslator(eContents, {}, ValueId(DataModelIds::VAL_UNSPECIFIED),
+                                DEFAULT_SETTINGS_STANDARD, EVCAP_FULLY_POPULATE_ON_IMPORT);
+}
+
+void DataModelManager::ExportVcapFile(const CVString& sPath, VcapContentsOfInterestEnum eContents,
+                                      DefaultSettingsEnum eSet)
+{
+    CreateVcapTranslator(eContents, {}, ValueId(DataModelIds::VAL_UNSPECIFIED), eSet,
+                         EVCAP_FULLY_POPULATE_ON_IMPORT)
+        ->ExportFile(sPath, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+}
+
+void DataModelManager::ImportVcapFile(const CVString& sPath, VcapContentsOfInterestEnum eContents,
+                                      ImportListOfValuesActionEnum eAction,
+                                      DefaultSettingsEnum eSet,
+                                      VcapFullyPopulateOnImportEnum ePopulate)
+{
+    CreateVcapTranslator(eContents, {}, ValueId(DataModelIds::VAL_UNSPECIFIED), eSet, ePopulate)
+        ->ImportFile(sPath, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, eAction);
+}
+
+void DataModelManager::ExportVcapXmlToRegistryKey(RegistryKey& oKey, const CVString& sValueName,
+                                                  VcapContentsOfInterestEnum eContents,
+                                                  DefaultSettingsEnum eSet)
+{
+    ByteBuffer oDocument;
+    CreateVcapTranslator(eContents, {}, ValueId(DataModelIds::VAL_UNSPECIFIED), eSet,
+                         EVCAP_FULLY_POPULATE_ON_IMPORT)
+        ->ExportToBuffer(oDocument, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+    oKey.SetBytesValue(sValueName, oDocument);
+}
+
+void DataModelManager::ImportVcapXmlFromRegistryKey(const RegistryKey& oKey,
+                                                    const CVString& sValueName,
+                                                    VcapContentsOfInterestEnum eContents,
+                                                    ImportListOfValuesActionEnum eAction,
+                                                    DefaultSettingsEnum eSet,
+                                                    VcapFullyPopulateOnImportEnum ePopulate)
+{
+    ByteBuffer oDocument;
+    if (!oKey.GetValue(sValueName, oDocument))
+        return;
+    CreateVcapTranslator(eContents, {}, ValueId(DataModelIds::VAL_UNSPECIFIED), eSet, ePopulate)
+        ->ImportFromBuffer(oDocument, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, eAction);
 }
 
 void DataModelManager::ImportCBRs(const ByteBuffer& /*oDocument*/)

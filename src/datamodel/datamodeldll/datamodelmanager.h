@@ -150,6 +150,29 @@ public:
     /// 218 the print stream), every context but the channel's own features.
     std::unique_ptr<VpifTranslator> GetVpifTranslator(FeaturesParticipatingInFormatEnum eChannel);
 
+    /// A capabilities-document translator over the model's capabilities, the
+    /// default set `eSet`, the supplemental and printer defaults and the
+    /// current settings.
+    OwnedVcapTranslator CreateVcapTranslator(VcapContentsOfInterestEnum eContents,
+                                             const std::vector<CVString>& vsRequestedAttributes,
+                                             const ValueId& oOperation, DefaultSettingsEnum eSet,
+                                             VcapFullyPopulateOnImportEnum ePopulate);
+    /// The capabilities document of `eContents` as a file (import as external data).
+    void ExportVcapFile(const CVString& sPath, VcapContentsOfInterestEnum eContents,
+                        DefaultSettingsEnum eSet);
+    void ImportVcapFile(const CVString& sPath, VcapContentsOfInterestEnum eContents,
+                        ImportListOfValuesActionEnum eAction, DefaultSettingsEnum eSet,
+                        VcapFullyPopulateOnImportEnum ePopulate);
+    /// The same document held in a binary registry value; nothing is imported
+    /// when the value does not exist.
+    void ExportVcapXmlToRegistryKey(RegistryKey& oKey, const CVString& sValueName,
+                                    VcapContentsOfInterestEnum eContents, DefaultSettingsEnum eSet);
+    void ImportVcapXmlFromRegistryKey(const RegistryKey& oKey, const CVString& sValueName,
+                                      VcapContentsOfInterestEnum eContents,
+                                      ImportListOfValuesActionEnum eAction,
+                                      DefaultSettingsEnum eSet,
+                                      VcapFullyPopulateOnImportEnum ePopulate);
+
     // Feature-change debugger.
     void RegisterFeatureChangeDebugger(const SettingsInstanceId& oInstance,
                                        const SettingIdWithContext& oSetting);

@@ -340,7 +340,8 @@ TEST_F(DataModelManagerTest, SlotsWithoutTheirServicesRefuseAndNeverSucceedSilen
 {
     DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
     EXPECT_THROW(oModel.ImportCBRs(ByteBuffer()), ExceptionUnsupportedFeatureRequest);
-    EXPECT_THROW(oModel.GetVcapTranslator(EVCAP_DRIVER), ExceptionUnsupportedFeatureRequest);
+    // The capabilities document has its translator.
+    EXPECT_NE(oModel.GetVcapTranslator(EVCAP_DRIVER), nullptr);
     EXPECT_EQ(oModel.GetStateInfoManagerPtr(), nullptr);
     // Constraint files are read now (through the engine, made for them);
     // what cannot be read adds nothing.

@@ -28,4 +28,8 @@ public:
         const SharedFeatureIdSet& oRemoved,
         const std::vector<std::pair<DataModelIds::FeatureChangeEnum, SetOfSettingIds*>>&
             voSets) = 0;
+    /// Forgets every answer drawn from the lists of features, so that the
+    /// next question reads the store again: called around imports that
+    /// rewrite the store wholesale. Nothing here.
+    virtual void Reset() {}
 };

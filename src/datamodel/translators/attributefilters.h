@@ -190,6 +190,15 @@ public:
                                         bool fIsList) const override;
     std::unique_ptr<AttributeFilter> Clone() const override;
 
+    /// Adds a feature to one of the sets: the children of the job object
+    /// that are written or read, or the top-level features that are read.
+    void AddExportChildFeature(DataModelIds::tagFeatureEnum e) { m_veExportChildren.push_back(e); }
+    void AddImportChildFeature(DataModelIds::tagFeatureEnum e) { m_veImportChildren.push_back(e); }
+    void AddImportTopLevelFeature(DataModelIds::tagFeatureEnum e)
+    {
+        m_veImportTopLevel.push_back(e);
+    }
+
     /// Whether the path is a job-object setting named by the two sets.
     bool IsJobObjectSetting(const SettingIdWithContext& oPath,
                             const std::vector<DataModelIds::tagFeatureEnum>& veChildren,

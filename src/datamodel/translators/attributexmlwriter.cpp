@@ -368,10 +368,20 @@ std::string AttributeXmlWriter::PrologOfTemplate(const ByteBuffer& oTemplate)
         std::string_view sLine = sAll.substr(uStart, uEnd - uStart);
         if (!sLine.empty() && sLine.back() == '\r')
             sLine.remove_suffix(1);
-        if (!(sLine.starts_with("<?") || sLine.starts_with("<!")))
+        // A line may hold the declaration and the root together: only its
+        // leading declarations belong to the prolog.
+        while (!sLine.empty() && (sLine.starts_with("<?") || sLine.starts_with("<!")))
+        {
+            const std::size_t uClose =
+                sLine.starts_with("<?") ? sLine.find("?>") + 1 : sLine.find('>');
+            if (uClose == std::string_view::npos || uClose == 0)
+                break;
+            sProlog += sLine.substr(0, uClose + 1);
+            sProlog += "\r\n";
+            sLine.remove_prefix(uClose + 1);
+        }
+        if (!sLine.empty())
             break;
-        sProlog += sLine;
-        sProlog += "\r\n";
         uStart = uEnd + 1;
     }
     return sProlog;

@@ -41,7 +41,8 @@ public:
     /// `Serialize`, then the callback.
     static void Write(std::string_view sProlog, const XmlDomNode& oRoot,
                       XmlOutputCallback& oCallback);
-    /// The prolog of a template: its lines before the one that opens the root
-    /// element, each without its line end, joined by CR LF, with a final CR LF.
+    /// The prolog of a template: its declarations before the root element
+    /// (whole lines, or the start of the root's line), each without its line
+    /// end, joined by CR LF, with a final CR LF.
     static std::string PrologOfTemplate(const ByteBuffer& oTemplate);
 };
