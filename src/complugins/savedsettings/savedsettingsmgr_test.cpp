@@ -1,5 +1,6 @@
 #include "complugins/savedsettings/savedsettingsmgr.h"
 
+#include "complugins/workflow/datasourceproviderwithdatasources.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -554,6 +555,28 @@ TEST_F(SavedSettingsTest, TheSettingsModeAndThePermissionsFollowTheContext)
               "app-defaults-context");
     EXPECT_EQ(Services().GetOptionFeature(Path(kPermissions))->GetValue().GetValueEnum(),
               static_cast<tagValueEnum>(8705));
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(SavedSettingsTest, TheProviderListsTheManagerAsDataSourceSeven)
+{
+    HANDLE h = Open(u"Saved");
+    HostApplication(u"winword.exe");
+    DataSourceProviderWithDataSources oProvider;
+    EXPECT_EQ(oProvider.GetSavedSettingsMgr(), nullptr);
+    SavedSettingsMgr* poFirst = oProvider.CreateSavedSettingsMgr(u"winword.exe", h, 1, false);
+    ASSERT_NE(poFirst, nullptr);
+    SavedSettingsMgr* poSecond = oProvider.CreateSavedSettingsMgr(u"winword.exe", h, 1, true);
+    EXPECT_EQ(oProvider.GetSavedSettingsMgr(), poSecond);
+    WorkflowDataSourceList vo;
+    oProvider.GetDataSources(vo);
+    const auto it = std::find_if(vo.begin(), vo.end(), [](const auto& o) { return o.first == 7; });
+    ASSERT_NE(it, vo.end());
+    EXPECT_EQ(it->second, static_cast<DataSource*>(poSecond));
 }
 
 }  // namespace
