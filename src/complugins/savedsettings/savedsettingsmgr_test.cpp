@@ -156,11 +156,17 @@ protected:
     }
     /// A manager and a populated data model over it.
     SavedSettingsMgr& Build(HANDLE h, const char16_t* pszApplication, bool fSheets = true,
-                            std::int32_t iMode = 1)
+                            std::int32_t iMode = 1, std::vector<ConfigDataStruct> voEnforced = {})
     {
         m_vpoManagers.push_back(
             std::make_unique<SavedSettingsMgr>(pszApplication, h, iMode, fSheets));
         SavedSettingsMgr& oManager = *m_vpoManagers.back();
+        if (!voEnforced.empty())
+        {
+            auto poEnforced = std::make_unique<CommonFeatureConfigMgr>();
+            poEnforced->SetItems(std::move(voEnforced), {});
+            oManager.SetEnforcedSettingsManager(std::move(poEnforced));
+        }
         m_vpoModels.push_back(std::make_unique<DataModelManager>(
             DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false));
         std::vector<DataSource*> vpo = {&m_oPrinter, &oManager};
@@ -577,6 +583,98 @@ TEST_F(SavedSettingsTest, TheProviderListsTheManagerAsDataSourceSeven)
     const auto it = std::find_if(vo.begin(), vo.end(), [](const auto& o) { return o.first == 7; });
     ASSERT_NE(it, vo.end());
     EXPECT_EQ(it->second, static_cast<DataSource*>(poSecond));
+}
+
+}  // namespace
+
+namespace
+{
+
+ConfigDataStruct Enforced(const char16_t* pszName, const char16_t* pszValue,
+                          const char16_t* pszType)
+{
+    ConfigDataStruct o;
+    o.m_sFeatureName = pszName;
+    o.m_sSetting = pszValue;
+    o.m_sBehavior = pszType;
+    o.m_bFromCommonConfiguration = true;
+    return o;
+}
+
+TEST_F(SavedSettingsTest, EnforcedEntriesActOnTheDefaultsAndTheCurrentSettingsByContext)
+{
+    HANDLE h = Open(u"Saved");
+    const struct
+    {
+        const char16_t* pszProcess;
+        std::int32_t iDialog;
+        const char16_t* pszType;
+        tagValueEnum eDefault;  ///< after population
+        tagValueEnum eCurrent;  ///< after the enforced settings are applied
+    } aoCases[] = {
+        {u"explorer.exe", 0, u"Default", kLongEdge, kLongEdge},
+        {u"explorer.exe", -1, u"Default", kLongEdge, kLongEdge},
+        {u"winword.exe", -1, u"Default", kLongEdge, kLongEdge},          // nothing stored
+        {u"winword.exe", -1, u"EnforcedSetting", kOneSided, kLongEdge},  // not for the sheets
+        {u"winword.exe", -1, u"EnforcedDefault", kLongEdge, kLongEdge},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(&oCase - aoCases);
+        HostApplication(oCase.pszProcess, oCase.iDialog);
+        SavedSettingsMgr& oManager =
+            Build(h, oCase.pszProcess, true, 1,
+                  {Enforced(u"2-SidedPrinting", u"TwoSidedLongEdge", oCase.pszType),
+                   Enforced(u"Staple", u"Any", u"EnforcedSetting")});
+        EXPECT_EQ(Services().GetOptionFeature(Path(kSides))->GetDefaultValue().GetValueEnum(),
+                  oCase.eDefault);
+        SetSides(kShortEdge);
+        EXPECT_TRUE(oManager.ApplyEnforcedSettings(true, false));
+        EXPECT_EQ(Sides(), oCase.eCurrent);
+    }
+    // An enforced value the printer does not offer changes nothing.
+    HostApplication(u"explorer.exe", 0);
+    SavedSettingsMgr& oManager = Build(h, u"explorer.exe", true, 1,
+                                       {Enforced(u"2-SidedPrinting", u"Nope", u"EnforcedSetting")});
+    SetSides(kShortEdge);
+    EXPECT_TRUE(oManager.ApplyEnforcedSettings(true, false));
+    EXPECT_EQ(Sides(), kShortEdge);
+    // Without a configuration there is nothing to apply.
+    SavedSettingsMgr& oNone = Build(h, u"explorer.exe", true, 1);
+    oNone.SetEnforcedSettingsManager(std::make_unique<CommonFeatureConfigMgr>());
+    EXPECT_FALSE(oNone.ApplyEnforcedSettings(true, false));
+}
+
+TEST_F(SavedSettingsTest, OkApplyAndRestoreFollowTheContext)
+{
+    HANDLE h = Open(u"Saved");
+    HostApplication(u"explorer.exe", Application::AdminDefaultsContext);
+    SavedSettingsMgr& oAdmin = Build(h, u"explorer.exe");
+    SetSides(kLongEdge);
+    Services().ProcessEvent(EventNotification(EVENT_DRIVER_UI_MAIN_OK));
+    EXPECT_EQ(oAdmin.GetStoredDefaultsIndicator(), SavedSettingsMgr::STORED_ADMIN);
+
+    // Context 1: Apply writes the user defaults; restoring the defaults
+    // returns to the administrator's, not to the factory's.
+    HostApplication(u"explorer.exe");
+    SavedSettingsMgr& oUser = Build(h, u"explorer.exe");
+    SetSides(kShortEdge);
+    Services().ProcessEvent(EventNotification(EVENT_DRIVER_UI_MAIN_APPLY));
+    EXPECT_EQ(oUser.GetStoredDefaultsIndicator(), SavedSettingsMgr::STORED_BOTH);
+    Services().ProcessEvent(EventNotification(EVENT_DRIVER_UI_DEFAULT_ALL));
+    EXPECT_EQ(Sides(), kLongEdge);
+
+    // Context 2: the user defaults become the data model's defaults.
+    HostApplication(u"winword.exe");
+    Build(h, u"winword.exe", false);
+    Services().ProcessEvent(EventNotification(EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED));
+    EXPECT_EQ(Services().GetOptionFeature(Path(kSides))->GetDefaultValue().GetValueEnum(),
+              kShortEdge);
+    // Nothing was written from an application's context.
+    SetSides(kOneSided);
+    Services().ProcessEvent(EventNotification(EVENT_DRIVER_UI_MAIN_OK));
+    SavedSettingsMgr& oAfter = Build(h, u"winword.exe", false);
+    EXPECT_EQ(oAfter.GetUserDefaults(), oUser.GetUserDefaults());
 }
 
 }  // namespace
