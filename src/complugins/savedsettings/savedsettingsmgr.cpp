@@ -8,7 +8,10 @@
 #include "constraintengine/constrainablefeature.h"
 #include "constraintengine/constraintmkiidefinition.h"
 #include "constraintengine/constraintmkiioptions.h"
+#include "constraintengine/disablecondition.h"
+#include "constraintengine/featureinfo.h"
 #include "constraintengine/iconstraintsintegratormkii.h"
+#include "constraintengine/valset.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -16,6 +19,7 @@
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/listoffeaturesref.h"
+#include "datamodel/featureref/listofvaluesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/notifications/eventid.h"
@@ -661,7 +665,152 @@ ValueId Val(tagFeatureEnum eFeature, const char16_t* pszKeyword)
     return ValueId::GetValueIdForStringValue(FeatureId(eFeature), CVString(pszKeyword));
 }
 
+using Options = ConstraintMkIIOptions;
+
+void AddConstraint(IConstraintsIntegratorMkII& oConstraints, const Condition& oCondition,
+                   const Condition& oConsequence, const Options& oOptions)
+{
+    oConstraints.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(
+        new ConstraintMkIIDefinition(oCondition, oConsequence, oOptions)));
+}
+
+/// The condition every constraint of the saved settings starts from: the
+/// driver's PDL is known.
+Condition PdlKnown()
+{
+    return Condition(ConstrainableFeature(As<tagFeatureEnum>(231)), NOT_EQUAL_TO,
+                     As<tagValueEnum>(5001), ConditionOptions());
+}
+
+Options PreventRemoval()
+{
+    return Options(Options::CRE_PREVENT_CAPABILITY_REMOVAL) |
+           Options(static_cast<ObserverPriorityEnum>(4128));
+}
+
+Options DefaultRestriction()
+{
+    return Options(Options::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION) | PreventRemoval();
+}
+
+Options DisableControls()
+{
+    return Options(Options::DBE_DISABLE_CONTROLS) | PreventRemoval();
+}
+
 }  // namespace
+
+void SavedSettingsMgr::AddEnforcedConstraints(IConstraintsIntegratorMkII& oConstraints,
+                                              const ConfigurationEntry& oEntry)
+{
+    const auto eFeature = As<tagFeatureEnum>(oEntry.iFeature);
+    const ValueId oValue(As<tagValueEnum>(oEntry.iValue));
+    const ConstrainableFeature oTarget(EntryPath(oEntry));
+    if (oEntry.iFeature == 46)
+    {
+        if (oValue.GetValueEnum() == As<tagValueEnum>(5420))
+        {
+            AddConstraint(oConstraints, PdlKnown(),
+                          Condition(ConstrainableFeature(As<tagFeatureEnum>(1090)), EQUAL_TO, true,
+                                    ConditionOptions()),
+                          Options());
+            AddConstraint(oConstraints, PdlKnown(),
+                          Condition(oTarget, EQUAL_TO, oValue, ConditionOptions()),
+                          DefaultRestriction());
+            return;
+        }
+        AddConstraint(oConstraints, PdlKnown(),
+                      Condition(oTarget, EQUAL_TO, ValSet(5421, 5422), ConditionOptions()),
+                      DefaultRestriction());
+        // A disable condition needs its feature in the model.
+        for (int iFeature : {46, 2288})
+            if (IsModelFeature(As<tagFeatureEnum>(iFeature)))
+                AddConstraint(
+                    oConstraints, PdlKnown(),
+                    Condition(DisableCondition(ConstrainableFeature(As<tagFeatureEnum>(iFeature)),
+                                               SET_INCLUDE, ValSet())),
+                    DisableControls());
+        return;
+    }
+    if (oEntry.iFeature == 215)
+    {
+        AddConstraint(oConstraints, PdlKnown(),
+                      Condition(oTarget, EQUAL_TO, oValue, ConditionOptions()),
+                      DefaultRestriction());
+        for (int iFeature : {216, 412})
+            AddConstraint(oConstraints, PdlKnown(),
+                          Condition(ConstrainableFeature(As<tagFeatureEnum>(iFeature)), EQUAL_TO,
+                                    false, ConditionOptions()),
+                          DefaultRestriction());
+        return;
+    }
+    if (oEntry.iFeature == 52)
+    {
+        if (IsModelFeature(eFeature) && IsSupportedValue(oValue, eFeature))
+            AddConstraint(oConstraints, PdlKnown(),
+                          Condition(DisableCondition(oTarget, SET_INCLUDE,
+                                                     ValSet(std::vector<ValueId>{oValue}))),
+                          DisableControls());
+        return;
+    }
+    AddConstraint(oConstraints, PdlKnown(),
+                  Condition(oTarget, EQUAL_TO, oValue, ConditionOptions()), DefaultRestriction());
+}
+
+void SavedSettingsMgr::AddBuiltInPresetConstraints(IConstraintsIntegratorMkII& oConstraints,
+                                                   ICapabilitiesIntegrator& oCaps)
+{
+    if (m_vsPresetNames.size() != std::size(kPresets))
+        return;
+    auto PresetValue = [&](std::int32_t iId) -> std::int32_t
+    {
+        for (std::size_t i = 0; i < std::size(kPresets); ++i)
+            if (kPresets[i] == iId && !m_vsPresetNames[i].IsEmpty())
+                return ValueFor(kFeatSavedSettings, m_vsPresetNames[i]).GetValueEnum();
+        return -1;
+    };
+    const std::int32_t iToner = PresetValue(1337);
+    const std::int32_t aiHardware[] = {PresetValue(4649), PresetValue(3632), PresetValue(4650)};
+    FeatureIdWithContext oDuplex{FeatureId(As<tagFeatureEnum>(926))};
+    oDuplex.PushFeature(FeatureId(As<tagFeatureEnum>(271)));
+    FeatureIdWithContext oCorvel{FeatureId(As<tagFeatureEnum>(926))};
+    oCorvel.PushFeature(FeatureId(As<tagFeatureEnum>(269)));
+    std::vector<ValueId> voSupported;
+    oCaps.GetOptions(Path(kFeatSavedSettings), voSupported);
+    auto NotThisPreset = [&](std::int32_t iValue)
+    {
+        return Condition(ConstrainableFeature(kFeatSavedSettings), NOT_EQUAL_TO,
+                         As<tagValueEnum>(iValue), ConditionOptions());
+    };
+    for (const ValueId& oValue : voSupported)
+    {
+        const std::int32_t iValue = oValue.GetValueEnum();
+        if (iValue == iToner &&
+            !oCaps.IsFeatureSupported(Path(As<tagFeatureEnum>(150)), true, true))
+            AddConstraint(oConstraints, PdlKnown(), NotThisPreset(iToner),
+                          Options(Options::CRE_PREVENT_CAPABILITY_REMOVAL));
+        if (std::find(std::begin(aiHardware), std::end(aiHardware), iValue) == std::end(aiHardware))
+            continue;
+        // Added once for each of the three met in the list.
+        for (const auto& [oPath, pszAbsent] :
+             {std::pair{oDuplex, u"not-installed"}, std::pair{oCorvel, u"n"}})
+        {
+            if (!oCaps.IsFeatureSupported(oPath, true, true))
+                continue;
+            const ValueId oAbsent =
+                Val(As<tagFeatureEnum>(oPath.GetSetting().GetFeatureEnum()), pszAbsent);
+            if (oAbsent.GetValueEnum() == 5001)
+                continue;
+            for (std::int32_t iPreset : aiHardware)
+                if (iPreset >= 0)
+                    AddConstraint(oConstraints,
+                                  Condition(ConstrainableFeature(oPath), EQUAL_TO, oAbsent,
+                                            ConditionOptions()),
+                                  NotThisPreset(iPreset),
+                                  Options(Options::CRE_PREVENT_CAPABILITY_REMOVAL));
+        }
+    }
+}
 
 void SavedSettingsMgr::SetOptionValue(const ValueId& oValue, tagFeatureEnum eFeature)
 {
@@ -702,6 +851,12 @@ void SavedSettingsMgr::RemoveSupportedValue(const ValueId& oValue, tagFeatureEnu
         return;
     voValues.erase(it);
     poCaps->AddOptionsCapability(Path(eFeature), voValues, false);
+}
+
+bool SavedSettingsMgr::IsModelFeature(tagFeatureEnum eFeature) const
+{
+    ICapabilitiesIntegrator* poCaps = Capabilities();
+    return poCaps != nullptr && poCaps->IsFeatureSupported(Path(eFeature), true, true);
 }
 
 bool SavedSettingsMgr::IsSupportedValue(const ValueId& oValue, tagFeatureEnum eFeature) const
@@ -1159,6 +1314,21 @@ void SavedSettingsMgr::ApplyEnforcedDefault(const ConfigurationEntry& oEntry)
                         { return o.GetValueEnum() == oValue.GetValueEnum(); }))
             poDefaults->GetOptionFeature(oPath).SetValue(oValue, true, false);
     }
+    else if (oEntry.iValueType == 11 && m_poObserverInterfaces != nullptr)
+    {
+        // The list becomes the single value; the registration is lifted
+        // meanwhile so that the change does not come back here.
+        const FeatureChangeId oChanged(FEAT_CHANGE_VALUE_CHANGED);
+        m_poObserverInterfaces->UnregisterObserver(*this, SettingsInstanceId(SETTINGS_DEFAULT),
+                                                   oPath, oChanged,
+                                                   OBSERVER_PRIORITY_FEATURE_DEFAULT);
+        ListOfValuesRef oList = poDefaults->GetListOfValues(oPath);
+        oList.DeleteAllItems();
+        oList.CreateOptionFeature().SetValue(oValue, true, false);
+        oList.SetIsSpecified(true);
+        m_poObserverInterfaces->RegisterObserver(*this, SettingsInstanceId(SETTINGS_DEFAULT), oPath,
+                                                 oChanged, OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    }
     else if (oEntry.iValueType == 6 && oEntry.iFeature == kFeatConfigureSavedSettings)
         poDefaults->GetBooleanFeature(oPath).SetValue(oEntry.fBooleanValue);
 }
@@ -1259,6 +1429,7 @@ void SavedSettingsMgr::IntegrateSourceData(SourceDataIntegratorInterfaces& oInte
     std::vector<ValueId> voPersonal = {ValueId(kValDefaultSettings)};
     BuildNamedSettingsList(oCaps, voPersonal);
     oCaps.AddOptionsCapability(JobPath(kFeatSavedSettings), voPersonal, true);
+    AddBuiltInPresetConstraints(oInterfaces.GetConstraintsIntegrator(), oCaps);
     std::vector<ValueId> voShared;
     BuildSharedNamedSettingsList(oCaps, voShared);
     oCaps.AddOptionsCapability(JobPath(kFeatSharedSavedSettings), voShared, true);
@@ -1303,6 +1474,23 @@ void SavedSettingsMgr::IntegrateSourceData(SourceDataIntegratorInterfaces& oInte
             if (EnforcedDefaultApplies(m_iExplorerContext, oEntry.iEnforcementKind, eState,
                                        m_fCreatedForPropertySheets, m_iStoredDefaults))
                 ApplyEnforcedDefault(oEntry);
+        }
+        IConstraintsIntegratorMkII& oConstraints = oInterfaces.GetConstraintsIntegrator();
+        for (const ConfigurationEntry& oEntry : Entries())
+        {
+            const std::int32_t iScope = oEntry.iEnforcementKind;
+            const bool fFits =
+                m_iExplorerContext == Application::AdminDefaultsContext ||
+                (m_iExplorerContext == Application::UserDefaultsContext &&
+                 iScope != ENFORCEMENT_DEFAULT) ||
+                (IsAppContext(m_iExplorerContext) && iScope == ENFORCEMENT_ENFORCED_SETTING);
+            if (oEntry.iFormCode == 1 && oEntry.iValueType == 2 && fFits)
+                AddEnforcedConstraints(oConstraints, oEntry);
+            else if (oEntry.iFeature == kFeatConfigureSavedSettings)
+                AddConstraint(oConstraints, PdlKnown(),
+                              Condition(ConstrainableFeature(kFeatConfigureSavedSettings), EQUAL_TO,
+                                        oEntry.fBooleanValue, ConditionOptions()),
+                              Options(Options::DBE_DISABLE_NOTHING));
         }
     }
 }

@@ -21,6 +21,7 @@
 
 class DataModelFeatureServices;
 class EventNotification;
+class IConstraintsIntegratorMkII;
 class ICapabilitiesIntegrator;
 class VDevmode;
 
@@ -125,12 +126,16 @@ public:
     void CreateBuiltInNamedSettings();
     void MaterializeBuiltInNamedSetting(const CVString& sName);
     void DeleteUserNamedSettings();
+    void AddBuiltInPresetConstraints(IConstraintsIntegratorMkII& oConstraints,
+                                     ICapabilitiesIntegrator& oCaps);
     /// The personal or shared names stored, in store order (the deleted
     /// shared markers left out).
     std::vector<CVString> GetStoredNames(DataModelIds::tagFeatureEnum eList) const;
 
     // Enforced entries.
     void ApplyEnforcedDefault(const ConfigurationEntry& oEntry);
+    void AddEnforcedConstraints(IConstraintsIntegratorMkII& oConstraints,
+                                const ConfigurationEntry& oEntry);
     bool ApplyEnforcedSettings(bool fFlag, bool fOnlyFlagged);
 
     /// Hash32 of the common configuration data; 0 when there is none.
@@ -185,6 +190,7 @@ private:
     void AddSupportedValue(const ValueId& oValue, DataModelIds::tagFeatureEnum eFeature);
     void RemoveSupportedValue(const ValueId& oValue, DataModelIds::tagFeatureEnum eFeature);
     bool IsSupportedValue(const ValueId& oValue, DataModelIds::tagFeatureEnum eFeature) const;
+    bool IsModelFeature(DataModelIds::tagFeatureEnum eFeature) const;
     ValueId CurrentValue(DataModelIds::tagFeatureEnum eFeature) const;
     void ResetToFactoryDefaults();
     void RunPresetRecipe(std::size_t uPreset);
