@@ -44,6 +44,7 @@ using namespace DataModelIds;
 
 constexpr auto kSides = static_cast<tagFeatureEnum>(46);
 constexpr auto kCopies = static_cast<tagFeatureEnum>(43);
+constexpr auto kPdl = static_cast<tagFeatureEnum>(231);
 constexpr auto kSaved = static_cast<tagFeatureEnum>(220);
 constexpr auto kShared = static_cast<tagFeatureEnum>(565);
 constexpr auto kPermissions = static_cast<tagFeatureEnum>(566);
@@ -83,7 +84,10 @@ public:
         FeatureIdList oRoot;
         oRoot.AddFeature(kSides);
         oRoot.AddFeature(kCopies);
+        oRoot.AddFeature(kPdl);
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
+        // A known PDL: the constraints of the saved settings take effect.
+        oCaps.AddOptionsCapability(Path(kPdl), {ValueId(static_cast<tagValueEnum>(7360))}, false);
         oCaps.AddOptionsCapability(
             Path(kSides), {ValueId(kOneSided), ValueId(kLongEdge), ValueId(kShortEdge)}, false);
         oCaps.AddIntegerRangeCapability(Path(kCopies), 1, 999);
@@ -91,6 +95,7 @@ public:
             DEFAULT_SETTINGS_STANDARD);
         oDefaults.SetOptionValue(Path(kSides), ValueId(kOneSided));
         oDefaults.SetIntegerValue(Path(kCopies), 1);
+        oDefaults.SetOptionValue(Path(kPdl), ValueId(static_cast<tagValueEnum>(7360)));
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 };
