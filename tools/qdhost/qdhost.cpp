@@ -21,6 +21,8 @@
 // NAME (the thread runs as that user), --context spooler|application|isolation,
 // --json (one JSON document on standard output), --trace FILE (each call with
 // its time appended to FILE).
+// --app NAME (the application the driver prints for, by default the process
+// itself) and --dialog admin|user|explorer-app (the defaults dialog in front).
 //
 // Each command is a function in the file of its subject (qdhost.h declares
 // them); the command table below names them, gives the usage and dispatches.
@@ -31,6 +33,7 @@
 // not end; 7 a ticket file could not be read, or the job-ticket translator
 #include "qdhost/qdhost.h"
 
+#include "environment/application.h"
 #include "platform/core/text.h"
 #include "platform/identity/identity.h"
 #include "platform/printsystem/printsystem.h"
@@ -67,6 +70,10 @@ int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand)
         vsArguments.emplace_back("--json");
     if (!oOptions.sTrace.empty())
         vsArguments.insert(vsArguments.end(), {"--trace", oOptions.sTrace});
+    if (!oOptions.sApplication.empty())
+        vsArguments.insert(vsArguments.end(), {"--app", oOptions.sApplication});
+    if (!oOptions.sDialog.empty())
+        vsArguments.insert(vsArguments.end(), {"--dialog", oOptions.sDialog});
     vsArguments.insert(vsArguments.end(), vsCommand.begin(), vsCommand.end());
     std::vector<char*> vpsz;
     for (std::string& s : vsArguments)
@@ -132,6 +139,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: qdhost [--root DIR] [--user NAME] "
                  "[--context spooler|application|isolation] [--json] [--trace FILE]\n"
+                 "              [--app NAME] [--dialog admin|user|explorer-app]\n"
                  "              [COMMAND], one of (demo when none is given):\n");
     for (const CommandEntry& o : kaoCommands)
         std::fprintf(stderr, "                %s%s%s\n", o.pszName, *o.pszArguments ? " " : "",
@@ -157,6 +165,20 @@ bool ApplyOptions(const Options& oOptions)
         else
             return false;
         platform::SetPrintExecutionData(oData);
+    }
+    if (!oOptions.sApplication.empty() || !oOptions.sDialog.empty())
+    {
+        Application::HostContext oHost;
+        oHost.sApplication = CVString::FromUtf8(oOptions.sApplication);
+        if (oOptions.sDialog == "admin")
+            oHost.iDialogContext = Application::AdminDefaultsContext;
+        else if (oOptions.sDialog == "user")
+            oHost.iDialogContext = Application::UserDefaultsContext;
+        else if (oOptions.sDialog == "explorer-app")
+            oHost.iDialogContext = Application::ExplorerAppDefaultsContext;
+        else if (!oOptions.sDialog.empty())
+            return false;
+        Application::SetHostContext(oHost);
     }
     if (!oOptions.sUser.empty())
     {
@@ -188,6 +210,8 @@ int main(int argc, char** argv)
                           : sOption == "--user"    ? &oOptions.sUser
                           : sOption == "--context" ? &oOptions.sContext
                           : sOption == "--trace"   ? &oOptions.sTrace
+                          : sOption == "--app"     ? &oOptions.sApplication
+                          : sOption == "--dialog"  ? &oOptions.sDialog
                                                    : nullptr;
         if (ps == nullptr)
             return Usage();

@@ -38,6 +38,10 @@ struct Options
     std::string sContext;
     bool fJson = false;
     std::string sTrace;
+    /// The calling application and the defaults dialog in front (admin,
+    /// user, explorer-app), as the driver's saved settings see them.
+    std::string sApplication;
+    std::string sDialog;
 };
 
 /// One command: its arguments are the words after its name. Answers the exit
