@@ -21,6 +21,7 @@
 #include "environment/productdata.h"
 #include "environment/user.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/registry/iregistrystore.h"
 #include "platform/testing/printsystemseed.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/persistentattributes.h"
@@ -35,6 +36,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -680,6 +683,57 @@ TEST_F(SavedSettingsTest, OkApplyAndRestoreFollowTheContext)
     Services().ProcessEvent(EventNotification(EVENT_DRIVER_UI_MAIN_OK));
     SavedSettingsMgr& oAfter = Build(h, u"winword.exe", false);
     EXPECT_EQ(oAfter.GetUserDefaults(), oUser.GetUserDefaults());
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(SavedSettingsTest, ASecondProcessReadsWhatWasStored)
+{
+    HANDLE h = Open(u"Saved");
+    HostApplication(u"explorer.exe", Application::AdminDefaultsContext);
+    SavedSettingsMgr& oAdmin = Build(h, u"explorer.exe");
+    SetSides(kLongEdge);
+    ASSERT_TRUE(oAdmin.SaveAdminDefaults());
+    HostApplication(u"explorer.exe");
+    SavedSettingsMgr& oUser = Build(h, u"explorer.exe");
+    SetSides(kShortEdge);
+    ASSERT_TRUE(oUser.SaveUserDefaultsByPrinter());
+    HostApplication(u"winword.exe");
+    SavedSettingsMgr& oApp = Build(h, u"winword.exe", false);
+    ASSERT_TRUE(oApp.SaveAsApplicationDefaults());
+    ASSERT_TRUE(oApp.SaveNamedSetting(u"Shared One", kShared, false));
+    const DWORD dwStamp = oApp.GetApplicationSettingsStamp();
+    const ByteBuffer oAdminBytes = oAdmin.GetAdminDefaults();
+    const ByteBuffer oUserBytes = oUser.GetUserDefaults();
+
+    std::fflush(nullptr);
+    const pid_t iChild = ::fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0)
+    {
+        // A process of its own: the stores opened again from the machine root.
+        platform::IRegistryStore::ReopenForTesting();
+        HANDLE hChild = nullptr;
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        if (platform::OpenPrinter(u"Saved", &hChild, &oDefaults) != 0)
+            ::_exit(2);
+        SavedSettingsMgr oRead(u"winword.exe", hChild, 1, false);
+        int iFailures = 0;
+        iFailures += oRead.GetAdminDefaults() == oAdminBytes ? 0 : 1;
+        iFailures += oRead.GetUserDefaults() == oUserBytes ? 0 : 2;
+        iFailures += oRead.GetApplicationSettingsStamp() == dwStamp ? 0 : 4;
+        const std::vector<CVString> vsShared = oRead.GetStoredNames(kShared);
+        iFailures += vsShared.size() == 1 && vsShared[0] == u"Shared One" ? 0 : 8;
+        ::_exit(iFailures + 10);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    EXPECT_EQ(WEXITSTATUS(iStatus), 10)
+        << "the failed reads, as bits: " << WEXITSTATUS(iStatus) - 10;
 }
 
 }  // namespace
