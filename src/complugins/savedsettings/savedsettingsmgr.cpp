@@ -47,6 +47,7 @@
 #include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/debuggingandexceptions/logger.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/registry/datacache.h"
 #include "utilities/utilitiesdll/commonconfigurationdatamanager.h"
 #include "utilities/utilitiesdll/configfilemanager.h"
 #include "utilities/utilitiesdll/hash32.h"
@@ -1119,8 +1120,18 @@ bool SavedSettingsMgr::LoadNamedSetting(const CVString& sName, tagFeatureEnum eL
 
 void SavedSettingsMgr::DeleteApplicationCacheEntry()
 {
-    // The printer's per-application data-cache entries are written by the
-    // DEVMODE caches; none is kept under the application's name here.
+    if (m_sApplication.IsEmpty())
+        return;
+    try
+    {
+        DataCache oCache(m_hPrinter, 0, false);
+        if (oCache.DoesCacheExist(m_sApplication.GetString(), false))
+            oCache.DeleteCache(m_sApplication.GetString(), false);
+    }
+    catch (const VelkorException&)
+    {
+        // A printer without a cache has nothing to forget.
+    }
 }
 
 void SavedSettingsMgr::DeleteNamedSetting(const ValueId& oValue, tagFeatureEnum eList)
@@ -1410,6 +1421,15 @@ void SavedSettingsMgr::IntegrateSourceData(SourceDataIntegratorInterfaces& oInte
 {
     m_poIntegrator = &oInterfaces;
     ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+    // A printer that Citrix printing made is used by the application that
+    // calls, whatever the DEVMODE names.
+    ByteBuffer oCreatedHow;
+    CVString sCaller;
+    if (ReadPrinterData(m_hPrinter, u"CitrixPrinterData", u"CreatedHow", oCreatedHow) &&
+        Application::GetCallingApplicationFilename(sCaller) &&
+        !Application::IsSystemDefaultsProcess(sCaller) && sCaller != m_sApplication)
+        m_iExplorerContext =
+            Application::GetDriverDefaultsContext(sCaller, m_fCreatedForPropertySheets);
     const FeatureIdWithContext oJob;
     FeatureIdList oRequired;
     for (tagFeatureEnum e : {kFeatApplicationName, kFeatPermissions, kFeatSettingsMode})

@@ -68,8 +68,15 @@ constexpr const char* kFixture = R"([driver "Saved Driver"]
 [printer "Fresh"]
 "Driver"="Saved Driver"
 "Port"="SAVED:"
+[printer "Citrix"]
+"Driver"="Saved Driver"
+"Port"="SAVED:"
 [printerdata "Saved" "PrinterDriverData"]
 "vInstallCompleted"="yes"
+[printerdata "Citrix" "PrinterDriverData"]
+"vInstallCompleted"="yes"
+[printerdata "Citrix" "CitrixPrinterData"]
+"CreatedHow"="auto"
 )";
 
 FeatureIdWithContext Path(tagFeatureEnum e)
@@ -734,6 +741,20 @@ TEST_F(SavedSettingsTest, ASecondProcessReadsWhatWasStored)
     ASSERT_TRUE(WIFEXITED(iStatus));
     EXPECT_EQ(WEXITSTATUS(iStatus), 10)
         << "the failed reads, as bits: " << WEXITSTATUS(iStatus) - 10;
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(SavedSettingsTest, ACitrixPrinterTakesTheContextOfTheCallingApplication)
+{
+    HostApplication(u"winword.exe");
+    SavedSettingsMgr& oCitrix = Build(Open(u"Citrix"), u"explorer.exe");
+    EXPECT_EQ(oCitrix.GetExplorerContext(), Application::AppDefaultsContext);
+    SavedSettingsMgr& oPlain = Build(Open(u"Saved"), u"explorer.exe");
+    EXPECT_EQ(oPlain.GetExplorerContext(), Application::UserDefaultsContext);
 }
 
 }  // namespace
