@@ -71,6 +71,10 @@ constexpr const char* kFixture = R"([driver "Saved Driver"]
 [printer "Citrix"]
 "Driver"="Saved Driver"
 "Port"="SAVED:"
+[printer "\\server\Remote"]
+"Driver"="Saved Driver"
+"Port"="SAVED:"
+"ServerName"="\\\\server"
 [printerdata "Saved" "PrinterDriverData"]
 "vInstallCompleted"="yes"
 [printerdata "Citrix" "PrinterDriverData"]
@@ -755,6 +759,61 @@ TEST_F(SavedSettingsTest, ACitrixPrinterTakesTheContextOfTheCallingApplication)
     EXPECT_EQ(oCitrix.GetExplorerContext(), Application::AppDefaultsContext);
     SavedSettingsMgr& oPlain = Build(Open(u"Saved"), u"explorer.exe");
     EXPECT_EQ(oPlain.GetExplorerContext(), Application::UserDefaultsContext);
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(SavedSettingsTest, TheUserInterfaceReachesTheNamedSettingsThroughEvents)
+{
+    HANDLE h = Open(u"Saved");
+    HostApplication(u"winword.exe");
+    SavedSettingsMgr& oManager = Build(h, u"winword.exe", true);
+    SetSides(kShortEdge);
+    static const char16_t s_szName[] = u"Via Event";
+    void* pvName = const_cast<char16_t*>(s_szName);
+    Services().ProcessEvent(
+        EventWithFeatureNotification(EVENT_DRIVER_UI_ADD, Path(kSaved), pvName));
+    std::vector<std::string> vsNames = Names(oManager.GetStoredNames(kSaved));
+    EXPECT_NE(std::find(vsNames.begin(), vsNames.end(), "Via Event"), vsNames.end());
+    // Selected by the add; loading it brings its settings back.
+    SetSides(kOneSided);
+    Services().ProcessEvent(EventWithFeatureNotification(EVENT_DRIVER_UI_LOAD, Path(kSaved)));
+    EXPECT_EQ(Sides(), kShortEdge);
+    // Shared through the status feature, in a transaction of its own.
+    Services().ProcessEvent(EventWithFeatureNotification(
+        EVENT_SHARE_SAVED_SETTING, Path(static_cast<tagFeatureEnum>(2232)), pvName));
+    EXPECT_EQ(Names(oManager.GetStoredNames(kShared)), std::vector<std::string>{"Via Event"});
+    // Removed: back to the default settings.
+    Services().ProcessEvent(
+        EventWithFeatureNotification(EVENT_DRIVER_UI_REMOVE, Path(kSaved), pvName));
+    vsNames = Names(oManager.GetStoredNames(kSaved));
+    EXPECT_EQ(std::find(vsNames.begin(), vsNames.end(), "Via Event"), vsNames.end());
+    EXPECT_EQ(Services().GetOptionFeature(Path(kSaved))->GetValue().GetValueEnum(),
+              static_cast<tagValueEnum>(7280));
+}
+
+TEST_F(SavedSettingsTest, ARemoteConnectionHasNoNamedSettingsPermission)
+{
+    HostApplication(u"winword.exe");
+    HANDLE h = nullptr;
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    ASSERT_EQ(platform::OpenPrinter(u"\\\\server\\Remote", &h, &oDefaults), 0u);
+    m_vhOpen.push_back(h);
+    ASSERT_TRUE(Printer().IsRemotePrinterConnection(h));
+    SavedSettingsMgr& oManager = Build(h, u"winword.exe", true);
+    EXPECT_FALSE(oManager.AreNamedSettingsSupported());
+    EXPECT_EQ(Services().GetOptionFeature(Path(kPermissions))->GetValue().GetValueEnum(),
+              static_cast<tagValueEnum>(8706));
+    BYTE ab[8] = {};
+    DWORD dwType = 0;
+    DWORD cbNeeded = 0;
+    EXPECT_NE(Printer::GetPrinterDataExMandatoryWrapper(h, Printer::s_pszPrinterDriverData,
+                                                        u"NamedSettingsSupported", &dwType, ab,
+                                                        sizeof(ab), &cbNeeded),
+              0u);
 }
 
 }  // namespace
