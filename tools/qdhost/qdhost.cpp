@@ -25,7 +25,9 @@
 // --interactive (at the terminal), --non-interactive (nobody is asked: every
 // dialog is cancelled and the features do not prompt), --answers FILE (from
 // a file of the user's own, mode 0600); without them at the terminal when
-// there is one, else nobody.
+// there is one, else nobody; --app NAME (the application the driver prints
+// for, by default the process itself) and --dialog admin|user|explorer-app
+// (the defaults dialog in front).
 //
 // Each command is a function in the file of its subject (qdhost.h declares
 // them); the command table below names them, gives the usage and dispatches.
@@ -36,6 +38,7 @@
 // not end; 7 a ticket file could not be read, or the job-ticket translator
 #include "qdhost/qdhost.h"
 
+#include "environment/application.h"
 #include "platform/core/text.h"
 #include "platform/identity/identity.h"
 #include "platform/presenter/scriptedpresenter.h"
@@ -81,6 +84,10 @@ int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand)
         vsArguments.emplace_back("--non-interactive");
     if (!oOptions.sAnswers.empty())
         vsArguments.insert(vsArguments.end(), {"--answers", oOptions.sAnswers});
+    if (!oOptions.sApplication.empty())
+        vsArguments.insert(vsArguments.end(), {"--app", oOptions.sApplication});
+    if (!oOptions.sDialog.empty())
+        vsArguments.insert(vsArguments.end(), {"--dialog", oOptions.sDialog});
     vsArguments.insert(vsArguments.end(), vsCommand.begin(), vsCommand.end());
     std::vector<char*> vpsz;
     for (std::string& s : vsArguments)
@@ -149,6 +156,7 @@ int Usage()
                  "usage: qdhost [--root DIR] [--user NAME] "
                  "[--context spooler|application|isolation] [--json] [--trace FILE]\n"
                  "              [--interactive | --non-interactive | --answers FILE]\n"
+                 "              [--app NAME] [--dialog admin|user|explorer-app]\n"
                  "              [COMMAND], one of (demo when none is given):\n");
     for (const CommandEntry& o : kaoCommands)
         std::fprintf(stderr, "                %s%s%s\n", o.pszName, *o.pszArguments ? " " : "",
@@ -217,6 +225,20 @@ bool ApplyOptions(const Options& oOptions)
             return false;
         platform::SetPrintExecutionData(oData);
     }
+    if (!oOptions.sApplication.empty() || !oOptions.sDialog.empty())
+    {
+        Application::HostContext oHost;
+        oHost.sApplication = CVString::FromUtf8(oOptions.sApplication);
+        if (oOptions.sDialog == "admin")
+            oHost.iDialogContext = Application::AdminDefaultsContext;
+        else if (oOptions.sDialog == "user")
+            oHost.iDialogContext = Application::UserDefaultsContext;
+        else if (oOptions.sDialog == "explorer-app")
+            oHost.iDialogContext = Application::ExplorerAppDefaultsContext;
+        else if (!oOptions.sDialog.empty())
+            return false;
+        Application::SetHostContext(oHost);
+    }
     if (!oOptions.sUser.empty())
     {
         HANDLE hToken = platform::CreateTokenHandle(
@@ -250,6 +272,8 @@ int main(int argc, char** argv)
                           : sOption == "--context" ? &oOptions.sContext
                           : sOption == "--trace"   ? &oOptions.sTrace
                           : sOption == "--answers" ? &oOptions.sAnswers
+                          : sOption == "--app"     ? &oOptions.sApplication
+                          : sOption == "--dialog"  ? &oOptions.sDialog
                                                    : nullptr;
         if (ps == nullptr)
             return Usage();

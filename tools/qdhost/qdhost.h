@@ -41,6 +41,10 @@ struct Options
     bool fInteractive = false;     ///< --interactive: ask at the terminal
     bool fNonInteractive = false;  ///< --non-interactive: nobody is asked
     std::string sAnswers;          ///< --answers FILE: dialogs answered from FILE
+    /// The calling application and the defaults dialog in front (admin,
+    /// user, explorer-app), as the driver's saved settings see them.
+    std::string sApplication;
+    std::string sDialog;
 };
 
 /// One command: its arguments are the words after its name. Answers the exit

@@ -2,6 +2,7 @@
 // the data model from them.
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
 
+#include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/operatingsystem.h"
@@ -105,6 +106,23 @@ void DataSourceProviderWithDataSources::SetDataSource(DataSourceIdEnum eId,
 DataSource* DataSourceProviderWithDataSources::GetDataSource(DataSourceIdEnum eId) const
 {
     return m_aoPlaces.at(eId).poSource.get();
+}
+
+SavedSettingsMgr* DataSourceProviderWithDataSources::CreateSavedSettingsMgr(
+    const CVString& sApplication, HANDLE hPrinter, int iWorkflowType,
+    bool fCreatedForPropertySheets)
+{
+    m_aoPlaces.at(DS_SAVED_SETTINGS).poSource.reset();
+    auto poManager = std::make_unique<SavedSettingsMgr>(sApplication, hPrinter, iWorkflowType,
+                                                        fCreatedForPropertySheets);
+    SavedSettingsMgr* poResult = poManager.get();
+    m_aoPlaces.at(DS_SAVED_SETTINGS).poSource = std::move(poManager);
+    return poResult;
+}
+
+SavedSettingsMgr* DataSourceProviderWithDataSources::GetSavedSettingsMgr() const
+{
+    return dynamic_cast<SavedSettingsMgr*>(GetDataSource(DS_SAVED_SETTINGS));
 }
 
 DataSource* DataSourceProviderWithDataSources::GetOrMake(DataSourceIdEnum eId)

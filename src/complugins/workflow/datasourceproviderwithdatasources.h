@@ -15,6 +15,7 @@
 
 class ApplicationFeatureServicesBase;
 class DataSource;
+class SavedSettingsMgr;
 class VDevmode;
 class WorkflowObject;
 
@@ -72,6 +73,13 @@ public:
     /// Replaces (and deletes) the data source of that id.
     void SetDataSource(DataSourceIdEnum eId, std::unique_ptr<DataSource> poSource);
     DataSource* GetDataSource(DataSourceIdEnum eId) const;
+    /// Makes the saved-settings manager (application name, printer, workflow
+    /// type, made for the property sheets) in place 7, replacing and
+    /// deleting the one before. `ExceptionUserFailure` passes to the caller.
+    SavedSettingsMgr* CreateSavedSettingsMgr(const CVString& sApplication, HANDLE hPrinter,
+                                             int iWorkflowType, bool fCreatedForPropertySheets);
+    /// The manager in place 7, or null.
+    SavedSettingsMgr* GetSavedSettingsMgr() const;
 
     /// Prepares the data sources for the workflow type and has the library
     /// load the settings, build the data model and write the DEVMODE; with

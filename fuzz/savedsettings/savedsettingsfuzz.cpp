@@ -1,0 +1,162 @@
+// Fuzz target of the stored saved settings. Each input is used twice: as the
+// stored bytes themselves, and as the attribute list of a well-formed
+// stored set (name space 1), so that the import is reached. Either way the
+// bytes go to the data model's defaults and to its current settings; a set
+// that does not decode is refused whole, one that does is imported or ends
+// in one of the system's exceptions.
+#include "complugins/savedsettings/savedsettingsmgr.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/settings/idefaultsettings.h"
+#include "datamodel/settings/settings.h"
+#include "environment/productdata.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/persistentattributes.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using namespace DataModelIds;
+
+constexpr auto kSides = static_cast<tagFeatureEnum>(46);
+constexpr auto kCopies = static_cast<tagFeatureEnum>(43);
+
+void Check(bool bCondition)
+{
+    if (!bCondition)
+        std::abort();
+}
+
+// A machine root of the process's own, removed at exit.
+void EnsureMachineRoot()
+{
+    static const bool s_fReady = []
+    {
+        static const std::filesystem::path s_oRoot =
+            std::filesystem::temp_directory_path() /
+            ("qd-savedsettings-fuzz-" + std::to_string(static_cast<long>(getpid())));
+        std::filesystem::create_directories(s_oRoot);
+        setenv("QD_MACHINE_ROOT", s_oRoot.c_str(), 1);
+        std::atexit(
+            []
+            {
+                std::error_code oError;
+                std::filesystem::remove_all(s_oRoot, oError);
+            });
+        return true;
+    }();
+    Check(s_fReady);
+}
+
+/// "sides" and "copies" with their standard defaults.
+class PrinterSource final : public DataSource
+{
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        FeatureIdList oRoot;
+        oRoot.AddFeature(kSides);
+        oRoot.AddFeature(kCopies);
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
+        oCaps.AddOptionsCapability(
+            FeatureIdWithContext(FeatureId(kSides)),
+            {ValueId(static_cast<tagValueEnum>(5420)), ValueId(static_cast<tagValueEnum>(5421))},
+            false);
+        oCaps.AddIntegerRangeCapability(FeatureIdWithContext(FeatureId(kCopies)), 1, 999);
+        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
+            DEFAULT_SETTINGS_STANDARD);
+        oDefaults.SetOptionValue(FeatureIdWithContext(FeatureId(kSides)),
+                                 ValueId(static_cast<tagValueEnum>(5420)));
+        oDefaults.SetIntegerValue(FeatureIdWithContext(FeatureId(kCopies)), 1);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+/// One data model over a manager without a printer, made once.
+struct Model
+{
+    ProductData oProduct;
+    ProductStringLoader oStrings{oProduct};
+    PrinterSource oPrinter;
+    SavedSettingsMgr oManager{CVString(u"fuzz.exe"), nullptr, 1, false};
+    DataModelManager oModel{DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false, false};
+
+    Model()
+    {
+        std::vector<DataSource*> vpo = {&oPrinter, &oManager};
+        oModel.PopulateFromSourceData(vpo, false);
+    }
+};
+
+Model& TheModel()
+{
+    static Model s_oModel;
+    return s_oModel;
+}
+
+void Exercise(SavedSettingsMgr& oManager, const ByteBuffer& oBytes)
+{
+    const bool fValid = SavedSettingsMgr::IsStoredFormValid(oBytes);
+    try
+    {
+        Check(oManager.SetDataModelOverriddenDefaultsFromByteBuffer(oBytes) == fValid || fValid);
+    }
+    catch (const VelkorException&)
+    {
+        Check(fValid);
+    }
+    try
+    {
+        Check(oManager.LoadRequestedSetting(203, oBytes) == fValid || fValid);
+    }
+    catch (const VelkorException&)
+    {
+        Check(fValid);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
+{
+    EnsureMachineRoot();
+    SavedSettingsMgr& oManager = TheModel().oManager;
+    const ByteBuffer oInput(pbData, pbData + nSize);
+    Exercise(oManager, oInput);
+
+    std::unique_ptr<AttributeBytesRawList> poList;
+    try
+    {
+        poList = std::make_unique<AttributeBytesRawList>(oInput);
+    }
+    catch (const VelkorException&)
+    {
+        return 0;
+    }
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       *poList);
+    const ByteBuffer oWrapped = PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
+    Check(SavedSettingsMgr::IsStoredFormValid(oWrapped));
+    Exercise(oManager, oWrapped);
+    return 0;
+}
