@@ -203,15 +203,36 @@ std::vector<std::vector<SharedPtr<FeatureInfo>>> ConstraintMkIIDefinition::Build
     if (fUnequal)
         std::clog << "ConstraintMkIIDefinition " << m_uiId
                   << ": represented features have different context counts\n";
-    std::vector<std::vector<SharedPtr<FeatureInfo>>> vvpoCombinations(uPasses);
+    // A pass in which a condition's feature has no state (a value kind without
+    // a state class, or a feature the host cannot give one) cannot be
+    // specialised: it is left out, and the definition constrains only the
+    // passes it can.
+    std::vector<std::vector<SharedPtr<FeatureInfo>>> vvpoCombinations;
     for (std::size_t uPass = 0; uPass < uPasses; ++uPass)
+    {
+        std::vector<SharedPtr<FeatureInfo>> vpoCombination;
+        bool fComplete = true;
         for (const auto& poEntry : vpoEntries)
         {
             if (poEntry->vpoStates.empty())
-                continue;
+            {
+                fComplete = false;
+                break;
+            }
             const std::size_t u = std::min(uPass, poEntry->vpoStates.size() - 1);
-            vvpoCombinations[uPass].push_back(poEntry->vpoStates[u]);
+            if (!poEntry->vpoStates[u].Get())
+            {
+                fComplete = false;
+                break;
+            }
+            vpoCombination.push_back(poEntry->vpoStates[u]);
         }
+        if (fComplete)
+            vvpoCombinations.push_back(std::move(vpoCombination));
+        else
+            std::clog << "ConstraintMkIIDefinition " << m_uiId << ": pass " << uPass
+                      << " left out: a condition's feature has no state\n";
+    }
     return vvpoCombinations;
 }
 

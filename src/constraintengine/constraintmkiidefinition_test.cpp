@@ -129,6 +129,37 @@ TEST_F(ConstraintExpansionTest, OneEngineConstraintPerPassPairingByPosition)
     }
 }
 
+TEST_F(ConstraintExpansionTest, AFeatureWithoutAStateAddsNoConstraintAndNeverFails)
+{
+    // Resolutions have no state class: a definition on one is left out
+    // whole, on either side, and the engine keeps the others.
+    const FeatureId oResolution(CVString(u"printer-resolution"));
+    ConstraintEngineMkII oEngine(m_poHost.StaticCast<IConstraintEngineMkIIHost>());
+    oEngine.AddConstraintDefinition(
+        SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+            Condition(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
+            Condition(DisableCondition(ConstrainableFeature(oResolution), SET_INCLUDE, ValSet())),
+            ConstraintMkIIOptions())));
+    oEngine.AddConstraintDefinition(
+        SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+            Condition(DisableCondition(ConstrainableFeature(oResolution), SET_INCLUDE, ValSet())),
+            Condition(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
+            ConstraintMkIIOptions())));
+    oEngine.AddConstraintDefinition(
+        SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+            Condition(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
+            Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()),
+            ConstraintMkIIOptions())));
+    ASSERT_NO_THROW(oEngine.Initialize());
+    ASSERT_EQ(oEngine.GetConstraints().size(), 1u);
+    EXPECT_EQ(static_cast<const SimpleCondition&>(oEngine.GetConstraints()[0]->GetTarget())
+                  .GetFeatureInfo()
+                  ->GetFeatureIdWithContext()
+                  .GetSetting()
+                  .GetFeatureEnum(),
+              FEAT_OUTPUT_BIN);
+}
+
 TEST_F(ConstraintExpansionTest, ADisableTargetGetsDisableControlsOnTheDefinitionsOwnOptions)
 {
     const ConstraintMkIIOptions oCallers;
