@@ -57,8 +57,6 @@ namespace
 
 constexpr auto FEAT_JOB = static_cast<tagFeatureEnum>(2);
 constexpr auto FEAT_INPUT_TRAYS_COL = static_cast<tagFeatureEnum>(192);
-constexpr auto FEAT_PAGE_OVERRIDES = static_cast<tagFeatureEnum>(199);
-constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
 constexpr auto FEAT_MEDIA_COL_LOCAL = static_cast<tagFeatureEnum>(210);
 constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
 constexpr auto FEAT_REQUESTED_ATTRIBUTES = static_cast<tagFeatureEnum>(863);
