@@ -29,7 +29,10 @@ constexpr auto FEAT_REQUESTING_USER_NAME = static_cast<tagFeatureEnum>(82);
 constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
 constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
 constexpr auto FEAT_ONE_OR_MORE_INSERTS = static_cast<tagFeatureEnum>(417);
+constexpr auto FEAT_HOLD_FOR_AUTHENTICATION = static_cast<tagFeatureEnum>(943);
 constexpr auto VAL_STATIONERY = static_cast<tagValueEnum>(6800);
+constexpr auto VAL_HOLD_NONE = static_cast<tagValueEnum>(10220);
+constexpr auto VAL_HOLD_USER_ID = static_cast<tagValueEnum>(10221);
 
 /// The default of "vdrv-print-vpif" in a store: "true", "false", or
 /// "unspecified".
@@ -226,8 +229,8 @@ private:
 };
 
 /// A printer whose job supports "sides", "media-type",
-/// "vdrv-one-or-more-inserts", the user name and the media database; it hands
-/// the rest of its integration to steps that run after the model's sources.
+/// "vdrv-one-or-more-inserts", "hold-for-authentication", the user name and the media database; it
+/// hands the rest of its integration to steps that run after the model's sources.
 class SteppedPrinterSource final : public DataSource
 {
 public:
@@ -246,13 +249,16 @@ public:
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
         FeatureIdList oRoot;
-        for (tagFeatureEnum e : {FEAT_SIDES, FEAT_MEDIA_TYPE, FEAT_ONE_OR_MORE_INSERTS,
-                                 FEAT_REQUESTING_USER_NAME, FEAT_MEDIA_COL_DATABASE})
+        for (tagFeatureEnum e :
+             {FEAT_SIDES, FEAT_MEDIA_TYPE, FEAT_ONE_OR_MORE_INSERTS, FEAT_HOLD_FOR_AUTHENTICATION,
+              FEAT_REQUESTING_USER_NAME, FEAT_MEDIA_COL_DATABASE})
             oRoot.AddFeature(e);
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
         oCaps.AddOptionsCapability(Path({FEAT_SIDES}),
                                    {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG)}, false);
         oCaps.AddOptionsCapability(Path({FEAT_MEDIA_TYPE}), {ValueId(VAL_STATIONERY)}, false);
+        oCaps.AddOptionsCapability(Path({FEAT_HOLD_FOR_AUTHENTICATION}),
+                                   {ValueId(VAL_HOLD_NONE), ValueId(VAL_HOLD_USER_ID)}, false);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 
@@ -308,19 +314,22 @@ protected:
         m_oModel.m_oModel.NotifyObservers();
         return TicketIn(m_oModel.Current());
     }
-    /// Sets a feature of the job to a supported value, or unsets it.
+    /// Sets a feature of the job, or unsets it: the switch of the inserts
+    /// false, the hold "none", any other feature unspecified.
     void Set(tagFeatureEnum eFeature, bool fSet)
     {
         Settings& oCurrent = m_oModel.Current();
         const FeatureIdWithContext oPath = Path({eFeature});
-        if (!fSet)
+        if (eFeature == FEAT_ONE_OR_MORE_INSERTS)
+            oCurrent.SetBooleanValue(oPath, fSet);
+        else if (eFeature == FEAT_HOLD_FOR_AUTHENTICATION)
+            oCurrent.SetOptionValue(oPath, ValueId(fSet ? VAL_HOLD_USER_ID : VAL_HOLD_NONE));
+        else if (!fSet)
             oCurrent.SetIsSpecified(oPath, false);
         else if (eFeature == FEAT_SIDES)
             oCurrent.SetOptionValue(oPath, ValueId(VAL_ONE_SIDED));
         else if (eFeature == FEAT_MEDIA_TYPE)
             oCurrent.SetOptionValue(oPath, ValueId(VAL_STATIONERY));
-        else if (eFeature == FEAT_ONE_OR_MORE_INSERTS)
-            oCurrent.SetBooleanValue(oPath, true);
         else if (eFeature == FEAT_REQUESTING_USER_NAME)
             oCurrent.SetStringValue(oPath, CVString(u"alice"));
         else
@@ -391,9 +400,14 @@ TEST_F(PrintVpifEngineTest, WithoutSupportTheDefaultIsFalseAndUnspecified)
 
 TEST_F(PrintVpifEngineTest, ListedFeaturesSwitchTheTicketOnAndAllUnsetSwitchItOff)
 {
-    Populate({Support(true), Sets({FEAT_SIDES, FEAT_INSERT_SHEET})});
+    const std::vector<tagFeatureEnum> veSwitches{FEAT_SIDES, FEAT_ONE_OR_MORE_INSERTS,
+                                                 FEAT_HOLD_FOR_AUTHENTICATION};
+    Populate({Support(true), Sets({FEAT_SIDES, FEAT_INSERT_SHEET, FEAT_HOLD_FOR_AUTHENTICATION})});
     EXPECT_EQ(Ticket(), "false");
-    for (const tagFeatureEnum e : {FEAT_SIDES, FEAT_ONE_OR_MORE_INSERTS})
+    for (const tagFeatureEnum e : veSwitches)
+        Set(e, false);
+    EXPECT_EQ(Ticket(), "false");
+    for (const tagFeatureEnum e : veSwitches)
     {
         SCOPED_TRACE(e);
         Set(e, true);
@@ -401,13 +415,16 @@ TEST_F(PrintVpifEngineTest, ListedFeaturesSwitchTheTicketOnAndAllUnsetSwitchItOf
         Set(e, false);
         EXPECT_EQ(Ticket(), "false");
     }
-    Set(FEAT_SIDES, true);
-    Set(FEAT_ONE_OR_MORE_INSERTS, true);
+    // Off only once every one of them is unset.
+    for (const tagFeatureEnum e : veSwitches)
+        Set(e, true);
     EXPECT_EQ(Ticket(), "true");
-    Set(FEAT_SIDES, false);
-    EXPECT_EQ(Ticket(), "true");
-    Set(FEAT_ONE_OR_MORE_INSERTS, false);
-    EXPECT_EQ(Ticket(), "false");
+    for (std::size_t u = 0; u < veSwitches.size(); ++u)
+    {
+        SCOPED_TRACE(veSwitches[u]);
+        Set(veSwitches[u], false);
+        EXPECT_EQ(Ticket(), u + 1 < veSwitches.size() ? "true" : "false");
+    }
 }
 
 TEST_F(PrintVpifEngineTest, AfterASecondBatchANewOrOnlyAnEarlierFeatureSwitchesTheTicketOn)
