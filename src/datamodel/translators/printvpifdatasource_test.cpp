@@ -5,13 +5,17 @@
 #include "constraintengine/constraintmkiidefinition.h"
 #include "constraintengine/constraintmkiioptions.h"
 #include "constraintengine/iconditionmkii.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/translators/vcaptranslator_testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,11 @@ constexpr auto FEAT_PRINT_VPIF = static_cast<tagFeatureEnum>(286);
 constexpr auto FEAT_REQUESTING_USER_NAME = static_cast<tagFeatureEnum>(82);
 constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
 constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
+constexpr auto FEAT_ONE_OR_MORE_INSERTS = static_cast<tagFeatureEnum>(417);
+constexpr auto FEAT_HOLD_FOR_AUTHENTICATION = static_cast<tagFeatureEnum>(943);
+constexpr auto VAL_STATIONERY = static_cast<tagValueEnum>(6800);
+constexpr auto VAL_HOLD_NONE = static_cast<tagValueEnum>(10220);
+constexpr auto VAL_HOLD_USER_ID = static_cast<tagValueEnum>(10221);
 
 /// The default of "vdrv-print-vpif" in a store: "true", "false", or
 /// "unspecified".
@@ -171,6 +180,285 @@ TEST_F(PrintVpifDataSourceTest, LosingSupportLeavesTheDefaultUnspecifiedAndTheCo
     Support(false);
     EXPECT_EQ(Default(), "unspecified");
     EXPECT_EQ(Definitions().size(), 2u);
+}
+
+// ---- With the real population and engine ----------------------------------
+
+/// Integration in steps: after each step the changes gathered so far are
+/// delivered, as the model's own sources see them when they come after the
+/// printer, and the default of "vdrv-print-vpif" is recorded.
+class IntegrationSteps final : public DataSource
+{
+public:
+    using Step = std::function<void(SourceDataIntegratorInterfaces&)>;
+
+    IntegrationSteps(DataModelManager& oModel, std::vector<Step> voSteps)
+        : m_poModel(&oModel), m_voSteps(std::move(voSteps))
+    {
+    }
+
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        Deliver();
+        for (const Step& o : m_voSteps)
+        {
+            o(oInterfaces);
+            Deliver();
+            m_vsDefaults.push_back(TicketIn(
+                m_poModel->GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_STANDARD)));
+        }
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+    /// The default after each step.
+    std::vector<std::string> m_vsDefaults;
+
+private:
+    void Deliver()
+    {
+        FeatureChangeObserverManager& oManager = m_poModel->GetFeatureChangeObserverManager();
+        const int iDepth = oManager.GetNotificationDisableDepth();
+        for (int i = 0; i < iDepth; ++i)
+            oManager.EnableObserverNotification();
+        for (int i = 0; i < iDepth; ++i)
+            oManager.DisableObserverNotification();
+    }
+
+    DataModelManager* m_poModel;
+    std::vector<Step> m_voSteps;
+};
+
+/// A printer whose job supports "sides", "media-type",
+/// "vdrv-one-or-more-inserts", "hold-for-authentication", the user name and the media database; it
+/// hands the rest of its integration to steps that run after the model's sources.
+class SteppedPrinterSource final : public DataSource
+{
+public:
+    using Step = IntegrationSteps::Step;
+
+    SteppedPrinterSource(DataModelManager& oModel, std::vector<Step> voSteps)
+        : m_oSteps(oModel, std::move(voSteps))
+    {
+    }
+
+    void ProvideAdditionalDataSourceObjects(std::vector<DataSource*>& vpo) override
+    {
+        vpo.push_back(&m_oSteps);
+    }
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        FeatureIdList oRoot;
+        for (tagFeatureEnum e :
+             {FEAT_SIDES, FEAT_MEDIA_TYPE, FEAT_ONE_OR_MORE_INSERTS, FEAT_HOLD_FOR_AUTHENTICATION,
+              FEAT_REQUESTING_USER_NAME, FEAT_MEDIA_COL_DATABASE})
+            oRoot.AddFeature(e);
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
+        oCaps.AddOptionsCapability(Path({FEAT_SIDES}),
+                                   {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG)}, false);
+        oCaps.AddOptionsCapability(Path({FEAT_MEDIA_TYPE}), {ValueId(VAL_STATIONERY)}, false);
+        oCaps.AddOptionsCapability(Path({FEAT_HOLD_FOR_AUTHENTICATION}),
+                                   {ValueId(VAL_HOLD_NONE), ValueId(VAL_HOLD_USER_ID)}, false);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+    IntegrationSteps m_oSteps;
+};
+
+SteppedPrinterSource::Step Support(bool f)
+{
+    return [f](SourceDataIntegratorInterfaces& o)
+    {
+        if (f)
+            o.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(
+                FeatureIdWithContext(), FeatureId(FEAT_PRINT_VPIF), true);
+        else
+            o.GetCapabilitiesIntegrator().RemoveFeatureCapability(Path({FEAT_PRINT_VPIF}));
+    };
+}
+
+SteppedPrinterSource::Step Sets(std::vector<tagFeatureEnum> ve)
+{
+    return [ve](SourceDataIntegratorInterfaces& o)
+    {
+        FeatureIdList oList;
+        for (tagFeatureEnum e : ve)
+            oList.AddFeature(e);
+        o.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(Path({FEAT_PRINT_VPIF}),
+                                                                           oList, true);
+    };
+}
+
+/// The default of the ticket changed by hand.
+SteppedPrinterSource::Step HandSet(bool f)
+{
+    return [f](SourceDataIntegratorInterfaces& o)
+    { o.GetDefaultSettings()->GetBooleanFeature(FeatureId(FEAT_PRINT_VPIF)).SetValue(f); };
+}
+
+/// A data model populated with its own sources and the stepped printer; the
+/// engine runs once the population is over.
+class PrintVpifEngineTest : public testing::Test
+{
+protected:
+    void Populate(std::vector<SteppedPrinterSource::Step> voSteps)
+    {
+        m_poPrinter = std::make_unique<SteppedPrinterSource>(m_oModel.m_oModel, std::move(voSteps));
+        std::vector<DataSource*> vpo{m_poPrinter.get()};
+        m_oModel.m_oModel.PopulateFromSourceData(vpo, true);
+    }
+    /// The ticket in the current settings, once the changes made to the
+    /// store have been delivered to the engine.
+    std::string Ticket()
+    {
+        m_oModel.m_oModel.NotifyObservers();
+        return TicketIn(m_oModel.Current());
+    }
+    /// Sets a feature of the job, or unsets it: the switch of the inserts
+    /// false, the hold "none", any other feature unspecified.
+    void Set(tagFeatureEnum eFeature, bool fSet)
+    {
+        Settings& oCurrent = m_oModel.Current();
+        const FeatureIdWithContext oPath = Path({eFeature});
+        if (eFeature == FEAT_ONE_OR_MORE_INSERTS)
+            oCurrent.SetBooleanValue(oPath, fSet);
+        else if (eFeature == FEAT_HOLD_FOR_AUTHENTICATION)
+            oCurrent.SetOptionValue(oPath, ValueId(fSet ? VAL_HOLD_USER_ID : VAL_HOLD_NONE));
+        else if (!fSet)
+            oCurrent.SetIsSpecified(oPath, false);
+        else if (eFeature == FEAT_SIDES)
+            oCurrent.SetOptionValue(oPath, ValueId(VAL_ONE_SIDED));
+        else if (eFeature == FEAT_MEDIA_TYPE)
+            oCurrent.SetOptionValue(oPath, ValueId(VAL_STATIONERY));
+        else if (eFeature == FEAT_REQUESTING_USER_NAME)
+            oCurrent.SetStringValue(oPath, CVString(u"alice"));
+        else
+            FAIL() << "no value for feature " << eFeature;
+    }
+
+    Model m_oModel;
+    std::unique_ptr<SteppedPrinterSource> m_poPrinter;
+};
+
+TEST_F(PrintVpifEngineTest, TheDefaultFollowsSupportAndSetsDuringIntegration)
+{
+    struct Case
+    {
+        const char* pszName;
+        std::vector<SteppedPrinterSource::Step> voSteps;
+        std::vector<std::string> vsDefaults;
+    };
+    const Case aoCases[] = {
+        {"support before the sets", {Support(true), Sets({FEAT_SIDES})}, {"true", "false"}},
+        {"sets before support", {Sets({FEAT_SIDES}), Support(true)}, {"unspecified", "false"}},
+        {"a second batch",
+         {Support(true), Sets({FEAT_SIDES}), Sets({FEAT_MEDIA_TYPE})},
+         {"true", "false", "false"}},
+        {"only user names and collections",
+         {Support(true), Sets({FEAT_REQUESTING_USER_NAME, FEAT_MEDIA_COL_DATABASE})},
+         {"true", "false"}},
+        {"a hand change before the sets", {Support(true), HandSet(false)}, {"true", "true"}},
+        {"a hand change after the sets",
+         {Support(true), Sets({FEAT_SIDES}), HandSet(true)},
+         {"true", "false", "false"}},
+        {"losing support",
+         {Support(true), Sets({FEAT_SIDES}), Support(false)},
+         {"true", "false", "unspecified"}},
+        {"losing support, then a hand change",
+         {Support(true), Sets({FEAT_SIDES}), Support(false), HandSet(true)},
+         {"true", "false", "unspecified", "unspecified"}},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        Model oModel;
+        SteppedPrinterSource oPrinter(oModel.m_oModel, o.voSteps);
+        std::vector<DataSource*> vpo{&oPrinter};
+        oModel.m_oModel.PopulateFromSourceData(vpo, true);
+        EXPECT_EQ(oPrinter.m_oSteps.m_vsDefaults, o.vsDefaults);
+        // The current settings start from the defaults.
+        EXPECT_EQ(TicketIn(oModel.Current()), o.vsDefaults.back());
+    }
+}
+
+TEST_F(PrintVpifEngineTest, WithoutSupportTheDefaultIsFalseAndUnspecified)
+{
+    // Read during the integration: the validation of the defaults at its end
+    // drops the unsupported feature altogether.
+    SettingStateEnum eState = SETTING_SPECIFIED;
+    bool fValue = true;
+    const SteppedPrinterSource::Step oRead = [&](SourceDataIntegratorInterfaces& o)
+    {
+        eState = o.GetAdvancedDefaultSettingsInterface()
+                     .GetSettings(DEFAULT_SETTINGS_STANDARD)
+                     .GetBooleanValue(Path({FEAT_PRINT_VPIF}), fValue);
+    };
+    Populate({Support(true), Sets({FEAT_SIDES}), HandSet(true), Support(false), oRead});
+    EXPECT_EQ(eState, SETTING_UNSPECIFIED);
+    EXPECT_FALSE(fValue);
+}
+
+TEST_F(PrintVpifEngineTest, ListedFeaturesSwitchTheTicketOnAndAllUnsetSwitchItOff)
+{
+    const std::vector<tagFeatureEnum> veSwitches{FEAT_SIDES, FEAT_ONE_OR_MORE_INSERTS,
+                                                 FEAT_HOLD_FOR_AUTHENTICATION};
+    Populate({Support(true), Sets({FEAT_SIDES, FEAT_INSERT_SHEET, FEAT_HOLD_FOR_AUTHENTICATION})});
+    EXPECT_EQ(Ticket(), "false");
+    for (const tagFeatureEnum e : veSwitches)
+        Set(e, false);
+    EXPECT_EQ(Ticket(), "false");
+    for (const tagFeatureEnum e : veSwitches)
+    {
+        SCOPED_TRACE(e);
+        Set(e, true);
+        EXPECT_EQ(Ticket(), "true");
+        Set(e, false);
+        EXPECT_EQ(Ticket(), "false");
+    }
+    // Off only once every one of them is unset.
+    for (const tagFeatureEnum e : veSwitches)
+        Set(e, true);
+    EXPECT_EQ(Ticket(), "true");
+    for (std::size_t u = 0; u < veSwitches.size(); ++u)
+    {
+        SCOPED_TRACE(veSwitches[u]);
+        Set(veSwitches[u], false);
+        EXPECT_EQ(Ticket(), u + 1 < veSwitches.size() ? "true" : "false");
+    }
+}
+
+TEST_F(PrintVpifEngineTest, AfterASecondBatchANewOrOnlyAnEarlierFeatureSwitchesTheTicketOn)
+{
+    Populate({Support(true), Sets({FEAT_SIDES}), Sets({FEAT_MEDIA_TYPE})});
+    EXPECT_EQ(Ticket(), "false");
+    Set(FEAT_MEDIA_TYPE, true);
+    EXPECT_EQ(Ticket(), "true");
+    Set(FEAT_MEDIA_TYPE, false);
+    EXPECT_EQ(Ticket(), "false");
+    Set(FEAT_SIDES, true);
+    EXPECT_EQ(Ticket(), "true");
+    // With only the feature of the first batch set, the new feature going
+    // back to unset must not switch the ticket off: a preference over the
+    // second batch alone would.
+    Set(FEAT_MEDIA_TYPE, true);
+    Set(FEAT_MEDIA_TYPE, false);
+    EXPECT_EQ(Ticket(), "true");
+    Set(FEAT_SIDES, false);
+    EXPECT_EQ(Ticket(), "false");
+}
+
+TEST_F(PrintVpifEngineTest, UserNamesAndCollectionsTakeNoPart)
+{
+    Populate(
+        {Support(true), Sets({FEAT_REQUESTING_USER_NAME, FEAT_MEDIA_COL_DATABASE, FEAT_SIDES})});
+    EXPECT_EQ(Ticket(), "false");
+    Set(FEAT_REQUESTING_USER_NAME, true);
+    EXPECT_EQ(Ticket(), "false");
+    Set(FEAT_SIDES, true);
+    EXPECT_EQ(Ticket(), "true");
+    // The user name set does not keep the ticket on.
+    Set(FEAT_SIDES, false);
+    EXPECT_EQ(Ticket(), "false");
 }
 
 }  // namespace
