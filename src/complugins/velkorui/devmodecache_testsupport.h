@@ -3,7 +3,7 @@
 // data, and DEVMODEs whose private block holds entries.
 #pragma once
 
-#include "complugins/vdevmode/vdevmodetestdevmodes_internal.h"
+#include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "complugins/velkorui/devmode1stlevelcache.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printer.h"
