@@ -1,6 +1,7 @@
 // The first level of the merged-DEVMODE caches.
 #include "complugins/velkorui/devmode1stlevelcache.h"
 
+#include "complugins/vdevmode/vdevmode.h"
 #include "environment/colorprinting.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printer.h"
@@ -391,7 +392,8 @@ void Devmode1stLevelCache::WriteDevmodeToCache(DWORD dwHash, const DEVMODEW* poK
         if (!pbBlock || !PrivateDevmodeBlock::HasVerifiedEntries(pbBlock))
             return;
         ByteBuffer oBytes = CopyDevmodeBytes(poMerged, cbMerged);
-        if (oBytes.size() != static_cast<std::size_t>(poMerged->dmSize) + poMerged->dmDriverExtra)
+        if (oBytes.size() != static_cast<std::size_t>(poMerged->dmSize) + poMerged->dmDriverExtra ||
+            HoldsPasscode(poMerged, cbMerged))
             return;
         DevmodeInMemoryCache::GetInstance().Store(m_sBucketKey, m_oStamp, dwHash,
                                                   CopyDevmodeBytes(poKey, cbKey), oBytes);
@@ -407,6 +409,21 @@ CVString Devmode1stLevelCache::GetSpoolerBucketKey(HANDLE hPrinter)
     CVString sName;
     Printer(hPrinter).GetPrinterName(hPrinter, sName);
     return sName + u"\\" + User::GetUserNameW();
+}
+
+bool Devmode1stLevelCache::HoldsPasscode(const DEVMODEW* poDevmode, DWORD cbReceived)
+{
+    ByteBuffer oCopy = CopyDevmodeBytes(poDevmode, cbReceived);
+    if (oCopy.empty())
+        return false;
+    VDevmode oDevmode;
+    if (!oDevmode.AttachToDevmode(reinterpret_cast<DEVMODEW*>(oCopy.data()),
+                                  static_cast<DWORD>(oCopy.size())))
+        return false;
+    for (int iFeature : {638, 640, 965})
+        if (oDevmode.IsSpecifiedInAttributeBytes(AttributeBytesFeatureId(iFeature)))
+            return true;
+    return false;
 }
 
 bool Devmode1stLevelCache::CopyCachedDevmode(const ByteBuffer& oCached, DEVMODEW* poOut,

@@ -137,6 +137,9 @@ public:
     /// The flag's value in the user's per-printer key is deleted; true when it
     /// was not 0. False when the key does not open or on any failure.
     static bool TestAndClearDirtyFlag(HANDLE hPrinter, const char16_t* pszValue);
+    /// Whether the DEVMODE's document properties hold a job passcode
+    /// (features 638, 640 or 965): such a DEVMODE is kept in neither level.
+    static bool HoldsPasscode(const DEVMODEW* poDevmode, DWORD cbReceived);
     /// The DEVMODE's own bytes (min(received, dmSize + dmDriverExtra)).
     static ByteBuffer CopyDevmodeBytes(const DEVMODEW* poDevmode, DWORD cbReceived);
 

@@ -621,7 +621,8 @@ std::int32_t DevmodeMergeCache::WriteDevmodeToCache(DWORD dwIncomingHash, DWORD 
             m_sEntriesKeyName.IsEmpty())
             return -1;
         const ByteBuffer oDevmode = Devmode1stLevelCache::CopyDevmodeBytes(poDevmode, cbDevmode);
-        if (oDevmode.size() != std::size_t{poDevmode->dmSize} + poDevmode->dmDriverExtra)
+        if (oDevmode.size() != std::size_t{poDevmode->dmSize} + poDevmode->dmDriverExtra ||
+            Devmode1stLevelCache::HoldsPasscode(poDevmode, cbDevmode))
             return -1;
 
         const DWORD dwFirst = dwIncomingHash != 0 ? dwIncomingHash : dwResultHash;

@@ -65,7 +65,7 @@ public:
                                                       ByteBuffer& oOut);
     /// Stores the merged DEVMODE; the number of entries after the write, 0
     /// when read-only or the maximum is 0, -1 for no DEVMODE, no valid private
-    /// block or a failed count.
+    /// block, a DEVMODE that holds a job passcode, or a failed count.
     std::int32_t WriteDevmodeToCache(DWORD dwIncomingHash, DWORD dwResultHash,
                                      const DEVMODEW* poDevmode, DWORD cbDevmode);
     /// Deletes the entries of source `dwFirst` whose result is not `dwSecond`.

@@ -410,3 +410,40 @@ TEST_F(MergeCacheTest, TwoWritersNeverShareASlot)
 }
 
 }  // namespace
+
+namespace
+{
+
+using namespace devmodecachetest;
+
+TEST_F(MergeCacheTest, NoLevelKeepsADevmodeThatHoldsAJobPasscode)
+{
+    const struct
+    {
+        int iFeature;
+        bool fKept;
+    } aCases[] = {{638, false}, {640, false}, {965, false}, {720, true}};
+    DWORD dwHash = 0x10;
+    for (const auto& o : aCases)
+    {
+        SCOPED_TRACE(o.iFeature);
+        ++dwHash;
+        ByteBuffer oDevmode = vdevmodetest::MakeDevmode();
+        vdevmodetest::WriteEntries(oDevmode,
+                                   {{WORD{1}, vdevmodetest::StateWith(o.iFeature, 1234)}});
+        EXPECT_EQ(Write(dwHash, dwHash, oDevmode) > 0, o.fKept);
+        EXPECT_EQ(Read(dwHash), o.fKept);
+
+        Devmode1stLevelCache oFirst(m_hPrinter);
+        const ByteBuffer oIncoming = MakeMergedDevmode(u"in.exe", static_cast<short>(dwHash));
+        const DWORD dwKey = ComputeDevmodeCacheHash(AsConstDevmode(oIncoming), Size(oIncoming));
+        oFirst.WriteDevmodeToCache(dwKey, AsConstDevmode(oIncoming), Size(oIncoming),
+                                   AsConstDevmode(oDevmode), Size(oDevmode));
+        ByteBuffer oOut;
+        oFirst.TryToGetMergedDevmodeFrom1stLevelCache(dwKey, AsConstDevmode(oIncoming),
+                                                      Size(oIncoming), oOut);
+        EXPECT_EQ(!oOut.empty(), o.fKept);
+    }
+}
+
+}  // namespace
