@@ -273,8 +273,10 @@ Devmode1stLevelCache::Devmode1stLevelCache(HANDLE hPrinter) : m_hPrinter(hPrinte
     try
     {
         Printer(hPrinter).GetPrinterName(hPrinter, m_sPrinterName);
-        User::GetCurrentUsersRegKeyForDevmode1stLevelCache(hPrinter, nullptr, m_hRoot,
+        const char16_t* pszName = m_sPrinterName.IsEmpty() ? nullptr : m_sPrinterName.GetString();
+        User::GetCurrentUsersRegKeyForDevmode1stLevelCache(hPrinter, pszName, m_hRoot,
                                                            m_sCacheKeyName);
+        User::GetCurrentUsersRegKeyNameForPrinter(hPrinter, pszName, m_hRoot, m_sPrinterKeyName);
         m_sBucketKey =
             m_sCacheKeyName + u"\\" + User::GetDevmode1stLevelCacheEntriesRegSubKeyName();
     }
@@ -282,19 +284,52 @@ Devmode1stLevelCache::Devmode1stLevelCache(HANDLE hPrinter) : m_hPrinter(hPrinte
     {
         Report(e, u"Devmode1stLevelCache::Devmode1stLevelCache", kNoteRead);
     }
+    // Each value is read once: the validity check and the bucket's stamp
+    // share them.
+    try
+    {
+        m_oStamp.dwDevSettingsHash = DeviceSettingsHash(hPrinter);
+    }
+    catch (const VelkorException&)
+    {
+    }
+    try
+    {
+        m_oStamp.dwInstallTime = InstallTime(hPrinter);
+    }
+    catch (const VelkorException&)
+    {
+    }
     CheckValidity();
-    m_oStamp = ReadStamp(hPrinter);
+    try
+    {
+        m_oStamp.dwCounter = ReadDword(m_hRoot, m_sPrinterKeyName, kDirtyCounter, 0);
+    }
+    catch (const VelkorException&)
+    {
+    }
 }
 
 void Devmode1stLevelCache::CheckValidity()
 {
     if (!m_hRoot || m_sCacheKeyName.IsEmpty())
         return;
+    RegistryKey oRoot(m_hRoot, false);
+    RegistryKey oStored(nullptr, false);
+    bool fOpen = false;
+    try
+    {
+        fOpen = RegistryKey::OpenRegistryKey(oStored, oRoot, m_sCacheKeyName, platform::KEY_READ);
+    }
+    catch (const VelkorException&)
+    {
+    }
     // Step one: the device settings. A failure here is quiet.
     try
     {
-        const DWORD dwStored = ReadDword(m_hRoot, m_sCacheKeyName, kStoredDevSettingsHash, 0);
-        const DWORD dwNow = DeviceSettingsHash(m_hPrinter);
+        const DWORD dwStored =
+            fOpen ? static_cast<DWORD>(oStored.GetLongValue(kStoredDevSettingsHash, 0)) : 0;
+        const DWORD dwNow = m_oStamp.dwDevSettingsHash;
         if (dwNow != 0 && dwNow != dwStored)
         {
             WriteDword(m_hRoot, m_sCacheKeyName, kStoredDevSettingsHash, dwNow);
@@ -308,8 +343,9 @@ void Devmode1stLevelCache::CheckValidity()
     // Step two: the driver's install time.
     try
     {
-        const DWORD dwStored = ReadDword(m_hRoot, m_sCacheKeyName, kStoredInstallTime, 0);
-        const DWORD dwNow = InstallTime(m_hPrinter);
+        const DWORD dwStored =
+            fOpen ? static_cast<DWORD>(oStored.GetLongValue(kStoredInstallTime, 0)) : 0;
+        const DWORD dwNow = m_oStamp.dwInstallTime;
         if (dwNow != 0 && dwNow != dwStored)
         {
             WriteDword(m_hRoot, m_sCacheKeyName, kStoredInstallTime, dwNow);
@@ -451,9 +487,11 @@ bool Devmode1stLevelCache::TestAndClearDirtyFlag(HANDLE hPrinter, const char16_t
         RegistryKey oKey(nullptr, false);
         if (!RegistryKey::OpenRegistryKey(oKey, oRoot, sKey, kReadWrite))
             return false;
-        const LONG lValue = oKey.GetLongValue(pszValue, 0);
+        ByteBuffer oValue;
+        if (!oKey.GetValue(pszValue, oValue))
+            return false;  // nothing to delete
         oKey.DeleteValue(pszValue);
-        return lValue != 0;
+        return oValue.size() >= 4 && PrivateDevmodeBlock::ReadU32(oValue.data()) != 0;
     }
     catch (const VelkorException&)
     {

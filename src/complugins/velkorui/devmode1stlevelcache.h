@@ -149,6 +149,7 @@ private:
     HANDLE m_hPrinter;
     CVString m_sPrinterName;
     CVString m_sCacheKeyName;
+    CVString m_sPrinterKeyName;  ///< the user's per-printer key (the counter's)
     HKEY m_hRoot = nullptr;
     CVString m_sBucketKey;
     bool m_fDisabled = false;

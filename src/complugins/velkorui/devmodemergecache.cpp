@@ -195,24 +195,18 @@ DevmodeMergeCache::DevmodeMergeCache(HANDLE hPrinter)
                                            OperatingSystem::IsThreadWithLowPermissions() ||
                                            !RegistryKey::DoesThreadHavePermissiontoWriteToHkcu();
         Printer(hPrinter).GetPrinterName(hPrinter, m_sPrinterName);
-        User::GetCurrentUsersRegKeyForDevmodeMergeCache(hPrinter, nullptr, m_hRoot,
-                                                        m_sCacheKeyName);
+        User::GetCurrentUsersRegKeyForDevmodeMergeCache(
+            hPrinter, m_sPrinterName.IsEmpty() ? nullptr : m_sPrinterName.GetString(), m_hRoot,
+            m_sCacheKeyName);
         if (!m_sCacheKeyName.IsEmpty())
             m_sEntriesKeyName =
                 m_sCacheKeyName + u"\\" + User::GetDevmodeMergeCacheEntriesRegSubKeyName();
         if (!m_sPrinterName.IsEmpty())
         {
-            const CVString sPrinterKey =
+            m_sPrinterKey =
                 VelkorUtilities::ConvertPrinterNameToRegistryKey(m_sPrinterName, hPrinter);
-            m_sSlotFile = User::GetCurrentUsersDevmodeMergeCacheFileName(sPrinterKey, nullptr,
-                                                                         nullptr, nullptr, true);
-            // The folders of the slot file are the user's alone.
-            std::filesystem::path oPath;
-            if (RealPath(m_sSlotFile, oPath))
-            {
-                ::chmod(oPath.parent_path().c_str(), 0700);
-                ::chmod(oPath.parent_path().parent_path().c_str(), 0700);
-            }
+            m_sSlotFile = User::GetCurrentUsersDevmodeMergeCacheFileName(m_sPrinterKey, nullptr,
+                                                                         nullptr, nullptr, false);
         }
     }
     catch (const std::exception& e)
@@ -259,6 +253,21 @@ void DevmodeMergeCache::CheckValidity()
     catch (const VelkorException& e)
     {
         Report(e, u"DevmodeMergeCache::DevmodeMergeCache", CVString(kNoteInstallTime));
+    }
+}
+
+void DevmodeMergeCache::PrepareSlotFolder()
+{
+    if (m_sPrinterKey.IsEmpty())
+        return;
+    m_sSlotFile = User::GetCurrentUsersDevmodeMergeCacheFileName(m_sPrinterKey, nullptr, nullptr,
+                                                                 nullptr, true);
+    // The folders of the slot file are the user's alone.
+    std::filesystem::path oPath;
+    if (RealPath(m_sSlotFile, oPath))
+    {
+        ::chmod(oPath.parent_path().c_str(), 0700);
+        ::chmod(oPath.parent_path().parent_path().c_str(), 0700);
     }
 }
 
@@ -667,6 +676,7 @@ std::int32_t DevmodeMergeCache::WriteDevmodeToCache(DWORD dwIncomingHash, DWORD 
             std::copy(oDevmode.begin(), oDevmode.end(), oRecord.begin() + kRecordHeader);
             const DWORD dwChecksum = ComputeRecordChecksum(oRecord.data(), oRecord.size());
             Block::WriteU32(oRecord.data() + 4, dwChecksum);
+            PrepareSlotFolder();
             const int fd = OpenSlotFile(m_sSlotFile, true);
             if (fd >= 0)
             {

@@ -109,6 +109,8 @@ private:
     /// The dirty flag, unless read-only: true when it was set and the level
     /// has been cleared.
     bool TestDirtyAndClear();
+    /// Makes the slot file's folders (mode 0700) before a write.
+    void PrepareSlotFolder();
     static DWORD Now();
 
     HANDLE m_hPrinter;
@@ -120,6 +122,7 @@ private:
     bool m_fReadOnly = false;
     std::int32_t m_iMaxEntries = kSlots;
     std::int32_t m_iMaxAge = 604800;
+    CVString m_sPrinterKey;  ///< the printer's name as a key name, for the slot file
     CVString m_sSlotFile;
     std::minstd_rand m_oRandom;
 };
