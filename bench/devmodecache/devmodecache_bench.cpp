@@ -226,3 +226,48 @@ BENCHMARK(BM_UnorderedMapStore);
 BENCHMARK(BM_FirstLevelHit);
 BENCHMARK(BM_WarmRegistryValueRead);
 BENCHMARK(BM_SecondLevelHitAmong30);
+
+namespace
+{
+
+void BM_SecondLevelHitReadOnly(benchmark::State& oState)
+{
+    HANDLE h = BenchPrinter();
+    DevmodeMergeCache::SetReadOnlyForTesting(false);
+    {
+        DevmodeMergeCache oCache(h);
+        oCache.ClearCache();
+        for (DWORD dw = 1; dw <= 30; ++dw)
+        {
+            const ByteBuffer o = FullDevmode(static_cast<short>(dw));
+            oCache.WriteDevmodeToCache(dw, 0x1000 + dw, AsDevmode(o), static_cast<DWORD>(o.size()));
+        }
+    }
+    DevmodeMergeCache::SetReadOnlyForTesting(true);
+    const DWORD cb = static_cast<DWORD>(FullDevmode().size());
+    ByteBuffer oOut;
+    for (auto _ : oState)
+    {
+        DevmodeMergeCache oCache(h);
+        if (!oCache.TryToGetAppIndependentMergedDevmodeFromCache(cb, 0x1000 + 15, oOut))
+            oState.SkipWithError("miss");
+    }
+    DevmodeMergeCache::SetReadOnlyForTesting(std::nullopt);
+}
+
+void BM_SecondLevelConstructor(benchmark::State& oState)
+{
+    HANDLE h = BenchPrinter();
+    DevmodeMergeCache::SetReadOnlyForTesting(false);
+    for (auto _ : oState)
+    {
+        DevmodeMergeCache oCache(h);
+        benchmark::DoNotOptimize(oCache.IsReadOnly());
+    }
+    DevmodeMergeCache::SetReadOnlyForTesting(std::nullopt);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SecondLevelHitReadOnly);
+BENCHMARK(BM_SecondLevelConstructor);

@@ -359,6 +359,16 @@ void Devmode1stLevelCache::CheckValidity()
     }
 }
 
+DWORD Devmode1stLevelCache::ReadDeviceSettingsHash(HANDLE hPrinter)
+{
+    return DeviceSettingsHash(hPrinter);
+}
+
+DWORD Devmode1stLevelCache::ReadInstallTime(HANDLE hPrinter)
+{
+    return InstallTime(hPrinter);
+}
+
 Devmode1stLevelStamp Devmode1stLevelCache::ReadStamp(HANDLE hPrinter)
 {
     Devmode1stLevelStamp oStamp;

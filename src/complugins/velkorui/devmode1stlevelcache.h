@@ -130,6 +130,10 @@ public:
     /// What the printer's bucket compares now: the counter and the printer's
     /// device-settings hash and install time.
     static Devmode1stLevelStamp ReadStamp(HANDLE hPrinter);
+    /// Hash32 of the printer's stored device settings (0 when none) and the
+    /// printer data "txInstallTimeLo" (0 when missing); failures throw.
+    static DWORD ReadDeviceSettingsHash(HANDLE hPrinter);
+    static DWORD ReadInstallTime(HANDLE hPrinter);
     /// Copies a cached DEVMODE over the caller's only when its length equals
     /// the caller's dmSize + dmDriverExtra and fits the `cbOut` bytes held;
     /// false, nothing written, otherwise.

@@ -205,8 +205,6 @@ DevmodeMergeCache::DevmodeMergeCache(HANDLE hPrinter)
         {
             m_sPrinterKey =
                 VelkorUtilities::ConvertPrinterNameToRegistryKey(m_sPrinterName, hPrinter);
-            m_sSlotFile = User::GetCurrentUsersDevmodeMergeCacheFileName(m_sPrinterKey, nullptr,
-                                                                         nullptr, nullptr, false);
         }
     }
     catch (const std::exception& e)
@@ -221,7 +219,6 @@ void DevmodeMergeCache::CheckValidity()
 {
     if (!m_hRoot || m_sCacheKeyName.IsEmpty())
         return;
-    const Devmode1stLevelStamp oNow = Devmode1stLevelCache::ReadStamp(m_hPrinter);
     auto Step = [this](const char16_t* pszValue, DWORD dwNow) -> bool
     {
         RegistryKey oRoot(m_hRoot, false);
@@ -240,20 +237,29 @@ void DevmodeMergeCache::CheckValidity()
     };
     try
     {
-        Step(kStoredDevSettingsHash, oNow.dwDevSettingsHash);
+        Step(kStoredDevSettingsHash, Devmode1stLevelCache::ReadDeviceSettingsHash(m_hPrinter));
     }
     catch (const VelkorException&)
     {
     }
     try
     {
-        if (Step(kStoredInstallTime, oNow.dwInstallTime))
+        if (Step(kStoredInstallTime, Devmode1stLevelCache::ReadInstallTime(m_hPrinter)))
             m_fInstallTimeChanged = true;
     }
     catch (const VelkorException& e)
     {
         Report(e, u"DevmodeMergeCache::DevmodeMergeCache", CVString(kNoteInstallTime));
     }
+}
+
+const CVString& DevmodeMergeCache::GetSlotFileName()
+{
+    // Named on first use: a hit in the first level never needs it.
+    if (m_sSlotFile.IsEmpty() && !m_sPrinterKey.IsEmpty())
+        m_sSlotFile = User::GetCurrentUsersDevmodeMergeCacheFileName(m_sPrinterKey, nullptr,
+                                                                     nullptr, nullptr, false);
+    return m_sSlotFile;
 }
 
 void DevmodeMergeCache::PrepareSlotFolder()
@@ -428,7 +434,7 @@ bool DevmodeMergeCache::ReadDevmodeFromSlot(DWORD cbExpected, const CVString& sS
     if (!ParseEntryValue(sSlotValue, dwSlot, dwChecksum, dwTime) || dwSlot >= kSlots ||
         cbExpected < Block::kPublicFieldsThroughDriverExtra)
         return false;
-    const int fd = OpenSlotFile(m_sSlotFile, false);
+    const int fd = OpenSlotFile(GetSlotFileName(), false);
     if (fd < 0)
     {
         // A missing file leaves every entry without its record.

@@ -96,7 +96,7 @@ public:
     const CVString& GetEntriesKeyName() const { return m_sEntriesKeyName; }
     const CVString& GetCacheKeyName() const { return m_sCacheKeyName; }
     /// The slot file in Windows form.
-    const CVString& GetSlotFileName() const { return m_sSlotFile; }
+    const CVString& GetSlotFileName();
 
     /// Tests: objects made from now on are read-only (true), writable
     /// (false) or decide as the process is (no value); the clock in seconds
