@@ -5,7 +5,7 @@
 // walking the same entries. Every attach verifies the payload CRC before any
 // cache is asked, so a hit still costs one pass over the 5,896 bytes.
 #include "complugins/vdevmode/vdevmode.h"
-#include "complugins/vdevmode/vdevmodetestdevmodes_internal.h"
+#include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "utilities/attributebytes/attributebytesdatablobvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"

@@ -6,7 +6,7 @@
 // helpers and a write-back; a written block must verify and fit.
 #include "complugins/vdevmode/oemdevmode.h"
 #include "complugins/vdevmode/vdevmode.h"
-#include "complugins/vdevmode/vdevmodetestdevmodes_internal.h"
+#include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/persistentattributes.h"
 

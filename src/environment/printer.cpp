@@ -1101,8 +1101,10 @@ bool Printer::SetPrintProcessorName(HANDLE hPrinter, const CVString& sName)
 namespace
 {
 
-/// Sets a DWORD flag to 1 under the current user's key of the printer.
-bool SetUserCacheFlag(HANDLE hPrinter, const char16_t* pszFlag)
+/// Sets a DWORD flag to 1 under the current user's key of the printer; with
+/// `fRaise` adds 1 to it instead (a counter that readers compare and never
+/// delete; 0 is skipped when it wraps).
+bool SetUserCacheFlag(HANDLE hPrinter, const char16_t* pszFlag, bool fRaise = false)
 {
     try
     {
@@ -1112,8 +1114,16 @@ bool SetUserCacheFlag(HANDLE hPrinter, const char16_t* pszFlag)
         if (sKey.IsEmpty() || !hHive)
             return false;
         RegistryKey oRoot(hHive, false);
-        RegistryKey oKey = RegistryKey::CreateRegistryKey(oRoot, sKey, KEY_WRITE, false);
-        oKey.SetLongValue(pszFlag, 1);
+        RegistryKey oKey = RegistryKey::CreateRegistryKey(
+            oRoot, sKey, fRaise ? KEY_READ | KEY_WRITE : KEY_WRITE, false);
+        DWORD dwValue = 1;
+        if (fRaise)
+        {
+            dwValue = static_cast<DWORD>(oKey.GetLongValue(pszFlag, 0)) + 1;
+            if (dwValue == 0)
+                dwValue = 1;
+        }
+        oKey.SetLongValue(pszFlag, static_cast<LONG>(dwValue));
         return true;
     }
     catch (const VelkorException&)
@@ -1126,7 +1136,7 @@ bool SetUserCacheFlag(HANDLE hPrinter, const char16_t* pszFlag)
 
 bool Printer::Invalidate1stLevelDevmodeCache(HANDLE hPrinter)
 {
-    SetUserCacheFlag(hPrinter, u"1stLevelDmMemCacheDirty");
+    SetUserCacheFlag(hPrinter, u"1stLevelDmMemCacheDirty", true);
     return false;
 }
 
@@ -1135,7 +1145,7 @@ bool Printer::InvalidateAllDevmodeAndPrintTicketProviderCaches(HANDLE hPrinter)
     // Both device-mode flags are written; the answer stays false as callers
     // know it, so the print-ticket provider's flag is left to
     // InvalidatePrintTicketProviderCaches.
-    SetUserCacheFlag(hPrinter, u"1stLevelDmMemCacheDirty");
+    SetUserCacheFlag(hPrinter, u"1stLevelDmMemCacheDirty", true);
     SetUserCacheFlag(hPrinter, u"2ndLevelDmCacheDirty");
     return false;
 }

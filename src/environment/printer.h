@@ -221,7 +221,8 @@ public:
     bool SetPrintProcessorName(HANDLE hPrinter, const CVString& sName);
 
     // --- cache flags ------------------------------------------------------------------
-    /// "1stLevelDmMemCacheDirty" = 1 under the user's key of the printer.
+    /// Raises the counter "1stLevelDmMemCacheDirty" by 1 under the user's key
+    /// of the printer; every process's first-level buckets compare it.
     static bool Invalidate1stLevelDevmodeCache(HANDLE hPrinter);
     /// Both device-mode cache flags; answers false (see the definition).
     static bool InvalidateAllDevmodeAndPrintTicketProviderCaches(HANDLE hPrinter);

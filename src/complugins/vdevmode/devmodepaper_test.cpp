@@ -2,7 +2,7 @@
 // spreadsheet form-number fallback, and the resolution kept among the
 // supported ones.
 #include "complugins/vdevmode/vdevmode.h"
-#include "complugins/vdevmode/vdevmodetestdevmodes_internal.h"
+#include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "environment/cforms.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/operatingsystem.h"

@@ -3,7 +3,7 @@
 #include "complugins/vdevmode/oemdevmode.h"
 
 #include "complugins/vdevmode/vdevmode.h"
-#include "complugins/vdevmode/vdevmodetestdevmodes_internal.h"
+#include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "environment/operatingsystem.h"
 #include "platform/core/lasterror.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"

@@ -2,7 +2,7 @@
 // lists of entry 1, the per-thread caches, and the user default DEVMODE.
 #include "complugins/vdevmode/vdevmode.h"
 
-#include "complugins/vdevmode/vdevmodetestdevmodes_internal.h"
+#include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "environment/printer.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/printsystemseed.h"
