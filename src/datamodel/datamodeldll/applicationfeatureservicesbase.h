@@ -7,6 +7,7 @@
 class FeatureServices;
 class IDefaultSettings;
 class MediaHandler;
+class ProductData;
 class SourceDataIntegratorInterfaces;
 
 /// The data model calls two operations: it hands four references into
@@ -16,9 +17,23 @@ class SourceDataIntegratorInterfaces;
 class QDENGINE_API ApplicationFeatureServicesBase
 {
 public:
+    /// Keeps the product data the services were built with (not owned; may
+    /// be null).
+    explicit ApplicationFeatureServicesBase(ProductData* poProductData = nullptr)
+        : m_poProductData(poProductData)
+    {
+    }
     virtual ~ApplicationFeatureServicesBase() = default;
+    ProductData* GetProductData() const { return m_poProductData; }
     virtual void SetDataModelReferences(FeatureServices* poServices,
                                         SourceDataIntegratorInterfaces* poIntegrator,
                                         IDefaultSettings* poDefaults, MediaHandler* poMedia) = 0;
     virtual void ResetAndReleaseDataModelReferences() = 0;
+
+protected:
+    ApplicationFeatureServicesBase(const ApplicationFeatureServicesBase&) = default;
+    ApplicationFeatureServicesBase& operator=(const ApplicationFeatureServicesBase&) = default;
+
+private:
+    ProductData* m_poProductData;
 };

@@ -96,7 +96,6 @@ DataModelManager::DataModelManager(DataModelIds::DataModelModeEnum eMode,
     : m_oFeatureChanges(CVString(u"DataModelFeatureChangeObserverManager"), true),
       m_oEvents(CVString(u"DataModelEventObserverManager"), true),
       m_oUpgradeServices(m_oEvents),
-      m_oFeatureContextTracker(m_oFeatureChanges),
       m_oMediaWeightHandler(oStrings),
       m_oDefaultModelHandler(oStrings.GetProductDataPointer()),
       m_oLanFaxPasscodeHandler(oStrings.GetProductDataPointer()),
@@ -331,7 +330,8 @@ SupportedFeatureNotificationManager& DataModelManager::GetSupportedFeatureNotifi
 RequiredFeatureHandler& DataModelManager::GetRequiredFeatureHandler()
 {
     if (m_poRequiredFeatureHandler == nullptr)
-        m_poRequiredFeatureHandler = std::make_unique<RequiredFeatureHandler>();
+        m_poRequiredFeatureHandler = std::make_unique<RequiredFeatureHandler>(
+            *this, GetCapabilitiesManagerRef(), GetCurrentSettingsRef());
     return *m_poRequiredFeatureHandler;
 }
 
@@ -358,12 +358,6 @@ std::unique_ptr<ListOfFeaturesRef> DataModelManager::GetSupplementalDefaultSetti
 {
     return GetFeaturesFromSettings(
         GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL));
-}
-
-void DataModelManager::GetTrackedContextsForFeature(const FeatureId& oFeature,
-                                                    std::vector<FeatureIdWithContext>& voContexts)
-{
-    m_oFeatureContextTracker.GetTrackedContextsForFeature(oFeature, voContexts);
 }
 
 void DataModelManager::ProcessEvent(const EventNotification& oEvent)

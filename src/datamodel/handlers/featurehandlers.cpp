@@ -4,13 +4,8 @@ void InertDataSource::IntegrateSourceData(SourceDataIntegratorInterfaces& /*oInt
 
 void InertDataSource::UpdateCurrentSettings(FeatureServices& /*oServices*/) {}
 
-FeatureContextTracker::FeatureContextTracker(FeatureChangeObserverManager& oChanges)
-    : m_poChanges(&oChanges)
-{
-}
-
-void FeatureContextTracker::GetTrackedContextsForFeature(
-    const FeatureId& /*oFeature*/, std::vector<FeatureIdWithContext>& /*voContexts*/) const
+void PlaceholderFeatureHandler::ProcessNotification(const INotification& /*oNotification*/,
+                                                    std::uint32_t /*uiPriority*/)
 {
 }
 
@@ -22,23 +17,3 @@ MediaHandler::MediaHandler(ProductStringLoader& /*oStrings*/,
 }
 
 void MediaHandler::ResetOutputSizeToMatchApplicationSize() {}
-
-MediaWeightHandler::MediaWeightHandler(ProductStringLoader& /*oStrings*/) {}
-
-LumaraR8DefaultCorvelModelHandler::LumaraR8DefaultCorvelModelHandler(ProductData* /*poData*/) {}
-
-LanFaxPasscodeHandler::LanFaxPasscodeHandler(ProductData* /*poProductData*/) {}
-
-HandlerController::HandlerController(ProductStringLoader& /*oStrings*/,
-                                     ApplicationFeatureServicesBase* /*poApp*/)
-{
-}
-
-void HandlerController::ProvideAdditionalDataSourceObjects(
-    std::vector<DataSource*>& /*vpoDataSources*/)
-{
-}
-
-PerfectBindingHandler::PerfectBindingHandler(ApplicationFeatureServicesBase* /*poApp*/) {}
-
-VpifCapabilitiesHandler::VpifCapabilitiesHandler(ProductData* /*poProductData*/) {}
