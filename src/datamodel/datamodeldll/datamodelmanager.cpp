@@ -114,7 +114,7 @@ DataModelManager::DataModelManager(DataModelIds::DataModelModeEnum eMode,
 DataModelManager::~DataModelManager()
 {
     if (m_poAppServices != nullptr)
-        m_poAppServices->SetDataModelReferences(nullptr, nullptr, nullptr, nullptr);
+        m_poAppServices->SetDataModelInterfaces(nullptr, nullptr, nullptr, nullptr);
     m_poFeatureChangeDebugger.reset();
     // The engine and its host read the settings and the capabilities and
     // are registered with the observer managers: they go before all else.
@@ -222,9 +222,10 @@ MediaHandler& DataModelManager::GetMediaHandler()
     if (m_poMediaHandler == nullptr)
     {
         if (m_poAppServices != nullptr)
-            m_poAppServices->ResetAndReleaseDataModelReferences();
+            m_poAppServices->Reset();
         m_poMediaHandler =
             std::make_unique<MediaHandler>(*m_poStrings, *this, m_oFeatureChanges, m_poAppServices);
+        GetCapabilitiesManagerRef().SetMediaHandler(m_poMediaHandler.get());
     }
     return *m_poMediaHandler;
 }

@@ -8,12 +8,3 @@ void PlaceholderFeatureHandler::ProcessNotification(const INotification& /*oNoti
                                                     std::uint32_t /*uiPriority*/)
 {
 }
-
-MediaHandler::MediaHandler(ProductStringLoader& /*oStrings*/,
-                           DataModelFeatureServices& /*oServices*/,
-                           FeatureChangeObserverManager& /*oChanges*/,
-                           ApplicationFeatureServicesBase* /*poApp*/)
-{
-}
-
-void MediaHandler::ResetOutputSizeToMatchApplicationSize() {}

@@ -9,6 +9,7 @@
 
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
+#include "datamodel/handlers/mediahandler.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
@@ -49,15 +50,6 @@ public:
         explicit ClassName(ProductStringLoader& /*oStrings*/) {}                                   \
         ClassName(ProductStringLoader& /*oStrings*/, ApplicationFeatureServicesBase* /*poApp*/) {} \
     }
-
-class QDENGINE_API MediaHandler final : public PlaceholderFeatureHandler
-{
-public:
-    MediaHandler(ProductStringLoader& oStrings, DataModelFeatureServices& oServices,
-                 FeatureChangeObserverManager& oChanges, ApplicationFeatureServicesBase* poApp);
-    /// Brings the output size back to the application's page size.
-    void ResetOutputSizeToMatchApplicationSize();
-};
 
 // The handlers the data model builds into itself.
 QD_PLACEHOLDER_HANDLER(MediaWeightHandler);
