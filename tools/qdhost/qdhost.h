@@ -67,8 +67,12 @@ private:
     ProductData m_oProduct;
     ProductStringLoader m_oStrings;
     std::unique_ptr<DataSource> m_poSource;
+    std::unique_ptr<DataSource> m_poMediaSource;
     std::unique_ptr<DataModelManager> m_poModel;
 };
+
+/// The sample printer's media types and attributes (samplemedia.cpp).
+std::unique_ptr<DataSource> MakeSampleMediaDataSource();
 
 /// Prints the heading, then each current setting with its value and what
 /// the capabilities support.

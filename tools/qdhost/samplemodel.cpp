@@ -279,10 +279,14 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sChange)
 SampleModel::SampleModel()
     : m_oStrings(m_oProduct),
       m_poSource(std::make_unique<HostDataSource>()),
+      m_poMediaSource(MakeSampleMediaDataSource()),
       m_poModel(std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
                                                    nullptr, false, false))
 {
-    std::vector<DataSource*> vpoSources{m_poSource.get()};
+    // The media handler keeps the effective media type in step with the
+    // media attributes.
+    std::vector<DataSource*> vpoSources{m_poSource.get(), m_poMediaSource.get(),
+                                        &m_poModel->GetMediaHandler()};
     m_poModel->PopulateFromSourceData(vpoSources, false);
 }
 
