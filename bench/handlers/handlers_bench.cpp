@@ -142,6 +142,13 @@ void BM_WeightChange(benchmark::State& oState)
 {
     const auto uCollections = static_cast<std::uint32_t>(oState.range(0));
     std::unique_ptr<DataModelManager> poModel = Model(uCollections - 1, true);
+    if (uCollections > 1 &&
+        poModel->GetCurrentSettingsRef().GetNumberOfListItems(P({u"insert-sheet"})) !=
+            uCollections - 1)
+    {
+        oState.SkipWithError("the insert sheets were not made");
+        return;
+    }
     const std::unique_ptr<IntegerFeatureRef> poWeight =
         poModel->GetIntegerFeature(P({u"media-col", u"media-weight-metric"}));
     bool fHeavy = false;
