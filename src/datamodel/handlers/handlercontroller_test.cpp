@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <typeinfo>
@@ -292,6 +293,51 @@ TEST_F(DeliveryOrderTest, HeldOnlyTheImmediateOneIsServedUntilTheHoldEnds)
                                                  "leave-write", "26007[bundle]", "26007y[bundle]",
                                                  "26019[bundle]"}));
     EXPECT_EQ(m_voLog[2].viFeatures, std::vector<std::int32_t>{FEAT_COPIES});
+}
+
+/// The change kinds that handlers register for on the capabilities, pinned
+/// where the capabilities send them: a handler registered for a kind that is
+/// never sent would be silently inert.
+TEST_F(HandlersTest, TheCapabilitiesSendTheChangeKindsHandlersWatch)
+{
+    const FeatureId oMediaCol(CVString(u"media-col"));
+    const FeatureId oMediaType(CVString(u"media-type"));
+    ScriptedCapabilitiesSource oSource(
+        {{FeatureIdWithContext(), Capability::SupportedFeatures, {oMediaCol.GetFeatureEnum()}}});
+    std::unique_ptr<DataModelManager> poModel = PopulatedModel(oSource, false);
+    std::vector<SpyCall> voLog;
+    Spy oSupportedFeatures("22010", voLog);
+    Spy oSupported("22007", voLog);
+    Spy oValues("22003", voLog);
+    FeatureIdWithContext oAnyMediaCol{FeatureId(FEAT_ANY)};
+    oAnyMediaCol.PushSetting(oMediaCol);
+    FeatureIdWithContext oAnyMediaType(oAnyMediaCol);
+    oAnyMediaType.PushSetting(oMediaType);
+    poModel->RegisterObserver(oSupportedFeatures, SETTINGS_CAPABILITIES, oAnyMediaCol,
+                              FeatureChangeId(FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED),
+                              OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    poModel->RegisterObserver(oSupported, SETTINGS_CAPABILITIES, oAnyMediaType,
+                              FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED),
+                              OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    poModel->RegisterObserver(oValues, SETTINGS_CAPABILITIES, oAnyMediaType,
+                              FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                              OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    ICapabilitiesIntegrator& oCaps = poModel->GetCapabilitiesIntegrator();
+    oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(oMediaCol), oMediaType, true);
+    std::vector<std::string> vsKinds;
+    for (const SpyCall& o : voLog)
+        vsKinds.push_back(o.sSpy);
+    EXPECT_NE(std::find(vsKinds.begin(), vsKinds.end(), "22010"), vsKinds.end());
+    EXPECT_NE(std::find(vsKinds.begin(), vsKinds.end(), "22007"), vsKinds.end());
+    voLog.clear();
+    FeatureIdWithContext oType(oMediaCol);
+    oType.PushSetting(oMediaType);
+    oCaps.AddOptionsCapability(
+        oType,
+        {ValueId(oMediaType, CVString(u"stationery")), ValueId(oMediaType, CVString(u"labels"))},
+        false);
+    ASSERT_FALSE(voLog.empty());
+    EXPECT_EQ(voLog.front().sSpy, "22003");
 }
 
 }  // namespace
