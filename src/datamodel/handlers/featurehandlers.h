@@ -11,6 +11,7 @@
 #include "datamodel/handlers/handlercontroller.h"
 #include "datamodel/handlers/mediahandler.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
+#include "datamodel/handlers/resolutionhandler.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -55,7 +56,6 @@ public:
 QD_PLACEHOLDER_HANDLER(MediaWeightHandler);
 QD_PLACEHOLDER_HANDLER(LumaraR8DefaultCorvelModelHandler);
 QD_PLACEHOLDER_HANDLER(LanFaxPasscodeHandler);
-QD_PLACEHOLDER_HANDLER(ResolutionHandler);
 QD_PLACEHOLDER_HANDLER(ImageOverlayHandler);
 QD_PLACEHOLDER_HANDLER(UpgradeImportedDataHandler);
 QD_PLACEHOLDER_HANDLER(JobTypeHandler);
