@@ -10,6 +10,7 @@
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
 #include "datamodel/handlers/mediahandler.h"
+#include "datamodel/handlers/perfectbindinghandler.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/handlers/resolutionhandler.h"
 #include "platform/exports.h"
@@ -60,7 +61,6 @@ QD_PLACEHOLDER_HANDLER(ImageOverlayHandler);
 QD_PLACEHOLDER_HANDLER(UpgradeImportedDataHandler);
 QD_PLACEHOLDER_HANDLER(JobTypeHandler);
 QD_PLACEHOLDER_HANDLER(QFAFinisherProfileHandler);
-QD_PLACEHOLDER_HANDLER(PerfectBindingHandler);
 QD_PLACEHOLDER_HANDLER(BypassMediaTypeImageShiftHandler);
 QD_PLACEHOLDER_HANDLER(VpifCapabilitiesHandler);
 
