@@ -142,9 +142,8 @@ void BM_WeightChange(benchmark::State& oState)
 {
     const auto uCollections = static_cast<std::uint32_t>(oState.range(0));
     std::unique_ptr<DataModelManager> poModel = Model(uCollections - 1, true);
-    if (uCollections > 1 &&
-        poModel->GetCurrentSettingsRef().GetNumberOfListItems(P({u"insert-sheet"})) !=
-            uCollections - 1)
+    if (uCollections > 1 && poModel->GetCurrentSettingsRef().GetNumberOfListItems(
+                                P({u"insert-sheet"})) != uCollections - 1)
     {
         oState.SkipWithError("the insert sheets were not made");
         return;
