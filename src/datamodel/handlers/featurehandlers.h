@@ -13,6 +13,7 @@
 #include "datamodel/handlers/perfectbindinghandler.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/handlers/resolutionhandler.h"
+#include "datamodel/handlers/traymediatypehandler.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -79,7 +80,6 @@ QD_PLACEHOLDER_HANDLER(JobLevelMediaSizeHandler);
 QD_PLACEHOLDER_HANDLER(ClearMediaNameIfMediaColAttributeChangedHandler);
 QD_PLACEHOLDER_HANDLER(MediaSizeRangeConditionHandler);
 QD_PLACEHOLDER_HANDLER(MediaSizeTypeConditionHandler);
-QD_PLACEHOLDER_HANDLER(TrayMediaTypeHandler);
 QD_PLACEHOLDER_HANDLER(InstallableOptionsCapabilityHandler);
 QD_PLACEHOLDER_HANDLER(MediaCoatingChangedSettingsHandler);
 QD_PLACEHOLDER_HANDLER(MediaNameChangedSettingsHandler);
