@@ -10,6 +10,8 @@
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
 #include "datamodel/handlers/mediahandler.h"
+#include "datamodel/handlers/mediasizerangeconditionhandler.h"
+#include "datamodel/handlers/mediasizetypeconditionhandler.h"
 #include "datamodel/handlers/perfectbindinghandler.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/handlers/resolutionhandler.h"
@@ -78,8 +80,6 @@ QD_PLACEHOLDER_HANDLER(EffectiveColRequiredFeatureCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(VpifImportedMediaColHandler);
 QD_PLACEHOLDER_HANDLER(JobLevelMediaSizeHandler);
 QD_PLACEHOLDER_HANDLER(ClearMediaNameIfMediaColAttributeChangedHandler);
-QD_PLACEHOLDER_HANDLER(MediaSizeRangeConditionHandler);
-QD_PLACEHOLDER_HANDLER(MediaSizeTypeConditionHandler);
 QD_PLACEHOLDER_HANDLER(InstallableOptionsCapabilityHandler);
 QD_PLACEHOLDER_HANDLER(MediaCoatingChangedSettingsHandler);
 QD_PLACEHOLDER_HANDLER(MediaNameChangedSettingsHandler);
