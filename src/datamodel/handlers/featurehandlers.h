@@ -10,6 +10,7 @@
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
 #include "datamodel/handlers/mediahandler.h"
+#include "datamodel/handlers/medianamecapabilitieshandler.h"
 #include "datamodel/handlers/mediasizerangeconditionhandler.h"
 #include "datamodel/handlers/mediasizetypeconditionhandler.h"
 #include "datamodel/handlers/perfectbindinghandler.h"
@@ -73,7 +74,6 @@ QD_PLACEHOLDER_HANDLER(CoatingCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(EffectiveMediaTypeHandler);
 QD_PLACEHOLDER_HANDLER(CustomMediaTypesSourceHandler);
 QD_PLACEHOLDER_HANDLER(CustomMediaTypesHandler);
-QD_PLACEHOLDER_HANDLER(MediaNameCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(FeatureCloningHandler);
 QD_PLACEHOLDER_HANDLER(UserDefinableFeaturesChangedHandler);
 QD_PLACEHOLDER_HANDLER(EffectiveColRequiredFeatureCapabilitiesHandler);
