@@ -77,12 +77,15 @@ private:
     ProductStringLoader m_oStrings;
     std::unique_ptr<DataSource> m_poSource;
     std::unique_ptr<DataSource> m_poKinds;
+    std::unique_ptr<DataSource> m_poMediaSource;
     std::unique_ptr<DataModelManager> m_poModel;
 };
 
 /// The sample printer's features of numbers, texts, lengths and sets, with
 /// their constraints.
 std::unique_ptr<DataSource> MakeSampleKindsDataSource();
+/// The sample printer's media types and attributes (samplemedia.cpp).
+std::unique_ptr<DataSource> MakeSampleMediaDataSource();
 
 /// Prints the heading, then each current setting with its value and what
 /// the capabilities support.

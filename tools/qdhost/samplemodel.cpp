@@ -360,11 +360,15 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::
 SampleModel::SampleModel(const std::string& sConstraintsFile)
     : m_oStrings(m_oProduct),
       m_poSource(std::make_unique<HostDataSource>()),
+      m_poMediaSource(MakeSampleMediaDataSource()),
       m_poModel(std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
                                                    nullptr, false, !sConstraintsFile.empty()))
 {
     m_poKinds = MakeSampleKindsDataSource();
-    std::vector<DataSource*> vpoSources{m_poSource.get(), m_poKinds.get()};
+    // The media handler keeps the effective media type in step with the
+    // media attributes.
+    std::vector<DataSource*> vpoSources{m_poSource.get(), m_poKinds.get(), m_poMediaSource.get(),
+                                        &m_poModel->GetMediaHandler()};
     m_poModel->PopulateFromSourceData(vpoSources, false);
     if (sConstraintsFile.empty())
         return;

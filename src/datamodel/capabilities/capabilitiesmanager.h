@@ -26,9 +26,9 @@ class CapabilityIdWithContext;
 class EventObserverManager;
 class FeatureChangeObserverManager;
 class FeatureServices;
-class IPageSizeProvider;
 class IStateInfoManager;
 class IStatusFeatureManager;
+class MediaHandler;
 class SetOfSettingIds;
 class Settings;
 class SupportedFeatureNotificationManager;
@@ -356,8 +356,8 @@ public:
     }
 
     // The parts of the data model the manager asks; each may stay null.
-    /// Where the page sizes of page-size options come from (the media handler).
-    void SetPageSizeProvider(IPageSizeProvider* po) { m_poPageSizes = po; }
+    /// Where `GetPageSizes` takes the page size of each option (not owned).
+    void SetMediaHandler(MediaHandler* po) { m_poMediaHandler = po; }
     /// The observed values of status features; without one, status features
     /// are unsupported and have no values.
     void SetStatusFeatureManager(IStatusFeatureManager* po)
@@ -406,7 +406,7 @@ private:
     IsSupportedCache m_oRequiredFeatureListCache{
         CVString(u"<RequiredFeatureList>")};  ///< never consulted
     bool m_fCopyBack = false;
-    IPageSizeProvider* m_poPageSizes = nullptr;
+    MediaHandler* m_poMediaHandler = nullptr;
     IStatusFeatureManager* m_poStatusFeatures = nullptr;
     const IStateInfoManager* m_poStateInfo = nullptr;
 };

@@ -8,7 +8,6 @@
 #include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/capabilities/capabilitiesmanager_internal.h"
-#include "datamodel/capabilities/ipagesizeprovider.h"
 #include "datamodel/capabilities/istatusfeaturemanager.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"

@@ -8,8 +8,8 @@
 #include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/capabilities/capabilitiesmanager_internal.h"
-#include "datamodel/capabilities/ipagesizeprovider.h"
 #include "datamodel/capabilities/istatusfeaturemanager.h"
+#include "datamodel/handlers/mediahandler.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
@@ -89,11 +89,11 @@ void CapabilitiesManager::GetPageSizes(const SettingIdWithContext& oPath,
     voPageSizes.clear();
     std::vector<ValueId> voValues;
     GetOptions(oPath, voValues);
-    if (m_poPageSizes == nullptr)
+    if (m_poMediaHandler == nullptr || !m_poMediaHandler->CanGetPageSizes())
         return;
     for (const ValueId& oValue : voValues)
         if (oValue.GetValueEnum() != DataModelIds::VAL_UNSPECIFIED)
-            voPageSizes.push_back(m_poPageSizes->GetPageSize(oValue));
+            voPageSizes.push_back(m_poMediaHandler->GetPageSize(oValue));
 }
 
 bool CapabilitiesManager::GetResolutions(const SettingIdWithContext& oPath,

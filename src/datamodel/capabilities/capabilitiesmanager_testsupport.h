@@ -165,9 +165,4 @@ public:
     {
         std::abort();
     }
-    void GetTrackedContextsForFeature(const FeatureId& oFeature,
-                                      std::vector<FeatureIdWithContext>& voContexts) override
-    {
-        GetAllContextsForFeature(oFeature, voContexts);
-    }
 };

@@ -100,7 +100,6 @@ DataModelManager::DataModelManager(DataModelIds::DataModelModeEnum eMode,
     : m_oFeatureChanges(CVString(u"DataModelFeatureChangeObserverManager"), true),
       m_oEvents(CVString(u"DataModelEventObserverManager"), true),
       m_oUpgradeServices(m_oEvents),
-      m_oFeatureContextTracker(m_oFeatureChanges),
       m_oMediaWeightHandler(oStrings),
       m_oDefaultModelHandler(oStrings.GetProductDataPointer()),
       m_oLanFaxPasscodeHandler(oStrings.GetProductDataPointer()),
@@ -119,7 +118,7 @@ DataModelManager::DataModelManager(DataModelIds::DataModelModeEnum eMode,
 DataModelManager::~DataModelManager()
 {
     if (m_poAppServices != nullptr)
-        m_poAppServices->SetDataModelReferences(nullptr, nullptr, nullptr, nullptr);
+        m_poAppServices->SetDataModelInterfaces(nullptr, nullptr, nullptr, nullptr);
     m_poFeatureChangeDebugger.reset();
     // The engine and its host read the settings and the capabilities and
     // are registered with the observer managers: they go before all else.
@@ -227,9 +226,10 @@ MediaHandler& DataModelManager::GetMediaHandler()
     if (m_poMediaHandler == nullptr)
     {
         if (m_poAppServices != nullptr)
-            m_poAppServices->ResetAndReleaseDataModelReferences();
+            m_poAppServices->Reset();
         m_poMediaHandler =
             std::make_unique<MediaHandler>(*m_poStrings, *this, m_oFeatureChanges, m_poAppServices);
+        GetCapabilitiesManagerRef().SetMediaHandler(m_poMediaHandler.get());
     }
     return *m_poMediaHandler;
 }
@@ -336,7 +336,8 @@ SupportedFeatureNotificationManager& DataModelManager::GetSupportedFeatureNotifi
 RequiredFeatureHandler& DataModelManager::GetRequiredFeatureHandler()
 {
     if (m_poRequiredFeatureHandler == nullptr)
-        m_poRequiredFeatureHandler = std::make_unique<RequiredFeatureHandler>();
+        m_poRequiredFeatureHandler = std::make_unique<RequiredFeatureHandler>(
+            *this, GetCapabilitiesManagerRef(), GetCurrentSettingsRef());
     return *m_poRequiredFeatureHandler;
 }
 
@@ -362,12 +363,6 @@ std::unique_ptr<ListOfFeaturesRef> DataModelManager::GetSupplementalDefaultSetti
 {
     return GetFeaturesFromSettings(
         GetDefaultSettingsRef().GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL));
-}
-
-void DataModelManager::GetTrackedContextsForFeature(const FeatureId& oFeature,
-                                                    std::vector<FeatureIdWithContext>& voContexts)
-{
-    m_oFeatureContextTracker.GetTrackedContextsForFeature(oFeature, voContexts);
 }
 
 void DataModelManager::ProcessEvent(const EventNotification& oEvent)

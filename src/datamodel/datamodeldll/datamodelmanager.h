@@ -230,8 +230,6 @@ public:
                                                  std::int32_t iEnforceRequired) override;
     std::unique_ptr<AttributeBytesListTranslator> CreateAttributeBytesListTranslator(
         std::unique_ptr<AttributeFilter> poFilter, Settings& oSettings) override;
-    void GetTrackedContextsForFeature(const FeatureId& oFeature,
-                                      std::vector<FeatureIdWithContext>& voContexts) override;
     std::unique_ptr<AttributeFilter> CreateAttributeFilter(
         FeaturesParticipatingInFormatEnum eChannel, IncludeOrExcludeContextsEnum eContexts,
         IncludeOrExcludeFeaturesEnum eFeatures) override;
@@ -246,7 +244,10 @@ public:
     StatusFeatureManager& GetStatusFeatureManager();
     SupportedFeatureNotificationManager& GetSupportedFeatureNotificationManager();
     RequiredFeatureHandler& GetRequiredFeatureHandler();
-    FeatureContextTracker& GetFeatureContextTrackerRef() { return m_oFeatureContextTracker; }
+    FeatureContextTracker& GetFeatureContextTrackerRef() override
+    {
+        return m_oFeatureContextTracker;
+    }
     CVString GetDataFilesRootPath() const { return m_sDataFilesRootPath; }
     PrintWith& GetStoredJobsSource();
     XmlConstraintServices& GetXmlConstraintServices();

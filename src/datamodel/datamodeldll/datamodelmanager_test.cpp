@@ -291,7 +291,7 @@ TEST_F(DataModelManagerTest, PhasesRunInOrderAndAddedSourcesTakePart)
     DataModelManager oOwn(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
     std::vector<DataSource*> vpoNone;
     oOwn.PopulateFromSourceData(vpoNone, true);
-    EXPECT_EQ(vpoNone.size(), 18u);
+    EXPECT_EQ(vpoNone.size(), 45u);
 }
 
 TEST_F(DataModelManagerTest, DeferredModeDeliversNothingUntilFinished)

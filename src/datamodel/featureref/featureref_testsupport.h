@@ -5,6 +5,7 @@
 
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/datamodeldll/upgradeservices.h"
+#include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/observermanager/observermanager.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
@@ -66,8 +67,9 @@ public:
     {
         std::abort();
     }
-    void GetTrackedContextsForFeature(const FeatureId&, std::vector<FeatureIdWithContext>&) override
+    FeatureContextTracker& GetFeatureContextTrackerRef() override
     {
+        return m_oFeatureContextTracker;
     }
     std::unique_ptr<AttributeFilter> CreateAttributeFilter(FeaturesParticipatingInFormatEnum,
                                                            IncludeOrExcludeContextsEnum,
@@ -92,6 +94,7 @@ public:
     TransactionManager m_oTransactions;
     DefaultSettings m_oDefaults;
     Settings m_oCurrent;
+    FeatureContextTracker m_oFeatureContextTracker;
 };
 
 /// Counts the settings changes delivered to it and, when asked, throws from

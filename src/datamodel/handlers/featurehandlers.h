@@ -1,19 +1,31 @@
-// The feature handlers that the data model builds for itself. Each is a data
-// source of the model's population; until a handler's behaviour is built it
-// supplies nothing and changes nothing, so that the model's population order
-// and ownership already hold.
+// The feature handlers of the data model. A handler is both a data source of
+// the model's population and an observer of its changes: during population
+// it registers for the notifications it needs, imports what it knows and
+// fixes up the current settings; afterwards it keeps the features that
+// depend on a changed one consistent. The handlers whose rules are not built
+// yet take their place in the population order and registration order (their
+// observer ids) without registering or changing anything.
 #pragma once
 
+#include "datamodel/handlers/featurecontexttracker.h"
+#include "datamodel/handlers/handlercontroller.h"
+#include "datamodel/handlers/mediahandler.h"
+#include "datamodel/handlers/medianamecapabilitieshandler.h"
+#include "datamodel/handlers/mediasizerangeconditionhandler.h"
+#include "datamodel/handlers/mediasizetypeconditionhandler.h"
+#include "datamodel/handlers/perfectbindinghandler.h"
+#include "datamodel/handlers/requiredfeaturehandler.h"
+#include "datamodel/handlers/resolutionhandler.h"
+#include "datamodel/handlers/traymediatypehandler.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
+#include "utilities/utilitiesdll/iobserver.h"
 
 #include <vector>
 
 class ApplicationFeatureServicesBase;
 class DataModelFeatureServices;
 class FeatureChangeObserverManager;
-class FeatureId;
-class FeatureIdWithContext;
 class ProductData;
 class ProductStringLoader;
 
@@ -25,108 +37,60 @@ public:
     void UpdateCurrentSettings(FeatureServices& oServices) override;
 };
 
-/// Tracks the contexts in which features are used; it tracks none yet.
-class QDENGINE_API FeatureContextTracker final : public InertDataSource
+/// A handler whose rules are not built: it takes its observer id and its
+/// place among the data sources, registers nothing and changes nothing.
+class QDENGINE_API PlaceholderFeatureHandler : public IObserver, public InertDataSource
 {
 public:
-    explicit FeatureContextTracker(FeatureChangeObserverManager& oChanges);
-    /// Appends the tracked contexts of `oFeature` (of every feature for the
-    /// wildcard feature 1).
-    void GetTrackedContextsForFeature(const FeatureId& oFeature,
-                                      std::vector<FeatureIdWithContext>& voContexts) const;
-    FeatureChangeObserverManager& GetFeatureChangeObserverManager() const { return *m_poChanges; }
-
-private:
-    FeatureChangeObserverManager* m_poChanges;
+    void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
 };
 
-class QDENGINE_API MediaHandler final : public InertDataSource
-{
-public:
-    MediaHandler(ProductStringLoader& oStrings, DataModelFeatureServices& oServices,
-                 FeatureChangeObserverManager& oChanges, ApplicationFeatureServicesBase* poApp);
-    /// Brings the output size back to the application's page size.
-    void ResetOutputSizeToMatchApplicationSize();
-};
+/// Declares a placeholder handler class with the given constructor arguments.
+#define QD_PLACEHOLDER_HANDLER(ClassName)                                                          \
+    class QDENGINE_API ClassName final : public PlaceholderFeatureHandler                          \
+    {                                                                                              \
+    public:                                                                                        \
+        ClassName() = default;                                                                     \
+        explicit ClassName(ApplicationFeatureServicesBase* /*poApp*/) {}                           \
+        explicit ClassName(ProductData* /*poProductData*/) {}                                      \
+        explicit ClassName(ProductStringLoader& /*oStrings*/) {}                                   \
+        ClassName(ProductStringLoader& /*oStrings*/, ApplicationFeatureServicesBase* /*poApp*/) {} \
+    }
 
-class QDENGINE_API MediaWeightHandler final : public InertDataSource
-{
-public:
-    explicit MediaWeightHandler(ProductStringLoader& oStrings);
-};
+// The handlers the data model builds into itself.
+QD_PLACEHOLDER_HANDLER(MediaWeightHandler);
+QD_PLACEHOLDER_HANDLER(LumaraR8DefaultCorvelModelHandler);
+QD_PLACEHOLDER_HANDLER(LanFaxPasscodeHandler);
+QD_PLACEHOLDER_HANDLER(ImageOverlayHandler);
+QD_PLACEHOLDER_HANDLER(UpgradeImportedDataHandler);
+QD_PLACEHOLDER_HANDLER(JobTypeHandler);
+QD_PLACEHOLDER_HANDLER(QFAFinisherProfileHandler);
+QD_PLACEHOLDER_HANDLER(BypassMediaTypeImageShiftHandler);
+QD_PLACEHOLDER_HANDLER(VpifCapabilitiesHandler);
 
-class QDENGINE_API LumaraR8DefaultCorvelModelHandler final : public InertDataSource
-{
-public:
-    explicit LumaraR8DefaultCorvelModelHandler(ProductData* poProductData);
-};
+// The handlers the handler controller creates.
+QD_PLACEHOLDER_HANDLER(EffectiveCapabilitiesHandler);
+QD_PLACEHOLDER_HANDLER(CoatingCapabilitiesHandler);
+QD_PLACEHOLDER_HANDLER(EffectiveMediaTypeHandler);
+QD_PLACEHOLDER_HANDLER(CustomMediaTypesSourceHandler);
+QD_PLACEHOLDER_HANDLER(CustomMediaTypesHandler);
+QD_PLACEHOLDER_HANDLER(FeatureCloningHandler);
+QD_PLACEHOLDER_HANDLER(UserDefinableFeaturesChangedHandler);
+QD_PLACEHOLDER_HANDLER(EffectiveColRequiredFeatureCapabilitiesHandler);
+QD_PLACEHOLDER_HANDLER(VpifImportedMediaColHandler);
+QD_PLACEHOLDER_HANDLER(JobLevelMediaSizeHandler);
+QD_PLACEHOLDER_HANDLER(ClearMediaNameIfMediaColAttributeChangedHandler);
+QD_PLACEHOLDER_HANDLER(InstallableOptionsCapabilityHandler);
+QD_PLACEHOLDER_HANDLER(MediaCoatingChangedSettingsHandler);
+QD_PLACEHOLDER_HANDLER(MediaNameChangedSettingsHandler);
+QD_PLACEHOLDER_HANDLER(CustomSizeDimensionsDefaultHandler);
+QD_PLACEHOLDER_HANDLER(UpdateScaleValueHandler);
+QD_PLACEHOLDER_HANDLER(ProcessPageSizeChangeHandler);
+QD_PLACEHOLDER_HANDLER(NamedPaperImportEventHandler);
+QD_PLACEHOLDER_HANDLER(CustomSizeEventHandler);
+QD_PLACEHOLDER_HANDLER(JobNotificationHandler);
+QD_PLACEHOLDER_HANDLER(FitToNewSizeCapabilitiesHandler);
+QD_PLACEHOLDER_HANDLER(AppMediaTypeHandler);
+QD_PLACEHOLDER_HANDLER(TonerSaverHandler);
 
-class QDENGINE_API LanFaxPasscodeHandler final : public InertDataSource
-{
-public:
-    explicit LanFaxPasscodeHandler(ProductData* poProductData);
-};
-
-class MediaSizeRangeConditionHandler;
-class MediaSizeTypeConditionHandler;
-class TrayMediaTypeHandler;
-
-/// Creates the condition handlers; it creates none yet, so its three getters
-/// answer null.
-class QDENGINE_API HandlerController final : public InertDataSource
-{
-public:
-    HandlerController(ProductStringLoader& oStrings, ApplicationFeatureServicesBase* poApp);
-    void ProvideAdditionalDataSourceObjects(std::vector<DataSource*>& vpoDataSources) override;
-    MediaSizeRangeConditionHandler* GetMediaSizeRangeConditionHandler() const { return nullptr; }
-    MediaSizeTypeConditionHandler* GetMediaSizeTypeConditionHandler() const { return nullptr; }
-    TrayMediaTypeHandler* GetTrayMediaTypeHandler() const { return nullptr; }
-};
-
-class QDENGINE_API ResolutionHandler final : public InertDataSource
-{
-};
-
-class QDENGINE_API ImageOverlayHandler final : public InertDataSource
-{
-};
-
-class QDENGINE_API UpgradeImportedDataHandler final : public InertDataSource
-{
-};
-
-class QDENGINE_API JobTypeHandler final : public InertDataSource
-{
-};
-
-class QDENGINE_API QFAFinisherProfileHandler final : public InertDataSource
-{
-};
-
-class QDENGINE_API PerfectBindingHandler final : public InertDataSource
-{
-public:
-    explicit PerfectBindingHandler(ApplicationFeatureServicesBase* poApp);
-};
-
-class QDENGINE_API BypassMediaTypeImageShiftHandler final : public InertDataSource
-{
-};
-
-class QDENGINE_API VpifCapabilitiesHandler final : public InertDataSource
-{
-public:
-    explicit VpifCapabilitiesHandler(ProductData* poProductData);
-};
-
-/// Enforces the features that must always have a value.
-class QDENGINE_API RequiredFeatureHandler final : public InertDataSource
-{
-public:
-    /// Called once, during population.
-    void StartEnforcingRequiredFeatures() { m_fEnforcing = true; }
-    bool IsEnforcingRequiredFeatures() const { return m_fEnforcing; }
-
-private:
-    bool m_fEnforcing = false;
-};
+#undef QD_PLACEHOLDER_HANDLER

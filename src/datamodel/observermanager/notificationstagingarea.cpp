@@ -94,6 +94,21 @@ const NotificationBundle* NotificationStagingArea::GetPendingBundle(
     return it == m_oPending.end() ? nullptr : it->second.poBundle.Get();
 }
 
+std::atomic<std::uint64_t> NotificationStagingArea::s_uiLoopGuardDrops{0};
+
+void NotificationStagingArea::RecordLoopGuardDrop(const Entry& oEntry)
+{
+    // A drop leaves the dropped observer's features as they were: it is kept
+    // so that tests and diagnostics can see which pair kept flipping.
+    s_uiLoopGuardDrops.fetch_add(1);
+    constexpr std::size_t kuMaxKept = 64;
+    if (m_voDrops.size() == kuMaxKept)
+        m_voDrops.erase(m_voDrops.begin());
+    m_voDrops.push_back(LoopGuardDrop{oEntry.poObserver->GetObserverPriority(),
+                                      oEntry.poObserver->GetObserverId(),
+                                      oEntry.poBundle->GetNumberOfNotifications()});
+}
+
 void NotificationStagingArea::NotifyObservers()
 {
     if (!m_oPending.empty())
@@ -115,6 +130,7 @@ void NotificationStagingArea::NotifyObservers()
         {
             if (++uiSameObserverCount > s_uiMaxSameObserverRepeats)
             {
+                RecordLoopGuardDrop(itLowest->second);
                 m_oPending.erase(itLowest);
                 continue;
             }
@@ -122,6 +138,7 @@ void NotificationStagingArea::NotifyObservers()
             {
                 if (++uiEqualBundleCount > s_uiMaxEqualBundleRepeats)
                 {
+                    RecordLoopGuardDrop(itLowest->second);
                     m_oPending.erase(itLowest);
                     continue;
                 }

@@ -5,9 +5,11 @@
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/observermanager/observermanager.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 /// One bundle per observer handle, delivered by `NotifyObservers` from the
 /// lowest handle (priority, then observer id) to the highest. Notifications
@@ -56,6 +58,18 @@ public:
     /// they share know when to look for paths nobody else holds any more.
     std::uint64_t GetReleaseCount() const { return m_uiReleases; }
 
+    /// One entry that the repeat guard dropped instead of delivering.
+    struct LoopGuardDrop
+    {
+        std::uint32_t uiPriority;
+        std::uint32_t uiObserverId;
+        std::uint32_t uiNotifications;  ///< in the dropped bundle
+    };
+    /// Every drop of this staging area, oldest first (the last 64 kept).
+    const std::vector<LoopGuardDrop>& GetLoopGuardDrops() const { return m_voDrops; }
+    /// The drops of every staging area of the process so far.
+    static std::uint64_t GetLoopGuardDropCount() { return s_uiLoopGuardDrops.load(); }
+
 private:
     /// The handle and its bundle, filed under the handle's `ObserverOrderKey`.
     struct Entry
@@ -66,10 +80,13 @@ private:
     using BundleMap = std::map<std::uint64_t, Entry>;
 
     void RevokeOrReplaceNotificationHelper(const Notification& oNotification, bool fReplace);
+    void RecordLoopGuardDrop(const Entry& oEntry);
 
     BundleMap m_oPending;
     BundleMap m_oInDelivery;
     std::set<std::uint64_t> m_oReplacementObservers;  ///< by `ObserverOrderKey`
     bool m_fReplacing = false;
     std::uint64_t m_uiReleases = 0;
+    std::vector<LoopGuardDrop> m_voDrops;
+    static std::atomic<std::uint64_t> s_uiLoopGuardDrops;
 };

@@ -17,6 +17,7 @@
 #include "datamodel/featureref/rangeofdimensionfeatureref.h"
 #include "datamodel/featureref/resolutionfeatureref.h"
 #include "datamodel/featureref/stringfeatureref.h"
+#include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/notifications/eventobserversubject.h"
@@ -362,17 +363,18 @@ std::unique_ptr<SettingIdWithContext> DataModelFeatureServices::GetAppropriateFe
 void DataModelFeatureServices::GetAllContextsForFeature(
     const FeatureId& oFeature, std::vector<FeatureIdWithContext>& voContexts)
 {
-    GetTrackedContextsForFeature(oFeature, voContexts);
+    voContexts.clear();
+    FeatureContextTracker& oTracker = GetFeatureContextTrackerRef();
+    if (oFeature.IsWildcard())
+        oTracker.GetAllConcreteContexts(voContexts);
+    else
+        oTracker.GetSupportedContextsForFeature(oFeature, voContexts, true);
 }
 
 void DataModelFeatureServices::GetAllSupportedContextsForFeature(
     const FeatureId& oFeature, std::vector<FeatureIdWithContext>& voContexts)
 {
-    std::vector<FeatureIdWithContext> voAll;
-    GetTrackedContextsForFeature(oFeature, voAll);
-    for (const FeatureIdWithContext& oContext : voAll)
-        if (IsFeatureSupported(oContext, false))
-            voContexts.push_back(oContext);
+    GetFeatureContextTrackerRef().GetSupportedContextsForFeature(oFeature, voContexts, false);
 }
 
 void DataModelFeatureServices::SetToDefaultValues(const SetOfSettingIds& oPaths,

@@ -13,6 +13,7 @@
 #include <vector>
 
 class DeferSettingsNotifications;
+class FeatureContextTracker;
 class DisableSettingsNotifications;
 
 /// The base of the data model, which implements the getters (and the filter
@@ -136,6 +137,9 @@ public:
         FeaturesParticipatingInFormatEnum eChannel, DefaultSettingsEnum eSet);
 
     const FeatureRefComponents& GetFeatureRefComponents();
+    /// The tracker through which `GetAllContextsForFeature` and
+    /// `GetAllSupportedContextsForFeature` answer (implemented by the data model).
+    virtual FeatureContextTracker& GetFeatureContextTrackerRef() = 0;
 
 private:
     std::unique_ptr<FeatureRefComponents> m_poComponents;

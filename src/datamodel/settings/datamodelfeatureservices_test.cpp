@@ -9,6 +9,7 @@
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/listofvaluesref.h"
 #include "datamodel/featureref/stringfeatureref.h"
+#include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/observermanager/observermanager.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings_testsupport.h"
@@ -69,8 +70,9 @@ public:
     {
         return nullptr;
     }
-    void GetTrackedContextsForFeature(const FeatureId&, std::vector<FeatureIdWithContext>&) override
+    FeatureContextTracker& GetFeatureContextTrackerRef() override
     {
+        return m_oFeatureContextTracker;
     }
     std::unique_ptr<AttributeFilter> CreateAttributeFilter(FeaturesParticipatingInFormatEnum,
                                                            IncludeOrExcludeContextsEnum,
@@ -86,6 +88,7 @@ public:
     Settings m_oCurrent;
     DefaultSettings m_oDefaults;
     TransactionManager m_oTransactions;
+    FeatureContextTracker m_oFeatureContextTracker;
     int m_nClearPrevious = 0;
     Settings* m_poValidated = nullptr;
     std::int32_t m_iValidationMode = 0;

@@ -135,10 +135,6 @@ public:
     /// A new attribute-bytes translator over `poFilter` and `oSettings` (data model).
     virtual std::unique_ptr<AttributeBytesListTranslator> CreateAttributeBytesListTranslator(
         std::unique_ptr<AttributeFilter> poFilter, Settings& oSettings) = 0;
-    /// Every context of `oFeature` that the data model tracks (every context
-    /// of every feature for the wildcard feature 1).
-    virtual void GetTrackedContextsForFeature(const FeatureId& oFeature,
-                                              std::vector<FeatureIdWithContext>& voContexts) = 0;
 
     static CVString GetDebugDisplayStringForParticipatingFeatures(
         FeaturesParticipatingInFormatEnum eChannel)

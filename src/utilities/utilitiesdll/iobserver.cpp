@@ -6,11 +6,16 @@
 #include <memory>
 #include <typeinfo>
 
-std::uint32_t IObserver::s_uiLastObserverId = 0;
+std::atomic<std::uint32_t> IObserver::s_uiLastObserverId{0};
 
-IObserver::IObserver() : m_uiObserverId(s_uiLastObserverId++) {}
+// Equal ids would make two recipients one in the delivery order, so the
+// counter is raised atomically even though observers are made on one thread
+// at a time as a rule.
+IObserver::IObserver() : m_uiObserverId(s_uiLastObserverId.fetch_add(1)) {}
 
-IObserver::IObserver(const IObserver& /*oOther*/) : m_uiObserverId(s_uiLastObserverId++) {}
+IObserver::IObserver(const IObserver& /*oOther*/) : m_uiObserverId(s_uiLastObserverId.fetch_add(1))
+{
+}
 
 IObserver& IObserver::operator=(const IObserver& /*oOther*/)
 {

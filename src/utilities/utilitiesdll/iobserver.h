@@ -7,6 +7,7 @@
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/sharedptr.h"
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 
@@ -15,7 +16,7 @@ class ObserverRef;
 
 /// Anything that can receive a notification. Each object, a copy included,
 /// takes the next observer id from a process-wide counter (from 0, raised
-/// without a lock: observers are made on one thread at a time). It records
+/// atomically, so that no two observers ever share an id). It records
 /// every reference it hands out, ordered by priority and then observer id,
 /// and on destruction tells each of them that it is gone, so that holders can
 /// skip it. Used by one thread at a time.
@@ -61,7 +62,7 @@ private:
     std::uint32_t m_uiObserverId;
 
     /// The next id to hand out.
-    static std::uint32_t s_uiLastObserverId;
+    static std::atomic<std::uint32_t> s_uiLastObserverId;
 };
 
 /// One registration of an observer: the observer (not owned unless ownership

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 class INotification
@@ -163,4 +166,30 @@ TEST(IObserverTest, ClassNameHierarchyNamesTheDynamicClass)
     EXPECT_EQ(sName.rfind("IObserver class ", 0), 0u) << sName;
     EXPECT_NE(sName.find("RecordingObserver"), std::string::npos) << sName;
     EXPECT_EQ(oObserver.GetDumpDisplayString(true).ToUtf8(), sName);
+}
+
+TEST(IObserverTest, ObserversMadeOnSeveralThreadsNeverShareAnId)
+{
+    constexpr int kiThreads = 4;
+    constexpr int kiPerThread = 500;
+    std::vector<std::vector<std::uint32_t>> vvuiIds(kiThreads);
+    std::vector<std::thread> voThreads;
+    for (int i = 0; i < kiThreads; ++i)
+        voThreads.emplace_back(
+            [&vuiIds = vvuiIds[static_cast<std::size_t>(i)]]
+            {
+                for (int j = 0; j < kiPerThread; ++j)
+                {
+                    const RecordingObserver oObserver;
+                    vuiIds.push_back(oObserver.GetObserverId());
+                }
+            });
+    for (std::thread& o : voThreads)
+        o.join();
+    std::vector<std::uint32_t> vuiAll;
+    for (const std::vector<std::uint32_t>& v : vvuiIds)
+        vuiAll.insert(vuiAll.end(), v.begin(), v.end());
+    std::sort(vuiAll.begin(), vuiAll.end());
+    EXPECT_EQ(std::adjacent_find(vuiAll.begin(), vuiAll.end()), vuiAll.end());
+    EXPECT_EQ(vuiAll.size(), static_cast<std::size_t>(kiThreads * kiPerThread));
 }

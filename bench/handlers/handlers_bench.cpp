@@ -1,0 +1,165 @@
+// The feature handlers over a real data model whose job holds one media
+// collection and insert-sheet holds further ones:
+// - population of the bench model (10 media collections) with the model's
+//   own sources and the handler controller's 27 handlers, against the same
+//   population without them (the tracker and the upgrade handler only);
+// - one weight change that the media handler answers (derive, spread, derive
+//   again) with 20 media collections in the model, against 1.
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/handlers/featurehandlers.h"
+#include "datamodel/settings/defaultsettings.h"
+#include "datamodel/settings/settings.h"
+#include "environment/productdata.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+using namespace DataModelIds;
+
+namespace
+{
+
+FeatureId F(const char16_t* psz)
+{
+    return FeatureId(CVString(psz));
+}
+
+FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
+{
+    FeatureIdWithContext o;
+    for (const char16_t* psz : apsz)
+        o.PushSetting(F(psz));
+    return o;
+}
+
+/// The media collection of insert-sheet item `u`, extended by `apsz`.
+FeatureIdWithContext ItemPath(std::uint32_t u, std::initializer_list<const char16_t*> apsz)
+{
+    FeatureIdWithContext o(F(u"insert-sheet"));
+    o.PushListOfValuesItemId(ListOfValuesItemId(u));
+    o.PushSetting(F(u"media-col"));
+    for (const char16_t* psz : apsz)
+        o.PushSetting(F(psz));
+    return o;
+}
+
+/// The job's media-col and `uItems` insert sheets, each with a media-col of
+/// stationery at 80 g/m2, and the effective collection.
+class MediaBenchSource final : public InertDataSource
+{
+public:
+    explicit MediaBenchSource(std::uint32_t uItems) : m_uItems(uItems) {}
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        FeatureIdList oRoot;
+        for (const char16_t* psz : {u"media-col", u"vdrv-effective-col", u"insert-sheet"})
+            oRoot.AddFeature(F(psz));
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
+        FeatureIdList oMedia;
+        for (const char16_t* psz :
+             {u"media-type", u"media-weight-metric", u"media-hole-count", u"media-front-coating"})
+            oMedia.AddFeature(F(psz));
+        oCaps.AddListOfFeaturesSupportedCapability(P({u"media-col"}), oMedia, false);
+        oCaps.AddListOfFeaturesSupportedCapability(P({u"vdrv-effective-col"}), F(u"media-col"),
+                                                   false);
+        oCaps.AddListOfFeaturesSupportedCapability(P({u"insert-sheet"}), F(u"media-col"), false);
+        oCaps.AddListOfFeaturesSupportedCapability(ItemPath(0, {}), oMedia, false);
+        std::vector<ValueId> voTypes;
+        for (const char16_t* psz :
+             {u"stationery", u"stationery-heavyweight", u"cardstock-lightweight", u"cardstock",
+              u"cardstock-heavyweight"})
+            voTypes.emplace_back(F(u"media-type"), CVString(psz));
+        oCaps.AddOptionsCapability(P({u"media-col", u"media-type"}), voTypes, false);
+        oCaps.AddOptionsCapability(P({u"vdrv-effective-col", u"media-col", u"media-type"}), voTypes,
+                                   false);
+        oCaps.AddIntegerRangeCapability(P({u"media-col", u"media-weight-metric"}), 60, 350);
+        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
+            DEFAULT_SETTINGS_STANDARD);
+        oDefaults.SetOptionValue(P({u"media-col", u"media-type"}), voTypes.front());
+        oDefaults.SetIntegerValue(P({u"media-col", u"media-weight-metric"}), 80);
+        for (std::uint32_t u = 0; u < m_uItems; ++u)
+        {
+            oDefaults.SetOptionValue(ItemPath(u, {u"media-type"}), voTypes.front());
+            oDefaults.SetIntegerValue(ItemPath(u, {u"media-weight-metric"}), 80);
+        }
+    }
+
+private:
+    std::uint32_t m_uItems;
+};
+
+struct Environment
+{
+    ProductData oProduct;
+    ProductStringLoader oStrings{oProduct};
+};
+
+Environment& Env()
+{
+    static Environment s_o;
+    return s_o;
+}
+
+std::unique_ptr<DataModelManager> Model(std::uint32_t uItems, bool fOwnSources)
+{
+    auto po = std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), Env().oStrings,
+                                                 nullptr, false, false);
+    MediaBenchSource oSource(uItems);
+    std::vector<DataSource*> vpo{&oSource};
+    po->PopulateFromSourceData(vpo, fOwnSources);
+    return po;
+}
+
+void BM_PopulationWithEveryHandler(benchmark::State& oState)
+{
+    for (auto _ : oState)
+        benchmark::DoNotOptimize(Model(9, true));
+}
+BENCHMARK(BM_PopulationWithEveryHandler)->Unit(benchmark::kMicrosecond);
+
+void BM_PopulationWithoutTheModelsHandlers(benchmark::State& oState)
+{
+    for (auto _ : oState)
+        benchmark::DoNotOptimize(Model(9, false));
+}
+BENCHMARK(BM_PopulationWithoutTheModelsHandlers)->Unit(benchmark::kMicrosecond);
+
+/// Argument: the media collections of the model (the job's and the insert
+/// sheets'). Each iteration changes the job's weight between two bands.
+void BM_WeightChange(benchmark::State& oState)
+{
+    const auto uCollections = static_cast<std::uint32_t>(oState.range(0));
+    std::unique_ptr<DataModelManager> poModel = Model(uCollections - 1, true);
+    if (uCollections > 1 && poModel->GetCurrentSettingsRef().GetNumberOfListItems(
+                                P({u"insert-sheet"})) != uCollections - 1)
+    {
+        oState.SkipWithError("the insert sheets were not made");
+        return;
+    }
+    const std::unique_ptr<IntegerFeatureRef> poWeight =
+        poModel->GetIntegerFeature(P({u"media-col", u"media-weight-metric"}));
+    bool fHeavy = false;
+    for (auto _ : oState)
+    {
+        fHeavy = !fHeavy;
+        poWeight->SetValue(fHeavy ? 200 : 150);
+        poModel->NotifyObservers();
+    }
+}
+BENCHMARK(BM_WeightChange)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

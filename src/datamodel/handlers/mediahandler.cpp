@@ -1,0 +1,667 @@
+#include "datamodel/handlers/mediahandler.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listoffeaturessettingsreference.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/featureref/capabilitiesnode.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/optioncapability.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/observermanager/featurechangeobservermanager.h"
+#include "datamodel/settings/datamodelfeatureservices.h"
+#include "datamodel/settings/settings.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace
+{
+
+using Mode = FeatureRef::UnsupportedFeatureAssertEnum;
+constexpr Mode kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
+
+FeatureId Feature(const char16_t* pszKeyword)
+{
+    return FeatureId(CVString(pszKeyword));
+}
+
+/// The value of a keyword of a feature of the vocabulary.
+ValueId Value(const char16_t* pszFeature, const char16_t* pszKeyword)
+{
+    return ValueId::GetValueIdForStringValue(Feature(pszFeature), CVString(pszKeyword));
+}
+
+ValueId MediaType(const char16_t* pszKeyword)
+{
+    return Value(u"media-type", pszKeyword);
+}
+
+bool IsOneOf(const ValueId& oValue, std::initializer_list<const char16_t*> apszKeywords)
+{
+    for (const char16_t* psz : apszKeywords)
+        if (oValue == MediaType(psz))
+            return true;
+    return false;
+}
+
+const FeatureId* LeafFeature(const SettingIdWithContext& oPath)
+{
+    if (oPath.IsFeatJob())
+        return nullptr;
+    return dynamic_cast<const FeatureId*>(&oPath.GetSetting());
+}
+
+bool LeafIs(const SettingIdWithContext& oPath, const char16_t* pszKeyword)
+{
+    const FeatureId* po = LeafFeature(oPath);
+    return po != nullptr && po->GetFeatureEnum() == Feature(pszKeyword).GetFeatureEnum();
+}
+
+bool LeafIsOneOf(const SettingIdWithContext& oPath,
+                 std::initializer_list<const char16_t*> apszKeywords)
+{
+    for (const char16_t* psz : apszKeywords)
+        if (LeafIs(oPath, psz))
+            return true;
+    return false;
+}
+
+/// The path of the wildcard feature followed by the keywords.
+FeatureIdWithContext Wild(std::initializer_list<const char16_t*> apszKeywords)
+{
+    FeatureIdWithContext oPath(FeatureId(DataModelIds::FEAT_ANY));
+    for (const char16_t* psz : apszKeywords)
+        oPath.PushSetting(Feature(psz));
+    return oPath;
+}
+
+FeatureIdWithContext Below(const SettingIdWithContext& oContext,
+                           std::initializer_list<const char16_t*> apszKeywords)
+{
+    FeatureIdWithContext oPath(oContext);
+    for (const char16_t* psz : apszKeywords)
+        oPath.PushSetting(Feature(psz));
+    return oPath;
+}
+
+/// The user's media attributes of the synchronisation, in reading order.
+constexpr std::array<const char16_t*, 8> kapszAttributes = {
+    u"media-type",        u"media-order-count", u"media-hole-count",    u"media-weight-metric",
+    u"media-pre-printed", u"media-recycled",    u"media-front-coating", u"media-tooth"};
+
+/// The current-settings rows, all value changes at the feature-sync priority.
+const std::initializer_list<std::initializer_list<const char16_t*>> kaoCurrentRows = {
+    {u"media-col"},
+    {u"media"},
+    {u"media-col", u"media-key"},
+    {u"vdrv-use-media-by-name"},
+    {u"vdrv-media-or-media-key-name"},
+    {u"vdrv-fit-force-to-page"},
+    {u"media-col", u"media-size"},
+    {u"media-col", u"media-size", u"x-dimension"},
+    {u"media-col", u"media-size", u"y-dimension"},
+    {u"media-col", u"vdrv-media-size-option"},
+    {u"media-col", u"media-color"},
+    {u"media-col", u"media-type"},
+    {u"media-col", u"media-order-count"},
+    {u"media-col", u"media-hole-count"},
+    {u"media-col", u"media-weight-metric"},
+    {u"media-col", u"media-pre-printed"},
+    {u"media-col", u"media-recycled"},
+    {u"media-col", u"media-tooth"},
+    {u"media-col", u"vdrv-media-sides-coated"},
+    {u"media-col", u"vdrv-media-coating"},
+    {u"media-col", u"media-front-coating"},
+    {u"media-col", u"media-back-coating"},
+};
+
+// The store reports a write of the value it already holds as a change; the
+// synchronisation writes only what differs, so that a derivation that gives
+// the same result again is the end of the exchange and not a new round.
+void Unspecify(FeatureRef* po)
+{
+    if (po != nullptr && po->IsSpecified())
+        po->SetIsSpecified(false, false);
+}
+
+void Set(OptionFeatureRef* po, const ValueId& oValue)
+{
+    ValueId oHeld(DataModelIds::VAL_UNSPECIFIED);
+    if (po->GetValue(oHeld, kAccept) && oHeld == oValue)
+        return;
+    po->SetValue(oValue, true, false);
+}
+
+void Set(IntegerFeatureRef* po, int iValue)
+{
+    int iHeld = 0;
+    if (po->GetValue(iHeld, kAccept) && iHeld == iValue)
+        return;
+    po->SetValue(iValue);
+}
+
+bool IsSpecified(const FeatureRef* po)
+{
+    return po != nullptr && po->IsSpecified();
+}
+
+}  // namespace
+
+bool MediaHandler::PathLess::operator()(const std::shared_ptr<FeatureIdWithContext>& a,
+                                        const std::shared_ptr<FeatureIdWithContext>& b) const
+{
+    return a->LessThan(*b);
+}
+
+MediaHandler::MediaHandler(ProductStringLoader& /*oStrings*/, DataModelFeatureServices& oServices,
+                           FeatureChangeObserverManager& oChanges,
+                           ApplicationFeatureServicesBase* poApp)
+    : m_poDataModelFeatureServices(&oServices),
+      m_poFeatureChangeObserverManager(&oChanges),
+      m_poApplicationFeatureServices(poApp)
+{
+}
+
+void MediaHandler::RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& oInterfaces)
+{
+    using namespace DataModelIds;
+    for (const char16_t* psz : {u"media-col", u"media", u"vdrv-media-size-option", u"media-type"})
+        oInterfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, Wild({psz}),
+                                     FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED),
+                                     OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
+    oInterfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, Wild({}),
+                                 FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_FEATURES_CHANGED),
+                                 OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
+    oInterfaces.RegisterObserver(
+        *this, SETTINGS_CAPABILITIES, Wild({u"media-col", u"vdrv-media-size-option"}),
+        FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED), OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
+    oInterfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, Wild({u"media-col", u"media-type"}),
+                                 FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                 OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);
+    for (const char16_t* psz :
+         {u"installable-output-delivery-unit-actual", u"installable-productivity-pack-actual",
+          u"installable-print-engine-actual"})
+        oInterfaces.RegisterObserver(
+            *this, SETTINGS_CURRENT,
+            Below(FeatureIdWithContext(), {u"installable-options-actual-col", psz}),
+            OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
+}
+
+void MediaHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    m_poSourceDataIntegratorInterfaces = &oInterfaces;
+    m_poCapabilitiesIntegrator = &oInterfaces.GetCapabilitiesIntegrator();
+}
+
+void MediaHandler::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces)
+{
+    using namespace DataModelIds;
+    for (const std::initializer_list<const char16_t*>& aoRow : kaoCurrentRows)
+        oInterfaces.RegisterObserver(*this, SETTINGS_CURRENT, Wild(aoRow),
+                                     FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                     OBSERVER_PRIORITY_FEATURE_SYNC);
+    oInterfaces.RegisterObserver(
+        *this, SETTINGS_CURRENT,
+        Below(FeatureIdWithContext(),
+              {u"installable-options-actual-col", u"installable-inserter-unit-actual"}),
+        OBSERVER_PRIORITY_FEATURE_SYNC);
+    oInterfaces.RegisterObserver(
+        *this, SETTINGS_CURRENT,
+        Below(FeatureIdWithContext(), {u"media-col", u"vdrv-media-size-units"}),
+        FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+void MediaHandler::UpdateCurrentSettings(FeatureServices& oServices)
+{
+    using namespace DataModelIds;
+    m_poFeatureServices = &oServices;
+    if (m_poApplicationFeatureServices != nullptr)
+        m_poApplicationFeatureServices->SetDataModelInterfaces(
+            &oServices, &m_poDataModelFeatureServices->GetCapabilitiesManagerRef(),
+            m_poSourceDataIntegratorInterfaces, m_poDataModelFeatureServices);
+    std::vector<FeatureIdWithContext> voContexts;
+    oServices.GetAllContextsForFeature(Feature(u"media-type"), voContexts);
+    if (!voContexts.empty())
+    {
+        const std::unique_ptr<OptionFeatureRef> poType =
+            oServices.GetOptionFeature(Below(voContexts.front(), {u"media-type"}));
+        const std::unique_ptr<CapabilitiesNode> poNode = poType->GetCapabilities();
+        const auto* poOptions = dynamic_cast<const OptionCapability*>(poNode.get());
+        const auto AnySupported = [poOptions](std::initializer_list<const char16_t*> apsz)
+        {
+            if (poOptions == nullptr)
+                return false;
+            for (const char16_t* psz : apsz)
+                if (poOptions->ValueIsSupported(MediaType(psz)))
+                    return true;
+            return false;
+        };
+        const auto StopWatching = [this, &oServices](const char16_t* pszAttribute)
+        {
+            oServices.UnregisterObserver(
+                *this, SETTINGS_CURRENT, Wild({u"media-col", pszAttribute}),
+                FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+        };
+        if (AnySupported({u"cardstock-lightweight", u"stationery-heavyweight",
+                          u"cardstock-lightweight-reloaded", u"cardstock", u"cardstock-reloaded",
+                          u"cardstock-heavyweight", u"cardstock-heavyweight-reloaded",
+                          u"labels-heavyweight", u"labels-extra-heavyweight", u"cardstock-glossy",
+                          u"cardstock-glossy-reloaded", u"cardstock-heavyweight-glossy",
+                          u"cardstock-heavyweight-glossy-reloaded"}))
+            m_fWeightDependsOnMediaType = true;
+        else
+            StopWatching(u"media-weight-metric");
+        if (AnySupported({u"stationery-pre-punched"}))
+            m_fDrilledDependsOnMediaType = true;
+        else
+            StopWatching(u"media-hole-count");
+        m_fPrePrintedDependsOnMediaType = true;
+        m_fRecycledDependsOnMediaType = true;
+        if (AnySupported({u"stationery-rough-surface"}))
+            m_fToothDependsOnMediaType = true;
+        else
+            StopWatching(u"media-tooth");
+        if (AnySupported({u"cardstock-lightweight-glossy", u"cardstock-lightweight-glossy-reloaded",
+                          u"cardstock-glossy", u"cardstock-glossy-reloaded",
+                          u"cardstock-heavyweight-glossy",
+                          u"cardstock-heavyweight-glossy-reloaded"}))
+            m_fCoatingDependsOnMediaType = true;
+        else
+            StopWatching(u"media-front-coating");
+    }
+    FeatureChangeObserverManager::SendFeatureChangeNotification(
+        *m_poFeatureChangeObserverManager, SETTINGS_CURRENT,
+        SharedSettingIdWithContextPtr(
+            FeatureIdWithContext(Feature(u"vdrv-honor-output-size")).Clone().release()),
+        FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+}
+
+void MediaHandler::ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority)
+{
+    using namespace DataModelIds;
+    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    // Before the current settings were updated there is nothing to keep in
+    // step with, and no feature services to do it with.
+    if (poBundle == nullptr || m_poFeatureServices == nullptr)
+        return;
+    if (uiPriority == OBSERVER_PRIORITY_REQUIRED_FEATURE_ENFORCEMENT ||
+        uiPriority == OBSERVER_PRIORITY_DELAYED)
+        return;
+    ChangeSet oChanges;
+    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    {
+        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
+        if (poChange == nullptr ||
+            poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT)
+            continue;
+        const auto* poPath =
+            dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
+        if (poPath == nullptr || poPath->Contains(Feature(u"media-col-database")))
+            continue;
+        if (poPath->Contains(Feature(u"vdrv-effective-col")) &&
+            !LeafIsOneOf(*poPath, {u"media-size", u"vdrv-media-size-option", u"x-dimension",
+                                   u"y-dimension", u"media-type", u"media-col"}))
+            continue;
+        if (LeafIsOneOf(*poPath, {u"x-dimension", u"y-dimension"}))
+        {
+            std::unique_ptr<SettingIdWithContext> poParent = poPath->GetSettingParent();
+            if (const auto* po = dynamic_cast<const FeatureIdWithContext*>(poParent.get()))
+                oChanges.insert(std::make_shared<FeatureIdWithContext>(*po));
+        }
+        oChanges.insert(std::make_shared<FeatureIdWithContext>(*poPath));
+    }
+    while (!oChanges.empty())
+    {
+        const std::shared_ptr<FeatureIdWithContext> poFirst = *oChanges.begin();
+        if (LeafIsOneOf(*poFirst, {u"media-size", u"vdrv-media-size-option"}))
+        {
+            for (const char16_t* psz : {u"media-size", u"vdrv-media-size-option"})
+            {
+                auto poSibling = std::make_shared<FeatureIdWithContext>(*poFirst);
+                poSibling->SetSettingId(Feature(psz));
+                oChanges.erase(poSibling);
+            }
+            oChanges.erase(poFirst);  // always leaves the set
+        }
+        else if (LeafIsOneOf(*poFirst, {u"media-type", u"media-order-count", u"media-hole-count",
+                                        u"media-weight-metric", u"media-front-coating",
+                                        u"media-tooth", u"media-pre-printed", u"media-recycled"}))
+        {
+            SynchronizeMediaType(*poFirst, oChanges);
+            oChanges.erase(poFirst);
+        }
+        else
+            oChanges.erase(poFirst);
+    }
+    if (uiPriority == OBSERVER_PRIORITY_FEATURE_SYNC)
+        m_fFirstFeatureSyncPending = false;
+}
+
+void MediaHandler::SynchronizeMediaType(const FeatureIdWithContext& oChanged, ChangeSet& oChanges)
+{
+    const FeatureIdWithContext oCollection(*oChanged.GetContext());
+    FeatureIdWithContext oContext(*oCollection.GetContext());
+    if (LeafIs(oContext, u"vdrv-effective-col"))
+    {
+        if (!LeafIs(oChanged, u"media-type"))
+            return;
+        oContext = FeatureIdWithContext(*oContext.GetContext());
+    }
+    const FeatureIdWithContext oEffectivePath =
+        Below(oContext, {u"vdrv-effective-col", u"media-col", u"media-type"});
+    std::vector<std::shared_ptr<FeatureIdWithContext>> vpoPaths{
+        std::make_shared<FeatureIdWithContext>(oEffectivePath)};
+    for (const char16_t* psz : kapszAttributes)
+        vpoPaths.push_back(
+            std::make_shared<FeatureIdWithContext>(Below(oContext, {u"media-col", psz})));
+    const bool fEffectiveChanged = oChanges.count(vpoPaths[0]) != 0;
+
+    // The user's attributes that the collection supports.
+    const ListOfFeaturesSettingsReference oSupported =
+        m_poDataModelFeatureServices->GetCapabilitiesManagerRef().GetSupportedFeaturesReference(
+            oCollection, nullptr, false, true, false);
+    FeatureServices& oServices = *m_poFeatureServices;
+    std::unique_ptr<OptionFeatureRef> poE = oServices.GetOptionFeature(oEffectivePath);
+    std::array<std::unique_ptr<FeatureRef>, 8> apoRefs;
+    for (std::size_t u = 0; u < kapszAttributes.size(); ++u)
+    {
+        if (!oSupported.IsFeatureIdInList(Feature(kapszAttributes[u])))
+            continue;
+        const FeatureIdWithContext& oPath = *vpoPaths[u + 1];
+        if (u == 1 || u == 3)
+            apoRefs[u] = oServices.GetIntegerFeature(oPath);
+        else
+            apoRefs[u] = oServices.GetOptionFeature(oPath);
+    }
+    auto* poT = static_cast<OptionFeatureRef*>(apoRefs[0].get());
+    auto* poO = static_cast<IntegerFeatureRef*>(apoRefs[1].get());
+    auto* poH = static_cast<OptionFeatureRef*>(apoRefs[2].get());
+    auto* poW = static_cast<IntegerFeatureRef*>(apoRefs[3].get());
+    auto* poP = static_cast<OptionFeatureRef*>(apoRefs[4].get());
+    auto* poR = static_cast<OptionFeatureRef*>(apoRefs[5].get());
+    auto* poF = static_cast<OptionFeatureRef*>(apoRefs[6].get());
+    auto* poS = static_cast<OptionFeatureRef*>(apoRefs[7].get());
+    const ValueId oUnspecified(DataModelIds::VAL_UNSPECIFIED);
+
+    if (!fEffectiveChanged || m_fFirstFeatureSyncPending)
+    {
+        // Derive the effective media type from the user's attributes.
+        const auto Read = [&oUnspecified](OptionFeatureRef* po, bool fFlag)
+        {
+            // Only a specified value counts: an attribute that was cleared
+            // keeps its old value unspecified.
+            ValueId o = oUnspecified;
+            if (po == nullptr || !fFlag || !po->GetValue(o, kAccept))
+                return oUnspecified;
+            return o;
+        };
+        const ValueId m = Read(poT, true);
+        int w = 0;
+        const bool fWeight =
+            m_fWeightDependsOnMediaType && poW != nullptr && poW->GetValue(w, kAccept);
+        const ValueId h = Read(poH, m_fDrilledDependsOnMediaType);
+        const ValueId pp = Read(poP, m_fPrePrintedDependsOnMediaType);
+        const ValueId rc = Read(poR, m_fRecycledDependsOnMediaType);
+        const ValueId fc = Read(poF, m_fCoatingDependsOnMediaType);
+        const ValueId t = Read(poS, m_fToothDependsOnMediaType);
+        int iOrder = 0;
+        const bool fOrdered = IsSpecified(poO) && poO->GetValue(iOrder, kAccept) && iOrder != 0;
+        if (m == oUnspecified)
+        {
+            if (pp == Value(u"media-pre-printed", u"pre-printed"))
+                Set(poE.get(), MediaType(u"stationery-pre-printed"));
+            else if (pp == Value(u"media-pre-printed", u"letter-head"))
+                Set(poE.get(), MediaType(u"stationery-letterhead"));
+            else if (rc == Value(u"media-recycled", u"standard"))
+                Set(poE.get(), MediaType(u"stationery-recycled"));
+            else
+                Unspecify(poE.get());
+        }
+        else
+        {
+            const bool fGlossy = fc == Value(u"media-front-coating", u"glossy");
+            ValueId r = m;
+            if (m == MediaType(u"stationery"))
+            {
+                if (h == Value(u"media-hole-count", u"3"))
+                    r = MediaType(u"stationery-pre-punched");
+                else if (t == Value(u"media-tooth", u"coarse"))
+                    r = MediaType(u"stationery-rough-surface");
+                else if (!fWeight)
+                    r = MediaType(fGlossy ? u"cardstock-lightweight-glossy" : u"stationery");
+                else if (w < 90 || w > 300)
+                    r = MediaType(u"stationery");
+                else if (w <= 104)
+                    r = MediaType(u"stationery-heavyweight");
+                else if (w <= 176)
+                    r = MediaType(u"cardstock-lightweight");
+                else if (w <= 220)
+                    r = MediaType(fGlossy ? u"cardstock-glossy" : u"cardstock");
+                else
+                    r = MediaType(fGlossy ? u"cardstock-heavyweight-glossy"
+                                          : u"cardstock-heavyweight");
+            }
+            else if (m == MediaType(u"stationery2"))
+            {
+                if (!fWeight)
+                    r = MediaType(fGlossy ? u"cardstock-lightweight-glossy-reloaded"
+                                          : u"stationery2");
+                else if (w <= 104 || w > 300)
+                    r = MediaType(u"stationery2");
+                else if (w <= 176)
+                    r = MediaType(u"cardstock-lightweight-reloaded");
+                else if (w <= 220)
+                    r = MediaType(fGlossy ? u"cardstock-glossy-reloaded" : u"cardstock-reloaded");
+                else
+                    r = MediaType(fGlossy ? u"cardstock-heavyweight-glossy-reloaded"
+                                          : u"cardstock-heavyweight-reloaded");
+            }
+            else if (m == MediaType(u"labels"))
+            {
+                if (fWeight && w == 219)
+                    r = MediaType(u"labels-heavyweight");
+                else if (fWeight && w == 229)
+                    r = MediaType(u"labels-extra-heavyweight");
+            }
+            else if (m.IsDynamicallyGeneratedAttributeId() && fOrdered)
+                r = MediaType(u"vdrv-ordered-stock");
+            if (fOrdered && poO != nullptr &&
+                !IsOneOf(r, {u"pre-cut-tabs", u"vdrv-ordered-stock", u"pre-cut-tabs-textured",
+                             u"ordered-textured", u"cardstock-pre-cut-tabs",
+                             u"cardstock-heavyweight-pre-cut-tabs",
+                             u"cardstock-extra-heavyweight-pre-cut-tabs"}))
+                Unspecify(poO);
+            const std::unique_ptr<CapabilitiesNode> poNode = poE->GetCapabilities();
+            const auto* poOptions = dynamic_cast<const OptionCapability*>(poNode.get());
+            if (poNode != nullptr && poNode->IsRequired() && poOptions != nullptr &&
+                !poOptions->ValueIsSupported(r))
+                r = poE->GetDefaultValue();
+            if (r == oUnspecified)
+                Unspecify(poE.get());
+            else
+                Set(poE.get(), r);
+        }
+    }
+    else
+    {
+        // Spread the effective media type back into the user's attributes.
+        ValueId e = oUnspecified;
+        if (!poE->GetValue(e, kAccept))
+            e = oUnspecified;
+        const std::array<std::pair<FeatureRef*, bool>, 6> aoFlagged = {
+            std::pair<FeatureRef*, bool>{poW, m_fWeightDependsOnMediaType},
+            {poH, m_fDrilledDependsOnMediaType},
+            {poP, m_fPrePrintedDependsOnMediaType},
+            {poR, m_fRecycledDependsOnMediaType},
+            {poF, m_fCoatingDependsOnMediaType},
+            {poS, m_fToothDependsOnMediaType}};
+        const auto Clear =
+            [&aoFlagged, poO](std::initializer_list<const FeatureRef*> apoKept, bool fClearOrder)
+        {
+            for (const auto& [po, fFlag] : aoFlagged)
+            {
+                bool fKept = false;
+                for (const FeatureRef* poKept : apoKept)
+                    fKept = fKept || poKept == po;
+                if (po != nullptr && fFlag && !fKept)
+                    Unspecify(po);
+            }
+            if (fClearOrder)
+                Unspecify(poO);
+        };
+        const auto SetT = [poT](const ValueId& o)
+        {
+            if (poT != nullptr)
+                Set(poT, o);
+        };
+        struct WeightRow
+        {
+            const char16_t* pszType;
+            const char16_t* pszBase;
+            int iWeight;  ///< 0: unspecify the weight
+            bool fGlossy;
+        };
+        static const WeightRow s_aoWeightRows[] = {
+            {u"stationery-heavyweight", u"stationery", 97, false},
+            {u"cardstock-lightweight", u"stationery", 141, false},
+            {u"cardstock", u"stationery", 219, false},
+            {u"cardstock-heavyweight", u"stationery", 229, false},
+            {u"cardstock-lightweight-reloaded", u"stationery2", 141, false},
+            {u"cardstock-reloaded", u"stationery2", 219, false},
+            {u"cardstock-heavyweight-reloaded", u"stationery2", 229, false},
+            {u"cardstock-lightweight-glossy", u"stationery", 0, true},
+            {u"cardstock-glossy", u"stationery", 219, true},
+            {u"cardstock-heavyweight-glossy", u"stationery", 229, true},
+            {u"cardstock-lightweight-glossy-reloaded", u"stationery2", 0, true},
+            {u"cardstock-glossy-reloaded", u"stationery2", 219, true},
+            {u"cardstock-heavyweight-glossy-reloaded", u"stationery2", 229, true},
+            {u"labels-heavyweight", u"labels", 219, false},
+            {u"labels-extra-heavyweight", u"labels", 229, false},
+        };
+        const WeightRow* poRow = nullptr;
+        for (const WeightRow& o : s_aoWeightRows)
+            if (e == MediaType(o.pszType))
+                poRow = &o;
+        if (e == oUnspecified)
+        {
+            if (IsSpecified(poT))
+                Unspecify(poT);
+            for (const auto& [po, fFlag] : aoFlagged)
+                if (fFlag && IsSpecified(po))
+                    Unspecify(po);
+            if (IsSpecified(poO))
+                Unspecify(poO);
+        }
+        else if (poRow != nullptr)
+        {
+            if (poT != nullptr)
+            {
+                if (poW == nullptr || (poRow->fGlossy && poF == nullptr))
+                    SetT(e);
+                else
+                {
+                    SetT(MediaType(poRow->pszBase));
+                    if (poRow->fGlossy)
+                        Set(poF, Value(u"media-front-coating", u"glossy"));
+                    if (poRow->iWeight == 0)
+                        Unspecify(poW);
+                    else
+                        Set(poW, poRow->iWeight);
+                }
+            }
+            if (poRow->fGlossy)
+                Clear({poW, poF}, true);
+            else
+                Clear({poW}, true);
+        }
+        else if (e == MediaType(u"stationery-pre-punched") ||
+                 e == MediaType(u"stationery-rough-surface"))
+        {
+            const bool fPunched = e == MediaType(u"stationery-pre-punched");
+            OptionFeatureRef* poAttribute = fPunched ? poH : poS;
+            if (poT != nullptr)
+            {
+                if (poAttribute == nullptr)
+                    SetT(e);
+                else
+                {
+                    SetT(MediaType(u"stationery"));
+                    Set(poAttribute, fPunched ? Value(u"media-hole-count", u"3")
+                                              : Value(u"media-tooth", u"coarse"));
+                }
+            }
+            Clear({poAttribute}, true);
+        }
+        else if (IsOneOf(e, {u"stationery-pre-printed", u"stationery-letterhead",
+                             u"stationery-recycled"}))
+        {
+            const bool fRecycled = e == MediaType(u"stationery-recycled");
+            OptionFeatureRef* poAttribute = fRecycled ? poR : poP;
+            if (poT != nullptr)
+            {
+                if (poAttribute == nullptr)
+                    SetT(e);
+                else
+                {
+                    Unspecify(poT);
+                    Set(poAttribute, fRecycled ? Value(u"media-recycled", u"standard")
+                                               : Value(u"media-pre-printed",
+                                                       e == MediaType(u"stationery-pre-printed")
+                                                           ? u"pre-printed"
+                                                           : u"letter-head"));
+                }
+            }
+            Clear({poAttribute}, true);
+        }
+        else if (IsOneOf(e, {u"vdrv-ordered-stock", u"ordered-textured"}))
+        {
+            if (poT != nullptr && poO != nullptr)
+            {
+                ValueId oCurrentType = oUnspecified;
+                poT->GetValue(oCurrentType, kAccept);
+                if (oCurrentType != MediaType(u"vdrv-ordered-stock") &&
+                    !oCurrentType.IsDynamicallyGeneratedAttributeId())
+                    SetT(e);
+                if (!poO->IsSpecified())
+                    poO->SetValue(5);
+            }
+            Clear({}, false);
+        }
+        else if (IsOneOf(e, {u"pre-cut-tabs", u"pre-cut-tabs-textured", u"cardstock-pre-cut-tabs",
+                             u"cardstock-heavyweight-pre-cut-tabs",
+                             u"cardstock-extra-heavyweight-pre-cut-tabs"}))
+        {
+            SetT(e);
+            Clear({}, false);
+            if (poO != nullptr && !poO->IsSpecified())
+                poO->SetValue(3);
+        }
+        else
+        {
+            // The plain types and every other value: the user's type becomes
+            // the effective one; a run-time value keeps its order count.
+            SetT(e);
+            Clear({}, !e.IsDynamicallyGeneratedAttributeId());
+        }
+    }
+    for (const std::shared_ptr<FeatureIdWithContext>& po : vpoPaths)
+        oChanges.erase(po);
+}
+
+PageSize MediaHandler::GetPageSize(const ValueId& oValue)
+{
+    if (m_poApplicationFeatureServices == nullptr)
+        QD_THROW(ExceptionInvalidArgument);
+    return m_poApplicationFeatureServices->GetPageSize(oValue);
+}
+
+void MediaHandler::ResetOutputSizeToMatchApplicationSize() {}

@@ -1,0 +1,184 @@
+#include "datamodel/handlers/medianamecapabilitieshandler.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/listoffeaturessettingsreference.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/featureref/booleanfeatureref.h"
+#include "datamodel/featureref/featureref.h"
+#include "datamodel/featureref/listoffeaturesref.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/settings/datamodelobserverinterfaces.h"
+
+namespace
+{
+
+using namespace DataModelIds;
+
+FeatureId F(const char16_t* psz)
+{
+    return FeatureId(CVString(psz));
+}
+
+FeatureIdWithContext Below(const FeatureIdWithContext& oContext, const char16_t* psz)
+{
+    FeatureIdWithContext o(oContext);
+    o.PushSetting(F(psz));
+    return o;
+}
+
+const FeatureId* LeafFeature(const SettingIdWithContext& oPath)
+{
+    if (oPath.IsFeatJob())
+        return nullptr;
+    return dynamic_cast<const FeatureId*>(&oPath.GetSetting());
+}
+
+bool LeafIs(const SettingIdWithContext& oPath, const char16_t* psz)
+{
+    const FeatureId* po = LeafFeature(oPath);
+    return po != nullptr && po->GetFeatureEnum() == F(psz).GetFeatureEnum();
+}
+
+}  // namespace
+
+void MediaNameCapabilitiesHandler::RegisterForIntegrateSourceDataChanges(
+    DataModelObserverInterfaces& oInterfaces)
+{
+    FeatureIdWithContext oPath{FeatureId(FEAT_ANY)};
+    oPath.PushSetting(F(u"media"));
+    oInterfaces.RegisterObserver(*this, SETTINGS_CAPABILITIES, oPath,
+                                 FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED),
+                                 OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
+}
+
+void MediaNameCapabilitiesHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    m_poSourceDataIntegratorInterfaces = &oInterfaces;
+    m_poCapabilitiesIntegrator = &oInterfaces.GetCapabilitiesIntegrator();
+}
+
+void MediaNameCapabilitiesHandler::UpdateCurrentSettings(FeatureServices& oServices)
+{
+    m_poFeatureServices = &oServices;
+}
+
+FeatureIdWithContext MediaNameCapabilitiesHandler::GetMediaColContext(
+    const FeatureIdWithContext& oPath) const
+{
+    if (oPath.IsFeatJob())
+        return oPath;
+    FeatureIdWithContext oContext(*oPath.GetContext());
+    if (LeafIs(oPath, u"media") || LeafIs(oPath, u"media-col") || oContext.IsFeatJob())
+        return oContext;
+    return FeatureIdWithContext(*oContext.GetContext());
+}
+
+bool MediaNameCapabilitiesHandler::IsFeaturePartOfEffectiveApplicationOrFitToCollection(
+    const FeatureIdWithContext& oPath) const
+{
+    return LeafIs(oPath, u"vdrv-effective-col") || LeafIs(oPath, u"vdrv-application-col");
+}
+
+bool MediaNameCapabilitiesHandler::Supports(const FeatureIdWithContext& oContext,
+                                            const char16_t* pszFeature) const
+{
+    const auto* poManager = dynamic_cast<const CapabilitiesManager*>(m_poCapabilitiesIntegrator);
+    return poManager != nullptr &&
+           poManager->GetSupportedFeaturesReference(oContext, nullptr, false, true, false)
+               .IsFeatureIdInList(F(pszFeature));
+}
+
+void MediaNameCapabilitiesHandler::ProcessNotification(const INotification& oNotification,
+                                                       std::uint32_t /*uiPriority*/)
+{
+    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    if (poBundle == nullptr || m_poCapabilitiesIntegrator == nullptr)
+        return;
+    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    {
+        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
+        const auto* poPath =
+            poChange != nullptr
+                ? dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext())
+                : nullptr;
+        if (poPath == nullptr)
+            continue;
+        const FeatureIdWithContext oContext = GetMediaColContext(*poPath);
+        if (IsFeaturePartOfEffectiveApplicationOrFitToCollection(oContext))
+            continue;
+        if (Supports(oContext, u"media"))
+        {
+            AddSupportForMediaNameRelatedFeatures(oContext);
+            AddSupportedValuesForMediaOrMediaKeyNameOrigin(oContext);
+            AddDefaultValuesForMediaNameRelatedFeatures(oContext);
+        }
+        else if (const FeatureId* poLeaf = LeafFeature(oContext);
+                 poLeaf != nullptr && poLeaf->IsContextParentFeature())
+        {
+            for (const char16_t* psz : {u"vdrv-media-or-media-key-name",
+                                        u"vdrv-named-paper-list-origin", u"vdrv-use-media-by-name"})
+                if (Supports(oContext, psz))
+                    m_poCapabilitiesIntegrator->RemoveFeatureCapability(Below(oContext, psz));
+        }
+    }
+}
+
+void MediaNameCapabilitiesHandler::AddSupportForMediaNameRelatedFeatures(
+    const FeatureIdWithContext& oContext)
+{
+    FeatureIdList oList;
+    bool fAny = false;
+    if (!Supports(oContext, u"vdrv-use-media-by-name") &&
+        m_poCapabilitiesIntegrator->IsFeatureSupported(Below(oContext, u"media"), true, true))
+    {
+        oList.AddFeature(F(u"vdrv-use-media-by-name"));
+        fAny = true;
+    }
+    for (const char16_t* psz : {u"vdrv-media-or-media-key-name", u"vdrv-named-paper-list-origin"})
+        if (!Supports(oContext, psz))
+        {
+            oList.AddFeature(F(psz));
+            fAny = true;
+        }
+    if (fAny)
+        m_poCapabilitiesIntegrator->AddListOfFeaturesSupportedCapability(oContext, oList, true);
+}
+
+void MediaNameCapabilitiesHandler::AddSupportedValuesForMediaOrMediaKeyNameOrigin(
+    const FeatureIdWithContext& oContext)
+{
+    const FeatureId oOrigin = F(u"vdrv-named-paper-list-origin");
+    m_poCapabilitiesIntegrator->AddOptionsCapability(
+        Below(oContext, u"vdrv-named-paper-list-origin"),
+        {ValueId(oOrigin, CVString(u"named-paper-printer")),
+         ValueId(oOrigin, CVString(u"named-paper-user"))},
+        true);
+}
+
+void MediaNameCapabilitiesHandler::AddDefaultValuesForMediaNameRelatedFeatures(
+    const FeatureIdWithContext& oContext)
+{
+    std::unique_ptr<ListOfFeaturesRef> poDefaults =
+        m_poSourceDataIntegratorInterfaces->GetDefaultSettings();
+    std::unique_ptr<ListOfFeaturesRef> poSupplemental =
+        m_poSourceDataIntegratorInterfaces->GetSupplementalDefaultSettings();
+    const std::unique_ptr<FeatureIdWithContext> poSupplementalPath =
+        poSupplemental->GetAppropriateFeatureForDefaults(oContext);
+    poSupplemental->GetBooleanFeature(Below(*poSupplementalPath, u"vdrv-use-media-by-name"))
+        .SetValue(false);
+    if (LeafIs(oContext, u"cover-back-pad"))
+    {
+        const std::unique_ptr<FeatureIdWithContext> poPath =
+            poDefaults->GetAppropriateFeatureForDefaults(oContext);
+        poDefaults->GetFeature(Below(*poPath, u"media-col"))->SetIsSpecified(true, false);
+        FeatureIdWithContext oPad(F(u"pad-printing"));
+        poDefaults->GetFeature(Below(oPad, u"cover-back-pad"))->SetIsSpecified(false, false);
+        poDefaults->GetFeature(oPad)->SetIsSpecified(false, false);
+    }
+}

@@ -1,0 +1,124 @@
+// The media-size range and type condition handlers over a real data model
+// and the test application services: the supported sizes within a range,
+// upright and turned, with bounds in whole millimetres; the sizes of a type;
+// Mixed_Sizes and unspecified only where a negated comparison asks for them;
+// equal conditions sharing one set.
+#include "constraintengine/conditionoptions.h"
+#include "constraintengine/constrainablefeature.h"
+#include "constraintengine/valset.h"
+#include "datamodel/datamodeldll/applicationfeatureservices_testsupport.h"
+#include "datamodel/handlers/handlers_testsupport.h"
+#include "datamodel/handlers/mediasizerangeconditionhandler.h"
+#include "datamodel/handlers/mediasizetypeconditionhandler.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace handlerstest
+{
+namespace
+{
+
+constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
+constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
+constexpr auto VAL_ISO_A3 = static_cast<tagValueEnum>(6435);
+constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
+constexpr auto VAL_MIXED_SIZES = static_cast<tagValueEnum>(6732);
+
+Dimension Mm(double d)
+{
+    return Dimension(d, Dimension::UNITS_MILLIMETERS);
+}
+
+std::vector<std::int32_t> Members(const ValSet& o)
+{
+    std::vector<std::int32_t> vi;
+    for (tagValueEnum e : {VAL_UNSPECIFIED, VAL_NA_LETTER, VAL_ISO_A3, VAL_ISO_A4, VAL_MIXED_SIZES})
+        if (o.Contains(e))
+            vi.push_back(e);
+    return vi;
+}
+
+class MediaSizeConditionHandlersTest : public HandlersTest
+{
+protected:
+    MediaSizeConditionHandlersTest()
+        : m_oSource(
+              {{FeatureIdWithContext(), Capability::SupportedFeatures, {FEAT_MEDIA_COL}},
+               {Path({FEAT_MEDIA_COL}), Capability::SupportedFeatures, {FEAT_MEDIA_SIZE_OPTION}},
+               {Path({FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_OPTION}),
+                Capability::Options,
+                {VAL_NA_LETTER, VAL_ISO_A4, VAL_ISO_A3, VAL_MIXED_SIZES}}}),
+          m_poModel(NewModel(&m_oApp))
+    {
+        std::vector<DataSource*> vpo{&m_oSource};
+        m_poModel->PopulateFromSourceData(vpo, true);
+    }
+    std::vector<std::int32_t> InRange(double dMinP, double dMaxP, double dMinC, double dMaxC)
+    {
+        ValSet o;
+        m_poModel->GetMediaSizeRangeConditionHandler()->GetSupportedMediaSizesInRange(
+            m_oSizes, o, Mm(dMinP), Mm(dMaxP), Mm(dMinC), Mm(dMaxC));
+        return Members(o);
+    }
+
+    TestApplicationFeatureServices m_oApp{&m_oProduct};
+    ScriptedCapabilitiesSource m_oSource;
+    std::unique_ptr<DataModelManager> m_poModel;
+    const FeatureIdWithContext m_oSizes = Path({FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_OPTION});
+};
+
+TEST_F(MediaSizeConditionHandlersTest, SizesWithinARangeUprightOrTurned)
+{
+    using V = std::vector<std::int32_t>;
+    EXPECT_EQ(InRange(200, 216, 270, 300), (V{VAL_NA_LETTER, VAL_ISO_A4}));
+    EXPECT_EQ(InRange(270, 300, 200, 216), (V{VAL_NA_LETTER, VAL_ISO_A4}));
+    EXPECT_EQ(InRange(290, 300, 410, 430), (V{VAL_ISO_A3}));
+    // Bounds count in whole millimetres: 210.4 is 210, 211 is not.
+    EXPECT_EQ(InRange(210.4, 212, 290, 300), (V{VAL_ISO_A4}));
+    EXPECT_EQ(InRange(211, 212, 290, 300), V{});
+}
+
+TEST_F(MediaSizeConditionHandlersTest, SizesOfAType)
+{
+    ValSet o;
+    m_poModel->GetMediaSizeTypeConditionHandler()->GetSupportedMediaSizesOfTypes(
+        m_oSizes, o, {PST_VELKOR_STANDARD});
+    EXPECT_EQ(Members(o), (std::vector<std::int32_t>{VAL_NA_LETTER, VAL_ISO_A3, VAL_ISO_A4}));
+    m_poModel->GetMediaSizeTypeConditionHandler()->GetSupportedMediaSizesOfTypes(
+        m_oSizes, o, {PST_VELKOR_ENVELOPE});
+    EXPECT_EQ(o.GetSize(), 0u);
+}
+
+TEST_F(MediaSizeConditionHandlersTest, EqualConditionsShareASetAndNegationAddsItsValues)
+{
+    MediaSizeRangeConditionHandler& oRange = *m_poModel->GetMediaSizeRangeConditionHandler();
+    const ConstrainableFeature oFeature(m_oSizes);
+    MediaSizeRangeCondition oFirst(oFeature, NOT_EQUAL_TO, Mm(200), Mm(216), Mm(270), Mm(300),
+                                   oRange, ConditionOptions());
+    MediaSizeRangeCondition oSecond(oFeature, NOT_EQUAL_TO, Mm(200), Mm(216), Mm(270), Mm(300),
+                                    oRange, ConditionOptions());
+    // Another range: the conditions' order does not tell the comparisons apart.
+    MediaSizeRangeCondition oEqual(oFeature, EQUAL_TO, Mm(200), Mm(216), Mm(270), Mm(310), oRange,
+                                   ConditionOptions());
+    oRange.RegisterMediaSizeRangeCondition(oFirst);
+    oRange.RegisterMediaSizeRangeCondition(oSecond);
+    oRange.RegisterMediaSizeRangeCondition(oEqual);
+    EXPECT_EQ(oFirst.GetValSet().Get(), oSecond.GetValSet().Get());
+    EXPECT_NE(oFirst.GetValSet().Get(), oEqual.GetValSet().Get());
+    EXPECT_TRUE(oFirst.GetValSet()->Contains(VAL_UNSPECIFIED));
+    EXPECT_TRUE(oFirst.GetValSet()->Contains(VAL_MIXED_SIZES));
+    EXPECT_FALSE(oEqual.GetValSet()->Contains(VAL_UNSPECIFIED));
+    EXPECT_FALSE(oEqual.GetValSet()->Contains(VAL_MIXED_SIZES));
+
+    MediaSizeTypeConditionHandler& oType = *m_poModel->GetMediaSizeTypeConditionHandler();
+    MediaSizeTypeCondition oTyped(oFeature, EQUAL_TO, PST_VELKOR_STANDARD, oType,
+                                  ConditionOptions(ConditionOptions::OR_VALUE_IS_UNSPECIFIED));
+    oType.RegisterMediaSizeTypeCondition(oTyped);
+    EXPECT_TRUE(oTyped.GetValSet()->Contains(VAL_UNSPECIFIED));
+    EXPECT_TRUE(oTyped.GetValSet()->Contains(VAL_MIXED_SIZES));
+}
+
+}  // namespace
+}  // namespace handlerstest

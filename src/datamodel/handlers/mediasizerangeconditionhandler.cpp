@@ -1,0 +1,125 @@
+#include "datamodel/handlers/mediasizerangeconditionhandler.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/handlers/mediasizeconditionsupport.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/settings/datamodelobserverinterfaces.h"
+#include "utilities/utilitiesdll/dimension.h"
+
+MediaSizeRangeConditionHandler::MediaSizeRangeConditionHandler(
+    ApplicationFeatureServicesBase* poApp)
+    : m_poApplicationFeatureServices(poApp)
+{
+}
+
+void MediaSizeRangeConditionHandler::RegisterForIntegrateSourceDataChanges(
+    DataModelObserverInterfaces& oInterfaces)
+{
+    FeatureIdWithContext oPath(FeatureId(DataModelIds::FEAT_ANY));
+    oPath.PushSetting(FeatureId(DataModelIds::FEAT_MEDIA_COL));
+    oPath.PushSetting(FeatureId(CVString(u"vdrv-media-size-option")));
+    oInterfaces.RegisterObserver(*this, DataModelIds::SETTINGS_CAPABILITIES, oPath,
+                                 FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
+                                 DataModelIds::OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);
+}
+
+void MediaSizeRangeConditionHandler::IntegrateSourceData(
+    SourceDataIntegratorInterfaces& oInterfaces)
+{
+    m_poSourceDataIntegratorInterfaces = &oInterfaces;
+    m_poCapabilitiesIntegrator = &oInterfaces.GetCapabilitiesIntegrator();
+}
+
+void MediaSizeRangeConditionHandler::UpdateCurrentSettings(FeatureServices& oServices)
+{
+    m_poFeatureServices = &oServices;
+}
+
+void MediaSizeRangeConditionHandler::ProcessNotification(const INotification& oNotification,
+                                                         std::uint32_t /*uiPriority*/)
+{
+    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    if (poBundle == nullptr)
+        return;
+    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+        if (const auto* po = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext()))
+            UpdateRegisteredMediaSizeRangeConditions(po->GetSettingIdWithContext());
+}
+
+void MediaSizeRangeConditionHandler::RegisterMediaSizeRangeCondition(
+    MediaSizeRangeCondition& oCondition)
+{
+    if (!m_mapRegisteredConditions.Register(oCondition))
+        return;
+    // A new entry: the set that the condition now shares is computed once.
+    ValSet& oSet = *oCondition.GetValSet();
+    GetSupportedMediaSizesInRange(
+        *oCondition.GetMediaSizeOptionFeature(), oSet, oCondition.GetMinProcessDimension(),
+        oCondition.GetMaxProcessDimension(), oCondition.GetMinCrossProcessDimension(),
+        oCondition.GetMaxCrossProcessDimension());
+    mediasizeconditions::AddNegatedValues(oCondition, oSet);
+}
+
+void MediaSizeRangeConditionHandler::UpdateRegisteredMediaSizeRangeConditions(
+    const SettingIdWithContext& oChanged)
+{
+    m_mapRegisteredConditions.ForEach(
+        [this, &oChanged](MediaSizeRangeCondition& oCondition, ValSet& oSet)
+        {
+            if (!oCondition.GetMediaSizeOptionFeature()->IsEqual(oChanged))
+                return;
+            GetSupportedMediaSizesInRange(
+                *oCondition.GetMediaSizeOptionFeature(), oSet, oCondition.GetMinProcessDimension(),
+                oCondition.GetMaxProcessDimension(), oCondition.GetMinCrossProcessDimension(),
+                oCondition.GetMaxCrossProcessDimension());
+            mediasizeconditions::AddNegatedValues(oCondition, oSet);
+        });
+}
+
+namespace
+{
+
+/// At least the bound: greater, or equal in whole millimetres.
+bool AtLeast(const Dimension& o, const Dimension& oBound)
+{
+    return o > oBound ||
+           Dimension::IsEquivalent(o, oBound, Dimension::UNITS_MILLIMETERS, 0, 0.499999);
+}
+
+bool AtMost(const Dimension& o, const Dimension& oBound)
+{
+    return o < oBound ||
+           Dimension::IsEquivalent(o, oBound, Dimension::UNITS_MILLIMETERS, 0, 0.499999);
+}
+
+bool Within(const Dimension& o, const Dimension& oMin, const Dimension& oMax)
+{
+    return AtLeast(o, oMin) && AtMost(o, oMax);
+}
+
+}  // namespace
+
+void MediaSizeRangeConditionHandler::GetSupportedMediaSizesInRange(
+    const FeatureIdWithContext& oFeature, ValSet& oSet, const Dimension& oMinProcess,
+    const Dimension& oMaxProcess, const Dimension& oMinCross, const Dimension& oMaxCross)
+{
+    oSet.Clear();
+    if (m_poApplicationFeatureServices == nullptr)
+        return;
+    for (const ValueId& oValue :
+         mediasizeconditions::SupportedSizes(m_poCapabilitiesIntegrator, oFeature))
+    {
+        const PageSize oSize = m_poApplicationFeatureServices->GetPageSize(oValue);
+        const Dimension& w = oSize.GetWidth();
+        const Dimension& l = oSize.GetLength();
+        if ((Within(w, oMinProcess, oMaxProcess) && Within(l, oMinCross, oMaxCross)) ||
+            (Within(w, oMinCross, oMaxCross) && Within(l, oMinProcess, oMaxProcess)))
+            oSet.Add(oValue);
+    }
+}

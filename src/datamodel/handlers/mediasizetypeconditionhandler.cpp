@@ -1,0 +1,98 @@
+#include "datamodel/handlers/mediasizetypeconditionhandler.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/handlers/mediasizeconditionsupport.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/settings/datamodelobserverinterfaces.h"
+#include "utilities/utilitiesdll/dimension.h"
+
+MediaSizeTypeConditionHandler::MediaSizeTypeConditionHandler(ApplicationFeatureServicesBase* poApp)
+    : m_poApplicationFeatureServices(poApp)
+{
+}
+
+void MediaSizeTypeConditionHandler::RegisterForIntegrateSourceDataChanges(
+    DataModelObserverInterfaces& oInterfaces)
+{
+    FeatureIdWithContext oPath(FeatureId(DataModelIds::FEAT_ANY));
+    oPath.PushSetting(FeatureId(DataModelIds::FEAT_MEDIA_COL));
+    oPath.PushSetting(FeatureId(CVString(u"vdrv-media-size-option")));
+    oInterfaces.RegisterObserver(*this, DataModelIds::SETTINGS_CAPABILITIES, oPath,
+                                 FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
+                                 DataModelIds::OBSERVER_PRIORITY_VALUES_SUPPORTED_SYNC);
+}
+
+void MediaSizeTypeConditionHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    m_poSourceDataIntegratorInterfaces = &oInterfaces;
+    m_poCapabilitiesIntegrator = &oInterfaces.GetCapabilitiesIntegrator();
+}
+
+void MediaSizeTypeConditionHandler::UpdateCurrentSettings(FeatureServices& oServices)
+{
+    m_poFeatureServices = &oServices;
+}
+
+void MediaSizeTypeConditionHandler::ProcessNotification(const INotification& oNotification,
+                                                        std::uint32_t /*uiPriority*/)
+{
+    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    if (poBundle == nullptr)
+        return;
+    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+        if (const auto* po = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext()))
+            UpdateRegisteredMediaSizeTypeConditions(po->GetSettingIdWithContext());
+}
+
+void MediaSizeTypeConditionHandler::RegisterMediaSizeTypeCondition(
+    MediaSizeTypeCondition& oCondition)
+{
+    if (!m_mapRegisteredConditions.Register(oCondition))
+        return;
+    // A new entry: the set that the condition now shares is computed once.
+    ValSet& oSet = *oCondition.GetValSet();
+    GetSupportedMediaSizesOfTypes(*oCondition.GetMediaSizeOptionFeature(), oSet,
+                                  oCondition.GetPageSizeTypes());
+    mediasizeconditions::AddNegatedValues(oCondition, oSet);
+}
+
+void MediaSizeTypeConditionHandler::UpdateRegisteredMediaSizeTypeConditions(
+    const SettingIdWithContext& oChanged)
+{
+    m_mapRegisteredConditions.ForEach(
+        [this, &oChanged](MediaSizeTypeCondition& oCondition, ValSet& oSet)
+        {
+            if (!oCondition.GetMediaSizeOptionFeature()->IsEqual(oChanged))
+                return;
+            GetSupportedMediaSizesOfTypes(*oCondition.GetMediaSizeOptionFeature(), oSet,
+                                          oCondition.GetPageSizeTypes());
+            mediasizeconditions::AddNegatedValues(oCondition, oSet);
+        });
+}
+
+void MediaSizeTypeConditionHandler::GetSupportedMediaSizesOfTypes(
+    const FeatureIdWithContext& oFeature, ValSet& oSet,
+    const std::vector<DataModelIds::PageSizeTypeEnum>& veTypes)
+{
+    oSet.Clear();
+    if (m_poApplicationFeatureServices == nullptr)
+        return;
+    for (const ValueId& oValue :
+         mediasizeconditions::SupportedSizes(m_poCapabilitiesIntegrator, oFeature))
+    {
+        const DataModelIds::PageSizeTypeEnum eType =
+            m_poApplicationFeatureServices->GetPageSize(oValue).GetType();
+        for (DataModelIds::PageSizeTypeEnum e : veTypes)
+            if (e == eType)
+            {
+                oSet.Add(oValue);
+                break;
+            }
+    }
+}

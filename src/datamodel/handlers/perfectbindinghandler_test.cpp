@@ -1,0 +1,182 @@
+// The perfect binding handler over a real data model and the test
+// application services: the user-interface trim features made supported with
+// their defaults, a named size written into the finished-size lengths (only
+// the width for a face trim), a custom size without trim control, and the
+// lengths reflected back as a named trim size.
+#include "datamodel/handlers/perfectbindinghandler.h"
+
+#include "datamodel/datamodeldll/applicationfeatureservices_testsupport.h"
+#include "datamodel/featureref/dimensionfeatureref.h"
+#include "datamodel/handlers/handlers_testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace handlerstest
+{
+namespace
+{
+
+FeatureId F(const char16_t* psz)
+{
+    return FeatureId(CVString(psz));
+}
+
+FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
+{
+    FeatureIdWithContext o;
+    for (const char16_t* psz : apsz)
+        o.PushSetting(F(psz));
+    return o;
+}
+
+const FeatureIdWithContext kTW = P({u"finishings-col", u"perfect-binding",
+                                    u"perfect-bind-finished-size-col", u"perfect-bind-trim-width"});
+const FeatureIdWithContext kTH =
+    P({u"finishings-col", u"perfect-binding", u"perfect-bind-finished-size-col",
+       u"perfect-bind-trim-height"});
+const FeatureIdWithContext kTC =
+    P({u"finishings-col", u"perfect-binding", u"perfect-bind-trim-control"});
+const FeatureIdWithContext kSC = P({u"vdrv-pb-trim-size-col", u"vdrv-pb-trim-size-custom"});
+
+Dimension Mm(double d)
+{
+    return Dimension(d, Dimension::UNITS_MILLIMETERS);
+}
+
+/// A binder whose finished size takes 100 to 320 mm wide, 100 to 450 mm high.
+class BinderSource final : public DataSource
+{
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        const auto List = [](std::initializer_list<const char16_t*> apsz)
+        {
+            FeatureIdList o;
+            for (const char16_t* psz : apsz)
+                o.AddFeature(F(psz));
+            return o;
+        };
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                   List({u"finishings-col", u"media-col"}), true);
+        oCaps.AddListOfFeaturesSupportedCapability(P({u"media-col"}),
+                                                   List({u"vdrv-media-size-option"}), true);
+        oCaps.AddOptionsCapability(
+            P({u"media-col", u"vdrv-media-size-option"}),
+            {ValueId(static_cast<tagValueEnum>(6430)), ValueId(static_cast<tagValueEnum>(6436))},
+            false);
+        oCaps.AddListOfFeaturesSupportedCapability(P({u"finishings-col"}),
+                                                   List({u"perfect-binding"}), true);
+        oCaps.AddListOfFeaturesSupportedCapability(
+            P({u"finishings-col", u"perfect-binding"}),
+            List({u"perfect-bind-finished-size-col", u"perfect-bind-trim-control"}), true);
+        oCaps.AddListOfFeaturesSupportedCapability(
+            P({u"finishings-col", u"perfect-binding", u"perfect-bind-finished-size-col"}),
+            List({u"perfect-bind-trim-width", u"perfect-bind-trim-height"}), true);
+        oCaps.AddDimensionRangeCapability(kTW, Mm(100), Mm(320));
+        oCaps.AddDimensionRangeCapability(kTH, Mm(100), Mm(450));
+        oCaps.AddOptionsCapability(
+            kTC,
+            {ValueId(F(u"perfect-bind-trim-control"), CVString(u"face")),
+             ValueId(F(u"perfect-bind-trim-control"), CVString(u"full-bleed"))},
+            false);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+class PerfectBindingHandlerTest : public HandlersTest
+{
+protected:
+    PerfectBindingHandlerTest() : m_poModel(NewModel(&m_oApp))
+    {
+        std::vector<DataSource*> vpo{&m_oSource};
+        m_poModel->PopulateFromSourceData(vpo, true);
+    }
+    double Length(const FeatureIdWithContext& oPath)
+    {
+        Dimension o;
+        if (m_poModel->GetCurrentSettingsRef().GetDimensionValue(oPath, o) != SETTING_SPECIFIED)
+            return -1;
+        return o.GetDoubleValue(Dimension::UNITS_MILLIMETERS);
+    }
+    void SetControl(const char16_t* psz)
+    {
+        m_poModel->GetOptionFeature(kTC)->SetValue(
+            ValueId(F(u"perfect-bind-trim-control"), CVString(psz)), true, false);
+        m_poModel->NotifyObservers();
+    }
+    void SetSize(const ValueId& o)
+    {
+        m_poModel->GetOptionFeature(kSC)->SetValue(o, true, false);
+        m_poModel->NotifyObservers();
+    }
+
+    TestApplicationFeatureServices m_oApp{&m_oProduct};
+    BinderSource m_oSource;
+    std::unique_ptr<DataModelManager> m_poModel;
+};
+
+TEST_F(PerfectBindingHandlerTest, TheTrimFeaturesAreMadeWithTheirDefaults)
+{
+    CapabilitiesManager& oCaps = m_poModel->GetCapabilitiesManagerRef();
+    std::vector<ValueId> vo;
+    oCaps.GetOptions(kSC, vo);
+    ASSERT_EQ(vo.size(), 3u);
+    EXPECT_EQ(vo[0].GetValueEnum(), static_cast<tagValueEnum>(6430));
+    EXPECT_EQ(vo[1].GetValueEnum(), static_cast<tagValueEnum>(6436));
+    EXPECT_EQ(vo[2].GetAsCpssString().ToUtf8(), "pb-trim-custom");
+    vo.clear();
+    oCaps.GetOptions(P({u"vdrv-trim-size-custom-units"}), vo);
+    EXPECT_EQ(vo, (std::vector<ValueId>{ValueId(static_cast<tagValueEnum>(7492)),
+                                        ValueId(static_cast<tagValueEnum>(7491))}));
+    Settings& oDefaults =
+        m_poModel->GetDefaultSettingsRef().GetSettings(m_poModel->GetDefaultSettingsSet());
+    Dimension o;
+    oDefaults.GetDimensionValue(P({u"vdrv-ui-pb-trim-height-custom"}), o);
+    EXPECT_NEAR(o.GetDoubleValue(Dimension::UNITS_MILLIMETERS), 279.4, 0.01);
+    oDefaults.GetDimensionValue(P({u"vdrv-ui-pb-trim-width-custom"}), o);
+    EXPECT_NEAR(o.GetDoubleValue(Dimension::UNITS_MILLIMETERS), 320.0, 0.01);
+}
+
+TEST_F(PerfectBindingHandlerTest, ANamedSizeWithAFaceTrimSetsOnlyTheWidth)
+{
+    SetControl(u"full-bleed");
+    SetSize(ValueId(static_cast<tagValueEnum>(6436)));
+    EXPECT_NEAR(Length(kTW), 210.0, 0.01);
+    EXPECT_NEAR(Length(kTH), 297.0, 0.01);
+    SetControl(u"face");
+    SetSize(ValueId(static_cast<tagValueEnum>(6430)));
+    EXPECT_NEAR(Length(kTW), 215.9, 0.01);
+    EXPECT_EQ(Length(kTH), -1);
+}
+
+TEST_F(PerfectBindingHandlerTest, ACustomSizeWithoutTrimControlWritesNoLength)
+{
+    SetSize(ValueId(F(u"vdrv-pb-trim-size-custom"), CVString(u"pb-trim-custom")));
+    EXPECT_EQ(Length(kTW), -1);
+    EXPECT_EQ(Length(kTH), -1);
+}
+
+TEST_F(PerfectBindingHandlerTest, TheLengthsAreReflectedAsANamedTrimSize)
+{
+    m_poModel->BeginMassSet();
+    m_poModel->GetDimensionFeature(kTW)->SetValue(Mm(210));
+    m_poModel->GetDimensionFeature(kTH)->SetValue(Mm(297));
+    m_poModel->EndMassSet();
+    ValueId o;
+    ASSERT_EQ(m_poModel->GetCurrentSettingsRef().GetOptionValue(kSC, o), SETTING_SPECIFIED);
+    EXPECT_EQ(o.GetValueEnum(), static_cast<tagValueEnum>(6436));
+    // Lengths of no page size leave the trim size as it was.
+    m_poModel->BeginMassSet();
+    m_poModel->GetDimensionFeature(kTW)->SetValue(Mm(123));
+    m_poModel->GetDimensionFeature(kTH)->SetValue(Mm(234));
+    m_poModel->EndMassSet();
+    m_poModel->GetCurrentSettingsRef().GetOptionValue(kSC, o);
+    EXPECT_EQ(o.GetValueEnum(), static_cast<tagValueEnum>(6436));
+}
+
+}  // namespace
+}  // namespace handlerstest

@@ -1,0 +1,155 @@
+// The required-feature handler over a real data model: a collection created
+// in the current settings gets its required members specified down a tree
+// of three levels, status features are never marked, a plain list gets its
+// first item, and an imported list leaves what it holds to the import.
+#include "datamodel/handlers/requiredfeaturehandler.h"
+
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/listofattributes.h"
+#include "datamodel/attributes/listofvalues.h"
+#include "datamodel/handlers/handlers_testsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace handlerstest
+{
+namespace
+{
+
+/// The job requires cover-front, finishings (a plain list) and a status
+/// feature; cover-front requires media-col, media-col requires media-size,
+/// media-size requires x-dimension; media-type and y-dimension are optional.
+class RequiredFeatureHandlerTest : public HandlersTest
+{
+protected:
+    RequiredFeatureHandlerTest()
+        : m_oSource({{FeatureIdWithContext(),
+                      Capability::SupportedFeatures,
+                      {FEAT_COVER_FRONT, FEAT_COPIES, FEAT_FINISHINGS, FEAT_ADMINISTRATOR_NAME}},
+                     {FeatureIdWithContext(),
+                      Capability::RequiredFeatures,
+                      {FEAT_COVER_FRONT, FEAT_FINISHINGS, FEAT_ADMINISTRATOR_NAME}},
+                     {Path({FEAT_COPIES}), Capability::IntegerRange, {1, 999}},
+                     {Path({FEAT_COVER_FRONT}), Capability::SupportedFeatures, {FEAT_MEDIA_COL}},
+                     {Path({FEAT_COVER_FRONT}), Capability::RequiredFeatures, {FEAT_MEDIA_COL}},
+                     {Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL}),
+                      Capability::SupportedFeatures,
+                      {FEAT_MEDIA_SIZE, FEAT_MEDIA_TYPE}},
+                     {Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL}),
+                      Capability::RequiredFeatures,
+                      {FEAT_MEDIA_SIZE}},
+                     {Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE}),
+                      Capability::SupportedFeatures,
+                      {FEAT_X_DIMENSION, FEAT_Y_DIMENSION}},
+                     {Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE}),
+                      Capability::RequiredFeatures,
+                      {FEAT_X_DIMENSION}}}),
+          m_poModel(PopulatedModel(m_oSource, false))
+    {
+    }
+    /// finishings holds one value, not specified, that marking can specify.
+    static void UnspecifiedFinishings(DataModelManager& oModel)
+    {
+        oModel.GetCurrentSettingsRef().SetOptionValue(Path({FEAT_FINISHINGS, Level::Item(0)}),
+                                                      ValueId(static_cast<tagValueEnum>(6250)),
+                                                      false);
+    }
+    bool Specified(const FeatureIdWithContext& oPath)
+    {
+        return m_poModel->GetCurrentSettingsRef().IsSettingSpecified(oPath);
+    }
+    void Validate(const ListOfAttributes* poImported, bool fEnforce)
+    {
+        RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
+            m_poModel->GetCurrentSettingsRef(), m_poModel->GetCapabilitiesManagerRef(),
+            FeatureIdWithContext(), FeatureIdWithContext(), fEnforce, poImported);
+    }
+
+    ScriptedCapabilitiesSource m_oSource;
+    std::unique_ptr<DataModelManager> m_poModel;
+};
+
+TEST_F(RequiredFeatureHandlerTest, ACreatedCollectionGetsItsRequiredMembersToAnyDepth)
+{
+    ASSERT_TRUE(m_poModel->GetRequiredFeatureHandler().IsEnforcingRequiredFeatures());
+    const FeatureIdWithContext oCover = Path({FEAT_COVER_FRONT});
+    const FeatureIdWithContext oMedia = Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL});
+    const FeatureIdWithContext oSize = Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE});
+    auto poCover = std::make_unique<ListOfAttributes>();
+    poCover->SetIsSpecified(true);
+    m_poModel->GetCurrentSettingsRef().SetValue(oCover, std::move(poCover));
+    m_poModel->NotifyObservers();
+    EXPECT_TRUE(Specified(oMedia));
+    EXPECT_TRUE(Specified(oSize));
+    // y-dimension is required by its policy, as x-dimension by the list.
+    for (tagFeatureEnum e : {FEAT_X_DIMENSION, FEAT_Y_DIMENSION})
+        EXPECT_TRUE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE, e})));
+    EXPECT_FALSE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})));
+}
+
+TEST_F(RequiredFeatureHandlerTest, AChangeOfAPlainFeatureStartsNoValidation)
+{
+    m_poModel->GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(3);
+    m_poModel->NotifyObservers();
+    EXPECT_FALSE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL})));
+}
+
+TEST_F(RequiredFeatureHandlerTest, StatusFeaturesAreNeverMarkedAndAPlainListGetsItsFirstItem)
+{
+    UnspecifiedFinishings(*m_poModel);
+    Validate(nullptr, true);
+    EXPECT_TRUE(Specified(Path({FEAT_COVER_FRONT})));
+    EXPECT_TRUE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE})));
+    EXPECT_TRUE(Specified(Path({FEAT_FINISHINGS, Level::Item(0)})));
+    EXPECT_FALSE(Specified(Path({FEAT_ADMINISTRATOR_NAME})));
+}
+
+TEST_F(RequiredFeatureHandlerTest, WithoutEnforcementNothingIsMarked)
+{
+    UnspecifiedFinishings(*m_poModel);
+    Validate(nullptr, false);
+    EXPECT_FALSE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL})));
+    EXPECT_FALSE(Specified(Path({FEAT_FINISHINGS, Level::Item(0)})));
+}
+
+TEST_F(RequiredFeatureHandlerTest, WhatAnImportHoldsSpecifiedIsLeftToTheImport)
+{
+    struct Case
+    {
+        const char* pszName;
+        bool fCoverSpecified;    ///< the import holds cover-front specified
+        bool fFinishingsEmpty;   ///< the import holds finishings as an empty list
+        bool fExpectCover;       ///< cover-front's media-col ends specified
+        bool fExpectFinishings;  ///< finishings' first item ends specified
+    };
+    for (const Case& o : {Case{"cover imported", true, false, false, true},
+                          Case{"cover imported unspecified", false, false, true, true},
+                          Case{"empty plain list imported", true, true, false, true}})
+    {
+        std::unique_ptr<DataModelManager> poModel = PopulatedModel(m_oSource, false);
+        UnspecifiedFinishings(*poModel);
+        ListOfAttributes oImported;
+        auto poCover = std::make_unique<ListOfAttributes>();
+        poCover->SetIsSpecified(o.fCoverSpecified);
+        oImported.AddAttribute(Attribute(FeatureId(FEAT_COVER_FRONT), std::move(poCover)));
+        if (o.fFinishingsEmpty)
+        {
+            auto poList = std::make_unique<ListOfValues>();
+            poList->SetIsSpecified(true);
+            oImported.AddAttribute(Attribute(FeatureId(FEAT_FINISHINGS), std::move(poList)));
+        }
+        RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
+            poModel->GetCurrentSettingsRef(), poModel->GetCapabilitiesManagerRef(),
+            FeatureIdWithContext(), FeatureIdWithContext(), true, &oImported);
+        Settings& oCurrent = poModel->GetCurrentSettingsRef();
+        EXPECT_EQ(oCurrent.IsSettingSpecified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL})),
+                  o.fExpectCover)
+            << o.pszName;
+        EXPECT_EQ(oCurrent.IsSettingSpecified(Path({FEAT_FINISHINGS, Level::Item(0)})),
+                  o.fExpectFinishings)
+            << o.pszName;
+    }
+}
+
+}  // namespace
+}  // namespace handlerstest

@@ -1,0 +1,126 @@
+// The tray media type handler over a real data model and the test
+// application services with a scripted tray map: the first change of the
+// input tray to a tray that stands for a media type sets the effective media
+// type, after which the handler is passive; trays that are no media type
+// change nothing; equivalent tray conditions share one set, with the
+// unspecified value where their comparison asks for it.
+#include "datamodel/handlers/traymediatypehandler.h"
+
+#include "constraintengine/conditionoptions.h"
+#include "constraintengine/constrainablefeature.h"
+#include "constraintengine/mediasizeconditions.h"
+#include "constraintengine/valset.h"
+#include "datamodel/datamodeldll/applicationfeatureservices_testsupport.h"
+#include "datamodel/handlers/handlers_testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace handlerstest
+{
+namespace
+{
+
+constexpr auto VAL_TRAY_1 = static_cast<tagValueEnum>(7153);
+constexpr auto VAL_TRAY_2 = static_cast<tagValueEnum>(7154);
+constexpr auto VAL_TRAY_3 = static_cast<tagValueEnum>(7155);
+constexpr auto VAL_LABELS = static_cast<tagValueEnum>(6805);
+constexpr auto VAL_TRANSPARENCY = static_cast<tagValueEnum>(6801);
+
+FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
+{
+    FeatureIdWithContext o;
+    for (const char16_t* psz : apsz)
+        o.PushSetting(FeatureId(CVString(psz)));
+    return o;
+}
+
+const FeatureIdWithContext kInputTray = P({u"media-col", u"input-tray"});
+const FeatureIdWithContext kEffective = P({u"vdrv-effective-col", u"media-col", u"media-type"});
+
+class TrayMediaTypeHandlerTest : public HandlersTest
+{
+protected:
+    TrayMediaTypeHandlerTest()
+        : m_oApp(&m_oProduct, {{1, VAL_TRAY_1, CVString(u"Labels tray"), VAL_LABELS},
+                               {2, VAL_TRAY_2, CVString(u"Film tray"), VAL_TRANSPARENCY},
+                               {3, VAL_TRAY_3, CVString(u"Tray 3"), VAL_UNSPECIFIED}}),
+          m_oSource({{FeatureIdWithContext(),
+                      Capability::SupportedFeatures,
+                      {FeatureId(CVString(u"media-col")).GetFeatureEnum(),
+                       FeatureId(CVString(u"vdrv-effective-col")).GetFeatureEnum()}},
+                     {P({u"media-col"}),
+                      Capability::SupportedFeatures,
+                      {FeatureId(CVString(u"input-tray")).GetFeatureEnum()}},
+                     {kInputTray, Capability::Options, {VAL_TRAY_1, VAL_TRAY_2, VAL_TRAY_3}}}),
+          m_poModel(NewModel(&m_oApp))
+    {
+        std::vector<DataSource*> vpo{&m_oSource};
+        m_poModel->PopulateFromSourceData(vpo, true);
+    }
+    void SetTray(tagValueEnum e)
+    {
+        m_poModel->GetOptionFeature(kInputTray)->SetValue(ValueId(e), true, false);
+        m_poModel->NotifyObservers();
+    }
+    std::int32_t Effective()
+    {
+        ValueId o(VAL_UNSPECIFIED);
+        if (m_poModel->GetCurrentSettingsRef().GetOptionValue(kEffective, o) != SETTING_SPECIFIED)
+            return VAL_UNSPECIFIED;
+        return o.GetValueEnum();
+    }
+
+    TestApplicationFeatureServices m_oApp;
+    ScriptedCapabilitiesSource m_oSource;
+    std::unique_ptr<DataModelManager> m_poModel;
+};
+
+TEST_F(TrayMediaTypeHandlerTest, TheFirstTrayChangeSetsTheEffectiveMediaTypeThenItIsPassive)
+{
+    TrayMediaTypeHandler* po = m_poModel->GetTrayMediaTypeHandler();
+    ASSERT_NE(po, nullptr);
+    EXPECT_EQ(po->GetTrayMediaType(ValueId(VAL_TRAY_2)), VAL_TRANSPARENCY);
+    SetTray(VAL_TRAY_1);
+    EXPECT_EQ(Effective(), VAL_LABELS);
+    ValueId oState;
+    EXPECT_EQ(
+        m_poModel->GetCurrentSettingsRef().GetOptionValue(P({u"vdrv-media-type-state"}), oState),
+        SETTING_SPECIFIED);
+    EXPECT_EQ(oState.GetAsCpssString().ToUtf8(), "set-by-application");
+    SetTray(VAL_TRAY_2);
+    EXPECT_EQ(Effective(), VAL_LABELS);
+}
+
+TEST_F(TrayMediaTypeHandlerTest, ATrayThatIsNoMediaTypeChangesNothingButEndsTheWatch)
+{
+    SetTray(VAL_TRAY_3);
+    EXPECT_EQ(Effective(), VAL_UNSPECIFIED);
+    SetTray(VAL_TRAY_1);
+    EXPECT_EQ(Effective(), VAL_UNSPECIFIED);
+}
+
+TEST_F(TrayMediaTypeHandlerTest, EquivalentConditionsShareOneSetWithUnspecifiedWhereAsked)
+{
+    TrayMediaTypeHandler& o = *m_poModel->GetTrayMediaTypeHandler();
+    const ConstrainableFeature oFeature(kInputTray);
+    TrayTypeCondition oFirst(oFeature, EQUAL_TO, 0, o,
+                             ConditionOptions(ConditionOptions::OR_VALUE_IS_UNSPECIFIED));
+    TrayTypeCondition oSecond(oFeature, EQUAL_TO, 0, o,
+                              ConditionOptions(ConditionOptions::OR_VALUE_IS_UNSPECIFIED));
+    TrayTypeCondition oOther(oFeature, EQUAL_TO, 0, o, ConditionOptions());
+    o.RegisterTrayTypeCondition(oFirst);
+    o.RegisterTrayTypeCondition(oSecond);
+    o.RegisterTrayTypeCondition(oOther);
+    EXPECT_EQ(oFirst.GetValSet().Get(), oSecond.GetValSet().Get());
+    EXPECT_NE(oFirst.GetValSet().Get(), oOther.GetValSet().Get());
+    EXPECT_TRUE(oFirst.GetValSet()->Contains(VAL_UNSPECIFIED));
+    EXPECT_FALSE(oOther.GetValSet()->Contains(VAL_UNSPECIFIED));
+    TrayTypeCondition oNotEqual(oFeature, NOT_EQUAL_TO, 1, o, ConditionOptions());
+    o.RegisterTrayTypeCondition(oNotEqual);
+    EXPECT_TRUE(oNotEqual.GetValSet()->Contains(VAL_UNSPECIFIED));
+}
+
+}  // namespace
+}  // namespace handlerstest
