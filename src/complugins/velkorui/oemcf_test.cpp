@@ -24,6 +24,7 @@ enum class Kind
 {
     None,
     Plugin,
+    Provider,
 };
 
 struct CreateCase
@@ -44,9 +45,9 @@ TEST(OemClassFactory, CreatesByInterfaceForEveryClass)
         {"IUnknown", IID_IUnknown, false, S_OK, Kind::Plugin, 1, 1, 0},
         {"IPrintOemUI", IID_IPrintOemUI, false, S_OK, Kind::Plugin, 1, 1, 0},
         {"IPrintOemUI2", IID_IPrintOemUI2, false, S_OK, Kind::Plugin, 1, 1, 0},
-        // The provider's library is not present: the failure rule answers.
-        {"print-ticket provider", IID_IPrintOemPrintTicketProvider, false, E_FAIL, Kind::None, 0, 1,
-         1},
+        // The provider comes from qdschema through the delay loader.
+        {"print-ticket provider", IID_IPrintOemPrintTicketProvider, false, S_OK, Kind::Provider, 0,
+         1, 1},
         {"XPS imageable area", IID_IPrintOemUIMXDC, false, E_NOINTERFACE, Kind::None, 0, 1, 1},
         {"settings API", IID_IVelkorDriverSettingsHelper, false, E_NOINTERFACE, Kind::None, 0, 0,
          0},
@@ -77,6 +78,20 @@ TEST(OemClassFactory, CreatesByInterfaceForEveryClass)
                 EXPECT_NE(dynamic_cast<VelkorUI*>(poObject), nullptr);
                 EXPECT_EQ(OemDllCanUnloadNow(), S_FALSE);
                 poObject->Release();
+            }
+            else if (o.eKind == Kind::Provider)
+            {
+                // The provider of qdschema, answering its own interface.
+                auto* poProvider = static_cast<IPrintOemPrintTicketProvider*>(pv);
+                void* pvAgain = nullptr;
+                EXPECT_EQ(poProvider->QueryInterface(IID_IPrintOemPrintTicketProvider, &pvAgain),
+                          S_OK);
+                EXPECT_EQ(pvAgain, pv);
+                poProvider->Release();
+                BSTR bstr = nullptr;
+                EXPECT_EQ(poProvider->QueryDeviceDefaultNamespace(&bstr), S_OK);
+                platform::SysFreeString(bstr);
+                poProvider->Release();
             }
             else if (o.fOuter)
             {

@@ -6,6 +6,7 @@
 // them.
 #pragma once
 
+#include "platform/com/commemory.h"
 #include "platform/com/unknown.h"
 #include "platform/wintypes.h"
 
@@ -123,6 +124,55 @@ public:
     /// The feature keywords of the driver; the array stays the helper's.
     virtual HRESULT EnumFeatures(const char* const** pppszFeatures, DWORD* pcFeatures) = 0;
 };
+
+/// The print-ticket provider of a UI plug-in, which the core driver's own
+/// provider asks to convert, complete and validate tickets. Tickets and
+/// capabilities travel as the bytes of their XML (UTF-8, or what their
+/// byte-order mark and declaration say); a ticket, DEVMODE or array answered
+/// through an out pointer is task memory (CoTaskMemAlloc) that the caller
+/// frees, and so is every BSTR of an answered namespace list
+/// (SysFreeString each, then CoTaskMemFree of the array).
+class IPrintOemPrintTicketProvider : public IUnknown
+{
+public:
+    /// The Print Schema versions the provider answers for the printer.
+    virtual HRESULT GetSupportedVersions(HANDLE hPrinter, int** ppVersions, int* pcVersions) = 0;
+    /// Binds the printer for the schema version; answers the namespaces the
+    /// provider writes.
+    virtual HRESULT BindPrinter(HANDLE hPrinter, int iVersion, DWORD* pdwOptions, int* pcNamespaces,
+                                BSTR** ppNamespaces) = 0;
+    /// Keeps the core driver's helper (one reference held).
+    virtual HRESULT PublishPrintTicketHelperInterface(IUnknown* poHelper) = 0;
+    /// The namespace of the provider's own keywords.
+    virtual HRESULT QueryDeviceDefaultNamespace(BSTR* pbstrNamespace) = 0;
+    /// The DEVMODE of the ticket over the base DEVMODE (`cbDevmodeIn` bytes
+    /// received): a new DEVMODE in task memory.
+    virtual HRESULT ConvertPrintTicketToDevMode(const BYTE* pbTicket, DWORD cbTicket,
+                                                ULONG cbDevmodeIn, const DEVMODEW* poDevmodeIn,
+                                                ULONG* pcbDevmodeOut, DEVMODEW** ppDevmodeOut) = 0;
+    /// The ticket of the DEVMODE (`cbDevmode` bytes received) written into the
+    /// given ticket (none: an empty one): a new ticket in task memory.
+    virtual HRESULT ConvertDevModeToPrintTicket(ULONG cbDevmode, const DEVMODEW* poDevmode,
+                                                const BYTE* pbTicket, DWORD cbTicket,
+                                                BYTE** ppbTicketOut, DWORD* pcbTicketOut) = 0;
+    /// The capabilities completed with the provider's own for the ticket.
+    virtual HRESULT CompletePrintCapabilities(const BYTE* pbTicket, DWORD cbTicket,
+                                              const BYTE* pbCapabilities, DWORD cbCapabilities,
+                                              BYTE** ppbCapabilitiesOut,
+                                              DWORD* pcbCapabilitiesOut) = 0;
+    /// The ticket with its intent options expanded.
+    virtual HRESULT ExpandIntentOptions(const BYTE* pbTicket, DWORD cbTicket, BYTE** ppbTicketOut,
+                                        DWORD* pcbTicketOut) = 0;
+    /// The ticket made consistent: S_PT_NO_CONFLICT or S_PT_CONFLICT_RESOLVED.
+    virtual HRESULT ValidatePrintTicket(const BYTE* pbTicket, DWORD cbTicket, BYTE** ppbTicketOut,
+                                        DWORD* pcbTicketOut) = 0;
+};
+
+/// The answers of ticket validation.
+inline constexpr HRESULT S_PT_NO_CONFLICT = 0x00040001;
+inline constexpr HRESULT S_PT_CONFLICT_RESOLVED = 0x00040002;
+/// A ticket that is no Print Schema ticket.
+inline constexpr HRESULT E_PRINTTICKET_FORMAT = static_cast<HRESULT>(0x80040003);
 
 /// The extension of an OPTITEM: the module whose string resources its
 /// resource-id names come from.
