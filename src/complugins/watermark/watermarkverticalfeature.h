@@ -5,6 +5,7 @@
 // store and answers the watermark buttons.
 #pragma once
 
+#include "constraintengine/valset.h"
 #include "datamodel/attributes/valueid.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -13,9 +14,11 @@
 
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <vector>
 
 class EventNotification;
+class WatermarkTypeCondition;
 class FeatureServices;
 class ICapabilitiesIntegrator;
 
@@ -92,12 +95,20 @@ public:
     HANDLE GetPrinter() const { return m_hPrinter; }
     SourceDataIntegratorInterfaces* GetSourceIntegrator() const { return m_poIntegrator; }
 
+    /// Gives a specialized type condition the shared set of its kind.
+    void OnTypeConditionSpecialized(WatermarkTypeCondition& oCondition);
+    /// How many constraint rows the last integration added.
+    int GetConstraintRowCount() const { return m_iConstraintRows; }
+
     /// 7201 bitmap, 7202 text, 7200 otherwise (also for ids below 1).
     DataModelIds::tagValueEnum TypeValueOfId(int iId);
 
 protected:
     /// Removes entry `iId` from the store; non-zero on success.
     virtual int DeleteStoreEntry(const CVString& sPath, int iId);
+    /// The driver's capability bits that the constraints read (the kept
+    /// ones without a valid printer handle).
+    virtual std::uint64_t ReadDriverCapability() const;
     /// Adds the constraint rows of the watermark controls and of the job
     /// settings that forbid a watermark.
     void AddWatermarkConstraints();
@@ -107,6 +118,9 @@ protected:
     void RefreshTypeConditionValueSets();
 
 private:
+    /// (condition type, comparison, interpreted treatment of unspecified).
+    using TypeConditionKey = std::tuple<int, int, int>;
+    void FillTypeValueSet(const TypeConditionKey& oKey, ValSet& oSet) const;
     ICapabilitiesIntegrator* Capabilities() const;
     void ReadWatermarkDefaults();
     void OnSelectionChanged();
@@ -139,4 +153,7 @@ private:
     CVString m_sApplicationName;
     /// Store type (1 bitmap, 2 text, 0 unknown) of each listed value.
     std::map<int, int> m_oTypeTable;
+    /// The value set of each kind of type condition the engine specialized.
+    std::map<TypeConditionKey, SharedPtr<ValSet>> m_oTypeConditionSets;
+    int m_iConstraintRows = 0;
 };
