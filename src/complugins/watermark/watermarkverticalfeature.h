@@ -7,6 +7,7 @@
 
 #include "constraintengine/valset.h"
 #include "datamodel/attributes/valueid.h"
+#include "platform/gdi/gdi.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/idatasource.h"
@@ -94,6 +95,19 @@ public:
     std::uint64_t GetDriverCapability() const { return m_ullDriverCapability; }
     HANDLE GetPrinter() const { return m_hPrinter; }
     SourceDataIntegratorInterfaces* GetSourceIntegrator() const { return m_poIntegrator; }
+
+    /// At the start of a GDI job: has the watermark library build the job's
+    /// watermark fragment and hands it to the core driver (escape
+    /// 0xF4357504). Nothing inside the spooler. The DEVMODE argument is not
+    /// used: the job's own DEVMODE is job item 1.
+    HRESULT ProcessJobWatermark(HANDLE hPrinter, HDC hdc, DEVMODEW* poDevmode);
+    /// 0 also when the job prints no watermark; E_FAIL when the fragment
+    /// cannot be made. The DEVMODE's paper fields are the same afterwards.
+    HRESULT CreateWatermark(HANDLE hPrinter, HDC hdc, DEVMODEW* poDevmode, DWORD cbDevmode);
+    /// The watermark a job prints when its DEVMODE has no settings list.
+    void SetSelectedWatermarkIdForJob(int iId) { m_iWatermarkId = iId; }
+    /// The calling application's executable name.
+    void SetApplicationName(const CVString& sName) { m_sApplicationName = sName; }
 
     /// Gives a specialized type condition the shared set of its kind.
     void OnTypeConditionSpecialized(WatermarkTypeCondition& oCondition);
