@@ -306,13 +306,14 @@ void WatermarkVerticalFeature::UpdateWatermarkList(bool fAppend, bool fEnumerate
     m_oSelectedValue = m_oNoneValue;
     if (fEnumerate)
     {
+        const CVString sDraft = Text(kTextDraft);
         while (true)
         {
             const CVString sName = FindEntry(sPath, iCurrent, iNext);
             if (!sName.IsEmpty() && iCurrent > 0)
             {
                 const ValueId oValue = GetWatermarkValueId(iCurrent, sName);
-                if (sName == Text(kTextDraft))
+                if (sName == sDraft)
                     m_oDraftValue = oValue;
                 voList.push_back(oValue);
                 if (iCurrent == m_iWatermarkId)
