@@ -272,6 +272,24 @@ TEST(WatermarkProviderTest, TheProviderListsTheFeatureAsDataSourceZero)
     EXPECT_NE(dynamic_cast<WatermarkVerticalFeature*>(it->second), nullptr);
 }
 
+TEST_F(WatermarkFeatureTest, ANewStoreIsSeededWithThePresets)
+{
+    WatermarkVerticalFeature o;
+    const CVString sPath = o.GetWatermarkIniPath();
+    ASSERT_FALSE(sPath.IsEmpty());
+    EXPECT_TRUE(std::u16string(sPath.GetView()).ends_with(u"\\Velkor\\VlkWmV5.ini"));
+    int iCount = 0;
+    int iNext = 0;
+    WCHAR achName[1024] = {};
+    for (int iId = 0; vWmFindWatermark(sPath.GetString(), iId, achName, 1024, &iNext) != 0 &&
+                      iNext > 0 && iCount < 10;
+         iId = iNext)
+        ++iCount;
+    EXPECT_GE(iCount, 3);
+    // The path is kept: a second call does not seed again.
+    EXPECT_EQ(o.GetWatermarkIniPath(), sPath);
+}
+
 TEST_F(WatermarkFeatureTest, InitializeRefusesABadPrinterHandle)
 {
     WatermarkVerticalFeature o;
