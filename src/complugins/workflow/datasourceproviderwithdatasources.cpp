@@ -4,6 +4,7 @@
 
 #include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/vdevmode/vdevmode.h"
+#include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/operatingsystem.h"
 #include "environment/printer.h"
@@ -63,7 +64,10 @@ constexpr std::pair<Id, bool> kOrder[] = {
 
 }  // namespace
 
-DataSourceProviderWithDataSources::DataSourceProviderWithDataSources() = default;
+DataSourceProviderWithDataSources::DataSourceProviderWithDataSources()
+{
+    SetDataSourceMaker(DS_WATERMARK, [] { return std::make_unique<WatermarkVerticalFeature>(); });
+}
 
 DataSourceProviderWithDataSources::~DataSourceProviderWithDataSources()
 {
@@ -169,6 +173,9 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
     for (const auto& [eId, fMakeWhenMissing] : kOrder)
         if (fMakeWhenMissing)
             GetOrMake(eId);
+    if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(GetDataSource(DS_WATERMARK));
+        poWatermark != nullptr && Printer::IsValidHandle(hPrinter))
+        poWatermark->Initialize(hPrinter, true);
     if (fDataSourcesReady)
         oWorkflow.SetDataSourcesReady();
     return true;

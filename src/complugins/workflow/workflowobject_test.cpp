@@ -326,7 +326,10 @@ std::vector<int> Ids(DataSourceProviderWithDataSources& oProvider)
     std::vector<int> viIds;
     for (const auto& [iId, poSource] : vSources)
     {
-        EXPECT_EQ(static_cast<NamedDataSource*>(poSource)->m_iId, iId);
+        if (const auto* poNamed = dynamic_cast<NamedDataSource*>(poSource))
+        {
+            EXPECT_EQ(poNamed->m_iId, iId);
+        }
         viIds.push_back(iId);
     }
     return viIds;
@@ -356,7 +359,7 @@ public:
 TEST(DataSourceProviderTest, DataSourcesComeInTheirOrder)
 {
     Ds oProvider;
-    EXPECT_TRUE(Ids(oProvider).empty());  // no class of any data source yet
+    EXPECT_EQ(Ids(oProvider), (std::vector<int>{0}));  // only the watermark feature's class yet
     SetMakers(oProvider);
     EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 2, 3, 10, 11, 9, 0, 6}));
     oProvider.SetMsFeatureManagerObject(std::make_unique<NamedFeatureManager>());

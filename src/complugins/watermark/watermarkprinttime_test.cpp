@@ -1,0 +1,202 @@
+// Tests of the print-time watermark: the generator's flags and a GDI job
+// through the stand-in core driver, whose device contexts record the
+// escapes.
+#include "complugins/watermark/watermarkprinttime.h"
+
+#include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/watermark/watermarkjob_testsupport.h"
+#include "complugins/watermark/watermarkverticalfeature.h"
+#include "complugins/workflow/workflowobject.h"
+#include "platform/gdi/gdi.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/testing/printsystemseed.h"
+#include "qdcoredrv/renderer.h"
+#include "renderingutilities/watermark/watermark_testsupport.h"
+#include "renderingutilities/watermark/watermarkstore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// ---------------------------------------------------------------------------
+// The flags
+
+TEST(WatermarkFlagsTest, EachSettingGivesItsBits)
+{
+    struct Row
+    {
+        const char* pszName;
+        void (*fnSet)(WatermarkJobSettings&);
+        DWORD dwFlags;
+    };
+    // The defaults: blended, landscape, 1-up, no driver language.
+    const Row aRows[] = {
+        {"defaults", [](WatermarkJobSettings&) {}, 0x2 | 0x1000},
+        {"foreground", [](WatermarkJobSettings& o) { o.iDrawMode = 7171; }, 0x1000},
+        {"background", [](WatermarkJobSettings& o) { o.iDrawMode = 7170; }, 0x10 | 0x1000},
+        {"unspecified draw mode", [](WatermarkJobSettings& o) { o.iDrawMode = 5001; },
+         0x10 | 0x1000},
+        {"first page only", [](WatermarkJobSettings& o) { o.iFirstPage = 7480; },
+         0x2 | 0x20 | 0x1000},
+        {"PostScript", [](WatermarkJobSettings& o) { o.ullCapability = 0x200; },
+         0x2 | 0x4 | 0x1000},
+        {"PCL 5 raster",
+         [](WatermarkJobSettings& o)
+         {
+             o.ullCapability = 0x80;
+             o.iGraphicsMode = 5230;
+         },
+         0x2 | 0x8 | 0x1000},
+        {"PCL 5 vector", [](WatermarkJobSettings& o) { o.ullCapability = 0x80; }, 0x2 | 0x1000},
+        {"layout with fold",
+         [](WatermarkJobSettings& o)
+         {
+             o.fLayoutActive = true;
+             o.fRightHandFold = true;
+         },
+         0x2 | 0x80 | 0x10000 | 0x1000},
+        {"2-up",
+         [](WatermarkJobSettings& o)
+         {
+             o.iPageLayout = 7241;
+             o.iExpectedOrientation = 5010;
+         },
+         0x2 | 0x40 | 0x1000000 | 0x1000 | 0x40000},
+        {"4-up portrait",
+         [](WatermarkJobSettings& o)
+         {
+             o.iPageLayout = 7242;
+             o.iOrientation = 5010;
+             o.iExpectedOrientation = 5010;
+         },
+         0x2 | 0x40 | 0x800},
+        {"4-up landscape", [](WatermarkJobSettings& o) { o.iPageLayout = 7242; },
+         0x2 | 0x40 | 0x1000 | 0x40000},
+        {"16-up", [](WatermarkJobSettings& o) { o.iPageLayout = 7245; },
+         0x2 | 0x40 | 0x100000 | 0x1000 | 0x40000},
+        {"mirrored PostScript",
+         [](WatermarkJobSettings& o)
+         {
+             o.ullCapability = 0x200;
+             o.iMirroredImage = 5191;
+         },
+         0x2 | 0x4 | 0x8000000 | 0x1000},
+        {"mirrored without PostScript", [](WatermarkJobSettings& o) { o.iMirroredImage = 5191; },
+         0x2 | 0x1000},
+        {"subsequent rotation", [](WatermarkJobSettings& o) { o.iSubsequentRotation = 10240; },
+         0x2 | 0x2000000 | 0x1000 | 0x40000},
+        {"subsequent rotation on PostScript unmirrored",
+         [](WatermarkJobSettings& o)
+         {
+             o.ullCapability = 0x200;
+             o.iSubsequentRotation = 10240;
+         },
+         0x2 | 0x4 | 0x2000000 | 0x1000},
+        {"intelligent rotation", [](WatermarkJobSettings& o) { o.iIntelligentRotation = 10238; },
+         0x2 | 0x4000000 | 0x1000},
+        {"rotated landscape", [](WatermarkJobSettings& o) { o.iOrientation = 5012; }, 0x2 | 0x2000},
+        {"raw", [](WatermarkJobSettings& o) { o.fRawDataType = true; }, 0x2 | 0x100 | 0x1000},
+        {"first family", [](WatermarkJobSettings& o) { o.iControllerFamily = 8430; },
+         0x2 | 0x8000 | 0x1000},
+        {"second family", [](WatermarkJobSettings& o) { o.iControllerFamily = 8431; },
+         0x2 | 0x200000 | 0x1000},
+        {"browser on PostScript n-up",
+         [](WatermarkJobSettings& o)
+         {
+             o.ullCapability = 0x200;
+             o.iPageLayout = 7242;
+             o.sApplication = u"iexplore.exe";
+         },
+         0x2 | 0x4 | 0x40 | 0x20000 | 0x1000 | 0x40000},
+        {"other browser on PostScript n-up",
+         [](WatermarkJobSettings& o)
+         {
+             o.ullCapability = 0x200;
+             o.iPageLayout = 7242;
+             o.sApplication = u"FireFox.exe";
+         },
+         0x2 | 0x4 | 0x40 | 0x400000 | 0x1000 | 0x40000},
+        {"browser without n-up",
+         [](WatermarkJobSettings& o)
+         {
+             o.ullCapability = 0x200;
+             o.sApplication = u"IEUSER.EXE";
+         },
+         0x2 | 0x4 | 0x1000},
+        {"standard margins", [](WatermarkJobSettings& o) { o.iMargins = 8010; },
+         0x2 | 0x80000 | 0x1000},
+        {"honour output size", [](WatermarkJobSettings& o) { o.iHonorOutputSize = 9685; },
+         0x2 | 0x800000 | 0x1000},
+    };
+    for (const Row& r : aRows)
+    {
+        WatermarkJobSettings o;
+        r.fnSet(o);
+        EXPECT_EQ(ComputeWatermarkFlags(o), r.dwFlags) << r.pszName;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A GDI job
+
+using watermarkjobtest::WatermarkJobTest;
+
+TEST_F(WatermarkJobTest, AJobWithoutTheSignatureOrWithItemElevenPrintsNone)
+{
+    SelectEntryThree();
+    struct Row
+    {
+        DWORD dwSignature;
+        DWORD dwItem11;
+    };
+    for (const Row& r : {Row{0, 0}, Row{0x474B5320, 0}, Row{0x474B5321, 1}})
+    {
+        SetSignature(r.dwSignature);
+        VirtualizedPDevJobDataMgr(m_hdc, m_hPrinter).SetJobDataDword(11, r.dwItem11);
+        DEVMODEW oBefore = m_oDevmode;
+        EXPECT_EQ(m_oFeature.CreateWatermark(m_hPrinter, m_hdc, &m_oDevmode, sizeof m_oDevmode), 0);
+        EXPECT_EQ(std::memcmp(&oBefore, &m_oDevmode, sizeof m_oDevmode), 0);
+        EXPECT_TRUE(Captures().empty());
+    }
+}
+
+TEST_F(WatermarkJobTest, AGdiJobCarriesItsFragmentWithItsLength)
+{
+    SelectEntryThree();
+    SetSignature(0x474B5321);
+    DEVMODEW oBefore = m_oDevmode;
+    ASSERT_EQ(m_oFeature.CreateWatermark(m_hPrinter, m_hdc, &m_oDevmode, sizeof m_oDevmode), 0);
+    EXPECT_EQ(m_oDevmode.dmFields, oBefore.dmFields);
+    EXPECT_EQ(m_oDevmode.dmPaperSize, oBefore.dmPaperSize);
+    EXPECT_EQ(m_oDevmode.dmPaperWidth, oBefore.dmPaperWidth);
+    EXPECT_EQ(m_oDevmode.dmPaperLength, oBefore.dmPaperLength);
+    const auto vo = Captures();
+    ASSERT_EQ(vo.size(), 1u);
+    ASSERT_GE(vo[0].vbData.size(), 28u);
+    DWORD dwLength = 0;
+    std::memcpy(&dwLength, vo[0].vbData.data(), 4);
+    EXPECT_EQ(dwLength, vo[0].vbData.size());
+}
+
+TEST_F(WatermarkJobTest, AFailingGeneratorLeavesThePaperFields)
+{
+    // An entry that is not in the store cannot be captured.
+    m_oFeature.SetSelectedWatermarkIdForJob(4);
+    SetSignature(0x474B5321);
+    DEVMODEW oBefore = m_oDevmode;
+    EXPECT_EQ(m_oFeature.CreateWatermark(m_hPrinter, m_hdc, &m_oDevmode, sizeof m_oDevmode),
+              E_FAIL);
+    EXPECT_EQ(std::memcmp(&oBefore, &m_oDevmode, sizeof m_oDevmode), 0);
+    EXPECT_TRUE(Captures().empty());
+}
+
+}  // namespace
