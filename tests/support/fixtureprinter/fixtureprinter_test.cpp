@@ -1,6 +1,8 @@
 // The fixture printer itself: its agent serves the family profiles as the
-// net-snmp tools see them, follows a rewritten profile, logs sets, and its
+// net-snmp tools see them (the device readers' table walk reaches what
+// snmpwalk reaches), follows a rewritten profile, logs sets, and its
 // web server answers by its route table.
+#include "deviceinterface/snmproutines.h"
 #include "driverpackage/qdlink/csnmptransaction.h"
 #include "driverpackage/qdlink/simpleoid.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
@@ -29,21 +31,23 @@ void SetOid(SimpleOID& oOID, const std::string& sOID)
     oOID.wszOID[sOID.size()] = 0;
 }
 
-// The identifiers a get-next walk of `sRoot` reaches, dotted with a leading '.'.
+// The identifiers the device readers' table walk reaches, dotted with a
+// leading '.' as snmpwalk -On prints them.
 std::vector<std::string> WalkedIdentifiers(CSNMPTransaction& oSnmp,
                                            const fixtureprinter::SnmpFixture& oPrinter,
                                            const std::string& sRoot)
 {
     std::vector<std::string> vs;
-    SimpleOID oOID;
-    SetOid(oOID, sRoot);
-    while (oSnmp.ExecuteGetNextOID(oPrinter.WideAddress().c_str(), nullptr, oOID))
-    {
-        const std::string sOID = Narrow(oOID.wszOID);
-        if (sOID.rfind(sRoot.substr(1) + ".", 0) != 0)
-            break;
-        vs.push_back("." + sOID);
-    }
+    const std::u16string sWideRoot(sRoot.begin() + 1, sRoot.end());
+    SnmpTableWalk::Walk(
+        sWideRoot,
+        [&](SimpleOID& oOID)
+        { return oSnmp.ExecuteGetNextOID(oPrinter.WideAddress().c_str(), nullptr, oOID) != 0; },
+        [&](const SimpleOID& oOID)
+        {
+            vs.push_back("." + Narrow(oOID.wszOID));
+            return true;
+        });
     return vs;
 }
 
