@@ -217,6 +217,79 @@ LONG DeviceStatusSNMPRules::TrayLevel(LONG lCurrentLevel, LONG lMaxCapacity)
     return Percent(lCurrentLevel, lMaxCapacity);
 }
 
+DWORD DeviceStatusSNMPRules::InputTrayStatus(Family eFamily, LONG lInputStatus, LONG lCurrentLevel,
+                                             LONG lComputedLevel)
+{
+    constexpr DWORD s_dwNotReady = 7567;
+    constexpr DWORD s_dwEmpty = 7561;
+    constexpr DWORD s_dwLow = 7564;
+    constexpr DWORD s_dwReady = 7569;
+    if (eFamily == Family::Pendrix && lInputStatus >= 2 && lInputStatus <= 4)
+        return s_dwNotReady;
+    if (eFamily == Family::Morvane &&
+        ((lInputStatus >= 16 && lInputStatus <= 31) || (lInputStatus >= 48 && lInputStatus <= 63)))
+        return s_dwNotReady;
+    if (lCurrentLevel == 0)
+        return s_dwEmpty;
+    if (lComputedLevel >= 1 && lComputedLevel <= 14)
+        return s_dwLow;
+    return s_dwReady;
+}
+
+DWORD DeviceStatusSNMPRules::QuorinTrayStatus(LONG lInputStatus, LONG lCurrentLevel, LONG& lLevel)
+{
+    if (lInputStatus >= 16 && lInputStatus <= 31)
+        return 7567;
+    if (lCurrentLevel == 50)
+    {
+        lLevel = -5;
+        return 7564;
+    }
+    if (lCurrentLevel == 0)
+    {
+        lLevel = 0;
+        return 7561;
+    }
+    if (lInputStatus < 8 || lInputStatus > 15)
+    {
+        lLevel = -3;
+        return 7569;
+    }
+    return 7567;
+}
+
+bool DeviceStatusSNMPRules::AlertsDiffer(const std::vector<_AlertInfo>& voOld,
+                                         const std::vector<_AlertInfo>& voNew,
+                                         bool bCompareLocation)
+{
+    if (voOld.size() != voNew.size())
+        return true;
+    for (std::size_t i = 0; i < voOld.size(); ++i)
+        if (voOld[i].dwSeverity != voNew[i].dwSeverity || !(voOld[i].sText == voNew[i].sText) ||
+            (bCompareLocation && !(voOld[i].sLocation == voNew[i].sLocation)))
+            return true;
+    return false;
+}
+
+bool DeviceStatusSNMPRules::TraysDiffer(const std::vector<_TrayState>& voOld,
+                                        const std::vector<_TrayState>& voNew)
+{
+    if (voOld.size() != voNew.size())
+        return true;
+    for (std::size_t i = 0; i < voOld.size(); ++i)
+    {
+        const _TrayState& a = voOld[i];
+        const _TrayState& b = voNew[i];
+        if (a.dwMediaColor != b.dwMediaColor || a.dwTray != b.dwTray ||
+            a.dwMediaSize != b.dwMediaSize || a.dwUnit != b.dwUnit ||
+            a.dwTrayStatus != b.dwTrayStatus || a.dwMediaType != b.dwMediaType ||
+            !(a.sMediaName == b.sMediaName) || a.lLevel != b.lLevel ||
+            a.dwMediaWeight != b.dwMediaWeight || a.lWidth != b.lWidth || a.lHeight != b.lHeight)
+            return true;
+    }
+    return false;
+}
+
 DWORD DeviceStatusSNMPRules::DeviceStatusSeverity(LONG lDeviceStatus, LONG lPrinterStatus)
 {
     switch (lDeviceStatus)

@@ -69,6 +69,34 @@ public:
     /// cent of the capacity, in 64 bits, truncated.
     static LONG TrayLevel(LONG lCurrentLevel, LONG lMaxCapacity);
 
+    /// Controller families as the readers tell them apart.
+    enum class Family
+    {
+        Quorin,
+        Morvane,  ///< "vdrv-tullis" printers are read as these
+        Pendrix,
+        Other,
+    };
+    /// The "tray-status" value of a Printer-MIB input: not ready for the
+    /// family's not-ready input states (Pendrix 2 to 4, Morvane 16 to 31 and
+    /// 48 to 63), empty at a current level of 0, low at a computed level of
+    /// 1 to 14, else ready.
+    static DWORD InputTrayStatus(Family eFamily, LONG lInputStatus, LONG lCurrentLevel,
+                                 LONG lComputedLevel);
+    /// The tray status and level of a Quorin input from its status and current
+    /// level; `lLevel` is set where the family gives a level of its own.
+    static DWORD QuorinTrayStatus(LONG lInputStatus, LONG lCurrentLevel, LONG& lLevel);
+
+    /// True when a newly read alert list differs from the record's: another
+    /// count, or a pair with another severity or text (and, with
+    /// `bCompareLocation`, location).
+    static bool AlertsDiffer(const std::vector<_AlertInfo>& voOld,
+                             const std::vector<_AlertInfo>& voNew, bool bCompareLocation);
+    /// True when a newly read tray list differs from the record's; the
+    /// reserved tray value and the media text are not compared.
+    static bool TraysDiffer(const std::vector<_TrayState>& voOld,
+                            const std::vector<_TrayState>& voNew);
+
     /// The alert severities of hrDeviceStatus and hrPrinterStatus: the first
     /// alert (empty text) that the Host Resources MIB gives.
     static DWORD DeviceStatusSeverity(LONG lDeviceStatus, LONG lPrinterStatus);

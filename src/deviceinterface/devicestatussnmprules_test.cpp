@@ -101,6 +101,71 @@ TEST(DeviceStatusSNMPRulesTest, TrayLevelsWithEveryCapacity)
             << oCase.lLevel << "/" << oCase.lCapacity;
 }
 
+TEST(DeviceStatusSNMPRulesTest, TrayStatusesByFamily)
+{
+    using F = Rules::Family;
+    static const struct
+    {
+        F eFamily;
+        LONG lStatus;
+        LONG lCurrent;
+        LONG lComputed;
+        DWORD dwExpected;
+    } s_aCases[] = {
+        {F::Morvane, 20, 100, 100, 7567}, {F::Morvane, 0, 10, 10, 7564},
+        {F::Morvane, 48, 0, 0, 7567},     {F::Morvane, 0, 0, 0, 7561},
+        {F::Morvane, 0, 40, 40, 7569},    {F::Morvane, 0, -3, -3, 7569},
+        {F::Pendrix, 3, 50, 50, 7567},    {F::Pendrix, 20, 50, 50, 7569},
+        {F::Other, 20, 14, 14, 7564},     {F::Morvane, 0, 40, 0, 7569},
+    };
+    for (const auto& oCase : s_aCases)
+        EXPECT_EQ(
+            Rules::InputTrayStatus(oCase.eFamily, oCase.lStatus, oCase.lCurrent, oCase.lComputed),
+            oCase.dwExpected)
+            << oCase.lStatus << "/" << oCase.lCurrent;
+
+    static const struct
+    {
+        LONG lStatus;
+        LONG lCurrent;
+        DWORD dwExpected;
+        LONG lLevel;  // from 77
+    } s_aQuorin[] = {
+        {20, 50, 7567, 77}, {0, 50, 7564, -5}, {0, 0, 7561, 0},
+        {0, 30, 7569, -3},  {9, 30, 7567, 77},
+    };
+    for (const auto& oCase : s_aQuorin)
+    {
+        LONG lLevel = 77;
+        EXPECT_EQ(Rules::QuorinTrayStatus(oCase.lStatus, oCase.lCurrent, lLevel), oCase.dwExpected);
+        EXPECT_EQ(lLevel, oCase.lLevel);
+    }
+}
+
+TEST(DeviceStatusSNMPRulesTest, ChangesThatCountAndThoseThatDoNot)
+{
+    const std::vector<_AlertInfo> voAlerts = {
+        {DEVICE_STATUS_SEVERITY_WARNING, CVString(u"Toner low"), CVString(u"http://a")}};
+    std::vector<_AlertInfo> voMoved = voAlerts;
+    voMoved[0].sLocation = CVString(u"http://b");
+    EXPECT_FALSE(Rules::AlertsDiffer(voAlerts, voAlerts, true));
+    EXPECT_FALSE(Rules::AlertsDiffer(voAlerts, voMoved, false));
+    EXPECT_TRUE(Rules::AlertsDiffer(voAlerts, voMoved, true));
+    EXPECT_TRUE(Rules::AlertsDiffer(voAlerts, {}, false));
+    std::vector<_AlertInfo> voWorse = voAlerts;
+    voWorse[0].dwSeverity = DEVICE_STATUS_SEVERITY_CRITICAL;
+    EXPECT_TRUE(Rules::AlertsDiffer(voAlerts, voWorse, false));
+
+    const std::vector<_TrayState> voTrays(2);
+    std::vector<_TrayState> voOther = voTrays;
+    voOther[1].sMediaText = CVString(u"Letter");
+    voOther[1].dwReservedTray = 1;
+    EXPECT_FALSE(Rules::TraysDiffer(voTrays, voOther));
+    voOther[1].lHeight = 1;
+    EXPECT_TRUE(Rules::TraysDiffer(voTrays, voOther));
+    EXPECT_TRUE(Rules::TraysDiffer(voTrays, std::vector<_TrayState>(3)));
+}
+
 TEST(DeviceStatusSNMPRulesTest, HostResourcesStatusAndErrorBits)
 {
     EXPECT_EQ(Rules::DeviceStatusSeverity(1, 6), DWORD{DEVICE_STATUS_SEVERITY_CRITICAL});
