@@ -14,6 +14,8 @@ endfunction()
 function(qd_test_options target)
   qd_code_options(${target})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE
+                             QD_FIXTURE_PRINTER_DIR="${PROJECT_SOURCE_DIR}/tests/support/fixtureprinter")
   target_link_libraries(${target} PRIVATE qdplatform_testing)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # Tests assign objects to themselves, ask typeid of dereferenced results and

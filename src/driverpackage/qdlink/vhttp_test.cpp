@@ -1,9 +1,9 @@
 // The HTTP client against a server of the test's own on loopback.
 #include "driverpackage/qdlink/vhttp.h"
 
-#include "driverpackage/qdlink/httpserver_testsupport.h"
 #include "platform/events/namedevent.h"
 #include "platform/paths/windowspath.h"
+#include "support/fixtureprinter/httpserver_testsupport.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
@@ -20,7 +20,7 @@
 namespace
 {
 
-using qdlinktest::TestHttpServer;
+using fixtureprinter::TestHttpServer;
 
 std::string AsText(const ByteBuffer& oBuffer)
 {

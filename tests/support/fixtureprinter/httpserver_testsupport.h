@@ -1,6 +1,8 @@
-// A small HTTP/1.1 server on loopback for the client's tests: one thread
-// accepts, one thread per connection answers by a table of paths, and every
-// request's target and headers are kept for the tests to look at.
+// The fixture printer's web server: a small HTTP/1.1 server on loopback. One
+// thread accepts, one thread per connection answers by a table of targets
+// (the tests' own routes first, then the fixed paths below), and every
+// request's target and headers are kept, exactly as sent, for the tests to
+// look at.
 #pragma once
 
 #include <arpa/inet.h>
@@ -13,9 +15,10 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
-namespace qdlinktest
+namespace fixtureprinter
 {
 
 /// One request as the server received it.
@@ -25,7 +28,16 @@ struct ReceivedRequest
     std::string sHeaders;  ///< every header line, lower-cased names kept as sent
 };
 
-/// Paths the server answers:
+/// One answer of the route table.
+struct Route
+{
+    int iStatus = 200;
+    std::string sBody;
+    int iDelayMs = 0;            ///< before the answer; cut short when the server stops
+    std::string sAuthorization;  ///< when not empty, the "Authorization" value wanted, else 401
+};
+
+/// Paths the server answers without a route:
 ///   /ok.xml            200, "<ok/>"
 ///   /missing           404
 ///   /error             500
@@ -90,6 +102,13 @@ public:
     {
         const std::string s = (m_bIPv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(m_iPort);
         return std::u16string(s.begin(), s.end());
+    }
+
+    /// Answers `sTarget` (exactly as the request line gives it) by `oRoute`.
+    void SetRoute(const std::string& sTarget, const Route& oRoute)
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        m_voRoutes.emplace_back(sTarget, oRoute);
     }
 
     std::vector<ReceivedRequest> Requests() const
@@ -187,9 +206,36 @@ private:
         ::close(iSocket);
     }
 
+    bool FindRoute(const std::string& sTarget, Route& oRoute) const
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        for (auto it = m_voRoutes.rbegin(); it != m_voRoutes.rend(); ++it)
+            if (it->first == sTarget)
+            {
+                oRoute = it->second;
+                return true;
+            }
+        return false;
+    }
+
     // Sends the answer; false when the connection ends with it.
     bool Answer(int iSocket, const ReceivedRequest& oRequest)
     {
+        Route oRoute;
+        if (FindRoute(oRequest.sTarget, oRoute))
+        {
+            for (int i = 0; i < oRoute.iDelayMs && !m_bStopping; i += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (m_bStopping)
+                return false;
+            if (!oRoute.sAuthorization.empty() &&
+                oRequest.sHeaders.find("Authorization: " + oRoute.sAuthorization + "\r\n") ==
+                    std::string::npos &&
+                !oRequest.sHeaders.ends_with("Authorization: " + oRoute.sAuthorization))
+                return SendText(iSocket, Response(401, "Unauthorized", "",
+                                                  "WWW-Authenticate: Basic realm=\"printer\"\r\n"));
+            return SendText(iSocket, Response(oRoute.iStatus, "Status", oRoute.sBody));
+        }
         const std::string& sPath = oRequest.sTarget;
         if (sPath == "/ok.xml")
             return SendText(iSocket, Response(200, "OK", "<ok/>"));
@@ -237,6 +283,7 @@ private:
     mutable std::mutex m_oMutex;
     std::vector<std::thread> m_voConnections;
     std::vector<ReceivedRequest> m_voRequests;
+    std::vector<std::pair<std::string, Route>> m_voRoutes;
 };
 
-}  // namespace qdlinktest
+}  // namespace fixtureprinter

@@ -1,0 +1,55 @@
+// BidiDownload: one download of a device-data object, run on a thread of its
+// own, as a state shared by the object and the thread instead of a raw thread
+// handle: whoever lets go of it last joins the thread (or, when that is the
+// thread itself, lets it end on its own), so no handle is ever waited on
+// after it was closed or closed while another thread waits on it.
+#pragma once
+
+#include "platform/exports.h"
+#include "platform/wintypes.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class QDENGINE_API BidiDownload final
+{
+public:
+    /// Starts `fnDownload` on a new thread; its answer becomes the result.
+    /// `ullGeneration` tells downloads apart (the one after an update-now
+    /// request has a higher number than the one running before it). Null when
+    /// no thread could be started.
+    static std::shared_ptr<BidiDownload> Start(std::function<bool()> fnDownload,
+                                               std::uint64_t ullGeneration);
+
+    ~BidiDownload();
+    BidiDownload(const BidiDownload&) = delete;
+    BidiDownload& operator=(const BidiDownload&) = delete;
+
+    /// Waits at most `dwMilliseconds` (INFINITE: without a limit) for the
+    /// download to end; true when it has ended.
+    bool Wait(DWORD dwMilliseconds) const;
+    bool IsDone() const;
+    /// The download's answer; false while it runs.
+    bool GetResult() const;
+    std::uint64_t GetGeneration() const { return m_ullGeneration; }
+
+private:
+    explicit BidiDownload(std::uint64_t ullGeneration) : m_ullGeneration(ullGeneration) {}
+
+    const std::uint64_t m_ullGeneration;
+    mutable std::mutex m_oMutex;
+    mutable std::condition_variable m_oDone;
+    bool m_bDone = false;
+    bool m_bResult = false;
+    std::thread m_oThread;
+};
+
+/// The age rule of cached device answers: a maximum age of -1 never expires;
+/// otherwise an answer is young enough while its age in whole seconds is at
+/// least 0 and below the maximum. A negative age (written "in the future",
+/// after the clock was set back) is stale rather than fresh for ever.
+QDENGINE_API bool IsCachedAnswerFresh(std::int64_t llAgeSeconds, LONG lMaximumAgeSeconds);
