@@ -1,5 +1,10 @@
 #include "datamodel/cbrs/cbrcontext.h"
 
+#include "constraintengine/complexconditionoptions.h"
+#include "constraintengine/condition.h"
+#include "constraintengine/conditionoptions.h"
+#include "constraintengine/constrainablefeature.h"
+#include "constraintengine/valset.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/settings/settings.h"
@@ -13,6 +18,9 @@ namespace
 constexpr auto kFeatUserName = static_cast<DataModelIds::tagFeatureEnum>(611);
 constexpr auto kFeatApplications = static_cast<DataModelIds::tagFeatureEnum>(612);
 constexpr auto kFeatAllBut = static_cast<DataModelIds::tagFeatureEnum>(613);
+constexpr auto kFeatUserRestricted = static_cast<DataModelIds::tagFeatureEnum>(625);
+constexpr auto kFeatTimeRestricted = static_cast<DataModelIds::tagFeatureEnum>(626);
+constexpr auto kFeatCreatorName = static_cast<DataModelIds::tagFeatureEnum>(628);
 constexpr auto kFeatUserDomain = static_cast<DataModelIds::tagFeatureEnum>(916);
 
 bool Contains(const std::vector<ValueId>& vo, const ValueId& o)
@@ -131,4 +139,27 @@ bool CbrContext::operator==(const CbrContext& oOther) const
     if (m_fTimeRestricted && !(*m_poTimes == *oOther.m_poTimes))
         return false;
     return true;
+}
+
+void CbrContext::AddContextConditions(CbrConstraintServices& /*oServices*/,
+                                      Condition& oTrigger) const
+{
+    if (!m_fApplies)
+        return;
+    const auto Join = [&oTrigger](const Condition& oNew) {
+        oTrigger = oTrigger.IsEmpty() ? oNew : Condition(oTrigger, oNew, ComplexConditionOptions());
+    };
+    const ConditionOptions oOptions;
+    if (m_fUserRestricted)
+        Join(Condition(ConstrainableFeature(kFeatUserRestricted), DataModelIds::EQUAL_TO, true,
+                       oOptions));
+    if (m_fApplicationsPresent)
+        Join(Condition(ConstrainableFeature(kFeatCreatorName), DataModelIds::EQUAL_TO,
+                       ValSet(m_voApplications), oOptions));
+    if (m_fAllButPresent)
+        Join(Condition(ConstrainableFeature(kFeatCreatorName), DataModelIds::NOT_EQUAL_TO,
+                       ValSet(m_voAllBut), oOptions));
+    if (m_fTimeRestricted && m_fTimeInForce)
+        Join(Condition(ConstrainableFeature(kFeatTimeRestricted), DataModelIds::EQUAL_TO, true,
+                       oOptions));
 }

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class CbrConstraintServices;
+class Condition;
 class FeatureIdWithContext;
 class Settings;
 
@@ -32,6 +34,10 @@ public:
                                               const ValueId& oApplication, const std::tm& tmLocal);
 
     bool operator==(const CbrContext& oOther) const;
+
+    /// Adds the context's conditions to `oTrigger` when the context applies:
+    /// the user, the applications, the exempt applications, the time.
+    void AddContextConditions(CbrConstraintServices& oServices, Condition& oTrigger) const;
 
     bool Applies() const { return m_fApplies; }
     bool IsUserRestricted() const { return m_fUserRestricted; }

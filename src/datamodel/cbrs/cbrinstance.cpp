@@ -1,10 +1,14 @@
 #include "datamodel/cbrs/cbrinstance.h"
 
+#include "constraintengine/condition.h"
+#include "constraintengine/constraintmkiidefinition.h"
+#include "constraintengine/constraintmkiioptions.h"
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/optionvalue.h"
+#include "datamodel/cbrs/cbrconstraintservices.h"
 #include "datamodel/settings/settings.h"
 
 #include <algorithm>
@@ -310,4 +314,42 @@ bool CbrInstance::LessThan(const IConstraintMsgRequest& oOther) const
     if (GetConstraintMsgTypeEnum() != oOther.GetConstraintMsgTypeEnum())
         return GetConstraintMsgTypeEnum() < oOther.GetConstraintMsgTypeEnum();
     return std::less<const IConstraintMsgRequest*>()(this, &oOther);
+}
+
+void CbrInstance::AddConstraints(const SharedPtr<CbrInstance>& poSelf,
+                                 CbrConstraintServices& oServices, FeatureServices& oEvents) const
+{
+    if (!m_fInForce)
+        return;
+    // Every restriction is done after at most six passes (the trays'); the
+    // bound only guards against a rule that never finishes.
+    constexpr std::uint32_t kMaxPasses = 6;
+    for (std::uint32_t uPass = 0; uPass < kMaxPasses; ++uPass)
+    {
+        Condition oTrigger;
+        Condition oTarget;
+        m_poContext->AddContextConditions(oServices, oTrigger);
+        bool fDone = true;
+        if (!oTrigger.IsEmpty())
+            for (std::size_t i = 0; i < m_vpoRestrictions.size(); ++i)
+            {
+                const bool fLast = i + 1 == m_vpoRestrictions.size();
+                if (!m_vpoRestrictions[i]->AddCondition(
+                        oServices, oEvents, uPass, fLast ? oTarget : oTrigger,
+                        fLast ? DataModelIds::NOT_EQUAL_TO : DataModelIds::EQUAL_TO))
+                    fDone = false;
+            }
+        if (!oTrigger.IsEmpty() && !oTarget.IsEmpty())
+        {
+            const ConstraintMkIIOptions oOptions =
+                ConstraintMkIIOptions(poSelf.StaticCast<IConstraintMsgRequest>()) |
+                ConstraintMkIIOptions(
+                    ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION) |
+                ConstraintMkIIOptions(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+            oServices.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(
+                new ConstraintMkIIDefinition(oTrigger, oTarget, oOptions)));
+        }
+        if (fDone)
+            break;
+    }
 }

@@ -14,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+class CbrConstraintServices;
 class FeatureIdWithContext;
+class FeatureServices;
 class Settings;
 
 /// Copies share the restriction objects and copy the context. Compared by
@@ -53,6 +55,14 @@ public:
     bool HasSameRestrictions(const CbrInstance& oOther) const;
 
     void AddRestriction(std::shared_ptr<const CbrRestriction> poRestriction);
+
+    /// Adds the instance's constraint definitions (nothing when it is not in
+    /// force), one per pass until every restriction is done. Each carries
+    /// `poSelf`, a share of this instance, as its message request, so that
+    /// the instance lives as long as the engine holds the definition.
+    /// Requires: `poSelf` holds this instance.
+    void AddConstraints(const SharedPtr<CbrInstance>& poSelf, CbrConstraintServices& oServices,
+                        FeatureServices& oEvents) const;
 
 private:
     struct Other;

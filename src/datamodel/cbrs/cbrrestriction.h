@@ -2,6 +2,7 @@
 // take some values (or, for "restricted-all-but", may take only them).
 #pragma once
 
+#include "constraintengine/condition.h"
 #include "datamodel/attributes/attributevalue.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/valueid.h"
@@ -12,6 +13,9 @@
 
 /// Immutable once made; copies of an instance share it. Used on one thread
 /// at a time.
+class CbrConstraintServices;
+class FeatureServices;
+
 class QDENGINE_API CbrRestriction final
 {
 public:
@@ -26,6 +30,15 @@ public:
     const AttributeValue* GetReplacement() const { return m_poReplacement.get(); }
     /// True for values that may not be used; false for all values but these.
     bool IsRestricted() const { return m_fRestricted; }
+
+    /// Adds this restriction's condition for one pass to `oHandle` (stored
+    /// when empty, joined otherwise); true when no further pass is needed.
+    /// The sides and proof-print events go to `oEvents`.
+    bool AddCondition(CbrConstraintServices& oServices, FeatureServices& oEvents,
+                      std::uint32_t uPass, Condition& oHandle,
+                      DataModelIds::tagComparisonEnum eComparison) const;
+    /// The "vdrv-priv-ui-tray" values of "input-tray" values, in order.
+    static std::vector<ValueId> MapTrayValues(const std::vector<ValueId>& voTrays);
 
     /// Feature, value sets, replacement and flag equal.
     bool operator==(const CbrRestriction& oOther) const;
