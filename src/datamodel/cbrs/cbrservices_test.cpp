@@ -4,6 +4,8 @@
 #include "constraintengine/istateinfomanager.h"
 #include "datamodel/cbrs/cbrs_testsupport.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/notifications/eventid.h"
+#include "datamodel/notifications/observerpriority.h"
 #include "datamodel/translators/vcaptranslator_testsupport.h"
 #include "environment/application.h"
 #include "platform/testing/fixedclock.h"
@@ -167,6 +169,106 @@ TEST_F(CbrModelTest, RestrictedSidesValueShowsTheGeneratedMessage)
     const SharedPtr<CbrInstance>& po = Services().GetCbrList().GetCbrInstance(0);
     EXPECT_EQ(sCbr, Services().GenerateMessage({po.StaticCast<IConstraintMsgRequest>()}));
     EXPECT_FALSE(sCbr.IsEmpty());
+}
+
+// Counts the events it is registered for.
+class EventCounter final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification&, std::uint32_t) override { ++m_uCount; }
+    std::size_t m_uCount = 0;
+};
+
+TEST_F(CbrModelTest, DefinitionsPerPassAndEvents)
+{
+    EventCounter oColour;
+    EventCounter oSides;
+    m_oModel.m_oModel.RegisterObserver(oColour, EventId(EVENT_COLOR_RESTRICTED),
+                                       OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    m_oModel.m_oModel.RegisterObserver(oSides, EventId(EVENT_SIDES_RESTRICTED),
+                                       OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    const std::size_t uTrayPasses =
+        FeatureId::DoesFeatureIdExist(static_cast<tagFeatureEnum>(2087)) ? 6 : 2;
+    const struct
+    {
+        const char* pszDocument;
+        std::size_t uDefinitions;
+        std::size_t uColourEvents;
+        std::size_t uSidesEvents;
+    } aCases[] = {
+        {"user-only.xml", 1, 0, 1},
+        {"all-but.xml", 2, 1, 0},  // colour: effects, then the adjustment set
+        {"input-tray.xml", uTrayPasses, 0, 0},
+        {"job-features.xml", 1, 0, 0},
+        {"save-context.xml", 2, 0, 0},
+        {"restricted-all-but.xml", 0, 0, 0},
+    };
+    for (const auto& o : aCases)
+    {
+        SCOPED_TRACE(o.pszDocument);
+        oColour.m_uCount = 0;
+        oSides.m_uCount = 0;
+        Import(o.pszDocument);
+        EXPECT_EQ(Services().GetAddedDefinitions().size(), o.uDefinitions);
+        EXPECT_EQ(oColour.m_uCount, o.uColourEvents);
+        EXPECT_EQ(oSides.m_uCount, o.uSidesEvents);
+        for (const auto& po : Services().GetAddedDefinitions())
+            EXPECT_NE(po->GetConstraintOptions().GetConstraintMsgRequest().Get(), nullptr);
+    }
+}
+
+TEST_F(CbrModelTest, MessagesAndReportWithTheirSeparators)
+{
+    setenv("LC_ALL", "C", 1);
+    m_oModel.m_oStrings.SetStringForValue(kTwoSidedLong, u"Long");
+    m_oModel.m_oStrings.SetStringForValue(kTwoSidedShort, u"Short");
+    m_oModel.m_oStrings.SetStringForValue(static_cast<tagValueEnum>(8785), u"PublicName");
+    m_oModel.m_oStrings.SetStringForValue(static_cast<tagValueEnum>(7898), u"Same");
+    m_oModel.m_oStrings.SetStringForValue(static_cast<tagValueEnum>(7900), u"Same");
+
+    std::vector<std::pair<CVString, CVString>> voReport;
+    Services().GetCbrReportForUi(voReport);
+    EXPECT_TRUE(voReport.empty());
+
+    setenv("TZ", "UTC", 1);
+    tzset();
+    m_oClock.Set(1799056800);  // Monday 10:00
+    Import("applications.xml");
+    const SharedPtr<CbrInstance>& po = Services().GetCbrList().GetCbrInstance(0);
+    const CVString sValues = u"[2959] Long, Short";
+    const CVString sTimes = u"[3878] [2291]-[4142]/9AM-5PM";
+    // Applications are written in the order of their run-time values.
+    const FeatureId oApplications(static_cast<tagFeatureEnum>(612));
+    const bool fWordFirst = ValueId::GetValueIdForStringValue(oApplications, u"WINWORD") <
+                            ValueId::GetValueIdForStringValue(oApplications, u"qdhost");
+    const CVString sApplications =
+        fWordFirst ? u"[2842] WINWORD, qdhost" : u"[2842] qdhost, WINWORD";
+    EXPECT_EQ(Services().GenerateMessage({po.StaticCast<IConstraintMsgRequest>()}),
+              sValues + u"\r\n" + sTimes + u"\r\n" + sApplications);
+    Services().GetCbrReportForUi(voReport);
+    ASSERT_EQ(voReport.size(), 1u);
+    EXPECT_EQ(voReport[0].second, sValues + u"\r\n" + sTimes + u"\r\r\n" + sApplications);
+
+    // Outside the window the message leaves the times out.
+    m_oClock.Set(1799056800 + 8 * 3600);
+    Import("applications.xml");
+    const SharedPtr<CbrInstance>& poLate = Services().GetCbrList().GetCbrInstance(0);
+    EXPECT_EQ(Services().GenerateMessage({poLate.StaticCast<IConstraintMsgRequest>()}), sValues);
+    unsetenv("TZ");
+    tzset();
+
+    // "public" is text 4173, never its name; equal names are written once.
+    Import("save-context.xml");
+    Services().GetCbrReportForUi(voReport);
+    ASSERT_EQ(voReport.size(), 1u);
+    EXPECT_EQ(voReport[0].second, u"[2959] Same, [4173]");
+
+    // An all-but list keeps the applications that the others do not name.
+    Import("all-but.xml");
+    Services().GetCbrReportForUi(voReport);
+    ASSERT_EQ(voReport.size(), 1u);
+    EXPECT_EQ(voReport[0].second.Right(16), CVString(u"\r\n[1721] WINWORD"));
+    unsetenv("LC_ALL");
 }
 
 }  // namespace
