@@ -4,6 +4,7 @@
 #include "environment/operatingsystem.h"
 
 #include <mutex>
+#include <string>
 
 namespace
 {
@@ -49,6 +50,22 @@ bool Application::GetCallingApplicationFilename(CVString& sName)
     }
     sName = OperatingSystem().GetNameOfModule(false);
     return !sName.IsEmpty();
+}
+
+CVString Application::GetCallingApplicationFilenameWithoutExtensionOrSpaces()
+{
+    CVString sName;
+    if (!GetCallingApplicationFilename(sName))
+        return CVString();
+    std::u16string s(sName.GetView());
+    const std::size_t uSlash = s.find_last_of(u"\\/");
+    if (uSlash != std::u16string::npos)
+        s.erase(0, uSlash + 1);
+    const std::size_t uDot = s.rfind(u'.');
+    if (uDot != std::u16string::npos)
+        s.erase(uDot);
+    std::erase(s, u' ');
+    return CVString(std::u16string_view(s));
 }
 
 CVString Application::GetCallingApplicationDescription(const CVString& sName)

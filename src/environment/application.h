@@ -43,6 +43,9 @@ public:
     /// The calling application's file name ("winword.exe"); false when it
     /// cannot be had.
     static bool GetCallingApplicationFilename(CVString& sName);
+    /// That name without its folder, its extension and its spaces ("Word
+    /// Pad.exe" gives "WordPad"); empty when the name cannot be had.
+    static CVString GetCallingApplicationFilenameWithoutExtensionOrSpaces();
     /// The description of the named application; empty when there is none.
     static CVString GetCallingApplicationDescription(const CVString& sName);
     /// 2 for any process other than "explorer.exe", "printui.exe", "mmc.exe"

@@ -68,4 +68,28 @@ TEST_F(ApplicationTest, TheHostNamesTheApplicationElseTheProcessIsIt)
     EXPECT_TRUE(Application::IsCallingApplicationUsingPhotoWizDll());
 }
 
+TEST_F(ApplicationTest, TheNameWithoutFolderExtensionOrSpaces)
+{
+    const struct
+    {
+        const char16_t* pszHost;
+        const char16_t* pszExpected;
+    } aCases[] = {
+        {u"winword.exe", u"winword"},   {u"C:\\Program Files\\Word Pad.exe", u"WordPad"},
+        {u"/usr/bin/my app", u"myapp"}, {u"archive.tar.gz", u"archive.tar"},
+        {u"noext", u"noext"},
+    };
+    for (const auto& o : aCases)
+    {
+        Application::HostContext oContext;
+        oContext.sApplication = o.pszHost;
+        Application::SetHostContext(oContext);
+        EXPECT_TRUE(Application::GetCallingApplicationFilenameWithoutExtensionOrSpaces() ==
+                    o.pszExpected)
+            << CVString(o.pszHost).ToUtf8();
+    }
+    Application::ClearHostContext();
+    EXPECT_FALSE(Application::GetCallingApplicationFilenameWithoutExtensionOrSpaces().IsEmpty());
+}
+
 }  // namespace

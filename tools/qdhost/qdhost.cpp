@@ -144,7 +144,10 @@ constexpr CommandEntry kaoCommands[] = {
     {"create", "CLSID IID", &CommandCreate},
     {"unload-check", "", &CommandUnloadCheck},
     {"libraries", "", &CommandLibraries},
-    {"model", "[--constraints FILE] [name=value | set name value ...]", &CommandModel},
+    {"model",
+     "[--constraints FILE] [--cbr FILE [--app NAME] [--at TIME]] [name=value | set name value "
+     "...]",
+     &CommandModel},
     {"ticket", "[--pjl] [--pretty] | --import FILE", &CommandTicket},
     {"constraints", "check FILE", &CommandConstraints},
     {"capabilities", "[--plain]", &CommandCapabilities},

@@ -65,7 +65,10 @@ class SampleModel
 public:
     /// With a constraint file (a path of this machine), the file is imported
     /// before the constraint engine starts.
-    explicit SampleModel(const std::string& sConstraintsFile = std::string());
+    /// With a restrictions document (a path of this machine), it is imported
+    /// the same way, and the restriction features take part.
+    explicit SampleModel(const std::string& sConstraintsFile = std::string(),
+                         const std::string& sCbrFile = std::string());
     SampleModel(const SampleModel&) = delete;
     SampleModel& operator=(const SampleModel&) = delete;
     ~SampleModel();
@@ -93,6 +96,13 @@ void PrintSettings(DataModelManager& oModel, const std::string& sHeading);
 
 // The commands, each in the file of its subject.
 int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArguments);
+/// The calling application and the present moment of "--app" and "--at";
+/// false for a moment that cannot be read.
+bool SetCbrContext(const std::string& sApplication, const std::string& sAt);
+/// Imports a restrictions document into the model; false when unreadable.
+bool ImportCbrFile(DataModelManager& oModel, const std::string& sFile);
+/// The restriction instances, the definitions added and the report.
+void PrintCbrs(DataModelManager& oModel);
 int CommandTicket(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandCapabilities(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandLoad(const Options& oOptions, const std::vector<std::string>& vsArguments);

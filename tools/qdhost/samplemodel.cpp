@@ -357,22 +357,28 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::
 
 }  // namespace
 
-SampleModel::SampleModel(const std::string& sConstraintsFile)
+SampleModel::SampleModel(const std::string& sConstraintsFile, const std::string& sCbrFile)
     : m_oStrings(m_oProduct),
       m_poSource(std::make_unique<HostDataSource>()),
       m_poMediaSource(MakeSampleMediaDataSource()),
       m_poModel(std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
-                                                   nullptr, false, !sConstraintsFile.empty()))
+                                                   nullptr, false,
+                                                   !sConstraintsFile.empty() || !sCbrFile.empty()))
 {
     m_poKinds = MakeSampleKindsDataSource();
     // The media handler keeps the effective media type in step with the
     // media attributes.
     std::vector<DataSource*> vpoSources{m_poSource.get(), m_poKinds.get(), m_poMediaSource.get(),
                                         &m_poModel->GetMediaHandler()};
+    if (!sCbrFile.empty())
+        vpoSources.push_back(&m_poModel->GetCbrDataSource());
     m_poModel->PopulateFromSourceData(vpoSources, false);
-    if (sConstraintsFile.empty())
+    if (sConstraintsFile.empty() && sCbrFile.empty())
         return;
-    m_poModel->ImportXmlConstraints(CVString(WindowsPathForConstraintFile(sConstraintsFile)));
+    if (!sConstraintsFile.empty())
+        m_poModel->ImportXmlConstraints(CVString(WindowsPathForConstraintFile(sConstraintsFile)));
+    if (!sCbrFile.empty())
+        ImportCbrFile(*m_poModel, sCbrFile);
     m_poModel->FinishDeferredPopulation();
 }
 
@@ -392,15 +398,33 @@ void PrintSettings(DataModelManager& oModel, const std::string& sHeading)
 /// changes imports a constraint file before the engine starts.
 int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
 {
-    // "--constraints FILE" first: the file joins the model's constraints.
-    const bool fConstraints = !vsArguments.empty() && vsArguments[0] == "--constraints";
-    if (fConstraints && vsArguments.size() < 2)
+    // "--constraints FILE", "--cbr FILE", "--app NAME", "--at TIME" first:
+    // the files join the model's constraints before the engine starts.
+    std::string sConstraints, sCbr, sApplication, sAt;
+    std::size_t uFirst = 0;
+    for (; uFirst < vsArguments.size(); uFirst += 2)
+    {
+        const std::string& s = vsArguments[uFirst];
+        std::string* psValue = s == "--constraints" ? &sConstraints
+                               : s == "--cbr"       ? &sCbr
+                               : s == "--app"       ? &sApplication
+                               : s == "--at"        ? &sAt
+                                                    : nullptr;
+        if (psValue == nullptr)
+            break;
+        if (uFirst + 1 >= vsArguments.size())
+            return kExitUsage;
+        *psValue = vsArguments[uFirst + 1];
+    }
+    if (!SetCbrContext(sApplication, sAt))
         return kExitUsage;
-    SampleModel oSample(fConstraints ? vsArguments[1] : std::string());
-    const std::vector<std::string> vsChanges(vsArguments.begin() + (fConstraints ? 2 : 0),
-                                             vsArguments.end());
+    SampleModel oSample(sConstraints, sCbr);
+    const std::vector<std::string> vsChanges(
+        vsArguments.begin() + static_cast<std::ptrdiff_t>(uFirst), vsArguments.end());
     DataModelManager& oModel = oSample.Get();
     PrintSettings(oModel, "model of Velkor Sample Printer");
+    if (!sCbr.empty())
+        PrintCbrs(oModel);
     int iResult = 0;
     for (std::size_t u = 0; u < vsChanges.size(); ++u)
     {

@@ -1,21 +1,6 @@
-// The context-based restrictions: their data source and services. Until
-// their behaviour is built the source supplies nothing and the services
-// accept no document.
+// The context-based restrictions as the data model holds them: the data
+// source of their job features and the services that import them.
 #pragma once
 
-#include "datamodel/handlers/featurehandlers.h"
-#include "platform/exports.h"
-
-class QDENGINE_API CbrDataSource final : public InertDataSource
-{
-};
-
-class QDENGINE_API CbrServices
-{
-public:
-    explicit CbrServices(CbrDataSource& oSource);
-    CbrDataSource& GetDataSource() const { return *m_poSource; }
-
-private:
-    CbrDataSource* m_poSource;
-};
+#include "datamodel/cbrs/cbrdatasource.h"
+#include "datamodel/cbrs/cbrservices.h"

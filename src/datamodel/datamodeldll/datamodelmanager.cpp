@@ -285,7 +285,9 @@ CbrServices& DataModelManager::GetCbrServices()
     {
         // The services judge settings through the constraints integrator.
         GetConstraintsIntegrator();
-        m_poCbrServices = std::make_unique<CbrServices>(m_oCbrDataSource);
+        m_poCbrServices = std::make_unique<CbrServices>(
+            m_oCbrDataSource, GetConstraintsIntegrator(), m_oEvents, *this, GetFeaturePolicies(),
+            *this, m_oUpgradeServices, *m_poStrings);
     }
     return *m_poCbrServices;
 }
@@ -566,9 +568,9 @@ void DataModelManager::ImportVcapXmlFromRegistryKey(const RegistryKey& oKey,
         ->ImportFromBuffer(oDocument, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, eAction);
 }
 
-void DataModelManager::ImportCBRs(const ByteBuffer& /*oDocument*/)
+void DataModelManager::ImportCBRs(const ByteBuffer& oDocument)
 {
-    QD_THROW(ExceptionUnsupportedFeatureRequest);
+    GetCbrServices().ImportCbrXmlData(oDocument);
 }
 
 void DataModelManager::ImportXmlConstraints(const CVString& sPath)

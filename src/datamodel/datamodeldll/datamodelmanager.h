@@ -239,6 +239,7 @@ public:
     SpecialPagesServices& GetSpecialPagesServices();
     NamedPaperServices& GetNamedPaperServices();
     CbrServices& GetCbrServices();
+    CbrDataSource& GetCbrDataSource() { return m_oCbrDataSource; }
     std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForSpecificSettings(
         const SettingsInstanceId& oInstance);
     StatusFeatureManager& GetStatusFeatureManager();

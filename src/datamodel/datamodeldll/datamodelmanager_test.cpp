@@ -339,7 +339,6 @@ TEST_F(DataModelManagerTest, TranslatorsExistForTheStoresOnly)
 TEST_F(DataModelManagerTest, SlotsWithoutTheirServicesRefuseAndNeverSucceedSilently)
 {
     DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
-    EXPECT_THROW(oModel.ImportCBRs(ByteBuffer()), ExceptionUnsupportedFeatureRequest);
     // The capabilities document has its translator.
     EXPECT_NE(oModel.GetVcapTranslator(EVCAP_DRIVER), nullptr);
     EXPECT_EQ(oModel.GetStateInfoManagerPtr(), nullptr);
@@ -347,6 +346,9 @@ TEST_F(DataModelManagerTest, SlotsWithoutTheirServicesRefuseAndNeverSucceedSilen
     // what cannot be read adds nothing.
     EXPECT_NO_THROW(oModel.ImportXmlConstraints(ByteBuffer()));
     EXPECT_NO_THROW(oModel.ImportXmlConstraints(CVString(u"C:\\no\\such\\c.xml")));
+    // A restrictions document that does not parse changes nothing.
+    EXPECT_NO_THROW(oModel.ImportCBRs(ByteBuffer()));
+    EXPECT_TRUE(oModel.GetCbrServices().GetCbrList().IsEmpty());
 }
 
 TEST_F(DataModelManagerTest, DamagedStateChangesNothing)

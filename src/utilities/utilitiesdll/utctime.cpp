@@ -7,6 +7,7 @@
 // localtime_r, mktime); those calls run under the process-wide lock.
 #include "utilities/utilitiesdll/utctime.h"
 
+#include "platform/clock/clock.h"
 #include "utilities/utilitiesdll/datetimecalendar_internal.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/staticlibcriticalresource.h"
@@ -341,7 +342,7 @@ void UtcTime::GetCurrentTimeZoneInformation(long& lHours, long& lMinutes, bool& 
 {
     int iOffsetMinutes = 0;
     bool bDaylightNow = false;
-    if (!MachineZoneAt(std::time(nullptr), iOffsetMinutes, bDaylightNow))
+    if (!MachineZoneAt(platform::IClock::Default().Now(), iOffsetMinutes, bDaylightNow))
     {
         iOffsetMinutes = 0;
         bDaylightNow = false;
@@ -532,7 +533,7 @@ UtcTime::UtcTime(const CVString& sText)
 
 void UtcTime::SetToCurrentTime()
 {
-    const time64 tNow = std::time(nullptr);
+    const time64 tNow = platform::IClock::Default().Now();
     std::tm tmNow{};
     if (!ThreadSafe_gmtime(tNow, tmNow))
         return;

@@ -1,6 +1,7 @@
 // VDateTime: local date-time over UtcTime's conversions.
 #include "utilities/utilitiesdll/vdatetime.h"
 
+#include "platform/clock/clock.h"
 #include "utilities/utilitiesdll/utctime.h"
 
 VDateTime::VDateTime()
@@ -44,7 +45,7 @@ time64 VDateTime::GetTimeInUTC() const
 std::tm VDateTime::GetTickCount()
 {
     std::tm tmNow{};
-    UtcTime::ThreadSafe_localtime(std::time(nullptr), tmNow);
+    UtcTime::ThreadSafe_localtime(platform::IClock::Default().Now(), tmNow);
     return tmNow;
 }
 

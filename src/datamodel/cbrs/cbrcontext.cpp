@@ -1,0 +1,165 @@
+#include "datamodel/cbrs/cbrcontext.h"
+
+#include "constraintengine/complexconditionoptions.h"
+#include "constraintengine/condition.h"
+#include "constraintengine/conditionoptions.h"
+#include "constraintengine/constrainablefeature.h"
+#include "constraintengine/valset.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/settings/settings.h"
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+
+constexpr auto kFeatUserName = static_cast<DataModelIds::tagFeatureEnum>(611);
+constexpr auto kFeatApplications = static_cast<DataModelIds::tagFeatureEnum>(612);
+constexpr auto kFeatAllBut = static_cast<DataModelIds::tagFeatureEnum>(613);
+constexpr auto kFeatUserRestricted = static_cast<DataModelIds::tagFeatureEnum>(625);
+constexpr auto kFeatTimeRestricted = static_cast<DataModelIds::tagFeatureEnum>(626);
+constexpr auto kFeatCreatorName = static_cast<DataModelIds::tagFeatureEnum>(628);
+constexpr auto kFeatUserDomain = static_cast<DataModelIds::tagFeatureEnum>(916);
+
+bool Contains(const std::vector<ValueId>& vo, const ValueId& o)
+{
+    return std::find(vo.begin(), vo.end(), o) != vo.end();
+}
+
+std::set<ValueId> AsSet(const std::vector<ValueId>& vo)
+{
+    return std::set<ValueId>(vo.begin(), vo.end());
+}
+
+}  // namespace
+
+CbrContext::CbrContext(const CbrContext& oOther)
+    : m_fApplies(oOther.m_fApplies),
+      m_fUserRestricted(oOther.m_fUserRestricted),
+      m_sUserName(oOther.m_sUserName),
+      m_sUserDomain(oOther.m_sUserDomain),
+      m_oCallingApplication(oOther.m_oCallingApplication),
+      m_fApplicationMatched(oOther.m_fApplicationMatched),
+      m_fApplicationsPresent(oOther.m_fApplicationsPresent),
+      m_voApplications(oOther.m_voApplications),
+      m_fAllButPresent(oOther.m_fAllButPresent),
+      m_voAllBut(oOther.m_voAllBut),
+      m_fTimeRestricted(oOther.m_fTimeRestricted),
+      m_fTimeInForce(oOther.m_fTimeInForce),
+      m_poTimes(oOther.m_poTimes ? std::make_unique<CbrTimeRestriction>(*oOther.m_poTimes)
+                                 : nullptr)
+{
+}
+
+CbrContext& CbrContext::operator=(const CbrContext& oOther)
+{
+    if (this == &oOther)
+        return *this;
+    m_fApplies = oOther.m_fApplies;
+    m_fUserRestricted = oOther.m_fUserRestricted;
+    m_sUserName = oOther.m_sUserName;
+    m_sUserDomain = oOther.m_sUserDomain;
+    m_oCallingApplication = oOther.m_oCallingApplication;
+    m_fApplicationMatched = oOther.m_fApplicationMatched;
+    m_fApplicationsPresent = oOther.m_fApplicationsPresent;
+    m_voApplications = oOther.m_voApplications;
+    m_fAllButPresent = oOther.m_fAllButPresent;
+    m_voAllBut = oOther.m_voAllBut;
+    m_fTimeRestricted = oOther.m_fTimeRestricted;
+    m_fTimeInForce = oOther.m_fTimeInForce;
+    m_poTimes =
+        oOther.m_poTimes ? std::make_unique<CbrTimeRestriction>(*oOther.m_poTimes) : nullptr;
+    return *this;
+}
+
+std::unique_ptr<CbrContext> CbrContext::Create(const FeatureIdWithContext& oContext,
+                                               const Settings& oSettings, std::int32_t iDelta,
+                                               const ValueId& oApplication, const std::tm& tmLocal)
+{
+    auto po = std::make_unique<CbrContext>();
+    const auto Child = [&oContext](DataModelIds::tagFeatureEnum e)
+    { return FeatureIdWithContext(oContext, FeatureId(e)); };
+    po->m_fUserRestricted =
+        oSettings.GetStringValue(Child(kFeatUserName), po->m_sUserName) == SETTING_SPECIFIED;
+    oSettings.GetStringValue(Child(kFeatUserDomain), po->m_sUserDomain);
+    po->m_oCallingApplication = oApplication;
+
+    po->m_fApplicationsPresent =
+        oSettings.GetListOfOptionValues(Child(kFeatApplications), po->m_voApplications) ==
+            SETTING_SPECIFIED &&
+        !po->m_voApplications.empty();
+    po->m_fAllButPresent =
+        oSettings.GetListOfOptionValues(Child(kFeatAllBut), po->m_voAllBut) == SETTING_SPECIFIED &&
+        !po->m_voAllBut.empty();
+
+    // The all-but list is asked first: an application in both lists fails it
+    // and then passes the applications list.
+    if (po->m_fApplicationsPresent || po->m_fAllButPresent)
+    {
+        if (po->m_fAllButPresent && !Contains(po->m_voAllBut, oApplication))
+            po->m_fApplicationMatched = true;
+        else if (po->m_fApplicationsPresent && Contains(po->m_voApplications, oApplication))
+            po->m_fApplicationMatched = true;
+        if (!po->m_fApplicationMatched)
+            po->m_fApplies = false;
+    }
+
+    if (std::shared_ptr<CbrTimeRestriction> poTimes =
+            CbrTimeRestriction::Create(oContext, oSettings, iDelta))
+    {
+        po->m_fTimeRestricted = true;
+        po->m_fTimeInForce = poTimes->IsInForce(tmLocal);
+        if (!po->m_fTimeInForce)
+            po->m_fApplies = false;
+        po->m_poTimes = std::make_unique<CbrTimeRestriction>(*poTimes);
+    }
+
+    if (!po->m_fUserRestricted && !po->m_fApplicationsPresent && !po->m_fAllButPresent &&
+        !po->m_fTimeRestricted)
+        return nullptr;
+    return po;
+}
+
+bool CbrContext::operator==(const CbrContext& oOther) const
+{
+    if (m_fApplies != oOther.m_fApplies || m_fUserRestricted != oOther.m_fUserRestricted ||
+        m_sUserName != oOther.m_sUserName || m_sUserDomain != oOther.m_sUserDomain ||
+        m_oCallingApplication != oOther.m_oCallingApplication ||
+        m_fApplicationMatched != oOther.m_fApplicationMatched ||
+        m_fApplicationsPresent != oOther.m_fApplicationsPresent ||
+        m_fAllButPresent != oOther.m_fAllButPresent ||
+        m_fTimeRestricted != oOther.m_fTimeRestricted || m_fTimeInForce != oOther.m_fTimeInForce)
+        return false;
+    if (m_fApplicationsPresent && AsSet(m_voApplications) != AsSet(oOther.m_voApplications))
+        return false;
+    if (m_fAllButPresent && AsSet(m_voAllBut) != AsSet(oOther.m_voAllBut))
+        return false;
+    if (m_fTimeRestricted && !(*m_poTimes == *oOther.m_poTimes))
+        return false;
+    return true;
+}
+
+void CbrContext::AddContextConditions(CbrConstraintServices& /*oServices*/,
+                                      Condition& oTrigger) const
+{
+    if (!m_fApplies)
+        return;
+    const auto Join = [&oTrigger](const Condition& oNew) {
+        oTrigger = oTrigger.IsEmpty() ? oNew : Condition(oTrigger, oNew, ComplexConditionOptions());
+    };
+    const ConditionOptions oOptions;
+    if (m_fUserRestricted)
+        Join(Condition(ConstrainableFeature(kFeatUserRestricted), DataModelIds::EQUAL_TO, true,
+                       oOptions));
+    if (m_fApplicationsPresent)
+        Join(Condition(ConstrainableFeature(kFeatCreatorName), DataModelIds::EQUAL_TO,
+                       ValSet(m_voApplications), oOptions));
+    if (m_fAllButPresent)
+        Join(Condition(ConstrainableFeature(kFeatCreatorName), DataModelIds::NOT_EQUAL_TO,
+                       ValSet(m_voAllBut), oOptions));
+    if (m_fTimeRestricted && m_fTimeInForce)
+        Join(Condition(ConstrainableFeature(kFeatTimeRestricted), DataModelIds::EQUAL_TO, true,
+                       oOptions));
+}

@@ -1,0 +1,355 @@
+#include "datamodel/cbrs/cbrinstance.h"
+
+#include "constraintengine/condition.h"
+#include "constraintengine/constraintmkiidefinition.h"
+#include "constraintengine/constraintmkiioptions.h"
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/optionvalue.h"
+#include "datamodel/cbrs/cbrconstraintservices.h"
+#include "datamodel/settings/settings.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace
+{
+
+using namespace DataModelIds;
+
+constexpr auto kFeatJob = static_cast<tagFeatureEnum>(2);
+constexpr auto kFeatSaveDisposition = static_cast<tagFeatureEnum>(63);
+constexpr auto kFeatJobType = static_cast<tagFeatureEnum>(36);
+constexpr auto kFeatJobHoldUntil = static_cast<tagFeatureEnum>(153);
+constexpr auto kFeatMedia = static_cast<tagFeatureEnum>(162);
+constexpr auto kFeatInputTray = static_cast<tagFeatureEnum>(193);
+constexpr auto kFeatContext = static_cast<tagFeatureEnum>(610);
+constexpr auto kFeatRestricted = static_cast<tagFeatureEnum>(617);
+constexpr auto kFeatRestrictedAllBut = static_cast<tagFeatureEnum>(618);
+constexpr auto kFeatSaveContext = static_cast<tagFeatureEnum>(635);
+
+constexpr auto kValNone = static_cast<tagValueEnum>(5530);
+constexpr auto kValSaveOnly = static_cast<tagValueEnum>(5531);
+constexpr auto kValPrintSave = static_cast<tagValueEnum>(5532);
+constexpr auto kValPublic = static_cast<tagValueEnum>(8785);
+constexpr auto kValPrivate = static_cast<tagValueEnum>(8786);
+constexpr auto kValPersonalRelease = static_cast<tagValueEnum>(7092);
+constexpr auto kValNormalPrint = static_cast<tagValueEnum>(7890);
+constexpr auto kValSave = static_cast<tagValueEnum>(7895);
+constexpr auto kValPersonalPrint = static_cast<tagValueEnum>(7897);
+
+// The job features that stand for a job type.
+struct JobTypeMapping
+{
+    std::int32_t iFeature;
+    std::int32_t iJobType;
+};
+constexpr JobTypeMapping kJobTypeMappings[] = {
+    {642, 7899},  // proof-print: proof-print
+    {332, 7894},  // fax-out-col: fax
+    {638, 7891},  // job-password: secure-print
+    {636, 7901},  // job-print-with-saved-jobs: print-with
+    {827, 7893},  // job-hold-until-time: delayed-print
+};
+
+bool Contains(const std::vector<ValueId>& vo, tagValueEnum e)
+{
+    return std::find(vo.begin(), vo.end(), ValueId(e)) != vo.end();
+}
+
+// A capability child of a group: its key and its listed identifiers.
+struct Capability
+{
+    tagFeatureEnum eFeature;
+    CapabilityTypeEnum eType;
+    std::vector<ValueId> voValues;
+    std::vector<FeatureId> voFeatures;
+};
+
+}  // namespace
+
+// A child of the item other than its context and groups: a replacement value
+// for the restricted feature of the same name.
+struct CbrInstance::Other
+{
+    FeatureId oFeature;
+    std::unique_ptr<AttributeValue> poValue;
+};
+
+CbrInstance::CbrInstance()
+    : IConstraintMsgRequest(IConstraintMsgGenerator::CMT_CBR_MESSAGE),
+      m_poContext(std::make_unique<CbrContext>())
+{
+}
+
+CbrInstance::CbrInstance(const CbrInstance& oOther)
+    : IConstraintMsgRequest(oOther),
+      m_fInForce(oOther.m_fInForce),
+      m_poContext(std::make_unique<CbrContext>(*oOther.m_poContext)),
+      m_vpoRestrictions(oOther.m_vpoRestrictions)
+{
+}
+
+CbrInstance::~CbrInstance() = default;
+
+SharedPtr<CbrInstance> CbrInstance::Create(const FeatureIdWithContext& oItem,
+                                           const Settings& oSettings, std::int32_t iDelta,
+                                           const ValueId& oApplication, const std::tm& tmLocal)
+{
+    std::unique_ptr<CbrContext> poContext =
+        CbrContext::Create(FeatureIdWithContext(oItem, FeatureId(kFeatContext)), oSettings, iDelta,
+                           oApplication, tmLocal);
+    if (poContext == nullptr)
+        return SharedPtr<CbrInstance>();
+    auto poInstance = std::make_unique<CbrInstance>();
+    poInstance->m_fInForce = poContext->Applies();
+    poInstance->m_poContext = std::move(poContext);
+    if (!poInstance->ReadRestrictions(oItem, oSettings))
+        return SharedPtr<CbrInstance>();
+    return SharedPtr<CbrInstance>(poInstance.release());
+}
+
+bool CbrInstance::ReadRestrictions(const FeatureIdWithContext& oItem, const Settings& oSettings)
+{
+    std::vector<Other> voOthers;
+    if (const auto* poItem = dynamic_cast<const ListValue*>(oSettings.FindValue(oItem)))
+    {
+        for (auto it = poItem->GetIterator(); poItem->IsValid(*it); poItem->Increment(*it))
+        {
+            const Attribute* poChild = poItem->GetAttribute(*it);
+            const AttributeId& oId = poChild->GetAttributeId();
+            if (oId.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)
+                continue;
+            const tagFeatureEnum e = static_cast<const FeatureId&>(oId).GetFeatureEnum();
+            if (e == kFeatContext || e == kFeatRestricted || e == kFeatRestrictedAllBut)
+                continue;
+            const AttributeValue* poValue = poChild->GetAttributeValuePtr();
+            voOthers.push_back({FeatureId(e), poValue != nullptr && poValue->IsSpecified()
+                                                  ? poValue->Clone()
+                                                  : nullptr});
+        }
+    }
+    if (!ReadGroup(FeatureIdWithContext(oItem, FeatureId(kFeatRestricted)), oSettings, true,
+                   voOthers) ||
+        !ReadGroup(FeatureIdWithContext(oItem, FeatureId(kFeatRestrictedAllBut)), oSettings, false,
+                   voOthers))
+        return false;
+    return !m_vpoRestrictions.empty();
+}
+
+bool CbrInstance::ReadGroup(const FeatureIdWithContext& oGroup, const Settings& oSettings,
+                            bool fRestricted, std::vector<Other>& voOthers)
+{
+    const auto* poGroup = dynamic_cast<const ListValue*>(oSettings.FindValue(oGroup));
+    if (poGroup == nullptr)
+        return true;
+    // Only an empty "restricted-all-but" is understood.
+    if (!fRestricted && poGroup->GetNumberOfAttributes() != 0)
+        return false;
+
+    std::vector<Capability> voCapabilities;
+    for (auto it = poGroup->GetIterator(); poGroup->IsValid(*it); poGroup->Increment(*it))
+    {
+        const Attribute* poChild = poGroup->GetAttribute(*it);
+        const auto* poId = dynamic_cast<const CapabilityId*>(&poChild->GetAttributeId());
+        if (poId == nullptr)
+            continue;
+        Capability oCap{poId->GetFeatureEnum(), poId->GetCapabilityTypeEnum(), {}, {}};
+        if (const auto* poList = dynamic_cast<const ListValue*>(poChild->GetAttributeValuePtr()))
+            for (auto itValue = poList->GetIterator(); poList->IsValid(*itValue);
+                 poList->Increment(*itValue))
+            {
+                const auto* poOption = dynamic_cast<const OptionValue*>(
+                    poList->GetAttribute(*itValue)->GetAttributeValuePtr());
+                if (poOption == nullptr || !poOption->IsSpecified())
+                    continue;
+                const AttributeId& oValue = poOption->GetValue();
+                if (const auto* poValueId = dynamic_cast<const ValueId*>(&oValue))
+                    oCap.voValues.push_back(*poValueId);
+                else if (const auto* poFeature = dynamic_cast<const FeatureId*>(&oValue))
+                    oCap.voFeatures.push_back(*poFeature);
+            }
+        voCapabilities.push_back(std::move(oCap));
+    }
+    // Capabilities in the order of their identifiers: feature, then type.
+    std::stable_sort(voCapabilities.begin(), voCapabilities.end(),
+                     [](const Capability& o1, const Capability& o2)
+                     {
+                         if (o1.eFeature != o2.eFeature)
+                             return o1.eFeature < o2.eFeature;
+                         return o1.eType < o2.eType;
+                     });
+    const auto Take = [&voCapabilities](tagFeatureEnum eFeature, CapabilityTypeEnum eType)
+    {
+        Capability oFound{eFeature, eType, {}, {}};
+        for (auto it = voCapabilities.begin(); it != voCapabilities.end(); ++it)
+            if (it->eFeature == eFeature && it->eType == eType)
+            {
+                oFound = std::move(*it);
+                voCapabilities.erase(it);
+                break;
+            }
+        return oFound;
+    };
+
+    AddJobFeatures(Take(kFeatJob, CAPTYPE_SUPPORTED_FEATURES).voFeatures, true, fRestricted,
+                   voOthers);
+
+    const Capability oMedia = Take(kFeatMedia, CAPTYPE_SUPPORTED_VALUES);
+    if (!oMedia.voValues.empty())
+        Add(FeatureId(kFeatInputTray), oMedia.voValues, fRestricted, voOthers);
+
+    const Capability oDispositions = Take(kFeatSaveDisposition, CAPTYPE_SUPPORTED_VALUES);
+    const Capability oContexts = Take(kFeatSaveContext, CAPTYPE_SUPPORTED_VALUES);
+    if (!oDispositions.voValues.empty() || !oContexts.voValues.empty())
+    {
+        const std::vector<ValueId>& vo = oDispositions.voValues;
+        if (Contains(vo, kValNone))
+            Add(FeatureId(kFeatJobType), {ValueId(kValNormalPrint)}, fRestricted, voOthers);
+        if (Contains(vo, kValSaveOnly) || Contains(vo, kValPrintSave))
+        {
+            const bool fPublic = Contains(oContexts.voValues, kValPublic);
+            const bool fPrivate = Contains(oContexts.voValues, kValPrivate);
+            if (fPublic)
+                Add(FeatureId(kFeatSaveContext), {ValueId(kValPublic)}, fRestricted, voOthers);
+            if (fPrivate)
+                Add(FeatureId(kFeatSaveContext), {ValueId(kValPrivate)}, fRestricted, voOthers);
+            if (!fPublic && !fPrivate)
+                for (tagValueEnum e : {kValSaveOnly, kValPrintSave})
+                    if (Contains(vo, e))
+                        Add(FeatureId(kFeatJobType), {ValueId(kValSave)}, fRestricted, voOthers);
+        }
+    }
+
+    if (Contains(Take(kFeatJobHoldUntil, CAPTYPE_SUPPORTED_VALUES).voValues, kValPersonalRelease))
+        Add(FeatureId(kFeatJobType), {ValueId(kValPersonalPrint)}, fRestricted, voOthers);
+
+    for (Capability& o : voCapabilities)
+    {
+        if (o.eType == CAPTYPE_SUPPORTED_FEATURES)
+            AddJobFeatures(std::move(o.voFeatures), false, fRestricted, voOthers);
+        else if (o.eType == CAPTYPE_SUPPORTED_VALUES && !o.voValues.empty())
+            Add(FeatureId(o.eFeature), std::move(o.voValues), fRestricted, voOthers);
+    }
+    return true;
+}
+
+void CbrInstance::AddJobFeatures(std::vector<FeatureId> voFeatures, bool fMapJobTypes,
+                                 bool fRestricted, std::vector<Other>& voOthers)
+{
+    if (fMapJobTypes)
+        for (const JobTypeMapping& o : kJobTypeMappings)
+        {
+            const FeatureId oFeature(static_cast<tagFeatureEnum>(o.iFeature));
+            const auto it = std::find(voFeatures.begin(), voFeatures.end(), oFeature);
+            if (it == voFeatures.end())
+                continue;
+            voFeatures.erase(it);
+            Add(FeatureId(kFeatJobType), {ValueId(static_cast<tagValueEnum>(o.iJobType))},
+                fRestricted, voOthers);
+        }
+    // A listed feature must stay unspecified: every value but "unspecified"
+    // is forbidden.
+    for (const FeatureId& o : voFeatures)
+        Add(o, {ValueId(VAL_UNSPECIFIED)}, !fRestricted, voOthers);
+}
+
+void CbrInstance::Add(const FeatureId& oFeature, std::vector<ValueId> voValues, bool fRestricted,
+                      std::vector<Other>& voOthers)
+{
+    std::unique_ptr<AttributeValue> poReplacement;
+    for (auto it = voOthers.begin(); it != voOthers.end(); ++it)
+        if (it->oFeature == oFeature)
+        {
+            poReplacement = std::move(it->poValue);
+            voOthers.erase(it);
+            break;
+        }
+    if (poReplacement == nullptr && oFeature.GetFeatureEnum() == kFeatJobType &&
+        Contains(voValues, kValNormalPrint))
+        poReplacement = std::make_unique<OptionValue>(ValueId(kValPersonalPrint));
+    AddRestriction(std::make_shared<const CbrRestriction>(oFeature, std::move(voValues),
+                                                          std::move(poReplacement), fRestricted));
+}
+
+void CbrInstance::AddRestriction(std::shared_ptr<const CbrRestriction> poRestriction)
+{
+    m_vpoRestrictions.push_back(std::move(poRestriction));
+}
+
+const FeatureId& CbrInstance::GetFirstRestrictedFeature() const
+{
+    return m_vpoRestrictions.front()->GetFeature();
+}
+
+bool CbrInstance::FirstRestrictsValue(const FeatureId& oFeature, const ValueId& oValue) const
+{
+    if (m_vpoRestrictions.empty())
+        return false;
+    const CbrRestriction& o = *m_vpoRestrictions.front();
+    return o.GetFeature() == oFeature && o.IsRestricted() &&
+           std::find(o.GetValues().begin(), o.GetValues().end(), oValue) != o.GetValues().end();
+}
+
+bool CbrInstance::HasSameRestrictions(const CbrInstance& oOther) const
+{
+    if (m_vpoRestrictions.size() != oOther.m_vpoRestrictions.size())
+        return false;
+    for (std::size_t i = 0; i < m_vpoRestrictions.size(); ++i)
+        if (!(*m_vpoRestrictions[i] == *oOther.m_vpoRestrictions[i]))
+            return false;
+    return true;
+}
+
+bool CbrInstance::IsEqual(const IConstraintMsgRequest& oOther) const
+{
+    return GetConstraintMsgTypeEnum() == oOther.GetConstraintMsgTypeEnum() && this == &oOther;
+}
+
+bool CbrInstance::LessThan(const IConstraintMsgRequest& oOther) const
+{
+    if (GetConstraintMsgTypeEnum() != oOther.GetConstraintMsgTypeEnum())
+        return GetConstraintMsgTypeEnum() < oOther.GetConstraintMsgTypeEnum();
+    return std::less<const IConstraintMsgRequest*>()(this, &oOther);
+}
+
+void CbrInstance::AddConstraints(const SharedPtr<CbrInstance>& poSelf,
+                                 CbrConstraintServices& oServices, FeatureServices& oEvents) const
+{
+    if (!m_fInForce)
+        return;
+    // Every restriction is done after at most six passes (the trays'); the
+    // bound only guards against a rule that never finishes.
+    constexpr std::uint32_t kMaxPasses = 6;
+    for (std::uint32_t uPass = 0; uPass < kMaxPasses; ++uPass)
+    {
+        Condition oTrigger;
+        Condition oTarget;
+        m_poContext->AddContextConditions(oServices, oTrigger);
+        bool fDone = true;
+        if (!oTrigger.IsEmpty())
+            for (std::size_t i = 0; i < m_vpoRestrictions.size(); ++i)
+            {
+                const bool fLast = i + 1 == m_vpoRestrictions.size();
+                if (!m_vpoRestrictions[i]->AddCondition(
+                        oServices, oEvents, uPass, fLast ? oTarget : oTrigger,
+                        fLast ? DataModelIds::NOT_EQUAL_TO : DataModelIds::EQUAL_TO))
+                    fDone = false;
+            }
+        if (!oTrigger.IsEmpty() && !oTarget.IsEmpty())
+        {
+            const ConstraintMkIIOptions oOptions =
+                ConstraintMkIIOptions(poSelf.StaticCast<IConstraintMsgRequest>()) |
+                ConstraintMkIIOptions(
+                    ConstraintMkIIOptions::CT_INTERATTRIBUTE_DEFAULT_RESTRICTION) |
+                ConstraintMkIIOptions(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+            oServices.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(
+                new ConstraintMkIIDefinition(oTrigger, oTarget, oOptions)));
+        }
+        if (fDone)
+            break;
+    }
+}

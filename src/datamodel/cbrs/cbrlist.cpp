@@ -1,0 +1,103 @@
+#include "datamodel/cbrs/cbrlist.h"
+
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/settings/settings.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+
+#include <algorithm>
+
+namespace
+{
+
+using namespace DataModelIds;
+
+constexpr auto kFeatCbrs = static_cast<tagFeatureEnum>(609);
+constexpr auto kFeatJobType = static_cast<tagFeatureEnum>(36);
+constexpr auto kFeatSaveContext = static_cast<tagFeatureEnum>(635);
+constexpr auto kValPublic = static_cast<tagValueEnum>(8785);
+constexpr auto kValPrivate = static_cast<tagValueEnum>(8786);
+constexpr auto kValSave = static_cast<tagValueEnum>(7895);
+constexpr auto kValPersonalSavedPrint = static_cast<tagValueEnum>(7898);
+constexpr auto kValSavedPrint = static_cast<tagValueEnum>(7900);
+
+}  // namespace
+
+std::shared_ptr<CbrList> CbrList::Build(const Settings& oSettings,
+                                        const FeatureIdWithContext& oRoot, std::int32_t iDelta,
+                                        const ValueId& oApplication, const std::tm& tmLocal)
+{
+    auto poList = std::make_shared<CbrList>();
+    const FeatureIdWithContext oItems(oRoot, FeatureId(kFeatCbrs));
+    const std::uint32_t uCount = oSettings.GetNumberOfListItems(oItems);
+    for (std::uint32_t i = 0; i < uCount; ++i)
+    {
+        FeatureIdWithContext oItem(oItems);
+        oItem.PushListOfValuesItemId(ListOfValuesItemId(i));
+        SharedPtr<CbrInstance> poInstance =
+            CbrInstance::Create(oItem, oSettings, iDelta, oApplication, tmLocal);
+        if (poInstance.Get() != nullptr)
+            poList->m_vpoInstances.push_back(poInstance);
+    }
+    poList->ApplySaveJobRule();
+    return poList;
+}
+
+void CbrList::ApplySaveJobRule()
+{
+    SharedPtr<CbrInstance> poSave;
+    SharedPtr<CbrInstance> poPublic;
+    SharedPtr<CbrInstance> poPrivate;
+    for (const SharedPtr<CbrInstance>& po : m_vpoInstances)
+    {
+        if (po->FirstRestrictsValue(FeatureId(kFeatJobType), ValueId(kValSave)))
+            poSave = po;
+        if (po->FirstRestrictsValue(FeatureId(kFeatSaveContext), ValueId(kValPublic)))
+            poPublic = po;
+        if (po->FirstRestrictsValue(FeatureId(kFeatSaveContext), ValueId(kValPrivate)))
+            poPrivate = po;
+    }
+    const bool fPublicAndPrivate = poPublic.Get() != nullptr && poPrivate.Get() != nullptr;
+    SharedPtr<CbrInstance> poBase;
+    if (fPublicAndPrivate || poSave.Get() != nullptr)
+    {
+        poBase = poPublic;
+        if (!(fPublicAndPrivate && poPublic->GetContext() == poPrivate->GetContext()) &&
+            poSave.Get() != nullptr)
+            poBase = poSave;
+    }
+    if (poBase.Get() != nullptr)
+    {
+        for (tagValueEnum e : {kValPersonalSavedPrint, kValSavedPrint})
+        {
+            SharedPtr<CbrInstance> poCopy(new CbrInstance(*poBase));
+            poCopy->AddRestriction(std::make_shared<const CbrRestriction>(
+                FeatureId(kFeatJobType), std::vector<ValueId>{ValueId(e)}, nullptr, true));
+            m_vpoInstances.push_back(poCopy);
+        }
+    }
+    if (fPublicAndPrivate)
+    {
+        const CbrInstance* poPublicObject = poPublic.Get();
+        const CbrInstance* poPrivateObject = poPrivate.Get();
+        std::erase_if(m_vpoInstances, [&](const SharedPtr<CbrInstance>& po)
+                      { return po.Get() == poPublicObject || po.Get() == poPrivateObject; });
+    }
+}
+
+const SharedPtr<CbrInstance>& CbrList::GetCbrInstance(std::uint32_t uIndex) const
+{
+    if (uIndex >= m_vpoInstances.size())
+        QD_THROW(ExceptionIndexOutOfBounds);
+    return m_vpoInstances[uIndex];
+}
+
+void CbrList::Add(const CbrInstance& oInstance)
+{
+    m_vpoInstances.push_back(SharedPtr<CbrInstance>(new CbrInstance(oInstance)));
+}
+
+void CbrList::AddShared(const SharedPtr<CbrInstance>& poInstance)
+{
+    m_vpoInstances.push_back(poInstance);
+}

@@ -1,0 +1,274 @@
+#include "datamodel/cbrs/cbrservices.h"
+
+#include "constraintengine/interpretedstate.h"
+#include "constraintengine/istateinfomanager.h"
+#include "datamodel/cbrs/cbrs_testsupport.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/notifications/eventid.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/translators/vcaptranslator_testsupport.h"
+#include "environment/application.h"
+#include "platform/testing/fixedclock.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+namespace
+{
+
+using namespace DataModelIds;
+
+constexpr auto kSides = static_cast<tagFeatureEnum>(46);
+constexpr auto kTwoSidedLong = static_cast<tagValueEnum>(5421);
+constexpr auto kTwoSidedShort = static_cast<tagValueEnum>(5422);
+
+TEST(CbrServicesTest, DeviceTimeDeltaSnapsToWholeHours)
+{
+    const struct
+    {
+        std::int32_t iIn;
+        std::int32_t iOut;
+    } aCases[] = {
+        {3590, 3600},
+        {3390, 3390},
+        {-7205, -7200},
+        {0, 0},
+        {209, 0},
+        {210, 210},
+        {-3391, -3600},
+        {7200, 7200},
+        {INT32_MIN, INT32_MIN},
+        {INT32_MAX, INT32_MAX},
+        {-INT32_MAX, -INT32_MAX},
+    };
+    for (const auto& o : aCases)
+        EXPECT_EQ(CbrServices::GetRoundedDeviceTimeDelta(o.iIn), o.iOut) << o.iIn;
+}
+
+// A data model whose job supports sides, with the restrictions imported
+// before the engine starts, as the device-communication thread hands them.
+class CbrModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TextResourceLoader::SetTextSourceForThisThread(
+            [](std::uint64_t uiId) { return CVString::Format(u"[%I64u]", uiId); });
+        Application::HostContext oHost;
+        oHost.sApplication = u"qdhost.exe";
+        Application::SetHostContext(oHost);
+        std::vector<DataSource*> vpo{&m_oSource};
+        m_oModel.m_oModel.PopulateFromSourceData(vpo, true);
+    }
+    void TearDown() override
+    {
+        Application::ClearHostContext();
+        TextResourceLoader::SetTextSourceForThisThread(nullptr);
+    }
+
+    CbrServices& Services() { return m_oModel.m_oModel.GetCbrServices(); }
+    void Import(const char* pszDocument)
+    {
+        m_oModel.m_oModel.ImportCBRs(cbrstest::ToBuffer(cbrstest::ReadDocument(pszDocument)));
+    }
+
+    platform::FixedClock m_oClock{1798977600};  // 2027-01-03 12:00 UTC, a Sunday
+    vcaptest::SmallPrinterSource m_oSource;
+    vcaptest::Model m_oModel{true};
+};
+
+TEST_F(CbrModelTest, ImportReplacesListAndDefinitionsAndKeepsThemOnABrokenDocument)
+{
+    Import("user-only.xml");
+    ASSERT_EQ(Services().GetCbrList().GetSize(), 1u);
+    EXPECT_EQ(Services().GetAddedDefinitions().size(), 1u);
+    const CbrInstance* poFirst = Services().GetCbrList().GetCbrInstance(0).Get();
+
+    // A second import withdraws the first one's definitions: the engine keeps
+    // no request of the destroyed list.
+    Import("applications.xml");
+    ASSERT_EQ(Services().GetCbrList().GetSize(), 1u);
+    EXPECT_NE(Services().GetCbrList().GetCbrInstance(0).Get(), poFirst);
+    EXPECT_EQ(Services().GetDataSource().GetWebLink(), u"http://printer.example/restrictions");
+    EXPECT_TRUE(Services().GetDataSource().IsWebLinkSpecified());
+
+    // A broken document changes nothing.
+    const CbrInstance* poSecond = Services().GetCbrList().GetCbrInstance(0).Get();
+    const std::size_t uDefinitions = Services().GetAddedDefinitions().size();
+    Import("broken.xml");
+    ASSERT_EQ(Services().GetCbrList().GetSize(), 1u);
+    EXPECT_EQ(Services().GetCbrList().GetCbrInstance(0).Get(), poSecond);
+    EXPECT_EQ(Services().GetAddedDefinitions().size(), uDefinitions);
+    EXPECT_EQ(Services().GetDataSource().GetWebLink(), u"http://printer.example/restrictions");
+
+    // An empty document empties the list and adds nothing.
+    Import("user-only.xml");
+    m_oModel.m_oModel.ImportCBRs(cbrstest::ToBuffer(CbrTranslator::GetTemplateText()));
+    EXPECT_TRUE(Services().GetCbrList().IsEmpty());
+    EXPECT_TRUE(Services().GetAddedDefinitions().empty());
+    EXPECT_FALSE(Services().GetDataSource().IsWebLinkSpecified());
+}
+
+TEST_F(CbrModelTest, UndatedDocumentMatchesWindowsOnTheLocalClock)
+{
+    // 2027-01-04 10:00 local (Monday): inside the 9:00-17:00 window on
+    // Monday and Tuesday of applications.xml, whatever the service's age.
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Services();
+    m_oClock.Set(1799056800);
+    Import("applications.xml");
+    ASSERT_EQ(Services().GetCbrList().GetSize(), 1u);
+    const CbrContext& oContext = Services().GetCbrList().GetCbrInstance(0)->GetContext();
+    EXPECT_TRUE(oContext.IsTimeRestricted());
+    EXPECT_TRUE(oContext.IsTimeInForce());
+    m_oClock.Set(1799056800 + 8 * 3600);  // 18:00
+    Import("applications.xml");
+    EXPECT_FALSE(Services().GetCbrList().GetCbrInstance(0)->GetContext().IsTimeInForce());
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST_F(CbrModelTest, GeneratorIsRegisteredOnceAndMessagesFollowTheInstances)
+{
+    CbrConstraintServices& oServices = Services().GetCbrConstraintServices();
+    EXPECT_EQ(&Services().GetCbrConstraintServices(), &oServices);
+    Import("user-only.xml");
+    const SharedPtr<CbrInstance>& po = Services().GetCbrList().GetCbrInstance(0);
+    const std::vector<SharedPtr<IConstraintMsgRequest>> vpo{po.StaticCast<IConstraintMsgRequest>()};
+    // Lead-in, a space, the value's name (string 1722 for two-sided-long-edge).
+    const CVString sMessage = Services().GenerateMessage(vpo);
+    EXPECT_EQ(sMessage.Left(7), CVString(u"[2959] "));
+    std::vector<std::pair<CVString, CVString>> voReport;
+    Services().GetCbrReportForUi(voReport);
+    ASSERT_EQ(voReport.size(), 1u);
+    EXPECT_EQ(voReport[0].second, sMessage);
+}
+
+TEST_F(CbrModelTest, RestrictedSidesValueShowsTheGeneratedMessage)
+{
+    Import("user-only.xml");
+    m_oModel.m_oModel.FinishDeferredPopulation();
+    // The restriction holds while sides keeps an allowed value.
+    m_oModel.m_oModel.GetOptionFeature(FeatureIdWithContext(FeatureId(kSides)))
+        ->SetValue(ValueId(static_cast<tagValueEnum>(5420)));
+    const IStateInfoManager* poStates = m_oModel.m_oModel.GetStateInfoManagerPtr();
+    ASSERT_NE(poStates, nullptr);
+    std::vector<InterpretedState> voStates;
+    CVString sInfo;
+    CVString sCbr;
+    poStates->GetOptionInterpretedStates(FeatureIdWithContext(FeatureId(kSides)),
+                                         {ValueId(kTwoSidedLong), ValueId(kTwoSidedShort)},
+                                         voStates, false, sInfo, sCbr);
+    ASSERT_EQ(voStates.size(), 2u);
+    EXPECT_TRUE(voStates[0].IsDisabled());
+    EXPECT_FALSE(voStates[1].IsDisabled());
+    const SharedPtr<CbrInstance>& po = Services().GetCbrList().GetCbrInstance(0);
+    EXPECT_EQ(sCbr, Services().GenerateMessage({po.StaticCast<IConstraintMsgRequest>()}));
+    EXPECT_FALSE(sCbr.IsEmpty());
+}
+
+// Counts the events it is registered for.
+class EventCounter final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification&, std::uint32_t) override { ++m_uCount; }
+    std::size_t m_uCount = 0;
+};
+
+TEST_F(CbrModelTest, DefinitionsPerPassAndEvents)
+{
+    EventCounter oColour;
+    EventCounter oSides;
+    m_oModel.m_oModel.RegisterObserver(oColour, EventId(EVENT_COLOR_RESTRICTED),
+                                       OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    m_oModel.m_oModel.RegisterObserver(oSides, EventId(EVENT_SIDES_RESTRICTED),
+                                       OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    const std::size_t uTrayPasses =
+        FeatureId::DoesFeatureIdExist(static_cast<tagFeatureEnum>(2087)) ? 6 : 2;
+    const struct
+    {
+        const char* pszDocument;
+        std::size_t uDefinitions;
+        std::size_t uColourEvents;
+        std::size_t uSidesEvents;
+    } aCases[] = {
+        {"user-only.xml", 1, 0, 1},
+        {"all-but.xml", 2, 1, 0},  // colour: effects, then the adjustment set
+        {"input-tray.xml", uTrayPasses, 0, 0},
+        {"job-features.xml", 1, 0, 0},
+        {"save-context.xml", 2, 0, 0},
+        {"restricted-all-but.xml", 0, 0, 0},
+    };
+    for (const auto& o : aCases)
+    {
+        SCOPED_TRACE(o.pszDocument);
+        oColour.m_uCount = 0;
+        oSides.m_uCount = 0;
+        Import(o.pszDocument);
+        EXPECT_EQ(Services().GetAddedDefinitions().size(), o.uDefinitions);
+        EXPECT_EQ(oColour.m_uCount, o.uColourEvents);
+        EXPECT_EQ(oSides.m_uCount, o.uSidesEvents);
+        for (const auto& po : Services().GetAddedDefinitions())
+            EXPECT_NE(po->GetConstraintOptions().GetConstraintMsgRequest().Get(), nullptr);
+    }
+}
+
+TEST_F(CbrModelTest, MessagesAndReportWithTheirSeparators)
+{
+    setenv("LC_ALL", "C", 1);
+    m_oModel.m_oStrings.SetStringForValue(kTwoSidedLong, u"Long");
+    m_oModel.m_oStrings.SetStringForValue(kTwoSidedShort, u"Short");
+    m_oModel.m_oStrings.SetStringForValue(static_cast<tagValueEnum>(8785), u"PublicName");
+    m_oModel.m_oStrings.SetStringForValue(static_cast<tagValueEnum>(7898), u"Same");
+    m_oModel.m_oStrings.SetStringForValue(static_cast<tagValueEnum>(7900), u"Same");
+
+    std::vector<std::pair<CVString, CVString>> voReport;
+    Services().GetCbrReportForUi(voReport);
+    EXPECT_TRUE(voReport.empty());
+
+    setenv("TZ", "UTC", 1);
+    tzset();
+    m_oClock.Set(1799056800);  // Monday 10:00
+    Import("applications.xml");
+    const SharedPtr<CbrInstance>& po = Services().GetCbrList().GetCbrInstance(0);
+    const CVString sValues = u"[2959] Long, Short";
+    const CVString sTimes = u"[3878] [2291]-[4142]/9AM-5PM";
+    // Applications are written in the order of their run-time values.
+    const FeatureId oApplications(static_cast<tagFeatureEnum>(612));
+    const bool fWordFirst = ValueId::GetValueIdForStringValue(oApplications, u"WINWORD") <
+                            ValueId::GetValueIdForStringValue(oApplications, u"qdhost");
+    const CVString sApplications =
+        fWordFirst ? u"[2842] WINWORD, qdhost" : u"[2842] qdhost, WINWORD";
+    EXPECT_EQ(Services().GenerateMessage({po.StaticCast<IConstraintMsgRequest>()}),
+              sValues + u"\r\n" + sTimes + u"\r\n" + sApplications);
+    Services().GetCbrReportForUi(voReport);
+    ASSERT_EQ(voReport.size(), 1u);
+    EXPECT_EQ(voReport[0].second, sValues + u"\r\n" + sTimes + u"\r\r\n" + sApplications);
+
+    // Outside the window the message leaves the times out.
+    m_oClock.Set(1799056800 + 8 * 3600);
+    Import("applications.xml");
+    const SharedPtr<CbrInstance>& poLate = Services().GetCbrList().GetCbrInstance(0);
+    EXPECT_EQ(Services().GenerateMessage({poLate.StaticCast<IConstraintMsgRequest>()}), sValues);
+    unsetenv("TZ");
+    tzset();
+
+    // "public" is text 4173, never its name; equal names are written once.
+    Import("save-context.xml");
+    Services().GetCbrReportForUi(voReport);
+    ASSERT_EQ(voReport.size(), 1u);
+    EXPECT_EQ(voReport[0].second, u"[2959] Same, [4173]");
+
+    // An all-but list keeps the applications that the others do not name.
+    Import("all-but.xml");
+    Services().GetCbrReportForUi(voReport);
+    ASSERT_EQ(voReport.size(), 1u);
+    EXPECT_EQ(voReport[0].second.Right(16), CVString(u"\r\n[1721] WINWORD"));
+    unsetenv("LC_ALL");
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "datamodel/cbrs/cbrtimerestriction.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/settings/settings.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+namespace
+{
+
+constexpr auto kFeatJobCreationTimes = static_cast<DataModelIds::tagFeatureEnum>(614);
+constexpr unsigned int kTextTimeLeadIn = 3878;
+
+std::set<int> DaySet(const CbrTimeSlot& oSlot)
+{
+    std::set<int> oDays;
+    for (const ValueId& o : oSlot.GetDays())
+        oDays.insert(CbrTimeSlot::GetDayIndex(o));
+    return oDays;
+}
+
+int NextDay(int iDay)
+{
+    return iDay == 6 ? 0 : iDay + 1;
+}
+
+// Periods as they compare: sorted and merged, none for the whole day.
+std::vector<CbrTimePeriod> Merged(const CbrTimeSlot& oSlot)
+{
+    std::vector<CbrTimePeriod> vo = oSlot.GetPeriods();
+    CbrTimeSlot::SortAndMerge(vo);
+    return vo;
+}
+
+}  // namespace
+
+CbrTimeRestriction::CbrTimeRestriction(std::vector<CbrTimeSlot> voSlots)
+{
+    for (CbrTimeSlot& o : voSlots)
+        m_vpoSlots.push_back(std::make_shared<CbrTimeSlot>(std::move(o)));
+}
+
+CbrTimeRestriction::CbrTimeRestriction(const CbrTimeRestriction& oOther)
+{
+    for (const auto& po : oOther.m_vpoSlots)
+        m_vpoSlots.push_back(std::make_shared<CbrTimeSlot>(*po));
+}
+
+CbrTimeRestriction& CbrTimeRestriction::operator=(const CbrTimeRestriction& oOther)
+{
+    if (this != &oOther)
+    {
+        CbrTimeRestriction oCopy(oOther);
+        m_vpoSlots = std::move(oCopy.m_vpoSlots);
+    }
+    return *this;
+}
+
+std::shared_ptr<CbrTimeRestriction> CbrTimeRestriction::Create(const FeatureIdWithContext& oContext,
+                                                               const Settings& oSettings,
+                                                               std::int32_t iDelta)
+{
+    const FeatureIdWithContext oList(oContext, FeatureId(kFeatJobCreationTimes));
+    const std::uint32_t uItems = oSettings.GetNumberOfListItems(oList);
+    auto poRestriction = std::make_shared<CbrTimeRestriction>();
+    for (std::uint32_t i = 0; i < uItems; ++i)
+    {
+        FeatureIdWithContext oItem(oList);
+        oItem.PushListOfValuesItemId(ListOfValuesItemId(i));
+        if (auto poSlot = CbrTimeSlot::Create(oItem, oSettings))
+            poRestriction->m_vpoSlots.push_back(std::move(poSlot));
+    }
+    if (uItems > 0)
+        poRestriction->Shift(iDelta);
+    if (poRestriction->IsEmpty())
+        return nullptr;
+    return poRestriction;
+}
+
+void CbrTimeRestriction::Shift(std::int32_t iDelta)
+{
+    if (iDelta == 0 || m_vpoSlots.empty())
+        return;
+    std::vector<std::shared_ptr<CbrTimeSlot>> vpoExtra;
+    for (const auto& po : m_vpoSlots)
+        if (auto poExtra = po->Shift(iDelta))
+            vpoExtra.push_back(std::move(poExtra));
+    m_vpoSlots.insert(m_vpoSlots.end(), vpoExtra.begin(), vpoExtra.end());
+    Normalise();
+}
+
+void CbrTimeRestriction::Normalise()
+{
+    const CbrTimeRestriction oSelf(*this);
+    *this += oSelf;
+}
+
+bool CbrTimeRestriction::IsInForce(const std::tm& tmLocal) const
+{
+    return std::any_of(m_vpoSlots.begin(), m_vpoSlots.end(),
+                       [&tmLocal](const auto& po) { return po->IsInForce(tmLocal); });
+}
+
+CbrTimeRestriction& CbrTimeRestriction::operator+=(const CbrTimeRestriction& oOther)
+{
+    if (oOther.IsEmpty())
+        return *this;
+    if (IsEmpty())
+    {
+        *this = oOther;
+        return *this;
+    }
+
+    // One accumulator for every day (index 7) and one per weekday. A slot
+    // without periods holds the whole day, and the whole day absorbs any
+    // period joined to it.
+    struct Accumulator
+    {
+        bool fUsed = false;
+        bool fWholeDay = false;
+        std::vector<CbrTimePeriod> voPeriods;
+    };
+    Accumulator aoAcc[8];
+    const auto Feed = [](Accumulator& oAcc, const CbrTimeSlot& oSlot)
+    {
+        if (!oAcc.fUsed)
+        {
+            oAcc.fUsed = true;
+            oAcc.fWholeDay = !oSlot.HasPeriods();
+            oAcc.voPeriods = oSlot.GetPeriods();
+            return;
+        }
+        if (oAcc.fWholeDay)
+            return;
+        if (!oSlot.HasPeriods())
+        {
+            oAcc.fWholeDay = true;
+            oAcc.voPeriods.clear();
+            return;
+        }
+        if (oAcc.voPeriods == oSlot.GetPeriods())
+            return;
+        oAcc.voPeriods.insert(oAcc.voPeriods.end(), oSlot.GetPeriods().begin(),
+                              oSlot.GetPeriods().end());
+        CbrTimeSlot::SortAndMerge(oAcc.voPeriods);
+    };
+    for (const CbrTimeRestriction* poFrom : {static_cast<const CbrTimeRestriction*>(this), &oOther})
+        for (const auto& po : poFrom->m_vpoSlots)
+        {
+            if (po->IsAllDays())
+                Feed(aoAcc[7], *po);
+            else
+                for (int i : DaySet(*po))
+                    if (i >= 0 && i <= 6)
+                        Feed(aoAcc[i], *po);
+        }
+
+    std::vector<std::shared_ptr<CbrTimeSlot>> vpoSlots;
+    const auto Emit = [&vpoSlots, &aoAcc](int iAcc)
+    {
+        const Accumulator& oAcc = aoAcc[iAcc];
+        if (!oAcc.fUsed)
+            return;
+        std::vector<ValueId> voDays;
+        if (iAcc != 7)
+            voDays.push_back(CbrTimeSlot::GetDayValue(iAcc));
+        vpoSlots.push_back(std::make_shared<CbrTimeSlot>(
+            std::move(voDays), oAcc.fWholeDay ? std::vector<CbrTimePeriod>() : oAcc.voPeriods));
+    };
+    for (int iAcc : {7, 6, 0, 1, 2, 3, 4, 5})
+        Emit(iAcc);
+
+    // Neighbouring runs of days with equal periods become one slot.
+    bool fJoined = true;
+    while (fJoined)
+    {
+        fJoined = false;
+        for (std::size_t i = 0; i + 1 < vpoSlots.size() && !fJoined; ++i)
+        {
+            CbrTimeSlot& oFirst = *vpoSlots[i];
+            const CbrTimeSlot& oSecond = *vpoSlots[i + 1];
+            if (oFirst.IsAllDays() || oSecond.IsAllDays() || oFirst.GetDays().empty() ||
+                oSecond.GetDays().empty() || oFirst.GetPeriods() != oSecond.GetPeriods() ||
+                oFirst.HasPeriods() != oSecond.HasPeriods())
+                continue;
+            const int iFirstStart = CbrTimeSlot::GetDayIndex(oFirst.GetDays().front());
+            const int iFirstEnd = CbrTimeSlot::GetDayIndex(oFirst.GetDays().back());
+            const int iSecondStart = CbrTimeSlot::GetDayIndex(oSecond.GetDays().front());
+            const int iSecondEnd = CbrTimeSlot::GetDayIndex(oSecond.GetDays().back());
+            std::vector<ValueId> voDays;
+            if (NextDay(iFirstEnd) == iSecondStart)
+            {
+                voDays = oFirst.GetDays();
+                voDays.insert(voDays.end(), oSecond.GetDays().begin(), oSecond.GetDays().end());
+            }
+            else if (NextDay(iSecondEnd) == iFirstStart)
+            {
+                voDays = oSecond.GetDays();
+                voDays.insert(voDays.end(), oFirst.GetDays().begin(), oFirst.GetDays().end());
+            }
+            else
+                continue;
+            oFirst.SetDays(std::move(voDays));
+            vpoSlots.erase(vpoSlots.begin() + static_cast<std::ptrdiff_t>(i + 1));
+            fJoined = true;
+        }
+    }
+    m_vpoSlots = std::move(vpoSlots);
+    return *this;
+}
+
+bool CbrTimeRestriction::operator==(const CbrTimeRestriction& oOther) const
+{
+    CbrTimeRestriction oMine(*this);
+    oMine.Normalise();
+    CbrTimeRestriction oTheirs(oOther);
+    oTheirs.Normalise();
+    if (oMine.m_vpoSlots.size() != oTheirs.m_vpoSlots.size())
+        return false;
+    for (std::size_t i = 0; i < oMine.m_vpoSlots.size(); ++i)
+    {
+        const CbrTimeSlot& o1 = *oMine.m_vpoSlots[i];
+        const CbrTimeSlot& o2 = *oTheirs.m_vpoSlots[i];
+        if (o1.IsAllDays() != o2.IsAllDays() || DaySet(o1) != DaySet(o2) ||
+            o1.HasPeriods() != o2.HasPeriods() || Merged(o1) != Merged(o2))
+            return false;
+    }
+    return true;
+}
+
+CVString CbrTimeRestriction::GetDescription(const ProductStringLoader& oStrings) const
+{
+    CVString sSlots;
+    for (const auto& po : m_vpoSlots)
+    {
+        if (!sSlots.IsEmpty())
+            sSlots += u", ";
+        sSlots += po->GetDescription(oStrings);
+    }
+    if (sSlots.IsEmpty())
+        return CVString();
+    return oStrings.LoadStringW(kTextTimeLeadIn) + u" " + sSlots;
+}

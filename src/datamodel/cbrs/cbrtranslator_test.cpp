@@ -1,0 +1,101 @@
+#include "datamodel/cbrs/cbrtranslator.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofattributes.h"
+#include "datamodel/cbrs/cbrs_testsupport.h"
+#include "utilities/debuggingandexceptions/vpifparseexception.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+using cbrstest::CbrStore;
+using cbrstest::ReadDocument;
+
+constexpr auto FEAT_WEB_LINK = static_cast<DataModelIds::tagFeatureEnum>(915);
+constexpr auto FEAT_CBRS = static_cast<DataModelIds::tagFeatureEnum>(609);
+
+std::string Export(CbrStore& oStore, bool fPretty)
+{
+    ByteBuffer oOut;
+    oStore.CreateTranslator()->ExportToBuffer(oOut, AttributeTranslatorForXml::E_RAW_XML_OUTPUT,
+                                              fPretty);
+    return std::string(oOut.begin(), oOut.end());
+}
+
+// xmllint's verdict on a document: its exit code.
+int Xmllint(const std::string& sDocument)
+{
+    char achPath[] = "/tmp/cbrtranslatorXXXXXX";
+    const int iFile = mkstemp(achPath);
+    if (iFile < 0)
+        return -1;
+    const bool fWritten =
+        write(iFile, sDocument.data(), sDocument.size()) == static_cast<ssize_t>(sDocument.size());
+    close(iFile);
+    const int iCode =
+        fWritten ? std::system(("xmllint --noout " + std::string(achPath) + " 2>/dev/null").c_str())
+                 : -1;
+    unlink(achPath);
+    return iCode;
+}
+
+TEST(CbrTranslatorTest, EmptyStoreExportsTheTemplate)
+{
+    CbrStore oStore;
+    // The XML writer rewrites the template: its root with the versions, no
+    // content.
+    const std::string sExported = Export(oStore, false);
+    EXPECT_NE(sExported.find("<GetPrintContextBasedRestrictionsResponse cpss-version=\"2.06\" "
+                             "version=\"2.0\" xml:lang=\"en-US\""),
+              std::string::npos)
+        << sExported;
+    EXPECT_EQ(sExported.find("<web-link"), std::string::npos);
+    EXPECT_EQ(std::string(CbrTranslator::GetTemplateText()).rfind("\"> </"),
+              std::string(CbrTranslator::GetTemplateText()).find("\"> </"));
+}
+
+TEST(CbrTranslatorTest, DocumentImportsAndExportsToAnEqualStore)
+{
+    CbrStore oStore;
+    oStore.Import(ReadDocument("applications.xml"));
+    CVString sLink;
+    EXPECT_EQ(
+        oStore.m_oSettings.GetStringValue(FeatureIdWithContext(FeatureId(FEAT_WEB_LINK)), sLink),
+        SETTING_SPECIFIED);
+    EXPECT_EQ(sLink, u"http://printer.example/restrictions");
+    EXPECT_EQ(oStore.m_oSettings.GetNumberOfListItems(FeatureIdWithContext(FeatureId(FEAT_CBRS))),
+              1u);
+
+    for (bool fPretty : {false, true})
+    {
+        SCOPED_TRACE(fPretty ? "pretty" : "plain");
+        const std::string sExported = Export(oStore, fPretty);
+        if (std::system("xmllint --version >/dev/null 2>&1") == 0)
+        {
+            EXPECT_EQ(Xmllint(sExported), 0) << sExported;
+        }
+        CbrStore oAgain;
+        oAgain.Import(sExported);
+        EXPECT_TRUE(oAgain.m_oSettings.GetRootListOfAttributes().IsEqual(
+            oStore.m_oSettings.GetRootListOfAttributes()));
+    }
+}
+
+TEST(CbrTranslatorTest, DocumentWithoutRestrictionsAndBrokenDocument)
+{
+    CbrStore oStore;
+    oStore.Import(CbrTranslator::GetTemplateText());
+    EXPECT_EQ(oStore.m_oSettings.GetNumberOfListItems(FeatureIdWithContext(FeatureId(FEAT_CBRS))),
+              0u);
+    EXPECT_THROW(oStore.Import(ReadDocument("broken.xml")), VpifParseException);
+}
+
+}  // namespace
