@@ -2,6 +2,7 @@
 
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/specialpages/specialpagesummaryitem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <algorithm>
@@ -51,7 +52,119 @@ InsertItem::InsertItem(Settings& oSettings, std::uint32_t uIndex, InsertPageMapp
     ReinitializeFromSettings();
 }
 
+InsertItem::InsertItem(const FeatureIdWithContext& oSource, Settings& oSettings,
+                       InsertPageMapper& oMapper, const std::vector<FeatureId>& voExcluded)
+    : SpecialPageItem(oSettings, FeatureIdWithContext()), m_poMapper(&oMapper)
+{
+    const std::uint32_t uIndex = oSettings.GetNumberOfListItems(GetRootFeatureIdWithContextRef());
+    SetFeatureIdWithContext(Element(GetRootFeatureIdWithContextRef(), uIndex));
+    oSettings.CopyCollectionValue(oSource, GetFeatureIdWithContext(), voExcluded);
+}
+
 InsertItem::~InsertItem() = default;
+
+std::shared_ptr<InsertItem> InsertItem::CreateCopyButWithDifferentPages(
+    const FeatureIdWithContext& oSource, Settings& oSettings,
+    const std::vector<std::uint32_t>& vuPages, std::uint32_t uQuantity, InsertPageMapper& oMapper,
+    const std::vector<FeatureId>& voExcluded)
+{
+    std::shared_ptr<InsertItem> po(new InsertItem(oSource, oSettings, oMapper, voExcluded));
+    po->AddPages(vuPages, uQuantity);
+    return po;
+}
+
+std::shared_ptr<InsertItem> InsertItem::CreateCopyButWithDifferentPages(
+    const FeatureIdWithContext& oSource, Settings& oSettings,
+    const SelectedSpecialPageItems& oSelected, std::uint32_t uQuantity, InsertPageMapper& oMapper,
+    const std::vector<FeatureId>& voExcluded)
+{
+    std::shared_ptr<InsertItem> po(new InsertItem(oSource, oSettings, oMapper, voExcluded));
+    po->AddPages(oSelected, uQuantity);
+    return po;
+}
+
+void InsertItem::GetFeaturesToObserveRef(std::vector<FeatureIdWithContext>& voPaths)
+{
+    voPaths.clear();
+    FeatureIdWithContext oPath = GetRootFeatureIdWithContextRef();
+    oPath.PushSetting(FeatureId());
+    oPath.PushSetting(FeatureId(FEAT_INSERT_AFTER_PAGE_NUMBER));
+    voPaths.push_back(oPath);
+}
+
+void InsertItem::AddPages(const SelectedSpecialPageItems& oSelected, std::uint32_t uQuantity)
+{
+    SelectedSpecialPageItems oWalk(oSelected);
+    while (oWalk.HasMoreSelectedItems())
+    {
+        const auto* poLine = dynamic_cast<const InsertSummaryItem*>(oWalk.GetNextSelectedItem());
+        if (poLine == nullptr)
+            continue;
+        auto poEntry = std::make_shared<InsertPageMappingItem>(
+            *this, poLine->GetAfterPage(), uQuantity, 0, poLine->GetMappingItem()->GetOrder());
+        m_poMapper->AddInsert(poEntry);
+        m_lpoEntries.push_back(poEntry);
+        AddPageDataToSettings(*poEntry);
+    }
+    SetProcessingStatus(PROCESSING_MODIFIED);
+}
+
+void InsertItem::AddLocationFeaturesForItemInSettings(std::uint32_t uSettingsIndex)
+{
+    Settings& oSettings = GetSettings();
+    const FeatureIdWithContext oOther = Element(GetRootFeatureIdWithContextRef(), uSettingsIndex);
+    const FeatureIdWithContext oOtherPages = Child(oOther, FEAT_PAGE_INSERTS_PAGES_COL);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> voPlaces;
+    if (!oSettings.IsSettingSpecified(oOtherPages))
+    {
+        std::uint32_t uAfter = 0;
+        std::uint32_t uQuantity = 0;
+        if (oSettings.GetIntegerValue(Child(oOther, FEAT_INSERT_AFTER_PAGE_NUMBER), uAfter) !=
+                SETTING_SPECIFIED ||
+            oSettings.GetIntegerValue(Child(oOther, FEAT_INSERT_COUNT), uQuantity) !=
+                SETTING_SPECIFIED)
+            QD_THROW(ExceptionFeatureNotFound);
+        voPlaces.emplace_back(uAfter, uQuantity);
+    }
+    else
+    {
+        const std::uint32_t uCount = oSettings.GetNumberOfListItems(oOtherPages);
+        for (std::uint32_t u = 0; u < uCount; ++u)
+        {
+            std::uint32_t uAfter = 0;
+            std::uint32_t uQuantity = 0;
+            const FeatureIdWithContext oEntry = Element(oOtherPages, u);
+            oSettings.GetIntegerValue(Child(oEntry, FEAT_INSERT_AFTER_PAGE_NUMBER), uAfter);
+            oSettings.GetIntegerValue(Child(oEntry, FEAT_INSERT_COUNT), uQuantity);
+            voPlaces.emplace_back(uAfter, uQuantity);
+        }
+    }
+    for (const auto& [uAfter, uQuantity] : voPlaces)
+    {
+        auto poEntry = std::make_shared<InsertPageMappingItem>(*this, uAfter, uQuantity, 0, -1);
+        m_poMapper->AddInsert(poEntry);
+        m_lpoEntries.push_back(poEntry);
+        AddPageDataToSettings(*poEntry);
+    }
+    SetProcessingStatus(PROCESSING_UNCHANGED);
+}
+
+bool InsertItem::AreSettingsTheSameExceptFor(const FeatureIdWithContext& oOther,
+                                             const std::vector<FeatureId>& voIgnored) const
+{
+    std::vector<FeatureId> voLeftOut(voIgnored);
+    voLeftOut.emplace_back(FEAT_INSERT_AFTER_PAGE_NUMBER);
+    voLeftOut.emplace_back(FEAT_INSERT_COUNT);
+    voLeftOut.emplace_back(FEAT_PAGE_INSERTS_PAGES_COL);
+    return GetSettings().AreValuesEqualExceptFor(GetFeatureIdWithContext(), oOther, voLeftOut);
+}
+
+void InsertItem::GetSummaryItems(
+    std::vector<std::unique_ptr<SpecialPageSummaryItem>>& vpoLines) const
+{
+    for (const auto& po : m_lpoEntries)
+        vpoLines.push_back(std::make_unique<InsertSummaryItem>(po));
+}
 
 FeatureId InsertItem::GetRootFeatureIdRef()
 {
@@ -184,4 +297,30 @@ bool InsertItem::UpdatePagesInSettings()
     for (const auto& po : m_lpoEntries)
         AddPageDataToSettings(*po);
     return true;
+}
+
+CVString InsertSummaryItem::GetPagesControlString() const
+{
+    if (m_poEntry->GetAfterPage() == 0)
+        return CVString();
+    return CVString::Format(u"%lu", m_poEntry->GetAfterPage());
+}
+
+bool InsertSummaryItem::IsEqual(const SpecialPageSummaryItem& oOther) const
+{
+    const auto* po = dynamic_cast<const InsertSummaryItem*>(&oOther);
+    return po != nullptr && *po->m_poEntry == *m_poEntry;
+}
+
+bool InsertSummaryItem::LessThan(const SpecialPageSummaryItem& oOther) const
+{
+    if (const auto* po = dynamic_cast<const InsertSummaryItem*>(&oOther))
+        return *m_poEntry < *po->m_poEntry;
+    return *this < oOther;
+}
+
+CVString InsertSummaryItem::GetDumpDisplayString(bool fVerbose) const
+{
+    return CVString::Format(u"InsertItem - %s for %s", m_poEntry->GetDumpDisplayString(fVerbose),
+                            SpecialPageSummaryItem::GetDumpDisplayString(fVerbose));
 }

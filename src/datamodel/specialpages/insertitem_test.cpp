@@ -4,6 +4,7 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/featureref/featureref_testsupport.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/specialpages/specialpagesummaryitem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,40 @@ TEST_F(InsertItemTest, ReadingBothFormsAndWritingEntries)
     EXPECT_THROW(InsertItem(Current(), 1, m_oMapper), ExceptionFeatureNotFound);
     EXPECT_THROW(InsertItem(Current(), FeatureIdWithContext(FeatureId(FEAT_SIDES)), m_oMapper),
                  ExceptionInappropriateAttributeId);
+}
+
+TEST_F(InsertItemTest, CopiesSelectionsTakeOversAndSummaryLines)
+{
+    WriteEntries(0, {{5, 1, 0}, {5, 1, 1}, {5, 1, 2}, {0, 3, 0}, {12, 1, 0}});
+    InsertItem oItem(Current(), 0, m_oMapper);
+    std::vector<std::unique_ptr<SpecialPageSummaryItem>> vpoLines;
+    oItem.GetSummaryItems(vpoLines);
+    ASSERT_EQ(vpoLines.size(), 5u);
+    EXPECT_EQ(vpoLines[3]->GetPagesControlString(), CVString());
+    EXPECT_EQ(vpoLines[4]->GetPagesControlString(), CVString(u"12"));
+    EXPECT_TRUE(vpoLines[0]->LessThan(*vpoLines[1]));
+    EXPECT_EQ(vpoLines[0]->GetSamePageOrderEnum(), SpecialPageSummaryItem::ORDER_INSERT);
+
+    // The entry with order 1 after page 5 is edited into a new insert kind:
+    // it leaves the mapper and comes back between orders 0 and 2.
+    SelectedSpecialPageItems oSelected;
+    oSelected.AddSelectedItem(*vpoLines[1]);
+    oItem.DeletePageEntry(*static_cast<const InsertSummaryItem&>(*vpoLines[1]).GetMappingItem(),
+                          true);
+    const auto poCopy = InsertItem::CreateCopyButWithDifferentPages(
+        Item(0), Current(), oSelected, 4, m_oMapper, {FeatureId(FEAT_PAGES_COL)});
+    EXPECT_EQ(poCopy->GetIndexInSettings(), 1u);
+    EXPECT_EQ(Places(*poCopy), (std::vector<Place>{{5, 4, 1}}));
+    EXPECT_TRUE(poCopy->AreSettingsTheSameExceptFor(Item(0), {}));
+    EXPECT_EQ(m_oMapper.GetTotalInsertsAfterPage(5), 3u);
+
+    // Taking over the entries of the copy: they go last at their page.
+    oItem.AddLocationFeaturesForItemInSettings(1);
+    EXPECT_EQ(oItem.GetEntries().back()->GetAfterPage(), 5u);
+    EXPECT_EQ(oItem.GetEntries().back()->GetOrder(), 3);
+    EXPECT_EQ(oItem.GetProcessingStatus(), SpecialPageItem::PROCESSING_UNCHANGED);
+    // The deletion left the settings alone; the taken-over entry is appended.
+    EXPECT_EQ(Stored(0).size(), 6u);
 }
 
 }  // namespace
