@@ -182,7 +182,7 @@ void CapabilitiesManager::AddListOfRangesCapability(const SettingIdWithContext& 
     for (const RangeOfInteger& oRange : voRanges)
         if (!fMerge || std::find(voNew.begin(), voNew.end(), oRange) == voNew.end())
             voNew.push_back(oRange);
-    GetCapabilitiesStore().SetListOfRangeValues(oCapability, ToPageRanges(voNew));
+    GetCapabilitiesStore().SetListOfIntegerRangeValues(oCapability, voNew);
     NotifyObservers();
 }
 

@@ -119,16 +119,13 @@ bool CapabilitiesManager::GetListOfRanges(const SettingIdWithContext& oPath,
     if (IsStatus(oPath) || !CapabilityId::DoesCapabilityIdExist(
                                LeafFeature(oPath), DataModelIds::CAPTYPE_LIST_OF_RANGES))
         return false;
-    std::vector<PageRange> voPageRanges;
-    RangeOfIntegerValuesCapabilitiesHelper oHelper(&voPageRanges);
+    RangeOfIntegerValuesCapabilitiesHelper oHelper(&voRanges);
     bool fFoundInContext = false;
     bool fCopiedBack = false;
     const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
                                               DataModelIds::CAPTYPE_LIST_OF_RANGES);
     const int iState =
         ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false);
-    for (const PageRange& oRange : voPageRanges)
-        voRanges.emplace_back(oRange.iLower, oRange.iUpper);
     return iState != SETTING_ABSENT;
 }
 

@@ -48,15 +48,6 @@ inline std::vector<FeatureId> ToVector(const FeatureIdList& oFeatures)
     return oFeatures.GetFeatures();
 }
 
-inline std::vector<PageRange> ToPageRanges(const std::vector<RangeOfInteger>& voRanges)
-{
-    std::vector<PageRange> voResult;
-    voResult.reserve(voRanges.size());
-    for (const RangeOfInteger& oRange : voRanges)
-        voResult.push_back(PageRange{oRange.GetLowerBound(), oRange.GetUpperBound()});
-    return voResult;
-}
-
 /// The set of the paths collection + feature for the features of `oSet`.
 inline void AddMemberPaths(const FeatureIdWithContext& oCollection, const SharedFeatureIdSet& oSet,
                            bool fOnlyMaybeRequired, SetOfSettingIds& oOut)

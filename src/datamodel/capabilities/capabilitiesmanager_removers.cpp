@@ -88,9 +88,9 @@ void CapabilitiesManager::RemoveListOfRangesCapability(const SettingIdWithContex
         { return std::find(voRanges.begin(), voRanges.end(), oValue) != voRanges.end(); });
     if (voPresent.size() == uBefore)
         return;
-    GetCapabilitiesStore().SetListOfRangeValues(
+    GetCapabilitiesStore().SetListOfIntegerRangeValues(
         CapabilityIdWithContext(AsFeaturePath(*poEdit), DataModelIds::CAPTYPE_LIST_OF_RANGES),
-        ToPageRanges(voPresent));
+        voPresent);
     NotifyObservers();
 }
 

@@ -51,7 +51,7 @@ SettingStateEnum RangeOfDimensionValuesCapabilitiesHelper::ReadCapability(
 SettingStateEnum RangeOfIntegerValuesCapabilitiesHelper::ReadCapability(
     const Settings& oSettings, const SettingIdWithContext& oCapabilityId)
 {
-    return oSettings.GetListOfRangesValue(oCapabilityId, *m_pvoOutput);
+    return oSettings.GetListOfIntegerRangesValue(oCapabilityId, *m_pvoOutput);
 }
 
 SettingStateEnum CharactersCapabilitiesHelper::ReadCapability(

@@ -4,8 +4,8 @@
 
 #include "datamodel/attributes/datamodelids.h"
 #include "datamodel/attributes/listofvaluessettingsreference.h"
+#include "datamodel/featureref/rangeofinteger.h"
 #include "datamodel/featureref/resolution.h"
-#include "datamodel/settings/pagerange.h"
 #include "datamodel/settings/settings.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -126,7 +126,7 @@ private:
 class QDENGINE_API RangeOfIntegerValuesCapabilitiesHelper final : public CapabilitiesHelper
 {
 public:
-    explicit RangeOfIntegerValuesCapabilitiesHelper(std::vector<PageRange>* pvoOutput)
+    explicit RangeOfIntegerValuesCapabilitiesHelper(std::vector<RangeOfInteger>* pvoOutput)
         : m_pvoOutput(pvoOutput)
     {
     }
@@ -138,7 +138,7 @@ public:
                                     const SettingIdWithContext& oCapabilityId) override;
 
 private:
-    std::vector<PageRange>* m_pvoOutput;
+    std::vector<RangeOfInteger>* m_pvoOutput;
 };
 
 /// The supported characters (24006) as a string.

@@ -26,6 +26,7 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace
@@ -869,18 +870,31 @@ SettingStateEnum Settings::GetListOfResolutionValues(const SettingIdWithContext&
         { return Resolution(o.GetCrossFeed(), o.GetFeedDirection(), o.GetUnits()); });
 }
 
+SettingStateEnum Settings::GetListOfIntegerRangesValue(const SettingIdWithContext& oId,
+                                                       std::vector<RangeOfInteger>& voValues) const
+{
+    SettingStateEnum eState = SETTING_ABSENT;
+    const ListOfValues* poList = FindTyped<ListOfValues, AVTE_LISTOFVALUES>(oId, eState);
+    return ReadList<RangeOfIntegerValue>(
+        poList, eState, AVTE_RANGEOFINTEGER, voValues,
+        [](const RangeOfIntegerValue& o)
+        { return RangeOfInteger(o.GetLowerBound(), o.GetUpperBound()); });
+}
+
 SettingStateEnum Settings::GetListOfRangesValue(const SettingIdWithContext& oId,
                                                 std::vector<PageRange>& voValues) const
 {
     SettingStateEnum eState = SETTING_ABSENT;
     const ListOfValues* poList = FindTyped<ListOfValues, AVTE_LISTOFVALUES>(oId, eState);
-    return ReadList<RangeOfIntegerValue>(poList, eState, AVTE_RANGEOFINTEGER, voValues,
-                                         [](const RangeOfIntegerValue& o)
-                                         {
-                                             return PageRange{
-                                                 std::min(o.GetLowerBound(), o.GetUpperBound()),
-                                                 std::max(o.GetLowerBound(), o.GetUpperBound())};
-                                         });
+    return ReadList<RangeOfIntegerValue>(
+        poList, eState, AVTE_RANGEOFINTEGER, voValues,
+        [](const RangeOfIntegerValue& o)
+        {
+            const auto ToPage = [](std::int32_t i)
+            { return static_cast<std::uint32_t>(std::max(i, 0)); };
+            const RangeOfInteger oOrdered(o.GetLowerBound(), o.GetUpperBound());
+            return PageRange(ToPage(oOrdered.GetLowerBound()), ToPage(oOrdered.GetUpperBound()));
+        });
 }
 
 std::unique_ptr<AttributeValue> Settings::CloneAttributeValue(const SettingIdWithContext& oId,
@@ -1434,12 +1448,28 @@ bool Settings::SetListOfResolutionValues(const SettingIdWithContext& oId,
     return ReplaceListOfValues(oId, std::move(vpoValues), false, nullptr);
 }
 
+bool Settings::SetListOfIntegerRangeValues(const SettingIdWithContext& oId,
+                                           const std::vector<RangeOfInteger>& voValues)
+{
+    std::vector<std::unique_ptr<AttributeValue>> vpoValues;
+    for (const RangeOfInteger& o : voValues)
+        vpoValues.push_back(
+            std::make_unique<RangeOfIntegerValue>(o.GetLowerBound(), o.GetUpperBound()));
+    return ReplaceListOfValues(oId, std::move(vpoValues), false, nullptr);
+}
+
 bool Settings::SetListOfRangeValues(const SettingIdWithContext& oId,
                                     const std::vector<PageRange>& voValues)
 {
+    const auto ToStored = [](std::uint32_t u)
+    {
+        return static_cast<std::int32_t>(
+            std::min<std::uint32_t>(u, std::numeric_limits<std::int32_t>::max()));
+    };
     std::vector<std::unique_ptr<AttributeValue>> vpoValues;
     for (const PageRange& o : voValues)
-        vpoValues.push_back(std::make_unique<RangeOfIntegerValue>(o.iLower, o.iUpper));
+        vpoValues.push_back(
+            std::make_unique<RangeOfIntegerValue>(ToStored(o.GetFrom()), ToStored(o.GetTo())));
     return ReplaceListOfValues(oId, std::move(vpoValues), false, nullptr);
 }
 

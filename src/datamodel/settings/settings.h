@@ -12,9 +12,10 @@
 #include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/attributes/sharedfeatureidsetmap.h"
 #include "datamodel/attributes/valueid.h"
+#include "datamodel/featureref/rangeofinteger.h"
 #include "datamodel/featureref/resolution.h"
-#include "datamodel/settings/pagerange.h"
 #include "datamodel/settings/settingscontext.h"
+#include "datamodel/specialpages/pagerange.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/dimension.h"
@@ -111,6 +112,10 @@ public:
     SettingStateEnum GetListOfResolutionValues(const SettingIdWithContext& oId,
                                                std::vector<Resolution>& voValues) const;
     /// Each range with the smaller bound first.
+    SettingStateEnum GetListOfIntegerRangesValue(const SettingIdWithContext& oId,
+                                                 std::vector<RangeOfInteger>& voValues) const;
+    /// The same as page ranges; a negative bound, which no page has, reads
+    /// as page 0.
     SettingStateEnum GetListOfRangesValue(const SettingIdWithContext& oId,
                                           std::vector<PageRange>& voValues) const;
     /// An owned copy; null when absent.
@@ -145,6 +150,9 @@ public:
                                const std::vector<ValueId>& voValues);
     bool SetListOfResolutionValues(const SettingIdWithContext& oId,
                                    const std::vector<Resolution>& voValues);
+    bool SetListOfIntegerRangeValues(const SettingIdWithContext& oId,
+                                     const std::vector<RangeOfInteger>& voValues);
+    /// Pages above the largest signed 32-bit integer are stored as that.
     bool SetListOfRangeValues(const SettingIdWithContext& oId,
                               const std::vector<PageRange>& voValues);
     bool SetListOfStringValues(const SettingIdWithContext& oId,

@@ -371,12 +371,21 @@ TEST(SettingsTest, RangesAreHandedOutSmallerBoundFirst)
     SettingsFixture oFixture(false);
     Settings& oSettings = oFixture.m_oSettings;
     const FeatureIdWithContext oList = Path({Feat(FEAT_PAGE_RANGES)});
-    EXPECT_TRUE(oSettings.SetListOfRangeValues(oList, {{9, 4}, {1, 2}}));
+    EXPECT_TRUE(oSettings.SetListOfIntegerRangeValues(oList, {{9, 4}, {-3, 2}}));
     std::vector<PageRange> voRead;
     EXPECT_EQ(oSettings.GetListOfRangesValue(oList, voRead), SETTING_SPECIFIED);
     ASSERT_EQ(voRead.size(), 2u);
-    EXPECT_EQ(voRead[0], (PageRange{4, 9}));
-    EXPECT_EQ(voRead[1], (PageRange{1, 2}));
+    EXPECT_EQ(voRead[0], PageRange(4, 9));
+    // No page is negative: the bound reads as page 0.
+    EXPECT_EQ(voRead[1], PageRange(0, 2));
+    // Capability ranges keep their sign.
+    std::vector<RangeOfInteger> voSigned;
+    EXPECT_EQ(oSettings.GetListOfIntegerRangesValue(oList, voSigned), SETTING_SPECIFIED);
+    EXPECT_EQ(voSigned, (std::vector<RangeOfInteger>{{4, 9}, {-3, 2}}));
+    // Pages past the signed maximum are stored as the maximum.
+    EXPECT_TRUE(oSettings.SetListOfRangeValues(oList, {PageRange(1, 0xFFFFFFFFu)}));
+    EXPECT_EQ(oSettings.GetListOfIntegerRangesValue(oList, voSigned), SETTING_SPECIFIED);
+    EXPECT_EQ(voSigned, (std::vector<RangeOfInteger>{{1, 0x7FFFFFFF}}));
     // A list of another element kind reads as absent and leaves the vector alone.
     std::vector<CVString> vsRead{CVString(u"kept")};
     EXPECT_EQ(oSettings.GetListOfStringValues(oList, vsRead), SETTING_ABSENT);
