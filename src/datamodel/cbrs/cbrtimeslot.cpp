@@ -3,7 +3,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
-#include "datamodel/settings/pagerange.h"
+#include "datamodel/featureref/rangeofinteger.h"
 #include "datamodel/settings/settings.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 #include "utilities/utilitiesdll/utctime.h"
@@ -81,18 +81,19 @@ std::shared_ptr<CbrTimeSlot> CbrTimeSlot::Create(const FeatureIdWithContext& oIt
         poSlot->SetDays(std::move(voDays));
     }
 
-    std::vector<PageRange> voRanges;
+    std::vector<RangeOfInteger> voRanges;
     std::vector<CbrTimePeriod> voPeriods;
-    if (oSettings.GetListOfRangesValue(FeatureIdWithContext(oItem, FeatureId(kFeatDayTimePeriods)),
-                                       voRanges) == SETTING_SPECIFIED)
+    if (oSettings.GetListOfIntegerRangesValue(
+            FeatureIdWithContext(oItem, FeatureId(kFeatDayTimePeriods)), voRanges) ==
+        SETTING_SPECIFIED)
     {
-        for (const PageRange& o : voRanges)
+        for (const RangeOfInteger& o : voRanges)
         {
             // Ends are compared unsigned, so a negative end counts as too large.
-            if (static_cast<std::uint32_t>(o.iLower) > kSecondsPerDay ||
-                static_cast<std::uint32_t>(o.iUpper) > kSecondsPerDay)
+            if (static_cast<std::uint32_t>(o.GetLowerBound()) > kSecondsPerDay ||
+                static_cast<std::uint32_t>(o.GetUpperBound()) > kSecondsPerDay)
                 continue;
-            voPeriods.push_back(Ascending(o.iLower, o.iUpper));
+            voPeriods.push_back(Ascending(o.GetLowerBound(), o.GetUpperBound()));
         }
     }
     poSlot->SetPeriods(std::move(voPeriods));
