@@ -151,6 +151,8 @@ constexpr CommandEntry kaoCommands[] = {
     {"ticket", "[--pjl] [--pretty] | --import FILE", &CommandTicket},
     {"constraints", "check FILE", &CommandConstraints},
     {"capabilities", "[--plain]", &CommandCapabilities},
+    {"printticket", "PRINTER [--devmode FILE] [--merge DELTA.xml] [--to-devmode FILE]",
+     &CommandPrintTicket},
 };
 
 int Usage()

@@ -110,6 +110,7 @@ int CommandCreate(const Options& oOptions, const std::vector<std::string>& vsArg
 int CommandUnloadCheck(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandLibraries(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandConstraints(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandPrintTicket(const Options& oOptions, const std::vector<std::string>& vsArguments);
 
 /// The Windows form of a constraint file's path: its own below the machine
 /// root, else that of a copy in the root's temporary folder; empty when

@@ -1,0 +1,114 @@
+# The "printticket" command on a fresh machine root with the sample printer:
+# the provider reached through the plug-in's class factory converts a
+# DEVMODE file into a ticket that xmllint reads, converts a delta over it,
+# and writes the resulting DEVMODE, whose ticket carries the delta's
+# settings; the sample printer without a default DEVMODE, unreadable files,
+# an unknown printer and argument forms that are not the command's answer
+# their exit status.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${ROOT})
+file(MAKE_DIRECTORY ${ROOT})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
+                RESULT_VARIABLE iSeed)
+if(NOT iSeed EQUAL 0)
+  message(FATAL_ERROR "seeding failed: ${iSeed}")
+endif()
+if(NOT XMLLINT)
+  message(FATAL_ERROR "xmllint is not installed")
+endif()
+set(sPrinter "Velkor Sample Printer")
+
+# Runs qdhost printticket with the arguments, standard output into `file`;
+# checks the exit status and answers standard error.
+function(run_printticket file iExpected err)
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} printticket ${ARGN}
+                  RESULT_VARIABLE iExit OUTPUT_FILE ${file} ERROR_VARIABLE sErr)
+  if(NOT iExit STREQUAL "${iExpected}")
+    message(FATAL_ERROR "printticket ${ARGN} exited with ${iExit}, expected ${iExpected}:\n${sErr}")
+  endif()
+  set(${err} "${sErr}" PARENT_SCOPE)
+endfunction()
+
+function(lint file)
+  execute_process(COMMAND ${XMLLINT} --nonet --noout ${file}
+                  RESULT_VARIABLE iExit ERROR_VARIABLE sErr)
+  if(NOT iExit STREQUAL "0")
+    message(FATAL_ERROR "xmllint ${file} exited with ${iExit}:\n${sErr}")
+  endif()
+endfunction()
+
+function(expect_in file text)
+  file(READ ${file} sText)
+  string(FIND "${sText}" "${text}" iAt)
+  if(iAt LESS 0)
+    message(FATAL_ERROR "${file} lacks '${text}':\n${sText}")
+  endif()
+endfunction()
+
+# The sample printer has no default DEVMODE: said so, nothing on standard
+# output.
+run_printticket(${ROOT}/none.xml 10 sErr "${sPrinter}")
+file(SIZE ${ROOT}/none.xml cbNone)
+if(NOT cbNone EQUAL 0 OR NOT sErr MATCHES "has no default DEVMODE")
+  message(FATAL_ERROR "no default DEVMODE: ${cbNone} bytes out, '${sErr}'")
+endif()
+
+# A DEVMODE of the public fields alone (220 bytes): dmSize 220, the fields
+# orientation, paper size and copies set, portrait A4, one copy.
+set(aiBytes)
+foreach(i RANGE 219)
+  list(APPEND aiBytes "000")
+endforeach()
+foreach(sAt "68;334" "72;003" "73;001" "76;001" "78;011" "86;001")
+  list(GET sAt 0 iAt)
+  list(GET sAt 1 sOctal)
+  list(REMOVE_AT aiBytes ${iAt})
+  list(INSERT aiBytes ${iAt} ${sOctal})
+endforeach()
+list(JOIN aiBytes "\\" sFormat)
+execute_process(COMMAND printf "\\${sFormat}" OUTPUT_FILE ${ROOT}/portrait.devmode
+                RESULT_VARIABLE iPrintf)
+file(SIZE ${ROOT}/portrait.devmode cbDevmode)
+if(NOT iPrintf EQUAL 0 OR NOT cbDevmode EQUAL 220)
+  message(FATAL_ERROR "the DEVMODE file has ${cbDevmode} bytes")
+endif()
+
+# Its ticket.
+run_printticket(${ROOT}/portrait.xml 0 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode)
+lint(${ROOT}/portrait.xml)
+expect_in(${ROOT}/portrait.xml "psk:Portrait")
+expect_in(${ROOT}/portrait.xml "PageDevmodeSnapshot")
+
+# The delta over it, and the resulting DEVMODE.
+run_printticket(${ROOT}/merged.xml 0 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
+                --merge ${DELTA} --to-devmode ${ROOT}/merged.devmode)
+lint(${ROOT}/merged.xml)
+expect_in(${ROOT}/merged.xml "psk:Landscape")
+file(SIZE ${ROOT}/merged.devmode cbMerged)
+if(cbMerged LESS 220)
+  message(FATAL_ERROR "the resulting DEVMODE has ${cbMerged} bytes")
+endif()
+# The resulting DEVMODE alone gives the delta's settings.
+run_printticket(${ROOT}/again.xml 0 sErr "${sPrinter}" --devmode ${ROOT}/merged.devmode)
+lint(${ROOT}/again.xml)
+expect_in(${ROOT}/again.xml "psk:Landscape")
+expect_in(${ROOT}/again.xml ">3</")
+
+# Files that cannot be read and a damaged delta: exit status 7.
+file(WRITE ${ROOT}/damaged.xml "<psf:PrintTicket")
+run_printticket(${ROOT}/out.xml 7 sErr "${sPrinter}" --devmode ${ROOT}/missing.devmode)
+run_printticket(${ROOT}/out.xml 7 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
+                --merge ${ROOT}/missing.xml)
+run_printticket(${ROOT}/out.xml 7 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
+                --merge ${ROOT}/damaged.xml)
+# A file too short to be a DEVMODE: the provider refuses it.
+file(WRITE ${ROOT}/short.devmode "short")
+run_printticket(${ROOT}/out.xml 5 sErr "${sPrinter}" --devmode ${ROOT}/short.devmode)
+# An unknown printer: the print system's call fails.
+run_printticket(${ROOT}/out.xml 3 sErr "No Such Printer" --devmode ${ROOT}/portrait.devmode)
+# Argument forms that are not the command's.
+run_printticket(${ROOT}/out.xml 2 sErr)
+run_printticket(${ROOT}/out.xml 2 sErr "${sPrinter}" --devmode)
+run_printticket(${ROOT}/out.xml 2 sErr "${sPrinter}" --devmode a --devmode b)
+run_printticket(${ROOT}/out.xml 2 sErr "${sPrinter}" "Another Printer")
+run_printticket(${ROOT}/out.xml 2 sErr "${sPrinter}" --pretty)
