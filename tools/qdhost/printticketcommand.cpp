@@ -116,9 +116,10 @@ int Convert(IPrintOemPrintTicketProvider& oProvider, const PrintTicketArguments&
     std::vector<BYTE> vbDelta;
     if (!oArguments.sDeltaFile.empty())
     {
-        if (!ReadFileBytes(oArguments.sDeltaFile, vbDelta))
+        // An empty file is no ticket either.
+        if (!ReadFileBytes(oArguments.sDeltaFile, vbDelta) || vbDelta.empty())
         {
-            std::fprintf(stderr, "qdhost: printticket: cannot read %s\n",
+            std::fprintf(stderr, "qdhost: printticket: cannot read a ticket from %s\n",
                          oArguments.sDeltaFile.c_str());
             return kExitTicket;
         }

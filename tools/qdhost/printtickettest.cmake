@@ -101,6 +101,9 @@ run_printticket(${ROOT}/out.xml 7 sErr "${sPrinter}" --devmode ${ROOT}/portrait.
                 --merge ${ROOT}/missing.xml)
 run_printticket(${ROOT}/out.xml 7 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
                 --merge ${ROOT}/damaged.xml)
+file(WRITE ${ROOT}/empty.xml "")
+run_printticket(${ROOT}/out.xml 7 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
+                --merge ${ROOT}/empty.xml)
 # A file too short to be a DEVMODE: the provider refuses it.
 file(WRITE ${ROOT}/short.devmode "short")
 run_printticket(${ROOT}/out.xml 5 sErr "${sPrinter}" --devmode ${ROOT}/short.devmode)
