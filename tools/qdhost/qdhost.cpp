@@ -36,6 +36,9 @@
 // driver); 4 a library or one of its entries is missing; 5 a call into the
 // driver failed; 6 the plug-in refused to be unloaded or its owner thread did
 // not end; 7 a ticket file could not be read, or the job-ticket translator
+// refused it or failed to write the ticket; 8 the two constraint-file readers
+// read a file apart, or only one of them reads it; 9 neither reads it; 10 the
+// printer has no default DEVMODE to make a print ticket of.
 #include "qdhost/qdhost.h"
 
 #include "environment/application.h"
