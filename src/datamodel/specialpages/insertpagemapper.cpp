@@ -140,6 +140,25 @@ bool InsertPageMapper::RationalizeOrderPositionsForAllEntries()
     return fChanged;
 }
 
+std::vector<InsertPageMappingItemPtr> InsertPageMapper::NumberOrdersByPosition()
+{
+    std::vector<InsertPageMappingItemPtr> vpoChanged;
+    for (auto& [uPage, lpoEntries] : m_oPages)
+    {
+        std::int32_t iPosition = 0;
+        for (const auto& po : lpoEntries)
+        {
+            if (po->GetOrder() != iPosition)
+            {
+                po->SetOrder(iPosition);
+                vpoChanged.push_back(po);
+            }
+            ++iPosition;
+        }
+    }
+    return vpoChanged;
+}
+
 CVString InsertPageMapper::GetDumpDisplayString(bool fVerbose) const
 {
     CVString s(u"InsertPageMapper contents:\n");

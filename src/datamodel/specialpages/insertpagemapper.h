@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <vector>
 
 class InsertItem;
 
@@ -80,6 +81,10 @@ public:
     /// Closes the gaps in the orders at every page (shared orders stay
     /// shared); whether any order changed.
     bool RationalizeOrderPositionsForAllEntries();
+    /// Gives every entry its position at its page as its order, in memory
+    /// only (nothing is written through the items); the entries whose order
+    /// changed, in page and list order.
+    std::vector<InsertPageMappingItemPtr> NumberOrdersByPosition();
     CVString GetDumpDisplayString(bool fVerbose) const;
     void Dump(bool) const {}
 

@@ -69,11 +69,13 @@ void SpecialPageItemList::ReinitializeFromSettings()
 {
     RemoveAllListItems();
     const FeatureIdWithContext oRoot = GetRootFeatureIdWithContext();
-    if (!m_poSettings->IsSettingSpecified(oRoot))
-        return;
-    const std::uint32_t uCount = m_poSettings->GetNumberOfListItems(oRoot);
-    for (std::uint32_t u = 0; u < uCount; ++u)
-        CreateAndAddSpecialPageItemFromSettings(u);
+    if (m_poSettings->IsSettingSpecified(oRoot))
+    {
+        const std::uint32_t uCount = m_poSettings->GetNumberOfListItems(oRoot);
+        for (std::uint32_t u = 0; u < uCount; ++u)
+            CreateAndAddSpecialPageItemFromSettings(u);
+    }
+    OnReinitializedFromSettings();
 }
 
 void SpecialPageItemList::IdentifyDuplicateItems(std::vector<std::int32_t>& viDuplicates) const

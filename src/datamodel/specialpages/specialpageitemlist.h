@@ -61,6 +61,8 @@ protected:
     /// -1 for the first element of each group of equal elements, the index
     /// of that first element for each later one.
     void IdentifyDuplicateItems(std::vector<std::int32_t>& viDuplicates) const;
+    /// Called at the end of every rebuild from the settings.
+    virtual void OnReinitializedFromSettings() {}
     FeatureServices& GetFeatureServices() const { return *m_poServices; }
 
 private:
