@@ -111,6 +111,15 @@ void SetOption(OptionFeatureRef& o, const ValueId& oValue)
     o.SetValue(oValue, true, false);
 }
 
+/// Whether the option holds a value with that keyword. Installed options
+/// may be values the device reported at run time, so the keyword decides.
+bool KeywordIs(OptionFeatureRef* po, const char* pszKeyword)
+{
+    ValueId oValue(VAL_UNSPECIFIED);
+    return po != nullptr && po->GetValue(oValue, kAccept) && oValue != ValueId(VAL_UNSPECIFIED) &&
+           oValue.GetAsCpssString().ToUtf8() == pszKeyword;
+}
+
 void Unspecify(FeatureRef& o)
 {
     if (o.IsSpecified())
@@ -231,13 +240,12 @@ void MediaWeightHandler::ProcessNotification(const INotification& oNotification,
             bool fUserDefined = true;
             if (m_poFeatureServices != nullptr && IsGroupedWeightsProduct())
             {
-                const std::unique_ptr<OptionFeatureRef> poPack =
-                    m_poFeatureServices->GetOptionFeature(
-                        AtJob({u"installable-options-actual-col",
-                               u"installable-productivity-pack-actual"}));
-                ValueId oPack(VAL_UNSPECIFIED);
-                fUserDefined = poPack->GetValue(oPack, kAccept) &&
-                               oPack == Value(u"installable-productivity-pack-actual", u"corvel");
+                fUserDefined = KeywordIs(
+                    m_poFeatureServices
+                        ->GetOptionFeature(AtJob({u"installable-options-actual-col",
+                                                  u"installable-productivity-pack-actual"}))
+                        .get(),
+                    "corvel");
             }
             if (fUserDefined)
                 oCaps.AddListOfFeaturesSupportingUserDefinedValuesCapability(oContext,
@@ -261,17 +269,11 @@ void MediaWeightHandler::CheckProduct()
     const FeatureIdWithContext oGroups = AtJob({u"vdrv-media-weight-groups"});
     if (IsGroupedWeightsProduct())
     {
-        ValueId oPack(VAL_UNSPECIFIED);
-        ValueId oUnit(VAL_UNSPECIFIED);
-        m_poFeatureServices
-            ->GetOptionFeature(
-                AtJob({u"installable-options-actual-col", u"installable-productivity-pack-actual"}))
-            ->GetValue(oPack, kAccept);
-        m_poFeatureServices
-            ->GetOptionFeature(AtJob(
-                {u"installable-options-actual-col", u"installable-output-delivery-unit-actual"}))
-            ->GetValue(oUnit, kAccept);
-        if (oPack == Value(u"installable-productivity-pack-actual", u"corvel"))
+        const std::unique_ptr<OptionFeatureRef> poPack = m_poFeatureServices->GetOptionFeature(
+            AtJob({u"installable-options-actual-col", u"installable-productivity-pack-actual"}));
+        const std::unique_ptr<OptionFeatureRef> poUnit = m_poFeatureServices->GetOptionFeature(
+            AtJob({u"installable-options-actual-col", u"installable-output-delivery-unit-actual"}));
+        if (KeywordIs(poPack.get(), "corvel"))
         {
             m_fGroupedWeights = true;
             FeatureIdList oList;
@@ -291,9 +293,8 @@ void MediaWeightHandler::CheckProduct()
                 oGroups,
                 {RangeOfInteger(52, 84), RangeOfInteger(85, 105), RangeOfInteger(106, 200)}, false);
         }
-        else if (oUnit == Value(u"installable-output-delivery-unit-actual", u"professional-mff") ||
-                 oUnit ==
-                     Value(u"installable-output-delivery-unit-actual", u"professional-plus-mff"))
+        else if (KeywordIs(poUnit.get(), "professional-mff") ||
+                 KeywordIs(poUnit.get(), "professional-plus-mff"))
         {
             std::vector<RangeOfInteger> voRanges;
             oCaps.GetListOfRanges(oWeight, voRanges);
