@@ -9,9 +9,15 @@
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/handlers/handlers_testsupport.h"
 #include "datamodel/settings/featureservices.h"
+#include "environment/productdata.h"
+#include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/testing/printsystemseed.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,13 +29,16 @@ namespace
 constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
 constexpr auto FEAT_WEIGHT_OPTION = static_cast<tagFeatureEnum>(483);
 constexpr auto FEAT_PRODUCT_UID = static_cast<tagFeatureEnum>(543);
+constexpr auto FEAT_INSTALLED_ACTUAL = static_cast<tagFeatureEnum>(926);
+constexpr auto FEAT_PRODUCTIVITY_PACK = static_cast<tagFeatureEnum>(494);
 
 /// media-col with its weight at the job, the weights as ranges, and a
 /// product code written into the current settings.
 class WeightSource final : public DataSource
 {
 public:
-    explicit WeightSource(std::vector<RangeOfInteger> voWeights) : m_voWeights(std::move(voWeights))
+    explicit WeightSource(std::vector<RangeOfInteger> voWeights, const char* pszPack = nullptr)
+        : m_voWeights(std::move(voWeights)), m_pszPack(pszPack)
     {
     }
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
@@ -44,23 +53,44 @@ public:
         oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_MEDIA_COL}), oCol, true);
         oCaps.AddListOfRangesCapability(Path({FEAT_MEDIA_COL, FEAT_MEDIA_WEIGHT_METRIC}),
                                         m_voWeights, false);
+        if (m_pszPack == nullptr)
+            return;
+        FeatureIdList oInstalled;
+        oInstalled.AddFeature(FEAT_INSTALLED_ACTUAL);
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oInstalled, true);
+        FeatureIdList oPack;
+        oPack.AddFeature(FEAT_PRODUCTIVITY_PACK);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_INSTALLED_ACTUAL}), oPack, true);
+        m_oPack = oCaps.GetValueIdForStringValue(FeatureId(FEAT_PRODUCTIVITY_PACK),
+                                                 CVString::FromUtf8(m_pszPack));
+        oCaps.AddOptionsCapability(Path({FEAT_INSTALLED_ACTUAL, FEAT_PRODUCTIVITY_PACK}), {m_oPack},
+                                   false);
     }
     void UpdateCurrentSettings(FeatureServices& oServices) override
     {
-        oServices.GetStringFeature(Path({FEAT_PRODUCT_UID}))->SetValue(CVString(u"ABCD"));
+        if (m_pszPack != nullptr)
+            oServices.GetOptionFeature(Path({FEAT_INSTALLED_ACTUAL, FEAT_PRODUCTIVITY_PACK}))
+                ->SetValue(m_oPack, true, false);
+        oServices.GetStringFeature(Path({FEAT_PRODUCT_UID}))->SetValue(CVString(u"WGT2"));
     }
 
 private:
     std::vector<RangeOfInteger> m_voWeights;
+    const char* m_pszPack;
+    ValueId m_oPack{VAL_UNSPECIFIED};
 };
 
 class MediaWeightHandlerTest : public HandlersTest
 {
 protected:
-    void Populate(std::vector<RangeOfInteger> voWeights)
+    void Populate(std::vector<RangeOfInteger> voWeights, const char* pszPack = nullptr,
+                  ProductStringLoader* poStrings = nullptr)
     {
-        m_poSource = std::make_unique<WeightSource>(std::move(voWeights));
-        m_poModel = NewModel();
+        m_poSource = std::make_unique<WeightSource>(std::move(voWeights), pszPack);
+        m_poModel = poStrings == nullptr
+                        ? NewModel()
+                        : std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(u"/data"),
+                                                             *poStrings, nullptr, false, false);
         std::vector<DataSource*> vpo{m_poSource.get()};
         m_poModel->PopulateFromSourceData(vpo, true);
     }
@@ -152,6 +182,95 @@ TEST_F(MediaWeightHandlerTest, EachChangeSetsTheOtherFeature)
         EXPECT_EQ(Weight(), o.iWeight);
         EXPECT_EQ(Option(), o.pszOption);
     }
+}
+
+/// A printer whose product data names the product codes of grouped weights.
+class GroupedWeightsTest : public MediaWeightHandlerTest
+{
+protected:
+    void SetUp() override
+    {
+        ProductData::ResetStaticsForTesting();
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Test Driver"]
+"Driver"="qdrender.dll"
+"Data File"="qd.gpd"
+"Configuration File"="qdui.dll"
+[printer "Office"]
+"Driver"="Velkor Test Driver"
+"Port"="FILE:"
+[printerdata "Office" "PrinterDriverData"]
+"vProdUID"="WGHT"
+"vModelId"="Velkor Weight 10"
+)",
+                                            sError),
+                  0u)
+            << sError;
+        const std::u16string sFolder =
+            u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product "
+            u"Data\\Public\\DCPs\\qdWGHTTZ\\V5.0\\WGHT\\models.map";
+        std::filesystem::path oPath;
+        ASSERT_EQ(platform::MapWindowsPath(sFolder, oPath), 0);
+        std::filesystem::create_directories(oPath.parent_path());
+        std::ofstream(oPath, std::ios::binary) << "Model: Velkor Weight 10\n"
+                                                  "FAMPATH: WGHT\n"
+                                                  "MEDIAWEIGHTGROUPPRODUCTS: WGT1, WGT2,WGT3\n";
+        ASSERT_EQ(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr), 0u);
+        {
+            ProductData oWriter(m_hPrinter, CVString(), ProductData::Unspecified, CVString());
+            oWriter.UpdateRegistryMappings(CVString(), true);
+        }
+        ProductData::ResetStaticsForTesting();
+        m_poProduct = std::make_unique<ProductData>(m_hPrinter, CVString(u"Weight 10"),
+                                                    ProductData::ModelName, CVString());
+        ASSERT_TRUE(m_poProduct->IsValidated());
+        m_poStrings = std::make_unique<ProductStringLoader>(*m_poProduct);
+    }
+    void TearDown() override
+    {
+        m_poModel.reset();
+        platform::ClosePrinter(m_hPrinter);
+    }
+
+    HANDLE m_hPrinter = nullptr;
+    std::unique_ptr<ProductData> m_poProduct;
+    std::unique_ptr<ProductStringLoader> m_poStrings;
+};
+
+TEST_F(GroupedWeightsTest, WeightsFallIntoTheirGroups)
+{
+    Populate({RangeOfInteger(60, 220)}, "corvel", m_poStrings.get());
+    EXPECT_EQ(Options(),
+              (std::vector<std::string>{"weight-light", "weight-medium", "weight-heavy"}));
+    struct Case
+    {
+        std::int32_t iSetWeight;
+        std::int32_t iWeight;
+        const char* pszOption;
+    };
+    for (const Case& o : {Case{90, 100, "weight-medium"}, Case{52, 75, "weight-light"},
+                          Case{84, 75, "weight-light"}, Case{85, 100, "weight-medium"},
+                          Case{106, 199, "weight-heavy"}, Case{200, 199, "weight-heavy"},
+                          Case{230, 0, "unspecified"}})
+    {
+        SCOPED_TRACE(o.iSetWeight);
+        SetWeight(o.iSetWeight);
+        m_poModel->NotifyObservers();
+        EXPECT_EQ(Weight(), o.iWeight);
+        EXPECT_EQ(Option(), o.pszOption);
+    }
+    SetOption("weight-heavy");
+    m_poModel->NotifyObservers();
+    EXPECT_EQ(Weight(), 199);
+}
+
+TEST_F(GroupedWeightsTest, WithoutTheProductivityPackTheWeightsStayUngrouped)
+{
+    Populate({RangeOfInteger(75, 75), RangeOfInteger(90, 90)}, "installed", m_poStrings.get());
+    EXPECT_EQ(Options(), (std::vector<std::string>{"75", "90"}));
+    SetWeight(90);
+    m_poModel->NotifyObservers();
+    EXPECT_EQ(Option(), "90");
 }
 
 }  // namespace
