@@ -411,10 +411,11 @@ void MediaWeightHandler::SynchroniseWeight(const FeatureIdWithContext& oContext,
         return;
     }
     int iWeight = 0;
-    if (!poWeight->GetValue(iWeight, kAccept))
+    // An unspecified weight answers with its default: the option then
+    // follows it into being unspecified rather than naming that default.
+    if (!poWeight->IsSpecified() || !poWeight->GetValue(iWeight, kAccept))
     {
-        if (poWeight->IsSpecified() && poOption->IsSpecified())
-            Unspecify(*poOption);
+        Unspecify(*poOption);
         return;
     }
     if (!m_fGroupedWeights)

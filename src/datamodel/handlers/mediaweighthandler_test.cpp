@@ -182,6 +182,12 @@ TEST_F(MediaWeightHandlerTest, EachChangeSetsTheOtherFeature)
         EXPECT_EQ(Weight(), o.iWeight);
         EXPECT_EQ(Option(), o.pszOption);
     }
+    // An unspecified weight answers with its default, which the option must
+    // not take up.
+    m_poModel->GetIntegerFeature(Path({FEAT_MEDIA_COL, FEAT_MEDIA_WEIGHT_METRIC}))
+        ->SetIsSpecified(false, false);
+    m_poModel->NotifyObservers();
+    EXPECT_EQ(Option(), "unspecified");
 }
 
 /// A printer whose product data names the product codes of grouped weights.
