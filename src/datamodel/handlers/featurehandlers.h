@@ -13,6 +13,7 @@
 #include "datamodel/handlers/medianamecapabilitieshandler.h"
 #include "datamodel/handlers/mediasizerangeconditionhandler.h"
 #include "datamodel/handlers/mediasizetypeconditionhandler.h"
+#include "datamodel/handlers/mediaweighthandler.h"
 #include "datamodel/handlers/perfectbindinghandler.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/handlers/resolutionhandler.h"
@@ -58,7 +59,6 @@ public:
     }
 
 // The handlers the data model builds into itself.
-QD_PLACEHOLDER_HANDLER(MediaWeightHandler);
 QD_PLACEHOLDER_HANDLER(LumaraR8DefaultCorvelModelHandler);
 QD_PLACEHOLDER_HANDLER(LanFaxPasscodeHandler);
 QD_PLACEHOLDER_HANDLER(ImageOverlayHandler);

@@ -1,0 +1,506 @@
+#include "datamodel/handlers/mediaweighthandler.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/featureref/stringfeatureref.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/settings/datamodelobserverinterfaces.h"
+#include "datamodel/settings/featureservices.h"
+#include "environment/productdata.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+namespace
+{
+
+using namespace DataModelIds;
+constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
+
+/// The display text of an ungrouped weight value: one string argument.
+constexpr unsigned int kuiWeightTextId = 1687;
+constexpr std::int32_t kiFallbackWeight = 75;
+/// The product data entry that names the product codes of grouped weights.
+constexpr const char16_t* kpszGroupedProductsKey = u"MEDIAWEIGHTGROUPPRODUCTS";
+
+FeatureId Feature(const char16_t* pszKeyword)
+{
+    return FeatureId(CVString(pszKeyword));
+}
+
+FeatureIdWithContext Below(const SettingIdWithContext& oContext,
+                           std::initializer_list<const char16_t*> apszKeywords)
+{
+    FeatureIdWithContext oPath(oContext);
+    for (const char16_t* psz : apszKeywords)
+        oPath.PushSetting(Feature(psz));
+    return oPath;
+}
+
+FeatureIdWithContext AtJob(std::initializer_list<const char16_t*> apszKeywords)
+{
+    return Below(FeatureIdWithContext(), apszKeywords);
+}
+
+/// The wildcard feature followed by the keywords: the path at any place.
+FeatureIdWithContext Anywhere(std::initializer_list<const char16_t*> apszKeywords)
+{
+    return Below(FeatureIdWithContext(FeatureId(FEAT_ANY)), apszKeywords);
+}
+
+bool LeafIs(const SettingIdWithContext& oPath, const char16_t* pszKeyword)
+{
+    if (oPath.IsFeatJob())
+        return false;
+    const auto* po = dynamic_cast<const FeatureId*>(&oPath.GetSetting());
+    return po != nullptr && po->GetFeatureEnum() == Feature(pszKeyword).GetFeatureEnum();
+}
+
+/// The value of a keyword, or unspecified when the vocabulary has none.
+ValueId Value(const char16_t* pszFeature, const char16_t* pszKeyword)
+{
+    if (!ValueId::DoesValueIdExist(Feature(pszFeature), CVString(pszKeyword)))
+        return ValueId(VAL_UNSPECIFIED);
+    return ValueId::GetValueIdForStringValue(Feature(pszFeature), CVString(pszKeyword));
+}
+
+/// The context of a setting: its path without the last level.
+FeatureIdWithContext ContextOf(const FeatureIdWithContext& oPath)
+{
+    FeatureIdWithContext oContext;
+    for (std::size_t u = 0; u + 1 < oPath.GetNumberOfElements(); ++u)
+    {
+        const AttributeId& oElement = oPath.GetElement(u);
+        if (const auto* po = dynamic_cast<const FeatureId*>(&oElement))
+            oContext.PushSetting(*po);
+        else if (const auto* poItem = dynamic_cast<const ListOfValuesItemId*>(&oElement))
+            oContext.PushListOfValuesItemId(*poItem);
+    }
+    return oContext;
+}
+
+// The store reports a write of the value it already holds as a change: only
+// what differs is written, so that the answer to the handler's own change
+// ends the exchange.
+void SetWeight(IntegerFeatureRef& o, std::int32_t iWeight)
+{
+    int iHeld = 0;
+    if (o.GetValue(iHeld, kAccept) && iHeld == iWeight)
+        return;
+    o.SetValue(iWeight);
+}
+
+void SetOption(OptionFeatureRef& o, const ValueId& oValue)
+{
+    ValueId oHeld(VAL_UNSPECIFIED);
+    if (o.GetValue(oHeld, kAccept) && oHeld == oValue)
+        return;
+    o.SetValue(oValue, true, false);
+}
+
+/// Whether the option holds a value with that keyword. Installed options
+/// may be values the device reported at run time, so the keyword decides.
+bool KeywordIs(OptionFeatureRef* po, const char* pszKeyword)
+{
+    ValueId oValue(VAL_UNSPECIFIED);
+    return po != nullptr && po->GetValue(oValue, kAccept) && oValue != ValueId(VAL_UNSPECIFIED) &&
+           oValue.GetAsCpssString().ToUtf8() == pszKeyword;
+}
+
+void Unspecify(FeatureRef& o)
+{
+    if (o.IsSpecified())
+        o.SetIsSpecified(false, false);
+}
+
+}  // namespace
+
+MediaWeightHandler::MediaWeightHandler(ProductStringLoader& oStrings)
+    : m_poProductStringLoader(&oStrings)
+{
+}
+
+ICapabilitiesIntegrator& MediaWeightHandler::Capabilities()
+{
+    return *m_poCapabilitiesIntegrator;
+}
+
+void MediaWeightHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    m_poSourceDataIntegratorInterfaces = &oInterfaces;
+    m_poCapabilitiesIntegrator = &oInterfaces.GetCapabilitiesIntegrator();
+    Capabilities().LinkCapabilities(Anywhere({u"media-col", u"media-weight-metric"}),
+                                    AtJob({u"media-col", u"media-weight-metric"}));
+}
+
+void MediaWeightHandler::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces)
+{
+    oInterfaces.RegisterObserver(*this, SETTINGS_CURRENT, AtJob({u"vdrv-printer-product-uid"}),
+                                 FeatureChangeId(FEAT_CHANGE_ANY_BUT_PARENT_SPECIFIED_OR_CREATED),
+                                 OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
+}
+
+void MediaWeightHandler::UpdateCurrentSettings(FeatureServices& oServices)
+{
+    m_poFeatureServices = &oServices;
+}
+
+bool MediaWeightHandler::IsGroupedWeightsProduct()
+{
+    if (m_poFeatureServices == nullptr)
+        return false;
+    CVString sUid;
+    const std::unique_ptr<StringFeatureRef> poUid =
+        m_poFeatureServices->GetStringFeature(AtJob({u"vdrv-printer-product-uid"}));
+    if (poUid == nullptr || !poUid->GetValue(sUid, kAccept) || sUid.IsEmpty())
+        return false;
+    ProductData* poProduct = m_poProductStringLoader->GetProductDataPointer();
+    if (poProduct == nullptr)
+        return false;
+    const CVString sCodes = poProduct->GetInfo(CVString(kpszGroupedProductsKey));
+    for (CVString sCode : sCodes.Tokenize(u','))
+    {
+        sCode.TrimLeft();
+        sCode.TrimRight();
+        if (!sCode.IsEmpty() && sCode.CompareNoCase(sUid) == 0)
+            return true;
+    }
+    return false;
+}
+
+void MediaWeightHandler::ProcessNotification(const INotification& oNotification,
+                                             std::uint32_t /*uiPriority*/)
+{
+    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    if (poBundle == nullptr || m_poCapabilitiesIntegrator == nullptr)
+        return;
+    const FeatureId oOptionFeature = Feature(u"vdrv-media-weight-option");
+    bool fProductChanged = false;
+    // Per context: whether the weight and whether the option changed.
+    std::vector<FeatureIdWithContext> voContexts;
+    std::vector<std::pair<bool, bool>> vfChanged;
+    const auto Note = [&voContexts, &vfChanged](const FeatureIdWithContext& oContext, bool fWeight)
+    {
+        std::size_t u = 0;
+        while (u < voContexts.size() && !voContexts[u].IsEqual(oContext))
+            ++u;
+        if (u == voContexts.size())
+        {
+            voContexts.push_back(oContext);
+            vfChanged.emplace_back(false, false);
+        }
+        (fWeight ? vfChanged[u].first : vfChanged[u].second) = true;
+    };
+    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    {
+        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
+        if (poChange == nullptr)
+            continue;
+        const auto* poPath =
+            dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
+        if (poPath == nullptr)
+            continue;
+        const SettingsEnum eSettings = poChange->GetSettingsInstanceId().GetSettingsEnum();
+        if (eSettings == SETTINGS_CURRENT)
+        {
+            // The current settings are not the handler's before the model
+            // handed over its feature services; the update follows.
+            if (m_poFeatureServices == nullptr)
+                continue;
+            if (LeafIs(*poPath, u"vdrv-printer-product-uid"))
+                fProductChanged = true;
+            else if (LeafIs(*poPath, u"media-weight-metric"))
+                Note(ContextOf(*poPath), true);
+            else if (LeafIs(*poPath, u"vdrv-media-weight-option"))
+                Note(ContextOf(*poPath), false);
+        }
+        else if (eSettings == SETTINGS_CAPABILITIES &&
+                 poChange->GetFeatureChangeId().GetFeatureChangeEnum() ==
+                     FEAT_CHANGE_SUPPORTED_CHANGED)
+        {
+            const FeatureIdWithContext oContext = ContextOf(*poPath);
+            ICapabilitiesIntegrator& oCaps = Capabilities();
+            if (!oCaps.IsFeatureSupported(*poPath, true, true) ||
+                oCaps.IsFeatureSupportedInParent(oContext, oOptionFeature, true, true))
+                continue;
+            oCaps.AddListOfFeaturesSupportedCapability(oContext, oOptionFeature, true);
+            bool fUserDefined = true;
+            if (m_poFeatureServices != nullptr && IsGroupedWeightsProduct())
+            {
+                fUserDefined = KeywordIs(
+                    m_poFeatureServices
+                        ->GetOptionFeature(AtJob({u"installable-options-actual-col",
+                                                  u"installable-productivity-pack-actual"}))
+                        .get(),
+                    "corvel");
+            }
+            if (fUserDefined)
+                oCaps.AddListOfFeaturesSupportingUserDefinedValuesCapability(oContext,
+                                                                             oOptionFeature, true);
+            if (m_poFeatureServices != nullptr)
+                Note(oContext, true);
+        }
+    }
+    if (fProductChanged)
+        CheckProduct();
+    for (std::size_t u = 0; u < voContexts.size(); ++u)
+        SynchroniseWeight(voContexts[u], vfChanged[u].first, vfChanged[u].second);
+}
+
+void MediaWeightHandler::CheckProduct()
+{
+    m_fGroupedWeights = false;
+    ICapabilitiesIntegrator& oCaps = Capabilities();
+    const FeatureIdWithContext oWeight = AtJob({u"media-col", u"media-weight-metric"});
+    const FeatureIdWithContext oDepiction = AtJob({u"vdrv-media-weight-depiction"});
+    const FeatureIdWithContext oGroups = AtJob({u"vdrv-media-weight-groups"});
+    if (IsGroupedWeightsProduct())
+    {
+        const std::unique_ptr<OptionFeatureRef> poPack = m_poFeatureServices->GetOptionFeature(
+            AtJob({u"installable-options-actual-col", u"installable-productivity-pack-actual"}));
+        const std::unique_ptr<OptionFeatureRef> poUnit = m_poFeatureServices->GetOptionFeature(
+            AtJob({u"installable-options-actual-col", u"installable-output-delivery-unit-actual"}));
+        if (KeywordIs(poPack.get(), "corvel"))
+        {
+            m_fGroupedWeights = true;
+            FeatureIdList oList;
+            oList.AddFeature(Feature(u"vdrv-media-weight-depiction"));
+            oList.AddFeature(Feature(u"vdrv-media-weight-groups"));
+            oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oList, true);
+            oCaps.AddListOfRangesCapability(
+                oWeight,
+                {RangeOfInteger(75, 75), RangeOfInteger(100, 100), RangeOfInteger(199, 199)},
+                false);
+            oCaps.AddOptionsCapability(oDepiction,
+                                       {Value(u"vdrv-media-weight-depiction", u"weight-light"),
+                                        Value(u"vdrv-media-weight-depiction", u"weight-medium"),
+                                        Value(u"vdrv-media-weight-depiction", u"weight-heavy")},
+                                       false);
+            oCaps.AddListOfRangesCapability(
+                oGroups,
+                {RangeOfInteger(52, 84), RangeOfInteger(85, 105), RangeOfInteger(106, 200)}, false);
+        }
+        else if (KeywordIs(poUnit.get(), "professional-mff") ||
+                 KeywordIs(poUnit.get(), "professional-plus-mff"))
+        {
+            std::vector<RangeOfInteger> voRanges;
+            oCaps.GetListOfRanges(oWeight, voRanges);
+            for (RangeOfInteger& o : voRanges)
+                if (o.GetLowerBound() != o.GetUpperBound())
+                {
+                    o = RangeOfInteger(52, 220);
+                    break;
+                }
+            oCaps.AddListOfRangesCapability(oWeight, voRanges, false);
+        }
+    }
+    std::vector<FeatureIdWithContext> voSupported;
+    oCaps.GetAllSupportedContextsForFeature(Feature(u"media-weight-metric"), voSupported);
+    if (voSupported.empty())
+        return;
+    const FeatureId oOptionFeature = Feature(u"vdrv-media-weight-option");
+    std::vector<ValueId> voValues;
+    if (!m_fGroupedWeights)
+    {
+        std::vector<RangeOfInteger> voRanges;
+        oCaps.GetListOfRanges(oWeight, voRanges);
+        bool fAnyTrueRange = false;
+        for (const RangeOfInteger& o : voRanges)
+        {
+            if (o.GetLowerBound() == o.GetUpperBound())
+                voValues.push_back(MakeWeightOptionValue(o.GetLowerBound()));
+            else
+                fAnyTrueRange = true;
+        }
+        if (fAnyTrueRange)
+            for (const FeatureIdWithContext& o : voSupported)
+                oCaps.AddListOfFeaturesSupportingUserDefinedValuesCapability(o, oOptionFeature,
+                                                                             true);
+    }
+    else
+    {
+        std::vector<ValueId> voOptions;
+        oCaps.GetOptions(oDepiction, voOptions);
+        std::vector<RangeOfInteger> voGroups;
+        oCaps.GetListOfRanges(oGroups, voGroups);
+        for (std::size_t u = 0; u < voOptions.size() && u < voGroups.size(); ++u)
+        {
+            const tagValueEnum eValue = voOptions[u].GetValueEnum();
+            // The loader answers with the filled text once it was set: the
+            // format is the text first read, kept for every later check.
+            auto it = m_mapGroupTemplates.find(eValue);
+            if (it == m_mapGroupTemplates.end())
+                it = m_mapGroupTemplates
+                         .emplace(eValue, m_poProductStringLoader->GetStringForValue(eValue))
+                         .first;
+            m_poProductStringLoader->SetStringForValue(
+                eValue, VelkorUtilities::SafeFormatString(it->second.GetString(),
+                                                          voGroups[u].GetLowerBound(),
+                                                          voGroups[u].GetUpperBound()));
+            voValues.push_back(voOptions[u]);
+        }
+    }
+    for (const FeatureIdWithContext& o : voSupported)
+        oCaps.AddListOfFeaturesSupportedCapability(o, oOptionFeature, true);
+    oCaps.AddOptionsCapability(AtJob({u"media-col", u"vdrv-media-weight-option"}), voValues, false);
+    oCaps.LinkCapabilities(Anywhere({u"media-col", u"vdrv-media-weight-option"}),
+                           AtJob({u"media-col", u"vdrv-media-weight-option"}));
+
+    if (!m_fWeightsRegistered)
+    {
+        for (const char16_t* psz : {u"media-weight-metric", u"vdrv-media-weight-option"})
+            m_poFeatureServices->RegisterObserver(
+                *this, SETTINGS_CURRENT, Anywhere({u"media-col", psz}),
+                FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+    }
+    // Every weight that is set is synchronised anew under the new rules.
+    std::vector<FeatureIdWithContext> voContexts;
+    m_poFeatureServices->GetAllContextsForFeature(Feature(u"media-weight-metric"), voContexts);
+    m_poFeatureServices->BeginMassSet();
+    struct MassSet
+    {
+        FeatureServices* po;
+        ~MassSet() { po->EndMassSet(); }
+    } oMassSet{m_poFeatureServices};
+    for (const FeatureIdWithContext& oContext : voContexts)
+    {
+        const std::unique_ptr<IntegerFeatureRef> poWeight =
+            m_poFeatureServices->GetIntegerFeature(Below(oContext, {u"media-weight-metric"}));
+        if (poWeight->IsSpecified())
+            SynchroniseWeight(oContext, true, false);
+    }
+    if (!m_fWeightsRegistered)
+    {
+        m_fWeightsRegistered = true;
+        m_poFeatureServices->RegisterObserver(*this, SETTINGS_CAPABILITIES,
+                                              Anywhere({u"media-weight-metric"}),
+                                              FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED),
+                                              OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
+    }
+}
+
+void MediaWeightHandler::SynchroniseWeight(const FeatureIdWithContext& oContext,
+                                           bool fWeightChanged, bool fOptionChanged)
+{
+    if (m_poFeatureServices == nullptr || (!fWeightChanged && !fOptionChanged))
+        return;
+    const std::unique_ptr<IntegerFeatureRef> poWeight =
+        m_poFeatureServices->GetIntegerFeature(Below(oContext, {u"media-weight-metric"}));
+    const std::unique_ptr<OptionFeatureRef> poOption =
+        m_poFeatureServices->GetOptionFeature(Below(oContext, {u"vdrv-media-weight-option"}));
+    if (!fWeightChanged)
+    {
+        ValueId oValue(VAL_UNSPECIFIED);
+        if (poOption->GetValue(oValue, kAccept) && oValue != ValueId(VAL_UNSPECIFIED))
+            SetWeight(*poWeight, GetWeightForOptionValue(oValue));
+        else
+            Unspecify(*poWeight);
+        return;
+    }
+    int iWeight = 0;
+    // An unspecified weight answers with its default: the option then
+    // follows it into being unspecified rather than naming that default.
+    if (!poWeight->IsSpecified() || !poWeight->GetValue(iWeight, kAccept))
+    {
+        Unspecify(*poOption);
+        return;
+    }
+    if (!m_fGroupedWeights)
+    {
+        SetOption(*poOption, MakeWeightOptionValue(iWeight));
+        return;
+    }
+    ICapabilitiesIntegrator& oCaps = Capabilities();
+    std::vector<ValueId> voDepictions;
+    std::vector<RangeOfInteger> voGroups;
+    std::vector<RangeOfInteger> voWeights;
+    const bool fDepictions =
+        oCaps.GetOptions(AtJob({u"vdrv-media-weight-depiction"}), voDepictions);
+    const bool fGroups = oCaps.GetListOfRanges(AtJob({u"vdrv-media-weight-groups"}), voGroups);
+    oCaps.GetListOfRanges(AtJob({u"media-col", u"media-weight-metric"}), voWeights);
+    if (fDepictions && fGroups)
+    {
+        for (std::size_t u = 0; u < voGroups.size(); ++u)
+        {
+            if (voGroups[u].GetLowerBound() > iWeight || voGroups[u].GetUpperBound() < iWeight)
+                continue;
+            if (u < voWeights.size() && u < voDepictions.size())
+            {
+                SetWeight(*poWeight, voWeights[u].GetLowerBound());
+                SetOption(*poOption, voDepictions[u]);
+                return;
+            }
+            break;
+        }
+    }
+    int iDefault = 0;
+    if (poWeight->GetDefaultValue(iDefault, kAccept))
+        SetWeight(*poWeight, iDefault);
+    else
+        Unspecify(*poWeight);
+    ValueId oDefault(VAL_UNSPECIFIED);
+    if (poOption->GetDefaultValue(oDefault, kAccept))
+        SetOption(*poOption, oDefault);
+    else
+        Unspecify(*poOption);
+}
+
+ValueId MediaWeightHandler::MakeWeightOptionValue(std::int32_t iWeight)
+{
+    const FeatureId oFeature = Feature(u"vdrv-media-weight-option");
+    const CVString sKeyword = CVString::FromUtf8(std::to_string(iWeight));
+    if (ValueId::DoesValueIdExist(oFeature, sKeyword))
+        return ValueId(oFeature, sKeyword);
+    const CVString sFormat = m_poProductStringLoader->LoadStringW(kuiWeightTextId);
+    CVString sText = sFormat.IsEmpty()
+                         ? sKeyword
+                         : VelkorUtilities::SafeFormatString(sFormat.GetString(), sKeyword);
+    if (sText.IsEmpty())
+        sText = sKeyword;
+    return Capabilities().GetValueIdForStringValue(oFeature, sKeyword, sText);
+}
+
+std::int32_t MediaWeightHandler::GetWeightForOptionValue(const ValueId& oValue)
+{
+    if (!m_fGroupedWeights)
+    {
+        const std::string s = oValue.GetAsCpssString().ToUtf8();
+        char* pszEnd = nullptr;
+        const double d = std::strtod(s.c_str(), &pszEnd);
+        if (!s.empty() && pszEnd != nullptr && *pszEnd == '\0' && d >= 1 && d < 1e9)
+            return static_cast<std::int32_t>(std::lround(d));
+    }
+    else
+    {
+        std::vector<ValueId> voOptions;
+        Capabilities().GetOptions(AtJob({u"media-col", u"vdrv-media-weight-option"}), voOptions);
+        std::vector<RangeOfInteger> voWeights;
+        Capabilities().GetListOfRanges(AtJob({u"media-col", u"media-weight-metric"}), voWeights);
+        const auto it = std::find(voOptions.begin(), voOptions.end(), oValue);
+        const auto u = static_cast<std::size_t>(it - voOptions.begin());
+        if (it != voOptions.end() && u < voWeights.size())
+            return voWeights[u].GetLowerBound();
+    }
+    if (m_poFeatureServices != nullptr)
+    {
+        int iDefault = 0;
+        if (m_poFeatureServices->GetIntegerFeature(AtJob({u"media-col", u"media-weight-metric"}))
+                ->GetDefaultValue(iDefault, kAccept) &&
+            iDefault > 0)
+            return iDefault;
+    }
+    return kiFallbackWeight;
+}
