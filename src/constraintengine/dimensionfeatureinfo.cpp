@@ -482,18 +482,8 @@ void DimensionFeatureInfo::ApplyCapabilityConstraint(tagComparisonEnum eComparis
         return;
     if (poValue->GetAttributeValueType() == AVTE_OPTION)
     {
-        if (!IsUnspecifiedValue(poValue.Get()))
-            return;
-        if (eComparison == EQUAL_TO)
-        {
-            if (IsFeatureSupported())
-            {
-                GetHost().RemoveFeatureCapability(GetFeatureIdWithContext());
-                ResetCachedStatesAndPriority();
-            }
-        }
-        else if (eComparison == NOT_EQUAL_TO && !IsFeatureRequired())
-            GetHost().AddRequiredFeatureToParent(GetFeatureIdWithContext());
+        if (IsUnspecifiedValue(poValue.Get()))
+            ApplyUnspecifiedCapability(eComparison);
         return;
     }
     ApplyRangeCapability(eComparison, *poValue);

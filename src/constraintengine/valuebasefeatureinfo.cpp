@@ -563,7 +563,7 @@ bool SimpleValueBaseFeatureInfo::IsValueSupported(const SharedPtr<AttributeValue
     return false;
 }
 
-void SimpleValueBaseFeatureInfo::ApplyUnspecifiedCapability(tagComparisonEnum eComparison)
+void ValueBaseFeatureInfo::ApplyUnspecifiedCapability(tagComparisonEnum eComparison)
 {
     if (eComparison == EQUAL_TO)
     {

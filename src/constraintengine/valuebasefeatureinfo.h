@@ -141,6 +141,9 @@ public:
     static std::int32_t InvertTreatment(std::int32_t iTreatment);
 
 protected:
+    /// The capability steps on the unspecified option: withdraw the feature
+    /// or make it required.
+    void ApplyUnspecifiedCapability(DataModelIds::tagComparisonEnum eComparison);
     /// The fallback rule of the ranged kinds (numbers and lengths): a search
     /// that met only the condition is repeated without default restrictions.
     void RecordRangeFallbackCandidate(std::int32_t iCode, const SharedPtr<AttributeValue>& poValue,
@@ -221,9 +224,6 @@ public:
     std::int32_t GetRestrictionLevel(const AttributeValue& oValue);
 
 protected:
-    /// The capability steps on the unspecified option: withdraw the feature
-    /// or make it required.
-    void ApplyUnspecifiedCapability(DataModelIds::tagComparisonEnum eComparison);
     /// Equality of two values of the kind.
     virtual bool AreEqualValues(const AttributeValue& oA, const AttributeValue& oB) = 0;
     /// Equality as a preference judges it (texts ignore case).
