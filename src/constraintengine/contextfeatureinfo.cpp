@@ -188,12 +188,8 @@ bool ContextFeatureInfo::AttemptToRectify(ConditionStateEnum eState, tagComparis
 void ContextFeatureInfo::ClearCachedFeatureAndValueStates(const ConstraintMkII* poConstraint,
                                                           bool fFlag)
 {
-    if (fFlag)
-    {
-        const ConditionStateEnum e = poConstraint->GetTrigger().EvaluateCondition();
-        if (e != CONDITION_FALSE && e != CONDITION_ALWAYS_FALSE && e != CONDITION_NOT_APPLICABLE)
-            return;
-    }
+    if (fFlag && !IsTriggerReleased(poConstraint))
+        return;
     const bool fChanged = (m_oSpecifiedByRestriction.erase(poConstraint) +
                            m_oSpecifiedByDefaultRestriction.erase(poConstraint)) != 0;
     if (fChanged)

@@ -728,3 +728,9 @@ void FeatureInfo::CombineConstraintMessages(const MsgRequestMap& oRequests, CVSt
         sText += poGenerator->GenerateMessage(vpoRun);
     }
 }
+
+bool FeatureInfo::IsTriggerReleased(const ConstraintMkII* poConstraint)
+{
+    const ConditionStateEnum e = poConstraint->GetTrigger().EvaluateCondition();
+    return e == CONDITION_FALSE || e == CONDITION_ALWAYS_FALSE || e == CONDITION_NOT_APPLICABLE;
+}

@@ -212,6 +212,9 @@ public:
     std::int64_t GetListItemIndex(const FeatureIdWithContext& oList) const;
 
 protected:
+    /// Whether the constraint's trigger no longer holds (false, always false
+    /// or not applicable): the records a state keeps for it may then go.
+    static bool IsTriggerReleased(const ConstraintMkII* poConstraint);
     /// Appends text to `sText`, separated by two line feeds, unless empty or
     /// already contained.
     static void AppendText(CVString& sText, const CVString& sAdd);

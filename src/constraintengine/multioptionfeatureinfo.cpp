@@ -724,12 +724,8 @@ void MultiOptionFeatureInfo::RecordRestriction(ConditionStateEnum eState,
 void MultiOptionFeatureInfo::ClearCachedFeatureAndValueStates(const ConstraintMkII* poConstraint,
                                                               bool fFlag)
 {
-    if (fFlag)
-    {
-        const ConditionStateEnum e = poConstraint->GetTrigger().EvaluateCondition();
-        if (e != CONDITION_FALSE && e != CONDITION_ALWAYS_FALSE && e != CONDITION_NOT_APPLICABLE)
-            return;
-    }
+    if (fFlag && !IsTriggerReleased(poConstraint))
+        return;
     if (m_oRestrictionRecords.erase(poConstraint))
         AnnounceOptionsStateChanged();
     if (m_oDefaultRestrictionRecords.erase(poConstraint))

@@ -180,12 +180,8 @@ void OptionBaseFeatureInfo::ApplyDisableCondition(ConditionStateEnum eState,
 void OptionBaseFeatureInfo::ClearCachedFeatureAndValueStates(const ConstraintMkII* poConstraint,
                                                              bool fFlag)
 {
-    if (fFlag)
-    {
-        const ConditionStateEnum e = poConstraint->GetTrigger().EvaluateCondition();
-        if (e != CONDITION_FALSE && e != CONDITION_ALWAYS_FALSE && e != CONDITION_NOT_APPLICABLE)
-            return;
-    }
+    if (fFlag && !IsTriggerReleased(poConstraint))
+        return;
     bool fAny = false;
     if (m_poValueStates.Get())
         for (auto& oEntry : *m_poValueStates)

@@ -511,12 +511,8 @@ void ValueBaseFeatureInfo::RecordRestriction(ConditionStateEnum eState,
 void ValueBaseFeatureInfo::ClearCachedFeatureAndValueStates(const ConstraintMkII* poConstraint,
                                                             bool fOnlyIfTriggerReleased)
 {
-    if (fOnlyIfTriggerReleased)
-    {
-        const ConditionStateEnum e = poConstraint->GetTrigger().EvaluateCondition();
-        if (e != CONDITION_FALSE && e != CONDITION_ALWAYS_FALSE && e != CONDITION_NOT_APPLICABLE)
-            return;
-    }
+    if (fOnlyIfTriggerReleased && !IsTriggerReleased(poConstraint))
+        return;
     if (m_mapRestrictedValues.erase(poConstraint))
         AnnounceOptionsStateChanged();
     if (m_mapDefaultRestrictedValues.erase(poConstraint))
