@@ -1,5 +1,6 @@
 #include "platform/com/unknown.h"
 #include "platform/core/text.h"
+#include "platform/modules/moduleloader.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
@@ -47,6 +48,30 @@ std::string JsonString(const std::string& s)
             sOut += c;
     }
     return sOut + "\"";
+}
+
+std::optional<PluginEntries> LoadPlugin(PluginLoadFailure& rFailure)
+{
+    PluginEntries oEntries;
+    oEntries.hModule = platform::LoadLibrary(u"qdui.dll");
+    if (oEntries.hModule == nullptr)
+    {
+        rFailure = {"LoadLibrary(qdui.dll)", HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
+                    platform::GetLastLoadErrorText()};
+        return std::nullopt;
+    }
+    oEntries.fnGetClassObject = reinterpret_cast<PFN_DllGetClassObject>(
+        platform::GetProcAddress(oEntries.hModule, "DllGetClassObject"));
+    oEntries.fnCanUnloadNow = reinterpret_cast<PFN_DllCanUnloadNow>(
+        platform::GetProcAddress(oEntries.hModule, "DllCanUnloadNow"));
+    if (oEntries.fnGetClassObject == nullptr || oEntries.fnCanUnloadNow == nullptr)
+    {
+        rFailure = {"GetProcAddress(COM entries)", HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND),
+                    oEntries.fnGetClassObject == nullptr ? "DllGetClassObject" : "DllCanUnloadNow"};
+        platform::FreeLibrary(oEntries.hModule);
+        return std::nullopt;
+    }
+    return oEntries;
 }
 
 }  // namespace qdhost

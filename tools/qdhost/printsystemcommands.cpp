@@ -42,8 +42,6 @@ int LoadLibraries()
     return iResult;
 }
 
-constexpr const char16_t* kPluginModule = u"qdui.dll";
-
 int ExitForCall(const std::string& sCall)
 {
     if (sCall.rfind("OpenPrinter", 0) == 0 || sCall.rfind("GetPrinterDriver", 0) == 0)
@@ -123,28 +121,19 @@ int Load(const Options& oOptions, const std::string& sPrinter)
 bool LoadPluginEntries(Report& rReport, HMODULE& rhPlugin, PFN_DllGetClassObject& rfnGet,
                        PFN_DllCanUnloadNow& rfnCanUnload, int& riExit)
 {
-    rhPlugin = platform::LoadLibrary(kPluginModule);
-    if (rhPlugin == nullptr)
+    PluginLoadFailure oFailure;
+    const std::optional<PluginEntries> oEntries = LoadPlugin(oFailure);
+    if (!oEntries)
     {
-        rReport.Step("LoadLibrary(qdui.dll)", HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND),
-                     platform::GetLastLoadErrorText());
-        riExit = rReport.Finish(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), kExitModule);
+        rReport.Step(oFailure.pszCall, oFailure.hr, oFailure.sDetail);
+        riExit = rReport.Finish(oFailure.hr, kExitModule);
         return false;
     }
     rReport.Step("LoadLibrary(qdui.dll)", S_OK,
-                 platform::Utf16ToUtf8(platform::GetModuleFileName(rhPlugin)));
-    rfnGet = reinterpret_cast<PFN_DllGetClassObject>(
-        platform::GetProcAddress(rhPlugin, "DllGetClassObject"));
-    rfnCanUnload = reinterpret_cast<PFN_DllCanUnloadNow>(
-        platform::GetProcAddress(rhPlugin, "DllCanUnloadNow"));
-    if (rfnGet == nullptr || rfnCanUnload == nullptr)
-    {
-        rReport.Step("GetProcAddress(COM entries)", HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND),
-                     rfnGet == nullptr ? "DllGetClassObject" : "DllCanUnloadNow");
-        platform::FreeLibrary(rhPlugin);
-        riExit = rReport.Finish(HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND), kExitModule);
-        return false;
-    }
+                 platform::Utf16ToUtf8(platform::GetModuleFileName(oEntries->hModule)));
+    rhPlugin = oEntries->hModule;
+    rfnGet = oEntries->fnGetClassObject;
+    rfnCanUnload = oEntries->fnCanUnloadNow;
     return true;
 }
 

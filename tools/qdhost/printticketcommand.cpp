@@ -221,32 +221,23 @@ int PrintTicket(const PrintTicketArguments& oArguments)
             return kExitNoDevmode;
         }
     }
-    HMODULE hPlugin = platform::LoadLibrary(u"qdui.dll");
-    if (hPlugin == nullptr)
+    PluginLoadFailure oFailure;
+    const std::optional<PluginEntries> oPlugin = LoadPlugin(oFailure);
+    if (!oPlugin)
     {
         platform::ClosePrinter(hPrinter);
-        std::fprintf(stderr, "qdhost: printticket: LoadLibrary(qdui.dll): %s\n",
-                     platform::GetLastLoadErrorText().c_str());
+        std::fprintf(stderr, "qdhost: printticket: %s: %s\n", oFailure.pszCall,
+                     oFailure.sDetail.c_str());
         return kExitModule;
     }
-    auto fnGet = reinterpret_cast<PFN_DllGetClassObject>(
-        platform::GetProcAddress(hPlugin, "DllGetClassObject"));
-    auto fnCanUnload =
-        reinterpret_cast<PFN_DllCanUnloadNow>(platform::GetProcAddress(hPlugin, "DllCanUnloadNow"));
-    int iExit = kExitSuccess;
-    if (fnGet == nullptr || fnCanUnload == nullptr)
-        iExit = Fail(fnGet == nullptr ? "GetProcAddress(DllGetClassObject)"
-                                      : "GetProcAddress(DllCanUnloadNow)",
-                     HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND), kExitModule);
-    else
-        iExit = WithProvider(fnGet, hPrinter, oArguments, vbDevmode);
+    const int iExit = WithProvider(oPlugin->fnGetClassObject, hPrinter, oArguments, vbDevmode);
     platform::ClosePrinter(hPrinter);
     // The plug-in is unloaded only when it says no object of it lives.
-    const HRESULT hrUnload = fnCanUnload != nullptr ? fnCanUnload() : S_OK;
+    const HRESULT hrUnload = oPlugin->fnCanUnloadNow();
     if (hrUnload != S_OK)
         return iExit == kExitSuccess ? Fail("DllCanUnloadNow", QD_E_UNLOAD_REFUSED, kExitUnload)
                                      : iExit;
-    platform::FreeLibrary(hPlugin);
+    platform::FreeLibrary(oPlugin->hModule);
     return iExit;
 }
 

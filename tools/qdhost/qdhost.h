@@ -7,11 +7,13 @@
 
 #include "datamodel/datamodeldll/datamodelmanager.h"
 #include "environment/productdata.h"
+#include "platform/com/unknown.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,27 @@ std::string Hex(HRESULT hr);
 std::string HResultText(HRESULT hr);
 /// `s` as a JSON string, quotes included.
 std::string JsonString(const std::string& s);
+
+/// The plug-in module loaded with its two COM entries.
+struct PluginEntries
+{
+    HMODULE hModule = nullptr;
+    PFN_DllGetClassObject fnGetClassObject = nullptr;
+    PFN_DllCanUnloadNow fnCanUnloadNow = nullptr;
+};
+
+/// Why the plug-in could not be used: the call that failed, its code and
+/// what it said.
+struct PluginLoadFailure
+{
+    const char* pszCall = "";
+    HRESULT hr = S_OK;
+    std::string sDetail;
+};
+
+/// Loads the plug-in ("qdui.dll") and finds both entries; on failure nothing
+/// stays loaded and `rFailure` tells why.
+std::optional<PluginEntries> LoadPlugin(PluginLoadFailure& rFailure);
 
 /// The sample printer's data model, populated from the host's description of
 /// the printer (its features, defaults and constraints).

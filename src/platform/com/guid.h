@@ -4,6 +4,7 @@
 // documents them, and the text form back.
 #pragma once
 
+#include "platform/core/hexdigit.h"
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 
@@ -18,17 +19,6 @@ namespace platform
 namespace guiddetail
 {
 
-constexpr int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /// The value of `cDigits` hex digits from `iStart`, or nullopt.
 constexpr std::optional<std::uint32_t> HexField(std::string_view s, std::size_t iStart,
                                                 std::size_t cDigits)
@@ -36,7 +26,7 @@ constexpr std::optional<std::uint32_t> HexField(std::string_view s, std::size_t 
     std::uint32_t uValue = 0;
     for (std::size_t i = iStart; i < iStart + cDigits; ++i)
     {
-        const int iDigit = HexDigit(s[i]);
+        const int iDigit = HexDigitValue(s[i]);
         if (iDigit < 0)
             return std::nullopt;
         uValue = (uValue << 4) | static_cast<std::uint32_t>(iDigit);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -323,9 +324,16 @@ TEST(SqliteRegistryStoreTest, TwoProcessesWriteTheSameHiveAtOnce)
                     std::u16string(1, static_cast<char16_t>(u'0' + i / 100)) +
                     std::u16string(1, static_cast<char16_t>(u'0' + i / 10 % 10)) +
                     std::u16string(1, static_cast<char16_t>(u'0' + i % 10));
-                if (oStore.CreateKey(sKey, false, KEY_ALL_ACCESS, nullptr) != ERROR_SUCCESS ||
-                    oStore.SetValue(sKey, sName, REG_DWORD, Dword(i)) != ERROR_SUCCESS)
+                LSTATUS lResult = oStore.CreateKey(sKey, false, KEY_ALL_ACCESS, nullptr);
+                if (lResult == ERROR_SUCCESS)
+                    lResult = oStore.SetValue(sKey, sName, REG_DWORD, Dword(i));
+                if (lResult != ERROR_SUCCESS)
+                {
+                    // The child's status alone would not tell which write failed.
+                    std::fprintf(stderr, "writer %c, value %d: status %ld\n",
+                                 static_cast<char>(chWriter), i, static_cast<long>(lResult));
                     return 1;
+                }
             }
             return 0;
         };
