@@ -252,6 +252,35 @@ TEST_F(FeatureChangeObserverManagerTest, RemovalShowsInHasObserversOnlyAfterTheO
     EXPECT_EQ(oOnly.m_iCalls, 1);
 }
 
+TEST_F(FeatureChangeObserverManagerTest, APurgeDropsOnlyWhatWasMarkedAndObserversThatAreGone)
+{
+    RecordingObserver oStays("stays", m_voLog);
+    RecordingObserver oLeaves("leaves", m_voLog);
+    auto poGone = std::make_unique<RecordingObserver>("gone", m_voLog);
+    Register(oStays, 46, 0);
+    Register(oLeaves, 175, 0);
+    Register(*poGone, 200, 0);
+    oLeaves.m_fnReaction = [&]
+    {
+        m_oManager.UnregisterFeatureChangeObserver(oLeaves, SETTINGS_CURRENT, PathOf(175),
+                                                   FEAT_CHANGE_VALUE_CHANGED, 0);
+    };
+    poGone.reset();
+    Send(175);  // purges the set of 175 only
+    EXPECT_TRUE(m_oManager.HasObservers());
+    Send(46);
+    Send(175);
+    ASSERT_EQ(m_voLog.size(), 2u);
+    EXPECT_EQ(m_voLog[1].sObserver, "stays");
+    // The gone observer's registration is found when its subject is sent,
+    // and goes with that send; then only the one of 46 is left.
+    Send(200);
+    m_oManager.UnregisterFeatureChangeObserver(oStays, SETTINGS_CURRENT, PathOf(46),
+                                               FEAT_CHANGE_VALUE_CHANGED, 0);
+    EXPECT_FALSE(m_oManager.HasObservers());
+    EXPECT_EQ(m_voLog.size(), 2u);
+}
+
 TEST_F(FeatureChangeObserverManagerTest, AManagerRegisteredWithAnotherForwardsWhatItReceives)
 {
     // A second manager observes this one at priority 0 and passes every

@@ -84,29 +84,46 @@ void ObserverManager::UnregisterObserver(const SharedObserverRefPtr& poObserver,
                                          const IObserverSubject& oSubject)
 {
     AssertUseByOnlyOneThread();
-    const SharedObserverSubjectPtr poKey(const_cast<IObserverSubject*>(&oSubject), false);
-    SharedObserverSetPtr poSet = FindObserverSet(oSubject);
-    if (poSet.Get() == nullptr)
+    const Entry oEntry = FindEntry(oSubject);
+    if (oEntry.second.Get() == nullptr)
         return;
-    auto it = poSet->find(MakeRegistration(poObserver));
-    if (it == poSet->end())
+    ObserverSet& oSet = *oEntry.second;
+    auto it = oSet.find(MakeRegistration(poObserver));
+    if (it == oSet.end())
         return;
     if (m_iSendDepth > 0)
     {
-        if (!it->fRemoved)
-        {
-            it->fRemoved = true;
-            m_fPurgePending = true;
-        }
+        MarkRemoved(oEntry, *it);
         return;
     }
-    poSet->erase(it);
-    if (!poSet->empty())
+    oSet.erase(it);
+    if (!oSet.empty())
         return;
     if (oSubject.HasWildcards())
-        m_oWildcardRegistrations.erase(poKey);
+        m_oWildcardRegistrations.erase(oEntry.first);
     else
-        m_oExactRegistrations.erase(poKey);
+        m_oExactRegistrations.erase(oEntry.first);
+}
+
+void ObserverManager::MarkRemoved(const Entry& oEntry, const Registration& oRegistration)
+{
+    if (oRegistration.fRemoved)
+        return;
+    oRegistration.fRemoved = true;
+    m_fPurgePending = true;
+    m_voMarkedEntries.push_back(oEntry);
+}
+
+ObserverManager::Entry ObserverManager::FindEntry(const IObserverSubject& oSubject) const
+{
+    const SharedObserverSubjectPtr poKey(const_cast<IObserverSubject*>(&oSubject), false);
+    if (oSubject.HasWildcards())
+    {
+        auto it = m_oWildcardRegistrations.find(poKey);
+        return it == m_oWildcardRegistrations.end() ? Entry() : Entry(it->first, it->second);
+    }
+    auto it = m_oExactRegistrations.find(poKey);
+    return it == m_oExactRegistrations.end() ? Entry() : Entry(it->first, it->second);
 }
 
 ObserverManager::SharedObserverSetPtr ObserverManager::FindObserverSet(
@@ -166,7 +183,13 @@ void ObserverManager::DeliverToEntry(const SharedObserverSubjectPtr& poKey,
     while (it != poSet->end())
     {
         const SharedObserverRefPtr poObserver = it->poObserver;
-        if (!it->fRemoved)
+        if (!it->fRemoved && !poObserver->DoesObserverExist())
+        {
+            // An observer destroyed while registered is not served, and its
+            // registration goes with the purge after this send.
+            MarkRemoved(Entry(poKey, poSet), *it);
+        }
+        else if (!it->fRemoved)
         {
             try
             {
@@ -194,21 +217,30 @@ void ObserverManager::DeliverNotification(const SharedObserverRefPtr& poObserver
 void ObserverManager::PurgeRegistrations()
 {
     m_fPurgePending = false;
-    auto fnPurgeSet = [](ObserverSet& oSet)
+    std::vector<Entry> voMarked;
+    voMarked.swap(m_voMarkedEntries);
+    for (const Entry& oEntry : voMarked)
     {
+        ObserverSet& oSet = *oEntry.second;
         for (auto it = oSet.begin(); it != oSet.end();)
             it = it->fRemoved || !it->poObserver->DoesObserverExist() ? oSet.erase(it)
                                                                       : std::next(it);
-    };
-    for (auto it = m_oExactRegistrations.begin(); it != m_oExactRegistrations.end();)
-    {
-        fnPurgeSet(*it->second);
-        it = it->second->empty() ? m_oExactRegistrations.erase(it) : std::next(it);
-    }
-    for (auto it = m_oWildcardRegistrations.begin(); it != m_oWildcardRegistrations.end();)
-    {
-        fnPurgeSet(*it->second);
-        it = it->second->empty() ? m_oWildcardRegistrations.erase(it) : std::next(it);
+        if (!oSet.empty())
+            continue;
+        // The subject goes only while it still files this set: an entry
+        // listed twice, or erased and filed again, is left as it is.
+        if (oEntry.first->HasWildcards())
+        {
+            auto it = m_oWildcardRegistrations.find(oEntry.first);
+            if (it != m_oWildcardRegistrations.end() && it->second.Get() == oEntry.second.Get())
+                m_oWildcardRegistrations.erase(it);
+        }
+        else
+        {
+            auto it = m_oExactRegistrations.find(oEntry.first);
+            if (it != m_oExactRegistrations.end() && it->second.Get() == oEntry.second.Get())
+                m_oExactRegistrations.erase(it);
+        }
     }
 }
 

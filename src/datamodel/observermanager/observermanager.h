@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class EventNotification;
 class Notification;
@@ -136,13 +138,22 @@ private:
 
     class SendDepthGuard;
 
+    using Entry = std::pair<SharedObserverSubjectPtr, SharedObserverSetPtr>;
+
     /// The observer set filed for a subject equal to `oSubject`; null when none.
     SharedObserverSetPtr FindObserverSet(const IObserverSubject& oSubject) const;
+    /// The subject as filed and its set; both null when none.
+    Entry FindEntry(const IObserverSubject& oSubject) const;
+    /// Marks a registration of the entry removed during a send, for the purge.
+    void MarkRemoved(const Entry& oEntry, const Registration& oRegistration);
     /// Delivers a clone of the notification to one entry's registrations.
     void DeliverToEntry(const SharedObserverSubjectPtr& poKey, const SharedObserverSetPtr& poSet,
                         const Notification& oNotification);
-    /// Erases marked registrations, those of observers that are gone, and
-    /// subjects left without registrations.
+    /// Erases, in the sets that had a registration marked, the marked
+    /// registrations and those of observers that are gone, and the subjects
+    /// left without registrations. Sets without a mark are not visited: the
+    /// purge runs after every send that unregistered anything, and sweeping
+    /// every set each time cost most of a constraint cycle.
     void PurgeRegistrations();
 
     ExactMap m_oExactRegistrations;
@@ -150,6 +161,9 @@ private:
     bool m_fUseHashLookup;
     std::int32_t m_iSendDepth = 0;
     bool m_fPurgePending = false;
+    /// The entries with a registration marked since the last purge (an entry
+    /// may be listed more than once).
+    std::vector<Entry> m_voMarkedEntries;
     CVString m_sName;
 };
 
