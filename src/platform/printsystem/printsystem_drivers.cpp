@@ -1,0 +1,173 @@
+// The print system: drivers.
+#include "platform/printsystem/printsystem.h"
+#include "platform/printsystem/printsystem_internal.h"
+
+namespace platform
+{
+
+using namespace printsystem_internal;
+
+// ---------------------------------------------------------------------------
+// Drivers
+// ---------------------------------------------------------------------------
+
+DWORD GetPrinterDriver(HANDLE hPrinter, const WCHAR* pEnvironment, DWORD dwLevel, BYTE* pDriverInfo,
+                       DWORD cbBuf, DWORD* pcbNeeded)
+{
+    HandleEntry oEntry;
+    if (DWORD dw = PrinterOf(hPrinter, oEntry))
+        return Fail(dw);
+    if (!pcbNeeded)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (!EnvironmentOk(pEnvironment))
+        return Fail(ERROR_INVALID_ENVIRONMENT);
+    std::size_t cbRecord = DriverRecordSize(dwLevel);
+    Values oPrinter;
+    if (!oPrinter.Load(PrinterKey(oEntry.sName)))
+        return Fail(ERROR_INVALID_PRINTER_NAME);
+    std::u16string sDriver = oPrinter.Text(u"Printer Driver");
+    Values oDriver;
+    bool fDriver = oDriver.Load(DriverKey(sDriver));
+    Layout oLayout(cbRecord);
+    if (cbRecord && fDriver)
+        LayoutDriver(oLayout, 0, dwLevel, sDriver, oDriver);
+    if (DWORD dw = Injected(PrintSystemCallEnum::GetPrinterDriver, oEntry.sName, dwLevel))
+    {
+        if (dw == ERROR_INSUFFICIENT_BUFFER)
+            *pcbNeeded = oLayout.Size();
+        return Fail(dw);
+    }
+    if (cbRecord == 0)
+        return Fail(ERROR_INVALID_LEVEL);
+    if (!fDriver)
+        return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+    return Fail(oLayout.CopyTo(pDriverInfo, cbBuf, pcbNeeded, ERROR_INSUFFICIENT_BUFFER));
+}
+
+DWORD EnumPrinterDrivers(const WCHAR* pName, const WCHAR* pEnvironment, DWORD dwLevel,
+                         BYTE* pDriverInfo, DWORD cbBuf, DWORD* pcbNeeded, DWORD* pcReturned)
+{
+    if (DWORD dw = Injected(PrintSystemCallEnum::EnumPrinterDrivers, {}, dwLevel))
+        return Fail(dw);
+    if (pName && *pName)
+        return Fail(ERROR_INVALID_NAME);
+    if (!EnvironmentOk(pEnvironment))
+        return Fail(ERROR_INVALID_ENVIRONMENT);
+    std::size_t cbRecord = DriverRecordSize(dwLevel);
+    if (cbRecord == 0)
+        return Fail(ERROR_INVALID_LEVEL);
+    std::vector<std::pair<std::u16string, Values>> vo;
+    for (const auto& sDriver : SubKeys(DriversKey()))
+    {
+        Values o;
+        if (o.Load(DriverKey(sDriver)))
+            vo.emplace_back(sDriver, std::move(o));
+    }
+    return Fail(CopyList(
+        vo, cbRecord,
+        [&](Layout& oLayout, std::size_t i, const auto& oItem)
+        { LayoutDriver(oLayout, i, dwLevel, oItem.first, oItem.second); },
+        pDriverInfo, cbBuf, pcbNeeded, pcReturned));
+}
+
+DWORD GetPrinterDriverDirectory(const WCHAR* pName, const WCHAR* pEnvironment, DWORD dwLevel,
+                                BYTE* pDriverDirectory, DWORD cbBuf, DWORD* pcbNeeded)
+{
+    if (DWORD dw = Injected(PrintSystemCallEnum::GetPrinterDriverDirectory, {}, dwLevel))
+        return Fail(dw);
+    if (!pcbNeeded)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (pName && *pName)
+        return Fail(ERROR_INVALID_NAME);
+    if (!EnvironmentOk(pEnvironment))
+        return Fail(ERROR_INVALID_ENVIRONMENT);
+    if (dwLevel != 1)
+        return Fail(ERROR_INVALID_LEVEL);
+    auto vb = StringBytes(GetPrinterDriverDirectory());
+    *pcbNeeded = static_cast<DWORD>(vb.size());
+    if (!pDriverDirectory || cbBuf < vb.size())
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(pDriverDirectory, vb.data(), vb.size());
+    return ERROR_SUCCESS;
+}
+
+DWORD AddPrinterDriver(const WCHAR* pName, DWORD dwLevel, const BYTE* pDriverInfo)
+{
+    if (pName && *pName)
+        return Fail(ERROR_INVALID_NAME);
+    if (dwLevel != 3 && dwLevel != 6)
+        return Fail(ERROR_INVALID_LEVEL);
+    if (!pDriverInfo)
+        return Fail(ERROR_INVALID_PARAMETER);
+    // DRIVER_INFO_6W begins with the fields of DRIVER_INFO_3W.
+    const auto& r3 = *reinterpret_cast<const DRIVER_INFO_3W*>(pDriverInfo);
+    std::u16string_view sName = View(r3.pName);
+    if (DWORD dw = Injected(PrintSystemCallEnum::AddPrinterDriver, sName, dwLevel))
+        return Fail(dw);
+    if (sName.empty() || !r3.pDriverPath || !r3.pDataFile || !r3.pConfigFile)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (!EnvironmentOk(r3.pEnvironment))
+        return Fail(ERROR_INVALID_ENVIRONMENT);
+    auto fnMulti = [](const WCHAR* psz, bool fFileNames)
+    {
+        std::vector<std::u16string> vs;
+        while (psz && *psz)
+        {
+            std::u16string_view s(psz);
+            vs.push_back(fFileNames ? FileNameOf(s) : std::u16string(s));
+            psz += s.size() + 1;
+        }
+        return vs;
+    };
+    std::vector<RegistryValue> vo = {
+        Dw(u"Version", 3),
+        Sz(u"Driver", FileNameOf(r3.pDriverPath)),
+        Sz(u"Data File", FileNameOf(r3.pDataFile)),
+        Sz(u"Configuration File", FileNameOf(r3.pConfigFile)),
+        Sz(u"Help File", FileNameOf(View(r3.pHelpFile))),
+        RegistryValue{u"Dependent Files", REG_MULTI_SZ,
+                      MultiBytes(fnMulti(r3.pDependentFiles, true))},
+        Sz(u"Monitor", View(r3.pMonitorName)),
+        Sz(u"Datatype", View(r3.pDefaultDataType)),
+    };
+    if (dwLevel == 6)
+    {
+        const auto& r6 = *reinterpret_cast<const DRIVER_INFO_6W*>(pDriverInfo);
+        std::vector<std::uint8_t> vbDate(8), vbVersion(8);
+        std::memcpy(vbDate.data(), &r6.ftDriverDate, 8);
+        std::memcpy(vbVersion.data(), &r6.dwlDriverVersion, 8);
+        vo.push_back(RegistryValue{u"Previous Names", REG_MULTI_SZ,
+                                   MultiBytes(fnMulti(r6.pszzPreviousNames, false))});
+        vo.push_back(Sz(u"Manufacturer", View(r6.pszMfgName)));
+        vo.push_back(Sz(u"OEM URL", View(r6.pszOEMUrl)));
+        vo.push_back(Sz(u"HardwareID", View(r6.pszHardwareID)));
+        vo.push_back(Sz(u"Provider", View(r6.pszProvider)));
+        vo.push_back(RegistryValue{u"DriverDate", REG_BINARY, vbDate});
+        vo.push_back(RegistryValue{u"DriverVersion", REG_QWORD, vbVersion});
+    }
+    auto& oStore = IRegistryStore::Default();
+    std::u16string sKey = DriverKey(sName);
+    oStore.DeleteTree(sKey);
+    return Fail(static_cast<DWORD>(oStore.SetMultipleValues(sKey, vo)));
+}
+
+DWORD DeletePrinterDriver(const WCHAR* pName, const WCHAR* pEnvironment, const WCHAR* pDriverName)
+{
+    if (DWORD dw = Injected(PrintSystemCallEnum::DeletePrinterDriver, {}, 0, View(pDriverName)))
+        return Fail(dw);
+    if (pName && *pName)
+        return Fail(ERROR_INVALID_NAME);
+    if (!EnvironmentOk(pEnvironment))
+        return Fail(ERROR_INVALID_ENVIRONMENT);
+    if (!pDriverName || !DriverExists(pDriverName))
+        return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+    for (const auto& sPrinter : SubKeys(PrintersKey()))
+    {
+        Values o;
+        if (o.Load(PrinterKey(sPrinter)) && Same(o.Text(u"Printer Driver"), pDriverName))
+            return Fail(ERROR_PRINTER_DRIVER_IN_USE);
+    }
+    return Fail(static_cast<DWORD>(IRegistryStore::Default().DeleteTree(DriverKey(pDriverName))));
+}
+
+}  // namespace platform

@@ -1,0 +1,971 @@
+// Helpers and shared state of the files that make up the print system: the
+// registry layout, values, records in the caller's buffer, handles, the
+// fault hook, and the stored forms of ports, printers, jobs, drivers and forms.
+#pragma once
+
+#include "platform/core/lasterror.h"
+#include "platform/core/text.h"
+#include "platform/identity/identity.h"
+#include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/registry/iregistrystore.h"
+#include "platform/registry/registryapi.h"
+#include "platform/registry/registrypath.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <shared_mutex>
+#include <unordered_map>
+
+namespace platform::printsystem_internal
+{
+
+inline constexpr std::u16string_view kPrintRoot =
+    u"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print";
+inline constexpr std::u16string_view kEnvironment = u"Windows x64";
+inline constexpr std::u16string_view kPerUserDevModes =
+    u"HKEY_CURRENT_USER\\Printers\\DevModePerUser";
+inline constexpr std::u16string_view kDefaultPrinterKey =
+    u"HKEY_CURRENT_USER\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+inline constexpr std::u16string_view kXcvPortPrefix = u",XcvPort ";
+inline constexpr std::u16string_view kXcvMonitorPrefix = u",XcvMonitor ";
+
+inline std::u16string Cat(std::initializer_list<std::u16string_view> vs)
+{
+    std::u16string s;
+    for (auto sPart : vs)
+        s.append(sPart);
+    return s;
+}
+
+inline std::u16string KeyName(std::u16string_view sName)
+{
+    return RegistryPath::EscapeKeyName(sName);
+}
+
+inline std::u16string PrintersKey()
+{
+    return Cat({kPrintRoot, u"\\Printers"});
+}
+inline std::u16string PrinterKey(std::u16string_view sPrinter)
+{
+    return Cat({kPrintRoot, u"\\Printers\\", KeyName(sPrinter)});
+}
+inline std::u16string DriversKey()
+{
+    return Cat({kPrintRoot, u"\\Environments\\", kEnvironment, u"\\Drivers\\Version-3"});
+}
+inline std::u16string DriverKey(std::u16string_view sDriver)
+{
+    return Cat({DriversKey(), u"\\", KeyName(sDriver)});
+}
+inline std::u16string ProcessorsKey()
+{
+    return Cat({kPrintRoot, u"\\Environments\\", kEnvironment, u"\\Print Processors"});
+}
+inline std::u16string MonitorsKey()
+{
+    return Cat({kPrintRoot, u"\\Monitors"});
+}
+inline std::u16string FormsKey()
+{
+    return Cat({kPrintRoot, u"\\Forms"});
+}
+inline std::u16string JobsKey()
+{
+    return Cat({kPrintRoot, u"\\Jobs"});
+}
+
+inline bool Same(std::u16string_view s1, std::u16string_view s2)
+{
+    return RegistryPath::NamesEqual(s1, s2);
+}
+
+inline std::u16string_view View(const WCHAR* psz)
+{
+    return psz ? std::u16string_view(psz) : std::u16string_view();
+}
+
+inline DWORD Fail(DWORD dwCode)
+{
+    if (dwCode != ERROR_SUCCESS)
+        SetLastError(dwCode);
+    return dwCode;
+}
+
+// --- values ---------------------------------------------------------------
+
+inline std::vector<std::uint8_t> StringBytes(std::u16string_view s)
+{
+    std::vector<std::uint8_t> vb((s.size() + 1) * 2, 0);
+    if (!s.empty())
+        std::memcpy(vb.data(), s.data(), s.size() * 2);
+    return vb;
+}
+
+inline std::vector<std::uint8_t> DwordBytes(DWORD dw)
+{
+    std::vector<std::uint8_t> vb(4);
+    std::memcpy(vb.data(), &dw, 4);
+    return vb;
+}
+
+inline std::vector<std::uint8_t> MultiBytes(const std::vector<std::u16string>& vs)
+{
+    std::vector<std::uint8_t> vb;
+    for (const auto& s : vs)
+    {
+        auto vbOne = StringBytes(s);
+        vb.insert(vb.end(), vbOne.begin(), vbOne.end());
+    }
+    vb.push_back(0);
+    vb.push_back(0);
+    return vb;
+}
+
+inline RegistryValue Sz(std::u16string_view sName, std::u16string_view s)
+{
+    return RegistryValue{std::u16string(sName), REG_SZ, StringBytes(s)};
+}
+inline RegistryValue Dw(std::u16string_view sName, DWORD dw)
+{
+    return RegistryValue{std::u16string(sName), REG_DWORD, DwordBytes(dw)};
+}
+
+/// The values of one key, read at one moment.
+class Values
+{
+public:
+    bool Load(std::u16string_view sKey)
+    {
+        std::vector<std::u16string> vsSubKeys;
+        return IRegistryStore::Default().ListKey(sKey, vsSubKeys, m_vo) == ERROR_SUCCESS;
+    }
+    const RegistryValue* Find(std::u16string_view sName) const
+    {
+        for (const auto& o : m_vo)
+            if (Same(o.sName, sName))
+                return &o;
+        return nullptr;
+    }
+    std::optional<std::u16string> String(std::u16string_view sName) const
+    {
+        const RegistryValue* p = Find(sName);
+        if (!p)
+            return std::nullopt;
+        std::u16string s(p->vbData.size() / 2, u'\0');
+        if (!s.empty())
+            std::memcpy(s.data(), p->vbData.data(), s.size() * 2);
+        while (!s.empty() && s.back() == u'\0')
+            s.pop_back();
+        return s;
+    }
+    std::u16string Text(std::u16string_view sName) const { return String(sName).value_or(u""); }
+    std::vector<std::u16string> Multi(std::u16string_view sName) const
+    {
+        std::vector<std::u16string> vs;
+        const RegistryValue* p = Find(sName);
+        if (!p)
+            return vs;
+        std::u16string s(p->vbData.size() / 2, u'\0');
+        if (!s.empty())
+            std::memcpy(s.data(), p->vbData.data(), s.size() * 2);
+        std::size_t i = 0;
+        while (i < s.size())
+        {
+            std::size_t j = s.find(u'\0', i);
+            if (j == std::u16string::npos)
+                j = s.size();
+            if (j == i)
+                break;
+            vs.emplace_back(s.substr(i, j - i));
+            i = j + 1;
+        }
+        return vs;
+    }
+    DWORD Dword(std::u16string_view sName, DWORD dwDefault = 0) const
+    {
+        const RegistryValue* p = Find(sName);
+        if (!p || p->vbData.size() < 4)
+            return dwDefault;
+        DWORD dw;
+        std::memcpy(&dw, p->vbData.data(), 4);
+        return dw;
+    }
+    std::vector<std::uint8_t> Bytes(std::u16string_view sName) const
+    {
+        const RegistryValue* p = Find(sName);
+        return p ? p->vbData : std::vector<std::uint8_t>();
+    }
+    const std::vector<RegistryValue>& All() const { return m_vo; }
+
+private:
+    std::vector<RegistryValue> m_vo;
+};
+
+inline std::vector<std::u16string> SubKeys(std::u16string_view sKey)
+{
+    std::vector<std::u16string> vs;
+    std::vector<RegistryValue> vo;
+    if (IRegistryStore::Default().ListKey(sKey, vs, vo) != ERROR_SUCCESS)
+        vs.clear();
+    for (auto& s : vs)
+        s = RegistryPath::UnescapeKeyName(s);
+    return vs;
+}
+
+// --- layout of records in the caller's buffer ------------------------------
+
+/// Builds records and their out-of-line data, then copies them into a caller's
+/// buffer and points the records' pointer fields at the data.
+class Layout
+{
+public:
+    explicit Layout(std::size_t cbRecords) : m_vb(cbRecords, 0) {}
+
+    template <typename Record>
+    Record& At(std::size_t iIndex)
+    {
+        return *reinterpret_cast<Record*>(m_vb.data() + iIndex * sizeof(Record));
+    }
+    template <typename Record>
+    std::size_t Offset(std::size_t iIndex, std::size_t cbField) const
+    {
+        return iIndex * sizeof(Record) + cbField;
+    }
+
+    /// Places a zero-terminated text and points the field at offset cbField to it.
+    void String(std::size_t cbField, std::optional<std::u16string_view> s)
+    {
+        if (!s)
+            return;
+        Align(2);
+        Point(cbField);
+        auto vb = StringBytes(*s);
+        m_vb.insert(m_vb.end(), vb.begin(), vb.end());
+    }
+    /// Places a block of bytes (8-aligned) and points the field at it.
+    void Block(std::size_t cbField, const std::vector<std::uint8_t>& vb, bool fPointEvenIfEmpty)
+    {
+        if (vb.empty() && !fPointEvenIfEmpty)
+            return;
+        Align(8);
+        Point(cbField);
+        m_vb.insert(m_vb.end(), vb.begin(), vb.end());
+    }
+    void MultiString(std::size_t cbField, const std::vector<std::u16string>& vs)
+    {
+        Align(2);
+        Point(cbField);
+        auto vb = MultiBytes(vs);
+        m_vb.insert(m_vb.end(), vb.begin(), vb.end());
+    }
+
+    DWORD Size() const { return static_cast<DWORD>(m_vb.size()); }
+
+    /// Copies into the caller's buffer: ERROR_INSUFFICIENT_BUFFER (or
+    /// dwTooSmall) with *pcbNeeded when it does not fit.
+    DWORD CopyTo(BYTE* pb, DWORD cb, DWORD* pcbNeeded, DWORD dwTooSmall) const
+    {
+        if (pcbNeeded)
+            *pcbNeeded = Size();
+        if (Size() == 0)
+            return ERROR_SUCCESS;  // an empty list needs no buffer
+        if (!pb || cb < Size())
+            return dwTooSmall;
+        if (!m_vb.empty())
+            std::memcpy(pb, m_vb.data(), m_vb.size());
+        for (const auto& [cbField, cbTarget] : m_vPointers)
+        {
+            BYTE* pTarget = pb + cbTarget;
+            std::memcpy(pb + cbField, &pTarget, sizeof pTarget);
+        }
+        return ERROR_SUCCESS;
+    }
+
+private:
+    void Align(std::size_t cbAlign)
+    {
+        while (m_vb.size() % cbAlign)
+            m_vb.push_back(0);
+    }
+    void Point(std::size_t cbField) { m_vPointers.emplace_back(cbField, m_vb.size()); }
+
+    std::vector<std::uint8_t> m_vb;
+    std::vector<std::pair<std::size_t, std::size_t>> m_vPointers;  ///< field, target
+};
+
+#define QD_FIELD(Record, i, field) oLayout.template Offset<Record>(i, offsetof(Record, field))
+
+// --- the last size probe of printer data ------------------------------------
+
+/// The reading of the calling thread's last printer-data probe that asked for
+/// more room; any printer-data change on the thread drops it.
+struct ProbeReading
+{
+    bool fValid = false;
+    std::u16string sPath;
+    std::u16string sName;
+    DWORD dwType = 0;
+    std::vector<std::uint8_t> vb;
+};
+
+inline ProbeReading& LastProbe()
+{
+    thread_local ProbeReading t_oProbe;
+    return t_oProbe;
+}
+
+// --- handles -----------------------------------------------------------------
+
+enum class HandleKindEnum
+{
+    Server,
+    Printer,
+    XcvPort,
+    XcvMonitor
+};
+
+struct HandleEntry
+{
+    HandleKindEnum eKind;
+    std::u16string sName;  ///< printer, port or monitor name
+    DWORD dwAccess;
+};
+
+struct HandleTable
+{
+    std::mutex mtx;
+    std::unordered_map<std::uintptr_t, HandleEntry> mapEntries;
+    std::uintptr_t uiNext = 0x5000;
+};
+
+inline HandleTable& Handles()
+{
+    static HandleTable* s_po = new HandleTable;  // outlives every static destructor
+    return *s_po;
+}
+
+inline std::optional<HandleEntry> Lookup(HANDLE h)
+{
+    if (!h || h == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    auto& oTable = Handles();
+    std::lock_guard<std::mutex> oLock(oTable.mtx);
+    auto it = oTable.mapEntries.find(reinterpret_cast<std::uintptr_t>(h));
+    if (it == oTable.mapEntries.end())
+        return std::nullopt;
+    return it->second;
+}
+
+inline HANDLE NewHandle(HandleEntry oEntry)
+{
+    auto& oTable = Handles();
+    std::lock_guard<std::mutex> oLock(oTable.mtx);
+    oTable.uiNext += 8;
+    oTable.mapEntries.emplace(oTable.uiNext, std::move(oEntry));
+    return reinterpret_cast<HANDLE>(oTable.uiNext);
+}
+
+// --- fault hook ----------------------------------------------------------------
+
+struct HookHolder
+{
+    std::shared_mutex mtx;
+    PrintSystemFaultHook fn;
+    std::atomic<bool> fSet{false};
+};
+
+inline HookHolder& Hook()
+{
+    static HookHolder* s_po = new HookHolder;
+    return *s_po;
+}
+
+inline DWORD Injected(PrintSystemCallEnum eCall, std::u16string_view sPrinter, DWORD dwLevel = 0,
+                      std::u16string_view sName = {})
+{
+    auto& oHook = Hook();
+    if (!oHook.fSet.load(std::memory_order_acquire))
+        return ERROR_SUCCESS;
+    PrintSystemFaultHook fn;
+    {
+        std::shared_lock<std::shared_mutex> oLock(oHook.mtx);
+        fn = oHook.fn;
+    }
+    return fn ? fn(PrintSystemCall{eCall, sPrinter, dwLevel, sName}) : ERROR_SUCCESS;
+}
+
+/// The printer handle's entry, or the code to answer.
+inline DWORD PrinterOf(HANDLE h, HandleEntry& oEntry)
+{
+    auto o = Lookup(h);
+    if (!o)
+        return ERROR_INVALID_HANDLE;
+    if (o->eKind != HandleKindEnum::Printer)
+        return ERROR_INVALID_HANDLE;
+    oEntry = *o;
+    return ERROR_SUCCESS;
+}
+
+inline bool PrinterExists(std::u16string_view sPrinter)
+{
+    return IRegistryStore::Default().OpenKey(PrinterKey(sPrinter), KEY_READ) == ERROR_SUCCESS;
+}
+
+inline bool DriverExists(std::u16string_view sDriver)
+{
+    return IRegistryStore::Default().OpenKey(DriverKey(sDriver), KEY_READ) == ERROR_SUCCESS;
+}
+
+// --- ports ---------------------------------------------------------------------
+
+struct PortRecord
+{
+    std::u16string sName;
+    std::u16string sMonitor;
+    std::u16string sDescription;
+    std::u16string sKey;  ///< empty for a built-in port
+};
+
+inline const std::vector<std::u16string_view>& BuiltInLocalPorts()
+{
+    static const std::vector<std::u16string_view> s_vs = {u"COM1:", u"FILE:", u"LPT1:", u"nul:",
+                                                          u"PORTPROMPT:"};
+    return s_vs;
+}
+
+inline std::vector<PortRecord> AllPorts()
+{
+    std::map<std::u16string, PortRecord> map;
+    for (auto sPort : BuiltInLocalPorts())
+        map[RegistryPath::Fold(sPort)] =
+            PortRecord{std::u16string(sPort), u"Local Port", u"Local Port", {}};
+    for (const auto& sMonitor : SubKeys(MonitorsKey()))
+    {
+        std::u16string sPortsKey = Cat({MonitorsKey(), u"\\", KeyName(sMonitor), u"\\Ports"});
+        for (const auto& sPort : SubKeys(sPortsKey))
+        {
+            PortRecord o{sPort, sMonitor, sMonitor, Cat({sPortsKey, u"\\", KeyName(sPort)})};
+            Values oValues;
+            if (oValues.Load(o.sKey))
+            {
+                auto s = oValues.String(u"Description");
+                if (s && !s->empty())
+                    o.sDescription = *s;
+            }
+            map[RegistryPath::Fold(sPort)] = std::move(o);
+        }
+    }
+    std::vector<PortRecord> vo;
+    for (auto& [sKey, o] : map)
+        vo.push_back(std::move(o));
+    return vo;
+}
+
+inline std::optional<PortRecord> FindPort(std::u16string_view sPort)
+{
+    for (auto& o : AllPorts())
+        if (Same(o.sName, sPort))
+            return o;
+    return std::nullopt;
+}
+
+// --- printers --------------------------------------------------------------------
+
+/// The user the calling thread acts for: its impersonation token's, else the
+/// process's.
+inline std::u16string ProcessUser()
+{
+    return GetEffectiveTokenInfo().sUserName;
+}
+
+inline DWORD CountJobs(std::u16string_view sPrinter);
+
+inline std::vector<std::uint8_t> PaddedDevMode(std::vector<std::uint8_t> vb)
+{
+    if (!vb.empty() && vb.size() < sizeof(DEVMODEW))
+        vb.resize(sizeof(DEVMODEW), 0);
+    return vb;
+}
+
+inline std::vector<std::uint8_t> DevModeBytes(const DEVMODEW* pDevMode)
+{
+    if (!pDevMode)
+        return {};
+    std::size_t cb = std::size_t(pDevMode->dmSize) + pDevMode->dmDriverExtra;
+    cb = std::max(cb, sizeof(DEVMODEW));
+    const auto* pb = reinterpret_cast<const std::uint8_t*>(pDevMode);
+    return std::vector<std::uint8_t>(pb, pb + cb);
+}
+
+inline void LayoutPrinter(Layout& oLayout, std::size_t i, DWORD dwLevel,
+                          std::u16string_view sPrinter, const Values& o)
+{
+    std::optional<std::u16string> sServer = o.String(u"ServerName");
+    if (sServer && sServer->empty())
+        sServer.reset();
+    DWORD dwAttributes = o.Dword(u"Attributes", PRINTER_ATTRIBUTE_LOCAL);
+    std::u16string sName = o.String(u"Name").value_or(std::u16string(sPrinter));
+    switch (dwLevel)
+    {
+        case 1:
+        {
+            using R = PRINTER_INFO_1W;
+            oLayout.At<R>(i).Flags = 0x00800000;  // PRINTER_ENUM_ICON8
+            oLayout.String(
+                QD_FIELD(R, i, pDescription),
+                Cat({sName, u",", o.Text(u"Printer Driver"), u",", o.Text(u"Location")}));
+            oLayout.String(QD_FIELD(R, i, pName), sName);
+            oLayout.String(QD_FIELD(R, i, pComment), o.Text(u"Comment"));
+            break;
+        }
+        case 2:
+        {
+            using R = PRINTER_INFO_2W;
+            R& r = oLayout.At<R>(i);
+            r.Attributes = dwAttributes;
+            r.Priority = o.Dword(u"Priority", 1);
+            r.DefaultPriority = o.Dword(u"Default Priority");
+            r.StartTime = o.Dword(u"StartTime");
+            r.UntilTime = o.Dword(u"UntilTime");
+            r.Status = o.Dword(u"Status");
+            r.cJobs = CountJobs(sName);
+            if (sServer)
+                oLayout.String(QD_FIELD(R, i, pServerName), *sServer);
+            oLayout.String(QD_FIELD(R, i, pPrinterName), sName);
+            oLayout.String(QD_FIELD(R, i, pShareName), o.Text(u"Share Name"));
+            oLayout.String(QD_FIELD(R, i, pPortName), o.Text(u"Port"));
+            oLayout.String(QD_FIELD(R, i, pDriverName), o.Text(u"Printer Driver"));
+            oLayout.String(QD_FIELD(R, i, pComment), o.Text(u"Comment"));
+            oLayout.String(QD_FIELD(R, i, pLocation), o.Text(u"Location"));
+            oLayout.Block(QD_FIELD(R, i, pDevMode), PaddedDevMode(o.Bytes(u"Default DevMode")),
+                          false);
+            oLayout.String(QD_FIELD(R, i, pSepFile), o.Text(u"Separator File"));
+            oLayout.String(QD_FIELD(R, i, pPrintProcessor), o.Text(u"Print Processor"));
+            oLayout.String(QD_FIELD(R, i, pDatatype), o.Text(u"Datatype"));
+            oLayout.String(QD_FIELD(R, i, pParameters), o.Text(u"Parameters"));
+            break;
+        }
+        case 4:
+        {
+            using R = PRINTER_INFO_4W;
+            oLayout.At<R>(i).Attributes = dwAttributes;
+            oLayout.String(QD_FIELD(R, i, pPrinterName), sName);
+            if (sServer)
+                oLayout.String(QD_FIELD(R, i, pServerName), *sServer);
+            break;
+        }
+        case 5:
+        {
+            using R = PRINTER_INFO_5W;
+            R& r = oLayout.At<R>(i);
+            r.Attributes = dwAttributes;
+            r.DeviceNotSelectedTimeout = o.Dword(u"dnsTimeout", 15000);
+            r.TransmissionRetryTimeout = o.Dword(u"txTimeout", 45000);
+            oLayout.String(QD_FIELD(R, i, pPrinterName), sName);
+            oLayout.String(QD_FIELD(R, i, pPortName), o.Text(u"Port"));
+            break;
+        }
+        case 7:
+        {
+            using R = PRINTER_INFO_7W;
+            oLayout.At<R>(i).dwAction = o.Dword(u"Action", DSPRINT_UNPUBLISH);
+            auto sGuid = o.String(u"ObjectGUID");
+            if (sGuid && !sGuid->empty())
+                oLayout.String(QD_FIELD(R, i, pszObjectGUID), *sGuid);
+            break;
+        }
+        case 8:
+        {
+            using R = PRINTER_INFO_8W;
+            oLayout.Block(QD_FIELD(R, i, pDevMode), PaddedDevMode(o.Bytes(u"Default DevMode")),
+                          false);
+            break;
+        }
+        case 9:
+        {
+            using R = PRINTER_INFO_9W;
+            DWORD dwType = 0;
+            std::vector<std::uint8_t> vb;
+            if (IRegistryStore::Default().QueryValue(kPerUserDevModes, sName, dwType, vb) ==
+                ERROR_SUCCESS)
+                oLayout.Block(QD_FIELD(R, i, pDevMode), PaddedDevMode(vb), false);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+inline std::size_t PrinterRecordSize(DWORD dwLevel)
+{
+    switch (dwLevel)
+    {
+        case 1:
+            return sizeof(PRINTER_INFO_1W);
+        case 2:
+            return sizeof(PRINTER_INFO_2W);
+        case 4:
+            return sizeof(PRINTER_INFO_4W);
+        case 5:
+            return sizeof(PRINTER_INFO_5W);
+        case 7:
+            return sizeof(PRINTER_INFO_7W);
+        case 8:
+        case 9:
+            return sizeof(PRINTER_INFO_8W);
+        default:
+            return 0;
+    }
+}
+
+inline bool MayAdminister(const Values& oPrinter)
+{
+    auto vsUsers = oPrinter.Multi(u"AdministerUsers");
+    if (vsUsers.empty())
+        return true;
+    std::u16string sUser = ProcessUser();
+    return std::any_of(vsUsers.begin(), vsUsers.end(),
+                       [&](const std::u16string& s) { return Same(s, sUser); });
+}
+
+inline DWORD NormaliseAccess(DWORD dwAccess)
+{
+    if (dwAccess == 0)
+        return PRINTER_ACCESS_USE;
+    if (dwAccess & 0x10000000)  // GENERIC_ALL
+        dwAccess |= PRINTER_ALL_ACCESS;
+    if (dwAccess & PRINTER_ACCESS_ADMINISTER)
+        dwAccess |= PRINTER_ACCESS_USE;
+    return dwAccess;
+}
+
+inline bool KnownDatatype(std::u16string_view s)
+{
+    for (auto sKnown : {u"RAW", u"RAW [FF appended]", u"RAW [FF auto]", u"NT EMF 1.008", u"TEXT",
+                        u"XPS2GDI", u"XPS_PASS"})
+        if (Same(s, sKnown))
+            return true;
+    return false;
+}
+
+/// The key path of printer-data key sKey of the printer; false for an empty
+/// component.
+inline bool DataKeyPath(std::u16string_view sPrinter, std::u16string_view sKey,
+                        std::u16string& sPath, bool fAllowEmpty)
+{
+    sPath = PrinterKey(sPrinter);
+    if (sKey.empty())
+        return fAllowEmpty;
+    std::size_t i = 0;
+    while (true)
+    {
+        std::size_t j = sKey.find(u'\\', i);
+        std::u16string_view sPart =
+            sKey.substr(i, j == std::u16string_view::npos ? sKey.npos : j - i);
+        if (sPart.empty())
+            return j == std::u16string_view::npos && i > 0;  // one trailing backslash
+        sPath += u'\\';
+        sPath += KeyName(sPart);
+        if (j == std::u16string_view::npos)
+            return true;
+        i = j + 1;
+    }
+}
+
+// --- jobs ----------------------------------------------------------------------
+
+inline std::u16string JobKeyName(DWORD dwJobId)
+{
+    char16_t sz[16];
+    for (int i = 9; i >= 0; --i)
+    {
+        sz[i] = static_cast<char16_t>(u'0' + dwJobId % 10);
+        dwJobId /= 10;
+    }
+    return std::u16string(sz, 10);
+}
+
+struct JobRecord
+{
+    DWORD dwId;
+    Values oValues;
+};
+
+inline std::vector<JobRecord> JobsOf(std::u16string_view sPrinter)
+{
+    std::vector<JobRecord> vo;
+    for (const auto& sId : SubKeys(JobsKey()))
+    {
+        JobRecord o{0, {}};
+        for (char16_t ch : sId)
+            o.dwId = o.dwId * 10 + static_cast<DWORD>(ch - u'0');
+        if (!o.oValues.Load(Cat({JobsKey(), u"\\", sId})))
+            continue;
+        if (Same(o.oValues.Text(u"Printer"), sPrinter))
+            vo.push_back(std::move(o));
+    }
+    return vo;
+}
+
+inline DWORD CountJobs(std::u16string_view sPrinter)
+{
+    return static_cast<DWORD>(JobsOf(sPrinter).size());
+}
+
+inline SYSTEMTIME NowAsSystemTime()
+{
+    using namespace std::chrono;
+    auto tp = system_clock::now();
+    auto days = floor<std::chrono::days>(tp);
+    year_month_day ymd{days};
+    hh_mm_ss<milliseconds> hms{duration_cast<milliseconds>(tp - days)};
+    SYSTEMTIME st{};
+    st.wYear = static_cast<WORD>(int(ymd.year()));
+    st.wMonth = static_cast<WORD>(unsigned(ymd.month()));
+    st.wDay = static_cast<WORD>(unsigned(ymd.day()));
+    st.wDayOfWeek = static_cast<WORD>(weekday{days}.c_encoding());
+    st.wHour = static_cast<WORD>(hms.hours().count());
+    st.wMinute = static_cast<WORD>(hms.minutes().count());
+    st.wSecond = static_cast<WORD>(hms.seconds().count());
+    st.wMilliseconds = static_cast<WORD>(hms.subseconds().count());
+    return st;
+}
+
+inline void LayoutJob(Layout& oLayout, std::size_t i, DWORD dwLevel, const JobRecord& oJob,
+                      DWORD dwPosition)
+{
+    const Values& o = oJob.oValues;
+    SYSTEMTIME st{};
+    auto vbTime = o.Bytes(u"Submitted");
+    if (vbTime.size() == sizeof st)
+        std::memcpy(&st, vbTime.data(), sizeof st);
+    if (dwLevel == 1)
+    {
+        using R = JOB_INFO_1W;
+        R& r = oLayout.At<R>(i);
+        r.JobId = oJob.dwId;
+        r.Status = o.Dword(u"Status");
+        r.Priority = o.Dword(u"Priority", 1);
+        r.Position = dwPosition;
+        r.TotalPages = o.Dword(u"TotalPages");
+        r.PagesPrinted = o.Dword(u"PagesPrinted");
+        r.Submitted = st;
+        oLayout.String(QD_FIELD(R, i, pPrinterName), o.Text(u"Printer"));
+        oLayout.String(QD_FIELD(R, i, pMachineName), o.Text(u"MachineName"));
+        oLayout.String(QD_FIELD(R, i, pUserName), o.Text(u"UserName"));
+        oLayout.String(QD_FIELD(R, i, pDocument), o.Text(u"Document"));
+        oLayout.String(QD_FIELD(R, i, pDatatype), o.Text(u"Datatype"));
+        if (auto s = o.String(u"StatusText"))
+            oLayout.String(QD_FIELD(R, i, pStatus), *s);
+        return;
+    }
+    using R = JOB_INFO_2W;
+    R& r = oLayout.At<R>(i);
+    r.JobId = oJob.dwId;
+    r.Status = o.Dword(u"Status");
+    r.Priority = o.Dword(u"Priority", 1);
+    r.Position = dwPosition;
+    r.StartTime = o.Dword(u"StartTime");
+    r.UntilTime = o.Dword(u"UntilTime");
+    r.TotalPages = o.Dword(u"TotalPages");
+    r.Size = o.Dword(u"Size");
+    r.Submitted = st;
+    r.Time = o.Dword(u"Time");
+    r.PagesPrinted = o.Dword(u"PagesPrinted");
+    oLayout.String(QD_FIELD(R, i, pPrinterName), o.Text(u"Printer"));
+    oLayout.String(QD_FIELD(R, i, pMachineName), o.Text(u"MachineName"));
+    oLayout.String(QD_FIELD(R, i, pUserName), o.Text(u"UserName"));
+    oLayout.String(QD_FIELD(R, i, pDocument), o.Text(u"Document"));
+    oLayout.String(QD_FIELD(R, i, pNotifyName), o.Text(u"NotifyName"));
+    oLayout.String(QD_FIELD(R, i, pDatatype), o.Text(u"Datatype"));
+    oLayout.String(QD_FIELD(R, i, pPrintProcessor), o.Text(u"Print Processor"));
+    oLayout.String(QD_FIELD(R, i, pParameters), o.Text(u"Parameters"));
+    oLayout.String(QD_FIELD(R, i, pDriverName), o.Text(u"Printer Driver"));
+    oLayout.Block(QD_FIELD(R, i, pDevMode), PaddedDevMode(o.Bytes(u"DevMode")), false);
+    if (auto s = o.String(u"StatusText"))
+        oLayout.String(QD_FIELD(R, i, pStatus), *s);
+}
+
+// --- drivers -------------------------------------------------------------------
+
+inline std::u16string FileNameOf(std::u16string_view sPath)
+{
+    std::size_t i = sPath.find_last_of(u"\\/");
+    return std::u16string(i == sPath.npos ? sPath : sPath.substr(i + 1));
+}
+
+inline std::u16string DriverFilePath(std::u16string_view sFile)
+{
+    if (sFile.empty())
+        return {};
+    return Cat({GetPrinterDriverDirectory(), u"\\3\\", sFile});
+}
+
+inline std::size_t DriverRecordSize(DWORD dwLevel)
+{
+    switch (dwLevel)
+    {
+        case 1:
+            return sizeof(DRIVER_INFO_1W);
+        case 2:
+            return sizeof(DRIVER_INFO_2W);
+        case 3:
+            return sizeof(DRIVER_INFO_3W);
+        case 6:
+            return sizeof(DRIVER_INFO_6W);
+        default:
+            return 0;
+    }
+}
+
+template <typename R>
+inline void LayoutDriverCommon(Layout& oLayout, std::size_t i, std::u16string_view sName,
+                               const Values& o)
+{
+    oLayout.At<R>(i).cVersion = o.Dword(u"Version", 3);
+    oLayout.String(QD_FIELD(R, i, pName), sName);
+    oLayout.String(QD_FIELD(R, i, pEnvironment), kEnvironment);
+    oLayout.String(QD_FIELD(R, i, pDriverPath), DriverFilePath(o.Text(u"Driver")));
+    oLayout.String(QD_FIELD(R, i, pDataFile), DriverFilePath(o.Text(u"Data File")));
+    oLayout.String(QD_FIELD(R, i, pConfigFile), DriverFilePath(o.Text(u"Configuration File")));
+}
+
+template <typename R>
+inline void LayoutDriver3Fields(Layout& oLayout, std::size_t i, const Values& o)
+{
+    oLayout.String(QD_FIELD(R, i, pHelpFile), DriverFilePath(o.Text(u"Help File")));
+    std::vector<std::u16string> vs;
+    for (const auto& s : o.Multi(u"Dependent Files"))
+        vs.push_back(DriverFilePath(s));
+    oLayout.MultiString(QD_FIELD(R, i, pDependentFiles), vs);
+    oLayout.String(QD_FIELD(R, i, pMonitorName), o.Text(u"Monitor"));
+    oLayout.String(QD_FIELD(R, i, pDefaultDataType), o.Text(u"Datatype"));
+}
+
+inline void LayoutDriver(Layout& oLayout, std::size_t i, DWORD dwLevel, std::u16string_view sName,
+                         const Values& o)
+{
+    switch (dwLevel)
+    {
+        case 1:
+            oLayout.String(QD_FIELD(DRIVER_INFO_1W, i, pName), sName);
+            break;
+        case 2:
+            LayoutDriverCommon<DRIVER_INFO_2W>(oLayout, i, sName, o);
+            break;
+        case 3:
+            LayoutDriverCommon<DRIVER_INFO_3W>(oLayout, i, sName, o);
+            LayoutDriver3Fields<DRIVER_INFO_3W>(oLayout, i, o);
+            break;
+        case 6:
+        {
+            using R = DRIVER_INFO_6W;
+            LayoutDriverCommon<R>(oLayout, i, sName, o);
+            LayoutDriver3Fields<R>(oLayout, i, o);
+            R& r = oLayout.At<R>(i);
+            auto vbDate = o.Bytes(u"DriverDate");
+            if (vbDate.size() == 8)
+                std::memcpy(&r.ftDriverDate, vbDate.data(), 8);
+            auto vbVersion = o.Bytes(u"DriverVersion");
+            if (vbVersion.size() == 8)
+                std::memcpy(&r.dwlDriverVersion, vbVersion.data(), 8);
+            oLayout.MultiString(QD_FIELD(R, i, pszzPreviousNames), o.Multi(u"Previous Names"));
+            oLayout.String(QD_FIELD(R, i, pszMfgName), o.Text(u"Manufacturer"));
+            oLayout.String(QD_FIELD(R, i, pszOEMUrl), o.Text(u"OEM URL"));
+            oLayout.String(QD_FIELD(R, i, pszHardwareID), o.Text(u"HardwareID"));
+            oLayout.String(QD_FIELD(R, i, pszProvider), o.Text(u"Provider"));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+inline bool EnvironmentOk(const WCHAR* pEnvironment)
+{
+    return !pEnvironment || !*pEnvironment || Same(pEnvironment, kEnvironment);
+}
+
+// --- forms ---------------------------------------------------------------------
+
+struct FormRecord
+{
+    std::u16string sName;
+    DWORD dwFlags;
+    SIZE oSize;
+    RECTL oArea;
+};
+
+inline std::vector<FormRecord> AllForms()
+{
+    static const struct
+    {
+        const char16_t* psz;
+        LONG cx, cy;
+    } s_a[] = {
+        {u"A3", 297000, 420000},           {u"A4", 210000, 297000},
+        {u"A5", 148000, 210000},           {u"B5 (JIS)", 182000, 257000},
+        {u"Envelope #10", 104775, 241300}, {u"Envelope DL", 110000, 220000},
+        {u"Executive", 184150, 266700},    {u"Legal", 215900, 355600},
+        {u"Letter", 215900, 279400},       {u"Tabloid", 279400, 431800},
+    };
+    std::map<std::u16string, FormRecord> map;
+    for (const auto& o : s_a)
+        map[RegistryPath::Fold(o.psz)] =
+            FormRecord{o.psz, FORM_BUILTIN, SIZE{o.cx, o.cy}, RECTL{0, 0, o.cx, o.cy}};
+    Values oForms;
+    if (oForms.Load(FormsKey()))
+        for (const auto& o : oForms.All())
+        {
+            if (o.vbData.size() != 7 * 4)
+                continue;
+            LONG al[7];
+            std::memcpy(al, o.vbData.data(), sizeof al);
+            auto sKey = RegistryPath::Fold(o.sName);
+            if (map.count(sKey))
+                continue;
+            map[sKey] = FormRecord{o.sName, static_cast<DWORD>(al[6]), SIZE{al[0], al[1]},
+                                   RECTL{al[2], al[3], al[4], al[5]}};
+        }
+    std::vector<FormRecord> vo;
+    for (auto& [s, o] : map)
+        vo.push_back(std::move(o));
+    return vo;
+}
+
+inline void LayoutForm(Layout& oLayout, std::size_t i, const FormRecord& o)
+{
+    using R = FORM_INFO_1W;
+    R& r = oLayout.At<R>(i);
+    r.Flags = o.dwFlags;
+    r.Size = o.oSize;
+    r.ImageableArea = o.oArea;
+    oLayout.String(QD_FIELD(R, i, pName), o.sName);
+}
+
+/// Lays out a list of records of one type and copies it to the caller.
+template <typename Item, typename Fn>
+inline DWORD CopyList(const std::vector<Item>& vo, std::size_t cbRecord, Fn fnLayout, BYTE* pb,
+                      DWORD cb, DWORD* pcbNeeded, DWORD* pcReturned)
+{
+    if (!pcbNeeded || !pcReturned)
+        return ERROR_INVALID_PARAMETER;
+    Layout oLayout(cbRecord * vo.size());
+    for (std::size_t i = 0; i < vo.size(); ++i)
+        fnLayout(oLayout, i, vo[i]);
+    DWORD dw = oLayout.CopyTo(pb, cb, pcbNeeded, ERROR_INSUFFICIENT_BUFFER);
+    *pcReturned = dw == ERROR_SUCCESS ? static_cast<DWORD>(vo.size()) : 0;
+    return dw;
+}
+
+}  // namespace platform::printsystem_internal
