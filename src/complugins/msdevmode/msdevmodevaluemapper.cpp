@@ -1,6 +1,7 @@
 #include "complugins/msdevmode/msdevmodevaluemapper.h"
 
 #include "complugins/msdevmode/msdevmodeservices.h"
+#include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -12,6 +13,7 @@
 #include "environment/user.h"
 #include "platform/modules/delayload.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/attributebytes/persistentattributes.h"
@@ -428,7 +430,7 @@ void MsDevmodeValueMapper::SetCurrentMsSettingsFromDataModel(FeatureServices& oF
 }
 
 void MsDevmodeValueMapper::WriteUserAndMachineAttributes(
-    const AttributeBytesRawList* poDeviceCapabilities, ProductData*, DWORD, DWORD)
+    const AttributeBytesRawList* poDeviceCapabilities, ProductData* poProduct, DWORD, DWORD)
 {
     ResolvePaperSize();
     if (m_poDevmode == nullptr)
@@ -440,7 +442,17 @@ void MsDevmodeValueMapper::WriteUserAndMachineAttributes(
     AttributeBytesRawList oDocProps;
     oOld.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
                                            oDocProps);
-    m_poDevmode->SetAttributeString(kEntryUserName, User::GetUserNameW());
+    // The user's name overrides join the document properties; the passcodes
+    // do not (they enter a job at print time only).
+    UserPreferenceVerticalFeature oPreferences(
+        poProduct != nullptr ? poProduct->GetControllerFamily(true)
+                             : UserPreferenceVerticalFeature::kUnspecifiedFamily);
+    AttributeBytesIndexedList oIndexed;
+    oIndexed.ImportFromRawList(oDocProps);
+    oPreferences.WriteUserPreferenceAttributes(
+        oIndexed, nullptr, m_poStrategy != nullptr ? m_poStrategy->GetPrinter() : nullptr);
+    oDocProps.ImportFromIndexedList(oIndexed);
+    m_poDevmode->SetAttributeString(kEntryUserName, oPreferences.GetUserName());
     m_poDevmode->SetAttributeString(kEntryMachineText, MachineNetworkText());
     AttributeBytesNameSpaces oNameSpaces = oOld.GetAttributeBytesNameSpaces();
     oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
