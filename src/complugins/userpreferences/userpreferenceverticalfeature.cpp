@@ -594,7 +594,7 @@ void UserPreferenceVerticalFeature::WriteBackNameOverrides()
             else
             {
                 oUser.StoreUserDataLongInRegistry(kKey, o.pszFlag, false, 0, true);
-                oUser.DeleteUserDataInRegistry(kKey, o.pszText, false);
+                oUser.DeleteUserDataInRegistry(kKey, o.pszText, true);
             }
             m_aiNameFlags[i] = iFlag;
             m_asNameTexts[i] = sText;
