@@ -718,10 +718,10 @@ bool UserPreferenceVerticalFeature::WriteJobPasscodeAttributes(AttributeBytesInd
         m_sSecurePrintPasscode = Store(oRules).GetJobPasscode(m_iFamily);
         if (m_sSecurePrintPasscode.IsEmpty())
             return false;
-        const AttributeBytesFeatureId oJobPassword(PasscodeJobType::kJobPassword);
-        if (oList.GetAttributeBytesPtr(oJobPassword) != nullptr)
-            oList.SetAttributeBytes(
-                oJobPassword, AttributeBytesDataBlobValue(AnsiBytes(m_sSecurePrintPasscode), true));
+        // The merge removed the feature from the job's settings: it is added.
+        oList.SetAttributeBytes(
+            AttributeBytesFeatureId(PasscodeJobType::kJobPassword),
+            AttributeBytesDataBlobValue(AnsiBytes(m_sSecurePrintPasscode), true));
         oList.SetAttributeBytes(AttributeBytesFeatureId(kJobPasswordBackup),
                                 AttributeBytesStringValue(m_sSecurePrintPasscode, true));
         return true;
@@ -738,8 +738,6 @@ bool UserPreferenceVerticalFeature::WriteJobPasscodeAttributes(AttributeBytesInd
         !oSaveInfo.GetCollectionByIndex(0, oItem))
         return false;
     const AttributeBytesFeatureId oSavePassword(PasscodeJobType::kSavePassword);
-    if (oItem.GetAttributeBytesPtr(oSavePassword) == nullptr)
-        return false;
     oItem.SetAttributeBytes(oSavePassword,
                             AttributeBytesDataBlobValue(AnsiBytes(m_sSavedJobPasscode), true));
     // Each level goes back into the one above it, keeping its list kind.

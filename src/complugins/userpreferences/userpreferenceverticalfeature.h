@@ -81,9 +81,10 @@ public:
     /// The remembered passcodes into a job's attribute list, by the job type
     /// (`vdrv-job-type`) the list holds: `secure-print` gets `job-password`
     /// and `vdrv-job-password-backup`, the saved-job types get
-    /// `save-password` inside `job-save-disposition`/`save-info` item 0. Only
-    /// attributes the list holds are replaced, and only with a passcode that
-    /// the rules accept. True when a passcode was written.
+    /// `save-password` in item 0 of `job-save-disposition`/`save-info` when
+    /// the list holds those collections. The features are set, not only
+    /// replaced, since every merged DEVMODE has them removed; only a passcode
+    /// that the rules accept is written. True when a passcode was written.
     bool WriteJobPasscodeAttributes(AttributeBytesIndexedList& oList, const PasscodeRules& oRules);
     /// The job's own copy of its DEVMODE, as the renderer receives it (job
     /// data item 1): entry 1's document properties get the remembered
