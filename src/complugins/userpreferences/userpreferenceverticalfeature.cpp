@@ -220,11 +220,15 @@ std::vector<FeatureIdWithContext> CurrentSettingsPaths()
 
 }  // namespace
 
-UserPreferenceVerticalFeature::UserPreferenceVerticalFeature(std::int32_t iControllerFamily)
+UserPreferenceVerticalFeature::UserPreferenceVerticalFeature(std::int32_t iControllerFamily,
+                                                             ReadEnum eRead)
     : m_iFamily(iControllerFamily),
       m_fPendrix(iControllerFamily == kPendrix),
       m_fMayWrite(OperatingSystem::IsOkToWriteToHkcu())
 {
+    m_sUserName = User::GetUserNameW();
+    if (eRead == READ_USER_NAME)
+        return;
     try
     {
         const User oUser;
@@ -247,7 +251,6 @@ UserPreferenceVerticalFeature::UserPreferenceVerticalFeature(std::int32_t iContr
     {
         // The defaults stay.
     }
-    m_sUserName = User::GetUserNameW();
 }
 
 UserPreferenceVerticalFeature::~UserPreferenceVerticalFeature()
@@ -681,11 +684,11 @@ void UserPreferenceVerticalFeature::ProcessNotification(const INotification& oNo
 bool UserPreferenceVerticalFeature::WriteUserPreferenceAttributes(AttributeBytesIndexedList& oList,
                                                                   IWorkflowLibraryObject*, HANDLE)
 {
-    ReadNameOverrides();
     // A DEVMODE of the merge path never carries a passcode.
     JobPasscodeAttributes::RemoveFrom(oList);
     if (!m_fPendrix)
         return false;
+    ReadNameOverrides();
     bool fWroteBoolean = false;
     for (int i = 0; i < 3; ++i)
     {

@@ -48,9 +48,18 @@ public:
     static constexpr std::int32_t kPendrix = 8432;
     static constexpr std::int32_t kUnspecifiedFamily = 5001;
 
+    /// What a constructor reads of the user's data.
+    enum ReadEnum
+    {
+        READ_ALL,        ///< every stored preference and the user's name
+        READ_USER_NAME,  ///< the user's name only: the DEVMODE writer of the merge path
+    };
+
     /// Reads the stored preferences (defaults when the user's data cannot be
-    /// reached) and the user's name.
-    explicit UserPreferenceVerticalFeature(std::int32_t iControllerFamily);
+    /// reached) and the user's name; with READ_USER_NAME the preferences keep
+    /// their defaults and WriteUserPreferenceAttributes reads what it needs.
+    explicit UserPreferenceVerticalFeature(std::int32_t iControllerFamily,
+                                           ReadEnum eRead = READ_ALL);
     ~UserPreferenceVerticalFeature() override;
     UserPreferenceVerticalFeature(const UserPreferenceVerticalFeature&) = delete;
     UserPreferenceVerticalFeature& operator=(const UserPreferenceVerticalFeature&) = delete;
@@ -71,9 +80,10 @@ public:
     void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
 
     // The merge path (the DEVMODE value mapper).
-    /// The name overrides into the list (family `vdrv-pendrix` only; only
-    /// attributes the list holds are replaced); the passcode features are
-    /// removed from it. True when an as-name Boolean was written.
+    /// The name overrides, read again from the registry, into the list
+    /// (family `vdrv-pendrix` only; only attributes the list holds are
+    /// replaced); the passcode features are removed from it. True when an
+    /// as-name Boolean was written.
     bool WriteUserPreferenceAttributes(AttributeBytesIndexedList& oList,
                                        IWorkflowLibraryObject* poLibrary, HANDLE hPrinter);
 

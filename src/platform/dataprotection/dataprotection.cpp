@@ -5,6 +5,7 @@
 #include "platform/core/text.h"
 #include "platform/files/fileoperations.h"
 #include "platform/identity/identity.h"
+#include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
 
 #include <openssl/evp.h>
@@ -74,7 +75,7 @@ bool ReadKey(int iDescriptor, Key& oKey)
     return true;
 }
 
-// The keys read or made by this process, by the real path of their file;
+// The keys read or made by this process, by machine root and key file;
 // guarded by KeyMutex. A key file is read once per process: the key is on
 // the path of every DEVMODE merge that fills in a remembered passcode.
 std::map<std::string, Key>& KeptKeys()
@@ -88,17 +89,22 @@ std::map<std::string, Key>& KeptKeys()
 DWORD LoadOrMakeKey(const TokenInfo& oUser, Key& oKey)
 {
     const std::u16string sKeyFile = KeyFileOf(oUser);
+    // Kept by the machine root and the Windows path, so that a kept key is
+    // found without resolving the path on disk.
+    const std::string sKept = GetMachineRoot().native() + '|' + Utf16ToUtf8(sKeyFile);
+    {
+        std::lock_guard<std::mutex> oLock(KeyMutex());
+        if (const auto it = KeptKeys().find(sKept); it != KeptKeys().end())
+        {
+            std::memcpy(oKey.ab, it->second.ab, kKeyLength);
+            return ERROR_SUCCESS;
+        }
+    }
     std::filesystem::path oReal;
     if (MapWindowsPath(sKeyFile, oReal) != ERROR_SUCCESS)
         return ERROR_INVALID_NAME;
     std::lock_guard<std::mutex> oLock(KeyMutex());
-    if (const auto it = KeptKeys().find(oReal.native()); it != KeptKeys().end())
-    {
-        std::memcpy(oKey.ab, it->second.ab, kKeyLength);
-        return ERROR_SUCCESS;
-    }
-    const auto Keep = [&oReal, &oKey]
-    { std::memcpy(KeptKeys()[oReal.native()].ab, oKey.ab, kKeyLength); };
+    const auto Keep = [&sKept, &oKey] { std::memcpy(KeptKeys()[sKept].ab, oKey.ab, kKeyLength); };
     int iDescriptor = ::open(oReal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (iDescriptor >= 0)
     {
