@@ -52,7 +52,6 @@ using namespace DataModelIds;
 constexpr const char16_t* kKey = PasscodeStore::kKey;
 
 // Features of the data model.
-constexpr std::int32_t kJob = 2;
 constexpr std::int32_t kJobType = 36;
 constexpr std::int32_t kPsPassThrough = 50;
 constexpr std::int32_t kJobName = 78;
@@ -292,7 +291,8 @@ void UserPreferenceVerticalFeature::IntegrateSourceData(SourceDataIntegratorInte
         m_fPendrix = m_iFamily == kPendrix;
     }
 
-    const FeatureIdWithContext oJob(Feature(kJob));
+    // `vdrv-job` is the job as a whole: the empty path.
+    const FeatureIdWithContext oJob;
     FeatureIdList oSupported;
     for (std::int32_t i : {kUnits, kPsPassThrough, kPclPassThrough, kDocNameAsJobName,
                            kLoginNameAsSenderName, kLoginNameAsRecipientName})

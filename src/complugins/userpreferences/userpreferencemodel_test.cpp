@@ -1,0 +1,178 @@
+// The user preference feature in a data model: its defaults, the stored
+// values it applies, the write-back on OK and Apply, the name overrides of
+// the family that uses them, and the remembered passcode filled in.
+#include "complugins/userpreferences/passcodestore.h"
+#include "complugins/userpreferences/userpreferenceverticalfeature.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/featureref/booleanfeatureref.h"
+#include "datamodel/featureref/bytesfeatureref.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/stringfeatureref.h"
+#include "datamodel/notifications/eventid.h"
+#include "datamodel/notifications/eventnotification.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/idefaultsettings.h"
+#include "datamodel/settings/settings.h"
+#include "environment/operatingsystem.h"
+#include "environment/productdata.h"
+#include "environment/user.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using namespace DataModelIds;
+
+constexpr const char16_t* kKey = PasscodeStore::kKey;
+
+FeatureIdWithContext Path(int i)
+{
+    return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(i)));
+}
+
+ValueId Value(int i)
+{
+    return ValueId(static_cast<tagValueEnum>(i));
+}
+
+/// The printer's part: its controller family, the names of the job and a
+/// secure-print passcode of 4 to 8 digits.
+class PrinterSource final : public DataSource
+{
+public:
+    explicit PrinterSource(int iFamily) : m_iFamily(iFamily) {}
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        FeatureIdList oRoot;
+        for (int i : {285, 78, 82, 83, 638})
+            oRoot.AddFeature(static_cast<tagFeatureEnum>(i));
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, true);
+        oCaps.AddOptionsCapability(Path(285), {Value(8431), Value(8432)}, false);
+        oCaps.AddIntegerRangeCapability(Path(638), 4, 8);
+        oCaps.AddSupportedCharactersCapability(Path(638), CVString(u"0123456789"));
+        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
+            DEFAULT_SETTINGS_STANDARD);
+        oDefaults.SetOptionValue(Path(285), Value(m_iFamily));
+        oDefaults.SetStringValue(Path(82), CVString(u"typed sender"));
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+private:
+    int m_iFamily;
+};
+
+class UserPreferenceModelTest : public testing::Test
+{
+protected:
+    void Build(int iFamily)
+    {
+        m_poPrinter = std::make_unique<PrinterSource>(iFamily);
+        m_poPreferences = std::make_unique<UserPreferenceVerticalFeature>(5001);
+        m_poModel = std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
+                                                       nullptr, false, false);
+        std::vector<DataSource*> vpo = {m_poPrinter.get(), m_poPreferences.get()};
+        m_poModel->PopulateFromSourceData(vpo, false);
+    }
+    void TearDown() override
+    {
+        m_poModel.reset();
+        m_poPreferences.reset();
+    }
+    FeatureServices& Services() { return m_poModel->GetFeatureServices(); }
+    int Option(int i) { return Services().GetOptionFeature(Path(i))->GetValue().GetValueEnum(); }
+    bool Boolean(int i)
+    {
+        bool f = false;
+        Services().GetBooleanFeature(Path(i))->GetValue(f, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        return f;
+    }
+    CVString String(int i)
+    {
+        CVString s;
+        Services().GetStringFeature(Path(i))->GetValue(s, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        return s;
+    }
+    static LONG Stored(const char16_t* pszName)
+    {
+        return User().GetUserDataLongFromRegistry(kKey, pszName, -1, true);
+    }
+    void Fire(EventEnum e) { Services().ProcessEvent(EventNotification(EventId(e))); }
+
+    ProductData m_oProduct;
+    ProductStringLoader m_oStrings{m_oProduct};
+    std::unique_ptr<PrinterSource> m_poPrinter;
+    std::unique_ptr<UserPreferenceVerticalFeature> m_poPreferences;
+    std::unique_ptr<DataModelManager> m_poModel;
+};
+
+TEST_F(UserPreferenceModelTest, AFirstRunGivesTheDefaultsAndTheSystemUnit)
+{
+    Build(8431);
+    const int iUnit = OperatingSystem().IsMetricCountry() ? 7491 : 7492;
+    EXPECT_EQ(Option(237), iUnit) << "a stored system default is not applied";
+    EXPECT_EQ(Option(50), 8121);
+    EXPECT_EQ(Option(1075), 11088);
+    EXPECT_EQ(Option(591), 8710);
+    int iRate = 0;
+    Services().GetIntegerFeature(Path(571))->GetValue(iRate,
+                                                      FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    EXPECT_EQ(iRate, 5);
+    EXPECT_EQ(String(441), User::GetUserNameW());
+    EXPECT_EQ(String(442), CVString(u"<Name of document>"));
+    EXPECT_TRUE(Boolean(438));
+    EXPECT_FALSE(Services().IsFeatureSupported(Path(473), true)) << "the other family's only";
+}
+
+TEST_F(UserPreferenceModelTest, OkWritesAChangedValueOnceAndApplyWithoutAChangeNothing)
+{
+    ASSERT_TRUE(User().StoreUserDataLongInRegistry(kKey, u"Unit", false, 7492, true));
+    Build(8431);
+    ASSERT_EQ(Option(237), 7492) << "a stored unit is applied";
+    Services().GetOptionFeature(Path(237))->SetValue(Value(7491));
+    Fire(EVENT_DRIVER_UI_MAIN_OK);
+    EXPECT_EQ(Stored(u"Unit"), 7491);
+    EXPECT_EQ(Stored(u"PSPassThrough"), -1) << "unchanged values are not written";
+    User().DeleteUserDataInRegistry(kKey, u"Unit", true);
+    Fire(EVENT_DRIVER_UI_MAIN_APPLY);
+    EXPECT_EQ(Stored(u"Unit"), -1) << "nothing changed since the last write";
+}
+
+TEST_F(UserPreferenceModelTest, AStoredSenderTextTurnsTheLoginNameOff)
+{
+    ASSERT_TRUE(User().StoreUserDataLongInRegistry(kKey, u"SenderNameFlag", false, 2, true));
+    Build(8432);
+    ASSERT_TRUE(Services().IsFeatureSupported(Path(472), true));
+    EXPECT_FALSE(Boolean(439));
+    EXPECT_TRUE(Boolean(472));
+    EXPECT_EQ(String(82), CVString(u"typed sender"));
+    EXPECT_TRUE(Boolean(438)) << "job flag 0";
+    EXPECT_FALSE(Boolean(473));
+}
+
+TEST_F(UserPreferenceModelTest, TheRememberedPasscodeIsFilledInUnspecified)
+{
+    UserPreferenceVerticalFeature(5001).SavePasscode(CVString(u"4711"),
+                                                     PasscodeRules{nullptr, nullptr, nullptr});
+    Build(8431);
+    EXPECT_EQ(m_poPreferences->GetPasscodeMode(), 2u);
+    std::unique_ptr<BytesFeatureRef> poPasscode = Services().GetBytesFeature(Path(638));
+    ByteBuffer o;
+    poPasscode->GetValue(o, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    EXPECT_EQ(o, (ByteBuffer{'4', '7', '1', '1'}));
+    EXPECT_FALSE(poPasscode->IsSpecified());
+}
+
+}  // namespace
