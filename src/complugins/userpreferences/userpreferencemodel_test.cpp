@@ -1,6 +1,7 @@
 // The user preference feature in a data model: its defaults, the stored
 // values it applies, the write-back on OK and Apply, the name overrides of
 // the family that uses them, and the remembered passcode filled in.
+#include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/userpreferences/passcodestore.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "datamodel/attributes/featureid.h"
@@ -23,6 +24,13 @@
 #include "environment/operatingsystem.h"
 #include "environment/productdata.h"
 #include "environment/user.h"
+#include "utilities/attributebytes/attributebytesdatablobvalue.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesstringvalue.h"
+#include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +65,7 @@ public:
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
         FeatureIdList oRoot;
-        for (int i : {285, 78, 82, 83, 638})
+        for (int i : {285, 78, 82, 83, 638, 965})
             oRoot.AddFeature(static_cast<tagFeatureEnum>(i));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, true);
         oCaps.AddOptionsCapability(Path(285), {Value(8431), Value(8432)}, false);
@@ -173,6 +181,49 @@ TEST_F(UserPreferenceModelTest, TheRememberedPasscodeIsFilledInUnspecified)
     poPasscode->GetValue(o, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
     EXPECT_EQ(o, (ByteBuffer{'4', '7', '1', '1'}));
     EXPECT_FALSE(poPasscode->IsSpecified());
+}
+
+TEST(SavedSetPasscodeTest, ASetStoredWithAPasscodeIsReadWithoutIt)
+{
+    ProductData oProduct;
+    ProductStringLoader oStrings{oProduct};
+    PrinterSource oPrinter(8431);
+    SavedSettingsMgr oSaved(u"winword.exe", nullptr, 1, true);
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false, false);
+    std::vector<DataSource*> vpo = {&oPrinter, &oSaved};
+    oModel.PopulateFromSourceData(vpo, false);
+
+    AttributeBytesIndexedList oList;
+    oList.SetAttributeBytes(AttributeBytesFeatureId(638),
+                            AttributeBytesDataBlobValue(ByteBuffer{'9', '9', '9', '9'}, true));
+    oList.SetAttributeBytes(AttributeBytesFeatureId(965),
+                            AttributeBytesStringValue(CVString(u"9999"), true));
+    oList.SetAttributeBytes(AttributeBytesFeatureId(78),
+                            AttributeBytesStringValue(CVString(u"stored job"), true));
+    AttributeBytesRawList oRaw;
+    oRaw.ImportFromIndexedList(oList);
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       oRaw);
+    const ByteBuffer oSet = PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
+    for (int iChannel : {203, 207})
+    {
+        SCOPED_TRACE(iChannel);
+        ASSERT_TRUE(oSaved.LoadRequestedSetting(iChannel, oSet));
+        FeatureServices& oServices = oModel.GetFeatureServices();
+        CVString sJob;
+        oServices.GetStringFeature(Path(78))->GetValue(sJob,
+                                                       FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        EXPECT_EQ(sJob, CVString(u"stored job")) << "the rest of the set is read";
+        ByteBuffer oPasscode;
+        oServices.GetBytesFeature(Path(638))->GetValue(oPasscode,
+                                                       FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        EXPECT_NE(oPasscode, (ByteBuffer{'9', '9', '9', '9'}));
+        CVString sBackup;
+        oServices.GetStringFeature(Path(965))->GetValue(sBackup,
+                                                        FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        EXPECT_NE(sBackup, CVString(u"9999"));
+    }
 }
 
 }  // namespace
