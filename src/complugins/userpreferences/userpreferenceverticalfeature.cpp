@@ -671,7 +671,8 @@ void UserPreferenceVerticalFeature::ProcessNotification(const INotification& oNo
                 m_abEffectivePreferences[i] = GetBoolean(*m_poFeatures, o.iPreference, false);
             else if (iFeature == o.iName && m_abEffectivePreferences[i] != 0)
             {
-                // The name as it now stands becomes the stored override.
+                // While the preference is on, the stored override holds.
+                SetString(*m_poFeatures, o.iName, m_asNameTexts[i]);
                 SetBoolean(*m_poFeatures, o.iAsName, m_aiNameFlags[i] != 2);
                 SetBoolean(*m_poFeatures, o.iPreference, true);
             }
