@@ -183,6 +183,46 @@ TEST_F(UserPreferenceModelTest, TheRememberedPasscodeIsFilledInUnspecified)
     EXPECT_FALSE(poPasscode->IsSpecified());
 }
 
+TEST_F(UserPreferenceModelTest, RulesComeFromTheDataModelsStringCapabilities)
+{
+    Build(8431);
+    const PasscodeRules oRules{&Services(), nullptr, nullptr};
+    const struct
+    {
+        std::int32_t iJobType;
+        int iMinimum;
+        int iMaximum;
+        const char16_t* pszCharacters;
+        bool fFound;
+    } aoCases[] = {
+        {638, 4, 8, u"0123456789", true},
+        {2055, 4, 8, u"0123456789", true},
+        {640, 0, 20, u"0123456789", false},  // the data model lacks the saved-job passcode
+        {2318, 0, 20, u"0123456789", false},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.iJobType);
+        bool fFound = !oCase.fFound;
+        EXPECT_EQ(oRules.GetMinimumPasscodeLength(oCase.iJobType, fFound), oCase.iMinimum);
+        EXPECT_EQ(fFound, oCase.fFound);
+        fFound = !oCase.fFound;
+        EXPECT_EQ(oRules.GetMaximumPasscodeLength(oCase.iJobType, fFound), oCase.iMaximum);
+        EXPECT_EQ(fFound, oCase.fFound);
+        fFound = !oCase.fFound;
+        EXPECT_EQ(oRules.GetAllowedPasscodeCharacters(oCase.iJobType, fFound),
+                  CVString(oCase.pszCharacters));
+        EXPECT_EQ(fFound, oCase.fFound);
+    }
+    EXPECT_FALSE(oRules.IsPasscodeValid(638, CVString(u"123")));
+    EXPECT_TRUE(oRules.IsPasscodeValid(638, CVString(u"1234")));
+    EXPECT_TRUE(oRules.IsPasscodeValid(638, CVString(u"12345678")));
+    EXPECT_FALSE(oRules.IsPasscodeValid(638, CVString(u"123456789")));
+    EXPECT_FALSE(oRules.IsPasscodeValid(638, CVString(u"12 4")));
+    EXPECT_TRUE(oRules.IsPasscodeValid(640, CVString(u"any text at all, beyond twenty")))
+        << "rules not found are not applied";
+}
+
 TEST(SavedSetPasscodeTest, ASetStoredWithAPasscodeIsReadWithoutIt)
 {
     ProductData oProduct;
