@@ -1,6 +1,7 @@
 #include "complugins/msdevmode/msdevmodevaluemapper.h"
 
 #include "complugins/msdevmode/msdevmodeservices.h"
+#include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -12,6 +13,7 @@
 #include "environment/user.h"
 #include "platform/modules/delayload.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/attributebytes/persistentattributes.h"
@@ -23,7 +25,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -93,7 +97,7 @@ platform::DelayImport<DWORD(WCHAR*, DWORD)> g_fnGetFirstInterfaceText(
     g_oLinkLibrary, "QdLinkGetFirstInterfaceText");
 
 /// The first text of the machine's first network interface; empty without one.
-CVString MachineNetworkText()
+CVString ReadMachineNetworkText()
 {
     std::u16string s(64, u'\0');
     DWORD c = g_fnGetFirstInterfaceText(s.data(), static_cast<DWORD>(s.size()));
@@ -104,6 +108,26 @@ CVString MachineNetworkText()
     }
     s.resize(std::min<std::size_t>(c, s.size()));
     return CVString(std::u16string_view(s));
+}
+
+/// The machine's network text, read at most once in ten seconds per process:
+/// every merge writes it, and listing the interfaces costs more than a cached
+/// merge.
+CVString MachineNetworkText()
+{
+    static std::mutex s_oLock;
+    static CVString s_sText;
+    static std::chrono::steady_clock::time_point s_tRead;
+    static bool s_fRead = false;
+    const auto tNow = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> oLock(s_oLock);
+    if (!s_fRead || tNow - s_tRead >= std::chrono::seconds(10))
+    {
+        s_sText = ReadMachineNetworkText();
+        s_tRead = tNow;
+        s_fRead = true;
+    }
+    return s_sText;
 }
 
 }  // namespace
@@ -428,7 +452,7 @@ void MsDevmodeValueMapper::SetCurrentMsSettingsFromDataModel(FeatureServices& oF
 }
 
 void MsDevmodeValueMapper::WriteUserAndMachineAttributes(
-    const AttributeBytesRawList* poDeviceCapabilities, ProductData*, DWORD, DWORD)
+    const AttributeBytesRawList* poDeviceCapabilities, ProductData* poProduct, DWORD, DWORD)
 {
     ResolvePaperSize();
     if (m_poDevmode == nullptr)
@@ -440,7 +464,18 @@ void MsDevmodeValueMapper::WriteUserAndMachineAttributes(
     AttributeBytesRawList oDocProps;
     oOld.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
                                            oDocProps);
-    m_poDevmode->SetAttributeString(kEntryUserName, User::GetUserNameW());
+    // The user's name overrides join the document properties; the passcodes
+    // do not (they enter a job at print time only).
+    UserPreferenceVerticalFeature oPreferences(
+        poProduct != nullptr ? poProduct->GetControllerFamily(true)
+                             : UserPreferenceVerticalFeature::kUnspecifiedFamily,
+        UserPreferenceVerticalFeature::READ_USER_NAME);
+    AttributeBytesIndexedList oIndexed;
+    oIndexed.ImportFromRawList(oDocProps);
+    oPreferences.WriteUserPreferenceAttributes(
+        oIndexed, nullptr, m_poStrategy != nullptr ? m_poStrategy->GetPrinter() : nullptr);
+    oDocProps.ImportFromIndexedList(oIndexed);
+    m_poDevmode->SetAttributeString(kEntryUserName, oPreferences.GetUserName());
     m_poDevmode->SetAttributeString(kEntryMachineText, MachineNetworkText());
     AttributeBytesNameSpaces oNameSpaces = oOld.GetAttributeBytesNameSpaces();
     oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),

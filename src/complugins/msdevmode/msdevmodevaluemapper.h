@@ -89,7 +89,9 @@ public:
     /// name space, `poDeviceCapabilities` (null: empty). A state over 5,400
     /// bytes leaves entry 1 as it was. The user-preference attributes (`dwX`,
     /// `dwY` are theirs) join the document properties with the user
-    /// preference feature.
+    /// preference feature: the name overrides of their family; the passcode
+    /// features are removed (a passcode enters a job at print time only).
+    /// The network text is listed at most once in ten seconds per process.
     void WriteUserAndMachineAttributes(const AttributeBytesRawList* poDeviceCapabilities,
                                        ProductData* poProduct, DWORD dwX, DWORD dwY);
     /// The settings the hash covers, in the strategy's row order.

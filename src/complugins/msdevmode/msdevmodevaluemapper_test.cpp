@@ -8,11 +8,13 @@
 #include "complugins/vdevmode/vdevmode.h"
 #include "environment/user.h"
 #include "platform/modules/moduleloader.h"
+#include "utilities/attributebytes/attributebytesdatablobvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesintegervalue.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesstringvalue.h"
 #include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
@@ -365,6 +367,49 @@ TEST(MsDevmodeValueMapperTest, UserAndMachineEntriesJoinADevmodeWithSettings)
     // The block was written back: a fresh look at the DEVMODE sees it.
     VDevmode oAgain(AsDevmode(o.vb), SizeOf(o.vb));
     EXPECT_TRUE(oAgain.HasAttribute(22));
+}
+
+TEST(MsDevmodeValueMapperTest, TheUserAndMachineEntriesLeaveNoPasscodeInTheDevmode)
+{
+    CoreDriver oDriver(u"unidrvui.dll");
+    ASSERT_TRUE(oDriver.IsLoaded());
+    AttributeBytesIndexedList oDocProps;
+    oDocProps.SetAttributeBytes(AttributeBytesFeatureId(1000), AttributeBytesIntegerValue(5));
+    oDocProps.SetAttributeBytes(AttributeBytesFeatureId(78),
+                                AttributeBytesStringValue(CVString(u"report"), true));
+    oDocProps.SetAttributeBytes(AttributeBytesFeatureId(638),
+                                AttributeBytesDataBlobValue(ByteBuffer{'1', '2', '3', '4'}, true));
+    oDocProps.SetAttributeBytes(AttributeBytesFeatureId(965),
+                                AttributeBytesStringValue(CVString(u"1234"), true));
+    AttributeBytesRawList oRaw;
+    oRaw.ImportFromIndexedList(oDocProps);
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       oRaw);
+    Mapped o(oDriver, kPcl5Colour, kPcl5ColourBits);
+    ASSERT_TRUE(o.oDevmode.SetAttributeBytes(
+        1, PersistentAttributes(oNameSpaces).GetPersistentAttributesState()));
+    ASSERT_TRUE(o.oDevmode.EncodePropertyBag());
+    o.oMapper.WriteUserAndMachineAttributes(nullptr, nullptr, 0, 0);
+
+    VDevmode oAgain(AsDevmode(o.vb), SizeOf(o.vb));
+    oAgain.SetUsePerThreadCaches(false);
+    const ByteBuffer* poState = oAgain.GetAttributeBytes(1);
+    ASSERT_NE(poState, nullptr);
+    AttributeBytesRawList oAfter;
+    PersistentAttributes(*poState, false, nullptr)
+        .GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                           oAfter);
+    AttributeBytesIndexedList oList;
+    oList.ImportFromRawList(oAfter);
+    EXPECT_EQ(oList.GetAttributeBytesPtr(AttributeBytesFeatureId(638)), nullptr);
+    EXPECT_EQ(oList.GetAttributeBytesPtr(AttributeBytesFeatureId(965)), nullptr);
+    EXPECT_EQ(oList.GetIntegerValue(AttributeBytesFeatureId(1000)), 5);
+    EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(78)), CVString(u"report"))
+        << "the name overrides are of one family only";
+    CVString sUser;
+    ASSERT_TRUE(oAgain.GetAttributeString(4, sUser));
+    EXPECT_EQ(sUser.GetView(), User::GetUserNameW().GetView());
 }
 
 }  // namespace

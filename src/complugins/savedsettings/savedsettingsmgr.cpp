@@ -3,6 +3,7 @@
 // settings and the data model's events that save and restore them.
 #include "complugins/savedsettings/savedsettingsmgr.h"
 
+#include "complugins/userpreferences/jobpasscodeattributes.h"
 #include "constraintengine/condition.h"
 #include "constraintengine/conditionoptions.h"
 #include "constraintengine/constrainablefeature.h"
@@ -437,9 +438,12 @@ bool SavedSettingsMgr::ExportSettingsToBuffer(std::int32_t iChannel, ByteBuffer&
                                                     IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
     if (!poTranslator)
         return false;
+    // A saved set never keeps a passcode.
+    AttributeBytesRawList oList = poTranslator->ExportSettings();
+    JobPasscodeAttributes::RemoveFrom(oList);
     AttributeBytesNameSpaces oNameSpaces;
     oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
-                                       poTranslator->ExportSettings());
+                                       oList);
     oBuffer = PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
     return true;
 }
@@ -532,6 +536,8 @@ bool SavedSettingsMgr::LoadRequestedSetting(std::int32_t iChannel, const ByteBuf
     PersistentAttributes(oBuffer, false, nullptr)
         .GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
                                            oList);
+    // Sets stored before passcodes were kept out may hold one: it is dropped.
+    JobPasscodeAttributes::RemoveFrom(oList);
     poServices->BeginMassSet();
     try
     {
@@ -571,6 +577,8 @@ bool SavedSettingsMgr::SetDataModelOverriddenDefaultsFromByteBuffer(const ByteBu
     PersistentAttributes(oBuffer, false, nullptr)
         .GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
                                            oList);
+    // Sets stored before passcodes were kept out may hold one: it is dropped.
+    JobPasscodeAttributes::RemoveFrom(oList);
     AttributeBytesIndexedList oIndexed;
     const std::unique_ptr<AttributeBytesListIterator> poIterator(oList.GetIterator());
     while (oList.IsValid(*poIterator))
@@ -1236,6 +1244,7 @@ bool SavedSettingsMgr::ShareNamedSetting(const CVString& sName)
                                                      sShared.GetString());
     }
     DeleteApplicationCacheEntry();
+    JobPasscodeAttributes::RemoveFromPersistentState(oBytes);  // a set stored before the rule
     if (!WriteShared(sName, oBytes))
         return false;
     const ValueId oShared = ValueFor(kFeatSharedSavedSettings, sName);

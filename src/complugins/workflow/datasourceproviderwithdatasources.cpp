@@ -3,11 +3,14 @@
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
 
 #include "complugins/savedsettings/savedsettingsmgr.h"
+#include "complugins/userpreferences/jobpasscodeattributes.h"
+#include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/operatingsystem.h"
 #include "environment/printer.h"
+#include "environment/productdata.h"
 #include "environment/user.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/registry/registrykey.h"
@@ -35,9 +38,13 @@ public:
     {
         return m_oDevmode.GetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes);
     }
+    /// A merged DEVMODE never carries a passcode: the features are removed
+    /// from the library's state before it is kept.
     bool SetPersistedAttributes(const ByteBuffer& oState) override
     {
-        return m_oDevmode.SetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes, oState);
+        ByteBuffer oKept = oState;
+        JobPasscodeAttributes::RemoveFromPersistentState(oKept);
+        return m_oDevmode.SetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes, oKept);
     }
     bool WriteBack() override { return m_oDevmode.EncodePropertyBag(); }
 
@@ -124,6 +131,23 @@ SavedSettingsMgr* DataSourceProviderWithDataSources::CreateSavedSettingsMgr(
     return poResult;
 }
 
+UserPreferenceVerticalFeature*
+DataSourceProviderWithDataSources::CreateUserPreferenceVerticalFeature(
+    std::int32_t iControllerFamily)
+{
+    m_aoPlaces.at(DS_USER_PREFERENCE).poSource.reset();
+    auto poFeature = std::make_unique<UserPreferenceVerticalFeature>(iControllerFamily);
+    UserPreferenceVerticalFeature* poResult = poFeature.get();
+    m_aoPlaces.at(DS_USER_PREFERENCE).poSource = std::move(poFeature);
+    return poResult;
+}
+
+UserPreferenceVerticalFeature* DataSourceProviderWithDataSources::GetUserPreferenceVerticalFeature()
+    const
+{
+    return dynamic_cast<UserPreferenceVerticalFeature*>(GetDataSource(DS_USER_PREFERENCE));
+}
+
 SavedSettingsMgr* DataSourceProviderWithDataSources::GetSavedSettingsMgr() const
 {
     return dynamic_cast<SavedSettingsMgr*>(GetDataSource(DS_SAVED_SETTINGS));
@@ -173,6 +197,18 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
     for (const auto& [eId, fMakeWhenMissing] : kOrder)
         if (fMakeWhenMissing)
             GetOrMake(eId);
+    // The user preferences take part in every data model of a bound printer.
+    UserPreferenceVerticalFeature* poPreferences = GetUserPreferenceVerticalFeature();
+    if (poPreferences == nullptr)
+    {
+        ProductData* poProduct = oWorkflow.GetWorkflowPtr() != nullptr
+                                     ? oWorkflow.GetWorkflowPtr()->GetProductData()
+                                     : nullptr;
+        poPreferences = CreateUserPreferenceVerticalFeature(
+            poProduct != nullptr ? poProduct->GetControllerFamily(true)
+                                 : UserPreferenceVerticalFeature::kUnspecifiedFamily);
+    }
+    poPreferences->SetPrinter(hPrinter);
     if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(GetDataSource(DS_WATERMARK));
         poWatermark != nullptr && Printer::IsValidHandle(hPrinter))
         poWatermark->Initialize(hPrinter, true);

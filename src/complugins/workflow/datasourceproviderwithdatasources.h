@@ -10,12 +10,14 @@
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 class ApplicationFeatureServicesBase;
 class DataSource;
 class SavedSettingsMgr;
+class UserPreferenceVerticalFeature;
 class VDevmode;
 class WorkflowObject;
 
@@ -80,6 +82,13 @@ public:
                                              int iWorkflowType, bool fCreatedForPropertySheets);
     /// The manager in place 7, or null.
     SavedSettingsMgr* GetSavedSettingsMgr() const;
+    /// Makes the user preferences of the controller family in place 5,
+    /// replacing and deleting the ones before. `InitializeDataSources` makes
+    /// them for the bound printer's family when place 5 is empty.
+    UserPreferenceVerticalFeature* CreateUserPreferenceVerticalFeature(
+        std::int32_t iControllerFamily);
+    /// The user preferences in place 5, or null.
+    UserPreferenceVerticalFeature* GetUserPreferenceVerticalFeature() const;
 
     /// Prepares the data sources for the workflow type and has the library
     /// load the settings, build the data model and write the DEVMODE; with

@@ -5,6 +5,7 @@
 #include "platform/core/text.h"
 #include "platform/files/fileoperations.h"
 #include "platform/identity/identity.h"
+#include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
 
 #include <openssl/evp.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -73,20 +75,43 @@ bool ReadKey(int iDescriptor, Key& oKey)
     return true;
 }
 
-// The user's key: read, or made on first use. ERROR_ACCESS_DENIED for a key
-// file that is not the user's alone.
+// The keys read or made by this process, by machine root and key file;
+// guarded by KeyMutex. A key file is read once per process: the key is on
+// the path of every DEVMODE merge that fills in a remembered passcode.
+std::map<std::string, Key>& KeptKeys()
+{
+    static std::map<std::string, Key> s_mKeys;
+    return s_mKeys;
+}
+
+// The user's key: kept, read, or made on first use. ERROR_ACCESS_DENIED for a
+// key file that is not the user's alone.
 DWORD LoadOrMakeKey(const TokenInfo& oUser, Key& oKey)
 {
     const std::u16string sKeyFile = KeyFileOf(oUser);
+    // Kept by the machine root and the Windows path, so that a kept key is
+    // found without resolving the path on disk.
+    const std::string sKept = GetMachineRoot().native() + '|' + Utf16ToUtf8(sKeyFile);
+    {
+        std::lock_guard<std::mutex> oLock(KeyMutex());
+        if (const auto it = KeptKeys().find(sKept); it != KeptKeys().end())
+        {
+            std::memcpy(oKey.ab, it->second.ab, kKeyLength);
+            return ERROR_SUCCESS;
+        }
+    }
     std::filesystem::path oReal;
     if (MapWindowsPath(sKeyFile, oReal) != ERROR_SUCCESS)
         return ERROR_INVALID_NAME;
     std::lock_guard<std::mutex> oLock(KeyMutex());
+    const auto Keep = [&sKept, &oKey] { std::memcpy(KeptKeys()[sKept].ab, oKey.ab, kKeyLength); };
     int iDescriptor = ::open(oReal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (iDescriptor >= 0)
     {
         const bool fRead = ReadKey(iDescriptor, oKey);
         ::close(iDescriptor);
+        if (fRead)
+            Keep();
         return fRead ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
     }
     if (errno != ENOENT)
@@ -108,6 +133,7 @@ DWORD LoadOrMakeKey(const TokenInfo& oUser, Key& oKey)
         ::unlink(oReal.c_str());
         return ERROR_WRITE_FAULT;
     }
+    Keep();
     return ERROR_SUCCESS;
 }
 
@@ -120,6 +146,12 @@ void PutU32(std::vector<std::uint8_t>& vb, std::uint32_t ui)
 }
 
 }  // namespace
+
+void ForgetProtectionKeys()
+{
+    std::lock_guard<std::mutex> oLock(KeyMutex());
+    KeptKeys().clear();
+}
 
 BOOL CryptProtectData(std::span<const std::uint8_t> vbData, std::u16string_view sDescription,
                       std::span<const std::uint8_t> vbEntropy, DWORD /*dwFlags*/,

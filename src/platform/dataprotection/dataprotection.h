@@ -3,8 +3,11 @@
 //
 // Sealed data is AES-256-GCM under a key of the user's own: 32 random bytes in
 // "C:\Users\<name>\AppData\Roaming\Velkor\Protect\<user SID>.key", made on
-// first use with mode 0600 and never followed through a link. The user is the
-// calling thread's effective token. The layout of sealed data:
+// first use with mode 0600 and never followed through a link. A process reads
+// each key file once and keeps the key in memory (wiped by
+// ForgetProtectionKeys), so a key file changed later is seen by the next
+// process only. The user is the calling thread's effective token. The layout
+// of sealed data:
 //   "QDP1"                 4 bytes, the format
 //   nonce                  12 bytes
 //   description length    u32 little-endian, in UTF-16 units
@@ -29,6 +32,9 @@ namespace platform
 
 /// The unprotect flag that forbids a prompt; there is never one here.
 inline constexpr DWORD CRYPTPROTECT_UI_FORBIDDEN = 0x1;
+
+/// Drops the keys this process keeps; the next use reads the key file again.
+QDPLATFORM_API void ForgetProtectionKeys();
 
 /// Seals `vbData`. FALSE with the last error set when the user's key cannot be
 /// made or read (ERROR_ACCESS_DENIED for a key file that others may read).

@@ -91,6 +91,7 @@ TEST(DataProtectionTest, DamageAnotherEntropyOrAnotherUserKeepTheDataClosed)
 
 TEST(DataProtectionTest, AKeyFileOthersMayReadIsRefused)
 {
+    platform::ForgetProtectionKeys();
     Protect({1});  // makes the key
     const platform::TokenInfo oUser = platform::GetEffectiveTokenInfo();
     std::filesystem::path oKey;
@@ -103,11 +104,33 @@ TEST(DataProtectionTest, AKeyFileOthersMayReadIsRefused)
     ASSERT_EQ(::stat(oKey.c_str(), &oStat), 0);
     EXPECT_EQ(oStat.st_mode & 0777, 0600u);
     ::chmod(oKey.c_str(), 0644);
+    // The process keeps the key it read: the changed file is seen once the
+    // kept key is dropped, as by the next process.
     Bytes vbSealed;
+    EXPECT_EQ(platform::CryptProtectData(Bytes{1}, u"", kEntropy, 0, vbSealed), TRUE);
+    platform::ForgetProtectionKeys();
     EXPECT_EQ(platform::CryptProtectData(Bytes{1}, u"", kEntropy, 0, vbSealed), FALSE);
     EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     ::chmod(oKey.c_str(), 0600);
     EXPECT_EQ(platform::CryptProtectData(Bytes{1}, u"", kEntropy, 0, vbSealed), TRUE);
+}
+
+TEST(DataProtectionTest, TheKeptKeyOutlivesItsFileUntilForgotten)
+{
+    const Bytes vbSealed = Protect({'k', 'e', 'p', 't'});
+    const platform::TokenInfo oUser = platform::GetEffectiveTokenInfo();
+    std::filesystem::path oKey;
+    ASSERT_EQ(platform::MapWindowsPath(u"C:\\Users\\" + oUser.sUserName +
+                                           u"\\AppData\\Roaming\\Velkor\\Protect\\" +
+                                           oUser.sUserSid + u".key",
+                                       oKey),
+              ERROR_SUCCESS);
+    ASSERT_TRUE(std::filesystem::remove(oKey));
+    Bytes vbOpened;
+    EXPECT_TRUE(Unprotect(vbSealed, vbOpened)) << "the key is read once per process";
+    platform::ForgetProtectionKeys();
+    EXPECT_FALSE(Unprotect(vbSealed, vbOpened)) << "a new key was made for the user";
+    EXPECT_TRUE(std::filesystem::exists(oKey));
 }
 
 }  // namespace

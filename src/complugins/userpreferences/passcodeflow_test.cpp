@@ -1,0 +1,396 @@
+// The secret rule over a whole flow: a remembered passcode that the data
+// model of the user interface holds never reaches a merged DEVMODE, either
+// cache level, saved defaults, a named setting or any stored byte of the
+// machine; the renderer's copy of a secure-print job carries it, that of a
+// normal job does not.
+#include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/savedsettings/savedsettingsmgr.h"
+#include "complugins/userpreferences/jobpasscodeattributes.h"
+#include "complugins/userpreferences/userpreferenceverticalfeature.h"
+#include "complugins/vdevmode/vdevmode.h"
+#include "complugins/velkorui/devmode1stlevelcache.h"
+#include "complugins/velkorui/devmodemergecache.h"
+#include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
+#include "complugins/workflow/datasourceproviderwithdatasources.h"
+#include "complugins/workflow/workflowmerge_testsupport.h"
+#include "datamodel/featureref/bytesfeatureref.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/testing/printsystemseed.h"
+#include "support/toolrunner.h"
+#include "utilities/attributebytes/attributebytesdatablobvalue.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesstringvalue.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
+#include "utilities/attributebytes/persistentattributes.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+using namespace DataModelIds;
+using namespace workflowmergetest;
+using Ds = DataSourceProviderWithDataSources;
+
+constexpr const char* kFixture = R"([driver "Flow A"]
+"Driver"="qdui.dll"
+"Data File"="flow.gpd"
+"Configuration File"="qdui.dll"
+"Dependent Files"="qdengine.dll;qdstepa.dll"
+[port "Local Port" "FLOW:"]
+[printer "Secure"]
+"Driver"="Flow A"
+"Port"="FLOW:"
+[printerdata "Secure" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vInstallCompleted"="yes"
+)";
+
+constexpr const char16_t* kSecret = u"73190264";
+
+/// The secure-print part of the printer: "job-password" of 4 to 8 digits.
+/// Keeps the feature services, to look at what the data model holds.
+class SecurePrintSource final : public DataSource
+{
+public:
+    explicit SecurePrintSource(FeatureServices** ppoServices) : m_ppoServices(ppoServices) {}
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        const FeatureIdWithContext oPath(FeatureId(static_cast<tagFeatureEnum>(638)));
+        oCaps.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), FeatureId(static_cast<tagFeatureEnum>(638)), true);
+        oCaps.AddIntegerRangeCapability(oPath, 4, 8);
+        oCaps.AddSupportedCharactersCapability(oPath, CVString(u"0123456789"));
+    }
+    void UpdateCurrentSettings(FeatureServices& oServices) override { *m_ppoServices = &oServices; }
+
+private:
+    FeatureServices** m_ppoServices;
+};
+
+ByteBuffer Ansi(const char16_t* psz)
+{
+    ByteBuffer o;
+    for (const char16_t* p = psz; *p != 0; ++p)
+        o.push_back(static_cast<BYTE>(*p));
+    return o;
+}
+
+ByteBuffer Utf16(const char16_t* psz)
+{
+    ByteBuffer o;
+    for (const char16_t* p = psz; *p != 0; ++p)
+    {
+        o.push_back(static_cast<BYTE>(*p & 0xFF));
+        o.push_back(static_cast<BYTE>(*p >> 8));
+    }
+    return o;
+}
+
+bool Contains(const ByteBuffer& oHaystack, const ByteBuffer& oNeedle)
+{
+    return std::search(oHaystack.begin(), oHaystack.end(), oNeedle.begin(), oNeedle.end()) !=
+           oHaystack.end();
+}
+
+std::string Hex(const ByteBuffer& o)
+{
+    static const char* const kDigits = "0123456789ABCDEF";
+    std::string s;
+    for (BYTE b : o)
+    {
+        s.push_back(kDigits[b >> 4]);
+        s.push_back(kDigits[b & 15]);
+    }
+    return s;
+}
+
+/// Entry 1's document properties of a DEVMODE, decoded.
+AttributeBytesRawList DocumentProperties(ByteBuffer oBytes)
+{
+    VDevmode oDevmode(reinterpret_cast<DEVMODEW*>(oBytes.data()),
+                      static_cast<DWORD>(oBytes.size()));
+    oDevmode.SetUsePerThreadCaches(false);
+    AttributeBytesRawList oList;
+    const ByteBuffer* poState =
+        oDevmode.GetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes);
+    if (poState != nullptr)
+        PersistentAttributes(*poState, false, nullptr)
+            .GetAttributeBytesListForNameSpace(
+                PersistentAttributes::GetDataModelDocPropNameSpaceId(), oList);
+    return oList;
+}
+
+/// The document properties of a stored set, decoded.
+AttributeBytesRawList StoredSet(const ByteBuffer& oState)
+{
+    AttributeBytesRawList oList;
+    PersistentAttributes(oState, false, nullptr)
+        .GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                           oList);
+    return oList;
+}
+
+/// What must hold of any stored or returned DEVMODE: neither the passcode's
+/// bytes nor one of the three features.
+void ExpectNoSecret(const ByteBuffer& oDevmode, const char* pszWhat)
+{
+    SCOPED_TRACE(pszWhat);
+    const AttributeBytesRawList oList = DocumentProperties(oDevmode);
+    EXPECT_FALSE(oList.IsEmpty());
+    EXPECT_FALSE(JobPasscodeAttributes::IsHeldIn(oList));
+    for (const ByteBuffer& oNeedle : {Ansi(kSecret), Utf16(kSecret)})
+    {
+        EXPECT_FALSE(Contains(oDevmode, oNeedle));
+        EXPECT_FALSE(Contains(oList.GetAttributeBytesRawListState(), oNeedle));
+    }
+    EXPECT_FALSE(Devmode1stLevelCache::HoldsPasscode(
+        reinterpret_cast<const DEVMODEW*>(oDevmode.data()), static_cast<DWORD>(oDevmode.size())));
+}
+
+/// A copy of a DEVMODE whose document properties get `fnChange`.
+template <class Change>
+ByteBuffer WithDocumentProperties(const ByteBuffer& oMerged, Change&& fnChange)
+{
+    ByteBuffer oBytes = oMerged;
+    VDevmode oDevmode(reinterpret_cast<DEVMODEW*>(oBytes.data()),
+                      static_cast<DWORD>(oBytes.size()));
+    oDevmode.SetUsePerThreadCaches(false);
+    const PersistentAttributes oOld(
+        *oDevmode.GetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes), false, nullptr);
+    AttributeBytesRawList oRaw;
+    oOld.GetAttributeBytesListForNameSpace(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                           oRaw);
+    AttributeBytesIndexedList oList;
+    oList.ImportFromRawList(oRaw);
+    fnChange(oList);
+    oRaw.ImportFromIndexedList(oList);
+    AttributeBytesNameSpaces oNameSpaces = oOld.GetAttributeBytesNameSpaces();
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       oRaw);
+    oDevmode.SetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes,
+                               PersistentAttributes(oNameSpaces).GetPersistentAttributesState());
+    oDevmode.EncodePropertyBag();
+    return oBytes;
+}
+
+/// A print-time copy of a DEVMODE with the job type set.
+ByteBuffer JobCopy(const ByteBuffer& oMerged, std::int32_t iJobType)
+{
+    return WithDocumentProperties(
+        oMerged,
+        [iJobType](AttributeBytesIndexedList& oList)
+        {
+            oList.SetAttributeBytes(AttributeBytesFeatureId(36),
+                                    AttributeBytesOptionValue(AttributeBytesValueId(iJobType)));
+        });
+}
+
+class PasscodeFlowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(kFixture, sError), 0u) << sError;
+        WorkflowObject::SetLibraryFolderForTesting(
+            CVString(platform::GetLibraryFolder().u16string()));
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        ASSERT_EQ(platform::OpenPrinter(u"Secure", &m_hPrinter, &oDefaults), 0u);
+        DevmodeInMemoryCache::GetInstance().ResetForTesting();
+    }
+    void TearDown() override
+    {
+        DevmodeInMemoryCache::GetInstance().ResetForTesting();
+        WorkflowObject::SetLibraryFolderForTesting(CVString());
+        platform::ClosePrinter(m_hPrinter);
+    }
+
+    HANDLE m_hPrinter = nullptr;
+};
+
+TEST_F(PasscodeFlowTest, TheRememberedPasscodeReachesOnlyTheRenderersCopyOfASecurePrintJob)
+{
+    UserPreferenceVerticalFeature(5001).SavePasscode(kSecret,
+                                                     PasscodeRules{nullptr, nullptr, m_hPrinter});
+
+    // An application's DEVMODE from before the rule, with the passcode in
+    // its settings.
+    const ByteBuffer oIncoming = WithDocumentProperties(
+        MakeStandInDevmode(),
+        [](AttributeBytesIndexedList& oList)
+        {
+            oList.SetAttributeBytes(AttributeBytesFeatureId(638),
+                                    AttributeBytesDataBlobValue(Ansi(kSecret), true));
+            oList.SetAttributeBytes(AttributeBytesFeatureId(965),
+                                    AttributeBytesStringValue(CVString(kSecret), true));
+        });
+    ASSERT_TRUE(JobPasscodeAttributes::IsHeldIn(DocumentProperties(oIncoming)));
+    ByteBuffer oMerged = oIncoming;
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oMerged.data());
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    oWorkflow.SetFeatureManagerMaker(
+        [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+        { return std::unique_ptr<IWorkflowFeatureManager>(new PrinterFeatureManager(oDevmode)); });
+    FeatureServices* poServices = nullptr;
+    oWorkflow.SetDataSourceMaker(Ds::DS_SECURE_PRINT, [&poServices]
+                                 { return std::make_unique<SecurePrintSource>(&poServices); });
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
+                                         static_cast<DWORD>(oMerged.size()), nullptr));
+    oWorkflow.CreateSavedSettingsMgr(u"winword.exe", m_hPrinter, 1, true);
+    ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(oWorkflow, m_hPrinter,
+                                                                              2, 0, nullptr, true));
+    ASSERT_NE(oWorkflow.GetUserPreferenceVerticalFeature(), nullptr) << "data source 5";
+
+    // The data model of the user interface holds the remembered passcode...
+    ASSERT_NE(poServices, nullptr);
+    ByteBuffer oHeld;
+    poServices->GetBytesFeature(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(638))))
+        ->GetValue(oHeld, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    EXPECT_EQ(oHeld, Ansi(kSecret));
+    // ...the DEVMODE the merge returns does not.
+    ExpectNoSecret(oMerged, "the merged DEVMODE");
+
+    // Both cache levels take the merged DEVMODE.
+    Devmode1stLevelCache oFirst(m_hPrinter);
+    oFirst.WriteDevmodeToCache(
+        ComputeDevmodeCacheHash(reinterpret_cast<const DEVMODEW*>(oIncoming.data()),
+                                static_cast<DWORD>(oIncoming.size())),
+        reinterpret_cast<const DEVMODEW*>(oIncoming.data()), static_cast<DWORD>(oIncoming.size()),
+        poDevmode, static_cast<DWORD>(oMerged.size()));
+    const auto mEntries =
+        DevmodeInMemoryCache::GetInstance().GetEntriesForTesting(oFirst.GetBucketKey());
+    ASSERT_EQ(mEntries.size(), 1u);
+    ExpectNoSecret(mEntries.begin()->second.oBytes, "the first level");
+    DevmodeMergeCache oSecond(m_hPrinter);
+    ASSERT_EQ(
+        oSecond.WriteDevmodeToCache(0x1234, 0x5678, poDevmode, static_cast<DWORD>(oMerged.size())),
+        1);
+    ByteBuffer oSlot;
+    ASSERT_TRUE(oSecond.TryToGetAppIndependentMergedDevmodeFromCache(
+        static_cast<DWORD>(oMerged.size()), 0x5678, oSlot));
+    ExpectNoSecret(oSlot, "the second level");
+
+    // Saved defaults and a named setting, with the passcode typed in the
+    // user interface.
+    poServices->GetBytesFeature(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(638))))
+        ->SetValue(Ansi(kSecret));
+    SavedSettingsMgr* poSaved = oWorkflow.GetSavedSettingsMgr();
+    ASSERT_NE(poSaved, nullptr);
+    ASSERT_TRUE(poSaved->SaveUserDefaultsByPrinter());
+    EXPECT_FALSE(JobPasscodeAttributes::IsHeldIn(StoredSet(poSaved->GetUserDefaults())));
+    ASSERT_TRUE(poSaved->SaveNamedSetting(u"Mine", static_cast<tagFeatureEnum>(220), false));
+
+    // No stored byte of the machine holds the passcode: every file as it
+    // lies, and each registry store as sqlite3 dumps it.
+    const std::filesystem::path oRoot(std::getenv("QD_MACHINE_ROOT"));
+    int iDatabases = 0;
+    for (const auto& oEntry : std::filesystem::recursive_directory_iterator(oRoot))
+    {
+        if (!oEntry.is_regular_file())
+            continue;
+        SCOPED_TRACE(oEntry.path().string());
+        std::ifstream oFile(oEntry.path(), std::ios::binary);
+        const ByteBuffer oBytes{std::istreambuf_iterator<char>(oFile),
+                                std::istreambuf_iterator<char>()};
+        EXPECT_FALSE(Contains(oBytes, Ansi(kSecret)));
+        EXPECT_FALSE(Contains(oBytes, Utf16(kSecret)));
+        if (oEntry.path().extension() != ".db")
+            continue;
+        ++iDatabases;
+        const toolrunner::ToolResult oDump =
+            toolrunner::RunTool("sqlite3 -batch " + toolrunner::Quoted(oEntry.path()) + " .dump",
+                                toolrunner::ErrorOutputEnum::Capture);
+        ASSERT_EQ(oDump.iExitCode, 0) << oDump.sOutput;
+        std::string sDump = oDump.sOutput;
+        std::transform(sDump.begin(), sDump.end(), sDump.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(c)); });
+        EXPECT_EQ(sDump.find(Hex(Ansi(kSecret))), std::string::npos);
+        EXPECT_EQ(sDump.find(Hex(Utf16(kSecret))), std::string::npos);
+        EXPECT_EQ(sDump.find("73190264"), std::string::npos);
+    }
+    EXPECT_GE(iDatabases, 2) << "the machine's and the user's registry";
+
+    // At print time the renderer's copy of a secure-print job carries it.
+    const PasscodeRules oRules{nullptr, oWorkflow.GetWorkflowPtr(), m_hPrinter};
+    const struct
+    {
+        std::int32_t iJobType;
+        bool fCarries;
+    } aoJobs[] = {{7891, true}, {7890, false}};
+    for (const auto& oJob : aoJobs)
+    {
+        SCOPED_TRACE(oJob.iJobType);
+        ByteBuffer oCopy = JobCopy(oMerged, oJob.iJobType);
+        VDevmode oJobDevmode(reinterpret_cast<DEVMODEW*>(oCopy.data()),
+                             static_cast<DWORD>(oCopy.size()));
+        oJobDevmode.SetUsePerThreadCaches(false);
+        EXPECT_EQ(
+            UserPreferenceVerticalFeature::WriteJobPasscodesToJobDevmode(oJobDevmode, 5001, oRules),
+            oJob.fCarries);
+        VirtualizedPDevJobDataMgr oJobData(reinterpret_cast<void*>(static_cast<std::intptr_t>(-1)),
+                                           m_hPrinter, VirtualizedPDevJobDataMgr::kSharedPathBits,
+                                           41);
+        oJobData.SendJobDataBlock(oCopy);
+        ByteBuffer oItem;
+        ASSERT_TRUE(oJobData.GetJobDataBlock(1, oItem));
+        AttributeBytesIndexedList oList;
+        oList.ImportFromRawList(DocumentProperties(oItem));
+        ByteBuffer oPasscode;
+        bool fSpecified = false;
+        oList.GetDataBlobValue(AttributeBytesFeatureId(638), oPasscode, &fSpecified);
+        EXPECT_EQ(fSpecified, oJob.fCarries);
+        EXPECT_EQ(oPasscode == Ansi(kSecret), oJob.fCarries);
+        EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(965)) == CVString(kSecret),
+                  oJob.fCarries);
+        oJobData.RemoveJobEntry();
+    }
+}
+
+TEST(JobPasscodeAttributesTest, AStoredStateLosesThePasscodeFeaturesAndKeepsTheRest)
+{
+    AttributeBytesIndexedList oList;
+    oList.SetAttributeBytes(AttributeBytesFeatureId(46),
+                            AttributeBytesOptionValue(AttributeBytesValueId(5421)));
+    oList.SetAttributeBytes(AttributeBytesFeatureId(638),
+                            AttributeBytesDataBlobValue(Ansi(kSecret), true));
+    oList.SetAttributeBytes(AttributeBytesFeatureId(965),
+                            AttributeBytesDataBlobValue(Ansi(kSecret), true));
+    AttributeBytesRawList oRaw;
+    oRaw.ImportFromIndexedList(oList);
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       oRaw);
+    ByteBuffer oState = PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
+    ASSERT_TRUE(JobPasscodeAttributes::IsHeldIn(StoredSet(oState)));
+    EXPECT_TRUE(JobPasscodeAttributes::RemoveFromPersistentState(oState));
+    const AttributeBytesRawList oLeft = StoredSet(oState);
+    EXPECT_FALSE(JobPasscodeAttributes::IsHeldIn(oLeft));
+    AttributeBytesIndexedList oIndexed;
+    oIndexed.ImportFromRawList(oLeft);
+    EXPECT_EQ(oIndexed.GetNumberOfAttributeBytes(), 1u);
+    EXPECT_EQ(oIndexed.GetOptionValue(AttributeBytesFeatureId(46)),
+              static_cast<tagValueEnum>(5421));
+    EXPECT_FALSE(JobPasscodeAttributes::RemoveFromPersistentState(oState))
+        << "nothing left to remove";
+    ByteBuffer oDamaged{1, 2, 3};
+    EXPECT_FALSE(JobPasscodeAttributes::RemoveFromPersistentState(oDamaged));
+    EXPECT_EQ(oDamaged, (ByteBuffer{1, 2, 3}));
+}
+
+}  // namespace
