@@ -9,27 +9,19 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/settings/featureservices.h"
-#include "environment/user.h"
-#include "platform/paths/windowspath.h"
+#include "environment/operatingsystem.h"
+#include "lanfax/faxdatafile/faxdatafile.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
-#include "utilities/utilitiesdll/crc32.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 using namespace DataModelIds;
 using namespace lanfax;
 
 namespace
 {
-
-constexpr const char16_t* kGeneral = u"General";
-constexpr const char16_t* kNote = u"Cover Sheet Note";
-constexpr const char16_t* kRecipients = u"Recipients";
-constexpr const char16_t* kEmail = u"Confirmation Email";
 
 /// Copies the text into a field of `cch` units, cut so that the NUL stays.
 void CopyField(char16_t* pField, std::size_t cch, const CVString& s)
@@ -48,113 +40,11 @@ CVString FieldText(const char16_t* pField, std::size_t cch)
     return CVString(std::u16string(pField, n).c_str());
 }
 
-/// The text as UTF-16LE with its NUL, cut to `cbMax` bytes (the last unit a
-/// NUL).
-std::u16string TextBlock(const CVString& s, unsigned int cbMax)
-{
-    std::u16string u(s.GetView());
-    const std::size_t cchMax = cbMax / 2;
-    if (u.size() + 1 > cchMax)
-        u.resize(cchMax - 1);
-    u.push_back(u'\0');
-    return u;
-}
-
-/// Reads a text structure of `cb` bytes; empty when it cannot be read.
-CVString ReadText(const UTF8Ini& oIni, const char16_t* pszSection, const char16_t* pszKey,
-                  unsigned int cb, const CVString& sPath)
-{
-    std::u16string u((cb + 1) / 2 + 1, u'\0');
-    if (!oIni.GetPrivateProfileStructW(pszSection, pszKey, u.data(), cb, sPath.GetString()))
-        return CVString();
-    u.resize(cb / 2);
-    const std::size_t iNul = u.find(u'\0');
-    if (iNul != std::u16string::npos)
-        u.resize(iNul);
-    return CVString(u.c_str());
-}
-
-/// The mapped real path of the file, or empty.
-std::filesystem::path RealFile(const CVString& sPath)
-{
-    std::filesystem::path o;
-    if (platform::MapWindowsPath(std::u16string_view(sPath.GetView()), o) != ERROR_SUCCESS)
-        return {};
-    return o;
-}
-
-/// The folder of the file made the user's alone, a link at the file's name
-/// removed (the file is rewritten whole, never through a link).
-void PrepareFile(const CVString& sPath)
-{
-    const int iSlash = sPath.ReverseFind(u'\\');
-    if (iSlash > 0)
-        OperatingSystem::CreateDirectoryW(sPath.Left(iSlash));
-    const std::filesystem::path oReal = RealFile(sPath);
-    if (oReal.empty())
-        return;
-    std::error_code oError;
-    std::filesystem::permissions(oReal.parent_path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, oError);
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(oReal, oError)))
-        std::filesystem::remove(oReal, oError);
-}
-
-/// The file readable and writable by the user alone (read-only when set so).
-void RestrictFile(const CVString& sPath)
-{
-    const std::filesystem::path oReal = RealFile(sPath);
-    std::error_code oError;
-    if (oReal.empty() ||
-        !std::filesystem::is_regular_file(std::filesystem::symlink_status(oReal, oError)))
-        return;
-    std::filesystem::permissions(
-        oReal, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-        std::filesystem::perm_options::replace, oError);
-}
-
 }  // namespace
-
-std::int32_t LanFaxDataFile::IndexOfType(std::int32_t iValue)
-{
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(std::size(kTypeTable)); ++i)
-        if (kTypeTable[i] == iValue)
-            return i;
-    return 1;
-}
-
-std::int32_t LanFaxDataFile::TypeOfIndex(std::int32_t iIndex)
-{
-    if (iIndex < 0 || iIndex >= static_cast<std::int32_t>(std::size(kTypeTable)))
-        return FAX_RECIPIENT_PERSONAL_ENTRY;
-    return kTypeTable[iIndex];
-}
 
 void LanFaxVerticalFeature::BuildFaxDataFilePath(const CVString& sPrinterName)
 {
-    // The checksum is over the exact UTF-16LE units: names that differ only
-    // in case are different files.
-    std::string sBytes;
-    for (char16_t c : sPrinterName.GetView())
-    {
-        sBytes.push_back(static_cast<char>(c & 0xFF));
-        sBytes.push_back(static_cast<char>(c >> 8));
-    }
-    const DWORD dwCrc = Crc32::GetCrc(reinterpret_cast<const BYTE*>(sBytes.data()),
-                                      static_cast<DWORD>(sBytes.size()));
-    try
-    {
-        m_sFaxDataFilePath =
-            CVString::Format(u"%s\\Velkor\\vfd%u.fax",
-                             User(u"PrinterDriver").GetUserApplicationDirectory().GetString(),
-                             static_cast<unsigned int>(dwCrc));
-    }
-    catch (const ExceptionUserFailure&)
-    {
-        m_sFaxDataFilePath = CVString::Format(
-            u"%s\\vfd%u.fax", User(u"PrinterDriver").GetUserProfileDirectory().GetString(),
-            static_cast<unsigned int>(dwCrc));
-    }
+    m_sFaxDataFilePath = FaxDataFile::BuildPath(sPrinterName);
 }
 
 void LanFaxVerticalFeature::FreeFaxData()
@@ -172,31 +62,18 @@ bool LanFaxVerticalFeature::WriteFaxDataFile()
         IsSupported(P({kFeatFax})) && m_poFeatureServices->GetFeature(P({kFeatFax}))->IsSpecified())
     {
         FeatureServices& oServices = *m_poFeatureServices;
-        const CVString& sPath = m_sFaxDataFilePath;
-        const WCHAR* pszFile = sPath.GetString();
-        PrepareFile(sPath);
-        if (OperatingSystem::FileExists(sPath))
-            OperatingSystem::SetFileReadonlyHidden(sPath, false);
-        const UTF8Ini oIni;
-        oIni.WritePrivateProfileInt(kGeneral, u"Version", LanFaxDataFile::kVersion, pszFile);
-        RestrictFile(sPath);
-
+        FaxDataFile::Contents oContents;
         const FeatureIdWithContext oNotePath =
             P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetNotes});
         if (IsSupported(oNotePath))
             oServices.GetStringFeature(oNotePath)->GetValue(m_sNote,
                                                             FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
-        const std::u16string uNote = TextBlock(m_sNote, LanFaxDataFile::kMaxNoteBytes);
-        oIni.WritePrivateProfileInt(kNote, u"Size", static_cast<int>(uNote.size() * 2), pszFile);
-        oIni.WritePrivateProfileStructW(kNote, u"Text", uNote.data(),
-                                        static_cast<UINT>(uNote.size() * 2), pszFile);
-
+        oContents.sNote = m_sNote;
         const FeatureIdWithContext oListPath = P({kFeatFax, kFeatRecipients});
         if (IsSupported(oListPath) && oServices.GetFeature(oListPath)->IsSpecified())
         {
-            const std::unique_ptr<ListOfValuesRef> poList = oServices.GetListOfValues(oListPath);
-            const unsigned int uCount = poList->GetNumItems();
-            oIni.WritePrivateProfileInt(kGeneral, u"Recipients", static_cast<int>(uCount), pszFile);
+            oContents.fRecipients = true;
+            const unsigned int uCount = oServices.GetListOfValues(oListPath)->GetNumItems();
             for (unsigned int i = 0; i < uCount; ++i)
             {
                 FAX_RECIPIENT oRecord{};
@@ -209,46 +86,36 @@ bool LanFaxVerticalFeature::WriteFaxDataFile()
                             s, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
                     return s;
                 };
-                const auto Integer = [&](int iFeature, int iDefault)
+                const auto Integer = [&](int iFeature)
                 {
-                    int iValue = iDefault;
+                    int iValue = 0;
                     const FeatureIdWithContext oPath = RecipientPath(i, iFeature);
                     if (IsSupported(oPath))
                         oServices.GetIntegerFeature(oPath)->GetValue(
                             iValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
                     return iValue;
                 };
-                oRecord.id = Integer(kFeatRecipientId, 0);
+                oRecord.id = Integer(kFeatRecipientId);
                 CopyField(oRecord.name, std::size(oRecord.name), Text(379));
                 CopyField(oRecord.faxNumber, std::size(oRecord.faxNumber), Text(380));
                 CopyField(oRecord.organization, std::size(oRecord.organization), Text(381));
                 CopyField(oRecord.voicePhoneNumber, std::size(oRecord.voicePhoneNumber), Text(382));
                 CopyField(oRecord.emailAddress, std::size(oRecord.emailAddress), Text(383));
-                oRecord.mailboxNumber = Integer(384, 0);
-                std::int32_t iType = FAX_RECIPIENT_PERSONAL_ENTRY;
+                oRecord.mailboxNumber = Integer(384);
+                oRecord.recipientType = FAX_RECIPIENT_PERSONAL_ENTRY;
                 const FeatureIdWithContext oTypePath = RecipientPath(i, kFeatRecipientType);
                 if (IsSupported(oTypePath))
-                    iType = static_cast<std::int32_t>(
+                    oRecord.recipientType = static_cast<std::int32_t>(
                         oServices.GetOptionFeature(oTypePath)->GetValue().GetValueEnum());
-                oRecord.recipientType = LanFaxDataFile::IndexOfType(iType);
-                const CVString sKey = CVString::Format(u"Recipient_%d", static_cast<int>(i + 1));
-                oIni.WritePrivateProfileStructW(kRecipients, sKey.GetString(), &oRecord,
-                                                sizeof oRecord, pszFile);
+                oContents.voRecipients.push_back(oRecord);
             }
         }
-
         const FeatureIdWithContext oEmailPath = P({kFeatFax, kFeatConfirmationEmail});
         if (oServices.GetCapabilitiesManagerRef().IsFeatureSupported(oEmailPath, true, false))
             oServices.GetStringFeature(oEmailPath)
                 ->GetValue(m_sEmail, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
-        const std::u16string uEmail = TextBlock(m_sEmail, LanFaxDataFile::kMaxEmailBytes);
-        oIni.WritePrivateProfileInt(kEmail, u"EmailLength", static_cast<int>(uEmail.size() * 2),
-                                    pszFile);
-        oIni.WritePrivateProfileStructW(kEmail, u"EmailRecipients", uEmail.data(),
-                                        static_cast<UINT>(uEmail.size() * 2), pszFile);
-        RestrictFile(sPath);
-        if (OperatingSystem::FileExists(sPath))
-            OperatingSystem::SetFileReadonlyHidden(sPath, true);
+        oContents.sEmail = m_sEmail;
+        FaxDataFile::Write(m_sFaxDataFilePath, oContents);
     }
     FreeFaxData();
     return false;
@@ -257,61 +124,20 @@ bool LanFaxVerticalFeature::WriteFaxDataFile()
 bool LanFaxVerticalFeature::ReadFaxDataFile(bool fWithRecipients, bool fReplaceCommas)
 {
     FreeFaxData();
-    const CVString& sPath = m_sFaxDataFilePath;
-    const UTF8Ini oIni;
-    if (sPath.IsEmpty() || !OperatingSystem::FileExists(sPath) ||
-        static_cast<int>(oIni.GetPrivateProfileIntW(kGeneral, u"Version", -1, sPath.GetString())) <
-            LanFaxDataFile::kOldestReadableVersion)
+    FaxDataFile::Contents oContents;
+    if (!FaxDataFile::Read(m_sFaxDataFilePath, fWithRecipients, oContents))
     {
         SaveOrDiscardFaxData();
         FreeFaxData();
         return false;
     }
-    const WCHAR* pszFile = sPath.GetString();
-    const int iVersion =
-        static_cast<int>(oIni.GetPrivateProfileIntW(kGeneral, u"Version", -1, pszFile));
-    const unsigned int cbNote = oIni.GetPrivateProfileIntW(kNote, u"Size", 0, pszFile);
-    if (cbNote != 0 && cbNote <= LanFaxDataFile::kMaxNoteBytes)
-        m_sNote = ReadText(oIni, kNote, u"Text", cbNote, sPath);
-
-    if (fWithRecipients)
-    {
-        // The count comes from a file the filters also read: anything above
-        // their limit is refused before a byte is allocated.
-        const unsigned int uCount = oIni.GetPrivateProfileIntW(kGeneral, u"Recipients", 0, pszFile);
-        if (uCount > 0 && uCount <= LanFaxDataFile::kMaxRecipients)
-        {
-            m_voRecipients.reserve(uCount);
-            for (unsigned int k = 1; k <= uCount; ++k)
-            {
-                FAX_RECIPIENT oRecord{};
-                const CVString sKey = CVString::Format(u"Recipient_%d", static_cast<int>(k));
-                if (!oIni.GetPrivateProfileStructW(kRecipients, sKey.GetString(), &oRecord,
-                                                   sizeof oRecord, pszFile))
-                    continue;
-                oRecord.name[std::size(oRecord.name) - 1] = u'\0';
-                oRecord.faxNumber[std::size(oRecord.faxNumber) - 1] = u'\0';
-                oRecord.organization[std::size(oRecord.organization) - 1] = u'\0';
-                oRecord.voicePhoneNumber[std::size(oRecord.voicePhoneNumber) - 1] = u'\0';
-                oRecord.emailAddress[std::size(oRecord.emailAddress) - 1] = u'\0';
-                if (oRecord.name[0] == u'\0' || oRecord.faxNumber[0] == u'\0')
-                    continue;
-                oRecord.recipientType = LanFaxDataFile::TypeOfIndex(oRecord.recipientType);
-                if (fReplaceCommas && m_oFacts.iControllerFamily == kValueTullis)
-                    std::replace(std::begin(oRecord.faxNumber), std::end(oRecord.faxNumber), u',',
-                                 u'-');
-                m_voRecipients.push_back(oRecord);
-            }
-            m_voRecipients.shrink_to_fit();
-            m_fRecipientsLoaded = !m_voRecipients.empty();
-        }
-    }
-    if (iVersion > 5)
-    {
-        const unsigned int cbEmail = oIni.GetPrivateProfileIntW(kEmail, u"EmailLength", 0, pszFile);
-        if (cbEmail != 0 && cbEmail <= LanFaxDataFile::kMaxEmailBytes)
-            m_sEmail = ReadText(oIni, kEmail, u"EmailRecipients", cbEmail, sPath);
-    }
+    m_sNote = oContents.sNote;
+    m_sEmail = oContents.sEmail;
+    m_voRecipients = std::move(oContents.voRecipients);
+    if (fReplaceCommas && m_oFacts.iControllerFamily == kValueTullis)
+        for (FAX_RECIPIENT& o : m_voRecipients)
+            std::replace(std::begin(o.faxNumber), std::end(o.faxNumber), u',', u'-');
+    m_fRecipientsLoaded = !m_voRecipients.empty();
     return true;
 }
 
@@ -319,9 +145,7 @@ bool LanFaxVerticalFeature::CheckForRecipients()
 {
     try
     {
-        return !m_sFaxDataFilePath.IsEmpty() && OperatingSystem::FileExists(m_sFaxDataFilePath) &&
-               UTF8Ini().GetPrivateProfileIntW(kGeneral, u"Recipients", 0,
-                                               m_sFaxDataFilePath.GetString()) != 0;
+        return FaxDataFile::AnnouncesRecipients(m_sFaxDataFilePath);
     }
     catch (const std::exception& o)
     {
@@ -405,40 +229,15 @@ bool LanFaxVerticalFeature::ReadPreferenceFlags(bool& fRecipients, bool& fNote, 
 
 void LanFaxVerticalFeature::SaveOrDiscardFaxData()
 {
-    const CVString& sPath = m_sFaxDataFilePath;
-    if (sPath.IsEmpty() || !OperatingSystem::FileExists(sPath))
+    if (m_sFaxDataFilePath.IsEmpty() || !OperatingSystem::FileExists(m_sFaxDataFilePath))
         return;
     bool fRecipients = false;
     bool fNote = false;
     bool fEmail = false;
     ReadPreferenceFlags(fRecipients, fNote, fEmail);
-    PrepareFile(sPath);
-    OperatingSystem::SetFileReadonlyHidden(sPath, false);
-    if (!fRecipients && !fNote && !fEmail)
-    {
-        OperatingSystem::DeleteFileW(sPath);
-        return;
-    }
-    const UTF8Ini oIni;
-    const WCHAR* pszFile = sPath.GetString();
-    const char16_t achEmpty[1] = {u'\0'};
-    if (!fRecipients)
-    {
-        oIni.WritePrivateProfileInt(kGeneral, u"Recipients", 0, pszFile);
-        oIni.WritePrivateProfileStringW(kRecipients, nullptr, nullptr, pszFile);
-    }
     if (!fNote)
-    {
         m_sNote.Empty();
-        oIni.WritePrivateProfileInt(kNote, u"Size", 2, pszFile);
-        oIni.WritePrivateProfileStructW(kNote, u"Text", achEmpty, 2, pszFile);
-    }
     if (!fEmail)
-    {
         m_sEmail.Empty();
-        oIni.WritePrivateProfileInt(kEmail, u"EmailLength", 2, pszFile);
-        oIni.WritePrivateProfileStructW(kEmail, u"EmailRecipients", achEmpty, 2, pszFile);
-    }
-    RestrictFile(sPath);
-    OperatingSystem::SetFileReadonlyHidden(sPath, true);
+    FaxDataFile::Trim(m_sFaxDataFilePath, fRecipients, fNote, fEmail);
 }

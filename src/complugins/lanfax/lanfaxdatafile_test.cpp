@@ -195,7 +195,7 @@ TEST_F(LanFaxDataFileTest, FilesOfEachVersionAndRecordReadAsTheTableSays)
         EXPECT_EQ(o.GetLoadedEmail(), CVString(r.pszEmail));
         EXPECT_EQ(o.GetLoadedNote(), r.fRead ? CVString(u"note") : CVString());
         // The refused counts reserve nothing beyond the limit.
-        EXPECT_LE(o.GetLoadedRecipients().capacity(), LanFaxDataFile::kMaxRecipients);
+        EXPECT_LE(o.GetLoadedRecipients().capacity(), FaxDataFile::kMaxRecipients);
     }
 }
 
@@ -220,9 +220,9 @@ TEST_F(LanFaxDataFileTest, CommasBecomeDashesOnlyForTullisWhenAsked)
 TEST_F(LanFaxDataFileTest, TypeIndexesBothWays)
 {
     for (std::int32_t i = 0; i < 6; ++i)
-        EXPECT_EQ(LanFaxDataFile::IndexOfType(LanFaxDataFile::TypeOfIndex(i)), i);
-    EXPECT_EQ(LanFaxDataFile::IndexOfType(5001), 1);
-    EXPECT_EQ(LanFaxDataFile::TypeOfIndex(6), 10444);
+        EXPECT_EQ(FaxDataFile::IndexOfType(FaxDataFile::TypeOfIndex(i)), i);
+    EXPECT_EQ(FaxDataFile::IndexOfType(5001), 1);
+    EXPECT_EQ(FaxDataFile::TypeOfIndex(6), 10444);
 }
 
 TEST_F(LanFaxDataFileTest, ThePersistencePreferencesDecideWhatOutlivesTheJob)

@@ -7,6 +7,7 @@
 
 #include "datamodel/attributes/valueid.h"
 #include "environment/operatingsystem.h"
+#include "lanfax/faxdatafile/faxdatafile.h"
 #include "lanfax/ldapphonebook/faxrecipient.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
@@ -24,40 +25,6 @@ class ICapabilitiesIntegrator;
 class ListOfFeaturesRef;
 class ProductData;
 class Settings;
-
-/// The fax data file (an INI file through `UTF8Ini`), shared with the XPS
-/// filters, which read it the same way:
-///   [General]            "Version" (6 is written; below 5 is not read),
-///                        "Recipients" (the number of recipient records)
-///   [Cover Sheet Note]   "Size" (bytes of "Text": min(chars x 2 + 2, 32766)),
-///                        "Text" (structure: the note in UTF-16LE with its NUL)
-///   [Recipients]         "Recipient_1" ... (structures of 504 bytes)
-///   [Confirmation Email] "EmailLength" (min(chars x 2 + 2, 1024)),
-///                        "EmailRecipients" (structure: UTF-16LE with its NUL)
-/// A recipient structure is `FAX_RECIPIENT` field for field (offset, bytes):
-///   0 4 id (int32), 4 64 name, 68 94 fax number, 162 120 organisation,
-///   282 94 voice number, 376 120 e-mail address (UTF-16LE, NUL kept),
-///   496 4 mailbox number (0 none), 500 4 recipient type as its index below.
-/// In memory the type is the value identifier; in the file its index:
-///   0 10443 personal group, 1 10444 personal entry, 2 10445 shared group,
-///   3 10446 shared entry, 4 10447 directory entry, 5 10645 device entry.
-/// A value outside the table is written as 1; an index outside it reads as
-/// 10444.
-namespace LanFaxDataFile
-{
-constexpr int kVersion = 6;
-constexpr int kOldestReadableVersion = 5;
-constexpr unsigned int kRecordSize = sizeof(FAX_RECIPIENT);
-constexpr unsigned int kMaxNoteBytes = 32766;
-constexpr unsigned int kMaxEmailBytes = 1024;
-/// The most recipients a file may announce; the filters read no more.
-constexpr unsigned int kMaxRecipients = 10000;
-constexpr std::int32_t kTypeTable[] = {10443, 10444, 10445, 10446, 10447, 10645};
-/// The index of a type value (1 for a value outside the table).
-std::int32_t IndexOfType(std::int32_t iValue);
-/// The type value of an index (10444 for an index outside the table).
-std::int32_t TypeOfIndex(std::int32_t iIndex);
-}  // namespace LanFaxDataFile
 
 /// What the product data tells the fax feature about the printer.
 struct LanFaxProductFacts
@@ -167,7 +134,7 @@ public:
     /// the chosen cover-sheet watermark after asking; others do nothing.
     void OnUiButton(int iButton);
 
-    // The fax data file.
+    // The fax data file (format in `FaxDataFile`).
     void BuildFaxDataFilePath(const CVString& sPrinterName);
     const CVString& GetFaxDataFilePath() const { return m_sFaxDataFilePath; }
     void SetFaxDataFilePath(const CVString& sPath) { m_sFaxDataFilePath = sPath; }
