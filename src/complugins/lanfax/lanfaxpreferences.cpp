@@ -570,10 +570,10 @@ void LanFaxVerticalFeature::OnPrinterEvent(int iEvent)
     if (m_poFeatureServices == nullptr)
         return;
     m_poFeatureServices->ProcessEvent(EventNotification(EventId(static_cast<EventEnum>(21052))));
+    // The help path is always required: its setting is read as it stands.
     CVString sHelp;
-    if (IsSupported(P({kFeatHelpPath})))
-        m_poFeatureServices->GetStringFeature(P({kFeatHelpPath}))
-            ->GetValue(sHelp, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    m_poFeatureServices->GetStringFeature(P({kFeatHelpPath}))
+        ->GetValue(sHelp, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
     sHelp.TrimLeft();
     sHelp.TrimRight();
     if (sHelp.IsEmpty())

@@ -664,9 +664,8 @@ void LanFaxVerticalFeature::ProcessNotification(const INotification& oNotificati
                         UpdateCoverSheetMediaSize(*poRoot);
                     break;
                 case kFeatHelpPath:
-                    if (IsSupported(P({kFeatHelpPath})))
-                        m_poFeatureServices->GetStringFeature(P({kFeatHelpPath}))
-                            ->GetValue(m_sHelpPath, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+                    m_poFeatureServices->GetStringFeature(P({kFeatHelpPath}))
+                        ->GetValue(m_sHelpPath, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
                     break;
                 case kFeatPersonalPhonebook:
                     StorePersonalPhonebookPath();

@@ -5,9 +5,12 @@
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
 #include "environment/user.h"
+#include "platform/identity/identity.h"
 #include "platform/presenter/ipresenter.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/encryption/dataencrypter.h"
 #include "utilities/registry/datacache.h"
+#include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +234,62 @@ TEST_F(LanFaxFeatureTest, RemovingTheNoWatermarkChoiceAsksAndDeletesNothing)
     EXPECT_EQ(oPresenter.m_iBoxes, 1);
     EXPECT_EQ(m_oModel.Option(Path({332, 363, 365})),
               static_cast<int>(m_oModel.m_poFeature->GetNoWatermarkChoice().GetValueEnum()));
+}
+
+TEST_F(LanFaxFeatureTest, FileTypesAreRegisteredOnceWithTheirCommands)
+{
+    const FileTypeRegistration oType(CVString(u"vpb2"), CVString(u"C:\\P\\book.exe -f \"%1\""),
+                                     CVString(u"C:\\P\\book.exe -f \"%1\""),
+                                     CVString(u"VelkorPhoneBookV2.Document"),
+                                     CVString(u"C:\\P\\book.exe,0"));
+    ASSERT_TRUE(oType.RegisterProgramClass());
+    ASSERT_TRUE(oType.RegisterExtension());
+    RegistryKey oRoot(HKEY_CLASSES_ROOT, false);
+    RegistryKey oKey(nullptr, false);
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(oKey, oRoot, CVString(u".vpb2"), 131097));
+    EXPECT_EQ(oKey.GetStringValue(CVString(), CVString()), CVString(u"VelkorPhoneBookV2.Document"));
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(
+        oKey, oRoot, CVString(u"VelkorPhoneBookV2.Document\\shell\\open\\command"), 131097));
+    EXPECT_EQ(oKey.GetStringValue(CVString(), CVString()), CVString(u"C:\\P\\book.exe -f \"%1\""));
+    // A command the user already has stays.
+    const FileTypeRegistration oOther(CVString(u"vpb2"), CVString(u"C:\\Q\\other.exe"),
+                                      CVString(u"C:\\Q\\other.exe"),
+                                      CVString(u"VelkorPhoneBookV2.Document"), CVString(u"x"));
+    ASSERT_TRUE(oOther.RegisterProgramClass());
+    ASSERT_TRUE(oOther.RegisterExtension());
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(
+        oKey, oRoot, CVString(u"VelkorPhoneBookV2.Document\\shell\\open\\command"), 131097));
+    EXPECT_EQ(oKey.GetStringValue(CVString(), CVString()), CVString(u"C:\\P\\book.exe -f \"%1\""));
+    EXPECT_TRUE(FileTypeRegistration(CVString(), CVString(), CVString(), CVString(), CVString())
+                    .RegisterExtension());
+}
+
+TEST_F(LanFaxFeatureTest, PrinterEventsTrimTheFileAndKeepTheHelpPathKey)
+{
+    LanFaxVerticalFeature& o = m_oModel.Build(true);
+    RegistryKey oMachine(HKEY_LOCAL_MACHINE, false);
+    RegistryKey::CreateRegistryKey(oMachine, CVString(u"Software\\Velkor\\PhoneBookAppHelpPath"),
+                                   0x20006, false)
+        .SetStringValue(CVString(u"HelpPath"), CVString(u"C:\\help"));
+    // Deleting the printer removes the key, with no fax data file there.
+    ASSERT_FALSE(OperatingSystem::FileExists(o.GetFaxDataFilePath()));
+    o.OnPrinterEvent(4);
+    RegistryKey oKey(nullptr, false);
+    EXPECT_FALSE(RegistryKey::OpenRegistryKey(
+        oKey, oMachine, CVString(u"Software\\Velkor\\PhoneBookAppHelpPath"), 131097));
+
+    // Initialising it without the phonebook program registers no document
+    // type (no bare program name is ever registered) and stores the help path.
+    m_oModel.Services().GetStringFeature(Path({696}))->SetValue(CVString(u"C:\\help\\fax.chm"));
+    ASSERT_EQ(m_oModel.String(Path({696})), CVString(u"C:\\help\\fax.chm"));
+    EXPECT_TRUE(o.GetPhonebookProgramPath().IsEmpty());
+    o.OnPrinterEvent(3);
+    RegistryKey oRoot(HKEY_CLASSES_ROOT, false);
+    EXPECT_FALSE(RegistryKey::OpenRegistryKey(oKey, oRoot, CVString(u".vpb2"), 131097));
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(
+        oKey, oMachine, CVString(u"Software\\Velkor\\PhoneBookAppHelpPath"), 131097));
+    EXPECT_EQ(oKey.GetStringValue(CVString(u"HelpPath"), CVString()),
+              CVString(u"C:\\help\\fax.chm"));
 }
 
 }  // namespace
