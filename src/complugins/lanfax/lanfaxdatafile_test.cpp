@@ -2,6 +2,7 @@
 #include "complugins/lanfax/lanfaxverticalfeature.h"
 #include "environment/operatingsystem.h"
 #include "environment/user.h"
+#include "filterpipeline/filterutilities/xpsfilterprintticket.h"
 #include "platform/paths/windowspath.h"
 #include "utilities/utilitiesdll/utf8ini.h"
 
@@ -122,6 +123,21 @@ TEST_F(LanFaxDataFileTest, OkWritesTheFaxJobAndAChangeToFaxAppliesIt)
     EXPECT_FALSE(m_oModel.Services().GetFeature(Recipient(1, 384))->IsSpecified());
     EXPECT_EQ(m_oModel.String(Path({332, 363, 371})), CVString(u"Please call"));
     EXPECT_EQ(m_oModel.String(Path({332, 1052})), CVString(u"a@b.example"));
+}
+
+TEST_F(LanFaxDataFileTest, TheFiltersReadTheSameNamesAndNote)
+{
+    LanFaxVerticalFeature& o = FaxJob();
+    o.OnUiButton(0);
+    XpsFilterPrintTicket oTicket;
+    oTicket.Initialize(kPTJobScope, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       CVString(u"Fax Printer"), nullptr);
+    EXPECT_EQ(oTicket.GetLanfaxDataINIPath(), o.GetFaxDataFilePath());
+    CVString sNames;
+    CVString sNote;
+    ASSERT_TRUE(oTicket.ImportDataFile(&sNames, &sNote));
+    EXPECT_EQ(sNames, CVString(u"Ada; Bob;"));
+    EXPECT_EQ(sNote, CVString(u"Please call"));
 }
 
 TEST_F(LanFaxDataFileTest, OkOutsideAFaxJobWritesNothing)
