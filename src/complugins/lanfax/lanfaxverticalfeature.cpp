@@ -558,8 +558,9 @@ void LanFaxVerticalFeature::UpdateCurrentSettings(FeatureServices& oServices)
     GetFaxPreference(kFeatFirstTime, fFirst, true);
     SetBool(P({kFeatFax, kFeatFirstTime}), fFirst);
     UpdateLDAPSettings(kValueLdapDisabled);
+    // 21105 with 21104: the directory status is turned off as it is turned on.
     for (int iEvent : {21156, 21120, 21007, 21011, 21009, 21002, 21003, 21150, 21151, 21023, 21104,
-                       21152, 21153})
+                       21105, 21152, 21153})
         oServices.RegisterObserver(*this, EventId(static_cast<EventEnum>(iEvent)),
                                    OBSERVER_PRIORITY_EVENT_DEFAULT);
     if (oServices.IsFeatureSupported(P({kFeatFax, kFeatPassword}), true))

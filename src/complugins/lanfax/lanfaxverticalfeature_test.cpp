@@ -236,6 +236,29 @@ TEST_F(LanFaxFeatureTest, RemovingTheNoWatermarkChoiceAsksAndDeletesNothing)
               static_cast<int>(m_oModel.m_poFeature->GetNoWatermarkChoice().GetValueEnum()));
 }
 
+TEST_F(LanFaxFeatureTest, TheDirectoryEventsSetItsStatusExceptOnFamiliesWithoutIt)
+{
+    struct Row
+    {
+        int iFamily;
+        int iDisabled;
+        int iEnabled;
+    };
+    // The families without directory look-up never touch the status.
+    for (const Row& r : {Row{8431, 10440, 10441}, Row{8430, 5001, 5001}, Row{8432, 5001, 5001}})
+    {
+        SCOPED_TRACE(r.iFamily);
+        LanFaxProductFacts oFacts;
+        oFacts.iControllerFamily = r.iFamily;
+        m_oModel.Build(true, oFacts);
+        EXPECT_EQ(m_oModel.Option(Path({2298})), r.iDisabled);
+        m_oModel.Services().ProcessEvent(EventNotification(EventId(static_cast<EventEnum>(21104))));
+        EXPECT_EQ(m_oModel.Option(Path({2298})), r.iEnabled);
+        m_oModel.Services().ProcessEvent(EventNotification(EventId(static_cast<EventEnum>(21105))));
+        EXPECT_EQ(m_oModel.Option(Path({2298})), r.iDisabled);
+    }
+}
+
 TEST_F(LanFaxFeatureTest, FileTypesAreRegisteredOnceWithTheirCommands)
 {
     const FileTypeRegistration oType(CVString(u"vpb2"), CVString(u"C:\\P\\book.exe -f \"%1\""),
