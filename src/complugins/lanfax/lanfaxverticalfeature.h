@@ -188,7 +188,6 @@ private:
     void OnEvent(int iEvent, void* pvParam);
     void RemoveCoverSheetWatermark();
     void FreeFaxData();
-    void SetLdapStatus(int iStatus);
     bool IsSupported(const FeatureIdWithContext& oPath) const;
     bool ReadPreferenceFlags(bool& fRecipients, bool& fNote, bool& fEmail) const;
 
