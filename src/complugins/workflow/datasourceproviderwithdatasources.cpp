@@ -2,6 +2,7 @@
 // the data model from them.
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
 
+#include "complugins/lanfax/lanfaxverticalfeature.h"
 #include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/userpreferences/jobpasscodeattributes.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
@@ -74,6 +75,7 @@ constexpr std::pair<Id, bool> kOrder[] = {
 DataSourceProviderWithDataSources::DataSourceProviderWithDataSources()
 {
     SetDataSourceMaker(DS_WATERMARK, [] { return std::make_unique<WatermarkVerticalFeature>(); });
+    SetDataSourceMaker(DS_LAN_FAX, [] { return std::make_unique<LanFaxVerticalFeature>(); });
 }
 
 DataSourceProviderWithDataSources::~DataSourceProviderWithDataSources()
@@ -212,6 +214,9 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
     if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(GetDataSource(DS_WATERMARK));
         poWatermark != nullptr && Printer::IsValidHandle(hPrinter))
         poWatermark->Initialize(hPrinter, true);
+    if (auto* poFax = dynamic_cast<LanFaxVerticalFeature*>(GetDataSource(DS_LAN_FAX));
+        poFax != nullptr && Printer::IsValidHandle(hPrinter))
+        poFax->InitializeForPrinter(hPrinter, oWorkflow.GetProductDataObj(), true, false);
     if (fDataSourcesReady)
         oWorkflow.SetDataSourcesReady();
     return true;

@@ -1,0 +1,308 @@
+// The fax constraints: the settings a fax job fixes on each controller
+// family, the cover-sheet watermark controls and the capability-version rows.
+#include "complugins/lanfax/lanfaxpaths_internal.h"
+#include "complugins/lanfax/lanfaxverticalfeature.h"
+#include "constraintengine/condition.h"
+#include "constraintengine/conditionoptions.h"
+#include "constraintengine/constrainablefeature.h"
+#include "constraintengine/constraintmkiidefinition.h"
+#include "constraintengine/constraintmkiioptions.h"
+#include "constraintengine/disablecondition.h"
+#include "constraintengine/featureinfo.h"
+#include "constraintengine/iconstraintsintegratormkii.h"
+#include "constraintengine/valset.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "utilities/debuggingandexceptions/basicconstraintexecutioncontext.h"
+#include "utilities/debuggingandexceptions/constraintexecutioncontextlifetime.h"
+
+#include <memory>
+
+using namespace DataModelIds;
+using namespace lanfax;
+
+namespace
+{
+
+enum RowSet
+{
+    Q,
+    M,
+    MB,
+    T,
+};
+
+struct MediaRow
+{
+    RowSet eSet;
+    std::uint32_t uiValue;
+};
+
+struct ValueRow
+{
+    RowSet eSet;
+    bool fInteger;
+    LanFaxConstraintRow oRow;
+};
+
+constexpr MediaRow kMediaRows[] = {
+#define QD_LANFAX_MEDIA(set, value) {set, value},
+#define QD_LANFAX_OPTION(set, feature, value, clear, message)
+#define QD_LANFAX_INTEGER(set, feature, value, clear, message)
+#include "complugins/lanfax/lanfaxconstraintrows.def"
+#undef QD_LANFAX_MEDIA
+#undef QD_LANFAX_OPTION
+#undef QD_LANFAX_INTEGER
+};
+
+constexpr ValueRow kValueRows[] = {
+#define QD_LANFAX_MEDIA(set, value)
+#define QD_LANFAX_OPTION(set, feature, value, clear, message) \
+    {set, false, {feature, value, clear, message}},
+#define QD_LANFAX_INTEGER(set, feature, value, clear, message) \
+    {set, true, {feature, value, clear, message}},
+#include "complugins/lanfax/lanfaxconstraintrows.def"
+#undef QD_LANFAX_MEDIA
+#undef QD_LANFAX_OPTION
+#undef QD_LANFAX_INTEGER
+};
+
+constexpr std::uint32_t kEndOfTable = 4999;
+
+/// The row set of a family's option and integer rows; false for none.
+bool SetOfFamily(int iFamily, RowSet& eSet)
+{
+    switch (iFamily)
+    {
+        case 8430:
+            eSet = Q;
+            return true;
+        case 8431:
+        case 8434:
+        case 11159:
+            eSet = M;
+            return true;
+        case 8433:
+            eSet = T;
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::vector<LanFaxConstraintRow> Rows(int iFamily, bool fInteger)
+{
+    std::vector<LanFaxConstraintRow> vo;
+    RowSet eSet = Q;
+    if (!SetOfFamily(iFamily, eSet))
+        return vo;
+    for (const ValueRow& r : kValueRows)
+        if (r.eSet == eSet && r.fInteger == fInteger)
+            vo.push_back(r.oRow);
+    vo.push_back({kEndOfTable, 0, 0, 0});
+    return vo;
+}
+
+Condition FaxJob(tagComparisonEnum eComparison = EQUAL_TO)
+{
+    return Condition(ConstrainableFeature(F(kFeatJobType)), eComparison, V(kValueFax),
+                     ConditionOptions());
+}
+
+ConstraintMkIIOptions RowOptions(const LanFaxConstraintRow& r)
+{
+    ConstraintMkIIOptions oOptions(ConstraintMkIIOptions::CT_INTERATTRIBUTE_RESTRICTION);
+    if (r.uiMessage != 0)
+        oOptions = oOptions | ConstraintMkIIOptions(static_cast<unsigned int>(r.uiMessage));
+    if (r.uiClear != 0)
+        oOptions =
+            oOptions | ConstraintMkIIOptions(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS_AND_CLEAR);
+    return oOptions;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> LanFaxVerticalFeature::FamilyMediaSizes(int iFamily, bool fListB)
+{
+    std::vector<std::uint32_t> vo;
+    RowSet eSet = Q;
+    if (!SetOfFamily(iFamily, eSet) || eSet == T)
+        return vo;
+    if (eSet == M && fListB && iFamily == 8431)
+        eSet = MB;
+    for (const MediaRow& r : kMediaRows)
+        if (r.eSet == eSet)
+            vo.push_back(r.uiValue);
+    vo.push_back(static_cast<std::uint32_t>(kValueUnspecified));
+    return vo;
+}
+
+std::vector<LanFaxConstraintRow> LanFaxVerticalFeature::FamilyOptionRows(int iFamily)
+{
+    return Rows(iFamily, false);
+}
+
+std::vector<LanFaxConstraintRow> LanFaxVerticalFeature::FamilyIntegerRows(int iFamily)
+{
+    return Rows(iFamily, true);
+}
+
+void LanFaxVerticalFeature::AddFamilyConstraints()
+{
+    const int iFamily = m_oFacts.iControllerFamily;
+    const std::vector<std::uint32_t> vuiMedia = FamilyMediaSizes(iFamily, m_oFacts.fListB);
+    const std::vector<LanFaxConstraintRow> voOptions = FamilyOptionRows(iFamily);
+    const std::vector<LanFaxConstraintRow> voIntegers = FamilyIntegerRows(iFamily);
+    AddCommonConstraints(vuiMedia.empty() ? nullptr : vuiMedia.data(),
+                         voOptions.empty() ? nullptr : voOptions.data(),
+                         voIntegers.empty() ? nullptr : voIntegers.data(), nullptr);
+    if (iFamily == 8434 || iFamily == 11159)
+        AddKestaneConstraints();
+}
+
+void LanFaxVerticalFeature::AddKestaneConstraints()
+{
+    const ConstraintExecutionContextLifetime oContext(
+        std::make_unique<BasicConstraintExecutionContext>(
+            31502, CVString(u"LanFaxVerticalFeature::AddKestaneConstraints")));
+}
+
+void LanFaxVerticalFeature::AddCapabilityVersionConstraints()
+{
+    if (m_poIntegrator == nullptr || !m_oFacts.fCapabilityVersion ||
+        m_oFacts.dCapabilityVersion < 0.9)
+        return;
+    IConstraintsIntegratorMkII& oConstraints = m_poIntegrator->GetConstraintsIntegrator();
+    const ConstraintMkIIOptions oNothing(ConstraintMkIIOptions::DBE_DISABLE_NOTHING);
+    const ConstrainableFeature oFax(F(kFeatFax));
+    oConstraints.AddConstraintDefinition(
+        SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+            FaxJob(NOT_EQUAL_TO),
+            Condition(oFax, EQUAL_TO, V(kValueUnspecified), ConditionOptions()), oNothing)));
+    oConstraints.AddConstraintDefinition(
+        SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+            FaxJob(EQUAL_TO),
+            Condition(oFax, NOT_EQUAL_TO, V(kValueUnspecified), ConditionOptions()), oNothing)));
+    m_iConstraintRows += 2;
+}
+
+void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSizes,
+                                                 const LanFaxConstraintRow* poOptions,
+                                                 const LanFaxConstraintRow* poIntegers,
+                                                 const LanFaxConstraintRow* poBooleans)
+{
+    if (m_poIntegrator == nullptr)
+        return;
+    const ConstraintExecutionContextLifetime oContext(
+        std::make_unique<BasicConstraintExecutionContext>(
+            31501, CVString(u"LanFaxVerticalFeature::AddCommonConstraints")));
+    IConstraintsIntegratorMkII& oConstraints = m_poIntegrator->GetConstraintsIntegrator();
+    ICapabilitiesIntegrator& oCaps = m_poIntegrator->GetCapabilitiesIntegrator();
+    const auto Add = [&](const Condition& oTrigger, const Condition& oTarget,
+                         const ConstraintMkIIOptions& oOptions)
+    {
+        oConstraints.AddConstraintDefinition(SharedPtr<ConstraintMkIIDefinition>(
+            new ConstraintMkIIDefinition(oTrigger, oTarget, oOptions)));
+        ++m_iConstraintRows;
+    };
+    const auto Supported = [&oCaps](const FeatureIdWithContext& oPath)
+    { return oCaps.IsFeatureSupported(oPath, false, false); };
+
+    // 1. Page layout, booklet and outlines.
+    if (m_fLayoutConstraints)
+    {
+        Add(FaxJob(),
+            Condition(ConstrainableFeature(F(215)), EQUAL_TO, V(7240), ConditionOptions()),
+            ConstraintMkIIOptions(2408u));
+        Add(FaxJob(), Condition(ConstrainableFeature(F(216)), EQUAL_TO, false, ConditionOptions()),
+            ConstraintMkIIOptions(2528u));
+        Add(FaxJob() |
+                Condition(ConstrainableFeature(F(231)), NOT_EQUAL_TO, V(7363), ConditionOptions()),
+            Condition(ConstrainableFeature(F(217)), EQUAL_TO, V(7611), ConditionOptions()),
+            ConstraintMkIIOptions());
+    }
+
+    // 2. The media size: what the fax collection lists, else the family's.
+    ValSet oSizes;
+    bool fSizes = false;
+    std::vector<ValueId> voListed;
+    if (oCaps.GetOptions(P({kFeatFax, 210, 168}), voListed) && !voListed.empty())
+    {
+        for (const ValueId& o : voListed)
+            oSizes.Add(o.GetValueEnum());
+        fSizes = true;
+    }
+    else if (puiMediaSizes != nullptr)
+    {
+        for (const std::uint32_t* p = puiMediaSizes;
+             *p != static_cast<std::uint32_t>(kValueUnspecified); ++p)
+        {
+            oSizes.Add(V(static_cast<int>(*p)));
+            fSizes = true;
+        }
+    }
+    if (fSizes)
+    {
+        const ConditionOptions oUnspecified(
+            V(OperatingSystem().IsMetricCountry() ? kValueA4 : kValueLetter));
+        for (int iCollection : {477, 478})
+            Add(FaxJob(),
+                Condition(ConstrainableFeature(P({iCollection, 210, 168})), EQUAL_TO, oSizes,
+                          oUnspecified),
+                ConstraintMkIIOptions());
+    }
+
+    // 3. The family's option, integer and boolean rows.
+    const auto RowFeature = [](std::uint32_t uiFeature)
+    {
+        return uiFeature == 175 ? ConstrainableFeature(P({477, 210, 175}))
+                                : ConstrainableFeature(F(static_cast<int>(uiFeature)));
+    };
+    const auto RowPath = [](std::uint32_t uiFeature) {
+        return uiFeature == 175 ? P({477, 210, 175}) : P({static_cast<int>(uiFeature)});
+    };
+    for (const LanFaxConstraintRow* p = poOptions; p != nullptr && p->uiFeature != kEndOfTable; ++p)
+        if (Supported(RowPath(p->uiFeature)))
+            Add(FaxJob(),
+                Condition(RowFeature(p->uiFeature), EQUAL_TO, V(static_cast<int>(p->uiValue)),
+                          ConditionOptions()),
+                RowOptions(*p));
+    for (const LanFaxConstraintRow* p = poIntegers; p != nullptr && p->uiFeature != kEndOfTable;
+         ++p)
+        if (Supported(RowPath(p->uiFeature)))
+            Add(FaxJob(),
+                Condition(RowFeature(p->uiFeature), EQUAL_TO, static_cast<int>(p->uiValue),
+                          ConditionOptions()),
+                RowOptions(*p));
+    for (const LanFaxConstraintRow* p = poBooleans; p != nullptr && p->uiFeature != kEndOfTable;
+         ++p)
+        if (Supported(RowPath(p->uiFeature)))
+            Add(FaxJob(),
+                Condition(RowFeature(p->uiFeature), EQUAL_TO, (p->uiValue & 0xFF) != 0,
+                          ConditionOptions()),
+                RowOptions(*p));
+
+    // 4 and 5. The cover-sheet watermark controls.
+    const ConstrainableFeature oWatermark(
+        P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetWatermark}));
+    const Condition oNone(oWatermark, EQUAL_TO, m_oNoWatermark, ConditionOptions());
+    const Condition oNew(oWatermark, EQUAL_TO, m_oNewWatermark, ConditionOptions());
+    const ConstraintMkIIOptions oDisable(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS);
+    const auto Disable = [&](const Condition& oTrigger, const ConstrainableFeature& oTarget)
+    { Add(oTrigger, Condition(DisableCondition(oTarget, SET_INCLUDE, ValSet())), oDisable); };
+    Disable(oNone, ConstrainableFeature(F(2150)));
+    Disable(oNone, ConstrainableFeature(F(2151)));
+    Disable(oNone,
+            ConstrainableFeature(P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetDrawMode})));
+    if (Supported(P({57})))
+        Add(oNone,
+            Condition(ConstrainableFeature(F(57)), EQUAL_TO, ValSet(kValueUnspecified),
+                      ConditionOptions()),
+            oDisable);
+    for (int i : {2397, 2314, 2312, 2398, 2399, 2313, 2406, 2281, 2248, 2247, 2250})
+        Disable(oNone, ConstrainableFeature(F(i)));
+    Disable(oNone | Condition(ConstrainableFeature(F(2280)), EQUAL_TO, false, ConditionOptions()),
+            ConstrainableFeature(F(2246)));
+    Disable(oNew, ConstrainableFeature(F(2151)));
+    Disable(oNew, ConstrainableFeature(F(2150)));
+}

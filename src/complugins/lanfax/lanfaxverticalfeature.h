@@ -1,0 +1,224 @@
+// LanFaxVerticalFeature: the fax feature of the data model (data source 6):
+// the fax settings with their capabilities, defaults and per-family
+// constraints when the job type offers fax, the fax dialog's buttons, the
+// per-user, per-printer fax data file, and the user's fax preferences,
+// phonebook paths, directory settings and passcode.
+#pragma once
+
+#include "datamodel/attributes/valueid.h"
+#include "environment/operatingsystem.h"
+#include "lanfax/faxdatafile/faxdatafile.h"
+#include "lanfax/ldapphonebook/faxrecipient.h"
+#include "platform/wintypes.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/idatasource.h"
+#include "utilities/utilitiesdll/iobserver.h"
+#include "utilities/utilitiesdll/utf8ini.h"
+
+#include <cstdint>
+#include <vector>
+
+class FeatureServices;
+class FeatureIdWithContext;
+class ICapabilitiesIntegrator;
+class ListOfFeaturesRef;
+class ProductData;
+class Settings;
+
+/// What the product data tells the fax feature about the printer.
+struct LanFaxProductFacts
+{
+    int iControllerFamily = 5001;
+    CVString sProductId;
+    bool fColor = false;
+    bool fDeviceAddressBook = false;
+    bool fCapabilityVersion = false;
+    double dCapabilityVersion = 0.0;
+    /// A model without directory look-up (its product id is listed in the
+    /// product data's "LANFAXLISTA").
+    bool fListA = false;
+    /// A "vdrv-morvane" model with nine cover-sheet media sizes (listed in
+    /// "LANFAXLISTB").
+    bool fListB = false;
+};
+
+/// One row of a family constraint table: 16 bytes, little-endian. Feature
+/// 4999 ends a table.
+struct LanFaxConstraintRow
+{
+    std::uint32_t uiFeature;
+    std::uint32_t uiValue;
+    std::uint32_t uiClear;
+    std::uint32_t uiMessage;
+};
+static_assert(sizeof(LanFaxConstraintRow) == 16);
+
+/// A file type registered for the user: the extension (without the dot) and
+/// its program class with icon and open commands.
+struct FileTypeRegistration
+{
+    FileTypeRegistration(const CVString& sExtension, const CVString& sProgramCommand,
+                         const CVString& sExtensionCommand, const CVString& sProgramClass,
+                         const CVString& sIcon);
+    bool RegisterExtension() const;
+    bool RegisterProgramClass() const;
+
+    CVString sExtension;
+    CVString sProgramCommand;
+    CVString sProgramClass;
+    CVString sDescription;
+    CVString sIcon;
+    CVString sExtensionCommand;
+};
+
+/// One thread at a time; no locks. The fax settings exist only while the
+/// printer's job-type capability offers fax.
+class LanFaxVerticalFeature : public IObserver, public DataSource
+{
+public:
+    LanFaxVerticalFeature();
+    ~LanFaxVerticalFeature() override;
+    LanFaxVerticalFeature(const LanFaxVerticalFeature&) = delete;
+    LanFaxVerticalFeature& operator=(const LanFaxVerticalFeature&) = delete;
+
+    /// Binds the feature to the printer: product facts, printer name, port,
+    /// driver, capability word and the fax data file path.
+    void InitializeForPrinter(HANDLE hPrinter, ProductData* poProduct, bool fLayoutConstraints,
+                              bool fPrintTime);
+    /// The product facts in use (read by `InitializeForPrinter`).
+    void SetProductFacts(const LanFaxProductFacts& oFacts) { m_oFacts = oFacts; }
+    const LanFaxProductFacts& GetProductFacts() const { return m_oFacts; }
+    static LanFaxProductFacts ReadProductFacts(ProductData& oProduct);
+    /// The printer the preferences and the data file belong to (without a
+    /// printer handle).
+    void SetPrinterName(const CVString& sName) { m_sPrinterName = sName; }
+    const CVString& GetPrinterName() const { return m_sPrinterName; }
+
+    CVString GetFaxWatermarkIniPath();
+    static CVString GetDefaultPhonebookPath();
+
+    // DataSource.
+    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& oInterfaces) override;
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override;
+    void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
+    void UpdateCurrentSettings(FeatureServices& oServices) override;
+    void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
+    bool ExportSettings(AttributeBytesNameSpacesId& oNameSpace,
+                        AttributeBytesRawList& oList) override;
+
+    // IObserver.
+    void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
+
+    bool IsFaxJobType() const { return m_fFaxJobType; }
+    ValueId GetNoWatermarkChoice() const { return m_oNoWatermark; }
+    ValueId GetNewWatermarkChoice() const { return m_oNewWatermark; }
+
+    // Constraints.
+    /// The family tables: media sizes (ending with 5001), option, integer and
+    /// boolean rows (ending with feature 4999); each may be null.
+    void AddCommonConstraints(const std::uint32_t* puiMediaSizes,
+                              const LanFaxConstraintRow* poOptions,
+                              const LanFaxConstraintRow* poIntegers,
+                              const LanFaxConstraintRow* poBooleans);
+    void AddKestaneConstraints();
+    void AddCapabilityVersionConstraints();
+    /// The tables of a family (empty for a family without constraints).
+    static std::vector<std::uint32_t> FamilyMediaSizes(int iFamily, bool fListB);
+    static std::vector<LanFaxConstraintRow> FamilyOptionRows(int iFamily);
+    static std::vector<LanFaxConstraintRow> FamilyIntegerRows(int iFamily);
+    /// How many constraint rows the last integration added.
+    int GetConstraintRowCount() const { return m_iConstraintRows; }
+
+    /// 0 OK (writes the fax data file for a fax job), 2 Cancel, 5 removes
+    /// the chosen cover-sheet watermark after asking; others do nothing.
+    void OnUiButton(int iButton);
+
+    // The fax data file (format in `FaxDataFile`).
+    void BuildFaxDataFilePath(const CVString& sPrinterName);
+    const CVString& GetFaxDataFilePath() const { return m_sFaxDataFilePath; }
+    void SetFaxDataFilePath(const CVString& sPath) { m_sFaxDataFilePath = sPath; }
+    bool WriteFaxDataFile();
+    bool ReadFaxDataFile(bool fWithRecipients, bool fReplaceCommas);
+    bool CheckForRecipients();
+    void ApplyFaxDataToSettings(FeatureServices& oServices);
+    void SaveOrDiscardFaxData();
+    /// What the last read loaded (until the next apply, write or read).
+    const CVString& GetLoadedNote() const { return m_sNote; }
+    const CVString& GetLoadedEmail() const { return m_sEmail; }
+    const std::vector<FAX_RECIPIENT>& GetLoadedRecipients() const { return m_voRecipients; }
+    bool HasLoadedRecipients() const { return m_fRecipientsLoaded; }
+
+    // Preferences, phonebooks, directory settings and passcode.
+    /// "<printer key>\FaxPreferences" of the printer (its name and handle).
+    CVString GetPreferencesKey() const;
+    /// Kind 2 option, 5 string, 6 boolean.
+    void StoreFaxPreference(int iFeature, int iKind, const FeatureIdWithContext& oParent);
+    bool GetFaxPreference(int iFeature, bool& fOut, bool fDefault) const;
+    void GetSharedPhonebookPreference(CVString& sOut) const;
+    void GetDefaultPhonebookOptionsPreference(int& iOut) const;
+    void StorePersonalPhonebookPath();
+    void UpdateLDAPSettings(int iStatus);
+    void UpdateCoverSheetMediaSize(ListOfFeaturesRef& oRoot);
+    /// Width and length of the page size the feature holds, in tenths of a
+    /// millimetre; false when its value has no page size.
+    bool GetCoverSheetMediaSize(const ValueId& oValue, int& iWidth, int& iLength) const;
+    void LoadFaxPasscode();
+    void SaveFaxPasscode();
+    void OnPrinterEvent(int iEvent);
+    /// Whether the user's hive may be written (asked once when made).
+    void SetCanWriteUserRegistry(bool f) { m_fCanWriteUserRegistry = f; }
+    /// The phonebook program registered for the phonebook documents, or empty
+    /// when the driver does not have it.
+    CVString GetPhonebookProgramPath() const;
+
+protected:
+    /// Removes entry `iId` from the fax watermark file; non-zero on success.
+    virtual int DeleteFaxWatermarkEntry(const CVString& sPath, int iId);
+
+private:
+    ICapabilitiesIntegrator* Capabilities() const;
+    void SetUpFaxCapabilities();
+    void BuildCoverSheetWatermarkList();
+    ValueId GetSelectedCoverSheetWatermark() const;
+    void SelectCoverSheetWatermark(const ValueId& oValue);
+    void SetFaxDefaults();
+    void AddFamilyConstraints();
+    void OnJobTypeChanged(const ValueId& oValue);
+    void OnEvent(int iEvent, void* pvParam);
+    void RemoveCoverSheetWatermark();
+    void FreeFaxData();
+    bool IsSupported(const FeatureIdWithContext& oPath) const;
+    bool ReadPreferenceFlags(bool& fRecipients, bool& fNote, bool& fEmail) const;
+
+    bool m_fFaxJobType = false;
+    CVString m_asPreferenceNames[8];
+    CVString m_sPrinterName;
+    CVString m_sDriverName;
+    CVString m_sPrinterPort;
+    CVString m_sFaxDataFilePath;
+    CVString m_sFaxWatermarkIniPath;
+    ValueId m_oCurrentJobType;
+    HWND m_hOwner = nullptr;
+    HANDLE m_hPrinter = nullptr;
+    SourceDataIntegratorInterfaces* m_poIntegrator = nullptr;  ///< not owned
+    FeatureServices* m_poFeatureServices = nullptr;            ///< not owned
+    std::uint64_t m_ullDriverCapability = 0;
+    LanFaxProductFacts m_oFacts;
+    ValueId m_oNoWatermark;
+    ValueId m_oNewWatermark;
+    bool m_fLayoutConstraints = true;
+    CVString m_sHelpPath;
+    UTF8Ini m_oFaxWatermarkIni;
+    bool m_fPrintTime = false;
+    bool m_fLeftFaxJobType = false;
+    bool m_fColorAdjustmentImported = false;
+    bool m_fColorCorrectionImported = false;
+    bool m_fCanWriteUserRegistry = false;
+    int m_iConstraintRows = 0;
+
+    CVString m_sNote;
+    CVString m_sEmail;
+    std::vector<FAX_RECIPIENT> m_voRecipients;
+    bool m_fRecipientsLoaded = false;
+};
