@@ -105,9 +105,10 @@ inline DWORD Fail(DWORD dwCode)
 
 inline std::vector<std::uint8_t> StringBytes(std::u16string_view s)
 {
-    std::vector<std::uint8_t> vb((s.size() + 1) * 2, 0);
-    if (!s.empty())
-        std::memcpy(vb.data(), s.data(), s.size() * 2);
+    // The text's UTF-16 bytes and its terminating NUL.
+    const auto* pbText = reinterpret_cast<const std::uint8_t*>(s.data());
+    std::vector<std::uint8_t> vb(pbText, pbText + s.size() * 2);
+    vb.resize(vb.size() + 2, 0);
     return vb;
 }
 

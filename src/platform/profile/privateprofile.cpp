@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace platform
@@ -123,12 +124,37 @@ bool ReadFileBytes(std::u16string_view sFile, std::string& sBytes)
     return true;
 }
 
-Lines ReadLines(std::u16string_view sFile)
+/// The last file parsed, its bytes and its lines; guarded by ProfileMutex.
+struct ParsedFile
+{
+    std::u16string sFile;
+    std::string sBytes;
+    std::shared_ptr<const Lines> poLines;
+};
+
+ParsedFile& LastParsedFile()
+{
+    static ParsedFile s_oFile;
+    return s_oFile;
+}
+
+// The file's lines. A reader that asks key after key of one file (a fax job
+// reads each recipient under its own key) has it parsed once: the file is
+// read every time, and its last lines are reused only while its bytes are the
+// same, so a change by anyone is seen at once. Called under ProfileMutex.
+std::shared_ptr<const Lines> ReadLines(std::u16string_view sFile)
 {
     std::string sBytes;
     if (!ReadFileBytes(sFile, sBytes))
-        return {};
-    return ParseLines(sBytes);
+        return std::make_shared<const Lines>();
+    ParsedFile& oLast = LastParsedFile();
+    if (oLast.poLines != nullptr && oLast.sFile == sFile && oLast.sBytes == sBytes)
+        return oLast.poLines;
+    auto poLines = std::make_shared<const Lines>(ParseLines(sBytes));
+    oLast.sFile.assign(sFile);
+    oLast.sBytes = std::move(sBytes);
+    oLast.poLines = poLines;
+    return poLines;
 }
 
 // The lines for a change: false when the file exists but cannot be read, so
@@ -298,7 +324,7 @@ DWORD GetPrivateProfileStringW(const WCHAR* pszSection, const WCHAR* pszKey,
     bool fFound = false;
     {
         std::lock_guard<std::mutex> oLock(ProfileMutex());
-        fFound = LookUp(ReadLines(pszFile), pszSection, pszKey, sValue);
+        fFound = LookUp(*ReadLines(pszFile), pszSection, pszKey, sValue);
     }
     if (!fFound)
     {
@@ -360,7 +386,8 @@ bool GetPrivateProfileStructW(const WCHAR* pszSection, const WCHAR* pszKey, void
     std::u16string sValue;
     {
         std::lock_guard<std::mutex> oLock(ProfileMutex());
-        const Lines vLines = ReadLines(pszFile);
+        const std::shared_ptr<const Lines> poLines = ReadLines(pszFile);
+        const Lines& vLines = *poLines;
         const std::u16string* psValue = FindValue(vLines, pszSection, pszKey);
         if (psValue == nullptr)
             return false;
@@ -477,7 +504,8 @@ DWORD GetPrivateProfileSectionA(const char* pszSection, char* pszBuffer, DWORD c
     std::vector<std::string> vsEntries;
     {
         std::lock_guard<std::mutex> oLock(ProfileMutex());
-        const Lines vLines = ReadLines(sFile);
+        const std::shared_ptr<const Lines> poLines = ReadLines(sFile);
+        const Lines& vLines = *poLines;
         const std::size_t iHeader = FindSection(vLines, Utf8ToUtf16(pszSection));
         if (iHeader == kNotFound)
             return CopyList({}, pszBuffer, cchBuffer);
@@ -498,7 +526,8 @@ DWORD GetPrivateProfileSectionNamesA(char* pszBuffer, DWORD cchBuffer, std::u16s
     std::vector<std::string> vsNames;
     {
         std::lock_guard<std::mutex> oLock(ProfileMutex());
-        for (const Line& oLine : ReadLines(sFile))
+        const std::shared_ptr<const Lines> poLines = ReadLines(sFile);
+        for (const Line& oLine : *poLines)
         {
             if (oLine.eKind == Line::KindEnum::Section)
                 vsNames.push_back(Utf16ToUtf8(oLine.sName));

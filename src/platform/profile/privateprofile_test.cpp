@@ -87,6 +87,22 @@ TEST_F(PrivateProfileTest, ReadsTheFileFormsThatHandWrittenFilesUse)
     }
 }
 
+TEST_F(PrivateProfileTest, AFileChangedBehindTheReaderIsReadAgain)
+{
+    // Reads of one file reuse its parsed lines; a rewrite of the same size,
+    // by anyone, must still be seen by the next read, and so must another
+    // file read in between.
+    WriteRaw("[Fax]\nNumber=1111\n");
+    EXPECT_EQ(Get(u"Fax", u"Number"), u"1111");
+    EXPECT_EQ(Get(u"Fax", u"Number"), u"1111");
+    WriteRaw("[Fax]\nNumber=2222\n");
+    EXPECT_EQ(Get(u"Fax", u"Number"), u"2222");
+    ASSERT_TRUE(platform::WritePrivateProfileStringW(u"Fax", u"Number", u"3333", m_sFile.c_str()));
+    EXPECT_EQ(Get(u"Fax", u"Number"), u"3333");
+    std::filesystem::remove(m_oReal);
+    EXPECT_EQ(Get(u"Fax", u"Number"), u"<absent>");
+}
+
 TEST_F(PrivateProfileTest, WritesKeepTheFileAndTheSpellingOfNames)
 {
     WriteRaw("; keep me\r\n[Main]\r\nName=old\r\n\r\n[Tail]\r\nx=1\r\n");
