@@ -1,5 +1,6 @@
 #include "complugins/devcaps/msdevicecapabilities.h"
 
+#include "complugins/devcaps/devicecapabilitiesformssource.h"
 #include "complugins/devcaps/devicecapabilitygroups_testsupport.h"
 #include "complugins/devcaps/mscacheddevicecapabilities.h"
 #include "complugins/vdevmode/vdevmode.h"
@@ -483,6 +484,20 @@ TEST_F(MSDeviceCapabilitiesTest, CachedListsGiveTheRecords)
     const std::u16string sExpected(u"Automatic\0Tray 1\0Tray 2\0\0", 25);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(oNames.data()), oNames.size() / 2),
               sExpected);
+}
+
+TEST_F(MSDeviceCapabilitiesTest, TheWatermarkCaptureGetsThePaperEntries)
+{
+    StoreGroups(MakeAllGroups());
+    const platform::ScopedPrintExecutionContext oContext(kApplicationContext);
+    DeviceCapabilitiesFormsSource oSource;
+    const std::vector<WatermarkFormRecord> vo = oSource.GetForms(u"Office", nullptr);
+    ASSERT_EQ(vo.size(), 4u);
+    EXPECT_EQ(vo[1].wPaperCode, 9);
+    EXPECT_EQ(vo[1].lWidth, 2100);
+    EXPECT_EQ(vo[1].lHeight, 2970);
+    EXPECT_EQ(vo[1].sName, u"A4");
+    EXPECT_TRUE(oSource.GetForms(u"Nobody", nullptr).empty());
 }
 
 TEST_F(MSDeviceCapabilitiesTest, InitializeRefusesInvalidHandles)

@@ -15,6 +15,7 @@
 
 class ApplicationFeatureServicesBase;
 class DataSource;
+class MSDeviceCapabilities;
 class SavedSettingsMgr;
 class VDevmode;
 class WorkflowObject;
@@ -80,6 +81,9 @@ public:
                                              int iWorkflowType, bool fCreatedForPropertySheets);
     /// The manager in place 7, or null.
     SavedSettingsMgr* GetSavedSettingsMgr() const;
+    /// The device capabilities in place 4, made on first use (null when the
+    /// place holds another kind of source).
+    MSDeviceCapabilities* GetMSDeviceCapabilities();
 
     /// Prepares the data sources for the workflow type and has the library
     /// load the settings, build the data model and write the DEVMODE; with
