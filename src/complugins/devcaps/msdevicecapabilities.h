@@ -264,4 +264,6 @@ private:
     /// Count last answered to a count query, per index (kNoCount: none).
     std::vector<std::pair<WORD, DWORD>> m_vLastCounts;
     MappedTraysSource m_fnMappedTrays;
+    int m_iEnglishPaperSizes = -1;       ///< the locale's paper sizes once asked (-1: not yet)
+    bool m_fStandardPapersOnly = false;  ///< the calling program lists standard papers only
 };

@@ -465,6 +465,17 @@ TEST_F(MSDeviceCapabilitiesTest, KindThreeDeletesTheCachesUnlessWritingIsForbidd
         EXPECT_FALSE(oCache.DoesCacheExist(psz, false)) << std::u16string(psz).size();
 }
 
+TEST_F(MSDeviceCapabilitiesTest, DeletingWhileWritingIsForbiddenChangesNothing)
+{
+    StoreGroups(MakeAllGroups());
+    MSDeviceCapabilities oHandler;
+    oHandler.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
+    oHandler.DeleteAllCaches();
+    DataCache oCache = PortCache();
+    EXPECT_TRUE(oCache.DoesCacheExist(u"VPaperCaps", false));
+    EXPECT_TRUE(oCache.DoesCacheExist(u"VCapsFlags", false));
+}
+
 TEST_F(MSDeviceCapabilitiesTest, CachedListsGiveTheRecords)
 {
     StoreGroups(MakeAllGroups());
