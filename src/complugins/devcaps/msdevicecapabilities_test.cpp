@@ -511,6 +511,32 @@ TEST_F(MSDeviceCapabilitiesTest, TheWatermarkCaptureGetsThePaperEntries)
     EXPECT_TRUE(oSource.GetForms(u"Nobody", nullptr).empty());
 }
 
+TEST_F(MSDeviceCapabilitiesTest, PublishingWritesTheDirectoryValues)
+{
+    StoreGroups(MakeAllGroups());
+    const platform::ScopedPrintExecutionContext oContext(kApplicationContext);
+    MSDeviceCapabilities oHandler;
+    oHandler.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
+    oHandler.PublishCapabilities();
+    auto Read = [this](const char16_t* pszName)
+    {
+        std::vector<BYTE> vb(4096);
+        DWORD dwType = 0;
+        DWORD cbNeeded = 0;
+        if (Printer::GetPrinterDataExMandatoryWrapper(m_hPrinter, u"DsDriver", pszName, &dwType,
+                                                      vb.data(), static_cast<DWORD>(vb.size()),
+                                                      &cbNeeded) != 0)
+            return std::u16string();
+        vb.resize(cbNeeded);
+        if (dwType == REG_BINARY)
+            return std::u16string(1, static_cast<char16_t>(vb.at(0)));
+        return std::u16string(reinterpret_cast<const char16_t*>(vb.data()), vb.size() / 2);
+    };
+    EXPECT_EQ(Read(u"printBinNames"), std::u16string(u"Automatic\0Tray 1\0Tray 2\0\0", 25));
+    EXPECT_EQ(Read(u"printMediaReady"), std::u16string(u"Letter, Plain\0A4\0\0", 18));
+    EXPECT_EQ(Read(u"printStaplingSupported"), std::u16string(1, u'\1'));
+}
+
 TEST_F(MSDeviceCapabilitiesTest, InitializeRefusesInvalidHandles)
 {
     MSDeviceCapabilities oHandler;
