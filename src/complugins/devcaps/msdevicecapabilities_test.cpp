@@ -548,6 +548,19 @@ TEST_F(MSDeviceCapabilitiesTest, InitializeRefusesInvalidHandles)
               E_FAIL);
 }
 
+TEST_F(MSDeviceCapabilitiesTest, TheSamePrinterWithoutForceKeepsTheGroupsAndTheRecord)
+{
+    MSDeviceCapabilities oHandler;
+    oHandler.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
+    const DWORD dwSetup = oHandler.GetSetupRecord();
+    EXPECT_NE(dwSetup & 0x80, 0u);  // the driver is installed
+    oHandler.SetGroupBuffer(DCG_STAPLE, std::make_unique<ByteBuffer>(MakeStaple(1)));
+    oHandler.Initialize(m_hPrinter, nullptr, false, false, 2, 0, true);
+    EXPECT_EQ(oHandler.GetSetupRecord(), dwSetup);
+    EXPECT_NE(oHandler.GetGroupBuffer(DCG_STAPLE), nullptr);
+    EXPECT_EQ(oHandler.GetMode(), 2u);
+}
+
 TEST_F(MSDeviceCapabilitiesTest, CustomSizesChecksumIsTheSeedInTheSpooler)
 {
     const platform::ScopedPrintExecutionContext oContext(kSpoolerContext);
