@@ -9,6 +9,7 @@
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/booleanfeatureref.h"
+#include "datamodel/featureref/dimensionfeatureref.h"
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/listofvaluesref.h"
@@ -855,7 +856,29 @@ void MSDeviceCapabilities::BuildMediaReadyCaps()
                                            ? CVString()
                                            : ValueName(m_oProductData, oType);
                 if (oMedia.Exists(oSize))
+                {
                     Add(oMedia.GetPageSize(oSize).GetDisplayString(), sType);
+                    continue;
+                }
+                // A size the dictionary does not know: by the tray's dimensions.
+                Dimension oWidth;
+                Dimension oLength;
+                oItem.GetDimensionFeature(Path({kFeatMediaCol, kFeatMediaSize, kFeatXDimension}))
+                    .GetValue(oWidth, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+                oItem.GetDimensionFeature(Path({kFeatMediaCol, kFeatMediaSize, kFeatYDimension}))
+                    .GetValue(oLength, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+                if (oMedia.AnyExist(oWidth, oLength))
+                {
+                    for (const PageSize& o : oMedia.GetPageSizes(oWidth, oLength))
+                        Add(o.GetDisplayString(), sType);
+                }
+                else
+                {
+                    Add(FormatSizeText(oWidth.GetDoubleValue(Dimension::UNITS_MILLIMETERS),
+                                       oLength.GetDoubleValue(Dimension::UNITS_MILLIMETERS), 0,
+                                       m_oOperatingSystem.UseEnglishPaperSizes()),
+                        sType);
+                }
             }
         }
     }

@@ -168,6 +168,15 @@ TEST_F(MSDeviceCapabilitiesBuildersTest, EveryGroupIsBuiltSound)
         ASSERT_NE(oHandler.GetGroupBuffer(eGroup), nullptr);
         EXPECT_TRUE(IsGroupValueValid(eGroup, *oHandler.GetGroupBuffer(eGroup)));
     }
+    // Without tray information: one entry, the locale's default paper.
+    ASSERT_EQ(Count(oHandler, DCG_MEDIA_READY), 1u);
+    const auto oReady = Entry<DevCapsMediaReadyEntry>(oHandler, DCG_MEDIA_READY, 0);
+    const CVString sDefault = m_oApp
+                                  .GetPageSize(ValueId(static_cast<tagValueEnum>(
+                                      OperatingSystem().UseEnglishPaperSizes() ? 6430 : 6436)))
+                                  .GetDisplayString();
+    EXPECT_EQ(NameOf(oReady.szPaper, 64), sDefault);
+    EXPECT_EQ(NameOf(oReady.szMediaType, 64), CVString());
     // No printer is bound: the driver's dependent files are unknown.
     EXPECT_EQ(oHandler.GetGroupBuffer(DCG_DEPENDENT_FILES), nullptr);
 }
