@@ -535,6 +535,15 @@ TEST_F(MSDeviceCapabilitiesTest, PublishingWritesTheDirectoryValues)
     EXPECT_EQ(Read(u"printBinNames"), std::u16string(u"Automatic\0Tray 1\0Tray 2\0\0", 25));
     EXPECT_EQ(Read(u"printMediaReady"), std::u16string(u"Letter, Plain\0A4\0\0", 18));
     EXPECT_EQ(Read(u"printStaplingSupported"), std::u16string(1, u'\1'));
+
+    // Without loaded papers: the papers of the locale's default size.
+    PortCache().DeleteCache(u"VMediaReady", false);
+    MSDeviceCapabilities oFresh;
+    oFresh.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
+    oFresh.PublishCapabilities();
+    EXPECT_EQ(Read(u"printMediaReady"), OperatingSystem().UseEnglishPaperSizes()
+                                            ? std::u16string(u"Letter\0\0", 8)
+                                            : std::u16string(u"A4\0\0", 4));
 }
 
 TEST_F(MSDeviceCapabilitiesTest, InitializeRefusesInvalidHandles)

@@ -1340,10 +1340,12 @@ void MSDeviceCapabilities::PublishCapabilities()
                 sKind != CVString(u"Internet Port"))
                 return;
         }
+        // The loaded papers, else the papers of the locale's default size.
         ByteBuffer oReady;
         if (GetMediaReadyMultiSZCachedDeviceCapabilitiesByteBuffer(m_hPrinter, m_poDevmode,
-                                                                   oReady) == kPrivateSuccess &&
-            !oReady.empty())
+                                                                   oReady) != kPrivateSuccess)
+            GetDefaultMediaReadyMultiSZByteBuffer(m_hPrinter, m_poDevmode, oReady);
+        if (oReady.size() > 2)
             Printer::SetPrinterDataExMandatoryWrapper(m_hPrinter, u"DsDriver", u"printMediaReady",
                                                       REG_MULTI_SZ, oReady.data(),
                                                       static_cast<DWORD>(oReady.size()));
