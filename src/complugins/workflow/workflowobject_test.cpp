@@ -359,8 +359,9 @@ public:
 TEST(DataSourceProviderTest, DataSourcesComeInTheirOrder)
 {
     Ds oProvider;
-    // Only the watermark and LAN fax features' classes yet.
-    EXPECT_EQ(Ids(oProvider), (std::vector<int>{0, 6}));
+    // Only the device capabilities', the watermark and the LAN fax features'
+    // classes yet.
+    EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 0, 6}));
     SetMakers(oProvider);
     EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 2, 3, 10, 11, 9, 0, 6}));
     oProvider.SetMsFeatureManagerObject(std::make_unique<NamedFeatureManager>());
