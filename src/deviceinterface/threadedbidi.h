@@ -87,7 +87,7 @@ class QDENGINE_API ThreadedBidi : public IObserver, public MessageOnlyWindow
 {
 public:
     /// The seed of every object's cache but auto-configuration's.
-    static constexpr DWORD s_dwCommonCacheSeed = 0x42494449u;
+    static constexpr DWORD s_dwCommonCacheSeed = 1;
     /// The seed of the auto-configuration cache.
     static constexpr DWORD s_dwAutoConfigCacheSeed = 0x41434647u;
     /// The pause between two periodic downloads when no refresh rate is set.
