@@ -13,6 +13,7 @@
 #include "deviceinterface/threadedbidi.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
+#include "utilities/utilitiesdll/ownedcriticalresource.h"
 
 #include <atomic>
 #include <cstdint>
@@ -82,6 +83,14 @@ protected:
     void StoreRecord(const DeviceStatusRecord& oRecord);
     /// Marks the record changed (a reader that found a difference itself).
     void SetChanged() { m_bChanged = true; }
+    /// Runs `fnChange(DeviceStatusRecord&)` on the record under the lock: a
+    /// reader's way to swap in a list or write a level it built apart.
+    template <typename Fn>
+    void WithRecord(Fn&& fnChange)
+    {
+        OwnedCriticalResource oLock(GetLock(), __FILE__, __LINE__, false);
+        fnChange(m_oRecord);
+    }
 
     // --- ThreadedBidi -----------------------------------------------------------
     std::shared_ptr<BidiDownload> RunDownloadThread() override;
