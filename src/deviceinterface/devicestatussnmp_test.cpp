@@ -6,17 +6,12 @@
 // does not answer.
 #include "deviceinterface/devicestatussnmp.h"
 
-#include "deviceinterface/deviceendpoints.h"
-#include "platform/paths/windowspath.h"
-#include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "deviceinterface/deviceinterface_testsupport.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
 #include "support/loopbackport.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,57 +48,15 @@ class DeviceStatusSNMPTest : public testing::Test
 protected:
     /// A printer of controller family `pszFamily` ("Q", "M", "B", "T") whose
     /// product data names the toner order `pszToners`, on a port whose SNMP
-    /// port number is the fixture's (or `iPort`).
+    /// port number is `iPort`.
     void MakePrinter(const char* pszFamily, const char* pszToners, int iPort)
     {
-        ProductData::ResetStaticsForTesting();
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Test Driver"]
-"Driver"="qdrender.dll"
-"Data File"="qd.gpd"
-"Configuration File"="qdui.dll"
-[printer "Office"]
-"Driver"="Velkor Test Driver"
-"Port"="FILE:"
-[printerdata "Office" "PrinterDriverData"]
-"vProdUID"="STAT"
-"vModelId"="Velkor Status 1"
-)",
-                                            sError),
-                  0u)
-            << sError;
-        const std::u16string sMap =
-            u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product "
-            u"Data\\Public\\DCPs\\qdSTATTZ\\V5.0\\STAT\\models.map";
-        std::filesystem::path oPath;
-        ASSERT_EQ(platform::MapWindowsPath(sMap, oPath), 0);
-        std::filesystem::create_directories(oPath.parent_path());
-        std::ofstream(oPath, std::ios::binary)
-            << "Model: Velkor Status 1\nFAMPATH: STAT\nCONTROLLERFAMILY: " << pszFamily
-            << "\nTONERTYPE: " << pszToners << "\n";
-        ASSERT_EQ(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr), 0u);
-        {
-            ProductData oWriter(m_hPrinter, CVString(), ProductData::Unspecified, CVString());
-            oWriter.UpdateRegistryMappings(CVString(), true);
-        }
-        ProductData::ResetStaticsForTesting();
-        m_poProduct = std::make_unique<ProductData>(m_hPrinter, CVString(u"Status 1"),
-                                                    ProductData::ModelName, CVString());
-        ASSERT_TRUE(m_poProduct->IsValidated());
-        const std::u16string sPort = u"127.0.0.1";
-        const std::string sNumber = std::to_string(iPort);
-        ASSERT_EQ(platform::AddPortWithValues(u"Standard TCP/IP Port", sPort.c_str(),
-                                              {{DeviceEndpoints::s_pszSnmpPortValue,
-                                                std::u16string(sNumber.begin(), sNumber.end())}}),
-                  0u);
+        m_oPrinter.Make(
+            std::string("CONTROLLERFAMILY: ") + pszFamily + "\nTONERTYPE: " + pszToners + "\n",
+            iPort, 0);
+        m_poProduct = m_oPrinter.Product();
     }
-    void TearDown() override
-    {
-        m_poReader.reset();
-        m_poProduct.reset();
-        if (m_hPrinter != nullptr)
-            platform::ClosePrinter(m_hPrinter);
-    }
+    void TearDown() override { m_poReader.reset(); }
 
     /// The agent on a family profile and a printer of that family; the reader
     /// started without a download, so that each step can be run alone.
@@ -112,13 +65,13 @@ protected:
         ASSERT_TRUE(m_oAgent.StartFamily(sProfile));
         MakePrinter(pszFamily, pszToners, m_oAgent.Port());
         m_poReader = std::make_unique<TestReader>();
-        m_poReader->Initialize(TERMINATION_MODE_CACHE_ONLY, CVString(u"127.0.0.1"),
-                               m_poProduct.get(), false);
+        m_poReader->Initialize(TERMINATION_MODE_CACHE_ONLY, CVString(u"127.0.0.1"), m_poProduct,
+                               false);
     }
 
     fixtureprinter::SnmpFixture m_oAgent;
-    HANDLE m_hPrinter = nullptr;
-    std::unique_ptr<ProductData> m_poProduct;
+    deviceinterfacetest::TestPrinter m_oPrinter;
+    ProductData* m_poProduct = nullptr;
     std::unique_ptr<TestReader> m_poReader;
 };
 
@@ -241,8 +194,7 @@ TEST_F(DeviceStatusSNMPTest, APrinterThatDoesNotAnswerFailsTheDownloadAndTheDire
     MakePrinter("M", "ColorKCMY_Order", loopbackport::FreePort(SOCK_DGRAM));
     // A silent printer costs each request twice the time-out.
     m_poReader = std::make_unique<TestReader>(100);
-    m_poReader->Initialize(TERMINATION_MODE_CACHE_ONLY, CVString(u"127.0.0.1"), m_poProduct.get(),
-                           false);
+    m_poReader->Initialize(TERMINATION_MODE_CACHE_ONLY, CVString(u"127.0.0.1"), m_poProduct, false);
     EXPECT_FALSE(m_poReader->Download());
     ASSERT_TRUE(m_poReader->GetLDAPServerData());
     const _LDAPServerData d = m_poReader->GetRecord().oLDAPServerData;

@@ -1,9 +1,8 @@
 // The device readers' SNMP session over the network library's C functions.
 #include "deviceinterface/snmpsession.h"
 
+#include "deviceinterface/devicelink_internal.h"
 #include "driverpackage/qdlink/snmpsessionapi.h"
-#include "platform/modules/delayload.h"
-#include "utilitiesstaticlib/dlldelayloader.h"
 
 #include <algorithm>
 #include <string>
@@ -11,12 +10,11 @@
 namespace
 {
 
-platform::DelayImportLibrary g_oLinkLibrary("qdlink.dll", &g_pfnDelayLoadNotifyHook);
-platform::DelayImport<QdLinkSnmpOpenFn> g_fnOpen(g_oLinkLibrary, "QdLinkSnmpOpen");
-platform::DelayImport<QdLinkSnmpCloseFn> g_fnClose(g_oLinkLibrary, "QdLinkSnmpClose");
-platform::DelayImport<QdLinkSnmpGetFn> g_fnGet(g_oLinkLibrary, "QdLinkSnmpGet");
-platform::DelayImport<QdLinkSnmpGetFn> g_fnGetNext(g_oLinkLibrary, "QdLinkSnmpGetNext");
-platform::DelayImport<QdLinkSnmpGetManyFn> g_fnGetMany(g_oLinkLibrary, "QdLinkSnmpGetMany");
+platform::DelayImport<QdLinkSnmpOpenFn> g_fnOpen(g_oDeviceLinkLibrary, "QdLinkSnmpOpen");
+platform::DelayImport<QdLinkSnmpCloseFn> g_fnClose(g_oDeviceLinkLibrary, "QdLinkSnmpClose");
+platform::DelayImport<QdLinkSnmpGetFn> g_fnGet(g_oDeviceLinkLibrary, "QdLinkSnmpGet");
+platform::DelayImport<QdLinkSnmpGetFn> g_fnGetNext(g_oDeviceLinkLibrary, "QdLinkSnmpGetNext");
+platform::DelayImport<QdLinkSnmpGetManyFn> g_fnGetMany(g_oDeviceLinkLibrary, "QdLinkSnmpGetMany");
 
 }  // namespace
 
