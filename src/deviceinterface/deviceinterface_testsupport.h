@@ -44,6 +44,10 @@ public:
     void Make(const std::string& sMapLines, int iSnmpPort, int iHttpPort,
               const std::vector<std::pair<std::string, std::string>>& voFiles = {})
     {
+        m_poProduct.reset();
+        if (m_hPrinter != nullptr)
+            platform::ClosePrinter(m_hPrinter);
+        m_hPrinter = nullptr;
         ProductData::ResetStaticsForTesting();
         std::string sError;
         ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Test Driver"]
