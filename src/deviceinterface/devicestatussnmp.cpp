@@ -56,11 +56,6 @@ CVString Text(const SimpleOID& o)
     return CVString(std::u16string_view(o.wszValue));
 }
 
-bool Contains(const SimpleOID& o, const char16_t* pszRoot)
-{
-    return std::u16string_view(o.wszOID).find(pszRoot) != std::u16string_view::npos;
-}
-
 bool Answered(const SimpleOID& o)
 {
     return o.dwValueType != SIMPLEOID_TYPE_NONE && o.dwValueType != SIMPLEOID_TYPE_NO_SUCH_OBJECT &&
@@ -279,19 +274,17 @@ bool DeviceStatusSNMP::GetQuorinStatusStrings(SnmpSession& oSession,
     {
         lInstance = 1;
         const CVString sLanguage = TwoLetterLanguage(m_sLanguageCode);
-        SimpleOID oNext = SnmpSession::Object(Concat({s_pszLanguageTable, u".1.0"}));
-        for (int i = 0; i < SnmpTableWalk::s_iMaxRows && oSession.GetNext(oNext) &&
-                        Contains(oNext, s_pszLanguageTable);
-             ++i)
-        {
-            if (Text(oNext) == sLanguage)
+        SnmpTableWalk::Walk(
+            s_pszLanguageTable, [&](SimpleOID& o) { return oSession.GetNext(o); },
+            [&](const SimpleOID& oRow)
             {
-                const std::u16string_view sOid(oNext.wszOID);
+                if (Text(oRow) != sLanguage)
+                    return true;
+                const std::u16string_view sOid(oRow.wszOID);
                 const char16_t ch = sOid.empty() ? u'0' : sOid.back();
                 lInstance = ch >= u'0' && ch <= u'9' ? ch - u'0' : 1;
-                break;
-            }
-        }
+                return false;
+            });
         WithRecord([lInstance](DeviceStatusRecord& o) { o.lStatusInstance = lInstance; });
     }
 
@@ -763,21 +756,19 @@ bool DeviceStatusSNMP::GetLDAPServerData()
     oData.dwServerType = Rules::ServerType(Text(oKind));
 
     // Fax memory: the memory of the fax device of the device table.
-    SimpleOID oRow = SnmpSession::Object(CVString(s_pszDeviceType));
-    for (int i = 0;
-         i < SnmpTableWalk::s_iMaxRows && oSession.GetNext(oRow) && Contains(oRow, s_pszDeviceType);
-         ++i)
-    {
-        if (Text(oRow) == CVString(s_pszFaxDevice))
+    SnmpTableWalk::Walk(
+        s_pszDeviceType, [&](SimpleOID& o) { return oSession.GetNext(o); },
+        [&](const SimpleOID& oRow)
         {
+            if (Text(oRow) != CVString(s_pszFaxDevice))
+                return true;
             const int iDevice = LastArc(oRow);
             SimpleOID oMemory = SnmpSession::Object(
                 Concat({u"1.3.6.1.4.1.58812.8.53.13.2.1.6.", Number(iDevice), u".170.1"}));
             if (iDevice >= 0 && oSession.Get(oMemory))
                 oData.dwFaxMemory = static_cast<DWORD>(oMemory.lIntValue);
-            break;
-        }
-    }
+            return false;
+        });
 
     const auto Attribute = [&](int iRow)
     { return Directory(u"384." + Number(Rules::AttributeIndex(iRow, oData.dwServerType))); };

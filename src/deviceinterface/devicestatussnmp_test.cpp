@@ -8,6 +8,7 @@
 
 #include "deviceinterface/deviceinterface_testsupport.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
+#include "support/fixtureprinter/misbehavingagent_testsupport.h"
 #include "support/loopbackport.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,58 @@ TEST_F(DeviceStatusSNMPTest, APrinterThatDoesNotAnswerFailsTheDownloadAndTheDire
     EXPECT_EQ(d.sNameAttribute, CVString(u"cn"));
     EXPECT_EQ(d.sFaxAttribute, CVString(u"facsimileTelephoneNumber"));
     EXPECT_TRUE(d.sPrimaryAddress.IsEmpty());
+}
+
+}  // namespace
+
+namespace
+{
+
+/// Agents that answer get-next with the object asked for, with a sibling
+/// outside the table, or not at all: every reader ends, and a walk reads no
+/// row that lies outside its table.
+TEST(DeviceStatusSNMPWalkTest, MisbehavingAgentsEndEveryWalk)
+{
+    for (const char* pszMode : {"same", "sibling", "silent"})
+    {
+        SCOPED_TRACE(pszMode);
+        fixtureprinter::MisbehavingAgent oAgent(pszMode);
+        ASSERT_TRUE(oAgent.IsReady());
+        for (const char* pszFamily : {"M", "Q"})
+        {
+            SCOPED_TRACE(pszFamily);
+            deviceinterfacetest::TestPrinter oPrinter;
+            oPrinter.Make(
+                std::string("CONTROLLERFAMILY: ") + pszFamily + "\nTONERTYPE: ColorKCMY_Order\n",
+                oAgent.Port(), 0);
+            TestReader oReader(std::string(pszMode) == "silent" ? 100 : 1000);
+            oReader.Initialize(TERMINATION_MODE_CACHE_ONLY,
+                               CVString(deviceinterfacetest::s_pszPort), oPrinter.Product(), false);
+            oReader.Download();
+            oReader.GetLDAPServerData();
+            const DeviceStatusRecord o = oReader.GetRecord();
+            // The Quorin reader adds one alert of its own when its table gave none; the
+            // others add the Host Resources alerts: never a row per request.
+            EXPECT_LE(o.voAlerts.size(), 8u);
+            EXPECT_LE(o.voTrays.size(), 9u);
+        }
+    }
+}
+
+/// A controller polling a printer that never answers stops when the object goes.
+TEST(DeviceStatusSNMPWalkTest, ShutdownReturnsWhileThePrinterIsSilent)
+{
+    fixtureprinter::MisbehavingAgent oAgent("silent");
+    ASSERT_TRUE(oAgent.IsReady());
+    deviceinterfacetest::TestPrinter oPrinter;
+    oPrinter.Make("CONTROLLERFAMILY: M\nTONERTYPE: ColorKCMY_Order\n", oAgent.Port(), 0);
+    TestReader oReader;
+    oReader.SetRefreshRate(50);
+    oReader.Initialize(TERMINATION_MODE_PERIODIC, CVString(deviceinterfacetest::s_pszPort),
+                       oPrinter.Product(), false);
+    ASSERT_TRUE(oReader.IsControllerRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The destructor stops the controller in the middle of a request.
 }
 
 }  // namespace
