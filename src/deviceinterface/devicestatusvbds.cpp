@@ -156,13 +156,14 @@ bool DeviceStatusVBDS::Update()
     }
 }
 
-bool DeviceStatusVBDS::UpdateLDAPServerDataWithVBDSDataXML(ByteBuffer oAnswer)
+bool DeviceStatusVBDS::ReadLDAPServerData(const ByteBuffer& oAnswer, _LDAPServerData& oResult)
 {
-    if (oAnswer.size() > s_cbMaxAnswer || !HasMarker(oAnswer))
+    if (oAnswer.empty() || oAnswer.size() > s_cbMaxAnswer || !HasMarker(oAnswer))
         return false;
     MicrosoftXmlParser oParser(CVString(), false);
-    oParser.parse(oAnswer.data(), static_cast<ULONG>(oAnswer.size()));
-    _LDAPServerData oData = GetRecord().oLDAPServerData;
+    ByteBuffer oBytes = oAnswer;
+    oParser.parse(oBytes.data(), static_cast<ULONG>(oBytes.size()));
+    _LDAPServerData oData = oResult;
     {
         const std::unique_ptr<XmlDomDocument> poDocument = oParser.getDocument();
         const std::unique_ptr<XmlDomElement> poRootElement = poDocument->getDocumentElement();
@@ -195,6 +196,15 @@ bool DeviceStatusVBDS::UpdateLDAPServerDataWithVBDSDataXML(ByteBuffer oAnswer)
         ReadPort(u"ldap-primary-port", oData.dwPrimaryPort);
         Read(u"ldap-search-root", oData.sSearchRoot);
     }
+    oResult = oData;
+    return true;
+}
+
+bool DeviceStatusVBDS::UpdateLDAPServerDataWithVBDSDataXML(ByteBuffer oAnswer)
+{
+    _LDAPServerData oData = GetRecord().oLDAPServerData;
+    if (!ReadLDAPServerData(oAnswer, oData))
+        return false;
     WithRecord(
         [&](DeviceStatusRecord& o)
         {

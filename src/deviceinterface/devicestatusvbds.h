@@ -48,6 +48,12 @@ public:
     /// element; answers of different length always differ.
     static bool AnswersDiffer(const ByteBuffer& oKept, const ByteBuffer& oNew);
 
+    /// Reads the directory settings of an answer into `oData` (fields whose
+    /// element is missing keep their values); false, `oData` unchanged, for an
+    /// answer without the marker, above `s_cbMaxAnswer` or without a root
+    /// element. Throws the XML parser's exception for a malformed document.
+    static bool ReadLDAPServerData(const ByteBuffer& oAnswer, _LDAPServerData& oData);
+
     /// The interface language, for tests.
     const CVString& GetLanguage() const { return m_sLanguage; }
 
