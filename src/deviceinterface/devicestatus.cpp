@@ -256,8 +256,10 @@ bool DeviceStatus::UpdateDataModelInternal()
     {
         const std::unique_ptr<ListOfValuesRef> poAlerts =
             poServices->GetListOfValues(Path({u"alert-status-col"}));
-        for (unsigned int u = poAlerts->GetNumItems(); u > 0 && poAlerts->GetNumItems() > 0; --u)
-            poAlerts->DeleteItem(0u);
+        // One deletion of every item: deleting the first one again and again
+        // renumbers the rest each time.
+        if (poAlerts->GetNumItems() > 0)
+            poAlerts->DeleteAllItems();
         for (const _AlertInfo& oAlert : oRecord.voAlerts)
         {
             const ListOfFeaturesRef oItem = poAlerts->CreateListOfFeatures();
