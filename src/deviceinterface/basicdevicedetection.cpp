@@ -47,8 +47,8 @@ bool BasicDeviceDetection::Detect()
     CVString sSysObjectID;
     const DeviceEndpoints oEndpoints(GetPortName());
     const bool bIdentified =
-        DeviceLink::IdentifyDevice(oEndpoints.SnmpAddress(GetPortName()), true, bMayUseService,
-                                   m_sCommunityName, sModel, sSysObjectID);
+        DeviceLink::IdentifyDevice(oEndpoints.SnmpAddress(oEndpoints.GetHost()), true,
+                                   bMayUseService, m_sCommunityName, sModel, sSysObjectID);
     if (bIdentified)
     {
         OwnedCriticalResource oLock(GetLock(), __FILE__, __LINE__, false);

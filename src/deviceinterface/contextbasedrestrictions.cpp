@@ -108,7 +108,7 @@ bool ContextBasedRestrictions::Download()
     const DeviceEndpoints oEndpoints(GetPortName());
     ByteBuffer oAnswer;
     const DWORD dwStatus = DeviceLink::DownloadHttpContent(
-        GetStopEvent(), s_dwTimeout, oEndpoints.HttpAuthority(GetPortName()),
+        GetStopEvent(), s_dwTimeout, oEndpoints.HttpAuthority(oEndpoints.GetHost()),
         BuildQuery(sUser, sApplication, bStatusService), oAnswer);
     if (dwStatus != 0 || !IsRestrictionsAnswer(oAnswer))
         return false;

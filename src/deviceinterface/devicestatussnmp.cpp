@@ -205,8 +205,8 @@ bool DeviceStatusSNMP::IsStopped() const
 SnmpSession DeviceStatusSNMP::NewSession() const
 {
     const DeviceEndpoints oEndpoints(GetPortName());
-    return SnmpSession(GetStopEvent(), m_sCommunityName, oEndpoints.SnmpAddress(GetPortName()),
-                       m_dwRequestTimeout);
+    return SnmpSession(GetStopEvent(), m_sCommunityName,
+                       oEndpoints.SnmpAddress(oEndpoints.GetHost()), m_dwRequestTimeout);
 }
 
 // --- the download ---------------------------------------------------------------------

@@ -95,9 +95,9 @@ CVString DeviceStatusVBDS::Query(bool bDirectoryOnly) const
 bool DeviceStatusVBDS::Download(DWORD dwTimeout, bool bDirectoryOnly, ByteBuffer& oAnswer)
 {
     const DeviceEndpoints oEndpoints(GetPortName());
-    const DWORD dwStatus = DeviceLink::DownloadHttpContent(GetStopEvent(), dwTimeout,
-                                                           oEndpoints.HttpAuthority(GetPortName()),
-                                                           Query(bDirectoryOnly), oAnswer);
+    const DWORD dwStatus = DeviceLink::DownloadHttpContent(
+        GetStopEvent(), dwTimeout, oEndpoints.HttpAuthority(oEndpoints.GetHost()),
+        Query(bDirectoryOnly), oAnswer);
     return dwStatus == 0 && !oAnswer.empty();
 }
 
