@@ -164,12 +164,15 @@ void BM_AnswerChangeTest(benchmark::State& oState)
 }
 BENCHMARK(BM_AnswerChangeTest);
 
+// The peer compares two equal copies whole, as a change test must when
+// nothing changed (two answers that differ early would end memcmp at once).
 void BM_AnswerMemcmp(benchmark::State& oState)
 {
     const Answers o;
+    const ByteBuffer oCopy = o.oKept;
     for (auto _ : oState)
-        benchmark::DoNotOptimize(o.oKept.size() == o.oNew.size() &&
-                                 std::memcmp(o.oKept.data(), o.oNew.data(), o.oKept.size()) == 0);
+        benchmark::DoNotOptimize(o.oKept.size() == oCopy.size() &&
+                                 std::memcmp(o.oKept.data(), oCopy.data(), o.oKept.size()) == 0);
 }
 BENCHMARK(BM_AnswerMemcmp);
 

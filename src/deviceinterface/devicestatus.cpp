@@ -3,14 +3,14 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
-#include "datamodel/featureref/capabilitiesnode.h"
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/listofvaluesref.h"
-#include "datamodel/featureref/optioncapability.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/handlers/mediahandler.h"
@@ -23,8 +23,10 @@
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -352,9 +354,19 @@ void DeviceStatus::WriteTrays(FeatureServices& oServices, const DeviceStatusReco
             continue;
 
         OptionFeatureRef oType = oItem.GetOptionFeature(oMediaType);
-        const std::unique_ptr<const OptionCapability> poTypes = oType.GetOptionCapabilities();
-        if (poTray->dwMediaType != DEVICE_STATUS_VALUE_UNSPECIFIED && poTypes != nullptr &&
-            poTypes->ValueIsSupported(Value(poTray->dwMediaType)))
+        // The supported values straight from the capabilities: a full option
+        // view per tray would cost more than the whole rest of the update.
+        FeatureIdWithContext oTypePath = Path({u"input-trays-col"});
+        oTypePath.PushListOfValuesItemId(ListOfValuesItemId(u));
+        for (const char16_t* psz : {u"vdrv-effective-col", u"media-col", u"media-type"})
+            oTypePath.PushSetting(Feature(psz));
+        std::vector<ValueId> voTypes;
+        oServices.GetCapabilitiesManagerRef().GetOptions(oTypePath, voTypes);
+        const bool bSupported =
+            std::any_of(voTypes.begin(), voTypes.end(),
+                        [poTray](const ValueId& o)
+                        { return static_cast<DWORD>(o.GetValueEnum()) == poTray->dwMediaType; });
+        if (poTray->dwMediaType != DEVICE_STATUS_VALUE_UNSPECIFIED && bSupported)
             oType.SetValue(Value(poTray->dwMediaType));
         else if (!poTray->sMediaName.IsEmpty())
             oType.SetValue(poCapabilities != nullptr
@@ -364,8 +376,7 @@ void DeviceStatus::WriteTrays(FeatureServices& oServices, const DeviceStatusReco
                                                                    poTray->sMediaName));
         else if (poTray->dwMediaType == DEVICE_STATUS_VALUE_UNSPECIFIED)
         {
-            const std::unique_ptr<CapabilitiesNode> poNode = oType.GetCapabilities();
-            if (poNode == nullptr || !poNode->IsRequired())
+            if (!oServices.GetCapabilitiesManagerRef().IsRequired(oTypePath))
                 oType.SetIsSpecified(false);
         }
         else
