@@ -156,6 +156,7 @@ constexpr CommandEntry kaoCommands[] = {
     {"capabilities", "[--plain]", &CommandCapabilities},
     {"printticket", "PRINTER [--devmode FILE] [--merge DELTA.xml] [--to-devmode FILE]",
      &CommandPrintTicket},
+    {"status", "[PRINTER] [--watch]", &CommandStatus},
 };
 
 int Usage()
