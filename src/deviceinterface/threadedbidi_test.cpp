@@ -58,10 +58,11 @@ bool HttpGet(int iPort, const std::string& sTarget, HANDLE hStop, std::string& s
         "GET " + sTarget + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
     ::send(iSocket, sRequest.data(), sRequest.size(), MSG_NOSIGNAL);
     std::string sData;
+    bool bComplete = false;
     for (;;)
     {
         if (platform::WaitForEvents(1, &hStop, 0) == WAIT_OBJECT_0)
-            break;
+            break;  // stopped: whatever arrived is no answer
         pollfd oPoll{iSocket, POLLIN, 0};
         if (::poll(&oPoll, 1, 20) <= 0)
             continue;
@@ -74,11 +75,14 @@ bool HttpGet(int iPort, const std::string& sTarget, HANDLE hStop, std::string& s
         const std::size_t iLength = sData.find("Content-Length: ");
         if (iHead != std::string::npos && iLength != std::string::npos && iLength < iHead &&
             sData.size() >= iHead + 4 + std::stoul(sData.substr(iLength + 16)))
+        {
+            bComplete = true;
             break;
+        }
     }
     ::close(iSocket);
     const std::size_t iHead = sData.find("\r\n\r\n");
-    if (sData.rfind("HTTP/1.1 200", 0) != 0 || iHead == std::string::npos)
+    if (!bComplete || sData.rfind("HTTP/1.1 200", 0) != 0 || iHead == std::string::npos)
         return false;
     sBody = sData.substr(iHead + 4);
     return true;
