@@ -734,11 +734,17 @@ bool DeviceStatusSNMP::GetLDAPServerData()
     };
 
     std::vector<SimpleOID> voServers;
-    oSession.GetMany({Directory(u"114.11"), Directory(u"114.21"), Directory(u"113.11"),
-                      Directory(u"113.21"), Directory(u"118.1")},
-                     voServers);
+    const bool bServers =
+        oSession.GetMany({Directory(u"114.11"), Directory(u"114.21"), Directory(u"113.11"),
+                          Directory(u"113.21"), Directory(u"118.1")},
+                         voServers);
     SimpleOID oKind = SnmpSession::Object(Directory(u"382.11"));
-    oSession.Get(oKind);
+    const bool bKind = oSession.Get(oKind);
+    // A printer that answers neither request has published nothing: the
+    // record keeps what it had rather than defaults that would read as
+    // settings the printer gave.
+    if (!bServers && !bKind)
+        return false;
 
     _LDAPServerData oData;
     oData.sPrimaryHostName = Text(voServers[2]);

@@ -35,6 +35,10 @@ public:
     ~DeviceStatusSNMP() override;
 
     bool Update() override;
+    /// The directory server data of the printer's private arc into the
+    /// record; false, the record unchanged, when the port name is empty, the
+    /// family is not asked, or the printer answers none of the first two
+    /// requests.
     bool GetLDAPServerData() override;
 
     bool UpdateStatusString();

@@ -189,7 +189,7 @@ TEST_F(DeviceStatusSNMPTest, TheDirectoryServersComeFromThePrivateArc)
     EXPECT_EQ(d.dwFaxMemory, 64u) << "the memory of the fax device, row 2 of the device table";
 }
 
-TEST_F(DeviceStatusSNMPTest, APrinterThatDoesNotAnswerFailsTheDownloadAndTheDirectoryDefaults)
+TEST_F(DeviceStatusSNMPTest, APrinterThatDoesNotAnswerFailsTheDownloadAndWritesNoDirectory)
 {
     // A free port where nothing listens.
     MakePrinter("M", "ColorKCMY_Order", loopbackport::FreePort(SOCK_DGRAM));
@@ -197,13 +197,25 @@ TEST_F(DeviceStatusSNMPTest, APrinterThatDoesNotAnswerFailsTheDownloadAndTheDire
     m_poReader = std::make_unique<TestReader>(100);
     m_poReader->Initialize(TERMINATION_MODE_CACHE_ONLY, CVString(u"127.0.0.1"), m_poProduct, false);
     EXPECT_FALSE(m_poReader->Download());
+    EXPECT_FALSE(m_poReader->GetLDAPServerData());
+    const DeviceStatusRecord o = m_poReader->GetRecord();
+    EXPECT_EQ(o.dwLDAPDataFlag, 0u) << "nothing answered, nothing written";
+    EXPECT_TRUE(o.oLDAPServerData == _LDAPServerData());
+}
+
+TEST_F(DeviceStatusSNMPTest, APrinterWithoutDirectoryObjectsGivesTheDefaults)
+{
+    // The pendrix profile answers, but publishes no directory objects.
+    Start("pendrix", "M", "ColorKCMY_Order");
     ASSERT_TRUE(m_poReader->GetLDAPServerData());
     const _LDAPServerData d = m_poReader->GetRecord().oLDAPServerData;
     EXPECT_EQ(d.dwServerFlag, 0u);
     EXPECT_EQ(d.dwServerType, 5u);
     EXPECT_EQ(d.sNameAttribute, CVString(u"cn"));
+    EXPECT_EQ(d.sEmailAttribute, CVString(u"mail"));
     EXPECT_EQ(d.sFaxAttribute, CVString(u"facsimileTelephoneNumber"));
     EXPECT_TRUE(d.sPrimaryAddress.IsEmpty());
+    EXPECT_EQ(d.dwFaxMemory, 0u);
 }
 
 }  // namespace
