@@ -23,7 +23,7 @@ CVString ChannelText(HANDLE hXcv, const char16_t* pszName)
 
 }  // namespace
 
-DeviceEndpoints::DeviceEndpoints(const CVString& sPortName)
+DeviceEndpoints::DeviceEndpoints(const CVString& sPortName) : m_sHost(sPortName)
 {
     if (sPortName.IsEmpty())
         return;
@@ -36,6 +36,15 @@ DeviceEndpoints::DeviceEndpoints(const CVString& sPortName)
         m_dwSnmpPort = dw;
     if (const DWORD dw = ParsePortNumber(ChannelText(hXcv, s_pszHttpPortValue)))
         m_dwHttpPort = dw;
+    for (const char16_t* pszHostValue : {u"IPAddress", u"HostName"})
+    {
+        const CVString sHost = ChannelText(hXcv, pszHostValue);
+        if (!sHost.IsEmpty())
+        {
+            m_sHost = sHost;
+            break;
+        }
+    }
     platform::ClosePrinter(hXcv);
 }
 

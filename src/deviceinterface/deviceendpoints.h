@@ -26,11 +26,16 @@ public:
     static constexpr const char16_t* s_pszSnmpPortValue = u"SNMPPortNumber";
     static constexpr const char16_t* s_pszHttpPortValue = u"HTTPPortNumber";
 
-    /// Reads both numbers of the port `sPortName` of the print system.
+    /// Reads both numbers and the host of the port `sPortName` of the print
+    /// system.
     explicit DeviceEndpoints(const CVString& sPortName);
     /// The defaults.
     DeviceEndpoints() = default;
 
+    /// The printer's host: the port's "IPAddress" value, else its "HostName",
+    /// else (no such values, no channel) the port name itself, which is then
+    /// the address.
+    const CVString& GetHost() const { return m_sHost; }
     DWORD GetSnmpPort() const { return m_dwSnmpPort; }
     DWORD GetHttpPort() const { return m_dwHttpPort; }
 
@@ -49,6 +54,7 @@ public:
     static DWORD ParsePortNumber(const CVString& sText);
 
 private:
+    CVString m_sHost;
     DWORD m_dwSnmpPort = s_dwDefaultSnmpPort;
     DWORD m_dwHttpPort = s_dwDefaultHttpPort;
 };

@@ -92,4 +92,18 @@ TEST(DeviceEndpointsTest, AddressesCarryAPortOnlyWhenItIsNotTheDefault)
     }
 }
 
+TEST(DeviceEndpointsTest, TheHostIsThePortsAddressElseItsName)
+{
+    ASSERT_EQ(platform::AddPortWithValues(
+                  u"Standard TCP/IP Port", u"IP_printer",
+                  {{u"HostName", u"printer.example.test"}, {u"IPAddress", u"192.0.2.7"}}),
+              0u);
+    ASSERT_EQ(platform::AddPortWithValues(u"Standard TCP/IP Port", u"IP_named",
+                                          {{u"HostName", u"named.example.test"}}),
+              0u);
+    EXPECT_EQ(Text(DeviceEndpoints(CVString(u"IP_printer")).GetHost()), u"192.0.2.7");
+    EXPECT_EQ(Text(DeviceEndpoints(CVString(u"IP_named")).GetHost()), u"named.example.test");
+    EXPECT_EQ(Text(DeviceEndpoints(CVString(u"10.1.2.3")).GetHost()), u"10.1.2.3");
+}
+
 }  // namespace

@@ -157,6 +157,7 @@ constexpr CommandEntry kaoCommands[] = {
     {"printticket", "PRINTER [--devmode FILE] [--merge DELTA.xml] [--to-devmode FILE]",
      &CommandPrintTicket},
     {"faxdata", "PRINTER [--show] [--set FILE]", &CommandFaxData},
+    {"status", "[PRINTER] [--watch]", &CommandStatus},
 };
 
 int Usage()

@@ -664,6 +664,15 @@ PageSize MediaHandler::GetPageSize(const ValueId& oValue)
     return m_poApplicationFeatureServices->GetPageSize(oValue);
 }
 
+PageSize MediaHandler::GetBestMatchPageSize(const Dimension& oWidth, const Dimension& oLength,
+                                            const ValueId& oMediaType)
+{
+    if (m_poApplicationFeatureServices == nullptr)
+        QD_THROW(ExceptionInvalidArgument);
+    return m_poApplicationFeatureServices->GetBestMatchPageSize(oWidth, oLength, oMediaType, false,
+                                                                nullptr);
+}
+
 void MediaHandler::ResetOutputSizeToMatchApplicationSize() {}
 
 std::vector<PageSize> MediaHandler::GetPageSizes(const Dimension& oWidth, const Dimension& oLength)

@@ -54,6 +54,11 @@ public:
     /// The page size of a page-size option, from the application services;
     /// `ExceptionInvalidArgument` without them.
     PageSize GetPageSize(const ValueId& oValue);
+    /// The application's best page size for the dimensions and media type,
+    /// without a list of candidates; `ExceptionInvalidArgument` without
+    /// application services.
+    PageSize GetBestMatchPageSize(const Dimension& oWidth, const Dimension& oLength,
+                                  const ValueId& oMediaType);
     /// Brings the output size back to the application's page size.
     void ResetOutputSizeToMatchApplicationSize();
 

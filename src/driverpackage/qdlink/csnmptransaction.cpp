@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <dlfcn.h>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ namespace
 {
 
 constexpr DWORD s_dwSliceMs = 50;  // how often a waiting request looks at the stop event
+
+bool g_bNetSnmpInitialized = false;
 
 // net-snmp's process-wide set-up, once: no configuration files, no MIB files
 // (identifiers are numeric), no persistent state, no log output.
@@ -45,7 +48,24 @@ void InitializeNetSnmp()
             netsnmp_set_mib_directory("/nonexistent");
             netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_EMERG);
             init_snmp("qdlink");
+            g_bNetSnmpInitialized = true;
+            // net-snmp stays loaded once used: callers free this library,
+            // and state that net-snmp keeps past its shutdown must not vanish
+            // with its globals.
+            Dl_info oInfo{};
+            if (::dladdr(reinterpret_cast<void*>(&init_snmp), &oInfo) != 0 &&
+                oInfo.dli_fname != nullptr)
+                ::dlopen(oInfo.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         });
+}
+
+// net-snmp keeps its process-wide state in its own globals: when the library
+// is unloaded (callers load it by name and free it), that state is given
+// back first rather than left behind in the heap.
+__attribute__((destructor)) void ShutDownNetSnmp()
+{
+    if (g_bNetSnmpInitialized)
+        snmp_shutdown("qdlink");
 }
 
 // "1.3.6.1.2.1.1.2.0" or ".1.3.6..." to sub-identifiers; false for anything

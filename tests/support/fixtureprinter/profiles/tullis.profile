@@ -40,16 +40,16 @@
 .1.3.6.1.2.1.43.8.2.1.11.1.8 integer 0
 .1.3.6.1.2.1.43.8.2.1.11.1.9 integer 0
 .1.3.6.1.2.1.43.8.2.1.11.1.10 integer 20
-.1.3.6.1.2.1.43.8.2.1.12.1.1 string Plain Paper
-.1.3.6.1.2.1.43.8.2.1.12.1.2 string Letterhead
-.1.3.6.1.2.1.43.8.2.1.12.1.3 string Heavyweight
-.1.3.6.1.2.1.43.8.2.1.12.1.4 string Labels2
-.1.3.6.1.2.1.43.8.2.1.12.1.5 string coated
-.1.3.6.1.2.1.43.8.2.1.12.1.6 string Envelopes
-.1.3.6.1.2.1.43.8.2.1.12.1.7 string recycled
-.1.3.6.1.2.1.43.8.2.1.12.1.8 string Transparency
-.1.3.6.1.2.1.43.8.2.1.12.1.9 string Custom Type 3
-.1.3.6.1.2.1.43.8.2.1.12.1.10 string no such type
+.1.3.6.1.2.1.43.8.2.1.21.1.1 string Plain Paper
+.1.3.6.1.2.1.43.8.2.1.21.1.2 string Letterhead
+.1.3.6.1.2.1.43.8.2.1.21.1.3 string Heavyweight
+.1.3.6.1.2.1.43.8.2.1.21.1.4 string Labels2
+.1.3.6.1.2.1.43.8.2.1.21.1.5 string coated
+.1.3.6.1.2.1.43.8.2.1.21.1.6 string Envelopes
+.1.3.6.1.2.1.43.8.2.1.21.1.7 string recycled
+.1.3.6.1.2.1.43.8.2.1.21.1.8 string Transparency
+.1.3.6.1.2.1.43.8.2.1.21.1.9 string Custom Type 3
+.1.3.6.1.2.1.43.8.2.1.21.1.10 string no such type
 .1.3.6.1.2.1.43.8.2.1.13.1.1 string Tray 1
 .1.3.6.1.2.1.43.8.2.1.13.1.2 string Tray 2
 .1.3.6.1.2.1.43.8.2.1.13.1.3 string Tray 3

@@ -1,0 +1,60 @@
+// The synchronous identification of the printer at the port.
+#include "deviceinterface/basicdevicedetection.h"
+
+#include "deviceinterface/deviceendpoints.h"
+#include "deviceinterface/devicelink.h"
+#include "utilities/debuggingandexceptions/basicexecutioncontext.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+#include "utilities/utilitiesdll/ownedcriticalresource.h"
+
+BasicDeviceDetection::BasicDeviceDetection(const CVString& sCommunityName)
+    : ThreadedBidi(DataModelIds::EVENT_ANY, DATA_MODEL_MODE_DETACHED, CVString(s_pszCacheValueName),
+                   s_dwCommonCacheSeed, -1),
+      m_sCommunityName(sCommunityName)
+{
+}
+
+BasicDeviceDetection::~BasicDeviceDetection()
+{
+    ShutDownThreads();
+}
+
+std::shared_ptr<BidiDownload> BasicDeviceDetection::RunDownloadThread()
+{
+    return StartDownload(
+        [this]
+        {
+            const ExecutionContextLifetime oContext(std::make_unique<BasicExecutionContext>(
+                ECIE_THREAD_BASIC_DEVICE_DETECTION,
+                CVString(u"src/deviceinterface/basicdevicedetection"),
+                CVString(u"RunBasicDeviceDetection_Thread"), 162, false, CVString()));
+            return Detect();
+        });
+}
+
+bool BasicDeviceDetection::Detect()
+{
+    // The device status service may answer the identification, except for a
+    // product of its own that does not name the service.
+    ProductData& oProduct = GetProductData();
+    CVString sSupport = oProduct.GetInfo(CVString(u"VBDS_SUPPORT"));
+    sSupport.TrimRight();
+    const bool bUniversal = oProduct.GetPrinterProductUniqueId() ==
+                            CVString(ProductData::s_pszUniversalDriverProductCode);
+    const bool bMayUseService = bUniversal || !sSupport.IsEmpty();
+
+    CVString sModel;
+    CVString sSysObjectID;
+    const DeviceEndpoints oEndpoints(GetPortName());
+    const bool bIdentified =
+        DeviceLink::IdentifyDevice(oEndpoints.SnmpAddress(oEndpoints.GetHost()), true,
+                                   bMayUseService, m_sCommunityName, sModel, sSysObjectID);
+    if (bIdentified)
+    {
+        OwnedCriticalResource oLock(GetLock(), __FILE__, __LINE__, false);
+        m_sModelName = sModel;
+        m_sSysObjectID = sSysObjectID;
+    }
+    m_bIdentified = bIdentified;
+    return bIdentified;
+}

@@ -1,0 +1,58 @@
+// The identification of the printer at the port: the fixture printer, one
+// that reports another maker's system object, and no printer at all.
+#include "deviceinterface/basicdevicedetection.h"
+
+#include "deviceinterface/deviceinterface_testsupport.h"
+#include "support/fixtureprinter/fixtureprinter_testsupport.h"
+#include "support/loopbackport.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace
+{
+
+using deviceinterfacetest::s_pszPort;
+
+TEST(BasicDeviceDetectionTest, ThePrinterAtThePortTellsWhoItIs)
+{
+    fixtureprinter::SnmpFixture oAgent;
+    ASSERT_TRUE(oAgent.StartFamily("morvane"));
+    deviceinterfacetest::TestPrinter oPrinter;
+    oPrinter.Make("CONTROLLERFAMILY: M\n", oAgent.Port(), 0);
+    {
+        BasicDeviceDetection oDetection{CVString()};
+        oDetection.Initialize(TERMINATION_MODE_ONCE, CVString(s_pszPort), oPrinter.Product(),
+                              false);
+        EXPECT_TRUE(oDetection.IsIdentified()) << "synchronous: answered inside Initialize";
+        EXPECT_EQ(oDetection.GetSysObjectID(), CVString(u"1.3.6.1.4.1.58812.2.31"));
+        EXPECT_EQ(oDetection.GetModelName(), CVString(u"Morvane 9100"));
+    }
+    // Another maker's printer is identified too; its object tells it apart.
+    std::string sProfile = oAgent.ReadProfile();
+    sProfile = std::regex_replace(sProfile, std::regex(R"(\.1\.3\.6\.1\.4\.1\.58812\.2\.31)"),
+                                  ".1.3.6.1.4.1.9.1.1208");
+    oAgent.WriteProfile(sProfile);
+    BasicDeviceDetection oForeign{CVString(u"public")};
+    oForeign.Initialize(TERMINATION_MODE_ONCE, CVString(s_pszPort), oPrinter.Product(), false);
+    EXPECT_TRUE(oForeign.IsIdentified());
+    EXPECT_EQ(oForeign.GetSysObjectID(), CVString(u"1.3.6.1.4.1.9.1.1208"));
+}
+
+TEST(BasicDeviceDetectionTest, NoPrinterAtThePortLeavesItUnidentified)
+{
+    deviceinterfacetest::TestPrinter oPrinter;
+    oPrinter.Make("CONTROLLERFAMILY: M\n", loopbackport::FreePort(SOCK_DGRAM), 0);
+    BasicDeviceDetection oDetection{CVString()};
+    oDetection.Initialize(TERMINATION_MODE_ONCE, CVString(s_pszPort), oPrinter.Product(), false);
+    EXPECT_FALSE(oDetection.IsIdentified());
+    EXPECT_TRUE(oDetection.GetSysObjectID().IsEmpty());
+    // Without a port nothing is asked.
+    BasicDeviceDetection oNoPort{CVString()};
+    oNoPort.Initialize(TERMINATION_MODE_ONCE, CVString(), oPrinter.Product(), false);
+    EXPECT_FALSE(oNoPort.IsIdentified());
+}
+
+}  // namespace

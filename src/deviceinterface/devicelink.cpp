@@ -1,0 +1,83 @@
+// Device identification and HTTP downloads through the network library's C
+// functions.
+#include "deviceinterface/devicelink.h"
+
+#include "deviceinterface/devicelink_internal.h"
+#include "driverpackage/qdlink/devicequeryapi.h"
+#include "utilitiesstaticlib/dlldelayloader.h"
+
+#include <string>
+#include <vector>
+
+platform::DelayImportLibrary g_oDeviceLinkLibrary("qdlink.dll", &g_pfnDelayLoadNotifyHook);
+
+namespace
+{
+
+platform::DelayImport<QdLinkIdentifyDeviceFn> g_fnIdentify(g_oDeviceLinkLibrary,
+                                                           "QdLinkIdentifyDevice");
+platform::DelayImport<QdLinkHttpDownloadFn> g_fnDownload(g_oDeviceLinkLibrary,
+                                                         "QdLinkHttpDownload");
+platform::DelayImport<QdLinkUnderscoreEncodeFn> g_fnEncode(g_oDeviceLinkLibrary,
+                                                           "QdLinkUnderscoreEncode");
+
+/// Room for an identification text: the network library cuts longer ones.
+constexpr DWORD s_cchIdentification = 1024;
+
+void AppendBody(void* pvContext, const BYTE* pbBody, DWORD cbBody)
+{
+    auto* poBody = static_cast<ByteBuffer*>(pvContext);
+    if (cbBody != 0)
+        poBody->assign(pbBody, pbBody + cbBody);
+}
+
+std::string Narrow(const CVString& s)
+{
+    std::string sNarrow;
+    for (char16_t ch : s.GetView())
+    {
+        if (ch == 0 || ch > 0x7E)
+            return std::string();  // no community of the device can hold it
+        sNarrow.push_back(static_cast<char>(ch));
+    }
+    return sNarrow;
+}
+
+}  // namespace
+
+bool DeviceLink::IdentifyDevice(const CVString& sDeviceAddress, bool bReadModelName,
+                                bool bMayUseDeviceStatusService, const CVString& sCommunity,
+                                CVString& sModelName, CVString& sSysObjectID)
+{
+    std::vector<WCHAR> vchModel(s_cchIdentification, 0);
+    std::vector<WCHAR> vchOid(s_cchIdentification, 0);
+    const std::string sNarrow = Narrow(sCommunity);
+    if (!g_fnIdentify(sDeviceAddress.GetString(), bReadModelName ? TRUE : FALSE,
+                      bMayUseDeviceStatusService ? TRUE : FALSE,
+                      sNarrow.empty() ? nullptr : sNarrow.c_str(), vchModel.data(), vchOid.data(),
+                      s_cchIdentification))
+        return false;
+    sModelName = vchModel.data();
+    sSysObjectID = vchOid.data();
+    return true;
+}
+
+DWORD DeviceLink::DownloadHttpContent(HANDLE hStopEvent, DWORD dwTimeout,
+                                      const CVString& sDeviceAddress, const CVString& sQuery,
+                                      ByteBuffer& oBody)
+{
+    oBody.clear();
+    const DWORD dwStatus = g_fnDownload(hStopEvent, dwTimeout, sDeviceAddress.GetString(),
+                                        sQuery.GetString(), TRUE, &AppendBody, &oBody);
+    if (dwStatus != 0)
+        oBody.clear();
+    return dwStatus;
+}
+
+CVString DeviceLink::UnderscoreEncode(const CVString& sText)
+{
+    std::u16string s(static_cast<std::size_t>(sText.GetLength()) * 9 + 1, u'\0');
+    const DWORD n = g_fnEncode(sText.GetString(), s.data(), static_cast<DWORD>(s.size()));
+    s.resize(std::min<std::size_t>(n, s.size() - 1));
+    return CVString(s);
+}

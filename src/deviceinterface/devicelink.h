@@ -1,0 +1,36 @@
+// DeviceLink: device identification and HTTP downloads of the network
+// library ("qdlink.dll", loaded by name on first use), through its C
+// functions (driverpackage/qdlink/devicequeryapi.h). SNMP requests go
+// through `SnmpSession`.
+#pragma once
+
+#include "platform/exports.h"
+#include "platform/wintypes.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/cvstring.h"
+
+/// Stateless; thread-safe. Each call throws the delay loader's exception when
+/// the network library cannot be loaded, else nothing but `std::bad_alloc`.
+class QDENGINE_API DeviceLink final
+{
+public:
+    DeviceLink() = delete;
+
+    /// Asks the device at `sDeviceAddress` over SNMP who it is (sysObjectID and,
+    /// with `bReadModelName`, the model name) with the read community
+    /// `sCommunity` (empty: "public"). False when it does not answer.
+    static bool IdentifyDevice(const CVString& sDeviceAddress, bool bReadModelName,
+                               bool bMayUseDeviceStatusService, const CVString& sCommunity,
+                               CVString& sModelName, CVString& sSysObjectID);
+
+    /// Fetches "http://<sDeviceAddress>/<sQuery>" directly (no proxy) within
+    /// `dwTimeout` milliseconds, ended early by `hStopEvent`: the network
+    /// library's `HTTP_REQ_STATUS`; on 0 `oBody` holds the body, else it is
+    /// empty.
+    static DWORD DownloadHttpContent(HANDLE hStopEvent, DWORD dwTimeout,
+                                     const CVString& sDeviceAddress, const CVString& sQuery,
+                                     ByteBuffer& oBody);
+
+    /// A text made safe as one URL parameter value ("a b" -> "a_20b").
+    static CVString UnderscoreEncode(const CVString& sText);
+};

@@ -1,0 +1,84 @@
+// The C functions of device identification and HTTP downloads. Nothing
+// escapes them: a failure for want of memory answers FALSE or
+// HTTP_REQ_FAILED.
+#include "driverpackage/qdlink/devicequeryapi.h"
+
+#include "driverpackage/qdlink/printingdevice.h"
+#include "driverpackage/qdlink/vhttp.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/cvstring.h"
+
+#include <algorithm>
+#include <new>
+
+namespace
+{
+
+void CopyOut(const CVString& s, WCHAR* psz, DWORD cch)
+{
+    if (psz == nullptr || cch == 0)
+        return;
+    const DWORD n = std::min<DWORD>(static_cast<DWORD>(s.GetLength()), cch - 1);
+    std::copy_n(s.GetString(), n, psz);
+    psz[n] = 0;
+}
+
+}  // namespace
+
+extern "C" BOOL QdLinkIdentifyDevice(const WCHAR* pszDeviceAddress, BOOL bReadModelName,
+                                     BOOL bMayUseDeviceStatusService, const char* pszCommunity,
+                                     WCHAR* pszModelName, WCHAR* pszSysObjectID, DWORD cch)
+{
+    CopyOut(CVString(), pszModelName, cch);
+    CopyOut(CVString(), pszSysObjectID, cch);
+    try
+    {
+        PrintingDevice oDevice;
+        if (!oDevice.GetIdentification(pszDeviceAddress, bReadModelName != FALSE, false,
+                                       bMayUseDeviceStatusService != FALSE, pszCommunity))
+            return FALSE;
+        CopyOut(oDevice.GetModelName(), pszModelName, cch);
+        CopyOut(oDevice.GetSysObjectID(), pszSysObjectID, cch);
+        return TRUE;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return FALSE;
+    }
+}
+
+extern "C" DWORD QdLinkHttpDownload(HANDLE hStopEvent, DWORD dwTimeout,
+                                    const WCHAR* pszDeviceAddress, const WCHAR* pszQuery,
+                                    BOOL bDirect, QdLinkBodySink pfnSink, void* pvContext)
+{
+    try
+    {
+        VHttp oHttp(hStopEvent, dwTimeout, nullptr);
+        ByteBuffer oBody;
+        const HTTP_REQ_STATUS eStatus =
+            oHttp.DownloadHttpContent(pszDeviceAddress, pszQuery, oBody, bDirect != FALSE);
+        if (eStatus == HTTP_REQ_SUCCESS && pfnSink != nullptr)
+            pfnSink(pvContext, oBody.data(), static_cast<DWORD>(oBody.size()));
+        return eStatus;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return HTTP_REQ_FAILED;
+    }
+}
+
+extern "C" DWORD QdLinkUnderscoreEncode(const WCHAR* pszText, WCHAR* pszOut, DWORD cch)
+{
+    try
+    {
+        CVString s(pszText != nullptr ? pszText : u"");
+        VHttp::UnderscoreEncodeStringForUseAsUrlParameter(s);
+        CopyOut(s, pszOut, cch);
+        return static_cast<DWORD>(s.GetLength());
+    }
+    catch (const std::bad_alloc&)
+    {
+        CopyOut(CVString(), pszOut, cch);
+        return 0;
+    }
+}

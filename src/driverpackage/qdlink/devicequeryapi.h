@@ -1,0 +1,40 @@
+// Device identification and HTTP downloads of the network library as plain C
+// functions, for the libraries that load it by name ("qdlink.dll"): the
+// device readers of qdengine reach `PrintingDevice` and `VHttp` through them.
+#pragma once
+
+#include "driverpackage/qdlink/qdlinkapi.h"
+#include "platform/wintypes.h"
+
+extern "C"
+{
+    /// `PrintingDevice::GetIdentification` of `pszDeviceAddress`: on TRUE the
+    /// model name and the system object identifier are copied into the two
+    /// buffers (at most `cch` units each, always terminated, cut when longer).
+    /// FALSE when the device did not answer; the buffers are then empty.
+    QDLINK_API BOOL QdLinkIdentifyDevice(const WCHAR* pszDeviceAddress, BOOL bReadModelName,
+                                         BOOL bMayUseDeviceStatusService, const char* pszCommunity,
+                                         WCHAR* pszModelName, WCHAR* pszSysObjectID, DWORD cch);
+
+    /// Receives a downloaded body: called once, with all of it.
+    typedef void (*QdLinkBodySink)(void* pvContext, const BYTE* pbBody, DWORD cbBody);
+
+    /// `VHttp::DownloadHttpContent` of "http://<address>/<query>" with the stop
+    /// event `hStopEvent` (or null), `dwTimeout` milliseconds for the whole
+    /// request, directly (no proxy) when `bDirect`. Answers the
+    /// `HTTP_REQ_STATUS`; on success (0) the body goes to `pfnSink` first.
+    QDLINK_API DWORD QdLinkHttpDownload(HANDLE hStopEvent, DWORD dwTimeout,
+                                        const WCHAR* pszDeviceAddress, const WCHAR* pszQuery,
+                                        BOOL bDirect, QdLinkBodySink pfnSink, void* pvContext);
+
+    /// `VHttp::UnderscoreEncodeStringForUseAsUrlParameter` of `pszText` into
+    /// `pszOut` (at most `cch` units, terminated); answers the units the whole
+    /// result needs without the terminator, so that a caller can ask again
+    /// with more room.
+    QDLINK_API DWORD QdLinkUnderscoreEncode(const WCHAR* pszText, WCHAR* pszOut, DWORD cch);
+}
+
+using QdLinkIdentifyDeviceFn = BOOL(const WCHAR*, BOOL, BOOL, const char*, WCHAR*, WCHAR*, DWORD);
+using QdLinkHttpDownloadFn = DWORD(HANDLE, DWORD, const WCHAR*, const WCHAR*, BOOL, QdLinkBodySink,
+                                   void*);
+using QdLinkUnderscoreEncodeFn = DWORD(const WCHAR*, WCHAR*, DWORD);
