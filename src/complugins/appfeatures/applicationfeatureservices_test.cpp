@@ -11,10 +11,17 @@
 #include "complugins/appfeatures/trayhandler.h"
 #include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/vdevmode/vdevmode.h"
+#include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
+#include "complugins/workflow/datasourceproviderwithdatasources.h"
+#include "complugins/workflow/workflowmerge_testsupport.h"
+#include "complugins/workflow/workflowobject.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/resolution.h"
+#include "datamodel/handlers/mediahandler.h"
 #include "datamodel/pagesizes/pagesize.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
 #include "environment/printer.h"
+#include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/printsystemseed.h"
 #include "utilities/utilitiesdll/dimension.h"
@@ -291,3 +298,103 @@ TEST_F(ApplicationFeatureServicesTest, TraysGoThroughTheTrayHandler)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Through the workflow library
+
+/// A data source that asks the data model's media handler for a page size
+/// while the model is populated.
+class PageSizeProbe final : public DataSource
+{
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        MediaHandler& oMedia = oInterfaces.GetMediaHandler();
+        if (oMedia.CanGetPageSizes())
+            m_iA5Number = oMedia.GetPageSize(ValueId(static_cast<Ids>(6437))).GetMsId();
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+    int m_iA5Number = -1;
+};
+
+class ApplicationFeatureServicesWorkflowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Flow A"]
+"Driver"="qdui.dll"
+"Data File"="flow.gpd"
+"Configuration File"="qdui.dll"
+"Dependent Files"="qdengine.dll;qdstepa.dll"
+[port "Local Port" "FLOW:"]
+[printer "Two"]
+"Driver"="Flow A"
+"Port"="FLOW:"
+[printerdata "Two" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000002
+)",
+                                            sError),
+                  0u)
+            << sError;
+        WorkflowObject::SetLibraryFolderForTesting(
+            CVString(platform::GetLibraryFolder().u16string()));
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        ASSERT_EQ(platform::OpenPrinter(u"Two", &m_hPrinter, &oDefaults), 0u);
+    }
+    void TearDown() override
+    {
+        WorkflowObject::SetLibraryFolderForTesting(CVString());
+        platform::ClosePrinter(m_hPrinter);
+    }
+    HANDLE m_hPrinter = nullptr;
+};
+
+TEST_F(ApplicationFeatureServicesWorkflowTest, APopulatedDataModelAsksTheServices)
+{
+    ByteBuffer oBytes = workflowmergetest::MakeStandInDevmode();
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    CountingLists oLists;
+    MSDeviceCapabilities oCapabilities;
+    ApplicationFeatureServices oServices(nullptr, nullptr, poDevmode, m_hPrinter, &oCapabilities);
+    oServices.SetDeviceCapabilityLists(&oLists);
+
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    oWorkflow.SetFeatureManagerMaker(
+        [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+        {
+            return std::unique_ptr<IWorkflowFeatureManager>(
+                std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
+        });
+    PageSizeProbe* poProbe = nullptr;
+    oWorkflow.SetDataSourceMaker(DataSourceProviderWithDataSources::DS_SECURE_PRINT,
+                                 [&poProbe]
+                                 {
+                                     auto po = std::make_unique<PageSizeProbe>();
+                                     poProbe = po.get();
+                                     return po;
+                                 });
+    oWorkflow.SetApplicationFeatureServicesPtr(&oServices);
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
+                                         static_cast<DWORD>(oBytes.size()), nullptr));
+    ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
+        oWorkflow, m_hPrinter, 2, 0, &oServices, true));
+
+    // The media handler's page size came from the services, with the
+    // device's papers merged (read once).
+    ASSERT_NE(poProbe, nullptr);
+    EXPECT_EQ(poProbe->m_iA5Number, 11);
+    EXPECT_EQ(oLists.m_nPaperReads, 1);
+    // The data model is attached: its capabilities and defaults answer.
+    EXPECT_NE(oServices.GetCapabilitiesManager(), nullptr);
+    EXPECT_EQ(oServices.GetDefaultResolution().GetCrossFeedValue(), 600);
+    EXPECT_EQ(oLists.m_nResolutionReads, 0);
+    EXPECT_EQ(oServices.GetTrayValueId(15).GetValueEnum(), TrayHandler::s_eAutomaticTray);
+    // Attached, the device list is read again only when forced.
+    oServices.UpdatePageSizesFromDevice(false, false);
+    EXPECT_EQ(oLists.m_nPaperReads, 1);
+    oServices.UpdatePageSizesFromDevice(true, false);
+    EXPECT_EQ(oLists.m_nPaperReads, 2);
+}
