@@ -449,8 +449,20 @@ PageSize ApplicationFeatureServices::GetPageSizeFromDictionary(PageSizeDictionar
 
 PageSize ApplicationFeatureServices::GetPageSize(const ValueId& oValue)
 {
-    if (oValue.GetValueEnum() == s_eLetter || oValue.GetValueEnum() == s_eA4)
-        return GetPageSizeFromDictionary(*GetQuickPageSizeDictionary(true), oValue);
+    const tagValueEnum eValue = oValue.GetValueEnum();
+    if (eValue == s_eLetter || eValue == s_eA4)
+    {
+        // The quick dictionary's two entries stay where they are for its
+        // life; while neither is flagged for deletion they answer directly.
+        PageSizeDictionary& oQuick = *GetQuickPageSizeDictionary(true);
+        const PageSizeDictionaryEntry*& rpoEntry =
+            eValue == s_eLetter ? m_poQuickLetter : m_poQuickA4;
+        if (rpoEntry == nullptr)
+            rpoEntry = &oQuick.GetPageSizeEntryRef(oValue);
+        if (!rpoEntry->IsFlaggedForDeletion())
+            return PageSize(oQuick, *rpoEntry);
+        return GetPageSizeFromDictionary(oQuick, oValue);
+    }
     UpdatePageSizesFromDevice(false, false);
     return GetPageSizeFromDictionary(*GetPageSizeDictionary(true), oValue);
 }
@@ -555,12 +567,15 @@ PageSize ApplicationFeatureServices::AddTransientPageSize(const Dimension& oWidt
 void ApplicationFeatureServices::UpdatePageSizesFromDevice(bool fForce, bool fUseProductStrings)
 {
     VDevmode* poDevmode = GetVDevmode(true);
-    const bool fSpooler = DriverLoadedContext().IsSpoolerContext();
-    PageSizeDictionary& oMain = *GetPageSizeDictionary(fUseProductStrings || !fSpooler);
+    // The process kind is asked only when it matters: it is no cheap question.
+    if (!m_poMainDictionary)
+        GetPageSizeDictionary(fUseProductStrings || !DriverLoadedContext().IsSpoolerContext());
+    PageSizeDictionary& oMain = *m_poMainDictionary;
     const bool fLoaded = m_fPageSizesLoaded || m_poServices != nullptr;
     m_fPageSizesLoaded = fLoaded;
     if (fLoaded && !fForce)
         return;
+    const bool fSpooler = DriverLoadedContext().IsSpoolerContext();
     if (HasPrinter() && poDevmode != nullptr)
     {
         m_voPapers.clear();

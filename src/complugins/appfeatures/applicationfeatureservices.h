@@ -180,6 +180,9 @@ private:
     std::unique_ptr<TrayHandler> m_poTrayHandler;
     std::unique_ptr<PageSizeDictionary> m_poMainDictionary;
     std::unique_ptr<PageSizeDictionary> m_poQuickDictionary;
+    /// Letter and A4 of the quick dictionary, found on first use.
+    const PageSizeDictionaryEntry* m_poQuickLetter = nullptr;
+    const PageSizeDictionaryEntry* m_poQuickA4 = nullptr;
     std::unique_ptr<VDevmode> m_poOwnedVDevmode;
     VDevmode* m_poVDevmode = nullptr;
     bool m_fPageSizesLoaded = false;
