@@ -1,5 +1,6 @@
 #include "complugins/layout/layoutfeaturemanager.h"
 
+#include "complugins/msdevmode/msdevmodebase.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
@@ -16,6 +17,7 @@
 #include "datamodel/settings/idefaultsettings.h"
 #include "datamodel/settings/settings.h"
 #include "environment/devicesettingsmanager.h"
+#include "environment/driverloadedcontext.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
@@ -75,6 +77,15 @@ constexpr int kValPdlPs = 7363;
 constexpr int kValPdlXps = 7364;
 constexpr int kValPdlPdf = 7365;
 constexpr int kValQuorin = 8430;
+
+constexpr int kValOverrideCopies = 5401;
+constexpr int kValPrinterDefaultCopies = 5402;
+constexpr int kValShortEdge = 5422;
+constexpr int kValBookletOff = 5110;
+constexpr int kValBookletOn = 5111;
+constexpr int kValCollated = 5410;
+constexpr int kValPortability = 5161;
+constexpr int kValAdvancedOn = 5151;
 
 constexpr DWORD kDmCollate = 0x8000;
 /// Paper number of JIS B5, which takes the larger of two B5 margins.
@@ -323,6 +334,77 @@ HRESULT LayoutFeatureManager::GetLayoutJobAttributeValue(
         return E_FAIL;
     LoadLayoutInfoFromAttributeBytes(oInfo, hPrinter, oReader, poProductData);
     return FillJobAttributes(oInfo, dwLevel, poRecord, dwCollatesAnswer, poDevmode);
+}
+
+void LayoutFeatureManager::AdjustLayout(const LayoutInfo& oInfo, DEVMODEW* poDevmode,
+                                        MsDevmodeBase* poCore, DWORD dwCollatesAnswer,
+                                        bool fApplicationProcess, bool fPhotoWizard)
+{
+    if (poDevmode != nullptr && dwCollatesAnswer == 1)
+    {
+        switch (static_cast<int>(oInfo.eCopiesSelection))
+        {
+            case kValOverrideCopies:
+                if (oInfo.iCopies == 1 && poDevmode->dmCollate == 0)
+                    poDevmode->dmCollate = 1;
+                if (!fApplicationProcess)
+                    poDevmode->dmCopies = 1;
+                break;
+            case kValPrinterDefaultCopies:
+                if (!fApplicationProcess)
+                    poDevmode->dmCopies = 1;
+                break;
+            default:  // the application's copies, or none chosen
+                if (poDevmode->dmCopies == 1 && poDevmode->dmCollate == 0)
+                    poDevmode->dmCollate = 1;
+                break;
+        }
+    }
+    if ((oInfo.ullCapability & s_ullNoLayoutMask) != 0 || poCore == nullptr)
+        return;
+    using namespace MsFeatureKey;
+    const auto Set = [poCore](DWORD dwKey, int iValue)
+    {
+        if (poCore->IsMsFeatureAvailable(dwKey))
+            poCore->SetMsFeatureValue(dwKey, static_cast<DWORD>(iValue), true);
+    };
+    Set(kNup, oInfo.ePagesPerSheet);
+    const bool fAdvanced = poCore->IsMsFeatureAvailable(kAdvancedPrinting);
+    if (fAdvanced)
+    {
+        if (oInfo.fBookletByDriver)
+        {
+            Set(kSides, kValShortEdge);
+            Set(kBooklet, kValBookletOn);
+            Set(kCollation, kValCollated);
+        }
+        else
+            Set(kBooklet, kValBookletOff);
+    }
+    if (oInfo.fManualDuplexBooklet ||
+        (oInfo.fBookletByDriver && (oInfo.ullCapability & s_ullDriverNupBit) != 0 &&
+         oInfo.fDriverCollates))
+    {
+        Set(kPsOutputFormat, kValPortability);
+        Set(kCollation, kValCollated);
+        Set(kSides, kValShortEdge);
+    }
+    if (fAdvanced && (oInfo.fDeviceCollationNeeded || fPhotoWizard))
+        Set(kAdvancedPrinting, kValAdvancedOn);
+    // From Windows Vista on the saved-duplex byte of the private area is set
+    // to 0; the private block defines no such byte and nothing reads one, so
+    // nothing is written here.
+}
+
+void LayoutFeatureManager::AdjustJobLayoutAttributes(LayoutInfo& oInfo, HANDLE hPrinter,
+                                                     const AttributeBytesReader& oReader,
+                                                     DEVMODEW* poDevmode, MsDevmodeBase* poCore,
+                                                     DWORD dwCollatesAnswer,
+                                                     ProductData* poProductData, bool fPhotoWizard)
+{
+    LoadLayoutInfoFromAttributeBytes(oInfo, hPrinter, oReader, poProductData);
+    AdjustLayout(oInfo, poDevmode, poCore, dwCollatesAnswer,
+                 DriverLoadedContext().IsApplicationOrSplWow64Context(), fPhotoWizard);
 }
 
 // ---------------------------------------------------------------------------

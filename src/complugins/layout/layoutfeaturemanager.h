@@ -33,6 +33,7 @@
 class ApplicationFeatureServicesBase;
 class AttributeBytesReader;
 class FeatureServices;
+class MsDevmodeBase;
 class ProductData;
 
 /// One line of the margins file, converted.
@@ -156,6 +157,24 @@ public:
                                               const AttributeBytesReader& oReader,
                                               DWORD dwCollatesAnswer, const DEVMODEW* poDevmode,
                                               ProductData* poProductData);
+
+    /// The print-time rules over layout facts already loaded. With the
+    /// device collating (`dwCollatesAnswer` 1) the copies selection decides
+    /// dmCollate and, outside the application and splwow64 processes
+    /// (`fApplicationProcess` false), dmCopies. When the core driver does
+    /// layout (neither bit of 0x80400) its settings (`poCore`, may be null)
+    /// take the pages per sheet, the booklet, duplex, collation, PostScript
+    /// output format and advanced printing features the job needs;
+    /// `fPhotoWizard` is the photo printing wizard with its private attribute
+    /// set. Nothing else of the DEVMODE is written.
+    static void AdjustLayout(const LayoutInfo& oInfo, DEVMODEW* poDevmode, MsDevmodeBase* poCore,
+                             DWORD dwCollatesAnswer, bool fApplicationProcess, bool fPhotoWizard);
+    /// Loads the layout facts from the reader, then `AdjustLayout` in the
+    /// calling process's kind.
+    static void AdjustJobLayoutAttributes(LayoutInfo& oInfo, HANDLE hPrinter,
+                                          const AttributeBytesReader& oReader, DEVMODEW* poDevmode,
+                                          MsDevmodeBase* poCore, DWORD dwCollatesAnswer,
+                                          ProductData* poProductData, bool fPhotoWizard);
 
     // Imageable-area margins.
     /// The records of a section as `GetPrivateProfileSectionW` gives it (a

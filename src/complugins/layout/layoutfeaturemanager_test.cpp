@@ -7,6 +7,8 @@
 // booklet, n-up, collation and the capability bits.
 #include "complugins/layout/layoutfeaturemanager.h"
 
+#include "complugins/msdevmode/coredriverstandin_testsupport.h"
+#include "complugins/msdevmode/msdevmodeusingiprintcorehelper.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
@@ -519,6 +521,144 @@ TEST(LayoutJobAttributesTest, CustomSizeMarginsFollowThePdlAndFamily)
         EXPECT_EQ(LayoutFeatureManager::CustomSizeMargin(static_cast<Ids>(oCase.iPdl),
                                                          static_cast<Ids>(oCase.iFamily)),
                   oCase.iMargin);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Print-time adjustment on both personalities of the stand-in core driver
+
+namespace adjust
+{
+
+struct HelperRef
+{
+    explicit HelperRef(IPrintCoreHelper* po) : poHelper(po) {}
+    ~HelperRef()
+    {
+        if (poHelper != nullptr)
+            poHelper->Release();
+    }
+    HelperRef(const HelperRef&) = delete;
+    HelperRef& operator=(const HelperRef&) = delete;
+    IPrintCoreHelper* poHelper;
+};
+
+}  // namespace adjust
+
+TEST(LayoutAdjustTest, TheCoreDriverTakesTheJobsLayoutOnBothPersonalities)
+{
+    using namespace MsFeatureKey;
+    struct Case
+    {
+        const char* pszName;
+        std::function<void(LayoutFeatureManager::LayoutInfo&)> fnInfo;
+        DWORD dwNup;
+        DWORD dwBooklet;
+        DWORD dwSides;  // 0: not asked
+        DWORD dwAdvanced;
+    };
+    const Case aCases[] = {
+        {"4-up needing device collation",
+         [](LayoutFeatureManager::LayoutInfo& o)
+         {
+             o.ePagesPerSheet = static_cast<Ids>(7242);
+             o.fDeviceCollationNeeded = true;
+         },
+         7242, 5110, 0, 5151},
+        {"a booklet made by the driver",
+         [](LayoutFeatureManager::LayoutInfo& o)
+         {
+             o.fBooklet = true;
+             o.fBookletByDriver = true;
+         },
+         7240, 5111, 5422, 0},
+    };
+    for (const coredriverstandin::Model& oModel : coredriverstandin::Models())
+    {
+        for (const Case& oCase : aCases)
+        {
+            SCOPED_TRACE(std::string(oModel.pszName) + ": " + oCase.pszName);
+            coredriverstandin::CoreDriver oDriver(oModel.pszModule);
+            ASSERT_TRUE(oDriver.IsLoaded());
+            adjust::HelperRef oHelper(oDriver.CreateHelper(oModel.dwModel));
+            std::vector<BYTE> vb = oDriver.DefaultDevmode(oModel.dwModel);
+            DEVMODEW* poDevmode = coredriverstandin::AsDevmode(vb);
+            MsDevmodeUsingIPrintCoreHelper oCore(nullptr, oHelper.poHelper, poDevmode, poDevmode,
+                                                 coredriverstandin::SizeOf(vb), oModel.oBits);
+            const DWORD dwAdvancedBefore = oCore.IsMsFeatureAvailable(kAdvancedPrinting)
+                                               ? oCore.GetMsFeatureValue(kAdvancedPrinting, true)
+                                               : 0;
+            LayoutFeatureManager::LayoutInfo oInfo;
+            oInfo.ullCapability = oModel.oBits.ullPdl;
+            oCase.fnInfo(oInfo);
+            LayoutFeatureManager::AdjustLayout(oInfo, poDevmode, &oCore, 0, true, false);
+            // Every model of the stand-in offers these settings.
+            ASSERT_TRUE(oCore.IsMsFeatureAvailable(kNup));
+            ASSERT_TRUE(oCore.IsMsFeatureAvailable(kBooklet));
+            ASSERT_TRUE(oCore.IsMsFeatureAvailable(kAdvancedPrinting));
+            ASSERT_TRUE(oCore.IsMsFeatureAvailable(kSides));
+            EXPECT_EQ(oCore.GetMsFeatureValue(kNup, true), oCase.dwNup);
+            EXPECT_EQ(oCore.GetMsFeatureValue(kBooklet, true), oCase.dwBooklet);
+            if (oCase.dwSides != 0)
+            {
+                EXPECT_EQ(oCore.GetMsFeatureValue(kSides, true), oCase.dwSides);
+            }
+            EXPECT_EQ(oCore.GetMsFeatureValue(kAdvancedPrinting, true),
+                      oCase.dwAdvanced != 0 ? oCase.dwAdvanced : dwAdvancedBefore);
+
+            // A core driver that does no layout keeps its settings.
+            std::vector<BYTE> vbUntouched = oDriver.DefaultDevmode(oModel.dwModel);
+            DEVMODEW* poUntouched = coredriverstandin::AsDevmode(vbUntouched);
+            MsDevmodeUsingIPrintCoreHelper oOther(
+                nullptr, oHelper.poHelper, poUntouched, poUntouched,
+                coredriverstandin::SizeOf(vbUntouched), oModel.oBits);
+            const std::vector<BYTE> vbBefore = vbUntouched;
+            oInfo.ullCapability = 0x80400;
+            LayoutFeatureManager::AdjustLayout(oInfo, poUntouched, &oOther, 0, true, false);
+            EXPECT_EQ(vbUntouched, vbBefore);
+        }
+    }
+}
+
+TEST(LayoutAdjustTest, TheCopiesSelectionWhenTheDeviceCollates)
+{
+    static const struct
+    {
+        const char* pszName;
+        int iSelection;
+        int iAttributeCopies;
+        bool fApplication;
+        std::int16_t iCopiesBefore;
+        std::int16_t iCopiesAfter;
+        std::int16_t iCollateAfter;
+    } s_aCases[] = {
+        {"application copies, one copy", 5400, 0, true, 1, 1, 1},
+        {"application copies, three copies", 5400, 0, true, 3, 3, 0},
+        {"none chosen, one copy", 5001, 0, false, 1, 1, 1},
+        {"override in the spooler", 5401, 1, false, 4, 1, 1},
+        {"override in the application", 5401, 2, true, 4, 4, 0},
+        {"printer default in the spooler", 5402, 0, false, 4, 1, 0},
+        {"printer default in the application", 5402, 0, true, 4, 4, 0},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        LayoutFeatureManager::LayoutInfo oInfo;
+        oInfo.ullCapability = 0x80400;
+        oInfo.eCopiesSelection = static_cast<Ids>(oCase.iSelection);
+        oInfo.iCopies = oCase.iAttributeCopies;
+        DEVMODEW oDevmode{};
+        oDevmode.dmSize = sizeof(DEVMODEW);
+        oDevmode.dmCopies = oCase.iCopiesBefore;
+        LayoutFeatureManager::AdjustLayout(oInfo, &oDevmode, nullptr, 1, oCase.fApplication, false);
+        EXPECT_EQ(oDevmode.dmCopies, oCase.iCopiesAfter);
+        EXPECT_EQ(oDevmode.dmCollate, oCase.iCollateAfter);
+        // Without the device collating nothing changes.
+        DEVMODEW oOther{};
+        oOther.dmCopies = oCase.iCopiesBefore;
+        LayoutFeatureManager::AdjustLayout(oInfo, &oOther, nullptr, 0, oCase.fApplication, false);
+        EXPECT_EQ(oOther.dmCopies, oCase.iCopiesBefore);
+        EXPECT_EQ(oOther.dmCollate, 0);
     }
 }
 
