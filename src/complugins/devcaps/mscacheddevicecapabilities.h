@@ -15,7 +15,7 @@ class VDevmode;
 
 /// Made on the caller's stack for one list: owns a fresh handler of the
 /// caller's kind; kinds 3, 10500 and 10501 delete the printer's capability
-/// caches first. The `VDevmode` is the caller's (may be null). One thread.
+/// caches before the first list. The `VDevmode` is the caller's (may be null). One thread.
 class QDUI_API MsCachedDeviceCapabilities
 {
 public:
@@ -35,9 +35,13 @@ public:
     virtual void Dump() const {}
 
 private:
+    /// Deletes the printer's caches when the kind asks for it, once.
+    void DeleteCachesOnce(HANDLE hPrinter);
+
     std::unique_ptr<MSDeviceCapabilities> m_poOwned;
     MSDeviceCapabilities* m_poHandler;  ///< the one the lists use
     VDevmode* m_poDevmode;              ///< not owned
+    bool m_fDeletePending = false;      ///< kinds 3, 10500, 10501 until the first list
 };
 
 /// An empty object that the plug-in's device-capability entry makes for the

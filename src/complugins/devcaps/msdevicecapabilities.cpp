@@ -271,17 +271,13 @@ HRESULT MSDeviceCapabilities::LoadCapabilityGroup(WORD wNumber, bool fCheckForms
     if (eGroup == DCG_NONE || !m_poCache)
         return E_FAIL;
     GroupState& o = m_aoGroups[eGroup];
-    o.dwBuiltCrc = 0;
-    o.dwStoredCrc = 0;
     ByteBuffer oValue;
     m_poCache->GetCachedBytesValue(GetGroupInfo(eGroup).pszCacheName, oValue, nullptr);
     // Every stored value is tested whole: its sizes against its count and
-    // its content checksum; an unsound value counts as missing.
+    // its content checksum; an unsound value counts as missing. A failed
+    // load leaves the group as it was held.
     if (oValue.empty() || !IsGroupValueValid(eGroup, oValue))
-    {
-        o.poBuffer.reset();
         return E_FAIL;
-    }
     if (eGroup == DCG_PAPERS && fCheckForms)
     {
         DevCapsPaperHeader oHeader;
@@ -289,7 +285,6 @@ HRESULT MSDeviceCapabilities::LoadCapabilityGroup(WORD wNumber, bool fCheckForms
         if (oHeader.dwFormsCrc != GetFormsCRC() || oHeader.dwCustomFormsCrc != GetCustomFormsCRC())
         {
             m_fPaperGroupStale = true;
-            o.poBuffer.reset();
             return E_FAIL;
         }
     }

@@ -181,6 +181,10 @@ public:
     static ByteBuffer& MakeMarginsQueryDevmode(ByteBuffer& oBuffer);
 
     // ---- bins ---------------------------------------------------------------------
+    /// Appends the data model's input bins (with `fAddAll`, every bin; else
+    /// only those given a new number) and records their numbers with the
+    /// media handler.
+    void CollectInputBins(std::vector<_tag_InputBinRec>& voBins, bool fAddAll);
     /// Mapped trays take over the records of their bin number; new bin
     /// numbers are appended.
     static void MergeMappedTrays(std::vector<_tag_InputBinRec>& voBins,
@@ -201,6 +205,7 @@ private:
     };
 
     bool IsSpooler();
+    bool IsInvalidPrinter() const;
     devcaps::DevCapsReadContext MakeReadContext(WORD wIndex, DWORD cbOutput);
     HRESULT Answer(WORD wIndex, void* pvOutput, VDevmode* poDevmode, DWORD dwOld, DWORD* pdwResult,
                    DWORD cbOutput, bool fForVDevmode);

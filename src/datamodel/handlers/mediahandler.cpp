@@ -665,3 +665,96 @@ PageSize MediaHandler::GetPageSize(const ValueId& oValue)
 }
 
 void MediaHandler::ResetOutputSizeToMatchApplicationSize() {}
+
+std::vector<PageSize> MediaHandler::GetPageSizes(const Dimension& oWidth, const Dimension& oLength)
+{
+    if (m_poApplicationFeatureServices == nullptr)
+        return {};
+    return m_poApplicationFeatureServices->GetPageSizes(oWidth, oLength, true, true);
+}
+
+std::vector<PageSize> MediaHandler::GetPageSizes(DataModelIds::PageSizeTypeEnum eType)
+{
+    if (m_poApplicationFeatureServices == nullptr)
+        return {};
+    return m_poApplicationFeatureServices->GetPageSizes(eType);
+}
+
+bool MediaHandler::AnyExist(const Dimension& oWidth, const Dimension& oLength)
+{
+    return m_poApplicationFeatureServices != nullptr &&
+           m_poApplicationFeatureServices->AnyExist(oWidth, oLength);
+}
+
+bool MediaHandler::Exists(const ValueId& oValue)
+{
+    return m_poApplicationFeatureServices != nullptr &&
+           m_poApplicationFeatureServices->Exists(oValue);
+}
+
+PageSize MediaHandler::AddNewMsForm(const Dimension& oWidth, const Dimension& oLength,
+                                    const ValueId& oUnits, bool fUserForm, int iFormNumber,
+                                    CVString& sName)
+{
+    if (m_poApplicationFeatureServices == nullptr)
+        QD_THROW(ExceptionInvalidArgument);
+    return m_poApplicationFeatureServices->AddNewMsForm(oWidth, oLength, oUnits, fUserForm,
+                                                        iFormNumber, sName);
+}
+
+void MediaHandler::ClearPageSizeData()
+{
+    if (m_poApplicationFeatureServices != nullptr)
+        m_poApplicationFeatureServices->ClearPageSizeData();
+}
+
+void MediaHandler::ClearResolutionMapping()
+{
+    if (m_poApplicationFeatureServices != nullptr)
+        m_poApplicationFeatureServices->ClearResolutionMapping();
+}
+
+int MediaHandler::GetMsTrayId(const ValueId& oTray, bool fDeviceOnly)
+{
+    return m_poApplicationFeatureServices != nullptr
+               ? m_poApplicationFeatureServices->GetMsTrayId(oTray, fDeviceOnly)
+               : 0;
+}
+
+void MediaHandler::SetMsTrayId(const ValueId& oTray, unsigned int uiMsBin, const CVString& sName)
+{
+    if (m_poApplicationFeatureServices != nullptr)
+        m_poApplicationFeatureServices->SetMsTrayId(oTray, uiMsBin, sName);
+}
+
+std::int32_t MediaHandler::GetTrayEnum(unsigned int uiMsBin)
+{
+    return m_poApplicationFeatureServices != nullptr
+               ? m_poApplicationFeatureServices->GetTrayEnum(uiMsBin)
+               : DataModelIds::VAL_UNSPECIFIED;
+}
+
+CVString MediaHandler::GetTrayName(const ValueId& oTray, bool fDeviceOnly)
+{
+    return m_poApplicationFeatureServices != nullptr
+               ? m_poApplicationFeatureServices->GetTrayName(oTray, fDeviceOnly)
+               : CVString();
+}
+
+bool MediaHandler::IsTrayMediaType(const ValueId& oTray)
+{
+    return m_poApplicationFeatureServices != nullptr &&
+           m_poApplicationFeatureServices->IsTrayMediaType(oTray);
+}
+
+bool MediaHandler::IsTrayMappingEnabled()
+{
+    return m_poApplicationFeatureServices != nullptr &&
+           m_poApplicationFeatureServices->IsTrayMappingEnabled();
+}
+
+void MediaHandler::GetMappedTrays(std::vector<_tag_InputBinRec>& voTrays)
+{
+    if (m_poApplicationFeatureServices != nullptr)
+        m_poApplicationFeatureServices->GetMappedTrays(voTrays);
+}

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <vector>
 
 class ApplicationFeatureServicesBase;
+class Dimension;
 class DataModelFeatureServices;
 class DataModelObserverInterfaces;
 class FeatureChangeObserverManager;
@@ -20,6 +22,7 @@ class ICapabilitiesIntegrator;
 class ProductStringLoader;
 class SettingIdWithContext;
 class ValueId;
+struct _tag_InputBinRec;
 
 /// Made by the data model on first request and kept for its life. It keeps
 /// the effective media type of every media collection of the current
@@ -53,6 +56,26 @@ public:
     PageSize GetPageSize(const ValueId& oValue);
     /// Brings the output size back to the application's page size.
     void ResetOutputSizeToMatchApplicationSize();
+
+    // Page-size and tray queries of the device capabilities, forwarded to the
+    // application services; without them the answers are empty, 0 or false
+    // and the changes do nothing (AddNewMsForm throws
+    // `ExceptionInvalidArgument`).
+    std::vector<PageSize> GetPageSizes(const Dimension& oWidth, const Dimension& oLength);
+    std::vector<PageSize> GetPageSizes(DataModelIds::PageSizeTypeEnum eType);
+    bool AnyExist(const Dimension& oWidth, const Dimension& oLength);
+    bool Exists(const ValueId& oValue);
+    PageSize AddNewMsForm(const Dimension& oWidth, const Dimension& oLength, const ValueId& oUnits,
+                          bool fUserForm, int iFormNumber, CVString& sName);
+    void ClearPageSizeData();
+    void ClearResolutionMapping();
+    int GetMsTrayId(const ValueId& oTray, bool fDeviceOnly);
+    void SetMsTrayId(const ValueId& oTray, unsigned int uiMsBin, const CVString& sName);
+    std::int32_t GetTrayEnum(unsigned int uiMsBin);
+    CVString GetTrayName(const ValueId& oTray, bool fDeviceOnly);
+    bool IsTrayMediaType(const ValueId& oTray);
+    bool IsTrayMappingEnabled();
+    void GetMappedTrays(std::vector<_tag_InputBinRec>& voTrays);
 
 private:
     struct PathLess
