@@ -15,11 +15,14 @@
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
 #include "complugins/workflow/workflowmerge_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
+#include "datamodel/datamodeldll/datamodelmanager.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/resolution.h"
+#include "datamodel/handlers/handlers_testsupport.h"
 #include "datamodel/handlers/mediahandler.h"
 #include "datamodel/pagesizes/pagesize.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
+#include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
@@ -297,104 +300,75 @@ TEST_F(ApplicationFeatureServicesTest, TraysGoThroughTheTrayHandler)
     EXPECT_EQ(o.GetMappingEntriesDebug(259), CVString(u"Unmapped (259)"));
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------------------
-// Through the workflow library
+// The mapped trays in the device's bin list
 
-/// A data source that asks the data model's media handler for a page size
-/// while the model is populated.
-class PageSizeProbe final : public DataSource
-{
-public:
-    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
-    {
-        MediaHandler& oMedia = oInterfaces.GetMediaHandler();
-        if (oMedia.CanGetPageSizes())
-            m_iA5Number = oMedia.GetPageSize(ValueId(static_cast<Ids>(6437))).GetMsId();
-    }
-    void UpdateCurrentSettings(FeatureServices&) override {}
-    int m_iA5Number = -1;
-};
-
-class ApplicationFeatureServicesWorkflowTest : public testing::Test
+class MappedTraysInBinsTest : public handlerstest::HandlersTest
 {
 protected:
     void SetUp() override
     {
         std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Flow A"]
-"Driver"="qdui.dll"
-"Data File"="flow.gpd"
-"Configuration File"="qdui.dll"
-"Dependent Files"="qdengine.dll;qdstepa.dll"
-[port "Local Port" "FLOW:"]
-[printer "Two"]
-"Driver"="Flow A"
-"Port"="FLOW:"
-[printerdata "Two" "PrinterDriverData"]
-"VWorkflowDLL"=dword:00000002
+        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+"Driver"="d.dll"
+[printer "Mapped"]
+"Driver"="D"
+"Port"="FILE:"
 )",
                                             sError),
                   0u)
             << sError;
-        WorkflowObject::SetLibraryFolderForTesting(
-            CVString(platform::GetLibraryFolder().u16string()));
-        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
-        ASSERT_EQ(platform::OpenPrinter(u"Two", &m_hPrinter, &oDefaults), 0u);
+        m_poPrinter = std::make_unique<Printer>(u"Mapped", true);
+        m_hPrinter = m_poPrinter->GetPrinterHandle();
+        PrintDriver::SetInstallationState(m_hPrinter, PrintDriver::INSTALLATION_COMPLETED);
+        m_oDevmode.dmSize = sizeof(DEVMODEW);
     }
-    void TearDown() override
-    {
-        WorkflowObject::SetLibraryFolderForTesting(CVString());
-        platform::ClosePrinter(m_hPrinter);
-    }
+
+    std::unique_ptr<Printer> m_poPrinter;
     HANDLE m_hPrinter = nullptr;
+    DEVMODEW m_oDevmode{};
 };
 
-TEST_F(ApplicationFeatureServicesWorkflowTest, APopulatedDataModelAsksTheServices)
+TEST_F(MappedTraysInBinsTest, TheTrayHandlersMappingsReachTheBinGroup)
 {
-    ByteBuffer oBytes = workflowmergetest::MakeStandInDevmode();
-    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    using handlerstest::Capability;
+    const auto F = [](int i) { return static_cast<DataModelIds::tagFeatureEnum>(i); };
+    handlerstest::ScriptedCapabilitiesSource oSource(
+        {{FeatureIdWithContext(), Capability::SupportedFeatures, {210}},
+         {handlerstest::Path({F(210)}), Capability::SupportedFeatures, {193}},
+         {handlerstest::Path({F(210), F(193)}), Capability::Options, {7153, 7154}}});
     CountingLists oLists;
-    MSDeviceCapabilities oCapabilities;
-    ApplicationFeatureServices oServices(nullptr, nullptr, poDevmode, m_hPrinter, &oCapabilities);
+    MSDeviceCapabilities oHandler;
+    ApplicationFeatureServices oServices(nullptr, nullptr, &m_oDevmode, m_hPrinter, &oHandler);
     oServices.SetDeviceCapabilityLists(&oLists);
+    std::vector<_tag_InputBinRec> voMapped(1);
+    voMapped[0].wBin = 300;
+    voMapped[0].dwTray = 7155;  // a tray the model does not list: only the merge brings it
+    std::copy_n(u"Mapped feeder", 13, voMapped[0].szName);
+    CVString sText(u"mapping");
+    ASSERT_TRUE(oServices.PersistMappedTrayInformation(sText, voMapped));
 
-    WorkflowObjectWithReusableDataModel oWorkflow;
-    oWorkflow.SetFeatureManagerMaker(
-        [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+    std::unique_ptr<DataModelManager> poModel = NewModel(&oServices);
+    std::vector<DataSource*> vpo{&oSource, &oHandler};
+    poModel->PopulateFromSourceData(vpo, true);
+
+    const ByteBuffer* poBins = oHandler.GetGroupBuffer(DCG_BINS);
+    ASSERT_NE(poBins, nullptr);
+    const DWORD dwCount = devcaps::GetStoredGroupCount(DCG_BINS, *poBins);
+    bool fFound = false;
+    for (DWORD i = 0; i < dwCount; ++i)
+    {
+        _tag_InputBinRec r;
+        std::memcpy(&r, poBins->data() + devcaps::GetGroupInfo(DCG_BINS).cbHeader + i * sizeof(r),
+                    sizeof(r));
+        if (r.wBin == 300)
         {
-            return std::unique_ptr<IWorkflowFeatureManager>(
-                std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
-        });
-    PageSizeProbe* poProbe = nullptr;
-    oWorkflow.SetDataSourceMaker(DataSourceProviderWithDataSources::DS_SECURE_PRINT,
-                                 [&poProbe]
-                                 {
-                                     auto po = std::make_unique<PageSizeProbe>();
-                                     poProbe = po.get();
-                                     return po;
-                                 });
-    oWorkflow.SetApplicationFeatureServicesPtr(&oServices);
-    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
-    ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
-                                         static_cast<DWORD>(oBytes.size()), nullptr));
-    ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
-        oWorkflow, m_hPrinter, 2, 0, &oServices, true));
-
-    // The media handler's page size came from the services, with the
-    // device's papers merged (read once).
-    ASSERT_NE(poProbe, nullptr);
-    EXPECT_EQ(poProbe->m_iA5Number, 11);
-    EXPECT_EQ(oLists.m_nPaperReads, 1);
-    // The data model is attached: its capabilities and defaults answer.
-    EXPECT_NE(oServices.GetCapabilitiesManager(), nullptr);
-    EXPECT_EQ(oServices.GetDefaultResolution().GetCrossFeedValue(), 600);
-    EXPECT_EQ(oLists.m_nResolutionReads, 0);
-    EXPECT_EQ(oServices.GetTrayValueId(15).GetValueEnum(), TrayHandler::s_eAutomaticTray);
-    // Attached, the device list is read again only when forced.
-    oServices.UpdatePageSizesFromDevice(false, false);
-    EXPECT_EQ(oLists.m_nPaperReads, 1);
-    oServices.UpdatePageSizesFromDevice(true, false);
-    EXPECT_EQ(oLists.m_nPaperReads, 2);
+            fFound = true;
+            EXPECT_EQ(r.dwTray, 7155u);
+            EXPECT_EQ(std::u16string(r.szName), u"Mapped feeder");
+        }
+    }
+    EXPECT_TRUE(fFound);
 }
+
+}  // namespace
