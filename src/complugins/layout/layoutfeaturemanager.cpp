@@ -66,7 +66,17 @@ constexpr int kFeatMarginRight = 423;
 constexpr int kFeatMarginTop = 424;
 constexpr int kFeatMarginBottom = 425;
 
+constexpr int kFeatBookletImageOrder = 51;
+constexpr int kFeatBookletMargins = 813;
+
 constexpr int kValOneUp = 7240;
+constexpr int kValOutlinesOff = 7611;
+constexpr int kValLeftHandFold = 5460;
+constexpr int kValRightHandFold = 5461;
+constexpr int kValMarginsStandard = 8010;
+constexpr int kValMarginsNone = 8011;
+constexpr int kValMarginsConsistentPagination = 8012;
+constexpr int kValPendrix = 8432;
 constexpr int kValOutlinesOn = 7610;
 constexpr int kValAutoScale = 7260;
 constexpr int kValManualScale = 7262;
@@ -631,6 +641,34 @@ void LayoutFeatureManager::IntegrateSourceData(SourceDataIntegratorInterfaces& o
     oDefaults.SetIntegerValue(Path(kFeatGutterCreep), 0);
     oDefaults.SetIntegerValue(Path(kFeatGutterDimension), 8467);
     oDefaults.SetIntegerValue(Path(kFeatFitTo), 100);
+    // The image orders of a booklet, and the margins modes; the pagination
+    // that keeps PostScript pages consistent only for a PostScript driver.
+    oCaps.AddOptionsCapability(
+        Path(kFeatBookletImageOrder),
+        {ValueId(As<tagValueEnum>(kValLeftHandFold)), ValueId(As<tagValueEnum>(kValRightHandFold))},
+        false);
+    ValueId oPdl;
+    ValueId oFamily;
+    oDefaults.GetOptionValue(Path(kFeatDriverPdl), oPdl);
+    oDefaults.GetOptionValue(Path(kFeatControllerFamily), oFamily);
+    std::vector<ValueId> voMargins = {ValueId(As<tagValueEnum>(kValMarginsStandard)),
+                                      ValueId(As<tagValueEnum>(kValMarginsNone))};
+    if (oPdl.GetValueEnum() == As<tagValueEnum>(kValPdlPs))
+        voMargins.emplace_back(As<tagValueEnum>(kValMarginsConsistentPagination));
+    oCaps.AddOptionsCapability(Path(kFeatMargins), voMargins, false);
+    if (oFamily.GetValueEnum() == As<tagValueEnum>(kValPendrix))
+    {
+        // This family prints standard margins, one page a side, no outlines
+        // and no booklet unless asked.
+        oDefaults.SetOptionValue(Path(kFeatMargins),
+                                 ValueId(As<tagValueEnum>(kValMarginsStandard)));
+        oDefaults.SetOptionValue(Path(kFeatPageLayoutOutlines),
+                                 ValueId(As<tagValueEnum>(kValOutlinesOff)));
+        oDefaults.SetOptionValue(Path(kFeatPageLayout), ValueId(As<tagValueEnum>(kValOneUp)));
+        oDefaults.SetOptionValue(Path(kFeatBookletMargins),
+                                 ValueId(As<tagValueEnum>(kValMarginsStandard)));
+        oDefaults.SetBooleanValue(Path(kFeatBooklet), false);
+    }
 }
 
 void LayoutFeatureManager::RegisterForCurrentSettingsChanges(

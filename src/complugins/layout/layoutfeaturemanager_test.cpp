@@ -9,6 +9,11 @@
 
 #include "complugins/msdevmode/coredriverstandin_testsupport.h"
 #include "complugins/msdevmode/msdevmodeusingiprintcorehelper.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/handlers/handlers_testsupport.h"
+#include "datamodel/settings/idefaultsettings.h"
+#include "datamodel/settings/settings.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
@@ -659,6 +664,62 @@ TEST(LayoutAdjustTest, TheCopiesSelectionWhenTheDeviceCollates)
         LayoutFeatureManager::AdjustLayout(oInfo, &oOther, nullptr, 0, oCase.fApplication, false);
         EXPECT_EQ(oOther.dmCopies, oCase.iCopiesBefore);
         EXPECT_EQ(oOther.dmCollate, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// What the manager publishes into a data model
+
+class LayoutPublishTest : public handlerstest::HandlersTest
+{
+};
+
+TEST_F(LayoutPublishTest, RangesValuesAndDefaultsForTheFamily)
+{
+    using handlerstest::Capability;
+    const auto F = [](int i) { return static_cast<DataModelIds::tagFeatureEnum>(i); };
+    for (const int iFamily : {8431, 8432})
+    {
+        SCOPED_TRACE(iFamily);
+        handlerstest::ScriptedCapabilitiesSource oSource(
+            {{FeatureIdWithContext(),
+              Capability::SupportedFeatures,
+              {160, 312, 313, 51, 311, 217, 215, 813, 216, 231, 285}},
+             {handlerstest::Path({F(231)}), Capability::Options, {7363, 7364}},
+             {handlerstest::Path({F(285)}), Capability::Options, {8431, 8432}},
+             {handlerstest::Path({F(217)}), Capability::Options, {7610, 7611}},
+             {handlerstest::Path({F(215)}), Capability::Options, {7240, 7241}},
+             {handlerstest::Path({F(813)}), Capability::Options, {8010, 8011}}});
+        oSource.m_fnDefaults = [iFamily](Settings& o)
+        {
+            o.SetOptionValue(handlerstest::Path({static_cast<DataModelIds::tagFeatureEnum>(231)}),
+                             ValueId(static_cast<Ids>(7363)));
+            o.SetOptionValue(handlerstest::Path({static_cast<DataModelIds::tagFeatureEnum>(285)}),
+                             ValueId(static_cast<Ids>(iFamily)));
+        };
+        LayoutFeatureManager oLayout;
+        std::unique_ptr<DataModelManager> poModel = NewModel();
+        std::vector<DataSource*> vpo{&oSource, &oLayout};
+        poModel->PopulateFromSourceData(vpo, false);
+        ICapabilitiesIntegrator& oCaps = poModel->GetCapabilitiesIntegrator();
+        int iMin = 0;
+        int iMax = 0;
+        ASSERT_TRUE(oCaps.GetIntegerRange(handlerstest::Path({F(160)}), iMin, iMax));
+        EXPECT_EQ(iMin, 1);
+        EXPECT_EQ(iMax, 999);
+        ASSERT_TRUE(oCaps.GetIntegerRange(handlerstest::Path({F(312)}), iMin, iMax));
+        EXPECT_EQ(iMax, 76200);
+        std::vector<ValueId> vo;
+        ASSERT_TRUE(oCaps.GetOptions(handlerstest::Path({F(311)}), vo));
+        EXPECT_EQ(vo.size(), 3u);  // with the PostScript pagination
+        std::uint32_t uiFitTo = 0;
+        Settings& oDefaults =
+            poModel->GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
+        oDefaults.GetIntegerValue(handlerstest::Path({F(160)}), uiFitTo);
+        EXPECT_EQ(uiFitTo, 100u);
+        ValueId oOutlines;
+        oDefaults.GetOptionValue(handlerstest::Path({F(217)}), oOutlines);
+        EXPECT_EQ(oOutlines.GetValueEnum() == static_cast<Ids>(7611), iFamily == 8432);
     }
 }
 
