@@ -74,9 +74,32 @@ Dimension Tenths(LONG l)
     return Dimension(static_cast<double>(l), Dimension::UNITS_TENTHS_OF_MILLIMETERS);
 }
 
-DWORD DevmodeBytes(const DEVMODEW* po)
+DWORD DevmodeBytes(const DEVMODEW* po, DWORD cbReceived = 0)
 {
-    return static_cast<DWORD>(po->dmSize) + po->dmDriverExtra;
+    const DWORD cbClaimed = static_cast<DWORD>(po->dmSize) + po->dmDriverExtra;
+    return cbReceived != 0 ? std::min(cbReceived, cbClaimed) : cbClaimed;
+}
+
+DevmodePageSize ToDevmode(const PageSize& o)
+{
+    DevmodePageSize r;
+    r.wMsPaperNumber = static_cast<WORD>(o.GetMsId());
+    r.oWidth = o.GetWidth();
+    r.oLength = o.GetLength();
+    r.iPageSizeType = o.GetType();
+    r.sMsFormName = o.GetMsFormName();
+    r.sDisplayString = o.GetDisplayString();
+    r.iValueId = o.GetValueId().GetValueEnum();
+    return r;
+}
+
+std::vector<DevmodePageSize> ToDevmode(const std::vector<PageSize>& vo)
+{
+    std::vector<DevmodePageSize> vr;
+    vr.reserve(vo.size());
+    for (const PageSize& o : vo)
+        vr.push_back(ToDevmode(o));
+    return vr;
 }
 
 }  // namespace
@@ -131,6 +154,113 @@ void ApplicationFeatureServices::Update(ProductData* poProductData, ProductStrin
     }
     m_fDevmodeReplaced = true;
     Reset();
+}
+
+// ---------------------------------------------------------------------------
+// The DEVMODE helpers' face
+
+std::vector<DevmodePageSize> ApplicationFeatureServices::GetPageSizesByPaperNumber(
+    short sPaperNumber)
+{
+    return ToDevmode(GetPageSizes(static_cast<int>(sPaperNumber), false));
+}
+
+std::vector<DevmodePageSize> ApplicationFeatureServices::GetPageSizesByFormName(
+    const CVString& sFormName)
+{
+    return ToDevmode(GetPageSizes(sFormName));
+}
+
+std::vector<DevmodePageSize> ApplicationFeatureServices::GetPageSizesByDimensions(LONG lWidth,
+                                                                                  LONG lLength,
+                                                                                  bool fFilter,
+                                                                                  bool fMakeIfNone)
+{
+    return ToDevmode(GetPageSizes(Tenths(lWidth), Tenths(lLength), fFilter, fMakeIfNone));
+}
+
+std::int32_t ApplicationFeatureServices::GetPaperUnits()
+{
+    return GetDefaultCustomSizeUnits().GetValueEnum();
+}
+
+bool ApplicationFeatureServices::GetPageSizeOfValue(std::int32_t iValue, DevmodePageSize& oPageSize)
+{
+    const ValueId oValue(As<tagValueEnum>(iValue));
+    if (iValue == 0 || !Exists(oValue))
+        return false;
+    oPageSize = ToDevmode(GetPageSize(oValue));
+    return true;
+}
+
+bool ApplicationFeatureServices::IsResolutionSupported(const DevmodeResolution& oResolution)
+{
+    return IsResolutionSupported(
+        Resolution(oResolution.lCrossFeed, oResolution.lFeed, oResolution.iUnits));
+}
+
+DevmodeResolution ApplicationFeatureServices::GetNearestSupportedResolution(
+    const DevmodeResolution& oResolution)
+{
+    std::vector<Resolution> voKnown;
+    if (CapabilitiesManager* poCapabilities = GetCapabilitiesManager())
+        poCapabilities->GetResolutions(Path({kFeatPrinterResolution}), voKnown);
+    else
+    {
+        UpdateResolutionsFromDevice();
+        for (const DevCapsResolutionEntry& o : m_voResolutions)
+            voKnown.emplace_back(static_cast<std::int32_t>(o.dwXdpi),
+                                 static_cast<std::int32_t>(o.dwYdpi), 3);
+    }
+    DevmodeResolution oBest = oResolution;
+    std::int64_t llBest = -1;
+    for (const Resolution& o : voKnown)
+    {
+        const std::int64_t llDistance =
+            std::abs(static_cast<std::int64_t>(o.GetCrossFeedValue()) - oResolution.lCrossFeed) +
+            std::abs(static_cast<std::int64_t>(o.GetFeedValue()) - oResolution.lFeed);
+        if (llBest < 0 || llDistance < llBest)
+        {
+            llBest = llDistance;
+            oBest.lCrossFeed = o.GetCrossFeedValue();
+            oBest.lFeed = o.GetFeedValue();
+            oBest.iUnits = o.GetUnits();
+        }
+    }
+    return oBest;
+}
+
+bool ApplicationFeatureServices::IsTraySupported(short sDefaultSource)
+{
+    return IsTraySupported(static_cast<unsigned int>(static_cast<WORD>(sDefaultSource)));
+}
+
+void ApplicationFeatureServices::SetDevmode(DEVMODEW* poDevmode, DWORD cbReceived)
+{
+    if (m_poOwnedVDevmode && m_poVDevmode == m_poOwnedVDevmode.get())
+    {
+        // The owned wrapper read the DEVMODE before: it is made again.
+        m_poVDevmode = nullptr;
+        m_poOwnedVDevmode.reset();
+    }
+    m_poDevmode = poDevmode;
+    m_cbDevmode = cbReceived;
+    m_fDevmodeReplaced = true;
+    // Wrapping the new DEVMODE refreshes what depends on it, once.
+    if (m_poVDevmode == nullptr && m_poDevmode != nullptr)
+        GetVDevmode(true);
+    else
+        RefreshAfterDevmodeChange();
+}
+
+short ApplicationFeatureServices::GetMsTrayId(std::int32_t iTrayValueId)
+{
+    return static_cast<short>(GetMsTrayId(ValueId(As<tagValueEnum>(iTrayValueId)), false));
+}
+
+std::int32_t ApplicationFeatureServices::GetTrayValueId(short sBin)
+{
+    return GetTrayValueId(static_cast<unsigned int>(static_cast<WORD>(sBin))).GetValueEnum();
 }
 
 void ApplicationFeatureServices::SetDeviceCapabilityLists(DeviceCapabilityLists* poLists)
@@ -260,7 +390,7 @@ VDevmode* ApplicationFeatureServices::GetVDevmode(bool fCreate)
     {
         m_poOwnedVDevmode.reset();
         m_poOwnedVDevmode =
-            std::make_unique<VDevmode>(m_poDevmode, DevmodeBytes(m_poDevmode), true);
+            std::make_unique<VDevmode>(m_poDevmode, DevmodeBytes(m_poDevmode, m_cbDevmode), true);
         m_poVDevmode = m_poOwnedVDevmode.get();
         RefreshAfterDevmodeChange();
         return m_poVDevmode;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "complugins/devcaps/devicecapabilitygroups.h"
+#include "complugins/msdevmode/msdevmodeservices.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
 #include "platform/wintypes.h"
@@ -30,7 +31,11 @@ class ProductStringLoader;
 /// are borrowed; a missing `MSDeviceCapabilities` is made and owned. One
 /// thread at a time (the thread of the workflow object that owns it). Errors
 /// of the page-size dictionary pass to the caller.
-class ApplicationFeatureServices final : public ApplicationFeatureServicesBase
+///
+/// It also answers the DEVMODE helpers and the value mapper (the
+/// `MsDevmodeServices` face) from the same dictionaries and trays.
+class ApplicationFeatureServices final : public ApplicationFeatureServicesBase,
+                                         public MsDevmodeServices
 {
 public:
     /// Letter, A4 and the two paper numbers the quick dictionary answers.
@@ -144,6 +149,27 @@ public:
     void Dump() override {}
     PageSizeDictionary* GetQuickPageSizeDictionary(bool fUseProductStrings) override;
 
+    // MsDevmodeServices.
+    std::vector<DevmodePageSize> GetPageSizesByPaperNumber(short sPaperNumber) override;
+    std::vector<DevmodePageSize> GetPageSizesByFormName(const CVString& sFormName) override;
+    /// `fFilter` and `fMakeIfNone` as for `GetPageSizes` by dimensions.
+    std::vector<DevmodePageSize> GetPageSizesByDimensions(LONG lWidth, LONG lLength, bool fFilter,
+                                                          bool fMakeIfNone) override;
+    std::int32_t GetPaperUnits() override;
+    /// False for a value the dictionaries do not hold.
+    bool GetPageSizeOfValue(std::int32_t iValue, DevmodePageSize& oPageSize) override;
+    bool IsResolutionSupported(const DevmodeResolution& oResolution) override;
+    /// The supported resolution nearest in the sum of both differences; the
+    /// given one when none is known.
+    DevmodeResolution GetNearestSupportedResolution(const DevmodeResolution& oResolution) override;
+    ProductData* GetProductData() override { return m_poProductData; }
+    bool IsTraySupported(short sDefaultSource) override;
+    /// A new DEVMODE counts as replaced, and what depends on it is read
+    /// again (`RefreshAfterDevmodeChange`).
+    void SetDevmode(DEVMODEW* poDevmode, DWORD cbReceived) override;
+    short GetMsTrayId(std::int32_t iTrayValueId) override;
+    std::int32_t GetTrayValueId(short sBin) override;
+
     /// The members of a page-size type: itself, or a group's members in
     /// their order.
     static std::vector<DataModelIds::PageSizeTypeEnum> TypesOf(
@@ -169,6 +195,7 @@ private:
     CapabilitiesManager* m_poCapabilities = nullptr;
     FeatureServices* m_poServices = nullptr;
     DEVMODEW* m_poDevmode = nullptr;
+    DWORD m_cbDevmode = 0;  ///< bytes received with it; 0: dmSize + dmDriverExtra
     HANDLE m_hPrinter = nullptr;
     ProductStringLoader* m_poLoader = nullptr;
     ProductData* m_poProductData = nullptr;

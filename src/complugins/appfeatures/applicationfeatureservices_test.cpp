@@ -10,6 +10,7 @@
 #include "complugins/appfeatures/devicecapabilitylists.h"
 #include "complugins/appfeatures/trayhandler.h"
 #include "complugins/devcaps/msdevicecapabilities.h"
+#include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
@@ -271,6 +272,40 @@ TEST_F(ApplicationFeatureServicesTest, ResolutionsFromTheDevice)
     EXPECT_EQ(o.GetDefaultResolution().GetCrossFeedValue(), 600);
 }
 
+TEST_F(ApplicationFeatureServicesTest, TheDevmodeHelpersFace)
+{
+    ApplicationFeatureServices& o = Services();
+    MsDevmodeServices& r = o;
+    const std::vector<DevmodePageSize> vo = r.GetPageSizesByPaperNumber(11);
+    ASSERT_EQ(vo.size(), 1u);
+    EXPECT_EQ(vo[0].iValueId, 6437);
+    EXPECT_EQ(vo[0].sMsFormName, CVString(u"A5 (device)"));
+    DevmodePageSize oLetter;
+    ASSERT_TRUE(r.GetPageSizeOfValue(6430, oLetter));
+    EXPECT_EQ(oLetter.wMsPaperNumber, 1);
+    EXPECT_FALSE(r.GetPageSizeOfValue(0, oLetter));
+    EXPECT_FALSE(r.GetPageSizeOfValue(99999, oLetter));
+    EXPECT_EQ(r.GetPageSizesByDimensions(1480, 2100, false, false).size(), 1u);
+
+    DevmodeResolution oAsked;
+    oAsked.lCrossFeed = 700;
+    oAsked.lFeed = 650;
+    const DevmodeResolution oNearest = r.GetNearestSupportedResolution(oAsked);
+    EXPECT_EQ(oNearest.lCrossFeed, 600);
+    EXPECT_EQ(oNearest.lFeed, 600);
+    EXPECT_TRUE(r.IsResolutionSupported(oNearest));
+    EXPECT_TRUE(r.IsTraySupported(static_cast<short>(15)));
+    EXPECT_EQ(r.GetTrayValueId(static_cast<short>(15)), static_cast<std::int32_t>(7165));
+
+    // A new DEVMODE: the device list is read again.
+    const int nReads = m_oLists.m_nPaperReads;
+    DEVMODEW oOther{};
+    oOther.dmSize = sizeof(DEVMODEW);
+    r.SetDevmode(&oOther, sizeof(oOther));
+    EXPECT_EQ(m_oLists.m_nPaperReads, nReads + 1);
+    EXPECT_EQ(o.GetVDevmode(false)->GetPublicDevmode(), &oOther);
+}
+
 TEST_F(ApplicationFeatureServicesTest, WithoutAPrinterTraysAnswerTheirDefaults)
 {
     ApplicationFeatureServices& o = Services(nullptr);
@@ -293,11 +328,128 @@ TEST_F(ApplicationFeatureServicesTest, TraysGoThroughTheTrayHandler)
 {
     ApplicationFeatureServices& o = Services();
     ASSERT_NE(o.GetTrayHandler(false), nullptr);
-    EXPECT_EQ(o.GetTrayValueId(15).GetValueEnum(), TrayHandler::s_eAutomaticTray);
+    EXPECT_EQ(o.GetTrayValueId(15u).GetValueEnum(), TrayHandler::s_eAutomaticTray);
     o.SetMsTrayId(static_cast<std::int32_t>(7154), 259, CVString(u"Lower"));
     EXPECT_EQ(o.GetMsTrayId(ValueId(static_cast<Ids>(7154)), true), 259);
     EXPECT_EQ(o.GetTrayName(259u), CVString(u"Lower"));
     EXPECT_EQ(o.GetMappingEntriesDebug(259), CVString(u"Unmapped (259)"));
+}
+
+// ---------------------------------------------------------------------------
+// Through the workflow library
+
+/// A data source that asks the data model's media handler for a page size
+/// while the model is populated.
+class PageSizeProbe final : public DataSource
+{
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        MediaHandler& oMedia = oInterfaces.GetMediaHandler();
+        if (oMedia.CanGetPageSizes())
+            m_iA5Number = oMedia.GetPageSize(ValueId(static_cast<Ids>(6437))).GetMsId();
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+    int m_iA5Number = -1;
+};
+
+class ApplicationFeatureServicesWorkflowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Flow A"]
+"Driver"="qdui.dll"
+"Data File"="flow.gpd"
+"Configuration File"="qdui.dll"
+"Dependent Files"="qdengine.dll;qdstepa.dll"
+[port "Local Port" "FLOW:"]
+[printer "Two"]
+"Driver"="Flow A"
+"Port"="FLOW:"
+[printerdata "Two" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000002
+)",
+                                            sError),
+                  0u)
+            << sError;
+        WorkflowObject::SetLibraryFolderForTesting(
+            CVString(platform::GetLibraryFolder().u16string()));
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        ASSERT_EQ(platform::OpenPrinter(u"Two", &m_hPrinter, &oDefaults), 0u);
+    }
+    void TearDown() override
+    {
+        WorkflowObject::SetLibraryFolderForTesting(CVString());
+        platform::ClosePrinter(m_hPrinter);
+    }
+    HANDLE m_hPrinter = nullptr;
+};
+
+TEST_F(ApplicationFeatureServicesWorkflowTest, APopulatedDataModelAsksTheServices)
+{
+    ByteBuffer oBytes = workflowmergetest::MakeStandInDevmode();
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    CountingLists oLists;
+    MSDeviceCapabilities oCapabilities;
+    ApplicationFeatureServices oServices(nullptr, nullptr, poDevmode, m_hPrinter, &oCapabilities);
+    oServices.SetDeviceCapabilityLists(&oLists);
+
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    oWorkflow.SetFeatureManagerMaker(
+        [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+        {
+            return std::unique_ptr<IWorkflowFeatureManager>(
+                std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
+        });
+    PageSizeProbe* poProbe = nullptr;
+    oWorkflow.SetDataSourceMaker(DataSourceProviderWithDataSources::DS_SECURE_PRINT,
+                                 [&poProbe]
+                                 {
+                                     auto po = std::make_unique<PageSizeProbe>();
+                                     poProbe = po.get();
+                                     return po;
+                                 });
+    oWorkflow.SetApplicationFeatureServicesPtr(&oServices);
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
+                                         static_cast<DWORD>(oBytes.size()), nullptr));
+    ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
+        oWorkflow, m_hPrinter, 2, 0, &oServices, true));
+
+    // The media handler's page size came from the services, with the
+    // device's papers merged (read once).
+    ASSERT_NE(poProbe, nullptr);
+    EXPECT_EQ(poProbe->m_iA5Number, 11);
+    EXPECT_EQ(oLists.m_nPaperReads, 1);
+    // The data model is attached: its capabilities and defaults answer.
+    EXPECT_NE(oServices.GetCapabilitiesManager(), nullptr);
+    EXPECT_EQ(oServices.GetDefaultResolution().GetCrossFeedValue(), 600);
+    EXPECT_EQ(oLists.m_nResolutionReads, 0);
+    EXPECT_EQ(oServices.GetTrayValueId(15u).GetValueEnum(), TrayHandler::s_eAutomaticTray);
+    // Attached, the device list is read again only when forced.
+    oServices.UpdatePageSizesFromDevice(false, false);
+    EXPECT_EQ(oLists.m_nPaperReads, 1);
+    oServices.UpdatePageSizesFromDevice(true, false);
+    EXPECT_EQ(oLists.m_nPaperReads, 2);
+}
+
+TEST_F(ApplicationFeatureServicesWorkflowTest, TheCoreDriversSettingsManagerGetsTheServices)
+{
+    ByteBuffer oBytes = workflowmergetest::MakeStandInDevmode();
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    MSDeviceCapabilities oCapabilities;
+    ApplicationFeatureServices oServices(nullptr, nullptr, poDevmode, m_hPrinter, &oCapabilities);
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    oWorkflow.SetApplicationFeatureServicesPtr(&oServices);
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
+                                         static_cast<DWORD>(oBytes.size()), nullptr));
+    auto* poManager = dynamic_cast<MsFeatureManager*>(oWorkflow.GetMsFeatureManager());
+    ASSERT_NE(poManager, nullptr);
+    EXPECT_EQ(poManager->GetApplicationFeatureServices(),
+              static_cast<MsDevmodeServices*>(&oServices));
 }
 
 // ---------------------------------------------------------------------------
