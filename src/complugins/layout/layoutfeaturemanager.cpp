@@ -32,6 +32,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 using DataModelIds::tagFeatureEnum;
@@ -613,9 +614,19 @@ std::int32_t LayoutFeatureManager::CurrentCustomSizeMargin() const
 
 void LayoutFeatureManager::SetCustomSizeMargins(FeatureServices& oServices, std::int32_t iMargin)
 {
+    // Only margins that differ are written: each write is a change this
+    // observer is told of again.
     for (int iFeature : {kFeatMarginLeft, kFeatMarginRight, kFeatMarginTop, kFeatMarginBottom})
-        if (oServices.IsFeatureSupported(Path(iFeature), true))
-            oServices.GetIntegerFeature(Path(iFeature))->SetValue(iMargin);
+    {
+        if (!oServices.IsFeatureSupported(Path(iFeature), true))
+            continue;
+        const std::unique_ptr<IntegerFeatureRef> poFeature =
+            oServices.GetIntegerFeature(Path(iFeature));
+        int iCurrent = 0;
+        if (!poFeature->GetValue(iCurrent, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT) ||
+            iCurrent != iMargin)
+            poFeature->SetValue(iMargin);
+    }
 }
 
 void LayoutFeatureManager::RegisterForIntegrateSourceDataChanges(
@@ -690,8 +701,15 @@ void LayoutFeatureManager::UpdateCurrentSettings(FeatureServices& oServices)
 void LayoutFeatureManager::ProcessNotification(const INotification& oNotification, std::uint32_t)
 {
     const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr || m_poFeatureServices == nullptr)
+    if (poBundle == nullptr || m_poFeatureServices == nullptr || m_fSettingMargins)
         return;
+    // The margins written here come back as changes: they are not followed.
+    m_fSettingMargins = true;
+    struct Clear
+    {
+        bool& f;
+        ~Clear() { f = false; }
+    } oClear{m_fSettingMargins};
     const std::int32_t iMargin = CurrentCustomSizeMargin();
     NotificationBundleIterator oIterator = poBundle->GetIterator();
     while (oIterator.MoreNotifications())

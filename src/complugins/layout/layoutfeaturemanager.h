@@ -241,4 +241,5 @@ private:
     SourceDataIntegratorInterfaces* m_poIntegrator = nullptr;  ///< not owned
     FeatureServices* m_poFeatureServices = nullptr;            ///< not owned
     ApplicationFeatureServicesBase* m_poServices = nullptr;    ///< not owned
+    bool m_fSettingMargins = false;                            ///< inside the observer's own writes
 };

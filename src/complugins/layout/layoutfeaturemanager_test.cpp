@@ -11,7 +11,9 @@
 #include "complugins/msdevmode/msdevmodeusingiprintcorehelper.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/handlers/handlers_testsupport.h"
+#include "datamodel/settings/featureservices.h"
 #include "datamodel/settings/idefaultsettings.h"
 #include "datamodel/settings/settings.h"
 #include "environment/devicesettingsmanager.h"
@@ -720,6 +722,42 @@ TEST_F(LayoutPublishTest, RangesValuesAndDefaultsForTheFamily)
         ValueId oOutlines;
         oDefaults.GetOptionValue(handlerstest::Path({F(217)}), oOutlines);
         EXPECT_EQ(oOutlines.GetValueEnum() == static_cast<Ids>(7611), iFamily == 8432);
+    }
+}
+
+TEST_F(LayoutPublishTest, AChangedCustomSizeMarginSetsAllFourForThePdl)
+{
+    using handlerstest::Capability;
+    const auto F = [](int i) { return static_cast<DataModelIds::tagFeatureEnum>(i); };
+    handlerstest::ScriptedCapabilitiesSource oSource(
+        {{FeatureIdWithContext(), Capability::SupportedFeatures, {422, 423, 424, 425, 231, 285}},
+         {handlerstest::Path({F(231)}), Capability::Options, {7363, 7364}},
+         {handlerstest::Path({F(285)}), Capability::Options, {8430, 8431}},
+         {handlerstest::Path({F(422)}), Capability::IntegerRange, {0, 100000}},
+         {handlerstest::Path({F(423)}), Capability::IntegerRange, {0, 100000}},
+         {handlerstest::Path({F(424)}), Capability::IntegerRange, {0, 100000}},
+         {handlerstest::Path({F(425)}), Capability::IntegerRange, {0, 100000}}});
+    oSource.m_fnDefaults = [](Settings& o)
+    {
+        o.SetOptionValue(handlerstest::Path({static_cast<DataModelIds::tagFeatureEnum>(231)}),
+                         ValueId(static_cast<Ids>(7363)));
+        o.SetOptionValue(handlerstest::Path({static_cast<DataModelIds::tagFeatureEnum>(285)}),
+                         ValueId(static_cast<Ids>(8430)));
+    };
+    LayoutFeatureManager oLayout;
+    std::unique_ptr<DataModelManager> poModel = NewModel();
+    std::vector<DataSource*> vpo{&oSource, &oLayout};
+    poModel->PopulateFromSourceData(vpo, false);
+    FeatureServices& oServices = *poModel;
+    oServices.GetIntegerFeature(handlerstest::Path({F(422)}))->SetValue(7);
+    // PostScript on this family: 1500 hundredths of a point on every side.
+    for (int iFeature : {422, 423, 424, 425})
+    {
+        SCOPED_TRACE(iFeature);
+        int iValue = -1;
+        oServices.GetIntegerFeature(handlerstest::Path({F(iFeature)}))
+            ->GetValue(iValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        EXPECT_EQ(iValue, 1500);
     }
 }
 
