@@ -165,13 +165,17 @@ bool MSDeviceCapabilities::OpenCapabilityCaches(bool fUseMachineHive, bool fAllo
             m_dwSetup &= ~kSetupCache;
         }
         const bool fValid = !IsInvalidHandle(m_hPrinter);
-        if (fValid)
+        if (fValid && (m_dwSetup & (kSetupPrinterName | kSetupPortName)) !=
+                          (kSetupPrinterName | kSetupPortName))
         {
             Printer oPrinter(m_hPrinter);
             if ((m_dwSetup & kSetupPrinterName) == 0 && oPrinter.GetPrinterName(m_sPrinterName))
                 m_dwSetup |= kSetupPrinterName;
             if ((m_dwSetup & kSetupPortName) == 0 && oPrinter.GetPrinterPort(m_sPortName))
                 m_dwSetup |= kSetupPortName;
+        }
+        if (fValid)
+        {
             if ((m_dwSetup & kSetupDriverCrc) == 0)
             {
                 DataCache oDriver(m_hPrinter, m_hHive, kChecksumSeed, true);
@@ -559,8 +563,14 @@ DevCapsReadContext MSDeviceCapabilities::MakeReadContext(WORD wIndex, DWORD cbOu
 {
     DevCapsReadContext o;
     o.fSpooler = IsSpooler();
-    o.fEnglishPaperSizes = m_oOperatingSystem.UseEnglishPaperSizes();
-    o.fStandardPapersOnly = GetGroupOfIndex(wIndex) == DCG_PAPERS && IsStandardPapersOnlyProgram();
+    if (m_iEnglishPaperSizes < 0)
+    {
+        // The locale and the calling program do not change under one object.
+        m_iEnglishPaperSizes = m_oOperatingSystem.UseEnglishPaperSizes() ? 1 : 0;
+        m_fStandardPapersOnly = IsStandardPapersOnlyProgram();
+    }
+    o.fEnglishPaperSizes = m_iEnglishPaperSizes == 1;
+    o.fStandardPapersOnly = GetGroupOfIndex(wIndex) == DCG_PAPERS && m_fStandardPapersOnly;
     o.fPrivateSuccess = m_dwMode == 2;
     for (const auto& oLast : m_vLastCounts)
         if (oLast.first == wIndex)
@@ -591,7 +601,9 @@ HRESULT MSDeviceCapabilities::AnswerGroupIndex(DevCapsGroupEnum eGroup, WORD wIn
                                                VDevmode* poDevmode, DWORD dwOld, DWORD* pdwResult,
                                                DWORD cbOutput, bool fForVDevmode)
 {
-    const bool fAvailable = IsSpooler() || DoesGroupCacheExist(wIndex) ||
+    // A group already held answers without asking the registry again.
+    const bool fAvailable = IsSpooler() || GetGroupBuffer(eGroup) != nullptr ||
+                            DoesGroupCacheExist(wIndex) ||
                             (OpenCapabilityCaches(false, false) && DoesGroupCacheExist(wIndex));
     if (!fAvailable)
     {

@@ -180,6 +180,22 @@ public:
     /// The 220-byte DEVMODE of the margins query (media type 0xBAADF00D).
     static ByteBuffer& MakeMarginsQueryDevmode(ByteBuffer& oBuffer);
 
+    // ---- feature queries of the data model ------------------------------------------
+    /// Whether the data model supports the feature (the media features 163,
+    /// 164, 174 to 185, 443, 444, 483, 578, 711 and 732 inside "media-col");
+    /// false without a data model.
+    bool IsFeatureSupported(int iFeature);
+    /// Whether the feature's supported values hold the value.
+    bool HasOptionValue(int iFeature, std::int32_t iValue);
+    /// The feature's current integer value; 0 without settings.
+    int GetIntegerFeatureValue(int iFeature);
+    /// "vdrv-device-printrateunit"; 5001 ("unspecified") without settings.
+    std::int32_t GetPrintRateUnit();
+    /// The range of a dimension setting, in tenths of a millimetre; both 0
+    /// when the model has none.
+    void GetDimensionRange(std::initializer_list<int> aiPath, double& dMinTenths,
+                           double& dMaxTenths);
+
     // ---- bins ---------------------------------------------------------------------
     /// Appends the data model's input bins (with `fAddAll`, every bin; else
     /// only those given a new number) and records their numbers with the
@@ -264,4 +280,6 @@ private:
     /// Count last answered to a count query, per index (kNoCount: none).
     std::vector<std::pair<WORD, DWORD>> m_vLastCounts;
     MappedTraysSource m_fnMappedTrays;
+    int m_iEnglishPaperSizes = -1;       ///< the locale's paper sizes once asked (-1: not yet)
+    bool m_fStandardPapersOnly = false;  ///< the calling program lists standard papers only
 };

@@ -1,5 +1,6 @@
 #include "complugins/devcaps/msdevicecapabilities.h"
 
+#include "complugins/devcaps/devicecapabilitiesformssource.h"
 #include "complugins/devcaps/devicecapabilitygroups_testsupport.h"
 #include "complugins/devcaps/mscacheddevicecapabilities.h"
 #include "complugins/vdevmode/vdevmode.h"
@@ -464,6 +465,17 @@ TEST_F(MSDeviceCapabilitiesTest, KindThreeDeletesTheCachesUnlessWritingIsForbidd
         EXPECT_FALSE(oCache.DoesCacheExist(psz, false)) << std::u16string(psz).size();
 }
 
+TEST_F(MSDeviceCapabilitiesTest, DeletingWhileWritingIsForbiddenChangesNothing)
+{
+    StoreGroups(MakeAllGroups());
+    MSDeviceCapabilities oHandler;
+    oHandler.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
+    oHandler.DeleteAllCaches();
+    DataCache oCache = PortCache();
+    EXPECT_TRUE(oCache.DoesCacheExist(u"VPaperCaps", false));
+    EXPECT_TRUE(oCache.DoesCacheExist(u"VCapsFlags", false));
+}
+
 TEST_F(MSDeviceCapabilitiesTest, CachedListsGiveTheRecords)
 {
     StoreGroups(MakeAllGroups());
@@ -483,6 +495,46 @@ TEST_F(MSDeviceCapabilitiesTest, CachedListsGiveTheRecords)
     const std::u16string sExpected(u"Automatic\0Tray 1\0Tray 2\0\0", 25);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(oNames.data()), oNames.size() / 2),
               sExpected);
+}
+
+TEST_F(MSDeviceCapabilitiesTest, TheWatermarkCaptureGetsThePaperEntries)
+{
+    StoreGroups(MakeAllGroups());
+    const platform::ScopedPrintExecutionContext oContext(kApplicationContext);
+    DeviceCapabilitiesFormsSource oSource;
+    const std::vector<WatermarkFormRecord> vo = oSource.GetForms(u"Office", nullptr);
+    ASSERT_EQ(vo.size(), 4u);
+    EXPECT_EQ(vo[1].wPaperCode, 9);
+    EXPECT_EQ(vo[1].lWidth, 2100);
+    EXPECT_EQ(vo[1].lHeight, 2970);
+    EXPECT_EQ(vo[1].sName, u"A4");
+    EXPECT_TRUE(oSource.GetForms(u"Nobody", nullptr).empty());
+}
+
+TEST_F(MSDeviceCapabilitiesTest, PublishingWritesTheDirectoryValues)
+{
+    StoreGroups(MakeAllGroups());
+    const platform::ScopedPrintExecutionContext oContext(kApplicationContext);
+    MSDeviceCapabilities oHandler;
+    oHandler.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
+    oHandler.PublishCapabilities();
+    auto Read = [this](const char16_t* pszName)
+    {
+        std::vector<BYTE> vb(4096);
+        DWORD dwType = 0;
+        DWORD cbNeeded = 0;
+        if (Printer::GetPrinterDataExMandatoryWrapper(m_hPrinter, u"DsDriver", pszName, &dwType,
+                                                      vb.data(), static_cast<DWORD>(vb.size()),
+                                                      &cbNeeded) != 0)
+            return std::u16string();
+        vb.resize(cbNeeded);
+        if (dwType == REG_BINARY)
+            return std::u16string(1, static_cast<char16_t>(vb.at(0)));
+        return std::u16string(reinterpret_cast<const char16_t*>(vb.data()), vb.size() / 2);
+    };
+    EXPECT_EQ(Read(u"printBinNames"), std::u16string(u"Automatic\0Tray 1\0Tray 2\0\0", 25));
+    EXPECT_EQ(Read(u"printMediaReady"), std::u16string(u"Letter, Plain\0A4\0\0", 18));
+    EXPECT_EQ(Read(u"printStaplingSupported"), std::u16string(1, u'\1'));
 }
 
 TEST_F(MSDeviceCapabilitiesTest, InitializeRefusesInvalidHandles)

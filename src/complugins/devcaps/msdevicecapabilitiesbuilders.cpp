@@ -418,8 +418,81 @@ CVString ValueName(ProductData& oProduct, const ValueId& oValue)
 
 }  // namespace
 
-// ---- builders
-// -------------------------------------------------------------------------------------
+// ---- feature queries of the data model ----
+
+namespace
+{
+
+bool IsMediaMember(int iFeature)
+{
+    static const int s_ai[] = {163, 164, 443, 444, 483, 578, 711, 732};
+    return (iFeature >= 174 && iFeature <= 185) ||
+           std::find(std::begin(s_ai), std::end(s_ai), iFeature) != std::end(s_ai);
+}
+
+FeatureIdWithContext FeaturePath(int iFeature)
+{
+    return IsMediaMember(iFeature) ? Path({kFeatMediaCol, iFeature}) : Path({iFeature});
+}
+
+}  // namespace
+
+bool MSDeviceCapabilities::IsFeatureSupported(int iFeature)
+{
+    try
+    {
+        if (m_poFeatureServices != nullptr)
+            return m_poFeatureServices->IsFeatureSupported(FeaturePath(iFeature), true);
+        return m_poIntegrator != nullptr &&
+               m_poIntegrator->GetCapabilitiesIntegrator().IsFeatureSupported(FeaturePath(iFeature),
+                                                                              true, false);
+    }
+    catch (const VelkorException&)
+    {
+        return false;
+    }
+}
+
+bool MSDeviceCapabilities::HasOptionValue(int iFeature, std::int32_t iValue)
+{
+    return m_poIntegrator != nullptr &&
+           HasOption(OptionsOf(*m_poIntegrator, FeaturePath(iFeature)), iValue);
+}
+
+int MSDeviceCapabilities::GetIntegerFeatureValue(int iFeature)
+{
+    return CurrentInteger(m_poFeatureServices, FeaturePath(iFeature));
+}
+
+std::int32_t MSDeviceCapabilities::GetPrintRateUnit()
+{
+    const std::int32_t i = CurrentOption(m_poFeatureServices, Path({kFeatPrintRateUnit}));
+    return i == 0 ? kUnspecified : i;
+}
+
+void MSDeviceCapabilities::GetDimensionRange(std::initializer_list<int> aiPath, double& dMinTenths,
+                                             double& dMaxTenths)
+{
+    dMinTenths = 0;
+    dMaxTenths = 0;
+    if (m_poIntegrator == nullptr)
+        return;
+    Dimension oMin;
+    Dimension oMax;
+    try
+    {
+        if (m_poIntegrator->GetCapabilitiesIntegrator().GetDimensionRange(Path(aiPath), oMin, oMax))
+        {
+            dMinTenths = oMin.GetDoubleValue(Dimension::UNITS_TENTHS_OF_MILLIMETERS);
+            dMaxTenths = oMax.GetDoubleValue(Dimension::UNITS_TENTHS_OF_MILLIMETERS);
+        }
+    }
+    catch (const VelkorException&)
+    {
+    }
+}
+
+// ---- builders ----
 
 void MSDeviceCapabilities::RebuildCapabilityGroups(DWORD dwMask)
 {
@@ -1049,8 +1122,7 @@ void MSDeviceCapabilities::BuildResolutionCaps()
         m_poIntegrator->GetMediaHandler().ClearResolutionMapping();
 }
 
-// ---- forms and publishing
-// ----------------------------------------------------------------------------
+// ---- forms and publishing ----
 
 bool MSDeviceCapabilities::UpdateFormsDatabase()
 {

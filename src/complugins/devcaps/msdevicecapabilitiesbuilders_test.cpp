@@ -258,6 +258,24 @@ TEST_F(MSDeviceCapabilitiesBuildersTest, DeviceValuesFromTheCapabilities)
     EXPECT_EQ(d.wMinWidth, 762);
 }
 
+TEST_F(MSDeviceCapabilitiesBuildersTest, FeatureQueriesOfTheModel)
+{
+    MSDeviceCapabilities oHandler;
+    EXPECT_FALSE(oHandler.IsFeatureSupported(46));  // no model yet
+    EXPECT_EQ(oHandler.GetPrintRateUnit(), 5001);
+    Populate(oHandler, 3);
+    EXPECT_TRUE(oHandler.IsFeatureSupported(46));
+    EXPECT_TRUE(oHandler.IsFeatureSupported(175));  // "media-type", inside "media-col"
+    EXPECT_FALSE(oHandler.IsFeatureSupported(252));
+    EXPECT_TRUE(oHandler.HasOptionValue(46, 5421));
+    EXPECT_FALSE(oHandler.HasOptionValue(46, 5422));
+    double dMin = -1;
+    double dMax = -1;
+    oHandler.GetDimensionRange({477, 210, 164, 172}, dMin, dMax);
+    EXPECT_NEAR(dMin, 762.0, 1e-6);
+    EXPECT_NEAR(dMax, 3048.1, 1e-6);
+}
+
 TEST_F(MSDeviceCapabilitiesBuildersTest, EveryIndexAnswersInTheSpoolerFromTheModel)
 {
     const platform::ScopedPrintExecutionContext oContext(1);

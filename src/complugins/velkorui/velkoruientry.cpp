@@ -1,6 +1,7 @@
 // Library entry of qdui: its two exports, and the load-time set-up. On load
 // the delay loader becomes active and the owner thread reads its settings; the
 // libraries the delay loader obtained go when qdui goes.
+#include "complugins/devcaps/devicecapabilitiesformssource.h"
 #include "complugins/velkorui/oemcf.h"
 #include "platform/exports.h"
 #include "utilitiesstaticlib/dlldelayloader.h"
@@ -16,6 +17,8 @@ __attribute__((constructor)) void OnLibraryLoad()
     DllDelayLoader::Instance().Activate(false);
     DllManagerThread::Instance().Initialize();
     LiveObjectRegistry::Instance();
+    // The watermark capture takes its forms from the device capabilities.
+    DeviceCapabilitiesFormsSource::Install();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the data model from them.
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
 
+#include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/layout/layoutfeaturemanager.h"
 #include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/vdevmode/vdevmode.h"
@@ -69,11 +70,18 @@ DataSourceProviderWithDataSources::DataSourceProviderWithDataSources()
 {
     SetDataSourceMaker(DS_WATERMARK, [] { return std::make_unique<WatermarkVerticalFeature>(); });
     SetDataSourceMaker(DS_LAYOUT, [] { return std::make_unique<LayoutFeatureManager>(); });
+    SetDataSourceMaker(DS_DEVICE_CAPABILITIES,
+                       [] { return std::make_unique<MSDeviceCapabilities>(); });
 }
 
 LayoutFeatureManager* DataSourceProviderWithDataSources::GetLayoutFeatureManager()
 {
     return dynamic_cast<LayoutFeatureManager*>(GetOrMake(DS_LAYOUT));
+}
+
+MSDeviceCapabilities* DataSourceProviderWithDataSources::GetMSDeviceCapabilities()
+{
+    return dynamic_cast<MSDeviceCapabilities*>(GetOrMake(DS_DEVICE_CAPABILITIES));
 }
 
 DataSourceProviderWithDataSources::~DataSourceProviderWithDataSources()
@@ -195,11 +203,21 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
 }
 
 void DataSourceProviderWithDataSources::RefreshDataSourcesAndUpdateDevmode(
-    WorkflowObject& oWorkflow, HANDLE hPrinter, int iMode, DWORD,
+    WorkflowObject& oWorkflow, HANDLE hPrinter, int iMode, DWORD dwCapabilities,
     ApplicationFeatureServicesBase* poServices, bool fDataSourcesReady)
 {
     if (!oWorkflow.BindToPrinter(hPrinter))
         return;
+    if (MSDeviceCapabilities* poCaps = GetMSDeviceCapabilities();
+        poCaps != nullptr && Printer::IsValidHandle(hPrinter))
+    {
+        const auto dwType = static_cast<DWORD>(oWorkflow.GetWorkFlowType());
+        if (ProductData* poProduct = oWorkflow.GetProductDataObj(); poProduct != nullptr)
+            poCaps->InitializeWithProductData(hPrinter, nullptr, false, false, dwCapabilities,
+                                              dwType, false, *poProduct);
+        else
+            poCaps->Initialize(hPrinter, nullptr, false, false, dwCapabilities, dwType, false);
+    }
     if (poServices != nullptr)
         m_poServices = poServices;
     // Without a core-driver strategy the advanced-printing flag stays clear.

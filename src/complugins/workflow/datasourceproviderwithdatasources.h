@@ -16,6 +16,7 @@
 class ApplicationFeatureServicesBase;
 class DataSource;
 class LayoutFeatureManager;
+class MSDeviceCapabilities;
 class SavedSettingsMgr;
 class VDevmode;
 class WorkflowObject;
@@ -83,6 +84,9 @@ public:
     LayoutFeatureManager* GetLayoutFeatureManager();
     /// The manager in place 7, or null.
     SavedSettingsMgr* GetSavedSettingsMgr() const;
+    /// The device capabilities in place 4, made on first use (null when the
+    /// place holds another kind of source).
+    MSDeviceCapabilities* GetMSDeviceCapabilities();
 
     /// Prepares the data sources for the workflow type and has the library
     /// load the settings, build the data model and write the DEVMODE; with

@@ -360,8 +360,8 @@ public:
 TEST(DataSourceProviderTest, DataSourcesComeInTheirOrder)
 {
     Ds oProvider;
-    // Only the layout and watermark features' classes yet.
-    EXPECT_EQ(Ids(oProvider), (std::vector<int>{2, 0}));
+    // Only the device capabilities', layout and watermark features' classes yet.
+    EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 2, 0}));
     EXPECT_NE(dynamic_cast<LayoutFeatureManager*>(oProvider.GetDataSource(Ds::DS_LAYOUT)), nullptr);
     EXPECT_EQ(oProvider.GetLayoutFeatureManager(), oProvider.GetDataSource(Ds::DS_LAYOUT));
     SetMakers(oProvider);
