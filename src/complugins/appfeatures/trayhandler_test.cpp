@@ -9,6 +9,8 @@
 #include "complugins/appfeatures/devicecapabilitylists.h"
 #include "complugins/appfeatures/traymappingblob.h"
 #include "complugins/vdevmode/vdevmode.h"
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/handlers/handlers_testsupport.h"
 #include "environment/printer.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/iregistrystore.h"
@@ -16,6 +18,7 @@
 #include "platform/testing/printsystemseed.h"
 #include "platform/testing/scopedregistrystore.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
+#include "utilities/utilitiesdll/productstringloader.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,48 @@ TEST_F(TrayHandlerTest, AStoreChecksBothWrites)
     // Without a printer nothing is stored.
     TrayHandler oNoPrinter(nullptr, &m_oDevmode, nullptr, nullptr, &m_oLists);
     EXPECT_FALSE(oNoPrinter.PersistMappedTrayInformation(sSecond, vo));
+}
+
+TEST_F(TrayHandlerTest, UnsupportedMappedTraysArePruned)
+{
+    {
+        auto po = Handler();
+        std::vector<_tag_InputBinRec> vo = {Bin(300, kTray1, u"Kept"), Bin(301, kBypass, u"Gone")};
+        CVString sText(u"two trays");
+        ASSERT_TRUE(po->PersistMappedTrayInformation(sText, vo));
+    }
+    // A data model whose "media-col" / "input-tray" lists tray-1 and tray-2.
+    class Capabilities final : public DataSource
+    {
+    public:
+        void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+        {
+            using handlerstest::Capability;
+            const auto F = [](int i) { return static_cast<DataModelIds::tagFeatureEnum>(i); };
+            handlerstest::ApplyCapabilities(
+                oInterfaces.GetCapabilitiesIntegrator(),
+                {{FeatureIdWithContext(), Capability::SupportedFeatures, {210}},
+                 {handlerstest::Path({F(210)}), Capability::SupportedFeatures, {193}},
+                 {handlerstest::Path({F(210), F(193)}), Capability::Options, {7153, 7154}}});
+        }
+        void UpdateCurrentSettings(FeatureServices&) override {}
+    } oSource;
+    ProductData oProduct;
+    ProductStringLoader oStrings(oProduct);
+    DataModelManager oModel(DataModelIds::DM_MODE_DOCUMENT, CVString(u"/data"), oStrings, nullptr,
+                            false, false);
+    std::vector<DataSource*> vpo{&oSource};
+    oModel.PopulateFromSourceData(vpo, false);
+
+    auto po = Handler();
+    po->SetDataModelInterfaces(nullptr, nullptr, &oModel, &oModel);
+    ASSERT_TRUE(po->IsTrayMappingEnabled());
+    po->UpdateTraysCapabilities();
+    std::vector<_tag_InputBinRec> vo;
+    po->GetMappedTrays(vo);
+    ASSERT_EQ(vo.size(), 1u);
+    EXPECT_EQ(vo[0].wBin, 300);
+    EXPECT_EQ(po->GetTrayValueId(301u).GetValueEnum(), kAutomatic);
 }
 
 }  // namespace
