@@ -25,6 +25,7 @@ class CForms;
 class DataCache;
 class FeatureServices;
 class SourceDataIntegratorInterfaces;
+class ValueId;
 class VDevmode;
 
 /// The answers of one printer binding. Made unbound; `Initialize` binds a
@@ -222,6 +223,9 @@ private:
 
     bool IsSpooler();
     bool IsInvalidPrinter() const;
+    /// Adds page sizes made from forms to the options of "media-col"'s
+    /// "vdrv-media-size-option".
+    void AddNewPageSizeValues(const std::vector<ValueId>& voNew);
     devcaps::DevCapsReadContext MakeReadContext(WORD wIndex, DWORD cbOutput);
     HRESULT Answer(WORD wIndex, void* pvOutput, VDevmode* poDevmode, DWORD dwOld, DWORD* pdwResult,
                    DWORD cbOutput, bool fForVDevmode);

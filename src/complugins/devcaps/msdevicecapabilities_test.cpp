@@ -535,6 +535,15 @@ TEST_F(MSDeviceCapabilitiesTest, PublishingWritesTheDirectoryValues)
     EXPECT_EQ(Read(u"printBinNames"), std::u16string(u"Automatic\0Tray 1\0Tray 2\0\0", 25));
     EXPECT_EQ(Read(u"printMediaReady"), std::u16string(u"Letter, Plain\0A4\0\0", 18));
     EXPECT_EQ(Read(u"printStaplingSupported"), std::u16string(1, u'\1'));
+
+    // Without loaded papers: the papers of the locale's default size.
+    PortCache().DeleteCache(u"VMediaReady", false);
+    MSDeviceCapabilities oFresh;
+    oFresh.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
+    oFresh.PublishCapabilities();
+    EXPECT_EQ(Read(u"printMediaReady"), OperatingSystem().UseEnglishPaperSizes()
+                                            ? std::u16string(u"Letter\0\0", 8)
+                                            : std::u16string(u"A4\0\0", 4));
 }
 
 TEST_F(MSDeviceCapabilitiesTest, InitializeRefusesInvalidHandles)
@@ -546,6 +555,19 @@ TEST_F(MSDeviceCapabilitiesTest, InitializeRefusesInvalidHandles)
     DWORD dwResult = 0;
     EXPECT_EQ(oHandler.GetCachedDeviceCapabilities(nullptr, DC_COPIES, nullptr, 3, &dwResult),
               E_FAIL);
+}
+
+TEST_F(MSDeviceCapabilitiesTest, TheSamePrinterWithoutForceKeepsTheGroupsAndTheRecord)
+{
+    MSDeviceCapabilities oHandler;
+    oHandler.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
+    const DWORD dwSetup = oHandler.GetSetupRecord();
+    EXPECT_NE(dwSetup & 0x80, 0u);  // the driver is installed
+    oHandler.SetGroupBuffer(DCG_STAPLE, std::make_unique<ByteBuffer>(MakeStaple(1)));
+    oHandler.Initialize(m_hPrinter, nullptr, false, false, 2, 0, true);
+    EXPECT_EQ(oHandler.GetSetupRecord(), dwSetup);
+    EXPECT_NE(oHandler.GetGroupBuffer(DCG_STAPLE), nullptr);
+    EXPECT_EQ(oHandler.GetMode(), 2u);
 }
 
 TEST_F(MSDeviceCapabilitiesTest, CustomSizesChecksumIsTheSeedInTheSpooler)

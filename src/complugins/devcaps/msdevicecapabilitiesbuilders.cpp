@@ -9,6 +9,7 @@
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/booleanfeatureref.h"
+#include "datamodel/featureref/dimensionfeatureref.h"
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/listofvaluesref.h"
@@ -855,7 +856,29 @@ void MSDeviceCapabilities::BuildMediaReadyCaps()
                                            ? CVString()
                                            : ValueName(m_oProductData, oType);
                 if (oMedia.Exists(oSize))
+                {
                     Add(oMedia.GetPageSize(oSize).GetDisplayString(), sType);
+                    continue;
+                }
+                // A size the dictionary does not know: by the tray's dimensions.
+                Dimension oWidth;
+                Dimension oLength;
+                oItem.GetDimensionFeature(Path({kFeatMediaCol, kFeatMediaSize, kFeatXDimension}))
+                    .GetValue(oWidth, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+                oItem.GetDimensionFeature(Path({kFeatMediaCol, kFeatMediaSize, kFeatYDimension}))
+                    .GetValue(oLength, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+                if (oMedia.AnyExist(oWidth, oLength))
+                {
+                    for (const PageSize& o : oMedia.GetPageSizes(oWidth, oLength))
+                        Add(o.GetDisplayString(), sType);
+                }
+                else
+                {
+                    Add(FormatSizeText(oWidth.GetDoubleValue(Dimension::UNITS_MILLIMETERS),
+                                       oLength.GetDoubleValue(Dimension::UNITS_MILLIMETERS), 0,
+                                       m_oOperatingSystem.UseEnglishPaperSizes()),
+                        sType);
+                }
             }
         }
     }
@@ -1164,50 +1187,74 @@ bool MSDeviceCapabilities::MapFormsToPageSizes()
 {
     if (IsInvalidPrinter() || m_poIntegrator == nullptr)
         return false;
+    MediaHandler& oMedia = m_poIntegrator->GetMediaHandler();
+    if (!oMedia.CanGetPageSizes())
+        return false;
+    // The local words for envelopes, then the English ones.
+    std::vector<CVString> vsEnvelopeWords;
+    for (const unsigned int uiId : {2189u, 1930u})
+        if (CVString s = TextResourceLoader::LoadStringW(uiId); !s.IsEmpty())
+            vsEnvelopeWords.push_back(s);
+    vsEnvelopeWords.emplace_back(u"Envelope");
+    vsEnvelopeWords.emplace_back(u"Env.");
+    std::vector<ValueId> voNew;
     try
     {
         CForms oForms(m_hPrinter, true);
-        MediaHandler& oMedia = m_poIntegrator->GetMediaHandler();
-        if (!oMedia.CanGetPageSizes())
-            return false;
         const DWORD dwForms = oForms.GetNumberOfForms();
         for (DWORD i = 1; i <= dwForms; ++i)
         {
             const CFormRecord* po = oForms.GetFormW(i);
+            // Landscape forms never become page sizes.
             if (po == nullptr || i == 3 || i == 48 || i == 49 || i == 52 ||
                 po->Size.cy < po->Size.cx)
                 continue;
-            const Dimension oWidth(po->Size.cx, Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS);
-            const Dimension oLength(po->Size.cy, Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS);
-            CVString sName = po->sName;
-            if (po->dwFlags == 0 || !oMedia.AnyExist(oWidth, oLength))
+            try
             {
-                if (i <= 118 || po->dwFlags == 0)
-                    oMedia.AddNewMsForm(oWidth, oLength, Value(7490), po->dwFlags == 0,
-                                        static_cast<int>(i), sName);
-                continue;
-            }
-            std::vector<PageSize> voSizes;
-            for (const PageSize& o : oMedia.GetPageSizes(oWidth, oLength))
-                if (i > 118 || o.GetType() == 25001 || o.GetType() == 25002)
-                    voSizes.push_back(o);
-            if (voSizes.size() > 1 && i <= 118)
-            {
-                const bool fEnvelope = sName.Find(u"Envelope") >= 0 || sName.Find(u"Env.") >= 0;
-                std::erase_if(voSizes, [fEnvelope](const PageSize& o)
-                              { return o.GetType() != (fEnvelope ? 25002 : 25001); });
-            }
-            for (PageSize& o : voSizes)
-            {
-                if (o.GetMsId() == 0)
+                const Dimension oWidth(po->Size.cx, Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS);
+                const Dimension oLength(po->Size.cy, Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS);
+                CVString sName = po->sName;
+                const bool fUser = po->dwFlags == 0;
+                if (fUser || (i <= 118 && !oMedia.AnyExist(oWidth, oLength)))
                 {
-                    o.SetMsFormName(sName);
-                    o.SetMsId(static_cast<int>(i));
+                    voNew.push_back(oMedia
+                                        .AddNewMsForm(oWidth, oLength, Value(7490), fUser,
+                                                      static_cast<int>(i), sName)
+                                        .GetValueId());
+                    continue;
                 }
-                else if (o.GetMsFormName().IsEmpty())
+                std::vector<PageSize> voSizes;
+                for (const PageSize& o : oMedia.GetPageSizes(oWidth, oLength))
+                    if (i > 118 ? o.GetMsId() == 0 : (o.GetType() == 25001 || o.GetType() == 25002))
+                        voSizes.push_back(o);
+                if (voSizes.size() > 1 && i <= 118)
                 {
-                    o.SetMsFormName(sName);
+                    const bool fEnvelope =
+                        std::any_of(vsEnvelopeWords.begin(), vsEnvelopeWords.end(),
+                                    [&sName](const CVString& s) { return sName.Find(s) >= 0; });
+                    std::erase_if(voSizes, [fEnvelope](const PageSize& o)
+                                  { return o.GetType() != (fEnvelope ? 25002 : 25001); });
                 }
+                for (PageSize& o : voSizes)
+                {
+                    if (o.GetMsId() == 0)
+                    {
+                        o.SetMsFormName(sName);
+                        o.SetMsId(static_cast<int>(i));
+                    }
+                    else if (o.GetMsFormName().IsEmpty())
+                    {
+                        o.SetMsFormName(sName);
+                    }
+                }
+            }
+            catch (const ExceptionUserFailure&)
+            {
+                throw;
+            }
+            catch (const VelkorException&)
+            {
+                // A form the dictionary cannot take is left out; the others go on.
             }
         }
     }
@@ -1215,11 +1262,22 @@ bool MSDeviceCapabilities::MapFormsToPageSizes()
     {
         return false;
     }
+    if (!voNew.empty())
+        AddNewPageSizeValues(voNew);
+    return true;
+}
+
+void MSDeviceCapabilities::AddNewPageSizeValues(const std::vector<ValueId>& voNew)
+{
+    try
+    {
+        m_poIntegrator->GetCapabilitiesIntegrator().AddOptionsCapability(
+            Path({kFeatMediaCol, kFeatMediaSizeOption}), voNew, true);
+    }
     catch (const VelkorException&)
     {
-        return false;
+        // The page sizes exist; only the option list misses them.
     }
-    return true;
 }
 
 bool MSDeviceCapabilities::MapCachedPapersToPageSizes()
@@ -1231,6 +1289,7 @@ bool MSDeviceCapabilities::MapCachedPapersToPageSizes()
         return false;
     MediaHandler& oMedia = m_poIntegrator->GetMediaHandler();
     const DWORD dwCount = GetStoredGroupCount(DCG_PAPERS, *po);
+    std::vector<ValueId> voNew;
     for (DWORD i = 0; i < dwCount; ++i)
     {
         DevCapsPaperEntry e;
@@ -1240,9 +1299,12 @@ bool MSDeviceCapabilities::MapCachedPapersToPageSizes()
             if (e.dwType == 25005)
             {
                 CVString sName = NameOf(e.szName, 64);
-                oMedia.AddNewMsForm(Dimension(e.lWidth, Dimension::UNITS_TENTHS_OF_MILLIMETERS),
-                                    Dimension(e.lLength, Dimension::UNITS_TENTHS_OF_MILLIMETERS),
-                                    Value(7490), true, e.wPaperNumber, sName);
+                voNew.push_back(
+                    oMedia
+                        .AddNewMsForm(Dimension(e.lWidth, Dimension::UNITS_TENTHS_OF_MILLIMETERS),
+                                      Dimension(e.lLength, Dimension::UNITS_TENTHS_OF_MILLIMETERS),
+                                      Value(7490), true, e.wPaperNumber, sName)
+                        .GetValueId());
             }
             else if (e.dwSizeValue < 11167 && e.wPaperNumber != 3 &&
                      (e.dwType == 25001 || e.dwType == 25002 || e.dwType == 25004))
@@ -1258,6 +1320,8 @@ bool MSDeviceCapabilities::MapCachedPapersToPageSizes()
             // A size the dictionary does not know keeps its own mapping.
         }
     }
+    if (!voNew.empty())
+        AddNewPageSizeValues(voNew);
     return true;
 }
 
@@ -1276,10 +1340,12 @@ void MSDeviceCapabilities::PublishCapabilities()
                 sKind != CVString(u"Internet Port"))
                 return;
         }
+        // The loaded papers, else the papers of the locale's default size.
         ByteBuffer oReady;
         if (GetMediaReadyMultiSZCachedDeviceCapabilitiesByteBuffer(m_hPrinter, m_poDevmode,
-                                                                   oReady) == kPrivateSuccess &&
-            !oReady.empty())
+                                                                   oReady) != kPrivateSuccess)
+            GetDefaultMediaReadyMultiSZByteBuffer(m_hPrinter, m_poDevmode, oReady);
+        if (oReady.size() > 2)
             Printer::SetPrinterDataExMandatoryWrapper(m_hPrinter, u"DsDriver", u"printMediaReady",
                                                       REG_MULTI_SZ, oReady.data(),
                                                       static_cast<DWORD>(oReady.size()));

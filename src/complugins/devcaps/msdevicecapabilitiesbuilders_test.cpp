@@ -6,6 +6,7 @@
 #include "datamodel/datamodeldll/applicationfeatureservices_testsupport.h"
 #include "datamodel/featureref/resolution.h"
 #include "datamodel/handlers/handlers_testsupport.h"
+#include "environment/cforms.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "platform/identity/scopedprintexecutioncontext.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 using namespace devcaps;
@@ -166,6 +168,15 @@ TEST_F(MSDeviceCapabilitiesBuildersTest, EveryGroupIsBuiltSound)
         ASSERT_NE(oHandler.GetGroupBuffer(eGroup), nullptr);
         EXPECT_TRUE(IsGroupValueValid(eGroup, *oHandler.GetGroupBuffer(eGroup)));
     }
+    // Without tray information: one entry, the locale's default paper.
+    ASSERT_EQ(Count(oHandler, DCG_MEDIA_READY), 1u);
+    const auto oReady = Entry<DevCapsMediaReadyEntry>(oHandler, DCG_MEDIA_READY, 0);
+    const CVString sDefault = m_oApp
+                                  .GetPageSize(ValueId(static_cast<tagValueEnum>(
+                                      OperatingSystem().UseEnglishPaperSizes() ? 6430 : 6436)))
+                                  .GetDisplayString();
+    EXPECT_EQ(NameOf(oReady.szPaper, 64), sDefault);
+    EXPECT_EQ(NameOf(oReady.szMediaType, 64), CVString());
     // No printer is bound: the driver's dependent files are unknown.
     EXPECT_EQ(oHandler.GetGroupBuffer(DCG_DEPENDENT_FILES), nullptr);
 }
@@ -256,6 +267,28 @@ TEST_F(MSDeviceCapabilitiesBuildersTest, DeviceValuesFromTheCapabilities)
     EXPECT_EQ(d.wMaxWidth, 3049);   // 3048.1 rounded up
     EXPECT_EQ(d.wMinLength, 1270);  // 1270.5 with the fraction dropped
     EXPECT_EQ(d.wMinWidth, 762);
+}
+
+TEST_F(MSDeviceCapabilitiesBuildersTest, UserFormsBecomePageSizesButLandscapeOnesNever)
+{
+    for (auto [pszName, lWidth, lLength] : {std::tuple{u"Ticket", LONG{80000}, LONG{150000}},
+                                            std::tuple{u"Banner", LONG{300000}, LONG{100000}}})
+    {
+        std::u16string sName = pszName;
+        CForms::FORM_INFO_1W oForm{0, sName.data(), {lWidth, lLength}, {0, 0, lWidth, lLength}};
+        ASSERT_TRUE(CForms(m_hPrinter, true).AddFormW(m_hPrinter, &oForm));
+    }
+    MSDeviceCapabilities oHandler;
+    oHandler.Initialize(m_hPrinter, nullptr, false, false, 0, 0, true);
+    Populate(oHandler, 3);
+    // The dictionary finds an entry by its form name and by its display name.
+    const std::vector<PageSize> voTicket = m_oApp.GetPageSizes(CVString(u"Ticket"));
+    ASSERT_FALSE(voTicket.empty());
+    for (const PageSize& o : voTicket)
+        EXPECT_EQ(o.GetEntryPtr(), voTicket[0].GetEntryPtr());
+    EXPECT_EQ(voTicket[0].GetType(), 25005);
+    EXPECT_NEAR(voTicket[0].GetWidth().GetDoubleValue(Dimension::UNITS_MILLIMETERS), 80.0, 1e-6);
+    EXPECT_TRUE(m_oApp.GetPageSizes(CVString(u"Banner")).empty());
 }
 
 TEST_F(MSDeviceCapabilitiesBuildersTest, FeatureQueriesOfTheModel)
