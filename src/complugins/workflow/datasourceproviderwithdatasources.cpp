@@ -4,6 +4,7 @@
 
 #include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/lanfax/lanfaxverticalfeature.h"
+#include "complugins/layout/layoutfeaturemanager.h"
 #include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/userpreferences/jobpasscodeattributes.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
@@ -77,8 +78,14 @@ DataSourceProviderWithDataSources::DataSourceProviderWithDataSources()
 {
     SetDataSourceMaker(DS_WATERMARK, [] { return std::make_unique<WatermarkVerticalFeature>(); });
     SetDataSourceMaker(DS_LAN_FAX, [] { return std::make_unique<LanFaxVerticalFeature>(); });
+    SetDataSourceMaker(DS_LAYOUT, [] { return std::make_unique<LayoutFeatureManager>(); });
     SetDataSourceMaker(DS_DEVICE_CAPABILITIES,
                        [] { return std::make_unique<MSDeviceCapabilities>(); });
+}
+
+LayoutFeatureManager* DataSourceProviderWithDataSources::GetLayoutFeatureManager()
+{
+    return dynamic_cast<LayoutFeatureManager*>(GetOrMake(DS_LAYOUT));
 }
 
 MSDeviceCapabilities* DataSourceProviderWithDataSources::GetMSDeviceCapabilities()
@@ -225,6 +232,12 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
     if (auto* poFax = dynamic_cast<LanFaxVerticalFeature*>(GetDataSource(DS_LAN_FAX));
         poFax != nullptr && Printer::IsValidHandle(hPrinter))
         poFax->InitializeForPrinter(hPrinter, oWorkflow.GetProductDataObj(), true, false);
+    if (LayoutFeatureManager* poLayout = GetLayoutFeatureManager())
+    {
+        poLayout->SetApplicationFeatureServices(poServices);
+        if (Printer::IsValidHandle(hPrinter))
+            poLayout->Initialize(hPrinter, false, oWorkflow.GetProductDataObj());
+    }
     if (fDataSourcesReady)
         oWorkflow.SetDataSourcesReady();
     return true;

@@ -16,6 +16,7 @@
 
 class ApplicationFeatureServicesBase;
 class DataSource;
+class LayoutFeatureManager;
 class MSDeviceCapabilities;
 class SavedSettingsMgr;
 class UserPreferenceVerticalFeature;
@@ -81,6 +82,8 @@ public:
     /// deleting the one before. `ExceptionUserFailure` passes to the caller.
     SavedSettingsMgr* CreateSavedSettingsMgr(const CVString& sApplication, HANDLE hPrinter,
                                              int iWorkflowType, bool fCreatedForPropertySheets);
+    /// The layout feature manager of place 2, made on first use.
+    LayoutFeatureManager* GetLayoutFeatureManager();
     /// The manager in place 7, or null.
     SavedSettingsMgr* GetSavedSettingsMgr() const;
     /// Makes the user preferences of the controller family in place 5,

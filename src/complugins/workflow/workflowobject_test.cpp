@@ -4,6 +4,7 @@
 // loaded library end to end.
 #include "complugins/workflow/workflowobject.h"
 
+#include "complugins/layout/layoutfeaturemanager.h"
 #include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
@@ -359,9 +360,11 @@ public:
 TEST(DataSourceProviderTest, DataSourcesComeInTheirOrder)
 {
     Ds oProvider;
-    // Only the device capabilities', the watermark and the LAN fax features'
+    // Only the device capabilities', layout, watermark and LAN fax features'
     // classes yet.
-    EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 0, 6}));
+    EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 2, 0, 6}));
+    EXPECT_NE(dynamic_cast<LayoutFeatureManager*>(oProvider.GetDataSource(Ds::DS_LAYOUT)), nullptr);
+    EXPECT_EQ(oProvider.GetLayoutFeatureManager(), oProvider.GetDataSource(Ds::DS_LAYOUT));
     SetMakers(oProvider);
     EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 2, 3, 10, 11, 9, 0, 6}));
     oProvider.SetMsFeatureManagerObject(std::make_unique<NamedFeatureManager>());
