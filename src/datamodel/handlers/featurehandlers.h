@@ -15,6 +15,7 @@
 #include "datamodel/handlers/mediasizetypeconditionhandler.h"
 #include "datamodel/handlers/mediaweighthandler.h"
 #include "datamodel/handlers/perfectbindinghandler.h"
+#include "datamodel/handlers/processpagesizechangehandler.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/handlers/resolutionhandler.h"
 #include "datamodel/handlers/traymediatypehandler.h"
@@ -85,7 +86,6 @@ QD_PLACEHOLDER_HANDLER(MediaCoatingChangedSettingsHandler);
 QD_PLACEHOLDER_HANDLER(MediaNameChangedSettingsHandler);
 QD_PLACEHOLDER_HANDLER(CustomSizeDimensionsDefaultHandler);
 QD_PLACEHOLDER_HANDLER(UpdateScaleValueHandler);
-QD_PLACEHOLDER_HANDLER(ProcessPageSizeChangeHandler);
 QD_PLACEHOLDER_HANDLER(NamedPaperImportEventHandler);
 QD_PLACEHOLDER_HANDLER(CustomSizeEventHandler);
 QD_PLACEHOLDER_HANDLER(JobNotificationHandler);
