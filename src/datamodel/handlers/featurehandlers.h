@@ -9,6 +9,7 @@
 
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
+#include "datamodel/handlers/joblevelmediasizehandler.h"
 #include "datamodel/handlers/mediahandler.h"
 #include "datamodel/handlers/medianamecapabilitieshandler.h"
 #include "datamodel/handlers/mediasizerangeconditionhandler.h"
@@ -79,7 +80,6 @@ QD_PLACEHOLDER_HANDLER(FeatureCloningHandler);
 QD_PLACEHOLDER_HANDLER(UserDefinableFeaturesChangedHandler);
 QD_PLACEHOLDER_HANDLER(EffectiveColRequiredFeatureCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(VpifImportedMediaColHandler);
-QD_PLACEHOLDER_HANDLER(JobLevelMediaSizeHandler);
 QD_PLACEHOLDER_HANDLER(ClearMediaNameIfMediaColAttributeChangedHandler);
 QD_PLACEHOLDER_HANDLER(InstallableOptionsCapabilityHandler);
 QD_PLACEHOLDER_HANDLER(MediaCoatingChangedSettingsHandler);

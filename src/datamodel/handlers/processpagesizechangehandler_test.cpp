@@ -20,8 +20,18 @@ const FeatureIdWithContext kJobCol = KwPath({u"media-col"});
 const FeatureIdWithContext kJobOption = KwPath({u"media-col", u"vdrv-media-size-option"});
 const FeatureIdWithContext kJobSize = KwPath({u"media-col", u"media-size"});
 
+/// The handler alone on the model.
 class ProcessPageSizeChangeHandlerTest : public SizeChainTest
 {
+protected:
+    ProcessPageSizeChangeHandlerTest()
+        : SizeChainTest(SizeChainScript(), false), m_oHandler(m_poApp.get())
+    {
+        AttachAlone(m_oHandler);
+    }
+    ~ProcessPageSizeChangeHandlerTest() override { m_poModel.reset(); }
+
+    ProcessPageSizeChangeHandler m_oHandler;
 };
 
 TEST_F(ProcessPageSizeChangeHandlerTest, AnOptionGivesItsCollectionTheSizesDimensions)

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace handlerstest
@@ -89,7 +90,10 @@ inline std::vector<CapabilityRow> SizeChainScript()
          {FeatureNumber(u"media-col"), FeatureNumber(u"vdrv-effective-col"),
           FeatureNumber(u"vdrv-application-col"), FeatureNumber(u"vdrv-fit-force-to-page"),
           FeatureNumber(u"vdrv-scaling-fit-to"), FeatureNumber(u"vdrv-honor-output-size"),
-          FeatureNumber(u"vdrv-last-ui-app-media-size-option")}},
+          FeatureNumber(u"vdrv-last-ui-app-media-size-option"),
+          FeatureNumber(u"vdrv-fit-to-new-size"), FeatureNumber(u"vdrv-media-size-custom-width"),
+          FeatureNumber(u"vdrv-media-size-custom-length"),
+          FeatureNumber(u"vdrv-media-size-custom-units")}},
         {KwPath({u"vdrv-effective-col"}),
          Capability::SupportedFeatures,
          {FeatureNumber(u"media-col")}},
@@ -110,6 +114,29 @@ inline std::vector<CapabilityRow> SizeChainScript()
           KwPath({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"}),
           KwPath({u"vdrv-last-ui-app-media-size-option"})})
         vo.push_back({o, Capability::Options, viSizes});
+    vo.push_back({KwPath({u"vdrv-fit-force-to-page"}),
+                  Capability::Options,
+                  {KwValue(u"vdrv-fit-force-to-page", u"no-scale").GetValueEnum(),
+                   KwValue(u"vdrv-fit-force-to-page", u"auto-scale").GetValueEnum(),
+                   KwValue(u"vdrv-fit-force-to-page", u"manual-scale").GetValueEnum()}});
+    vo.push_back(
+        {KwPath({u"vdrv-honor-output-size"}),
+         Capability::Options,
+         {KwValue(u"vdrv-honor-output-size", u"honor-last-output-size-true").GetValueEnum(),
+          KwValue(u"vdrv-honor-output-size", u"honor-last-output-size-false").GetValueEnum()}});
+    return vo;
+}
+
+/// The script with the client's default media size supported.
+inline std::vector<CapabilityRow> WithClientDefaultSize(std::vector<CapabilityRow> vo)
+{
+    vo.push_back({FeatureIdWithContext(),
+                  Capability::SupportedFeatures,
+                  {FeatureNumber(u"client-default-attributes-col")}});
+    vo.push_back({KwPath({u"client-default-attributes-col"}),
+                  Capability::SupportedFeatures,
+                  {FeatureNumber(u"media-col")}});
+    AddMediaCol(vo, KwPath({u"client-default-attributes-col", u"media-col"}));
     return vo;
 }
 
@@ -117,19 +144,71 @@ inline std::vector<CapabilityRow> SizeChainScript()
 class SizeChainTest : public HandlersTest
 {
 protected:
-    explicit SizeChainTest(std::vector<CapabilityRow> voScript = SizeChainScript())
-        : m_oSource(std::move(voScript))
+    explicit SizeChainTest(std::vector<CapabilityRow> voScript = SizeChainScript(),
+                           bool fOwnSources = true)
+        : m_oSource(std::move(voScript)), m_fOwnSources(fOwnSources)
     {
         Repopulate();
     }
-    /// A new model and new services.
+    /// A new model and new services; without its own sources the model has
+    /// no handlers, and a test serves one handler itself (`Deliver`).
     void Repopulate()
     {
         m_poModel.reset();
         m_poApp = std::make_unique<TestApplicationFeatureServices>();
         m_poModel = NewModel(m_poApp.get());
         std::vector<DataSource*> vpo{&m_oSource};
-        m_poModel->PopulateFromSourceData(vpo, true);
+        m_poModel->PopulateFromSourceData(vpo, m_fOwnSources);
+    }
+    /// Makes a handler the model's only one: it takes the phases of a
+    /// population now, its registrations included.
+    template <typename Handler>
+    void AttachAlone(Handler& oHandler)
+    {
+        oHandler.RegisterForIntegrateSourceDataChanges(*m_poModel);
+        oHandler.IntegrateSourceData(*m_poModel);
+        oHandler.RegisterForCurrentSettingsChanges(*m_poModel);
+        oHandler.UpdateCurrentSettings(*m_poModel);
+    }
+    /// Serves the observer one bundle of value changes of the current settings.
+    static void Deliver(IObserver& oObserver, const std::vector<FeatureIdWithContext>& voPaths,
+                        std::uint32_t uiPriority)
+    {
+        NotificationBundle oBundle;
+        for (const FeatureIdWithContext& o : voPaths)
+            oBundle.AddNotification(
+                FeatureChangeNotification(SettingsInstanceId(SETTINGS_CURRENT),
+                                          SharedSettingIdWithContextPtr(o.Clone().release()),
+                                          FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)));
+        oObserver.ProcessNotification(oBundle, uiPriority);
+    }
+    /// Sets options by keyword in one mass set; an empty keyword leaves the
+    /// option alone, "-" makes it not specified.
+    void SetOptions(std::initializer_list<std::pair<FeatureIdWithContext, const char16_t*>> ao)
+    {
+        m_poModel->BeginMassSet();
+        for (const auto& [oPath, psz] : ao)
+        {
+            if (psz == nullptr || *psz == 0)
+                continue;
+            if (std::u16string_view(psz) == u"-")
+                m_poModel->GetFeature(oPath)->SetIsSpecified(false, false);
+            else if (std::u16string_view(psz) == u"unspecified")
+                m_poModel->GetOptionFeature(oPath)->SetValue(ValueId(VAL_UNSPECIFIED), true, false);
+            else
+                m_poModel->GetOptionFeature(oPath)->SetValue(
+                    ValueId::GetValueIdForStringValue(
+                        dynamic_cast<const FeatureId&>(oPath.GetSetting()), CVString(psz)),
+                    true, false);
+        }
+        m_poModel->EndMassSet();
+    }
+    /// The option's own keyword, "-" when it holds none.
+    std::string State(const FeatureIdWithContext& oPath)
+    {
+        if (!Specified(oPath))
+            return "-";
+        return SizeOf(oPath);
     }
 
     /// The option's own value, `unspecified` when it holds none.
@@ -187,6 +266,7 @@ protected:
     }
 
     ScriptedCapabilitiesSource m_oSource;
+    bool m_fOwnSources;
     std::unique_ptr<TestApplicationFeatureServices> m_poApp;
     std::unique_ptr<DataModelManager> m_poModel;
 };
