@@ -7,6 +7,9 @@
 // observer ids) without registering or changing anything.
 #pragma once
 
+#include "datamodel/handlers/coatingcapabilitieshandler.h"
+#include "datamodel/handlers/effectivecapabilitieshandler.h"
+#include "datamodel/handlers/effectivemediatypehandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
 #include "datamodel/handlers/joblevelmediasizehandler.h"
@@ -71,9 +74,6 @@ QD_PLACEHOLDER_HANDLER(BypassMediaTypeImageShiftHandler);
 QD_PLACEHOLDER_HANDLER(VpifCapabilitiesHandler);
 
 // The handlers the handler controller creates.
-QD_PLACEHOLDER_HANDLER(EffectiveCapabilitiesHandler);
-QD_PLACEHOLDER_HANDLER(CoatingCapabilitiesHandler);
-QD_PLACEHOLDER_HANDLER(EffectiveMediaTypeHandler);
 QD_PLACEHOLDER_HANDLER(CustomMediaTypesSourceHandler);
 QD_PLACEHOLDER_HANDLER(CustomMediaTypesHandler);
 QD_PLACEHOLDER_HANDLER(FeatureCloningHandler);

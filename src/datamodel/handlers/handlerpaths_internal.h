@@ -97,6 +97,25 @@ inline FeatureIdWithContext ContextOf(const FeatureIdWithContext& oPath)
     return FeatureIdWithContext(*oPath.GetContext());
 }
 
+/// The collection that holds the media collection of a path: for a path
+/// that ends in `media` or `media-col` (or a top feature), its context;
+/// otherwise the context of its context.
+inline FeatureIdWithContext MediaColContext(const FeatureIdWithContext& oPath)
+{
+    if (oPath.IsFeatJob())
+        return oPath;
+    FeatureIdWithContext oContext(*oPath.GetContext());
+    if (LeafIsOneOf(oPath, {u"media", u"media-col"}) || oContext.IsFeatJob())
+        return oContext;
+    return FeatureIdWithContext(*oContext.GetContext());
+}
+
+/// Whether the path lies in an effective or an application collection.
+inline bool InEffectiveOrApplicationCollection(const SettingIdWithContext& oPath)
+{
+    return Contains(oPath, u"vdrv-effective-col") || Contains(oPath, u"vdrv-application-col");
+}
+
 /// The path with its last feature replaced.
 inline FeatureIdWithContext WithLeaf(const FeatureIdWithContext& oPath, const char16_t* pszKeyword)
 {

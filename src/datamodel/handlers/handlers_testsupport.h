@@ -100,6 +100,7 @@ enum class Capability
 {
     SupportedFeatures,  ///< the collection's supported features (numbers)
     RequiredFeatures,   ///< the collection's required features (numbers)
+    UserDefinable,      ///< the collection's features that take user values (numbers)
     Options,            ///< the feature's supported values (numbers)
     IntegerRange,       ///< the feature's range: two numbers
 };
@@ -121,12 +122,16 @@ inline void ApplyCapabilities(ICapabilitiesIntegrator& oCaps,
         {
             case Capability::SupportedFeatures:
             case Capability::RequiredFeatures:
+            case Capability::UserDefinable:
             {
                 FeatureIdList oList;
                 for (std::int32_t i : o.viValues)
                     oList.AddFeature(static_cast<tagFeatureEnum>(i));
                 if (o.eCapability == Capability::SupportedFeatures)
                     oCaps.AddListOfFeaturesSupportedCapability(o.oPath, oList, true);
+                else if (o.eCapability == Capability::UserDefinable)
+                    oCaps.AddListOfFeaturesSupportingUserDefinedValuesCapability(o.oPath, oList,
+                                                                                 true);
                 else
                     oCaps.AddListOfFeaturesRequiredCapability(o.oPath, oList, true);
                 break;
