@@ -8,6 +8,7 @@
 #pragma once
 
 #include "datamodel/handlers/coatingcapabilitieshandler.h"
+#include "datamodel/handlers/customsizedimensionsdefaulthandler.h"
 #include "datamodel/handlers/effectivecapabilitieshandler.h"
 #include "datamodel/handlers/effectivemediatypehandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
@@ -23,6 +24,7 @@
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/handlers/resolutionhandler.h"
 #include "datamodel/handlers/traymediatypehandler.h"
+#include "datamodel/handlers/updatescalevaluehandler.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -84,8 +86,6 @@ QD_PLACEHOLDER_HANDLER(ClearMediaNameIfMediaColAttributeChangedHandler);
 QD_PLACEHOLDER_HANDLER(InstallableOptionsCapabilityHandler);
 QD_PLACEHOLDER_HANDLER(MediaCoatingChangedSettingsHandler);
 QD_PLACEHOLDER_HANDLER(MediaNameChangedSettingsHandler);
-QD_PLACEHOLDER_HANDLER(CustomSizeDimensionsDefaultHandler);
-QD_PLACEHOLDER_HANDLER(UpdateScaleValueHandler);
 QD_PLACEHOLDER_HANDLER(NamedPaperImportEventHandler);
 QD_PLACEHOLDER_HANDLER(CustomSizeEventHandler);
 QD_PLACEHOLDER_HANDLER(JobNotificationHandler);

@@ -25,9 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,26 @@ inline std::string PathText(const SettingIdWithContext& oPath)
             s += "[" + std::to_string(oElement.GetValueForChecksum() >> 12) + "]";
     }
     return s;
+}
+
+/// Width and length in millimetres as `paperconf -p NAME -m -s` prints them;
+/// false when the tool is missing or knows no such paper.
+inline bool PaperConf(const std::string& sName, double& dWidth, double& dLength)
+{
+    const std::string sCommand = "paperconf -p " + sName + " -m -s 2>/dev/null";
+    FILE* pFile = popen(sCommand.c_str(), "r");
+    if (pFile == nullptr)
+        return false;
+    char acLine[128] = {};
+    const bool fRead = std::fgets(acLine, sizeof acLine, pFile) != nullptr;
+    const int iStatus = pclose(pFile);
+    if (!fRead || iStatus != 0)
+        return false;
+    std::istringstream oLine(acLine);
+    std::string sUnit1;
+    std::string sUnit2;
+    oLine >> dWidth >> sUnit1 >> dLength >> sUnit2;
+    return !oLine.fail() && sUnit1 == "mm" && sUnit2 == "mm";
 }
 
 /// What a row of the capabilities script adds.
