@@ -57,17 +57,21 @@ void CoatingCapabilitiesHandler::ProcessNotification(const INotification& oNotif
             if (m_poCapabilitiesIntegrator->IsFeatureSupported(
                     Below(oContext, {u"media-col", u"media-back-coating"}), true, true))
                 m_poCapabilitiesIntegrator->AddOptionsCapability(
-                    Below(oContext, {u"vdrv-media-sides-coated"}), {Sides(u"two-sided")}, true);
+                    Below(oContext, {u"media-col", u"vdrv-media-sides-coated"}),
+                    {Sides(u"two-sided")}, true);
         });
 }
 
 void CoatingCapabilitiesHandler::AddCoatingSupport(const FeatureIdWithContext& oContext)
 {
+    // The sides live in the media collection, beside the coating, where the
+    // coating synchronisation and the installed options look for them.
     ICapabilitiesIntegrator& oCaps = *m_poCapabilitiesIntegrator;
-    oCaps.AddListOfFeaturesSupportedCapability(oContext, Feature(u"vdrv-media-sides-coated"), true);
-    oCaps.AddOptionsCapability(Below(oContext, {u"vdrv-media-sides-coated"}),
-                               {Sides(u"uncoated"), Sides(u"one-sided")}, true);
     const FeatureIdWithContext oMediaCol = Below(oContext, {u"media-col"});
+    oCaps.AddListOfFeaturesSupportedCapability(oMediaCol, Feature(u"vdrv-media-sides-coated"),
+                                               true);
+    oCaps.AddOptionsCapability(Below(oMediaCol, {u"vdrv-media-sides-coated"}),
+                               {Sides(u"uncoated"), Sides(u"one-sided")}, true);
     oCaps.AddListOfFeaturesSupportedCapability(oMediaCol, Feature(u"vdrv-media-coating"), true);
     std::vector<ValueId> voFront;
     oCaps.GetOptions(Below(oMediaCol, {u"media-front-coating"}), voFront);

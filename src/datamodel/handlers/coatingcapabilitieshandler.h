@@ -11,10 +11,10 @@
 class FeatureIdWithContext;
 class ICapabilitiesIntegrator;
 
-/// A context whose media collection supports media-front-coating gets
+/// A media collection that supports media-front-coating gets
 /// vdrv-media-sides-coated (uncoated, one-sided; two-sided as well with
-/// media-back-coating) and, in the media collection, vdrv-media-coating
-/// with the values of the front coating. Only adds; effective and
+/// media-back-coating) and vdrv-media-coating with the values of the front
+/// coating, both beside the coatings in the media collection. Only adds; effective and
 /// application collections are left alone. One thread at a time;
 /// exceptions of the capabilities pass out.
 class QDENGINE_API CoatingCapabilitiesHandler final : public IObserver, public DataSource

@@ -16,7 +16,7 @@ using CoatingCapabilitiesHandlerTest = CapabilityHandlerBench<CoatingCapabilitie
 using Strings = std::vector<std::string>;
 
 const std::vector<std::vector<const char16_t*>> kvvCoating = {
-    {u"vdrv-media-sides-coated"},
+    {u"media-col", u"vdrv-media-sides-coated"},
     {u"media-col", u"vdrv-media-coating"},
 };
 
@@ -46,12 +46,13 @@ TEST_F(CoatingCapabilitiesHandlerTest, TheCoatingMembersDecideTheSidesAndCoating
     Populate(Script());
     const std::string sFront = PathText(KwPath({u"cover-front"}));
     const std::string sBack = PathText(KwPath({u"cover-back"}));
-    EXPECT_EQ(Dump(kvvCoating), sFront + "/vdrv-media-sides-coated uncoated one-sided\n" + sFront +
-                                    "/media-col/vdrv-media-coating glossy matte\n" + sBack +
-                                    "/vdrv-media-sides-coated uncoated one-sided two-sided\n" +
-                                    sBack + "/media-col/vdrv-media-coating glossy matte\n");
+    EXPECT_EQ(Dump(kvvCoating),
+              sFront + "/media-col/vdrv-media-sides-coated uncoated one-sided\n" + sFront +
+                  "/media-col/vdrv-media-coating glossy matte\n" + sBack +
+                  "/media-col/vdrv-media-sides-coated uncoated one-sided two-sided\n" + sBack +
+                  "/media-col/vdrv-media-coating glossy matte\n");
     // The back coating alone does not make the sides a supported member.
-    EXPECT_FALSE(Supported(KwPath({u"insert-sheet", u"vdrv-media-sides-coated"})));
+    EXPECT_FALSE(Supported(KwPath({u"insert-sheet", u"media-col", u"vdrv-media-sides-coated"})));
 }
 
 TEST_F(CoatingCapabilitiesHandlerTest, TheSameBurstTwiceGivesTheSameCapabilities)
@@ -76,7 +77,7 @@ TEST_F(CoatingCapabilitiesHandlerTest, EffectiveAndApplicationCollectionsAreLeft
     Populate(vo);
     for (const char16_t* psz : {u"vdrv-effective-col", u"vdrv-application-col"})
     {
-        EXPECT_FALSE(Supported(KwPath({psz, u"vdrv-media-sides-coated"})));
+        EXPECT_FALSE(Supported(KwPath({psz, u"media-col", u"vdrv-media-sides-coated"})));
         EXPECT_FALSE(Supported(KwPath({psz, u"media-col", u"vdrv-media-coating"})));
     }
 }

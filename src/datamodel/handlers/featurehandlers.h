@@ -7,6 +7,7 @@
 // observer ids) without registering or changing anything.
 #pragma once
 
+#include "datamodel/handlers/clearmedianameifmediacolattributechangedhandler.h"
 #include "datamodel/handlers/coatingcapabilitieshandler.h"
 #include "datamodel/handlers/customsizedimensionsdefaulthandler.h"
 #include "datamodel/handlers/effectivecapabilitieshandler.h"
@@ -14,8 +15,10 @@
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
 #include "datamodel/handlers/joblevelmediasizehandler.h"
+#include "datamodel/handlers/mediacoatingchangedsettingshandler.h"
 #include "datamodel/handlers/mediahandler.h"
 #include "datamodel/handlers/medianamecapabilitieshandler.h"
+#include "datamodel/handlers/medianamechangedsettingshandler.h"
 #include "datamodel/handlers/mediasizerangeconditionhandler.h"
 #include "datamodel/handlers/mediasizetypeconditionhandler.h"
 #include "datamodel/handlers/mediaweighthandler.h"
@@ -82,10 +85,7 @@ QD_PLACEHOLDER_HANDLER(FeatureCloningHandler);
 QD_PLACEHOLDER_HANDLER(UserDefinableFeaturesChangedHandler);
 QD_PLACEHOLDER_HANDLER(EffectiveColRequiredFeatureCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(VpifImportedMediaColHandler);
-QD_PLACEHOLDER_HANDLER(ClearMediaNameIfMediaColAttributeChangedHandler);
 QD_PLACEHOLDER_HANDLER(InstallableOptionsCapabilityHandler);
-QD_PLACEHOLDER_HANDLER(MediaCoatingChangedSettingsHandler);
-QD_PLACEHOLDER_HANDLER(MediaNameChangedSettingsHandler);
 QD_PLACEHOLDER_HANDLER(NamedPaperImportEventHandler);
 QD_PLACEHOLDER_HANDLER(CustomSizeEventHandler);
 QD_PLACEHOLDER_HANDLER(JobNotificationHandler);
