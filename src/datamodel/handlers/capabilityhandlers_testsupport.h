@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace handlerstest
@@ -72,6 +73,13 @@ protected:
         ApplyCapabilities(m_poModel->GetCapabilitiesManagerRef(), m_voRows);
         m_poModel->NotifyObservers();
     }
+    Handler MakeHandler()
+    {
+        if constexpr (std::is_constructible_v<Handler, ApplicationFeatureServicesBase*>)
+            return Handler(&m_oApp);
+        else
+            return Handler();
+    }
     ICapabilitiesIntegrator& Caps() { return m_poModel->GetCapabilitiesManagerRef(); }
     bool Supported(const FeatureIdWithContext& oPath)
     {
@@ -110,7 +118,9 @@ protected:
         return s;
     }
 
-    Handler m_oHandler;
+    /// Handed to a handler that takes application services.
+    TestApplicationFeatureServices m_oApp;
+    Handler m_oHandler = MakeHandler();
     std::vector<CapabilityRow> m_voRows;
     std::unique_ptr<ScriptedCapabilitiesSource> m_poSource;
     std::unique_ptr<DataModelManager> m_poModel;

@@ -11,6 +11,7 @@
 #include "datamodel/handlers/coatingcapabilitieshandler.h"
 #include "datamodel/handlers/customsizedimensionsdefaulthandler.h"
 #include "datamodel/handlers/effectivecapabilitieshandler.h"
+#include "datamodel/handlers/effectivecolrequiredfeaturecapabilitieshandler.h"
 #include "datamodel/handlers/effectivemediatypehandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
@@ -28,6 +29,7 @@
 #include "datamodel/handlers/resolutionhandler.h"
 #include "datamodel/handlers/traymediatypehandler.h"
 #include "datamodel/handlers/updatescalevaluehandler.h"
+#include "datamodel/handlers/userdefinablefeatureschangedhandler.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -82,8 +84,6 @@ QD_PLACEHOLDER_HANDLER(VpifCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(CustomMediaTypesSourceHandler);
 QD_PLACEHOLDER_HANDLER(CustomMediaTypesHandler);
 QD_PLACEHOLDER_HANDLER(FeatureCloningHandler);
-QD_PLACEHOLDER_HANDLER(UserDefinableFeaturesChangedHandler);
-QD_PLACEHOLDER_HANDLER(EffectiveColRequiredFeatureCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(VpifImportedMediaColHandler);
 QD_PLACEHOLDER_HANDLER(InstallableOptionsCapabilityHandler);
 QD_PLACEHOLDER_HANDLER(NamedPaperImportEventHandler);
