@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -53,19 +54,36 @@ inline std::vector<std::int32_t> ValueNumbers(const char16_t* pszFeature,
     return vi;
 }
 
+/// A data source that sets current settings when the population updates them.
+class CurrentSettingsSource final : public DataSource
+{
+public:
+    explicit CurrentSettingsSource(std::function<void(FeatureServices&)> fn) : m_fn(std::move(fn))
+    {
+    }
+    void IntegrateSourceData(SourceDataIntegratorInterfaces&) override {}
+    void UpdateCurrentSettings(FeatureServices& oServices) override { m_fn(oServices); }
+
+private:
+    std::function<void(FeatureServices&)> m_fn;
+};
+
 /// A model with no handler but the one under test, populated from a script.
 template <typename Handler>
 class CapabilityHandlerBench : public HandlersTest
 {
 protected:
-    void Populate(std::vector<CapabilityRow> voRows)
+    void Populate(std::vector<CapabilityRow> voRows, DataSource* poMore = nullptr,
+                  bool fOwnSources = false)
     {
         m_poModel.reset();
         m_voRows = std::move(voRows);
         m_poSource = std::make_unique<ScriptedCapabilitiesSource>(m_voRows);
         m_poModel = NewModel();
         std::vector<DataSource*> vpo{&m_oHandler, m_poSource.get()};
-        m_poModel->PopulateFromSourceData(vpo, false);
+        if (poMore != nullptr)
+            vpo.push_back(poMore);
+        m_poModel->PopulateFromSourceData(vpo, fOwnSources);
     }
     /// The same script again, after population.
     void Repeat()

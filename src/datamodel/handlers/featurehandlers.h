@@ -15,6 +15,7 @@
 #include "datamodel/handlers/effectivemediatypehandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
+#include "datamodel/handlers/installableoptionscapabilityhandler.h"
 #include "datamodel/handlers/joblevelmediasizehandler.h"
 #include "datamodel/handlers/mediacoatingchangedsettingshandler.h"
 #include "datamodel/handlers/mediahandler.h"
@@ -85,7 +86,6 @@ QD_PLACEHOLDER_HANDLER(CustomMediaTypesSourceHandler);
 QD_PLACEHOLDER_HANDLER(CustomMediaTypesHandler);
 QD_PLACEHOLDER_HANDLER(FeatureCloningHandler);
 QD_PLACEHOLDER_HANDLER(VpifImportedMediaColHandler);
-QD_PLACEHOLDER_HANDLER(InstallableOptionsCapabilityHandler);
 QD_PLACEHOLDER_HANDLER(NamedPaperImportEventHandler);
 QD_PLACEHOLDER_HANDLER(CustomSizeEventHandler);
 QD_PLACEHOLDER_HANDLER(JobNotificationHandler);
