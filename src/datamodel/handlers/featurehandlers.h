@@ -13,6 +13,7 @@
 #include "datamodel/handlers/effectivecapabilitieshandler.h"
 #include "datamodel/handlers/effectivecolrequiredfeaturecapabilitieshandler.h"
 #include "datamodel/handlers/effectivemediatypehandler.h"
+#include "datamodel/handlers/featurecloninghandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
 #include "datamodel/handlers/installableoptionscapabilityhandler.h"
@@ -84,7 +85,6 @@ QD_PLACEHOLDER_HANDLER(VpifCapabilitiesHandler);
 // The handlers the handler controller creates.
 QD_PLACEHOLDER_HANDLER(CustomMediaTypesSourceHandler);
 QD_PLACEHOLDER_HANDLER(CustomMediaTypesHandler);
-QD_PLACEHOLDER_HANDLER(FeatureCloningHandler);
 QD_PLACEHOLDER_HANDLER(VpifImportedMediaColHandler);
 QD_PLACEHOLDER_HANDLER(NamedPaperImportEventHandler);
 QD_PLACEHOLDER_HANDLER(CustomSizeEventHandler);
