@@ -80,7 +80,9 @@ protected:
         m_voRows = std::move(voRows);
         m_poSource = std::make_unique<ScriptedCapabilitiesSource>(m_voRows);
         m_poModel = NewModel();
-        std::vector<DataSource*> vpo{&m_oHandler, m_poSource.get()};
+        // The product's capabilities integrate first, as the handlers come after
+        // the model's sources.
+        std::vector<DataSource*> vpo{m_poSource.get(), &m_oHandler};
         if (poMore != nullptr)
             vpo.push_back(poMore);
         m_poModel->PopulateFromSourceData(vpo, fOwnSources);

@@ -15,6 +15,7 @@
 #include "datamodel/handlers/effectivemediatypehandler.h"
 #include "datamodel/handlers/featurecloninghandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
+#include "datamodel/handlers/fittonewsizecapabilitieshandler.h"
 #include "datamodel/handlers/handlercontroller.h"
 #include "datamodel/handlers/installableoptionscapabilityhandler.h"
 #include "datamodel/handlers/joblevelmediasizehandler.h"
@@ -89,7 +90,6 @@ QD_PLACEHOLDER_HANDLER(VpifImportedMediaColHandler);
 QD_PLACEHOLDER_HANDLER(NamedPaperImportEventHandler);
 QD_PLACEHOLDER_HANDLER(CustomSizeEventHandler);
 QD_PLACEHOLDER_HANDLER(JobNotificationHandler);
-QD_PLACEHOLDER_HANDLER(FitToNewSizeCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(AppMediaTypeHandler);
 QD_PLACEHOLDER_HANDLER(TonerSaverHandler);
 
