@@ -182,6 +182,16 @@ inline ValueId OptionValue(FeatureServices& oServices, const FeatureIdWithContex
     return o;
 }
 
+/// The option's own value; `unspecified` when it holds none of its own (a
+/// setting made not specified keeps its old value underneath).
+inline ValueId OwnOptionValue(FeatureServices& oServices, const FeatureIdWithContext& oPath)
+{
+    ValueId o(DataModelIds::VAL_UNSPECIFIED);
+    if (!oServices.GetOptionFeature(oPath)->GetValue(o, kAccept))
+        return ValueId(DataModelIds::VAL_UNSPECIFIED);
+    return o;
+}
+
 // The store reports a write of the value it already holds as a change: the
 // handlers write only what differs, so that the answer to a handler's own
 // change ends the exchange instead of starting another round.

@@ -129,7 +129,8 @@ void JobLevelMediaSizeHandler::ProcessNotification(const INotification& oNotific
     {
         if (!fJobChanged)
             return;
-        const ValueId oJobValue = OptionValue(oServices, oJob);
+        // A job size made not specified is no size, whatever it held before.
+        const ValueId oJobValue = OwnOptionValue(oServices, oJob);
         if (oJobValue == ValueId(VAL_UNSPECIFIED))
         {
             SetOption(oServices, oEffective, OptionValue(oServices, oApplication));
