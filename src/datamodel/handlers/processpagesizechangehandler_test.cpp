@@ -5,6 +5,7 @@
 #include "datamodel/handlers/processpagesizechangehandler.h"
 
 #include "datamodel/handlers/sizechain_testsupport.h"
+#include "datamodel/notifications/observerpriority.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,14 @@ TEST_F(ProcessPageSizeChangeHandlerTest, EveryMediaCollectionIsKeptInStep)
     const FeatureIdWithContext oEffective = KwPath({u"vdrv-effective-col", u"media-col"});
     SetSize(KwBelow(oEffective, {u"vdrv-media-size-option"}), u"iso-a3");
     EXPECT_EQ(DimsOf(oEffective), std::make_pair(2970, 4200));
+}
+
+TEST_F(ProcessPageSizeChangeHandlerTest, NothingIsServedBeforeTheCurrentSettingsArrive)
+{
+    ProcessPageSizeChangeHandler oFresh(m_poApp.get());
+    oFresh.IntegrateSourceData(*m_poModel);
+    Deliver(oFresh, {kJobOption}, OBSERVER_PRIORITY_FEATURE_SYNC);
+    EXPECT_FALSE(Specified(kJobSize));
 }
 
 }  // namespace
