@@ -17,6 +17,7 @@
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/notifications/supportedfeaturenotificationmanager.h"
 #include "datamodel/settings/defaultsettings.h"
+#include "datamodel/settings/masssetscope.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/transactions/transactionmanager.h"
@@ -55,39 +56,6 @@ constexpr std::array<std::int32_t, 7> kaiStateNameSpaces = {
     DEFAULT_SETTINGS_SUPPLEMENTAL,
     DEFAULT_SETTINGS_PRINTER,
     0,
-};
-
-/// Holds the feature services in one mass set: the normal end delivers what
-/// was gathered (`End`); leaving by an exception only lowers the count, so
-/// that an exception never leaves notification off.
-class MassSetScope
-{
-public:
-    explicit MassSetScope(FeatureServices& oServices) : m_poServices(&oServices)
-    {
-        oServices.BeginMassSet();
-    }
-    MassSetScope(const MassSetScope&) = delete;
-    MassSetScope& operator=(const MassSetScope&) = delete;
-    ~MassSetScope()
-    {
-        if (m_poServices != nullptr)
-        {
-            FeatureChangeObserverManager& oManager =
-                m_poServices->GetFeatureChangeObserverManager();
-            if (oManager.GetNotificationDisableDepth() > 0)
-                oManager.ReleaseObserverNotificationHold();
-        }
-    }
-    void End()
-    {
-        FeatureServices* po = m_poServices;
-        m_poServices = nullptr;
-        po->EndMassSet();
-    }
-
-private:
-    FeatureServices* m_poServices;
 };
 
 }  // namespace

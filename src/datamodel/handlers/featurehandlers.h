@@ -7,17 +7,32 @@
 // observer ids) without registering or changing anything.
 #pragma once
 
+#include "datamodel/handlers/clearmedianameifmediacolattributechangedhandler.h"
+#include "datamodel/handlers/coatingcapabilitieshandler.h"
+#include "datamodel/handlers/customsizedimensionsdefaulthandler.h"
+#include "datamodel/handlers/effectivecapabilitieshandler.h"
+#include "datamodel/handlers/effectivecolrequiredfeaturecapabilitieshandler.h"
+#include "datamodel/handlers/effectivemediatypehandler.h"
+#include "datamodel/handlers/featurecloninghandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
+#include "datamodel/handlers/fittonewsizecapabilitieshandler.h"
 #include "datamodel/handlers/handlercontroller.h"
+#include "datamodel/handlers/installableoptionscapabilityhandler.h"
+#include "datamodel/handlers/joblevelmediasizehandler.h"
+#include "datamodel/handlers/mediacoatingchangedsettingshandler.h"
 #include "datamodel/handlers/mediahandler.h"
 #include "datamodel/handlers/medianamecapabilitieshandler.h"
+#include "datamodel/handlers/medianamechangedsettingshandler.h"
 #include "datamodel/handlers/mediasizerangeconditionhandler.h"
 #include "datamodel/handlers/mediasizetypeconditionhandler.h"
 #include "datamodel/handlers/mediaweighthandler.h"
 #include "datamodel/handlers/perfectbindinghandler.h"
+#include "datamodel/handlers/processpagesizechangehandler.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/handlers/resolutionhandler.h"
 #include "datamodel/handlers/traymediatypehandler.h"
+#include "datamodel/handlers/updatescalevaluehandler.h"
+#include "datamodel/handlers/userdefinablefeatureschangedhandler.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -69,27 +84,12 @@ QD_PLACEHOLDER_HANDLER(BypassMediaTypeImageShiftHandler);
 QD_PLACEHOLDER_HANDLER(VpifCapabilitiesHandler);
 
 // The handlers the handler controller creates.
-QD_PLACEHOLDER_HANDLER(EffectiveCapabilitiesHandler);
-QD_PLACEHOLDER_HANDLER(CoatingCapabilitiesHandler);
-QD_PLACEHOLDER_HANDLER(EffectiveMediaTypeHandler);
 QD_PLACEHOLDER_HANDLER(CustomMediaTypesSourceHandler);
 QD_PLACEHOLDER_HANDLER(CustomMediaTypesHandler);
-QD_PLACEHOLDER_HANDLER(FeatureCloningHandler);
-QD_PLACEHOLDER_HANDLER(UserDefinableFeaturesChangedHandler);
-QD_PLACEHOLDER_HANDLER(EffectiveColRequiredFeatureCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(VpifImportedMediaColHandler);
-QD_PLACEHOLDER_HANDLER(JobLevelMediaSizeHandler);
-QD_PLACEHOLDER_HANDLER(ClearMediaNameIfMediaColAttributeChangedHandler);
-QD_PLACEHOLDER_HANDLER(InstallableOptionsCapabilityHandler);
-QD_PLACEHOLDER_HANDLER(MediaCoatingChangedSettingsHandler);
-QD_PLACEHOLDER_HANDLER(MediaNameChangedSettingsHandler);
-QD_PLACEHOLDER_HANDLER(CustomSizeDimensionsDefaultHandler);
-QD_PLACEHOLDER_HANDLER(UpdateScaleValueHandler);
-QD_PLACEHOLDER_HANDLER(ProcessPageSizeChangeHandler);
 QD_PLACEHOLDER_HANDLER(NamedPaperImportEventHandler);
 QD_PLACEHOLDER_HANDLER(CustomSizeEventHandler);
 QD_PLACEHOLDER_HANDLER(JobNotificationHandler);
-QD_PLACEHOLDER_HANDLER(FitToNewSizeCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(AppMediaTypeHandler);
 QD_PLACEHOLDER_HANDLER(TonerSaverHandler);
 

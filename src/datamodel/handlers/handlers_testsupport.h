@@ -25,9 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,11 +97,32 @@ inline std::string PathText(const SettingIdWithContext& oPath)
     return s;
 }
 
+/// Width and length in millimetres as `paperconf -p NAME -m -s` prints them;
+/// false when the tool is missing or knows no such paper.
+inline bool PaperConf(const std::string& sName, double& dWidth, double& dLength)
+{
+    const std::string sCommand = "paperconf -p " + sName + " -m -s 2>/dev/null";
+    FILE* pFile = popen(sCommand.c_str(), "r");
+    if (pFile == nullptr)
+        return false;
+    char acLine[128] = {};
+    const bool fRead = std::fgets(acLine, sizeof acLine, pFile) != nullptr;
+    const int iStatus = pclose(pFile);
+    if (!fRead || iStatus != 0)
+        return false;
+    std::istringstream oLine(acLine);
+    std::string sUnit1;
+    std::string sUnit2;
+    oLine >> dWidth >> sUnit1 >> dLength >> sUnit2;
+    return !oLine.fail() && sUnit1 == "mm" && sUnit2 == "mm";
+}
+
 /// What a row of the capabilities script adds.
 enum class Capability
 {
     SupportedFeatures,  ///< the collection's supported features (numbers)
     RequiredFeatures,   ///< the collection's required features (numbers)
+    UserDefinable,      ///< the collection's features that take user values (numbers)
     Options,            ///< the feature's supported values (numbers)
     IntegerRange,       ///< the feature's range: two numbers
 };
@@ -121,12 +144,16 @@ inline void ApplyCapabilities(ICapabilitiesIntegrator& oCaps,
         {
             case Capability::SupportedFeatures:
             case Capability::RequiredFeatures:
+            case Capability::UserDefinable:
             {
                 FeatureIdList oList;
                 for (std::int32_t i : o.viValues)
                     oList.AddFeature(static_cast<tagFeatureEnum>(i));
                 if (o.eCapability == Capability::SupportedFeatures)
                     oCaps.AddListOfFeaturesSupportedCapability(o.oPath, oList, true);
+                else if (o.eCapability == Capability::UserDefinable)
+                    oCaps.AddListOfFeaturesSupportingUserDefinedValuesCapability(o.oPath, oList,
+                                                                                 true);
                 else
                     oCaps.AddListOfFeaturesRequiredCapability(o.oPath, oList, true);
                 break;

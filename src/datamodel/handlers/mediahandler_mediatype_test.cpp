@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace handlerstest
@@ -137,6 +138,17 @@ protected:
         m_poModel = NewModel();
         std::vector<DataSource*> vpo{&m_oSource};
         m_poModel->PopulateFromSourceData(vpo, true);
+        if (fRequiredWithoutCardstock)
+        {
+            // The effective type takes the job's types during population;
+            // the product then narrows it.
+            std::vector<ValueId> vo;
+            for (const char16_t* psz : kapszTypes)
+                if (std::u16string_view(psz) != u"cardstock")
+                    vo.push_back(Type(psz));
+            m_poModel->GetCapabilitiesManagerRef().AddOptionsCapability(EffectivePath(), vo, false);
+            m_poModel->NotifyObservers();
+        }
     }
     /// Sets the user's attributes in one mass set: option keywords, or a
     /// weight (feature media-weight-metric) as a number.

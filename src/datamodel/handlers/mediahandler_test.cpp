@@ -25,26 +25,6 @@ constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
 constexpr auto VAL_ISO_A3 = static_cast<tagValueEnum>(6435);
 constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
 
-/// Width and length in millimetres as `paperconf -p NAME -m -s` prints them;
-/// false when the tool is missing or knows no such paper.
-bool PaperConf(const std::string& sName, double& dWidth, double& dLength)
-{
-    const std::string sCommand = "paperconf -p " + sName + " -m -s 2>/dev/null";
-    FILE* pFile = popen(sCommand.c_str(), "r");
-    if (pFile == nullptr)
-        return false;
-    char acLine[128] = {};
-    const bool fRead = std::fgets(acLine, sizeof acLine, pFile) != nullptr;
-    const int iStatus = pclose(pFile);
-    if (!fRead || iStatus != 0)
-        return false;
-    std::istringstream oLine(acLine);
-    std::string sUnit1;
-    std::string sUnit2;
-    oLine >> dWidth >> sUnit1 >> dLength >> sUnit2;
-    return !oLine.fail() && sUnit1 == "mm" && sUnit2 == "mm";
-}
-
 class MediaHandlerTest : public HandlersTest
 {
 protected:

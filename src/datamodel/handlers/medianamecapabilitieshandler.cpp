@@ -9,6 +9,7 @@
 #include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/featureref.h"
 #include "datamodel/featureref/listoffeaturesref.h"
+#include "datamodel/handlers/handlerpaths_internal.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"
@@ -71,12 +72,7 @@ void MediaNameCapabilitiesHandler::UpdateCurrentSettings(FeatureServices& oServi
 FeatureIdWithContext MediaNameCapabilitiesHandler::GetMediaColContext(
     const FeatureIdWithContext& oPath) const
 {
-    if (oPath.IsFeatJob())
-        return oPath;
-    FeatureIdWithContext oContext(*oPath.GetContext());
-    if (LeafIs(oPath, u"media") || LeafIs(oPath, u"media-col") || oContext.IsFeatJob())
-        return oContext;
-    return FeatureIdWithContext(*oContext.GetContext());
+    return handlerpaths::MediaColContext(oPath);
 }
 
 bool MediaNameCapabilitiesHandler::IsFeaturePartOfEffectiveApplicationOrFitToCollection(

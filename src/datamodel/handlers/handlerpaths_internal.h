@@ -1,0 +1,235 @@
+// What the size, name, coating and capability handlers share: paths built
+// from keywords, the tests on a path's last feature and its levels, the
+// ordered set of changed paths a handler takes apart collection by
+// collection, and the option reads and writes they all make.
+#pragma once
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/featureref/dimensionfeatureref.h"
+#include "datamodel/featureref/featureref.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/settings/datamodelobserverinterfaces.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/masssetscope.h"
+#include "utilities/utilitiesdll/dimension.h"
+#include "utilities/utilitiesdll/iobserver.h"
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <set>
+
+namespace handlerpaths
+{
+
+constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
+
+inline FeatureId Feature(const char16_t* pszKeyword)
+{
+    return FeatureId(CVString(pszKeyword));
+}
+
+/// The value of a keyword of a feature of the vocabulary.
+inline ValueId Value(const char16_t* pszFeature, const char16_t* pszKeyword)
+{
+    return ValueId::GetValueIdForStringValue(Feature(pszFeature), CVString(pszKeyword));
+}
+
+inline FeatureIdWithContext Below(const SettingIdWithContext& oContext,
+                                  std::initializer_list<const char16_t*> apszKeywords)
+{
+    FeatureIdWithContext oPath(oContext);
+    for (const char16_t* psz : apszKeywords)
+        oPath.PushSetting(Feature(psz));
+    return oPath;
+}
+
+/// The keywords from the job level down.
+inline FeatureIdWithContext AtJob(std::initializer_list<const char16_t*> apszKeywords)
+{
+    return Below(FeatureIdWithContext(), apszKeywords);
+}
+
+/// The wildcard feature followed by the keywords: the path in every context.
+inline FeatureIdWithContext Anywhere(std::initializer_list<const char16_t*> apszKeywords)
+{
+    return Below(FeatureIdWithContext(FeatureId(DataModelIds::FEAT_ANY)), apszKeywords);
+}
+
+inline const FeatureId* LeafFeature(const SettingIdWithContext& oPath)
+{
+    if (oPath.IsFeatJob())
+        return nullptr;
+    return dynamic_cast<const FeatureId*>(&oPath.GetSetting());
+}
+
+inline bool LeafIs(const SettingIdWithContext& oPath, const char16_t* pszKeyword)
+{
+    const FeatureId* po = LeafFeature(oPath);
+    return po != nullptr && po->GetFeatureEnum() == Feature(pszKeyword).GetFeatureEnum();
+}
+
+inline bool LeafIsOneOf(const SettingIdWithContext& oPath,
+                        std::initializer_list<const char16_t*> apszKeywords)
+{
+    for (const char16_t* psz : apszKeywords)
+        if (LeafIs(oPath, psz))
+            return true;
+    return false;
+}
+
+/// Whether any level of the path is the feature.
+inline bool Contains(const SettingIdWithContext& oPath, const char16_t* pszKeyword)
+{
+    return oPath.Contains(Feature(pszKeyword));
+}
+
+/// The path without its last setting (the job level for a top feature).
+inline FeatureIdWithContext ContextOf(const FeatureIdWithContext& oPath)
+{
+    if (oPath.IsFeatJob())
+        return oPath;
+    return FeatureIdWithContext(*oPath.GetContext());
+}
+
+/// The collection that holds the media collection of a path: for a path
+/// that ends in `media` or `media-col` (or a top feature), its context;
+/// otherwise the context of its context.
+inline FeatureIdWithContext MediaColContext(const FeatureIdWithContext& oPath)
+{
+    if (oPath.IsFeatJob())
+        return oPath;
+    FeatureIdWithContext oContext(*oPath.GetContext());
+    if (LeafIsOneOf(oPath, {u"media", u"media-col"}) || oContext.IsFeatJob())
+        return oContext;
+    return FeatureIdWithContext(*oContext.GetContext());
+}
+
+/// Whether the path lies in an effective or an application collection.
+inline bool InEffectiveOrApplicationCollection(const SettingIdWithContext& oPath)
+{
+    return Contains(oPath, u"vdrv-effective-col") || Contains(oPath, u"vdrv-application-col");
+}
+
+/// The path with its last feature replaced.
+inline FeatureIdWithContext WithLeaf(const FeatureIdWithContext& oPath, const char16_t* pszKeyword)
+{
+    FeatureIdWithContext o(oPath);
+    o.SetSettingId(Feature(pszKeyword));
+    return o;
+}
+
+/// A path of the user's media or of the size and type of an effective
+/// collection: no media database entry, and inside an effective collection
+/// only its size and type.
+inline bool PassesEffectiveCollectionFilter(const FeatureIdWithContext& oPath)
+{
+    return !Contains(oPath, u"media-col-database") &&
+           (!Contains(oPath, u"vdrv-effective-col") ||
+            LeafIsOneOf(oPath, {u"media-size", u"vdrv-media-size-option", u"x-dimension",
+                                u"y-dimension", u"media-type", u"media-col"}));
+}
+
+/// Orders paths as the settings store does; each path once.
+struct PathLess
+{
+    bool operator()(const FeatureIdWithContext& a, const FeatureIdWithContext& b) const
+    {
+        return a.LessThan(b);
+    }
+};
+using PathSet = std::set<FeatureIdWithContext, PathLess>;
+
+/// Calls `fn` with each feature change of a bundle whose path is a feature
+/// path; anything else that arrives is passed over.
+inline void ForEachFeatureChange(
+    const INotification& oNotification,
+    const std::function<void(const FeatureChangeNotification&, const FeatureIdWithContext&)>& fn)
+{
+    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    if (poBundle == nullptr)
+        return;
+    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    {
+        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
+        if (poChange == nullptr)
+            continue;
+        if (const auto* poPath =
+                dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext()))
+            fn(*poChange, *poPath);
+    }
+}
+
+inline void RegisterValueChanges(DataModelObserverInterfaces& oInterfaces, IObserver& oObserver,
+                                 SettingsInstanceId oInstance, const FeatureIdWithContext& oPath,
+                                 std::uint32_t uiPriority)
+{
+    oInterfaces.RegisterObserver(oObserver, oInstance, oPath,
+                                 FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
+                                 uiPriority);
+}
+
+/// The option's value: its own or its default, `unspecified` when neither.
+inline ValueId OptionValue(FeatureServices& oServices, const FeatureIdWithContext& oPath)
+{
+    ValueId o(DataModelIds::VAL_UNSPECIFIED);
+    oServices.GetOptionFeature(oPath)->GetValue(o, kAccept);
+    return o;
+}
+
+/// The option's own value; `unspecified` when it holds none of its own (a
+/// setting made not specified keeps its old value underneath).
+inline ValueId OwnOptionValue(FeatureServices& oServices, const FeatureIdWithContext& oPath)
+{
+    ValueId o(DataModelIds::VAL_UNSPECIFIED);
+    if (!oServices.GetOptionFeature(oPath)->GetValue(o, kAccept))
+        return ValueId(DataModelIds::VAL_UNSPECIFIED);
+    return o;
+}
+
+// The store reports a write of the value it already holds as a change: the
+// handlers write only what differs, so that the answer to a handler's own
+// change ends the exchange instead of starting another round.
+
+/// Sets an option, specified, unless it holds that value already.
+inline void SetOption(FeatureServices& oServices, const FeatureIdWithContext& oPath,
+                      const ValueId& oValue)
+{
+    std::unique_ptr<OptionFeatureRef> po = oServices.GetOptionFeature(oPath);
+    ValueId oHeld(DataModelIds::VAL_UNSPECIFIED);
+    if (po->GetValue(oHeld, kAccept) && oHeld == oValue)
+        return;
+    po->SetValue(oValue, true, false);
+}
+
+/// Sets a length unless it holds that length already.
+inline void SetDimension(FeatureServices& oServices, const FeatureIdWithContext& oPath,
+                         const Dimension& oValue)
+{
+    std::unique_ptr<DimensionFeatureRef> po = oServices.GetDimensionFeature(oPath);
+    Dimension oHeld;
+    if (po->GetValue(oHeld, kAccept) && oHeld == oValue)
+        return;
+    po->SetValue(oValue);
+}
+
+/// Marks a setting specified or not specified, unless it is so already.
+inline void SetSpecified(FeatureServices& oServices, const FeatureIdWithContext& oPath,
+                         bool fSpecified)
+{
+    std::unique_ptr<FeatureRef> po = oServices.GetFeature(oPath);
+    if (po->IsSpecified() != fSpecified)
+        po->SetIsSpecified(fSpecified, false);
+}
+
+inline bool IsSpecified(FeatureServices& oServices, const FeatureIdWithContext& oPath)
+{
+    return oServices.GetFeature(oPath)->IsSpecified();
+}
+
+}  // namespace handlerpaths
