@@ -7,6 +7,7 @@
 // observer ids) without registering or changing anything.
 #pragma once
 
+#include "datamodel/handlers/customsizeeventhandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
 #include "datamodel/handlers/mediahandler.h"
@@ -87,7 +88,6 @@ QD_PLACEHOLDER_HANDLER(CustomSizeDimensionsDefaultHandler);
 QD_PLACEHOLDER_HANDLER(UpdateScaleValueHandler);
 QD_PLACEHOLDER_HANDLER(ProcessPageSizeChangeHandler);
 QD_PLACEHOLDER_HANDLER(NamedPaperImportEventHandler);
-QD_PLACEHOLDER_HANDLER(CustomSizeEventHandler);
 QD_PLACEHOLDER_HANDLER(JobNotificationHandler);
 QD_PLACEHOLDER_HANDLER(FitToNewSizeCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(AppMediaTypeHandler);
