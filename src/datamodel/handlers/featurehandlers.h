@@ -10,6 +10,7 @@
 #include "datamodel/handlers/customsizeeventhandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
+#include "datamodel/handlers/jobtypehandler.h"
 #include "datamodel/handlers/mediahandler.h"
 #include "datamodel/handlers/medianamecapabilitieshandler.h"
 #include "datamodel/handlers/mediasizerangeconditionhandler.h"
@@ -64,7 +65,6 @@ QD_PLACEHOLDER_HANDLER(LumaraR8DefaultCorvelModelHandler);
 QD_PLACEHOLDER_HANDLER(LanFaxPasscodeHandler);
 QD_PLACEHOLDER_HANDLER(ImageOverlayHandler);
 QD_PLACEHOLDER_HANDLER(UpgradeImportedDataHandler);
-QD_PLACEHOLDER_HANDLER(JobTypeHandler);
 QD_PLACEHOLDER_HANDLER(QFAFinisherProfileHandler);
 QD_PLACEHOLDER_HANDLER(BypassMediaTypeImageShiftHandler);
 QD_PLACEHOLDER_HANDLER(VpifCapabilitiesHandler);
