@@ -20,6 +20,7 @@
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/handlers/resolutionhandler.h"
 #include "datamodel/handlers/traymediatypehandler.h"
+#include "datamodel/handlers/upgradeimporteddatahandler.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -64,7 +65,6 @@ public:
 QD_PLACEHOLDER_HANDLER(LumaraR8DefaultCorvelModelHandler);
 QD_PLACEHOLDER_HANDLER(LanFaxPasscodeHandler);
 QD_PLACEHOLDER_HANDLER(ImageOverlayHandler);
-QD_PLACEHOLDER_HANDLER(UpgradeImportedDataHandler);
 QD_PLACEHOLDER_HANDLER(QFAFinisherProfileHandler);
 QD_PLACEHOLDER_HANDLER(BypassMediaTypeImageShiftHandler);
 QD_PLACEHOLDER_HANDLER(VpifCapabilitiesHandler);
