@@ -7,6 +7,8 @@
 // observer ids) without registering or changing anything.
 #pragma once
 
+#include "datamodel/handlers/custommediatypeshandler.h"
+#include "datamodel/handlers/custommediatypessourcehandler.h"
 #include "datamodel/handlers/customsizeeventhandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
@@ -73,8 +75,6 @@ QD_PLACEHOLDER_HANDLER(VpifCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(EffectiveCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(CoatingCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(EffectiveMediaTypeHandler);
-QD_PLACEHOLDER_HANDLER(CustomMediaTypesSourceHandler);
-QD_PLACEHOLDER_HANDLER(CustomMediaTypesHandler);
 QD_PLACEHOLDER_HANDLER(FeatureCloningHandler);
 QD_PLACEHOLDER_HANDLER(UserDefinableFeaturesChangedHandler);
 QD_PLACEHOLDER_HANDLER(EffectiveColRequiredFeatureCapabilitiesHandler);
