@@ -18,6 +18,7 @@
 #include "datamodel/handlers/mediasizerangeconditionhandler.h"
 #include "datamodel/handlers/mediasizetypeconditionhandler.h"
 #include "datamodel/handlers/mediaweighthandler.h"
+#include "datamodel/handlers/namedpaperimporteventhandler.h"
 #include "datamodel/handlers/perfectbindinghandler.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/handlers/resolutionhandler.h"
@@ -87,7 +88,6 @@ QD_PLACEHOLDER_HANDLER(MediaNameChangedSettingsHandler);
 QD_PLACEHOLDER_HANDLER(CustomSizeDimensionsDefaultHandler);
 QD_PLACEHOLDER_HANDLER(UpdateScaleValueHandler);
 QD_PLACEHOLDER_HANDLER(ProcessPageSizeChangeHandler);
-QD_PLACEHOLDER_HANDLER(NamedPaperImportEventHandler);
 QD_PLACEHOLDER_HANDLER(JobNotificationHandler);
 QD_PLACEHOLDER_HANDLER(FitToNewSizeCapabilitiesHandler);
 QD_PLACEHOLDER_HANDLER(AppMediaTypeHandler);
