@@ -24,6 +24,8 @@
 #include "datamodel/handlers/resolutionhandler.h"
 #include "datamodel/handlers/traymediatypehandler.h"
 #include "datamodel/handlers/upgradeimporteddatahandler.h"
+#include "datamodel/handlers/vpifcapabilitieshandler.h"
+#include "datamodel/handlers/vpifimportedmediacolhandler.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -70,7 +72,6 @@ QD_PLACEHOLDER_HANDLER(LanFaxPasscodeHandler);
 QD_PLACEHOLDER_HANDLER(ImageOverlayHandler);
 QD_PLACEHOLDER_HANDLER(QFAFinisherProfileHandler);
 QD_PLACEHOLDER_HANDLER(BypassMediaTypeImageShiftHandler);
-QD_PLACEHOLDER_HANDLER(VpifCapabilitiesHandler);
 
 // The handlers the handler controller creates.
 QD_PLACEHOLDER_HANDLER(EffectiveCapabilitiesHandler);
@@ -79,7 +80,6 @@ QD_PLACEHOLDER_HANDLER(EffectiveMediaTypeHandler);
 QD_PLACEHOLDER_HANDLER(FeatureCloningHandler);
 QD_PLACEHOLDER_HANDLER(UserDefinableFeaturesChangedHandler);
 QD_PLACEHOLDER_HANDLER(EffectiveColRequiredFeatureCapabilitiesHandler);
-QD_PLACEHOLDER_HANDLER(VpifImportedMediaColHandler);
 QD_PLACEHOLDER_HANDLER(JobLevelMediaSizeHandler);
 QD_PLACEHOLDER_HANDLER(ClearMediaNameIfMediaColAttributeChangedHandler);
 QD_PLACEHOLDER_HANDLER(InstallableOptionsCapabilityHandler);
