@@ -7,6 +7,7 @@
 // observer ids) without registering or changing anything.
 #pragma once
 
+#include "datamodel/handlers/appmediatypehandler.h"
 #include "datamodel/handlers/custommediatypeshandler.h"
 #include "datamodel/handlers/custommediatypessourcehandler.h"
 #include "datamodel/handlers/customsizeeventhandler.h"
@@ -22,6 +23,7 @@
 #include "datamodel/handlers/perfectbindinghandler.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/handlers/resolutionhandler.h"
+#include "datamodel/handlers/tonersaverhandler.h"
 #include "datamodel/handlers/traymediatypehandler.h"
 #include "datamodel/handlers/upgradeimporteddatahandler.h"
 #include "datamodel/handlers/vpifcapabilitieshandler.h"
@@ -90,7 +92,5 @@ QD_PLACEHOLDER_HANDLER(UpdateScaleValueHandler);
 QD_PLACEHOLDER_HANDLER(ProcessPageSizeChangeHandler);
 QD_PLACEHOLDER_HANDLER(JobNotificationHandler);
 QD_PLACEHOLDER_HANDLER(FitToNewSizeCapabilitiesHandler);
-QD_PLACEHOLDER_HANDLER(AppMediaTypeHandler);
-QD_PLACEHOLDER_HANDLER(TonerSaverHandler);
 
 #undef QD_PLACEHOLDER_HANDLER
