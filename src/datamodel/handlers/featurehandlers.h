@@ -8,11 +8,13 @@
 #pragma once
 
 #include "datamodel/handlers/appmediatypehandler.h"
+#include "datamodel/handlers/bypassmediatypeimageshifthandler.h"
 #include "datamodel/handlers/custommediatypeshandler.h"
 #include "datamodel/handlers/custommediatypessourcehandler.h"
 #include "datamodel/handlers/customsizeeventhandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
+#include "datamodel/handlers/jobnotificationhandler.h"
 #include "datamodel/handlers/jobtypehandler.h"
 #include "datamodel/handlers/mediahandler.h"
 #include "datamodel/handlers/medianamecapabilitieshandler.h"
@@ -73,7 +75,6 @@ QD_PLACEHOLDER_HANDLER(LumaraR8DefaultCorvelModelHandler);
 QD_PLACEHOLDER_HANDLER(LanFaxPasscodeHandler);
 QD_PLACEHOLDER_HANDLER(ImageOverlayHandler);
 QD_PLACEHOLDER_HANDLER(QFAFinisherProfileHandler);
-QD_PLACEHOLDER_HANDLER(BypassMediaTypeImageShiftHandler);
 
 // The handlers the handler controller creates.
 QD_PLACEHOLDER_HANDLER(EffectiveCapabilitiesHandler);
@@ -90,7 +91,6 @@ QD_PLACEHOLDER_HANDLER(MediaNameChangedSettingsHandler);
 QD_PLACEHOLDER_HANDLER(CustomSizeDimensionsDefaultHandler);
 QD_PLACEHOLDER_HANDLER(UpdateScaleValueHandler);
 QD_PLACEHOLDER_HANDLER(ProcessPageSizeChangeHandler);
-QD_PLACEHOLDER_HANDLER(JobNotificationHandler);
 QD_PLACEHOLDER_HANDLER(FitToNewSizeCapabilitiesHandler);
 
 #undef QD_PLACEHOLDER_HANDLER
