@@ -14,6 +14,7 @@
 #include "datamodel/handlers/customsizeeventhandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
+#include "datamodel/handlers/imageoverlayhandler.h"
 #include "datamodel/handlers/jobnotificationhandler.h"
 #include "datamodel/handlers/jobtypehandler.h"
 #include "datamodel/handlers/mediahandler.h"
@@ -73,7 +74,6 @@ public:
 // The handlers the data model builds into itself.
 QD_PLACEHOLDER_HANDLER(LumaraR8DefaultCorvelModelHandler);
 QD_PLACEHOLDER_HANDLER(LanFaxPasscodeHandler);
-QD_PLACEHOLDER_HANDLER(ImageOverlayHandler);
 QD_PLACEHOLDER_HANDLER(QFAFinisherProfileHandler);
 
 // The handlers the handler controller creates.
