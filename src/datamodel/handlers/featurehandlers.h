@@ -24,6 +24,7 @@
 #include "datamodel/handlers/mediaweighthandler.h"
 #include "datamodel/handlers/namedpaperimporteventhandler.h"
 #include "datamodel/handlers/perfectbindinghandler.h"
+#include "datamodel/handlers/qfafinisherprofilehandler.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/handlers/resolutionhandler.h"
 #include "datamodel/handlers/tonersaverhandler.h"
@@ -74,7 +75,6 @@ public:
 // The handlers the data model builds into itself.
 QD_PLACEHOLDER_HANDLER(LumaraR8DefaultCorvelModelHandler);
 QD_PLACEHOLDER_HANDLER(LanFaxPasscodeHandler);
-QD_PLACEHOLDER_HANDLER(QFAFinisherProfileHandler);
 
 // The handlers the handler controller creates.
 QD_PLACEHOLDER_HANDLER(EffectiveCapabilitiesHandler);
