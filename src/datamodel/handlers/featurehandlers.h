@@ -12,6 +12,7 @@
 #include "datamodel/handlers/custommediatypeshandler.h"
 #include "datamodel/handlers/custommediatypessourcehandler.h"
 #include "datamodel/handlers/customsizeeventhandler.h"
+#include "datamodel/handlers/defaultmodelhandler.h"
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/handlercontroller.h"
 #include "datamodel/handlers/imageoverlayhandler.h"
@@ -73,7 +74,6 @@ public:
     }
 
 // The handlers the data model builds into itself.
-QD_PLACEHOLDER_HANDLER(LumaraR8DefaultCorvelModelHandler);
 QD_PLACEHOLDER_HANDLER(LanFaxPasscodeHandler);
 
 // The handlers the handler controller creates.
