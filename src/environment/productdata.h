@@ -17,7 +17,6 @@
 #include "utilities/utilitiesdll/criticalresource.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -152,22 +151,6 @@ public:
     static constexpr const char16_t* s_pszDefaultDcpVersion = u"5.433.8.1";
     /// The product code of the maker's universal driver.
     static constexpr const char16_t* s_pszUniversalDriverProductCode = u"VUPD";
-    /// The product codes whose saving jobs need a save location: without one
-    /// they offer no personal saved print.
-    static constexpr const char16_t* s_apszProductsWithoutPersonalSavedPrint[] = {u"VK5310",
-                                                                                  u"VK5315"};
-    /// The product codes whose LAN fax asks the device whether it wants a
-    /// passcode.
-    static constexpr const char16_t* s_apszLanFaxPasscodeProducts[] = {u"VF2100", u"VF2110"};
-    /// Whether the product code is one of the list's (exact comparison).
-    template <std::size_t N>
-    static bool IsListedProduct(const char16_t* const (&apszCodes)[N], const CVString& sCode)
-    {
-        for (const char16_t* psz : apszCodes)
-            if (sCode.GetView() == psz)
-                return true;
-        return false;
-    }
 
     ProductData();
     ProductData(void* hPrinter, const CVString& sModel, _ModelType eType,

@@ -228,8 +228,17 @@ void JobTypeHandler::AddJobTypes()
             m_poSourceDataIntegratorInterfaces->GetDefaultSettings()
                 ->GetStringFeature(P({u"vdrv-printer-product-uid"}))
                 .GetDefaultValue(sProduct, kAccept);
-            if (!ProductData::IsListedProduct(ProductData::s_apszProductsWithoutPersonalSavedPrint,
-                                              sProduct))
+            bool fListed = false;
+            if (m_poProductData != nullptr && !sProduct.IsEmpty())
+                for (CVString sCode :
+                     m_poProductData->GetInfo(CVString(s_pszNoPersonalSavedPrintProductsKey))
+                         .Tokenize(u','))
+                {
+                    sCode.TrimLeft();
+                    sCode.TrimRight();
+                    fListed = fListed || (!sCode.IsEmpty() && sCode.CompareNoCase(sProduct) == 0);
+                }
+            if (!fListed)
                 vo.push_back(JobType(u"personal-saved-print"));
         }
     }

@@ -12,6 +12,7 @@
 
 class FeatureIdWithContext;
 class ListOfFeaturesRef;
+class ProductData;
 
 /// Offers `vdrv-job-type` (default `normal-print`; never `sample-set` or
 /// `print-and-save`) and the secure-saved-job and job-password features the
@@ -23,7 +24,15 @@ class ListOfFeaturesRef;
 class QDENGINE_API JobTypeHandler final : public DataSource, public IObserver
 {
 public:
-    JobTypeHandler() = default;
+    /// The product-data entry that lists (comma-separated) the product codes
+    /// whose saving jobs offer no personal saved print without a save place.
+    static constexpr const char16_t* s_pszNoPersonalSavedPrintProductsKey =
+        u"NOPERSONALSAVEDPRINTPRODUCTS";
+
+    /// `poProductData` may be null: no product is then one of those listed.
+    explicit JobTypeHandler(ProductData* poProductData = nullptr) : m_poProductData(poProductData)
+    {
+    }
 
     void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& oInterfaces) override;
     void SaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(
@@ -52,4 +61,5 @@ private:
     SourceDataIntegratorInterfaces* m_poSourceDataIntegratorInterfaces = nullptr;
     DataModelObserverInterfaces* m_poDataModelObserverInterfaces = nullptr;
     FeatureServices* m_poFeatureServices = nullptr;
+    ProductData* m_poProductData;
 };

@@ -10,6 +10,7 @@
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/handlers/handlers_testsupport.h"
 #include "environment/operatingsystem.h"
+#include "platform/paths/windowspath.h"
 #include "platform/testing/fixedclock.h"
 #include "support/scopedtimezone.h"
 #include "support/toolrunner.h"
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,20 @@ FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
 ValueId V(const char16_t* pszFeature, const char16_t* pszKeyword)
 {
     return ValueId(F(pszFeature), CVString(pszKeyword));
+}
+
+/// Product data of one model with the given entries ("KEY: value" lines).
+void UseProduct(ProductData& oProduct, const std::string& sEntries)
+{
+    const CVString sFolder(u"C:\\JobTypeProducts");
+    std::filesystem::path oPath;
+    ASSERT_EQ(platform::MapWindowsPath(std::u16string_view(sFolder + u"\\jobs.map"), oPath), 0);
+    std::filesystem::create_directories(oPath.parent_path());
+    std::ofstream(oPath, std::ios::binary) << "Model: Velkor Jobs\n" << sEntries;
+    ProductData::ResetStaticsForTesting();
+    oProduct.Initialize(nullptr, CVString(), ProductData::Unspecified, CVString());
+    oProduct.UpdateRegistryMappings(sFolder, false);
+    ASSERT_TRUE(oProduct.ValidateModelInfo(CVString(u"Jobs"), true));
 }
 
 /// The instant of a Berlin wall-clock time, as `date` reads it.
@@ -157,7 +174,7 @@ TEST_F(JobTypeHandlerTest, TheJobTypesFollowTheSupportedJobFeatures)
         {"saving without a place on a product that needs one",
          {{u"job-save-disposition"}},
          {},
-         ProductData::s_apszProductsWithoutPersonalSavedPrint[1],
+         u"vk5315",
          {"normal-print", "none"}},
         {"holding indefinitely",
          {{u"job-hold-until"}},
@@ -165,6 +182,8 @@ TEST_F(JobTypeHandlerTest, TheJobTypesFollowTheSupportedJobFeatures)
          u"",
          {"normal-print", "none", "hold-job"}},
     };
+    // The products whose saving needs a place, as the product data lists them.
+    UseProduct(m_oProduct, "NOPERSONALSAVEDPRINTPRODUCTS: VK5310, VK5315\n");
     for (const auto& c : s_aCases)
     {
         SCOPED_TRACE(c.pszCase);
