@@ -21,10 +21,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <langinfo.h>
+#include <locale.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -344,6 +347,32 @@ std::atomic<int> g_iCountryCodeOverride{-1};
 void OperatingSystem::OverrideUserCountryCode(int iCode)
 {
     g_iCountryCodeOverride.store(iCode < 0 ? -1 : iCode);
+}
+
+namespace
+{
+std::atomic<int> g_iTwentyFourHourClockOverride{-1};
+}  // namespace
+
+void OperatingSystem::OverrideTwentyFourHourClock(int iChoice)
+{
+    g_iTwentyFourHourClockOverride.store(iChoice < 0 ? -1 : (iChoice != 0 ? 1 : 0));
+}
+
+bool OperatingSystem::UsesTwentyFourHourClock()
+{
+    if (const int iOverride = g_iTwentyFourHourClockOverride.load(); iOverride >= 0)
+        return iOverride == 1;
+    // The user's locale, not the process's: the process may run in "C".
+    const locale_t hLocale = ::newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
+    if (hLocale == static_cast<locale_t>(nullptr))
+        return false;
+    const std::string sFormat = ::nl_langinfo_l(T_FMT, hLocale);
+    ::freelocale(hLocale);
+    for (const char* psz : {"%H", "%k", "%T", "%R"})
+        if (sFormat.find(psz) != std::string::npos)
+            return true;
+    return false;
 }
 
 int OperatingSystem::GetUserCountryCode()

@@ -132,6 +132,14 @@ public:
     /// Makes GetUserCountryCode answer `iCode` in every thread (for tests);
     /// a negative code returns to the locale.
     static void OverrideUserCountryCode(int iCode);
+    /// True when the user's time format (LC_TIME's `T_FMT`, the locale of
+    /// LC_ALL, LC_TIME and LANG) shows the hour on a 24-hour clock ("%H",
+    /// "%k", "%T" or "%R"); false for a 12-hour format or when the locale
+    /// cannot be had. A choice set with OverrideTwentyFourHourClock wins.
+    static bool UsesTwentyFourHourClock();
+    /// Makes UsesTwentyFourHourClock answer 0 (false) or 1 (true) in every
+    /// thread (for tests); a negative choice returns to the locale.
+    static void OverrideTwentyFourHourClock(int iChoice);
 
     // ---- sessions and rights ------------------------------------------------
 

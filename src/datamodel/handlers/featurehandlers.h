@@ -7,9 +7,15 @@
 // observer ids) without registering or changing anything.
 #pragma once
 
+#include "datamodel/handlers/appmediatypehandler.h"
+#include "datamodel/handlers/bypassmediatypeimageshifthandler.h"
 #include "datamodel/handlers/clearmedianameifmediacolattributechangedhandler.h"
 #include "datamodel/handlers/coatingcapabilitieshandler.h"
+#include "datamodel/handlers/custommediatypeshandler.h"
+#include "datamodel/handlers/custommediatypessourcehandler.h"
 #include "datamodel/handlers/customsizedimensionsdefaulthandler.h"
+#include "datamodel/handlers/customsizeeventhandler.h"
+#include "datamodel/handlers/defaultmodelhandler.h"
 #include "datamodel/handlers/effectivecapabilitieshandler.h"
 #include "datamodel/handlers/effectivecolrequiredfeaturecapabilitieshandler.h"
 #include "datamodel/handlers/effectivemediatypehandler.h"
@@ -17,8 +23,11 @@
 #include "datamodel/handlers/featurecontexttracker.h"
 #include "datamodel/handlers/fittonewsizecapabilitieshandler.h"
 #include "datamodel/handlers/handlercontroller.h"
+#include "datamodel/handlers/imageoverlayhandler.h"
 #include "datamodel/handlers/installableoptionscapabilityhandler.h"
 #include "datamodel/handlers/joblevelmediasizehandler.h"
+#include "datamodel/handlers/jobnotificationhandler.h"
+#include "datamodel/handlers/jobtypehandler.h"
 #include "datamodel/handlers/mediacoatingchangedsettingshandler.h"
 #include "datamodel/handlers/mediahandler.h"
 #include "datamodel/handlers/medianamecapabilitieshandler.h"
@@ -26,13 +35,19 @@
 #include "datamodel/handlers/mediasizerangeconditionhandler.h"
 #include "datamodel/handlers/mediasizetypeconditionhandler.h"
 #include "datamodel/handlers/mediaweighthandler.h"
+#include "datamodel/handlers/namedpaperimporteventhandler.h"
 #include "datamodel/handlers/perfectbindinghandler.h"
 #include "datamodel/handlers/processpagesizechangehandler.h"
+#include "datamodel/handlers/qfafinisherprofilehandler.h"
 #include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/handlers/resolutionhandler.h"
+#include "datamodel/handlers/tonersaverhandler.h"
 #include "datamodel/handlers/traymediatypehandler.h"
 #include "datamodel/handlers/updatescalevaluehandler.h"
+#include "datamodel/handlers/upgradeimporteddatahandler.h"
 #include "datamodel/handlers/userdefinablefeatureschangedhandler.h"
+#include "datamodel/handlers/vpifcapabilitieshandler.h"
+#include "datamodel/handlers/vpifimportedmediacolhandler.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"
@@ -74,23 +89,6 @@ public:
     }
 
 // The handlers the data model builds into itself.
-QD_PLACEHOLDER_HANDLER(LumaraR8DefaultCorvelModelHandler);
 QD_PLACEHOLDER_HANDLER(LanFaxPasscodeHandler);
-QD_PLACEHOLDER_HANDLER(ImageOverlayHandler);
-QD_PLACEHOLDER_HANDLER(UpgradeImportedDataHandler);
-QD_PLACEHOLDER_HANDLER(JobTypeHandler);
-QD_PLACEHOLDER_HANDLER(QFAFinisherProfileHandler);
-QD_PLACEHOLDER_HANDLER(BypassMediaTypeImageShiftHandler);
-QD_PLACEHOLDER_HANDLER(VpifCapabilitiesHandler);
-
-// The handlers the handler controller creates.
-QD_PLACEHOLDER_HANDLER(CustomMediaTypesSourceHandler);
-QD_PLACEHOLDER_HANDLER(CustomMediaTypesHandler);
-QD_PLACEHOLDER_HANDLER(VpifImportedMediaColHandler);
-QD_PLACEHOLDER_HANDLER(NamedPaperImportEventHandler);
-QD_PLACEHOLDER_HANDLER(CustomSizeEventHandler);
-QD_PLACEHOLDER_HANDLER(JobNotificationHandler);
-QD_PLACEHOLDER_HANDLER(AppMediaTypeHandler);
-QD_PLACEHOLDER_HANDLER(TonerSaverHandler);
 
 #undef QD_PLACEHOLDER_HANDLER

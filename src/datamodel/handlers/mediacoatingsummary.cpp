@@ -1,0 +1,41 @@
+#include "datamodel/handlers/mediacoatingsummary.h"
+
+namespace
+{
+
+using namespace DataModelIds;
+/// The coating value "none" of the front and back coatings.
+constexpr auto VAL_COATING_NONE = static_cast<tagValueEnum>(6930);
+constexpr auto VAL_UNCOATED = static_cast<tagValueEnum>(6980);
+constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(6981);
+constexpr auto VAL_TWO_SIDED = static_cast<tagValueEnum>(6982);
+
+bool IsUnspecified(const ValueId& o)
+{
+    return o.GetValueEnum() == VAL_UNSPECIFIED;
+}
+
+bool IsNone(const ValueId& o)
+{
+    return o.GetValueEnum() == VAL_COATING_NONE;
+}
+
+}  // namespace
+
+ValueId mediacoating::SidesCoated(const ValueId& oFront, const ValueId& oBack)
+{
+    if (IsUnspecified(oFront))
+        return ValueId(IsUnspecified(oBack) ? VAL_UNSPECIFIED : VAL_ONE_SIDED);
+    if (IsNone(oFront) && IsNone(oBack))
+        return ValueId(VAL_UNCOATED);
+    if (IsUnspecified(oBack) || IsNone(oBack) || IsNone(oFront))
+        return ValueId(VAL_ONE_SIDED);
+    return ValueId(VAL_TWO_SIDED);
+}
+
+ValueId mediacoating::Coating(const ValueId& oFront, const ValueId& oBack)
+{
+    if ((IsUnspecified(oFront) && IsUnspecified(oBack)) || (IsNone(oFront) && IsNone(oBack)))
+        return ValueId(VAL_UNSPECIFIED);
+    return oFront;
+}

@@ -1,0 +1,167 @@
+#include "datamodel/handlers/namedpaperimporteventhandler.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/featureref/dimensionfeatureref.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/handlers/mediacoatingsummary.h"
+#include "datamodel/notifications/eventid.h"
+#include "datamodel/notifications/eventnotification.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/pagesizes/pagesize.h"
+#include "datamodel/settings/datamodelobserverinterfaces.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/settings.h"
+#include "utilities/utilitiesdll/dimension.h"
+#include "utilities/utilitiesdll/number.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
+
+#include <initializer_list>
+
+namespace
+{
+
+using namespace DataModelIds;
+constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
+constexpr auto VAL_RECYCLED_STANDARD = static_cast<tagValueEnum>(6910);
+constexpr auto VAL_RECYCLED_NONE = static_cast<tagValueEnum>(6911);
+constexpr std::uint64_t s_uiWeightOptionFormat = 1687;
+
+FeatureId F(const char16_t* psz)
+{
+    return FeatureId(CVString(psz));
+}
+
+FeatureIdWithContext Below(const FeatureIdWithContext& oContext,
+                           std::initializer_list<const char16_t*> apsz)
+{
+    FeatureIdWithContext o(oContext);
+    for (const char16_t* psz : apsz)
+        o.PushSetting(F(psz));
+    return o;
+}
+
+}  // namespace
+
+NamedPaperImportEventHandler::NamedPaperImportEventHandler(ApplicationFeatureServicesBase* poApp)
+    : m_poApplicationFeatureServices(poApp)
+{
+}
+
+void NamedPaperImportEventHandler::RegisterForCurrentSettingsChanges(
+    DataModelObserverInterfaces& oInterfaces)
+{
+    for (EventEnum e : {EVENT_PRINTER_PAPER_IMPORT, EVENT_USER_PAPER_IMPORT})
+        oInterfaces.RegisterObserver(*this, EventId(e), OBSERVER_PRIORITY_EVENT_DEFAULT);
+}
+
+void NamedPaperImportEventHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    m_poSourceDataIntegratorInterfaces = &oInterfaces;
+    m_poCapabilitiesIntegrator = &oInterfaces.GetCapabilitiesIntegrator();
+}
+
+void NamedPaperImportEventHandler::UpdateCurrentSettings(FeatureServices& oServices)
+{
+    m_poFeatureServices = &oServices;
+}
+
+void NamedPaperImportEventHandler::ProcessNotification(const INotification& oNotification,
+                                                       std::uint32_t /*uiPriority*/)
+{
+    const auto* poEvent = dynamic_cast<const EventNotification*>(&oNotification);
+    if (poEvent == nullptr || m_poFeatureServices == nullptr ||
+        m_poCapabilitiesIntegrator == nullptr)
+        return;
+    const EventEnum e = poEvent->GetEventId().GetEventEnum();
+    FeatureIdWithContext oDatabase;
+    if (e == EVENT_USER_PAPER_IMPORT)
+        oDatabase.PushSetting(F(u"vdrv-user-paper-col"));
+    else if (e != EVENT_PRINTER_PAPER_IMPORT)
+        return;
+    oDatabase.PushSetting(F(u"media-col-database"));
+    FillDerivedFeatures(oDatabase);
+}
+
+PageSize NamedPaperImportEventHandler::GetBestMatchPageSize(const Dimension& oWidth,
+                                                            const Dimension& oLength,
+                                                            const ValueId& oMediaType)
+{
+    return m_poApplicationFeatureServices->GetBestMatchPageSize(oWidth, oLength, oMediaType, false,
+                                                                nullptr);
+}
+
+void NamedPaperImportEventHandler::FillDerivedFeatures(const FeatureIdWithContext& oDatabase)
+{
+    FeatureServices& oServices = *m_poFeatureServices;
+    const std::uint32_t n = oServices.GetCurrentSettingsRef().GetNumberOfListItems(oDatabase);
+    const CVString sWeightFormat = TextResourceLoader::LoadStringW(s_uiWeightOptionFormat);
+    const auto Read = [&oServices](const FeatureIdWithContext& o)
+    {
+        ValueId v;
+        oServices.GetOptionFeature(o)->GetValue(v, kAccept);
+        return v;
+    };
+    const auto Set = [&oServices](const FeatureIdWithContext& o, const ValueId& v)
+    { oServices.GetOptionFeature(o)->SetValue(v, true, false); };
+
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        FeatureIdWithContext oItem(oDatabase);
+        oItem.PushListOfValuesItemId(ListOfValuesItemId(i));
+        const FeatureIdWithContext oCol = Below(oItem, {u"media-col"});
+        const FeatureIdWithContext oEffective = Below(oItem, {u"vdrv-effective-col", u"media-col"});
+
+        Dimension x;
+        Dimension y;
+        const bool fWidth =
+            oServices.GetDimensionFeature(Below(oCol, {u"media-size", u"x-dimension"}))
+                ->GetValue(x, kAccept);
+        oServices.GetDimensionFeature(Below(oCol, {u"media-size", u"y-dimension"}))
+            ->GetValue(y, kAccept);
+        const ValueId mt = Read(Below(oCol, {u"media-type"}));
+        const ValueId pp = Read(Below(oCol, {u"media-pre-printed"}));
+        const ValueId rc = Read(Below(oCol, {u"media-recycled"}));
+        if (rc.GetValueEnum() == VAL_RECYCLED_NONE)
+            Set(Below(oCol, {u"media-recycled"}), ValueId(VAL_UNSPECIFIED));
+
+        std::int32_t w = 0;
+        const bool fWeight = oServices.GetIntegerFeature(Below(oCol, {u"media-weight-metric"}))
+                                 ->GetValue(w, kAccept);
+        const ValueId fc = Read(Below(oCol, {u"media-front-coating"}));
+        const ValueId bc = Read(Below(oCol, {u"media-back-coating"}));
+
+        const ValueId s = fWidth && m_poApplicationFeatureServices != nullptr
+                              ? GetBestMatchPageSize(x, y, mt).GetValueId()
+                              : ValueId(VAL_UNSPECIFIED);
+        Set(Below(oEffective, {u"vdrv-media-size-option"}), s);
+
+        const FeatureId oMediaType = F(u"media-type");
+        ValueId oEffectiveType = mt;
+        if (pp == ValueId(F(u"media-pre-printed"), CVString(u"pre-printed")))
+            oEffectiveType = ValueId(oMediaType, CVString(u"stationery-pre-printed"));
+        else if (rc.GetValueEnum() == VAL_RECYCLED_STANDARD)
+            oEffectiveType = ValueId(oMediaType, CVString(u"stationery-recycled"));
+        Set(Below(oEffective, {u"media-type"}), oEffectiveType);
+
+        ValueId oWeightOption(VAL_UNSPECIFIED);
+        if (fWeight)
+        {
+            const CVString sKeyword = Number(w).GetStringValue(0, 0.499999, false, false, true);
+            oWeightOption = m_poCapabilitiesIntegrator->GetValueIdForStringValue(
+                F(u"vdrv-media-weight-option"), sKeyword,
+                sWeightFormat.IsEmpty() ? sKeyword
+                                        : CVString::Format(sWeightFormat.GetString(), sKeyword));
+        }
+        Set(Below(oCol, {u"vdrv-media-weight-option"}), oWeightOption);
+
+        Set(Below(oCol, {u"vdrv-media-sides-coated"}), mediacoating::SidesCoated(fc, bc));
+        Set(Below(oCol, {u"vdrv-media-coating"}), mediacoating::Coating(fc, bc));
+    }
+}

@@ -1,0 +1,45 @@
+// NamedPaperImportEventHandler: after named papers are imported into the
+// printer's or the user's paper database, each paper gets the driver's own
+// derived features: its effective page size and media type, its weight
+// option and its coating summaries.
+#pragma once
+
+#include "platform/exports.h"
+#include "utilities/utilitiesdll/idatasource.h"
+#include "utilities/utilitiesdll/iobserver.h"
+
+#include <cstdint>
+
+class ApplicationFeatureServicesBase;
+class Dimension;
+class FeatureIdWithContext;
+class ICapabilitiesIntegrator;
+class PageSize;
+class ValueId;
+
+/// Serves `EVENT_PRINTER_PAPER_IMPORT` (the job-level `media-col-database`)
+/// and `EVENT_USER_PAPER_IMPORT` (`vdrv-user-paper-col` / `media-col-database`)
+/// at `OBSERVER_PRIORITY_EVENT_DEFAULT`. A `media-recycled` of `none` becomes
+/// `unspecified`. Events before the model handed over its feature services
+/// are ignored; without application services no paper gets a page size.
+/// One thread at a time.
+class QDENGINE_API NamedPaperImportEventHandler final : public IObserver, public DataSource
+{
+public:
+    explicit NamedPaperImportEventHandler(ApplicationFeatureServicesBase* poApp);
+
+    void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override;
+    void UpdateCurrentSettings(FeatureServices& oServices) override;
+    void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
+
+private:
+    PageSize GetBestMatchPageSize(const Dimension& oWidth, const Dimension& oLength,
+                                  const ValueId& oMediaType);
+    void FillDerivedFeatures(const FeatureIdWithContext& oDatabase);
+
+    FeatureServices* m_poFeatureServices = nullptr;
+    SourceDataIntegratorInterfaces* m_poSourceDataIntegratorInterfaces = nullptr;
+    ICapabilitiesIntegrator* m_poCapabilitiesIntegrator = nullptr;
+    ApplicationFeatureServicesBase* m_poApplicationFeatureServices;
+};
