@@ -240,11 +240,6 @@ HRESULT VelkorUI::UpdateExternalFonts(HANDLE, HANDLE, const WCHAR*) noexcept
 
 // The slots whose operations join the object with their own parts; until
 // then they answer E_NOTIMPL.
-HRESULT VelkorUI::DevMode(DWORD, OEMDMPARAM*) noexcept
-{
-    return E_NOTIMPL;
-}
-
 HRESULT VelkorUI::CommonUIProp(DWORD, OEMCUIPPARAM* poParam) noexcept
 {
     if (m_poLastCommonUiParam == nullptr)

@@ -11,11 +11,22 @@
 #include <memory>
 #include <set>
 
+class DevmodeMergeCache;
 class DriverLoadedContext;
+class VDevmode;
 
 /// "VLN1" read as bytes from the low end.
 inline constexpr DWORD kVelkorUiSignature = 0x564C4E31;
 inline constexpr DWORD kVelkorUiVersion = 1;
+
+/// The process-wide events (platform::GetEventCount) of the way a DEVMODE
+/// merge was answered: the spooler's in-memory cache, the first level, the
+/// second level or the data model (outside the spooler; in the spooler the
+/// light fix-up counts as the data model's place).
+inline constexpr const char* kMergeAnsweredInMemory = "devmode merge answered in memory";
+inline constexpr const char* kMergeAnsweredByLevel1 = "devmode merge answered by level 1";
+inline constexpr const char* kMergeAnsweredByLevel2 = "devmode merge answered by level 2";
+inline constexpr const char* kMergeAnsweredByDataModel = "devmode merge answered by the data model";
 
 class VelkorUI final : public IPrintOemUI2
 {
@@ -68,11 +79,37 @@ public:
     WorkflowObjectWithReusableDataModel& GetPerCallWorkflowObject() { return m_oPerCallWorkflow; }
     WorkflowObjectWithReusableDataModel& GetReusableWorkflowObject() { return m_oReusableWorkflow; }
 
+    // The DEVMODE merge. Each works on the per-call workflow object, inside
+    // the lock that DevMode holds.
+    /// The light merge of the spooler: the in-memory cache, else the paper
+    /// and ICM fix-up of the private block, which is then cached.
+    void MergeDevmodeInSpooler(OEMDMPARAM& roParam);
+    /// The merge of an application: the first level, else the second level
+    /// or the data model, whose result both levels then keep.
+    void MergeDevmodeForApplication(OEMDMPARAM& roParam, bool fNewCommonConfiguration);
+    /// The second level's application-independent entry for the settings
+    /// hash, else the data model; true when the result may be cached.
+    bool ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDataModel& roWorkflow,
+                                              OEMDMPARAM& roParam, DevmodeMergeCache& roLevel2,
+                                              DWORD dwSettingsHash, bool& rfFromLevel2,
+                                              bool& rfSpare);
+    /// Stamps the calling application's name (entry 2) and version (entry 20)
+    /// into the private block when it names none or a system defaults
+    /// process; true when written.
+    static bool SetApplicationNameAndVersionAttributes(VDevmode& roDevmode);
+    /// Fills the second level with the printer's user default DEVMODE (a
+    /// local printer's, when it carries entries), its stamps cleared.
+    void PrepopulateCaches(HANDLE hPrinter, WorkflowObjectWithReusableDataModel& roWorkflow,
+                           DevmodeMergeCache& roLevel2);
+
     /// How many plug-in objects were constructed in this process.
     static LONG GetConstructionCount() { return s_iConstructions.load(); }
 
 private:
     ~VelkorUI() override;
+
+    /// OEMDM_MERGE.
+    void MergeDevmode(OEMDMPARAM& roParam);
 
     /// The shared body of the slots this driver does not implement.
     static HRESULT NotImplemented() noexcept { return E_NOTIMPL; }

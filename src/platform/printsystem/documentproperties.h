@@ -1,0 +1,46 @@
+// The print system's calls that a driver's configuration module answers:
+// DocumentProperties builds, merges and sizes a printer's DEVMODE. The print
+// system loads the module that the printer's driver names as its
+// configuration file and calls its answer; the module (a core driver) drives
+// the driver's UI plug-in.
+#pragma once
+
+#include "platform/exports.h"
+#include "platform/wintypes.h"
+
+namespace platform
+{
+
+// The modes of DocumentProperties (bits).
+inline constexpr DWORD DM_UPDATE = 1;
+inline constexpr DWORD DM_OUT_BUFFER = 2;  ///< write the DEVMODE into the output buffer
+inline constexpr DWORD DM_IN_PROMPT = 4;   ///< ask the user (no one is asked here)
+inline constexpr DWORD DM_IN_BUFFER = 8;   ///< merge the input DEVMODE
+
+/// The success answer of DocumentProperties with DM_OUT_BUFFER.
+inline constexpr LONG IDOK = 1;
+
+/// The configuration module's answer to DocumentProperties, exported as
+/// kQdDrvDocumentProperties: the same arguments and answers as the print
+/// system's call, with a printer handle that is never null.
+using PFN_QdDrvDocumentProperties = LONG (*)(HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                             DEVMODEW* poOutput, DWORD cbOutput,
+                                             const DEVMODEW* poInput, DWORD cbInput, DWORD dwMode);
+inline constexpr const char* kQdDrvDocumentProperties = "QdDrvDocumentProperties";
+
+/// The printer's DEVMODE by mode. Mode 0: the bytes the printer's DEVMODE
+/// needs. DM_OUT_BUFFER: the printer's default DEVMODE, with DM_IN_BUFFER the
+/// input merged into it, written into the output; IDOK. Input and output may
+/// be the same buffer. `cbOutput` and `cbInput` are the bytes the caller
+/// holds: nothing is read or written beyond them. A negative answer is a
+/// failure, with the last error: ERROR_INSUFFICIENT_BUFFER for an output
+/// smaller than needed, ERROR_INVALID_PARAMETER for an input that does not
+/// hold its own size fields, ERROR_INVALID_HANDLE without a printer,
+/// ERROR_MOD_NOT_FOUND when the configuration module cannot be loaded and
+/// ERROR_NOT_SUPPORTED when it has no answer. A null handle opens the printer
+/// `pszDeviceName` for the call.
+QDPLATFORM_API LONG DocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                       DEVMODEW* poOutput, DWORD cbOutput, const DEVMODEW* poInput,
+                                       DWORD cbInput, DWORD dwMode);
+
+}  // namespace platform
