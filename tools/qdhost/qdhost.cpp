@@ -116,6 +116,8 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
         {nullptr, {"load", kSamplePrinter}},
         {nullptr, {"unload-check"}},
         {nullptr, {"model", "sides=two-sided-long-edge"}},
+        {"merge the sample printer's default DEVMODE twice:",
+         {"devmode", "merge", kSamplePrinter, "--times", "2"}},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
     };
@@ -156,6 +158,8 @@ constexpr CommandEntry kaoCommands[] = {
     {"capabilities", "[--plain]", &CommandCapabilities},
     {"printticket", "PRINTER [--devmode FILE] [--merge DELTA.xml] [--to-devmode FILE]",
      &CommandPrintTicket},
+    {"devmode", "default|merge|convert PRINTER [--in FILE] [--out FILE] [--times N] | show FILE",
+     &CommandDevmode},
 };
 
 int Usage()
