@@ -2,6 +2,7 @@
 // the data model from them.
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
 
+#include "complugins/layout/layoutfeaturemanager.h"
 #include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
@@ -67,6 +68,12 @@ constexpr std::pair<Id, bool> kOrder[] = {
 DataSourceProviderWithDataSources::DataSourceProviderWithDataSources()
 {
     SetDataSourceMaker(DS_WATERMARK, [] { return std::make_unique<WatermarkVerticalFeature>(); });
+    SetDataSourceMaker(DS_LAYOUT, [] { return std::make_unique<LayoutFeatureManager>(); });
+}
+
+LayoutFeatureManager* DataSourceProviderWithDataSources::GetLayoutFeatureManager()
+{
+    return dynamic_cast<LayoutFeatureManager*>(GetOrMake(DS_LAYOUT));
 }
 
 DataSourceProviderWithDataSources::~DataSourceProviderWithDataSources()
@@ -176,6 +183,12 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
     if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(GetDataSource(DS_WATERMARK));
         poWatermark != nullptr && Printer::IsValidHandle(hPrinter))
         poWatermark->Initialize(hPrinter, true);
+    if (LayoutFeatureManager* poLayout = GetLayoutFeatureManager())
+    {
+        poLayout->SetApplicationFeatureServices(poServices);
+        if (Printer::IsValidHandle(hPrinter))
+            poLayout->Initialize(hPrinter, false, oWorkflow.GetProductDataObj());
+    }
     if (fDataSourcesReady)
         oWorkflow.SetDataSourcesReady();
     return true;

@@ -15,6 +15,7 @@
 
 class ApplicationFeatureServicesBase;
 class DataSource;
+class LayoutFeatureManager;
 class SavedSettingsMgr;
 class VDevmode;
 class WorkflowObject;
@@ -78,6 +79,8 @@ public:
     /// deleting the one before. `ExceptionUserFailure` passes to the caller.
     SavedSettingsMgr* CreateSavedSettingsMgr(const CVString& sApplication, HANDLE hPrinter,
                                              int iWorkflowType, bool fCreatedForPropertySheets);
+    /// The layout feature manager of place 2, made on first use.
+    LayoutFeatureManager* GetLayoutFeatureManager();
     /// The manager in place 7, or null.
     SavedSettingsMgr* GetSavedSettingsMgr() const;
 

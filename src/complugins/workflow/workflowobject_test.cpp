@@ -4,6 +4,7 @@
 // loaded library end to end.
 #include "complugins/workflow/workflowobject.h"
 
+#include "complugins/layout/layoutfeaturemanager.h"
 #include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
@@ -359,7 +360,10 @@ public:
 TEST(DataSourceProviderTest, DataSourcesComeInTheirOrder)
 {
     Ds oProvider;
-    EXPECT_EQ(Ids(oProvider), (std::vector<int>{0}));  // only the watermark feature's class yet
+    // Only the layout and watermark features' classes yet.
+    EXPECT_EQ(Ids(oProvider), (std::vector<int>{2, 0}));
+    EXPECT_NE(dynamic_cast<LayoutFeatureManager*>(oProvider.GetDataSource(Ds::DS_LAYOUT)), nullptr);
+    EXPECT_EQ(oProvider.GetLayoutFeatureManager(), oProvider.GetDataSource(Ds::DS_LAYOUT));
     SetMakers(oProvider);
     EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 2, 3, 10, 11, 9, 0, 6}));
     oProvider.SetMsFeatureManagerObject(std::make_unique<NamedFeatureManager>());

@@ -1,0 +1,596 @@
+#include "complugins/layout/layoutfeaturemanager.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/settings/datamodelobserverinterfaces.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/idefaultsettings.h"
+#include "datamodel/settings/settings.h"
+#include "environment/devicesettingsmanager.h"
+#include "environment/printdriver.h"
+#include "environment/printer.h"
+#include "environment/productdata.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesreader.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/dimension.h"
+#include "utilities/utilitiesdll/number.h"
+#include "utilities/utilitiesdll/utf8ini.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+using DataModelIds::tagFeatureEnum;
+using DataModelIds::tagValueEnum;
+using namespace DataModelIds;
+
+namespace
+{
+
+template <typename E>
+constexpr E As(int i)
+{
+    return static_cast<E>(i);
+}
+
+// Features read from the private DEVMODE and published.
+constexpr int kFeatCopies = 43;
+constexpr int kFeatCopiesSelection = 44;
+constexpr int kFeatJobType = 36;
+constexpr int kFeatMediaCol = 210;
+constexpr int kFeatMediaSizeOption = 168;
+constexpr int kFeatPageLayout = 215;
+constexpr int kFeatBooklet = 216;
+constexpr int kFeatPageLayoutOutlines = 217;
+constexpr int kFeatFitForceToPage = 219;
+constexpr int kFeatDriverPdl = 231;
+constexpr int kFeatControllerFamily = 285;
+constexpr int kFeatMargins = 311;
+constexpr int kFeatHonorOutputSize = 751;
+constexpr int kFeatMarginLeft = 422;
+constexpr int kFeatMarginRight = 423;
+constexpr int kFeatMarginTop = 424;
+constexpr int kFeatMarginBottom = 425;
+
+constexpr int kValOneUp = 7240;
+constexpr int kValOutlinesOn = 7610;
+constexpr int kValAutoScale = 7260;
+constexpr int kValManualScale = 7262;
+constexpr int kValFax = 7894;
+constexpr int kValHonorLastOutputSize = 9685;
+constexpr int kValMixedSizes = 6732;
+constexpr int kValPdlPs = 7363;
+constexpr int kValPdlXps = 7364;
+constexpr int kValPdlPdf = 7365;
+constexpr int kValQuorin = 8430;
+
+constexpr DWORD kDmCollate = 0x8000;
+/// Paper number of JIS B5, which takes the larger of two B5 margins.
+constexpr int kPaperJisB5 = 34;
+constexpr double kRounding = 0.499999;
+
+FeatureIdWithContext Path(int iFeature)
+{
+    return FeatureIdWithContext(FeatureId(As<tagFeatureEnum>(iFeature)));
+}
+
+AttributeBytesFeatureId Attr(int iFeature)
+{
+    return AttributeBytesFeatureId(iFeature);
+}
+
+/// Points to thousandths of a millimetre, rounded to nearest.
+std::int32_t PointsToMicrons(double dPoints)
+{
+    return Number(Dimension(dPoints, Dimension::UNITS_POINTS)
+                      .GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS))
+        .GetIntValue(kRounding);
+}
+
+/// A margin of the file: one point added, then the whole part of the
+/// single-precision value, in thousandths of a millimetre.
+std::int32_t MarginToMicrons(double dPoints)
+{
+    const float fMargin = static_cast<float>(dPoints + 1.0);
+    return PointsToMicrons(std::trunc(static_cast<double>(fMargin)));
+}
+
+bool IsSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f';
+}
+
+/// A token as a number with "." as the decimal mark; false unless the whole
+/// token is one.
+bool ParseNumber(std::u16string_view sToken, double& dValue)
+{
+    std::string sNarrow;
+    for (char16_t c : sToken)
+    {
+        if (c > 0x7F)
+            return false;
+        sNarrow.push_back(static_cast<char>(c));
+    }
+    const char* pszBegin = sNarrow.data();
+    const char* pszEnd = pszBegin + sNarrow.size();
+    if (pszBegin != pszEnd && *pszBegin == '+')
+        ++pszBegin;
+    const auto oResult = std::from_chars(pszBegin, pszEnd, dValue);
+    return oResult.ec == std::errc() && oResult.ptr == pszEnd && std::isfinite(dValue);
+}
+
+std::int32_t MarginSum(const PaperMarginsRecord& o)
+{
+    return o.iLeft + o.iTop + o.iRight + o.iBottom;
+}
+
+}  // namespace
+
+LayoutFeatureManager::LayoutFeatureManager() = default;
+LayoutFeatureManager::~LayoutFeatureManager() = default;
+
+void LayoutFeatureManager::Initialize(HANDLE hPrinter, bool fEmulate, ProductData* poProductData)
+{
+    m_poProductData = poProductData;
+    if (fEmulate)
+        m_fEmulateLayout = true;
+    else
+    {
+        PrintDriver oDriver;
+        m_oInfo.ullCapability = oDriver.GetDriverCapability(hPrinter, PrintDriver::s_ullPdlMask);
+        m_oInfo.ullLowBits =
+            oDriver.GetDriverCapability(hPrinter, PrintDriver::s_ullDriverTypeMask);
+        m_fEmulateLayout = (m_oInfo.ullCapability & s_ullNoLayoutMask) == 0 &&
+                           (m_oInfo.ullCapability & s_ullDriverNupBit) != 0;
+    }
+    m_fInitialized = true;
+}
+
+// ---------------------------------------------------------------------------
+// Layout of a job
+
+void LayoutFeatureManager::LoadLayoutInfoFromAttributeBytes(LayoutInfo& oInfo, HANDLE hPrinter,
+                                                            const AttributeBytesReader& oReader,
+                                                            ProductData* poProductData)
+{
+    PrintDriver oDriver;
+    oInfo.ullCapability = oDriver.GetDriverCapability(hPrinter, PrintDriver::s_ullPdlMask);
+    oInfo.ullLowBits = oDriver.GetDriverCapability(hPrinter, PrintDriver::s_ullDriverTypeMask);
+    oInfo.fDriverCollates =
+        (oDriver.GetDriverCapability(hPrinter, PrintDriver::s_ullInboxMask) & 0x4000) != 0;
+    const bool fModelCollation =
+        poProductData != nullptr && poProductData->IsModelRequireDriverCollation();
+    FillLayoutInfo(oInfo, oReader, fModelCollation);
+}
+
+void LayoutFeatureManager::FillLayoutInfo(LayoutInfo& oInfo, const AttributeBytesReader& oReader,
+                                          bool fModelNeedsDriverCollation)
+{
+    const bool fBooklet = oReader.GetBooleanValueFromAttributeBytes(Attr(kFeatBooklet));
+    const tagValueEnum ePages = oReader.GetOptionValueFromAttributeBytes(Attr(kFeatPageLayout));
+    const tagValueEnum eJobType = oReader.GetOptionValueFromAttributeBytes(Attr(kFeatJobType));
+    const tagValueEnum eFit = oReader.GetOptionValueFromAttributeBytes(Attr(kFeatFitForceToPage));
+    const tagValueEnum eHonor =
+        oReader.GetOptionValueFromAttributeBytes(Attr(kFeatHonorOutputSize));
+    tagValueEnum eSize = DataModelIds::VAL_UNSPECIFIED;
+    AttributeBytesIndexedList oMedia;
+    if (oReader.GetCollectionFromAttributeBytes(Attr(kFeatMediaCol), oMedia))
+    {
+        class ListReader final : public AttributeBytesReader
+        {
+        public:
+            explicit ListReader(AttributeBytesIndexedList& oList) : m_oList(oList) {}
+            const AttributeBytesIndexedList& GetAttributeBytesIndexedListRef() const override
+            {
+                return m_oList;
+            }
+            AttributeBytesIndexedList& GetAttributeBytesIndexedListRef() override
+            {
+                return m_oList;
+            }
+            void Dump() const override {}
+
+        private:
+            AttributeBytesIndexedList& m_oList;
+        };
+        eSize = ListReader(oMedia).GetOptionValueFromAttributeBytes(Attr(kFeatMediaSizeOption));
+    }
+    const bool fSizeGiven =
+        eSize != DataModelIds::VAL_UNSPECIFIED && eSize != As<tagValueEnum>(kValMixedSizes);
+    oInfo.eMargins = oReader.GetOptionValueFromAttributeBytes(Attr(kFeatMargins));
+    oInfo.eCopiesSelection = oReader.GetOptionValueFromAttributeBytes(Attr(kFeatCopiesSelection));
+    oInfo.ePageLayoutOutlines =
+        oReader.GetOptionValueFromAttributeBytes(Attr(kFeatPageLayoutOutlines));
+    oInfo.iCopies = oReader.GetIntegerValueFromAttributeBytes(Attr(kFeatCopies));
+
+    oInfo.fBooklet = fBooklet;
+    oInfo.fBookletByDriver = false;
+    oInfo.fManualDuplexBooklet = false;
+    oInfo.fDeviceCollationNeeded = false;
+    oInfo.fScaling = false;
+    oInfo.fFitToSize = false;
+    oInfo.ePagesPerSheet = As<tagValueEnum>(kValOneUp);
+
+    const bool fDriverNup = (oInfo.ullCapability & s_ullDriverNupBit) != 0;
+    const bool fLowBit0 = (oInfo.ullLowBits & 1) != 0;
+    if (fBooklet)
+    {
+        if (fDriverNup && !oInfo.fDriverCollates)
+            oInfo.fManualDuplexBooklet = true;
+        else if ((oInfo.ullCapability & s_ullNoDriverBookletBit) == 0)
+        {
+            oInfo.fBookletByDriver = true;
+            oInfo.fDeviceCollationNeeded = true;
+        }
+    }
+    if (ePages != DataModelIds::VAL_UNSPECIFIED && !fBooklet)
+    {
+        oInfo.ePagesPerSheet = ePages;
+        if (fLowBit0 && ePages != As<tagValueEnum>(kValOneUp))
+            oInfo.fDeviceCollationNeeded = true;
+    }
+    const bool fFax = eJobType == As<tagValueEnum>(kValFax);
+    if (fLowBit0 && !fFax &&
+        (eFit == As<tagValueEnum>(kValAutoScale) || eFit == As<tagValueEnum>(kValManualScale)))
+    {
+        oInfo.fScaling = true;
+        oInfo.fDeviceCollationNeeded = true;
+    }
+    if (fModelNeedsDriverCollation && (!fBooklet || !fDriverNup))
+        oInfo.fDeviceCollationNeeded = true;
+    if (!fFax && (eFit == As<tagValueEnum>(kValAutoScale) ||
+                  (eHonor == As<tagValueEnum>(kValHonorLastOutputSize) && fSizeGiven)))
+        oInfo.fFitToSize = true;
+}
+
+HRESULT LayoutFeatureManager::FillJobAttributes(const LayoutInfo& oInfo, DWORD dwLevel,
+                                                JobAttributeRecord* poRecord,
+                                                DWORD dwCollatesAnswer, const DEVMODEW* poDevmode)
+{
+    if (poRecord == nullptr || dwLevel == 0)
+        return E_FAIL;
+    DWORD dwJobPages = 1;
+    DWORD dwDriverPages = 1;
+    DWORD dwJobOrder = 0;
+    if (oInfo.fBookletByDriver)
+    {
+        dwJobPages = 2;
+        dwJobOrder = 2;
+    }
+    else
+    {
+        switch (static_cast<int>(oInfo.ePagesPerSheet))
+        {
+            case 7241:
+                dwJobPages = 2;
+                break;
+            case 7242:
+                dwJobPages = 4;
+                break;
+            case 7243:
+                dwJobPages = 6;
+                break;
+            case 7244:
+                dwJobPages = 9;
+                break;
+            case 7245:
+                dwJobPages = 16;
+                break;
+            default:
+                dwJobPages = 1;
+                break;
+        }
+        dwDriverPages = (oInfo.ullCapability & s_ullDriverNupBit) != 0 ? dwJobPages : 1;
+    }
+    poRecord->dwJobPagesPerSide = dwJobPages;
+    poRecord->dwDriverPagesPerSide = dwDriverPages;
+    poRecord->dwJobPageOrderFlags = dwJobOrder;
+    poRecord->dwDriverPageOrderFlags = 0;
+    const bool fOutlines = oInfo.ePageLayoutOutlines == As<tagValueEnum>(kValOutlinesOn);
+    poRecord->dwNupBorderFlags = (oInfo.fBookletByDriver || (dwJobPages > 1 && fOutlines)) ? 0 : 1;
+    if (dwCollatesAnswer == 1)
+    {
+        poRecord->dwDriverCopies = poRecord->dwJobCopies;
+        if (dwLevel >= 4)
+            poRecord->dwDuplexFlags |= 2;
+    }
+    else if (poDevmode != nullptr && (poDevmode->dmFields & kDmCollate) != 0 &&
+             poDevmode->dmCollate == 1)
+        poRecord->dwDriverCopies = 1;
+    else
+        poRecord->dwDriverCopies = poRecord->dwJobCopies;
+    return S_OK;
+}
+
+HRESULT LayoutFeatureManager::GetLayoutJobAttributeValue(
+    LayoutInfo& oInfo, HANDLE hPrinter, DWORD dwLevel, JobAttributeRecord* poRecord,
+    const AttributeBytesReader& oReader, DWORD dwCollatesAnswer, const DEVMODEW* poDevmode,
+    ProductData* poProductData)
+{
+    if (poRecord == nullptr || dwLevel == 0)
+        return E_FAIL;
+    LoadLayoutInfoFromAttributeBytes(oInfo, hPrinter, oReader, poProductData);
+    return FillJobAttributes(oInfo, dwLevel, poRecord, dwCollatesAnswer, poDevmode);
+}
+
+// ---------------------------------------------------------------------------
+// Imageable-area margins
+
+bool LayoutFeatureManager::ParseMarginsLine(std::u16string_view sLine, PaperMarginsRecord& oRecord)
+{
+    // Every "x" and "=" is a separator, as white space is.
+    std::vector<std::u16string_view> vsTokens;
+    std::size_t i = 0;
+    while (i < sLine.size())
+    {
+        auto fSeparator = [](char16_t c) { return IsSpace(c) || c == u'x' || c == u'='; };
+        while (i < sLine.size() && fSeparator(sLine[i]))
+            ++i;
+        const std::size_t iStart = i;
+        while (i < sLine.size() && !fSeparator(sLine[i]))
+            ++i;
+        if (i > iStart)
+            vsTokens.push_back(sLine.substr(iStart, i - iStart));
+    }
+    if (vsTokens.size() < 6)
+        return false;
+    double ad[6];
+    for (int j = 0; j < 6; ++j)
+        if (!ParseNumber(vsTokens[static_cast<std::size_t>(j)], ad[j]))
+            return false;
+    if (ad[0] <= 0 || ad[1] <= 0)
+        return false;
+    PaperMarginsRecord o{};
+    o.iWidth = PointsToMicrons(ad[0]);
+    o.iLength = PointsToMicrons(ad[1]);
+    o.iLeft = MarginToMicrons(ad[2]);
+    o.iTop = MarginToMicrons(ad[1] - ad[5]);
+    o.iRight = MarginToMicrons(ad[0] - ad[4]);
+    o.iBottom = MarginToMicrons(ad[3]);
+    if (o.iLeft < 0 || o.iTop < 0 || o.iRight < 0 || o.iBottom < 0)
+        return false;
+    if (static_cast<std::int64_t>(o.iLeft) + o.iRight > o.iWidth ||
+        static_cast<std::int64_t>(o.iTop) + o.iBottom > o.iLength)
+        return false;
+    oRecord = o;
+    return true;
+}
+
+std::vector<PaperMarginsRecord> LayoutFeatureManager::ParseMarginsSection(
+    std::u16string_view sSection)
+{
+    std::vector<PaperMarginsRecord> vo;
+    std::size_t i = 0;
+    while (i < sSection.size() && sSection[i] != u'\0')
+    {
+        std::size_t iEnd = sSection.find(u'\0', i);
+        if (iEnd == std::u16string_view::npos)
+            iEnd = sSection.size();
+        PaperMarginsRecord o{};
+        if (ParseMarginsLine(sSection.substr(i, iEnd - i), o))
+            vo.push_back(o);
+        i = iEnd + 1;
+    }
+    return vo;
+}
+
+std::vector<PaperMarginsRecord> LayoutFeatureManager::ReadMarginsTable(ProductData* poProductData)
+{
+    if (poProductData == nullptr)
+        return {};
+    CVString sPath;
+    if (!poProductData->GetPath(ProductData::InfoMargPath, sPath) || sPath.IsEmpty())
+        return {};
+    std::u16string sBuffer(s_cbMarginsSection / sizeof(WCHAR), u'\0');
+    const unsigned int cb = UTF8Ini().GetPrivateProfileSectionW(
+        s_pszMarginsSection, sBuffer.data(), s_cbMarginsSection, sPath.GetString());
+    const std::size_t cch = std::min<std::size_t>(cb / sizeof(WCHAR), sBuffer.size());
+    return ParseMarginsSection(std::u16string_view(sBuffer.data(), cch));
+}
+
+bool LayoutFeatureManager::IsSameMillimetres(std::int32_t iA, std::int32_t iB)
+{
+    const Dimension oA(static_cast<double>(iA), Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS);
+    const Dimension oB(static_cast<double>(iB), Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS);
+    const int iMmA = oA.GetValue(Dimension::UNITS_MILLIMETERS).GetIntValue(kRounding);
+    const int iMmB = oB.GetValue(Dimension::UNITS_MILLIMETERS).GetIntValue(kRounding);
+    return std::abs(static_cast<std::int64_t>(iMmA) - iMmB) <= 1;
+}
+
+void LayoutFeatureManager::GetImageableAreaMarginsFromTable(
+    const std::vector<PaperMarginsRecord>& voTable, HANDLE hPrinter, int iMsPaperId,
+    const std::array<std::int32_t, 4>& aiPaper, std::array<std::int32_t, 4>& aiMargins)
+{
+    const std::int32_t iWidth = aiPaper[2];
+    const std::int32_t iLength = aiPaper[3];
+    const bool fB5 = IsSameMillimetres(iWidth, PointsToMicrons(499)) &&
+                     IsSameMillimetres(iLength, PointsToMicrons(709));
+    const PaperMarginsRecord* poFound = nullptr;
+    for (const PaperMarginsRecord& o : voTable)
+    {
+        if (!IsSameMillimetres(o.iWidth, iWidth) || !IsSameMillimetres(o.iLength, iLength))
+            continue;
+        if (poFound == nullptr)
+        {
+            poFound = &o;
+            if (!fB5)
+                break;
+            continue;
+        }
+        if (iMsPaperId == kPaperJisB5 ? MarginSum(o) > MarginSum(*poFound)
+                                      : MarginSum(o) < MarginSum(*poFound))
+            poFound = &o;
+    }
+    if (poFound != nullptr)
+    {
+        aiMargins = {poFound->iLeft, poFound->iTop, poFound->iRight, poFound->iBottom};
+        return;
+    }
+    // No record: the device's custom-size margins, hundredths of a point.
+    aiMargins = {0, 0, 0, 0};
+    if (hPrinter == nullptr || hPrinter == INVALID_HANDLE_VALUE)
+        return;
+    try
+    {
+        Printer oPrinter(hPrinter);
+        DeviceSettingsManager oSettings(oPrinter);
+        const int aiFeatures[4] = {kFeatMarginLeft, kFeatMarginTop, kFeatMarginRight,
+                                   kFeatMarginBottom};
+        for (std::size_t j = 0; j < 4; ++j)
+        {
+            const std::int32_t iHundredths =
+                oSettings.GetIntegerValueFromAttributeBytes(Attr(aiFeatures[j]));
+            aiMargins[j] = Number(Dimension(static_cast<double>(iHundredths),
+                                            Dimension::UNITS_HUNDREDTHS_OF_POINTS)
+                                      .GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS))
+                               .GetIntValue(kRounding);
+        }
+    }
+    catch (const VelkorException& oException)
+    {
+        VelkorException::DisplayExceptionMessage(
+            false, true, &oException, CVString(u"" __FILE__), __LINE__,
+            CVString(u"GetImageableAreaMarginsFromTable"), nullptr, nullptr, CVString(),
+            CVString(u"the device custom-size margins were not read"));
+        aiMargins = {0, 0, 0, 0};
+    }
+}
+
+void LayoutFeatureManager::GetImageableAreaMarginsForPaper(
+    ProductData* poProductData, HANDLE hPrinter, int iMsPaperId,
+    const std::array<std::int32_t, 4>& aiPaper, std::array<std::int32_t, 4>& aiMargins)
+{
+    GetImageableAreaMarginsFromTable(ReadMarginsTable(poProductData), hPrinter, iMsPaperId, aiPaper,
+                                     aiMargins);
+}
+
+HRESULT LayoutFeatureManager::AnswerMarginsQuery(ProductData* poProductData, HANDLE hPrinter,
+                                                 const DEVMODEW* poDevmode, void* pvOutput,
+                                                 DWORD* pdwNeeded)
+{
+    if (pdwNeeded != nullptr)
+        *pdwNeeded = 16;
+    if (pvOutput == nullptr)
+        return S_OK;
+    if (poDevmode == nullptr)
+        return E_FAIL;
+    const std::array<std::int32_t, 4> aiPaper = {0, 0, poDevmode->dmPaperWidth * 100,
+                                                 poDevmode->dmPaperLength * 100};
+    std::array<std::int32_t, 4> aiMargins{};
+    GetImageableAreaMarginsForPaper(poProductData, hPrinter, poDevmode->dmPaperSize, aiPaper,
+                                    aiMargins);
+    std::memcpy(pvOutput, aiMargins.data(), 16);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Data source and observer
+
+std::int32_t LayoutFeatureManager::CustomSizeMargin(tagValueEnum ePdl, tagValueEnum eFamily)
+{
+    const int iPdl = static_cast<int>(ePdl);
+    if (iPdl != kValPdlPs && iPdl != kValPdlXps && iPdl != kValPdlPdf)
+        return 0;
+    return static_cast<int>(eFamily) == kValQuorin ? 1500 : 1152;
+}
+
+std::int32_t LayoutFeatureManager::CurrentCustomSizeMargin() const
+{
+    if (m_poIntegrator == nullptr)
+        return 0;
+    Settings& oDefaults = m_poIntegrator->GetAdvancedDefaultSettingsInterface().GetSettings(
+        DEFAULT_SETTINGS_STANDARD);
+    ValueId oPdl;
+    ValueId oFamily;
+    oDefaults.GetOptionValue(Path(kFeatDriverPdl), oPdl);
+    oDefaults.GetOptionValue(Path(kFeatControllerFamily), oFamily);
+    return CustomSizeMargin(oPdl.GetValueEnum(), oFamily.GetValueEnum());
+}
+
+void LayoutFeatureManager::SetCustomSizeMargins(FeatureServices& oServices, std::int32_t iMargin)
+{
+    for (int iFeature : {kFeatMarginLeft, kFeatMarginRight, kFeatMarginTop, kFeatMarginBottom})
+        if (oServices.IsFeatureSupported(Path(iFeature), true))
+            oServices.GetIntegerFeature(Path(iFeature))->SetValue(iMargin);
+}
+
+void LayoutFeatureManager::RegisterForIntegrateSourceDataChanges(
+    DataModelObserverInterfaces& oInterfaces)
+{
+    oInterfaces.RegisterObserver(*this, SettingsInstanceId(SETTINGS_DEFAULT), Path(kFeatDriverPdl),
+                                 FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                 OBSERVER_PRIORITY_FEATURE_DEFAULT);
+}
+
+void LayoutFeatureManager::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    m_poIntegrator = &oInterfaces;
+    ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+    constexpr int kFeatFitTo = 160;
+    constexpr int kFeatGutterCreep = 313;
+    constexpr int kFeatGutterDimension = 312;
+    oCaps.AddIntegerRangeCapability(Path(kFeatFitTo), 1, 999);
+    oCaps.AddIntegerRangeCapability(Path(kFeatGutterCreep), 0, 353);
+    oCaps.AddIntegerRangeCapability(Path(kFeatGutterDimension), 0, 76200);
+    Settings& oDefaults =
+        oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
+    oDefaults.SetIntegerValue(Path(kFeatGutterCreep), 0);
+    oDefaults.SetIntegerValue(Path(kFeatGutterDimension), 8467);
+    oDefaults.SetIntegerValue(Path(kFeatFitTo), 100);
+}
+
+void LayoutFeatureManager::RegisterForCurrentSettingsChanges(
+    DataModelObserverInterfaces& oInterfaces)
+{
+    const FeatureChangeId oChanged(FEAT_CHANGE_VALUE_CHANGED);
+    const SettingsInstanceId oCurrent(SETTINGS_CURRENT);
+    oInterfaces.RegisterObserver(*this, oCurrent, Path(kFeatDriverPdl), oChanged,
+                                 OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    oInterfaces.RegisterObserver(*this, oCurrent, Path(kFeatMarginLeft), oChanged,
+                                 OBSERVER_PRIORITY_FEATURE_DEFAULT);
+}
+
+void LayoutFeatureManager::UpdateCurrentSettings(FeatureServices& oServices)
+{
+    m_poFeatureServices = &oServices;
+}
+
+void LayoutFeatureManager::ProcessNotification(const INotification& oNotification, std::uint32_t)
+{
+    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    if (poBundle == nullptr || m_poFeatureServices == nullptr)
+        return;
+    const std::int32_t iMargin = CurrentCustomSizeMargin();
+    NotificationBundleIterator oIterator = poBundle->GetIterator();
+    while (oIterator.MoreNotifications())
+    {
+        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&oIterator.GetNext());
+        if (poChange == nullptr)
+        {
+            SetCustomSizeMargins(*m_poFeatureServices, iMargin);
+            if (m_poServices != nullptr)
+            {
+                const Dimension oMargin(static_cast<double>(iMargin),
+                                        Dimension::UNITS_HUNDREDTHS_OF_POINTS);
+                m_poServices->SetDefaultMargins(oMargin, oMargin, oMargin, oMargin);
+            }
+            continue;
+        }
+        if (poChange->GetSettingsInstanceId().GetSettingsEnum() == SETTINGS_CURRENT &&
+            static_cast<int>(poChange->GetSettingIdWithContext().GetSetting().GetFeatureEnum()) ==
+                kFeatMarginLeft)
+            SetCustomSizeMargins(*m_poFeatureServices, iMargin);
+    }
+}
