@@ -14,6 +14,7 @@
 extern "C" DWORD QdCoreDriverGetPersonality();
 extern "C" DWORD QdCoreDriverWriteDefaultDevmode(DWORD dwModel, BYTE* pb, DWORD cb);
 extern "C" IPrintCoreHelper* QdCoreDriverCreateCoreHelper(DWORD dwModel);
+extern "C" DWORD QdCoreDriverGetBins(WORD* pwBins, DWORD cMax);
 
 namespace qdcoredrv
 {

@@ -162,51 +162,13 @@ void* InputBlock(std::vector<BYTE>& vbIn, DWORD cbBlock)
     return vbIn.data() + poIn->dmSize + wArea;
 }
 
-LONG Fail(DWORD dwError)
+/// The core driver's DEVMODE for the plug-in with the block of `cbBlock`
+/// bytes: the defaults, with `vbIn` (when not empty) merged into them.
+std::vector<BYTE> BuildDevmode(IPrintOemUI* poPlugin, HANDLE hPrinter, const WCHAR* pszDeviceName,
+                               DWORD cbBlock, std::vector<BYTE>& vbIn)
 {
-    platform::SetLastError(dwError);
-    return -1;
-}
-
-}  // namespace
-
-extern "C" QD_EXPORT LONG QdDrvDocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName,
-                                                  DEVMODEW* poOutput, DWORD cbOutput,
-                                                  const DEVMODEW* poInput, DWORD cbInput,
-                                                  DWORD dwMode)
-{
-    // The input is read, within the bytes the caller holds, before anything
-    // is written: input and output may be one buffer.
-    std::vector<BYTE> vbIn;
-    if ((dwMode & platform::DM_IN_BUFFER) != 0 && poInput != nullptr)
-    {
-        if (cbInput < kSizeFields)
-            return Fail(ERROR_INVALID_PARAMETER);
-        const DWORD cbClaimed = static_cast<DWORD>(poInput->dmSize) + poInput->dmDriverExtra;
-        if (poInput->dmSize < kSizeFields)
-            return Fail(ERROR_INVALID_PARAMETER);
-        // Bytes the input claims beyond those held read as zero.
-        vbIn.assign(cbClaimed, 0);
-        std::memcpy(vbIn.data(), poInput, std::min(cbClaimed, cbInput));
-    }
-
-    PluginSession oSession(hPrinter);
-    IPrintOemUI* poPlugin = oSession.Plugin();
-    if (poPlugin == nullptr)
-        return Fail(ERROR_MOD_NOT_FOUND);
-    OEMDMPARAM oSize{};
-    oSize.cbSize = sizeof oSize;
-    oSize.hPrinter = hPrinter;
-    const DWORD cbBlock = SUCCEEDED(poPlugin->DevMode(OEMDM_SIZE, &oSize)) ? oSize.cbBufSize : 0;
     const DWORD cbArea = PrivateAreaSize();
     const DWORD cbOwn = kPublicSize + cbArea + cbBlock;
-    if (dwMode == 0)
-        return static_cast<LONG>(cbOwn);
-    if ((dwMode & platform::DM_OUT_BUFFER) == 0)
-        return platform::IDOK;
-    if (poOutput == nullptr || cbOutput < cbOwn)
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
-
     // The defaults: the core driver's own, then the plug-in's block.
     const DWORD cbDefault = QdCoreDriverWriteDefaultDevmode(kModel, nullptr, 0);
     std::vector<BYTE> vbOut(std::max(cbOwn, cbDefault), 0);
@@ -244,6 +206,175 @@ extern "C" QD_EXPORT LONG QdDrvDocumentProperties(HANDLE hPrinter, const WCHAR* 
         oMerge.cbBufSize = cbBlock;
         poPlugin->DevMode(OEMDM_MERGE, &oMerge);
     }
+    vbOut.resize(cbOwn);
+    return vbOut;
+}
+
+/// The plug-in's block size: its answer to OEMDM_SIZE, 0 when it has none.
+DWORD PluginBlockSize(IPrintOemUI* poPlugin, HANDLE hPrinter)
+{
+    OEMDMPARAM oSize{};
+    oSize.cbSize = sizeof oSize;
+    oSize.hPrinter = hPrinter;
+    return SUCCEEDED(poPlugin->DevMode(OEMDM_SIZE, &oSize)) ? oSize.cbBufSize : 0;
+}
+
+/// The input as the caller holds it: the bytes it claims, those beyond the
+/// `cbInput` held reading as zero; empty (and false) when it does not hold
+/// its own size fields.
+bool CopyInput(const DEVMODEW* poInput, DWORD cbInput, std::vector<BYTE>& vbIn)
+{
+    if (cbInput < kSizeFields || poInput->dmSize < kSizeFields)
+        return false;
+    const DWORD cbClaimed = static_cast<DWORD>(poInput->dmSize) + poInput->dmDriverExtra;
+    vbIn.assign(cbClaimed, 0);
+    std::memcpy(vbIn.data(), poInput, std::min(cbClaimed, cbInput));
+    return true;
+}
+
+LONG Fail(DWORD dwError)
+{
+    platform::SetLastError(dwError);
+    return -1;
+}
+
+}  // namespace
+
+extern "C" QD_EXPORT LONG QdDrvDocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                                  DEVMODEW* poOutput, DWORD cbOutput,
+                                                  const DEVMODEW* poInput, DWORD cbInput,
+                                                  DWORD dwMode)
+{
+    // The input is read, within the bytes the caller holds, before anything
+    // is written: input and output may be one buffer.
+    std::vector<BYTE> vbIn;
+    if ((dwMode & platform::DM_IN_BUFFER) != 0 && poInput != nullptr &&
+        !CopyInput(poInput, cbInput, vbIn))
+        return Fail(ERROR_INVALID_PARAMETER);
+
+    PluginSession oSession(hPrinter);
+    IPrintOemUI* poPlugin = oSession.Plugin();
+    if (poPlugin == nullptr)
+        return Fail(ERROR_MOD_NOT_FOUND);
+    const DWORD cbBlock = PluginBlockSize(poPlugin, hPrinter);
+    const DWORD cbArea = PrivateAreaSize();
+    const DWORD cbOwn = kPublicSize + cbArea + cbBlock;
+    if (dwMode == 0)
+        return static_cast<LONG>(cbOwn);
+    if ((dwMode & platform::DM_OUT_BUFFER) == 0)
+        return platform::IDOK;
+    if (poOutput == nullptr || cbOutput < cbOwn)
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
+
+    const std::vector<BYTE> vbOut = BuildDevmode(poPlugin, hPrinter, pszDeviceName, cbBlock, vbIn);
     std::memcpy(poOutput, vbOut.data(), cbOwn);
     return platform::IDOK;
+}
+
+namespace
+{
+
+/// The bytes of one array element of a capability; 0 for a scalar answer,
+/// kUnknownElement for an index only the plug-in knows.
+constexpr DWORD kUnknownElement = 0xFFFFFFFF;
+/// The scratch an index of unknown element size is answered into.
+constexpr DWORD kUnknownScratch = 65536;
+
+DWORD ElementSize(WORD wCapability)
+{
+    switch (wCapability)
+    {
+        case 2:  // DC_PAPERS
+        case 6:  // DC_BINS
+            return 2;
+        case 3:   // DC_PAPERSIZE
+        case 13:  // DC_ENUMRESOLUTIONS
+            return 8;
+        case 12:  // DC_BINNAMES
+            return 48;
+        case 14:  // DC_FILEDEPENDENCIES
+        case 16:  // DC_PAPERNAMES
+        case 29:  // DC_MEDIAREADY
+        case 34:  // DC_MEDIATYPENAMES
+            return 128;
+        case 35:  // DC_MEDIATYPES
+            return 4;
+        case 65518:  // the margins of the DEVMODE's paper, a count of bytes
+            return 1;
+        default:
+            return wCapability >= 0xFF00 ? kUnknownElement : 0;
+    }
+}
+
+}  // namespace
+
+extern "C" QD_EXPORT LONG QdDrvDeviceCapabilities(HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                                  WORD wCapability, void* pvOutput, DWORD cbOutput,
+                                                  const DEVMODEW* poDevmode, DWORD cbDevmode)
+{
+    std::vector<BYTE> vbIn;
+    if (poDevmode != nullptr && !CopyInput(poDevmode, cbDevmode, vbIn))
+        return Fail(ERROR_INVALID_PARAMETER);
+    PluginSession oSession(hPrinter);
+    IPrintOemUI* poPlugin = oSession.Plugin();
+    if (poPlugin == nullptr)
+        return Fail(ERROR_MOD_NOT_FOUND);
+    const DWORD cbBlock = PluginBlockSize(poPlugin, hPrinter);
+    // The caller's DEVMODE as it is when it is the core driver's own, else
+    // the defaults with it merged.
+    std::vector<BYTE> vbDevmode =
+        vbIn.size() == kPublicSize + PrivateAreaSize() + cbBlock &&
+                InputBlock(vbIn, cbBlock) == vbIn.data() + kPublicSize + PrivateAreaSize()
+            ? vbIn
+            : BuildDevmode(poPlugin, hPrinter, pszDeviceName, cbBlock, vbIn);
+    auto* poPublic = reinterpret_cast<DEVMODEW*>(vbDevmode.data());
+    void* pvBlock = cbBlock != 0 ? vbDevmode.data() + kPublicSize + PrivateAreaSize() : nullptr;
+
+    // The core driver's own answer comes first and goes to the plug-in as the
+    // old result; for a filling request the count is the plug-in's to
+    // remember (0xFFFFFFFF).
+    const DWORD dwOwnCount = wCapability == 6 ? QdCoreDriverGetBins(nullptr, 0) : 0;
+    DWORD dwResult = 0;
+    HRESULT hr = poPlugin->DeviceCapabilitiesW(nullptr, hPrinter, pszDeviceName, wCapability,
+                                               nullptr, poPublic, pvBlock, dwOwnCount, &dwResult);
+    if (FAILED(hr))
+    {
+        if (wCapability != 6)
+            return Fail(ERROR_NOT_SUPPORTED);
+        dwResult = dwOwnCount;
+    }
+    if (pvOutput == nullptr)
+        return static_cast<LONG>(dwResult);
+
+    const DWORD cbElement = ElementSize(wCapability);
+    if (cbElement == 0)
+        return static_cast<LONG>(dwResult);
+    const std::uint64_t cbNeeded = cbElement == kUnknownElement
+                                       ? std::uint64_t{kUnknownScratch}
+                                       : std::uint64_t{cbElement} * dwResult;
+    if (cbNeeded > kUnknownScratch * 16u)
+        return Fail(ERROR_INVALID_DATA);
+    if (cbElement != kUnknownElement && cbOutput < cbNeeded)
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
+    // The plug-in writes into a scratch as long as its own count says, never
+    // into the caller's buffer.
+    std::vector<BYTE> vbScratch(static_cast<std::size_t>(std::max<std::uint64_t>(cbNeeded, 16)), 0);
+    DWORD dwFilled = 0;
+    if (SUCCEEDED(hr))
+        hr = poPlugin->DeviceCapabilitiesW(nullptr, hPrinter, pszDeviceName, wCapability,
+                                           vbScratch.data(), poPublic, pvBlock, 0xFFFFFFFF,
+                                           &dwFilled);
+    if (FAILED(hr))
+    {
+        // What the plug-in refuses the core driver answers where it can.
+        if (wCapability != 6)
+            return Fail(ERROR_NOT_SUPPORTED);
+        std::fill(vbScratch.begin(), vbScratch.end(), BYTE{0});
+        dwFilled = QdCoreDriverGetBins(reinterpret_cast<WORD*>(vbScratch.data()),
+                                       static_cast<DWORD>(vbScratch.size() / sizeof(WORD)));
+        dwFilled = std::min<DWORD>(dwFilled, static_cast<DWORD>(vbScratch.size() / sizeof(WORD)));
+    }
+    std::memcpy(pvOutput, vbScratch.data(),
+                static_cast<std::size_t>(std::min<std::uint64_t>(cbNeeded, cbOutput)));
+    return static_cast<LONG>(dwFilled);
 }

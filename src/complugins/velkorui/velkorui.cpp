@@ -49,7 +49,7 @@ VelkorUI::~VelkorUI()
         m_poCoreHelper->Release();
         m_poCoreHelper = nullptr;
     }
-    m_setDeviceCapabilityValues.clear();
+    m_mapDeviceCapabilityCounts.clear();
     // The members go in reverse order of declaration: the reusable workflow
     // object, then the per-call one, then the driver-loaded context.
 }
@@ -257,23 +257,12 @@ HRESULT VelkorUI::DevicePropertySheets(PROPSHEETUI_INFO*, LONG_PTR) noexcept
     return E_NOTIMPL;
 }
 
-HRESULT VelkorUI::DeviceCapabilitiesW(OEMUIOBJ*, HANDLE, const WCHAR*, WORD, void*, DEVMODEW*,
-                                      void*, DWORD, DWORD*) noexcept
-{
-    return E_NOTIMPL;
-}
-
 HRESULT VelkorUI::UpgradePrinter(DWORD, BYTE*) noexcept
 {
     return E_NOTIMPL;
 }
 
 HRESULT VelkorUI::PrinterEvent(const WCHAR*, int, DWORD, LONG_PTR) noexcept
-{
-    return E_NOTIMPL;
-}
-
-HRESULT VelkorUI::QueryJobAttributes(HANDLE, DEVMODEW*, DWORD, BYTE*) noexcept
 {
     return E_NOTIMPL;
 }

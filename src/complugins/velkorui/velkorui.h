@@ -8,9 +8,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <set>
 
+class CVString;
 class DevmodeMergeCache;
 class DriverLoadedContext;
 class VDevmode;
@@ -102,6 +103,27 @@ public:
     void PrepopulateCaches(HANDLE hPrinter, WorkflowObjectWithReusableDataModel& roWorkflow,
                            DevmodeMergeCache& roLevel2);
 
+    // Device capabilities and job attributes.
+    /// The capability groups of the printer made ready for the query: read
+    /// from the caches, else built with the data model. 0 when the handler
+    /// may answer; otherwise the answer of the query.
+    HRESULT SetupForDeviceCapabilitiesCollection(HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                                 DEVMODEW* poDevmode, WORD wCapability);
+    /// Stores the DEVMODE of a printer event: its ICM method into the private
+    /// block (event 3), as the user's default (events 1 and 9), as the
+    /// printer's default (events 3 and 10500). Nothing without a DEVMODE.
+    void PublishDevmode(const CVString& sPrinterName, DEVMODEW* poDevmode, int iEvent);
+
+    /// The count remembered for a capability index; false when none is.
+    bool GetRememberedCapabilityCount(WORD wCapability, DWORD& rdwCount) const
+    {
+        const auto it = m_mapDeviceCapabilityCounts.find(wCapability);
+        if (it == m_mapDeviceCapabilityCounts.end())
+            return false;
+        rdwCount = it->second;
+        return true;
+    }
+
     /// How many plug-in objects were constructed in this process.
     static LONG GetConstructionCount() { return s_iConstructions.load(); }
 
@@ -123,7 +145,8 @@ private:
     DWORD m_dwPublicationState = 0;
     WorkflowObjectWithReusableDataModel m_oPerCallWorkflow;
     WorkflowObjectWithReusableDataModel m_oReusableWorkflow;
-    std::set<std::uint32_t> m_setDeviceCapabilityValues;
+    /// The count last answered to a count query, by capability index.
+    std::map<std::uint32_t, std::uint32_t> m_mapDeviceCapabilityCounts;
 
     static inline std::atomic<LONG> s_iConstructions{0};
 };

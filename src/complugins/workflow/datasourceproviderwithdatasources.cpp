@@ -2,6 +2,7 @@
 // the data model from them.
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
 
+#include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/layout/layoutfeaturemanager.h"
 #include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/vdevmode/vdevmode.h"
@@ -74,6 +75,13 @@ DataSourceProviderWithDataSources::DataSourceProviderWithDataSources()
 LayoutFeatureManager* DataSourceProviderWithDataSources::GetLayoutFeatureManager()
 {
     return dynamic_cast<LayoutFeatureManager*>(GetOrMake(DS_LAYOUT));
+}
+
+MSDeviceCapabilities* DataSourceProviderWithDataSources::GetMSDeviceCapabilities()
+{
+    if (GetDataSource(DS_DEVICE_CAPABILITIES) == nullptr)
+        SetDataSource(DS_DEVICE_CAPABILITIES, std::make_unique<MSDeviceCapabilities>());
+    return dynamic_cast<MSDeviceCapabilities*>(GetDataSource(DS_DEVICE_CAPABILITIES));
 }
 
 DataSourceProviderWithDataSources::~DataSourceProviderWithDataSources()

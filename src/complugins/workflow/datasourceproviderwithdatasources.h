@@ -16,6 +16,7 @@
 class ApplicationFeatureServicesBase;
 class DataSource;
 class LayoutFeatureManager;
+class MSDeviceCapabilities;
 class SavedSettingsMgr;
 class VDevmode;
 class WorkflowObject;
@@ -81,6 +82,9 @@ public:
                                              int iWorkflowType, bool fCreatedForPropertySheets);
     /// The layout feature manager of place 2, made on first use.
     LayoutFeatureManager* GetLayoutFeatureManager();
+    /// The device capabilities of place 4, made on first use (and only then
+    /// handed to the data model).
+    MSDeviceCapabilities* GetMSDeviceCapabilities();
     /// The manager in place 7, or null.
     SavedSettingsMgr* GetSavedSettingsMgr() const;
 

@@ -97,4 +97,30 @@ LONG DocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName, DEVMODEW* p
     return lAnswer;
 }
 
+LONG DeviceCapabilities(const WCHAR* pszDeviceName, WORD wCapability, void* pvOutput,
+                        DWORD cbOutput, const DEVMODEW* poDevmode, DWORD cbDevmode)
+{
+    const CallHandle oHandle(nullptr, pszDeviceName);
+    if (oHandle.Get() == nullptr)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    HMODULE hModule = LoadConfigurationModule(oHandle.Get());
+    if (hModule == nullptr)
+        return -1;
+    auto fnAnswer = reinterpret_cast<PFN_QdDrvDeviceCapabilities>(
+        GetProcAddress(hModule, kQdDrvDeviceCapabilities));
+    LONG lAnswer = -1;
+    if (fnAnswer == nullptr)
+        SetLastError(ERROR_NOT_SUPPORTED);
+    else
+        lAnswer = fnAnswer(oHandle.Get(), pszDeviceName, wCapability, pvOutput, cbOutput, poDevmode,
+                           cbDevmode);
+    const DWORD dwError = GetLastError();
+    FreeLibrary(hModule);
+    SetLastError(dwError);
+    return lAnswer;
+}
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The print system's calls that a driver's configuration module answers:
-// DocumentProperties builds, merges and sizes a printer's DEVMODE. The print
+// DocumentProperties builds, merges and sizes a printer's DEVMODE;
+// DeviceCapabilities answers one capability of the printer. The print
 // system loads the module that the printer's driver names as its
 // configuration file and calls its answer; the module (a core driver) drives
 // the driver's UI plug-in.
@@ -42,5 +43,24 @@ inline constexpr const char* kQdDrvDocumentProperties = "QdDrvDocumentProperties
 QDPLATFORM_API LONG DocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName,
                                        DEVMODEW* poOutput, DWORD cbOutput, const DEVMODEW* poInput,
                                        DWORD cbInput, DWORD dwMode);
+
+/// The configuration module's answer to DeviceCapabilities, exported as
+/// kQdDrvDeviceCapabilities: the count (or value) of the capability, -1 on
+/// failure with the last error; with an output buffer of `cbOutput` bytes the
+/// array is written into it.
+using PFN_QdDrvDeviceCapabilities = LONG (*)(HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                             WORD wCapability, void* pvOutput, DWORD cbOutput,
+                                             const DEVMODEW* poDevmode, DWORD cbDevmode);
+inline constexpr const char* kQdDrvDeviceCapabilities = "QdDrvDeviceCapabilities";
+
+/// One capability of the printer `pszDeviceName` for the DEVMODE (null: the
+/// printer's default). Without an output buffer: the count of the array (or
+/// the value); with one, the array is written into the `cbOutput` bytes held
+/// and the count answered. -1 on failure with the last error:
+/// ERROR_INSUFFICIENT_BUFFER when the array does not fit, ERROR_NOT_SUPPORTED
+/// for a capability neither the core driver nor the plug-in answers, and the
+/// codes of DocumentProperties for the printer and its module.
+QDPLATFORM_API LONG DeviceCapabilities(const WCHAR* pszDeviceName, WORD wCapability, void* pvOutput,
+                                       DWORD cbOutput, const DEVMODEW* poDevmode, DWORD cbDevmode);
 
 }  // namespace platform
