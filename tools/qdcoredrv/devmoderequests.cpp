@@ -378,3 +378,35 @@ extern "C" QD_EXPORT LONG QdDrvDeviceCapabilities(HANDLE hPrinter, const WCHAR* 
                 static_cast<std::size_t>(std::min<std::uint64_t>(cbNeeded, cbOutput)));
     return static_cast<LONG>(dwFilled);
 }
+
+extern "C" QD_EXPORT HRESULT QdDrvQueryJobAttributes(HANDLE hPrinter, const DEVMODEW* poDevmode,
+                                                     DWORD cbDevmode, DWORD dwLevel, BYTE* pbInfo,
+                                                     DWORD cbInfo)
+{
+    // The record's bytes by level: seven fields, then one, two and five more.
+    constexpr DWORD kaRecordBytes[] = {0, 28, 32, 36, 56};
+    if (dwLevel == 0 || dwLevel > 4 || pbInfo == nullptr || cbInfo < kaRecordBytes[dwLevel])
+        return E_INVALIDARG;
+    std::vector<BYTE> vbIn;
+    if (poDevmode != nullptr && !CopyInput(poDevmode, cbDevmode, vbIn))
+        return E_INVALIDARG;
+    PluginSession oSession(hPrinter);
+    IPrintOemUI* poPlugin = oSession.Plugin();
+    if (poPlugin == nullptr)
+        return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+    void* pv = nullptr;
+    if (FAILED(poPlugin->QueryInterface(IID_IPrintOemUI2, &pv)) || pv == nullptr)
+        return E_NOTIMPL;
+    auto* poPlugin2 = static_cast<IPrintOemUI2*>(pv);
+    const DWORD cbBlock = PluginBlockSize(poPlugin, hPrinter);
+    std::vector<BYTE> vbDevmode = BuildDevmode(poPlugin, hPrinter, nullptr, cbBlock, vbIn);
+    // The plug-in fills a whole record of the highest level; the caller gets
+    // its level's part.
+    std::vector<BYTE> vbRecord(kaRecordBytes[4], 0);
+    const HRESULT hr = poPlugin2->QueryJobAttributes(
+        hPrinter, reinterpret_cast<DEVMODEW*>(vbDevmode.data()), dwLevel, vbRecord.data());
+    poPlugin2->Release();
+    if (SUCCEEDED(hr))
+        std::memcpy(pbInfo, vbRecord.data(), kaRecordBytes[dwLevel]);
+    return hr;
+}

@@ -160,6 +160,8 @@ constexpr CommandEntry kaoCommands[] = {
      &CommandPrintTicket},
     {"devmode", "default|merge|convert PRINTER [--in FILE] [--out FILE] [--times N] | show FILE",
      &CommandDevmode},
+    {"caps", "PRINTER INDEX [--devmode FILE] [--count-only]", &CommandCaps},
+    {"job-attributes", "PRINTER --level N [--devmode FILE]", &CommandJobAttributes},
 };
 
 int Usage()

@@ -112,6 +112,8 @@ int CommandLibraries(const Options& oOptions, const std::vector<std::string>& vs
 int CommandConstraints(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandPrintTicket(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>& vsArguments);
 
 /// The Windows form of a constraint file's path: its own below the machine
 /// root, else that of a copy in the root's temporary folder; empty when

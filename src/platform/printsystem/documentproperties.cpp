@@ -123,4 +123,21 @@ LONG DeviceCapabilities(const WCHAR* pszDeviceName, WORD wCapability, void* pvOu
     return lAnswer;
 }
 
+HRESULT QueryJobAttributes(HANDLE hPrinter, const DEVMODEW* poDevmode, DWORD cbDevmode,
+                           DWORD dwLevel, BYTE* pbInfo, DWORD cbInfo)
+{
+    if (hPrinter == nullptr)
+        return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+    HMODULE hModule = LoadConfigurationModule(hPrinter);
+    if (hModule == nullptr)
+        return HRESULT_FROM_WIN32(static_cast<LSTATUS>(GetLastError()));
+    auto fnAnswer = reinterpret_cast<PFN_QdDrvQueryJobAttributes>(
+        GetProcAddress(hModule, kQdDrvQueryJobAttributes));
+    const HRESULT hr = fnAnswer == nullptr
+                           ? HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED)
+                           : fnAnswer(hPrinter, poDevmode, cbDevmode, dwLevel, pbInfo, cbInfo);
+    FreeLibrary(hModule);
+    return hr;
+}
+
 }  // namespace platform

@@ -63,4 +63,20 @@ inline constexpr const char* kQdDrvDeviceCapabilities = "QdDrvDeviceCapabilities
 QDPLATFORM_API LONG DeviceCapabilities(const WCHAR* pszDeviceName, WORD wCapability, void* pvOutput,
                                        DWORD cbOutput, const DEVMODEW* poDevmode, DWORD cbDevmode);
 
+/// The configuration module's answer to a job-attribute query, exported as
+/// kQdDrvQueryJobAttributes: an HRESULT; the record of the level is written
+/// into the `cbInfo` bytes at `pbInfo`.
+using PFN_QdDrvQueryJobAttributes = HRESULT (*)(HANDLE hPrinter, const DEVMODEW* poDevmode,
+                                                DWORD cbDevmode, DWORD dwLevel, BYTE* pbInfo,
+                                                DWORD cbInfo);
+inline constexpr const char* kQdDrvQueryJobAttributes = "QdDrvQueryJobAttributes";
+
+/// The job attributes (pages per side, copies, collation and the rest of the
+/// level's record) the printer's driver gives a job of the DEVMODE (null:
+/// the default), as the print processor asks them. E_INVALIDARG for a record
+/// too small for the level, HRESULT_FROM_WIN32 of the module's load failure.
+QDPLATFORM_API HRESULT QueryJobAttributes(HANDLE hPrinter, const DEVMODEW* poDevmode,
+                                          DWORD cbDevmode, DWORD dwLevel, BYTE* pbInfo,
+                                          DWORD cbInfo);
+
 }  // namespace platform
