@@ -162,6 +162,7 @@ constexpr CommandEntry kaoCommands[] = {
      &CommandDevmode},
     {"caps", "PRINTER INDEX [--devmode FILE] [--count-only]", &CommandCaps},
     {"job-attributes", "PRINTER --level N [--devmode FILE]", &CommandJobAttributes},
+    {"mxdc-area", "PRINTER --devmode FILE --rect l,t,r,b", &CommandMxdcArea},
 };
 
 int Usage()
