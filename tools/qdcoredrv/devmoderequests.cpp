@@ -301,6 +301,8 @@ DWORD ElementSize(WORD wCapability)
             return 4;
         case 65518:  // the margins of the DEVMODE's paper, a count of bytes
             return 1;
+        case 65525:  // the forms list, records of 152 bytes
+            return 152;
         default:
             return wCapability >= 0xFF00 ? kUnknownElement : 0;
     }
@@ -349,9 +351,12 @@ extern "C" QD_EXPORT LONG QdDrvDeviceCapabilities(HANDLE hPrinter, const WCHAR* 
     const DWORD cbElement = ElementSize(wCapability);
     if (cbElement == 0)
         return static_cast<LONG>(dwResult);
-    const std::uint64_t cbNeeded = cbElement == kUnknownElement
-                                       ? std::uint64_t{kUnknownScratch}
-                                       : std::uint64_t{cbElement} * dwResult;
+    // An index only the plug-in knows gets a scratch well beyond any record
+    // of its count.
+    const std::uint64_t cbNeeded =
+        cbElement == kUnknownElement
+            ? std::uint64_t{kUnknownScratch} + std::uint64_t{256} * dwResult
+            : std::uint64_t{cbElement} * dwResult;
     if (cbNeeded > kUnknownScratch * 16u)
         return Fail(ERROR_INVALID_DATA);
     if (cbElement != kUnknownElement && cbOutput < cbNeeded)
