@@ -4,6 +4,7 @@
 // and merge as the print system's core driver asks it.
 #include "platform/com/unknown.h"
 #include "platform/core/lasterror.h"
+#include "platform/core/neverdestroyed.h"
 #include "platform/exports.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/documentproperties.h"
@@ -14,6 +15,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace
@@ -37,9 +41,34 @@ DWORD SizeWordOffset()
     return QdCoreDriverGetPersonality() == QD_COREDRV_PSCRIPT ? 114 : 8;
 }
 
-/// One plug-in object for one request: the plug-in loaded from the driver's
-/// dependent files, the object created through its class factory and given
-/// the driver UI helper and the core helper; all released at the end.
+/// The plug-in of the driver's dependent files, loaded on first use and kept
+/// for the process, as the print system keeps this module itself.
+HMODULE CachedPlugin(const DriverFiles& roFiles)
+{
+    struct Plugins
+    {
+        std::mutex oLock;
+        std::map<std::u16string, HMODULE> mModules;
+    };
+    static platform::NeverDestroyed<Plugins> s_oPlugins;
+    Plugins& r = s_oPlugins.Get();
+    std::u16string sKey = roFiles.sConfigFile;
+    for (const std::u16string& s : roFiles.vsDependentFiles)
+        sKey += u";" + s;
+    const std::lock_guard<std::mutex> oGuard(r.oLock);
+    const auto it = r.mModules.find(sKey);
+    if (it != r.mModules.end())
+        return it->second;
+    std::u16string sPath;
+    HMODULE hPlugin = LoadPlugin(roFiles, sPath);
+    if (hPlugin != nullptr)
+        r.mModules.emplace(sKey, hPlugin);
+    return hPlugin;
+}
+
+/// One plug-in object for one request: the object created through the
+/// plug-in's class factory and given the driver UI helper and the core
+/// helper; both released at the end.
 class PluginSession
 {
 public:
@@ -48,8 +77,7 @@ public:
         DriverFiles oFiles;
         if (ReadDriverFiles(hPrinter, oFiles) != ERROR_SUCCESS)
             return;
-        std::u16string sPath;
-        m_hPlugin = LoadPlugin(oFiles, sPath);
+        m_hPlugin = CachedPlugin(oFiles);
         if (m_hPlugin == nullptr)
             return;
         auto fnGetClassObject = reinterpret_cast<PFN_DllGetClassObject>(
@@ -76,8 +104,6 @@ public:
             m_poPlugin->Release();
         if (m_poCore != nullptr)
             m_poCore->Release();
-        if (m_hPlugin != nullptr)
-            platform::FreeLibrary(m_hPlugin);
     }
     PluginSession(const PluginSession&) = delete;
     PluginSession& operator=(const PluginSession&) = delete;

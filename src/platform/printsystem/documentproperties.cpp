@@ -3,9 +3,12 @@
 #include "platform/printsystem/documentproperties.h"
 
 #include "platform/core/lasterror.h"
+#include "platform/core/neverdestroyed.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,8 +18,23 @@ namespace platform
 namespace
 {
 
-/// The configuration module of the printer's driver, loaded (free it), or
-/// null with the last error set.
+/// The configuration modules loaded so far, by path. The print system keeps a
+/// driver's configuration module loaded once it was loaded, as its state (the
+/// core driver's and the plug-in's caches) lives as long as the process.
+struct LoadedModules
+{
+    std::mutex oLock;
+    std::map<std::u16string, HMODULE> mModules;
+};
+
+LoadedModules& TheLoadedModules()
+{
+    static NeverDestroyed<LoadedModules> s_oModules;
+    return s_oModules.Get();
+}
+
+/// The configuration module of the printer's driver, or null with the last
+/// error set.
 HMODULE LoadConfigurationModule(HANDLE hPrinter)
 {
     DWORD cbNeeded = 0;
@@ -39,9 +57,19 @@ HMODULE LoadConfigurationModule(HANDLE hPrinter)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    HMODULE hModule = LoadLibrary(std::u16string_view(poInfo->pConfigFile));
+    const std::u16string sPath(poInfo->pConfigFile);
+    LoadedModules& rModules = TheLoadedModules();
+    const std::lock_guard<std::mutex> oGuard(rModules.oLock);
+    const auto it = rModules.mModules.find(sPath);
+    if (it != rModules.mModules.end())
+        return it->second;
+    HMODULE hModule = LoadLibrary(sPath);
     if (hModule == nullptr)
+    {
         SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    rModules.mModules.emplace(sPath, hModule);
     return hModule;
 }
 
@@ -91,9 +119,6 @@ LONG DocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName, DEVMODEW* p
     else
         lAnswer =
             fnAnswer(oHandle.Get(), pszDeviceName, poOutput, cbOutput, poInput, cbInput, dwMode);
-    const DWORD dwError = GetLastError();
-    FreeLibrary(hModule);
-    SetLastError(dwError);
     return lAnswer;
 }
 
@@ -117,9 +142,6 @@ LONG DeviceCapabilities(const WCHAR* pszDeviceName, WORD wCapability, void* pvOu
     else
         lAnswer = fnAnswer(oHandle.Get(), pszDeviceName, wCapability, pvOutput, cbOutput, poDevmode,
                            cbDevmode);
-    const DWORD dwError = GetLastError();
-    FreeLibrary(hModule);
-    SetLastError(dwError);
     return lAnswer;
 }
 
@@ -136,7 +158,6 @@ HRESULT QueryJobAttributes(HANDLE hPrinter, const DEVMODEW* poDevmode, DWORD cbD
     const HRESULT hr = fnAnswer == nullptr
                            ? HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED)
                            : fnAnswer(hPrinter, poDevmode, cbDevmode, dwLevel, pbInfo, cbInfo);
-    FreeLibrary(hModule);
     return hr;
 }
 

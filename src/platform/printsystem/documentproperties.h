@@ -2,8 +2,8 @@
 // DocumentProperties builds, merges and sizes a printer's DEVMODE;
 // DeviceCapabilities answers one capability of the printer. The print
 // system loads the module that the printer's driver names as its
-// configuration file and calls its answer; the module (a core driver) drives
-// the driver's UI plug-in.
+// configuration file (and keeps it loaded for the process) and calls its
+// answer; the module (a core driver) drives the driver's UI plug-in.
 #pragma once
 
 #include "platform/exports.h"
