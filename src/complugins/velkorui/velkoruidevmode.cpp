@@ -2,6 +2,7 @@
 // convert, and the merge of the spooler and of the applications with its
 // three caches; and the two operations of the merge that stamp the
 // application and prepare the caches.
+#include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/msdevmode/msdevmodeservices.h"
 #include "complugins/msdevmode/msdevmodevaluemapper.h"
 #include "complugins/msdevmode/msfeaturemanager.h"
@@ -19,6 +20,8 @@
 #include "environment/user.h"
 #include "platform/core/eventcounters.h"
 #include "platform/registry/registryapi.h"
+#include "utilities/attributebytes/attributebytesnamespacesid.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/debuggingandexceptions/basicexecutioncontext.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -381,7 +384,8 @@ void VelkorUI::MergeDevmodeForApplication(OEMDMPARAM& roParam, bool fNewCommonCo
     SetStampEntry(rDevmode, Block::kSavedSettingsHash, dwCurrentApplication);
     rDevmode.EncodePropertyBag();
 
-    ApplicationFeatureServicesBase* poServices = rWorkflow.GetApplicationFeatureServicesPtr();
+    ApplicationFeatureServicesBase* poServices =
+        rWorkflow.GetApplicationFeatureServices(hPrinter, poOut, nullptr);
     rWorkflow.CreateMsFeatureManagerFromDevmode(hPrinter, poOut, cbOut, m_poCoreHelper, poServices);
     if (poManager != nullptr)
     {
@@ -504,12 +508,20 @@ bool VelkorUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDa
     }
 
     roWorkflow.BindToPrinter(hPrinter);
+    ProductData* poProduct = roWorkflow.GetProductDataObj();
+    // The capability groups the printer's caches hold travel in entry 1.
+    MSDeviceCapabilities& rCapabilities = *roWorkflow.GetMSDeviceCapabilities();
+    rCapabilities.InitializeWithProductData(hPrinter, &roWorkflow.GetVDevmode(), false, false,
+                                            m_dwPublicationState, 0, true, *poProduct);
+    AttributeBytesNameSpacesId oNameSpace;
+    AttributeBytesRawList oCapabilityGroups;
+    rCapabilities.ExportSettings(oNameSpace, oCapabilityGroups);
     if (MsDevmodeValueMapper* poMapper = ValueMapperOf(roWorkflow))
     {
         // The data model may have rewritten the block: the mapper's view reads
         // it afresh.
         poMapper->SetDevmode(poOut, cbOut);
-        poMapper->WriteUserAndMachineAttributes(nullptr, roWorkflow.GetProductDataObj(), 0,
+        poMapper->WriteUserAndMachineAttributes(&oCapabilityGroups, poProduct, 0,
                                                 rfFromLevel2 ? 1 : 0);
     }
     return fResult;
