@@ -405,6 +405,9 @@ void VelkorUI::MergeDevmodeForApplication(OEMDMPARAM& roParam, bool fNewCommonCo
         poManager == nullptr || poManager->GetApplicationSettingsStamp() == 0;
     if (oLevel2.WasInstallTimeChanged() && !fNewCommonConfiguration && fNoApplicationSettings)
     {
+        rWorkflow.GetMSDeviceCapabilities()->InitializeWithProductData(
+            hPrinter, &rDevmode, false, false, m_dwPublicationState, 0, true,
+            *rWorkflow.GetProductDataObj());
         PrepopulateCaches(hPrinter, rWorkflow, oLevel2);
         CheckGroupMembershipChange(hPrinter);
     }
