@@ -52,6 +52,8 @@ constexpr WORD kFullSize = 220;
 constexpr DWORD DMICMMETHOD_DEVICE = 4;
 /// Form names are copied with at most this many characters and a zero.
 constexpr std::size_t kFormNameUnits = 32;
+/// KEY_WRITE, as the user's copy of the port data is made.
+constexpr REGSAM kKeyWrite = 0x20006;
 
 /// An execution context of the DevMode slot for the life of the object.
 ExecutionContextLifetime Context(std::int32_t iId, const char16_t* pszFunction)
@@ -564,6 +566,22 @@ void VelkorUI::PrepopulateCaches(HANDLE hPrinter, WorkflowObjectWithReusableData
     Printer oPrinter(hPrinter);
     if (oPrinter.IsRemotePrinterConnection(hPrinter))
         return;
+    // The port data the spooler keeps for the printer becomes the user's.
+    CVString sName;
+    oPrinter.GetPrinterName(hPrinter, sName);
+    const CVString sKey = VelkorUtilities::ConvertPrinterNameToRegistryKey(sName, hPrinter);
+    const CVString sSource = User::GetSpoolersLowIntegrityRegKeyName() + sKey + u"\\PrinterPorts";
+    RegistryKey oMachine(HKEY_LOCAL_MACHINE, false);
+    RegistryKey oSource(nullptr, false);
+    if (RegistryKey::OpenRegistryKey(oSource, oMachine, sSource, platform::KEY_READ))
+    {
+        int iError = 0;
+        std::unique_ptr<RegistryKey> poTarget = RegistryKey::CreateRegistryKey(
+            oMachine, User::GetCurrentUsersLowIntegrityRegKeyName() + sKey + u"\\PrinterPorts",
+            kKeyWrite, iError, false);
+        if (poTarget != nullptr)
+            poTarget->CopyKeyAndSubkeysFrom(HKEY_LOCAL_MACHINE, sSource);
+    }
     // The printer's user default DEVMODE, with its stamps cleared, is the
     // second level's first entry.
     VDevmode oDefault;

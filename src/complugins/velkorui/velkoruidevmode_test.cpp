@@ -9,6 +9,7 @@
 #include "complugins/workflow/workflowmerge_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/printer.h"
+#include "environment/user.h"
 #include "platform/core/eventcounters.h"
 #include "platform/core/lasterror.h"
 #include "platform/identity/identity.h"
@@ -16,9 +17,12 @@
 #include "platform/presenter/ipresenter.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/registry/registryapi.h"
 #include "platform/testing/printsystemseed.h"
 #include "platform/testing/recordingpresenter.h"
+#include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
 
@@ -469,6 +473,30 @@ TEST_F(DevmodeSlotTest, AnExceptionDuringTheMergeShowsNothingAndCachesNothing)
     // The lock gave the data model and the library back.
     EXPECT_EQ(Object().GetPerCallWorkflowObject().GetUseCount(), 0);
     EXPECT_FALSE(Object().GetPerCallWorkflowObject().IsBound());
+}
+
+TEST_F(DevmodeSlotTest, PrepopulatingGivesTheUserTheSpoolersPortData)
+{
+    const CVString sKey =
+        VelkorUtilities::ConvertPrinterNameToRegistryKey(CVString(u"Slot"), m_hPrinter);
+    RegistryKey oMachine(HKEY_LOCAL_MACHINE, false);
+    {
+        RegistryKey oSpooler = RegistryKey::CreateRegistryKey(
+            oMachine, User::GetSpoolersLowIntegrityRegKeyName() + sKey + u"\\PrinterPorts",
+            platform::KEY_ALL_ACCESS, false);
+        oSpooler.SetStringValue(CVString(u"SLOT:"), CVString(u"winspool,Ne00:"));
+    }
+    WorkflowObjectWithReusableDataModel& rWorkflow = Object().GetPerCallWorkflowObject();
+    WorkflowObjectWithReusableDataModelLock oLock(rWorkflow);
+    ASSERT_TRUE(rWorkflow.BindToPrinter(m_hPrinter));
+    DevmodeMergeCache oLevel2(m_hPrinter);
+    Object().PrepopulateCaches(m_hPrinter, rWorkflow, oLevel2);
+    RegistryKey oUser(nullptr, false);
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(
+        oUser, oMachine, User::GetCurrentUsersLowIntegrityRegKeyName() + sKey + u"\\PrinterPorts",
+        platform::KEY_READ));
+    EXPECT_EQ(std::u16string(oUser.GetStringValue(CVString(u"SLOT:"), CVString()).GetView()),
+              u"winspool,Ne00:");
 }
 
 }  // namespace
