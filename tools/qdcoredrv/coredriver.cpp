@@ -8,6 +8,7 @@
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/threads/currentthread.h"
+#include "qdcoredrv/coredriver_internal.h"
 
 #include <chrono>
 #include <cstdio>
@@ -15,126 +16,8 @@
 #include <thread>
 #include <vector>
 
-namespace
+namespace qdcoredrv
 {
-
-/// The plug-in's owner thread, by its description.
-constexpr const char16_t* kOwnerThreadDescription = u"qdui owner";
-constexpr int kOwnerThreadWaitMilliseconds = 3000;
-
-/// A helper object of the core driver: counts its references, so that the
-/// driver sees what the plug-in keeps.
-class CountedHelper
-{
-public:
-    ULONG Count() const { return m_uRefs; }
-
-protected:
-    ULONG AddRefCounted() { return ++m_uRefs; }
-    ULONG ReleaseCounted() { return --m_uRefs; }
-
-private:
-    ULONG m_uRefs = 1;  ///< the core driver's own
-};
-
-/// Offers IPrintOemDriverUI only.
-class DriverUiHelper final : public IPrintOemDriverUI, public CountedHelper
-{
-public:
-    virtual ~DriverUiHelper() = default;
-    HRESULT QueryInterface(const GUID& riid, void** ppv) override
-    {
-        if (riid != IID_IUnknown && riid != IID_IPrintOemDriverUI)
-        {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<IPrintOemDriverUI*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return AddRefCounted(); }
-    ULONG Release() override { return ReleaseCounted(); }
-    HRESULT DrvGetDriverSetting(void*, const char*, void*, DWORD, DWORD*, DWORD*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT DrvUpgradeRegistrySetting(HANDLE, const char*, const char*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT DrvUpdateUISetting(void*, void*, DWORD, DWORD) override { return E_NOTIMPL; }
-};
-
-/// Offers IPrintCoreHelper only.
-class CoreHelper final : public IPrintCoreHelper, public CountedHelper
-{
-public:
-    virtual ~CoreHelper() = default;
-    HRESULT QueryInterface(const GUID& riid, void** ppv) override
-    {
-        if (riid != IID_IUnknown && riid != IID_IPrintCoreHelper)
-        {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<IPrintCoreHelper*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return AddRefCounted(); }
-    ULONG Release() override { return ReleaseCounted(); }
-    HRESULT GetOption(const DEVMODEW*, DWORD, const char*, const char**) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT SetOptions(DEVMODEW*, DWORD, BOOL, const PRINT_FEATURE_OPTION*, DWORD, DWORD*,
-                       DWORD*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT EnumFeatures(const char* const**, DWORD*) override { return E_NOTIMPL; }
-};
-
-std::string Hex(DWORD dw)
-{
-    char ach[16];
-    std::snprintf(ach, sizeof ach, "0x%08X", static_cast<unsigned>(dw));
-    return ach;
-}
-
-/// Reports the calls and remembers the first failure.
-class Sequence
-{
-public:
-    Sequence(QdCoreDriverReport fnReport, void* pvContext)
-        : m_fnReport(fnReport), m_pvContext(pvContext)
-    {
-    }
-    /// Reports the call; a failure counts unless `fFailureIsAnAnswer`.
-    bool Step(const char* pszCall, HRESULT hr, const std::string& sAnswer,
-              bool fFailureIsAnAnswer = false)
-    {
-        if (m_fnReport != nullptr)
-            m_fnReport(m_pvContext, pszCall, hr, sAnswer.c_str());
-        if (FAILED(hr) && !fFailureIsAnAnswer && SUCCEEDED(m_hrFirstFailure))
-            m_hrFirstFailure = hr;
-        return SUCCEEDED(hr) || fFailureIsAnAnswer;
-    }
-    HRESULT Result() const { return m_hrFirstFailure; }
-
-private:
-    QdCoreDriverReport m_fnReport;
-    void* m_pvContext;
-    HRESULT m_hrFirstFailure = S_OK;
-};
-
-/// The driver's configuration file and dependent files (full paths).
-struct DriverFiles
-{
-    std::u16string sConfigFile;
-    std::vector<std::u16string> vsDependentFiles;
-};
 
 DWORD ReadDriverFiles(HANDLE hPrinter, DriverFiles& roFiles)
 {
@@ -186,6 +69,50 @@ HMODULE LoadPlugin(const DriverFiles& roFiles, std::u16string& rsPlugin)
     }
     return nullptr;
 }
+
+}  // namespace qdcoredrv
+
+namespace
+{
+
+using namespace qdcoredrv;
+
+/// The plug-in's owner thread, by its description.
+constexpr const char16_t* kOwnerThreadDescription = u"qdui owner";
+constexpr int kOwnerThreadWaitMilliseconds = 3000;
+
+std::string Hex(DWORD dw)
+{
+    char ach[16];
+    std::snprintf(ach, sizeof ach, "0x%08X", static_cast<unsigned>(dw));
+    return ach;
+}
+
+/// Reports the calls and remembers the first failure.
+class Sequence
+{
+public:
+    Sequence(QdCoreDriverReport fnReport, void* pvContext)
+        : m_fnReport(fnReport), m_pvContext(pvContext)
+    {
+    }
+    /// Reports the call; a failure counts unless `fFailureIsAnAnswer`.
+    bool Step(const char* pszCall, HRESULT hr, const std::string& sAnswer,
+              bool fFailureIsAnAnswer = false)
+    {
+        if (m_fnReport != nullptr)
+            m_fnReport(m_pvContext, pszCall, hr, sAnswer.c_str());
+        if (FAILED(hr) && !fFailureIsAnAnswer && SUCCEEDED(m_hrFirstFailure))
+            m_hrFirstFailure = hr;
+        return SUCCEEDED(hr) || fFailureIsAnAnswer;
+    }
+    HRESULT Result() const { return m_hrFirstFailure; }
+
+private:
+    QdCoreDriverReport m_fnReport;
+    void* m_pvContext;
+    HRESULT m_hrFirstFailure = S_OK;
+};
 
 DWORD GetInfoValue(Sequence& rSequence, IPrintOemUI* poPlugin, DWORD dwMode, const char* pszCall)
 {

@@ -116,6 +116,8 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
         {nullptr, {"load", kSamplePrinter}},
         {nullptr, {"unload-check"}},
         {nullptr, {"model", "sides=two-sided-long-edge"}},
+        {"merge the sample printer's default DEVMODE twice:",
+         {"devmode", "merge", kSamplePrinter, "--times", "2"}},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
     };
@@ -158,6 +160,11 @@ constexpr CommandEntry kaoCommands[] = {
      &CommandPrintTicket},
     {"faxdata", "PRINTER [--show] [--set FILE]", &CommandFaxData},
     {"status", "[PRINTER] [--watch]", &CommandStatus},
+    {"devmode", "default|merge|convert PRINTER [--in FILE] [--out FILE] [--times N] | show FILE",
+     &CommandDevmode},
+    {"caps", "PRINTER INDEX [--devmode FILE] [--count-only]", &CommandCaps},
+    {"job-attributes", "PRINTER --level N [--devmode FILE]", &CommandJobAttributes},
+    {"mxdc-area", "PRINTER --devmode FILE --rect l,t,r,b", &CommandMxdcArea},
 };
 
 int Usage()

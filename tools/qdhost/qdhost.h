@@ -136,6 +136,10 @@ int CommandConstraints(const Options& oOptions, const std::vector<std::string>& 
 int CommandPrintTicket(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsArguments);
 
 /// The Windows form of a constraint file's path: its own below the machine
 /// root, else that of a copy in the root's temporary folder; empty when

@@ -3,6 +3,7 @@
 #include "complugins/velkorui/oemcf.h"
 
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/xpspdevadjustmentinterface.h"
 #include "platform/modules/delayload.h"
 #include "platform/printsystem/printoeminterfaces.h"
 #include "utilities/debuggingandexceptions/basicexecutioncontext.h"
@@ -119,8 +120,13 @@ HRESULT IOemCF::CreateInstance(IUnknown* poOuter, const GUID& riid, void** ppvOb
                 return E_OUTOFMEMORY;
             hr = HandOut(poProvider, riid, ppvObject);
         }
-        // The XPS imageable-area object for IPrintOemUIMXDC joins here; until
-        // it does, that interface keeps the plug-in object's answer.
+        else if (riid == IID_IPrintOemUIMXDC)
+        {
+            auto* poArea = new (std::nothrow) XpsPdevAdjustmentInterface();
+            if (poArea == nullptr)
+                return E_OUTOFMEMORY;
+            hr = HandOut(poArea, riid, ppvObject);
+        }
         return hr;
     }
     catch (const std::bad_alloc& e)

@@ -48,7 +48,6 @@ TEST(OemClassFactory, CreatesByInterfaceForEveryClass)
         // The provider comes from qdschema through the delay loader.
         {"print-ticket provider", IID_IPrintOemPrintTicketProvider, false, S_OK, Kind::Provider, 0,
          1, 1},
-        {"XPS imageable area", IID_IPrintOemUIMXDC, false, E_NOINTERFACE, Kind::None, 0, 1, 1},
         {"settings API", IID_IVelkorDriverSettingsHelper, false, E_NOINTERFACE, Kind::None, 0, 0,
          0},
         {"IPrintOemCommon", IID_IPrintOemCommon, false, E_NOINTERFACE, Kind::None, 0, 1, 1},

@@ -49,7 +49,7 @@ VelkorUI::~VelkorUI()
         m_poCoreHelper->Release();
         m_poCoreHelper = nullptr;
     }
-    m_setDeviceCapabilityValues.clear();
+    m_mapDeviceCapabilityCounts.clear();
     // The members go in reverse order of declaration: the reusable workflow
     // object, then the per-call one, then the driver-loaded context.
 }
@@ -240,11 +240,6 @@ HRESULT VelkorUI::UpdateExternalFonts(HANDLE, HANDLE, const WCHAR*) noexcept
 
 // The slots whose operations join the object with their own parts; until
 // then they answer E_NOTIMPL.
-HRESULT VelkorUI::DevMode(DWORD, OEMDMPARAM*) noexcept
-{
-    return E_NOTIMPL;
-}
-
 HRESULT VelkorUI::CommonUIProp(DWORD, OEMCUIPPARAM* poParam) noexcept
 {
     if (m_poLastCommonUiParam == nullptr)
@@ -262,23 +257,12 @@ HRESULT VelkorUI::DevicePropertySheets(PROPSHEETUI_INFO*, LONG_PTR) noexcept
     return E_NOTIMPL;
 }
 
-HRESULT VelkorUI::DeviceCapabilitiesW(OEMUIOBJ*, HANDLE, const WCHAR*, WORD, void*, DEVMODEW*,
-                                      void*, DWORD, DWORD*) noexcept
-{
-    return E_NOTIMPL;
-}
-
 HRESULT VelkorUI::UpgradePrinter(DWORD, BYTE*) noexcept
 {
     return E_NOTIMPL;
 }
 
 HRESULT VelkorUI::PrinterEvent(const WCHAR*, int, DWORD, LONG_PTR) noexcept
-{
-    return E_NOTIMPL;
-}
-
-HRESULT VelkorUI::QueryJobAttributes(HANDLE, DEVMODEW*, DWORD, BYTE*) noexcept
 {
     return E_NOTIMPL;
 }

@@ -8,14 +8,26 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <set>
 
+class CVString;
+class DevmodeMergeCache;
 class DriverLoadedContext;
+class VDevmode;
 
 /// "VLN1" read as bytes from the low end.
 inline constexpr DWORD kVelkorUiSignature = 0x564C4E31;
 inline constexpr DWORD kVelkorUiVersion = 1;
+
+/// The process-wide events (platform::GetEventCount) of the way a DEVMODE
+/// merge was answered: the spooler's in-memory cache, the first level, the
+/// second level or the data model (outside the spooler; in the spooler the
+/// light fix-up counts as the data model's place).
+inline constexpr const char* kMergeAnsweredInMemory = "devmode merge answered in memory";
+inline constexpr const char* kMergeAnsweredByLevel1 = "devmode merge answered by level 1";
+inline constexpr const char* kMergeAnsweredByLevel2 = "devmode merge answered by level 2";
+inline constexpr const char* kMergeAnsweredByDataModel = "devmode merge answered by the data model";
 
 class VelkorUI final : public IPrintOemUI2
 {
@@ -68,11 +80,58 @@ public:
     WorkflowObjectWithReusableDataModel& GetPerCallWorkflowObject() { return m_oPerCallWorkflow; }
     WorkflowObjectWithReusableDataModel& GetReusableWorkflowObject() { return m_oReusableWorkflow; }
 
+    // The DEVMODE merge. Each works on the per-call workflow object, inside
+    // the lock that DevMode holds.
+    /// The light merge of the spooler: the in-memory cache, else the paper
+    /// and ICM fix-up of the private block, which is then cached.
+    void MergeDevmodeInSpooler(OEMDMPARAM& roParam);
+    /// The merge of an application: the first level, else the second level
+    /// or the data model, whose result both levels then keep.
+    void MergeDevmodeForApplication(OEMDMPARAM& roParam, bool fNewCommonConfiguration);
+    /// The second level's application-independent entry for the settings
+    /// hash, else the data model; true when the result may be cached.
+    bool ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDataModel& roWorkflow,
+                                              OEMDMPARAM& roParam, DevmodeMergeCache& roLevel2,
+                                              DWORD dwSettingsHash, bool& rfFromLevel2,
+                                              bool& rfSpare);
+    /// Stamps the calling application's name (entry 2) and version (entry 20)
+    /// into the private block when it names none or a system defaults
+    /// process; true when written.
+    static bool SetApplicationNameAndVersionAttributes(VDevmode& roDevmode);
+    /// Fills the second level with the printer's user default DEVMODE (a
+    /// local printer's, when it carries entries), its stamps cleared.
+    void PrepopulateCaches(HANDLE hPrinter, WorkflowObjectWithReusableDataModel& roWorkflow,
+                           DevmodeMergeCache& roLevel2);
+
+    // Device capabilities and job attributes.
+    /// The capability groups of the printer made ready for the query: read
+    /// from the caches, else built with the data model. 0 when the handler
+    /// may answer; otherwise the answer of the query.
+    HRESULT SetupForDeviceCapabilitiesCollection(HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                                 DEVMODEW* poDevmode, WORD wCapability);
+    /// Stores the DEVMODE of a printer event: its ICM method into the private
+    /// block (event 3), as the user's default (events 1 and 9), as the
+    /// printer's default (events 3 and 10500). Nothing without a DEVMODE.
+    void PublishDevmode(const CVString& sPrinterName, DEVMODEW* poDevmode, int iEvent);
+
+    /// The count remembered for a capability index; false when none is.
+    bool GetRememberedCapabilityCount(WORD wCapability, DWORD& rdwCount) const
+    {
+        const auto it = m_mapDeviceCapabilityCounts.find(wCapability);
+        if (it == m_mapDeviceCapabilityCounts.end())
+            return false;
+        rdwCount = it->second;
+        return true;
+    }
+
     /// How many plug-in objects were constructed in this process.
     static LONG GetConstructionCount() { return s_iConstructions.load(); }
 
 private:
     ~VelkorUI() override;
+
+    /// OEMDM_MERGE.
+    void MergeDevmode(OEMDMPARAM& roParam);
 
     /// The shared body of the slots this driver does not implement.
     static HRESULT NotImplemented() noexcept { return E_NOTIMPL; }
@@ -86,7 +145,8 @@ private:
     DWORD m_dwPublicationState = 0;
     WorkflowObjectWithReusableDataModel m_oPerCallWorkflow;
     WorkflowObjectWithReusableDataModel m_oReusableWorkflow;
-    std::set<std::uint32_t> m_setDeviceCapabilityValues;
+    /// The count last answered to a count query, by capability index.
+    std::map<std::uint32_t, std::uint32_t> m_mapDeviceCapabilityCounts;
 
     static inline std::atomic<LONG> s_iConstructions{0};
 };

@@ -1,6 +1,7 @@
 // The plug-in object's hold on a workflow library and its data model.
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 
+#include "complugins/appfeatures/applicationfeatureservices.h"
 #include "complugins/msdevmode/msdevmodeservices.h"
 #include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/vdevmode/vdevmode.h"
@@ -70,6 +71,21 @@ bool WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmode(
     return fAttached;
 }
 
+ApplicationFeatureServicesBase* WorkflowObjectWithReusableDataModel::GetApplicationFeatureServices(
+    HANDLE hPrinter, DEVMODEW* poDevmode, MSDeviceCapabilities* poCaps)
+{
+    if (!IsBound())
+        QD_THROW(ExceptionWorkflowObjectNotInitialized);
+    if (m_poServices == nullptr)
+        m_poServices = std::make_unique<ApplicationFeatureServices>(
+            GetProductDataObj(), GetProductStringLoader(), poDevmode, hPrinter, poCaps);
+    else
+        m_poServices->Update(GetProductDataObj(), GetProductStringLoader(), poDevmode, hPrinter);
+    SetApplicationFeatureServicesPtr(m_poServices.get());
+    SetApplicationFeatureServicesBase(m_poServices.get());
+    return m_poServices.get();
+}
+
 BYTE* WorkflowObjectWithReusableDataModel::KeepDevmodeCopy(const DEVMODEW* poDevmode)
 {
     if (poDevmode == nullptr || poDevmode->dmSize == 0)
@@ -91,6 +107,8 @@ void WorkflowObjectWithReusableDataModel::ReleaseDataModel()
         {
             r.ReleaseDataSources();
             r.m_poDevmodeCopy.reset();
+            r.SetApplicationFeatureServicesPtr(nullptr);
+            r.m_poServices.reset();
         }
     } oRest{*this};
     ReleaseWorkflowLibrary();

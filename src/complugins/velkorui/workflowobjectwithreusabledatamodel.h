@@ -11,8 +11,10 @@
 #include <functional>
 #include <memory>
 
+class ApplicationFeatureServices;
 class ApplicationFeatureServicesBase;
 class IPrintCoreHelper;
+class MSDeviceCapabilities;
 class VDevmode;
 
 /// One workflow library's object with the data model it built and the data
@@ -52,6 +54,14 @@ public:
     bool CreateMsFeatureManagerFromDevmode(HANDLE hPrinter, DEVMODEW* poDevmode, DWORD cbDevmode,
                                            IPrintCoreHelper* poHelper,
                                            ApplicationFeatureServicesBase* poServices);
+    /// The application feature services of the printer and DEVMODE (with the
+    /// capabilities, null: their own), made on first use and brought to the
+    /// printer and DEVMODE on every later call; also handed to the data
+    /// sources and the library. Throws `ExceptionWorkflowObjectNotInitialized`
+    /// unbound. They go with the data model.
+    ApplicationFeatureServicesBase* GetApplicationFeatureServices(HANDLE hPrinter,
+                                                                  DEVMODEW* poDevmode,
+                                                                  MSDeviceCapabilities* poCaps);
     /// A copy of dmSize + dmDriverExtra bytes of the DEVMODE replacing the
     /// previous one; null (and no copy) for a null DEVMODE or a dmSize of 0.
     BYTE* KeepDevmodeCopy(const DEVMODEW* poDevmode);
@@ -74,6 +84,7 @@ private:
     int m_iMode = 0;
     int m_iUseCount = 0;  ///< a plain integer: one call at a time uses the object
     std::unique_ptr<ByteBuffer> m_poDevmodeCopy;
+    std::unique_ptr<ApplicationFeatureServices> m_poServices;
     FeatureManagerMaker m_fnMakeFeatureManager;
     int m_iDataModelReleases = 0;
 };

@@ -184,6 +184,12 @@ BYTE DataSourceProvider::IsDataModelStateCurrent(HANDLE hPrinter)
     return IsValueCurrent(hPrinter, kState);
 }
 
+int DataSourceProvider::CheckCachedDataModelState(HANDLE hPrinter)
+{
+    const BYTE b = IsDataModelStateCurrent(hPrinter);
+    return b == 1 ? 1 : b == 0 ? 0 : -1;
+}
+
 void DataSourceProvider::DeleteDataModelState(HANDLE hPrinter)
 {
     DeleteValue(hPrinter, kState);

@@ -32,6 +32,9 @@ public:
     void CopyDataModelInfoNuggetsToUser(HANDLE hPrinter) override;
     void SetDataModelState(HANDLE hPrinter, const ByteBuffer& oState) override;
     BYTE IsDataModelStateCurrent(HANDLE hPrinter) override;
+    /// The cached data model's state: 1 current, 0 stale, -1 none (also when
+    /// the cache cannot be made).
+    int CheckCachedDataModelState(HANDLE hPrinter);
     void DeleteDataModelState(HANDLE hPrinter) override;
     void GetDataModelState(HANDLE hPrinter, ByteBuffer& oState) override;
 

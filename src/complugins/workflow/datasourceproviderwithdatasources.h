@@ -84,6 +84,9 @@ public:
                                              int iWorkflowType, bool fCreatedForPropertySheets);
     /// The layout feature manager of place 2, made on first use.
     LayoutFeatureManager* GetLayoutFeatureManager();
+    /// The device capabilities of place 4, made on first use (and only then
+    /// handed to the data model).
+    MSDeviceCapabilities* GetMSDeviceCapabilities();
     /// The manager in place 7, or null.
     SavedSettingsMgr* GetSavedSettingsMgr() const;
     /// Makes the user preferences of the controller family in place 5,

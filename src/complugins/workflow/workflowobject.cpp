@@ -3,6 +3,7 @@
 
 #include "environment/printdriver.h"
 #include "environment/printer.h"
+#include "platform/core/eventcounters.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/modules/ownmodule.h"
 #include "utilities/debuggingandexceptions/logger.h"
@@ -145,7 +146,10 @@ void WorkflowObject::LoadWorkflowDll(HANDLE hPrinter, HMODULE& hModule,
             {
                 hModule = platform::LoadLibrary(sPath.GetView());
                 if (hModule != nullptr)
+                {
                     ++s_iLibraryLoads;
+                    platform::CountEvent(kWorkflowLibraryLoadEvent);
+                }
             }
         }
         if (hModule != nullptr)

@@ -9,6 +9,10 @@
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+/// The process-wide event counted at every load of a workflow library
+/// (platform::GetEventCount).
+inline constexpr const char* kWorkflowLibraryLoadEvent = "workflow library loaded";
+
 class ApplicationFeatureServicesBase;
 class ProductData;
 class ProductStringLoader;

@@ -1,7 +1,7 @@
 // The device-capability queries of the UI plug-in that the filters' page
 // helpers make: the page margins (65518) and the forms list (65525). The
-// plug-in's device-capability handler answers them; until one is installed
-// every query answers -1.
+// plug-in's device-capability handler answers them, reached through the print
+// system's DeviceCapabilities unless another handler is installed.
 #pragma once
 
 #include "platform/exports.h"
@@ -29,7 +29,7 @@ public:
                                    std::size_t cbOutput, const BYTE* pbDevmode,
                                    std::size_t cbDevmode) = 0;
 
-    /// The installed handler; null when none is.
+    /// The installed handler; the print system's when none is.
     static IXpsFilterDeviceCapabilities* Get();
     /// Installs `poQueries` (not owned; null removes it).
     static void Set(IXpsFilterDeviceCapabilities* poQueries);

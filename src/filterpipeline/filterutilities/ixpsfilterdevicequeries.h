@@ -1,7 +1,7 @@
 // What the media rules of a filter ask of the printer: its list of papers and
 // its paper extents. The page media size helper and the device-capability
-// handler of the UI plug-in answer these; until one is installed, a filter
-// sees no papers and the default extents.
+// handler of the UI plug-in answer these, through the print system's
+// DeviceCapabilities unless other queries are installed.
 #pragma once
 
 #include "platform/exports.h"
@@ -35,7 +35,7 @@ public:
     /// of a millimetre), as the print system answers it.
     virtual DWORD DeviceCapabilities(const CVString& sPrinterName, WORD wCapability) = 0;
 
-    /// The installed queries; null when none are.
+    /// The installed queries; the print system's when none are.
     static IXpsFilterDeviceQueries* Get();
     /// Installs `poQueries` (not owned; null removes them).
     static void Set(IXpsFilterDeviceQueries* poQueries);

@@ -125,6 +125,23 @@ public:
     virtual HRESULT EnumFeatures(const char* const** pppszFeatures, DWORD* pcFeatures) = 0;
 };
 
+/// The object of a UI plug-in that adjusts a page of the XPS path: its
+/// imageable area, image compression and resolution.
+class IPrintOemUIMXDC : public IUnknown
+{
+public:
+    /// Shrinks or keeps `poImageableArea` for the DEVMODE of `cbDevmode`
+    /// bytes and its private block of `cbPrivate` bytes.
+    virtual HRESULT AdjustImageableArea(HANDLE hPrinter, DWORD cbDevmode, const DEVMODEW* poDevmode,
+                                        DWORD cbPrivate, const void* pvPrivate,
+                                        RECT* poImageableArea) = 0;
+    virtual HRESULT AdjustImageCompression(HANDLE hPrinter, DWORD cbDevmode,
+                                           const DEVMODEW* poDevmode, DWORD cbPrivate,
+                                           const void* pvPrivate, LONG* plCompression) = 0;
+    virtual HRESULT AdjustDPI(HANDLE hPrinter, DWORD cbDevmode, const DEVMODEW* poDevmode,
+                              DWORD cbPrivate, const void* pvPrivate, LONG* plDpi) = 0;
+};
+
 /// The print-ticket provider of a UI plug-in, which the core driver's own
 /// provider asks to convert, complete and validate tickets. Tickets and
 /// capabilities travel as the bytes of their XML (UTF-8, or what their

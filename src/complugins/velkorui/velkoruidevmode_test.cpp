@@ -1,0 +1,502 @@
+// Tests of the plug-in's DevMode slot: size, defaults and convert on the
+// object itself, and the merge end to end through the print system's
+// DocumentProperties, the stand-in core driver of both personalities and the
+// plug-in library as the core driver loads it.
+#include "complugins/vdevmode/vdevmode.h"
+#include "complugins/velkorui/devmodemergecache.h"
+#include "complugins/velkorui/oemcf.h"
+#include "complugins/velkorui/velkorui.h"
+#include "complugins/workflow/workflowmerge_testsupport.h"
+#include "complugins/workflow/workflowobject.h"
+#include "environment/printer.h"
+#include "environment/user.h"
+#include "platform/core/eventcounters.h"
+#include "platform/core/lasterror.h"
+#include "platform/identity/identity.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/presenter/ipresenter.h"
+#include "platform/printsystem/documentproperties.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/registry/registryapi.h"
+#include "platform/testing/printsystemseed.h"
+#include "platform/testing/recordingpresenter.h"
+#include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace Block = PrivateDevmodeBlock;
+
+constexpr DWORD kQueryMark = 0xBAADF00D;
+constexpr DWORD kPreparedMark = 4321;
+
+IPrintOemUI2* CreatePlugin()
+{
+    void* pvFactory = nullptr;
+    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
+    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
+    void* pv = nullptr;
+    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
+    poFactory->Release();
+    return static_cast<IPrintOemUI2*>(pv);
+}
+
+/// The ways a merge is answered, as counted by the plug-in library.
+struct Answers
+{
+    std::uint64_t uInMemory = 0;
+    std::uint64_t uLevel1 = 0;
+    std::uint64_t uLevel2 = 0;
+    std::uint64_t uDataModel = 0;
+    std::uint64_t uLoads = 0;
+
+    static Answers Now()
+    {
+        return {platform::GetEventCount(kMergeAnsweredInMemory),
+                platform::GetEventCount(kMergeAnsweredByLevel1),
+                platform::GetEventCount(kMergeAnsweredByLevel2),
+                platform::GetEventCount(kMergeAnsweredByDataModel),
+                platform::GetEventCount(kWorkflowLibraryLoadEvent)};
+    }
+    Answers Since(const Answers& o) const
+    {
+        return {uInMemory - o.uInMemory, uLevel1 - o.uLevel1, uLevel2 - o.uLevel2,
+                uDataModel - o.uDataModel, uLoads - o.uLoads};
+    }
+    /// Which way answered: "none", "in-memory", "level 1", "level 2", "data model".
+    std::string Path() const
+    {
+        const int iAnswers = static_cast<int>(uInMemory + uLevel1 + uLevel2 + uDataModel);
+        if (iAnswers == 0)
+            return "none";
+        if (iAnswers > 1)
+            return "several";
+        return uInMemory ? "in-memory" : uLevel1 ? "level 1" : uLevel2 ? "level 2" : "data model";
+    }
+};
+
+/// Printers of both personalities, a fresh name for each use, so that the
+/// process-wide caches of the plug-in library never answer from an earlier
+/// case.
+class DevmodeMergeTest : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        platform::ClearPrintExecutionData();
+        for (HANDLE h : m_vhOpen)
+            platform::ClosePrinter(h);
+    }
+
+    /// A new printer of the personality's core driver (unidrvui or ps5ui) in
+    /// the installation state given ("phase1started" 2, "phase1done" 4, "yes"
+    /// 32), opened.
+    HANDLE NewPrinter(const char* pszCoreDriver, const char* pszState)
+    {
+        const std::string sName = "Merge " + std::to_string(++s_iPrinters);
+        const std::string sFixture = std::string("[driver \"Merge ") + pszCoreDriver +
+                                     "\"]\n\"Driver\"=\"qdrender.dll\"\n\"Data File\"=\"x.gpd\"\n"
+                                     "\"Configuration File\"=\"" +
+                                     pszCoreDriver +
+                                     ".dll\"\n\"Dependent Files\"=\"qdui.dll;qdstepa.dll\"\n"
+                                     "[port \"Local Port\" \"MERGE:\"]\n[printer \"" +
+                                     sName + "\"]\n\"Driver\"=\"Merge " + pszCoreDriver +
+                                     "\"\n\"Port\"=\"MERGE:\"\n[printerdata \"" + sName +
+                                     "\" \"PrinterDriverData\"]\n\"VWorkflowDLL\"=dword:00000001\n"
+                                     "\"vInstallCompleted\"=\"" +
+                                     pszState + "\"\n";
+        std::string sError;
+        EXPECT_EQ(platform::SeedPrintSystem(sFixture.c_str(), sError), 0u) << sError;
+        HANDLE h = nullptr;
+        const std::u16string sWide(sName.begin(), sName.end());
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        EXPECT_EQ(platform::OpenPrinter(sWide.c_str(), &h, &oDefaults), 0u);
+        m_vhOpen.push_back(h);
+        return h;
+    }
+
+    /// The printer's default DEVMODE through DocumentProperties.
+    static std::vector<BYTE> Default(HANDLE h)
+    {
+        const LONG lSize = platform::DocumentProperties(h, nullptr, nullptr, 0, nullptr, 0, 0);
+        EXPECT_GT(lSize, 220);
+        std::vector<BYTE> vb(static_cast<std::size_t>(lSize));
+        EXPECT_EQ(platform::DocumentProperties(h, nullptr, As(vb), static_cast<DWORD>(vb.size()),
+                                               nullptr, 0, platform::DM_OUT_BUFFER),
+                  platform::IDOK);
+        return vb;
+    }
+
+    /// The input merged in place (input and output one buffer).
+    static LONG MergeInPlace(HANDLE h, std::vector<BYTE>& vb)
+    {
+        return platform::DocumentProperties(h, nullptr, As(vb), static_cast<DWORD>(vb.size()),
+                                            As(vb), static_cast<DWORD>(vb.size()),
+                                            platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER);
+    }
+
+    static DEVMODEW* As(std::vector<BYTE>& vb) { return reinterpret_cast<DEVMODEW*>(vb.data()); }
+
+    /// The same DEVMODE with a public part of 156 bytes (an older version),
+    /// its private part unchanged behind it.
+    static std::vector<BYTE> OlderVersion(const std::vector<BYTE>& vb)
+    {
+        std::vector<BYTE> vbOld(vb.begin(), vb.begin() + 156);
+        vbOld.insert(vbOld.end(), vb.begin() + 220, vb.end());
+        reinterpret_cast<DEVMODEW*>(vbOld.data())->dmSize = 156;
+        return vbOld;
+    }
+
+    static std::int32_t Level2Entries(HANDLE h)
+    {
+        std::array<std::int32_t, DevmodeMergeCache::kSlots> aiCounts{};
+        const std::int32_t i = DevmodeMergeCache(h).GetSlotUsage(aiCounts);
+        return i < 0 ? 0 : i;
+    }
+
+    std::vector<HANDLE> m_vhOpen;
+    static inline int s_iPrinters = 0;
+};
+
+struct MergeCase
+{
+    const char* pszCoreDriver;
+    bool fSpooler;
+    DWORD dwMarker;  ///< 0, kQueryMark (dmMediaType) or kPreparedMark (dmDisplayFrequency)
+    bool fOlderVersion;
+    const char* pszState;
+    bool fPaperByNumber;  ///< letter by number only; else a custom size with both size flags
+    const char* pszPath;  ///< how the first merge was answered
+    bool fLevel2Written;
+    bool fPreparedMarkInOutput;
+    bool fInputPaperTaken;  ///< the output carries the input's width and length
+};
+
+TEST_F(DevmodeMergeTest, TheMergeTableThroughDocumentProperties)
+{
+    const MergeCase aoCases[] = {
+        // Outside the spooler: the data model, then both levels.
+        {"unidrvui", false, 0, false, "yes", true, "data model", true, false, true},
+        {"ps5ui", false, 0, false, "yes", true, "data model", true, false, true},
+        {"unidrvui", false, 0, false, "phase1done", false, "data model", true, false, false},
+        {"ps5ui", false, 0, true, "yes", true, "data model", true, false, true},
+        // The driver's own query DEVMODE is never merged.
+        {"unidrvui", false, kQueryMark, false, "yes", true, "none", false, false, false},
+        {"ps5ui", true, kQueryMark, false, "yes", true, "none", false, false, false},
+        // A prepared DEVMODE keeps its mark and skips the merge; an older
+        // version cannot carry the mark and is merged.
+        {"unidrvui", false, kPreparedMark, false, "yes", true, "none", false, true, false},
+        {"ps5ui", false, kPreparedMark, true, "yes", true, "data model", true, false, true},
+        // The first phase of the installation only copies the block.
+        {"unidrvui", false, 0, false, "phase1started", true, "none", false, false, false},
+        {"ps5ui", true, 0, false, "phase1started", true, "none", false, false, false},
+        // The spooler: the light merge, never the second level.
+        {"unidrvui", true, 0, false, "yes", true, "data model", false, false, true},
+        {"ps5ui", true, kPreparedMark, false, "yes", false, "data model", false, true, false},
+    };
+    for (const MergeCase& o : aoCases)
+    {
+        SCOPED_TRACE(std::string(o.pszCoreDriver) + (o.fSpooler ? " spooler" : " application") +
+                     " marker " + std::to_string(o.dwMarker) + (o.fOlderVersion ? " 156" : " 220") +
+                     " " + o.pszState + (o.fPaperByNumber ? " paper by number" : " custom"));
+        platform::PrintExecutionData oContext;
+        oContext.dwContext = o.fSpooler ? platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE
+                                        : platform::PRINT_EXECUTION_CONTEXT_APPLICATION;
+        platform::SetPrintExecutionData(oContext);
+        HANDLE h = NewPrinter(o.pszCoreDriver, o.pszState);
+        std::vector<BYTE> vbDefault = Default(h);
+        DEVMODEW* po = As(vbDefault);
+        po->dmPaperSize = 1;
+        po->dmPaperWidth = 2159;
+        po->dmPaperLength = 2794;
+        po->dmFields |= DM_PAPERSIZE;
+        if (!o.fPaperByNumber)
+        {
+            po->dmPaperSize = 256;
+            po->dmPaperWidth = 1500;
+            po->dmPaperLength = 2000;
+            po->dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+        }
+        if (o.dwMarker == kQueryMark)
+            po->dmMediaType = kQueryMark;
+        if (o.dwMarker == kPreparedMark)
+            po->dmDisplayFrequency = kPreparedMark;
+        std::vector<BYTE> vbIn = o.fOlderVersion ? OlderVersion(vbDefault) : vbDefault;
+        const DWORD dwBlockSignature =
+            Block::ReadU32(vbDefault.data() + 220 + (o.pszCoreDriver[0] == 'p' ? 160 : 64) + 4);
+
+        const Answers oBefore = Answers::Now();
+        std::vector<BYTE> vbOut(vbDefault.size());
+        ASSERT_EQ(
+            platform::DocumentProperties(h, nullptr, As(vbOut), static_cast<DWORD>(vbOut.size()),
+                                         As(vbIn), static_cast<DWORD>(vbIn.size()),
+                                         platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER),
+            platform::IDOK);
+        const Answers oFirst = Answers::Now().Since(oBefore);
+        EXPECT_EQ(oFirst.Path(), o.pszPath);
+        EXPECT_EQ(Level2Entries(h) > 0, o.fLevel2Written);
+        DEVMODEW* poOut = As(vbOut);
+        EXPECT_EQ(poOut->dmDisplayFrequency == kPreparedMark, o.fPreparedMarkInOutput);
+        if (o.fInputPaperTaken)
+        {
+            EXPECT_EQ(poOut->dmPaperWidth, 2159);
+            EXPECT_EQ(poOut->dmPaperLength, 2794);
+        }
+        // The block always travels, its header rewritten.
+        const std::size_t cbBlockAt = 220 + (o.pszCoreDriver[0] == 'p' ? 160 : 64);
+        EXPECT_EQ(Block::ReadU32(vbOut.data() + cbBlockAt), Block::kBlockSize);
+        EXPECT_EQ(Block::ReadU32(vbOut.data() + cbBlockAt + 4), dwBlockSignature);
+
+        // The same request again is answered from the first level (outside
+        // the spooler) or the in-memory cache (inside), without a library load.
+        if (std::string(o.pszPath) == "data model")
+        {
+            std::vector<BYTE> vbAgain(vbDefault.size());
+            const Answers oBeforeAgain = Answers::Now();
+            ASSERT_EQ(platform::DocumentProperties(
+                          h, nullptr, As(vbAgain), static_cast<DWORD>(vbAgain.size()), As(vbIn),
+                          static_cast<DWORD>(vbIn.size()),
+                          platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER),
+                      platform::IDOK);
+            const Answers oSecond = Answers::Now().Since(oBeforeAgain);
+            EXPECT_EQ(oSecond.Path(), o.fSpooler ? "in-memory" : "level 1");
+            EXPECT_EQ(oSecond.uLoads, 0u);
+            EXPECT_EQ(vbAgain, vbOut);
+        }
+    }
+}
+
+TEST_F(DevmodeMergeTest, InputAndOutputMayBeOneBuffer)
+{
+    HANDLE h = NewPrinter("unidrvui", "yes");
+    std::vector<BYTE> vb = Default(h);
+    As(vb)->dmCopies = 3;
+    As(vb)->dmFields |= DM_COPIES;
+    std::vector<BYTE> vbSeparate(vb.size());
+    {
+        std::vector<BYTE> vbIn = vb;
+        ASSERT_EQ(platform::DocumentProperties(h, nullptr, As(vbSeparate),
+                                               static_cast<DWORD>(vbSeparate.size()), As(vbIn),
+                                               static_cast<DWORD>(vbIn.size()),
+                                               platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER),
+                  platform::IDOK);
+    }
+    ASSERT_EQ(MergeInPlace(h, vb), platform::IDOK);
+    EXPECT_EQ(As(vb)->dmCopies, 3);
+    EXPECT_EQ(vb, vbSeparate);
+}
+
+TEST_F(DevmodeMergeTest, BufferSizesAreTheCallersOwn)
+{
+    HANDLE h = NewPrinter("unidrvui", "yes");
+    std::vector<BYTE> vbDefault = Default(h);
+    EXPECT_EQ(vbDefault.size(), 220u + 64u + Block::kBlockSize);
+    // An output one byte short is refused, and nothing is written into it.
+    std::vector<BYTE> vbShort(vbDefault.size() - 1, 0xEE);
+    EXPECT_LT(
+        platform::DocumentProperties(h, nullptr, As(vbShort), static_cast<DWORD>(vbShort.size()),
+                                     nullptr, 0, platform::DM_OUT_BUFFER),
+        0);
+    EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(vbShort, std::vector<BYTE>(vbDefault.size() - 1, 0xEE));
+    // An input that claims more bytes than the caller holds is read only as
+    // far as it is held: its block is cut and the defaults stand in for it.
+    std::vector<BYTE> vbIn(vbDefault.begin(), vbDefault.begin() + 300);
+    std::vector<BYTE> vbOut(vbDefault.size());
+    EXPECT_EQ(platform::DocumentProperties(h, nullptr, As(vbOut), static_cast<DWORD>(vbOut.size()),
+                                           As(vbIn), static_cast<DWORD>(vbIn.size()),
+                                           platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER),
+              platform::IDOK);
+    EXPECT_EQ(Block::ReadU32(vbOut.data() + 284), Block::kBlockSize);
+    // An input that does not hold its size fields is refused.
+    EXPECT_LT(platform::DocumentProperties(h, nullptr, As(vbOut), static_cast<DWORD>(vbOut.size()),
+                                           As(vbIn), 40,
+                                           platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER),
+              0);
+    EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// ---------------------------------------------------------------------------
+// The object's own answers, called as the core driver calls them
+
+class DevmodeSlotTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Slot"]
+"Driver"="qdrender.dll"
+"Data File"="x.gpd"
+"Configuration File"="unidrvui.dll"
+"Dependent Files"="qdui.dll;qdstepa.dll"
+[port "Local Port" "SLOT:"]
+[printer "Slot"]
+"Driver"="Slot"
+"Port"="SLOT:"
+[printerdata "Slot" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vInstallCompleted"="yes"
+)",
+                                            sError),
+                  0u)
+            << sError;
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        ASSERT_EQ(platform::OpenPrinter(u"Slot", &m_hPrinter, &oDefaults), 0u);
+        WorkflowObject::SetLibraryFolderForTesting(
+            CVString(platform::GetLibraryFolder().u16string()));
+        platform::IPresenter::SetForTesting(&m_oPresenter);
+        m_poPlugin = CreatePlugin();
+    }
+    void TearDown() override
+    {
+        m_poPlugin->Release();
+        platform::IPresenter::SetForTesting(nullptr);
+        WorkflowObject::SetLibraryFolderForTesting(CVString());
+        platform::ClosePrinter(m_hPrinter);
+    }
+    VelkorUI& Object() { return *dynamic_cast<VelkorUI*>(m_poPlugin); }
+
+    HANDLE m_hPrinter = nullptr;
+    IPrintOemUI2* m_poPlugin = nullptr;
+    platform::RecordingPresenter m_oPresenter;
+};
+
+TEST_F(DevmodeSlotTest, SizeDefaultsAndConvert)
+{
+    OEMDMPARAM oParam{};
+    oParam.cbBufSize = 7;
+    EXPECT_EQ(m_poPlugin->DevMode(OEMDM_SIZE, &oParam), S_OK);
+    EXPECT_EQ(oParam.cbBufSize, Block::kBlockSize);
+    EXPECT_EQ(oParam.pPublicDMIn, nullptr);
+    EXPECT_EQ(m_poPlugin->DevMode(OEMDM_SIZE, nullptr), S_OK);
+
+    // Defaults without a public DEVMODE: the block only.
+    std::vector<BYTE> vbBlock(Block::kBlockSize, 0xAB);
+    OEMDMPARAM oDefault{};
+    oDefault.pOEMDMOut = vbBlock.data();
+    oDefault.cbBufSize = Block::kBlockSize;
+    EXPECT_EQ(m_poPlugin->DevMode(OEMDM_DEFAULT, &oDefault), S_OK);
+    EXPECT_EQ(Block::ReadU32(vbBlock.data()), Block::kBlockSize);
+    EXPECT_EQ(Block::ReadU32(vbBlock.data() + 4), 0x564C4E31u);
+    // A block the caller made too small is left alone.
+    std::vector<BYTE> vbSmall(100, 0xAB);
+    oDefault.pOEMDMOut = vbSmall.data();
+    oDefault.cbBufSize = 100;
+    EXPECT_EQ(m_poPlugin->DevMode(OEMDM_DEFAULT, &oDefault), S_OK);
+    EXPECT_EQ(vbSmall, std::vector<BYTE>(100, 0xAB));
+
+    // Defaults with a public DEVMODE: the locale's paper and the device's
+    // colour matching.
+    std::vector<BYTE> vbPublic(220, 0);
+    auto* po = reinterpret_cast<DEVMODEW*>(vbPublic.data());
+    po->dmSize = 220;
+    oDefault.pPublicDMIn = po;
+    oDefault.pOEMDMOut = vbBlock.data();
+    oDefault.cbBufSize = Block::kBlockSize;
+    EXPECT_EQ(m_poPlugin->DevMode(OEMDM_DEFAULT, &oDefault), S_OK);
+    EXPECT_EQ(po->dmICMMethod, 4u);
+    EXPECT_TRUE(po->dmPaperSize == 1 || po->dmPaperSize == 9);
+
+    // Convert with a null printer handle leaves the output block untouched;
+    // with a handle the input block is copied.
+    std::vector<BYTE> vbIn(Block::kBlockSize, 0);
+    Block::WriteEmptyBlock(vbIn.data());
+    std::vector<BYTE> vbOut(Block::kBlockSize, 0xCD);
+    OEMDMPARAM oConvert{};
+    oConvert.pOEMDMIn = vbIn.data();
+    oConvert.pOEMDMOut = vbOut.data();
+    oConvert.cbBufSize = Block::kBlockSize;
+    EXPECT_EQ(m_poPlugin->DevMode(OEMDM_CONVERT, &oConvert), S_OK);
+    EXPECT_EQ(vbOut, std::vector<BYTE>(Block::kBlockSize, 0xCD));
+    oConvert.hPrinter = m_hPrinter;
+    EXPECT_EQ(m_poPlugin->DevMode(OEMDM_CONVERT, &oConvert), S_OK);
+    EXPECT_EQ(std::memcmp(vbOut.data(), vbIn.data(), 16), 0);
+    EXPECT_EQ(vbOut[Block::kBlockSize - 1], 0) << "the rest of the output is cleared";
+    EXPECT_EQ(m_oPresenter.GetBoxCount(), 0u);
+}
+
+/// A DEVMODE feature manager whose reading of the DEVMODE into the data
+/// model fails with an exception that the workflow library passes on.
+class ThrowingFeatureManager final : public IWorkflowFeatureManager, public DataSource
+{
+public:
+    void SetCurrentMsSettingsFromDataModel(FeatureServices&, int, bool) override {}
+    void SetCurrentMsPublicAndPrivateDmSettingsInDataModel(FeatureServices&, int) override
+    {
+        throw std::runtime_error("the data model cannot be read");
+    }
+    DataSource& GetDataSourcePart() override { return *this; }
+    void IntegrateSourceData(SourceDataIntegratorInterfaces&) override {}
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+TEST_F(DevmodeSlotTest, AnExceptionDuringTheMergeShowsNothingAndCachesNothing)
+{
+    bool fMade = false;
+    Object().GetPerCallWorkflowObject().SetFeatureManagerMaker(
+        [&fMade](HANDLE, VDevmode&, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+        {
+            fMade = true;
+            return std::unique_ptr<IWorkflowFeatureManager>(
+                std::make_unique<ThrowingFeatureManager>());
+        });
+    ByteBuffer oIn = workflowmergetest::MakeStandInDevmode();
+    ByteBuffer oOut = oIn;
+    auto* poIn = reinterpret_cast<DEVMODEW*>(oIn.data());
+    auto* poOut = reinterpret_cast<DEVMODEW*>(oOut.data());
+    OEMDMPARAM oParam{};
+    oParam.hPrinter = m_hPrinter;
+    oParam.pPublicDMIn = poIn;
+    oParam.pPublicDMOut = poOut;
+    oParam.pOEMDMIn = VDevmode::GetOemDevmodeFromDevmode(poIn, static_cast<DWORD>(oIn.size()));
+    oParam.pOEMDMOut = VDevmode::GetOemDevmodeFromDevmode(poOut, static_cast<DWORD>(oOut.size()));
+    oParam.cbBufSize = Block::kBlockSize;
+    const Answers oBefore = Answers::Now();
+    EXPECT_EQ(m_poPlugin->DevMode(OEMDM_MERGE, &oParam), S_OK);
+    EXPECT_TRUE(fMade);
+    EXPECT_EQ(Answers::Now().Since(oBefore).Path(), "none");
+    EXPECT_EQ(m_oPresenter.GetBoxCount(), 0u);
+    std::array<std::int32_t, DevmodeMergeCache::kSlots> aiCounts{};
+    EXPECT_LE(DevmodeMergeCache(m_hPrinter).GetSlotUsage(aiCounts), 0);
+    // The lock gave the data model and the library back.
+    EXPECT_EQ(Object().GetPerCallWorkflowObject().GetUseCount(), 0);
+    EXPECT_FALSE(Object().GetPerCallWorkflowObject().IsBound());
+}
+
+TEST_F(DevmodeSlotTest, PrepopulatingGivesTheUserTheSpoolersPortData)
+{
+    const CVString sKey =
+        VelkorUtilities::ConvertPrinterNameToRegistryKey(CVString(u"Slot"), m_hPrinter);
+    RegistryKey oMachine(HKEY_LOCAL_MACHINE, false);
+    {
+        RegistryKey oSpooler = RegistryKey::CreateRegistryKey(
+            oMachine, User::GetSpoolersLowIntegrityRegKeyName() + sKey + u"\\PrinterPorts",
+            platform::KEY_ALL_ACCESS, false);
+        oSpooler.SetStringValue(CVString(u"SLOT:"), CVString(u"winspool,Ne00:"));
+    }
+    WorkflowObjectWithReusableDataModel& rWorkflow = Object().GetPerCallWorkflowObject();
+    WorkflowObjectWithReusableDataModelLock oLock(rWorkflow);
+    ASSERT_TRUE(rWorkflow.BindToPrinter(m_hPrinter));
+    DevmodeMergeCache oLevel2(m_hPrinter);
+    Object().PrepopulateCaches(m_hPrinter, rWorkflow, oLevel2);
+    RegistryKey oUser(nullptr, false);
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(
+        oUser, oMachine, User::GetCurrentUsersLowIntegrityRegKeyName() + sKey + u"\\PrinterPorts",
+        platform::KEY_READ));
+    EXPECT_EQ(std::u16string(oUser.GetStringValue(CVString(u"SLOT:"), CVString()).GetView()),
+              u"winspool,Ne00:");
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The print system's DocumentProperties through the driver's configuration
+// module.
+#include "platform/printsystem/documentproperties.h"
+
+#include "platform/core/lasterror.h"
+#include "platform/core/neverdestroyed.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printsystem.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+
+namespace
+{
+
+/// The configuration modules loaded so far, by path. The print system keeps a
+/// driver's configuration module loaded once it was loaded, as its state (the
+/// core driver's and the plug-in's caches) lives as long as the process.
+struct LoadedModules
+{
+    std::mutex oLock;
+    std::map<std::u16string, HMODULE> mModules;
+};
+
+LoadedModules& TheLoadedModules()
+{
+    static NeverDestroyed<LoadedModules> s_oModules;
+    return s_oModules.Get();
+}
+
+/// The configuration module of the printer's driver, or null with the last
+/// error set.
+HMODULE LoadConfigurationModule(HANDLE hPrinter)
+{
+    DWORD cbNeeded = 0;
+    DWORD dwError = GetPrinterDriver(hPrinter, nullptr, 3, nullptr, 0, &cbNeeded);
+    if (dwError != ERROR_INSUFFICIENT_BUFFER)
+    {
+        SetLastError(dwError == ERROR_SUCCESS ? ERROR_INVALID_DATA : dwError);
+        return nullptr;
+    }
+    std::vector<BYTE> vb(cbNeeded);
+    dwError = GetPrinterDriver(hPrinter, nullptr, 3, vb.data(), cbNeeded, &cbNeeded);
+    if (dwError != ERROR_SUCCESS)
+    {
+        SetLastError(dwError);
+        return nullptr;
+    }
+    const auto* poInfo = reinterpret_cast<const DRIVER_INFO_3W*>(vb.data());
+    if (poInfo->pConfigFile == nullptr || *poInfo->pConfigFile == 0)
+    {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    const std::u16string sPath(poInfo->pConfigFile);
+    LoadedModules& rModules = TheLoadedModules();
+    const std::lock_guard<std::mutex> oGuard(rModules.oLock);
+    const auto it = rModules.mModules.find(sPath);
+    if (it != rModules.mModules.end())
+        return it->second;
+    HMODULE hModule = LoadLibrary(sPath);
+    if (hModule == nullptr)
+    {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    rModules.mModules.emplace(sPath, hModule);
+    return hModule;
+}
+
+/// The printer's handle for one call: the caller's, else one opened by name
+/// and closed again.
+class CallHandle
+{
+public:
+    CallHandle(HANDLE hPrinter, const WCHAR* pszName) : m_h(hPrinter)
+    {
+        if (m_h == nullptr && pszName != nullptr && OpenPrinter(pszName, &m_h, nullptr) == 0)
+            m_fOwned = true;
+    }
+    ~CallHandle()
+    {
+        if (m_fOwned)
+            ClosePrinter(m_h);
+    }
+    CallHandle(const CallHandle&) = delete;
+    CallHandle& operator=(const CallHandle&) = delete;
+    HANDLE Get() const { return m_h; }
+
+private:
+    HANDLE m_h = nullptr;
+    bool m_fOwned = false;
+};
+
+}  // namespace
+
+LONG DocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName, DEVMODEW* poOutput,
+                        DWORD cbOutput, const DEVMODEW* poInput, DWORD cbInput, DWORD dwMode)
+{
+    const CallHandle oHandle(hPrinter, pszDeviceName);
+    if (oHandle.Get() == nullptr)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    HMODULE hModule = LoadConfigurationModule(oHandle.Get());
+    if (hModule == nullptr)
+        return -1;
+    auto fnAnswer = reinterpret_cast<PFN_QdDrvDocumentProperties>(
+        GetProcAddress(hModule, kQdDrvDocumentProperties));
+    LONG lAnswer = -1;
+    if (fnAnswer == nullptr)
+        SetLastError(ERROR_NOT_SUPPORTED);
+    else
+        lAnswer =
+            fnAnswer(oHandle.Get(), pszDeviceName, poOutput, cbOutput, poInput, cbInput, dwMode);
+    return lAnswer;
+}
+
+LONG DeviceCapabilities(const WCHAR* pszDeviceName, WORD wCapability, void* pvOutput,
+                        DWORD cbOutput, const DEVMODEW* poDevmode, DWORD cbDevmode)
+{
+    const CallHandle oHandle(nullptr, pszDeviceName);
+    if (oHandle.Get() == nullptr)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    HMODULE hModule = LoadConfigurationModule(oHandle.Get());
+    if (hModule == nullptr)
+        return -1;
+    auto fnAnswer = reinterpret_cast<PFN_QdDrvDeviceCapabilities>(
+        GetProcAddress(hModule, kQdDrvDeviceCapabilities));
+    LONG lAnswer = -1;
+    if (fnAnswer == nullptr)
+        SetLastError(ERROR_NOT_SUPPORTED);
+    else
+        lAnswer = fnAnswer(oHandle.Get(), pszDeviceName, wCapability, pvOutput, cbOutput, poDevmode,
+                           cbDevmode);
+    return lAnswer;
+}
+
+HRESULT QueryJobAttributes(HANDLE hPrinter, const DEVMODEW* poDevmode, DWORD cbDevmode,
+                           DWORD dwLevel, BYTE* pbInfo, DWORD cbInfo)
+{
+    if (hPrinter == nullptr)
+        return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+    HMODULE hModule = LoadConfigurationModule(hPrinter);
+    if (hModule == nullptr)
+        return HRESULT_FROM_WIN32(static_cast<LSTATUS>(GetLastError()));
+    auto fnAnswer = reinterpret_cast<PFN_QdDrvQueryJobAttributes>(
+        GetProcAddress(hModule, kQdDrvQueryJobAttributes));
+    const HRESULT hr = fnAnswer == nullptr
+                           ? HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED)
+                           : fnAnswer(hPrinter, poDevmode, cbDevmode, dwLevel, pbInfo, cbInfo);
+    return hr;
+}
+
+}  // namespace platform

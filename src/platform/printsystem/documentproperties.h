@@ -1,0 +1,82 @@
+// The print system's calls that a driver's configuration module answers:
+// DocumentProperties builds, merges and sizes a printer's DEVMODE;
+// DeviceCapabilities answers one capability of the printer. The print
+// system loads the module that the printer's driver names as its
+// configuration file (and keeps it loaded for the process) and calls its
+// answer; the module (a core driver) drives the driver's UI plug-in.
+#pragma once
+
+#include "platform/exports.h"
+#include "platform/wintypes.h"
+
+namespace platform
+{
+
+// The modes of DocumentProperties (bits).
+inline constexpr DWORD DM_UPDATE = 1;
+inline constexpr DWORD DM_OUT_BUFFER = 2;  ///< write the DEVMODE into the output buffer
+inline constexpr DWORD DM_IN_PROMPT = 4;   ///< ask the user (no one is asked here)
+inline constexpr DWORD DM_IN_BUFFER = 8;   ///< merge the input DEVMODE
+
+/// The success answer of DocumentProperties with DM_OUT_BUFFER.
+inline constexpr LONG IDOK = 1;
+
+/// The configuration module's answer to DocumentProperties, exported as
+/// kQdDrvDocumentProperties: the same arguments and answers as the print
+/// system's call, with a printer handle that is never null.
+using PFN_QdDrvDocumentProperties = LONG (*)(HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                             DEVMODEW* poOutput, DWORD cbOutput,
+                                             const DEVMODEW* poInput, DWORD cbInput, DWORD dwMode);
+inline constexpr const char* kQdDrvDocumentProperties = "QdDrvDocumentProperties";
+
+/// The printer's DEVMODE by mode. Mode 0: the bytes the printer's DEVMODE
+/// needs. DM_OUT_BUFFER: the printer's default DEVMODE, with DM_IN_BUFFER the
+/// input merged into it, written into the output; IDOK. Input and output may
+/// be the same buffer. `cbOutput` and `cbInput` are the bytes the caller
+/// holds: nothing is read or written beyond them. A negative answer is a
+/// failure, with the last error: ERROR_INSUFFICIENT_BUFFER for an output
+/// smaller than needed, ERROR_INVALID_PARAMETER for an input that does not
+/// hold its own size fields, ERROR_INVALID_HANDLE without a printer,
+/// ERROR_MOD_NOT_FOUND when the configuration module cannot be loaded and
+/// ERROR_NOT_SUPPORTED when it has no answer. A null handle opens the printer
+/// `pszDeviceName` for the call.
+QDPLATFORM_API LONG DocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                       DEVMODEW* poOutput, DWORD cbOutput, const DEVMODEW* poInput,
+                                       DWORD cbInput, DWORD dwMode);
+
+/// The configuration module's answer to DeviceCapabilities, exported as
+/// kQdDrvDeviceCapabilities: the count (or value) of the capability, -1 on
+/// failure with the last error; with an output buffer of `cbOutput` bytes the
+/// array is written into it.
+using PFN_QdDrvDeviceCapabilities = LONG (*)(HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                             WORD wCapability, void* pvOutput, DWORD cbOutput,
+                                             const DEVMODEW* poDevmode, DWORD cbDevmode);
+inline constexpr const char* kQdDrvDeviceCapabilities = "QdDrvDeviceCapabilities";
+
+/// One capability of the printer `pszDeviceName` for the DEVMODE (null: the
+/// printer's default). Without an output buffer: the count of the array (or
+/// the value); with one, the array is written into the `cbOutput` bytes held
+/// and the count answered. -1 on failure with the last error:
+/// ERROR_INSUFFICIENT_BUFFER when the array does not fit, ERROR_NOT_SUPPORTED
+/// for a capability neither the core driver nor the plug-in answers, and the
+/// codes of DocumentProperties for the printer and its module.
+QDPLATFORM_API LONG DeviceCapabilities(const WCHAR* pszDeviceName, WORD wCapability, void* pvOutput,
+                                       DWORD cbOutput, const DEVMODEW* poDevmode, DWORD cbDevmode);
+
+/// The configuration module's answer to a job-attribute query, exported as
+/// kQdDrvQueryJobAttributes: an HRESULT; the record of the level is written
+/// into the `cbInfo` bytes at `pbInfo`.
+using PFN_QdDrvQueryJobAttributes = HRESULT (*)(HANDLE hPrinter, const DEVMODEW* poDevmode,
+                                                DWORD cbDevmode, DWORD dwLevel, BYTE* pbInfo,
+                                                DWORD cbInfo);
+inline constexpr const char* kQdDrvQueryJobAttributes = "QdDrvQueryJobAttributes";
+
+/// The job attributes (pages per side, copies, collation and the rest of the
+/// level's record) the printer's driver gives a job of the DEVMODE (null:
+/// the default), as the print processor asks them. E_INVALIDARG for a record
+/// too small for the level, HRESULT_FROM_WIN32 of the module's load failure.
+QDPLATFORM_API HRESULT QueryJobAttributes(HANDLE hPrinter, const DEVMODEW* poDevmode,
+                                          DWORD cbDevmode, DWORD dwLevel, BYTE* pbInfo,
+                                          DWORD cbInfo);
+
+}  // namespace platform

@@ -1,0 +1,443 @@
+// The stand-in core driver's answer to the print system's DocumentProperties:
+// its DEVMODE of its personality (corehelper.h) built around the UI
+// plug-in's private block, the plug-in asked for the block's size, defaults
+// and merge as the print system's core driver asks it.
+#include "platform/com/unknown.h"
+#include "platform/core/lasterror.h"
+#include "platform/core/neverdestroyed.h"
+#include "platform/exports.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/documentproperties.h"
+#include "platform/printsystem/printoeminterfaces.h"
+#include "qdcoredrv/coredriver_internal.h"
+#include "qdcoredrv/corehelper.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace qdcoredrv;
+
+constexpr DWORD kPublicSize = 220;
+/// The model the core driver's helper answers for: PCL XL, colour.
+constexpr DWORD kModel = 0x40 | 0x800;
+/// The DEVMODE fields through dmDriverExtra.
+constexpr DWORD kSizeFields = 72;
+
+DWORD PrivateAreaSize()
+{
+    return QdCoreDriverGetPersonality() == QD_COREDRV_PSCRIPT ? 160 : 64;
+}
+
+DWORD SizeWordOffset()
+{
+    return QdCoreDriverGetPersonality() == QD_COREDRV_PSCRIPT ? 114 : 8;
+}
+
+/// The plug-in of the driver's dependent files, loaded on first use and kept
+/// for the process, as the print system keeps this module itself.
+HMODULE CachedPlugin(const DriverFiles& roFiles)
+{
+    struct Plugins
+    {
+        std::mutex oLock;
+        std::map<std::u16string, HMODULE> mModules;
+    };
+    static platform::NeverDestroyed<Plugins> s_oPlugins;
+    Plugins& r = s_oPlugins.Get();
+    std::u16string sKey = roFiles.sConfigFile;
+    for (const std::u16string& s : roFiles.vsDependentFiles)
+        sKey += u";" + s;
+    const std::lock_guard<std::mutex> oGuard(r.oLock);
+    const auto it = r.mModules.find(sKey);
+    if (it != r.mModules.end())
+        return it->second;
+    std::u16string sPath;
+    HMODULE hPlugin = LoadPlugin(roFiles, sPath);
+    if (hPlugin != nullptr)
+        r.mModules.emplace(sKey, hPlugin);
+    return hPlugin;
+}
+
+/// One plug-in object for one request: the object created through the
+/// plug-in's class factory and given the driver UI helper and the core
+/// helper; both released at the end.
+class PluginSession
+{
+public:
+    explicit PluginSession(HANDLE hPrinter)
+    {
+        DriverFiles oFiles;
+        if (ReadDriverFiles(hPrinter, oFiles) != ERROR_SUCCESS)
+            return;
+        m_hPlugin = CachedPlugin(oFiles);
+        if (m_hPlugin == nullptr)
+            return;
+        auto fnGetClassObject = reinterpret_cast<PFN_DllGetClassObject>(
+            platform::GetProcAddress(m_hPlugin, "DllGetClassObject"));
+        void* pv = nullptr;
+        if (FAILED(fnGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pv)) || pv == nullptr)
+            return;
+        auto* poFactory = static_cast<IClassFactory*>(pv);
+        void* pvPlugin = nullptr;
+        if (SUCCEEDED(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pvPlugin)))
+            m_poPlugin = static_cast<IPrintOemUI2*>(pvPlugin);
+        else if (SUCCEEDED(poFactory->CreateInstance(nullptr, IID_IPrintOemUI, &pvPlugin)))
+            m_poPlugin = static_cast<IPrintOemUI*>(pvPlugin);
+        poFactory->Release();
+        if (m_poPlugin == nullptr)
+            return;
+        m_poCore = QdCoreDriverCreateCoreHelper(kModel);
+        m_poPlugin->PublishDriverInterface(static_cast<IPrintOemDriverUI*>(&m_oDriverUi));
+        m_poPlugin->PublishDriverInterface(m_poCore);
+    }
+    ~PluginSession()
+    {
+        if (m_poPlugin != nullptr)
+            m_poPlugin->Release();
+        if (m_poCore != nullptr)
+            m_poCore->Release();
+    }
+    PluginSession(const PluginSession&) = delete;
+    PluginSession& operator=(const PluginSession&) = delete;
+
+    IPrintOemUI* Plugin() const { return m_poPlugin; }
+
+private:
+    HMODULE m_hPlugin = nullptr;
+    IPrintOemUI* m_poPlugin = nullptr;
+    IPrintCoreHelper* m_poCore = nullptr;
+    DriverUiHelper m_oDriverUi;
+};
+
+/// A public field that the input's dmFields says it sets.
+struct PublicField
+{
+    DWORD dwBit;
+    std::size_t cbOffset;
+    std::size_t cbSize;
+};
+
+#define QD_FIELD(bit, field)                                    \
+    {                                                           \
+        bit, offsetof(DEVMODEW, field), sizeof(DEVMODEW::field) \
+    }
+
+constexpr PublicField kaoPublicFields[] = {
+    QD_FIELD(DM_ORIENTATION, dmOrientation),
+    QD_FIELD(DM_PAPERSIZE, dmPaperSize),
+    QD_FIELD(DM_PAPERLENGTH, dmPaperLength),
+    QD_FIELD(DM_PAPERWIDTH, dmPaperWidth),
+    QD_FIELD(DM_SCALE, dmScale),
+    QD_FIELD(DM_COPIES, dmCopies),
+    QD_FIELD(DM_DEFAULTSOURCE, dmDefaultSource),
+    QD_FIELD(DM_PRINTQUALITY, dmPrintQuality),
+    QD_FIELD(DM_COLOR, dmColor),
+    QD_FIELD(DM_DUPLEX, dmDuplex),
+    QD_FIELD(DM_YRESOLUTION, dmYResolution),
+    QD_FIELD(0x4000, dmTTOption),
+    QD_FIELD(0x8000, dmCollate),
+    QD_FIELD(DM_FORMNAME, dmFormName),
+    QD_FIELD(0x40000, dmNup),
+    QD_FIELD(DM_ICMMETHOD, dmICMMethod),
+    QD_FIELD(0x1000000, dmICMIntent),
+    QD_FIELD(0x2000000, dmMediaType),
+    QD_FIELD(0x4000000, dmDitherType),
+};
+
+#undef QD_FIELD
+
+/// The fields the input sets and holds (within its dmSize) into the output.
+void MergePublicFields(const BYTE* pbIn, BYTE* pbOut)
+{
+    const auto* poIn = reinterpret_cast<const DEVMODEW*>(pbIn);
+    auto* poOut = reinterpret_cast<DEVMODEW*>(pbOut);
+    for (const PublicField& o : kaoPublicFields)
+    {
+        if ((poIn->dmFields & o.dwBit) == 0 || o.cbOffset + o.cbSize > poIn->dmSize)
+            continue;
+        std::memcpy(pbOut + o.cbOffset, pbIn + o.cbOffset, o.cbSize);
+        poOut->dmFields |= o.dwBit;
+    }
+    // A paper given by number alone stands for its own sizes.
+    if ((poIn->dmFields & DM_PAPERSIZE) != 0 &&
+        (poIn->dmFields & (DM_PAPERLENGTH | DM_PAPERWIDTH)) == 0)
+        poOut->dmFields &= ~(DM_PAPERLENGTH | DM_PAPERWIDTH);
+}
+
+/// The plug-in's block in an input of this core driver's layout: behind the
+/// public part (of whatever dmSize) and the core driver's own area, when
+/// dmDriverExtra holds both; else null.
+void* InputBlock(std::vector<BYTE>& vbIn, DWORD cbBlock)
+{
+    const auto* poIn = reinterpret_cast<const DEVMODEW*>(vbIn.data());
+    const DWORD dwWordAt = SizeWordOffset();
+    if (cbBlock == 0 || poIn->dmDriverExtra < dwWordAt + sizeof(WORD))
+        return nullptr;
+    WORD wArea = 0;
+    std::memcpy(&wArea, vbIn.data() + poIn->dmSize + dwWordAt, sizeof wArea);
+    if (wArea != PrivateAreaSize() || poIn->dmDriverExtra < wArea + cbBlock)
+        return nullptr;
+    return vbIn.data() + poIn->dmSize + wArea;
+}
+
+/// The core driver's DEVMODE for the plug-in with the block of `cbBlock`
+/// bytes: the defaults, with `vbIn` (when not empty) merged into them.
+std::vector<BYTE> BuildDevmode(IPrintOemUI* poPlugin, HANDLE hPrinter, const WCHAR* pszDeviceName,
+                               DWORD cbBlock, std::vector<BYTE>& vbIn)
+{
+    const DWORD cbArea = PrivateAreaSize();
+    const DWORD cbOwn = kPublicSize + cbArea + cbBlock;
+    // The defaults: the core driver's own, then the plug-in's block.
+    const DWORD cbDefault = QdCoreDriverWriteDefaultDevmode(kModel, nullptr, 0);
+    std::vector<BYTE> vbOut(std::max(cbOwn, cbDefault), 0);
+    QdCoreDriverWriteDefaultDevmode(kModel, vbOut.data(), static_cast<DWORD>(vbOut.size()));
+    auto* poOut = reinterpret_cast<DEVMODEW*>(vbOut.data());
+    poOut->dmDriverExtra = static_cast<WORD>(cbArea + cbBlock);
+    std::memset(vbOut.data() + kPublicSize + cbArea, 0, vbOut.size() - kPublicSize - cbArea);
+    if (pszDeviceName != nullptr)
+    {
+        std::memset(poOut->dmDeviceName, 0, sizeof poOut->dmDeviceName);
+        for (std::size_t i = 0; i + 1 < std::size(poOut->dmDeviceName) && pszDeviceName[i] != 0;
+             ++i)
+            poOut->dmDeviceName[i] = pszDeviceName[i];
+    }
+    void* pvOutBlock = cbBlock != 0 ? vbOut.data() + kPublicSize + cbArea : nullptr;
+    OEMDMPARAM oDefault{};
+    oDefault.cbSize = sizeof oDefault;
+    oDefault.hPrinter = hPrinter;
+    oDefault.pPublicDMIn = poOut;
+    oDefault.pPublicDMOut = poOut;
+    oDefault.pOEMDMOut = pvOutBlock;
+    oDefault.cbBufSize = cbBlock;
+    poPlugin->DevMode(OEMDM_DEFAULT, &oDefault);
+
+    if (!vbIn.empty())
+    {
+        MergePublicFields(vbIn.data(), vbOut.data());
+        OEMDMPARAM oMerge{};
+        oMerge.cbSize = sizeof oMerge;
+        oMerge.hPrinter = hPrinter;
+        oMerge.pPublicDMIn = reinterpret_cast<DEVMODEW*>(vbIn.data());
+        oMerge.pPublicDMOut = poOut;
+        oMerge.pOEMDMIn = InputBlock(vbIn, cbBlock);
+        oMerge.pOEMDMOut = pvOutBlock;
+        oMerge.cbBufSize = cbBlock;
+        poPlugin->DevMode(OEMDM_MERGE, &oMerge);
+    }
+    vbOut.resize(cbOwn);
+    return vbOut;
+}
+
+/// The plug-in's block size: its answer to OEMDM_SIZE, 0 when it has none.
+DWORD PluginBlockSize(IPrintOemUI* poPlugin, HANDLE hPrinter)
+{
+    OEMDMPARAM oSize{};
+    oSize.cbSize = sizeof oSize;
+    oSize.hPrinter = hPrinter;
+    return SUCCEEDED(poPlugin->DevMode(OEMDM_SIZE, &oSize)) ? oSize.cbBufSize : 0;
+}
+
+/// The input as the caller holds it: the bytes it claims, those beyond the
+/// `cbInput` held reading as zero; empty (and false) when it does not hold
+/// its own size fields.
+bool CopyInput(const DEVMODEW* poInput, DWORD cbInput, std::vector<BYTE>& vbIn)
+{
+    if (cbInput < kSizeFields || poInput->dmSize < kSizeFields)
+        return false;
+    const DWORD cbClaimed = static_cast<DWORD>(poInput->dmSize) + poInput->dmDriverExtra;
+    vbIn.assign(cbClaimed, 0);
+    std::memcpy(vbIn.data(), poInput, std::min(cbClaimed, cbInput));
+    return true;
+}
+
+LONG Fail(DWORD dwError)
+{
+    platform::SetLastError(dwError);
+    return -1;
+}
+
+}  // namespace
+
+extern "C" QD_EXPORT LONG QdDrvDocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                                  DEVMODEW* poOutput, DWORD cbOutput,
+                                                  const DEVMODEW* poInput, DWORD cbInput,
+                                                  DWORD dwMode)
+{
+    // The input is read, within the bytes the caller holds, before anything
+    // is written: input and output may be one buffer.
+    std::vector<BYTE> vbIn;
+    if ((dwMode & platform::DM_IN_BUFFER) != 0 && poInput != nullptr &&
+        !CopyInput(poInput, cbInput, vbIn))
+        return Fail(ERROR_INVALID_PARAMETER);
+
+    PluginSession oSession(hPrinter);
+    IPrintOemUI* poPlugin = oSession.Plugin();
+    if (poPlugin == nullptr)
+        return Fail(ERROR_MOD_NOT_FOUND);
+    const DWORD cbBlock = PluginBlockSize(poPlugin, hPrinter);
+    const DWORD cbArea = PrivateAreaSize();
+    const DWORD cbOwn = kPublicSize + cbArea + cbBlock;
+    if (dwMode == 0)
+        return static_cast<LONG>(cbOwn);
+    if ((dwMode & platform::DM_OUT_BUFFER) == 0)
+        return platform::IDOK;
+    if (poOutput == nullptr || cbOutput < cbOwn)
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
+
+    const std::vector<BYTE> vbOut = BuildDevmode(poPlugin, hPrinter, pszDeviceName, cbBlock, vbIn);
+    std::memcpy(poOutput, vbOut.data(), cbOwn);
+    return platform::IDOK;
+}
+
+namespace
+{
+
+/// The bytes of one array element of a capability; 0 for a scalar answer,
+/// kUnknownElement for an index only the plug-in knows.
+constexpr DWORD kUnknownElement = 0xFFFFFFFF;
+/// The scratch an index of unknown element size is answered into.
+constexpr DWORD kUnknownScratch = 65536;
+
+DWORD ElementSize(WORD wCapability)
+{
+    switch (wCapability)
+    {
+        case 2:  // DC_PAPERS
+        case 6:  // DC_BINS
+            return 2;
+        case 3:   // DC_PAPERSIZE
+        case 13:  // DC_ENUMRESOLUTIONS
+            return 8;
+        case 12:  // DC_BINNAMES
+            return 48;
+        case 14:  // DC_FILEDEPENDENCIES
+        case 16:  // DC_PAPERNAMES
+        case 29:  // DC_MEDIAREADY
+        case 34:  // DC_MEDIATYPENAMES
+            return 128;
+        case 35:  // DC_MEDIATYPES
+            return 4;
+        case 65518:  // the margins of the DEVMODE's paper, a count of bytes
+            return 1;
+        case 65525:  // the forms list, records of 152 bytes
+            return 152;
+        default:
+            return wCapability >= 0xFF00 ? kUnknownElement : 0;
+    }
+}
+
+}  // namespace
+
+extern "C" QD_EXPORT LONG QdDrvDeviceCapabilities(HANDLE hPrinter, const WCHAR* pszDeviceName,
+                                                  WORD wCapability, void* pvOutput, DWORD cbOutput,
+                                                  const DEVMODEW* poDevmode, DWORD cbDevmode)
+{
+    std::vector<BYTE> vbIn;
+    if (poDevmode != nullptr && !CopyInput(poDevmode, cbDevmode, vbIn))
+        return Fail(ERROR_INVALID_PARAMETER);
+    PluginSession oSession(hPrinter);
+    IPrintOemUI* poPlugin = oSession.Plugin();
+    if (poPlugin == nullptr)
+        return Fail(ERROR_MOD_NOT_FOUND);
+    const DWORD cbBlock = PluginBlockSize(poPlugin, hPrinter);
+    // The caller's DEVMODE as it is when it is the core driver's own, else
+    // the defaults with it merged.
+    std::vector<BYTE> vbDevmode =
+        vbIn.size() == kPublicSize + PrivateAreaSize() + cbBlock &&
+                InputBlock(vbIn, cbBlock) == vbIn.data() + kPublicSize + PrivateAreaSize()
+            ? vbIn
+            : BuildDevmode(poPlugin, hPrinter, pszDeviceName, cbBlock, vbIn);
+    auto* poPublic = reinterpret_cast<DEVMODEW*>(vbDevmode.data());
+    void* pvBlock = cbBlock != 0 ? vbDevmode.data() + kPublicSize + PrivateAreaSize() : nullptr;
+
+    // The core driver's own answer comes first and goes to the plug-in as the
+    // old result; for a filling request the count is the plug-in's to
+    // remember (0xFFFFFFFF).
+    const DWORD dwOwnCount = wCapability == 6 ? QdCoreDriverGetBins(nullptr, 0) : 0;
+    DWORD dwResult = 0;
+    HRESULT hr = poPlugin->DeviceCapabilitiesW(nullptr, hPrinter, pszDeviceName, wCapability,
+                                               nullptr, poPublic, pvBlock, dwOwnCount, &dwResult);
+    if (FAILED(hr))
+    {
+        if (wCapability != 6)
+            return Fail(ERROR_NOT_SUPPORTED);
+        dwResult = dwOwnCount;
+    }
+    if (pvOutput == nullptr)
+        return static_cast<LONG>(dwResult);
+
+    const DWORD cbElement = ElementSize(wCapability);
+    if (cbElement == 0)
+        return static_cast<LONG>(dwResult);
+    // An index only the plug-in knows gets a scratch well beyond any record
+    // of its count.
+    const std::uint64_t cbNeeded =
+        cbElement == kUnknownElement
+            ? std::uint64_t{kUnknownScratch} + std::uint64_t{256} * dwResult
+            : std::uint64_t{cbElement} * dwResult;
+    if (cbNeeded > kUnknownScratch * 16u)
+        return Fail(ERROR_INVALID_DATA);
+    if (cbElement != kUnknownElement && cbOutput < cbNeeded)
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
+    // The plug-in writes into a scratch as long as its own count says, never
+    // into the caller's buffer.
+    std::vector<BYTE> vbScratch(static_cast<std::size_t>(std::max<std::uint64_t>(cbNeeded, 16)), 0);
+    DWORD dwFilled = 0;
+    if (SUCCEEDED(hr))
+        hr = poPlugin->DeviceCapabilitiesW(nullptr, hPrinter, pszDeviceName, wCapability,
+                                           vbScratch.data(), poPublic, pvBlock, 0xFFFFFFFF,
+                                           &dwFilled);
+    if (FAILED(hr))
+    {
+        // What the plug-in refuses the core driver answers where it can.
+        if (wCapability != 6)
+            return Fail(ERROR_NOT_SUPPORTED);
+        std::fill(vbScratch.begin(), vbScratch.end(), BYTE{0});
+        dwFilled = QdCoreDriverGetBins(reinterpret_cast<WORD*>(vbScratch.data()),
+                                       static_cast<DWORD>(vbScratch.size() / sizeof(WORD)));
+        dwFilled = std::min<DWORD>(dwFilled, static_cast<DWORD>(vbScratch.size() / sizeof(WORD)));
+    }
+    std::memcpy(pvOutput, vbScratch.data(),
+                static_cast<std::size_t>(std::min<std::uint64_t>(cbNeeded, cbOutput)));
+    return static_cast<LONG>(dwFilled);
+}
+
+extern "C" QD_EXPORT HRESULT QdDrvQueryJobAttributes(HANDLE hPrinter, const DEVMODEW* poDevmode,
+                                                     DWORD cbDevmode, DWORD dwLevel, BYTE* pbInfo,
+                                                     DWORD cbInfo)
+{
+    // The record's bytes by level: seven fields, then one, two and five more.
+    constexpr DWORD kaRecordBytes[] = {0, 28, 32, 36, 56};
+    if (dwLevel == 0 || dwLevel > 4 || pbInfo == nullptr || cbInfo < kaRecordBytes[dwLevel])
+        return E_INVALIDARG;
+    std::vector<BYTE> vbIn;
+    if (poDevmode != nullptr && !CopyInput(poDevmode, cbDevmode, vbIn))
+        return E_INVALIDARG;
+    PluginSession oSession(hPrinter);
+    IPrintOemUI* poPlugin = oSession.Plugin();
+    if (poPlugin == nullptr)
+        return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+    void* pv = nullptr;
+    if (FAILED(poPlugin->QueryInterface(IID_IPrintOemUI2, &pv)) || pv == nullptr)
+        return E_NOTIMPL;
+    auto* poPlugin2 = static_cast<IPrintOemUI2*>(pv);
+    const DWORD cbBlock = PluginBlockSize(poPlugin, hPrinter);
+    std::vector<BYTE> vbDevmode = BuildDevmode(poPlugin, hPrinter, nullptr, cbBlock, vbIn);
+    // The plug-in fills a whole record of the highest level; the caller gets
+    // its level's part.
+    std::vector<BYTE> vbRecord(kaRecordBytes[4], 0);
+    const HRESULT hr = poPlugin2->QueryJobAttributes(
+        hPrinter, reinterpret_cast<DEVMODEW*>(vbDevmode.data()), dwLevel, vbRecord.data());
+    poPlugin2->Release();
+    if (SUCCEEDED(hr))
+        std::memcpy(pbInfo, vbRecord.data(), kaRecordBytes[dwLevel]);
+    return hr;
+}

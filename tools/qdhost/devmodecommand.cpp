@@ -1,0 +1,472 @@
+// The "devmode" command: a printer's DEVMODE through the print system's
+// DocumentProperties, and the decoding of a DEVMODE file.
+//
+//   devmode default PRINTER [--out FILE]      the printer's default DEVMODE
+//   devmode merge PRINTER [--in FILE] [--out FILE] [--times N]
+//                                             FILE (else the default) merged
+//                                             N times (1 when not given)
+//   devmode convert PRINTER --in FILE [--out FILE]
+//                                             FILE brought to the printer's
+//                                             DEVMODE (of whatever version)
+//   devmode show FILE                         the DEVMODE in FILE decoded
+//
+// Each call says how the plug-in answered its merge (in memory, level 1,
+// level 2, the data model, or none) and how many workflow libraries it
+// loaded, as the plug-in library counts them. The decoding shows the public
+// fields, the private block's entries and entry 1's settings by keyword; the
+// values of passcode features are never shown.
+//
+// Exit status: 0, 2 usage, 3 the printer or a file, 5 a failed call.
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/valueid.h"
+#include "platform/core/eventcounters.h"
+#include "platform/core/lasterror.h"
+#include "platform/core/text.h"
+#include "platform/printsystem/documentproperties.h"
+#include "platform/printsystem/printsystem.h"
+#include "qdhost/qdhost.h"
+#include "utilities/attributebytes/attributebytes.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
+#include "utilities/attributebytes/persistentattributes.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace qdhost
+{
+
+namespace
+{
+
+namespace Block = PrivateDevmodeBlock;
+
+// The counters of the plug-in library (velkorui.h, workflowobject.h), by their
+// texts: the host reaches the library only through the print system.
+constexpr const char* kInMemory = "devmode merge answered in memory";
+constexpr const char* kLevel1 = "devmode merge answered by level 1";
+constexpr const char* kLevel2 = "devmode merge answered by level 2";
+constexpr const char* kDataModel = "devmode merge answered by the data model";
+constexpr const char* kLibraryLoads = "workflow library loaded";
+
+/// Features whose values are passcodes.
+constexpr int kaiPasscodeFeatures[] = {638, 640, 965};
+
+struct Counts
+{
+    std::uint64_t au[5] = {};
+    static Counts Now()
+    {
+        Counts o;
+        const char* apsz[] = {kInMemory, kLevel1, kLevel2, kDataModel, kLibraryLoads};
+        for (int i = 0; i < 5; ++i)
+            o.au[i] = platform::GetEventCount(apsz[i]);
+        return o;
+    }
+};
+
+/// How the merge between two counts was answered.
+std::string AnsweredBy(const Counts& oBefore, const Counts& oAfter)
+{
+    const char* apszNames[] = {"in-memory", "level 1", "level 2", "data model"};
+    std::string s;
+    for (int i = 0; i < 4; ++i)
+        if (oAfter.au[i] != oBefore.au[i])
+            s += (s.empty() ? "" : ", ") + std::string(apszNames[i]);
+    return s.empty() ? "none" : s;
+}
+
+bool ReadFile(const std::string& sFile, std::vector<BYTE>& vb)
+{
+    std::ifstream oIn(sFile, std::ios::binary);
+    if (!oIn)
+        return false;
+    vb.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool WriteFile(const std::string& sFile, const std::vector<BYTE>& vb)
+{
+    std::ofstream oOut(sFile, std::ios::binary | std::ios::trunc);
+    oOut.write(reinterpret_cast<const char*>(vb.data()), static_cast<std::streamsize>(vb.size()));
+    return static_cast<bool>(oOut);
+}
+
+std::string Narrow(const WCHAR* psz, std::size_t cMax)
+{
+    std::u16string s;
+    for (std::size_t i = 0; i < cMax && psz[i] != 0; ++i)
+        s.push_back(psz[i]);
+    return platform::Utf16ToUtf8(s);
+}
+
+/// One decoded line: a name and its value.
+struct Line
+{
+    std::string sName;
+    std::string sValue;
+};
+
+bool IsPasscodeFeature(int iFeature)
+{
+    for (int i : kaiPasscodeFeatures)
+        if (i == iFeature)
+            return true;
+    return false;
+}
+
+/// Entry 1's document properties by keyword.
+void DecodeSettings(const ByteBuffer& oState, std::vector<Line>& voLines)
+{
+    try
+    {
+        const PersistentAttributes oAttributes(oState, false, nullptr);
+        AttributeBytesRawList oList;
+        oAttributes.GetAttributeBytesListForNameSpace(
+            PersistentAttributes::GetDataModelDocPropNameSpaceId(), oList);
+        AttributeBytesRawListIterator oIterator = oList.GetRawListIterator();
+        while (oList.IsValidRawListIterator(oIterator))
+        {
+            SharedPtr<AttributeBytes> po =
+                oList.GetNextAttributeBytesFromRawListIterator(oIterator);
+            const auto* poId =
+                dynamic_cast<const AttributeBytesFeatureId*>(&po->GetAttributeBytesId());
+            if (poId == nullptr)
+                continue;
+            const int iFeature = poId->GetFeatureId();
+            std::string sKeyword = "feature " + std::to_string(iFeature);
+            try
+            {
+                sKeyword = Text(
+                    FeatureId(static_cast<DataModelIds::tagFeatureEnum>(iFeature)).GetUniqueName());
+            }
+            catch (const std::exception&)
+            {
+                // A feature this build does not know keeps its number.
+            }
+            if (IsPasscodeFeature(iFeature))
+            {
+                voLines.push_back({"setting " + sKeyword, "(not shown)"});
+                continue;
+            }
+            std::string sValue;
+            try
+            {
+                const auto* poOption =
+                    dynamic_cast<const AttributeBytesOptionValue*>(&po->GetAttributeBytesValue());
+                sValue = poOption != nullptr
+                             ? Text(ValueId(static_cast<DataModelIds::tagValueEnum>(
+                                                poOption->GetValueIdValue().GetValueId()))
+                                        .GetValueName())
+                             : Text(po->GetAttributeBytesValue().GetDumpDisplayString());
+            }
+            catch (const std::exception&)
+            {
+                // An option that is no value id: shown as it is stored.
+                sValue = Text(po->GetAttributeBytesValue().GetDumpDisplayString());
+            }
+            voLines.push_back({"setting " + sKeyword, sValue});
+        }
+    }
+    catch (const std::exception& e)
+    {
+        voLines.push_back({"settings", std::string("(not readable: ") + e.what() + ")"});
+    }
+}
+
+std::string EntryText(const BYTE* pb, std::size_t cb)
+{
+    std::u16string s;
+    for (std::size_t i = 0; i + 1 < cb; i += 2)
+    {
+        const char16_t ch = static_cast<char16_t>(pb[i] | (pb[i + 1] << 8));
+        if (ch == 0)
+            break;
+        s.push_back(ch);
+    }
+    return platform::Utf16ToUtf8(s);
+}
+
+/// The public fields, the block's entries and entry 1's settings.
+std::vector<Line> Decode(const std::vector<BYTE>& vb)
+{
+    std::vector<Line> vo;
+    const std::size_t cbReadable = Block::GetReadableSize(vb.data(), vb.size());
+    if (cbReadable == 0)
+        return {{"devmode", "(too short)"}};
+    const auto* po = reinterpret_cast<const DEVMODEW*>(vb.data());
+    vo.push_back({"dmSize", std::to_string(po->dmSize)});
+    vo.push_back({"dmDriverExtra", std::to_string(po->dmDriverExtra)});
+    if (po->dmSize >= 220 && cbReadable >= 220)
+    {
+        char ach[16];
+        std::snprintf(ach, sizeof ach, "0x%08X", static_cast<unsigned>(po->dmFields));
+        vo.push_back({"dmDeviceName", Narrow(po->dmDeviceName, 32)});
+        vo.push_back({"dmFields", ach});
+        vo.push_back({"dmOrientation", std::to_string(po->dmOrientation)});
+        vo.push_back({"dmPaperSize", std::to_string(po->dmPaperSize)});
+        vo.push_back({"dmPaperLength", std::to_string(po->dmPaperLength)});
+        vo.push_back({"dmPaperWidth", std::to_string(po->dmPaperWidth)});
+        vo.push_back({"dmFormName", Narrow(po->dmFormName, 32)});
+        vo.push_back({"dmCopies", std::to_string(po->dmCopies)});
+        vo.push_back({"dmDuplex", std::to_string(po->dmDuplex)});
+        vo.push_back({"dmColor", std::to_string(po->dmColor)});
+        vo.push_back({"dmPrintQuality", std::to_string(po->dmPrintQuality)});
+        vo.push_back({"dmYResolution", std::to_string(po->dmYResolution)});
+        vo.push_back({"dmICMMethod", std::to_string(po->dmICMMethod)});
+        vo.push_back({"dmDisplayFrequency", std::to_string(po->dmDisplayFrequency)});
+        vo.push_back({"dmMediaType", std::to_string(po->dmMediaType)});
+    }
+    const BYTE* pbBlock = Block::FindInDevmode(vb.data(), vb.size());
+    if (pbBlock == nullptr)
+    {
+        vo.push_back({"private block", "none"});
+        return vo;
+    }
+    vo.push_back({"private block", "at " + std::to_string(pbBlock - vb.data()) + ", " +
+                                       std::to_string(Block::GetStoredUsedSize(pbBlock)) +
+                                       " bytes used"});
+    if (!Block::HasVerifiedEntries(pbBlock))
+        return vo;
+    const std::size_t cEntries = Block::ReadU16(pbBlock + Block::kEntryCountOffset);
+    std::size_t cbAt = Block::kFirstEntryOffset;
+    for (std::size_t i = 0; i < cEntries && cbAt + Block::kEntryHeadSize <= Block::kBlockSize; ++i)
+    {
+        const WORD wId = Block::ReadU16(pbBlock + cbAt);
+        const std::size_t cbValue = Block::ReadU16(pbBlock + cbAt + 2);
+        const BYTE* pbValue = pbBlock + cbAt + Block::kEntryHeadSize;
+        if (cbAt + Block::kEntryHeadSize + cbValue > Block::kBlockSize)
+            break;
+        cbAt += Block::kEntryHeadSize + cbValue;
+        std::string sValue = std::to_string(cbValue) + " bytes";
+        switch (wId)
+        {
+            case Block::kApplicationName:
+            case Block::kUserPreferenceValue:
+            case Block::kDocumentEventText:
+            case Block::kApplicationVersion:
+            case Block::kNetworkInterface:
+                sValue = "\"" + EntryText(pbValue, cbValue) + "\"";
+                break;
+            default:
+                if (cbValue == 4)
+                {
+                    char ach[16];
+                    std::snprintf(ach, sizeof ach, "0x%08X",
+                                  static_cast<unsigned>(Block::ReadU32(pbValue)));
+                    sValue = ach;
+                }
+                break;
+        }
+        vo.push_back({"entry " + std::to_string(wId), sValue});
+        if (wId == Block::kPersistedAttributes)
+            DecodeSettings(ByteBuffer(pbValue, pbValue + cbValue), vo);
+    }
+    return vo;
+}
+
+/// The results of one command, printed as text or as one JSON document.
+class Output
+{
+public:
+    Output(const Options& oOptions, std::string sCommand)
+        : m_fJson(oOptions.fJson), m_sCommand(std::move(sCommand))
+    {
+        if (!m_fJson)
+            std::printf("%s\n", m_sCommand.c_str());
+    }
+    void Call(const std::string& sCall, LONG lAnswer, const std::string& sAnsweredBy,
+              std::uint64_t uLoads)
+    {
+        const std::string sResult = lAnswer >= 0
+                                        ? std::to_string(lAnswer)
+                                        : "error " + std::to_string(platform::GetLastError());
+        if (m_fJson)
+            m_vsCalls.push_back("{\"call\":" + JsonString(sCall) + ",\"result\":" +
+                                JsonString(sResult) + ",\"answeredBy\":" + JsonString(sAnsweredBy) +
+                                ",\"workflowLibraryLoads\":" + std::to_string(uLoads) + "}");
+        else
+            std::printf("  %-46s %-10s answered by %s, %llu workflow-library loads\n",
+                        sCall.c_str(), sResult.c_str(), sAnsweredBy.c_str(),
+                        static_cast<unsigned long long>(uLoads));
+    }
+    void Devmode(const std::vector<Line>& voLines)
+    {
+        for (const Line& o : voLines)
+        {
+            if (m_fJson)
+                m_vsLines.push_back("{\"name\":" + JsonString(o.sName) +
+                                    ",\"value\":" + JsonString(o.sValue) + "}");
+            else
+                std::printf("  %-46s %s\n", o.sName.c_str(), o.sValue.c_str());
+        }
+    }
+    int Finish(int iExit)
+    {
+        if (m_fJson)
+        {
+            std::string s = "{\"command\":" + JsonString(m_sCommand) + ",\"calls\":[";
+            for (std::size_t i = 0; i < m_vsCalls.size(); ++i)
+                s += (i == 0 ? "" : ",") + m_vsCalls[i];
+            s += "],\"devmode\":[";
+            for (std::size_t i = 0; i < m_vsLines.size(); ++i)
+                s += (i == 0 ? "" : ",") + m_vsLines[i];
+            s += "],\"exit\":" + std::to_string(iExit) + "}";
+            std::printf("%s\n", s.c_str());
+        }
+        std::fflush(stdout);
+        return iExit;
+    }
+
+private:
+    bool m_fJson;
+    std::string m_sCommand;
+    std::vector<std::string> m_vsCalls;
+    std::vector<std::string> m_vsLines;
+};
+
+struct DevmodeArguments
+{
+    std::string sVerb;
+    std::string sPrinter;  ///< the file for "show"
+    std::string sIn;
+    std::string sOut;
+    int iTimes = 1;
+};
+
+bool ParseArguments(const std::vector<std::string>& vs, DevmodeArguments& o)
+{
+    if (vs.size() < 2)
+        return false;
+    o.sVerb = vs[0];
+    o.sPrinter = vs[1];
+    if (o.sVerb == "show")
+        return vs.size() == 2;
+    if (o.sVerb != "default" && o.sVerb != "merge" && o.sVerb != "convert")
+        return false;
+    for (std::size_t i = 2; i < vs.size(); ++i)
+    {
+        if (i + 1 >= vs.size())
+            return false;
+        const std::string& s = vs[i];
+        const std::string& sValue = vs[++i];
+        if (s == "--in" && o.sVerb != "default")
+            o.sIn = sValue;
+        else if (s == "--out")
+            o.sOut = sValue;
+        else if (s == "--times" && o.sVerb == "merge")
+        {
+            try
+            {
+                o.iTimes = std::stoi(sValue);
+            }
+            catch (const std::exception&)
+            {
+                return false;
+            }
+            if (o.iTimes < 1 || o.iTimes > 100)
+                return false;
+        }
+        else
+            return false;
+    }
+    return o.sVerb != "convert" || !o.sIn.empty();
+}
+
+/// The printer's DEVMODE with `vbIn` merged (none: the default); reported.
+LONG Request(Output& oOutput, HANDLE hPrinter, const WCHAR* pszName, const std::string& sCall,
+             const std::vector<BYTE>* pvbIn, std::vector<BYTE>& vbOut)
+{
+    const LONG lSize = platform::DocumentProperties(hPrinter, pszName, nullptr, 0, nullptr, 0, 0);
+    if (lSize <= 0)
+    {
+        oOutput.Call("DocumentProperties(0)", lSize, "none", 0);
+        return lSize;
+    }
+    vbOut.assign(static_cast<std::size_t>(lSize), 0);
+    const Counts oBefore = Counts::Now();
+    const DWORD dwMode = pvbIn != nullptr ? platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER
+                                          : platform::DM_OUT_BUFFER;
+    const LONG l = platform::DocumentProperties(
+        hPrinter, pszName, reinterpret_cast<DEVMODEW*>(vbOut.data()),
+        static_cast<DWORD>(vbOut.size()),
+        pvbIn != nullptr ? reinterpret_cast<const DEVMODEW*>(pvbIn->data()) : nullptr,
+        pvbIn != nullptr ? static_cast<DWORD>(pvbIn->size()) : 0, dwMode);
+    const Counts oAfter = Counts::Now();
+    oOutput.Call(sCall, l, AnsweredBy(oBefore, oAfter), oAfter.au[4] - oBefore.au[4]);
+    return l;
+}
+
+}  // namespace
+
+int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    DevmodeArguments oArguments;
+    if (!ParseArguments(vsArguments, oArguments))
+        return kExitUsage;
+    Output oOutput(oOptions, "devmode " + oArguments.sVerb + " " + oArguments.sPrinter);
+    if (oArguments.sVerb == "show")
+    {
+        std::vector<BYTE> vb;
+        if (!ReadFile(oArguments.sPrinter, vb))
+        {
+            std::fprintf(stderr, "qdhost: cannot read %s\n", oArguments.sPrinter.c_str());
+            return oOutput.Finish(kExitPrintSystem);
+        }
+        oOutput.Devmode(Decode(vb));
+        return oOutput.Finish(kExitSuccess);
+    }
+
+    std::vector<BYTE> vbIn;
+    if (!oArguments.sIn.empty() && !ReadFile(oArguments.sIn, vbIn))
+    {
+        std::fprintf(stderr, "qdhost: cannot read %s\n", oArguments.sIn.c_str());
+        return oOutput.Finish(kExitPrintSystem);
+    }
+    const std::u16string sPrinter = platform::Utf8ToUtf16(oArguments.sPrinter);
+    HANDLE hPrinter = nullptr;
+    if (platform::OpenPrinter(sPrinter.c_str(), &hPrinter, nullptr) != 0)
+    {
+        std::fprintf(stderr, "qdhost: no printer %s\n", oArguments.sPrinter.c_str());
+        return oOutput.Finish(kExitPrintSystem);
+    }
+    int iExit = kExitSuccess;
+    std::vector<BYTE> vbOut;
+    if (oArguments.sVerb == "merge" && vbIn.empty())
+    {
+        // The printer's default DEVMODE is the input.
+        if (Request(oOutput, hPrinter, sPrinter.c_str(), "DocumentProperties(DM_OUT_BUFFER)",
+                    nullptr, vbIn) != platform::IDOK)
+            iExit = kExitCall;
+    }
+    for (int i = 0; i < (oArguments.sVerb == "merge" ? oArguments.iTimes : 1) && iExit == 0; ++i)
+    {
+        const bool fDefault = oArguments.sVerb == "default";
+        if (Request(oOutput, hPrinter, sPrinter.c_str(),
+                    fDefault ? "DocumentProperties(DM_OUT_BUFFER)"
+                             : "DocumentProperties(DM_IN_BUFFER | DM_OUT_BUFFER)",
+                    fDefault ? nullptr : &vbIn, vbOut) != platform::IDOK)
+            iExit = kExitCall;
+    }
+    platform::ClosePrinter(hPrinter);
+    if (iExit == kExitSuccess)
+    {
+        oOutput.Devmode(Decode(vbOut));
+        if (!oArguments.sOut.empty() && !WriteFile(oArguments.sOut, vbOut))
+        {
+            std::fprintf(stderr, "qdhost: cannot write %s\n", oArguments.sOut.c_str());
+            iExit = kExitPrintSystem;
+        }
+    }
+    return oOutput.Finish(iExit);
+}
+
+}  // namespace qdhost

@@ -1,0 +1,62 @@
+# Runs "qdhost --json devmode merge" on a fresh machine root with the sample
+# printer: in one process the default DEVMODE merged twice (the data model,
+# then the first level without a workflow-library load), then once more in a
+# process of its own (the second level), and the result decoded by
+# "devmode show".
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${ROOT})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
+                RESULT_VARIABLE iSeed)
+if(NOT iSeed EQUAL 0)
+  message(FATAL_ERROR "seeding failed: ${iSeed}")
+endif()
+
+function(run_host out)
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}
+                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
+  if(NOT iExit EQUAL 0)
+    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
+  endif()
+  set(${out} "${sOut}" PARENT_SCOPE)
+endfunction()
+
+# Call `i` was answered by `by` with `loads` workflow-library loads.
+function(expect_call json i by loads)
+  string(JSON sCall GET "${json}" calls ${i} call)
+  string(JSON sResult GET "${json}" calls ${i} result)
+  string(JSON sBy GET "${json}" calls ${i} answeredBy)
+  string(JSON sLoads GET "${json}" calls ${i} workflowLibraryLoads)
+  if(NOT sResult STREQUAL "1" OR NOT sBy STREQUAL by)
+    message(FATAL_ERROR "call ${i} (${sCall}): ${sResult}, answered by ${sBy}, not ${by}")
+  endif()
+  if(NOT loads STREQUAL "" AND NOT sLoads STREQUAL loads)
+    message(FATAL_ERROR "call ${i} (${sCall}) loaded ${sLoads} workflow libraries, not ${loads}")
+  endif()
+endfunction()
+
+set(sPrinter "Velkor Sample Printer")
+run_host(sTwice devmode merge ${sPrinter} --times 2 --out ${ROOT}/merged.dm)
+expect_call("${sTwice}" 0 "none" "0")
+expect_call("${sTwice}" 1 "data model" "")
+expect_call("${sTwice}" 2 "level 1" "0")
+
+run_host(sThird devmode merge ${sPrinter})
+expect_call("${sThird}" 1 "level 2" "")
+
+run_host(sShow devmode show ${ROOT}/merged.dm)
+string(JSON cLines LENGTH "${sShow}" devmode)
+math(EXPR iLast "${cLines} - 1")
+set(sNames "")
+foreach(i RANGE ${iLast})
+  string(JSON sName GET "${sShow}" devmode ${i} name)
+  string(JSON sValue GET "${sShow}" devmode ${i} value)
+  list(APPEND sNames "${sName}")
+  if(sName STREQUAL "dmDeviceName" AND NOT sValue STREQUAL sPrinter)
+    message(FATAL_ERROR "dmDeviceName ${sValue}")
+  endif()
+endforeach()
+foreach(sExpected dmSize "private block" "entry 1" "entry 2")
+  if(NOT sExpected IN_LIST sNames)
+    message(FATAL_ERROR "devmode show gave no ${sExpected}: ${sShow}")
+  endif()
+endforeach()

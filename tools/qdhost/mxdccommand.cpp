@@ -1,0 +1,136 @@
+// The "mxdc-area" command: the imageable area of a page on the XPS path, as
+// the plug-in's XPS imageable-area object adjusts it for a DEVMODE.
+//
+//   mxdc-area PRINTER --devmode FILE --rect LEFT,TOP,RIGHT,BOTTOM
+//
+// The object comes from the plug-in's class factory for IPrintOemUIMXDC.
+// Exit status: 0, 2 usage, 3 the printer or the file, 4 the plug-in, 5 a
+// failed call.
+#include "platform/com/unknown.h"
+#include "platform/core/text.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printoeminterfaces.h"
+#include "platform/printsystem/printsystem.h"
+#include "qdhost/qdhost.h"
+#include "qdhost/report.h"
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qdhost
+{
+
+namespace
+{
+
+bool ParseRect(const std::string& s, RECT& o)
+{
+    std::vector<LONG> vl;
+    std::stringstream oIn(s);
+    std::string sPart;
+    while (std::getline(oIn, sPart, ','))
+    {
+        try
+        {
+            std::size_t cUsed = 0;
+            vl.push_back(std::stol(sPart, &cUsed));
+            if (cUsed != sPart.size())
+                return false;
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
+    if (vl.size() != 4)
+        return false;
+    o = {vl[0], vl[1], vl[2], vl[3]};
+    return true;
+}
+
+std::string RectText(const RECT& o)
+{
+    return std::to_string(o.left) + "," + std::to_string(o.top) + "," + std::to_string(o.right) +
+           "," + std::to_string(o.bottom);
+}
+
+}  // namespace
+
+int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() != 5)
+        return kExitUsage;
+    std::string sDevmodeFile;
+    RECT oArea{};
+    bool fRect = false;
+    for (std::size_t i = 1; i + 1 < vsArguments.size(); i += 2)
+    {
+        if (vsArguments[i] == "--devmode")
+            sDevmodeFile = vsArguments[i + 1];
+        else if (vsArguments[i] == "--rect" && ParseRect(vsArguments[i + 1], oArea))
+            fRect = true;
+        else
+            return kExitUsage;
+    }
+    if (sDevmodeFile.empty() || !fRect)
+        return kExitUsage;
+    Report oReport(oOptions, "mxdc-area " + vsArguments[0]);
+    std::ifstream oIn(sDevmodeFile, std::ios::binary);
+    const std::vector<BYTE> vbDevmode((std::istreambuf_iterator<char>(oIn)),
+                                      std::istreambuf_iterator<char>());
+    if (!oIn && vbDevmode.empty())
+    {
+        std::fprintf(stderr, "qdhost: cannot read %s\n", sDevmodeFile.c_str());
+        return oReport.Finish(E_FAIL, kExitPrintSystem);
+    }
+    const std::u16string sPrinter = platform::Utf8ToUtf16(vsArguments[0]);
+    HANDLE hPrinter = nullptr;
+    if (platform::OpenPrinter(sPrinter.c_str(), &hPrinter, nullptr) != 0)
+    {
+        std::fprintf(stderr, "qdhost: no printer %s\n", vsArguments[0].c_str());
+        return oReport.Finish(E_FAIL, kExitPrintSystem);
+    }
+    HMODULE hPlugin = platform::LoadLibrary(u"qdui.dll");
+    auto fnGet = hPlugin == nullptr ? nullptr
+                                    : reinterpret_cast<PFN_DllGetClassObject>(
+                                          platform::GetProcAddress(hPlugin, "DllGetClassObject"));
+    if (fnGet == nullptr)
+    {
+        oReport.Step("LoadLibrary(qdui.dll)", HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), "");
+        platform::ClosePrinter(hPrinter);
+        return oReport.Finish(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), kExitModule);
+    }
+    void* pvFactory = nullptr;
+    HRESULT hr = fnGet(CLSID_OEMUI, IID_IClassFactory, &pvFactory);
+    oReport.Step("DllGetClassObject(CLSID_OEMUI, IClassFactory)", hr, "");
+    int iExit = kExitCall;
+    if (SUCCEEDED(hr))
+    {
+        auto* poFactory = static_cast<IClassFactory*>(pvFactory);
+        void* pv = nullptr;
+        hr = poFactory->CreateInstance(nullptr, IID_IPrintOemUIMXDC, &pv);
+        oReport.Step("CreateInstance(IPrintOemUIMXDC)", hr, pv != nullptr ? "object" : "none");
+        poFactory->Release();
+        if (SUCCEEDED(hr) && pv != nullptr)
+        {
+            auto* poArea = static_cast<IPrintOemUIMXDC*>(pv);
+            const std::string sBefore = RectText(oArea);
+            hr = poArea->AdjustImageableArea(hPrinter, static_cast<DWORD>(vbDevmode.size()),
+                                             reinterpret_cast<const DEVMODEW*>(vbDevmode.data()), 0,
+                                             nullptr, &oArea);
+            oReport.Step("AdjustImageableArea", hr, sBefore + " -> " + RectText(oArea));
+            poArea->Release();
+            if (SUCCEEDED(hr))
+                iExit = kExitSuccess;
+        }
+    }
+    platform::ClosePrinter(hPrinter);
+    return oReport.Finish(hr, iExit);
+}
+
+}  // namespace qdhost
