@@ -96,9 +96,6 @@ public:
         std::int32_t iControllerFamily);
     /// The user preferences in place 5, or null.
     UserPreferenceVerticalFeature* GetUserPreferenceVerticalFeature() const;
-    /// The device capabilities in place 4, made on first use (null when the
-    /// place holds another kind of source).
-    MSDeviceCapabilities* GetMSDeviceCapabilities();
 
     /// Prepares the data sources for the workflow type and has the library
     /// load the settings, build the data model and write the DEVMODE; with
