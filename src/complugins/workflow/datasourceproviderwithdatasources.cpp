@@ -6,6 +6,7 @@
 #include "complugins/userpreferences/jobpasscodeattributes.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
+#include "complugins/verticalfeatures/finishingverticalfeature.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/operatingsystem.h"
@@ -74,6 +75,7 @@ constexpr std::pair<Id, bool> kOrder[] = {
 DataSourceProviderWithDataSources::DataSourceProviderWithDataSources()
 {
     SetDataSourceMaker(DS_WATERMARK, [] { return std::make_unique<WatermarkVerticalFeature>(); });
+    SetDataSourceMaker(DS_FINISHING, [] { return std::make_unique<FinishingVerticalFeature>(); });
 }
 
 DataSourceProviderWithDataSources::~DataSourceProviderWithDataSources()
