@@ -6,6 +6,7 @@
 #include "complugins/userpreferences/jobpasscodeattributes.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
+#include "complugins/verticalfeatures/advsecureprintverticalfeature.h"
 #include "complugins/verticalfeatures/finishingverticalfeature.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
@@ -76,6 +77,8 @@ DataSourceProviderWithDataSources::DataSourceProviderWithDataSources()
 {
     SetDataSourceMaker(DS_WATERMARK, [] { return std::make_unique<WatermarkVerticalFeature>(); });
     SetDataSourceMaker(DS_FINISHING, [] { return std::make_unique<FinishingVerticalFeature>(); });
+    SetDataSourceMaker(DS_SECURE_PRINT,
+                       [] { return std::make_unique<AdvSecurePrintVerticalFeature>(); });
 }
 
 DataSourceProviderWithDataSources::~DataSourceProviderWithDataSources()

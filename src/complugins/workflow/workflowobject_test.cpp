@@ -359,7 +359,7 @@ public:
 TEST(DataSourceProviderTest, DataSourcesComeInTheirOrder)
 {
     Ds oProvider;
-    EXPECT_EQ(Ids(oProvider), (std::vector<int>{9, 0}));  // the classes built so far
+    EXPECT_EQ(Ids(oProvider), (std::vector<int>{10, 9, 0}));  // the classes built so far
     SetMakers(oProvider);
     EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 2, 3, 10, 11, 9, 0, 6}));
     oProvider.SetMsFeatureManagerObject(std::make_unique<NamedFeatureManager>());
