@@ -192,3 +192,142 @@ TEST_F(SmartCardReaderTest, TheJobGoesOnOnlyWithAReaderOrWithoutAPrompt)
 }
 
 }  // namespace
+
+namespace
+{
+
+constexpr const char* kSoftHsm = "/usr/lib/softhsm/libsofthsm2.so";
+
+/// A softhsm2 token store of the test's own, named by SOFTHSM2_CONF while the
+/// fixture lives.
+class SmartCardIdentityTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* pszTool : {"softhsm2-util", "pkcs11-tool", "openssl"})
+            ASSERT_TRUE(toolrunner::IsToolInstalled(pszTool)) << pszTool << " is not installed";
+        ASSERT_TRUE(fs::exists(kSoftHsm)) << "softhsm2 is not installed";
+        m_oFolder = fs::temp_directory_path() / ("qd-softhsm-" + std::to_string(::getpid()));
+        fs::remove_all(m_oFolder);
+        fs::create_directories(m_oFolder / "tokens");
+        std::ofstream(m_oFolder / "softhsm2.conf")
+            << "directories.tokendir = " << (m_oFolder / "tokens").string()
+            << "\nobjectstore.backend = file\nlog.level = ERROR\n";
+        const char* pszOld = std::getenv("SOFTHSM2_CONF");
+        m_fHadConf = pszOld != nullptr;
+        if (m_fHadConf)
+            m_sOldConf = pszOld;
+        ::setenv("SOFTHSM2_CONF", (m_oFolder / "softhsm2.conf").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_fHadConf)
+            ::setenv("SOFTHSM2_CONF", m_sOldConf.c_str(), 1);
+        else
+            ::unsetenv("SOFTHSM2_CONF");
+        fs::remove_all(m_oFolder);
+    }
+
+    std::string Run(const std::string& sCommand)
+    {
+        const toolrunner::ToolResult o =
+            toolrunner::RunTool(sCommand, toolrunner::ErrorOutputEnum::Capture);
+        EXPECT_EQ(o.iExitCode, 0) << sCommand << "\n" << o.sOutput;
+        return o.sOutput;
+    }
+    /// An initialised token; the user PIN stays in the test's own commands.
+    void InitToken()
+    {
+        Run("softhsm2-util --init-token --free --label qd --so-pin 87654321 --pin 12345678");
+    }
+    /// A certificate made by openssl with the subject and extension given,
+    /// imported into the token; its PEM file.
+    fs::path ImportCertificate(const std::string& sSubject, const std::string& sExtension)
+    {
+        const fs::path oPem = m_oFolder / "cert.pem";
+        const fs::path oDer = m_oFolder / "cert.der";
+        std::string sCommand = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout " +
+                               toolrunner::Quoted(m_oFolder / "key.pem") + " -out " +
+                               toolrunner::Quoted(oPem) + " -subj '" + sSubject + "'";
+        if (!sExtension.empty())
+            sCommand += " -addext '" + sExtension + "'";
+        Run(sCommand);
+        Run("openssl x509 -in " + toolrunner::Quoted(oPem) + " -outform DER -out " +
+            toolrunner::Quoted(oDer));
+        Run(std::string("pkcs11-tool --module ") + kSoftHsm +
+            " --login --pin 12345678 --write-object " + toolrunner::Quoted(oDer) +
+            " --type cert --id 01 --label card-cert");
+        return oPem;
+    }
+
+    fs::path m_oFolder;
+    bool m_fHadConf = false;
+    std::string m_sOldConf;
+};
+
+/// What openssl shows of a certificate: the principal name of its subject
+/// alternative name and the subject's domain components joined with ".".
+std::pair<std::string, std::string> AsOpensslShowsIt(const std::string& sOutput)
+{
+    std::string sUpn;
+    const std::size_t uiUpn = sOutput.find("UPN::");
+    if (uiUpn != std::string::npos)
+        sUpn = sOutput.substr(uiUpn + 5, sOutput.find_first_of("\n,", uiUpn) - uiUpn - 5);
+    std::string sDomain;
+    const std::size_t uiSubject = sOutput.find("subject=");
+    const std::string sSubject =
+        sOutput.substr(uiSubject + 8, sOutput.find('\n', uiSubject) - uiSubject - 8);
+    for (std::size_t uiAt = sSubject.find("DC = "); uiAt != std::string::npos;
+         uiAt = sSubject.find("DC = ", uiAt + 1))
+    {
+        const std::size_t uiEnd = sSubject.find(',', uiAt);
+        if (!sDomain.empty())
+            sDomain += '.';
+        sDomain += sSubject.substr(uiAt + 5, uiEnd == std::string::npos ? uiEnd : uiEnd - uiAt - 5);
+    }
+    return {sUpn, sDomain};
+}
+
+TEST_F(SmartCardIdentityTest, TheIdentityAndDomainAreWhatOpensslShows)
+{
+    InitToken();
+    const fs::path oPem = ImportCertificate("/DC=corp/DC=example/DC=com/CN=Jane Smith",
+                                            "subjectAltName=email:jane@example.com,otherName:1.3.6."
+                                            "1.4.1.311.20.2.3;UTF8:jsmith@corp.example.com");
+    const auto [sUpn, sDomain] = AsOpensslShowsIt(
+        Run("openssl x509 -noout -ext subjectAltName -subject -in " + toolrunner::Quoted(oPem)));
+    ASSERT_EQ(sUpn, "jsmith@corp.example.com");
+    ASSERT_EQ(sDomain, "corp.example.com");
+
+    CVString sIdentity;
+    CVString sFqdn;
+    ASSERT_TRUE(
+        CACVerticalFeature::GetSmartCardIdentity(CVString::FromUtf8(kSoftHsm), sIdentity, sFqdn));
+    EXPECT_EQ(sIdentity.ToUtf8(), sUpn);
+    EXPECT_EQ(sFqdn.ToUtf8(), sDomain);
+}
+
+TEST_F(SmartCardIdentityTest, NoTokenNoCertificateOrNoPrincipalNameGiveNoIdentity)
+{
+    CVString sIdentity(u"stale");
+    CVString sFqdn(u"stale");
+    const CVString sModule = CVString::FromUtf8(kSoftHsm);
+    EXPECT_FALSE(CACVerticalFeature::GetSmartCardIdentity(sModule, sIdentity, sFqdn)) << "no token";
+    EXPECT_TRUE(sIdentity.IsEmpty());
+    EXPECT_TRUE(sFqdn.IsEmpty());
+
+    InitToken();
+    EXPECT_FALSE(CACVerticalFeature::GetSmartCardIdentity(sModule, sIdentity, sFqdn))
+        << "a token without a certificate";
+
+    ImportCertificate("/DC=example/DC=com/CN=Jane Smith", "subjectAltName=email:jane@example.com");
+    EXPECT_FALSE(CACVerticalFeature::GetSmartCardIdentity(sModule, sIdentity, sFqdn))
+        << "a certificate without a principal name";
+
+    EXPECT_FALSE(CACVerticalFeature::GetSmartCardIdentity(
+        CVString::FromUtf8((m_oFolder / "no-such-module.so").string()), sIdentity, sFqdn))
+        << "no module";
+}
+
+}  // namespace
