@@ -23,6 +23,13 @@ bool ClientJobParameter::IsConfidential(int iId)
     }
 }
 
+CVString ClientJobParameter::DumpText(int iId, const CVString& sValue)
+{
+    if (IsConfidential(iId))
+        return CVString::Format(u"%d=<%d characters>", iId, sValue.GetLength());
+    return CVString::Format(u"%d=%s", iId, sValue.GetString());
+}
+
 ClientJobDataVerticalFeature::ClientJobDataVerticalFeature(HANDLE hPrinter, HDC hdc, DWORD dwJobId)
     : ClientJobDataReaderWriter(hPrinter, dwJobId), m_oJobData(hdc, hPrinter)
 {

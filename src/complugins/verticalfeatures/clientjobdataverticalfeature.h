@@ -33,6 +33,9 @@ inline constexpr int kDirectoryUserName = 51;
 /// 26, 27, 29, 30, 51): their values are never traced or logged, and a dump
 /// shows their length only.
 QDUI_API bool IsConfidential(int iId);
+/// A parameter as a dump or trace may show it: "<id>=<text>", or for a
+/// confidential one "<id>=<N characters>".
+QDUI_API CVString DumpText(int iId, const CVString& sValue);
 }  // namespace ClientJobParameter
 
 /// One job's client job data and its renderer items, made by a print-time

@@ -115,6 +115,12 @@ TEST(ClientJobParameterTest, IdentifiersAndSecretsAreConfidential)
         EXPECT_TRUE(ClientJobParameter::IsConfidential(iId)) << iId;
     for (int iId : {15, 31, 37, 39, 42, 43, 44, 45})
         EXPECT_FALSE(ClientJobParameter::IsConfidential(iId)) << iId;
+    EXPECT_EQ(std::u16string(ClientJobParameter::DumpText(30, CVString(u"7319")).GetView()),
+              u"30=<4 characters>");
+    EXPECT_EQ(std::u16string(ClientJobParameter::DumpText(51, CVString(u"j@x.org")).GetView()),
+              u"51=<7 characters>");
+    EXPECT_EQ(std::u16string(ClientJobParameter::DumpText(42, CVString(u"J, 1/1, doc")).GetView()),
+              u"42=J, 1/1, doc");
 }
 
 }  // namespace
