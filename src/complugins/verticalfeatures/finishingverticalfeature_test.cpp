@@ -178,3 +178,26 @@ TEST(FinishingKindTest, TheProviderMakesTheFeatureInPlaceNine)
 }
 
 }  // namespace
+namespace
+{
+
+TEST_F(StaplingCapabilityTest, TheConfiguredUnitCountsAsTheModelIsBuilt)
+{
+    for (const auto& [iUnit, iStaple] : {std::pair{7793, 7720}, std::pair{7788, 7721}})
+    {
+        SCOPED_TRACE(iUnit);
+        m_poSource = std::make_unique<ScriptedCapabilitiesSource>(Printer({3}));
+        m_poSource->m_fnDefaults = [iUnit = iUnit](Settings& o)
+        {
+            o.SetOptionValue(Path({FEAT_INSTALLED, FEAT_UNIT}), Value(iUnit));
+            o.SetOptionValue(Path({FEAT_FAMILY}), Value(8841));
+        };
+        m_poModel = NewModel();
+        std::vector<DataSource*> vpo{m_poSource.get(), &m_oFeature};
+        m_poModel->PopulateFromSourceData(vpo, false);
+        EXPECT_EQ(Current(), iStaple);
+        m_poModel.reset();
+    }
+}
+
+}  // namespace
