@@ -9,6 +9,8 @@
 #include "complugins/userpreferences/jobpasscodeattributes.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
+#include "complugins/verticalfeatures/advsecureprintverticalfeature.h"
+#include "complugins/verticalfeatures/finishingverticalfeature.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/operatingsystem.h"
@@ -81,6 +83,9 @@ DataSourceProviderWithDataSources::DataSourceProviderWithDataSources()
     SetDataSourceMaker(DS_LAYOUT, [] { return std::make_unique<LayoutFeatureManager>(); });
     SetDataSourceMaker(DS_DEVICE_CAPABILITIES,
                        [] { return std::make_unique<MSDeviceCapabilities>(); });
+    SetDataSourceMaker(DS_FINISHING, [] { return std::make_unique<FinishingVerticalFeature>(); });
+    SetDataSourceMaker(DS_SECURE_PRINT,
+                       [] { return std::make_unique<AdvSecurePrintVerticalFeature>(); });
 }
 
 LayoutFeatureManager* DataSourceProviderWithDataSources::GetLayoutFeatureManager()

@@ -360,9 +360,8 @@ public:
 TEST(DataSourceProviderTest, DataSourcesComeInTheirOrder)
 {
     Ds oProvider;
-    // Only the device capabilities', layout, watermark and LAN fax features'
-    // classes yet.
-    EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 2, 0, 6}));
+    // The classes built so far.
+    EXPECT_EQ(Ids(oProvider), (std::vector<int>{4, 2, 10, 9, 0, 6}));
     EXPECT_NE(dynamic_cast<LayoutFeatureManager*>(oProvider.GetDataSource(Ds::DS_LAYOUT)), nullptr);
     EXPECT_EQ(oProvider.GetLayoutFeatureManager(), oProvider.GetDataSource(Ds::DS_LAYOUT));
     SetMakers(oProvider);
