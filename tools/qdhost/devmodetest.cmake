@@ -1,6 +1,7 @@
 # Runs "qdhost --json devmode merge" on a fresh machine root with the sample
-# printer: in one process the default DEVMODE merged twice (the data model,
-# then the first level without a workflow-library load), then once more in a
+# printer: in one process the default DEVMODE merged three times (the data
+# model, the second level, then the first level without a workflow-library
+# load), then once more in a
 # process of its own (the second level), and the result decoded by
 # "devmode show".
 cmake_minimum_required(VERSION 3.25)
@@ -35,10 +36,15 @@ function(expect_call json i by loads)
 endfunction()
 
 set(sPrinter "Velkor Sample Printer")
-run_host(sTwice devmode merge ${sPrinter} --times 2 --out ${ROOT}/merged.dm)
+# The first merge of a fresh printer also stores its device settings (the
+# stapling capability among them), which ends the first level's entries made
+# before: the second merge is answered by the second level, written under the
+# settings as they are after the first, and the third by the first level.
+run_host(sTwice devmode merge ${sPrinter} --times 3 --out ${ROOT}/merged.dm)
 expect_call("${sTwice}" 0 "none" "0")
 expect_call("${sTwice}" 1 "data model" "")
-expect_call("${sTwice}" 2 "level 1" "0")
+expect_call("${sTwice}" 2 "level 2" "")
+expect_call("${sTwice}" 3 "level 1" "0")
 
 run_host(sThird devmode merge ${sPrinter})
 expect_call("${sThird}" 1 "level 2" "")
