@@ -116,8 +116,10 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
         {nullptr, {"load", kSamplePrinter}},
         {nullptr, {"unload-check"}},
         {nullptr, {"model", "sides=two-sided-long-edge"}},
-        {"merge the sample printer's default DEVMODE twice:",
-         {"devmode", "merge", kSamplePrinter, "--times", "2"}},
+        // A fresh printer's first merge stores its device settings, which
+        // ends the first level's entries; the third is answered by level 1.
+        {"merge the sample printer's default DEVMODE three times:",
+         {"devmode", "merge", kSamplePrinter, "--times", "3"}},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
     };
