@@ -123,7 +123,23 @@ protected:
         platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
         EXPECT_EQ(platform::OpenPrinter(sWide.c_str(), &h, &oDefaults), 0u);
         m_vhOpen.push_back(h);
+        SettleDeviceSettings(h);
         return h;
+    }
+
+    /// Brings the printer's device settings to what its first data model
+    /// stores (the stapling capability among them), as installation does,
+    /// and empties the second level again. A merge that changes the device
+    /// settings ends the first level's entries made before it, so without
+    /// this a fresh printer's second merge could not come from the first
+    /// level. Made in the caller's execution context.
+    static void SettleDeviceSettings(HANDLE h)
+    {
+        std::vector<BYTE> vb = Default(h);
+        As(vb)->dmCopies = 9;
+        As(vb)->dmFields |= DM_COPIES;
+        EXPECT_EQ(MergeInPlace(h, vb), platform::IDOK);
+        DevmodeMergeCache(h).ClearCache();
     }
 
     /// The printer's default DEVMODE through DocumentProperties.
@@ -213,8 +229,8 @@ TEST_F(DevmodeMergeTest, TheMergeTableThroughDocumentProperties)
         platform::PrintExecutionData oContext;
         oContext.dwContext = o.fSpooler ? platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE
                                         : platform::PRINT_EXECUTION_CONTEXT_APPLICATION;
-        platform::SetPrintExecutionData(oContext);
         HANDLE h = NewPrinter(o.pszCoreDriver, o.pszState);
+        platform::SetPrintExecutionData(oContext);
         std::vector<BYTE> vbDefault = Default(h);
         DEVMODEW* po = As(vbDefault);
         po->dmPaperSize = 1;
