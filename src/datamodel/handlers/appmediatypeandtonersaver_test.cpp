@@ -64,10 +64,10 @@ public:
                 {u"vdrv-effective-col", u"media-col", u"toner-saver", u"vdrv-driver-pdl"});
         Support(P({u"vdrv-effective-col"}), {u"media-col"});
         Support(P({u"media-col"}), {u"vdrv-media-size-option"});
-        oCaps.AddOptionsCapability(P({u"media-col", u"vdrv-media-size-option"}),
-                                   {ValueId(static_cast<tagValueEnum>(6436)),
-                                    ValueId(static_cast<tagValueEnum>(6442))},
-                                   false);
+        oCaps.AddOptionsCapability(
+            P({u"media-col", u"vdrv-media-size-option"}),
+            {ValueId(static_cast<tagValueEnum>(6436)), ValueId(static_cast<tagValueEnum>(6442))},
+            false);
         Support(P({u"vdrv-effective-col", u"media-col"}),
                 {u"media-type", u"vdrv-media-size-option"});
         oCaps.AddOptionsCapability(kType,
