@@ -36,7 +36,9 @@ constexpr int kPageSizes = 256;  // more than 187: the paper capacity is reached
 /// The printer's capabilities: page sizes of the built-in dictionary (the
 /// first `kPageSizes` values from na-letter on, Mixed_Sizes among them),
 /// three trays, two media types, sides, copies 1 to 999, resolutions 600,
-/// 200 and 1200 dpi, collation and the size ranges.
+/// 200 and 1200 dpi, collation and the size ranges. The sizes and the
+/// ranges belong to the job's media collection, the master that the
+/// effective collection's size capabilities follow.
 class PrinterCapabilities final : public DataSource
 {
 public:
@@ -52,9 +54,10 @@ public:
              {Path({F(477)}), Capability::SupportedFeatures, {210}},
              {Path({F(477), F(210)}), Capability::SupportedFeatures, {168, 175, 164}},
              {Path({F(477), F(210), F(164)}), Capability::SupportedFeatures, {172, 173}},
-             {Path({F(477), F(210), F(168)}), Capability::Options, m_viSizes},
              {Path({F(477), F(210), F(175)}), Capability::Options, {6800, 6801}},
-             {Path({F(210)}), Capability::SupportedFeatures, {193, 175}},
+             {Path({F(210)}), Capability::SupportedFeatures, {193, 175, 168, 164}},
+             {Path({F(210), F(164)}), Capability::SupportedFeatures, {172, 173}},
+             {Path({F(210), F(168)}), Capability::Options, m_viSizes},
              {Path({F(210), F(193)}), Capability::Options, {7120, 7121, 7124, 7126}},
              {Path({F(46)}), Capability::Options, {5420, 5421}},
              {Path({F(45)}), Capability::Options, {5410, 5411}},
@@ -62,10 +65,10 @@ public:
         oCaps.AddResolutionsCapability(
             Path({F(94)}),
             {Resolution(600, 600, 3), Resolution(1200, 1200, 3), Resolution(200, 200, 3)}, false);
-        oCaps.AddDimensionRangeCapability(Path({F(477), F(210), F(164), F(172)}),
+        oCaps.AddDimensionRangeCapability(Path({F(210), F(164), F(172)}),
                                           Dimension(76.2, Dimension::UNITS_MILLIMETERS),
                                           Dimension(304.81, Dimension::UNITS_MILLIMETERS));
-        oCaps.AddDimensionRangeCapability(Path({F(477), F(210), F(164), F(173)}),
+        oCaps.AddDimensionRangeCapability(Path({F(210), F(164), F(173)}),
                                           Dimension(127.05, Dimension::UNITS_MILLIMETERS),
                                           Dimension(457.2, Dimension::UNITS_MILLIMETERS));
     }

@@ -43,7 +43,9 @@ const FeatureIdWithContext kSize =
 const FeatureIdWithContext kState = P({u"vdrv-media-type-state"});
 const FeatureIdWithContext kPrevious = P({u"vdrv-prev_media-type"});
 
-/// The effective media collection offers three media types.
+/// The effective media collection offers three media types; the job's
+/// media collection offers the page sizes the cases choose (A4 and a DL
+/// envelope), so that the page-size chain keeps their page-size types.
 class EffectiveSource final : public DataSource
 {
 public:
@@ -59,8 +61,13 @@ public:
             oCaps.AddListOfFeaturesSupportedCapability(o, oList, true);
         };
         Support(FeatureIdWithContext(),
-                {u"vdrv-effective-col", u"toner-saver", u"vdrv-driver-pdl"});
+                {u"vdrv-effective-col", u"media-col", u"toner-saver", u"vdrv-driver-pdl"});
         Support(P({u"vdrv-effective-col"}), {u"media-col"});
+        Support(P({u"media-col"}), {u"vdrv-media-size-option"});
+        oCaps.AddOptionsCapability(
+            P({u"media-col", u"vdrv-media-size-option"}),
+            {ValueId(static_cast<tagValueEnum>(6436)), ValueId(static_cast<tagValueEnum>(6442))},
+            false);
         Support(P({u"vdrv-effective-col", u"media-col"}),
                 {u"media-type", u"vdrv-media-size-option"});
         oCaps.AddOptionsCapability(kType,
