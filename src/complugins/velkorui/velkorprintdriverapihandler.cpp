@@ -22,6 +22,7 @@
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/settings/featureservices.h"
 #include "platform/core/lasterror.h"
+#include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
@@ -36,14 +37,6 @@ namespace
 {
 
 using namespace DataModelIds;
-
-/// The features whose values are never read back: user, account and billing
-/// identifiers, passcodes and passwords, the passcodes of secure print, of
-/// saved jobs and of LAN fax jobs included.
-constexpr std::int32_t kProtectedFeatures[] = {
-    244, 604, 245, 606, 605, 638,  960,  640,  485, 847,  80,
-    852, 853, 79,  929, 930, 2407, 2055, 2318, 965, 1019, 1068,
-};
 
 /// The value enumerator base of run-time values.
 constexpr auto kNewValueBase = static_cast<tagValueEnum>(5001);
@@ -137,6 +130,33 @@ void ParseVersionText(const char16_t* psz, SettingsApiVersionRecord& ro)
     }
 }
 
+/// The stored default DEVMODE of the level (8 the printer's, 9 the user's,
+/// else the printer's); a printer that has none stored yet gets the driver's
+/// default, as the print system makes it. Throws what the stored form threw
+/// when neither exists.
+ByteBuffer DefaultDevmode(HANDLE hPrinter, const WCHAR* pszPrinter, DWORD dwLevel)
+{
+    try
+    {
+        return dwLevel == 8 ? Printer::GetRawSystemDefaultDevmode(hPrinter)
+                            : Printer::GetRawUserDefaultDevmode(hPrinter);
+    }
+    catch (const VelkorException&)
+    {
+        const LONG lSize =
+            platform::DocumentProperties(hPrinter, pszPrinter, nullptr, 0, nullptr, 0, 0);
+        if (lSize < static_cast<LONG>(sizeof(DEVMODEW)))
+            throw;
+        ByteBuffer oDevmode(static_cast<DWORD>(lSize), 0);
+        if (platform::DocumentProperties(hPrinter, pszPrinter,
+                                         reinterpret_cast<DEVMODEW*>(oDevmode.data()),
+                                         static_cast<DWORD>(oDevmode.size()), nullptr, 0,
+                                         platform::DM_OUT_BUFFER) != platform::IDOK)
+            throw;
+        return oDevmode;
+    }
+}
+
 HRESULT FromLastError()
 {
     return platform::GetLastError() == static_cast<DWORD>(ERROR_ACCESS_DENIED) ? E_ACCESSDENIED
@@ -180,12 +200,6 @@ VelkorPrintDriverApiHandler::~VelkorPrintDriverApiHandler()
     m_poWorkflow.reset();
     m_oPrinter.ClosePrinterHandleIfOwned();
     LibraryCounts::ObjectDestroyed();
-}
-
-const std::int32_t* VelkorPrintDriverApiHandler::GetProtectedFeatures(std::size_t& rcFeatures)
-{
-    rcFeatures = std::size(kProtectedFeatures);
-    return kProtectedFeatures;
 }
 
 // ---- IUnknown ------------------------------------------------------------------
@@ -305,11 +319,11 @@ HRESULT VelkorPrintDriverApiHandler::CreateSession(const char16_t* pszFunction, 
         switch (dwKind)
         {
             case SETTINGS_SESSION_PREFERENCES:
-                m_oDevmode = Printer::GetRawUserDefaultDevmode(m_hPrinter);
+                m_oDevmode = DefaultDevmode(m_hPrinter, pszPrinter, 9);
                 break;
             case SETTINGS_SESSION_DEFAULTS:
             {
-                m_oDevmode = Printer::GetRawSystemDefaultDevmode(m_hPrinter);
+                m_oDevmode = DefaultDevmode(m_hPrinter, pszPrinter, 8);
                 VDevmode oView(SessionDevmode(), static_cast<DWORD>(m_oDevmode.size()), true);
                 oView.ApplyIcmMethodAttribute();
                 break;
@@ -447,7 +461,7 @@ bool VelkorPrintDriverApiHandler::ToPath(const CVString& sKeyword,
 
 bool VelkorPrintDriverApiHandler::IsProtected(const FeatureIdWithContext& oPath)
 {
-    for (std::int32_t iFeature : kProtectedFeatures)
+    for (std::int32_t iFeature : kSettingsApiProtectedFeatures)
         if (oPath.Contains(FeatureId(static_cast<tagFeatureEnum>(iFeature))))
             return true;
     return false;

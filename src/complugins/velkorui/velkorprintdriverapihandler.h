@@ -37,6 +37,15 @@ inline constexpr HRESULT kProtected = static_cast<HRESULT>(0x80580010);
 inline constexpr HRESULT kRefusedDriver = static_cast<HRESULT>(0x80580011);
 }  // namespace SettingsApiResult
 
+/// The features whose values are never read back through the settings API
+/// (user, account and billing identifiers, passcodes and passwords, the
+/// passcodes of secure print, saved jobs and LAN fax jobs included), in the
+/// order they are tested.
+inline constexpr std::int32_t kSettingsApiProtectedFeatures[] = {
+    244, 604, 245, 606, 605, 638,  960,  640,  485, 847,  80,
+    852, 853, 79,  929, 930, 2407, 2055, 2318, 965, 1019, 1068,
+};
+
 /// What `GetVersionInformation` hands out: the record format 1, the interface
 /// version 3.4, the driver version and its build date. Field by field, in
 /// this order and with no padding: DWORD format, DWORD reserved, WORD major,
@@ -269,10 +278,6 @@ public:
     WorkflowObjectWithReusableDataModel& GetWorkflowObject() { return *m_poWorkflow; }
     DWORD GetSessionKind() const { return m_dwKind; }
     bool IsReadOnly() const { return m_bReadOnly != 0; }
-
-    /// The features whose values are never read back (identifiers,
-    /// passcodes and passwords), in the order they are tested.
-    static const std::int32_t* GetProtectedFeatures(std::size_t& rcFeatures);
 
 protected:
     virtual ~VelkorPrintDriverApiHandler();
