@@ -25,6 +25,7 @@
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
@@ -86,15 +87,48 @@ HRESULT Guarded(const char16_t* pszFunction, int iLine, Body&& fnBody,
 #define QD_GUARDED(name, ...) \
     Guarded(u##name, __LINE__, [&]() -> HRESULT __VA_ARGS__, &VelkorPrintDriverApiHandler_Report)
 
+/// The three accepted caller constants: the machine's settings, else their
+/// defaults.
+struct CallerConstants
+{
+    std::int32_t iNormalA = VelkorPrintDriverApiHandler::kNormalCallerA;
+    std::int32_t iNormalB = VelkorPrintDriverApiHandler::kNormalCallerB;
+    std::int32_t iReadOnly = VelkorPrintDriverApiHandler::kReadOnlyCaller;
+};
+
+CallerConstants ReadCallerConstants()
+{
+    CallerConstants o;
+    try
+    {
+        RegistryKey oMachine(HKEY_LOCAL_MACHINE, false);
+        std::unique_ptr<RegistryKey> poKey;
+        int iError = 0;
+        if (RegistryKey::OpenRegistryKey(poKey, oMachine,
+                                         CVString(VelkorPrintDriverApiHandler::kCallerSettingsKey),
+                                         platform::KEY_READ, iError))
+        {
+            o.iNormalA = poKey->GetLongValue(CVString(u"NormalCallerA"), o.iNormalA);
+            o.iNormalB = poKey->GetLongValue(CVString(u"NormalCallerB"), o.iNormalB);
+            o.iReadOnly = poKey->GetLongValue(CVString(u"ReadOnlyCaller"), o.iReadOnly);
+        }
+    }
+    catch (const VelkorException&)
+    {
+        // An unreadable key leaves the defaults.
+    }
+    return o;
+}
+
 bool IsAccepted(std::int32_t iCaller, bool& rfReadOnly)
 {
-    if (iCaller == VelkorPrintDriverApiHandler::kNormalCallerA ||
-        iCaller == VelkorPrintDriverApiHandler::kNormalCallerB)
+    const CallerConstants o = ReadCallerConstants();
+    if (iCaller == o.iNormalA || iCaller == o.iNormalB)
     {
         rfReadOnly = false;
         return true;
     }
-    if (iCaller == VelkorPrintDriverApiHandler::kReadOnlyCaller)
+    if (iCaller == o.iReadOnly)
     {
         rfReadOnly = true;
         return true;

@@ -149,12 +149,16 @@ class VelkorPrintDriverApiHandler : public IVelkorDriverSettingsHelper
 {
 public:
     /// The caller constants accepted by the create calls: two open a normal
-    /// session, the third a read-only one. They prove where a call comes from
+    /// session, the third a read-only one. They are machine settings, the
+    /// DWORD values "NormalCallerA", "NormalCallerB" and "ReadOnlyCaller" of
+    /// the key kCallerSettingsKey below HKEY_LOCAL_MACHINE, with these
+    /// defaults where a value is absent. They prove where a call comes from
     /// and give no access right: the printer's own rights decide what may be
     /// written.
     static constexpr std::int32_t kNormalCallerA = 0x51D0C0DE;
     static constexpr std::int32_t kNormalCallerB = 0x51D0C0DF;
     static constexpr std::int32_t kReadOnlyCaller = 0x51D0C0E0;
+    static constexpr const char16_t* kCallerSettingsKey = u"SOFTWARE\\Velkor\\SettingsApi";
 
     /// The driver version text the version record is read from.
     static constexpr const char16_t* kVersionText = u"5.433.8.0N 2015.06.10";

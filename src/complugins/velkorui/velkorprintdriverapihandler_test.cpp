@@ -13,8 +13,10 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/presenter/ipresenter.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/registry/registryapi.h"
 #include "platform/testing/printsystemseed.h"
 #include "platform/testing/recordingpresenter.h"
+#include "utilities/registry/registrykey.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,27 @@ TEST_F(SettingsApiTest, CallsBeforeACreateAndUnknownCallers)
     EXPECT_EQ(m_poApi->CreateDevmodeSessionObject(kNormal, u"Api", nullptr), E_POINTER);
     EXPECT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(kNormal, u"No such printer"), E_FAIL);
     EXPECT_EQ(platform::GetOpenPrinterHandleCount(), cOpen);
+}
+
+TEST_F(SettingsApiTest, TheCallerConstantsAreMachineSettings)
+{
+    RegistryKey oMachine(HKEY_LOCAL_MACHINE, false);
+    const CVString sKey(VelkorPrintDriverApiHandler::kCallerSettingsKey);
+    RegistryKey oKey =
+        RegistryKey::CreateRegistryKey(oMachine, sKey, platform::KEY_ALL_ACCESS, false);
+    oKey.SetLongValue(CVString(u"ReadOnlyCaller"), 77);
+    // The default read-only constant no longer opens a session; the setting does.
+    EXPECT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(kReadOnly, u"Api"),
+              R::kUnknownCaller);
+    EXPECT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(77, u"Api"), S_OK);
+    EXPECT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", u"one-sided"), R::kReadOnly);
+    // The normal constants keep their defaults.
+    IVelkorDriverSettingsHelper* poOther = Create();
+    EXPECT_EQ(poOther->CreatePrintingPreferencesSessionObject(
+                  VelkorPrintDriverApiHandler::kNormalCallerB, u"Api"),
+              S_OK);
+    poOther->Release();
+    oMachine.DeleteKeyAndSubkeys(sKey);
 }
 
 TEST_F(SettingsApiTest, ASecondCreateIsRefusedAndChangesNothing)
