@@ -361,6 +361,19 @@ TEST_F(SettingsApiTest, ApplyWritesExactlyTheSessionsTarget)
     EXPECT_EQ(Duplex(Stored(8)), 1);
 }
 
+TEST_F(SettingsApiTest, PrinterPropertiesLeaveTheDevmodesAlone)
+{
+    const std::vector<BYTE> vUser = Stored(9);
+    const std::vector<BYTE> vSystem = Stored(8);
+    ASSERT_EQ(m_poApi->CreatePrinterPropertiesSessionObject(kNormal, u"Api"), S_OK);
+    EXPECT_EQ(m_poApi->BeginMassSet(), S_OK);
+    EXPECT_EQ(m_poApi->EndMassSet(), S_OK);
+    EXPECT_EQ(m_poApi->Apply(), S_OK);
+    EXPECT_EQ(m_poApi->RestoreDefaults(), S_OK);
+    EXPECT_EQ(Stored(9), vUser);
+    EXPECT_EQ(Stored(8), vSystem);
+}
+
 TEST_F(SettingsApiTest, ACallersDevmodeNeedsItsBlockAndIsWrittenOnlyByApply)
 {
     // No private block within the size the DEVMODE claims.
