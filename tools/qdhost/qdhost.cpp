@@ -167,6 +167,10 @@ constexpr CommandEntry kaoCommands[] = {
     {"caps", "PRINTER INDEX [--devmode FILE] [--count-only]", &CommandCaps},
     {"job-attributes", "PRINTER --level N [--devmode FILE]", &CommandJobAttributes},
     {"mxdc-area", "PRINTER --devmode FILE --rect l,t,r,b", &CommandMxdcArea},
+    {"settings",
+     "PRINTER [--session prefs|defaults|props|devmode=FILE] [--read-only] [--keep-going] "
+     "OP ... | --batch FILE",
+     &CommandSettings},
 };
 
 int Usage()

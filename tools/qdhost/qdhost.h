@@ -138,6 +138,7 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsArguments);
 

@@ -127,6 +127,8 @@ public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override;
     void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
     void UpdateCurrentSettings(FeatureServices& oServices) override;
+    /// The feature services the data model handed over; null before.
+    FeatureServices* GetFeatureServices() const { return m_poFeatureServices; }
     /// Names the device-capabilities name space and adds the group copies;
     /// true when the resolutions copy was added.
     bool ExportSettings(AttributeBytesNameSpacesId& oNameSpace,

@@ -2,6 +2,7 @@
 // plug-in objects.
 #include "complugins/velkorui/oemcf.h"
 
+#include "complugins/velkorui/velkorprintdriverapihandler.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/xpspdevadjustmentinterface.h"
 #include "platform/modules/delayload.h"
@@ -98,10 +99,10 @@ HRESULT IOemCF::CreateInstance(IUnknown* poOuter, const GUID& riid, void** ppvOb
     {
         if (riid == IID_IVelkorDriverSettingsHelper)
         {
-            // The settings API object is not part of this library yet: the
-            // interface is answered as one no object supports.
-            *ppvObject = nullptr;
-            return E_NOINTERFACE;
+            auto* poApi = new (std::nothrow) VelkorPrintDriverApiHandler();
+            if (poApi == nullptr)
+                return E_OUTOFMEMORY;
+            return HandOut(poApi, riid, ppvObject);
         }
         auto* poPlugin = new (std::nothrow) VelkorUI();
         if (poPlugin == nullptr)

@@ -1,5 +1,6 @@
 #include "complugins/velkorui/oemcf.h"
 
+#include "complugins/velkorui/velkorprintdriverapihandler.h"
 #include "complugins/velkorui/velkorui.h"
 #include "platform/printsystem/printoeminterfaces.h"
 
@@ -25,6 +26,7 @@ enum class Kind
     None,
     Plugin,
     Provider,
+    SettingsApi,
 };
 
 struct CreateCase
@@ -48,8 +50,7 @@ TEST(OemClassFactory, CreatesByInterfaceForEveryClass)
         // The provider comes from qdschema through the delay loader.
         {"print-ticket provider", IID_IPrintOemPrintTicketProvider, false, S_OK, Kind::Provider, 0,
          1, 1},
-        {"settings API", IID_IVelkorDriverSettingsHelper, false, E_NOINTERFACE, Kind::None, 0, 0,
-         0},
+        {"settings API", IID_IVelkorDriverSettingsHelper, false, S_OK, Kind::SettingsApi, 1, 0, 0},
         {"IPrintOemCommon", IID_IPrintOemCommon, false, E_NOINTERFACE, Kind::None, 0, 1, 1},
         {"unknown interface", kUnknownInterface, false, E_NOINTERFACE, Kind::None, 0, 1, 1},
         {"outer object", IID_IPrintOemUI2, true, CLASS_E_NOAGGREGATION, Kind::None, 0, 0, 0},
@@ -68,13 +69,22 @@ TEST(OemClassFactory, CreatesByInterfaceForEveryClass)
             EXPECT_EQ(poFactory->CreateInstance(poOuter, o.iid, &pv), o.hrExpected);
             EXPECT_EQ(VelkorUI::GetConstructionCount() - iBuiltBefore, o.iPluginsBuilt);
             EXPECT_EQ(LibraryCounts::GetLiveObjectCount(), o.iLiveAfter);
+            // The settings API object counts as living but is no plug-in object.
+            const LONG iPluginsLiving = o.eKind == Kind::SettingsApi ? 0 : o.iLiveAfter;
             EXPECT_EQ(LiveObjectRegistry::Instance().GetCount(),
-                      static_cast<std::size_t>(o.iLiveAfter));
-            EXPECT_EQ(o.iPluginsBuilt - o.iLiveAfter, o.iPluginsThrown);
+                      static_cast<std::size_t>(iPluginsLiving));
+            EXPECT_EQ(o.iPluginsBuilt - iPluginsLiving, o.iPluginsThrown);
             if (o.eKind == Kind::Plugin)
             {
                 auto* poObject = static_cast<IUnknown*>(pv);
                 EXPECT_NE(dynamic_cast<VelkorUI*>(poObject), nullptr);
+                EXPECT_EQ(OemDllCanUnloadNow(), S_FALSE);
+                poObject->Release();
+            }
+            else if (o.eKind == Kind::SettingsApi)
+            {
+                auto* poObject = static_cast<IUnknown*>(pv);
+                EXPECT_NE(dynamic_cast<VelkorPrintDriverApiHandler*>(poObject), nullptr);
                 EXPECT_EQ(OemDllCanUnloadNow(), S_FALSE);
                 poObject->Release();
             }

@@ -1,0 +1,863 @@
+// The settings API object: its sessions, the loading of their data model,
+// the keyword operations, Apply and the version record.
+#include "complugins/velkorui/velkorprintdriverapihandler.h"
+
+#include "complugins/devcaps/msdevicecapabilities.h"
+#include "complugins/vdevmode/oemdevmode.h"
+#include "complugins/vdevmode/vdevmode.h"
+#include "complugins/velkorui/oemcf.h"
+#include "datamodel/attributes/attributestringconverter.h"
+#include "datamodel/attributes/datamodelids.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/featureref/booleanfeatureref.h"
+#include "datamodel/featureref/featureref.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/optioncapability.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/rangecapability.h"
+#include "datamodel/featureref/stringfeatureref.h"
+#include "datamodel/notifications/eventid.h"
+#include "datamodel/notifications/eventnotification.h"
+#include "datamodel/settings/featureservices.h"
+#include "platform/core/lasterror.h"
+#include "platform/printsystem/documentproperties.h"
+#include "platform/printsystem/printsystem.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
+#include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
+
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+namespace
+{
+
+using namespace DataModelIds;
+
+/// The value enumerator base of run-time values.
+constexpr auto kNewValueBase = static_cast<tagValueEnum>(5001);
+
+void VelkorPrintDriverApiHandler_Report(const std::exception* po, const char16_t* pszFunction,
+                                        int iLine) noexcept
+{
+    try
+    {
+        CVString sFunction(u"VelkorPrintDriverApiHandler::");
+        sFunction += pszFunction;
+        VelkorException::DisplayExceptionMessage(
+            false, false, po, CVString(u"velkorprintdriverapihandler"), iLine, sFunction,
+            &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr, CVString(),
+            CVString());
+    }
+    catch (...)
+    {
+    }
+}
+
+/// Runs an operation's body, turning every exception into 0x80580004 after
+/// reporting it under the operation's name.
+template <typename Body>
+HRESULT Guarded(const char16_t* pszFunction, int iLine, Body&& fnBody,
+                void (*fnReport)(const std::exception*, const char16_t*, int) noexcept) noexcept
+{
+    try
+    {
+        return fnBody();
+    }
+    catch (const std::bad_alloc& e)
+    {
+        fnReport(&e, pszFunction, iLine);
+    }
+    catch (const std::exception& e)
+    {
+        fnReport(&e, pszFunction, iLine);
+    }
+    catch (...)
+    {
+        fnReport(nullptr, pszFunction, iLine);
+    }
+    return SettingsApiResult::kException;
+}
+
+#define QD_GUARDED(name, ...) \
+    Guarded(u##name, __LINE__, [&]() -> HRESULT __VA_ARGS__, &VelkorPrintDriverApiHandler_Report)
+
+/// The three accepted caller constants: the machine's settings, else their
+/// defaults.
+struct CallerConstants
+{
+    std::int32_t iNormalA = VelkorPrintDriverApiHandler::kNormalCallerA;
+    std::int32_t iNormalB = VelkorPrintDriverApiHandler::kNormalCallerB;
+    std::int32_t iReadOnly = VelkorPrintDriverApiHandler::kReadOnlyCaller;
+};
+
+CallerConstants ReadCallerConstants()
+{
+    CallerConstants o;
+    try
+    {
+        RegistryKey oMachine(HKEY_LOCAL_MACHINE, false);
+        std::unique_ptr<RegistryKey> poKey;
+        int iError = 0;
+        if (RegistryKey::OpenRegistryKey(poKey, oMachine,
+                                         CVString(VelkorPrintDriverApiHandler::kCallerSettingsKey),
+                                         platform::KEY_READ, iError))
+        {
+            o.iNormalA = poKey->GetLongValue(CVString(u"NormalCallerA"), o.iNormalA);
+            o.iNormalB = poKey->GetLongValue(CVString(u"NormalCallerB"), o.iNormalB);
+            o.iReadOnly = poKey->GetLongValue(CVString(u"ReadOnlyCaller"), o.iReadOnly);
+        }
+    }
+    catch (const VelkorException&)
+    {
+        // An unreadable key leaves the defaults.
+    }
+    return o;
+}
+
+bool IsAccepted(std::int32_t iCaller, bool& rfReadOnly)
+{
+    const CallerConstants o = ReadCallerConstants();
+    if (iCaller == o.iNormalA || iCaller == o.iNormalB)
+    {
+        rfReadOnly = false;
+        return true;
+    }
+    if (iCaller == o.iReadOnly)
+    {
+        rfReadOnly = true;
+        return true;
+    }
+    return false;
+}
+
+/// The numbers of the version text: four before the letter, three after the
+/// blank.
+void ParseVersionText(const char16_t* psz, SettingsApiVersionRecord& ro)
+{
+    WORD* apwFields[7] = {&ro.awDriverVersion[0],
+                          &ro.awDriverVersion[1],
+                          &ro.awDriverVersion[2],
+                          &ro.awDriverVersion[3],
+                          &ro.wYear,
+                          &ro.wMonth,
+                          &ro.wDay};
+    std::size_t uField = 0;
+    bool fInNumber = false;
+    for (const char16_t* p = psz; *p != 0 && uField < 7; ++p)
+    {
+        if (*p >= u'0' && *p <= u'9')
+        {
+            *apwFields[uField] = static_cast<WORD>(*apwFields[uField] * 10 + (*p - u'0'));
+            fInNumber = true;
+        }
+        else if (fInNumber)
+        {
+            ++uField;
+            fInNumber = false;
+        }
+    }
+}
+
+/// The stored default DEVMODE of the level (8 the printer's, 9 the user's,
+/// else the printer's); a printer that has none stored yet gets the driver's
+/// default, as the print system makes it. Throws what the stored form threw
+/// when neither exists.
+ByteBuffer DefaultDevmode(HANDLE hPrinter, const WCHAR* pszPrinter, DWORD dwLevel)
+{
+    try
+    {
+        return dwLevel == 8 ? Printer::GetRawSystemDefaultDevmode(hPrinter)
+                            : Printer::GetRawUserDefaultDevmode(hPrinter);
+    }
+    catch (const VelkorException&)
+    {
+        const LONG lSize =
+            platform::DocumentProperties(hPrinter, pszPrinter, nullptr, 0, nullptr, 0, 0);
+        if (lSize < static_cast<LONG>(sizeof(DEVMODEW)))
+            throw;
+        ByteBuffer oDevmode(static_cast<DWORD>(lSize), 0);
+        if (platform::DocumentProperties(hPrinter, pszPrinter,
+                                         reinterpret_cast<DEVMODEW*>(oDevmode.data()),
+                                         static_cast<DWORD>(oDevmode.size()), nullptr, 0,
+                                         platform::DM_OUT_BUFFER) != platform::IDOK)
+            throw;
+        return oDevmode;
+    }
+}
+
+HRESULT FromLastError()
+{
+    return platform::GetLastError() == static_cast<DWORD>(ERROR_ACCESS_DENIED) ? E_ACCESSDENIED
+                                                                               : E_FAIL;
+}
+
+}  // namespace
+
+void VelkorPrintDriverApiHandler::Report(const std::exception* po, const char16_t* pszFunction,
+                                         int iLine) noexcept
+{
+    VelkorPrintDriverApiHandler_Report(po, pszFunction, iLine);
+}
+
+VelkorPrintDriverApiHandler::VelkorPrintDriverApiHandler()
+    : m_poWorkflow(std::make_unique<WorkflowObjectWithReusableDataModel>())
+{
+    LibraryCounts::ObjectConstructed();
+    ParseVersionText(kVersionText, m_oVersion);
+}
+
+VelkorPrintDriverApiHandler::~VelkorPrintDriverApiHandler()
+{
+    // Changes that were not applied are dropped as after the Cancel button.
+    if (m_fSessionOpen && m_poServices != nullptr)
+    {
+        try
+        {
+            m_poServices->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_MAIN_CANCEL)));
+        }
+        catch (const std::exception& e)
+        {
+            Report(&e, u"~VelkorPrintDriverApiHandler", __LINE__);
+        }
+        catch (...)
+        {
+            Report(nullptr, u"~VelkorPrintDriverApiHandler", __LINE__);
+        }
+    }
+    m_poServices = nullptr;
+    m_poWorkflow.reset();
+    m_oPrinter.ClosePrinterHandleIfOwned();
+    LibraryCounts::ObjectDestroyed();
+}
+
+// ---- IUnknown ------------------------------------------------------------------
+
+HRESULT VelkorPrintDriverApiHandler::QueryInterface(const GUID& riid, void** ppvObject) noexcept
+{
+    if (ppvObject == nullptr)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IVelkorDriverSettingsHelper)
+    {
+        *ppvObject = static_cast<IVelkorDriverSettingsHelper*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *ppvObject = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG VelkorPrintDriverApiHandler::AddRef() noexcept
+{
+    return ++m_uRefCount;
+}
+
+ULONG VelkorPrintDriverApiHandler::Release() noexcept
+{
+    const ULONG uCount = --m_uRefCount;
+    if (uCount == 0)
+        delete this;
+    return uCount;
+}
+
+// ---- sessions ------------------------------------------------------------------
+
+HRESULT VelkorPrintDriverApiHandler::CreatePrintingPreferencesSessionObject(
+    std::int32_t iCaller, const WCHAR* pszPrinter) noexcept
+{
+    return CreateSession(u"CreatePrintingPreferencesSessionObject", SETTINGS_SESSION_PREFERENCES,
+                         iCaller, pszPrinter, nullptr);
+}
+
+HRESULT VelkorPrintDriverApiHandler::CreatePrintingDefaultsSessionObject(
+    std::int32_t iCaller, const WCHAR* pszPrinter) noexcept
+{
+    return CreateSession(u"CreatePrintingDefaultsSessionObject", SETTINGS_SESSION_DEFAULTS, iCaller,
+                         pszPrinter, nullptr);
+}
+
+HRESULT VelkorPrintDriverApiHandler::CreatePrinterPropertiesSessionObject(
+    std::int32_t iCaller, const WCHAR* pszPrinter) noexcept
+{
+    return CreateSession(u"CreatePrinterPropertiesSessionObject", SETTINGS_SESSION_PROPERTIES,
+                         iCaller, pszPrinter, nullptr);
+}
+
+HRESULT VelkorPrintDriverApiHandler::CreateDevmodeSessionObject(std::int32_t iCaller,
+                                                                const WCHAR* pszPrinter,
+                                                                DEVMODEW* poDevmode) noexcept
+{
+    if (poDevmode == nullptr)
+        return E_POINTER;
+    return CreateSession(u"CreateDevmodeSessionObject", SETTINGS_SESSION_DEVMODE, iCaller,
+                         pszPrinter, poDevmode);
+}
+
+HRESULT VelkorPrintDriverApiHandler::OpenSessionPrinter(const WCHAR* pszPrinter)
+{
+    HANDLE h = nullptr;
+    DWORD dwError = 1;
+    if (!IsReadOnly())
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        dwError = platform::OpenPrinter(pszPrinter, &h, &oDefaults);
+    }
+    if (dwError != 0)
+        dwError = platform::OpenPrinter(pszPrinter, &h, nullptr);
+    if (dwError != 0)
+    {
+        m_hPrinter = INVALID_HANDLE_VALUE;
+        return dwError == static_cast<DWORD>(ERROR_ACCESS_DENIED) ? E_ACCESSDENIED : E_FAIL;
+    }
+    m_oPrinter.SetPrinterHandle(h, true);
+    m_hPrinter = h;
+    return S_OK;
+}
+
+HRESULT VelkorPrintDriverApiHandler::CreateSession(const char16_t* pszFunction, DWORD dwKind,
+                                                   std::int32_t iCaller, const WCHAR* pszPrinter,
+                                                   DEVMODEW* poDevmode)
+{
+    if (pszPrinter == nullptr)
+        return E_POINTER;
+    // One object serves one session: a second create would leave the first
+    // printer's data model in use against the second printer.
+    if (m_fSessionOpen)
+        return E_UNEXPECTED;
+    bool fReadOnly = true;
+    if (!IsAccepted(iCaller, fReadOnly))
+        return SettingsApiResult::kUnknownCaller;
+    m_bReadOnly = fReadOnly ? 1 : 0;
+
+    auto fnCloseOnFailure = [this](HRESULT hr)
+    {
+        m_oPrinter.ClosePrinterHandleIfOwned();
+        m_hPrinter = INVALID_HANDLE_VALUE;
+        m_oDevmode.clear();
+        m_poCallerDevmode = nullptr;
+        return hr;
+    };
+    HRESULT hr = E_FAIL;
+    try
+    {
+        hr = OpenSessionPrinter(pszPrinter);
+        if (FAILED(hr))
+            return hr;
+        if (m_oPrinter.IsVelkorRoamlineDriver())
+            return fnCloseOnFailure(SettingsApiResult::kRefusedDriver);
+        switch (dwKind)
+        {
+            case SETTINGS_SESSION_PREFERENCES:
+                m_oDevmode = DefaultDevmode(m_hPrinter, pszPrinter, 9);
+                break;
+            case SETTINGS_SESSION_DEFAULTS:
+            {
+                m_oDevmode = DefaultDevmode(m_hPrinter, pszPrinter, 8);
+                VDevmode oView(SessionDevmode(), static_cast<DWORD>(m_oDevmode.size()), true);
+                oView.ApplyIcmMethodAttribute();
+                break;
+            }
+            case SETTINGS_SESSION_PROPERTIES:
+                m_oDevmode.clear();
+                break;
+            default:
+            {
+                // The caller's DEVMODE must hold a valid private block within
+                // its own size claim; the session works on a copy of exactly
+                // those bytes.
+                const DWORD cb = static_cast<DWORD>(poDevmode->dmSize) + poDevmode->dmDriverExtra;
+                if (poDevmode->dmSize < offsetof(DEVMODEW, dmFields) ||
+                    VDevmode::GetOemDevmodeFromDevmode(poDevmode, cb) == nullptr)
+                    return fnCloseOnFailure(E_INVALIDARG);
+                const auto* pb = reinterpret_cast<const BYTE*>(poDevmode);
+                m_oDevmode = ByteBuffer(pb, pb + cb);
+                m_poCallerDevmode = poDevmode;
+                break;
+            }
+        }
+    }
+    catch (const VelkorException&)
+    {
+        return fnCloseOnFailure(E_FAIL);
+    }
+    catch (const std::bad_alloc& e)
+    {
+        Report(&e, pszFunction, __LINE__);
+        return fnCloseOnFailure(SettingsApiResult::kException);
+    }
+    catch (const std::exception& e)
+    {
+        Report(&e, pszFunction, __LINE__);
+        return fnCloseOnFailure(SettingsApiResult::kException);
+    }
+    catch (...)
+    {
+        Report(nullptr, pszFunction, __LINE__);
+        return fnCloseOnFailure(SettingsApiResult::kException);
+    }
+    m_dwKind = dwKind;
+    m_fSessionOpen = true;
+    return S_OK;
+}
+
+DEVMODEW* VelkorPrintDriverApiHandler::SessionDevmode()
+{
+    return m_oDevmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(m_oDevmode.data());
+}
+
+// ---- the data model ------------------------------------------------------------
+
+HRESULT VelkorPrintDriverApiHandler::GetFeatureServices(FeatureServices*& rpoServices)
+{
+    rpoServices = nullptr;
+    if (!m_fSessionOpen)
+        return SettingsApiResult::kNoSession;
+    if (m_poServices == nullptr)
+    {
+        try
+        {
+            m_poServices = LoadDataModel();
+        }
+        catch (const VelkorException&)
+        {
+            m_poServices = nullptr;
+        }
+        if (m_poServices == nullptr)
+        {
+            // The next call starts again from a fresh workflow object.
+            m_poWorkflow = std::make_unique<WorkflowObjectWithReusableDataModel>();
+            return SettingsApiResult::kNoDataModel;
+        }
+    }
+    rpoServices = m_poServices;
+    return S_OK;
+}
+
+FeatureServices* VelkorPrintDriverApiHandler::LoadDataModel()
+{
+    WorkflowObjectWithReusableDataModel& rWorkflow = *m_poWorkflow;
+    const bool fProperties = m_dwKind == SETTINGS_SESSION_PROPERTIES;
+    if (!rWorkflow.BindToPrinter(m_hPrinter))
+        return nullptr;
+    const DWORD dwDataModelMode = fProperties ? DM_MODE_DEVICE : DM_MODE_DOCUMENT;
+    if (IWorkflowLibraryObject* poLibrary = rWorkflow.GetWorkflowPtr(); poLibrary != nullptr)
+        poLibrary->SetSettingsApiMode(static_cast<int>(dwDataModelMode));
+
+    DEVMODEW* poDevmode = fProperties ? nullptr : SessionDevmode();
+    const auto cbDevmode = static_cast<DWORD>(m_oDevmode.size());
+    VDevmode& rDevmode = rWorkflow.GetVDevmode();
+    if (!fProperties)
+    {
+        rDevmode.AttachToDevmode(poDevmode, cbDevmode, true);
+        CVString sApplication;
+        rDevmode.GetAttributeString(PrivateDevmodeBlock::kApplicationName, sApplication);
+        try
+        {
+            SavedSettingsMgr* poManager = rWorkflow.CreateSavedSettingsMgr(
+                sApplication, m_hPrinter, rWorkflow.GetWorkFlowType(), false);
+            rWorkflow.SetSavedSettingsMgr(poManager);
+        }
+        catch (const ExceptionUserFailure&)
+        {
+            // The session goes on without saved settings.
+        }
+    }
+    MSDeviceCapabilities* poCaps = rWorkflow.GetMSDeviceCapabilities();
+    if (poCaps != nullptr && rWorkflow.GetProductDataObj() != nullptr)
+        poCaps->InitializeWithProductData(m_hPrinter, fProperties ? nullptr : &rDevmode, false,
+                                          false, 0, static_cast<DWORD>(rWorkflow.GetWorkFlowType()),
+                                          fProperties, *rWorkflow.GetProductDataObj());
+    if (!fProperties)
+        rWorkflow.GetApplicationFeatureServices(m_hPrinter, poDevmode, nullptr);
+    // No core-driver helper outside an application.
+    rWorkflow.PrepareForMode(fProperties ? 1 : 2, m_hPrinter, poDevmode, cbDevmode, nullptr);
+    rWorkflow.SetDataSourcesReady();
+    rWorkflow.InstantiateDatamodel(dwDataModelMode, 3);
+    rWorkflow.LoadSettingsInitializeDataModelAndWriteDevmode(
+        rWorkflow.GetMsFeatureManager(), fProperties ? 3 : static_cast<int>(dwDataModelMode), false,
+        false);
+    return poCaps != nullptr ? poCaps->GetFeatureServices() : nullptr;
+}
+
+// ---- keywords -------------------------------------------------------------------
+
+bool VelkorPrintDriverApiHandler::ToPath(const CVString& sKeyword,
+                                         FeatureIdWithContext& oPath) const
+{
+    return AttributeStringConverter().CreateFeatureIdWithContextFromAttributeString(sKeyword,
+                                                                                    oPath);
+}
+
+bool VelkorPrintDriverApiHandler::IsProtected(const FeatureIdWithContext& oPath)
+{
+    for (std::int32_t iFeature : kSettingsApiProtectedFeatures)
+        if (oPath.Contains(FeatureId(static_cast<tagFeatureEnum>(iFeature))))
+            return true;
+    return false;
+}
+
+const WCHAR* VelkorPrintDriverApiHandler::KeepOutputString(const CVString& sValue)
+{
+    const std::u16string s(sValue.GetString(), static_cast<std::size_t>(sValue.GetLength()));
+    return m_setStrings.insert(s).first->c_str();
+}
+
+namespace
+{
+
+int SyntaxOf(const FeatureIdWithContext& oPath)
+{
+    return static_cast<int>(oPath.GetFeatureId().GetUniqueSyntax());
+}
+
+}  // namespace
+
+HRESULT VelkorPrintDriverApiHandler::DoGetString(const WCHAR* pszKeyword, const WCHAR** ppszValue,
+                                                 BYTE* pbSpecified)
+{
+    if (pszKeyword == nullptr || ppszValue == nullptr || pbSpecified == nullptr)
+        return E_POINTER;
+    const CVString sKeyword(pszKeyword);
+    // Helper and alias keywords have no table here yet: none is known.
+    if (AttributeStringConverter().IsHelperAttribute(sKeyword))
+        return SettingsApiResult::kUnknownKeyword;
+    FeatureIdWithContext oPath;
+    if (!ToPath(sKeyword, oPath))
+        return SettingsApiResult::kUnknownKeyword;
+    if (IsProtected(oPath))
+    {
+        *ppszValue = nullptr;
+        return SettingsApiResult::kProtected;
+    }
+    FeatureServices* poServices = nullptr;
+    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+        return hr;
+    if (!poServices->IsFeatureSupported(oPath, true))
+        return SettingsApiResult::kNotSupported;
+    CVString sValue;
+    bool fSpecified = false;
+    switch (SyntaxOf(oPath))
+    {
+        case AVTE_OPTION:
+        {
+            ValueId oValue;
+            fSpecified = poServices->GetOptionFeature(oPath)->GetValue(
+                oValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+            sValue = oValue.GetAsCpssString();
+            break;
+        }
+        case AVTE_STRING:
+            fSpecified = poServices->GetStringFeature(oPath)->GetValue(
+                sValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+            break;
+        default:
+            return SettingsApiResult::kTypeMismatch;
+    }
+    *ppszValue = KeepOutputString(sValue);
+    *pbSpecified = fSpecified ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT VelkorPrintDriverApiHandler::DoSetString(const WCHAR* pszKeyword, const WCHAR* pszValue)
+{
+    if (IsReadOnly())
+        return SettingsApiResult::kReadOnly;
+    if (pszKeyword == nullptr || pszValue == nullptr)
+        return E_POINTER;
+    const CVString sKeyword(pszKeyword);
+    if (AttributeStringConverter().IsHelperAttribute(sKeyword))
+        return SettingsApiResult::kUnknownKeyword;
+    FeatureServices* poServices = nullptr;
+    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+        return hr;
+    FeatureIdWithContext oPath;
+    if (!ToPath(sKeyword, oPath))
+        return SettingsApiResult::kUnknownKeyword;
+    if (!poServices->IsFeatureSupported(oPath, true))
+        return SettingsApiResult::kNotSupported;
+    const CVString sValue(pszValue);
+    switch (SyntaxOf(oPath))
+    {
+        case AVTE_OPTION:
+        {
+            std::unique_ptr<OptionFeatureRef> poFeature = poServices->GetOptionFeature(oPath);
+            std::unique_ptr<const OptionCapability> poCapability =
+                poFeature->GetOptionCapabilities();
+            const auto& rFeature = static_cast<const FeatureId&>(oPath.GetFeatureId());
+            ValueId oValue;
+            if (ValueId::DoesValueIdExist(rFeature, sValue))
+                oValue = ValueId::GetValueIdForStringValue(rFeature, sValue);
+            else if (poCapability && poCapability->SupportsUserDefinedValues())
+                oValue = ValueId::CreateNewValue(rFeature, sValue, kNewValueBase);
+            else
+                return SettingsApiResult::kUnknownValue;
+            if (!poCapability || !poCapability->ValueIsSupported(oValue))
+                return SettingsApiResult::kValueNotSupported;
+            poFeature->SetValue(oValue, true, false);
+            return S_OK;
+        }
+        case AVTE_STRING:
+            poServices->GetStringFeature(oPath)->SetValue(sValue);
+            return S_OK;
+        default:
+            return SettingsApiResult::kTypeMismatch;
+    }
+}
+
+HRESULT VelkorPrintDriverApiHandler::DoGetInt(const WCHAR* pszKeyword, std::int32_t* piValue,
+                                              BYTE* pbSpecified)
+{
+    if (pszKeyword == nullptr || piValue == nullptr || pbSpecified == nullptr)
+        return E_FAIL;
+    FeatureServices* poServices = nullptr;
+    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+        return hr;
+    FeatureIdWithContext oPath;
+    if (!ToPath(CVString(pszKeyword), oPath))
+        return SettingsApiResult::kUnknownKeyword;
+    if (!poServices->IsFeatureSupported(oPath, true))
+        return SettingsApiResult::kNotSupported;
+    if (SyntaxOf(oPath) != AVTE_INTEGER)
+        return SettingsApiResult::kTypeMismatch;
+    if (IsProtected(oPath))
+        return SettingsApiResult::kProtected;
+    int iValue = 0;
+    const bool fSpecified = poServices->GetIntegerFeature(oPath)->GetValue(
+        iValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    *piValue = iValue;
+    *pbSpecified = fSpecified ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT VelkorPrintDriverApiHandler::DoSetInt(const WCHAR* pszKeyword, std::int32_t iValue)
+{
+    if (IsReadOnly())
+        return SettingsApiResult::kReadOnly;
+    if (pszKeyword == nullptr)
+        return E_FAIL;
+    FeatureServices* poServices = nullptr;
+    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+        return hr;
+    FeatureIdWithContext oPath;
+    if (!ToPath(CVString(pszKeyword), oPath))
+        return SettingsApiResult::kUnknownKeyword;
+    if (!poServices->IsFeatureSupported(oPath, true))
+        return SettingsApiResult::kNotSupported;
+    if (SyntaxOf(oPath) != AVTE_INTEGER)
+        return SettingsApiResult::kTypeMismatch;
+    std::unique_ptr<IntegerFeatureRef> poFeature = poServices->GetIntegerFeature(oPath);
+    if (std::unique_ptr<const RangeCapability> poRange = poFeature->GetRangeCapabilities())
+    {
+        int iMinimum = 0;
+        int iMaximum = 0;
+        poRange->GetRangeValues(iMinimum, iMaximum);
+        if (iValue < iMinimum || iValue > iMaximum)
+            return SettingsApiResult::kOutOfRange;
+    }
+    poFeature->SetValue(iValue);
+    return S_OK;
+}
+
+HRESULT VelkorPrintDriverApiHandler::DoGetBoolean(const WCHAR* pszKeyword, BYTE* pbValue,
+                                                  BYTE* pbSpecified)
+{
+    if (pszKeyword == nullptr || pbValue == nullptr || pbSpecified == nullptr)
+        return E_FAIL;
+    FeatureServices* poServices = nullptr;
+    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+        return hr;
+    FeatureIdWithContext oPath;
+    if (!ToPath(CVString(pszKeyword), oPath))
+        return SettingsApiResult::kUnknownKeyword;
+    if (!poServices->IsFeatureSupported(oPath, true))
+        return SettingsApiResult::kNotSupported;
+    bool fValue = false;
+    const bool fSpecified = poServices->GetBooleanFeature(oPath)->GetValue(
+        fValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    *pbValue = fValue ? 1 : 0;
+    *pbSpecified = fSpecified ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT VelkorPrintDriverApiHandler::DoSetBoolean(const WCHAR* pszKeyword, BOOL fValue)
+{
+    if (IsReadOnly())
+        return SettingsApiResult::kReadOnly;
+    if (pszKeyword == nullptr)
+        return E_FAIL;
+    FeatureServices* poServices = nullptr;
+    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+        return hr;
+    FeatureIdWithContext oPath;
+    if (!ToPath(CVString(pszKeyword), oPath))
+        return SettingsApiResult::kUnknownKeyword;
+    if (!poServices->IsFeatureSupported(oPath, true))
+        return SettingsApiResult::kNotSupported;
+    poServices->GetBooleanFeature(oPath)->SetValue(fValue != 0);
+    return S_OK;
+}
+
+HRESULT VelkorPrintDriverApiHandler::DoUnspecify(const WCHAR* pszKeyword)
+{
+    if (IsReadOnly())
+        return SettingsApiResult::kReadOnly;
+    if (pszKeyword == nullptr)
+        return E_FAIL;
+    FeatureServices* poServices = nullptr;
+    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+        return hr;
+    const CVString sKeyword(pszKeyword);
+    if (AttributeStringConverter().IsHelperAttribute(sKeyword))
+        return SettingsApiResult::kUnknownKeyword;
+    FeatureIdWithContext oPath;
+    if (!ToPath(sKeyword, oPath))
+        return SettingsApiResult::kUnknownKeyword;
+    if (!poServices->IsFeatureSupported(oPath, true))
+        return SettingsApiResult::kNotSupported;
+    poServices->GetFeature(oPath)->SetIsSpecified(false, false);
+    return S_OK;
+}
+
+HRESULT VelkorPrintDriverApiHandler::GetStringOrKeywordValue(const WCHAR* pszKeyword,
+                                                             const WCHAR** ppszValue,
+                                                             BYTE* pbSpecified) noexcept
+{
+    return QD_GUARDED("GetStringOrKeywordValue",
+                      { return DoGetString(pszKeyword, ppszValue, pbSpecified); });
+}
+
+HRESULT VelkorPrintDriverApiHandler::SetStringOrKeywordValue(const WCHAR* pszKeyword,
+                                                             const WCHAR* pszValue) noexcept
+{
+    return QD_GUARDED("SetStringOrKeywordValue", { return DoSetString(pszKeyword, pszValue); });
+}
+
+HRESULT VelkorPrintDriverApiHandler::GetIntValue(const WCHAR* pszKeyword, std::int32_t* piValue,
+                                                 BYTE* pbSpecified) noexcept
+{
+    return QD_GUARDED("GetIntValue", { return DoGetInt(pszKeyword, piValue, pbSpecified); });
+}
+
+HRESULT VelkorPrintDriverApiHandler::SetIntValue(const WCHAR* pszKeyword,
+                                                 std::int32_t iValue) noexcept
+{
+    return QD_GUARDED("SetIntValue", { return DoSetInt(pszKeyword, iValue); });
+}
+
+HRESULT VelkorPrintDriverApiHandler::GetBooleanValue(const WCHAR* pszKeyword, BYTE* pbValue,
+                                                     BYTE* pbSpecified) noexcept
+{
+    return QD_GUARDED("GetBooleanValue",
+                      { return DoGetBoolean(pszKeyword, pbValue, pbSpecified); });
+}
+
+HRESULT VelkorPrintDriverApiHandler::SetBooleanValue(const WCHAR* pszKeyword, BOOL fValue) noexcept
+{
+    return QD_GUARDED("SetBooleanValue", { return DoSetBoolean(pszKeyword, fValue); });
+}
+
+HRESULT VelkorPrintDriverApiHandler::UnspecifyAttribute(const WCHAR* pszKeyword) noexcept
+{
+    return QD_GUARDED("UnspecifyAttribute", { return DoUnspecify(pszKeyword); });
+}
+
+// ---- applying ----------------------------------------------------------------------
+
+HRESULT VelkorPrintDriverApiHandler::DoApply()
+{
+    if (IsReadOnly())
+        return SettingsApiResult::kReadOnly;
+    FeatureServices* poServices = nullptr;
+    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+        return hr;
+    poServices->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_MAIN_OK)));
+    WorkflowObjectWithReusableDataModel& rWorkflow = *m_poWorkflow;
+    switch (m_dwKind)
+    {
+        case SETTINGS_SESSION_PREFERENCES:
+        case SETTINGS_SESSION_DEFAULTS:
+        {
+            rWorkflow.UpdatePublicAndPrivateDevmodeWithDataModelData();
+            platform::PRINTER_INFO_9W oInfo{SessionDevmode()};
+            const DWORD dwLevel = m_dwKind == SETTINGS_SESSION_PREFERENCES ? 9 : 8;
+            if (!m_oPrinter.SetPrinterInfo(m_hPrinter, dwLevel, reinterpret_cast<BYTE*>(&oInfo), 0))
+                return FromLastError();
+            return S_OK;
+        }
+        case SETTINGS_SESSION_PROPERTIES:
+            rWorkflow.UpdateRegistryWithDataModelData();
+            return S_OK;
+        case SETTINGS_SESSION_DEVMODE:
+            rWorkflow.UpdatePublicAndPrivateDevmodeWithDataModelData();
+            // The copy has the caller's own dmSize + dmDriverExtra bytes.
+            std::memcpy(m_poCallerDevmode, m_oDevmode.data(), m_oDevmode.size());
+            return S_OK;
+        default:
+            return E_FAIL;
+    }
+}
+
+HRESULT VelkorPrintDriverApiHandler::Apply() noexcept
+{
+    return QD_GUARDED("Apply", { return DoApply(); });
+}
+
+HRESULT VelkorPrintDriverApiHandler::BeginMassSet() noexcept
+{
+    return QD_GUARDED("BeginMassSet", {
+        FeatureServices* poServices = nullptr;
+        if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+            return hr;
+        poServices->BeginMassSet();
+        return S_OK;
+    });
+}
+
+HRESULT VelkorPrintDriverApiHandler::EndMassSet() noexcept
+{
+    return QD_GUARDED("EndMassSet", {
+        FeatureServices* poServices = nullptr;
+        if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+            return hr;
+        poServices->EndMassSet();
+        return S_OK;
+    });
+}
+
+HRESULT VelkorPrintDriverApiHandler::DoRestoreDefaults()
+{
+    if (IsReadOnly())
+        return SettingsApiResult::kReadOnly;
+    FeatureServices* poServices = nullptr;
+    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+        return hr;
+    if (m_dwKind == SETTINGS_SESSION_PROPERTIES)
+    {
+        poServices->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_DEFAULT_ALL)));
+        return S_OK;
+    }
+    // The paper goes back to the locale's; a printer without the fit-to-size
+    // setting keeps its own.
+    DoSetString(u"fit-to-new-size.alias", IsLetterPaperLocale() ? u"na-letter" : u"iso-a4");
+    poServices->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_DEFAULT_ALL)));
+    return S_OK;
+}
+
+HRESULT VelkorPrintDriverApiHandler::RestoreDefaults() noexcept
+{
+    return QD_GUARDED("RestoreDefaults", { return DoRestoreDefaults(); });
+}
+
+HRESULT VelkorPrintDriverApiHandler::GetVersionInformation(
+    const SettingsApiVersionRecord** ppoRecord) noexcept
+{
+    if (ppoRecord == nullptr)
+        return E_POINTER;
+    *ppoRecord = &m_oVersion;
+    return S_OK;
+}

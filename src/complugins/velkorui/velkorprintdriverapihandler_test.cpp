@@ -1,0 +1,400 @@
+// Tests of the settings API object: its sessions on a printer of the print
+// system through the workflow library, the keyword operations and Apply. The
+// data model is that of a small printer: "sides" (one-sided,
+// two-sided-long-edge) and "output-bin" (stacker, stacker-1) with the
+// constraint sides = two-sided-long-edge => output-bin != stacker.
+#include "complugins/velkorui/velkorprintdriverapihandler.h"
+
+#include "complugins/vdevmode/vdevmode.h"
+#include "complugins/velkorui/oemcf.h"
+#include "complugins/workflow/workflowmerge_testsupport.h"
+#include "complugins/workflow/workflowobject.h"
+#include "environment/printer.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/presenter/ipresenter.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/registry/registryapi.h"
+#include "platform/testing/printsystemseed.h"
+#include "platform/testing/recordingpresenter.h"
+#include "utilities/registry/registrykey.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace R = SettingsApiResult;
+constexpr std::int32_t kNormal = VelkorPrintDriverApiHandler::kNormalCallerA;
+constexpr std::int32_t kReadOnly = VelkorPrintDriverApiHandler::kReadOnlyCaller;
+
+std::string Narrow(const WCHAR* psz)
+{
+    std::string s;
+    for (; psz != nullptr && *psz != 0; ++psz)
+        s += static_cast<char>(*psz);
+    return s;
+}
+
+class SettingsApiTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Api"]
+"Driver"="qdrender.dll"
+"Data File"="x.gpd"
+"Configuration File"="unidrvui.dll"
+"Dependent Files"="qdui.dll;qdstepa.dll"
+[port "Local Port" "API:"]
+[printer "Api"]
+"Driver"="Api"
+"Port"="API:"
+[printerdata "Api" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vInstallCompleted"="yes"
+[printer "Api 2"]
+"Driver"="Api"
+"Port"="API:"
+[printerdata "Api 2" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vInstallCompleted"="yes"
+)",
+                                            sError),
+                  0u)
+            << sError;
+        WorkflowObject::SetLibraryFolderForTesting(
+            CVString(platform::GetLibraryFolder().u16string()));
+        platform::IPresenter::SetForTesting(&m_oPresenter);
+        // The printer's stored DEVMODEs carry a private block.
+        m_oStored = workflowmergetest::MakeStandInDevmode();
+        HANDLE h = nullptr;
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        ASSERT_EQ(platform::OpenPrinter(u"Api", &h, &oDefaults), 0u);
+        platform::PRINTER_INFO_9W oInfo{reinterpret_cast<DEVMODEW*>(m_oStored.data())};
+        Printer oPrinter;
+        ASSERT_TRUE(oPrinter.SetPrinterInfo(h, 9, reinterpret_cast<BYTE*>(&oInfo), 0));
+        ASSERT_TRUE(oPrinter.SetPrinterInfo(h, 8, reinterpret_cast<BYTE*>(&oInfo), 0));
+        platform::ClosePrinter(h);
+        m_poApi = Create();
+    }
+    void TearDown() override
+    {
+        if (m_poApi != nullptr)
+            m_poApi->Release();
+        platform::IPresenter::SetForTesting(nullptr);
+        WorkflowObject::SetLibraryFolderForTesting(CVString());
+    }
+
+    /// A new object through the class factory, its data model that of the
+    /// small printer.
+    static IVelkorDriverSettingsHelper* Create()
+    {
+        void* pvFactory = nullptr;
+        EXPECT_EQ(OemDllGetClassObject(CLSID_VelkorPrintDriverApi, IID_IClassFactory, &pvFactory),
+                  S_OK);
+        auto* poFactory = static_cast<IClassFactory*>(pvFactory);
+        void* pv = nullptr;
+        EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IVelkorDriverSettingsHelper, &pv), S_OK);
+        poFactory->Release();
+        auto* po = static_cast<IVelkorDriverSettingsHelper*>(pv);
+        dynamic_cast<VelkorPrintDriverApiHandler*>(po)->GetWorkflowObject().SetFeatureManagerMaker(
+            [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+            {
+                return std::unique_ptr<IWorkflowFeatureManager>(
+                    std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
+            });
+        return po;
+    }
+
+    /// The stored DEVMODE of the level (8 or 9).
+    static std::vector<BYTE> Stored(DWORD dwLevel)
+    {
+        HANDLE h = nullptr;
+        EXPECT_EQ(platform::OpenPrinter(u"Api", &h, nullptr), 0u);
+        ByteBuffer o = dwLevel == 8 ? Printer::GetRawSystemDefaultDevmode(h)
+                                    : Printer::GetRawUserDefaultDevmode(h);
+        platform::ClosePrinter(h);
+        return std::vector<BYTE>(o.begin(), o.end());
+    }
+    static short Duplex(const std::vector<BYTE>& v)
+    {
+        return reinterpret_cast<const DEVMODEW*>(v.data())->dmDuplex;
+    }
+
+    std::string Get(const char16_t* pszKeyword, HRESULT hrExpected = S_OK)
+    {
+        const WCHAR* psz = nullptr;
+        BYTE bSpecified = 2;
+        EXPECT_EQ(m_poApi->GetStringOrKeywordValue(pszKeyword, &psz, &bSpecified), hrExpected);
+        return Narrow(psz);
+    }
+
+    ByteBuffer m_oStored;
+    IVelkorDriverSettingsHelper* m_poApi = nullptr;
+    platform::RecordingPresenter m_oPresenter;
+};
+
+TEST_F(SettingsApiTest, VersionRecordAndItsNullPointer)
+{
+    EXPECT_EQ(m_poApi->GetVersionInformation(nullptr), E_POINTER);
+    const SettingsApiVersionRecord* po = nullptr;
+    ASSERT_EQ(m_poApi->GetVersionInformation(&po), S_OK);
+    // 1, 0 (DWORDs), then 3, 4, 0, 0, 5, 433, 8, 0, 2015, 6, 10, 0 (WORDs).
+    BYTE abExpected[32] = {1, 0, 0,    0, 0, 0, 0, 0, 3,    0, 4, 0, 0,  0, 0, 0,
+                           5, 0, 0xB1, 1, 8, 0, 0, 0, 0xDF, 7, 6, 0, 10, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(po, abExpected, sizeof abExpected), 0);
+}
+
+TEST_F(SettingsApiTest, CallsBeforeACreateAndUnknownCallers)
+{
+    // A new object is read-only: sets answer that first.
+    EXPECT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", u"one-sided"), R::kReadOnly);
+    EXPECT_EQ(m_poApi->Apply(), R::kReadOnly);
+    Get(u"sides", R::kNoSession);
+    std::int32_t i = 0;
+    BYTE b = 0;
+    EXPECT_EQ(m_poApi->GetIntValue(u"copies", &i, &b), R::kNoSession);
+    EXPECT_EQ(m_poApi->BeginMassSet(), R::kNoSession);
+
+    const std::size_t cOpen = platform::GetOpenPrinterHandleCount();
+    EXPECT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(12345, u"Api"), R::kUnknownCaller);
+    EXPECT_EQ(platform::GetOpenPrinterHandleCount(), cOpen);
+    EXPECT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(kNormal, nullptr), E_POINTER);
+    EXPECT_EQ(m_poApi->CreateDevmodeSessionObject(kNormal, u"Api", nullptr), E_POINTER);
+    EXPECT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(kNormal, u"No such printer"), E_FAIL);
+    EXPECT_EQ(platform::GetOpenPrinterHandleCount(), cOpen);
+}
+
+TEST_F(SettingsApiTest, TheCallerConstantsAreMachineSettings)
+{
+    RegistryKey oMachine(HKEY_LOCAL_MACHINE, false);
+    const CVString sKey(VelkorPrintDriverApiHandler::kCallerSettingsKey);
+    RegistryKey oKey =
+        RegistryKey::CreateRegistryKey(oMachine, sKey, platform::KEY_ALL_ACCESS, false);
+    oKey.SetLongValue(CVString(u"ReadOnlyCaller"), 77);
+    // The default read-only constant no longer opens a session; the setting does.
+    EXPECT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(kReadOnly, u"Api"),
+              R::kUnknownCaller);
+    EXPECT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(77, u"Api"), S_OK);
+    EXPECT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", u"one-sided"), R::kReadOnly);
+    // The normal constants keep their defaults.
+    IVelkorDriverSettingsHelper* poOther = Create();
+    EXPECT_EQ(poOther->CreatePrintingPreferencesSessionObject(
+                  VelkorPrintDriverApiHandler::kNormalCallerB, u"Api"),
+              S_OK);
+    poOther->Release();
+    oMachine.DeleteKeyAndSubkeys(sKey);
+}
+
+TEST_F(SettingsApiTest, ASecondCreateIsRefusedAndChangesNothing)
+{
+    ASSERT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(kNormal, u"Api"), S_OK);
+    EXPECT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", u"two-sided-long-edge"), S_OK);
+    const std::size_t cOpen = platform::GetOpenPrinterHandleCount();
+    EXPECT_EQ(m_poApi->CreatePrintingDefaultsSessionObject(kReadOnly, u"Api 2"), E_UNEXPECTED);
+    EXPECT_EQ(m_poApi->CreateDevmodeSessionObject(kNormal, u"Api 2",
+                                                  reinterpret_cast<DEVMODEW*>(m_oStored.data())),
+              E_UNEXPECTED);
+    EXPECT_EQ(platform::GetOpenPrinterHandleCount(), cOpen);
+    // Still the first session, still writable.
+    EXPECT_EQ(dynamic_cast<VelkorPrintDriverApiHandler*>(m_poApi)->GetSessionKind(),
+              SETTINGS_SESSION_PREFERENCES);
+    EXPECT_EQ(Get(u"sides"), "two-sided-long-edge");
+    EXPECT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", u"one-sided"), S_OK);
+}
+
+TEST_F(SettingsApiTest, KeywordTable)
+{
+    ASSERT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(kNormal, u"Api"), S_OK);
+    struct Case
+    {
+        const char16_t* pszKeyword;
+        const char16_t* pszValue;  ///< null: a read only
+        HRESULT hrSet;
+        const char* pszReadBack;  ///< null: the read fails with hrRead
+        HRESULT hrRead;
+        BYTE bSpecified;
+    };
+    const Case aoCases[] = {
+        {u"sides", u"one-sided", S_OK, "one-sided", S_OK, 1},
+        {u"sides", u"two-sided-long-edge", S_OK, "two-sided-long-edge", S_OK, 1},
+        // A closed option feature: an unknown word, and a known word of
+        // another feature that this one does not offer.
+        {u"sides", u"sideways", R::kUnknownValue, "two-sided-long-edge", S_OK, 1},
+        {u"sides", u"stacker", R::kUnknownValue, "two-sided-long-edge", S_OK, 1},
+        // The constraint moved the output bin off the stacker.
+        {u"output-bin", nullptr, S_OK, "stacker1", S_OK, 1},
+        {u"no-such-keyword", u"x", R::kUnknownKeyword, nullptr, R::kUnknownKeyword, 0},
+        {u"sides/no-such-keyword", u"x", R::kUnknownKeyword, nullptr, R::kUnknownKeyword, 0},
+        {u"sides.helper", u"x", R::kUnknownKeyword, nullptr, R::kUnknownKeyword, 0},
+        // A feature the printer does not have.
+        {u"media-type", u"stationery", R::kNotSupported, nullptr, R::kNotSupported, 0},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(Narrow(o.pszKeyword) + " = " + Narrow(o.pszValue));
+        if (o.pszValue != nullptr)
+        {
+            EXPECT_EQ(m_poApi->SetStringOrKeywordValue(o.pszKeyword, o.pszValue), o.hrSet);
+        }
+        const WCHAR* psz = nullptr;
+        BYTE bSpecified = 2;
+        EXPECT_EQ(m_poApi->GetStringOrKeywordValue(o.pszKeyword, &psz, &bSpecified), o.hrRead);
+        if (o.pszReadBack != nullptr)
+        {
+            EXPECT_EQ(Narrow(psz), o.pszReadBack);
+            EXPECT_EQ(bSpecified, o.bSpecified);
+        }
+    }
+    // Type mismatches and the null pointers of the integer and string reads.
+    std::int32_t i = 0;
+    BYTE b = 0;
+    EXPECT_EQ(m_poApi->GetIntValue(u"sides", &i, &b), R::kTypeMismatch);
+    EXPECT_EQ(m_poApi->SetIntValue(u"sides", 2), R::kTypeMismatch);
+    EXPECT_EQ(m_poApi->GetIntValue(u"sides", nullptr, &b), E_FAIL);
+    EXPECT_EQ(m_poApi->GetStringOrKeywordValue(u"sides", nullptr, &b), E_POINTER);
+    EXPECT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", nullptr), E_POINTER);
+    EXPECT_EQ(m_poApi->SetIntValue(u"copies", 2), R::kNotSupported);
+    // Unspecifying gives the default back, marked as such.
+    EXPECT_EQ(m_poApi->UnspecifyAttribute(u"sides"), S_OK);
+    const WCHAR* psz = nullptr;
+    EXPECT_EQ(m_poApi->GetStringOrKeywordValue(u"sides", &psz, &b), S_OK);
+    EXPECT_EQ(b, 0) << Narrow(psz);
+    // A string handed out stays valid after later reads (with sides back at
+    // its default the output bin is free again).
+    const WCHAR* pszFirst = nullptr;
+    EXPECT_EQ(m_poApi->GetStringOrKeywordValue(u"output-bin", &pszFirst, &b), S_OK);
+    Get(u"sides");
+    EXPECT_EQ(Narrow(pszFirst), "stacker");
+}
+
+TEST_F(SettingsApiTest, ProtectedValuesAreNeverReadButMayBeSet)
+{
+    ASSERT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(kNormal, u"Api"), S_OK);
+    const char16_t* apszKeywords[] = {
+        u"vdrv-job-accounting-user-id",
+        u"vdrv-job-accounting-user-id-passcode",
+        u"vdrv-job-account-id",
+        u"vdrv-job-billing-id",
+        u"vdrv-job-billing-id-passcode",
+        u"job-password",
+        u"vdrv-job-password-override",
+        u"save-password",
+        u"vdrv-ui-display-color-access-pin",
+        u"job-accounting-user-passcode",
+        u"job-accounting-user-id",
+        u"job-billing-id",
+        u"job-billing-passcode",
+        u"job-account-id",
+        u"job-account-general-id",
+        u"job-account-group-id",
+        // The passcode features beyond the identifiers.
+        u"vdrv-priv-ui-lanfax-passcode",
+        u"vdrv-priv-ui-secure-print-passcode",
+        u"vdrv-priv-ui-save-passcode",
+        u"vdrv-job-password-backup",
+        u"job-originating-user-password",
+        u"encrypted-passphrase",
+        // By path, inside a collection.
+        u"media-col/job-accounting-user-id",
+        u"job-save-disposition/save-password",
+    };
+    for (const char16_t* pszKeyword : apszKeywords)
+    {
+        SCOPED_TRACE(Narrow(pszKeyword));
+        const WCHAR* psz = reinterpret_cast<const WCHAR*>(u"not cleared");
+        BYTE b = 0;
+        EXPECT_EQ(m_poApi->GetStringOrKeywordValue(pszKeyword, &psz, &b), R::kProtected);
+        EXPECT_EQ(psz, nullptr);
+    }
+    // The fixture printer has no passcode: setting one reaches the support test.
+    EXPECT_EQ(m_poApi->SetStringOrKeywordValue(u"job-password", u"1234"), R::kNotSupported);
+}
+
+TEST_F(SettingsApiTest, ReadOnlySessionsAnswerReadsOnly)
+{
+    ASSERT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(kReadOnly, u"Api"), S_OK);
+    EXPECT_EQ(Get(u"sides"), "two-sided-long-edge");
+    EXPECT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", u"one-sided"), R::kReadOnly);
+    EXPECT_EQ(m_poApi->SetIntValue(u"copies", 1), R::kReadOnly);
+    EXPECT_EQ(m_poApi->SetBooleanValue(u"sides", TRUE), R::kReadOnly);
+    EXPECT_EQ(m_poApi->UnspecifyAttribute(u"sides"), R::kReadOnly);
+    EXPECT_EQ(m_poApi->Apply(), R::kReadOnly);
+    EXPECT_EQ(m_poApi->RestoreDefaults(), R::kReadOnly);
+    EXPECT_EQ(m_poApi->BeginMassSet(), S_OK);
+    EXPECT_EQ(m_poApi->EndMassSet(), S_OK);
+}
+
+TEST_F(SettingsApiTest, ApplyWritesExactlyTheSessionsTarget)
+{
+    const std::vector<BYTE> vUser = Stored(9);
+    const std::vector<BYTE> vSystem = Stored(8);
+    ASSERT_EQ(Duplex(vUser), Duplex(vSystem));
+
+    // Released without Apply: nothing stored changes.
+    ASSERT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(kNormal, u"Api"), S_OK);
+    ASSERT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", u"one-sided"), S_OK);
+    m_poApi->Release();
+    m_poApi = nullptr;
+    EXPECT_EQ(Stored(9), vUser);
+    EXPECT_EQ(Stored(8), vSystem);
+
+    // Preferences: the user's default only.
+    m_poApi = Create();
+    ASSERT_EQ(m_poApi->CreatePrintingPreferencesSessionObject(kNormal, u"Api"), S_OK);
+    ASSERT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", u"one-sided"), S_OK);
+    ASSERT_EQ(m_poApi->Apply(), S_OK);
+    EXPECT_EQ(Duplex(Stored(9)), 1);
+    EXPECT_EQ(Stored(8), vSystem);
+    m_poApi->Release();
+
+    // Defaults: the printer's default.
+    m_poApi = Create();
+    ASSERT_EQ(m_poApi->CreatePrintingDefaultsSessionObject(kNormal, u"Api"), S_OK);
+    ASSERT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", u"one-sided"), S_OK);
+    ASSERT_EQ(m_poApi->Apply(), S_OK);
+    EXPECT_EQ(Duplex(Stored(8)), 1);
+}
+
+TEST_F(SettingsApiTest, PrinterPropertiesLeaveTheDevmodesAlone)
+{
+    const std::vector<BYTE> vUser = Stored(9);
+    const std::vector<BYTE> vSystem = Stored(8);
+    ASSERT_EQ(m_poApi->CreatePrinterPropertiesSessionObject(kNormal, u"Api"), S_OK);
+    EXPECT_EQ(m_poApi->BeginMassSet(), S_OK);
+    EXPECT_EQ(m_poApi->EndMassSet(), S_OK);
+    EXPECT_EQ(m_poApi->Apply(), S_OK);
+    EXPECT_EQ(m_poApi->RestoreDefaults(), S_OK);
+    EXPECT_EQ(Stored(9), vUser);
+    EXPECT_EQ(Stored(8), vSystem);
+}
+
+TEST_F(SettingsApiTest, ACallersDevmodeNeedsItsBlockAndIsWrittenOnlyByApply)
+{
+    // No private block within the size the DEVMODE claims.
+    ByteBuffer oBare = m_oStored;
+    auto* poBare = reinterpret_cast<DEVMODEW*>(oBare.data());
+    poBare->dmDriverExtra = 16;
+    EXPECT_EQ(m_poApi->CreateDevmodeSessionObject(kNormal, u"Api", poBare), E_INVALIDARG);
+    EXPECT_EQ(m_poApi->CreateDevmodeSessionObject(kNormal, u"Api", poBare), E_INVALIDARG);
+
+    ByteBuffer oCaller = m_oStored;
+    oCaller.resize(oCaller.size() + 64, 0xEE);  // bytes beyond the DEVMODE's own claim
+    const ByteBuffer oBefore = oCaller;
+    auto* po = reinterpret_cast<DEVMODEW*>(oCaller.data());
+    ASSERT_EQ(m_poApi->CreateDevmodeSessionObject(kNormal, u"Api", po), S_OK);
+    EXPECT_EQ(Get(u"sides"), "two-sided-long-edge");
+    ASSERT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", u"one-sided"), S_OK);
+    EXPECT_EQ(oCaller, oBefore);
+    ASSERT_EQ(m_poApi->Apply(), S_OK);
+    EXPECT_EQ(po->dmDuplex, 1);
+    for (std::size_t u = m_oStored.size(); u < oCaller.size(); ++u)
+        ASSERT_EQ(oCaller[u], 0xEE) << u;
+}
+
+}  // namespace

@@ -1,0 +1,375 @@
+// "qdhost settings": reads, sets and applies a printer's settings by keyword
+// through the plug-in's settings API object, as the driver package's other
+// programs do. Operations come from the command line or from a file, one a
+// line. A secret is never taken from the command line: "KEY=@-" reads it
+// from standard input, "KEY=@fd:N" from descriptor N; protected values are
+// never printed.
+#include "complugins/velkorui/oemcf.h"
+#include "complugins/velkorui/velkorprintdriverapihandler.h"
+#include "datamodel/attributes/datamodelids.h"
+#include "datamodel/attributes/featureid.h"
+#include "platform/core/text.h"
+#include "platform/modules/moduleloader.h"
+#include "qdhost/qdhost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace qdhost
+{
+namespace
+{
+
+namespace R = SettingsApiResult;
+
+struct SettingsArguments
+{
+    std::string sPrinter;
+    std::string sSession = "prefs";
+    std::string sDevmodeFile;
+    bool fReadOnly = false;
+    bool fKeepGoing = false;
+    std::string sBatch;
+    std::vector<std::vector<std::string>> vvsOperations;
+};
+
+/// The words an operation takes after its name; -1 for an unknown name.
+int ArgumentCount(const std::string& s)
+{
+    if (s == "get" || s == "set" || s == "set-int" || s == "set-bool" || s == "unspecify")
+        return 1;
+    if (s == "apply" || s == "restore-defaults" || s == "mass-begin" || s == "mass-end" ||
+        s == "version")
+        return 0;
+    return -1;
+}
+
+bool ParseArguments(const std::vector<std::string>& vs, SettingsArguments& ro)
+{
+    if (vs.empty())
+        return false;
+    ro.sPrinter = vs[0];
+    std::size_t u = 1;
+    for (; u < vs.size(); ++u)
+    {
+        const std::string& s = vs[u];
+        if (s == "--session" && u + 1 < vs.size())
+        {
+            ro.sSession = vs[++u];
+            if (ro.sSession.rfind("devmode=", 0) == 0)
+            {
+                ro.sDevmodeFile = ro.sSession.substr(8);
+                ro.sSession = "devmode";
+            }
+            if (ro.sSession != "prefs" && ro.sSession != "defaults" && ro.sSession != "props" &&
+                (ro.sSession != "devmode" || ro.sDevmodeFile.empty()))
+                return false;
+        }
+        else if (s == "--read-only")
+            ro.fReadOnly = true;
+        else if (s == "--keep-going")
+            ro.fKeepGoing = true;
+        else if (s == "--batch" && u + 1 < vs.size())
+            ro.sBatch = vs[++u];
+        else
+            break;
+    }
+    if (!ro.sBatch.empty())
+    {
+        if (u != vs.size())
+            return false;
+        std::ifstream oFile(ro.sBatch);
+        if (!oFile)
+        {
+            std::fprintf(stderr, "qdhost: settings: cannot read %s\n", ro.sBatch.c_str());
+            return false;
+        }
+        std::string sLine;
+        std::vector<std::string> vsWords;
+        while (std::getline(oFile, sLine))
+        {
+            if (const std::size_t uHash = sLine.find('#'); uHash != std::string::npos)
+                sLine.erase(uHash);
+            std::istringstream oLine(sLine);
+            std::vector<std::string> vsLine{std::istream_iterator<std::string>(oLine),
+                                            std::istream_iterator<std::string>()};
+            if (vsLine.empty())
+                continue;
+            if (ArgumentCount(vsLine[0]) + 1 != static_cast<int>(vsLine.size()))
+            {
+                std::fprintf(stderr, "qdhost: settings: not an operation: %s\n", sLine.c_str());
+                return false;
+            }
+            ro.vvsOperations.push_back(vsLine);
+        }
+        return true;
+    }
+    if (u == vs.size())
+        return false;
+    for (std::size_t v = u; v < vs.size();)
+    {
+        const int iCount = ArgumentCount(vs[v]);
+        if (iCount < 0 || v + static_cast<std::size_t>(iCount) >= vs.size())
+        {
+            std::fprintf(stderr, "qdhost: settings: not an operation: %s\n", vs[v].c_str());
+            return false;
+        }
+        ro.vvsOperations.emplace_back(vs.begin() + static_cast<std::ptrdiff_t>(v),
+                                      vs.begin() + static_cast<std::ptrdiff_t>(v + 1 + iCount));
+        v += 1 + static_cast<std::size_t>(iCount);
+    }
+    return true;
+}
+
+/// Whether the keyword (or a piece of its path) names a protected value.
+bool IsProtectedKeyword(const std::string& sKeyword)
+{
+    std::istringstream oPieces(sKeyword);
+    std::string sPiece;
+    while (std::getline(oPieces, sPiece, '/'))
+        for (std::int32_t iFeature : kSettingsApiProtectedFeatures)
+        {
+            const auto eFeature = static_cast<DataModelIds::tagFeatureEnum>(iFeature);
+            if (FeatureId::DoesFeatureIdExist(eFeature) &&
+                Text(FeatureId(eFeature).GetUniqueName()) == sPiece)
+                return true;
+        }
+    return false;
+}
+
+/// The value of "KEY=VALUE": "@-" a line of standard input, "@fd:N" the
+/// contents of descriptor N (one trailing line end dropped). False, with a
+/// message, when a secret comes from the command line or cannot be read.
+bool ResolveValue(const std::string& sKeyword, const std::string& sGiven, std::string& rsValue)
+{
+    std::string s;
+    if (sGiven == "@-")
+    {
+        if (!std::getline(std::cin, s))
+            s.clear();
+    }
+    else if (sGiven.rfind("@fd:", 0) == 0)
+    {
+        const int iFd = std::atoi(sGiven.c_str() + 4);
+        char ach[512];
+        for (ssize_t n; (n = ::read(iFd, ach, sizeof ach)) > 0;)
+            s.append(ach, static_cast<std::size_t>(n));
+        if (!s.empty() && s.back() == '\n')
+            s.pop_back();
+    }
+    else
+    {
+        if (IsProtectedKeyword(sKeyword))
+        {
+            std::fprintf(stderr, "qdhost: settings: %s is a secret: give it as %s=@- or %s=@fd:N\n",
+                         sKeyword.c_str(), sKeyword.c_str(), sKeyword.c_str());
+            return false;
+        }
+        s = sGiven;
+    }
+    rsValue = s;
+    return true;
+}
+
+std::string Flag(BYTE b)
+{
+    return b != 0 ? "specified" : "default";
+}
+
+/// One operation; prints its line and answers its result.
+HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsOperation)
+{
+    const std::string& sName = vsOperation[0];
+    if (sName == "get")
+    {
+        const std::u16string sKey = platform::Utf8ToUtf16(vsOperation[1]);
+        const WCHAR* psz = nullptr;
+        BYTE bSpecified = 0;
+        HRESULT hr = ro.GetStringOrKeywordValue(sKey.c_str(), &psz, &bSpecified);
+        if (SUCCEEDED(hr))
+        {
+            std::printf("%s = %s (%s)\n", vsOperation[1].c_str(),
+                        platform::Utf16ToUtf8(psz != nullptr ? psz : u"").c_str(),
+                        Flag(bSpecified).c_str());
+            return hr;
+        }
+        if (hr == R::kTypeMismatch)
+        {
+            std::int32_t i = 0;
+            hr = ro.GetIntValue(sKey.c_str(), &i, &bSpecified);
+            if (SUCCEEDED(hr))
+            {
+                std::printf("%s = %d (%s)\n", vsOperation[1].c_str(), i, Flag(bSpecified).c_str());
+                return hr;
+            }
+            BYTE b = 0;
+            if (hr == R::kTypeMismatch)
+                hr = ro.GetBooleanValue(sKey.c_str(), &b, &bSpecified);
+            if (SUCCEEDED(hr))
+            {
+                std::printf("%s = %s (%s)\n", vsOperation[1].c_str(), b != 0 ? "true" : "false",
+                            Flag(bSpecified).c_str());
+                return hr;
+            }
+        }
+        if (hr == R::kProtected)
+            std::printf("%s = (protected)\n", vsOperation[1].c_str());
+        return hr;
+    }
+    if (sName == "set" || sName == "set-int" || sName == "set-bool")
+    {
+        const std::string& sPair = vsOperation[1];
+        const std::size_t uEquals = sPair.find('=');
+        if (uEquals == std::string::npos || uEquals == 0)
+            return E_INVALIDARG;
+        const std::string sKeyword = sPair.substr(0, uEquals);
+        std::string sValue;
+        if (!ResolveValue(sKeyword, sPair.substr(uEquals + 1), sValue))
+            return E_INVALIDARG;
+        const std::u16string sKey = platform::Utf8ToUtf16(sKeyword);
+        HRESULT hr = E_FAIL;
+        const bool fNumber =
+            !sValue.empty() && sValue.find_first_not_of("-0123456789") == std::string::npos;
+        const bool fBoolean = sValue == "true" || sValue == "false";
+        if (sName == "set-int" || sName == "set")
+        {
+            if (sName == "set")
+                hr =
+                    ro.SetStringOrKeywordValue(sKey.c_str(), platform::Utf8ToUtf16(sValue).c_str());
+            if ((sName == "set-int" || hr == R::kTypeMismatch) && fNumber)
+                hr = ro.SetIntValue(sKey.c_str(), std::stoi(sValue));
+        }
+        if (sName == "set-bool" || (hr == R::kTypeMismatch && fBoolean))
+            hr = fBoolean ? ro.SetBooleanValue(sKey.c_str(), sValue == "true" ? TRUE : FALSE)
+                          : E_INVALIDARG;
+        return hr;
+    }
+    const std::u16string sKey =
+        vsOperation.size() > 1 ? platform::Utf8ToUtf16(vsOperation[1]) : std::u16string();
+    if (sName == "unspecify")
+        return ro.UnspecifyAttribute(sKey.c_str());
+    if (sName == "apply")
+        return ro.Apply();
+    if (sName == "restore-defaults")
+        return ro.RestoreDefaults();
+    if (sName == "mass-begin")
+        return ro.BeginMassSet();
+    if (sName == "mass-end")
+        return ro.EndMassSet();
+    const SettingsApiVersionRecord* po = nullptr;
+    const HRESULT hr = ro.GetVersionInformation(&po);
+    if (SUCCEEDED(hr))
+        std::printf("version: interface %u.%u, driver %u.%u.%u.%u of %04u-%02u-%02u\n",
+                    po->wInterfaceMajor, po->wInterfaceMinor, po->awDriverVersion[0],
+                    po->awDriverVersion[1], po->awDriverVersion[2], po->awDriverVersion[3],
+                    po->wYear, po->wMonth, po->wDay);
+    return hr;
+}
+
+/// The operation as printed: the value of a set never appears.
+std::string Describe(const std::vector<std::string>& vs)
+{
+    std::string s = vs[0];
+    if (vs.size() > 1)
+        s += " " + vs[1].substr(0, vs[1].find('='));
+    return s;
+}
+
+HRESULT OpenSession(IVelkorDriverSettingsHelper& ro, const SettingsArguments& oArguments,
+                    std::vector<BYTE>& rvbDevmode)
+{
+    const std::int32_t iCaller = oArguments.fReadOnly ? VelkorPrintDriverApiHandler::kReadOnlyCaller
+                                                      : VelkorPrintDriverApiHandler::kNormalCallerA;
+    const std::u16string sPrinter = platform::Utf8ToUtf16(oArguments.sPrinter);
+    if (oArguments.sSession == "prefs")
+        return ro.CreatePrintingPreferencesSessionObject(iCaller, sPrinter.c_str());
+    if (oArguments.sSession == "defaults")
+        return ro.CreatePrintingDefaultsSessionObject(iCaller, sPrinter.c_str());
+    if (oArguments.sSession == "props")
+        return ro.CreatePrinterPropertiesSessionObject(iCaller, sPrinter.c_str());
+    std::ifstream oFile(oArguments.sDevmodeFile, std::ios::binary);
+    rvbDevmode.assign(std::istreambuf_iterator<char>(oFile), std::istreambuf_iterator<char>());
+    if (rvbDevmode.size() < sizeof(DEVMODEW))
+        return E_INVALIDARG;
+    auto* po = reinterpret_cast<DEVMODEW*>(rvbDevmode.data());
+    if (static_cast<std::size_t>(po->dmSize) + po->dmDriverExtra > rvbDevmode.size())
+        return E_INVALIDARG;
+    return ro.CreateDevmodeSessionObject(iCaller, sPrinter.c_str(), po);
+}
+
+}  // namespace
+
+int CommandSettings(const Options&, const std::vector<std::string>& vsArguments)
+{
+    SettingsArguments oArguments;
+    if (!ParseArguments(vsArguments, oArguments))
+        return kExitUsage;
+    PluginLoadFailure oFailure;
+    const std::optional<PluginEntries> oEntries = LoadPlugin(oFailure);
+    if (!oEntries)
+    {
+        std::fprintf(stderr, "qdhost: settings: %s failed: %s %s\n", oFailure.pszCall,
+                     HResultText(oFailure.hr).c_str(), oFailure.sDetail.c_str());
+        return kExitModule;
+    }
+    void* pvFactory = nullptr;
+    HRESULT hr =
+        oEntries->fnGetClassObject(CLSID_VelkorPrintDriverApi, IID_IClassFactory, &pvFactory);
+    IVelkorDriverSettingsHelper* poApi = nullptr;
+    if (SUCCEEDED(hr))
+    {
+        auto* poFactory = static_cast<IClassFactory*>(pvFactory);
+        void* pv = nullptr;
+        hr = poFactory->CreateInstance(nullptr, IID_IVelkorDriverSettingsHelper, &pv);
+        poFactory->Release();
+        poApi = static_cast<IVelkorDriverSettingsHelper*>(pv);
+    }
+    if (FAILED(hr) || poApi == nullptr)
+    {
+        std::fprintf(stderr, "qdhost: settings: no settings object: %s\n", HResultText(hr).c_str());
+        return kExitCall;
+    }
+    std::vector<BYTE> vbDevmode;
+    int iExit = kExitSuccess;
+    hr = OpenSession(*poApi, oArguments, vbDevmode);
+    std::printf("session %s on %s%s: %s\n", oArguments.sSession.c_str(),
+                oArguments.sPrinter.c_str(), oArguments.fReadOnly ? " (read-only)" : "",
+                HResultText(hr).c_str());
+    if (FAILED(hr))
+        iExit = kExitCall;
+    // Without a session every operation would fail: none is run.
+    for (std::size_t u = 0; SUCCEEDED(hr) && u < oArguments.vvsOperations.size(); ++u)
+    {
+        if (iExit != kExitSuccess && !oArguments.fKeepGoing)
+            break;
+        const std::vector<std::string>& vs = oArguments.vvsOperations[u];
+        const HRESULT hrOperation = Run(*poApi, vs);
+        if (FAILED(hrOperation))
+        {
+            std::printf("%s: %s\n", Describe(vs).c_str(), HResultText(hrOperation).c_str());
+            iExit = kExitCall;
+        }
+        else if (vs[0] != "get" && vs[0] != "version")
+            std::printf("%s: ok\n", Describe(vs).c_str());
+    }
+    poApi->Release();
+    if (oArguments.sSession == "devmode" && iExit == kExitSuccess)
+    {
+        std::ofstream oOut(oArguments.sDevmodeFile, std::ios::binary | std::ios::trunc);
+        oOut.write(reinterpret_cast<const char*>(vbDevmode.data()),
+                   static_cast<std::streamsize>(vbDevmode.size()));
+    }
+    if (oEntries->fnCanUnloadNow() == S_OK)
+        platform::FreeLibrary(oEntries->hModule);
+    return iExit;
+}
+
+}  // namespace qdhost
