@@ -1,0 +1,237 @@
+// Tests of the plug-in's printer events: the key name of a deleted printer,
+// which events run which installation states, the cache refresh of a
+// printer with and without its data, and the per-user clean-up.
+#include "complugins/velkorui/oemcf.h"
+#include "complugins/velkorui/velkorui.h"
+#include "complugins/workflow/workflowobject.h"
+#include "environment/user.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/testing/printsystemseed.h"
+#include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+IPrintOemUI2* CreatePlugin()
+{
+    void* pvFactory = nullptr;
+    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
+    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
+    void* pv = nullptr;
+    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
+    poFactory->Release();
+    return static_cast<IPrintOemUI2*>(pv);
+}
+
+CVString KeyOf(const char16_t* psz)
+{
+    return VelkorUtilities::ConvertPrinterNameToRegistryKey(CVString(psz), nullptr);
+}
+
+TEST(VelkorUiDeletedPrinterKey, OwnComputerPrefixIsRemovedAndNothingElse)
+{
+    const CVString sComputer(u"HOST1");
+    const struct
+    {
+        const char16_t* pszName;
+        CVString sExpected;
+    } ao[] = {
+        {u"Printer A", KeyOf(u"Printer A")},
+        {u"\\\\HOST1\\Printer A", KeyOf(u"Printer A")},
+        {u"\\\\OTHER\\Printer A", KeyOf(u"\\\\OTHER\\Printer A")},
+        // Only the prefix, or nothing: no key, so nobody's data is deleted.
+        {u"\\\\HOST1\\", CVString()},
+        {u"", CVString()},
+    };
+    for (const auto& o : ao)
+        EXPECT_EQ(VelkorUI::GetDeletedPrinterKeyName(CVString(o.pszName), sComputer), o.sExpected)
+            << CVString(o.pszName).ToUtf8();
+}
+
+/// One printer "Events" of the stand-in core driver in the installation
+/// state given, and a plug-in object made in the test.
+class PrinterEventTest : public testing::Test
+{
+protected:
+    void Seed(const char* pszState, const char* pszExtra = "")
+    {
+        const std::string sFixture = std::string(R"([driver "Events"]
+"Driver"="qdrender.dll"
+"Data File"="x.gpd"
+"Configuration File"="qdcoredrv.dll"
+"Dependent Files"="qdui.dll;qdstepa.dll"
+[port "Local Port" "EVENTS:"]
+[printer "Events"]
+"Driver"="Events"
+"Port"="EVENTS:"
+[printerdata "Events" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+)") + pszExtra + "\"vInstallCompleted\"=\"" +
+                                     pszState + "\"\n";
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(sFixture.c_str(), sError), 0u) << sError;
+        WorkflowObject::SetLibraryFolderForTesting(
+            CVString(platform::GetLibraryFolder().u16string()));
+        m_poPlugin = CreatePlugin();
+        m_cWritesBefore = platform::GetPrinterDataWrites(u"Events").size();
+    }
+    void TearDown() override
+    {
+        if (m_poPlugin != nullptr)
+            m_poPlugin->Release();
+        WorkflowObject::SetLibraryFolderForTesting(CVString());
+    }
+    /// The installation-state texts written since the seed.
+    std::vector<std::u16string> StatesWritten() const
+    {
+        std::vector<std::u16string> vs;
+        const auto vo = platform::GetPrinterDataWrites(u"Events");
+        for (std::size_t i = m_cWritesBefore; i < vo.size(); ++i)
+            if (vo[i].sValue == u"vInstallCompleted")
+            {
+                std::u16string s;
+                for (std::size_t j = 0; j + 1 < vo[i].vbData.size(); j += 2)
+                    if (char16_t c =
+                            static_cast<char16_t>(vo[i].vbData[j] | (vo[i].vbData[j + 1] << 8)))
+                        s.push_back(c);
+                vs.push_back(s);
+            }
+        return vs;
+    }
+    /// Whether any value was written since the seed.
+    bool AnythingWritten() const
+    {
+        return platform::GetPrinterDataWrites(u"Events").size() != m_cWritesBefore;
+    }
+
+    IPrintOemUI2* m_poPlugin = nullptr;
+    std::size_t m_cWritesBefore = 0;
+};
+
+TEST_F(PrinterEventTest, EventsThatAreNotHandledTouchNothing)
+{
+    Seed("No");
+    for (int iEvent : {0, 7, 8, 10502, 10503, 12345})
+    {
+        EXPECT_EQ(m_poPlugin->PrinterEvent(u"Events", iEvent, 0, 0), S_OK) << iEvent;
+        EXPECT_FALSE(AnythingWritten()) << iEvent;
+    }
+}
+
+TEST_F(PrinterEventTest, PhaseOneStatesByEvent)
+{
+    // Events that run phase 1 with its states, and events that run it (or
+    // nothing) without them.
+    const struct
+    {
+        int iEvent;
+        bool fPhase1States;
+    } ao[] = {{10501, true}, {10504, false}, {1, false}, {9, false},
+              {2, false},    {4, false},     {6, false}, {10, false}};
+    for (const auto& o : ao)
+    {
+        Seed("No");
+        EXPECT_EQ(m_poPlugin->PrinterEvent(u"Events", o.iEvent, 1, 0), S_OK) << o.iEvent;
+        const std::vector<std::u16string> vs = StatesWritten();
+        if (o.fPhase1States)
+            EXPECT_EQ(vs, (std::vector<std::u16string>{u"Phase1Started", u"Phase1Done"}))
+                << o.iEvent;
+        else
+            EXPECT_TRUE(vs.empty()) << o.iEvent;
+        TearDown();
+        m_poPlugin = nullptr;
+    }
+}
+
+TEST_F(PrinterEventTest, InitialiseRunsBothPhasesInOrder)
+{
+    Seed("No");
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    const std::vector<std::u16string> vs = StatesWritten();
+    ASSERT_GE(vs.size(), 2u);
+    EXPECT_EQ(vs[0], u"Phase1Started");
+    EXPECT_EQ(vs[1], u"Phase1Done");
+}
+
+TEST_F(PrinterEventTest, UpgradeNeedsALevelOfAtMostTwoAndARecord)
+{
+    Seed("No");
+    const char16_t* pszName = u"Events";
+    EXPECT_EQ(m_poPlugin->UpgradePrinter(3, reinterpret_cast<BYTE*>(&pszName)), E_FAIL);
+    EXPECT_EQ(m_poPlugin->UpgradePrinter(1, nullptr), E_FAIL);
+    EXPECT_FALSE(AnythingWritten());
+    EXPECT_EQ(m_poPlugin->UpgradePrinter(1, reinterpret_cast<BYTE*>(&pszName)), S_OK);
+    const std::vector<std::u16string> vs = StatesWritten();
+    ASSERT_GE(vs.size(), 2u);
+    EXPECT_EQ(vs[0], u"Phase1Started");
+}
+
+TEST_F(PrinterEventTest, CacheRefreshWithoutTheFeatureSizeInitialises)
+{
+    Seed("No");
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 5, 0, 0), S_OK);
+    const std::vector<std::u16string> vs = StatesWritten();
+    ASSERT_FALSE(vs.empty());
+    EXPECT_EQ(vs[0], u"Phase1Started");
+}
+
+TEST_F(PrinterEventTest, CacheRefreshWithTheFeatureSizeWritesNoStates)
+{
+    Seed("yes", "\"FeatureKeywordSize\"=dword:00000010\n");
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 5, 0, 0), S_OK);
+    EXPECT_TRUE(StatesWritten().empty());
+}
+
+/// The per-user data of two printers below the user's base key.
+class PrinterDeletionTest : public PrinterEventTest
+{
+protected:
+    static void CreateUserKey(const CVString& sKey)
+    {
+        RegistryKey oRoot(HKEY_CURRENT_USER, false);
+        RegistryKey::CreateRegistryKey(oRoot, User::GetUserBasePathFromRegistry(true) + sKey,
+                                       0xF003F, false);
+    }
+    static bool UserKeyExists(const CVString& sKey)
+    {
+        RegistryKey oRoot(HKEY_CURRENT_USER, false);
+        std::unique_ptr<RegistryKey> po;
+        int iError = 0;
+        return RegistryKey::OpenRegistryKey(
+            po, oRoot, User::GetUserBasePathFromRegistry(true) + sKey, 0x20019, iError);
+    }
+};
+
+TEST_F(PrinterDeletionTest, ServerPrefixedNameDeletesTheBarePrintersData)
+{
+    Seed("yes");
+    CreateUserKey(KeyOf(u"Printer A"));
+    CreateUserKey(KeyOf(u"Printer B"));
+    const CVString sName =
+        CVString(u"\\\\") + User::GetFullComputerName() + CVString(u"\\Printer A");
+    for (int iEvent : {2, 4})
+        EXPECT_EQ(m_poPlugin->PrinterEvent(sName.GetString(), iEvent, 0, 0), S_OK) << iEvent;
+    EXPECT_FALSE(UserKeyExists(KeyOf(u"Printer A")));
+    EXPECT_TRUE(UserKeyExists(KeyOf(u"Printer B")));
+}
+
+TEST_F(PrinterDeletionTest, NameThatIsOnlyThePrefixDeletesNothing)
+{
+    Seed("yes");
+    CreateUserKey(KeyOf(u"Printer A"));
+    CreateUserKey(KeyOf(u"Printer B"));
+    const CVString sName = CVString(u"\\\\") + User::GetFullComputerName() + CVString(u"\\");
+    for (int iEvent : {2, 4, 6, 10})
+        EXPECT_EQ(m_poPlugin->PrinterEvent(sName.GetString(), iEvent, 0, 0), S_OK) << iEvent;
+    EXPECT_TRUE(UserKeyExists(KeyOf(u"Printer A")));
+    EXPECT_TRUE(UserKeyExists(KeyOf(u"Printer B")));
+}
+
+}  // namespace
