@@ -1,13 +1,36 @@
 # Runs "qdhost --json printer add" on a fresh machine root seeded with the
-# sample driver and port: the printer data the installation writes, with
-# their types, the installation states in the order the store saw them, the
+# sample package and a driver with an INI file: the printer data the
+# installation writes, with their types (the INI's [Defs] and model
+# identifier among them), the installation states in the order the store saw them, the
 # printer's global default DEVMODE (entries 19 and 25 in its private block)
-# and the user's "Hive"; then the printer's deletion, and the delete event of
-# a name that is only this computer's server prefix, which leaves the sample
-# printer's data in place.
+# and the user's "Hive"; then the printer's deletion.
 cmake_minimum_required(VERSION 3.25)
-file(REMOVE_RECURSE ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
+file(REMOVE_RECURSE ${ROOT} ${ROOT}-seed)
+# The sample package's driver once more, with the driver INI file among its
+# dependent files: its [Defs] and the model names and identifiers.
+set(sDriver "Velkor Install Test Driver")
+file(READ ${SEED} sSeed)
+string(APPEND sSeed "
+[driver \"${sDriver}\"]
+\"Driver\"=\"qdrender.dll\"
+\"Data File\"=\"qdsupport.dll\"
+\"Configuration File\"=\"qdcoredrv.dll\"
+\"Dependent Files\"=\"qdui.dll;qdsupport.dll;qdengine.dll;qdticket.dll;qdrender.dll;qdstepa.dll;qdschema.dll;qdinstall.ini\"
+")
+file(WRITE ${ROOT}-seed/install.seed "${sSeed}")
+file(WRITE ${ROOT}/drive-c/Windows/System32/spool/DRIVERS/x64/3/qdinstall.ini "[Defs]
+vProdUID=VKSP
+vDefaultTray=tray-2
+[ModelNames]
+vModelName1=Velkor Other Model
+vModelName2=${sDriver}
+[ModelIds]
+vModelId1=Velkor Other 100
+vModelId2=Velkor Sample 4500
+vModelVersion2=1
+")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED}
+                        ${ROOT}-seed/install.seed
                 RESULT_VARIABLE iSeed)
 if(NOT iSeed EQUAL 0)
   message(FATAL_ERROR "seeding failed: ${iSeed}")
@@ -23,8 +46,7 @@ function(run_host out)
 endfunction()
 
 set(sPrinter "Installed Printer")
-run_host(sAdd printer add ${sPrinter} --driver "Velkor Universal Printer Driver"
-         --port IP_127.0.0.1)
+run_host(sAdd printer add ${sPrinter} --driver ${sDriver} --port IP_127.0.0.1)
 
 # The states, in order.
 string(JSON cStates LENGTH "${sAdd}" states)
@@ -55,7 +77,11 @@ foreach(sExpected "txInstallTimeHi=PrinterDriverData/REG_DWORD"
                   "SinglePageKeepCollate=PrinterDriverData/REG_DWORD"
                   "vServerOsVersion=PrinterDriverData/REG_DWORD"
                   "VWorkflowDLL=PrinterDriverData/REG_DWORD"
-                  "vInstallCompleted=PrinterDriverData/REG_SZ")
+                  "vInstallCompleted=PrinterDriverData/REG_SZ"
+                  "vDefaultTray=PrinterDriverData/REG_SZ"
+                  "Defs=PrinterDriverData/REG_MULTI_SZ"
+                  "vModelId=PrinterDriverData/REG_SZ"
+                  "vModelVersion=PrinterDriverData/REG_SZ")
   string(REPLACE "=" ";" lPair "${sExpected}")
   list(GET lPair 0 sName)
   list(GET lPair 1 sWant)
@@ -68,7 +94,8 @@ if(NOT cHex EQUAL 16)
   message(FATAL_ERROR "vBaseDriverCaps holds ${cHex} hex digits, not 8 bytes")
 endif()
 if(NOT aData_SinglePageKeepCollate STREQUAL "1" OR NOT aData_vServerOsVersion STREQUAL "655360"
-   OR NOT aData_vInstallCompleted STREQUAL "yes")
+   OR NOT aData_vInstallCompleted STREQUAL "yes" OR NOT aData_Defs STREQUAL "vProdUID;vDefaultTray"
+   OR NOT aData_vModelId STREQUAL "Velkor Sample 4500" OR NOT aData_vModelVersion STREQUAL "1")
   message(FATAL_ERROR "printer data: ${sAdd}")
 endif()
 if(DEFINED aType_ForceClientSideRendering)
@@ -99,7 +126,7 @@ endif()
 
 # A second initialise of the same name is refused by the store.
 execute_process(COMMAND ${QDHOST} --root ${ROOT} --json printer add ${sPrinter} --driver
-                        "Velkor Universal Printer Driver" --port IP_127.0.0.1
+                        ${sDriver} --port IP_127.0.0.1
                 RESULT_VARIABLE iAgain OUTPUT_QUIET ERROR_QUIET)
 if(NOT iAgain EQUAL 3)
   message(FATAL_ERROR "a second add of ${sPrinter} exited with ${iAgain}, not 3")

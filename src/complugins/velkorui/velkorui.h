@@ -130,6 +130,10 @@ public:
     /// capability caches written; failures are logged, never thrown.
     void PrinterEvent_Phase2Initialization(const CVString& sPrinterName, Printer& roPrinter,
                                            int iEvent);
+    /// "vModelId" and "vModelVersion" of the driver's model name as the
+    /// driver's INI file numbers them; throws
+    /// `ExceptionMapInfModelNameToIniModelIdStringFailure` when it names none.
+    static void Generate_vModelIdRegEntry(HANDLE hPrinter);
     /// The registry key name of a deleted printer: the name without this
     /// computer's server prefix; empty when nothing is left of it.
     static CVString GetDeletedPrinterKeyName(const CVString& sPrinterName,
@@ -180,6 +184,13 @@ private:
 
     static inline std::atomic<LONG> s_iConstructions{0};
 };
+
+/// Copies each "name=value" line of the INI file's section into printer data
+/// and lists the names in a multi-string named after the section. True when
+/// every line was well formed and every write succeeded; an unreadable or
+/// empty section writes nothing and answers true.
+bool CopyIniDefsSectionToPrinterData(HANDLE hPrinter, const CVString& sSectionName,
+                                     const CVString& sIniPath);
 
 /// The printable name of a printer-event code, "UNKNOWN" for any other.
 const char* GetPrinterEventName(int iEvent);

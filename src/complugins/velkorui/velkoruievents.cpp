@@ -386,6 +386,10 @@ void VelkorUI::PrinterEvent_Phase1Initialization(const CVString& /*sPrinterName*
         if (IsOneOf(iEvent, {3, kUpgradeEvent, kTerminalServerInstallEvent}))
         {
             PrintDriver oDriver;
+            CopyIniDefsSectionToPrinterData(
+                hPrinter, CVString(u"Defs"),
+                oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_INI, CVString()));
+            Generate_vModelIdRegEntry(hPrinter);
             WorkflowObject::DetermineWorkflowDllType(hPrinter);
             const std::uint64_t uNow = FileTimeNow();
             WriteDword(hPrinter, kPrinterDriverData, u"txInstallTimeHi",
@@ -488,6 +492,10 @@ void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrint
                                                 *poProduct);
     else
         rCapabilities.Initialize(hPrinter, &rDevmode, false, false, 0, dwType, false);
+    // The caches of an earlier driver go; they are opened first, without
+    // waiting for the installation to finish, so that there is something to
+    // delete.
+    rCapabilities.OpenCapabilityCaches(false, true);
     rCapabilities.DeleteAllCaches();
     rWorkflow.PrepareForMode(2, hPrinter, poCopy, cbCopy, m_poCoreHelper);
 

@@ -4,15 +4,18 @@
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/workflow/workflowobject.h"
+#include "environment/printdriver.h"
 #include "environment/user.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/profile/privateprofile.h"
 #include "platform/testing/printsystemseed.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -66,7 +69,7 @@ protected:
 "Driver"="qdrender.dll"
 "Data File"="x.gpd"
 "Configuration File"="qdcoredrv.dll"
-"Dependent Files"="qdui.dll;qdstepa.dll"
+"Dependent Files"="qdui.dll;qdstepa.dll;events.ini"
 [port "Local Port" "EVENTS:"]
 [printer "Events"]
 "Driver"="Events"
@@ -77,6 +80,7 @@ protected:
                                      pszState + "\"\n";
         std::string sError;
         ASSERT_EQ(platform::SeedPrintSystem(sFixture.c_str(), sError), 0u) << sError;
+        WriteIni(u"Events");
         WorkflowObject::SetLibraryFolderForTesting(
             CVString(platform::GetLibraryFolder().u16string()));
         m_poPlugin = CreatePlugin();
@@ -87,6 +91,43 @@ protected:
         if (m_poPlugin != nullptr)
             m_poPlugin->Release();
         WorkflowObject::SetLibraryFolderForTesting(CVString());
+    }
+    /// The driver's INI file: [Defs] and the model names and identifiers,
+    /// the driver's own model second.
+    static std::u16string WriteIni(const char16_t* pszDriverModel)
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE hPrinter = nullptr;
+        EXPECT_EQ(platform::OpenPrinter(u"Events", &hPrinter, &oDefaults), 0u);
+        PrintDriver oDriver;
+        const CVString sIni = oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_INI, CVString());
+        platform::ClosePrinter(hPrinter);
+        const std::u16string sFile(sIni.GetView());
+        platform::WritePrivateProfileStringW(u"Defs", nullptr, nullptr, sFile.c_str());
+        platform::WritePrivateProfileStringW(u"Defs", u"vProdUID", u"VKEV", sFile.c_str());
+        platform::WritePrivateProfileStringW(u"Defs", u"vDefaultTray", u"tray-2", sFile.c_str());
+        platform::WritePrivateProfileStringW(u"ModelNames", u"vModelName1", u"Another Model",
+                                             sFile.c_str());
+        platform::WritePrivateProfileStringW(u"ModelNames", u"vModelName2", pszDriverModel,
+                                             sFile.c_str());
+        platform::WritePrivateProfileStringW(u"ModelNames", u"vModelName3", u"Third Model",
+                                             sFile.c_str());
+        platform::WritePrivateProfileStringW(u"ModelIds", u"vModelId1", u"VK-1", sFile.c_str());
+        platform::WritePrivateProfileStringW(u"ModelIds", u"vModelId2", u"VK-2", sFile.c_str());
+        platform::WritePrivateProfileStringW(u"ModelIds", u"vModelVersion2", u"7", sFile.c_str());
+        return sFile;
+    }
+    /// The last value written to the printer data under the name.
+    bool LastWrite(const std::u16string& sName, platform::PrinterDataWrite& ro) const
+    {
+        const auto vo = platform::GetPrinterDataWrites(u"Events");
+        for (std::size_t i = vo.size(); i > m_cWritesBefore; --i)
+            if (vo[i - 1].sValue == sName)
+            {
+                ro = vo[i - 1];
+                return true;
+            }
+        return false;
     }
     /// The installation-state texts written since the seed.
     std::vector<std::u16string> StatesWritten() const
@@ -187,6 +228,64 @@ TEST_F(PrinterEventTest, CacheRefreshWithTheFeatureSizeWritesNoStates)
     Seed("yes", "\"FeatureKeywordSize\"=dword:00000010\n");
     ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 5, 0, 0), S_OK);
     EXPECT_TRUE(StatesWritten().empty());
+}
+
+std::u16string Text(const std::vector<std::uint8_t>& vb)
+{
+    std::u16string s;
+    for (std::size_t i = 0; i + 1 < vb.size(); i += 2)
+        s.push_back(static_cast<char16_t>(vb[i] | (vb[i + 1] << 8)));
+    return s;
+}
+
+TEST_F(PrinterEventTest, InitialiseCopiesTheDefsAndTheModelIdentifier)
+{
+    Seed("No");
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    platform::PrinterDataWrite o;
+    ASSERT_TRUE(LastWrite(u"vDefaultTray", o));
+    EXPECT_EQ(o.dwType, REG_SZ);
+    EXPECT_EQ(Text(o.vbData), std::u16string(u"tray-2\0", 7));
+    ASSERT_TRUE(LastWrite(u"Defs", o));
+    EXPECT_EQ(o.dwType, REG_MULTI_SZ);
+    // Each name with its terminator, then one more.
+    EXPECT_EQ(Text(o.vbData), std::u16string(u"vProdUID\0vDefaultTray\0\0", 23));
+    ASSERT_TRUE(LastWrite(u"vModelId", o));
+    EXPECT_EQ(Text(o.vbData), std::u16string(u"VK-2\0", 5));
+    ASSERT_TRUE(LastWrite(u"vModelVersion", o));
+    EXPECT_EQ(Text(o.vbData), std::u16string(u"7\0", 2));
+}
+
+TEST_F(PrinterEventTest, DefsLineWithoutEqualsIsSkippedAndReported)
+{
+    Seed("No");
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    HANDLE hPrinter = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &hPrinter, &oDefaults), 0u);
+    const std::u16string sFile = WriteIni(u"Events");
+    // The lines as the section list gives them, one without "=" and one
+    // without a name among them.
+    ASSERT_TRUE(platform::WritePrivateProfileSectionA(
+        "Defs", "vGood=1\0no equals sign here\0=empty name\0", sFile));
+    const CVString sIni(sFile);
+    EXPECT_FALSE(CopyIniDefsSectionToPrinterData(hPrinter, CVString(u"Defs"), sIni));
+    platform::PrinterDataWrite o;
+    ASSERT_TRUE(LastWrite(u"Defs", o));
+    EXPECT_EQ(Text(o.vbData), std::u16string(u"vGood\0\0", 7));
+    // A missing section writes nothing and is no failure.
+    const std::size_t cBefore = platform::GetPrinterDataWrites(u"Events").size();
+    EXPECT_TRUE(CopyIniDefsSectionToPrinterData(hPrinter, CVString(u"Missing"), sIni));
+    EXPECT_EQ(platform::GetPrinterDataWrites(u"Events").size(), cBefore);
+    platform::ClosePrinter(hPrinter);
+}
+
+TEST_F(PrinterEventTest, ModelNameNotInTheIniFailsTheInitialise)
+{
+    Seed("No");
+    WriteIni(u"Not This Driver");
+    EXPECT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), E_FAIL);
+    platform::PrinterDataWrite o;
+    EXPECT_FALSE(LastWrite(u"vModelId", o));
 }
 
 /// The per-user data of two printers below the user's base key.
