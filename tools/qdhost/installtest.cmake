@@ -132,6 +132,13 @@ if(NOT iAgain EQUAL 3)
   message(FATAL_ERROR "a second add of ${sPrinter} exited with ${iAgain}, not 3")
 endif()
 
+# An event the driver ignores succeeds and changes nothing.
+run_host(sEvent printer event ${sPrinter} 7)
+string(JSON fEvent GET "${sEvent}" result)
+if(NOT fEvent)
+  message(FATAL_ERROR "printer event 7: ${sEvent}")
+endif()
+
 run_host(sDelete printer delete ${sPrinter})
 string(JSON fDeleted GET "${sDelete}" deleted)
 if(NOT fDeleted)
