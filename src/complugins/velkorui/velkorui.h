@@ -162,6 +162,9 @@ private:
                              const CVString& sPrinterName);
     void CleanUpDeletedPrinter(const CVString& sPrinterName, int iEvent);
     void InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrinter, int iEvent);
+    /// "AdminDocDefaults" and "AdminDevDefaults" from the driver's factory
+    /// defaults (".cfg"), when it holds more than 100 bytes.
+    static void WriteAdministratorDefaults(HANDLE hPrinter);
 
     /// OEMDM_MERGE.
     void MergeDevmode(OEMDMPARAM& roParam);

@@ -16,7 +16,11 @@
 #include "utilities/debuggingandexceptions/basicexecutioncontext.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -35,6 +39,10 @@ constexpr int kForceInstallEvent = 10501;
 constexpr int kTerminalServerInstallEvent = 10504;
 /// The private entry that marks a DEVMODE as the one the installation wrote.
 constexpr WORD kInstalledDevmodeEntry = 25;
+/// Factory defaults of at most this many bytes are passed over.
+constexpr std::size_t kMinimumFactoryDefaults = 100;
+/// The largest factory-defaults image read.
+constexpr DWORD kMaximumFactoryDefaults = 16 * 1024 * 1024;
 /// The print system's no-UI flag of a printer event.
 constexpr DWORD kNoUiFlag = 1;
 
@@ -431,7 +439,10 @@ void VelkorUI::PrinterEvent_Phase2Initialization(const CVString& sPrinterName, P
         WorkflowObjectWithReusableDataModel& rWorkflow = m_oReusableWorkflow;
         rWorkflow.BindToPrinter(hPrinter);
         if (iEvent == 3 || iEvent == kUpgradeEvent)
+        {
             rWorkflow.SetPrinterEventFlag(1);
+            WriteAdministratorDefaults(hPrinter);
+        }
         if ((iEvent == 3 || iEvent == kUpgradeEvent) && rWorkflow.IsBound())
             InstallDefaultDevmode(sPrinterName, hPrinter, iEvent);
     }
@@ -442,6 +453,47 @@ void VelkorUI::PrinterEvent_Phase2Initialization(const CVString& sPrinterName, P
                           "Printer=%s",
                           iEvent, sPrinterName),
                __LINE__);
+    }
+}
+
+void VelkorUI::WriteAdministratorDefaults(HANDLE hPrinter)
+{
+    const ExecutionContextLifetime oContext =
+        Context(31604, u"VelkorUI::PrinterEvent_Phase2Initialization");
+    PrintDriver oDriver;
+    const CVString sFile = oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_CFG, CVString());
+    if (sFile.IsEmpty())
+        return;
+    SimpleFile oFile(sFile, kCharacterEncodingAsStored);
+    if (!oFile.FileExists())
+        return;
+    ByteBuffer oBuffer;
+    oFile.ReadTheFile(oBuffer, kMaximumFactoryDefaults);
+    // Smaller images hold no settings worth publishing.
+    if (oBuffer.size() <= kMinimumFactoryDefaults)
+        return;
+    const PersistentAttributes oDefaults(oBuffer, false, nullptr);
+    const struct
+    {
+        AttributeBytesNameSpacesId oId;
+        const char16_t* pszValue;
+    } aoNameSpaces[] = {
+        {PersistentAttributes::GetDataModelDocPropNameSpaceId(), u"AdminDocDefaults"},
+        {PersistentAttributes::GetDataModelDevicePropNameSpaceId(), u"AdminDevDefaults"},
+    };
+    for (const auto& o : aoNameSpaces)
+    {
+        AttributeBytesRawList oList;
+        oDefaults.GetAttributeBytesListForNameSpace(o.oId, oList);
+        if (oList.IsEmpty())
+            continue;
+        AttributeBytesNameSpaces oOne;
+        oOne.SetNameSpaceAttributes(o.oId, oList);
+        const ByteBuffer oState = PersistentAttributes(oOne).GetPersistentAttributesState();
+        if (!oState.empty())
+            Printer::SetPrinterDataExMandatoryWrapper(hPrinter, kPrinterDriverData, o.pszValue,
+                                                      REG_BINARY, oState.data(),
+                                                      static_cast<DWORD>(oState.size()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/workflow/workflowobject.h"
+#include "complugins/vdevmode/vdevmode.h"
 #include "environment/printdriver.h"
 #include "environment/user.h"
 #include "platform/modules/moduleloader.h"
@@ -11,6 +12,7 @@
 #include "platform/profile/privateprofile.h"
 #include "platform/testing/printsystemseed.h"
 #include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +71,7 @@ protected:
 "Driver"="qdrender.dll"
 "Data File"="x.gpd"
 "Configuration File"="qdcoredrv.dll"
-"Dependent Files"="qdui.dll;qdstepa.dll;events.ini"
+"Dependent Files"="qdui.dll;qdstepa.dll;events.ini;events.cfg"
 [port "Local Port" "EVENTS:"]
 [printer "Events"]
 "Driver"="Events"
@@ -286,6 +288,62 @@ TEST_F(PrinterEventTest, ModelNameNotInTheIniFailsTheInitialise)
     EXPECT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), E_FAIL);
     platform::PrinterDataWrite o;
     EXPECT_FALSE(LastWrite(u"vModelId", o));
+}
+
+/// The driver's factory defaults file, as its dependent files name it.
+CVString FactoryDefaultsPath()
+{
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    HANDLE hPrinter = nullptr;
+    EXPECT_EQ(platform::OpenPrinter(u"Events", &hPrinter, &oDefaults), 0u);
+    PrintDriver oDriver;
+    const CVString s = oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_CFG, CVString());
+    platform::ClosePrinter(hPrinter);
+    return s;
+}
+
+void WriteBytes(const CVString& sFile, const BYTE* pb, std::size_t cb)
+{
+    SimpleFile(sFile, kCharacterEncodingAsStored)
+        .WriteTheFile(ByteBuffer(pb, pb + cb), kFileAttributeActionNone);
+}
+
+TEST_F(PrinterEventTest, FactoryDefaultsBecomeAdministratorDefaultsAboveOneHundredBytes)
+{
+    Seed("No");
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    platform::PrinterDataWrite o;
+    EXPECT_FALSE(LastWrite(u"AdminDocDefaults", o));
+    // The installed DEVMODE's document settings make a factory-defaults image.
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    HANDLE hPrinter = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &hPrinter, &oDefaults), 0u);
+    DWORD cb = 0;
+    platform::GetPrinter(hPrinter, 8, nullptr, 0, &cb);
+    std::vector<BYTE> vbInfo(cb);
+    ASSERT_EQ(platform::GetPrinter(hPrinter, 8, vbInfo.data(), cb, &cb), 0u);
+    platform::ClosePrinter(hPrinter);
+    DEVMODEW* poDevmode = reinterpret_cast<platform::PRINTER_INFO_8W*>(vbInfo.data())->pDevMode;
+    ASSERT_NE(poDevmode, nullptr);
+    VDevmode oDevmode(poDevmode, poDevmode->dmSize + poDevmode->dmDriverExtra, true);
+    const ByteBuffer* poSettings = oDevmode.GetAttributeBytes(1);
+    ASSERT_NE(poSettings, nullptr);
+    ASSERT_GT(poSettings->size(), 100u);
+    const CVString sCfg = FactoryDefaultsPath();
+
+    // Exactly 100 bytes are passed over.
+    WriteBytes(sCfg, poSettings->data(), 100);
+    m_cWritesBefore = platform::GetPrinterDataWrites(u"Events").size();
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    EXPECT_FALSE(LastWrite(u"AdminDocDefaults", o));
+
+    WriteBytes(sCfg, poSettings->data(), poSettings->size());
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    ASSERT_TRUE(LastWrite(u"AdminDocDefaults", o));
+    EXPECT_EQ(o.dwType, REG_BINARY);
+    // The image holds document settings only.
+    EXPECT_FALSE(LastWrite(u"AdminDevDefaults", o));
+    SimpleFile::DeleteTheFile(sCfg, kFileAttributeActionNone);
 }
 
 /// The per-user data of two printers below the user's base key.
