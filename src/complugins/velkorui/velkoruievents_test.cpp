@@ -1,10 +1,11 @@
 // Tests of the plug-in's printer events: the key name of a deleted printer,
 // which events run which installation states, the cache refresh of a
-// printer with and without its data, and the per-user clean-up.
+// printer with and without its data, the driver INI's [Defs] and model
+// identifier, the administrator defaults and the per-user clean-up.
+#include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/workflow/workflowobject.h"
-#include "complugins/vdevmode/vdevmode.h"
 #include "environment/printdriver.h"
 #include "environment/user.h"
 #include "platform/modules/moduleloader.h"
