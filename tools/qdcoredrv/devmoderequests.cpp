@@ -9,6 +9,7 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printoeminterfaces.h"
+#include "platform/printsystem/printsystem.h"
 #include "qdcoredrv/coredriver_internal.h"
 #include "qdcoredrv/corehelper.h"
 
@@ -440,4 +441,25 @@ extern "C" QD_EXPORT HRESULT QdDrvQueryJobAttributes(HANDLE hPrinter, const DEVM
     if (SUCCEEDED(hr))
         std::memcpy(pbInfo, vbRecord.data(), kaRecordBytes[dwLevel]);
     return hr;
+}
+
+extern "C" QD_EXPORT BOOL QdDrvPrinterEvent(const WCHAR* pszPrinterName, int iEvent, DWORD dwFlags,
+                                            LONG_PTR lParam)
+{
+    HANDLE hPrinter = nullptr;
+    if (platform::OpenPrinter(pszPrinterName, &hPrinter, nullptr) != ERROR_SUCCESS)
+        return FALSE;
+    BOOL fResult = FALSE;
+    {
+        PluginSession oSession(hPrinter);
+        IPrintOemUI* poPlugin = oSession.Plugin();
+        if (poPlugin == nullptr)
+            platform::SetLastError(ERROR_MOD_NOT_FOUND);
+        else if (FAILED(poPlugin->PrinterEvent(pszPrinterName, iEvent, dwFlags, lParam)))
+            platform::SetLastError(ERROR_INVALID_FUNCTION);
+        else
+            fResult = TRUE;
+    }
+    platform::ClosePrinter(hPrinter);
+    return fResult;
 }

@@ -407,6 +407,14 @@ LONG Request(Output& oOutput, HANDLE hPrinter, const WCHAR* pszName, const std::
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> DecodeDevmode(const std::vector<BYTE>& vb)
+{
+    std::vector<std::pair<std::string, std::string>> vo;
+    for (Line& o : Decode(vb))
+        vo.emplace_back(std::move(o.sName), std::move(o.sValue));
+    return vo;
+}
+
 int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     DevmodeArguments oArguments;

@@ -166,6 +166,7 @@ constexpr CommandEntry kaoCommands[] = {
      &CommandDevmode},
     {"caps", "PRINTER INDEX [--devmode FILE] [--count-only]", &CommandCaps},
     {"job-attributes", "PRINTER --level N [--devmode FILE]", &CommandJobAttributes},
+    {"printer", "add NAME --driver D --port P | event NAME CODE | delete NAME", &CommandPrinter},
     {"mxdc-area", "PRINTER --devmode FILE --rect l,t,r,b", &CommandMxdcArea},
     {"settings",
      "PRINTER [--session prefs|defaults|props|devmode=FILE] [--read-only] [--keep-going] "

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CVString;
@@ -137,6 +138,9 @@ int CommandPrintTicket(const Options& oOptions, const std::vector<std::string>& 
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments);
+/// A DEVMODE's public fields, private entries and settings as name and value.
+std::vector<std::pair<std::string, std::string>> DecodeDevmode(const std::vector<BYTE>& vb);
+int CommandPrinter(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>& vsArguments);

@@ -257,16 +257,6 @@ HRESULT VelkorUI::DevicePropertySheets(PROPSHEETUI_INFO*, LONG_PTR) noexcept
     return E_NOTIMPL;
 }
 
-HRESULT VelkorUI::UpgradePrinter(DWORD, BYTE*) noexcept
-{
-    return E_NOTIMPL;
-}
-
-HRESULT VelkorUI::PrinterEvent(const WCHAR*, int, DWORD, LONG_PTR) noexcept
-{
-    return E_NOTIMPL;
-}
-
 HRESULT VelkorUI::DocumentEvent(HANDLE, HANDLE, int, ULONG, void*, ULONG, void*, int*) noexcept
 {
     (void)m_poDocumentEventDevmode;

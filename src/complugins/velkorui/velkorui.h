@@ -5,6 +5,7 @@
 
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "platform/printsystem/printoeminterfaces.h"
+#include "utilities/utilitiesdll/cvstring.h"
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,7 @@
 class CVString;
 class DevmodeMergeCache;
 class DriverLoadedContext;
+class Printer;
 class VDevmode;
 
 /// "VLN1" read as bytes from the low end.
@@ -114,6 +116,31 @@ public:
     /// printer's default (events 3 and 10500). Nothing without a DEVMODE.
     void PublishDevmode(const CVString& sPrinterName, DEVMODEW* poDevmode, int iEvent);
 
+    // Printer events (velkoruievents.cpp).
+    /// One printer event or upgrade: the handle the event needs, the user's
+    /// storage, the two initialisation phases and the clean-up of a deleted
+    /// printer. Failures of phase 1, of the handle preparation and of the
+    /// machine key's deletion are thrown.
+    void PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(const WCHAR* pszPrinterName,
+                                                             int iEvent);
+    /// The fixed printer data and the installation states 2 and 4.
+    void PrinterEvent_Phase1Initialization(const CVString& sPrinterName, Printer& roPrinter,
+                                           int iEvent);
+    /// The data model brought up and the printer's default DEVMODE and
+    /// capability caches written; failures are logged, never thrown.
+    void PrinterEvent_Phase2Initialization(const CVString& sPrinterName, Printer& roPrinter,
+                                           int iEvent);
+    /// "vModelId" and "vModelVersion" of the driver's model name as the
+    /// driver's INI file numbers them; throws
+    /// `ExceptionMapInfModelNameToIniModelIdStringFailure` when it names none.
+    static void Generate_vModelIdRegEntry(HANDLE hPrinter);
+    /// The registry key name of a deleted printer: the name without this
+    /// computer's server prefix; empty when nothing is left of it.
+    static CVString GetDeletedPrinterKeyName(const CVString& sPrinterName,
+                                             const CVString& sComputerName);
+    /// The print processor the installation would set (none: empty).
+    const CVString& GetRecordedPrintProcessor() const { return m_sRecordedPrintProcessor; }
+
     /// The count remembered for a capability index; false when none is.
     bool GetRememberedCapabilityCount(WORD wCapability, DWORD& rdwCount) const
     {
@@ -130,6 +157,15 @@ public:
 private:
     ~VelkorUI() override;
 
+    static bool IsHandledPrinterEvent(int iEvent);
+    void CheckPrintProcessor(HANDLE hPrinter, bool fVistaOrLater, int iEvent,
+                             const CVString& sPrinterName);
+    void CleanUpDeletedPrinter(const CVString& sPrinterName, int iEvent);
+    void InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrinter, int iEvent);
+    /// "AdminDocDefaults" and "AdminDevDefaults" from the driver's factory
+    /// defaults (".cfg"), when it holds more than 100 bytes.
+    static void WriteAdministratorDefaults(HANDLE hPrinter);
+
     /// OEMDM_MERGE.
     void MergeDevmode(OEMDMPARAM& roParam);
 
@@ -145,11 +181,19 @@ private:
     DWORD m_dwPublicationState = 0;
     WorkflowObjectWithReusableDataModel m_oPerCallWorkflow;
     WorkflowObjectWithReusableDataModel m_oReusableWorkflow;
+    CVString m_sRecordedPrintProcessor;
     /// The count last answered to a count query, by capability index.
     std::map<std::uint32_t, std::uint32_t> m_mapDeviceCapabilityCounts;
 
     static inline std::atomic<LONG> s_iConstructions{0};
 };
+
+/// Copies each "name=value" line of the INI file's section into printer data
+/// and lists the names in a multi-string named after the section. True when
+/// every line was well formed and every write succeeded; an unreadable or
+/// empty section writes nothing and answers true.
+bool CopyIniDefsSectionToPrinterData(HANDLE hPrinter, const CVString& sSectionName,
+                                     const CVString& sIniPath);
 
 /// The printable name of a printer-event code, "UNKNOWN" for any other.
 const char* GetPrinterEventName(int iEvent);

@@ -161,4 +161,28 @@ HRESULT QueryJobAttributes(HANDLE hPrinter, const DEVMODEW* poDevmode, DWORD cbD
     return hr;
 }
 
+BOOL RaisePrinterEvent(const WCHAR* pszPrinterName, int iEvent, DWORD dwFlags)
+{
+    HMODULE hModule = nullptr;
+    {
+        const CallHandle oHandle(nullptr, pszPrinterName);
+        if (oHandle.Get() == nullptr)
+        {
+            SetLastError(ERROR_INVALID_PRINTER_NAME);
+            return FALSE;
+        }
+        hModule = LoadConfigurationModule(oHandle.Get());
+    }
+    if (hModule == nullptr)
+        return FALSE;
+    auto fnAnswer =
+        reinterpret_cast<PFN_QdDrvPrinterEvent>(GetProcAddress(hModule, kQdDrvPrinterEvent));
+    if (fnAnswer == nullptr)
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    return fnAnswer(pszPrinterName, iEvent, dwFlags, 0);
+}
+
 }  // namespace platform

@@ -79,4 +79,16 @@ QDPLATFORM_API HRESULT QueryJobAttributes(HANDLE hPrinter, const DEVMODEW* poDev
                                           DWORD cbDevmode, DWORD dwLevel, BYTE* pbInfo,
                                           DWORD cbInfo);
 
+/// The configuration module's answer to a printer event, exported as
+/// kQdDrvPrinterEvent: the plug-in told of the event (the print system's
+/// printer-event codes); TRUE when it succeeded.
+using PFN_QdDrvPrinterEvent = BOOL (*)(const WCHAR* pszPrinterName, int iEvent, DWORD dwFlags,
+                                       LONG_PTR lParam);
+inline constexpr const char* kQdDrvPrinterEvent = "QdDrvPrinterEvent";
+/// Raises the printer event `iEvent` for the printer `pszPrinterName`
+/// through its driver's configuration module, as the print system does
+/// after adding, before deleting and on connecting a printer. FALSE with the
+/// last error when the printer or its module is missing, or the driver
+/// failed the event.
+QDPLATFORM_API BOOL RaisePrinterEvent(const WCHAR* pszPrinterName, int iEvent, DWORD dwFlags);
 }  // namespace platform

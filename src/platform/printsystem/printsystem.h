@@ -403,6 +403,18 @@ QDPLATFORM_API DWORD GetPrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName,
 QDPLATFORM_API DWORD SetPrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName,
                                       const WCHAR* pValueName, DWORD dwType, const BYTE* pData,
                                       DWORD cbData);
+/// One successful SetPrinterDataEx as the print system recorded it.
+struct PrinterDataWrite
+{
+    std::u16string sKey;
+    std::u16string sValue;
+    DWORD dwType = 0;
+    std::vector<std::uint8_t> vbData;
+};
+/// The printer data written to the printer `sPrinter` by this process, in the
+/// order of the writes (a value written twice comes twice), so that a host
+/// can show what an installation wrote and in which order.
+QDPLATFORM_API std::vector<PrinterDataWrite> GetPrinterDataWrites(std::u16string_view sPrinter);
 /// Every value of the key as PRINTER_ENUM_VALUESW records followed by their
 /// names and data, in the order of their creation; *pnEnumValues counts them.
 QDPLATFORM_API DWORD EnumPrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, BYTE* pEnumValues,

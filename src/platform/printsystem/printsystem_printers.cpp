@@ -2,6 +2,9 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printsystem_internal.h"
 
+#include <map>
+#include <mutex>
+
 namespace platform
 {
 
@@ -386,6 +389,41 @@ DWORD GetPrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pVal
     return ERROR_SUCCESS;
 }
 
+namespace
+{
+
+struct WriteLog
+{
+    std::mutex oLock;
+    std::map<std::u16string, std::vector<PrinterDataWrite>> mWrites;
+};
+
+WriteLog& TheWriteLog()
+{
+    static WriteLog* s_poLog = new WriteLog;  // lives to the end of the process
+    return *s_poLog;
+}
+
+void RecordWrite(const std::u16string& sPrinter, std::u16string_view sKey,
+                 std::u16string_view sValue, DWORD dwType, const BYTE* pData, DWORD cbData)
+{
+    WriteLog& r = TheWriteLog();
+    const std::lock_guard<std::mutex> oGuard(r.oLock);
+    r.mWrites[sPrinter].push_back(PrinterDataWrite{
+        std::u16string(sKey), std::u16string(sValue), dwType,
+        pData ? std::vector<std::uint8_t>(pData, pData + cbData) : std::vector<std::uint8_t>()});
+}
+
+}  // namespace
+
+std::vector<PrinterDataWrite> GetPrinterDataWrites(std::u16string_view sPrinter)
+{
+    WriteLog& r = TheWriteLog();
+    const std::lock_guard<std::mutex> oGuard(r.oLock);
+    const auto it = r.mWrites.find(std::u16string(sPrinter));
+    return it == r.mWrites.end() ? std::vector<PrinterDataWrite>() : it->second;
+}
+
 DWORD SetPrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pValueName,
                        DWORD dwType, const BYTE* pData, DWORD cbData)
 {
@@ -405,8 +443,11 @@ DWORD SetPrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pVal
         return Fail(ERROR_INVALID_PARAMETER);
     if (!PrinterExists(oEntry.sName))
         return Fail(ERROR_INVALID_PRINTER_NAME);
-    return Fail(static_cast<DWORD>(IRegistryStore::Default().SetValue(
-        sPath, View(pValueName), dwType, std::span<const std::uint8_t>(pData, cbData))));
+    const LSTATUS l = IRegistryStore::Default().SetValue(
+        sPath, View(pValueName), dwType, std::span<const std::uint8_t>(pData, cbData));
+    if (l == ERROR_SUCCESS)
+        RecordWrite(oEntry.sName, View(pKeyName), View(pValueName), dwType, pData, cbData);
+    return Fail(static_cast<DWORD>(l));
 }
 
 DWORD EnumPrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, BYTE* pEnumValues,

@@ -1,0 +1,575 @@
+// Printer events and the driver upgrade: the handle each event needs, the
+// per-user and low-integrity storage, the two initialisation phases that make
+// a printer usable (fixed printer data, the data model's default DEVMODE and
+// the capability caches) and the clean-up after a printer is deleted.
+#include "complugins/devcaps/msdevicecapabilities.h"
+#include "complugins/vdevmode/vdevmode.h"
+#include "complugins/velkorui/velkorui.h"
+#include "environment/driverloadedcontext.h"
+#include "environment/impersonationwrappers.h"
+#include "environment/operatingsystem.h"
+#include "environment/printdriver.h"
+#include "environment/printer.h"
+#include "environment/user.h"
+#include "platform/printsystem/documentproperties.h"
+#include "platform/printsystem/printsystem.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/persistentattributes.h"
+#include "utilities/debuggingandexceptions/basicexecutioncontext.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/simplefile.h"
+#include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+constexpr const char16_t* kPrinterDriverData = u"PrinterDriverData";
+constexpr int kUpgradeEvent = 10500;
+constexpr int kForceInstallEvent = 10501;
+constexpr int kTerminalServerInstallEvent = 10504;
+/// The private entry that marks a DEVMODE as the one the installation wrote.
+constexpr WORD kInstalledDevmodeEntry = 25;
+/// Factory defaults of at most this many bytes are passed over.
+constexpr std::size_t kMinimumFactoryDefaults = 100;
+/// The largest factory-defaults image read.
+constexpr DWORD kMaximumFactoryDefaults = 16 * 1024 * 1024;
+/// The print system's no-UI flag of a printer event.
+constexpr DWORD kNoUiFlag = 1;
+
+ExecutionContextLifetime Context(std::int32_t iId, const char16_t* pszFunction)
+{
+    return ExecutionContextLifetime(std::make_unique<BasicExecutionContext>(
+        iId, CVString(u"velkorui"), CVString(pszFunction), __LINE__, false, CVString()));
+}
+
+/// Logs (and, with `fForce`, shows) the exception; never throws.
+void Report(const char16_t* pszFunction, bool fForce, bool fSuppress, const std::exception* po,
+            const CVString& sText, int iLine) noexcept
+{
+    try
+    {
+        VelkorException::DisplayExceptionMessage(
+            fForce, fSuppress, po, CVString(u"velkorui"), iLine, CVString(pszFunction),
+            &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr, sText, CVString());
+    }
+    catch (...)
+    {
+    }
+}
+
+CVString Format(const char* pszFormat, int iEvent, const CVString& sPrinter)
+{
+    char ach[512];
+    std::snprintf(ach, sizeof ach, pszFormat, GetPrinterEventName(iEvent),
+                  sPrinter.ToUtf8().c_str());
+    return CVString::FromUtf8(ach);
+}
+
+CVString FormatCode(const char* pszFormat, int iEvent, const CVString& sPrinter)
+{
+    char ach[512];
+    std::snprintf(ach, sizeof ach, pszFormat, static_cast<unsigned>(iEvent),
+                  GetPrinterEventName(iEvent), sPrinter.ToUtf8().c_str());
+    return CVString::FromUtf8(ach);
+}
+
+bool IsOneOf(int iEvent, std::initializer_list<int> oCodes)
+{
+    for (int i : oCodes)
+        if (i == iEvent)
+            return true;
+    return false;
+}
+
+void WriteDword(HANDLE hPrinter, const char16_t* pszKey, const char16_t* pszValue, DWORD dw)
+{
+    Printer::SetPrinterDataExMandatoryWrapper(hPrinter, pszKey, pszValue, REG_DWORD,
+                                              reinterpret_cast<const BYTE*>(&dw), sizeof dw);
+}
+
+/// The current system time as a file time (100 ns since 1601).
+std::uint64_t FileTimeNow()
+{
+    using namespace std::chrono;
+    constexpr std::uint64_t kSecondsTo1970 = 11644473600ULL;
+    const auto uTicks = static_cast<std::uint64_t>(
+        duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count() / 100);
+    return uTicks + kSecondsTo1970 * 10000000ULL;
+}
+
+DWORD DevmodeBytes(const DEVMODEW* po)
+{
+    return po == nullptr ? 0 : static_cast<DWORD>(po->dmSize) + po->dmDriverExtra;
+}
+
+}  // namespace
+
+CVString VelkorUI::GetDeletedPrinterKeyName(const CVString& sPrinterName,
+                                            const CVString& sComputerName)
+{
+    CVString sName = sPrinterName;
+    const CVString sPrefix = CVString(u"\\\\") + sComputerName + CVString(u"\\");
+    if (!sComputerName.IsEmpty() && sName.GetView().starts_with(sPrefix.GetView()))
+        sName = CVString(sName.GetView().substr(sPrefix.GetView().size()));
+    if (sName.IsEmpty())
+        return CVString();
+    return VelkorUtilities::ConvertPrinterNameToRegistryKey(sName, nullptr);
+}
+
+HRESULT VelkorUI::UpgradePrinter(DWORD dwLevel, BYTE* pbUpgradeInfo) noexcept
+{
+    try
+    {
+        const ExecutionContextLifetime oContext = Context(31509, u"VelkorUI::UpgradePrinter");
+        if (dwLevel > 2 || pbUpgradeInfo == nullptr)
+            return E_FAIL;
+        // The record's first member is the printer's name.
+        const WCHAR* pszName = *reinterpret_cast<const WCHAR* const*>(pbUpgradeInfo);
+        Printer oPrinter(pszName, false);
+        PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(pszName, kUpgradeEvent);
+        return S_OK;
+    }
+    catch (const std::exception& e)
+    {
+        Report(u"VelkorUI::UpgradePrinter", false, false, &e, CVString(), __LINE__);
+    }
+    catch (...)
+    {
+        Report(u"VelkorUI::UpgradePrinter", false, false, nullptr, CVString(), __LINE__);
+    }
+    return E_FAIL;
+}
+
+HRESULT VelkorUI::PrinterEvent(const WCHAR* pszPrinterName, int iEvent, DWORD dwFlags,
+                               LONG_PTR) noexcept
+{
+    const bool fForce = iEvent == 3;
+    const bool fSuppress = iEvent != 3 && (dwFlags & kNoUiFlag) != 0;
+    try
+    {
+        const ExecutionContextLifetime oContext = Context(31510, u"VelkorUI::PrinterEvent");
+        PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(pszPrinterName, iEvent);
+        return S_OK;
+    }
+    catch (const std::exception& e)
+    {
+        Report(u"VelkorUI::PrinterEvent", fForce, fSuppress, &e, CVString(), __LINE__);
+    }
+    catch (...)
+    {
+        Report(u"VelkorUI::PrinterEvent", fForce, fSuppress, nullptr, CVString(), __LINE__);
+    }
+    return E_FAIL;
+}
+
+void VelkorUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(const WCHAR* pszPrinterName,
+                                                                   int iEvent)
+{
+    const ExecutionContextLifetime oContext =
+        Context(31600, u"VelkorUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler");
+    WorkflowObjectWithReusableDataModelLock oLock(m_oReusableWorkflow);
+    if (pszPrinterName == nullptr)
+        return;
+    const CVString sCallerName(pszPrinterName);
+    const bool fVistaOrLater = OperatingSystem::IsOsVersionGreaterThanOrEqual(6, 0);
+    if (Printer::IsHiddenGuidPrinter(pszPrinterName))
+        return;
+    if (!IsHandledPrinterEvent(iEvent))
+        return;
+
+    Printer oPrinter;
+    CVString sHandleName;
+    CVString sKeyName;
+    try
+    {
+        if (IsOneOf(iEvent, {1, 9, kTerminalServerInstallEvent}))
+        {
+            try
+            {
+                oPrinter.CreateHandle(pszPrinterName);
+            }
+            catch (const ExceptionPrinterFailure& e)
+            {
+                Report(u"PrinterEventHandler", false, true, &e,
+                       Format("An exception caught during event, %s, while attempting to open a "
+                              "normal handle to %s.",
+                              iEvent, sCallerName),
+                       __LINE__);
+            }
+        }
+        else if (IsOneOf(iEvent, {3, kUpgradeEvent, kForceInstallEvent}))
+        {
+            try
+            {
+                oPrinter.CreateAllAccessHandle(pszPrinterName);
+            }
+            catch (const ExceptionPrinterFailure& e)
+            {
+                Report(u"PrinterEventHandler", false, true, &e,
+                       Format("An exception caught during event, %s, while attempting to open an "
+                              "ALL-ACCESS handle to %s.",
+                              iEvent, sCallerName),
+                       __LINE__);
+                try
+                {
+                    oPrinter.CreateHandle(pszPrinterName);
+                }
+                catch (const ExceptionPrinterFailure& e2)
+                {
+                    Report(u"PrinterEventHandler", false, true, &e2,
+                           Format("An exception caught during event, %s, while falling back and "
+                                  "attempting to open a normal handle to %s.",
+                                  iEvent, sCallerName),
+                           __LINE__);
+                }
+            }
+        }
+        else if (iEvent == 5)
+        {
+            try
+            {
+                oPrinter.CreateHandle(pszPrinterName);
+                DWORD dwSize = 0;
+                DWORD dwType = 0;
+                DWORD cbNeeded = 0;
+                if (Printer::GetPrinterDataExMandatoryWrapper(
+                        oPrinter.GetPrinterHandle(), kPrinterDriverData, u"FeatureKeywordSize",
+                        &dwType, reinterpret_cast<BYTE*>(&dwSize), sizeof dwSize,
+                        &cbNeeded) != ERROR_SUCCESS)
+                {
+                    if (Printer::IsPrinterDataMirrored(
+                            Printer::GetRegPathForMirroredPrinterData(oPrinter.GetPrinterHandle())))
+                        return;
+                    // A client without the printer's data: initialise it.
+                    iEvent = 3;
+                    oPrinter.CreateAllAccessHandle(pszPrinterName);
+                    Printer::SetFlagToEnablePrinterDriverDataMirroring(oPrinter.GetPrinterHandle(),
+                                                                       true);
+                }
+                if (Printer::TestPrinterHandle(oPrinter.GetPrinterHandle()) == nullptr)
+                    return;
+            }
+            catch (const ExceptionPrinterFailure&)
+            {
+                return;
+            }
+        }
+
+        const HANDLE hPrinter = oPrinter.GetPrinterHandle();
+        if (hPrinter != nullptr && hPrinter != INVALID_HANDLE_VALUE)
+        {
+            oPrinter.GetPrinterName(hPrinter, sHandleName);
+            sKeyName = VelkorUtilities::ConvertPrinterNameToRegistryKey(sHandleName, hPrinter);
+        }
+    }
+    catch (const ExceptionPrinterFailure&)
+    {
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        Report(u"PrinterEventHandler", false, true, &e,
+               FormatCode("Exception thrown while preparing printer handle, etc. Event=(%u) %s, "
+                          "Printer=%s",
+                          iEvent, sCallerName),
+               __LINE__);
+        throw;
+    }
+
+    const HANDLE hPrinter = oPrinter.GetPrinterHandle();
+    if (iEvent == 5 && PrintDriver::HasProductCabBeenExtracted(hPrinter))
+        return;
+
+    if (IsOneOf(iEvent, {3, 5, kUpgradeEvent}) && GetDriverLoadedContext().IsSpoolerContext())
+    {
+        RevertToPrinterSelfWrapper oAsSpooler;
+        oAsSpooler.RemoveImpersonationTokenOnlyIfInSpooler();
+        const User oUser(HKEY_CURRENT_USER, CVString(u"PrinterDriver"));
+        const CVString sHive =
+            oUser.GetUserDataStringFromRegistry(CVString(), CVString(u"Hive"), CVString(), false);
+        if (sHive != CVString(u".default"))
+            oUser.StoreUserDataStringInRegistry(CVString(), CVString(u"Hive"), false,
+                                                CVString(u".default"), false);
+    }
+    if (IsOneOf(iEvent, {3, 5, kUpgradeEvent, kForceInstallEvent, kTerminalServerInstallEvent}))
+    {
+        RevertToPrinterSelfWrapper oAsSpooler;
+        oAsSpooler.RemoveImpersonationTokenOnlyIfInSpooler();
+        User::CreateBaseLowIntegrityFolderPathAndSetAccessControl();
+        User::CreateBaseLowIntegrityRegSubkeyAndSetAccessControl();
+    }
+    if (IsOneOf(iEvent,
+                {1, 3, 5, 9, kUpgradeEvent, kForceInstallEvent, kTerminalServerInstallEvent}))
+        PrinterEvent_Phase1Initialization(sCallerName, oPrinter, iEvent);
+    if (IsOneOf(iEvent, {1, 3, 5, 9, kUpgradeEvent, kForceInstallEvent}))
+        PrinterEvent_Phase2Initialization(sHandleName, oPrinter, iEvent);
+    if (iEvent == 3)
+        CheckPrintProcessor(hPrinter, fVistaOrLater, iEvent, sCallerName);
+    if (IsOneOf(iEvent, {2, 4, 6, 10}))
+        CleanUpDeletedPrinter(sCallerName, iEvent);
+}
+
+bool VelkorUI::IsHandledPrinterEvent(int iEvent)
+{
+    return IsOneOf(iEvent, {1, 2, 3, 4, 5, 6, 9, 10, kUpgradeEvent, kForceInstallEvent,
+                            kTerminalServerInstallEvent});
+}
+
+void VelkorUI::CheckPrintProcessor(HANDLE hPrinter, bool fVistaOrLater, int iEvent,
+                                   const CVString& sPrinterName)
+{
+    try
+    {
+        PrintDriver oDriver;
+        if (!fVistaOrLater && (oDriver.GetDriverCapability(hPrinter, 0x807C0) & 0x80400) != 0)
+            m_sRecordedPrintProcessor = CVString(u"MS_XPS");
+        else if ((oDriver.GetPrintProcessorInstalledFromHandle(hPrinter) & 0x10000) != 0)
+            m_sRecordedPrintProcessor = CVString(u"VelkorV5Print");
+    }
+    catch (const std::exception& e)
+    {
+        Report(u"PrinterEventHandler", false, true, &e,
+               FormatCode("Exception thrown during print processor check. Event=(%u) %s, "
+                          "Printer=%s",
+                          iEvent, sPrinterName),
+               __LINE__);
+    }
+}
+
+void VelkorUI::CleanUpDeletedPrinter(const CVString& sPrinterName, int iEvent)
+{
+    const CVString sKeyName = GetDeletedPrinterKeyName(sPrinterName, User::GetFullComputerName());
+    if (sKeyName.IsEmpty())
+    {
+        // An empty name would delete every printer's data below the base key.
+        Report(u"PrinterEventHandler", false, true, nullptr,
+               FormatCode("No registry key name for the deleted printer. Event=(%u) %s, "
+                          "Printer=%s",
+                          iEvent, sPrinterName),
+               __LINE__);
+        return;
+    }
+    const CVString sBase = User::GetUserBasePathFromRegistry(true);
+    try
+    {
+        RegistryKey oRoot(HKEY_CURRENT_USER, false);
+        RegistryKey oBase = RegistryKey::CreateRegistryKey(oRoot, sBase, 0xF003F, false);
+        oBase.DeleteKeyAndSubkeys(sKeyName);
+    }
+    catch (const ExceptionRegistryRequest&)
+    {
+        // The user's data may never have been written.
+    }
+    if (iEvent == 4 || iEvent == 6)
+    {
+        RevertToPrinterSelfWrapper oAsSpooler;
+        oAsSpooler.RemoveImpersonationTokenOnlyIfInSpooler();
+        RegistryKey oRoot(HKEY_LOCAL_MACHINE, false);
+        RegistryKey oBase = RegistryKey::CreateRegistryKey(oRoot, sBase, 0xF003F, false);
+        oBase.DeleteKeyAndSubkeys(sKeyName);
+    }
+}
+
+void VelkorUI::PrinterEvent_Phase1Initialization(const CVString& /*sPrinterName*/,
+                                                 Printer& roPrinter, int iEvent)
+{
+    const ExecutionContextLifetime oContext =
+        Context(31601, u"VelkorUI::PrinterEvent_Phase1Initialization");
+    try
+    {
+        const HANDLE hPrinter = roPrinter.GetPrinterHandle(false);
+        const bool fStates = !IsOneOf(iEvent, {1, 5, 9, kTerminalServerInstallEvent});
+        if (fStates)
+            PrintDriver::SetInstallationState(hPrinter, PrintDriver::INSTALLATION_PHASE1_STARTED);
+        if (IsOneOf(iEvent, {3, kUpgradeEvent, kTerminalServerInstallEvent}))
+        {
+            PrintDriver oDriver;
+            CopyIniDefsSectionToPrinterData(
+                hPrinter, CVString(u"Defs"),
+                oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_INI, CVString()));
+            Generate_vModelIdRegEntry(hPrinter);
+            WorkflowObject::DetermineWorkflowDllType(hPrinter);
+            const std::uint64_t uNow = FileTimeNow();
+            WriteDword(hPrinter, kPrinterDriverData, u"txInstallTimeHi",
+                       static_cast<DWORD>(uNow >> 32));
+            WriteDword(hPrinter, kPrinterDriverData, u"txInstallTimeLo", static_cast<DWORD>(uNow));
+            const std::uint64_t uCaps = oDriver.GetBaseDriverTypeFromDriverInfo2(hPrinter);
+            Printer::SetPrinterDataExMandatoryWrapper(
+                hPrinter, kPrinterDriverData, u"vBaseDriverCaps", REG_BINARY,
+                reinterpret_cast<const BYTE*>(&uCaps), sizeof uCaps);
+            WriteDword(hPrinter, kPrinterDriverData, u"SinglePageKeepCollate", 1);
+            WriteDword(hPrinter, kPrinterDriverData, u"vServerOsVersion",
+                       ((OperatingSystem::s_dwMajorVersion & 0xFFFF) << 16) |
+                           (OperatingSystem::s_dwMinorVersion & 0xFFFF));
+            if ((oDriver.GetDriverCapability(hPrinter, 0x807C0) & 0x80400) != 0)
+                WriteDword(hPrinter, kPrinterDriverData, u"ForceClientSideRendering", 1);
+        }
+        if (IsOneOf(iEvent, {kUpgradeEvent, 3}) && m_oReusableWorkflow.BindToPrinter(hPrinter))
+            if (ProductData* poProduct = m_oReusableWorkflow.GetProductDataObj())
+                poProduct->UpdateRegistryWithProductDataValues();
+        if (fStates)
+            PrintDriver::SetInstallationState(hPrinter, PrintDriver::INSTALLATION_PHASE1_DONE);
+    }
+    catch (const std::exception& e)
+    {
+        Report(u"VelkorUI::PrinterEvent_Phase1Initialization", false, true, &e, CVString(),
+               __LINE__);
+        throw;
+    }
+}
+
+void VelkorUI::PrinterEvent_Phase2Initialization(const CVString& sPrinterName, Printer& roPrinter,
+                                                 int iEvent)
+{
+    const ExecutionContextLifetime oContext =
+        Context(31602, u"VelkorUI::PrinterEvent_Phase2Initialization");
+    try
+    {
+        const HANDLE hPrinter = roPrinter.GetPrinterHandle(false);
+        WorkflowObjectWithReusableDataModel& rWorkflow = m_oReusableWorkflow;
+        rWorkflow.BindToPrinter(hPrinter);
+        if (iEvent == 3 || iEvent == kUpgradeEvent)
+        {
+            rWorkflow.SetPrinterEventFlag(1);
+            WriteAdministratorDefaults(hPrinter);
+        }
+        if ((iEvent == 3 || iEvent == kUpgradeEvent) && rWorkflow.IsBound())
+            InstallDefaultDevmode(sPrinterName, hPrinter, iEvent);
+    }
+    catch (const std::exception& e)
+    {
+        Report(u"VelkorUI::PrinterEvent_Phase2Initialization", false, true, &e,
+               FormatCode("Exception thrown during Phase-2 of Initialization. Event=(%u) %s, "
+                          "Printer=%s",
+                          iEvent, sPrinterName),
+               __LINE__);
+    }
+}
+
+void VelkorUI::WriteAdministratorDefaults(HANDLE hPrinter)
+{
+    const ExecutionContextLifetime oContext =
+        Context(31604, u"VelkorUI::PrinterEvent_Phase2Initialization");
+    PrintDriver oDriver;
+    const CVString sFile = oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_CFG, CVString());
+    if (sFile.IsEmpty())
+        return;
+    SimpleFile oFile(sFile, kCharacterEncodingAsStored);
+    if (!oFile.FileExists())
+        return;
+    ByteBuffer oBuffer;
+    oFile.ReadTheFile(oBuffer, kMaximumFactoryDefaults);
+    // Smaller images hold no settings worth publishing.
+    if (oBuffer.size() <= kMinimumFactoryDefaults)
+        return;
+    const PersistentAttributes oDefaults(oBuffer, false, nullptr);
+    const struct
+    {
+        AttributeBytesNameSpacesId oId;
+        const char16_t* pszValue;
+    } aoNameSpaces[] = {
+        {PersistentAttributes::GetDataModelDocPropNameSpaceId(), u"AdminDocDefaults"},
+        {PersistentAttributes::GetDataModelDevicePropNameSpaceId(), u"AdminDevDefaults"},
+    };
+    for (const auto& o : aoNameSpaces)
+    {
+        AttributeBytesRawList oList;
+        oDefaults.GetAttributeBytesListForNameSpace(o.oId, oList);
+        if (oList.IsEmpty())
+            continue;
+        AttributeBytesNameSpaces oOne;
+        oOne.SetNameSpaceAttributes(o.oId, oList);
+        const ByteBuffer oState = PersistentAttributes(oOne).GetPersistentAttributesState();
+        if (!oState.empty())
+            Printer::SetPrinterDataExMandatoryWrapper(hPrinter, kPrinterDriverData, o.pszValue,
+                                                      REG_BINARY, oState.data(),
+                                                      static_cast<DWORD>(oState.size()));
+    }
+}
+
+void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrinter, int iEvent)
+{
+    const ExecutionContextLifetime oContext =
+        Context(31606, u"VelkorUI::PrinterEvent_Phase2Initialization");
+    WorkflowObjectWithReusableDataModel& rWorkflow = m_oReusableWorkflow;
+    bool fUseDefault = true;
+    std::vector<BYTE> vbDevmode;
+    Printer oInfo(hPrinter);
+    if (const auto* poInfo =
+            reinterpret_cast<const platform::PRINTER_INFO_8W*>(oInfo.GetPrinterInfo(hPrinter, 8));
+        poInfo != nullptr && poInfo->pDevMode != nullptr && poInfo->pDevMode->dmSize >= 220 &&
+        VDevmode::GetOemDevmodeFromDevmode(poInfo->pDevMode, DevmodeBytes(poInfo->pDevMode)) !=
+            nullptr)
+    {
+        const auto* pb = reinterpret_cast<const BYTE*>(poInfo->pDevMode);
+        vbDevmode.assign(pb, pb + DevmodeBytes(poInfo->pDevMode));
+        fUseDefault = false;
+    }
+    if (vbDevmode.empty())
+    {
+        // The driver's default, as the print system builds it.
+        const LONG cb = platform::DocumentProperties(hPrinter, sPrinterName.GetString(), nullptr, 0,
+                                                     nullptr, 0, 0);
+        if (cb <= 0)
+            return;
+        vbDevmode.resize(static_cast<std::size_t>(cb));
+        if (platform::DocumentProperties(
+                hPrinter, sPrinterName.GetString(), reinterpret_cast<DEVMODEW*>(vbDevmode.data()),
+                static_cast<DWORD>(cb), nullptr, 0, platform::DM_OUT_BUFFER) != platform::IDOK)
+            return;
+    }
+    auto* poCopy = reinterpret_cast<DEVMODEW*>(
+        rWorkflow.KeepDevmodeCopy(reinterpret_cast<DEVMODEW*>(vbDevmode.data())));
+    if (poCopy == nullptr)
+        return;
+    const DWORD cbCopy = DevmodeBytes(poCopy);
+    VDevmode& rDevmode = rWorkflow.GetVDevmode();
+    rDevmode.AttachToDevmode(poCopy, cbCopy, true);
+    rDevmode.ApplyIcmMethodAttribute();
+
+    MSDeviceCapabilities& rCapabilities = *rWorkflow.GetMSDeviceCapabilities();
+    const auto dwType = static_cast<DWORD>(rWorkflow.GetWorkFlowType());
+    if (ProductData* poProduct = rWorkflow.GetProductDataObj())
+        rCapabilities.InitializeWithProductData(hPrinter, &rDevmode, false, false, 0, dwType, false,
+                                                *poProduct);
+    else
+        rCapabilities.Initialize(hPrinter, &rDevmode, false, false, 0, dwType, false);
+    // The caches of an earlier driver go; they are opened first, without
+    // waiting for the installation to finish, so that there is something to
+    // delete.
+    rCapabilities.OpenCapabilityCaches(false, true);
+    rCapabilities.DeleteAllCaches();
+    rWorkflow.PrepareForMode(2, hPrinter, poCopy, cbCopy, m_poCoreHelper);
+
+    PrintDriver::SetInstallationState(hPrinter, PrintDriver::INSTALLATION_PHASE2A_DONE);
+    {
+        const ExecutionContextLifetime oLoading =
+            Context(31607, u"VelkorUI::PrinterEvent_Phase2Initialization");
+        rWorkflow.LoadSettingsInitializeDataModelAndWriteDevmode(
+            rWorkflow.GetMsFeatureManager(), iEvent == 3 ? 3 : 2, fUseDefault, true);
+        rCapabilities.InvalidateCaches();
+    }
+    PrintDriver::SetInstallationState(hPrinter, PrintDriver::INSTALLATION_PHASE2B_DONE);
+    {
+        const ExecutionContextLifetime oAfter =
+            Context(31608, u"VelkorUI::PrinterEvent_Phase2Initialization");
+        rWorkflow.UpdateRegistryWithDataModelData();
+        rWorkflow.UpdatePublicAndPrivateDevmodeWithDataModelData();
+        VDevmode oMarked(poCopy, cbCopy, true);
+        oMarked.SetAttributeDword(kInstalledDevmodeEntry, 1);
+        PublishDevmode(sPrinterName, poCopy, iEvent);
+        if (rCapabilities.OpenCapabilityCaches(false, true))
+            rCapabilities.ReadCapsFlags();
+    }
+    PrintDriver::SetInstallationState(hPrinter, PrintDriver::INSTALLATION_COMPLETED);
+}

@@ -1,0 +1,395 @@
+// Tests of the plug-in's printer events: the key name of a deleted printer,
+// which events run which installation states, the cache refresh of a
+// printer with and without its data, the driver INI's [Defs] and model
+// identifier, the administrator defaults and the per-user clean-up.
+#include "complugins/vdevmode/vdevmode.h"
+#include "complugins/velkorui/oemcf.h"
+#include "complugins/velkorui/velkorui.h"
+#include "complugins/workflow/workflowobject.h"
+#include "environment/printdriver.h"
+#include "environment/user.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/profile/privateprofile.h"
+#include "platform/testing/printsystemseed.h"
+#include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/simplefile.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+IPrintOemUI2* CreatePlugin()
+{
+    void* pvFactory = nullptr;
+    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
+    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
+    void* pv = nullptr;
+    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
+    poFactory->Release();
+    return static_cast<IPrintOemUI2*>(pv);
+}
+
+CVString KeyOf(const char16_t* psz)
+{
+    return VelkorUtilities::ConvertPrinterNameToRegistryKey(CVString(psz), nullptr);
+}
+
+TEST(VelkorUiDeletedPrinterKey, OwnComputerPrefixIsRemovedAndNothingElse)
+{
+    const CVString sComputer(u"HOST1");
+    const struct
+    {
+        const char16_t* pszName;
+        CVString sExpected;
+    } ao[] = {
+        {u"Printer A", KeyOf(u"Printer A")},
+        {u"\\\\HOST1\\Printer A", KeyOf(u"Printer A")},
+        {u"\\\\OTHER\\Printer A", KeyOf(u"\\\\OTHER\\Printer A")},
+        // Only the prefix, or nothing: no key, so nobody's data is deleted.
+        {u"\\\\HOST1\\", CVString()},
+        {u"", CVString()},
+    };
+    for (const auto& o : ao)
+        EXPECT_EQ(VelkorUI::GetDeletedPrinterKeyName(CVString(o.pszName), sComputer), o.sExpected)
+            << CVString(o.pszName).ToUtf8();
+}
+
+/// One printer "Events" of the stand-in core driver in the installation
+/// state given, and a plug-in object made in the test.
+class PrinterEventTest : public testing::Test
+{
+protected:
+    void Seed(const char* pszState, const char* pszExtra = "")
+    {
+        const std::string sFixture = std::string(R"([driver "Events"]
+"Driver"="qdrender.dll"
+"Data File"="x.gpd"
+"Configuration File"="qdcoredrv.dll"
+"Dependent Files"="qdui.dll;qdstepa.dll;events.ini;events.cfg"
+[port "Local Port" "EVENTS:"]
+[printer "Events"]
+"Driver"="Events"
+"Port"="EVENTS:"
+[printerdata "Events" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+)") + pszExtra + "\"vInstallCompleted\"=\"" +
+                                     pszState + "\"\n";
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(sFixture.c_str(), sError), 0u) << sError;
+        WriteIni(u"Events");
+        WorkflowObject::SetLibraryFolderForTesting(
+            CVString(platform::GetLibraryFolder().u16string()));
+        m_poPlugin = CreatePlugin();
+        m_cWritesBefore = platform::GetPrinterDataWrites(u"Events").size();
+    }
+    void TearDown() override
+    {
+        if (m_poPlugin != nullptr)
+            m_poPlugin->Release();
+        WorkflowObject::SetLibraryFolderForTesting(CVString());
+    }
+    /// The driver's INI file: [Defs] and the model names and identifiers,
+    /// the driver's own model second.
+    static std::u16string WriteIni(const char16_t* pszDriverModel)
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE hPrinter = nullptr;
+        EXPECT_EQ(platform::OpenPrinter(u"Events", &hPrinter, &oDefaults), 0u);
+        PrintDriver oDriver;
+        const CVString sIni = oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_INI, CVString());
+        platform::ClosePrinter(hPrinter);
+        const std::u16string sFile(sIni.GetView());
+        platform::WritePrivateProfileStringW(u"Defs", nullptr, nullptr, sFile.c_str());
+        platform::WritePrivateProfileStringW(u"Defs", u"vProdUID", u"VKEV", sFile.c_str());
+        platform::WritePrivateProfileStringW(u"Defs", u"vDefaultTray", u"tray-2", sFile.c_str());
+        platform::WritePrivateProfileStringW(u"ModelNames", u"vModelName1", u"Another Model",
+                                             sFile.c_str());
+        platform::WritePrivateProfileStringW(u"ModelNames", u"vModelName2", pszDriverModel,
+                                             sFile.c_str());
+        platform::WritePrivateProfileStringW(u"ModelNames", u"vModelName3", u"Third Model",
+                                             sFile.c_str());
+        platform::WritePrivateProfileStringW(u"ModelIds", u"vModelId1", u"VK-1", sFile.c_str());
+        platform::WritePrivateProfileStringW(u"ModelIds", u"vModelId2", u"VK-2", sFile.c_str());
+        platform::WritePrivateProfileStringW(u"ModelIds", u"vModelVersion2", u"7", sFile.c_str());
+        return sFile;
+    }
+    /// The last value written to the printer data under the name.
+    bool LastWrite(const std::u16string& sName, platform::PrinterDataWrite& ro) const
+    {
+        const auto vo = platform::GetPrinterDataWrites(u"Events");
+        for (std::size_t i = vo.size(); i > m_cWritesBefore; --i)
+            if (vo[i - 1].sValue == sName)
+            {
+                ro = vo[i - 1];
+                return true;
+            }
+        return false;
+    }
+    /// The installation-state texts written since the seed.
+    std::vector<std::u16string> StatesWritten() const
+    {
+        std::vector<std::u16string> vs;
+        const auto vo = platform::GetPrinterDataWrites(u"Events");
+        for (std::size_t i = m_cWritesBefore; i < vo.size(); ++i)
+            if (vo[i].sValue == u"vInstallCompleted")
+            {
+                std::u16string s;
+                for (std::size_t j = 0; j + 1 < vo[i].vbData.size(); j += 2)
+                    if (char16_t c =
+                            static_cast<char16_t>(vo[i].vbData[j] | (vo[i].vbData[j + 1] << 8)))
+                        s.push_back(c);
+                vs.push_back(s);
+            }
+        return vs;
+    }
+    /// Whether any value was written since the seed.
+    bool AnythingWritten() const
+    {
+        return platform::GetPrinterDataWrites(u"Events").size() != m_cWritesBefore;
+    }
+
+    IPrintOemUI2* m_poPlugin = nullptr;
+    std::size_t m_cWritesBefore = 0;
+};
+
+TEST_F(PrinterEventTest, EventsThatAreNotHandledTouchNothing)
+{
+    Seed("No");
+    for (int iEvent : {0, 7, 8, 10502, 10503, 12345})
+    {
+        EXPECT_EQ(m_poPlugin->PrinterEvent(u"Events", iEvent, 0, 0), S_OK) << iEvent;
+        EXPECT_FALSE(AnythingWritten()) << iEvent;
+    }
+}
+
+TEST_F(PrinterEventTest, PhaseOneStatesByEvent)
+{
+    // Events that run phase 1 with its states, and events that run it (or
+    // nothing) without them.
+    const struct
+    {
+        int iEvent;
+        bool fPhase1States;
+    } ao[] = {{10501, true}, {10504, false}, {1, false}, {9, false},
+              {2, false},    {4, false},     {6, false}, {10, false}};
+    for (const auto& o : ao)
+    {
+        Seed("No");
+        EXPECT_EQ(m_poPlugin->PrinterEvent(u"Events", o.iEvent, 1, 0), S_OK) << o.iEvent;
+        const std::vector<std::u16string> vs = StatesWritten();
+        if (o.fPhase1States)
+            EXPECT_EQ(vs, (std::vector<std::u16string>{u"Phase1Started", u"Phase1Done"}))
+                << o.iEvent;
+        else
+            EXPECT_TRUE(vs.empty()) << o.iEvent;
+        TearDown();
+        m_poPlugin = nullptr;
+    }
+}
+
+TEST_F(PrinterEventTest, InitialiseRunsBothPhasesInOrder)
+{
+    Seed("No");
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    const std::vector<std::u16string> vs = StatesWritten();
+    ASSERT_GE(vs.size(), 2u);
+    EXPECT_EQ(vs[0], u"Phase1Started");
+    EXPECT_EQ(vs[1], u"Phase1Done");
+}
+
+TEST_F(PrinterEventTest, UpgradeNeedsALevelOfAtMostTwoAndARecord)
+{
+    Seed("No");
+    const char16_t* pszName = u"Events";
+    EXPECT_EQ(m_poPlugin->UpgradePrinter(3, reinterpret_cast<BYTE*>(&pszName)), E_FAIL);
+    EXPECT_EQ(m_poPlugin->UpgradePrinter(1, nullptr), E_FAIL);
+    EXPECT_FALSE(AnythingWritten());
+    EXPECT_EQ(m_poPlugin->UpgradePrinter(1, reinterpret_cast<BYTE*>(&pszName)), S_OK);
+    const std::vector<std::u16string> vs = StatesWritten();
+    ASSERT_GE(vs.size(), 2u);
+    EXPECT_EQ(vs[0], u"Phase1Started");
+}
+
+TEST_F(PrinterEventTest, CacheRefreshWithoutTheFeatureSizeInitialises)
+{
+    Seed("No");
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 5, 0, 0), S_OK);
+    const std::vector<std::u16string> vs = StatesWritten();
+    ASSERT_FALSE(vs.empty());
+    EXPECT_EQ(vs[0], u"Phase1Started");
+}
+
+TEST_F(PrinterEventTest, CacheRefreshWithTheFeatureSizeWritesNoStates)
+{
+    Seed("yes", "\"FeatureKeywordSize\"=dword:00000010\n");
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 5, 0, 0), S_OK);
+    EXPECT_TRUE(StatesWritten().empty());
+}
+
+std::u16string Text(const std::vector<std::uint8_t>& vb)
+{
+    std::u16string s;
+    for (std::size_t i = 0; i + 1 < vb.size(); i += 2)
+        s.push_back(static_cast<char16_t>(vb[i] | (vb[i + 1] << 8)));
+    return s;
+}
+
+TEST_F(PrinterEventTest, InitialiseCopiesTheDefsAndTheModelIdentifier)
+{
+    Seed("No");
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    platform::PrinterDataWrite o;
+    ASSERT_TRUE(LastWrite(u"vDefaultTray", o));
+    EXPECT_EQ(o.dwType, REG_SZ);
+    EXPECT_EQ(Text(o.vbData), std::u16string(u"tray-2\0", 7));
+    ASSERT_TRUE(LastWrite(u"Defs", o));
+    EXPECT_EQ(o.dwType, REG_MULTI_SZ);
+    // Each name with its terminator, then one more.
+    EXPECT_EQ(Text(o.vbData), std::u16string(u"vProdUID\0vDefaultTray\0\0", 23));
+    ASSERT_TRUE(LastWrite(u"vModelId", o));
+    EXPECT_EQ(Text(o.vbData), std::u16string(u"VK-2\0", 5));
+    ASSERT_TRUE(LastWrite(u"vModelVersion", o));
+    EXPECT_EQ(Text(o.vbData), std::u16string(u"7\0", 2));
+}
+
+TEST_F(PrinterEventTest, DefsLineWithoutEqualsIsSkippedAndReported)
+{
+    Seed("No");
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    HANDLE hPrinter = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &hPrinter, &oDefaults), 0u);
+    const std::u16string sFile = WriteIni(u"Events");
+    // The lines as the section list gives them, one without "=" and one
+    // without a name among them.
+    ASSERT_TRUE(platform::WritePrivateProfileSectionA(
+        "Defs", "vGood=1\0no equals sign here\0=empty name\0", sFile));
+    const CVString sIni(sFile);
+    EXPECT_FALSE(CopyIniDefsSectionToPrinterData(hPrinter, CVString(u"Defs"), sIni));
+    platform::PrinterDataWrite o;
+    ASSERT_TRUE(LastWrite(u"Defs", o));
+    EXPECT_EQ(Text(o.vbData), std::u16string(u"vGood\0\0", 7));
+    // A missing section writes nothing and is no failure.
+    const std::size_t cBefore = platform::GetPrinterDataWrites(u"Events").size();
+    EXPECT_TRUE(CopyIniDefsSectionToPrinterData(hPrinter, CVString(u"Missing"), sIni));
+    EXPECT_EQ(platform::GetPrinterDataWrites(u"Events").size(), cBefore);
+    platform::ClosePrinter(hPrinter);
+}
+
+TEST_F(PrinterEventTest, ModelNameNotInTheIniFailsTheInitialise)
+{
+    Seed("No");
+    WriteIni(u"Not This Driver");
+    EXPECT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), E_FAIL);
+    platform::PrinterDataWrite o;
+    EXPECT_FALSE(LastWrite(u"vModelId", o));
+}
+
+/// The driver's factory defaults file, as its dependent files name it.
+CVString FactoryDefaultsPath()
+{
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    HANDLE hPrinter = nullptr;
+    EXPECT_EQ(platform::OpenPrinter(u"Events", &hPrinter, &oDefaults), 0u);
+    PrintDriver oDriver;
+    const CVString s = oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_CFG, CVString());
+    platform::ClosePrinter(hPrinter);
+    return s;
+}
+
+void WriteBytes(const CVString& sFile, const BYTE* pb, std::size_t cb)
+{
+    SimpleFile(sFile, kCharacterEncodingAsStored)
+        .WriteTheFile(ByteBuffer(pb, pb + cb), kFileAttributeActionNone);
+}
+
+TEST_F(PrinterEventTest, FactoryDefaultsBecomeAdministratorDefaultsAboveOneHundredBytes)
+{
+    Seed("No");
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    platform::PrinterDataWrite o;
+    EXPECT_FALSE(LastWrite(u"AdminDocDefaults", o));
+    // The installed DEVMODE's document settings make a factory-defaults image.
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    HANDLE hPrinter = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &hPrinter, &oDefaults), 0u);
+    DWORD cb = 0;
+    platform::GetPrinter(hPrinter, 8, nullptr, 0, &cb);
+    std::vector<BYTE> vbInfo(cb);
+    ASSERT_EQ(platform::GetPrinter(hPrinter, 8, vbInfo.data(), cb, &cb), 0u);
+    platform::ClosePrinter(hPrinter);
+    DEVMODEW* poDevmode = reinterpret_cast<platform::PRINTER_INFO_8W*>(vbInfo.data())->pDevMode;
+    ASSERT_NE(poDevmode, nullptr);
+    VDevmode oDevmode(poDevmode, poDevmode->dmSize + poDevmode->dmDriverExtra, true);
+    const ByteBuffer* poSettings = oDevmode.GetAttributeBytes(1);
+    ASSERT_NE(poSettings, nullptr);
+    ASSERT_GT(poSettings->size(), 100u);
+    const CVString sCfg = FactoryDefaultsPath();
+
+    // Exactly 100 bytes are passed over.
+    WriteBytes(sCfg, poSettings->data(), 100);
+    m_cWritesBefore = platform::GetPrinterDataWrites(u"Events").size();
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    EXPECT_FALSE(LastWrite(u"AdminDocDefaults", o));
+
+    WriteBytes(sCfg, poSettings->data(), poSettings->size());
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    ASSERT_TRUE(LastWrite(u"AdminDocDefaults", o));
+    EXPECT_EQ(o.dwType, REG_BINARY);
+    // The image holds document settings only.
+    EXPECT_FALSE(LastWrite(u"AdminDevDefaults", o));
+    SimpleFile::DeleteTheFile(sCfg, kFileAttributeActionNone);
+}
+
+/// The per-user data of two printers below the user's base key.
+class PrinterDeletionTest : public PrinterEventTest
+{
+protected:
+    static void CreateUserKey(const CVString& sKey)
+    {
+        RegistryKey oRoot(HKEY_CURRENT_USER, false);
+        RegistryKey::CreateRegistryKey(oRoot, User::GetUserBasePathFromRegistry(true) + sKey,
+                                       0xF003F, false);
+    }
+    static bool UserKeyExists(const CVString& sKey)
+    {
+        RegistryKey oRoot(HKEY_CURRENT_USER, false);
+        std::unique_ptr<RegistryKey> po;
+        int iError = 0;
+        return RegistryKey::OpenRegistryKey(
+            po, oRoot, User::GetUserBasePathFromRegistry(true) + sKey, 0x20019, iError);
+    }
+};
+
+TEST_F(PrinterDeletionTest, ServerPrefixedNameDeletesTheBarePrintersData)
+{
+    Seed("yes");
+    CreateUserKey(KeyOf(u"Printer A"));
+    CreateUserKey(KeyOf(u"Printer B"));
+    const CVString sName =
+        CVString(u"\\\\") + User::GetFullComputerName() + CVString(u"\\Printer A");
+    for (int iEvent : {2, 4})
+        EXPECT_EQ(m_poPlugin->PrinterEvent(sName.GetString(), iEvent, 0, 0), S_OK) << iEvent;
+    EXPECT_FALSE(UserKeyExists(KeyOf(u"Printer A")));
+    EXPECT_TRUE(UserKeyExists(KeyOf(u"Printer B")));
+}
+
+TEST_F(PrinterDeletionTest, NameThatIsOnlyThePrefixDeletesNothing)
+{
+    Seed("yes");
+    CreateUserKey(KeyOf(u"Printer A"));
+    CreateUserKey(KeyOf(u"Printer B"));
+    const CVString sName = CVString(u"\\\\") + User::GetFullComputerName() + CVString(u"\\");
+    for (int iEvent : {2, 4, 6, 10})
+        EXPECT_EQ(m_poPlugin->PrinterEvent(sName.GetString(), iEvent, 0, 0), S_OK) << iEvent;
+    EXPECT_TRUE(UserKeyExists(KeyOf(u"Printer A")));
+    EXPECT_TRUE(UserKeyExists(KeyOf(u"Printer B")));
+}
+
+}  // namespace

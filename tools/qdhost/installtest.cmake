@@ -1,0 +1,146 @@
+# Runs "qdhost --json printer add" on a fresh machine root seeded with the
+# sample package and a driver with an INI file: the printer data the
+# installation writes, with their types (the INI's [Defs] and model
+# identifier among them), the installation states in the order the store saw them, the
+# printer's global default DEVMODE (entries 19 and 25 in its private block)
+# and the user's "Hive"; then the printer's deletion.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${ROOT} ${ROOT}-seed)
+# The sample package's driver once more, with the driver INI file among its
+# dependent files: its [Defs] and the model names and identifiers.
+set(sDriver "Velkor Install Test Driver")
+file(READ ${SEED} sSeed)
+string(APPEND sSeed "
+[driver \"${sDriver}\"]
+\"Driver\"=\"qdrender.dll\"
+\"Data File\"=\"qdsupport.dll\"
+\"Configuration File\"=\"qdcoredrv.dll\"
+\"Dependent Files\"=\"qdui.dll;qdsupport.dll;qdengine.dll;qdticket.dll;qdrender.dll;qdstepa.dll;qdschema.dll;qdinstall.ini\"
+")
+file(WRITE ${ROOT}-seed/install.seed "${sSeed}")
+file(WRITE ${ROOT}/drive-c/Windows/System32/spool/DRIVERS/x64/3/qdinstall.ini "[Defs]
+vProdUID=VKSP
+vDefaultTray=tray-2
+[ModelNames]
+vModelName1=Velkor Other Model
+vModelName2=${sDriver}
+[ModelIds]
+vModelId1=Velkor Other 100
+vModelId2=Velkor Sample 4500
+vModelVersion2=1
+")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED}
+                        ${ROOT}-seed/install.seed
+                RESULT_VARIABLE iSeed)
+if(NOT iSeed EQUAL 0)
+  message(FATAL_ERROR "seeding failed: ${iSeed}")
+endif()
+
+function(run_host out)
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}
+                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
+  if(NOT iExit EQUAL 0)
+    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
+  endif()
+  set(${out} "${sOut}" PARENT_SCOPE)
+endfunction()
+
+set(sPrinter "Installed Printer")
+run_host(sAdd printer add ${sPrinter} --driver ${sDriver} --port IP_127.0.0.1)
+
+# The states, in order.
+string(JSON cStates LENGTH "${sAdd}" states)
+set(sStates "")
+math(EXPR iLast "${cStates} - 1")
+foreach(i RANGE ${iLast})
+  string(JSON s GET "${sAdd}" states ${i})
+  list(APPEND sStates ${s})
+endforeach()
+if(NOT sStates STREQUAL "2;4;8;16;32")
+  message(FATAL_ERROR "installation states ${sStates}, not 2;4;8;16;32")
+endif()
+
+# The printer data with their types: the last write of each value counts.
+string(JSON cData LENGTH "${sAdd}" printerData)
+math(EXPR iLast "${cData} - 1")
+foreach(i RANGE ${iLast})
+  string(JSON sKey GET "${sAdd}" printerData ${i} key)
+  string(JSON sValue GET "${sAdd}" printerData ${i} value)
+  string(JSON sType GET "${sAdd}" printerData ${i} type)
+  string(JSON sData GET "${sAdd}" printerData ${i} data)
+  set(aType_${sValue} "${sKey}/${sType}")
+  set(aData_${sValue} "${sData}")
+endforeach()
+foreach(sExpected "txInstallTimeHi=PrinterDriverData/REG_DWORD"
+                  "txInstallTimeLo=PrinterDriverData/REG_DWORD"
+                  "vBaseDriverCaps=PrinterDriverData/REG_BINARY"
+                  "SinglePageKeepCollate=PrinterDriverData/REG_DWORD"
+                  "vServerOsVersion=PrinterDriverData/REG_DWORD"
+                  "VWorkflowDLL=PrinterDriverData/REG_DWORD"
+                  "vInstallCompleted=PrinterDriverData/REG_SZ"
+                  "vDefaultTray=PrinterDriverData/REG_SZ"
+                  "Defs=PrinterDriverData/REG_MULTI_SZ"
+                  "vModelId=PrinterDriverData/REG_SZ"
+                  "vModelVersion=PrinterDriverData/REG_SZ")
+  string(REPLACE "=" ";" lPair "${sExpected}")
+  list(GET lPair 0 sName)
+  list(GET lPair 1 sWant)
+  if(NOT "${aType_${sName}}" STREQUAL "${sWant}")
+    message(FATAL_ERROR "${sName}: '${aType_${sName}}', not ${sWant}")
+  endif()
+endforeach()
+string(LENGTH "${aData_vBaseDriverCaps}" cHex)
+if(NOT cHex EQUAL 16)
+  message(FATAL_ERROR "vBaseDriverCaps holds ${cHex} hex digits, not 8 bytes")
+endif()
+if(NOT aData_SinglePageKeepCollate STREQUAL "1" OR NOT aData_vServerOsVersion STREQUAL "655360"
+   OR NOT aData_vInstallCompleted STREQUAL "yes" OR NOT aData_Defs STREQUAL "vProdUID;vDefaultTray"
+   OR NOT aData_vModelId STREQUAL "Velkor Sample 4500" OR NOT aData_vModelVersion STREQUAL "1")
+  message(FATAL_ERROR "printer data: ${sAdd}")
+endif()
+if(DEFINED aType_ForceClientSideRendering)
+  message(FATAL_ERROR "ForceClientSideRendering written for a PCL XL driver")
+endif()
+
+# The global default DEVMODE.
+string(JSON cLines LENGTH "${sAdd}" devmode)
+math(EXPR iLast "${cLines} - 1")
+foreach(i RANGE ${iLast})
+  string(JSON sName GET "${sAdd}" devmode ${i} name)
+  string(JSON sValue GET "${sAdd}" devmode ${i} value)
+  string(REPLACE " " "_" sName "${sName}")
+  set(aDm_${sName} "${sValue}")
+endforeach()
+if(NOT aDm_dmDeviceName STREQUAL sPrinter)
+  message(FATAL_ERROR "default DEVMODE of '${aDm_dmDeviceName}': ${sAdd}")
+endif()
+if(NOT DEFINED aDm_entry_19 OR NOT aDm_entry_25 STREQUAL "0x00000001")
+  message(FATAL_ERROR "default DEVMODE without entries 19 and 25 = 1: ${sAdd}")
+endif()
+
+# The spooler's user hive is marked as the default one.
+string(JSON sHive GET "${sAdd}" hive)
+if(NOT sHive STREQUAL ".default")
+  message(FATAL_ERROR "\"Hive\" = '${sHive}', not .default")
+endif()
+
+# A second initialise of the same name is refused by the store.
+execute_process(COMMAND ${QDHOST} --root ${ROOT} --json printer add ${sPrinter} --driver
+                        ${sDriver} --port IP_127.0.0.1
+                RESULT_VARIABLE iAgain OUTPUT_QUIET ERROR_QUIET)
+if(NOT iAgain EQUAL 3)
+  message(FATAL_ERROR "a second add of ${sPrinter} exited with ${iAgain}, not 3")
+endif()
+
+# An event the driver ignores succeeds and changes nothing.
+run_host(sEvent printer event ${sPrinter} 7)
+string(JSON fEvent GET "${sEvent}" result)
+if(NOT fEvent)
+  message(FATAL_ERROR "printer event 7: ${sEvent}")
+endif()
+
+run_host(sDelete printer delete ${sPrinter})
+string(JSON fDeleted GET "${sDelete}" deleted)
+if(NOT fDeleted)
+  message(FATAL_ERROR "printer delete: ${sDelete}")
+endif()

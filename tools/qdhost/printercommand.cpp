@@ -1,0 +1,266 @@
+// The "printer" command: a printer installed, told of an event, or deleted,
+// as the print system does it.
+//
+//   printer add NAME --driver D --port P   the printer added to the store,
+//                                          then its driver's initialise
+//                                          event (3) raised; prints the
+//                                          printer data written, the
+//                                          installation states in order and
+//                                          the printer's default DEVMODE
+//   printer event NAME CODE                the printer event CODE raised
+//   printer delete NAME                    the delete event (4) raised, then
+//                                          the printer deleted
+//
+// "add" runs in the spooler's context unless --context says otherwise.
+// Exit status: 0, 2 usage, 3 the printer or the store, 5 a failed event.
+#include "environment/user.h"
+#include "platform/core/lasterror.h"
+#include "platform/core/text.h"
+#include "platform/identity/identity.h"
+#include "platform/printsystem/documentproperties.h"
+#include "platform/printsystem/printsystem.h"
+#include "qdhost/qdhost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace qdhost
+{
+
+namespace
+{
+
+/// The installation state that the driver's state text stands for.
+int StateOfText(const std::string& s)
+{
+    static const struct
+    {
+        const char* pszText;
+        int iState;
+    } s_ao[] = {{"Phase1Started", 2}, {"Phase1Done", 4}, {"Phase2ADone", 8},
+                {"Phase2BDone", 16},  {"yes", 32},       {"No", 1}};
+    for (const auto& o : s_ao)
+        if (s == o.pszText)
+            return o.iState;
+    return 0;
+}
+
+const char* TypeName(DWORD dwType)
+{
+    switch (dwType)
+    {
+        case REG_SZ:
+            return "REG_SZ";
+        case REG_BINARY:
+            return "REG_BINARY";
+        case REG_DWORD:
+            return "REG_DWORD";
+        case REG_MULTI_SZ:
+            return "REG_MULTI_SZ";
+        case REG_QWORD:
+            return "REG_QWORD";
+        default:
+            return "REG_NONE";
+    }
+}
+
+/// A string value's text (each string of a multi-string separated by ';').
+std::string StringOf(const std::vector<std::uint8_t>& vb)
+{
+    std::u16string s;
+    for (std::size_t i = 0; i + 1 < vb.size(); i += 2)
+        s.push_back(static_cast<char16_t>(vb[i] | (vb[i + 1] << 8)));
+    while (!s.empty() && s.back() == 0)
+        s.pop_back();
+    for (char16_t& c : s)
+        if (c == 0)
+            c = u';';
+    return platform::Utf16ToUtf8(s);
+}
+
+std::string ValueText(const platform::PrinterDataWrite& o)
+{
+    if (o.dwType == REG_SZ || o.dwType == REG_MULTI_SZ)
+        return StringOf(o.vbData);
+    if (o.dwType == REG_DWORD && o.vbData.size() == 4)
+        return std::to_string(o.vbData[0] | (o.vbData[1] << 8) | (o.vbData[2] << 16) |
+                              (static_cast<std::uint32_t>(o.vbData[3]) << 24));
+    std::string s;
+    char ach[4];
+    for (std::uint8_t b : o.vbData)
+    {
+        std::snprintf(ach, sizeof ach, "%02X", b);
+        s += ach;
+    }
+    return s;
+}
+
+std::u16string Wide(const std::string& s)
+{
+    return platform::Utf8ToUtf16(s);
+}
+
+int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() != 6 || vsArguments[2] != "--driver" || vsArguments[4] != "--port")
+        return kExitUsage;
+    if (oOptions.sContext.empty())
+    {
+        platform::PrintExecutionData oData;
+        oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE;
+        platform::SetPrintExecutionData(oData);
+    }
+    std::u16string sName = Wide(vsArguments[1]);
+    std::u16string sDriver = Wide(vsArguments[3]);
+    std::u16string sPort = Wide(vsArguments[5]);
+    platform::PRINTER_INFO_2W oInfo{};
+    oInfo.pPrinterName = sName.data();
+    oInfo.pDriverName = sDriver.data();
+    oInfo.pPortName = sPort.data();
+    HANDLE hPrinter = nullptr;
+    if (DWORD dw =
+            platform::AddPrinter(nullptr, 2, reinterpret_cast<const BYTE*>(&oInfo), &hPrinter))
+    {
+        std::fprintf(stderr, "qdhost: AddPrinter failed: %u\n", static_cast<unsigned>(dw));
+        return kExitPrintSystem;
+    }
+    platform::ClosePrinter(hPrinter);
+    const bool fEvent = platform::RaisePrinterEvent(sName.c_str(), 3, 0) != FALSE;
+
+    std::vector<std::pair<std::string, std::string>> voDevmode;
+    if (platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) == ERROR_SUCCESS)
+    {
+        DWORD cbNeeded = 0;
+        platform::GetPrinter(hPrinter, 8, nullptr, 0, &cbNeeded);
+        std::vector<BYTE> vbInfo(cbNeeded);
+        if (cbNeeded != 0 &&
+            platform::GetPrinter(hPrinter, 8, vbInfo.data(), cbNeeded, &cbNeeded) == ERROR_SUCCESS)
+        {
+            const auto* poInfo = reinterpret_cast<const platform::PRINTER_INFO_8W*>(vbInfo.data());
+            if (const DEVMODEW* po = poInfo->pDevMode)
+            {
+                const auto* pb = reinterpret_cast<const BYTE*>(po);
+                voDevmode = DecodeDevmode(std::vector<BYTE>(
+                    pb, pb + static_cast<std::size_t>(po->dmSize) + po->dmDriverExtra));
+            }
+        }
+        platform::ClosePrinter(hPrinter);
+    }
+
+    const std::vector<platform::PrinterDataWrite> voWrites = platform::GetPrinterDataWrites(sName);
+    std::vector<int> viStates;
+    for (const auto& o : voWrites)
+        if (o.sValue == u"vInstallCompleted")
+            viStates.push_back(StateOfText(StringOf(o.vbData)));
+
+    // The user hive the spooler's installation marked as its own.
+    const std::string sHive =
+        Text(User(HKEY_CURRENT_USER, CVString(u"PrinterDriver"))
+                 .GetUserDataStringFromRegistry(CVString(), CVString(u"Hive"), CVString(), false));
+
+    const int iExit = fEvent ? kExitSuccess : kExitCall;
+    if (oOptions.fJson)
+    {
+        std::string s = "{\"command\":\"printer add\",\"printer\":" + JsonString(vsArguments[1]) +
+                        ",\"event\":" + (fEvent ? "true" : "false") + ",\"printerData\":[";
+        for (std::size_t i = 0; i < voWrites.size(); ++i)
+            s += std::string(i == 0 ? "" : ",") +
+                 "{\"key\":" + JsonString(platform::Utf16ToUtf8(voWrites[i].sKey)) +
+                 ",\"value\":" + JsonString(platform::Utf16ToUtf8(voWrites[i].sValue)) +
+                 ",\"type\":" + JsonString(TypeName(voWrites[i].dwType)) +
+                 ",\"data\":" + JsonString(ValueText(voWrites[i])) + "}";
+        s += "],\"hive\":" + JsonString(sHive) + ",\"states\":[";
+        for (std::size_t i = 0; i < viStates.size(); ++i)
+            s += (i == 0 ? "" : ",") + std::to_string(viStates[i]);
+        s += "],\"devmode\":[";
+        for (std::size_t i = 0; i < voDevmode.size(); ++i)
+            s += std::string(i == 0 ? "" : ",") + "{\"name\":" + JsonString(voDevmode[i].first) +
+                 ",\"value\":" + JsonString(voDevmode[i].second) + "}";
+        s += "],\"exit\":" + std::to_string(iExit) + "}";
+        std::printf("%s\n", s.c_str());
+    }
+    else
+    {
+        std::printf("printer add %s: initialise event %s\n", vsArguments[1].c_str(),
+                    fEvent ? "succeeded" : "failed");
+        std::printf("printer data written:\n");
+        for (const auto& o : voWrites)
+            std::printf("  %-20s %-26s %-12s %s\n", platform::Utf16ToUtf8(o.sKey).c_str(),
+                        platform::Utf16ToUtf8(o.sValue).c_str(), TypeName(o.dwType),
+                        ValueText(o).c_str());
+        std::printf("user hive: %s\n", sHive.c_str());
+        std::printf("installation states:");
+        for (int i : viStates)
+            std::printf(" %d", i);
+        std::printf("\ndefault DEVMODE:\n");
+        for (const auto& o : voDevmode)
+            std::printf("  %-46s %s\n", o.first.c_str(), o.second.c_str());
+    }
+    std::fflush(stdout);
+    return iExit;
+}
+
+int Event(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() != 3)
+        return kExitUsage;
+    char* pszEnd = nullptr;
+    const long lCode = std::strtol(vsArguments[2].c_str(), &pszEnd, 10);
+    if (pszEnd == vsArguments[2].c_str() || *pszEnd != 0)
+        return kExitUsage;
+    const bool f = platform::RaisePrinterEvent(Wide(vsArguments[1]).c_str(),
+                                               static_cast<int>(lCode), 0) != FALSE;
+    if (oOptions.fJson)
+        std::printf("{\"command\":\"printer event\",\"printer\":%s,\"code\":%ld,\"result\":%s}\n",
+                    JsonString(vsArguments[1]).c_str(), lCode, f ? "true" : "false");
+    else
+        std::printf("printer event %s %ld: %s\n", vsArguments[1].c_str(), lCode,
+                    f ? "succeeded" : "failed");
+    return f ? kExitSuccess : kExitCall;
+}
+
+int Delete(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() != 2)
+        return kExitUsage;
+    const std::u16string sName = Wide(vsArguments[1]);
+    const bool fEvent = platform::RaisePrinterEvent(sName.c_str(), 4, 0) != FALSE;
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    HANDLE hPrinter = nullptr;
+    DWORD dw = platform::OpenPrinter(sName.c_str(), &hPrinter, &oDefaults);
+    if (dw == ERROR_SUCCESS)
+    {
+        dw = platform::DeletePrinter(hPrinter);
+        platform::ClosePrinter(hPrinter);
+    }
+    if (oOptions.fJson)
+        std::printf("{\"command\":\"printer delete\",\"printer\":%s,\"event\":%s,\"deleted\":%s}\n",
+                    JsonString(vsArguments[1]).c_str(), fEvent ? "true" : "false",
+                    dw == ERROR_SUCCESS ? "true" : "false");
+    else
+        std::printf("printer delete %s: delete event %s, printer %s\n", vsArguments[1].c_str(),
+                    fEvent ? "succeeded" : "failed",
+                    dw == ERROR_SUCCESS ? "deleted" : "not deleted");
+    if (dw != ERROR_SUCCESS)
+        return kExitPrintSystem;
+    return fEvent ? kExitSuccess : kExitCall;
+}
+
+}  // namespace
+
+int CommandPrinter(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.empty())
+        return kExitUsage;
+    if (vsArguments[0] == "add")
+        return Add(oOptions, vsArguments);
+    if (vsArguments[0] == "event")
+        return Event(oOptions, vsArguments);
+    if (vsArguments[0] == "delete")
+        return Delete(oOptions, vsArguments);
+    return kExitUsage;
+}
+
+}  // namespace qdhost
