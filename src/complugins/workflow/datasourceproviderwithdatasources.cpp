@@ -11,6 +11,7 @@
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/verticalfeatures/advsecureprintverticalfeature.h"
 #include "complugins/verticalfeatures/finishingverticalfeature.h"
+#include "complugins/verticalfeatures/jobaccountingverticalfeature.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/operatingsystem.h"
@@ -86,6 +87,8 @@ DataSourceProviderWithDataSources::DataSourceProviderWithDataSources()
     SetDataSourceMaker(DS_FINISHING, [] { return std::make_unique<FinishingVerticalFeature>(); });
     SetDataSourceMaker(DS_SECURE_PRINT,
                        [] { return std::make_unique<AdvSecurePrintVerticalFeature>(); });
+    SetDataSourceMaker(DS_JOB_ACCOUNTING,
+                       [] { return std::make_unique<JobAccountingVerticalFeature>(); });
 }
 
 LayoutFeatureManager* DataSourceProviderWithDataSources::GetLayoutFeatureManager()
