@@ -7,6 +7,7 @@
 #include "complugins/velkorui/printtimedialogs_testsupport.h"
 #include "complugins/verticalfeatures/printtimejob_testsupport.h"
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
+#include "datamodel/attributes/featureidlist.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/datamodelmanager.h"
@@ -580,4 +581,103 @@ TEST(JobAccountingPromptTest, TheProviderMakesTheFeatureInPlaceThree)
     EXPECT_NE(dynamic_cast<Feature*>(
                   oProvider.GetDataSource(DataSourceProviderWithDataSources::DS_JOB_ACCOUNTING)),
               nullptr);
+}
+
+namespace
+{
+
+FeatureIdWithContext Path(int i)
+{
+    return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(i)));
+}
+
+/// A printer whose installable options carry an accounting system (when
+/// `fAccounting`) and that takes a user id and an account id.
+class AccountingPrinterSource final : public DataSource
+{
+public:
+    explicit AccountingPrinterSource(bool fAccounting) : m_fAccounting(fAccounting) {}
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        FeatureIdList oJob;
+        for (const int i : {926, 79, 80})
+            oJob.AddFeature(static_cast<tagFeatureEnum>(i));
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oJob, true);
+        if (m_fAccounting)
+        {
+            oCaps.AddListOfFeaturesSupportedCapability(
+                Path(926), FeatureId(static_cast<tagFeatureEnum>(239)), true);
+            FeatureIdWithContext oSystem(FeatureId(static_cast<tagFeatureEnum>(926)));
+            oSystem.PushFeature(FeatureId(static_cast<tagFeatureEnum>(239)));
+            oCaps.AddOptionsCapability(oSystem,
+                                       {ValueId(static_cast<tagValueEnum>(7620)),
+                                        ValueId(static_cast<tagValueEnum>(7627))},
+                                       false);
+        }
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+private:
+    bool m_fAccounting;
+};
+
+}  // namespace
+
+TEST(JobAccountingModelTest, TheAccountingSettingsComeWithAnAccountingSystem)
+{
+    ProductData oProduct;
+    ProductStringLoader oStrings{oProduct};
+    {
+        AccountingPrinterSource oSource(true);
+        Feature oFeature;
+        oFeature.SetProductData(&oProduct);
+        DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false, false);
+        std::vector<DataSource*> vpo{&oSource, &oFeature};
+        oModel.PopulateFromSourceData(vpo, false);
+        FeatureServices& oServices = oModel.GetFeatureServices();
+        const struct
+        {
+            int iFeature;
+            std::vector<int> viValues;
+            int iDefault;
+        } aFeatures[] = {
+            {240, {7640, 7641}, 7641},       {241, {7651, 7650}, 7650},
+            {242, {7661, 7660}, 7660},       {243, {7671, 7670}, 7670},
+            {246, {7680, 7681, 7682}, 7680}, {1010, {10095, 10096}, 10095},
+        };
+        for (const auto& o : aFeatures)
+        {
+            SCOPED_TRACE(o.iFeature);
+            ASSERT_TRUE(oServices.IsFeatureSupported(Path(o.iFeature), true));
+            std::vector<ValueId> vo;
+            oServices.GetCapabilitiesManagerRef().GetOptions(Path(o.iFeature), vo);
+            std::vector<int> vi;
+            for (const ValueId& v : vo)
+                vi.push_back(static_cast<int>(v.GetValueEnum()));
+            std::vector<int> viExpected = o.viValues;
+            if (o.iFeature == 240 && oProduct.IsColorCapable())
+                viExpected.push_back(7644);  // colour prompting only on a colour printer
+            EXPECT_EQ(vi, viExpected);
+            EXPECT_EQ(static_cast<int>(
+                          oServices.GetOptionFeature(Path(o.iFeature))->GetValue().GetValueEnum()),
+                      o.iDefault);
+        }
+        for (const int i : {733, 746, 777, 244, 245, 1003, 1004})
+            EXPECT_TRUE(oServices.IsFeatureSupported(Path(i), true)) << i;
+        // No billing id, passcode or encryption on this printer.
+        for (const int i : {606, 604, 605, 843, 844, 1002, 1005, 779, 780})
+            EXPECT_FALSE(oServices.IsFeatureSupported(Path(i), true)) << i;
+    }
+    {
+        // Without an accounting system nothing is added.
+        AccountingPrinterSource oSource(false);
+        Feature oFeature;
+        oFeature.SetProductData(&oProduct);
+        DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false, false);
+        std::vector<DataSource*> vpo{&oSource, &oFeature};
+        oModel.PopulateFromSourceData(vpo, false);
+        for (const int i : {240, 241, 244, 245, 733})
+            EXPECT_FALSE(oModel.GetFeatureServices().IsFeatureSupported(Path(i), true)) << i;
+    }
 }
