@@ -7,6 +7,8 @@
 #include "environment/devicesettingsmanager.h"
 #include "environment/printer.h"
 #include "environment/user.h"
+#include "platform/paths/windowspath.h"
+#include "platform/registry/registryapi.h"
 #include "support/slapdserver.h"
 #include "support/toolrunner.h"
 #include "utilities/attributebytes/attributebytes.h"
@@ -20,9 +22,13 @@
 #include "utilities/attributebytes/attributebytesstringvalue.h"
 #include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/encryption/dataencrypter.h"
+#include "utilities/registry/registrykey.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace
@@ -198,4 +204,39 @@ TEST_F(LdapPrintToolTest, APresenterThatCannotShowStopsTheJobAndStoresNothing)
     EXPECT_FALSE(fSent);
     Feature::LoginState oState;
     EXPECT_FALSE(Remembered(oState));
+}
+
+TEST_F(LdapPrintToolTest, TheTraceLogNamesTheUserAndNeverThePassword)
+{
+    RegistryKey oRoot(HKEY_CURRENT_USER, false);
+    RegistryKey oLogging = RegistryKey::CreateRegistryKey(
+        oRoot, u"Software\\Velkor\\PrinterDriver\\V5.0\\Logging", platform::KEY_ALL_ACCESS, false);
+    oLogging.SetBooleanValue(u"LDAP", true);
+    std::filesystem::path oLog;
+    ASSERT_EQ(platform::MapWindowsPath(platform::GetTempPath() + u"LDAPTraceLog.txt", oLog),
+              ERROR_SUCCESS);
+    std::filesystem::remove(oLog);
+    {
+        ObservingPresenter oPresenter(Login("pw-jsmith"));
+        ASSERT_TRUE(m_oFeature.AuthenticateForJob(m_hdc, m_dwJob, true));
+    }
+    oLogging.DeleteValue(u"LDAP");
+    std::ifstream oFile(oLog, std::ios::binary);
+    const std::string sLog((std::istreambuf_iterator<char>(oFile)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(sLog.find("Name of user being persisted from LDAP is jsmith@example.test\r\n"),
+              std::string::npos)
+        << sLog;
+    EXPECT_EQ(sLog.find("pw-jsmith"), std::string::npos);
+    // Nor does the job's client job data or the remembered block in the clear.
+    EXPECT_EQ(ClientRecord().find(u"pw-jsmith"), std::u16string::npos);
+    const ByteBuffer oStored = User().GetUserDataBytesFromRegistry(
+        Feature::kStoreKey, Feature::kStoreValue, ByteBuffer(), true, false);
+    const DataEncrypter oEncrypter;
+    const ByteBuffer oPlain = DataEncrypter::DecryptBytes(oStored);
+    std::u16string sPlain;
+    for (std::size_t i = 0; i + 1 < oPlain.size(); i += 2)
+        sPlain.push_back(static_cast<char16_t>(oPlain[i] | (oPlain[i + 1] << 8)));
+    EXPECT_EQ(sPlain.find(u"pw-jsmith"), std::u16string::npos);
+    EXPECT_NE(sPlain.find(u"jsmith@example.test"), std::u16string::npos);
 }
