@@ -52,6 +52,12 @@ bool Application::GetCallingApplicationFilename(CVString& sName)
     return !sName.IsEmpty();
 }
 
+bool Application::GetCallingApplicationOrDllVersionString(CVString& sVersion)
+{
+    sVersion = CopyContext().sVersion;
+    return !sVersion.IsEmpty();
+}
+
 CVString Application::GetCallingApplicationFilenameWithoutExtensionOrSpaces()
 {
     CVString sName;

@@ -35,6 +35,7 @@ public:
         CVString sDescription;
         std::int32_t iDialogContext = -1;
         bool fUsesPhotoWizard = false;
+        CVString sVersion;  ///< the application's file version ("10.1.4")
     };
 
     static void SetHostContext(const HostContext& oContext);
@@ -43,6 +44,9 @@ public:
     /// The calling application's file name ("winword.exe"); false when it
     /// cannot be had.
     static bool GetCallingApplicationFilename(CVString& sName);
+    /// The calling application's file version as dotted numbers; false when
+    /// the host did not tell it.
+    static bool GetCallingApplicationOrDllVersionString(CVString& sVersion);
     /// That name without its folder, its extension and its spaces ("Word
     /// Pad.exe" gives "WordPad"); empty when the name cannot be had.
     static CVString GetCallingApplicationFilenameWithoutExtensionOrSpaces();

@@ -180,7 +180,7 @@ int Usage()
                  "usage: qdhost [--root DIR] [--user NAME] "
                  "[--context spooler|application|isolation] [--json] [--trace FILE]\n"
                  "              [--interactive | --non-interactive | --answers FILE]\n"
-                 "              [--app NAME] [--dialog admin|user|explorer-app]\n"
+                 "              [--app NAME] [--app-version V] [--dialog admin|user|explorer-app]\n"
                  "              [COMMAND], one of (demo when none is given):\n");
     for (const CommandEntry& o : kaoCommands)
         std::fprintf(stderr, "                %s%s%s\n", o.pszName, *o.pszArguments ? " " : "",
@@ -249,10 +249,12 @@ bool ApplyOptions(const Options& oOptions)
             return false;
         platform::SetPrintExecutionData(oData);
     }
-    if (!oOptions.sApplication.empty() || !oOptions.sDialog.empty())
+    if (!oOptions.sApplication.empty() || !oOptions.sDialog.empty() ||
+        !oOptions.sAppVersion.empty())
     {
         Application::HostContext oHost;
         oHost.sApplication = CVString::FromUtf8(oOptions.sApplication);
+        oHost.sVersion = CVString::FromUtf8(oOptions.sAppVersion);
         if (oOptions.sDialog == "admin")
             oHost.iDialogContext = Application::AdminDefaultsContext;
         else if (oOptions.sDialog == "user")
@@ -291,14 +293,15 @@ int main(int argc, char** argv)
         }
         if (i + 1 >= argc)
             return Usage();
-        std::string* ps = sOption == "--root"      ? &oOptions.sRoot
-                          : sOption == "--user"    ? &oOptions.sUser
-                          : sOption == "--context" ? &oOptions.sContext
-                          : sOption == "--trace"   ? &oOptions.sTrace
-                          : sOption == "--answers" ? &oOptions.sAnswers
-                          : sOption == "--app"     ? &oOptions.sApplication
-                          : sOption == "--dialog"  ? &oOptions.sDialog
-                                                   : nullptr;
+        std::string* ps = sOption == "--root"          ? &oOptions.sRoot
+                          : sOption == "--user"        ? &oOptions.sUser
+                          : sOption == "--context"     ? &oOptions.sContext
+                          : sOption == "--trace"       ? &oOptions.sTrace
+                          : sOption == "--answers"     ? &oOptions.sAnswers
+                          : sOption == "--app"         ? &oOptions.sApplication
+                          : sOption == "--app-version" ? &oOptions.sAppVersion
+                          : sOption == "--dialog"      ? &oOptions.sDialog
+                                                       : nullptr;
         if (ps == nullptr)
             return Usage();
         *ps = argv[++i];

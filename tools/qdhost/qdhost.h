@@ -48,6 +48,7 @@ struct Options
     /// user, explorer-app), as the driver's saved settings see them.
     std::string sApplication;
     std::string sDialog;
+    std::string sAppVersion;  ///< --app-version V: the calling application's version
 };
 
 /// One command: its arguments are the words after its name. Answers the exit

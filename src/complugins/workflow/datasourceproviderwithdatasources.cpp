@@ -11,6 +11,8 @@
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/verticalfeatures/advsecureprintverticalfeature.h"
 #include "complugins/verticalfeatures/finishingverticalfeature.h"
+#include "complugins/verticalfeatures/jobaccountingverticalfeature.h"
+#include "complugins/verticalfeatures/ldapprintverticalfeature.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/operatingsystem.h"
@@ -86,6 +88,16 @@ DataSourceProviderWithDataSources::DataSourceProviderWithDataSources()
     SetDataSourceMaker(DS_FINISHING, [] { return std::make_unique<FinishingVerticalFeature>(); });
     SetDataSourceMaker(DS_SECURE_PRINT,
                        [] { return std::make_unique<AdvSecurePrintVerticalFeature>(); });
+    SetDataSourceMaker(DS_JOB_ACCOUNTING,
+                       [] { return std::make_unique<JobAccountingVerticalFeature>(); });
+    SetDataSourceMaker(DS_DIRECTORY_PRINTING,
+                       []
+                       {
+                           // A new feature knows no user until a login says who.
+                           auto poFeature = std::make_unique<LDAPPrintVerticalFeature>();
+                           poFeature->ResetLoginState(1);
+                           return poFeature;
+                       });
 }
 
 LayoutFeatureManager* DataSourceProviderWithDataSources::GetLayoutFeatureManager()

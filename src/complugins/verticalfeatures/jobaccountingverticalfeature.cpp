@@ -1,0 +1,594 @@
+// Job accounting: the settings added to the data model and the print-time
+// hook that gives an accounting job its ids.
+#include "complugins/verticalfeatures/jobaccountingverticalfeature.h"
+
+#include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/verticalfeatures/clientjobdataverticalfeature.h"
+#include "constraintengine/condition.h"
+#include "constraintengine/conditionoptions.h"
+#include "constraintengine/constrainablefeature.h"
+#include "constraintengine/constraintmkiidefinition.h"
+#include "constraintengine/constraintmkiioptions.h"
+#include "constraintengine/iconstraintsintegratormkii.h"
+#include "constraintengine/valset.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/settings/idefaultsettings.h"
+#include "datamodel/settings/settings.h"
+#include "environment/devicesettingsmanager.h"
+#include "environment/printer.h"
+#include "environment/productdata.h"
+#include "platform/clock/clock.h"
+#include "platform/modules/moduleloader.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesreader.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/encryption/dataencrypter.h"
+#include "utilities/registry/datacache.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
+
+#include <vector>
+
+namespace
+{
+
+using namespace DataModelIds;
+using printtimedialogs::AccountingDialogData;
+
+constexpr int kFeatInstalledOptions = 926;
+constexpr int kFeatSystem = 239;
+constexpr int kFeatPrompt = 240;
+constexpr int kFeatSaveIds = 241;
+constexpr int kFeatMaskUserId = 242;
+constexpr int kFeatMaskAccountId = 243;
+constexpr int kFeatUserId = 244;
+constexpr int kFeatAccountId = 245;
+constexpr int kFeatAccountType = 246;
+constexpr int kFeatFaxOut = 266;
+constexpr int kFeatFdi = 593;
+constexpr int kFeatUserPasscode = 604;
+constexpr int kFeatBillingPasscode = 605;
+constexpr int kFeatBillingId = 606;
+constexpr int kFeatSuspendMinutes = 733;
+constexpr int kFeatSuspendEnable = 746;
+constexpr int kFeatCustomPrompt = 777;
+constexpr int kFeatCustomColor = 778;
+constexpr int kFeatCustomFax = 779;
+constexpr int kFeatCustomColorAndFax = 780;
+constexpr int kFeatUserPasscodeEncryption = 843;
+constexpr int kFeatBillingPasscodeEncryption = 844;
+constexpr int kFeatCustomPromptNotSupported = 959;
+constexpr int kFeatMaskBillingId = 1002;
+constexpr int kFeatMaskUserIdEnable = 1003;
+constexpr int kFeatMaskAccountIdEnable = 1004;
+constexpr int kFeatMaskBillingIdEnable = 1005;
+constexpr int kFeatUserIdEdit = 1010;
+constexpr int kFeatJobType = 36;
+constexpr int kFeatColorEffects = 115;
+constexpr int kFeatColorMode = 143;
+constexpr int kStdAccountId = 79;
+constexpr int kStdUserId = 80;
+constexpr int kStdUserPasscode = 847;
+constexpr int kStdUserPasscodeEncryption = 848;
+constexpr int kStdBillingPasscodeEncryption = 849;
+constexpr int kStdBillingId = 852;
+constexpr int kStdBillingPasscode = 853;
+
+constexpr std::int32_t kUnspecified = 5001;
+constexpr std::int32_t kSystemNone = 7620;
+constexpr std::int32_t kSystemStandard = 7621;
+constexpr std::int32_t kPromptOff = 7640;
+constexpr std::int32_t kPromptEveryJob = 7641;
+constexpr std::int32_t kPromptForColor = 7644;
+constexpr std::int32_t kPromptForFax = 7645;
+constexpr std::int32_t kPromptForColorAndFax = 7647;
+constexpr std::int32_t kSaveIdsOn = 7650;
+constexpr std::int32_t kSaveIdsOff = 7651;
+constexpr std::int32_t kFdiNotInstalled = 7642;
+constexpr std::int32_t kFdiInstalled = 7643;
+constexpr std::int32_t kJobTypeFax = 7894;
+constexpr std::int32_t kMonochromeEffects = 5971;
+constexpr std::int32_t kMonochromeMode = 6018;
+
+constexpr std::int32_t kFamilyMorvane = 8431;
+constexpr std::int32_t kFamilyPendrix = 8432;
+constexpr std::int32_t kFamilyTullis = 8433;
+constexpr std::int32_t kFamilyKestane = 8434;
+constexpr std::int32_t kFamilySolgrid = 11159;
+constexpr std::int32_t kSystemNetwork = 7622;
+
+/// The job item that marks a device context the driver made itself.
+constexpr std::int32_t kDriverMadeContextItem = 11;
+/// The seed of the per-user printer cache.
+constexpr DWORD kCacheSeed = 0xFFFFFFFF;
+
+tagFeatureEnum Feature(int i)
+{
+    return static_cast<tagFeatureEnum>(i);
+}
+
+FeatureIdWithContext Path(int iFeature)
+{
+    return FeatureIdWithContext(FeatureId(Feature(iFeature)));
+}
+
+FeatureIdWithContext InstalledPath(int iFeature)
+{
+    FeatureIdWithContext oPath(FeatureId(Feature(kFeatInstalledOptions)));
+    oPath.PushFeature(FeatureId(Feature(iFeature)));
+    return oPath;
+}
+
+ValueId Value(std::int32_t i)
+{
+    return ValueId(static_cast<tagValueEnum>(i));
+}
+
+std::vector<ValueId> Values(std::initializer_list<std::int32_t> ai)
+{
+    std::vector<ValueId> vo;
+    for (const std::int32_t i : ai)
+        vo.push_back(Value(i));
+    return vo;
+}
+
+AttributeBytesFeatureId Id(int i)
+{
+    return AttributeBytesFeatureId(static_cast<WORD>(i));
+}
+
+/// Overwrites a text's characters before emptying it: it may be a secret.
+void Wipe(CVString& sText)
+{
+    for (int i = 0; i < sText.GetLength(); ++i)
+        sText.SetAt(i, u'\0');
+    sText.Empty();
+}
+
+void WipeRecord(AccountingDialogData& oRecord)
+{
+    Wipe(oRecord.sUserId);
+    Wipe(oRecord.sAccountId);
+    Wipe(oRecord.sBillingId);
+    Wipe(oRecord.sUserPasscode);
+    Wipe(oRecord.sBillingPasscode);
+}
+
+std::int64_t ProcessClockNow()
+{
+    return platform::IClock::Default().Now();
+}
+
+/// The remembered text of `pszName`; empty when absent or not decipherable.
+CVString RecallText(DataCache& oCache, const char16_t* pszName)
+{
+    ByteBuffer oBytes;
+    oCache.GetCachedBytesValue(pszName, oBytes, nullptr);
+    if (oBytes.empty())
+        return CVString();
+    try
+    {
+        const DataEncrypter oEncrypter;
+        return DataEncrypter::DecryptString(oBytes);
+    }
+    catch (const VelkorException&)
+    {
+        return CVString();
+    }
+}
+
+void RememberText(DataCache& oCache, const char16_t* pszName, const CVString& sText)
+{
+    const DataEncrypter oEncrypter;
+    oCache.SetCachedValue(pszName, DataEncrypter::EncryptString(sText));
+}
+
+}  // namespace
+
+JobAccountingVerticalFeature::JobAccountingVerticalFeature() : m_fnClock(&ProcessClockNow) {}
+
+JobAccountingVerticalFeature::~JobAccountingVerticalFeature() = default;
+
+void JobAccountingVerticalFeature::SetDialogModules(HINSTANCE hModule, HINSTANCE hLanguage)
+{
+    m_hDialogModule = hModule;
+    m_hLanguage = hLanguage;
+    m_fDialogModulesSet = true;
+}
+
+// ---------------------------------------------------------------------------
+// The data model
+
+void JobAccountingVerticalFeature::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    m_poIntegrator = &oInterfaces;
+    if (oInterfaces.GetCapabilitiesIntegrator().IsFeatureSupported(InstalledPath(kFeatSystem), true,
+                                                                   true))
+        AddAccountingCapabilities(oInterfaces);
+}
+
+void JobAccountingVerticalFeature::AddAccountingCapabilities(
+    SourceDataIntegratorInterfaces& oInterfaces)
+{
+    ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+    const auto Supported = [&oCaps](int iFeature)
+    { return oCaps.IsFeatureSupported(Path(iFeature), true, true); };
+    ProductData oOwnProduct;
+    ProductData& oProduct = m_poProductData != nullptr ? *m_poProductData : oOwnProduct;
+    const bool fColor = oProduct.IsColorCapable();
+    const bool fFaxOut = oCaps.IsFeatureSupported(InstalledPath(kFeatFaxOut), true, true);
+    const bool fUserId = Supported(kStdUserId);
+    const bool fAccountId = Supported(kStdAccountId);
+    const bool fBillingId = Supported(kStdBillingId);
+    const bool fUserPasscode = Supported(kStdUserPasscode);
+    const bool fBillingPasscode = Supported(kStdBillingPasscode);
+    const bool fUserEncryption = Supported(kStdUserPasscodeEncryption);
+    const bool fBillingEncryption = Supported(kStdBillingPasscodeEncryption);
+
+    std::vector<int> viFeatures{kFeatPrompt, kFeatSaveIds};
+    const auto AddIf = [&viFeatures](bool f, std::initializer_list<int> ai)
+    {
+        if (f)
+            viFeatures.insert(viFeatures.end(), ai);
+    };
+    AddIf(fUserId, {kFeatMaskUserId, kFeatMaskUserIdEnable});
+    AddIf(fBillingId, {kFeatMaskBillingId, kFeatMaskBillingIdEnable});
+    AddIf(fAccountId, {kFeatMaskAccountId, kFeatMaskAccountIdEnable});
+    AddIf(true, {kFeatAccountType, kFeatSuspendMinutes, kFeatSuspendEnable, kFeatCustomPrompt});
+    AddIf(fColor, {kFeatCustomColor});
+    AddIf(fFaxOut, {kFeatCustomFax});
+    AddIf(fFaxOut && fColor, {kFeatCustomColorAndFax});
+    AddIf(!oProduct.IsAnyCode9Allowed(), {kFeatCustomPromptNotSupported});
+    AddIf(fAccountId, {kFeatAccountId});
+    AddIf(fUserId, {kFeatUserId, kFeatUserIdEdit});
+    AddIf(fUserPasscode, {kFeatUserPasscode});
+    AddIf(fUserEncryption, {kFeatUserPasscodeEncryption});
+    AddIf(fBillingId, {kFeatBillingId});
+    AddIf(fBillingPasscode, {kFeatBillingPasscode});
+    AddIf(fBillingEncryption, {kFeatBillingPasscodeEncryption});
+    FeatureIdList oFeatures;
+    for (const int i : viFeatures)
+        oFeatures.AddFeature(Feature(i));
+    oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oFeatures, true);
+
+    // A passcode-encryption feature has a value exactly while an accounting
+    // system is chosen.
+    IConstraintsIntegratorMkII& oConstraints = oInterfaces.GetConstraintsIntegrator();
+    for (const auto& [fSupported, iFeature] :
+         {std::pair{fUserEncryption, kFeatUserPasscodeEncryption},
+          std::pair{fBillingEncryption, kFeatBillingPasscodeEncryption}})
+    {
+        if (!fSupported)
+            continue;
+        ValSet oNoSystem;
+        oNoSystem.Add(static_cast<tagValueEnum>(kUnspecified));
+        oNoSystem.Add(static_cast<tagValueEnum>(kSystemNone));
+        const ConstrainableFeature oSystem(InstalledPath(kFeatSystem));
+        const ConstrainableFeature oTarget(Feature(iFeature));
+        const Condition oUnspecified(oTarget, EQUAL_TO, static_cast<tagValueEnum>(kUnspecified),
+                                     ConditionOptions());
+        const Condition oSpecified(oTarget, NOT_EQUAL_TO, static_cast<tagValueEnum>(kUnspecified),
+                                   ConditionOptions());
+        oConstraints.AddConstraintDefinition(
+            SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+                Condition(oSystem, NOT_EQUAL_TO, oNoSystem, ConditionOptions()), oSpecified,
+                ConstraintMkIIOptions())));
+        oConstraints.AddConstraintDefinition(
+            SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+                Condition(oSystem, EQUAL_TO, oNoSystem, ConditionOptions()), oUnspecified,
+                ConstraintMkIIOptions(ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL))));
+    }
+
+    std::vector<std::int32_t> viPrompts{kPromptOff, kPromptEveryJob};
+    if (fColor)
+        viPrompts.push_back(kPromptForColor);
+    if (fFaxOut)
+        viPrompts.push_back(kPromptForFax);
+    if (fColor && fFaxOut)
+        viPrompts.push_back(kPromptForColorAndFax);
+    std::vector<ValueId> voPrompts;
+    for (const std::int32_t i : viPrompts)
+        voPrompts.push_back(Value(i));
+    oCaps.AddOptionsCapability(Path(kFeatPrompt), voPrompts, false);
+    oCaps.AddIntegerRangeCapability(Path(kFeatSuspendMinutes), 0, 120);
+    oCaps.AddOptionsCapability(Path(kFeatSaveIds), Values({kSaveIdsOff, kSaveIdsOn}), false);
+    oCaps.AddOptionsCapability(Path(kFeatMaskUserId), Values({7661, 7660}), false);
+    oCaps.AddOptionsCapability(Path(kFeatMaskBillingId), Values({10326, 10325}), false);
+    oCaps.AddOptionsCapability(Path(kFeatMaskAccountId), Values({7671, 7670}), false);
+    oCaps.AddOptionsCapability(Path(kFeatAccountType), Values({7680, 7681, 7682}), false);
+    oCaps.AddOptionsCapability(Path(kFeatUserPasscodeEncryption), Values({8790, 8795}), false);
+    oCaps.AddOptionsCapability(Path(kFeatBillingPasscodeEncryption), Values({8790, 8795}), false);
+    oCaps.AddOptionsCapability(Path(kFeatUserIdEdit), Values({10095, 10096}), false);
+
+    Settings& oDefaults =
+        oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
+    oDefaults.SetOptionValue(Path(kFeatPrompt), Value(kPromptEveryJob));
+    oDefaults.SetOptionValue(Path(kFeatSaveIds), Value(kSaveIdsOn));
+    oDefaults.SetOptionValue(Path(kFeatMaskUserId), Value(7660));
+    oDefaults.SetOptionValue(Path(kFeatMaskBillingId), Value(10325));
+    oDefaults.SetOptionValue(Path(kFeatMaskAccountId), Value(7670));
+    oDefaults.SetOptionValue(Path(kFeatAccountType), Value(7680));
+    for (const auto& [fSupported, iFeature] :
+         {std::pair{fUserId, kFeatMaskUserIdEnable},
+          std::pair{fAccountId, kFeatMaskAccountIdEnable},
+          std::pair{fBillingId, kFeatMaskBillingIdEnable}, std::pair{fColor, kFeatCustomColor},
+          std::pair{fFaxOut, kFeatCustomFax}, std::pair{fFaxOut && fColor, kFeatCustomColorAndFax}})
+    {
+        if (fSupported)
+            oDefaults.SetBooleanValue(Path(iFeature), false);
+    }
+    oDefaults.SetIntegerValue(Path(kFeatSuspendMinutes), 0);
+    oDefaults.SetBooleanValue(Path(kFeatSuspendEnable), false);
+    for (const auto& [fSupported, iFeature] :
+         {std::pair{fUserId, kFeatUserId}, std::pair{fAccountId, kFeatAccountId},
+          std::pair{fUserPasscode, kFeatUserPasscode},
+          std::pair{fBillingPasscode, kFeatBillingPasscode}, std::pair{fBillingId, kFeatBillingId}})
+    {
+        if (fSupported)
+            oDefaults.SetStringValue(Path(iFeature), CVString());
+    }
+    for (const auto& [fSupported, iFrom, iTo] :
+         {std::tuple{fUserEncryption, kStdUserPasscodeEncryption, kFeatUserPasscodeEncryption},
+          std::tuple{fBillingEncryption, kStdBillingPasscodeEncryption,
+                     kFeatBillingPasscodeEncryption}})
+    {
+        ValueId oValue;
+        if (fSupported && oDefaults.GetOptionValue(Path(iFrom), oValue) == SETTING_SPECIFIED)
+            oDefaults.SetOptionValue(Path(iTo), oValue);
+    }
+    oDefaults.SetOptionValue(Path(kFeatUserIdEdit), Value(10095));
+}
+
+void JobAccountingVerticalFeature::UpdateCurrentSettings(FeatureServices& oServices)
+{
+    m_poFeatureServices = &oServices;
+}
+
+// ---------------------------------------------------------------------------
+// The remembered values
+
+void JobAccountingVerticalFeature::RecallAccountingIds(AccountingDialogData& oRecord) const
+{
+    DataCache oCache(m_hPrinter, kCacheSeed, true);
+    for (const auto& [pszName, psText] :
+         {std::pair{kLastUserId, &oRecord.sUserId}, std::pair{kLastAccountId, &oRecord.sAccountId},
+          std::pair{kLastBillingId, &oRecord.sBillingId},
+          std::pair{kLastUserPasscode, &oRecord.sUserPasscode},
+          std::pair{kLastBillingPasscode, &oRecord.sBillingPasscode}})
+    {
+        CVString sRemembered = RecallText(oCache, pszName);
+        if (!sRemembered.IsEmpty())
+        {
+            Wipe(*psText);
+            *psText = sRemembered;
+        }
+        Wipe(sRemembered);
+    }
+    if (oCache.DoesCacheExist(kLastAccountType, false))
+        oRecord.iAccountTypeIndex = oCache.GetCachedLongValue(kLastAccountType, 0, nullptr);
+}
+
+void JobAccountingVerticalFeature::RememberAccountingIds(const AccountingDialogData& oRecord) const
+{
+    DataCache oCache(m_hPrinter, kCacheSeed, true);
+    RememberText(oCache, kLastUserId, oRecord.sUserId);
+    RememberText(oCache, kLastAccountId, oRecord.sAccountId);
+    RememberText(oCache, kLastBillingId, oRecord.sBillingId);
+    RememberText(oCache, kLastUserPasscode, oRecord.sUserPasscode);
+    RememberText(oCache, kLastBillingPasscode, oRecord.sBillingPasscode);
+    oCache.SetCachedValue(kLastAccountType, static_cast<LONG>(oRecord.iAccountTypeIndex), false);
+}
+
+std::int64_t JobAccountingVerticalFeature::GetAccountingTimeStamp() const
+{
+    DataCache oCache(m_hPrinter, kCacheSeed, true);
+    ByteBuffer oBytes;
+    oCache.GetCachedBytesValue(kTimeStamp, oBytes, nullptr);
+    if (oBytes.size() < sizeof(std::int64_t))
+        return 0;
+    std::uint64_t uiValue = 0;
+    for (std::size_t i = 0; i < sizeof uiValue; ++i)
+        uiValue |= static_cast<std::uint64_t>(oBytes[i]) << (8 * i);
+    return static_cast<std::int64_t>(uiValue);
+}
+
+void JobAccountingVerticalFeature::SetAccountingTimeStamp(std::int64_t iSeconds) const
+{
+    DataCache oCache(m_hPrinter, kCacheSeed, true);
+    ByteBuffer oBytes;
+    const auto uiValue = static_cast<std::uint64_t>(iSeconds);
+    for (std::size_t i = 0; i < sizeof uiValue; ++i)
+        oBytes.push_back(static_cast<BYTE>(uiValue >> (8 * i)));
+    oCache.SetCachedValue(kTimeStamp, oBytes);
+}
+
+// ---------------------------------------------------------------------------
+// The print-time hook
+
+bool JobAccountingVerticalFeature::ShouldPromptForAccounting(std::int32_t iPromptOption,
+                                                             const AttributeBytesReader& oJob)
+{
+    if (iPromptOption == kPromptEveryJob)
+        return true;
+    if (iPromptOption == kPromptForColor || iPromptOption == kPromptForColorAndFax)
+    {
+        const bool fMonochrome =
+            oJob.GetOptionValueFromAttributeBytes(Id(kFeatColorEffects)) == kMonochromeEffects ||
+            oJob.GetOptionValueFromAttributeBytes(Id(kFeatColorMode)) == kMonochromeMode;
+        if (!fMonochrome)
+            return true;
+    }
+    if (iPromptOption == kPromptForFax || iPromptOption == kPromptForColorAndFax)
+        return oJob.GetOptionValueFromAttributeBytes(Id(kFeatJobType)) == kJobTypeFax;
+    return false;
+}
+
+bool JobAccountingVerticalFeature::ProcessJobAccounting(HDC hdc, const AttributeBytesReader& oJob,
+                                                        DWORD dwJobId, bool fMayPrompt)
+{
+    {
+        VirtualizedPDevJobDataMgr oJobData(hdc, m_hPrinter);
+        DWORD dwMark = 1;
+        if (!oJobData.GetJobDataDword(kDriverMadeContextItem, dwMark) || dwMark != 0)
+            return true;
+    }
+
+    Printer oPrinter(m_hPrinter);
+    const DeviceSettingsManager oSettings(oPrinter);
+    AttributeBytesIndexedList oInstalled;
+    const bool fInstalled =
+        oSettings.GetCollectionFromAttributeBytes(Id(kFeatInstalledOptions), oInstalled);
+    bool fSystemPresent = false;
+    std::int32_t iSystem =
+        fInstalled ? oInstalled.GetOptionValue(Id(kFeatSystem), &fSystemPresent) : kUnspecified;
+    bool fFdiPresent = false;
+    std::int32_t iFdi =
+        fInstalled ? oInstalled.GetOptionValue(Id(kFeatFdi), &fFdiPresent) : kFdiNotInstalled;
+    if (!fFdiPresent)
+        iFdi = kFdiNotInstalled;
+    bool fPromptPresent = false;
+    std::int32_t iPrompt =
+        oSettings.GetOptionValueFromAttributeBytes(Id(kFeatPrompt), &fPromptPresent);
+    DataCache oCache(m_hPrinter, kCacheSeed, true);
+    bool fEnterAtDevice = oCache.GetCachedBoolValue(kEnterAtDevice, true, nullptr);
+    // An unspecified value counts as absent.
+    if (!fSystemPresent || !fPromptPresent || iSystem == kSystemNone || iSystem == kUnspecified ||
+        iPrompt == kUnspecified)
+    {
+        iSystem = kSystemNone;
+        iPrompt = kPromptOff;
+    }
+
+    AccountingDialogData oRecord;
+    oRecord.iAccountingSystem = iSystem;
+    oRecord.iPromptOption = iPrompt;
+    const std::int32_t iSaveIds = oSettings.GetOptionValueFromAttributeBytes(Id(kFeatSaveIds));
+    oRecord.iSaveIdsOption = iSaveIds;
+    if (iSaveIds == kSaveIdsOn || iSaveIds == kSaveIdsOff)
+    {
+        oRecord.sUserId = oSettings.GetStringValueFromAttributeBytes(Id(kFeatUserId));
+        oRecord.sAccountId = oSettings.GetStringValueFromAttributeBytes(Id(kFeatAccountId));
+        oRecord.sBillingId = oSettings.GetStringValueFromAttributeBytes(Id(kFeatBillingId));
+        oRecord.sUserPasscode = oSettings.GetStringValueFromAttributeBytes(Id(kFeatUserPasscode));
+        oRecord.sBillingPasscode =
+            oSettings.GetStringValueFromAttributeBytes(Id(kFeatBillingPasscode));
+        bool fTypePresent = false;
+        const std::int32_t iType =
+            oSettings.GetOptionValueFromAttributeBytes(Id(kFeatAccountType), &fTypePresent);
+        if (fTypePresent && iType >= 7680 && iType <= 7682)
+            oRecord.iAccountTypeIndex = iType - 7680;
+        if (iSaveIds == kSaveIdsOn)
+            RecallAccountingIds(oRecord);
+    }
+
+    const std::int32_t iFamily =
+        m_poProductData != nullptr ? m_poProductData->GetControllerFamily() : kUnspecified;
+    const bool fKeepsFdi =
+        (iFamily == kFamilyMorvane || iFamily == kFamilyKestane || iFamily == kFamilySolgrid) &&
+        iSystem == kSystemStandard;
+    if (!fKeepsFdi)
+    {
+        iFdi = kFdiNotInstalled;
+        fEnterAtDevice = false;
+    }
+    oRecord.iFdiOption = iFdi;
+    oRecord.bEnterAtDevice = fEnterAtDevice;
+    oRecord.iMaskUserId = oSettings.GetOptionValueFromAttributeBytes(Id(kFeatMaskUserId));
+    oRecord.iMaskAccountId = oSettings.GetOptionValueFromAttributeBytes(Id(kFeatMaskAccountId));
+    oRecord.iMaskBillingId = oSettings.GetOptionValueFromAttributeBytes(Id(kFeatMaskBillingId));
+    switch (iFamily)
+    {
+        case kFamilyMorvane:
+            oRecord.iMaximumIdLength = 65;
+            oRecord.iControllerKind = 0;
+            oRecord.bLongIds = true;
+            break;
+        case kFamilyPendrix:
+            oRecord.iMaximumIdLength = 33;
+            oRecord.iControllerKind = 1;
+            break;
+        case kFamilyTullis:
+            oRecord.iMaximumIdLength = 33;
+            oRecord.iControllerKind = 2;
+            break;
+        case kFamilyKestane:
+        case kFamilySolgrid:
+            oRecord.iMaximumIdLength = 33;
+            oRecord.iControllerKind = 3;
+            oRecord.bLongIds = iSystem != kSystemNetwork;
+            break;
+        default:
+            break;
+    }
+
+    // The suspend window: inside it a user whose ids are saved is not asked
+    // again.
+    const bool fActive = iSystem != kSystemNone;
+    const std::int64_t iNow = m_fnClock();
+    const std::int32_t iMinutes =
+        oSettings.GetIntegerValueFromAttributeBytes(Id(kFeatSuspendMinutes));
+    const bool fSuspendEnabled =
+        oSettings.GetBooleanValueFromAttributeBytes(Id(kFeatSuspendEnable));
+    oRecord.bSuspendPromptEnabled = fSuspendEnabled;
+    const bool fShouldPrompt = iPrompt != kPromptOff && ShouldPromptForAccounting(iPrompt, oJob);
+    bool fDue = true;
+    if (fActive)
+    {
+        const std::int64_t iWindow = fSuspendEnabled ? static_cast<std::int64_t>(iMinutes) * 60 : 0;
+        if (iNow - GetAccountingTimeStamp() < iWindow && iPrompt != kPromptOff)
+            fDue = !fShouldPrompt || iSaveIds != kSaveIdsOn;
+    }
+    SetAccountingTimeStamp(fActive ? iNow : 0);
+    if (!fActive)
+    {
+        WipeRecord(oRecord);
+        return true;
+    }
+
+    if (fShouldPrompt && fMayPrompt && fDue)
+    {
+        TextResourceLoader::Initialize(m_hPrinter, false);
+        const HINSTANCE hModule =
+            m_fDialogModulesSet ? m_hDialogModule : platform::GetModuleHandle(u"qdui.dll");
+        const HINSTANCE hLanguage =
+            m_fDialogModulesSet ? m_hLanguage : TextResourceLoader::GetInstance();
+        if (!printtimedialogs::RunAccountingDialogThread(m_hPrinter, hModule, hLanguage,
+                                                         m_sHelpReference, &oRecord))
+        {
+            SetAccountingTimeStamp(0);
+            WipeRecord(oRecord);
+            return false;
+        }
+        SetAccountingTimeStamp(iNow);
+    }
+    if (iSaveIds == kSaveIdsOn || iSaveIds == kSaveIdsOff)
+        RememberAccountingIds(oRecord);
+    if (iFdi == kFdiInstalled)
+        oCache.SetCachedValue(kEnterAtDevice, oRecord.bEnterAtDevice, false);
+
+    ClientJobDataVerticalFeature oClientData(m_hPrinter, hdc, dwJobId);
+    for (const auto& [iId, psText] :
+         {std::pair{ClientJobParameter::kAccountingUserId, &oRecord.sUserId},
+          std::pair{ClientJobParameter::kAccountId, &oRecord.sAccountId},
+          std::pair{ClientJobParameter::kBillingId, &oRecord.sBillingId},
+          std::pair{ClientJobParameter::kUserIdPasscode, &oRecord.sUserPasscode},
+          std::pair{ClientJobParameter::kBillingIdPasscode, &oRecord.sBillingPasscode}})
+    {
+        if (!psText->IsEmpty())
+            oClientData.SetParameter(iId, *psText);
+    }
+    if (oRecord.iAccountTypeIndex >= 0)
+        oClientData.SetParameter(ClientJobParameter::kAccountTypeIndex,
+                                 static_cast<LONG>(oRecord.iAccountTypeIndex));
+    if (iFdi == kFdiInstalled)
+        oClientData.SetParameter(ClientJobParameter::kEnterAtDevice,
+                                 static_cast<LONG>(oRecord.bEnterAtDevice ? 1 : 0));
+    oClientData.CommitAdditions();
+    WipeRecord(oRecord);
+    return true;
+}

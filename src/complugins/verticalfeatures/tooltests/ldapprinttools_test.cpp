@@ -1,0 +1,242 @@
+// Directory-authenticated printing against slapd: the print-time hook logs
+// the user in through the login dialog as the directory decides a simple bind
+// (ldapwhoami), remembers only a real login and hands the name to the job.
+#include "complugins/velkorui/printtimedialogs_testsupport.h"
+#include "complugins/verticalfeatures/ldapprintverticalfeature.h"
+#include "complugins/verticalfeatures/printtimejob_testsupport.h"
+#include "environment/devicesettingsmanager.h"
+#include "environment/printer.h"
+#include "environment/user.h"
+#include "platform/paths/windowspath.h"
+#include "platform/registry/registryapi.h"
+#include "support/slapdserver.h"
+#include "support/toolrunner.h"
+#include "utilities/attributebytes/attributebytes.h"
+#include "utilities/attributebytes/attributebytesbooleanvalue.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesintegervalue.h"
+#include "utilities/attributebytes/attributebyteslistvalue.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesstringvalue.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
+#include "utilities/encryption/dataencrypter.h"
+#include "utilities/registry/registrykey.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+using printtimedialogs::testsupport::ObservingPresenter;
+using Feature = LDAPPrintVerticalFeature;
+
+slapdserver::DirectoryServer g_oServer;
+
+const char* const kUserDn = "uid=jsmith,ou=People,o=Example";
+
+std::string DirectoryData()
+{
+    return "dn: o=Example\nobjectClass: organization\no: Example\n\n"
+           "dn: ou=People,o=Example\nobjectClass: organizationalUnit\nou: People\n\n"
+           "dn: uid=jsmith,ou=People,o=Example\nobjectClass: inetOrgPerson\nuid: jsmith\n"
+           "cn: John Smith\nsn: Smith\nmail: jsmith@example.test\nuserPassword: pw-jsmith\n\n";
+}
+
+AttributeBytesFeatureId Id(int i)
+{
+    return AttributeBytesFeatureId(static_cast<WORD>(i));
+}
+
+class LdapPrintToolTest : public printtimejobtest::PrintTimeJobTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        g_oServer.Start({"o=Example", "", "", DirectoryData()});
+        s_hLanguage = platform::LoadLibrary(u"qdlang.dll");
+        ASSERT_NE(s_hLanguage, nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        g_oServer.Stop();
+        platform::FreeLibrary(s_hLanguage);
+    }
+    void SetUp() override
+    {
+        PrintTimeJobTest::SetUp();
+        Forget();
+        m_oFeature.SetPrinter(m_hPrinter);
+        m_oFeature.SetDialogModules(printtimedialogs::testsupport::ProgramModule(), s_hLanguage);
+        SetDeviceSettings(389);
+    }
+    void TearDown() override
+    {
+        Forget();
+        PrintTimeJobTest::TearDown();
+    }
+    static void Forget()
+    {
+        User().DeleteUserDataInRegistry(Feature::kStoreKey, Feature::kStoreValue, true);
+    }
+    void SetDeviceSettings(int iBackupPort)
+    {
+        Printer oPrinter(u"Office", true);
+        DeviceSettingsManager oSettings(oPrinter);
+        AttributeBytesIndexedList& oList = oSettings.GetAttributeBytesIndexedListRef();
+        AttributeBytesRawList oServer;
+        for (const auto& [i, psz] :
+             {std::pair{388, u"127.0.0.1"}, std::pair{390, u""}, std::pair{394, u"o=Example"},
+              std::pair{395, u"uid"}, std::pair{397, u"mail"}})
+            oServer.AddAttributeBytes(
+                AttributeBytes(Id(i), AttributeBytesStringValue(CVString(psz))));
+        oServer.AddAttributeBytes(
+            AttributeBytes(Id(389), AttributeBytesIntegerValue(g_oServer.m_iPlainPort)));
+        oServer.AddAttributeBytes(AttributeBytes(Id(391), AttributeBytesIntegerValue(iBackupPort)));
+        oList.SetAttributeBytes(Id(1030), AttributeBytesListValue(1, oServer));
+        oList.SetAttributeBytes(Id(1029), AttributeBytesBooleanValue(true));
+        oList.SetAttributeBytes(Id(1045), AttributeBytesOptionValue(AttributeBytesValueId(11018)));
+        oList.SetAttributeBytes(Id(1027), AttributeBytesOptionValue(AttributeBytesValueId(10996)));
+        oList.SetAttributeBytes(Id(1028), AttributeBytesOptionValue(AttributeBytesValueId(10962)));
+        ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
+    }
+    void NewJob()
+    {
+        const platform::DOCINFOW oInfo{sizeof oInfo, u"doc", nullptr, nullptr, 0};
+        const int iJob = platform::StartDocW(m_hdc, &oInfo);
+        ASSERT_GT(iJob, 0);
+        m_dwJob = static_cast<DWORD>(iJob);
+    }
+    /// The remembered login, when there is a valid one.
+    static bool Remembered(Feature::LoginState& oState)
+    {
+        const ByteBuffer oStored = User().GetUserDataBytesFromRegistry(
+            Feature::kStoreKey, Feature::kStoreValue, ByteBuffer(), true, false);
+        if (oStored.empty())
+            return false;
+        const DataEncrypter oEncrypter;
+        return Feature::DecodeLoginState(DataEncrypter::DecryptBytes(oStored), oState);
+    }
+    /// What the directory itself answers to a simple bind.
+    static bool DirectoryAccepts(const std::string& sPassword)
+    {
+        return toolrunner::RunTool("ldapwhoami -x -H " + g_oServer.GetPlainUrl() + " -D " +
+                                   toolrunner::Quoted(kUserDn) + " -w " +
+                                   toolrunner::Quoted(sPassword))
+                   .iExitCode == 0;
+    }
+
+    static inline HINSTANCE s_hLanguage = nullptr;
+    Feature m_oFeature;
+};
+
+std::string Login(const std::string& sPassword)
+{
+    return "1027.1021 type jsmith@example.test\n1027.1017 type " + sPassword + "\n1027.1 press\n";
+}
+
+}  // namespace
+
+TEST_F(LdapPrintToolTest, TheLoginIsRememberedOnlyWhenTheDirectoryAcceptsThePassword)
+{
+    for (const std::string sPassword : {"pw-jsmith", "not-it"})
+    {
+        SCOPED_TRACE(sPassword);
+        Forget();
+        NewJob();
+        const bool fAccepted = DirectoryAccepts(sPassword);
+        ObservingPresenter oPresenter(Login(sPassword));
+        EXPECT_EQ(m_oFeature.AuthenticateForJob(m_hdc, m_dwJob, true), fAccepted);
+        ASSERT_NE(oPresenter.Shown(1027, 1021), nullptr);
+        bool fSent = false;
+        const std::u16string sSent = ClientString(51, &fSent);
+        EXPECT_EQ(fSent, fAccepted);
+        Feature::LoginState oState;
+        EXPECT_EQ(Remembered(oState), fAccepted);
+        if (fAccepted)
+        {
+            EXPECT_EQ(sSent, u"jsmith@example.test");
+            EXPECT_EQ(std::u16string(oState.sUserName.GetView()), u"jsmith@example.test");
+            // Nothing of the password in the job or the remembered block.
+            EXPECT_EQ(ClientRecord().find(u"pw-jsmith"), std::u16string::npos);
+        }
+    }
+    EXPECT_TRUE(DirectoryAccepts("pw-jsmith"));
+    EXPECT_FALSE(DirectoryAccepts("not-it"));
+}
+
+TEST_F(LdapPrintToolTest, ARememberedLoginServesTheNextJobUntilTheConfigurationChanges)
+{
+    {
+        ObservingPresenter oPresenter(Login("pw-jsmith"));
+        ASSERT_TRUE(m_oFeature.AuthenticateForJob(m_hdc, m_dwJob, true));
+    }
+    {
+        // The next job: no dialog, the same name.
+        NewJob();
+        ObservingPresenter oNobody("", false);
+        EXPECT_TRUE(m_oFeature.AuthenticateForJob(m_hdc, m_dwJob, true));
+        EXPECT_EQ(ClientString(51), u"jsmith@example.test");
+    }
+    {
+        // Another backup port: the user must log in again.
+        SetDeviceSettings(3389);
+        NewJob();
+        ObservingPresenter oPresenter(Login("pw-jsmith"));
+        EXPECT_TRUE(m_oFeature.AuthenticateForJob(m_hdc, m_dwJob, true));
+        EXPECT_NE(oPresenter.Shown(1027, 1021), nullptr);
+        EXPECT_EQ(ClientString(51), u"jsmith@example.test");
+    }
+}
+
+TEST_F(LdapPrintToolTest, APresenterThatCannotShowStopsTheJobAndStoresNothing)
+{
+    ObservingPresenter oNobody("", false);
+    EXPECT_FALSE(m_oFeature.AuthenticateForJob(m_hdc, m_dwJob, true));
+    bool fSent = true;
+    ClientString(51, &fSent);
+    EXPECT_FALSE(fSent);
+    Feature::LoginState oState;
+    EXPECT_FALSE(Remembered(oState));
+}
+
+TEST_F(LdapPrintToolTest, TheTraceLogNamesTheUserAndNeverThePassword)
+{
+    RegistryKey oRoot(HKEY_CURRENT_USER, false);
+    RegistryKey oLogging = RegistryKey::CreateRegistryKey(
+        oRoot, u"Software\\Velkor\\PrinterDriver\\V5.0\\Logging", platform::KEY_ALL_ACCESS, false);
+    oLogging.SetBooleanValue(u"LDAP", true);
+    std::filesystem::path oLog;
+    ASSERT_EQ(platform::MapWindowsPath(platform::GetTempPath() + u"LDAPTraceLog.txt", oLog),
+              ERROR_SUCCESS);
+    std::filesystem::remove(oLog);
+    {
+        ObservingPresenter oPresenter(Login("pw-jsmith"));
+        ASSERT_TRUE(m_oFeature.AuthenticateForJob(m_hdc, m_dwJob, true));
+    }
+    oLogging.DeleteValue(u"LDAP");
+    std::ifstream oFile(oLog, std::ios::binary);
+    const std::string sLog((std::istreambuf_iterator<char>(oFile)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(sLog.find("Name of user being persisted from LDAP is jsmith@example.test\r\n"),
+              std::string::npos)
+        << sLog;
+    EXPECT_EQ(sLog.find("pw-jsmith"), std::string::npos);
+    // Nor does the job's client job data or the remembered block in the clear.
+    EXPECT_EQ(ClientRecord().find(u"pw-jsmith"), std::u16string::npos);
+    const ByteBuffer oStored = User().GetUserDataBytesFromRegistry(
+        Feature::kStoreKey, Feature::kStoreValue, ByteBuffer(), true, false);
+    const DataEncrypter oEncrypter;
+    const ByteBuffer oPlain = DataEncrypter::DecryptBytes(oStored);
+    std::u16string sPlain;
+    for (std::size_t i = 0; i + 1 < oPlain.size(); i += 2)
+        sPlain.push_back(static_cast<char16_t>(oPlain[i] | (oPlain[i + 1] << 8)));
+    EXPECT_EQ(sPlain.find(u"pw-jsmith"), std::u16string::npos);
+    EXPECT_NE(sPlain.find(u"jsmith@example.test"), std::u16string::npos);
+}
