@@ -517,6 +517,19 @@ int SyntaxOf(const FeatureIdWithContext& oPath)
 
 }  // namespace
 
+HRESULT VelkorPrintDriverApiHandler::ResolveSupportedKeyword(const CVString& sKeyword,
+                                                             FeatureServices*& rpoServices,
+                                                             FeatureIdWithContext& roPath)
+{
+    if (const HRESULT hr = GetFeatureServices(rpoServices); FAILED(hr))
+        return hr;
+    if (!ToPath(sKeyword, roPath))
+        return SettingsApiResult::kUnknownKeyword;
+    if (!rpoServices->IsFeatureSupported(roPath, true))
+        return SettingsApiResult::kNotSupported;
+    return S_OK;
+}
+
 HRESULT VelkorPrintDriverApiHandler::DoGetString(const WCHAR* pszKeyword, const WCHAR** ppszValue,
                                                  BYTE* pbSpecified)
 {
@@ -573,13 +586,9 @@ HRESULT VelkorPrintDriverApiHandler::DoSetString(const WCHAR* pszKeyword, const 
     if (AttributeStringConverter().IsHelperAttribute(sKeyword))
         return SettingsApiResult::kUnknownKeyword;
     FeatureServices* poServices = nullptr;
-    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
-        return hr;
     FeatureIdWithContext oPath;
-    if (!ToPath(sKeyword, oPath))
-        return SettingsApiResult::kUnknownKeyword;
-    if (!poServices->IsFeatureSupported(oPath, true))
-        return SettingsApiResult::kNotSupported;
+    if (const HRESULT hr = ResolveSupportedKeyword(sKeyword, poServices, oPath); FAILED(hr))
+        return hr;
     const CVString sValue(pszValue);
     switch (SyntaxOf(oPath))
     {
@@ -615,13 +624,10 @@ HRESULT VelkorPrintDriverApiHandler::DoGetInt(const WCHAR* pszKeyword, std::int3
     if (pszKeyword == nullptr || piValue == nullptr || pbSpecified == nullptr)
         return E_FAIL;
     FeatureServices* poServices = nullptr;
-    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
-        return hr;
     FeatureIdWithContext oPath;
-    if (!ToPath(CVString(pszKeyword), oPath))
-        return SettingsApiResult::kUnknownKeyword;
-    if (!poServices->IsFeatureSupported(oPath, true))
-        return SettingsApiResult::kNotSupported;
+    if (const HRESULT hr = ResolveSupportedKeyword(CVString(pszKeyword), poServices, oPath);
+        FAILED(hr))
+        return hr;
     if (SyntaxOf(oPath) != AVTE_INTEGER)
         return SettingsApiResult::kTypeMismatch;
     if (IsProtected(oPath))
@@ -641,13 +647,10 @@ HRESULT VelkorPrintDriverApiHandler::DoSetInt(const WCHAR* pszKeyword, std::int3
     if (pszKeyword == nullptr)
         return E_FAIL;
     FeatureServices* poServices = nullptr;
-    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
-        return hr;
     FeatureIdWithContext oPath;
-    if (!ToPath(CVString(pszKeyword), oPath))
-        return SettingsApiResult::kUnknownKeyword;
-    if (!poServices->IsFeatureSupported(oPath, true))
-        return SettingsApiResult::kNotSupported;
+    if (const HRESULT hr = ResolveSupportedKeyword(CVString(pszKeyword), poServices, oPath);
+        FAILED(hr))
+        return hr;
     if (SyntaxOf(oPath) != AVTE_INTEGER)
         return SettingsApiResult::kTypeMismatch;
     std::unique_ptr<IntegerFeatureRef> poFeature = poServices->GetIntegerFeature(oPath);
@@ -669,13 +672,10 @@ HRESULT VelkorPrintDriverApiHandler::DoGetBoolean(const WCHAR* pszKeyword, BYTE*
     if (pszKeyword == nullptr || pbValue == nullptr || pbSpecified == nullptr)
         return E_FAIL;
     FeatureServices* poServices = nullptr;
-    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
-        return hr;
     FeatureIdWithContext oPath;
-    if (!ToPath(CVString(pszKeyword), oPath))
-        return SettingsApiResult::kUnknownKeyword;
-    if (!poServices->IsFeatureSupported(oPath, true))
-        return SettingsApiResult::kNotSupported;
+    if (const HRESULT hr = ResolveSupportedKeyword(CVString(pszKeyword), poServices, oPath);
+        FAILED(hr))
+        return hr;
     bool fValue = false;
     const bool fSpecified = poServices->GetBooleanFeature(oPath)->GetValue(
         fValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
@@ -691,13 +691,10 @@ HRESULT VelkorPrintDriverApiHandler::DoSetBoolean(const WCHAR* pszKeyword, BOOL 
     if (pszKeyword == nullptr)
         return E_FAIL;
     FeatureServices* poServices = nullptr;
-    if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
-        return hr;
     FeatureIdWithContext oPath;
-    if (!ToPath(CVString(pszKeyword), oPath))
-        return SettingsApiResult::kUnknownKeyword;
-    if (!poServices->IsFeatureSupported(oPath, true))
-        return SettingsApiResult::kNotSupported;
+    if (const HRESULT hr = ResolveSupportedKeyword(CVString(pszKeyword), poServices, oPath);
+        FAILED(hr))
+        return hr;
     poServices->GetBooleanFeature(oPath)->SetValue(fValue != 0);
     return S_OK;
 }

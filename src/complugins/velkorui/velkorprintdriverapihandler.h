@@ -297,6 +297,11 @@ private:
     FeatureServices* LoadDataModel();
     /// A keyword's feature path through the converter; false for an unknown one.
     bool ToPath(const CVString& sKeyword, FeatureIdWithContext& oPath) const;
+    /// The session's feature services and the keyword's path, checked in the
+    /// order the keyword operations share: the data model, a keyword the
+    /// converter knows, a feature the printer supports.
+    HRESULT ResolveSupportedKeyword(const CVString& sKeyword, FeatureServices*& rpoServices,
+                                    FeatureIdWithContext& roPath);
     /// Whether the path names a value that is never read back.
     static bool IsProtected(const FeatureIdWithContext& oPath);
     /// A copy kept until the object is destroyed.
