@@ -56,6 +56,33 @@ CVString PreferencesKeyOf(const CVString& sPrinter, HANDLE hPrinter)
            u"\\FaxPreferences";
 }
 
+/// The value name under "FaxPreferences" of a preference feature; null for
+/// any other feature.
+const char16_t* PreferenceValueName(int iFeature)
+{
+    switch (iFeature)
+    {
+        case kFeatFirstTime:
+            return u"FirstTime";
+        case kFeatAddDuplicatePrompt:
+            return u"AddDupRecPrompt";
+        case kFeatRemovePrompt:
+            return u"RemoveRecPrompt";
+        case kFeatPersistRecipients:
+            return u"PersistRecipients";
+        case kFeatPersistNotes:
+            return u"PersistCoversheetNotes";
+        case kFeatPersistEmail:
+            return u"PersistConfirmationEmail";
+        case kFeatSharedPhonebook:
+            return u"SharedPhonebook";
+        case kFeatDefaultPhonebookOptions:
+            return u"DefaultPhonebookOptions";
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 CVString LanFaxVerticalFeature::GetPreferencesKey() const
@@ -71,36 +98,9 @@ void LanFaxVerticalFeature::StoreFaxPreference(int iFeature, int iKind,
 {
     if (!m_fCanWriteUserRegistry || m_poFeatureServices == nullptr || m_sPrinterName.IsEmpty())
         return;
-    const char16_t* pszName = nullptr;
-    switch (iFeature)
-    {
-        case kFeatFirstTime:
-            pszName = u"FirstTime";
-            break;
-        case kFeatAddDuplicatePrompt:
-            pszName = u"AddDupRecPrompt";
-            break;
-        case kFeatRemovePrompt:
-            pszName = u"RemoveRecPrompt";
-            break;
-        case kFeatPersistRecipients:
-            pszName = u"PersistRecipients";
-            break;
-        case kFeatPersistNotes:
-            pszName = u"PersistCoversheetNotes";
-            break;
-        case kFeatPersistEmail:
-            pszName = u"PersistConfirmationEmail";
-            break;
-        case kFeatSharedPhonebook:
-            pszName = u"SharedPhonebook";
-            break;
-        case kFeatDefaultPhonebookOptions:
-            pszName = u"DefaultPhonebookOptions";
-            break;
-        default:
-            return;
-    }
+    const char16_t* pszName = PreferenceValueName(iFeature);
+    if (pszName == nullptr)
+        return;
     FeatureIdWithContext oPath = oParent;
     if (oParent.GetFeatureId().GetFeatureEnum() ==
         FeatureIdWithContext().GetFeatureId().GetFeatureEnum())
@@ -142,30 +142,11 @@ void LanFaxVerticalFeature::StoreFaxPreference(int iFeature, int iKind,
 bool LanFaxVerticalFeature::GetFaxPreference(int iFeature, bool& fOut, bool fDefault) const
 {
     fOut = fDefault;
-    const char16_t* pszName = nullptr;
-    switch (iFeature)
-    {
-        case kFeatFirstTime:
-            pszName = u"FirstTime";
-            break;
-        case kFeatAddDuplicatePrompt:
-            pszName = u"AddDupRecPrompt";
-            break;
-        case kFeatRemovePrompt:
-            pszName = u"RemoveRecPrompt";
-            break;
-        case kFeatPersistRecipients:
-            pszName = u"PersistRecipients";
-            break;
-        case kFeatPersistNotes:
-            pszName = u"PersistCoversheetNotes";
-            break;
-        case kFeatPersistEmail:
-            pszName = u"PersistConfirmationEmail";
-            break;
-        default:
-            return false;
-    }
+    // The phonebook choices are texts and have readers of their own.
+    const char16_t* pszName = PreferenceValueName(iFeature);
+    if (pszName == nullptr || iFeature == kFeatSharedPhonebook ||
+        iFeature == kFeatDefaultPhonebookOptions)
+        return false;
     if (m_sPrinterName.IsEmpty())
         return false;
     try
