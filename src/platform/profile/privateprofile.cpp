@@ -158,13 +158,18 @@ std::shared_ptr<const Lines> ReadLines(std::u16string_view sFile)
 }
 
 // The lines for a change: false when the file exists but cannot be read, so
-// that it is never overwritten.
+// that it is never overwritten. A copy of the last parsed lines serves while
+// the file's bytes are the same. Called under ProfileMutex.
 bool ReadLinesForChange(std::u16string_view sFile, Lines& vLines)
 {
     std::string sBytes;
     if (ReadFileBytes(sFile, sBytes))
     {
-        vLines = ParseLines(sBytes);
+        const ParsedFile& oLast = LastParsedFile();
+        if (oLast.poLines != nullptr && oLast.sFile == sFile && oLast.sBytes == sBytes)
+            vLines = *oLast.poLines;
+        else
+            vLines = ParseLines(sBytes);
         return true;
     }
     DWORD dwAttributes = 0;
