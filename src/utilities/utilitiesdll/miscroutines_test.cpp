@@ -544,6 +544,19 @@ protected:
         return iCount;
     }
 
+    /// The count once it is `iExpected`, or after five seconds: a process
+    /// killed without waiting (time-out 0) is listed until it has gone.
+    int CountRunningOnceSettled(int iExpected) const
+    {
+        int iCount = CountRunning();
+        for (int i = 0; i < 500 && iCount != iExpected; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            iCount = CountRunning();
+        }
+        return iCount;
+    }
+
     CVString m_sName;
     CVString m_sNapper;
     MiscRoutines m_oRoutines;
@@ -599,9 +612,10 @@ TEST_F(MiscRoutinesProcessTest, AllInstancesStopsAfterFortyNinePasses)
         StartNapper();
     ASSERT_EQ(CountRunning(), 52);
     EXPECT_EQ(m_oRoutines.VlkKillProcess(m_sName, 0, true, true), 2);
-    EXPECT_EQ(CountRunning(), 52 - MiscRoutines::s_iMaxKillPasses);
+    EXPECT_EQ(CountRunningOnceSettled(52 - MiscRoutines::s_iMaxKillPasses),
+              52 - MiscRoutines::s_iMaxKillPasses);
     EXPECT_EQ(m_oRoutines.VlkKillProcess(m_sName, 0, true, true), 2);
-    EXPECT_EQ(CountRunning(), 0);
+    EXPECT_EQ(CountRunningOnceSettled(0), 0);
 }
 
 TEST_F(MiscRoutinesProcessTest, AnotherUsersProcessOfTheNameIsNeverTouched)
