@@ -641,6 +641,7 @@ TEST(CVStringTest, CopiesTravelBetweenThreads)
     // once leave the buffer with exactly the owner's count.
     const CVString sShared(u"shared between threads");
     std::vector<std::thread> vThreads;
+    vThreads.reserve(4);
     for (int t = 0; t < 4; ++t)
     {
         vThreads.emplace_back(

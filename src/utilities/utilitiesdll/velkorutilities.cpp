@@ -61,7 +61,7 @@ CVString SafeFormatStringV(const char* pszFormat, CVStringFormatArgs oArgs) noex
 
 CVString SafeFormatString(const char16_t* pszFormat, CVStringFormatArgs& oArgs) noexcept
 {
-    const CVString sResult = SafeFormatStringV(pszFormat, oArgs);
+    CVString sResult = SafeFormatStringV(pszFormat, oArgs);
     oArgs = CVStringFormatArgs();
     return sResult;
 }
@@ -79,7 +79,7 @@ CVString formatStringV(const char* pszFormat, CVStringFormatArgs oArgs)
 
 CVString formatString(const char16_t* pszFormat, CVStringFormatArgs& oArgs)
 {
-    const CVString sResult = FormatToString(pszFormat, oArgs);
+    CVString sResult = FormatToString(pszFormat, oArgs);
     oArgs = CVStringFormatArgs();
     return sResult;
 }
