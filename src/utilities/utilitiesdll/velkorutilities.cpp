@@ -279,7 +279,7 @@ int ReplaceAllOccurrencesOfAnsiStringAndAppendToByteBuffer(const char* pszText, 
     {
         std::memcpy(pbOut, pbText + nFrom, nAt - nFrom);
         pbOut += nAt - nFrom;
-        std::memcpy(pbOut, pszReplacement, nReplacement);
+        std::copy_n(pszReplacement, nReplacement, pbOut);
         pbOut += nReplacement;
         nFrom = nAt + nFind;
     }
