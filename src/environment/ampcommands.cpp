@@ -10,7 +10,7 @@
 namespace
 {
 
-#define QD_AMP_COMMAND(name, value, escape, kind) {u"" name, value, escape != 0, kind},
+#define QD_AMP_COMMAND(name, value, escape, kind) {u"" name, value, (escape) != 0, kind},
 constexpr ProductData::AMPCMD s_aCommands[] = {
 #include "environment/ampcommands.def"
 };

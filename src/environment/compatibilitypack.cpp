@@ -311,7 +311,7 @@ CVString ProductData::GetDCPServerRootPath(const CVString& sServer)
     const int i = Upper(sLocal).Find(u"DRIVERS");
     if (i < 0)
         return CVString();
-    const CVString sFirst = sServer + u"\\print$" + sLocal.Mid(i + 7);
+    CVString sFirst = sServer + u"\\print$" + sLocal.Mid(i + 7);
     if (FolderExists(sFirst))
         return sFirst;
     const char16_t* pszOwn = nullptr;

@@ -488,7 +488,7 @@ CVString PrintDriver::GetPrinterDriverDirectoryRoot(const CVString& sServerName)
                                             static_cast<DWORD>(vbBuffer.size()),
                                             &cbNeeded) != ERROR_SUCCESS)
         return CVString();
-    const CVString sRoot = StringOfBytes(vbBuffer) + u"\\3";
+    CVString sRoot = StringOfBytes(vbBuffer) + u"\\3";
     if (fLocal)
         s_sLocalRoot = sRoot;
     return sRoot;

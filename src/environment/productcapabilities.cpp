@@ -72,11 +72,11 @@ bool ProductData::IsDriverCollationSupported()
     return GetInfo(InfoDriverCollation, s) && Lower(s) == u"yes";
 }
 
-#define QD_YES_FIRST(Function, Key, Missing)            \
-    bool ProductData::Function()                        \
-    {                                                   \
-        CVString s;                                     \
-        return GetInfo(Key, s) ? YesFirst(s) : Missing; \
+#define QD_YES_FIRST(Function, Key, Missing)              \
+    bool ProductData::Function()                          \
+    {                                                     \
+        CVString s;                                       \
+        return GetInfo(Key, s) ? YesFirst(s) : (Missing); \
     }
 QD_YES_FIRST(UsesSamsungAPI, InfoUsesSamsungApi, false)
 QD_YES_FIRST(DoesPCLSupport4MMMargins, InfoPcl4MmMargins, false)

@@ -178,7 +178,7 @@ ProductData::ProductData()
     m_oPrinter.SetPrinterHandle(INVALID_HANDLE_VALUE, false);
 }
 
-ProductData::ProductData(void* hPrinter, const CVString& sModel, _ModelType eType,
+ProductData::ProductData(void* hPrinter, const CVString& sModel, ModelTypeEnum eType,
                          const CVString& sFallbackModel)
     : ProductData()
 {
@@ -196,7 +196,7 @@ ProductData& ProductData::operator=(const ProductData& oOther)
     return *this;
 }
 
-bool ProductData::Initialize(void* hPrinter, const CVString& sModel, _ModelType eType,
+bool ProductData::Initialize(void* hPrinter, const CVString& sModel, ModelTypeEnum eType,
                              const CVString& sFallbackModel)
 {
     OwnedCriticalResource oLock(GetCriticalStaticResource(), __FILE__, __LINE__, false);

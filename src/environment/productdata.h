@@ -31,7 +31,7 @@ class QDSUPPORT_API ProductData
 {
 public:
     /// How `Initialize` identifies the model; passed by callers, never renumber.
-    enum _ModelType : std::int32_t
+    enum ModelTypeEnum : std::int32_t
     {
         ProductIdGiven = 0,
         ModelName = 1,
@@ -153,14 +153,14 @@ public:
     static constexpr const char16_t* s_pszUniversalDriverProductCode = u"VUPD";
 
     ProductData();
-    ProductData(void* hPrinter, const CVString& sModel, _ModelType eType,
+    ProductData(void* hPrinter, const CVString& sModel, ModelTypeEnum eType,
                 const CVString& sFallbackModel);
     virtual ~ProductData();
     ProductData(const ProductData&) = delete;
     ProductData& operator=(const ProductData& oOther);
 
     // --- identity, initialisation and folders ----------------------------------
-    bool Initialize(void* hPrinter, const CVString& sModel, _ModelType eType,
+    bool Initialize(void* hPrinter, const CVString& sModel, ModelTypeEnum eType,
                     const CVString& sFallbackModel);
     bool IsInitialized() const { return m_fInitialized; }
     bool IsValidated() const { return m_fValidated; }
@@ -331,7 +331,7 @@ private:
     Printer m_oPrinter;
     CVString m_sProductUniqueId;
     CVString m_sProductDataFolderName;
-    _ModelType m_eModelType = ProductIdGiven;
+    ModelTypeEnum m_eModelType = ProductIdGiven;
     bool m_fPrinterIsLocal = false;
     bool m_fInitialized = false;
     bool m_fValidated = false;

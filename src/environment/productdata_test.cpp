@@ -191,7 +191,7 @@ TEST_F(ProductDataTest, ModelsAreIdentifiedByEachModelType)
     const struct
     {
         const char* pszCase;
-        ProductData::_ModelType eType;
+        ProductData::ModelTypeEnum eType;
         const char16_t* pszModel;
         bool fValidated;
         const char16_t* pszProductId;
@@ -272,6 +272,7 @@ TEST_F(ProductDataTest, TheMappingListComesBackFromThePrintersCopy)
     std::set<CVString> setModels{CVString(u"Velkor WPD Old")};
     oData.EnumerateInstalledDriverModels(setModels, ProductData::s_uiPdlPdf);
     std::vector<std::u16string> vs;
+    vs.reserve(setModels.size());
     for (const auto& sModel : setModels)
         vs.push_back(Text(sModel));
     EXPECT_EQ(vs, (std::vector<std::u16string>{u"Velkor Alpha 500", u"Velkor Alpha 600 "}));

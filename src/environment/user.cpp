@@ -191,8 +191,7 @@ CVString User::GetCurrentUsersLowIntegrityFolderPath(bool fCreate)
     const CVString sBase = BaseLowIntegrityFolder();
     if (fCreate && !FolderExists(sBase))
         CreateBaseLowIntegrityFolderPathAndSetAccessControl();
-    const CVString sFolder =
-        sBase + ResourceAccessControl::CreateRegKeyNameBasedOnThreadOwner() + u"\\";
+    CVString sFolder = sBase + ResourceAccessControl::CreateRegKeyNameBasedOnThreadOwner() + u"\\";
     if (fCreate)
         OperatingSystem::CreateDirectoryW(sFolder);
     return sFolder;
@@ -567,7 +566,7 @@ CVString User::GetTempFileNameW()
         return CVString();
     for (int iTry = 0; iTry < 100; ++iTry)
     {
-        const CVString sCandidate =
+        CVString sCandidate =
             OperatingSystem::GetTempFileNameW(CVString(std::u16string_view(sFolder)), u"OBT", 0);
         platform::File oFile;
         const LSTATUS lStatus = platform::File::OpenNoFollow(

@@ -3,6 +3,7 @@
 // callers branch on and that stored data and peers rely on.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -36,12 +37,21 @@ using HKEY = void*;
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
+/// The handle that stands for a number. Handle constants and the handles that
+/// the platform's tables hand out are numbers by contract: they are compared,
+/// stored and passed back, never dereferenced, so the handle carries the
+/// number's bits and no address.
+template <class THandle = HANDLE>
+inline THandle HandleFromValue(std::intptr_t iValue) noexcept
+{
+    static_assert(sizeof(THandle) == sizeof(std::intptr_t));
+    return std::bit_cast<THandle>(iValue);
+}
+
 /// Handle value that means "no handle" for files, events and printers. The
 /// handle constants are the fixed numbers that Windows gives them; they are
 /// compared, never dereferenced.
-// NOLINTBEGIN(performance-no-int-to-ptr)
-inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
-// NOLINTEND(performance-no-int-to-ptr)
+inline HANDLE const INVALID_HANDLE_VALUE = HandleFromValue(-1);
 
 /// A globally unique identifier, laid out as Windows lays it out in memory.
 struct GUID
@@ -193,16 +203,10 @@ inline constexpr DWORD REG_QWORD = 11;
 // Predefined registry roots (the 64-bit forms of the sign-extended numbers) and
 // the registry's own status codes; masks and options are in platform/registry.
 using REGSAM = DWORD;
-// NOLINTBEGIN(performance-no-int-to-ptr): fixed numbers, compared, never dereferenced
-inline HKEY const HKEY_CLASSES_ROOT =
-    reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000000u)));
-inline HKEY const HKEY_CURRENT_USER =
-    reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000001u)));
-inline HKEY const HKEY_LOCAL_MACHINE =
-    reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000002u)));
-inline HKEY const HKEY_USERS =
-    reinterpret_cast<HKEY>(static_cast<std::intptr_t>(static_cast<LONG>(0x80000003u)));
-// NOLINTEND(performance-no-int-to-ptr)
+inline HKEY const HKEY_CLASSES_ROOT = HandleFromValue<HKEY>(static_cast<LONG>(0x80000000u));
+inline HKEY const HKEY_CURRENT_USER = HandleFromValue<HKEY>(static_cast<LONG>(0x80000001u));
+inline HKEY const HKEY_LOCAL_MACHINE = HandleFromValue<HKEY>(static_cast<LONG>(0x80000002u));
+inline HKEY const HKEY_USERS = HandleFromValue<HKEY>(static_cast<LONG>(0x80000003u));
 inline constexpr LSTATUS ERROR_INVALID_DATA = 13;
 inline constexpr LSTATUS ERROR_INTERNAL_ERROR = 1359;
 inline constexpr LSTATUS ERROR_BAD_PATHNAME = 161;

@@ -85,6 +85,7 @@ public:
                           std::vector<DirectoryRow>& voRows) override
     {
         std::vector<std::string> vsNames;
+        vsNames.reserve(vsAttributes.size());
         for (const CVString& s : vsAttributes)
             vsNames.push_back(Narrow(s));
         LDAPMessage* pResult = nullptr;
@@ -131,6 +132,7 @@ private:
                    const std::vector<std::string>& vsNames, LDAPMessage*& pResult) const
     {
         std::vector<char*> vpszNames;
+        vpszNames.reserve(vsNames.size() + 1);
         for (const std::string& s : vsNames)
             vpszNames.push_back(const_cast<char*>(s.c_str()));
         vpszNames.push_back(nullptr);

@@ -398,7 +398,7 @@ bool CabinetCompressorImpl::DoFlushCabinet()
         PutU16(pb + 10, oFile.wDate);
         PutU16(pb + 12, oFile.wTime);
         PutU16(pb + 14, oFile.wAttributes);
-        std::memcpy(pb + kFileEntrySize, oFile.sName.data(), oFile.sName.size());
+        std::memcpy(pb + kFileEntrySize, oFile.sName.c_str(), oFile.sName.size() + 1);
         pb += kFileEntrySize + oFile.sName.size() + 1;
     }
 

@@ -115,7 +115,7 @@ protected:
         CabinetError oError;
         const Bytes vbCabinet = MakeCabinet(vInputs, oError);
         EXPECT_FALSE(vbCabinet.empty());
-        const std::u16string sPath = kFolder + u"\\test.cab";
+        std::u16string sPath = kFolder + u"\\test.cab";
         WriteWindowsFile(sPath, vbCabinet);
         return sPath;
     }
@@ -231,7 +231,7 @@ Bytes LzxCabinet(const std::string& sName, const Bytes& vbData)
     Bytes vbBlock(4 + 12);
     PutU16(vbBlock.data(), static_cast<std::uint16_t>((3u << 12) | ((cb >> 12) & 0x0FFF)));
     PutU16(vbBlock.data() + 2, static_cast<std::uint16_t>((cb & 0x0FFF) << 4));
-    for (int i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i)
         PutU32(vbBlock.data() + 4 + 4 * i, 1);
     vbBlock.insert(vbBlock.end(), vbData.begin(), vbData.end());
     if (cb % 2 != 0)

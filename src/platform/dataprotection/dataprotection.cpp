@@ -270,11 +270,11 @@ BOOL CryptUnprotectData(std::span<const std::uint8_t> vbSealed, std::u16string* 
         SetLastError(ERROR_INVALID_DATA);
         return FALSE;
     }
-    vbPlain.resize(static_cast<std::size_t>(cbPlain + cbFinal));
+    vbPlain.resize(static_cast<std::size_t>(cbPlain) + static_cast<std::size_t>(cbFinal));
     vbData = std::move(vbPlain);
     if (psDescription != nullptr)
     {
-        for (std::uint32_t i = 0; i < cchDescription; ++i)
+        for (std::size_t i = 0; i < cchDescription; ++i)
             psDescription->push_back(static_cast<char16_t>(
                 vbSealed[kFixedHeader + 2 * i] | (vbSealed[kFixedHeader + 2 * i + 1] << 8)));
     }

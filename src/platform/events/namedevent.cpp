@@ -53,7 +53,7 @@ public:
         std::lock_guard<std::mutex> oLock(m_mtx);
         m_uiNext += 4;
         m_mapEvents.emplace(m_uiNext, std::move(poEvent));
-        return reinterpret_cast<HANDLE>(m_uiNext);
+        return HandleFromValue(static_cast<std::intptr_t>(m_uiNext));
     }
 
     std::shared_ptr<EventObject> Find(HANDLE hEvent) const

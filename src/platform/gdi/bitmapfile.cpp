@@ -155,7 +155,7 @@ bool ReadBitmapFile(std::span<const std::uint8_t> v, PackedDib& oDib)
                 static_cast<std::size_t>(std::min<std::uint64_t>(cbStride, cbSourceStride)));
             continue;
         }
-        for (std::int32_t x = 0; x < iWidth; ++x)
+        for (std::ptrdiff_t x = 0; x < iWidth; ++x)
         {
             std::uint32_t uPixel = 0;
             if (wBitCount == 32)

@@ -567,7 +567,7 @@ HGDIOBJ CreateFontIndirectW(const LOGFONTW* pFont)
         dEm = 16;
     poFont->dEmPixels = dEm;
     // Outlines come at 64 units per logical unit's 1/64: em = 64 x 64 units.
-    FT_Set_Char_Size(pFace, 0, 64 * 64, 72, 72);
+    FT_Set_Char_Size(pFace, 0, FT_F26Dot6{64} * 64, 72, 72);
     Font* pRaw = poFont.release();
     std::lock_guard<std::mutex> oGuard(o.oLock);
     o.setFonts.insert(pRaw);

@@ -66,7 +66,7 @@ bool ReadPng(std::span<const std::uint8_t> v, PackedDib& oDib)
             vbBgra.data() + static_cast<std::size_t>(y) * oImage.width * 4;
         std::uint8_t* pbRow =
             oRead.vbBits.data() + static_cast<std::size_t>(cbStride) * (oImage.height - 1 - y);
-        for (std::uint32_t x = 0; x < oImage.width; ++x)
+        for (std::size_t x = 0; x < oImage.width; ++x)
             std::memcpy(pbRow + 3 * x, pbSource + 4 * x, 3);
     }
     oDib = std::move(oRead);
@@ -118,7 +118,7 @@ bool ReadJpeg(std::span<const std::uint8_t> v, PackedDib& oDib)
                                                   (oInfo.output_height - 1 - oInfo.output_scanline);
         JSAMPROW pRow = pbRow;
         jpeg_read_scanlines(&oInfo, &pRow, 1);
-        for (JDIMENSION x = 0; x < oInfo.output_width; ++x)
+        for (std::size_t x = 0; x < oInfo.output_width; ++x)
             std::swap(pbRow[3 * x], pbRow[3 * x + 2]);  // RGB to the DIB's BGR
     }
     jpeg_finish_decompress(&oInfo);

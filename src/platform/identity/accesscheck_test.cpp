@@ -364,7 +364,8 @@ TEST_F(AccessCheckTest, ACheckThatCannotBeMadeDenies)
     {
         DWORD dwType = 0;
         std::vector<std::uint8_t> vbPath;
-        const std::u16string sCandidate = kRecordKeys + u"\\" + sName;
+        std::u16string sCandidate = kRecordKeys + u"\\";
+        sCandidate += sName;
         ASSERT_EQ(m_oStore.QueryValue(sCandidate, u"Path", dwType, vbPath), ERROR_SUCCESS);
         std::u16string sPath;
         for (std::size_t i = 0; i + 1 < vbPath.size() && (vbPath[i] | vbPath[i + 1]) != 0; i += 2)

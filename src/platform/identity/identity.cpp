@@ -58,7 +58,7 @@ HANDLE AddHandle(TokenPtr poToken)
     const std::uintptr_t uHandle = oTable.uNext;
     oTable.uNext += 4;
     oTable.oTokens.emplace(uHandle, std::move(poToken));
-    return reinterpret_cast<HANDLE>(uHandle);
+    return HandleFromValue(static_cast<std::intptr_t>(uHandle));
 }
 
 BOOL Fail(DWORD dwError)

@@ -130,7 +130,7 @@ link_map* FindLoadedObject(HMODULE hModule)
     }
     for (link_map* po = poMap; po != nullptr; po = po->l_next)
     {
-        if (reinterpret_cast<void*>(po->l_addr) == hModule && po->l_addr != 0)
+        if (po->l_addr == reinterpret_cast<std::uintptr_t>(hModule) && po->l_addr != 0)
             return po;
     }
     return nullptr;
@@ -162,8 +162,8 @@ std::filesystem::path GetLibraryFolder()
             if (oOwn.filename() == "libqdplatform.so")
                 return oOwn.parent_path();
         }
-        const std::filesystem::path oProgramFolder = ProgramFile().parent_path();
-        const std::filesystem::path oBeside = oProgramFolder.parent_path() / "lib";
+        std::filesystem::path oProgramFolder = ProgramFile().parent_path();
+        std::filesystem::path oBeside = oProgramFolder.parent_path() / "lib";
         if (std::filesystem::is_directory(oBeside, oError))
             return oBeside;
         return oProgramFolder;

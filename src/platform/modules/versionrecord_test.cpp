@@ -34,7 +34,7 @@ Bytes ReadAll(const std::filesystem::path& oFile)
 // Writes bytes to a file of the folder; its Windows-form name.
 std::u16string Place(const std::u16string& sName, const Bytes& vb)
 {
-    const std::u16string sPath = kFolder + u"\\" + sName;
+    std::u16string sPath = kFolder + u"\\" + sName;
     std::filesystem::path oReal;
     EXPECT_EQ(MapWindowsPath(sPath, oReal), ERROR_SUCCESS);
     std::ofstream oStream(oReal, std::ios::binary | std::ios::trunc);

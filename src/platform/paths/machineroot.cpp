@@ -72,7 +72,7 @@ void CreateStandardFolders(const std::filesystem::path& oRoot)
 
 std::filesystem::path GetMachineRoot()
 {
-    const std::filesystem::path oRoot = ChooseRoot();
+    std::filesystem::path oRoot = ChooseRoot();
     if (oRoot.empty())
         return {};
 

@@ -235,6 +235,7 @@ TEST_F(WindowsPathTest, ListsInWindowsOrder)
     std::vector<DirectoryEntry> voEntries;
     ASSERT_EQ(ListDirectory(u"c:\\LISTING", voEntries), ERROR_SUCCESS);
     std::vector<std::u16string> vsNames;
+    vsNames.reserve(voEntries.size());
     for (const DirectoryEntry& oEntry : voEntries)
         vsNames.push_back(oEntry.sName);
     const std::vector<std::u16string> vsExpected = {u".",   u"..",   u"A.txt", u"a1",    u"b.txt",

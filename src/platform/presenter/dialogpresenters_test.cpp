@@ -70,7 +70,7 @@ std::filesystem::path AnswersFile(const std::string& sText, mode_t uiMode)
     const std::filesystem::path oFolder =
         std::filesystem::temp_directory_path() / ("qd-answers-" + std::to_string(::getpid()));
     std::filesystem::create_directories(oFolder);
-    const std::filesystem::path oFile = oFolder / "answers";
+    std::filesystem::path oFile = oFolder / "answers";
     std::filesystem::remove(oFile);
     std::ofstream(oFile) << sText;
     ::chmod(oFile.c_str(), uiMode);

@@ -193,9 +193,10 @@ bool TerminalPresenter::DriveDialog(IDialogSession& oDialog)
                 }
                 else
                 {
-                    const std::string sPrompt =
-                        sLabel + (oControl.bPassword || sText.empty() ? "" : " [" + sText + "]") +
-                        " ";
+                    std::string sPrompt = sLabel;
+                    if (!oControl.bPassword && !sText.empty())
+                        sPrompt += " [" + sText + "]";
+                    sPrompt += " ";
                     if (!ReadLine(sPrompt, sAnswer, oControl.bPassword))
                         bEndOfInput = true;
                     else if (!sAnswer.empty() || oControl.bPassword)

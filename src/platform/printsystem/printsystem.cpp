@@ -101,7 +101,7 @@ DWORD GetDefaultPrinter(WCHAR* pszBuffer, DWORD* pcchBuffer)
         *pcchBuffer = cchNeeded;
         return Fail(ERROR_INSUFFICIENT_BUFFER);
     }
-    std::memcpy(pszBuffer, s.c_str(), cchNeeded * 2);
+    std::memcpy(pszBuffer, s.c_str(), std::size_t{cchNeeded} * 2);
     *pcchBuffer = cchNeeded;
     return ERROR_SUCCESS;
 }

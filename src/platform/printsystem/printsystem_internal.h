@@ -373,7 +373,7 @@ inline HANDLE NewHandle(HandleEntry oEntry)
     std::lock_guard<std::mutex> oLock(oTable.mtx);
     oTable.uiNext += 8;
     oTable.mapEntries.emplace(oTable.uiNext, std::move(oEntry));
-    return reinterpret_cast<HANDLE>(oTable.uiNext);
+    return HandleFromValue(static_cast<std::intptr_t>(oTable.uiNext));
 }
 
 // --- fault hook ----------------------------------------------------------------
@@ -467,6 +467,7 @@ inline std::vector<PortRecord> AllPorts()
         }
     }
     std::vector<PortRecord> vo;
+    vo.reserve(map.size());
     for (auto& [sKey, o] : map)
         vo.push_back(std::move(o));
     return vo;
@@ -928,7 +929,7 @@ inline std::vector<FormRecord> AllForms()
     if (oForms.Load(FormsKey()))
         for (const auto& o : oForms.All())
         {
-            if (o.vbData.size() != 7 * 4)
+            if (o.vbData.size() != sizeof(LONG[7]))
                 continue;
             LONG al[7];
             std::memcpy(al, o.vbData.data(), sizeof al);
@@ -939,6 +940,7 @@ inline std::vector<FormRecord> AllForms()
                                    RECTL{al[2], al[3], al[4], al[5]}};
         }
     std::vector<FormRecord> vo;
+    vo.reserve(map.size());
     for (auto& [s, o] : map)
         vo.push_back(std::move(o));
     return vo;

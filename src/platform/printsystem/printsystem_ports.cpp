@@ -53,6 +53,7 @@ DWORD EnumMonitors(const WCHAR* pName, DWORD dwLevel, BYTE* pMonitors, DWORD cbB
     for (const auto& s : SubKeys(MonitorsKey()))
         map[RegistryPath::Fold(s)] = s;
     std::vector<std::u16string> vs;
+    vs.reserve(map.size());
     for (auto& [sKey, s] : map)
         vs.push_back(s);
     return Fail(CopyList(
@@ -78,6 +79,7 @@ DWORD AddPortWithValues(const WCHAR* pMonitorName, const WCHAR* pPortName,
     if (LSTATUS l = oStore.CreateKey(sKey, false, KEY_ALL_ACCESS, nullptr))
         return Fail(static_cast<DWORD>(l));
     std::vector<RegistryValue> vo;
+    vo.reserve(voValues.size());
     for (const auto& [sName, sValue] : voValues)
         vo.push_back(Sz(sName, sValue));
     return Fail(
@@ -140,6 +142,7 @@ DWORD AddWsdDevice(const WCHAR* pszDeviceId,
     if (LSTATUS l = oStore.CreateKey(sKey, false, KEY_ALL_ACCESS, nullptr))
         return Fail(static_cast<DWORD>(l));
     std::vector<RegistryValue> vo;
+    vo.reserve(voValues.size());
     for (const auto& [sName, sValue] : voValues)
         vo.push_back(Sz(sName, sValue));
     return Fail(
@@ -232,6 +235,7 @@ DWORD AddPnpDevice(const WCHAR* pszHardwareId,
     auto& oStore = IRegistryStore::Default();
     oStore.DeleteTree(sKey);
     std::vector<RegistryValue> vo;
+    vo.reserve(voValues.size());
     for (const auto& [sName, sValue] : voValues)
         vo.push_back(Sz(sName, sValue));
     vo.push_back(Dw(u"Present", fPresent ? 1 : 0));
@@ -323,6 +327,7 @@ DWORD EnumPrintProcessors(const WCHAR* pName, const WCHAR* pEnvironment, DWORD d
     for (const auto& s : SubKeys(ProcessorsKey()))
         map[RegistryPath::Fold(s)] = s;
     std::vector<std::u16string> vs;
+    vs.reserve(map.size());
     for (auto& [sKey, s] : map)
         vs.push_back(s);
     return Fail(CopyList(

@@ -169,7 +169,7 @@ HANDLE AddHandle(ProcessTable& oTable, const HandleEntry& oEntry)
     const std::uintptr_t uiHandle = oTable.uiNext;
     oTable.uiNext += 4;
     oTable.oHandles.emplace(uiHandle, oEntry);
-    return reinterpret_cast<HANDLE>(uiHandle);
+    return HandleFromValue(static_cast<std::intptr_t>(uiHandle));
 }
 
 // The entry of a handle, copied under the lock; false when it is not one.
@@ -712,6 +712,7 @@ bool CreateProcess(const WCHAR* pszApplication, const WCHAR* pszCommandLine, boo
     for (const std::u16string& s : vsArguments)
         vsNarrow.push_back(Utf16ToUtf8(s));
     std::vector<char*> vpszArguments;
+    vpszArguments.reserve(vsNarrow.size() + 1);
     for (std::string& s : vsNarrow)
         vpszArguments.push_back(s.data());
     vpszArguments.push_back(nullptr);

@@ -33,7 +33,7 @@ const std::u16string kTools = u"C:\\ProcessTest";
 std::u16string InstallProgram(const char* pszReal, const std::u16string& sName)
 {
     EXPECT_EQ(CreateDirectoryTree(kTools), ERROR_SUCCESS);
-    const std::u16string sPath = kTools + u"\\" + sName;
+    std::u16string sPath = kTools + u"\\" + sName;
     std::filesystem::path oReal;
     EXPECT_EQ(MapWindowsPath(sPath, oReal), ERROR_SUCCESS);
     std::filesystem::copy_file(pszReal, oReal, std::filesystem::copy_options::overwrite_existing);
@@ -95,7 +95,7 @@ protected:
                                     const std::vector<unsigned char>& vb)
     {
         EXPECT_EQ(CreateDirectoryTree(kTools), ERROR_SUCCESS);
-        const std::u16string sPath = kTools + u"\\" + sName;
+        std::u16string sPath = kTools + u"\\" + sName;
         File oFile;
         EXPECT_EQ(File::Open(sPath, GENERIC_WRITE, CREATE_ALWAYS, oFile), ERROR_SUCCESS);
         DWORD cbWritten = 0;
@@ -394,7 +394,7 @@ TEST(ProcessPrivilegeTest, RestartIsRecordedOnlyWithTheShutdownPrivilege)
 
 TEST(ProcessHandleTest, BadHandlesAreRefused)
 {
-    HANDLE hBogus = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x1234));
+    HANDLE hBogus = HandleFromValue(0x1234);
     std::u16string sExe;
     DWORD dwCode = 0;
     EXPECT_EQ(GetProcessId(hBogus), 0u);

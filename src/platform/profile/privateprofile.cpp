@@ -305,10 +305,10 @@ DWORD CopyList(const std::vector<std::string>& vsItems, char* pszBuffer, DWORD c
         {
             // Cut: what fits stays, and the list still ends with two NULs.
             const std::size_t cchFit = cchRoom > cchPlaced ? cchRoom - cchPlaced : 0;
-            std::memcpy(pszBuffer + cchPlaced, sItem.data(), std::min(cchFit, sItem.size()));
+            std::copy_n(sItem.data(), std::min(cchFit, sItem.size()), pszBuffer + cchPlaced);
             return static_cast<DWORD>(cchRoom);
         }
-        std::memcpy(pszBuffer + cchPlaced, sItem.data(), sItem.size());
+        std::copy_n(sItem.data(), sItem.size(), pszBuffer + cchPlaced);
         cchPlaced += cchItem;
     }
     return static_cast<DWORD>(cchPlaced);

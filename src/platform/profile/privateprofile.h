@@ -25,7 +25,7 @@ namespace platform
 {
 
 /// Profile files above this size are not read (settings files hold a few kilobytes).
-constexpr std::size_t kMaxProfileFile = 4 * 1024 * 1024;
+constexpr std::size_t kMaxProfileFile = std::size_t{4} * 1024 * 1024;
 
 /// Copies the value of `pszKey` in `pszSection` (or `pszDefault`, trailing
 /// blanks removed, when absent; a null default is the empty text) into

@@ -136,6 +136,7 @@ TEST_F(PrivateProfileTest, AFileThatCannotBeReadIsNeverOverwritten)
 TEST_F(PrivateProfileTest, ConcurrentWritersOfOneProcessLoseNothing)
 {
     std::vector<std::thread> voThreads;
+    voThreads.reserve(8);
     for (int iThread = 0; iThread < 8; ++iThread)
     {
         voThreads.emplace_back(

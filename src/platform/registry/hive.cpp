@@ -61,24 +61,33 @@ std::pair<std::string, std::string> SubtreeRange(const std::string& sPath)
     return {sLow, sHigh};
 }
 
+// The statements that span two lines, named so that the table below lists
+// one string a statement.
+constexpr const char* kpszSelectValue =
+    "SELECT v.type, v.data FROM keys AS k JOIN vals AS v ON v.key = k.id"
+    " WHERE k.path = ?1 AND v.fold = ?2";
+constexpr const char* kpszSetValue =
+    "INSERT INTO vals(key, fold, name, type, data) VALUES (?1, ?2, ?3, ?4, ?5)"
+    " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data";
+constexpr const char* kpszDeleteTreeValues =
+    "DELETE FROM vals WHERE key IN"
+    " (SELECT id FROM keys WHERE path = ?1 OR (path >= ?2 AND path < ?3))";
+
 constexpr const char* s_apszStatements[kStatementCount] = {
     "BEGIN",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
     "SELECT id, volatile FROM keys WHERE path = ?1",
-    "SELECT v.type, v.data FROM keys AS k JOIN vals AS v ON v.key = k.id"
-    " WHERE k.path = ?1 AND v.fold = ?2",
+    kpszSelectValue,
     "INSERT INTO keys(parent, name, path, volatile, written) VALUES (?1, ?2, ?3, ?4, ?5)",
-    "INSERT INTO vals(key, fold, name, type, data) VALUES (?1, ?2, ?3, ?4, ?5)"
-    " ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data",
+    kpszSetValue,
     "UPDATE keys SET written = ?2 WHERE id = ?1",
     "DELETE FROM vals WHERE key = ?1 AND fold = ?2",
     "SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1",
     "DELETE FROM vals WHERE key = ?1",
     "DELETE FROM keys WHERE id = ?1",
-    "DELETE FROM vals WHERE key IN"
-    " (SELECT id FROM keys WHERE path = ?1 OR (path >= ?2 AND path < ?3))",
+    kpszDeleteTreeValues,
     "DELETE FROM keys WHERE path = ?1 OR (path >= ?2 AND path < ?3)",
     "SELECT name FROM keys WHERE parent = ?1 ORDER BY path LIMIT 1 OFFSET ?2",
     "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY rowid LIMIT 1 OFFSET ?2",

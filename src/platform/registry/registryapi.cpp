@@ -34,7 +34,7 @@ public:
     {
         std::lock_guard<std::mutex> oLock(m_mtx);
         m_uiNext += 4;
-        const HKEY hKey = reinterpret_cast<HKEY>(m_uiNext);
+        const HKEY hKey = HandleFromValue<HKEY>(static_cast<std::intptr_t>(m_uiNext));
         m_mapHandles.emplace(m_uiNext, std::move(oHandle));
         return hKey;
     }

@@ -289,10 +289,10 @@ TEST_F(RegistryApiTest, MultipleValuesFillOneBuffer)
     const auto* pbBase = reinterpret_cast<const BYTE*>(vBuffer.data());
     EXPECT_EQ(aoValues[0].ve_valuelen, 1u);
     EXPECT_EQ(aoValues[0].ve_type, REG_BINARY);
-    EXPECT_EQ(reinterpret_cast<const BYTE*>(aoValues[0].ve_valueptr), pbBase);
+    EXPECT_EQ(aoValues[0].ve_valueptr, reinterpret_cast<DWORD_PTR>(pbBase));
     EXPECT_EQ(aoValues[1].ve_valuelen, 2u);
     EXPECT_EQ(aoValues[1].ve_type, REG_DWORD);
-    EXPECT_EQ(reinterpret_cast<const BYTE*>(aoValues[1].ve_valueptr), pbBase + 1);
+    EXPECT_EQ(aoValues[1].ve_valueptr, reinterpret_cast<DWORD_PTR>(pbBase + 1));
     EXPECT_EQ(pbBase[0], 1);
     EXPECT_EQ(pbBase[2], 2);
 

@@ -170,7 +170,10 @@ LSTATUS DumpKey(const IRegistryStore& oStore, const std::u16string& sPath, std::
         AppendValue(sOut, oValue);
     for (const std::u16string& sSubKey : vsSubKeys)
     {
-        const LSTATUS lSub = DumpKey(oStore, sPath + u"\\" + sSubKey, sOut);
+        std::u16string sSubPath = sPath;
+        sSubPath += u"\\";
+        sSubPath += sSubKey;
+        const LSTATUS lSub = DumpKey(oStore, sSubPath, sOut);
         // A subkey removed meanwhile by another writer is left out.
         if (lSub != ERROR_SUCCESS && lSub != ERROR_FILE_NOT_FOUND)
             return lSub;

@@ -175,7 +175,7 @@ TEST(SqliteRegistryStoreTest, AFileWithoutWritePermissionIsReadOnly)
 // that its write-ahead log is folded into the file.
 std::filesystem::path MakeHive()
 {
-    const std::filesystem::path pathFolder = FreshFolder();
+    std::filesystem::path pathFolder = FreshFolder();
     SqliteRegistryStore oStore({pathFolder, "boot-1", 2000});
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(oStore.SetValue(u"HKLM\\Filled",

@@ -321,7 +321,7 @@ std::filesystem::path GetRuntimeFolder()
     const std::filesystem::path oRoot = GetMachineRoot();
     if (oRoot.empty())
         return {};
-    const std::filesystem::path oFolder = oBase / Hex64(Fnv1a(oRoot.native()));
+    std::filesystem::path oFolder = oBase / Hex64(Fnv1a(oRoot.native()));
     if (!EnsureOwnFolder(oFolder, 0711))
         return {};
     return oFolder;

@@ -247,15 +247,16 @@ DWORD SeedPrinter(const Section& o, const std::vector<RegistryValue>& vo)
     oStore.ListKey(sJobs, vsJobs, voUnused);
     for (const auto& sJob : vsJobs)
     {
+        std::u16string sJobKey = sJobs + u"\\";
+        sJobKey += sJob;
         DWORD dwType = 0;
         std::vector<std::uint8_t> vb;
-        if (oStore.QueryValue(sJobs + u"\\" + sJob, u"Printer", dwType, vb) == ERROR_SUCCESS &&
-            vb.size() >= 2)
+        if (oStore.QueryValue(sJobKey, u"Printer", dwType, vb) == ERROR_SUCCESS && vb.size() >= 2)
         {
             std::u16string s(vb.size() / 2, u'\0');
             std::memcpy(s.data(), vb.data(), s.size() * 2);
             if (CompareUpperCase(s.substr(0, s.find(u'\0')), sName) == 0)
-                oStore.DeleteTree(sJobs + u"\\" + sJob);
+                oStore.DeleteTree(sJobKey);
         }
     }
     HANDLE h = nullptr;
@@ -369,6 +370,7 @@ DWORD Apply(const Section& o, std::string& sError)
     else if (o.sKind == "port")
     {
         std::vector<std::pair<std::u16string, std::u16string>> voPort;
+        voPort.reserve(vo.size());
         for (const auto& oValue : vo)
             voPort.emplace_back(oValue.sName, Text(vo, oValue.sName).value_or(u""));
         dw = AddPortWithValues(o.vsArgs[0].c_str(), o.vsArgs[1].c_str(), voPort);
@@ -388,6 +390,7 @@ DWORD Apply(const Section& o, std::string& sError)
     else if (o.sKind == "wsddevice")
     {
         std::vector<std::pair<std::u16string, std::u16string>> voDevice;
+        voDevice.reserve(vo.size());
         for (const auto& oValue : vo)
             voDevice.emplace_back(oValue.sName, Text(vo, oValue.sName).value_or(u""));
         dw = AddWsdDevice(o.vsArgs[0].c_str(), voDevice);

@@ -162,8 +162,8 @@ QDPLATFORM_API bool BringWindowToTop(HWND hWindow);
 QDPLATFORM_API bool SetForegroundWindow(HWND hWindow);
 QDPLATFORM_API HWND GetForegroundWindow();
 
-inline HWND const HWND_TOPMOST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
-inline HWND const HWND_NOTOPMOST = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-2));
+inline HWND const HWND_TOPMOST = HandleFromValue<HWND>(-1);
+inline HWND const HWND_NOTOPMOST = HandleFromValue<HWND>(-2);
 inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;
 inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;

@@ -88,7 +88,7 @@ struct CREATESTRUCTW
 };
 
 /// The parent of message-only windows.
-inline HWND const HWND_MESSAGE = reinterpret_cast<HWND>(static_cast<std::intptr_t>(-3));
+inline HWND const HWND_MESSAGE = HandleFromValue<HWND>(-3);
 
 // Window messages (stored and posted between the libraries; never renumber).
 inline constexpr UINT WM_NULL = 0x0000;

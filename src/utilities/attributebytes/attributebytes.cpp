@@ -30,7 +30,7 @@ AttributeBytes::AttributeBytes(AttributeBytesId* poId, const AttributeBytesValue
         QD_THROW(ExceptionInvalidArgumentNullPointer);
     std::unique_ptr<AttributeBytesId> poOwnedId(poId);
     m_poValue = oValue.Clone();
-    poOwnedId.release();
+    static_cast<void>(poOwnedId.release());
 }
 
 AttributeBytes::AttributeBytes(const AttributeBytesId& oId, const AttributeBytesValue& oValue)
@@ -139,10 +139,10 @@ SharedPtr<AttributeBytes> AttributeBytes::WalkBufferToCreateAttributeBytes(
         AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(pbCursor, dwRemaining,
                                                                uiListNestingDepth));
     std::unique_ptr<AttributeBytes> poItem(new AttributeBytes(poId.get(), poValue.get()));
-    poId.release();
-    poValue.release();
+    static_cast<void>(poId.release());
+    static_cast<void>(poValue.release());
     SharedPtr<AttributeBytes> poShared(poItem.get());
-    poItem.release();
+    static_cast<void>(poItem.release());
     return poShared;
 }
 

@@ -113,7 +113,7 @@ void AttributeBytesIndexedList::AddAttributeBytes(const AttributeBytes& oItem)
     {
         std::unique_ptr<AttributeBytes> poOwned(poCopy);
         poItem.Reset(poCopy);
-        poOwned.release();
+        static_cast<void>(poOwned.release());
     }
     InsertShared(poItem);
 }
@@ -180,7 +180,7 @@ void AttributeBytesIndexedList::SetAttributeBytes(const AttributeBytesId& oId,
     {
         std::unique_ptr<AttributeBytes> poNew(new AttributeBytes(oId, oValue));
         poItem.Reset(poNew.get());
-        poNew.release();
+        static_cast<void>(poNew.release());
     }
     const auto it = FindAttributeBytes(oId);
     if (it != m_oMap.end())

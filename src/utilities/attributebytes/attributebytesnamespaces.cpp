@@ -61,7 +61,7 @@ void AttributeBytesNameSpaces::GetNameSpaceByIndex(std::uint32_t uiIndex,
 }
 
 void AttributeBytesNameSpaces::SetNameSpaceAttributes(const AttributeBytesNameSpacesId& oId,
-                                                      AttributeBytesRawList oList)
+                                                      const AttributeBytesRawList& oList)
 {
     m_oNameSpaces.SetAttributeBytes(oId, AttributeBytesListValue(0, oList));
 }

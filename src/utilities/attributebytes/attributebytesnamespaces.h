@@ -78,7 +78,8 @@ public:
     /// order (0 is the smallest number).
     void GetNameSpaceByIndex(std::uint32_t uiIndex, AttributeBytesRawList& oList) const;
     /// Stores a copy of the list as that name space, replacing a present one.
-    void SetNameSpaceAttributes(const AttributeBytesNameSpacesId& oId, AttributeBytesRawList oList);
+    void SetNameSpaceAttributes(const AttributeBytesNameSpacesId& oId,
+                                const AttributeBytesRawList& oList);
     /// Removes that name space; an absent one is no error.
     void DeleteNameSpaceAttributes(const AttributeBytesNameSpacesId& oId);
 

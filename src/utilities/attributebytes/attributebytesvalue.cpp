@@ -74,7 +74,7 @@ AttributeBytesValue* AttributeBytesValue::WalkBufferToGetTypeAndCreateValue(
         std::unique_ptr<AttributeBytesId> poChoice(
             AttributeBytesId::WalkBufferToGetTypeAndCreateIdentifier(pbCursor, dwRemaining));
         auto* poOption = new AttributeBytesOptionValue(poChoice.get(), bSpecified);
-        poChoice.release();
+        static_cast<void>(poChoice.release());
         return poOption;
     }
     std::unique_ptr<AttributeBytesValue> poValue(

@@ -18,7 +18,7 @@ namespace
 
 // Room reserved up front for an expansion; larger ones grow as they go, so
 // a size recorded in a damaged state never becomes one large allocation.
-constexpr std::size_t kcbInitialReserve = 1024 * 1024;
+constexpr std::size_t kcbInitialReserve = std::size_t{1024} * 1024;
 
 }  // namespace
 
@@ -197,7 +197,7 @@ bool CabCompressedBuffer::InflateZlibData(const ByteBuffer& oZlib, int iUncompre
     while (iResult == Z_OK && oExpanded.size() < cbLimit)
     {
         const std::size_t cbUsed = oExpanded.size();
-        const std::size_t cbStep = std::min<std::size_t>(cbLimit - cbUsed, 256 * 1024);
+        const std::size_t cbStep = std::min<std::size_t>(cbLimit - cbUsed, std::size_t{256} * 1024);
         oExpanded.resize(cbUsed + cbStep);
         oStream.next_out = oExpanded.data() + cbUsed;
         oStream.avail_out = static_cast<uInt>(cbStep);

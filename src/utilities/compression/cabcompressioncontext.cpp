@@ -27,8 +27,10 @@ CabCompressionContext::CabCompressionContext(CabAbstractFile& oInputFile,
 
 CabCompressionContext::~CabCompressionContext()
 {
+    // Only frees the cabinet: a failure cannot be told from here, and the
+    // error text dies with the context.
     if (m_poCompressor)
-        CloseCabinetContext(false);
+        static_cast<void>(m_poCompressor->Destroy());
 }
 
 void CabCompressionContext::ThrowUnlessDone(bool fDone)

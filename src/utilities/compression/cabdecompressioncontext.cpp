@@ -29,8 +29,10 @@ CabDecompressionContext::CabDecompressionContext(CabAbstractFile& oInputFile,
 
 CabDecompressionContext::~CabDecompressionContext()
 {
+    // Only frees the cabinet: a failure cannot be told from here, and the
+    // error text dies with the context.
     if (m_poDecompressor)
-        CloseCabinetContext(false);
+        static_cast<void>(m_poDecompressor->Destroy());
 }
 
 void CabDecompressionContext::OpenCabinetContext()

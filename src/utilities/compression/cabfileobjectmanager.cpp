@@ -55,7 +55,7 @@ void CabFileObjectManager::AddOwnedEntry(std::unique_ptr<CabAbstractFile> poFile
 {
     OwnedCriticalResource oLock(RegistryLock(), __FILE__, __LINE__, false);
     m_vEntries.push_back({poFile.get(), true});
-    poFile.release();  // the entry owns it now
+    static_cast<void>(poFile.release());  // the entry owns it now
 }
 
 CabAbstractFile* CabFileObjectManager::FindByName(const CVString& sName) const

@@ -10,17 +10,22 @@
 
 #include <atomic>
 #include <cstring>
+#include <dlfcn.h>
 #include <random>
 #include <string>
 
-// The sanitizer's allocation hooks, present under AddressSanitizer.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*,
-                                                                  std::size_t),
-                                                         void (*)(const volatile void*))
-    __attribute__((weak));
-
 namespace
 {
+
+// The sanitizer's call that installs allocation hooks: looked up at run time,
+// since only a program built with AddressSanitizer has it.
+using InstallHooksFunction = int (*)(void (*)(const volatile void*, std::size_t),
+                                     void (*)(const volatile void*));
+InstallHooksFunction SanitizerHookInstaller()
+{
+    return reinterpret_cast<InstallHooksFunction>(
+        dlsym(RTLD_DEFAULT, "__sanitizer_install_malloc_and_free_hooks"));
+}
 
 ByteBuffer Text(std::size_t cb)
 {
@@ -356,10 +361,10 @@ void RecordFree(const volatile void*) {}
 
 TEST(CompressedBufferTest, AFooterClaiming0x7FFFFFFFFailsWithoutALargeAllocation)
 {
-    if (__sanitizer_install_malloc_and_free_hooks == nullptr)
+    const InstallHooksFunction pfnInstallHooks = SanitizerHookInstaller();
+    if (pfnInstallHooks == nullptr)
         GTEST_SKIP() << "allocation sizes are seen only under AddressSanitizer";
-    static const bool s_fInstalled =
-        __sanitizer_install_malloc_and_free_hooks(&RecordAllocation, &RecordFree) != 0;
+    static const bool s_fInstalled = pfnInstallHooks(&RecordAllocation, &RecordFree) != 0;
     ASSERT_TRUE(s_fInstalled);
 
     const ByteBuffer oCabinet = Cabinet(Text(40000));

@@ -17,7 +17,7 @@ ConstraintExecutionContextLifetime::ConstraintExecutionContextLifetime(
     std::unique_ptr<ConstraintExecutionContextBase> pContext)
     : m_poStack(&oStack), m_pContext(pContext.get(), true)
 {
-    pContext.release();
+    static_cast<void>(pContext.release());
     m_poStack->PushContext(m_pContext);
 }
 

@@ -18,7 +18,7 @@ void ConstraintExecutionContextStack::PushContext(ConstraintExecutionContextPtr 
     m_vpContexts.push_back(std::move(pContext));
 }
 
-void ConstraintExecutionContextStack::PopContext(ConstraintExecutionContextPtr /*pContext*/)
+void ConstraintExecutionContextStack::PopContext(const ConstraintExecutionContextPtr& /*pContext*/)
 {
     if (!m_vpContexts.empty())
         m_vpContexts.pop_back();

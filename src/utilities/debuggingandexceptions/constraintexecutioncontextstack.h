@@ -28,7 +28,7 @@ public:
 
     void PushContext(ConstraintExecutionContextPtr pContext);
     /// Removes the top entry whatever the argument; an empty stack stays empty.
-    void PopContext(ConstraintExecutionContextPtr pContext);
+    void PopContext(const ConstraintExecutionContextPtr& pContext);
 
     /// "Constraint Execution context (Thread=0x%04lx) (%ld levels deep):\r\n" and
     /// one indented line a context, as `ExecutionContextStack` prints.

@@ -85,11 +85,11 @@ void DebugMessageConfiguration::RegisterValues()
     m_oValueList.AddLong64Value(u"PerfLastOperationTime64", &m_dllLastOperationTime.front());
     m_oValueList.AddLong64Value(u"PerfAccountedForTime64", &m_dllAccountedForTime.front());
 
-#define QD_DEBUG_SETTING_ADD_Bool(member, name) m_oValueList.AddBooleanValue(u"" name, &member);
+#define QD_DEBUG_SETTING_ADD_Bool(member, name) m_oValueList.AddBooleanValue(u"" name, &(member));
 #define QD_DEBUG_SETTING_ADD_Dword(member, name) \
-    m_oValueList.AddLongValue(u"" name, reinterpret_cast<std::int32_t*>(&member));
-#define QD_DEBUG_SETTING_ADD_Long(member, name) m_oValueList.AddLongValue(u"" name, &member);
-#define QD_DEBUG_SETTING_ADD_Text(member, name) m_oValueList.AddStringValue(u"" name, &member);
+    m_oValueList.AddLongValue(u"" name, reinterpret_cast<std::int32_t*>(&(member)));
+#define QD_DEBUG_SETTING_ADD_Long(member, name) m_oValueList.AddLongValue(u"" name, &(member));
+#define QD_DEBUG_SETTING_ADD_Text(member, name) m_oValueList.AddStringValue(u"" name, &(member));
 #define QD_DEBUG_SETTING(kind, member, name, value) QD_DEBUG_SETTING_ADD_##kind(member, name)
 #include "utilities/debuggingandexceptions/debugmessageconfigurationsettings.def"
 #undef QD_DEBUG_SETTING

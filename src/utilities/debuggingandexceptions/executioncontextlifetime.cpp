@@ -16,7 +16,7 @@ ExecutionContextLifetime::ExecutionContextLifetime(ExecutionContextStack& oStack
     : m_poStack(&oStack), m_pContext(pContext.get(), true)
 {
     // The shared pointer owns the context from here on.
-    pContext.release();
+    static_cast<void>(pContext.release());
     m_poStack->PushContext(m_pContext);
 }
 

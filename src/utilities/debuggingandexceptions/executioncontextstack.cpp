@@ -16,7 +16,7 @@ void ExecutionContextStack::PushContext(ExecutionContextPtr pContext)
     m_vpContexts.push_back(std::move(pContext));
 }
 
-void ExecutionContextStack::PopContext(ExecutionContextPtr /*pContext*/)
+void ExecutionContextStack::PopContext(const ExecutionContextPtr& /*pContext*/)
 {
     if (!m_vpContexts.empty())
         m_vpContexts.pop_back();

@@ -32,7 +32,7 @@ public:
     void PushContext(ExecutionContextPtr pContext);
     /// Removes the top entry, whatever the argument is (it is only released);
     /// an empty stack stays empty.
-    void PopContext(ExecutionContextPtr pContext);
+    void PopContext(const ExecutionContextPtr& pContext);
 
     /// "Execution context (Thread=0x%04lx) (%ld levels deep):\r\n", then one line a
     /// context from the bottom, indented by two spaces more per level, each

@@ -69,7 +69,7 @@ public:
             return nullptr;
         bool fMore = false;
         Entry* poStored = m_vpoIndexes.front()->AddIndexEntry(poEntry.get(), 0, fMore);
-        poEntry.release();  // the primary index owns it now
+        static_cast<void>(poEntry.release());  // the primary index owns it now
         FilingUndo oUndo(*this, poStored);
         for (std::size_t i = 1; i < m_vpoIndexes.size(); ++i)
         {

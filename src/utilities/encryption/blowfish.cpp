@@ -8,7 +8,7 @@ namespace
 {
 
 constexpr std::size_t kPWords = 18;
-constexpr std::size_t kSWords = 4 * 256;
+constexpr std::size_t kSWords = std::size_t{4} * 256;
 constexpr std::size_t kMaxKeyBytes = 72;
 
 constexpr std::uint32_t s_auiInitial[kPWords + kSWords] = {

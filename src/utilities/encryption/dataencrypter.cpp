@@ -132,7 +132,7 @@ char16_t DataObscurer::ObscureUnobscureWchar(char16_t ch, std::int32_t iPosition
     return uMapped == 0 || uMapped == u'"' ? ch : static_cast<char16_t>(uMapped);
 }
 
-CVString DataObscurer::ObscureUnobscureCVString(CVString sText)
+CVString DataObscurer::ObscureUnobscureCVString(const CVString& sText)
 {
     std::u16string sOut;
     for (int i = 0; i < sText.GetLength(); ++i)

@@ -48,5 +48,5 @@ public:
 
     static char ObscureUnobscureChar(char ch, std::int32_t iPosition);
     static char16_t ObscureUnobscureWchar(char16_t ch, std::int32_t iPosition);
-    static CVString ObscureUnobscureCVString(CVString sText);
+    static CVString ObscureUnobscureCVString(const CVString& sText);
 };

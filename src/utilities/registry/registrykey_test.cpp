@@ -386,7 +386,7 @@ TEST_F(RegistryKeyTest, MultipleValuesComeFromOneQuery)
     EXPECT_EQ(oData.size(), 8u);
     EXPECT_EQ(voEntries[0].ve_type, REG_DWORD);
     EXPECT_EQ(voEntries[1].ve_valuelen, 4u);
-    EXPECT_EQ(reinterpret_cast<const BYTE*>(voEntries[1].ve_valueptr), oData.data() + 4);
+    EXPECT_EQ(voEntries[1].ve_valueptr, reinterpret_cast<DWORD_PTR>(oData.data() + 4));
     EXPECT_EQ(oData[4], 0x32);
 
     std::u16string sMissing = u"Missing";

@@ -360,10 +360,10 @@ CVString ByteBuffer::WalkBufferToGetCountedString(const BYTE*& pbCursor, DWORD& 
     if (sCount > 0)
     {
         char16_t* pch = sResult.GetBufferSetLength(sCount);
-        for (int i = 0; i < sCount; ++i)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(sCount); ++i)
             pch[i] = static_cast<char16_t>(pbCursor[2 * i] | (pbCursor[2 * i + 1] << 8));
     }
-    pbCursor += static_cast<DWORD>(sCount) * 2;
+    pbCursor += static_cast<std::size_t>(sCount) * 2;
     dwRemaining -= static_cast<DWORD>(sCount) * 2;
     return sResult;
 }

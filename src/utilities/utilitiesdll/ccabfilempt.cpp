@@ -16,7 +16,7 @@ class ExtractionRecord final : public platform::ICabinetFileVisitor
 {
 public:
     ExtractionRecord(const CVString& sDestination, const CVString* psFileName, bool fAllFiles,
-                     int iResult, _CAB_OverwriteFlags eOverwrite)
+                     int iResult, CabOverwriteEnum eOverwrite)
         : m_sDestination(sDestination),
           m_psFileName(psFileName),
           m_fAllFiles(fAllFiles),
@@ -39,7 +39,7 @@ private:
     const CVString* m_psFileName;  ///< the filter of single-file extraction, else null
     bool m_fAllFiles;
     int m_iResult;
-    _CAB_OverwriteFlags m_eOverwrite;
+    CabOverwriteEnum m_eOverwrite;
     bool m_fMatchSeen = false;
 };
 
@@ -158,7 +158,7 @@ int Finish(LSTATUS lStatus, const ExtractionRecord& oRecord, int& iResult)
 CCabFileMpt::~CCabFileMpt() = default;
 
 int CCabFileMpt::ExtractCabFile(const CVString& sCabinetPath, const CVString& sDestination,
-                                int& iResult, _CAB_OverwriteFlags eOverwrite)
+                                int& iResult, CabOverwriteEnum eOverwrite)
 {
     // The one place where this class recovers: an exception is shown and the
     // call fails.
@@ -186,7 +186,7 @@ int CCabFileMpt::ExtractCabFile(const CVString& sCabinetPath, const CVString& sD
 
 int CCabFileMpt::ExtractCabFile(const CVString& sCabinetPath, const CVString& sDestination,
                                 const CVString& sFileName, int& iResult,
-                                _CAB_OverwriteFlags eOverwrite)
+                                CabOverwriteEnum eOverwrite)
 {
     if (sDestination.GetLength() > kMaxDestinationLength)
     {

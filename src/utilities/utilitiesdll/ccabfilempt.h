@@ -7,7 +7,7 @@
 #include "utilities/utilitiesdll/cvstring.h"
 
 /// What to do when a target file exists.
-enum _CAB_OverwriteFlags : int
+enum CabOverwriteEnum : int
 {
     kCabOverwriteNever = 0,           ///< keep it; the entry is skipped
     kCabOverwriteUnlessSameTime = 1,  ///< (and any value but 0 and 2) keep it when the minute
@@ -42,14 +42,14 @@ public:
     /// when the cabinet could not be walked, the system error code. An
     /// exception on the way is shown (DisplayExceptionMessage) and gives 0.
     int ExtractCabFile(const CVString& sCabinetPath, const CVString& sDestination, int& iResult,
-                       _CAB_OverwriteFlags eOverwrite);
+                       CabOverwriteEnum eOverwrite);
 
     /// The one entry named `sFileName` (the whole entry name or its last part,
     /// without regard to case) into `sDestination`; the walk stops at the
     /// entry after it. No entry of that name: result 5502, return 0.
     /// Exceptions pass to the caller.
     int ExtractCabFile(const CVString& sCabinetPath, const CVString& sDestination,
-                       const CVString& sFileName, int& iResult, _CAB_OverwriteFlags eOverwrite);
+                       const CVString& sFileName, int& iResult, CabOverwriteEnum eOverwrite);
 
     /// Creates the folder of the file path `sFilePath` (everything before its
     /// last backslash) and the missing folders above it; an existing folder is

@@ -175,7 +175,7 @@ TEST_F(CCabFileMptTest, TheOverwriteSettingDecidesAboutExistingTargets)
     static const struct
     {
         const char* pszWhat;
-        _CAB_OverwriteFlags eSetting;
+        CabOverwriteEnum eSetting;
         int iMinute, iSecond;  // of the existing targets' last write
         const char* pszExpected;
         int iResult;
@@ -186,7 +186,7 @@ TEST_F(CCabFileMptTest, TheOverwriteSettingDecidesAboutExistingTargets)
          kCabResultKeptSameTime},
         {"another second", kCabOverwriteUnlessSameTime, 13, 50, "new", kCabResultExtracted},
         {"another minute", kCabOverwriteUnlessSameTime, 14, 52, "new", kCabResultExtracted},
-        {"any other value", static_cast<_CAB_OverwriteFlags>(7), 13, 52, "old",
+        {"any other value", static_cast<CabOverwriteEnum>(7), 13, 52, "old",
          kCabResultKeptSameTime},
     };
     for (const auto& oCase : s_aCases)

@@ -69,7 +69,7 @@ protected:
     {
         Current().StoreUserDataBytesInRegistry(
             CVString(u"PrivateConfiguration"), CVString(u"LastFileUpdateCheckTime"), false,
-            ByteBuffer::createFromTime64Value(std::time(nullptr) - 2 * 86400), true);
+            ByteBuffer::createFromTime64Value(std::time(nullptr) - std::time_t{2} * 86400), true);
     }
 };
 

@@ -107,7 +107,7 @@ TEST_F(CustomMediaTypesSourceManagerTest, TheKeptListServesUntilTheExpirationThe
         EXPECT_EQ(Names(o.GetCustomMediaTypes()), "1:One");
     }
     // Due after a day: read anew.
-    m_oClock.Advance(1440 * 60);
+    m_oClock.Advance(std::int64_t{1440} * 60);
     {
         const CustomMediaTypesSourceManager o(m_oUser, s_sSource);
         EXPECT_TRUE(o.HasCustomMediaTypesChanged());
@@ -115,7 +115,7 @@ TEST_F(CustomMediaTypesSourceManagerTest, TheKeptListServesUntilTheExpirationThe
         EXPECT_EQ(o.GetNumberOfCustomTypesVisible(), 2);
     }
     // Due again, unchanged: the kept list, not changed.
-    m_oClock.Advance(1441 * 60);
+    m_oClock.Advance(std::int64_t{1441} * 60);
     {
         const CustomMediaTypesSourceManager o(m_oUser, s_sSource);
         EXPECT_FALSE(o.HasCustomMediaTypesChanged());
@@ -125,7 +125,7 @@ TEST_F(CustomMediaTypesSourceManagerTest, TheKeptListServesUntilTheExpirationThe
     std::filesystem::path oFile;
     ASSERT_EQ(platform::MapWindowsPath(s_sSource.GetView(), oFile), ERROR_SUCCESS);
     std::filesystem::remove(oFile);
-    m_oClock.Advance(1441 * 60);
+    m_oClock.Advance(std::int64_t{1441} * 60);
     {
         const CustomMediaTypesSourceManager o(m_oUser, s_sSource);
         EXPECT_TRUE(o.HasCustomMediaTypesChanged());

@@ -292,7 +292,7 @@ CVString::CVString(const char* pszText, int iCount) : m_pchData(EmptyChars())
 
 CVString& CVString::operator=(const CVString& sOther)
 {
-    if (m_pchData == sOther.m_pchData)
+    if (this == &sOther || m_pchData == sOther.m_pchData)
         return *this;
     CVStringData* pOwn = GetData();
     CVStringData* pOther = sOther.GetData();

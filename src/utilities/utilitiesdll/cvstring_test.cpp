@@ -614,9 +614,9 @@ TEST(CVStringTest, MultiByteConversion)
     EXPECT_STREQ(aOut, "caf\xE9\x80?");
     const std::vector<char> vUtf8 = s.GetAsMultiByte(65001);
     EXPECT_EQ(std::string(vUtf8.begin(), vUtf8.end()),
-              std::string("caf\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD", 12));
+              std::string("caf\xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\0", 12));
     const std::vector<char> vAnsi = s.GetAsMultiByte(0);
-    EXPECT_EQ(std::string(vAnsi.begin(), vAnsi.end()), std::string("caf\xE9\x80?", 7));
+    EXPECT_EQ(std::string(vAnsi.begin(), vAnsi.end()), std::string("caf\xE9\x80?\0", 7));
     EXPECT_TRUE(s.GetAsMultiByte(437).empty());
 }
 
@@ -641,6 +641,7 @@ TEST(CVStringTest, CopiesTravelBetweenThreads)
     // once leave the buffer with exactly the owner's count.
     const CVString sShared(u"shared between threads");
     std::vector<std::thread> vThreads;
+    vThreads.reserve(4);
     for (int t = 0; t < 4; ++t)
     {
         vThreads.emplace_back(

@@ -181,7 +181,8 @@ bool Formatter::Integer(const Spec& oSpec, const CVStringFormatArg& oArg)
         aPrefix[nPrefix++] = chConv;
     }
 
-    const std::size_t nUsed = static_cast<std::size_t>(nPrefix + nZeros + nDigits);
+    const std::size_t nUsed = static_cast<std::size_t>(nPrefix) + static_cast<std::size_t>(nZeros) +
+                              static_cast<std::size_t>(nDigits);
     const bool bZeroPad = oSpec.bZero && !oSpec.bLeft && oSpec.iPrecision < 0;
     if (!oSpec.bLeft && !bZeroPad)
         Pad(nUsed, oSpec, u' ');

@@ -17,6 +17,7 @@ namespace
 std::vector<void*> Allocate(FixedBlockSizeMemoryPool& oPool, int cBlocks)
 {
     std::vector<void*> vpvBlocks;
+    vpvBlocks.reserve(static_cast<std::size_t>(cBlocks));
     for (int i = 0; i < cBlocks; ++i)
         vpvBlocks.push_back(oPool.AllocateFromPool(0));
     return vpvBlocks;

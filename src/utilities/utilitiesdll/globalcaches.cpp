@@ -71,12 +71,12 @@ void AddDeviceSettingsManagerAttributeBytesIndexedListCacheEntry(
     DeviceSettingsCache().AddCacheEntry(uiKey, oList);
 }
 
-bool CheckPCLHalftonesCache(CVString sKey, PCLHalftonesEntry& oEntry)
+bool CheckPCLHalftonesCache(const CVString& sKey, PCLHalftonesEntry& oEntry)
 {
     return HalftonesCache().CheckCache(sKey, oEntry);
 }
 
-void AddPCLHalftonesCacheEntry(CVString sKey, const PCLHalftonesEntry& oEntry)
+void AddPCLHalftonesCacheEntry(const CVString& sKey, const PCLHalftonesEntry& oEntry)
 {
     HalftonesCache().AddCacheEntry(sKey, oEntry);
 }

@@ -79,8 +79,8 @@ QDSUPPORT_API void AddDeviceSettingsManagerAttributeBytesIndexedListCacheEntry(
     std::uint32_t uiKey, const AttributeBytesIndexedList& oList);
 
 /// On a hit, copies the size and assigns the bytes to `oEntry`.
-QDSUPPORT_API bool CheckPCLHalftonesCache(CVString sKey, PCLHalftonesEntry& oEntry);
-QDSUPPORT_API void AddPCLHalftonesCacheEntry(CVString sKey, const PCLHalftonesEntry& oEntry);
+QDSUPPORT_API bool CheckPCLHalftonesCache(const CVString& sKey, PCLHalftonesEntry& oEntry);
+QDSUPPORT_API void AddPCLHalftonesCacheEntry(const CVString& sKey, const PCLHalftonesEntry& oEntry);
 
 /// Does nothing.
 QDSUPPORT_API void DumpCacheStatistics(const char16_t* pszText);

@@ -56,7 +56,7 @@ SharedPtr<ObserverRef> IObserver::GetObserverRef(std::uint32_t uiPriority)
 {
     std::unique_ptr<ObserverRef> poNew(new ObserverRef(this, uiPriority));
     SharedPtr<ObserverRef> poRef(poNew.get());
-    poNew.release();
+    static_cast<void>(poNew.release());
     // The id is set before the reference joins the ordered set, whose order
     // it takes part in.
     poRef->m_uiObserverId = GetObserverId();

@@ -174,6 +174,7 @@ TEST(IObserverTest, ObserversMadeOnSeveralThreadsNeverShareAnId)
     constexpr int kiPerThread = 500;
     std::vector<std::vector<std::uint32_t>> vvuiIds(kiThreads);
     std::vector<std::thread> voThreads;
+    voThreads.reserve(kiThreads);
     for (int i = 0; i < kiThreads; ++i)
         voThreads.emplace_back(
             [&vuiIds = vvuiIds[static_cast<std::size_t>(i)]]

@@ -153,14 +153,14 @@ void CopyFolderContents(const CVString& sSource, const CVString& sDestination)
 // numbers without a folder.
 std::u16string SpecialFolder(int iFolderId)
 {
-    const std::u16string sProfile = platform::GetUserProfileDirectory();
-    const std::u16string sRoaming = platform::GetRoamingAppDataDirectory();
-    const std::u16string sLocal = platform::GetLocalAppDataDirectory();
-    const std::u16string sCommon = platform::GetProgramDataDirectory();
-    const std::u16string sWindows = platform::GetWindowsDirectory();
+    std::u16string sProfile = platform::GetUserProfileDirectory();
+    std::u16string sRoaming = platform::GetRoamingAppDataDirectory();
+    std::u16string sLocal = platform::GetLocalAppDataDirectory();
+    std::u16string sCommon = platform::GetProgramDataDirectory();
+    std::u16string sWindows = platform::GetWindowsDirectory();
     const std::u16string sPublic = u"C:\\Users\\Public";
-    const std::u16string sStartMenu = sRoaming + u"\\Microsoft\\Windows\\Start Menu";
-    const std::u16string sCommonStartMenu = sCommon + u"\\Microsoft\\Windows\\Start Menu";
+    std::u16string sStartMenu = sRoaming + u"\\Microsoft\\Windows\\Start Menu";
+    std::u16string sCommonStartMenu = sCommon + u"\\Microsoft\\Windows\\Start Menu";
     switch (iFolderId)
     {
         case 0x0000:  // desktop
@@ -269,7 +269,7 @@ bool MiscRoutines::DoesThisFileExist(CVString sPath)
                                 oFile) == ERROR_SUCCESS;
 }
 
-bool MiscRoutines::DoesThisFileOrFolderExist(CVString sPath)
+bool MiscRoutines::DoesThisFileOrFolderExist(const CVString& sPath)
 {
     return Exists(sPath);
 }
@@ -338,7 +338,7 @@ bool MiscRoutines::DeleteDir(CVString sPath, bool fRecurse, bool fScheduleOnFail
     return !DoesThisFileOrFolderExist(sPath);
 }
 
-bool MiscRoutines::VCopyFileDir(CVString sSource, CVString sDestination, CVString sPattern,
+bool MiscRoutines::VCopyFileDir(CVString sSource, CVString sDestination, const CVString& sPattern,
                                 bool fCreateDestination, bool fClearDestinationFirst,
                                 OverwriteFilesEnum eMode, bool fUnused)
 {
@@ -379,8 +379,8 @@ bool MiscRoutines::VCopyFileDir(CVString sSource, CVString sDestination, CVStrin
     return true;
 }
 
-bool MiscRoutines::VCopyFile(CVString sSource, CVString sDestination, OverwriteFilesEnum eMode,
-                             bool /*fUnused*/, bool fIsFolder)
+bool MiscRoutines::VCopyFile(const CVString& sSource, const CVString& sDestination,
+                             OverwriteFilesEnum eMode, bool /*fUnused*/, bool fIsFolder)
 {
     if (sSource.IsBlank() || sDestination.IsBlank() || !DoesThisFileOrFolderExist(sSource))
         return false;
@@ -419,7 +419,7 @@ bool MiscRoutines::VCopyFile(CVString sSource, CVString sDestination, OverwriteF
     }
 }
 
-bool MiscRoutines::IsFileValidExe(CVString sPath)
+bool MiscRoutines::IsFileValidExe(const CVString& sPath)
 {
     return platform::GetExecutableType(sPath.GetView()) != 0;
 }
@@ -444,7 +444,7 @@ bool MiscRoutines::GetCSIDLPath(CVString& sPath, int iFolderId)
 
 // ---- versions -----------------------------------------------------------------------
 
-bool MiscRoutines::GetULLVersionFromStringVersion(CVString sText, std::uint64_t& uiVersion)
+bool MiscRoutines::GetULLVersionFromStringVersion(const CVString& sText, std::uint64_t& uiVersion)
 {
     uiVersion = 0;
     if (sText.IsBlank())
@@ -460,7 +460,8 @@ bool MiscRoutines::GetULLVersionFromStringVersion(CVString sText, std::uint64_t&
     return true;
 }
 
-MiscRoutines::VersionEnum MiscRoutines::CompareFileVersionStrings(CVString sFirst, CVString sSecond)
+MiscRoutines::VersionEnum MiscRoutines::CompareFileVersionStrings(const CVString& sFirst,
+                                                                  const CVString& sSecond)
 {
     std::uint64_t uiFirst = 0;
     std::uint64_t uiSecond = 0;
@@ -497,7 +498,7 @@ bool FindProcess(const CVString& sName, DWORD& dwProcessId, bool fOwnOnly)
 
 }  // namespace
 
-bool MiscRoutines::VlkFindProcess(CVString sName, unsigned long* pulProcessId)
+bool MiscRoutines::VlkFindProcess(const CVString& sName, unsigned long* pulProcessId)
 {
     DWORD dwProcessId = 0;
     if (!FindProcess(sName, dwProcessId, false))
@@ -539,7 +540,7 @@ int MiscRoutines::KillOnePass(const CVString& sName, DWORD dwProcessId, unsigned
     return iResult;
 }
 
-int MiscRoutines::VlkKillProcess(CVString sName, unsigned long ulTimeout, bool fImmediately,
+int MiscRoutines::VlkKillProcess(const CVString& sName, unsigned long ulTimeout, bool fImmediately,
                                  bool fAllInstances)
 {
     int iResult = 0;
@@ -564,7 +565,7 @@ BOOL MiscRoutines::TerminateAppEnum(HWND hWindow, LPARAM lParam)
     return TRUE;
 }
 
-void MiscRoutines::SetTokenPrivs(CVString sPrivilege)
+void MiscRoutines::SetTokenPrivs(const CVString& sPrivilege)
 {
     platform::EnablePrivilege(sPrivilege.GetView());
 }

@@ -64,7 +64,7 @@ public:
     /// file for reading; a folder counts as absent.
     bool DoesThisFileExist(CVString sPath);
     /// True when the attributes of the file or folder can be read.
-    bool DoesThisFileOrFolderExist(CVString sPath);
+    bool DoesThisFileOrFolderExist(const CVString& sPath);
     /// Deletes the files of the folder (one trailing "\" or "/" removed),
     /// with `fRecurse` also its subfolders' contents and subfolders. A file
     /// that cannot be deleted makes the answer false and, with
@@ -83,17 +83,17 @@ public:
     /// source "." or "..", a source that is no folder, or a destination that
     /// does not exist; true otherwise, also when nothing matched. The process's
     /// current folder is never changed. The last argument has no effect.
-    bool VCopyFileDir(CVString sSource, CVString sDestination, CVString sPattern,
+    bool VCopyFileDir(CVString sSource, CVString sDestination, const CVString& sPattern,
                       bool fCreateDestination, bool fClearDestinationFirst,
                       OverwriteFilesEnum eMode, bool fUnused);
     /// Copies a file, or with `fIsFolder` a folder's contents, under the
     /// overwrite rule. A file copy answers whether it was made; a folder copy
     /// answers false (its success is not told). The fourth argument has no
     /// effect.
-    bool VCopyFile(CVString sSource, CVString sDestination, OverwriteFilesEnum eMode, bool fUnused,
-                   bool fIsFolder);
+    bool VCopyFile(const CVString& sSource, const CVString& sDestination, OverwriteFilesEnum eMode,
+                   bool fUnused, bool fIsFolder);
     /// Whether the file is a program (platform::GetExecutableType is not 0).
-    bool IsFileValidExe(CVString sPath);
+    bool IsFileValidExe(const CVString& sPath);
     /// The file-system path of special folder `iFolderId` (a CSIDL number,
     /// at most 259 characters) into `sPath`; false for a virtual folder or an
     /// unknown number, `sPath` then unchanged. With the flag 0x8000 (create)
@@ -107,16 +107,16 @@ public:
     /// version ((a * 65536 + b) * 65536 + c) * 65536 + d, without masking the
     /// parts. `uiVersion` is 0 first; false for a blank text or more than four
     /// parts.
-    bool GetULLVersionFromStringVersion(CVString sText, std::uint64_t& uiVersion);
+    bool GetULLVersionFromStringVersion(const CVString& sText, std::uint64_t& uiVersion);
     /// Compares two version texts numerically; `VersionInvalid` when either is
     /// blank or unreadable.
-    VersionEnum CompareFileVersionStrings(CVString sFirst, CVString sSecond);
+    VersionEnum CompareFileVersionStrings(const CVString& sFirst, const CVString& sSecond);
 
     // ---- processes -----------------------------------------------------------
 
     /// The id of the first process (lowest id) whose executable's file name
     /// equals `sName` without regard to case; false when there is none.
-    bool VlkFindProcess(CVString sName, unsigned long* pulProcessId);
+    bool VlkFindProcess(const CVString& sName, unsigned long* pulProcessId);
     /// Ends the calling user's process named `sName`: at once with
     /// `fImmediately`, else by asking it to close and, when it has not ended
     /// within `ulTimeout` ms, terminating it. 0 nothing found, or it could not
@@ -125,13 +125,13 @@ public:
     /// most s_iMaxKillPasses passes; the answer is the last pass's. Processes
     /// of other users, and a process whose executable is no longer `sName`
     /// when opened, are never touched.
-    int VlkKillProcess(CVString sName, unsigned long ulTimeout, bool fImmediately,
+    int VlkKillProcess(const CVString& sName, unsigned long ulTimeout, bool fImmediately,
                        bool fAllInstances);
     /// The per-window step of the close request: posts WM_CLOSE to the window
     /// when it belongs to process `lParam`; always true (go on).
     static BOOL TerminateAppEnum(HWND hWindow, LPARAM lParam);
     /// Enables the named privilege in the process's token; failures are silent.
-    void SetTokenPrivs(CVString sPrivilege);
+    void SetTokenPrivs(const CVString& sPrivilege);
     /// Starts a program: a blank application or command line counts as
     /// absent; each is cut to 259 characters. `poStartup` may be null. Waits
     /// as `eWait` says (without limit). When `phProcess` is given it receives

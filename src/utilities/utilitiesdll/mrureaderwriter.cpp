@@ -9,7 +9,7 @@ namespace
 {
 
 /// The lists, in the order they are searched; the first row of a feature wins.
-constexpr _MRU_PERSISTENCE_DATA s_aRows[] = {
+constexpr MruPersistenceRow s_aRows[] = {
     {static_cast<DataModelIds::tagFeatureEnum>(177), 10, u"MediaDescription"},
     {static_cast<DataModelIds::tagFeatureEnum>(174), 10, u"MediaColor"},
     {static_cast<DataModelIds::tagFeatureEnum>(175), 10, u"MediaType"},
@@ -45,7 +45,7 @@ void MRUReaderWriter::Initialize(const CVString& sPrinterName, HANDLE hPrinter)
     m_bInitialized = true;
 }
 
-const _MRU_PERSISTENCE_DATA* MRUReaderWriter::findMRUDataByFeature(
+const MruPersistenceRow* MRUReaderWriter::findMRUDataByFeature(
     DataModelIds::tagFeatureEnum eFeature) const
 {
     for (std::uint32_t i = 0; i < m_uiRows; ++i)
@@ -56,7 +56,7 @@ const _MRU_PERSISTENCE_DATA* MRUReaderWriter::findMRUDataByFeature(
     return nullptr;
 }
 
-CVString MRUReaderWriter::ReadEntry(const _MRU_PERSISTENCE_DATA& oRow, std::uint32_t k) const
+CVString MRUReaderWriter::ReadEntry(const MruPersistenceRow& oRow, std::uint32_t k) const
 {
     try
     {
@@ -71,7 +71,7 @@ CVString MRUReaderWriter::ReadEntry(const _MRU_PERSISTENCE_DATA& oRow, std::uint
     }
 }
 
-void MRUReaderWriter::StoreEntry(const _MRU_PERSISTENCE_DATA& oRow, std::uint32_t k,
+void MRUReaderWriter::StoreEntry(const MruPersistenceRow& oRow, std::uint32_t k,
                                  const CVString& sValue) const
 {
     try
@@ -89,7 +89,7 @@ void MRUReaderWriter::StoreEntry(const _MRU_PERSISTENCE_DATA& oRow, std::uint32_
 void MRUReaderWriter::GetMostRecentlyUsedStrings(DataModelIds::tagFeatureEnum eFeature,
                                                  std::vector<CVString>& voOut) const
 {
-    const _MRU_PERSISTENCE_DATA* poRow = m_bInitialized ? findMRUDataByFeature(eFeature) : nullptr;
+    const MruPersistenceRow* poRow = m_bInitialized ? findMRUDataByFeature(eFeature) : nullptr;
     if (poRow == nullptr)
         return;
     for (std::uint32_t k = 0; k < poRow->m_uiEntries; ++k)
@@ -103,7 +103,7 @@ void MRUReaderWriter::GetMostRecentlyUsedStrings(DataModelIds::tagFeatureEnum eF
 void MRUReaderWriter::UpdateMostRecentlyUsedValues(DataModelIds::tagFeatureEnum eFeature,
                                                    const CVString& sValue)
 {
-    const _MRU_PERSISTENCE_DATA* poRow = m_bInitialized ? findMRUDataByFeature(eFeature) : nullptr;
+    const MruPersistenceRow* poRow = m_bInitialized ? findMRUDataByFeature(eFeature) : nullptr;
     if (poRow == nullptr || poRow->m_uiEntries == 0)
         return;
     std::uint32_t p = poRow->m_uiEntries - 1;
@@ -126,7 +126,7 @@ void MRUReaderWriter::UpdateMostRecentlyUsedValues(DataModelIds::tagFeatureEnum 
 
 void MRUReaderWriter::ClearMostRecentlyUsedValues(DataModelIds::tagFeatureEnum eFeature)
 {
-    const _MRU_PERSISTENCE_DATA* poRow = m_bInitialized ? findMRUDataByFeature(eFeature) : nullptr;
+    const MruPersistenceRow* poRow = m_bInitialized ? findMRUDataByFeature(eFeature) : nullptr;
     if (poRow == nullptr)
         return;
     try

@@ -20,7 +20,7 @@ enum tagFeatureEnum : std::int32_t;
 
 /// One row of the table of lists: the feature, the number of entries and the
 /// registry subkey of its list.
-struct _MRU_PERSISTENCE_DATA
+struct MruPersistenceRow
 {
     DataModelIds::tagFeatureEnum m_eFeature;
     std::uint32_t m_uiEntries;
@@ -55,10 +55,9 @@ public:
     void ClearMostRecentlyUsedValues(DataModelIds::tagFeatureEnum eFeature);
 
 private:
-    const _MRU_PERSISTENCE_DATA* findMRUDataByFeature(DataModelIds::tagFeatureEnum eFeature) const;
-    CVString ReadEntry(const _MRU_PERSISTENCE_DATA& oRow, std::uint32_t k) const;
-    void StoreEntry(const _MRU_PERSISTENCE_DATA& oRow, std::uint32_t k,
-                    const CVString& sValue) const;
+    const MruPersistenceRow* findMRUDataByFeature(DataModelIds::tagFeatureEnum eFeature) const;
+    CVString ReadEntry(const MruPersistenceRow& oRow, std::uint32_t k) const;
+    void StoreEntry(const MruPersistenceRow& oRow, std::uint32_t k, const CVString& sValue) const;
 
     std::uint32_t m_uiRows;
     CVString m_sPrinterKey;

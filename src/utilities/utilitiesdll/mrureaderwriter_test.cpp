@@ -19,6 +19,7 @@ std::vector<std::string> Texts(const MRUReaderWriter& oLists, DataModelIds::tagF
     std::vector<CVString> vsValues;
     oLists.GetMostRecentlyUsedStrings(eFeature, vsValues);
     std::vector<std::string> vsTexts;
+    vsTexts.reserve(vsValues.size());
     for (const CVString& sValue : vsValues)
         vsTexts.push_back(sValue.ToUtf8());
     return vsTexts;

@@ -442,7 +442,7 @@ TEST_F(UtcTimeTest, EnsureMovesAPastClockTimeIntoTheComingDay)
     EXPECT_TRUE(oSoon == oSoonBefore);
 
     // Days ago, or days ahead: moved to the next occurrence of its clock time.
-    for (const time64 tThen : {tNow - 3 * 86400 - 600, tNow + 5 * 86400 + 600})
+    for (const time64 tThen : {tNow - time64{3} * 86400 - 600, tNow + time64{5} * 86400 + 600})
     {
         SCOPED_TRACE(tThen - tNow);
         UtcTime oThen = AtInstant(tThen);

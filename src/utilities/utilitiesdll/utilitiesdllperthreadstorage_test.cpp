@@ -104,6 +104,7 @@ TEST(UtilitiesDllPerThreadStorageTest, NewThreadsPoolTakesOverTheSparePool)
     // Three count blocks of this thread's pool, put in the spare pool.
     FixedBlockSizeMemoryPool& oOwn = UtilitiesDllPerThreadStorage::GetSharedPtrMemoryPool();
     std::vector<void*> vpvBlocks;
+    vpvBlocks.reserve(3);
     for (int i = 0; i < 3; ++i)
         vpvBlocks.push_back(oOwn.AllocateFromPool(16));
     for (void* pv : vpvBlocks)

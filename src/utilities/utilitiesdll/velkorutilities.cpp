@@ -61,7 +61,7 @@ CVString SafeFormatStringV(const char* pszFormat, CVStringFormatArgs oArgs) noex
 
 CVString SafeFormatString(const char16_t* pszFormat, CVStringFormatArgs& oArgs) noexcept
 {
-    const CVString sResult = SafeFormatStringV(pszFormat, oArgs);
+    CVString sResult = SafeFormatStringV(pszFormat, oArgs);
     oArgs = CVStringFormatArgs();
     return sResult;
 }
@@ -79,7 +79,7 @@ CVString formatStringV(const char* pszFormat, CVStringFormatArgs oArgs)
 
 CVString formatString(const char16_t* pszFormat, CVStringFormatArgs& oArgs)
 {
-    const CVString sResult = FormatToString(pszFormat, oArgs);
+    CVString sResult = FormatToString(pszFormat, oArgs);
     oArgs = CVStringFormatArgs();
     return sResult;
 }
@@ -279,7 +279,7 @@ int ReplaceAllOccurrencesOfAnsiStringAndAppendToByteBuffer(const char* pszText, 
     {
         std::memcpy(pbOut, pbText + nFrom, nAt - nFrom);
         pbOut += nAt - nFrom;
-        std::memcpy(pbOut, pszReplacement, nReplacement);
+        std::copy_n(pszReplacement, nReplacement, pbOut);
         pbOut += nReplacement;
         nFrom = nAt + nFind;
     }

@@ -250,7 +250,7 @@ CVString CombinePrinterNameAndPortIntoRegistryKey(const CVString& sPrinterName,
                                                   const CVString& sPortName, HANDLE hPrinter)
 {
     const CVString sPrinterKey = ConvertPrinterNameToRegistryKey(sPrinterName, hPrinter);
-    const CVString sPortKey = ConvertPortNameToRegistryKey(sPortName);
+    CVString sPortKey = ConvertPortNameToRegistryKey(sPortName);
     if (sPrinterKey.IsEmpty())
         return sPortKey;
     return sPrinterKey + u"\\" + sPortKey;

@@ -648,6 +648,7 @@ protected:
     static std::vector<std::u16string> Texts(const std::vector<CVString>& vs)
     {
         std::vector<std::u16string> vsTexts;
+        vsTexts.reserve(vs.size());
         for (const CVString& s : vs)
             vsTexts.push_back(Text(s));
         return vsTexts;

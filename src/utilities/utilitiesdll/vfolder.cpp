@@ -5,6 +5,8 @@
 #include "platform/files/fileoperations.h"
 #include "platform/paths/windowspath.h"
 
+#include <utility>
+
 int VFolder::DoesFolderExist(const WCHAR* pszPath)
 {
     if (pszPath == nullptr || *pszPath == 0)
@@ -28,12 +30,12 @@ int VFolder::DeleteFolderAndItsContents(const CVString& sPath, bool fRecurse)
 
 bool VFolder::EnumChildFolders(CVString sFolder, std::vector<CVString>& vsResult)
 {
-    return EnumChildren(sFolder, vsResult, true);
+    return EnumChildren(std::move(sFolder), vsResult, true);
 }
 
 bool VFolder::EnumChildFiles(CVString sFolder, std::vector<CVString>& vsResult)
 {
-    return EnumChildren(sFolder, vsResult, false);
+    return EnumChildren(std::move(sFolder), vsResult, false);
 }
 
 bool VFolder::EnumChildren(CVString sFolder, std::vector<CVString>& vsResult, bool fFolders)

@@ -215,7 +215,10 @@ TEST(MicrosoftXmlParserTest, DocumentsAtTheLimitsStillLoad)
     // The deepest nesting allowed, and as many references as allowed.
     std::string sDeep;
     for (int i = 1; i < kXmlMaxElementDepth; ++i)
-        sDeep = "<d>" + sDeep + "</d>";
+    {
+        sDeep.insert(0, "<d>");
+        sDeep += "</d>";
+    }
     std::string sReferences;
     for (unsigned long i = 0; i < kXmlMaxEntityExpansions; ++i)
         sReferences += "&e;";

@@ -5,8 +5,8 @@
 
 #include <utility>
 
-XmlNodeHandle::XmlNodeHandle(XmlDocumentLifetime* poLifetime, _xmlNode* pNode,
-                             _xmlNs* pNamespace) noexcept
+XmlNodeHandle::XmlNodeHandle(XmlDocumentLifetime* poLifetime, xmlNode* pNode,
+                             xmlNs* pNamespace) noexcept
     : m_poLifetime(pNode != nullptr ? poLifetime : nullptr),
       m_pNode(pNode),
       m_pNamespace(pNamespace)

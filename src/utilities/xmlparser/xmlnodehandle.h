@@ -3,8 +3,8 @@
 // document the node belongs to.
 #pragma once
 
-struct _xmlNode;
-struct _xmlNs;
+#include <libxml/tree.h>
+
 class XmlDocumentLifetime;
 
 /// A counted reference to one node of a libxml2 document, or to nothing (the
@@ -17,21 +17,21 @@ class XmlNodeHandle final
 public:
     XmlNodeHandle() noexcept = default;
     /// Counts `poLifetime` when it is not null.
-    XmlNodeHandle(XmlDocumentLifetime* poLifetime, _xmlNode* pNode,
-                  _xmlNs* pNamespace = nullptr) noexcept;
+    XmlNodeHandle(XmlDocumentLifetime* poLifetime, xmlNode* pNode,
+                  xmlNs* pNamespace = nullptr) noexcept;
     XmlNodeHandle(const XmlNodeHandle& oOther) noexcept;
     XmlNodeHandle(XmlNodeHandle&& oOther) noexcept;
     XmlNodeHandle& operator=(XmlNodeHandle oOther) noexcept;
     ~XmlNodeHandle();
 
     bool IsEmpty() const noexcept { return m_pNode == nullptr; }
-    _xmlNode* GetNode() const noexcept { return m_pNode; }
+    xmlNode* GetNode() const noexcept { return m_pNode; }
     /// Not null when the handle stands for a namespace declaration.
-    _xmlNs* GetNamespace() const noexcept { return m_pNamespace; }
+    xmlNs* GetNamespace() const noexcept { return m_pNamespace; }
     XmlDocumentLifetime* GetLifetime() const noexcept { return m_poLifetime; }
 
 private:
     XmlDocumentLifetime* m_poLifetime = nullptr;
-    _xmlNode* m_pNode = nullptr;
-    _xmlNs* m_pNamespace = nullptr;
+    xmlNode* m_pNode = nullptr;
+    xmlNs* m_pNamespace = nullptr;
 };

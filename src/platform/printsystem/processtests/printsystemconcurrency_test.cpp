@@ -87,6 +87,7 @@ TEST(PrintSystemConcurrencyTest, TwoProcessesWriteOnePrinterAtOnce)
     vsEnv.push_back("QD_PRINTSYSTEM_CHILD_OUTPUT=" + sOutput);
     vsEnv.push_back(std::string("QD_PRINTSYSTEM_CHILD_ROOT=") + std::getenv("QD_MACHINE_ROOT"));
     std::vector<char*> vpEnv;
+    vpEnv.reserve(vsEnv.size() + 1);
     for (auto& s : vsEnv)
         vpEnv.push_back(s.data());
     vpEnv.push_back(nullptr);

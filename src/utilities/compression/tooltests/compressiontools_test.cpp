@@ -93,7 +93,7 @@ protected:
             WriteFile(oInputs / sName, oData);
             sNames += " " + sName;
         }
-        const auto oCabinet = m_oFolder / "gcab.cab";
+        auto oCabinet = m_oFolder / "gcab.cab";
         std::filesystem::remove(oCabinet);
         EXPECT_EQ(RunTool("cd " + Quoted(oInputs) + " && gcab -c " + (fCompress ? "-z " : "") +
                           Quoted(oCabinet) + sNames)

@@ -147,7 +147,7 @@ TEST(BlowFishToolTest, TheCommandLineToolAgreesOnEveryBlock)
         SCOPED_TRACE(iRound);
         // The tool takes 16-byte keys.
         ByteBuffer vbKey(16);
-        ByteBuffer vbData(8 * (1 + iRound * 5));
+        ByteBuffer vbData(8 * (1 + static_cast<std::size_t>(iRound) * 5));
         for (BYTE& b : vbKey)
             b = static_cast<BYTE>(oRandom());
         for (BYTE& b : vbData)

@@ -19,7 +19,7 @@ namespace
 std::filesystem::path WriteFile(const std::filesystem::path& oFolder, const char* pszName,
                                 const ByteBuffer& oBytes)
 {
-    const std::filesystem::path oFile = oFolder / pszName;
+    std::filesystem::path oFile = oFolder / pszName;
     std::ofstream(oFile, std::ios::binary)
         .write(reinterpret_cast<const char*>(oBytes.data()),
                static_cast<std::streamsize>(oBytes.size()));
