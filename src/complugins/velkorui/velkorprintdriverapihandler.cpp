@@ -473,7 +473,7 @@ FeatureServices* VelkorPrintDriverApiHandler::LoadDataModel()
                                           false, 0, static_cast<DWORD>(rWorkflow.GetWorkFlowType()),
                                           fProperties, *rWorkflow.GetProductDataObj());
     if (!fProperties)
-        rWorkflow.GetApplicationFeatureServices(m_hPrinter, poDevmode, nullptr);
+        rWorkflow.GetApplicationFeatureServices(m_hPrinter, poDevmode, poCaps);
     // No core-driver helper outside an application.
     rWorkflow.PrepareForMode(fProperties ? 1 : 2, m_hPrinter, poDevmode, cbDevmode, nullptr);
     rWorkflow.SetDataSourcesReady();

@@ -100,15 +100,17 @@ void WorkflowObjectWithReusableDataModel::ReleaseDataModel()
 {
     ++m_iDataModelReleases;
     // The data sources and the copy go also when the library's release throws.
+    // The feature services go before the data sources: they hold the device
+    // capabilities source and detach from it when they end.
     struct ReleaseRest
     {
         WorkflowObjectWithReusableDataModel& r;
         ~ReleaseRest()
         {
-            r.ReleaseDataSources();
-            r.m_poDevmodeCopy.reset();
             r.SetApplicationFeatureServicesPtr(nullptr);
             r.m_poServices.reset();
+            r.ReleaseDataSources();
+            r.m_poDevmodeCopy.reset();
         }
     } oRest{*this};
     ReleaseWorkflowLibrary();
