@@ -9,9 +9,7 @@ file(REMOVE_RECURSE ${ROOT} ${ROOT}-seed)
 # The sample package's driver once more, with the driver INI file among its
 # dependent files: its [Defs] and the model names and identifiers.
 set(sDriver "Velkor Install Test Driver")
-file(READ ${SEED} sSeed)
-string(APPEND sSeed "
-[driver \"${sDriver}\"]
+set(sSeed "[driver \"${sDriver}\"]
 \"Driver\"=\"qdrender.dll\"
 \"Data File\"=\"qdsupport.dll\"
 \"Configuration File\"=\"qdcoredrv.dll\"
@@ -29,7 +27,7 @@ vModelId1=Velkor Other 100
 vModelId2=Velkor Sample 4500
 vModelVersion2=1
 ")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
                         ${ROOT}-seed/install.seed
                 RESULT_VARIABLE iSeed)
 if(NOT iSeed EQUAL 0)

@@ -110,9 +110,24 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
 {
     if (!vsArguments.empty())
         return kExitUsage;
+    // The demo installs a printer of its own and removes it at the end; one
+    // left by a run that did not finish goes first.
+    constexpr const char* kDemoPrinter = "Velkor Demo Printer";
+    HANDLE hLeft = nullptr;
+    if (platform::OpenPrinter(platform::Utf8ToUtf16(kDemoPrinter).c_str(), &hLeft, nullptr) ==
+        ERROR_SUCCESS)
+    {
+        platform::ClosePrinter(hLeft);
+        if (!oOptions.fJson)
+            std::printf("removing the demo printer an earlier run left:\n");
+        RunStep(oOptions, {"printer", "delete", kDemoPrinter});
+    }
     // Each step with the heading printed before it, where the step prints
     // none of its own.
     const std::vector<std::pair<const char*, std::vector<std::string>>> voSteps = {
+        {nullptr,
+         {"printer", "add", kDemoPrinter, "--driver", "Velkor Universal Printer Driver", "--port",
+          "IP_127.0.0.1"}},
         {nullptr, {"load", kSamplePrinter}},
         {nullptr, {"unload-check"}},
         {nullptr, {"model", "sides=two-sided-long-edge"}},
@@ -122,6 +137,7 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
          {"devmode", "merge", kSamplePrinter, "--times", "3"}},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
+        {nullptr, {"printer", "delete", kDemoPrinter}},
     };
     int iResult = kExitSuccess;
     for (const auto& [pszHeading, vsStep] : voSteps)

@@ -3,21 +3,28 @@
 #include "platform/paths/machineroot.h"
 #include "platform/testing/printsystemseed.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
 
-constexpr const char* kHelp = R"(Usage: qdseed [--if-empty] FILE...
+constexpr const char* kHelp = R"(Usage: qdseed [--if-empty | --if-changed] FILE...
 
 Creates what FILE describes in the print system of the machine root
 (QD_MACHINE_ROOT, else the default under the user's data folder). With
---if-empty, nothing happens when the machine already has a printer.
+--if-empty, nothing happens when the machine already has a printer. With
+--if-changed, nothing happens when the machine was seeded last from the same
+files (FILE and every file beside it, byte for byte): a root seeded from an
+older sample is seeded again.
 
 FILE is UTF-8 text. Lines starting with ';' are comments. Sections name what
 they create; the lines inside a section are registry values in the .reg forms
@@ -42,21 +49,62 @@ multi-strings, "Name"=hex(b):... for 64-bit numbers):
   [printerdata "PRINTER" "KEY"]   values of any type under the printer-data
                              key ("PrinterDriverData", nested with "\")
   [form "NAME"]              "Size"="CX,CY" in thousandths of a millimetre
+  [file "WINDOWS PATH"]      "Source"="PATH": a file beside FILE (a relative
+                             path, never above FILE's folder) copied to that
+                             place of the machine root
 
 Sections are applied in order; an existing driver or printer is replaced.
 Exit status 0 on success, 1 on a fault (reported with its line), 2 on usage.
 )";
+
+/// FNV-1a over the bytes of each FILE's folder (its regular files in name
+/// order, each name with its bytes), as sixteen hexadecimal digits.
+std::string DigestOfSeedFolders(int iFirst, int argc, char** argv)
+{
+    std::uint64_t u = 0xcbf29ce484222325ULL;
+    const auto fnAdd = [&u](const std::string& s)
+    {
+        for (const unsigned char c : s)
+            u = (u ^ c) * 0x100000001b3ULL;
+    };
+    for (int i = iFirst; i < argc; ++i)
+    {
+        const std::filesystem::path oFolder =
+            std::filesystem::absolute(std::filesystem::path(argv[i])).parent_path();
+        std::vector<std::filesystem::path> voFiles;
+        std::error_code oError;
+        for (const auto& oEntry : std::filesystem::directory_iterator(oFolder, oError))
+            if (oEntry.is_regular_file(oError))
+                voFiles.push_back(oEntry.path());
+        std::sort(voFiles.begin(), voFiles.end());
+        fnAdd(argv[i]);
+        for (const auto& oFile : voFiles)
+        {
+            std::ifstream oIn(oFile, std::ios::binary);
+            std::ostringstream oBytes;
+            oBytes << oIn.rdbuf();
+            fnAdd(oFile.filename().string());
+            fnAdd(oBytes.str());
+        }
+    }
+    char sz[17];
+    std::snprintf(sz, sizeof sz, "%016llx", static_cast<unsigned long long>(u));
+    return sz;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     bool fIfEmpty = false;
+    bool fIfChanged = false;
     int iFirst = 1;
     for (; iFirst < argc && argv[iFirst][0] == '-'; ++iFirst)
     {
         if (std::strcmp(argv[iFirst], "--if-empty") == 0)
             fIfEmpty = true;
+        else if (std::strcmp(argv[iFirst], "--if-changed") == 0)
+            fIfChanged = true;
         else if (std::strcmp(argv[iFirst], "--help") == 0 || std::strcmp(argv[iFirst], "-h") == 0)
         {
             std::fputs(kHelp, stdout);
@@ -80,6 +128,15 @@ int main(int argc, char** argv)
     }
     if (fIfEmpty && platform::HasAnyPrinter())
         return 0;
+    const std::filesystem::path oDigestFile = platform::GetMachineRoot() / "seed-digest";
+    const std::string sDigest = DigestOfSeedFolders(iFirst, argc, argv);
+    if (fIfChanged)
+    {
+        std::ifstream oLast(oDigestFile);
+        std::string sLast;
+        if (std::getline(oLast, sLast) && sLast == sDigest)
+            return 0;
+    }
     for (int i = iFirst; i < argc; ++i)
     {
         std::ifstream oFile(argv[i], std::ios::binary);
@@ -91,11 +148,15 @@ int main(int argc, char** argv)
         std::ostringstream oText;
         oText << oFile.rdbuf();
         std::string sError;
-        if (platform::SeedPrintSystem(oText.str(), sError) != 0)
+        // A [file] section's "Source" is found beside the seed file.
+        const std::string sFolder =
+            std::filesystem::absolute(std::filesystem::path(argv[i])).parent_path().string();
+        if (platform::SeedPrintSystem(oText.str(), sError, sFolder) != 0)
         {
             std::fprintf(stderr, "qdseed: %s: %s\n", argv[i], sError.c_str());
             return 1;
         }
     }
+    std::ofstream(oDigestFile) << sDigest << "\n";
     return 0;
 }

@@ -2,13 +2,17 @@
 
 #include "platform/core/lasterror.h"
 #include "platform/identity/identity.h"
+#include "platform/paths/windowspath.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/testing/printsystemseed.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace platform
@@ -673,6 +677,9 @@ TEST(PrintSystemSeedTest, ReportsTheLineOfAFault)
         {"[form \"F\"]\n\"Size\"=\"10\"\n", "line 1: a form needs \"Size\"=\"cx,cy\""},
         {"[printer \"P\"]\n\"Driver\"=\"None\"\n\"Port\"=\"LPT1:\"\n",
          "line 1: [printer \"P\"] failed with code 1797"},
+        {"[file \"C:\\x.ini\"]\n\"Source\"=\"x.ini\"\n",
+         "line 1: [file] needs the folder of the seed file"},
+        {"[file \"C:\\x.ini\"]\n", "line 1: [file] needs a \"Source\""},
     };
     for (const auto& oCase : aCases)
     {
@@ -683,6 +690,39 @@ TEST(PrintSystemSeedTest, ReportsTheLineOfAFault)
     }
     HANDLE h = nullptr;
     EXPECT_EQ(OpenPrinter(u"P", &h, nullptr), ERROR_INVALID_PRINTER_NAME);
+}
+
+TEST(PrintSystemSeedTest, AFileSectionCopiesFromBelowTheSourceFolderOnly)
+{
+    const std::filesystem::path oFolder =
+        std::filesystem::temp_directory_path() / ("qdseed-files-" + std::to_string(getpid()));
+    std::filesystem::create_directories(oFolder / "package");
+    std::ofstream(oFolder / "package" / "qd.ini") << "[Defs]\n";
+    std::ofstream(oFolder / "outside.ini") << "secret\n";
+    const std::string sFolder = (oFolder / "package").string();
+    std::string sError;
+    ASSERT_EQ(SeedPrintSystem("[file \"C:\\Drivers\\New\\qd.ini\"]\n\"Source\"=\"qd.ini\"\n",
+                              sError, sFolder),
+              ERROR_SUCCESS)
+        << sError;
+    std::filesystem::path oTarget;
+    ASSERT_EQ(MapWindowsPath(u"C:\\Drivers\\New\\qd.ini", oTarget), ERROR_SUCCESS);
+    std::ifstream oCopy(oTarget);
+    std::string sLine;
+    std::getline(oCopy, sLine);
+    EXPECT_EQ(sLine, "[Defs]");
+    for (const char* pszSource : {"../outside.ini", "sub/../../outside.ini"})
+    {
+        SCOPED_TRACE(pszSource);
+        const std::string sText =
+            std::string("[file \"C:\\Drivers\\o.ini\"]\n\"Source\"=\"") + pszSource + "\"\n";
+        EXPECT_NE(SeedPrintSystem(sText, sError, sFolder), ERROR_SUCCESS);
+        EXPECT_EQ(sError, "line 1: [file] \"Source\" must stay below the seed file's folder");
+    }
+    EXPECT_NE(
+        SeedPrintSystem("[file \"C:\\x.ini\"]\n\"Source\"=\"missing.ini\"\n", sError, sFolder),
+        ERROR_SUCCESS);
+    std::filesystem::remove_all(oFolder);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/testing/printsystemseed.h"
 
 #include "platform/core/text.h"
+#include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/registry/registrypath.h"
@@ -10,6 +11,7 @@
 #include "platform/testing/memoryregistrystore.h"
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -336,14 +338,47 @@ DWORD SeedForm(const Section& o, const std::vector<RegistryValue>& vo, std::stri
     return dw;
 }
 
-DWORD Apply(const Section& o, std::string& sError)
+/// Copies the section's "Source" (a relative path below the seed's source
+/// folder) to the Windows path the section names, creating its folders.
+DWORD SeedFile(const Section& o, const std::vector<RegistryValue>& vo, std::string_view sFolder,
+               std::string& sError)
+{
+    const auto fnFail = [&](const std::string& sWhy)
+    {
+        sError = "line " + std::to_string(o.iLine) + ": [file] " + sWhy;
+        return static_cast<DWORD>(ERROR_INVALID_DATA);
+    };
+    const std::optional<std::u16string> osSource = Text(vo, u"Source");
+    if (!osSource || osSource->empty())
+        return fnFail("needs a \"Source\"");
+    if (sFolder.empty())
+        return fnFail("needs the folder of the seed file");
+    const std::filesystem::path oRelative(Utf16ToUtf8(*osSource));
+    for (const auto& oPart : oRelative)
+        if (oPart == "..")
+            return fnFail("\"Source\" must stay below the seed file's folder");
+    if (oRelative.is_absolute())
+        return fnFail("\"Source\" must be a relative path");
+    std::filesystem::path oTarget;
+    if (DWORD dw = MapWindowsPath(o.vsArgs[0], oTarget))
+        return dw;
+    std::error_code oError;
+    std::filesystem::create_directories(oTarget.parent_path(), oError);
+    if (oError ||
+        !std::filesystem::copy_file(std::filesystem::path(sFolder) / oRelative, oTarget,
+                                    std::filesystem::copy_options::overwrite_existing, oError))
+        return fnFail("cannot copy " + oRelative.string() + ": " + oError.message());
+    return ERROR_SUCCESS;
+}
+
+DWORD Apply(const Section& o, std::string_view sFolder, std::string& sError)
 {
     static const struct
     {
         const char* pszKind;
         std::size_t cArgs;
-    } s_aKinds[] = {{"driver", 1}, {"port", 2},      {"printer", 1},  {"printerdata", 2},
-                    {"form", 1},   {"wsddevice", 1}, {"pnpdevice", 1}};
+    } s_aKinds[] = {{"driver", 1}, {"port", 2},      {"printer", 1},   {"printerdata", 2},
+                    {"form", 1},   {"wsddevice", 1}, {"pnpdevice", 1}, {"file", 1}};
     bool fKnown = false;
     for (const auto& oKind : s_aKinds)
         if (o.sKind == oKind.pszKind)
@@ -399,6 +434,8 @@ DWORD Apply(const Section& o, std::string& sError)
         dw = SeedPrinter(o, vo);
     else if (o.sKind == "printerdata")
         dw = SeedPrinterData(o, vo);
+    else if (o.sKind == "file")
+        dw = SeedFile(o, vo, sFolder, sError);
     else
         dw = SeedForm(o, vo, sError);
     if (dw != ERROR_SUCCESS && sError.empty())
@@ -409,7 +446,7 @@ DWORD Apply(const Section& o, std::string& sError)
 
 }  // namespace
 
-DWORD SeedPrintSystem(std::string_view sText, std::string& sError)
+DWORD SeedPrintSystem(std::string_view sText, std::string& sError, std::string_view sSourceFolder)
 {
     sError.clear();
     std::optional<Section> oSection;
@@ -437,7 +474,7 @@ DWORD SeedPrintSystem(std::string_view sText, std::string& sError)
         if (sLine.front() == '[')
         {
             if (oSection)
-                if (DWORD dw = Apply(*oSection, sError))
+                if (DWORD dw = Apply(*oSection, sSourceFolder, sError))
                     return dw;
             oSection.emplace();
             oSection->iLine = iLine;
@@ -457,7 +494,7 @@ DWORD SeedPrintSystem(std::string_view sText, std::string& sError)
         oSection->sValueLines += "\n";
     }
     if (oSection)
-        return Apply(*oSection, sError);
+        return Apply(*oSection, sSourceFolder, sError);
     return ERROR_SUCCESS;
 }
 

@@ -54,10 +54,14 @@ namespace platform
 ///     [form "My Card"]
 ///     "Size"="85600,53980"                thousandths of a millimetre
 ///
+///     [file "C:\Windows\System32\spool\DRIVERS\x64\3\qd.ini"]   where a file goes
+///     "Source"="driver/qd.ini"            copied from below `sSourceFolder`
+///
 /// Sections are applied in order; a printer or driver that exists is replaced.
 /// Answers ERROR_SUCCESS, or the first failing code with a message naming
 /// the line or section in sError (what came before stays applied).
-QDPLATFORM_API DWORD SeedPrintSystem(std::string_view sText, std::string& sError);
+QDPLATFORM_API DWORD SeedPrintSystem(std::string_view sText, std::string& sError,
+                                     std::string_view sSourceFolder = {});
 
 /// Whether the print system holds at least one printer.
 QDPLATFORM_API bool HasAnyPrinter();
