@@ -11,6 +11,7 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/pagesizes/pagesize.h"
@@ -97,14 +98,11 @@ void AppMediaTypeHandler::UpdateCurrentSettings(FeatureServices& oServices)
 void AppMediaTypeHandler::ProcessNotification(const INotification& oNotification,
                                               std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr || m_poSourceDataIntegratorInterfaces == nullptr)
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (!oFeatureChanges.IsBundle() || m_poSourceDataIntegratorInterfaces == nullptr)
         return;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr)
-            continue;
         const SettingsEnum eSettings = poChange->GetSettingsInstanceId().GetSettingsEnum();
         const FeatureChangeEnum eChange = poChange->GetFeatureChangeId().GetFeatureChangeEnum();
         if (eSettings == SETTINGS_CAPABILITIES && eChange == FEAT_CHANGE_SUPPORTED_CHANGED)

@@ -11,6 +11,7 @@
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -133,14 +134,12 @@ void CustomMediaTypesSourceHandler::UpdateCurrentSettings(FeatureServices& oServ
 void CustomMediaTypesSourceHandler::ProcessNotification(const INotification& oNotification,
                                                         std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr || m_poFeatureServices == nullptr)
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (!oFeatureChanges.IsBundle() || m_poFeatureServices == nullptr)
         return;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr ||
-            poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT ||
+        if (poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT ||
             poChange->GetFeatureChangeId().GetFeatureChangeEnum() != FEAT_CHANGE_VALUE_CHANGED)
             continue;
         const auto* poPath =

@@ -8,6 +8,7 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -80,14 +81,13 @@ void LumaraR8DefaultCorvelModelHandler::UpdateCurrentSettings(FeatureServices& o
 void LumaraR8DefaultCorvelModelHandler::ProcessNotification(const INotification& oNotification,
                                                             std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr || m_poSourceDataIntegratorInterfaces == nullptr || !m_fRegistered)
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (!oFeatureChanges.IsBundle() || m_poSourceDataIntegratorInterfaces == nullptr ||
+        !m_fRegistered)
         return;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr ||
-            poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_DEFAULT)
+        if (poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_DEFAULT)
             continue;
         const SettingIdWithContext& oPath = poChange->GetSettingIdWithContext();
         const auto* poLeaf =

@@ -12,6 +12,7 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
 #include "datamodel/settings/featureservices.h"
@@ -151,18 +152,10 @@ inline void ForEachFeatureChange(
     const INotification& oNotification,
     const std::function<void(const FeatureChangeNotification&, const FeatureIdWithContext&)>& fn)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr)
-        return;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
-    {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr)
-            continue;
+    for (const FeatureChangeNotification* poChange : FeatureChangesOf(oNotification))
         if (const auto* poPath =
                 dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext()))
             fn(*poChange, *poPath);
-    }
 }
 
 inline void RegisterValueChanges(DataModelObserverInterfaces& oInterfaces, IObserver& oObserver,

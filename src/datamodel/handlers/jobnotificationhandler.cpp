@@ -10,6 +10,7 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -131,14 +132,11 @@ void JobNotificationHandler::UpdateCurrentSettings(FeatureServices& oServices)
 void JobNotificationHandler::ProcessNotification(const INotification& oNotification,
                                                  std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr || m_poFeatureServices == nullptr)
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (!oFeatureChanges.IsBundle() || m_poFeatureServices == nullptr)
         return;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr)
-            continue;
         const SettingIdWithContext& oPath = poChange->GetSettingIdWithContext();
         if (LeafIs(oPath, u"vdrv-job-notification"))
         {

@@ -13,6 +13,7 @@
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -291,8 +292,8 @@ void JobTypeHandler::AddJobFeatures()
 void JobTypeHandler::ProcessNotification(const INotification& oNotification,
                                          std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr)
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (!oFeatureChanges.IsBundle())
         return;
     // [current, default] for each: the job's hold time, another hold time,
     // the print delay, the fax delay.
@@ -300,11 +301,8 @@ void JobTypeHandler::ProcessNotification(const INotification& oNotification,
     bool afOther[2] = {};
     bool afDelay[2] = {};
     bool afFax[2] = {};
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr)
-            continue;
         const auto* poPath =
             dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
         if (poPath == nullptr)

@@ -13,6 +13,7 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
@@ -288,20 +289,18 @@ void MediaHandler::UpdateCurrentSettings(FeatureServices& oServices)
 void MediaHandler::ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority)
 {
     using namespace DataModelIds;
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    const FeatureChangesOf oFeatureChanges(oNotification);
     // Before the current settings were updated there is nothing to keep in
     // step with, and no feature services to do it with.
-    if (poBundle == nullptr || m_poFeatureServices == nullptr)
+    if (!oFeatureChanges.IsBundle() || m_poFeatureServices == nullptr)
         return;
     if (uiPriority == OBSERVER_PRIORITY_REQUIRED_FEATURE_ENFORCEMENT ||
         uiPriority == OBSERVER_PRIORITY_DELAYED)
         return;
     ChangeSet oChanges;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr ||
-            poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT)
+        if (poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT)
             continue;
         const auto* poPath =
             dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());

@@ -12,6 +12,7 @@
 #include "datamodel/handlers/handlerpaths_internal.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -93,16 +94,13 @@ bool MediaNameCapabilitiesHandler::Supports(const FeatureIdWithContext& oContext
 void MediaNameCapabilitiesHandler::ProcessNotification(const INotification& oNotification,
                                                        std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr || m_poCapabilitiesIntegrator == nullptr)
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (!oFeatureChanges.IsBundle() || m_poCapabilitiesIntegrator == nullptr)
         return;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
         const auto* poPath =
-            poChange != nullptr
-                ? dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext())
-                : nullptr;
+            dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
         if (poPath == nullptr)
             continue;
         const FeatureIdWithContext oContext = GetMediaColContext(*poPath);

@@ -7,6 +7,7 @@
 #include "datamodel/handlers/mediasizeconditionsupport.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -44,12 +45,8 @@ void MediaSizeRangeConditionHandler::UpdateCurrentSettings(FeatureServices& oSer
 void MediaSizeRangeConditionHandler::ProcessNotification(const INotification& oNotification,
                                                          std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr)
-        return;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
-        if (const auto* po = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext()))
-            UpdateRegisteredMediaSizeRangeConditions(po->GetSettingIdWithContext());
+    for (const FeatureChangeNotification* poChange : FeatureChangesOf(oNotification))
+        UpdateRegisteredMediaSizeRangeConditions(poChange->GetSettingIdWithContext());
 }
 
 void MediaSizeRangeConditionHandler::RegisterMediaSizeRangeCondition(

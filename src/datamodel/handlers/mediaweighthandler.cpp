@@ -10,6 +10,7 @@
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -184,8 +185,8 @@ bool MediaWeightHandler::IsGroupedWeightsProduct()
 void MediaWeightHandler::ProcessNotification(const INotification& oNotification,
                                              std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr || m_poCapabilitiesIntegrator == nullptr)
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (!oFeatureChanges.IsBundle() || m_poCapabilitiesIntegrator == nullptr)
         return;
     const FeatureId oOptionFeature = Feature(u"vdrv-media-weight-option");
     bool fProductChanged = false;
@@ -204,11 +205,8 @@ void MediaWeightHandler::ProcessNotification(const INotification& oNotification,
         }
         (fWeight ? vfChanged[u].first : vfChanged[u].second) = true;
     };
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr)
-            continue;
         const auto* poPath =
             dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
         if (poPath == nullptr)

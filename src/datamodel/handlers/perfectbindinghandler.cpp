@@ -12,6 +12,7 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/pagesizes/pagesize.h"
@@ -128,14 +129,11 @@ void PerfectBindingHandler::UpdateCurrentSettings(FeatureServices& oServices)
 void PerfectBindingHandler::ProcessNotification(const INotification& oNotification,
                                                 std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr)
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (!oFeatureChanges.IsBundle())
         return;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr)
-            continue;
         const SettingsEnum eSettings = poChange->GetSettingsInstanceId().GetSettingsEnum();
         const SettingIdWithContext& oPath = poChange->GetSettingIdWithContext();
         if (eSettings == SETTINGS_CAPABILITIES &&

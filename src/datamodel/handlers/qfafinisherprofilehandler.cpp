@@ -10,6 +10,7 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -75,14 +76,12 @@ void QFAFinisherProfileHandler::UpdateCurrentSettings(FeatureServices& oServices
 void QFAFinisherProfileHandler::ProcessNotification(const INotification& oNotification,
                                                     std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr || m_poSourceDataIntegratorInterfaces == nullptr)
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (!oFeatureChanges.IsBundle() || m_poSourceDataIntegratorInterfaces == nullptr)
         return;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr ||
-            poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CAPABILITIES ||
+        if (poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CAPABILITIES ||
             !LeafIs(poChange->GetSettingIdWithContext(), u"finishing-template"))
             continue;
         const FeatureChangeEnum e = poChange->GetFeatureChangeId().GetFeatureChangeEnum();

@@ -10,6 +10,7 @@
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -40,15 +41,12 @@ void RequiredFeatureHandler::StartEnforcingRequiredFeatures()
 void RequiredFeatureHandler::ProcessNotification(const INotification& oNotification,
                                                  std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr)
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (!oFeatureChanges.IsBundle())
         return;
     const DeferSettingsNotifications oDefer(m_poCurrentSettings->GetSettingsContext());
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr)
-            continue;
         const SettingIdWithContext& oPath = poChange->GetSettingIdWithContext();
         if (dynamic_cast<const FeatureIdWithContext*>(&oPath) == nullptr || oPath.IsFeatJob())
             continue;

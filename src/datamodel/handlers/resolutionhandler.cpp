@@ -10,6 +10,7 @@
 #include "datamodel/featureref/resolutionfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -128,16 +129,13 @@ ICapabilitiesIntegrator& ResolutionHandler::Capabilities()
 void ResolutionHandler::ProcessNotification(const INotification& oNotification,
                                             std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    const FeatureChangesOf oFeatureChanges(oNotification);
     // Nothing can be kept in step before the import handed over the model.
-    if (poBundle == nullptr || m_poSourceDataIntegratorInterfaces == nullptr)
+    if (!oFeatureChanges.IsBundle() || m_poSourceDataIntegratorInterfaces == nullptr)
         return;
     bool fSettingsChanged = false;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr)
-            continue;
         const auto* poPath =
             dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
         if (poPath == nullptr)

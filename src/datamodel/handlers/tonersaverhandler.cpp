@@ -7,6 +7,7 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -59,15 +60,13 @@ void TonerSaverHandler::UpdateCurrentSettings(FeatureServices& oServices)
 void TonerSaverHandler::ProcessNotification(const INotification& oNotification,
                                             std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr || m_poSourceDataIntegratorInterfaces == nullptr ||
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (!oFeatureChanges.IsBundle() || m_poSourceDataIntegratorInterfaces == nullptr ||
         m_poFeatureServices == nullptr || m_poProductData == nullptr)
         return;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr ||
-            poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT ||
+        if (poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT ||
             poChange->GetFeatureChangeId().GetFeatureChangeEnum() != FEAT_CHANGE_VALUE_CHANGED)
             continue;
         const std::unique_ptr<ListOfFeaturesRef> poJob = m_poFeatureServices->GetFeatures();

@@ -10,6 +10,7 @@
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -189,13 +190,11 @@ void UpgradeImportedDataHandler::ProcessNotification(const INotification& oNotif
                       : m_poSourceDataIntegratorInterfaces->GetDefaultSettings();
     };
 
-    if (const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification))
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (oFeatureChanges.IsBundle())
     {
-        for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+        for (const FeatureChangeNotification* poChange : oFeatureChanges)
         {
-            const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-            if (poChange == nullptr)
-                continue;
             const auto* poPath =
                 dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
             if (poPath == nullptr || poPath->IsFeatJob())

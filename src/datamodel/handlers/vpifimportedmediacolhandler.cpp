@@ -10,6 +10,7 @@
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
@@ -66,8 +67,8 @@ void VpifImportedMediaColHandler::UpdateCurrentSettings(FeatureServices& oServic
 void VpifImportedMediaColHandler::ProcessNotification(const INotification& oNotification,
                                                       std::uint32_t /*uiPriority*/)
 {
-    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
-    if (poBundle == nullptr)
+    const FeatureChangesOf oFeatureChanges(oNotification);
+    if (!oFeatureChanges.IsBundle())
     {
         const auto* poEvent = dynamic_cast<const EventNotification*>(&oNotification);
         if (poEvent == nullptr || m_poDataModelObserverInterfaces == nullptr)
@@ -86,11 +87,8 @@ void VpifImportedMediaColHandler::ProcessNotification(const INotification& oNoti
     }
     if (m_poFeatureServices == nullptr)
         return;
-    for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+    for (const FeatureChangeNotification* poChange : oFeatureChanges)
     {
-        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
-        if (poChange == nullptr)
-            continue;
         const auto* poPath =
             dynamic_cast<const FeatureIdWithContext*>(&poChange->GetSettingIdWithContext());
         if (poPath == nullptr || !m_poFeatureServices->GetOptionFeature(*poPath)->IsSpecified())
