@@ -221,16 +221,19 @@ TEST_F(WatermarkFeatureTest, DeleteNeedsAYesAndAPositiveId)
     struct Row
     {
         const char* pszName;
-        int iAnswer;  // 0: the headless presenter
+        bool fHeadless;  // the default presenter of a host without a person
+        int iAnswer;     // 0: the box could not be shown
         const char16_t* pszSelected;
         bool fDeleted;
     };
-    for (const Row& r : {Row{"headless", 0, u"3", false}, Row{"no", 7, u"3", false},
-                         Row{"yes", 6, u"3", true}, Row{"yes on none", 6, nullptr, false}})
+    for (const Row& r :
+         {Row{"headless", true, 0, u"3", false}, Row{"cannot show", false, 0, u"3", false},
+          Row{"no", false, 7, u"3", false}, Row{"yes", false, 6, u"3", true},
+          Row{"yes on none", false, 6, nullptr, false}})
     {
         SCOPED_TRACE(r.pszName);
         AnsweringPresenter oPresenter(r.iAnswer);
-        platform::IPresenter::SetForTesting(r.iAnswer != 0 ? &oPresenter : nullptr);
+        platform::IPresenter::SetForTesting(r.fHeadless ? nullptr : &oPresenter);
         WatermarkVerticalFeature& o = Build(kTwoEntries);
         if (r.pszSelected != nullptr)
             Select(ValueOf(r.pszSelected));
