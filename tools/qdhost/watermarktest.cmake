@@ -2,7 +2,8 @@
 # machine root with the sample printer: the first session seeds the store with
 # the three presets; a watermark is chosen by its id and brings its type along,
 # the draw mode is kept, the choice outlives the session, a name from the store
-# is never a keyword, and choosing none takes the type with it.
+# is never a keyword, an entry that left the store falls back to none, and
+# choosing none takes the type with it.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
@@ -63,6 +64,17 @@ foreach(sGiven "CONFIDENTIAL" "99")
   run_host(5 sRefused set vdrv-watermark=${sGiven})
   expect_in("${sRefused}" "set vdrv-watermark: 0x8058000B")
 endforeach()
+
+# A chosen entry that left the store falls back to none, its type with it.
+run_host(0 sThird set vdrv-watermark=3 apply)
+file(READ ${lsStores} sStore)
+string(FIND "${sStore}" "[3]" iThird)
+string(SUBSTRING "${sStore}" 0 ${iThird} sStore)
+file(WRITE ${lsStores} "${sStore}")
+run_host(0 sVanished get vdrv-watermark get vdrv-watermark-type)
+expect_in("${sVanished}" "vdrv-watermark = 0 ")
+expect_in("${sVanished}" "vdrv-watermark-type = wm-type-none ")
+run_host(0 sFirst set vdrv-watermark=1 apply)
 
 # None takes the type back to none.
 run_host(0 sNone set vdrv-watermark=0 get vdrv-watermark-type apply)

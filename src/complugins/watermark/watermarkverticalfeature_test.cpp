@@ -206,10 +206,13 @@ TEST_F(WatermarkFeatureTest, SelectingAnEntrySetsItsType)
 TEST_F(WatermarkFeatureTest, ASelectedEntryThatVanishedFallsBackToNone)
 {
     WatermarkVerticalFeature& o = Build(kTwoEntries);
+    Select(ValueOf(u"7"));
     WriteStore(m_sStore, "[7]\r\nName=Logo\r\nVersion=4\r\nBmpFile=C:\\logo.bmp\r\n");
     Select(ValueOf(u"3"));
     EXPECT_EQ(Current(155).GetValueEnum(), o.GetNoneValue().GetValueEnum());
     EXPECT_EQ(o.GetWatermarkId(), 0);
+    // The type goes with it: no bitmap type is left beside none.
+    EXPECT_EQ(Current(158).GetValueEnum(), static_cast<tagValueEnum>(7200));
     // The observer is registered again: a later choice is still followed.
     Select(ValueOf(u"7"));
     EXPECT_EQ(o.GetWatermarkId(), 7);
