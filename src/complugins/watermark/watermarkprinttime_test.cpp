@@ -4,6 +4,8 @@
 #include "complugins/watermark/watermarkprinttime.h"
 
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/vdevmode/vdevmode.h"
+#include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "complugins/watermark/watermarkjob_testsupport.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
@@ -14,6 +16,10 @@
 #include "qdcoredrv/renderer.h"
 #include "renderingutilities/watermark/watermark_testsupport.h"
 #include "renderingutilities/watermark/watermarkstore.h"
+#include "utilities/attributebytes/attributebytesdimensionvalue.h"
+#include "utilities/attributebytes/attributebyteslistvalue.h"
+#include "utilities/attributebytes/attributebytesnewvalueid.h"
+#include "utilities/utilitiesdll/dimension.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +203,76 @@ TEST_F(WatermarkJobTest, AFailingGeneratorLeavesThePaperFields)
               E_FAIL);
     EXPECT_EQ(std::memcmp(&oBefore, &m_oDevmode, sizeof m_oDevmode), 0);
     EXPECT_TRUE(Captures().empty());
+}
+
+/// A collection value of the settings list.
+AttributeBytesListValue Collection(const AttributeBytesIndexedList& oItems)
+{
+    AttributeBytesRawList oRaw;
+    oRaw.ImportFromIndexedList(oItems);
+    return AttributeBytesListValue(0, oRaw);
+}
+
+/// A job DEVMODE whose settings choose store entry 3 and, when given, an
+/// effective media size in millimetres.
+ByteBuffer JobDevmode(double dWidth, double dLength)
+{
+    AttributeBytesIndexedList oSettings;
+    oSettings.SetAttributeBytes(
+        AttributeBytesFeatureId(155),
+        AttributeBytesOptionValue(AttributeBytesNewValueId(CVString(u"3"))));
+    if (dWidth > 0)
+    {
+        AttributeBytesIndexedList oSize;
+        oSize.SetAttributeBytes(
+            AttributeBytesFeatureId(172),
+            AttributeBytesDimensionValue(Dimension(dWidth, Dimension::UNITS_MILLIMETERS)));
+        oSize.SetAttributeBytes(
+            AttributeBytesFeatureId(173),
+            AttributeBytesDimensionValue(Dimension(dLength, Dimension::UNITS_MILLIMETERS)));
+        AttributeBytesIndexedList oMedia;
+        oMedia.SetAttributeBytes(AttributeBytesFeatureId(164), Collection(oSize));
+        AttributeBytesIndexedList oEffective;
+        oEffective.SetAttributeBytes(AttributeBytesFeatureId(210), Collection(oMedia));
+        oSettings.SetAttributeBytes(AttributeBytesFeatureId(477), Collection(oEffective));
+    }
+    AttributeBytesRawList oRaw;
+    oRaw.ImportFromIndexedList(oSettings);
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       oRaw);
+    ByteBuffer oBytes = vdevmodetest::MakeDevmode();
+    DEVMODEW* poDevmode = vdevmodetest::AsDevmode(oBytes);
+    poDevmode->dmFields = DM_PAPERSIZE;
+    poDevmode->dmPaperSize = 1;
+    VDevmode oView(poDevmode, static_cast<DWORD>(oBytes.size()), true);
+    EXPECT_TRUE(oView.SetAttributeBytes(
+        1, PersistentAttributes(oNameSpaces).GetPersistentAttributesState()));
+    EXPECT_TRUE(oView.EncodePropertyBag());
+    return oBytes;
+}
+
+TEST_F(WatermarkJobTest, TheEffectiveMediaSizeIsTheSheetOfALaidOutJob)
+{
+    SetSignature(0x474B5321);
+    std::vector<std::vector<BYTE>> vvbFragments;
+    for (const double dWidth : {0.0, 100.0})
+    {
+        ByteBuffer oBytes = JobDevmode(dWidth, 150.0);
+        DEVMODEW* poDevmode = vdevmodetest::AsDevmode(oBytes);
+        const ByteBuffer oBefore = oBytes;
+        ASSERT_EQ(m_oFeature.CreateWatermark(m_hPrinter, m_hdc, poDevmode,
+                                             static_cast<DWORD>(oBytes.size())),
+                  0);
+        EXPECT_EQ(m_oFeature.GetWatermarkId(), 3);
+        // The paper the generator was given is the job's own again.
+        EXPECT_EQ(std::memcmp(oBefore.data(), oBytes.data(), sizeof(DEVMODEW)), 0);
+        const auto vo = Captures();
+        ASSERT_EQ(vo.size(), vvbFragments.size() + 1);
+        vvbFragments.push_back(vo.back().vbData);
+    }
+    // The fragment is drawn for the effective sheet, not for Letter.
+    EXPECT_NE(vvbFragments[0], vvbFragments[1]);
 }
 
 }  // namespace
