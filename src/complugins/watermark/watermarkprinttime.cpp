@@ -2,13 +2,16 @@
 // generator's flags, and the fragment handed to the core driver.
 #include "complugins/watermark/watermarkprinttime.h"
 
+#include "complugins/halftone/pclhalftone.h"
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
 #include "complugins/layout/layoutfeaturemanager.h"
+#include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/driverloadedcontext.h"
 #include "environment/printer.h"
+#include "environment/productdata.h"
 #include "platform/gdi/gdi.h"
 #include "platform/printsystem/printsystem.h"
 #include "renderingutilities/watermark/watermarkcapture.h"
@@ -22,6 +25,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace
@@ -56,6 +60,10 @@ constexpr std::uint64_t kCapPclXl = 0x40;
 constexpr DWORD kValidJobSignature = 0x474B5321;
 constexpr int kCaptureEscape = static_cast<int>(0xF4357504u);
 constexpr short kUserDefinedPaper = 256;
+constexpr short kMonochrome = 1;         ///< dmColor
+constexpr int kJobTypeFax = 7894;        ///< vdrv-job-type
+constexpr DWORD kCoreHalftoneKind = 33;  ///< core driver setting keys
+constexpr DWORD kCoreResolution = 8;
 
 bool SameText(const CVString& s, const char16_t* psz)
 {
@@ -156,6 +164,27 @@ void ApplyEffectivePaperSize(VDevmode& oView, DEVMODEW& oDevmode)
     oDevmode.dmPaperLength = sLength;
     oDevmode.dmFields =
         (oDevmode.dmFields & ~(DM_FORMNAME | DM_PAPERSIZE)) | DM_PAPERLENGTH | DM_PAPERWIDTH;
+}
+
+/// The core driver's halftone kind and resolution of the job; unspecified
+/// (the halftone's defaults) when its part of the DEVMODE cannot be read.
+PclHalftoneCoreSettings ReadCoreHalftoneSettings(HANDLE hPrinter, VDevmode& oView)
+{
+    PclHalftoneCoreSettings oCore;
+    try
+    {
+        const std::unique_ptr<MsFeatureManager> poCore =
+            CreateMsFeatureManager(hPrinter, &oView, nullptr, nullptr);
+        oCore.eHalftoneKind = static_cast<DataModelIds::tagValueEnum>(
+            poCore->GetMsOptionFeatureValue(kCoreHalftoneKind));
+        oCore.eResolution = static_cast<DataModelIds::tagValueEnum>(
+            poCore->GetMsOptionFeatureValue(kCoreResolution));
+    }
+    catch (const VelkorException&)
+    {
+        oCore = PclHalftoneCoreSettings();
+    }
+    return oCore;
 }
 
 bool IsRawJob(HANDLE hPrinter, DWORD dwJobId)
@@ -314,9 +343,18 @@ HRESULT WatermarkVerticalFeature::CreateWatermark(HANDLE hPrinter, HDC hdc, DEVM
         WorkflowObject oWorkflow;
         if (!oWorkflow.BindToPrinter(hPrinter))
             return E_FAIL;
+        const int iJobType = fList ? OptionOf(oView, 36) : 5001;
         ByteBuffer oThresholds;
         ByteBuffer oTones;
         SIZE oHalftone{0, 0};
+        // A monochrome or fax PCL 5 job draws its watermark with the job's
+        // halftone and tone curve.
+        if ((m_ullDriverCapability & kCapPcl5) != 0 &&
+            (poDevmode->dmColor == kMonochrome || iJobType == kJobTypeFax))
+            if (ProductData* poProduct = oWorkflow.GetProductDataObj())
+                PclHalftone().WriteHalftoneData(oThresholds, hPrinter, *poProduct, oView,
+                                                ReadCoreHalftoneSettings(hPrinter, oView),
+                                                oHalftone, oTones);
         const CVString sStore = GetWatermarkIniPath();
         PDLMACRO* poMacro = Gen5vGenerateWmPDL(
             hdc, poDevmode, sPrinter.GetString(), sStore.GetString(), m_iWatermarkId, 100, dwFlags,

@@ -9,6 +9,7 @@
 #include "complugins/watermark/watermarkjob_testsupport.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
+#include "environment/printer.h"
 #include "platform/gdi/gdi.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
@@ -273,6 +274,51 @@ TEST_F(WatermarkJobTest, TheEffectiveMediaSizeIsTheSheetOfALaidOutJob)
     }
     // The fragment is drawn for the effective sheet, not for Letter.
     EXPECT_NE(vvbFragments[0], vvbFragments[1]);
+}
+
+TEST_F(WatermarkJobTest, AMonochromePclJobBuildsItsHalftone)
+{
+    // The printer's test value makes the halftone builder report what it
+    // chose in the printer data; only a monochrome job asks for it.
+    struct Row
+    {
+        const char* pszName;
+        short iColor;
+        bool fHalftone;
+    };
+    for (const Row& r : {Row{"colour", 2, false}, Row{"monochrome", 1, true}})
+    {
+        SCOPED_TRACE(r.pszName);
+        HANDLE hPrinter = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"PCL Watermarks", &hPrinter, nullptr), 0u);
+        Printer oAdmin;
+        oAdmin.CreateAllAccessHandle(hPrinter);
+        const BYTE abReport[4] = {2, 0, 0, 0};
+        ASSERT_TRUE(
+            oAdmin
+                .Ombrel_cannot_use_SetPrinterData_use_SetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+                    oAdmin.GetPrinterHandle(), u"TestHalftone_Enable", 4, abReport, 4));
+        platform::DeletePrinterDataEx(oAdmin.GetPrinterHandle(), u"PrinterDriverData",
+                                      u"TestHalftoneOutput_Actual_Data_Used");
+        DEVMODEW oDevmode = m_oDevmode;
+        oDevmode.dmFields |= DM_COLOR;
+        oDevmode.dmColor = r.iColor;
+        HDC hdc = platform::CreateDCW(nullptr, u"PCL Watermarks", nullptr, &oDevmode);
+        ASSERT_NE(hdc, nullptr);
+        VirtualizedPDevJobDataMgr(hdc, hPrinter).SetJobDataDword(12, 0x474B5321);
+        WatermarkVerticalFeature oFeature;
+        oFeature.Initialize(hPrinter, true);
+        oFeature.SetWatermarkIniPath(m_sStore);
+        oFeature.SetSelectedWatermarkIdForJob(3);
+        EXPECT_EQ(oFeature.CreateWatermark(hPrinter, hdc, &oDevmode, sizeof oDevmode), 0);
+        const BYTE* pbReport =
+            oAdmin
+                .Ombrel_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+                    oAdmin.GetPrinterHandle(), u"TestHalftoneOutput_Actual_Data_Used");
+        EXPECT_EQ(pbReport != nullptr, r.fHalftone);
+        platform::DeleteDC(hdc);
+        platform::ClosePrinter(hPrinter);
+    }
 }
 
 }  // namespace
