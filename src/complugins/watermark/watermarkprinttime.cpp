@@ -21,6 +21,7 @@
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/number.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include <climits>
 #include <cstring>
@@ -302,6 +303,11 @@ HRESULT WatermarkVerticalFeature::CreateWatermark(HANDLE hPrinter, HDC hdc, DEVM
                     if (oView.GetAttributeDword(11, dwSource))
                         poDevmode->dmDefaultSource = static_cast<short>(dwSource & 0xFFFF);
                 }
+                // The application that made the DEVMODE, as its private
+                // block recorded it.
+                CVString sApplication;
+                if (oView.GetAttributeString(PrivateDevmodeBlock::kApplicationName, sApplication))
+                    m_sApplicationName = sApplication;
                 oJob.iControllerFamily = OptionOf(oView, 285);
                 oJob.iDrawMode = OptionOf(oView, 156);
                 oJob.iFirstPage = OptionOf(oView, 157);

@@ -20,6 +20,7 @@
 #include "utilities/attributebytes/attributebytesdimensionvalue.h"
 #include "utilities/attributebytes/attributebyteslistvalue.h"
 #include "utilities/attributebytes/attributebytesnewvalueid.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 #include <gtest/gtest.h>
@@ -215,13 +216,18 @@ AttributeBytesListValue Collection(const AttributeBytesIndexedList& oItems)
 }
 
 /// A job DEVMODE whose settings choose store entry 3 and, when given, an
-/// effective media size in millimetres.
-ByteBuffer JobDevmode(double dWidth, double dLength)
+/// effective media size in millimetres, a page layout and the application
+/// that made it.
+ByteBuffer JobDevmode(double dWidth, double dLength, int iPageLayout = 0,
+                      const char16_t* pszApplication = nullptr)
 {
     AttributeBytesIndexedList oSettings;
     oSettings.SetAttributeBytes(
         AttributeBytesFeatureId(155),
         AttributeBytesOptionValue(AttributeBytesNewValueId(CVString(u"3"))));
+    if (iPageLayout != 0)
+        oSettings.SetAttributeBytes(AttributeBytesFeatureId(215),
+                                    AttributeBytesOptionValue(AttributeBytesValueId(iPageLayout)));
     if (dWidth > 0)
     {
         AttributeBytesIndexedList oSize;
@@ -249,8 +255,21 @@ ByteBuffer JobDevmode(double dWidth, double dLength)
     VDevmode oView(poDevmode, static_cast<DWORD>(oBytes.size()), true);
     EXPECT_TRUE(oView.SetAttributeBytes(
         1, PersistentAttributes(oNameSpaces).GetPersistentAttributesState()));
+    if (pszApplication != nullptr)
+    {
+        EXPECT_TRUE(oView.SetAttributeString(2, CVString(pszApplication)));
+    }
     EXPECT_TRUE(oView.EncodePropertyBag());
     return oBytes;
+}
+
+/// The generator flags the fragment of a capture carries.
+DWORD FlagsOf(const platform::EscapeRecord& o)
+{
+    DWORD dw = 0;
+    if (o.vbData.size() >= 8)
+        std::memcpy(&dw, o.vbData.data() + 4, 4);
+    return dw;
 }
 
 TEST_F(WatermarkJobTest, TheEffectiveMediaSizeIsTheSheetOfALaidOutJob)
@@ -274,6 +293,37 @@ TEST_F(WatermarkJobTest, TheEffectiveMediaSizeIsTheSheetOfALaidOutJob)
     }
     // The fragment is drawn for the effective sheet, not for Letter.
     EXPECT_NE(vvbFragments[0], vvbFragments[1]);
+}
+
+TEST_F(WatermarkJobTest, TheJobsSettingsReachTheGeneratorsFlags)
+{
+    // The PostScript printer lays the pages out itself: the layout is active.
+    struct Row
+    {
+        const char* pszName;
+        int iPageLayout;
+        const char16_t* pszApplication;
+        DWORD dwSet;
+        DWORD dwClear;
+    };
+    for (const Row& r :
+         {Row{"1-up", 7240, nullptr, 0x4 | 0x80, 0x40 | 0x20000},
+          Row{"4-up", 7242, nullptr, 0x4 | 0x80 | 0x40, 0x20000 | 0x1000000},
+          Row{"2-up", 7241, nullptr, 0x40 | 0x1000000, 0x20000},
+          Row{"4-up from a browser", 7242, u"iexplore.exe", 0x40 | 0x20000, 0x400000}})
+    {
+        SCOPED_TRACE(r.pszName);
+        SetSignature(0x474B5321);
+        ByteBuffer oBytes = JobDevmode(0, 0, r.iPageLayout, r.pszApplication);
+        ASSERT_EQ(m_oFeature.CreateWatermark(m_hPrinter, m_hdc, vdevmodetest::AsDevmode(oBytes),
+                                             static_cast<DWORD>(oBytes.size())),
+                  0);
+        const auto vo = Captures();
+        ASSERT_FALSE(vo.empty());
+        const DWORD dwFlags = FlagsOf(vo.back());
+        EXPECT_EQ(dwFlags & r.dwSet, r.dwSet) << std::hex << dwFlags;
+        EXPECT_EQ(dwFlags & r.dwClear, 0u) << std::hex << dwFlags;
+    }
 }
 
 TEST_F(WatermarkJobTest, AMonochromePclJobBuildsItsHalftone)
