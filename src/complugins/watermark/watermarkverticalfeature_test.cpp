@@ -296,6 +296,20 @@ TEST_F(WatermarkFeatureTest, ANewStoreIsSeededWithThePresets)
     EXPECT_EQ(o.GetWatermarkIniPath(), sPath);
 }
 
+TEST_F(WatermarkFeatureTest, AStoreThatCannotBeReadListsOnlyNoneAndCustom)
+{
+    WatermarkVerticalFeature o;
+    o.Initialize(FakePrinter(), true);
+    o.SetWatermarkIniPath(CVString(u"C:\\No Such Folder\\Velkor\\VlkWmV5.ini"));
+    m_poModel = std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
+                                                   nullptr, false, false);
+    std::vector<DataSource*> vpo = {&o};
+    m_poModel->PopulateFromSourceData(vpo, false);
+    EXPECT_EQ(Options(), (std::vector<std::string>{"0=<None>", "65537=<Custom>"}));
+    EXPECT_EQ(Current(155).GetValueEnum(), o.GetNoneValue().GetValueEnum());
+    m_poModel.reset();
+}
+
 TEST_F(WatermarkFeatureTest, InitializeRefusesABadPrinterHandle)
 {
     WatermarkVerticalFeature o;
