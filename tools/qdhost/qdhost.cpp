@@ -137,6 +137,7 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
          {"devmode", "merge", kSamplePrinter, "--times", "3"}},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
+        {nullptr, {"settings", kSamplePrinter, "set", "vdrv-watermark=1", "apply"}},
         {nullptr, {"printer", "delete", kDemoPrinter}},
     };
     int iResult = kExitSuccess;

@@ -1,7 +1,8 @@
 // The fixture of the GDI job tests of the watermark: a PostScript printer of
 // the stand-in core driver (whose device contexts record the escapes and
 // whose renderer answers the job items), a store with one text watermark and
-// the feature on the printer.
+// the feature on the printer; beside it an HP-GL/2 printer of a driver of
+// its own.
 #pragma once
 
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
@@ -30,11 +31,15 @@ inline HMODULE CoreDriver()
     return s_h;
 }
 
-inline HRESULT InstallRenderer()
+/// The driver of the HP-GL/2 printer: its own, so that the capability the
+/// driver's language gives is not the PostScript printer's.
+inline constexpr const char16_t* kHpglDriver = u"Velkor HP-GL/2 Watermark Driver";
+
+inline HRESULT InstallRenderer(const char16_t* pszDriver = kDriver)
 {
     auto fn = reinterpret_cast<PFN_QdCoreDriverInstallRenderer>(
         platform::GetProcAddress(CoreDriver(), kQdCoreDriverInstallRenderer));
-    return fn != nullptr ? fn(kDriver, 0) : E_FAIL;
+    return fn != nullptr ? fn(pszDriver, 0) : E_FAIL;
 }
 
 class WatermarkJobTest : public testing::Test
@@ -44,6 +49,7 @@ protected:
     {
         ASSERT_NE(CoreDriver(), nullptr) << platform::GetLastLoadErrorText();
         ASSERT_EQ(InstallRenderer(), S_OK);
+        ASSERT_EQ(InstallRenderer(kHpglDriver), S_OK);
         std::string sError;
         ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Watermark Driver"]
 "Driver"="qdui.dll"
@@ -55,6 +61,17 @@ protected:
 "Port"="FILE:"
 [printerdata "Watermarks" "PrinterDriverData"]
 "vPDL"="postscript"
+"vInstallCompleted"="yes"
+[driver "Velkor HP-GL/2 Watermark Driver"]
+"Driver"="qdui.dll"
+"Data File"="flow.gpd"
+"Configuration File"="qdui.dll"
+"Dependent Files"="qdengine.dll;qdstepa.dll"
+[printer "PCL Watermarks"]
+"Driver"="Velkor HP-GL/2 Watermark Driver"
+"Port"="FILE:"
+[printerdata "PCL Watermarks" "PrinterDriverData"]
+"vPDL"="hpgl2"
 "vInstallCompleted"="yes"
 )",
                                             sError),

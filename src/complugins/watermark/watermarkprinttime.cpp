@@ -2,21 +2,31 @@
 // generator's flags, and the fragment handed to the core driver.
 #include "complugins/watermark/watermarkprinttime.h"
 
+#include "complugins/halftone/pclhalftone.h"
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/layout/layoutfeaturemanager.h"
+#include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/driverloadedcontext.h"
 #include "environment/printer.h"
+#include "environment/productdata.h"
 #include "platform/gdi/gdi.h"
 #include "platform/printsystem/printsystem.h"
 #include "renderingutilities/watermark/watermarkcapture.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/dimension.h"
+#include "utilities/utilitiesdll/number.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 
+#include <climits>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace
@@ -50,6 +60,11 @@ constexpr std::uint64_t kCapPcl5 = 0x80;
 constexpr std::uint64_t kCapPclXl = 0x40;
 constexpr DWORD kValidJobSignature = 0x474B5321;
 constexpr int kCaptureEscape = static_cast<int>(0xF4357504u);
+constexpr short kUserDefinedPaper = 256;
+constexpr short kMonochrome = 1;         ///< dmColor
+constexpr int kJobTypeFax = 7894;        ///< vdrv-job-type
+constexpr DWORD kCoreHalftoneKind = 33;  ///< core driver setting keys
+constexpr DWORD kCoreResolution = 8;
 
 bool SameText(const CVString& s, const char16_t* psz)
 {
@@ -116,6 +131,61 @@ int WatermarkIdOf(VDevmode& oView)
         iId = iId * 10 + (c - u'0');
     }
     return iId;
+}
+
+/// A length in tenths of a millimetre as the DEVMODE holds it; 0 when it is
+/// none or does not fit.
+short TenthsOfMillimetre(const Dimension& oLength)
+{
+    const int i = Number(oLength.GetDoubleValue(Dimension::UNITS_TENTHS_OF_MILLIMETERS))
+                      .GetIntValue(0.499999);
+    return i > 0 && i <= SHRT_MAX ? static_cast<short>(i) : 0;
+}
+
+/// The job's effective media size (vdrv-effective-col / media-col /
+/// media-size) as a user-defined paper of the DEVMODE; nothing when the job
+/// has no such size.
+void ApplyEffectivePaperSize(VDevmode& oView, DEVMODEW& oDevmode)
+{
+    AttributeBytesIndexedList oEffective;
+    AttributeBytesIndexedList oMedia;
+    if (!oView.GetCollectionFromAttributeBytes(AttributeBytesFeatureId(477), oEffective) ||
+        !oEffective.GetCollection(AttributeBytesFeatureId(210), oMedia))
+        return;
+    Dimension oWidth;
+    Dimension oLength;
+    bool fSpecified = false;
+    oMedia.GetPaperSizeValues(AttributeBytesFeatureId(164), oWidth, oLength, &fSpecified);
+    const short sWidth = TenthsOfMillimetre(oWidth);
+    const short sLength = TenthsOfMillimetre(oLength);
+    if (!fSpecified || sWidth == 0 || sLength == 0)
+        return;
+    oDevmode.dmPaperSize = kUserDefinedPaper;
+    oDevmode.dmPaperWidth = sWidth;
+    oDevmode.dmPaperLength = sLength;
+    oDevmode.dmFields =
+        (oDevmode.dmFields & ~(DM_FORMNAME | DM_PAPERSIZE)) | DM_PAPERLENGTH | DM_PAPERWIDTH;
+}
+
+/// The core driver's halftone kind and resolution of the job; unspecified
+/// (the halftone's defaults) when its part of the DEVMODE cannot be read.
+PclHalftoneCoreSettings ReadCoreHalftoneSettings(HANDLE hPrinter, VDevmode& oView)
+{
+    PclHalftoneCoreSettings oCore;
+    try
+    {
+        const std::unique_ptr<MsFeatureManager> poCore =
+            CreateMsFeatureManager(hPrinter, &oView, nullptr, nullptr);
+        oCore.eHalftoneKind = static_cast<DataModelIds::tagValueEnum>(
+            poCore->GetMsOptionFeatureValue(kCoreHalftoneKind));
+        oCore.eResolution = static_cast<DataModelIds::tagValueEnum>(
+            poCore->GetMsOptionFeatureValue(kCoreResolution));
+    }
+    catch (const VelkorException&)
+    {
+        oCore = PclHalftoneCoreSettings();
+    }
+    return oCore;
 }
 
 bool IsRawJob(HANDLE hPrinter, DWORD dwJobId)
@@ -233,17 +303,29 @@ HRESULT WatermarkVerticalFeature::CreateWatermark(HANDLE hPrinter, HDC hdc, DEVM
                     if (oView.GetAttributeDword(11, dwSource))
                         poDevmode->dmDefaultSource = static_cast<short>(dwSource & 0xFFFF);
                 }
+                // The application that made the DEVMODE, as its private
+                // block recorded it.
+                CVString sApplication;
+                if (oView.GetAttributeString(PrivateDevmodeBlock::kApplicationName, sApplication))
+                    m_sApplicationName = sApplication;
                 oJob.iControllerFamily = OptionOf(oView, 285);
                 oJob.iDrawMode = OptionOf(oView, 156);
                 oJob.iFirstPage = OptionOf(oView, 157);
                 oJob.fRightHandFold = OptionOf(oView, 51) == 5461;
-                // The layout manager is not part of this driver yet: without
-                // the PCL 5 bit the page layout of the job stands alone.
                 oJob.iPageLayout = 7240;
                 if ((m_ullDriverCapability & kCapPcl5) != 0)
                     oJob.iGraphicsMode = OptionOf(oView, 31);
                 else
+                {
+                    // Where the driver lays the pages out, the watermark is
+                    // drawn for the sheet: the effective paper size of the job.
+                    LayoutFeatureManager oLayout;
+                    oLayout.Initialize(hPrinter, false, nullptr);
+                    oJob.fLayoutActive = oLayout.IsEmulatingLayout();
                     oJob.iPageLayout = iLayout;
+                    if (oJob.fLayoutActive)
+                        ApplyEffectivePaperSize(oView, *poDevmode);
+                }
                 oJob.iMirroredImage = OptionOf(oView, 27);
                 oJob.iSubsequentRotation = OptionOf(oView, 950);
                 oJob.iIntelligentRotation = OptionOf(oView, 949);
@@ -267,9 +349,18 @@ HRESULT WatermarkVerticalFeature::CreateWatermark(HANDLE hPrinter, HDC hdc, DEVM
         WorkflowObject oWorkflow;
         if (!oWorkflow.BindToPrinter(hPrinter))
             return E_FAIL;
+        const int iJobType = fList ? OptionOf(oView, 36) : 5001;
         ByteBuffer oThresholds;
         ByteBuffer oTones;
         SIZE oHalftone{0, 0};
+        // A monochrome or fax PCL 5 job draws its watermark with the job's
+        // halftone and tone curve.
+        if ((m_ullDriverCapability & kCapPcl5) != 0 &&
+            (poDevmode->dmColor == kMonochrome || iJobType == kJobTypeFax))
+            if (ProductData* poProduct = oWorkflow.GetProductDataObj())
+                PclHalftone().WriteHalftoneData(oThresholds, hPrinter, *poProduct, oView,
+                                                ReadCoreHalftoneSettings(hPrinter, oView),
+                                                oHalftone, oTones);
         const CVString sStore = GetWatermarkIniPath();
         PDLMACRO* poMacro = Gen5vGenerateWmPDL(
             hdc, poDevmode, sPrinter.GetString(), sStore.GetString(), m_iWatermarkId, 100, dwFlags,

@@ -4,9 +4,12 @@
 #include "complugins/watermark/watermarkprinttime.h"
 
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/vdevmode/vdevmode.h"
+#include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "complugins/watermark/watermarkjob_testsupport.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
+#include "environment/printer.h"
 #include "platform/gdi/gdi.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
@@ -14,6 +17,11 @@
 #include "qdcoredrv/renderer.h"
 #include "renderingutilities/watermark/watermark_testsupport.h"
 #include "renderingutilities/watermark/watermarkstore.h"
+#include "utilities/attributebytes/attributebytesdimensionvalue.h"
+#include "utilities/attributebytes/attributebyteslistvalue.h"
+#include "utilities/attributebytes/attributebytesnewvalueid.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
+#include "utilities/utilitiesdll/dimension.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +205,170 @@ TEST_F(WatermarkJobTest, AFailingGeneratorLeavesThePaperFields)
               E_FAIL);
     EXPECT_EQ(std::memcmp(&oBefore, &m_oDevmode, sizeof m_oDevmode), 0);
     EXPECT_TRUE(Captures().empty());
+}
+
+/// A collection value of the settings list.
+AttributeBytesListValue Collection(const AttributeBytesIndexedList& oItems)
+{
+    AttributeBytesRawList oRaw;
+    oRaw.ImportFromIndexedList(oItems);
+    return AttributeBytesListValue(0, oRaw);
+}
+
+/// A job DEVMODE whose settings choose store entry 3 and, when given, an
+/// effective media size in millimetres, a page layout and the application
+/// that made it.
+ByteBuffer JobDevmode(double dWidth, double dLength, int iPageLayout = 0,
+                      const char16_t* pszApplication = nullptr)
+{
+    AttributeBytesIndexedList oSettings;
+    oSettings.SetAttributeBytes(
+        AttributeBytesFeatureId(155),
+        AttributeBytesOptionValue(AttributeBytesNewValueId(CVString(u"3"))));
+    if (iPageLayout != 0)
+        oSettings.SetAttributeBytes(AttributeBytesFeatureId(215),
+                                    AttributeBytesOptionValue(AttributeBytesValueId(iPageLayout)));
+    if (dWidth > 0)
+    {
+        AttributeBytesIndexedList oSize;
+        oSize.SetAttributeBytes(
+            AttributeBytesFeatureId(172),
+            AttributeBytesDimensionValue(Dimension(dWidth, Dimension::UNITS_MILLIMETERS)));
+        oSize.SetAttributeBytes(
+            AttributeBytesFeatureId(173),
+            AttributeBytesDimensionValue(Dimension(dLength, Dimension::UNITS_MILLIMETERS)));
+        AttributeBytesIndexedList oMedia;
+        oMedia.SetAttributeBytes(AttributeBytesFeatureId(164), Collection(oSize));
+        AttributeBytesIndexedList oEffective;
+        oEffective.SetAttributeBytes(AttributeBytesFeatureId(210), Collection(oMedia));
+        oSettings.SetAttributeBytes(AttributeBytesFeatureId(477), Collection(oEffective));
+    }
+    AttributeBytesRawList oRaw;
+    oRaw.ImportFromIndexedList(oSettings);
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       oRaw);
+    ByteBuffer oBytes = vdevmodetest::MakeDevmode();
+    DEVMODEW* poDevmode = vdevmodetest::AsDevmode(oBytes);
+    poDevmode->dmFields = DM_PAPERSIZE;
+    poDevmode->dmPaperSize = 1;
+    VDevmode oView(poDevmode, static_cast<DWORD>(oBytes.size()), true);
+    EXPECT_TRUE(oView.SetAttributeBytes(
+        1, PersistentAttributes(oNameSpaces).GetPersistentAttributesState()));
+    if (pszApplication != nullptr)
+    {
+        EXPECT_TRUE(oView.SetAttributeString(2, CVString(pszApplication)));
+    }
+    EXPECT_TRUE(oView.EncodePropertyBag());
+    return oBytes;
+}
+
+/// The generator flags the fragment of a capture carries.
+DWORD FlagsOf(const platform::EscapeRecord& o)
+{
+    DWORD dw = 0;
+    if (o.vbData.size() >= 8)
+        std::memcpy(&dw, o.vbData.data() + 4, 4);
+    return dw;
+}
+
+TEST_F(WatermarkJobTest, TheEffectiveMediaSizeIsTheSheetOfALaidOutJob)
+{
+    SetSignature(0x474B5321);
+    std::vector<std::vector<BYTE>> vvbFragments;
+    for (const double dWidth : {0.0, 100.0})
+    {
+        ByteBuffer oBytes = JobDevmode(dWidth, 150.0);
+        DEVMODEW* poDevmode = vdevmodetest::AsDevmode(oBytes);
+        const ByteBuffer oBefore = oBytes;
+        ASSERT_EQ(m_oFeature.CreateWatermark(m_hPrinter, m_hdc, poDevmode,
+                                             static_cast<DWORD>(oBytes.size())),
+                  0);
+        EXPECT_EQ(m_oFeature.GetWatermarkId(), 3);
+        // The paper the generator was given is the job's own again.
+        EXPECT_EQ(std::memcmp(oBefore.data(), oBytes.data(), sizeof(DEVMODEW)), 0);
+        const auto vo = Captures();
+        ASSERT_EQ(vo.size(), vvbFragments.size() + 1);
+        vvbFragments.push_back(vo.back().vbData);
+    }
+    // The fragment is drawn for the effective sheet, not for Letter.
+    EXPECT_NE(vvbFragments[0], vvbFragments[1]);
+}
+
+TEST_F(WatermarkJobTest, TheJobsSettingsReachTheGeneratorsFlags)
+{
+    // The PostScript printer lays the pages out itself: the layout is active.
+    struct Row
+    {
+        const char* pszName;
+        int iPageLayout;
+        const char16_t* pszApplication;
+        DWORD dwSet;
+        DWORD dwClear;
+    };
+    for (const Row& r :
+         {Row{"1-up", 7240, nullptr, 0x4 | 0x80, 0x40 | 0x20000},
+          Row{"4-up", 7242, nullptr, 0x4 | 0x80 | 0x40, 0x20000 | 0x1000000},
+          Row{"2-up", 7241, nullptr, 0x40 | 0x1000000, 0x20000},
+          Row{"4-up from a browser", 7242, u"iexplore.exe", 0x40 | 0x20000, 0x400000}})
+    {
+        SCOPED_TRACE(r.pszName);
+        SetSignature(0x474B5321);
+        ByteBuffer oBytes = JobDevmode(0, 0, r.iPageLayout, r.pszApplication);
+        ASSERT_EQ(m_oFeature.CreateWatermark(m_hPrinter, m_hdc, vdevmodetest::AsDevmode(oBytes),
+                                             static_cast<DWORD>(oBytes.size())),
+                  0);
+        const auto vo = Captures();
+        ASSERT_FALSE(vo.empty());
+        const DWORD dwFlags = FlagsOf(vo.back());
+        EXPECT_EQ(dwFlags & r.dwSet, r.dwSet) << std::hex << dwFlags;
+        EXPECT_EQ(dwFlags & r.dwClear, 0u) << std::hex << dwFlags;
+    }
+}
+
+TEST_F(WatermarkJobTest, AMonochromePclJobBuildsItsHalftone)
+{
+    // The printer's test value makes the halftone builder report what it
+    // chose in the printer data; only a monochrome job asks for it.
+    struct Row
+    {
+        const char* pszName;
+        short iColor;
+        bool fHalftone;
+    };
+    for (const Row& r : {Row{"colour", 2, false}, Row{"monochrome", 1, true}})
+    {
+        SCOPED_TRACE(r.pszName);
+        HANDLE hPrinter = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"PCL Watermarks", &hPrinter, nullptr), 0u);
+        Printer oAdmin;
+        oAdmin.CreateAllAccessHandle(hPrinter);
+        const BYTE abReport[4] = {2, 0, 0, 0};
+        ASSERT_TRUE(
+            oAdmin
+                .Ombrel_cannot_use_SetPrinterData_use_SetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+                    oAdmin.GetPrinterHandle(), u"TestHalftone_Enable", 4, abReport, 4));
+        platform::DeletePrinterDataEx(oAdmin.GetPrinterHandle(), u"PrinterDriverData",
+                                      u"TestHalftoneOutput_Actual_Data_Used");
+        DEVMODEW oDevmode = m_oDevmode;
+        oDevmode.dmFields |= DM_COLOR;
+        oDevmode.dmColor = r.iColor;
+        HDC hdc = platform::CreateDCW(nullptr, u"PCL Watermarks", nullptr, &oDevmode);
+        ASSERT_NE(hdc, nullptr);
+        VirtualizedPDevJobDataMgr(hdc, hPrinter).SetJobDataDword(12, 0x474B5321);
+        WatermarkVerticalFeature oFeature;
+        oFeature.Initialize(hPrinter, true);
+        oFeature.SetWatermarkIniPath(m_sStore);
+        oFeature.SetSelectedWatermarkIdForJob(3);
+        EXPECT_EQ(oFeature.CreateWatermark(hPrinter, hdc, &oDevmode, sizeof oDevmode), 0);
+        const BYTE* pbReport =
+            oAdmin
+                .Ombrel_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+                    oAdmin.GetPrinterHandle(), u"TestHalftoneOutput_Actual_Data_Used");
+        EXPECT_EQ(pbReport != nullptr, r.fHalftone);
+        platform::DeleteDC(hdc);
+        platform::ClosePrinter(hPrinter);
+    }
 }
 
 }  // namespace

@@ -484,12 +484,12 @@ void WatermarkVerticalFeature::OnSelectionChanged()
                                               OBSERVER_PRIORITY_FEATURE_DEFAULT);
     }
     else
-    {
         m_oSelectedValue = GetSelectedWatermarkValue();
-        if (m_poFeatureServices->IsFeatureSupported(Path(kFeatType), true))
-            m_poFeatureServices->GetOptionFeature(Path(kFeatType))
-                ->SetValue(ValueId(TypeValueOfId(m_iWatermarkId)), true, false);
-    }
+    // The type follows the watermark, also when it fell back to none: a type
+    // kept from the vanished entry would describe a watermark the job lacks.
+    if (m_poFeatureServices->IsFeatureSupported(Path(kFeatType), true))
+        m_poFeatureServices->GetOptionFeature(Path(kFeatType))
+            ->SetValue(ValueId(TypeValueOfId(m_iWatermarkId)), true, false);
     m_poFeatureServices->ProcessEvent(EventNotification(EVENT_WATERMARK_CHANGED));
     SetCurrentBoolean(kFeatButtonStatus, false);
 }

@@ -206,10 +206,13 @@ TEST_F(WatermarkFeatureTest, SelectingAnEntrySetsItsType)
 TEST_F(WatermarkFeatureTest, ASelectedEntryThatVanishedFallsBackToNone)
 {
     WatermarkVerticalFeature& o = Build(kTwoEntries);
+    Select(ValueOf(u"7"));
     WriteStore(m_sStore, "[7]\r\nName=Logo\r\nVersion=4\r\nBmpFile=C:\\logo.bmp\r\n");
     Select(ValueOf(u"3"));
     EXPECT_EQ(Current(155).GetValueEnum(), o.GetNoneValue().GetValueEnum());
     EXPECT_EQ(o.GetWatermarkId(), 0);
+    // The type goes with it: no bitmap type is left beside none.
+    EXPECT_EQ(Current(158).GetValueEnum(), static_cast<tagValueEnum>(7200));
     // The observer is registered again: a later choice is still followed.
     Select(ValueOf(u"7"));
     EXPECT_EQ(o.GetWatermarkId(), 7);
@@ -221,16 +224,19 @@ TEST_F(WatermarkFeatureTest, DeleteNeedsAYesAndAPositiveId)
     struct Row
     {
         const char* pszName;
-        int iAnswer;  // 0: the headless presenter
+        bool fHeadless;  // the default presenter of a host without a person
+        int iAnswer;     // 0: the box could not be shown
         const char16_t* pszSelected;
         bool fDeleted;
     };
-    for (const Row& r : {Row{"headless", 0, u"3", false}, Row{"no", 7, u"3", false},
-                         Row{"yes", 6, u"3", true}, Row{"yes on none", 6, nullptr, false}})
+    for (const Row& r :
+         {Row{"headless", true, 0, u"3", false}, Row{"cannot show", false, 0, u"3", false},
+          Row{"no", false, 7, u"3", false}, Row{"yes", false, 6, u"3", true},
+          Row{"yes on none", false, 6, nullptr, false}})
     {
         SCOPED_TRACE(r.pszName);
         AnsweringPresenter oPresenter(r.iAnswer);
-        platform::IPresenter::SetForTesting(r.iAnswer != 0 ? &oPresenter : nullptr);
+        platform::IPresenter::SetForTesting(r.fHeadless ? nullptr : &oPresenter);
         WatermarkVerticalFeature& o = Build(kTwoEntries);
         if (r.pszSelected != nullptr)
             Select(ValueOf(r.pszSelected));
@@ -288,6 +294,20 @@ TEST_F(WatermarkFeatureTest, ANewStoreIsSeededWithThePresets)
     EXPECT_GE(iCount, 3);
     // The path is kept: a second call does not seed again.
     EXPECT_EQ(o.GetWatermarkIniPath(), sPath);
+}
+
+TEST_F(WatermarkFeatureTest, AStoreThatCannotBeReadListsOnlyNoneAndCustom)
+{
+    WatermarkVerticalFeature o;
+    o.Initialize(FakePrinter(), true);
+    o.SetWatermarkIniPath(CVString(u"C:\\No Such Folder\\Velkor\\VlkWmV5.ini"));
+    m_poModel = std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
+                                                   nullptr, false, false);
+    std::vector<DataSource*> vpo = {&o};
+    m_poModel->PopulateFromSourceData(vpo, false);
+    EXPECT_EQ(Options(), (std::vector<std::string>{"0=<None>", "65537=<Custom>"}));
+    EXPECT_EQ(Current(155).GetValueEnum(), o.GetNoneValue().GetValueEnum());
+    m_poModel.reset();
 }
 
 TEST_F(WatermarkFeatureTest, InitializeRefusesABadPrinterHandle)

@@ -1,0 +1,83 @@
+# Chooses a watermark of the user's store through "qdhost settings" on a fresh
+# machine root with the sample printer: the first session seeds the store with
+# the three presets; a watermark is chosen by its id and brings its type along,
+# the draw mode is kept, the choice outlives the session, a name from the store
+# is never a keyword, an entry that left the store falls back to none, and
+# choosing none takes the type with it.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${ROOT})
+file(MAKE_DIRECTORY ${ROOT})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
+                RESULT_VARIABLE iSeed)
+if(NOT iSeed EQUAL 0)
+  message(FATAL_ERROR "seeding failed: ${iSeed}")
+endif()
+set(sPrinter "Velkor Sample Printer")
+
+function(run_host expected out)
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} settings ${sPrinter} ${ARGN}
+                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
+  if(NOT iExit EQUAL expected)
+    message(FATAL_ERROR "qdhost settings ${ARGN} exited with ${iExit}, not ${expected}:\n"
+                        "${sOut}\n${sErr}")
+  endif()
+  set(${out} "${sOut}${sErr}" PARENT_SCOPE)
+endfunction()
+
+function(expect_in text what)
+  string(FIND "${text}" "${what}" iAt)
+  if(iAt LESS 0)
+    message(FATAL_ERROR "missing \"${what}\" in:\n${text}")
+  endif()
+endfunction()
+
+# A fresh user: nothing chosen, and the store now holds the presets.
+run_host(0 sFresh get vdrv-watermark get vdrv-watermark-type get vdrv-watermark-drawmode)
+expect_in("${sFresh}" "vdrv-watermark = 0 ")
+expect_in("${sFresh}" "vdrv-watermark-type = wm-type-none ")
+expect_in("${sFresh}" "vdrv-watermark-drawmode = blended ")
+file(GLOB_RECURSE lsStores ${ROOT}/*/VlkWmV5.ini)
+list(LENGTH lsStores iStores)
+if(NOT iStores EQUAL 1)
+  message(FATAL_ERROR "expected one watermark store under ${ROOT}, found: ${lsStores}")
+endif()
+file(READ ${lsStores} sStore)
+foreach(sSection "[1]" "[2]" "[3]")
+  expect_in("${sStore}" "${sSection}")
+endforeach()
+
+# The first preset by its id: its type follows; the draw mode is set beside it.
+run_host(0 sChosen set vdrv-watermark=1 get vdrv-watermark-type
+         set vdrv-watermark-drawmode=foreground apply)
+expect_in("${sChosen}" "vdrv-watermark-type = wm-type-text ")
+expect_in("${sChosen}" "apply: ok")
+
+# The choice is the user's preference: a new session finds it.
+run_host(0 sAgain get vdrv-watermark get vdrv-watermark-type get vdrv-watermark-drawmode)
+expect_in("${sAgain}" "vdrv-watermark = 1 ")
+expect_in("${sAgain}" "vdrv-watermark-type = wm-type-text ")
+expect_in("${sAgain}" "vdrv-watermark-drawmode = foreground ")
+
+# The store's names are only shown: neither a name nor an id the store lacks
+# is a value of the feature.
+foreach(sGiven "CONFIDENTIAL" "99")
+  run_host(5 sRefused set vdrv-watermark=${sGiven})
+  expect_in("${sRefused}" "set vdrv-watermark: 0x8058000B")
+endforeach()
+
+# A chosen entry that left the store falls back to none, its type with it.
+run_host(0 sThird set vdrv-watermark=3 apply)
+file(READ ${lsStores} sStore)
+string(FIND "${sStore}" "[3]" iThird)
+string(SUBSTRING "${sStore}" 0 ${iThird} sStore)
+file(WRITE ${lsStores} "${sStore}")
+run_host(0 sVanished get vdrv-watermark get vdrv-watermark-type)
+expect_in("${sVanished}" "vdrv-watermark = 0 ")
+expect_in("${sVanished}" "vdrv-watermark-type = wm-type-none ")
+run_host(0 sFirst set vdrv-watermark=1 apply)
+
+# None takes the type back to none.
+run_host(0 sNone set vdrv-watermark=0 get vdrv-watermark-type apply)
+expect_in("${sNone}" "vdrv-watermark-type = wm-type-none ")
+run_host(0 sAfter get vdrv-watermark)
+expect_in("${sAfter}" "vdrv-watermark = 0 ")
