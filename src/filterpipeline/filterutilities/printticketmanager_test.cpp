@@ -6,6 +6,7 @@
 #include "filterpipeline/filterutilities/cunknown.h"
 #include "filterpipeline/filterutilities/iprintticketprovider.h"
 #include "filterpipeline/filterutilities/printschema_testsupport.h"
+#include "platform/printsystem/printsystem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
@@ -253,10 +254,13 @@ TEST(PrintTicketManagerTest, MergeModeKeepsEffectiveTickets)
     EXPECT_EQ(oProvider.m_iCloses, 1);
     IPrintTicketProvider::Set(nullptr);
 
+    // Without one installed, the print system's services answer: a queue it
+    // does not know cannot be opened.
     PrintTicketManager oWithoutApi;
     oWithoutApi.m_bUsePrintTicketProvider = true;
     MemoryReadStream oDefault(Orientation("Landscape"));
-    EXPECT_EQ(oWithoutApi.Initialise(&oDefault, u"Queue", nullptr), E_NOTIMPL);
+    EXPECT_EQ(oWithoutApi.Initialise(&oDefault, u"Queue", nullptr),
+              HRESULT_FROM_WIN32(static_cast<LSTATUS>(platform::ERROR_INVALID_PRINTER_NAME)));
 }
 
 TEST(PrintTicketManagerTest, DevmodeFromATicketText)
