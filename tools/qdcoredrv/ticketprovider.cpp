@@ -3,9 +3,11 @@
 // (CLSID_PTPROVIDER, IID_IPrintTicketProvider). Binding a printer loads the
 // driver's UI plug-in, creates its provider through the plug-in's class
 // factory (CLSID_OEMPTPROVIDER, IID_IPrintOemPrintTicketProvider), binds it
-// and publishes the core driver's helper to it; the conversions and the
-// validation are the plug-in's. The core driver adds no settings of its
-// own to a ticket.
+// and publishes the core driver's helper to it; it also creates the UI
+// plug-in object for the binding and publishes the driver UI helper and the
+// core helper to it, as the core driver does whenever it loads its
+// plug-ins. The conversions and the validation are the plug-in's provider's;
+// the core driver adds no settings of its own to a ticket.
 #include "platform/com/commemory.h"
 #include "platform/com/unknown.h"
 #include "platform/exports.h"
@@ -130,14 +132,14 @@ public:
         }
         if (pdwDevmodeFlags != nullptr)
             *pdwDevmodeFlags = 0;
-        // The plug-in keeps the core driver's helper for the settings it
-        // reads through the core driver.
-        IPrintCoreHelper* poHelper = QdCoreDriverCreateCoreHelper(kModel);
-        if (poHelper != nullptr)
-        {
-            m_poPlugin->PublishPrintTicketHelperInterface(poHelper);
-            poHelper->Release();
-        }
+        // The plug-in's provider keeps the core driver's helper for the
+        // settings it reads through the core driver; so does the UI plug-in
+        // object, which the core driver loads for the binding as it does for
+        // its other requests.
+        m_poCoreHelper = QdCoreDriverCreateCoreHelper(kModel);
+        if (m_poCoreHelper != nullptr)
+            m_poPlugin->PublishPrintTicketHelperInterface(m_poCoreHelper);
+        LoadUiPlugin(fnGetClassObject);
         return S_OK;
     }
 
@@ -206,13 +208,40 @@ public:
 private:
     ~CoreDriverTicketProvider() { Unbind(); }
 
-    /// Releases the plug-in's provider; the plug-in is unloaded only when it
-    /// says that no object of it lives.
+    /// The UI plug-in object for the binding, given the driver UI helper and
+    /// the core helper; a plug-in without one binds all the same.
+    void LoadUiPlugin(PFN_DllGetClassObject fnGetClassObject)
+    {
+        void* pv = nullptr;
+        if (FAILED(fnGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pv)) || pv == nullptr)
+            return;
+        auto* poFactory = static_cast<IClassFactory*>(pv);
+        void* pvPlugin = nullptr;
+        if (SUCCEEDED(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pvPlugin)))
+            m_poUiPlugin = static_cast<IPrintOemUI2*>(pvPlugin);
+        else if (SUCCEEDED(poFactory->CreateInstance(nullptr, IID_IPrintOemUI, &pvPlugin)))
+            m_poUiPlugin = static_cast<IPrintOemUI*>(pvPlugin);
+        poFactory->Release();
+        if (m_poUiPlugin == nullptr)
+            return;
+        m_poUiPlugin->PublishDriverInterface(static_cast<IPrintOemDriverUI*>(&m_oDriverUi));
+        if (m_poCoreHelper != nullptr)
+            m_poUiPlugin->PublishDriverInterface(m_poCoreHelper);
+    }
+
+    /// Releases the plug-in's objects, then the helpers they held; the
+    /// plug-in is unloaded only when it says that no object of it lives.
     void Unbind()
     {
         if (m_poPlugin != nullptr)
             m_poPlugin->Release();
         m_poPlugin = nullptr;
+        if (m_poUiPlugin != nullptr)
+            m_poUiPlugin->Release();
+        m_poUiPlugin = nullptr;
+        if (m_poCoreHelper != nullptr)
+            m_poCoreHelper->Release();
+        m_poCoreHelper = nullptr;
         if (m_hPlugin == nullptr)
             return;
         auto fnCanUnloadNow = reinterpret_cast<PFN_DllCanUnloadNow>(
@@ -225,6 +254,9 @@ private:
     std::atomic<ULONG> m_uRefs{1};
     HMODULE m_hPlugin = nullptr;
     IPrintOemPrintTicketProvider* m_poPlugin = nullptr;
+    IPrintOemUI* m_poUiPlugin = nullptr;
+    IPrintCoreHelper* m_poCoreHelper = nullptr;
+    DriverUiHelper m_oDriverUi;
 };
 
 /// Makes the core driver's print-ticket providers.

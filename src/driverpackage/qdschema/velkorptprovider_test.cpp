@@ -391,4 +391,49 @@ TEST(VelkorPtProvider, IntentOptionsComeBackUnchanged)
     EXPECT_EQ(TakeText(pb, cb), sTicket);
 }
 
+TEST(VelkorPtProvider, CapabilitiesWithoutAPrinterComeBackAsTheyCame)
+{
+    ProviderHolder oProvider;
+    const std::string sCapabilities =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><psf:PrintCapabilities version=\"1\""
+        " xmlns:psf=\"" +
+        Uri(PrintSchema::FrameworkNamespaceUri) + "\" xmlns:psk=\"" +
+        Uri(PrintSchema::KeywordsNamespaceUri) + "\">" +
+        "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:ISOA4\"/></psf:Feature>"
+        "</psf:PrintCapabilities>";
+    static const struct
+    {
+        const char* pszName;
+        const char* pszCapabilities;  ///< null: the capabilities above
+        HRESULT hr;
+    } s_aCases[] = {
+        {"capabilities", nullptr, S_OK},
+        {"malformed", "<psf:PrintCapabilities", E_PRINTTICKET_FORMAT},
+        {"no Print Schema root", "<?xml version=\"1.0\"?><a/>", E_PRINTTICKET_FORMAT},
+    };
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        const std::string s = o.pszCapabilities != nullptr ? o.pszCapabilities : sCapabilities;
+        BYTE* pb = nullptr;
+        DWORD cb = 0;
+        EXPECT_EQ(oProvider->CompletePrintCapabilities(nullptr, 0,
+                                                       reinterpret_cast<const BYTE*>(s.data()),
+                                                       static_cast<DWORD>(s.size()), &pb, &cb),
+                  o.hr);
+        if (FAILED(o.hr))
+        {
+            EXPECT_EQ(pb, nullptr);
+            continue;
+        }
+        // No printer is bound: nothing is added.
+        const std::string sOut = TakeText(pb, cb);
+        EXPECT_NE(sOut.find("psk:ISOA4"), std::string::npos);
+        EXPECT_EQ(sOut.find("Letter"), std::string::npos);
+    }
+    BYTE* pb = nullptr;
+    DWORD cb = 0;
+    EXPECT_EQ(oProvider->CompletePrintCapabilities(nullptr, 0, nullptr, 0, &pb, &cb), E_POINTER);
+}
+
 }  // namespace

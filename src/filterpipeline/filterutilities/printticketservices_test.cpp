@@ -297,6 +297,8 @@ TEST_F(PrintTicketServicesTest, DeltasMergedOverABase)
               E_POINTER);
 }
 
+// This printer's plug-in answers no paper list (it has no product files):
+// the capabilities are the core driver's alone.
 TEST_F(PrintTicketServicesTest, CapabilitiesComeFromTheDriver)
 {
     Open();
