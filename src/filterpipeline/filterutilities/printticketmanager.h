@@ -73,11 +73,21 @@ public:
     static HRESULT GetDevmodeFromPrintTicketString(const CVString& sTicket, ByteBuffer& oDevmode);
     /// The same for a null text: E_POINTER.
     static HRESULT GetDevmodeFromPrintTicketString(const char16_t* pszTicket, ByteBuffer& oDevmode);
+    /// The same for a ticket as the bytes of its XML, which the XML layer
+    /// reads in the encoding their byte-order mark or declaration names
+    /// (UTF-8 otherwise), never through a code page of the thread; E_POINTER
+    /// for null bytes.
+    static HRESULT GetDevmodeFromPrintTicketBytes(const BYTE* pbTicket, std::size_t cbTicket,
+                                                  ByteBuffer& oDevmode);
 
     /// Read at `Initialise`, at each merge and when tickets are handed out.
     bool m_bUsePrintTicketProvider = false;
 
 private:
+    /// The DEVMODE of a parsed ticket (null: text that did not parse).
+    static HRESULT GetDevmodeFromTicketDom(const std::shared_ptr<PrintSchemaDom>& poDom,
+                                           ByteBuffer& oDevmode);
+
     struct ScopeSlots
     {
         std::shared_ptr<PrintSchemaDom> poTicket;
