@@ -21,10 +21,10 @@
 /// HRESULTs; nothing is logged. Used on the filter's thread only.
 ///
 /// Merge mode (`m_bUsePrintTicketProvider`, off unless a filter sets it
-/// before `Initialise`) opens the installed `IPrintTicketProvider` for the
-/// printer and keeps, per scope, the merge of the scope's ticket over the
-/// wider scope's effective ticket; provider calls run impersonating the
-/// user's token.
+/// before `Initialise`) opens the `IPrintTicketProvider` (the installed one,
+/// else the print system's ticket services) for the printer and keeps, per
+/// scope, the merge of the scope's ticket over the wider scope's effective
+/// ticket; provider calls run impersonating the user's token.
 class QDTICKET_API PrintTicketManager
 {
 public:
