@@ -297,6 +297,27 @@ TEST_F(PrintTicketServicesTest, DeltasMergedOverABase)
               E_POINTER);
 }
 
+TEST_F(PrintTicketServicesTest, TheBaseTicketsOwnTextSurvivesAMerge)
+{
+    Open();
+    // A job name in UTF-8 beyond ASCII, in the base and as the ticket's bytes.
+    const std::string sName = "Z\xc3\xbcrich \xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x96\xa8";
+    const std::string sBase =
+        Ticket("<psf:ParameterInit name=\"psk:JobName\"><psf:Value xsi:type=\"xsd:string\">" +
+               sName + "</psf:Value></psf:ParameterInit>");
+    const std::string sDelta = Ticket(Feature("psk:PageOrientation", "psk:Landscape"));
+    BYTE* pb = nullptr;
+    DWORD cb = 0;
+    ASSERT_EQ(platform::PTMergeAndValidatePrintTicket(m_hProvider, Bytes(sBase), Count(sBase),
+                                                      Bytes(sDelta), Count(sDelta),
+                                                      platform::kTicketScopeJob, &pb, &cb, nullptr),
+              S_PT_NO_CONFLICT);
+    const std::string sMerged(reinterpret_cast<const char*>(pb), cb);
+    platform::PTReleaseMemory(pb);
+    EXPECT_NE(sMerged.find(">" + sName + "<"), std::string::npos) << sMerged;
+    EXPECT_NE(sMerged.find("psk:Landscape"), std::string::npos);
+}
+
 // This printer's plug-in answers no paper list (it has no product files):
 // the capabilities are the core driver's alone.
 TEST_F(PrintTicketServicesTest, CapabilitiesComeFromTheDriver)
