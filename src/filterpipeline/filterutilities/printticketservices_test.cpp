@@ -14,6 +14,7 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/memoryxpspipeline.h"
 #include "platform/testing/printsystemseed.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,44 @@ TEST_F(PrintTicketServicesTest, DeltasMergedOverABase)
     EXPECT_EQ(platform::PTMergeAndValidatePrintTicket(m_hProvider, nullptr, 0, nullptr, 0, 0, &pb,
                                                       &cb, nullptr),
               E_POINTER);
+}
+
+TEST_F(PrintTicketServicesTest, ADeltaWhoseSnapshotFailsTheAcceptanceTestLeavesTheBase)
+{
+    Open();
+    const std::vector<BYTE> vbDefault = DefaultDevmode();
+    ASSERT_FALSE(vbDefault.empty());
+    // A DEVMODE whose private block says it holds an entry its CRC does not
+    // cover: its ticket's snapshot must not stand for the job.
+    std::vector<BYTE> vbDamaged = vbDefault;
+    reinterpret_cast<DEVMODEW*>(vbDamaged.data())->dmOrientation = 2;
+    BYTE* pbBlock = PrivateDevmodeBlock::FindInDevmode(vbDamaged.data(), vbDamaged.size());
+    ASSERT_NE(pbBlock, nullptr);
+    PrivateDevmodeBlock::WriteU16(pbBlock + PrivateDevmodeBlock::kEntryCountOffset, 1);
+    const std::string sDelta = ToTicket(vbDamaged);
+    const std::string sBase = ToTicket(vbDefault);
+
+    BYTE* pb = nullptr;
+    DWORD cb = 0;
+    ASSERT_EQ(platform::PTMergeAndValidatePrintTicket(m_hProvider, Bytes(sBase), Count(sBase),
+                                                      Bytes(sDelta), Count(sDelta),
+                                                      platform::kTicketScopeJob, &pb, &cb, nullptr),
+              S_PT_CONFLICT_RESOLVED);
+    const std::string sMerged(reinterpret_cast<const char*>(pb), cb);
+    platform::PTReleaseMemory(pb);
+    // The delta's public settings stand; its private block does not.
+    HRESULT hr = E_FAIL;
+    std::vector<BYTE> vbExpected = vbDefault;
+    reinterpret_cast<DEVMODEW*>(vbExpected.data())->dmOrientation = 2;
+    reinterpret_cast<DEVMODEW*>(vbExpected.data())->dmFields |= DM_ORIENTATION;
+    const std::vector<BYTE> vbMerged = ToDevmode(sMerged, &hr);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(vbMerged, vbExpected);
+
+    // Converted alone, the delta gives the default DEVMODE with its settings
+    // and says that its snapshot was not taken.
+    EXPECT_EQ(ToDevmode(sDelta, &hr), vbExpected);
+    EXPECT_EQ(hr, S_FALSE);
 }
 
 TEST_F(PrintTicketServicesTest, TheBaseTicketsOwnTextSurvivesAMerge)
