@@ -2,7 +2,8 @@
 // Whatever they hold, the conversion to a DEVMODE either fails or answers a
 // DEVMODE of the base's size or of a snapshot that passed the acceptance
 // test, with copies held to 1-9999; validation either fails or answers a
-// ticket that validates again without a conflict.
+// ticket that validates again without a conflict; completing the bytes as
+// capabilities either fails or answers a document.
 #include "driverpackage/qdschema/velkorptprovider.h"
 #include "platform/com/commemory.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
@@ -79,6 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t cb
         platform::CoTaskMemFree(pbAgain);
     }
     platform::CoTaskMemFree(pbTicket);
+
+    // The same bytes as capabilities to complete (no printer bound: nothing
+    // is added, but the document is read and written again).
+    BYTE* pbCapabilities = nullptr;
+    DWORD cbCapabilities = 0;
+    const HRESULT hrComplete = poProvider->CompletePrintCapabilities(
+        nullptr, 0, pbData, cb, &pbCapabilities, &cbCapabilities);
+    if (SUCCEEDED(hrComplete) != (pbCapabilities != nullptr))
+        std::abort();
+    platform::CoTaskMemFree(pbCapabilities);
     poProvider->Release();
     return 0;
 }

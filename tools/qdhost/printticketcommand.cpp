@@ -1,32 +1,33 @@
-// The "printticket" command: the print ticket of a printer's DEVMODE as the
-// driver package's ticket provider makes it. The provider is reached only as
-// the print system reaches it: qdui.dll loaded by module name, its class
-// factory for CLSID_OEMPTPROVIDER asked for IPrintOemPrintTicketProvider, the
-// opened printer bound to it.
+// The "printticket" command: the print ticket of a printer's DEVMODE through
+// the print system's ticket services, which open the printer's driver (the
+// core driver its configuration file names) and, through it, the driver
+// package's print-ticket provider that the plug-in's class factory makes.
 //
 //   printticket PRINTER                 the ticket of the printer's default
 //                                       DEVMODE (the user's, else the
-//                                       printer's, from the print system)
+//                                       printer's, as the print system keeps
+//                                       them, else the one its driver builds)
 //   ... --devmode FILE                  the ticket of the DEVMODE in FILE
-//   ... --merge DELTA.xml               the delta converted over the DEVMODE;
-//                                       the ticket of the resulting DEVMODE,
-//                                       written into the delta
-//   ... --to-devmode FILE               the resulting DEVMODE's bytes to FILE
+//   ... --merge DELTA.xml               the delta merged over that ticket and
+//                                       validated: the effective ticket
+//   ... --to-devmode FILE               the DEVMODE of the ticket written
+//                                       (the merged one with --merge) to FILE
 //
-// The ticket's bytes go to standard output as the provider made them; every
+// The ticket's bytes go to standard output as the services made them; every
 // other word goes to standard error. Exit status as qdhost's, and
 // kExitNoDevmode (10) when the printer has no default DEVMODE.
 #include "environment/printer.h"
 #include "platform/com/commemory.h"
 #include "platform/com/unknown.h"
 #include "platform/core/text.h"
-#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
-#include "qdcoredrv/coredriver.h"
+#include "platform/printsystem/printticketservices.h"
 #include "qdhost/qdhost.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -99,23 +100,71 @@ int Fail(const char* pszCall, HRESULT hr, int iExit)
     return iExit;
 }
 
-/// Frees what BindPrinter handed out.
-void FreeNamespaces(BSTR* pbstr, int cNamespaces)
+/// The exit status of a failed ticket service.
+int FailService(const char* pszCall, HRESULT hr)
 {
-    if (pbstr == nullptr)
-        return;
-    for (int i = 0; i < cNamespaces; ++i)
-        platform::SysFreeString(pbstr[i]);
-    platform::CoTaskMemFree(pbstr);
+    return Fail(pszCall, hr, hr == E_PRINTTICKET_FORMAT ? kExitTicket : kExitCall);
 }
 
-/// The conversions on the bound provider; the exit status.
-int Convert(IPrintOemPrintTicketProvider& oProvider, const PrintTicketArguments& oArguments,
-            std::vector<BYTE> vbDevmode)
+/// Takes over a ticket the services answered.
+std::vector<BYTE> TakeBytes(BYTE* pb, DWORD cb)
 {
-    std::vector<BYTE> vbDelta;
+    std::vector<BYTE> vb(pb, pb + (pb != nullptr ? cb : 0));
+    platform::PTReleaseMemory(pb);
+    return vb;
+}
+
+/// The printer's default DEVMODE: the user's or the printer's as the print
+/// system keeps it, else the one its driver builds; empty when neither is.
+std::vector<BYTE> DefaultDevmode(const std::u16string& sPrinter)
+{
+    HANDLE hPrinter = nullptr;
+    if (platform::OpenPrinter(sPrinter.c_str(), &hPrinter, nullptr) != ERROR_SUCCESS)
+        return {};
+    std::vector<BYTE> vb;
+    try
+    {
+        const ByteBuffer oDefault = Printer::GetRawUserDefaultDevmode(hPrinter);
+        vb.assign(oDefault.data(), oDefault.data() + oDefault.size());
+    }
+    catch (const VelkorException&)
+    {
+        vb.clear();
+    }
+    if (vb.empty())
+    {
+        const LONG lSize =
+            platform::DocumentProperties(hPrinter, sPrinter.c_str(), nullptr, 0, nullptr, 0, 0);
+        if (lSize > 0)
+        {
+            vb.assign(static_cast<std::size_t>(lSize), 0);
+            if (platform::DocumentProperties(hPrinter, sPrinter.c_str(),
+                                             reinterpret_cast<DEVMODEW*>(vb.data()),
+                                             static_cast<DWORD>(vb.size()), nullptr, 0,
+                                             platform::DM_OUT_BUFFER) != platform::IDOK)
+                vb.clear();
+        }
+    }
+    platform::ClosePrinter(hPrinter);
+    return vb;
+}
+
+/// The conversions on the open provider; the exit status.
+int Convert(platform::HPTPROVIDER hProvider, const PrintTicketArguments& oArguments,
+            const std::vector<BYTE>& vbDevmode)
+{
+    BYTE* pb = nullptr;
+    DWORD cb = 0;
+    HRESULT hr = platform::PTConvertDevModeToPrintTicket(
+        hProvider, static_cast<ULONG>(vbDevmode.size()),
+        reinterpret_cast<const DEVMODEW*>(vbDevmode.data()), platform::kTicketScopeJob, &pb, &cb);
+    if (FAILED(hr))
+        return FailService("PTConvertDevModeToPrintTicket", hr);
+    std::vector<BYTE> vbTicket = TakeBytes(pb, cb);
+
     if (!oArguments.sDeltaFile.empty())
     {
+        std::vector<BYTE> vbDelta;
         // An empty file is no ticket either.
         if (!ReadFileBytes(oArguments.sDeltaFile, vbDelta) || vbDelta.empty())
         {
@@ -123,68 +172,53 @@ int Convert(IPrintOemPrintTicketProvider& oProvider, const PrintTicketArguments&
                          oArguments.sDeltaFile.c_str());
             return kExitTicket;
         }
-        ULONG cbOut = 0;
-        DEVMODEW* poOut = nullptr;
-        const HRESULT hr = oProvider.ConvertPrintTicketToDevMode(
-            vbDelta.data(), static_cast<DWORD>(vbDelta.size()),
-            static_cast<ULONG>(vbDevmode.size()),
-            reinterpret_cast<const DEVMODEW*>(vbDevmode.data()), &cbOut, &poOut);
+        BSTR bstrError = nullptr;
+        hr = platform::PTMergeAndValidatePrintTicket(
+            hProvider, vbTicket.data(), static_cast<DWORD>(vbTicket.size()), vbDelta.data(),
+            static_cast<DWORD>(vbDelta.size()), platform::kTicketScopeJob, &pb, &cb, &bstrError);
+        if (bstrError != nullptr)
+        {
+            std::fprintf(stderr, "qdhost: printticket: %s\n",
+                         platform::Utf16ToUtf8(bstrError).c_str());
+            platform::SysFreeString(bstrError);
+        }
         if (FAILED(hr))
-            return Fail("ConvertPrintTicketToDevMode", hr,
-                        hr == E_PRINTTICKET_FORMAT ? kExitTicket : kExitCall);
-        const auto* pb = reinterpret_cast<const BYTE*>(poOut);
-        vbDevmode.assign(pb, pb + cbOut);
-        platform::CoTaskMemFree(poOut);
+            return FailService("PTMergeAndValidatePrintTicket", hr);
+        if (hr == S_PT_CONFLICT_RESOLVED)
+            std::fprintf(stderr,
+                         "qdhost: printticket: settings of the delta the driver cannot "
+                         "hold gave way to the driver's\n");
+        vbTicket = TakeBytes(pb, cb);
     }
-    BYTE* pbTicket = nullptr;
-    DWORD cbTicket = 0;
-    const HRESULT hr = oProvider.ConvertDevModeToPrintTicket(
-        static_cast<ULONG>(vbDevmode.size()), reinterpret_cast<const DEVMODEW*>(vbDevmode.data()),
-        vbDelta.empty() ? nullptr : vbDelta.data(), static_cast<DWORD>(vbDelta.size()), &pbTicket,
-        &cbTicket);
-    if (FAILED(hr))
-        return Fail("ConvertDevModeToPrintTicket", hr, kExitCall);
-    const bool fWritten = std::fwrite(pbTicket, 1, cbTicket, stdout) == cbTicket;
+
+    const bool fWritten =
+        std::fwrite(vbTicket.data(), 1, vbTicket.size(), stdout) == vbTicket.size();
     std::fflush(stdout);
-    platform::CoTaskMemFree(pbTicket);
     if (!fWritten)
         return Fail("standard output", HRESULT_FROM_WIN32(ERROR_WRITE_FAULT), kExitCall);
-    if (!oArguments.sToDevmodeFile.empty() &&
-        !WriteFileBytes(oArguments.sToDevmodeFile, vbDevmode.data(), vbDevmode.size()))
+    if (oArguments.sToDevmodeFile.empty())
+        return kExitSuccess;
+
+    ULONG cbDevmode = 0;
+    DEVMODEW* poDevmode = nullptr;
+    BSTR bstrError = nullptr;
+    hr = platform::PTConvertPrintTicketToDevMode(
+        hProvider, vbTicket.data(), static_cast<DWORD>(vbTicket.size()),
+        platform::kUserDefaultDevmode, platform::kTicketScopeJob, &cbDevmode, &poDevmode,
+        &bstrError);
+    platform::SysFreeString(bstrError);
+    if (FAILED(hr))
+        return FailService("PTConvertPrintTicketToDevMode", hr);
+    const bool fSaved = WriteFileBytes(oArguments.sToDevmodeFile,
+                                       reinterpret_cast<const BYTE*>(poDevmode), cbDevmode);
+    platform::PTReleaseMemory(poDevmode);
+    if (!fSaved)
     {
         std::fprintf(stderr, "qdhost: printticket: cannot write %s\n",
                      oArguments.sToDevmodeFile.c_str());
         return kExitTicket;
     }
     return kExitSuccess;
-}
-
-/// The provider from the plug-in's factory, bound to the printer, then the
-/// conversions; everything released in turn. The exit status.
-int WithProvider(PFN_DllGetClassObject fnGet, HANDLE hPrinter,
-                 const PrintTicketArguments& oArguments, const std::vector<BYTE>& vbDevmode)
-{
-    void* pvFactory = nullptr;
-    HRESULT hr = fnGet(CLSID_OEMPTPROVIDER, IID_IClassFactory, &pvFactory);
-    if (FAILED(hr) || pvFactory == nullptr)
-        return Fail("DllGetClassObject(CLSID_OEMPTPROVIDER)", FAILED(hr) ? hr : E_POINTER,
-                    kExitCall);
-    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-    void* pvProvider = nullptr;
-    hr = poFactory->CreateInstance(nullptr, IID_IPrintOemPrintTicketProvider, &pvProvider);
-    poFactory->Release();
-    if (FAILED(hr) || pvProvider == nullptr)
-        return Fail("CreateInstance(IPrintOemPrintTicketProvider)", FAILED(hr) ? hr : E_POINTER,
-                    kExitCall);
-    auto* poProvider = static_cast<IPrintOemPrintTicketProvider*>(pvProvider);
-    int cNamespaces = 0;
-    BSTR* pbstrNamespaces = nullptr;
-    hr = poProvider->BindPrinter(hPrinter, 1, nullptr, &cNamespaces, &pbstrNamespaces);
-    FreeNamespaces(pbstrNamespaces, cNamespaces);
-    const int iExit = FAILED(hr) ? Fail("BindPrinter", hr, kExitCall)
-                                 : Convert(*poProvider, oArguments, vbDevmode);
-    poProvider->Release();
-    return iExit;
 }
 
 int PrintTicket(const PrintTicketArguments& oArguments)
@@ -197,47 +231,33 @@ int PrintTicket(const PrintTicketArguments& oArguments)
         return kExitTicket;
     }
     const std::u16string sPrinter = platform::Utf8ToUtf16(oArguments.sPrinter);
-    HANDLE hPrinter = nullptr;
-    const DWORD dwError = platform::OpenPrinter(sPrinter.c_str(), &hPrinter, nullptr);
-    if (dwError != ERROR_SUCCESS)
-        return Fail("OpenPrinter", HRESULT_FROM_WIN32(static_cast<LSTATUS>(dwError)),
-                    kExitPrintSystem);
+    platform::HPTPROVIDER hProvider = nullptr;
+    const HRESULT hr = platform::PTOpenProvider(sPrinter.c_str(), 1, &hProvider);
+    if (FAILED(hr))
+    {
+        const bool fModule = hr == HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) ||
+                             hr == CLASS_E_CLASSNOTAVAILABLE || hr == E_NOTIMPL;
+        // Another code of the print system's own (HRESULT_FROM_WIN32): the
+        // printer could not be opened.
+        const bool fPrinter =
+            (static_cast<std::uint32_t>(hr) & 0xFFFF0000u) == 0x80070000u && !fModule;
+        return Fail("PTOpenProvider", hr,
+                    fModule    ? kExitModule
+                    : fPrinter ? kExitPrintSystem
+                               : kExitCall);
+    }
     if (oArguments.sDevmodeFile.empty())
+        vbDevmode = DefaultDevmode(sPrinter);
+    int iExit = kExitSuccess;
+    if (vbDevmode.empty())
     {
-        try
-        {
-            const ByteBuffer oDefault = Printer::GetRawUserDefaultDevmode(hPrinter);
-            vbDevmode.assign(oDefault.data(), oDefault.data() + oDefault.size());
-        }
-        catch (const VelkorException&)
-        {
-            vbDevmode.clear();
-        }
-        if (vbDevmode.empty())
-        {
-            platform::ClosePrinter(hPrinter);
-            std::fprintf(stderr, "qdhost: printticket: %s has no default DEVMODE\n",
-                         oArguments.sPrinter.c_str());
-            return kExitNoDevmode;
-        }
+        std::fprintf(stderr, "qdhost: printticket: %s has no default DEVMODE\n",
+                     oArguments.sPrinter.c_str());
+        iExit = kExitNoDevmode;
     }
-    PluginLoadFailure oFailure;
-    const std::optional<PluginEntries> oPlugin = LoadPlugin(oFailure);
-    if (!oPlugin)
-    {
-        platform::ClosePrinter(hPrinter);
-        std::fprintf(stderr, "qdhost: printticket: %s: %s\n", oFailure.pszCall,
-                     oFailure.sDetail.c_str());
-        return kExitModule;
-    }
-    const int iExit = WithProvider(oPlugin->fnGetClassObject, hPrinter, oArguments, vbDevmode);
-    platform::ClosePrinter(hPrinter);
-    // The plug-in is unloaded only when it says no object of it lives.
-    const HRESULT hrUnload = oPlugin->fnCanUnloadNow();
-    if (hrUnload != S_OK)
-        return iExit == kExitSuccess ? Fail("DllCanUnloadNow", QD_E_UNLOAD_REFUSED, kExitUnload)
-                                     : iExit;
-    platform::FreeLibrary(oPlugin->hModule);
+    else
+        iExit = Convert(hProvider, oArguments, vbDevmode);
+    platform::PTCloseProvider(hProvider);
     return iExit;
 }
 

@@ -1,10 +1,10 @@
 # The "printticket" command on a fresh machine root with the sample printer:
-# the provider reached through the plug-in's class factory converts a
-# DEVMODE file into a ticket that xmllint reads, converts a delta over it,
-# and writes the resulting DEVMODE, whose ticket carries the delta's
-# settings; the sample printer without a default DEVMODE, unreadable files,
-# an unknown printer and argument forms that are not the command's answer
-# their exit status.
+# the print system's ticket services, over the printer's core driver and the
+# provider the plug-in's class factory makes, convert the printer's default
+# DEVMODE and a DEVMODE file into tickets that xmllint reads, merge a delta
+# over one, and write the resulting DEVMODE, whose ticket carries the
+# delta's settings; unreadable files, an unknown printer and argument forms
+# that are not the command's answer their exit status.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
@@ -45,13 +45,12 @@ function(expect_in file text)
   endif()
 endfunction()
 
-# The sample printer has no default DEVMODE: said so, nothing on standard
-# output.
-run_printticket(${ROOT}/none.xml 10 sErr "${sPrinter}")
-file(SIZE ${ROOT}/none.xml cbNone)
-if(NOT cbNone EQUAL 0 OR NOT sErr MATCHES "has no default DEVMODE")
-  message(FATAL_ERROR "no default DEVMODE: ${cbNone} bytes out, '${sErr}'")
-endif()
+# The sample printer keeps no default DEVMODE: the one its driver builds,
+# with the driver's whole DEVMODE as the snapshot.
+run_printticket(${ROOT}/default.xml 0 sErr "${sPrinter}")
+lint(${ROOT}/default.xml)
+expect_in(${ROOT}/default.xml "psk:NorthAmericaLetter")
+expect_in(${ROOT}/default.xml "PageDevmodeSnapshot")
 
 # A DEVMODE of the public fields alone (220 bytes): dmSize 220, the fields
 # orientation, paper size and copies set, portrait A4, one copy.
@@ -93,6 +92,21 @@ run_printticket(${ROOT}/again.xml 0 sErr "${sPrinter}" --devmode ${ROOT}/merged.
 lint(${ROOT}/again.xml)
 expect_in(${ROOT}/again.xml "psk:Landscape")
 expect_in(${ROOT}/again.xml ">3</")
+
+# A delta the driver cannot hold whole: its copies give way, its orientation
+# stands.
+file(WRITE ${ROOT}/toomany.xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<psf:PrintTicket version=\"1\" xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">
+<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Landscape\"/></psf:Feature>
+<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\"><psf:Value xsi:type=\"xsd:integer\">70000</psf:Value></psf:ParameterInit>
+</psf:PrintTicket>")
+run_printticket(${ROOT}/resolved.xml 0 sErr "${sPrinter}" --merge ${ROOT}/toomany.xml)
+lint(${ROOT}/resolved.xml)
+expect_in(${ROOT}/resolved.xml "psk:Landscape")
+expect_in(${ROOT}/resolved.xml ">1</")
+if(NOT sErr MATCHES "gave way")
+  message(FATAL_ERROR "the conflict is not reported: '${sErr}'")
+endif()
 
 # Files that cannot be read and a damaged delta: exit status 7.
 file(WRITE ${ROOT}/damaged.xml "<psf:PrintTicket")

@@ -1,15 +1,19 @@
 // The print-ticket provider of the driver package.
 #include "driverpackage/qdschema/velkorptprovider.h"
 
+#include "filterpipeline/filterutilities/printcapabilitiesxmldocument.h"
 #include "filterpipeline/filterutilities/printschema.h"
 #include "filterpipeline/filterutilities/printschemadom.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "platform/com/commemory.h"
+#include "platform/printsystem/documentproperties.h"
+#include "platform/printsystem/printsystem.h"
 #include "utilities/debuggingandexceptions/velkorcomexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -321,6 +325,45 @@ void ApplyTicketPublicSettings(const TicketPublicSettings& o, DEVMODEW& roDevmod
     apply(o.fResolution, o.iResolutionY, roDevmode.dmYResolution, DM_YRESOLUTION);
 }
 
+namespace
+{
+
+/// The print system's DeviceCapabilities request for the paper list.
+constexpr WORD kDeviceCapabilityPapers = 2;
+
+/// The paper sizes (DMPAPER values) the printer answers through the print
+/// system's DeviceCapabilities; none without a printer.
+std::vector<WORD> PrinterPapers(HANDLE hPrinter)
+{
+    if (hPrinter == nullptr)
+        return {};
+    DWORD cbNeeded = 0;
+    if (platform::GetPrinter(hPrinter, 4, nullptr, 0, &cbNeeded) != ERROR_INSUFFICIENT_BUFFER)
+        return {};
+    std::vector<BYTE> vbInfo(cbNeeded);
+    if (platform::GetPrinter(hPrinter, 4, vbInfo.data(), cbNeeded, &cbNeeded) != ERROR_SUCCESS)
+        return {};
+    const WCHAR* pszName =
+        reinterpret_cast<const platform::PRINTER_INFO_4W*>(vbInfo.data())->pPrinterName;
+    if (pszName == nullptr)
+        return {};
+    const std::u16string sName(pszName);
+    const LONG lCount = platform::DeviceCapabilities(sName.c_str(), kDeviceCapabilityPapers,
+                                                     nullptr, 0, nullptr, 0);
+    if (lCount <= 0)
+        return {};
+    std::vector<WORD> vwPapers(static_cast<std::size_t>(lCount));
+    const LONG lWritten = platform::DeviceCapabilities(
+        sName.c_str(), kDeviceCapabilityPapers, vwPapers.data(),
+        static_cast<DWORD>(vwPapers.size() * sizeof(WORD)), nullptr, 0);
+    if (lWritten < 0)
+        return {};
+    vwPapers.resize(std::min(vwPapers.size(), static_cast<std::size_t>(lWritten)));
+    return vwPapers;
+}
+
+}  // namespace
+
 VelkorPtProvider::VelkorPtProvider() = default;
 
 VelkorPtProvider::~VelkorPtProvider()
@@ -513,16 +556,72 @@ HRESULT VelkorPtProvider::ConvertDevModeToPrintTicket(ULONG cbDevmode, const DEV
 }
 
 HRESULT VelkorPtProvider::CompletePrintCapabilities(const BYTE* /*pbTicket*/, DWORD /*cbTicket*/,
-                                                    const BYTE* /*pbCapabilities*/,
-                                                    DWORD /*cbCapabilities*/,
-                                                    BYTE** ppbCapabilitiesOut,
+                                                    const BYTE* pbCapabilities,
+                                                    DWORD cbCapabilities, BYTE** ppbCapabilitiesOut,
                                                     DWORD* pcbCapabilitiesOut)
 {
-    if (ppbCapabilitiesOut == nullptr || pcbCapabilitiesOut == nullptr)
+    if (ppbCapabilitiesOut == nullptr || pcbCapabilitiesOut == nullptr || pbCapabilities == nullptr)
         return E_POINTER;
     *ppbCapabilitiesOut = nullptr;
     *pcbCapabilitiesOut = 0;
-    return E_NOTIMPL;
+    try
+    {
+        std::shared_ptr<PrintSchemaDom> poDom =
+            PrintSchemaDom::Load(pbCapabilities, cbCapabilities);
+        if (poDom == nullptr)
+            return E_PRINTTICKET_FORMAT;
+        std::unique_ptr<PrintCapabilitiesXmlDocument> poCapabilities;
+        try
+        {
+            poCapabilities = std::make_unique<PrintCapabilitiesXmlDocument>(poDom);
+        }
+        catch (const VelkorComException&)
+        {
+            return E_PRINTTICKET_FORMAT;  // another root
+        }
+        PrintCapabilitiesXmlDocument& oCapabilities = *poCapabilities;
+        const CVString sKeywords = oCapabilities.GetKeywordsNsPrefix();
+        if (oCapabilities.GetRootNode().IsNull() || sKeywords.IsEmpty() ||
+            oCapabilities.GetFrameworkNsPrefix().IsEmpty())
+            return E_PRINTTICKET_FORMAT;
+        // The page sizes the printer answers, each once, in its order; a
+        // size without a standard option is left to the driver's own.
+        std::vector<const char16_t*> vpszOptions;
+        for (const WORD wPaper : PrinterPapers(m_hPrinter))
+        {
+            const char16_t* pszOption = OptionOf(kaPaperSizes, static_cast<short>(wPaper));
+            if (pszOption != nullptr &&
+                std::find(vpszOptions.begin(), vpszOptions.end(), pszOption) == vpszOptions.end())
+                vpszOptions.push_back(pszOption);
+        }
+        if (!vpszOptions.empty())
+        {
+            PrintSchemaDomNode oFeature;
+            if (oCapabilities.GetFeatureNodeIfExists(sKeywords, kPageMediaSize, &oFeature) != S_OK)
+            {
+                oCapabilities.CreatePickOneFeature(kPageMediaSize, CVString(), &oFeature);
+                oCapabilities.AppendChildToRootNode(oFeature);
+            }
+            for (const char16_t* pszOption : vpszOptions)
+            {
+                PrintSchemaDomNode oOption;
+                if (oCapabilities.GetChildOptionNodeIfExists(oFeature, sKeywords,
+                                                             CVString(pszOption), &oOption) != S_OK)
+                    oCapabilities.CreateAndAppendOption(CVString(pszOption), sKeywords, CVString(),
+                                                        CVString(), oFeature);
+            }
+        }
+        const std::string sXml = poDom->GetXmlUtf8();
+        return HandOutBytes(sXml.data(), sXml.size(), ppbCapabilitiesOut, pcbCapabilitiesOut);
+    }
+    catch (const VelkorComException& oError)
+    {
+        return FAILED(oError.GetHresult()) ? oError.GetHresult() : E_FAIL;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT VelkorPtProvider::ExpandIntentOptions(const BYTE* pbTicket, DWORD cbTicket,

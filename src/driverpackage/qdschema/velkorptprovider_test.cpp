@@ -3,6 +3,8 @@
 #include "driverpackage/qdschema/ptprovider_testsupport.h"
 #include "filterpipeline/filterutilities/printschema.h"
 #include "platform/com/commemory.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/testing/printsystemseed.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
@@ -389,6 +391,117 @@ TEST(VelkorPtProvider, IntentOptionsComeBackUnchanged)
                                              static_cast<DWORD>(sTicket.size()), &pb, &cb),
               S_OK);
     EXPECT_EQ(TakeText(pb, cb), sTicket);
+}
+
+TEST(VelkorPtProvider, CapabilitiesWithoutAPrinterComeBackAsTheyCame)
+{
+    ProviderHolder oProvider;
+    const std::string sCapabilities =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><psf:PrintCapabilities version=\"1\""
+        " xmlns:psf=\"" +
+        Uri(PrintSchema::FrameworkNamespaceUri) + "\" xmlns:psk=\"" +
+        Uri(PrintSchema::KeywordsNamespaceUri) + "\">" +
+        "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:ISOA4\"/></psf:Feature>"
+        "</psf:PrintCapabilities>";
+    static const struct
+    {
+        const char* pszName;
+        const char* pszCapabilities;  ///< null: the capabilities above
+        HRESULT hr;
+    } s_aCases[] = {
+        {"capabilities", nullptr, S_OK},
+        {"malformed", "<psf:PrintCapabilities", E_PRINTTICKET_FORMAT},
+        {"no Print Schema root", "<?xml version=\"1.0\"?><a/>", E_PRINTTICKET_FORMAT},
+    };
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        const std::string s = o.pszCapabilities != nullptr ? o.pszCapabilities : sCapabilities;
+        BYTE* pb = nullptr;
+        DWORD cb = 0;
+        EXPECT_EQ(oProvider->CompletePrintCapabilities(nullptr, 0,
+                                                       reinterpret_cast<const BYTE*>(s.data()),
+                                                       static_cast<DWORD>(s.size()), &pb, &cb),
+                  o.hr);
+        if (FAILED(o.hr))
+        {
+            EXPECT_EQ(pb, nullptr);
+            continue;
+        }
+        // No printer is bound: nothing is added.
+        const std::string sOut = TakeText(pb, cb);
+        EXPECT_NE(sOut.find("psk:ISOA4"), std::string::npos);
+        EXPECT_EQ(sOut.find("Letter"), std::string::npos);
+    }
+    BYTE* pb = nullptr;
+    DWORD cb = 0;
+    EXPECT_EQ(oProvider->CompletePrintCapabilities(nullptr, 0, nullptr, 0, &pb, &cb), E_POINTER);
+}
+
+TEST(VelkorPtProvider, CapabilitiesGainThePrintersPageSizesOnce)
+{
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Papers"]
+"Driver"="qdrender.dll"
+"Configuration File"="qdpaperdriver.dll"
+[port "Local Port" "FILE:"]
+[printer "Papers"]
+"Driver"="Papers"
+"Port"="FILE:"
+)",
+                                        sError),
+              0u)
+        << sError;
+    HANDLE hPrinter = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Papers", &hPrinter, nullptr), 0u);
+    ProviderHolder oProvider;
+    int cNamespaces = 0;
+    BSTR* pbstrNamespaces = nullptr;
+    ASSERT_EQ(oProvider->BindPrinter(hPrinter, 1, nullptr, &cNamespaces, &pbstrNamespaces), S_OK);
+    for (int i = 0; i < cNamespaces; ++i)
+        platform::SysFreeString(pbstrNamespaces[i]);
+    platform::CoTaskMemFree(pbstrNamespaces);
+
+    const std::string sRoot =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><psf:PrintCapabilities "
+        "version=\"1\" xmlns:psf=\"" +
+        Uri(PrintSchema::FrameworkNamespaceUri) + "\" xmlns:psk=\"" +
+        Uri(PrintSchema::KeywordsNamespaceUri) + "\">";
+    static const struct
+    {
+        const char* pszName;
+        const char* pszBody;
+    } s_aCases[] = {
+        {"no page sizes yet", ""},
+        {"A4 there already",
+         "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option "
+         "name=\"psk:ISOA4\"/></psf:Feature>"},
+    };
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        const std::string s = sRoot + o.pszBody + "</psf:PrintCapabilities>";
+        BYTE* pb = nullptr;
+        DWORD cb = 0;
+        ASSERT_EQ(oProvider->CompletePrintCapabilities(nullptr, 0,
+                                                       reinterpret_cast<const BYTE*>(s.data()),
+                                                       static_cast<DWORD>(s.size()), &pb, &cb),
+                  S_OK);
+        const std::string sOut = TakeText(pb, cb);
+        auto count = [&sOut](const std::string& sText)
+        {
+            int n = 0;
+            for (std::size_t i = sOut.find(sText); i != std::string::npos;
+                 i = sOut.find(sText, i + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(count("name=\"psk:PageMediaSize\""), 1) << sOut;
+        EXPECT_EQ(count("name=\"psk:ISOA4\""), 1) << sOut;
+        EXPECT_EQ(count("name=\"psk:NorthAmericaLetter\""), 1) << sOut;
+        EXPECT_LT(sOut.find("psk:ISOA4"), sOut.find("psk:NorthAmericaLetter"));
+    }
+    platform::ClosePrinter(hPrinter);
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 
 #include <string>
 
-/// Opened per printer, used for merges of one job, then closed. None is
-/// installed by default: the manager then cannot work in merge mode (opening
-/// answers E_NOTIMPL). Tickets travel as their UTF-8 XML text.
+/// Opened per printer, used for merges of one job, then closed. Without one
+/// installed, the print system's ticket services answer: they reach the
+/// printer's driver and through it the plug-in's print-ticket provider.
+/// Tickets travel as their UTF-8 XML text.
 class QDTICKET_API IPrintTicketProvider
 {
 public:
@@ -26,7 +27,7 @@ public:
                                      std::string& sResult, CVString& sErrorMessage) = 0;
     virtual HRESULT CloseProvider(HANDLE hProvider) = 0;
 
-    /// The installed API; null when none is.
+    /// The installed API, else the print system's; never null.
     static IPrintTicketProvider* Get();
     /// Installs `poProvider` (not owned; null removes it).
     static void Set(IPrintTicketProvider* poProvider);

@@ -378,7 +378,22 @@ HRESULT PrintTicketManager::GetDevmodeFromPrintTicketString(const CVString& sTic
                                                             ByteBuffer& oDevmode)
 {
     oDevmode.clear();
-    std::shared_ptr<PrintSchemaDom> poDom = PrintSchemaDom::LoadXml(sTicket);
+    return GetDevmodeFromTicketDom(PrintSchemaDom::LoadXml(sTicket), oDevmode);
+}
+
+HRESULT PrintTicketManager::GetDevmodeFromPrintTicketBytes(const BYTE* pbTicket,
+                                                           std::size_t cbTicket,
+                                                           ByteBuffer& oDevmode)
+{
+    oDevmode.clear();
+    if (pbTicket == nullptr)
+        return E_POINTER;
+    return GetDevmodeFromTicketDom(PrintSchemaDom::Load(pbTicket, cbTicket), oDevmode);
+}
+
+HRESULT PrintTicketManager::GetDevmodeFromTicketDom(const std::shared_ptr<PrintSchemaDom>& poDom,
+                                                    ByteBuffer& oDevmode)
+{
     if (!poDom)
         return S_FALSE;
     try

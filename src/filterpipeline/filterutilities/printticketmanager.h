@@ -21,10 +21,10 @@
 /// HRESULTs; nothing is logged. Used on the filter's thread only.
 ///
 /// Merge mode (`m_bUsePrintTicketProvider`, off unless a filter sets it
-/// before `Initialise`) opens the installed `IPrintTicketProvider` for the
-/// printer and keeps, per scope, the merge of the scope's ticket over the
-/// wider scope's effective ticket; provider calls run impersonating the
-/// user's token.
+/// before `Initialise`) opens the `IPrintTicketProvider` (the installed one,
+/// else the print system's ticket services) for the printer and keeps, per
+/// scope, the merge of the scope's ticket over the wider scope's effective
+/// ticket; provider calls run impersonating the user's token.
 class QDTICKET_API PrintTicketManager
 {
 public:
@@ -73,11 +73,21 @@ public:
     static HRESULT GetDevmodeFromPrintTicketString(const CVString& sTicket, ByteBuffer& oDevmode);
     /// The same for a null text: E_POINTER.
     static HRESULT GetDevmodeFromPrintTicketString(const char16_t* pszTicket, ByteBuffer& oDevmode);
+    /// The same for a ticket as the bytes of its XML, which the XML layer
+    /// reads in the encoding their byte-order mark or declaration names
+    /// (UTF-8 otherwise), never through a code page of the thread; E_POINTER
+    /// for null bytes.
+    static HRESULT GetDevmodeFromPrintTicketBytes(const BYTE* pbTicket, std::size_t cbTicket,
+                                                  ByteBuffer& oDevmode);
 
     /// Read at `Initialise`, at each merge and when tickets are handed out.
     bool m_bUsePrintTicketProvider = false;
 
 private:
+    /// The DEVMODE of a parsed ticket (null: text that did not parse).
+    static HRESULT GetDevmodeFromTicketDom(const std::shared_ptr<PrintSchemaDom>& poDom,
+                                           ByteBuffer& oDevmode);
+
     struct ScopeSlots
     {
         std::shared_ptr<PrintSchemaDom> poTicket;

@@ -6,6 +6,7 @@
 #include "filterpipeline/filterutilities/cunknown.h"
 #include "filterpipeline/filterutilities/iprintticketprovider.h"
 #include "filterpipeline/filterutilities/printschema_testsupport.h"
+#include "platform/printsystem/printsystem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
@@ -253,10 +254,13 @@ TEST(PrintTicketManagerTest, MergeModeKeepsEffectiveTickets)
     EXPECT_EQ(oProvider.m_iCloses, 1);
     IPrintTicketProvider::Set(nullptr);
 
+    // Without one installed, the print system's services answer: a queue it
+    // does not know cannot be opened.
     PrintTicketManager oWithoutApi;
     oWithoutApi.m_bUsePrintTicketProvider = true;
     MemoryReadStream oDefault(Orientation("Landscape"));
-    EXPECT_EQ(oWithoutApi.Initialise(&oDefault, u"Queue", nullptr), E_NOTIMPL);
+    EXPECT_EQ(oWithoutApi.Initialise(&oDefault, u"Queue", nullptr),
+              HRESULT_FROM_WIN32(static_cast<LSTATUS>(platform::ERROR_INVALID_PRINTER_NAME)));
 }
 
 TEST(PrintTicketManagerTest, DevmodeFromATicketText)
@@ -311,6 +315,70 @@ TEST(PrintTicketManagerTest, DevmodeFromATicketText)
     oTicket.get_xml(&sText);
     EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(sText, oDevmode), S_OK);
     EXPECT_EQ(oDevmode, oWritten);
+}
+
+TEST(PrintTicketManagerTest, DevmodeFromTheBytesOfATicketInTheirOwnEncoding)
+{
+    // A DEVMODE as the driver writes it, in a ticket's snapshot.
+    ByteBuffer oWritten(220 + 5980, 0);
+    DEVMODEW oPublic{};
+    oPublic.dmSize = 220;
+    oPublic.dmDriverExtra = 5980;
+    std::memcpy(oWritten.data(), &oPublic, sizeof oPublic);
+    const std::uint16_t wOffset = 24;
+    std::memcpy(oWritten.data() + 228, &wOffset, 2);
+    const std::uint32_t auiHeader[4] = {5956, 0x564C4E31, 1, 5900};
+    std::memcpy(oWritten.data() + 244, auiHeader, sizeof auiHeader);
+    PrintTicketXmlDocument oTicket(Load(Ticket("<!-- caf\xc3\xa9 -->")));
+    ASSERT_EQ(oTicket.AddOrReplacePageDevmodeSnapshotInPrintTicket(
+                  reinterpret_cast<const DEVMODEW*>(oWritten.data())),
+              S_OK);
+    const std::string sUtf8 = oTicket.GetDomDocPtr()->GetXmlUtf8();
+    const std::string sDeclared = "encoding=\"UTF-8\"";
+    ASSERT_NE(sUtf8.find(sDeclared), std::string::npos);
+
+    // The same text as UTF-16 with its byte-order mark, and as Latin-1: the
+    // bytes of the comment differ, the DEVMODE does not.
+    auto with = [&](const char* pszEncoding)
+    {
+        std::string s = sUtf8;
+        s.replace(s.find(sDeclared), sDeclared.size(),
+                  std::string("encoding=\"") + pszEncoding + "\"");
+        return s;
+    };
+    std::string sUtf16("\xFF\xFE", 2);
+    const CVString sText = CVString::FromUtf8(with("UTF-16"));
+    for (const char16_t ch : sText.GetView())
+    {
+        sUtf16.push_back(static_cast<char>(ch & 0xFF));
+        sUtf16.push_back(static_cast<char>(ch >> 8));
+    }
+    std::string sLatin1 = with("ISO-8859-1");
+    sLatin1.replace(sLatin1.find("caf\xc3\xa9"), 5, "caf\xe9");
+    static const struct
+    {
+        const char* pszName;
+        const std::string* ps;
+    } s_aCases[] = {{"UTF-8", &sUtf8}, {"UTF-16", &sUtf16}, {"ISO-8859-1", &sLatin1}};
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        ByteBuffer oDevmode(3, 1);
+        EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketBytes(
+                      reinterpret_cast<const BYTE*>(o.ps->data()), o.ps->size(), oDevmode),
+                  S_OK);
+        EXPECT_EQ(oDevmode, oWritten);
+    }
+    // The Latin-1 bytes read as UTF-8 are no text at all.
+    const std::string sUndeclared = sLatin1.substr(sLatin1.find("?>") + 2);
+    ByteBuffer oDevmode(3, 1);
+    EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketBytes(
+                  reinterpret_cast<const BYTE*>(sUndeclared.data()), sUndeclared.size(), oDevmode),
+              S_FALSE);
+    EXPECT_TRUE(oDevmode.empty());
+    oDevmode.assign(3, 1);
+    EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketBytes(nullptr, 0, oDevmode), E_POINTER);
+    EXPECT_TRUE(oDevmode.empty());
 }
 
 TEST(PrintReadStreamAdapterTest, StatMeasuresWithoutMovingAndNamesTheStream)

@@ -99,6 +99,16 @@ private:
 
 }  // namespace
 
+HMODULE LoadDriverConfigurationModule(HANDLE hPrinter)
+{
+    if (hPrinter == nullptr)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return LoadConfigurationModule(hPrinter);
+}
+
 LONG DocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName, DEVMODEW* poOutput,
                         DWORD cbOutput, const DEVMODEW* poInput, DWORD cbInput, DWORD dwMode)
 {

@@ -12,6 +12,13 @@
 namespace platform
 {
 
+/// The configuration module of the printer's driver (the core driver that
+/// answers the calls below), loaded on first use and kept for the process;
+/// null with the last error: ERROR_INVALID_HANDLE without a printer,
+/// ERROR_MOD_NOT_FOUND when the driver names none or it cannot be loaded, or
+/// the print system's code for the driver's entry. Not to be freed.
+QDPLATFORM_API HMODULE LoadDriverConfigurationModule(HANDLE hPrinter);
+
 // The modes of DocumentProperties (bits).
 inline constexpr DWORD DM_UPDATE = 1;
 inline constexpr DWORD DM_OUT_BUFFER = 2;  ///< write the DEVMODE into the output buffer

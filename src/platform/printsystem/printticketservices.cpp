@@ -1,0 +1,429 @@
+// The print system's ticket services over the core driver's print-ticket
+// provider.
+#include "platform/printsystem/printticketservices.h"
+
+#include "platform/com/commemory.h"
+#include "platform/core/lasterror.h"
+#include "platform/core/neverdestroyed.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/documentproperties.h"
+#include "platform/printsystem/printoeminterfaces.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/printsystem/printticketprovider.h"
+
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+
+namespace
+{
+
+/// The fields of a DEVMODE through dmDriverExtra, and where dmSize and
+/// dmDriverExtra lie.
+constexpr std::size_t kDevmodeSizeFields = 72;
+constexpr std::size_t kDevmodeSizeOffset = 68;
+constexpr std::size_t kDevmodeExtraOffset = 70;
+
+/// An open provider: the printer opened for it and the driver's provider
+/// bound to that printer.
+struct OpenProvider
+{
+    OpenProvider() = default;
+    ~OpenProvider()
+    {
+        if (poProvider != nullptr)
+            poProvider->Release();
+        if (hPrinter != nullptr)
+            ClosePrinter(hPrinter);
+    }
+    OpenProvider(const OpenProvider&) = delete;
+    OpenProvider& operator=(const OpenProvider&) = delete;
+
+    HANDLE hPrinter = nullptr;
+    std::u16string sPrinter;
+    IPrintTicketProvider* poProvider = nullptr;
+};
+
+/// The providers open in the process by handle (the address of each); a
+/// call holds its provider, so that a close on another thread cannot free
+/// it underneath.
+struct OpenProviders
+{
+    std::mutex oLock;
+    std::map<HPTPROVIDER, std::shared_ptr<OpenProvider>> mOpen;
+};
+
+OpenProviders& TheOpenProviders()
+{
+    static NeverDestroyed<OpenProviders> s_o;
+    return s_o.Get();
+}
+
+/// The provider of an open handle, or null.
+std::shared_ptr<OpenProvider> Find(HPTPROVIDER h)
+{
+    OpenProviders& r = TheOpenProviders();
+    const std::lock_guard<std::mutex> oGuard(r.oLock);
+    const auto it = r.mOpen.find(h);
+    return it != r.mOpen.end() ? it->second : nullptr;
+}
+
+HRESULT FromWin32(DWORD dw)
+{
+    return HRESULT_FROM_WIN32(static_cast<LSTATUS>(dw == ERROR_SUCCESS ? ERROR_INVALID_DATA : dw));
+}
+
+/// The whole size the DEVMODE's own fields state, when `cb` bytes hold it.
+std::size_t WholeSize(const BYTE* pb, std::size_t cb)
+{
+    if (pb == nullptr || cb < kDevmodeSizeFields)
+        return 0;
+    WORD wSize = 0;
+    WORD wExtra = 0;
+    std::memcpy(&wSize, pb + kDevmodeSizeOffset, sizeof wSize);
+    std::memcpy(&wExtra, pb + kDevmodeExtraOffset, sizeof wExtra);
+    const std::size_t cbWhole = std::size_t{wSize} + wExtra;
+    return cbWhole >= kDevmodeSizeFields && cbWhole <= cb ? cbWhole : 0;
+}
+
+/// The DEVMODE of a printer record of level 8 or 9, when it holds one that
+/// lies within the record.
+std::vector<BYTE> DevmodeOfLevel(HANDLE hPrinter, DWORD dwLevel)
+{
+    DWORD cbNeeded = 0;
+    if (GetPrinter(hPrinter, dwLevel, nullptr, 0, &cbNeeded) != ERROR_INSUFFICIENT_BUFFER)
+        return {};
+    std::vector<BYTE> vbRecord(cbNeeded);
+    if (GetPrinter(hPrinter, dwLevel, vbRecord.data(), cbNeeded, &cbNeeded) != ERROR_SUCCESS)
+        return {};
+    const auto* poInfo = reinterpret_cast<const PRINTER_INFO_8W*>(vbRecord.data());
+    const auto* pb = reinterpret_cast<const BYTE*>(poInfo->pDevMode);
+    const BYTE* pbEnd = vbRecord.data() + vbRecord.size();
+    if (pb == nullptr || pb < vbRecord.data() || pb >= pbEnd)
+        return {};
+    const std::size_t cb = WholeSize(pb, static_cast<std::size_t>(pbEnd - pb));
+    return cb == 0 ? std::vector<BYTE>() : std::vector<BYTE>(pb, pb + cb);
+}
+
+/// The DEVMODE a ticket is converted over: the user's default or the
+/// printer's, else the one the driver builds.
+std::vector<BYTE> BaseDevmode(const OpenProvider& ro, DWORD dwBaseType)
+{
+    std::vector<BYTE> vb;
+    if (dwBaseType == kUserDefaultDevmode)
+        vb = DevmodeOfLevel(ro.hPrinter, 9);
+    if (vb.empty())
+        vb = DevmodeOfLevel(ro.hPrinter, 8);
+    if (!vb.empty())
+        return vb;
+    const LONG lSize =
+        DocumentProperties(ro.hPrinter, ro.sPrinter.c_str(), nullptr, 0, nullptr, 0, 0);
+    if (lSize < static_cast<LONG>(kDevmodeSizeFields))
+        return {};
+    vb.assign(static_cast<std::size_t>(lSize), 0);
+    if (DocumentProperties(ro.hPrinter, ro.sPrinter.c_str(), reinterpret_cast<DEVMODEW*>(vb.data()),
+                           static_cast<DWORD>(vb.size()), nullptr, 0, DM_OUT_BUFFER) != IDOK)
+        return {};
+    vb.resize(WholeSize(vb.data(), vb.size()));
+    return vb;
+}
+
+/// Bytes answered by the driver, taken over and freed.
+class TaskBytes
+{
+public:
+    TaskBytes() = default;
+    ~TaskBytes() { CoTaskMemFree(m_pb); }
+    TaskBytes(const TaskBytes&) = delete;
+    TaskBytes& operator=(const TaskBytes&) = delete;
+    BYTE** Out() { return &m_pb; }
+    DWORD* Count() { return &m_cb; }
+    const BYTE* Data() const { return m_pb; }
+    DWORD Size() const { return m_cb; }
+    /// Hands the bytes to the caller.
+    void Release(BYTE** ppb, DWORD* pcb)
+    {
+        *ppb = m_pb;
+        *pcb = m_cb;
+        m_pb = nullptr;
+        m_cb = 0;
+    }
+
+private:
+    BYTE* m_pb = nullptr;
+    DWORD m_cb = 0;
+};
+
+/// A DEVMODE answered by the driver, taken over and freed.
+class TaskDevmode
+{
+public:
+    TaskDevmode() = default;
+    ~TaskDevmode() { CoTaskMemFree(m_po); }
+    TaskDevmode(const TaskDevmode&) = delete;
+    TaskDevmode& operator=(const TaskDevmode&) = delete;
+    DEVMODEW** Out() { return &m_po; }
+    ULONG* Count() { return &m_cb; }
+    const DEVMODEW* Get() const { return m_po; }
+    ULONG Size() const { return m_cb; }
+    void Release(DEVMODEW** ppo, ULONG* pcb)
+    {
+        *ppo = m_po;
+        *pcb = m_cb;
+        m_po = nullptr;
+        m_cb = 0;
+    }
+
+private:
+    DEVMODEW* m_po = nullptr;
+    ULONG m_cb = 0;
+};
+
+void SetMessage(BSTR* pbstr, HRESULT hr, const char16_t* pszWhat)
+{
+    if (pbstr == nullptr || hr != E_PRINTTICKET_FORMAT)
+        return;
+    *pbstr = SysAllocString(pszWhat);
+}
+
+bool IsScope(DWORD dwScope)
+{
+    return dwScope <= kTicketScopeJob;
+}
+
+}  // namespace
+
+HRESULT PTOpenProvider(const WCHAR* pszPrinterName, DWORD dwVersion, HPTPROVIDER* phProvider)
+{
+    if (phProvider == nullptr || pszPrinterName == nullptr)
+        return E_POINTER;
+    *phProvider = nullptr;
+    std::shared_ptr<OpenProvider> po(new (std::nothrow) OpenProvider());
+    if (po == nullptr)
+        return E_OUTOFMEMORY;
+    po->sPrinter = pszPrinterName;
+    HANDLE hPrinter = nullptr;
+    const DWORD dwError = OpenPrinter(pszPrinterName, &hPrinter, nullptr);
+    if (dwError != ERROR_SUCCESS)
+        return FromWin32(dwError);
+    po->hPrinter = hPrinter;
+    HMODULE hModule = LoadDriverConfigurationModule(hPrinter);
+    if (hModule == nullptr)
+        return FromWin32(GetLastError());
+    auto fnGetClassObject =
+        reinterpret_cast<PFN_DllGetClassObject>(GetProcAddress(hModule, "DllGetClassObject"));
+    if (fnGetClassObject == nullptr)
+        return E_NOTIMPL;
+    void* pv = nullptr;
+    HRESULT hr = fnGetClassObject(CLSID_PTPROVIDER, IID_IClassFactory, &pv);
+    if (FAILED(hr) || pv == nullptr)
+        return FAILED(hr) ? hr : E_POINTER;
+    auto* poFactory = static_cast<IClassFactory*>(pv);
+    pv = nullptr;
+    hr = poFactory->CreateInstance(nullptr, IID_IPrintTicketProvider, &pv);
+    poFactory->Release();
+    if (FAILED(hr) || pv == nullptr)
+        return FAILED(hr) ? hr : E_POINTER;
+    po->poProvider = static_cast<IPrintTicketProvider*>(pv);
+    int cNamespaces = 0;
+    BSTR* pbstrNamespaces = nullptr;
+    DWORD dwOptions = 0;
+    DWORD dwDevmodeFlags = 0;
+    hr = po->poProvider->BindPrinter(hPrinter, static_cast<int>(dwVersion), &dwOptions,
+                                     &dwDevmodeFlags, &cNamespaces, &pbstrNamespaces);
+    if (pbstrNamespaces != nullptr)
+    {
+        for (int i = 0; i < cNamespaces; ++i)
+            SysFreeString(pbstrNamespaces[i]);
+        CoTaskMemFree(pbstrNamespaces);
+    }
+    if (FAILED(hr))
+        return hr;
+    OpenProviders& r = TheOpenProviders();
+    const std::lock_guard<std::mutex> oGuard(r.oLock);
+    r.mOpen.emplace(po.get(), po);
+    *phProvider = po.get();
+    return S_OK;
+}
+
+HRESULT PTCloseProvider(HPTPROVIDER hProvider)
+{
+    std::shared_ptr<OpenProvider> po;
+    {
+        OpenProviders& r = TheOpenProviders();
+        const std::lock_guard<std::mutex> oGuard(r.oLock);
+        const auto it = r.mOpen.find(hProvider);
+        if (it == r.mOpen.end())
+            return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+        po = std::move(it->second);
+        r.mOpen.erase(it);
+    }
+    // Released here, or by the last call still using it.
+    return S_OK;
+}
+
+HRESULT PTMergeAndValidatePrintTicket(HPTPROVIDER hProvider, const BYTE* pbBase, DWORD cbBase,
+                                      const BYTE* pbDelta, DWORD cbDelta, DWORD dwScope,
+                                      BYTE** ppbResult, DWORD* pcbResult, BSTR* pbstrErrorMessage)
+{
+    if (pbstrErrorMessage != nullptr)
+        *pbstrErrorMessage = nullptr;
+    if (ppbResult == nullptr || pcbResult == nullptr || pbBase == nullptr)
+        return E_POINTER;
+    *ppbResult = nullptr;
+    *pcbResult = 0;
+    if (!IsScope(dwScope))
+        return E_INVALIDARG;
+    const std::shared_ptr<OpenProvider> po = Find(hProvider);
+    if (po == nullptr)
+        return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+    IPrintTicketProvider& rProvider = *po->poProvider;
+
+    const std::vector<BYTE> vbDefault = BaseDevmode(*po, kUserDefaultDevmode);
+    if (vbDefault.empty())
+        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    const auto* poDefault = reinterpret_cast<const DEVMODEW*>(vbDefault.data());
+
+    // The base over the default DEVMODE.
+    TaskDevmode oBaseDevmode;
+    HRESULT hr =
+        rProvider.ConvertPrintTicketToDevMode(pbBase, cbBase, static_cast<ULONG>(vbDefault.size()),
+                                              poDefault, oBaseDevmode.Count(), oBaseDevmode.Out());
+    if (FAILED(hr))
+    {
+        SetMessage(pbstrErrorMessage, hr, u"The base ticket is not a print ticket.");
+        return hr;
+    }
+    // The delta made consistent first, so that a setting the driver cannot
+    // hold is reported and never reaches the DEVMODE.
+    bool fResolved = false;
+    TaskDevmode oMerged;
+    if (pbDelta != nullptr && cbDelta != 0)
+    {
+        TaskBytes oDelta;
+        hr = rProvider.ValidatePrintTicket(pbDelta, cbDelta, oDelta.Out(), oDelta.Count());
+        if (FAILED(hr))
+        {
+            SetMessage(pbstrErrorMessage, hr, u"The delta ticket is not a print ticket.");
+            return hr;
+        }
+        fResolved = hr == S_PT_CONFLICT_RESOLVED;
+        hr = rProvider.ConvertPrintTicketToDevMode(oDelta.Data(), oDelta.Size(),
+                                                   oBaseDevmode.Size(), oBaseDevmode.Get(),
+                                                   oMerged.Count(), oMerged.Out());
+        if (FAILED(hr))
+            return hr;
+    }
+    const TaskDevmode& rDevmode = oMerged.Get() != nullptr ? oMerged : oBaseDevmode;
+
+    // The merged DEVMODE written into the base ticket, then validated.
+    TaskBytes oTicket;
+    hr = rProvider.ConvertDevModeToPrintTicket(rDevmode.Size(), rDevmode.Get(), pbBase, cbBase,
+                                               oTicket.Out(), oTicket.Count());
+    if (FAILED(hr))
+        return hr;
+    TaskBytes oResult;
+    hr = rProvider.ValidatePrintTicket(oTicket.Data(), oTicket.Size(), oResult.Out(),
+                                       oResult.Count());
+    if (FAILED(hr))
+        return hr;
+    fResolved = fResolved || hr == S_PT_CONFLICT_RESOLVED;
+    oResult.Release(ppbResult, pcbResult);
+    return fResolved ? S_PT_CONFLICT_RESOLVED : S_PT_NO_CONFLICT;
+}
+
+HRESULT PTConvertPrintTicketToDevMode(HPTPROVIDER hProvider, const BYTE* pbTicket, DWORD cbTicket,
+                                      DWORD dwBaseType, DWORD dwScope, ULONG* pcbDevmode,
+                                      DEVMODEW** ppDevmode, BSTR* pbstrErrorMessage)
+{
+    if (pbstrErrorMessage != nullptr)
+        *pbstrErrorMessage = nullptr;
+    if (pcbDevmode == nullptr || ppDevmode == nullptr || pbTicket == nullptr)
+        return E_POINTER;
+    *pcbDevmode = 0;
+    *ppDevmode = nullptr;
+    if (!IsScope(dwScope) || dwBaseType > kPrinterDefaultDevmode)
+        return E_INVALIDARG;
+    const std::shared_ptr<OpenProvider> po = Find(hProvider);
+    if (po == nullptr)
+        return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+    const std::vector<BYTE> vbBase = BaseDevmode(*po, dwBaseType);
+    if (vbBase.empty())
+        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    TaskDevmode oDevmode;
+    const HRESULT hr = po->poProvider->ConvertPrintTicketToDevMode(
+        pbTicket, cbTicket, static_cast<ULONG>(vbBase.size()),
+        reinterpret_cast<const DEVMODEW*>(vbBase.data()), oDevmode.Count(), oDevmode.Out());
+    if (FAILED(hr))
+    {
+        SetMessage(pbstrErrorMessage, hr, u"The ticket is not a print ticket.");
+        return hr;
+    }
+    oDevmode.Release(ppDevmode, pcbDevmode);
+    return hr;
+}
+
+HRESULT PTConvertDevModeToPrintTicket(HPTPROVIDER hProvider, ULONG cbDevmode,
+                                      const DEVMODEW* poDevmode, DWORD dwScope, BYTE** ppbTicket,
+                                      DWORD* pcbTicket)
+{
+    if (ppbTicket == nullptr || pcbTicket == nullptr || poDevmode == nullptr)
+        return E_POINTER;
+    *ppbTicket = nullptr;
+    *pcbTicket = 0;
+    if (!IsScope(dwScope))
+        return E_INVALIDARG;
+    const std::shared_ptr<OpenProvider> po = Find(hProvider);
+    if (po == nullptr)
+        return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+    if (WholeSize(reinterpret_cast<const BYTE*>(poDevmode), cbDevmode) == 0)
+        return E_INVALIDARG;
+    TaskBytes oTicket;
+    const HRESULT hr = po->poProvider->ConvertDevModeToPrintTicket(cbDevmode, poDevmode, nullptr, 0,
+                                                                   oTicket.Out(), oTicket.Count());
+    if (FAILED(hr))
+        return hr;
+    oTicket.Release(ppbTicket, pcbTicket);
+    return hr;
+}
+
+HRESULT PTGetPrintCapabilities(HPTPROVIDER hProvider, const BYTE* pbTicket, DWORD cbTicket,
+                               BYTE** ppbCapabilities, DWORD* pcbCapabilities,
+                               BSTR* pbstrErrorMessage)
+{
+    if (pbstrErrorMessage != nullptr)
+        *pbstrErrorMessage = nullptr;
+    if (ppbCapabilities == nullptr || pcbCapabilities == nullptr)
+        return E_POINTER;
+    *ppbCapabilities = nullptr;
+    *pcbCapabilities = 0;
+    const std::shared_ptr<OpenProvider> po = Find(hProvider);
+    if (po == nullptr)
+        return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
+    TaskBytes oCapabilities;
+    const HRESULT hr = po->poProvider->GetPrintCapabilities(
+        pbTicket, pbTicket == nullptr ? 0 : cbTicket, oCapabilities.Out(), oCapabilities.Count());
+    if (FAILED(hr))
+    {
+        SetMessage(pbstrErrorMessage, hr, u"The ticket is not a print ticket.");
+        return hr;
+    }
+    oCapabilities.Release(ppbCapabilities, pcbCapabilities);
+    return hr;
+}
+
+HRESULT PTReleaseMemory(void* pv)
+{
+    CoTaskMemFree(pv);
+    return S_OK;
+}
+
+}  // namespace platform
