@@ -293,6 +293,8 @@ function(qd_bench name)
   qd_code_options(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} qdplatform_testing benchmark::benchmark
                         benchmark::benchmark_main)
+  # The benchmarks' shared fixtures (common/) and the tests' support headers.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.001)
   set_tests_properties(${name} PROPERTIES LABELS "bench")
 endfunction()

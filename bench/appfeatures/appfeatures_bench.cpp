@@ -3,6 +3,7 @@
 // same value id (the entry's paper number read, as from the page size the
 // services hand out); and the first look-up that needs the main dictionary (built, with
 // the device's papers merged) against the same look-up warm.
+#include "common/benchprinter.h"
 #include "complugins/appfeatures/applicationfeatureservices.h"
 #include "complugins/appfeatures/devicecapabilitylists.h"
 #include "complugins/devcaps/msdevicecapabilities.h"
@@ -10,7 +11,6 @@
 #include "environment/printer.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/testing/printsystemseed.h"
-#include "support/testfolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,19 +29,8 @@ HANDLE BenchPrinter()
 {
     static HANDLE s_hPrinter = []
     {
-        const std::string sRoot = testfolder::FreshFolder("appfeaturesbench").string();
-        setenv("QD_MACHINE_ROOT", sRoot.c_str(), 1);
-        platform::IRegistryStore::ReopenForTesting();
-        std::string sError;
-        platform::SeedPrintSystem(R"([driver "D"]
-"Driver"="d.dll"
-[printer "Office"]
-"Driver"="D"
-"Port"="FILE:"
-)",
-                                  sError);
-        static Printer s_oPrinter(u"Office", true);
-        return s_oPrinter.GetPrinterHandle();
+        Printer& oPrinter = bench::OfficePrinter("appfeaturesbench");
+        return oPrinter.GetPrinterHandle();
     }();
     return s_hPrinter;
 }

@@ -5,8 +5,8 @@
 // - the export of the saved state against libcups' ippWrite of the same
 //   attributes, and the read-only model made from it against ippRead;
 // - the assignment of a full store against a deep copy of its root list.
-#include "../common/benchsettings.h"
 #include "../common/ippmemoryio.h"
+#include "common/benchsettings.h"
 #include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"

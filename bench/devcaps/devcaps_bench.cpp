@@ -5,6 +5,7 @@
 // 374 page sizes and walking its sizes. And the paper group built from a
 // populated data model of 256 page-size values, with the registry operations
 // of one build as a counter.
+#include "common/benchprinter.h"
 #include "complugins/devcaps/devicecapabilitygroups_testsupport.h"
 #include "complugins/devcaps/msdevicecapabilities.h"
 #include "datamodel/attributes/featureid.h"
@@ -50,19 +51,8 @@ HANDLE BenchPrinter()
 {
     static HANDLE s_hPrinter = []
     {
-        const std::string sRoot = testfolder::FreshFolder("devcapsbench").string();
-        setenv("QD_MACHINE_ROOT", sRoot.c_str(), 1);
-        platform::IRegistryStore::ReopenForTesting();
-        std::string sError;
-        platform::SeedPrintSystem(R"([driver "D"]
-"Driver"="d.dll"
-[printer "Office"]
-"Driver"="D"
-"Port"="FILE:"
-)",
-                                  sError);
-        static Printer s_oPrinter(u"Office", true);
-        HANDLE h = s_oPrinter.GetPrinterHandle();
+        Printer& oPrinter = bench::OfficePrinter("devcapsbench");
+        HANDLE h = oPrinter.GetPrinterHandle();
         PrintDriver::SetInstallationState(h, PrintDriver::INSTALLATION_COMPLETED);
         MSDeviceCapabilities oWriter;
         oWriter.Initialize(h, nullptr, false, false, 0, 0, false);

@@ -6,6 +6,7 @@
 // with the registry operations per hit as the counter "registry_ops", against
 // one warm RegistryKey value read; and a second-level hit among 30 entries
 // (index enumeration, one record read and verified, the hit recorded).
+#include "common/benchprinter.h"
 #include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "complugins/velkorui/devmode1stlevelcache.h"
 #include "complugins/velkorui/devmodemergecache.h"
@@ -15,7 +16,6 @@
 #include "platform/registry/registryapi.h"
 #include "platform/testing/faultinjectingregistrystore.h"
 #include "platform/testing/printsystemseed.h"
-#include "support/testfolder.h"
 #include "utilities/registry/registrykey.h"
 
 #include <benchmark/benchmark.h>
@@ -49,19 +49,8 @@ HANDLE BenchPrinter()
 {
     static HANDLE s_hPrinter = []
     {
-        const std::string sRoot = testfolder::FreshFolder("devmodecachebench").string();
-        setenv("QD_MACHINE_ROOT", sRoot.c_str(), 1);
-        platform::IRegistryStore::ReopenForTesting();
-        std::string sError;
-        platform::SeedPrintSystem(R"([driver "D"]
-"Driver"="d.dll"
-[printer "Office"]
-"Driver"="D"
-"Port"="FILE:"
-)",
-                                  sError);
-        static Printer s_oPrinter(u"Office", true);
-        return s_oPrinter.GetPrinterHandle();
+        Printer& oPrinter = bench::OfficePrinter("devmodecachebench");
+        return oPrinter.GetPrinterHandle();
     }();
     return s_hPrinter;
 }

@@ -11,6 +11,7 @@
 //     through the workflow library), to set against the first-level answer;
 //   - a DC_PAPERS count through the print system's DeviceCapabilities against
 //     the plug-in object's answer called directly.
+#include "common/benchprinter.h"
 #include "complugins/velkorui/devmode1stlevelcache.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
@@ -49,11 +50,7 @@ HANDLE BenchPrinter(const char* pszState)
 {
     static const bool s_fSeeded = []
     {
-        const std::string sRoot = testfolder::FreshFolder("devmodemergebench").string();
-        setenv("QD_MACHINE_ROOT", sRoot.c_str(), 1);
-        platform::IRegistryStore::ReopenForTesting();
-        std::string sError;
-        platform::SeedPrintSystem(R"([driver "Bench"]
+        bench::SeedBenchRoot("devmodemergebench", R"([driver "Bench"]
 "Driver"="qdrender.dll"
 "Data File"="x.gpd"
 "Configuration File"="unidrvui.dll"
@@ -71,8 +68,7 @@ HANDLE BenchPrinter(const char* pszState)
 [printerdata "Early" "PrinterDriverData"]
 "VWorkflowDLL"=dword:00000001
 "vInstallCompleted"="phase2adone"
-)",
-                                  sError);
+)");
         WorkflowObject::SetLibraryFolderForTesting(
             CVString(platform::GetLibraryFolder().u16string()));
         return true;

@@ -5,6 +5,7 @@
 // of the same printer; and a passcode store loaded and its remembered
 // passcode deciphered with the user's key kept in memory, against the same
 // with the key file read every time; and the deciphering alone, both ways.
+#include "common/benchprinter.h"
 #include "complugins/msdevmode/coredriverstandin_testsupport.h"
 #include "complugins/msdevmode/msdevmodeusingreverseengineering.h"
 #include "complugins/msdevmode/msdevmodevaluemapper.h"
@@ -16,7 +17,6 @@
 #include "platform/dataprotection/dataprotection.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/testing/printsystemseed.h"
-#include "support/testfolder.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesintegervalue.h"
@@ -47,19 +47,8 @@ HANDLE BenchPrinter()
 {
     static HANDLE s_hPrinter = []
     {
-        const std::string sRoot = testfolder::FreshFolder("passcodesbench").string();
-        setenv("QD_MACHINE_ROOT", sRoot.c_str(), 1);
-        platform::IRegistryStore::ReopenForTesting();
-        std::string sError;
-        platform::SeedPrintSystem(R"([driver "D"]
-"Driver"="d.dll"
-[printer "Office"]
-"Driver"="D"
-"Port"="FILE:"
-)",
-                                  sError);
-        static Printer s_oPrinter(u"Office", true);
-        const HANDLE h = s_oPrinter.GetPrinterHandle();
+        Printer& oPrinter = bench::OfficePrinter("passcodesbench");
+        const HANDLE h = oPrinter.GetPrinterHandle();
         UserPreferenceVerticalFeature(5001).SavePasscode(CVString(u"4711"),
                                                          PasscodeRules{nullptr, nullptr, h});
         return h;

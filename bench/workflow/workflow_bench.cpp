@@ -7,6 +7,7 @@
 // 0 for the small printer alone, 300 when a further data source supports
 // about 300 settings of the vocabulary with their defaults.
 #include "../common/benchsettings.h"
+#include "common/benchprinter.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "complugins/workflow/workflowmerge_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
@@ -51,10 +52,7 @@ HANDLE BenchPrinter()
 {
     static HANDLE s_hPrinter = []
     {
-        const std::string sRoot = testfolder::FreshFolder("workflowbench").string();
-        setenv("QD_MACHINE_ROOT", sRoot.c_str(), 1);
-        std::string sError;
-        platform::SeedPrintSystem(kFixture, sError);
+        bench::SeedBenchRoot("workflowbench", kFixture);
         WorkflowObject::SetLibraryFolderForTesting(
             CVString(platform::GetLibraryFolder().u16string()));
         HANDLE h = nullptr;
