@@ -11,6 +11,7 @@
 #include "environment/user.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
 #include "support/fixtureprinter/httpserver_testsupport.h"
+#include "support/fixtureprinter/misbehavingagent_testsupport.h"
 #include "support/scopedtimezone.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
@@ -434,6 +435,27 @@ TEST_F(JobStatusSnmpTest, ACancelAfterARefreshStillHitsTheJobShown)
     EXPECT_EQ(oJobs.TerminateJob(0), JobStatus::s_lCancelConfirmed);
     EXPECT_EQ(m_oAgent.SetLog(),
               "set .1.3.6.1.4.1.58812.8.76.3.2.1.1.1.3.10.1.58.7 integer 1414\n");
+}
+
+/// Agents that answer get-next with the object asked for, with a sibling
+/// outside the table, or not at all: the job walks end and list nothing.
+TEST(JobStatusWalkTest, MisbehavingAgentsEndTheJobWalks)
+{
+    for (const auto& [pszMode, pszFamily] :
+         {std::pair{"same", "M"}, std::pair{"same", "T"}, std::pair{"sibling", "M"},
+          std::pair{"sibling", "T"}, std::pair{"silent", "T"}})
+    {
+        SCOPED_TRACE(std::string(pszMode) + " " + pszFamily);
+        fixtureprinter::MisbehavingAgent oAgent(pszMode);
+        ASSERT_TRUE(oAgent.IsReady());
+        deviceinterfacetest::TestPrinter oPrinter;
+        oPrinter.Make(std::string("CONTROLLERFAMILY: ") + pszFamily + "\n", oAgent.Port(), 0);
+        JobStatus oJobs{CVString(), CVString()};
+        oJobs.Initialize(TERMINATION_MODE_DOWNLOAD_AND_CACHE, CVString(s_pszPort),
+                         oPrinter.Product(), false);
+        EXPECT_TRUE(oJobs.GetActiveJobs().empty());
+        EXPECT_TRUE(oJobs.GetCompletedJobs().empty());
+    }
 }
 
 }  // namespace
