@@ -179,6 +179,7 @@ constexpr CommandEntry kaoCommands[] = {
      &CommandPrintTicket},
     {"faxdata", "PRINTER [--show] [--set FILE]", &CommandFaxData},
     {"status", "[PRINTER] [--watch]", &CommandStatus},
+    {"options", "[PRINTER] [--rules FILE]", &CommandOptions},
     {"devmode", "default|merge|convert PRINTER [--in FILE] [--out FILE] [--times N] | show FILE",
      &CommandDevmode},
     {"caps", "PRINTER INDEX [--devmode FILE] [--count-only]", &CommandCaps},
