@@ -1,12 +1,25 @@
 #include "datamodel/specialpages/specialpages.h"
 
+#include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/datamodeldll/upgradeservices.h"
+#include "datamodel/featureref/booleanfeatureref.h"
+#include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/listoffeaturesref.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
+#include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
+#include "datamodel/settings/datamodelobserverinterfaces.h"
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/settings/settings.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/dimension.h"
+#include "utilities/utilitiesdll/driverversion.h"
 
 #include <algorithm>
 
@@ -566,4 +579,331 @@ void SpecialPagesServices::MakePrintInstructionAdjustments()
         }
     }
     NotifySpecialPagesChanges();
+}
+
+// --- SpecialPagesDataSource ---
+
+namespace
+{
+
+constexpr auto FEAT_INSERT_AFTER_PAGE = static_cast<tagFeatureEnum>(189);
+constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
+constexpr auto FEAT_PAGE_OVERRIDES = static_cast<tagFeatureEnum>(199);
+constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
+constexpr auto FEAT_COVER_OPTIONS = static_cast<tagFeatureEnum>(272);
+constexpr auto FEAT_ONE_OR_MORE_EXCEPTIONS = static_cast<tagFeatureEnum>(416);
+constexpr auto FEAT_ONE_OR_MORE_INSERTS = static_cast<tagFeatureEnum>(417);
+constexpr auto FEAT_CUSTOM_WIDTH = static_cast<tagFeatureEnum>(434);
+constexpr auto FEAT_CUSTOM_LENGTH = static_cast<tagFeatureEnum>(435);
+constexpr auto FEAT_CUSTOM_UNITS = static_cast<tagFeatureEnum>(436);
+constexpr auto FEAT_INSERT_AFTER_INDEX = static_cast<tagFeatureEnum>(810);
+constexpr auto FEAT_INSERT_BEFORE_ONE = static_cast<tagFeatureEnum>(935);
+
+constexpr auto VAL_COVER_NONE = static_cast<tagValueEnum>(7760);
+constexpr auto VAL_COVER_FRONT_ONLY = static_cast<tagValueEnum>(7761);
+constexpr auto VAL_COVER_BACK_ONLY = static_cast<tagValueEnum>(7762);
+constexpr auto VAL_COVER_BOTH_SAME = static_cast<tagValueEnum>(7763);
+constexpr auto VAL_COVER_BOTH_DIFFERENT = static_cast<tagValueEnum>(7764);
+
+/// The features whose support and upgrades the source watches, in order.
+constexpr tagFeatureEnum kaeWatched[] = {FEAT_PAGE_OVERRIDES, FEAT_INSERT_SHEET, FEAT_COVER_FRONT,
+                                         FEAT_COVER_BACK};
+
+bool IsListWithElements(const Settings& oSettings, tagFeatureEnum e)
+{
+    const FeatureIdWithContext oPath = PathOf({e});
+    return oSettings.IsSettingSpecified(oPath) && oSettings.GetNumberOfListItems(oPath) > 0;
+}
+
+}  // namespace
+
+void SpecialPagesDataSource::RegisterForIntegrateSourceDataChanges(
+    DataModelObserverInterfaces& oInterfaces)
+{
+    for (tagFeatureEnum e : kaeWatched)
+        oInterfaces.RegisterObserver(*this, DataModelIds::SETTINGS_CAPABILITIES, PathOf({e}),
+                                     FeatureChangeId(DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED),
+                                     DataModelIds::OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    for (tagFeatureEnum e : kaeWatched)
+        oInterfaces.RegisterUpgradeObserver(*this, DataModelIds::SETTINGS_DEFAULT, PathOf({e}),
+                                            DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+void SpecialPagesDataSource::SaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(
+    SourceDataIntegratorInterfaces& oInterfaces)
+{
+    m_poInterfaces = &oInterfaces;
+}
+
+void SpecialPagesDataSource::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    m_poInterfaces = &oInterfaces;
+}
+
+void SpecialPagesDataSource::RegisterForCurrentSettingsChanges(
+    DataModelObserverInterfaces& oInterfaces)
+{
+    // The lists' support is known by now; that of the covers may still change.
+    for (tagFeatureEnum e : {FEAT_PAGE_OVERRIDES, FEAT_INSERT_SHEET})
+        oInterfaces.UnregisterObserver(*this, DataModelIds::SETTINGS_CAPABILITIES, PathOf({e}),
+                                       FeatureChangeId(DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED),
+                                       DataModelIds::OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    for (tagFeatureEnum e : {FEAT_PAGE_OVERRIDES, FEAT_INSERT_SHEET})
+        oInterfaces.RegisterObserver(*this, DataModelIds::SETTINGS_CURRENT, PathOf({e}),
+                                     FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
+                                     DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC);
+    for (tagFeatureEnum e : {FEAT_PAGE_OVERRIDES, FEAT_INSERT_SHEET})
+        oInterfaces.RegisterUpgradeObserver(*this, DataModelIds::SETTINGS_CURRENT, PathOf({e}),
+                                            DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+void SpecialPagesDataSource::SaveFeatureServicesReferenceForUpgradeHandling(
+    FeatureServices& oServices)
+{
+    m_poServices = &oServices;
+}
+
+void SpecialPagesDataSource::UpdateCurrentSettings(FeatureServices& oServices)
+{
+    m_poServices = &oServices;
+    if (m_fExceptionsSupported)
+        RefreshExceptionsFlag();
+    if (m_fInsertsSupported)
+        RefreshInsertFlags();
+}
+
+void SpecialPagesDataSource::ProcessNotification(const INotification& oNotification,
+                                                 std::uint32_t /*uiPriority*/)
+{
+    for (const FeatureChangeNotification* poChange : FeatureChangesOf(oNotification))
+    {
+        const auto* poFeature =
+            dynamic_cast<const FeatureId*>(&poChange->GetSettingIdWithContext().GetSetting());
+        if (poFeature == nullptr)
+            continue;
+        const DataModelIds::SettingsEnum eSettings =
+            poChange->GetSettingsInstanceId().GetSettingsEnum();
+        const tagFeatureEnum eFeature = poFeature->GetFeatureEnum();
+        switch (poChange->GetFeatureChangeId().GetFeatureChangeEnum())
+        {
+            case DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED:
+                if (eSettings == DataModelIds::SETTINGS_CAPABILITIES)
+                    ProcessSupportChange(*poFeature);
+                break;
+            case DataModelIds::FEAT_CHANGE_VALUE_CHANGED:
+                if (eSettings != DataModelIds::SETTINGS_CURRENT || m_poServices == nullptr)
+                    break;
+                if (eFeature == FEAT_PAGE_OVERRIDES)
+                    RefreshExceptionsFlag();
+                else if (eFeature == FEAT_INSERT_SHEET)
+                    RefreshInsertFlags();
+                break;
+            case DataModelIds::FEAT_CHANGE_FEATURE_IMPORTED:
+                ProcessUpgrade(eSettings, *poFeature);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void SpecialPagesDataSource::ProcessSupportChange(const FeatureId& oFeature)
+{
+    if (m_poInterfaces == nullptr)
+        return;
+    ICapabilitiesIntegrator& oCaps = m_poInterfaces->GetCapabilitiesIntegrator();
+    const auto IsSupported = [&oCaps](tagFeatureEnum e)
+    { return oCaps.IsFeatureSupported(PathOf({e}), true, true); };
+    const FeatureIdWithContext oJob;
+    const tagFeatureEnum eFeature = oFeature.GetFeatureEnum();
+    std::vector<FeatureId> voJobFeatures;
+    bool fNewExceptions = false;
+    bool fNewInserts = false;
+    if (eFeature == FEAT_PAGE_OVERRIDES)
+    {
+        if (!m_fExceptionsSupported && IsSupported(FEAT_PAGE_OVERRIDES))
+        {
+            m_fExceptionsSupported = fNewExceptions = true;
+            voJobFeatures.emplace_back(FEAT_ONE_OR_MORE_EXCEPTIONS);
+        }
+    }
+    else if (eFeature == FEAT_INSERT_SHEET)
+    {
+        if (!m_fInsertsSupported && IsSupported(FEAT_INSERT_SHEET))
+        {
+            m_fInsertsSupported = fNewInserts = true;
+            voJobFeatures.emplace_back(FEAT_ONE_OR_MORE_INSERTS);
+            voJobFeatures.emplace_back(FEAT_INSERT_BEFORE_ONE);
+        }
+    }
+    else if (eFeature == FEAT_COVER_FRONT || eFeature == FEAT_COVER_BACK)
+    {
+        // What is already declared is not declared again: every change of a
+        // capability is delivered to its observers, the covers among them.
+        if (!oCaps.IsFeatureSupportedInParent(oJob, FeatureId(FEAT_COVER_OPTIONS), false, true))
+            oCaps.AddListOfFeaturesSupportedCapability(oJob, FeatureId(FEAT_COVER_OPTIONS), true);
+        if (!oCaps.IsRequired(PathOf({FEAT_COVER_OPTIONS})))
+            oCaps.AddListOfFeaturesRequiredCapability(oJob, FeatureId(FEAT_COVER_OPTIONS), true);
+        const bool fFront = IsSupported(FEAT_COVER_FRONT);
+        const bool fBack = IsSupported(FEAT_COVER_BACK);
+        std::vector<ValueId> voOptions = {ValueId(VAL_COVER_NONE)};
+        if (fFront)
+            voOptions.emplace_back(VAL_COVER_FRONT_ONLY);
+        if (fBack)
+            voOptions.emplace_back(VAL_COVER_BACK_ONLY);
+        if (fFront && fBack)
+        {
+            voOptions.emplace_back(VAL_COVER_BOTH_SAME);
+            voOptions.emplace_back(VAL_COVER_BOTH_DIFFERENT);
+        }
+        std::vector<ValueId> voDeclared;
+        oCaps.GetOptions(PathOf({FEAT_COVER_OPTIONS}), voDeclared);
+        if (voDeclared != voOptions)
+            oCaps.AddOptionsCapability(PathOf({FEAT_COVER_OPTIONS}), voOptions, true);
+        OptionFeatureRef oDefault =
+            m_poInterfaces->GetDefaultSettings()->GetOptionFeature(PathOf({FEAT_COVER_OPTIONS}));
+        ValueId oValue;
+        if (!oDefault.GetValue(oValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT) ||
+            oValue != ValueId(VAL_COVER_NONE))
+            oDefault.SetValue(ValueId(VAL_COVER_NONE), true, false);
+        // Only what is missing is added: a change of a cover's supported
+        // members is itself a support change of the cover, which would
+        // bring this step back.
+        if (fFront || fBack)
+            for (tagFeatureEnum eCover : {FEAT_COVER_FRONT, FEAT_COVER_BACK})
+                for (tagFeatureEnum eMember :
+                     {FEAT_CUSTOM_LENGTH, FEAT_CUSTOM_WIDTH, FEAT_CUSTOM_UNITS})
+                    if (!oCaps.IsFeatureSupportedInParent(PathOf({eCover}), FeatureId(eMember),
+                                                          false, true))
+                        oCaps.AddListOfFeaturesSupportedCapability(PathOf({eCover}),
+                                                                   FeatureId(eMember), true);
+        return;
+    }
+    if (!fNewExceptions && !fNewInserts)
+        return;
+    for (const FeatureId& o : voJobFeatures)
+        oCaps.AddListOfFeaturesSupportedCapability(oJob, o, true);
+    const std::unique_ptr<ListOfFeaturesRef> poDefaults = m_poInterfaces->GetDefaultSettings();
+    if (fNewExceptions)
+        poDefaults->GetBooleanFeature(PathOf({FEAT_ONE_OR_MORE_EXCEPTIONS})).SetValue(false);
+    if (fNewInserts)
+    {
+        poDefaults->GetBooleanFeature(PathOf({FEAT_ONE_OR_MORE_INSERTS})).SetValue(false);
+        poDefaults->GetBooleanFeature(PathOf({FEAT_INSERT_BEFORE_ONE})).SetValue(false);
+        const FeatureIdWithContext oPagesCol = PathOf({FEAT_INSERT_SHEET, FEAT_INSERT_PAGES_COL});
+        oCaps.AddListOfFeaturesSupportedCapability(PathOf({FEAT_INSERT_SHEET}),
+                                                   FeatureId(FEAT_INSERT_PAGES_COL), true);
+        // One call: without merging, each call would replace the one before.
+        FeatureIdList oMembers;
+        for (tagFeatureEnum e :
+             {FEAT_INSERT_COUNT, FEAT_INSERT_AFTER_PAGE, FEAT_INSERT_AFTER_INDEX})
+            oMembers.AddFeature(e);
+        oCaps.AddListOfFeaturesSupportedCapability(oPagesCol, oMembers, false);
+        int iMin = 0;
+        int iMax = 9999999;
+        FeatureIdWithContext oAfter = oPagesCol;
+        oAfter.PushSetting(FeatureId(FEAT_INSERT_AFTER_PAGE));
+        if (!oCaps.GetIntegerRange(oAfter, iMin, iMax))
+        {
+            iMin = 0;
+            iMax = 9999999;
+        }
+        FeatureIdWithContext oIndex = oPagesCol;
+        oIndex.PushSetting(FeatureId(FEAT_INSERT_AFTER_INDEX));
+        oCaps.AddIntegerRangeCapability(oIndex, iMin, iMax);
+        const std::unique_ptr<FeatureIdWithContext> poEntry =
+            poDefaults->GetAppropriateFeatureForDefaults(oPagesCol);
+        const FeatureIdWithContext oEntry = poEntry != nullptr ? *poEntry : oPagesCol;
+        const auto Member = [&oEntry](tagFeatureEnum e)
+        {
+            FeatureIdWithContext o = oEntry;
+            o.PushSetting(FeatureId(e));
+            return o;
+        };
+        poDefaults->GetIntegerFeature(Member(FEAT_INSERT_COUNT)).SetValue(1);
+        poDefaults->GetIntegerFeature(Member(FEAT_INSERT_AFTER_PAGE)).SetValue(1);
+        poDefaults->GetIntegerFeature(Member(FEAT_INSERT_AFTER_INDEX)).SetValue(0);
+    }
+}
+
+void SpecialPagesDataSource::RefreshExceptionsFlag()
+{
+    const bool fAny =
+        IsListWithElements(m_poServices->GetCurrentSettingsRef(), FEAT_PAGE_OVERRIDES);
+    m_poServices->GetBooleanFeature(PathOf({FEAT_ONE_OR_MORE_EXCEPTIONS}))->SetValue(fAny);
+}
+
+void SpecialPagesDataSource::RefreshInsertFlags()
+{
+    Settings& oCurrent = m_poServices->GetCurrentSettingsRef();
+    bool fBeforeOne = false;
+    {
+        // A list of its own, read now: the facade's list may rebuild after
+        // this observer has run.
+        InsertList oInserts(*m_poServices, oCurrent);
+        oInserts.UnregisterForChangeNotifications();
+        try
+        {
+            oInserts.ReinitializeFromSettings();
+        }
+        catch (const ExceptionFeatureNotFound&)
+        {
+            // The inserts read before the element without pages count.
+        }
+        fBeforeOne = oInserts.ArePagesInsertedBeforePageOne();
+    }
+    m_poServices->GetBooleanFeature(PathOf({FEAT_INSERT_BEFORE_ONE}))->SetValue(fBeforeOne);
+    m_poServices->GetBooleanFeature(PathOf({FEAT_ONE_OR_MORE_INSERTS}))
+        ->SetValue(IsListWithElements(oCurrent, FEAT_INSERT_SHEET));
+}
+
+bool SpecialPagesDataSource::IsUpgradeNeeded(const DriverVersionAttributes* poImported)
+{
+    if (poImported == nullptr)
+        return true;
+    const KindOfDriverDataEnum eKind = poImported->GetKindOfDriverData();
+    if (eKind == KIND_OF_DRIVER_DATA_ANY || eKind == KIND_OF_DRIVER_DATA_VPIF)
+        return true;
+    bool fExists = false;
+    const DriverVersion oVersion = poImported->GetDriverVersion(fExists);
+    if (!fExists)
+        return true;
+    if (oVersion == gkoCurrentBuildDriverVersion)
+        return false;
+    if (DriverVersion(5125, 300, 0, 0) < oVersion && oVersion < DriverVersion(5126, 0, 0, 0))
+        return false;
+    return oVersion < DriverVersion(5130, 0, 0, 0);
+}
+
+void SpecialPagesDataSource::ProcessUpgrade(DataModelIds::SettingsEnum eSettings,
+                                            const FeatureId& oFeature)
+{
+    std::unique_ptr<SpecialPagesServices> poFacade;
+    UpgradeServices* poUpgrades = nullptr;
+    if (eSettings == DataModelIds::SETTINGS_DEFAULT)
+    {
+        if (m_poInterfaces == nullptr)
+            return;
+        poUpgrades = &m_poInterfaces->GetUpgradeServices();
+        if (!IsUpgradeNeeded(poUpgrades->GetImportedDriverVersionAttributes().Get()))
+            return;
+        poFacade = m_poInterfaces->GetTemporarySpecialPagesServicesForDefaultSettings(eSettings);
+    }
+    else if (eSettings == DataModelIds::SETTINGS_CURRENT)
+    {
+        auto* poModel = dynamic_cast<DataModelFeatureServices*>(m_poServices);
+        if (poModel == nullptr)
+            return;
+        poUpgrades = &poModel->GetUpgradeServicesRef();
+        if (!IsUpgradeNeeded(poUpgrades->GetImportedDriverVersionAttributes().Get()))
+            return;
+        poFacade = std::make_unique<SpecialPagesServices>(poModel->GetFeatureRefComponents(),
+                                                          poModel->GetCurrentSettingsRef());
+    }
+    if (poFacade == nullptr)
+        return;
+    if (oFeature.GetFeatureEnum() == FEAT_PAGE_OVERRIDES)
+        poFacade->UpgradeExceptionsInSettingsAndDoNotNotify();
+    else if (oFeature.GetFeatureEnum() == FEAT_INSERT_SHEET)
+        poFacade->UpgradeInsertsInSettingsAndDoNotNotify();
 }

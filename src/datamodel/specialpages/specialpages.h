@@ -3,13 +3,16 @@
 // declares, defaults and upgrades special pages in the data model.
 #pragma once
 
-#include "datamodel/handlers/featurehandlers.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/settings/driverversionattributes.h"
 #include "datamodel/settings/featurerefcomponents.h"
 #include "datamodel/specialpages/covers.h"
 #include "datamodel/specialpages/exceptionlist.h"
 #include "datamodel/specialpages/insertlist.h"
 #include "datamodel/specialpages/specialpagesummaryitem.h"
 #include "platform/exports.h"
+#include "utilities/utilitiesdll/idatasource.h"
+#include "utilities/utilitiesdll/iobserver.h"
 
 #include <cstdint>
 #include <memory>
@@ -157,6 +160,37 @@ private:
     mutable std::unique_ptr<Covers> m_poCovers;
 };
 
-class QDENGINE_API SpecialPagesDataSource final : public InertDataSource
+/// Plugs special pages into the population of the data model: declares the
+/// capabilities and defaults of exceptions, inserts and covers once they are
+/// supported, keeps the summary flags in step with the lists, and merges
+/// duplicate elements of settings imported from older drivers.
+class QDENGINE_API SpecialPagesDataSource final : public DataSource, public IObserver
 {
+public:
+    SpecialPagesDataSource() = default;
+
+    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& oInterfaces) override;
+    void SaveSourceDataIntegratorInterfacesReferenceForUpgradeHandling(
+        SourceDataIntegratorInterfaces& oInterfaces) override;
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override;
+    void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
+    void SaveFeatureServicesReferenceForUpgradeHandling(FeatureServices& oServices) override;
+    void UpdateCurrentSettings(FeatureServices& oServices) override;
+    void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
+
+    /// Whether settings of this driver version are upgraded on import: not
+    /// for the running build, versions strictly between 5125.300.0.0 and
+    /// 5126.0.0.0, or 5130.0.0.0 and later.
+    static bool IsUpgradeNeeded(const DriverVersionAttributes* poImported);
+
+private:
+    void ProcessSupportChange(const FeatureId& oFeature);
+    void ProcessUpgrade(DataModelIds::SettingsEnum eSettings, const FeatureId& oFeature);
+    void RefreshExceptionsFlag();
+    void RefreshInsertFlags();
+
+    SourceDataIntegratorInterfaces* m_poInterfaces = nullptr;
+    FeatureServices* m_poServices = nullptr;
+    bool m_fExceptionsSupported = false;
+    bool m_fInsertsSupported = false;
 };

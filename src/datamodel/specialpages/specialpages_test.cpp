@@ -3,6 +3,8 @@
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/featureref/featureref_testsupport.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/settings.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
