@@ -175,6 +175,7 @@ constexpr CommandEntry kaoCommands[] = {
     {"ticket", "[--pjl] [--pretty] | --import FILE", &CommandTicket},
     {"constraints", "check FILE", &CommandConstraints},
     {"capabilities", "[--plain]", &CommandCapabilities},
+    {"specialpages", "", &CommandSpecialPages},
     {"printticket", "PRINTER [--devmode FILE] [--merge DELTA.xml] [--to-devmode FILE]",
      &CommandPrintTicket},
     {"faxdata", "PRINTER [--show] [--set FILE]", &CommandFaxData},

@@ -147,6 +147,7 @@ int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArgum
 int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandSpecialPages(const Options& oOptions, const std::vector<std::string>& vsArguments);
 
 /// The Windows form of a constraint file's path: its own below the machine
 /// root, else that of a copy in the root's temporary folder; empty when

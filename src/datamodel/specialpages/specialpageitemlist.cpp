@@ -61,7 +61,18 @@ void SpecialPageItemList::ProcessNotification(const INotification& oNotification
         if (poChange != nullptr &&
             poChange->GetSettingsInstanceId().GetSettingsEnum() == m_oInstance.GetSettingsEnum() &&
             poChange->GetSettingIdWithContext().IsEqual(oRoot))
-            ReinitializeFromSettings();
+        {
+            // An element still being written may lack its pages: the list
+            // keeps what it read so far rather than fail the writer's change
+            // and the observers after this one.
+            try
+            {
+                ReinitializeFromSettings();
+            }
+            catch (const ExceptionFeatureNotFound&)
+            {
+            }
+        }
     }
 }
 

@@ -23,7 +23,7 @@ public:
     ~SpecialPageItemList() override;
 
     /// Rebuilds the list for every change of the list feature in its own
-    /// settings instance.
+    /// settings instance; an element without pages ends the rebuild quietly.
     void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
     void Dump(bool) const override {}
 

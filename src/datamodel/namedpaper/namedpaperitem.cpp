@@ -1,0 +1,196 @@
+#include "datamodel/namedpaper/namedpaperitem.h"
+
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/settings/settings.h"
+
+namespace
+{
+
+using DataModelIds::tagFeatureEnum;
+
+constexpr auto FEAT_MEDIA_KEY = static_cast<tagFeatureEnum>(163);
+constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
+constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
+constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
+constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
+constexpr auto FEAT_USER_PAPER_COL = static_cast<tagFeatureEnum>(569);
+
+/// The members whose presence makes a paper more than a name, in the order
+/// they are tested.
+constexpr tagFeatureEnum kaeDescriptive[] = {
+    static_cast<tagFeatureEnum>(174),  // media-color
+    static_cast<tagFeatureEnum>(178),  // media-hole-count
+    static_cast<tagFeatureEnum>(179),  // media-weight-metric
+    static_cast<tagFeatureEnum>(443),  // vdrv-media-sides-coated
+    static_cast<tagFeatureEnum>(183),  // media-grain
+    static_cast<tagFeatureEnum>(182),  // media-tooth
+    static_cast<tagFeatureEnum>(177),  // media-description
+    static_cast<tagFeatureEnum>(175),  // media-type
+    static_cast<tagFeatureEnum>(185),  // media-recycled
+    static_cast<tagFeatureEnum>(184),  // media-pre-printed
+};
+
+FeatureIdWithContext Below(FeatureIdWithContext oPath, std::initializer_list<tagFeatureEnum> le)
+{
+    for (tagFeatureEnum e : le)
+        oPath.PushSetting(FeatureId(e));
+    return oPath;
+}
+
+FeatureIdWithContext ElementPath(bool fUserList, std::uint32_t uIndex)
+{
+    FeatureIdWithContext oPath = NamedPaperItem::GetRootPath(fUserList);
+    oPath.PushListOfValuesItemId(ListOfValuesItemId(uIndex));
+    return oPath;
+}
+
+std::uint32_t CountOf(const Settings& oSettings, const FeatureIdWithContext& oRoot)
+{
+    return oSettings.IsSettingSpecified(oRoot) ? oSettings.GetNumberOfListItems(oRoot) : 0;
+}
+
+}  // namespace
+
+FeatureIdWithContext NamedPaperItem::GetRootPath(bool fUserList)
+{
+    FeatureIdWithContext oPath;
+    if (fUserList)
+        oPath.PushSetting(FeatureId(FEAT_USER_PAPER_COL));
+    oPath.PushSetting(FeatureId(FEAT_MEDIA_COL_DATABASE));
+    return oPath;
+}
+
+NamedPaperItem::NamedPaperItem(Settings& oSettings, const FeatureIdWithContext& oPath)
+    : m_poSettings(&oSettings), m_oPath(oPath)
+{
+    ReinitializeFromSettings();
+}
+
+NamedPaperItem::NamedPaperItem(Settings& oSettings, std::uint32_t uIndex, bool fUserList)
+    : m_poSettings(&oSettings), m_oPath(ElementPath(fUserList, uIndex))
+{
+    ReinitializeFromSettings();
+}
+
+NamedPaperItem::NamedPaperItem(Settings& oSettings, const ValueId& oName, bool fUserList)
+    : m_poSettings(&oSettings),
+      m_oPath(ElementPath(fUserList, CountOf(oSettings, GetRootPath(fUserList))))
+{
+    SetNameInSettings(oName);
+}
+
+NamedPaperItem::NamedPaperItem(const NamedPaperItem& oSource, const ValueId& oName)
+    : m_poSettings(oSource.m_poSettings),
+      m_oPath(ElementPath(true, CountOf(*oSource.m_poSettings, GetRootPath(true)))),
+      m_fTemporary(oSource.m_fTemporary)
+{
+    m_poSettings->CopyValue(oSource.m_oPath, m_oPath);
+    SetNameInSettings(oName);
+}
+
+NamedPaperItem::NamedPaperItem(const NamedPaperItem& oOther)
+    : m_poSettings(oOther.m_poSettings),
+      m_oPath(oOther.m_oPath),
+      m_oName(oOther.m_oName),
+      m_fTemporary(oOther.m_fTemporary)
+{
+}
+
+NamedPaperItem& NamedPaperItem::operator=(const NamedPaperItem& oOther)
+{
+    m_poSettings = oOther.m_poSettings;
+    m_oPath = oOther.m_oPath;
+    m_oName = oOther.m_oName;
+    return *this;
+}
+
+NamedPaperItem::~NamedPaperItem() = default;
+
+std::shared_ptr<NamedPaperItem> NamedPaperItem::CreateNewItem(Settings& oSettings,
+                                                              const ValueId& oName)
+{
+    return std::shared_ptr<NamedPaperItem>(new NamedPaperItem(oSettings, oName, true));
+}
+
+std::shared_ptr<NamedPaperItem> NamedPaperItem::CreateCopyButWithDifferentName(
+    const NamedPaperItem& oSource, const ValueId& oName)
+{
+    return std::shared_ptr<NamedPaperItem>(new NamedPaperItem(oSource, oName));
+}
+
+void NamedPaperItem::SetNameInSettings(const ValueId& oName)
+{
+    m_oName = oName;
+    m_poSettings->SetOptionValue(Below(m_oPath, {FEAT_MEDIA_COL, FEAT_MEDIA_KEY}), oName, true);
+}
+
+void NamedPaperItem::ReinitializeFromSettings()
+{
+    m_poSettings->GetOptionValue(Below(m_oPath, {FEAT_MEDIA_COL, FEAT_MEDIA_KEY}), m_oName);
+}
+
+bool NamedPaperItem::IsNameOnly() const
+{
+    for (tagFeatureEnum e : kaeDescriptive)
+        if (m_poSettings->IsSettingSpecified(Below(m_oPath, {FEAT_MEDIA_COL, e})))
+            return false;
+    return !m_poSettings->IsSettingSpecified(
+        Below(m_oPath, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_OPTION}));
+}
+
+void NamedPaperItem::IdentifyFeatureAsUnsupported(const FeatureId& oFeature)
+{
+    if (m_pvoUnsupported == nullptr)
+        m_pvoUnsupported = std::make_unique<std::vector<FeatureId>>();
+    m_pvoUnsupported->push_back(oFeature);
+}
+
+void NamedPaperItem::IdentifyFeatureAsHavingAnUnsupportedValue(const FeatureId& oFeature)
+{
+    if (m_pvoUnsupportedValues == nullptr)
+        m_pvoUnsupportedValues = std::make_unique<std::vector<FeatureId>>();
+    m_pvoUnsupportedValues->push_back(oFeature);
+}
+
+bool NamedPaperItem::ContainsUnsupportedFeatures() const
+{
+    return m_pvoUnsupported != nullptr && !m_pvoUnsupported->empty();
+}
+
+bool NamedPaperItem::ContainsUnsupportedValues() const
+{
+    return m_pvoUnsupportedValues != nullptr && !m_pvoUnsupportedValues->empty();
+}
+
+void NamedPaperItem::ValidateAgainstCurrentDevice(FeatureServices& /*oServices*/)
+{
+    if (m_pvoUnsupported != nullptr)
+        m_pvoUnsupported->clear();
+    if (m_pvoUnsupportedValues != nullptr)
+        m_pvoUnsupportedValues->clear();
+}
+
+int NamedPaperItem::CompareNames(const NamedPaperItem& oOther) const
+{
+    const CVString sOther = oOther.m_oName.GetValueName();
+    return m_oName.GetValueName().CompareNoCase(sOther.GetString());
+}
+
+bool NamedPaperItem::operator==(const NamedPaperItem& oOther) const
+{
+    return CompareNames(oOther) == 0;
+}
+
+bool NamedPaperItem::operator<(const NamedPaperItem& oOther) const
+{
+    return CompareNames(oOther) < 0;
+}
+
+CVString NamedPaperItem::GetDumpDisplayString(bool fVerbose) const
+{
+    return CVString::Format(
+        u"Name: %s, FeatureIdWithContext: %s, %s%s%s", m_oName.GetValueName(),
+        m_oPath.GetDumpDisplayString(fVerbose), CVString(m_fUsedInJob ? u"Used in Job!, " : u""),
+        CVString(ContainsUnsupportedFeatures() ? u"Has Unsupported Features, " : u""),
+        CVString(ContainsUnsupportedValues() ? u"Has Unsupported Values - Paper not usable" : u""));
+}
