@@ -198,6 +198,26 @@ DWORD SetJob(HANDLE hPrinter, DWORD dwJobId, DWORD dwLevel, const BYTE* pJob, DW
     return Fail(static_cast<DWORD>(oStore.SetMultipleValues(sKey, vo)));
 }
 
+DWORD EndDocPrinter(HANDLE hPrinter, DWORD dwJobId, DWORD dwPages)
+{
+    HandleEntry oEntry;
+    if (DWORD dw = PrinterOf(hPrinter, oEntry))
+        return Fail(dw);
+    if (DWORD dw = Injected(PrintSystemCallEnum::EndDocPrinter, oEntry.sName))
+        return Fail(dw);
+    JobRecord oJob{0, {}};
+    DWORD dwPosition = 0;
+    if (!FindJob(oEntry.sName, dwJobId, oJob, dwPosition))
+        return Fail(ERROR_INVALID_PARAMETER);
+    const std::vector<RegistryValue> vo = {
+        Dw(u"Status", oJob.oValues.Dword(u"Status") | JOB_STATUS_PRINTED),
+        Dw(u"TotalPages", dwPages),
+        Dw(u"PagesPrinted", dwPages),
+    };
+    return Fail(static_cast<DWORD>(IRegistryStore::Default().SetMultipleValues(
+        Cat({JobsKey(), u"\\", JobKeyName(dwJobId)}), vo)));
+}
+
 DWORD EnumJobs(HANDLE hPrinter, DWORD dwFirstJob, DWORD dwNoJobs, DWORD dwLevel, BYTE* pJob,
                DWORD cbBuf, DWORD* pcbNeeded, DWORD* pcReturned)
 {
