@@ -17,6 +17,7 @@ class DevmodeMergeCache;
 class DriverLoadedContext;
 class Printer;
 class VDevmode;
+class VirtualizedPDevJobDataMgr;
 
 /// "VLN1" read as bytes from the low end.
 inline constexpr DWORD kVelkorUiSignature = 0x564C4E31;
@@ -30,6 +31,31 @@ inline constexpr const char* kMergeAnsweredInMemory = "devmode merge answered in
 inline constexpr const char* kMergeAnsweredByLevel1 = "devmode merge answered by level 1";
 inline constexpr const char* kMergeAnsweredByLevel2 = "devmode merge answered by level 2";
 inline constexpr const char* kMergeAnsweredByDataModel = "devmode merge answered by the data model";
+
+/// The job data items (`VirtualizedPDevJobDataMgr`) of the document events.
+/// Read by the renderer; never renumber.
+namespace DocumentJobItem
+{
+inline constexpr std::int32_t kJobDevmode = 1;     ///< block: the job's DEVMODE
+inline constexpr std::int32_t kOutputFile = 3;     ///< string: a print-to-file job's output
+inline constexpr std::int32_t kDeletedEmfJob = 4;  ///< DWORD 1: deleted for its EMF data
+inline constexpr std::int32_t kOutputToPort = 5;   ///< DWORD 1: the output goes to item 6
+inline constexpr std::int32_t kOutputPort = 6;     ///< string: "NUL"
+inline constexpr std::int32_t kDeviceJobName = 7;  ///< string: the job name the device shows
+inline constexpr std::int32_t kDriverMadeContext =
+    11;  ///< DWORD: non-zero on the driver's own context
+inline constexpr std::int32_t kWatermarkState = 12;   ///< DWORD: running or ended (below)
+inline constexpr std::int32_t kXpsJobId = 16;         ///< DWORD: the job identifier (XPS)
+inline constexpr std::int32_t kSheetCount = 17;       ///< DWORD: sheets of the job
+inline constexpr std::int32_t kLanFaxState = 19;      ///< DWORD: running or ended (below)
+inline constexpr std::int32_t kXpsStartPending = 35;  ///< DWORD 1: the start of the document is due
+inline constexpr std::int32_t kXpsTicketScope = 36;   ///< DWORD: scope of the ticket converted
+inline constexpr std::int32_t kPageCount = 48;        ///< DWORD: pages of the job
+inline constexpr std::int32_t kTrackerPort = 101;     ///< string: "NUL" silences the job tracker
+/// Items 12 and 19 while a job runs, and their complement once it ended.
+inline constexpr DWORD kJobRunning = 0x474B5321;
+inline constexpr DWORD kJobEnded = ~kJobRunning;
+}  // namespace DocumentJobItem
 
 class VelkorUI final : public IPrintOemUI2
 {
@@ -151,6 +177,53 @@ public:
         return true;
     }
 
+    // Document events (documentevent.cpp and the handlers' files). Each
+    // handler answers the event's result word.
+    /// The GDI path: the installation checked, the data model held across the
+    /// handler, each event to its handler.
+    HRESULT HandleGdiDocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn, void* pvIn,
+                                   ULONG cbOut, void* pvOut, int& riResult);
+    /// GDI events of a driver of the XPS pipeline: the job's DEVMODE sent as
+    /// job data at CREATEDCPOST and RESETDCPRE, no page events, the shorter
+    /// filter, the job data removed when the job ends.
+    HRESULT HandleGdiDocumentEventForXpsDriver(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn,
+                                               void* pvIn, ULONG cbOut, void* pvOut, int& riResult);
+    /// The XPS path (device context -1): job properties, print tickets and
+    /// the start of the document at the first page; no data-model lock.
+    HRESULT OnXpsDocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn, void* pvIn,
+                               ULONG cbOut, void* pvOut, int& riResult);
+
+    int OnCreateDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                      ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnCreateDcPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                       ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnResetDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                     ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnResetDcPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                      ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                   ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnStartDocPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                       ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnEndDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                 ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnEndDocPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                     ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    /// XPS path: the job identifier and name of the property collection
+    /// (a `platform::PrintPropertiesCollection`).
+    void RecordXpsJobProperties(VirtualizedPDevJobDataMgr& roJobData, void* pvProperties);
+    /// XPS path: the start of the document with the job's DEVMODE.
+    void RunXpsStartOfDocument(HANDLE hdc, HANDLE hPrinter);
+    /// XPS path: the print ticket of the broadest scope seen as the job's
+    /// DEVMODE.
+    void ApplyXpsPrintTicket(VirtualizedPDevJobDataMgr& roJobData, int iEvent, void* pvProperties);
+
+    /// Set while the current job was refused by a print-time hook.
+    bool IsJobRefused() const { return m_fJobRefused; }
+    /// The pause between two reads of an installation in its first phase
+    /// (tests; a negative value restores the second).
+    static void SetInstallationWaitForTesting(int iMilliseconds);
+
     /// How many plug-in objects were constructed in this process.
     static LONG GetConstructionCount() { return s_iConstructions.load(); }
 
@@ -169,6 +242,14 @@ private:
     /// OEMDM_MERGE.
     void MergeDevmode(OEMDMPARAM& roParam);
 
+    /// False when the installation has not been done (events then answer
+    /// 0); waits while it is in its first phase.
+    static bool WaitForInstallation(HANDLE hPrinter);
+    /// The GDI events that the path for XPS-pipeline drivers shares, inside
+    /// the lock it holds.
+    HRESULT HandleGdiDocumentEventLocked(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn,
+                                         void* pvIn, ULONG cbOut, void* pvOut, int& riResult);
+
     /// The shared body of the slots this driver does not implement.
     static HRESULT NotImplemented() noexcept { return E_NOTIMPL; }
 
@@ -177,7 +258,10 @@ private:
     OEMCUIPPARAM* m_poLastCommonUiParam = nullptr;  ///< not owned
     IPrintCoreHelper* m_poCoreHelper = nullptr;
     std::unique_ptr<DriverLoadedContext> m_poDriverLoadedContext;
-    DEVMODEW* m_poDocumentEventDevmode = nullptr;  ///< not owned
+    /// The DEVMODE the current document event allocated and has not handed
+    /// out yet (`LocalAlloc`); null outside an event.
+    DEVMODEW* m_pendingDevmode = nullptr;
+    bool m_fJobRefused = false;  ///< a print-time hook refused the current job
     DWORD m_dwPublicationState = 0;
     WorkflowObjectWithReusableDataModel m_oPerCallWorkflow;
     WorkflowObjectWithReusableDataModel m_oReusableWorkflow;

@@ -531,7 +531,7 @@ int ExtEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int cbOut, void* p
 int StartDocW(HDC hdc, const DOCINFOW* pInfo)
 {
     Context* po = ToContext(hdc);
-    if (po == nullptr || po->sDevice.empty() || po->fInformation || po->dwJobId != 0)
+    if (po == nullptr || po->sDevice.empty() || po->fInformation)
         return -1;
     // The driver sees the description and may change it (hide the name).
     DOCINFOW oInfo{sizeof oInfo, nullptr, nullptr, nullptr, 0};

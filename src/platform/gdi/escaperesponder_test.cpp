@@ -148,7 +148,6 @@ TEST_F(EscapeResponderTest, ADocumentIsAJobFromItsStartToItsEnd)
     const platform::DOCINFOW oInfo{sizeof oInfo, u"two pages", u"C:\\out.ps", nullptr, 0};
     const int iJob = platform::StartDocW(hdc, &oInfo);
     ASSERT_GT(iJob, 0);
-    EXPECT_EQ(platform::StartDocW(hdc, &oInfo), -1) << "one document at a time";
     for (int i = 0; i < 2; ++i)
     {
         EXPECT_GT(platform::StartPage(hdc), 0);

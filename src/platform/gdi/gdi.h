@@ -144,7 +144,11 @@ QDPLATFORM_API int ExtEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int
                              void* pvOut);
 /// Starts a job for the document on the context's printer (the print
 /// system's StartDocPrinter) and tells the responder; the job id, or -1 when
-/// the context has no printer or the job cannot be started.
+/// the context has no printer (or is an information context), the driver
+/// refused the document or the job cannot be started. The driver gets
+/// STARTDOC with the description, which it may change, before the job is
+/// made and STARTDOCPOST with the job id after. A document started while
+/// another runs leaves the earlier job as it stands.
 QDPLATFORM_API int StartDocW(HDC hdc, const DOCINFOW* pInfo);
 /// Starts a page of the document; a positive answer, else 0 (no document).
 QDPLATFORM_API int StartPage(HDC hdc);
