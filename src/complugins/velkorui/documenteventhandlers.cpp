@@ -37,19 +37,6 @@ int VelkorUI::OnResetDcPost(WorkflowObjectWithReusableDataModel&, HANDLE, HANDLE
     return platform::DOCUMENTEVENT_SUCCESS;
 }
 
-int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel&, HANDLE, HANDLE, ULONG, void*, ULONG,
-                         void*)
-{
-    m_fJobRefused = false;
-    return platform::DOCUMENTEVENT_SUCCESS;
-}
-
-int VelkorUI::OnStartDocPost(WorkflowObjectWithReusableDataModel&, HANDLE, HANDLE, ULONG, void*,
-                             ULONG, void*)
-{
-    return platform::DOCUMENTEVENT_SUCCESS;
-}
-
 int VelkorUI::OnEndDoc(WorkflowObjectWithReusableDataModel&, HANDLE, HANDLE, ULONG, void*, ULONG,
                        void*)
 {

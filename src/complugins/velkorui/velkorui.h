@@ -18,6 +18,7 @@ class DriverLoadedContext;
 class Printer;
 class VDevmode;
 class VirtualizedPDevJobDataMgr;
+class ClientJobDataVerticalFeature;
 
 /// "VLN1" read as bytes from the low end.
 inline constexpr DWORD kVelkorUiSignature = 0x564C4E31;
@@ -217,6 +218,38 @@ public:
     /// XPS path: the print ticket of the broadest scope seen as the job's
     /// DEVMODE.
     void ApplyXpsPrintTicket(VirtualizedPDevJobDataMgr& roJobData, int iEvent, void* pvProperties);
+
+    /// STARTDOCPOST's print-time hooks in their order; a refusal deletes the
+    /// job and ends the run.
+    void RunPrintTimeHooks(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
+                           HANDLE hdc, DWORD dwJobId, VDevmode& roDevmode, bool fDevmode,
+                           int iFamily, bool fInteractive, bool fLdapPrint);
+    /// Marks the job refused and removes it: an EMF job (marked in item 4)
+    /// and a job of a driver on the shared path are deleted in the print
+    /// system; any other job's output goes to the port "NUL" (items 5, 6).
+    void DeleteJobOnFailure(HANDLE hPrinter, HANDLE hdc, DWORD dwJobId);
+    /// The name the device shows: the document name, or where the printer
+    /// hides job names the user name and a running index of three digits.
+    static CVString MakeHiddenJobName(HANDLE hPrinter, const CVString& sDocumentName);
+    /// Sets the job's document name where the printer hides job names; TRUE
+    /// when nothing was to be done.
+    static BOOL RenameJobInSpooler(DWORD dwJobId, HANDLE hPrinter, const CVString& sName);
+    /// Starts the job tracker for the job when every launch condition holds.
+    void LaunchJobTracker(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
+                          HANDLE hdc, DWORD dwJobId, VDevmode& roDevmode, bool fDevmode,
+                          int iFamily, bool fInteractive, bool fLdapPrint);
+    /// The job and watermark descriptions of the job (parameters 37 to 39
+    /// and 44).
+    void BuildJobDescription(ClientJobDataVerticalFeature& roClientData,
+                             WorkflowObjectWithReusableDataModel& roHolder, VDevmode& roDevmode,
+                             const CVString& sPrinterName);
+    /// The job identification text and its metrics (parameters 42, 43);
+    /// true when sent or nothing was to be sent.
+    bool SendJobIdentificationMetrics(HANDLE hPrinter, HANDLE hdc,
+                                      WorkflowObjectWithReusableDataModel& roHolder, DWORD dwJobId,
+                                      HRESULT hrStatus);
+    /// The smart-card identity of the user and the card's domain.
+    static bool GetSmartCardIdentity(CVString& rsIdentity, CVString& rsFqdn);
 
     /// Set while the current job was refused by a print-time hook.
     bool IsJobRefused() const { return m_fJobRefused; }
