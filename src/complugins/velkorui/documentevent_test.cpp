@@ -225,3 +225,37 @@ TEST_F(DocumentEventTest, AnInvalidHandleFailsAndAnUninstalledDriverTakesNoEvent
     EXPECT_EQ(reinterpret_cast<const platform::DOCEVENT_FILTER*>(vbFilter.data())->cElementsNeeded,
               0u);
 }
+
+TEST_F(DocumentEventTest, CreateDcPreWithoutARecordOrADevmodeSourceHandsOutNothing)
+{
+    HANDLE hGdi = Open(u"Gdi");
+    DEVMODEW* poOut = reinterpret_cast<DEVMODEW*>(0x1);
+    int iResult = -99;
+    EXPECT_EQ(
+        m_poPlugin->DocumentEvent(hGdi, nullptr, 1, 0, nullptr, sizeof poOut, &poOut, &iResult),
+        S_OK);
+    EXPECT_EQ(iResult, 1);
+    EXPECT_EQ(poOut, nullptr);
+
+    // The printer's driver has no configuration module to size its DEVMODE:
+    // the failure is quiet, answers success with E_FAIL and hands out no
+    // DEVMODE.
+    for (BOOL bInformation : {FALSE, TRUE})
+    {
+        SCOPED_TRACE(bInformation);
+        platform::DOCEVENT_CREATEDCPRE oRecord{nullptr, u"Gdi", nullptr, bInformation};
+        poOut = reinterpret_cast<DEVMODEW*>(0x1);
+        iResult = -99;
+        EXPECT_EQ(m_poPlugin->DocumentEvent(hGdi, nullptr, 1, sizeof oRecord, &oRecord,
+                                            sizeof poOut, &poOut, &iResult),
+                  E_FAIL);
+        EXPECT_EQ(iResult, 1);
+        EXPECT_EQ(poOut, nullptr);
+    }
+    // A post event without a DEVMODE frees nothing.
+    DEVMODEW* poNone = nullptr;
+    EXPECT_EQ(
+        m_poPlugin->DocumentEvent(hGdi, nullptr, 2, sizeof poNone, &poNone, 0, nullptr, &iResult),
+        S_OK);
+    EXPECT_EQ(iResult, 1);
+}

@@ -210,6 +210,16 @@ public:
                  ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
     int OnEndDocPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
                      ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    /// The DEVMODE of a CREATEDCPRE or RESETDCPRE: the application's DEVMODE
+    /// of this driver, else (information context) the user's default with
+    /// the application's public fields, else the core driver's with the
+    /// application's merged in; then the data model's feature manager made
+    /// from it. It is `m_pendingDevmode` until handed out. False when the
+    /// data model refused it. Throws `ExceptionInvalidArgument` for a size
+    /// below the public part and `ExceptionOutOfMemory`.
+    bool AllocateNewDevmodeConvertAndMergeForDocEvent(WorkflowObjectWithReusableDataModel& roHolder,
+                                                      HANDLE hPrinter, bool fInformationContext,
+                                                      DEVMODEW* poApplication);
     /// XPS path: the job identifier and name of the property collection
     /// (a `platform::PrintPropertiesCollection`).
     void RecordXpsJobProperties(VirtualizedPDevJobDataMgr& roJobData, void* pvProperties);
@@ -275,6 +285,9 @@ private:
     /// OEMDM_MERGE.
     void MergeDevmode(OEMDMPARAM& roParam);
 
+    /// Zeroed bytes from the local heap for the event's DEVMODE, kept in
+    /// `m_pendingDevmode`.
+    DEVMODEW* AllocatePendingDevmode(DWORD cb);
     /// False when the installation has not been done (events then answer
     /// 0); waits while it is in its first phase.
     static bool WaitForInstallation(HANDLE hPrinter);
