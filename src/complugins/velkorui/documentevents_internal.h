@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class LanFaxVerticalFeature;
 class WatermarkVerticalFeature;
 
 namespace documentevents
@@ -33,6 +34,10 @@ inline AttributeBytesFeatureId AttrId(int iId)
 void PrepareHolder(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter);
 /// The holder's watermark feature, made when it has none.
 WatermarkVerticalFeature& EnsureWatermarkFeature(WorkflowObjectWithReusableDataModel& roHolder);
+/// The holder's LAN fax feature when the product has LAN fax (made and
+/// initialised for the printer when missing); null otherwise.
+LanFaxVerticalFeature* EnsureLanFaxFeature(WorkflowObjectWithReusableDataModel& roHolder,
+                                           HANDLE hPrinter);
 /// The event for the bound workflow library; its answer (S_OK unbound).
 HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
                               int iEvent, void* pvIn);

@@ -1,8 +1,10 @@
 // What the document-event handlers share (documentevents_internal.h).
 #include "complugins/devcaps/msdevicecapabilities.h"
+#include "complugins/lanfax/lanfaxverticalfeature.h"
 #include "complugins/velkorui/documentevents_internal.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "environment/printer.h"
+#include "environment/productdata.h"
 #include "platform/core/text.h"
 #include "platform/printsystem/printsystem.h"
 
@@ -33,6 +35,25 @@ WatermarkVerticalFeature& EnsureWatermarkFeature(WorkflowObjectWithReusableDataM
     po = poNew.get();
     roHolder.SetDataSource(DataSourceProviderWithDataSources::DS_WATERMARK, std::move(poNew));
     return *po;
+}
+
+LanFaxVerticalFeature* EnsureLanFaxFeature(WorkflowObjectWithReusableDataModel& roHolder,
+                                           HANDLE hPrinter)
+{
+    auto* po = dynamic_cast<LanFaxVerticalFeature*>(
+        roHolder.GetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX));
+    if (po != nullptr)
+        return po;
+    ProductData* poProduct = roHolder.IsBound() ? roHolder.GetProductDataObj() : nullptr;
+    CVString sLanFax;
+    if (poProduct == nullptr || !poProduct->GetInfo(ProductData::InfoLanFax, sLanFax) ||
+        sLanFax.IsEmpty())
+        return nullptr;
+    auto poNew = std::make_unique<LanFaxVerticalFeature>();
+    po = poNew.get();
+    roHolder.SetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX, std::move(poNew));
+    po->InitializeForPrinter(hPrinter, poProduct, true, false);
+    return po;
 }
 
 HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,

@@ -180,6 +180,8 @@ int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE h
     // A job printed to a file keeps its output name for the renderer.
     if (poInfo != nullptr && IsPrintToFile(hPrinter, poInfo->lpszOutput))
         oJobData.SetJobDataString(DocumentJobItem::kOutputFile, CVString(poInfo->lpszOutput));
+    if (EnsureLanFaxFeature(roHolder, hPrinter) != nullptr)
+        oJobData.SetJobDataDword(DocumentJobItem::kLanFaxState, DocumentJobItem::kJobRunning);
     oJobData.SetJobDataDword(DocumentJobItem::kWatermarkState, DocumentJobItem::kJobRunning);
     DllManagerThread::Instance().SetPrinting();
     return platform::DOCUMENTEVENT_SUCCESS;

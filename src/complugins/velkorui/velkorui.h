@@ -220,6 +220,13 @@ public:
     bool AllocateNewDevmodeConvertAndMergeForDocEvent(WorkflowObjectWithReusableDataModel& roHolder,
                                                       HANDLE hPrinter, bool fInformationContext,
                                                       DEVMODEW* poApplication);
+    /// Adds the sheets an eco job saved to the user's count; true when a
+    /// count was stored.
+    bool CountSheetsSaved(HANDLE hPrinter, VirtualizedPDevJobDataMgr& roJobData,
+                          VDevmode& roDevmode);
+    /// The sheets saved by printing `cPages` pages `iPagesPerSide` to a side,
+    /// on both sides or one, instead of a page to a sheet.
+    static int SheetsSaved(int cPages, int iPagesPerSide, bool fTwoSided);
     /// XPS path: the job identifier and name of the property collection
     /// (a `platform::PrintPropertiesCollection`).
     void RecordXpsJobProperties(VirtualizedPDevJobDataMgr& roJobData, void* pvProperties);
