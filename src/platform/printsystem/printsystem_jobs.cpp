@@ -104,7 +104,8 @@ DWORD GetJob(HANDLE hPrinter, DWORD dwJobId, DWORD dwLevel, BYTE* pJob, DWORD cb
     std::size_t cbRecord = dwLevel == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
     Layout oLayout(cbRecord);
     if (fFound && (dwLevel == 1 || dwLevel == 2))
-        LayoutJob(oLayout, 0, dwLevel, oJob, dwPosition);
+        LayoutJob(oLayout, 0, dwLevel, oJob, dwPosition,
+                  MayReadClientJobData(oJob, oEntry.dwAccess));
     if (DWORD dw = Injected(PrintSystemCallEnum::GetJob, oEntry.sName, dwLevel))
     {
         if (dw == ERROR_INSUFFICIENT_BUFFER)
@@ -235,7 +236,10 @@ DWORD EnumJobs(HANDLE hPrinter, DWORD dwFirstJob, DWORD dwNoJobs, DWORD dwLevel,
     return Fail(CopyList(
         vo, dwLevel == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W),
         [&](Layout& oLayout, std::size_t i, const auto& oItem)
-        { LayoutJob(oLayout, i, dwLevel, oItem.second, oItem.first); },
+        {
+            LayoutJob(oLayout, i, dwLevel, oItem.second, oItem.first,
+                      MayReadClientJobData(oItem.second, oEntry.dwAccess));
+        },
         pJob, cbBuf, pcbNeeded, pcReturned));
 }
 
