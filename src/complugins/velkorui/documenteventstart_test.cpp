@@ -5,12 +5,15 @@
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
 #include "environment/devicesettingsmanager.h"
+#include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/user.h"
 #include "platform/gdi/gdi.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/paths/windowspath.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/process/process.h"
 #include "platform/testing/printsystemseed.h"
 #include "qdcoredrv/renderer.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
@@ -19,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -229,4 +234,40 @@ TEST_F(DocumentStartTest, StartDocHidesTheNameTagsTheJobAndKeepsAFileOutput)
     VirtualizedPDevJobDataMgr(hdcPort, hPrinter)
         .GetJobDataString(DocumentJobItem::kOutputFile, sPort);
     EXPECT_TRUE(sPort.IsEmpty());
+}
+
+TEST_F(DocumentStartTest, TheJobTrackerGetsItsArgumentsAsTheyStand)
+{
+    HANDLE hPrinter = Open(u"Pcl");
+    const CVString sTracker =
+        PrintDriver().GetDriverFiles(hPrinter, PrintDriver::FILE_TRACKER, CVString());
+    ASSERT_FALSE(sTracker.IsEmpty());
+    // A quote and blanks in the document name, an empty argument, and the
+    // window handle with its one closing quote.
+    const std::vector<std::u16string> vsArguments = {std::u16string(sTracker.GetView()),
+                                                     u"Pcl",
+                                                     u"report \"Q3\" final.xlsx",
+                                                     u"",
+                                                     u"10.1.2.3",
+                                                     u"1234\""};
+    const std::u16string sFolder = platform::GetTempPath();
+    platform::PROCESS_INFORMATION oInformation{};
+    ASSERT_TRUE(platform::SpawnProcess(std::u16string(sTracker.GetView()), vsArguments,
+                                       sFolder.c_str(), oInformation));
+    EXPECT_EQ(platform::WaitForProcess(oInformation.hProcess, 10000), 0u);
+    DWORD dwExit = 1;
+    EXPECT_TRUE(platform::GetExitCodeProcess(oInformation.hProcess, dwExit));
+    EXPECT_EQ(dwExit, 0u);
+    platform::CloseProcessHandle(oInformation.hThread);
+    platform::CloseProcessHandle(oInformation.hProcess);
+    std::filesystem::path oFolder;
+    ASSERT_EQ(platform::MapWindowsPath(sFolder, oFolder), 0);
+    std::ifstream oIn(oFolder / "qdtracker-arguments.txt");
+    std::vector<std::string> vsLines;
+    for (std::string s; std::getline(oIn, s);)
+        vsLines.push_back(s);
+    EXPECT_EQ(vsLines, std::vector<std::string>(
+                           {"Pcl", "report \"Q3\" final.xlsx", "", "10.1.2.3", "1234\""}));
+    EXPECT_FALSE(
+        platform::SpawnProcess(u"C:\\no\\such\\tracker.exe", vsArguments, nullptr, oInformation));
 }
