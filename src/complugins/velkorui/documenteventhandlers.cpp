@@ -10,8 +10,16 @@
 #include "environment/printdriver.h"
 #include "environment/printjob.h"
 #include "environment/user.h"
+#include "filterpipeline/filterutilities/printschemadom.h"
+#include "filterpipeline/filterutilities/printticketxmldocument.h"
+#include "platform/gdi/gdi.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
+#include "utilities/debuggingandexceptions/velkorcomexception.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -130,8 +138,155 @@ int VelkorUI::OnEndDocPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE
     return platform::DOCUMENTEVENT_SUCCESS;
 }
 
-void VelkorUI::RecordXpsJobProperties(VirtualizedPDevJobDataMgr&, void*) {}
+namespace
+{
 
-void VelkorUI::RunXpsStartOfDocument(HANDLE, HANDLE) {}
+/// Print tickets of at most this many bytes are not converted.
+constexpr DWORD kSmallestTicket = 2000;
+/// Item 36 before any ticket was converted: every scope is broader.
+constexpr DWORD kNoTicketScope = 15;
+/// DOCINFO as the start of a document on the XPS path gives it (its
+/// platform size).
+constexpr ULONG kDocInfoSize = 40;
 
-void VelkorUI::ApplyXpsPrintTicket(VirtualizedPDevJobDataMgr&, int, void*) {}
+bool NameIs(const WCHAR* psz, const char16_t* pszName)
+{
+    return psz != nullptr && CVString(psz).CompareNoCase(pszName) == 0;
+}
+
+}  // namespace
+
+void VelkorUI::RecordXpsJobProperties(VirtualizedPDevJobDataMgr& roJobData, void* pvProperties)
+{
+    const auto* poCollection =
+        static_cast<const platform::PrintPropertiesCollection*>(pvProperties);
+    if (poCollection == nullptr || poCollection->propertiesCollection == nullptr)
+        return;
+    DWORD dwIdentifier = 0;
+    for (ULONG i = 0; i < poCollection->ulNumberOfProperties; ++i)
+    {
+        const platform::PrintNamedProperty& ro = poCollection->propertiesCollection[i];
+        if (NameIs(ro.propertyName, u"JobIdentifier"))
+            dwIdentifier = static_cast<DWORD>(ro.propertyValue.value.propertyInt32);
+    }
+    DWORD dwKnown = 0;
+    roJobData.GetJobDataDword(DocumentJobItem::kXpsJobId, dwKnown);
+    if (dwIdentifier != dwKnown)
+    {
+        // A new job: the items of the one before go.
+        roJobData.RemoveJobEntry();
+        roJobData.SetJobDataDword(DocumentJobItem::kXpsStartPending, 1);
+        roJobData.SetJobDataDword(DocumentJobItem::kXpsTicketScope, kNoTicketScope);
+        roJobData.SetJobDataDword(DocumentJobItem::kXpsJobId, dwIdentifier);
+    }
+    for (ULONG i = 0; i < poCollection->ulNumberOfProperties; ++i)
+    {
+        const platform::PrintNamedProperty& ro = poCollection->propertiesCollection[i];
+        if (NameIs(ro.propertyName, u"JobName") &&
+            ro.propertyValue.ePropertyType == platform::kPropertyTypeString &&
+            ro.propertyValue.value.propertyString != nullptr)
+            roJobData.SetJobDataString(DocumentJobItem::kDeviceJobName,
+                                       CVString(ro.propertyValue.value.propertyString));
+    }
+}
+
+void VelkorUI::RunXpsStartOfDocument(HANDLE hdc, HANDLE hPrinter)
+{
+    VirtualizedPDevJobDataMgr oJobData(hdc, hPrinter);
+    ByteBuffer oDevmode;
+    oJobData.GetJobDataBlock(DocumentJobItem::kJobDevmode, oDevmode);
+    if (oDevmode.empty())
+    {
+        try
+        {
+            VDevmode oDefault;
+            if (oDefault.LoadUserDefaultDevmode(hPrinter, true))
+            {
+                const DEVMODEW* po = oDefault.GetPublicDevmode();
+                oDevmode.setWithLpbyte(reinterpret_cast<const BYTE*>(po),
+                                       static_cast<DWORD>(po->dmSize) + po->dmDriverExtra);
+                oJobData.SendJobDataBlock(oDevmode);
+            }
+        }
+        catch (const VelkorException&)
+        {
+            return;
+        }
+    }
+    if (oDevmode.empty())
+        return;
+    WorkflowObjectWithReusableDataModelLock oLock(m_oPerCallWorkflow);
+    CVString sName;
+    oJobData.GetJobDataString(DocumentJobItem::kDeviceJobName, sName);
+    DWORD dwJobId = 0;
+    oJobData.GetJobDataDword(DocumentJobItem::kXpsJobId, dwJobId);
+    const std::u16string sDocument(sName.GetView());
+    platform::DOCINFOW oInfo{static_cast<int>(kDocInfoSize), sDocument.c_str(), nullptr, nullptr,
+                             0};
+    platform::DOCINFOW* poInfo = &oInfo;
+    OnStartDoc(m_oPerCallWorkflow, hPrinter, hdc, kDocInfoSize, &poInfo, 0, nullptr);
+    m_oPerCallWorkflow.ReleaseDataModel();
+    OnStartDocPost(m_oPerCallWorkflow, hPrinter, hdc, sizeof dwJobId, &dwJobId, 0, nullptr);
+    m_oPerCallWorkflow.ReleaseDataModel();
+}
+
+void VelkorUI::ApplyXpsPrintTicket(VirtualizedPDevJobDataMgr& roJobData, int iEvent,
+                                   void* pvProperties)
+{
+    DWORD dwPending = 0;
+    if (!roJobData.GetJobDataDword(DocumentJobItem::kXpsStartPending, dwPending) || dwPending != 1)
+        return;
+    DWORD dwScope = kNoTicketScope;
+    if (!roJobData.GetJobDataDword(DocumentJobItem::kXpsTicketScope, dwScope))
+        dwScope = kNoTicketScope;
+    if (static_cast<DWORD>(iEvent) >= dwScope)
+        return;
+    ByteBuffer oDevmode;
+    if (GetDevmodeFromXpsPrintTicket(pvProperties, oDevmode) != S_OK)
+        return;
+    roJobData.SendJobDataBlock(oDevmode);
+    roJobData.SetJobDataDword(DocumentJobItem::kXpsTicketScope, static_cast<DWORD>(iEvent));
+}
+
+HRESULT VelkorUI::GetDevmodeFromXpsPrintTicket(const void* pvProperties, ByteBuffer& roDevmode)
+{
+    roDevmode.clear();
+    const auto* poCollection =
+        static_cast<const platform::PrintPropertiesCollection*>(pvProperties);
+    if (poCollection == nullptr || poCollection->propertiesCollection == nullptr)
+        return S_FALSE;
+    HRESULT hr = S_FALSE;
+    for (ULONG i = 0; i < poCollection->ulNumberOfProperties; ++i)
+    {
+        const platform::PrintNamedProperty& ro = poCollection->propertiesCollection[i];
+        const DWORD cb = ro.propertyValue.value.propertyBlob.cbBuf;
+        const auto* pb = static_cast<const BYTE*>(ro.propertyValue.value.propertyBlob.pBuf);
+        if (!NameIs(ro.propertyName, u"PrintTicket") || pb == nullptr || cb <= kSmallestTicket)
+            continue;
+        // The ticket's bytes from its first "<" go to the XML layer as they
+        // are, which reads their encoding from the declaration or the bytes.
+        DWORD iStart = 0;
+        while (iStart < cb && pb[iStart] != '<')
+            ++iStart;
+        roDevmode.clear();
+        std::shared_ptr<PrintSchemaDom> poDom = PrintSchemaDom::Load(pb + iStart, cb - iStart);
+        if (!poDom)
+        {
+            hr = S_FALSE;
+            continue;
+        }
+        try
+        {
+            PrintTicketXmlDocument oTicket(poDom);
+            hr = oTicket.GetDevmodeFromPrintTicket(roDevmode);
+        }
+        catch (const VelkorComException& oError)
+        {
+            roDevmode.clear();
+            hr = oError.GetHresult();
+        }
+    }
+    if (hr != S_OK)
+        roDevmode.clear();
+    return hr;
+}

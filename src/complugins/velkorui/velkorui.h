@@ -268,6 +268,10 @@ public:
     /// The smart-card identity of the user and the card's domain.
     static bool GetSmartCardIdentity(CVString& rsIdentity, CVString& rsFqdn);
 
+    /// The DEVMODE of the collection's print tickets longer than 2000 bytes
+    /// (the last one's result): S_OK with the DEVMODE; S_FALSE without one.
+    static HRESULT GetDevmodeFromXpsPrintTicket(const void* pvProperties, ByteBuffer& roDevmode);
+
     /// Set while the current job was refused by a print-time hook.
     bool IsJobRefused() const { return m_fJobRefused; }
     /// The pause between two reads of an installation in its first phase

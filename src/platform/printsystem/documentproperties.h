@@ -9,6 +9,8 @@
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 
+#include <cstdint>
+
 namespace platform
 {
 
@@ -143,6 +145,54 @@ struct DOCEVENT_CREATEDCPRE
     const WCHAR* pszDevice;
     DEVMODEW* pdm;
     BOOL bIC;
+};
+
+/// The typed values of the XPS path's property collections.
+enum EPrintPropertyType : int
+{
+    kPropertyTypeString = 1,
+    kPropertyTypeInt32 = 2,
+    kPropertyTypeInt64 = 3,
+    kPropertyTypeByte = 4,
+    kPropertyTypeTime = 5,
+    kPropertyTypeDevMode = 6,
+    kPropertyTypeSD = 7,
+    kPropertyTypeNotificationReply = 8,
+    kPropertyTypeNotificationOptions = 9,
+    kPropertyTypeBuffer = 10,
+};
+
+struct PrintPropertyValue
+{
+    EPrintPropertyType ePropertyType;
+    union
+    {
+        BYTE propertyByte;
+        WCHAR* propertyString;
+        LONG propertyInt32;
+        std::int64_t propertyInt64;
+        struct
+        {
+            DWORD cbBuf;
+            void* pBuf;
+        } propertyBlob;
+    } value;
+};
+
+/// One named property: 32 bytes, the name pointer and the typed value.
+struct PrintNamedProperty
+{
+    WCHAR* propertyName;
+    PrintPropertyValue propertyValue;
+};
+static_assert(sizeof(PrintNamedProperty) == 32, "the platform's layout of a named property");
+
+/// The input of the XPS path's events that carry job properties and print
+/// tickets.
+struct PrintPropertiesCollection
+{
+    ULONG ulNumberOfProperties;
+    PrintNamedProperty* propertiesCollection;
 };
 
 /// The configuration module's answer to a document event, exported as
