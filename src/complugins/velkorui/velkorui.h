@@ -260,6 +260,11 @@ public:
     void BuildJobDescription(ClientJobDataVerticalFeature& roClientData,
                              WorkflowObjectWithReusableDataModel& roHolder, VDevmode& roDevmode,
                              const CVString& sPrinterName);
+    /// The user's fax data file of the printer, packed as a cabinet state and
+    /// sent as parameter 44 in Base64; false (nothing sent) on a failure.
+    bool AddFaxDataFile(ClientJobDataVerticalFeature& roClientData,
+                        WorkflowObjectWithReusableDataModel& roHolder,
+                        const CVString& sPrinterName);
     /// The job identification text and its metrics (parameters 42, 43);
     /// true when sent or nothing was to be sent.
     bool SendJobIdentificationMetrics(HANDLE hPrinter, HANDLE hdc,
