@@ -17,6 +17,7 @@
 #include "platform/printsystem/printsystem.h"
 #include "renderingutilities/watermark/watermarkstore.h"
 #include "utilities/compression/cabcompressedbuffer.h"
+#include "utilities/debuggingandexceptions/logger.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/simplefile.h"
 
@@ -298,5 +299,11 @@ bool VelkorUI::SendJobIdentificationMetrics(HANDLE hPrinter, HANDLE hdc,
 
 bool VelkorUI::GetSmartCardIdentity(CVString& rsIdentity, CVString& rsFqdn)
 {
-    return CACVerticalFeature::GetSmartCardIdentity(rsIdentity, rsFqdn);
+    const bool fFound = CACVerticalFeature::GetSmartCardIdentity(rsIdentity, rsFqdn);
+    // The card's domain is traced (when the smart-card trace is on), never
+    // written to the console.
+    if (fFound && Logger::IsLoggingEnabledW(CVString(u"SmartCard")))
+        Logger(CVString(u"SmartCard.log"), CVString(u"SmartCard"), false)
+            .LogMessage(CVString(u"FQDN= ") + rsFqdn);
+    return fFound;
 }

@@ -2,9 +2,12 @@
 // and its metrics measured against FreeType, and the jobs that get no
 // description.
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/lanfax/lanfaxverticalfeature.h"
 #include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/verticalfeatures/clientjobdataverticalfeature.h"
+#include "platform/files/fileoperations.h"
 #include "platform/gdi/gdi.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
@@ -17,6 +20,7 @@
 #include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
+#include "utilities/utilitiesdll/simplefile.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -25,7 +29,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -177,4 +184,50 @@ TEST_F(JobDescriptionTest, WithoutJobIdentificationNothingIsSent)
     EXPECT_FALSE(oReader.GetStringFromParameterList(43, s));
     EXPECT_FALSE(oReader.GetStringFromParameterList(39, s)) << "no fax job";
     EXPECT_FALSE(oReader.GetStringFromParameterList(44, s));
+}
+
+TEST_F(JobDescriptionTest, TheFaxDataFileTravelsAsACabinetThatCabextractReads)
+{
+    ByteBuffer oDevmode = JobDevmode(10184, 5021);
+    const DWORD dwJob = StartJob(oDevmode, u"fax");
+    ASSERT_GT(dwJob, 0u);
+    // The user's fax data file of the printer.
+    LanFaxVerticalFeature oFax;
+    oFax.BuildFaxDataFilePath(CVString(u"Described"));
+    std::string sData = "[Recipients]\r\nCount=2\r\n";
+    for (int i = 0; i < 400; ++i)
+        sData += "Name" + std::to_string(i) + "=Recipient " + std::to_string(i) + "\r\n";
+    const std::u16string sPath(oFax.GetFaxDataFilePath().GetView());
+    ASSERT_FALSE(sPath.empty());
+    platform::CreateDirectoryTree(sPath.substr(0, sPath.find_last_of(u'\\')));
+    SimpleFile oFile(oFax.GetFaxDataFilePath(), kCharacterEncodingAsStored);
+    oFile.WriteTheFile(ByteBuffer(sData.begin(), sData.end()), kFileAttributeActionNone);
+    {
+        ClientJobDataVerticalFeature oClientData(m_hPrinter, m_hdc, dwJob);
+        ASSERT_TRUE(m_poPlugin->AddFaxDataFile(oClientData, m_poPlugin->GetPerCallWorkflowObject(),
+                                               CVString(u"Described")));
+        oClientData.CommitAdditions();
+    }
+    ClientJobDataReaderWriter oReader(m_hPrinter, dwJob);
+    ByteBuffer oState;
+    ASSERT_TRUE(oReader.GetByteBufferFromParameterList(44, oState));
+    ASSERT_GT(oState.size(), 13u);
+    // The cabinet without the buffer's 13-byte footer, read by cabextract.
+    const std::filesystem::path oCabinet =
+        std::filesystem::temp_directory_path() / ("qdui-faxdata-" + std::to_string(dwJob) + ".cab");
+    {
+        std::ofstream oOut(oCabinet, std::ios::binary);
+        oOut.write(reinterpret_cast<const char*>(oState.data()),
+                   static_cast<std::streamsize>(oState.size() - 13));
+    }
+    const std::string sCommand = "cabextract -q -p " + oCabinet.string();
+    std::FILE* pPipe = popen(sCommand.c_str(), "r");
+    ASSERT_NE(pPipe, nullptr);
+    std::string sExtracted;
+    char ach[4096];
+    for (std::size_t cb; (cb = std::fread(ach, 1, sizeof ach, pPipe)) > 0;)
+        sExtracted.append(ach, cb);
+    EXPECT_EQ(pclose(pPipe), 0) << "cabextract is needed";
+    std::filesystem::remove(oCabinet);
+    EXPECT_EQ(sExtracted, sData);
 }
