@@ -65,6 +65,7 @@ struct Context
     /// The printer's handle while the context lives, when its driver takes
     /// document events; null otherwise.
     HANDLE hEventPrinter = nullptr;
+    PFN_QdDrvDocumentEvent fnEvent = nullptr;  ///< the driver's answer, found once
     /// The events the driver asked for; every event when it answered no list.
     std::set<int> setEvents;
     bool fAllEvents = true;
@@ -339,7 +340,7 @@ int SendEvent(Context& ro, HDC hdc, int iEvent, ULONG cbIn, void* pvIn, ULONG cb
         return DOCUMENTEVENT_SUCCESS;
     if (iEvent != DOCUMENTEVENT_CREATEDCPRE && !ro.fAllEvents && ro.setEvents.count(iEvent) == 0)
         return DOCUMENTEVENT_SUCCESS;
-    return SendDocumentEvent(ro.hEventPrinter, hdc, iEvent, cbIn, pvIn, cbOut, pvOut);
+    return ro.fnEvent(ro.hEventPrinter, hdc, iEvent, cbIn, pvIn, cbOut, pvOut);
 }
 
 /// Asks the driver once which events it wants. A driver that answers no list
@@ -351,8 +352,8 @@ void QueryFilter(Context& ro)
     auto* poFilter = reinterpret_cast<DOCEVENT_FILTER*>(vb.data());
     poFilter->cbSize = static_cast<UINT>(vb.size());
     poFilter->cElementsAllocated = kSlots;
-    const int iAnswer = SendDocumentEvent(ro.hEventPrinter, nullptr, DOCUMENTEVENT_QUERYFILTER, 0,
-                                          nullptr, static_cast<ULONG>(vb.size()), poFilter);
+    const int iAnswer = ro.fnEvent(ro.hEventPrinter, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr,
+                                   static_cast<ULONG>(vb.size()), poFilter);
     if (iAnswer != DOCUMENTEVENT_SUCCESS || poFilter->cElementsReturned == 0 ||
         poFilter->cElementsReturned > kSlots)
         return;
@@ -370,7 +371,7 @@ HDC MakePrinterContext(const WCHAR* pszDriver, const WCHAR* pszDevice, const DEV
     // handle of its own for them while it lives.
     Context oEvents;
     if (OpenPrinter(pszDevice, &oEvents.hEventPrinter, nullptr) == ERROR_SUCCESS &&
-        !TakesDocumentEvents(oEvents.hEventPrinter))
+        (oEvents.fnEvent = GetDocumentEventAnswer(oEvents.hEventPrinter)) == nullptr)
     {
         ClosePrinter(oEvents.hEventPrinter);
         oEvents.hEventPrinter = nullptr;
@@ -395,6 +396,7 @@ HDC MakePrinterContext(const WCHAR* pszDriver, const WCHAR* pszDevice, const DEV
     HDC hdc = NewContext(FactsOf(pUsed), pszDevice, poResponder);
     Context& ro = *static_cast<Context*>(hdc);
     ro.hEventPrinter = oEvents.hEventPrinter;
+    ro.fnEvent = oEvents.fnEvent;
     ro.setEvents = std::move(oEvents.setEvents);
     ro.fAllEvents = oEvents.fAllEvents;
     ro.fInformation = fInformation;

@@ -185,10 +185,12 @@ BOOL RaisePrinterEvent(const WCHAR* pszPrinterName, int iEvent, DWORD dwFlags)
     return fnAnswer(pszPrinterName, iEvent, dwFlags, 0);
 }
 
-bool TakesDocumentEvents(HANDLE hPrinter)
+PFN_QdDrvDocumentEvent GetDocumentEventAnswer(HANDLE hPrinter)
 {
     HMODULE hModule = hPrinter != nullptr ? LoadConfigurationModule(hPrinter) : nullptr;
-    return hModule != nullptr && GetProcAddress(hModule, kQdDrvDocumentEvent) != nullptr;
+    return hModule != nullptr ? reinterpret_cast<PFN_QdDrvDocumentEvent>(
+                                    GetProcAddress(hModule, kQdDrvDocumentEvent))
+                              : nullptr;
 }
 
 int SendDocumentEvent(HANDLE hPrinter, void* hdc, int iEscape, ULONG cbIn, void* pvIn, ULONG cbOut,

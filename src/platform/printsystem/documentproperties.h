@@ -201,9 +201,10 @@ using PFN_QdDrvDocumentEvent = int (*)(HANDLE hPrinter, void* hdc, int iEscape, 
                                        void* pvIn, ULONG cbOut, void* pvOut);
 inline constexpr const char* kQdDrvDocumentEvent = "QdDrvDocumentEvent";
 
-/// Whether the printer's driver takes document events: its configuration
-/// module loads and exports the answer.
-QDPLATFORM_API bool TakesDocumentEvents(HANDLE hPrinter);
+/// The document-event answer of the printer's driver: its configuration
+/// module's export (the module stays loaded for the process); null when the
+/// module is missing or has none, so that the driver takes no events.
+QDPLATFORM_API PFN_QdDrvDocumentEvent GetDocumentEventAnswer(HANDLE hPrinter);
 /// Sends one document event to the configuration module of the printer's
 /// driver. DOCUMENTEVENT_UNSUPPORTED when the module is missing or has no
 /// answer.
