@@ -120,8 +120,15 @@ HRESULT VelkorUI::DocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEscape, ULONG 
             riResult = platform::DOCUMENTEVENT_FAILURE;
             return E_FAIL;
         }
-        const std::uint64_t ullType =
-            PrintDriver().GetDriverCapability(hPrinter, PrintDriver::s_ullDriverTypeMask);
+        // The driver's type cannot change while its printer's handle is
+        // open: it is read once for the handle.
+        if (hPrinter != m_hTypePrinter)
+        {
+            m_ullDriverType =
+                PrintDriver().GetDriverCapability(hPrinter, PrintDriver::s_ullDriverTypeMask);
+            m_hTypePrinter = hPrinter;
+        }
+        const std::uint64_t ullType = m_ullDriverType;
         if ((ullType & kXpsPipelineTypes) == 0)
             return HandleGdiDocumentEvent(hPrinter, hdc, iEvent, cbIn, pvIn, cbOut, pvOut,
                                           riResult);

@@ -324,6 +324,10 @@ private:
     /// out yet (`LocalAlloc`); null outside an event.
     DEVMODEW* m_pendingDevmode = nullptr;
     bool m_fJobRefused = false;  ///< a print-time hook refused the current job
+    /// The driver type (capability mask 15) of the printer handle the
+    /// document events last saw.
+    HANDLE m_hTypePrinter = nullptr;
+    std::uint64_t m_ullDriverType = 0;
     DWORD m_dwPublicationState = 0;
     WorkflowObjectWithReusableDataModel m_oPerCallWorkflow;
     WorkflowObjectWithReusableDataModel m_oReusableWorkflow;
