@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <numbers>
 
 namespace
@@ -139,6 +141,31 @@ HRESULT NewPart(IXpsDocumentConsumer* poWriter, const std::string& sUri, const G
     }
     *ppoPart = poPart;
     return S_OK;
+}
+
+/// The bytes of a font file, read once for the process: a filter is made for
+/// each job, and the jobs of a printer use the same few faces.
+std::shared_ptr<const std::string> FontBytes(const std::string& sFile)
+{
+    static std::mutex s_oLock;
+    static std::map<std::string, std::shared_ptr<const std::string>> s_mFonts;
+    std::lock_guard<std::mutex> oGuard(s_oLock);
+    const auto it = s_mFonts.find(sFile);
+    if (it != s_mFonts.end())
+        return it->second;
+    std::ifstream oFile(sFile, std::ios::binary | std::ios::ate);
+    if (!oFile.is_open())
+        return nullptr;
+    const std::streamoff cbFile = oFile.tellg();
+    // A face file beyond 64 MiB is no font this filter embeds.
+    if (cbFile <= 0 || cbFile > (std::streamoff{64} << 20))
+        return nullptr;
+    auto poBytes = std::make_shared<std::string>(static_cast<std::size_t>(cbFile), '\0');
+    oFile.seekg(0);
+    if (!oFile.read(poBytes->data(), cbFile))
+        return nullptr;
+    s_mFonts[sFile] = poBytes;
+    return poBytes;
 }
 
 }  // namespace
@@ -289,13 +316,10 @@ HRESULT VelkorXpsFilter::FontPart(const CVString& sFace, IPartBase** ppoPart, st
     if (m_poFontPart == nullptr || !(m_sFontFace == sFace))
     {
         const std::string sFile = platform::FindFontFile(sFace.GetView());
-        std::ifstream oFile(sFile, std::ios::binary);
-        const std::string sBytes((std::istreambuf_iterator<char>(oFile)),
-                                 std::istreambuf_iterator<char>());
-        if (!oFile.good() && !oFile.eof())
+        const std::shared_ptr<const std::string> poBytes = FontBytes(sFile);
+        if (poBytes == nullptr || poBytes->empty())
             return E_FAIL;
-        if (sBytes.empty())
-            return E_FAIL;
+        const std::string& sBytes = *poBytes;
         const std::size_t iDot = sFile.rfind('.');
         const std::string sExtension = iDot == std::string::npos ? ".ttf" : sFile.substr(iDot);
         const std::string sUri =

@@ -136,52 +136,28 @@ MemoryDocumentProvider* Forward(MemoryDocumentConsumer* poConsumer)
     return poProvider;
 }
 
-/// Runs one filter of the module over the provider's parts into the consumer.
-HRESULT RunFilter(const XpsFilterEntry& oEntry, const XpsJob& oJob,
+/// Runs one filter over the provider's parts into the consumer.
+HRESULT RunFilter(IPrintPipelineFilter* poFilter, const XpsJob& oJob,
                   MemoryDocumentProvider* poProvider, MemoryDocumentConsumer* poConsumer)
 {
-    const HMODULE hModule = LoadLibrary(oEntry.sModule);
-    if (hModule == nullptr)
-        return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
-    HRESULT hr = S_OK;
+    Held<MemoryPropertyBag> oBag(new MemoryPropertyBag());
+    oBag.p->SetString(u"PrinterName", oJob.sPrinterName);
+    oBag.p->SetUInt32(u"PrintJobId", oJob.uJobId);
+    oBag.p->SetHandle(u"UserSecurityToken", oJob.hUserToken);
+    Held<MemoryReadStreamFactory> oTicket(new MemoryReadStreamFactory(oJob.sUserTicket));
+    oBag.p->SetUnknown(u"PerUserPrintTicket", oTicket.p);
+    Held<MemoryManagerControl> oControl(new MemoryManagerControl());
+    Held<MemoryCommunicator> oCommunicator(new MemoryCommunicator(
+        poProvider, IID_IXpsDocumentProvider, poConsumer, IID_IXpsDocumentConsumer));
+    HRESULT hr = poFilter->InitializeFilter(oCommunicator.p, oBag.p, oControl.p);
+    if (SUCCEEDED(hr))
     {
-        const auto pfnGetClassObject =
-            reinterpret_cast<PFN_DllGetClassObject>(GetProcAddress(hModule, "DllGetClassObject"));
-        IClassFactory* poFactory = nullptr;
-        hr = pfnGetClassObject == nullptr ? HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND)
-                                          : pfnGetClassObject(oEntry.oClass, IID_IClassFactory,
-                                                              reinterpret_cast<void**>(&poFactory));
-        IPrintPipelineFilter* poFilter = nullptr;
-        if (SUCCEEDED(hr))
-        {
-            hr = poFactory->CreateInstance(nullptr, IID_IPrintPipelineFilter,
-                                           reinterpret_cast<void**>(&poFilter));
-            poFactory->Release();
-        }
-        if (SUCCEEDED(hr))
-        {
-            Held<IPrintPipelineFilter> oFilter(poFilter);
-            Held<MemoryPropertyBag> oBag(new MemoryPropertyBag());
-            oBag.p->SetString(u"PrinterName", oJob.sPrinterName);
-            oBag.p->SetUInt32(u"PrintJobId", oJob.uJobId);
-            oBag.p->SetHandle(u"UserSecurityToken", oJob.hUserToken);
-            Held<MemoryReadStreamFactory> oTicket(new MemoryReadStreamFactory(oJob.sUserTicket));
-            oBag.p->SetUnknown(u"PerUserPrintTicket", oTicket.p);
-            Held<MemoryManagerControl> oControl(new MemoryManagerControl());
-            Held<MemoryCommunicator> oCommunicator(new MemoryCommunicator(
-                poProvider, IID_IXpsDocumentProvider, poConsumer, IID_IXpsDocumentConsumer));
-            hr = poFilter->InitializeFilter(oCommunicator.p, oBag.p, oControl.p);
-            if (SUCCEEDED(hr))
-            {
-                // The filter runs on a thread of its own, as the pipeline runs it.
-                std::thread oThread([&hr, poFilter] { hr = poFilter->StartOperation(); });
-                oThread.join();
-            }
-            if (SUCCEEDED(hr) && !oControl.p->GetShutdownRequests().empty())
-                hr = oControl.p->GetShutdownRequests().front();
-        }
+        // The filter runs on a thread of its own, as the pipeline runs it.
+        std::thread oThread([&hr, poFilter] { hr = poFilter->StartOperation(); });
+        oThread.join();
     }
-    FreeLibrary(hModule);
+    if (SUCCEEDED(hr) && !oControl.p->GetShutdownRequests().empty())
+        hr = oControl.p->GetShutdownRequests().front();
     return hr;
 }
 
@@ -365,12 +341,12 @@ bool ReadXpsFilterConfiguration(const std::filesystem::path& oFile,
     return true;
 }
 
-XpsJobResult RunXpsFilterPipeline(const std::vector<XpsFilterEntry>& vFilters, const XpsJob& oJob)
+XpsJobResult RunXpsFilters(const std::vector<XpsFilterMaker>& vMakers, const XpsJob& oJob)
 {
     XpsJobResult oResult;
     MemoryDocumentProvider* poProvider = MakeDocument(oJob);
     MemoryDocumentConsumer* poConsumer = nullptr;
-    for (const XpsFilterEntry& oEntry : vFilters)
+    for (const XpsFilterMaker& fnMake : vMakers)
     {
         if (poConsumer != nullptr)
         {
@@ -379,7 +355,14 @@ XpsJobResult RunXpsFilterPipeline(const std::vector<XpsFilterEntry>& vFilters, c
             poConsumer->Release();
         }
         poConsumer = new MemoryDocumentConsumer();
-        oResult.hr = RunFilter(oEntry, oJob, poProvider, poConsumer);
+        IPrintPipelineFilter* poFilter = fnMake();
+        if (poFilter == nullptr)
+        {
+            oResult.hr = E_FAIL;
+            break;
+        }
+        oResult.hr = RunFilter(poFilter, oJob, poProvider, poConsumer);
+        poFilter->Release();
         if (FAILED(oResult.hr))
             break;
     }
@@ -388,6 +371,64 @@ XpsJobResult RunXpsFilterPipeline(const std::vector<XpsFilterEntry>& vFilters, c
     if (poConsumer != nullptr)
         poConsumer->Release();
     poProvider->Release();
+    return oResult;
+}
+
+XpsJobResult RunXpsFilterPipeline(const std::vector<XpsFilterEntry>& vFilters, const XpsJob& oJob)
+{
+    // Each filter's module is loaded for the run and let go after it; the
+    // first failure to load or make a filter is the job's.
+    std::vector<HMODULE> vhModules;
+    std::vector<XpsFilterMaker> vMakers;
+    HRESULT hrMake = S_OK;
+    for (const XpsFilterEntry& oEntry : vFilters)
+    {
+        const HMODULE hModule = LoadLibrary(oEntry.sModule);
+        if (hModule == nullptr)
+        {
+            hrMake = HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+            break;
+        }
+        vhModules.push_back(hModule);
+        const auto pfnGetClassObject =
+            reinterpret_cast<PFN_DllGetClassObject>(GetProcAddress(hModule, "DllGetClassObject"));
+        if (pfnGetClassObject == nullptr)
+        {
+            hrMake = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+            break;
+        }
+        vMakers.push_back(
+            [pfnGetClassObject, oClass = oEntry.oClass, &hrMake]() -> IPrintPipelineFilter*
+            {
+                IClassFactory* poFactory = nullptr;
+                HRESULT hr = pfnGetClassObject(oClass, IID_IClassFactory,
+                                               reinterpret_cast<void**>(&poFactory));
+                IPrintPipelineFilter* poFilter = nullptr;
+                if (SUCCEEDED(hr))
+                {
+                    hr = poFactory->CreateInstance(nullptr, IID_IPrintPipelineFilter,
+                                                   reinterpret_cast<void**>(&poFilter));
+                    poFactory->Release();
+                }
+                if (FAILED(hr))
+                {
+                    hrMake = hr;
+                    return nullptr;
+                }
+                return poFilter;
+            });
+    }
+    XpsJobResult oResult;
+    if (SUCCEEDED(hrMake))
+    {
+        oResult = RunXpsFilters(vMakers, oJob);
+        if (FAILED(hrMake))
+            oResult.hr = hrMake;
+    }
+    else
+        oResult.hr = hrMake;
+    for (const HMODULE hModule : vhModules)
+        FreeLibrary(hModule);
     return oResult;
 }
 

@@ -6,9 +6,11 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "platform/xps/xpsinterfaces.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,11 @@ struct XpsJobResult
 /// that does not load, a class its factory does not make, a filter's set-up
 /// or operation that fails or a shutdown it asked for.
 XpsJobResult RunXpsFilterPipeline(const std::vector<XpsFilterEntry>& vFilters, const XpsJob& oJob);
+
+/// Makes a filter object (a reference for the caller), or null.
+using XpsFilterMaker = std::function<IPrintPipelineFilter*()>;
+/// The same over filters made by the callers given, in order.
+XpsJobResult RunXpsFilters(const std::vector<XpsFilterMaker>& vMakers, const XpsJob& oJob);
 
 /// The result as an XPS package (content types, relationships, the fixed
 /// document sequence and document, the pages with their resources and
