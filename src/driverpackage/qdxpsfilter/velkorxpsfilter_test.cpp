@@ -6,6 +6,7 @@
 #include "driverpackage/qdxpsfilter/pipelinehost/xpspipelinehost.h"
 #include "environment/impersonationwrappers.h"
 #include "filterpipeline/filterutilities/printschema_testsupport.h"
+#include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
@@ -393,4 +394,41 @@ TEST_F(XpsFilterJobTest, ThePackageIsNeverWrittenThroughALink)
     std::string sKept;
     oTarget >> sKept;
     EXPECT_EQ(sKept, "keep");
+}
+
+TEST_F(XpsFilterJobTest, APageTicketOfAnotherSizeMovesTheWatermarkWithIt)
+{
+    // Page 2 carries an A4 ticket with the driver's settings; page 1 has the
+    // job's Letter size.
+    auto poA4 =
+        Load(Ticket("<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:ISOA4\">"
+                    "<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value>210000"
+                    "</psf:Value></psf:ScoredProperty><psf:ScoredProperty "
+                    "name=\"psk:MediaSizeHeight\"><psf:Value>297000</psf:Value>"
+                    "</psf:ScoredProperty></psf:Option></psf:Feature>",
+                    "vk"));
+    const ByteBuffer oDevmode = DevmodeWith({Option(156, 7172)});
+    {
+        PrintTicketXmlDocument oTicket(poA4);
+        ASSERT_EQ(oTicket.AddOrReplacePageDevmodeSnapshotInPrintTicket(
+                      reinterpret_cast<const DEVMODEW*>(oDevmode.data())),
+                  S_OK);
+    }
+    XpsJob oJob = Job(u"<Type>0</Type><VlkWmText>Draft</VlkWmText><FontHeight>48</FontHeight>", 2);
+    oJob.vPages[1].sTicket = poA4->GetXmlUtf8();
+    const XpsJobResult oResult = RunXpsFilterPipeline(m_vFilters, oJob);
+    ASSERT_EQ(oResult.hr, S_OK);
+    ASSERT_EQ(oResult.vPages.size(), 2u);
+    double adOrigin[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        xmlDocPtr pDoc = Parse(oResult.vPages[i].oMarkup.sBytes);
+        ASSERT_NE(pDoc, nullptr);
+        adOrigin[i] =
+            std::atof(FindAttribute(xmlDocGetRootElement(pDoc), "Glyphs", "OriginX").c_str());
+        xmlFreeDoc(pDoc);
+    }
+    // The text stays centred: half the width difference of the two sizes
+    // (816 and 210 mm in 1/96 inch).
+    EXPECT_NEAR(adOrigin[0] - adOrigin[1], (816.0 - 210000 * 96.0 / 25400.0) / 2, 0.01);
 }
