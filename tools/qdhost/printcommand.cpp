@@ -22,6 +22,7 @@
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -120,6 +121,8 @@ void PrintEscapes(HDC hdc)
     }
 }
 
+}  // namespace
+
 /// The job in the print system: its state and name, or "deleted".
 void PrintJobState(HANDLE hPrinter, DWORD dwJobId, const std::u16string& sTitle)
 {
@@ -170,6 +173,9 @@ void PrintClientJobData(HANDLE hPrinter, DWORD dwJobId, bool fShowSecrets)
     }
 }
 
+namespace
+{
+
 /// The printer's driver name; empty when it cannot be read.
 std::u16string DriverOf(HANDLE hPrinter)
 {
@@ -184,8 +190,10 @@ std::u16string DriverOf(HANDLE hPrinter)
 
 }  // namespace
 
-int CommandPrint(const Options&, const std::vector<std::string>& vsArguments)
+int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
+    if (std::find(vsArguments.begin(), vsArguments.end(), "--xps") != vsArguments.end())
+        return CommandPrintXps(oOptions, vsArguments);
     if (vsArguments.empty())
         return kExitUsage;
     const std::string sPrinter = vsArguments[0];

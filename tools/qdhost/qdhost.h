@@ -137,6 +137,11 @@ int CommandLibraries(const Options& oOptions, const std::vector<std::string>& vs
 int CommandConstraints(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandPrintTicket(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArguments);
+/// "print PRINTER --xps": the job through the XPS path and filter pipeline.
+int CommandPrintXps(const Options& oOptions, const std::vector<std::string>& vsArguments);
+/// The job's state line, and its client job data with the secrets redacted.
+void PrintJobState(HANDLE hPrinter, DWORD dwJobId, const std::u16string& sTitle);
+void PrintClientJobData(HANDLE hPrinter, DWORD dwJobId, bool fShowSecrets);
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsArguments);

@@ -1,0 +1,405 @@
+#include "driverpackage/qdxpsfilter/velkorxpsfilter.h"
+
+#include "filterpipeline/filterutilities/cpageimageablepchandler.h"
+#include "filterpipeline/filterutilities/printschema.h"
+#include "filterpipeline/filterutilities/saxhandler.h"
+#include "filterpipeline/filterutilities/xpsfilterprintticket.h"
+#include "platform/gdi/gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numbers>
+
+namespace
+{
+
+/// Reaches the XML escaping of the SAX handlers without making one.
+struct MarkupEscaper : CSaxHandler
+{
+    using CSaxHandler::EscapeEntity;
+};
+
+/// Micrometres as 1/96 inch.
+double ToPageUnits(std::int32_t iMicrometres)
+{
+    return iMicrometres * 96.0 / 25400.0;
+}
+
+std::string Decimal(double d)
+{
+    char szBuffer[32];
+    std::snprintf(szBuffer, sizeof szBuffer, "%.3f", std::fabs(d) < 0.0005 ? 0.0 : d);
+    return szBuffer;
+}
+
+/// The index just past the end of the start tag that begins at `iStart`
+/// (quotes respected), or npos.
+std::size_t EndOfTag(const std::string& s, std::size_t iStart)
+{
+    char cQuote = 0;
+    for (std::size_t i = iStart; i < s.size(); ++i)
+    {
+        const char c = s[i];
+        if (cQuote != 0)
+        {
+            if (c == cQuote)
+                cQuote = 0;
+        }
+        else if (c == '"' || c == '\'')
+            cQuote = c;
+        else if (c == '>')
+            return i + 1;
+    }
+    return std::string::npos;
+}
+
+/// The start of the FixedPage element's start tag, or npos.
+std::size_t StartOfPageTag(const std::string& s)
+{
+    for (std::size_t i = s.find("<FixedPage"); i != std::string::npos;
+         i = s.find("<FixedPage", i + 1))
+    {
+        const std::size_t iNext = i + 10;
+        if (iNext < s.size() && (s[iNext] == ' ' || s[iNext] == '>' || s[iNext] == '/' ||
+                                 s[iNext] == '\t' || s[iNext] == '\r' || s[iNext] == '\n'))
+            return i;
+    }
+    return std::string::npos;
+}
+
+bool IsHexColour(const std::string& s)
+{
+    if (s.size() != 7 || s[0] != '#')
+        return false;
+    for (std::size_t i = 1; i < s.size(); ++i)
+    {
+        const char c = s[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+/// All the bytes of a read stream, from its start.
+HRESULT ReadAll(IPrintReadStream* poStream, std::string& sBytes)
+{
+    HRESULT hr = poStream->Seek(0, 0, nullptr);
+    char aBuffer[16384];
+    BOOL bEnd = FALSE;
+    int iEmptyReads = 0;
+    while (SUCCEEDED(hr) && !bEnd)
+    {
+        ULONG cbRead = 0;
+        hr = poStream->ReadBytes(aBuffer, sizeof aBuffer, &cbRead, &bEnd);
+        if (SUCCEEDED(hr))
+            sBytes.append(aBuffer, cbRead);
+        // A stream that keeps answering nothing without its end is given up.
+        iEmptyReads = cbRead == 0 ? iEmptyReads + 1 : 0;
+        if (iEmptyReads > 64)
+            hr = E_FAIL;
+    }
+    return hr;
+}
+
+/// Writes the bytes into a new part of the consumer.
+HRESULT NewPart(IXpsDocumentConsumer* poWriter, const std::string& sUri, const GUID& riid,
+                const std::string& sBytes, IPartBase** ppoPart)
+{
+    IPrintWriteStream* poStream = nullptr;
+    void* pvPart = nullptr;
+    HRESULT hr = poWriter->GetNewEmptyPart(std::u16string(CVString::FromUtf8(sUri).GetView()), riid,
+                                           &pvPart, &poStream);
+    if (SUCCEEDED(hr) && (pvPart == nullptr || poStream == nullptr))
+        hr = E_FAIL;
+    std::size_t iDone = 0;
+    while (SUCCEEDED(hr) && iDone < sBytes.size())
+    {
+        const ULONG cbChunk =
+            static_cast<ULONG>(std::min<std::size_t>(sBytes.size() - iDone, 1 << 20));
+        ULONG cbWritten = 0;
+        hr = poStream->WriteBytes(sBytes.data() + iDone, cbChunk, &cbWritten);
+        if (SUCCEEDED(hr) && cbWritten == 0)
+            hr = E_FAIL;
+        iDone += cbWritten;
+    }
+    if (poStream != nullptr)
+    {
+        poStream->Close();
+        poStream->Release();
+    }
+    auto* poPart = static_cast<IPartBase*>(pvPart);
+    if (FAILED(hr))
+    {
+        if (poPart != nullptr)
+            poPart->Release();
+        return hr;
+    }
+    *ppoPart = poPart;
+    return S_OK;
+}
+
+/// The bytes of a font file, read once for the process: a filter is made for
+/// each job, and the jobs of a printer use the same few faces.
+std::shared_ptr<const std::string> FontBytes(const std::string& sFile)
+{
+    static std::mutex s_oLock;
+    static std::map<std::string, std::shared_ptr<const std::string>> s_mFonts;
+    std::lock_guard<std::mutex> oGuard(s_oLock);
+    const auto it = s_mFonts.find(sFile);
+    if (it != s_mFonts.end())
+        return it->second;
+    std::ifstream oFile(sFile, std::ios::binary | std::ios::ate);
+    if (!oFile.is_open())
+        return nullptr;
+    const std::streamoff cbFile = oFile.tellg();
+    // A face file beyond 64 MiB is no font this filter embeds.
+    if (cbFile <= 0 || cbFile > (std::streamoff{64} << 20))
+        return nullptr;
+    auto poBytes = std::make_shared<std::string>(static_cast<std::size_t>(cbFile), '\0');
+    oFile.seekg(0);
+    if (!oFile.read(poBytes->data(), cbFile))
+        return nullptr;
+    s_mFonts[sFile] = poBytes;
+    return poBytes;
+}
+
+}  // namespace
+
+std::string EscapeMarkupText(const CVString& sText)
+{
+    // Characters XML cannot carry even as references go; the rest is escaped.
+    CVString sKept;
+    for (int i = 0; i < sText.GetLength(); ++i)
+    {
+        const char16_t c = sText[i];
+        if (c >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r')
+            sKept += c;
+    }
+    if (!sKept.IsEmpty())
+        MarkupEscaper::EscapeEntity(&sKept);
+    return sKept.ToUtf8();
+}
+
+std::string AddTextWatermarkToPageMarkup(const std::string& sMarkup,
+                                         const PrintSchema::Watermark::WatermarkData& oRecord,
+                                         const std::string& sFontUri)
+{
+    const std::size_t iStart = StartOfPageTag(sMarkup);
+    if (iStart == std::string::npos)
+        return sMarkup;
+    const std::size_t iEndOfStart = EndOfTag(sMarkup, iStart);
+    if (iEndOfStart == std::string::npos)
+        return sMarkup;
+
+    // Turned about the centre of the placed text, then moved by the offsets
+    // (the record's y offset grows upward).
+    const double dAngle = oRecord.iRotation * std::numbers::pi / 180.0;
+    const double dCos = std::cos(dAngle);
+    const double dSin = std::sin(dAngle);
+    const double dCentreX = oRecord.fTextX + oRecord.fTextWidth / 2.0;
+    const double dCentreY = oRecord.fTextY - oRecord.fTextHeight / 2.0;
+    const double dMoveX = dCentreX + oRecord.dOffsetX - (dCentreX * dCos - dCentreY * dSin);
+    const double dMoveY = dCentreY - oRecord.dOffsetY - (dCentreX * dSin + dCentreY * dCos);
+
+    std::string sText = EscapeMarkupText(oRecord.oText.sText);
+    // A value that begins with "{" is read as markup unless "{}" comes first.
+    if (!sText.empty() && sText[0] == '{')
+        sText.insert(0, "{}");
+    std::string sColour = oRecord.oText.sColour.ToUtf8();
+    if (!IsHexColour(sColour))
+        sColour = "#000000";
+    const double dOpacity = std::clamp(oRecord.iDensity, 0, 100) / 100.0;
+    const double dEmSize = std::max(1, oRecord.oText.iFontSizeInPoints) * 96.0 / 72.0;
+
+    std::string sCanvas = "<Canvas Opacity=\"" + Decimal(dOpacity) + "\" RenderTransform=\"" +
+                          Decimal(dCos) + "," + Decimal(dSin) + "," + Decimal(-dSin) + "," +
+                          Decimal(dCos) + "," + Decimal(dMoveX) + "," + Decimal(dMoveY) +
+                          "\"><Glyphs FontUri=\"" + EscapeMarkupText(CVString::FromUtf8(sFontUri)) +
+                          "\" FontRenderingEmSize=\"" + Decimal(dEmSize) + "\" OriginX=\"" +
+                          Decimal(oRecord.fTextX) + "\" OriginY=\"" + Decimal(oRecord.fTextY) +
+                          "\" Fill=\"" + sColour + "\" UnicodeString=\"" + sText + "\"/></Canvas>";
+
+    std::string sOut = sMarkup;
+    const bool bEmpty = iEndOfStart >= 2 && sMarkup[iEndOfStart - 2] == '/';
+    if (bEmpty)
+    {
+        // <FixedPage .../> becomes an element with the watermark inside.
+        sOut.replace(iEndOfStart - 2, 2, ">" + sCanvas + "</FixedPage>");
+        return sOut;
+    }
+    if (oRecord.iDrawMode == 0)
+    {
+        sOut.insert(iEndOfStart, sCanvas);
+        return sOut;
+    }
+    const std::size_t iClose = sOut.rfind("</FixedPage>");
+    if (iClose == std::string::npos || iClose < iEndOfStart)
+        return sMarkup;
+    sOut.insert(iClose, sCanvas);
+    return sOut;
+}
+
+VelkorXpsFilter::VelkorXpsFilter()
+{
+    SetCLSID(CLSID_VelkorXpsFilter);
+}
+
+VelkorXpsFilter::~VelkorXpsFilter()
+{
+    if (m_poFontPart != nullptr)
+        m_poFontPart->Release();
+}
+
+void VelkorXpsFilter::ReadDescription()
+{
+    if (m_bDescriptionRead)
+        return;
+    m_bDescriptionRead = true;
+    std::uint32_t uJobId = 0;
+    if (FAILED(GetJobIdFromPropertyBag(&uJobId)))
+        return;
+    XpsFilterPrintTicket* poTicket = nullptr;
+    if (FAILED(m_oPrintTicketManager.GetTicket(kPTJobScope, &poTicket)) || poTicket == nullptr)
+        return;
+    // Read under the job's user token: the print system answers the client job
+    // data only to the job's owner.
+    m_bHasDescription =
+        poTicket->GetClientJobDataAsString(uJobId, kWatermarkJobDataParameter, &m_sDescription);
+}
+
+HRESULT VelkorXpsFilter::OnFixedPage(IFixedPage* poPage)
+{
+    if (poPage == nullptr)
+        return E_POINTER;
+    const int iPage = static_cast<int>(GetFixedPageCount());
+    HRESULT hr = m_oPrintTicketManager.InitializeWithPrintTicket(poPage);
+    ReadDescription();
+    if (SUCCEEDED(hr) && m_bHasDescription)
+    {
+        XpsFilterPrintTicket* poTicket = nullptr;
+        hr = m_oPrintTicketManager.GetTicket(kPTPageScope, &poTicket);
+        if (SUCCEEDED(hr) && poTicket != nullptr)
+        {
+            // The page's own size and imageable area place the watermark.
+            HRESULT hrSize = S_OK;
+            const PrintSchema::PageMediaSize::PageMediaSizeData oSize =
+                poTicket->GetPageMediaSize(nullptr, &hrSize);
+            PrintSchema::PageImageableSize::PageImageableData oArea;
+            CPageImageablePCHandler oHandler(poTicket);
+            if (FAILED(
+                    oHandler.GetData(GetPrinterName().GetString(), GetUserToken(), &oSize, &oArea)))
+                oArea = {oSize.iWidth, oSize.iHeight, 0, 0, oSize.iWidth, oSize.iHeight};
+            poTicket->SetPageSize(ToPageUnits(oSize.iWidth), ToPageUnits(oSize.iHeight), oArea);
+            bool bOk = false;
+            HRESULT hrParse = S_OK;
+            const PrintSchema::Watermark::WatermarkData& oRecord =
+                poTicket->ParseWatermarkData(&m_sDescription, &bOk, &hrParse);
+            const bool bText = oRecord.iKind == PrintSchema::Watermark::WatermarkData::kText ||
+                               oRecord.iKind == PrintSchema::Watermark::WatermarkData::kTimeStamp;
+            if (SUCCEEDED(hrParse) && bText && !oRecord.oText.sText.IsEmpty() &&
+                !(oRecord.bFirstPageOnly && iPage > 1))
+                hr = MarkPage(poPage, oRecord);
+        }
+    }
+    if (FAILED(hr))
+        return hr;
+    return XpsFilterBase::OnFixedPage(poPage);
+}
+
+HRESULT VelkorXpsFilter::FontPart(const CVString& sFace, IPartBase** ppoPart, std::string* psUri)
+{
+    if (m_poFontPart == nullptr || !(m_sFontFace == sFace))
+    {
+        const std::string sFile = platform::FindFontFile(sFace.GetView());
+        const std::shared_ptr<const std::string> poBytes = FontBytes(sFile);
+        if (poBytes == nullptr || poBytes->empty())
+            return E_FAIL;
+        const std::string& sBytes = *poBytes;
+        const std::size_t iDot = sFile.rfind('.');
+        const std::string sExtension = iDot == std::string::npos ? ".ttf" : sFile.substr(iDot);
+        const std::string sUri =
+            "/Resources/Fonts/Watermark" + std::to_string(m_iWatermarkedPages + 1) + sExtension;
+        IPartBase* poPart = nullptr;
+        const HRESULT hr = NewPart(m_poWriter, sUri, IID_IPartFont, sBytes, &poPart);
+        if (FAILED(hr))
+            return hr;
+        if (m_poFontPart != nullptr)
+            m_poFontPart->Release();
+        m_poFontPart = poPart;
+        m_sFontUri = sUri;
+        m_sFontFace = sFace;
+    }
+    *ppoPart = m_poFontPart;
+    *psUri = m_sFontUri;
+    return S_OK;
+}
+
+HRESULT VelkorXpsFilter::MarkPage(IFixedPage* poPage,
+                                  const PrintSchema::Watermark::WatermarkData& oRecord)
+{
+    if (m_poWriter == nullptr)
+        return E_PENDING;
+    // The page's markup: the last of its parts named "*.fpage".
+    IXpsPartIterator* poIterator = nullptr;
+    HRESULT hr = poPage->GetXpsPartIterator(&poIterator);
+    if (FAILED(hr))
+        return hr;
+    IPartBase* poMarkup = nullptr;
+    std::u16string sMarkupUri;
+    for (poIterator->Reset(); !poIterator->IsDone(); poIterator->Next())
+    {
+        std::u16string sUri;
+        IPartBase* poPart = nullptr;
+        if (FAILED(poIterator->Current(&sUri, &poPart)) || poPart == nullptr)
+            continue;
+        if (sUri.size() > 6 && sUri.compare(sUri.size() - 6, 6, u".fpage") == 0)
+        {
+            if (poMarkup != nullptr)
+                poMarkup->Release();
+            poMarkup = poPart;
+            sMarkupUri = sUri;
+        }
+        else
+            poPart->Release();
+    }
+    poIterator->Release();
+    if (poMarkup == nullptr)
+        return S_OK;
+
+    std::string sMarkup;
+    IPrintReadStream* poStream = nullptr;
+    hr = poMarkup->GetStream(&poStream);
+    poMarkup->Release();
+    if (SUCCEEDED(hr) && poStream != nullptr)
+    {
+        hr = ReadAll(poStream, sMarkup);
+        poStream->Release();
+    }
+    if (FAILED(hr))
+        return hr;
+
+    IPartBase* poFont = nullptr;
+    std::string sFontUri;
+    hr = FontPart(CVString(oRecord.oText.oFont.lfFaceName), &poFont, &sFontUri);
+    if (FAILED(hr))
+        return hr;
+    const std::string sMarked = AddTextWatermarkToPageMarkup(sMarkup, oRecord, sFontUri);
+    if (sMarked == sMarkup)
+        return S_OK;
+    IPartBase* poNewMarkup = nullptr;
+    hr = NewPart(m_poWriter, CVString(sMarkupUri).ToUtf8(), IID_IPartBase, sMarked, &poNewMarkup);
+    if (FAILED(hr))
+        return hr;
+    hr = poPage->SetPagePart(poFont);
+    if (SUCCEEDED(hr))
+        hr = poPage->SetPagePart(poNewMarkup);
+    poNewMarkup->Release();
+    if (SUCCEEDED(hr))
+        ++m_iWatermarkedPages;
+    return hr;
+}

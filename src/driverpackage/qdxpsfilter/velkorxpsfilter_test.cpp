@@ -1,0 +1,434 @@
+// The driver's XPS filter: the watermark markup it adds to a page, the filter
+// configuration the pipeline host reads, and the filter run by the host over
+// a job of the print system, rendered by an outside XPS renderer.
+#include "driverpackage/qdxpsfilter/velkorxpsfilter.h"
+
+#include "driverpackage/qdxpsfilter/pipelinehost/xpspipelinehost.h"
+#include "environment/impersonationwrappers.h"
+#include "filterpipeline/filterutilities/printschema_testsupport.h"
+#include "filterpipeline/filterutilities/printticketxmldocument.h"
+#include "platform/identity/identity.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/testing/printsystemseed.h"
+#include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace printschematest;
+
+namespace
+{
+
+const char* const s_pszPage =
+    "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"816\" Height=\"1056\" "
+    "xml:lang=\"en-US\"><Path Data=\"M 96,96 L 200,96 200,120 96,120 Z\" Fill=\"#FF808080\"/>"
+    "</FixedPage>";
+
+PrintSchema::Watermark::WatermarkData Record(const CVString& sText, int iDrawMode = 2)
+{
+    PrintSchema::Watermark::WatermarkData oRecord;
+    oRecord.iKind = PrintSchema::Watermark::WatermarkData::kText;
+    oRecord.oText.sText = sText;
+    oRecord.iDrawMode = iDrawMode;
+    oRecord.fTextX = 200;
+    oRecord.fTextY = 540;
+    oRecord.fTextWidth = 400;
+    oRecord.fTextHeight = 60;
+    oRecord.iRotation = -45;
+    oRecord.iDensity = 40;
+    oRecord.oText.sColour = u"#FF0010";
+    return oRecord;
+}
+
+/// The document libxml2 reads from the markup (null when not well-formed).
+xmlDocPtr Parse(const std::string& sMarkup)
+{
+    return xmlReadMemory(sMarkup.data(), static_cast<int>(sMarkup.size()), "page.fpage", nullptr,
+                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+}
+
+/// The attribute of the first element of that name, depth first.
+std::string FindAttribute(xmlNodePtr pNode, const char* pszElement, const char* pszAttribute)
+{
+    for (; pNode != nullptr; pNode = pNode->next)
+    {
+        if (pNode->type == XML_ELEMENT_NODE &&
+            std::string(reinterpret_cast<const char*>(pNode->name)) == pszElement)
+        {
+            xmlChar* p = xmlGetProp(pNode, reinterpret_cast<const xmlChar*>(pszAttribute));
+            std::string s = p != nullptr ? reinterpret_cast<const char*>(p) : "";
+            xmlFree(p);
+            return s;
+        }
+        std::string s = FindAttribute(pNode->children, pszElement, pszAttribute);
+        if (!s.empty())
+            return s;
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(XpsWatermarkMarkupTest, TheWatermarkGoesOverOrUnderThePageContent)
+{
+    static const struct
+    {
+        const char* pszPage;
+        int iDrawMode;
+        bool bBeforeContent;
+    } s_aCases[] = {
+        {s_pszPage, 2, false},
+        {s_pszPage, 1, false},
+        {s_pszPage, 0, true},
+        {"<FixedPage Width=\"816\" Height=\"1056\" Name=\"a&gt;b\"/>", 2, false},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszPage);
+        const std::string sOut = AddTextWatermarkToPageMarkup(
+            oCase.pszPage, Record(u"Draft", oCase.iDrawMode), "/Resources/Fonts/Watermark1.ttf");
+        xmlDocPtr pDoc = Parse(sOut);
+        ASSERT_NE(pDoc, nullptr) << sOut;
+        const xmlNodePtr pRoot = xmlDocGetRootElement(pDoc);
+        EXPECT_EQ(FindAttribute(pRoot, "Glyphs", "UnicodeString"), "Draft");
+        EXPECT_EQ(FindAttribute(pRoot, "Glyphs", "FontUri"), "/Resources/Fonts/Watermark1.ttf");
+        EXPECT_EQ(FindAttribute(pRoot, "Glyphs", "Fill"), "#FF0010");
+        EXPECT_EQ(FindAttribute(pRoot, "Canvas", "Opacity"), "0.400");
+        const std::size_t iCanvas = sOut.find("<Canvas");
+        const std::size_t iPath = sOut.find("<Path");
+        if (iPath != std::string::npos)
+        {
+            EXPECT_EQ(iCanvas < iPath, oCase.bBeforeContent);
+        }
+        xmlFreeDoc(pDoc);
+    }
+}
+
+TEST(XpsWatermarkMarkupTest, TextsAndColoursAreEscapedAndStayWellFormed)
+{
+    const std::string sLong(2000, 'W');
+    static const struct
+    {
+        std::u16string sText;
+        std::string sExpected;  ///< what the attribute reads back as
+    } s_aCases[] = {
+        {u"<&\"'>", "<&\"'>"},
+        {u"{Draft}", "{}{Draft}"},
+        {u"A\x01"
+         u"B",
+         "AB"},
+        {u"\u00c9bauche \u2014 \u6e2c\u8a66",
+         "\xc3\x89"
+         "bauche \xe2\x80\x94 \xe6\xb8\xac\xe8\xa9\xa6"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.sExpected);
+        const std::string sOut = AddTextWatermarkToPageMarkup(
+            s_pszPage, Record(CVString(oCase.sText)), "/Resources/Fonts/W.ttf");
+        xmlDocPtr pDoc = Parse(sOut);
+        ASSERT_NE(pDoc, nullptr) << sOut;
+        EXPECT_EQ(FindAttribute(xmlDocGetRootElement(pDoc), "Glyphs", "UnicodeString"),
+                  oCase.sExpected);
+        xmlFreeDoc(pDoc);
+    }
+    // A long text and a colour that is no colour.
+    auto oRecord = Record(CVString::FromUtf8(sLong));
+    oRecord.oText.sColour = u"\"/><Evil a=\"";
+    const std::string sOut = AddTextWatermarkToPageMarkup(s_pszPage, oRecord, "/f.ttf");
+    xmlDocPtr pDoc = Parse(sOut);
+    ASSERT_NE(pDoc, nullptr);
+    EXPECT_EQ(FindAttribute(xmlDocGetRootElement(pDoc), "Glyphs", "UnicodeString"), sLong);
+    EXPECT_EQ(FindAttribute(xmlDocGetRootElement(pDoc), "Glyphs", "Fill"), "#000000");
+    EXPECT_EQ(sOut.find("<Evil"), std::string::npos);
+    xmlFreeDoc(pDoc);
+}
+
+TEST(XpsWatermarkMarkupTest, MarkupWithoutAPageIsLeftAsItIs)
+{
+    for (const char* psz : {"", "<Canvas/>", "<FixedPageX/>", "<FixedPage Width=\"1\""})
+        EXPECT_EQ(AddTextWatermarkToPageMarkup(psz, Record(u"Draft"), "/f.ttf"), psz);
+}
+
+namespace
+{
+
+class FilterConfigurationTest : public testing::Test
+{
+protected:
+    std::filesystem::path Write(const std::string& sText)
+    {
+        const auto oPath = std::filesystem::path(std::getenv("QD_MACHINE_ROOT")) / "config.xml";
+        std::ofstream(oPath) << sText;
+        return oPath;
+    }
+};
+
+}  // namespace
+
+TEST_F(FilterConfigurationTest, TheDriversConfigurationNamesTheFilter)
+{
+    std::vector<XpsFilterEntry> vFilters;
+    std::string sError;
+    ASSERT_TRUE(ReadXpsFilterConfiguration(platform::GetLibraryFolder() / "qdpipelineconfig.xml",
+                                           vFilters, sError))
+        << sError;
+    ASSERT_EQ(vFilters.size(), 1u);
+    EXPECT_EQ(vFilters[0].sModule, u"qdxpsfilter.dll");
+    EXPECT_TRUE(vFilters[0].oClass == CLSID_VelkorXpsFilter);
+}
+
+TEST_F(FilterConfigurationTest, ConfigurationsThatNameNoUsableFilterAreRefused)
+{
+    static const char* const s_apszCases[] = {
+        "<FilterPipeline/>",
+        "<Other><Filter><Module>a.dll</Module><ClassId>{6E1A3C52-9B07-4D3E-8F21-5C0A7D41B9E3}"
+        "</ClassId></Filter></Other>",
+        "<FilterPipeline><Filter><ClassId>{6E1A3C52-9B07-4D3E-8F21-5C0A7D41B9E3}</ClassId>"
+        "</Filter></FilterPipeline>",
+        "<FilterPipeline><Filter><Module>../evil.dll</Module><ClassId>"
+        "{6E1A3C52-9B07-4D3E-8F21-5C0A7D41B9E3}</ClassId></Filter></FilterPipeline>",
+        "<FilterPipeline><Filter><Module>a.dll</Module><ClassId>6E1A</ClassId></Filter>"
+        "</FilterPipeline>",
+        "<FilterPipeline><Filter>",
+    };
+    for (const char* pszCase : s_apszCases)
+    {
+        SCOPED_TRACE(pszCase);
+        std::vector<XpsFilterEntry> vFilters;
+        std::string sError;
+        EXPECT_FALSE(ReadXpsFilterConfiguration(Write(pszCase), vFilters, sError));
+        EXPECT_FALSE(sError.empty());
+    }
+    std::vector<XpsFilterEntry> vFilters;
+    std::string sError;
+    EXPECT_FALSE(ReadXpsFilterConfiguration("/nonexistent/config.xml", vFilters, sError));
+}
+
+namespace
+{
+
+/// A printer of the print system, a job of the printing user on it, and the
+/// pipeline host running the driver's configured filter over that job.
+class XpsFilterJobTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+"Driver"="d.dll"
+"Data File"="d.gpd"
+"Configuration File"="d.dll"
+[printer "Marked"]
+"Driver"="D"
+"Port"="FILE:"
+)",
+                                            sError),
+                  0u)
+            << sError;
+        m_hToken = platform::CreateTokenHandle(platform::MakeLocalUserToken(u"printing", 1042));
+        ASSERT_TRUE(ReadXpsFilterConfiguration(
+            platform::GetLibraryFolder() / "qdpipelineconfig.xml", m_vFilters, sError))
+            << sError;
+    }
+    void TearDown() override
+    {
+        if (m_hPrinter != nullptr)
+            platform::ClosePrinter(m_hPrinter);
+        platform::CloseTokenHandle(m_hToken);
+    }
+    /// A job of the printing user, with the watermark description when given.
+    XpsJob Job(const char16_t* pszDescription, int iPages = 1)
+    {
+        DWORD dwJob = 0;
+        {
+            SetThreadTokenWrapper oImpersonation(m_hToken);
+            EXPECT_EQ(platform::OpenPrinter(u"Marked", &m_hPrinter, nullptr), 0u);
+            EXPECT_EQ(platform::StartDocPrinter(m_hPrinter, u"doc", u"RAW", &dwJob), 0u);
+            if (pszDescription != nullptr)
+            {
+                ClientJobDataReaderWriter oWriter(m_hPrinter, dwJob);
+                oWriter.AddToParameterList(kWatermarkJobDataParameter, CVString(pszDescription));
+                oWriter.CommitAdditions();
+            }
+        }
+        XpsJob oJob;
+        oJob.sPrinterName = u"Marked";
+        oJob.uJobId = dwJob;
+        oJob.hUserToken = m_hToken;
+        oJob.sUserTicket = Ticket("", "vk");
+        for (int i = 1; i <= iPages; ++i)
+            oJob.vPages.push_back(
+                {{"/Documents/1/Pages/" + std::to_string(i) + ".fpage", s_pszPage}, {}, {}});
+        return oJob;
+    }
+
+    std::vector<XpsFilterEntry> m_vFilters;
+    HANDLE m_hToken = nullptr;
+    HANDLE m_hPrinter = nullptr;
+};
+
+std::string Render(const std::filesystem::path& oPackage, const std::string& sName)
+{
+    const auto oPrefix = oPackage.parent_path() / sName;
+    const std::string sCommand = std::string(QD_XPSTOPNG) + " -f 1 -l 1 -r 48 '" +
+                                 oPackage.string() + "' '" + oPrefix.string() + "' 2>&1";
+    EXPECT_EQ(std::system(sCommand.c_str()), 0) << sCommand;
+    // The renderer numbers its pages after the prefix.
+    for (const auto& oEntry : std::filesystem::directory_iterator(oPackage.parent_path()))
+    {
+        if (oEntry.path().filename().string().starts_with(sName) &&
+            oEntry.path().extension() == ".png")
+        {
+            std::ifstream oFile(oEntry.path(), std::ios::binary);
+            std::stringstream oBytes;
+            oBytes << oFile.rdbuf();
+            return oBytes.str();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST_F(XpsFilterJobTest, EveryPageGetsTheWatermarkOfTheJobsDescription)
+{
+    const XpsJob oJob =
+        Job(u"<Type>0</Type><VlkWmText>Confidential &amp; <b></VlkWmText>"
+            u"<FontHeight>48</FontHeight><FontEsc>450</FontEsc><Red>255</Red>",
+            3);
+    const XpsJobResult oResult = RunXpsFilterPipeline(m_vFilters, oJob);
+    ASSERT_EQ(oResult.hr, S_OK);
+    ASSERT_EQ(oResult.vPages.size(), 3u);
+    for (const XpsPage& oPage : oResult.vPages)
+    {
+        SCOPED_TRACE(oPage.oMarkup.sUri);
+        xmlDocPtr pDoc = Parse(oPage.oMarkup.sBytes);
+        ASSERT_NE(pDoc, nullptr) << oPage.oMarkup.sBytes;
+        EXPECT_EQ(FindAttribute(xmlDocGetRootElement(pDoc), "Glyphs", "UnicodeString"),
+                  "Confidential &amp; <b>");
+        const std::string sFont = FindAttribute(xmlDocGetRootElement(pDoc), "Glyphs", "FontUri");
+        xmlFreeDoc(pDoc);
+        ASSERT_EQ(oPage.vResources.size(), 1u);
+        EXPECT_EQ(oPage.vResources[0].sUri, sFont);
+        EXPECT_FALSE(oPage.vResources[0].sBytes.empty());
+    }
+}
+
+TEST_F(XpsFilterJobTest, PagesWithoutAWatermarkPassByteForByte)
+{
+    for (const char16_t* pszDescription :
+         {static_cast<const char16_t*>(nullptr), u"<Type>4</Type>", u"<Type>0</Type>"})
+    {
+        const XpsJob oJob = Job(pszDescription, 2);
+        const XpsJobResult oResult = RunXpsFilterPipeline(m_vFilters, oJob);
+        ASSERT_EQ(oResult.hr, S_OK);
+        ASSERT_EQ(oResult.vPages.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(oResult.vPages[i].oMarkup.sUri, oJob.vPages[i].oMarkup.sUri);
+            EXPECT_EQ(oResult.vPages[i].oMarkup.sBytes, oJob.vPages[i].oMarkup.sBytes);
+            EXPECT_TRUE(oResult.vPages[i].vResources.empty());
+        }
+        platform::ClosePrinter(m_hPrinter);
+        m_hPrinter = nullptr;
+    }
+}
+
+TEST_F(XpsFilterJobTest, AModuleOrClassThatIsNotThereFailsTheJob)
+{
+    const XpsJob oJob = Job(nullptr);
+    std::vector<XpsFilterEntry> vFilters = m_vFilters;
+    vFilters[0].sModule = u"qdnosuchfilter.dll";
+    EXPECT_TRUE(FAILED(RunXpsFilterPipeline(vFilters, oJob).hr));
+    vFilters = m_vFilters;
+    vFilters[0].oClass = IID_IUnknown;
+    EXPECT_EQ(RunXpsFilterPipeline(vFilters, oJob).hr, CLASS_E_CLASSNOTAVAILABLE);
+}
+
+TEST_F(XpsFilterJobTest, TheRenderedWatermarkMarksThePageAndNothingElseChanges)
+{
+    if (std::string(QD_XPSTOPNG).empty() || std::string(QD_XPSTOPNG).ends_with("NOTFOUND"))
+        GTEST_SKIP() << "xpstopng is not installed";
+    const auto oRoot = std::filesystem::path(std::getenv("QD_MACHINE_ROOT"));
+    std::string sError;
+    const XpsJobResult oPlain = RunXpsFilterPipeline(m_vFilters, Job(nullptr));
+    ASSERT_EQ(oPlain.hr, S_OK);
+    platform::ClosePrinter(m_hPrinter);
+    m_hPrinter = nullptr;
+    const XpsJobResult oMarked = RunXpsFilterPipeline(
+        m_vFilters, Job(u"<Type>0</Type><VlkWmText>DRAFT</VlkWmText><FontHeight>96</FontHeight>"
+                        u"<Density>100</Density>"));
+    ASSERT_EQ(oMarked.hr, S_OK);
+    ASSERT_TRUE(WriteXpsPackage(oPlain, oRoot / "plain.xps", sError)) << sError;
+    ASSERT_TRUE(WriteXpsPackage(oMarked, oRoot / "marked.xps", sError)) << sError;
+    const std::string sPlain = Render(oRoot / "plain.xps", "plain");
+    const std::string sMarked = Render(oRoot / "marked.xps", "marked");
+    ASSERT_FALSE(sPlain.empty());
+    ASSERT_FALSE(sMarked.empty());
+    EXPECT_NE(sPlain, sMarked);
+    // The same page written again renders the same.
+    ASSERT_TRUE(WriteXpsPackage(oPlain, oRoot / "again.xps", sError)) << sError;
+    EXPECT_EQ(Render(oRoot / "again.xps", "again"), sPlain);
+}
+
+TEST_F(XpsFilterJobTest, ThePackageIsNeverWrittenThroughALink)
+{
+    const auto oRoot = std::filesystem::path(std::getenv("QD_MACHINE_ROOT"));
+    std::ofstream(oRoot / "target") << "keep";
+    std::filesystem::create_symlink(oRoot / "target", oRoot / "link.xps");
+    XpsJobResult oResult;
+    std::string sError;
+    EXPECT_FALSE(WriteXpsPackage(oResult, oRoot / "link.xps", sError));
+    std::ifstream oTarget(oRoot / "target");
+    std::string sKept;
+    oTarget >> sKept;
+    EXPECT_EQ(sKept, "keep");
+}
+
+TEST_F(XpsFilterJobTest, APageTicketOfAnotherSizeMovesTheWatermarkWithIt)
+{
+    // Page 2 carries an A4 ticket with the driver's settings; page 1 has the
+    // job's Letter size.
+    auto poA4 =
+        Load(Ticket("<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:ISOA4\">"
+                    "<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value>210000"
+                    "</psf:Value></psf:ScoredProperty><psf:ScoredProperty "
+                    "name=\"psk:MediaSizeHeight\"><psf:Value>297000</psf:Value>"
+                    "</psf:ScoredProperty></psf:Option></psf:Feature>",
+                    "vk"));
+    const ByteBuffer oDevmode = DevmodeWith({Option(156, 7172)});
+    {
+        PrintTicketXmlDocument oTicket(poA4);
+        ASSERT_EQ(oTicket.AddOrReplacePageDevmodeSnapshotInPrintTicket(
+                      reinterpret_cast<const DEVMODEW*>(oDevmode.data())),
+                  S_OK);
+    }
+    XpsJob oJob = Job(u"<Type>0</Type><VlkWmText>Draft</VlkWmText><FontHeight>48</FontHeight>", 2);
+    oJob.vPages[1].sTicket = poA4->GetXmlUtf8();
+    const XpsJobResult oResult = RunXpsFilterPipeline(m_vFilters, oJob);
+    ASSERT_EQ(oResult.hr, S_OK);
+    ASSERT_EQ(oResult.vPages.size(), 2u);
+    double adOrigin[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        xmlDocPtr pDoc = Parse(oResult.vPages[i].oMarkup.sBytes);
+        ASSERT_NE(pDoc, nullptr);
+        adOrigin[i] =
+            std::atof(FindAttribute(xmlDocGetRootElement(pDoc), "Glyphs", "OriginX").c_str());
+        xmlFreeDoc(pDoc);
+    }
+    // The text stays centred: half the width difference of the two sizes
+    // (816 and 210 mm in 1/96 inch).
+    EXPECT_NEAR(adOrigin[0] - adOrigin[1], (816.0 - 210000 * 96.0 / 25400.0) / 2, 0.01);
+}
