@@ -18,6 +18,9 @@ string(APPEND sSeed "
 \"Dependent Files\"=\"qdui.dll;qdsupport.dll;qdengine.dll;qdticket.dll;qdrender.dll;qdstepa.dll;qdschema.dll;qdinstall.ini\"
 ")
 file(WRITE ${ROOT}-seed/install.seed "${sSeed}")
+get_filename_component(sSeedFolder ${SEED} DIRECTORY)
+file(COPY ${sSeedFolder}/sampleprinter.map ${sSeedFolder}/sampleprinter.vcap
+     ${sSeedFolder}/sampleprinter-constraints.xml DESTINATION ${ROOT}-seed)
 file(WRITE ${ROOT}/drive-c/Windows/System32/spool/DRIVERS/x64/3/qdinstall.ini "[Defs]
 vProdUID=VKSP
 vDefaultTray=tray-2

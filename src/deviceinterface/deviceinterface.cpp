@@ -1,0 +1,813 @@
+// The device interface: identification, the start of the device-data
+// objects, the data-source phases and the integration of the printer's
+// capabilities document, product identity and driver defaults.
+#include "deviceinterface/deviceinterface.h"
+
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/settingsinstanceid.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/featureref/booleanfeatureref.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/listoffeaturesref.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/stringfeatureref.h"
+#include "datamodel/notifications/eventnotification.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/settings/datamodelobserverinterfaces.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/translators/vcaptranslator.h"
+#include "deviceinterface/devicestatussnmp.h"
+#include "deviceinterface/devicestatusvbds.h"
+#include "environment/colorprinting.h"
+#include "environment/printdriver.h"
+#include "environment/printer.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/driverversion.h"
+#include "utilities/utilitiesdll/ownedcriticalresource.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <initializer_list>
+#include <mutex>
+
+using namespace DataModelIds;
+
+namespace
+{
+
+/// The driver PDL bits read from the driver.
+constexpr std::uint64_t kPdlMask = 0x807C0;
+constexpr std::uint64_t kPdlPclXl = 0x40;
+constexpr std::uint64_t kPdlHpgl2 = 0x80;
+constexpr std::uint64_t kPdlPostScript = 0x200;
+constexpr std::uint64_t kPdlXps = 0x400;
+/// An installation state below this one is not complete.
+constexpr WORD kInstallationComplete = 32;
+
+FeatureId F(const char16_t* pszName)
+{
+    return FeatureId(CVString(pszName));
+}
+
+/// A setting path from the root, one feature a level.
+FeatureIdWithContext P(std::initializer_list<const char16_t*> ilNames)
+{
+    FeatureIdWithContext oPath;
+    bool bFirst = true;
+    for (const char16_t* psz : ilNames)
+    {
+        if (bFirst)
+            oPath = FeatureIdWithContext(F(psz));
+        else
+            oPath.PushFeature(F(psz));
+        bFirst = false;
+    }
+    return oPath;
+}
+
+ValueId V(const char16_t* pszFeature, const char16_t* pszValue)
+{
+    return ValueId(F(pszFeature), CVString(pszValue));
+}
+
+std::vector<ValueId> Values(const char16_t* pszFeature, std::initializer_list<const char16_t*> il)
+{
+    std::vector<ValueId> vo;
+    for (const char16_t* psz : il)
+        vo.push_back(V(pszFeature, psz));
+    return vo;
+}
+
+bool IsOneOf(const CVString& sCode, const std::vector<CVString>& vsCodes)
+{
+    return !sCode.IsEmpty() && std::find(vsCodes.begin(), vsCodes.end(), sCode) != vsCodes.end();
+}
+
+DWORD TickCount()
+{
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count());
+}
+
+std::mutex& CodesLock()
+{
+    static std::mutex s_oLock;
+    return s_oLock;
+}
+
+DeviceInterface::ProductCodes& Codes()
+{
+    static DeviceInterface::ProductCodes s_oCodes;
+    return s_oCodes;
+}
+
+/// The common part of the driver's library names: their common prefix,
+/// then their common suffix ("qd" and ".dll").
+CVString UniqueFileNameCharacters()
+{
+    static constexpr const char16_t* s_apszNames[] = {
+        u"qdsupport.dll", u"qdengine.dll", u"qdticket.dll", u"qdrender.dll", u"qdui.dll"};
+    std::u16string sPrefix = s_apszNames[0];
+    std::u16string sSuffix = s_apszNames[0];
+    for (const char16_t* psz : s_apszNames)
+    {
+        const std::u16string s = psz;
+        std::size_t u = 0;
+        while (u < sPrefix.size() && u < s.size() && sPrefix[u] == s[u])
+            ++u;
+        sPrefix.resize(u);
+        std::size_t v = 0;
+        while (v < sSuffix.size() && v < s.size() &&
+               sSuffix[sSuffix.size() - 1 - v] == s[s.size() - 1 - v])
+            ++v;
+        sSuffix = sSuffix.substr(sSuffix.size() - v);
+    }
+    return CVString((sPrefix + sSuffix).c_str());
+}
+
+/// The installable-option features watched for upgrades, in their order.
+constexpr const char16_t* kInstallableOptions[] = {
+    u"installable-ascii-job-ticket-actual",
+    u"installable-booklet-module-actual",
+    u"installable-coil-punch-unit-actual",
+    u"installable-duplex-unit-actual",
+    u"installable-enhanced-image-quality-actual",
+    u"installable-envelope-tray-actual",
+    u"installable-finisher-qfa-actual",
+    u"installable-hard-drive-actual",
+    u"installable-high-capacity-feeder-actual",
+    u"installable-hole-punch-unit-actual",
+    u"installable-input-paper-trays-actual",
+    u"installable-inserter-unit-actual",
+    u"vdrv-dev-job-accounting-fdi-option-selection",
+    u"vdrv-dev-job-accounting-system-selection",
+    u"installable-job-storage-actual",
+    u"installable-document-encryption-actual",
+    u"installable-fax-out-actual",
+    u"installable-fax-email-notification-actual",
+    u"vdrv-device-optional-memory",
+    u"installable-output-bin-side-actual",
+    u"installable-output-delivery-unit-actual",
+    u"installable-corvel-module-actual",
+    u"installable-product-family-actual",
+    u"installable-print-engine-actual",
+    u"installable-productivity-pack-actual",
+    u"installable-square-fold-trimmer-actual",
+    u"installable-tri-fold-actual",
+    u"installable-mailbox-unit-actual",
+    u"installable-high-capacity-stacker-actual",
+    u"installable-hold-for-authentication-actual",
+    u"installable-heavy-duty-media-kit-actual",
+    u"installable-perfect-binder-actual",
+    u"vdrv-ui-installable-fax-passcode",
+};
+
+/// A path under a wildcard parent: it matches the feature in any context.
+FeatureIdWithContext Wildcarded(const char16_t* pszFeature)
+{
+    FeatureIdWithContext oPath{FeatureId(FEAT_ANY)};
+    oPath.PushFeature(F(pszFeature));
+    return oPath;
+}
+
+bool IsFeature(const SettingIdWithContext& oPath, const char16_t* pszFeature)
+{
+    return oPath.GetSetting().GetFeatureEnum() == F(pszFeature).GetFeatureEnum();
+}
+
+}  // namespace
+
+const DeviceInterface::ProductCodes& DeviceInterface::GetProductCodes()
+{
+    std::lock_guard<std::mutex> oGuard(CodesLock());
+    return Codes();
+}
+
+void DeviceInterface::SetProductCodes(const ProductCodes& oCodes)
+{
+    std::lock_guard<std::mutex> oGuard(CodesLock());
+    Codes() = oCodes;
+}
+
+DeviceInterface::DeviceInterface(const CVString& sPrinterName, const CVString& sPortName,
+                                 HANDLE hPrinter, _BidiFlag eBidiFlag,
+                                 std::uint64_t ullStatusOptions, ProductData* poProductData,
+                                 ByteBuffer*, CVString sCommunityName, CVString, bool)
+    : m_sPortName(sPortName),
+      m_sCommunityName(std::move(sCommunityName)),
+      m_eBidiFlag(eBidiFlag),
+      m_ullStatusOptions(ullStatusOptions),
+      m_hPrinter(hPrinter),
+      m_oDetection(m_sCommunityName),
+      m_poProductData(poProductData),
+      m_dwConstructionTime(TickCount()),
+      m_oLock(s_pszLockName)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_DEVICE_INTERFACE_CTOR, u"DeviceInterface::DeviceInterface");
+    m_sPrinterName = sPrinterName;
+    bool bInstallationIncomplete = false;
+    if (Printer::IsValidHandle(m_hPrinter))
+    {
+        try
+        {
+            m_ullDriverPdl = PrintDriver().GetDriverCapability(m_hPrinter, kPdlMask);
+        }
+        catch (const VelkorException&)
+        {
+            m_ullDriverPdl = 0;
+        }
+        bInstallationIncomplete =
+            PrintDriver::GetInstallationStateFromHandle(m_hPrinter) < kInstallationComplete;
+    }
+
+    if (m_eBidiFlag != BIDI_NONE && !m_sPortName.IsEmpty())
+    {
+        m_oDetection.Initialize(TERMINATION_MODE_BACKGROUND_CACHE, m_sPortName, m_poProductData,
+                                false);
+        if (m_oDetection.IsIdentified())
+        {
+            m_sModelName = m_oDetection.GetModelName();
+            ProductData oDetected;
+            m_iDetectionState = oDetected.Initialize(m_hPrinter, m_oDetection.GetSysObjectID(),
+                                                     ProductData::SysObjectIdOnly, CVString())
+                                    ? s_iIdentified
+                                    : s_iIdentifiedWithoutProductData;
+            if (m_iDetectionState == s_iIdentified)
+            {
+                const CVString sCode = ProductCode();
+                if (!IsOneOf(sCode, GetProductCodes().vsWithoutDeviceStatus))
+                {
+                    const bool bService =
+                        m_poProductData != nullptr &&
+                        !m_poProductData->GetInfo(CVString(u"VBDS_SUPPORT")).IsBlank();
+                    if (bService)
+                        m_poDeviceStatus = std::make_unique<DeviceStatusVBDS>(
+                            m_hPrinter, m_ullStatusOptions, bInstallationIncomplete);
+                    else
+                        m_poDeviceStatus = std::make_unique<DeviceStatusSNMP>(
+                            m_hPrinter, m_oDetection.GetSysObjectID(), m_sCommunityName,
+                            m_ullStatusOptions);
+                    m_poDeviceStatus->SetRefreshRate(m_lRefreshInterval);
+                }
+                if (m_poProductData != nullptr)
+                    m_poProductData->Initialize(m_hPrinter, m_oDetection.GetSysObjectID(),
+                                                ProductData::SysObjectId, CVString());
+                StartObjects(bInstallationIncomplete);
+            }
+        }
+    }
+    if (m_iDetectionState != s_iIdentified)
+        m_oDevCap.Initialize(TERMINATION_MODE_ONCE_WHEN_STALE, CVString(), m_poProductData, false);
+}
+
+DeviceInterface::~DeviceInterface()
+{
+    // The device-status object goes first; every member then stops its own
+    // threads as it goes.
+    m_poDeviceStatus.reset();
+}
+
+void DeviceInterface::StartObjects(bool)
+{
+    const bool bFull = m_eBidiFlag == BIDI_FULL;
+    if (!bFull && m_eBidiFlag != BIDI_REDUCED)
+    {
+        m_oDevCap.Initialize(TERMINATION_MODE_BACKGROUND_CACHE, m_sPortName, m_poProductData,
+                             false);
+        return;
+    }
+    m_oDevCap.Initialize(TERMINATION_MODE_BACKGROUND_CACHE, m_sPortName, m_poProductData, false);
+    m_oRestrictions.Initialize(bFull ? TERMINATION_MODE_ONCE : TERMINATION_MODE_CACHE_ONLY,
+                               m_sPortName, m_poProductData, false);
+    if (bFull && m_poDeviceStatus)
+        m_poDeviceStatus->Initialize(TERMINATION_MODE_PERIODIC, m_sPortName, m_poProductData,
+                                     false);
+}
+
+CVString DeviceInterface::ProductCode()
+{
+    return m_poProductData != nullptr ? m_poProductData->GetPrinterProductUniqueId() : CVString();
+}
+
+// --- queries ---------------------------------------------------------------------
+
+const CVString& DeviceInterface::GetPort()
+{
+    OwnedCriticalResource oLock(m_oLock, __FILE__, __LINE__, false);
+    return m_sPortName;
+}
+
+const CVString& DeviceInterface::GetName()
+{
+    OwnedCriticalResource oLock(m_oLock, __FILE__, __LINE__, false);
+    return m_sPrinterName;
+}
+
+const CVString& DeviceInterface::GetModelName()
+{
+    OwnedCriticalResource oLock(m_oLock, __FILE__, __LINE__, false);
+    return m_sModelName;
+}
+
+bool DeviceInterface::IsValid()
+{
+    OwnedCriticalResource oLock(m_oLock, __FILE__, __LINE__, false);
+    return m_iDetectionState == s_iIdentified;
+}
+
+LONG DeviceInterface::SetRefreshInterval(LONG lStatusInterval, LONG)
+{
+    OwnedCriticalResource oLock(m_oLock, __FILE__, __LINE__, false);
+    const LONG lPrevious = m_lRefreshInterval;
+    m_lRefreshInterval = lStatusInterval;
+    if (m_poDeviceStatus)
+        m_poDeviceStatus->SetRefreshRate(lStatusInterval);
+    return lPrevious;
+}
+
+void DeviceInterface::ForcedRefreshDeviceStatus()
+{
+    if (m_poDeviceStatus)
+        m_poDeviceStatus->UpdateImmediately();
+}
+
+bool DeviceInterface::IsColorDevice(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    bool bColor = false;
+    oInterfaces.GetDefaultSettings()
+        ->GetBooleanFeature(F(u"color-supported"))
+        .GetDefaultValue(bColor, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    return bColor;
+}
+
+// --- data-source phases ------------------------------------------------------------
+
+void DeviceInterface::ProvideAdditionalDataSourceObjects(std::vector<DataSource*>& vpoDataSources)
+{
+    if (m_poDeviceStatus)
+        vpoDataSources.push_back(m_poDeviceStatus.get());
+}
+
+void DeviceInterface::RegisterForIntegrateSourceDataChanges(
+    DataModelObserverInterfaces& oInterfaces)
+{
+    m_poObservers = &oInterfaces;
+    const SettingsInstanceId oDefault(SETTINGS_DEFAULT);
+    oInterfaces.RegisterObserver(*this, oDefault, P({u"vdrv-cbr-user-restricted"}),
+                                 FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                 OBSERVER_PRIORITY_DELAYED);
+    m_bRestrictedUserRegistered = true;
+    for (const char16_t* psz : kInstallableOptions)
+        oInterfaces.RegisterUpgradeObserver(*this, oDefault, P({psz}),
+                                            OBSERVER_PRIORITY_FEATURE_SYNC);
+    oInterfaces.RegisterObserver(
+        *this, SettingsInstanceId(SETTINGS_CAPABILITIES), P({u"vdrv-send-velkor-job-ticket"}),
+        FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED), OBSERVER_PRIORITY_FEATURE_DEFAULT);
+}
+
+void DeviceInterface::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces)
+{
+    m_poObservers = &oInterfaces;
+    const SettingsInstanceId oCurrent(SETTINGS_CURRENT);
+    const FeatureChangeId oChanged(FEAT_CHANGE_VALUE_CHANGED);
+    oInterfaces.RegisterObserver(*this, oCurrent, Wildcarded(u"vdrv-ad-color-access-control"),
+                                 oChanged, OBSERVER_PRIORITY_FEATURE_SYNC);
+    oInterfaces.RegisterObserver(*this, oCurrent, Wildcarded(u"vdrv-device-bidi-refresh-rate"),
+                                 oChanged, OBSERVER_PRIORITY_FEATURE_SYNC);
+    m_bRefreshRateRegistered = true;
+    oInterfaces.RegisterObserver(
+        *this, EventId(EVENT_UPDATE_DATAMODEL_WITH_BIDI_STATUS_DURING_DATAMODEL_INIT),
+        OBSERVER_PRIORITY_EVENT_DEFAULT);
+    m_bStatusEventRegistered = true;
+    oInterfaces.RegisterObserver(*this, oCurrent, P({u"vdrv-ms-color-mode"}), oChanged,
+                                 OBSERVER_PRIORITY_FEATURE_SYNC);
+    for (const char16_t* psz : kInstallableOptions)
+    {
+        oInterfaces.RegisterUpgradeObserver(*this, oCurrent, P({psz}),
+                                            OBSERVER_PRIORITY_FEATURE_SYNC);
+        if (std::u16string_view(psz) == u"installable-hold-for-authentication-actual")
+            oInterfaces.RegisterUpgradeObserver(*this, oCurrent,
+                                                P({u"installable-options-actual-col"}),
+                                                OBSERVER_PRIORITY_FEATURE_SYNC);
+    }
+}
+
+void DeviceInterface::UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces)
+{
+    oInterfaces.UnregisterObserver(
+        *this, SettingsInstanceId(SETTINGS_CURRENT), P({u"vdrv-ms-color-mode"}),
+        FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+void DeviceInterface::UpdateCurrentSettings(FeatureServices& oServices)
+{
+    m_poFeatureServices = &oServices;
+}
+
+bool DeviceInterface::ExportSettings(AttributeBytesNameSpacesId&, AttributeBytesRawList&)
+{
+    return false;
+}
+
+// --- notifications -------------------------------------------------------------------
+
+void DeviceInterface::ProcessNotification(const INotification& oNotification, std::uint32_t)
+{
+    if (const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification))
+    {
+        for (NotificationBundleIterator it = poBundle->GetIterator(); it.MoreNotifications();)
+        {
+            const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
+            if (poChange == nullptr)
+                continue;
+            const SettingsEnum eSettings = poChange->GetSettingsInstanceId().GetSettingsEnum();
+            if (eSettings == SETTINGS_DEFAULT)
+                OnDefaultSettingChange(poChange->GetSettingIdWithContext());
+            else if (eSettings == SETTINGS_CURRENT)
+                OnCurrentSettingChange(poChange->GetSettingIdWithContext());
+        }
+        return;
+    }
+    const auto* poEvent = dynamic_cast<const EventNotification*>(&oNotification);
+    if (poEvent == nullptr)
+        return;
+    if (poEvent->GetEventId().GetEventEnum() ==
+        EVENT_UPDATE_DATAMODEL_WITH_BIDI_STATUS_DURING_DATAMODEL_INIT)
+    {
+        if (m_poObservers != nullptr && m_bStatusEventRegistered)
+        {
+            m_bStatusEventRegistered = false;
+            m_poObservers->UnregisterObserver(
+                *this, EventId(EVENT_UPDATE_DATAMODEL_WITH_BIDI_STATUS_DURING_DATAMODEL_INIT),
+                OBSERVER_PRIORITY_EVENT_DEFAULT);
+        }
+        if (m_poDeviceStatus)
+            m_poDeviceStatus->UpdateDataModel(m_poObservers, m_poFeatureServices, m_poCapabilities);
+    }
+}
+
+void DeviceInterface::OnDefaultSettingChange(const SettingIdWithContext& oPath)
+{
+    if (IsFeature(oPath, u"vdrv-cbr-user-restricted") && oPath.GetNumberOfElements() <= 1)
+        ProcessRestrictedUserChange();
+}
+
+void DeviceInterface::ProcessRestrictedUserChange()
+{
+    if (m_poObservers != nullptr && m_bRestrictedUserRegistered)
+    {
+        m_bRestrictedUserRegistered = false;
+        m_poObservers->UnregisterObserver(
+            *this, SettingsInstanceId(SETTINGS_DEFAULT), P({u"vdrv-cbr-user-restricted"}),
+            FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_DELAYED);
+    }
+    if (m_bRestrictionsStarted)
+        return;
+    m_bRestrictionsStarted = true;
+    m_oRestrictions.Initialize(TERMINATION_MODE_CACHE_ONLY, m_sPortName, m_poProductData, false);
+    ByteBuffer oDocument;
+    if (m_poIntegrator != nullptr && m_oRestrictions.GetRestrictions(oDocument))
+        m_poIntegrator->ImportCBRs(oDocument);
+}
+
+void DeviceInterface::OnCurrentSettingChange(const SettingIdWithContext& oPath)
+{
+    if (IsFeature(oPath, u"vdrv-device-bidi-refresh-rate"))
+        ApplyRefreshRate();
+    else if (IsFeature(oPath, u"vdrv-ad-color-access-control"))
+        ApplyColorAccess();
+    else if (IsFeature(oPath, u"installable-options-actual-col") && m_poCapabilities != nullptr &&
+             m_poFeatureServices != nullptr)
+    {
+        const FeatureIdWithContext oHold =
+            P({u"installable-options-actual-col", u"installable-hold-for-authentication-actual"});
+        if (m_poCapabilities->IsFeatureSupported(oHold, true, true) &&
+            !m_poFeatureServices->GetCurrentSettingsRef().IsSettingSpecified(oHold))
+            m_poFeatureServices->GetOptionFeature(oHold)->SetValue(
+                V(u"installable-hold-for-authentication-actual", u"pin"), true, false);
+    }
+}
+
+void DeviceInterface::ApplyRefreshRate()
+{
+    if (!m_bRefreshRateRegistered)
+        return;
+    if (m_poFeatureServices != nullptr)
+    {
+        int iRate = 0;
+        if (m_poFeatureServices->GetIntegerFeature(P({u"vdrv-device-bidi-refresh-rate"}))
+                ->GetValue(iRate, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT))
+            SetRefreshInterval(iRate * s_lRefreshRateUnit, iRate * s_lRefreshRateUnit);
+    }
+    m_bRefreshRateRegistered = false;
+    if (m_poObservers != nullptr)
+        m_poObservers->UnregisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT),
+                                          Wildcarded(u"vdrv-device-bidi-refresh-rate"),
+                                          FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                          OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+void DeviceInterface::ApplyColorAccess()
+{
+    if (m_poFeatureServices == nullptr)
+        return;
+    bool bAllowed = true;
+    ValueId oAccess;
+    if (m_poFeatureServices->GetOptionFeature(P({u"vdrv-ad-color-access-control"}))
+            ->GetValue(oAccess, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT) &&
+        oAccess == V(u"vdrv-ad-color-access-control", u"Enabled"))
+    {
+        CVString sGroups;
+        m_poFeatureServices->GetStringFeature(P({u"vdrv-ad-color-group-list"}))
+            ->GetValue(sGroups, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        bAllowed =
+            sGroups.IsEmpty() || IsLoggedInUserAuthorizedToPrintColor(sGroups) != VCA_COLOR_DENIED;
+    }
+    m_poFeatureServices->GetOptionFeature(P({u"vdrv-privileged-color-print"}))
+        ->SetValue(V(u"vdrv-privileged-color-print", bAllowed ? u"Yes" : u"No"), true, false);
+}
+
+// --- integration ---------------------------------------------------------------------
+
+void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    OwnedCriticalResource oLock(m_oLock, __FILE__, __LINE__, false);
+    if (Printer::IsValidHandle(m_hPrinter))
+        TextResourceLoader::Initialize(m_hPrinter, false);
+    m_poIntegrator = &oInterfaces;
+    ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+    m_poCapabilities = &oCaps;
+
+    // The capabilities document of the device.
+    m_oDevCapDocument = m_oDevCap.GetFileContent();
+    if (!m_oDevCapDocument.empty())
+    {
+        QD_OPEN_EXECUTION_CONTEXT(ECIE_IMPORT_VCAP, u"DeviceInterface::IntegrateSourceData");
+        oInterfaces.GetVcapTranslator(EVCAP_DRIVER)
+            ->ImportFromBuffer(m_oDevCapDocument, E_INTERNAL_DATA_CURRENT_VERSION,
+                               E_ACTION_REPLACE);
+    }
+
+    // The product's constraint file.
+    CVString sConstraints;
+    if (m_poProductData != nullptr &&
+        m_poProductData->GetPath(ProductData::InfoXmlConstraintPath, sConstraints) &&
+        !sConstraints.IsBlank())
+        oInterfaces.ImportXmlConstraints(sConstraints);
+
+    // The identity.
+    const int iFamily = m_poProductData != nullptr ? m_poProductData->GetControllerFamily(true)
+                                                   : static_cast<int>(VAL_UNSPECIFIED);
+    const CVString sModel =
+        m_poProductData != nullptr ? m_poProductData->GetModelName() : CVString();
+    const CVString sCode = ProductCode();
+    const int iCompany = m_poProductData != nullptr ? m_poProductData->GetCompanyName()
+                                                    : static_cast<int>(VAL_UNSPECIFIED);
+    DWORD dwModelVersion = 0;
+    bool bRoamline = false;
+    Printer oPrinter(m_hPrinter);
+    if (Printer::IsValidHandle(m_hPrinter))
+    {
+        try
+        {
+            dwModelVersion = oPrinter.GetPrinterModelVersion();
+            bRoamline = oPrinter.IsVelkorRoamlineDriver();
+        }
+        catch (const VelkorException&)
+        {
+            dwModelVersion = 0;
+        }
+    }
+    const ProductCodes oCodes = GetProductCodes();
+    const bool bTrueGray = IsOneOf(sCode, oCodes.vsTrueGray);
+    const ValueId oFamily(static_cast<tagValueEnum>(iFamily));
+
+    // Job features, supported and required.
+    const FeatureIdWithContext oRoot;
+    FeatureIdList oJob;
+    oJob.AddFeature(F(u"vdrv-ms-separator"));
+    // Whether the printer tracks jobs is the job-status object's answer;
+    // without it only the roamline driver lists the notification.
+    if (bRoamline)
+        oJob.AddFeature(F(u"vdrv-job-notification"));
+    for (const char16_t* psz :
+         {u"vdrv-printpreview", u"vdrv-printer-model-id", u"vdrv-printer-product-uid",
+          u"vdrv-printer-model-version", u"vdrv-driver-version-high", u"vdrv-driver-version-low",
+          u"vdrv-driver-unique-filename-chars", u"vdrv-printer-controller-family",
+          u"vdrv-printer-company-name"})
+        oJob.AddFeature(F(psz));
+    const bool bBindingEdge =
+        (m_poProductData != nullptr && m_poProductData->IsVCPTSupported()) ||
+        oFamily == ValueId(V(u"vdrv-printer-controller-family", u"vdrv-tullis"));
+    if (bBindingEdge)
+        oJob.AddFeature(F(u"vdrv-finishing-binding-edge"));
+    if (bTrueGray)
+        oJob.AddFeature(F(u"vdrv-true-gray-graphics"));
+    oCaps.AddListOfFeaturesSupportedCapability(oRoot, oJob, true);
+    oCaps.AddListOfFeaturesRequiredCapability(oRoot, oJob, true);
+
+    FeatureIdList oFurther;
+    for (const char16_t* psz :
+         {u"vdrv-device-printrate", u"vdrv-device-printrateppm", u"vdrv-device-printrateunit",
+          u"vdrv-driver-collate-req", u"vdrv-xps-mirrored-image"})
+        oFurther.AddFeature(F(psz));
+    oCaps.AddListOfFeaturesSupportedCapability(oRoot, oFurther, true);
+    oCaps.AddOptionsCapability(P({u"vdrv-xps-mirrored-image"}),
+                               Values(u"vdrv-xps-mirrored-image", {u"ms-off", u"ms-on"}), true);
+    oCaps.AddOptionsCapability(P({u"vdrv-device-printrateunit"}),
+                               Values(u"vdrv-device-printrateunit", {u"pages-per-min"}), true);
+    oCaps.AddOptionsCapability(P({u"vdrv-driver-collate-req"}),
+                               Values(u"vdrv-driver-collate-req", {u"Enabled", u"Disabled"}), true);
+
+    std::unique_ptr<ListOfFeaturesRef> poDefaults = oInterfaces.GetDefaultSettings();
+    auto fnSupported = [&oCaps](const FeatureIdWithContext& oPath)
+    { return oCaps.IsFeatureSupported(oPath, true, true); };
+    auto fnSetOption = [&poDefaults](const FeatureIdWithContext& oPath, const ValueId& oValue)
+    { poDefaults->GetOptionFeature(oPath).SetValue(oValue, true, false); };
+
+    // Installable options.
+    const FeatureIdWithContext oOptionsCol = P({u"installable-options-actual-col"});
+    if (fnSupported(
+            P({u"installable-options-actual-col", u"installable-job-accounting-system-actual"})))
+    {
+        oCaps.AddListOfFeaturesSupportedCapability(
+            oOptionsCol, F(u"vdrv-dev-job-accounting-system-selection"), true);
+        fnSetOption(
+            P({u"installable-options-actual-col", u"vdrv-dev-job-accounting-system-selection"}),
+            V(u"vdrv-dev-job-accounting-system-selection", u"none"));
+    }
+    if (fnSupported(P(
+            {u"installable-options-actual-col", u"installable-job-accounting-fdi-option-actual"})))
+    {
+        oCaps.AddListOfFeaturesSupportedCapability(
+            oOptionsCol, F(u"vdrv-dev-job-accounting-fdi-option-selection"), true);
+        fnSetOption(
+            P({u"installable-options-actual-col", u"vdrv-dev-job-accounting-fdi-option-selection"}),
+            V(u"vdrv-dev-job-accounting-fdi-option-selection", u"not-installed"));
+    }
+    if (fnSupported(
+            P({u"installable-options-actual-col", u"installable-document-encryption-actual"})))
+    {
+        oCaps.AddListOfFeaturesSupportedCapability(oRoot, F(u"vdrv-pdl-encryption-enabled"), true);
+        poDefaults->GetBooleanFeature(F(u"vdrv-pdl-encryption-enabled")).SetValue(false);
+        fnSetOption(P({u"document-encryption-col", u"encryption-algorithm"}),
+                    V(u"encryption-algorithm", u"none"));
+        poDefaults->GetIntegerFeature(P({u"document-encryption-col", u"key-generation-iteration"}))
+            .SetValue(1);
+        fnSetOption(P({u"document-encryption-col", u"hash-algorithm"}),
+                    V(u"hash-algorithm", u"sha-256"));
+    }
+
+    // Supported values.
+    const bool bNotification = fnSupported(P({u"vdrv-job-notification"}));
+    if (bNotification)
+        oCaps.AddOptionsCapability(
+            P({u"vdrv-job-notification"}),
+            Values(u"vdrv-job-notification", {u"vdrv-notification-off", u"vdrv-notification-on"}),
+            true);
+    oCaps.AddOptionsCapability(
+        P({u"vdrv-printpreview"}),
+        Values(u"vdrv-printpreview", {u"vdrv-printpreview-on", u"vdrv-printpreview-off"}), true);
+    if (fnSupported(P({u"vdrv-finishing-binding-edge"})))
+        oCaps.AddOptionsCapability(
+            P({u"vdrv-finishing-binding-edge"}),
+            Values(u"vdrv-finishing-binding-edge",
+                   {u"bind-automatic", u"bind-on-long-edge", u"bind-on-short-edge"}),
+            true);
+    if (bTrueGray)
+        oCaps.AddOptionsCapability(P({u"vdrv-true-gray-graphics"}),
+                                   Values(u"vdrv-true-gray-graphics", {u"Disabled", u"Enabled"}),
+                                   true);
+
+    // Job identification.
+    bool bJobSheets = fnSupported(P({u"job-sheets"}));
+    oCaps.AddListOfFeaturesSupportedCapability(oRoot, F(u"vdrv-job-identification"), true);
+    if (IsOneOf(sCode, oCodes.vsBannerSheetException) && (m_ullDriverPdl & kPdlPostScript))
+    {
+        oCaps.RemoveFeatureCapability(P({u"job-sheets"}));
+        bJobSheets = false;
+    }
+    std::vector<ValueId> voIdentification;
+    if (bJobSheets)
+        voIdentification.push_back(V(u"vdrv-job-identification", u"print-id-banner-sheet"));
+    voIdentification.push_back(V(u"vdrv-job-identification", u"print-id-first-page"));
+    voIdentification.push_back(V(u"vdrv-job-identification", u"print-id-all-pages"));
+    if (fnSupported(P({u"job-sheets-col", u"job-sheet-count"})))
+        voIdentification.push_back(V(u"vdrv-job-identification", u"custom-banner-sheet"));
+    oCaps.AddOptionsCapability(P({u"vdrv-job-identification"}), voIdentification, true);
+
+    // Defaults.
+    if (bJobSheets)
+        fnSetOption(P({u"vdrv-job-identification"}),
+                    V(u"vdrv-job-identification", u"print-id-banner-sheet"));
+    if (fnSupported(P({u"vdrv-finishing-binding-edge"})))
+        fnSetOption(P({u"vdrv-finishing-binding-edge"}),
+                    V(u"vdrv-finishing-binding-edge", u"bind-automatic"));
+    if (fnSupported(P({u"vdrv-xps-mirrored-image"})))
+        fnSetOption(P({u"vdrv-xps-mirrored-image"}), V(u"vdrv-xps-mirrored-image", u"ms-off"));
+    if (bTrueGray)
+        fnSetOption(P({u"vdrv-true-gray-graphics"}), V(u"vdrv-true-gray-graphics", u"Enabled"));
+    const bool bQuorin = oFamily == ValueId(V(u"vdrv-printer-controller-family", u"vdrv-quorin"));
+    if ((bQuorin && (m_ullDriverPdl & kPdlHpgl2) && IsOneOf(sCode, oCodes.vsQualityA)) ||
+        ((m_ullDriverPdl & (kPdlHpgl2 | kPdlPclXl | kPdlXps)) && IsOneOf(sCode, oCodes.vsQualityB)))
+        fnSetOption(P({u"print-quality-level"}), V(u"print-quality-level", u"standard"));
+    const ValueId oCompany(static_cast<tagValueEnum>(iCompany));
+    ValueId oCompanyValue = V(u"vdrv-printer-company-name", u"vdrv-printer-company-name-velkor");
+    for (const char16_t* psz :
+         {u"vdrv-printer-company-name-tamsor", u"vdrv-printer-company-name-brenlo",
+          u"vdrv-printer-company-name-quillet"})
+        if (oCompany == V(u"vdrv-printer-company-name", psz))
+            oCompanyValue = oCompany;
+    oCaps.AddOptionsCapability(P({u"vdrv-printer-company-name"}), {oCompanyValue}, true);
+    fnSetOption(P({u"vdrv-printer-company-name"}), oCompanyValue);
+
+    // Booklet trimming.
+    if (fnSupported(P({u"finishings-col", u"booklet-making", u"booklet-trim-width"})))
+    {
+        oCaps.AddListOfFeaturesSupportedCapability(oRoot, F(u"vdrv-enable-booklet-trim"), true);
+        oCaps.AddOptionsCapability(P({u"vdrv-enable-booklet-trim"}),
+                                   Values(u"vdrv-enable-booklet-trim", {u"vdrv-trim"}), true);
+    }
+
+    // Identity defaults.
+    poDefaults->GetStringFeature(F(u"vdrv-printer-model-id")).SetValue(sModel);
+    poDefaults->GetStringFeature(F(u"vdrv-printer-product-uid")).SetValue(sCode);
+    poDefaults->GetIntegerFeature(F(u"vdrv-printer-model-version"))
+        .SetValue(static_cast<int>(dwModelVersion));
+    LONG lHigh = 0;
+    LONG lLow = 0;
+    gkoCurrentBuildDriverVersion.GetLongComponents(lHigh, lLow);
+    poDefaults->GetIntegerFeature(F(u"vdrv-driver-version-high")).SetValue(lHigh);
+    poDefaults->GetIntegerFeature(F(u"vdrv-driver-version-low")).SetValue(lLow);
+    poDefaults->GetStringFeature(F(u"vdrv-driver-unique-filename-chars"))
+        .SetValue(UniqueFileNameCharacters());
+    poDefaults->GetBooleanFeature(F(u"vdrv-ms-separator")).SetValue(false);
+    fnSetOption(P({u"vdrv-device-connection"}),
+                V(u"vdrv-device-connection", u"device-connection-none"));
+    if (bNotification)
+        fnSetOption(P({u"vdrv-job-notification"}),
+                    V(u"vdrv-job-notification", u"vdrv-notification-on"));
+    fnSetOption(P({u"vdrv-printpreview"}), V(u"vdrv-printpreview", u"vdrv-printpreview-on"));
+
+    // The effective media paths.
+    m_oEffectiveMediaTypePath = P({u"vdrv-effective-col", u"media-col", u"media-type"});
+    m_oEffectiveMediaSizePath = P({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"});
+
+    IntegrateSourceDataCommon(oInterfaces);
+
+    // The controller family.
+    oCaps.AddOptionsCapability(P({u"vdrv-printer-controller-family"}), {oFamily}, true);
+    fnSetOption(P({u"vdrv-printer-controller-family"}), oFamily);
+    auto fnIsFamily = [&oFamily](const char16_t* psz)
+    { return oFamily == V(u"vdrv-printer-controller-family", psz); };
+    if (fnIsFamily(u"vdrv-quorin"))
+        IntegrateSourceDataCorvel(oInterfaces);
+    else if (fnIsFamily(u"vdrv-morvane"))
+        IntegrateSourceDataMorvane(oInterfaces);
+    else if (fnIsFamily(u"vdrv-kestane") || fnIsFamily(u"vdrv-solgrid"))
+        IntegrateSourceDataKestane(oInterfaces);
+    else if (fnIsFamily(u"vdrv-pendrix"))
+        IntegrateSourceDataProduction(oInterfaces);
+    else if (fnIsFamily(u"vdrv-tullis"))
+        IntegrateSourceDataTullisController(oInterfaces);
+    if (IsOneOf(sCode, oCodes.vsUniversal))
+        IntegrateSourceDataUniversal(oInterfaces);
+}
+
+void DeviceInterface::IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+    FeatureIdList oList;
+    for (const char16_t* psz :
+         {u"vdrv-device-admin-ovr-def", u"vdrv-device-admin-ovr-def-cfg-location",
+          u"vdrv-unidrv-changecolormodeondoc"})
+        oList.AddFeature(F(psz));
+    oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oList, true);
+    oCaps.AddOptionsCapability(
+        P({u"vdrv-device-admin-ovr-def"}),
+        Values(u"vdrv-device-admin-ovr-def",
+               {u"admin-ovr-defaults-disabled", u"admin-ovr-defaults-enabled"}),
+        true);
+    std::unique_ptr<ListOfFeaturesRef> poDefaults = oInterfaces.GetDefaultSettings();
+    poDefaults->GetOptionFeature(P({u"vdrv-device-admin-ovr-def"}))
+        .SetValue(V(u"vdrv-device-admin-ovr-def", u"admin-ovr-defaults-disabled"), true, false);
+    poDefaults->GetStringFeature(F(u"vdrv-device-admin-ovr-def-cfg-location")).SetValue(CVString());
+    poDefaults->GetBooleanFeature(F(u"vdrv-unidrv-changecolormodeondoc")).SetValue(true);
+}
+
+void DeviceInterface::IntegrateSourceDataCorvel(SourceDataIntegratorInterfaces&) {}
+void DeviceInterface::IntegrateSourceDataMorvane(SourceDataIntegratorInterfaces&) {}
+void DeviceInterface::IntegrateSourceDataKestane(SourceDataIntegratorInterfaces&) {}
+void DeviceInterface::IntegrateSourceDataTullisController(SourceDataIntegratorInterfaces&) {}
+void DeviceInterface::IntegrateSourceDataProduction(SourceDataIntegratorInterfaces&) {}
+void DeviceInterface::IntegrateSourceDataUniversal(SourceDataIntegratorInterfaces&) {}

@@ -1,0 +1,180 @@
+// DeviceInterface: the data source through which what the printer reports
+// reaches the data model. It owns the device-data objects, identifies the
+// device while it is constructed, creates the device-status object that fits
+// the device, starts each object as the bidi flag asks, and integrates the
+// printer's capabilities document, its product identity, the driver's own
+// defaults and the constraint sets of every printer and of its family.
+#pragma once
+
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "deviceinterface/basicdevicedetection.h"
+#include "deviceinterface/contextbasedrestrictions.h"
+#include "deviceinterface/devcapinterface.h"
+#include "deviceinterface/devicestatus.h"
+#include "environment/productdata.h"
+#include "platform/exports.h"
+#include "platform/wintypes.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/criticalresource.h"
+#include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/idatasource.h"
+#include "utilities/utilitiesdll/iobserver.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ICapabilitiesIntegrator;
+class IConstraintsIntegratorMkII;
+class ListOfFeaturesRef;
+
+/// Constructed by the workflow library for one printer on the thread that
+/// builds the data model; every data-source phase, notification and event
+/// arrives on that thread. `GetPort`, `GetName`, `GetModelName`, `IsValid` and
+/// `SetRefreshInterval` take the lock "DeviceInterfaceResource" and may be
+/// called from other threads. Exceptions of the data model pass out of the
+/// phases; identification failures never do: an unreachable printer only
+/// leaves the device unidentified.
+class QDENGINE_API DeviceInterface final : public IObserver, public DataSource
+{
+public:
+    /// How much the interface talks to the device.
+    enum _BidiFlag : std::int32_t
+    {
+        BIDI_NONE = 0,     ///< no device communication
+        BIDI_FULL = 1,     ///< identification, status, jobs, periodic reads
+        BIDI_REDUCED = 2,  ///< identification and one-time reads, no status or jobs
+    };
+    /// The detection states.
+    static constexpr std::int32_t s_iIdentified = 0;
+    static constexpr std::int32_t s_iIdentifiedWithoutProductData = 1;
+    static constexpr std::int32_t s_iNotIdentified = 2;
+    /// The name of the lock.
+    static constexpr const char16_t* s_pszLockName = u"DeviceInterfaceResource";
+    /// The refresh interval after construction, in milliseconds.
+    static constexpr LONG s_lDefaultRefreshInterval = 3000;
+    /// A refresh-rate setting counts this many milliseconds per unit.
+    static constexpr LONG s_lRefreshRateUnit = 6000;
+
+    /// The product codes the decisions compare the installed model with.
+    /// Product data of the system: each list is empty until a product names
+    /// its codes.
+    struct ProductCodes
+    {
+        std::vector<CVString> vsUniversal;
+        std::vector<CVString> vsFallback;
+        std::vector<CVString> vsTrueGray;
+        std::vector<CVString> vsBannerSheetException;
+        std::vector<CVString> vsQualityA;
+        std::vector<CVString> vsQualityB;
+        std::vector<CVString> vsSavedSettings;
+        std::vector<CVString> vsWithoutDeviceStatus;
+    };
+
+    /// `poProductData` (not owned, may be null) is the caller's product data,
+    /// initialised again for the identified device. The byte buffer and the
+    /// last bool are not used. `sCommunityName` is the SNMP read community;
+    /// `sSecondCommunity` is for job status only.
+    DeviceInterface(const CVString& sPrinterName, const CVString& sPortName, HANDLE hPrinter,
+                    _BidiFlag eBidiFlag, std::uint64_t ullStatusOptions, ProductData* poProductData,
+                    ByteBuffer* poUnused, CVString sCommunityName, CVString sSecondCommunity,
+                    bool bUnused);
+    ~DeviceInterface() override;
+    DeviceInterface(const DeviceInterface&) = delete;
+    DeviceInterface& operator=(const DeviceInterface&) = delete;
+
+    // --- IObserver -------------------------------------------------------------
+    void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
+
+    // --- DataSource ------------------------------------------------------------
+    /// The device-status object, when there is one.
+    void ProvideAdditionalDataSourceObjects(std::vector<DataSource*>& vpoDataSources) override;
+    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& oInterfaces) override;
+    /// The capabilities document, the product identity, the driver's defaults
+    /// and the constraint sets.
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override;
+    void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
+    /// Keeps the feature services and connects the device-status object.
+    void UpdateCurrentSettings(FeatureServices& oServices) override;
+    /// Only the colour-mode registration goes; the others stay.
+    void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
+    /// Nothing is exported: false.
+    bool ExportSettings(AttributeBytesNameSpacesId& oNameSpace,
+                        AttributeBytesRawList& oList) override;
+
+    // --- queries -----------------------------------------------------------------
+    const CVString& GetPort();
+    const CVString& GetName();
+    const CVString& GetModelName();
+    /// True when the device was identified and its product data are valid.
+    bool IsValid();
+    std::int32_t GetDetectionState() const { return m_iDetectionState; }
+    _BidiFlag GetBidiFlag() const { return m_eBidiFlag; }
+    /// The identification string (the device's system object identifier).
+    const CVString& GetSysObjectID() const { return m_oDetection.GetSysObjectID(); }
+    LONG GetRefreshInterval() const { return m_lRefreshInterval; }
+    /// Stores the status interval (and hands it to the device-status object)
+    /// and the job interval; answers the previous status interval.
+    LONG SetRefreshInterval(LONG lStatusInterval, LONG lJobInterval);
+    /// The device-status object's `UpdateImmediately`, when there is one.
+    void ForcedRefreshDeviceStatus();
+    /// The default of "color-supported" in the data model's default settings.
+    static bool IsColorDevice(SourceDataIntegratorInterfaces& oInterfaces);
+
+    // --- the objects, for the workflow library and the tests ---------------------
+    DeviceStatus* GetDeviceStatus() const { return m_poDeviceStatus.get(); }
+    DevCapInterface& GetDevCapInterface() { return m_oDevCap; }
+    BasicDeviceDetection& GetBasicDeviceDetection() { return m_oDetection; }
+    ContextBasedRestrictions& GetContextBasedRestrictions() { return m_oRestrictions; }
+
+    /// The product-code lists in force; `SetProductCodes` replaces them for
+    /// the whole process.
+    static const ProductCodes& GetProductCodes();
+    static void SetProductCodes(const ProductCodes& oCodes);
+
+private:
+    void IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& oInterfaces);
+    void IntegrateSourceDataCorvel(SourceDataIntegratorInterfaces& oInterfaces);
+    void IntegrateSourceDataMorvane(SourceDataIntegratorInterfaces& oInterfaces);
+    void IntegrateSourceDataKestane(SourceDataIntegratorInterfaces& oInterfaces);
+    void IntegrateSourceDataTullisController(SourceDataIntegratorInterfaces& oInterfaces);
+    void IntegrateSourceDataProduction(SourceDataIntegratorInterfaces& oInterfaces);
+    void IntegrateSourceDataUniversal(SourceDataIntegratorInterfaces& oInterfaces);
+
+    void StartObjects(bool bInstallationIncomplete);
+    void OnDefaultSettingChange(const SettingIdWithContext& oPath);
+    void OnCurrentSettingChange(const SettingIdWithContext& oPath);
+    void ApplyRefreshRate();
+    void ApplyColorAccess();
+    void ProcessRestrictedUserChange();
+    CVString ProductCode();
+
+    CVString m_sPortName;
+    CVString m_sCommunityName;
+    _BidiFlag m_eBidiFlag;
+    std::uint64_t m_ullStatusOptions;
+    HANDLE m_hPrinter;
+    std::uint64_t m_ullDriverPdl = 0;
+    CVString m_sPrinterName;
+    CVString m_sModelName;
+    FeatureIdWithContext m_oEffectiveMediaTypePath;
+    FeatureIdWithContext m_oEffectiveMediaSizePath;
+    LONG m_lRefreshInterval = s_lDefaultRefreshInterval;
+    std::int32_t m_iDetectionState = s_iNotIdentified;
+    FeatureServices* m_poFeatureServices = nullptr;
+    DataModelObserverInterfaces* m_poObservers = nullptr;
+    SourceDataIntegratorInterfaces* m_poIntegrator = nullptr;
+    ICapabilitiesIntegrator* m_poCapabilities = nullptr;
+    std::unique_ptr<DeviceStatus> m_poDeviceStatus;
+    ByteBuffer m_oDevCapDocument;
+    DevCapInterface m_oDevCap;
+    BasicDeviceDetection m_oDetection;
+    ProductData* m_poProductData;
+    DWORD m_dwConstructionTime;
+    CriticalResource m_oLock;
+    bool m_bRestrictionsStarted = false;
+    bool m_bRefreshRateRegistered = false;
+    bool m_bRestrictedUserRegistered = false;
+    bool m_bStatusEventRegistered = false;
+    ContextBasedRestrictions m_oRestrictions;
+};

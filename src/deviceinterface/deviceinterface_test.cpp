@@ -1,0 +1,238 @@
+// The device interface as a data source: what it starts without a device,
+// and what a data model built from it holds of the product's capabilities
+// document, constraints file, identity and the driver's own defaults.
+#include "deviceinterface/deviceinterface.h"
+
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/stringfeatureref.h"
+#include "datamodel/handlers/handlers_testsupport.h"
+#include "deviceinterface/deviceinterface_testsupport.h"
+#include "utilities/utilitiesdll/driverversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace handlerstest;
+
+constexpr const char* kCapabilities = R"(<?xml version="1.0" encoding="utf-8"?>
+<vcap cpss-version="2.07" version="3.0" xml:lang="en-US">
+  <capabilities-attributes>
+    <job-creation-attributes-supported syntax="1setOf">
+      <value syntax="keyword">copies</value>
+      <value syntax="keyword">output-bin</value>
+      <value syntax="keyword">sides</value>
+    </job-creation-attributes-supported>
+    <copies-supported syntax="rangeOfInteger">
+      <lower-bound syntax="integer">1</lower-bound>
+      <upper-bound syntax="integer">99</upper-bound>
+    </copies-supported>
+    <output-bin-supported syntax="1setOf">
+      <value syntax="keyword">stacker</value>
+      <value syntax="keyword">stacker1</value>
+    </output-bin-supported>
+    <sides-supported syntax="1setOf">
+      <value syntax="keyword">one-sided</value>
+      <value syntax="keyword">two-sided-long-edge</value>
+    </sides-supported>
+  </capabilities-attributes>
+  <default-settings-attributes>
+    <output-bin syntax="keyword">stacker</output-bin>
+    <sides syntax="keyword">two-sided-long-edge</sides>
+  </default-settings-attributes>
+</vcap>
+)";
+
+constexpr const char* kConstraints = R"(<?xml version="1.0" encoding="UTF-8"?>
+<inter-attribute-relationships version="1.0">
+  <inter-attribute-relationship relationship-type="restriction" id="long-edge-not-to-stacker">
+    <if>
+      <attribute attribute-name="sides"/>
+      <operation test-value="equal-to"><value syntax="keyword">two-sided-long-edge</value></operation>
+    </if>
+    <then>
+      <attribute attribute-name="output-bin"/>
+      <operation test-value="not-equal-to"><value syntax="keyword">stacker</value></operation>
+    </then>
+  </inter-attribute-relationship>
+</inter-attribute-relationships>
+)";
+
+FeatureIdWithContext Named(const char16_t* psz)
+{
+    return FeatureIdWithContext(FeatureId(CVString(psz)));
+}
+
+std::string Keyword(const ValueId& o)
+{
+    const CVString s = o.GetAsCpssString();
+    return std::string(s.GetString(), s.GetString() + s.GetLength());
+}
+
+class DeviceInterfaceTest : public HandlersTest
+{
+protected:
+    /// The fixture printer with a product of the given map lines and files;
+    /// no SNMP or HTTP port of its own.
+    void MakePrinter(const std::string& sMap,
+                     const std::vector<std::pair<std::string, std::string>>& voFiles)
+    {
+        m_oPrinter.Make(sMap, 0, 0, voFiles);
+    }
+
+    std::unique_ptr<DeviceInterface> NewInterface(const CVString& sPort,
+                                                  DeviceInterface::_BidiFlag eFlag)
+    {
+        ProductData* po = m_oPrinter.Product();
+        return std::make_unique<DeviceInterface>(
+            CVString(u"Office"), sPort, po != nullptr ? po->GetAssociatedPrinterHandle() : nullptr,
+            eFlag, 1, po, nullptr, CVString(u"public"), CVString(u"public"), false);
+    }
+
+    /// A data model whose only data source is the interface.
+    std::unique_ptr<DataModelManager> Populate(DeviceInterface& oInterface)
+    {
+        std::unique_ptr<DataModelManager> poModel = NewModel();
+        std::vector<DataSource*> vpo{&oInterface};
+        poModel->PopulateFromSourceData(vpo, true);
+        return poModel;
+    }
+
+    std::string CurrentOption(DataModelManager& oModel, const char16_t* psz)
+    {
+        return Keyword(oModel.GetFeatureServices().GetOptionFeature(Named(psz))->GetValue());
+    }
+
+    std::string CurrentString(DataModelManager& oModel, const char16_t* psz)
+    {
+        CVString s;
+        oModel.GetFeatureServices()
+            .GetStringFeature(Named(psz))
+            ->GetValue(s, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        return std::string(s.GetString(), s.GetString() + s.GetLength());
+    }
+
+    int CurrentInteger(DataModelManager& oModel, const char16_t* psz)
+    {
+        int i = -1;
+        oModel.GetFeatureServices()
+            .GetIntegerFeature(Named(psz))
+            ->GetValue(i, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        return i;
+    }
+
+    std::vector<std::string> Supported(DataModelManager& oModel, const char16_t* psz)
+    {
+        std::vector<ValueId> vo;
+        oModel.GetCapabilitiesManagerRef().GetOptions(Named(psz), vo);
+        std::vector<std::string> vs;
+        for (const ValueId& o : vo)
+            vs.push_back(Keyword(o));
+        return vs;
+    }
+
+    deviceinterfacetest::TestPrinter m_oPrinter;
+};
+
+TEST_F(DeviceInterfaceTest, WithoutDeviceCommunicationOnlyTheCapabilitiesDocumentIsRead)
+{
+    MakePrinter("VCAP: STAT\\caps.vcap\n", {{"caps.vcap", kCapabilities}});
+    // Bidi flag 0 with a port, and flag 1 without a port: nobody is asked.
+    for (const auto& [sPort, eFlag] :
+         {std::pair{CVString(deviceinterfacetest::s_pszPort), DeviceInterface::BIDI_NONE},
+          std::pair{CVString(), DeviceInterface::BIDI_FULL},
+          std::pair{CVString(), DeviceInterface::BIDI_REDUCED}})
+    {
+        std::unique_ptr<DeviceInterface> po = NewInterface(sPort, eFlag);
+        EXPECT_EQ(po->GetDetectionState(), DeviceInterface::s_iNotIdentified);
+        EXPECT_FALSE(po->IsValid());
+        EXPECT_EQ(po->GetDeviceStatus(), nullptr);
+        EXPECT_TRUE(po->GetModelName().IsEmpty());
+        EXPECT_FALSE(po->GetDevCapInterface().GetFileContent().empty());
+        std::vector<DataSource*> vpo;
+        po->ProvideAdditionalDataSourceObjects(vpo);
+        EXPECT_TRUE(vpo.empty());
+        EXPECT_EQ(po->GetName(), CVString(u"Office"));
+        EXPECT_EQ(po->GetPort(), sPort);
+    }
+}
+
+TEST_F(DeviceInterfaceTest, TheModelHoldsTheDocumentsCapabilitiesAndDefaults)
+{
+    MakePrinter("VCAP: STAT\\caps.vcap\n", {{"caps.vcap", kCapabilities}});
+    std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+    std::unique_ptr<DataModelManager> poModel = Populate(*po);
+    EXPECT_EQ(Supported(*poModel, u"sides"),
+              (std::vector<std::string>{"one-sided", "two-sided-long-edge"}));
+    EXPECT_EQ(Supported(*poModel, u"output-bin"),
+              (std::vector<std::string>{"stacker", "stacker1"}));
+    EXPECT_EQ(CurrentOption(*poModel, u"sides"), "two-sided-long-edge");
+    EXPECT_EQ(CurrentOption(*poModel, u"output-bin"), "stacker");
+}
+
+TEST_F(DeviceInterfaceTest, TheProductsConstraintsFileIsImported)
+{
+    MakePrinter("VCAP: STAT\\caps.vcap\nXMLCONSTRAINT: STAT\\constraints.xml\n",
+                {{"caps.vcap", kCapabilities}, {"constraints.xml", kConstraints}});
+    std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+    std::unique_ptr<DataModelManager> poModel = Populate(*po);
+    // Long-edge duplex is the default; the restriction takes the bin off the
+    // stacker (without the file the bin stays there, as above).
+    EXPECT_EQ(CurrentOption(*poModel, u"sides"), "two-sided-long-edge");
+    EXPECT_NE(CurrentOption(*poModel, u"output-bin"), "stacker");
+}
+
+TEST_F(DeviceInterfaceTest, TheProductIdentityAndDriverFeaturesBecomeDefaults)
+{
+    MakePrinter("VCAP: STAT\\caps.vcap\nCOMPANYNAME: Velkor\n", {{"caps.vcap", kCapabilities}});
+    std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+    std::unique_ptr<DataModelManager> poModel = Populate(*po);
+    EXPECT_EQ(CurrentString(*poModel, u"vdrv-printer-model-id"), "Velkor Status 1");
+    EXPECT_EQ(CurrentString(*poModel, u"vdrv-printer-product-uid"), "STAT");
+    EXPECT_EQ(CurrentString(*poModel, u"vdrv-driver-unique-filename-chars"), "qd.dll");
+    LONG lHigh = 0;
+    LONG lLow = 0;
+    gkoCurrentBuildDriverVersion.GetLongComponents(lHigh, lLow);
+    EXPECT_EQ(CurrentInteger(*poModel, u"vdrv-driver-version-high"), lHigh);
+    EXPECT_EQ(CurrentInteger(*poModel, u"vdrv-driver-version-low"), lLow);
+    EXPECT_EQ(CurrentOption(*poModel, u"vdrv-printer-company-name"),
+              "vdrv-printer-company-name-velkor");
+    EXPECT_EQ(CurrentOption(*poModel, u"vdrv-printpreview"), "vdrv-printpreview-on");
+    EXPECT_EQ(Supported(*poModel, u"vdrv-printpreview"),
+              (std::vector<std::string>{"vdrv-printpreview-on", "vdrv-printpreview-off"}));
+    EXPECT_EQ(CurrentOption(*poModel, u"vdrv-device-connection"), "device-connection-none");
+    EXPECT_EQ(CurrentOption(*poModel, u"vdrv-device-admin-ovr-def"), "admin-ovr-defaults-disabled");
+    EXPECT_EQ(CurrentOption(*poModel, u"vdrv-xps-mirrored-image"), "ms-off");
+    // Without job sheets there is no banner sheet to offer.
+    EXPECT_EQ(Supported(*poModel, u"vdrv-job-identification"),
+              (std::vector<std::string>{"print-id-first-page", "print-id-all-pages"}));
+}
+
+TEST_F(DeviceInterfaceTest, WithoutACapabilitiesDocumentTheDriverFeaturesStillCome)
+{
+    MakePrinter("", {});
+    std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+    EXPECT_TRUE(po->GetDevCapInterface().GetFileContent().empty());
+    std::unique_ptr<DataModelManager> poModel = Populate(*po);
+    EXPECT_TRUE(Supported(*poModel, u"sides").empty());
+    EXPECT_EQ(CurrentString(*poModel, u"vdrv-printer-product-uid"), "STAT");
+}
+
+TEST_F(DeviceInterfaceTest, TheRefreshIntervalIsKeptAndAnswered)
+{
+    MakePrinter("", {});
+    std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+    EXPECT_EQ(po->GetRefreshInterval(), 3000);
+    EXPECT_EQ(po->SetRefreshInterval(30000, 30000), 3000);
+    EXPECT_EQ(po->SetRefreshInterval(6000, 6000), 30000);
+    EXPECT_EQ(po->GetRefreshInterval(), 6000);
+}
+
+}  // namespace
