@@ -3,7 +3,7 @@
 # features, supported values and defaults of the printer's capabilities
 # document (read from its product data through the device interface), the
 # product's identity and the restrictions of its constraints file, and the
-# merged DEVMODE carries them.
+# merged DEVMODE carries them; then the demo's settings step.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
@@ -50,3 +50,14 @@ run_host(sShow devmode show ${ROOT}/merged.dm)
 expect_in("${sShow}" "setting sides                                  one-sided")
 expect_in("${sShow}" "setting output-bin                             stacker")
 expect_in("${sShow}" "Value='Velkor Sample 4500'")
+
+# The demo's settings step: set by keyword in a preferences session, the
+# bin set last to the stacker that long-edge duplex forbids; the constraint
+# engine gives way on sides, and the session applies.
+run_host(sDemo demo)
+string(REGEX MATCH "settings by keyword[^\n]*\n([^\n]*\n)*apply: [^\n]*" sStep "${sDemo}")
+expect_in("${sStep}" "session prefs on ${sPrinter}: 0x00000000")
+expect_in("${sStep}" "sides = one-sided (specified)")
+expect_in("${sStep}" "output-bin = stacker (specified)")
+expect_in("${sStep}" "copies = 2 (specified)")
+expect_in("${sStep}" "apply: ok")

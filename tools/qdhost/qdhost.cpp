@@ -120,6 +120,9 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
         // ends the first level's entries; the third is answered by level 1.
         {"merge the sample printer's default DEVMODE three times:",
          {"devmode", "merge", kSamplePrinter, "--times", "3"}},
+        {"settings by keyword (long-edge duplex cannot go to the stacker):",
+         {"settings", kSamplePrinter, "set", "copies=2", "set", "sides=two-sided-long-edge", "set",
+          "output-bin=stacker", "get", "sides", "get", "output-bin", "get", "copies", "apply"}},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
     };
