@@ -763,6 +763,7 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& oInter
     m_oEffectiveMediaTypePath = P({u"vdrv-effective-col", u"media-col", u"media-type"});
     m_oEffectiveMediaSizePath = P({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"});
 
+    AddCommonConstraints(oInterfaces.GetConstraintsIntegrator());
     IntegrateSourceDataCommon(oInterfaces);
 
     // The controller family.
@@ -782,6 +783,23 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& oInter
         IntegrateSourceDataTullisController(oInterfaces);
     if (IsOneOf(sCode, oCodes.vsUniversal))
         IntegrateSourceDataUniversal(oInterfaces);
+
+    // A printer installed as the universal driver keeps its configuration
+    // file features unspecified whatever its product data name.
+    CVString sIniCode;
+    if (Printer::IsValidHandle(m_hPrinter))
+    {
+        try
+        {
+            sIniCode = oPrinter.GetPrinterProductUniqueIdFromIniFile();
+        }
+        catch (const VelkorException&)
+        {
+            sIniCode.Empty();
+        }
+    }
+    if (IsOneOf(sIniCode, oCodes.vsUniversal))
+        AddConfigurationFileConstraints(oInterfaces.GetConstraintsIntegrator());
 }
 
 void DeviceInterface::IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& oInterfaces)
@@ -803,11 +821,23 @@ void DeviceInterface::IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& 
         .SetValue(V(u"vdrv-device-admin-ovr-def", u"admin-ovr-defaults-disabled"), true, false);
     poDefaults->GetStringFeature(F(u"vdrv-device-admin-ovr-def-cfg-location")).SetValue(CVString());
     poDefaults->GetBooleanFeature(F(u"vdrv-unidrv-changecolormodeondoc")).SetValue(true);
+    AddCommonGroupConstraints(oInterfaces);
 }
 
-void DeviceInterface::IntegrateSourceDataCorvel(SourceDataIntegratorInterfaces&) {}
-void DeviceInterface::IntegrateSourceDataMorvane(SourceDataIntegratorInterfaces&) {}
+void DeviceInterface::IntegrateSourceDataCorvel(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    AddCorvelConstraints1(oInterfaces);
+}
+
+void DeviceInterface::IntegrateSourceDataMorvane(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    AddCommonMorvaneConstraints(oInterfaces.GetConstraintsIntegrator());
+}
+
 void DeviceInterface::IntegrateSourceDataKestane(SourceDataIntegratorInterfaces&) {}
 void DeviceInterface::IntegrateSourceDataTullisController(SourceDataIntegratorInterfaces&) {}
 void DeviceInterface::IntegrateSourceDataProduction(SourceDataIntegratorInterfaces&) {}
-void DeviceInterface::IntegrateSourceDataUniversal(SourceDataIntegratorInterfaces&) {}
+void DeviceInterface::IntegrateSourceDataUniversal(SourceDataIntegratorInterfaces& oInterfaces)
+{
+    AddUniversalConstraints(oInterfaces.GetConstraintsIntegrator());
+}

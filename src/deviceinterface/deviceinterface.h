@@ -127,6 +127,28 @@ public:
     BasicDeviceDetection& GetBasicDeviceDetection() { return m_oDetection; }
     ContextBasedRestrictions& GetContextBasedRestrictions() { return m_oRestrictions; }
 
+    // --- the constraint sets written in code, each definition handed to the
+    // integrator as it is built ----------------------------------------------
+    /// For every printer: print preview, scaling and compression by PDL, and
+    /// the scaling restrictions when the Ombrel print processor is not in use.
+    void AddCommonConstraints(IConstraintsIntegratorMkII& oConstraints);
+    /// For the universal product code only.
+    void AddUniversalConstraints(IConstraintsIntegratorMkII& oConstraints);
+    /// For the "vdrv-quorin" family.
+    void AddCorvelConstraints1(SourceDataIntegratorInterfaces& oInterfaces);
+    /// For the "vdrv-morvane" family: the tray restrictions, which hold for
+    /// the universal product code only.
+    void AddCommonMorvaneConstraints(IConstraintsIntegratorMkII& oConstraints);
+    void AddMorvaneConstraints(SourceDataIntegratorInterfaces& oInterfaces,
+                               IConstraintsIntegratorMkII& oConstraints);
+    /// The groups of every printer by product, identification and colour
+    /// (fallback model, identified devices, monochrome, halftone, force
+    /// colour, colour change, colour synchronisation).
+    void AddCommonGroupConstraints(SourceDataIntegratorInterfaces& oInterfaces);
+    /// The configuration-file features held unspecified (a printer installed
+    /// as the universal driver).
+    static void AddConfigurationFileConstraints(IConstraintsIntegratorMkII& oConstraints);
+
     /// The product-code lists in force; `SetProductCodes` replaces them for
     /// the whole process.
     static const ProductCodes& GetProductCodes();
@@ -142,6 +164,7 @@ private:
     void IntegrateSourceDataUniversal(SourceDataIntegratorInterfaces& oInterfaces);
 
     void StartObjects(bool bInstallationIncomplete);
+    bool IsOmbrelPrintProcessorInUse();
     void OnDefaultSettingChange(const SettingIdWithContext& oPath);
     void OnCurrentSettingChange(const SettingIdWithContext& oPath);
     void ApplyRefreshRate();

@@ -3,12 +3,18 @@
 // document, constraints file, identity and the driver's own defaults.
 #include "deviceinterface/deviceinterface.h"
 
+#include "constraintengine/constraintmkiidefinition.h"
+#include "constraintengine/featureinfo.h"
+#include "constraintengine/iconstraintsintegratormkii.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/handlers/handlers_testsupport.h"
+#include "datamodel/specialpages/specialpages.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
 #include "deviceinterface/deviceinterface_testsupport.h"
 #include "utilities/utilitiesdll/driverversion.h"
 
@@ -204,9 +210,11 @@ TEST_F(DeviceInterfaceTest, TheProductIdentityAndDriverFeaturesBecomeDefaults)
     EXPECT_EQ(CurrentInteger(*poModel, u"vdrv-driver-version-low"), lLow);
     EXPECT_EQ(CurrentOption(*poModel, u"vdrv-printer-company-name"),
               "vdrv-printer-company-name-velkor");
-    EXPECT_EQ(CurrentOption(*poModel, u"vdrv-printpreview"), "vdrv-printpreview-on");
+    // The preview's default is on, but the common set's first restriction
+    // always holds: it is off, and "on" leaves the capabilities.
+    EXPECT_EQ(CurrentOption(*poModel, u"vdrv-printpreview"), "vdrv-printpreview-off");
     EXPECT_EQ(Supported(*poModel, u"vdrv-printpreview"),
-              (std::vector<std::string>{"vdrv-printpreview-on", "vdrv-printpreview-off"}));
+              (std::vector<std::string>{"vdrv-printpreview-off"}));
     EXPECT_EQ(CurrentOption(*poModel, u"vdrv-device-connection"), "device-connection-none");
     EXPECT_EQ(CurrentOption(*poModel, u"vdrv-device-admin-ovr-def"), "admin-ovr-defaults-disabled");
     EXPECT_EQ(CurrentOption(*poModel, u"vdrv-xps-mirrored-image"), "ms-off");
@@ -233,6 +241,219 @@ TEST_F(DeviceInterfaceTest, TheRefreshIntervalIsKeptAndAnswered)
     EXPECT_EQ(po->SetRefreshInterval(30000, 30000), 3000);
     EXPECT_EQ(po->SetRefreshInterval(6000, 6000), 30000);
     EXPECT_EQ(po->GetRefreshInterval(), 6000);
+}
+
+}  // namespace
+
+namespace
+{
+
+/// Keeps each definition handed over as the names of its target's features.
+class RecordingConstraints final : public IConstraintsIntegratorMkII
+{
+public:
+    void AddConstraintDefinition(const SharedPtr<ConstraintMkIIDefinition>& po) override
+    {
+        std::vector<FeatureId> vo;
+        po->GetTargetCondition().GetParticipatingFeatureIds(vo);
+        std::string s;
+        for (const FeatureId& o : vo)
+        {
+            const CVString sName = o.GetUniqueName();
+            s += (s.empty() ? "" : "+") +
+                 std::string(sName.GetString(), sName.GetString() + sName.GetLength());
+        }
+        vsTargets.push_back(s);
+    }
+    void AddConstraintRemovalDefinition(const SharedPtr<ConstraintMkIIDefinition>&) override {}
+    void RegisterConstraintMsgGenerator(const SharedPtr<IConstraintMsgGenerator>&) override {}
+
+    std::vector<std::string> vsTargets;
+};
+
+/// The data model's interfaces, with the constraints going to the recorder.
+class RecordingInterfaces final : public SourceDataIntegratorInterfaces
+{
+public:
+    RecordingInterfaces(DataModelManager& oModel, RecordingConstraints& oConstraints)
+        : m_oModel(oModel), m_oConstraints(oConstraints)
+    {
+    }
+    void ImportVsdfDocument(const ByteBuffer& o, bool f, const std::vector<CVString>& vs,
+                            const ValueId& oOperation, SourceOfTranslatorDataEnum eSource,
+                            ImportListOfValuesActionEnum eAction) override
+    {
+        m_oModel.ImportVsdfDocument(o, f, vs, oOperation, eSource, eAction);
+    }
+    OwnedVcapTranslator GetVcapTranslator(VcapContentsOfInterestEnum e) override
+    {
+        return m_oModel.GetVcapTranslator(e);
+    }
+    void ImportCBRs(const ByteBuffer& o) override { m_oModel.ImportCBRs(o); }
+    void ImportXmlConstraints(const CVString& s) override { m_oModel.ImportXmlConstraints(s); }
+    void ImportXmlConstraints(const ByteBuffer& o) override { m_oModel.ImportXmlConstraints(o); }
+    ICapabilitiesIntegrator& GetCapabilitiesIntegrator() override
+    {
+        return m_oModel.GetCapabilitiesIntegrator();
+    }
+    IConstraintsIntegratorMkII& GetConstraintsIntegrator() override { return m_oConstraints; }
+    std::unique_ptr<ListOfFeaturesRef> GetDefaultSettings() override
+    {
+        return m_oModel.GetDefaultSettings();
+    }
+    std::unique_ptr<ListOfFeaturesRef> GetSupplementalDefaultSettings() override
+    {
+        return m_oModel.GetSupplementalDefaultSettings();
+    }
+    IDefaultSettings& GetAdvancedDefaultSettingsInterface() override
+    {
+        return m_oModel.GetAdvancedDefaultSettingsInterface();
+    }
+    MediaHandler& GetMediaHandler() override { return m_oModel.GetMediaHandler(); }
+    MediaSizeRangeConditionHandler* GetMediaSizeRangeConditionHandler() override
+    {
+        return m_oModel.GetMediaSizeRangeConditionHandler();
+    }
+    MediaSizeTypeConditionHandler* GetMediaSizeTypeConditionHandler() override
+    {
+        return m_oModel.GetMediaSizeTypeConditionHandler();
+    }
+    TrayMediaTypeHandler* GetTrayMediaTypeHandler() override
+    {
+        return m_oModel.GetTrayMediaTypeHandler();
+    }
+    UpgradeServices& GetUpgradeServices() override { return m_oModel.GetUpgradeServices(); }
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForCapabilities(
+        FeaturesParticipatingInFormatEnum e) override
+    {
+        return m_oModel.GetAttributeBytesListTranslatorForCapabilities(e);
+    }
+    std::unique_ptr<AttributeBytesListTranslator> GetAttributeBytesListTranslatorForActiveDefaults(
+        FeaturesParticipatingInFormatEnum e) override
+    {
+        return m_oModel.GetAttributeBytesListTranslatorForActiveDefaults(e);
+    }
+    std::unique_ptr<SpecialPagesServices> GetTemporarySpecialPagesServicesForDefaultSettings(
+        const SettingsInstanceId& o) override
+    {
+        return m_oModel.GetTemporarySpecialPagesServicesForDefaultSettings(o);
+    }
+
+private:
+    DataModelManager& m_oModel;
+    RecordingConstraints& m_oConstraints;
+};
+
+class DeviceInterfaceConstraintsTest : public DeviceInterfaceTest
+{
+protected:
+    DeviceInterfaceConstraintsTest() { m_oSaved = DeviceInterface::GetProductCodes(); }
+    ~DeviceInterfaceConstraintsTest() override { DeviceInterface::SetProductCodes(m_oSaved); }
+
+    /// The fixture printer's product "STAT" named in the lists given.
+    void Codes(bool bUniversal, bool bSavedSettings)
+    {
+        DeviceInterface::ProductCodes o;
+        if (bUniversal)
+            o.vsUniversal = {CVString(u"STAT")};
+        if (bSavedSettings)
+            o.vsSavedSettings = {CVString(u"STAT")};
+        DeviceInterface::SetProductCodes(o);
+    }
+
+    DeviceInterface::ProductCodes m_oSaved;
+};
+
+TEST_F(DeviceInterfaceConstraintsTest, TheCommonSetWithoutTheOmbrelPrintProcessorIsWhole)
+{
+    MakePrinter("", {});
+    std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+    RecordingConstraints oRecorder;
+    po->AddCommonConstraints(oRecorder);
+    EXPECT_EQ(oRecorder.vsTargets,
+              (std::vector<std::string>{
+                  "vdrv-printpreview", "vdrv-fit-force-to-page", "vdrv-scaling-fit-to",
+                  "vdrv-anchor-point", "vdrv-media-size-option+vdrv-media-size-option",
+                  "vdrv-image-compression", "vdrv-media-size-option+vdrv-media-size-option",
+                  "vdrv-fit-force-to-page", "vdrv-scaling-fit-to", "vdrv-anchor-point",
+                  "vdrv-fit-to-new-size"}));
+}
+
+TEST_F(DeviceInterfaceConstraintsTest, TheProductCodeChoosesTheUniversalAndFamilySets)
+{
+    MakePrinter("", {});
+    struct Case
+    {
+        bool bUniversal;
+        bool bSavedSettings;
+        std::vector<std::string> vsUniversal;
+        std::vector<std::string> vsCorvel;
+        std::size_t uMorvane;
+    };
+    const std::vector<std::string> vsUniversalSet = {
+        "adjust-bw-darkness-value", "adjust-bw-darkness-value",
+        "installable-hole-punch-unit-actual", "vdrv-ms-resolution"};
+    const Case aoCases[] = {
+        {false, false, {}, {}, 0},
+        {true, false, vsUniversalSet, {"sides", "color-effects-type", "sides"}, 2},
+        {false, true, {}, {"vdrv-saved-settings"}, 0},
+        {true,
+         true,
+         vsUniversalSet,
+         {"sides", "color-effects-type", "sides", "vdrv-saved-settings"},
+         2},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(std::to_string(o.bUniversal) + "/" + std::to_string(o.bSavedSettings));
+        Codes(o.bUniversal, o.bSavedSettings);
+        std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+        std::unique_ptr<DataModelManager> poModel = NewModel();
+        RecordingConstraints oUniversal;
+        po->AddUniversalConstraints(oUniversal);
+        EXPECT_EQ(oUniversal.vsTargets, o.vsUniversal);
+        RecordingConstraints oCorvel;
+        RecordingInterfaces oInterfaces(*poModel, oCorvel);
+        po->AddCorvelConstraints1(oInterfaces);
+        EXPECT_EQ(oCorvel.vsTargets, o.vsCorvel);
+        RecordingConstraints oMorvane;
+        po->AddMorvaneConstraints(oInterfaces, oMorvane);
+        EXPECT_EQ(oMorvane.vsTargets.size(), o.uMorvane);
+        for (const std::string& s : oMorvane.vsTargets)
+            EXPECT_EQ(s, "input-tray");
+    }
+}
+
+TEST_F(DeviceInterfaceConstraintsTest, TheCommonGroupsFollowColourAndProduct)
+{
+    // A monochrome device with colour effects gets the monochrome group; a
+    // printer whose product forbids colour changes on a document gets CC.
+    MakePrinter("VCAP: STAT\\caps.vcap\nALLOWCOLORCHANGEONDOC: no\n",
+                {{"caps.vcap", R"(<?xml version="1.0" encoding="utf-8"?>
+<vcap cpss-version="2.07" version="3.0" xml:lang="en-US">
+  <capabilities-attributes>
+    <job-creation-attributes-supported syntax="1setOf">
+      <value syntax="keyword">color-effects-type</value>
+      <value syntax="keyword">color-supported</value>
+    </job-creation-attributes-supported>
+    <color-effects-type-supported syntax="1setOf">
+      <value syntax="keyword">monochrome-grayscale</value>
+    </color-effects-type-supported>
+  </capabilities-attributes>
+  <default-settings-attributes>
+    <color-supported syntax="boolean">false</color-supported>
+  </default-settings-attributes>
+</vcap>
+)"}});
+    std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+    std::unique_ptr<DataModelManager> poModel = Populate(*po);
+    RecordingConstraints oRecorder;
+    RecordingInterfaces oInterfaces(*poModel, oRecorder);
+    po->AddCommonGroupConstraints(oInterfaces);
+    EXPECT_EQ(oRecorder.vsTargets,
+              (std::vector<std::string>{"color-effects-type", "vdrv-ms-color-mode",
+                                        "color-effects-type", "vdrv-unidrv-changecolormodeondoc",
+                                        "vdrv-ms-color-mode", "vdrv-ms-color-mode"}));
 }
 
 }  // namespace
