@@ -15,6 +15,7 @@ platform::DelayImport<QdLinkSnmpCloseFn> g_fnClose(g_oDeviceLinkLibrary, "QdLink
 platform::DelayImport<QdLinkSnmpGetFn> g_fnGet(g_oDeviceLinkLibrary, "QdLinkSnmpGet");
 platform::DelayImport<QdLinkSnmpGetFn> g_fnGetNext(g_oDeviceLinkLibrary, "QdLinkSnmpGetNext");
 platform::DelayImport<QdLinkSnmpGetManyFn> g_fnGetMany(g_oDeviceLinkLibrary, "QdLinkSnmpGetMany");
+platform::DelayImport<QdLinkSnmpGetFn> g_fnSet(g_oDeviceLinkLibrary, "QdLinkSnmpSet");
 
 }  // namespace
 
@@ -77,4 +78,13 @@ bool SnmpSession::GetMany(const std::vector<CVString>& vsOIDs, std::vector<Simpl
     for (const CVString& s : vsOIDs)
         voObjects.push_back(Object(s));
     return GetMany(voObjects);
+}
+
+bool SnmpSession::SetInteger(const CVString& sOID, LONG lValue)
+{
+    SimpleOID o = Object(sOID);
+    o.dwValueType = SIMPLEOID_TYPE_INTEGER;
+    o.lIntValue = lValue;
+    o.dwValueLength = 4;
+    return m_pvSession != nullptr && g_fnSet(m_pvSession, m_sDeviceAddress.GetString(), &o);
 }

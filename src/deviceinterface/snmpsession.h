@@ -38,6 +38,9 @@ public:
     bool GetMany(std::vector<SimpleOID>& voObjects);
     /// `GetMany` of new objects of the identifiers.
     bool GetMany(const std::vector<CVString>& vsOIDs, std::vector<SimpleOID>& voObjects);
+    /// Sets the integer object `sOID` with the session's community; false when
+    /// the agent refuses it or does not answer.
+    bool SetInteger(const CVString& sOID, LONG lValue);
 
 private:
     void* m_pvSession = nullptr;

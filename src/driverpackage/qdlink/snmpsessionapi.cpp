@@ -81,3 +81,11 @@ extern "C" BOOL QdLinkSnmpGetMany(void* pvSession, const WCHAR* pszDeviceAddress
             return Session(pvSession)->ExecuteMultOID(pszDeviceAddress, oList);
         });
 }
+
+extern "C" BOOL QdLinkSnmpSet(void* pvSession, const WCHAR* pszDeviceAddress, SimpleOID* poObject)
+{
+    if (pvSession == nullptr || poObject == nullptr)
+        return FALSE;
+    return Guarded([&]
+                   { return Session(pvSession)->ExecuteSetOneOID(pszDeviceAddress, *poObject); });
+}

@@ -29,6 +29,10 @@ extern "C"
     /// `paObjects`, in one request.
     QDLINK_API BOOL QdLinkSnmpGetMany(void* pvSession, const WCHAR* pszDeviceAddress,
                                       SimpleOID* paObjects, DWORD nObjects);
+    /// `CSNMPTransaction::ExecuteSetOneOID` of the integer `*poObject` with the
+    /// session's community.
+    QDLINK_API BOOL QdLinkSnmpSet(void* pvSession, const WCHAR* pszDeviceAddress,
+                                  SimpleOID* poObject);
 }
 
 /// The signatures, for the importing side.
