@@ -23,21 +23,28 @@
 #include "datamodel/settings/datamodelobserverinterfaces.h"
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/translators/vcaptranslator.h"
+#include "deviceinterface/devicelink.h"
 #include "deviceinterface/devicestatussnmp.h"
 #include "deviceinterface/devicestatusvbds.h"
 #include "environment/colorprinting.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
+#include "environment/user.h"
+#include "platform/printsystem/printsystem.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/driverversion.h"
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <mutex>
+#include <string>
 
 using namespace DataModelIds;
 
@@ -87,6 +94,14 @@ std::vector<ValueId> Values(const char16_t* pszFeature, std::initializer_list<co
     return vo;
 }
 
+std::string Narrow(const CVString& s)
+{
+    std::string sNarrow;
+    for (char16_t ch : s.GetView())
+        sNarrow.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
+    return sNarrow;
+}
+
 bool IsOneOf(const CVString& sCode, const std::vector<CVString>& vsCodes)
 {
     return !sCode.IsEmpty() && std::find(vsCodes.begin(), vsCodes.end(), sCode) != vsCodes.end();
@@ -133,6 +148,16 @@ CVString UniqueFileNameCharacters()
         sSuffix = sSuffix.substr(sSuffix.size() - v);
     }
     return CVString((sPrefix + sSuffix).c_str());
+}
+
+/// The product texts' language for the device status service's answers.
+CVString ProductTextLanguage(HANDLE hPrinter)
+{
+    if (Printer::IsValidHandle(hPrinter))
+        TextResourceLoader::Initialize(hPrinter, false);
+    else
+        TextResourceLoader::InitializeByUsingFirstAvailableThreadData();
+    return TextResourceLoader::GetCurrentLanguage();
 }
 
 /// The installable-option features watched for upgrades, in their order.
@@ -202,12 +227,17 @@ void DeviceInterface::SetProductCodes(const ProductCodes& oCodes)
 DeviceInterface::DeviceInterface(const CVString& sPrinterName, const CVString& sPortName,
                                  HANDLE hPrinter, _BidiFlag eBidiFlag,
                                  std::uint64_t ullStatusOptions, ProductData* poProductData,
-                                 ByteBuffer*, CVString sCommunityName, CVString, bool)
+                                 ByteBuffer*, CVString sCommunityName, CVString sSecondCommunity,
+                                 bool)
     : m_sPortName(sPortName),
       m_sCommunityName(std::move(sCommunityName)),
       m_eBidiFlag(eBidiFlag),
       m_ullStatusOptions(ullStatusOptions),
       m_hPrinter(hPrinter),
+      m_oAutoConfig(m_sCommunityName),
+      m_oAutoConfigVBDS(ProductTextLanguage(hPrinter)),
+      m_oDeviceCapabilitiesVBDS(ProductTextLanguage(hPrinter)),
+      m_oJobStatus(m_sCommunityName, std::move(sSecondCommunity)),
       m_oDetection(m_sCommunityName),
       m_poProductData(poProductData),
       m_dwConstructionTime(TickCount()),
@@ -267,7 +297,13 @@ DeviceInterface::DeviceInterface(const CVString& sPrinterName, const CVString& s
         }
     }
     if (m_iDetectionState != s_iIdentified)
+    {
         m_oDevCap.Initialize(TERMINATION_MODE_ONCE_WHEN_STALE, CVString(), m_poProductData, false);
+        const bool bModelM = m_poProductData != nullptr &&
+                             m_poProductData->GetModelName() == CVString(u"vdrv-upd-family_m");
+        m_oAutoConfig.Initialize(TERMINATION_MODE_ONCE_WHEN_STALE,
+                                 bModelM ? m_sPortName : CVString(), m_poProductData, false);
+    }
 }
 
 DeviceInterface::~DeviceInterface()
@@ -277,21 +313,27 @@ DeviceInterface::~DeviceInterface()
     m_poDeviceStatus.reset();
 }
 
-void DeviceInterface::StartObjects(bool)
+void DeviceInterface::StartObjects(bool bInstallationIncomplete)
 {
     const bool bFull = m_eBidiFlag == BIDI_FULL;
-    if (!bFull && m_eBidiFlag != BIDI_REDUCED)
-    {
-        m_oDevCap.Initialize(TERMINATION_MODE_BACKGROUND_CACHE, m_sPortName, m_poProductData,
-                             false);
-        return;
-    }
     m_oDevCap.Initialize(TERMINATION_MODE_BACKGROUND_CACHE, m_sPortName, m_poProductData, false);
+    if (!bFull && m_eBidiFlag != BIDI_REDUCED)
+        return;
+    const _TerminationMode eOnce =
+        bFull ? TERMINATION_MODE_BACKGROUND_CACHE : TERMINATION_MODE_ONCE_WHEN_STALE;
+    const bool bIncomplete = bFull && bInstallationIncomplete;
+    m_oAutoConfigVBDS.Initialize(eOnce, m_sPortName, m_poProductData, bIncomplete);
+    m_oDeviceCapabilitiesVBDS.Initialize(eOnce, m_sPortName, m_poProductData, bIncomplete);
+    m_oAutoConfig.Initialize(eOnce, m_sPortName, m_poProductData, false);
     m_oRestrictions.Initialize(bFull ? TERMINATION_MODE_ONCE : TERMINATION_MODE_CACHE_ONLY,
                                m_sPortName, m_poProductData, false);
-    if (bFull && m_poDeviceStatus)
+    if (!bFull)
+        return;
+    if (m_poDeviceStatus)
         m_poDeviceStatus->Initialize(TERMINATION_MODE_PERIODIC, m_sPortName, m_poProductData,
                                      false);
+    if (m_ullStatusOptions & 1)
+        m_oJobStatus.Initialize(TERMINATION_MODE_PERIODIC, m_sPortName, m_poProductData, false);
 }
 
 CVString DeviceInterface::ProductCode()
@@ -325,20 +367,48 @@ bool DeviceInterface::IsValid()
     return m_iDetectionState == s_iIdentified;
 }
 
-LONG DeviceInterface::SetRefreshInterval(LONG lStatusInterval, LONG)
+LONG DeviceInterface::SetRefreshInterval(LONG lStatusInterval, LONG lJobInterval)
 {
     OwnedCriticalResource oLock(m_oLock, __FILE__, __LINE__, false);
     const LONG lPrevious = m_lRefreshInterval;
     m_lRefreshInterval = lStatusInterval;
     if (m_poDeviceStatus)
         m_poDeviceStatus->SetRefreshRate(lStatusInterval);
+    m_oJobStatus.SetRefreshRate(lJobInterval);
     return lPrevious;
 }
 
 void DeviceInterface::ForcedRefreshDeviceStatus()
 {
-    if (m_poDeviceStatus)
-        m_poDeviceStatus->UpdateImmediately();
+    if (!m_poDeviceStatus)
+        return;
+    m_poDeviceStatus->UpdateImmediately();
+    if (m_poDeviceStatus->IsAnswered())
+        m_oJobStatus.UpdateImmediately();
+}
+
+bool DeviceInterface::DoesPrinterTrackJobs()
+{
+    return m_iDetectionState == s_iIdentified && m_oJobStatus.DoesPrinterTrackJobs();
+}
+
+LONG DeviceInterface::DeleteActivePrintJob(LONG lJob)
+{
+    if (m_iDetectionState != s_iIdentified)
+        return -1;
+    const LONG lResult = m_oJobStatus.TerminateJob(lJob);
+    m_oJobStatus.UpdateImmediately();
+    return lResult;
+}
+
+bool DeviceInterface::FindCompletedQuorinJob(JobStatus::_CompletedJob& oJob)
+{
+    return m_iDetectionState == s_iIdentified && m_oJobStatus.FindQuorinCompletedJob(oJob);
+}
+
+void DeviceInterface::UpdateDataModelWithAutoConfigInfo()
+{
+    m_oAutoConfig.UpdateDataModel(m_poObservers, m_poFeatureServices, m_poCapabilities);
 }
 
 bool DeviceInterface::IsColorDevice(SourceDataIntegratorInterfaces& oInterfaces)
@@ -354,6 +424,9 @@ bool DeviceInterface::IsColorDevice(SourceDataIntegratorInterfaces& oInterfaces)
 
 void DeviceInterface::ProvideAdditionalDataSourceObjects(std::vector<DataSource*>& vpoDataSources)
 {
+    vpoDataSources.push_back(&m_oJobStatus);
+    vpoDataSources.push_back(&m_oAutoConfigVBDS);
+    vpoDataSources.push_back(&m_oDeviceCapabilitiesVBDS);
     if (m_poDeviceStatus)
         vpoDataSources.push_back(m_poDeviceStatus.get());
 }
@@ -391,6 +464,8 @@ void DeviceInterface::RegisterForCurrentSettingsChanges(DataModelObserverInterfa
     m_bStatusEventRegistered = true;
     oInterfaces.RegisterObserver(*this, oCurrent, P({u"vdrv-ms-color-mode"}), oChanged,
                                  OBSERVER_PRIORITY_FEATURE_SYNC);
+    if (m_iDetectionState == s_iIdentified)
+        m_oAutoConfig.RegisterForCurrentSettingsChanges(&oInterfaces);
     for (const char16_t* psz : kInstallableOptions)
     {
         oInterfaces.RegisterUpgradeObserver(*this, oCurrent, P({psz}),
@@ -412,6 +487,270 @@ void DeviceInterface::UnregisterForCurrentSettingsChanges(DataModelObserverInter
 void DeviceInterface::UpdateCurrentSettings(FeatureServices& oServices)
 {
     m_poFeatureServices = &oServices;
+    for (const EventEnum e :
+         {EVENT_UPDATE_DATA_MODEL_WITH_STATUS, EVENT_OBTAIN_LANFAX_REGISTRY_VALUES,
+          EVENT_LOAD_NAMED_PAPER_FROM_DEVICE})
+        oServices.RegisterObserver(*this, EventId(e), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    m_oRestrictions.UpdateDataModel(m_poObservers, &oServices, m_poCapabilities);
+    m_oAutoConfig.UpdateDataModel(m_poObservers, &oServices, m_poCapabilities);
+    WriteWebLinks(oServices);
+    if (m_iDetectionState != s_iIdentified)
+        oServices.ProcessEvent(EventNotification(EventId(EVENT_BIDI_ATTEMPTS_FAILED),
+                                                 reinterpret_cast<void*>(static_cast<std::intptr_t>(
+                                                     EVENT_UPDATE_DATA_MODEL_WITH_STATUS))));
+
+    // The connection state.
+    const FeatureIdWithContext oConnection = P({u"vdrv-device-connection"});
+    if (oServices.IsFeatureSupported(oConnection, true))
+    {
+        const ValueId oWithData =
+            V(u"vdrv-device-connection", u"device-connection-connected-with-data");
+        const ValueId oNow = oServices.GetOptionFeature(oConnection)->GetValue();
+        if (m_iDetectionState == s_iIdentified && !(oNow == oWithData))
+            oServices.GetOptionFeature(oConnection)
+                ->SetValue(V(u"vdrv-device-connection", u"device-connection-connected"), true,
+                           false);
+        else if (m_iDetectionState != s_iIdentified && oNow == oWithData)
+            oServices.GetOptionFeature(oConnection)
+                ->SetValue(V(u"vdrv-device-connection", u"device-connection-disconnected"), true,
+                           false);
+    }
+    WritePrinterFacts(oServices);
+}
+
+void DeviceInterface::WriteWebLinks(FeatureServices& oServices)
+{
+    auto fnSupported = [&oServices](const char16_t* psz)
+    { return oServices.IsFeatureSupported(P({psz}), true); };
+    auto fnGet = [&oServices](const char16_t* psz)
+    {
+        CVString sValue;
+        oServices.GetStringFeature(P({psz}))->GetValue(sValue,
+                                                       FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        return sValue;
+    };
+    auto fnSet = [&oServices](const char16_t* psz, const CVString& sValue)
+    { oServices.GetStringFeature(P({psz}))->SetValue(sValue); };
+    auto fnUrl = [](const char16_t* pszFormat, const CVString& sAddress)
+    { return CVString::Format(pszFormat, DeviceLink::WrapIPv6URLIfNeeded(sAddress)); };
+
+    // The system link: the port, or the address behind it.
+    if ((m_iDetectionState != s_iIdentifiedWithoutProductData || m_eBidiFlag == BIDI_NONE) &&
+        fnSupported(u"web-link-system"))
+    {
+        CVString sAddress;
+        if (m_eBidiFlag == BIDI_FULL)
+        {
+            sAddress = m_sPortName;
+            fnSet(u"web-link-system", fnUrl(u"http://%s", sAddress));
+        }
+        if (m_eBidiFlag == BIDI_NONE && sAddress.IsEmpty() && Printer::IsValidHandle(m_hPrinter))
+        {
+            CVString sKind;
+            try
+            {
+                Printer().GetPrinterIPOrHostFromPort(m_hPrinter, sAddress, sKind);
+            }
+            catch (const VelkorException&)
+            {
+                sAddress.Empty();
+            }
+        }
+        const CVString sWrapped = DeviceLink::WrapIPv6URLIfNeeded(sAddress);
+        if (!sWrapped.IsEmpty() && DeviceLink::ValidateIPFormat(sWrapped, 2, false))
+            fnSet(u"web-link-system", CVString::Format(u"http://%s", sWrapped));
+    }
+
+    const CVString sLanguage = TextResourceLoader::GetHyperlinkLanguageCodes();
+    const bool bPlainSnmp = m_iDetectionState == s_iIdentified &&
+                            (m_poProductData == nullptr ||
+                             m_poProductData->GetInfo(CVString(u"VBDS_SUPPORT")).IsBlank());
+    auto fnSuffix = [&](const char16_t* psz)
+    {
+        if (!fnSupported(psz))
+            return;
+        const CVString sLink = fnGet(psz);
+        if (!sLink.IsEmpty())
+            fnSet(psz, CVString::Format(u"%s%s", sLink, sLanguage));
+    };
+    if (bPlainSnmp)
+    {
+        if (fnSupported(u"web-link-system"))
+            fnSet(u"web-link-system", fnUrl(u"http://%s", m_sPortName));
+        if (fnSupported(u"web-link-support"))
+        {
+            const ValueId oBranding =
+                oServices.GetOptionFeature(P({u"web-link-support-branding"}))->GetValue();
+            if (oBranding == V(u"web-link-support-branding", u"corvel-smart"))
+                fnSet(u"web-link-support", fnUrl(u"http://%s/velkor_upr_tech_post", m_sPortName));
+            else if (oBranding == V(u"web-link-support-branding", u"smart-faldrin"))
+                fnSet(u"web-link-support", fnUrl(u"http://%s/support/ma", m_sPortName));
+            else
+                fnSet(u"web-link-support", CVString());
+        }
+        if (fnSupported(u"web-link-saved-jobs"))
+            fnSet(u"web-link-saved-jobs", fnUrl(u"http://%s/sharedsavedjobs.html", m_sPortName));
+    }
+    else
+    {
+        fnSuffix(u"web-link-support");
+    }
+    for (const char16_t* psz : {u"web-link-registration", u"web-link-supplies",
+                                u"web-link-documentation", u"web-link-homepage"})
+        fnSuffix(psz);
+}
+
+void DeviceInterface::WritePrinterFacts(FeatureServices& oServices)
+{
+    std::unique_ptr<ListOfFeaturesRef> poCurrent = oServices.GetFeatures();
+    auto fnSupported = [&oServices](const char16_t* psz)
+    { return oServices.IsFeatureSupported(P({psz}), true); };
+    if (m_poProductData != nullptr)
+    {
+        const int iRate = m_poProductData->GetRatedSpeed();
+        if (fnSupported(u"vdrv-device-printrate"))
+            poCurrent->GetIntegerFeature(F(u"vdrv-device-printrate")).SetValue(iRate);
+        if (fnSupported(u"vdrv-device-printrateppm"))
+            poCurrent->GetIntegerFeature(F(u"vdrv-device-printrateppm")).SetValue(iRate);
+        if (fnSupported(u"vdrv-device-printrateunit"))
+            poCurrent->GetOptionFeature(F(u"vdrv-device-printrateunit"))
+                .SetValue(V(u"vdrv-device-printrateunit", u"pages-per-min"), true, false);
+    }
+    bool bSeparator = false;
+    if (Printer::IsValidHandle(m_hPrinter))
+    {
+        try
+        {
+            Printer oPrinter(m_hPrinter);
+            if (const BYTE* pb = oPrinter.GetPrinterInfo(2))
+            {
+                const auto* poInfo = reinterpret_cast<const platform::PRINTER_INFO_2W*>(pb);
+                bSeparator = poInfo->pSepFile != nullptr && poInfo->pSepFile[0] != 0;
+            }
+        }
+        catch (const VelkorException&)
+        {
+            bSeparator = false;
+        }
+    }
+    if (fnSupported(u"vdrv-ms-separator"))
+        poCurrent->GetBooleanFeature(F(u"vdrv-ms-separator")).SetValue(bSeparator);
+    if (m_poProductData != nullptr && fnSupported(u"vdrv-unidrv-changecolormodeondoc"))
+        poCurrent->GetBooleanFeature(F(u"vdrv-unidrv-changecolormodeondoc"))
+            .SetValue(m_poProductData->AllowColorChangeOnDoc());
+    if (!m_oDetection.GetSysObjectID().IsBlank() && fnSupported(u"sys-obj-id"))
+        poCurrent->GetStringFeature(F(u"sys-obj-id")).SetValue(m_oDetection.GetSysObjectID());
+}
+
+void DeviceInterface::UpdateLANFaxRegistryInfo()
+{
+    // Only an answering device replaces what the user's values hold.
+    if (!m_poDeviceStatus || !m_poDeviceStatus->GetLDAPServerData())
+        return;
+    const _LDAPServerData o = m_poDeviceStatus->GetRecord().oLDAPServerData;
+    Printer oPrinter(m_hPrinter);
+    CVString sName;
+    CVString sPort;
+    oPrinter.GetPrinterName(m_hPrinter, sName);
+    oPrinter.GetPrinterPort(m_hPrinter, sPort);
+    const CVString sKey =
+        VelkorUtilities::CombinePrinterNameAndPortIntoRegistryKey(sName, sPort, m_hPrinter);
+    const User oUser(CVString(u"PrinterDriver"));
+    const std::pair<const char16_t*, DWORD> aoNumbers[] = {
+        {u"VLANFaxMem", o.dwFaxMemory},       {u"VLDAPPriPort", o.dwPrimaryPort},
+        {u"VLDAPBackPort", o.dwBackupPort},   {u"VLDAPServerFlag", o.dwServerFlag},
+        {u"VLDAPServerType", o.dwServerType},
+    };
+    for (const auto& [psz, dw] : aoNumbers)
+        oUser.StoreUserDataLongInRegistry(sKey, CVString(psz), false, static_cast<LONG>(dw), true);
+    const std::pair<const char16_t*, const CVString*> aoTexts[] = {
+        {u"VLDAPAttribLoginName", &o.sLoginNameAttribute},
+        {u"VLDAPAttribName", &o.sNameAttribute},
+        {u"VLDAPAttribEmail", &o.sEmailAttribute},
+        {u"VLDAPAttribPhone", &o.sPhoneAttribute},
+        {u"VLDAPAttribAddress", &o.sAddressAttribute},
+        {u"VLDAPAttribOffice", &o.sOfficeAttribute},
+        {u"VLDAPAttribCity", &o.sCityAttribute},
+        {u"VLDAPAttribState", &o.sStateAttribute},
+        {u"VLDAPAttribZip", &o.sZipAttribute},
+        {u"VLDAPAttribCountry", &o.sCountryAttribute},
+        {u"VLDAPAttribFax", &o.sFaxAttribute},
+        {u"VLDAPPriHostName", &o.sPrimaryHostName},
+        {u"VLDAPBackHostName", &o.sBackupHostName},
+        {u"VLDAPPriIP", &o.sPrimaryAddress},
+        {u"VLDAPBackIP", &o.sBackupAddress},
+        {u"VLDAPDirRoot", &o.sSearchRoot},
+    };
+    for (const auto& [psz, ps] : aoTexts)
+        oUser.StoreUserDataStringInRegistry(sKey, CVString(psz), false, *ps, true);
+}
+
+void DeviceInterface::ProcessInstallableOptionsUpgradeInParticularSettings(
+    ListOfFeaturesRef& oSettings, const FeatureId& oFeature)
+{
+    ValueId oValue;
+    const bool bRead = oSettings.GetOptionFeature(oFeature).GetValue(
+        oValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    FeatureIdWithContext oTarget = P({u"installable-options-actual-col"});
+    if (oFeature.GetFeatureEnum() == F(u"vdrv-device-optional-memory").GetFeatureEnum())
+    {
+        oTarget.PushFeature(F(u"installable-memory-actual"));
+        oSettings.GetOptionFeature(oTarget).SetValue(oValue, bRead, false);
+        return;
+    }
+    oTarget.PushFeature(oFeature);
+    if (oFeature.GetFeatureEnum() ==
+            F(u"installable-output-delivery-unit-actual").GetFeatureEnum() &&
+        IsOneOf(ProductCode(), GetProductCodes().vsMainTrayDelivery) &&
+        oValue == V(u"installable-output-delivery-unit-actual", u"standard-finisher-main"))
+    {
+        oSettings.GetOptionFeature(oTarget).SetValue(
+            V(u"installable-output-delivery-unit-actual", u"main-tray"), true, false);
+        return;
+    }
+    oSettings.GetOptionFeature(oTarget).SetValue(oValue, bRead, false);
+}
+
+void DeviceInterface::InitializeDriverColorFeatures()
+{
+    if (m_poProductData == nullptr || m_poFeatureServices == nullptr || m_poIntegrator == nullptr)
+        return;
+    if (ValueId(static_cast<tagValueEnum>(m_poProductData->GetControllerFamily(true))) ==
+            V(u"vdrv-printer-controller-family", u"vdrv-pendrix") ||
+        IsOneOf(ProductCode(), GetProductCodes().vsWithoutColorAlignment))
+        return;
+    FeatureServices& o = *m_poFeatureServices;
+    const FeatureIdWithContext oSync = P({u"vdrv-sync-app-and-driver-black-and-white"});
+    const bool bSync = o.IsFeatureSupported(oSync, true) &&
+                       o.GetOptionFeature(oSync)->GetValue() ==
+                           V(u"vdrv-sync-app-and-driver-black-and-white", u"sync-bw-on");
+    const double dVcpt =
+        std::strtod(Narrow(m_poProductData->GetInfo(CVString(u"VCPT_SUPPORT"))).c_str(), nullptr);
+    if (!(dVcpt < 1.0 || bSync))
+        return;
+    const FeatureIdWithContext oEffects = P({u"color-effects-type"});
+    if (!IsColorDevice(*m_poIntegrator) || !o.IsFeatureSupported(oEffects, true))
+        return;
+    const ValueId oMono = V(u"color-effects-type", u"monochrome-grayscale");
+    const bool bModeMono = o.GetOptionFeature(P({u"vdrv-ms-color-mode"}))->GetValue() ==
+                           V(u"vdrv-ms-color-mode", u"monochrome-grayscale");
+    const FeatureIdWithContext oAdjustment = P({u"color-adjustment-set"});
+    if (!o.IsFeatureSupported(oAdjustment, true))
+    {
+        const bool bEffectsMono = o.GetOptionFeature(oEffects)->GetValue() == oMono;
+        if (bModeMono && !bEffectsMono)
+            o.GetOptionFeature(oEffects)->SetValue(oMono, true, false);
+        else if (!bModeMono && bEffectsMono)
+            o.GetOptionFeature(oEffects)->SetValue(V(u"color-effects-type", u"color"), true, false);
+        return;
+    }
+    const ValueId oAdjustMono = V(u"color-adjustment-set", u"monochrome-grayscale");
+    const bool bAdjustMono = o.GetOptionFeature(oAdjustment)->GetValue() == oAdjustMono;
+    if (bModeMono && !bAdjustMono)
+        o.GetOptionFeature(oAdjustment)->SetValue(oAdjustMono, true, false);
+    else if (!bModeMono && bAdjustMono)
+        o.GetOptionFeature(oAdjustment)
+            ->SetValue(V(u"color-adjustment-set", u"automatic"), true, false);
 }
 
 bool DeviceInterface::ExportSettings(AttributeBytesNameSpacesId&, AttributeBytesRawList&)
@@ -454,12 +793,27 @@ void DeviceInterface::ProcessNotification(const INotification& oNotification, st
         if (m_poDeviceStatus)
             m_poDeviceStatus->UpdateDataModel(m_poObservers, m_poFeatureServices, m_poCapabilities);
     }
+    else if (poEvent->GetEventId().GetEventEnum() == EVENT_OBTAIN_LANFAX_REGISTRY_VALUES)
+        UpdateLANFaxRegistryInfo();
+}
+
+bool DeviceInterface::IsInstallableOption(const SettingIdWithContext& oPath)
+{
+    return std::any_of(std::begin(kInstallableOptions), std::end(kInstallableOptions),
+                       [&oPath](const char16_t* psz) { return IsFeature(oPath, psz); });
 }
 
 void DeviceInterface::OnDefaultSettingChange(const SettingIdWithContext& oPath)
 {
     if (IsFeature(oPath, u"vdrv-cbr-user-restricted") && oPath.GetNumberOfElements() <= 1)
         ProcessRestrictedUserChange();
+    else if (IsInstallableOption(oPath) && oPath.GetNumberOfElements() <= 1 &&
+             m_poIntegrator != nullptr)
+    {
+        std::unique_ptr<ListOfFeaturesRef> poDefaults = m_poIntegrator->GetDefaultSettings();
+        ProcessInstallableOptionsUpgradeInParticularSettings(
+            *poDefaults, FeatureId(oPath.GetSetting().GetFeatureEnum()));
+    }
 }
 
 void DeviceInterface::ProcessRestrictedUserChange()
@@ -482,7 +836,9 @@ void DeviceInterface::ProcessRestrictedUserChange()
 
 void DeviceInterface::OnCurrentSettingChange(const SettingIdWithContext& oPath)
 {
-    if (IsFeature(oPath, u"vdrv-device-bidi-refresh-rate"))
+    if (IsFeature(oPath, u"vdrv-ms-color-mode"))
+        InitializeDriverColorFeatures();
+    else if (IsFeature(oPath, u"vdrv-device-bidi-refresh-rate"))
         ApplyRefreshRate();
     else if (IsFeature(oPath, u"vdrv-ad-color-access-control"))
         ApplyColorAccess();
@@ -495,6 +851,13 @@ void DeviceInterface::OnCurrentSettingChange(const SettingIdWithContext& oPath)
             !m_poFeatureServices->GetCurrentSettingsRef().IsSettingSpecified(oHold))
             m_poFeatureServices->GetOptionFeature(oHold)->SetValue(
                 V(u"installable-hold-for-authentication-actual", u"pin"), true, false);
+    }
+    else if (IsInstallableOption(oPath) && oPath.GetNumberOfElements() <= 1 &&
+             m_poFeatureServices != nullptr)
+    {
+        std::unique_ptr<ListOfFeaturesRef> poCurrent = m_poFeatureServices->GetFeatures();
+        ProcessInstallableOptionsUpgradeInParticularSettings(
+            *poCurrent, FeatureId(oPath.GetSetting().GetFeatureEnum()));
     }
 }
 
@@ -545,6 +908,7 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& oInter
     if (Printer::IsValidHandle(m_hPrinter))
         TextResourceLoader::Initialize(m_hPrinter, false);
     m_poIntegrator = &oInterfaces;
+    m_vsConstraintSets.clear();
     ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
     m_poCapabilities = &oCaps;
 
@@ -596,9 +960,8 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& oInter
     const FeatureIdWithContext oRoot;
     FeatureIdList oJob;
     oJob.AddFeature(F(u"vdrv-ms-separator"));
-    // Whether the printer tracks jobs is the job-status object's answer;
-    // without it only the roamline driver lists the notification.
-    if (bRoamline)
+    if ((m_poProductData != nullptr && JobStatus::DoesPrinterTrackJobs(*m_poProductData)) ||
+        bRoamline)
         oJob.AddFeature(F(u"vdrv-job-notification"));
     for (const char16_t* psz :
          {u"vdrv-printpreview", u"vdrv-printer-model-id", u"vdrv-printer-product-uid",

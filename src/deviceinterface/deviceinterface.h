@@ -7,10 +7,14 @@
 #pragma once
 
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "deviceinterface/autoconfig.h"
+#include "deviceinterface/autoconfigvbds.h"
 #include "deviceinterface/basicdevicedetection.h"
 #include "deviceinterface/contextbasedrestrictions.h"
 #include "deviceinterface/devcapinterface.h"
+#include "deviceinterface/devicecapabilitiesvbds.h"
 #include "deviceinterface/devicestatus.h"
+#include "deviceinterface/jobstatus.h"
 #include "environment/productdata.h"
 #include "platform/exports.h"
 #include "platform/wintypes.h"
@@ -69,6 +73,8 @@ public:
         std::vector<CVString> vsQualityB;
         std::vector<CVString> vsSavedSettings;
         std::vector<CVString> vsWithoutDeviceStatus;
+        std::vector<CVString> vsMainTrayDelivery;  ///< the delivery-unit upgrade
+        std::vector<CVString> vsWithoutColorAlignment;
     };
 
     /// `poProductData` (not owned, may be null) is the caller's product data,
@@ -87,14 +93,17 @@ public:
     void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
 
     // --- DataSource ------------------------------------------------------------
-    /// The device-status object, when there is one.
+    /// Job status, the two device-status-service objects, then the
+    /// device-status object when there is one.
     void ProvideAdditionalDataSourceObjects(std::vector<DataSource*>& vpoDataSources) override;
     void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& oInterfaces) override;
     /// The capabilities document, the product identity, the driver's defaults
     /// and the constraint sets.
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override;
     void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
-    /// Keeps the feature services and connects the device-status object.
+    /// Keeps the feature services, registers for the status, LAN fax and
+    /// stock-library events, connects the device-data objects and writes the
+    /// web links, the connection state and the printer facts.
     void UpdateCurrentSettings(FeatureServices& oServices) override;
     /// Only the colour-mode registration goes; the others stay.
     void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
@@ -116,13 +125,35 @@ public:
     /// Stores the status interval (and hands it to the device-status object)
     /// and the job interval; answers the previous status interval.
     LONG SetRefreshInterval(LONG lStatusInterval, LONG lJobInterval);
-    /// The device-status object's `UpdateImmediately`, when there is one.
+    /// The device-status object's `UpdateImmediately`, when there is one,
+    /// then the job status's when the status download succeeded.
     void ForcedRefreshDeviceStatus();
+    /// False unless the device was identified and the printer tracks jobs.
+    bool DoesPrinterTrackJobs();
+    /// -1 unless the device was identified; else the job status's cancel of
+    /// the job, after which the job list is read again.
+    LONG DeleteActivePrintJob(LONG lJob);
+    bool FindCompletedQuorinJob(JobStatus::_CompletedJob& oJob);
+    /// Auto-configuration's installed options into the data model.
+    void UpdateDataModelWithAutoConfigInfo();
+
+    // --- services -----------------------------------------------------------------
+    /// The device's directory settings into the user's registry values for
+    /// the LAN fax feature; only when the device answered with them.
+    void UpdateLANFaxRegistryInfo();
+    /// A single installable-option setting copied into the collection
+    /// "installable-options-actual-col" of the same settings.
+    void ProcessInstallableOptionsUpgradeInParticularSettings(ListOfFeaturesRef& oSettings,
+                                                              const FeatureId& oFeature);
     /// The default of "color-supported" in the data model's default settings.
     static bool IsColorDevice(SourceDataIntegratorInterfaces& oInterfaces);
 
     // --- the objects, for the workflow library and the tests ---------------------
     DeviceStatus* GetDeviceStatus() const { return m_poDeviceStatus.get(); }
+    AutoConfig& GetAutoConfig() { return m_oAutoConfig; }
+    AutoConfigVBDS& GetAutoConfigVBDS() { return m_oAutoConfigVBDS; }
+    DeviceCapabilitiesVBDS& GetDeviceCapabilitiesVBDS() { return m_oDeviceCapabilitiesVBDS; }
+    JobStatus& GetJobStatus() { return m_oJobStatus; }
     DevCapInterface& GetDevCapInterface() { return m_oDevCap; }
     BasicDeviceDetection& GetBasicDeviceDetection() { return m_oDetection; }
     ContextBasedRestrictions& GetContextBasedRestrictions() { return m_oRestrictions; }
@@ -147,7 +178,13 @@ public:
     void AddCommonGroupConstraints(SourceDataIntegratorInterfaces& oInterfaces);
     /// The configuration-file features held unspecified (a printer installed
     /// as the universal driver).
-    static void AddConfigurationFileConstraints(IConstraintsIntegratorMkII& oConstraints);
+    void AddConfigurationFileConstraints(IConstraintsIntegratorMkII& oConstraints);
+
+    /// The names of the constraint sets and groups added by the last
+    /// integration, in their order ("C1-C6", "C7-C11", "FB", "ID", "MO",
+    /// "HT", "FC", "CC", "CS1-CS2" or "CS3-CS4", "U1-U4", "P1-P3", "P4",
+    /// "Morvane", "configuration file").
+    const std::vector<CVString>& GetConstraintSetsInForce() const { return m_vsConstraintSets; }
 
     /// The product-code lists in force; `SetProductCodes` replaces them for
     /// the whole process.
@@ -165,9 +202,13 @@ private:
 
     void StartObjects(bool bInstallationIncomplete);
     bool IsOmbrelPrintProcessorInUse();
+    static bool IsInstallableOption(const SettingIdWithContext& oPath);
     void OnDefaultSettingChange(const SettingIdWithContext& oPath);
     void OnCurrentSettingChange(const SettingIdWithContext& oPath);
     void ApplyRefreshRate();
+    void InitializeDriverColorFeatures();
+    void WriteWebLinks(FeatureServices& oServices);
+    void WritePrinterFacts(FeatureServices& oServices);
     void ApplyColorAccess();
     void ProcessRestrictedUserChange();
     CVString ProductCode();
@@ -190,6 +231,10 @@ private:
     ICapabilitiesIntegrator* m_poCapabilities = nullptr;
     std::unique_ptr<DeviceStatus> m_poDeviceStatus;
     ByteBuffer m_oDevCapDocument;
+    AutoConfig m_oAutoConfig;
+    AutoConfigVBDS m_oAutoConfigVBDS;
+    DeviceCapabilitiesVBDS m_oDeviceCapabilitiesVBDS;
+    JobStatus m_oJobStatus;
     DevCapInterface m_oDevCap;
     BasicDeviceDetection m_oDetection;
     ProductData* m_poProductData;
@@ -200,4 +245,5 @@ private:
     bool m_bRestrictedUserRegistered = false;
     bool m_bStatusEventRegistered = false;
     ContextBasedRestrictions m_oRestrictions;
+    std::vector<CVString> m_vsConstraintSets;
 };

@@ -162,9 +162,15 @@ TEST_F(DeviceInterfaceTest, WithoutDeviceCommunicationOnlyTheCapabilitiesDocumen
         EXPECT_EQ(po->GetDeviceStatus(), nullptr);
         EXPECT_TRUE(po->GetModelName().IsEmpty());
         EXPECT_FALSE(po->GetDevCapInterface().GetFileContent().empty());
+        // Job status and the two device-status-service objects are always
+        // handed over; without identification there is no device status.
         std::vector<DataSource*> vpo;
         po->ProvideAdditionalDataSourceObjects(vpo);
-        EXPECT_TRUE(vpo.empty());
+        EXPECT_EQ(vpo, (std::vector<DataSource*>{&po->GetJobStatus(), &po->GetAutoConfigVBDS(),
+                                                 &po->GetDeviceCapabilitiesVBDS()}));
+        EXPECT_FALSE(po->GetJobStatus().IsControllerRunning());
+        EXPECT_FALSE(po->DoesPrinterTrackJobs());
+        EXPECT_EQ(po->DeleteActivePrintJob(1), -1);
         EXPECT_EQ(po->GetName(), CVString(u"Office"));
         EXPECT_EQ(po->GetPort(), sPort);
     }

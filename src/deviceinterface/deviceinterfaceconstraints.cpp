@@ -163,6 +163,7 @@ void DeviceInterface::AddCommonConstraints(IConstraintsIntegratorMkII& oConstrai
         PathFeature({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"});
     const Condition oSameSize(oEffectiveSize, EQUAL_TO, oApplicationSize, ConditionOptions());
 
+    m_vsConstraintSets.emplace_back(u"C1-C6");
     Add(oConstraints, Always(), Is(u"vdrv-printpreview", EQUAL_TO, u"vdrv-printpreview-off"),
         kHide);
     const Condition oLayout(
@@ -180,6 +181,7 @@ void DeviceInterface::AddCommonConstraints(IConstraintsIntegratorMkII& oConstrai
         Unspecified(ConstrainableFeature(F(u"vdrv-image-compression"))));
     if (IsOmbrelPrintProcessorInUse())
         return;
+    m_vsConstraintSets.emplace_back(u"C7-C11");
     const Condition oNotPageDescription(
         ConstrainableFeature(F(u"vdrv-driver-pdl")), NOT_EQUAL_TO,
         Set(u"vdrv-driver-pdl", {u"pdl-ps", u"pdl-xps", u"pdl-pdf"}), ConditionOptions());
@@ -206,6 +208,7 @@ void DeviceInterface::AddUniversalConstraints(IConstraintsIntegratorMkII& oConst
 {
     if (!IsOneOf(ProductCode(), GetProductCodes().vsUniversal))
         return;
+    m_vsConstraintSets.emplace_back(u"U1-U4");
     const ConstrainableFeature oDarkness(F(u"adjust-bw-darkness-value"));
     Add(oConstraints, Is(u"vdrv-driver-pdl", EQUAL_TO, u"pdl-ps"), Unspecified(oDarkness));
     Add(oConstraints,
@@ -246,6 +249,7 @@ void DeviceInterface::AddCorvelConstraints1(SourceDataIntegratorInterfaces& oInt
     const ProductCodes oCodes = GetProductCodes();
     if (IsOneOf(sCode, oCodes.vsUniversal))
     {
+        m_vsConstraintSets.emplace_back(u"P1-P3");
         Add(oConstraints,
             Is(PathFeature({u"installable-options-actual-col", u"installable-duplex-unit-actual"}),
                EQUAL_TO, V(u"installable-duplex-unit-actual", u"not-installed")),
@@ -260,9 +264,12 @@ void DeviceInterface::AddCorvelConstraints1(SourceDataIntegratorInterfaces& oInt
             Is(u"sides", EQUAL_TO, u"one-sided"), ConstraintMkIIOptions(kA6DuplexMessage));
     }
     if (IsOneOf(sCode, oCodes.vsSavedSettings))
+    {
+        m_vsConstraintSets.emplace_back(u"P4");
         Add(oConstraints, Is(u"vdrv-driver-pdl", EQUAL_TO, u"pdl-ps"),
             Is(ConstrainableFeature(F(u"vdrv-saved-settings")), NOT_EQUAL_TO, oSavedSettings),
             ConstraintMkIIOptions::CRE_PREVENT_CAPABILITY_REMOVAL);
+    }
 }
 
 void DeviceInterface::AddCommonMorvaneConstraints(IConstraintsIntegratorMkII& oConstraints)
@@ -271,6 +278,7 @@ void DeviceInterface::AddCommonMorvaneConstraints(IConstraintsIntegratorMkII& oC
     // for the universal installation only.
     if (!IsOneOf(ProductCode(), GetProductCodes().vsUniversal))
         return;
+    m_vsConstraintSets.emplace_back(u"Morvane");
     const ConstrainableFeature oTrays =
         PathFeature({u"installable-options-actual-col", u"installable-input-paper-trays-actual"});
     const ConstrainableFeature oTray =
@@ -290,6 +298,7 @@ void DeviceInterface::AddMorvaneConstraints(SourceDataIntegratorInterfaces&,
 
 void DeviceInterface::AddConfigurationFileConstraints(IConstraintsIntegratorMkII& oConstraints)
 {
+    m_vsConstraintSets.emplace_back(u"configuration file");
     for (const char16_t* psz :
          {u"vdrv-dev-configuration-file", u"vdrv-dev-generate-config-file-button"})
         Add(oConstraints, Always(), Unspecified(ConstrainableFeature(F(psz))));
@@ -312,6 +321,7 @@ void DeviceInterface::AddCommonGroupConstraints(SourceDataIntegratorInterfaces& 
     // FB: the universal driver's fallback model.
     if (IsOneOf(sCode, oCodes.vsFallback))
     {
+        m_vsConstraintSets.emplace_back(u"FB");
         ValSet oFallback;
         oFallback.Add(ValueId::GetValueIdForStringValue(F(u"vdrv-printer-model-id"),
                                                         CVString(u"vdrv-upd-fallback-vcpt")));
@@ -341,6 +351,7 @@ void DeviceInterface::AddCommonGroupConstraints(SourceDataIntegratorInterfaces& 
     if (std::any_of(std::begin(kIdentifiedWithoutBinding), std::end(kIdentifiedWithoutBinding),
                     [&sIdentification](const char16_t* psz) { return sIdentification == psz; }))
     {
+        m_vsConstraintSets.emplace_back(u"ID");
         Add(oConstraints, Always(), Unspecified(ConstrainableFeature(F(u"skip-blank-page"))),
             kHide);
         Add(oConstraints, Always(), Unspecified(ConstrainableFeature(F(u"wrap-cover-col"))), kHide);
@@ -358,6 +369,7 @@ void DeviceInterface::AddCommonGroupConstraints(SourceDataIntegratorInterfaces& 
     // MO: a monochrome device; HT1 and FC: a colour device.
     if (!bColor && bEffects)
     {
+        m_vsConstraintSets.emplace_back(u"MO");
         Add(oConstraints, Is(u"vdrv-driver-pdl", NOT_EQUAL_TO, u"pdl-ps"),
             Is(u"color-effects-type", EQUAL_TO, u"monochrome-grayscale"));
         Add(oConstraints, Is(u"vdrv-driver-pdl", NOT_EQUAL_TO, u"pdl-ps"),
@@ -366,12 +378,16 @@ void DeviceInterface::AddCommonGroupConstraints(SourceDataIntegratorInterfaces& 
     }
     if (bColor && m_poProductData != nullptr &&
         m_poProductData->GetModelName() == CVString(u"vdrv-upd-family_d"))
+    {
+        m_vsConstraintSets.emplace_back(u"HT");
         Add(oConstraints,
             Condition(ConstrainableFeature(F(u"color-supported")), EQUAL_TO, true,
                       ConditionOptions()),
             Is(u"vdrv-ms-uni-halftone", EQUAL_TO, u"ms-normal"), kHide);
+    }
     if (bColor && bEffects && bForceColor)
     {
+        m_vsConstraintSets.emplace_back(u"FC");
         const ConstrainableFeature oForceColor(oForceColorPath);
         const ConstrainableFeature oEffects =
             InContexts(u"color-effects-type", ContextSet::AnyJobOrException());
@@ -389,9 +405,12 @@ void DeviceInterface::AddCommonGroupConstraints(SourceDataIntegratorInterfaces& 
 
     // CC: the product does not let a document change the colour mode.
     if (m_poProductData != nullptr && !m_poProductData->AllowColorChangeOnDoc())
+    {
+        m_vsConstraintSets.emplace_back(u"CC");
         Add(oConstraints, Always(),
             Condition(ConstrainableFeature(F(u"vdrv-unidrv-changecolormodeondoc")), EQUAL_TO, false,
                       ConditionOptions()));
+    }
 
     // CS: the driver's colour mode follows the colour effects.
     const int iFamily = m_poProductData != nullptr ? m_poProductData->GetControllerFamily(true)
@@ -406,6 +425,7 @@ void DeviceInterface::AddCommonGroupConstraints(SourceDataIntegratorInterfaces& 
             Is(u"vdrv-sync-app-and-driver-black-and-white", EQUAL_TO, u"sync-bw-on");
         Condition oMono = Is(u"color-effects-type", EQUAL_TO, u"monochrome-grayscale");
         Condition oColour = Is(u"color-effects-type", EQUAL_TO, u"color");
+        m_vsConstraintSets.emplace_back(bVcpt ? u"CS1-CS2" : u"CS3-CS4");
         if (bVcpt)
         {
             oMono = oMono | oSync;

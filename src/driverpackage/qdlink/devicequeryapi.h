@@ -32,9 +32,18 @@ extern "C"
     /// result needs without the terminator, so that a caller can ask again
     /// with more room.
     QDLINK_API DWORD QdLinkUnderscoreEncode(const WCHAR* pszText, WCHAR* pszOut, DWORD cch);
+
+    /// `CIPAddress::WrapIPv6URLIfNeeded` of `pszAddress` into `pszOut`, as
+    /// `QdLinkUnderscoreEncode` answers.
+    QDLINK_API DWORD QdLinkWrapIPv6URL(const WCHAR* pszAddress, WCHAR* pszOut, DWORD cch);
+    /// `CIPAddress::ValidateIPFormat`.
+    QDLINK_API BOOL QdLinkValidateIPFormat(const WCHAR* pszAddress, DWORD dwIPVersion,
+                                           BOOL bAllowPort);
 }
 
 using QdLinkIdentifyDeviceFn = BOOL(const WCHAR*, BOOL, BOOL, const char*, WCHAR*, WCHAR*, DWORD);
 using QdLinkHttpDownloadFn = DWORD(HANDLE, DWORD, const WCHAR*, const WCHAR*, BOOL, QdLinkBodySink,
                                    void*);
 using QdLinkUnderscoreEncodeFn = DWORD(const WCHAR*, WCHAR*, DWORD);
+using QdLinkWrapIPv6URLFn = DWORD(const WCHAR*, WCHAR*, DWORD);
+using QdLinkValidateIPFormatFn = BOOL(const WCHAR*, DWORD, BOOL);
