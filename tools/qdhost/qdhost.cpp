@@ -165,6 +165,7 @@ constexpr CommandEntry kaoCommands[] = {
      &CommandPrintTicket},
     {"faxdata", "PRINTER [--show] [--set FILE]", &CommandFaxData},
     {"status", "[PRINTER] [--watch]", &CommandStatus},
+    {"device", "[PRINTER] [--bidi 0|1|2]", &CommandDevice},
     {"devmode", "default|merge|convert PRINTER [--in FILE] [--out FILE] [--times N] | show FILE",
      &CommandDevmode},
     {"caps", "PRINTER INDEX [--devmode FILE] [--count-only]", &CommandCaps},
