@@ -453,10 +453,16 @@ void DeviceInterface::RegisterForCurrentSettingsChanges(DataModelObserverInterfa
     m_poObservers = &oInterfaces;
     const SettingsInstanceId oCurrent(SETTINGS_CURRENT);
     const FeatureChangeId oChanged(FEAT_CHANGE_VALUE_CHANGED);
-    oInterfaces.RegisterObserver(*this, oCurrent, Wildcarded(u"vdrv-ad-color-access-control"),
-                                 oChanged, OBSERVER_PRIORITY_FEATURE_SYNC);
-    oInterfaces.RegisterObserver(*this, oCurrent, Wildcarded(u"vdrv-device-bidi-refresh-rate"),
-                                 oChanged, OBSERVER_PRIORITY_FEATURE_SYNC);
+    // A wildcard parent matches the feature inside any collection; the
+    // top-level feature is registered besides, which a wildcard level does
+    // not match.
+    for (const char16_t* psz : {u"vdrv-ad-color-access-control", u"vdrv-device-bidi-refresh-rate"})
+    {
+        oInterfaces.RegisterObserver(*this, oCurrent, Wildcarded(psz), oChanged,
+                                     OBSERVER_PRIORITY_FEATURE_SYNC);
+        oInterfaces.RegisterObserver(*this, oCurrent, P({psz}), oChanged,
+                                     OBSERVER_PRIORITY_FEATURE_SYNC);
+    }
     m_bRefreshRateRegistered = true;
     oInterfaces.RegisterObserver(
         *this, EventId(EVENT_UPDATE_DATAMODEL_WITH_BIDI_STATUS_DURING_DATAMODEL_INIT),
@@ -874,10 +880,11 @@ void DeviceInterface::ApplyRefreshRate()
     }
     m_bRefreshRateRegistered = false;
     if (m_poObservers != nullptr)
-        m_poObservers->UnregisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT),
-                                          Wildcarded(u"vdrv-device-bidi-refresh-rate"),
-                                          FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
-                                          OBSERVER_PRIORITY_FEATURE_SYNC);
+        for (const FeatureIdWithContext& oPath :
+             {Wildcarded(u"vdrv-device-bidi-refresh-rate"), P({u"vdrv-device-bidi-refresh-rate"})})
+            m_poObservers->UnregisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT), oPath,
+                                              FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                                              OBSERVER_PRIORITY_FEATURE_SYNC);
 }
 
 void DeviceInterface::ApplyColorAccess()

@@ -13,10 +13,13 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/handlers/handlers_testsupport.h"
+#include "datamodel/settings/settings.h"
 #include "datamodel/specialpages/specialpages.h"
 #include "datamodel/translators/attributebyteslisttranslator.h"
 #include "deviceinterface/deviceinterface_testsupport.h"
+#include "environment/user.h"
 #include "utilities/utilitiesdll/driverversion.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +463,86 @@ TEST_F(DeviceInterfaceConstraintsTest, TheCommonGroupsFollowColourAndProduct)
               (std::vector<std::string>{"color-effects-type", "vdrv-ms-color-mode",
                                         "color-effects-type", "vdrv-unidrv-changecolormodeondoc",
                                         "vdrv-ms-color-mode", "vdrv-ms-color-mode"}));
+}
+
+}  // namespace
+
+namespace
+{
+
+constexpr std::int32_t kRefreshRate = 571;
+constexpr std::int32_t kConnection = 421;
+
+class DeviceInterfaceServicesTest : public DeviceInterfaceTest
+{
+protected:
+    /// A data model of the interface and a source that supports the refresh
+    /// rate and the connection state.
+    std::unique_ptr<DataModelManager> PopulateWithServices(DeviceInterface& oInterface)
+    {
+        std::unique_ptr<DataModelManager> poModel = NewModel();
+        std::vector<DataSource*> vpo{&m_oServicesSource, &oInterface};
+        poModel->PopulateFromSourceData(vpo, true);
+        return poModel;
+    }
+
+    ScriptedCapabilitiesSource m_oServicesSource{{
+        {FeatureIdWithContext(), Capability::SupportedFeatures, {kRefreshRate, kConnection}},
+        {Path({static_cast<tagFeatureEnum>(kRefreshRate)}), Capability::IntegerRange, {0, 100}},
+        {Path({static_cast<tagFeatureEnum>(kConnection)}),
+         Capability::Options,
+         {8200, 8201, 8202, 8203}},
+    }};
+};
+
+TEST_F(DeviceInterfaceServicesTest, TheFirstRefreshRateCountsSixSecondsAUnitAndOnlyOnce)
+{
+    MakePrinter("", {});
+    // The printer's refresh rate of 5 arrives while the model is built.
+    m_oServicesSource.m_fnDefaults = [](Settings& oDefaults)
+    { oDefaults.SetIntegerValue(Named(u"vdrv-device-bidi-refresh-rate"), 5); };
+    std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+    std::unique_ptr<DataModelManager> poModel = PopulateWithServices(*po);
+    EXPECT_EQ(po->GetRefreshInterval(), 30000);
+    // The registration went with the first change.
+    FeatureServices& oServices = poModel->GetFeatureServices();
+    oServices.GetIntegerFeature(Named(u"vdrv-device-bidi-refresh-rate"))->SetValue(7);
+    oServices.NotifyObservers();
+    EXPECT_EQ(po->GetRefreshInterval(), 30000);
+}
+
+TEST_F(DeviceInterfaceServicesTest, AnUnidentifiedDeviceLosesItsDataConnection)
+{
+    MakePrinter("", {});
+    std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+    std::unique_ptr<DataModelManager> poModel = PopulateWithServices(*po);
+    FeatureServices& oServices = poModel->GetFeatureServices();
+    EXPECT_EQ(CurrentOption(*poModel, u"vdrv-device-connection"), "device-connection-none");
+    // A connection with data from an earlier status is not the device's now.
+    const FeatureIdWithContext oConnection = Named(u"vdrv-device-connection");
+    oServices.GetOptionFeature(oConnection)
+        ->SetValue(ValueId(static_cast<tagValueEnum>(8202)), true, false);
+    po->UpdateCurrentSettings(oServices);
+    EXPECT_EQ(CurrentOption(*poModel, u"vdrv-device-connection"), "device-connection-disconnected");
+    // Any other state stays.
+    oServices.GetOptionFeature(oConnection)
+        ->SetValue(ValueId(static_cast<tagValueEnum>(8201)), true, false);
+    po->UpdateCurrentSettings(oServices);
+    EXPECT_EQ(CurrentOption(*poModel, u"vdrv-device-connection"), "device-connection-connected");
+}
+
+TEST_F(DeviceInterfaceServicesTest, WithoutADeviceStatusNoLanFaxValuesAreWritten)
+{
+    MakePrinter("", {});
+    std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+    const User oUser(CVString(u"PrinterDriver"));
+    const CVString sKey = VelkorUtilities::CombinePrinterNameAndPortIntoRegistryKey(
+        CVString(u"Office"), CVString(u"FILE:"),
+        m_oPrinter.Product()->GetAssociatedPrinterHandle());
+    oUser.StoreUserDataLongInRegistry(sKey, CVString(u"VLANFaxMem"), false, 77, true);
+    po->UpdateLANFaxRegistryInfo();
+    EXPECT_EQ(oUser.GetUserDataLongFromRegistry(sKey, CVString(u"VLANFaxMem"), -1, true), 77);
+    EXPECT_FALSE(oUser.DoesUserDataExistInRegistry(sKey, CVString(u"VLDAPDirRoot"), true, false));
 }
 
 }  // namespace
