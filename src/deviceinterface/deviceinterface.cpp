@@ -30,7 +30,10 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/user.h"
+#include "platform/files/fileoperations.h"
+#include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/process/process.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/driverversion.h"
@@ -39,9 +42,11 @@
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -158,6 +163,21 @@ CVString ProductTextLanguage(HANDLE hPrinter)
     else
         TextResourceLoader::InitializeByUsingFirstAvailableThreadData();
     return TextResourceLoader::GetCurrentLanguage();
+}
+
+std::atomic<DWORD>& StockToolTimeout()
+{
+    static std::atomic<DWORD> s_dw{DeviceInterface::s_dwStockToolTimeout};
+    return s_dw;
+}
+
+/// The host path of a Windows path; empty when it has none.
+std::u16string HostPath(const CVString& sWindowsPath)
+{
+    std::filesystem::path oPath;
+    if (platform::MapWindowsPath(std::u16string_view(sWindowsPath), oPath) != ERROR_SUCCESS)
+        return std::u16string();
+    return oPath.u16string();
 }
 
 /// The installable-option features watched for upgrades, in their order.
@@ -801,6 +821,9 @@ void DeviceInterface::ProcessNotification(const INotification& oNotification, st
     }
     else if (poEvent->GetEventId().GetEventEnum() == EVENT_OBTAIN_LANFAX_REGISTRY_VALUES)
         UpdateLANFaxRegistryInfo();
+    else if (poEvent->GetEventId().GetEventEnum() == EVENT_LOAD_NAMED_PAPER_FROM_DEVICE &&
+             poEvent->GetParam() != nullptr)
+        GetStockLibraryDataFromDevice(*static_cast<const CVString*>(poEvent->GetParam()));
 }
 
 bool DeviceInterface::IsInstallableOption(const SettingIdWithContext& oPath)
@@ -1210,4 +1233,100 @@ void DeviceInterface::IntegrateSourceDataProduction(SourceDataIntegratorInterfac
 void DeviceInterface::IntegrateSourceDataUniversal(SourceDataIntegratorInterfaces& oInterfaces)
 {
     AddUniversalConstraints(oInterfaces.GetConstraintsIntegrator());
+}
+
+bool DeviceInterface::IsAcceptableDeviceAddress(const CVString& sAddress)
+{
+    if (sAddress.IsEmpty())
+        return false;
+    if (DeviceLink::ValidateIPFormat(sAddress, 2, false))
+        return true;
+    if (sAddress[0] == u'-' || sAddress.GetLength() > 253)
+        return false;
+    for (char16_t ch : sAddress.GetView())
+        if (!((ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') ||
+              (ch >= u'0' && ch <= u'9') || ch == u'.' || ch == u'-'))
+            return false;
+    return true;
+}
+
+void DeviceInterface::SetStockToolTimeoutForTesting(DWORD dwMilliseconds)
+{
+    StockToolTimeout() = dwMilliseconds == 0 ? s_dwStockToolTimeout : dwMilliseconds;
+}
+
+bool DeviceInterface::GetStockLibraryDataFromDevice(const CVString& sTargetFile)
+{
+    platform::DeleteFile(std::u16string_view(sTargetFile));
+    if (m_poFeatureServices == nullptr)
+        return false;
+    CVString sAddress;
+    m_poFeatureServices->GetStringFeature(P({u"vdrv-device-bidi-ip-address"}))
+        ->GetValue(sAddress, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    // The address reaches the tool's command line: nothing else than an
+    // address may pass.
+    if (!IsAcceptableDeviceAddress(sAddress))
+        return false;
+
+    const User oUser(CVString(u"PrinterDriver"));
+    const CVString sOutput =
+        CVString::Format(u"%s\\%s", oUser.GetUserApplicationDirectory(), s_pszStockLibraryFile);
+    const std::u16string sHostOutput = HostPath(sOutput);
+    const std::u16string sHostModules = HostPath(VelkorUtilities::getModulePath());
+    if (sHostOutput.empty() || sHostModules.empty())
+        return false;
+    // A file left by an earlier run is never taken for this one's.
+    platform::DeleteFile(std::u16string_view(sOutput));
+    std::u16string sClassPath = u".";
+    for (const char16_t* psz :
+         {u"qdJStock.jar", u"qdJQuery.jar", u"qdJOper.jar", u"qdJRecords.jar", u"qdJTool.jar"})
+        sClassPath += u":" + sHostModules + u"/" + psz;
+    const std::vector<std::u16string> vsArguments = {
+        u"-cp",
+        sClassPath,
+        u"com.velkor.stocklibrary.StockLibraryQuery",
+        u"999",
+        std::u16string(u"http://") + sAddress.GetString(),
+        u"-l",
+        u"0",
+        u"-o",
+        u"2",
+        sHostOutput,
+    };
+    std::u16string sJava = u"java";
+    if (const char* pszHome = std::getenv("JAVA_HOME"); pszHome != nullptr && *pszHome != 0)
+    {
+        const std::filesystem::path oJava = std::filesystem::path(pszHome) / "bin" / "java";
+        std::error_code oError;
+        if (std::filesystem::exists(oJava, oError))
+            sJava = oJava.u16string();
+    }
+    platform::PROCESS_INFORMATION oProcess{};
+    if (!platform::CreateHostProcess(sJava, vsArguments, oProcess))
+    {
+        if (m_poFeatureServices != nullptr)
+            m_poFeatureServices->ProcessEvent(
+                EventNotification(EventId(EVENT_JAVA_VIRTUAL_MACHINE_NOT_INSTALLED)));
+        return false;
+    }
+    bool bEnded = platform::WaitForProcess(oProcess.hProcess, StockToolTimeout()) == WAIT_OBJECT_0;
+    if (!bEnded)
+    {
+        // A tool that overran may still be writing: it is stopped and its
+        // file is not used.
+        platform::TerminateProcess(oProcess.hProcess, 1);
+        platform::WaitForProcess(oProcess.hProcess, INFINITE);
+    }
+    platform::CloseProcessHandle(oProcess.hThread);
+    platform::CloseProcessHandle(oProcess.hProcess);
+    std::error_code oError;
+    const std::filesystem::path oOutput(sHostOutput);
+    if (!bEnded || !std::filesystem::is_regular_file(oOutput, oError) ||
+        std::filesystem::file_size(oOutput, oError) == 0)
+    {
+        platform::DeleteFile(std::u16string_view(sOutput));
+        return false;
+    }
+    return platform::MoveFileReplacing(std::u16string_view(sOutput),
+                                       std::u16string_view(sTargetFile)) == ERROR_SUCCESS;
 }

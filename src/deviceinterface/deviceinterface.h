@@ -141,6 +141,24 @@ public:
     /// The device's directory settings into the user's registry values for
     /// the LAN fax feature; only when the device answered with them.
     void UpdateLANFaxRegistryInfo();
+    /// The printer's stock library fetched by the device-query tool (run by
+    /// the host's Java launcher, from JAVA_HOME or the PATH) into
+    /// `sTargetFile`; true when a non-empty library was delivered there. The
+    /// device address ("vdrv-device-bidi-ip-address") must be an IP address
+    /// or a host name; a tool that does not end within the time limit is
+    /// stopped and its output never used.
+    bool GetStockLibraryDataFromDevice(const CVString& sTargetFile);
+    /// The tool's time limit, in milliseconds.
+    static constexpr DWORD s_dwStockToolTimeout = 45000;
+    /// The name of the tool's output file in the user's application folder.
+    static constexpr const char16_t* s_pszStockLibraryFile = u"OBStockLibrary.vcp";
+    /// Whether the text may go to the tool as a device address: an IP
+    /// address, or a host name of letters, digits, '.' and '-' that does not
+    /// start with '-'.
+    static bool IsAcceptableDeviceAddress(const CVString& sAddress);
+    /// Shortens the tool's time limit (tests); 0 restores it.
+    static void SetStockToolTimeoutForTesting(DWORD dwMilliseconds);
+
     /// A single installable-option setting copied into the collection
     /// "installable-options-actual-col" of the same settings.
     void ProcessInstallableOptionsUpgradeInParticularSettings(ListOfFeaturesRef& oSettings,

@@ -18,12 +18,18 @@
 #include "datamodel/translators/attributebyteslisttranslator.h"
 #include "deviceinterface/deviceinterface_testsupport.h"
 #include "environment/user.h"
+#include "platform/paths/windowspath.h"
 #include "utilities/utilitiesdll/driverversion.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -543,6 +549,155 @@ TEST_F(DeviceInterfaceServicesTest, WithoutADeviceStatusNoLanFaxValuesAreWritten
     po->UpdateLANFaxRegistryInfo();
     EXPECT_EQ(oUser.GetUserDataLongFromRegistry(sKey, CVString(u"VLANFaxMem"), -1, true), 77);
     EXPECT_FALSE(oUser.DoesUserDataExistInRegistry(sKey, CVString(u"VLDAPDirRoot"), true, false));
+}
+
+}  // namespace
+
+namespace
+{
+
+constexpr std::int32_t kBidiAddress = 257;
+
+/// A Java launcher of the test's own on the PATH: it records its arguments
+/// one a line and then runs the given script body (which sees the output
+/// path as "$out").
+class FakeJava
+{
+public:
+    explicit FakeJava(const std::string& sBody)
+    {
+        m_oFolder = std::filesystem::temp_directory_path() /
+                    ("qdfakejava-" + std::to_string(::getpid()) + "-" + std::to_string(++s_iCount));
+        std::filesystem::create_directories(m_oFolder);
+        const std::filesystem::path oJava = m_oFolder / "java";
+        std::ofstream(oJava)
+            << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+            << (m_oFolder / "argv").string()
+            << "'\nfor out in \"$@\"; do :; done\nmkdir -p \"$(dirname \"$out\")\"\n"
+            << sBody << "\n";
+        std::filesystem::permissions(oJava, std::filesystem::perms::owner_all);
+        const char* pszPath = std::getenv("PATH");
+        m_sPath = pszPath != nullptr ? pszPath : "";
+        const char* pszHome = std::getenv("JAVA_HOME");
+        m_bHadHome = pszHome != nullptr;
+        m_sHome = m_bHadHome ? pszHome : "";
+        ::unsetenv("JAVA_HOME");
+        ::setenv("PATH", (m_oFolder.string() + ":" + m_sPath).c_str(), 1);
+    }
+    ~FakeJava()
+    {
+        ::setenv("PATH", m_sPath.c_str(), 1);
+        if (m_bHadHome)
+            ::setenv("JAVA_HOME", m_sHome.c_str(), 1);
+        std::error_code oError;
+        std::filesystem::remove_all(m_oFolder, oError);
+    }
+    FakeJava(const FakeJava&) = delete;
+    FakeJava& operator=(const FakeJava&) = delete;
+
+    /// The recorded arguments; empty when the launcher never ran.
+    std::vector<std::string> Arguments() const
+    {
+        std::vector<std::string> vs;
+        std::ifstream oIn(m_oFolder / "argv");
+        for (std::string s; std::getline(oIn, s);)
+            vs.push_back(s);
+        return vs;
+    }
+
+private:
+    static inline int s_iCount = 0;
+    std::filesystem::path m_oFolder;
+    std::string m_sPath;
+    std::string m_sHome;
+    bool m_bHadHome = false;
+};
+
+class DeviceInterfaceStockLibraryTest : public DeviceInterfaceTest
+{
+protected:
+    DeviceInterfaceStockLibraryTest()
+    {
+        std::filesystem::path oTarget;
+        EXPECT_EQ(platform::MapWindowsPath(std::u16string_view(m_sTarget), oTarget), 0);
+        std::filesystem::create_directories(oTarget.parent_path());
+        m_oTarget = oTarget;
+    }
+    ~DeviceInterfaceStockLibraryTest() override
+    {
+        DeviceInterface::SetStockToolTimeoutForTesting(0);
+    }
+
+    /// Builds the model with the device address and fetches the library.
+    bool Fetch(const char16_t* pszAddress)
+    {
+        MakePrinter("", {});
+        m_poInterface = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+        m_poModel = NewModel();
+        std::vector<DataSource*> vpo{&m_oSource, m_poInterface.get()};
+        m_poModel->PopulateFromSourceData(vpo, true);
+        m_poModel->GetFeatureServices()
+            .GetStringFeature(Named(u"vdrv-device-bidi-ip-address"))
+            ->SetValue(CVString(pszAddress));
+        return m_poInterface->GetStockLibraryDataFromDevice(m_sTarget);
+    }
+
+    std::string TargetContent() const
+    {
+        std::ifstream oIn(m_oTarget, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(oIn), {});
+    }
+
+    const CVString m_sTarget{u"C:\\Users\\Public\\Stocks\\printer-stocks.vcp"};
+    std::filesystem::path m_oTarget;
+    ScriptedCapabilitiesSource m_oSource{
+        {{FeatureIdWithContext(), Capability::SupportedFeatures, {kBidiAddress}}}};
+    std::unique_ptr<DeviceInterface> m_poInterface;
+    std::unique_ptr<DataModelManager> m_poModel;
+};
+
+TEST_F(DeviceInterfaceStockLibraryTest, TheToolGetsItsArgumentsAndItsLibraryIsDelivered)
+{
+    FakeJava oJava("printf 'stock library' > \"$out\"");
+    ASSERT_TRUE(Fetch(u"192.0.2.7"));
+    EXPECT_EQ(TargetContent(), "stock library");
+    const std::vector<std::string> vs = oJava.Arguments();
+    ASSERT_EQ(vs.size(), 10u);
+    EXPECT_EQ(vs[0], "-cp");
+    EXPECT_EQ(vs[1].substr(0, 2), ".:");
+    EXPECT_NE(vs[1].find("/qdJStock.jar:"), std::string::npos);
+    EXPECT_NE(vs[1].find("/qdJTool.jar"), std::string::npos);
+    EXPECT_EQ(std::vector<std::string>(vs.begin() + 3, vs.end() - 1),
+              (std::vector<std::string>{"999", "http://192.0.2.7", "-l", "0", "-o", "2"}));
+    EXPECT_NE(vs.back().find("OBStockLibrary.vcp"), std::string::npos);
+}
+
+TEST_F(DeviceInterfaceStockLibraryTest, AnAddressThatIsNoAddressNeverReachesTheTool)
+{
+    for (const char16_t* psz : {u"printer one", u"-version", u"/etc/passwd", u"a;b", u""})
+    {
+        FakeJava oJava("printf 'x' > \"$out\"");
+        EXPECT_FALSE(Fetch(psz));
+        EXPECT_TRUE(oJava.Arguments().empty());
+        EXPECT_FALSE(std::filesystem::exists(m_oTarget));
+    }
+    for (const char16_t* psz : {u"printer-7.example.com", u"fe80::1", u"10.0.0.1"})
+        EXPECT_TRUE(DeviceInterface::IsAcceptableDeviceAddress(CVString(psz)));
+}
+
+TEST_F(DeviceInterfaceStockLibraryTest, AToolThatNeverEndsIsStoppedAndItsFileNotUsed)
+{
+    DeviceInterface::SetStockToolTimeoutForTesting(300);
+    FakeJava oJava("printf 'partial' > \"$out\"; exec sleep 30");
+    EXPECT_FALSE(Fetch(u"192.0.2.7"));
+    EXPECT_FALSE(std::filesystem::exists(m_oTarget));
+}
+
+TEST_F(DeviceInterfaceStockLibraryTest, AnEmptyLibraryIsNotDelivered)
+{
+    FakeJava oJava(": > \"$out\"");
+    EXPECT_FALSE(Fetch(u"192.0.2.7"));
+    EXPECT_FALSE(std::filesystem::exists(m_oTarget));
 }
 
 }  // namespace

@@ -682,31 +682,15 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view sLine)
     return vsArguments;
 }
 
-bool CreateProcess(const WCHAR* pszApplication, const WCHAR* pszCommandLine, bool fInheritHandles,
-                   DWORD dwCreationFlags, const STARTUPINFOW* poStartup,
-                   PROCESS_INFORMATION& oInformation)
+namespace
 {
-    const std::u16string_view sApplication =
-        pszApplication != nullptr ? std::u16string_view(pszApplication) : std::u16string_view();
-    const std::u16string_view sCommandLine =
-        pszCommandLine != nullptr ? std::u16string_view(pszCommandLine) : std::u16string_view();
-    if ((sApplication.empty() && sCommandLine.empty()) || dwCreationFlags != 0 ||
-        (poStartup != nullptr && poStartup->cb != sizeof(STARTUPINFOW)))
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    std::vector<std::u16string> vsArguments = SplitCommandLine(sCommandLine);
-    if (vsArguments.empty())
-        vsArguments.emplace_back(sApplication);
-    std::filesystem::path oProgram;
-    LSTATUS lError = ERROR_SUCCESS;
-    if (!ResolveProgram(sApplication.empty() ? std::u16string_view(vsArguments[0]) : sApplication,
-                        sApplication.empty(), oProgram, lError))
-    {
-        SetLastError(lError);
-        return false;
-    }
+
+/// Starts the program with the arguments (the first is its name) and keeps
+/// its process and thread handles.
+bool SpawnProgram(const std::filesystem::path& oProgram,
+                  const std::vector<std::u16string>& vsArguments, bool fInheritHandles,
+                  PROCESS_INFORMATION& oInformation)
+{
     std::vector<std::string> vsNarrow;
     vsNarrow.reserve(vsArguments.size());
     for (const std::u16string& s : vsArguments)
@@ -750,6 +734,72 @@ bool CreateProcess(const WCHAR* pszApplication, const WCHAR* pszCommandLine, boo
     oInformation.dwProcessId = static_cast<DWORD>(iPid);
     oInformation.dwThreadId = static_cast<DWORD>(iPid);
     return true;
+}
+
+}  // namespace
+
+bool CreateProcess(const WCHAR* pszApplication, const WCHAR* pszCommandLine, bool fInheritHandles,
+                   DWORD dwCreationFlags, const STARTUPINFOW* poStartup,
+                   PROCESS_INFORMATION& oInformation)
+{
+    const std::u16string_view sApplication =
+        pszApplication != nullptr ? std::u16string_view(pszApplication) : std::u16string_view();
+    const std::u16string_view sCommandLine =
+        pszCommandLine != nullptr ? std::u16string_view(pszCommandLine) : std::u16string_view();
+    if ((sApplication.empty() && sCommandLine.empty()) || dwCreationFlags != 0 ||
+        (poStartup != nullptr && poStartup->cb != sizeof(STARTUPINFOW)))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::vector<std::u16string> vsArguments = SplitCommandLine(sCommandLine);
+    if (vsArguments.empty())
+        vsArguments.emplace_back(sApplication);
+    std::filesystem::path oProgram;
+    LSTATUS lError = ERROR_SUCCESS;
+    if (!ResolveProgram(sApplication.empty() ? std::u16string_view(vsArguments[0]) : sApplication,
+                        sApplication.empty(), oProgram, lError))
+    {
+        SetLastError(lError);
+        return false;
+    }
+    return SpawnProgram(oProgram, vsArguments, fInheritHandles, oInformation);
+}
+
+bool CreateHostProcess(std::u16string_view sProgram, const std::vector<std::u16string>& vsArguments,
+                       PROCESS_INFORMATION& oInformation)
+{
+    std::filesystem::path oProgram;
+    const std::string sName = Utf16ToUtf8(sProgram);
+    if (sName.empty())
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (sName.find('/') != std::string::npos)
+        oProgram = sName;
+    else if (const char* pszPath = std::getenv("PATH"))
+    {
+        std::string_view sPath(pszPath);
+        while (oProgram.empty())
+        {
+            const std::size_t u = sPath.find(':');
+            const std::string sFolder(sPath.substr(0, u));
+            if (!sFolder.empty() && ::access((sFolder + "/" + sName).c_str(), X_OK) == 0)
+                oProgram = sFolder + "/" + sName;
+            if (u == std::string_view::npos)
+                break;
+            sPath.remove_prefix(u + 1);
+        }
+    }
+    if (oProgram.empty() || ::access(oProgram.c_str(), X_OK) != 0)
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    std::vector<std::u16string> vsAll{std::u16string(sProgram)};
+    vsAll.insert(vsAll.end(), vsArguments.begin(), vsArguments.end());
+    return SpawnProgram(oProgram, vsAll, false, oInformation);
 }
 
 DWORD GetExecutableType(std::u16string_view sWindowsPath)
