@@ -279,30 +279,34 @@ bool AutoConfig::RunRule(AutoConfigInfo& oRule, SnmpSession& oSession,
     return true;
 }
 
-bool AutoConfig::ExecuteQueries(std::vector<AutoConfigInfo>& voRules)
+bool AutoConfig::ExecuteRules(const CVString& sPortName, const CVString& sCommunity,
+                              HANDLE hStopEvent, std::vector<AutoConfigInfo>& voRules,
+                              std::map<CVString, CVString>& mVariables)
 {
-    if (GetPortName().IsEmpty())
+    if (sPortName.IsEmpty())
         return false;
-    const DeviceEndpoints oEndpoints(GetPortName());
-    SnmpSession oSession(GetStopEvent(), m_sCommunityName,
-                         oEndpoints.SnmpAddress(oEndpoints.GetHost()));
+    const DeviceEndpoints oEndpoints(sPortName);
+    SnmpSession oSession(hStopEvent, sCommunity, oEndpoints.SnmpAddress(oEndpoints.GetHost()));
     SimpleOID oProbe = SnmpSession::Object(CVString(s_pszSysObjectID));
     if (!oSession.Get(oProbe))
         return false;
-    std::map<CVString, CVString> mVariables = GetVariables();
-    bool bComplete = true;
     for (AutoConfigInfo& oRule : voRules)
     {
-        if (IsSet(GetStopEvent()))
-        {
-            bComplete = false;
-            break;
-        }
-        RunRule(oRule, oSession, mVariables, GetStopEvent());
+        if (IsSet(hStopEvent))
+            return false;
+        RunRule(oRule, oSession, mVariables, hStopEvent);
     }
+    return !IsSet(hStopEvent);
+}
+
+bool AutoConfig::ExecuteQueries(std::vector<AutoConfigInfo>& voRules)
+{
+    std::map<CVString, CVString> mVariables = GetVariables();
+    const bool bComplete =
+        ExecuteRules(GetPortName(), m_sCommunityName, GetStopEvent(), voRules, mVariables);
     OwnedCriticalResource oLock(GetLock(), __FILE__, __LINE__, false);
     m_mVariables = std::move(mVariables);
-    return bComplete && !IsSet(GetStopEvent());
+    return bComplete;
 }
 
 bool AutoConfig::RunAutoConfig()

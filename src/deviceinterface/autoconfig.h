@@ -100,6 +100,13 @@ public:
     static bool RunRule(AutoConfigInfo& oRule, SnmpSession& oSession,
                         std::map<CVString, CVString>& mVariables, HANDLE hStopEvent);
 
+    /// Runs the rules in order against the SNMP agent of the port `sPortName`
+    /// (variables kept in `mVariables`), after a sysObjectID probe; false when
+    /// the probe got no answer (no rule run) or the stop event ended the run.
+    static bool ExecuteRules(const CVString& sPortName, const CVString& sCommunity,
+                             HANDLE hStopEvent, std::vector<AutoConfigInfo>& voRules,
+                             std::map<CVString, CVString>& mVariables);
+
     /// The cache payload of the non-variable rules, and its reader; the
     /// reader answers false (nothing added) for a payload cut short.
     static ByteBuffer BuildCachePayload(const std::vector<AutoConfigInfo>& voRules);

@@ -18,6 +18,8 @@ platform::DelayImport<QdLinkIdentifyDeviceFn> g_fnIdentify(g_oDeviceLinkLibrary,
                                                            "QdLinkIdentifyDevice");
 platform::DelayImport<QdLinkHttpDownloadFn> g_fnDownload(g_oDeviceLinkLibrary,
                                                          "QdLinkHttpDownload");
+platform::DelayImport<QdLinkHttpDownloadWithCredentialsFn> g_fnDownloadWithCredentials(
+    g_oDeviceLinkLibrary, "QdLinkHttpDownloadWithCredentials");
 platform::DelayImport<QdLinkUnderscoreEncodeFn> g_fnEncode(g_oDeviceLinkLibrary,
                                                            "QdLinkUnderscoreEncode");
 platform::DelayImport<QdLinkWrapIPv6URLFn> g_fnWrap(g_oDeviceLinkLibrary, "QdLinkWrapIPv6URL");
@@ -72,6 +74,21 @@ DWORD DeviceLink::DownloadHttpContent(HANDLE hStopEvent, DWORD dwTimeout,
     oBody.clear();
     const DWORD dwStatus = g_fnDownload(hStopEvent, dwTimeout, sDeviceAddress.GetString(),
                                         sQuery.GetString(), TRUE, &AppendBody, &oBody);
+    if (dwStatus != 0)
+        oBody.clear();
+    return dwStatus;
+}
+
+DWORD DeviceLink::DownloadHttpContent(HANDLE hStopEvent, DWORD dwTimeout,
+                                      const CVString& sDeviceAddress, const CVString& sQuery,
+                                      const CVString& sUserName, const CVString& sPassword,
+                                      ByteBuffer& oBody)
+{
+    oBody.clear();
+    const DWORD dwStatus = g_fnDownloadWithCredentials(
+        hStopEvent, dwTimeout, sDeviceAddress.GetString(), sQuery.GetString(), TRUE,
+        sUserName.IsEmpty() ? nullptr : sUserName.GetString(),
+        sPassword.IsEmpty() ? nullptr : sPassword.GetString(), &AppendBody, &oBody);
     if (dwStatus != 0)
         oBody.clear();
     return dwStatus;

@@ -31,6 +31,14 @@ public:
                                      const CVString& sDeviceAddress, const CVString& sQuery,
                                      ByteBuffer& oBody);
 
+    /// The same with the credentials `sUserName` and `sPassword`, answered to
+    /// the device's Basic or Digest challenge. The credentials are never
+    /// logged.
+    static DWORD DownloadHttpContent(HANDLE hStopEvent, DWORD dwTimeout,
+                                     const CVString& sDeviceAddress, const CVString& sQuery,
+                                     const CVString& sUserName, const CVString& sPassword,
+                                     ByteBuffer& oBody);
+
     /// A text made safe as one URL parameter value ("a b" -> "a_20b").
     static CVString UnderscoreEncode(const CVString& sText);
     /// An IPv6 address in brackets, for a URL; any other address as it is.

@@ -139,6 +139,7 @@ int CommandPrintTicket(const Options& oOptions, const std::vector<std::string>& 
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments);
 /// A DEVMODE's public fields, private entries and settings as name and value.
 std::vector<std::pair<std::string, std::string>> DecodeDevmode(const std::vector<BYTE>& vb);

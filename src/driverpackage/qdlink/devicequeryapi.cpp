@@ -68,6 +68,29 @@ extern "C" DWORD QdLinkHttpDownload(HANDLE hStopEvent, DWORD dwTimeout,
     }
 }
 
+extern "C" DWORD QdLinkHttpDownloadWithCredentials(HANDLE hStopEvent, DWORD dwTimeout,
+                                                   const WCHAR* pszDeviceAddress,
+                                                   const WCHAR* pszQuery, BOOL bDirect,
+                                                   const WCHAR* pszUserName,
+                                                   const WCHAR* pszPassword, QdLinkBodySink pfnSink,
+                                                   void* pvContext)
+{
+    try
+    {
+        VHttp oHttp(hStopEvent, dwTimeout, nullptr);
+        ByteBuffer oBody;
+        const HTTP_REQ_STATUS eStatus = oHttp.DownloadHttpContent(
+            pszDeviceAddress, pszQuery, oBody, bDirect != FALSE, pszUserName, pszPassword);
+        if (eStatus == HTTP_REQ_SUCCESS && pfnSink != nullptr)
+            pfnSink(pvContext, oBody.data(), static_cast<DWORD>(oBody.size()));
+        return eStatus;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return HTTP_REQ_FAILED;
+    }
+}
+
 extern "C" DWORD QdLinkUnderscoreEncode(const WCHAR* pszText, WCHAR* pszOut, DWORD cch)
 {
     try

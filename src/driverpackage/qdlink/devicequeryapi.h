@@ -26,6 +26,14 @@ extern "C"
     QDLINK_API DWORD QdLinkHttpDownload(HANDLE hStopEvent, DWORD dwTimeout,
                                         const WCHAR* pszDeviceAddress, const WCHAR* pszQuery,
                                         BOOL bDirect, QdLinkBodySink pfnSink, void* pvContext);
+    /// `QdLinkHttpDownload` with the credentials `pszUserName` and `pszPassword`
+    /// (Basic or Digest, as the device asks; null: none).
+    QDLINK_API DWORD QdLinkHttpDownloadWithCredentials(HANDLE hStopEvent, DWORD dwTimeout,
+                                                       const WCHAR* pszDeviceAddress,
+                                                       const WCHAR* pszQuery, BOOL bDirect,
+                                                       const WCHAR* pszUserName,
+                                                       const WCHAR* pszPassword,
+                                                       QdLinkBodySink pfnSink, void* pvContext);
 
     /// `VHttp::UnderscoreEncodeStringForUseAsUrlParameter` of `pszText` into
     /// `pszOut` (at most `cch` units, terminated); answers the units the whole
@@ -44,6 +52,9 @@ extern "C"
 using QdLinkIdentifyDeviceFn = BOOL(const WCHAR*, BOOL, BOOL, const char*, WCHAR*, WCHAR*, DWORD);
 using QdLinkHttpDownloadFn = DWORD(HANDLE, DWORD, const WCHAR*, const WCHAR*, BOOL, QdLinkBodySink,
                                    void*);
+using QdLinkHttpDownloadWithCredentialsFn = DWORD(HANDLE, DWORD, const WCHAR*, const WCHAR*, BOOL,
+                                                  const WCHAR*, const WCHAR*, QdLinkBodySink,
+                                                  void*);
 using QdLinkUnderscoreEncodeFn = DWORD(const WCHAR*, WCHAR*, DWORD);
 using QdLinkWrapIPv6URLFn = DWORD(const WCHAR*, WCHAR*, DWORD);
 using QdLinkValidateIPFormatFn = BOOL(const WCHAR*, DWORD, BOOL);

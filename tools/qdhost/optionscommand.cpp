@@ -1,0 +1,87 @@
+// "options [PRINTER] [--rules FILE]": the options installed on the printer as
+// auto-configuration finds them, asked of the printer's SNMP agent by the
+// mapping rules of its product data (or of FILE), one "feature: value" line
+// per rule that has a result.
+#include "deviceinterface/autoconfig.h"
+#include "environment/printer.h"
+#include "environment/productdata.h"
+#include "platform/printsystem/printsystem.h"
+#include "qdhost/qdhost.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace qdhost
+{
+
+int CommandOptions(const Options&, const std::vector<std::string>& vsArguments)
+{
+    std::string sPrinter = kSamplePrinter;
+    std::string sRulesFile;
+    for (std::size_t i = 0; i < vsArguments.size(); ++i)
+    {
+        const std::string& s = vsArguments[i];
+        if (s == "--rules" && i + 1 < vsArguments.size())
+            sRulesFile = vsArguments[++i];
+        else if (!s.empty() && s[0] != '-')
+            sPrinter = s;
+        else
+            return kExitUsage;
+    }
+    HANDLE hPrinter = nullptr;
+    const CVString sName(sPrinter.c_str());
+    if (platform::OpenPrinter(sName.GetString(), &hPrinter, nullptr) != 0 || hPrinter == nullptr)
+    {
+        std::fprintf(stderr, "qdhost: no printer \"%s\"\n", sPrinter.c_str());
+        return kExitPrintSystem;
+    }
+    CVString sPort;
+    {
+        Printer oPrinter;
+        oPrinter.GetPrinterPort(hPrinter, sPort);
+    }
+    int iResult = kExitSuccess;
+    {
+        ProductData oProduct(hPrinter, CVString(), ProductData::Unspecified, CVString());
+        std::string sRules;
+        if (!sRulesFile.empty())
+        {
+            std::ifstream oFile(sRulesFile, std::ios::binary);
+            std::stringstream oText;
+            oText << oFile.rdbuf();
+            if (!oFile)
+            {
+                std::fprintf(stderr, "qdhost: cannot read \"%s\"\n", sRulesFile.c_str());
+                iResult = kExitUsage;
+            }
+            sRules = oText.str();
+        }
+        else
+        {
+            ByteBuffer oBytes;
+            if (oProduct.LoadFile(ProductData::InfoAutoPath, oBytes))
+                sRules.assign(oBytes.begin(), oBytes.end());
+        }
+        std::vector<AutoConfigInfo> voRules;
+        std::string sProblem;
+        CVString sModel;
+        oProduct.GetInfo(ProductData::InfoModel, sModel);
+        if (iResult == kExitSuccess &&
+            !AutoConfig::ParseRules(sRules, sModel, false, voRules, sProblem))
+            std::fprintf(stderr, "qdhost: the rules are not read: %s\n", sProblem.c_str());
+        std::map<CVString, CVString> mVariables;
+        if (iResult == kExitSuccess &&
+            !AutoConfig::ExecuteRules(sPort, CVString(), nullptr, voRules, mVariables))
+            std::printf("(the printer did not answer: the defaults stand)\n");
+        for (const AutoConfigInfo& o : voRules)
+            if (!o.bFlag && !o.sResult.IsEmpty())
+                std::printf("%s: %s\n", Text(o.sSecond).c_str(), Text(o.sResult).c_str());
+    }
+    platform::ClosePrinter(hPrinter);
+    return iResult;
+}
+
+}  // namespace qdhost
