@@ -263,6 +263,7 @@ DeviceInterface::DeviceInterface(const CVString& sPrinterName, const CVString& s
       m_dwConstructionTime(TickCount()),
       m_oLock(s_pszLockName)
 {
+    m_oR27ColorPin.SetRefreshRate(s_lColorPinRefreshRate);
     QD_OPEN_EXECUTION_CONTEXT(ECIE_DEVICE_INTERFACE_CTOR, u"DeviceInterface::DeviceInterface");
     m_sPrinterName = sPrinterName;
     bool bInstallationIncomplete = false;
@@ -347,6 +348,10 @@ void DeviceInterface::StartObjects(bool bInstallationIncomplete)
     m_oAutoConfig.Initialize(eOnce, m_sPortName, m_poProductData, false);
     m_oRestrictions.Initialize(bFull ? TERMINATION_MODE_ONCE : TERMINATION_MODE_CACHE_ONLY,
                                m_sPortName, m_poProductData, false);
+    m_oR27CustomType.Initialize(bFull ? TERMINATION_MODE_ONCE : TERMINATION_MODE_ONCE_WHEN_STALE,
+                                m_sPortName, m_poProductData, false);
+    m_oR27ColorPin.Initialize(bFull ? TERMINATION_MODE_PERIODIC : TERMINATION_MODE_ONCE_WHEN_STALE,
+                              m_sPortName, m_poProductData, false);
     if (!bFull)
         return;
     if (m_poDeviceStatus)
@@ -491,7 +496,12 @@ void DeviceInterface::RegisterForCurrentSettingsChanges(DataModelObserverInterfa
     oInterfaces.RegisterObserver(*this, oCurrent, P({u"vdrv-ms-color-mode"}), oChanged,
                                  OBSERVER_PRIORITY_FEATURE_SYNC);
     if (m_iDetectionState == s_iIdentified)
+    {
+        m_oR27ColorPin.RegisterForCurrentSettingsChanges(&oInterfaces);
         m_oAutoConfig.RegisterForCurrentSettingsChanges(&oInterfaces);
+        m_oR27CustomType.RegisterForCurrentSettingsChanges(&oInterfaces);
+        m_oQuorinVCDs.RegisterForCurrentSettingsChanges(&oInterfaces);
+    }
     for (const char16_t* psz : kInstallableOptions)
     {
         oInterfaces.RegisterUpgradeObserver(*this, oCurrent, P({psz}),
@@ -519,6 +529,9 @@ void DeviceInterface::UpdateCurrentSettings(FeatureServices& oServices)
         oServices.RegisterObserver(*this, EventId(e), OBSERVER_PRIORITY_EVENT_DEFAULT);
     m_oRestrictions.UpdateDataModel(m_poObservers, &oServices, m_poCapabilities);
     m_oAutoConfig.UpdateDataModel(m_poObservers, &oServices, m_poCapabilities);
+    m_oR27CustomType.UpdateDataModel(m_poObservers, &oServices, m_poCapabilities);
+    m_oQuorinVCDs.UpdateDataModel(m_poObservers, &oServices, m_poCapabilities);
+    m_oR27ColorPin.UpdateDataModel(m_poObservers, &oServices, m_poCapabilities);
     WriteWebLinks(oServices);
     if (m_iDetectionState != s_iIdentified)
         oServices.ProcessEvent(EventNotification(EventId(EVENT_BIDI_ATTEMPTS_FAILED),
@@ -951,6 +964,14 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& oInter
             ->ImportFromBuffer(m_oDevCapDocument, E_INTERNAL_DATA_CURRENT_VERSION,
                                E_ACTION_REPLACE);
     }
+
+    // The downloaded colour modes.
+    if (m_iDetectionState != s_iIdentified)
+        m_oQuorinVCDs.InitializeWithDefaultNames(m_poProductData, &oCaps);
+    else if (m_eBidiFlag == BIDI_FULL || m_eBidiFlag == BIDI_REDUCED)
+        m_oQuorinVCDs.InitializeWithCapabilities(
+            m_eBidiFlag == BIDI_FULL ? TERMINATION_MODE_ONCE : TERMINATION_MODE_ONCE_WHEN_STALE,
+            m_sPortName, m_poProductData, &oCaps);
 
     // The product's constraint file.
     CVString sConstraints;

@@ -15,6 +15,9 @@
 #include "deviceinterface/devicecapabilitiesvbds.h"
 #include "deviceinterface/devicestatus.h"
 #include "deviceinterface/jobstatus.h"
+#include "deviceinterface/quorinvcds.h"
+#include "deviceinterface/r27colorpin.h"
+#include "deviceinterface/r27customtype.h"
 #include "environment/productdata.h"
 #include "platform/exports.h"
 #include "platform/wintypes.h"
@@ -172,6 +175,11 @@ public:
     AutoConfigVBDS& GetAutoConfigVBDS() { return m_oAutoConfigVBDS; }
     DeviceCapabilitiesVBDS& GetDeviceCapabilitiesVBDS() { return m_oDeviceCapabilitiesVBDS; }
     JobStatus& GetJobStatus() { return m_oJobStatus; }
+    R27CustomType& GetR27CustomType() { return m_oR27CustomType; }
+    R27ColorPin& GetR27ColorPin() { return m_oR27ColorPin; }
+    QuorinVCDs& GetQuorinVCDs() { return m_oQuorinVCDs; }
+    /// The colour-PIN object's refresh rate, in milliseconds.
+    static constexpr LONG s_lColorPinRefreshRate = 100000000;
     DevCapInterface& GetDevCapInterface() { return m_oDevCap; }
     BasicDeviceDetection& GetBasicDeviceDetection() { return m_oDetection; }
     ContextBasedRestrictions& GetContextBasedRestrictions() { return m_oRestrictions; }
@@ -252,6 +260,9 @@ private:
     AutoConfig m_oAutoConfig;
     AutoConfigVBDS m_oAutoConfigVBDS;
     DeviceCapabilitiesVBDS m_oDeviceCapabilitiesVBDS;
+    R27CustomType m_oR27CustomType;
+    R27ColorPin m_oR27ColorPin;
+    QuorinVCDs m_oQuorinVCDs;
     JobStatus m_oJobStatus;
     DevCapInterface m_oDevCap;
     BasicDeviceDetection m_oDetection;

@@ -19,6 +19,7 @@
 #include "deviceinterface/deviceinterface_testsupport.h"
 #include "environment/user.h"
 #include "platform/paths/windowspath.h"
+#include "support/fixtureprinter/fixtureprinter_testsupport.h"
 #include "utilities/utilitiesdll/driverversion.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -698,6 +699,54 @@ TEST_F(DeviceInterfaceStockLibraryTest, AnEmptyLibraryIsNotDelivered)
     FakeJava oJava(": > \"$out\"");
     EXPECT_FALSE(Fetch(u"192.0.2.7"));
     EXPECT_FALSE(std::filesystem::exists(m_oTarget));
+}
+
+}  // namespace
+
+namespace
+{
+
+/// The start table against the fixture printer's morvane agent, which the
+/// product data know by its system object.
+class DeviceInterfaceStartTest : public DeviceInterfaceTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_oAgent.StartFamily("morvane"));
+        m_oPrinter.Make("\nModel: Velkor Status Net, 1.3.6.1.4.1.58812.2.31\nFAMPATH: STAT\n",
+                        m_oAgent.Port(), 0);
+    }
+
+    fixtureprinter::SnmpFixture m_oAgent;
+};
+
+TEST_F(DeviceInterfaceStartTest, TheBidiFlagChoosesWhatStartsForAnIdentifiedDevice)
+{
+    struct Case
+    {
+        DeviceInterface::_BidiFlag eFlag;
+        bool bStatus;  ///< the device-status object started
+        bool bJobs;    ///< job status started
+    };
+    for (const Case& o : {Case{DeviceInterface::BIDI_FULL, true, true},
+                          Case{DeviceInterface::BIDI_REDUCED, false, false}})
+    {
+        SCOPED_TRACE(static_cast<int>(o.eFlag));
+        std::unique_ptr<DeviceInterface> po =
+            NewInterface(CVString(deviceinterfacetest::s_pszPort), o.eFlag);
+        ASSERT_EQ(po->GetDetectionState(), DeviceInterface::s_iIdentified);
+        EXPECT_TRUE(po->IsValid());
+        EXPECT_NE(po->GetSysObjectID().Find(u"1.3.6.1.4.1.58812.2.31"), -1);
+        // The status object is made for every identified device; a reduced
+        // flag never starts it or job status.
+        ASSERT_NE(po->GetDeviceStatus(), nullptr);
+        EXPECT_EQ(po->GetDeviceStatus()->IsControllerRunning(), o.bStatus);
+        EXPECT_EQ(po->GetJobStatus().IsControllerRunning(), o.bJobs);
+        std::vector<DataSource*> vpo;
+        po->ProvideAdditionalDataSourceObjects(vpo);
+        EXPECT_EQ(vpo.back(), po->GetDeviceStatus());
+    }
 }
 
 }  // namespace
