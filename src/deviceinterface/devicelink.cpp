@@ -22,6 +22,9 @@ platform::DelayImport<QdLinkHttpDownloadWithCredentialsFn> g_fnDownloadWithCrede
     g_oDeviceLinkLibrary, "QdLinkHttpDownloadWithCredentials");
 platform::DelayImport<QdLinkUnderscoreEncodeFn> g_fnEncode(g_oDeviceLinkLibrary,
                                                            "QdLinkUnderscoreEncode");
+platform::DelayImport<QdLinkWrapIPv6URLFn> g_fnWrap(g_oDeviceLinkLibrary, "QdLinkWrapIPv6URL");
+platform::DelayImport<QdLinkValidateIPFormatFn> g_fnValidate(g_oDeviceLinkLibrary,
+                                                             "QdLinkValidateIPFormat");
 
 /// Room for an identification text: the network library cuts longer ones.
 constexpr DWORD s_cchIdentification = 1024;
@@ -97,4 +100,17 @@ CVString DeviceLink::UnderscoreEncode(const CVString& sText)
     const DWORD n = g_fnEncode(sText.GetString(), s.data(), static_cast<DWORD>(s.size()));
     s.resize(std::min<std::size_t>(n, s.size() - 1));
     return CVString(s);
+}
+
+CVString DeviceLink::WrapIPv6URLIfNeeded(const CVString& sAddress)
+{
+    std::u16string s(static_cast<std::size_t>(sAddress.GetLength()) + 3, u'\0');
+    const DWORD n = g_fnWrap(sAddress.GetString(), s.data(), static_cast<DWORD>(s.size()));
+    s.resize(std::min<std::size_t>(n, s.size() - 1));
+    return CVString(s);
+}
+
+bool DeviceLink::ValidateIPFormat(const CVString& sAddress, DWORD dwIPVersion, bool bAllowPort)
+{
+    return g_fnValidate(sAddress.GetString(), dwIPVersion, bAllowPort ? TRUE : FALSE) != FALSE;
 }

@@ -41,4 +41,9 @@ public:
 
     /// A text made safe as one URL parameter value ("a b" -> "a_20b").
     static CVString UnderscoreEncode(const CVString& sText);
+    /// An IPv6 address in brackets, for a URL; any other address as it is.
+    static CVString WrapIPv6URLIfNeeded(const CVString& sAddress);
+    /// Whether the address is an IP address of the given versions (the
+    /// network library's `CIPAddress::ValidateIPFormat`).
+    static bool ValidateIPFormat(const CVString& sAddress, DWORD dwIPVersion, bool bAllowPort);
 };

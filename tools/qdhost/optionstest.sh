@@ -18,6 +18,7 @@ until grep -q '^snmp ' "$ROOT/fixture.out"; do
 done
 PORT=$(sed -n 's/^snmp 127\.0\.0\.1://p' "$ROOT/fixture.out")
 sed "s/^\"HostName\"=\"localhost\"\$/&\n\"SNMPPortNumber\"=\"$PORT\"/" "$SEED" > "$ROOT/printer.seed"
+cp "$(dirname "$SEED")"/sample* "$ROOT/"
 QD_MACHINE_ROOT="$ROOT" "$QDSEED" "$ROOT/printer.seed"
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" options --rules "$RULES" > "$ROOT/options.out"
 cat "$ROOT/options.out"

@@ -14,7 +14,7 @@ string(REPLACE "\"vInstallCompleted\"=\"yes\""
                sSeed "${sSeed}")
 file(WRITE ${ROOT}/seed/xpsprinter.seed "${sSeed}")
 get_filename_component(sSeedFolder ${SEED} DIRECTORY)
-file(GLOB lsSources ${sSeedFolder}/*.ini ${sSeedFolder}/*.map ${sSeedFolder}/*.vcap)
+file(GLOB lsSources ${sSeedFolder}/sample*)
 file(COPY ${lsSources} DESTINATION ${ROOT}/seed)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT}/machine ${QDSEED}
                         ${ROOT}/seed/xpsprinter.seed

@@ -135,6 +135,9 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
         // ends the first level's entries; the third is answered by level 1.
         {"merge the sample printer's default DEVMODE three times:",
          {"devmode", "merge", kSamplePrinter, "--times", "3"}},
+        {"settings by keyword (long-edge duplex cannot go to the stacker):",
+         {"settings", kSamplePrinter, "set", "copies=2", "set", "sides=two-sided-long-edge", "set",
+          "output-bin=stacker", "get", "sides", "get", "output-bin", "get", "copies", "apply"}},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
         {nullptr, {"settings", kSamplePrinter, "set", "vdrv-watermark=1", "apply"}},
@@ -181,6 +184,7 @@ constexpr CommandEntry kaoCommands[] = {
      &CommandPrintTicket},
     {"faxdata", "PRINTER [--show] [--set FILE]", &CommandFaxData},
     {"status", "[PRINTER] [--watch]", &CommandStatus},
+    {"device", "[PRINTER] [--bidi 0|1|2]", &CommandDevice},
     {"options", "[PRINTER] [--rules FILE]", &CommandOptions},
     {"devmode", "default|merge|convert PRINTER [--in FILE] [--out FILE] [--times N] | show FILE",
      &CommandDevmode},

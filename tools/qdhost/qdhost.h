@@ -144,6 +144,7 @@ void PrintJobState(HANDLE hPrinter, DWORD dwJobId, const std::u16string& sTitle)
 void PrintClientJobData(HANDLE hPrinter, DWORD dwJobId, bool fShowSecrets);
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments);
 /// A DEVMODE's public fields, private entries and settings as name and value.

@@ -17,10 +17,9 @@ until grep -q '^snmp ' "$ROOT/fixture.out"; do
     sleep 0.1
 done
 PORT=$(sed -n 's/^snmp 127\.0\.0\.1://p' "$ROOT/fixture.out")
-# The seed's [file] sources are found beside it.
-cp "$(dirname "$SEED")"/sampledriver.ini "$(dirname "$SEED")"/sampleproduct.map \
-   "$(dirname "$SEED")"/sampleprinter.vcap "$ROOT/"
 sed "s/^\"HostName\"=\"localhost\"\$/&\n\"SNMPPortNumber\"=\"$PORT\"/" "$SEED" > "$ROOT/printer.seed"
+# The seed's [file] sources are found beside it.
+cp "$(dirname "$SEED")"/sample* "$ROOT/"
 QD_MACHINE_ROOT="$ROOT" "$QDSEED" "$ROOT/printer.seed"
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" status > "$ROOT/status.out"
 cat "$ROOT/status.out"

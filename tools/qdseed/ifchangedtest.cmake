@@ -3,9 +3,8 @@
 # files are the same, and is back once one of them changed.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
-file(COPY ${SAMPLE_DIR}/sampleprinter.seed ${SAMPLE_DIR}/sampledriver.ini
-          ${SAMPLE_DIR}/sampleproduct.map ${SAMPLE_DIR}/sampleprinter.vcap
-     DESTINATION ${WORK}/package)
+file(GLOB lSample ${SAMPLE_DIR}/sample*)
+file(COPY ${lSample} DESTINATION ${WORK}/package)
 set(sIni ${WORK}/root/drive-c/Windows/System32/spool/DRIVERS/x64/3/qdsample.ini)
 
 function(seed)

@@ -1,7 +1,12 @@
 // qdseed: creates drivers, ports, printers, printer data and forms in the
 // machine's print system from a fixture file.
+#include "environment/productdata.h"
+#include "platform/core/text.h"
 #include "platform/paths/machineroot.h"
+#include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem.h"
 #include "platform/testing/printsystemseed.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -52,8 +57,13 @@ multi-strings, "Name"=hex(b):... for 64-bit numbers):
   [file "WINDOWS PATH"]      "Source"="PATH": a file beside FILE (a relative
                              path, never above FILE's folder) copied to that
                              place of the machine root
+  [productmappings "PRINTER"]  the printer's "VProductData" written from the
+                             map files of its product data folder, as the
+                             driver's installation writes it; no lines
 
-Sections are applied in order; an existing driver or printer is replaced.
+Sections are applied in order (the product mappings after the print
+system's sections of the same FILE); an existing driver or printer is
+replaced.
 Exit status 0 on success, 1 on a fault (reported with its line), 2 on usage.
 )";
 
@@ -90,6 +100,78 @@ std::string DigestOfSeedFolders(int iFirst, int argc, char** argv)
     char sz[17];
     std::snprintf(sz, sizeof sz, "%016llx", static_cast<unsigned long long>(u));
     return sz;
+}
+
+/// The quoted words of a section line: `[kind "a" "b"]` gives a, b.
+std::vector<std::string> QuotedWords(const std::string& sLine)
+{
+    std::vector<std::string> vs;
+    std::size_t u = 0;
+    while ((u = sLine.find('"', u)) != std::string::npos)
+    {
+        const std::size_t uEnd = sLine.find('"', u + 1);
+        if (uEnd == std::string::npos)
+            break;
+        vs.push_back(sLine.substr(u + 1, uEnd - u - 1));
+        u = uEnd + 1;
+    }
+    return vs;
+}
+
+/// Takes the [productmappings "PRINTER"] sections, which the print system's
+/// seed does not know, out of the text (each line left blank, so that the
+/// seed's line numbers stay right), with the printers they name.
+bool TakeProductMappingSections(std::string& sText, std::vector<std::string>& vsPrinters,
+                                std::string& sError)
+{
+    std::istringstream oIn(sText);
+    std::string sOut, sLine;
+    int iLine = 0;
+    while (std::getline(oIn, sLine))
+    {
+        ++iLine;
+        if (sLine.rfind("[productmappings ", 0) == 0)
+        {
+            const std::vector<std::string> vsWords = QuotedWords(sLine);
+            if (vsWords.size() != 1)
+            {
+                sError = "line " + std::to_string(iLine) + ": bad section " + sLine;
+                return false;
+            }
+            vsPrinters.push_back(vsWords[0]);
+            sLine.clear();
+        }
+        sOut += sLine + "\n";
+    }
+    sText = sOut;
+    return true;
+}
+
+bool WriteProductMappings(const std::vector<std::string>& vsPrinters, std::string& sError)
+{
+    for (const std::string& sPrinter : vsPrinters)
+    {
+        HANDLE hPrinter = nullptr;
+        const std::u16string sName = platform::Utf8ToUtf16(sPrinter);
+        if (platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) != 0)
+        {
+            sError = "no printer " + sPrinter;
+            return false;
+        }
+        try
+        {
+            ProductData oWriter(hPrinter, CVString(), ProductData::Unspecified, CVString());
+            oWriter.UpdateRegistryMappings(CVString(), true);
+        }
+        catch (const VelkorException&)
+        {
+            sError = "cannot write the product mappings of " + sPrinter;
+        }
+        platform::ClosePrinter(hPrinter);
+        if (!sError.empty())
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -147,11 +229,16 @@ int main(int argc, char** argv)
         }
         std::ostringstream oText;
         oText << oFile.rdbuf();
+        std::string sText = oText.str();
         std::string sError;
-        // A [file] section's "Source" is found beside the seed file.
+        // A [file] section's "Source" is found beside the seed file; the
+        // product mappings are written once the printers exist.
         const std::string sFolder =
             std::filesystem::absolute(std::filesystem::path(argv[i])).parent_path().string();
-        if (platform::SeedPrintSystem(oText.str(), sError, sFolder) != 0)
+        std::vector<std::string> vsMappedPrinters;
+        if (!TakeProductMappingSections(sText, vsMappedPrinters, sError) ||
+            platform::SeedPrintSystem(sText, sError, sFolder) != 0 ||
+            !WriteProductMappings(vsMappedPrinters, sError))
         {
             std::fprintf(stderr, "qdseed: %s: %s\n", argv[i], sError.c_str());
             return 1;

@@ -415,7 +415,8 @@ void MsDevmodeValueMapper::SetCurrentMsSettingsFromDataModel(FeatureServices& oF
             oFeatures.GetOptionFeature(Path({kFeatureMargins}))->GetValue().GetValueEnum();
         SetMsOptionFeatureValue(kUniEdgeToEdge, iMargins == kMarginsNone ? 5261 : 5260);
     }
-    if (iKind != 2 && oFeatures.IsFeatureSupported(Path({kFeatureSides}), true))
+    if (iKind != 2 && m_poStrategy->FindSelectedFeature(kSides) != nullptr &&
+        oFeatures.IsFeatureSupported(Path({kFeatureSides}), true))
     {
         const std::int32_t iSides =
             oFeatures.GetOptionFeature(Path({kFeatureSides}))->GetValue().GetValueEnum();

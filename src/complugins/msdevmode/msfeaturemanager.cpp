@@ -314,7 +314,10 @@ void MsFeatureManager::SetCurrentMsPublicAndPrivateDmSettingsInDataModel(Feature
         SetInputTrayInDataModel(oFeatures);
         const FeatureIdWithContext oSides = Path({kFeatureSides});
         const DEVMODEW* po = GetStrategy().GetPublicDevmode();
-        if (oFeatures.IsFeatureSupported(oSides, true) &&
+        // Only a driver whose DEVMODE carries the duplex field has a sides
+        // value to read; for the others the data model keeps its own.
+        if (GetStrategy().FindSelectedFeature(kSides) != nullptr &&
+            oFeatures.IsFeatureSupported(oSides, true) &&
             oFeatures.GetFeature(oSides)->IsSpecified() && po != nullptr && po->dmDuplex != -1)
             oFeatures.GetOptionFeature(oSides)->SetValue(
                 Value(static_cast<std::int32_t>(GetMsOptionFeatureValue(kSides))));

@@ -15,6 +15,7 @@
 #include "complugins/verticalfeatures/ldapprintverticalfeature.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
+#include "deviceinterface/deviceinterface.h"
 #include "environment/operatingsystem.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
@@ -63,17 +64,12 @@ using Id = DataSourceProviderWithDataSources::DataSourceIdEnum;
 
 /// The order of the data sources, with whether each is made when missing.
 constexpr std::pair<Id, bool> kOrder[] = {
-    {Id::DS_DEVICE_CAPABILITIES, true},
-    {Id::DS_MS_FEATURE_MANAGER, false},
-    {Id::DS_LAYOUT, true},
-    {Id::DS_JOB_ACCOUNTING, true},
-    {Id::DS_SECURE_PRINT, true},
-    {Id::DS_USER_PREFERENCE, false},
-    {Id::DS_DIRECTORY_PRINTING, true},
-    {Id::DS_FINISHING, true},
-    {Id::DS_SAVED_SETTINGS, false},
-    {Id::DS_WATERMARK, true},
-    {Id::DS_LAN_FAX, true},
+    {Id::DS_DEVICE_INTERFACE, false},   {Id::DS_DEVICE_CAPABILITIES, true},
+    {Id::DS_MS_FEATURE_MANAGER, false}, {Id::DS_LAYOUT, true},
+    {Id::DS_JOB_ACCOUNTING, true},      {Id::DS_SECURE_PRINT, true},
+    {Id::DS_USER_PREFERENCE, false},    {Id::DS_DIRECTORY_PRINTING, true},
+    {Id::DS_FINISHING, true},           {Id::DS_SAVED_SETTINGS, false},
+    {Id::DS_WATERMARK, true},           {Id::DS_LAN_FAX, true},
 };
 
 }  // namespace
@@ -117,6 +113,8 @@ DataSourceProviderWithDataSources::~DataSourceProviderWithDataSources()
     m_poDevmodeAccess = nullptr;
     m_poDevmodeAccessOwned.reset();
     m_poVDevmode.reset();
+    // The device interface holds the product data kept for it.
+    m_aoPlaces.at(DS_DEVICE_INTERFACE).poSource.reset();
 }
 
 VDevmode& DataSourceProviderWithDataSources::GetVDevmode()
@@ -182,6 +180,52 @@ UserPreferenceVerticalFeature* DataSourceProviderWithDataSources::GetUserPrefere
     return dynamic_cast<UserPreferenceVerticalFeature*>(GetDataSource(DS_USER_PREFERENCE));
 }
 
+DeviceInterface* DataSourceProviderWithDataSources::CreateDeviceInterface(HANDLE hPrinter,
+                                                                          ProductData* poProduct)
+{
+    m_aoPlaces.at(DS_DEVICE_INTERFACE).poSource.reset();
+    // The interface keeps product data of its own, which outlive every new
+    // binding of the workflow object: those of the printer's model, else a
+    // copy of the workflow's.
+    m_poDeviceProduct = std::make_unique<ProductData>();
+    bool bModel = false;
+    try
+    {
+        bModel = m_poDeviceProduct->Initialize(hPrinter, CVString(), ProductData::PrinterModelId,
+                                               CVString());
+    }
+    catch (const VelkorException&)
+    {
+        bModel = false;
+    }
+    if (!bModel && poProduct != nullptr)
+        m_poDeviceProduct->CopyFromAnother(*poProduct, false, false);
+    m_hDevicePrinter = hPrinter;
+    Printer oPrinter;
+    CVString sPrinterName;
+    CVString sPort;
+    CVString sAddress;
+    CVString sPortKind;
+    oPrinter.GetPrinterName(hPrinter, sPrinterName);
+    if (!oPrinter.GetPrinterPort(hPrinter, sPort))
+        sPort.Empty();
+    const bool bNetwork = !sPort.IsEmpty() &&
+                          oPrinter.GetPrinterIPOrHostFromPort(hPrinter, sAddress, sPortKind) &&
+                          !sAddress.IsEmpty();
+    auto poInterface = std::make_unique<DeviceInterface>(
+        sPrinterName, sPort, hPrinter,
+        bNetwork ? DeviceInterface::BIDI_FULL : DeviceInterface::BIDI_NONE, 1,
+        m_poDeviceProduct.get(), nullptr, CVString(u"public"), CVString(u"public"), false);
+    DeviceInterface* poResult = poInterface.get();
+    m_aoPlaces.at(DS_DEVICE_INTERFACE).poSource = std::move(poInterface);
+    return poResult;
+}
+
+DeviceInterface* DataSourceProviderWithDataSources::GetDeviceInterface() const
+{
+    return dynamic_cast<DeviceInterface*>(GetDataSource(DS_DEVICE_INTERFACE));
+}
+
 SavedSettingsMgr* DataSourceProviderWithDataSources::GetSavedSettingsMgr() const
 {
     return dynamic_cast<SavedSettingsMgr*>(GetDataSource(DS_SAVED_SETTINGS));
@@ -218,6 +262,8 @@ void DataSourceProviderWithDataSources::ReleaseDataSources()
     for (int i = 0; i < kPlaces; ++i)
         if (i != DS_WATERMARK && i != DS_LAN_FAX)
             m_aoPlaces[i].poSource.reset();
+    m_poDeviceProduct.reset();
+    m_hDevicePrinter = nullptr;
 }
 
 bool DataSourceProviderWithDataSources::InitializeDataSources(
@@ -243,6 +289,14 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
                                  : UserPreferenceVerticalFeature::kUnspecifiedFamily);
     }
     poPreferences->SetPrinter(hPrinter);
+    // What the printer reports reaches the data model through the device
+    // interface of the bound printer.
+    if (Printer::IsValidHandle(hPrinter))
+    {
+        DeviceInterface* poDevice = GetDeviceInterface();
+        if (poDevice == nullptr || m_hDevicePrinter != hPrinter)
+            CreateDeviceInterface(hPrinter, oWorkflow.GetProductDataObj());
+    }
     if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(GetDataSource(DS_WATERMARK));
         poWatermark != nullptr && Printer::IsValidHandle(hPrinter))
         poWatermark->Initialize(hPrinter, true);

@@ -16,6 +16,8 @@
 
 class ApplicationFeatureServicesBase;
 class DataSource;
+class DeviceInterface;
+class ProductData;
 class LayoutFeatureManager;
 class MSDeviceCapabilities;
 class SavedSettingsMgr;
@@ -33,7 +35,7 @@ class WorkflowObject;
 class DataSourceProviderWithDataSources : public DataSourceProvider
 {
 public:
-    /// The data-source ids handed to the data model; 8 is not used.
+    /// The data-source ids handed to the data model.
     enum DataSourceIdEnum : int
     {
         DS_WATERMARK = 0,
@@ -44,6 +46,7 @@ public:
         DS_USER_PREFERENCE = 5,
         DS_LAN_FAX = 6,
         DS_SAVED_SETTINGS = 7,
+        DS_DEVICE_INTERFACE = 8,
         DS_FINISHING = 9,
         DS_SECURE_PRINT = 10,
         DS_DIRECTORY_PRINTING = 11,
@@ -53,8 +56,9 @@ public:
     DataSourceProviderWithDataSources();
     ~DataSourceProviderWithDataSources() override;
 
-    /// 4, 1 (when it exists), 2, 3, 10, 5 (when it exists), 11, 9, 7 (when it
-    /// exists), 0, 6; the others made when missing where a maker is set.
+    /// 8 (when it exists), 4, 1 (when it exists), 2, 3, 10, 5 (when it
+    /// exists), 11, 9, 7 (when it exists), 0, 6; the others made when missing
+    /// where a maker is set.
     void GetDataSources(WorkflowDataSourceList& vDataSources) override;
 
     /// The `VDevmode`, made on first use.
@@ -96,6 +100,14 @@ public:
         std::int32_t iControllerFamily);
     /// The user preferences in place 5, or null.
     UserPreferenceVerticalFeature* GetUserPreferenceVerticalFeature() const;
+    /// Makes the device interface of the bound printer in place 8 (replacing
+    /// the one before): its port, full device communication when the port
+    /// names a network address (none otherwise), status options 1 and the
+    /// read community "public". `InitializeDataSources` makes it when place
+    /// 8 is empty or holds another printer's.
+    DeviceInterface* CreateDeviceInterface(HANDLE hPrinter, ProductData* poProduct);
+    /// The device interface in place 8, or null.
+    DeviceInterface* GetDeviceInterface() const;
 
     /// Prepares the data sources for the workflow type and has the library
     /// load the settings, build the data model and write the DEVMODE; with
@@ -143,4 +155,6 @@ private:
     std::array<Place, kPlaces> m_aoPlaces;
     CVString m_sLastModel;
     int m_iLastRefreshMode = 0;
+    std::unique_ptr<ProductData> m_poDeviceProduct;  ///< the device interface's
+    HANDLE m_hDevicePrinter = nullptr;               ///< the device interface's printer
 };

@@ -3,6 +3,7 @@
 // HTTP_REQ_FAILED.
 #include "driverpackage/qdlink/devicequeryapi.h"
 
+#include "driverpackage/qdlink/cipaddress.h"
 #include "driverpackage/qdlink/printingdevice.h"
 #include "driverpackage/qdlink/vhttp.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
@@ -104,4 +105,28 @@ extern "C" DWORD QdLinkUnderscoreEncode(const WCHAR* pszText, WCHAR* pszOut, DWO
         CopyOut(CVString(), pszOut, cch);
         return 0;
     }
+}
+
+extern "C" DWORD QdLinkWrapIPv6URL(const WCHAR* pszAddress, WCHAR* pszOut, DWORD cch)
+{
+    try
+    {
+        CVString s(pszAddress != nullptr ? pszAddress : u"");
+        CIPAddress::WrapIPv6URLIfNeeded(s);
+        CopyOut(s, pszOut, cch);
+        return static_cast<DWORD>(s.GetLength());
+    }
+    catch (const std::bad_alloc&)
+    {
+        CopyOut(CVString(), pszOut, cch);
+        return 0;
+    }
+}
+
+extern "C" BOOL QdLinkValidateIPFormat(const WCHAR* pszAddress, DWORD dwIPVersion, BOOL bAllowPort)
+{
+    return pszAddress != nullptr &&
+                   CIPAddress::ValidateIPFormat(pszAddress, dwIPVersion, bAllowPort != FALSE)
+               ? TRUE
+               : FALSE;
 }

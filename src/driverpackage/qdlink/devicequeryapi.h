@@ -40,6 +40,13 @@ extern "C"
     /// result needs without the terminator, so that a caller can ask again
     /// with more room.
     QDLINK_API DWORD QdLinkUnderscoreEncode(const WCHAR* pszText, WCHAR* pszOut, DWORD cch);
+
+    /// `CIPAddress::WrapIPv6URLIfNeeded` of `pszAddress` into `pszOut`, as
+    /// `QdLinkUnderscoreEncode` answers.
+    QDLINK_API DWORD QdLinkWrapIPv6URL(const WCHAR* pszAddress, WCHAR* pszOut, DWORD cch);
+    /// `CIPAddress::ValidateIPFormat`.
+    QDLINK_API BOOL QdLinkValidateIPFormat(const WCHAR* pszAddress, DWORD dwIPVersion,
+                                           BOOL bAllowPort);
 }
 
 using QdLinkIdentifyDeviceFn = BOOL(const WCHAR*, BOOL, BOOL, const char*, WCHAR*, WCHAR*, DWORD);
@@ -49,3 +56,5 @@ using QdLinkHttpDownloadWithCredentialsFn = DWORD(HANDLE, DWORD, const WCHAR*, c
                                                   const WCHAR*, const WCHAR*, QdLinkBodySink,
                                                   void*);
 using QdLinkUnderscoreEncodeFn = DWORD(const WCHAR*, WCHAR*, DWORD);
+using QdLinkWrapIPv6URLFn = DWORD(const WCHAR*, WCHAR*, DWORD);
+using QdLinkValidateIPFormatFn = BOOL(const WCHAR*, DWORD, BOOL);

@@ -804,6 +804,42 @@ bool SpawnProcess(std::u16string_view sProgram, const std::vector<std::u16string
                          oInformation);
 }
 
+bool CreateHostProcess(std::u16string_view sProgram, const std::vector<std::u16string>& vsArguments,
+                       PROCESS_INFORMATION& oInformation)
+{
+    std::filesystem::path oProgram;
+    const std::string sName = Utf16ToUtf8(sProgram);
+    if (sName.empty())
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (sName.find('/') != std::string::npos)
+        oProgram = sName;
+    else if (const char* pszPath = std::getenv("PATH"))
+    {
+        std::string_view sPath(pszPath);
+        while (oProgram.empty())
+        {
+            const std::size_t u = sPath.find(':');
+            const std::string sFolder(sPath.substr(0, u));
+            if (!sFolder.empty() && ::access((sFolder + "/" + sName).c_str(), X_OK) == 0)
+                oProgram = sFolder + "/" + sName;
+            if (u == std::string_view::npos)
+                break;
+            sPath.remove_prefix(u + 1);
+        }
+    }
+    if (oProgram.empty() || ::access(oProgram.c_str(), X_OK) != 0)
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    std::vector<std::u16string> vsAll{std::u16string(sProgram)};
+    vsAll.insert(vsAll.end(), vsArguments.begin(), vsArguments.end());
+    return SpawnResolved(oProgram, vsAll, false, nullptr, oInformation);
+}
+
 DWORD GetExecutableType(std::u16string_view sWindowsPath)
 {
     File oFile;

@@ -164,6 +164,15 @@ QDPLATFORM_API bool CreateProcess(const WCHAR* pszApplication, const WCHAR* pszC
 QDPLATFORM_API bool SpawnProcess(std::u16string_view sProgram,
                                  const std::vector<std::u16string>& vsArguments,
                                  const WCHAR* pszWorkingFolder, PROCESS_INFORMATION& oInformation);
+/// Starts a program of the host system outside the machine: `sProgram` is an
+/// absolute host path or a name looked for in the host's PATH; the
+/// arguments are handed over one by one as they stand (no command line is
+/// split, no shell sees them). The new process keeps only the standard
+/// descriptors. False with ERROR_FILE_NOT_FOUND (no such executable) or the
+/// start's error; on success both handles are the caller's to close.
+QDPLATFORM_API bool CreateHostProcess(std::u16string_view sProgram,
+                                      const std::vector<std::u16string>& vsArguments,
+                                      PROCESS_INFORMATION& oInformation);
 
 /// What the shell's executable-type query answers for a file: for a Windows
 /// program "PE" (0x4550) in the low word and, for a graphical one, its

@@ -392,6 +392,26 @@ TEST(ProcessPrivilegeTest, RestartIsRecordedOnlyWithTheShutdownPrivilege)
     ResetPrivilegesAndRestartRequestsForTesting();
 }
 
+TEST(HostProcessTest, ArgumentsReachTheHostProgramOneByOne)
+{
+    // The shell gets each argument as it stands: no splitting at blanks and
+    // nothing interpreted.
+    PROCESS_INFORMATION oInformation{};
+    ASSERT_TRUE(CreateHostProcess(u"sh",
+                                  {u"-c", u"[ \"$1\" = 'a b;c' ] && [ \"$2\" = '$HOME' ] && exit 7",
+                                   u"sh", u"a b;c", u"$HOME"},
+                                  oInformation));
+    EXPECT_EQ(WaitForProcess(oInformation.hProcess, 10000), WAIT_OBJECT_0);
+    DWORD dwExit = 0;
+    EXPECT_TRUE(GetExitCodeProcess(oInformation.hProcess, dwExit));
+    EXPECT_EQ(dwExit, 7u);
+    CloseProcessHandle(oInformation.hThread);
+    CloseProcessHandle(oInformation.hProcess);
+    EXPECT_FALSE(CreateHostProcess(u"no-such-program-of-the-host", {}, oInformation));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(CreateHostProcess(u"/no/such/program", {}, oInformation));
+}
+
 TEST(ProcessHandleTest, BadHandlesAreRefused)
 {
     HANDLE hBogus = HandleFromValue(0x1234);

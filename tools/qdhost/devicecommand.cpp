@@ -1,0 +1,174 @@
+// "device [PRINTER] [--bidi 0|1|2]": the printer's data model built with its
+// device interface, as the workflow library builds it, and what the device
+// interface made of the printer: the identification, the installed options,
+// the connection state, the web links and the constraint sets in force.
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/stringfeatureref.h"
+#include "deviceinterface/deviceinterface.h"
+#include "environment/printer.h"
+#include "environment/productdata.h"
+#include "platform/printsystem/printsystem.h"
+#include "qdhost/qdhost.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qdhost
+{
+namespace
+{
+
+FeatureIdWithContext Path(const char16_t* pszFirst, const char16_t* pszSecond = nullptr)
+{
+    FeatureIdWithContext oPath{FeatureId(CVString(pszFirst))};
+    if (pszSecond != nullptr)
+        oPath.PushFeature(FeatureId(CVString(pszSecond)));
+    return oPath;
+}
+
+/// The installable options the interface watches, and the memory it fills.
+constexpr const char16_t* kOptions[] = {
+    u"installable-duplex-unit-actual",
+    u"installable-envelope-tray-actual",
+    u"installable-finisher-qfa-actual",
+    u"installable-hard-drive-actual",
+    u"installable-high-capacity-feeder-actual",
+    u"installable-hole-punch-unit-actual",
+    u"installable-input-paper-trays-actual",
+    u"installable-inserter-unit-actual",
+    u"installable-job-storage-actual",
+    u"installable-memory-actual",
+    u"installable-output-delivery-unit-actual",
+    u"installable-booklet-module-actual",
+    u"installable-document-encryption-actual",
+    u"installable-fax-out-actual",
+    u"installable-hold-for-authentication-actual",
+    u"installable-perfect-binder-actual",
+};
+
+constexpr const char16_t* kWebLinks[] = {
+    u"web-link-system",       u"web-link-support",  u"web-link-saved-jobs",
+    u"web-link-registration", u"web-link-supplies", u"web-link-documentation",
+    u"web-link-homepage",
+};
+
+std::string DetectionText(std::int32_t i)
+{
+    switch (i)
+    {
+        case DeviceInterface::s_iIdentified:
+            return "identified";
+        case DeviceInterface::s_iIdentifiedWithoutProductData:
+            return "identified, no product data for it";
+        default:
+            return "not identified";
+    }
+}
+
+}  // namespace
+
+int CommandDevice(const Options&, const std::vector<std::string>& vsArguments)
+{
+    std::string sPrinter = kSamplePrinter;
+    int iBidi = DeviceInterface::BIDI_FULL;
+    for (std::size_t u = 0; u < vsArguments.size(); ++u)
+    {
+        const std::string& s = vsArguments[u];
+        if (s == "--bidi" && u + 1 < vsArguments.size() && vsArguments[u + 1].size() == 1 &&
+            vsArguments[u + 1][0] >= '0' && vsArguments[u + 1][0] <= '2')
+            iBidi = vsArguments[++u][0] - '0';
+        else if (!s.empty() && s[0] != '-')
+            sPrinter = s;
+        else
+            return kExitUsage;
+    }
+    HANDLE hPrinter = nullptr;
+    const CVString sName(sPrinter.c_str());
+    if (platform::OpenPrinter(sName.GetString(), &hPrinter, nullptr) != 0 || hPrinter == nullptr)
+    {
+        std::fprintf(stderr, "qdhost: no printer \"%s\"\n", sPrinter.c_str());
+        return kExitPrintSystem;
+    }
+    int iResult = kExitSuccess;
+    try
+    {
+        CVString sPort;
+        Printer().GetPrinterPort(hPrinter, sPort);
+        ProductData oProduct;
+        oProduct.Initialize(hPrinter, CVString(), ProductData::PrinterModelId, CVString());
+        ProductStringLoader oStrings(oProduct);
+        DeviceInterface oDevice(sName, sPort, hPrinter,
+                                static_cast<DeviceInterface::_BidiFlag>(iBidi), 1, &oProduct,
+                                nullptr, CVString(u"public"), CVString(u"public"), false);
+        DataModelManager oModel(DataModelIds::DM_MODE_DOCUMENT, CVString(), oStrings, nullptr,
+                                false, false);
+        std::vector<DataSource*> vpoSources{&oDevice};
+        oModel.PopulateFromSourceData(vpoSources, true);
+        FeatureServices& oServices = oModel.GetFeatureServices();
+
+        std::printf("printer: %s, port %s, bidi %d\n", sPrinter.c_str(), Text(sPort).c_str(),
+                    iBidi);
+        std::printf("identification: %s\n", DetectionText(oDevice.GetDetectionState()).c_str());
+        if (!oDevice.GetModelName().IsEmpty() || !oDevice.GetSysObjectID().IsEmpty())
+            std::printf("  model %s, system object %s\n", Text(oDevice.GetModelName()).c_str(),
+                        Text(oDevice.GetSysObjectID()).c_str());
+        std::printf("  product %s, %s\n", Text(oProduct.GetPrinterProductUniqueId()).c_str(),
+                    Text(oProduct.GetModelName()).c_str());
+        std::printf("installed options:\n");
+        bool bAny = false;
+        for (const char16_t* psz : kOptions)
+        {
+            const FeatureIdWithContext oPath = Path(u"installable-options-actual-col", psz);
+            if (!oServices.IsFeatureSupported(oPath, true))
+                continue;
+            bAny = true;
+            std::printf(
+                "  %-44s %s\n", Text(CVString(psz)).c_str(),
+                Text(oServices.GetOptionFeature(oPath)->GetValue().GetAsCpssString()).c_str());
+        }
+        if (!bAny)
+            std::printf("  (none reported)\n");
+        const FeatureIdWithContext oConnection = Path(u"vdrv-device-connection");
+        std::printf(
+            "connection: %s\n",
+            oServices.IsFeatureSupported(oConnection, true)
+                ? Text(oServices.GetOptionFeature(oConnection)->GetValue().GetAsCpssString())
+                      .c_str()
+                : "(not supported)");
+        std::printf("web links:\n");
+        bAny = false;
+        for (const char16_t* psz : kWebLinks)
+        {
+            if (!oServices.IsFeatureSupported(Path(psz), true))
+                continue;
+            CVString sLink;
+            oServices.GetStringFeature(Path(psz))->GetValue(sLink,
+                                                            FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+            bAny = true;
+            std::printf("  %-24s %s\n", Text(CVString(psz)).c_str(), Text(sLink).c_str());
+        }
+        if (!bAny)
+            std::printf("  (none supported)\n");
+        std::string sSets;
+        for (const CVString& s : oDevice.GetConstraintSetsInForce())
+            sSets += (sSets.empty() ? "" : ", ") + Text(s);
+        std::printf("constraint sets: %s\n", sSets.empty() ? "(none)" : sSets.c_str());
+    }
+    catch (const VelkorException& e)
+    {
+        std::fprintf(stderr, "qdhost: %s\n", Text(e.GetExceptionMesage()).c_str());
+        iResult = kExitCall;
+    }
+    platform::ClosePrinter(hPrinter);
+    return iResult;
+}
+
+}  // namespace qdhost

@@ -1,0 +1,63 @@
+# Runs "qdhost settings" and "qdhost devmode merge" on a fresh machine root
+# with the sample printer: the data model the plug-in builds holds the
+# features, supported values and defaults of the printer's capabilities
+# document (read from its product data through the device interface), the
+# product's identity and the restrictions of its constraints file, and the
+# merged DEVMODE carries them; then the demo's settings step.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${ROOT})
+file(MAKE_DIRECTORY ${ROOT})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
+                RESULT_VARIABLE iSeed)
+if(NOT iSeed EQUAL 0)
+  message(FATAL_ERROR "seeding failed: ${iSeed}")
+endif()
+set(sPrinter "Velkor Sample Printer")
+
+function(run_host out)
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} ${ARGN}
+                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
+  if(NOT iExit EQUAL 0)
+    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
+  endif()
+  set(${out} "${sOut}${sErr}" PARENT_SCOPE)
+endfunction()
+function(expect_in text what)
+  string(FIND "${text}" "${what}" iAt)
+  if(iAt LESS 0)
+    message(FATAL_ERROR "missing \"${what}\" in:\n${text}")
+  endif()
+endfunction()
+
+# The document's defaults and the product's identity.
+run_host(sGet settings ${sPrinter} get sides get output-bin get copies
+         get vdrv-printer-model-id get vdrv-printer-product-uid)
+expect_in("${sGet}" "sides = one-sided (specified)")
+expect_in("${sGet}" "output-bin = stacker (specified)")
+expect_in("${sGet}" "copies = 1 (specified)")
+expect_in("${sGet}" "vdrv-printer-model-id = Velkor Sample 4500")
+expect_in("${sGet}" "vdrv-printer-product-uid = VKSP")
+
+# A supported value is taken; long-edge duplex cannot go to the stacker, so
+# the constraints file's restriction moves the bin.
+run_host(sSet settings ${sPrinter} set sides=two-sided-long-edge get sides get output-bin)
+expect_in("${sSet}" "sides = two-sided-long-edge (specified)")
+expect_in("${sSet}" "output-bin = stacker1 (specified)")
+
+# The merged default DEVMODE carries the printer's features.
+run_host(sMerge devmode merge ${sPrinter} --out ${ROOT}/merged.dm)
+run_host(sShow devmode show ${ROOT}/merged.dm)
+expect_in("${sShow}" "setting sides                                  one-sided")
+expect_in("${sShow}" "setting output-bin                             stacker")
+expect_in("${sShow}" "Value='Velkor Sample 4500'")
+
+# The demo's settings step: set by keyword in a preferences session, the
+# bin set last to the stacker that long-edge duplex forbids; the constraint
+# engine gives way on sides, and the session applies.
+run_host(sDemo demo)
+string(REGEX MATCH "settings by keyword[^\n]*\n([^\n]*\n)*apply: [^\n]*" sStep "${sDemo}")
+expect_in("${sStep}" "session prefs on ${sPrinter}: 0x00000000")
+expect_in("${sStep}" "sides = one-sided (specified)")
+expect_in("${sStep}" "output-bin = stacker (specified)")
+expect_in("${sStep}" "copies = 2 (specified)")
+expect_in("${sStep}" "apply: ok")

@@ -1,0 +1,69 @@
+#!/bin/sh
+# "qdhost device" against the fixture printer: the sample printer's port names
+# the fixture's SNMP port, the fixture's morvane agent identifies itself as
+# the sample model, and the device interface reports the identification,
+# the installed options, the connection state, the web links and the
+# constraint sets in force; without device communication nothing is asked.
+#   devicetest.sh ROOT QDHOST QDSEED SEED FIXTUREPRINTER PROFILES
+set -eu
+ROOT=$1 QDHOST=$2 QDSEED=$3 SEED=$4 FIXTURE=$5 PROFILES=$6
+rm -rf "$ROOT"
+mkdir -p "$ROOT"
+"$FIXTURE" morvane > "$ROOT/fixture.out" 2>&1 &
+PID=$!
+trap 'kill $PID 2>/dev/null || true' EXIT
+i=0
+until grep -q '^snmp ' "$ROOT/fixture.out"; do
+    i=$((i + 1))
+    [ $i -lt 100 ] || { cat "$ROOT/fixture.out"; exit 1; }
+    sleep 0.1
+done
+PORT=$(sed -n 's/^snmp 127\.0\.0\.1://p' "$ROOT/fixture.out")
+sed "s/^\"HostName\"=\"localhost\"\$/&\n\"SNMPPortNumber\"=\"$PORT\"/" "$SEED" > "$ROOT/printer.seed"
+DIR=$(dirname "$SEED")
+# The sample model answers to the morvane agent's system object.
+# The sample model answers to the morvane agent's system object, reads the
+# installed options with the morvane rules and offers them in its
+# capabilities document.
+sed 's/^Model: Velkor Sample 4500$/&, 1.3.6.1.4.1.58812.2.31/' "$DIR/sampleprinter.map" \
+    > "$ROOT/sampleprinter.map"
+echo 'AUTO: VKSP\morvane.auto' >> "$ROOT/sampleprinter.map"
+cp "$PROFILES/morvane.auto" "$ROOT/"
+printf '%s\n' '[file "C:\Windows\System32\spool\DRIVERS\x64\3\Velkor\Product Data\Public\DCPs\qdVKSPTZ\V5.0\VKSP\morvane.auto"]' \
+    '"Source"="morvane.auto"' >> "$ROOT/printer.seed"
+sed 's|^  </capabilities-attributes>$|    <installable-options-actual-col-supported syntax="1setOf">\
+      <value syntax="keyword">installable-input-paper-trays-actual</value>\
+      <value syntax="keyword">installable-duplex-unit-actual</value>\
+    </installable-options-actual-col-supported>\
+    <installable-options-actual-col-context syntax="collection">\
+      <installable-input-paper-trays-actual-supported syntax="1setOf">\
+        <value syntax="keyword">1-tray</value>\
+        <value syntax="keyword">2-trays</value>\
+        <value syntax="keyword">4-trays</value>\
+      </installable-input-paper-trays-actual-supported>\
+      <installable-duplex-unit-actual-supported syntax="1setOf">\
+        <value syntax="keyword">not-installed</value>\
+        <value syntax="keyword">installed</value>\
+      </installable-duplex-unit-actual-supported>\
+    </installable-options-actual-col-context>\
+&|; s|^      <value syntax="keyword">copies</value>$|&\
+      <value syntax="keyword">installable-options-actual-col</value>|' \
+    "$DIR/sampleprinter.vcap" > "$ROOT/sampleprinter.vcap"
+cp "$DIR/sampleprinter-constraints.xml" "$DIR/sampledriver.ini" "$ROOT/"
+QD_MACHINE_ROOT="$ROOT" "$QDSEED" "$ROOT/printer.seed"
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" device > "$ROOT/device.out"
+cat "$ROOT/device.out"
+grep -qx 'identification: identified' "$ROOT/device.out"
+grep -q '^  model .*, system object .*1\.3\.6\.1\.4\.1\.58812\.2\.31$' "$ROOT/device.out"
+grep -qx '  product VKSP, Velkor Sample 4500' "$ROOT/device.out"
+grep -q '^connection: device-connection-connected' "$ROOT/device.out"
+grep -q '^  installable-duplex-unit-actual' "$ROOT/device.out"
+grep -q '^  installable-input-paper-trays-actual' "$ROOT/device.out"
+grep -qx 'constraint sets: C1-C6, C7-C11, CS3-CS4' "$ROOT/device.out"
+# Without device communication the printer is not asked.
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" device --bidi 0 > "$ROOT/nobidi.out"
+grep -qx 'identification: not identified' "$ROOT/nobidi.out"
+grep -qx 'connection: device-connection-none' "$ROOT/nobidi.out"
+status=0
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" device --bidi 7 > /dev/null 2>&1 || status=$?
+[ $status -eq 2 ]
