@@ -125,23 +125,29 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
     // Each step with the heading printed before it, where the step prints
     // none of its own.
     const std::vector<std::pair<const char*, std::vector<std::string>>> voSteps = {
+        // The main job: a printer of the package's XPS driver installed, its
+        // preferences set by keyword (long-edge duplex cannot go to the
+        // stacker, so the engine gives way on the duplex) with one of the
+        // watermark store's presets, its DEVMODE merged twice (the second
+        // from the cache) and a document printed through the document events
+        // and the XPS filter pipeline.
         {nullptr,
-         {"printer", "add", kDemoPrinter, "--driver", "Velkor Universal Printer Driver", "--port",
-          "IP_127.0.0.1"}},
-        {nullptr, {"load", kSamplePrinter}},
-        {nullptr, {"unload-check"}},
-        {nullptr, {"model", "sides=two-sided-long-edge"}},
-        // A fresh printer's first merge stores its device settings, which
-        // ends the first level's entries; the third is answered by level 1.
-        {"merge the sample printer's default DEVMODE three times:",
-         {"devmode", "merge", kSamplePrinter, "--times", "3"}},
-        {"settings by keyword (long-edge duplex cannot go to the stacker):",
-         {"settings", kSamplePrinter, "set", "copies=2", "set", "sides=two-sided-long-edge", "set",
-          "output-bin=stacker", "get", "sides", "get", "output-bin", "get", "copies", "apply"}},
+         {"printer", "add", kDemoPrinter, "--driver", "Velkor Universal Printer Driver XPS",
+          "--port", "IP_127.0.0.1"}},
+        {nullptr, {"load", kDemoPrinter}},
+        {"settings by keyword (long-edge duplex cannot go to the stacker), and a watermark:",
+         {"settings", kDemoPrinter, "set", "copies=2", "set", "sides=two-sided-long-edge", "set",
+          "output-bin=stacker", "set", "vdrv-watermark=1", "get", "sides", "get", "output-bin",
+          "get", "copies", "get", "vdrv-watermark-type", "apply"}},
+        {"merge the demo printer's DEVMODE twice (the second from the cache):",
+         {"devmode", "merge", kDemoPrinter, "--times", "2"}},
+        {"a three-page document through the XPS path:",
+         {"print", kDemoPrinter, "--xps", "--pages", "3", "--title", "Velkor sample document"}},
+        // The GDI road, and the job ticket in the print stream, on the sample
+        // printer of the package's GDI driver.
+        {"a GDI print job of the sample document:", {"print", kSamplePrinter, "--pages", "2"}},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
-        {nullptr, {"settings", kSamplePrinter, "set", "vdrv-watermark=1", "apply"}},
-        {"a GDI print job of the sample document:", {"print", kSamplePrinter, "--pages", "2"}},
         {nullptr, {"printer", "delete", kDemoPrinter}},
     };
     int iResult = kExitSuccess;
