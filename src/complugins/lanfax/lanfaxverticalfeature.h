@@ -5,11 +5,14 @@
 // phonebook paths, directory settings and passcode.
 #pragma once
 
+#include "complugins/lanfax/lanfaxjobrecords.h"
 #include "datamodel/attributes/valueid.h"
 #include "environment/operatingsystem.h"
 #include "lanfax/faxdatafile/faxdatafile.h"
 #include "lanfax/ldapphonebook/faxrecipient.h"
+#include "platform/gdi/gdi.h"
 #include "platform/wintypes.h"
+#include "renderingutilities/watermark/watermarkcapture.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/idatasource.h"
@@ -72,6 +75,14 @@ struct FileTypeRegistration
     CVString sExtensionCommand;
 };
 
+/// The parameter of the cover-sheet watermark preview request: the context
+/// and the rectangle (device units) to draw the preview into.
+struct LanFaxPreviewRequest
+{
+    HDC hdc = nullptr;
+    RECT oRect{0, 0, 0, 0};
+};
+
 /// One thread at a time; no locks. The fax settings exist only while the
 /// printer's job-type capability offers fax.
 class LanFaxVerticalFeature : public IObserver, public DataSource
@@ -96,6 +107,8 @@ public:
     const CVString& GetPrinterName() const { return m_sPrinterName; }
 
     CVString GetFaxWatermarkIniPath();
+    /// The fax watermark file used instead of the user's own one.
+    void SetFaxWatermarkIniPath(const CVString& sPath) { m_sFaxWatermarkIniPath = sPath; }
     static CVString GetDefaultPhonebookPath();
 
     // DataSource.
@@ -113,6 +126,50 @@ public:
     bool IsFaxJobType() const { return m_fFaxJobType; }
     ValueId GetNoWatermarkChoice() const { return m_oNoWatermark; }
     ValueId GetNewWatermarkChoice() const { return m_oNewWatermark; }
+
+    // The cover-sheet watermark.
+    /// Fills the choices of the cover-sheet watermark: the two fixed entries
+    /// and, from the fax watermark file, every stored watermark (`fSingle`:
+    /// only `iId`, appended to the choices). The value of `iId`, else the
+    /// "none" entry.
+    ValueId BuildCoverSheetWatermarkList(bool fSingle, bool fFromFile, int iId);
+    ValueId MakeCoverSheetWatermarkValueId(int iId, const CVString& sDisplay);
+    bool CoverSheetWatermarkExists(int iId);
+    /// Sets the watermark type (bitmap, text or none) of the cover sheet in
+    /// the settings under `oRoot` from the choice `oValue`.
+    void SetCoverSheetWatermarkType(ListOfFeaturesRef& oRoot, const ValueId& oValue);
+    /// The current choice; unspecified without feature services.
+    ValueId GetSelectedCoverSheetWatermark() const;
+    void SelectCoverSheetWatermark(const ValueId& oValue);
+    /// The watermark library's preview flags for the current draw mode.
+    int GetPreviewDrawFlags() const;
+    /// The print flags of a cover-sheet watermark: by draw mode, then the
+    /// printer language (and for PCL 5 the graphics mode) and the family.
+    static DWORD CoverSheetPrintFlags(int iDrawMode, std::uint64_t ullCapability, int iGraphicsMode,
+                                      int iFamily);
+    /// The watermark of the cover sheet in the printer's language, for the
+    /// cover sheet's context; null when there is none. Free it with
+    /// `Gen5vGenerateWmPDLCleanup`.
+    PDLMACRO* CreateWatermark(HDC hdc, DEVMODEW* poDevmode, void* pvContext);
+    /// The watermark id of a choice (its value name in decimal); 0 when it
+    /// names none.
+    static int WatermarkIdOfChoice(const ValueId& oValue);
+
+    // The job's records (read from its DEVMODE at print time).
+    const lanfax::JobSettingsRecord& GetJobSettingsRecord() const { return m_abJobSettings; }
+    const lanfax::CoverSheetRecord& GetCoverSheetRecord() const { return m_abCoverSheet; }
+    bool HasCoverSheetRecord() const { return m_fCoverSheetRead; }
+    /// Sets the cover-sheet record as a read would.
+    void SetCoverSheetRecord(const lanfax::CoverSheetRecord& ab)
+    {
+        m_abCoverSheet = ab;
+        m_fCoverSheetRead = true;
+    }
+    /// The printer's capability word (its language bits).
+    std::uint64_t GetDriverCapability() const { return m_ullDriverCapability; }
+    void SetDriverCapability(std::uint64_t ull) { m_ullDriverCapability = ull; }
+    /// The public DEVMODE graphics mode of a PCL 5 job (5001 when not read).
+    void SetGraphicsMode(int i) { m_iGraphicsMode = i; }
 
     // Constraints.
     /// The family tables: media sizes (ending with 5001), option, integer and
@@ -179,9 +236,8 @@ protected:
 private:
     ICapabilitiesIntegrator* Capabilities() const;
     void SetUpFaxCapabilities();
-    void BuildCoverSheetWatermarkList();
-    ValueId GetSelectedCoverSheetWatermark() const;
-    void SelectCoverSheetWatermark(const ValueId& oValue);
+    void OnCoverSheetWatermarkChanged();
+    void DrawCoverSheetWatermarkPreview(const LanFaxPreviewRequest* poRequest);
     void SetFaxDefaults();
     void AddFamilyConstraints();
     void OnJobTypeChanged(const ValueId& oValue);
@@ -216,6 +272,11 @@ private:
     bool m_fColorCorrectionImported = false;
     bool m_fCanWriteUserRegistry = false;
     int m_iConstraintRows = 0;
+
+    lanfax::JobSettingsRecord m_abJobSettings{};
+    lanfax::CoverSheetRecord m_abCoverSheet{};
+    bool m_fCoverSheetRead = false;
+    int m_iGraphicsMode = 5001;
 
     CVString m_sNote;
     CVString m_sEmail;
