@@ -20,8 +20,10 @@
 #include "utilities/utilitiesdll/utf8ini.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+class ApplicationFeatureServices;
 class FeatureServices;
 class FeatureIdWithContext;
 class ICapabilitiesIntegrator;
@@ -155,6 +157,34 @@ public:
     /// names none.
     static int WatermarkIdOfChoice(const ValueId& oValue);
 
+    // Print time: the fax data of a fax job handed to the renderer through
+    // escapes on the job's device context (layouts in lanfaxjobrecords.h).
+    /// Whether the job of the DEVMODE is a fax job (never on a context the
+    /// driver made for itself, job data item 11); `fHasRecipients` from the
+    /// fax data file.
+    bool IsFaxJob(HDC hdc, DEVMODEW* poDevmode, bool& fHasRecipients);
+    /// `FaxJob` on the job's DEVMODE (job data block 1); nothing in the
+    /// spooler.
+    int ProcessFaxJob(ApplicationFeatureServices* poServices, HANDLE hPrinter, HDC hdc,
+                      void* pvContext);
+    /// Sends the recipient numbers, the settings, the confirmation addresses
+    /// and the cover sheet; a job paused here is resumed on every path.
+    int FaxJob(HDC hdc, DEVMODEW* poDevmode, ApplicationFeatureServices* poServices,
+               void* pvContext);
+    /// The job is given up: the fax data file is kept or deleted by the
+    /// preferences.
+    void AbortJob(DEVMODEW* poDevmode, void* pvContext);
+    /// Reads the job's settings (and with `fFull` the records) from the
+    /// DEVMODE; true for a fax job.
+    bool ReadFaxJobSettings(DEVMODEW* poDevmode, bool fFull, void* pvContext);
+    /// Prints the cover sheet to a file and keeps the page cut out of it
+    /// (`GetCoverSheetData`).
+    virtual HRESULT CreateCoverSheet(HDC hdc, DEVMODEW* poDevmode,
+                                     ApplicationFeatureServices* poServices, void* pvContext);
+    const std::vector<BYTE>& GetCoverSheetData() const { return m_vbCoverSheetData; }
+    /// The cover sheet's note (371 of the job's cover-sheet collection).
+    const CVString& GetCoverSheetNote() const { return m_sCoverSheetNote; }
+
     // The job's records (read from its DEVMODE at print time).
     const lanfax::JobSettingsRecord& GetJobSettingsRecord() const { return m_abJobSettings; }
     const lanfax::CoverSheetRecord& GetCoverSheetRecord() const { return m_abCoverSheet; }
@@ -230,6 +260,7 @@ public:
     CVString GetPhonebookProgramPath() const;
 
 protected:
+    void SetCoverSheetData(std::vector<BYTE> vb) { m_vbCoverSheetData = std::move(vb); }
     /// Removes entry `iId` from the fax watermark file; non-zero on success.
     virtual int DeleteFaxWatermarkEntry(const CVString& sPath, int iId);
 
@@ -277,6 +308,10 @@ private:
     lanfax::CoverSheetRecord m_abCoverSheet{};
     bool m_fCoverSheetRead = false;
     int m_iGraphicsMode = 5001;
+    bool m_fSettingsRead = false;
+    bool m_fJobTicketCapability = false;
+    CVString m_sCoverSheetNote;
+    std::vector<BYTE> m_vbCoverSheetData;
 
     CVString m_sNote;
     CVString m_sEmail;
