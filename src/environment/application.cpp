@@ -110,3 +110,13 @@ bool Application::IsCallingApplicationUsingPhotoWizDll()
 {
     return CopyContext().fUsesPhotoWizard;
 }
+
+bool Application::GetApplicationNameAndVersionForVpif(CVString& sName, CVString& sVersion)
+{
+    sName = CVString();
+    sVersion = CVString();
+    if (!GetCallingApplicationFilename(sName))
+        return false;
+    GetCallingApplicationOrDllVersionString(sVersion);
+    return true;
+}

@@ -47,6 +47,9 @@ public:
     /// The calling application's file version as dotted numbers; false when
     /// the host did not tell it.
     static bool GetCallingApplicationOrDllVersionString(CVString& sVersion);
+    /// The calling application's file name and version as the job's client
+    /// data carries them; false (both empty) when the name cannot be had.
+    static bool GetApplicationNameAndVersionForVpif(CVString& sName, CVString& sVersion);
     /// That name without its folder, its extension and its spaces ("Word
     /// Pad.exe" gives "WordPad"); empty when the name cannot be had.
     static CVString GetCallingApplicationFilenameWithoutExtensionOrSpaces();

@@ -1,7 +1,9 @@
 // The stand-in core driver's answer to the print system's DocumentProperties:
 // its DEVMODE of its personality (corehelper.h) built around the UI
 // plug-in's private block, the plug-in asked for the block's size, defaults
-// and merge as the print system's core driver asks it.
+// and merge as the print system's core driver asks it; and its answers to
+// the other requests of the print system (device capabilities, job
+// attributes, printer and document events), each through the plug-in.
 #include "platform/com/unknown.h"
 #include "platform/core/lasterror.h"
 #include "platform/core/neverdestroyed.h"
@@ -17,6 +19,7 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -259,6 +262,73 @@ bool CopyInput(const DEVMODEW* poInput, DWORD cbInput, std::vector<BYTE>& vbIn)
     return true;
 }
 
+/// The plug-in object that serves the document events of one device
+/// context, from its first event to DELETEDC, and the DEVMODE of the last
+/// CREATEDCPRE or RESETDCPRE: the plug-in's own, which it frees at the
+/// matching post event, and the core driver's copy that the context uses.
+struct EventSession
+{
+    std::unique_ptr<PluginSession> poSession;
+    IPrintOemUI2* poPlugin = nullptr;
+    DEVMODEW* poPluginDevmode = nullptr;
+    std::vector<BYTE> vbDevmodeCopy;
+
+    ~EventSession()
+    {
+        if (poPlugin != nullptr)
+            poPlugin->Release();
+    }
+};
+
+/// The sessions by the printer handle that the print system holds for each
+/// context (one handle a context).
+struct EventSessions
+{
+    std::mutex oLock;
+    std::map<HANDLE, std::shared_ptr<EventSession>> mSessions;
+};
+
+EventSessions& TheEventSessions()
+{
+    static platform::NeverDestroyed<EventSessions> s_oSessions;
+    return s_oSessions.Get();
+}
+
+/// The session of the handle; made when `fMake` and there is none (null when
+/// the plug-in cannot be reached).
+std::shared_ptr<EventSession> SessionOf(HANDLE hPrinter, bool fMake)
+{
+    EventSessions& r = TheEventSessions();
+    {
+        const std::lock_guard<std::mutex> oGuard(r.oLock);
+        const auto it = r.mSessions.find(hPrinter);
+        if (it != r.mSessions.end() || !fMake)
+            return it != r.mSessions.end() ? it->second : nullptr;
+    }
+    auto po = std::make_shared<EventSession>();
+    po->poSession = std::make_unique<PluginSession>(hPrinter);
+    void* pv = nullptr;
+    if (po->poSession->Plugin() == nullptr ||
+        FAILED(po->poSession->Plugin()->QueryInterface(IID_IPrintOemUI2, &pv)) || pv == nullptr)
+        return nullptr;
+    po->poPlugin = static_cast<IPrintOemUI2*>(pv);
+    const std::lock_guard<std::mutex> oGuard(r.oLock);
+    r.mSessions[hPrinter] = po;
+    return po;
+}
+
+void EndSession(HANDLE hPrinter)
+{
+    std::shared_ptr<EventSession> po;
+    EventSessions& r = TheEventSessions();
+    const std::lock_guard<std::mutex> oGuard(r.oLock);
+    const auto it = r.mSessions.find(hPrinter);
+    if (it == r.mSessions.end())
+        return;
+    po = std::move(it->second);
+    r.mSessions.erase(it);
+}
+
 LONG Fail(DWORD dwError)
 {
     platform::SetLastError(dwError);
@@ -462,4 +532,53 @@ extern "C" QD_EXPORT BOOL QdDrvPrinterEvent(const WCHAR* pszPrinterName, int iEv
     }
     platform::ClosePrinter(hPrinter);
     return fResult;
+}
+
+extern "C" QD_EXPORT int QdDrvDocumentEvent(HANDLE hPrinter, void* hdc, int iEscape, ULONG cbIn,
+                                            void* pvIn, ULONG cbOut, void* pvOut)
+{
+    const int iEvent = iEscape & 0xFFFF;
+    const bool fFirst = iEvent == platform::DOCUMENTEVENT_QUERYFILTER ||
+                        iEvent == platform::DOCUMENTEVENT_CREATEDCPRE;
+    std::shared_ptr<EventSession> po = SessionOf(hPrinter, fFirst);
+    if (po == nullptr)
+        return platform::DOCUMENTEVENT_UNSUPPORTED;
+    // The post events give the plug-in back the DEVMODE it made at the pre
+    // event, which it frees; the context keeps the core driver's copy.
+    const bool fPost = iEvent == platform::DOCUMENTEVENT_CREATEDCPOST ||
+                       iEvent == platform::DOCUMENTEVENT_RESETDCPOST;
+    DEVMODEW* poPluginDevmode = po->poPluginDevmode;
+    if (fPost)
+    {
+        pvIn = &poPluginDevmode;
+        cbIn = sizeof poPluginDevmode;
+        po->poPluginDevmode = nullptr;
+    }
+    int iResult = platform::DOCUMENTEVENT_UNSUPPORTED;
+    const HRESULT hr =
+        po->poPlugin->DocumentEvent(hPrinter, hdc, iEscape, cbIn, pvIn, cbOut, pvOut, &iResult);
+    if (hr == E_NOTIMPL)
+        iResult = platform::DOCUMENTEVENT_UNSUPPORTED;
+    const bool fPre = iEvent == platform::DOCUMENTEVENT_CREATEDCPRE ||
+                      iEvent == platform::DOCUMENTEVENT_RESETDCPRE;
+    if (fPre && pvOut != nullptr && cbOut >= sizeof(DEVMODEW*))
+    {
+        auto** ppoOut = static_cast<DEVMODEW**>(pvOut);
+        po->poPluginDevmode = *ppoOut;
+        if (*ppoOut != nullptr && (*ppoOut)->dmSize != 0)
+        {
+            const auto* pb = reinterpret_cast<const BYTE*>(*ppoOut);
+            po->vbDevmodeCopy.assign(pb, pb + (*ppoOut)->dmSize + (*ppoOut)->dmDriverExtra);
+            *ppoOut = reinterpret_cast<DEVMODEW*>(po->vbDevmodeCopy.data());
+        }
+    }
+    if ((iEvent == platform::DOCUMENTEVENT_CREATEDCPRE &&
+         iResult == platform::DOCUMENTEVENT_FAILURE) ||
+        iEvent == platform::DOCUMENTEVENT_DELETEDC)
+    {
+        // The context is not made, or is gone: so is its session. A DEVMODE
+        // the plug-in made for a refused context is its own to free.
+        EndSession(hPrinter);
+    }
+    return iResult;
 }

@@ -3,10 +3,14 @@
 
 #include "platform/core/text.h"
 #include "platform/exports.h"
+#include "platform/files/file.h"
+#include "platform/files/fileoperations.h"
 #include "platform/gdi/gdi.h"
+#include "platform/paths/windowspath.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -34,6 +38,47 @@ std::vector<BYTE> U32Bytes(std::uint32_t u)
             static_cast<BYTE>(u >> 24)};
 }
 
+/// Job item 5: 1 when the job's output goes to the port of item 6 ("NUL").
+constexpr std::uint32_t kItemOutputToPort = 5;
+
+/// The output of one document as it is made: the pass-through bytes where
+/// they came, one page mark for each page.
+struct Document
+{
+    DWORD dwJobId = 0;
+    std::u16string sOutput;  ///< Windows form
+    std::string sBody;
+    DWORD cPages = 0;
+};
+
+/// The spool file of a job without an output file of its own.
+std::u16string SpoolFileOf(DWORD dwJobId)
+{
+    char ach[32];
+    std::snprintf(ach, sizeof ach, "%05u.ps", static_cast<unsigned>(dwJobId));
+    return platform::GetSystemDirectory() + u"\\spool\\PRINTERS\\" + platform::Utf8ToUtf16(ach);
+}
+
+/// Writes the PostScript file of the document: the header comments, the
+/// body and the trailer with the page count.
+void WriteOutput(const Document& ro)
+{
+    std::string s =
+        "%!PS-Adobe-3.0\n%%Creator: Velkor core driver\n%%Pages: (atend)\n"
+        "%%EndComments\n";
+    s += ro.sBody;
+    s += "%%Trailer\n%%Pages: " + std::to_string(ro.cPages) + "\n%%EOF\n";
+    const std::size_t iFolder = ro.sOutput.find_last_of(u'\\');
+    if (iFolder != std::u16string::npos)
+        platform::CreateDirectoryTree(ro.sOutput.substr(0, iFolder));
+    platform::File oFile;
+    if (platform::File::Open(ro.sOutput, platform::GENERIC_WRITE, platform::CREATE_ALWAYS, oFile) !=
+        ERROR_SUCCESS)
+        return;
+    DWORD cbWritten = 0;
+    oFile.Write(s.data(), static_cast<DWORD>(s.size()), cbWritten);
+}
+
 /// The renderer of one driver: the items of each of its contexts.
 class Renderer final : public platform::IEscapeResponder
 {
@@ -56,16 +101,58 @@ public:
         }
     }
 
-    void OnStartDoc(HDC hdc, DWORD dwJobId) override
+    void OnStartDoc(HDC hdc, DWORD dwJobId, const WCHAR* pszOutput) override
     {
         std::lock_guard<std::mutex> oGuard(m_oLock);
         auto& mItems = m_mJobs[hdc];
         mItems[11] = U32Bytes(0);
         mItems[16] = U32Bytes(dwJobId);
+        Document& ro = m_mDocuments[hdc];
+        ro = Document{};
+        ro.dwJobId = dwJobId;
+        ro.sOutput = pszOutput != nullptr && *pszOutput != 0 ? std::u16string(pszOutput)
+                                                             : SpoolFileOf(dwJobId);
+    }
+
+    void OnPage(HDC hdc, bool fEnd) override
+    {
+        std::lock_guard<std::mutex> oGuard(m_oLock);
+        const auto it = m_mDocuments.find(hdc);
+        if (it == m_mDocuments.end())
+            return;
+        Document& ro = it->second;
+        if (!fEnd)
+        {
+            ++ro.cPages;
+            const std::string sPage = std::to_string(ro.cPages);
+            ro.sBody += "%%Page: " + sPage + " " + sPage + "\n";
+            return;
+        }
+        // A rule across the foot of the page marks where it was drawn.
+        ro.sBody += "newpath 72 72 moveto 468 0 rlineto stroke\nshowpage\n";
+    }
+
+    void OnEndDoc(HDC hdc, bool fAborted) override
+    {
+        std::lock_guard<std::mutex> oGuard(m_oLock);
+        const auto it = m_mDocuments.find(hdc);
+        if (it == m_mDocuments.end())
+            return;
+        // A job whose output goes to the port "NUL" (a refused one) and an
+        // abandoned one write nothing.
+        const auto& mItems = m_mJobs[hdc];
+        const auto itPort = mItems.find(kItemOutputToPort);
+        const bool fToPort = itPort != mItems.end() && itPort->second.size() >= 4 &&
+                             ReadU32(itPort->second.data()) == 1;
+        if (!fAborted && !fToPort)
+            WriteOutput(it->second);
+        m_mDocuments.erase(it);
     }
 
     int OnEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int cbOut, void* pvOut) override
     {
+        if (iCode == platform::PASSTHROUGH)
+            return PassThrough(hdc, cbIn, pvIn);
         if (iCode != kStoreItem && iCode != kItemSize && iCode != kFetchItem)
             return 1;  // not the renderer's: taken
         if (pvIn == nullptr || cbIn < 4)
@@ -110,12 +197,33 @@ public:
     {
         std::lock_guard<std::mutex> oGuard(m_oLock);
         m_mJobs.erase(hdc);
+        m_mDocuments.erase(hdc);
     }
 
 private:
+    /// PASSTHROUGH: a 16-bit count, then the bytes; the count, 0 when the
+    /// input does not hold it or no document runs.
+    int PassThrough(HDC hdc, int cbIn, const void* pvIn)
+    {
+        if (pvIn == nullptr || cbIn < 2)
+            return 0;
+        const auto* pb = static_cast<const BYTE*>(pvIn);
+        const int cb = pb[0] | pb[1] << 8;
+        if (cb > cbIn - 2)
+            return 0;
+        std::lock_guard<std::mutex> oGuard(m_oLock);
+        const auto it = m_mDocuments.find(hdc);
+        if (it == m_mDocuments.end())
+            return 0;
+        it->second.sBody.append(reinterpret_cast<const char*>(pb + 2),
+                                static_cast<std::size_t>(cb));
+        return cb;
+    }
+
     std::mutex m_oLock;
     DWORD m_dwOptions = 0;
     std::map<HDC, std::map<std::uint32_t, std::vector<BYTE>>> m_mJobs;
+    std::map<HDC, Document> m_mDocuments;  ///< the running document of each context
 };
 
 /// The renderers by upper-cased driver name; never destroyed, as contexts

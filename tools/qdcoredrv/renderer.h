@@ -19,8 +19,15 @@ inline constexpr DWORD QD_RENDERER_FAIL_FETCHES = 0x1;  ///< every item fetch fa
 ///               zeros to the output; an item that is not set reads as zeros
 /// and keeps, for each context, item 1 = the DEVMODE it was made with
 /// (dmSize + dmDriverExtra bytes), and at the start of a document item 11 =
-/// 0 and item 16 = the job id. Malformed escapes answer 0. E_POINTER for a
-/// null name. The library must stay loaded while such contexts live.
+/// 0 and item 16 = the job id. Malformed escapes answer 0. PASSTHROUGH bytes
+/// reach the document's output as they are. At the end of a document it
+/// writes its output, a small PostScript file (header comments, the
+/// pass-through bytes where they came, a rule and "showpage" for each page,
+/// the trailer with the page count) to the document's output file, else to
+/// "<system folder>\spool\PRINTERS\<job id as 5 digits>.ps"; nothing for an
+/// abandoned document or one whose item 5 reads 1 (its output goes to the
+/// port "NUL"). E_POINTER for a null name. The library must stay loaded
+/// while such contexts live.
 using PFN_QdCoreDriverInstallRenderer = HRESULT (*)(const WCHAR* pszDriverName, DWORD dwOptions);
 inline constexpr const char* kQdCoreDriverInstallRenderer = "QdCoreDriverInstallRenderer";
 

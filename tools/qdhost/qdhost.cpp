@@ -137,6 +137,7 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
          {"devmode", "merge", kSamplePrinter, "--times", "3"}},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
+        {"a GDI print job of the sample document:", {"print", kSamplePrinter, "--pages", "2"}},
         {nullptr, {"settings", kSamplePrinter, "set", "vdrv-watermark=1", "apply"}},
         {nullptr, {"printer", "delete", kDemoPrinter}},
     };
@@ -184,6 +185,10 @@ constexpr CommandEntry kaoCommands[] = {
     {"caps", "PRINTER INDEX [--devmode FILE] [--count-only]", &CommandCaps},
     {"job-attributes", "PRINTER --level N [--devmode FILE]", &CommandJobAttributes},
     {"printer", "add NAME --driver D --port P | event NAME CODE | delete NAME", &CommandPrinter},
+    {"print",
+     "PRINTER [--pages N] [--title T] [--datatype emf|raw] [--devmode FILE] [--app EXE "
+     "--app-version V] [--out DIR] [--show-secrets]",
+     &CommandPrint},
     {"mxdc-area", "PRINTER --devmode FILE --rect l,t,r,b", &CommandMxdcArea},
     {"settings",
      "PRINTER [--session prefs|defaults|props|devmode=FILE] [--read-only] [--keep-going] "

@@ -136,6 +136,7 @@ int CommandUnloadCheck(const Options& oOptions, const std::vector<std::string>& 
 int CommandLibraries(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandConstraints(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandPrintTicket(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments);

@@ -257,12 +257,6 @@ HRESULT VelkorUI::DevicePropertySheets(PROPSHEETUI_INFO*, LONG_PTR) noexcept
     return E_NOTIMPL;
 }
 
-HRESULT VelkorUI::DocumentEvent(HANDLE, HANDLE, int, ULONG, void*, ULONG, void*, int*) noexcept
-{
-    (void)m_poDocumentEventDevmode;
-    return E_NOTIMPL;
-}
-
 const char* GetPrinterEventName(int iEvent)
 {
     switch (iEvent)

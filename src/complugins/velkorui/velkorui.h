@@ -17,6 +17,8 @@ class DevmodeMergeCache;
 class DriverLoadedContext;
 class Printer;
 class VDevmode;
+class VirtualizedPDevJobDataMgr;
+class ClientJobDataVerticalFeature;
 
 /// "VLN1" read as bytes from the low end.
 inline constexpr DWORD kVelkorUiSignature = 0x564C4E31;
@@ -30,6 +32,31 @@ inline constexpr const char* kMergeAnsweredInMemory = "devmode merge answered in
 inline constexpr const char* kMergeAnsweredByLevel1 = "devmode merge answered by level 1";
 inline constexpr const char* kMergeAnsweredByLevel2 = "devmode merge answered by level 2";
 inline constexpr const char* kMergeAnsweredByDataModel = "devmode merge answered by the data model";
+
+/// The job data items (`VirtualizedPDevJobDataMgr`) of the document events.
+/// Read by the renderer; never renumber.
+namespace DocumentJobItem
+{
+inline constexpr std::int32_t kJobDevmode = 1;     ///< block: the job's DEVMODE
+inline constexpr std::int32_t kOutputFile = 3;     ///< string: a print-to-file job's output
+inline constexpr std::int32_t kDeletedEmfJob = 4;  ///< DWORD 1: deleted for its EMF data
+inline constexpr std::int32_t kOutputToPort = 5;   ///< DWORD 1: the output goes to item 6
+inline constexpr std::int32_t kOutputPort = 6;     ///< string: "NUL"
+inline constexpr std::int32_t kDeviceJobName = 7;  ///< string: the job name the device shows
+inline constexpr std::int32_t kDriverMadeContext =
+    11;  ///< DWORD: non-zero on the driver's own context
+inline constexpr std::int32_t kWatermarkState = 12;   ///< DWORD: running or ended (below)
+inline constexpr std::int32_t kXpsJobId = 16;         ///< DWORD: the job identifier (XPS)
+inline constexpr std::int32_t kSheetCount = 17;       ///< DWORD: sheets of the job
+inline constexpr std::int32_t kLanFaxState = 19;      ///< DWORD: running or ended (below)
+inline constexpr std::int32_t kXpsStartPending = 35;  ///< DWORD 1: the start of the document is due
+inline constexpr std::int32_t kXpsTicketScope = 36;   ///< DWORD: scope of the ticket converted
+inline constexpr std::int32_t kPageCount = 48;        ///< DWORD: pages of the job
+inline constexpr std::int32_t kTrackerPort = 101;     ///< string: "NUL" silences the job tracker
+/// Items 12 and 19 while a job runs, and their complement once it ended.
+inline constexpr DWORD kJobRunning = 0x474B5321;
+inline constexpr DWORD kJobEnded = ~kJobRunning;
+}  // namespace DocumentJobItem
 
 class VelkorUI final : public IPrintOemUI2
 {
@@ -151,6 +178,111 @@ public:
         return true;
     }
 
+    // Document events (documentevent.cpp and the handlers' files). Each
+    // handler answers the event's result word.
+    /// The GDI path: the installation checked, the data model held across the
+    /// handler, each event to its handler.
+    HRESULT HandleGdiDocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn, void* pvIn,
+                                   ULONG cbOut, void* pvOut, int& riResult);
+    /// GDI events of a driver of the XPS pipeline: the job's DEVMODE sent as
+    /// job data at CREATEDCPOST and RESETDCPRE, no page events, the shorter
+    /// filter, the job data removed when the job ends.
+    HRESULT HandleGdiDocumentEventForXpsDriver(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn,
+                                               void* pvIn, ULONG cbOut, void* pvOut, int& riResult);
+    /// The XPS path (device context -1): job properties, print tickets and
+    /// the start of the document at the first page; no data-model lock.
+    HRESULT OnXpsDocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn, void* pvIn,
+                               ULONG cbOut, void* pvOut, int& riResult);
+
+    int OnCreateDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                      ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnCreateDcPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                       ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnResetDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                     ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnResetDcPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                      ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                   ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnStartDocPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                       ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnEndDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                 ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    int OnEndDocPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
+                     ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut);
+    /// The DEVMODE of a CREATEDCPRE or RESETDCPRE: the application's DEVMODE
+    /// of this driver, else (information context) the user's default with
+    /// the application's public fields, else the core driver's with the
+    /// application's merged in; then the data model's feature manager made
+    /// from it. It is `m_pendingDevmode` until handed out. False when the
+    /// data model refused it. Throws `ExceptionInvalidArgument` for a size
+    /// below the public part and `ExceptionOutOfMemory`.
+    bool AllocateNewDevmodeConvertAndMergeForDocEvent(WorkflowObjectWithReusableDataModel& roHolder,
+                                                      HANDLE hPrinter, bool fInformationContext,
+                                                      DEVMODEW* poApplication);
+    /// Adds the sheets an eco job saved to the user's count; true when a
+    /// count was stored.
+    bool CountSheetsSaved(HANDLE hPrinter, VirtualizedPDevJobDataMgr& roJobData,
+                          VDevmode& roDevmode);
+    /// The sheets saved by printing `cPages` pages `iPagesPerSide` to a side,
+    /// on both sides or one, instead of a page to a sheet.
+    static int SheetsSaved(int cPages, int iPagesPerSide, bool fTwoSided);
+    /// XPS path: the job identifier and name of the property collection
+    /// (a `platform::PrintPropertiesCollection`).
+    void RecordXpsJobProperties(VirtualizedPDevJobDataMgr& roJobData, void* pvProperties);
+    /// XPS path: the start of the document with the job's DEVMODE.
+    void RunXpsStartOfDocument(HANDLE hdc, HANDLE hPrinter);
+    /// XPS path: the print ticket of the broadest scope seen as the job's
+    /// DEVMODE.
+    void ApplyXpsPrintTicket(VirtualizedPDevJobDataMgr& roJobData, int iEvent, void* pvProperties);
+
+    /// STARTDOCPOST's print-time hooks in their order; a refusal deletes the
+    /// job and ends the run.
+    void RunPrintTimeHooks(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
+                           HANDLE hdc, DWORD dwJobId, VDevmode& roDevmode, bool fDevmode,
+                           int iFamily, bool fInteractive, bool fLdapPrint);
+    /// Marks the job refused and removes it: an EMF job (marked in item 4)
+    /// and a job of a driver on the shared path are deleted in the print
+    /// system; any other job's output goes to the port "NUL" (items 5, 6).
+    void DeleteJobOnFailure(HANDLE hPrinter, HANDLE hdc, DWORD dwJobId);
+    /// The name the device shows: the document name, or where the printer
+    /// hides job names the user name and a running index of three digits.
+    static CVString MakeHiddenJobName(HANDLE hPrinter, const CVString& sDocumentName);
+    /// Sets the job's document name where the printer hides job names; TRUE
+    /// when nothing was to be done.
+    static BOOL RenameJobInSpooler(DWORD dwJobId, HANDLE hPrinter, const CVString& sName);
+    /// Starts the job tracker for the job when every launch condition holds.
+    void LaunchJobTracker(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
+                          HANDLE hdc, DWORD dwJobId, VDevmode& roDevmode, bool fDevmode,
+                          int iFamily, bool fInteractive, bool fLdapPrint);
+    /// The job and watermark descriptions of the job (parameters 37 to 39
+    /// and 44).
+    void BuildJobDescription(ClientJobDataVerticalFeature& roClientData,
+                             WorkflowObjectWithReusableDataModel& roHolder, VDevmode& roDevmode,
+                             const CVString& sPrinterName);
+    /// The user's fax data file of the printer, packed as a cabinet state and
+    /// sent as parameter 44 in Base64; false (nothing sent) on a failure.
+    bool AddFaxDataFile(ClientJobDataVerticalFeature& roClientData,
+                        WorkflowObjectWithReusableDataModel& roHolder,
+                        const CVString& sPrinterName);
+    /// The job identification text and its metrics (parameters 42, 43);
+    /// true when sent or nothing was to be sent.
+    bool SendJobIdentificationMetrics(HANDLE hPrinter, HANDLE hdc,
+                                      WorkflowObjectWithReusableDataModel& roHolder, DWORD dwJobId,
+                                      HRESULT hrStatus);
+    /// The smart-card identity of the user and the card's domain.
+    static bool GetSmartCardIdentity(CVString& rsIdentity, CVString& rsFqdn);
+
+    /// The DEVMODE of the collection's print tickets longer than 2000 bytes
+    /// (the last one's result): S_OK with the DEVMODE; S_FALSE without one.
+    static HRESULT GetDevmodeFromXpsPrintTicket(const void* pvProperties, ByteBuffer& roDevmode);
+
+    /// Set while the current job was refused by a print-time hook.
+    bool IsJobRefused() const { return m_fJobRefused; }
+    /// The pause between two reads of an installation in its first phase
+    /// (tests; a negative value restores the second).
+    static void SetInstallationWaitForTesting(int iMilliseconds);
+
     /// How many plug-in objects were constructed in this process.
     static LONG GetConstructionCount() { return s_iConstructions.load(); }
 
@@ -169,6 +301,17 @@ private:
     /// OEMDM_MERGE.
     void MergeDevmode(OEMDMPARAM& roParam);
 
+    /// Zeroed bytes from the local heap for the event's DEVMODE, kept in
+    /// `m_pendingDevmode`.
+    DEVMODEW* AllocatePendingDevmode(DWORD cb);
+    /// False when the installation has not been done (events then answer
+    /// 0); waits while it is in its first phase.
+    static bool WaitForInstallation(HANDLE hPrinter);
+    /// The GDI events that the path for XPS-pipeline drivers shares, inside
+    /// the lock it holds.
+    HRESULT HandleGdiDocumentEventLocked(HANDLE hPrinter, HANDLE hdc, int iEvent, ULONG cbIn,
+                                         void* pvIn, ULONG cbOut, void* pvOut, int& riResult);
+
     /// The shared body of the slots this driver does not implement.
     static HRESULT NotImplemented() noexcept { return E_NOTIMPL; }
 
@@ -177,7 +320,10 @@ private:
     OEMCUIPPARAM* m_poLastCommonUiParam = nullptr;  ///< not owned
     IPrintCoreHelper* m_poCoreHelper = nullptr;
     std::unique_ptr<DriverLoadedContext> m_poDriverLoadedContext;
-    DEVMODEW* m_poDocumentEventDevmode = nullptr;  ///< not owned
+    /// The DEVMODE the current document event allocated and has not handed
+    /// out yet (`LocalAlloc`); null outside an event.
+    DEVMODEW* m_pendingDevmode = nullptr;
+    bool m_fJobRefused = false;  ///< a print-time hook refused the current job
     DWORD m_dwPublicationState = 0;
     WorkflowObjectWithReusableDataModel m_oPerCallWorkflow;
     WorkflowObjectWithReusableDataModel m_oReusableWorkflow;

@@ -3,6 +3,7 @@
 // a table of the live ones.
 #include "platform/core/text.h"
 #include "platform/gdi/gdi.h"
+#include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 
 #include <fontconfig/fontconfig.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +62,18 @@ struct Context
     std::vector<BYTE> vTypes;
     std::u16string sDevice;                   ///< the printer, for StartDocW
     IEscapeResponder* poResponder = nullptr;  ///< its driver's, fixed at creation
+    /// The printer's handle while the context lives, when its driver takes
+    /// document events; null otherwise.
+    HANDLE hEventPrinter = nullptr;
+    PFN_QdDrvDocumentEvent fnEvent = nullptr;  ///< the driver's answer, found once
+    /// The events the driver asked for; every event when it answered no list.
+    std::set<int> setEvents;
+    bool fAllEvents = true;
+    bool fInformation = false;
+    std::vector<BYTE> vbDevmode;  ///< the DEVMODE the context works with
+    DWORD dwJobId = 0;            ///< the running document's job, 0 outside one
+    bool fInPage = false;
+    DWORD cPages = 0;
 };
 
 struct Registry
@@ -278,11 +292,12 @@ HDC CreateContextWithFacts(const DeviceFacts& oFacts)
     return NewContext(oFacts);
 }
 
-HDC CreateDCW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR*,
-              const DEVMODEW* pDevMode)
+namespace
 {
-    if (pszDevice == nullptr || *pszDevice == 0)
-        return nullptr;
+
+/// The facts of a printer's context for the DEVMODE.
+DeviceFacts FactsOf(const DEVMODEW* pDevMode)
+{
     DeviceFacts oFacts;
     if (pDevMode != nullptr)
     {
@@ -305,11 +320,135 @@ HDC CreateDCW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR*,
         oFacts.iOffsetY = oFacts.iDpiY / 6;
         oFacts.bColour = pDevMode->dmColor == 2;
     }
+    return oFacts;
+}
+
+std::vector<BYTE> DevmodeBytes(const DEVMODEW* pDevMode)
+{
+    if (pDevMode == nullptr || pDevMode->dmSize == 0)
+        return {};
+    const auto* pb = reinterpret_cast<const BYTE*>(pDevMode);
+    return std::vector<BYTE>(pb, pb + pDevMode->dmSize + pDevMode->dmDriverExtra);
+}
+
+/// Sends a document event of the context to its driver when the driver takes
+/// it: every driver gets CREATEDCPRE, the others only when its filter names
+/// them. SUCCESS for an event the driver does not take.
+int SendEvent(Context& ro, HDC hdc, int iEvent, ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut)
+{
+    if (ro.hEventPrinter == nullptr)
+        return DOCUMENTEVENT_SUCCESS;
+    if (iEvent != DOCUMENTEVENT_CREATEDCPRE && !ro.fAllEvents && ro.setEvents.count(iEvent) == 0)
+        return DOCUMENTEVENT_SUCCESS;
+    return ro.fnEvent(ro.hEventPrinter, hdc, iEvent, cbIn, pvIn, cbOut, pvOut);
+}
+
+/// Asks the driver once which events it wants. A driver that answers no list
+/// gets every event.
+void QueryFilter(Context& ro)
+{
+    constexpr UINT kSlots = 32;
+    std::vector<BYTE> vb(offsetof(DOCEVENT_FILTER, aDocEventCall) + kSlots * sizeof(DWORD), 0);
+    auto* poFilter = reinterpret_cast<DOCEVENT_FILTER*>(vb.data());
+    poFilter->cbSize = static_cast<UINT>(vb.size());
+    poFilter->cElementsAllocated = kSlots;
+    const int iAnswer = ro.fnEvent(ro.hEventPrinter, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr,
+                                   static_cast<ULONG>(vb.size()), poFilter);
+    if (iAnswer != DOCUMENTEVENT_SUCCESS || poFilter->cElementsReturned == 0 ||
+        poFilter->cElementsReturned > kSlots)
+        return;
+    ro.fAllEvents = false;
+    for (UINT i = 0; i < poFilter->cElementsReturned; ++i)
+        ro.setEvents.insert(static_cast<int>(poFilter->aDocEventCall[i]));
+}
+
+HDC MakePrinterContext(const WCHAR* pszDriver, const WCHAR* pszDevice, const DEVMODEW* pDevMode,
+                       bool fInformation)
+{
+    if (pszDevice == nullptr || *pszDevice == 0)
+        return nullptr;
+    // A printer whose driver takes document events: the context holds a
+    // handle of its own for them while it lives.
+    Context oEvents;
+    if (OpenPrinter(pszDevice, &oEvents.hEventPrinter, nullptr) == ERROR_SUCCESS &&
+        (oEvents.fnEvent = GetDocumentEventAnswer(oEvents.hEventPrinter)) == nullptr)
+    {
+        ClosePrinter(oEvents.hEventPrinter);
+        oEvents.hEventPrinter = nullptr;
+    }
+    if (oEvents.hEventPrinter == nullptr)
+        oEvents.fAllEvents = false;
+    DEVMODEW* pDriverDevmode = nullptr;
+    if (oEvents.hEventPrinter != nullptr)
+    {
+        QueryFilter(oEvents);
+        DOCEVENT_CREATEDCPRE oPre{pszDriver, pszDevice, const_cast<DEVMODEW*>(pDevMode),
+                                  fInformation ? TRUE : FALSE};
+        if (SendEvent(oEvents, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof oPre, &oPre,
+                      sizeof pDriverDevmode, &pDriverDevmode) == DOCUMENTEVENT_FAILURE)
+        {
+            ClosePrinter(oEvents.hEventPrinter);
+            return nullptr;
+        }
+    }
+    const DEVMODEW* pUsed = pDriverDevmode != nullptr ? pDriverDevmode : pDevMode;
     IEscapeResponder* poResponder = ResponderOfDriver(pszDriver, pszDevice);
-    HDC hdc = NewContext(oFacts, pszDevice, poResponder);
+    HDC hdc = NewContext(FactsOf(pUsed), pszDevice, poResponder);
+    Context& ro = *static_cast<Context*>(hdc);
+    ro.hEventPrinter = oEvents.hEventPrinter;
+    ro.fnEvent = oEvents.fnEvent;
+    ro.setEvents = std::move(oEvents.setEvents);
+    ro.fAllEvents = oEvents.fAllEvents;
+    ro.fInformation = fInformation;
+    ro.vbDevmode = DevmodeBytes(pUsed);
     if (poResponder != nullptr)
-        poResponder->OnCreateContext(hdc, pDevMode);
+        poResponder->OnCreateContext(hdc, pUsed);
+    // The driver's DEVMODE was copied above: at CREATEDCPOST the driver may
+    // free it.
+    SendEvent(ro, hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof pDriverDevmode, &pDriverDevmode, 0,
+              nullptr);
     return hdc;
+}
+
+}  // namespace
+
+HDC CreateDCW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR*,
+              const DEVMODEW* pDevMode)
+{
+    return MakePrinterContext(pszDriver, pszDevice, pDevMode, false);
+}
+
+HDC CreateICW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR*,
+              const DEVMODEW* pDevMode)
+{
+    return MakePrinterContext(pszDriver, pszDevice, pDevMode, true);
+}
+
+HDC ResetDCW(HDC hdc, const DEVMODEW* pDevMode)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr)
+        return nullptr;
+    DEVMODEW* pApplication = const_cast<DEVMODEW*>(pDevMode);
+    DEVMODEW* pDriverDevmode = nullptr;
+    if (SendEvent(*po, hdc, DOCUMENTEVENT_RESETDCPRE, sizeof pApplication, &pApplication,
+                  sizeof pDriverDevmode, &pDriverDevmode) == DOCUMENTEVENT_FAILURE)
+        return nullptr;
+    const DEVMODEW* pUsed = pDriverDevmode != nullptr ? pDriverDevmode : pDevMode;
+    if (pUsed != nullptr)
+    {
+        po->oFacts = FactsOf(pUsed);
+        po->vbDevmode = DevmodeBytes(pUsed);
+    }
+    SendEvent(*po, hdc, DOCUMENTEVENT_RESETDCPOST, sizeof pDriverDevmode, &pDriverDevmode, 0,
+              nullptr);
+    return hdc;
+}
+
+std::vector<BYTE> GetContextDevmode(HDC hdc)
+{
+    Context* po = ToContext(hdc);
+    return po != nullptr ? po->vbDevmode : std::vector<BYTE>{};
 }
 
 void SetEscapeResponder(std::u16string_view sDriverName, IEscapeResponder* poResponder)
@@ -327,6 +466,12 @@ bool DeleteDC(HDC hdc)
     Context* po = ToContext(hdc);
     if (po == nullptr)
         return false;
+    // A document left running is abandoned, as its application ended it.
+    if (po->dwJobId != 0)
+        AbortDoc(hdc);
+    SendEvent(*po, hdc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
+    if (po->hEventPrinter != nullptr)
+        ClosePrinter(po->hEventPrinter);
     if (po->poResponder != nullptr)
         po->poResponder->OnDeleteContext(hdc);
     Registry& o = Objects();
@@ -388,22 +533,108 @@ int ExtEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int cbOut, void* p
 int StartDocW(HDC hdc, const DOCINFOW* pInfo)
 {
     Context* po = ToContext(hdc);
-    if (po == nullptr || po->sDevice.empty())
+    if (po == nullptr || po->sDevice.empty() || po->fInformation)
+        return -1;
+    // The driver sees the description and may change it (hide the name).
+    DOCINFOW oInfo{sizeof oInfo, nullptr, nullptr, nullptr, 0};
+    if (pInfo != nullptr)
+        oInfo = *pInfo;
+    DOCINFOW* poInfo = &oInfo;
+    if (SendEvent(*po, hdc, DOCUMENTEVENT_STARTDOC, sizeof poInfo, &poInfo, 0, nullptr) ==
+        DOCUMENTEVENT_FAILURE)
         return -1;
     HANDLE hPrinter = nullptr;
     if (OpenPrinter(po->sDevice.c_str(), &hPrinter, nullptr) != ERROR_SUCCESS)
         return -1;
     DWORD dwJobId = 0;
     const DWORD dwError =
-        StartDocPrinter(hPrinter, pInfo != nullptr ? pInfo->lpszDocName : nullptr,
-                        pInfo != nullptr ? pInfo->lpszDatatype : nullptr, &dwJobId);
+        StartDocPrinter(hPrinter, oInfo.lpszDocName, oInfo.lpszDatatype, &dwJobId);
     ClosePrinter(hPrinter);
     if (dwError != ERROR_SUCCESS || dwJobId > 0x7FFFFFFF)
         return -1;
+    po->dwJobId = dwJobId;
+    po->cPages = 0;
     Log(*po, "startdoc " + std::to_string(dwJobId));
     if (po->poResponder != nullptr)
-        po->poResponder->OnStartDoc(hdc, dwJobId);
+        po->poResponder->OnStartDoc(hdc, dwJobId, oInfo.lpszOutput);
+    if (SendEvent(*po, hdc, DOCUMENTEVENT_STARTDOCPOST, sizeof dwJobId, &dwJobId, 0, nullptr) ==
+        DOCUMENTEVENT_FAILURE)
+    {
+        AbortDoc(hdc);
+        return -1;
+    }
     return static_cast<int>(dwJobId);
+}
+
+int StartPage(HDC hdc)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || po->dwJobId == 0 || po->fInPage)
+        return 0;
+    if (SendEvent(*po, hdc, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr) ==
+        DOCUMENTEVENT_FAILURE)
+        return 0;
+    po->fInPage = true;
+    ++po->cPages;
+    if (po->poResponder != nullptr)
+        po->poResponder->OnPage(hdc, false);
+    return 1;
+}
+
+int EndPage(HDC hdc)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || !po->fInPage)
+        return 0;
+    po->fInPage = false;
+    if (po->poResponder != nullptr)
+        po->poResponder->OnPage(hdc, true);
+    if (SendEvent(*po, hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE)
+        return 0;
+    return 1;
+}
+
+int EndDoc(HDC hdc)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || po->dwJobId == 0)
+        return -1;
+    if (po->fInPage)
+        EndPage(hdc);
+    SendEvent(*po, hdc, DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr);
+    if (po->poResponder != nullptr)
+        po->poResponder->OnEndDoc(hdc, false);
+    // A job the driver deleted while it ran stays deleted.
+    HANDLE hPrinter = nullptr;
+    if (OpenPrinter(po->sDevice.c_str(), &hPrinter, nullptr) == ERROR_SUCCESS)
+    {
+        EndDocPrinter(hPrinter, po->dwJobId, po->cPages);
+        ClosePrinter(hPrinter);
+    }
+    Log(*po, "enddoc " + std::to_string(po->dwJobId));
+    po->dwJobId = 0;
+    SendEvent(*po, hdc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr, 0, nullptr);
+    return 1;
+}
+
+int AbortDoc(HDC hdc)
+{
+    Context* po = ToContext(hdc);
+    if (po == nullptr || po->dwJobId == 0)
+        return -1;
+    po->fInPage = false;
+    SendEvent(*po, hdc, DOCUMENTEVENT_ABORTDOC, 0, nullptr, 0, nullptr);
+    if (po->poResponder != nullptr)
+        po->poResponder->OnEndDoc(hdc, true);
+    HANDLE hPrinter = nullptr;
+    if (OpenPrinter(po->sDevice.c_str(), &hPrinter, nullptr) == ERROR_SUCCESS)
+    {
+        SetJob(hPrinter, po->dwJobId, 0, nullptr, JOB_CONTROL_DELETE);
+        ClosePrinter(hPrinter);
+    }
+    Log(*po, "abortdoc " + std::to_string(po->dwJobId));
+    po->dwJobId = 0;
+    return 1;
 }
 
 std::vector<EscapeRecord> GetEscapes(HDC hdc)

@@ -20,10 +20,12 @@ public:
     {
         vsCalls.push_back(pDevMode != nullptr ? "create with devmode" : "create");
     }
-    void OnStartDoc(HDC, DWORD dwJobId) override
+    void OnStartDoc(HDC, DWORD dwJobId, const WCHAR*) override
     {
         vsCalls.push_back("start " + std::to_string(dwJobId));
     }
+    void OnPage(HDC, bool fEnd) override { vsCalls.push_back(fEnd ? "end page" : "page"); }
+    void OnEndDoc(HDC, bool fAborted) override { vsCalls.push_back(fAborted ? "abort" : "end"); }
     int OnEscape(HDC, int iCode, int cbIn, const void*, int cbOut, void* pvOut) override
     {
         vsCalls.push_back("escape " + std::to_string(iCode) + " " + std::to_string(cbIn));
@@ -81,9 +83,10 @@ TEST_F(EscapeResponderTest, TheContextsDriverAnswersItsEscapes)
     platform::SetEscapeResponder(u"Routed Driver", nullptr);
     EXPECT_EQ(platform::ExtEscape(hdc, 43, 0, nullptr, 0, nullptr), 7);
     EXPECT_TRUE(platform::DeleteDC(hdc));
-    EXPECT_EQ(m_oResponder.vsCalls,
-              std::vector<std::string>({"create with devmode", "escape 42 3",
-                                        "start " + std::to_string(iJob), "escape 43 0", "delete"}));
+    EXPECT_EQ(m_oResponder.vsCalls, std::vector<std::string>({"create with devmode", "escape 42 3",
+                                                              "start " + std::to_string(iJob),
+                                                              "escape 43 0", "abort", "delete"}))
+        << "a document left running is abandoned";
 
     // A later context of the driver, and a context of another driver, take
     // escapes without a responder.
@@ -93,7 +96,7 @@ TEST_F(EscapeResponderTest, TheContextsDriverAnswersItsEscapes)
         EXPECT_EQ(platform::ExtEscape(hdcPlain, 42, 0, nullptr, 0, nullptr), 1);
         platform::DeleteDC(hdcPlain);
     }
-    EXPECT_EQ(m_oResponder.vsCalls.size(), 5u);
+    EXPECT_EQ(m_oResponder.vsCalls.size(), 6u);
 }
 
 TEST_F(EscapeResponderTest, ADriverNamedOutrightAndContextsWithoutAPrinter)
@@ -109,4 +112,92 @@ TEST_F(EscapeResponderTest, ADriverNamedOutrightAndContextsWithoutAPrinter)
     platform::DeleteDC(hdcFacts);
     EXPECT_EQ(platform::StartDocW(nullptr, &oInfo), -1);
     EXPECT_EQ(m_oResponder.vsCalls, std::vector<std::string>({"create", "escape 1 0", "delete"}));
+}
+
+namespace
+{
+
+/// The job's status and pages in the print system; false when it is gone.
+bool ReadJob(DWORD dwJobId, DWORD& rdwStatus, DWORD& rdwPages)
+{
+    HANDLE hPrinter = nullptr;
+    if (platform::OpenPrinter(u"Routed", &hPrinter, nullptr) != ERROR_SUCCESS)
+        return false;
+    DWORD cbNeeded = 0;
+    platform::GetJob(hPrinter, dwJobId, 1, nullptr, 0, &cbNeeded);
+    std::vector<BYTE> vb(cbNeeded + 1);
+    const bool fFound = cbNeeded != 0 && platform::GetJob(hPrinter, dwJobId, 1, vb.data(), cbNeeded,
+                                                          &cbNeeded) == ERROR_SUCCESS;
+    if (fFound)
+    {
+        const auto* po = reinterpret_cast<const platform::JOB_INFO_1W*>(vb.data());
+        rdwStatus = po->Status;
+        rdwPages = po->TotalPages;
+    }
+    platform::ClosePrinter(hPrinter);
+    return fFound;
+}
+
+}  // namespace
+
+TEST_F(EscapeResponderTest, ADocumentIsAJobFromItsStartToItsEnd)
+{
+    HDC hdc = platform::CreateDCW(nullptr, u"Routed", nullptr, nullptr);
+    ASSERT_NE(hdc, nullptr);
+    EXPECT_EQ(platform::StartPage(hdc), 0) << "no document yet";
+    const platform::DOCINFOW oInfo{sizeof oInfo, u"two pages", u"C:\\out.ps", nullptr, 0};
+    const int iJob = platform::StartDocW(hdc, &oInfo);
+    ASSERT_GT(iJob, 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_GT(platform::StartPage(hdc), 0);
+        EXPECT_EQ(platform::StartPage(hdc), 0) << "a page is running";
+        EXPECT_GT(platform::EndPage(hdc), 0);
+    }
+    EXPECT_EQ(platform::EndPage(hdc), 0) << "no page";
+    DWORD dwStatus = 0;
+    DWORD dwPages = 0;
+    ASSERT_TRUE(ReadJob(static_cast<DWORD>(iJob), dwStatus, dwPages));
+    EXPECT_EQ(dwStatus & platform::JOB_STATUS_PRINTED, 0u) << "still running";
+    EXPECT_GT(platform::EndDoc(hdc), 0);
+    ASSERT_TRUE(ReadJob(static_cast<DWORD>(iJob), dwStatus, dwPages));
+    EXPECT_NE(dwStatus & platform::JOB_STATUS_PRINTED, 0u);
+    EXPECT_EQ(dwPages, 2u);
+    EXPECT_EQ(platform::EndDoc(hdc), -1) << "ended already";
+
+    // An abandoned document leaves no job.
+    const int iAborted = platform::StartDocW(hdc, &oInfo);
+    ASSERT_GT(iAborted, 0);
+    EXPECT_GT(platform::StartPage(hdc), 0);
+    EXPECT_GT(platform::AbortDoc(hdc), 0);
+    EXPECT_FALSE(ReadJob(static_cast<DWORD>(iAborted), dwStatus, dwPages));
+    EXPECT_EQ(platform::AbortDoc(hdc), -1);
+
+    // An information context starts no document.
+    HDC hic = platform::CreateICW(nullptr, u"Routed", nullptr, nullptr);
+    ASSERT_NE(hic, nullptr);
+    EXPECT_EQ(platform::StartDocW(hic, &oInfo), -1);
+    platform::DeleteDC(hic);
+    platform::DeleteDC(hdc);
+    EXPECT_EQ(
+        m_oResponder.vsCalls,
+        std::vector<std::string>({"create", "start " + std::to_string(iJob), "page", "end page",
+                                  "page", "end page", "end", "start " + std::to_string(iAborted),
+                                  "page", "abort", "create", "delete", "delete"}));
+}
+
+TEST_F(EscapeResponderTest, AResetGivesTheContextTheFactsOfTheNewDevmode)
+{
+    DEVMODEW oDevmode{};
+    oDevmode.dmSize = sizeof oDevmode;
+    oDevmode.dmPrintQuality = 300;
+    HDC hdc = platform::CreateDCW(nullptr, u"Routed", nullptr, &oDevmode);
+    ASSERT_NE(hdc, nullptr);
+    EXPECT_EQ(platform::GetDeviceCaps(hdc, platform::LOGPIXELSX), 300);
+    oDevmode.dmPrintQuality = 1200;
+    EXPECT_EQ(platform::ResetDCW(hdc, &oDevmode), hdc);
+    EXPECT_EQ(platform::GetDeviceCaps(hdc, platform::LOGPIXELSX), 1200);
+    EXPECT_EQ(platform::GetContextDevmode(hdc).size(), sizeof oDevmode);
+    EXPECT_EQ(platform::ResetDCW(nullptr, &oDevmode), nullptr);
+    platform::DeleteDC(hdc);
 }

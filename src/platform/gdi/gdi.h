@@ -3,8 +3,11 @@
 // and record what is drawn on them; fonts with metrics and glyph outlines
 // (FreeType, a face found through fontconfig); paths made from text; the
 // escapes that drivers and renderers exchange, recorded and, when the
-// context was made with an output file handle, written to it. Only what the
-// watermark drawing uses is here.
+// context was made with an output file handle, written to it; the life of a
+// printer's context and its document (creation, reset, document, pages,
+// deletion), told to the configuration module of the printer's driver as
+// document events and made into a job of the print system. Only what the
+// drivers and the watermark drawing use is here.
 #pragma once
 
 #include "platform/exports.h"
@@ -74,6 +77,10 @@ struct EscapeRecord
     std::vector<BYTE> vbData;
 };
 
+/// PASSTHROUGH: the input is a 16-bit count and that many bytes, which reach
+/// the device's output as they are.
+inline constexpr int PASSTHROUGH = 19;
+
 /// A document's description for StartDocW (the fields the print system uses).
 struct DOCINFOW
 {
@@ -93,8 +100,13 @@ public:
     virtual ~IEscapeResponder() = default;
     /// A context was made with this DEVMODE (null when none was given).
     virtual void OnCreateContext(HDC hdc, const DEVMODEW* pDevMode) = 0;
-    /// A document started on the context as job `dwJobId`.
-    virtual void OnStartDoc(HDC hdc, DWORD dwJobId) = 0;
+    /// A document started on the context as job `dwJobId`; `pszOutput` is the
+    /// file the document's output goes to (null: the printer's).
+    virtual void OnStartDoc(HDC hdc, DWORD dwJobId, const WCHAR* pszOutput) = 0;
+    /// A page starts or ends on the context.
+    virtual void OnPage(HDC hdc, bool fEnd) = 0;
+    /// The document ended: completed, or aborted (its output is dropped).
+    virtual void OnEndDoc(HDC hdc, bool fAborted) = 0;
     /// The escape, already recorded; its answer is ExtEscape's.
     virtual int OnEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int cbOut,
                          void* pvOut) = 0;
@@ -117,6 +129,10 @@ QDPLATFORM_API void SetEscapeResponder(std::u16string_view sDriverName,
 /// installed for that driver serves the context.
 QDPLATFORM_API HDC CreateDCW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR* pszOutput,
                              const DEVMODEW* pDevMode);
+/// As CreateDCW, for an information context: the driver is told so, and no
+/// document can be started on it.
+QDPLATFORM_API HDC CreateICW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR* pszOutput,
+                             const DEVMODEW* pDevMode);
 /// Makes a context with the given facts (screens, previews and tests).
 QDPLATFORM_API HDC CreateContextWithFacts(const DeviceFacts& oFacts);
 QDPLATFORM_API bool DeleteDC(HDC hdc);
@@ -128,8 +144,27 @@ QDPLATFORM_API int ExtEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int
                              void* pvOut);
 /// Starts a job for the document on the context's printer (the print
 /// system's StartDocPrinter) and tells the responder; the job id, or -1 when
-/// the context has no printer or the job cannot be started.
+/// the context has no printer (or is an information context), the driver
+/// refused the document or the job cannot be started. The driver gets
+/// STARTDOC with the description, which it may change, before the job is
+/// made and STARTDOCPOST with the job id after. A document started while
+/// another runs leaves the earlier job as it stands.
 QDPLATFORM_API int StartDocW(HDC hdc, const DOCINFOW* pInfo);
+/// Starts a page of the document; a positive answer, else 0 (no document).
+QDPLATFORM_API int StartPage(HDC hdc);
+/// Ends the page; a positive answer, else 0 (no page).
+QDPLATFORM_API int EndPage(HDC hdc);
+/// Ends the document: its job is complete in the print system. A positive
+/// answer, else -1 (no document).
+QDPLATFORM_API int EndDoc(HDC hdc);
+/// Abandons the document: its job is deleted. A positive answer, else -1.
+QDPLATFORM_API int AbortDoc(HDC hdc);
+/// Gives the context a new DEVMODE between pages (its facts follow it); the
+/// context, or null when the context is unknown or the driver refused.
+QDPLATFORM_API HDC ResetDCW(HDC hdc, const DEVMODEW* pDevMode);
+/// The DEVMODE the context works with (the driver's answer to its creation
+/// or reset, else the caller's); empty when it has none.
+QDPLATFORM_API std::vector<BYTE> GetContextDevmode(HDC hdc);
 /// What the context received, in order (tests and the capture's renderer).
 QDPLATFORM_API std::vector<EscapeRecord> GetEscapes(HDC hdc);
 /// The drawing calls the context received, as text lines (tests).

@@ -195,4 +195,25 @@ BOOL RaisePrinterEvent(const WCHAR* pszPrinterName, int iEvent, DWORD dwFlags)
     return fnAnswer(pszPrinterName, iEvent, dwFlags, 0);
 }
 
+PFN_QdDrvDocumentEvent GetDocumentEventAnswer(HANDLE hPrinter)
+{
+    HMODULE hModule = hPrinter != nullptr ? LoadConfigurationModule(hPrinter) : nullptr;
+    return hModule != nullptr ? reinterpret_cast<PFN_QdDrvDocumentEvent>(
+                                    GetProcAddress(hModule, kQdDrvDocumentEvent))
+                              : nullptr;
+}
+
+int SendDocumentEvent(HANDLE hPrinter, void* hdc, int iEscape, ULONG cbIn, void* pvIn, ULONG cbOut,
+                      void* pvOut)
+{
+    HMODULE hModule = hPrinter != nullptr ? LoadConfigurationModule(hPrinter) : nullptr;
+    if (hModule == nullptr)
+        return DOCUMENTEVENT_UNSUPPORTED;
+    auto fnAnswer =
+        reinterpret_cast<PFN_QdDrvDocumentEvent>(GetProcAddress(hModule, kQdDrvDocumentEvent));
+    if (fnAnswer == nullptr)
+        return DOCUMENTEVENT_UNSUPPORTED;
+    return fnAnswer(hPrinter, hdc, iEscape, cbIn, pvIn, cbOut, pvOut);
+}
+
 }  // namespace platform

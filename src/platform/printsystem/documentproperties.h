@@ -9,6 +9,8 @@
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 
+#include <cstdint>
+
 namespace platform
 {
 
@@ -98,4 +100,121 @@ inline constexpr const char* kQdDrvPrinterEvent = "QdDrvPrinterEvent";
 /// last error when the printer or its module is missing, or the driver
 /// failed the event.
 QDPLATFORM_API BOOL RaisePrinterEvent(const WCHAR* pszPrinterName, int iEvent, DWORD dwFlags);
+// The document events that the graphics layer sends a printer driver's
+// configuration module for the device contexts of its printers (the
+// platform's codes; the high word of an event is a flag that receivers
+// ignore).
+inline constexpr int DOCUMENTEVENT_CREATEDCPRE = 1;
+inline constexpr int DOCUMENTEVENT_CREATEDCPOST = 2;
+inline constexpr int DOCUMENTEVENT_RESETDCPRE = 3;
+inline constexpr int DOCUMENTEVENT_RESETDCPOST = 4;
+inline constexpr int DOCUMENTEVENT_STARTDOC = 5;  ///< also named STARTDOCPRE
+inline constexpr int DOCUMENTEVENT_STARTPAGE = 6;
+inline constexpr int DOCUMENTEVENT_ENDPAGE = 7;
+inline constexpr int DOCUMENTEVENT_ENDDOC = 8;  ///< also named ENDDOCPRE
+inline constexpr int DOCUMENTEVENT_ABORTDOC = 9;
+inline constexpr int DOCUMENTEVENT_DELETEDC = 10;
+inline constexpr int DOCUMENTEVENT_ESCAPE = 11;
+inline constexpr int DOCUMENTEVENT_ENDDOCPOST = 12;
+inline constexpr int DOCUMENTEVENT_STARTDOCPOST = 13;
+inline constexpr int DOCUMENTEVENT_QUERYFILTER = 14;
+/// The XPS pipeline's events (the same numbers on the XPS path).
+inline constexpr int DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRE = 1;
+inline constexpr int DOCUMENTEVENT_XPS_ADDFIXEDPAGEEPRE = 3;
+inline constexpr int DOCUMENTEVENT_XPS_CANCELJOB = 6;
+inline constexpr int DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE = 7;
+inline constexpr int DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTPRINTTICKETPRE = 8;
+inline constexpr int DOCUMENTEVENT_XPS_ADDFIXEDPAGEPRINTTICKETPRE = 9;
+/// Answers of a document event.
+inline constexpr int DOCUMENTEVENT_SUCCESS = 1;
+inline constexpr int DOCUMENTEVENT_UNSUPPORTED = 0;
+inline constexpr int DOCUMENTEVENT_FAILURE = -1;
+
+/// The answer to QUERYFILTER, reached through the output pointer: the events
+/// the driver wants, in `aDocEventCall`. A receiver writes the list only when
+/// `cElementsAllocated` holds it, else only `cElementsNeeded`.
+struct DOCEVENT_FILTER
+{
+    UINT cbSize;
+    UINT cElementsAllocated;
+    UINT cElementsNeeded;
+    UINT cElementsReturned;
+    DWORD aDocEventCall[1];  ///< cElementsAllocated entries
+};
+
+/// The input of CREATEDCPRE: the context's driver and device names, the
+/// application's DEVMODE (or null) and whether an information context is
+/// made. The output is a DEVMODE pointer to set (null keeps the
+/// application's).
+struct DOCEVENT_CREATEDCPRE
+{
+    const WCHAR* pszDriver;
+    const WCHAR* pszDevice;
+    DEVMODEW* pdm;
+    BOOL bIC;
+};
+
+/// The typed values of the XPS path's property collections.
+enum EPrintPropertyType : int
+{
+    kPropertyTypeString = 1,
+    kPropertyTypeInt32 = 2,
+    kPropertyTypeInt64 = 3,
+    kPropertyTypeByte = 4,
+    kPropertyTypeTime = 5,
+    kPropertyTypeDevMode = 6,
+    kPropertyTypeSD = 7,
+    kPropertyTypeNotificationReply = 8,
+    kPropertyTypeNotificationOptions = 9,
+    kPropertyTypeBuffer = 10,
+};
+
+struct PrintPropertyValue
+{
+    EPrintPropertyType ePropertyType;
+    union
+    {
+        BYTE propertyByte;
+        WCHAR* propertyString;
+        LONG propertyInt32;
+        std::int64_t propertyInt64;
+        struct
+        {
+            DWORD cbBuf;
+            void* pBuf;
+        } propertyBlob;
+    } value;
+};
+
+/// One named property: 32 bytes, the name pointer and the typed value.
+struct PrintNamedProperty
+{
+    WCHAR* propertyName;
+    PrintPropertyValue propertyValue;
+};
+static_assert(sizeof(PrintNamedProperty) == 32, "the platform's layout of a named property");
+
+/// The input of the XPS path's events that carry job properties and print
+/// tickets.
+struct PrintPropertiesCollection
+{
+    ULONG ulNumberOfProperties;
+    PrintNamedProperty* propertiesCollection;
+};
+
+/// The configuration module's answer to a document event, exported as
+/// kQdDrvDocumentEvent: one of the DOCUMENTEVENT_ answers.
+using PFN_QdDrvDocumentEvent = int (*)(HANDLE hPrinter, void* hdc, int iEscape, ULONG cbIn,
+                                       void* pvIn, ULONG cbOut, void* pvOut);
+inline constexpr const char* kQdDrvDocumentEvent = "QdDrvDocumentEvent";
+
+/// The document-event answer of the printer's driver: its configuration
+/// module's export (the module stays loaded for the process); null when the
+/// module is missing or has none, so that the driver takes no events.
+QDPLATFORM_API PFN_QdDrvDocumentEvent GetDocumentEventAnswer(HANDLE hPrinter);
+/// Sends one document event to the configuration module of the printer's
+/// driver. DOCUMENTEVENT_UNSUPPORTED when the module is missing or has no
+/// answer.
+QDPLATFORM_API int SendDocumentEvent(HANDLE hPrinter, void* hdc, int iEscape, ULONG cbIn,
+                                     void* pvIn, ULONG cbOut, void* pvOut);
 }  // namespace platform

@@ -92,6 +92,7 @@ inline constexpr DWORD JOB_CONTROL_DELETE = 5;
 inline constexpr DWORD JOB_POSITION_UNSPECIFIED = 0;
 inline constexpr DWORD JOB_STATUS_PAUSED = 0x00000001;
 inline constexpr DWORD JOB_STATUS_DELETING = 0x00000004;
+inline constexpr DWORD JOB_STATUS_PRINTED = 0x00000080;
 
 // Form flags.
 inline constexpr DWORD FORM_USER = 0x00000000;
@@ -549,6 +550,10 @@ QDPLATFORM_API DWORD DeleteForm(HANDLE hPrinter, const WCHAR* pFormName);
 /// *pdwJobId gets its number (unique on the machine, from 1).
 QDPLATFORM_API DWORD StartDocPrinter(HANDLE hPrinter, const WCHAR* pDocName, const WCHAR* pDatatype,
                                      DWORD* pdwJobId);
+/// Ends the job that StartDocPrinter started: it is complete, marked
+/// JOB_STATUS_PRINTED with `dwPages` pages. ERROR_INVALID_PARAMETER for a job
+/// the printer does not hold (one deleted while it ran).
+QDPLATFORM_API DWORD EndDocPrinter(HANDLE hPrinter, DWORD dwJobId, DWORD dwPages);
 /// A job, level 1 or 2; ERROR_INVALID_PARAMETER for an unknown job id.
 QDPLATFORM_API DWORD GetJob(HANDLE hPrinter, DWORD dwJobId, DWORD dwLevel, BYTE* pJob, DWORD cbBuf,
                             DWORD* pcbNeeded);
@@ -608,6 +613,7 @@ enum class PrintSystemCallEnum
     EnumJobs,
     GetDefaultPrinter,
     SetDefaultPrinter,
+    EndDocPrinter,
 };
 
 /// One call as the fault hook sees it: which call, the printer it concerns

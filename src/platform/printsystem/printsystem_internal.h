@@ -743,8 +743,20 @@ inline SYSTEMTIME NowAsSystemTime()
     return st;
 }
 
+/// Whether the calling thread may read the job's client job data, which
+/// holds passcodes and ids: the job's owner, the printer's administrators
+/// (a handle with administer access) and the service identity may.
+inline bool MayReadClientJobData(const JobRecord& oJob, DWORD dwHandleAccess)
+{
+    if ((dwHandleAccess & PRINTER_ACCESS_ADMINISTER) != 0)
+        return true;
+    const TokenInfo oToken = GetEffectiveTokenInfo();
+    return oToken.sUserSid == SID_LOCAL_SYSTEM ||
+           Same(oJob.oValues.Text(u"UserName"), oToken.sUserName);
+}
+
 inline void LayoutJob(Layout& oLayout, std::size_t i, DWORD dwLevel, const JobRecord& oJob,
-                      DWORD dwPosition)
+                      DWORD dwPosition, bool fClientJobData = true)
 {
     const Values& o = oJob.oValues;
     SYSTEMTIME st{};
@@ -791,7 +803,8 @@ inline void LayoutJob(Layout& oLayout, std::size_t i, DWORD dwLevel, const JobRe
     oLayout.String(QD_FIELD(R, i, pNotifyName), o.Text(u"NotifyName"));
     oLayout.String(QD_FIELD(R, i, pDatatype), o.Text(u"Datatype"));
     oLayout.String(QD_FIELD(R, i, pPrintProcessor), o.Text(u"Print Processor"));
-    oLayout.String(QD_FIELD(R, i, pParameters), o.Text(u"Parameters"));
+    oLayout.String(QD_FIELD(R, i, pParameters),
+                   fClientJobData ? o.Text(u"Parameters") : std::u16string());
     oLayout.String(QD_FIELD(R, i, pDriverName), o.Text(u"Printer Driver"));
     oLayout.Block(QD_FIELD(R, i, pDevMode), PaddedDevMode(o.Bytes(u"DevMode")), false);
     if (auto s = o.String(u"StatusText"))

@@ -104,7 +104,8 @@ DWORD GetJob(HANDLE hPrinter, DWORD dwJobId, DWORD dwLevel, BYTE* pJob, DWORD cb
     std::size_t cbRecord = dwLevel == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
     Layout oLayout(cbRecord);
     if (fFound && (dwLevel == 1 || dwLevel == 2))
-        LayoutJob(oLayout, 0, dwLevel, oJob, dwPosition);
+        LayoutJob(oLayout, 0, dwLevel, oJob, dwPosition,
+                  MayReadClientJobData(oJob, oEntry.dwAccess));
     if (DWORD dw = Injected(PrintSystemCallEnum::GetJob, oEntry.sName, dwLevel))
     {
         if (dw == ERROR_INSUFFICIENT_BUFFER)
@@ -198,6 +199,26 @@ DWORD SetJob(HANDLE hPrinter, DWORD dwJobId, DWORD dwLevel, const BYTE* pJob, DW
     return Fail(static_cast<DWORD>(oStore.SetMultipleValues(sKey, vo)));
 }
 
+DWORD EndDocPrinter(HANDLE hPrinter, DWORD dwJobId, DWORD dwPages)
+{
+    HandleEntry oEntry;
+    if (DWORD dw = PrinterOf(hPrinter, oEntry))
+        return Fail(dw);
+    if (DWORD dw = Injected(PrintSystemCallEnum::EndDocPrinter, oEntry.sName))
+        return Fail(dw);
+    JobRecord oJob{0, {}};
+    DWORD dwPosition = 0;
+    if (!FindJob(oEntry.sName, dwJobId, oJob, dwPosition))
+        return Fail(ERROR_INVALID_PARAMETER);
+    const std::vector<RegistryValue> vo = {
+        Dw(u"Status", oJob.oValues.Dword(u"Status") | JOB_STATUS_PRINTED),
+        Dw(u"TotalPages", dwPages),
+        Dw(u"PagesPrinted", dwPages),
+    };
+    return Fail(static_cast<DWORD>(IRegistryStore::Default().SetMultipleValues(
+        Cat({JobsKey(), u"\\", JobKeyName(dwJobId)}), vo)));
+}
+
 DWORD EnumJobs(HANDLE hPrinter, DWORD dwFirstJob, DWORD dwNoJobs, DWORD dwLevel, BYTE* pJob,
                DWORD cbBuf, DWORD* pcbNeeded, DWORD* pcReturned)
 {
@@ -215,7 +236,10 @@ DWORD EnumJobs(HANDLE hPrinter, DWORD dwFirstJob, DWORD dwNoJobs, DWORD dwLevel,
     return Fail(CopyList(
         vo, dwLevel == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W),
         [&](Layout& oLayout, std::size_t i, const auto& oItem)
-        { LayoutJob(oLayout, i, dwLevel, oItem.second, oItem.first); },
+        {
+            LayoutJob(oLayout, i, dwLevel, oItem.second, oItem.first,
+                      MayReadClientJobData(oItem.second, oEntry.dwAccess));
+        },
         pJob, cbBuf, pcbNeeded, pcReturned));
 }
 

@@ -526,12 +526,37 @@ TEST_F(PrintSystemTest, JobsKeepTheirParametersAndPlaces)
     DWORD cb = 0;
     EXPECT_EQ(GetJob(m_hUse, dwFirst, 1, nullptr, 0, &cb), ERROR_INVALID_PARAMETER);
 
-    // Another user may read the job but not change it.
+    // Another user may read the job but not change it, nor read its client
+    // job data, which holds passcodes and ids; the printer's administrators
+    // and the service identity read it.
     HANDLE hBob = CreateTokenHandle(MakeLocalUserToken(u"bob", 1002));
     ASSERT_TRUE(ImpersonateLoggedOnUser(hBob));
     EXPECT_EQ(SetJob(m_hUse, dwSecond, 0, nullptr, JOB_CONTROL_PAUSE), ERROR_ACCESS_DENIED);
+    p = fnJob(dwSecond, vb);
+    EXPECT_EQ(std::u16string(p->pDocument), u"second");
+    EXPECT_EQ(std::u16string(p->pParameters), u"") << "not the owner's";
+    DWORD cbList = 0;
+    DWORD cJobs = 0;
+    EnumJobs(m_hUse, 0, 10, 2, nullptr, 0, &cbList, &cJobs);
+    std::vector<BYTE> vbList(cbList);
+    ASSERT_EQ(EnumJobs(m_hUse, 0, 10, 2, vbList.data(), cbList, &cbList, &cJobs), ERROR_SUCCESS);
+    ASSERT_EQ(cJobs, 1u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<JOB_INFO_2W*>(vbList.data())->pParameters), u"");
+    DWORD cbAdmin = 0;
+    GetJob(m_hAdmin, dwSecond, 2, nullptr, 0, &cbAdmin);
+    std::vector<BYTE> vbAdmin(cbAdmin);
+    ASSERT_EQ(GetJob(m_hAdmin, dwSecond, 2, vbAdmin.data(), cbAdmin, &cbAdmin), ERROR_SUCCESS);
+    EXPECT_EQ(std::u16string(reinterpret_cast<JOB_INFO_2W*>(vbAdmin.data())->pParameters),
+              u"vdrv=1;secure=0")
+        << "an administrator's handle";
     RevertToSelf();
     CloseTokenHandle(hBob);
+    HANDLE hSystem = CreateTokenHandle(MakeSystemToken());
+    ASSERT_TRUE(ImpersonateLoggedOnUser(hSystem));
+    p = fnJob(dwSecond, vb);
+    EXPECT_EQ(std::u16string(p->pParameters), u"vdrv=1;secure=0") << "the service identity";
+    RevertToSelf();
+    CloseTokenHandle(hSystem);
 }
 
 TEST_F(PrintSystemTest, LevelsFiveSevenAndNineAreWrittenAndRead)

@@ -4,6 +4,7 @@
 #include "platform/core/lasterror.h"
 #include "platform/core/text.h"
 #include "platform/files/file.h"
+#include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
 
 #include <algorithm>
@@ -682,31 +683,16 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view sLine)
     return vsArguments;
 }
 
-bool CreateProcess(const WCHAR* pszApplication, const WCHAR* pszCommandLine, bool fInheritHandles,
-                   DWORD dwCreationFlags, const STARTUPINFOW* poStartup,
-                   PROCESS_INFORMATION& oInformation)
+namespace
 {
-    const std::u16string_view sApplication =
-        pszApplication != nullptr ? std::u16string_view(pszApplication) : std::u16string_view();
-    const std::u16string_view sCommandLine =
-        pszCommandLine != nullptr ? std::u16string_view(pszCommandLine) : std::u16string_view();
-    if ((sApplication.empty() && sCommandLine.empty()) || dwCreationFlags != 0 ||
-        (poStartup != nullptr && poStartup->cb != sizeof(STARTUPINFOW)))
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    std::vector<std::u16string> vsArguments = SplitCommandLine(sCommandLine);
-    if (vsArguments.empty())
-        vsArguments.emplace_back(sApplication);
-    std::filesystem::path oProgram;
-    LSTATUS lError = ERROR_SUCCESS;
-    if (!ResolveProgram(sApplication.empty() ? std::u16string_view(vsArguments[0]) : sApplication,
-                        sApplication.empty(), oProgram, lError))
-    {
-        SetLastError(lError);
-        return false;
-    }
+
+/// Starts the program with the arguments (the first is the program's own
+/// name) in the folder (null: the caller's); the process is pinned and its
+/// handles made as CreateProcess makes them.
+bool SpawnResolved(const std::filesystem::path& oProgram,
+                   const std::vector<std::u16string>& vsArguments, bool fInheritHandles,
+                   const std::filesystem::path* poFolder, PROCESS_INFORMATION& oInformation)
+{
     std::vector<std::string> vsNarrow;
     vsNarrow.reserve(vsArguments.size());
     for (const std::u16string& s : vsArguments)
@@ -721,6 +707,8 @@ bool CreateProcess(const WCHAR* pszApplication, const WCHAR* pszCommandLine, boo
     ::posix_spawn_file_actions_init(&oActions);
     if (!fInheritHandles)
         ::posix_spawn_file_actions_addclosefrom_np(&oActions, 3);
+    if (poFolder != nullptr)
+        ::posix_spawn_file_actions_addchdir_np(&oActions, poFolder->c_str());
     pid_t iPid = 0;
     const int iSpawn =
         ::posix_spawn(&iPid, oProgram.c_str(), &oActions, nullptr, vpszArguments.data(), environ);
@@ -751,6 +739,69 @@ bool CreateProcess(const WCHAR* pszApplication, const WCHAR* pszCommandLine, boo
     oInformation.dwProcessId = static_cast<DWORD>(iPid);
     oInformation.dwThreadId = static_cast<DWORD>(iPid);
     return true;
+}
+
+}  // namespace
+
+bool CreateProcess(const WCHAR* pszApplication, const WCHAR* pszCommandLine, bool fInheritHandles,
+                   DWORD dwCreationFlags, const STARTUPINFOW* poStartup,
+                   PROCESS_INFORMATION& oInformation)
+{
+    const std::u16string_view sApplication =
+        pszApplication != nullptr ? std::u16string_view(pszApplication) : std::u16string_view();
+    const std::u16string_view sCommandLine =
+        pszCommandLine != nullptr ? std::u16string_view(pszCommandLine) : std::u16string_view();
+    if ((sApplication.empty() && sCommandLine.empty()) || dwCreationFlags != 0 ||
+        (poStartup != nullptr && poStartup->cb != sizeof(STARTUPINFOW)))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::vector<std::u16string> vsArguments = SplitCommandLine(sCommandLine);
+    if (vsArguments.empty())
+        vsArguments.emplace_back(sApplication);
+    std::filesystem::path oProgram;
+    LSTATUS lError = ERROR_SUCCESS;
+    if (!ResolveProgram(sApplication.empty() ? std::u16string_view(vsArguments[0]) : sApplication,
+                        sApplication.empty(), oProgram, lError))
+    {
+        SetLastError(lError);
+        return false;
+    }
+    return SpawnResolved(oProgram, vsArguments, fInheritHandles, nullptr, oInformation);
+}
+
+bool SpawnProcess(std::u16string_view sProgram, const std::vector<std::u16string>& vsArguments,
+                  const WCHAR* pszWorkingFolder, PROCESS_INFORMATION& oInformation)
+{
+    if (sProgram.empty() || vsArguments.empty())
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::filesystem::path oProgram;
+    LSTATUS lError = ERROR_SUCCESS;
+    std::error_code oError;
+    if (!ResolveProgram(sProgram, false, oProgram, lError) ||
+        !std::filesystem::is_regular_file(oProgram, oError))
+    {
+        // A program of the driver package may be one of the built ones.
+        oProgram = MapModuleName(sProgram);
+        if (oProgram.empty() || !std::filesystem::is_regular_file(oProgram, oError))
+        {
+            SetLastError(lError == ERROR_SUCCESS ? ERROR_FILE_NOT_FOUND : lError);
+            return false;
+        }
+    }
+    std::filesystem::path oFolder;
+    if (pszWorkingFolder != nullptr && *pszWorkingFolder != 0 &&
+        MapWindowsPath(pszWorkingFolder, oFolder) != ERROR_SUCCESS)
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    return SpawnResolved(oProgram, vsArguments, false, oFolder.empty() ? nullptr : &oFolder,
+                         oInformation);
 }
 
 DWORD GetExecutableType(std::u16string_view sWindowsPath)

@@ -152,6 +152,19 @@ QDPLATFORM_API bool CreateProcess(const WCHAR* pszApplication, const WCHAR* pszC
                                   bool fInheritHandles, DWORD dwCreationFlags,
                                   const STARTUPINFOW* poStartup, PROCESS_INFORMATION& oInformation);
 
+/// Starts a program with an argument vector as it stands (no command line is
+/// made or split, so no quote or blank in an argument changes the others):
+/// `sProgram` is the Windows-form path of the executable, else the built
+/// program the module loader maps its name to; `vsArguments` begins with the
+/// program's own name; the process starts in `pszWorkingFolder` (null: the
+/// caller's folder) with the standard descriptors only. False with
+/// ERROR_INVALID_PARAMETER (no program or arguments), ERROR_FILE_NOT_FOUND or
+/// ERROR_PATH_NOT_FOUND. On success both handles in `oInformation` are the
+/// caller's to close.
+QDPLATFORM_API bool SpawnProcess(std::u16string_view sProgram,
+                                 const std::vector<std::u16string>& vsArguments,
+                                 const WCHAR* pszWorkingFolder, PROCESS_INFORMATION& oInformation);
+
 /// What the shell's executable-type query answers for a file: for a Windows
 /// program "PE" (0x4550) in the low word and, for a graphical one, its
 /// subsystem version (major << 8 | minor) in the high word; "MZ" (0x5A4D) for

@@ -1,0 +1,50 @@
+// What the document-event handlers share: the data-model holder's common
+// preparation, the features the events make when they are missing, the
+// workflow library's part of an event and small readers.
+#pragma once
+
+#include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
+#include "platform/wintypes.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/utilitiesdll/cvstring.h"
+
+#include <cstdint>
+
+class LanFaxVerticalFeature;
+class WatermarkVerticalFeature;
+
+namespace documentevents
+{
+
+/// The PDL capability mask and its bits of the drivers whose jobs carry
+/// their data on the shared path (XPS, PDF).
+inline constexpr std::uint64_t kPdlMask = 0x807C0;
+inline constexpr std::uint64_t kSharedPathBits = 0x80400;
+/// Private attribute 11: the DEVMODE's dmDefaultSource kept across the data
+/// model's rewrite.
+inline constexpr WORD kAttrDefaultSource = 11;
+
+inline AttributeBytesFeatureId AttrId(int iId)
+{
+    return AttributeBytesFeatureId(static_cast<WORD>(iId));
+}
+
+/// Binds the holder to the printer when it is not bound (a failure leaves
+/// it unbound) and readies its device capabilities for the printer.
+void PrepareHolder(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter);
+/// The holder's watermark feature, made when it has none.
+WatermarkVerticalFeature& EnsureWatermarkFeature(WorkflowObjectWithReusableDataModel& roHolder);
+/// The holder's LAN fax feature when the product has LAN fax (made and
+/// initialised for the printer when missing); null otherwise.
+LanFaxVerticalFeature* EnsureLanFaxFeature(WorkflowObjectWithReusableDataModel& roHolder,
+                                           HANDLE hPrinter);
+/// The event for the bound workflow library; its answer (S_OK unbound).
+HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
+                              int iEvent, void* pvIn);
+/// The printer's name; empty when it cannot be read.
+CVString PrinterNameOf(HANDLE hPrinter);
+/// Whether a document's output names a file rather than a port of the
+/// print system.
+bool IsPrintToFile(HANDLE hPrinter, const WCHAR* pszOutput);
+
+}  // namespace documentevents

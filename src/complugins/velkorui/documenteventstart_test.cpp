@@ -1,0 +1,273 @@
+// Tests of the start of a document: the refusal rules with the job's state in
+// the print system, the hidden job names and their running index, and what
+// STARTDOC leaves for the renderer and the print system.
+#include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/velkorui/oemcf.h"
+#include "complugins/velkorui/velkorui.h"
+#include "environment/devicesettingsmanager.h"
+#include "environment/printdriver.h"
+#include "environment/printer.h"
+#include "environment/user.h"
+#include "platform/gdi/gdi.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/paths/windowspath.h"
+#include "platform/printsystem/documentproperties.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/process/process.h"
+#include "platform/testing/printsystemseed.h"
+#include "qdcoredrv/renderer.h"
+#include "utilities/attributebytes/attributebytesbooleanvalue.h"
+#include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+VelkorUI* CreatePlugin()
+{
+    void* pvFactory = nullptr;
+    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
+    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
+    void* pv = nullptr;
+    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
+    poFactory->Release();
+    return static_cast<VelkorUI*>(static_cast<IPrintOemUI2*>(pv));
+}
+
+/// Printers of a PCL driver ("Pcl") and of a driver whose jobs go the shared
+/// path ("Shared"), with the core driver's renderer keeping the job items.
+class DocumentStartTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static HMODULE s_hCoreDriver = platform::LoadLibrary(u"qdcoredrv.dll");
+        ASSERT_NE(s_hCoreDriver, nullptr) << platform::GetLastLoadErrorText();
+        auto fnInstall = reinterpret_cast<PFN_QdCoreDriverInstallRenderer>(
+            platform::GetProcAddress(s_hCoreDriver, kQdCoreDriverInstallRenderer));
+        ASSERT_EQ(fnInstall(u"Start Driver", 0), S_OK);
+        ASSERT_EQ(fnInstall(u"Shared Driver", 0), S_OK);
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Start Driver"]
+"Driver"="qdrender.dll"
+"Configuration File"="qdcoredrv.dll"
+[driver "Shared Driver"]
+"Driver"="qdrender.dll"
+"Configuration File"="qdcoredrv.dll"
+[port "Local Port" "FILE:"]
+[printer "Pcl"]
+"Driver"="Start Driver"
+"Port"="FILE:"
+[printerdata "Pcl" "PrinterDriverData"]
+"vPDL"="pclxl"
+"vInstallCompleted"="yes"
+[printer "Shared"]
+"Driver"="Shared Driver"
+"Port"="FILE:"
+[printerdata "Shared" "PrinterDriverData"]
+"vPDL"="xps"
+"vInstallCompleted"="yes"
+)",
+                                            sError),
+                  0u)
+            << sError;
+        m_poPlugin = CreatePlugin();
+    }
+    void TearDown() override
+    {
+        for (HDC hdc : m_vhdc)
+            platform::DeleteDC(hdc);
+        for (HANDLE h : m_vhPrinters)
+            platform::ClosePrinter(h);
+        if (m_poPlugin != nullptr)
+            m_poPlugin->Release();
+    }
+    HANDLE Open(const char16_t* pszName)
+    {
+        HANDLE h = nullptr;
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        EXPECT_EQ(platform::OpenPrinter(pszName, &h, &oDefaults), 0u);
+        m_vhPrinters.push_back(h);
+        return h;
+    }
+    HDC Context(const char16_t* pszName)
+    {
+        HDC hdc = platform::CreateDCW(nullptr, pszName, nullptr, nullptr);
+        EXPECT_NE(hdc, nullptr);
+        m_vhdc.push_back(hdc);
+        return hdc;
+    }
+    static DWORD StartJob(HANDLE hPrinter, const char16_t* pszDatatype)
+    {
+        DWORD dwJob = 0;
+        EXPECT_EQ(platform::StartDocPrinter(hPrinter, u"report", pszDatatype, &dwJob), 0u);
+        return dwJob;
+    }
+    static bool JobExists(HANDLE hPrinter, DWORD dwJob)
+    {
+        DWORD cbNeeded = 0;
+        platform::GetJob(hPrinter, dwJob, 1, nullptr, 0, &cbNeeded);
+        return cbNeeded != 0;
+    }
+    /// Writes device setting 822 (the printer hides job names).
+    static void HideJobNames(const char16_t* pszPrinter, bool fHide)
+    {
+        Printer oPrinter(pszPrinter, true);
+        DeviceSettingsManager oSettings(oPrinter);
+        oSettings.GetAttributeBytesIndexedListRef().SetAttributeBytes(
+            AttributeBytesFeatureId(822), AttributeBytesBooleanValue(fHide));
+        ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
+    }
+
+    VelkorUI* m_poPlugin = nullptr;
+    std::vector<HANDLE> m_vhPrinters;
+    std::vector<HDC> m_vhdc;
+};
+
+}  // namespace
+
+TEST_F(DocumentStartTest, ARefusedJobIsDeletedOrSentNowhereByItsKind)
+{
+    static const struct
+    {
+        const char* pszCase;
+        const char16_t* pszPrinter;
+        const char16_t* pszDatatype;
+        bool fJobLeft;
+        DWORD dwItem4;
+        DWORD dwItem5;
+        const char16_t* pszItem6;
+    } s_aCases[] = {
+        {"EMF job", u"Pcl", u"NT EMF 1.008", false, 1, 0, u""},
+        {"EMF job on the shared path", u"Shared", u"NT EMF 1.008", false, 1, 0, u""},
+        {"driver on the shared path", u"Shared", u"RAW", false, 0, 0, u""},
+        {"other job", u"Pcl", u"RAW", true, 0, 1, u"NUL"},
+    };
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszCase);
+        HANDLE hPrinter = Open(o.pszPrinter);
+        HDC hdc = Context(o.pszPrinter);
+        const DWORD dwJob = StartJob(hPrinter, o.pszDatatype);
+        ASSERT_NE(dwJob, 0u);
+        m_poPlugin->DeleteJobOnFailure(hPrinter, hdc, dwJob);
+        EXPECT_TRUE(m_poPlugin->IsJobRefused());
+        EXPECT_EQ(JobExists(hPrinter, dwJob), o.fJobLeft);
+        VirtualizedPDevJobDataMgr oItems(hdc, hPrinter);
+        DWORD dw4 = 0;
+        DWORD dw5 = 0;
+        CVString s6;
+        oItems.GetJobDataDword(DocumentJobItem::kDeletedEmfJob, dw4);
+        oItems.GetJobDataDword(DocumentJobItem::kOutputToPort, dw5);
+        oItems.GetJobDataString(DocumentJobItem::kOutputPort, s6);
+        EXPECT_EQ(dw4, o.dwItem4);
+        EXPECT_EQ(dw5, o.dwItem5);
+        EXPECT_EQ(std::u16string(s6.GetView()), o.pszItem6);
+        oItems.RemoveJobEntry();
+    }
+}
+
+TEST_F(DocumentStartTest, HiddenJobNamesCountToNineHundredNinetyNineAndStartAgain)
+{
+    HANDLE hPrinter = Open(u"Pcl");
+    EXPECT_EQ(VelkorUI::MakeHiddenJobName(hPrinter, CVString(u"salaries.xlsx")),
+              CVString(u"salaries.xlsx"))
+        << "names shown";
+    HideJobNames(u"Pcl", true);
+    CVString sUser;
+    ASSERT_TRUE(User::GetCurrentUserName(sUser));
+    const User oUser{CVString(u"PrinterDriver")};
+    const CVString sSubKey(u"UserPreferenceVerticalFeature");
+    EXPECT_EQ(VelkorUI::MakeHiddenJobName(hPrinter, CVString(u"a")), sUser + CVString(u"001"))
+        << "the index starts at 1";
+    ASSERT_TRUE(
+        oUser.StoreUserDataLongInRegistry(sSubKey, CVString(u"JobIndex"), false, 999, false));
+    EXPECT_EQ(VelkorUI::MakeHiddenJobName(hPrinter, CVString(u"a")), sUser + CVString(u"999"));
+    EXPECT_EQ(oUser.GetUserDataLongFromRegistry(sSubKey, CVString(u"JobIndex"), 0, false), 1000);
+    EXPECT_EQ(VelkorUI::MakeHiddenJobName(hPrinter, CVString(u"a")), sUser + CVString(u"001"));
+
+    // The job takes the name in the print system.
+    const DWORD dwJob = StartJob(hPrinter, u"RAW");
+    EXPECT_TRUE(VelkorUI::RenameJobInSpooler(dwJob, hPrinter, CVString(u"hidden")));
+    DWORD cbNeeded = 0;
+    platform::GetJob(hPrinter, dwJob, 1, nullptr, 0, &cbNeeded);
+    std::vector<BYTE> vb(cbNeeded);
+    ASSERT_EQ(platform::GetJob(hPrinter, dwJob, 1, vb.data(), cbNeeded, &cbNeeded), 0u);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const platform::JOB_INFO_1W*>(vb.data())->pDocument),
+              u"hidden");
+}
+
+TEST_F(DocumentStartTest, StartDocHidesTheNameTagsTheJobAndKeepsAFileOutput)
+{
+    HANDLE hPrinter = Open(u"Pcl");
+    HDC hdc = Context(u"Pcl");
+    HideJobNames(u"Pcl", true);
+    platform::DOCINFOW oInfo{sizeof oInfo, u"salaries.xlsx", u"C:\\out\\job.ps", nullptr, 0};
+    platform::DOCINFOW* poInfo = &oInfo;
+    int iResult = -99;
+    EXPECT_EQ(m_poPlugin->DocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOC,
+                                        sizeof poInfo, &poInfo, 0, nullptr, &iResult),
+              S_OK);
+    EXPECT_EQ(iResult, 1);
+    EXPECT_EQ(oInfo.lpszDocName, nullptr) << "the printer hides job names";
+    VirtualizedPDevJobDataMgr oItems(hdc, hPrinter);
+    DWORD dwState = 0;
+    EXPECT_TRUE(oItems.GetJobDataDword(DocumentJobItem::kWatermarkState, dwState));
+    EXPECT_EQ(dwState, DocumentJobItem::kJobRunning);
+    CVString sOutput;
+    oItems.GetJobDataString(DocumentJobItem::kOutputFile, sOutput);
+    EXPECT_EQ(sOutput, CVString(u"C:\\out\\job.ps"));
+
+    // A port is no file.
+    HDC hdcPort = Context(u"Pcl");
+    oInfo.lpszOutput = u"file:";
+    m_poPlugin->DocumentEvent(hPrinter, hdcPort, platform::DOCUMENTEVENT_STARTDOC, sizeof poInfo,
+                              &poInfo, 0, nullptr, &iResult);
+    CVString sPort;
+    VirtualizedPDevJobDataMgr(hdcPort, hPrinter)
+        .GetJobDataString(DocumentJobItem::kOutputFile, sPort);
+    EXPECT_TRUE(sPort.IsEmpty());
+}
+
+TEST_F(DocumentStartTest, TheJobTrackerGetsItsArgumentsAsTheyStand)
+{
+    HANDLE hPrinter = Open(u"Pcl");
+    const CVString sTracker =
+        PrintDriver().GetDriverFiles(hPrinter, PrintDriver::FILE_TRACKER, CVString());
+    ASSERT_FALSE(sTracker.IsEmpty());
+    // A quote and blanks in the document name, an empty argument, and the
+    // window handle with its one closing quote.
+    const std::vector<std::u16string> vsArguments = {std::u16string(sTracker.GetView()),
+                                                     u"Pcl",
+                                                     u"report \"Q3\" final.xlsx",
+                                                     u"",
+                                                     u"10.1.2.3",
+                                                     u"1234\""};
+    const std::u16string sFolder = platform::GetTempPath();
+    platform::PROCESS_INFORMATION oInformation{};
+    ASSERT_TRUE(platform::SpawnProcess(std::u16string(sTracker.GetView()), vsArguments,
+                                       sFolder.c_str(), oInformation));
+    EXPECT_EQ(platform::WaitForProcess(oInformation.hProcess, 10000), 0u);
+    DWORD dwExit = 1;
+    EXPECT_TRUE(platform::GetExitCodeProcess(oInformation.hProcess, dwExit));
+    EXPECT_EQ(dwExit, 0u);
+    platform::CloseProcessHandle(oInformation.hThread);
+    platform::CloseProcessHandle(oInformation.hProcess);
+    std::filesystem::path oFolder;
+    ASSERT_EQ(platform::MapWindowsPath(sFolder, oFolder), 0);
+    std::ifstream oIn(oFolder / "qdtracker-arguments.txt");
+    std::vector<std::string> vsLines;
+    for (std::string s; std::getline(oIn, s);)
+        vsLines.push_back(s);
+    EXPECT_EQ(vsLines, std::vector<std::string>(
+                           {"Pcl", "report \"Q3\" final.xlsx", "", "10.1.2.3", "1234\""}));
+    EXPECT_FALSE(
+        platform::SpawnProcess(u"C:\\no\\such\\tracker.exe", vsArguments, nullptr, oInformation));
+}

@@ -1,0 +1,233 @@
+// Tests of the job description for the device: the job identification line
+// and its metrics measured against FreeType, and the jobs that get no
+// description.
+#include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/lanfax/lanfaxverticalfeature.h"
+#include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
+#include "complugins/velkorui/oemcf.h"
+#include "complugins/velkorui/velkorui.h"
+#include "complugins/verticalfeatures/clientjobdataverticalfeature.h"
+#include "platform/files/fileoperations.h"
+#include "platform/gdi/gdi.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/testing/printsystemseed.h"
+#include "qdcoredrv/renderer.h"
+#include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesnamespaces.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
+#include "utilities/attributebytes/persistentattributes.h"
+#include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
+#include "utilities/utilitiesdll/simplefile.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+/// A job DEVMODE of this driver whose settings hold the job identification
+/// and resolution options.
+ByteBuffer JobDevmode(int iIdentification, int iResolution)
+{
+    AttributeBytesIndexedList oList;
+    oList.SetAttributeBytes(AttributeBytesFeatureId(931),
+                            AttributeBytesOptionValue(AttributeBytesValueId(iIdentification)));
+    oList.SetAttributeBytes(AttributeBytesFeatureId(8),
+                            AttributeBytesOptionValue(AttributeBytesValueId(iResolution)));
+    AttributeBytesRawList oRaw;
+    oRaw.ImportFromIndexedList(oList);
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+                                       oRaw);
+    ByteBuffer oDevmode = vdevmodetest::MakeDevmode();
+    vdevmodetest::WriteEntries(
+        oDevmode, {{1, PersistentAttributes(oNameSpaces).GetPersistentAttributesState()}});
+    vdevmodetest::AsDevmode(oDevmode)->dmPrintQuality = 300;
+    return oDevmode;
+}
+
+/// The text's width in FreeType's own unhinted advances at the em size.
+long FreeTypeWidth(const std::string& sFontFile, int iEmPixels, const std::u16string& sText)
+{
+    FT_Library pLibrary = nullptr;
+    EXPECT_EQ(FT_Init_FreeType(&pLibrary), 0);
+    FT_Face pFace = nullptr;
+    EXPECT_EQ(FT_New_Face(pLibrary, sFontFile.c_str(), 0, &pFace), 0);
+    EXPECT_EQ(FT_Set_Char_Size(pFace, 0, iEmPixels * 64, 72, 72), 0);
+    double dWidth = 0;
+    for (char16_t ch : sText)
+        if (FT_Load_Char(pFace, ch, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0)
+            dWidth += pFace->glyph->linearHoriAdvance / 65536.0;
+    FT_Done_Face(pFace);
+    FT_Done_FreeType(pLibrary);
+    return std::lround(dWidth);
+}
+
+class JobDescriptionTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static HMODULE s_hCoreDriver = platform::LoadLibrary(u"qdcoredrv.dll");
+        ASSERT_NE(s_hCoreDriver, nullptr);
+        auto fnInstall = reinterpret_cast<PFN_QdCoreDriverInstallRenderer>(
+            platform::GetProcAddress(s_hCoreDriver, kQdCoreDriverInstallRenderer));
+        ASSERT_EQ(fnInstall(u"Description Driver", 0), S_OK);
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Description Driver"]
+"Driver"="qdrender.dll"
+"Configuration File"="qdcoredrv.dll"
+[port "Local Port" "FILE:"]
+[printer "Described"]
+"Driver"="Description Driver"
+"Port"="FILE:"
+[printerdata "Described" "PrinterDriverData"]
+"vPDL"="pclxl"
+"vInstallCompleted"="yes"
+)",
+                                            sError),
+                  0u)
+            << sError;
+        ASSERT_EQ(platform::OpenPrinter(u"Described", &m_hPrinter, nullptr), 0u);
+        void* pvFactory = nullptr;
+        ASSERT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
+        auto* poFactory = static_cast<IClassFactory*>(pvFactory);
+        void* pv = nullptr;
+        ASSERT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
+        poFactory->Release();
+        m_poPlugin = static_cast<VelkorUI*>(static_cast<IPrintOemUI2*>(pv));
+    }
+    void TearDown() override
+    {
+        if (m_hdc != nullptr)
+            platform::DeleteDC(m_hdc);
+        if (m_poPlugin != nullptr)
+            m_poPlugin->Release();
+        platform::ClosePrinter(m_hPrinter);
+    }
+    /// A job of the DEVMODE on a context of the printer.
+    DWORD StartJob(ByteBuffer& roDevmode, const char16_t* pszDocument)
+    {
+        m_hdc =
+            platform::CreateDCW(nullptr, u"Described", nullptr, vdevmodetest::AsDevmode(roDevmode));
+        EXPECT_NE(m_hdc, nullptr);
+        const platform::DOCINFOW oInfo{sizeof oInfo, pszDocument, nullptr, nullptr, 0};
+        return static_cast<DWORD>(platform::StartDocW(m_hdc, &oInfo));
+    }
+
+    HANDLE m_hPrinter = nullptr;
+    HDC m_hdc = nullptr;
+    VelkorUI* m_poPlugin = nullptr;
+};
+
+}  // namespace
+
+TEST_F(JobDescriptionTest, TheIdentificationLineIsMeasuredAsFreeTypeMeasuresIt)
+{
+    ByteBuffer oDevmode = JobDevmode(10185, 5021);
+    const DWORD dwJob = StartJob(oDevmode, u"Q3 figures.xlsx");
+    ASSERT_GT(dwJob, 0u);
+    EXPECT_TRUE(m_poPlugin->SendJobIdentificationMetrics(
+        m_hPrinter, m_hdc, m_poPlugin->GetPerCallWorkflowObject(), dwJob, S_OK));
+    ClientJobDataReaderWriter oReader(m_hPrinter, dwJob);
+    CVString sText;
+    ASSERT_TRUE(oReader.GetStringFromParameterList(42, sText));
+    const std::u16string sText16(sText.GetView());
+    EXPECT_NE(sText16.find(u", Q3 figures.xlsx"), std::u16string::npos);
+    ByteBuffer oMetrics;
+    ASSERT_TRUE(oReader.GetByteBufferFromParameterList(43, oMetrics));
+    // A PCL XL driver gets an advance width for each character after the
+    // five numbers.
+    ASSERT_EQ(oMetrics.size(), (sText16.size() + 5) * 4);
+    std::vector<std::int32_t> vi(oMetrics.size() / 4);
+    std::memcpy(vi.data(), oMetrics.data(), oMetrics.size());
+    // A 9-point font at 300 dots per inch: 38 pixels to the em.
+    const long lWidth = FreeTypeWidth(platform::FindFontFile(u"Arial"), 38, sText16);
+    EXPECT_LE(std::labs(vi[0] - lWidth), 1) << vi[0] << " against " << lWidth;
+    EXPECT_GT(vi[1], 0);
+    EXPECT_GE(vi[2], 0);
+    EXPECT_EQ(vi[3], 300);
+    EXPECT_EQ(vi[4], 300);
+    for (std::size_t i = 0; i < sText16.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const long lChar =
+            FreeTypeWidth(platform::FindFontFile(u"Arial"), 38, sText16.substr(i, 1));
+        EXPECT_LE(std::labs(vi[5 + i] - lChar), 1);
+    }
+}
+
+TEST_F(JobDescriptionTest, WithoutJobIdentificationNothingIsSent)
+{
+    ByteBuffer oDevmode = JobDevmode(10184, 5021);
+    const DWORD dwJob = StartJob(oDevmode, u"plain");
+    ASSERT_GT(dwJob, 0u);
+    EXPECT_TRUE(m_poPlugin->SendJobIdentificationMetrics(
+        m_hPrinter, m_hdc, m_poPlugin->GetPerCallWorkflowObject(), dwJob, S_OK));
+    ClientJobDataReaderWriter oReader(m_hPrinter, dwJob);
+    CVString s;
+    EXPECT_FALSE(oReader.GetStringFromParameterList(42, s));
+    EXPECT_FALSE(oReader.GetStringFromParameterList(43, s));
+    EXPECT_FALSE(oReader.GetStringFromParameterList(39, s)) << "no fax job";
+    EXPECT_FALSE(oReader.GetStringFromParameterList(44, s));
+}
+
+TEST_F(JobDescriptionTest, TheFaxDataFileTravelsAsACabinetThatCabextractReads)
+{
+    ByteBuffer oDevmode = JobDevmode(10184, 5021);
+    const DWORD dwJob = StartJob(oDevmode, u"fax");
+    ASSERT_GT(dwJob, 0u);
+    // The user's fax data file of the printer.
+    LanFaxVerticalFeature oFax;
+    oFax.BuildFaxDataFilePath(CVString(u"Described"));
+    std::string sData = "[Recipients]\r\nCount=2\r\n";
+    for (int i = 0; i < 400; ++i)
+        sData += "Name" + std::to_string(i) + "=Recipient " + std::to_string(i) + "\r\n";
+    const std::u16string sPath(oFax.GetFaxDataFilePath().GetView());
+    ASSERT_FALSE(sPath.empty());
+    platform::CreateDirectoryTree(sPath.substr(0, sPath.find_last_of(u'\\')));
+    SimpleFile oFile(oFax.GetFaxDataFilePath(), kCharacterEncodingAsStored);
+    oFile.WriteTheFile(ByteBuffer(sData.begin(), sData.end()), kFileAttributeActionNone);
+    {
+        ClientJobDataVerticalFeature oClientData(m_hPrinter, m_hdc, dwJob);
+        ASSERT_TRUE(m_poPlugin->AddFaxDataFile(oClientData, m_poPlugin->GetPerCallWorkflowObject(),
+                                               CVString(u"Described")));
+        oClientData.CommitAdditions();
+    }
+    ClientJobDataReaderWriter oReader(m_hPrinter, dwJob);
+    ByteBuffer oState;
+    ASSERT_TRUE(oReader.GetByteBufferFromParameterList(44, oState));
+    ASSERT_GT(oState.size(), 13u);
+    // The cabinet without the buffer's 13-byte footer, read by cabextract.
+    const std::filesystem::path oCabinet =
+        std::filesystem::temp_directory_path() / ("qdui-faxdata-" + std::to_string(dwJob) + ".cab");
+    {
+        std::ofstream oOut(oCabinet, std::ios::binary);
+        oOut.write(reinterpret_cast<const char*>(oState.data()),
+                   static_cast<std::streamsize>(oState.size() - 13));
+    }
+    const std::string sCommand = "cabextract -q -p " + oCabinet.string();
+    std::FILE* pPipe = popen(sCommand.c_str(), "r");
+    ASSERT_NE(pPipe, nullptr);
+    std::string sExtracted;
+    char ach[4096];
+    for (std::size_t cb; (cb = std::fread(ach, 1, sizeof ach, pPipe)) > 0;)
+        sExtracted.append(ach, cb);
+    EXPECT_EQ(pclose(pPipe), 0) << "cabextract is needed";
+    std::filesystem::remove(oCabinet);
+    EXPECT_EQ(sExtracted, sData);
+}

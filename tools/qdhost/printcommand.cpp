@@ -1,0 +1,349 @@
+// "qdhost print": a GDI print job of a printer as an application makes one,
+// through the print system's device context, its document events and the
+// printer's core driver with its renderer; then what became of the job.
+//
+//   print PRINTER [--pages N] [--title T] [--datatype emf|raw] [--devmode FILE]
+//                 [--app EXE --app-version V] [--out DIR] [--show-secrets]
+//
+// Shows the job's final state in the print system (printed, deleted, paused,
+// renamed), its client job data, the renderer's job items, the escapes the
+// driver sent on the context (decoded), the output file and the job
+// tracker's arguments. The client job data that carries ids and passcodes
+// (13, 14, 25, 26, 27, 30) is shown by its length only unless
+// --show-secrets.
+#include "environment/application.h"
+#include "platform/core/text.h"
+#include "platform/gdi/gdi.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem.h"
+#include "qdcoredrv/renderer.h"
+#include "qdhost/qdhost.h"
+#include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
+#include "utilities/utilitiesdll/cvstring.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace qdhost
+{
+namespace
+{
+
+constexpr int kItemSizeEscape = static_cast<int>(0xF43574ABu);
+constexpr int kFetchItemEscape = static_cast<int>(0xF43574ACu);
+constexpr int kStoreItemEscape = static_cast<int>(0xF43574AAu);
+
+/// The job items the host shows, with their kind: 'd' a DWORD, 's' a string,
+/// 'b' a block (shown by its size).
+struct ItemName
+{
+    std::uint32_t uiId;
+    char chKind;
+    const char* pszName;
+};
+constexpr ItemName kaoItems[] = {
+    {1, 'b', "job DEVMODE"},       {3, 's', "output file"},      {4, 'd', "deleted EMF job"},
+    {5, 'd', "output to port"},    {6, 's', "output port"},      {7, 's', "device job name"},
+    {11, 'd', "driver's context"}, {12, 'd', "watermark state"}, {16, 'd', "job id"},
+    {19, 'd', "LAN fax state"},    {101, 's', "tracker port"},
+};
+
+/// The parameters that carry ids and passcodes.
+bool IsSecret(int iId)
+{
+    return iId == 13 || iId == 14 || iId == 25 || iId == 26 || iId == 27 || iId == 30;
+}
+
+std::uint32_t U32(const BYTE* pb)
+{
+    return static_cast<std::uint32_t>(pb[0]) | static_cast<std::uint32_t>(pb[1]) << 8 |
+           static_cast<std::uint32_t>(pb[2]) << 16 | static_cast<std::uint32_t>(pb[3]) << 24;
+}
+
+/// The renderer's item of the context; false when it has none.
+bool FetchItem(HDC hdc, std::uint32_t uiId, std::vector<BYTE>& rvb)
+{
+    BYTE abSize[4] = {};
+    if (platform::ExtEscape(hdc, kItemSizeEscape, 4, &uiId, 4, abSize) <= 0)
+        return false;
+    const std::uint32_t cb = U32(abSize);
+    if (cb == 0)
+        return false;
+    rvb.assign(cb, 0);
+    return platform::ExtEscape(hdc, kFetchItemEscape, 4, &uiId, static_cast<int>(cb), rvb.data()) >
+           0;
+}
+
+std::string ItemText(const ItemName& o, const std::vector<BYTE>& vb)
+{
+    char ach[32];
+    if (o.chKind == 'd' && vb.size() >= 4)
+    {
+        std::snprintf(ach, sizeof ach, "0x%08X", static_cast<unsigned>(U32(vb.data())));
+        return ach;
+    }
+    if (o.chKind == 's')
+    {
+        std::u16string s;
+        for (std::size_t i = 0; i + 1 < vb.size(); i += 2)
+            if (char16_t c = static_cast<char16_t>(vb[i] | vb[i + 1] << 8))
+                s.push_back(c);
+        return "\"" + platform::Utf16ToUtf8(s) + "\"";
+    }
+    return std::to_string(vb.size()) + " bytes";
+}
+
+/// The escapes the context received, decoded where they are the driver's.
+void PrintEscapes(HDC hdc)
+{
+    std::printf("escapes:\n");
+    for (const platform::EscapeRecord& o : platform::GetEscapes(hdc))
+    {
+        const auto uiCode = static_cast<unsigned>(o.iCode);
+        if (o.iCode == kStoreItemEscape && o.vbData.size() >= 8)
+            std::printf("  store item %u, %u bytes\n", static_cast<unsigned>(U32(o.vbData.data())),
+                        static_cast<unsigned>(U32(o.vbData.data() + 4)));
+        else if ((o.iCode == kItemSizeEscape || o.iCode == kFetchItemEscape) &&
+                 o.vbData.size() >= 4)
+            continue;  // the host's own reads below
+        else if (o.iCode == platform::PASSTHROUGH)
+            std::printf("  pass-through, %zu bytes\n",
+                        o.vbData.size() >= 2 ? o.vbData.size() - 2 : 0);
+        else
+            std::printf("  0x%08X, %zu bytes\n", uiCode, o.vbData.size());
+    }
+}
+
+/// The job in the print system: its state and name, or "deleted".
+void PrintJobState(HANDLE hPrinter, DWORD dwJobId, const std::u16string& sTitle)
+{
+    DWORD cbNeeded = 0;
+    platform::GetJob(hPrinter, dwJobId, 1, nullptr, 0, &cbNeeded);
+    std::vector<BYTE> vb(cbNeeded + 1);
+    if (cbNeeded == 0 ||
+        platform::GetJob(hPrinter, dwJobId, 1, vb.data(), cbNeeded, &cbNeeded) != ERROR_SUCCESS)
+    {
+        std::printf("job %u: deleted\n", static_cast<unsigned>(dwJobId));
+        return;
+    }
+    const auto* po = reinterpret_cast<const platform::JOB_INFO_1W*>(vb.data());
+    std::string sState = (po->Status & platform::JOB_STATUS_PRINTED) != 0  ? "printed"
+                         : (po->Status & platform::JOB_STATUS_PAUSED) != 0 ? "paused"
+                                                                           : "not completed";
+    const std::u16string sDocument = po->pDocument != nullptr ? po->pDocument : u"";
+    if (sDocument != sTitle)
+        sState += ", renamed \"" + platform::Utf16ToUtf8(sDocument) + "\"";
+    std::printf("job %u: %s, %u pages, data type %s\n", static_cast<unsigned>(dwJobId),
+                sState.c_str(), static_cast<unsigned>(po->TotalPages),
+                po->pDatatype != nullptr ? platform::Utf16ToUtf8(po->pDatatype).c_str() : "");
+}
+
+/// The job's client job data entries, secrets by their length unless shown.
+void PrintClientJobData(HANDLE hPrinter, DWORD dwJobId, bool fShowSecrets)
+{
+    std::printf("client job data:\n");
+    ClientJobDataReaderWriter oReader(hPrinter, dwJobId);
+    for (int iId = 1; iId <= 64; ++iId)
+    {
+        CVString s;
+        LONG l = 0;
+        if (oReader.GetStringFromParameterList(iId, s))
+        {
+            if (IsSecret(iId) && !fShowSecrets)
+                std::printf("  %d = <%d characters>\n", iId, s.GetLength());
+            else
+                std::printf("  %d = \"%s\"\n", iId, s.ToUtf8().c_str());
+        }
+        else if (oReader.GetLongFromParameterList(iId, l))
+        {
+            if (IsSecret(iId) && !fShowSecrets)
+                std::printf("  %d = <number>\n", iId);
+            else
+                std::printf("  %d = %ld\n", iId, static_cast<long>(l));
+        }
+    }
+}
+
+/// The printer's driver name; empty when it cannot be read.
+std::u16string DriverOf(HANDLE hPrinter)
+{
+    DWORD cbNeeded = 0;
+    platform::GetPrinter(hPrinter, 2, nullptr, 0, &cbNeeded);
+    std::vector<BYTE> vb(cbNeeded + 1);
+    if (cbNeeded == 0 || platform::GetPrinter(hPrinter, 2, vb.data(), cbNeeded, &cbNeeded) != 0)
+        return {};
+    const auto* po = reinterpret_cast<const platform::PRINTER_INFO_2W*>(vb.data());
+    return po->pDriverName != nullptr ? po->pDriverName : u"";
+}
+
+}  // namespace
+
+int CommandPrint(const Options&, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.empty())
+        return kExitUsage;
+    const std::string sPrinter = vsArguments[0];
+    int cPages = 1;
+    std::string sTitle = "Velkor sample document";
+    std::u16string sDatatype = u"RAW";
+    std::string sDevmodeFile;
+    std::string sOutFolder;
+    std::string sApplication;
+    std::string sVersion;
+    bool fShowSecrets = false;
+    for (std::size_t i = 1; i < vsArguments.size(); ++i)
+    {
+        const std::string& s = vsArguments[i];
+        const bool fValue = i + 1 < vsArguments.size();
+        if (s == "--show-secrets")
+            fShowSecrets = true;
+        else if (!fValue)
+            return kExitUsage;
+        else if (s == "--pages")
+        {
+            cPages = std::atoi(vsArguments[++i].c_str());
+            if (cPages < 1 || cPages > 999)
+                return kExitUsage;
+        }
+        else if (s == "--title")
+            sTitle = vsArguments[++i];
+        else if (s == "--datatype")
+        {
+            const std::string& sKind = vsArguments[++i];
+            if (sKind == "emf")
+                sDatatype = u"NT EMF 1.008";
+            else if (sKind != "raw")
+                return kExitUsage;
+        }
+        else if (s == "--devmode")
+            sDevmodeFile = vsArguments[++i];
+        else if (s == "--out")
+            sOutFolder = vsArguments[++i];
+        else if (s == "--app")
+            sApplication = vsArguments[++i];
+        else if (s == "--app-version")
+            sVersion = vsArguments[++i];
+        else
+            return kExitUsage;
+    }
+    if (!sApplication.empty() || !sVersion.empty())
+    {
+        Application::HostContext oHost;
+        oHost.sApplication = CVString::FromUtf8(sApplication);
+        oHost.sVersion = CVString::FromUtf8(sVersion);
+        Application::SetHostContext(oHost);
+    }
+    std::vector<BYTE> vbDevmode;
+    if (!sDevmodeFile.empty())
+    {
+        std::ifstream oIn(sDevmodeFile, std::ios::binary);
+        vbDevmode.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
+        if (vbDevmode.size() < sizeof(DEVMODEW))
+        {
+            std::fprintf(stderr, "qdhost: %s is no DEVMODE\n", sDevmodeFile.c_str());
+            return kExitUsage;
+        }
+    }
+
+    const std::u16string sPrinter16 = platform::Utf8ToUtf16(sPrinter);
+    HANDLE hPrinter = nullptr;
+    if (platform::OpenPrinter(sPrinter16.c_str(), &hPrinter, nullptr) != ERROR_SUCCESS)
+    {
+        std::fprintf(stderr, "qdhost: no printer \"%s\"\n", sPrinter.c_str());
+        return kExitPrintSystem;
+    }
+    // The renderer of the printer's driver is the core driver's.
+    HMODULE hCoreDriver = platform::LoadLibrary(u"qdcoredrv.dll");
+    auto fnInstall = hCoreDriver != nullptr
+                         ? reinterpret_cast<PFN_QdCoreDriverInstallRenderer>(
+                               platform::GetProcAddress(hCoreDriver, kQdCoreDriverInstallRenderer))
+                         : nullptr;
+    if (fnInstall == nullptr)
+    {
+        std::fprintf(stderr, "qdhost: the core driver's renderer is missing\n");
+        platform::ClosePrinter(hPrinter);
+        return kExitModule;
+    }
+    fnInstall(DriverOf(hPrinter).c_str(), 0);
+
+    HDC hdc = platform::CreateDCW(
+        nullptr, sPrinter16.c_str(), nullptr,
+        vbDevmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(vbDevmode.data()));
+    if (hdc == nullptr)
+    {
+        std::fprintf(stderr, "qdhost: the driver refused the device context\n");
+        platform::ClosePrinter(hPrinter);
+        return kExitCall;
+    }
+    const std::u16string sTitle16 = platform::Utf8ToUtf16(sTitle);
+    const platform::DOCINFOW oInfo{sizeof oInfo, sTitle16.c_str(), nullptr, sDatatype.c_str(), 0};
+    const int iJob = platform::StartDocW(hdc, &oInfo);
+    if (iJob <= 0)
+    {
+        std::fprintf(stderr, "qdhost: the document could not be started\n");
+        platform::DeleteDC(hdc);
+        platform::ClosePrinter(hPrinter);
+        return kExitCall;
+    }
+    const auto dwJob = static_cast<DWORD>(iJob);
+    for (int i = 1; i <= cPages; ++i)
+    {
+        platform::StartPage(hdc);
+        const std::string sMark = "% page " + std::to_string(i) + " of " + sTitle + "\n";
+        std::vector<BYTE> vbPass(2 + sMark.size());
+        vbPass[0] = static_cast<BYTE>(sMark.size());
+        vbPass[1] = static_cast<BYTE>(sMark.size() >> 8);
+        std::memcpy(vbPass.data() + 2, sMark.data(), sMark.size());
+        platform::ExtEscape(hdc, platform::PASSTHROUGH, static_cast<int>(vbPass.size()),
+                            vbPass.data(), 0, nullptr);
+        platform::EndPage(hdc);
+    }
+    PrintClientJobData(hPrinter, dwJob, fShowSecrets);
+    platform::EndDoc(hdc);
+
+    PrintJobState(hPrinter, dwJob, sTitle16);
+    std::printf("job items:\n");
+    for (const ItemName& o : kaoItems)
+    {
+        std::vector<BYTE> vb;
+        if (FetchItem(hdc, o.uiId, vb))
+            std::printf("  %u %s = %s\n", static_cast<unsigned>(o.uiId), o.pszName,
+                        ItemText(o, vb).c_str());
+    }
+    PrintEscapes(hdc);
+    platform::DeleteDC(hdc);
+
+    // The renderer's spool file of the job, copied into the output folder.
+    char achFile[32];
+    std::snprintf(achFile, sizeof achFile, "%05u.ps", static_cast<unsigned>(dwJob));
+    const std::u16string sFile =
+        platform::GetSystemDirectory() + u"\\spool\\PRINTERS\\" + platform::Utf8ToUtf16(achFile);
+    std::filesystem::path oReal;
+    std::error_code oError;
+    if (platform::MapWindowsPath(sFile, oReal) == ERROR_SUCCESS &&
+        std::filesystem::exists(oReal, oError))
+    {
+        if (!sOutFolder.empty())
+        {
+            std::filesystem::create_directories(sOutFolder, oError);
+            const std::filesystem::path oCopy = std::filesystem::path(sOutFolder) / achFile;
+            std::filesystem::copy_file(oReal, oCopy,
+                                       std::filesystem::copy_options::overwrite_existing, oError);
+            oReal = oCopy;
+        }
+        std::printf("output: %s, %llu bytes\n", oReal.string().c_str(),
+                    static_cast<unsigned long long>(std::filesystem::file_size(oReal, oError)));
+    }
+    else
+        std::printf("output: none\n");
+    platform::ClosePrinter(hPrinter);
+    return kExitSuccess;
+}
+
+}  // namespace qdhost
