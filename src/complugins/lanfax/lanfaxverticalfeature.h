@@ -20,6 +20,9 @@
 #include "utilities/utilitiesdll/utf8ini.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -83,6 +86,30 @@ struct LanFaxPreviewRequest
 {
     HDC hdc = nullptr;
     RECT oRect{0, 0, 0, 0};
+};
+
+/// One text of the cover sheet: its font and where it is drawn (device
+/// units).
+struct CoverSheetText
+{
+    bool fBold = false;
+    RECT oRect{0, 0, 0, 0};
+    std::u16string sText;
+};
+
+/// The cover sheet's page: its size in device units and its texts.
+struct CoverSheetLayout
+{
+    int iWidth = 0;
+    int iHeight = 0;
+    std::vector<CoverSheetText> voTexts;
+};
+
+/// Where the PostScript of the cover sheet's texts goes.
+struct PassThroughSink
+{
+    std::function<void(std::string_view)> fnSend;
+    void Send(std::string_view s) const { fnSend(s); }
 };
 
 /// One thread at a time; no locks. The fax settings exist only while the
@@ -182,6 +209,28 @@ public:
     virtual HRESULT CreateCoverSheet(HDC hdc, DEVMODEW* poDevmode,
                                      ApplicationFeatureServices* poServices, void* pvContext);
     const std::vector<BYTE>& GetCoverSheetData() const { return m_vbCoverSheetData; }
+    /// The texts of the cover sheet laid out at `iDpi` in the context's fonts
+    /// (recipients joined for the PostScript variant or the GDI one).
+    CoverSheetLayout LayOutCoverSheet(HDC hdc, int iDpi, bool fPostScript);
+    void DrawCoverSheetGdi(HDC hdc, DEVMODEW* poDevmode);
+    void DrawCoverSheetPostScript(HDC hdc, DEVMODEW* poDevmode, PDLMACRO* poMacro);
+    /// The text in the selected font as PostScript path operators, one
+    /// filled path a character.
+    void DrawTextAsPostScriptPath(HDC hdc, PassThroughSink& oSink, std::u16string_view sText,
+                                  const RECT& oRect);
+    /// Cuts the page out of the printed file and joins it with the
+    /// watermark's parts by the draw mode (`GetCoverSheetData`); E_FAIL
+    /// when the file is empty or the page's start or end is missing.
+    HRESULT BuildCoverSheetPages(const PDLMACRO* poMacro, const CVString& sFile, int iDrawMode);
+    /// Where `vbPattern` occurs in `vbHaystack` from `iStart` on (or back
+    /// from it); a zero byte of the pattern matches any byte. -1 when not.
+    static int FindByteSequence(const std::vector<BYTE>& vbHaystack,
+                                const std::vector<BYTE>& vbPattern, int iStart, bool fBackwards);
+    /// Sets what a read of the job would: the settings record, the note and
+    /// the recipients of the fax data file.
+    void SetJobSettingsRecord(const lanfax::JobSettingsRecord& ab) { m_abJobSettings = ab; }
+    void SetCoverSheetNote(const CVString& s) { m_sCoverSheetNote = s; }
+    void SetLoadedRecipients(const std::vector<FAX_RECIPIENT>& vo) { m_voRecipients = vo; }
     /// The cover sheet's note (371 of the job's cover-sheet collection).
     const CVString& GetCoverSheetNote() const { return m_sCoverSheetNote; }
 
@@ -312,6 +361,7 @@ private:
     bool m_fJobTicketCapability = false;
     CVString m_sCoverSheetNote;
     std::vector<BYTE> m_vbCoverSheetData;
+    int m_iCoverSheetWatermarkType = 7200;
 
     CVString m_sNote;
     CVString m_sEmail;
