@@ -137,6 +137,8 @@ int CommandLibraries(const Options& oOptions, const std::vector<std::string>& vs
 int CommandConstraints(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandPrintTicket(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArguments);
+/// Prints a fax escape of a print job decoded; false for another escape.
+bool PrintFaxEscape(int iCode, const std::vector<BYTE>& vb);
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments);

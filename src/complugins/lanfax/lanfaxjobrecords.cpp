@@ -8,52 +8,6 @@
 namespace lanfax
 {
 
-void PutUint32(BYTE* pb, std::size_t cb, std::size_t iOffset, std::uint32_t u)
-{
-    if (iOffset > cb || cb - iOffset < 4)
-        return;
-    for (std::size_t i = 0; i < 4; ++i)
-        pb[iOffset + i] = static_cast<BYTE>((u >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t GetUint32(const BYTE* pb, std::size_t cb, std::size_t iOffset)
-{
-    if (iOffset > cb || cb - iOffset < 4)
-        return 0;
-    std::uint32_t u = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        u |= static_cast<std::uint32_t>(pb[iOffset + i]) << (8 * i);
-    return u;
-}
-
-void PutText(BYTE* pb, std::size_t cb, std::size_t iOffset, std::size_t cChars,
-             std::u16string_view s)
-{
-    if (cChars == 0 || iOffset > cb || (cb - iOffset) / 2 < cChars)
-        return;
-    std::memset(pb + iOffset, 0, cChars * 2);
-    const std::size_t n = std::min(s.size(), cChars - 1);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        pb[iOffset + 2 * i] = static_cast<BYTE>(s[i] & 0xFF);
-        pb[iOffset + 2 * i + 1] = static_cast<BYTE>(s[i] >> 8);
-    }
-}
-
-CVString GetText(const BYTE* pb, std::size_t cb, std::size_t iOffset, std::size_t cChars)
-{
-    std::u16string s;
-    for (std::size_t i = 0; i < cChars && iOffset + 2 * i + 1 < cb; ++i)
-    {
-        const char16_t c =
-            static_cast<char16_t>(pb[iOffset + 2 * i] | (pb[iOffset + 2 * i + 1] << 8));
-        if (c == 0)
-            break;
-        s.push_back(c);
-    }
-    return CVString(std::u16string_view(s));
-}
-
 std::vector<BYTE> BuildRecipientNumbersEscape(const std::vector<RecipientNumber>& vo)
 {
     std::vector<BYTE> vb(vo.size() * kRecipientEntrySize + kRecipientNumbersExtra, 0);

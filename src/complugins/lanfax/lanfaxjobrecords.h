@@ -49,9 +49,12 @@
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -117,15 +120,54 @@ using JobSettingsRecord = std::array<BYTE, kJobSettingsSize>;
 using CoverSheetRecord = std::array<BYTE, kCoverSheetSize>;
 
 /// Little-endian fields of a record; out-of-range writes are ignored and
-/// out-of-range reads give 0.
-void PutUint32(BYTE* pb, std::size_t cb, std::size_t iOffset, std::uint32_t u);
-std::uint32_t GetUint32(const BYTE* pb, std::size_t cb, std::size_t iOffset);
+/// out-of-range reads give 0. Inline, so that tools decode the records too.
+inline void PutUint32(BYTE* pb, std::size_t cb, std::size_t iOffset, std::uint32_t u)
+{
+    if (iOffset > cb || cb - iOffset < 4)
+        return;
+    for (std::size_t i = 0; i < 4; ++i)
+        pb[iOffset + i] = static_cast<BYTE>((u >> (8 * i)) & 0xFF);
+}
+
+inline std::uint32_t GetUint32(const BYTE* pb, std::size_t cb, std::size_t iOffset)
+{
+    if (iOffset > cb || cb - iOffset < 4)
+        return 0;
+    std::uint32_t u = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        u |= static_cast<std::uint32_t>(pb[iOffset + i]) << (8 * i);
+    return u;
+}
+
 /// Writes `s` as UTF-16 into a field of `cChars` characters, cut to
 /// `cChars - 1` so that the terminator stays; the rest of the field is zero.
-void PutText(BYTE* pb, std::size_t cb, std::size_t iOffset, std::size_t cChars,
-             std::u16string_view s);
+inline void PutText(BYTE* pb, std::size_t cb, std::size_t iOffset, std::size_t cChars,
+                    std::u16string_view s)
+{
+    if (cChars == 0 || iOffset > cb || (cb - iOffset) / 2 < cChars)
+        return;
+    std::memset(pb + iOffset, 0, cChars * 2);
+    const std::size_t n = std::min(s.size(), cChars - 1);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        pb[iOffset + 2 * i] = static_cast<BYTE>(s[i] & 0xFF);
+        pb[iOffset + 2 * i + 1] = static_cast<BYTE>(s[i] >> 8);
+    }
+}
+
 /// The text of a field, up to its terminator or its end.
-CVString GetText(const BYTE* pb, std::size_t cb, std::size_t iOffset, std::size_t cChars);
+inline CVString GetText(const BYTE* pb, std::size_t cb, std::size_t iOffset, std::size_t cChars)
+{
+    std::u16string s;
+    for (std::size_t i = 0; i < cChars && iOffset + 2 * i + 1 < cb; ++i)
+    {
+        const auto c = static_cast<char16_t>(pb[iOffset + 2 * i] | (pb[iOffset + 2 * i + 1] << 8));
+        if (c == 0)
+            break;
+        s.push_back(c);
+    }
+    return CVString(std::u16string_view(s));
+}
 
 template <std::size_t N>
 void PutUint32(std::array<BYTE, N>& ab, std::size_t iOffset, std::uint32_t u)
