@@ -280,4 +280,32 @@ TEST_F(CoverSheetJobTest, HiddenSenderAndRecipientsWithoutANoteLeaveAnEmptyPage)
     EXPECT_NE(s.find("grestore"), std::string::npos);
 }
 
+TEST_F(CoverSheetJobTest, PclPagesAreCutFromTheRenderersStream)
+{
+    auto fnInstall = reinterpret_cast<PFN_QdCoreDriverInstallRenderer>(
+        platform::GetProcAddress(CoreDriver(), kQdCoreDriverInstallRenderer));
+    const struct
+    {
+        DWORD dwRenderer;
+        std::uint64_t ullCapability;
+        std::string sPage;
+    } aCases[] = {
+        {QD_RENDERER_PCL5, 0x80,
+         "\x1b"
+         "E\f"},
+        {QD_RENDERER_PCLXL, 0x40, "\x44"},
+    };
+    for (const auto& r : aCases)
+    {
+        SCOPED_TRACE(r.ullCapability);
+        ASSERT_EQ(fnInstall(u"Fax Job Driver", r.dwRenderer), S_OK);
+        LanFaxVerticalFeature o;
+        Prepare(o, r.ullCapability);
+        EXPECT_EQ(o.CreateCoverSheet(m_hdc, Devmode(), nullptr, nullptr), S_OK);
+        const std::vector<BYTE>& vb = o.GetCoverSheetData();
+        EXPECT_EQ(std::string(vb.begin(), vb.end()), r.sPage);
+    }
+    ASSERT_EQ(fnInstall(u"Fax Job Driver", 0), S_OK);
+}
+
 }  // namespace
