@@ -713,6 +713,14 @@ HRESULT LanFaxVerticalFeature::CreateCoverSheet(HDC, DEVMODEW* poDevmode,
         oInfo.lpszDocName = u"LanFax Cover Sheet";
         oInfo.lpszOutput = oFile.Path().c_str();
         oInfo.lpszDatatype = u"raw";
+        // The cover sheet's own document events must not take it for a fax.
+        struct PrintingCoverSheet
+        {
+            PrintingCoverSheet() { t_fPrintingCoverSheet = true; }
+            ~PrintingCoverSheet() { t_fPrintingCoverSheet = false; }
+            PrintingCoverSheet(const PrintingCoverSheet&) = delete;
+            PrintingCoverSheet& operator=(const PrintingCoverSheet&) = delete;
+        } const oPrinting;
         if (platform::StartDocW(hdcSheet, &oInfo) > 0)
         {
             platform::StartPage(hdcSheet);

@@ -103,7 +103,7 @@ bool LanFaxVerticalFeature::IsFaxJob(HDC hdc, DEVMODEW* poDevmode, bool& fHasRec
 {
     try
     {
-        if (poDevmode == nullptr)
+        if (poDevmode == nullptr || t_fPrintingCoverSheet)
             return false;
         VDevmode oView(poDevmode, DevmodeSize(*poDevmode), true);
         if (oView.IsAttributeBytesListEmpty())
@@ -161,7 +161,7 @@ int LanFaxVerticalFeature::FaxJob(HDC hdc, DEVMODEW* poDevmode,
     try
     {
         // 1. Only the job the document events marked, never the driver's own.
-        if (hdc == nullptr || poDevmode == nullptr)
+        if (hdc == nullptr || poDevmode == nullptr || t_fPrintingCoverSheet)
             return 0;
         VirtualizedPDevJobDataMgr oJobData(hdc, m_hPrinter);
         DWORD dwState = 0;
