@@ -49,7 +49,13 @@ struct Document
     std::u16string sOutput;  ///< Windows form
     std::string sBody;
     DWORD cPages = 0;
+    DWORD dwLanguage = 0;  ///< QD_RENDERER_PCL5, QD_RENDERER_PCLXL or 0 (PostScript)
 };
+
+/// The PJL universal exit and end of job that close a PCL stream.
+constexpr const char kPjlEndOfJob[] = "\x1b%-12345X@PJL EOJ\n\x1b%-12345X";
+/// What opens each PCL XL page: the session's attributes before BeginPage.
+constexpr const char kPclXlPageStart[] = "\x41\xC0\x01\xF8\x88\xC0\x02\xF8\x82\x48";
 
 /// The spool file of a job without an output file of its own.
 std::u16string SpoolFileOf(DWORD dwJobId)
@@ -63,11 +69,21 @@ std::u16string SpoolFileOf(DWORD dwJobId)
 /// body and the trailer with the page count.
 void WriteOutput(const Document& ro)
 {
-    std::string s =
-        "%!PS-Adobe-3.0\n%%Creator: Velkor core driver\n%%Pages: (atend)\n"
-        "%%EndComments\n";
-    s += ro.sBody;
-    s += "%%Trailer\n%%Pages: " + std::to_string(ro.cPages) + "\n%%EOF\n";
+    std::string s;
+    if (ro.dwLanguage == QD_RENDERER_PCL5)
+        s = "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=PCL\n\x1b"
+            "E" +
+            ro.sBody +
+            "\x1b"
+            "E" +
+            kPjlEndOfJob;
+    else if (ro.dwLanguage == QD_RENDERER_PCLXL)
+        s = std::string("\x1b%-12345X@PJL ENTER LANGUAGE=PCLXL\n) HP-PCL XL;2;0\n") + ro.sBody +
+            "\x49\x42" + kPjlEndOfJob;
+    else
+        s = "%!PS-Adobe-3.0\n%%Creator: Velkor core driver\n%%Pages: (atend)\n"
+            "%%EndComments\n%%BeginProlog\n%%EndProlog\n" +
+            ro.sBody + "%%Trailer\n%%Pages: " + std::to_string(ro.cPages) + "\n%%EOF\n";
     const std::size_t iFolder = ro.sOutput.find_last_of(u'\\');
     if (iFolder != std::u16string::npos)
         platform::CreateDirectoryTree(ro.sOutput.substr(0, iFolder));
@@ -110,6 +126,7 @@ public:
         Document& ro = m_mDocuments[hdc];
         ro = Document{};
         ro.dwJobId = dwJobId;
+        ro.dwLanguage = m_dwOptions & (QD_RENDERER_PCL5 | QD_RENDERER_PCLXL);
         ro.sOutput = pszOutput != nullptr && *pszOutput != 0 ? std::u16string(pszOutput)
                                                              : SpoolFileOf(dwJobId);
     }
@@ -121,6 +138,17 @@ public:
         if (it == m_mDocuments.end())
             return;
         Document& ro = it->second;
+        if (ro.dwLanguage == QD_RENDERER_PCL5)
+        {
+            if (fEnd)
+                ro.sBody += "\f";
+            return;
+        }
+        if (ro.dwLanguage == QD_RENDERER_PCLXL)
+        {
+            ro.sBody += fEnd ? std::string("\x44") : std::string(kPclXlPageStart, 10);
+            return;
+        }
         if (!fEnd)
         {
             ++ro.cPages;

@@ -8,6 +8,11 @@
 
 /// Options of the renderer.
 inline constexpr DWORD QD_RENDERER_FAIL_FETCHES = 0x1;  ///< every item fetch fails
+/// The output is PCL 5 behind a PJL language switch, one form feed a page.
+inline constexpr DWORD QD_RENDERER_PCL5 = 0x2;
+/// The output is a PCL XL session, each page opened by the session's page
+/// attributes.
+inline constexpr DWORD QD_RENDERER_PCLXL = 0x4;
 
 /// Installs the renderer for the contexts made from now on for printers of
 /// the driver `pszDriverName` (replacing the options of an earlier call).

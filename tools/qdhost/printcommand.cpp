@@ -113,6 +113,8 @@ void PrintEscapes(HDC hdc)
         else if ((o.iCode == kItemSizeEscape || o.iCode == kFetchItemEscape) &&
                  o.vbData.size() >= 4)
             continue;  // the host's own reads below
+        else if (PrintFaxEscape(o.iCode, o.vbData))
+            continue;
         else if (o.iCode == platform::PASSTHROUGH)
             std::printf("  pass-through, %zu bytes\n",
                         o.vbData.size() >= 2 ? o.vbData.size() - 2 : 0);

@@ -142,6 +142,8 @@ int CommandPrintXps(const Options& oOptions, const std::vector<std::string>& vsA
 /// The job's state line, and its client job data with the secrets redacted.
 void PrintJobState(HANDLE hPrinter, DWORD dwJobId, const std::u16string& sTitle);
 void PrintClientJobData(HANDLE hPrinter, DWORD dwJobId, bool fShowSecrets);
+/// Prints a fax escape of a print job decoded; false for another escape.
+bool PrintFaxEscape(int iCode, const std::vector<BYTE>& vb);
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArguments);

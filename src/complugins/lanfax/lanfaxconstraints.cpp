@@ -103,7 +103,7 @@ std::vector<LanFaxConstraintRow> Rows(int iFamily, bool fInteger)
     return vo;
 }
 
-Condition FaxJob(tagComparisonEnum eComparison = EQUAL_TO)
+Condition FaxJobCondition(tagComparisonEnum eComparison = EQUAL_TO)
 {
     return Condition(ConstrainableFeature(F(kFeatJobType)), eComparison, V(kValueFax),
                      ConditionOptions());
@@ -177,11 +177,11 @@ void LanFaxVerticalFeature::AddCapabilityVersionConstraints()
     const ConstrainableFeature oFax(F(kFeatFax));
     oConstraints.AddConstraintDefinition(
         SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
-            FaxJob(NOT_EQUAL_TO),
+            FaxJobCondition(NOT_EQUAL_TO),
             Condition(oFax, EQUAL_TO, V(kValueUnspecified), ConditionOptions()), oNothing)));
     oConstraints.AddConstraintDefinition(
         SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
-            FaxJob(EQUAL_TO),
+            FaxJobCondition(EQUAL_TO),
             Condition(oFax, NOT_EQUAL_TO, V(kValueUnspecified), ConditionOptions()), oNothing)));
     m_iConstraintRows += 2;
 }
@@ -211,12 +211,13 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
     // 1. Page layout, booklet and outlines.
     if (m_fLayoutConstraints)
     {
-        Add(FaxJob(),
+        Add(FaxJobCondition(),
             Condition(ConstrainableFeature(F(215)), EQUAL_TO, V(7240), ConditionOptions()),
             ConstraintMkIIOptions(2408u));
-        Add(FaxJob(), Condition(ConstrainableFeature(F(216)), EQUAL_TO, false, ConditionOptions()),
+        Add(FaxJobCondition(),
+            Condition(ConstrainableFeature(F(216)), EQUAL_TO, false, ConditionOptions()),
             ConstraintMkIIOptions(2528u));
-        Add(FaxJob() |
+        Add(FaxJobCondition() |
                 Condition(ConstrainableFeature(F(231)), NOT_EQUAL_TO, V(7363), ConditionOptions()),
             Condition(ConstrainableFeature(F(217)), EQUAL_TO, V(7611), ConditionOptions()),
             ConstraintMkIIOptions());
@@ -246,7 +247,7 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
         const ConditionOptions oUnspecified(
             V(OperatingSystem().IsMetricCountry() ? kValueA4 : kValueLetter));
         for (int iCollection : {477, 478})
-            Add(FaxJob(),
+            Add(FaxJobCondition(),
                 Condition(ConstrainableFeature(P({iCollection, 210, 168})), EQUAL_TO, oSizes,
                           oUnspecified),
                 ConstraintMkIIOptions());
@@ -263,21 +264,21 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
     };
     for (const LanFaxConstraintRow* p = poOptions; p != nullptr && p->uiFeature != kEndOfTable; ++p)
         if (Supported(RowPath(p->uiFeature)))
-            Add(FaxJob(),
+            Add(FaxJobCondition(),
                 Condition(RowFeature(p->uiFeature), EQUAL_TO, V(static_cast<int>(p->uiValue)),
                           ConditionOptions()),
                 RowOptions(*p));
     for (const LanFaxConstraintRow* p = poIntegers; p != nullptr && p->uiFeature != kEndOfTable;
          ++p)
         if (Supported(RowPath(p->uiFeature)))
-            Add(FaxJob(),
+            Add(FaxJobCondition(),
                 Condition(RowFeature(p->uiFeature), EQUAL_TO, static_cast<int>(p->uiValue),
                           ConditionOptions()),
                 RowOptions(*p));
     for (const LanFaxConstraintRow* p = poBooleans; p != nullptr && p->uiFeature != kEndOfTable;
          ++p)
         if (Supported(RowPath(p->uiFeature)))
-            Add(FaxJob(),
+            Add(FaxJobCondition(),
                 Condition(RowFeature(p->uiFeature), EQUAL_TO, (p->uiValue & 0xFF) != 0,
                           ConditionOptions()),
                 RowOptions(*p));

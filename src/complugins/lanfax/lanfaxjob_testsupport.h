@@ -161,6 +161,8 @@ public:
         m_poFeature->SetProductFacts(oFacts);
         m_poFeature->SetPrinterName(sPrinter);
         m_poFeature->BuildFaxDataFilePath(sPrinter);
+        if (!m_sFaxWatermarkFile.IsEmpty())
+            m_poFeature->SetFaxWatermarkIniPath(m_sFaxWatermarkFile);
         m_poModel = std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
                                                        nullptr, false, false);
         std::vector<DataSource*> vpo = {m_poJob.get(), m_poFeature.get()};
@@ -224,6 +226,9 @@ public:
         Services().GetOptionFeature(Recipient(u, 2317))->SetValue(Value(iType));
     }
 
+    /// The fax watermark file the next `Build` gives the feature (the
+    /// user's own one when empty).
+    CVString m_sFaxWatermarkFile;
     ProductData m_oProduct;
     ProductStringLoader m_oStrings{m_oProduct};
     std::unique_ptr<JobSource> m_poJob;

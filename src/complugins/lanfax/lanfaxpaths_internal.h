@@ -96,6 +96,11 @@ inline FeatureIdWithContext RecipientPath(unsigned int uItem, int iFeature)
     return oPath;
 }
 
+/// Set on a thread while it prints a fax cover sheet: the cover sheet's own
+/// job is never a fax job, even where its context's mark (job data item 11)
+/// does not last into its document.
+inline thread_local bool t_fPrintingCoverSheet = false;
+
 inline FeatureIdList Features(std::initializer_list<int> aiFeatures)
 {
     FeatureIdList oList;

@@ -37,6 +37,7 @@
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <new>
@@ -48,8 +49,6 @@ using namespace lanfax;
 namespace
 {
 
-constexpr int kTextNoWatermark = 1044;
-constexpr int kTextNewWatermark = 1910;
 constexpr int kTextRemoveQuestion = 2009;
 constexpr int kTextRemoveCaption = 1024;
 constexpr int kTextFailure1 = 1210;
@@ -60,11 +59,6 @@ constexpr UINT kYesNoWarning = 0x34;
 constexpr UINT kError = 0x10;
 constexpr UINT kRightToLeft = 0x100000;
 constexpr int kIdYes = 6;
-
-/// The keywords of the two fixed cover-sheet watermark choices: the fax
-/// watermark store's ids of "none" and of a new watermark.
-constexpr const char16_t* kNoWatermarkKeyword = u"0";
-constexpr const char16_t* kNewWatermarkKeyword = u"65537";
 
 CVString Text(int iId)
 {
@@ -321,7 +315,7 @@ void LanFaxVerticalFeature::SetUpFaxCapabilities()
         Values({6436, 6435, 6437, 6448, 6455, 6433, 6430, 6440, 6432, 6431, kValueUnspecified}),
         false);
     // 3. The cover-sheet watermark choices.
-    BuildCoverSheetWatermarkList();
+    BuildCoverSheetWatermarkList(false, true, 0);
     // 4. Supported features.
     const FeatureIdWithContext oJob;
     oCaps.AddListOfFeaturesSupportedCapability(
@@ -382,39 +376,6 @@ void LanFaxVerticalFeature::SetUpFaxCapabilities()
     AddCapabilityVersionConstraints();
     AddFamilyConstraints();
     SetFaxDefaults();
-}
-
-void LanFaxVerticalFeature::BuildCoverSheetWatermarkList()
-{
-    ICapabilitiesIntegrator* poCaps = Capabilities();
-    if (poCaps == nullptr)
-        return;
-    const FeatureIdWithContext oPath = P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetWatermark});
-    poCaps->AddListOfFeaturesSupportingUserDefinedValuesCapability(
-        P({kFeatFax, kFeatCoverSheetCol}), FeatureId(F(kFeatCoverSheetWatermark)), true);
-    // The choices are named by the store's ids; their texts are only shown.
-    m_oNoWatermark =
-        poCaps->GetValueIdForStringValue(FeatureId(F(kFeatCoverSheetWatermark)),
-                                         CVString(kNoWatermarkKeyword), Text(kTextNoWatermark));
-    m_oNewWatermark =
-        poCaps->GetValueIdForStringValue(FeatureId(F(kFeatCoverSheetWatermark)),
-                                         CVString(kNewWatermarkKeyword), Text(kTextNewWatermark));
-    poCaps->AddOptionsCapability(oPath, {m_oNoWatermark, m_oNewWatermark}, false);
-}
-
-ValueId LanFaxVerticalFeature::GetSelectedCoverSheetWatermark() const
-{
-    const FeatureIdWithContext oPath = P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetWatermark});
-    if (!IsSupported(oPath))
-        return ValueId();
-    return m_poFeatureServices->GetOptionFeature(oPath)->GetValue();
-}
-
-void LanFaxVerticalFeature::SelectCoverSheetWatermark(const ValueId& oValue)
-{
-    const FeatureIdWithContext oPath = P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetWatermark});
-    if (IsSupported(oPath))
-        m_poFeatureServices->GetOptionFeature(oPath)->SetValue(oValue, true, false);
 }
 
 void LanFaxVerticalFeature::SetFaxDefaults()
@@ -648,17 +609,8 @@ void LanFaxVerticalFeature::ProcessNotification(const INotification& oNotificati
                     StoreFaxPreference(iFeature, 2, FeatureIdWithContext());
                     break;
                 case kFeatCoverSheetWatermark:
-                {
-                    // The chosen watermark must be one of the listed choices.
-                    const ValueId oChosen = GetSelectedCoverSheetWatermark();
-                    if (oChosen.GetValueEnum() != m_oNoWatermark.GetValueEnum() &&
-                        oChosen.GetValueEnum() != m_oNewWatermark.GetValueEnum() &&
-                        oChosen.GetValueEnum() != V(kValueUnspecified))
-                        SelectCoverSheetWatermark(m_oNoWatermark);
-                    m_poFeatureServices->ProcessEvent(
-                        EventNotification(EventId(static_cast<EventEnum>(21188))));
+                    OnCoverSheetWatermarkChanged();
                     break;
-                }
                 case kFeatCoverSheetMediaSize:
                     if (std::unique_ptr<ListOfFeaturesRef> poRoot =
                             m_poFeatureServices->GetFeatures())
@@ -711,14 +663,34 @@ void LanFaxVerticalFeature::OnEvent(int iEvent, void* pvParam)
         case 21105:
             UpdateLDAPSettings(kValueLdapDisabled);
             break;
-        case 21152:
-        case 21153:
-            // Until stored fax watermarks are listed, the list is the two choices.
-            BuildCoverSheetWatermarkList();
-            if (m_poFeatureServices != nullptr)
-                m_poFeatureServices->ProcessEvent(EventNotification(
-                    EventId(static_cast<EventEnum>(iEvent == 21152 ? 21007 : 21011))));
+        case 21120:
+            DrawCoverSheetWatermarkPreview(static_cast<const LanFaxPreviewRequest*>(pvParam));
             break;
+        case 21152:
+        {
+            const int iId = static_cast<int>(reinterpret_cast<std::intptr_t>(pvParam));
+            if (iId < 1)
+                break;
+            SelectCoverSheetWatermark(BuildCoverSheetWatermarkList(true, true, iId));
+            if (m_poFeatureServices != nullptr)
+                m_poFeatureServices->ProcessEvent(
+                    EventNotification(EventId(static_cast<EventEnum>(21007))));
+            break;
+        }
+        case 21153:
+        {
+            const int iId = static_cast<int>(reinterpret_cast<std::intptr_t>(pvParam));
+            if (iId < 1)
+                break;
+            const ValueId oChosen = GetSelectedCoverSheetWatermark();
+            const ValueId oAgain =
+                BuildCoverSheetWatermarkList(false, true, WatermarkIdOfChoice(oChosen));
+            SelectCoverSheetWatermark(oAgain);
+            if (m_poFeatureServices != nullptr)
+                m_poFeatureServices->ProcessEvent(
+                    EventNotification(EventId(static_cast<EventEnum>(21011))));
+            break;
+        }
         case 21189:
             SaveFaxPasscode();
             break;
@@ -788,7 +760,7 @@ void LanFaxVerticalFeature::RemoveCoverSheetWatermark()
         return;
     if (DeleteFaxWatermarkEntry(GetFaxWatermarkIniPath(), iId) != 0)
     {
-        BuildCoverSheetWatermarkList();
+        BuildCoverSheetWatermarkList(false, true, 0);
         SelectCoverSheetWatermark(m_oNoWatermark);
         return;
     }

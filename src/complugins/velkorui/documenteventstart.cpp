@@ -7,6 +7,7 @@
 #include "complugins/userpreferences/passcodestore.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
+#include "complugins/velkorui/documenteventfax_internal.h"
 #include "complugins/velkorui/documentevents_internal.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/verticalfeatures/advsecureprintverticalfeature.h"
@@ -193,6 +194,7 @@ int VelkorUI::OnStartDocPost(WorkflowObjectWithReusableDataModel& roHolder, HAND
     const DWORD dwJobId = pvIn != nullptr ? *static_cast<const DWORD*>(pvIn) : 0;
     PrepareHolder(roHolder, hPrinter);
     EnsureWatermarkFeature(roHolder);
+    LanFaxVerticalFeature* poFax = PrepareFaxAtStartDocPost(roHolder, hPrinter);
     HRESULT hrStatus = S_OK;
     VirtualizedPDevJobDataMgr oJobData(hdc, hPrinter);
     ByteBuffer oJobDevmode;
@@ -275,11 +277,16 @@ int VelkorUI::OnStartDocPost(WorkflowObjectWithReusableDataModel& roHolder, HAND
                 hrStatus = SendToWorkflowLibrary(roHolder, hPrinter,
                                                  platform::DOCUMENTEVENT_STARTDOCPOST, pvIn);
             if (hrStatus == S_OK)
+                hrStatus = CheckFaxJob(poFax, hdc, oJobDevmode, fInteractive);
+            if (hrStatus == S_OK)
                 RunPrintTimeHooks(roHolder, hPrinter, hdc, dwJobId, oDevmode, fDevmode, iFamily,
                                   fInteractive, oDevice.Boolean(kLdapPrint));
         }
         if (hrStatus != S_OK)
+        {
             DeleteJobOnFailure(hPrinter, hdc, dwJobId);
+            AbortFaxJob(poFax, oJobDevmode);
+        }
     }
     SendJobIdentificationMetrics(hPrinter, hdc, roHolder, dwJobId, hrStatus);
     return platform::DOCUMENTEVENT_SUCCESS;
@@ -303,6 +310,7 @@ void VelkorUI::RunPrintTimeHooks(WorkflowObjectWithReusableDataModel& roHolder, 
         DeleteJobOnFailure(hPrinter, hdcHandle, dwJobId);
         return;
     }
+    ProcessFaxJobAtStart(roHolder, hPrinter, hdcHandle);
     if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(
             roHolder.GetDataSource(DataSourceProviderWithDataSources::DS_WATERMARK)))
         poWatermark->ProcessJobWatermark(hPrinter, hdc,

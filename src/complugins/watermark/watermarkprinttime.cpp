@@ -167,8 +167,21 @@ void ApplyEffectivePaperSize(VDevmode& oView, DEVMODEW& oDevmode)
         (oDevmode.dmFields & ~(DM_FORMNAME | DM_PAPERSIZE)) | DM_PAPERLENGTH | DM_PAPERWIDTH;
 }
 
-/// The core driver's halftone kind and resolution of the job; unspecified
-/// (the halftone's defaults) when its part of the DEVMODE cannot be read.
+bool IsRawJob(HANDLE hPrinter, DWORD dwJobId)
+{
+    DWORD cbNeeded = 0;
+    platform::GetJob(hPrinter, dwJobId, 1, nullptr, 0, &cbNeeded);
+    if (cbNeeded == 0)
+        return false;
+    std::vector<BYTE> vb(cbNeeded);
+    if (platform::GetJob(hPrinter, dwJobId, 1, vb.data(), cbNeeded, &cbNeeded) != ERROR_SUCCESS)
+        return false;
+    const auto* poJob = reinterpret_cast<const platform::JOB_INFO_1W*>(vb.data());
+    return poJob->pDatatype != nullptr && SameText(CVString(poJob->pDatatype), u"RAW");
+}
+
+}  // namespace
+
 PclHalftoneCoreSettings ReadCoreHalftoneSettings(HANDLE hPrinter, VDevmode& oView)
 {
     PclHalftoneCoreSettings oCore;
@@ -187,21 +200,6 @@ PclHalftoneCoreSettings ReadCoreHalftoneSettings(HANDLE hPrinter, VDevmode& oVie
     }
     return oCore;
 }
-
-bool IsRawJob(HANDLE hPrinter, DWORD dwJobId)
-{
-    DWORD cbNeeded = 0;
-    platform::GetJob(hPrinter, dwJobId, 1, nullptr, 0, &cbNeeded);
-    if (cbNeeded == 0)
-        return false;
-    std::vector<BYTE> vb(cbNeeded);
-    if (platform::GetJob(hPrinter, dwJobId, 1, vb.data(), cbNeeded, &cbNeeded) != ERROR_SUCCESS)
-        return false;
-    const auto* poJob = reinterpret_cast<const platform::JOB_INFO_1W*>(vb.data());
-    return poJob->pDatatype != nullptr && SameText(CVString(poJob->pDatatype), u"RAW");
-}
-
-}  // namespace
 
 DWORD ComputeWatermarkFlags(const WatermarkJobSettings& o)
 {

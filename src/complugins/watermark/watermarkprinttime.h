@@ -2,6 +2,7 @@
 // the generator flags they give.
 #pragma once
 
+#include "complugins/halftone/pclhalftone.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
@@ -30,3 +31,9 @@ struct WatermarkJobSettings
 
 /// The flags of `Gen5vGenerateWmPDL` for the job.
 DWORD ComputeWatermarkFlags(const WatermarkJobSettings& oJob);
+
+class VDevmode;
+
+/// The core driver's halftone kind and resolution of the job; unspecified
+/// (the halftone's defaults) when its part of the DEVMODE cannot be read.
+PclHalftoneCoreSettings ReadCoreHalftoneSettings(HANDLE hPrinter, VDevmode& oView);
