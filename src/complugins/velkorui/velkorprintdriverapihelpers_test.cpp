@@ -668,4 +668,194 @@ TEST_F(SettingsApiHelperTest, BlackAndWhiteSyncOfAJobSession)
     EXPECT_EQ(Get(u"bw-sync.alias", S_OK, 1), "sync-bw-on");
 }
 
+// ---- what the printer supports ----------------------------------------------------------
+
+TEST_F(SettingsApiHelperTest, ListsAreKeptByKeyAndFreedWhenTheKeyComesAgain)
+{
+    Open({{{u"sides", {5420, 5421}}, {u"vdrv-page-layout", {7240, 7241, 7242}}}, {}, {}, {}});
+    const WCHAR* const* ppszSides = nullptr;
+    const WCHAR* const* ppszLayout = nullptr;
+    DWORD dwSides = 0;
+    DWORD dwLayout = 0;
+    ASSERT_EQ(m_poApi->GetSupportedKeywordValues(u"sides", &ppszSides, &dwSides), S_OK);
+    ASSERT_EQ(m_poApi->GetSupportedKeywordValues(u"vdrv-page-layout", &ppszLayout, &dwLayout),
+              S_OK);
+    // Both arrays stay valid side by side; the counts leave out the null end.
+    EXPECT_EQ(List(ppszSides, dwSides).size(), 2u);
+    EXPECT_EQ(List(ppszLayout, dwLayout).size(), 3u);
+    const std::vector<std::string> vsSides = List(ppszSides, dwSides);
+
+    // The same key again hands out a new array (the earlier one is freed and
+    // no longer read here); the other key's array is untouched.
+    const WCHAR* const* ppszAgain = nullptr;
+    DWORD dwAgain = 0;
+    ASSERT_EQ(m_poApi->GetSupportedKeywordValues(u"sides", &ppszAgain, &dwAgain), S_OK);
+    EXPECT_EQ(List(ppszAgain, dwAgain), vsSides);
+    EXPECT_EQ(List(ppszLayout, dwLayout).size(), 3u);
+
+    // Feature lists by their own keys.
+    const WCHAR* const* ppszA = nullptr;
+    const WCHAR* const* ppszB = nullptr;
+    DWORD dwA = 0;
+    DWORD dwB = 0;
+    ASSERT_EQ(m_poApi->GetSupportedFeatures(u"first", &ppszA, &dwA), S_OK);
+    ASSERT_EQ(m_poApi->GetSupportedFeatures(u"second", &ppszB, &dwB), S_OK);
+    EXPECT_EQ(List(ppszA, dwA), List(ppszB, dwB));
+    ASSERT_EQ(m_poApi->GetSupportedFeatures(u"first", &ppszA, &dwA), S_OK);
+    EXPECT_EQ(List(ppszA, dwA), List(ppszB, dwB));
+
+    EXPECT_EQ(m_poApi->GetSupportedKeywordValues(u"sides", nullptr, &dwA), E_POINTER);
+    EXPECT_EQ(m_poApi->GetSupportedFeatures(nullptr, &ppszA, &dwA), E_POINTER);
+    EXPECT_EQ(ppszA, nullptr);
+    EXPECT_EQ(dwA, 0u);
+}
+
+TEST_F(SettingsApiHelperTest, SupportedFeaturesWalkTheReportedListInItsOrder)
+{
+    Open({{{u"sides", {5420, 5421}},
+           {u"vdrv-page-layout", {7240, 7241}},
+           {u"job-sheets", {9585, 9587}},
+           {u"color-effects-type", {5970, 5971}},
+           {u"vdrv-effective-col/media-col/media-type", {6800}},
+           {u"installable-options-actual-col/installable-duplex-unit-actual", {7835, 7836}}},
+          {u"vdrv-user-name-override", u"vdrv-ms-copies"},
+          {},
+          {}});
+    const WCHAR* const* ppsz = nullptr;
+    DWORD dw = 0;
+    ASSERT_EQ(m_poApi->GetSupportedFeatures(u"features", &ppsz, &dw), S_OK);
+    const std::vector<std::string> vs = List(ppsz, dw);
+    // The printer's job-type handler always offers the job type, and with it
+    // the secure-print override's job type; the override itself needs its
+    // own feature.
+    const std::vector<std::string> vsExpected{"vdrv-ms-copies",
+                                              "sides",
+                                              "user-name.alias",
+                                              "output-color.helper",
+                                              "n-up.helper",
+                                              "banner-page.helper",
+                                              "media-type.alias",
+                                              "installable-options.alias",
+                                              "installable-duplex-unit.alias"};
+    EXPECT_EQ(vs, vsExpected);
+}
+
+TEST_F(SettingsApiHelperTest, SupportQueriesOfKeywords)
+{
+    // The device staples: its installed finisher offers a stapling finishing.
+    Open(
+        {{{u"sides", {5420, 5421}},
+          {u"vdrv-device-staple", {7720, 7721}, 7720},
+          {u"installable-options-actual-col/installable-output-delivery-unit-actual", {7787}, 7787},
+          {u"finishings", {6254}},
+          {kTwo, {8031, 8032}}},
+         {u"job-password", u"vdrv-priv-ui-lanfax-passcode", u"vdrv-user-name-override"},
+         {},
+         {}});
+    const struct
+    {
+        const char16_t* pszKeyword;
+        HRESULT hr;
+    } aCases[] = {
+        {u"sides", S_OK},
+        {u"no-such-feature", R::kUnknownKeyword},
+        {u"media-type", R::kNotSupported},
+        {u"stapling.helper", S_OK},
+        {u"output-color.helper", R::kNotSupported},
+        {u"n-up.helper", R::kNotSupported},
+        {u"banner-page.helper", R::kNotSupported},
+        {u"user-name.alias", S_OK},
+        // Support of an identifier may be asked, its value not.
+        {u"accounting-user-id.helper", R::kNotSupported},
+        {u"installable-options-actual-col/installable-duplex-unit-actual", R::kNotSupported},
+        {u"installable-options-actual-col/no-such-option", R::kUnknownKeyword},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(Narrow(oCase.pszKeyword));
+        BYTE b = 2;
+        EXPECT_EQ(m_poApi->IsFeatureSupported(oCase.pszKeyword, &b), oCase.hr);
+        EXPECT_EQ(b, oCase.hr == S_OK ? 1 : 0);
+    }
+    EXPECT_EQ(m_poApi->IsFeatureSupported(u"sides", nullptr), E_POINTER);
+    EXPECT_EQ(Values(u"stapling.helper"),
+              (std::vector<std::string>{"no-staple", "two-staple-left", "two-staple-top"}));
+    // Protected values have no value lists, by plain keyword or helper.
+    Values(u"job-password", R::kProtected);
+    Values(u"vdrv-priv-ui-lanfax-passcode", R::kProtected);
+    Values(u"accounting-user-id.helper", R::kProtected);
+    Values(u"override-secure-print-pin-and-set-job-type.helper", R::kProtected);
+    Values(u"user-name.alias", R::kTypeMismatch);
+    Values(u"media-type", R::kNotSupported);
+
+    // Staple features without a stapling device: the helper is not offered.
+    Open({{{u"vdrv-device-staple", {7720, 7721}}, {kTwo, {8031}}}, {}, {}, {}});
+    BYTE b = 1;
+    EXPECT_EQ(m_poApi->IsFeatureSupported(u"stapling.helper", &b), R::kNotSupported);
+    EXPECT_EQ(b, 0);
+}
+
+TEST_F(SettingsApiHelperTest, SupportedIntegersAreTheBoundsOfTheRangeCheck)
+{
+    Open({{},
+          {u"vdrv-ms-copies", u"vdrv-user-name-override", u"job-password"},
+          {{u"vdrv-ms-copies", 1, 999}, {u"job-password", 4, 12}},
+          {{u"job-password", u"0123456789"}, {u"vdrv-user-name-override", u"abc"}}});
+    std::int32_t iMinimum = 0;
+    std::int32_t iMaximum = 0;
+    ASSERT_EQ(m_poApi->GetSupportedIntValues(u"vdrv-ms-copies", &iMinimum, &iMaximum), S_OK);
+    EXPECT_EQ(iMinimum, 1);
+    EXPECT_EQ(iMaximum, 999);
+    EXPECT_EQ(m_poApi->SetIntValue(u"vdrv-ms-copies", iMinimum), S_OK);
+    EXPECT_EQ(m_poApi->SetIntValue(u"vdrv-ms-copies", iMaximum), S_OK);
+    EXPECT_EQ(m_poApi->SetIntValue(u"vdrv-ms-copies", iMinimum - 1), R::kOutOfRange);
+    EXPECT_EQ(m_poApi->SetIntValue(u"vdrv-ms-copies", iMaximum + 1), R::kOutOfRange);
+    // A passcode's length bounds and characters.
+    ASSERT_EQ(m_poApi->GetSupportedIntValues(u"job-password", &iMinimum, &iMaximum), S_OK);
+    EXPECT_EQ(iMinimum, 4);
+    EXPECT_EQ(iMaximum, 12);
+    const WCHAR* psz = nullptr;
+    EXPECT_EQ(m_poApi->GetSupportedCharacters(u"job-password", &psz), S_OK);
+    EXPECT_EQ(Narrow(psz), "0123456789");
+    EXPECT_EQ(m_poApi->GetSupportedCharacters(u"user-name.alias", &psz), R::kTypeMismatch);
+    EXPECT_EQ(m_poApi->GetSupportedCharacters(u"vdrv-user-name-override", &psz), S_OK);
+    EXPECT_EQ(Narrow(psz), "abc");
+    EXPECT_EQ(m_poApi->GetSupportedCharacters(u"vdrv-ms-copies", &psz), R::kTypeMismatch);
+    EXPECT_EQ(m_poApi->GetSupportedIntValues(u"vdrv-user-name-override", &iMinimum, &iMaximum),
+              R::kTypeMismatch);
+    EXPECT_EQ(m_poApi->GetSupportedIntValues(u"n-up.helper", &iMinimum, &iMaximum),
+              R::kTypeMismatch);
+    EXPECT_EQ(m_poApi->GetSupportedIntValues(u"vdrv-ms-copies", nullptr, &iMaximum), E_FAIL);
+    EXPECT_EQ(m_poApi->GetSupportedCharacters(u"job-password", nullptr), E_FAIL);
+}
+
+TEST_F(SettingsApiHelperTest, StaplingFinishersAreTheUnitsThatStaple)
+{
+    constexpr const char16_t* kUnits =
+        u"installable-options-actual-col/installable-output-delivery-unit-actual";
+    const struct
+    {
+        std::vector<int> viFinishings;
+        std::vector<std::string> vsExpected;
+    } aCases[] = {
+        {{6250}, {"oct-mailbox-stapler", "basic-office-finisher"}},
+        {{6250, 6254}, {"installed", "oct-mailbox-stapler", "basic-office-finisher"}},
+    };
+    for (const auto& oCase : aCases)
+    {
+        Open({{{kUnits, {7787, 7789, 7793, 7795}}, {u"finishings", oCase.viFinishings}},
+              {},
+              {},
+              {}});
+        const WCHAR* const* ppsz = nullptr;
+        DWORD dw = 0;
+        ASSERT_EQ(m_poApi->GetSupportedStaplingFinishers(u"unit", &ppsz, &dw), S_OK);
+        EXPECT_EQ(List(ppsz, dw), oCase.vsExpected);
+    }
+    Open({{{u"sides", {5420}}}, {}, {}, {}});
+    const WCHAR* const* ppsz = nullptr;
+    DWORD dw = 0;
+    EXPECT_EQ(m_poApi->GetSupportedStaplingFinishers(u"unit", &ppsz, &dw), R::kNotSupported);
+}
+
 }  // namespace
