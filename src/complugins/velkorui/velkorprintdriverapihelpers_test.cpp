@@ -9,12 +9,17 @@
 #include "datamodel/featureref/featureref.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/stringfeatureref.h"
+#include "environment/productdata.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/paths/windowspath.h"
 #include "platform/presenter/ipresenter.h"
 #include "platform/testing/recordingpresenter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -856,6 +861,194 @@ TEST_F(SettingsApiHelperTest, StaplingFinishersAreTheUnitsThatStaple)
     const WCHAR* const* ppsz = nullptr;
     DWORD dw = 0;
     EXPECT_EQ(m_poApi->GetSupportedStaplingFinishers(u"unit", &ppsz, &dw), R::kNotSupported);
+}
+
+// ---- product questions ------------------------------------------------------------------
+
+/// The product tables of three models, as a compatibility pack's map file
+/// gives them.
+constexpr const char* kProductMap =
+    "Model: Velkor Probe 40, 1.3.6.1.4.1.4242.1, 1.3.6.1.4.1.4242.7\n"
+    "CONTROLLERFAMILY: B\n"
+    "COLORCAPABLE: color\n"
+    "PRINTERLANG: PCL5e, PScript, xps, pcl6\n"
+    "Model: Velkor Probe 20, 1.3.6.1.4.1.4242.2\n"
+    "CONTROLLERFAMILY: Q\n"
+    "COLORCAPABLE: monochrome\n"
+    "PRINTERLANG: none\n"
+    "Model: Velkor Probe 22, 1.3.6.1.4.1.4242.3\n"
+    "CONTROLLERFAMILY: Q\n"
+    "PRINTERLANG: pdf\n";
+
+class SettingsApiProductTest : public SettingsApiHelperTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsApiHelperTest::SetUp();
+        ProductData::ResetStaticsForTesting();
+        // The printer's compatibility-pack folder holds the map file; the
+        // tables are stored in the printer's data, where the session's
+        // product data reads them.
+        HANDLE h = nullptr;
+        ASSERT_EQ(platform::OpenPrinter(u"Api", &h, nullptr), 0u);
+        {
+            ProductData oTables(h, CVString(), ProductData::Unspecified, CVString());
+            const CVString sFolder = oTables.GetPublicDCPFolderPath(true);
+            std::filesystem::path oPath;
+            ASSERT_EQ(
+                platform::MapWindowsPath(std::u16string_view(sFolder + u"\\probe.map"), oPath), 0);
+            std::filesystem::create_directories(oPath.parent_path());
+            std::ofstream(oPath, std::ios::binary) << kProductMap;
+            oTables.UpdateRegistryMappings(CVString(), true);
+        }
+        platform::ClosePrinter(h);
+    }
+    void TearDown() override
+    {
+        SettingsApiHelperTest::TearDown();
+        ProductData::ResetStaticsForTesting();
+    }
+};
+
+TEST_F(SettingsApiProductTest, ProductQueriesAnswerFromTheProductData)
+{
+    Open({{{u"sides", {5420}}}, {}, {}, {}});
+    using StringQuery = HRESULT (IVelkorDriverSettingsHelper::*)(const WCHAR*, const WCHAR**);
+    const struct
+    {
+        StringQuery pfn;
+        const char16_t* pszArgument;
+        HRESULT hr;
+        const char* pszAnswer;
+    } aStrings[] = {
+        {&IVelkorDriverSettingsHelper::GetPrinterModelFromSysObjectId, u"1.3.6.1.4.1.4242.7.5",
+         S_OK, "Velkor Probe 40"},
+        {&IVelkorDriverSettingsHelper::GetPrinterModelFromSysObjectId, u"1.3.6.1.4.1.4242",
+         R::kUnknownModel, ""},
+        {&IVelkorDriverSettingsHelper::GetPrinterModelFromSysObjectId, u"13614", R::kBadIdentifier,
+         ""},
+        {&IVelkorDriverSettingsHelper::GetPrinterControllerFromSysObjectId, u"1.3.6.1.4.1.4242.2",
+         S_OK, "vdrv-quorin"},
+        {&IVelkorDriverSettingsHelper::GetPrinterControllerFromSysObjectId, u"1", R::kBadIdentifier,
+         ""},
+        {&IVelkorDriverSettingsHelper::GetPrinterControllerFromSysObjectId, u"9.9",
+         R::kUnknownController, ""},
+        {&IVelkorDriverSettingsHelper::GetPrinterControllerFromModel, u"Probe 40", S_OK,
+         "vdrv-pendrix"},
+        {&IVelkorDriverSettingsHelper::GetPrinterControllerFromModel, u"Probe 99",
+         R::kUnknownController, ""},
+        {&IVelkorDriverSettingsHelper::GetPrinterColorModeSupportedFromModel, u"Velkor Probe 40",
+         S_OK, "color"},
+        {&IVelkorDriverSettingsHelper::GetPrinterColorModeSupportedFromModel, u"Probe 20", S_OK,
+         "monochrome-grayscale"},
+        {&IVelkorDriverSettingsHelper::GetPrinterColorModeSupportedFromModel, u"Probe 99",
+         R::kUnknownModel, ""},
+        {&IVelkorDriverSettingsHelper::GetPrinterColorModeSupportedFromSysObjectId,
+         u"1.3.6.1.4.1.4242.1", S_OK, "color"},
+        {&IVelkorDriverSettingsHelper::GetPrinterColorModeSupportedFromSysObjectId, u"4242",
+         R::kBadIdentifier, ""},
+    };
+    for (const auto& oCase : aStrings)
+    {
+        SCOPED_TRACE(Narrow(oCase.pszArgument));
+        const WCHAR* psz = u"stale";
+        EXPECT_EQ((m_poApi->*oCase.pfn)(oCase.pszArgument, &psz), oCase.hr);
+        EXPECT_EQ(Narrow(psz), oCase.pszAnswer);
+        EXPECT_EQ((m_poApi->*oCase.pfn)(nullptr, &psz), E_POINTER);
+    }
+
+    using ListQuery =
+        HRESULT (IVelkorDriverSettingsHelper::*)(const WCHAR*, const WCHAR* const**, DWORD*);
+    const struct
+    {
+        ListQuery pfn;
+        const char16_t* pszArgument;
+        HRESULT hr;
+        std::vector<std::string> vsAnswer;
+    } aLists[] = {
+        {&IVelkorDriverSettingsHelper::GetSysObjectIdsFromPrinterModel,
+         u"Probe 40",
+         S_OK,
+         {"1.3.6.1.4.1.4242.1", "1.3.6.1.4.1.4242.7"}},
+        {&IVelkorDriverSettingsHelper::GetSysObjectIdsFromPrinterModel,
+         u"Probe 99",
+         R::kUnknownModel,
+         {}},
+        // The fixed order of the PDL keywords, whatever the order the model
+        // lists them in.
+        {&IVelkorDriverSettingsHelper::GetSupportedPDLsFromModel,
+         u"Probe 40",
+         S_OK,
+         {"pdl-pclxl", "pdl-pcl5", "pdl-ps", "pdl-xps"}},
+        {&IVelkorDriverSettingsHelper::GetSupportedPDLsFromModel, u"Probe 22", S_OK, {"pdl-pdf"}},
+        {&IVelkorDriverSettingsHelper::GetSupportedPDLsFromModel,
+         u"Probe 20",
+         R::kBadIdentifier,
+         {}},
+        {&IVelkorDriverSettingsHelper::GetSupportedPDLsFromSysObjectId,
+         u"1.3.6.1.4.1.4242.3",
+         S_OK,
+         {"pdl-pdf"}},
+        {&IVelkorDriverSettingsHelper::GetSupportedPDLsFromSysObjectId,
+         u"1.3.6.1.4.1.4242.2",
+         R::kBadIdentifier,
+         {}},
+        {&IVelkorDriverSettingsHelper::GetSupportedPDLsFromSysObjectId,
+         u"42",
+         R::kBadIdentifier,
+         {}},
+        {&IVelkorDriverSettingsHelper::GetSupportedModelsFromController,
+         u"vdrv-quorin",
+         S_OK,
+         {"Velkor Probe 20", "Velkor Probe 22"}},
+        {&IVelkorDriverSettingsHelper::GetSupportedModelsFromController,
+         u"vdrv-tullis",
+         R::kUnknownController,
+         {}},
+        {&IVelkorDriverSettingsHelper::GetSupportedModelsFromController,
+         u"quorin",
+         R::kUnknownController,
+         {}},
+    };
+    for (const auto& oCase : aLists)
+    {
+        SCOPED_TRACE(Narrow(oCase.pszArgument));
+        const WCHAR* const* ppsz = nullptr;
+        DWORD dw = 9;
+        EXPECT_EQ((m_poApi->*oCase.pfn)(oCase.pszArgument, &ppsz, &dw), oCase.hr);
+        if (oCase.hr == S_OK)
+        {
+            // The PDL keywords come in their fixed order; the other lists in
+            // the product data's.
+            std::vector<std::string> vs = List(ppsz, dw);
+            std::vector<std::string> vsExpected = oCase.vsAnswer;
+            if (oCase.pfn != &IVelkorDriverSettingsHelper::GetSupportedPDLsFromModel &&
+                oCase.pfn != &IVelkorDriverSettingsHelper::GetSupportedPDLsFromSysObjectId)
+            {
+                std::sort(vs.begin(), vs.end());
+                std::sort(vsExpected.begin(), vsExpected.end());
+            }
+            EXPECT_EQ(vs, vsExpected);
+        }
+        else
+        {
+            EXPECT_EQ(ppsz, nullptr);
+            EXPECT_EQ(dw, 0u);
+        }
+    }
+}
+
+TEST_F(SettingsApiProductTest, ProductQueriesNeedASession)
+{
+    m_poApi =
+        settingsapitest::Create([](VDevmode&) -> std::unique_ptr<IWorkflowFeatureManager>
+                                { return std::make_unique<OfferFeatureManager>(PrinterOffer{}); });
+    const WCHAR* psz = nullptr;
+    EXPECT_EQ(m_poApi->GetPrinterModelFromSysObjectId(u"1.3.6.1.4.1.4242.1", &psz), R::kNoSession);
+    const WCHAR* const* ppsz = nullptr;
+    DWORD dw = 0;
+    EXPECT_EQ(m_poApi->GetSupportedPDLsFromModel(u"Probe 40", &ppsz, &dw), R::kNoSession);
 }
 
 }  // namespace
