@@ -29,7 +29,8 @@ inline std::string Narrow(const WCHAR* psz)
     return s;
 }
 
-/// Seeds the printers "Api" and "Api 2" and stores oStored as the level-8
+/// Seeds the printers "Api", "Api 2" and "Api Locked" (which the process's
+/// user may not administer) and stores oStored as the level-8
 /// and level-9 DEVMODE of "Api". Fails the test on a failure.
 inline void SeedPrinters(ByteBuffer& oStored)
 {
@@ -52,6 +53,10 @@ inline void SeedPrinters(ByteBuffer& oStored)
 [printerdata "Api 2" "PrinterDriverData"]
 "VWorkflowDLL"=dword:00000001
 "vInstallCompleted"="yes"
+[printer "Api Locked"]
+"Driver"="Api"
+"Port"="API:"
+"AdministerUsers"="nobody-here"
 )",
                                         sError),
               0u)

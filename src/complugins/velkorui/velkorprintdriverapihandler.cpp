@@ -279,6 +279,7 @@ HRESULT VelkorPrintDriverApiHandler::OpenSessionPrinter(const WCHAR* pszPrinter)
         platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
         dwError = platform::OpenPrinter(pszPrinter, &h, &oDefaults);
     }
+    m_fAllAccess = dwError == 0;
     if (dwError != 0)
         dwError = platform::OpenPrinter(pszPrinter, &h, nullptr);
     if (dwError != 0)

@@ -230,7 +230,9 @@ public:
                                             DWORD* pdwCount) noexcept override;
     HRESULT GetPrinterModelFromSysObjectId(const WCHAR* pszId,
                                            const WCHAR** ppsz) noexcept override;
-    HRESULT UpdateDCPs(const WCHAR*) noexcept override { return E_NOTIMPL; }
+    /// Only in a printer-properties session (else 0x80580016) that may write
+    /// (0x80580006) through a printer handle with all access (E_ACCESSDENIED).
+    HRESULT UpdateDCPs(const WCHAR* pszPrinter) noexcept override;
     HRESULT GetPrinterControllerFromSysObjectId(const WCHAR* pszId,
                                                 const WCHAR** ppsz) noexcept override;
     HRESULT GetPrinterControllerFromModel(const WCHAR* pszModel,
@@ -354,6 +356,7 @@ private:
     DWORD m_dwKind = SETTINGS_SESSION_NONE;
     Printer m_oPrinter;
     HANDLE m_hPrinter = INVALID_HANDLE_VALUE;  ///< owned by m_oPrinter
+    bool m_fAllAccess = false;                 ///< m_hPrinter was opened with all access
     BYTE m_bReadOnly = 1;
     ByteBuffer m_oDevmode;                  ///< the session's DEVMODE (a copy for kind 4)
     DEVMODEW* m_poCallerDevmode = nullptr;  ///< kind 4: where Apply writes the copy

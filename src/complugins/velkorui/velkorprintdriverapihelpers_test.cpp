@@ -1051,4 +1051,46 @@ TEST_F(SettingsApiProductTest, ProductQueriesNeedASession)
     EXPECT_EQ(m_poApi->GetSupportedPDLsFromModel(u"Probe 40", &ppsz, &dw), R::kNoSession);
 }
 
+// ---- compatibility packs ------------------------------------------------------------------
+
+TEST_F(SettingsApiHelperTest, CompatibilityPacksOnlyThroughAWritablePropertiesSession)
+{
+    const PrinterOffer oPrinter{{{u"sides", {5420}}}, {}, {}, {}};
+    const auto fnMaker = [oPrinter](VDevmode&) -> std::unique_ptr<IWorkflowFeatureManager>
+    { return std::make_unique<OfferFeatureManager>(oPrinter); };
+    const struct
+    {
+        const char* pszCase;
+        DWORD dwKind;
+        std::int32_t iCaller;
+        const char16_t* pszPrinter;
+        HRESULT hr;
+    } aCases[] = {
+        {"preferences", SETTINGS_SESSION_PREFERENCES, kNormal, u"Api", R::kNotPrinterProperties},
+        {"defaults", SETTINGS_SESSION_DEFAULTS, kNormal, u"Api", R::kNotPrinterProperties},
+        {"read-only properties", SETTINGS_SESSION_PROPERTIES,
+         VelkorPrintDriverApiHandler::kReadOnlyCaller, u"Api", R::kReadOnly},
+        {"properties with default access", SETTINGS_SESSION_PROPERTIES, kNormal, u"Api Locked",
+         E_ACCESSDENIED},
+        // All checks passed: this build fetches no packs and says so.
+        {"properties with all access", SETTINGS_SESSION_PROPERTIES, kNormal, u"Api", E_NOTIMPL},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        Close();
+        m_poApi = settingsapitest::Create(fnMaker);
+        HRESULT hr = E_FAIL;
+        if (oCase.dwKind == SETTINGS_SESSION_PROPERTIES)
+            hr = m_poApi->CreatePrinterPropertiesSessionObject(oCase.iCaller, oCase.pszPrinter);
+        else if (oCase.dwKind == SETTINGS_SESSION_DEFAULTS)
+            hr = m_poApi->CreatePrintingDefaultsSessionObject(oCase.iCaller, oCase.pszPrinter);
+        else
+            hr = m_poApi->CreatePrintingPreferencesSessionObject(oCase.iCaller, oCase.pszPrinter);
+        ASSERT_EQ(hr, S_OK);
+        EXPECT_EQ(m_poApi->UpdateDCPs(oCase.pszPrinter), oCase.hr);
+        EXPECT_EQ(m_poApi->UpdateDCPs(nullptr), E_POINTER);
+    }
+}
+
 }  // namespace

@@ -776,3 +776,27 @@ HRESULT VelkorPrintDriverApiHandler::GetSupportedPDLsFromModel(const WCHAR* pszM
         return S_OK;
     });
 }
+
+// ---- compatibility packs ------------------------------------------------------------------
+
+HRESULT VelkorPrintDriverApiHandler::UpdateDCPs(const WCHAR* pszPrinter) noexcept
+{
+    return QD_GUARDED("UpdateDCPs", {
+        if (pszPrinter == nullptr)
+            return E_POINTER;
+        if (m_dwKind != SETTINGS_SESSION_PROPERTIES)
+            return SettingsApiResult::kNotPrinterProperties;
+        // Installing packs changes what every user of the printer gets: only
+        // a session that may write, through a handle with all access.
+        if (IsReadOnly())
+            return SettingsApiResult::kReadOnly;
+        if (!m_fAllAccess)
+            return E_ACCESSDENIED;
+        FeatureServices* poServices = nullptr;
+        if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+            return hr;
+        // No compatibility-pack download exists in this build: nothing is
+        // fetched or installed, and the caller is told so.
+        return E_NOTIMPL;
+    });
+}
