@@ -53,6 +53,18 @@ inline constexpr std::int32_t kSettingsApiProtectedFeatures[] = {
     852, 853, 79,  929, 930, 2407, 2055, 2318, 965, 1019, 1068,
 };
 
+/// The helper keywords whose values are never read back (identifiers,
+/// passcodes and the secure-print PIN): programs that take settings from a
+/// user treat their values as secrets.
+inline constexpr const char16_t* kSettingsApiSecretHelperKeywords[] = {
+    u"accounting-user-id.helper",
+    u"accounting-user-id-passcode.helper",
+    u"accounting-account-id.helper",
+    u"accounting-billing-id.helper",
+    u"accounting-billing-id-passcode.helper",
+    u"override-secure-print-pin-and-set-job-type.helper",
+};
+
 /// What `GetVersionInformation` hands out: the record format 1, the interface
 /// version 3.4, the driver version and its build date. Field by field, in
 /// this order and with no padding: DWORD format, DWORD reserved, WORD major,

@@ -1093,4 +1093,18 @@ TEST_F(SettingsApiHelperTest, CompatibilityPacksOnlyThroughAWritablePropertiesSe
     }
 }
 
+TEST(SettingsApiKeywordTableTest, TheSecretHelpersAreThoseNeverReadBack)
+{
+    std::vector<std::u16string> vsNeverRead;
+    for (const settingsapi::KeywordRow& o : settingsapi::KeywordRows())
+        if (o.eKind == settingsapi::HelperKind::WriteOnly ||
+            o.eKind == settingsapi::HelperKind::SecurePrintOverride)
+            vsNeverRead.emplace_back(o.pszKeyword);
+    std::vector<std::u16string> vsSecret(std::begin(kSettingsApiSecretHelperKeywords),
+                                         std::end(kSettingsApiSecretHelperKeywords));
+    std::sort(vsNeverRead.begin(), vsNeverRead.end());
+    std::sort(vsSecret.begin(), vsSecret.end());
+    EXPECT_EQ(vsNeverRead, vsSecret);
+}
+
 }  // namespace
