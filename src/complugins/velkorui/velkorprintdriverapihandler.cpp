@@ -476,8 +476,11 @@ bool VelkorPrintDriverApiHandler::IsProtected(const FeatureIdWithContext& oPath)
 
 const WCHAR* VelkorPrintDriverApiHandler::KeepOutputString(const CVString& sValue)
 {
-    const std::u16string s(sValue.GetString(), static_cast<std::size_t>(sValue.GetLength()));
-    return m_setStrings.insert(s).first->c_str();
+    // A string handed out before is found without a copy being made.
+    const std::u16string_view sv(sValue.GetString(), static_cast<std::size_t>(sValue.GetLength()));
+    if (const auto it = m_setStrings.find(sv); it != m_setStrings.end())
+        return it->c_str();
+    return m_setStrings.emplace(sv).first->c_str();
 }
 
 namespace

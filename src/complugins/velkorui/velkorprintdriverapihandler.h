@@ -372,8 +372,8 @@ private:
     BYTE m_bReadOnly = 1;
     ByteBuffer m_oDevmode;                  ///< the session's DEVMODE (a copy for kind 4)
     DEVMODEW* m_poCallerDevmode = nullptr;  ///< kind 4: where Apply writes the copy
-    std::set<std::u16string> m_setStrings;  ///< every string handed out
-    std::map<std::u16string, ByteBuffer> m_mapBlocks;  ///< every array handed out, by key
+    std::set<std::u16string, std::less<>> m_setStrings;  ///< every string handed out
+    std::map<std::u16string, ByteBuffer> m_mapBlocks;    ///< every array handed out, by key
     std::unique_ptr<WorkflowObjectWithReusableDataModel> m_poWorkflow;
     FeatureServices* m_poServices = nullptr;  ///< the data model's; null until loaded
     bool m_fSessionOpen = false;
