@@ -204,7 +204,9 @@ constexpr CommandEntry kaoCommands[] = {
     {"mxdc-area", "PRINTER --devmode FILE --rect l,t,r,b", &CommandMxdcArea},
     {"settings",
      "PRINTER [--session prefs|defaults|props|devmode=FILE] [--read-only] [--keep-going] "
-     "OP ... | --batch FILE",
+     "OP ... | --batch FILE (OP: get, set, unspecify, apply, supported, values, range, chars, "
+     "features, finishers, model-of, oids, controller-of, color-mode-of, models, pdls, "
+     "update-dcps, ...)",
      &CommandSettings},
 };
 

@@ -44,10 +44,12 @@ struct SettingsArguments
 /// The words an operation takes after its name; -1 for an unknown name.
 int ArgumentCount(const std::string& s)
 {
-    if (s == "get" || s == "set" || s == "set-int" || s == "set-bool" || s == "unspecify")
+    if (s == "get" || s == "set" || s == "set-int" || s == "set-bool" || s == "unspecify" ||
+        s == "supported" || s == "values" || s == "range" || s == "chars" || s == "model-of" ||
+        s == "oids" || s == "controller-of" || s == "color-mode-of" || s == "models" || s == "pdls")
         return 1;
     if (s == "apply" || s == "restore-defaults" || s == "mass-begin" || s == "mass-end" ||
-        s == "version")
+        s == "version" || s == "features" || s == "finishers" || s == "update-dcps")
         return 0;
     return -1;
 }
@@ -132,6 +134,9 @@ bool ParseArguments(const std::vector<std::string>& vs, SettingsArguments& ro)
 /// Whether the keyword (or a piece of its path) names a protected value.
 bool IsProtectedKeyword(const std::string& sKeyword)
 {
+    for (const char16_t* pszHelper : kSettingsApiSecretHelperKeywords)
+        if (platform::Utf16ToUtf8(pszHelper) == sKeyword)
+            return true;
     std::istringstream oPieces(sKeyword);
     std::string sPiece;
     while (std::getline(oPieces, sPiece, '/'))
@@ -184,9 +189,107 @@ std::string Flag(BYTE b)
     return b != 0 ? "specified" : "default";
 }
 
-/// One operation; prints its line and answers its result.
-HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsOperation)
+/// Prints a list the settings object handed out: "LABEL: a, b, c".
+void PrintList(const std::string& sLabel, const WCHAR* const* ppsz, DWORD dwCount)
 {
+    std::string s = sLabel + ":";
+    for (DWORD i = 0; i < dwCount; ++i)
+        s += (i == 0 ? " " : ", ") + platform::Utf16ToUtf8(ppsz[i]);
+    std::printf("%s\n", s.c_str());
+}
+
+/// A system object identifier: digits and at least one dot, nothing else;
+/// any other argument names a model.
+bool IsSysObjectId(const std::string& s)
+{
+    return s.find('.') != std::string::npos &&
+           s.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+/// The support and product queries; nullopt for another operation.
+std::optional<HRESULT> RunQuery(IVelkorDriverSettingsHelper& ro,
+                                const std::vector<std::string>& vsOperation,
+                                const std::string& sPrinter)
+{
+    using ListQuery =
+        HRESULT (IVelkorDriverSettingsHelper::*)(const WCHAR*, const WCHAR* const**, DWORD*);
+    using TextQuery = HRESULT (IVelkorDriverSettingsHelper::*)(const WCHAR*, const WCHAR**);
+    const std::string& sName = vsOperation[0];
+    const std::string sArgument = vsOperation.size() > 1 ? vsOperation[1] : std::string();
+    const std::u16string sKey = platform::Utf8ToUtf16(sArgument);
+    const bool fId = IsSysObjectId(sArgument);
+    auto fnList = [&](ListQuery pfn, const std::u16string& sWith, const std::string& sLabel)
+    {
+        const WCHAR* const* ppsz = nullptr;
+        DWORD dwCount = 0;
+        const HRESULT hr = (ro.*pfn)(sWith.c_str(), &ppsz, &dwCount);
+        if (SUCCEEDED(hr))
+            PrintList(sLabel, ppsz, dwCount);
+        return hr;
+    };
+    auto fnText = [&](TextQuery pfn, const std::string& sLabel)
+    {
+        const WCHAR* psz = nullptr;
+        const HRESULT hr = (ro.*pfn)(sKey.c_str(), &psz);
+        if (SUCCEEDED(hr))
+            std::printf("%s: %s\n", sLabel.c_str(),
+                        platform::Utf16ToUtf8(psz != nullptr ? psz : u"").c_str());
+        return hr;
+    };
+    using I = IVelkorDriverSettingsHelper;
+    if (sName == "supported")
+    {
+        BYTE b = 0;
+        const HRESULT hr = ro.IsFeatureSupported(sKey.c_str(), &b);
+        if (SUCCEEDED(hr))
+            std::printf("%s: supported\n", sArgument.c_str());
+        return hr;
+    }
+    if (sName == "values")
+        return fnList(&I::GetSupportedKeywordValues, sKey, sArgument + " values");
+    if (sName == "range")
+    {
+        std::int32_t iMinimum = 0;
+        std::int32_t iMaximum = 0;
+        const HRESULT hr = ro.GetSupportedIntValues(sKey.c_str(), &iMinimum, &iMaximum);
+        if (SUCCEEDED(hr))
+            std::printf("%s range: %d to %d\n", sArgument.c_str(), iMinimum, iMaximum);
+        return hr;
+    }
+    if (sName == "chars")
+        return fnText(&I::GetSupportedCharacters, sArgument + " characters");
+    if (sName == "features")
+        return fnList(&I::GetSupportedFeatures, u"qdhost", "features");
+    if (sName == "finishers")
+        return fnList(&I::GetSupportedStaplingFinishers, u"qdhost", "stapling finishers");
+    if (sName == "model-of")
+        return fnText(&I::GetPrinterModelFromSysObjectId, sArgument + " model");
+    if (sName == "oids")
+        return fnList(&I::GetSysObjectIdsFromPrinterModel, sKey, sArgument + " identifiers");
+    if (sName == "controller-of")
+        return fnText(
+            fId ? &I::GetPrinterControllerFromSysObjectId : &I::GetPrinterControllerFromModel,
+            sArgument + " controller");
+    if (sName == "color-mode-of")
+        return fnText(fId ? &I::GetPrinterColorModeSupportedFromSysObjectId
+                          : &I::GetPrinterColorModeSupportedFromModel,
+                      sArgument + " colour mode");
+    if (sName == "models")
+        return fnList(&I::GetSupportedModelsFromController, sKey, sArgument + " models");
+    if (sName == "pdls")
+        return fnList(fId ? &I::GetSupportedPDLsFromSysObjectId : &I::GetSupportedPDLsFromModel,
+                      sKey, sArgument + " PDLs");
+    if (sName == "update-dcps")
+        return ro.UpdateDCPs(platform::Utf8ToUtf16(sPrinter).c_str());
+    return std::nullopt;
+}
+
+/// One operation; prints its line and answers its result.
+HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsOperation,
+            const std::string& sPrinter)
+{
+    if (const std::optional<HRESULT> ohr = RunQuery(ro, vsOperation, sPrinter))
+        return *ohr;
     const std::string& sName = vsOperation[0];
     if (sName == "get")
     {
@@ -274,6 +377,14 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
     return hr;
 }
 
+/// Whether the operation changes something (and so reports "ok"); reads
+/// print their answers instead.
+bool IsChange(const std::string& s)
+{
+    return s == "set" || s == "set-int" || s == "set-bool" || s == "unspecify" || s == "apply" ||
+           s == "restore-defaults" || s == "mass-begin" || s == "mass-end" || s == "update-dcps";
+}
+
 /// The operation as printed: the value of a set never appears.
 std::string Describe(const std::vector<std::string>& vs)
 {
@@ -351,13 +462,13 @@ int CommandSettings(const Options&, const std::vector<std::string>& vsArguments)
         if (iExit != kExitSuccess && !oArguments.fKeepGoing)
             break;
         const std::vector<std::string>& vs = oArguments.vvsOperations[u];
-        const HRESULT hrOperation = Run(*poApi, vs);
+        const HRESULT hrOperation = Run(*poApi, vs, oArguments.sPrinter);
         if (FAILED(hrOperation))
         {
             std::printf("%s: %s\n", Describe(vs).c_str(), HResultText(hrOperation).c_str());
             iExit = kExitCall;
         }
-        else if (vs[0] != "get" && vs[0] != "version")
+        else if (IsChange(vs[0]))
             std::printf("%s: ok\n", Describe(vs).c_str());
     }
     poApi->Release();

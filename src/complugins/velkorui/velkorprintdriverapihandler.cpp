@@ -6,6 +6,7 @@
 #include "complugins/vdevmode/oemdevmode.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/oemcf.h"
+#include "complugins/velkorui/velkorprintdriverapihelpers_internal.h"
 #include "datamodel/attributes/attributestringconverter.h"
 #include "datamodel/attributes/datamodelids.h"
 #include "datamodel/attributes/featureid.h"
@@ -42,8 +43,7 @@ using namespace DataModelIds;
 /// The value enumerator base of run-time values.
 constexpr auto kNewValueBase = static_cast<tagValueEnum>(5001);
 
-void VelkorPrintDriverApiHandler_Report(const std::exception* po, const char16_t* pszFunction,
-                                        int iLine) noexcept
+void ReportException(const std::exception* po, const char16_t* pszFunction, int iLine) noexcept
 {
     try
     {
@@ -58,34 +58,6 @@ void VelkorPrintDriverApiHandler_Report(const std::exception* po, const char16_t
     {
     }
 }
-
-/// Runs an operation's body, turning every exception into 0x80580004 after
-/// reporting it under the operation's name.
-template <typename Body>
-HRESULT Guarded(const char16_t* pszFunction, int iLine, Body&& fnBody,
-                void (*fnReport)(const std::exception*, const char16_t*, int) noexcept) noexcept
-{
-    try
-    {
-        return fnBody();
-    }
-    catch (const std::bad_alloc& e)
-    {
-        fnReport(&e, pszFunction, iLine);
-    }
-    catch (const std::exception& e)
-    {
-        fnReport(&e, pszFunction, iLine);
-    }
-    catch (...)
-    {
-        fnReport(nullptr, pszFunction, iLine);
-    }
-    return SettingsApiResult::kException;
-}
-
-#define QD_GUARDED(name, ...) \
-    Guarded(u##name, __LINE__, [&]() -> HRESULT __VA_ARGS__, &VelkorPrintDriverApiHandler_Report)
 
 /// The three accepted caller constants: the machine's settings, else their
 /// defaults.
@@ -202,7 +174,7 @@ HRESULT FromLastError()
 void VelkorPrintDriverApiHandler::Report(const std::exception* po, const char16_t* pszFunction,
                                          int iLine) noexcept
 {
-    VelkorPrintDriverApiHandler_Report(po, pszFunction, iLine);
+    ReportException(po, pszFunction, iLine);
 }
 
 VelkorPrintDriverApiHandler::VelkorPrintDriverApiHandler()
@@ -307,6 +279,7 @@ HRESULT VelkorPrintDriverApiHandler::OpenSessionPrinter(const WCHAR* pszPrinter)
         platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
         dwError = platform::OpenPrinter(pszPrinter, &h, &oDefaults);
     }
+    m_fAllAccess = dwError == 0;
     if (dwError != 0)
         dwError = platform::OpenPrinter(pszPrinter, &h, nullptr);
     if (dwError != 0)
@@ -503,8 +476,11 @@ bool VelkorPrintDriverApiHandler::IsProtected(const FeatureIdWithContext& oPath)
 
 const WCHAR* VelkorPrintDriverApiHandler::KeepOutputString(const CVString& sValue)
 {
-    const std::u16string s(sValue.GetString(), static_cast<std::size_t>(sValue.GetLength()));
-    return m_setStrings.insert(s).first->c_str();
+    // A string handed out before is found without a copy being made.
+    const std::u16string_view sv(sValue.GetString(), static_cast<std::size_t>(sValue.GetLength()));
+    if (const auto it = m_setStrings.find(sv); it != m_setStrings.end())
+        return it->c_str();
+    return m_setStrings.emplace(sv).first->c_str();
 }
 
 namespace
@@ -533,12 +509,56 @@ HRESULT VelkorPrintDriverApiHandler::ResolveSupportedKeyword(const CVString& sKe
 HRESULT VelkorPrintDriverApiHandler::DoGetString(const WCHAR* pszKeyword, const WCHAR** ppszValue,
                                                  BYTE* pbSpecified)
 {
+    using settingsapi::HelperKind;
     if (pszKeyword == nullptr || ppszValue == nullptr || pbSpecified == nullptr)
         return E_POINTER;
-    const CVString sKeyword(pszKeyword);
-    // Helper and alias keywords have no table here yet: none is known.
+    CVString sKeyword(pszKeyword);
+    bool fNoneRule = false;
     if (AttributeStringConverter().IsHelperAttribute(sKeyword))
-        return SettingsApiResult::kUnknownKeyword;
+    {
+        const HelperKeyword oHelper = LookUpHelperKeyword(sKeyword);
+        switch (oHelper.eKind)
+        {
+            case HelperKind::Unknown:
+                return SettingsApiResult::kUnknownKeyword;
+            case HelperKind::WriteOnly:
+            case HelperKind::SecurePrintOverride:
+                *ppszValue = nullptr;
+                return SettingsApiResult::kProtected;
+            case HelperKind::Stapling:
+            case HelperKind::OutputColor:
+            case HelperKind::AccountingSystem:
+            case HelperKind::NUp:
+            case HelperKind::Banner:
+            {
+                FeatureServices* poServices = nullptr;
+                if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+                    return hr;
+                CVString sWord;
+                bool fSpecified = false;
+                HRESULT hr = E_FAIL;
+                if (oHelper.eKind == HelperKind::Stapling)
+                    hr = GetStaplingHelper(*poServices, sWord, fSpecified);
+                else if (oHelper.eKind == HelperKind::OutputColor)
+                    hr = GetOutputColorHelper(*poServices, sWord, fSpecified);
+                else if (oHelper.eKind == HelperKind::AccountingSystem)
+                    hr = GetAccountingHelper(*poServices, sWord, fSpecified);
+                else if (oHelper.eKind == HelperKind::NUp)
+                    hr = GetNUpHelper(*poServices, sWord, fSpecified);
+                else
+                    hr = GetBannerHelper(*poServices, sWord, fSpecified);
+                if (FAILED(hr))
+                    return hr;
+                *ppszValue = KeepOutputString(sWord);
+                *pbSpecified = fSpecified ? 1 : 0;
+                return S_OK;
+            }
+            default:
+                fNoneRule = oHelper.eKind == HelperKind::NoneRule;
+                sKeyword = oHelper.sPath;
+                break;
+        }
+    }
     FeatureIdWithContext oPath;
     if (!ToPath(sKeyword, oPath))
         return SettingsApiResult::kUnknownKeyword;
@@ -562,6 +582,12 @@ HRESULT VelkorPrintDriverApiHandler::DoGetString(const WCHAR* pszKeyword, const 
             fSpecified = poServices->GetOptionFeature(oPath)->GetValue(
                 oValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
             sValue = oValue.GetAsCpssString();
+            // These two aliases read an unspecified value as the word "none".
+            if (fNoneRule && !fSpecified)
+            {
+                sValue = CVString(u"none");
+                fSpecified = true;
+            }
             break;
         }
         case AVTE_STRING:
@@ -578,23 +604,57 @@ HRESULT VelkorPrintDriverApiHandler::DoGetString(const WCHAR* pszKeyword, const 
 
 HRESULT VelkorPrintDriverApiHandler::DoSetString(const WCHAR* pszKeyword, const WCHAR* pszValue)
 {
+    using settingsapi::HelperKind;
     if (IsReadOnly())
         return SettingsApiResult::kReadOnly;
     if (pszKeyword == nullptr || pszValue == nullptr)
         return E_POINTER;
-    const CVString sKeyword(pszKeyword);
+    CVString sKeyword(pszKeyword);
+    const CVString sValue(pszValue);
+    bool fNoneRule = false;
     if (AttributeStringConverter().IsHelperAttribute(sKeyword))
-        return SettingsApiResult::kUnknownKeyword;
+    {
+        const HelperKeyword oHelper = LookUpHelperKeyword(sKeyword);
+        if (oHelper.eKind == HelperKind::Unknown)
+            return SettingsApiResult::kUnknownKeyword;
+        FeatureServices* poServices = nullptr;
+        if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+            return hr;
+        switch (oHelper.eKind)
+        {
+            case HelperKind::Stapling:
+                return SetStaplingHelper(*poServices, sValue);
+            case HelperKind::OutputColor:
+                return SetOutputColorHelper(*poServices, sValue);
+            case HelperKind::AccountingSystem:
+                return SetAccountingHelper(*poServices, sValue);
+            case HelperKind::SecurePrintOverride:
+                return SetSecurePrintOverride(*poServices, sValue);
+            case HelperKind::NUp:
+                return SetNUpHelper(*poServices, sValue);
+            case HelperKind::Banner:
+                return SetBannerHelper(*poServices, sValue);
+            default:
+                fNoneRule = oHelper.eKind == HelperKind::NoneRule;
+                sKeyword = oHelper.sPath;
+                break;
+        }
+    }
     FeatureServices* poServices = nullptr;
     FeatureIdWithContext oPath;
     if (const HRESULT hr = ResolveSupportedKeyword(sKeyword, poServices, oPath); FAILED(hr))
         return hr;
-    const CVString sValue(pszValue);
     switch (SyntaxOf(oPath))
     {
         case AVTE_OPTION:
         {
             std::unique_ptr<OptionFeatureRef> poFeature = poServices->GetOptionFeature(oPath);
+            // These two aliases take the word "none" for an unspecified value.
+            if (fNoneRule && sValue == CVString(u"none"))
+            {
+                poFeature->SetIsSpecified(false, false);
+                return S_OK;
+            }
             std::unique_ptr<const OptionCapability> poCapability =
                 poFeature->GetOptionCapabilities();
             const auto& rFeature = static_cast<const FeatureId&>(oPath.GetFeatureId());
@@ -701,6 +761,7 @@ HRESULT VelkorPrintDriverApiHandler::DoSetBoolean(const WCHAR* pszKeyword, BOOL 
 
 HRESULT VelkorPrintDriverApiHandler::DoUnspecify(const WCHAR* pszKeyword)
 {
+    using settingsapi::HelperKind;
     if (IsReadOnly())
         return SettingsApiResult::kReadOnly;
     if (pszKeyword == nullptr)
@@ -708,9 +769,29 @@ HRESULT VelkorPrintDriverApiHandler::DoUnspecify(const WCHAR* pszKeyword)
     FeatureServices* poServices = nullptr;
     if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
         return hr;
-    const CVString sKeyword(pszKeyword);
+    CVString sKeyword(pszKeyword);
     if (AttributeStringConverter().IsHelperAttribute(sKeyword))
-        return SettingsApiResult::kUnknownKeyword;
+    {
+        const HelperKeyword oHelper = LookUpHelperKeyword(sKeyword);
+        switch (oHelper.eKind)
+        {
+            case HelperKind::Unknown:
+                return SettingsApiResult::kUnknownKeyword;
+            case HelperKind::Stapling:
+            case HelperKind::OutputColor:
+            case HelperKind::NUp:
+                return E_FAIL;
+            case HelperKind::AccountingSystem:
+                return UnspecifyAccountingHelper(*poServices);
+            case HelperKind::SecurePrintOverride:
+                return UnspecifySecurePrintOverride(*poServices);
+            case HelperKind::Banner:
+                return UnspecifyBannerHelper(*poServices);
+            default:
+                sKeyword = oHelper.sPath;
+                break;
+        }
+    }
     FeatureIdWithContext oPath;
     if (!ToPath(sKeyword, oPath))
         return SettingsApiResult::kUnknownKeyword;

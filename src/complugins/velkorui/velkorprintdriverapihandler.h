@@ -14,9 +14,12 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 class FeatureIdWithContext;
 class FeatureServices;
+class ProductData;
 
 /// The private result codes of the settings API (facility 0x58).
 namespace SettingsApiResult
@@ -35,6 +38,10 @@ inline constexpr HRESULT kCustomColorOutput = static_cast<HRESULT>(0x8058000D);
 inline constexpr HRESULT kTypeMismatch = static_cast<HRESULT>(0x8058000E);
 inline constexpr HRESULT kProtected = static_cast<HRESULT>(0x80580010);
 inline constexpr HRESULT kRefusedDriver = static_cast<HRESULT>(0x80580011);
+inline constexpr HRESULT kBadIdentifier = static_cast<HRESULT>(0x80580012);
+inline constexpr HRESULT kUnknownModel = static_cast<HRESULT>(0x80580013);
+inline constexpr HRESULT kNotPrinterProperties = static_cast<HRESULT>(0x80580016);
+inline constexpr HRESULT kUnknownController = static_cast<HRESULT>(0x80580018);
 }  // namespace SettingsApiResult
 
 /// The features whose values are never read back through the settings API
@@ -44,6 +51,18 @@ inline constexpr HRESULT kRefusedDriver = static_cast<HRESULT>(0x80580011);
 inline constexpr std::int32_t kSettingsApiProtectedFeatures[] = {
     244, 604, 245, 606, 605, 638,  960,  640,  485, 847,  80,
     852, 853, 79,  929, 930, 2407, 2055, 2318, 965, 1019, 1068,
+};
+
+/// The helper keywords whose values are never read back (identifiers,
+/// passcodes and the secure-print PIN): programs that take settings from a
+/// user treat their values as secrets.
+inline constexpr const char16_t* kSettingsApiSecretHelperKeywords[] = {
+    u"accounting-user-id.helper",
+    u"accounting-user-id-passcode.helper",
+    u"accounting-account-id.helper",
+    u"accounting-billing-id.helper",
+    u"accounting-billing-id-passcode.helper",
+    u"override-secure-print-pin-and-set-job-type.helper",
 };
 
 /// What `GetVersionInformation` hands out: the record format 1, the interface
@@ -205,71 +224,41 @@ public:
     HRESULT RestoreDefaults() noexcept override;
     HRESULT GetVersionInformation(const SettingsApiVersionRecord** ppoRecord) noexcept override;
 
-    // Not served by this object yet: E_NOTIMPL.
-    HRESULT IsFeatureSupported(const WCHAR*, BYTE*) noexcept override { return E_NOTIMPL; }
-    HRESULT GetSupportedKeywordValues(const WCHAR*, const WCHAR* const**, DWORD*) noexcept override
-    {
-        return E_NOTIMPL;
-    }
+    // What the printer supports.
+    HRESULT IsFeatureSupported(const WCHAR* pszKeyword, BYTE* pbSupported) noexcept override;
+    HRESULT GetSupportedKeywordValues(const WCHAR* pszKeyword, const WCHAR* const** pppsz,
+                                      DWORD* pdwCount) noexcept override;
     HRESULT Reserved21() noexcept override { return E_NOTIMPL; }
-    HRESULT GetSupportedIntValues(const WCHAR*, std::int32_t*, std::int32_t*) noexcept override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT GetSupportedFeatures(const WCHAR*, const WCHAR* const**, DWORD*) noexcept override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT GetSupportedStaplingFinishers(const WCHAR*, const WCHAR* const**,
-                                          DWORD*) noexcept override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT GetSysObjectIdsFromPrinterModel(const WCHAR*, const WCHAR* const**,
-                                            DWORD*) noexcept override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT GetPrinterModelFromSysObjectId(const WCHAR*, const WCHAR**) noexcept override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT UpdateDCPs(const WCHAR*) noexcept override { return E_NOTIMPL; }
-    HRESULT GetPrinterControllerFromSysObjectId(const WCHAR*, const WCHAR**) noexcept override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT GetPrinterControllerFromModel(const WCHAR*, const WCHAR**) noexcept override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT GetPrinterColorModeSupportedFromSysObjectId(const WCHAR*,
-                                                        const WCHAR**) noexcept override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT GetPrinterColorModeSupportedFromModel(const WCHAR*, const WCHAR**) noexcept override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT GetSupportedModelsFromController(const WCHAR*, const WCHAR* const**,
-                                             DWORD*) noexcept override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT GetSupportedPDLsFromSysObjectId(const WCHAR*, const WCHAR* const**,
-                                            DWORD*) noexcept override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT GetSupportedPDLsFromModel(const WCHAR*, const WCHAR* const**, DWORD*) noexcept override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT GetSupportedCharacters(const WCHAR*, const WCHAR**) noexcept override
-    {
-        return E_NOTIMPL;
-    }
+    HRESULT GetSupportedIntValues(const WCHAR* pszKeyword, std::int32_t* piMinimum,
+                                  std::int32_t* piMaximum) noexcept override;
+    HRESULT GetSupportedFeatures(const WCHAR* pszKey, const WCHAR* const** pppsz,
+                                 DWORD* pdwCount) noexcept override;
+    HRESULT GetSupportedStaplingFinishers(const WCHAR* pszKey, const WCHAR* const** pppsz,
+                                          DWORD* pdwCount) noexcept override;
+    HRESULT GetSupportedCharacters(const WCHAR* pszKeyword, const WCHAR** ppsz) noexcept override;
+
+    // Product questions.
+    HRESULT GetSysObjectIdsFromPrinterModel(const WCHAR* pszModel, const WCHAR* const** pppsz,
+                                            DWORD* pdwCount) noexcept override;
+    HRESULT GetPrinterModelFromSysObjectId(const WCHAR* pszId,
+                                           const WCHAR** ppsz) noexcept override;
+    /// Only in a printer-properties session (else 0x80580016) that may write
+    /// (0x80580006) through a printer handle with all access (E_ACCESSDENIED).
+    HRESULT UpdateDCPs(const WCHAR* pszPrinter) noexcept override;
+    HRESULT GetPrinterControllerFromSysObjectId(const WCHAR* pszId,
+                                                const WCHAR** ppsz) noexcept override;
+    HRESULT GetPrinterControllerFromModel(const WCHAR* pszModel,
+                                          const WCHAR** ppsz) noexcept override;
+    HRESULT GetPrinterColorModeSupportedFromSysObjectId(const WCHAR* pszId,
+                                                        const WCHAR** ppsz) noexcept override;
+    HRESULT GetPrinterColorModeSupportedFromModel(const WCHAR* pszModel,
+                                                  const WCHAR** ppsz) noexcept override;
+    HRESULT GetSupportedModelsFromController(const WCHAR* pszController, const WCHAR* const** pppsz,
+                                             DWORD* pdwCount) noexcept override;
+    HRESULT GetSupportedPDLsFromSysObjectId(const WCHAR* pszId, const WCHAR* const** pppsz,
+                                            DWORD* pdwCount) noexcept override;
+    HRESULT GetSupportedPDLsFromModel(const WCHAR* pszModel, const WCHAR* const** pppsz,
+                                      DWORD* pdwCount) noexcept override;
     HRESULT ReservedSlot(int) noexcept override { return E_NOTIMPL; }
 
     /// The feature services of the session's data model, loaded on first
@@ -312,6 +301,58 @@ private:
     static void Report(const std::exception* poException, const char16_t* pszFunction,
                        int iLine) noexcept;
 
+    // Helper and alias keywords (velkorprintdriverapihelpers.cpp).
+    /// What a helper or alias keyword stands for: a helper operation, or a
+    /// feature path that the keyword operations go on with.
+    struct HelperKeyword;
+    HelperKeyword LookUpHelperKeyword(const CVString& sKeyword) const;
+    /// The option-set step: the value must be offered (else 0x8058000B); the
+    /// unspecified value 5001 marks the setting unspecified.
+    static HRESULT SetOptionValueChecked(FeatureServices& rServices,
+                                         const FeatureIdWithContext& oPath, int iValue);
+    /// The option-get step: the value and whether it is specified.
+    static bool GetOptionValueChecked(FeatureServices& rServices, const FeatureIdWithContext& oPath,
+                                      int& riValue);
+    HRESULT GetStaplingHelper(FeatureServices& rServices, CVString& rsWord, bool& rfSpecified);
+    HRESULT SetStaplingHelper(FeatureServices& rServices, const CVString& sWord);
+    HRESULT GetOutputColorHelper(FeatureServices& rServices, CVString& rsWord, bool& rfSpecified);
+    HRESULT SetOutputColorHelper(FeatureServices& rServices, const CVString& sWord);
+    HRESULT GetAccountingHelper(FeatureServices& rServices, CVString& rsWord, bool& rfSpecified);
+    HRESULT SetAccountingHelper(FeatureServices& rServices, const CVString& sWord);
+    HRESULT UnspecifyAccountingHelper(FeatureServices& rServices);
+    static bool IsSecurePrintOverrideAllowed(FeatureServices& rServices);
+    HRESULT SetSecurePrintOverride(FeatureServices& rServices, const CVString& sPin);
+    HRESULT UnspecifySecurePrintOverride(FeatureServices& rServices);
+    HRESULT GetNUpHelper(FeatureServices& rServices, CVString& rsWord, bool& rfSpecified);
+    HRESULT SetNUpHelper(FeatureServices& rServices, const CVString& sWord);
+    HRESULT GetBannerHelper(FeatureServices& rServices, CVString& rsWord, bool& rfSpecified);
+    HRESULT SetBannerHelper(FeatureServices& rServices, const CVString& sWord);
+    HRESULT UnspecifyBannerHelper(FeatureServices& rServices);
+
+    // Support queries (velkorprintdriverapisupport.cpp).
+    HRESULT DoIsFeatureSupported(const WCHAR* pszKeyword, BYTE* pbSupported);
+    HRESULT FeatureSupport(const CVString& sKeyword);
+    HRESULT InstallableOptionSupport(const CVString& sName);
+    HRESULT DoGetSupportedKeywordValues(const WCHAR* pszKeyword, std::vector<CVString>& rvsWords);
+    HRESULT DoGetSupportedIntValues(const WCHAR* pszKeyword, std::int32_t* piMinimum,
+                                    std::int32_t* piMaximum);
+    HRESULT DoGetSupportedCharacters(const WCHAR* pszKeyword, const WCHAR** ppsz);
+    HRESULT DoGetSupportedStaplingFinishers(std::vector<CVString>& rvsUnits);
+    /// The offered values of an option feature, as display strings.
+    static void OptionWords(FeatureServices& rServices, const FeatureIdWithContext& oPath,
+                            std::vector<CVString>& rvsWords);
+    /// Keeps a list in the block store under the key (freeing the array kept
+    /// there before) and hands it out: 64-bit string pointers ended by null.
+    void KeepOutputList(const std::u16string& sKey, const std::vector<CVString>& vsItems,
+                        const WCHAR* const** pppsz, DWORD* pdwCount);
+    /// A product question answered by a value of the controller-family or
+    /// colour-mode feature, its keyword kept in the string store.
+    HRESULT ValueQuery(const WCHAR* psz, const WCHAR** ppsz,
+                       int (ProductData::*pfnQuery)(const CVString&), bool fIdentifier,
+                       HRESULT hrUnknown);
+    /// The product data of the session, initialised (else 0x80580007).
+    HRESULT SessionProductData(ProductData*& rpoData);
+
     HRESULT DoGetString(const WCHAR* pszKeyword, const WCHAR** ppszValue, BYTE* pbSpecified);
     HRESULT DoSetString(const WCHAR* pszKeyword, const WCHAR* pszValue);
     HRESULT DoGetInt(const WCHAR* pszKeyword, std::int32_t* piValue, BYTE* pbSpecified);
@@ -327,11 +368,12 @@ private:
     DWORD m_dwKind = SETTINGS_SESSION_NONE;
     Printer m_oPrinter;
     HANDLE m_hPrinter = INVALID_HANDLE_VALUE;  ///< owned by m_oPrinter
+    bool m_fAllAccess = false;                 ///< m_hPrinter was opened with all access
     BYTE m_bReadOnly = 1;
     ByteBuffer m_oDevmode;                  ///< the session's DEVMODE (a copy for kind 4)
     DEVMODEW* m_poCallerDevmode = nullptr;  ///< kind 4: where Apply writes the copy
-    std::set<std::u16string> m_setStrings;  ///< every string handed out
-    std::map<std::u16string, ByteBuffer> m_mapBlocks;  ///< every array handed out, by key
+    std::set<std::u16string, std::less<>> m_setStrings;  ///< every string handed out
+    std::map<std::u16string, ByteBuffer> m_mapBlocks;    ///< every array handed out, by key
     std::unique_ptr<WorkflowObjectWithReusableDataModel> m_poWorkflow;
     FeatureServices* m_poServices = nullptr;  ///< the data model's; null until loaded
     bool m_fSessionOpen = false;

@@ -7,6 +7,7 @@
 
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/oemcf.h"
+#include "complugins/velkorui/velkorprintdriverapi_testsupport.h"
 #include "complugins/workflow/workflowmerge_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/printer.h"
@@ -31,55 +32,19 @@ namespace R = SettingsApiResult;
 constexpr std::int32_t kNormal = VelkorPrintDriverApiHandler::kNormalCallerA;
 constexpr std::int32_t kReadOnly = VelkorPrintDriverApiHandler::kReadOnlyCaller;
 
-std::string Narrow(const WCHAR* psz)
-{
-    std::string s;
-    for (; psz != nullptr && *psz != 0; ++psz)
-        s += static_cast<char>(*psz);
-    return s;
-}
+using settingsapitest::Narrow;
 
 class SettingsApiTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Api"]
-"Driver"="qdrender.dll"
-"Data File"="x.gpd"
-"Configuration File"="unidrvui.dll"
-"Dependent Files"="qdui.dll;qdstepa.dll"
-[port "Local Port" "API:"]
-[printer "Api"]
-"Driver"="Api"
-"Port"="API:"
-[printerdata "Api" "PrinterDriverData"]
-"VWorkflowDLL"=dword:00000001
-"vInstallCompleted"="yes"
-[printer "Api 2"]
-"Driver"="Api"
-"Port"="API:"
-[printerdata "Api 2" "PrinterDriverData"]
-"VWorkflowDLL"=dword:00000001
-"vInstallCompleted"="yes"
-)",
-                                            sError),
-                  0u)
-            << sError;
         WorkflowObject::SetLibraryFolderForTesting(
             CVString(platform::GetLibraryFolder().u16string()));
         platform::IPresenter::SetForTesting(&m_oPresenter);
         // The printer's stored DEVMODEs carry a private block.
         m_oStored = workflowmergetest::MakeStandInDevmode();
-        HANDLE h = nullptr;
-        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
-        ASSERT_EQ(platform::OpenPrinter(u"Api", &h, &oDefaults), 0u);
-        platform::PRINTER_INFO_9W oInfo{reinterpret_cast<DEVMODEW*>(m_oStored.data())};
-        Printer oPrinter;
-        ASSERT_TRUE(oPrinter.SetPrinterInfo(h, 9, reinterpret_cast<BYTE*>(&oInfo), 0));
-        ASSERT_TRUE(oPrinter.SetPrinterInfo(h, 8, reinterpret_cast<BYTE*>(&oInfo), 0));
-        platform::ClosePrinter(h);
+        settingsapitest::SeedPrinters(m_oStored);
         m_poApi = Create();
     }
     void TearDown() override
@@ -94,21 +59,12 @@ protected:
     /// small printer.
     static IVelkorDriverSettingsHelper* Create()
     {
-        void* pvFactory = nullptr;
-        EXPECT_EQ(OemDllGetClassObject(CLSID_VelkorPrintDriverApi, IID_IClassFactory, &pvFactory),
-                  S_OK);
-        auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-        void* pv = nullptr;
-        EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IVelkorDriverSettingsHelper, &pv), S_OK);
-        poFactory->Release();
-        auto* po = static_cast<IVelkorDriverSettingsHelper*>(pv);
-        dynamic_cast<VelkorPrintDriverApiHandler*>(po)->GetWorkflowObject().SetFeatureManagerMaker(
-            [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+        return settingsapitest::Create(
+            [](VDevmode& oDevmode)
             {
                 return std::unique_ptr<IWorkflowFeatureManager>(
                     std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
             });
-        return po;
     }
 
     /// The stored DEVMODE of the level (8 or 9).
