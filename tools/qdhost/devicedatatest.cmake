@@ -51,13 +51,23 @@ expect_in("${sShow}" "setting sides                                  one-sided")
 expect_in("${sShow}" "setting output-bin                             stacker")
 expect_in("${sShow}" "Value='Velkor Sample 4500'")
 
-# The demo's settings step: set by keyword in a preferences session, the
-# bin set last to the stacker that long-edge duplex forbids; the constraint
-# engine gives way on sides, and the session applies.
-run_host(sDemo demo)
+# The demo, the main job: a printer of the package's XPS driver installed;
+# its preferences set by keyword, the bin set last to the stacker that
+# long-edge duplex forbids, so the constraint engine gives way on sides, with
+# a watermark preset; the DEVMODE merged twice, the second from the cache; a
+# document printed through the XPS pipeline, the preset's description in its
+# client job data; the demo printer removed.
+run_host(sDemo --non-interactive demo)
+expect_in("${sDemo}" "printer add Velkor Demo Printer: initialise event succeeded")
 string(REGEX MATCH "settings by keyword[^\n]*\n([^\n]*\n)*apply: [^\n]*" sStep "${sDemo}")
-expect_in("${sStep}" "session prefs on ${sPrinter}: 0x00000000")
+expect_in("${sStep}" "session prefs on Velkor Demo Printer: 0x00000000")
 expect_in("${sStep}" "sides = one-sided (specified)")
 expect_in("${sStep}" "output-bin = stacker (specified)")
 expect_in("${sStep}" "copies = 2 (specified)")
+expect_in("${sStep}" "vdrv-watermark-type = wm-type-text (specified)")
 expect_in("${sStep}" "apply: ok")
+expect_in("${sDemo}" "1          answered by level 1, 0 workflow-library loads")
+string(REGEX MATCH "through the XPS path:\n([^\n]*\n)*output: [^\n]*" sXps "${sDemo}")
+expect_in("${sXps}" "job 1: printed, 3 pages")
+expect_in("${sXps}" "<IniDataType>37</IniDataType><Type>")
+expect_in("${sDemo}" "printer delete Velkor Demo Printer: delete event succeeded")

@@ -13,6 +13,7 @@
 #include "environment/printdriver.h"
 #include "environment/printjob.h"
 #include "environment/user.h"
+#include "filterpipeline/filterutilities/saxhandler.h"
 #include "platform/gdi/gdi.h"
 #include "platform/printsystem/printsystem.h"
 #include "renderingutilities/watermark/watermarkstore.h"
@@ -39,7 +40,6 @@ constexpr int kParamFaxData = 44;
 
 constexpr int kJobType = 36;
 constexpr int kJobTypeFax = 7894;
-constexpr int kWatermark = 155;
 constexpr int kJobIdentification = 931;
 constexpr int kIdFirstPage = 10185;
 constexpr int kIdAllPages = 10186;
@@ -79,9 +79,13 @@ void AppendInt(CVString& rs, const char16_t* pszTag, int iValue)
           pszTag + u">";
 }
 
+/// The value escaped, so that no text of the user's (a watermark's text or
+/// font) can end its tag or add one; the filters read the entities back.
 void AppendText(CVString& rs, const char16_t* pszTag, const CVString& sValue)
 {
-    rs += CVString(u"<") + pszTag + u">" + sValue + u"</" + pszTag + u">";
+    CVString sEscaped = sValue;
+    CSaxHandler::EscapeEntity(&sEscaped);
+    rs += CVString(u"<") + pszTag + u">" + sEscaped + u"</" + pszTag + u">";
 }
 
 /// The watermark's values of its index in its ini file, tagged.
@@ -177,9 +181,7 @@ void VelkorUI::BuildJobDescription(ClientJobDataVerticalFeature& roClientData,
         roHolder.GetDataSource(DataSourceProviderWithDataSources::DS_WATERMARK));
     if (poWatermark == nullptr)
         return;
-    bool fSpecified = false;
-    const auto eValue = roDevmode.GetOptionValueFromAttributeBytes(AttrId(kWatermark), &fSpecified);
-    const int iIndex = fSpecified ? poWatermark->GetWatermarkIdFromValue(ValueId(eValue)) : 0;
+    const int iIndex = WatermarkVerticalFeature::GetWatermarkIdFromDevmode(roDevmode);
     if (iIndex == WatermarkVerticalFeature::s_iNoneId)
         return;
     CVString sText;

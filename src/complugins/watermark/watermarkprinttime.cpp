@@ -109,30 +109,6 @@ int OptionOf(VDevmode& oView, int iFeature)
         oView.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(iFeature)));
 }
 
-/// The store id the DEVMODE's watermark value names; 0 when it names none.
-int WatermarkIdOf(VDevmode& oView)
-{
-    bool fSpecified = false;
-    CVString sName =
-        oView.GetNewValueIdFromAttributeBytes(AttributeBytesFeatureId(155), &fSpecified);
-    if (sName.IsEmpty())
-    {
-        const auto eValue = oView.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(155));
-        if (eValue != DataModelIds::VAL_UNSPECIFIED)
-            sName = ValueId(eValue).GetValueName();
-    }
-    if (sName.IsEmpty() || sName.GetLength() > 6)
-        return 0;
-    int iId = 0;
-    for (char16_t c : sName.GetView())
-    {
-        if (c < u'0' || c > u'9')
-            return 0;
-        iId = iId * 10 + (c - u'0');
-    }
-    return iId;
-}
-
 /// A length in tenths of a millimetre as the DEVMODE holds it; 0 when it is
 /// none or does not fit.
 short TenthsOfMillimetre(const Dimension& oLength)
@@ -181,6 +157,29 @@ bool IsRawJob(HANDLE hPrinter, DWORD dwJobId)
 }
 
 }  // namespace
+
+int WatermarkVerticalFeature::GetWatermarkIdFromDevmode(VDevmode& oView)
+{
+    bool fSpecified = false;
+    CVString sName =
+        oView.GetNewValueIdFromAttributeBytes(AttributeBytesFeatureId(155), &fSpecified);
+    if (sName.IsEmpty())
+    {
+        const auto eValue = oView.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(155));
+        if (eValue != DataModelIds::VAL_UNSPECIFIED)
+            sName = ValueId(eValue).GetValueName();
+    }
+    if (sName.IsEmpty() || sName.GetLength() > 6)
+        return 0;
+    int iId = 0;
+    for (char16_t c : sName.GetView())
+    {
+        if (c < u'0' || c > u'9')
+            return 0;
+        iId = iId * 10 + (c - u'0');
+    }
+    return iId;
+}
 
 PclHalftoneCoreSettings ReadCoreHalftoneSettings(HANDLE hPrinter, VDevmode& oView)
 {
@@ -292,7 +291,7 @@ HRESULT WatermarkVerticalFeature::CreateWatermark(HANDLE hPrinter, HDC hdc, DEVM
         const bool fList = !oView.IsAttributeBytesListEmpty();
         if (fList)
         {
-            m_iWatermarkId = WatermarkIdOf(oView);
+            m_iWatermarkId = WatermarkVerticalFeature::GetWatermarkIdFromDevmode(oView);
             if (m_iWatermarkId != 0)
             {
                 if (oView.HasAttribute(11))

@@ -19,6 +19,7 @@
 #include <vector>
 
 class EventNotification;
+class VDevmode;
 class WatermarkTypeCondition;
 class FeatureServices;
 class ICapabilitiesIntegrator;
@@ -52,6 +53,10 @@ public:
     CVString GetWatermarkIniPath();
     /// Sets the cached store path (a host that keeps the store elsewhere).
     void SetWatermarkIniPath(const CVString& sPath) { m_sIniPath = sPath; }
+
+    /// The store id that a DEVMODE's watermark setting names (its user-defined
+    /// value's keyword, else its option value); 0 when it names none.
+    static int GetWatermarkIdFromDevmode(VDevmode& oDevmode);
 
     /// Makes the folder "Velkor" of the user's application data for printer events 1, 3, 9, 10500
     /// and 10501.

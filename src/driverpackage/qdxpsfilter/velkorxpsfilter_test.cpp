@@ -304,7 +304,7 @@ std::string Render(const std::filesystem::path& oPackage, const std::string& sNa
 TEST_F(XpsFilterJobTest, EveryPageGetsTheWatermarkOfTheJobsDescription)
 {
     const XpsJob oJob =
-        Job(u"<Type>0</Type><VlkWmText>Confidential &amp; <b></VlkWmText>"
+        Job(u"<Type>0</Type><VlkWmText>Confidential &amp; &lt;b&gt;</VlkWmText>"
             u"<FontHeight>48</FontHeight><FontEsc>450</FontEsc><Red>255</Red>",
             3);
     const XpsJobResult oResult = RunXpsFilterPipeline(m_vFilters, oJob);
@@ -316,7 +316,7 @@ TEST_F(XpsFilterJobTest, EveryPageGetsTheWatermarkOfTheJobsDescription)
         xmlDocPtr pDoc = Parse(oPage.oMarkup.sBytes);
         ASSERT_NE(pDoc, nullptr) << oPage.oMarkup.sBytes;
         EXPECT_EQ(FindAttribute(xmlDocGetRootElement(pDoc), "Glyphs", "UnicodeString"),
-                  "Confidential &amp; <b>");
+                  "Confidential & <b>");
         const std::string sFont = FindAttribute(xmlDocGetRootElement(pDoc), "Glyphs", "FontUri");
         xmlFreeDoc(pDoc);
         ASSERT_EQ(oPage.vResources.size(), 1u);

@@ -115,3 +115,16 @@ HRESULT CSaxHandler::EscapeEntity(CVString* psText)
     *psText = sEscaped;
     return S_OK;
 }
+
+CVString CSaxHandler::UnescapeEntities(const CVString& sText)
+{
+    if (sText.Find(u'&') < 0)
+        return sText;
+    CVString s = sText;
+    s.Replace(u"&lt;", u"<");
+    s.Replace(u"&gt;", u">");
+    s.Replace(u"&quot;", u"\"");
+    s.Replace(u"&apos;", u"'");
+    s.Replace(u"&amp;", u"&");
+    return s;
+}

@@ -37,6 +37,14 @@ public:
                                   int cchData) override;
     HRESULT skippedEntity(const WCHAR* pwchName, int cchName) override;
 
+    /// Replaces the text by its escaped form: "&" by "&amp;" first, then "<",
+    /// ">", "\"" and "'" by "&lt;", "&gt;", "&quot;" and "&apos;". E_POINTER
+    /// for null; an empty text stays as it is.
+    static HRESULT EscapeEntity(CVString* psText);
+    /// The text with the five entities of `EscapeEntity` read back ("&amp;"
+    /// last, so that an escaped entity stays one); other "&" stay as they are.
+    static CVString UnescapeEntities(const CVString& sText);
+
 protected:
     ~CSaxHandler() override;
 
@@ -45,8 +53,4 @@ protected:
     static HRESULT WriteToPrintStream(const CVString* psText, IPrintWriteStream* poStream);
     /// The same through the stream's Write.
     static HRESULT WriteToPrintStream(const CVString* psText, ISequentialStream* poStream);
-    /// Replaces the text by its escaped form: "&" by "&amp;" first, then "<",
-    /// ">", "\"" and "'" by "&lt;", "&gt;", "&quot;" and "&apos;". E_POINTER
-    /// for null; an empty text stays as it is.
-    static HRESULT EscapeEntity(CVString* psText);
 };

@@ -6,6 +6,7 @@
 #include "environment/printer.h"
 #include "environment/user.h"
 #include "filterpipeline/filterutilities/ixpsfiltertextmeasurer.h"
+#include "filterpipeline/filterutilities/saxhandler.h"
 #include "platform/core/lasterror.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -147,7 +148,8 @@ CVString XpsFilterPrintTicketWatermarkImpl::ParseStringValue(const CVString& sTe
     const int iStart = iOpen + sOpen.GetLength();
     if (iClose - iStart <= 0)
         return CVString();
-    return sText.Mid(iStart, iClose - iStart);
+    // The writer escapes the texts it tags (a watermark's text is the user's).
+    return CSaxHandler::UnescapeEntities(sText.Mid(iStart, iClose - iStart));
 }
 
 bool XpsFilterPrintTicketWatermarkImpl::ReadNumber(const CVString& sText, const char16_t* pszTag,

@@ -121,9 +121,16 @@ TEST(WatermarkTagTest, TextBetweenTheFirstTags)
         const char16_t* pszText;
         const char16_t* pszExpected;
     } s_aCases[] = {
-        {u"<Type>2</Type>", u"2"}, {u"x<Type>12</Type><Type>3</Type>", u"12"},
-        {u"<Type></Type>", u""},   {u"<Type>5", u""},
-        {u"</Type>5<Type>", u""},  {u"<Types>5</Types>", u""},
+        {u"<Type>2</Type>", u"2"},
+        {u"x<Type>12</Type><Type>3</Type>", u"12"},
+        {u"<Type></Type>", u""},
+        {u"<Type>5", u""},
+        {u"</Type>5<Type>", u""},
+        {u"<Types>5</Types>", u""},
+        // The writer's entities are read back, "&amp;" last.
+        {u"<Type>&lt;&amp;&quot;&apos;&gt;</Type>", u"<&\"'>"},
+        {u"<Type>&amp;lt;</Type>", u"&lt;"},
+        {u"<Type>a & b</Type>", u"a & b"},
     };
     for (const auto& oCase : s_aCases)
     {
