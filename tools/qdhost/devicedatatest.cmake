@@ -56,7 +56,7 @@ expect_in("${sShow}" "Value='Velkor Sample 4500'")
 # long-edge duplex forbids, so the constraint engine gives way on sides, with
 # a watermark preset; the DEVMODE merged twice, the second from the cache; a
 # document printed through the XPS pipeline, the preset's description in its
-# client job data; the demo printer removed.
+# client job data and its text on the first page; the demo printer removed.
 run_host(sDemo --non-interactive demo)
 expect_in("${sDemo}" "printer add Velkor Demo Printer: initialise event succeeded")
 string(REGEX MATCH "settings by keyword[^\n]*\n([^\n]*\n)*apply: [^\n]*" sStep "${sDemo}")
@@ -70,4 +70,5 @@ expect_in("${sDemo}" "1          answered by level 1, 0 workflow-library loads")
 string(REGEX MATCH "through the XPS path:\n([^\n]*\n)*output: [^\n]*" sXps "${sDemo}")
 expect_in("${sXps}" "job 1: printed, 3 pages")
 expect_in("${sXps}" "<IniDataType>37</IniDataType><Type>")
+expect_in("${sXps}" "UnicodeString=\"CONFIDENTIAL\"")
 expect_in("${sDemo}" "printer delete Velkor Demo Printer: delete event succeeded")

@@ -19,6 +19,7 @@
 #include "environment/printdriver.h"
 #include "platform/com/commemory.h"
 #include "platform/core/text.h"
+#include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/documentproperties.h"
@@ -405,10 +406,18 @@ int CommandPrintXps(const Options&, const std::vector<std::string>& vsArguments)
         oJob.uJobId = dwJob;
         oJob.sUserTicket = sTicket;
         oJob.sJobTicket = sTicket;
+        // The filters act as the job's user, the one who submitted it here:
+        // the watermark's description is answered only to the job's owner.
+        HANDLE hUserToken = nullptr;
+        if (!platform::OpenThreadToken(0, TRUE, &hUserToken))
+            platform::OpenProcessToken(0, &hUserToken);
+        oJob.hUserToken = hUserToken;
         for (int i = 1; i <= o.cPages; ++i)
             oJob.vPages.push_back(
                 {{"/Documents/1/Pages/" + std::to_string(i) + ".fpage", PageMarkup(i)}, {}, {}});
         oResult = RunXpsFilterPipeline(vFilters, oJob);
+        if (hUserToken != nullptr)
+            platform::CloseTokenHandle(hUserToken);
         if (FAILED(oResult.hr))
         {
             std::fprintf(stderr, "qdhost: the filter pipeline failed: %s\n",
