@@ -7,19 +7,7 @@
 #   devicetest.sh ROOT QDHOST QDSEED SEED FIXTUREPRINTER PROFILES
 set -eu
 ROOT=$1 QDHOST=$2 QDSEED=$3 SEED=$4 FIXTURE=$5 PROFILES=$6
-rm -rf "$ROOT"
-mkdir -p "$ROOT"
-"$FIXTURE" morvane > "$ROOT/fixture.out" 2>&1 &
-PID=$!
-trap 'kill $PID 2>/dev/null || true' EXIT
-i=0
-until grep -q '^snmp ' "$ROOT/fixture.out"; do
-    i=$((i + 1))
-    [ $i -lt 100 ] || { cat "$ROOT/fixture.out"; exit 1; }
-    sleep 0.1
-done
-PORT=$(sed -n 's/^snmp 127\.0\.0\.1://p' "$ROOT/fixture.out")
-sed "s/^\"HostName\"=\"localhost\"\$/&\n\"SNMPPortNumber\"=\"$PORT\"/" "$SEED" > "$ROOT/printer.seed"
+. "$(dirname "$0")/fixtureprinter.sh"
 DIR=$(dirname "$SEED")
 # The sample model answers to the morvane agent's system object.
 # The sample model answers to the morvane agent's system object, reads the

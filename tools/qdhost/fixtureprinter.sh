@@ -1,0 +1,18 @@
+# Sourced by the tests that run qdhost against the fixture printer: starts
+# the fixture's morvane agent in the background (stopped when the test
+# exits), waits for its SNMP port and writes "$ROOT/printer.seed", the
+# sample seed whose port names that port. Needs ROOT, SEED and FIXTURE;
+# sets PORT.
+rm -rf "$ROOT"
+mkdir -p "$ROOT"
+"$FIXTURE" morvane > "$ROOT/fixture.out" 2>&1 &
+PID=$!
+trap 'kill $PID 2>/dev/null || true' EXIT
+i=0
+until grep -q '^snmp ' "$ROOT/fixture.out"; do
+    i=$((i + 1))
+    [ $i -lt 100 ] || { cat "$ROOT/fixture.out"; exit 1; }
+    sleep 0.1
+done
+PORT=$(sed -n 's/^snmp 127\.0\.0\.1://p' "$ROOT/fixture.out")
+sed "s/^\"HostName\"=\"localhost\"\$/&\n\"SNMPPortNumber\"=\"$PORT\"/" "$SEED" > "$ROOT/printer.seed"
