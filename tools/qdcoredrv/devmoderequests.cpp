@@ -329,37 +329,6 @@ void EndSession(HANDLE hPrinter)
     r.mSessions.erase(it);
 }
 
-/// The stored default the printing preferences start from when the caller
-/// gives no DEVMODE: the user's own (level 9), else the printer's (level 8);
-/// false when neither is stored or it does not hold its own sizes.
-bool StoredDefault(HANDLE hPrinter, std::vector<BYTE>& vbDefault)
-{
-    for (const DWORD dwLevel : {9u, 8u})
-    {
-        DWORD cbNeeded = 0;
-        platform::GetPrinter(hPrinter, dwLevel, nullptr, 0, &cbNeeded);
-        if (cbNeeded < sizeof(platform::PRINTER_INFO_9W))
-            continue;
-        std::vector<BYTE> vbRecord(cbNeeded);
-        if (platform::GetPrinter(hPrinter, dwLevel, vbRecord.data(), cbNeeded, &cbNeeded) != 0)
-            continue;
-        const auto* poInfo = reinterpret_cast<const platform::PRINTER_INFO_9W*>(vbRecord.data());
-        if (poInfo->pDevMode == nullptr)
-            continue;
-        // The record's DEVMODE lies within the record the store handed out.
-        const BYTE* pbDevmode = reinterpret_cast<const BYTE*>(poInfo->pDevMode);
-        if (pbDevmode < vbRecord.data() || pbDevmode >= vbRecord.data() + vbRecord.size())
-            continue;
-        const DWORD cbHeld = static_cast<DWORD>(vbRecord.data() + vbRecord.size() - pbDevmode);
-        if (CopyInput(poInfo->pDevMode, cbHeld, vbDefault) &&
-            static_cast<DWORD>(poInfo->pDevMode->dmSize) + poInfo->pDevMode->dmDriverExtra <=
-                cbHeld)
-            return true;
-        vbDefault.clear();
-    }
-    return false;
-}
-
 LONG Fail(DWORD dwError)
 {
     platform::SetLastError(dwError);
@@ -397,7 +366,9 @@ extern "C" QD_EXPORT LONG QdDrvDocumentProperties(HANDLE hPrinter, const WCHAR* 
     // Without the caller's DEVMODE the answer starts from the stored default,
     // so that the printing preferences reach the documents printed later.
     if (vbIn.empty())
-        StoredDefault(hPrinter, vbIn);
+        vbIn = platform::GetStoredDevmode(hPrinter, 9);
+    if (vbIn.empty())
+        vbIn = platform::GetStoredDevmode(hPrinter, 8);
     const std::vector<BYTE> vbOut = BuildDevmode(poPlugin, hPrinter, pszDeviceName, cbBlock, vbIn);
     std::memcpy(poOutput, vbOut.data(), cbOwn);
     return platform::IDOK;

@@ -7,6 +7,7 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -98,6 +99,28 @@ private:
 };
 
 }  // namespace
+
+std::vector<BYTE> GetStoredDevmode(HANDLE hPrinter, DWORD dwLevel)
+{
+    DWORD cbNeeded = 0;
+    if (GetPrinter(hPrinter, dwLevel, nullptr, 0, &cbNeeded) != ERROR_INSUFFICIENT_BUFFER ||
+        cbNeeded < sizeof(PRINTER_INFO_9W))
+        return {};
+    std::vector<BYTE> vbRecord(cbNeeded);
+    if (GetPrinter(hPrinter, dwLevel, vbRecord.data(), cbNeeded, &cbNeeded) != ERROR_SUCCESS)
+        return {};
+    const auto* poInfo = reinterpret_cast<const PRINTER_INFO_9W*>(vbRecord.data());
+    const auto* pb = reinterpret_cast<const BYTE*>(poInfo->pDevMode);
+    const BYTE* pbEnd = vbRecord.data() + vbRecord.size();
+    constexpr std::size_t kSizeFields = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
+    if (pb == nullptr || pb < vbRecord.data() || static_cast<std::size_t>(pbEnd - pb) < kSizeFields)
+        return {};
+    const std::size_t cbWhole =
+        std::size_t{poInfo->pDevMode->dmSize} + poInfo->pDevMode->dmDriverExtra;
+    if (cbWhole < kSizeFields || cbWhole > static_cast<std::size_t>(pbEnd - pb))
+        return {};
+    return std::vector<BYTE>(pb, pb + cbWhole);
+}
 
 HMODULE LoadDriverConfigurationModule(HANDLE hPrinter)
 {

@@ -10,6 +10,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace platform
 {
@@ -37,6 +38,12 @@ using PFN_QdDrvDocumentProperties = LONG (*)(HANDLE hPrinter, const WCHAR* pszDe
                                              DEVMODEW* poOutput, DWORD cbOutput,
                                              const DEVMODEW* poInput, DWORD cbInput, DWORD dwMode);
 inline constexpr const char* kQdDrvDocumentProperties = "QdDrvDocumentProperties";
+
+/// The DEVMODE stored for the printer at level 9 (the user's default) or 8
+/// (the printer's), when the record holds one that lies within it and holds
+/// its own stated size; empty otherwise. What a DEVMODE request without an
+/// input starts from.
+QDPLATFORM_API std::vector<BYTE> GetStoredDevmode(HANDLE hPrinter, DWORD dwLevel);
 
 /// The printer's DEVMODE by mode. Mode 0: the bytes the printer's DEVMODE
 /// needs. DM_OUT_BUFFER: the printer's default DEVMODE, with DM_IN_BUFFER the

@@ -94,34 +94,15 @@ std::size_t WholeSize(const BYTE* pb, std::size_t cb)
     return cbWhole >= kDevmodeSizeFields && cbWhole <= cb ? cbWhole : 0;
 }
 
-/// The DEVMODE of a printer record of level 8 or 9, when it holds one that
-/// lies within the record.
-std::vector<BYTE> DevmodeOfLevel(HANDLE hPrinter, DWORD dwLevel)
-{
-    DWORD cbNeeded = 0;
-    if (GetPrinter(hPrinter, dwLevel, nullptr, 0, &cbNeeded) != ERROR_INSUFFICIENT_BUFFER)
-        return {};
-    std::vector<BYTE> vbRecord(cbNeeded);
-    if (GetPrinter(hPrinter, dwLevel, vbRecord.data(), cbNeeded, &cbNeeded) != ERROR_SUCCESS)
-        return {};
-    const auto* poInfo = reinterpret_cast<const PRINTER_INFO_8W*>(vbRecord.data());
-    const auto* pb = reinterpret_cast<const BYTE*>(poInfo->pDevMode);
-    const BYTE* pbEnd = vbRecord.data() + vbRecord.size();
-    if (pb == nullptr || pb < vbRecord.data() || pb >= pbEnd)
-        return {};
-    const std::size_t cb = WholeSize(pb, static_cast<std::size_t>(pbEnd - pb));
-    return cb == 0 ? std::vector<BYTE>() : std::vector<BYTE>(pb, pb + cb);
-}
-
 /// The DEVMODE a ticket is converted over: the user's default or the
 /// printer's, else the one the driver builds.
 std::vector<BYTE> BaseDevmode(const OpenProvider& ro, DWORD dwBaseType)
 {
     std::vector<BYTE> vb;
     if (dwBaseType == kUserDefaultDevmode)
-        vb = DevmodeOfLevel(ro.hPrinter, 9);
+        vb = GetStoredDevmode(ro.hPrinter, 9);
     if (vb.empty())
-        vb = DevmodeOfLevel(ro.hPrinter, 8);
+        vb = GetStoredDevmode(ro.hPrinter, 8);
     if (!vb.empty())
         return vb;
     const LONG lSize =
@@ -136,56 +117,35 @@ std::vector<BYTE> BaseDevmode(const OpenProvider& ro, DWORD dwBaseType)
     return vb;
 }
 
-/// Bytes answered by the driver, taken over and freed.
-class TaskBytes
+/// What the driver answers in task memory (bytes or a DEVMODE) with its
+/// count, taken over and freed unless handed on to the caller.
+template <typename T, typename TCount>
+class TaskMemory
 {
 public:
-    TaskBytes() = default;
-    ~TaskBytes() { CoTaskMemFree(m_pb); }
-    TaskBytes(const TaskBytes&) = delete;
-    TaskBytes& operator=(const TaskBytes&) = delete;
-    BYTE** Out() { return &m_pb; }
-    DWORD* Count() { return &m_cb; }
-    const BYTE* Data() const { return m_pb; }
-    DWORD Size() const { return m_cb; }
-    /// Hands the bytes to the caller.
-    void Release(BYTE** ppb, DWORD* pcb)
+    TaskMemory() = default;
+    ~TaskMemory() { CoTaskMemFree(m_p); }
+    TaskMemory(const TaskMemory&) = delete;
+    TaskMemory& operator=(const TaskMemory&) = delete;
+    T** Out() { return &m_p; }
+    TCount* Count() { return &m_c; }
+    const T* Get() const { return m_p; }
+    TCount Size() const { return m_c; }
+    /// Hands the memory to the caller.
+    void Release(T** pp, TCount* pc)
     {
-        *ppb = m_pb;
-        *pcb = m_cb;
-        m_pb = nullptr;
-        m_cb = 0;
+        *pp = m_p;
+        *pc = m_c;
+        m_p = nullptr;
+        m_c = 0;
     }
 
 private:
-    BYTE* m_pb = nullptr;
-    DWORD m_cb = 0;
+    T* m_p = nullptr;
+    TCount m_c = 0;
 };
-
-/// A DEVMODE answered by the driver, taken over and freed.
-class TaskDevmode
-{
-public:
-    TaskDevmode() = default;
-    ~TaskDevmode() { CoTaskMemFree(m_po); }
-    TaskDevmode(const TaskDevmode&) = delete;
-    TaskDevmode& operator=(const TaskDevmode&) = delete;
-    DEVMODEW** Out() { return &m_po; }
-    ULONG* Count() { return &m_cb; }
-    const DEVMODEW* Get() const { return m_po; }
-    ULONG Size() const { return m_cb; }
-    void Release(DEVMODEW** ppo, ULONG* pcb)
-    {
-        *ppo = m_po;
-        *pcb = m_cb;
-        m_po = nullptr;
-        m_cb = 0;
-    }
-
-private:
-    DEVMODEW* m_po = nullptr;
-    ULONG m_cb = 0;
-};
+using TaskBytes = TaskMemory<BYTE, DWORD>;
+using TaskDevmode = TaskMemory<DEVMODEW, ULONG>;
 
 void SetMessage(BSTR* pbstr, HRESULT hr, const char16_t* pszWhat)
 {
@@ -316,9 +276,9 @@ HRESULT PTMergeAndValidatePrintTicket(HPTPROVIDER hProvider, const BYTE* pbBase,
             return hr;
         }
         fResolved = hr == S_PT_CONFLICT_RESOLVED;
-        hr = rProvider.ConvertPrintTicketToDevMode(oDelta.Data(), oDelta.Size(),
-                                                   oBaseDevmode.Size(), oBaseDevmode.Get(),
-                                                   oMerged.Count(), oMerged.Out());
+        hr = rProvider.ConvertPrintTicketToDevMode(oDelta.Get(), oDelta.Size(), oBaseDevmode.Size(),
+                                                   oBaseDevmode.Get(), oMerged.Count(),
+                                                   oMerged.Out());
         if (FAILED(hr))
             return hr;
     }
@@ -331,7 +291,7 @@ HRESULT PTMergeAndValidatePrintTicket(HPTPROVIDER hProvider, const BYTE* pbBase,
     if (FAILED(hr))
         return hr;
     TaskBytes oResult;
-    hr = rProvider.ValidatePrintTicket(oTicket.Data(), oTicket.Size(), oResult.Out(),
+    hr = rProvider.ValidatePrintTicket(oTicket.Get(), oTicket.Size(), oResult.Out(),
                                        oResult.Count());
     if (FAILED(hr))
         return hr;
