@@ -105,11 +105,9 @@ bool ContextBasedRestrictions::Download()
         bStatusService ? DeviceLink::UnderscoreEncode(
                              Application::GetCallingApplicationFilenameWithoutExtensionOrSpaces())
                        : CVString();
-    const DeviceEndpoints oEndpoints(GetPortName());
     ByteBuffer oAnswer;
-    const DWORD dwStatus = DeviceLink::DownloadHttpContent(
-        GetStopEvent(), s_dwTimeout, oEndpoints.HttpAuthority(oEndpoints.GetHost()),
-        BuildQuery(sUser, sApplication, bStatusService), oAnswer);
+    const DWORD dwStatus =
+        DownloadFromDevice(s_dwTimeout, BuildQuery(sUser, sApplication, bStatusService), oAnswer);
     if (dwStatus != 0 || !IsRestrictionsAnswer(oAnswer))
         return false;
     OwnedCriticalResource oLock(GetLock(), __FILE__, __LINE__, false);

@@ -94,10 +94,7 @@ CVString DeviceStatusVBDS::Query(bool bDirectoryOnly) const
 
 bool DeviceStatusVBDS::Download(DWORD dwTimeout, bool bDirectoryOnly, ByteBuffer& oAnswer)
 {
-    const DeviceEndpoints oEndpoints(GetPortName());
-    const DWORD dwStatus = DeviceLink::DownloadHttpContent(
-        GetStopEvent(), dwTimeout, oEndpoints.HttpAuthority(oEndpoints.GetHost()),
-        Query(bDirectoryOnly), oAnswer);
+    const DWORD dwStatus = DownloadFromDevice(dwTimeout, Query(bDirectoryOnly), oAnswer);
     return dwStatus == 0 && !oAnswer.empty();
 }
 

@@ -5,8 +5,6 @@
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
-#include "deviceinterface/deviceendpoints.h"
-#include "deviceinterface/devicelink.h"
 #include "deviceinterface/devicepage.h"
 #include "utilities/debuggingandexceptions/basicexecutioncontext.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
@@ -85,11 +83,8 @@ bool R27CustomType::Download()
         CVString(u"RunR27CustomTypeDownload"), 260, false, CVString()));
     try
     {
-        const DeviceEndpoints oEndpoints(GetPortName());
         ByteBuffer oPage;
-        const DWORD dwStatus = DeviceLink::DownloadHttpContent(
-            GetStopEvent(), s_dwTimeout, oEndpoints.HttpAuthority(oEndpoints.GetHost()),
-            CVString(s_pszPage), oPage);
+        const DWORD dwStatus = DownloadFromDevice(s_dwTimeout, CVString(s_pszPage), oPage);
         if (dwStatus == 2)
             SetStopAfterDownload();
         std::vector<CVString> vsNames;

@@ -6,6 +6,8 @@
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
 #include "datamodel/settings/featureservices.h"
+#include "deviceinterface/deviceendpoints.h"
+#include "deviceinterface/devicelink.h"
 #include "platform/events/namedevent.h"
 #include "platform/windows/messagewindow.h"
 #include "platform/windows/windowservices.h"
@@ -612,4 +614,12 @@ void ThreadedBidi::ShutDownThreads()
          {m_hStopEvent, m_hDataConsumedEvent, m_hDataModelConnectedEvent, m_hUpdateNowEvent})
         if (h != nullptr)
             platform::ResetEvent(h);
+}
+
+DWORD ThreadedBidi::DownloadFromDevice(DWORD dwTimeout, const CVString& sQuery,
+                                       ByteBuffer& oAnswer) const
+{
+    const DeviceEndpoints oEndpoints(GetPortName());
+    return DeviceLink::DownloadHttpContent(
+        GetStopEvent(), dwTimeout, oEndpoints.HttpAuthority(oEndpoints.GetHost()), sQuery, oAnswer);
 }

@@ -193,6 +193,10 @@ public:
     bool IsControllerRunning() const { return m_bControllerRunning; }
     /// The stop event, for the subclass's transactions: set, they end.
     HANDLE GetStopEvent() const { return m_hStopEvent; }
+    /// Downloads `sQuery` from the web server of the device on the printer's
+    /// port within `dwTimeout`, ended early by the stop event; the status of
+    /// `DeviceLink::DownloadHttpContent`.
+    DWORD DownloadFromDevice(DWORD dwTimeout, const CVString& sQuery, ByteBuffer& oAnswer) const;
     /// The number of objects whose windows share the class "bidiMOW".
     static int GetWindowClassUsers();
 
