@@ -321,6 +321,11 @@ private:
     HRESULT SetAccountingHelper(FeatureServices& rServices, const CVString& sWord);
     HRESULT UnspecifyAccountingHelper(FeatureServices& rServices);
     static bool IsSecurePrintOverrideAllowed(FeatureServices& rServices);
+    /// For the range and character queries: a helper keyword stands for
+    /// "job-password" when it is the secure-print override and the override
+    /// is supported and allowed (`sKeyword` becomes it); other helpers are a
+    /// type mismatch. S_OK leaves any other keyword as it is.
+    HRESULT ResolveSecurePrintOverrideQuery(CVString& sKeyword, FeatureServices& rServices) const;
     HRESULT SetSecurePrintOverride(FeatureServices& rServices, const CVString& sPin);
     HRESULT UnspecifySecurePrintOverride(FeatureServices& rServices);
     HRESULT GetNUpHelper(FeatureServices& rServices, CVString& rsWord, bool& rfSpecified);

@@ -358,6 +358,20 @@ HRESULT VelkorPrintDriverApiHandler::DoGetSupportedKeywordValues(const WCHAR* ps
     }
 }
 
+HRESULT VelkorPrintDriverApiHandler::ResolveSecurePrintOverrideQuery(
+    CVString& sKeyword, FeatureServices& rServices) const
+{
+    if (!AttributeStringConverter().IsHelperAttribute(sKeyword))
+        return S_OK;
+    if (LookUpHelperKeyword(sKeyword).eKind != HelperKind::SecurePrintOverride)
+        return SettingsApiResult::kTypeMismatch;
+    if (!rServices.IsFeatureSupported(settingsapi::FeaturePath(960), true) ||
+        !IsSecurePrintOverrideAllowed(rServices))
+        return SettingsApiResult::kNotSupported;
+    sKeyword = CVString(u"job-password");
+    return S_OK;
+}
+
 HRESULT VelkorPrintDriverApiHandler::DoGetSupportedIntValues(const WCHAR* pszKeyword,
                                                              std::int32_t* piMinimum,
                                                              std::int32_t* piMaximum)
@@ -368,15 +382,8 @@ HRESULT VelkorPrintDriverApiHandler::DoGetSupportedIntValues(const WCHAR* pszKey
     if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
         return hr;
     CVString sKeyword(pszKeyword);
-    if (AttributeStringConverter().IsHelperAttribute(sKeyword))
-    {
-        if (LookUpHelperKeyword(sKeyword).eKind != HelperKind::SecurePrintOverride)
-            return SettingsApiResult::kTypeMismatch;
-        if (!poServices->IsFeatureSupported(settingsapi::FeaturePath(960), true) ||
-            !IsSecurePrintOverrideAllowed(*poServices))
-            return SettingsApiResult::kNotSupported;
-        sKeyword = CVString(u"job-password");
-    }
+    if (const HRESULT hr = ResolveSecurePrintOverrideQuery(sKeyword, *poServices); FAILED(hr))
+        return hr;
     FeatureIdWithContext oPath;
     if (const HRESULT hr = ResolveSupportedKeyword(sKeyword, poServices, oPath); FAILED(hr))
         return hr;
@@ -415,15 +422,8 @@ HRESULT VelkorPrintDriverApiHandler::DoGetSupportedCharacters(const WCHAR* pszKe
     if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
         return hr;
     CVString sKeyword(pszKeyword);
-    if (AttributeStringConverter().IsHelperAttribute(sKeyword))
-    {
-        if (LookUpHelperKeyword(sKeyword).eKind != HelperKind::SecurePrintOverride)
-            return SettingsApiResult::kTypeMismatch;
-        if (!poServices->IsFeatureSupported(settingsapi::FeaturePath(960), true) ||
-            !IsSecurePrintOverrideAllowed(*poServices))
-            return SettingsApiResult::kNotSupported;
-        sKeyword = CVString(u"job-password");
-    }
+    if (const HRESULT hr = ResolveSecurePrintOverrideQuery(sKeyword, *poServices); FAILED(hr))
+        return hr;
     FeatureIdWithContext oPath;
     if (const HRESULT hr = ResolveSupportedKeyword(sKeyword, poServices, oPath); FAILED(hr))
         return hr;
