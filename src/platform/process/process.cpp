@@ -467,6 +467,12 @@ bool TerminateProcess(HANDLE hProcess, UINT uiExitCode)
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    // The kill is delivered at once but the process ends a moment later;
+    // until then it is still listed and found by name, so a caller that
+    // terminates instances one by one would take it again. Waiting, bounded,
+    // for its end keeps "terminated" meaning "no longer running".
+    pollfd oPoll{oEntry.iPidfd, POLLIN, 0};
+    ::poll(&oPoll, 1, 1000);
     return true;
 }
 

@@ -610,7 +610,8 @@ TEST_F(MiscRoutinesProcessTest, AllInstancesStopsAfterFortyNinePasses)
 {
     for (int i = 0; i < 52; ++i)
         StartNapper();
-    ASSERT_EQ(CountRunning(), 52);
+    // A napper is listed under its name once it has started its program.
+    ASSERT_EQ(CountRunningOnceSettled(52), 52);
     EXPECT_EQ(m_oRoutines.VlkKillProcess(m_sName, 0, true, true), 2);
     EXPECT_EQ(CountRunningOnceSettled(52 - MiscRoutines::s_iMaxKillPasses),
               52 - MiscRoutines::s_iMaxKillPasses);
