@@ -700,6 +700,14 @@ bool OperatingSystem::FileExists(const CVString& sPath)
            platform::GetFileAttributes(sPath.GetView(), dwAttributes) == ERROR_SUCCESS;
 }
 
+bool OperatingSystem::FolderExists(const CVString& sPath)
+{
+    DWORD dwAttributes = 0;
+    return !sPath.IsEmpty() &&
+           platform::GetFileAttributes(sPath.GetView(), dwAttributes) == ERROR_SUCCESS &&
+           (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool OperatingSystem::IsFileInUse(const CVString& sPath)
 {
     platform::File oFile;

@@ -220,6 +220,8 @@ public:
     // ---- files ------------------------------------------------------------
 
     static bool FileExists(const CVString& sPath);
+    /// True when the path names a folder.
+    static bool FolderExists(const CVString& sPath);
     /// True when the file cannot be opened for reading and writing.
     static bool IsFileInUse(const CVString& sPath);
     static bool DeleteFileW(const CVString& sPath);

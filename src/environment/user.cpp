@@ -177,19 +177,12 @@ CVString BaseLowIntegrityFolder()
            s_pszLowIntegrityFolderBelowCommonData;
 }
 
-bool FolderExists(const CVString& sFolder)
-{
-    DWORD dwAttributes = 0;
-    return platform::GetFileAttributes(sFolder.GetView(), dwAttributes) == ERROR_SUCCESS &&
-           (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 }  // namespace
 
 CVString User::GetCurrentUsersLowIntegrityFolderPath(bool fCreate)
 {
     const CVString sBase = BaseLowIntegrityFolder();
-    if (fCreate && !FolderExists(sBase))
+    if (fCreate && !OperatingSystem::FolderExists(sBase))
         CreateBaseLowIntegrityFolderPathAndSetAccessControl();
     CVString sFolder = sBase + ResourceAccessControl::CreateRegKeyNameBasedOnThreadOwner() + u"\\";
     if (fCreate)
@@ -279,7 +272,7 @@ CVString User::GetCurrentUsersDevmodeMergeCacheFileName(const CVString& sCacheKe
     else
     {
         sFolder = GetCurrentUsersLowIntegrityFolderPath(false);
-        if (!FolderExists(sFolder))
+        if (!OperatingSystem::FolderExists(sFolder))
             sFolder = GetCurrentUsersLowIntegrityFolderPath(true);
     }
     sFolder += sCacheKey + u"\\2ndLevelDm\\";
@@ -294,7 +287,7 @@ bool User::CreateBaseLowIntegrityFolderPathAndSetAccessControl()
 {
     platform::SetLastError(0);
     const CVString sBase = BaseLowIntegrityFolder();
-    if (FolderExists(sBase))
+    if (OperatingSystem::FolderExists(sBase))
         OperatingSystem::DeleteDirectoryRecursively(sBase, true);
     if (!OperatingSystem::CreateDirectoryW(sBase))
         return false;

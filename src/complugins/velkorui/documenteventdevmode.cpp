@@ -2,11 +2,18 @@
 // completed with the driver's private block and merged through the data
 // model, handed to the core driver at the pre event and freed at the post
 // event.
+#include "complugins/appfeatures/applicationfeatureservices.h"
+#include "complugins/devcaps/msdevicecapabilities.h"
+#include "complugins/layout/layoutfeaturemanager.h"
+#include "complugins/msdevmode/msdevmodevaluemapper.h"
 #include "complugins/vdevmode/vdevmode.h"
+#include "complugins/velkorui/devmodemergecache.h"
 #include "complugins/velkorui/documentevents_internal.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "environment/driverloadedcontext.h"
+#include "environment/printdriver.h"
+#include "environment/productdata.h"
 #include "platform/com/commemory.h"
 #include "platform/printsystem/documentproperties.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -27,6 +34,14 @@ constexpr DWORD kPublicSize = 220;
 constexpr DWORD kInformationContextMark = 4321;
 /// Private attribute 1: the driver wrote the private block.
 constexpr WORD kAttrSettings = 1;
+/// The colour mode of models that print only in grey.
+constexpr int kMonochromeGrayscale = 5971;
+/// The workflow type of the XPS-pipeline drivers.
+constexpr int kXpsPipelineWorkflow = 3;
+/// The capability bit of drivers that keep the application's colour setting.
+constexpr std::uint64_t kColorFromApplicationBit = 0x40;
+/// The device-capabilities index of the device's collation answer.
+constexpr WORD kCollatesIndex = 0xFFFD;
 
 DWORD TotalSize(const DEVMODEW* po)
 {
@@ -47,6 +62,45 @@ void CopyPublicFields(DEVMODEW& roTarget, const DEVMODEW& roSource)
     roTarget.dmDriverExtra = wExtra;
 }
 
+/// A model that prints only in grey gets a monochrome DEVMODE from the
+/// application on an XPS-pipeline driver that takes its colour from there,
+/// so that the merge never asks the device for colour.
+void ApplyMonochromeModel(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
+                          DEVMODEW* poApplication)
+{
+    if (poApplication == nullptr || poApplication->dmSize < offsetof(DEVMODEW, dmColor) + 2 ||
+        !roHolder.IsBound() || roHolder.GetWorkFlowType() != kXpsPipelineWorkflow)
+        return;
+    ProductData* poProduct = roHolder.GetProductDataObj();
+    if (poProduct == nullptr ||
+        poProduct->GetPrinterColorModeSupportedFromModel(poProduct->GetModelName()) !=
+            kMonochromeGrayscale ||
+        (PrintDriver().GetDriverCapability(hPrinter, kPdlMask) & kColorFromApplicationBit) == 0)
+        return;
+    poApplication->dmColor = 1;  // DMCOLOR_MONOCHROME
+}
+
+/// The print-time layout rules over the DEVMODE the job will use: the
+/// device's collation answer, the core driver's layout settings.
+void AdjustLayoutOfNewDevmode(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
+                              DEVMODEW* poNew)
+{
+    VDevmode& rDevmode = roHolder.GetVDevmode();
+    if (!rDevmode.AttachToDevmode(poNew, TotalSize(poNew), true))
+        return;
+    DWORD dwCollates = 0;
+    MSDeviceCapabilities* poCaps = roHolder.GetMSDeviceCapabilities();
+    if (poCaps == nullptr ||
+        FAILED(poCaps->DeviceCapabilitiesHandlerForVDevmode(hPrinter, nullptr, kCollatesIndex,
+                                                            nullptr, &rDevmode, 0, &dwCollates)))
+        dwCollates = 0;
+    LayoutFeatureManager::LayoutInfo oInfo;
+    LayoutFeatureManager::AdjustJobLayoutAttributes(
+        oInfo, hPrinter, rDevmode, poNew,
+        dynamic_cast<MsDevmodeBase*>(roHolder.GetMsFeatureManager()), dwCollates,
+        roHolder.GetProductDataObj(), false);
+}
+
 }  // namespace
 
 DEVMODEW* VelkorUI::AllocatePendingDevmode(DWORD cb)
@@ -65,6 +119,14 @@ bool VelkorUI::AllocateNewDevmodeConvertAndMergeForDocEvent(
     WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, bool fInformationContext,
     DEVMODEW* poApplication)
 {
+    // Capability caches that do not answer make the merged DEVMODEs kept
+    // for the printer suspect.
+    if (GetDriverLoadedContext().IsApplicationOrSplWow64Context())
+    {
+        MSDeviceCapabilities* poCaps = roHolder.GetMSDeviceCapabilities();
+        if (poCaps != nullptr && FAILED(poCaps->ComputeCapsFlags(true, false, false)))
+            DevmodeMergeCache(hPrinter).ClearCache();
+    }
     DEVMODEW* poNew = nullptr;
     VDevmode oApplication;
     if (poApplication != nullptr &&
@@ -124,6 +186,16 @@ bool VelkorUI::AllocateNewDevmodeConvertAndMergeForDocEvent(
     {
         return false;
     }
+    // The public fields and the paper the data model wrote back, and a
+    // resolution the printer offers.
+    if (auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(roHolder.GetMsFeatureManager()))
+    {
+        poMapper->CheckPublicDevmodeField();
+        poMapper->ResolvePaperSize();
+    }
+    ApplyResolutionFromAttributes(
+        roHolder.GetVDevmode(),
+        dynamic_cast<DevmodeFeatureServices*>(roHolder.GetApplicationFeatureServicesPtr()));
     return true;
 }
 
@@ -138,6 +210,7 @@ int VelkorUI::OnCreateDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDL
         return platform::DOCUMENTEVENT_SUCCESS;
     PrepareHolder(roHolder, hPrinter);
     const bool fInformation = poRecord->bIC != FALSE;
+    ApplyMonochromeModel(roHolder, hPrinter, poRecord->pdm);
     DEVMODEW* poNew = nullptr;
     if (AllocateNewDevmodeConvertAndMergeForDocEvent(roHolder, hPrinter, fInformation,
                                                      poRecord->pdm))
@@ -154,7 +227,10 @@ int VelkorUI::OnCreateDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDL
         if (oNew.AttachToDevmode(poNew, TotalSize(poNew), true))
             oNew.SetAttributeDword(kAttrDefaultSource, static_cast<WORD>(poNew->dmDefaultSource));
         if (roHolder.IsBound())
+        {
             SendToWorkflowLibrary(roHolder, hPrinter, platform::DOCUMENTEVENT_CREATEDCPRE, pvIn);
+            AdjustLayoutOfNewDevmode(roHolder, hPrinter, poNew);
+        }
     }
     (void)hdc;
     (void)cbIn;
@@ -201,7 +277,11 @@ int VelkorUI::OnResetDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDLE
         VDevmode oNew;
         if (oNew.AttachToDevmode(poNew, TotalSize(poNew), true))
             oNew.SetAttributeDword(kAttrDefaultSource, static_cast<WORD>(poNew->dmDefaultSource));
-        SendToWorkflowLibrary(roHolder, hPrinter, platform::DOCUMENTEVENT_RESETDCPRE, pvIn);
+        if (roHolder.IsBound())
+        {
+            SendToWorkflowLibrary(roHolder, hPrinter, platform::DOCUMENTEVENT_RESETDCPRE, pvIn);
+            AdjustLayoutOfNewDevmode(roHolder, hPrinter, poNew);
+        }
     }
     if (ppoOut != nullptr)
         *ppoOut = poNew;

@@ -7,16 +7,21 @@
 #include "complugins/velkorui/documentevents_internal.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
+#include "environment/accesscontrol.h"
+#include "environment/driverloadedcontext.h"
+#include "environment/operatingsystem.h"
 #include "environment/printdriver.h"
 #include "environment/printjob.h"
 #include "environment/user.h"
 #include "filterpipeline/filterutilities/printschemadom.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "platform/gdi/gdi.h"
+#include "platform/identity/identity.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "utilities/debuggingandexceptions/velkorcomexception.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/utf8ini.h"
 
 #include <memory>
 #include <string>
@@ -31,6 +36,24 @@ constexpr int kGreenFeaturesEnabled = 9780;
 constexpr int kPageLayout = 215;
 constexpr int kSides = 46;
 constexpr int kSidesOneSided = 5420;
+/// Private attribute 4: the user who printed the job.
+constexpr WORD kAttrUserName = 4;
+/// The local users read, write and add to the store folder of the counts
+/// (the generic read and write rights of a file, 0x120089 | 0x120116).
+constexpr DWORD kVerdamoUserRights = 0x12019F;
+/// "Everyone" is refused the traverse right.
+constexpr DWORD kVerdamoDeniedRights = 0x20;
+
+/// The owner of the job; empty when the job cannot be read.
+CVString JobUserName(HANDLE hPrinter, DWORD dwJobId)
+{
+    if (dwJobId == 0)
+        return CVString();
+    PrintJob oJob;
+    const auto* po =
+        reinterpret_cast<const platform::JOB_INFO_1W*>(oJob.GetJobInfo(hPrinter, dwJobId, 1));
+    return po != nullptr && po->pUserName != nullptr ? CVString(po->pUserName) : CVString();
+}
 
 /// Pages on one side of a sheet for the page-layout values (1-up to 16-up).
 int PagesPerSide(int iLayout)
@@ -93,12 +116,52 @@ bool VelkorUI::CountSheetsSaved(HANDLE hPrinter, VirtualizedPDevJobDataMgr& roJo
     if (cSaved <= 0)
         return false;
     CVString sPrinter = PrinterNameOf(hPrinter);
+    if (GetDriverLoadedContext().IsSpoolerContext())
+    {
+        // The spooler acts for every user: the job's user (the name the
+        // application side wrote into the DEVMODE, else the job's owner)
+        // keys the count in the shared store.
+        CVString sUser;
+        if (!roDevmode.GetAttributeString(kAttrUserName, sUser) || sUser.IsEmpty())
+            sUser = JobUserName(hPrinter, dwJobId);
+        if (sUser.IsEmpty())
+            return false;
+        const CVString sFolder =
+            PrintDriver::GetVelkorDriverDataFilePath(CVString()) + u"\\Verdamo";
+        if (!CreateVerdamoFolder(sFolder))
+            return false;
+        const CVString sFile = sFolder + u"\\VlkVerdamo.ini";
+        const UTF8Ini oIni;
+        const auto iBefore = static_cast<int>(oIni.GetPrivateProfileIntW(
+            sPrinter.GetString(), sUser.GetString(), 0, sFile.GetString()));
+        return oIni.WritePrivateProfileInt(sPrinter.GetString(), sUser.GetString(),
+                                           iBefore + cSaved, sFile.GetString());
+    }
     const User oUser{CVString(u"PrinterDriver")};
     const CVString sKey = CVString(u"Verdamo\\") + sPrinter;
     const LONG lBefore =
         oUser.GetUserDataLongFromRegistry(sKey, CVString(u"SheetsSaved"), 0, false);
     return oUser.StoreUserDataLongInRegistry(sKey, CVString(u"SheetsSaved"), false,
                                              lBefore + cSaved, false);
+}
+
+bool VelkorUI::CreateVerdamoFolder(const CVString& sPath)
+{
+    if (OperatingSystem::FolderExists(sPath))
+        return true;
+    if (!OperatingSystem::CreateDirectoryW(sPath))
+        return false;
+    CVString sUsers;
+    if (!ResourceAccessControl::GetTrusteeNameFromStringSid(CVString(platform::SID_BUILTIN_USERS),
+                                                            sUsers))
+        sUsers = u"Users";
+    CVString sEveryone;
+    if (!ResourceAccessControl::GetTrusteeNameFromStringSid(CVString(platform::SID_EVERYONE),
+                                                            sEveryone))
+        sEveryone = u"Everyone";
+    FileAccessControl oAccess(sPath, true);
+    return oAccess.GrantAccessRights(kVerdamoUserRights, sUsers) &&
+           oAccess.DenyAccessRights(kVerdamoDeniedRights, sEveryone);
 }
 
 int VelkorUI::OnEndDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,

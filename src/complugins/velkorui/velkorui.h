@@ -221,9 +221,17 @@ public:
                                                       HANDLE hPrinter, bool fInformationContext,
                                                       DEVMODEW* poApplication);
     /// Adds the sheets an eco job saved to the user's count; true when a
-    /// count was stored.
+    /// count was stored. In the spooler the counts of every user are kept in
+    /// "VlkVerdamo.ini" of the driver data's "Verdamo" folder (section: the
+    /// printer, key: the user of the job); elsewhere in the user's own
+    /// "SheetsSaved" value of the printer.
     bool CountSheetsSaved(HANDLE hPrinter, VirtualizedPDevJobDataMgr& roJobData,
                           VDevmode& roDevmode);
+    /// Creates the store folder of the spooler's sheets-saved counts when it
+    /// is missing and lets the local users write to it, with "Everyone"
+    /// denied the traverse right; false when it cannot be made or its
+    /// access set. An existing folder is left as it is.
+    static bool CreateVerdamoFolder(const CVString& sPath);
     /// The sheets saved by printing `cPages` pages `iPagesPerSide` to a side,
     /// on both sides or one, instead of a page to a sheet.
     static int SheetsSaved(int cPages, int iPagesPerSide, bool fTwoSided);
