@@ -8,19 +8,26 @@
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/capabilitiesnode.h"
+#include "datamodel/featureref/dimensionfeatureref.h"
 #include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optioncapability.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/handlers/handlerpaths_internal.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/featurechanges.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
+#include "datamodel/pagesizes/pagesizedictionary.h"
+#include "datamodel/pagesizes/pagesizedictionaryentry.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/settings.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/muldiv.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -28,18 +35,10 @@ namespace
 {
 
 using Mode = FeatureRef::UnsupportedFeatureAssertEnum;
-constexpr Mode kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
+using namespace handlerpaths;
 
-FeatureId Feature(const char16_t* pszKeyword)
-{
-    return FeatureId(CVString(pszKeyword));
-}
-
-/// The value of a keyword of a feature of the vocabulary.
-ValueId Value(const char16_t* pszFeature, const char16_t* pszKeyword)
-{
-    return ValueId::GetValueIdForStringValue(Feature(pszFeature), CVString(pszKeyword));
-}
+/// "Mixed_Sizes", the size option of a job whose pages differ in size.
+constexpr auto kMixedSizes = static_cast<DataModelIds::tagValueEnum>(6732);
 
 ValueId MediaType(const char16_t* pszKeyword)
 {
@@ -54,44 +53,28 @@ bool IsOneOf(const ValueId& oValue, std::initializer_list<const char16_t*> apszK
     return false;
 }
 
-const FeatureId* LeafFeature(const SettingIdWithContext& oPath)
-{
-    if (oPath.IsFeatJob())
-        return nullptr;
-    return dynamic_cast<const FeatureId*>(&oPath.GetSetting());
-}
-
-bool LeafIs(const SettingIdWithContext& oPath, const char16_t* pszKeyword)
-{
-    const FeatureId* po = LeafFeature(oPath);
-    return po != nullptr && po->GetFeatureEnum() == Feature(pszKeyword).GetFeatureEnum();
-}
-
-bool LeafIsOneOf(const SettingIdWithContext& oPath,
-                 std::initializer_list<const char16_t*> apszKeywords)
-{
-    for (const char16_t* psz : apszKeywords)
-        if (LeafIs(oPath, psz))
-            return true;
-    return false;
-}
-
 /// The path of the wildcard feature followed by the keywords.
 FeatureIdWithContext Wild(std::initializer_list<const char16_t*> apszKeywords)
 {
-    FeatureIdWithContext oPath(FeatureId(DataModelIds::FEAT_ANY));
-    for (const char16_t* psz : apszKeywords)
-        oPath.PushSetting(Feature(psz));
-    return oPath;
+    return Anywhere(apszKeywords);
 }
 
-FeatureIdWithContext Below(const SettingIdWithContext& oContext,
-                           std::initializer_list<const char16_t*> apszKeywords)
+/// A length in whole hundredths of an inch, rounded half up.
+int Hundredths(const Dimension& o)
 {
-    FeatureIdWithContext oPath(oContext);
-    for (const char16_t* psz : apszKeywords)
-        oPath.PushSetting(Feature(psz));
-    return oPath;
+    return o.GetValue(Dimension::UNITS_HUNDREDTHS_OF_INCHES).GetIntValue(0.499999);
+}
+
+/// A length in whole thousandths of a millimetre, rounded half up.
+std::int32_t Micrometres(const Dimension& o)
+{
+    return o.GetValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS).GetIntValue(0.499999);
+}
+
+/// Two lengths equal in whole tenths of an inch.
+bool Equivalent(const Dimension& oA, const Dimension& oB)
+{
+    return Dimension::IsEquivalent(oA, oB, Dimension::UNITS_TENTHS_OF_INCHES, 0, 0.499999);
 }
 
 /// The user's media attributes of the synchronisation, in reading order.
@@ -672,7 +655,178 @@ PageSize MediaHandler::GetBestMatchPageSize(const Dimension& oWidth, const Dimen
                                                                 nullptr);
 }
 
-void MediaHandler::ResetOutputSizeToMatchApplicationSize() {}
+void MediaHandler::ResetOutputSizeToMatchApplicationSize()
+{
+    if (m_poFeatureServices == nullptr)
+        return;
+    FeatureServices& oServices = *m_poFeatureServices;
+    const FeatureIdWithContext oApplication =
+        AtJob({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"});
+    const ValueId oSize = OptionValue(oServices, oApplication);
+    oServices.GetOptionFeature(oApplication)->SetValue(oSize, true, false);
+    oServices
+        .GetOptionFeature(AtJob({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"}))
+        ->SetValue(oSize, true, false);
+    oServices.GetOptionFeature(AtJob({u"vdrv-honor-output-size"}))
+        ->SetValue(Value(u"vdrv-honor-output-size", u"honor-last-output-size-false"), true, false);
+}
+
+bool MediaHandler::DoesCustomSizeNameAlreadyExist(CVString sName)
+{
+    const ValueId oValue = m_poCapabilitiesIntegrator->GetValueIdForStringValue(
+        Feature(u"vdrv-media-size-option"), PageSizeDictionary::CreateCustomSizeValueString(sName));
+    const PageSizeDictionary& oDictionary = Dictionary();
+    return oDictionary.Exists(oValue) &&
+           !oDictionary.GetPageSizeEntryRef(oValue).IsFlaggedForDeletion();
+}
+
+bool MediaHandler::IsMediaSizeInRange(const ValueId& oSize)
+{
+    if (oSize == ValueId(DataModelIds::VAL_UNSPECIFIED) || oSize == ValueId(kMixedSizes))
+        return true;
+    const PageSize oPage = GetPageSize(oSize);
+    if (oPage.GetType() == DataModelIds::PST_VELKOR_STANDARD ||
+        oPage.GetType() == DataModelIds::PST_VELKOR_ENVELOPE)
+    {
+        const std::unique_ptr<CapabilitiesNode> poNode =
+            m_poFeatureServices
+                ->GetOptionFeature(
+                    Below(FeatureIdWithContext(), {u"media-col", u"vdrv-media-size-option"}))
+                ->GetCapabilities();
+        const auto* poOptions = dynamic_cast<const OptionCapability*>(poNode.get());
+        if (poOptions != nullptr && poOptions->ValueIsSupported(oSize))
+            return true;
+    }
+    const SizeRange oRange = PrinterSizeRange();
+    const int iW = Hundredths(oPage.GetWidth());
+    const int iL = Hundredths(oPage.GetLength());
+    const auto Within = [](int i, const Dimension& oMin, const Dimension& oMax)
+    { return Hundredths(oMin) <= i && i <= Hundredths(oMax); };
+    return (Within(iW, oRange.oMinX, oRange.oMaxX) && Within(iL, oRange.oMinY, oRange.oMaxY)) ||
+           (Within(iW, oRange.oMinY, oRange.oMaxY) && Within(iL, oRange.oMinX, oRange.oMaxX));
+}
+
+bool MediaHandler::IsCustomSizeValid(const FeatureIdWithContext& oContext)
+{
+    FeatureServices& oServices = *m_poFeatureServices;
+    const FeatureIdWithContext oWidthPath = Below(oContext, {u"vdrv-media-size-custom-width"});
+    const FeatureIdWithContext oLengthPath = Below(oContext, {u"vdrv-media-size-custom-length"});
+    Dimension w;
+    Dimension l;
+    oServices.GetDimensionFeature(oWidthPath)->GetValue(w, kAccept);
+    oServices.GetDimensionFeature(oLengthPath)->GetValue(l, kAccept);
+    const SizeRange oRange =
+        LeafIs(oContext, u"wrap-cover-col") ? WrapCoverRange() : PrinterSizeRange();
+
+    // A length passes a bound when it lies inside, or outside but equal to
+    // it in tenths of an inch; it is then set onto the bound.
+    const auto Fits = [](const Dimension& o, const Dimension& oMin, const Dimension& oMax)
+    {
+        const int i = Hundredths(o);
+        return (i > Hundredths(oMin) || Equivalent(o, oMin)) &&
+               (i < Hundredths(oMax) || Equivalent(o, oMax));
+    };
+    const auto Snap = [&oServices](const FeatureIdWithContext& oPath, const Dimension& o,
+                                   const Dimension& oMin, const Dimension& oMax)
+    {
+        if (Equivalent(o, oMin) && o < oMin)
+            oServices.GetDimensionFeature(oPath)->SetValue(oMin);
+        else if (Equivalent(o, oMax) && o > oMax)
+            oServices.GetDimensionFeature(oPath)->SetValue(oMax);
+    };
+    if (Fits(w, oRange.oMinX, oRange.oMaxX) && Fits(l, oRange.oMinY, oRange.oMaxY))
+    {
+        Snap(oWidthPath, w, oRange.oMinX, oRange.oMaxX);
+        Snap(oLengthPath, l, oRange.oMinY, oRange.oMaxY);
+        return true;
+    }
+    if (Fits(w, oRange.oMinY, oRange.oMaxY) && Fits(l, oRange.oMinX, oRange.oMaxX))
+    {
+        Snap(oWidthPath, w, oRange.oMinY, oRange.oMaxY);
+        Snap(oLengthPath, l, oRange.oMinX, oRange.oMaxX);
+        return true;
+    }
+    return false;
+}
+
+void MediaHandler::NormalizeDimensionFeatureIfOutOfRange(const FeatureIdWithContext& oFeature)
+{
+    const std::unique_ptr<DimensionFeatureRef> po =
+        m_poFeatureServices->GetDimensionFeature(oFeature);
+    Dimension o;
+    po->GetValue(o, kAccept);
+    Dimension oMin;
+    Dimension oMax;
+    m_poCapabilitiesIntegrator->GetDimensionRange(oFeature, oMin, oMax);
+    const int i = std::min(std::max(Micrometres(o), Micrometres(oMin)), Micrometres(oMax));
+    po->SetValue(Dimension(i, Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS));
+}
+
+void MediaHandler::DefaultCustomSizeUnitsChanged(const ValueId& oUnits)
+{
+    PageSizeDictionary& oDictionary = Dictionary();
+    oDictionary.DefaultCustomSizeUnitsChanged(oUnits);
+    const PageSizeDictionaryEntry oCustom =
+        oDictionary.GetPageSizeEntryRef(ValueId(PageSizeDictionary::s_eCustomSizeValue));
+    const FeatureIdWithContext oWidth = AtJob({u"vdrv-media-size-custom-width"});
+    const FeatureIdWithContext oLength = AtJob({u"vdrv-media-size-custom-length"});
+    const FeatureIdWithContext oUnitsPath = AtJob({u"vdrv-media-size-custom-units"});
+    const std::unique_ptr<ListOfFeaturesRef> poDefaults =
+        m_poSourceDataIntegratorInterfaces->GetDefaultSettings();
+    poDefaults->GetDimensionFeature(oWidth).SetValue(oCustom.GetWidth());
+    poDefaults->GetDimensionFeature(oLength).SetValue(oCustom.GetLength());
+    poDefaults->GetOptionFeature(oUnitsPath).SetValue(oCustom.GetDisplayUnits(), true, false);
+    if (m_poFeatureServices == nullptr)
+        return;
+    m_poFeatureServices->GetDimensionFeature(oWidth)->SetValue(oCustom.GetWidth());
+    m_poFeatureServices->GetDimensionFeature(oLength)->SetValue(oCustom.GetLength());
+    m_poFeatureServices->GetOptionFeature(oUnitsPath)
+        ->SetValue(oCustom.GetDisplayUnits(), true, false);
+}
+
+int MediaHandler::CalculateAutoScale() const
+{
+    FeatureServices& oServices = *m_poFeatureServices;
+    const ValueId oEffective = OptionValue(
+        oServices, AtJob({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"}));
+    const ValueId oApplication = OptionValue(
+        oServices, AtJob({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"}));
+    for (const ValueId& o : {oEffective, oApplication})
+        if (o == ValueId(DataModelIds::VAL_UNSPECIFIED) || o == ValueId(kMixedSizes))
+            return 100;
+    const PageSizeDictionary& oDictionary =
+        *m_poApplicationFeatureServices->GetPageSizeDictionary(true);
+    const PageSizeDictionaryEntry& oE = oDictionary.GetPageSizeEntryRef(oEffective);
+    const PageSizeDictionaryEntry& oA = oDictionary.GetPageSizeEntryRef(oApplication);
+    return std::min(MulDiv(Micrometres(oE.GetWidth()), 100, Micrometres(oA.GetWidth())),
+                    MulDiv(Micrometres(oE.GetLength()), 100, Micrometres(oA.GetLength())));
+}
+
+PageSizeDictionary& MediaHandler::Dictionary() const
+{
+    if (m_poApplicationFeatureServices == nullptr)
+        QD_THROW(ExceptionInvalidArgument);
+    return *m_poApplicationFeatureServices->GetPageSizeDictionary(true);
+}
+
+MediaHandler::SizeRange MediaHandler::PrinterSizeRange() const
+{
+    SizeRange o;
+    m_poCapabilitiesIntegrator->GetDimensionRange(
+        Below(FeatureIdWithContext(), {u"media-col", u"media-size", u"x-dimension"}), o.oMinX,
+        o.oMaxX);
+    m_poCapabilitiesIntegrator->GetDimensionRange(
+        Below(FeatureIdWithContext(), {u"media-col", u"media-size", u"y-dimension"}), o.oMinY,
+        o.oMaxY);
+    return o;
+}
+
+MediaHandler::SizeRange MediaHandler::WrapCoverRange()
+{
+    const auto Mm = [](int i)
+    { return Dimension(i * 1000, Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS); };
+    return SizeRange{Mm(257), Mm(330), Mm(364), Mm(488)};
+}
 
 std::vector<PageSize> MediaHandler::GetPageSizes(const Dimension& oWidth, const Dimension& oLength)
 {
@@ -765,4 +919,106 @@ void MediaHandler::GetMappedTrays(std::vector<_tag_InputBinRec>& voTrays)
 {
     if (m_poApplicationFeatureServices != nullptr)
         m_poApplicationFeatureServices->GetMappedTrays(voTrays);
+}
+
+CVString MediaHandler::GetTrayName(unsigned int uiMsBin)
+{
+    return m_poApplicationFeatureServices->GetTrayName(uiMsBin);
+}
+
+void MediaHandler::ClearCaches()
+{
+    if (m_poApplicationFeatureServices != nullptr)
+        m_poApplicationFeatureServices->ClearCaches();
+}
+
+void MediaHandler::ClearTrayMappings()
+{
+    if (m_poApplicationFeatureServices != nullptr)
+        m_poApplicationFeatureServices->ClearTrayMappings(false);
+}
+
+std::vector<PageSize> MediaHandler::GetPageSizes(const Dimension& oWidth, const Dimension& oLength,
+                                                 bool fFilter, bool fMakeIfNone)
+{
+    return m_poApplicationFeatureServices->GetPageSizes(oWidth, oLength, fFilter, fMakeIfNone);
+}
+
+std::vector<PageSize> MediaHandler::GetPageSizes(int iMsId, bool fNoForms)
+{
+    return m_poApplicationFeatureServices->GetPageSizes(iMsId, fNoForms);
+}
+
+std::vector<PageSize> MediaHandler::GetPageSizes(const CVString& sName)
+{
+    return m_poApplicationFeatureServices->GetPageSizes(sName);
+}
+
+PageSize MediaHandler::GetBestMatchPageSize(const Dimension& oWidth, const Dimension& oLength,
+                                            const ValueId& oMediaType, bool fPreferDefault,
+                                            std::vector<PageSize>* pvoCandidates)
+{
+    return m_poApplicationFeatureServices->GetBestMatchPageSize(oWidth, oLength, oMediaType,
+                                                                fPreferDefault, pvoCandidates);
+}
+
+bool MediaHandler::IsTraySupported(const ValueId& oTray)
+{
+    return m_poApplicationFeatureServices->IsTraySupported(oTray);
+}
+
+bool MediaHandler::IsTraySupported(unsigned int uiMsBin)
+{
+    return m_poApplicationFeatureServices->IsTraySupported(uiMsBin);
+}
+
+ValueId MediaHandler::GetTrayValueId(unsigned int uiMsBin)
+{
+    return m_poApplicationFeatureServices->GetTrayValueId(uiMsBin);
+}
+
+void MediaHandler::GetDefaultMargins(Dimension& oMargin1, Dimension& oMargin2, Dimension& oMargin3,
+                                     Dimension& oMargin4) const
+{
+    m_poApplicationFeatureServices->GetDefaultMargins(oMargin1, oMargin2, oMargin3, oMargin4);
+}
+
+void MediaHandler::SetDefaultMargins(const Dimension& oMargin1, const Dimension& oMargin2,
+                                     const Dimension& oMargin3, const Dimension& oMargin4)
+{
+    m_poApplicationFeatureServices->SetDefaultMargins(oMargin1, oMargin2, oMargin3, oMargin4);
+}
+
+std::int32_t MediaHandler::GetTrayMediaType(const ValueId& oTray)
+{
+    return m_poApplicationFeatureServices != nullptr
+               ? m_poApplicationFeatureServices->GetTrayMediaType(oTray)
+               : DataModelIds::VAL_UNSPECIFIED;
+}
+
+CVString MediaHandler::GetMappingDriverEmulation()
+{
+    return m_poApplicationFeatureServices != nullptr
+               ? m_poApplicationFeatureServices->GetMappingDriverEmulation()
+               : CVString();
+}
+
+CVString MediaHandler::GetMappingEntriesDebug(unsigned int uiMsBin)
+{
+    return m_poApplicationFeatureServices != nullptr
+               ? m_poApplicationFeatureServices->GetMappingEntriesDebug(uiMsBin)
+               : CVString(u"No mapping debug entries");
+}
+
+bool MediaHandler::PersistMappedTrayInformation(CVString& sDisplay)
+{
+    return m_poApplicationFeatureServices != nullptr &&
+           m_poApplicationFeatureServices->PersistMappedTrayInformation(sDisplay);
+}
+
+bool MediaHandler::PersistMappedTrayInformation(CVString& sDisplay,
+                                                std::vector<_tag_InputBinRec>& voTrays)
+{
+    return m_poApplicationFeatureServices != nullptr &&
+           m_poApplicationFeatureServices->PersistMappedTrayInformation(sDisplay, voTrays);
 }

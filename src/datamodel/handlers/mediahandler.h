@@ -4,6 +4,8 @@
 
 #include "datamodel/pagesizes/pagesize.h"
 #include "platform/exports.h"
+#include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"
 
@@ -19,6 +21,7 @@ class DataModelObserverInterfaces;
 class FeatureChangeObserverManager;
 class FeatureIdWithContext;
 class ICapabilitiesIntegrator;
+class PageSizeDictionary;
 class ProductStringLoader;
 class SettingIdWithContext;
 class ValueId;
@@ -59,8 +62,49 @@ public:
     /// application services.
     PageSize GetBestMatchPageSize(const Dimension& oWidth, const Dimension& oLength,
                                   const ValueId& oMediaType);
-    /// Brings the output size back to the application's page size.
+    /// Brings the output size back to the application's page size: the
+    /// job's application and effective size options both take the
+    /// application's value and the last output size is no longer honoured.
+    /// Nothing before the current settings were handed over.
     void ResetOutputSizeToMatchApplicationSize();
+
+    void SetApplicationFeatureServicesBase(ApplicationFeatureServicesBase* po)
+    {
+        m_poApplicationFeatureServices = po;
+    }
+    ApplicationFeatureServicesBase* GetApplicationFeatureServicesBase() const
+    {
+        return m_poApplicationFeatureServices;
+    }
+
+    // Custom sizes, for the workflow libraries; after population, with
+    // application services. Lengths are compared in whole units, rounded
+    // half up.
+    /// Whether a custom size of that name is filed and not marked deleted.
+    bool DoesCustomSizeNameAlreadyExist(CVString sName);
+    /// Whether the printer's size range (media-col/media-size x- and
+    /// y-dimension) holds the size upright or turned, in hundredths of an
+    /// inch; `unspecified` and mixed sizes always fit, and a standard or
+    /// envelope size that the job's size option offers fits whatever its
+    /// dimensions.
+    bool IsMediaSizeInRange(const ValueId& oSize);
+    /// Whether the custom width and length of the context fit the printer's
+    /// range (the fixed wrap-cover range under `wrap-cover-col`), upright or
+    /// turned. A length outside a bound but equal to it in tenths of an inch
+    /// passes and is set onto the bound. Nothing is changed when it fails.
+    bool IsCustomSizeValid(const FeatureIdWithContext& oContext);
+    /// Sets the length feature into its own range, in whole thousandths of a
+    /// millimetre; it is written also when it was inside.
+    void NormalizeDimensionFeatureIfOutOfRange(const FeatureIdWithContext& oFeature);
+    /// The page-size dictionary's custom size takes the new units, and the
+    /// default (and, once known, current) custom width, length and units
+    /// follow it.
+    void DefaultCustomSizeUnitsChanged(const ValueId& oUnits);
+
+    /// The percentage by which the job's effective page size scales the
+    /// application's: the smaller of the width and length ratios, rounded;
+    /// 100 when either size is unspecified or mixed.
+    int CalculateAutoScale() const;
 
     // Page-size and tray queries of the device capabilities, forwarded to the
     // application services; without them the answers are empty, 0 or false
@@ -81,6 +125,37 @@ public:
     bool IsTrayMediaType(const ValueId& oTray);
     bool IsTrayMappingEnabled();
     void GetMappedTrays(std::vector<_tag_InputBinRec>& voTrays);
+    // The rest of the forwarded queries: each needs the application services
+    // (a null pointer is the caller's fault), except where said.
+    CVString GetTrayName(unsigned int uiMsBin);
+    /// Nothing without application services.
+    void ClearCaches();
+    /// Always asks for the mappings without recreating them; nothing without
+    /// application services.
+    void ClearTrayMappings();
+    std::vector<PageSize> GetPageSizes(const Dimension& oWidth, const Dimension& oLength,
+                                       bool fFilter, bool fMakeIfNone);
+    std::vector<PageSize> GetPageSizes(int iMsId, bool fNoForms);
+    std::vector<PageSize> GetPageSizes(const CVString& sName);
+    PageSize GetBestMatchPageSize(const Dimension& oWidth, const Dimension& oLength,
+                                  const ValueId& oMediaType, bool fPreferDefault,
+                                  std::vector<PageSize>* pvoCandidates);
+    bool IsTraySupported(const ValueId& oTray);
+    bool IsTraySupported(unsigned int uiMsBin);
+    ValueId GetTrayValueId(unsigned int uiMsBin);
+    void GetDefaultMargins(Dimension& oMargin1, Dimension& oMargin2, Dimension& oMargin3,
+                           Dimension& oMargin4) const;
+    void SetDefaultMargins(const Dimension& oMargin1, const Dimension& oMargin2,
+                           const Dimension& oMargin3, const Dimension& oMargin4);
+    /// `unspecified` without application services.
+    std::int32_t GetTrayMediaType(const ValueId& oTray);
+    /// Empty without application services.
+    CVString GetMappingDriverEmulation();
+    /// "No mapping debug entries" without application services.
+    CVString GetMappingEntriesDebug(unsigned int uiMsBin);
+    /// False without application services.
+    bool PersistMappedTrayInformation(CVString& sDisplay);
+    bool PersistMappedTrayInformation(CVString& sDisplay, std::vector<_tag_InputBinRec>& voTrays);
 
 private:
     struct PathLess
@@ -91,6 +166,20 @@ private:
     using ChangeSet = std::set<std::shared_ptr<FeatureIdWithContext>, PathLess>;
 
     void SynchronizeMediaType(const FeatureIdWithContext& oChanged, ChangeSet& oChanges);
+
+    /// A size range: width (x) and length (y) bounds.
+    struct SizeRange
+    {
+        Dimension oMinX;
+        Dimension oMaxX;
+        Dimension oMinY;
+        Dimension oMaxY;
+    };
+    /// The application services' dictionary; `ExceptionInvalidArgument`
+    /// without them.
+    PageSizeDictionary& Dictionary() const;
+    SizeRange PrinterSizeRange() const;
+    static SizeRange WrapCoverRange();
 
     DataModelFeatureServices* m_poDataModelFeatureServices;
     FeatureChangeObserverManager* m_poFeatureChangeObserverManager;

@@ -5,8 +5,12 @@
 // made once for dimensions that match nothing.
 #include "datamodel/handlers/mediahandler.h"
 
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/applicationfeatureservices_testsupport.h"
+#include "datamodel/featureref/dimensionfeatureref.h"
+#include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/handlers/handlers_testsupport.h"
+#include "datamodel/pagesizes/pagesizedictionary.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +111,317 @@ TEST_F(MediaHandlerTest, DimensionsThatMatchNothingMakeOneTransientSize)
                             Dimension(297.0, Dimension::UNITS_MILLIMETERS), true, true);
     ASSERT_FALSE(voA4.empty());
     EXPECT_EQ(voA4[0].GetValueId().GetValueEnum(), VAL_ISO_A4);
+}
+
+// ---- custom sizes, the size range and the output size ----------------------
+
+constexpr auto VAL_ISO_A5 = static_cast<tagValueEnum>(6437);
+constexpr auto VAL_ISO_A6 = static_cast<tagValueEnum>(6452);
+constexpr auto VAL_MIXED_SIZES = static_cast<tagValueEnum>(6732);
+
+FeatureId F(const char16_t* psz)
+{
+    return FeatureId(CVString(psz));
+}
+
+FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
+{
+    FeatureIdWithContext o;
+    for (const char16_t* psz : apsz)
+        o.PushSetting(F(psz));
+    return o;
+}
+
+Dimension Mm(double d)
+{
+    return Dimension(d, Dimension::UNITS_MILLIMETERS);
+}
+
+double InMm(const Dimension& o)
+{
+    return o.GetDoubleValue(Dimension::UNITS_MILLIMETERS);
+}
+
+/// A printer that takes sheets 100 to 216 mm wide and 200 to 300 mm long and
+/// offers Letter, A4 and A3 by name, with the custom-size features at the job
+/// level and under the wrap cover.
+class SizeRangeSource final : public DataSource
+{
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        const auto List = [](std::initializer_list<const char16_t*> apsz)
+        {
+            FeatureIdList o;
+            for (const char16_t* psz : apsz)
+                o.AddFeature(F(psz));
+            return o;
+        };
+        const auto CustomSize =
+            List({u"vdrv-media-size-custom-width", u"vdrv-media-size-custom-length",
+                  u"vdrv-media-size-custom-units"});
+        oCaps.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(),
+            List({u"media-col", u"vdrv-application-col", u"vdrv-effective-col",
+                  u"vdrv-honor-output-size", u"wrap-cover-col", u"vdrv-media-size-custom-width",
+                  u"vdrv-media-size-custom-length", u"vdrv-media-size-custom-units"}),
+            true);
+        oCaps.AddListOfFeaturesSupportedCapability(P({u"wrap-cover-col"}), CustomSize, true);
+        oCaps.AddDimensionRangeCapability(P({u"wrap-cover-col", u"vdrv-media-size-custom-width"}),
+                                          Mm(120), Mm(180));
+        for (const FeatureIdWithContext& oCol :
+             {P({u"media-col"}), P({u"vdrv-application-col", u"media-col"}),
+              P({u"vdrv-effective-col", u"media-col"})})
+        {
+            oCaps.AddListOfFeaturesSupportedCapability(
+                oCol, List({u"vdrv-media-size-option", u"media-size"}), true);
+            oCaps.AddOptionsCapability(
+                Below(oCol, {u"vdrv-media-size-option"}),
+                {ValueId(VAL_NA_LETTER), ValueId(VAL_ISO_A4), ValueId(VAL_ISO_A3),
+                 ValueId(VAL_ISO_A5), ValueId(VAL_MIXED_SIZES)},
+                false);
+        }
+        for (const char16_t* psz : {u"vdrv-application-col", u"vdrv-effective-col"})
+            oCaps.AddListOfFeaturesSupportedCapability(P({psz}), List({u"media-col"}), true);
+        oCaps.AddListOfFeaturesSupportedCapability(P({u"media-col", u"media-size"}),
+                                                   List({u"x-dimension", u"y-dimension"}), true);
+        oCaps.AddDimensionRangeCapability(P({u"media-col", u"media-size", u"x-dimension"}), Mm(100),
+                                          Mm(216));
+        oCaps.AddDimensionRangeCapability(P({u"media-col", u"media-size", u"y-dimension"}), Mm(200),
+                                          Mm(300));
+        oCaps.AddOptionsCapability(
+            P({u"vdrv-honor-output-size"}),
+            {Value(u"vdrv-honor-output-size", u"honor-last-output-size-true"),
+             Value(u"vdrv-honor-output-size", u"honor-last-output-size-false")},
+            false);
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+private:
+    static FeatureIdWithContext Below(const FeatureIdWithContext& oContext,
+                                      std::initializer_list<const char16_t*> apsz)
+    {
+        FeatureIdWithContext o(oContext);
+        for (const char16_t* psz : apsz)
+            o.PushSetting(F(psz));
+        return o;
+    }
+    static ValueId Value(const char16_t* pszFeature, const char16_t* pszKeyword)
+    {
+        return ValueId::GetValueIdForStringValue(F(pszFeature), CVString(pszKeyword));
+    }
+};
+
+class MediaHandlerSizesTest : public MediaHandlerTest
+{
+protected:
+    MediaHandlerSizesTest() : m_poModel(NewModel(&m_oApp))
+    {
+        std::vector<DataSource*> vpo{&m_oSource};
+        m_poModel->PopulateFromSourceData(vpo, true);
+    }
+    MediaHandler& Media() { return m_poModel->GetMediaHandler(); }
+    void SetLengths(const FeatureIdWithContext& oContext, double dWidth, double dLength)
+    {
+        FeatureIdWithContext oWidth(oContext);
+        oWidth.PushSetting(F(u"vdrv-media-size-custom-width"));
+        FeatureIdWithContext oLength(oContext);
+        oLength.PushSetting(F(u"vdrv-media-size-custom-length"));
+        m_poModel->GetDimensionFeature(oWidth)->SetValue(Mm(dWidth));
+        m_poModel->GetDimensionFeature(oLength)->SetValue(Mm(dLength));
+    }
+    double Length(const FeatureIdWithContext& oPath)
+    {
+        Dimension o;
+        m_poModel->GetDimensionFeature(oPath)->GetValue(o, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        return InMm(o);
+    }
+    void SetOption(const FeatureIdWithContext& oPath, const ValueId& o)
+    {
+        m_poModel->GetOptionFeature(oPath)->SetValue(o, true, false);
+    }
+    ValueId Option(const FeatureIdWithContext& oPath)
+    {
+        ValueId o;
+        m_poModel->GetOptionFeature(oPath)->GetValue(o, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        return o;
+    }
+
+    SizeRangeSource m_oSource;
+    std::unique_ptr<DataModelManager> m_poModel;
+};
+
+TEST_F(MediaHandlerSizesTest, ASizeIsInRangeUprightTurnedOrOfferedByName)
+{
+    // 250 x 150 mm fits only turned: its width in the length range, its
+    // length in the width range.
+    const std::vector<PageSize> voTurned = m_oApp.GetPageSizes(Mm(250), Mm(150), true, true);
+    ASSERT_EQ(voTurned.size(), 1u);
+    const struct
+    {
+        ValueId oSize;
+        bool fInRange;
+        const char* pszWhy;
+    } aoCases[] = {
+        {ValueId(VAL_UNSPECIFIED), true, "unspecified always fits"},
+        {ValueId(VAL_MIXED_SIZES), true, "mixed sizes always fit"},
+        {ValueId(VAL_ISO_A3), true, "offered by name, though 297 mm wide"},
+        {ValueId(VAL_ISO_A5), true, "148 x 210 mm fits upright"},
+        {ValueId(VAL_ISO_A6), false, "148 mm long fits neither way"},
+        {voTurned[0].GetValueId(), true, "fits turned"},
+    };
+    for (const auto& o : aoCases)
+        EXPECT_EQ(Media().IsMediaSizeInRange(o.oSize), o.fInRange) << o.pszWhy;
+}
+
+TEST_F(MediaHandlerSizesTest, ACustomSizeWithinAToleranceIsSnappedOntoTheRange)
+{
+    const FeatureIdWithContext oJob;
+    const FeatureIdWithContext oWidth = P({u"vdrv-media-size-custom-width"});
+    const FeatureIdWithContext oLength = P({u"vdrv-media-size-custom-length"});
+    const struct
+    {
+        double dWidth;
+        double dLength;
+        bool fValid;
+        double dWidthAfter;
+        double dLengthAfter;
+        const char* pszWhy;
+    } aoCases[] = {
+        {150, 250, true, 150, 250, "inside, unchanged"},
+        {99.9, 250, true, 100, 250, "a width below the minimum by less than a tenth of an inch"},
+        {150, 300.1, true, 150, 300, "a length above the maximum within the tolerance"},
+        {95, 250, false, 95, 250, "too narrow either way: nothing changes"},
+        {250, 150, true, 250, 150, "turned"},
+        {250, 99.9, true, 250, 100, "turned, snapped onto the width minimum"},
+    };
+    for (const auto& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszWhy);
+        SetLengths(oJob, o.dWidth, o.dLength);
+        EXPECT_EQ(Media().IsCustomSizeValid(oJob), o.fValid);
+        EXPECT_NEAR(Length(oWidth), o.dWidthAfter, 0.001);
+        EXPECT_NEAR(Length(oLength), o.dLengthAfter, 0.001);
+    }
+}
+
+TEST_F(MediaHandlerSizesTest, AWrapCoverHasItsOwnRangeWhateverThePrinterTakes)
+{
+    const FeatureIdWithContext oCover = P({u"wrap-cover-col"});
+    SetLengths(oCover, 300, 400);
+    EXPECT_TRUE(Media().IsCustomSizeValid(oCover));
+    SetLengths(oCover, 250, 400);  // below 257 upright, below 364 turned
+    EXPECT_FALSE(Media().IsCustomSizeValid(oCover));
+    // A size the printer takes is no wrap cover.
+    SetLengths(oCover, 150, 250);
+    EXPECT_FALSE(Media().IsCustomSizeValid(oCover));
+}
+
+TEST_F(MediaHandlerSizesTest, ALengthIsBroughtIntoItsOwnRange)
+{
+    // The wrap cover's custom width, which no handler follows, takes 120 to
+    // 180 mm.
+    const FeatureIdWithContext oWidth = P({u"wrap-cover-col", u"vdrv-media-size-custom-width"});
+    for (const auto& [dIn, dOut] :
+         {std::pair{250.0, 180.0}, std::pair{50.0, 120.0}, std::pair{150.0, 150.0}})
+    {
+        m_poModel->GetDimensionFeature(oWidth)->SetValue(Mm(dIn));
+        Media().NormalizeDimensionFeatureIfOutOfRange(oWidth);
+        EXPECT_NEAR(Length(oWidth), dOut, 1e-9) << dIn;
+    }
+}
+
+TEST_F(MediaHandlerSizesTest, TheOutputSizeGoesBackToTheApplicationSize)
+{
+    const FeatureIdWithContext oApplication =
+        P({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"});
+    const FeatureIdWithContext oEffective =
+        P({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"});
+    const FeatureIdWithContext oHonor = P({u"vdrv-honor-output-size"});
+    SetOption(oApplication, ValueId(VAL_ISO_A5));
+    SetOption(oEffective, ValueId(VAL_ISO_A4));
+    SetOption(oHonor, ValueId::GetValueIdForStringValue(F(u"vdrv-honor-output-size"),
+                                                        CVString(u"honor-last-output-size-true")));
+    Media().ResetOutputSizeToMatchApplicationSize();
+    EXPECT_EQ(Option(oApplication), ValueId(VAL_ISO_A5));
+    EXPECT_EQ(Option(oEffective), ValueId(VAL_ISO_A5));
+    EXPECT_EQ(Option(oHonor).GetAsCpssString().ToUtf8(), "honor-last-output-size-false");
+}
+
+TEST_F(MediaHandlerSizesTest, TheAutoScaleIsTheSmallerRatioOfOutputToApplication)
+{
+    const FeatureIdWithContext oApplication =
+        P({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"});
+    const FeatureIdWithContext oEffective =
+        P({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"});
+    const struct
+    {
+        tagValueEnum eEffective;
+        tagValueEnum eApplication;
+        int iScale;
+    } aoCases[] = {
+        {VAL_ISO_A3, VAL_ISO_A4, 141},       // both ratios 141
+        {VAL_ISO_A4, VAL_NA_LETTER, 97},     // 97 across, 106 down
+        {VAL_MIXED_SIZES, VAL_ISO_A4, 100},  //
+        {VAL_ISO_A4, VAL_MIXED_SIZES, 100},  //
+        {VAL_UNSPECIFIED, VAL_ISO_A4, 100},  //
+    };
+    for (const auto& o : aoCases)
+    {
+        // The effective size follows a new application size: set it last.
+        SetOption(oApplication, ValueId(o.eApplication));
+        SetOption(oEffective, ValueId(o.eEffective));
+        EXPECT_EQ(Media().CalculateAutoScale(), o.iScale)
+            << o.eEffective << " over " << o.eApplication;
+    }
+}
+
+TEST_F(MediaHandlerSizesTest, ACustomSizeNameIsTakenUntilItIsMarkedDeleted)
+{
+    EXPECT_FALSE(Media().DoesCustomSizeNameAlreadyExist(u"Banner"));
+    ASSERT_TRUE(m_oApp.GetPageSizeDictionary(true)->AddCustomSize(
+        u"Banner", Mm(200), Mm(600), static_cast<tagValueEnum>(7491), 0));
+    EXPECT_TRUE(Media().DoesCustomSizeNameAlreadyExist(u"Banner"));
+    EXPECT_FALSE(Media().DoesCustomSizeNameAlreadyExist(u"Poster"));
+}
+
+TEST_F(MediaHandlerSizesTest, NewCustomSizeUnitsBringTheDefaultAndCurrentCustomSizeAlong)
+{
+    const ValueId oMillimetres(PageSizeDictionaryEntry::s_eUnitsMillimeters);
+    Media().DefaultCustomSizeUnitsChanged(oMillimetres);
+    // Millimetres make the custom size an A4 sheet.
+    EXPECT_NEAR(Length(P({u"vdrv-media-size-custom-width"})), 210, 0.01);
+    EXPECT_NEAR(Length(P({u"vdrv-media-size-custom-length"})), 297, 0.01);
+    EXPECT_EQ(Option(P({u"vdrv-media-size-custom-units"})), oMillimetres);
+    Settings& oDefaults =
+        m_poModel->GetDefaultSettingsRef().GetSettings(m_poModel->GetDefaultSettingsSet());
+    Dimension o;
+    oDefaults.GetDimensionValue(P({u"vdrv-media-size-custom-width"}), o);
+    EXPECT_NEAR(InMm(o), 210, 0.01);
+}
+
+TEST_F(MediaHandlerTest, WithoutApplicationServicesTheTrayQueriesAnswerNothing)
+{
+    std::unique_ptr<DataModelManager> poModel = NewModel(nullptr);
+    MediaHandler& oMedia = poModel->GetMediaHandler();
+    EXPECT_EQ(oMedia.GetTrayMediaType(ValueId(VAL_UNSPECIFIED)), VAL_UNSPECIFIED);
+    EXPECT_EQ(oMedia.GetTrayEnum(7), VAL_UNSPECIFIED);
+    EXPECT_FALSE(oMedia.IsTrayMediaType(ValueId(VAL_UNSPECIFIED)));
+    EXPECT_FALSE(oMedia.IsTrayMappingEnabled());
+    CVString sDisplay;
+    EXPECT_FALSE(oMedia.PersistMappedTrayInformation(sDisplay));
+    EXPECT_TRUE(oMedia.GetMappingDriverEmulation().IsEmpty());
+    EXPECT_EQ(oMedia.GetMappingEntriesDebug(1), CVString(u"No mapping debug entries"));
+    oMedia.ClearCaches();
+    oMedia.ClearTrayMappings();
+    oMedia.ClearPageSizeData();
+    oMedia.ClearResolutionMapping();
+    // Before the current settings were handed over, every attribute counts
+    // as independent of the media type.
+    EXPECT_TRUE(oMedia.IsWeightIndependentFromMediaType());
+    EXPECT_TRUE(oMedia.IsDrilledIndependentFromMediaType());
+    EXPECT_TRUE(oMedia.IsCoatingIndependentFromMediaType());
 }
 
 }  // namespace
