@@ -14,6 +14,7 @@
 #include "datamodel/featureref/optioncapability.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/handlers/handlerpaths_internal.h"
+#include "datamodel/handlers/namedpaperimporteventhandler.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/featurechanges.h"
@@ -782,6 +783,16 @@ void MediaHandler::DefaultCustomSizeUnitsChanged(const ValueId& oUnits)
     m_poFeatureServices->GetDimensionFeature(oLength)->SetValue(oCustom.GetLength());
     m_poFeatureServices->GetOptionFeature(oUnitsPath)
         ->SetValue(oCustom.GetDisplayUnits(), true, false);
+}
+
+void MediaHandler::StreamlineNamedPaperImport(bool fPrinterDatabase)
+{
+    const FeatureIdWithContext oDatabase =
+        fPrinterDatabase ? AtJob({u"media-col-database"})
+                         : AtJob({u"vdrv-user-paper-col", u"media-col-database"});
+    NamedPaperImportEventHandler::FillDerivedFeatures(
+        *m_poFeatureServices, *m_poCapabilitiesIntegrator, m_poApplicationFeatureServices,
+        oDatabase, NamedPaperImportEventHandler::MediaTypeRule::OwnTypeFirst);
 }
 
 int MediaHandler::CalculateAutoScale() const

@@ -101,6 +101,13 @@ public:
     /// follow it.
     void DefaultCustomSizeUnitsChanged(const ValueId& oUnits);
 
+    /// After named papers were imported into the printer's paper database
+    /// (`fPrinterDatabase`, the job-level `media-col-database`) or the
+    /// user's (`vdrv-user-paper-col`), each paper gets its effective page size
+    /// and media type (its own type first), its weight option and its coating
+    /// summaries. After population.
+    void StreamlineNamedPaperImport(bool fPrinterDatabase);
+
     /// The percentage by which the job's effective page size scales the
     /// application's: the smaller of the width and length ratios, rounded;
     /// 100 when either size is unspecified or mixed.

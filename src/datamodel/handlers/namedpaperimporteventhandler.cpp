@@ -86,20 +86,17 @@ void NamedPaperImportEventHandler::ProcessNotification(const INotification& oNot
     else if (e != EVENT_PRINTER_PAPER_IMPORT)
         return;
     oDatabase.PushSetting(F(u"media-col-database"));
-    FillDerivedFeatures(oDatabase);
+    FillDerivedFeatures(*m_poFeatureServices, *m_poCapabilitiesIntegrator,
+                        m_poApplicationFeatureServices, oDatabase, MediaTypeRule::PaperKindFirst);
 }
 
-PageSize NamedPaperImportEventHandler::GetBestMatchPageSize(const Dimension& oWidth,
-                                                            const Dimension& oLength,
-                                                            const ValueId& oMediaType)
+void NamedPaperImportEventHandler::FillDerivedFeatures(FeatureServices& oServices,
+                                                       ICapabilitiesIntegrator& oCaps,
+                                                       ApplicationFeatureServicesBase* poApp,
+                                                       const FeatureIdWithContext& oDatabase,
+                                                       MediaTypeRule eRule)
 {
-    return m_poApplicationFeatureServices->GetBestMatchPageSize(oWidth, oLength, oMediaType, false,
-                                                                nullptr);
-}
-
-void NamedPaperImportEventHandler::FillDerivedFeatures(const FeatureIdWithContext& oDatabase)
-{
-    FeatureServices& oServices = *m_poFeatureServices;
+    const bool fPaperKindFirst = eRule == MediaTypeRule::PaperKindFirst;
     const std::uint32_t n = oServices.GetCurrentSettingsRef().GetNumberOfListItems(oDatabase);
     const CVString sWeightFormat = TextResourceLoader::LoadStringW(s_uiWeightOptionFormat);
     const auto Read = [&oServices](const FeatureIdWithContext& o)
@@ -128,7 +125,7 @@ void NamedPaperImportEventHandler::FillDerivedFeatures(const FeatureIdWithContex
         const ValueId mt = Read(Below(oCol, {u"media-type"}));
         const ValueId pp = Read(Below(oCol, {u"media-pre-printed"}));
         const ValueId rc = Read(Below(oCol, {u"media-recycled"}));
-        if (rc.GetValueEnum() == VAL_RECYCLED_NONE)
+        if (fPaperKindFirst && rc.GetValueEnum() == VAL_RECYCLED_NONE)
             Set(Below(oCol, {u"media-recycled"}), ValueId(VAL_UNSPECIFIED));
 
         std::int32_t w = 0;
@@ -137,24 +134,27 @@ void NamedPaperImportEventHandler::FillDerivedFeatures(const FeatureIdWithContex
         const ValueId fc = Read(Below(oCol, {u"media-front-coating"}));
         const ValueId bc = Read(Below(oCol, {u"media-back-coating"}));
 
-        const ValueId s = fWidth && m_poApplicationFeatureServices != nullptr
-                              ? GetBestMatchPageSize(x, y, mt).GetValueId()
+        const ValueId s = fWidth && poApp != nullptr
+                              ? poApp->GetBestMatchPageSize(x, y, mt, false, nullptr).GetValueId()
                               : ValueId(VAL_UNSPECIFIED);
         Set(Below(oEffective, {u"vdrv-media-size-option"}), s);
 
         const FeatureId oMediaType = F(u"media-type");
-        ValueId oEffectiveType = mt;
+        ValueId oByKind(VAL_UNSPECIFIED);
         if (pp == ValueId(F(u"media-pre-printed"), CVString(u"pre-printed")))
-            oEffectiveType = ValueId(oMediaType, CVString(u"stationery-pre-printed"));
+            oByKind = ValueId(oMediaType, CVString(u"stationery-pre-printed"));
         else if (rc.GetValueEnum() == VAL_RECYCLED_STANDARD)
-            oEffectiveType = ValueId(oMediaType, CVString(u"stationery-recycled"));
+            oByKind = ValueId(oMediaType, CVString(u"stationery-recycled"));
+        ValueId oEffectiveType = mt;
+        if (fPaperKindFirst ? oByKind != ValueId(VAL_UNSPECIFIED) : mt == ValueId(VAL_UNSPECIFIED))
+            oEffectiveType = oByKind;
         Set(Below(oEffective, {u"media-type"}), oEffectiveType);
 
         ValueId oWeightOption(VAL_UNSPECIFIED);
         if (fWeight)
         {
             const CVString sKeyword = Number(w).GetStringValue(0, 0.499999, false, false, true);
-            oWeightOption = m_poCapabilitiesIntegrator->GetValueIdForStringValue(
+            oWeightOption = oCaps.GetValueIdForStringValue(
                 F(u"vdrv-media-weight-option"), sKeyword,
                 sWeightFormat.IsEmpty() ? sKeyword
                                         : CVString::Format(sWeightFormat.GetString(), sKeyword));

@@ -11,11 +11,8 @@
 #include <cstdint>
 
 class ApplicationFeatureServicesBase;
-class Dimension;
 class FeatureIdWithContext;
 class ICapabilitiesIntegrator;
-class PageSize;
-class ValueId;
 
 /// Serves `EVENT_PRINTER_PAPER_IMPORT` (the job-level `media-col-database`)
 /// and `EVENT_USER_PAPER_IMPORT` (`vdrv-user-paper-col` / `media-col-database`)
@@ -33,11 +30,26 @@ public:
     void UpdateCurrentSettings(FeatureServices& oServices) override;
     void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
 
-private:
-    PageSize GetBestMatchPageSize(const Dimension& oWidth, const Dimension& oLength,
-                                  const ValueId& oMediaType);
-    void FillDerivedFeatures(const FeatureIdWithContext& oDatabase);
+    /// How a paper's effective media type is derived.
+    enum class MediaTypeRule
+    {
+        /// Pre-printed, then recycled paper name the type; else the paper's
+        /// own type. A `media-recycled` of `none` becomes `unspecified`.
+        PaperKindFirst,
+        /// The paper's own type when it has one; else pre-printed, then
+        /// recycled paper; else `unspecified`.
+        OwnTypeFirst,
+    };
+    /// Fills every paper of the database (a list of `media-col` entries) with
+    /// its effective page size (the best match of its size and type, without
+    /// application services or a width `unspecified`), effective media type,
+    /// weight option (a value made at run time from the weight) and coating
+    /// summaries, in index order.
+    static void FillDerivedFeatures(FeatureServices& oServices, ICapabilitiesIntegrator& oCaps,
+                                    ApplicationFeatureServicesBase* poApp,
+                                    const FeatureIdWithContext& oDatabase, MediaTypeRule eRule);
 
+private:
     FeatureServices* m_poFeatureServices = nullptr;
     SourceDataIntegratorInterfaces* m_poSourceDataIntegratorInterfaces = nullptr;
     ICapabilitiesIntegrator* m_poCapabilitiesIntegrator = nullptr;

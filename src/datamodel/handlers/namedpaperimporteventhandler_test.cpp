@@ -11,6 +11,7 @@
 #include "datamodel/featureref/dimensionfeatureref.h"
 #include "datamodel/handlers/handlers_testsupport.h"
 #include "datamodel/handlers/mediacoatingsummary.h"
+#include "datamodel/handlers/mediahandler.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,45 @@ TEST_F(NamedPaperImportTest, OnlyTheImportedDatabaseChanges)
     Import(true);
     EXPECT_EQ(Read(Below(Item(true, 0), {u"vdrv-effective-col", u"media-col", u"media-type"})),
               "stationery");
+    EXPECT_EQ(Read(Below(Item(false, 0), {u"vdrv-effective-col", u"media-col", u"media-type"})),
+              "-");
+}
+
+TEST_F(NamedPaperImportTest, TheMediaHandlerKeepsAPapersOwnTypeFirst)
+{
+    // The same papers streamlined by the media handler instead of the import
+    // event: a paper's own media type wins over its pre-printed or recycled
+    // kind, and a recycled `none` is left as it is.
+    Store(true, {
+                    {210, 297, u"stationery", u"pre-printed", u"none", 80, nullptr, nullptr},
+                    {0, 297, nullptr, u"pre-printed", nullptr, 0, nullptr, nullptr},
+                    {210, 297, nullptr, u"letter-head", u"standard", 0, nullptr, nullptr},
+                    {210, 297, nullptr, u"letter-head", nullptr, 0, nullptr, nullptr},
+                });
+    m_poModel->GetMediaHandler().StreamlineNamedPaperImport(false);
+    m_poModel->NotifyObservers();
+    const struct
+    {
+        const char* pszSize;
+        const char* pszType;
+        const char* pszRecycled;
+    } s_aExpected[] = {
+        {"iso-a4", "stationery", "none"},
+        {"unspecified", "stationery-pre-printed", "-"},
+        {"iso-a4", "stationery-recycled", "standard"},
+        {"iso-a4", "unspecified", "-"},  // only pre-printed and recycled paper name a type
+    };
+    for (std::uint32_t u = 0; u < std::size(s_aExpected); ++u)
+    {
+        SCOPED_TRACE(u);
+        const FeatureIdWithContext oEffective =
+            Below(Item(true, u), {u"vdrv-effective-col", u"media-col"});
+        EXPECT_EQ(Read(Below(oEffective, {u"vdrv-media-size-option"})), s_aExpected[u].pszSize);
+        EXPECT_EQ(Read(Below(oEffective, {u"media-type"})), s_aExpected[u].pszType);
+        EXPECT_EQ(Read(Below(Item(true, u), {u"media-col", u"media-recycled"})),
+                  s_aExpected[u].pszRecycled);
+    }
+    // The printer's database was not touched.
     EXPECT_EQ(Read(Below(Item(false, 0), {u"vdrv-effective-col", u"media-col", u"media-type"})),
               "-");
 }
