@@ -91,8 +91,12 @@ void CapabilitiesManager::GetPageSizes(const SettingIdWithContext& oPath,
     GetOptions(oPath, voValues);
     if (m_poMediaHandler == nullptr || !m_poMediaHandler->CanGetPageSizes())
         return;
+    // Neither `unspecified` nor mixed sizes name a page size: the catalogue
+    // would answer Letter for them.
+    constexpr auto kMixedSizes = static_cast<DataModelIds::tagValueEnum>(6732);
     for (const ValueId& oValue : voValues)
-        if (oValue.GetValueEnum() != DataModelIds::VAL_UNSPECIFIED)
+        if (oValue.GetValueEnum() != DataModelIds::VAL_UNSPECIFIED &&
+            oValue.GetValueEnum() != kMixedSizes)
             voPageSizes.push_back(m_poMediaHandler->GetPageSize(oValue));
 }
 

@@ -1,6 +1,7 @@
 #include "datamodel/handlers/mediahandler.h"
 
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/listoffeaturessettingsreference.h"
 #include "datamodel/attributes/valueid.h"
@@ -25,8 +26,10 @@
 #include "datamodel/pagesizes/pagesizedictionaryentry.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/settings.h"
+#include "environment/operatingsystem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/muldiv.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <algorithm>
 #include <array>
@@ -40,6 +43,9 @@ using namespace handlerpaths;
 
 /// "Mixed_Sizes", the size option of a job whose pages differ in size.
 constexpr auto kMixedSizes = static_cast<DataModelIds::tagValueEnum>(6732);
+constexpr auto kIsoA4 = static_cast<DataModelIds::tagValueEnum>(6436);
+/// The product text that names mixed sizes.
+constexpr std::uint64_t kMixedSizesText = 2976;
 
 ValueId MediaType(const char16_t* pszKeyword)
 {
@@ -185,6 +191,111 @@ void MediaHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfac
 {
     m_poSourceDataIntegratorInterfaces = &oInterfaces;
     m_poCapabilitiesIntegrator = &oInterfaces.GetCapabilitiesIntegrator();
+    // The page-size features come from the application services' catalogue:
+    // without them there is nothing to offer.
+    if (m_poApplicationFeatureServices == nullptr)
+        return;
+    ICapabilitiesIntegrator& oCaps = *m_poCapabilitiesIntegrator;
+    PageSizeDictionary& oDictionary = Dictionary();
+    const FeatureIdWithContext oJob;
+    const auto List = [](std::initializer_list<const char16_t*> apsz)
+    {
+        FeatureIdList o;
+        for (const char16_t* psz : apsz)
+            o.AddFeature(Feature(psz));
+        return o;
+    };
+    const auto Values =
+        [](const char16_t* pszFeature, std::initializer_list<const char16_t*> apszKeywords)
+    {
+        std::vector<ValueId> vo;
+        for (const char16_t* psz : apszKeywords)
+            vo.push_back(Value(pszFeature, psz));
+        return vo;
+    };
+
+    // The user's custom sizes and mixed sizes are sizes of the job.
+    std::vector<ValueId> voSizes;
+    for (const PageSizeDictionaryEntry* po :
+         oDictionary.GetPageSizeEntryRefs(DataModelIds::PST_VELKOR_CUSTOM))
+        voSizes.push_back(po->GetValueId());
+    voSizes.emplace_back(kMixedSizes);
+    oCaps.AddOptionsCapability(AtJob({u"media-col", u"vdrv-media-size-option"}), voSizes, true);
+    oCaps.ChangeAssociatedDisplayString(ValueId(kMixedSizes),
+                                        TextResourceLoader::LoadStringW(kMixedSizesText));
+
+    oCaps.AddListOfFeaturesSupportedCapability(
+        oJob,
+        List({u"vdrv-media-size-custom-width", u"vdrv-media-size-custom-length",
+              u"vdrv-media-size-custom-units", u"vdrv-media-size-custom-name",
+              u"vdrv-application-col", u"vdrv-last-ui-app-media-size-option",
+              u"vdrv-honor-output-size", u"media-col", u"vdrv-anchor-point"}),
+        true);
+    oCaps.AddListOfFeaturesSupportedCapability(AtJob({u"media-col"}),
+                                               List({u"vdrv-media-size-units"}), true);
+    const FeatureIdWithContext oApplication = AtJob({u"vdrv-application-col", u"media-col"});
+    const FeatureIdWithContext oEffective = AtJob({u"vdrv-effective-col", u"media-col"});
+    oCaps.AddListOfFeaturesSupportedCapability(
+        oApplication, List({u"media-size", u"vdrv-media-size-option", u"vdrv-media-size-units"}),
+        false);
+    oCaps.AddListOfFeaturesSupportedCapability(Below(oApplication, {u"media-size"}),
+                                               List({u"x-dimension", u"y-dimension"}), false);
+    oCaps.AddListOfFeaturesSupportedCapability(AtJob({u"vdrv-application-col"}),
+                                               List({u"media-col"}), true);
+    oCaps.AddListOfFeaturesSupportingUserDefinedValuesCapability(
+        oApplication, List({u"vdrv-media-size-option"}), false);
+    oCaps.AddListOfFeaturesRequiredCapability(
+        oApplication, List({u"vdrv-media-size-option", u"vdrv-media-size-units"}), false);
+    oCaps.AddListOfFeaturesRequiredCapability(
+        oEffective, List({u"vdrv-media-size-option", u"vdrv-media-size-units"}), true);
+    oCaps.AddListOfFeaturesRequiredCapability(AtJob({u"media-col"}), List({u"vdrv-anchor-point"}),
+                                              true);
+
+    const std::initializer_list<const char16_t*> apszUnits = {u"drv-units-inches",
+                                                              u"drv-units-millimeters"};
+    oCaps.AddOptionsCapability(AtJob({u"vdrv-media-size-custom-units"}),
+                               Values(u"vdrv-media-size-custom-units", apszUnits), true);
+    oCaps.AddOptionsCapability(AtJob({u"media-col", u"vdrv-media-size-units"}),
+                               Values(u"vdrv-media-size-units", apszUnits), true);
+    oCaps.AddOptionsCapability(
+        AtJob({u"vdrv-anchor-point"}),
+        Values(u"vdrv-anchor-point",
+               {u"drv-anchor-point-top-left", u"drv-anchor-point-bottom-left",
+                u"drv-anchor-point-top-right", u"drv-anchor-point-bottom-right",
+                u"drv-anchor-point-center", u"drv-anchor-point-top", u"drv-anchor-point-left",
+                u"drv-anchor-point-right", u"drv-anchor-point-bottom"}),
+        true);
+    oCaps.AddOptionsCapability(AtJob({u"vdrv-honor-output-size"}),
+                               Values(u"vdrv-honor-output-size", {u"honor-last-output-size-true",
+                                                                  u"honor-last-output-size-false"}),
+                               true);
+    oCaps.AddIntegerRangeCapability(AtJob({u"vdrv-media-size-custom-name"}), 1, 31);
+    for (const char16_t* psz : {u"vdrv-media-size-custom-width", u"vdrv-media-size-custom-length"})
+        oCaps.AddDimensionRangeCapability(AtJob({psz}), Dimension(1.0, Dimension::UNITS_INCHES),
+                                          Dimension(1000.0, Dimension::UNITS_INCHES));
+
+    // The default page size of the country, at both ends of the page-size
+    // chain and as the job's supplemental default.
+    const PageSizeDictionaryEntry& oDefault = oDictionary.GetPageSizeEntryRef(ValueId(
+        OperatingSystem().UseEnglishPaperSizes() ? PageSizeDictionary::s_eLetterValue : kIsoA4));
+    const auto SetSize =
+        [&oDefault](ListOfFeaturesRef& roSettings, const FeatureIdWithContext& oCollection)
+    {
+        roSettings.GetOptionFeature(Below(oCollection, {u"vdrv-media-size-option"}))
+            .SetValue(oDefault.GetValueId(), true, false);
+        roSettings.GetDimensionFeature(Below(oCollection, {u"media-size", u"x-dimension"}))
+            .SetValue(oDefault.GetWidth());
+        roSettings.GetDimensionFeature(Below(oCollection, {u"media-size", u"y-dimension"}))
+            .SetValue(oDefault.GetLength());
+    };
+    const std::unique_ptr<ListOfFeaturesRef> poDefaults = oInterfaces.GetDefaultSettings();
+    poDefaults->GetOptionFeature(AtJob({u"vdrv-honor-output-size"}))
+        .SetValue(Value(u"vdrv-honor-output-size", u"honor-last-output-size-false"), true, false);
+    poDefaults->GetOptionFeature(AtJob({u"vdrv-anchor-point"}))
+        .SetValue(Value(u"vdrv-anchor-point", u"drv-anchor-point-center"), true, false);
+    SetSize(*poDefaults, oEffective);
+    SetSize(*poDefaults, oApplication);
+    SetSize(*oInterfaces.GetSupplementalDefaultSettings(), AtJob({u"media-col"}));
 }
 
 void MediaHandler::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces)
@@ -203,6 +314,16 @@ void MediaHandler::RegisterForCurrentSettingsChanges(DataModelObserverInterfaces
         *this, SETTINGS_CURRENT,
         Below(FeatureIdWithContext(), {u"media-col", u"vdrv-media-size-units"}),
         FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
+void MediaHandler::UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces)
+{
+    // The installed inserter is watched only while the model is populated.
+    oInterfaces.UnregisterObserver(
+        *this, DataModelIds::SETTINGS_CURRENT,
+        Below(FeatureIdWithContext(),
+              {u"installable-options-actual-col", u"installable-inserter-unit-actual"}),
+        DataModelIds::OBSERVER_PRIORITY_FEATURE_SYNC);
 }
 
 void MediaHandler::UpdateCurrentSettings(FeatureServices& oServices)

@@ -39,8 +39,14 @@ public:
                  FeatureChangeObserverManager& oChanges, ApplicationFeatureServicesBase* poApp);
 
     void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& oInterfaces) override;
+    /// Adds, with application services, the custom sizes and mixed sizes to
+    /// the job's size option, the features of the custom size, the
+    /// application's page size, the anchor point and the output size with
+    /// their capabilities, and the country's default page size at both ends
+    /// of the page-size chain.
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override;
     void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
+    void UnregisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
     /// Learns from the first media-type context which attributes take part
     /// in the media-type synchronisation, and stops watching the others.
     void UpdateCurrentSettings(FeatureServices& oServices) override;

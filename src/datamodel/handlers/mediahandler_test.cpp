@@ -11,6 +11,7 @@
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/handlers/handlers_testsupport.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
+#include "environment/operatingsystem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,12 @@ TEST_F(MediaHandlerTest, ThePageSizesOfAnOptionComeThroughTheMediaHandler)
                          ExceptionInvalidArgument);
             continue;
         }
+        // The media handler adds mixed sizes to the job's sizes, which name
+        // no page size of their own.
+        std::vector<ValueId> voOptions;
+        poModel->GetCapabilitiesManagerRef().GetOptions(
+            Path({FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_OPTION}), voOptions);
+        EXPECT_EQ(voOptions.size(), 3u);
         ASSERT_EQ(voSizes.size(), 2u);
         EXPECT_EQ(voSizes[0].GetValueId().GetValueEnum(), VAL_NA_LETTER);
         EXPECT_EQ(voSizes[1].GetValueId().GetValueEnum(), VAL_ISO_A4);
@@ -399,6 +406,62 @@ TEST_F(MediaHandlerSizesTest, NewCustomSizeUnitsBringTheDefaultAndCurrentCustomS
     Dimension o;
     oDefaults.GetDimensionValue(P({u"vdrv-media-size-custom-width"}), o);
     EXPECT_NEAR(InMm(o), 210, 0.01);
+}
+
+TEST_F(MediaHandlerTest, PopulationOffersThePageSizeChainWithTheCountrysDefaultSize)
+{
+    ASSERT_TRUE(m_oApp.GetPageSizeDictionary(true)->AddCustomSize(
+        u"Banner", Mm(200), Mm(600), static_cast<tagValueEnum>(7491), 0));
+    ScriptedCapabilitiesSource oSource(
+        {{FeatureIdWithContext(), Capability::SupportedFeatures, {FEAT_MEDIA_COL}},
+         {Path({FEAT_MEDIA_COL}), Capability::SupportedFeatures, {FEAT_MEDIA_SIZE_OPTION}},
+         {Path({FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_OPTION}), Capability::Options, {VAL_ISO_A4}}});
+    std::unique_ptr<DataModelManager> poModel = NewModel(&m_oApp);
+    std::vector<DataSource*> vpo{&oSource};
+    poModel->PopulateFromSourceData(vpo, true);
+    CapabilitiesManager& oCaps = poModel->GetCapabilitiesManagerRef();
+
+    // The user's custom size and mixed sizes join the printer's sizes.
+    std::vector<ValueId> vo;
+    oCaps.GetOptions(P({u"media-col", u"vdrv-media-size-option"}), vo);
+    ASSERT_GE(vo.size(), 3u);
+    EXPECT_EQ(vo[0], ValueId(VAL_ISO_A4));
+    EXPECT_EQ(vo[1].GetAsCpssString().ToUtf8(), "custom_size[Banner]");
+    EXPECT_EQ(vo[2], ValueId(VAL_MIXED_SIZES));
+    vo.clear();
+    oCaps.GetOptions(P({u"vdrv-anchor-point"}), vo);
+    EXPECT_EQ(vo.size(), 9u);
+    int iMin = 0;
+    int iMax = 0;
+    ASSERT_TRUE(oCaps.GetIntegerRange(P({u"vdrv-media-size-custom-name"}), iMin, iMax));
+    EXPECT_EQ(std::pair(iMin, iMax), std::pair(1, 31));
+    Dimension oMin;
+    Dimension oMax;
+    ASSERT_TRUE(oCaps.GetDimensionRange(P({u"vdrv-media-size-custom-length"}), oMin, oMax));
+    EXPECT_NEAR(oMax.GetDoubleValue(Dimension::UNITS_INCHES), 1000.0, 1e-9);
+    EXPECT_TRUE(
+        oCaps.IsRequired(P({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"})));
+
+    // The application's end of the page-size chain starts at the country's
+    // size (the effective end follows once a printer offers it).
+    const bool fEnglish = OperatingSystem().UseEnglishPaperSizes();
+    const tagValueEnum eDefault = fEnglish ? VAL_NA_LETTER : VAL_ISO_A4;
+    const double dWidth = fEnglish ? 215.9 : 210.0;
+    Settings& oDefaults =
+        poModel->GetDefaultSettingsRef().GetSettings(poModel->GetDefaultSettingsSet());
+    for (const char16_t* psz : {u"vdrv-application-col"})
+    {
+        SCOPED_TRACE(CVString(psz).ToUtf8());
+        ValueId oSize;
+        oDefaults.GetOptionValue(P({psz, u"media-col", u"vdrv-media-size-option"}), oSize);
+        EXPECT_EQ(oSize, ValueId(eDefault));
+        Dimension oX;
+        oDefaults.GetDimensionValue(P({psz, u"media-col", u"media-size", u"x-dimension"}), oX);
+        EXPECT_NEAR(InMm(oX), dWidth, 0.01);
+    }
+    ValueId oHonor;
+    oDefaults.GetOptionValue(P({u"vdrv-honor-output-size"}), oHonor);
+    EXPECT_EQ(oHonor.GetAsCpssString().ToUtf8(), "honor-last-output-size-false");
 }
 
 TEST_F(MediaHandlerTest, WithoutApplicationServicesTheTrayQueriesAnswerNothing)

@@ -124,10 +124,13 @@ TEST_F(PerfectBindingHandlerTest, TheTrimFeaturesAreMadeWithTheirDefaults)
     CapabilitiesManager& oCaps = m_poModel->GetCapabilitiesManagerRef();
     std::vector<ValueId> vo;
     oCaps.GetOptions(kSC, vo);
-    ASSERT_EQ(vo.size(), 3u);
+    // Every size the job offers (the media handler adds mixed sizes), then
+    // the binder's own custom size.
+    ASSERT_EQ(vo.size(), 4u);
     EXPECT_EQ(vo[0].GetValueEnum(), static_cast<tagValueEnum>(6430));
     EXPECT_EQ(vo[1].GetValueEnum(), static_cast<tagValueEnum>(6436));
-    EXPECT_EQ(vo[2].GetAsCpssString().ToUtf8(), "pb-trim-custom");
+    EXPECT_EQ(vo[2].GetValueEnum(), static_cast<tagValueEnum>(6732));
+    EXPECT_EQ(vo[3].GetAsCpssString().ToUtf8(), "pb-trim-custom");
     vo.clear();
     oCaps.GetOptions(P({u"vdrv-trim-size-custom-units"}), vo);
     EXPECT_EQ(vo, (std::vector<ValueId>{ValueId(static_cast<tagValueEnum>(7492)),
