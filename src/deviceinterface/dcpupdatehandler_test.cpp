@@ -1,21 +1,37 @@
-// Compatibility packs: pack file names, the part-by-part version comparison
-// and the printer's version map, its bytes and its merge.
+// Compatibility packs: pack file names, the part-by-part version comparison,
+// the printer's version map, and whole updates from the tests' download
+// server (manifests and packs made by gcab) and from repository folders.
 #include "deviceinterface/dcpupdatehandler.h"
 
 #include "deviceinterface/deviceinterface_testsupport.h"
+#include "environment/printdriver.h"
 #include "environment/printer.h"
+#include "environment/user.h"
+#include "platform/cabinet/cabinetmemoryfiles_internal.h"
+#include "support/fixtureprinter/httpserver_testsupport.h"
+#include "support/testfolder.h"
+#include "support/toolrunner.h"
 #include "utilities/compression/cabcompressedbuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
 {
 
 using H = DCPUpdateHandler;
+using testfolder::FreshFolder;
+using toolrunner::IsToolInstalled;
+using toolrunner::Quoted;
+using toolrunner::RunTool;
 
 TEST(DCPUpdateHandlerTest, PackFileNamesGiveProductPlatformAndVersion)
 {
@@ -112,6 +128,368 @@ TEST(DCPUpdateHandlerTest, ThePrintersVersionMapIsStoredCompressed)
     ASSERT_TRUE(H::ReadVersionMap(oExpanded, uiFormat, map));
     EXPECT_EQ(uiFormat, 100u);
     EXPECT_EQ(map, oProduct.GetDCPMap());
+}
+
+// ---------------------------------------------------------------------------
+// Whole updates
+// ---------------------------------------------------------------------------
+
+std::filesystem::path Real(const std::u16string& sWindows)
+{
+    std::filesystem::path o;
+    EXPECT_EQ(platform::MapWindowsPath(sWindows, o), 0);
+    return o;
+}
+
+std::string Narrow(const CVString& s)
+{
+    std::string sNarrow;
+    for (char16_t ch : s.GetView())
+        sNarrow.push_back(static_cast<char>(ch));
+    return sNarrow;
+}
+
+std::string ReadAll(const std::filesystem::path& o)
+{
+    std::ifstream oFile(o, std::ios::binary);
+    std::ostringstream oText;
+    oText << oFile.rdbuf();
+    return oText.str();
+}
+
+/// The sample printer with its product "STAT", the download server and the
+/// settings that point the handler at it.
+class DCPPackTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_oPrinter.Make("", 0, 0);
+        ASSERT_TRUE(IsToolInstalled("gcab"));
+        m_oFolder = FreshFolder("dcppack");
+        SetSetting(H::s_pszBaseURLValue, u"http://" + m_oServer.Address() + u"/dcp/");
+        const User oUser;
+        oUser.StoreDataLongInHklmRegistry(CVString(H::s_pszSettingsKey),
+                                          CVString(H::s_pszConnectTimeoutValue), false, 2000, true);
+        oUser.StoreDataLongInHklmRegistry(CVString(H::s_pszSettingsKey),
+                                          CVString(H::s_pszLowSpeedTimeValue), false, 1000, true);
+        Printer oAdmin;
+        oAdmin.CreateAllAccessHandle(u"Office");
+        PrintDriver::SetInstallationState(oAdmin.GetPrinterHandle(),
+                                          PrintDriver::INSTALLATION_COMPLETED);
+        ASSERT_EQ(PrintDriver::GetInstallationStateFromHandle(oAdmin.GetPrinterHandle()),
+                  PrintDriver::INSTALLATION_COMPLETED);
+    }
+
+    static void SetSetting(const char16_t* pszName, const std::u16string& sValue)
+    {
+        User().StoreDataStringInHklmRegistry(CVString(H::s_pszSettingsKey), CVString(pszName),
+                                             false, CVString(sValue), true);
+    }
+
+    ProductData& Product() { return *m_oPrinter.Product(); }
+
+    /// gcab's cabinet holding `vFiles` (names below the public DCP folder).
+    std::string MakeGcabPack(const std::vector<std::pair<std::string, std::string>>& vFiles)
+    {
+        const auto oInputs = m_oFolder / "in";
+        std::filesystem::remove_all(oInputs);
+        std::string sNames;
+        for (const auto& [sName, sData] : vFiles)
+        {
+            std::filesystem::create_directories((oInputs / sName).parent_path());
+            std::ofstream(oInputs / sName, std::ios::binary) << sData;
+            sNames += " " + sName;
+        }
+        const auto oCabinet = m_oFolder / "pack.cab";
+        std::filesystem::remove(oCabinet);
+        EXPECT_EQ(RunTool("cd " + Quoted(oInputs) + " && gcab -c -z " + Quoted(oCabinet) + sNames)
+                      .iExitCode,
+                  0);
+        return ReadAll(oCabinet);
+    }
+
+    /// A pack of product "STAT" whose content version is `sVersion`.
+    std::string StatPack(const std::string& sVersion)
+    {
+        return MakeGcabPack({{"V5.0/STAT/DCPVersion.txt", sVersion}});
+    }
+
+    std::string Manifest(const std::string& sProducts)
+    {
+        return "<?xml version=\"1.0\"?><DCPManifest>" + sProducts + "</DCPManifest>";
+    }
+
+    std::string ProductEntry(const std::string& sId, const std::string& sOid,
+                             const std::string& sVersion, const std::string& sFile)
+    {
+        return "<Product productId=\"" + sId + "\"><SystemObjectId>" + sOid +
+               "</SystemObjectId><Content version=\"" + sVersion + "\"><FileURL>http://" +
+               Narrow(CVString(m_oServer.Address())) + "/packs/" + sFile +
+               "</FileURL></Content></Product>";
+    }
+
+    void OfferManifest(const std::string& sBody)
+    {
+        m_oServer.SetRoute("/dcp/3.6_manifest.xml", fixtureprinter::Route{200, sBody});
+    }
+
+    std::u16string ContentFolder() const
+    {
+        return u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product "
+               u"Data\\Public\\DCPs\\qdSTATTZ";
+    }
+
+    std::map<CVString, CVString> StoredVersionMap()
+    {
+        Printer oHandle(Product().GetAssociatedPrinterHandle());
+        ByteBuffer oStored;
+        ByteBuffer oExpanded;
+        std::map<CVString, CVString> map;
+        if (!oHandle
+                 .Ombrel_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+                     H::s_pszVersionMapValue, oStored))
+            return map;
+        CabCompressedBuffer::UncompressBuffer(oStored, oExpanded);
+        std::uint32_t uiFormat = 0;
+        H::ReadVersionMap(oExpanded, uiFormat, map);
+        return map;
+    }
+
+    DWORD UpdatesPresent()
+    {
+        Printer oHandle(Product().GetAssociatedPrinterHandle());
+        ByteBuffer oValue;
+        if (!oHandle
+                 .Ombrel_cannot_use_GetPrinterData_use_GetPrinterDataMandatoryWrapper_in_Printer_class_instead(
+                     H::s_pszUpdatesPresentValue, oValue) ||
+            oValue.size() != 4)
+            return 0;
+        return static_cast<DWORD>(oValue.getAsLongValue());
+    }
+
+    deviceinterfacetest::TestPrinter m_oPrinter;
+    fixtureprinter::TestHttpServer m_oServer;
+    std::filesystem::path m_oFolder;
+};
+
+TEST_F(DCPPackTest, TheRepositoryComesFromTheCallerOrTheSetting)
+{
+    {
+        H oHandler(CVString(), Product(), nullptr);
+        EXPECT_FALSE(oHandler.IsRepositoryMode());
+        EXPECT_EQ(oHandler.GetManifestURL(),
+                  CVString(u"http://" + m_oServer.Address() + u"/dcp/3.6_manifest.xml"));
+    }
+    SetSetting(H::s_pszRepositoryValue, u"NO_DATA");
+    EXPECT_FALSE(H(CVString(), Product(), nullptr).IsRepositoryMode());
+    SetSetting(H::s_pszRepositoryValue, u"C:\\Repo");
+    {
+        H oHandler(CVString(), Product(), nullptr);
+        EXPECT_TRUE(oHandler.IsRepositoryMode());
+        EXPECT_EQ(oHandler.GetRepositoryFolder(), CVString(u"C:\\Repo"));
+    }
+    H oGiven(CVString(), Product(), u"C:\\Given");
+    EXPECT_EQ(oGiven.GetRepositoryFolder(), CVString(u"C:\\Given"));
+    // Without a setting the packs come over https.
+    SetSetting(H::s_pszBaseURLValue, u"");
+    EXPECT_EQ(H(CVString(), Product(), nullptr).GetManifestURL().Left(8), CVString(u"https://"));
+}
+
+TEST_F(DCPPackTest, TheManifestListsTheNewPacksOfTheMatchingProduct)
+{
+    OfferManifest(
+        Manifest(ProductEntry("AAAA", "1.3.6.1.4.1.99.1", "1.0.0.0", "AAAA_3.6_1.0.0.0.cab") +
+                 ProductEntry("BBBB", "1.3.6.1.4.1.99.2", "2.0.0.0", "BBBB_3.6_2.0.0.0.cab") +
+                 ProductEntry("CCCC", "1.3.6.1.4.1.99", "3.0.0.0", "CCCC_3.6_3.0.0.0.cab") +
+                 ProductEntry("DDDD", "9.9", "1.0.0.0", "..") +
+                 ProductEntry("EEEE", "9.9", "1.0.0.0", "x.cab?y=1")));
+    struct Case
+    {
+        const char16_t* pszIdentification;
+        std::vector<std::string> vsFiles;
+    };
+    const Case aoCases[] = {
+        {u"", {"AAAA_3.6_1.0.0.0.cab", "BBBB_3.6_2.0.0.0.cab", "CCCC_3.6_3.0.0.0.cab"}},
+        // The second matches first; the third, which would match too, is
+        // never looked at.
+        {u"MDL:X;OID:1.3.6.1.4.1.99.2;", {"BBBB_3.6_2.0.0.0.cab"}},
+        {u"OID:7.7;", {}},
+        // A name that cannot be a file is refused.
+        {u"OID:9.9;", {}},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(Narrow(CVString(o.pszIdentification)));
+        H oHandler(CVString(o.pszIdentification), Product(), nullptr);
+        ASSERT_TRUE(oHandler.DownloadDCPManifest());
+        bool fFound = false;
+        EXPECT_EQ(oHandler.ParseDCPManifest(fFound, CVString(o.pszIdentification)),
+                  !o.vsFiles.empty());
+        std::vector<std::string> vsFiles;
+        for (const CVString& sUrl : oHandler.GetPackList())
+            vsFiles.push_back(Narrow(H::GetFileNameFromURL(sUrl)));
+        EXPECT_EQ(vsFiles, o.vsFiles);
+    }
+}
+
+TEST_F(DCPPackTest, ADownloadedPackIsInstalledRecordedAndFlagged)
+{
+    OfferManifest(
+        Manifest(ProductEntry("STAT", "1.3.6.1.4.1.99.1", "5.600.0.0", "STAT_3.6_5.600.0.0.cab")));
+    m_oServer.SetRoute("/packs/STAT_3.6_5.600.0.0.cab",
+                       fixtureprinter::Route{200, StatPack("5.600.0.0")});
+    H oHandler(CVString(), Product(), nullptr);
+    ASSERT_TRUE(oHandler.CheckForAndInstallDCPUpdates(true, nullptr));
+    EXPECT_EQ(ReadAll(Real(ContentFolder() + u"\\V5.0\\STAT\\DCPVersion.txt")), "5.600.0.0");
+    EXPECT_EQ(StoredVersionMap()[CVString(u"STAT")], CVString(u"5.600.0.0"));
+    // No window: the new product data is applied without any user interface.
+    EXPECT_EQ(UpdatesPresent(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(
+        Real(std::u16string(User::GetTempFolderPath().GetView()) + u"STAT_3.6_5.600.0.0.cab")));
+
+    // The same pack again is not new: nothing to install.
+    H oAgain(CVString(), Product(), nullptr);
+    EXPECT_FALSE(oAgain.CheckForAndInstallDCPUpdates(true, nullptr));
+    EXPECT_TRUE(oAgain.GetPackList().empty());
+}
+
+TEST_F(DCPPackTest, TheAutomaticCheckRunsOncePerUserPrinterAndIdentification)
+{
+    OfferManifest(Manifest(""));
+    const CVString sIdentification(u"OID:1.3.6.1.4.1.99.1;");
+    const auto Requests = [this] { return m_oServer.Requests().size(); };
+    H(sIdentification, Product(), nullptr).CheckForAndInstallDCPUpdates(false, nullptr);
+    const std::size_t nFirst = Requests();
+    EXPECT_FALSE(
+        H(sIdentification, Product(), nullptr).CheckForAndInstallDCPUpdates(false, nullptr));
+    EXPECT_EQ(Requests(), nFirst) << "the second automatic check stays off the network";
+    H(CVString(u"OID:other;"), Product(), nullptr).CheckForAndInstallDCPUpdates(false, nullptr);
+    H(sIdentification, Product(), nullptr).CheckForAndInstallDCPUpdates(true, nullptr);
+    EXPECT_GT(Requests(), nFirst) << "a forced check runs";
+}
+
+TEST_F(DCPPackTest, ABadManifestOrAStalledServerEndsTheUpdateWithoutAnException)
+{
+    for (const std::string& sManifest :
+         {std::string("<DCPManifest><Product"), std::string("\x01\x02"),
+          std::string("<a><Product productId=\"STAT\"/></a>")})
+    {
+        OfferManifest(sManifest);
+        H oHandler(CVString(), Product(), nullptr);
+        EXPECT_FALSE(oHandler.CheckForAndInstallDCPUpdates(true, nullptr));
+        EXPECT_TRUE(oHandler.GetPackList().empty());
+        fixtureprinter::TestHttpServer oFresh;  // new routes: the first one wins
+        SetSetting(H::s_pszBaseURLValue, u"http://" + oFresh.Address() + u"/dcp/");
+    }
+    SetSetting(H::s_pszBaseURLValue, u"http://" + m_oServer.Address() + u"/dcp/");
+    m_oServer.SetRoute("/dcp/3.6_manifest.xml", fixtureprinter::Route{200, "<x/>", 60000});
+    const auto tStart = std::chrono::steady_clock::now();
+    EXPECT_FALSE(H(CVString(), Product(), nullptr).CheckForAndInstallDCPUpdates(true, nullptr));
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(20))
+        << "the low-speed limit ends a stalled download";
+}
+
+TEST_F(DCPPackTest, ACabinetMemberOutsideTheFolderIsNeverWritten)
+{
+    platform::CabinetError oError;
+    const auto vbCabinet = platform::cabinet_testing::MakeCabinet(
+        {{"..\\escaped.txt", {'e'}},
+         {"V5.0\\STAT\\DCPVersion.txt", {'7', '.', '0', '.', '0', '.', '0'}}},
+        oError);
+    ASSERT_FALSE(vbCabinet.empty());
+    OfferManifest(
+        Manifest(ProductEntry("STAT", "1.3.6.1.4.1.99.1", "7.0.0.0", "STAT_3.6_7.0.0.0.cab")));
+    m_oServer.SetRoute("/packs/STAT_3.6_7.0.0.0.cab",
+                       fixtureprinter::Route{200, std::string(vbCabinet.begin(), vbCabinet.end())});
+    H(CVString(), Product(), nullptr).CheckForAndInstallDCPUpdates(true, nullptr);
+    const std::filesystem::path oOutside = Real(ContentFolder()).parent_path() / "escaped.txt";
+    EXPECT_FALSE(std::filesystem::exists(oOutside));
+}
+
+TEST_F(DCPPackTest, TheRepositorySearchTakesNewPacksOfTheMappedProductAndFollowsNoLink)
+{
+    const std::filesystem::path oRepo = Real(u"C:\\Repo");
+    std::filesystem::create_directories(oRepo / "sub");
+    std::ofstream(oRepo / "Velkor_Product_Mapping.xml")
+        << "<Map><Product productId=\"OTHR\"><SystemObjectId>1.3.6.1.4.1.99.7</SystemObjectId>"
+           "</Product><Product productId=\"STAT\"><SystemObjectId>1.3.6.1.4.1.99.1"
+           "</SystemObjectId></Product></Map>";
+    const std::string sPack = StatPack("5.700.0.0");
+    for (const char* pszName :
+         {"STAT_3.6_5.700.0.0.CAB", "STAT_3.5_9.0.0.0.cab", "OTHR_3.6_1.0.0.0.cab"})
+        std::ofstream(oRepo / pszName, std::ios::binary) << sPack;
+    const std::filesystem::path oElsewhere = m_oFolder / "elsewhere";
+    std::filesystem::create_directories(oElsewhere);
+    std::ofstream(oElsewhere / "STAT_3.6_8.0.0.0.cab", std::ios::binary) << sPack;
+    std::filesystem::create_directory_symlink(oElsewhere, oRepo / "link");
+
+    {
+        H oHandler(CVString(u"OID:1.3.6.1.4.1.99.1;"), Product(), u"C:\\Repo");
+        bool fFound = false;
+        EXPECT_TRUE(oHandler.RecursiveDCPSearch(fFound, false));
+        ASSERT_EQ(oHandler.GetPackList(),
+                  std::vector<CVString>{CVString(u"STAT_3.6_5.700.0.0.CAB")});
+    }
+    {
+        // No product in the mapping file: nothing.
+        H oHandler(CVString(u"OID:5.5;"), Product(), u"C:\\Repo");
+        bool fFound = false;
+        EXPECT_FALSE(oHandler.RecursiveDCPSearch(fFound, false));
+    }
+    H oHandler(CVString(u"OID:1.3.6.1.4.1.99.1;"), Product(), u"C:\\Repo");
+    ASSERT_TRUE(oHandler.CheckForAndInstallDCPUpdates(true, nullptr));
+    EXPECT_EQ(ReadAll(Real(ContentFolder() + u"\\V5.0\\STAT\\DCPVersion.txt")), "5.700.0.0");
+    EXPECT_TRUE(std::filesystem::exists(oRepo / "STAT_3.6_5.700.0.0.CAB"))
+        << "repository packs stay";
+}
+
+TEST_F(DCPPackTest, AServersContentIsCopiedWhereMissingOrNewer)
+{
+    const std::u16string sServer = u"C:\\Server";
+    const std::u16string sLocal = u"C:\\Local";
+    const auto Write = [](const std::u16string& sPath, const std::string& sText)
+    {
+        const std::filesystem::path o = Real(sPath);
+        std::filesystem::create_directories(o.parent_path());
+        std::ofstream(o, std::ios::binary) << sText;
+    };
+    Write(sServer + u"\\DCPVersion.txt", "2.0.0.0");
+    Write(sServer + u"\\NEW1\\DCPVersion.txt", "1.0.0.0");
+    Write(sServer + u"\\SAME\\DCPVersion.txt", "1.0.0.0");
+    Write(sServer + u"\\SAME\\marker", "server");
+    Write(sServer + u"\\UPDT\\DCPVersion.txt", "1.1.0.0");
+    Write(sLocal + u"\\DCPVersion.txt", "1.0.0.0");
+    Write(sLocal + u"\\SAME\\DCPVersion.txt", "1.0.0.0");
+    Write(sLocal + u"\\UPDT\\DCPVersion.txt", "1.0.0.0");
+    EXPECT_TRUE(H::CopyMissingOrNewDCPContentFromRoot(CVString(sServer), CVString(sLocal)));
+    EXPECT_EQ(ReadAll(Real(sLocal + u"\\DCPVersion.txt")), "2.0.0.0");
+    EXPECT_EQ(ReadAll(Real(sLocal + u"\\NEW1\\DCPVersion.txt")), "1.0.0.0");
+    EXPECT_EQ(ReadAll(Real(sLocal + u"\\UPDT\\DCPVersion.txt")), "1.1.0.0");
+    EXPECT_FALSE(std::filesystem::exists(Real(sLocal + u"\\SAME\\marker")));
+    // Everything current: nothing copied.
+    EXPECT_FALSE(H::CopyMissingOrNewDCPContentFromRoot(CVString(sServer), CVString(sLocal)));
+    EXPECT_FALSE(H::CopyMissingOrNewDCPContentFromRoot(CVString(u"C:\\None"), CVString(sLocal)));
+}
+
+TEST_F(DCPPackTest, TheLowPermissionFolderIsGroupWritableAndNeverWorldWritable)
+{
+    std::filesystem::remove_all(Real(ContentFolder()));
+    H oHandler(CVString(), Product(), nullptr);
+    EXPECT_TRUE(oHandler.CreateLowPermissionsDCPFolder());
+    for (const std::u16string& sFolder : {ContentFolder(), ContentFolder() + u"\\V5.0"})
+    {
+        struct stat oStat = {};
+        ASSERT_EQ(::stat(Real(sFolder).c_str(), &oStat), 0);
+        EXPECT_EQ(oStat.st_mode & 07777, 02775u);
+    }
+    // An unknown group changes nothing and is no failure.
+    std::filesystem::remove_all(Real(ContentFolder()));
+    SetSetting(H::s_pszFolderGroupValue, u"no-such-group-here");
+    EXPECT_TRUE(H(CVString(), Product(), nullptr).CreateLowPermissionsDCPFolder());
+    struct stat oStat = {};
+    ASSERT_EQ(::stat(Real(ContentFolder() + u"\\V5.0").c_str(), &oStat), 0);
+    EXPECT_EQ(oStat.st_mode & S_IWOTH, 0u);
 }
 
 }  // namespace
