@@ -9,9 +9,9 @@
 // subkey "DeviceCompatibilityPack":
 //   "RepositoryUNCPath"      repository folder; missing or "NO_DATA": none
 //   "DownloadBaseURL"        download base URL, ending in "/" (https default)
-//   "DownloadConnectTimeout" milliseconds to connect (REG_DWORD, 30000)
+//   "DownloadConnectTimeout" milliseconds to connect (REG_DWORD, 10000)
 //   "DownloadLowSpeedTime"   milliseconds with less than a byte a second
-//                            after which a download ends (REG_DWORD, 60000)
+//                            after which a download ends (REG_DWORD, 15000)
 //   "DCPFolderGroup"         the group that may write the public DCP folder
 //                            (empty: the folder's own group)
 //
@@ -53,11 +53,12 @@ public:
     static constexpr const char16_t* s_pszConnectTimeoutValue = u"DownloadConnectTimeout";
     static constexpr const char16_t* s_pszLowSpeedTimeValue = u"DownloadLowSpeedTime";
     static constexpr const char16_t* s_pszFolderGroupValue = u"DCPFolderGroup";
-    /// The download base URL without a setting.
+    /// The download base URL without a setting: the maker's server over
+    /// https; an installation names its real host in the setting.
     static constexpr const char16_t* s_pszDefaultBaseURL =
-        u"https://download.velkor.com/pub/drivers/WAYFELLPRINTDRIVER/dcp/win7/en/";
-    static constexpr DWORD s_dwDefaultConnectTimeout = 30000;
-    static constexpr DWORD s_dwDefaultLowSpeedTime = 60000;
+        u"https://download.velkor.example/pub/drivers/WAYFELLPRINTDRIVER/dcp/win7/en/";
+    static constexpr DWORD s_dwDefaultConnectTimeout = 10000;
+    static constexpr DWORD s_dwDefaultLowSpeedTime = 15000;
     /// The follow-up flag of the printer data.
     static constexpr const char16_t* s_pszUpdatesPresentValue = u"DCP_Updates_Present";
     /// The product-mapping file of a repository folder.

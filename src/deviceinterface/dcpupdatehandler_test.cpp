@@ -3,6 +3,7 @@
 // server (manifests and packs made by gcab) and from repository folders.
 #include "deviceinterface/dcpupdatehandler.h"
 
+#include "deviceinterface/dcpupdatehandler_testsupport.h"
 #include "deviceinterface/deviceinterface_testsupport.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
@@ -28,10 +29,9 @@ namespace
 {
 
 using H = DCPUpdateHandler;
+using dcptest::SetSetting;
 using testfolder::FreshFolder;
 using toolrunner::IsToolInstalled;
-using toolrunner::Quoted;
-using toolrunner::RunTool;
 
 TEST(DCPUpdateHandlerTest, PackFileNamesGiveProductPlatformAndVersion)
 {
@@ -149,14 +149,6 @@ std::string Narrow(const CVString& s)
     return sNarrow;
 }
 
-std::string ReadAll(const std::filesystem::path& o)
-{
-    std::ifstream oFile(o, std::ios::binary);
-    std::ostringstream oText;
-    oText << oFile.rdbuf();
-    return oText.str();
-}
-
 /// The sample printer with its product "STAT", the download server and the
 /// settings that point the handler at it.
 class DCPPackTest : public testing::Test
@@ -167,12 +159,7 @@ protected:
         m_oPrinter.Make("", 0, 0);
         ASSERT_TRUE(IsToolInstalled("gcab"));
         m_oFolder = FreshFolder("dcppack");
-        SetSetting(H::s_pszBaseURLValue, u"http://" + m_oServer.Address() + u"/dcp/");
-        const User oUser;
-        oUser.StoreDataLongInHklmRegistry(CVString(H::s_pszSettingsKey),
-                                          CVString(H::s_pszConnectTimeoutValue), false, 2000, true);
-        oUser.StoreDataLongInHklmRegistry(CVString(H::s_pszSettingsKey),
-                                          CVString(H::s_pszLowSpeedTimeValue), false, 1000, true);
+        dcptest::PointAt(m_oServer);
         Printer oAdmin;
         oAdmin.CreateAllAccessHandle(u"Office");
         PrintDriver::SetInstallationState(oAdmin.GetPrinterHandle(),
@@ -181,64 +168,22 @@ protected:
                   PrintDriver::INSTALLATION_COMPLETED);
     }
 
-    static void SetSetting(const char16_t* pszName, const std::u16string& sValue)
-    {
-        User().StoreDataStringInHklmRegistry(CVString(H::s_pszSettingsKey), CVString(pszName),
-                                             false, CVString(sValue), true);
-    }
-
     ProductData& Product() { return *m_oPrinter.Product(); }
 
-    /// gcab's cabinet holding `vFiles` (names below the public DCP folder).
-    std::string MakeGcabPack(const std::vector<std::pair<std::string, std::string>>& vFiles)
-    {
-        const auto oInputs = m_oFolder / "in";
-        std::filesystem::remove_all(oInputs);
-        std::string sNames;
-        for (const auto& [sName, sData] : vFiles)
-        {
-            std::filesystem::create_directories((oInputs / sName).parent_path());
-            std::ofstream(oInputs / sName, std::ios::binary) << sData;
-            sNames += " " + sName;
-        }
-        const auto oCabinet = m_oFolder / "pack.cab";
-        std::filesystem::remove(oCabinet);
-        EXPECT_EQ(RunTool("cd " + Quoted(oInputs) + " && gcab -c -z " + Quoted(oCabinet) + sNames)
-                      .iExitCode,
-                  0);
-        return ReadAll(oCabinet);
-    }
-
-    /// A pack of product "STAT" whose content version is `sVersion`.
     std::string StatPack(const std::string& sVersion)
     {
-        return MakeGcabPack({{"V5.0/STAT/DCPVersion.txt", sVersion}});
-    }
-
-    std::string Manifest(const std::string& sProducts)
-    {
-        return "<?xml version=\"1.0\"?><DCPManifest>" + sProducts + "</DCPManifest>";
+        return dcptest::StatPack(m_oFolder, sVersion);
     }
 
     std::string ProductEntry(const std::string& sId, const std::string& sOid,
                              const std::string& sVersion, const std::string& sFile)
     {
-        return "<Product productId=\"" + sId + "\"><SystemObjectId>" + sOid +
-               "</SystemObjectId><Content version=\"" + sVersion + "\"><FileURL>http://" +
-               Narrow(CVString(m_oServer.Address())) + "/packs/" + sFile +
-               "</FileURL></Content></Product>";
+        return dcptest::ProductEntry(m_oServer, sId, sOid, sVersion, sFile);
     }
 
-    void OfferManifest(const std::string& sBody)
-    {
-        m_oServer.SetRoute("/dcp/3.6_manifest.xml", fixtureprinter::Route{200, sBody});
-    }
+    void OfferManifest(const std::string& sBody) { dcptest::OfferManifest(m_oServer, sBody); }
 
-    std::u16string ContentFolder() const
-    {
-        return u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product "
-               u"Data\\Public\\DCPs\\qdSTATTZ";
-    }
+    std::u16string ContentFolder() const { return dcptest::StatContentFolder(); }
 
     std::map<CVString, CVString> StoredVersionMap()
     {
@@ -298,12 +243,12 @@ TEST_F(DCPPackTest, TheRepositoryComesFromTheCallerOrTheSetting)
 
 TEST_F(DCPPackTest, TheManifestListsTheNewPacksOfTheMatchingProduct)
 {
-    OfferManifest(
-        Manifest(ProductEntry("AAAA", "1.3.6.1.4.1.99.1", "1.0.0.0", "AAAA_3.6_1.0.0.0.cab") +
-                 ProductEntry("BBBB", "1.3.6.1.4.1.99.2", "2.0.0.0", "BBBB_3.6_2.0.0.0.cab") +
-                 ProductEntry("CCCC", "1.3.6.1.4.1.99", "3.0.0.0", "CCCC_3.6_3.0.0.0.cab") +
-                 ProductEntry("DDDD", "9.9", "1.0.0.0", "..") +
-                 ProductEntry("EEEE", "9.9", "1.0.0.0", "x.cab?y=1")));
+    OfferManifest(dcptest::Manifest(
+        ProductEntry("AAAA", "1.3.6.1.4.1.99.1", "1.0.0.0", "AAAA_3.6_1.0.0.0.cab") +
+        ProductEntry("BBBB", "1.3.6.1.4.1.99.2", "2.0.0.0", "BBBB_3.6_2.0.0.0.cab") +
+        ProductEntry("CCCC", "1.3.6.1.4.1.99", "3.0.0.0", "CCCC_3.6_3.0.0.0.cab") +
+        ProductEntry("DDDD", "9.9", "1.0.0.0", "..") +
+        ProductEntry("EEEE", "9.9", "1.0.0.0", "x.cab?y=1")));
     struct Case
     {
         const char16_t* pszIdentification;
@@ -335,13 +280,14 @@ TEST_F(DCPPackTest, TheManifestListsTheNewPacksOfTheMatchingProduct)
 
 TEST_F(DCPPackTest, ADownloadedPackIsInstalledRecordedAndFlagged)
 {
-    OfferManifest(
-        Manifest(ProductEntry("STAT", "1.3.6.1.4.1.99.1", "5.600.0.0", "STAT_3.6_5.600.0.0.cab")));
+    OfferManifest(dcptest::Manifest(
+        ProductEntry("STAT", "1.3.6.1.4.1.99.1", "5.600.0.0", "STAT_3.6_5.600.0.0.cab")));
     m_oServer.SetRoute("/packs/STAT_3.6_5.600.0.0.cab",
                        fixtureprinter::Route{200, StatPack("5.600.0.0")});
     H oHandler(CVString(), Product(), nullptr);
     ASSERT_TRUE(oHandler.CheckForAndInstallDCPUpdates(true, nullptr));
-    EXPECT_EQ(ReadAll(Real(ContentFolder() + u"\\V5.0\\STAT\\DCPVersion.txt")), "5.600.0.0");
+    EXPECT_EQ(dcptest::ReadAll(Real(ContentFolder() + u"\\V5.0\\STAT\\DCPVersion.txt")),
+              "5.600.0.0");
     EXPECT_EQ(StoredVersionMap()[CVString(u"STAT")], CVString(u"5.600.0.0"));
     // No window: the new product data is applied without any user interface.
     EXPECT_EQ(UpdatesPresent(), 3u);
@@ -356,7 +302,7 @@ TEST_F(DCPPackTest, ADownloadedPackIsInstalledRecordedAndFlagged)
 
 TEST_F(DCPPackTest, TheAutomaticCheckRunsOncePerUserPrinterAndIdentification)
 {
-    OfferManifest(Manifest(""));
+    OfferManifest(dcptest::Manifest(""));
     const CVString sIdentification(u"OID:1.3.6.1.4.1.99.1;");
     const auto Requests = [this] { return m_oServer.Requests().size(); };
     H(sIdentification, Product(), nullptr).CheckForAndInstallDCPUpdates(false, nullptr);
@@ -371,16 +317,22 @@ TEST_F(DCPPackTest, TheAutomaticCheckRunsOncePerUserPrinterAndIdentification)
 
 TEST_F(DCPPackTest, ABadManifestOrAStalledServerEndsTheUpdateWithoutAnException)
 {
-    for (const std::string& sManifest :
-         {std::string("<DCPManifest><Product"), std::string("\x01\x02"),
-          std::string("<a><Product productId=\"STAT\"/></a>")})
+    const std::string asManifests[] = {
+        "<DCPManifest><Product", "\x01\x02", "<a><Product productId=\"STAT\"/></a>",
+        // A product whose content names no pack.
+        "<a><Product productId=\"STAT\"><Content version=\"9.0.0.0\"/></Product></a>"};
+    for (std::size_t i = 0; i < std::size(asManifests); ++i)
     {
-        OfferManifest(sManifest);
+        SCOPED_TRACE(i);
+        // Each case on a path of its own: the server keeps the first route.
+        const std::string sPath = "/bad" + std::to_string(i) + "/";
+        m_oServer.SetRoute(sPath + "3.6_manifest.xml", fixtureprinter::Route{200, asManifests[i]});
+        SetSetting(H::s_pszBaseURLValue,
+                   u"http://" + m_oServer.Address() + std::u16string(sPath.begin(), sPath.end()));
         H oHandler(CVString(), Product(), nullptr);
+        ASSERT_TRUE(oHandler.DownloadDCPManifest());
         EXPECT_FALSE(oHandler.CheckForAndInstallDCPUpdates(true, nullptr));
         EXPECT_TRUE(oHandler.GetPackList().empty());
-        fixtureprinter::TestHttpServer oFresh;  // new routes: the first one wins
-        SetSetting(H::s_pszBaseURLValue, u"http://" + oFresh.Address() + u"/dcp/");
     }
     SetSetting(H::s_pszBaseURLValue, u"http://" + m_oServer.Address() + u"/dcp/");
     m_oServer.SetRoute("/dcp/3.6_manifest.xml", fixtureprinter::Route{200, "<x/>", 60000});
@@ -398,8 +350,8 @@ TEST_F(DCPPackTest, ACabinetMemberOutsideTheFolderIsNeverWritten)
          {"V5.0\\STAT\\DCPVersion.txt", {'7', '.', '0', '.', '0', '.', '0'}}},
         oError);
     ASSERT_FALSE(vbCabinet.empty());
-    OfferManifest(
-        Manifest(ProductEntry("STAT", "1.3.6.1.4.1.99.1", "7.0.0.0", "STAT_3.6_7.0.0.0.cab")));
+    OfferManifest(dcptest::Manifest(
+        ProductEntry("STAT", "1.3.6.1.4.1.99.1", "7.0.0.0", "STAT_3.6_7.0.0.0.cab")));
     m_oServer.SetRoute("/packs/STAT_3.6_7.0.0.0.cab",
                        fixtureprinter::Route{200, std::string(vbCabinet.begin(), vbCabinet.end())});
     H(CVString(), Product(), nullptr).CheckForAndInstallDCPUpdates(true, nullptr);
@@ -439,7 +391,8 @@ TEST_F(DCPPackTest, TheRepositorySearchTakesNewPacksOfTheMappedProductAndFollows
     }
     H oHandler(CVString(u"OID:1.3.6.1.4.1.99.1;"), Product(), u"C:\\Repo");
     ASSERT_TRUE(oHandler.CheckForAndInstallDCPUpdates(true, nullptr));
-    EXPECT_EQ(ReadAll(Real(ContentFolder() + u"\\V5.0\\STAT\\DCPVersion.txt")), "5.700.0.0");
+    EXPECT_EQ(dcptest::ReadAll(Real(ContentFolder() + u"\\V5.0\\STAT\\DCPVersion.txt")),
+              "5.700.0.0");
     EXPECT_TRUE(std::filesystem::exists(oRepo / "STAT_3.6_5.700.0.0.CAB"))
         << "repository packs stay";
 }
@@ -463,9 +416,9 @@ TEST_F(DCPPackTest, AServersContentIsCopiedWhereMissingOrNewer)
     Write(sLocal + u"\\SAME\\DCPVersion.txt", "1.0.0.0");
     Write(sLocal + u"\\UPDT\\DCPVersion.txt", "1.0.0.0");
     EXPECT_TRUE(H::CopyMissingOrNewDCPContentFromRoot(CVString(sServer), CVString(sLocal)));
-    EXPECT_EQ(ReadAll(Real(sLocal + u"\\DCPVersion.txt")), "2.0.0.0");
-    EXPECT_EQ(ReadAll(Real(sLocal + u"\\NEW1\\DCPVersion.txt")), "1.0.0.0");
-    EXPECT_EQ(ReadAll(Real(sLocal + u"\\UPDT\\DCPVersion.txt")), "1.1.0.0");
+    EXPECT_EQ(dcptest::ReadAll(Real(sLocal + u"\\DCPVersion.txt")), "2.0.0.0");
+    EXPECT_EQ(dcptest::ReadAll(Real(sLocal + u"\\NEW1\\DCPVersion.txt")), "1.0.0.0");
+    EXPECT_EQ(dcptest::ReadAll(Real(sLocal + u"\\UPDT\\DCPVersion.txt")), "1.1.0.0");
     EXPECT_FALSE(std::filesystem::exists(Real(sLocal + u"\\SAME\\marker")));
     // Everything current: nothing copied.
     EXPECT_FALSE(H::CopyMissingOrNewDCPContentFromRoot(CVString(sServer), CVString(sLocal)));

@@ -22,6 +22,8 @@ platform::DelayImport<QdLinkHttpDownloadWithCredentialsFn> g_fnDownloadWithCrede
     g_oDeviceLinkLibrary, "QdLinkHttpDownloadWithCredentials");
 platform::DelayImport<QdLinkDownloadFullURLFn> g_fnDownloadFullURL(g_oDeviceLinkLibrary,
                                                                    "QdLinkDownloadFullURL");
+platform::DelayImport<QdLinkIsVelkorDeviceFn> g_fnIsVelkorDevice(g_oDeviceLinkLibrary,
+                                                                 "QdLinkIsVelkorDevice");
 platform::DelayImport<QdLinkUnderscoreEncodeFn> g_fnEncode(g_oDeviceLinkLibrary,
                                                            "QdLinkUnderscoreEncode");
 platform::DelayImport<QdLinkWrapIPv6URLFn> g_fnWrap(g_oDeviceLinkLibrary, "QdLinkWrapIPv6URL");
@@ -107,6 +109,11 @@ bool DeviceLink::DownloadFullURL(HANDLE hStopEvent, DWORD dwConnectTimeout, DWOR
     if (!bDone)
         oBody.clear();
     return bDone;
+}
+
+bool DeviceLink::IsVelkorDevice(const CVString& sSysObjectID)
+{
+    return g_fnIsVelkorDevice(sSysObjectID.GetString()) != FALSE;
 }
 
 CVString DeviceLink::UnderscoreEncode(const CVString& sText)

@@ -48,6 +48,9 @@ public:
     static bool DownloadFullURL(HANDLE hStopEvent, DWORD dwConnectTimeout, DWORD dwLowSpeedTime,
                                 const CVString& sURL, const CVString& sFilePath, ByteBuffer& oBody);
 
+    /// Whether a system object identifier lies in the maker's arc.
+    static bool IsVelkorDevice(const CVString& sSysObjectID);
+
     /// A text made safe as one URL parameter value ("a b" -> "a_20b").
     static CVString UnderscoreEncode(const CVString& sText);
     /// An IPv6 address in brackets, for a URL; any other address as it is.

@@ -68,6 +68,11 @@ extern "C" DWORD QdLinkHttpDownload(HANDLE hStopEvent, DWORD dwTimeout,
     }
 }
 
+extern "C" BOOL QdLinkIsVelkorDevice(const WCHAR* pszSysObjectID)
+{
+    return PrintingDevice::IsVelkorDevice(pszSysObjectID) ? TRUE : FALSE;
+}
+
 extern "C" BOOL QdLinkDownloadFullURL(HANDLE hStopEvent, DWORD dwConnectTimeout,
                                       DWORD dwLowSpeedTime, const WCHAR* pszURL,
                                       const WCHAR* pszFilePath, QdLinkBodySink pfnSink,

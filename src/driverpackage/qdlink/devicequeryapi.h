@@ -46,6 +46,10 @@ extern "C"
                                           const WCHAR* pszFilePath, QdLinkBodySink pfnSink,
                                           void* pvContext);
 
+    /// `PrintingDevice::IsVelkorDevice`: whether the system object identifier
+    /// lies in the maker's arc.
+    QDLINK_API BOOL QdLinkIsVelkorDevice(const WCHAR* pszSysObjectID);
+
     /// `VHttp::UnderscoreEncodeStringForUseAsUrlParameter` of `pszText` into
     /// `pszOut` (at most `cch` units, terminated); answers the units the whole
     /// result needs without the terminator, so that a caller can ask again
@@ -68,6 +72,7 @@ using QdLinkHttpDownloadWithCredentialsFn = DWORD(HANDLE, DWORD, const WCHAR*, c
                                                   void*);
 using QdLinkDownloadFullURLFn = BOOL(HANDLE, DWORD, DWORD, const WCHAR*, const WCHAR*,
                                      QdLinkBodySink, void*);
+using QdLinkIsVelkorDeviceFn = BOOL(const WCHAR*);
 using QdLinkUnderscoreEncodeFn = DWORD(const WCHAR*, WCHAR*, DWORD);
 using QdLinkWrapIPv6URLFn = DWORD(const WCHAR*, WCHAR*, DWORD);
 using QdLinkValidateIPFormatFn = BOOL(const WCHAR*, DWORD, BOOL);
