@@ -8,7 +8,6 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/user.h"
-#include "platform/cabinet/cabinetmemoryfiles_internal.h"
 #include "support/fixtureprinter/httpserver_testsupport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
@@ -344,19 +343,22 @@ TEST_F(DCPPackTest, ABadManifestOrAStalledServerEndsTheUpdateWithoutAnException)
 
 TEST_F(DCPPackTest, ACabinetMemberOutsideTheFolderIsNeverWritten)
 {
-    platform::CabinetError oError;
-    const auto vbCabinet = platform::cabinet_testing::MakeCabinet(
-        {{"..\\escaped.txt", {'e'}},
-         {"V5.0\\STAT\\DCPVersion.txt", {'7', '.', '0', '.', '0', '.', '0'}}},
-        oError);
-    ASSERT_FALSE(vbCabinet.empty());
+    // gcab keeps a member's name as given below its folder: the name
+    // "xx\escaped.txt" is turned into "..\escaped.txt" in the cabinet's file
+    // table (names are outside the checksummed data blocks).
+    std::string sCabinet = dcptest::MakeGcabPack(
+        m_oFolder, {{"xx/escaped.txt", "e"}, {"V5.0/STAT/DCPVersion.txt", "7.0.0.0"}});
+    const std::size_t i = sCabinet.find("xx\\escaped.txt");
+    ASSERT_NE(i, std::string::npos);
+    sCabinet.replace(i, 2, "..");
     OfferManifest(dcptest::Manifest(
         ProductEntry("STAT", "1.3.6.1.4.1.99.1", "7.0.0.0", "STAT_3.6_7.0.0.0.cab")));
-    m_oServer.SetRoute("/packs/STAT_3.6_7.0.0.0.cab",
-                       fixtureprinter::Route{200, std::string(vbCabinet.begin(), vbCabinet.end())});
+    m_oServer.SetRoute("/packs/STAT_3.6_7.0.0.0.cab", fixtureprinter::Route{200, sCabinet});
     H(CVString(), Product(), nullptr).CheckForAndInstallDCPUpdates(true, nullptr);
+    ASSERT_EQ(m_oServer.Requests().size(), 2u) << "the pack was fetched";
     const std::filesystem::path oOutside = Real(ContentFolder()).parent_path() / "escaped.txt";
     EXPECT_FALSE(std::filesystem::exists(oOutside));
+    EXPECT_FALSE(std::filesystem::exists(Real(ContentFolder()) / "escaped.txt"));
 }
 
 TEST_F(DCPPackTest, TheRepositorySearchTakesNewPacksOfTheMappedProductAndFollowsNoLink)
