@@ -8,6 +8,10 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/user.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/testing/printsystemseed.h"
+#include "platform/testing/recordingpresenter.h"
+#include "platform/windows/messagewindow.h"
 #include "support/fixtureprinter/httpserver_testsupport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
@@ -297,6 +301,73 @@ TEST_F(DCPPackTest, ADownloadedPackIsInstalledRecordedAndFlagged)
     H oAgain(CVString(), Product(), nullptr);
     EXPECT_FALSE(oAgain.CheckForAndInstallDCPUpdates(true, nullptr));
     EXPECT_TRUE(oAgain.GetPackList().empty());
+}
+
+LRESULT PlainProcedure(HWND hWindow, UINT uiMessage, WPARAM wParam, LPARAM lParam)
+{
+    return platform::DefWindowProc(hWindow, uiMessage, wParam, lParam);
+}
+
+TEST_F(DCPPackTest, WithAWindowTheUserSeesProgressFailuresAndIsAskedAboutOtherPrinters)
+{
+    int iModule = 0;
+    WNDCLASSEXW oClass{};
+    oClass.lpfnWndProc = PlainProcedure;
+    oClass.lpszClassName = u"PackOwner";
+    oClass.hInstance = &iModule;
+    ASSERT_NE(platform::RegisterClassEx(oClass), 0);
+    const HWND hWnd = platform::CreateWindowEx(0, u"PackOwner", u"", 0, 0, 0, 100, 100, nullptr,
+                                               nullptr, &iModule, nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    {
+        platform::RecordingPresenter oPresenter;
+        // The manifest is missing: a message in a box, after the progress.
+        m_oServer.SetRoute("/dcp/3.6_manifest.xml", fixtureprinter::Route{404, ""});
+        EXPECT_FALSE(H(CVString(), Product(), nullptr).CheckForAndInstallDCPUpdates(true, hWnd));
+        ASSERT_EQ(oPresenter.GetBoxes().size(), 1u);
+        EXPECT_EQ(oPresenter.GetBoxes()[0].hOwner, hWnd);
+        EXPECT_TRUE(oPresenter.GetBoxes()[0].uiFlags & MB_ICONEXCLAMATION);
+        ASSERT_FALSE(oPresenter.GetActivities().empty());
+        EXPECT_FALSE(oPresenter.GetActivities().back().bVisible) << "the progress window closed";
+    }
+    // A second printer of the driver: the user is asked whether they take the
+    // update too; the answer chooses the follow-up.
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([printer "Office 2"]
+"Driver"="Velkor Test Driver"
+"Port"="FILE:"
+)",
+                                        sError),
+              0u)
+        << sError;
+    struct Case
+    {
+        const char* pszBase;
+        int iAnswer;
+        DWORD dwFlag;
+        const char* pszVersion;  ///< newer each time
+    };
+    for (const Case& o : {Case{"/yes/", IDYES, 2, "8.0.0.0"}, Case{"/no/", IDNO, 1, "9.0.0.0"}})
+    {
+        SCOPED_TRACE(o.pszBase);
+        platform::RecordingPresenter oPresenter;
+        oPresenter.SetReply(o.iAnswer);
+        const std::string sBase = o.pszBase;
+        const std::string sFile = "STAT_3.6_" + std::string(o.pszVersion) + ".cab";
+        m_oServer.SetRoute(
+            sBase + "3.6_manifest.xml",
+            fixtureprinter::Route{200, dcptest::Manifest(ProductEntry("STAT", "1.3.6.1.4.1.99.1",
+                                                                      o.pszVersion, sFile))});
+        m_oServer.SetRoute("/packs/" + sFile, fixtureprinter::Route{200, StatPack(o.pszVersion)});
+        SetSetting(H::s_pszBaseURLValue,
+                   u"http://" + m_oServer.Address() + std::u16string(sBase.begin(), sBase.end()));
+        EXPECT_TRUE(H(CVString(), Product(), nullptr).CheckForAndInstallDCPUpdates(true, hWnd));
+        ASSERT_EQ(oPresenter.GetBoxes().size(), 1u);
+        EXPECT_TRUE(oPresenter.GetBoxes()[0].uiFlags & MB_YESNO);
+        EXPECT_EQ(UpdatesPresent(), o.dwFlag);
+    }
+    platform::DestroyWindow(hWnd);
+    platform::UnregisterClass(u"PackOwner", &iModule);
 }
 
 TEST_F(DCPPackTest, TheAutomaticCheckRunsOncePerUserPrinterAndIdentification)
