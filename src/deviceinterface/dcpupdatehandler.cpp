@@ -711,8 +711,10 @@ bool DCPUpdateHandler::InstallDCPs(bool fAsk, HWND hWnd)
     const CVString sDestination = m_poProductData->GetPublicDCPFolderPath(false);
     for (const CVString& sPack : m_vsPacks)
     {
+        // A repository pack is a file the folder listed; a downloaded one is
+        // named by its URL, which must give a plain file name.
         const CVString sName = m_fRepositoryMode ? sPack : GetFileNameFromURL(sPack);
-        if (!IsSafePackFileName(sName))
+        if (!m_fRepositoryMode && !IsSafePackFileName(sName))
             continue;
         const CVString sCabinet = GetPackCabinetPath(sPack);
         const CVString sProduct = GetProdIdFromFileName(sName);
