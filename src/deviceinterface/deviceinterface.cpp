@@ -23,6 +23,7 @@
 #include "datamodel/settings/datamodelobserverinterfaces.h"
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/translators/vcaptranslator.h"
+#include "deviceinterface/dcpupdatehandler.h"
 #include "deviceinterface/devicelink.h"
 #include "deviceinterface/devicestatussnmp.h"
 #include "deviceinterface/devicestatusvbds.h"
@@ -105,6 +106,20 @@ std::string Narrow(const CVString& s)
     for (char16_t ch : s.GetView())
         sNarrow.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
     return sNarrow;
+}
+
+/// Whether the device is one of the maker's; false when the network library
+/// cannot be loaded.
+bool IsVelkorDevice(const CVString& sSysObjectID)
+{
+    try
+    {
+        return DeviceLink::IsVelkorDevice(sSysObjectID);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
 }
 
 bool IsOneOf(const CVString& sCode, const std::vector<CVString>& vsCodes)
@@ -293,8 +308,31 @@ DeviceInterface::DeviceInterface(const CVString& sPrinterName, const CVString& s
                                                      ProductData::SysObjectIdOnly, CVString())
                                     ? s_iIdentified
                                     : s_iIdentifiedWithoutProductData;
+            if (m_iDetectionState == s_iIdentifiedWithoutProductData)
+            {
+                // A printer of the universal driver may lack the product data
+                // of a device of the maker: a compatibility pack may bring it.
+                ProductData oInstalled;
+                oInstalled.Initialize(m_hPrinter, CVString(), ProductData::PrinterModelId,
+                                      CVString());
+                if (IsOneOf(oInstalled.GetPrinterProductUniqueId(),
+                            GetProductCodes().vsUniversal) &&
+                    IsVelkorDevice(m_oDetection.GetSysObjectID()) &&
+                    DCPUpdateHandler(m_oDetection.GetSysObjectID(), oDetected, nullptr)
+                        .CheckForAndInstallDCPUpdates(false, nullptr))
+                {
+                    if (oDetected.Initialize(m_hPrinter, m_oDetection.GetSysObjectID(),
+                                             ProductData::SysObjectIdOnly, CVString()))
+                        m_iDetectionState = s_iIdentified;
+                    oDetected.Initialize(m_hPrinter, m_oDetection.GetSysObjectID(),
+                                         ProductData::SysObjectId, CVString());
+                }
+            }
             if (m_iDetectionState == s_iIdentified)
             {
+                if (m_poProductData != nullptr)
+                    DCPUpdateHandler(m_oDetection.GetSysObjectID(), *m_poProductData, nullptr)
+                        .CheckForAndInstallDCPUpdates(false, nullptr);
                 const CVString sCode = ProductCode();
                 if (!IsOneOf(sCode, GetProductCodes().vsWithoutDeviceStatus))
                 {
@@ -319,6 +357,9 @@ DeviceInterface::DeviceInterface(const CVString& sPrinterName, const CVString& s
     }
     if (m_iDetectionState != s_iIdentified)
     {
+        if (m_poProductData != nullptr)
+            DCPUpdateHandler(CVString(), *m_poProductData, nullptr)
+                .CheckForAndInstallDCPUpdates(false, nullptr);
         m_oDevCap.Initialize(TERMINATION_MODE_ONCE_WHEN_STALE, CVString(), m_poProductData, false);
         const bool bModelM = m_poProductData != nullptr &&
                              m_poProductData->GetModelName() == CVString(u"vdrv-upd-family_m");

@@ -16,15 +16,18 @@
 #include "datamodel/settings/settings.h"
 #include "datamodel/specialpages/specialpages.h"
 #include "datamodel/translators/attributebyteslisttranslator.h"
+#include "deviceinterface/dcpupdatehandler_testsupport.h"
 #include "deviceinterface/deviceinterface_testsupport.h"
 #include "environment/user.h"
 #include "platform/paths/windowspath.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
+#include "support/testfolder.h"
 #include "utilities/utilitiesdll/driverversion.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -749,4 +752,48 @@ TEST_F(DeviceInterfaceStartTest, TheBidiFlagChoosesWhatStartsForAnIdentifiedDevi
     }
 }
 
+TEST_F(DeviceInterfaceStartTest, AnIdentifiedDeviceTakesThePackOfItsSystemObject)
+{
+    fixtureprinter::TestHttpServer oServer;
+    dcptest::PointAt(oServer);
+    const std::filesystem::path oFolder = testfolder::FreshFolder("dipack");
+    dcptest::OfferManifest(
+        oServer, dcptest::Manifest(dcptest::ProductEntry(oServer, "ZZZZ", "1.3.6.1.4.1.7.7",
+                                                         "1.0.0.0", "ZZZZ_3.6_1.0.0.0.cab") +
+                                   dcptest::ProductEntry(oServer, "STAT", "1.3.6.1.4.1.58812.2.31",
+                                                         "5.600.0.0", "STAT_3.6_5.600.0.0.cab")));
+    oServer.SetRoute("/packs/STAT_3.6_5.600.0.0.cab",
+                     fixtureprinter::Route{200, dcptest::StatPack(oFolder, "5.600.0.0")});
+    std::unique_ptr<DeviceInterface> po =
+        NewInterface(CVString(deviceinterfacetest::s_pszPort), DeviceInterface::BIDI_REDUCED);
+    ASSERT_EQ(po->GetDetectionState(), DeviceInterface::s_iIdentified);
+    std::vector<std::string> vsTargets;
+    for (const fixtureprinter::ReceivedRequest& o : oServer.Requests())
+        vsTargets.push_back(o.sTarget);
+    EXPECT_EQ(vsTargets,
+              (std::vector<std::string>{"/dcp/3.6_manifest.xml", "/packs/STAT_3.6_5.600.0.0.cab"}));
+    std::filesystem::path oVersion;
+    ASSERT_EQ(platform::MapWindowsPath(
+                  dcptest::StatContentFolder() + u"\\V5.0\\STAT\\DCPVersion.txt", oVersion),
+              0);
+    EXPECT_EQ(dcptest::ReadAll(oVersion), "5.600.0.0");
+}
+
 }  // namespace
+
+TEST_F(DeviceInterfaceTest, AnUnidentifiedPrinterChecksForPacksOnceAndAStalledServerNeverStopsIt)
+{
+    MakePrinter("", {});
+    fixtureprinter::TestHttpServer oServer;
+    dcptest::PointAt(oServer);
+    oServer.SetRoute("/dcp/3.6_manifest.xml", fixtureprinter::Route{200, "<x/>", 60000});
+    const auto tStart = std::chrono::steady_clock::now();
+    std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(20));
+    EXPECT_EQ(po->GetDetectionState(), DeviceInterface::s_iNotIdentified);
+    ASSERT_EQ(oServer.Requests().size(), 1u);
+    EXPECT_EQ(oServer.Requests()[0].sTarget, "/dcp/3.6_manifest.xml");
+    // The check ran for this user, printer and identification: not again.
+    po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+    EXPECT_EQ(oServer.Requests().size(), 1u);
+}

@@ -20,6 +20,10 @@ platform::DelayImport<QdLinkHttpDownloadFn> g_fnDownload(g_oDeviceLinkLibrary,
                                                          "QdLinkHttpDownload");
 platform::DelayImport<QdLinkHttpDownloadWithCredentialsFn> g_fnDownloadWithCredentials(
     g_oDeviceLinkLibrary, "QdLinkHttpDownloadWithCredentials");
+platform::DelayImport<QdLinkDownloadFullURLFn> g_fnDownloadFullURL(g_oDeviceLinkLibrary,
+                                                                   "QdLinkDownloadFullURL");
+platform::DelayImport<QdLinkIsVelkorDeviceFn> g_fnIsVelkorDevice(g_oDeviceLinkLibrary,
+                                                                 "QdLinkIsVelkorDevice");
 platform::DelayImport<QdLinkUnderscoreEncodeFn> g_fnEncode(g_oDeviceLinkLibrary,
                                                            "QdLinkUnderscoreEncode");
 platform::DelayImport<QdLinkWrapIPv6URLFn> g_fnWrap(g_oDeviceLinkLibrary, "QdLinkWrapIPv6URL");
@@ -92,6 +96,24 @@ DWORD DeviceLink::DownloadHttpContent(HANDLE hStopEvent, DWORD dwTimeout,
     if (dwStatus != 0)
         oBody.clear();
     return dwStatus;
+}
+
+bool DeviceLink::DownloadFullURL(HANDLE hStopEvent, DWORD dwConnectTimeout, DWORD dwLowSpeedTime,
+                                 const CVString& sURL, const CVString& sFilePath, ByteBuffer& oBody)
+{
+    oBody.clear();
+    const bool bDone =
+        g_fnDownloadFullURL(hStopEvent, dwConnectTimeout, dwLowSpeedTime, sURL.GetString(),
+                            sFilePath.IsEmpty() ? nullptr : sFilePath.GetString(), &AppendBody,
+                            &oBody) != FALSE;
+    if (!bDone)
+        oBody.clear();
+    return bDone;
+}
+
+bool DeviceLink::IsVelkorDevice(const CVString& sSysObjectID)
+{
+    return g_fnIsVelkorDevice(sSysObjectID.GetString()) != FALSE;
 }
 
 CVString DeviceLink::UnderscoreEncode(const CVString& sText)

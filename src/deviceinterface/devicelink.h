@@ -39,6 +39,18 @@ public:
                                      const CVString& sUserName, const CVString& sPassword,
                                      ByteBuffer& oBody);
 
+    /// Fetches the absolute http or https URL `sURL` (no proxy bypass) with no
+    /// overall limit but `dwConnectTimeout` milliseconds to connect and an end
+    /// when less than a byte a second arrives for `dwLowSpeedTime`
+    /// milliseconds, so that a stalled server never holds the caller for ever.
+    /// With `sFilePath` not empty the body replaces that file (only once all
+    /// of it arrived), else it goes to `oBody`. True on a 2xx answer.
+    static bool DownloadFullURL(HANDLE hStopEvent, DWORD dwConnectTimeout, DWORD dwLowSpeedTime,
+                                const CVString& sURL, const CVString& sFilePath, ByteBuffer& oBody);
+
+    /// Whether a system object identifier lies in the maker's arc.
+    static bool IsVelkorDevice(const CVString& sSysObjectID);
+
     /// A text made safe as one URL parameter value ("a b" -> "a_20b").
     static CVString UnderscoreEncode(const CVString& sText);
     /// An IPv6 address in brackets, for a URL; any other address as it is.

@@ -10,11 +10,13 @@
 #include "datamodel/featureref/featureref.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/stringfeatureref.h"
+#include "deviceinterface/dcpupdatehandler_testsupport.h"
 #include "environment/productdata.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
 #include "platform/presenter/ipresenter.h"
 #include "platform/testing/recordingpresenter.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -976,9 +978,11 @@ TEST_F(SettingsApiHelperTest, CompatibilityPacksOnlyThroughAWritablePropertiesSe
          VelkorPrintDriverApiHandler::kReadOnlyCaller, u"Api", R::kReadOnly},
         {"properties with default access", SETTINGS_SESSION_PROPERTIES, kNormal, u"Api Locked",
          E_ACCESSDENIED},
-        // All checks passed: this build fetches no packs and says so.
-        {"properties with all access", SETTINGS_SESSION_PROPERTIES, kNormal, u"Api", E_NOTIMPL},
+        // All checks passed: the download server offers no pack.
+        {"properties with all access", SETTINGS_SESSION_PROPERTIES, kNormal, u"Api", E_FAIL},
     };
+    fixtureprinter::TestHttpServer oServer;
+    dcptest::PointAt(oServer);
     for (const auto& oCase : aCases)
     {
         SCOPED_TRACE(oCase.pszCase);
@@ -995,6 +999,47 @@ TEST_F(SettingsApiHelperTest, CompatibilityPacksOnlyThroughAWritablePropertiesSe
         EXPECT_EQ(m_poApi->UpdateDCPs(oCase.pszPrinter), oCase.hr);
         EXPECT_EQ(m_poApi->UpdateDCPs(nullptr), E_POINTER);
     }
+}
+
+TEST_F(SettingsApiProductTest, APackFromTheDownloadServerBringsItsModels)
+{
+    fixtureprinter::TestHttpServer oServer;
+    dcptest::PointAt(oServer);
+    // The session's data model makes the automatic check while the server
+    // offers nothing yet.
+    Open({{{u"sides", {5420}}}, {}, {}, {}}, SETTINGS_SESSION_PROPERTIES);
+    Services();
+    const std::size_t nBefore = oServer.Requests().size();
+    const std::filesystem::path oFolder = testfolder::FreshFolder("apipack");
+    dcptest::OfferManifest(
+        oServer, dcptest::Manifest(dcptest::ProductEntry(oServer, "NEWP", "1.3.6.1.4.1.5151.3",
+                                                         "1.0.0.0", "NEWP_3.6_1.0.0.0.cab")));
+    oServer.SetRoute(
+        "/packs/NEWP_3.6_1.0.0.0.cab",
+        fixtureprinter::Route{
+            200, dcptest::MakeGcabPack(oFolder, {{"V5.0/NEWP/DCPVersion.txt", "1.0.0.0"},
+                                                 {"V5.0/NEWP/newp.map",
+                                                  "Model: Velkor Probe 60, 1.3.6.1.4.1.5151.3\n"
+                                                  "CONTROLLERFAMILY: B\n"}})});
+    const WCHAR* psz = nullptr;
+    EXPECT_EQ(m_poApi->GetPrinterModelFromSysObjectId(u"1.3.6.1.4.1.5151.3.1", &psz),
+              R::kUnknownModel);
+    ASSERT_EQ(m_poApi->UpdateDCPs(u"Api"), S_OK);
+    // Installed, the mappings refreshed and the product data read again: the
+    // pack's model is known to the session at once, beside the old ones.
+    ASSERT_EQ(m_poApi->GetPrinterModelFromSysObjectId(u"1.3.6.1.4.1.5151.3.1", &psz), S_OK);
+    EXPECT_EQ(Narrow(psz), "Velkor Probe 60");
+    ASSERT_EQ(m_poApi->GetPrinterModelFromSysObjectId(u"1.3.6.1.4.1.4242.7.5", &psz), S_OK);
+    EXPECT_EQ(Narrow(psz), "Velkor Probe 40");
+    std::vector<std::string> vsTargets;
+    for (std::size_t i = nBefore; i < oServer.Requests().size(); ++i)
+        vsTargets.push_back(oServer.Requests()[i].sTarget);
+    EXPECT_EQ(vsTargets,
+              (std::vector<std::string>{"/dcp/3.6_manifest.xml", "/packs/NEWP_3.6_1.0.0.0.cab"}));
+    // The same pack again is not new: the update fails and nothing is fetched
+    // but the manifest.
+    EXPECT_EQ(m_poApi->UpdateDCPs(u"Api"), E_FAIL);
+    EXPECT_EQ(oServer.Requests().size(), nBefore + 3);
 }
 
 TEST(SettingsApiKeywordTableTest, TheSecretHelpersAreThoseNeverReadBack)

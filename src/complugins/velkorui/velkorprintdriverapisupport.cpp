@@ -20,6 +20,7 @@
 #include "datamodel/featureref/stringcapability.h"
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/settings/featureservices.h"
+#include "deviceinterface/dcpupdatehandler.h"
 #include "environment/productdata.h"
 
 #include <cstring>
@@ -792,11 +793,23 @@ HRESULT VelkorPrintDriverApiHandler::UpdateDCPs(const WCHAR* pszPrinter) noexcep
             return SettingsApiResult::kReadOnly;
         if (!m_fAllAccess)
             return E_ACCESSDENIED;
-        FeatureServices* poServices = nullptr;
-        if (const HRESULT hr = GetFeatureServices(poServices); FAILED(hr))
+        ProductData* poData = nullptr;
+        if (const HRESULT hr = SessionProductData(poData); FAILED(hr))
             return hr;
-        // No compatibility-pack download exists in this build: nothing is
-        // fetched or installed, and the caller is told so.
-        return E_NOTIMPL;
+        // The argument names the printer, not a repository folder: the
+        // repository setting, else the download server, decides where packs
+        // come from.
+        if (!DCPUpdateHandler(CVString(), *poData, nullptr)
+                 .CheckForAndInstallDCPUpdates(true, nullptr))
+            return E_FAIL;
+        poData->UpdateRegistryMappings(CVString(), true);
+        poData->UpdateCachedMapData(true);
+        const WCHAR* pszModels = nullptr;
+        BYTE bSpecified = 0;
+        if (DoGetString(u"vdrv-universal-driver-models", &pszModels, &bSpecified) != S_OK ||
+            pszModels == nullptr)
+            pszModels = u"";
+        poData->Initialize(m_hPrinter, CVString(pszModels), ProductData::ModelNameOnly, CVString());
+        return S_OK;
     });
 }

@@ -157,6 +157,13 @@ public:
     /// capability caches written; failures are logged, never thrown.
     void PrinterEvent_Phase2Initialization(const CVString& sPrinterName, Printer& roPrinter,
                                            int iEvent);
+    /// Applies the compatibility-pack updates that "DCP_Updates_Present"
+    /// announces (velkoruidcpupdates.cpp): the printer's product mappings and
+    /// version map refreshed and phase 2 run again with event 10500, with the
+    /// value 2 for every local printer of the same driver (of the same server
+    /// for a connection), with a progress window unless the value is 3; the
+    /// value is deleted at the end. Nothing when the value cannot be read.
+    void ProcessDcpUpdates(HWND hWnd, HANDLE hPrinter);
     /// "vModelId" and "vModelVersion" of the driver's model name as the
     /// driver's INI file numbers them; throws
     /// `ExceptionMapInfModelNameToIniModelIdStringFailure` when it names none.

@@ -68,6 +68,39 @@ extern "C" DWORD QdLinkHttpDownload(HANDLE hStopEvent, DWORD dwTimeout,
     }
 }
 
+extern "C" BOOL QdLinkIsVelkorDevice(const WCHAR* pszSysObjectID)
+{
+    return PrintingDevice::IsVelkorDevice(pszSysObjectID) ? TRUE : FALSE;
+}
+
+extern "C" BOOL QdLinkDownloadFullURL(HANDLE hStopEvent, DWORD dwConnectTimeout,
+                                      DWORD dwLowSpeedTime, const WCHAR* pszURL,
+                                      const WCHAR* pszFilePath, QdLinkBodySink pfnSink,
+                                      void* pvContext)
+{
+    try
+    {
+        VHttp oHttp(hStopEvent, INFINITE, nullptr);
+        oHttp.SetStallLimits(dwConnectTimeout, dwLowSpeedTime);
+        if (pszFilePath != nullptr)
+            return oHttp.DownloadHttpContentToFileUsingFullURL(pszURL, pszFilePath, false, nullptr,
+                                                               nullptr, VHttp::PROTOCOL_AS_URL)
+                       ? TRUE
+                       : FALSE;
+        ByteBuffer oBody;
+        if (!oHttp.DownloadHttpContentToByteBufferUsingFullURL(pszURL, false, nullptr, nullptr,
+                                                               VHttp::PROTOCOL_AS_URL, oBody))
+            return FALSE;
+        if (pfnSink != nullptr)
+            pfnSink(pvContext, oBody.data(), static_cast<DWORD>(oBody.size()));
+        return TRUE;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return FALSE;
+    }
+}
+
 extern "C" DWORD QdLinkHttpDownloadWithCredentials(HANDLE hStopEvent, DWORD dwTimeout,
                                                    const WCHAR* pszDeviceAddress,
                                                    const WCHAR* pszQuery, BOOL bDirect,

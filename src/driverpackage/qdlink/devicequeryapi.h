@@ -35,6 +35,21 @@ extern "C"
                                                        const WCHAR* pszPassword,
                                                        QdLinkBodySink pfnSink, void* pvContext);
 
+    /// The absolute http or https URL `pszURL` with no overall time-out but
+    /// `dwConnectTimeout` milliseconds to connect and an end when less than a
+    /// byte a second arrives for `dwLowSpeedTime` milliseconds (`VHttp::
+    /// SetStallLimits`), ended early by `hStopEvent`. With `pszFilePath` the
+    /// body replaces that file (`DownloadHttpContentToFileUsingFullURL`),
+    /// else it goes to `pfnSink`. TRUE on a 2xx answer.
+    QDLINK_API BOOL QdLinkDownloadFullURL(HANDLE hStopEvent, DWORD dwConnectTimeout,
+                                          DWORD dwLowSpeedTime, const WCHAR* pszURL,
+                                          const WCHAR* pszFilePath, QdLinkBodySink pfnSink,
+                                          void* pvContext);
+
+    /// `PrintingDevice::IsVelkorDevice`: whether the system object identifier
+    /// lies in the maker's arc.
+    QDLINK_API BOOL QdLinkIsVelkorDevice(const WCHAR* pszSysObjectID);
+
     /// `VHttp::UnderscoreEncodeStringForUseAsUrlParameter` of `pszText` into
     /// `pszOut` (at most `cch` units, terminated); answers the units the whole
     /// result needs without the terminator, so that a caller can ask again
@@ -55,6 +70,9 @@ using QdLinkHttpDownloadFn = DWORD(HANDLE, DWORD, const WCHAR*, const WCHAR*, BO
 using QdLinkHttpDownloadWithCredentialsFn = DWORD(HANDLE, DWORD, const WCHAR*, const WCHAR*, BOOL,
                                                   const WCHAR*, const WCHAR*, QdLinkBodySink,
                                                   void*);
+using QdLinkDownloadFullURLFn = BOOL(HANDLE, DWORD, DWORD, const WCHAR*, const WCHAR*,
+                                     QdLinkBodySink, void*);
+using QdLinkIsVelkorDeviceFn = BOOL(const WCHAR*);
 using QdLinkUnderscoreEncodeFn = DWORD(const WCHAR*, WCHAR*, DWORD);
 using QdLinkWrapIPv6URLFn = DWORD(const WCHAR*, WCHAR*, DWORD);
 using QdLinkValidateIPFormatFn = BOOL(const WCHAR*, DWORD, BOOL);

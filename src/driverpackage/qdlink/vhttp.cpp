@@ -139,6 +139,12 @@ VHttp::VHttp(HANDLE hStopEvent, DWORD dwTimeout, HWND hWnd)
 
 VHttp::VHttp(HANDLE hStopEvent, HWND hWnd) : VHttp(hStopEvent, s_dwDefaultTimeout, hWnd) {}
 
+void VHttp::SetStallLimits(DWORD dwConnectTimeout, DWORD dwLowSpeedTime)
+{
+    m_dwConnectTimeout = dwConnectTimeout;
+    m_dwLowSpeedTime = dwLowSpeedTime;
+}
+
 VHttp::~VHttp() = default;
 
 bool VHttp::StopRequested() const
@@ -205,6 +211,14 @@ HTTP_REQ_STATUS VHttp::Transfer(const std::string& sUrl, bool bDirect, const WCH
         const long lTimeout = m_dwTimeout == 0 ? 1L : static_cast<long>(m_dwTimeout);
         curl_easy_setopt(p, CURLOPT_TIMEOUT_MS, lTimeout);
         curl_easy_setopt(p, CURLOPT_CONNECTTIMEOUT_MS, lTimeout);
+    }
+    if (m_dwConnectTimeout != 0)
+        curl_easy_setopt(p, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_dwConnectTimeout));
+    if (m_dwLowSpeedTime != 0)
+    {
+        curl_easy_setopt(p, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(p, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>((m_dwLowSpeedTime + 999) / 1000));
     }
     if (bDirect)
         curl_easy_setopt(p, CURLOPT_NOPROXY, "*");

@@ -114,6 +114,12 @@ public:
     /// "& = ? # % / +" and no white space.
     static void UnderscoreEncodeStringForUseAsUrlParameter(CVString& sText);
 
+    /// Bounds a transfer without an overall time-out: `dwConnectTimeout`
+    /// milliseconds to connect, and ends it when fewer than one byte a second
+    /// arrived for `dwLowSpeedTime` milliseconds (rounded up to whole
+    /// seconds). 0 leaves that bound off.
+    void SetStallLimits(DWORD dwConnectTimeout, DWORD dwLowSpeedTime);
+
     /// The status of the last request (HTTP_REQ_SUCCESS before the first).
     HTTP_REQ_STATUS GetLastStatus() const { return m_eLastStatus; }
 
@@ -124,6 +130,8 @@ private:
 
     HANDLE m_hStopEvent;           ///< not owned; null for none
     DWORD m_dwTimeout;             ///< milliseconds; INFINITE for none
+    DWORD m_dwConnectTimeout = 0;  ///< milliseconds; 0 for the overall limit alone
+    DWORD m_dwLowSpeedTime = 0;    ///< milliseconds; 0 for none
     [[maybe_unused]] HWND m_hWnd;  ///< unused
     HTTP_REQ_STATUS m_eLastStatus = HTTP_REQ_SUCCESS;
 };

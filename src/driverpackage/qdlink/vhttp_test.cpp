@@ -324,6 +324,22 @@ TEST_F(VHttpTest, UnansweredAndUnreachableDevicesFail)
     EXPECT_EQ(oShort.DownloadHttpContent(sClosed.c_str(), u"ok.xml", oOut, true), HTTP_REQ_FAILED);
 }
 
+TEST_F(VHttpTest, StallLimitsEndADownloadWithoutAnOverallLimit)
+{
+    VHttp oHttp(nullptr, INFINITE, nullptr);
+    oHttp.SetStallLimits(500, 1000);
+    ByteBuffer oOut;
+    const auto tStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(oHttp.DownloadHttpContent(m_oServer.Address().c_str(), u"stall", oOut, true),
+              HTTP_REQ_FAILED);
+    EXPECT_LT(std::chrono::steady_clock::now() - tStart, std::chrono::seconds(10));
+    // An answer that comes at once still arrives.
+    EXPECT_EQ(oHttp.DownloadHttpContent(m_oServer.Address().c_str(), u"ok.xml", oOut, true),
+              HTTP_REQ_SUCCESS);
+    const std::u16string sClosed = Wide("127.0.0.1:" + std::to_string(ClosedPort()));
+    EXPECT_EQ(oHttp.DownloadHttpContent(sClosed.c_str(), u"ok.xml", oOut, true), HTTP_REQ_FAILED);
+}
+
 TEST_F(VHttpTest, FullUrlsOfOtherSchemesAreRefused)
 {
     const std::string sBase = "http://127.0.0.1:" + std::to_string(m_oServer.Port());

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <grp.h>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -144,6 +146,42 @@ LSTATUS CreateDirectoryTree(std::u16string_view sWindowsPath)
     if (oError)
         return oError.value() == EEXIST ? ERROR_ALREADY_EXISTS
                                         : StatusOfPathError(oError.value(), oPath);
+    return ERROR_SUCCESS;
+}
+
+LSTATUS ShareFolderWithGroup(std::u16string_view sWindowsPath, std::u16string_view sGroup)
+{
+    std::filesystem::path oPath;
+    const LSTATUS lStatus = MapWindowsPath(sWindowsPath, oPath);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    struct stat oStat = {};
+    if (::lstat(oPath.c_str(), &oStat) != 0)
+        return ERROR_PATH_NOT_FOUND;
+    if (S_ISLNK(oStat.st_mode) || !S_ISDIR(oStat.st_mode))
+        return ERROR_ACCESS_DENIED;
+    gid_t gid = oStat.st_gid;
+    if (!sGroup.empty())
+    {
+        std::string sName;
+        for (char16_t ch : sGroup)
+        {
+            if (ch == 0 || ch > 0x7E)
+                return ERROR_NONE_MAPPED;
+            sName.push_back(static_cast<char>(ch));
+        }
+        struct group oGroup = {};
+        struct group* poFound = nullptr;
+        std::string sBuffer(16384, '\0');
+        if (::getgrnam_r(sName.c_str(), &oGroup, sBuffer.data(), sBuffer.size(), &poFound) != 0 ||
+            poFound == nullptr)
+            return ERROR_NONE_MAPPED;
+        gid = poFound->gr_gid;
+    }
+    if (gid != oStat.st_gid && ::lchown(oPath.c_str(), static_cast<uid_t>(-1), gid) != 0)
+        return ERROR_ACCESS_DENIED;
+    if (::chmod(oPath.c_str(), S_ISGID | S_IRWXU | S_IRWXG | S_IROTH | S_IXOTH) != 0)
+        return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
 }
 

@@ -41,4 +41,13 @@ QDPLATFORM_API LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16stri
 /// existing folder is fine. ERROR_ALREADY_EXISTS when a file has that name.
 QDPLATFORM_API LSTATUS CreateDirectoryTree(std::u16string_view sWindowsPath);
 
+/// Makes the existing folder `sWindowsPath` writable by a group and by no one
+/// else: mode 2775 (owner and group all, others read and enter; files made
+/// inside take the folder's group), with the group `sGroup` when it is not
+/// empty, else the folder's own. A link is refused (ERROR_ACCESS_DENIED);
+/// ERROR_NONE_MAPPED for an unknown group, ERROR_PATH_NOT_FOUND for a
+/// missing folder, ERROR_ACCESS_DENIED when the change is not allowed.
+QDPLATFORM_API LSTATUS ShareFolderWithGroup(std::u16string_view sWindowsPath,
+                                            std::u16string_view sGroup);
+
 }  // namespace platform
