@@ -178,7 +178,8 @@ void VelkorPrintDriverApiHandler::Report(const std::exception* po, const char16_
 }
 
 VelkorPrintDriverApiHandler::VelkorPrintDriverApiHandler()
-    : m_poWorkflow(std::make_unique<WorkflowObjectWithReusableDataModel>())
+    : m_poWorkflow(std::make_unique<WorkflowObjectWithReusableDataModel>()),
+      m_poCoreHelperManager(std::make_unique<IPrintCoreHelperManager>())
 {
     LibraryCounts::ObjectConstructed();
     ParseVersionText(kVersionText, m_oVersion);
@@ -204,6 +205,9 @@ VelkorPrintDriverApiHandler::~VelkorPrintDriverApiHandler()
     }
     m_poServices = nullptr;
     m_poWorkflow.reset();
+    // The data model that used the helper is gone; the provider goes before
+    // the printer handle it was bound to.
+    m_poCoreHelperManager.reset();
     m_oPrinter.ClosePrinterHandleIfOwned();
     LibraryCounts::ObjectDestroyed();
 }
@@ -447,8 +451,9 @@ FeatureServices* VelkorPrintDriverApiHandler::LoadDataModel()
                                           fProperties, *rWorkflow.GetProductDataObj());
     if (!fProperties)
         rWorkflow.GetApplicationFeatureServices(m_hPrinter, poDevmode, poCaps);
-    // No core-driver helper outside an application.
-    rWorkflow.PrepareForMode(fProperties ? 1 : 2, m_hPrinter, poDevmode, cbDevmode, nullptr);
+    // The core driver's helper, in an application only.
+    rWorkflow.PrepareForMode(fProperties ? 1 : 2, m_hPrinter, poDevmode, cbDevmode,
+                             m_poCoreHelperManager->GetPrintCoreHelper(m_hPrinter));
     rWorkflow.SetDataSourcesReady();
     rWorkflow.InstantiateDatamodel(dwDataModelMode, 3);
     rWorkflow.LoadSettingsInitializeDataModelAndWriteDevmode(

@@ -3,6 +3,7 @@
 // them by keyword and apply them, without the property sheets.
 #pragma once
 
+#include "complugins/velkorui/iprintcorehelpermanager.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "environment/printer.h"
 #include "platform/com/unknown.h"
@@ -380,6 +381,9 @@ private:
     std::set<std::u16string, std::less<>> m_setStrings;  ///< every string handed out
     std::map<std::u16string, ByteBuffer> m_mapBlocks;    ///< every array handed out, by key
     std::unique_ptr<WorkflowObjectWithReusableDataModel> m_poWorkflow;
+    /// The core driver's helper for the session's data model; released
+    /// before the printer handle is closed.
+    std::unique_ptr<IPrintCoreHelperManager> m_poCoreHelperManager;
     FeatureServices* m_poServices = nullptr;  ///< the data model's; null until loaded
     bool m_fSessionOpen = false;
 };
