@@ -1,6 +1,6 @@
 // Tests of Apply and the public DEVMODE fields: the data model's own copies,
-// collation and sides that a session changed reach dmCopies, dmCollate and
-// dmDuplex, through the core driver's copies setting where the data model
+// collation, colour and sides that a session changed reach dmCopies,
+// dmCollate, dmColor and dmDuplex, through the core driver's copies setting where the data model
 // has it, directly where it has none of the core driver's settings.
 #include "complugins/velkorui/velkorprintdriverapi_testsupport.h"
 #include "complugins/velkorui/velkorprintdriverapihandler.h"
@@ -26,10 +26,13 @@ constexpr auto FEAT_MS_COPIES = static_cast<tagFeatureEnum>(5);
 constexpr auto FEAT_COPIES = static_cast<tagFeatureEnum>(43);
 constexpr auto FEAT_SHEET_COLLATE = static_cast<tagFeatureEnum>(45);
 constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
+constexpr auto FEAT_COLOR_EFFECTS_TYPE = static_cast<tagFeatureEnum>(115);
 constexpr auto VAL_COLLATED = static_cast<tagValueEnum>(5410);
 constexpr auto VAL_UNCOLLATED = static_cast<tagValueEnum>(5411);
 constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
 constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
+constexpr auto VAL_COLOR = static_cast<tagValueEnum>(5970);
+constexpr auto VAL_MONOCHROME_GRAYSCALE = static_cast<tagValueEnum>(5971);
 constexpr DWORD kDmCollate = 0x8000;
 
 FeatureIdWithContext Root(tagFeatureEnum e)
@@ -37,7 +40,7 @@ FeatureIdWithContext Root(tagFeatureEnum e)
     return FeatureIdWithContext(FeatureId(e));
 }
 
-/// A printer with copies 1 to 999, collation and sides; with `fCoreCopies`
+/// A printer with copies 1 to 999, collation, colour and sides; with `fCoreCopies`
 /// also the core driver's copies (1 to 99), which it writes into dmCopies as
 /// the DEVMODE bridge does.
 class CopiesFeatureManager final : public IWorkflowFeatureManager, public DataSource
@@ -66,7 +69,8 @@ public:
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
         FeatureIdList oRoot;
-        for (tagFeatureEnum e : {FEAT_COPIES, FEAT_SHEET_COLLATE, FEAT_SIDES})
+        for (tagFeatureEnum e :
+             {FEAT_COPIES, FEAT_SHEET_COLLATE, FEAT_SIDES, FEAT_COLOR_EFFECTS_TYPE})
             oRoot.AddFeature(e);
         if (m_fCoreCopies)
             oRoot.AddFeature(FEAT_MS_COPIES);
@@ -76,11 +80,14 @@ public:
                                    {ValueId(VAL_COLLATED), ValueId(VAL_UNCOLLATED)}, false);
         oCaps.AddOptionsCapability(Root(FEAT_SIDES),
                                    {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG)}, false);
+        oCaps.AddOptionsCapability(Root(FEAT_COLOR_EFFECTS_TYPE),
+                                   {ValueId(VAL_COLOR), ValueId(VAL_MONOCHROME_GRAYSCALE)}, false);
         Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
             DEFAULT_SETTINGS_STANDARD);
         oDefaults.SetIntegerValue(Root(FEAT_COPIES), 1);
         oDefaults.SetOptionValue(Root(FEAT_SHEET_COLLATE), ValueId(VAL_COLLATED));
         oDefaults.SetOptionValue(Root(FEAT_SIDES), ValueId(VAL_ONE_SIDED));
+        oDefaults.SetOptionValue(Root(FEAT_COLOR_EFFECTS_TYPE), ValueId(VAL_COLOR));
         if (m_fCoreCopies)
         {
             oCaps.AddIntegerRangeCapability(Root(FEAT_MS_COPIES), 1, 99);
@@ -151,6 +158,7 @@ TEST_F(SettingsApiPublicFieldsTest, ChangedSettingsReachTheirPublicFieldsOnApply
         short iCopies;  ///< dmCopies afterwards, -1: as before
         short iCollate;
         short iDuplex;
+        short iColor = -1;
     } aCases[] = {
         // No core-driver settings in the data model: written directly.
         {"copies", false, {}, {{u"copies", 3}}, 3, -1, -1},
@@ -158,6 +166,14 @@ TEST_F(SettingsApiPublicFieldsTest, ChangedSettingsReachTheirPublicFieldsOnApply
         {"one-sided over the stored long edge", false, {{u"sides", u"one-sided"}}, {}, -1, -1, 1},
         {"nothing changed", false, {}, {}, -1, -1, -1},
         {"copies first specified", false, {}, {{u"copies", 1}}, 1, -1, -1},
+        {"monochrome",
+         false,
+         {{u"color-effects-type", u"monochrome-grayscale"}},
+         {},
+         -1,
+         -1,
+         -1,
+         1},
         {"sides set to what was stored",
          false,
          {{u"sides", u"two-sided-long-edge"}},
@@ -192,6 +208,7 @@ TEST_F(SettingsApiPublicFieldsTest, ChangedSettingsReachTheirPublicFieldsOnApply
         EXPECT_EQ(oAfter.dmCopies, oCase.iCopies < 0 ? oBefore.dmCopies : oCase.iCopies);
         EXPECT_EQ(oAfter.dmCollate, oCase.iCollate < 0 ? oBefore.dmCollate : oCase.iCollate);
         EXPECT_EQ(oAfter.dmDuplex, oCase.iDuplex < 0 ? oBefore.dmDuplex : oCase.iDuplex);
+        EXPECT_EQ(oAfter.dmColor, oCase.iColor < 0 ? oBefore.dmColor : oCase.iColor);
         if (oCase.iCopies >= 0)
         {
             EXPECT_NE(oAfter.dmFields & DM_COPIES, 0u);
@@ -203,6 +220,10 @@ TEST_F(SettingsApiPublicFieldsTest, ChangedSettingsReachTheirPublicFieldsOnApply
         if (oCase.iDuplex >= 0)
         {
             EXPECT_NE(oAfter.dmFields & DM_DUPLEX, 0u);
+        }
+        if (oCase.iColor >= 0)
+        {
+            EXPECT_NE(oAfter.dmFields & DM_COLOR, 0u);
         }
     }
 }
