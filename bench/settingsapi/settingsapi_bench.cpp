@@ -272,7 +272,7 @@ void BM_FullMergeMissThroughDocumentProperties(benchmark::State& oState)
     platform::ClosePrinter(h);
 }
 
-BENCHMARK(BM_SettingsApiOpenSessionAndLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_FullMergeMissThroughDocumentProperties)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SettingsApiOpenSessionAndLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FullMergeMissThroughDocumentProperties)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
