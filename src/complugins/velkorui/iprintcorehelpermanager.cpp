@@ -12,12 +12,17 @@
 #include "platform/printsystem/printticketprovider.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <unistd.h>
 
 namespace
 {
+
+// The published pointer is 8 bytes, as on the 64-bit print system.
+static_assert(sizeof(void*) == sizeof(std::uint64_t));
 
 /// The XPS path's capability bit and the namespace of the published helper.
 constexpr std::uint64_t kXpsPathBits = 1024;
@@ -64,9 +69,11 @@ IPrintCoreHelper* IPrintCoreHelperManager::GetPrintCoreHelper(HANDLE hPrinter)
     if (!oJobData.GetJobDataDword(kHelperProcessItem, dwProcess) ||
         dwProcess != CurrentProcessId() ||
         !oJobData.GetJobDataBlock(kHelperPointerItem, oPointer) ||
-        oPointer.size() != sizeof(IPrintCoreHelper*))
+        oPointer.size() != sizeof(std::uint64_t))
         return nullptr;
-    std::memcpy(static_cast<void*>(&m_poHelper), oPointer.data(), sizeof m_poHelper);
+    std::uint64_t ullPointer = 0;
+    std::memcpy(&ullPointer, oPointer.data(), sizeof ullPointer);
+    m_poHelper = std::bit_cast<IPrintCoreHelper*>(ullPointer);
     return m_poHelper;
 }
 
@@ -144,8 +151,9 @@ void IPrintCoreHelperManager::PublishPrintCoreHelper(HANDLE hPrinter, IUnknown* 
         auto* poCore = static_cast<IPrintCoreHelper*>(pv);
         // The publisher's own reference keeps the helper alive.
         poCore->Release();
-        const ByteBuffer oPointer(reinterpret_cast<const BYTE*>(&poCore),
-                                  static_cast<DWORD>(sizeof poCore));
+        const auto ullPointer = std::bit_cast<std::uint64_t>(poCore);
+        const ByteBuffer oPointer(reinterpret_cast<const BYTE*>(&ullPointer),
+                                  static_cast<DWORD>(sizeof ullPointer));
         oJobData.SetJobDataBlock(kHelperPointerItem, oPointer);
         oJobData.SetJobDataDword(kHelperProcessItem, CurrentProcessId());
     }
