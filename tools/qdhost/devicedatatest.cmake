@@ -67,8 +67,21 @@ expect_in("${sStep}" "copies = 2 (specified)")
 expect_in("${sStep}" "vdrv-watermark-type = wm-type-text (specified)")
 expect_in("${sStep}" "apply: ok")
 expect_in("${sDemo}" "1          answered by level 1, 0 workflow-library loads")
+# The copies the settings step set are the public DEVMODE's copies too.
+string(REGEX MATCH "merge the demo printer's DEVMODE[^\n]*\n([^\n]*\n)*  private block" sMergeStep
+       "${sDemo}")
+expect_in("${sMergeStep}" "dmCopies                                       2")
 string(REGEX MATCH "through the XPS path:\n([^\n]*\n)*output: [^\n]*" sXps "${sDemo}")
 expect_in("${sXps}" "job 1: printed, 3 pages")
 expect_in("${sXps}" "<IniDataType>37</IniDataType><Type>")
 expect_in("${sXps}" "UnicodeString=\"CONFIDENTIAL\"")
 expect_in("${sDemo}" "printer delete Velkor Demo Printer: delete event succeeded")
+
+# Copies set by keyword in the user's preferences reach the public DEVMODE:
+# the driver's default DEVMODE (a merge without input) carries them.
+run_host(sCopies settings ${sPrinter} --session prefs set copies=3 apply)
+expect_in("${sCopies}" "apply: ok")
+run_host(sDefault devmode default ${sPrinter})
+expect_in("${sDefault}" "dmCopies                                       3")
+run_host(sAgain settings ${sPrinter} --session prefs get copies)
+expect_in("${sAgain}" "copies = 3 (specified)")

@@ -2,6 +2,7 @@
 // plug-in objects.
 #include "complugins/velkorui/oemcf.h"
 
+#include "complugins/velkorui/iprintcorehelpermanager.h"
 #include "complugins/velkorui/velkorprintdriverapihandler.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/xpspdevadjustmentinterface.h"
@@ -27,6 +28,10 @@ namespace
 platform::DelayImportLibrary g_oSchemaLibrary("qdschema.dll", &g_pfnDelayLoadNotifyHook);
 platform::DelayImport<IUnknown*()> g_fnCreateVelkorPtProvider(g_oSchemaLibrary,
                                                               "CreateVelkorPtProvider");
+// Its providers hand the core driver's helper they are given during a bind
+// to the plug-in's publisher, for the settings sessions of this process.
+platform::DelayImport<void(void (*)(HANDLE, IUnknown*))> g_fnSetVelkorPtHelperPublisher(
+    g_oSchemaLibrary, "SetVelkorPtHelperPublisher");
 
 /// Queries a new object for the caller and drops the creator's reference.
 HRESULT HandOut(IUnknown* poObject, const GUID& riid, void** ppvObject)
@@ -116,6 +121,7 @@ HRESULT IOemCF::CreateInstance(IUnknown* poOuter, const GUID& riid, void** ppvOb
             const ExecutionContextLifetime oContext(std::make_unique<BasicExecutionContext>(
                 31514, CVString(u"velkorui"), CVString(u"IOemCF::CreateInstance"), __LINE__, false,
                 CVString()));
+            g_fnSetVelkorPtHelperPublisher(&IPrintCoreHelperManager::PublishPrintCoreHelper);
             IUnknown* poProvider = g_fnCreateVelkorPtProvider();
             if (poProvider == nullptr)
                 return E_OUTOFMEMORY;

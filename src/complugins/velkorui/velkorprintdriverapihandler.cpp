@@ -30,6 +30,7 @@
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -178,7 +179,8 @@ void VelkorPrintDriverApiHandler::Report(const std::exception* po, const char16_
 }
 
 VelkorPrintDriverApiHandler::VelkorPrintDriverApiHandler()
-    : m_poWorkflow(std::make_unique<WorkflowObjectWithReusableDataModel>())
+    : m_poWorkflow(std::make_unique<WorkflowObjectWithReusableDataModel>()),
+      m_poCoreHelperManager(std::make_unique<IPrintCoreHelperManager>())
 {
     LibraryCounts::ObjectConstructed();
     ParseVersionText(kVersionText, m_oVersion);
@@ -204,6 +206,9 @@ VelkorPrintDriverApiHandler::~VelkorPrintDriverApiHandler()
     }
     m_poServices = nullptr;
     m_poWorkflow.reset();
+    // The data model that used the helper is gone; the provider goes before
+    // the printer handle it was bound to.
+    m_poCoreHelperManager.reset();
     m_oPrinter.ClosePrinterHandleIfOwned();
     LibraryCounts::ObjectDestroyed();
 }
@@ -406,6 +411,7 @@ HRESULT VelkorPrintDriverApiHandler::GetFeatureServices(FeatureServices*& rpoSer
             m_poWorkflow = std::make_unique<WorkflowObjectWithReusableDataModel>();
             return SettingsApiResult::kNoDataModel;
         }
+        RecordPublicCompanions(*m_poServices);
     }
     rpoServices = m_poServices;
     return S_OK;
@@ -447,8 +453,9 @@ FeatureServices* VelkorPrintDriverApiHandler::LoadDataModel()
                                           fProperties, *rWorkflow.GetProductDataObj());
     if (!fProperties)
         rWorkflow.GetApplicationFeatureServices(m_hPrinter, poDevmode, poCaps);
-    // No core-driver helper outside an application.
-    rWorkflow.PrepareForMode(fProperties ? 1 : 2, m_hPrinter, poDevmode, cbDevmode, nullptr);
+    // The core driver's helper, in an application only.
+    rWorkflow.PrepareForMode(fProperties ? 1 : 2, m_hPrinter, poDevmode, cbDevmode,
+                             m_poCoreHelperManager->GetPrintCoreHelper(m_hPrinter));
     rWorkflow.SetDataSourcesReady();
     rWorkflow.InstantiateDatamodel(dwDataModelMode, 3);
     rWorkflow.LoadSettingsInitializeDataModelAndWriteDevmode(
@@ -489,6 +496,41 @@ namespace
 int SyntaxOf(const FeatureIdWithContext& oPath)
 {
     return static_cast<int>(oPath.GetFeatureId().GetUniqueSyntax());
+}
+
+// The data model's own settings and the core driver's settings that carry
+// them in the public DEVMODE.
+constexpr std::int32_t kFeatureCopies = 43;             // "copies"
+constexpr std::int32_t kFeatureSheetCollate = 45;       // "sheet-collate"
+constexpr std::int32_t kFeatureColorEffectsType = 115;  // "color-effects-type"
+constexpr std::int32_t kFeatureMsCopies = 5;            // "vdrv-ms-copies", dmCopies
+constexpr std::int32_t kFeatureMsCollation = 6;         // "vdrv-ms-collation", dmCollate
+constexpr std::int32_t kFeatureMsColorMode = 9;         // "vdrv-ms-color-mode", dmColor
+constexpr std::int32_t kFeatureSides = 46;              // "sides", dmDuplex
+// Their values that the public fields hold: dmCollate 1 and 0; dmColor 2 and
+// 1; dmDuplex 1, 2 (long edge) and 3 (short edge).
+constexpr int kValueCollated = 5410;
+constexpr int kValueUncollated = 5411;
+constexpr int kValueColor = 5970;
+constexpr int kValueMonochromeGrayscale = 5971;
+constexpr int kValueOneSided = 5420;
+constexpr int kValueTwoSidedShortEdge = 5422;
+constexpr DWORD kDmCollate = 0x8000;
+
+/// The current value of an integer or option setting (a value id); false
+/// when it is not specified.
+bool CurrentCompanionValue(FeatureServices& rServices, const FeatureIdWithContext& oPath,
+                           int& riValue)
+{
+    riValue = 0;
+    if (SyntaxOf(oPath) == AVTE_INTEGER)
+        return rServices.GetIntegerFeature(oPath)->GetValue(riValue,
+                                                            FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    ValueId oValue;
+    const bool fSpecified =
+        rServices.GetOptionFeature(oPath)->GetValue(oValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    riValue = static_cast<int>(oValue.GetValueEnum());
+    return fSpecified && riValue != static_cast<int>(kNewValueBase);
 }
 
 }  // namespace
@@ -860,7 +902,10 @@ HRESULT VelkorPrintDriverApiHandler::DoApply()
         case SETTINGS_SESSION_PREFERENCES:
         case SETTINGS_SESSION_DEFAULTS:
         {
+            KeepPublicCompanionsInStep(*poServices);
             rWorkflow.UpdatePublicAndPrivateDevmodeWithDataModelData();
+            if (DEVMODEW* poDevmode = SessionDevmode(); poDevmode != nullptr)
+                WriteChangedPublicFields(*poServices, *poDevmode);
             platform::PRINTER_INFO_9W oInfo{SessionDevmode()};
             const DWORD dwLevel = m_dwKind == SETTINGS_SESSION_PREFERENCES ? 9 : 8;
             if (!m_oPrinter.SetPrinterInfo(m_hPrinter, dwLevel, reinterpret_cast<BYTE*>(&oInfo), 0))
@@ -871,12 +916,126 @@ HRESULT VelkorPrintDriverApiHandler::DoApply()
             rWorkflow.UpdateRegistryWithDataModelData();
             return S_OK;
         case SETTINGS_SESSION_DEVMODE:
+            KeepPublicCompanionsInStep(*poServices);
             rWorkflow.UpdatePublicAndPrivateDevmodeWithDataModelData();
+            if (DEVMODEW* poDevmode = SessionDevmode(); poDevmode != nullptr)
+                WriteChangedPublicFields(*poServices, *poDevmode);
             // The copy has the caller's own dmSize + dmDriverExtra bytes.
             std::memcpy(m_poCallerDevmode, m_oDevmode.data(), m_oDevmode.size());
             return S_OK;
         default:
             return E_FAIL;
+    }
+}
+
+void VelkorPrintDriverApiHandler::RecordPublicCompanions(FeatureServices& rServices)
+{
+    static constexpr std::int32_t kaaPairs[][2] = {
+        {kFeatureCopies, kFeatureMsCopies},
+        {kFeatureSheetCollate, kFeatureMsCollation},
+        {kFeatureColorEffectsType, kFeatureMsColorMode},
+        {kFeatureSides, 0},
+    };
+    m_fCoreSettingsInDataModel =
+        rServices.IsFeatureSupported(settingsapi::FeaturePath(kFeatureMsCopies), true);
+    m_voCompanions.clear();
+    for (const auto& aiPair : kaaPairs)
+    {
+        PublicCompanion o{aiPair[0], aiPair[1], false, 0};
+        const FeatureIdWithContext oPath = settingsapi::FeaturePath(o.iFeature);
+        if (!rServices.IsFeatureSupported(oPath, true))
+            continue;
+        o.fSpecifiedAtLoad = CurrentCompanionValue(rServices, oPath, o.iValueAtLoad);
+        m_voCompanions.push_back(o);
+    }
+}
+
+bool VelkorPrintDriverApiHandler::ChangedCompanionValue(FeatureServices& rServices,
+                                                        const PublicCompanion& o,
+                                                        int& riValue) const
+{
+    return CurrentCompanionValue(rServices, settingsapi::FeaturePath(o.iFeature), riValue) &&
+           !(o.fSpecifiedAtLoad && riValue == o.iValueAtLoad);
+}
+
+void VelkorPrintDriverApiHandler::KeepPublicCompanionsInStep(FeatureServices& rServices)
+{
+    if (!m_fCoreSettingsInDataModel)
+        return;
+    for (const PublicCompanion& o : m_voCompanions)
+    {
+        int iValue = 0;
+        if (o.iCoreFeature == 0 || !ChangedCompanionValue(rServices, o, iValue))
+            continue;
+        const FeatureIdWithContext oCore = settingsapi::FeaturePath(o.iCoreFeature);
+        if (!rServices.IsFeatureSupported(oCore, true))
+            continue;
+        if (SyntaxOf(oCore) == AVTE_INTEGER)
+        {
+            std::unique_ptr<IntegerFeatureRef> poFeature = rServices.GetIntegerFeature(oCore);
+            if (std::unique_ptr<const RangeCapability> poRange = poFeature->GetRangeCapabilities())
+            {
+                int iMinimum = 0;
+                int iMaximum = 0;
+                poRange->GetRangeValues(iMinimum, iMaximum);
+                if (iValue < iMinimum || iValue > iMaximum)
+                    continue;
+            }
+            poFeature->SetValue(iValue);
+        }
+        else
+        {
+            // A value the core driver's setting does not offer stays out.
+            (void)SetOptionValueChecked(rServices, oCore, iValue);
+        }
+    }
+}
+
+void VelkorPrintDriverApiHandler::WriteChangedPublicFields(FeatureServices& rServices,
+                                                           DEVMODEW& roDevmode)
+{
+    // The fields lie before dmFormName in every DEVMODE that has them.
+    if (m_fCoreSettingsInDataModel || roDevmode.dmSize < offsetof(DEVMODEW, dmFormName))
+        return;
+    for (const PublicCompanion& o : m_voCompanions)
+    {
+        int iValue = 0;
+        if (!ChangedCompanionValue(rServices, o, iValue))
+            continue;
+        // The public fields' own values (a value they cannot hold is left out).
+        switch (o.iFeature)
+        {
+            case kFeatureCopies:
+                if (iValue >= 1 && iValue <= 32767)
+                {
+                    roDevmode.dmCopies = static_cast<short>(iValue);
+                    roDevmode.dmFields |= DM_COPIES;
+                }
+                break;
+            case kFeatureSheetCollate:
+                if (iValue == kValueCollated || iValue == kValueUncollated)
+                {
+                    roDevmode.dmCollate = iValue == kValueCollated ? 1 : 0;
+                    roDevmode.dmFields |= kDmCollate;
+                }
+                break;
+            case kFeatureColorEffectsType:
+                if (iValue == kValueColor || iValue == kValueMonochromeGrayscale)
+                {
+                    roDevmode.dmColor = iValue == kValueColor ? 2 : 1;
+                    roDevmode.dmFields |= DM_COLOR;
+                }
+                break;
+            case kFeatureSides:
+                if (iValue >= kValueOneSided && iValue <= kValueTwoSidedShortEdge)
+                {
+                    roDevmode.dmDuplex = static_cast<short>(iValue - kValueOneSided + 1);
+                    roDevmode.dmFields |= DM_DUPLEX;
+                }
+                break;
+            default:
+                break;
+        }
     }
 }
 

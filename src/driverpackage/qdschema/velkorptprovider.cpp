@@ -366,10 +366,39 @@ std::vector<WORD> PrinterPapers(HANDLE hPrinter)
 
 VelkorPtProvider::VelkorPtProvider() = default;
 
+namespace
+{
+
+/// The installed publisher of the core driver's helper.
+std::atomic<PFN_VelkorPtHelperPublisher> g_pfnHelperPublisher{nullptr};
+
+}  // namespace
+
+extern "C" QD_EXPORT void SetVelkorPtHelperPublisher(PFN_VelkorPtHelperPublisher pfnPublisher)
+{
+    if (pfnPublisher == nullptr)
+    {
+        g_pfnHelperPublisher.store(nullptr);
+        return;
+    }
+    PFN_VelkorPtHelperPublisher pfnNone = nullptr;
+    g_pfnHelperPublisher.compare_exchange_strong(pfnNone, pfnPublisher);
+}
+
 VelkorPtProvider::~VelkorPtProvider()
 {
+    Withdraw();
     if (m_poHelper != nullptr)
         m_poHelper->Release();
+}
+
+void VelkorPtProvider::Withdraw()
+{
+    if (!m_fPublished)
+        return;
+    m_fPublished = false;
+    if (PFN_VelkorPtHelperPublisher pfn = g_pfnHelperPublisher.load(); pfn != nullptr)
+        pfn(m_hPrinter, nullptr);
 }
 
 HRESULT VelkorPtProvider::QueryInterface(const GUID& riid, void** ppvObject) noexcept
@@ -444,6 +473,8 @@ HRESULT VelkorPtProvider::BindPrinter(HANDLE hPrinter, int iVersion, DWORD* pdwO
     }
     if (pdwOptions != nullptr)
         *pdwOptions = 0;
+    if (hPrinter != m_hPrinter)
+        Withdraw();
     m_hPrinter = hPrinter;
     *pcNamespaces = cNamespaces;
     *ppNamespaces = pbstr;
@@ -455,9 +486,17 @@ HRESULT VelkorPtProvider::PublishPrintTicketHelperInterface(IUnknown* poHelper)
     if (poHelper == nullptr)
         return E_POINTER;
     poHelper->AddRef();
+    Withdraw();
     if (m_poHelper != nullptr)
         m_poHelper->Release();
     m_poHelper = poHelper;
+    // A bound provider hands its helper on while it holds it.
+    if (m_hPrinter != nullptr)
+        if (PFN_VelkorPtHelperPublisher pfn = g_pfnHelperPublisher.load(); pfn != nullptr)
+        {
+            pfn(m_hPrinter, m_poHelper);
+            m_fPublished = true;
+        }
     return S_OK;
 }
 

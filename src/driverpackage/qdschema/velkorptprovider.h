@@ -89,11 +89,25 @@ public:
 
 private:
     ~VelkorPtProvider();
+    /// Withdraws what the publisher was given for the bound printer.
+    void Withdraw();
 
     std::atomic<ULONG> m_uRefCount{1};
     HANDLE m_hPrinter = nullptr;
     IUnknown* m_poHelper = nullptr;
+    bool m_fPublished = false;  ///< the publisher holds the helper for m_hPrinter
 };
+
+/// Where bound providers hand the core driver's helper: called with the
+/// bound printer and the helper when a bound provider is given one, and with
+/// the printer and null when the provider lets it go (released, bound to
+/// another printer or given another helper). The plug-in installs it, so that
+/// a settings session of its own process finds the helper.
+using PFN_VelkorPtHelperPublisher = void (*)(HANDLE hPrinter, IUnknown* poHelper);
+/// Installs the publisher unless one is installed already (the plug-in that
+/// loaded first keeps it); null removes it. Providers made before see the
+/// change too.
+extern "C" QD_EXPORT void SetVelkorPtHelperPublisher(PFN_VelkorPtHelperPublisher pfnPublisher);
 
 /// The creator that the plug-in's class factory calls by name: a new provider
 /// with one reference, or null when memory is short.

@@ -505,3 +505,99 @@ TEST(VelkorPtProvider, CapabilitiesGainThePrintersPageSizesOnce)
 }
 
 }  // namespace
+
+namespace
+{
+
+/// What the installed publisher was handed, in order.
+struct Publication
+{
+    HANDLE hPrinter;
+    IUnknown* poHelper;
+    bool operator==(const Publication&) const = default;
+};
+std::vector<Publication> g_voPublications;
+
+void RecordPublication(HANDLE hPrinter, IUnknown* poHelper)
+{
+    g_voPublications.push_back({hPrinter, poHelper});
+}
+
+/// A helper object that only counts its references.
+class CountedUnknown final : public IUnknown
+{
+public:
+    HRESULT QueryInterface(const GUID&, void** ppv) override
+    {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++uRefs; }
+    ULONG Release() override { return --uRefs; }
+    ULONG uRefs = 1;
+};
+
+class PublisherTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_voPublications.clear();
+        SetVelkorPtHelperPublisher(&RecordPublication);
+    }
+    void TearDown() override { SetVelkorPtHelperPublisher(nullptr); }
+
+    static void Bind(const ProviderHolder& roProvider, HANDLE hPrinter)
+    {
+        int cNamespaces = 0;
+        BSTR* pbstr = nullptr;
+        ASSERT_EQ(roProvider->BindPrinter(hPrinter, 1, nullptr, &cNamespaces, &pbstr), S_OK);
+        for (int i = 0; i < cNamespaces; ++i)
+            platform::SysFreeString(pbstr[i]);
+        platform::CoTaskMemFree(pbstr);
+    }
+};
+
+TEST_F(PublisherTest, ABoundProviderPublishesItsHelperWhileItHoldsIt)
+{
+    const HANDLE hFirst = reinterpret_cast<HANDLE>(0x1234);
+    const HANDLE hSecond = reinterpret_cast<HANDLE>(0x5678);
+    CountedUnknown oHelper;
+    CountedUnknown oOther;
+    {
+        ProviderHolder oProvider;
+        // Not bound yet: the helper is kept but not handed on.
+        ASSERT_EQ(oProvider->PublishPrintTicketHelperInterface(&oHelper), S_OK);
+        EXPECT_TRUE(g_voPublications.empty());
+        Bind(oProvider, hFirst);
+        ASSERT_EQ(oProvider->PublishPrintTicketHelperInterface(&oHelper), S_OK);
+        // Another helper replaces the first; a bind to another printer
+        // withdraws what the first printer had.
+        ASSERT_EQ(oProvider->PublishPrintTicketHelperInterface(&oOther), S_OK);
+        Bind(oProvider, hSecond);
+        ASSERT_EQ(oProvider->PublishPrintTicketHelperInterface(&oHelper), S_OK);
+        EXPECT_EQ(oOther.uRefs, 1u);
+        EXPECT_EQ(oHelper.uRefs, 2u);
+    }
+    EXPECT_EQ(g_voPublications, (std::vector<Publication>{{hFirst, &oHelper},
+                                                          {hFirst, nullptr},
+                                                          {hFirst, &oOther},
+                                                          {hFirst, nullptr},
+                                                          {hSecond, &oHelper},
+                                                          {hSecond, nullptr}}));
+    EXPECT_EQ(oHelper.uRefs, 1u);
+}
+
+TEST_F(PublisherTest, TheFirstPublisherInstalledStays)
+{
+    SetVelkorPtHelperPublisher([](HANDLE, IUnknown*) { FAIL() << "a later publisher was used"; });
+    CountedUnknown oHelper;
+    {
+        ProviderHolder oProvider;
+        Bind(oProvider, reinterpret_cast<HANDLE>(0x1234));
+        ASSERT_EQ(oProvider->PublishPrintTicketHelperInterface(&oHelper), S_OK);
+    }
+    EXPECT_EQ(g_voPublications.size(), 2u);
+}
+
+}  // namespace
