@@ -53,14 +53,6 @@ constexpr unsigned int kStringInstallFailed = 2044;
 constexpr unsigned int kStringServerFailed = 2872;
 constexpr unsigned int kStringOtherPrinters = 3287;
 
-bool FolderExists(const CVString& sPath)
-{
-    DWORD dwAttributes = 0;
-    return !sPath.IsEmpty() &&
-           platform::GetFileAttributes(std::u16string_view(sPath), dwAttributes) == ERROR_SUCCESS &&
-           (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 CVString Upper(CVString s)
 {
     s.MakeUpper();
@@ -453,7 +445,7 @@ bool DCPUpdateHandler::RunUpdate(bool fForce, HWND hWnd, bool& fShowMessage,
         CVString sServer;
         oPrinter.GetServerName(sServer);
         const CVString sFolder = m_poProductData->GetPublicDCPFolderPath(true);
-        const bool fMissing = !sFolder.IsEmpty() && !FolderExists(sFolder);
+        const bool fMissing = !sFolder.IsEmpty() && !OperatingSystem::FolderExists(sFolder);
         bool fDone = false;
         if (!fForce)
         {
@@ -694,7 +686,7 @@ CVString DCPUpdateHandler::GetPackCabinetPath(const CVString& sPack) const
 
 bool DCPUpdateHandler::InstallDCPs(bool fAsk, HWND hWnd)
 {
-    if (!FolderExists(m_poProductData->GetPublicDCPFolderPath(false)))
+    if (!OperatingSystem::FolderExists(m_poProductData->GetPublicDCPFolderPath(false)))
         CreateLowPermissionsDCPFolder();
     Printer oPrinter;
     CVString sServer;
@@ -885,7 +877,7 @@ CVString DCPUpdateHandler::GetProdIdFromMapFile()
 bool DCPUpdateHandler::CreateLowPermissionsDCPFolder()
 {
     const CVString sFolder = m_poProductData->GetPublicDCPFolderPath(true);
-    if (FolderExists(sFolder))
+    if (OperatingSystem::FolderExists(sFolder))
         return true;
     RevertToPrinterSelfWrapper oRevert;
     oRevert.RemoveImpersonationTokenOnlyIfInSpooler();
@@ -947,7 +939,7 @@ bool DCPUpdateHandler::CopyMissingOrNewDCPContentFromRoot(const CVString& sServe
             if (!ProductData::IsContainedRelativePath(sName) ||
                 !ProductData::HasNoLinkBelow(sServerRoot, sSource))
                 continue;
-            if ((!FolderExists(sTarget) ||
+            if ((!OperatingSystem::FolderExists(sTarget) ||
                  IsVersionNewer(ProductData::GetDCPContentVersionFromPath(sTarget),
                                 ProductData::GetDCPContentVersionFromPath(sSource))) &&
                 ProductData::CopyDCPContentFromServerPath(sSource, sTarget))

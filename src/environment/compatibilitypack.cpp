@@ -20,13 +20,6 @@ namespace
 /// Nested folders are walked this deep at most.
 constexpr int kMaxFolderDepth = 16;
 
-bool FolderExists(const CVString& sPath)
-{
-    DWORD dwAttributes = 0;
-    return platform::GetFileAttributes(std::u16string_view(sPath), dwAttributes) == ERROR_SUCCESS &&
-           (dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool FileExists(const CVString& sPath)
 {
     DWORD dwAttributes = 0;
@@ -241,7 +234,7 @@ bool ProductData::UnpackJarCabFile(int)
 
 bool ProductData::HasProductCabBeenExtracted()
 {
-    return FolderExists(GetPublicDCPFolderPath(true));
+    return OperatingSystem::FolderExists(GetPublicDCPFolderPath(true));
 }
 
 bool ProductData::HasProductCabBeenExtracted(void* hPrinter)
@@ -312,14 +305,14 @@ CVString ProductData::GetDCPServerRootPath(const CVString& sServer)
     if (i < 0)
         return CVString();
     CVString sFirst = sServer + u"\\print$" + sLocal.Mid(i + 7);
-    if (FolderExists(sFirst))
+    if (OperatingSystem::FolderExists(sFirst))
         return sFirst;
     const char16_t* pszOwn = nullptr;
     CVString sCandidate = sFirst;
     for (const char16_t* psz : OtherArchitectures(sFirst, pszOwn))
     {
         sCandidate = WithArchitecture(sFirst, pszOwn, psz);
-        if (FolderExists(sCandidate))
+        if (OperatingSystem::FolderExists(sCandidate))
             return sCandidate;
     }
     return sCandidate;
@@ -332,10 +325,10 @@ bool ProductData::CopyDCPContentFromPrintServer(const CVString& sServer)
         if (!IsContainedRelativePath(m_sProductUniqueId))
             return false;
         const CVString sSource = GetDCPServerRootPath(sServer) + u"\\" + m_sProductUniqueId;
-        if (!FolderExists(sSource))
+        if (!OperatingSystem::FolderExists(sSource))
             return false;
         const CVString sDestination = GetPublicDCPFolderPath(true) + u"\\" + m_sProductUniqueId;
-        if (!FolderExists(sDestination))
+        if (!OperatingSystem::FolderExists(sDestination))
             OperatingSystem::CreateDirectoryW(sDestination);
         return OperatingSystem::CopyDirectoryUsingShell(sSource, sDestination);
     }
@@ -360,7 +353,7 @@ bool ProductData::PushDCPContentToPrintServer(const CVString& sServer, const CVS
     for (const char16_t* psz : {u"w32x86", u"x64", u"ia64"})
     {
         const CVString sArchitecture = CVString::Format(u"%s\\print$\\%s", sServer, psz);
-        if (FolderExists(sArchitecture))
+        if (OperatingSystem::FolderExists(sArchitecture))
             vsTargets.push_back(sArchitecture + sRelative + u"\\" + sContentName);
     }
     const CVString sSource = sLocal + u"\\" + sContentName;
@@ -389,7 +382,7 @@ bool ProductData::CopyDCPContentFromServerPath(const CVString& sSource,
         return false;
     try
     {
-        if (!FolderExists(sDestination))
+        if (!OperatingSystem::FolderExists(sDestination))
             OperatingSystem::CreateDirectoryW(sDestination);
         return OperatingSystem::CopyDirectoryUsingShell(sSource, sDestination);
     }

@@ -544,7 +544,8 @@ bool VelkorUI::SetApplicationNameAndVersionAttributes(VDevmode& roDevmode)
             return false;
     }
     CVString sName;
-    if (!Application::GetCallingApplicationFilename(sName) || sName.IsEmpty())
+    CVString sVersion;
+    if (!Application::GetApplicationNameAndVersionForVpif(sName, sVersion) || sName.IsEmpty())
         return false;
     // The application's name goes in as its UTF-16 bytes with the zero.
     const std::u16string_view sView = sName.GetView();
@@ -553,9 +554,8 @@ bool VelkorUI::SetApplicationNameAndVersionAttributes(VDevmode& roDevmode)
     oName.push_back(0);
     oName.push_back(0);
     roDevmode.SetAttributeBytes(Block::kApplicationName, oName);
-    // No version record is read from an application here: the version entry
-    // holds the empty text.
-    roDevmode.SetAttributeString(Block::kApplicationVersion, CVString());
+    // The version as the host told it (dotted numbers); empty when unknown.
+    roDevmode.SetAttributeString(Block::kApplicationVersion, sVersion);
     return true;
 }
 

@@ -3,11 +3,13 @@
 // DocumentProperties, the stand-in core driver of both personalities and the
 // plug-in library as the core driver loads it.
 #include "complugins/vdevmode/vdevmode.h"
+#include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "complugins/velkorui/devmodemergecache.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/workflow/workflowmerge_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
+#include "environment/application.h"
 #include "environment/printer.h"
 #include "environment/user.h"
 #include "platform/core/eventcounters.h"
@@ -516,3 +518,41 @@ TEST_F(DevmodeSlotTest, PrepopulatingGivesTheUserTheSpoolersPortData)
 }
 
 }  // namespace
+
+TEST(ApplicationStampTest, TheCallingApplicationsNameAndVersionAreStampedUnlessAnotherMadeIt)
+{
+    Application::HostContext oHost;
+    oHost.sApplication = u"winword.exe";
+    oHost.sVersion = u"16.0.4";
+    Application::SetHostContext(oHost);
+    const struct
+    {
+        const char16_t* pszStored;  ///< null: no application name yet
+        bool fStamped;
+    } aoCases[] = {
+        {nullptr, true},
+        {u"explorer.exe", true},
+        {u"PrintUI.exe", true},  // compared without regard to case
+        {u"mmc.exe", true},
+        {u"excel.exe", false},  // the application that made the DEVMODE keeps it
+    };
+    for (const auto& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszStored == nullptr ? "none" : CVString(o.pszStored).ToUtf8());
+        ByteBuffer oBytes = vdevmodetest::MakeDevmode();
+        VDevmode oDevmode(vdevmodetest::AsDevmode(oBytes), static_cast<DWORD>(oBytes.size()), true);
+        if (o.pszStored != nullptr)
+        {
+            ASSERT_TRUE(oDevmode.SetAttributeString(Block::kApplicationName, o.pszStored));
+        }
+        EXPECT_EQ(VelkorUI::SetApplicationNameAndVersionAttributes(oDevmode), o.fStamped);
+        ASSERT_TRUE(oDevmode.EncodePropertyBag());
+        CVString sVersion;
+        EXPECT_EQ(oDevmode.GetAttributeString(Block::kApplicationVersion, sVersion), o.fStamped);
+        if (o.fStamped)
+        {
+            EXPECT_EQ(sVersion, CVString(u"16.0.4"));
+        }
+    }
+    Application::ClearHostContext();
+}
