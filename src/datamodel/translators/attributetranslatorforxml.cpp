@@ -58,6 +58,7 @@ namespace
 constexpr auto FEAT_JOB = static_cast<tagFeatureEnum>(2);
 constexpr auto FEAT_INPUT_TRAYS_COL = static_cast<tagFeatureEnum>(192);
 constexpr auto FEAT_MEDIA_COL_LOCAL = static_cast<tagFeatureEnum>(210);
+constexpr auto FEAT_EFFECTIVE_COL_LOCAL = static_cast<tagFeatureEnum>(477);
 constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
 constexpr auto FEAT_REQUESTED_ATTRIBUTES = static_cast<tagFeatureEnum>(863);
 constexpr auto FEAT_UNSUPPORTED_REQUESTED = static_cast<tagFeatureEnum>(937);
@@ -283,12 +284,19 @@ void RemoveParentToUnspecify(SingleSettingsImportState& oState, const SettingIdW
 }
 
 /// Whether an entry of "media-col-database" already holds nothing but its
-/// "media-col" wrapper.
+/// "media-col" wrapper, followed by the entry's own "vdrv-effective-col".
 bool IsWrappedEntry(const XmlDomNode& oEntry)
 {
-    const std::unique_ptr<XmlDomNode> poFirst = oEntry.getFirstChild();
-    return oEntry.getNumberOfChildNodes() == 1 && poFirst->isElement() &&
-           Trimmed(poFirst->getNodeName()) == FeatureId(FEAT_MEDIA_COL_LOCAL).GetUniqueName();
+    std::unique_ptr<XmlDomNode> poChild = oEntry.getFirstChild();
+    if (!poChild->isValid() || !poChild->isElement() ||
+        Trimmed(poChild->getNodeName()) != FeatureId(FEAT_MEDIA_COL_LOCAL).GetUniqueName())
+        return false;
+    for (poChild = poChild->getNextSibling(); poChild->isValid();
+         poChild = poChild->getNextSibling())
+        if (!poChild->isElement() ||
+            Trimmed(poChild->getNodeName()) != FeatureId(FEAT_EFFECTIVE_COL_LOCAL).GetUniqueName())
+            return false;
+    return true;
 }
 
 /// Whether a value of kind `eKind` fits the setting: its own kinds, or an
@@ -1051,6 +1059,14 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
             poMediaCol->setAttribute(u"syntax", u"collection");
             const std::unique_ptr<XmlDomNode> poNode = poMediaCol->getAsNode();
             oElement.insertNodeBetweenThisAndItsChildren(*poNode);
+            // The entry's effective media is written beside its members and
+            // stays at the entry's level.
+            const CVString sEffective = FeatureId(FEAT_EFFECTIVE_COL_LOCAL).GetUniqueName();
+            for (std::unique_ptr<XmlDomNode> poEffective =
+                     poNode->FindNamedChildElementNode(sEffective);
+                 poEffective->isValid();
+                 poEffective = poNode->FindNamedChildElementNode(sEffective))
+                oElement.appendChild(*poEffective);
         }
 
         AttributeValueEnum eKind = ConvertToAttributeValueSyntax(oSetting, sSyntax);
