@@ -542,8 +542,16 @@ void NamedPaperServices::CopyNamedPaperSettings(const FeatureIdWithContext& oSou
 {
     FeatureServices& oServices = GetFeatureServices();
     Settings& oSettings = GetSettings();
+    // The elements of a paper list share the capabilities declared for the
+    // first element; a new element has none of its own yet.
     const auto Supported = [&oServices](const FeatureIdWithContext& oPath)
-    { return oServices.IsFeatureSupported(oPath, true); };
+    {
+        if (!PathContains(oPath, FEAT_MEDIA_COL_DATABASE))
+            return oServices.IsFeatureSupported(oPath, true);
+        FeatureIdWithContext oFirst;
+        oPath.GetCopyWithZeroedListOfValueItemIds(oFirst);
+        return oServices.IsFeatureSupported(oFirst, true);
+    };
     const auto WriteOption = [&](const FeatureIdWithContext& oPath, const ValueId& oValue)
     {
         if (Supported(oPath))
