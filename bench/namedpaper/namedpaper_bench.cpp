@@ -3,6 +3,7 @@
 // sorted paper list built), against libxml2 reading the same bytes and
 // walking every node.
 #include "datamodel/namedpaper/namedpaperservices_testsupport.h"
+#include "datamodel/settings/settingscontext.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -81,6 +82,38 @@ void BM_FirstUseImportsThePrinterStockFile(benchmark::State& oState)
 }
 BENCHMARK(BM_FirstUseImportsThePrinterStockFile)->Unit(benchmark::kMillisecond);
 
+/// The share of the first use that is the capabilities-document import: the
+/// same file through the printer stocks translator alone, with the current
+/// settings' notifications off as the catalogue has them.
+void BM_TheStockFileImportAlone(benchmark::State& oState)
+{
+    const std::string& sDocument = StockFile();
+    std::filesystem::create_directories(StockFolder());
+    const std::filesystem::path oFile = StockFolder() / "VlkPrinterStocks_10_0_0_5.vcp";
+    std::ofstream(oFile, std::ios::binary) << sDocument;
+    const std::u16string sPath =
+        platform::GetRoamingAppDataDirectory() + u"\\Velkor\\VlkPrinterStocks_10_0_0_5.vcp";
+    PaperPrinterSource oSource;
+    for (auto _ : oState)
+    {
+        oState.PauseTiming();
+        {
+            vcaptest::Model oModel(oSource);
+            oModel.m_oModel.GetNamedPaperServices();
+            OwnedVcapTranslator poTranslator =
+                oModel.m_oModel.GetVcapTranslator(EVCAP_PRINTER_STOCKS);
+            const std::unique_ptr<DisableSettingsNotifications> poOff =
+                oModel.m_oModel.GetDisableSettingsNotificationsAutoPtr(SETTINGS_CURRENT);
+            oState.ResumeTiming();
+            poTranslator->ImportFile(CVString(std::u16string_view(sPath)),
+                                     E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
+            oState.PauseTiming();
+        }
+        oState.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TheStockFileImportAlone)->Unit(benchmark::kMillisecond);
+
 std::size_t Walk(const xmlNode* pNode)
 {
     std::size_t n = 0;
@@ -104,6 +137,7 @@ void BM_LibXml2ReadAndWalk(benchmark::State& oState)
         benchmark::DoNotOptimize(Walk(xmlDocGetRootElement(pDoc)));
         xmlFreeDoc(pDoc);
     }
+    oState.counters["bytes"] = static_cast<double>(sDocument.size());
 }
 BENCHMARK(BM_LibXml2ReadAndWalk)->Unit(benchmark::kMillisecond);
 
