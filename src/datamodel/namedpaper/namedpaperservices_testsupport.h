@@ -52,8 +52,9 @@ constexpr auto VAL_RECYCLED_NONE = static_cast<tagValueEnum>(6911);
 constexpr auto VAL_PRINTER_LIST = static_cast<tagValueEnum>(8710);
 constexpr auto VAL_USER_LIST = static_cast<tagValueEnum>(8711);
 
-/// A printer with "media" and a media collection of key, type, colour,
-/// weight (60-220 and 221-280) and order count; types stationery and labels.
+/// A printer with "media" and a media collection of type, colour, weight
+/// (60-220 and 221-280) and order count, but no key; types stationery and
+/// labels.
 class PaperPrinterSource final : public DataSource
 {
 public:
@@ -67,7 +68,7 @@ public:
             false);
         oCaps.AddListOfFeaturesSupportedCapability(
             Path({FEAT_MEDIA_COL}),
-            List({FEAT_MEDIA_KEY, FEAT_MEDIA_TYPE, FEAT_MEDIA_COLOR, FEAT_MEDIA_WEIGHT_METRIC,
+            List({FEAT_MEDIA_TYPE, FEAT_MEDIA_COLOR, FEAT_MEDIA_WEIGHT_METRIC,
                   FEAT_MEDIA_ORDER_COUNT, FEAT_MEDIA_RECYCLED}),
             false);
         oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_EFFECTIVE_COL}),
