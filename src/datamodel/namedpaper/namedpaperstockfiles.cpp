@@ -24,6 +24,7 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/windowhelpers.h"
 
+#include <exception>
 #include <string>
 
 namespace
@@ -239,9 +240,10 @@ void NamedPaperServices::ExportUserPaperChanges()
             QD_THROW(ExceptionOperatingSystemFailure);
         m_fUserPapersChanged = false;
     }
-    catch (const VelkorException&)
+    catch (const std::exception&)
     {
-        // The flag stays set: the next end of the user interface tries again.
+        // Any failure is dropped; the flag stays set, so that the next
+        // end of the user interface tries again.
         platform::DeleteFile(sTemporary.GetView());
     }
 }
