@@ -415,27 +415,37 @@ TEST_F(NamedPaperServicesTest, ARefreshAsksTheDeviceAndImportsItsAnswerOnce)
 
 TEST_F(NamedPaperServicesTest, UserPapersAreCheckedAgainstThePrinter)
 {
+    const ValueId oOwnType =
+        ValueId::GetValueIdForStringValue(FeatureId(FEAT_MEDIA_TYPE), CVString(u"my-own-stock"));
     struct Row
     {
         const char* pszCase;
-        tagValueEnum eEffectiveType;
+        bool fPrinterWeighs;
+        ValueId oEffectiveType;
         std::uint32_t uWeight;
         bool fUnsupportedValue;
+        bool fUnsupportedFeature;
     };
-    for (const Row& o : {Row{"supported", VAL_TYPE_LABELS, 200, false},
-                         Row{"weight in the second range", VAL_TYPE_STATIONERY, 250, false},
-                         Row{"weight above the ranges", VAL_TYPE_LABELS, 300, true},
-                         Row{"type the printer lacks", VAL_TYPE_TRANSPARENCY, 0, true}})
+    for (const Row& o : {
+             Row{"supported", true, ValueId(VAL_TYPE_LABELS), 200, false, false},
+             Row{"weight in the second range", true, ValueId(VAL_TYPE_STATIONERY), 250, false,
+                 false},
+             Row{"weight above the ranges", true, ValueId(VAL_TYPE_LABELS), 300, true, false},
+             Row{"a printer without weights", false, ValueId(VAL_TYPE_LABELS), 300, false, true},
+             Row{"type the printer lacks", true, ValueId(VAL_TYPE_TRANSPARENCY), 0, true, false},
+             // The printer's types take no values of the user's own.
+             Row{"a type of the user's own", true, oOwnType, 0, true, false},
+         })
     {
         SCOPED_TRACE(o.pszCase);
-        vcaptest::Model oModel(m_oSource);
+        PaperPrinterSource oSource(o.fPrinterWeighs);
+        vcaptest::Model oModel(oSource);
         Settings& oCurrent = oModel.Current();
         const FeatureIdWithContext oPaper = Paper(true, 0);
         oCurrent.SetOptionValue(Below(oPaper, {FEAT_MEDIA_COL, FEAT_MEDIA_KEY}),
                                 ValueId(VAL_NAME_LABELS));
         oCurrent.SetOptionValue(
-            Below(oPaper, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}),
-            ValueId(o.eEffectiveType));
+            Below(oPaper, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), o.oEffectiveType);
         if (o.uWeight != 0)
             oCurrent.SetIntegerValue(Below(oPaper, {FEAT_MEDIA_COL, FEAT_MEDIA_WEIGHT_METRIC}),
                                      o.uWeight);
@@ -443,7 +453,7 @@ TEST_F(NamedPaperServicesTest, UserPapersAreCheckedAgainstThePrinter)
             oModel.m_oModel.GetNamedPaperServices().FindUserDefinedPaper(ValueId(VAL_NAME_LABELS));
         ASSERT_NE(poPaper, nullptr);
         EXPECT_EQ(poPaper->ContainsUnsupportedValues(), o.fUnsupportedValue);
-        EXPECT_FALSE(poPaper->ContainsUnsupportedFeatures());
+        EXPECT_EQ(poPaper->ContainsUnsupportedFeatures(), o.fUnsupportedFeature);
     }
 }
 

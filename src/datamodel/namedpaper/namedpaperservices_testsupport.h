@@ -58,6 +58,9 @@ constexpr auto VAL_USER_LIST = static_cast<tagValueEnum>(8711);
 class PaperPrinterSource final : public DataSource
 {
 public:
+    /// Without `fWeights` the media collection has no weight.
+    explicit PaperPrinterSource(bool fWeights = true) : m_fWeights(fWeights) {}
+
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
@@ -66,11 +69,11 @@ public:
             List({FEAT_MEDIA, FEAT_MEDIA_COL, FEAT_DEVICE_ADDRESS, FEAT_EFFECTIVE_COL,
                   FEAT_MEDIA_OR_KEY_NAME, FEAT_LIST_ORIGIN, FEAT_USE_MEDIA_BY_NAME}),
             false);
-        oCaps.AddListOfFeaturesSupportedCapability(
-            Path({FEAT_MEDIA_COL}),
-            List({FEAT_MEDIA_TYPE, FEAT_MEDIA_COLOR, FEAT_MEDIA_WEIGHT_METRIC,
-                  FEAT_MEDIA_ORDER_COUNT, FEAT_MEDIA_RECYCLED}),
-            false);
+        FeatureIdList oMedia =
+            List({FEAT_MEDIA_TYPE, FEAT_MEDIA_COLOR, FEAT_MEDIA_ORDER_COUNT, FEAT_MEDIA_RECYCLED});
+        if (m_fWeights)
+            oMedia.AddFeature(FEAT_MEDIA_WEIGHT_METRIC);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_MEDIA_COL}), oMedia, false);
         oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_EFFECTIVE_COL}),
                                                    FeatureId(FEAT_MEDIA_COL), false);
         oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL}),
@@ -85,6 +88,8 @@ public:
     void UpdateCurrentSettings(FeatureServices&) override {}
 
 private:
+    bool m_fWeights;
+
     static FeatureIdList List(std::initializer_list<tagFeatureEnum> le)
     {
         FeatureIdList o;
