@@ -470,4 +470,53 @@ TEST_F(NamedPaperServicesTest, APaperUsedInTheJobIsMarkedInItsOwnListOnly)
     EXPECT_FALSE(poPrinter->GetItems()[0]->IsUsedInJob());
 }
 
+// A paper without a size option is not the paper of a job collection that
+// names a size, unless that collection is the job itself.
+TEST_F(NamedPaperServicesTest, ASizedCollectionDoesNotUseAPaperWithoutASize)
+{
+    const auto eCoverFront = static_cast<tagFeatureEnum>(197);
+    const ValueId oLetter(static_cast<tagValueEnum>(6430));
+    CapabilitiesManager& oCaps = m_oModel.m_oModel.GetCapabilitiesManagerRef();
+    oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureId(eCoverFront),
+                                               true);
+    for (tagFeatureEnum e : {FEAT_MEDIA_OR_KEY_NAME, FEAT_LIST_ORIGIN, FEAT_MEDIA_COL,
+                             FEAT_EFFECTIVE_COL, FEAT_USE_MEDIA_BY_NAME})
+        oCaps.AddListOfFeaturesSupportedCapability(Path({eCoverFront}), FeatureId(e), true);
+    oCaps.AddListOfFeaturesSupportedCapability(Path({eCoverFront, FEAT_MEDIA_COL}),
+                                               FeatureId(FEAT_MEDIA_TYPE), true);
+    oCaps.AddListOfFeaturesSupportedCapability(Path({eCoverFront, FEAT_EFFECTIVE_COL}),
+                                               FeatureId(FEAT_MEDIA_COL), true);
+    oCaps.AddListOfFeaturesSupportedCapability(
+        Path({eCoverFront, FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL}), FeatureId(FEAT_MEDIA_SIZE_OPTION),
+        true);
+    m_oModel.m_oModel.NotifyObservers();
+
+    struct Row
+    {
+        bool fJob;
+        bool fSized;
+        bool fUsed;
+    };
+    for (const Row& o : {Row{false, true, false}, Row{false, false, true}, Row{true, true, true}})
+    {
+        SCOPED_TRACE(testing::Message() << o.fJob << o.fSized);
+        const FeatureIdWithContext oCollection =
+            o.fJob ? FeatureIdWithContext() : Path({eCoverFront});
+        const FeatureIdWithContext oSize =
+            Below(oCollection, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_OPTION});
+        NamedPaperItem& oUser = AddUserPaper(VAL_NAME_LABELS, VAL_TYPE_LABELS);
+        Papers().UseInJob(oUser, oCollection);
+        if (o.fSized)
+            Current().SetOptionValue(oSize, oLetter);
+        Papers().ReinitializeFromSettings();
+        NamedPaperItem* poPaper = Papers().FindUserDefinedPaper(ValueId(VAL_NAME_LABELS));
+        ASSERT_NE(poPaper, nullptr);
+        EXPECT_EQ(poPaper->IsUsedInJob(), o.fUsed);
+        Papers().DeleteItem(*poPaper);
+        Current().SetIsSpecified(Below(oCollection, {FEAT_MEDIA_OR_KEY_NAME}), false);
+        if (o.fSized)
+            Current().SetIsSpecified(oSize, false);
+    }
+}
+
 }  // namespace
