@@ -186,6 +186,7 @@ constexpr CommandEntry kaoCommands[] = {
     {"constraints", "check FILE", &CommandConstraints},
     {"capabilities", "[--plain]", &CommandCapabilities},
     {"specialpages", "", &CommandSpecialPages},
+    {"papers", "add NAME [TYPE] | list", &CommandPapers},
     {"printticket", "PRINTER [--devmode FILE] [--merge DELTA.xml] [--to-devmode FILE]",
      &CommandPrintTicket},
     {"faxdata", "PRINTER [--show] [--set FILE]", &CommandFaxData},

@@ -157,6 +157,7 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
 int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandSpecialPages(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandPapers(const Options& oOptions, const std::vector<std::string>& vsArguments);
 
 /// The Windows form of a constraint file's path: its own below the machine
 /// root, else that of a copy in the root's temporary folder; empty when

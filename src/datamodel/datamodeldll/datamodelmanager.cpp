@@ -242,8 +242,8 @@ NamedPaperServices& DataModelManager::GetNamedPaperServices()
     {
         // The stock lists come from capabilities documents.
         m_poNamedPaperServices = std::make_unique<NamedPaperServices>(
-            GetFeatureRefComponents(), GetVcapTranslator(EVCAP_USER_STOCKS),
-            GetVcapTranslator(EVCAP_PRINTER_STOCKS));
+            GetFeatureRefComponents(), GetVcapTranslator(EVCAP_PRINTER_STOCKS),
+            GetVcapTranslator(EVCAP_USER_STOCKS));
     }
     return *m_poNamedPaperServices;
 }

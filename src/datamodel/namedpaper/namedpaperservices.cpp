@@ -1,6 +1,165 @@
 #include "datamodel/namedpaper/namedpaperservices.h"
 
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/listoffeaturesref.h"
+#include "datamodel/featureref/rangecapability.h"
+#include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/notifications/eventid.h"
+#include "datamodel/notifications/eventnotification.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/settings/datamodelfeatureservices.h"
+#include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/transactions/transactionref.h"
 #include "datamodel/translators/vcaptranslator.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+namespace
+{
+
+using DataModelIds::tagFeatureEnum;
+using DataModelIds::tagValueEnum;
+
+constexpr auto FEAT_MEDIA = static_cast<tagFeatureEnum>(162);
+constexpr auto FEAT_MEDIA_KEY = static_cast<tagFeatureEnum>(163);
+constexpr auto FEAT_MEDIA_SIZE = static_cast<tagFeatureEnum>(164);
+constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
+constexpr auto FEAT_X_DIMENSION = static_cast<tagFeatureEnum>(172);
+constexpr auto FEAT_Y_DIMENSION = static_cast<tagFeatureEnum>(173);
+constexpr auto FEAT_MEDIA_COLOR = static_cast<tagFeatureEnum>(174);
+constexpr auto FEAT_MEDIA_TYPE = static_cast<tagFeatureEnum>(175);
+constexpr auto FEAT_MEDIA_ORDER_COUNT = static_cast<tagFeatureEnum>(176);
+constexpr auto FEAT_MEDIA_DESCRIPTION = static_cast<tagFeatureEnum>(177);
+constexpr auto FEAT_MEDIA_HOLE_COUNT = static_cast<tagFeatureEnum>(178);
+constexpr auto FEAT_MEDIA_WEIGHT_METRIC = static_cast<tagFeatureEnum>(179);
+constexpr auto FEAT_MEDIA_FRONT_COATING = static_cast<tagFeatureEnum>(180);
+constexpr auto FEAT_MEDIA_BACK_COATING = static_cast<tagFeatureEnum>(181);
+constexpr auto FEAT_MEDIA_TOOTH = static_cast<tagFeatureEnum>(182);
+constexpr auto FEAT_MEDIA_GRAIN = static_cast<tagFeatureEnum>(183);
+constexpr auto FEAT_MEDIA_PRE_PRINTED = static_cast<tagFeatureEnum>(184);
+constexpr auto FEAT_MEDIA_RECYCLED = static_cast<tagFeatureEnum>(185);
+constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
+constexpr auto FEAT_MEDIA_SIZE_UNITS = static_cast<tagFeatureEnum>(238);
+constexpr auto FEAT_CUSTOM_WIDTH = static_cast<tagFeatureEnum>(434);
+constexpr auto FEAT_CUSTOM_LENGTH = static_cast<tagFeatureEnum>(435);
+constexpr auto FEAT_CUSTOM_UNITS = static_cast<tagFeatureEnum>(436);
+constexpr auto FEAT_SIDES_COATED = static_cast<tagFeatureEnum>(443);
+constexpr auto FEAT_MEDIA_COATING = static_cast<tagFeatureEnum>(444);
+constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
+constexpr auto FEAT_MEDIA_WEIGHT_OPTION = static_cast<tagFeatureEnum>(483);
+constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
+constexpr auto FEAT_USER_PAPER_COL = static_cast<tagFeatureEnum>(569);
+constexpr auto FEAT_USE_MEDIA_BY_NAME = static_cast<tagFeatureEnum>(572);
+constexpr auto FEAT_MEDIA_OR_KEY_NAME = static_cast<tagFeatureEnum>(573);
+constexpr auto FEAT_ACTIVE_LIST = static_cast<tagFeatureEnum>(575);
+constexpr auto FEAT_MEDIA_INFO = static_cast<tagFeatureEnum>(578);
+constexpr auto FEAT_LIST_ORIGIN = static_cast<tagFeatureEnum>(579);
+constexpr auto FEAT_NEW_EDIT_COL = static_cast<tagFeatureEnum>(597);
+constexpr auto FEAT_TRAY_TEMP_COL = static_cast<tagFeatureEnum>(816);
+constexpr auto FEAT_MEDIA_INFO_PRIV = static_cast<tagFeatureEnum>(842);
+
+constexpr auto VAL_BLANK = static_cast<tagValueEnum>(6891);
+constexpr auto VAL_RECYCLED_NONE = static_cast<tagValueEnum>(6911);
+constexpr auto VAL_RECYCLED_STANDARD = static_cast<tagValueEnum>(6910);
+constexpr auto VAL_UNCOATED = static_cast<tagValueEnum>(6980);
+constexpr auto VAL_ORDERED_STOCK = static_cast<tagValueEnum>(6865);
+constexpr auto VAL_PRINTER_LIST = static_cast<tagValueEnum>(8710);
+constexpr auto VAL_USER_LIST = static_cast<tagValueEnum>(8711);
+
+/// The media types a user paper may take as its effective type, in the
+/// order they are offered.
+constexpr tagValueEnum kaeUserPaperTypes[] = {
+    static_cast<tagValueEnum>(6800),  // stationery
+    static_cast<tagValueEnum>(6801),  // transparency
+    static_cast<tagValueEnum>(6803),  // pre-cut-tabs
+    static_cast<tagValueEnum>(6804),  // full-cut-tabs
+    static_cast<tagValueEnum>(6805),  // labels
+    static_cast<tagValueEnum>(6806),  // envelope
+    static_cast<tagValueEnum>(6834),  // stationery-pre-printed
+    static_cast<tagValueEnum>(6839),  // stationery-recycled
+    VAL_ORDERED_STOCK,                // vdrv-ordered-stock
+    static_cast<tagValueEnum>(6821),  // stationery-letterhead
+    static_cast<tagValueEnum>(6879),  // pre-cut-tabs-textured
+    static_cast<tagValueEnum>(6880),  // full-cut-tabs-textured
+    static_cast<tagValueEnum>(6881),  // ordered-textured
+    static_cast<tagValueEnum>(6882),  // synthetic
+    static_cast<tagValueEnum>(6883),  // textured
+};
+
+FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> le)
+{
+    FeatureIdWithContext oPath;
+    for (tagFeatureEnum e : le)
+        oPath.PushSetting(FeatureId(e));
+    return oPath;
+}
+
+FeatureIdWithContext Below(FeatureIdWithContext oPath, std::initializer_list<tagFeatureEnum> le)
+{
+    for (tagFeatureEnum e : le)
+        oPath.PushSetting(FeatureId(e));
+    return oPath;
+}
+
+FeatureIdList ListOf(std::initializer_list<tagFeatureEnum> le)
+{
+    FeatureIdList oList;
+    for (tagFeatureEnum e : le)
+        oList.AddFeature(e);
+    return oList;
+}
+
+bool EndsIn(const FeatureIdWithContext& oPath, tagFeatureEnum eFeature)
+{
+    return !oPath.IsFeatJob() && oPath.GetSetting().GetFeatureEnum() == eFeature;
+}
+
+bool PathContains(const FeatureIdWithContext& oPath, tagFeatureEnum eFeature)
+{
+    return oPath.Contains(FeatureId(eFeature));
+}
+
+/// The option value at the path, unspecified when there is none.
+ValueId ReadOption(const Settings& oSettings, const FeatureIdWithContext& oPath)
+{
+    ValueId oValue;
+    if (oSettings.GetOptionValue(oPath, oValue) != SETTING_SPECIFIED)
+        return ValueId();
+    return oValue;
+}
+
+bool ReadInteger(const Settings& oSettings, const FeatureIdWithContext& oPath, std::uint32_t& u)
+{
+    return oSettings.GetIntegerValue(oPath, u) == SETTING_SPECIFIED;
+}
+
+}  // namespace
+
+// ---- The summary
+
+void NamedPaperSummaryItemList::PopulateFromNamedPaperServices(NamedPaperServices& oServices)
+{
+    m_vpoItems.clear();
+    oServices.ValidateNamedPapersImported();
+    const NamedPaperItemList* poList = oServices.GetOrCreateNamedPaperItemList();
+    if (poList == nullptr)
+        return;
+    poList->ResetIndex();
+    for (const NamedPaperItemList::ItemPtr& po : poList->GetItems())
+        m_vpoItems.push_back(po.get());
+}
+
+// ---- Construction
 
 namespace
 {
@@ -10,19 +169,658 @@ void NoTranslator(VcapTranslator*) {}
 }  // namespace
 
 NamedPaperServices::NamedPaperServices(const FeatureRefComponents& oComponents)
-    : m_oComponents(oComponents),
-      m_poUserStocks(nullptr, &NoTranslator),
-      m_poPrinterStocks(nullptr, &NoTranslator)
+    : NamedPaperServices(oComponents, OwnedVcapTranslator(nullptr, &NoTranslator),
+                         OwnedVcapTranslator(nullptr, &NoTranslator))
 {
 }
 
 NamedPaperServices::NamedPaperServices(const FeatureRefComponents& oComponents,
-                                       OwnedVcapTranslator poUserStocks,
-                                       OwnedVcapTranslator poPrinterStocks)
+                                       OwnedVcapTranslator poPrinterStocks,
+                                       OwnedVcapTranslator poUserStocks)
     : m_oComponents(oComponents),
-      m_poUserStocks(std::move(poUserStocks)),
-      m_poPrinterStocks(std::move(poPrinterStocks))
+      m_poPrinterStocks(std::move(poPrinterStocks)),
+      m_poUserStocks(std::move(poUserStocks))
 {
+    m_fUserListActive =
+        ReadOption(GetSettings(), Path({FEAT_ACTIVE_LIST})) == ValueId(VAL_USER_LIST);
+    Register();
+    UpdateNamedPaperCapabilities();
 }
 
 NamedPaperServices::~NamedPaperServices() = default;
+
+FeatureServices& NamedPaperServices::GetFeatureServices() const
+{
+    return *m_oComponents.poFeatureServices;
+}
+
+DataModelFeatureServices& NamedPaperServices::GetDataModelFeatureServices() const
+{
+    return *m_oComponents.poFeatureServices;
+}
+
+void NamedPaperServices::Register()
+{
+    using namespace DataModelIds;
+    FeatureServices& oServices = GetFeatureServices();
+    oServices.RegisterObserver(*this, SETTINGS_CAPABILITIES, Path({FEAT_JOB}),
+                               FeatureChangeId(FEAT_CHANGE_SUPPORTED_FEATURES_CHANGED),
+                               OBSERVER_PRIORITY_FEATURE_SYNC);
+    oServices.RegisterObserver(*this, SETTINGS_CURRENT, Path({FEAT_MEDIA}),
+                               FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                               OBSERVER_PRIORITY_FEATURE_SYNC);
+    oServices.RegisterObserver(*this, SETTINGS_CURRENT, Path({FEAT_ACTIVE_LIST}),
+                               FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
+                               OBSERVER_PRIORITY_FEATURE_SYNC);
+    for (EventEnum e :
+         {DataModelIds::EVENT_DRIVER_UI_MAIN_OK, DataModelIds::EVENT_DRIVER_UI_MAIN_CANCEL,
+          DataModelIds::EVENT_DRIVER_UI_MAIN_APPLY})
+        oServices.RegisterObserver(*this, EventId(e), OBSERVER_PRIORITY_EVENT_DEFAULT);
+    oServices.RegisterObserver(*this, EventId(DataModelIds::EVENT_DRIVER_UI_NAMED_PAPER_REFRESH),
+                               OBSERVER_PRIORITY_EVENT_PRIVILEGED);
+}
+
+void NamedPaperServices::RegisterForChangeNotifications()
+{
+    GetFeatureServices().RegisterObserver(*this, DataModelIds::SETTINGS_CURRENT,
+                                          Path({DataModelIds::FEAT_ANY, FEAT_MEDIA_OR_KEY_NAME}),
+                                          FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
+                                          DataModelIds::OBSERVER_PRIORITY_FEATURE_DEFAULT);
+}
+
+void NamedPaperServices::UnregisterForChangeNotifications()
+{
+    GetFeatureServices().UnregisterObserver(
+        *this, DataModelIds::SETTINGS_CURRENT,
+        Path({DataModelIds::FEAT_ANY, FEAT_MEDIA_OR_KEY_NAME}),
+        FeatureChangeId(DataModelIds::FEAT_CHANGE_VALUE_CHANGED),
+        DataModelIds::OBSERVER_PRIORITY_FEATURE_DEFAULT);
+}
+
+void NamedPaperServices::NotifyNamedPaperChanges()
+{
+    GetFeatureServices().NotifyObservers();
+}
+
+// ---- Notifications
+
+void NamedPaperServices::ProcessNotification(const INotification& oNotification, std::uint32_t)
+{
+    if (const auto* poEvent = dynamic_cast<const EventNotification*>(&oNotification))
+    {
+        switch (poEvent->GetEventId().GetEventEnum())
+        {
+            case DataModelIds::EVENT_DRIVER_UI_MAIN_OK:
+            case DataModelIds::EVENT_DRIVER_UI_MAIN_CANCEL:
+            case DataModelIds::EVENT_DRIVER_UI_MAIN_APPLY:
+                ExportUserPaperChanges();
+                break;
+            case DataModelIds::EVENT_DRIVER_UI_NAMED_PAPER_REFRESH:
+                RefreshPrinterPapers();
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
+    if (poBundle == nullptr)
+        return;
+    NotificationBundleIterator it = poBundle->GetIterator();
+    while (it.MoreNotifications())
+    {
+        const auto* poChange = dynamic_cast<const FeatureChangeNotification*>(&it.GetNext());
+        if (poChange == nullptr)
+            continue;
+        const DataModelIds::SettingsEnum eSettings =
+            poChange->GetSettingsInstanceId().GetSettingsEnum();
+        if (eSettings == DataModelIds::SETTINGS_CAPABILITIES)
+            UpdateNamedPaperCapabilities();
+        else if (eSettings == DataModelIds::SETTINGS_CURRENT &&
+                 poChange->GetSettingIdWithContext().GetSetting().GetFeatureEnum() ==
+                     FEAT_ACTIVE_LIST)
+        {
+            m_fUserListActive =
+                ReadOption(GetSettings(), Path({FEAT_ACTIVE_LIST})) == ValueId(VAL_USER_LIST);
+            m_poCurrentList = nullptr;
+            GetOrCreateNamedPaperItemList();
+        }
+    }
+}
+
+// ---- The lists
+
+NamedPaperItemList* NamedPaperServices::GetOrCreateNamedPaperItemList()
+{
+    if (m_poCurrentList == nullptr)
+    {
+        auto poList = std::make_unique<NamedPaperItemList>(GetFeatureServices(), GetSettings(),
+                                                           m_fUserListActive);
+        std::unique_ptr<NamedPaperItemList>& poSlot =
+            m_fUserListActive ? m_poUserList : m_poPrinterList;
+        poSlot = std::move(poList);
+        m_poCurrentList = poSlot.get();
+        m_fListStale = true;
+    }
+    if (m_fListStale)
+    {
+        m_poCurrentList->ReinitializeFromSettings();
+        UpdateFlagForNamedPapersCurrentlyUsedInJob();
+        if (m_poCurrentList == m_poUserList.get())
+            ValidateUserPapersAgainstCurrentDevice();
+        m_fListStale = false;
+    }
+    return m_poCurrentList;
+}
+
+NamedPaperItemList* NamedPaperServices::GetNamedPaperItemList()
+{
+    ValidateNamedPapersImported();
+    return GetOrCreateNamedPaperItemList();
+}
+
+void NamedPaperServices::ReinitializeFromSettings()
+{
+    ValidateNamedPapersImported();
+    {
+        const ObserversOff oOff(*this);
+        if (m_poCurrentList != nullptr)
+        {
+            m_fListStale = true;
+            GetOrCreateNamedPaperItemList();
+        }
+    }
+    NotifyNamedPaperChanges();
+}
+
+void NamedPaperServices::BuildUserListKeepingPrinterListCurrent()
+{
+    // The user list is built as the current one; then the choice made
+    // before comes back, so that the active list still follows the setting.
+    const bool fWasUserListActive = m_fUserListActive;
+    const bool fWasStale = m_fListStale;
+    m_poCurrentList = nullptr;
+    m_fUserListActive = true;
+    GetOrCreateNamedPaperItemList();
+    m_fUserListActive = fWasUserListActive;
+    if (!fWasUserListActive)
+    {
+        m_poCurrentList = m_poPrinterList.get();
+        m_fListStale = fWasStale;
+    }
+}
+
+NamedPaperItem* NamedPaperServices::FindUserDefinedPaper(const ValueId& oName)
+{
+    ValidateNamedPapersImported();
+    // Only a current user list is known to agree with the settings.
+    if (m_poUserList == nullptr || m_poCurrentList != m_poUserList.get() || m_fListStale)
+        BuildUserListKeepingPrinterListCurrent();
+    for (const NamedPaperItemList::ItemPtr& po : m_poUserList->GetItems())
+        if (po->GetName().GetValueEnum() == oName.GetValueEnum())
+            return po.get();
+    return nullptr;
+}
+
+ListOfFeaturesRef NamedPaperServices::GetNamedPaperFeatureRef(const NamedPaperItem& oItem) const
+{
+    return ListOfFeaturesRef(m_oComponents, oItem.GetFeatureIdWithContext());
+}
+
+// ---- Changing papers
+
+std::shared_ptr<NamedPaperItem> NamedPaperServices::CreateTemporaryNamedPaperItem(
+    const SelectedNamedPaperItems& oSelected)
+{
+    std::shared_ptr<NamedPaperItem> poItem;
+    {
+        const ObserversOff oOff(*this);
+        if (!oSelected.AreAnySelected())
+            poItem = NamedPaperItem::CreateNewItem(GetSettings(), ValueId());
+        else
+        {
+            poItem = NamedPaperItem::CreateCopyButWithDifferentName(
+                oSelected.GetFirstSelectedItem(), ValueId());
+            poItem->SetNameInSettings(ValueId());
+        }
+        GetSettings().SetBooleanValue(
+            Below(poItem->GetFeatureIdWithContext(), {FEAT_USE_MEDIA_BY_NAME}), false);
+    }
+    m_fListStale = true;
+    NotifyNamedPaperChanges();
+    return poItem;
+}
+
+void NamedPaperServices::AddNamedPaper(std::shared_ptr<NamedPaperItem> poItem)
+{
+    if (m_poUserList == nullptr || poItem == nullptr)
+        return;
+    {
+        const ObserversOff oOff(*this);
+        m_poUserList->AddNamedPaper(*poItem);
+    }
+    m_fUserPapersChanged = true;
+    m_fListStale = true;
+    NotifyNamedPaperChanges();
+}
+
+void NamedPaperServices::EditAndCreateNamedPaper(SelectedNamedPaperItems& oSelected,
+                                                 const ValueId& oName,
+                                                 std::shared_ptr<NamedPaperItem> poItem)
+{
+    if (m_poUserList == nullptr)
+        return;
+    {
+        const ObserversOff oOff(*this);
+        m_poUserList->EditAndCreateNamedPaper(oSelected, oName, std::move(poItem));
+    }
+    m_fUserPapersChanged = true;
+    m_fListStale = true;
+    NotifyNamedPaperChanges();
+}
+
+void NamedPaperServices::DeleteItem(NamedPaperItem& oItem)
+{
+    SelectedNamedPaperItems oSelected;
+    oSelected.AddSelectedItem(oItem);
+    DeleteItems(oSelected);
+}
+
+void NamedPaperServices::DeleteItems(SelectedNamedPaperItems& oSelected)
+{
+    if (m_poUserList == nullptr)
+        return;
+    bool fDeleted = false;
+    {
+        const ObserversOff oOff(*this);
+        oSelected.ResetIndex();
+        while (oSelected.HasMoreSelectedItems())
+        {
+            NamedPaperItem& oItem = oSelected.GetNextSelectedItem();
+            if (!m_poUserList->ContainsItem(oItem))
+                continue;
+            m_poUserList->DeleteItem(&oItem);
+            fDeleted = true;
+        }
+    }
+    if (!fDeleted)
+        return;
+    m_fListStale = true;
+    m_fUserPapersChanged = true;
+    NotifyNamedPaperChanges();
+}
+
+void NamedPaperServices::DeleteAllItems()
+{
+    NamedPaperItemList* poList = GetOrCreateNamedPaperItemList();
+    {
+        const ObserversOff oOff(*this);
+        poList->DeleteAllItems();
+    }
+    m_fListStale = true;
+    m_fUserPapersChanged = true;
+    NotifyNamedPaperChanges();
+}
+
+void NamedPaperServices::CopyPrinterPapersToUserList(SelectedNamedPaperItems& oSelected)
+{
+    ValidateNamedPapersImported();
+    FeatureServices& oServices = GetFeatureServices();
+    {
+        const std::unique_ptr<TransactionRef> poTransaction = oServices.GetOpenTransactionRef();
+        oServices.BeginMassSet();
+        const FeatureIdWithContext oRoot = NamedPaperItem::GetRootPath(true);
+        std::uint32_t uNext =
+            GetSettings().IsSettingSpecified(oRoot) ? GetSettings().GetNumberOfListItems(oRoot) : 0;
+        oSelected.ResetIndex();
+        while (oSelected.HasMoreSelectedItems())
+        {
+            const NamedPaperItem& oPaper = oSelected.GetNextSelectedItem();
+            FeatureIdWithContext oTarget = oRoot;
+            oTarget.PushListOfValuesItemId(ListOfValuesItemId(uNext++));
+            CopyNamedPaperSettings(oPaper.GetFeatureIdWithContext(), oTarget);
+        }
+        m_fUserPapersChanged = true;
+        oServices.EndMassSet();
+        poTransaction->Close(true);
+    }
+    BuildUserListKeepingPrinterListCurrent();
+}
+
+void NamedPaperServices::InitializeNewEditNamedPaper(const NamedPaperItem* poItem)
+{
+    FeatureServices& oServices = GetFeatureServices();
+    oServices.BeginMassSet();
+    if (poItem != nullptr)
+        CopyNamedPaperSettings(poItem->GetFeatureIdWithContext(), Path({FEAT_NEW_EDIT_COL}));
+    else
+    {
+        ListOfFeaturesRef(m_oComponents, Path({FEAT_NEW_EDIT_COL})).RestoreToDefaultValue();
+        m_fListStale = true;
+    }
+    oServices.EndMassSet();
+    GetSettings().SetIsSpecified(Path({FEAT_NEW_EDIT_COL}), true);
+}
+
+void NamedPaperServices::SaveNewEditNamedPaper(const NamedPaperItem* poItem)
+{
+    if (poItem != nullptr)
+        CopyNamedPaperSettings(Path({FEAT_NEW_EDIT_COL}), poItem->GetFeatureIdWithContext());
+    else if (m_poUserList != nullptr)
+    {
+        // The new paper goes behind the papers of the list value; the
+        // settings may hold papers the list has not yet been rebuilt with.
+        const FeatureIdWithContext oRoot = NamedPaperItem::GetRootPath(true);
+        const std::uint32_t uNext =
+            GetSettings().IsSettingSpecified(oRoot) ? GetSettings().GetNumberOfListItems(oRoot) : 0;
+        FeatureIdWithContext oTarget = oRoot;
+        oTarget.PushListOfValuesItemId(ListOfValuesItemId(uNext));
+        CopyNamedPaperSettings(Path({FEAT_NEW_EDIT_COL}), oTarget);
+        m_poUserList->AddNamedPaper(NamedPaperItem(GetSettings(), oTarget));
+    }
+    GetSettings().SetIsSpecified(Path({FEAT_NEW_EDIT_COL}), false);
+    m_fListStale = true;
+    NotifyNamedPaperChanges();
+    m_fUserPapersChanged = true;
+}
+
+void NamedPaperServices::UseInJob(const NamedPaperItem& oItem,
+                                  const FeatureIdWithContext& oDestination)
+{
+    FeatureServices& oServices = GetFeatureServices();
+    const std::unique_ptr<TransactionRef> poTransaction = oServices.GetOpenTransactionRef();
+    CopyNamedPaperSettings(oItem.GetFeatureIdWithContext(), oDestination);
+    oServices.ProcessEvent(EventNotification(EventId(DataModelIds::EVENT_USER_CHANGED_DATA_MODEL)));
+    oServices.NotifyObservers();
+    poTransaction->Close(true);
+}
+
+// ---- Copying a paper
+
+void NamedPaperServices::CopyNamedPaperSettings(const FeatureIdWithContext& oSource,
+                                                const FeatureIdWithContext& oDestination)
+{
+    FeatureServices& oServices = GetFeatureServices();
+    Settings& oSettings = GetSettings();
+    // The elements of a paper list share the capabilities declared for the
+    // first element; a new element has none of its own yet.
+    const auto Supported = [&oServices](const FeatureIdWithContext& oPath)
+    {
+        if (!PathContains(oPath, FEAT_MEDIA_COL_DATABASE))
+            return oServices.IsFeatureSupported(oPath, true);
+        FeatureIdWithContext oFirst;
+        oPath.GetCopyWithZeroedListOfValueItemIds(oFirst);
+        return oServices.IsFeatureSupported(oFirst, true);
+    };
+    const auto WriteOption = [&](const FeatureIdWithContext& oPath, const ValueId& oValue)
+    {
+        if (Supported(oPath))
+            oSettings.SetOptionValue(oPath, oValue, !oValue.IsWildcard());
+    };
+
+    oServices.BeginMassSet();
+    struct MassSetEnd
+    {
+        FeatureServices& oServices;
+        ~MassSetEnd() { oServices.EndMassSet(); }
+    } const oEnd{oServices};
+
+    const bool fSourceIsItem = EndsIn(oSource, FEAT_MEDIA_COL_DATABASE);
+    const bool fDestinationIsItem = EndsIn(oDestination, FEAT_MEDIA_COL_DATABASE);
+    const bool fDestinationIsTrayTemp = EndsIn(oDestination, FEAT_TRAY_TEMP_COL);
+
+    const FeatureIdWithContext oSourceMedia = Below(oSource, {FEAT_MEDIA_COL});
+    const FeatureIdWithContext oDestinationMedia = Below(oDestination, {FEAT_MEDIA_COL});
+    const auto Source = [&](tagFeatureEnum e)
+    { return ReadOption(oSettings, Below(oSourceMedia, {e})); };
+
+    const ValueId oName = fSourceIsItem
+                              ? ReadOption(oSettings, Below(oSourceMedia, {FEAT_MEDIA_KEY}))
+                              : ReadOption(oSettings, Below(oSource, {FEAT_MEDIA_OR_KEY_NAME}));
+    const ValueId oColor = Source(FEAT_MEDIA_COLOR);
+    std::uint32_t uOrderCount = 0;
+    const bool fOrderCount =
+        ReadInteger(oSettings, Below(oSourceMedia, {FEAT_MEDIA_ORDER_COUNT}), uOrderCount) &&
+        uOrderCount != 0;
+    const ValueId oHoleCount = Source(FEAT_MEDIA_HOLE_COUNT);
+    std::uint32_t uWeight = 0;
+    const bool fWeight =
+        ReadInteger(oSettings, Below(oSourceMedia, {FEAT_MEDIA_WEIGHT_METRIC}), uWeight);
+    const ValueId oFrontCoating = Source(FEAT_MEDIA_FRONT_COATING);
+    const ValueId oBackCoating = Source(FEAT_MEDIA_BACK_COATING);
+    const ValueId oSidesCoated = Source(FEAT_SIDES_COATED);
+    const ValueId oCoating = oSidesCoated.IsWildcard() || oSidesCoated == ValueId(VAL_UNCOATED)
+                                 ? ValueId()
+                                 : Source(FEAT_MEDIA_COATING);
+    const ValueId oGrain = Source(FEAT_MEDIA_GRAIN);
+    const ValueId oTooth = Source(FEAT_MEDIA_TOOTH);
+    const ValueId oDescription = Source(FEAT_MEDIA_DESCRIPTION);
+    const ValueId oPrePrinted = Source(FEAT_MEDIA_PRE_PRINTED);
+    const ValueId oRecycled = Source(FEAT_MEDIA_RECYCLED);
+    // A recycled paper names no media type of its own.
+    const ValueId oType = oRecycled.IsWildcard() ? Source(FEAT_MEDIA_TYPE) : ValueId();
+    const FeatureIdWithContext oSourceX = Below(oSourceMedia, {FEAT_MEDIA_SIZE, FEAT_X_DIMENSION});
+    const FeatureIdWithContext oSourceY = Below(oSourceMedia, {FEAT_MEDIA_SIZE, FEAT_Y_DIMENSION});
+    const bool fX = oSettings.IsSettingSpecified(oSourceX);
+    const bool fY = oSettings.IsSettingSpecified(oSourceY);
+    CVString sText;
+    if (PathContains(oSource, FEAT_NEW_EDIT_COL))
+        oSettings.GetStringValue(Path({FEAT_NEW_EDIT_COL, FEAT_MEDIA_INFO_PRIV}), sText);
+    else
+        oSettings.GetStringValue(Below(oSourceMedia, {FEAT_MEDIA_INFO}), sText);
+    const FeatureIdWithContext oSourceEffective =
+        Below(oSource, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL});
+    const ValueId oEffectiveSize =
+        ReadOption(oSettings, Below(oSourceEffective, {FEAT_MEDIA_SIZE_OPTION}));
+    const ValueId oEffectiveType =
+        ReadOption(oSettings, Below(oSourceEffective, {FEAT_MEDIA_TYPE}));
+
+    bool fNameOnly = false;
+    if (oSettings.GetBooleanValue(Below(oSource, {FEAT_USE_MEDIA_BY_NAME}), fNameOnly) ==
+        SETTING_ABSENT)
+        fNameOnly = NamedPaperItem(oSettings, oSource).IsNameOnly();
+
+    const auto WriteBoolean = [&](const FeatureIdWithContext& oPath, bool f)
+    {
+        if (Supported(oPath))
+            oSettings.SetBooleanValue(oPath, f);
+    };
+    const auto WriteString = [&](const FeatureIdWithContext& oPath, const CVString& s)
+    {
+        if (Supported(oPath))
+            oSettings.SetStringValue(oPath, s);
+    };
+    WriteBoolean(Below(oDestination, {FEAT_USE_MEDIA_BY_NAME}), fNameOnly);
+    WriteString(Below(oDestinationMedia, {FEAT_MEDIA_INFO}), sText);
+    WriteString(Path({FEAT_NEW_EDIT_COL, FEAT_MEDIA_INFO_PRIV}), sText);
+
+    if (fNameOnly)
+    {
+        if (Supported(Below(oDestination, {FEAT_MEDIA})))
+            oSettings.SetOptionValue(Below(oDestination, {FEAT_MEDIA}), oName);
+        else
+            WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_KEY}), oName);
+    }
+    else
+    {
+        if (!oDestination.IsFeatJob() && Supported(oDestination))
+            oSettings.SetIsSpecified(oDestination, true);
+        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_KEY}), oName);
+        WriteOption(Below(oDestination, {FEAT_MEDIA_OR_KEY_NAME}), oName);
+        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_COLOR}), oColor);
+        const FeatureIdWithContext oCount = Below(oDestinationMedia, {FEAT_MEDIA_ORDER_COUNT});
+        if (fOrderCount && Supported(oCount))
+            oSettings.SetIntegerValue(oCount, uOrderCount);
+        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_HOLE_COUNT}), oHoleCount);
+        const FeatureIdWithContext oWeight = Below(oDestinationMedia, {FEAT_MEDIA_WEIGHT_METRIC});
+        if (Supported(oWeight))
+        {
+            if (fWeight)
+                oSettings.SetIntegerValue(oWeight, uWeight);
+            else if (oSettings.IsSettingSpecified(oWeight))
+                oSettings.SetIsSpecified(oWeight, false);
+        }
+        if (Supported(Below(oDestinationMedia, {FEAT_SIDES_COATED})))
+        {
+            WriteOption(Below(oDestinationMedia, {FEAT_SIDES_COATED}), oSidesCoated);
+            WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_FRONT_COATING}), oFrontCoating);
+            WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_BACK_COATING}), oBackCoating);
+            WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_COATING}), oCoating);
+        }
+        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_GRAIN}), oGrain);
+        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_TOOTH}), oTooth);
+        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_DESCRIPTION}), oDescription);
+        if (oRecycled != ValueId(VAL_RECYCLED_NONE))
+            WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_RECYCLED}), oRecycled);
+        if (oPrePrinted != ValueId(VAL_BLANK))
+            WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_PRE_PRINTED}), oPrePrinted);
+        WriteOption(Below(oDestinationMedia, {FEAT_MEDIA_TYPE}), oType);
+
+        const FeatureIdWithContext oDestinationEffective =
+            Below(oDestination, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL});
+        const bool fSizeSupported = Supported(Below(oDestinationMedia, {FEAT_MEDIA_SIZE}));
+        const FeatureIdWithContext oSizeOption = Below(oDestinationMedia, {FEAT_MEDIA_SIZE_OPTION});
+        for (const auto& [fPresent, oFrom, eDimension] :
+             {std::tuple{fX, oSourceX, FEAT_X_DIMENSION},
+              std::tuple{fY, oSourceY, FEAT_Y_DIMENSION}})
+        {
+            if (fSizeSupported && fPresent)
+            {
+                oSettings.CopyValue(oFrom, Below(oDestinationMedia, {FEAT_MEDIA_SIZE, eDimension}));
+                const FeatureIdWithContext oEffective =
+                    Below(oDestinationEffective, {FEAT_MEDIA_SIZE, eDimension});
+                if (Supported(oEffective))
+                    oSettings.CopyValue(oFrom, oEffective);
+            }
+            else if (Supported(oSizeOption) && oSettings.IsSettingSpecified(oSizeOption))
+                oSettings.SetIsSpecified(oSizeOption, false);
+        }
+        const bool fOrderedStock =
+            oEffectiveType.IsDynamicallyGeneratedAttributeId() && fOrderCount;
+        WriteOption(Below(oDestinationEffective, {FEAT_MEDIA_TYPE}),
+                    fOrderedStock ? ValueId(VAL_ORDERED_STOCK) : oEffectiveType);
+        if (!fDestinationIsTrayTemp &&
+            (!oEffectiveSize.IsWildcard() || !EndsIn(oDestination, FEAT_MEDIA_COL)))
+            WriteOption(Below(oDestinationEffective, {FEAT_MEDIA_SIZE_OPTION}), oEffectiveSize);
+    }
+
+    if (fSourceIsItem && !fDestinationIsItem)
+        WriteOption(
+            Below(oDestination, {FEAT_LIST_ORIGIN}),
+            ValueId(PathContains(oSource, FEAT_USER_PAPER_COL) ? VAL_USER_LIST : VAL_PRINTER_LIST));
+
+    // The job's effective media is recomputed by its observers.
+    const FeatureIdWithContext oJobEffective = Path({FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL});
+    if (oSettings.IsSettingSpecified(oJobEffective))
+    {
+        oSettings.SetIsSpecified(oJobEffective, false);
+        oSettings.SetIsSpecified(oJobEffective, true);
+    }
+}
+
+// ---- Capabilities
+
+void NamedPaperServices::UpdateNamedPaperCapabilities()
+{
+    CapabilitiesManager* poCaps = m_oComponents.poCapabilitiesManager;
+    if (poCaps == nullptr)
+        return;
+    const bool fSupported = poCaps->IsFeatureSupported(Path({FEAT_MEDIA}), true, true);
+    if (fSupported == m_fMediaSupported)
+        return;
+    m_fMediaSupported = fSupported;
+    if (!fSupported)
+        return;
+
+    const FeatureIdWithContext oP = Path({FEAT_MEDIA_COL_DATABASE});
+    const FeatureIdWithContext oU = Path({FEAT_USER_PAPER_COL, FEAT_MEDIA_COL_DATABASE});
+    const FeatureIdWithContext oE = Path({FEAT_NEW_EDIT_COL});
+    const auto Supports =
+        [poCaps](const FeatureIdWithContext& oCollection, std::initializer_list<tagFeatureEnum> le)
+    { poCaps->AddListOfFeaturesSupportedCapability(oCollection, ListOf(le), true); };
+
+    Supports(FeatureIdWithContext(),
+             {FEAT_MEDIA_COL_DATABASE, FEAT_USER_PAPER_COL, FEAT_ACTIVE_LIST, FEAT_NEW_EDIT_COL});
+    Supports(oE, {FEAT_CUSTOM_LENGTH, FEAT_CUSTOM_WIDTH, FEAT_CUSTOM_UNITS});
+    Supports(Path({FEAT_USER_PAPER_COL}), {FEAT_MEDIA_COL_DATABASE});
+    for (const FeatureIdWithContext& o : {oP, oU, oE})
+        Supports(o, {FEAT_MEDIA_COL, FEAT_EFFECTIVE_COL});
+    Supports(oE, {FEAT_MEDIA_INFO_PRIV});
+    for (const FeatureIdWithContext& o : {oP, oU, oE})
+    {
+        Supports(Below(o, {FEAT_MEDIA_COL}),
+                 {FEAT_MEDIA_KEY,          FEAT_MEDIA_SIZE_OPTION,   FEAT_MEDIA_SIZE,
+                  FEAT_MEDIA_SIZE_UNITS,   FEAT_MEDIA_COLOR,         FEAT_MEDIA_TYPE,
+                  FEAT_MEDIA_PRE_PRINTED,  FEAT_MEDIA_RECYCLED,      FEAT_MEDIA_ORDER_COUNT,
+                  FEAT_MEDIA_HOLE_COUNT,   FEAT_MEDIA_WEIGHT_METRIC, FEAT_MEDIA_WEIGHT_OPTION,
+                  FEAT_SIDES_COATED,       FEAT_MEDIA_COATING,       FEAT_MEDIA_FRONT_COATING,
+                  FEAT_MEDIA_BACK_COATING, FEAT_MEDIA_TOOTH,         FEAT_MEDIA_GRAIN,
+                  FEAT_MEDIA_INFO,         FEAT_MEDIA_DESCRIPTION});
+        Supports(Below(o, {FEAT_MEDIA_COL, FEAT_MEDIA_SIZE}), {FEAT_X_DIMENSION, FEAT_Y_DIMENSION});
+    }
+    Supports(oE, {FEAT_MEDIA, FEAT_USE_MEDIA_BY_NAME});
+    for (const FeatureIdWithContext& o : {oP, oU, oE})
+    {
+        Supports(Below(o, {FEAT_EFFECTIVE_COL}), {FEAT_MEDIA_COL});
+        Supports(Below(o, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL}),
+                 {FEAT_MEDIA_PRE_PRINTED, FEAT_MEDIA_SIZE, FEAT_MEDIA_TYPE, FEAT_MEDIA_SIZE_OPTION,
+                  FEAT_MEDIA_SIZE_UNITS, FEAT_MEDIA_RECYCLED});
+        Supports(Below(o, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE}),
+                 {FEAT_X_DIMENSION, FEAT_Y_DIMENSION});
+    }
+
+    const bool fTypeUserDefinable =
+        poCaps->IsUserDefinable(Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), true);
+    const auto UserDefined = [poCaps](const FeatureIdWithContext& oCollection,
+                                      const FeatureIdList& oFeatures) {
+        poCaps->AddListOfFeaturesSupportingUserDefinedValuesCapability(oCollection, oFeatures,
+                                                                       true);
+    };
+    for (const FeatureIdWithContext& o : {oP, oU})
+    {
+        UserDefined(Below(o, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL}),
+                    ListOf({FEAT_MEDIA_TYPE, FEAT_MEDIA_SIZE_OPTION}));
+        UserDefined(Below(o, {FEAT_MEDIA_COL}),
+                    ListOf({FEAT_MEDIA_TYPE, FEAT_MEDIA_SIZE_OPTION, FEAT_MEDIA_DESCRIPTION,
+                            FEAT_MEDIA_KEY, FEAT_MEDIA_COLOR}));
+        UserDefined(o, ListOf({FEAT_MEDIA}));
+    }
+    UserDefined(Below(oE, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL}),
+                fTypeUserDefinable ? ListOf({FEAT_MEDIA_TYPE, FEAT_MEDIA_SIZE_OPTION})
+                                   : ListOf({FEAT_MEDIA_SIZE_OPTION}));
+    UserDefined(Below(oE, {FEAT_MEDIA_COL}),
+                fTypeUserDefinable
+                    ? ListOf({FEAT_MEDIA_TYPE, FEAT_MEDIA_SIZE_OPTION, FEAT_MEDIA_DESCRIPTION,
+                              FEAT_MEDIA_KEY, FEAT_MEDIA_COLOR})
+                    : ListOf({FEAT_MEDIA_SIZE_OPTION, FEAT_MEDIA_DESCRIPTION, FEAT_MEDIA_KEY,
+                              FEAT_MEDIA_COLOR}));
+    UserDefined(oE, ListOf({FEAT_MEDIA, FEAT_MEDIA_OR_KEY_NAME}));
+
+    poCaps->AddOptionsCapability(Path({FEAT_ACTIVE_LIST}),
+                                 {ValueId(VAL_PRINTER_LIST), ValueId(VAL_USER_LIST)}, true);
+    poCaps->AddOptionsCapability(Below(oP, {FEAT_MEDIA_COL, FEAT_MEDIA_RECYCLED}),
+                                 {ValueId(VAL_RECYCLED_STANDARD), ValueId(VAL_RECYCLED_NONE)},
+                                 true);
+    std::vector<ValueId> voTypes;
+    for (tagValueEnum e : kaeUserPaperTypes)
+        voTypes.emplace_back(e);
+    poCaps->AddOptionsCapability(Below(oU, {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}),
+                                 voTypes, true);
+
+    const FeatureIdWithContext oTopCount = Path({FEAT_MEDIA_COL, FEAT_MEDIA_ORDER_COUNT});
+    if (poCaps->IsFeatureSupported(oTopCount, true, true))
+    {
+        const std::unique_ptr<const RangeCapability> poRange =
+            IntegerFeatureRef(m_oComponents, oTopCount).GetRangeCapabilities();
+        if (poRange != nullptr)
+        {
+            const RangeOfInteger oBounds = poRange->GetLargestAndSmallestRangeValues();
+            const int iLower = std::min(oBounds.GetLowerBound(), oBounds.GetUpperBound());
+            const int iUpper = std::max(oBounds.GetLowerBound(), oBounds.GetUpperBound());
+            const std::vector<RangeOfInteger> voRange{RangeOfInteger(iLower, iUpper)};
+            for (const FeatureIdWithContext& o : {oU, oE})
+                poCaps->AddListOfRangesCapability(
+                    Below(o, {FEAT_MEDIA_COL, FEAT_MEDIA_ORDER_COUNT}), voRange, true);
+        }
+    }
+}

@@ -6,11 +6,16 @@
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/translators/attributefilter.h"
+#include "datamodel/translators/vpiftranslator.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -210,6 +215,54 @@ TEST_F(SpecialPagesServicesTest, TheSummaryIsInPageOrder)
     poFacade = SpecialPagesServices::PopulateSummaryList(
         Facade(), Current(), SpecialPageSummaryItem::ORDER_INSERT, oList);
     EXPECT_EQ(oList.GetSize(), 3u);
+}
+
+// The job ticket writes exceptions one entry per page range and inserts one
+// entry per page, in page order, each with its own pages.
+TEST_F(SpecialPagesServicesTest, TheJobTicketWritesExceptionsAndInsertsExpanded)
+{
+    WriteException(0, {PageRange(8, 9), PageRange(3, 5)});
+    WriteInsert(0, {3, 0});
+    WriteInsert(1, {9});
+    Current().SetIntegerValue(Child(Entry(0, 0), FEAT_COUNT), 2);
+    Deliver();
+    const FeaturePolicies& oPolicies = m_oModel.m_oCapabilities;
+    VpifTranslator oTicket(
+        nullptr, nullptr, oPolicies, nullptr, &Facade(), CVString(u"C:\\Data"),
+        CreateChannelAttributeFilter(oPolicies, DataModelIds::DM_MODE_DOC_AND_DEVICE,
+                                     FPE_ALL_FEATURES, IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE),
+        Current());
+    ByteBuffer oOut;
+    oTicket.ExportToBuffer(oOut, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, false);
+    const std::string sTicket(oOut.begin(), oOut.end());
+
+    // The numbers that follow each occurrence of `sMark` inside the element.
+    const auto Numbers = [&sTicket](const std::string& sElement, const std::string& sMark)
+    {
+        std::vector<int> vi;
+        const std::size_t uStart = sTicket.find("<" + sElement + " ");
+        const std::size_t uEnd = sTicket.find("</" + sElement + ">");
+        if (uStart == std::string::npos || uEnd == std::string::npos)
+            return vi;
+        for (std::size_t u = sTicket.find(sMark, uStart); u < uEnd; u = sTicket.find(sMark, u + 1))
+            vi.push_back(std::stoi(sTicket.substr(u + sMark.size())));
+        return vi;
+    };
+    const std::string sInteger = " syntax=\"integer\">";
+    EXPECT_EQ(Numbers("page-overrides", "<lower-bound" + sInteger), (std::vector<int>{3, 8}))
+        << sTicket;
+    EXPECT_EQ(Numbers("page-overrides", "<upper-bound" + sInteger), (std::vector<int>{5, 9}));
+    // Each entry keeps its own pages collection too; its page and count
+    // stand first, before its "sides".
+    const std::regex oEntry(
+        "<insert-after-page-number syntax=\"integer\">([0-9]+)"
+        "</insert-after-page-number><insert-count syntax=\"integer\">"
+        "([0-9]+)</insert-count><sides ");
+    std::vector<std::pair<int, int>> vEntries;
+    for (auto it = std::sregex_iterator(sTicket.begin(), sTicket.end(), oEntry);
+         it != std::sregex_iterator(); ++it)
+        vEntries.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    EXPECT_EQ(vEntries, (std::vector<std::pair<int, int>>{{0, 1}, {3, 2}, {9, 1}})) << sTicket;
 }
 
 TEST_F(SpecialPagesServicesTest, MaximaOfExceptionsAndInserts)

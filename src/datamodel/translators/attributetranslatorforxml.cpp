@@ -30,6 +30,7 @@
 #include "datamodel/settings/iattributefiltercreator.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
+#include "datamodel/specialpages/specialpages.h"
 #include "datamodel/translators/attributefilters.h"
 #include "datamodel/translators/attributexmlwriter.h"
 #include "datamodel/translators/velkordomdocument.h"
@@ -58,6 +59,12 @@ namespace
 constexpr auto FEAT_JOB = static_cast<tagFeatureEnum>(2);
 constexpr auto FEAT_INPUT_TRAYS_COL = static_cast<tagFeatureEnum>(192);
 constexpr auto FEAT_MEDIA_COL_LOCAL = static_cast<tagFeatureEnum>(210);
+constexpr auto FEAT_EFFECTIVE_COL_LOCAL = static_cast<tagFeatureEnum>(477);
+constexpr auto FEAT_PAGES_LOCAL = static_cast<tagFeatureEnum>(188);
+constexpr auto FEAT_INSERT_AFTER_PAGE_NUMBER_LOCAL = static_cast<tagFeatureEnum>(189);
+constexpr auto FEAT_INSERT_COUNT_LOCAL = static_cast<tagFeatureEnum>(190);
+constexpr auto FEAT_PAGE_OVERRIDES_LOCAL = static_cast<tagFeatureEnum>(199);
+constexpr auto FEAT_INSERT_SHEET_LOCAL = static_cast<tagFeatureEnum>(200);
 constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
 constexpr auto FEAT_REQUESTED_ATTRIBUTES = static_cast<tagFeatureEnum>(863);
 constexpr auto FEAT_UNSUPPORTED_REQUESTED = static_cast<tagFeatureEnum>(937);
@@ -283,12 +290,19 @@ void RemoveParentToUnspecify(SingleSettingsImportState& oState, const SettingIdW
 }
 
 /// Whether an entry of "media-col-database" already holds nothing but its
-/// "media-col" wrapper.
+/// "media-col" wrapper, followed by the entry's own "vdrv-effective-col".
 bool IsWrappedEntry(const XmlDomNode& oEntry)
 {
-    const std::unique_ptr<XmlDomNode> poFirst = oEntry.getFirstChild();
-    return oEntry.getNumberOfChildNodes() == 1 && poFirst->isElement() &&
-           Trimmed(poFirst->getNodeName()) == FeatureId(FEAT_MEDIA_COL_LOCAL).GetUniqueName();
+    std::unique_ptr<XmlDomNode> poChild = oEntry.getFirstChild();
+    if (!poChild->isValid() || !poChild->isElement() ||
+        Trimmed(poChild->getNodeName()) != FeatureId(FEAT_MEDIA_COL_LOCAL).GetUniqueName())
+        return false;
+    for (poChild = poChild->getNextSibling(); poChild->isValid();
+         poChild = poChild->getNextSibling())
+        if (!poChild->isElement() ||
+            Trimmed(poChild->getNodeName()) != FeatureId(FEAT_EFFECTIVE_COL_LOCAL).GetUniqueName())
+            return false;
+    return true;
 }
 
 /// Whether a value of kind `eKind` fits the setting: its own kinds, or an
@@ -467,8 +481,21 @@ void AttributeTranslatorForXml::ExportAttributeList(
     CpssContextConversionBehaviorEnum eBehaviour, ExpandInsertsAndExceptionsEnum eExpansion,
     bool fTopLevel, bool fFinishCategories) const
 {
-    // Inserts and exceptions are expanded through the special pages services
-    // once those exist; until then the lists are written as they stand.
+    // Exceptions and inserts are written as the special pages see them: one
+    // entry per page range or per page, in page order.
+    if (eExpansion == E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS && m_poSpecialPages != nullptr &&
+        !oContext.IsFeatJob() &&
+        oContext.GetSetting().GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+        (oContext.GetSetting().GetFeatureEnum() == FEAT_PAGE_OVERRIDES_LOCAL ||
+         oContext.GetSetting().GetFeatureEnum() == FEAT_INSERT_SHEET_LOCAL) &&
+        !oList.IsEmpty())
+    {
+        ExportExceptionsOrInserts(oSettings, oList, oFilter, oContext, oDocument, oParent,
+                                  eBehaviour,
+                                  oContext.GetSetting().GetFeatureEnum() == FEAT_INSERT_SHEET_LOCAL,
+                                  fTopLevel, fFinishCategories);
+        return;
+    }
     std::vector<SortEntry> voSorted;
     const bool fInMediaColDatabase =
         !oContext.IsFeatJob() && oContext.GetSetting().GetFeatureEnum() == FEAT_MEDIA_COL_DATABASE;
@@ -495,7 +522,6 @@ void AttributeTranslatorForXml::ExportAttributeList(
         }
         voSorted.push_back({poAttribute, FeatureNameOf(oId)});
     }
-    (void)eExpansion;
     oDocument.BeginList(oParent);
     // Sorted with equal members in list order; of members that compare
     // equal only the first is written.
@@ -554,6 +580,65 @@ XmlDomElement& AttributeTranslatorForXml::GetParentNode(VelkorDomDocument&, XmlD
                                                         bool, const AttributeId&) const
 {
     return oParent;
+}
+
+void AttributeTranslatorForXml::ExportExceptionsOrInserts(
+    const Settings& oSettings, const ListValue& oList, const AttributeFilter& oFilter,
+    const SettingIdWithContext& oContext, VelkorDomDocument& oDocument, XmlDomElement& oParent,
+    CpssContextConversionBehaviorEnum eBehaviour, bool fInserts, bool fTopLevel,
+    bool fFinishCategories) const
+{
+    // The facade only reads the store it is made on.
+    SpecialPagesSummaryItemList oSummary;
+    const std::unique_ptr<SpecialPagesServices> poFacade =
+        SpecialPagesServices::PopulateSummaryList(
+            *m_poSpecialPages, const_cast<Settings&>(oSettings),
+            fInserts ? SpecialPageSummaryItem::ORDER_INSERT
+                     : SpecialPageSummaryItem::ORDER_EXCEPTION,
+            oSummary);
+    const std::unique_ptr<AttributeValue> poEntries = oList.Clone();
+    const ListValue& oEntries = poEntries->GetListValue();
+    oDocument.BeginList(oParent);
+    oSummary.ResetIndex();
+    while (const SpecialPageSummaryItem* poLine = oSummary.GetNextItem())
+    {
+        const std::uint32_t uIndex = poLine->GetSpecialPageItem().GetIndexInSettings();
+        if (uIndex >= oEntries.GetNumberOfAttributes())
+            continue;
+        const Attribute* poEntry = oEntries.GetAttributeByIndex(uIndex);
+        if (poEntry == nullptr || poEntry->GetAttributeValuePtr() == nullptr ||
+            poEntry->GetAttributeValuePtr()->GetAttributeValueType() != AVTE_LISTOFATTRIBUTES)
+            continue;
+        // Each line writes its own copy of the entry: an entry of several
+        // ranges or pages is written once per range or page.
+        Attribute oLine(*poEntry);
+        auto& oMembers =
+            static_cast<ListOfAttributes&>(oLine.GetAttributeValuePtr()->GetListValue());
+        if (fInserts)
+        {
+            const auto& oInsert = static_cast<const InsertSummaryItem&>(*poLine);
+            oMembers.SetAttributeValue(
+                FeatureId(FEAT_INSERT_AFTER_PAGE_NUMBER_LOCAL),
+                std::make_unique<IntegerValue>(static_cast<std::int32_t>(oInsert.GetAfterPage())));
+            oMembers.SetAttributeValue(
+                FeatureId(FEAT_INSERT_COUNT_LOCAL),
+                std::make_unique<IntegerValue>(static_cast<std::int32_t>(oInsert.GetQuantity())));
+        }
+        else
+        {
+            const PageRange& oRange =
+                static_cast<const ExceptionSummaryItem&>(*poLine).GetPageRange();
+            auto poPages = std::make_unique<ListOfValues>();
+            poPages->AddAttributeValue(
+                std::make_unique<RangeOfIntegerValue>(static_cast<std::int32_t>(oRange.GetFrom()),
+                                                      static_cast<std::int32_t>(oRange.GetTo())));
+            oMembers.SetAttributeValue(FeatureId(FEAT_PAGES_LOCAL), std::move(poPages));
+        }
+        ExportAttributeInstance(oSettings, oLine, oFilter, oContext, oDocument, oParent, eBehaviour,
+                                E_EXPORT_NO_INSERT_OR_EXCEPTION_EXPANSION, fTopLevel,
+                                fFinishCategories);
+    }
+    oDocument.EndList(oParent, fFinishCategories);
 }
 
 void AttributeTranslatorForXml::ExportAttributeInstance(
@@ -1051,6 +1136,14 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
             poMediaCol->setAttribute(u"syntax", u"collection");
             const std::unique_ptr<XmlDomNode> poNode = poMediaCol->getAsNode();
             oElement.insertNodeBetweenThisAndItsChildren(*poNode);
+            // The entry's effective media is written beside its members and
+            // stays at the entry's level.
+            const CVString sEffective = FeatureId(FEAT_EFFECTIVE_COL_LOCAL).GetUniqueName();
+            for (std::unique_ptr<XmlDomNode> poEffective =
+                     poNode->FindNamedChildElementNode(sEffective);
+                 poEffective->isValid();
+                 poEffective = poNode->FindNamedChildElementNode(sEffective))
+                oElement.appendChild(*poEffective);
         }
 
         AttributeValueEnum eKind = ConvertToAttributeValueSyntax(oSetting, sSyntax);

@@ -171,6 +171,16 @@ protected:
     const FeaturePolicies& GetFeaturePolicies() const { return m_oPolicies; }
 
 private:
+    /// The list of "page-overrides" or "insert-sheet" written one entry per
+    /// line of the special pages' summary, in page order: each exception
+    /// entry with its one page range, each insert entry with its page and
+    /// count.
+    void ExportExceptionsOrInserts(const Settings& oSettings, const ListValue& oList,
+                                   const AttributeFilter& oFilter,
+                                   const SettingIdWithContext& oContext,
+                                   VelkorDomDocument& oDocument, XmlDomElement& oParent,
+                                   CpssContextConversionBehaviorEnum eBehaviour, bool fInserts,
+                                   bool fTopLevel, bool fFinishCategories) const;
     void ExportAttributeInstance(const Settings& oSettings, const Attribute& oAttribute,
                                  const AttributeFilter& oFilter,
                                  const SettingIdWithContext& oContext, VelkorDomDocument& oDocument,
@@ -211,6 +221,6 @@ private:
     IAttributeFilterCreator* m_poFilterCreator;  ///< may be null
     const FeaturePolicies& m_oPolicies;
     UpgradeServices* m_poUpgradeServices;    ///< may be null
-    SpecialPagesServices* m_poSpecialPages;  ///< may be null; not read yet
+    SpecialPagesServices* m_poSpecialPages;  ///< may be null: no expansion
     bool m_fFeaturesBeforeCapabilities;
 };

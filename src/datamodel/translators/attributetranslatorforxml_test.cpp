@@ -315,6 +315,33 @@ TEST_F(AttributeTranslatorForXmlTest, MediaColDatabaseRoundTrips)
     EXPECT_EQ(oReader.ExportBody(), sBody);
 }
 
+// An entry's effective media is written beside its members, and read back
+// at the entry's level, not inside the "media-col" that reading puts back.
+TEST_F(AttributeTranslatorForXmlTest, AnEntrysEffectiveMediaStaysAtTheEntrysLevel)
+{
+    const auto eEffective = static_cast<tagFeatureEnum>(477);
+    const auto eType = static_cast<tagFeatureEnum>(175);
+    const FeatureIdWithContext oKeyPath =
+        Path({Feat(FEAT_MEDIA_COL_DATABASE), Item(0), Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_KEY)});
+    const FeatureIdWithContext oTypePath =
+        Path({Feat(FEAT_MEDIA_COL_DATABASE), Item(0), Feat(eEffective), Feat(FEAT_MEDIA_COL),
+              Feat(eType)});
+    m_oStore.SetOptionValue(oKeyPath, Value(FEAT_MEDIA_KEY, u"1"));
+    m_oStore.SetOptionValue(oTypePath, Value(eType, u"labels"));
+    PlainXmlTranslator oTranslator(m_oPolicies, m_oStore);
+    const std::string sBody = oTranslator.ExportBody();
+    ASSERT_NE(sBody.find("<vdrv-effective-col"), std::string::npos) << sBody;
+
+    SettingsFixture oBack(false);
+    PlainXmlTranslator oReader(m_oPolicies, oBack.m_oSettings);
+    oReader.Import(sBody);
+    ValueId oValue;
+    EXPECT_EQ(oBack.m_oSettings.GetOptionValue(oTypePath, oValue), SETTING_SPECIFIED);
+    EXPECT_EQ(oValue.GetAsCpssString(), u"labels");
+    EXPECT_EQ(oBack.m_oSettings.GetOptionValue(oKeyPath, oValue), SETTING_SPECIFIED);
+    EXPECT_EQ(oReader.ExportBody(), sBody);
+}
+
 TEST_F(AttributeTranslatorForXmlTest, ASingleCollectionOfAListFeatureIsReadAsAListOfOne)
 {
     PlainXmlTranslator oReader(m_oPolicies, m_oStore);
