@@ -19,29 +19,16 @@ namespace handlerstest
 namespace
 {
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
 ValueId V(const char16_t* pszFeature, const char16_t* pszKeyword)
 {
-    return ValueId(F(pszFeature), CVString(pszKeyword));
+    return ValueId(Kw(pszFeature), CVString(pszKeyword));
 }
 
-const FeatureIdWithContext kType = P({u"vdrv-effective-col", u"media-col", u"media-type"});
+const FeatureIdWithContext kType = KwPath({u"vdrv-effective-col", u"media-col", u"media-type"});
 const FeatureIdWithContext kSize =
-    P({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"});
-const FeatureIdWithContext kState = P({u"vdrv-media-type-state"});
-const FeatureIdWithContext kPrevious = P({u"vdrv-prev_media-type"});
+    KwPath({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"});
+const FeatureIdWithContext kState = KwPath({u"vdrv-media-type-state"});
+const FeatureIdWithContext kPrevious = KwPath({u"vdrv-prev_media-type"});
 
 /// The effective media collection offers three media types; the job's
 /// media collection offers the page sizes the cases choose (A4 and a DL
@@ -57,18 +44,18 @@ public:
         {
             FeatureIdList oList;
             for (const char16_t* psz : apsz)
-                oList.AddFeature(F(psz));
+                oList.AddFeature(Kw(psz));
             oCaps.AddListOfFeaturesSupportedCapability(o, oList, true);
         };
         Support(FeatureIdWithContext(),
                 {u"vdrv-effective-col", u"media-col", u"toner-saver", u"vdrv-driver-pdl"});
-        Support(P({u"vdrv-effective-col"}), {u"media-col"});
-        Support(P({u"media-col"}), {u"vdrv-media-size-option"});
+        Support(KwPath({u"vdrv-effective-col"}), {u"media-col"});
+        Support(KwPath({u"media-col"}), {u"vdrv-media-size-option"});
         oCaps.AddOptionsCapability(
-            P({u"media-col", u"vdrv-media-size-option"}),
+            KwPath({u"media-col", u"vdrv-media-size-option"}),
             {ValueId(static_cast<tagValueEnum>(6436)), ValueId(static_cast<tagValueEnum>(6442))},
             false);
-        Support(P({u"vdrv-effective-col", u"media-col"}),
+        Support(KwPath({u"vdrv-effective-col", u"media-col"}),
                 {u"media-type", u"vdrv-media-size-option"});
         oCaps.AddOptionsCapability(kType,
                                    {V(u"media-type", u"stationery"), V(u"media-type", u"envelope"),
@@ -208,9 +195,9 @@ TEST_F(AppMediaTypeTest, TheTonerSaverSwitchesTheCoreDriverSettingsOnPcl5)
         UseProduct(oProduct, c.pszProduct);
         TestApplicationFeatureServices oApp(&oProduct);
         std::unique_ptr<DataModelManager> po = Populate(&oApp);
-        po->GetOptionFeature(P({u"vdrv-driver-pdl"}))
+        po->GetOptionFeature(KwPath({u"vdrv-driver-pdl"}))
             ->SetValue(V(u"vdrv-driver-pdl", c.pszPdl), true, false);
-        po->GetOptionFeature(P({u"toner-saver"}))
+        po->GetOptionFeature(KwPath({u"toner-saver"}))
             ->SetValue(V(u"toner-saver", c.pszTonerSaver), true, false);
         po->NotifyObservers();
         std::string s;
@@ -219,7 +206,7 @@ TEST_F(AppMediaTypeTest, TheTonerSaverSwitchesTheCoreDriverSettingsOnPcl5)
         {
             ValueId o;
             const bool fSet =
-                po->GetCurrentSettingsRef().GetOptionValue(P({psz}), o) == SETTING_SPECIFIED;
+                po->GetCurrentSettingsRef().GetOptionValue(KwPath({psz}), o) == SETTING_SPECIFIED;
             s += (s.empty() ? "" : " ") + (fSet ? o.GetAsCpssString().ToUtf8() : std::string("-"));
         }
         EXPECT_EQ(s, c.pszExpected);

@@ -28,25 +28,12 @@ namespace
 const CVString s_sSource(u"C:\\ProgramData\\Velkor\\MediaTypes.xml");
 const CVString s_sOtherSource(u"C:\\ProgramData\\Velkor\\OtherMediaTypes.xml");
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
 ValueId MediaType(const char16_t* psz)
 {
-    return ValueId(F(u"media-type"), CVString(psz));
+    return ValueId(Kw(u"media-type"), CVString(psz));
 }
 
-const FeatureIdWithContext kMediaType = P({u"media-col", u"media-type"});
+const FeatureIdWithContext kMediaType = KwPath({u"media-col", u"media-type"});
 
 void WriteSource(const CVString& sPath, const std::string& sTypes)
 {
@@ -70,17 +57,18 @@ public:
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
         FeatureIdList oJob;
-        oJob.AddFeature(F(u"media-col"));
-        oJob.AddFeature(F(u"cover-front"));
-        oJob.AddFeature(F(u"vdrv-printer-name"));
+        oJob.AddFeature(Kw(u"media-col"));
+        oJob.AddFeature(Kw(u"cover-front"));
+        oJob.AddFeature(Kw(u"vdrv-printer-name"));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oJob, true);
         FeatureIdList oCol;
-        oCol.AddFeature(F(u"media-type"));
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"media-col"}), oCol, true);
+        oCol.AddFeature(Kw(u"media-type"));
+        oCaps.AddListOfFeaturesSupportedCapability(KwPath({u"media-col"}), oCol, true);
         FeatureIdList oCover;
-        oCover.AddFeature(F(u"media-col"));
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"cover-front"}), oCover, true);
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"cover-front", u"media-col"}), oCol, true);
+        oCover.AddFeature(Kw(u"media-col"));
+        oCaps.AddListOfFeaturesSupportedCapability(KwPath({u"cover-front"}), oCover, true);
+        oCaps.AddListOfFeaturesSupportedCapability(KwPath({u"cover-front", u"media-col"}), oCol,
+                                                   true);
         oCaps.AddOptionsCapability(
             kMediaType, {MediaType(u"stationery"), MediaType(u"custom1"), MediaType(u"bond")},
             false);
@@ -104,8 +92,10 @@ protected:
         m_poModel = NewModel();
         std::vector<DataSource*> vpo{&m_oSource};
         m_poModel->PopulateFromSourceData(vpo, true);
-        m_poModel->GetOptionFeature(P({u"vdrv-printer-name"}))->SetValue(CVString(u"Office"), true);
-        m_poModel->GetStringFeature(P({u"vdrv-custom_media-types-source"}))->SetValue(s_sSource);
+        m_poModel->GetOptionFeature(KwPath({u"vdrv-printer-name"}))
+            ->SetValue(CVString(u"Office"), true);
+        m_poModel->GetStringFeature(KwPath({u"vdrv-custom_media-types-source"}))
+            ->SetValue(s_sSource);
         m_poModel->NotifyObservers();
     }
     std::vector<std::string> Offered(const FeatureIdWithContext& oPath)
@@ -146,7 +136,7 @@ TEST_F(CustomMediaTypesTest, VisibleTypesComeFirstAndReplaceTheGenericOnes)
     const std::vector<std::string> vsExpected{"custom-media-type-2", "custom-media-type-1",
                                               "stationery", "bond"};
     EXPECT_EQ(Offered(kMediaType), vsExpected);
-    EXPECT_EQ(Offered(P({u"cover-front", u"media-col", u"media-type"})),
+    EXPECT_EQ(Offered(KwPath({u"cover-front", u"media-col", u"media-type"})),
               (std::vector<std::string>{"custom-media-type-2", "custom-media-type-1", "stationery",
                                         "custom1", "bond"}));
     EXPECT_EQ(MediaType(u"custom-media-type-2").GetDisplayString(), CVString(u"Red|Hot"));
@@ -166,7 +156,7 @@ TEST_F(CustomMediaTypesTest, TheRecentlyUsedListKeepsFiveNewestFirst)
     for (const char16_t* psz : {u"labels", u"use-ready", u"system-default"})
         Choose(MediaType(psz));
     EXPECT_EQ(Mru(), vsBefore);
-    const FeatureIdWithContext oMru = P({u"vdrv-priv-custom-media-type-mru"});
+    const FeatureIdWithContext oMru = KwPath({u"vdrv-priv-custom-media-type-mru"});
     EXPECT_EQ(Offered(oMru), (std::vector<std::string>{"cardstock", "envelope", "labels",
                                                        "custom-media-type-2", "bond"}));
     ValueId o;
@@ -187,7 +177,7 @@ TEST_F(CustomMediaTypesTest, ANameWithABarIsReadBackWhole)
         }());
     Choose(MediaType(u"custom-media-type-2"));
     Choose(MediaType(u"bond"));
-    EXPECT_EQ(Offered(P({u"vdrv-priv-custom-media-type-mru"})),
+    EXPECT_EQ(Offered(KwPath({u"vdrv-priv-custom-media-type-mru"})),
               (std::vector<std::string>{"bond", "custom-media-type-2"}));
 }
 
@@ -195,7 +185,8 @@ TEST_F(CustomMediaTypesTest, AnotherSourceStartsAnEmptyListWithItsOwnTypes)
 {
     Choose(MediaType(u"bond"));
     WriteSource(s_sOtherSource, "<type number=\"9\" name=\"Nine\"/>");
-    m_poModel->GetStringFeature(P({u"vdrv-custom_media-types-source"}))->SetValue(s_sOtherSource);
+    m_poModel->GetStringFeature(KwPath({u"vdrv-custom_media-types-source"}))
+        ->SetValue(s_sOtherSource);
     m_poModel->NotifyObservers();
     EXPECT_TRUE(Mru().empty());
     EXPECT_EQ(Offered(kMediaType).front(), "custom-media-type-9");
@@ -222,7 +213,7 @@ TEST_F(CustomMediaTypesTest, AChangedSourceRenamesAndRemovesItsEntriesInOnePass)
 
 TEST_F(CustomMediaTypesTest, RunTimeMediaTypeNamesAreRecordedOnce)
 {
-    const ValueId oRunTime = ValueId::CreateNewValue(F(u"media-type"), CVString(u"shop-stock"),
+    const ValueId oRunTime = ValueId::CreateNewValue(Kw(u"media-type"), CVString(u"shop-stock"),
                                                      CVString(u"Shop stock"), VAL_UNSPECIFIED);
     const auto Send = [this](const FeatureIdWithContext& oPath)
     {
@@ -246,7 +237,7 @@ TEST_F(CustomMediaTypesTest, RunTimeMediaTypeNamesAreRecordedOnce)
               CVString(u"Shop stock"));
 
     // Not supported where it is asked.
-    const FeatureIdWithContext oElsewhere = P({u"insert-sheet", u"media-col", u"media-type"});
+    const FeatureIdWithContext oElsewhere = KwPath({u"insert-sheet", u"media-col", u"media-type"});
     m_poModel->GetOptionFeature(oElsewhere)->SetValue(oRunTime, true, false);
     Send(oElsewhere);
     EXPECT_EQ(Count(), 1);

@@ -33,28 +33,10 @@ constexpr auto VAL_VELKOR_CUSTOM = static_cast<tagValueEnum>(6730);
 constexpr auto VAL_MILLIMETERS = static_cast<tagValueEnum>(7491);
 constexpr auto VAL_INCHES = static_cast<tagValueEnum>(7492);
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
-Dimension Mm(double d)
-{
-    return Dimension(d, Dimension::UNITS_MILLIMETERS);
-}
-
-const FeatureIdWithContext kOption = P({u"media-col", u"vdrv-media-size-option"});
+const FeatureIdWithContext kOption = KwPath({u"media-col", u"vdrv-media-size-option"});
 const FeatureIdWithContext kCoverOption =
-    P({u"cover-front", u"media-col", u"vdrv-media-size-option"});
-const FeatureIdWithContext kName = P({u"vdrv-media-size-custom-name"});
+    KwPath({u"cover-front", u"media-col", u"vdrv-media-size-option"});
+const FeatureIdWithContext kName = KwPath({u"vdrv-media-size-custom-name"});
 
 /// A printer that offers Letter and A4 in its media collections and at job
 /// level a fit-to-new-size choice.
@@ -68,7 +50,7 @@ public:
         {
             FeatureIdList o;
             for (const char16_t* psz : apsz)
-                o.AddFeature(F(psz));
+                o.AddFeature(Kw(psz));
             return o;
         };
         oCaps.AddListOfFeaturesSupportedCapability(
@@ -77,13 +59,15 @@ public:
                   u"vdrv-media-size-custom-name", u"vdrv-media-size-custom-width",
                   u"vdrv-media-size-custom-length", u"vdrv-media-size-custom-units"}),
             true);
-        for (const FeatureIdWithContext& o : {P({u"media-col"}), P({u"cover-front", u"media-col"})})
+        for (const FeatureIdWithContext& o :
+             {KwPath({u"media-col"}), KwPath({u"cover-front", u"media-col"})})
             oCaps.AddListOfFeaturesSupportedCapability(
                 o, List({u"vdrv-media-size-option", u"vdrv-media-size-units", u"media-size"}),
                 true);
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"cover-front"}), List({u"media-col"}), true);
+        oCaps.AddListOfFeaturesSupportedCapability(KwPath({u"cover-front"}), List({u"media-col"}),
+                                                   true);
         oCaps.AddOptionsCapability(kOption, {ValueId(VAL_NA_LETTER), ValueId(VAL_ISO_A4)}, false);
-        oCaps.AddOptionsCapability(P({u"vdrv-fit-to-new-size"}),
+        oCaps.AddOptionsCapability(KwPath({u"vdrv-fit-to-new-size"}),
                                    {ValueId(VAL_NA_LETTER), ValueId(VAL_ISO_A4)}, false);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
@@ -108,11 +92,11 @@ protected:
     void Type(const CVString& sName, double dWidth, double dLength, tagValueEnum eUnits)
     {
         m_poModel->GetStringFeature(kName)->SetValue(sName);
-        m_poModel->GetDimensionFeature(P({u"media-col", u"vdrv-media-size-custom-width"}))
+        m_poModel->GetDimensionFeature(KwPath({u"media-col", u"vdrv-media-size-custom-width"}))
             ->SetValue(Mm(dWidth));
-        m_poModel->GetDimensionFeature(P({u"media-col", u"vdrv-media-size-custom-length"}))
+        m_poModel->GetDimensionFeature(KwPath({u"media-col", u"vdrv-media-size-custom-length"}))
             ->SetValue(Mm(dLength));
-        m_poModel->GetOptionFeature(P({u"media-col", u"vdrv-media-size-custom-units"}))
+        m_poModel->GetOptionFeature(KwPath({u"media-col", u"vdrv-media-size-custom-units"}))
             ->SetValue(ValueId(eUnits), true, false);
         m_poModel->NotifyObservers();
     }
@@ -168,9 +152,9 @@ TEST_F(CustomSizeEventHandlerTest, AddInitGeneratesTheSmallestFreeNameAndTheCust
         Dictionary().GetPageSizeEntryRef(ValueId(VAL_VELKOR_CUSTOM));
     Dimension o;
     m_poModel->GetCurrentSettingsRef().GetDimensionValue(
-        P({u"media-col", u"vdrv-media-size-custom-width"}), o);
+        KwPath({u"media-col", u"vdrv-media-size-custom-width"}), o);
     EXPECT_EQ(o, oCustom.GetWidth());
-    EXPECT_EQ(Option(P({u"media-col", u"vdrv-media-size-custom-units"})),
+    EXPECT_EQ(Option(KwPath({u"media-col", u"vdrv-media-size-custom-units"})),
               oCustom.GetDisplayUnits());
 
     // Sizes named "1" and "3": the next one is "2"; once "1" is deleted it is free again.
@@ -228,7 +212,7 @@ TEST_F(CustomSizeEventHandlerTest, TheRegistryFollowsEachStepAndTypedNamesAddres
         const ValueId oFirst = Option();
         EXPECT_EQ(oFirst.GetAsCpssString(), CVString(u"custom_size[") + c.pszFirst + u"]");
         EXPECT_TRUE(IsOffered(oFirst));
-        EXPECT_EQ(Option(P({u"vdrv-fit-to-new-size"})), oFirst);
+        EXPECT_EQ(Option(KwPath({u"vdrv-fit-to-new-size"})), oFirst);
         const std::string sFirst = sRoot + "\\Velkor Custom Paper Sizes\\" + c.pszFirstKey +
                                    "]\n\"WidthInThousandthsOfAMillimeter\"=dword:00034b5c\n"
                                    "\"LengthInThousandthsOfAMillimeter\"=dword:00044368\n"
@@ -264,7 +248,7 @@ TEST_F(CustomSizeEventHandlerTest, TheRegistryFollowsEachStepAndTypedNamesAddres
         EXPECT_FALSE(IsOffered(oFirst));
         EXPECT_TRUE(IsOffered(oSecond));
         EXPECT_EQ(Option(kCoverOption), oSecond);
-        EXPECT_EQ(Option(P({u"cover-front", u"media-col", u"vdrv-media-size-units"})),
+        EXPECT_EQ(Option(KwPath({u"cover-front", u"media-col", u"vdrv-media-size-units"})),
                   ValueId(VAL_INCHES));
         const std::string sModified = Store();
         EXPECT_EQ(sModified.find(sFirst), std::string::npos) << sModified;
@@ -349,17 +333,17 @@ TEST_F(CustomSizeEventHandlerTest, SavingUnderAnExistingNameReusesItsValue)
 
 TEST_F(CustomSizeEventHandlerTest, ASaveInsideAFrontCoverLeavesFitToNewSizeAlone)
 {
-    m_poModel->GetOptionFeature(P({u"vdrv-fit-to-new-size"}))
+    m_poModel->GetOptionFeature(KwPath({u"vdrv-fit-to-new-size"}))
         ->SetValue(ValueId(VAL_ISO_A4), true, false);
     m_poModel->GetStringFeature(kName)->SetValue(CVString(u"Cover"));
-    m_poModel->GetDimensionFeature(P({u"cover-front", u"vdrv-media-size-custom-width"}))
+    m_poModel->GetDimensionFeature(KwPath({u"cover-front", u"vdrv-media-size-custom-width"}))
         ->SetValue(Mm(150));
-    m_poModel->GetDimensionFeature(P({u"cover-front", u"vdrv-media-size-custom-length"}))
+    m_poModel->GetDimensionFeature(KwPath({u"cover-front", u"vdrv-media-size-custom-length"}))
         ->SetValue(Mm(250));
     m_poModel->NotifyObservers();
     Send(EVENT_DRIVER_UI_CUSTOM_SIZE_SAVE_NEW, kCoverOption);
     EXPECT_EQ(Option(kCoverOption).GetAsCpssString(), CVString(u"custom_size[Cover]"));
-    EXPECT_EQ(Option(P({u"vdrv-fit-to-new-size"})), ValueId(VAL_ISO_A4));
+    EXPECT_EQ(Option(KwPath({u"vdrv-fit-to-new-size"})), ValueId(VAL_ISO_A4));
     EXPECT_NEAR(Dictionary()
                     .GetPageSizeEntryRef(Option(kCoverOption))
                     .GetWidth()

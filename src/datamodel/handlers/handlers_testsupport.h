@@ -20,6 +20,7 @@
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
 #include "environment/productdata.h"
+#include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,42 @@ inline FeatureIdWithContext Path(std::initializer_list<Level> aoLevels)
             oPath.PushSetting(FeatureId(static_cast<tagFeatureEnum>(o.iFeature)));
     }
     return oPath;
+}
+
+/// The feature of a keyword of the vocabulary.
+inline FeatureId Kw(const char16_t* psz)
+{
+    return FeatureId(CVString(psz));
+}
+
+/// A path of keywords from the job level down.
+inline FeatureIdWithContext KwPath(std::initializer_list<const char16_t*> apsz)
+{
+    FeatureIdWithContext o;
+    for (const char16_t* psz : apsz)
+        o.PushSetting(Kw(psz));
+    return o;
+}
+
+inline FeatureIdWithContext KwBelow(const FeatureIdWithContext& oContext,
+                                    std::initializer_list<const char16_t*> apsz)
+{
+    FeatureIdWithContext o(oContext);
+    for (const char16_t* psz : apsz)
+        o.PushSetting(Kw(psz));
+    return o;
+}
+
+/// The value of a keyword of a feature of the vocabulary.
+inline ValueId KwValue(const char16_t* pszFeature, const char16_t* pszValue)
+{
+    return ValueId::GetValueIdForStringValue(Kw(pszFeature), CVString(pszValue));
+}
+
+/// A length in millimetres.
+inline Dimension Mm(double d)
+{
+    return Dimension(d, Dimension::UNITS_MILLIMETERS);
 }
 
 /// A path as text: feature numbers and "[item]" levels, "/" between.

@@ -20,36 +20,23 @@ namespace handlerstest
 namespace
 {
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
 FeatureIdWithContext Item(std::uint32_t u, std::initializer_list<const char16_t*> apsz)
 {
-    FeatureIdWithContext o = P({u"image-overlay-database"});
+    FeatureIdWithContext o = KwPath({u"image-overlay-database"});
     o.PushListOfValuesItemId(ListOfValuesItemId(u));
     for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
+        o.PushSetting(Kw(psz));
     return o;
 }
 
 ValueId Name(const char16_t* psz)
 {
-    return ValueId::GetValueIdForStringValue(F(u"overlay-save-name"), CVString(psz));
+    return ValueId::GetValueIdForStringValue(Kw(u"overlay-save-name"), CVString(psz));
 }
 
 ValueId V(const char16_t* pszFeature, const char16_t* psz)
 {
-    return ValueId(F(pszFeature), CVString(psz));
+    return ValueId(Kw(pszFeature), CVString(psz));
 }
 
 const char16_t* const kapszNames[] = {u"Logo", u"Seal", u"Draft"};
@@ -80,20 +67,20 @@ public:
         {
             FeatureIdList oList;
             for (const char16_t* psz : apsz)
-                oList.AddFeature(F(psz));
+                oList.AddFeature(Kw(psz));
             oCaps.AddListOfFeaturesSupportedCapability(o, oList, true);
         };
-        for (const FeatureIdWithContext& o : {FeatureIdWithContext(), P({u"cover-front"})})
+        for (const FeatureIdWithContext& o : {FeatureIdWithContext(), KwPath({u"cover-front"})})
         {
             Support(o, {u"image-overlay", u"vdrv-ui-image-overlay-name", u"media-col",
                         u"vdrv-effective-col", u"image-overlay-database", u"cover-front"});
             FeatureIdWithContext oCol(o);
-            oCol.PushSetting(F(u"media-col"));
+            oCol.PushSetting(Kw(u"media-col"));
             Support(oCol, {u"input-tray", u"media-type"});
         }
         oInterfaces.GetAdvancedDefaultSettingsInterface()
             .GetSettings(DEFAULT_SETTINGS_STANDARD)
-            .SetValue(P({u"image-overlay-database"}), Database());
+            .SetValue(KwPath({u"image-overlay-database"}), Database());
         const std::unique_ptr<ListOfFeaturesRef> poDefaults = oInterfaces.GetDefaultSettings();
         for (std::uint32_t u = 0; u < 3; ++u)
             poDefaults->GetOptionFeature(Item(u, {u"image-overlay", u"overlay-save-name"}))
@@ -109,7 +96,8 @@ protected:
     {
         std::vector<DataSource*> vpo{&m_oSource};
         m_poModel->PopulateFromSourceData(vpo, true);
-        m_poModel->GetCurrentSettingsRef().SetValue(P({u"image-overlay-database"}), Database());
+        m_poModel->GetCurrentSettingsRef().SetValue(KwPath({u"image-overlay-database"}),
+                                                    Database());
         for (std::uint32_t u = 0; u < 3; ++u)
         {
             Set(Item(u, {u"image-overlay", u"overlay-save-name"}), Name(kapszNames[u]));
@@ -144,7 +132,7 @@ protected:
     {
         FeatureIdWithContext o(oContext);
         for (const char16_t* psz : apsz)
-            o.PushSetting(F(psz));
+            o.PushSetting(Kw(psz));
         return o;
     }
 
@@ -155,7 +143,7 @@ protected:
 TEST_F(ImageOverlayTest, TheDefaultDatabasesNamesAreOffered)
 {
     std::vector<ValueId> vo;
-    m_poModel->GetCapabilitiesManagerRef().GetOptions(P({u"vdrv-ui-image-overlay-name"}), vo);
+    m_poModel->GetCapabilitiesManagerRef().GetOptions(KwPath({u"vdrv-ui-image-overlay-name"}), vo);
     ASSERT_EQ(vo.size(), 3u);
     for (std::size_t u = 0; u < 3; ++u)
         EXPECT_EQ(vo[u], Name(kapszNames[u]));
@@ -163,7 +151,7 @@ TEST_F(ImageOverlayTest, TheDefaultDatabasesNamesAreOffered)
 
 TEST_F(ImageOverlayTest, AChosenNameFillsItsContextsOverlayAndAMediaChoiceClearsIt)
 {
-    for (const FeatureIdWithContext& k : {FeatureIdWithContext(), P({u"cover-front"})})
+    for (const FeatureIdWithContext& k : {FeatureIdWithContext(), KwPath({u"cover-front"})})
     {
         SCOPED_TRACE(PathText(k));
         Choose(In(k, {u"vdrv-ui-image-overlay-name"}), Name(u"Seal"));
@@ -194,19 +182,19 @@ TEST_F(ImageOverlayTest, AChosenNameFillsItsContextsOverlayAndAMediaChoiceClears
 
 TEST_F(ImageOverlayTest, ACoversMediaChoiceLeavesTheJobsOverlay)
 {
-    Choose(P({u"vdrv-ui-image-overlay-name"}), Name(u"Draft"));
-    Choose(P({u"cover-front", u"media-col", u"input-tray"}), V(u"input-tray", u"tray-2"));
-    EXPECT_EQ(Read(P({u"vdrv-ui-image-overlay-name"})), "Draft");
-    EXPECT_TRUE(Specified(P({u"image-overlay"})));
+    Choose(KwPath({u"vdrv-ui-image-overlay-name"}), Name(u"Draft"));
+    Choose(KwPath({u"cover-front", u"media-col", u"input-tray"}), V(u"input-tray", u"tray-2"));
+    EXPECT_EQ(Read(KwPath({u"vdrv-ui-image-overlay-name"})), "Draft");
+    EXPECT_TRUE(Specified(KwPath({u"image-overlay"})));
 }
 
 TEST_F(ImageOverlayTest, ANameWrittenIntoTheCollectionIsMirroredAndUnspecifiedChangesNothing)
 {
-    Choose(P({u"image-overlay", u"overlay-save-name"}), Name(u"Logo"));
-    EXPECT_EQ(Read(P({u"vdrv-ui-image-overlay-name"})), "Logo");
-    Choose(P({u"media-col", u"input-tray"}), V(u"input-tray", u"tray-2"));
-    Choose(P({u"vdrv-ui-image-overlay-name"}), ValueId(VAL_UNSPECIFIED));
-    EXPECT_EQ(Read(P({u"media-col", u"input-tray"})), "tray-2");
+    Choose(KwPath({u"image-overlay", u"overlay-save-name"}), Name(u"Logo"));
+    EXPECT_EQ(Read(KwPath({u"vdrv-ui-image-overlay-name"})), "Logo");
+    Choose(KwPath({u"media-col", u"input-tray"}), V(u"input-tray", u"tray-2"));
+    Choose(KwPath({u"vdrv-ui-image-overlay-name"}), ValueId(VAL_UNSPECIFIED));
+    EXPECT_EQ(Read(KwPath({u"media-col", u"input-tray"})), "tray-2");
 }
 
 }  // namespace

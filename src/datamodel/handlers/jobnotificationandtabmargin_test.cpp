@@ -19,21 +19,16 @@ namespace handlerstest
 namespace
 {
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
 FeatureIdWithContext P(const char16_t* psz)
 {
     FeatureIdWithContext o;
-    o.PushSetting(F(psz));
+    o.PushSetting(Kw(psz));
     return o;
 }
 
 ValueId V(const char16_t* pszFeature, const char16_t* pszKeyword)
 {
-    return ValueId(F(pszFeature), CVString(pszKeyword));
+    return ValueId(Kw(pszFeature), CVString(pszKeyword));
 }
 
 /// A printer that supports the given job-level features.
@@ -45,7 +40,7 @@ public:
     {
         FeatureIdList o;
         for (const char16_t* psz : m_vpsz)
-            o.AddFeature(F(psz));
+            o.AddFeature(Kw(psz));
         oInterfaces.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(
             FeatureIdWithContext(), o, true);
     }

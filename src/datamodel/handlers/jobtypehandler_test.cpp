@@ -29,22 +29,9 @@ namespace handlerstest
 namespace
 {
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
 ValueId V(const char16_t* pszFeature, const char16_t* pszKeyword)
 {
-    return ValueId(F(pszFeature), CVString(pszKeyword));
+    return ValueId(Kw(pszFeature), CVString(pszKeyword));
 }
 
 /// Product data of one model with the given entries ("KEY: value" lines).
@@ -89,21 +76,21 @@ public:
             for (const char16_t* psz : vPath)
             {
                 FeatureIdList oList;
-                oList.AddFeature(F(psz));
+                oList.AddFeature(Kw(psz));
                 oCaps.AddListOfFeaturesSupportedCapability(oParent, oList, true);
-                oParent.PushSetting(F(psz));
+                oParent.PushSetting(Kw(psz));
             }
         }
         std::vector<ValueId> vo;
         for (const char16_t* psz : m_vpszHolds)
             vo.push_back(V(u"job-hold-until", psz));
         if (!vo.empty())
-            oCaps.AddOptionsCapability(P({u"job-hold-until"}), vo, false);
+            oCaps.AddOptionsCapability(KwPath({u"job-hold-until"}), vo, false);
         FeatureIdList oProduct;
-        oProduct.AddFeature(F(u"vdrv-printer-product-uid"));
+        oProduct.AddFeature(Kw(u"vdrv-printer-product-uid"));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oProduct, true);
         oInterfaces.GetDefaultSettings()
-            ->GetStringFeature(P({u"vdrv-printer-product-uid"}))
+            ->GetStringFeature(KwPath({u"vdrv-printer-product-uid"}))
             .SetValue(CVString(m_pszProduct));
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
@@ -123,14 +110,14 @@ protected:
         std::vector<DataSource*> vpo{&oSource};
         poModel->PopulateFromSourceData(vpo, true);
         std::vector<ValueId> vo;
-        poModel->GetCapabilitiesManagerRef().GetOptions(P({u"vdrv-job-type"}), vo);
+        poModel->GetCapabilitiesManagerRef().GetOptions(KwPath({u"vdrv-job-type"}), vo);
         std::vector<std::string> vs;
         for (const ValueId& o : vo)
             vs.push_back(o.GetAsCpssString().ToUtf8());
         ValueId oDefault;
         poModel->GetDefaultSettingsRef()
             .GetSettings(DEFAULT_SETTINGS_STANDARD)
-            .GetOptionValue(P({u"vdrv-job-type"}), oDefault);
+            .GetOptionValue(KwPath({u"vdrv-job-type"}), oDefault);
         EXPECT_EQ(oDefault, V(u"vdrv-job-type", u"normal-print"));
         return vs;
     }
@@ -213,11 +200,11 @@ TEST_F(JobTypeHandlerTest, ThePasswordAndTheMailboxBringTheirPrivateFeatures)
     ICapabilitiesIntegrator& oCaps = poModel->GetCapabilitiesManagerRef();
     for (const char16_t* psz :
          {u"vdrv-secure-saved-job", u"vdrv-job-password-override", u"vdrv-job-password-backup"})
-        EXPECT_TRUE(oCaps.IsFeatureSupported(P({psz}), false, true)) << CVString(psz).ToUtf8();
+        EXPECT_TRUE(oCaps.IsFeatureSupported(KwPath({psz}), false, true)) << CVString(psz).ToUtf8();
     bool f = false;
     poModel->GetDefaultSettingsRef()
         .GetSettings(DEFAULT_SETTINGS_STANDARD)
-        .GetBooleanValue(P({u"vdrv-secure-saved-job"}), f);
+        .GetBooleanValue(KwPath({u"vdrv-secure-saved-job"}), f);
     EXPECT_TRUE(f);
 }
 
@@ -275,20 +262,22 @@ protected:
     void ImportDelay(const char16_t* pszHour, const char16_t* pszMinute, const char16_t* pszAmPm,
                      const char16_t* pszJobType)
     {
-        m_poModel->GetStringFeature(P({u"vdrv-delay-print-hour"}))->SetValue(CVString(pszHour));
-        m_poModel->GetStringFeature(P({u"vdrv-delay-print-minute"}))->SetValue(CVString(pszMinute));
-        m_poModel->GetOptionFeature(P({u"vdrv-delay-print-am-pm"}))
+        m_poModel->GetStringFeature(KwPath({u"vdrv-delay-print-hour"}))
+            ->SetValue(CVString(pszHour));
+        m_poModel->GetStringFeature(KwPath({u"vdrv-delay-print-minute"}))
+            ->SetValue(CVString(pszMinute));
+        m_poModel->GetOptionFeature(KwPath({u"vdrv-delay-print-am-pm"}))
             ->SetValue(V(u"vdrv-delay-print-am-pm", pszAmPm), true, false);
-        m_poModel->GetOptionFeature(P({u"vdrv-job-type"}))
+        m_poModel->GetOptionFeature(KwPath({u"vdrv-job-type"}))
             ->SetValue(V(u"vdrv-job-type", pszJobType), true, false);
         m_poModel->NotifyObservers();
         auto& oUpgrade =
             dynamic_cast<TranslatorUpgradeServices&>(m_poModel->GetUpgradeServicesRef());
-        oUpgrade.AddUpgradeNotification(SETTINGS_CURRENT, P({u"vdrv-delay-print-hour"}));
+        oUpgrade.AddUpgradeNotification(SETTINGS_CURRENT, KwPath({u"vdrv-delay-print-hour"}));
         oUpgrade.NotifyUpgradeObservers();
     }
     /// The hold time's instant; -1 when it is not specified.
-    std::int64_t Hold(const FeatureIdWithContext& oPath = P({u"job-hold-until-time"}))
+    std::int64_t Hold(const FeatureIdWithContext& oPath = KwPath({u"job-hold-until-time"}))
     {
         UtcTime o;
         if (!m_poModel->GetDateTimeFeature(oPath)->GetValue(o,
@@ -296,7 +285,8 @@ protected:
             return -1;
         return o.GetAsTime64();
     }
-    void SetHold(std::int64_t t, const FeatureIdWithContext& oPath = P({u"job-hold-until-time"}))
+    void SetHold(std::int64_t t,
+                 const FeatureIdWithContext& oPath = KwPath({u"job-hold-until-time"}))
     {
         UtcTime o;
         o.SetWithTime64(t);
@@ -368,8 +358,9 @@ TEST_F(HoldTimeTest, AHoldTimeOutsideTheNextDayMovesToItsNextOccurrence)
         Populate();
         SetHold(BerlinEpoch(c.pszHold));
         EXPECT_EQ(Hold(), BerlinEpoch(c.pszExpected));
-        SetHold(BerlinEpoch(c.pszHold), P({u"fax-out-col", u"job-hold-until-time"}));
-        EXPECT_EQ(Hold(P({u"fax-out-col", u"job-hold-until-time"})), BerlinEpoch(c.pszExpected));
+        SetHold(BerlinEpoch(c.pszHold), KwPath({u"fax-out-col", u"job-hold-until-time"}));
+        EXPECT_EQ(Hold(KwPath({u"fax-out-col", u"job-hold-until-time"})),
+                  BerlinEpoch(c.pszExpected));
     }
 }
 

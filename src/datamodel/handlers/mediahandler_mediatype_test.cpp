@@ -18,14 +18,9 @@ namespace handlerstest
 namespace
 {
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
 ValueId V(const char16_t* pszFeature, const char16_t* pszValue)
 {
-    return ValueId::GetValueIdForStringValue(F(pszFeature), CVString(pszValue));
+    return ValueId::GetValueIdForStringValue(Kw(pszFeature), CVString(pszValue));
 }
 
 ValueId Type(const char16_t* psz)
@@ -35,16 +30,16 @@ ValueId Type(const char16_t* psz)
 
 FeatureIdWithContext MediaColPath(const char16_t* pszAttribute)
 {
-    FeatureIdWithContext o(F(u"media-col"));
-    o.PushSetting(F(pszAttribute));
+    FeatureIdWithContext o(Kw(u"media-col"));
+    o.PushSetting(Kw(pszAttribute));
     return o;
 }
 
 FeatureIdWithContext EffectivePath()
 {
-    FeatureIdWithContext o(F(u"vdrv-effective-col"));
-    o.PushSetting(F(u"media-col"));
-    o.PushSetting(F(u"media-type"));
+    FeatureIdWithContext o(Kw(u"vdrv-effective-col"));
+    o.PushSetting(Kw(u"media-col"));
+    o.PushSetting(Kw(u"media-type"));
     return o;
 }
 
@@ -86,18 +81,18 @@ std::vector<CapabilityRow> MediaScript(bool fRequiredWithoutCardstock = false)
     for (const char16_t* psz : {u"media-type", u"media-weight-metric", u"media-hole-count",
                                 u"media-tooth", u"media-front-coating", u"media-pre-printed",
                                 u"media-recycled", u"media-order-count", u"media-color"})
-        viAttributes.push_back(F(psz).GetFeatureEnum());
+        viAttributes.push_back(Kw(psz).GetFeatureEnum());
     std::vector<std::int32_t> viEffective = Values(kapszTypes);
     if (fRequiredWithoutCardstock)
         std::erase(viEffective, Type(u"cardstock").GetValueEnum());
     std::vector<CapabilityRow> vo = {
         {FeatureIdWithContext(),
          Capability::SupportedFeatures,
-         {F(u"media-col").GetFeatureEnum(), F(u"vdrv-effective-col").GetFeatureEnum()}},
+         {Kw(u"media-col").GetFeatureEnum(), Kw(u"vdrv-effective-col").GetFeatureEnum()}},
         {Path({FEAT_MEDIA_COL}), Capability::SupportedFeatures, viAttributes},
-        {FeatureIdWithContext(F(u"vdrv-effective-col")),
+        {FeatureIdWithContext(Kw(u"vdrv-effective-col")),
          Capability::SupportedFeatures,
-         {F(u"media-col").GetFeatureEnum()}},
+         {Kw(u"media-col").GetFeatureEnum()}},
         {MediaColPath(u"media-type"), Capability::Options, Values(kapszTypes)},
         {EffectivePath(), Capability::Options, viEffective},
         {MediaColPath(u"media-weight-metric"), Capability::IntegerRange, {1, 999}},
@@ -121,10 +116,10 @@ std::vector<CapabilityRow> MediaScript(bool fRequiredWithoutCardstock = false)
     };
     if (fRequiredWithoutCardstock)
     {
-        FeatureIdWithContext oEffectiveCol(F(u"vdrv-effective-col"));
-        oEffectiveCol.PushSetting(F(u"media-col"));
+        FeatureIdWithContext oEffectiveCol(Kw(u"vdrv-effective-col"));
+        oEffectiveCol.PushSetting(Kw(u"media-col"));
         vo.push_back(
-            {oEffectiveCol, Capability::RequiredFeatures, {F(u"media-type").GetFeatureEnum()}});
+            {oEffectiveCol, Capability::RequiredFeatures, {Kw(u"media-type").GetFeatureEnum()}});
     }
     return vo;
 }
@@ -294,9 +289,9 @@ TEST_F(MediaTypeTest, ChangesThatAreNotMediaAttributesChangeNothing)
     // A colour alone, and the weight inside the effective collection.
     m_poModel->GetOptionFeature(MediaColPath(u"media-color"))
         ->SetValue(V(u"media-color", u"blue"), true, false);
-    FeatureIdWithContext oEffectiveWeight(F(u"vdrv-effective-col"));
-    oEffectiveWeight.PushSetting(F(u"media-col"));
-    oEffectiveWeight.PushSetting(F(u"media-weight-metric"));
+    FeatureIdWithContext oEffectiveWeight(Kw(u"vdrv-effective-col"));
+    oEffectiveWeight.PushSetting(Kw(u"media-col"));
+    oEffectiveWeight.PushSetting(Kw(u"media-weight-metric"));
     m_poModel->GetCurrentSettingsRef().SetIntegerValue(oEffectiveWeight, 300);
     m_poModel->NotifyObservers();
     EXPECT_EQ(Effective(), Type(u"cardstock-lightweight").GetValueEnum());

@@ -126,24 +126,6 @@ constexpr auto VAL_ISO_A5 = static_cast<tagValueEnum>(6437);
 constexpr auto VAL_ISO_A6 = static_cast<tagValueEnum>(6452);
 constexpr auto VAL_MIXED_SIZES = static_cast<tagValueEnum>(6732);
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
-Dimension Mm(double d)
-{
-    return Dimension(d, Dimension::UNITS_MILLIMETERS);
-}
-
 double InMm(const Dimension& o)
 {
     return o.GetDoubleValue(Dimension::UNITS_MILLIMETERS);
@@ -162,7 +144,7 @@ public:
         {
             FeatureIdList o;
             for (const char16_t* psz : apsz)
-                o.AddFeature(F(psz));
+                o.AddFeature(Kw(psz));
             return o;
         };
         const auto CustomSize =
@@ -174,12 +156,12 @@ public:
                   u"vdrv-honor-output-size", u"wrap-cover-col", u"vdrv-media-size-custom-width",
                   u"vdrv-media-size-custom-length", u"vdrv-media-size-custom-units"}),
             true);
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"wrap-cover-col"}), CustomSize, true);
-        oCaps.AddDimensionRangeCapability(P({u"wrap-cover-col", u"vdrv-media-size-custom-width"}),
-                                          Mm(120), Mm(180));
+        oCaps.AddListOfFeaturesSupportedCapability(KwPath({u"wrap-cover-col"}), CustomSize, true);
+        oCaps.AddDimensionRangeCapability(
+            KwPath({u"wrap-cover-col", u"vdrv-media-size-custom-width"}), Mm(120), Mm(180));
         for (const FeatureIdWithContext& oCol :
-             {P({u"media-col"}), P({u"vdrv-application-col", u"media-col"}),
-              P({u"vdrv-effective-col", u"media-col"})})
+             {KwPath({u"media-col"}), KwPath({u"vdrv-application-col", u"media-col"}),
+              KwPath({u"vdrv-effective-col", u"media-col"})})
         {
             oCaps.AddListOfFeaturesSupportedCapability(
                 oCol, List({u"vdrv-media-size-option", u"media-size"}), true);
@@ -190,15 +172,15 @@ public:
                 false);
         }
         for (const char16_t* psz : {u"vdrv-application-col", u"vdrv-effective-col"})
-            oCaps.AddListOfFeaturesSupportedCapability(P({psz}), List({u"media-col"}), true);
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"media-col", u"media-size"}),
+            oCaps.AddListOfFeaturesSupportedCapability(KwPath({psz}), List({u"media-col"}), true);
+        oCaps.AddListOfFeaturesSupportedCapability(KwPath({u"media-col", u"media-size"}),
                                                    List({u"x-dimension", u"y-dimension"}), true);
-        oCaps.AddDimensionRangeCapability(P({u"media-col", u"media-size", u"x-dimension"}), Mm(100),
-                                          Mm(216));
-        oCaps.AddDimensionRangeCapability(P({u"media-col", u"media-size", u"y-dimension"}), Mm(200),
-                                          Mm(300));
+        oCaps.AddDimensionRangeCapability(KwPath({u"media-col", u"media-size", u"x-dimension"}),
+                                          Mm(100), Mm(216));
+        oCaps.AddDimensionRangeCapability(KwPath({u"media-col", u"media-size", u"y-dimension"}),
+                                          Mm(200), Mm(300));
         oCaps.AddOptionsCapability(
-            P({u"vdrv-honor-output-size"}),
+            KwPath({u"vdrv-honor-output-size"}),
             {Value(u"vdrv-honor-output-size", u"honor-last-output-size-true"),
              Value(u"vdrv-honor-output-size", u"honor-last-output-size-false")},
             false);
@@ -211,12 +193,12 @@ private:
     {
         FeatureIdWithContext o(oContext);
         for (const char16_t* psz : apsz)
-            o.PushSetting(F(psz));
+            o.PushSetting(Kw(psz));
         return o;
     }
     static ValueId Value(const char16_t* pszFeature, const char16_t* pszKeyword)
     {
-        return ValueId::GetValueIdForStringValue(F(pszFeature), CVString(pszKeyword));
+        return ValueId::GetValueIdForStringValue(Kw(pszFeature), CVString(pszKeyword));
     }
 };
 
@@ -232,9 +214,9 @@ protected:
     void SetLengths(const FeatureIdWithContext& oContext, double dWidth, double dLength)
     {
         FeatureIdWithContext oWidth(oContext);
-        oWidth.PushSetting(F(u"vdrv-media-size-custom-width"));
+        oWidth.PushSetting(Kw(u"vdrv-media-size-custom-width"));
         FeatureIdWithContext oLength(oContext);
-        oLength.PushSetting(F(u"vdrv-media-size-custom-length"));
+        oLength.PushSetting(Kw(u"vdrv-media-size-custom-length"));
         m_poModel->GetDimensionFeature(oWidth)->SetValue(Mm(dWidth));
         m_poModel->GetDimensionFeature(oLength)->SetValue(Mm(dLength));
     }
@@ -285,8 +267,8 @@ TEST_F(MediaHandlerSizesTest, ASizeIsInRangeUprightTurnedOrOfferedByName)
 TEST_F(MediaHandlerSizesTest, ACustomSizeWithinAToleranceIsSnappedOntoTheRange)
 {
     const FeatureIdWithContext oJob;
-    const FeatureIdWithContext oWidth = P({u"vdrv-media-size-custom-width"});
-    const FeatureIdWithContext oLength = P({u"vdrv-media-size-custom-length"});
+    const FeatureIdWithContext oWidth = KwPath({u"vdrv-media-size-custom-width"});
+    const FeatureIdWithContext oLength = KwPath({u"vdrv-media-size-custom-length"});
     const struct
     {
         double dWidth;
@@ -315,7 +297,7 @@ TEST_F(MediaHandlerSizesTest, ACustomSizeWithinAToleranceIsSnappedOntoTheRange)
 
 TEST_F(MediaHandlerSizesTest, AWrapCoverHasItsOwnRangeWhateverThePrinterTakes)
 {
-    const FeatureIdWithContext oCover = P({u"wrap-cover-col"});
+    const FeatureIdWithContext oCover = KwPath({u"wrap-cover-col"});
     SetLengths(oCover, 300, 400);
     EXPECT_TRUE(Media().IsCustomSizeValid(oCover));
     SetLengths(oCover, 250, 400);  // below 257 upright, below 364 turned
@@ -329,7 +311,8 @@ TEST_F(MediaHandlerSizesTest, ALengthIsBroughtIntoItsOwnRange)
 {
     // The wrap cover's custom width, which no handler follows, takes 120 to
     // 180 mm.
-    const FeatureIdWithContext oWidth = P({u"wrap-cover-col", u"vdrv-media-size-custom-width"});
+    const FeatureIdWithContext oWidth =
+        KwPath({u"wrap-cover-col", u"vdrv-media-size-custom-width"});
     for (const auto& [dIn, dOut] :
          {std::pair{250.0, 180.0}, std::pair{50.0, 120.0}, std::pair{150.0, 150.0}})
     {
@@ -342,13 +325,13 @@ TEST_F(MediaHandlerSizesTest, ALengthIsBroughtIntoItsOwnRange)
 TEST_F(MediaHandlerSizesTest, TheOutputSizeGoesBackToTheApplicationSize)
 {
     const FeatureIdWithContext oApplication =
-        P({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"});
+        KwPath({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"});
     const FeatureIdWithContext oEffective =
-        P({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"});
-    const FeatureIdWithContext oHonor = P({u"vdrv-honor-output-size"});
+        KwPath({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"});
+    const FeatureIdWithContext oHonor = KwPath({u"vdrv-honor-output-size"});
     SetOption(oApplication, ValueId(VAL_ISO_A5));
     SetOption(oEffective, ValueId(VAL_ISO_A4));
-    SetOption(oHonor, ValueId::GetValueIdForStringValue(F(u"vdrv-honor-output-size"),
+    SetOption(oHonor, ValueId::GetValueIdForStringValue(Kw(u"vdrv-honor-output-size"),
                                                         CVString(u"honor-last-output-size-true")));
     Media().ResetOutputSizeToMatchApplicationSize();
     EXPECT_EQ(Option(oApplication), ValueId(VAL_ISO_A5));
@@ -359,9 +342,9 @@ TEST_F(MediaHandlerSizesTest, TheOutputSizeGoesBackToTheApplicationSize)
 TEST_F(MediaHandlerSizesTest, TheAutoScaleIsTheSmallerRatioOfOutputToApplication)
 {
     const FeatureIdWithContext oApplication =
-        P({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"});
+        KwPath({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"});
     const FeatureIdWithContext oEffective =
-        P({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"});
+        KwPath({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"});
     const struct
     {
         tagValueEnum eEffective;
@@ -398,13 +381,13 @@ TEST_F(MediaHandlerSizesTest, NewCustomSizeUnitsBringTheDefaultAndCurrentCustomS
     const ValueId oMillimetres(PageSizeDictionaryEntry::s_eUnitsMillimeters);
     Media().DefaultCustomSizeUnitsChanged(oMillimetres);
     // Millimetres make the custom size an A4 sheet.
-    EXPECT_NEAR(Length(P({u"vdrv-media-size-custom-width"})), 210, 0.01);
-    EXPECT_NEAR(Length(P({u"vdrv-media-size-custom-length"})), 297, 0.01);
-    EXPECT_EQ(Option(P({u"vdrv-media-size-custom-units"})), oMillimetres);
+    EXPECT_NEAR(Length(KwPath({u"vdrv-media-size-custom-width"})), 210, 0.01);
+    EXPECT_NEAR(Length(KwPath({u"vdrv-media-size-custom-length"})), 297, 0.01);
+    EXPECT_EQ(Option(KwPath({u"vdrv-media-size-custom-units"})), oMillimetres);
     Settings& oDefaults =
         m_poModel->GetDefaultSettingsRef().GetSettings(m_poModel->GetDefaultSettingsSet());
     Dimension o;
-    oDefaults.GetDimensionValue(P({u"vdrv-media-size-custom-width"}), o);
+    oDefaults.GetDimensionValue(KwPath({u"vdrv-media-size-custom-width"}), o);
     EXPECT_NEAR(InMm(o), 210, 0.01);
 }
 
@@ -423,24 +406,24 @@ TEST_F(MediaHandlerTest, PopulationOffersThePageSizeChainWithTheCountrysDefaultS
 
     // The user's custom size and mixed sizes join the printer's sizes.
     std::vector<ValueId> vo;
-    oCaps.GetOptions(P({u"media-col", u"vdrv-media-size-option"}), vo);
+    oCaps.GetOptions(KwPath({u"media-col", u"vdrv-media-size-option"}), vo);
     ASSERT_GE(vo.size(), 3u);
     EXPECT_EQ(vo[0], ValueId(VAL_ISO_A4));
     EXPECT_EQ(vo[1].GetAsCpssString().ToUtf8(), "custom_size[Banner]");
     EXPECT_EQ(vo[2], ValueId(VAL_MIXED_SIZES));
     vo.clear();
-    oCaps.GetOptions(P({u"vdrv-anchor-point"}), vo);
+    oCaps.GetOptions(KwPath({u"vdrv-anchor-point"}), vo);
     EXPECT_EQ(vo.size(), 9u);
     int iMin = 0;
     int iMax = 0;
-    ASSERT_TRUE(oCaps.GetIntegerRange(P({u"vdrv-media-size-custom-name"}), iMin, iMax));
+    ASSERT_TRUE(oCaps.GetIntegerRange(KwPath({u"vdrv-media-size-custom-name"}), iMin, iMax));
     EXPECT_EQ(std::pair(iMin, iMax), std::pair(1, 31));
     Dimension oMin;
     Dimension oMax;
-    ASSERT_TRUE(oCaps.GetDimensionRange(P({u"vdrv-media-size-custom-length"}), oMin, oMax));
+    ASSERT_TRUE(oCaps.GetDimensionRange(KwPath({u"vdrv-media-size-custom-length"}), oMin, oMax));
     EXPECT_NEAR(oMax.GetDoubleValue(Dimension::UNITS_INCHES), 1000.0, 1e-9);
-    EXPECT_TRUE(
-        oCaps.IsRequired(P({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"})));
+    EXPECT_TRUE(oCaps.IsRequired(
+        KwPath({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"})));
 
     // The application's end of the page-size chain starts at the country's
     // size (the effective end follows once a printer offers it).
@@ -453,14 +436,14 @@ TEST_F(MediaHandlerTest, PopulationOffersThePageSizeChainWithTheCountrysDefaultS
     {
         SCOPED_TRACE(CVString(psz).ToUtf8());
         ValueId oSize;
-        oDefaults.GetOptionValue(P({psz, u"media-col", u"vdrv-media-size-option"}), oSize);
+        oDefaults.GetOptionValue(KwPath({psz, u"media-col", u"vdrv-media-size-option"}), oSize);
         EXPECT_EQ(oSize, ValueId(eDefault));
         Dimension oX;
-        oDefaults.GetDimensionValue(P({psz, u"media-col", u"media-size", u"x-dimension"}), oX);
+        oDefaults.GetDimensionValue(KwPath({psz, u"media-col", u"media-size", u"x-dimension"}), oX);
         EXPECT_NEAR(InMm(oX), dWidth, 0.01);
     }
     ValueId oHonor;
-    oDefaults.GetOptionValue(P({u"vdrv-honor-output-size"}), oHonor);
+    oDefaults.GetOptionValue(KwPath({u"vdrv-honor-output-size"}), oHonor);
     EXPECT_EQ(oHonor.GetAsCpssString().ToUtf8(), "honor-last-output-size-false");
 }
 

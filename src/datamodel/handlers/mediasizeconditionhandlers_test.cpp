@@ -26,11 +26,6 @@ constexpr auto VAL_ISO_A3 = static_cast<tagValueEnum>(6435);
 constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
 constexpr auto VAL_MIXED_SIZES = static_cast<tagValueEnum>(6732);
 
-Dimension Mm(double d)
-{
-    return Dimension(d, Dimension::UNITS_MILLIMETERS);
-}
-
 std::vector<std::int32_t> Members(const ValSet& o)
 {
     std::vector<std::int32_t> vi;

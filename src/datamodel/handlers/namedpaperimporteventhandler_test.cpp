@@ -23,23 +23,9 @@ namespace handlerstest
 namespace
 {
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext Below(const FeatureIdWithContext& oContext,
-                           std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o(oContext);
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
 ValueId V(const char16_t* pszFeature, const char16_t* pszKeyword)
 {
-    return ValueId(F(pszFeature), CVString(pszKeyword));
+    return ValueId(Kw(pszFeature), CVString(pszKeyword));
 }
 
 std::string Keyword(const ValueId& o)
@@ -72,8 +58,8 @@ protected:
     {
         FeatureIdWithContext o;
         if (fUser)
-            o.PushSetting(F(u"vdrv-user-paper-col"));
-        o.PushSetting(F(u"media-col-database"));
+            o.PushSetting(Kw(u"vdrv-user-paper-col"));
+        o.PushSetting(Kw(u"media-col-database"));
         return o;
     }
     static FeatureIdWithContext Item(bool fUser, std::uint32_t u)
@@ -96,16 +82,16 @@ protected:
         for (std::uint32_t u = 0; u < voPapers.size(); ++u)
         {
             const Paper& o = voPapers[u];
-            const FeatureIdWithContext oCol = Below(Item(fUser, u), {u"media-col"});
+            const FeatureIdWithContext oCol = KwBelow(Item(fUser, u), {u"media-col"});
             if (o.dWidthMm > 0)
-                m_poModel->GetDimensionFeature(Below(oCol, {u"media-size", u"x-dimension"}))
+                m_poModel->GetDimensionFeature(KwBelow(oCol, {u"media-size", u"x-dimension"}))
                     ->SetValue(Dimension(o.dWidthMm, Dimension::UNITS_MILLIMETERS));
-            m_poModel->GetDimensionFeature(Below(oCol, {u"media-size", u"y-dimension"}))
+            m_poModel->GetDimensionFeature(KwBelow(oCol, {u"media-size", u"y-dimension"}))
                 ->SetValue(Dimension(o.dLengthMm, Dimension::UNITS_MILLIMETERS));
             const auto Option = [&](const char16_t* pszFeature, const char16_t* pszValue)
             {
                 if (pszValue != nullptr)
-                    m_poModel->GetOptionFeature(Below(oCol, {pszFeature}))
+                    m_poModel->GetOptionFeature(KwBelow(oCol, {pszFeature}))
                         ->SetValue(V(pszFeature, pszValue), true, false);
             };
             Option(u"media-type", o.pszType);
@@ -114,7 +100,7 @@ protected:
             Option(u"media-front-coating", o.pszFront);
             Option(u"media-back-coating", o.pszBack);
             if (o.iWeight > 0)
-                m_poModel->GetIntegerFeature(Below(oCol, {u"media-weight-metric"}))
+                m_poModel->GetIntegerFeature(KwBelow(oCol, {u"media-weight-metric"}))
                     ->SetValue(o.iWeight);
         }
         m_poModel->NotifyObservers();
@@ -165,17 +151,17 @@ TEST_F(NamedPaperImportTest, EachPaperGetsItsDerivedFeatures)
         SCOPED_TRACE(u);
         const auto& e = s_aExpected[u];
         const FeatureIdWithContext oEffective =
-            Below(Item(false, u), {u"vdrv-effective-col", u"media-col"});
-        const FeatureIdWithContext oCol = Below(Item(false, u), {u"media-col"});
-        EXPECT_EQ(Read(Below(oEffective, {u"vdrv-media-size-option"})), e.pszSize);
-        EXPECT_EQ(Read(Below(oEffective, {u"media-type"})), e.pszType);
-        EXPECT_EQ(Read(Below(oCol, {u"media-recycled"})), e.pszRecycled);
-        EXPECT_EQ(Read(Below(oCol, {u"vdrv-media-sides-coated"})), e.pszSides);
-        EXPECT_EQ(Read(Below(oCol, {u"vdrv-media-coating"})), e.pszCoating);
+            KwBelow(Item(false, u), {u"vdrv-effective-col", u"media-col"});
+        const FeatureIdWithContext oCol = KwBelow(Item(false, u), {u"media-col"});
+        EXPECT_EQ(Read(KwBelow(oEffective, {u"vdrv-media-size-option"})), e.pszSize);
+        EXPECT_EQ(Read(KwBelow(oEffective, {u"media-type"})), e.pszType);
+        EXPECT_EQ(Read(KwBelow(oCol, {u"media-recycled"})), e.pszRecycled);
+        EXPECT_EQ(Read(KwBelow(oCol, {u"vdrv-media-sides-coated"})), e.pszSides);
+        EXPECT_EQ(Read(KwBelow(oCol, {u"vdrv-media-coating"})), e.pszCoating);
     }
     // The weight option: none without a weight, one value per weight.
     const auto Weight = [this](std::uint32_t u) {
-        return Read(Below(Item(false, u), {u"media-col", u"vdrv-media-weight-option"}));
+        return Read(KwBelow(Item(false, u), {u"media-col", u"vdrv-media-weight-option"}));
     };
     EXPECT_EQ(Weight(1), "unspecified");
     EXPECT_EQ(Weight(0), "80");
@@ -189,9 +175,9 @@ TEST_F(NamedPaperImportTest, OnlyTheImportedDatabaseChanges)
     Store(false, {oPaper});
     Store(true, {oPaper});
     Import(true);
-    EXPECT_EQ(Read(Below(Item(true, 0), {u"vdrv-effective-col", u"media-col", u"media-type"})),
+    EXPECT_EQ(Read(KwBelow(Item(true, 0), {u"vdrv-effective-col", u"media-col", u"media-type"})),
               "stationery");
-    EXPECT_EQ(Read(Below(Item(false, 0), {u"vdrv-effective-col", u"media-col", u"media-type"})),
+    EXPECT_EQ(Read(KwBelow(Item(false, 0), {u"vdrv-effective-col", u"media-col", u"media-type"})),
               "-");
 }
 
@@ -223,14 +209,14 @@ TEST_F(NamedPaperImportTest, TheMediaHandlerKeepsAPapersOwnTypeFirst)
     {
         SCOPED_TRACE(u);
         const FeatureIdWithContext oEffective =
-            Below(Item(true, u), {u"vdrv-effective-col", u"media-col"});
-        EXPECT_EQ(Read(Below(oEffective, {u"vdrv-media-size-option"})), s_aExpected[u].pszSize);
-        EXPECT_EQ(Read(Below(oEffective, {u"media-type"})), s_aExpected[u].pszType);
-        EXPECT_EQ(Read(Below(Item(true, u), {u"media-col", u"media-recycled"})),
+            KwBelow(Item(true, u), {u"vdrv-effective-col", u"media-col"});
+        EXPECT_EQ(Read(KwBelow(oEffective, {u"vdrv-media-size-option"})), s_aExpected[u].pszSize);
+        EXPECT_EQ(Read(KwBelow(oEffective, {u"media-type"})), s_aExpected[u].pszType);
+        EXPECT_EQ(Read(KwBelow(Item(true, u), {u"media-col", u"media-recycled"})),
                   s_aExpected[u].pszRecycled);
     }
     // The printer's database was not touched.
-    EXPECT_EQ(Read(Below(Item(false, 0), {u"vdrv-effective-col", u"media-col", u"media-type"})),
+    EXPECT_EQ(Read(KwBelow(Item(false, 0), {u"vdrv-effective-col", u"media-col", u"media-type"})),
               "-");
 }
 

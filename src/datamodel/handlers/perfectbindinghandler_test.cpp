@@ -19,32 +19,15 @@ namespace handlerstest
 namespace
 {
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
-const FeatureIdWithContext kTW = P({u"finishings-col", u"perfect-binding",
-                                    u"perfect-bind-finished-size-col", u"perfect-bind-trim-width"});
+const FeatureIdWithContext kTW =
+    KwPath({u"finishings-col", u"perfect-binding", u"perfect-bind-finished-size-col",
+            u"perfect-bind-trim-width"});
 const FeatureIdWithContext kTH =
-    P({u"finishings-col", u"perfect-binding", u"perfect-bind-finished-size-col",
-       u"perfect-bind-trim-height"});
+    KwPath({u"finishings-col", u"perfect-binding", u"perfect-bind-finished-size-col",
+            u"perfect-bind-trim-height"});
 const FeatureIdWithContext kTC =
-    P({u"finishings-col", u"perfect-binding", u"perfect-bind-trim-control"});
-const FeatureIdWithContext kSC = P({u"vdrv-pb-trim-size-col", u"vdrv-pb-trim-size-custom"});
-
-Dimension Mm(double d)
-{
-    return Dimension(d, Dimension::UNITS_MILLIMETERS);
-}
+    KwPath({u"finishings-col", u"perfect-binding", u"perfect-bind-trim-control"});
+const FeatureIdWithContext kSC = KwPath({u"vdrv-pb-trim-size-col", u"vdrv-pb-trim-size-custom"});
 
 /// A binder whose finished size takes 100 to 320 mm wide, 100 to 450 mm high.
 class BinderSource final : public DataSource
@@ -57,31 +40,31 @@ public:
         {
             FeatureIdList o;
             for (const char16_t* psz : apsz)
-                o.AddFeature(F(psz));
+                o.AddFeature(Kw(psz));
             return o;
         };
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
                                                    List({u"finishings-col", u"media-col"}), true);
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"media-col"}),
+        oCaps.AddListOfFeaturesSupportedCapability(KwPath({u"media-col"}),
                                                    List({u"vdrv-media-size-option"}), true);
         oCaps.AddOptionsCapability(
-            P({u"media-col", u"vdrv-media-size-option"}),
+            KwPath({u"media-col", u"vdrv-media-size-option"}),
             {ValueId(static_cast<tagValueEnum>(6430)), ValueId(static_cast<tagValueEnum>(6436))},
             false);
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"finishings-col"}),
+        oCaps.AddListOfFeaturesSupportedCapability(KwPath({u"finishings-col"}),
                                                    List({u"perfect-binding"}), true);
         oCaps.AddListOfFeaturesSupportedCapability(
-            P({u"finishings-col", u"perfect-binding"}),
+            KwPath({u"finishings-col", u"perfect-binding"}),
             List({u"perfect-bind-finished-size-col", u"perfect-bind-trim-control"}), true);
         oCaps.AddListOfFeaturesSupportedCapability(
-            P({u"finishings-col", u"perfect-binding", u"perfect-bind-finished-size-col"}),
+            KwPath({u"finishings-col", u"perfect-binding", u"perfect-bind-finished-size-col"}),
             List({u"perfect-bind-trim-width", u"perfect-bind-trim-height"}), true);
         oCaps.AddDimensionRangeCapability(kTW, Mm(100), Mm(320));
         oCaps.AddDimensionRangeCapability(kTH, Mm(100), Mm(450));
         oCaps.AddOptionsCapability(
             kTC,
-            {ValueId(F(u"perfect-bind-trim-control"), CVString(u"face")),
-             ValueId(F(u"perfect-bind-trim-control"), CVString(u"full-bleed"))},
+            {ValueId(Kw(u"perfect-bind-trim-control"), CVString(u"face")),
+             ValueId(Kw(u"perfect-bind-trim-control"), CVString(u"full-bleed"))},
             false);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
@@ -105,7 +88,7 @@ protected:
     void SetControl(const char16_t* psz)
     {
         m_poModel->GetOptionFeature(kTC)->SetValue(
-            ValueId(F(u"perfect-bind-trim-control"), CVString(psz)), true, false);
+            ValueId(Kw(u"perfect-bind-trim-control"), CVString(psz)), true, false);
         m_poModel->NotifyObservers();
     }
     void SetSize(const ValueId& o)
@@ -132,15 +115,15 @@ TEST_F(PerfectBindingHandlerTest, TheTrimFeaturesAreMadeWithTheirDefaults)
     EXPECT_EQ(vo[2].GetValueEnum(), static_cast<tagValueEnum>(6732));
     EXPECT_EQ(vo[3].GetAsCpssString().ToUtf8(), "pb-trim-custom");
     vo.clear();
-    oCaps.GetOptions(P({u"vdrv-trim-size-custom-units"}), vo);
+    oCaps.GetOptions(KwPath({u"vdrv-trim-size-custom-units"}), vo);
     EXPECT_EQ(vo, (std::vector<ValueId>{ValueId(static_cast<tagValueEnum>(7492)),
                                         ValueId(static_cast<tagValueEnum>(7491))}));
     Settings& oDefaults =
         m_poModel->GetDefaultSettingsRef().GetSettings(m_poModel->GetDefaultSettingsSet());
     Dimension o;
-    oDefaults.GetDimensionValue(P({u"vdrv-ui-pb-trim-height-custom"}), o);
+    oDefaults.GetDimensionValue(KwPath({u"vdrv-ui-pb-trim-height-custom"}), o);
     EXPECT_NEAR(o.GetDoubleValue(Dimension::UNITS_MILLIMETERS), 279.4, 0.01);
-    oDefaults.GetDimensionValue(P({u"vdrv-ui-pb-trim-width-custom"}), o);
+    oDefaults.GetDimensionValue(KwPath({u"vdrv-ui-pb-trim-width-custom"}), o);
     EXPECT_NEAR(o.GetDoubleValue(Dimension::UNITS_MILLIMETERS), 320.0, 0.01);
 }
 
@@ -158,7 +141,7 @@ TEST_F(PerfectBindingHandlerTest, ANamedSizeWithAFaceTrimSetsOnlyTheWidth)
 
 TEST_F(PerfectBindingHandlerTest, ACustomSizeWithoutTrimControlWritesNoLength)
 {
-    SetSize(ValueId(F(u"vdrv-pb-trim-size-custom"), CVString(u"pb-trim-custom")));
+    SetSize(ValueId(Kw(u"vdrv-pb-trim-size-custom"), CVString(u"pb-trim-custom")));
     EXPECT_EQ(Length(kTW), -1);
     EXPECT_EQ(Length(kTH), -1);
 }

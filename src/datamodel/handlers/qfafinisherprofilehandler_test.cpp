@@ -16,25 +16,12 @@ namespace handlerstest
 namespace
 {
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
-const FeatureIdWithContext kTemplates = P({u"finishings-col", u"finishing-template"});
-const FeatureIdWithContext kProfiles = P({u"vdrv-installable-finishing-profiles"});
+const FeatureIdWithContext kTemplates = KwPath({u"finishings-col", u"finishing-template"});
+const FeatureIdWithContext kProfiles = KwPath({u"vdrv-installable-finishing-profiles"});
 
 ValueId Template(const char16_t* psz)
 {
-    return ValueId::GetValueIdForStringValue(F(u"finishing-template"), CVString(psz));
+    return ValueId::GetValueIdForStringValue(Kw(u"finishing-template"), CVString(psz));
 }
 
 /// A printer with a finisher, or without one.
@@ -46,14 +33,14 @@ public:
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
         FeatureIdList oJob;
-        oJob.AddFeature(F(u"finishings-col"));
-        oJob.AddFeature(F(u"vdrv-device-connection"));
+        oJob.AddFeature(Kw(u"finishings-col"));
+        oJob.AddFeature(Kw(u"vdrv-device-connection"));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oJob, true);
         if (!m_fTemplates)
             return;
         FeatureIdList oCol;
-        oCol.AddFeature(F(u"finishing-template"));
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"finishings-col"}), oCol, true);
+        oCol.AddFeature(Kw(u"finishing-template"));
+        oCaps.AddListOfFeaturesSupportedCapability(KwPath({u"finishings-col"}), oCol, true);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 
@@ -73,8 +60,8 @@ protected:
     }
     static void Connect(DataModelManager& o, const char16_t* psz)
     {
-        o.GetOptionFeature(P({u"vdrv-device-connection"}))
-            ->SetValue(ValueId(F(u"vdrv-device-connection"), CVString(psz)), true, false);
+        o.GetOptionFeature(KwPath({u"vdrv-device-connection"}))
+            ->SetValue(ValueId(Kw(u"vdrv-device-connection"), CVString(psz)), true, false);
         o.NotifyObservers();
     }
     static void Report(DataModelManager& o, std::initializer_list<const char16_t*> apsz)

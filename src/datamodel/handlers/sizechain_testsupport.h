@@ -19,37 +19,9 @@
 namespace handlerstest
 {
 
-inline FeatureId Kw(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
 inline std::int32_t FeatureNumber(const char16_t* psz)
 {
     return Kw(psz).GetFeatureEnum();
-}
-
-/// A path of keywords from the job level down.
-inline FeatureIdWithContext KwPath(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(Kw(psz));
-    return o;
-}
-
-inline FeatureIdWithContext KwBelow(const FeatureIdWithContext& oContext,
-                                    std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o(oContext);
-    for (const char16_t* psz : apsz)
-        o.PushSetting(Kw(psz));
-    return o;
-}
-
-inline ValueId KwValue(const char16_t* pszFeature, const char16_t* pszValue)
-{
-    return ValueId::GetValueIdForStringValue(Kw(pszFeature), CVString(pszValue));
 }
 
 inline ValueId SizeValue(const char16_t* psz)
@@ -60,11 +32,6 @@ inline ValueId SizeValue(const char16_t* psz)
 inline std::string Keyword(const ValueId& o)
 {
     return o.GetAsCpssString().ToUtf8();
-}
-
-inline Dimension Mm(double d)
-{
-    return Dimension(d, Dimension::UNITS_MILLIMETERS);
 }
 
 /// A media collection that supports its size (option, dimensions, units)

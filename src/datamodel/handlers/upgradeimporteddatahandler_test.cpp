@@ -19,22 +19,9 @@ namespace handlerstest
 namespace
 {
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
 ValueId V(const char16_t* pszFeature, const char16_t* pszKeyword)
 {
-    return ValueId(F(pszFeature), CVString(pszKeyword));
+    return ValueId(Kw(pszFeature), CVString(pszKeyword));
 }
 
 /// The leaf feature's keyword of a path.
@@ -47,7 +34,7 @@ FeatureIdWithContext PathOf(const std::vector<const char16_t*>& v)
 {
     FeatureIdWithContext o;
     for (const char16_t* psz : v)
-        o.PushSetting(F(psz));
+        o.PushSetting(Kw(psz));
     return o;
 }
 
@@ -61,7 +48,7 @@ public:
         if (!m_fFit)
             return;
         FeatureIdList o;
-        o.AddFeature(F(u"vdrv-fit-to-new-size"));
+        o.AddFeature(Kw(u"vdrv-fit-to-new-size"));
         oInterfaces.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(
             FeatureIdWithContext(), o, true);
     }
@@ -122,7 +109,7 @@ protected:
         po->GetIntegerFeature(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(595))))
             ->SetValue(lLow);
         if (pszFamily != nullptr)
-            po->GetOptionFeature(P({u"vdrv-printer-controller-family"}))
+            po->GetOptionFeature(KwPath({u"vdrv-printer-controller-family"}))
                 ->SetValue(V(u"vdrv-printer-controller-family", pszFamily), true, false);
         return DriverVersionAttributes(po->GetCurrentSettingsRef(),
                                        KIND_OF_DRIVER_DATA_ATTRIBUTE_BYTES);
@@ -191,12 +178,12 @@ TEST_F(UpgradeImportedDataHandlerTest, EnhancementLevelsMoveIntoTheFirstItemOfTh
 {
     Populate();
     const FeatureIdWithContext oOld =
-        P({u"vdrv-black-enhancement-col-deprecated", u"black-enhancement-level"});
+        KwPath({u"vdrv-black-enhancement-col-deprecated", u"black-enhancement-level"});
     Write(oOld, V(u"black-enhancement-level", u"standard"), false);
     Import({oOld});
     FeatureIdWithContext oNew;
-    oNew.PushFeature(F(u"black-enhancement-col"), ListOfValuesItemId(0));
-    oNew.PushSetting(F(u"black-enhancement-level"));
+    oNew.PushFeature(Kw(u"black-enhancement-col"), ListOfValuesItemId(0));
+    oNew.PushSetting(Kw(u"black-enhancement-level"));
     EXPECT_EQ(Read(oNew), "(standard)");
 }
 
@@ -225,43 +212,44 @@ TEST_F(UpgradeImportedDataHandlerTest, TheColourRuleAppliesToDriversBefore5092Ou
     {
         SCOPED_TRACE(c.pszCase);
         Populate();
-        Write(P({u"color-effects-type"}), V(u"color-effects-type", c.pszEffects), true);
-        std::vector<FeatureIdWithContext> vo{P({u"color-effects-type"})};
+        Write(KwPath({u"color-effects-type"}), V(u"color-effects-type", c.pszEffects), true);
+        std::vector<FeatureIdWithContext> vo{KwPath({u"color-effects-type"})};
         if (c.fAdjustmentReported)
-            vo.push_back(P({u"color-adjustment-set"}));
+            vo.push_back(KwPath({u"color-adjustment-set"}));
         const DriverVersionAttributes oAttributes = Attributes(c.wFirst, c.wSecond, c.pszFamily);
         Import(vo, c.fAttributes ? &oAttributes : nullptr);
-        EXPECT_EQ(Read(P({u"color-adjustment-set"})), c.pszExpected);
-        EXPECT_EQ(Read(P({u"vdrv-color-output-correction"})), c.pszExpected);
+        EXPECT_EQ(Read(KwPath({u"color-adjustment-set"})), c.pszExpected);
+        EXPECT_EQ(Read(KwPath({u"vdrv-color-output-correction"})), c.pszExpected);
     }
 }
 
 TEST_F(UpgradeImportedDataHandlerTest, ColourInsideACollectionIsNotCollected)
 {
     Populate();
-    const FeatureIdWithContext oInside = P({u"cover-front", u"color-effects-type"});
+    const FeatureIdWithContext oInside = KwPath({u"cover-front", u"color-effects-type"});
     Write(oInside, V(u"color-effects-type", u"color"), true);
-    Write(P({u"color-effects-type"}), V(u"color-effects-type", u"color"), true);
+    Write(KwPath({u"color-effects-type"}), V(u"color-effects-type", u"color"), true);
     const DriverVersionAttributes oAttributes = Attributes(5091, 0, nullptr);
     Import({oInside}, &oAttributes);
-    EXPECT_EQ(Read(P({u"color-adjustment-set"})), "-");
+    EXPECT_EQ(Read(KwPath({u"color-adjustment-set"})), "-");
 }
 
 TEST_F(UpgradeImportedDataHandlerTest, ADeprecatedTrayMovesIntoItsContextsMediaCollection)
 {
     Populate();
-    const FeatureIdWithContext oOld = P({u"cover-front", u"vdrv-input-tray-no-parent-deprecated"});
+    const FeatureIdWithContext oOld =
+        KwPath({u"cover-front", u"vdrv-input-tray-no-parent-deprecated"});
     const ValueId oTray = V(u"vdrv-input-tray-no-parent-deprecated", u"tray-2");
     Write(oOld, oTray, true);
     Import({oOld});
-    EXPECT_EQ(Read(P({u"cover-front", u"media-col", u"input-tray"})), "tray-2");
+    EXPECT_EQ(Read(KwPath({u"cover-front", u"media-col", u"input-tray"})), "tray-2");
     EXPECT_EQ(Read(oOld), "tray-2");
 
     // Reported for the capabilities: nothing is converted.
     Populate();
     Write(oOld, oTray, true);
     Import({oOld}, nullptr, SETTINGS_CAPABILITIES);
-    EXPECT_EQ(Read(P({u"cover-front", u"media-col", u"input-tray"})), "-");
+    EXPECT_EQ(Read(KwPath({u"cover-front", u"media-col", u"input-tray"})), "-");
 }
 
 TEST_F(UpgradeImportedDataHandlerTest, ScalingBecomesFitToNewSize)
@@ -294,18 +282,18 @@ TEST_F(UpgradeImportedDataHandlerTest, ScalingBecomesFitToNewSize)
     {
         SCOPED_TRACE(c.pszCase);
         Populate(c.fFitSupported);
-        Write(P({u"vdrv-fit-force-to-page"}), V(u"vdrv-fit-force-to-page", c.pszForce), true);
-        Write(P({u"vdrv-honor-output-size"}), V(u"vdrv-honor-output-size", c.pszHonor), true);
-        Write(P({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"}),
+        Write(KwPath({u"vdrv-fit-force-to-page"}), V(u"vdrv-fit-force-to-page", c.pszForce), true);
+        Write(KwPath({u"vdrv-honor-output-size"}), V(u"vdrv-honor-output-size", c.pszHonor), true);
+        Write(KwPath({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"}),
               ValueId(static_cast<tagValueEnum>(6436)), true);
-        std::vector<FeatureIdWithContext> vo{P({u"vdrv-fit-force-to-page"})};
+        std::vector<FeatureIdWithContext> vo{KwPath({u"vdrv-fit-force-to-page"})};
         if (c.fReportHonor)
-            vo.push_back(P({u"vdrv-honor-output-size"}));
+            vo.push_back(KwPath({u"vdrv-honor-output-size"}));
         if (c.fReportNewSize)
-            vo.push_back(P({u"vdrv-fit-to-new-size"}));
+            vo.push_back(KwPath({u"vdrv-fit-to-new-size"}));
         Import(vo);
-        EXPECT_EQ(Read(P({u"vdrv-fit-force-to-page"})), c.pszForceAfter);
-        EXPECT_EQ(Read(P({u"vdrv-fit-to-new-size"})), c.pszNewSizeAfter);
+        EXPECT_EQ(Read(KwPath({u"vdrv-fit-force-to-page"})), c.pszForceAfter);
+        EXPECT_EQ(Read(KwPath({u"vdrv-fit-to-new-size"})), c.pszNewSizeAfter);
     }
 }
 

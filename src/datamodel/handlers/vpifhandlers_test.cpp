@@ -15,19 +15,6 @@ namespace handlerstest
 namespace
 {
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
 class VpifHandlersTest : public HandlersTest
 {
 };
@@ -79,22 +66,23 @@ TEST_F(VpifHandlersTest, EachKindOfSupportGivesItsFeatures)
         CapabilitiesManager& oCaps = poModel->GetCapabilitiesManagerRef();
         // The job's media collection, where the order count's collection lies.
         FeatureIdList oJob;
-        oJob.AddFeature(F(u"media-col"));
+        oJob.AddFeature(Kw(u"media-col"));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oJob, true);
         FeatureIdList oCol;
-        oCol.AddFeature(F(u"vdrv-print-vpif"));
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"media-col"}), oCol, true);
+        oCol.AddFeature(Kw(u"vdrv-print-vpif"));
+        oCaps.AddListOfFeaturesSupportedCapability(KwPath({u"media-col"}), oCol, true);
         VpifCapabilitiesHandler::AddSupportForKind(
             oCaps, ProductData::GetPrintVcptAttributesType(CVString(c.pszText)));
-        EXPECT_EQ(oCaps.IsFeatureSupported(P({u"vdrv-print-vpif"}), false, true), c.fJob);
+        EXPECT_EQ(oCaps.IsFeatureSupported(KwPath({u"vdrv-print-vpif"}), false, true), c.fJob);
         std::vector<std::string> vs;
         for (const char16_t* psz : vpszAll)
-            if (oCaps.IsFeatureSupported(P({u"vdrv-print-vpif", psz}), false, true))
+            if (oCaps.IsFeatureSupported(KwPath({u"vdrv-print-vpif", psz}), false, true))
                 vs.push_back(CVString(psz).ToUtf8());
         EXPECT_EQ(vs, c.vsFeatures);
-        EXPECT_EQ(oCaps.IsFeatureSupported(
-                      P({u"media-col", u"vdrv-print-vpif", u"media-order-count"}), false, true),
-                  c.fOrderCount);
+        EXPECT_EQ(
+            oCaps.IsFeatureSupported(
+                KwPath({u"media-col", u"vdrv-print-vpif", u"media-order-count"}), false, true),
+            c.fOrderCount);
     }
 }
 
@@ -103,12 +91,13 @@ TEST_F(VpifHandlersTest, AMediaNameWinsOverItsContextsCollectionDuringAnImport)
     std::unique_ptr<DataModelManager> poModel = NewModel();
     std::vector<DataSource*> vpo;
     poModel->PopulateFromSourceData(vpo, true);
-    const ValueId oStationery(F(u"media"), CVString(u"stationery"));
-    const ValueId oBond(F(u"media-type"), CVString(u"bond"));
+    const ValueId oStationery(Kw(u"media"), CVString(u"stationery"));
+    const ValueId oBond(Kw(u"media-type"), CVString(u"bond"));
     const auto SetMediaType = [&]
     {
         for (const FeatureIdWithContext& o :
-             {P({u"media-col", u"media-type"}), P({u"cover-front", u"media-col", u"media-type"})})
+             {KwPath({u"media-col", u"media-type"}),
+              KwPath({u"cover-front", u"media-col", u"media-type"})})
             poModel->GetOptionFeature(o)->SetValue(oBond, true, false);
         poModel->NotifyObservers();
     };
@@ -117,25 +106,26 @@ TEST_F(VpifHandlersTest, AMediaNameWinsOverItsContextsCollectionDuringAnImport)
 
     // Outside an import: nothing.
     SetMediaType();
-    poModel->GetOptionFeature(P({u"media"}))->SetValue(oStationery, true, false);
+    poModel->GetOptionFeature(KwPath({u"media"}))->SetValue(oStationery, true, false);
     poModel->NotifyObservers();
-    EXPECT_TRUE(Specified(P({u"media-col"})));
-    EXPECT_FALSE(Specified(P({u"vdrv-use-media-by-name"})));
+    EXPECT_TRUE(Specified(KwPath({u"media-col"})));
+    EXPECT_FALSE(Specified(KwPath({u"vdrv-use-media-by-name"})));
 
     // An import setting the job's and the front cover's media name.
     poModel->ProcessEvent(EventNotification(EventId(EVENT_PRE_IMPORT_VPIF)));
-    poModel->GetOptionFeature(P({u"media"}))
-        ->SetValue(ValueId(F(u"media"), CVString(u"bond")), true, false);
-    poModel->GetOptionFeature(P({u"cover-front", u"media"}))->SetValue(oStationery, true, false);
+    poModel->GetOptionFeature(KwPath({u"media"}))
+        ->SetValue(ValueId(Kw(u"media"), CVString(u"bond")), true, false);
+    poModel->GetOptionFeature(KwPath({u"cover-front", u"media"}))
+        ->SetValue(oStationery, true, false);
     poModel->NotifyObservers();
     poModel->ProcessEvent(EventNotification(EventId(EVENT_POST_IMPORT_VPIF)));
-    for (const FeatureIdWithContext& oContext : {FeatureIdWithContext(), P({u"cover-front"})})
+    for (const FeatureIdWithContext& oContext : {FeatureIdWithContext(), KwPath({u"cover-front"})})
     {
         SCOPED_TRACE(PathText(oContext));
         FeatureIdWithContext oByName(oContext);
-        oByName.PushSetting(F(u"vdrv-use-media-by-name"));
+        oByName.PushSetting(Kw(u"vdrv-use-media-by-name"));
         FeatureIdWithContext oCol(oContext);
-        oCol.PushSetting(F(u"media-col"));
+        oCol.PushSetting(Kw(u"media-col"));
         bool f = false;
         EXPECT_EQ(poModel->GetCurrentSettingsRef().GetBooleanValue(oByName, f), SETTING_SPECIFIED);
         EXPECT_TRUE(f);
@@ -143,13 +133,13 @@ TEST_F(VpifHandlersTest, AMediaNameWinsOverItsContextsCollectionDuringAnImport)
     }
 
     // After the import: a media name changes nothing again.
-    poModel->GetFeature(P({u"media-col"}))->SetIsSpecified(true, false);
-    poModel->GetBooleanFeature(P({u"vdrv-use-media-by-name"}))->SetValue(false);
-    poModel->GetOptionFeature(P({u"media"}))->SetValue(oStationery, true, false);
+    poModel->GetFeature(KwPath({u"media-col"}))->SetIsSpecified(true, false);
+    poModel->GetBooleanFeature(KwPath({u"vdrv-use-media-by-name"}))->SetValue(false);
+    poModel->GetOptionFeature(KwPath({u"media"}))->SetValue(oStationery, true, false);
     poModel->NotifyObservers();
-    EXPECT_TRUE(Specified(P({u"media-col"})));
+    EXPECT_TRUE(Specified(KwPath({u"media-col"})));
     bool f = true;
-    poModel->GetCurrentSettingsRef().GetBooleanValue(P({u"vdrv-use-media-by-name"}), f);
+    poModel->GetCurrentSettingsRef().GetBooleanValue(KwPath({u"vdrv-use-media-by-name"}), f);
     EXPECT_FALSE(f);
 }
 
