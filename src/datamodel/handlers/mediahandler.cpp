@@ -14,8 +14,11 @@
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optioncapability.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/handlers/customsizeeventhandler.h"
 #include "datamodel/handlers/handlerpaths_internal.h"
 #include "datamodel/handlers/namedpaperimporteventhandler.h"
+#include "datamodel/handlers/processpagesizechangehandler.h"
+#include "datamodel/handlers/updatescalevaluehandler.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/featurechanges.h"
@@ -28,7 +31,6 @@
 #include "datamodel/settings/settings.h"
 #include "environment/operatingsystem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
-#include "utilities/utilitiesdll/muldiv.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <algorithm>
@@ -153,10 +155,11 @@ bool MediaHandler::PathLess::operator()(const std::shared_ptr<FeatureIdWithConte
     return a->LessThan(*b);
 }
 
-MediaHandler::MediaHandler(ProductStringLoader& /*oStrings*/, DataModelFeatureServices& oServices,
+MediaHandler::MediaHandler(ProductStringLoader& oStrings, DataModelFeatureServices& oServices,
                            FeatureChangeObserverManager& oChanges,
                            ApplicationFeatureServicesBase* poApp)
-    : m_poDataModelFeatureServices(&oServices),
+    : m_poProductStringLoader(&oStrings),
+      m_poDataModelFeatureServices(&oServices),
       m_poFeatureChangeObserverManager(&oChanges),
       m_poApplicationFeatureServices(poApp)
 {
@@ -835,8 +838,10 @@ bool MediaHandler::IsCustomSizeValid(const FeatureIdWithContext& oContext)
     const FeatureIdWithContext oLengthPath = Below(oContext, {u"vdrv-media-size-custom-length"});
     Dimension w;
     Dimension l;
-    oServices.GetDimensionFeature(oWidthPath)->GetValue(w, kAccept);
-    oServices.GetDimensionFeature(oLengthPath)->GetValue(l, kAccept);
+    // A size that is not there cannot be valid, and nothing is written from it.
+    if (!oServices.GetDimensionFeature(oWidthPath)->GetValue(w, kAccept) ||
+        !oServices.GetDimensionFeature(oLengthPath)->GetValue(l, kAccept))
+        return false;
     const SizeRange oRange =
         LeafIs(oContext, u"wrap-cover-col") ? WrapCoverRange() : PrinterSizeRange();
 
@@ -876,10 +881,12 @@ void MediaHandler::NormalizeDimensionFeatureIfOutOfRange(const FeatureIdWithCont
     const std::unique_ptr<DimensionFeatureRef> po =
         m_poFeatureServices->GetDimensionFeature(oFeature);
     Dimension o;
-    po->GetValue(o, kAccept);
     Dimension oMin;
     Dimension oMax;
-    m_poCapabilitiesIntegrator->GetDimensionRange(oFeature, oMin, oMax);
+    // Without a length or a range there is nothing to bring into it.
+    if (!po->GetValue(o, kAccept) ||
+        !m_poCapabilitiesIntegrator->GetDimensionRange(oFeature, oMin, oMax))
+        return;
     const int i = std::min(std::max(Micrometres(o), Micrometres(oMin)), Micrometres(oMax));
     po->SetValue(Dimension(i, Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS));
 }
@@ -918,20 +925,27 @@ void MediaHandler::StreamlineNamedPaperImport(bool fPrinterDatabase)
 
 int MediaHandler::CalculateAutoScale() const
 {
-    FeatureServices& oServices = *m_poFeatureServices;
-    const ValueId oEffective = OptionValue(
-        oServices, AtJob({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"}));
-    const ValueId oApplication = OptionValue(
-        oServices, AtJob({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"}));
-    for (const ValueId& o : {oEffective, oApplication})
-        if (o == ValueId(DataModelIds::VAL_UNSPECIFIED) || o == ValueId(kMixedSizes))
-            return 100;
-    const PageSizeDictionary& oDictionary =
-        *m_poApplicationFeatureServices->GetPageSizeDictionary(true);
-    const PageSizeDictionaryEntry& oE = oDictionary.GetPageSizeEntryRef(oEffective);
-    const PageSizeDictionaryEntry& oA = oDictionary.GetPageSizeEntryRef(oApplication);
-    return std::min(MulDiv(Micrometres(oE.GetWidth()), 100, Micrometres(oA.GetWidth())),
-                    MulDiv(Micrometres(oE.GetLength()), 100, Micrometres(oA.GetLength())));
+    return UpdateScaleValueHandler::CalculateAutoScale(*m_poFeatureServices, Dictionary(), true);
+}
+
+void MediaHandler::UpdateScaleToValue(const FeatureIdWithContext& /*oUnused*/) const
+{
+    UpdateScaleValueHandler::UpdateScaleToValue(*m_poFeatureServices, Dictionary());
+}
+
+CVString MediaHandler::GetDefaultCustomPaperSizeName()
+{
+    return CustomSizeEventHandler::GenerateCustomSizeName(*m_poProductStringLoader, Dictionary());
+}
+
+void MediaHandler::ProcessPageSizeChange(const FeatureIdWithContext* poChanged,
+                                         const FeatureIdWithContext* poSizePath,
+                                         const FeatureIdWithContext* poOptionPath)
+{
+    // The change is the option's exactly when it is the same object.
+    ProcessPageSizeChangeHandler::ProcessPageSizeChange(
+        *m_poFeatureServices, *m_poCapabilitiesIntegrator, *m_poApplicationFeatureServices,
+        poChanged == poOptionPath ? *poOptionPath : *poChanged, *poSizePath, *poOptionPath);
 }
 
 PageSizeDictionary& MediaHandler::Dictionary() const

@@ -97,10 +97,12 @@ public:
     /// Whether the custom width and length of the context fit the printer's
     /// range (the fixed wrap-cover range under `wrap-cover-col`), upright or
     /// turned. A length outside a bound but equal to it in tenths of an inch
-    /// passes and is set onto the bound. Nothing is changed when it fails.
+    /// passes and is set onto the bound. Nothing is changed when it fails;
+    /// a context without both lengths is not valid.
     bool IsCustomSizeValid(const FeatureIdWithContext& oContext);
     /// Sets the length feature into its own range, in whole thousandths of a
-    /// millimetre; it is written also when it was inside.
+    /// millimetre; it is written also when it was inside. Nothing is written
+    /// when the feature holds no length or has no range.
     void NormalizeDimensionFeatureIfOutOfRange(const FeatureIdWithContext& oFeature);
     /// The page-size dictionary's custom size takes the new units, and the
     /// default (and, once known, current) custom width, length and units
@@ -179,6 +181,16 @@ private:
     using ChangeSet = std::set<std::shared_ptr<FeatureIdWithContext>, PathLess>;
 
     void SynchronizeMediaType(const FeatureIdWithContext& oChanged, ChangeSet& oChanges);
+    // The page-size relations that the page-size chain's handlers keep; the
+    // media handler's own notifications do not run them.
+    /// Under `auto-scale` the job's scale follows its sizes.
+    void UpdateScaleToValue(const FeatureIdWithContext& oUnused) const;
+    /// The first free default name of a new custom size.
+    CVString GetDefaultCustomPaperSizeName();
+    /// A media collection's size and size option brought into agreement.
+    void ProcessPageSizeChange(const FeatureIdWithContext* poChanged,
+                               const FeatureIdWithContext* poSizePath,
+                               const FeatureIdWithContext* poOptionPath);
 
     /// A size range: width (x) and length (y) bounds.
     struct SizeRange
@@ -194,6 +206,7 @@ private:
     SizeRange PrinterSizeRange() const;
     static SizeRange WrapCoverRange();
 
+    ProductStringLoader* m_poProductStringLoader;
     DataModelFeatureServices* m_poDataModelFeatureServices;
     FeatureChangeObserverManager* m_poFeatureChangeObserverManager;
     ApplicationFeatureServicesBase* m_poApplicationFeatureServices;

@@ -322,6 +322,21 @@ TEST_F(MediaHandlerSizesTest, ALengthIsBroughtIntoItsOwnRange)
     }
 }
 
+TEST_F(MediaHandlerSizesTest, NothingIsWrittenFromALengthThatIsNotThere)
+{
+    // The wrap cover's custom length has a range but no value.
+    const FeatureIdWithContext oLength =
+        KwPath({u"wrap-cover-col", u"vdrv-media-size-custom-length"});
+    m_poModel->GetCapabilitiesManagerRef().AddDimensionRangeCapability(oLength, Mm(100), Mm(200));
+    Media().NormalizeDimensionFeatureIfOutOfRange(oLength);
+    Dimension o;
+    EXPECT_NE(m_poModel->GetCurrentSettingsRef().GetDimensionValue(oLength, o), SETTING_SPECIFIED);
+    // Nor is a custom size without its length valid.
+    SetLengths(KwPath({u"wrap-cover-col"}), 300, 400);
+    m_poModel->GetFeature(oLength)->SetIsSpecified(false, false);
+    EXPECT_FALSE(Media().IsCustomSizeValid(KwPath({u"wrap-cover-col"})));
+}
+
 TEST_F(MediaHandlerSizesTest, TheOutputSizeGoesBackToTheApplicationSize)
 {
     const FeatureIdWithContext oApplication =

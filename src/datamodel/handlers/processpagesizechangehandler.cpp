@@ -82,21 +82,24 @@ void ProcessPageSizeChangeHandler::ProcessNotification(const INotification& oNot
         const FeatureIdWithContext oSize = WithLeaf(oFirst, u"media-size");
         const FeatureIdWithContext oOption = WithLeaf(oFirst, u"vdrv-media-size-option");
         if (oChanged.contains(oSize))
-            ProcessPageSizeChange(oSize, oSize, oOption);
+            ProcessPageSizeChange(*m_poFeatureServices, *m_poCapabilitiesIntegrator,
+                                  *m_poApplicationFeatureServices, oSize, oSize, oOption);
         else if (oChanged.contains(oOption))
-            ProcessPageSizeChange(oOption, oSize, oOption);
+            ProcessPageSizeChange(*m_poFeatureServices, *m_poCapabilitiesIntegrator,
+                                  *m_poApplicationFeatureServices, oOption, oSize, oOption);
         oChanged.erase(oSize);
         oChanged.erase(oOption);
         oChanged.erase(oFirst);
     }
 }
 
-void ProcessPageSizeChangeHandler::ProcessPageSizeChange(const FeatureIdWithContext& oChanged,
+void ProcessPageSizeChangeHandler::ProcessPageSizeChange(FeatureServices& oServices,
+                                                         ICapabilitiesIntegrator& oCaps,
+                                                         ApplicationFeatureServicesBase& oApp,
+                                                         const FeatureIdWithContext& oChanged,
                                                          const FeatureIdWithContext& oSizePath,
                                                          const FeatureIdWithContext& oOptionPath)
 {
-    FeatureServices& oServices = *m_poFeatureServices;
-    ApplicationFeatureServicesBase& oApp = *m_poApplicationFeatureServices;
     const FeatureIdWithContext oWidthPath = Below(oSizePath, {u"x-dimension"});
     const FeatureIdWithContext oLengthPath = Below(oSizePath, {u"y-dimension"});
     std::unique_ptr<OptionFeatureRef> poOption = oServices.GetOptionFeature(oOptionPath);
@@ -192,7 +195,7 @@ void ProcessPageSizeChangeHandler::ProcessPageSizeChange(const FeatureIdWithCont
     SetOption(oServices, oOptionPath, oChosen.GetValueId());
     const FeatureIdWithContext oOffered = AtJob({u"media-col", u"vdrv-media-size-option"});
     std::vector<ValueId> voOffered;
-    m_poCapabilitiesIntegrator->GetOptions(oOffered, voOffered);
+    oCaps.GetOptions(oOffered, voOffered);
     if (!IsOffered(voOffered, oChosen.GetValueId()))
     {
         PageSizeDictionary& oDictionary = *oChosen.GetDictionaryPtr();
@@ -207,7 +210,7 @@ void ProcessPageSizeChangeHandler::ProcessPageSizeChange(const FeatureIdWithCont
         if (oChosen.GetType() == DataModelIds::PST_TRANSIENT)
         {
             voOffered.push_back(oChosen.GetValueId());
-            m_poCapabilitiesIntegrator->AddOptionsCapability(oOffered, voOffered, false);
+            oCaps.AddOptionsCapability(oOffered, voOffered, false);
         }
     }
     SetSpecified(oServices, oSizePath, true);

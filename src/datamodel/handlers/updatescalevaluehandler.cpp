@@ -85,19 +85,20 @@ void UpdateScaleValueHandler::ProcessNotification(const INotification& oNotifica
     // mode lead to a new percentage.
     if (oChanged.contains(EffectiveSize()) || oChanged.contains(ApplicationSize()) ||
         oChanged.contains(AtJob({u"vdrv-fit-force-to-page"})))
-        UpdateScaleToValue();
+        UpdateScaleToValue(*m_poFeatureServices,
+                           *m_poApplicationFeatureServices->GetPageSizeDictionary(true));
 }
 
-void UpdateScaleValueHandler::UpdateScaleToValue()
+void UpdateScaleValueHandler::UpdateScaleToValue(FeatureServices& oServices,
+                                                 const PageSizeDictionary& oDictionary)
 {
-    FeatureServices& oServices = *m_poFeatureServices;
     if (OptionValue(oServices, AtJob({u"vdrv-fit-force-to-page"})) !=
         Value(u"vdrv-fit-force-to-page", u"auto-scale"))
         return;
     if (IsMixedOrUnspecified(OptionValue(oServices, EffectiveSize())) ||
         IsMixedOrUnspecified(OptionValue(oServices, ApplicationSize())))
         return;
-    const int iScale = CalculateAutoScale();
+    const int iScale = CalculateAutoScale(oServices, oDictionary, false);
     std::unique_ptr<IntegerFeatureRef> po =
         oServices.GetIntegerFeature(AtJob({u"vdrv-scaling-fit-to"}));
     int iHeld = 0;
@@ -108,11 +109,18 @@ void UpdateScaleValueHandler::UpdateScaleToValue()
 
 int UpdateScaleValueHandler::CalculateAutoScale()
 {
-    FeatureServices& oServices = *m_poFeatureServices;
-    PageSizeDictionary& oDictionary = *m_poApplicationFeatureServices->GetPageSizeDictionary(true);
+    return CalculateAutoScale(*m_poFeatureServices,
+                              *m_poApplicationFeatureServices->GetPageSizeDictionary(true), false);
+}
+
+int UpdateScaleValueHandler::CalculateAutoScale(FeatureServices& oServices,
+                                                const PageSizeDictionary& oDictionary,
+                                                bool fUnspecifiedApplicationUnscaled)
+{
     const ValueId oEffective = OptionValue(oServices, EffectiveSize());
     const ValueId oApplication = OptionValue(oServices, ApplicationSize());
-    if (IsMixedOrUnspecified(oEffective) || oApplication == ValueId(VAL_MIXED_SIZES))
+    if (IsMixedOrUnspecified(oEffective) || oApplication == ValueId(VAL_MIXED_SIZES) ||
+        (fUnspecifiedApplicationUnscaled && oApplication == ValueId(VAL_UNSPECIFIED)))
         return 100;
     const PageSizeDictionaryEntry& oE = oDictionary.GetPageSizeEntryRef(oEffective);
     const PageSizeDictionaryEntry& oA = oDictionary.GetPageSizeEntryRef(oApplication);

@@ -10,6 +10,7 @@
 
 class ApplicationFeatureServicesBase;
 class ICapabilitiesIntegrator;
+class PageSizeDictionary;
 
 /// Under `auto-scale`, a change of the scaling mode, the application size or
 /// the effective size sets vdrv-scaling-fit-to to the smaller of the width
@@ -33,9 +34,19 @@ public:
     /// mixed.
     int CalculateAutoScale();
 
-private:
-    void UpdateScaleToValue();
+    // Shared with the media handler.
+    /// The smaller of the width and length ratios of the job's effective size
+    /// over its application size, in per cent, rounded; 100 when the
+    /// effective size is mixed or unspecified, the application size mixed,
+    /// or (with `fUnspecifiedApplicationUnscaled`) unspecified.
+    static int CalculateAutoScale(FeatureServices& oServices, const PageSizeDictionary& oDictionary,
+                                  bool fUnspecifiedApplicationUnscaled);
+    /// Under `auto-scale`, with neither size mixed nor unspecified, writes
+    /// the scale into vdrv-scaling-fit-to unless it holds it already.
+    static void UpdateScaleToValue(FeatureServices& oServices,
+                                   const PageSizeDictionary& oDictionary);
 
+private:
     FeatureServices* m_poFeatureServices = nullptr;
     SourceDataIntegratorInterfaces* m_poSourceDataIntegratorInterfaces = nullptr;
     ICapabilitiesIntegrator* m_poCapabilitiesIntegrator = nullptr;
