@@ -1,7 +1,8 @@
 # Runs "qdhost --json printer add" on a fresh machine root seeded with the
 # sample package and a driver with an INI file: the printer data the
 # installation writes, with their types (the INI's [Defs] and model
-# identifier among them), the installation states in the order the store saw them, the
+# identifier among them), the product files unpacked from the driver's cabinets,
+# the installation states in the order the store saw them, the
 # printer's global default DEVMODE (entries 19 and 25 in its private block)
 # and the user's "Hive"; then the printer's deletion.
 cmake_minimum_required(VERSION 3.25)
@@ -34,6 +35,12 @@ if(NOT iSeed EQUAL 0)
   message(FATAL_ERROR "seeding failed: ${iSeed}")
 endif()
 
+# The sample's product files are unpacked again by the installation, from the
+# product and DTD cabinets the seed put into the driver folder.
+set(sDriverFolder ${ROOT}/drive-c/Windows/System32/spool/DRIVERS/x64/3)
+set(sProductFolder "${sDriverFolder}/Velkor/Product Data/Public/DCPs/qdVKSPTZ/V5.0/VKSP")
+file(REMOVE_RECURSE "${sDriverFolder}/Velkor/Product Data" ${sDriverFolder}/Velkor/DTDs)
+
 function(run_host out)
   execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}
                   RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
@@ -45,6 +52,14 @@ endfunction()
 
 set(sPrinter "Installed Printer")
 run_host(sAdd printer add ${sPrinter} --driver ${sDriver} --port IP_127.0.0.1)
+
+foreach(sFile "${sProductFolder}/models.map" "${sProductFolder}/sampleprinter.vcap"
+              "${sProductFolder}/sampleprinter-constraints.xml"
+              ${sDriverFolder}/Velkor/DTDs/vpif-v02082.dtd)
+  if(NOT EXISTS "${sFile}")
+    message(FATAL_ERROR "the installation did not unpack ${sFile}")
+  endif()
+endforeach()
 
 # The states, in order.
 string(JSON cStates LENGTH "${sAdd}" states)

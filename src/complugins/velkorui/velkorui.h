@@ -161,6 +161,10 @@ public:
     /// driver's INI file numbers them; throws
     /// `ExceptionMapInfModelNameToIniModelIdStringFailure` when it names none.
     static void Generate_vModelIdRegEntry(HANDLE hPrinter);
+    /// The driver's product, language, DTD and JAR cabinets unpacked into
+    /// their folders and the printer's product mappings and pack versions
+    /// written; failures are reported and thrown.
+    static void UnpackProductCabAndWriteProductMappings(HANDLE hPrinter, int iEvent);
     /// The registry key name of a deleted printer: the name without this
     /// computer's server prefix; empty when nothing is left of it.
     static CVString GetDeletedPrinterKeyName(const CVString& sPrinterName,

@@ -414,6 +414,10 @@ void VelkorUI::PrinterEvent_Phase1Initialization(const CVString& /*sPrinterName*
             if ((oDriver.GetDriverCapability(hPrinter, 0x807C0) & 0x80400) != 0)
                 WriteDword(hPrinter, kPrinterDriverData, u"ForceClientSideRendering", 1);
         }
+        // The product files are unpacked where the folders may be written:
+        // in the print system's own process or by an administrator.
+        if (GetDriverLoadedContext().IsSpoolerContext() || User::IsThreadRunningAsAdmin())
+            UnpackProductCabAndWriteProductMappings(hPrinter, iEvent);
         if (IsOneOf(iEvent, {kUpgradeEvent, 3}) && m_oReusableWorkflow.BindToPrinter(hPrinter))
             if (ProductData* poProduct = m_oReusableWorkflow.GetProductDataObj())
                 poProduct->UpdateRegistryWithProductDataValues();
