@@ -13,6 +13,7 @@
 #include <memory>
 
 class CVString;
+class DataModelFeatureServices;
 class DevmodeMergeCache;
 class DriverLoadedContext;
 class Printer;
@@ -165,6 +166,12 @@ public:
     /// their folders and the printer's product mappings and pack versions
     /// written; failures are reported and thrown.
     static void UnpackProductCabAndWriteProductMappings(HANDLE hPrinter, int iEvent);
+    /// The full-feature-set defaults of the repository for the printer's
+    /// product and model (with `fWithProduct`, the product data initialised
+    /// for the model first), its queue, or none; false when none is there.
+    bool ReadFullFeatureSetDefaults(HANDLE hPrinter, const CVString& sModel, int iModelType,
+                                    bool fWithProduct, const CVString& sPrinterName,
+                                    ByteBuffer& oOut);
     /// The registry key name of a deleted printer: the name without this
     /// computer's server prefix; empty when nothing is left of it.
     static CVString GetDeletedPrinterKeyName(const CVString& sPrinterName,
@@ -298,9 +305,22 @@ private:
                              const CVString& sPrinterName);
     void CleanUpDeletedPrinter(const CVString& sPrinterName, int iEvent);
     void InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrinter, int iEvent);
-    /// "AdminDocDefaults" and "AdminDevDefaults" from the driver's factory
-    /// defaults (".cfg"), when it holds more than 100 bytes.
-    static void WriteAdministratorDefaults(HANDLE hPrinter);
+    /// "AdminDocDefaults" and "AdminDevDefaults" from the repository's full
+    /// feature set for the printer, else the driver's factory defaults
+    /// (".cfg"), when they hold more than 100 bytes.
+    void WriteAdministratorDefaults(HANDLE hPrinter);
+    /// Events 1, 9 and 10504: a connection whose DEVMODE carries a private
+    /// block gets its data model, the repository's or the common
+    /// configuration's defaults, its user default DEVMODE and the user's
+    /// "UserDefaults".
+    void ApplyConnectionDefaults(const CVString& sPrinterName, HANDLE hPrinter, int iEvent);
+    /// The document settings of a full feature set into the current settings,
+    /// then the common configuration, validated.
+    void ImportConnectionDefaults(DataModelFeatureServices& rModel, const ByteBuffer& oDefaults);
+    /// The current document settings as "UserDefaults" of the printer's key
+    /// below the user's base key, when that key exists.
+    static void WriteUserDefaults(DataModelFeatureServices& rModel, const CVString& sPrinterName,
+                                  HANDLE hPrinter);
 
     /// OEMDM_MERGE.
     void MergeDevmode(OEMDMPARAM& roParam);

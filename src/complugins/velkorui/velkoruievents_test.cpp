@@ -12,6 +12,8 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/profile/privateprofile.h"
 #include "platform/testing/printsystemseed.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -345,6 +347,62 @@ TEST_F(PrinterEventTest, FactoryDefaultsBecomeAdministratorDefaultsAboveOneHundr
     // The image holds document settings only.
     EXPECT_FALSE(LastWrite(u"AdminDevDefaults", o));
     SimpleFile::DeleteTheFile(sCfg, kFileAttributeActionNone);
+}
+
+/// The user's "UserDefaults" of the printer "Events" and its type; false
+/// when the printer's key or the value is missing.
+bool ReadUserDefaults(ByteBuffer& oValue, DWORD& dwType)
+{
+    RegistryKey oRoot(HKEY_CURRENT_USER, false);
+    std::unique_ptr<RegistryKey> poKey;
+    int iError = 0;
+    if (!RegistryKey::OpenRegistryKey(poKey, oRoot,
+                                      User::GetUserBasePathFromRegistry(true) + KeyOf(u"Events"),
+                                      0x20019, iError) ||
+        poKey == nullptr)
+        return false;
+    return poKey->GetValue(CVString(u"UserDefaults"), oValue, &dwType);
+}
+
+TEST_F(PrinterEventTest, AddConnectionWritesTheUsersDefaultsOnlyForAPrivateDevmode)
+{
+    Seed("No");
+    // The printer's key of the user, empty.
+    const auto fnFreshUserKey = []
+    {
+        RegistryKey oRoot(HKEY_CURRENT_USER, false);
+        RegistryKey oBase = RegistryKey::CreateRegistryKey(
+            oRoot, User::GetUserBasePathFromRegistry(true), 0xF003F, false);
+        oBase.DeleteKeyAndSubkeys(KeyOf(u"Events"));
+        RegistryKey::CreateRegistryKey(
+            oRoot, User::GetUserBasePathFromRegistry(true) + KeyOf(u"Events"), 0xF003F, false);
+    };
+    fnFreshUserKey();
+    ByteBuffer oValue;
+    DWORD dwType = 0;
+    // A printer without a DEVMODE: the connection is not set up.
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 1, 0, 0), S_OK);
+    EXPECT_FALSE(ReadUserDefaults(oValue, dwType));
+
+    // Once installed, the printer's DEVMODE carries its private block.
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    for (int iEvent : {1, 9})
+    {
+        SCOPED_TRACE(iEvent);
+        fnFreshUserKey();
+        ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", iEvent, 0, 0), S_OK);
+        ASSERT_TRUE(ReadUserDefaults(oValue, dwType));
+        EXPECT_EQ(dwType, static_cast<DWORD>(REG_BINARY));
+        // The state holds the document settings and nothing else.
+        AttributeBytesRawList oDocument, oDevice;
+        const PersistentAttributes oState(oValue, false, nullptr);
+        oState.GetAttributeBytesListForNameSpace(
+            PersistentAttributes::GetDataModelDocPropNameSpaceId(), oDocument);
+        oState.GetAttributeBytesListForNameSpace(
+            PersistentAttributes::GetDataModelDevicePropNameSpaceId(), oDevice);
+        EXPECT_FALSE(oDocument.IsEmpty());
+        EXPECT_TRUE(oDevice.IsEmpty());
+    }
 }
 
 /// The per-user data of two printers below the user's base key.
