@@ -81,6 +81,25 @@ public:
         DriverFiles oFiles;
         if (ReadDriverFiles(hPrinter, oFiles) != ERROR_SUCCESS)
             return;
+        Start(oFiles);
+    }
+    /// For a driver without a printer (driver events).
+    explicit PluginSession(const DriverFiles& roFiles) { Start(roFiles); }
+    ~PluginSession()
+    {
+        if (m_poPlugin != nullptr)
+            m_poPlugin->Release();
+        if (m_poCore != nullptr)
+            m_poCore->Release();
+    }
+    PluginSession(const PluginSession&) = delete;
+    PluginSession& operator=(const PluginSession&) = delete;
+
+    IPrintOemUI* Plugin() const { return m_poPlugin; }
+
+private:
+    void Start(const DriverFiles& oFiles)
+    {
         m_hPlugin = CachedPlugin(oFiles);
         if (m_hPlugin == nullptr)
             return;
@@ -102,19 +121,7 @@ public:
         m_poPlugin->PublishDriverInterface(static_cast<IPrintOemDriverUI*>(&m_oDriverUi));
         m_poPlugin->PublishDriverInterface(m_poCore);
     }
-    ~PluginSession()
-    {
-        if (m_poPlugin != nullptr)
-            m_poPlugin->Release();
-        if (m_poCore != nullptr)
-            m_poCore->Release();
-    }
-    PluginSession(const PluginSession&) = delete;
-    PluginSession& operator=(const PluginSession&) = delete;
 
-    IPrintOemUI* Plugin() const { return m_poPlugin; }
-
-private:
     HMODULE m_hPlugin = nullptr;
     IPrintOemUI* m_poPlugin = nullptr;
     IPrintCoreHelper* m_poCore = nullptr;
@@ -538,6 +545,67 @@ extern "C" QD_EXPORT BOOL QdDrvPrinterEvent(const WCHAR* pszPrinterName, int iEv
     }
     platform::ClosePrinter(hPrinter);
     return fResult;
+}
+
+extern "C" QD_EXPORT BOOL QdDrvUpgradePrinter(DWORD dwLevel, BYTE* pbUpgradeInfo)
+{
+    if ((dwLevel != 1 && dwLevel != 2) || pbUpgradeInfo == nullptr)
+    {
+        platform::SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const WCHAR* pszPrinterName =
+        reinterpret_cast<const platform::DRIVER_UPGRADE_INFO_1W*>(pbUpgradeInfo)->pPrinterName;
+    HANDLE hPrinter = nullptr;
+    if (pszPrinterName == nullptr ||
+        platform::OpenPrinter(pszPrinterName, &hPrinter, nullptr) != ERROR_SUCCESS)
+        return FALSE;
+    BOOL fResult = FALSE;
+    {
+        PluginSession oSession(hPrinter);
+        IPrintOemUI* poPlugin = oSession.Plugin();
+        if (poPlugin == nullptr)
+            platform::SetLastError(ERROR_MOD_NOT_FOUND);
+        else if (FAILED(poPlugin->UpgradePrinter(dwLevel, pbUpgradeInfo)))
+            platform::SetLastError(ERROR_INVALID_FUNCTION);
+        else
+            fResult = TRUE;
+    }
+    platform::ClosePrinter(hPrinter);
+    return fResult;
+}
+
+extern "C" QD_EXPORT BOOL QdDrvDriverEvent(DWORD dwDriverEvent, DWORD dwLevel, BYTE* pbDriverInfo,
+                                           LONG_PTR lParam)
+{
+    // The plug-in is found among the dependent files of the record.
+    if (dwLevel != 3 || pbDriverInfo == nullptr)
+    {
+        platform::SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const auto* poInfo = reinterpret_cast<const platform::DRIVER_INFO_3W*>(pbDriverInfo);
+    DriverFiles oFiles;
+    if (poInfo->pConfigFile != nullptr)
+        oFiles.sConfigFile = poInfo->pConfigFile;
+    for (const WCHAR* psz = poInfo->pDependentFiles; psz != nullptr && *psz != 0;)
+    {
+        oFiles.vsDependentFiles.emplace_back(psz);
+        psz += oFiles.vsDependentFiles.back().size() + 1;
+    }
+    PluginSession oSession(oFiles);
+    IPrintOemUI* poPlugin = oSession.Plugin();
+    if (poPlugin == nullptr)
+    {
+        platform::SetLastError(ERROR_MOD_NOT_FOUND);
+        return FALSE;
+    }
+    if (FAILED(poPlugin->DriverEvent(dwDriverEvent, dwLevel, pbDriverInfo, lParam)))
+    {
+        platform::SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 extern "C" QD_EXPORT int QdDrvDocumentEvent(HANDLE hPrinter, void* hdc, int iEscape, ULONG cbIn,

@@ -4,7 +4,8 @@
 # identifier among them), the product files unpacked from the driver's cabinets,
 # the installation states in the order the store saw them, the
 # printer's global default DEVMODE (entries 19 and 25 in its private block)
-# and the user's "Hive"; then the printer's deletion.
+# and the user's "Hive"; then the driver's upgrade in place at both levels, a
+# driver event and the printer's deletion.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT} ${ROOT}-seed)
 # The sample package's driver once more, with the driver INI file among its
@@ -150,6 +151,34 @@ run_host(sEvent printer event ${sPrinter} 7)
 string(JSON fEvent GET "${sEvent}" result)
 if(NOT fEvent)
   message(FATAL_ERROR "printer event 7: ${sEvent}")
+endif()
+
+# The driver upgraded in place runs the installation again, with every state.
+foreach(sLevel 1 2)
+  run_host(sUpgrade upgrade ${sPrinter} --level ${sLevel})
+  string(JSON fUpgraded GET "${sUpgrade}" event)
+  string(JSON cStates LENGTH "${sUpgrade}" states)
+  set(sStates "")
+  math(EXPR iLast "${cStates} - 1")
+  foreach(i RANGE ${iLast})
+    string(JSON s GET "${sUpgrade}" states ${i})
+    list(APPEND sStates ${s})
+  endforeach()
+  if(NOT fUpgraded OR NOT sStates STREQUAL "2;4;8;16;32")
+    message(FATAL_ERROR "upgrade at level ${sLevel}: ${sUpgrade}")
+  endif()
+endforeach()
+
+# A driver event reaches the driver's plug-in; an unknown driver fails.
+run_host(sDriverEvent driver-event ${sDriver} 1)
+string(JSON fDriverEvent GET "${sDriverEvent}" result)
+if(NOT fDriverEvent)
+  message(FATAL_ERROR "driver-event: ${sDriverEvent}")
+endif()
+execute_process(COMMAND ${QDHOST} --root ${ROOT} --json driver-event "No Such Driver" 1
+                RESULT_VARIABLE iUnknown OUTPUT_QUIET ERROR_QUIET)
+if(NOT iUnknown EQUAL 5)
+  message(FATAL_ERROR "driver-event of an unknown driver exited with ${iUnknown}, not 5")
 endif()
 
 run_host(sDelete printer delete ${sPrinter})

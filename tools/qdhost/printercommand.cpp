@@ -1,5 +1,6 @@
-// The "printer" command: a printer installed, told of an event, or deleted,
-// as the print system does it.
+// The "printer", "upgrade" and "driver-event" commands: a printer installed,
+// told of an event, upgraded or deleted, and a driver told of an event, as
+// the print system does it.
 //
 //   printer add NAME --driver D --port P   the printer added to the store,
 //                                          then its driver's initialise
@@ -10,8 +11,15 @@
 //   printer event NAME CODE                the printer event CODE raised
 //   printer delete NAME                    the delete event (4) raised, then
 //                                          the printer deleted
+//   upgrade NAME [--level 1|2]             the printer's driver told that it
+//                                          was upgraded in place; prints what
+//                                          "printer add" prints
+//   driver-event DRIVER CODE               the driver event CODE (1
+//                                          initialise, 2 delete) raised for
+//                                          the installed driver
 //
-// "add" runs in the spooler's context unless --context says otherwise.
+// "add" and "upgrade" run in the spooler's context unless --context says
+// otherwise.
 // Exit status: 0, 2 usage, 3 the printer or the store, 5 a failed event.
 #include "environment/user.h"
 #include "platform/core/lasterror.h"
@@ -102,33 +110,14 @@ std::u16string Wide(const std::string& s)
     return platform::Utf8ToUtf16(s);
 }
 
-int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
+/// What an installation or upgrade of the printer wrote: the printer data
+/// in the order written, the installation states, the user hive and the
+/// printer's default DEVMODE; the exit status.
+int ReportInstallation(const Options& oOptions, const std::string& sCommand,
+                       const std::string& sPrinter, const char* pszWhat, bool fEvent)
 {
-    if (vsArguments.size() != 6 || vsArguments[2] != "--driver" || vsArguments[4] != "--port")
-        return kExitUsage;
-    if (oOptions.sContext.empty())
-    {
-        platform::PrintExecutionData oData;
-        oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE;
-        platform::SetPrintExecutionData(oData);
-    }
-    std::u16string sName = Wide(vsArguments[1]);
-    std::u16string sDriver = Wide(vsArguments[3]);
-    std::u16string sPort = Wide(vsArguments[5]);
-    platform::PRINTER_INFO_2W oInfo{};
-    oInfo.pPrinterName = sName.data();
-    oInfo.pDriverName = sDriver.data();
-    oInfo.pPortName = sPort.data();
+    const std::u16string sName = Wide(sPrinter);
     HANDLE hPrinter = nullptr;
-    if (DWORD dw =
-            platform::AddPrinter(nullptr, 2, reinterpret_cast<const BYTE*>(&oInfo), &hPrinter))
-    {
-        std::fprintf(stderr, "qdhost: AddPrinter failed: %u\n", static_cast<unsigned>(dw));
-        return kExitPrintSystem;
-    }
-    platform::ClosePrinter(hPrinter);
-    const bool fEvent = platform::RaisePrinterEvent(sName.c_str(), 3, 0) != FALSE;
-
     std::vector<std::pair<std::string, std::string>> voDevmode;
     if (platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) == ERROR_SUCCESS)
     {
@@ -163,7 +152,8 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
     const int iExit = fEvent ? kExitSuccess : kExitCall;
     if (oOptions.fJson)
     {
-        std::string s = "{\"command\":\"printer add\",\"printer\":" + JsonString(vsArguments[1]) +
+        std::string s = "{\"command\":" + JsonString(sCommand) +
+                        ",\"printer\":" + JsonString(sPrinter) +
                         ",\"event\":" + (fEvent ? "true" : "false") + ",\"printerData\":[";
         for (std::size_t i = 0; i < voWrites.size(); ++i)
             s += std::string(i == 0 ? "" : ",") +
@@ -183,7 +173,7 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
     }
     else
     {
-        std::printf("printer add %s: initialise event %s\n", vsArguments[1].c_str(),
+        std::printf("%s %s: %s %s\n", sCommand.c_str(), sPrinter.c_str(), pszWhat,
                     fEvent ? "succeeded" : "failed");
         std::printf("printer data written:\n");
         for (const auto& o : voWrites)
@@ -200,6 +190,35 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
     }
     std::fflush(stdout);
     return iExit;
+}
+
+int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() != 6 || vsArguments[2] != "--driver" || vsArguments[4] != "--port")
+        return kExitUsage;
+    if (oOptions.sContext.empty())
+    {
+        platform::PrintExecutionData oData;
+        oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE;
+        platform::SetPrintExecutionData(oData);
+    }
+    std::u16string sName = Wide(vsArguments[1]);
+    std::u16string sDriver = Wide(vsArguments[3]);
+    std::u16string sPort = Wide(vsArguments[5]);
+    platform::PRINTER_INFO_2W oInfo{};
+    oInfo.pPrinterName = sName.data();
+    oInfo.pDriverName = sDriver.data();
+    oInfo.pPortName = sPort.data();
+    HANDLE hPrinter = nullptr;
+    if (DWORD dw =
+            platform::AddPrinter(nullptr, 2, reinterpret_cast<const BYTE*>(&oInfo), &hPrinter))
+    {
+        std::fprintf(stderr, "qdhost: AddPrinter failed: %u\n", static_cast<unsigned>(dw));
+        return kExitPrintSystem;
+    }
+    platform::ClosePrinter(hPrinter);
+    const bool fEvent = platform::RaisePrinterEvent(sName.c_str(), 3, 0) != FALSE;
+    return ReportInstallation(oOptions, "printer add", vsArguments[1], "initialise event", fEvent);
 }
 
 int Event(const Options& oOptions, const std::vector<std::string>& vsArguments)
@@ -249,6 +268,44 @@ int Delete(const Options& oOptions, const std::vector<std::string>& vsArguments)
 }
 
 }  // namespace
+
+int CommandUpgrade(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    DWORD dwLevel = 1;
+    if (vsArguments.size() == 3 && vsArguments[1] == "--level" &&
+        (vsArguments[2] == "1" || vsArguments[2] == "2"))
+        dwLevel = vsArguments[2] == "1" ? 1 : 2;
+    else if (vsArguments.size() != 1)
+        return kExitUsage;
+    if (oOptions.sContext.empty())
+    {
+        platform::PrintExecutionData oData;
+        oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE;
+        platform::SetPrintExecutionData(oData);
+    }
+    const bool fUpgraded =
+        platform::UpgradePrinterDriver(Wide(vsArguments[0]).c_str(), dwLevel) != FALSE;
+    return ReportInstallation(oOptions, "upgrade", vsArguments[0], "driver upgrade", fUpgraded);
+}
+
+int CommandDriverEvent(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() != 2)
+        return kExitUsage;
+    char* pszEnd = nullptr;
+    const unsigned long ulCode = std::strtoul(vsArguments[1].c_str(), &pszEnd, 10);
+    if (pszEnd == vsArguments[1].c_str() || *pszEnd != 0)
+        return kExitUsage;
+    const bool f = platform::RaiseDriverEvent(Wide(vsArguments[0]).c_str(),
+                                              static_cast<DWORD>(ulCode), 0) != FALSE;
+    if (oOptions.fJson)
+        std::printf("{\"command\":\"driver-event\",\"driver\":%s,\"code\":%lu,\"result\":%s}\n",
+                    JsonString(vsArguments[0]).c_str(), ulCode, f ? "true" : "false");
+    else
+        std::printf("driver-event %s %lu: %s\n", vsArguments[0].c_str(), ulCode,
+                    f ? "succeeded" : "failed");
+    return f ? kExitSuccess : kExitCall;
+}
 
 int CommandPrinter(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {

@@ -107,6 +107,34 @@ inline constexpr const char* kQdDrvPrinterEvent = "QdDrvPrinterEvent";
 /// last error when the printer or its module is missing, or the driver
 /// failed the event.
 QDPLATFORM_API BOOL RaisePrinterEvent(const WCHAR* pszPrinterName, int iEvent, DWORD dwFlags);
+
+/// The configuration module's answer to a printer's driver upgrade, exported
+/// as kQdDrvUpgradePrinter: the record of the level (1 or 2, whose first
+/// member is the printer's name) handed to the plug-in; TRUE when it
+/// succeeded.
+using PFN_QdDrvUpgradePrinter = BOOL (*)(DWORD dwLevel, BYTE* pbUpgradeInfo);
+inline constexpr const char* kQdDrvUpgradePrinter = "QdDrvUpgradePrinter";
+/// Tells the printer's driver that it was upgraded in place (the old driver
+/// folder is its own), as the print system does after a driver update: a
+/// record of level 1 or 2 with the driver's files. FALSE with the last error
+/// for another level, a missing printer or module, or a failed upgrade.
+QDPLATFORM_API BOOL UpgradePrinterDriver(const WCHAR* pszPrinterName, DWORD dwLevel);
+
+/// The driver events the print system sends a driver's configuration module.
+inline constexpr DWORD DRIVER_EVENT_INITIALIZE = 1;
+inline constexpr DWORD DRIVER_EVENT_DELETE = 2;
+/// The configuration module's answer to a driver event, exported as
+/// kQdDrvDriverEvent: the driver's DRIVER_INFO record of the level handed to
+/// the plug-in; TRUE when it succeeded.
+using PFN_QdDrvDriverEvent = BOOL (*)(DWORD dwDriverEvent, DWORD dwLevel, BYTE* pbDriverInfo,
+                                      LONG_PTR lParam);
+inline constexpr const char* kQdDrvDriverEvent = "QdDrvDriverEvent";
+/// Raises the driver event for the installed driver `pszDriverName` through
+/// its configuration module with its DRIVER_INFO_3 record, as the print
+/// system does after installing and before deleting a driver. FALSE with the
+/// last error for an unknown driver, a missing module or a failed event.
+QDPLATFORM_API BOOL RaiseDriverEvent(const WCHAR* pszDriverName, DWORD dwDriverEvent,
+                                     LONG_PTR lParam);
 // The document events that the graphics layer sends a printer driver's
 // configuration module for the device contexts of its printers (the
 // platform's codes; the high word of an event is a flag that receivers
