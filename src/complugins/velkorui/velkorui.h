@@ -107,6 +107,8 @@ public:
     DWORD GetPublicationState() const { return m_dwPublicationState; }
     IPrintOemDriverUI* GetDriverUiHelper() const { return m_poDriverUiHelper; }
     IPrintCoreHelper* GetCoreHelper() const { return m_poCoreHelper; }
+    /// The parameters of the last sizing call of CommonUIProp.
+    OEMCUIPPARAM* GetLastCommonUiParam() const { return m_poLastCommonUiParam; }
     WorkflowObjectWithReusableDataModel& GetPerCallWorkflowObject() { return m_oPerCallWorkflow; }
     WorkflowObjectWithReusableDataModel& GetReusableWorkflowObject() { return m_oReusableWorkflow; }
 
@@ -293,6 +295,8 @@ public:
     /// The pause between two reads of an installation in its first phase
     /// (tests; a negative value restores the second).
     static void SetInstallationWaitForTesting(int iMilliseconds);
+    /// One wait for a running installation, in milliseconds.
+    static int GetInstallationWaitMilliseconds();
 
     /// How many plug-in objects were constructed in this process.
     static LONG GetConstructionCount() { return s_iConstructions.load(); }
@@ -301,6 +305,13 @@ private:
     ~VelkorUI() override;
 
     static bool IsHandledPrinterEvent(int iEvent);
+    // Property sheets (velkoruipropsheets.cpp).
+    /// A printer whose installation never completed is installed now by an
+    /// administrator; else the first phase of a running one is waited for,
+    /// 31 times at most.
+    void WaitForInstallationOrInstall(HANDLE hPrinter);
+    /// What a closing dialog records.
+    static void TidyUpAfterSheet(HANDLE hPrinter);
     void CheckPrintProcessor(HANDLE hPrinter, bool fVistaOrLater, int iEvent,
                              const CVString& sPrinterName);
     void CleanUpDeletedPrinter(const CVString& sPrinterName, int iEvent);
