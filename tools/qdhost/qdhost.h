@@ -154,6 +154,7 @@ std::vector<std::pair<std::string, std::string>> DecodeDevmode(const std::vector
 int CommandPrinter(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandUpgrade(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDriverEvent(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>& vsArguments);

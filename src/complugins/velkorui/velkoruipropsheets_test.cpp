@@ -8,6 +8,7 @@
 #include "environment/operatingsystem.h"
 #include "environment/printdriver.h"
 #include "platform/core/lasterror.h"
+#include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
@@ -157,22 +158,28 @@ LONG_PTR RecordSheetCall(HANDLE hSheet, UINT uFunction, LONG_PTR lParam1, LONG_P
 class PropertySheetTest : public testing::Test
 {
 protected:
-    void Seed(const char* pszState)
+    void Seed(const char* pszState, const char* pszPdl = "pclxl")
     {
-        const std::string sFixture = std::string(R"([driver "Sheets"]
-"Driver"="qdrender.dll"
-"Data File"="x.gpd"
-"Configuration File"="qdcoredrv.dll"
-"Dependent Files"="qdui.dll;qdstepa.dll;sheets.ini"
-[port "Local Port" "SHEETS:"]
-[printer "Sheets"]
-"Driver"="Sheets"
-"Port"="SHEETS:"
-[printerdata "Sheets" "PrinterDriverData"]
-"VWorkflowDLL"=dword:00000001
-"vPDL"="pclxl"
-"vInstallCompleted"="No"
-)");
+        // A printer of its own per language: the driver's capabilities are
+        // kept for the process.
+        const std::string sName = std::string("Sheets ") + pszPdl;
+        m_sName = platform::Utf8ToUtf16(sName);
+        const std::string sFixture = "[driver \"" + sName +
+                                     "\"]\n"
+                                     "\"Driver\"=\"qdrender.dll\"\n"
+                                     "\"Data File\"=\"x.gpd\"\n"
+                                     "\"Configuration File\"=\"qdcoredrv.dll\"\n"
+                                     "\"Dependent Files\"=\"qdui.dll;qdstepa.dll;sheets.ini\"\n"
+                                     "[port \"Local Port\" \"SHEETS:\"]\n"
+                                     "[printer \"" +
+                                     sName + "\"]\n\"Driver\"=\"" + sName +
+                                     "\"\n\"Port\"=\"SHEETS:\"\n"
+                                     "[printerdata \"" +
+                                     sName +
+                                     "\" \"PrinterDriverData\"]\n"
+                                     "\"VWorkflowDLL\"=dword:00000001\n"
+                                     "\"vPDL\"=\"" +
+                                     pszPdl + "\"\n\"vInstallCompleted\"=\"No\"\n";
         std::string sError;
         ASSERT_EQ(platform::SeedPrintSystem(sFixture, sError), 0u) << sError;
         WorkflowObject::SetLibraryFolderForTesting(
@@ -180,11 +187,11 @@ protected:
         {
             // The driver INI names the driver's model.
             HANDLE h = nullptr;
-            ASSERT_EQ(platform::OpenPrinter(u"Sheets", &h, nullptr), 0u);
+            ASSERT_EQ(platform::OpenPrinter(m_sName.c_str(), &h, nullptr), 0u);
             const CVString sIni =
                 PrintDriver().GetDriverFiles(h, PrintDriver::FILE_INI, CVString());
             platform::ClosePrinter(h);
-            platform::WritePrivateProfileStringW(u"ModelNames", u"vModelName1", u"Sheets",
+            platform::WritePrivateProfileStringW(u"ModelNames", u"vModelName1", m_sName.c_str(),
                                                  sIni.GetString());
             platform::WritePrivateProfileStringW(u"ModelIds", u"vModelId1", u"VK-S",
                                                  sIni.GetString());
@@ -192,16 +199,16 @@ protected:
         m_poPlugin = CreatePlugin();
         // Installed, the printer has its default DEVMODE for the sheets; then
         // its installation state is the one asked for.
-        ASSERT_EQ(m_poPlugin->PrinterEvent(u"Sheets", 3, 0, 0), S_OK);
+        ASSERT_EQ(m_poPlugin->PrinterEvent(m_sName.c_str(), 3, 0, 0), S_OK);
         platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
-        ASSERT_EQ(platform::OpenPrinter(u"Sheets", &m_hPrinter, &oDefaults), 0u);
+        ASSERT_EQ(platform::OpenPrinter(m_sName.c_str(), &m_hPrinter, &oDefaults), 0u);
         DWORD cb = 0;
         platform::GetPrinter(m_hPrinter, 8, nullptr, 0, &cb);
         m_vbInfo.resize(cb);
         ASSERT_EQ(platform::GetPrinter(m_hPrinter, 8, m_vbInfo.data(), cb, &cb), 0u);
-        ASSERT_EQ(platform::SeedPrintSystem(std::string("[printerdata \"Sheets\" "
-                                                        "\"PrinterDriverData\"]\n"
-                                                        "\"vInstallCompleted\"=\"") +
+        ASSERT_EQ(platform::SeedPrintSystem("[printerdata \"" + sName +
+                                                "\" \"PrinterDriverData\"]\n"
+                                                "\"vInstallCompleted\"=\"" +
                                                 pszState + "\"\n",
                                             sError),
                   0u)
@@ -236,6 +243,7 @@ protected:
     }
 
     VelkorUI* m_poPlugin = nullptr;
+    std::u16string m_sName;
     HANDLE m_hPrinter = nullptr;
     std::vector<BYTE> m_vbInfo;
     OEMUIPSPARAM m_oParam{};
@@ -340,12 +348,12 @@ TEST_F(PropertySheetTest, InitWaitsForARunningFirstPhaseThirtyOneTimesThenGoesOn
 TEST_F(PropertySheetTest, DeviceInitOfADriverWithoutPdlShowsNoPages)
 {
     Seed("yes");
-    // The same printer without its page-description language.
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(
-                  "[printerdata \"Sheets\" \"PrinterDriverData\"]\n\"vPDL\"=\"none\"\n", sError),
-              0u)
-        << sError;
+    PROPSHEETUI_INFO oShown = Info(PROPSHEETUI_REASON_INIT);
+    EXPECT_EQ(m_poPlugin->DevicePropertySheets(&oShown, 0), S_OK) << "a PCL XL driver";
+    TearDown();
+    m_poPlugin = nullptr;
+    m_hPrinter = nullptr;
+    Seed("yes", "none");
     PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
     EXPECT_EQ(m_poPlugin->DevicePropertySheets(&oInfo, 0), E_FAIL);
     EXPECT_EQ(oInfo.Result, 0u);

@@ -327,6 +327,18 @@ BOOL RaiseDriverEvent(const WCHAR* pszDriverName, DWORD dwDriverEvent, LONG_PTR 
     return fnAnswer(dwDriverEvent, 3, reinterpret_cast<BYTE*>(&oInfo), lParam);
 }
 
+HRESULT RunPropertySheets(HANDLE hPrinter, QdPropertySheetRun& roRun)
+{
+    HMODULE hModule = hPrinter != nullptr ? LoadConfigurationModule(hPrinter) : nullptr;
+    if (hModule == nullptr)
+        return HRESULT_FROM_WIN32(GetLastError());
+    auto fnAnswer =
+        reinterpret_cast<PFN_QdDrvPropertySheets>(GetProcAddress(hModule, kQdDrvPropertySheets));
+    if (fnAnswer == nullptr)
+        return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+    return fnAnswer(hPrinter, &roRun);
+}
+
 PFN_QdDrvDocumentEvent GetDocumentEventAnswer(HANDLE hPrinter)
 {
     HMODULE hModule = hPrinter != nullptr ? LoadConfigurationModule(hPrinter) : nullptr;
