@@ -310,8 +310,9 @@ private:
     /// administrator; else the first phase of a running one is waited for,
     /// 31 times at most.
     void WaitForInstallationOrInstall(HANDLE hPrinter);
-    /// What a closing dialog records.
-    static void TidyUpAfterSheet(HANDLE hPrinter);
+    /// What a closing dialog leaves: the features forget its data model, and
+    /// the closing is recorded.
+    void TidyUpAfterSheet();
     void CheckPrintProcessor(HANDLE hPrinter, bool fVistaOrLater, int iEvent,
                              const CVString& sPrinterName);
     void CleanUpDeletedPrinter(const CVString& sPrinterName, int iEvent);

@@ -2,10 +2,12 @@
 // items the plug-in hides, the data model the workflow library's pages work
 // on, and the tidying up when a dialog closes.
 #include "complugins/devcaps/msdevicecapabilities.h"
+#include "complugins/lanfax/lanfaxverticalfeature.h"
 #include "complugins/msdevmode/msdevmodebase.h"
 #include "complugins/msdevmode/msdevmodevaluemapper.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/watermark/watermarkverticalfeature.h"
 #include "driverpackage/qdstep/workflowcontract.h"
 #include "environment/application.h"
 #include "environment/operatingsystem.h"
@@ -182,9 +184,15 @@ void VelkorUI::WaitForInstallationOrInstall(HANDLE hPrinter)
     }
 }
 
-void VelkorUI::TidyUpAfterSheet(HANDLE hPrinter)
+void VelkorUI::TidyUpAfterSheet()
 {
-    (void)hPrinter;
+    // The features outlive the dialog's data model: they forget it.
+    if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(
+            m_oPerCallWorkflow.GetDataSource(DataSourceProviderWithDataSources::DS_WATERMARK)))
+        poWatermark->ForgetDataModel();
+    if (auto* poLanFax = dynamic_cast<LanFaxVerticalFeature*>(
+            m_oPerCallWorkflow.GetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX)))
+        poLanFax->ForgetDataModel();
     TestAutomationSupport().RecordTickCountForClosedDriverUiIfAutomationEnabled();
 }
 
@@ -264,7 +272,7 @@ HRESULT VelkorUI::DocumentPropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lPar
         }
         else if (poInfo->Reason == PROPSHEETUI_REASON_DESTROY)
         {
-            TidyUpAfterSheet(hPrinter);
+            TidyUpAfterSheet();
         }
         else if (poInfo->Reason == PROPSHEETUI_REASON_SET_RESULT)
         {
@@ -362,7 +370,7 @@ HRESULT VelkorUI::DevicePropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lParam
                     poCapabilities->InvalidateCaches();
                 }
                 Printer(hPrinter).RepublishInformation(hPrinter);
-                TidyUpAfterSheet(hPrinter);
+                TidyUpAfterSheet();
             }
         }
         else if (poInfo->Reason == PROPSHEETUI_REASON_SET_RESULT && !fnUsable())
