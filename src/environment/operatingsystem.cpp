@@ -176,6 +176,11 @@ bool OperatingSystem::IsOsVersionGreaterThanOrEqual(DWORD dwMajor, DWORD dwMinor
     return dwOwnMajor > dwMajor || (dwOwnMajor == dwMajor && dwOwnMinor >= dwMinor);
 }
 
+void OperatingSystem::SetCurrentOsForTesting(OperatingSystemType eType)
+{
+    s_iCurrentOs.store(static_cast<int>(eType));
+}
+
 void OperatingSystem::SetVersionForTesting(DWORD dwMajor, DWORD dwMinor)
 {
     s_uiVersionForTesting.store(

@@ -81,6 +81,9 @@ public:
     /// Tests only: the version the version tests see (major 0 gives back the
     /// platform's). The current OS type is not recomputed.
     static void SetVersionForTesting(DWORD dwMajor, DWORD dwMinor);
+    /// Tests only: the type `GetCurrentOS` answers (OS_UNKNOWN computes it
+    /// again).
+    static void SetCurrentOsForTesting(OperatingSystemType eType);
     static bool IsOsVersionVistaOrLater() { return IsOsVersionGreaterThanOrEqual(6, 0); }
     static bool IsOsVersionWin7OrLater() { return IsOsVersionGreaterThanOrEqual(6, 1); }
     static bool IsOsVersionWin8OrLater() { return IsOsVersionGreaterThanOrEqual(6, 2); }

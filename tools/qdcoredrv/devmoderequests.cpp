@@ -81,6 +81,25 @@ public:
         DriverFiles oFiles;
         if (ReadDriverFiles(hPrinter, oFiles) != ERROR_SUCCESS)
             return;
+        Start(oFiles);
+    }
+    /// For a driver without a printer (driver events).
+    explicit PluginSession(const DriverFiles& roFiles) { Start(roFiles); }
+    ~PluginSession()
+    {
+        if (m_poPlugin != nullptr)
+            m_poPlugin->Release();
+        if (m_poCore != nullptr)
+            m_poCore->Release();
+    }
+    PluginSession(const PluginSession&) = delete;
+    PluginSession& operator=(const PluginSession&) = delete;
+
+    IPrintOemUI* Plugin() const { return m_poPlugin; }
+
+private:
+    void Start(const DriverFiles& oFiles)
+    {
         m_hPlugin = CachedPlugin(oFiles);
         if (m_hPlugin == nullptr)
             return;
@@ -102,19 +121,7 @@ public:
         m_poPlugin->PublishDriverInterface(static_cast<IPrintOemDriverUI*>(&m_oDriverUi));
         m_poPlugin->PublishDriverInterface(m_poCore);
     }
-    ~PluginSession()
-    {
-        if (m_poPlugin != nullptr)
-            m_poPlugin->Release();
-        if (m_poCore != nullptr)
-            m_poCore->Release();
-    }
-    PluginSession(const PluginSession&) = delete;
-    PluginSession& operator=(const PluginSession&) = delete;
 
-    IPrintOemUI* Plugin() const { return m_poPlugin; }
-
-private:
     HMODULE m_hPlugin = nullptr;
     IPrintOemUI* m_poPlugin = nullptr;
     IPrintCoreHelper* m_poCore = nullptr;
@@ -538,6 +545,190 @@ extern "C" QD_EXPORT BOOL QdDrvPrinterEvent(const WCHAR* pszPrinterName, int iEv
     }
     platform::ClosePrinter(hPrinter);
     return fResult;
+}
+
+extern "C" QD_EXPORT BOOL QdDrvUpgradePrinter(DWORD dwLevel, BYTE* pbUpgradeInfo)
+{
+    if ((dwLevel != 1 && dwLevel != 2) || pbUpgradeInfo == nullptr)
+    {
+        platform::SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const WCHAR* pszPrinterName =
+        reinterpret_cast<const platform::DRIVER_UPGRADE_INFO_1W*>(pbUpgradeInfo)->pPrinterName;
+    HANDLE hPrinter = nullptr;
+    if (pszPrinterName == nullptr ||
+        platform::OpenPrinter(pszPrinterName, &hPrinter, nullptr) != ERROR_SUCCESS)
+        return FALSE;
+    BOOL fResult = FALSE;
+    {
+        PluginSession oSession(hPrinter);
+        IPrintOemUI* poPlugin = oSession.Plugin();
+        if (poPlugin == nullptr)
+            platform::SetLastError(ERROR_MOD_NOT_FOUND);
+        else if (FAILED(poPlugin->UpgradePrinter(dwLevel, pbUpgradeInfo)))
+            platform::SetLastError(ERROR_INVALID_FUNCTION);
+        else
+            fResult = TRUE;
+    }
+    platform::ClosePrinter(hPrinter);
+    return fResult;
+}
+
+extern "C" QD_EXPORT BOOL QdDrvDriverEvent(DWORD dwDriverEvent, DWORD dwLevel, BYTE* pbDriverInfo,
+                                           LONG_PTR lParam)
+{
+    // The plug-in is found among the dependent files of the record.
+    if (dwLevel != 3 || pbDriverInfo == nullptr)
+    {
+        platform::SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const auto* poInfo = reinterpret_cast<const platform::DRIVER_INFO_3W*>(pbDriverInfo);
+    DriverFiles oFiles;
+    if (poInfo->pConfigFile != nullptr)
+        oFiles.sConfigFile = poInfo->pConfigFile;
+    for (const WCHAR* psz = poInfo->pDependentFiles; psz != nullptr && *psz != 0;)
+    {
+        oFiles.vsDependentFiles.emplace_back(psz);
+        psz += oFiles.vsDependentFiles.back().size() + 1;
+    }
+    PluginSession oSession(oFiles);
+    IPrintOemUI* poPlugin = oSession.Plugin();
+    if (poPlugin == nullptr)
+    {
+        platform::SetLastError(ERROR_MOD_NOT_FOUND);
+        return FALSE;
+    }
+    if (FAILED(poPlugin->DriverEvent(dwDriverEvent, dwLevel, pbDriverInfo, lParam)))
+    {
+        platform::SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+namespace
+{
+
+/// The run whose common-property-sheet calls are recorded (one sheet at a
+/// time per thread).
+thread_local platform::QdPropertySheetRun* t_poSheetRun = nullptr;
+
+LONG_PTR RecordComPropSheetCall(HANDLE hSheet, UINT uFunction, LONG_PTR lParam1, LONG_PTR lParam2)
+{
+    platform::QdPropertySheetRun* po = t_poSheetRun;
+    if (po != nullptr && po->cCalls < std::size(po->aoCalls))
+        po->aoCalls[po->cCalls++] = {reinterpret_cast<ULONG_PTR>(hSheet), uFunction, lParam1,
+                                     lParam2};
+    return 1;
+}
+
+/// The core driver's items of a sheet: the document page's form, orientation
+/// and a resource-named item, the printer page's two items; then the hiding
+/// item when asked for.
+std::vector<OPTITEM> SheetItems(bool fDevice, bool fHideDeviceTab)
+{
+    const auto fnItem = [](const char16_t* pszName, BYTE bPubId)
+    {
+        OPTITEM o{};
+        o.cbSize = sizeof o;
+        o.pName = pszName;
+        o.DMPubID = bPubId;
+        return o;
+    };
+    std::vector<OPTITEM> vo;
+    if (fDevice)
+    {
+        vo.push_back(fnItem(u"Installable Options", 0));
+        vo.push_back(fnItem(u"Printer Memory", 0));
+    }
+    else
+    {
+        vo.push_back(fnItem(u"Paper Size", 9));
+        vo.push_back(fnItem(u"Orientation", 1));
+        vo.push_back(fnItem(reinterpret_cast<const char16_t*>(std::uintptr_t{419}), 0));
+    }
+    if (fHideDeviceTab)
+        vo.push_back(fnItem(u"#HIDE_DEV_SET_TAB#", 0));
+    return vo;
+}
+
+}  // namespace
+
+extern "C" QD_EXPORT HRESULT QdDrvPropertySheets(HANDLE hPrinter,
+                                                 platform::QdPropertySheetRun* poRun)
+{
+    if (poRun == nullptr)
+        return E_INVALIDARG;
+    std::vector<BYTE> vbIn;
+    if (poRun->pbDevmode != nullptr && poRun->cbDevmode != 0 &&
+        !CopyInput(reinterpret_cast<const DEVMODEW*>(poRun->pbDevmode), poRun->cbDevmode, vbIn))
+        return E_INVALIDARG;
+    PluginSession oSession(hPrinter);
+    IPrintOemUI* poPlugin = oSession.Plugin();
+    if (poPlugin == nullptr)
+        return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+    std::vector<BYTE> vbDevmode =
+        BuildDevmode(poPlugin, hPrinter, nullptr, PluginBlockSize(poPlugin, hPrinter), vbIn);
+
+    // The item list: sized first, then handed over with the lists.
+    std::vector<OPTITEM> voItems =
+        SheetItems(poRun->fDevice != FALSE, poRun->fHideDeviceTab != FALSE);
+    OPTITEM oNoPluginItem{};
+    OEMCUIPPARAM oItems{};
+    oItems.cbSize = sizeof oItems;
+    oItems.hPrinter = hPrinter;
+    oItems.pPublicDM = reinterpret_cast<DEVMODEW*>(vbDevmode.data());
+    oItems.pDrvOptItems = voItems.data();
+    oItems.cDrvOptItems = static_cast<DWORD>(voItems.size());
+    const DWORD dwMode = poRun->fDevice ? OEMCUIP_PRNPROP : OEMCUIP_DOCPROP;
+    poPlugin->CommonUIProp(dwMode, &oItems);
+    oItems.pOEMOptItems = &oNoPluginItem;
+    poPlugin->CommonUIProp(dwMode, &oItems);
+    poRun->cItems = 0;
+    for (const OPTITEM& r : voItems)
+    {
+        if (poRun->cItems == std::size(poRun->aoItems))
+            break;
+        platform::QdPropertySheetItem& ro = poRun->aoItems[poRun->cItems++];
+        ro = platform::QdPropertySheetItem{};
+        if ((reinterpret_cast<std::uintptr_t>(r.pName) & ~std::uintptr_t{0xFFFF}) == 0)
+            ro.wResourceName = static_cast<WORD>(reinterpret_cast<std::uintptr_t>(r.pName));
+        else
+            for (std::size_t i = 0; i + 1 < std::size(ro.szName) && r.pName[i] != 0; ++i)
+                ro.szName[i] = r.pName[i];
+        ro.bDmPubId = r.DMPubID;
+        ro.dwFlags = r.Flags;
+    }
+
+    OEMUIPSPARAM oParam{};
+    oParam.cbSize = sizeof oParam;
+    oParam.hPrinter = hPrinter;
+    oParam.pPublicDM = reinterpret_cast<DEVMODEW*>(vbDevmode.data());
+    PROPSHEETUI_INFO oInfo{};
+    oInfo.cbSize = sizeof oInfo;
+    oInfo.Version = PROPSHEETUI_INFO_VERSION;
+    oInfo.hComPropSheet = reinterpret_cast<HANDLE>(std::uintptr_t{0x10003});
+    oInfo.pfnComPropSheet = &RecordComPropSheetCall;
+    oInfo.lParamInit = reinterpret_cast<LONG_PTR>(&oParam);
+    poRun->cCalls = 0;
+    t_poSheetRun = poRun;
+    const auto fnRequest = [&](WORD wReason, LONG_PTR lParam)
+    {
+        oInfo.Reason = wReason;
+        return poRun->fDevice ? poPlugin->DevicePropertySheets(&oInfo, lParam)
+                              : poPlugin->DocumentPropertySheets(&oInfo, lParam);
+    };
+    poRun->hrInit = fnRequest(PROPSHEETUI_REASON_INIT, poRun->lParam);
+    poRun->hrSetResult = fnRequest(PROPSHEETUI_REASON_SET_RESULT, 0);
+    poRun->hrDestroy = fnRequest(PROPSHEETUI_REASON_DESTROY, 0);
+    t_poSheetRun = nullptr;
+
+    poRun->cbDevmode = static_cast<DWORD>(vbDevmode.size());
+    if (poRun->pbDevmode != nullptr && poRun->cbCapacity >= vbDevmode.size())
+        std::memcpy(poRun->pbDevmode, vbDevmode.data(), vbDevmode.size());
+    return S_OK;
 }
 
 extern "C" QD_EXPORT int QdDrvDocumentEvent(HANDLE hPrinter, void* hdc, int iEscape, ULONG cbIn,

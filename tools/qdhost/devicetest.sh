@@ -13,12 +13,14 @@ DIR=$(dirname "$SEED")
 # The sample model answers to the morvane agent's system object, reads the
 # installed options with the morvane rules and offers them in its
 # capabilities document.
+# The changed product data travel in a product cabinet beside the seed,
+# which takes the place of the package's own.
+PRODUCT="$ROOT/product/V5.0/VKSP"
+mkdir -p "$PRODUCT"
 sed 's/^Model: Velkor Sample 4500$/&, 1.3.6.1.4.1.58812.2.31/' "$DIR/sampleprinter.map" \
-    > "$ROOT/sampleprinter.map"
-echo 'AUTO: VKSP\morvane.auto' >> "$ROOT/sampleprinter.map"
-cp "$PROFILES/morvane.auto" "$ROOT/"
-printf '%s\n' '[file "C:\Windows\System32\spool\DRIVERS\x64\3\Velkor\Product Data\Public\DCPs\qdVKSPTZ\V5.0\VKSP\morvane.auto"]' \
-    '"Source"="morvane.auto"' >> "$ROOT/printer.seed"
+    > "$PRODUCT/models.map"
+echo 'AUTO: VKSP\morvane.auto' >> "$PRODUCT/models.map"
+cp "$PROFILES/morvane.auto" "$PRODUCT/"
 sed 's|^  </capabilities-attributes>$|    <installable-options-actual-col-supported syntax="1setOf">\
       <value syntax="keyword">installable-input-paper-trays-actual</value>\
       <value syntax="keyword">installable-duplex-unit-actual</value>\
@@ -36,8 +38,11 @@ sed 's|^  </capabilities-attributes>$|    <installable-options-actual-col-suppor
     </installable-options-actual-col-context>\
 &|; s|^      <value syntax="keyword">copies</value>$|&\
       <value syntax="keyword">installable-options-actual-col</value>|' \
-    "$DIR/sampleprinter.vcap" > "$ROOT/sampleprinter.vcap"
-cp "$DIR/sampleprinter-constraints.xml" "$DIR/sampledriver.ini" "$ROOT/"
+    "$DIR/sampleprinter.vcap" > "$PRODUCT/sampleprinter.vcap"
+cp "$DIR/sampleprinter-constraints.xml" "$PRODUCT/"
+(cd "$ROOT/product" && gcab -c -z "$ROOT/qddsupp.cab" V5.0/VKSP/models.map \
+    V5.0/VKSP/sampleprinter.vcap V5.0/VKSP/sampleprinter-constraints.xml V5.0/VKSP/morvane.auto)
+cp "$DIR/sampledriver.ini" "$ROOT/"
 QD_MACHINE_ROOT="$ROOT" "$QDSEED" "$ROOT/printer.seed"
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" device > "$ROOT/device.out"
 cat "$ROOT/device.out"

@@ -1,9 +1,11 @@
 # Runs "qdhost --json printer add" on a fresh machine root seeded with the
 # sample package and a driver with an INI file: the printer data the
 # installation writes, with their types (the INI's [Defs] and model
-# identifier among them), the installation states in the order the store saw them, the
+# identifier among them), the product files unpacked from the driver's cabinets,
+# the installation states in the order the store saw them, the
 # printer's global default DEVMODE (entries 19 and 25 in its private block)
-# and the user's "Hive"; then the printer's deletion.
+# and the user's "Hive"; then the driver's upgrade in place at both levels, a
+# driver event and the printer's deletion.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT} ${ROOT}-seed)
 # The sample package's driver once more, with the driver INI file among its
@@ -34,6 +36,12 @@ if(NOT iSeed EQUAL 0)
   message(FATAL_ERROR "seeding failed: ${iSeed}")
 endif()
 
+# The sample's product files are unpacked again by the installation, from the
+# product and DTD cabinets the seed put into the driver folder.
+set(sDriverFolder ${ROOT}/drive-c/Windows/System32/spool/DRIVERS/x64/3)
+set(sProductFolder "${sDriverFolder}/Velkor/Product Data/Public/DCPs/qdVKSPTZ/V5.0/VKSP")
+file(REMOVE_RECURSE "${sDriverFolder}/Velkor/Product Data" ${sDriverFolder}/Velkor/DTDs)
+
 function(run_host out)
   execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}
                   RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
@@ -45,6 +53,14 @@ endfunction()
 
 set(sPrinter "Installed Printer")
 run_host(sAdd printer add ${sPrinter} --driver ${sDriver} --port IP_127.0.0.1)
+
+foreach(sFile "${sProductFolder}/models.map" "${sProductFolder}/sampleprinter.vcap"
+              "${sProductFolder}/sampleprinter-constraints.xml"
+              ${sDriverFolder}/Velkor/DTDs/vpif-v02082.dtd)
+  if(NOT EXISTS "${sFile}")
+    message(FATAL_ERROR "the installation did not unpack ${sFile}")
+  endif()
+endforeach()
 
 # The states, in order.
 string(JSON cStates LENGTH "${sAdd}" states)
@@ -135,6 +151,34 @@ run_host(sEvent printer event ${sPrinter} 7)
 string(JSON fEvent GET "${sEvent}" result)
 if(NOT fEvent)
   message(FATAL_ERROR "printer event 7: ${sEvent}")
+endif()
+
+# The driver upgraded in place runs the installation again, with every state.
+foreach(sLevel 1 2)
+  run_host(sUpgrade upgrade ${sPrinter} --level ${sLevel})
+  string(JSON fUpgraded GET "${sUpgrade}" event)
+  string(JSON cStates LENGTH "${sUpgrade}" states)
+  set(sStates "")
+  math(EXPR iLast "${cStates} - 1")
+  foreach(i RANGE ${iLast})
+    string(JSON s GET "${sUpgrade}" states ${i})
+    list(APPEND sStates ${s})
+  endforeach()
+  if(NOT fUpgraded OR NOT sStates STREQUAL "2;4;8;16;32")
+    message(FATAL_ERROR "upgrade at level ${sLevel}: ${sUpgrade}")
+  endif()
+endforeach()
+
+# A driver event reaches the driver's plug-in; an unknown driver fails.
+run_host(sDriverEvent driver-event ${sDriver} 1)
+string(JSON fDriverEvent GET "${sDriverEvent}" result)
+if(NOT fDriverEvent)
+  message(FATAL_ERROR "driver-event: ${sDriverEvent}")
+endif()
+execute_process(COMMAND ${QDHOST} --root ${ROOT} --json driver-event "No Such Driver" 1
+                RESULT_VARIABLE iUnknown OUTPUT_QUIET ERROR_QUIET)
+if(NOT iUnknown EQUAL 5)
+  message(FATAL_ERROR "driver-event of an unknown driver exited with ${iUnknown}, not 5")
 endif()
 
 run_host(sDelete printer delete ${sPrinter})

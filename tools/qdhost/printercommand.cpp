@@ -1,5 +1,6 @@
-// The "printer" command: a printer installed, told of an event, or deleted,
-// as the print system does it.
+// The "printer", "upgrade" and "driver-event" commands: a printer installed,
+// told of an event, upgraded or deleted, and a driver told of an event, as
+// the print system does it.
 //
 //   printer add NAME --driver D --port P   the printer added to the store,
 //                                          then its driver's initialise
@@ -10,9 +11,25 @@
 //   printer event NAME CODE                the printer event CODE raised
 //   printer delete NAME                    the delete event (4) raised, then
 //                                          the printer deleted
+//   upgrade NAME [--level 1|2]             the printer's driver told that it
+//                                          was upgraded in place; prints what
+//                                          "printer add" prints
+//   driver-event DRIVER CODE               the driver event CODE (1
+//                                          initialise, 2 delete) raised for
+//                                          the installed driver
+//   props PRINTER --document|--device [--set KEY=VALUE ...] [--ok|--cancel]
+//         [--hide-device-tab] [--out FILE]
+//                                          the property sheet worked without
+//                                          a window: the core driver items
+//                                          the plug-in hid, the calls of the
+//                                          common property sheet's function
+//                                          and the DEVMODE OK wrote (into
+//                                          FILE with --out) or Cancel left
 //
-// "add" runs in the spooler's context unless --context says otherwise.
+// "add" and "upgrade" run in the spooler's context, "props" in the
+// application's, unless --context says otherwise.
 // Exit status: 0, 2 usage, 3 the printer or the store, 5 a failed event.
+#include "driverpackage/qdstep/workflowcontract.h"
 #include "environment/user.h"
 #include "platform/core/lasterror.h"
 #include "platform/core/text.h"
@@ -21,6 +38,7 @@
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/qdhost.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -102,33 +120,14 @@ std::u16string Wide(const std::string& s)
     return platform::Utf8ToUtf16(s);
 }
 
-int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
+/// What an installation or upgrade of the printer wrote: the printer data
+/// in the order written, the installation states, the user hive and the
+/// printer's default DEVMODE; the exit status.
+int ReportInstallation(const Options& oOptions, const std::string& sCommand,
+                       const std::string& sPrinter, const char* pszWhat, bool fEvent)
 {
-    if (vsArguments.size() != 6 || vsArguments[2] != "--driver" || vsArguments[4] != "--port")
-        return kExitUsage;
-    if (oOptions.sContext.empty())
-    {
-        platform::PrintExecutionData oData;
-        oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE;
-        platform::SetPrintExecutionData(oData);
-    }
-    std::u16string sName = Wide(vsArguments[1]);
-    std::u16string sDriver = Wide(vsArguments[3]);
-    std::u16string sPort = Wide(vsArguments[5]);
-    platform::PRINTER_INFO_2W oInfo{};
-    oInfo.pPrinterName = sName.data();
-    oInfo.pDriverName = sDriver.data();
-    oInfo.pPortName = sPort.data();
+    const std::u16string sName = Wide(sPrinter);
     HANDLE hPrinter = nullptr;
-    if (DWORD dw =
-            platform::AddPrinter(nullptr, 2, reinterpret_cast<const BYTE*>(&oInfo), &hPrinter))
-    {
-        std::fprintf(stderr, "qdhost: AddPrinter failed: %u\n", static_cast<unsigned>(dw));
-        return kExitPrintSystem;
-    }
-    platform::ClosePrinter(hPrinter);
-    const bool fEvent = platform::RaisePrinterEvent(sName.c_str(), 3, 0) != FALSE;
-
     std::vector<std::pair<std::string, std::string>> voDevmode;
     if (platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) == ERROR_SUCCESS)
     {
@@ -163,7 +162,8 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
     const int iExit = fEvent ? kExitSuccess : kExitCall;
     if (oOptions.fJson)
     {
-        std::string s = "{\"command\":\"printer add\",\"printer\":" + JsonString(vsArguments[1]) +
+        std::string s = "{\"command\":" + JsonString(sCommand) +
+                        ",\"printer\":" + JsonString(sPrinter) +
                         ",\"event\":" + (fEvent ? "true" : "false") + ",\"printerData\":[";
         for (std::size_t i = 0; i < voWrites.size(); ++i)
             s += std::string(i == 0 ? "" : ",") +
@@ -183,7 +183,7 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
     }
     else
     {
-        std::printf("printer add %s: initialise event %s\n", vsArguments[1].c_str(),
+        std::printf("%s %s: %s %s\n", sCommand.c_str(), sPrinter.c_str(), pszWhat,
                     fEvent ? "succeeded" : "failed");
         std::printf("printer data written:\n");
         for (const auto& o : voWrites)
@@ -200,6 +200,35 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
     }
     std::fflush(stdout);
     return iExit;
+}
+
+int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() != 6 || vsArguments[2] != "--driver" || vsArguments[4] != "--port")
+        return kExitUsage;
+    if (oOptions.sContext.empty())
+    {
+        platform::PrintExecutionData oData;
+        oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE;
+        platform::SetPrintExecutionData(oData);
+    }
+    std::u16string sName = Wide(vsArguments[1]);
+    std::u16string sDriver = Wide(vsArguments[3]);
+    std::u16string sPort = Wide(vsArguments[5]);
+    platform::PRINTER_INFO_2W oInfo{};
+    oInfo.pPrinterName = sName.data();
+    oInfo.pDriverName = sDriver.data();
+    oInfo.pPortName = sPort.data();
+    HANDLE hPrinter = nullptr;
+    if (DWORD dw =
+            platform::AddPrinter(nullptr, 2, reinterpret_cast<const BYTE*>(&oInfo), &hPrinter))
+    {
+        std::fprintf(stderr, "qdhost: AddPrinter failed: %u\n", static_cast<unsigned>(dw));
+        return kExitPrintSystem;
+    }
+    platform::ClosePrinter(hPrinter);
+    const bool fEvent = platform::RaisePrinterEvent(sName.c_str(), 3, 0) != FALSE;
+    return ReportInstallation(oOptions, "printer add", vsArguments[1], "initialise event", fEvent);
 }
 
 int Event(const Options& oOptions, const std::vector<std::string>& vsArguments)
@@ -249,6 +278,176 @@ int Delete(const Options& oOptions, const std::vector<std::string>& vsArguments)
 }
 
 }  // namespace
+
+int CommandUpgrade(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    DWORD dwLevel = 1;
+    if (vsArguments.size() == 3 && vsArguments[1] == "--level" &&
+        (vsArguments[2] == "1" || vsArguments[2] == "2"))
+        dwLevel = vsArguments[2] == "1" ? 1 : 2;
+    else if (vsArguments.size() != 1)
+        return kExitUsage;
+    if (oOptions.sContext.empty())
+    {
+        platform::PrintExecutionData oData;
+        oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE;
+        platform::SetPrintExecutionData(oData);
+    }
+    const bool fUpgraded =
+        platform::UpgradePrinterDriver(Wide(vsArguments[0]).c_str(), dwLevel) != FALSE;
+    return ReportInstallation(oOptions, "upgrade", vsArguments[0], "driver upgrade", fUpgraded);
+}
+
+int CommandDriverEvent(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() != 2)
+        return kExitUsage;
+    char* pszEnd = nullptr;
+    const unsigned long ulCode = std::strtoul(vsArguments[1].c_str(), &pszEnd, 10);
+    if (pszEnd == vsArguments[1].c_str() || *pszEnd != 0)
+        return kExitUsage;
+    const bool f = platform::RaiseDriverEvent(Wide(vsArguments[0]).c_str(),
+                                              static_cast<DWORD>(ulCode), 0) != FALSE;
+    if (oOptions.fJson)
+        std::printf("{\"command\":\"driver-event\",\"driver\":%s,\"code\":%lu,\"result\":%s}\n",
+                    JsonString(vsArguments[0]).c_str(), ulCode, f ? "true" : "false");
+    else
+        std::printf("driver-event %s %lu: %s\n", vsArguments[0].c_str(), ulCode,
+                    f ? "succeeded" : "failed");
+    return f ? kExitSuccess : kExitCall;
+}
+
+int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() < 2 || (vsArguments[1] != "--document" && vsArguments[1] != "--device"))
+        return kExitUsage;
+    platform::QdPropertySheetRun oRun;
+    oRun.fDevice = vsArguments[1] == "--device";
+    WorkflowSheetScript oScript;
+    std::vector<const char*> vpszEdits;
+    std::string sOut;
+    for (std::size_t i = 2; i < vsArguments.size(); ++i)
+    {
+        if (vsArguments[i] == "--set" && i + 1 < vsArguments.size())
+            vpszEdits.push_back(vsArguments[++i].c_str());
+        else if (vsArguments[i] == "--ok")
+            oScript.fOk = true;
+        else if (vsArguments[i] == "--cancel")
+            oScript.fOk = false;
+        else if (vsArguments[i] == "--hide-device-tab")
+            oRun.fHideDeviceTab = TRUE;
+        else if (vsArguments[i] == "--out" && i + 1 < vsArguments.size())
+            sOut = vsArguments[++i];
+        else
+            return kExitUsage;
+    }
+    oScript.ppszEdits = vpszEdits.data();
+    oScript.cEdits = vpszEdits.size();
+    oRun.lParam = reinterpret_cast<LONG_PTR>(&oScript);
+    std::vector<BYTE> vbDevmode(64 * 1024);
+    oRun.pbDevmode = vbDevmode.data();
+    oRun.cbCapacity = static_cast<DWORD>(vbDevmode.size());
+    if (oOptions.sContext.empty())
+    {
+        platform::PrintExecutionData oData;
+        oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_APPLICATION;
+        platform::SetPrintExecutionData(oData);
+    }
+    HANDLE hPrinter = nullptr;
+    if (platform::OpenPrinter(Wide(vsArguments[0]).c_str(), &hPrinter, nullptr) != ERROR_SUCCESS)
+    {
+        std::fprintf(stderr, "qdhost: no printer %s\n", vsArguments[0].c_str());
+        return kExitPrintSystem;
+    }
+    const HRESULT hr = platform::RunPropertySheets(hPrinter, oRun);
+    platform::ClosePrinter(hPrinter);
+    if (FAILED(hr))
+    {
+        std::fprintf(stderr, "qdhost: the property sheet failed: 0x%08X\n",
+                     static_cast<unsigned>(hr));
+        return kExitCall;
+    }
+    // OK writes the sheet's DEVMODE; Cancel leaves the dialog's DEVMODE.
+    const bool fWritten = oScript.fOk && SUCCEEDED(oRun.hrInit);
+    vbDevmode.resize(std::min<std::size_t>(oRun.cbDevmode, vbDevmode.size()));
+    if (fWritten && !sOut.empty())
+    {
+        std::FILE* pFile = std::fopen(sOut.c_str(), "wb");
+        if (pFile == nullptr ||
+            std::fwrite(vbDevmode.data(), 1, vbDevmode.size(), pFile) != vbDevmode.size())
+            std::fprintf(stderr, "qdhost: cannot write %s\n", sOut.c_str());
+        if (pFile != nullptr)
+            std::fclose(pFile);
+    }
+    const auto fnHr = [](HRESULT h)
+    {
+        char ach[16];
+        std::snprintf(ach, sizeof ach, "0x%08X", static_cast<unsigned>(h));
+        return std::string(ach);
+    };
+    const auto fnName = [](const platform::QdPropertySheetItem& o)
+    {
+        return o.szName[0] != 0 ? platform::Utf16ToUtf8(o.szName)
+                                : "#" + std::to_string(o.wResourceName);
+    };
+    // The DEVMODE the dialog ends with: the written one, or after Cancel the
+    // one it was given.
+    const std::vector<std::pair<std::string, std::string>> voDevmode = DecodeDevmode(vbDevmode);
+    const int iExit = SUCCEEDED(oRun.hrInit) ? kExitSuccess : kExitCall;
+    if (oOptions.fJson)
+    {
+        std::string s = "{\"command\":\"props\",\"printer\":" + JsonString(vsArguments[0]) +
+                        ",\"sheet\":" + (oRun.fDevice ? "\"device\"" : "\"document\"") +
+                        ",\"init\":" + JsonString(fnHr(oRun.hrInit)) +
+                        ",\"setResult\":" + JsonString(fnHr(oRun.hrSetResult)) +
+                        ",\"destroy\":" + JsonString(fnHr(oRun.hrDestroy)) + ",\"items\":[";
+        for (DWORD i = 0; i < oRun.cItems; ++i)
+            s += std::string(i == 0 ? "" : ",") +
+                 "{\"name\":" + JsonString(fnName(oRun.aoItems[i])) +
+                 ",\"pubId\":" + std::to_string(oRun.aoItems[i].bDmPubId) +
+                 ",\"flags\":" + std::to_string(oRun.aoItems[i].dwFlags) +
+                 ",\"hidden\":" + ((oRun.aoItems[i].dwFlags & 2) != 0 ? "true" : "false") + "}";
+        s += "],\"calls\":[";
+        for (DWORD i = 0; i < oRun.cCalls; ++i)
+            s += std::string(i == 0 ? "" : ",") +
+                 "{\"sheet\":" + std::to_string(oRun.aoCalls[i].uSheet) +
+                 ",\"function\":" + std::to_string(oRun.aoCalls[i].uFunction) +
+                 ",\"param1\":" + std::to_string(oRun.aoCalls[i].lParam1) +
+                 ",\"param2\":" + std::to_string(oRun.aoCalls[i].lParam2) + "}";
+        s += "],\"refused\":" + std::to_string(oScript.cRefused) +
+             ",\"written\":" + (fWritten ? "true" : "false") + ",\"devmode\":[";
+        for (std::size_t i = 0; i < voDevmode.size(); ++i)
+            s += std::string(i == 0 ? "" : ",") + "{\"name\":" + JsonString(voDevmode[i].first) +
+                 ",\"value\":" + JsonString(voDevmode[i].second) + "}";
+        s += "],\"exit\":" + std::to_string(iExit) + "}";
+        std::printf("%s\n", s.c_str());
+    }
+    else
+    {
+        std::printf("props %s %s: INIT %s, SET_RESULT %s, DESTROY %s\n", vsArguments[0].c_str(),
+                    oRun.fDevice ? "--device" : "--document", fnHr(oRun.hrInit).c_str(),
+                    fnHr(oRun.hrSetResult).c_str(), fnHr(oRun.hrDestroy).c_str());
+        std::printf("core driver items:\n");
+        for (DWORD i = 0; i < oRun.cItems; ++i)
+            std::printf("  %-22s DMPubID %-3u flags 0x%08X%s\n", fnName(oRun.aoItems[i]).c_str(),
+                        static_cast<unsigned>(oRun.aoItems[i].bDmPubId),
+                        static_cast<unsigned>(oRun.aoItems[i].dwFlags),
+                        (oRun.aoItems[i].dwFlags & 2) != 0 ? " hidden" : "");
+        std::printf("common property sheet calls: %u\n", static_cast<unsigned>(oRun.cCalls));
+        for (DWORD i = 0; i < oRun.cCalls; ++i)
+            std::printf("  sheet 0x%llX function %u (0x%llX, %lld)\n",
+                        static_cast<unsigned long long>(oRun.aoCalls[i].uSheet),
+                        oRun.aoCalls[i].uFunction,
+                        static_cast<unsigned long long>(oRun.aoCalls[i].lParam1),
+                        static_cast<long long>(oRun.aoCalls[i].lParam2));
+        std::printf("edits refused: %zu\n", oScript.cRefused);
+        std::printf(fWritten ? "DEVMODE written:\n" : "DEVMODE unchanged, nothing written:\n");
+        for (const auto& o : voDevmode)
+            std::printf("  %-46s %s\n", o.first.c_str(), o.second.c_str());
+    }
+    std::fflush(stdout);
+    return iExit;
+}
 
 int CommandPrinter(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {

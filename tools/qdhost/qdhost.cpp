@@ -198,6 +198,12 @@ constexpr CommandEntry kaoCommands[] = {
     {"caps", "PRINTER INDEX [--devmode FILE] [--count-only]", &CommandCaps},
     {"job-attributes", "PRINTER --level N [--devmode FILE]", &CommandJobAttributes},
     {"printer", "add NAME --driver D --port P | event NAME CODE | delete NAME", &CommandPrinter},
+    {"upgrade", "NAME [--level 1|2]", &CommandUpgrade},
+    {"driver-event", "DRIVER CODE", &CommandDriverEvent},
+    {"props",
+     "PRINTER --document|--device [--set KEY=VALUE ...] [--ok|--cancel] [--hide-device-tab] "
+     "[--out FILE]",
+     &CommandProps},
     {"print",
      "PRINTER [--pages N] [--title T] [--datatype emf|raw] [--devmode FILE] [--app EXE "
      "--app-version V] [--out DIR] [--show-secrets]",

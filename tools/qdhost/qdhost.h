@@ -152,6 +152,9 @@ int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsAr
 /// A DEVMODE's public fields, private entries and settings as name and value.
 std::vector<std::pair<std::string, std::string>> DecodeDevmode(const std::vector<BYTE>& vb);
 int CommandPrinter(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandUpgrade(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandDriverEvent(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>& vsArguments);

@@ -55,11 +55,15 @@ multi-strings, "Name"=hex(b):... for 64-bit numbers):
                              key ("PrinterDriverData", nested with "\")
   [form "NAME"]              "Size"="CX,CY" in thousandths of a millimetre
   [file "WINDOWS PATH"]      "Source"="PATH": a file beside FILE (a relative
-                             path, never above FILE's folder) copied to that
-                             place of the machine root
-  [productmappings "PRINTER"]  the printer's "VProductData" written from the
-                             map files of its product data folder, as the
-                             driver's installation writes it; no lines
+                             path, never above FILE's folder), else of the
+                             sample driver package built with qdseed (its
+                             cabinets), copied to that place of the machine
+                             root
+  [productmappings "PRINTER"]  the printer's product cabinet and DTD cabinet
+                             unpacked into its product-data and DTD folders
+                             and its "VProductData" written from the map files
+                             of its product data folder, as the driver's
+                             installation does; no lines
 
 Sections are applied in order (the product mappings after the print
 system's sections of the same FILE); an existing driver or printer is
@@ -161,6 +165,8 @@ bool WriteProductMappings(const std::vector<std::string>& vsPrinters, std::strin
         try
         {
             ProductData oWriter(hPrinter, CVString(), ProductData::Unspecified, CVString());
+            oWriter.UnpackProductCabFile(0, CVString(), oWriter.GetPublicDCPFolderPath(false));
+            oWriter.UnpackDtdCabFile(0);
             oWriter.UpdateRegistryMappings(CVString(), true);
         }
         catch (const VelkorException&)
@@ -231,13 +237,15 @@ int main(int argc, char** argv)
         oText << oFile.rdbuf();
         std::string sText = oText.str();
         std::string sError;
-        // A [file] section's "Source" is found beside the seed file; the
-        // product mappings are written once the printers exist.
-        const std::string sFolder =
-            std::filesystem::absolute(std::filesystem::path(argv[i])).parent_path().string();
+        // A [file] section's "Source" is found beside the seed file or among
+        // the package's built files; the product mappings are written once
+        // the printers exist.
+        const std::vector<std::string> vsFolders = {
+            std::filesystem::absolute(std::filesystem::path(argv[i])).parent_path().string(),
+            QDSEED_PACKAGE_DIR};
         std::vector<std::string> vsMappedPrinters;
         if (!TakeProductMappingSections(sText, vsMappedPrinters, sError) ||
-            platform::SeedPrintSystem(sText, sError, sFolder) != 0 ||
+            platform::SeedPrintSystem(sText, sError, vsFolders) != 0 ||
             !WriteProductMappings(vsMappedPrinters, sError))
         {
             std::fprintf(stderr, "qdseed: %s: %s\n", argv[i], sError.c_str());

@@ -302,6 +302,13 @@ public:
     void LoadFaxPasscode();
     void SaveFaxPasscode();
     void OnPrinterEvent(int iEvent);
+    /// Forgets the data model's interfaces when the dialog that built it
+    /// closes.
+    void ForgetDataModel()
+    {
+        m_poIntegrator = nullptr;
+        m_poFeatureServices = nullptr;
+    }
     /// Whether the user's hive may be written (asked once when made).
     void SetCanWriteUserRegistry(bool f) { m_fCanWriteUserRegistry = f; }
     /// The phonebook program registered for the phonebook documents, or empty

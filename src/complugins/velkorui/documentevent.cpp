@@ -80,6 +80,11 @@ void VelkorUI::SetInstallationWaitForTesting(int iMilliseconds)
     InstallationWaitMilliseconds() = iMilliseconds < 0 ? 1000 : iMilliseconds;
 }
 
+int VelkorUI::GetInstallationWaitMilliseconds()
+{
+    return InstallationWaitMilliseconds();
+}
+
 HRESULT VelkorUI::DocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEscape, ULONG cbIn, void* pvIn,
                                 ULONG cbOut, void* pvOut, int* piResult) noexcept
 {

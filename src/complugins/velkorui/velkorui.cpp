@@ -238,25 +238,6 @@ HRESULT VelkorUI::UpdateExternalFonts(HANDLE, HANDLE, const WCHAR*) noexcept
     return NotImplemented();
 }
 
-// The slots whose operations join the object with their own parts; until
-// then they answer E_NOTIMPL.
-HRESULT VelkorUI::CommonUIProp(DWORD, OEMCUIPPARAM* poParam) noexcept
-{
-    if (m_poLastCommonUiParam == nullptr)
-        m_poLastCommonUiParam = poParam;
-    return E_NOTIMPL;
-}
-
-HRESULT VelkorUI::DocumentPropertySheets(PROPSHEETUI_INFO*, LONG_PTR) noexcept
-{
-    return E_NOTIMPL;
-}
-
-HRESULT VelkorUI::DevicePropertySheets(PROPSHEETUI_INFO*, LONG_PTR) noexcept
-{
-    return E_NOTIMPL;
-}
-
 const char* GetPrinterEventName(int iEvent)
 {
     switch (iEvent)

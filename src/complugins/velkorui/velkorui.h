@@ -13,6 +13,7 @@
 #include <memory>
 
 class CVString;
+class DataModelFeatureServices;
 class DevmodeMergeCache;
 class DriverLoadedContext;
 class Printer;
@@ -106,6 +107,8 @@ public:
     DWORD GetPublicationState() const { return m_dwPublicationState; }
     IPrintOemDriverUI* GetDriverUiHelper() const { return m_poDriverUiHelper; }
     IPrintCoreHelper* GetCoreHelper() const { return m_poCoreHelper; }
+    /// The parameters of the last sizing call of CommonUIProp.
+    OEMCUIPPARAM* GetLastCommonUiParam() const { return m_poLastCommonUiParam; }
     WorkflowObjectWithReusableDataModel& GetPerCallWorkflowObject() { return m_oPerCallWorkflow; }
     WorkflowObjectWithReusableDataModel& GetReusableWorkflowObject() { return m_oReusableWorkflow; }
 
@@ -168,6 +171,16 @@ public:
     /// driver's INI file numbers them; throws
     /// `ExceptionMapInfModelNameToIniModelIdStringFailure` when it names none.
     static void Generate_vModelIdRegEntry(HANDLE hPrinter);
+    /// The driver's product, language, DTD and JAR cabinets unpacked into
+    /// their folders and the printer's product mappings and pack versions
+    /// written; failures are reported and thrown.
+    static void UnpackProductCabAndWriteProductMappings(HANDLE hPrinter, int iEvent);
+    /// The full-feature-set defaults of the repository for the printer's
+    /// product and model (with `fWithProduct`, the product data initialised
+    /// for the model first), its queue, or none; false when none is there.
+    bool ReadFullFeatureSetDefaults(HANDLE hPrinter, const CVString& sModel, int iModelType,
+                                    bool fWithProduct, const CVString& sPrinterName,
+                                    ByteBuffer& oOut);
     /// The registry key name of a deleted printer: the name without this
     /// computer's server prefix; empty when nothing is left of it.
     static CVString GetDeletedPrinterKeyName(const CVString& sPrinterName,
@@ -297,6 +310,8 @@ public:
     /// The pause between two reads of an installation in its first phase
     /// (tests; a negative value restores the second).
     static void SetInstallationWaitForTesting(int iMilliseconds);
+    /// One wait for a running installation, in milliseconds.
+    static int GetInstallationWaitMilliseconds();
 
     /// How many plug-in objects were constructed in this process.
     static LONG GetConstructionCount() { return s_iConstructions.load(); }
@@ -305,13 +320,34 @@ private:
     ~VelkorUI() override;
 
     static bool IsHandledPrinterEvent(int iEvent);
+    // Property sheets (velkoruipropsheets.cpp).
+    /// A printer whose installation never completed is installed now by an
+    /// administrator; else the first phase of a running one is waited for,
+    /// 31 times at most.
+    void WaitForInstallationOrInstall(HANDLE hPrinter);
+    /// What a closing dialog leaves: the features forget its data model, and
+    /// the closing is recorded.
+    void TidyUpAfterSheet();
     void CheckPrintProcessor(HANDLE hPrinter, bool fVistaOrLater, int iEvent,
                              const CVString& sPrinterName);
     void CleanUpDeletedPrinter(const CVString& sPrinterName, int iEvent);
     void InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrinter, int iEvent);
-    /// "AdminDocDefaults" and "AdminDevDefaults" from the driver's factory
-    /// defaults (".cfg"), when it holds more than 100 bytes.
-    static void WriteAdministratorDefaults(HANDLE hPrinter);
+    /// "AdminDocDefaults" and "AdminDevDefaults" from the repository's full
+    /// feature set for the printer, else the driver's factory defaults
+    /// (".cfg"), when they hold more than 100 bytes.
+    void WriteAdministratorDefaults(HANDLE hPrinter);
+    /// Events 1, 9 and 10504: a connection whose DEVMODE carries a private
+    /// block gets its data model, the repository's or the common
+    /// configuration's defaults, its user default DEVMODE and the user's
+    /// "UserDefaults".
+    void ApplyConnectionDefaults(const CVString& sPrinterName, HANDLE hPrinter, int iEvent);
+    /// The document settings of a full feature set into the current settings,
+    /// then the common configuration, validated.
+    void ImportConnectionDefaults(DataModelFeatureServices& rModel, const ByteBuffer& oDefaults);
+    /// The current document settings as "UserDefaults" of the printer's key
+    /// below the user's base key, when that key exists.
+    static void WriteUserDefaults(DataModelFeatureServices& rModel, const CVString& sPrinterName,
+                                  HANDLE hPrinter);
 
     /// OEMDM_MERGE.
     void MergeDevmode(OEMDMPARAM& roParam);

@@ -5,11 +5,14 @@
 #include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/velkorui.h"
+#include "datamodel/settings/datamodelfeatureservices.h"
+#include "datamodel/translators/attributebyteslisttranslator.h"
 #include "environment/driverloadedcontext.h"
 #include "environment/impersonationwrappers.h"
 #include "environment/operatingsystem.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
+#include "environment/productdata.h"
 #include "environment/user.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
@@ -20,6 +23,7 @@
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/configfilemanager.h"
 #include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -110,6 +114,30 @@ std::uint64_t FileTimeNow()
 DWORD DevmodeBytes(const DEVMODEW* po)
 {
     return po == nullptr ? 0 : static_cast<DWORD>(po->dmSize) + po->dmDriverExtra;
+}
+
+/// The page-description language of the driver as product and model keys
+/// name it: PostScript before PCL XL before XPS before PDF.
+CVString PdlSuffix(HANDLE hPrinter)
+{
+    std::uint64_t uCaps = 0;
+    try
+    {
+        uCaps = PrintDriver().GetDriverCapability(hPrinter, 0x807C0);
+    }
+    catch (const VelkorException&)
+    {
+        return CVString();
+    }
+    if (uCaps & 0x200)
+        return CVString(u" PS");
+    if (uCaps & 0x40)
+        return CVString(u" PCL6");
+    if (uCaps & 0x400)
+        return CVString(u" XPS");
+    if (uCaps & 0x80000)
+        return CVString(u" PDF");
+    return CVString();
 }
 
 }  // namespace
@@ -414,6 +442,10 @@ void VelkorUI::PrinterEvent_Phase1Initialization(const CVString& /*sPrinterName*
             if ((oDriver.GetDriverCapability(hPrinter, 0x807C0) & 0x80400) != 0)
                 WriteDword(hPrinter, kPrinterDriverData, u"ForceClientSideRendering", 1);
         }
+        // The product files are unpacked where the folders may be written:
+        // in the print system's own process or by an administrator.
+        if (GetDriverLoadedContext().IsSpoolerContext() || User::IsThreadRunningAsAdmin())
+            UnpackProductCabAndWriteProductMappings(hPrinter, iEvent);
         if (IsOneOf(iEvent, {kUpgradeEvent, 3}) && m_oReusableWorkflow.BindToPrinter(hPrinter))
             if (ProductData* poProduct = m_oReusableWorkflow.GetProductDataObj())
                 poProduct->UpdateRegistryWithProductDataValues();
@@ -443,6 +475,8 @@ void VelkorUI::PrinterEvent_Phase2Initialization(const CVString& sPrinterName, P
             rWorkflow.SetPrinterEventFlag(1);
             WriteAdministratorDefaults(hPrinter);
         }
+        if (IsOneOf(iEvent, {1, 9, kTerminalServerInstallEvent}))
+            ApplyConnectionDefaults(sPrinterName, hPrinter, iEvent);
         if ((iEvent == 3 || iEvent == kUpgradeEvent) && rWorkflow.IsBound())
             InstallDefaultDevmode(sPrinterName, hPrinter, iEvent);
     }
@@ -460,15 +494,30 @@ void VelkorUI::WriteAdministratorDefaults(HANDLE hPrinter)
 {
     const ExecutionContextLifetime oContext =
         Context(31604, u"VelkorUI::PrinterEvent_Phase2Initialization");
-    PrintDriver oDriver;
-    const CVString sFile = oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_CFG, CVString());
-    if (sFile.IsEmpty())
-        return;
-    SimpleFile oFile(sFile, kCharacterEncodingAsStored);
-    if (!oFile.FileExists())
-        return;
     ByteBuffer oBuffer;
-    oFile.ReadTheFile(oBuffer, kMaximumFactoryDefaults);
+    bool fFound = false;
+    if (m_oReusableWorkflow.GetWorkFlowType() != 2)
+    {
+        CVString sPrinterName;
+        Printer(hPrinter).GetPrinterName(hPrinter, sPrinterName);
+        CVString sModelKey;
+        if (m_oReusableWorkflow.GetWorkFlowType() == 1)
+            sModelKey = Printer(hPrinter).GetPrinterModelIdFromIniFile();
+        fFound = ReadFullFeatureSetDefaults(hPrinter, sModelKey, ProductData::ModelName,
+                                            m_oReusableWorkflow.GetWorkFlowType() == 1,
+                                            sPrinterName, oBuffer);
+    }
+    if (!fFound)
+    {
+        PrintDriver oDriver;
+        const CVString sFile = oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_CFG, CVString());
+        if (sFile.IsEmpty())
+            return;
+        SimpleFile oFile(sFile, kCharacterEncodingAsStored);
+        if (!oFile.FileExists())
+            return;
+        oFile.ReadTheFile(oBuffer, kMaximumFactoryDefaults);
+    }
     // Smaller images hold no settings worth publishing.
     if (oBuffer.size() <= kMinimumFactoryDefaults)
         return;
@@ -495,6 +544,165 @@ void VelkorUI::WriteAdministratorDefaults(HANDLE hPrinter)
                                                       REG_BINARY, oState.data(),
                                                       static_cast<DWORD>(oState.size()));
     }
+}
+
+bool VelkorUI::ReadFullFeatureSetDefaults(HANDLE hPrinter, const CVString& sModel, int iModelType,
+                                          bool fWithProduct, const CVString& sPrinterName,
+                                          ByteBuffer& oOut)
+{
+    const CVString sSuffix = PdlSuffix(hPrinter);
+    CVString sProduct;
+    CVString sModelKey;
+    if (fWithProduct)
+    {
+        if (ProductData* poProduct = m_oReusableWorkflow.GetProductDataObj())
+        {
+            poProduct->Initialize(hPrinter, sModel,
+                                  static_cast<ProductData::ModelTypeEnum>(iModelType), CVString());
+            poProduct->GetInfo(ProductData::InfoProductUniqueId, sProduct);
+            sProduct += sSuffix;
+        }
+        sModelKey = sModel + sSuffix;
+    }
+    // The model key names a file of the defaults repository.
+    sModelKey.Replace(u"/", u"_");
+    return DefaultsConfigurationManager().GetFullFeatureSetDefaults(sProduct, sModelKey,
+                                                                    sPrinterName, oOut);
+}
+
+void VelkorUI::ApplyConnectionDefaults(const CVString& sPrinterName, HANDLE hPrinter, int iEvent)
+{
+    const ExecutionContextLifetime oContext =
+        Context(31605, u"VelkorUI::PrinterEvent_Phase2Initialization");
+    WorkflowObjectWithReusableDataModel& rWorkflow = m_oReusableWorkflow;
+    if (!rWorkflow.IsBound())
+        return;
+    Printer oInfo(hPrinter);
+    const auto* poInfo =
+        reinterpret_cast<const platform::PRINTER_INFO_8W*>(oInfo.GetPrinterInfo(hPrinter, 8));
+    // Only a connection whose DEVMODE carries a private block is set up.
+    if (poInfo == nullptr || poInfo->pDevMode == nullptr || poInfo->pDevMode->dmDriverExtra == 0)
+        return;
+    auto* poCopy = reinterpret_cast<DEVMODEW*>(rWorkflow.KeepDevmodeCopy(poInfo->pDevMode));
+    if (poCopy == nullptr)
+        return;
+    const DWORD cbCopy = DevmodeBytes(poCopy);
+    MSDeviceCapabilities* poCapabilities = rWorkflow.GetMSDeviceCapabilities();
+    ApplicationFeatureServicesBase* poServices =
+        rWorkflow.GetApplicationFeatureServices(hPrinter, poCopy, poCapabilities);
+    rWorkflow.CreateMsFeatureManagerFromDevmode(hPrinter, poCopy, cbCopy, m_poCoreHelper,
+                                                poServices);
+    rWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
+        rWorkflow, hPrinter, 3, m_dwPublicationState, poServices, false);
+    auto* poModel =
+        poCapabilities == nullptr
+            ? nullptr
+            : dynamic_cast<DataModelFeatureServices*>(poCapabilities->GetFeatureServices());
+    bool fFound = false;
+    bool fUpdate = true;
+    const int iType = rWorkflow.GetWorkFlowType();
+    if (iType != 2)
+    {
+        try
+        {
+            // Workflow type 1 names its model in the printer data; the others
+            // leave the product to the model name.
+            const CVString sModel =
+                iType == 1 ? Printer(hPrinter).GetPrinterModelIdFromIniFile() : CVString();
+            ByteBuffer oDefaults;
+            if (ReadFullFeatureSetDefaults(hPrinter, sModel,
+                                           sModel.IsEmpty() || iType == 1
+                                               ? ProductData::ModelName
+                                               : ProductData::PrinterModelId,
+                                           true, sPrinterName, oDefaults))
+            {
+                fFound = true;
+                if (!oDefaults.empty() && poModel != nullptr)
+                    ImportConnectionDefaults(*poModel, oDefaults);
+            }
+            else
+            {
+                rWorkflow.LoadCommonlyUsedFeaturesFromXmlConfigFile();
+                fFound = true;
+            }
+        }
+        catch (const VelkorException& e)
+        {
+            if (!OperatingSystem::IsThreadWithLowPermissions())
+                Report(u"VelkorUI::PrinterEvent_Phase2Initialization", false, true, &e,
+                       CVString(u"Exception thrown while instantiating a DataModel and updating "
+                                u"devmode."),
+                       __LINE__);
+            fUpdate = false;
+        }
+    }
+    if (fUpdate)
+        rWorkflow.UpdatePublicAndPrivateDevmodeWithDataModelData();
+    if (poCapabilities != nullptr)
+        poCapabilities->InvalidateCaches();
+    if (!fFound || poModel == nullptr)
+        return;
+    PublishDevmode(sPrinterName, rWorkflow.GetVDevmode().GetPublicDevmode(), iEvent);
+    WriteUserDefaults(*poModel, sPrinterName, hPrinter);
+}
+
+void VelkorUI::ImportConnectionDefaults(DataModelFeatureServices& rModel,
+                                        const ByteBuffer& oDefaults)
+{
+    {
+        const ExecutionContextLifetime oImport =
+            Context(31567, u"VelkorUI::PrinterEvent_Phase2Initialization");
+        AttributeBytesRawList oList;
+        PersistentAttributes(oDefaults, false, nullptr)
+            .GetAttributeBytesListForNameSpace(
+                PersistentAttributes::GetDataModelDocPropNameSpaceId(), oList);
+        rModel.BeginMassSet();
+        try
+        {
+            if (!oList.IsEmpty())
+                rModel
+                    .GetAttributeBytesListTranslator(FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES,
+                                                     IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE)
+                    ->ImportSettings(oList, static_cast<SourceOfTranslatorDataEnum>(6),
+                                     IMPORT_LIST_OF_VALUES_REPLACE);
+            m_oReusableWorkflow.LoadCommonlyUsedFeaturesFromXmlConfigFile();
+            rModel.ExecuteCapabilitiesValidationOnCurrentSettings(3);
+            rModel.ClearPrevious();
+        }
+        catch (...)
+        {
+            rModel.EndMassSet();
+            throw;
+        }
+        rModel.EndMassSet();
+    }
+    const ExecutionContextLifetime oValidation =
+        Context(31541, u"VelkorUI::PrinterEvent_Phase2Initialization");
+    rModel.ExecuteCapabilitiesValidationOnCurrentSettings(3);
+}
+
+void VelkorUI::WriteUserDefaults(DataModelFeatureServices& rModel, const CVString& sPrinterName,
+                                 HANDLE hPrinter)
+{
+    AttributeBytesNameSpaces oNameSpaces;
+    oNameSpaces.SetNameSpaceAttributes(
+        PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+        rModel
+            .GetAttributeBytesListTranslator(FPE_DEFAULT_SETTINGS_DOCUMENT_FEATURES,
+                                             IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE)
+            ->ExportSettings());
+    const ByteBuffer oState = PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
+    RegistryKey oRoot(HKEY_CURRENT_USER, false);
+    std::unique_ptr<RegistryKey> poKey;
+    int iError = 0;
+    if (!RegistryKey::OpenRegistryKey(
+            poKey, oRoot,
+            User::GetUserBasePathFromRegistry(true) +
+                VelkorUtilities::ConvertPrinterNameToRegistryKey(sPrinterName, hPrinter),
+            0x2001F, iError) ||
+        poKey == nullptr)
+        return;
+    poKey->SetBytesValue(CVString(u"UserDefaults"), oState);
 }
 
 void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrinter, int iEvent)

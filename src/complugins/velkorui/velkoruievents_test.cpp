@@ -9,9 +9,12 @@
 #include "environment/printdriver.h"
 #include "environment/user.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/profile/privateprofile.h"
 #include "platform/testing/printsystemseed.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/simplefile.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -345,6 +349,119 @@ TEST_F(PrinterEventTest, FactoryDefaultsBecomeAdministratorDefaultsAboveOneHundr
     // The image holds document settings only.
     EXPECT_FALSE(LastWrite(u"AdminDevDefaults", o));
     SimpleFile::DeleteTheFile(sCfg, kFileAttributeActionNone);
+}
+
+TEST_F(PrinterEventTest, APclXlPrinterIsInitialisedAgainByTheSamePlugin)
+{
+    // The second run replaces the DEVMODE copy that the first run's feature
+    // manager was made on.
+    Seed("No", "\"vPDL\"=\"pclxl\"\n");
+    for (int iEvent : {3, 3, 10500})
+    {
+        SCOPED_TRACE(iEvent);
+        m_cWritesBefore = platform::GetPrinterDataWrites(u"Events").size();
+        ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", iEvent, 0, 0), S_OK);
+        EXPECT_EQ(StatesWritten(),
+                  (std::vector<std::u16string>{u"Phase1Started", u"Phase1Done", u"Phase2ADone",
+                                               u"Phase2BDone", u"yes"}));
+    }
+}
+
+TEST_F(PrinterEventTest, RepositoryDefaultsOfTheModelComeBeforeTheFactoryDefaults)
+{
+    // A PCL XL driver whose model identifier holds a slash.
+    Seed("No", "\"vPDL\"=\"pclxl\"\n");
+    const std::u16string sIni = WriteIni(u"Events");
+    platform::WritePrivateProfileStringW(u"ModelIds", u"vModelId2", u"VK/2", sIni.c_str());
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    HANDLE hPrinter = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &hPrinter, &oDefaults), 0u);
+    DWORD cb = 0;
+    platform::GetPrinter(hPrinter, 8, nullptr, 0, &cb);
+    std::vector<BYTE> vbInfo(cb);
+    ASSERT_EQ(platform::GetPrinter(hPrinter, 8, vbInfo.data(), cb, &cb), 0u);
+    platform::ClosePrinter(hPrinter);
+    DEVMODEW* poDevmode = reinterpret_cast<platform::PRINTER_INFO_8W*>(vbInfo.data())->pDevMode;
+    ASSERT_NE(poDevmode, nullptr);
+    VDevmode oDevmode(poDevmode, poDevmode->dmSize + poDevmode->dmDriverExtra, true);
+    const ByteBuffer* poSettings = oDevmode.GetAttributeBytes(1);
+    ASSERT_NE(poSettings, nullptr);
+    ASSERT_GT(poSettings->size(), 100u);
+
+    // The repository's file of the model, its slash made an underscore.
+    const CVString sRepository(u"C:\\Repository");
+    User(HKEY_LOCAL_MACHINE, CVString(u"PrinterDriver"))
+        .StoreUserDataStringInRegistry(CVString(u"Configuration"), CVString(u"RepositoryUNCPath"),
+                                       false, sRepository, false);
+    std::filesystem::path oFolder;
+    ASSERT_EQ(platform::MapWindowsPath(sRepository.GetView(), oFolder), 0);
+    std::filesystem::create_directories(oFolder);
+    WriteBytes(sRepository + u"\\VK_2 PCL6.mdl", poSettings->data(), poSettings->size());
+    m_cWritesBefore = platform::GetPrinterDataWrites(u"Events").size();
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    platform::PrinterDataWrite o;
+    EXPECT_TRUE(LastWrite(u"AdminDocDefaults", o)) << "no factory defaults file exists";
+    User(HKEY_LOCAL_MACHINE, CVString(u"PrinterDriver"))
+        .StoreUserDataStringInRegistry(CVString(u"Configuration"), CVString(u"RepositoryUNCPath"),
+                                       false, CVString(), false);
+    std::filesystem::remove_all(oFolder);
+}
+
+/// The user's "UserDefaults" of the printer "Events" and its type; false
+/// when the printer's key or the value is missing.
+bool ReadUserDefaults(ByteBuffer& oValue, DWORD& dwType)
+{
+    RegistryKey oRoot(HKEY_CURRENT_USER, false);
+    std::unique_ptr<RegistryKey> poKey;
+    int iError = 0;
+    if (!RegistryKey::OpenRegistryKey(poKey, oRoot,
+                                      User::GetUserBasePathFromRegistry(true) + KeyOf(u"Events"),
+                                      0x20019, iError) ||
+        poKey == nullptr)
+        return false;
+    return poKey->GetValue(CVString(u"UserDefaults"), oValue, &dwType);
+}
+
+TEST_F(PrinterEventTest, AddConnectionWritesTheUsersDefaultsOnlyForAPrivateDevmode)
+{
+    Seed("No");
+    // The printer's key of the user, empty.
+    const auto fnFreshUserKey = []
+    {
+        RegistryKey oRoot(HKEY_CURRENT_USER, false);
+        RegistryKey oBase = RegistryKey::CreateRegistryKey(
+            oRoot, User::GetUserBasePathFromRegistry(true), 0xF003F, false);
+        oBase.DeleteKeyAndSubkeys(KeyOf(u"Events"));
+        RegistryKey::CreateRegistryKey(
+            oRoot, User::GetUserBasePathFromRegistry(true) + KeyOf(u"Events"), 0xF003F, false);
+    };
+    fnFreshUserKey();
+    ByteBuffer oValue;
+    DWORD dwType = 0;
+    // A printer without a DEVMODE: the connection is not set up.
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 1, 0, 0), S_OK);
+    EXPECT_FALSE(ReadUserDefaults(oValue, dwType));
+
+    // Once installed, the printer's DEVMODE carries its private block.
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    for (int iEvent : {1, 9})
+    {
+        SCOPED_TRACE(iEvent);
+        fnFreshUserKey();
+        ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", iEvent, 0, 0), S_OK);
+        ASSERT_TRUE(ReadUserDefaults(oValue, dwType));
+        EXPECT_EQ(dwType, static_cast<DWORD>(REG_BINARY));
+        // The state holds the document settings and nothing else.
+        AttributeBytesRawList oDocument, oDevice;
+        const PersistentAttributes oState(oValue, false, nullptr);
+        oState.GetAttributeBytesListForNameSpace(
+            PersistentAttributes::GetDataModelDocPropNameSpaceId(), oDocument);
+        oState.GetAttributeBytesListForNameSpace(
+            PersistentAttributes::GetDataModelDevicePropNameSpaceId(), oDevice);
+        EXPECT_FALSE(oDocument.IsEmpty());
+        EXPECT_TRUE(oDevice.IsEmpty());
+    }
 }
 
 /// The per-user data of two printers below the user's base key.

@@ -1,15 +1,24 @@
-// What the installation copies from the driver's INI file into printer data:
-// the [Defs] section's entries and the model identifier of the driver's
-// model name.
+// What the installation copies from the driver's package: the [Defs] section
+// of its INI file and the model identifier of the driver's model name into
+// printer data, and the files of its cabinets into the product-data, language,
+// DTD and driver folders.
 #include "complugins/velkorui/velkorui.h"
+#include "deviceinterface/dcpupdatehandler.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
+#include "environment/productdata.h"
 #include "platform/core/text.h"
 #include "platform/profile/privateprofile.h"
+#include "utilities/debuggingandexceptions/basicexecutioncontext.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
+#include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,4 +122,44 @@ void VelkorUI::Generate_vModelIdRegEntry(HANDLE hPrinter)
         u"ModelIds", platform::Utf8ToUtf16("vModelVersion" + sIndex), u"0", sIniFile);
     WriteString(hPrinter, u"PrinterDriverData", u"vModelId", sId);
     WriteString(hPrinter, u"PrinterDriverData", u"vModelVersion", sVersion);
+}
+
+void VelkorUI::UnpackProductCabAndWriteProductMappings(HANDLE hPrinter, int iEvent)
+{
+    const ExecutionContextLifetime oContext(std::make_unique<BasicExecutionContext>(
+        31603, CVString(u"velkorui"),
+        CVString(u"VelkorUI::UnpackProductCabAndWriteProductMappings"), __LINE__, false,
+        CVString()));
+    try
+    {
+        Printer oPrinter(hPrinter);
+        const CVString sUniqueId = oPrinter.GetPrinterProductUniqueIdFromIniFile();
+        ProductData oProductData(hPrinter, sUniqueId, ProductData::ProductIdGiven, CVString());
+        TextResourceLoader::Initialize(hPrinter, false);
+        // The cabinets' entries are checked by the cabinet reader: none is
+        // written outside the folder it is unpacked into.
+        TextResourceLoader::UnpackLanguagesCabFile(hPrinter);
+        oProductData.UnpackProductCabFile(iEvent, CVString(),
+                                          oProductData.GetPublicDCPFolderPath(false));
+        DCPUpdateHandler::UpdateVersionMapping(oPrinter, oProductData);
+        oProductData.UnpackDtdCabFile(iEvent);
+        oProductData.UnpackJarCabFile(iEvent);
+    }
+    catch (const std::exception& e)
+    {
+        try
+        {
+            VelkorException::DisplayExceptionMessage(
+                false, true, &e, CVString(u"velkorui"), __LINE__,
+                CVString(u"VelkorUI::UnpackProductCabAndWriteProductMappings"),
+                &UtilitiesDllPerThreadStorage::GetExecutionContextStack(), nullptr,
+                CVString(u"Exception thrown while trying to unpack the Product, DTD, or JAR CAB "
+                         u"file."),
+                CVString());
+        }
+        catch (...)
+        {
+        }
+        throw;
+    }
 }

@@ -91,6 +91,13 @@ BYTE* WorkflowObjectWithReusableDataModel::KeepDevmodeCopy(const DEVMODEW* poDev
     if (poDevmode == nullptr || poDevmode->dmSize == 0)
         return nullptr;
     const auto* pb = reinterpret_cast<const BYTE*>(poDevmode);
+    // A feature manager made on the copy before reads its bytes: it goes with
+    // them, and the next preparation makes one on the new copy.
+    if (m_poDevmodeCopy != nullptr && GetMsFeatureManager() != nullptr)
+    {
+        SetMsFeatureManager(nullptr);
+        SetMsFeatureManagerObject(nullptr);
+    }
     m_poDevmodeCopy = std::make_unique<ByteBuffer>(
         pb, static_cast<DWORD>(poDevmode->dmSize + poDevmode->dmDriverExtra));
     return m_poDevmodeCopy->data();

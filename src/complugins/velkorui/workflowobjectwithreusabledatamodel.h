@@ -63,7 +63,8 @@ public:
                                                                   DEVMODEW* poDevmode,
                                                                   MSDeviceCapabilities* poCaps);
     /// A copy of dmSize + dmDriverExtra bytes of the DEVMODE replacing the
-    /// previous one; null (and no copy) for a null DEVMODE or a dmSize of 0.
+    /// previous one, whose feature manager goes with it; null (and no copy)
+    /// for a null DEVMODE or a dmSize of 0.
     BYTE* KeepDevmodeCopy(const DEVMODEW* poDevmode);
 
     /// Releases the library, then every data source but the watermark and

@@ -81,6 +81,13 @@ public:
     /// 0 OK, 1 Apply, 2 Cancel (forget the interfaces), 5 delete the selected
     /// watermark after asking; others do nothing.
     void OnUiButton(int iButton);
+    /// Forgets the data model's interfaces when the dialog that built it
+    /// closes.
+    void ForgetDataModel()
+    {
+        m_poIntegrator = nullptr;
+        m_poFeatureServices = nullptr;
+    }
 
     /// The selected value of 155 in the current settings (5001 without
     /// feature services).

@@ -112,6 +112,20 @@ struct WorkflowDocumentEvent
     ULONG cbOut = 0;
 };
 
+/// A property sheet worked without a window, handed to the property-sheet
+/// operations as their parameter: the edits ("keyword=value", top-level
+/// option, whole-number and true/false settings) applied in order through
+/// the data model, whose constraints then resolve them as in a merge; then
+/// OK, which writes the sheet's DEVMODE, or Cancel, which writes nothing.
+/// The library answers the edits it refused.
+struct WorkflowSheetScript
+{
+    const char* const* ppszEdits = nullptr;
+    std::size_t cEdits = 0;
+    bool fOk = true;
+    std::size_t cRefused = 0;  ///< written by the library
+};
+
 /// The library's object, made by "GetWorkflowObject" and ended by
 /// "ReleaseWorkflowObject". Used on one thread at a time. The plug-in writes
 /// the seven members through the setters; the pointers stay the plug-in's.
@@ -122,8 +136,11 @@ public:
 
     // Property sheets and events.
     /// The document property sheets; the result goes back to the print system.
+    /// A null sheet is a failure; a parameter that is not null is a
+    /// `WorkflowSheetScript`.
     virtual LONG DocumentPropertySheets(void* pvSheetInfo, std::intptr_t lParam) = 0;
-    /// The device property sheets; a negative result is a failure.
+    /// The device property sheets; a negative result is a failure. The
+    /// parameter as for the document sheets.
     virtual LONG DevicePropertySheets(void* pvSheetInfo, std::intptr_t lParam) = 0;
     virtual HRESULT DocumentEvent(const WorkflowDocumentEvent& oEvent,
                                   ApplicationFeatureServicesBase* poServices) = 0;

@@ -6,8 +6,12 @@
 #include "datamodel/attributes/datamodelids.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/valueid.h"
 #include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/bytesfeatureref.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/stringcapability.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
@@ -26,6 +30,7 @@
 
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #ifndef QD_WORKFLOW_TYPE
@@ -70,10 +75,15 @@ public:
         m_poModel.reset();
     }
 
-    // Property sheets and events: their workflows are not here yet, so the
-    // sheets fail and the events pass.
-    LONG DocumentPropertySheets(void*, std::intptr_t) override { return -1; }
-    LONG DevicePropertySheets(void*, std::intptr_t) override { return -1; }
+    // Property sheets, worked by a script; the events pass.
+    LONG DocumentPropertySheets(void* pvSheetInfo, std::intptr_t lParam) override
+    {
+        return RunSheet(pvSheetInfo, reinterpret_cast<WorkflowSheetScript*>(lParam));
+    }
+    LONG DevicePropertySheets(void* pvSheetInfo, std::intptr_t lParam) override
+    {
+        return RunSheet(pvSheetInfo, reinterpret_cast<WorkflowSheetScript*>(lParam));
+    }
     HRESULT DocumentEvent(const WorkflowDocumentEvent&, ApplicationFeatureServicesBase*) override
     {
         return S_OK;
@@ -246,6 +256,106 @@ public:
     int GetDataModelBuildCount() override { return m_iBuilds; }
 
 private:
+    /// The sheet's data model built from the DEVMODE under work, the edits
+    /// applied and resolved, then OK (the DEVMODE written) or Cancel. A sheet
+    /// without a script is shown and left as it is.
+    LONG RunSheet(void* pvSheetInfo, WorkflowSheetScript* poScript)
+    {
+        if (pvSheetInfo == nullptr)
+            return -1;
+        if (poScript == nullptr)
+            return 0;
+        if (!m_poModel || m_poModel->IsPopulated())
+            InstantiateDataModel(DM_MODE_DOCUMENT, 0);
+        std::vector<DataSource*> vpoSources;
+        if (m_poProvider != nullptr)
+        {
+            WorkflowDataSourceList vSources;
+            m_poProvider->GetDataSources(vSources);
+            for (const auto& [iId, poSource] : vSources)
+                if (poSource != nullptr)
+                    vpoSources.push_back(poSource);
+        }
+        m_poModel->PopulateFromSourceData(vpoSources, true);
+        ++m_iBuilds;
+        FeatureServices& oFeatures = m_poModel->GetFeatureServices();
+        oFeatures.BeginMassSet();
+        ImportDocumentProperties();
+        if (m_poFeatureManager != nullptr)
+            m_poFeatureManager->SetCurrentMsPublicAndPrivateDmSettingsInDataModel(oFeatures, 0);
+        oFeatures.EndMassSet();
+        m_poModel->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_INITIALIZE)));
+        m_poModel->ProcessEvent(
+            EventNotification(EventId(EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED)));
+        oFeatures.NotifyObservers();
+        poScript->cRefused = 0;
+        for (std::size_t u = 0; u < poScript->cEdits; ++u)
+            if (!ApplyEdit(oFeatures, poScript->ppszEdits[u]))
+                ++poScript->cRefused;
+        // The constraints resolve the edits as the merge of a DEVMODE does.
+        oFeatures.NotifyObservers();
+        if (!poScript->fOk)
+        {
+            m_poModel->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_MAIN_CANCEL)));
+            return 0;
+        }
+        m_poModel->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_MAIN_OK)));
+        UpdatePublicAndPrivateDevmode();
+        return 1;
+    }
+
+    /// One "keyword=value" edit of a top-level setting; false when the
+    /// setting or the value is unknown or of another kind.
+    static bool ApplyEdit(FeatureServices& oFeatures, const char* pszEdit)
+    {
+        if (pszEdit == nullptr)
+            return false;
+        const std::string sEdit(pszEdit);
+        const std::size_t uEquals = sEdit.find('=');
+        if (uEquals == std::string::npos || uEquals == 0)
+            return false;
+        const CVString sKeyword = CVString::FromUtf8(sEdit.substr(0, uEquals));
+        const std::string sValue = sEdit.substr(uEquals + 1);
+        try
+        {
+            if (!FeatureId::DoesFeatureIdExist(sKeyword))
+                return false;
+            const FeatureId oFeature(sKeyword);
+            const FeatureIdWithContext oPath(oFeature);
+            switch (oFeature.GetSyntax())
+            {
+                case AVTE_OPTION:
+                {
+                    const CVString sOption = CVString::FromUtf8(sValue);
+                    if (!ValueId::DoesValueIdExist(oFeature, sOption))
+                        return false;
+                    oFeatures.GetOptionFeature(oPath)->SetValue(ValueId(oFeature, sOption));
+                    return true;
+                }
+                case AVTE_INTEGER:
+                {
+                    std::size_t uUsed = 0;
+                    const int i = std::stoi(sValue, &uUsed);
+                    if (uUsed != sValue.size())
+                        return false;
+                    oFeatures.GetIntegerFeature(oPath)->SetValue(i);
+                    return true;
+                }
+                case AVTE_BOOLEAN:
+                    if (sValue != "true" && sValue != "false")
+                        return false;
+                    oFeatures.GetBooleanFeature(oPath)->SetValue(sValue == "true");
+                    return true;
+                default:
+                    return false;
+            }
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+    }
+
     IWorkflowDevmode* CurrentDevmode() const
     {
         return m_ppoDevmode != nullptr ? *m_ppoDevmode : nullptr;

@@ -7,10 +7,12 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform
@@ -34,6 +36,31 @@ LoadedModules& TheLoadedModules()
     return s_oModules.Get();
 }
 
+/// The configuration module of a driver's configuration file, loaded once
+/// per process; null with the last error set.
+HMODULE LoadConfigurationFile(const WCHAR* pszConfigFile)
+{
+    if (pszConfigFile == nullptr || *pszConfigFile == 0)
+    {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    const std::u16string sPath(pszConfigFile);
+    LoadedModules& rModules = TheLoadedModules();
+    const std::lock_guard<std::mutex> oGuard(rModules.oLock);
+    const auto it = rModules.mModules.find(sPath);
+    if (it != rModules.mModules.end())
+        return it->second;
+    HMODULE hModule = LoadLibrary(sPath);
+    if (hModule == nullptr)
+    {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    rModules.mModules.emplace(sPath, hModule);
+    return hModule;
+}
+
 /// The configuration module of the printer's driver, or null with the last
 /// error set.
 HMODULE LoadConfigurationModule(HANDLE hPrinter)
@@ -52,26 +79,7 @@ HMODULE LoadConfigurationModule(HANDLE hPrinter)
         SetLastError(dwError);
         return nullptr;
     }
-    const auto* poInfo = reinterpret_cast<const DRIVER_INFO_3W*>(vb.data());
-    if (poInfo->pConfigFile == nullptr || *poInfo->pConfigFile == 0)
-    {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    const std::u16string sPath(poInfo->pConfigFile);
-    LoadedModules& rModules = TheLoadedModules();
-    const std::lock_guard<std::mutex> oGuard(rModules.oLock);
-    const auto it = rModules.mModules.find(sPath);
-    if (it != rModules.mModules.end())
-        return it->second;
-    HMODULE hModule = LoadLibrary(sPath);
-    if (hModule == nullptr)
-    {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    rModules.mModules.emplace(sPath, hModule);
-    return hModule;
+    return LoadConfigurationFile(reinterpret_cast<const DRIVER_INFO_3W*>(vb.data())->pConfigFile);
 }
 
 /// The printer's handle for one call: the caller's, else one opened by name
@@ -216,6 +224,119 @@ BOOL RaisePrinterEvent(const WCHAR* pszPrinterName, int iEvent, DWORD dwFlags)
         return FALSE;
     }
     return fnAnswer(pszPrinterName, iEvent, dwFlags, 0);
+}
+
+BOOL UpgradePrinterDriver(const WCHAR* pszPrinterName, DWORD dwLevel)
+{
+    if (pszPrinterName == nullptr || (dwLevel != 1 && dwLevel != 2))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    HMODULE hModule = nullptr;
+    std::vector<BYTE> vbDriver;
+    {
+        const CallHandle oHandle(nullptr, pszPrinterName);
+        if (oHandle.Get() == nullptr)
+        {
+            SetLastError(ERROR_INVALID_PRINTER_NAME);
+            return FALSE;
+        }
+        hModule = LoadConfigurationModule(oHandle.Get());
+        DWORD cbNeeded = 0;
+        if (GetPrinterDriver(oHandle.Get(), nullptr, 3, nullptr, 0, &cbNeeded) ==
+            ERROR_INSUFFICIENT_BUFFER)
+        {
+            vbDriver.resize(cbNeeded);
+            if (GetPrinterDriver(oHandle.Get(), nullptr, 3, vbDriver.data(), cbNeeded, &cbNeeded) !=
+                ERROR_SUCCESS)
+                vbDriver.clear();
+        }
+    }
+    if (hModule == nullptr)
+        return FALSE;
+    auto fnAnswer =
+        reinterpret_cast<PFN_QdDrvUpgradePrinter>(GetProcAddress(hModule, kQdDrvUpgradePrinter));
+    if (fnAnswer == nullptr)
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    // The driver is upgraded in place: its old files are those of its folder.
+    const auto* poDriver =
+        vbDriver.empty() ? nullptr : reinterpret_cast<const DRIVER_INFO_3W*>(vbDriver.data());
+    std::u16string sFolder;
+    if (poDriver != nullptr && poDriver->pDriverPath != nullptr)
+    {
+        sFolder = poDriver->pDriverPath;
+        sFolder.erase(std::min(sFolder.size(), sFolder.find_last_of(u'\\')));
+    }
+    DRIVER_UPGRADE_INFO_2W oInfo{};
+    oInfo.pPrinterName = const_cast<WCHAR*>(pszPrinterName);
+    oInfo.pOldDriverDirectory = sFolder.data();
+    if (poDriver != nullptr)
+    {
+        oInfo.cVersion = poDriver->cVersion;
+        oInfo.pName = poDriver->pName;
+        oInfo.pEnvironment = poDriver->pEnvironment;
+        oInfo.pDriverPath = poDriver->pDriverPath;
+        oInfo.pDataFile = poDriver->pDataFile;
+        oInfo.pConfigFile = poDriver->pConfigFile;
+        oInfo.pHelpFile = poDriver->pHelpFile;
+        oInfo.pDependentFiles = poDriver->pDependentFiles;
+        oInfo.pMonitorName = poDriver->pMonitorName;
+        oInfo.pDefaultDataType = poDriver->pDefaultDataType;
+    }
+    return fnAnswer(dwLevel, reinterpret_cast<BYTE*>(&oInfo));
+}
+
+BOOL RaiseDriverEvent(const WCHAR* pszDriverName, DWORD dwDriverEvent, LONG_PTR lParam)
+{
+    DWORD cbNeeded = 0;
+    DWORD cReturned = 0;
+    EnumPrinterDrivers(nullptr, nullptr, 3, nullptr, 0, &cbNeeded, &cReturned);
+    std::vector<BYTE> vb(cbNeeded);
+    if (cbNeeded == 0 || EnumPrinterDrivers(nullptr, nullptr, 3, vb.data(), cbNeeded, &cbNeeded,
+                                            &cReturned) != ERROR_SUCCESS)
+    {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return FALSE;
+    }
+    const auto* poDrivers = reinterpret_cast<const DRIVER_INFO_3W*>(vb.data());
+    const DRIVER_INFO_3W* poDriver = nullptr;
+    for (DWORD i = 0; i < cReturned && pszDriverName != nullptr; ++i)
+        if (poDrivers[i].pName != nullptr &&
+            std::u16string_view(poDrivers[i].pName) == std::u16string_view(pszDriverName))
+            poDriver = &poDrivers[i];
+    if (poDriver == nullptr)
+    {
+        SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+        return FALSE;
+    }
+    HMODULE hModule = LoadConfigurationFile(poDriver->pConfigFile);
+    if (hModule == nullptr)
+        return FALSE;
+    auto fnAnswer =
+        reinterpret_cast<PFN_QdDrvDriverEvent>(GetProcAddress(hModule, kQdDrvDriverEvent));
+    if (fnAnswer == nullptr)
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    DRIVER_INFO_3W oInfo = *poDriver;
+    return fnAnswer(dwDriverEvent, 3, reinterpret_cast<BYTE*>(&oInfo), lParam);
+}
+
+HRESULT RunPropertySheets(HANDLE hPrinter, QdPropertySheetRun& roRun)
+{
+    HMODULE hModule = hPrinter != nullptr ? LoadConfigurationModule(hPrinter) : nullptr;
+    if (hModule == nullptr)
+        return HRESULT_FROM_WIN32(GetLastError());
+    auto fnAnswer =
+        reinterpret_cast<PFN_QdDrvPropertySheets>(GetProcAddress(hModule, kQdDrvPropertySheets));
+    if (fnAnswer == nullptr)
+        return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
+    return fnAnswer(hPrinter, &roRun);
 }
 
 PFN_QdDrvDocumentEvent GetDocumentEventAnswer(HANDLE hPrinter)

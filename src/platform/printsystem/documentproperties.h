@@ -107,6 +107,81 @@ inline constexpr const char* kQdDrvPrinterEvent = "QdDrvPrinterEvent";
 /// last error when the printer or its module is missing, or the driver
 /// failed the event.
 QDPLATFORM_API BOOL RaisePrinterEvent(const WCHAR* pszPrinterName, int iEvent, DWORD dwFlags);
+
+/// The configuration module's answer to a printer's driver upgrade, exported
+/// as kQdDrvUpgradePrinter: the record of the level (1 or 2, whose first
+/// member is the printer's name) handed to the plug-in; TRUE when it
+/// succeeded.
+using PFN_QdDrvUpgradePrinter = BOOL (*)(DWORD dwLevel, BYTE* pbUpgradeInfo);
+inline constexpr const char* kQdDrvUpgradePrinter = "QdDrvUpgradePrinter";
+/// Tells the printer's driver that it was upgraded in place (the old driver
+/// folder is its own), as the print system does after a driver update: a
+/// record of level 1 or 2 with the driver's files. FALSE with the last error
+/// for another level, a missing printer or module, or a failed upgrade.
+QDPLATFORM_API BOOL UpgradePrinterDriver(const WCHAR* pszPrinterName, DWORD dwLevel);
+
+/// One core driver item of a property sheet run without a window, after the
+/// plug-in saw it.
+struct QdPropertySheetItem
+{
+    WCHAR szName[40];  ///< empty for a resource-identifier name
+    WORD wResourceName;
+    BYTE bDmPubId;
+    DWORD dwFlags;
+};
+/// One call of the common property sheet's function.
+struct QdPropertySheetCall
+{
+    ULONG_PTR uSheet;
+    UINT uFunction;
+    LONG_PTR lParam1;
+    LONG_PTR lParam2;
+};
+/// A property sheet of the printer's driver run without a window: the core
+/// driver's item list handed to the plug-in's CommonUIProp, then its
+/// property-sheet slot for INIT (with `lParam`), SET_RESULT and DESTROY.
+struct QdPropertySheetRun
+{
+    BOOL fDevice = FALSE;         ///< the printer-properties sheet
+    BOOL fHideDeviceTab = FALSE;  ///< the item list holds "#HIDE_DEV_SET_TAB#"
+    LONG_PTR lParam = 0;          ///< the parameter of INIT
+    /// In: the dialog's DEVMODE (none: the driver's default); out: the
+    /// DEVMODE the sheet left, `cbDevmode` bytes of `cbCapacity`.
+    BYTE* pbDevmode = nullptr;
+    DWORD cbDevmode = 0;
+    DWORD cbCapacity = 0;
+    HRESULT hrInit = E_FAIL;
+    HRESULT hrSetResult = E_FAIL;
+    HRESULT hrDestroy = E_FAIL;
+    DWORD cItems = 0;
+    QdPropertySheetItem aoItems[8]{};
+    DWORD cCalls = 0;
+    QdPropertySheetCall aoCalls[8]{};
+};
+/// The configuration module's property sheet without a window, exported as
+/// kQdDrvPropertySheets: S_OK once the three requests were made, else the
+/// failure that stopped them.
+using PFN_QdDrvPropertySheets = HRESULT (*)(HANDLE hPrinter, QdPropertySheetRun* poRun);
+inline constexpr const char* kQdDrvPropertySheets = "QdDrvPropertySheets";
+/// Runs the document or printer property sheet of the printer's driver
+/// without a window, as the print system's dialogs ask it.
+QDPLATFORM_API HRESULT RunPropertySheets(HANDLE hPrinter, QdPropertySheetRun& roRun);
+
+/// The driver events the print system sends a driver's configuration module.
+inline constexpr DWORD DRIVER_EVENT_INITIALIZE = 1;
+inline constexpr DWORD DRIVER_EVENT_DELETE = 2;
+/// The configuration module's answer to a driver event, exported as
+/// kQdDrvDriverEvent: the driver's DRIVER_INFO record of the level handed to
+/// the plug-in; TRUE when it succeeded.
+using PFN_QdDrvDriverEvent = BOOL (*)(DWORD dwDriverEvent, DWORD dwLevel, BYTE* pbDriverInfo,
+                                      LONG_PTR lParam);
+inline constexpr const char* kQdDrvDriverEvent = "QdDrvDriverEvent";
+/// Raises the driver event for the installed driver `pszDriverName` through
+/// its configuration module with its DRIVER_INFO_3 record, as the print
+/// system does after installing and before deleting a driver. FALSE with the
+/// last error for an unknown driver, a missing module or a failed event.
+QDPLATFORM_API BOOL RaiseDriverEvent(const WCHAR* pszDriverName, DWORD dwDriverEvent,
+                                     LONG_PTR lParam);
 // The document events that the graphics layer sends a printer driver's
 // configuration module for the device contexts of its printers (the
 // platform's codes; the high word of an event is a flag that receivers

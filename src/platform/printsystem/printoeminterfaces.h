@@ -251,6 +251,55 @@ struct OEMCUIPPARAM
     void* OEMCUIPCallback;
 };
 
+/// The common property sheet's function (CPSFUNC_*) for the sheet handle.
+using PFNCOMPROPSHEET = LONG_PTR (*)(HANDLE hComPropSheet, UINT uFunction, LONG_PTR lParam1,
+                                     LONG_PTR lParam2);
+/// The common property sheet's function that removes the sheet page of the
+/// handle given in its first parameter.
+inline constexpr UINT CPSFUNC_DELETE_HCOMPROPSHEET = 6;
+
+/// A property-sheet request of the core driver UI to the plug-in.
+struct PROPSHEETUI_INFO
+{
+    WORD cbSize;
+    WORD Version;
+    WORD Flags;
+    WORD Reason;
+    HANDLE hComPropSheet;
+    PFNCOMPROPSHEET pfnComPropSheet;
+    LONG_PTR lParamInit;  ///< an OEMUIPSPARAM
+    ULONG_PTR UserData;
+    ULONG_PTR Result;
+};
+inline constexpr WORD PROPSHEETUI_INFO_VERSION = 0x100;
+// PROPSHEETUI_INFO reasons.
+inline constexpr WORD PROPSHEETUI_REASON_INIT = 0;
+inline constexpr WORD PROPSHEETUI_REASON_GET_INFO_HEADER = 1;
+inline constexpr WORD PROPSHEETUI_REASON_DESTROY = 2;
+inline constexpr WORD PROPSHEETUI_REASON_SET_RESULT = 3;
+inline constexpr WORD PROPSHEETUI_REASON_GET_ICON = 4;
+inline constexpr WORD PROPSHEETUI_REASON_BEFORE_INIT = 5;
+
+/// The plug-in's part of a property-sheet request.
+struct OEMUIPSPARAM
+{
+    DWORD cbSize;
+    OEMUIOBJ* poemuiobj;
+    HANDLE hPrinter;
+    WCHAR* pPrinterName;
+    HANDLE hModule;
+    HANDLE hOEMHeap;
+    DEVMODEW* pPublicDM;
+    void* pOEMDM;
+    void* pOEMUserData;
+    DWORD dwFlags;  ///< DM_NOPERMISSION (document), DPS_NOPERMISSION (device)
+    void* pOemEntry;
+};
+/// OEMUIPSPARAM flags: the user may not change the document settings, or the
+/// printer's.
+inline constexpr DWORD DM_NOPERMISSION = 0x20;
+inline constexpr DWORD DPS_NOPERMISSION = 0x1;
+
 // Class identifiers of the core driver's plug-ins.
 inline constexpr GUID CLSID_OEMUI = platform::ParseGuid("{ABCE80D7-9F46-11D1-882A-00C04FB961EC}");
 inline constexpr GUID CLSID_OEMPTPROVIDER =

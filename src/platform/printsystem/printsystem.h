@@ -255,6 +255,32 @@ struct DRIVER_INFO_6W
     WCHAR* pszProvider;
 };
 
+/// The record of a driver upgrade (level 1): the printer and the folder of
+/// the driver's old files.
+struct DRIVER_UPGRADE_INFO_1W
+{
+    WCHAR* pPrinterName;
+    WCHAR* pOldDriverDirectory;
+};
+
+/// Level 2: level 1's members, then the new driver's.
+struct DRIVER_UPGRADE_INFO_2W
+{
+    WCHAR* pPrinterName;
+    WCHAR* pOldDriverDirectory;
+    DWORD cVersion;
+    WCHAR* pName;
+    WCHAR* pEnvironment;
+    WCHAR* pDriverPath;
+    WCHAR* pDataFile;
+    WCHAR* pConfigFile;
+    WCHAR* pHelpFile;
+    WCHAR* pDependentFiles;
+    WCHAR* pMonitorName;
+    WCHAR* pDefaultDataType;
+    WCHAR* pszzPreviousNames;
+};
+
 struct PORT_INFO_1W
 {
     WCHAR* pName;

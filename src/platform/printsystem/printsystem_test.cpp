@@ -750,5 +750,43 @@ TEST(PrintSystemSeedTest, AFileSectionCopiesFromBelowTheSourceFolderOnly)
     std::filesystem::remove_all(oFolder);
 }
 
+TEST(PrintSystemSeedTest, AFileSectionTakesTheFirstSourceFolderThatHoldsTheFile)
+{
+    const std::filesystem::path oFolder =
+        std::filesystem::temp_directory_path() / ("qdseed-folders-" + std::to_string(getpid()));
+    std::filesystem::create_directories(oFolder / "seed");
+    std::filesystem::create_directories(oFolder / "built");
+    std::ofstream(oFolder / "seed" / "both.ini") << "from the seed's folder\n";
+    std::ofstream(oFolder / "built" / "both.ini") << "from the built folder\n";
+    std::ofstream(oFolder / "built" / "built.cab") << "built\n";
+    std::ofstream(oFolder / "outside.ini") << "secret\n";
+    const std::vector<std::string> vsFolders = {(oFolder / "seed").string(),
+                                                (oFolder / "built").string()};
+    const auto fnCopied = [](const char16_t* pszTarget)
+    {
+        std::filesystem::path oTarget;
+        EXPECT_EQ(MapWindowsPath(pszTarget, oTarget), ERROR_SUCCESS);
+        std::string sLine;
+        std::getline(std::ifstream(oTarget), sLine);
+        return sLine;
+    };
+    std::string sError;
+    ASSERT_EQ(SeedPrintSystem("[file \"C:\\Drivers\\Two\\both.ini\"]\n\"Source\"=\"both.ini\"\n"
+                              "[file \"C:\\Drivers\\Two\\built.cab\"]\n\"Source\"=\"built.cab\"\n",
+                              sError, vsFolders),
+              ERROR_SUCCESS)
+        << sError;
+    EXPECT_EQ(fnCopied(u"C:\\Drivers\\Two\\both.ini"), "from the seed's folder");
+    EXPECT_EQ(fnCopied(u"C:\\Drivers\\Two\\built.cab"), "built");
+    // No folder lets a source climb out of it, and a file in none fails.
+    EXPECT_NE(
+        SeedPrintSystem("[file \"C:\\o.ini\"]\n\"Source\"=\"../outside.ini\"\n", sError, vsFolders),
+        ERROR_SUCCESS);
+    EXPECT_NE(
+        SeedPrintSystem("[file \"C:\\x.ini\"]\n\"Source\"=\"missing.ini\"\n", sError, vsFolders),
+        ERROR_SUCCESS);
+    std::filesystem::remove_all(oFolder);
+}
+
 }  // namespace
 }  // namespace platform

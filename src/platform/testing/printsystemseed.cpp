@@ -338,10 +338,11 @@ DWORD SeedForm(const Section& o, const std::vector<RegistryValue>& vo, std::stri
     return dw;
 }
 
-/// Copies the section's "Source" (a relative path below the seed's source
-/// folder) to the Windows path the section names, creating its folders.
-DWORD SeedFile(const Section& o, const std::vector<RegistryValue>& vo, std::string_view sFolder,
-               std::string& sError)
+/// Copies the section's "Source" (a relative path below one of the source
+/// folders, the first that holds it) to the Windows path the section names,
+/// creating its folders.
+DWORD SeedFile(const Section& o, const std::vector<RegistryValue>& vo,
+               const std::vector<std::string>& vsFolders, std::string& sError)
 {
     const auto fnFail = [&](const std::string& sWhy)
     {
@@ -351,7 +352,7 @@ DWORD SeedFile(const Section& o, const std::vector<RegistryValue>& vo, std::stri
     const std::optional<std::u16string> osSource = Text(vo, u"Source");
     if (!osSource || osSource->empty())
         return fnFail("needs a \"Source\"");
-    if (sFolder.empty())
+    if (vsFolders.empty())
         return fnFail("needs the folder of the seed file");
     const std::filesystem::path oRelative(Utf16ToUtf8(*osSource));
     for (const auto& oPart : oRelative)
@@ -363,15 +364,21 @@ DWORD SeedFile(const Section& o, const std::vector<RegistryValue>& vo, std::stri
     if (DWORD dw = MapWindowsPath(o.vsArgs[0], oTarget))
         return dw;
     std::error_code oError;
+    std::filesystem::path oSource = std::filesystem::path(vsFolders.front()) / oRelative;
+    for (const std::string& sFolder : vsFolders)
+        if (std::filesystem::is_regular_file(std::filesystem::path(sFolder) / oRelative, oError))
+        {
+            oSource = std::filesystem::path(sFolder) / oRelative;
+            break;
+        }
     std::filesystem::create_directories(oTarget.parent_path(), oError);
-    if (oError ||
-        !std::filesystem::copy_file(std::filesystem::path(sFolder) / oRelative, oTarget,
-                                    std::filesystem::copy_options::overwrite_existing, oError))
+    if (oError || !std::filesystem::copy_file(
+                      oSource, oTarget, std::filesystem::copy_options::overwrite_existing, oError))
         return fnFail("cannot copy " + oRelative.string() + ": " + oError.message());
     return ERROR_SUCCESS;
 }
 
-DWORD Apply(const Section& o, std::string_view sFolder, std::string& sError)
+DWORD Apply(const Section& o, const std::vector<std::string>& vsFolders, std::string& sError)
 {
     static const struct
     {
@@ -435,7 +442,7 @@ DWORD Apply(const Section& o, std::string_view sFolder, std::string& sError)
     else if (o.sKind == "printerdata")
         dw = SeedPrinterData(o, vo);
     else if (o.sKind == "file")
-        dw = SeedFile(o, vo, sFolder, sError);
+        dw = SeedFile(o, vo, vsFolders, sError);
     else
         dw = SeedForm(o, vo, sError);
     if (dw != ERROR_SUCCESS && sError.empty())
@@ -447,6 +454,15 @@ DWORD Apply(const Section& o, std::string_view sFolder, std::string& sError)
 }  // namespace
 
 DWORD SeedPrintSystem(std::string_view sText, std::string& sError, std::string_view sSourceFolder)
+{
+    std::vector<std::string> vsFolders;
+    if (!sSourceFolder.empty())
+        vsFolders.emplace_back(sSourceFolder);
+    return SeedPrintSystem(sText, sError, vsFolders);
+}
+
+DWORD SeedPrintSystem(std::string_view sText, std::string& sError,
+                      const std::vector<std::string>& vsSourceFolders)
 {
     sError.clear();
     std::optional<Section> oSection;
@@ -474,7 +490,7 @@ DWORD SeedPrintSystem(std::string_view sText, std::string& sError, std::string_v
         if (sLine.front() == '[')
         {
             if (oSection)
-                if (DWORD dw = Apply(*oSection, sSourceFolder, sError))
+                if (DWORD dw = Apply(*oSection, vsSourceFolders, sError))
                     return dw;
             oSection.emplace();
             oSection->iLine = iLine;
@@ -494,7 +510,7 @@ DWORD SeedPrintSystem(std::string_view sText, std::string& sError, std::string_v
         oSection->sValueLines += "\n";
     }
     if (oSection)
-        return Apply(*oSection, sSourceFolder, sError);
+        return Apply(*oSection, vsSourceFolders, sError);
     return ERROR_SUCCESS;
 }
 

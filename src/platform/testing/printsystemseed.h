@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -62,6 +63,10 @@ namespace platform
 /// the line or section in sError (what came before stays applied).
 QDPLATFORM_API DWORD SeedPrintSystem(std::string_view sText, std::string& sError,
                                      std::string_view sSourceFolder = {});
+/// The same with several source folders: a [file] section's "Source" is
+/// taken from the first folder that holds it.
+QDPLATFORM_API DWORD SeedPrintSystem(std::string_view sText, std::string& sError,
+                                     const std::vector<std::string>& vsSourceFolders);
 
 /// Whether the print system holds at least one printer.
 QDPLATFORM_API bool HasAnyPrinter();

@@ -1,0 +1,362 @@
+// Tests of the plug-in's property sheets: the core driver items hidden per
+// system and page, the property-sheet requests by version and reason, the
+// page the document sheet removes without a core helper, and the wait for a
+// running installation.
+#include "complugins/velkorui/oemcf.h"
+#include "complugins/velkorui/velkorui.h"
+#include "complugins/workflow/workflowobject.h"
+#include "environment/operatingsystem.h"
+#include "environment/printdriver.h"
+#include "platform/core/lasterror.h"
+#include "platform/core/text.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printoeminterfaces.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/profile/privateprofile.h"
+#include "platform/testing/printsystemseed.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+VelkorUI* CreatePlugin()
+{
+    void* pvFactory = nullptr;
+    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
+    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
+    void* pv = nullptr;
+    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
+    poFactory->Release();
+    return static_cast<VelkorUI*>(static_cast<IPrintOemUI2*>(pv));
+}
+
+/// A driver item: its public DEVMODE item, its name (a resource identifier
+/// or a text) and its flags.
+OPTITEM Item(BYTE bPubId, const char16_t* pszName, DWORD dwFlags)
+{
+    OPTITEM o{};
+    o.cbSize = sizeof o;
+    o.DMPubID = bPubId;
+    o.pName = pszName;
+    o.Flags = dwFlags;
+    return o;
+}
+
+const char16_t* ResourceName(std::uintptr_t uId)
+{
+    return reinterpret_cast<const char16_t*>(uId);
+}
+
+class CommonUiPropTest : public testing::Test
+{
+protected:
+    void SetUp() override { m_poPlugin = CreatePlugin(); }
+    void TearDown() override
+    {
+        m_poPlugin->Release();
+        OperatingSystem::SetCurrentOsForTesting(OperatingSystem::OS_UNKNOWN);
+    }
+    VelkorUI* m_poPlugin = nullptr;
+};
+
+TEST_F(CommonUiPropTest, TheSizingCallAddsNoItemsAndRemembersTheParameters)
+{
+    OEMCUIPPARAM oParam{};
+    oParam.cOEMOptItems = 5;
+    ASSERT_EQ(m_poPlugin->CommonUIProp(OEMCUIP_DOCPROP, &oParam), S_OK);
+    EXPECT_EQ(oParam.cOEMOptItems, 0u);
+    EXPECT_EQ(m_poPlugin->GetLastCommonUiParam(), &oParam);
+}
+
+TEST_F(CommonUiPropTest, HiddenItemsBySystemPageAndItem)
+{
+    constexpr DWORD kChanged = OPTIF_CHANGED;
+    const struct
+    {
+        const char* pszWhat;
+        OperatingSystem::OperatingSystemType eOs;
+        DWORD dwMode;
+        std::vector<OPTITEM> voItems;
+        std::vector<DWORD> vdwFlags;  ///< after the call
+    } aoCases[] = {
+        {"document page: only the form item stays",
+         OperatingSystem::OS_WIN7_64,
+         OEMCUIP_DOCPROP,
+         {Item(9, ResourceName(419), kChanged), Item(0, ResourceName(419), kChanged),
+          Item(3, u"Orientation", 0)},
+         {kChanged, kChanged | OPTIF_HIDE, OPTIF_HIDE}},
+        {"document page on Windows 2000: public items and six names replace their flags",
+         OperatingSystem::OS_WIN2000,
+         OEMCUIP_DOCPROP,
+         {Item(9, ResourceName(500), kChanged), Item(0, ResourceName(423), kChanged),
+          Item(0, ResourceName(0x10000 | 454), kChanged), Item(0, ResourceName(500), kChanged),
+          Item(0, u"Text", kChanged)},
+         {OPTIF_HIDE, OPTIF_HIDE, OPTIF_HIDE, kChanged, kChanged}},
+        {"printer page with the hiding item in lower case hides all",
+         OperatingSystem::OS_WIN7_64,
+         OEMCUIP_PRNPROP,
+         {Item(0, u"Memory", kChanged), Item(0, u"#hide_dev_set_tab#", 0),
+          Item(9, ResourceName(7), kChanged)},
+         {OPTIF_HIDE, OPTIF_HIDE, OPTIF_HIDE}},
+        {"printer page without the hiding item changes nothing",
+         OperatingSystem::OS_WIN7_64,
+         OEMCUIP_PRNPROP,
+         {Item(0, u"Memory", kChanged), Item(0, u"#HIDE_DEV_SET_TAB", 0),
+          Item(0, ResourceName(7), kChanged)},
+         {kChanged, 0, kChanged}},
+        {"printer page on Windows 2000 with the hiding item",
+         OperatingSystem::OS_WIN2000,
+         OEMCUIP_PRNPROP,
+         {Item(0, u"#HIDE_DEV_SET_TAB#", kChanged), Item(9, ResourceName(419), 0)},
+         {OPTIF_HIDE, OPTIF_HIDE}},
+    };
+    for (const auto& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszWhat);
+        OperatingSystem::SetCurrentOsForTesting(o.eOs);
+        std::vector<OPTITEM> voItems = o.voItems;
+        OPTITEM oPluginItem{};
+        OEMCUIPPARAM oParam{};
+        oParam.pDrvOptItems = voItems.data();
+        oParam.cDrvOptItems = static_cast<DWORD>(voItems.size());
+        oParam.pOEMOptItems = &oPluginItem;
+        ASSERT_EQ(m_poPlugin->CommonUIProp(o.dwMode, &oParam), S_OK);
+        std::vector<DWORD> vdw;
+        for (const OPTITEM& r : voItems)
+            vdw.push_back(r.Flags);
+        EXPECT_EQ(vdw, o.vdwFlags);
+    }
+}
+
+/// The calls of the common property sheet's function.
+struct SheetCall
+{
+    HANDLE hSheet;
+    UINT uFunction;
+    LONG_PTR lParam1;
+    LONG_PTR lParam2;
+};
+std::vector<SheetCall>& SheetCalls()
+{
+    static std::vector<SheetCall> s_vo;
+    return s_vo;
+}
+LONG_PTR RecordSheetCall(HANDLE hSheet, UINT uFunction, LONG_PTR lParam1, LONG_PTR lParam2)
+{
+    SheetCalls().push_back({hSheet, uFunction, lParam1, lParam2});
+    return 1;
+}
+
+/// A printer "Sheets" of the stand-in core driver in the installation state
+/// given, and a plug-in object without a core helper.
+class PropertySheetTest : public testing::Test
+{
+protected:
+    void Seed(const char* pszState, const char* pszPdl = "pclxl")
+    {
+        // A printer of its own per language: the driver's capabilities are
+        // kept for the process.
+        const std::string sName = std::string("Sheets ") + pszPdl;
+        m_sName = platform::Utf8ToUtf16(sName);
+        const std::string sFixture = "[driver \"" + sName +
+                                     "\"]\n"
+                                     "\"Driver\"=\"qdrender.dll\"\n"
+                                     "\"Data File\"=\"x.gpd\"\n"
+                                     "\"Configuration File\"=\"qdcoredrv.dll\"\n"
+                                     "\"Dependent Files\"=\"qdui.dll;qdstepa.dll;sheets.ini\"\n"
+                                     "[port \"Local Port\" \"SHEETS:\"]\n"
+                                     "[printer \"" +
+                                     sName + "\"]\n\"Driver\"=\"" + sName +
+                                     "\"\n\"Port\"=\"SHEETS:\"\n"
+                                     "[printerdata \"" +
+                                     sName +
+                                     "\" \"PrinterDriverData\"]\n"
+                                     "\"VWorkflowDLL\"=dword:00000001\n"
+                                     "\"vPDL\"=\"" +
+                                     pszPdl + "\"\n\"vInstallCompleted\"=\"No\"\n";
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(sFixture, sError), 0u) << sError;
+        WorkflowObject::SetLibraryFolderForTesting(
+            CVString(platform::GetLibraryFolder().u16string()));
+        {
+            // The driver INI names the driver's model.
+            HANDLE h = nullptr;
+            ASSERT_EQ(platform::OpenPrinter(m_sName.c_str(), &h, nullptr), 0u);
+            const CVString sIni =
+                PrintDriver().GetDriverFiles(h, PrintDriver::FILE_INI, CVString());
+            platform::ClosePrinter(h);
+            platform::WritePrivateProfileStringW(u"ModelNames", u"vModelName1", m_sName.c_str(),
+                                                 sIni.GetString());
+            platform::WritePrivateProfileStringW(u"ModelIds", u"vModelId1", u"VK-S",
+                                                 sIni.GetString());
+        }
+        m_poPlugin = CreatePlugin();
+        // Installed, the printer has its default DEVMODE for the sheets; then
+        // its installation state is the one asked for.
+        ASSERT_EQ(m_poPlugin->PrinterEvent(m_sName.c_str(), 3, 0, 0), S_OK);
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        ASSERT_EQ(platform::OpenPrinter(m_sName.c_str(), &m_hPrinter, &oDefaults), 0u);
+        DWORD cb = 0;
+        platform::GetPrinter(m_hPrinter, 8, nullptr, 0, &cb);
+        m_vbInfo.resize(cb);
+        ASSERT_EQ(platform::GetPrinter(m_hPrinter, 8, m_vbInfo.data(), cb, &cb), 0u);
+        ASSERT_EQ(platform::SeedPrintSystem("[printerdata \"" + sName +
+                                                "\" \"PrinterDriverData\"]\n"
+                                                "\"vInstallCompleted\"=\"" +
+                                                pszState + "\"\n",
+                                            sError),
+                  0u)
+            << sError;
+        m_oParam.cbSize = sizeof m_oParam;
+        m_oParam.hPrinter = m_hPrinter;
+        m_oParam.pPublicDM =
+            reinterpret_cast<platform::PRINTER_INFO_8W*>(m_vbInfo.data())->pDevMode;
+        ASSERT_NE(m_oParam.pPublicDM, nullptr);
+        SheetCalls().clear();
+    }
+    void TearDown() override
+    {
+        if (m_poPlugin != nullptr)
+            m_poPlugin->Release();
+        if (m_hPrinter != nullptr)
+            platform::ClosePrinter(m_hPrinter);
+        WorkflowObject::SetLibraryFolderForTesting(CVString());
+        VelkorUI::SetInstallationWaitForTesting(-1);
+    }
+    PROPSHEETUI_INFO Info(WORD wReason, WORD wVersion = PROPSHEETUI_INFO_VERSION)
+    {
+        PROPSHEETUI_INFO o{};
+        o.cbSize = sizeof o;
+        o.Version = wVersion;
+        o.Reason = wReason;
+        o.hComPropSheet = reinterpret_cast<HANDLE>(std::uintptr_t{0x7A0001});
+        o.pfnComPropSheet = &RecordSheetCall;
+        o.lParamInit = reinterpret_cast<LONG_PTR>(&m_oParam);
+        o.Result = 99;
+        return o;
+    }
+
+    VelkorUI* m_poPlugin = nullptr;
+    std::u16string m_sName;
+    HANDLE m_hPrinter = nullptr;
+    std::vector<BYTE> m_vbInfo;
+    OEMUIPSPARAM m_oParam{};
+};
+
+TEST_F(PropertySheetTest, RequestsByVersionAndReason)
+{
+    Seed("yes");
+    const struct
+    {
+        const char* pszWhat;
+        bool fDocument;
+        WORD wVersion;
+        WORD wReason;
+        bool fParam;
+        HRESULT hr;
+        ULONG_PTR uResult;
+    } aoCases[] = {
+        {"document, another version", true, 0x200, PROPSHEETUI_REASON_INIT, true, E_FAIL, 99},
+        {"device, another version", false, 0x0FF, PROPSHEETUI_REASON_DESTROY, true, E_FAIL, 99},
+        {"document, no parameter", true, PROPSHEETUI_INFO_VERSION, PROPSHEETUI_REASON_INIT, false,
+         E_FAIL, 99},
+        {"device, no parameter", false, PROPSHEETUI_INFO_VERSION, PROPSHEETUI_REASON_INIT, false,
+         E_FAIL, 99},
+        {"document, set result", true, PROPSHEETUI_INFO_VERSION, PROPSHEETUI_REASON_SET_RESULT,
+         true, S_OK, 0},
+        {"device, set result", false, PROPSHEETUI_INFO_VERSION, PROPSHEETUI_REASON_SET_RESULT, true,
+         S_OK, 0},
+        {"document, destroy", true, PROPSHEETUI_INFO_VERSION, PROPSHEETUI_REASON_DESTROY, true,
+         S_OK, 0},
+        {"device, destroy", false, PROPSHEETUI_INFO_VERSION, PROPSHEETUI_REASON_DESTROY, true, S_OK,
+         0},
+    };
+    for (const auto& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszWhat);
+        PROPSHEETUI_INFO oInfo = Info(o.wReason, o.wVersion);
+        if (!o.fParam)
+            oInfo.lParamInit = 0;
+        platform::SetLastError(0);
+        const HRESULT hr = o.fDocument ? m_poPlugin->DocumentPropertySheets(&oInfo, 0)
+                                       : m_poPlugin->DevicePropertySheets(&oInfo, 0);
+        EXPECT_EQ(hr, o.hr);
+        EXPECT_EQ(oInfo.Result, o.uResult);
+        if (o.hr == E_FAIL)
+        {
+            EXPECT_EQ(platform::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        }
+    }
+    // Any other reason does nothing and succeeds.
+    for (WORD wReason : {PROPSHEETUI_REASON_GET_INFO_HEADER, PROPSHEETUI_REASON_GET_ICON,
+                         PROPSHEETUI_REASON_BEFORE_INIT})
+        for (bool fDocument : {true, false})
+        {
+            SCOPED_TRACE(wReason);
+            PROPSHEETUI_INFO oInfo = Info(wReason);
+            EXPECT_EQ(fDocument ? m_poPlugin->DocumentPropertySheets(&oInfo, 0)
+                                : m_poPlugin->DevicePropertySheets(&oInfo, 0),
+                      S_OK);
+            EXPECT_EQ(oInfo.Result, 0u);
+        }
+    EXPECT_TRUE(SheetCalls().empty());
+    EXPECT_EQ(m_poPlugin->DocumentPropertySheets(nullptr, 0), E_FAIL);
+    EXPECT_EQ(m_poPlugin->DevicePropertySheets(nullptr, 0), E_FAIL);
+}
+
+TEST_F(PropertySheetTest, DocumentInitWithoutACoreHelperDeletesTheCoreDriversPage)
+{
+    Seed("yes");
+    // The low 16 bits wrap; the bits above them stay.
+    const struct
+    {
+        std::uintptr_t uSheet, uFirst, uSecond;
+    } aoCases[] = {{0x7A0005, 0x7A0003, 0x7A0004}, {0x7A0001, 0x7AFFFF, 0x7A0000}};
+    for (const auto& o : aoCases)
+    {
+        SheetCalls().clear();
+        PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
+        oInfo.hComPropSheet = reinterpret_cast<HANDLE>(o.uSheet);
+        m_poPlugin->DocumentPropertySheets(&oInfo, 0);
+        EXPECT_EQ(oInfo.Result, 0u);
+        ASSERT_EQ(SheetCalls().size(), 1u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(SheetCalls()[0].hSheet), o.uFirst);
+        EXPECT_EQ(SheetCalls()[0].uFunction, CPSFUNC_DELETE_HCOMPROPSHEET);
+        EXPECT_EQ(static_cast<std::uintptr_t>(SheetCalls()[0].lParam1), o.uSecond);
+        EXPECT_EQ(SheetCalls()[0].lParam2, 0);
+    }
+}
+
+TEST_F(PropertySheetTest, InitWaitsForARunningFirstPhaseThirtyOneTimesThenGoesOn)
+{
+    Seed("Phase1Started");
+    VelkorUI::SetInstallationWaitForTesting(1);
+    PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
+    const auto tStart = std::chrono::steady_clock::now();
+    m_poPlugin->DocumentPropertySheets(&oInfo, 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - tStart, std::chrono::milliseconds(31));
+    EXPECT_EQ(oInfo.Result, 0u);
+    EXPECT_EQ(SheetCalls().size(), 1u) << "the sheet went on after the waits";
+}
+
+TEST_F(PropertySheetTest, DeviceInitOfADriverWithoutPdlShowsNoPages)
+{
+    Seed("yes");
+    PROPSHEETUI_INFO oShown = Info(PROPSHEETUI_REASON_INIT);
+    EXPECT_EQ(m_poPlugin->DevicePropertySheets(&oShown, 0), S_OK) << "a PCL XL driver";
+    TearDown();
+    m_poPlugin = nullptr;
+    m_hPrinter = nullptr;
+    Seed("yes", "none");
+    PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
+    EXPECT_EQ(m_poPlugin->DevicePropertySheets(&oInfo, 0), E_FAIL);
+    EXPECT_EQ(oInfo.Result, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+# Runs "qdhost --json props" on a fresh machine root seeded with the sample
+# package: the document sheet hides every core driver item but the form, OK
+# writes the edits into the DEVMODE with the constraints resolved (long-edge
+# binding cannot go to the stacker, the default bin), Cancel writes nothing,
+# and the printer sheet hides all of its items only for the hiding item (and
+# shows no pages for a driver without a page-description language).
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${ROOT})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
+                RESULT_VARIABLE iSeed)
+if(NOT iSeed EQUAL 0)
+  message(FATAL_ERROR "seeding failed: ${iSeed}")
+endif()
+set(sPrinter "Velkor Sample Printer")
+
+# The sheet's answer; exit 5 (INIT failed) is accepted when iAllowedExit says so.
+set(iAllowedExit 0)
+function(run_props out)
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} --json props ${sPrinter} ${ARGN}
+                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
+  if(NOT iExit EQUAL 0 AND NOT iExit EQUAL iAllowedExit)
+    message(FATAL_ERROR "qdhost props ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
+  endif()
+  set(${out} "${sOut}" PARENT_SCOPE)
+endfunction()
+
+# The settings of the DEVMODE the sheet ended with, as aSetting_<keyword>.
+macro(read_settings sJson)
+  string(JSON cLines LENGTH "${sJson}" devmode)
+  math(EXPR iLast "${cLines} - 1")
+  foreach(i RANGE ${iLast})
+    string(JSON sName GET "${sJson}" devmode ${i} name)
+    string(JSON sValue GET "${sJson}" devmode ${i} value)
+    if(sName MATCHES "^setting (.*)$")
+      set(aSetting_${CMAKE_MATCH_1} "${sValue}")
+    endif()
+  endforeach()
+endmacro()
+
+# The hidden flag of each item, in order, as "name=true|false;...".
+function(hidden_items out sJson)
+  string(JSON cItems LENGTH "${sJson}" items)
+  set(l "")
+  math(EXPR iLast "${cItems} - 1")
+  foreach(i RANGE ${iLast})
+    string(JSON sName GET "${sJson}" items ${i} name)
+    string(JSON fHidden GET "${sJson}" items ${i} hidden)
+    list(APPEND l "${sName}=${fHidden}")
+  endforeach()
+  set(${out} "${l}" PARENT_SCOPE)
+endfunction()
+
+run_props(sOk --document --set sides=two-sided-long-edge --set output-bin=stacker2 --set
+          sides=two-sided-long-edge --ok --out ${ROOT}/ok.devmode)
+string(JSON fWritten GET "${sOk}" written)
+string(JSON sInit GET "${sOk}" init)
+hidden_items(lItems "${sOk}")
+read_settings("${sOk}")
+if(NOT fWritten OR NOT sInit STREQUAL "0x00000000" OR NOT EXISTS ${ROOT}/ok.devmode)
+  message(FATAL_ERROR "props --ok: ${sOk}")
+endif()
+if(NOT lItems STREQUAL "Paper Size=OFF;Orientation=ON;#419=ON")
+  message(FATAL_ERROR "document items: ${lItems}")
+endif()
+if(NOT aSetting_sides STREQUAL "two-sided-long-edge" OR NOT aSetting_output-bin STREQUAL "stacker2")
+  message(FATAL_ERROR "OK wrote sides '${aSetting_sides}', output-bin '${aSetting_output-bin}'")
+endif()
+
+# A bin that the binding forbids is resolved: the later edit stands, the
+# constraint moves the bin off the stacker.
+unset(aSetting_output-bin)
+run_props(sForbidden --document --set output-bin=stacker --set sides=two-sided-long-edge --ok)
+read_settings("${sForbidden}")
+if(NOT aSetting_sides STREQUAL "two-sided-long-edge" OR NOT DEFINED aSetting_output-bin
+   OR aSetting_output-bin STREQUAL "stacker")
+  message(FATAL_ERROR "the forbidden bin stayed: sides '${aSetting_sides}', output-bin "
+                      "'${aSetting_output-bin}'")
+endif()
+
+# Cancel writes nothing: the dialog's DEVMODE keeps the default sides.
+unset(aSetting_sides)
+run_props(sCancel --document --set sides=two-sided-long-edge --cancel --out ${ROOT}/cancel.devmode)
+string(JSON fWritten GET "${sCancel}" written)
+read_settings("${sCancel}")
+if(fWritten OR EXISTS ${ROOT}/cancel.devmode OR aSetting_sides STREQUAL "two-sided-long-edge")
+  message(FATAL_ERROR "props --cancel wrote: ${sCancel}")
+endif()
+
+# An edit of an unknown setting is refused and counted.
+run_props(sRefused --document --set no-such-setting=1 --ok)
+string(JSON cRefused GET "${sRefused}" refused)
+if(NOT cRefused EQUAL 1)
+  message(FATAL_ERROR "unknown setting: ${sRefused}")
+endif()
+
+# The printer sheet: its items stay unless the hiding item is among them.
+# The sample driver names no page-description language, so its printer sheet
+# shows no pages (INIT fails) after the items were seen.
+set(iAllowedExit 5)
+run_props(sDevice --device --ok)
+string(JSON sInit GET "${sDevice}" init)
+if(NOT sInit STREQUAL "0x80004005")
+  message(FATAL_ERROR "printer sheet of a driver without a PDL: ${sDevice}")
+endif()
+hidden_items(lItems "${sDevice}")
+if(NOT lItems STREQUAL "Installable Options=OFF;Printer Memory=OFF")
+  message(FATAL_ERROR "printer items: ${lItems}")
+endif()
+run_props(sHidden --device --hide-device-tab --ok)
+hidden_items(lItems "${sHidden}")
+if(NOT lItems STREQUAL "Installable Options=ON;Printer Memory=ON;#HIDE_DEV_SET_TAB#=ON")
+  message(FATAL_ERROR "printer items with the hiding item: ${lItems}")
+endif()
