@@ -136,6 +136,7 @@ void VelkorUI::UnpackProductCabAndWriteProductMappings(HANDLE hPrinter, int iEve
         const CVString sUniqueId = oPrinter.GetPrinterProductUniqueIdFromIniFile();
         ProductData oProductData(hPrinter, sUniqueId, ProductData::ProductIdGiven, CVString());
         TextResourceLoader::Initialize(hPrinter, false);
+        DCPUpdateHandler(CVString(), oProductData, nullptr).CreateLowPermissionsDCPFolder();
         // The cabinets' entries are checked by the cabinet reader: none is
         // written outside the folder it is unpacked into.
         TextResourceLoader::UnpackLanguagesCabFile(hPrinter);

@@ -273,6 +273,9 @@ HRESULT VelkorUI::DocumentPropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lPar
         else if (poInfo->Reason == PROPSHEETUI_REASON_DESTROY)
         {
             TidyUpAfterSheet();
+            // Compatibility packs announced while the sheet was open are
+            // applied when it closes.
+            ProcessDcpUpdates(nullptr, hPrinter);
         }
         else if (poInfo->Reason == PROPSHEETUI_REASON_SET_RESULT)
         {
@@ -371,6 +374,7 @@ HRESULT VelkorUI::DevicePropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lParam
                 }
                 Printer(hPrinter).RepublishInformation(hPrinter);
                 TidyUpAfterSheet();
+                ProcessDcpUpdates(nullptr, hPrinter);
             }
         }
         else if (poInfo->Reason == PROPSHEETUI_REASON_SET_RESULT && !fnUsable())
