@@ -168,30 +168,7 @@ public:
     {
         if (poFeatureManager != nullptr)
             m_poFeatureManager = poFeatureManager;
-        if (!m_poModel || m_poModel->IsPopulated())
-            InstantiateDataModel(iMode == 3 ? DM_MODE_DOC_AND_DEVICE : DM_MODE_DOCUMENT, 0);
-        std::vector<DataSource*> vpoSources;
-        if (m_poProvider != nullptr)
-        {
-            WorkflowDataSourceList vSources;
-            m_poProvider->GetDataSources(vSources);
-            for (const auto& [iId, poSource] : vSources)
-                if (poSource != nullptr)
-                    vpoSources.push_back(poSource);
-        }
-        m_poModel->PopulateFromSourceData(vpoSources, true);
-        ++m_iBuilds;
-
-        FeatureServices& oFeatures = m_poModel->GetFeatureServices();
-        oFeatures.BeginMassSet();
-        ImportDocumentProperties();
-        if (m_poFeatureManager != nullptr)
-            m_poFeatureManager->SetCurrentMsPublicAndPrivateDmSettingsInDataModel(oFeatures, 0);
-        oFeatures.EndMassSet();
-        m_poModel->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_INITIALIZE)));
-        m_poModel->ProcessEvent(
-            EventNotification(EventId(EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED)));
-        oFeatures.NotifyObservers();
+        BuildAndLoadDataModel(iMode == 3 ? DM_MODE_DOC_AND_DEVICE : DM_MODE_DOCUMENT);
         UpdatePublicAndPrivateDevmode();
     }
 
@@ -256,17 +233,13 @@ public:
     int GetDataModelBuildCount() override { return m_iBuilds; }
 
 private:
-    /// The sheet's data model built from the DEVMODE under work, the edits
-    /// applied and resolved, then OK (the DEVMODE written) or Cancel. A sheet
-    /// without a script is shown and left as it is.
-    LONG RunSheet(void* pvSheetInfo, WorkflowSheetScript* poScript)
+    /// A fresh data model of the mode populated from the provider's data
+    /// sources, the DEVMODE's settings loaded into it and its settings
+    /// announced as initialised.
+    void BuildAndLoadDataModel(DWORD dwMode)
     {
-        if (pvSheetInfo == nullptr)
-            return -1;
-        if (poScript == nullptr)
-            return 0;
         if (!m_poModel || m_poModel->IsPopulated())
-            InstantiateDataModel(DM_MODE_DOCUMENT, 0);
+            InstantiateDataModel(dwMode, 0);
         std::vector<DataSource*> vpoSources;
         if (m_poProvider != nullptr)
         {
@@ -278,6 +251,7 @@ private:
         }
         m_poModel->PopulateFromSourceData(vpoSources, true);
         ++m_iBuilds;
+
         FeatureServices& oFeatures = m_poModel->GetFeatureServices();
         oFeatures.BeginMassSet();
         ImportDocumentProperties();
@@ -288,6 +262,19 @@ private:
         m_poModel->ProcessEvent(
             EventNotification(EventId(EVENT_CURRENT_SETTINGS_FULLY_INITIALIZED)));
         oFeatures.NotifyObservers();
+    }
+
+    /// The sheet's data model built from the DEVMODE under work, the edits
+    /// applied and resolved, then OK (the DEVMODE written) or Cancel. A sheet
+    /// without a script is shown and left as it is.
+    LONG RunSheet(void* pvSheetInfo, WorkflowSheetScript* poScript)
+    {
+        if (pvSheetInfo == nullptr)
+            return -1;
+        if (poScript == nullptr)
+            return 0;
+        BuildAndLoadDataModel(DM_MODE_DOCUMENT);
+        FeatureServices& oFeatures = m_poModel->GetFeatureServices();
         poScript->cRefused = 0;
         for (std::size_t u = 0; u < poScript->cEdits; ++u)
             if (!ApplyEdit(oFeatures, poScript->ppszEdits[u]))
