@@ -5,7 +5,10 @@
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <string>
+#include <unistd.h>
 
 namespace qdhost
 {
@@ -72,6 +75,29 @@ std::optional<PluginEntries> LoadPlugin(PluginLoadFailure& rFailure)
         return std::nullopt;
     }
     return oEntries;
+}
+
+bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue)
+{
+    std::string s;
+    if (sGiven == "@-")
+    {
+        if (!std::getline(std::cin, s))
+            s.clear();
+    }
+    else if (sGiven.rfind("@fd:", 0) == 0)
+    {
+        const int iFd = std::atoi(sGiven.c_str() + 4);
+        char ach[512];
+        for (ssize_t n; (n = ::read(iFd, ach, sizeof ach)) > 0;)
+            s.append(ach, static_cast<std::size_t>(n));
+        if (!s.empty() && s.back() == '\n')
+            s.pop_back();
+    }
+    else
+        return false;
+    rsValue = s;
+    return true;
 }
 
 }  // namespace qdhost

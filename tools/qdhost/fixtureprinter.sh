@@ -5,7 +5,7 @@
 # sets PORT.
 rm -rf "$ROOT"
 mkdir -p "$ROOT"
-"$FIXTURE" morvane > "$ROOT/fixture.out" 2>&1 &
+"$FIXTURE" "${PROFILE:-morvane}" > "$ROOT/fixture.out" 2>&1 &
 PID=$!
 trap 'kill $PID 2>/dev/null || true' EXIT
 i=0

@@ -192,6 +192,7 @@ constexpr CommandEntry kaoCommands[] = {
     {"faxdata", "PRINTER [--show] [--set FILE]", &CommandFaxData},
     {"status", "[PRINTER] [--watch]", &CommandStatus},
     {"device", "[PRINTER] [--bidi 0|1|2]", &CommandDevice},
+    {"jobs", "[PRINTER] [cancel N --write-community @-|@fd:N]", &CommandJobs},
     {"options", "[PRINTER] [--rules FILE]", &CommandOptions},
     {"devmode", "default|merge|convert PRINTER [--in FILE] [--out FILE] [--times N] | show FILE",
      &CommandDevmode},

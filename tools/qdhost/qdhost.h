@@ -61,6 +61,10 @@ std::string Hex(HRESULT hr);
 std::string HResultText(HRESULT hr);
 /// `s` as a JSON string, quotes included.
 std::string JsonString(const std::string& s);
+/// A secret given as "@-" (a line of standard input) or "@fd:N" (the contents
+/// of descriptor N, one trailing line end dropped); false for anything else,
+/// so that no secret is ever taken from the command line.
+bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue);
 
 /// The plug-in module loaded with its two COM entries.
 struct PluginEntries
@@ -147,6 +151,7 @@ bool PrintFaxEscape(int iCode, const std::vector<BYTE>& vb);
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevmode(const Options& oOptions, const std::vector<std::string>& vsArguments);
 /// A DEVMODE's public fields, private entries and settings as name and value.

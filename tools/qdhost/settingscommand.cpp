@@ -13,14 +13,11 @@
 #include "qdhost/qdhost.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace qdhost
@@ -156,21 +153,7 @@ bool IsProtectedKeyword(const std::string& sKeyword)
 bool ResolveValue(const std::string& sKeyword, const std::string& sGiven, std::string& rsValue)
 {
     std::string s;
-    if (sGiven == "@-")
-    {
-        if (!std::getline(std::cin, s))
-            s.clear();
-    }
-    else if (sGiven.rfind("@fd:", 0) == 0)
-    {
-        const int iFd = std::atoi(sGiven.c_str() + 4);
-        char ach[512];
-        for (ssize_t n; (n = ::read(iFd, ach, sizeof ach)) > 0;)
-            s.append(ach, static_cast<std::size_t>(n));
-        if (!s.empty() && s.back() == '\n')
-            s.pop_back();
-    }
-    else
+    if (!ReadSecretArgument(sGiven, s))
     {
         if (IsProtectedKeyword(sKeyword))
         {

@@ -1,0 +1,155 @@
+// "jobs [PRINTER] [cancel N --write-community @-|@fd:N]": the jobs that the
+// printer's device reports through the device's job object (its web pages,
+// its job-status service or its job tables over SNMP, by controller family),
+// active then completed, and the cancel of the active job shown at index N.
+// The write community is a secret: it is read from standard input or a
+// descriptor, never from the command line, and never printed.
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "deviceinterface/jobstatus.h"
+#include "environment/printer.h"
+#include "environment/productdata.h"
+#include "platform/printsystem/printsystem.h"
+#include "qdhost/qdhost.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace qdhost
+{
+namespace
+{
+
+const char* CancelText(LONG lResult)
+{
+    switch (lResult)
+    {
+        case JobStatus::s_lCancelConfirmed:
+            return "confirmed";
+        case JobStatus::s_lCancelRefused:
+            return "refused by the device";
+        case JobStatus::s_lCancelSetRefused:
+            return "refused: the device took no change under that community";
+        default:
+            return "failed: no such job, or no answer";
+    }
+}
+
+bool ParseIndex(const std::string& s, LONG& rlIndex)
+{
+    if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    rlIndex = std::atol(s.c_str());
+    return true;
+}
+
+}  // namespace
+
+int CommandJobs(const Options&, const std::vector<std::string>& vsArguments)
+{
+    std::string sPrinter = kSamplePrinter;
+    bool fCancel = false;
+    LONG lIndex = 0;
+    std::string sWriteCommunity;
+    bool fCommunity = false;
+    for (std::size_t u = 0; u < vsArguments.size(); ++u)
+    {
+        const std::string& s = vsArguments[u];
+        if (s == "cancel" && u + 1 < vsArguments.size() && ParseIndex(vsArguments[u + 1], lIndex))
+        {
+            fCancel = true;
+            ++u;
+        }
+        else if (s == "--write-community" && u + 1 < vsArguments.size())
+        {
+            if (!ReadSecretArgument(vsArguments[++u], sWriteCommunity))
+            {
+                std::fprintf(stderr,
+                             "qdhost: jobs: the write community is a secret: give it as @- or "
+                             "@fd:N\n");
+                return kExitUsage;
+            }
+            fCommunity = true;
+        }
+        else if (!s.empty() && s[0] != '-' && !fCancel)
+            sPrinter = s;
+        else
+            return kExitUsage;
+    }
+    if (fCancel && !fCommunity)
+    {
+        std::fprintf(stderr, "qdhost: jobs: cancel needs --write-community @- or @fd:N\n");
+        return kExitUsage;
+    }
+    HANDLE hPrinter = nullptr;
+    const CVString sName(sPrinter.c_str());
+    if (platform::OpenPrinter(sName.GetString(), &hPrinter, nullptr) != 0 || hPrinter == nullptr)
+    {
+        std::fprintf(stderr, "qdhost: no printer \"%s\"\n", sPrinter.c_str());
+        return kExitPrintSystem;
+    }
+    int iResult = kExitSuccess;
+    try
+    {
+        CVString sPort;
+        Printer().GetPrinterPort(hPrinter, sPort);
+        ProductData oProduct;
+        oProduct.Initialize(hPrinter, CVString(), ProductData::PrinterModelId, CVString());
+        ProductStringLoader oStrings(oProduct);
+        DataModelManager oModel(DataModelIds::DM_MODE_DOCUMENT, CVString(), oStrings, nullptr,
+                                false, false);
+        std::vector<DataSource*> vpoNone;
+        oModel.PopulateFromSourceData(vpoNone, true);
+
+        JobStatus oJobs(CVString(), CVString(sWriteCommunity.c_str()));
+        std::printf("printer: %s, port %s\n", sPrinter.c_str(), Text(sPort).c_str());
+        if (!JobStatus::DoesPrinterTrackJobs(oProduct))
+        {
+            std::printf("the printer's product does not report its jobs\n");
+            platform::ClosePrinter(hPrinter);
+            return kExitSuccess;
+        }
+        oJobs.Initialize(TERMINATION_MODE_DOWNLOAD_AND_CACHE, sPort, &oProduct, false);
+        // The list written to the data model is the one an index names.
+        oJobs.UpdateDataModel(nullptr, &oModel, &oModel.GetCapabilitiesIntegrator());
+        const std::vector<JobStatus::_ActiveJob> voActive = oJobs.GetShownActiveJobs();
+        std::printf("active jobs:\n");
+        for (std::size_t u = 0; u < voActive.size(); ++u)
+        {
+            const JobStatus::_ActiveJob& o = voActive[u];
+            std::printf("  %zu  %s  owner %s  state %ld  copies %ld  submitted %s\n", u,
+                        Text(o.sJobName).c_str(), Text(o.sJobOwner).c_str(),
+                        static_cast<long>(o.lStateReason), static_cast<long>(o.lCopies),
+                        o.sSubmissionTime.IsEmpty() ? "-" : Text(o.sSubmissionTime).c_str());
+        }
+        if (voActive.empty())
+            std::printf("  (none)\n");
+        std::printf("completed jobs:\n");
+        const std::vector<JobStatus::_CompletedJob> voCompleted = oJobs.GetCompletedJobs();
+        for (const JobStatus::_CompletedJob& o : voCompleted)
+            std::printf("  %s  owner %s  state %ld  completed %s\n", Text(o.sJobName).c_str(),
+                        Text(o.sJobOwner).c_str(), static_cast<long>(o.lStateReason),
+                        o.sCompletionTime.IsEmpty() ? "-" : Text(o.sCompletionTime).c_str());
+        if (voCompleted.empty())
+            std::printf("  (none)\n");
+        if (fCancel)
+        {
+            const LONG lResult = oJobs.TerminateJob(lIndex);
+            std::printf("cancel %ld: %s\n", static_cast<long>(lIndex), CancelText(lResult));
+            if (lResult != JobStatus::s_lCancelConfirmed)
+                iResult = kExitCall;
+        }
+    }
+    catch (const VelkorException& e)
+    {
+        std::fprintf(stderr, "qdhost: %s\n", Text(e.GetExceptionMesage()).c_str());
+        iResult = kExitCall;
+    }
+    platform::ClosePrinter(hPrinter);
+    return iResult;
+}
+
+}  // namespace qdhost

@@ -1,0 +1,42 @@
+#!/bin/sh
+# "qdhost jobs" against the fixture printer with jobs in its maker's job
+# tables: the sample model of the morvane family lists the active and the
+# completed jobs, and a cancel needs the write community, which is taken only
+# from standard input or a descriptor.
+#   jobstest.sh ROOT QDHOST QDSEED SEED FIXTUREPRINTER PROFILES
+set -eu
+ROOT=$1 QDHOST=$2 QDSEED=$3 SEED=$4 FIXTURE=$5 PROFILES=$6
+PROFILE="$PROFILES/morvanejobs.profile"
+. "$(dirname "$0")/fixtureprinter.sh"
+DIR=$(dirname "$SEED")
+# The sample model of the morvane family, in a product cabinet beside the
+# seed that takes the place of the package's own.
+PRODUCT="$ROOT/product/V5.0/VKSP"
+mkdir -p "$PRODUCT"
+{ cat "$DIR/sampleprinter.map"; echo 'CONTROLLERFAMILY: M'; } > "$PRODUCT/models.map"
+cp "$DIR/sampleprinter.vcap" "$DIR/sampleprinter-constraints.xml" "$PRODUCT/"
+(cd "$ROOT/product" && gcab -c -z "$ROOT/qddsupp.cab" V5.0/VKSP/models.map \
+    V5.0/VKSP/sampleprinter.vcap V5.0/VKSP/sampleprinter-constraints.xml)
+cp "$DIR/sampledriver.ini" "$ROOT/"
+QD_MACHINE_ROOT="$ROOT" "$QDSEED" "$ROOT/printer.seed"
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" jobs > "$ROOT/jobs.out"
+cat "$ROOT/jobs.out"
+grep -q '^  0  Report.pdf  owner alice  state 8355  copies 2  submitted 2026-12-31T10:00:00$' \
+    "$ROOT/jobs.out"
+sed -n '/^completed jobs:$/,$p' "$ROOT/jobs.out" | grep -q '^  Invoice  owner bob'
+# A community on the command line is refused before anything is asked.
+status=0
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" jobs cancel 0 --write-community private > /dev/null 2>&1 ||
+    status=$?
+[ $status -eq 2 ]
+# The read community changes nothing on the device.
+status=0
+echo public | QD_MACHINE_ROOT="$ROOT" "$QDHOST" jobs cancel 0 --write-community @- \
+    > "$ROOT/wrong.out" || status=$?
+[ $status -eq 5 ]
+grep -q '^cancel 0: refused' "$ROOT/wrong.out"
+echo private | QD_MACHINE_ROOT="$ROOT" "$QDHOST" jobs cancel 0 --write-community @- \
+    > "$ROOT/cancel.out"
+grep -qx 'cancel 0: confirmed' "$ROOT/cancel.out"
+# The community is never shown.
+! grep -q private "$ROOT/cancel.out" "$ROOT/wrong.out" "$ROOT/jobs.out"
