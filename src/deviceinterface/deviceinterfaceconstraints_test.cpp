@@ -223,5 +223,56 @@ TEST_F(DeviceInterfaceSetsTest, TheUniversalSetActsOnEitherPartOfItsTriggers)
     }
 }
 
+TEST_F(DeviceInterfaceSetsTest, TheColourModeFollowsTheEffectsOnlyWhileSynchronised)
+{
+    // A product at VCPT level 1 gets the synchronised pair of the colour
+    // mode: each of its triggers needs the synchronisation and its effect.
+    m_oPrinter.Make("VCPT_SUPPORT: 1.0\n", 0, 0, {});
+    std::unique_ptr<DeviceInterface> poInterface = NewInterface();
+    const FeatureIdWithContext oEffects = Named({u"color-effects-type"});
+    const FeatureIdWithContext oSync = Named({u"vdrv-sync-app-and-driver-black-and-white"});
+    const FeatureIdWithContext oMode = Named({u"vdrv-ms-color-mode"});
+    const FeatureIdWithContext oColour = Named({u"color-supported"});
+    const std::vector<CapabilityRow> voRows = {
+        {FeatureIdWithContext(),
+         Capability::SupportedFeatures,
+         {Feat(u"color-effects-type"), Feat(u"vdrv-sync-app-and-driver-black-and-white"),
+          Feat(u"vdrv-ms-color-mode"), Feat(u"color-supported")}},
+        {oEffects, Capability::Options,
+         Vals(u"color-effects-type", {u"color", u"monochrome-grayscale"})},
+        {oSync, Capability::Options,
+         Vals(u"vdrv-sync-app-and-driver-black-and-white", {u"sync-bw-off", u"sync-bw-on"})},
+        {oMode, Capability::Options,
+         Vals(u"vdrv-ms-color-mode", {u"color", u"monochrome-grayscale"})},
+    };
+    const auto fnDefaults = [&](Settings& oDefaults)
+    {
+        oDefaults.SetBooleanValue(oColour, true);
+        oDefaults.SetOptionValue(oEffects, Val(u"color-effects-type", u"color"));
+        oDefaults.SetOptionValue(oSync,
+                                 Val(u"vdrv-sync-app-and-driver-black-and-white", u"sync-bw-off"));
+        oDefaults.SetOptionValue(oMode, Val(u"vdrv-ms-color-mode", u"color"));
+    };
+    const auto fnAdd = [&](SourceDataIntegratorInterfaces& o)
+    { poInterface->AddCommonGroupConstraints(o); };
+    const ValueId oMono = Val(u"color-effects-type", u"monochrome-grayscale");
+    const ValueId oOn = Val(u"vdrv-sync-app-and-driver-black-and-white", u"sync-bw-on");
+    Run(voRows, fnDefaults, fnAdd,
+        {
+            {"not synchronised: monochrome effects leave the mode",
+             {{oEffects, oMono}},
+             oMode,
+             "color"},
+            {"synchronised: monochrome effects",
+             {{oSync, oOn}, {oEffects, oMono}},
+             oMode,
+             "monochrome-grayscale"},
+            {"synchronised: back to colour",
+             {{oSync, oOn}, {oEffects, oMono}, {oEffects, Val(u"color-effects-type", u"color")}},
+             oMode,
+             "color"},
+        });
+}
+
 }  // namespace
 }  // namespace handlerstest
