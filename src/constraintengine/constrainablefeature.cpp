@@ -150,15 +150,18 @@ void ConstrainableFeature::GetAllRepresentedFeatures(
             fAskedContexts = true;
         }
         bool fMatched = false;
-        for (const FeatureIdWithContext& oExisting : voExisting)
+        // The host answers the contexts the feature lives in; each item's
+        // path is its context with the feature appended.
+        for (const FeatureIdWithContext& oExistingContext : voExisting)
         {
-            if (!oExisting.ContainsNonZeroListOfValuesItemId())
+            if (!oExistingContext.ContainsNonZeroListOfValuesItemId())
                 continue;
-            if (oExisting.IsEqualIgnoringListOfValuesItemIds(oPath))
+            const FeatureIdWithContext oItemPath(oExistingContext, m_oFeature);
+            if (oItemPath.IsEqualIgnoringListOfValuesItemIds(oPath))
             {
                 fMatched = true;
                 SharedPtr<FeatureInfo> poItem;
-                oHost.GetFeatureInfo(poItem, oExisting, true);
+                oHost.GetFeatureInfo(poItem, oItemPath, true);
                 vpoStates.push_back(poItem);
             }
             else if (fMatched)

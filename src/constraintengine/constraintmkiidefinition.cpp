@@ -238,6 +238,24 @@ std::vector<std::vector<SharedPtr<FeatureInfo>>> ConstraintMkIIDefinition::Build
 
 void ConstraintMkIIDefinition::AddOne(const std::vector<SharedPtr<FeatureInfo>>& vpoCombination)
 {
+    // A combination through a list of collections gets one engine constraint:
+    // the first growth of a list asks from item 0 on, whose states the
+    // expansion at initialisation already bound.
+    std::vector<const FeatureInfo*> vpoStates;
+    bool fThroughList = false;
+    for (const auto& poState : vpoCombination)
+    {
+        vpoStates.push_back(poState.Get());
+        if (poState->GetFeatureIdWithContext().ContainsListOfValuesOfListOfAttributes())
+            fThroughList = true;
+    }
+    if (fThroughList)
+    {
+        if (std::find(m_vvpoListCombinations.begin(), m_vvpoListCombinations.end(), vpoStates) !=
+            m_vvpoListCombinations.end())
+            return;
+        m_vvpoListCombinations.push_back(std::move(vpoStates));
+    }
     m_poEngine->AddConstraint(SharedPtr<ConstraintMkII>(
         new ConstraintMkII(m_poEngine, *m_poTrigger, *m_poTarget, *m_poOptions, m_sLocation,
                            m_sMacro, m_sXml, vpoCombination)));

@@ -120,4 +120,9 @@ private:
         }
     };
     std::map<FeatureIdWithContext, bool, PathLess> m_oInvolvement;
+    /// The combinations expanded so far that pass through a list of
+    /// collections, by their states: a list seen growing for the first time
+    /// asks again for items (the template item among them) that already
+    /// have their engine constraint.
+    std::vector<std::vector<const FeatureInfo*>> m_vvpoListCombinations;
 };

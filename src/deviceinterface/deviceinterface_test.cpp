@@ -410,7 +410,8 @@ TEST_F(DeviceInterfaceConstraintsTest, TheProductCodeChoosesTheUniversalAndFamil
         std::size_t uMorvane;
     };
     const std::vector<std::string> vsUniversalSet = {
-        "adjust-bw-darkness-value", "adjust-bw-darkness-value",
+        "adjust-bw-darkness-value",           "adjust-bw-darkness-value",
+        "adjust-bw-darkness-value",           "installable-hole-punch-unit-actual",
         "installable-hole-punch-unit-actual", "vdrv-ms-resolution"};
     const Case aoCases[] = {
         {false, false, {}, {}, 0},

@@ -124,6 +124,17 @@ void Add(IConstraintsIntegratorMkII& oConstraints, const Condition& oTrigger,
         new ConstraintMkIIDefinition(oTrigger, oTarget, oOptions)));
 }
 
+/// Restrictions whose trigger holds as soon as one of several conditions
+/// holds: one definition per condition, each with the same target and options.
+/// `operator|` joins conditions that must all hold, so it cannot say "either".
+void AddForEither(IConstraintsIntegratorMkII& oConstraints,
+                  std::initializer_list<Condition> ilTriggers, const Condition& oTarget,
+                  const ConstraintMkIIOptions& oOptions = ConstraintMkIIOptions())
+{
+    for (const Condition& oTrigger : ilTriggers)
+        Add(oConstraints, oTrigger, oTarget, oOptions);
+}
+
 bool IsOneOf(const CVString& sCode, const std::vector<CVString>& vsCodes)
 {
     return !sCode.IsEmpty() && std::find(vsCodes.begin(), vsCodes.end(), sCode) != vsCodes.end();
@@ -211,24 +222,26 @@ void DeviceInterface::AddUniversalConstraints(IConstraintsIntegratorMkII& oConst
     m_vsConstraintSets.emplace_back(u"U1-U4");
     const ConstrainableFeature oDarkness(F(u"adjust-bw-darkness-value"));
     Add(oConstraints, Is(u"vdrv-driver-pdl", EQUAL_TO, u"pdl-ps"), Unspecified(oDarkness));
-    Add(oConstraints,
-        Condition(ConstrainableFeature(F(u"vdrv-driver-pdl")), EQUAL_TO,
-                  Set(u"vdrv-driver-pdl", {u"pdl-pcl5", u"pdl-pclxl"}), ConditionOptions()) |
-            Is(u"vdrv-colorcapability", NOT_EQUAL_TO, u"drv-colorcap-mono"),
+    AddForEither(
+        oConstraints,
+        {Condition(ConstrainableFeature(F(u"vdrv-driver-pdl")), EQUAL_TO,
+                   Set(u"vdrv-driver-pdl", {u"pdl-pcl5", u"pdl-pclxl"}), ConditionOptions()),
+         Is(u"vdrv-colorcapability", NOT_EQUAL_TO, u"drv-colorcap-mono")},
         Unspecified(oDarkness));
     const FeatureId oModel = F(u"vdrv-printer-model-id");
     ValSet oSmallModels;
     oSmallModels.Add(
         ValueId::GetValueIdForStringValue(oModel, CVString(u"vdrv-upd-family_e_mono")));
     oSmallModels.Add(ValueId::GetValueIdForStringValue(oModel, CVString(u"vdrv-upd-family_e")));
-    Add(oConstraints,
-        Condition(ConstrainableFeature(oModel), EQUAL_TO, oSmallModels, ConditionOptions()) |
-            Condition(PathFeature({u"installable-options-actual-col",
-                                   u"installable-output-delivery-unit-actual"}),
-                      EQUAL_TO,
-                      Set(u"installable-output-delivery-unit-actual",
-                          {u"offset-catch-tray", u"basic-office-finisher", u"office-finisher"}),
-                      ConditionOptions()),
+    AddForEither(
+        oConstraints,
+        {Condition(ConstrainableFeature(oModel), EQUAL_TO, oSmallModels, ConditionOptions()),
+         Condition(PathFeature({u"installable-options-actual-col",
+                                u"installable-output-delivery-unit-actual"}),
+                   EQUAL_TO,
+                   Set(u"installable-output-delivery-unit-actual",
+                       {u"offset-catch-tray", u"basic-office-finisher", u"office-finisher"}),
+                   ConditionOptions())},
         Is(PathFeature({u"installable-options-actual-col", u"installable-hole-punch-unit-actual"}),
            EQUAL_TO, V(u"installable-hole-punch-unit-actual", u"not-installed")),
         ConstraintMkIIOptions::DBE_DISABLE_CONTROLS);
@@ -391,6 +404,9 @@ void DeviceInterface::AddCommonGroupConstraints(SourceDataIntegratorInterfaces& 
         const ConstrainableFeature oForceColor(oForceColorPath);
         const ConstrainableFeature oEffects =
             InContexts(u"color-effects-type", ContextSet::AnyJobOrException());
+        // The saved job's colour conditions must hold together: as
+        // alternatives, FC1 and FC3 together would cover every colour effect
+        // and FC2 would then never let the driver's colour mode be monochrome.
         const Condition oSaved = Is(u"vdrv-job-type", EQUAL_TO, u"saved-print");
         const Condition oFc1 =
             oSaved | Is(oEffects, EQUAL_TO, V(u"color-effects-type", u"monochrome-grayscale"));
@@ -426,6 +442,9 @@ void DeviceInterface::AddCommonGroupConstraints(SourceDataIntegratorInterfaces& 
         Condition oMono = Is(u"color-effects-type", EQUAL_TO, u"monochrome-grayscale");
         Condition oColour = Is(u"color-effects-type", EQUAL_TO, u"color");
         m_vsConstraintSets.emplace_back(bVcpt ? u"CS1-CS2" : u"CS3-CS4");
+        // With the synchronisation on, the driver's colour mode follows the
+        // colour effects: both must hold, since the synchronisation alone
+        // would ask for both modes at once.
         if (bVcpt)
         {
             oMono = oMono | oSync;
