@@ -199,7 +199,8 @@ constexpr CommandEntry kaoCommands[] = {
     {"printer", "add NAME --driver D --port P | event NAME CODE | delete NAME", &CommandPrinter},
     {"print",
      "PRINTER [--pages N] [--title T] [--datatype emf|raw] [--devmode FILE] [--app EXE "
-     "--app-version V] [--out DIR] [--show-secrets]",
+     "--app-version V] [--out DIR] [--show-secrets] [--fax [--fax-sender NAME] "
+     "[--fax-organisation ORG]]",
      &CommandPrint},
     {"mxdc-area", "PRINTER --devmode FILE --rect l,t,r,b", &CommandMxdcArea},
     {"settings",
