@@ -8,7 +8,8 @@
 # PostScript, is run by Ghostscript: its bounding box lies inside the Letter
 # page, and rendered with png16m the sender block stands in the upper left as
 # the layout puts it. The sender's name, holding ")" and "%", reaches the
-# PostScript only as path operators.
+# PostScript only as path operators. A process that cannot ask the user has
+# its fax job refused.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT}/seed)
@@ -183,3 +184,23 @@ math(EXPR iTop "${CMAKE_MATCH_4} - 36")
 if(iLeft LESS -6 OR iLeft GREATER 6 OR iTop LESS -2 OR iTop GREATER 14)
   message(FATAL_ERROR "the sender block is not where the layout puts it: ${sInk}")
 endif()
+
+# A process that cannot ask the user sends no fax: the job goes to no port,
+# no fax escape is sent and no job is held.
+execute_process(COMMAND ${QDHOST} --root ${ROOT}/machine faxdata ${sPrinter} --set ${ROOT}/fax.txt
+                OUTPUT_QUIET)
+execute_process(COMMAND ${QDHOST} --root ${ROOT}/machine --non-interactive print ${sPrinter} --fax
+                        --title "fax report"
+                RESULT_VARIABLE iQuiet OUTPUT_VARIABLE sQuiet ERROR_VARIABLE sQuietErr)
+foreach(sExpected "  5 output to port = 0x00000001" "  6 output port = \"NUL\"")
+  string(FIND "${sQuiet}" "${sExpected}" iAt)
+  if(iAt LESS 0)
+    message(FATAL_ERROR "the refused fax job: \"${sExpected}\" is missing (${iQuiet}):\n${sQuiet}\n${sQuietErr}")
+  endif()
+endforeach()
+foreach(sUnexpected "fax recipient numbers" "fax cover sheet" "job controls")
+  string(FIND "${sQuiet}" "${sUnexpected}" iAt)
+  if(NOT iAt LESS 0)
+    message(FATAL_ERROR "the refused fax job went on: \"${sUnexpected}\" in:\n${sQuiet}")
+  endif()
+endforeach()
