@@ -4,18 +4,26 @@
 //
 //   print PRINTER [--pages N] [--title T] [--datatype emf|raw] [--devmode FILE]
 //                 [--app EXE --app-version V] [--out DIR] [--show-secrets]
+//                 [--fax [--fax-sender NAME] [--fax-organisation ORG]]
+//
+// With --fax the job's DEVMODE (the printer's, or FILE) is made a LAN fax
+// job with a cover sheet; its recipients are those of the user's fax data
+// file ("qdhost faxdata PRINTER --set FILE").
 //
 // Shows the job's final state in the print system (printed, deleted, paused,
 // renamed), its client job data, the renderer's job items, the escapes the
 // driver sent on the context (decoded), the output file and the job
-// tracker's arguments. The client job data that carries ids and passcodes
+// tracker's arguments, and the pauses and resumptions of jobs while the
+// document started. The client job data that carries ids and passcodes
 // (13, 14, 25, 26, 27, 30) is shown by its length only unless
 // --show-secrets.
+#include "complugins/lanfax/lanfaxjobrecords.h"
 #include "environment/application.h"
 #include "platform/core/text.h"
 #include "platform/gdi/gdi.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
+#include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdcoredrv/renderer.h"
 #include "qdhost/qdhost.h"
@@ -25,10 +33,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace qdhost
@@ -123,6 +134,67 @@ void PrintEscapes(HDC hdc)
     }
 }
 
+/// The paused flag of each job of the printer, sampled before each change of
+/// a job, so that the pauses and resumptions between the samples show.
+class JobControlWatch
+{
+public:
+    explicit JobControlWatch(HANDLE hPrinter) : m_hPrinter(hPrinter)
+    {
+        platform::SetPrintSystemFaultHookForTesting(
+            [this](const platform::PrintSystemCall& o)
+            {
+                if (o.eCall == platform::PrintSystemCallEnum::SetJob && o.dwLevel == 0 &&
+                    !m_fSampling)
+                    Sample();
+                return static_cast<DWORD>(ERROR_SUCCESS);
+            });
+    }
+    ~JobControlWatch() { platform::SetPrintSystemFaultHookForTesting({}); }
+    JobControlWatch(const JobControlWatch&) = delete;
+    JobControlWatch& operator=(const JobControlWatch&) = delete;
+
+    /// The changes, each "job N paused" or "job N resumed", in order.
+    std::vector<std::string> Changes()
+    {
+        Sample();
+        std::vector<std::string> vs;
+        for (std::size_t i = 1; i < m_vSamples.size(); ++i)
+            for (const auto& [dwJob, fPaused] : m_vSamples[i])
+            {
+                const auto it = m_vSamples[i - 1].find(dwJob);
+                if (it != m_vSamples[i - 1].end() && it->second != fPaused)
+                    vs.push_back("job " + std::to_string(dwJob) +
+                                 (fPaused ? " paused" : " resumed"));
+            }
+        return vs;
+    }
+
+private:
+    void Sample()
+    {
+        m_fSampling = true;
+        DWORD cbNeeded = 0;
+        DWORD cReturned = 0;
+        platform::EnumJobs(m_hPrinter, 0, 999, 1, nullptr, 0, &cbNeeded, &cReturned);
+        std::vector<BYTE> vb(cbNeeded + 1);
+        std::map<DWORD, bool> m;
+        if (cbNeeded != 0 && platform::EnumJobs(m_hPrinter, 0, 999, 1, vb.data(), cbNeeded,
+                                                &cbNeeded, &cReturned) == ERROR_SUCCESS)
+        {
+            const auto* po = reinterpret_cast<const platform::JOB_INFO_1W*>(vb.data());
+            for (DWORD i = 0; i < cReturned; ++i)
+                m[po[i].JobId] = (po[i].Status & platform::JOB_STATUS_PAUSED) != 0;
+        }
+        m_vSamples.push_back(std::move(m));
+        m_fSampling = false;
+    }
+
+    HANDLE m_hPrinter;
+    bool m_fSampling = false;
+    std::vector<std::map<DWORD, bool>> m_vSamples;
+};
+
 }  // namespace
 
 /// The job in the print system: its state and name, or "deleted".
@@ -207,12 +279,17 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
     std::string sApplication;
     std::string sVersion;
     bool fShowSecrets = false;
+    bool fFax = false;
+    std::string sFaxSender = "Velkor Sample Sender";
+    std::string sFaxOrganisation = "Velkor";
     for (std::size_t i = 1; i < vsArguments.size(); ++i)
     {
         const std::string& s = vsArguments[i];
         const bool fValue = i + 1 < vsArguments.size();
         if (s == "--show-secrets")
             fShowSecrets = true;
+        else if (s == "--fax")
+            fFax = true;
         else if (!fValue)
             return kExitUsage;
         else if (s == "--pages")
@@ -239,6 +316,10 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
             sApplication = vsArguments[++i];
         else if (s == "--app-version")
             sVersion = vsArguments[++i];
+        else if (s == "--fax-sender")
+            sFaxSender = vsArguments[++i];
+        else if (s == "--fax-organisation")
+            sFaxOrganisation = vsArguments[++i];
         else
             return kExitUsage;
     }
@@ -282,6 +363,31 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
     }
     fnInstall(DriverOf(hPrinter).c_str(), 0);
 
+    if (fFax)
+    {
+        if (vbDevmode.empty())
+        {
+            const LONG lSize = platform::DocumentProperties(hPrinter, sPrinter16.c_str(), nullptr,
+                                                            0, nullptr, 0, 0);
+            if (lSize > 0)
+            {
+                vbDevmode.assign(static_cast<std::size_t>(lSize), 0);
+                if (platform::DocumentProperties(hPrinter, sPrinter16.c_str(),
+                                                 reinterpret_cast<DEVMODEW*>(vbDevmode.data()),
+                                                 static_cast<DWORD>(vbDevmode.size()), nullptr, 0,
+                                                 platform::DM_OUT_BUFFER) < 0)
+                    vbDevmode.clear();
+            }
+        }
+        if (vbDevmode.empty() || !MakeFaxJobDevmode(vbDevmode, CVString::FromUtf8(sFaxSender),
+                                                    CVString::FromUtf8(sFaxOrganisation)))
+        {
+            std::fprintf(stderr, "qdhost: the printer's DEVMODE cannot carry a fax job\n");
+            platform::ClosePrinter(hPrinter);
+            return kExitCall;
+        }
+    }
+
     HDC hdc = platform::CreateDCW(
         nullptr, sPrinter16.c_str(), nullptr,
         vbDevmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(vbDevmode.data()));
@@ -293,6 +399,9 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
     }
     const std::u16string sTitle16 = platform::Utf8ToUtf16(sTitle);
     const platform::DOCINFOW oInfo{sizeof oInfo, sTitle16.c_str(), nullptr, sDatatype.c_str(), 0};
+    // The document's start pauses and resumes jobs (the fax job around its
+    // cover sheet); the print system is watched for it meanwhile.
+    JobControlWatch oWatch(hPrinter);
     const int iJob = platform::StartDocW(hdc, &oInfo);
     if (iJob <= 0)
     {
@@ -302,6 +411,7 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
         return kExitCall;
     }
     const auto dwJob = static_cast<DWORD>(iJob);
+    const std::vector<std::string> vsJobControls = oWatch.Changes();
     for (int i = 1; i <= cPages; ++i)
     {
         platform::StartPage(hdc);
@@ -327,6 +437,17 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
                         ItemText(o, vb).c_str());
     }
     PrintEscapes(hdc);
+    // The fax job's cover sheet, as the renderer got it, beside the output.
+    std::vector<BYTE> vbCoverSheet;
+    for (const platform::EscapeRecord& o : platform::GetEscapes(hdc))
+        if (o.iCode == lanfax::kEscapeCoverSheet)
+            vbCoverSheet = o.vbData;
+    if (!vsJobControls.empty())
+    {
+        std::printf("job controls at the document's start:\n");
+        for (const std::string& sControl : vsJobControls)
+            std::printf("  %s\n", sControl.c_str());
+    }
     platform::DeleteDC(hdc);
 
     // The renderer's spool file of the job, copied into the output folder.
@@ -352,6 +473,24 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
     }
     else
         std::printf("output: none\n");
+    if (!vbCoverSheet.empty() && !sOutFolder.empty())
+    {
+        std::snprintf(achFile, sizeof achFile, "%05u-coversheet.prn", static_cast<unsigned>(dwJob));
+        const std::filesystem::path oCoverSheet = std::filesystem::path(sOutFolder) / achFile;
+        // Never through a link, and the user's own.
+        const int iFile = ::open(oCoverSheet.c_str(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const bool fWritten =
+            iFile >= 0 && ::write(iFile, vbCoverSheet.data(), vbCoverSheet.size()) ==
+                              static_cast<ssize_t>(vbCoverSheet.size());
+        if (iFile >= 0)
+            ::close(iFile);
+        if (fWritten)
+            std::printf("cover sheet: %s, %zu bytes\n", oCoverSheet.string().c_str(),
+                        vbCoverSheet.size());
+        else
+            std::printf("cover sheet: not written to %s\n", oCoverSheet.string().c_str());
+    }
     platform::ClosePrinter(hPrinter);
     return kExitSuccess;
 }

@@ -4,7 +4,8 @@
 # lists the parts of an XPS document (read by Python's zipfile), each XML part
 # and the job ticket are read by xmllint, and the job ticket's DEVMODE carries
 # the ticket merged over the printer's. An output folder that is a link is
-# refused and nothing is written through it.
+# refused and nothing is written through it. A secure-print job that cannot
+# ask for its passcode is deleted at its start and leaves no package.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT}/seed)
@@ -103,4 +104,46 @@ execute_process(COMMAND ${QDHOST} --root ${ROOT}/gdi --non-interactive print
 string(FIND "${sGdiErr}" "does not print through the XPS pipeline" iAt)
 if(iGdi EQUAL 0 OR iAt LESS 0)
   message(FATAL_ERROR "a GDI driver's printer took an XPS job (${iGdi}):\n${sGdi}\n${sGdiErr}")
+endif()
+
+# A secure-print job without a remembered passcode, in a process that cannot
+# ask for one, is refused at the start of the document: the job is deleted
+# and no package is written. The printer's capabilities here take a job
+# password, so that secure print can be chosen as the job type.
+file(MAKE_DIRECTORY ${ROOT}/secure-seed)
+file(COPY ${lsSources} DESTINATION ${ROOT}/secure-seed)
+file(WRITE ${ROOT}/secure-seed/xpsprinter.seed "${sSeed}")
+file(READ ${ROOT}/secure-seed/sampleprinter.vcap sCaps)
+string(REPLACE "<value syntax=\"keyword\">sides</value>\n    </job-creation-attributes-supported>"
+               "<value syntax=\"keyword\">sides</value>\n      <value syntax=\"keyword\">job-password</value>\n    </job-creation-attributes-supported>"
+               sCaps "${sCaps}")
+string(REPLACE "  </capabilities-attributes>"
+               "    <job-password-supported syntax=\"integer\">255</job-password-supported>\n  </capabilities-attributes>"
+               sCaps "${sCaps}")
+file(WRITE ${ROOT}/secure-seed/sampleprinter.vcap "${sCaps}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT}/secure ${QDSEED}
+                        ${ROOT}/secure-seed/xpsprinter.seed RESULT_VARIABLE iSecureSeed)
+execute_process(COMMAND ${QDHOST} --root ${ROOT}/secure --non-interactive settings
+                        "Velkor Sample Printer" set vdrv-job-type=secure-print apply
+                RESULT_VARIABLE iSet OUTPUT_VARIABLE sSet ERROR_VARIABLE sSetErr)
+string(FIND "${sSet}" "set vdrv-job-type: ok" iAt)
+if(NOT iSecureSeed EQUAL 0 OR NOT iSet EQUAL 0 OR iAt LESS 0)
+  message(FATAL_ERROR "secure print could not be chosen (${iSecureSeed}, ${iSet}):\n${sSet}\n${sSetErr}")
+endif()
+execute_process(COMMAND ${QDHOST} --root ${ROOT}/secure --non-interactive print
+                        "Velkor Sample Printer" --xps --pages 2 --out ${ROOT}/secure-out
+                RESULT_VARIABLE iSecure OUTPUT_VARIABLE sSecure ERROR_VARIABLE sSecureErr)
+foreach(sExpected "job 1: deleted" "output: none")
+  string(FIND "${sSecure}" "${sExpected}" iAt)
+  if(iAt LESS 0)
+    message(FATAL_ERROR "the refused job: \"${sExpected}\" is missing (${iSecure}):\n${sSecure}\n${sSecureErr}")
+  endif()
+endforeach()
+string(FIND "${sSecure}" "client job data:" iAt)
+if(NOT iAt LESS 0)
+  message(FATAL_ERROR "a refused job went on past its start:\n${sSecure}")
+endif()
+file(GLOB lsSecureOut ${ROOT}/secure-out/*)
+if(lsSecureOut)
+  message(FATAL_ERROR "a refused job left output: ${lsSecureOut}")
 endif()

@@ -207,7 +207,8 @@ constexpr CommandEntry kaoCommands[] = {
      &CommandProps},
     {"print",
      "PRINTER [--pages N] [--title T] [--datatype emf|raw] [--devmode FILE] [--app EXE "
-     "--app-version V] [--out DIR] [--show-secrets]",
+     "--app-version V] [--out DIR] [--show-secrets] [--fax [--fax-sender NAME] "
+     "[--fax-organisation ORG]]",
      &CommandPrint},
     {"mxdc-area", "PRINTER --devmode FILE --rect l,t,r,b", &CommandMxdcArea},
     {"settings",

@@ -148,6 +148,11 @@ void PrintJobState(HANDLE hPrinter, DWORD dwJobId, const std::u16string& sTitle)
 void PrintClientJobData(HANDLE hPrinter, DWORD dwJobId, bool fShowSecrets);
 /// Prints a fax escape of a print job decoded; false for another escape.
 bool PrintFaxEscape(int iCode, const std::vector<BYTE>& vb);
+/// Makes the DEVMODE's job a LAN fax job with a cover sheet showing the
+/// recipients, the sender and the organisation; false when its private block
+/// cannot carry it.
+bool MakeFaxJobDevmode(std::vector<BYTE>& vbDevmode, const CVString& sSender,
+                       const CVString& sOrganisation);
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArguments);

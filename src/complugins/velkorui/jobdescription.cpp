@@ -2,6 +2,7 @@
 // the packed fax data file, the job identification line and its measured
 // layout, and the smart-card identity.
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/lanfax/lanfaxjobrecords.h"
 #include "complugins/lanfax/lanfaxverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/documentevents_internal.h"
@@ -33,6 +34,9 @@ namespace
 using namespace documentevents;
 
 constexpr int kParamJobWatermark = 37;
+constexpr int kParamFaxWatermark = 38;
+/// The cover sheet's watermark drawn blended, when the job says nothing.
+constexpr std::uint32_t kFaxDrawBlended = 7172;
 constexpr int kParamJobDescription = 39;
 constexpr int kParamIdentificationText = 42;
 constexpr int kParamIdentificationMetrics = 43;
@@ -179,16 +183,39 @@ void VelkorUI::BuildJobDescription(ClientJobDataVerticalFeature& roClientData,
     // The job's watermark, unless the job's watermark setting is off.
     auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(
         roHolder.GetDataSource(DataSourceProviderWithDataSources::DS_WATERMARK));
-    if (poWatermark == nullptr)
-        return;
-    const int iIndex = WatermarkVerticalFeature::GetWatermarkIdFromDevmode(roDevmode);
-    if (iIndex == WatermarkVerticalFeature::s_iNoneId)
-        return;
-    CVString sText;
-    AppendInt(sText, u"IniDataType", kParamJobWatermark);
-    if (iIndex > 0)
-        AppendWatermarkValues(sText, iIndex, poWatermark->GetWatermarkIniPath());
-    roClientData.SetParameter(kParamJobWatermark, sText);
+    const int iIndex = poWatermark != nullptr
+                           ? WatermarkVerticalFeature::GetWatermarkIdFromDevmode(roDevmode)
+                           : WatermarkVerticalFeature::s_iNoneId;
+    if (iIndex != WatermarkVerticalFeature::s_iNoneId)
+    {
+        CVString sText;
+        AppendInt(sText, u"IniDataType", kParamJobWatermark);
+        if (iIndex > 0)
+            AppendWatermarkValues(sText, iIndex, poWatermark->GetWatermarkIniPath());
+        roClientData.SetParameter(kParamJobWatermark, sText);
+    }
+    // The fax job's watermark: the cover sheet's, by the draw mode and
+    // index the fax feature read from the job (none without its record).
+    if (fFax)
+    {
+        auto* poFax = dynamic_cast<LanFaxVerticalFeature*>(
+            roHolder.GetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX));
+        std::uint32_t uiDrawMode = kFaxDrawBlended;
+        int iFaxIndex = 0;
+        if (poFax != nullptr && poFax->HasCoverSheetRecord())
+        {
+            const lanfax::CoverSheetRecord& ab = poFax->GetCoverSheetRecord();
+            if (const std::uint32_t ui = lanfax::GetUint32(ab, lanfax::coversheet::kDrawMode))
+                uiDrawMode = ui;
+            iFaxIndex = static_cast<int>(lanfax::GetUint32(ab, lanfax::coversheet::kWatermarkId));
+        }
+        CVString sText;
+        AppendInt(sText, u"IniDataType", kParamFaxWatermark);
+        AppendInt(sText, u"DrawMode", static_cast<int>(uiDrawMode));
+        if (iFaxIndex > 0)
+            AppendWatermarkValues(sText, iFaxIndex, poFax->GetFaxWatermarkIniPath());
+        roClientData.SetParameter(kParamFaxWatermark, sText);
+    }
 }
 
 bool VelkorUI::AddFaxDataFile(ClientJobDataVerticalFeature& roClientData,

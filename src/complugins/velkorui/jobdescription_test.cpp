@@ -2,11 +2,15 @@
 // and its metrics measured against FreeType, and the jobs that get no
 // description.
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/lanfax/lanfaxjobrecords.h"
 #include "complugins/lanfax/lanfaxverticalfeature.h"
+#include "complugins/vdevmode/vdevmode.h"
 #include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "complugins/verticalfeatures/clientjobdataverticalfeature.h"
+#include "platform/core/text.h"
 #include "platform/files/fileoperations.h"
 #include "platform/gdi/gdi.h"
 #include "platform/modules/moduleloader.h"
@@ -40,10 +44,13 @@ namespace
 {
 
 /// A job DEVMODE of this driver whose settings hold the job identification
-/// and resolution options.
-ByteBuffer JobDevmode(int iIdentification, int iResolution)
+/// and resolution options, and the job type when given.
+ByteBuffer JobDevmode(int iIdentification, int iResolution, int iJobType = 0)
 {
     AttributeBytesIndexedList oList;
+    if (iJobType != 0)
+        oList.SetAttributeBytes(AttributeBytesFeatureId(36),
+                                AttributeBytesOptionValue(AttributeBytesValueId(iJobType)));
     oList.SetAttributeBytes(AttributeBytesFeatureId(931),
                             AttributeBytesOptionValue(AttributeBytesValueId(iIdentification)));
     oList.SetAttributeBytes(AttributeBytesFeatureId(8),
@@ -230,4 +237,81 @@ TEST_F(JobDescriptionTest, TheFaxDataFileTravelsAsACabinetThatCabextractReads)
     EXPECT_EQ(pclose(pPipe), 0) << "cabextract is needed";
     std::filesystem::remove(oCabinet);
     EXPECT_EQ(sExtracted, sData);
+}
+
+TEST_F(JobDescriptionTest, AFaxJobCarriesTheCoverSheetWatermarkAsParameter38)
+{
+    // The user's fax watermark file with a text watermark at index 2.
+    const std::u16string sStore = u"C:\\Users\\jobdescription\\VlkFaxWmV5.ini";
+    platform::CreateDirectoryTree(sStore.substr(0, sStore.find_last_of(u'\\')));
+    const std::string sIni =
+        "[General]\r\nNextID=3\r\n[2]\r\nName=Urgent\r\nText=Urgent\r\n"
+        "Watermark Type=0\r\nDensity=40\r\n";
+    SimpleFile(CVString(std::u16string_view(sStore)), kCharacterEncodingAsStored)
+        .WriteTheFile(ByteBuffer(sIni.begin(), sIni.end()), kFileAttributeActionNone);
+
+    static const struct
+    {
+        const char* pszCase;
+        int iJobType;
+        bool fRecord;
+        std::uint32_t uiWatermark;
+        std::uint32_t uiDrawMode;
+        const char16_t* pszStart;  // null: no parameter 38
+        const char16_t* pszText;
+    } s_aCases[] = {
+        {"the cover sheet's watermark in the foreground", 7894, true, 2, 7171,
+         u"<IniDataType>38</IniDataType><DrawMode>7171</DrawMode><Type>0</Type><Density>40"
+         u"</Density>",
+         u"<VlkWmText>Urgent</VlkWmText>"},
+        {"no watermark chosen: the type and the blended default only", 7894, true, 0, 0,
+         u"<IniDataType>38</IniDataType><DrawMode>7172</DrawMode>", nullptr},
+        {"the fax feature read no cover sheet", 7894, false, 2, 7170,
+         u"<IniDataType>38</IniDataType><DrawMode>7172</DrawMode>", nullptr},
+        {"no fax job", 7890, true, 2, 7171, nullptr, nullptr},
+    };
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszCase);
+        ByteBuffer oDevmode = JobDevmode(10184, 5021, o.iJobType);
+        const DWORD dwJob = StartJob(oDevmode, u"fax");
+        ASSERT_GT(dwJob, 0u);
+        auto poFax = std::make_unique<LanFaxVerticalFeature>();
+        poFax->SetFaxWatermarkIniPath(CVString(std::u16string_view(sStore)));
+        if (o.fRecord)
+        {
+            lanfax::CoverSheetRecord ab{};
+            lanfax::PutUint32(ab, lanfax::coversheet::kWatermarkId, o.uiWatermark);
+            lanfax::PutUint32(ab, lanfax::coversheet::kDrawMode, o.uiDrawMode);
+            poFax->SetCoverSheetRecord(ab);
+        }
+        WorkflowObjectWithReusableDataModel& roHolder = m_poPlugin->GetPerCallWorkflowObject();
+        roHolder.SetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX, std::move(poFax));
+        {
+            VDevmode oJob(vdevmodetest::AsDevmode(oDevmode), static_cast<DWORD>(oDevmode.size()),
+                          true);
+            ClientJobDataVerticalFeature oClientData(m_hPrinter, m_hdc, dwJob);
+            m_poPlugin->BuildJobDescription(oClientData, roHolder, oJob, CVString(u"Described"));
+            oClientData.CommitAdditions();
+        }
+        roHolder.SetDataSource(DataSourceProviderWithDataSources::DS_LAN_FAX, nullptr);
+        ClientJobDataReaderWriter oReader(m_hPrinter, dwJob);
+        CVString sText;
+        const bool fFound = oReader.GetStringFromParameterList(38, sText);
+        const std::u16string s(sText.GetView());
+        if (o.pszStart == nullptr)
+            EXPECT_FALSE(fFound) << platform::Utf16ToUtf8(s);
+        else
+        {
+            ASSERT_TRUE(fFound);
+            EXPECT_EQ(s.substr(0, std::u16string_view(o.pszStart).size()), o.pszStart)
+                << platform::Utf16ToUtf8(s);
+            if (o.pszText != nullptr)
+                EXPECT_NE(s.find(o.pszText), std::u16string::npos) << platform::Utf16ToUtf8(s);
+            else
+                EXPECT_EQ(s, o.pszStart);
+        }
+        platform::DeleteDC(m_hdc);
+        m_hdc = nullptr;
+    }
 }

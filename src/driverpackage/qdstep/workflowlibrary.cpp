@@ -102,9 +102,11 @@ public:
         m_poProduct = std::make_unique<ProductData>();
         try
         {
-            // A printer without product data still binds: the model then
-            // speaks the vocabulary's own texts.
-            m_poProduct->Initialize(hPrinter, CVString(), ProductData::Unspecified, CVString());
+            // The product data of the printer's model (the model id of its
+            // printer data), so that the plug-in reads the model's product
+            // info ("LANFAX" among them). A printer without product data
+            // still binds: the model then speaks the vocabulary's own texts.
+            m_poProduct->Initialize(hPrinter, CVString(), ProductData::PrinterModelId, CVString());
         }
         catch (const VelkorException&)
         {

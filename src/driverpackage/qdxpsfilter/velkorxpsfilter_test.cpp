@@ -11,13 +11,16 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/printsystemseed.h"
+#include "support/pngimage_testsupport.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -278,11 +281,13 @@ protected:
     HANDLE m_hPrinter = nullptr;
 };
 
-std::string Render(const std::filesystem::path& oPackage, const std::string& sName)
+std::string Render(const std::filesystem::path& oPackage, const std::string& sName,
+                   int iResolution = 48)
 {
     const auto oPrefix = oPackage.parent_path() / sName;
-    const std::string sCommand = std::string(QD_XPSTOPNG) + " -f 1 -l 1 -r 48 '" +
-                                 oPackage.string() + "' '" + oPrefix.string() + "' 2>&1";
+    const std::string sCommand = std::string(QD_XPSTOPNG) + " -f 1 -l 1 -r " +
+                                 std::to_string(iResolution) + " '" + oPackage.string() + "' '" +
+                                 oPrefix.string() + "' 2>&1";
     EXPECT_EQ(std::system(sCommand.c_str()), 0) << sCommand;
     // The renderer numbers its pages after the prefix.
     for (const auto& oEntry : std::filesystem::directory_iterator(oPackage.parent_path()))
@@ -380,6 +385,73 @@ TEST_F(XpsFilterJobTest, TheRenderedWatermarkMarksThePageAndNothingElseChanges)
     // The same page written again renders the same.
     ASSERT_TRUE(WriteXpsPackage(oPlain, oRoot / "again.xps", sError)) << sError;
     EXPECT_EQ(Render(oRoot / "again.xps", "again"), sPlain);
+}
+
+TEST_F(XpsFilterJobTest, TheRenderedWatermarkLiesWhereItsOriginAndSizePlaceIt)
+{
+    if (std::string(QD_XPSTOPNG).empty() || std::string(QD_XPSTOPNG).ends_with("NOTFOUND"))
+        GTEST_SKIP() << "xpstopng is not installed";
+    const auto oRoot = std::filesystem::path(std::getenv("QD_MACHINE_ROOT"));
+    std::string sError;
+    const XpsJobResult oPlain = RunXpsFilterPipeline(m_vFilters, Job(nullptr));
+    ASSERT_EQ(oPlain.hr, S_OK);
+    platform::ClosePrinter(m_hPrinter);
+    m_hPrinter = nullptr;
+    const XpsJobResult oMarked = RunXpsFilterPipeline(
+        m_vFilters, Job(u"<Type>0</Type><VlkWmText>DRAFT</VlkWmText><FontHeight>96</FontHeight>"
+                        u"<FontEsc>0</FontEsc><Density>100</Density>"));
+    ASSERT_EQ(oMarked.hr, S_OK);
+    ASSERT_EQ(oMarked.vPages.size(), 1u);
+    xmlDocPtr pDoc = Parse(oMarked.vPages[0].oMarkup.sBytes);
+    ASSERT_NE(pDoc, nullptr);
+    const double dOriginX =
+        std::atof(FindAttribute(xmlDocGetRootElement(pDoc), "Glyphs", "OriginX").c_str());
+    const double dBaseline =
+        std::atof(FindAttribute(xmlDocGetRootElement(pDoc), "Glyphs", "OriginY").c_str());
+    const double dEm = std::atof(
+        FindAttribute(xmlDocGetRootElement(pDoc), "Glyphs", "FontRenderingEmSize").c_str());
+    xmlFreeDoc(pDoc);
+    ASSERT_GT(dEm, 100.0) << "96 points at 96 units an inch";
+
+    // At 96 dots an inch a pixel is a unit of the page.
+    ASSERT_TRUE(WriteXpsPackage(oPlain, oRoot / "plain.xps", sError)) << sError;
+    ASSERT_TRUE(WriteXpsPackage(oMarked, oRoot / "marked.xps", sError)) << sError;
+    const testsupport::PngImage oPlainImage =
+        testsupport::DecodePng(Render(oRoot / "plain.xps", "plain", 96));
+    const testsupport::PngImage oMarkedImage =
+        testsupport::DecodePng(Render(oRoot / "marked.xps", "marked", 96));
+    ASSERT_EQ(oPlainImage.iWidth, 816);
+    ASSERT_EQ(oPlainImage.iHeight, 1056);
+    ASSERT_EQ(oMarkedImage.iWidth, 816);
+    ASSERT_EQ(oMarkedImage.iHeight, 1056);
+
+    // The pixels the watermark changed, and their bounding box.
+    int iLeft = 816, iTop = 1056, iRight = -1, iBottom = -1;
+    for (int y = 0; y < 1056; ++y)
+        for (int x = 0; x < 816; ++x)
+            if (std::memcmp(oPlainImage.At(x, y), oMarkedImage.At(x, y), 3) != 0)
+            {
+                iLeft = std::min(iLeft, x);
+                iRight = std::max(iRight, x);
+                iTop = std::min(iTop, y);
+                iBottom = std::max(iBottom, y);
+            }
+    ASSERT_GE(iRight, 0) << "the watermark changed no pixel";
+    // The capitals stand on the baseline from the origin, no taller than the
+    // em, and the line is centred on the page; a few pixels are left for the
+    // glyphs' side bearings and the renderer's smoothing.
+    const double dTolerance = 12;
+    EXPECT_NEAR(iLeft, dOriginX, dTolerance);
+    EXPECT_NEAR(iRight, 816 - dOriginX, dTolerance);
+    EXPECT_NEAR(iBottom, dBaseline, 3);
+    EXPECT_GE(iTop, dBaseline - dEm);
+    EXPECT_LE(iTop, dBaseline - dEm / 2);
+    // Inside the box the watermark is drawn: dark pixels on a white page.
+    int iDark = 0;
+    for (int y = iTop; y <= iBottom; ++y)
+        for (int x = iLeft; x <= iRight; ++x)
+            iDark += oMarkedImage.At(x, y)[0] < 128 && oPlainImage.IsWhite(x, y) ? 1 : 0;
+    EXPECT_GT(iDark, (iRight - iLeft) * (iBottom - iTop) / 10);
 }
 
 TEST_F(XpsFilterJobTest, ThePackageIsNeverWrittenThroughALink)
