@@ -30,6 +30,8 @@ string(REPLACE "  </capabilities-attributes>"
                "    <fax-out-col-supported syntax=\"1setOf\">\n      <value syntax=\"keyword\">media-col</value>\n    </fax-out-col-supported>\n  </capabilities-attributes>"
                sCaps "${sCaps}")
 file(WRITE ${ROOT}/seed/sampleprinter.vcap "${sCaps}")
+include(${CMAKE_CURRENT_LIST_DIR}/productcabinet.cmake)
+qd_product_cabinet(${ROOT}/seed)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT}/machine ${QDSEED}
                         ${ROOT}/seed/faxprinter.seed
                 RESULT_VARIABLE iSeed OUTPUT_VARIABLE sSeedOut ERROR_VARIABLE sSeedErr)

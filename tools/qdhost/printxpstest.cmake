@@ -121,6 +121,8 @@ string(REPLACE "  </capabilities-attributes>"
                "    <job-password-supported syntax=\"integer\">255</job-password-supported>\n  </capabilities-attributes>"
                sCaps "${sCaps}")
 file(WRITE ${ROOT}/secure-seed/sampleprinter.vcap "${sCaps}")
+include(${CMAKE_CURRENT_LIST_DIR}/productcabinet.cmake)
+qd_product_cabinet(${ROOT}/secure-seed)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT}/secure ${QDSEED}
                         ${ROOT}/secure-seed/xpsprinter.seed RESULT_VARIABLE iSecureSeed)
 execute_process(COMMAND ${QDHOST} --root ${ROOT}/secure --non-interactive settings
