@@ -4,6 +4,7 @@
 // been done.
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/velkorui/velkorui_testsupport.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/printsystemseed.h"
@@ -17,16 +18,7 @@
 namespace
 {
 
-IPrintOemUI2* CreatePlugin()
-{
-    void* pvFactory = nullptr;
-    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
-    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-    void* pv = nullptr;
-    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
-    poFactory->Release();
-    return static_cast<IPrintOemUI2*>(pv);
-}
+using velkoruitest::CreatePlugin;
 
 const HANDLE kXpsContext = reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
 

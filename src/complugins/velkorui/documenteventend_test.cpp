@@ -5,6 +5,7 @@
 #include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/velkorui/velkorui_testsupport.h"
 #include "environment/printdriver.h"
 #include "environment/user.h"
 #include "platform/core/text.h"
@@ -137,13 +138,7 @@ protected:
     bool Count(DWORD dwContext, ByteBuffer oDevmode, DWORD cPages)
     {
         const platform::ScopedPrintExecutionContext oContext(dwContext);
-        void* pvFactory = nullptr;
-        EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
-        auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-        void* pv = nullptr;
-        EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
-        poFactory->Release();
-        auto* poPlugin = static_cast<VelkorUI*>(static_cast<IPrintOemUI2*>(pv));
+        auto* poPlugin = velkoruitest::CreatePlugin();
         VirtualizedPDevJobDataMgr oJobData(m_hdc, m_hPrinter);
         oJobData.SetJobDataDword(DocumentJobItem::kPageCount, cPages);
         VDevmode oView;

@@ -4,6 +4,7 @@
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/velkorui/velkorui_testsupport.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
@@ -30,16 +31,7 @@
 namespace
 {
 
-VelkorUI* CreatePlugin()
-{
-    void* pvFactory = nullptr;
-    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
-    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-    void* pv = nullptr;
-    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
-    poFactory->Release();
-    return static_cast<VelkorUI*>(static_cast<IPrintOemUI2*>(pv));
-}
+using velkoruitest::CreatePlugin;
 
 /// Printers of a PCL driver ("Pcl") and of a driver whose jobs go the shared
 /// path ("Shared"), with the core driver's renderer keeping the job items.

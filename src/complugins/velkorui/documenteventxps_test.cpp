@@ -5,6 +5,7 @@
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/velkorui/velkorui_testsupport.h"
 #include "filterpipeline/filterutilities/printschema.h"
 #include "filterpipeline/filterutilities/printschemadom.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
@@ -136,13 +137,7 @@ protected:
                   0u)
             << sError;
         ASSERT_EQ(platform::OpenPrinter(u"Xps", &m_hPrinter, nullptr), 0u);
-        void* pvFactory = nullptr;
-        ASSERT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
-        auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-        void* pv = nullptr;
-        ASSERT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
-        poFactory->Release();
-        m_poPlugin = static_cast<IPrintOemUI2*>(pv);
+        m_poPlugin = velkoruitest::CreatePlugin();
     }
     void TearDown() override
     {

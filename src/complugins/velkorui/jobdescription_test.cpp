@@ -8,6 +8,7 @@
 #include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/velkorui/velkorui_testsupport.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
 #include "complugins/verticalfeatures/clientjobdataverticalfeature.h"
 #include "platform/core/text.h"
@@ -110,13 +111,7 @@ protected:
                   0u)
             << sError;
         ASSERT_EQ(platform::OpenPrinter(u"Described", &m_hPrinter, nullptr), 0u);
-        void* pvFactory = nullptr;
-        ASSERT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
-        auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-        void* pv = nullptr;
-        ASSERT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
-        poFactory->Release();
-        m_poPlugin = static_cast<VelkorUI*>(static_cast<IPrintOemUI2*>(pv));
+        m_poPlugin = velkoruitest::CreatePlugin();
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/testhelpers_internal.h"
+#include "complugins/velkorui/velkorui_testsupport.h"
 #include "platform/core/lasterror.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +14,7 @@ namespace
 {
 
 /// A plug-in object made the way the print system makes one.
-IPrintOemUI2* CreatePlugin()
-{
-    void* pvFactory = nullptr;
-    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
-    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-    void* pv = nullptr;
-    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
-    poFactory->Release();
-    return static_cast<IPrintOemUI2*>(pv);
-}
+using velkoruitest::CreatePlugin;
 
 struct PluginHolder
 {

@@ -4,6 +4,7 @@
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/velkorui/velkorui_testsupport.h"
 #include "complugins/workflow/workflowmerge_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
 #include "platform/core/lasterror.h"
@@ -26,16 +27,7 @@ namespace Block = PrivateDevmodeBlock;
 
 constexpr DWORD kOld = 0x5151;
 
-IPrintOemUI2* CreatePlugin()
-{
-    void* pvFactory = nullptr;
-    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
-    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-    void* pv = nullptr;
-    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
-    poFactory->Release();
-    return static_cast<IPrintOemUI2*>(pv);
-}
+using velkoruitest::CreatePlugin;
 
 /// One printer "Caps" of the stand-in Unidrv core driver, in the
 /// installation state given, and a plug-in object made in the test.

@@ -3,6 +3,7 @@
 // written and the announcement removed.
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/velkorui/velkorui_testsupport.h"
 #include "deviceinterface/dcpupdatehandler.h"
 #include "environment/printer.h"
 #include "platform/presenter/ipresenter.h"
@@ -18,16 +19,7 @@
 namespace
 {
 
-VelkorUI* CreatePlugin()
-{
-    void* pvFactory = nullptr;
-    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
-    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-    void* pv = nullptr;
-    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
-    poFactory->Release();
-    return static_cast<VelkorUI*>(static_cast<IPrintOemUI2*>(pv));
-}
+using velkoruitest::CreatePlugin;
 
 /// Two printers of one driver and one of another.
 class DcpUpdatesTest : public testing::Test

@@ -7,6 +7,7 @@
 #include "complugins/velkorui/devmodemergecache.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/velkorui/velkorui_testsupport.h"
 #include "complugins/workflow/workflowmerge_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/application.h"
@@ -43,16 +44,7 @@ namespace Block = PrivateDevmodeBlock;
 constexpr DWORD kQueryMark = 0xBAADF00D;
 constexpr DWORD kPreparedMark = 4321;
 
-IPrintOemUI2* CreatePlugin()
-{
-    void* pvFactory = nullptr;
-    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
-    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-    void* pv = nullptr;
-    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
-    poFactory->Release();
-    return static_cast<IPrintOemUI2*>(pv);
-}
+using velkoruitest::CreatePlugin;
 
 /// The ways a merge is answered, as counted by the plug-in library.
 struct Answers

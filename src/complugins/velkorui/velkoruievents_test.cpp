@@ -5,6 +5,7 @@
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/velkorui/velkorui_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/printdriver.h"
 #include "environment/user.h"
@@ -29,16 +30,7 @@
 namespace
 {
 
-IPrintOemUI2* CreatePlugin()
-{
-    void* pvFactory = nullptr;
-    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
-    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-    void* pv = nullptr;
-    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
-    poFactory->Release();
-    return static_cast<IPrintOemUI2*>(pv);
-}
+using velkoruitest::CreatePlugin;
 
 CVString KeyOf(const char16_t* psz)
 {

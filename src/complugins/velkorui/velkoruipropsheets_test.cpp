@@ -4,6 +4,7 @@
 // running installation.
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/velkorui/velkorui_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/operatingsystem.h"
 #include "environment/printdriver.h"
@@ -25,16 +26,7 @@
 namespace
 {
 
-VelkorUI* CreatePlugin()
-{
-    void* pvFactory = nullptr;
-    EXPECT_EQ(OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory), S_OK);
-    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-    void* pv = nullptr;
-    EXPECT_EQ(poFactory->CreateInstance(nullptr, IID_IPrintOemUI2, &pv), S_OK);
-    poFactory->Release();
-    return static_cast<VelkorUI*>(static_cast<IPrintOemUI2*>(pv));
-}
+using velkoruitest::CreatePlugin;
 
 /// A driver item: its public DEVMODE item, its name (a resource identifier
 /// or a text) and its flags.
