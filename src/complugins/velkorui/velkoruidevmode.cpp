@@ -559,29 +559,77 @@ bool VelkorUI::SetApplicationNameAndVersionAttributes(VDevmode& roDevmode)
     return true;
 }
 
+namespace
+{
+
+/// The user's data of a printer reached through a share, kept under the
+/// share's name ("\\server\share"), moves under the printer's own name while no
+/// data model is cached for the printer: the key is copied, then the old one
+/// deleted. Nothing is done when either name makes no key of its own.
+void MoveShareNamedUserData(HANDLE hPrinter, Printer& roPrinter,
+                            WorkflowObjectWithReusableDataModel& roWorkflow)
+{
+    const auto* po =
+        reinterpret_cast<const platform::PRINTER_INFO_2W*>(roPrinter.GetPrinterInfo(hPrinter, 2));
+    if (po == nullptr || po->pServerName == nullptr || po->pPrinterName == nullptr ||
+        po->pShareName == nullptr || po->pServerName[0] == 0 || po->pShareName[0] == 0)
+        return;
+    const CVString sShared = CVString(po->pServerName) + u"\\" + CVString(po->pShareName);
+    const CVString sPrinter(po->pPrinterName);
+    // An empty key name would name every printer's data.
+    if (VelkorUtilities::ConvertPrinterNameToRegistryKey(sShared, hPrinter).IsEmpty() ||
+        VelkorUtilities::ConvertPrinterNameToRegistryKey(sPrinter, hPrinter).IsEmpty())
+        return;
+    HKEY hHive = nullptr;
+    CVString sShareKey;
+    CVString sPrinterKey;
+    User::GetCurrentUsersRegKeyNameForPrinter(hPrinter, sShared.GetString(), hHive, sShareKey);
+    User::GetCurrentUsersRegKeyNameForPrinter(hPrinter, sPrinter.GetString(), hHive, sPrinterKey);
+    if (sShareKey.CompareNoCase(sPrinterKey) == 0 ||
+        roWorkflow.CheckCachedDataModelState(hPrinter) != -1)
+        return;
+    RegistryKey oHive(hHive, false);
+    RegistryKey oShare(nullptr, false);
+    if (!RegistryKey::OpenRegistryKey(oShare, oHive, sShareKey, platform::KEY_READ))
+        return;
+    int iError = 0;
+    std::unique_ptr<RegistryKey> poTarget =
+        RegistryKey::CreateRegistryKey(oHive, sPrinterKey, kKeyWrite, iError, false);
+    if (poTarget != nullptr && poTarget->CopyKeyAndSubkeysFrom(hHive, sShareKey) == ERROR_SUCCESS)
+        oHive.DeleteKeyAndSubkeys(sShareKey);
+}
+
+}  // namespace
+
 void VelkorUI::PrepopulateCaches(HANDLE hPrinter, WorkflowObjectWithReusableDataModel& roWorkflow,
                                  DevmodeMergeCache& roLevel2)
 {
     const ExecutionContextLifetime oContext = Context(31609, u"VelkorUI::PrepopulateCaches");
     Printer oPrinter(hPrinter);
-    if (oPrinter.IsRemotePrinterConnection(hPrinter))
-        return;
-    // The port data the spooler keeps for the printer becomes the user's.
+    const bool fLocal = !oPrinter.IsRemotePrinterConnection(hPrinter);
     CVString sName;
     oPrinter.GetPrinterName(hPrinter, sName);
-    const CVString sKey = VelkorUtilities::ConvertPrinterNameToRegistryKey(sName, hPrinter);
-    const CVString sSource = User::GetSpoolersLowIntegrityRegKeyName() + sKey + u"\\PrinterPorts";
     RegistryKey oMachine(HKEY_LOCAL_MACHINE, false);
-    RegistryKey oSource(nullptr, false);
-    if (RegistryKey::OpenRegistryKey(oSource, oMachine, sSource, platform::KEY_READ))
+    if (fLocal)
     {
-        int iError = 0;
-        std::unique_ptr<RegistryKey> poTarget = RegistryKey::CreateRegistryKey(
-            oMachine, User::GetCurrentUsersLowIntegrityRegKeyName() + sKey + u"\\PrinterPorts",
-            kKeyWrite, iError, false);
-        if (poTarget != nullptr)
-            poTarget->CopyKeyAndSubkeysFrom(HKEY_LOCAL_MACHINE, sSource);
+        // The port data the spooler keeps for the printer becomes the user's.
+        const CVString sKey = VelkorUtilities::ConvertPrinterNameToRegistryKey(sName, hPrinter);
+        const CVString sSource =
+            User::GetSpoolersLowIntegrityRegKeyName() + sKey + u"\\PrinterPorts";
+        RegistryKey oSource(nullptr, false);
+        if (RegistryKey::OpenRegistryKey(oSource, oMachine, sSource, platform::KEY_READ))
+        {
+            int iError = 0;
+            std::unique_ptr<RegistryKey> poTarget = RegistryKey::CreateRegistryKey(
+                oMachine, User::GetCurrentUsersLowIntegrityRegKeyName() + sKey + u"\\PrinterPorts",
+                kKeyWrite, iError, false);
+            if (poTarget != nullptr)
+                poTarget->CopyKeyAndSubkeysFrom(HKEY_LOCAL_MACHINE, sSource);
+        }
     }
+    MoveShareNamedUserData(hPrinter, oPrinter, roWorkflow);
+    if (!fLocal)
+        return;
     // The printer's user default DEVMODE, with its stamps cleared, is the
     // second level's first entry.
     VDevmode oDefault;

@@ -509,6 +509,53 @@ TEST_F(DevmodeSlotTest, PrepopulatingGivesTheUserTheSpoolersPortData)
               u"winspool,Ne00:");
 }
 
+TEST_F(DevmodeSlotTest, AConnectionsUserDataMovesFromItsShareNameToItsOwnName)
+{
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([printer "\\srv\Long Printer"]
+"Driver"="Slot"
+"Port"="SLOT:"
+"ServerName"="\\\\srv"
+"Share Name"="lp"
+[printerdata "\\srv\Long Printer" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vInstallCompleted"="yes"
+)",
+                                        sError),
+              0u)
+        << sError;
+    HANDLE h = nullptr;
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    ASSERT_EQ(platform::OpenPrinter(u"\\\\srv\\Long Printer", &h, &oDefaults), 0u);
+    HKEY hHive = nullptr;
+    CVString sShareKey;
+    CVString sPrinterKey;
+    User::GetCurrentUsersRegKeyNameForPrinter(h, u"\\\\srv\\lp", hHive, sShareKey);
+    User::GetCurrentUsersRegKeyNameForPrinter(h, u"\\\\srv\\Long Printer", hHive, sPrinterKey);
+    ASSERT_NE(sShareKey, sPrinterKey);
+    RegistryKey oHive(hHive, false);
+    {
+        RegistryKey oShare = RegistryKey::CreateRegistryKey(oHive, sShareKey + u"\\Prefs",
+                                                            platform::KEY_ALL_ACCESS, false);
+        oShare.SetStringValue(CVString(u"Kept"), CVString(u"yes"));
+    }
+    {
+        WorkflowObjectWithReusableDataModel& rWorkflow = Object().GetPerCallWorkflowObject();
+        WorkflowObjectWithReusableDataModelLock oLock(rWorkflow);
+        rWorkflow.BindToPrinter(h);
+        DevmodeMergeCache oLevel2(h);
+        Object().PrepopulateCaches(h, rWorkflow, oLevel2);
+    }
+    RegistryKey oMoved(nullptr, false);
+    ASSERT_TRUE(
+        RegistryKey::OpenRegistryKey(oMoved, oHive, sPrinterKey + u"\\Prefs", platform::KEY_READ));
+    EXPECT_EQ(std::u16string(oMoved.GetStringValue(CVString(u"Kept"), CVString()).GetView()),
+              u"yes");
+    RegistryKey oGone(nullptr, false);
+    EXPECT_FALSE(RegistryKey::OpenRegistryKey(oGone, oHive, sShareKey, platform::KEY_READ));
+    platform::ClosePrinter(h);
+}
+
 }  // namespace
 
 TEST(ApplicationStampTest, TheCallingApplicationsNameAndVersionAreStampedUnlessAnotherMadeIt)
