@@ -209,6 +209,23 @@ bool Contains(const ByteBuffer& o, std::string_view sMarker)
            std::string_view::npos;
 }
 
+/// Calls `fnJob` for each job of the page's list `pszList`; false for a page
+/// without its marker (`sMarker`, the list's opening tag) or the list.
+template <typename Fn>
+bool ForEachJobOfPage(const ByteBuffer& oPage, std::string_view sMarker, const char16_t* pszList,
+                      Fn&& fnJob)
+{
+    if (!Contains(oPage, sMarker))
+        return false;
+    MicrosoftXmlParser oParser(CVString(), false);
+    std::unique_ptr<XmlDomDocument> poDocument;
+    const std::unique_ptr<XmlDomNode> poList = FindList(oPage, pszList, poDocument, oParser);
+    if (poList == nullptr)
+        return false;
+    ForEachJob(*poList, fnJob);
+    return true;
+}
+
 }  // namespace
 
 JobStatus::JobStatus(CVString sReadCommunity, CVString sWriteCommunity)
@@ -304,52 +321,37 @@ CVString JobStatus::LocalTimeOfSeconds(const CVString& sSeconds)
 
 bool JobStatus::ReadCompletedPage(const ByteBuffer& oPage, std::vector<_CompletedJob>& voJobs)
 {
-    if (!Contains(oPage, "<completedJobs>"))
-        return false;
-    MicrosoftXmlParser oParser(CVString(), false);
-    std::unique_ptr<XmlDomDocument> poDocument;
-    const std::unique_ptr<XmlDomNode> poList =
-        FindList(oPage, u"completedJobs", poDocument, oParser);
-    if (poList == nullptr)
-        return false;
-    ForEachJob(*poList,
-               [&voJobs](const XmlDomNode& oJob)
-               {
-                   _CompletedJob& o = voJobs.emplace_back();
-                   o.sClientJobId = Child(oJob, u"clientjobID");
-                   o.sJobName = Child(oJob, u"jobName");
-                   o.sJobOwner = Child(oJob, u"jobOwner");
-                   o.lStateReason = ReasonOfWord(Child(oJob, u"completionReason"));
-                   o.sCompletionTime = LocalTimeOfSeconds(Child(oJob, u"completionTime"));
-               });
-    return true;
+    return ForEachJobOfPage(oPage, "<completedJobs>", u"completedJobs",
+                            [&voJobs](const XmlDomNode& oJob)
+                            {
+                                _CompletedJob& o = voJobs.emplace_back();
+                                o.sClientJobId = Child(oJob, u"clientjobID");
+                                o.sJobName = Child(oJob, u"jobName");
+                                o.sJobOwner = Child(oJob, u"jobOwner");
+                                o.lStateReason = ReasonOfWord(Child(oJob, u"completionReason"));
+                                o.sCompletionTime =
+                                    LocalTimeOfSeconds(Child(oJob, u"completionTime"));
+                            });
 }
 
 bool JobStatus::ReadActivePage(const ByteBuffer& oPage, std::vector<_ActiveJob>& voJobs)
 {
-    if (!Contains(oPage, "<activeJobs>"))
-        return false;
-    MicrosoftXmlParser oParser(CVString(), false);
-    std::unique_ptr<XmlDomDocument> poDocument;
-    const std::unique_ptr<XmlDomNode> poList = FindList(oPage, u"activeJobs", poDocument, oParser);
-    if (poList == nullptr)
-        return false;
-    ForEachJob(*poList,
-               [&voJobs](const XmlDomNode& oJob)
-               {
-                   _ActiveJob& o = voJobs.emplace_back();
-                   o.sClientJobId = Child(oJob, u"clientjobID");
-                   o.sJobName = Child(oJob, u"jobName");
-                   o.sJobOwner = Child(oJob, u"jobOwner");
-                   o.lStateReason = ReasonOfWord(Child(oJob, u"activeReason"));
-                   o.sSubmissionTime = LocalTimeOfSeconds(Child(oJob, u"submissionTime"));
-                   const CVString sCopies = Child(oJob, u"copies");
-                   o.lCopies = sCopies.IsContainNumericCharsOnly() && !sCopies.IsEmpty()
-                                   ? Number(sCopies, false).GetIntValue(0.499999)
-                                   : 0;
-                   o.sDeviceJobKey = Child(oJob, u"jobID");
-               });
-    return true;
+    return ForEachJobOfPage(
+        oPage, "<activeJobs>", u"activeJobs",
+        [&voJobs](const XmlDomNode& oJob)
+        {
+            _ActiveJob& o = voJobs.emplace_back();
+            o.sClientJobId = Child(oJob, u"clientjobID");
+            o.sJobName = Child(oJob, u"jobName");
+            o.sJobOwner = Child(oJob, u"jobOwner");
+            o.lStateReason = ReasonOfWord(Child(oJob, u"activeReason"));
+            o.sSubmissionTime = LocalTimeOfSeconds(Child(oJob, u"submissionTime"));
+            const CVString sCopies = Child(oJob, u"copies");
+            o.lCopies = sCopies.IsContainNumericCharsOnly() && !sCopies.IsEmpty()
+                            ? Number(sCopies, false).GetIntValue(0.499999)
+                            : 0;
+            o.sDeviceJobKey = Child(oJob, u"jobID");
+        });
 }
 
 CVString JobStatus::CancelSuffix(bool bTullis, const CVString& sKey, const CVString& sFirstRowIndex)

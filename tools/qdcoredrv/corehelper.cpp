@@ -5,6 +5,7 @@
 #include "platform/exports.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/windows/moduleresources.h"
+#include "qdcoredrv/countedobject.h"
 
 #include <cstddef>
 #include <cstring>
@@ -301,34 +302,15 @@ void WriteDefaultDevmode(DWORD dwModel, BYTE* pb)
 }
 
 /// The stand-in's IPrintCoreHelper; deletes itself on the last Release.
-class StandInCoreHelper final : public IPrintCoreHelper
+class StandInCoreHelper final : public qdcoredrv::CountedObject<IPrintCoreHelper>
 {
 public:
     explicit StandInCoreHelper(DWORD dwModel)
-        : m_voSettings(SettingsOf(dwModel)), m_vbCurrent(kDevmodeSize)
+        : qdcoredrv::CountedObject<IPrintCoreHelper>(IID_IPrintCoreHelper),
+          m_voSettings(SettingsOf(dwModel)),
+          m_vbCurrent(kDevmodeSize)
     {
         WriteDefaultDevmode(dwModel, m_vbCurrent.data());
-    }
-    virtual ~StandInCoreHelper() = default;
-
-    HRESULT QueryInterface(const GUID& riid, void** ppv) override
-    {
-        if (riid != IID_IUnknown && riid != IID_IPrintCoreHelper)
-        {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<IPrintCoreHelper*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_uRefs; }
-    ULONG Release() override
-    {
-        const ULONG u = --m_uRefs;
-        if (u == 0)
-            delete this;
-        return u;
     }
 
     HRESULT GetOption(const DEVMODEW* po, DWORD cb, const char* pszFeature,
@@ -410,7 +392,6 @@ private:
         return nullptr;
     }
 
-    ULONG m_uRefs = 1;
     std::vector<Setting> m_voSettings;
     std::vector<BYTE> m_vbCurrent;
     std::vector<const char*> m_vpszKeywords;

@@ -15,8 +15,8 @@
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printticketprovider.h"
 #include "qdcoredrv/coredriver_internal.h"
+#include "qdcoredrv/countedobject.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -39,33 +39,13 @@ constexpr char kEmptyCapabilities[] =
     " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
     " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" version=\"1\"/>\n";
 
-class CoreDriverTicketProvider final : public platform::IPrintTicketProvider
+class CoreDriverTicketProvider final
+    : public qdcoredrv::CountedObject<platform::IPrintTicketProvider>
 {
 public:
-    CoreDriverTicketProvider() = default;
-    CoreDriverTicketProvider(const CoreDriverTicketProvider&) = delete;
-    CoreDriverTicketProvider& operator=(const CoreDriverTicketProvider&) = delete;
-
-    HRESULT QueryInterface(const GUID& riid, void** ppv) override
+    CoreDriverTicketProvider()
+        : qdcoredrv::CountedObject<platform::IPrintTicketProvider>(IID_IPrintTicketProvider)
     {
-        if (ppv == nullptr)
-            return E_POINTER;
-        if (riid != IID_IUnknown && riid != IID_IPrintTicketProvider)
-        {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<platform::IPrintTicketProvider*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_uRefs; }
-    ULONG Release() override
-    {
-        const ULONG u = --m_uRefs;
-        if (u == 0)
-            delete this;
-        return u;
     }
 
     HRESULT GetSupportedVersions(HANDLE hPrinter, int** ppVersions, int* pcVersions) override
@@ -206,7 +186,7 @@ public:
     }
 
 private:
-    ~CoreDriverTicketProvider() { Unbind(); }
+    ~CoreDriverTicketProvider() override { Unbind(); }
 
     /// The UI plug-in object for the binding, given the driver UI helper and
     /// the core helper; a plug-in without one binds all the same.
@@ -251,7 +231,6 @@ private:
         m_hPlugin = nullptr;
     }
 
-    std::atomic<ULONG> m_uRefs{1};
     HMODULE m_hPlugin = nullptr;
     IPrintOemPrintTicketProvider* m_poPlugin = nullptr;
     IPrintOemUI* m_poUiPlugin = nullptr;
@@ -260,30 +239,10 @@ private:
 };
 
 /// Makes the core driver's print-ticket providers.
-class TicketProviderFactory final : public IClassFactory
+class TicketProviderFactory final : public qdcoredrv::CountedObject<IClassFactory>
 {
 public:
-    HRESULT QueryInterface(const GUID& riid, void** ppv) override
-    {
-        if (ppv == nullptr)
-            return E_POINTER;
-        if (riid != IID_IUnknown && riid != IID_IClassFactory)
-        {
-            *ppv = nullptr;
-            return E_NOINTERFACE;
-        }
-        *ppv = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_uRefs; }
-    ULONG Release() override
-    {
-        const ULONG u = --m_uRefs;
-        if (u == 0)
-            delete this;
-        return u;
-    }
+    TicketProviderFactory() : qdcoredrv::CountedObject<IClassFactory>(IID_IClassFactory) {}
     HRESULT CreateInstance(IUnknown* poOuter, const GUID& riid, void** ppv) override
     {
         if (ppv == nullptr)
@@ -301,8 +260,7 @@ public:
     HRESULT LockServer(BOOL) override { return S_OK; }
 
 private:
-    ~TicketProviderFactory() = default;
-    std::atomic<ULONG> m_uRefs{1};
+    ~TicketProviderFactory() override = default;
 };
 
 }  // namespace

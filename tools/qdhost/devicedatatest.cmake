@@ -13,6 +13,7 @@ if(NOT iSeed EQUAL 0)
   message(FATAL_ERROR "seeding failed: ${iSeed}")
 endif()
 set(sPrinter "Velkor Sample Printer")
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 
 function(run_host out)
   execute_process(COMMAND ${QDHOST} --root ${ROOT} ${ARGN}
@@ -21,12 +22,6 @@ function(run_host out)
     message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
   endif()
   set(${out} "${sOut}${sErr}" PARENT_SCOPE)
-endfunction()
-function(expect_in text what)
-  string(FIND "${text}" "${what}" iAt)
-  if(iAt LESS 0)
-    message(FATAL_ERROR "missing \"${what}\" in:\n${text}")
-  endif()
 endfunction()
 
 # The document's defaults and the product's identity.

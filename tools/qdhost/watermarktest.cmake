@@ -13,26 +13,11 @@ if(NOT iSeed EQUAL 0)
   message(FATAL_ERROR "seeding failed: ${iSeed}")
 endif()
 set(sPrinter "Velkor Sample Printer")
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 
-function(run_host expected out)
-  execute_process(COMMAND ${QDHOST} --root ${ROOT} settings ${sPrinter} ${ARGN}
-                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
-  if(NOT iExit EQUAL expected)
-    message(FATAL_ERROR "qdhost settings ${ARGN} exited with ${iExit}, not ${expected}:\n"
-                        "${sOut}\n${sErr}")
-  endif()
-  set(${out} "${sOut}${sErr}" PARENT_SCOPE)
-endfunction()
-
-function(expect_in text what)
-  string(FIND "${text}" "${what}" iAt)
-  if(iAt LESS 0)
-    message(FATAL_ERROR "missing \"${what}\" in:\n${text}")
-  endif()
-endfunction()
 
 # A fresh user: nothing chosen, and the store now holds the presets.
-run_host(0 sFresh get vdrv-watermark get vdrv-watermark-type get vdrv-watermark-drawmode)
+run_settings(0 sFresh get vdrv-watermark get vdrv-watermark-type get vdrv-watermark-drawmode)
 expect_in("${sFresh}" "vdrv-watermark = 0 ")
 expect_in("${sFresh}" "vdrv-watermark-type = wm-type-none ")
 expect_in("${sFresh}" "vdrv-watermark-drawmode = blended ")
@@ -47,13 +32,13 @@ foreach(sSection "[1]" "[2]" "[3]")
 endforeach()
 
 # The first preset by its id: its type follows; the draw mode is set beside it.
-run_host(0 sChosen set vdrv-watermark=1 get vdrv-watermark-type
+run_settings(0 sChosen set vdrv-watermark=1 get vdrv-watermark-type
          set vdrv-watermark-drawmode=foreground apply)
 expect_in("${sChosen}" "vdrv-watermark-type = wm-type-text ")
 expect_in("${sChosen}" "apply: ok")
 
 # The choice is the user's preference: a new session finds it.
-run_host(0 sAgain get vdrv-watermark get vdrv-watermark-type get vdrv-watermark-drawmode)
+run_settings(0 sAgain get vdrv-watermark get vdrv-watermark-type get vdrv-watermark-drawmode)
 expect_in("${sAgain}" "vdrv-watermark = 1 ")
 expect_in("${sAgain}" "vdrv-watermark-type = wm-type-text ")
 expect_in("${sAgain}" "vdrv-watermark-drawmode = foreground ")
@@ -61,23 +46,23 @@ expect_in("${sAgain}" "vdrv-watermark-drawmode = foreground ")
 # The store's names are only shown: neither a name nor an id the store lacks
 # is a value of the feature.
 foreach(sGiven "CONFIDENTIAL" "99")
-  run_host(5 sRefused set vdrv-watermark=${sGiven})
+  run_settings(5 sRefused set vdrv-watermark=${sGiven})
   expect_in("${sRefused}" "set vdrv-watermark: 0x8058000B")
 endforeach()
 
 # A chosen entry that left the store falls back to none, its type with it.
-run_host(0 sThird set vdrv-watermark=3 apply)
+run_settings(0 sThird set vdrv-watermark=3 apply)
 file(READ ${lsStores} sStore)
 string(FIND "${sStore}" "[3]" iThird)
 string(SUBSTRING "${sStore}" 0 ${iThird} sStore)
 file(WRITE ${lsStores} "${sStore}")
-run_host(0 sVanished get vdrv-watermark get vdrv-watermark-type)
+run_settings(0 sVanished get vdrv-watermark get vdrv-watermark-type)
 expect_in("${sVanished}" "vdrv-watermark = 0 ")
 expect_in("${sVanished}" "vdrv-watermark-type = wm-type-none ")
-run_host(0 sFirst set vdrv-watermark=1 apply)
+run_settings(0 sFirst set vdrv-watermark=1 apply)
 
 # None takes the type back to none.
-run_host(0 sNone set vdrv-watermark=0 get vdrv-watermark-type apply)
+run_settings(0 sNone set vdrv-watermark=0 get vdrv-watermark-type apply)
 expect_in("${sNone}" "vdrv-watermark-type = wm-type-none ")
-run_host(0 sAfter get vdrv-watermark)
+run_settings(0 sAfter get vdrv-watermark)
 expect_in("${sAfter}" "vdrv-watermark = 0 ")

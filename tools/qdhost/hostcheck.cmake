@@ -1,0 +1,35 @@
+# Included by the qdhost test scripts: checks on what a command printed, and
+# a "settings" run of the sample printer on the test's machine root.
+
+# Fails the test unless `what` is in `text`.
+function(expect_in text what)
+  string(FIND "${text}" "${what}" iAt)
+  if(iAt LESS 0)
+    message(FATAL_ERROR "missing \"${what}\" in:\n${text}")
+  endif()
+endfunction()
+
+# Fails the test when `what` is in `text`.
+function(expect_not_in text what)
+  string(FIND "${text}" "${what}" iAt)
+  if(NOT iAt LESS 0)
+    message(FATAL_ERROR "unexpected \"${what}\" in:\n${text}")
+  endif()
+endfunction()
+
+# run_settings(EXPECTED OUT ARGS...): "qdhost settings ${sPrinter} ARGS" on
+# ${ROOT}, reading ${ROOT}/secret.txt as standard input when the test wrote
+# one; fails unless it exits with EXPECTED; OUT gets what it printed.
+function(run_settings expected out)
+  set(lsInput)
+  if(EXISTS ${ROOT}/secret.txt)
+    set(lsInput INPUT_FILE ${ROOT}/secret.txt)
+  endif()
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} settings ${sPrinter} ${ARGN} ${lsInput}
+                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
+  if(NOT iExit EQUAL expected)
+    message(FATAL_ERROR "qdhost settings ${ARGN} exited with ${iExit}, not ${expected}:\n"
+                        "${sOut}\n${sErr}")
+  endif()
+  set(${out} "${sOut}${sErr}" PARENT_SCOPE)
+endfunction()
