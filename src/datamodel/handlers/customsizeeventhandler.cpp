@@ -238,15 +238,9 @@ void CustomSizeEventHandler::ProcessNotification(const INotification& oNotificat
 
 CVString CustomSizeEventHandler::GenerateCustomSizeName() const
 {
-    return GenerateCustomSizeName(*m_poProductStringLoader, Dictionary());
-}
-
-CVString CustomSizeEventHandler::GenerateCustomSizeName(ProductStringLoader& oStrings,
-                                                        const PageSizeDictionary& oDictionary)
-{
     const std::vector<const PageSizeDictionaryEntry*> vpoSizes =
-        oDictionary.GetPageSizeEntryRefs(PST_VELKOR_CUSTOM);
-    const CVString sBase = oStrings.LoadStringW(s_uiGeneratedNameBase);
+        Dictionary().GetPageSizeEntryRefs(PST_VELKOR_CUSTOM);
+    const CVString sBase = m_poProductStringLoader->LoadStringW(s_uiGeneratedNameBase);
     for (unsigned int n = 1;; ++n)
     {
         const CVString sName = sBase + CVString::Format(u" %u", n);

@@ -58,10 +58,6 @@ public:
     /// The product's base text followed by " n", n the smallest number from 1
     /// that no custom size (other than a deleted one) is named.
     CVString GenerateCustomSizeName() const;
-    /// The same over given strings and dictionary; shared with the media
-    /// handler.
-    static CVString GenerateCustomSizeName(ProductStringLoader& oStrings,
-                                           const PageSizeDictionary& oDictionary);
 
 private:
     void ProcessCustomSizeInitEvent(const ValueId& oValue, const PageSizeDictionaryEntry& oEntry,

@@ -14,10 +14,8 @@
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optioncapability.h"
 #include "datamodel/featureref/optionfeatureref.h"
-#include "datamodel/handlers/customsizeeventhandler.h"
 #include "datamodel/handlers/handlerpaths_internal.h"
 #include "datamodel/handlers/namedpaperimporteventhandler.h"
-#include "datamodel/handlers/processpagesizechangehandler.h"
 #include "datamodel/handlers/updatescalevaluehandler.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
@@ -155,11 +153,10 @@ bool MediaHandler::PathLess::operator()(const std::shared_ptr<FeatureIdWithConte
     return a->LessThan(*b);
 }
 
-MediaHandler::MediaHandler(ProductStringLoader& oStrings, DataModelFeatureServices& oServices,
+MediaHandler::MediaHandler(ProductStringLoader& /*oStrings*/, DataModelFeatureServices& oServices,
                            FeatureChangeObserverManager& oChanges,
                            ApplicationFeatureServicesBase* poApp)
-    : m_poProductStringLoader(&oStrings),
-      m_poDataModelFeatureServices(&oServices),
+    : m_poDataModelFeatureServices(&oServices),
       m_poFeatureChangeObserverManager(&oChanges),
       m_poApplicationFeatureServices(poApp)
 {
@@ -926,26 +923,6 @@ void MediaHandler::StreamlineNamedPaperImport(bool fPrinterDatabase)
 int MediaHandler::CalculateAutoScale() const
 {
     return UpdateScaleValueHandler::CalculateAutoScale(*m_poFeatureServices, Dictionary(), true);
-}
-
-void MediaHandler::UpdateScaleToValue(const FeatureIdWithContext& /*oUnused*/) const
-{
-    UpdateScaleValueHandler::UpdateScaleToValue(*m_poFeatureServices, Dictionary());
-}
-
-CVString MediaHandler::GetDefaultCustomPaperSizeName()
-{
-    return CustomSizeEventHandler::GenerateCustomSizeName(*m_poProductStringLoader, Dictionary());
-}
-
-void MediaHandler::ProcessPageSizeChange(const FeatureIdWithContext* poChanged,
-                                         const FeatureIdWithContext* poSizePath,
-                                         const FeatureIdWithContext* poOptionPath)
-{
-    // The change is the option's exactly when it is the same object.
-    ProcessPageSizeChangeHandler::ProcessPageSizeChange(
-        *m_poFeatureServices, *m_poCapabilitiesIntegrator, *m_poApplicationFeatureServices,
-        poChanged == poOptionPath ? *poOptionPath : *poChanged, *poSizePath, *poOptionPath);
 }
 
 PageSizeDictionary& MediaHandler::Dictionary() const

@@ -181,16 +181,6 @@ private:
     using ChangeSet = std::set<std::shared_ptr<FeatureIdWithContext>, PathLess>;
 
     void SynchronizeMediaType(const FeatureIdWithContext& oChanged, ChangeSet& oChanges);
-    // The page-size relations that the page-size chain's handlers keep; the
-    // media handler's own notifications do not run them.
-    /// Under `auto-scale` the job's scale follows its sizes.
-    void UpdateScaleToValue(const FeatureIdWithContext& oUnused) const;
-    /// The first free default name of a new custom size.
-    CVString GetDefaultCustomPaperSizeName();
-    /// A media collection's size and size option brought into agreement.
-    void ProcessPageSizeChange(const FeatureIdWithContext* poChanged,
-                               const FeatureIdWithContext* poSizePath,
-                               const FeatureIdWithContext* poOptionPath);
 
     /// A size range: width (x) and length (y) bounds.
     struct SizeRange
@@ -206,7 +196,6 @@ private:
     SizeRange PrinterSizeRange() const;
     static SizeRange WrapCoverRange();
 
-    ProductStringLoader* m_poProductStringLoader;
     DataModelFeatureServices* m_poDataModelFeatureServices;
     FeatureChangeObserverManager* m_poFeatureChangeObserverManager;
     ApplicationFeatureServicesBase* m_poApplicationFeatureServices;

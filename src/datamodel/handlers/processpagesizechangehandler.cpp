@@ -82,24 +82,21 @@ void ProcessPageSizeChangeHandler::ProcessNotification(const INotification& oNot
         const FeatureIdWithContext oSize = WithLeaf(oFirst, u"media-size");
         const FeatureIdWithContext oOption = WithLeaf(oFirst, u"vdrv-media-size-option");
         if (oChanged.contains(oSize))
-            ProcessPageSizeChange(*m_poFeatureServices, *m_poCapabilitiesIntegrator,
-                                  *m_poApplicationFeatureServices, oSize, oSize, oOption);
+            ProcessPageSizeChange(oSize, oSize, oOption);
         else if (oChanged.contains(oOption))
-            ProcessPageSizeChange(*m_poFeatureServices, *m_poCapabilitiesIntegrator,
-                                  *m_poApplicationFeatureServices, oOption, oSize, oOption);
+            ProcessPageSizeChange(oOption, oSize, oOption);
         oChanged.erase(oSize);
         oChanged.erase(oOption);
         oChanged.erase(oFirst);
     }
 }
 
-void ProcessPageSizeChangeHandler::ProcessPageSizeChange(FeatureServices& oServices,
-                                                         ICapabilitiesIntegrator& oCaps,
-                                                         ApplicationFeatureServicesBase& oApp,
-                                                         const FeatureIdWithContext& oChanged,
+void ProcessPageSizeChangeHandler::ProcessPageSizeChange(const FeatureIdWithContext& oChanged,
                                                          const FeatureIdWithContext& oSizePath,
                                                          const FeatureIdWithContext& oOptionPath)
 {
+    FeatureServices& oServices = *m_poFeatureServices;
+    ApplicationFeatureServicesBase& oApp = *m_poApplicationFeatureServices;
     const FeatureIdWithContext oWidthPath = Below(oSizePath, {u"x-dimension"});
     const FeatureIdWithContext oLengthPath = Below(oSizePath, {u"y-dimension"});
     std::unique_ptr<OptionFeatureRef> poOption = oServices.GetOptionFeature(oOptionPath);
@@ -195,7 +192,7 @@ void ProcessPageSizeChangeHandler::ProcessPageSizeChange(FeatureServices& oServi
     SetOption(oServices, oOptionPath, oChosen.GetValueId());
     const FeatureIdWithContext oOffered = AtJob({u"media-col", u"vdrv-media-size-option"});
     std::vector<ValueId> voOffered;
-    oCaps.GetOptions(oOffered, voOffered);
+    m_poCapabilitiesIntegrator->GetOptions(oOffered, voOffered);
     if (!IsOffered(voOffered, oChosen.GetValueId()))
     {
         PageSizeDictionary& oDictionary = *oChosen.GetDictionaryPtr();
@@ -210,7 +207,7 @@ void ProcessPageSizeChangeHandler::ProcessPageSizeChange(FeatureServices& oServi
         if (oChosen.GetType() == DataModelIds::PST_TRANSIENT)
         {
             voOffered.push_back(oChosen.GetValueId());
-            oCaps.AddOptionsCapability(oOffered, voOffered, false);
+            m_poCapabilitiesIntegrator->AddOptionsCapability(oOffered, voOffered, false);
         }
     }
     SetSpecified(oServices, oSizePath, true);

@@ -32,16 +32,11 @@ public:
     void UpdateCurrentSettings(FeatureServices& oServices) override;
     void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
 
-    /// Brings a media collection's `media-size` (`oSizePath`) and its
-    /// `vdrv-media-size-option` (`oOptionPath`) back into agreement after
-    /// `oChanged` (one of them) changed; shared with the media handler.
-    static void ProcessPageSizeChange(FeatureServices& oServices, ICapabilitiesIntegrator& oCaps,
-                                      ApplicationFeatureServicesBase& oApp,
-                                      const FeatureIdWithContext& oChanged,
-                                      const FeatureIdWithContext& oSizePath,
-                                      const FeatureIdWithContext& oOptionPath);
-
 private:
+    void ProcessPageSizeChange(const FeatureIdWithContext& oChanged,
+                               const FeatureIdWithContext& oSizePath,
+                               const FeatureIdWithContext& oOptionPath);
+
     FeatureServices* m_poFeatureServices = nullptr;
     SourceDataIntegratorInterfaces* m_poSourceDataIntegratorInterfaces = nullptr;
     ICapabilitiesIntegrator* m_poCapabilitiesIntegrator = nullptr;

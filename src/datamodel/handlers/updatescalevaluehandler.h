@@ -41,12 +41,13 @@ public:
     /// or (with `fUnspecifiedApplicationUnscaled`) unspecified.
     static int CalculateAutoScale(FeatureServices& oServices, const PageSizeDictionary& oDictionary,
                                   bool fUnspecifiedApplicationUnscaled);
+
+private:
     /// Under `auto-scale`, with neither size mixed nor unspecified, writes
     /// the scale into vdrv-scaling-fit-to unless it holds it already.
     static void UpdateScaleToValue(FeatureServices& oServices,
                                    const PageSizeDictionary& oDictionary);
 
-private:
     FeatureServices* m_poFeatureServices = nullptr;
     SourceDataIntegratorInterfaces* m_poSourceDataIntegratorInterfaces = nullptr;
     ICapabilitiesIntegrator* m_poCapabilitiesIntegrator = nullptr;
