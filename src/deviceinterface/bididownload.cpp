@@ -7,15 +7,11 @@
 std::shared_ptr<BidiDownload> BidiDownload::Start(std::function<bool()> fnDownload,
                                                   std::uint64_t ullGeneration)
 {
-    std::shared_ptr<BidiDownload> poState(new BidiDownload(ullGeneration));
-    // The thread keeps the state alive until it has stored its result; it is
-    // started under the lock so that it cannot finish before the thread
-    // object is stored.
-    std::lock_guard<std::mutex> oLock(poState->m_oMutex);
+    std::shared_ptr<BidiDownload> poDownload(new BidiDownload(ullGeneration));
     try
     {
-        poState->m_oThread = std::thread(
-            [poState, fnDownload = std::move(fnDownload)]() mutable
+        poDownload->m_oThread = std::thread(
+            [poState = poDownload->m_poState, fnDownload = std::move(fnDownload)]() mutable
             {
                 bool bResult = false;
                 try
@@ -28,54 +24,56 @@ std::shared_ptr<BidiDownload> BidiDownload::Start(std::function<bool()> fnDownlo
                     // it must not end the process.
                     bResult = false;
                 }
+                // What the download captured goes before its end is told: an
+                // owner that joins after the end waits for nothing else.
+                fnDownload = nullptr;
                 {
-                    std::lock_guard<std::mutex> oDoneLock(poState->m_oMutex);
+                    std::lock_guard<std::mutex> oLock(poState->m_oMutex);
                     poState->m_bResult = bResult;
                     poState->m_bDone = true;
                 }
                 poState->m_oDone.notify_all();
-                poState.reset();
             });
     }
     catch (const std::system_error&)
     {
         return nullptr;
     }
-    return poState;
+    return poDownload;
 }
 
 BidiDownload::~BidiDownload()
 {
     if (!m_oThread.joinable())
         return;
-    if (m_oThread.get_id() == std::this_thread::get_id())
-        m_oThread.detach();  // the thread let go last: it ends right after this
+    if (IsDone())
+        m_oThread.join();  // only the thread's own exit is left
     else
-        m_oThread.join();
+        m_oThread.detach();  // the thread ends on its own and frees the state
 }
 
 bool BidiDownload::Wait(DWORD dwMilliseconds) const
 {
-    std::unique_lock<std::mutex> oLock(m_oMutex);
+    std::unique_lock<std::mutex> oLock(m_poState->m_oMutex);
     if (dwMilliseconds == INFINITE)
     {
-        m_oDone.wait(oLock, [this] { return m_bDone; });
+        m_poState->m_oDone.wait(oLock, [this] { return m_poState->m_bDone; });
         return true;
     }
-    return m_oDone.wait_for(oLock, std::chrono::milliseconds(dwMilliseconds),
-                            [this] { return m_bDone; });
+    return m_poState->m_oDone.wait_for(oLock, std::chrono::milliseconds(dwMilliseconds),
+                                       [this] { return m_poState->m_bDone; });
 }
 
 bool BidiDownload::IsDone() const
 {
-    std::lock_guard<std::mutex> oLock(m_oMutex);
-    return m_bDone;
+    std::lock_guard<std::mutex> oLock(m_poState->m_oMutex);
+    return m_poState->m_bDone;
 }
 
 bool BidiDownload::GetResult() const
 {
-    std::lock_guard<std::mutex> oLock(m_oMutex);
-    return m_bDone && m_bResult;
+    std::lock_guard<std::mutex> oLock(m_poState->m_oMutex);
+    return m_poState->m_bDone && m_poState->m_bResult;
 }
 
 bool IsCachedAnswerFresh(std::int64_t llAgeSeconds, LONG lMaximumAgeSeconds)

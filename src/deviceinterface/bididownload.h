@@ -1,8 +1,10 @@
 // BidiDownload: one download of a device-data object, run on a thread of its
-// own, as a state shared by the object and the thread instead of a raw thread
-// handle: whoever lets go of it last joins the thread (or, when that is the
-// thread itself, lets it end on its own), so no handle is ever waited on
-// after it was closed or closed while another thread waits on it.
+// own. The thread shares only the download's state (its end and its answer)
+// with the object, never the object itself, so the object's last owner is
+// always another thread: it joins a thread whose download has ended (the
+// thread then only has its own exit left, so no thread outlives its owners to
+// race the process's exit), and lets a thread whose download still runs end
+// on its own, with the state it keeps alive.
 #pragma once
 
 #include "platform/exports.h"
@@ -38,13 +40,21 @@ public:
     std::uint64_t GetGeneration() const { return m_ullGeneration; }
 
 private:
-    explicit BidiDownload(std::uint64_t ullGeneration) : m_ullGeneration(ullGeneration) {}
+    struct State
+    {
+        std::mutex m_oMutex;
+        std::condition_variable m_oDone;
+        bool m_bDone = false;
+        bool m_bResult = false;
+    };
+
+    explicit BidiDownload(std::uint64_t ullGeneration)
+        : m_ullGeneration(ullGeneration), m_poState(std::make_shared<State>())
+    {
+    }
 
     const std::uint64_t m_ullGeneration;
-    mutable std::mutex m_oMutex;
-    mutable std::condition_variable m_oDone;
-    bool m_bDone = false;
-    bool m_bResult = false;
+    const std::shared_ptr<State> m_poState;
     std::thread m_oThread;
 };
 

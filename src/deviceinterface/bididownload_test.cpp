@@ -75,6 +75,43 @@ TEST(BidiDownloadTest, EitherSideMayLetGoFirst)
     poQuick.reset();
 }
 
+// A library's per-thread state (a cryptographic library keeps its random
+// generators so) is freed when the thread exits. Once the owner that saw the
+// download end has let go, the thread has exited: a process that ends right
+// after cannot end while the thread still tears down what it kept.
+struct ThreadExitProbe
+{
+    std::atomic<bool>* pbExited = nullptr;
+    ~ThreadExitProbe()
+    {
+        if (pbExited != nullptr)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            *pbExited = true;
+        }
+    }
+};
+
+TEST(BidiDownloadTest, LettingGoAfterTheEndWaitsForTheThreadToExit)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        std::atomic<bool> bExited{false};
+        auto poDownload = BidiDownload::Start(
+            [&bExited]
+            {
+                thread_local ThreadExitProbe s_oProbe;
+                s_oProbe.pbExited = &bExited;
+                return true;
+            },
+            1);
+        ASSERT_NE(poDownload, nullptr);
+        ASSERT_TRUE(poDownload->Wait(INFINITE));
+        poDownload.reset();
+        EXPECT_TRUE(bExited) << "round " << i;
+    }
+}
+
 TEST(BidiDownloadTest, CachedAnswersAgeByTheirMaximum)
 {
     static const struct
