@@ -2,6 +2,7 @@
 // benchmarks that need printers of the print system.
 #pragma once
 
+#include "common/benchroot.h"
 #include "environment/printer.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/testing/printsystemseed.h"
@@ -26,6 +27,7 @@ inline constexpr std::string_view kOfficeSeed = R"([driver "D"]
 /// seeds `sSeed` into its print system.
 inline void SeedBenchRoot(const char* pszName, std::string_view sSeed = kOfficeSeed)
 {
+    UseOwnMachineRootUnlessSet();
     const std::string sRoot = testfolder::FreshFolder(pszName).string();
     setenv("QD_MACHINE_ROOT", sRoot.c_str(), 1);
     platform::IRegistryStore::ReopenForTesting();

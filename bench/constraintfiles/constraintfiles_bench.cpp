@@ -4,6 +4,7 @@
 // the streaming reader (`ImportXmlConstraintsFromFile`) against a loop of
 // xmlTextReaderRead over the same file that asks each node's name and value.
 // The integrator counts the definitions and keeps none.
+#include "common/benchroot.h"
 #include "constraintengine/iconditionvalsethandlers.h"
 #include "constraintengine/iconstraintsintegratormkii.h"
 #include "constraintengine/xmlconstraintparser.h"
@@ -100,15 +101,12 @@ const std::string& Document(int iRelationships)
 /// and its real path.
 std::pair<std::u16string, std::filesystem::path> DocumentFile(int iRelationships)
 {
-    static const std::filesystem::path s_oRoot = []
+    static const bool s_fRoot = []
     {
-        const std::filesystem::path oRoot =
-            std::filesystem::temp_directory_path() /
-            ("qd-constraintfiles-bench-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(oRoot);
-        setenv("QD_MACHINE_ROOT", oRoot.c_str(), 1);
-        return oRoot;
+        bench::UseOwnMachineRootUnlessSet();
+        return true;
     }();
+    (void)s_fRoot;
     const std::u16string sPath =
         u"C:\\bench\\constraints" +
         std::u16string(CVString::FromUtf8(std::to_string(iRelationships)).GetString()) + u".xml";

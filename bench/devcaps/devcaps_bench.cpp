@@ -109,6 +109,7 @@ const std::string& PpdPath()
 {
     static const std::string s_sPath = []
     {
+        bench::UseOwnMachineRootUnlessSet();
         const std::string sPath =
             (testfolder::FreshFolder("devcapsbenchppd") / "bench.ppd").string();
         std::ofstream o(sPath);

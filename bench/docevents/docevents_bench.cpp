@@ -6,6 +6,7 @@
 // one read of a printer-data value from the print-system store, the least
 // that the plug-in's answer itself does. The ratio asked is at most 5 per
 // event: time of the pair / 2 / time of the read.
+#include "common/benchroot.h"
 #include "platform/gdi/gdi.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/printsystemseed.h"
@@ -25,11 +26,7 @@ void Fixture()
 {
     static const bool s_fReady = []
     {
-        if (!std::getenv("QD_MACHINE_ROOT"))
-        {
-            std::string sTemplate = "/tmp/qdbench-XXXXXX";
-            setenv("QD_MACHINE_ROOT", mkdtemp(sTemplate.data()), 1);
-        }
+        bench::UseOwnMachineRootUnlessSet();
         std::string sError;
         platform::SeedPrintSystem(R"([driver "Bench Driver"]
 "Driver"="qdrender.dll"

@@ -1,4 +1,5 @@
 // Hot paths of the printing environment against their peers in one binary.
+#include "common/benchroot.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/paths/windowspath.h"
@@ -22,11 +23,7 @@ HANDLE Fixture()
 {
     static HANDLE s_hPrinter = []
     {
-        if (!std::getenv("QD_MACHINE_ROOT"))
-        {
-            std::string sTemplate = "/tmp/qdbench-XXXXXX";
-            setenv("QD_MACHINE_ROOT", mkdtemp(sTemplate.data()), 1);
-        }
+        bench::UseOwnMachineRootUnlessSet();
         std::string sError;
         platform::SeedPrintSystem(R"([driver "D"]
 "Driver"="d.dll"

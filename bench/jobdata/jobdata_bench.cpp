@@ -5,6 +5,7 @@
 // per-thread cache against the first call that reads and parses the file
 // (a new key each time). Both halftone cases read the printer's test values
 // and the file's write time.
+#include "common/benchroot.h"
 #include "complugins/halftone/pclhalftone.h"
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
 #include "platform/paths/windowspath.h"
@@ -34,11 +35,7 @@ HANDLE Fixture()
 {
     static HANDLE s_hPrinter = []
     {
-        if (!std::getenv("QD_MACHINE_ROOT"))
-        {
-            std::string sTemplate = "/tmp/qdbench-XXXXXX";
-            setenv("QD_MACHINE_ROOT", mkdtemp(sTemplate.data()), 1);
-        }
+        bench::UseOwnMachineRootUnlessSet();
         std::string sError;
         platform::SeedPrintSystem(R"([driver "D"]
 "Driver"="d.dll"

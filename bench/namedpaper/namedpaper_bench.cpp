@@ -2,6 +2,7 @@
 // holds 500 papers (the file imported into the current settings and the
 // sorted paper list built), against libxml2 reading the same bytes and
 // walking every node.
+#include "common/benchroot.h"
 #include "datamodel/namedpaper/namedpaperservices_testsupport.h"
 #include "datamodel/settings/settingscontext.h"
 
@@ -28,11 +29,7 @@ const std::string& StockFile()
 {
     static const std::string s_sDocument = []
     {
-        if (!std::getenv("QD_MACHINE_ROOT"))
-        {
-            std::string sTemplate = "/tmp/qdbench-XXXXXX";
-            setenv("QD_MACHINE_ROOT", mkdtemp(sTemplate.data()), 1);
-        }
+        bench::UseOwnMachineRootUnlessSet();
         PaperPrinterSource oSource;
         vcaptest::Model oModel(oSource);
         oModel.m_oModel.GetNamedPaperServices();

@@ -11,6 +11,7 @@
 //     library, the core driver's helper through its print-ticket provider,
 //     the DEVMODE bridge) against a full DEVMODE merge miss through
 //     DocumentProperties, the stand-in core driver and the workflow library.
+#include "common/benchprinter.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorprintdriverapihandler.h"
 #include "complugins/velkorui/velkorprintdriverapioffer_testsupport.h"
@@ -25,9 +26,6 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/registry/iregistrystore.h"
-#include "platform/testing/printsystemseed.h"
-#include "support/testfolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,11 +57,7 @@ void SeedOnce()
 {
     static const bool s_fSeeded = []
     {
-        const std::string sRoot = testfolder::FreshFolder("settingsapibench").string();
-        setenv("QD_MACHINE_ROOT", sRoot.c_str(), 1);
-        platform::IRegistryStore::ReopenForTesting();
-        std::string sError;
-        platform::SeedPrintSystem(R"([driver "Bench"]
+        bench::SeedBenchRoot("settingsapibench", R"([driver "Bench"]
 "Driver"="qdrender.dll"
 "Data File"="x.gpd"
 "Configuration File"="unidrvui.dll"
@@ -75,8 +69,7 @@ void SeedOnce()
 [printerdata "Bench" "PrinterDriverData"]
 "VWorkflowDLL"=dword:00000001
 "vInstallCompleted"="yes"
-)",
-                                  sError);
+)");
         WorkflowObject::SetLibraryFolderForTesting(
             CVString(platform::GetLibraryFolder().u16string()));
         return true;

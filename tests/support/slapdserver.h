@@ -95,10 +95,7 @@ public:
 
     void Stop()
     {
-        std::ifstream oPid(m_oFolder / "slapd.pid");
-        pid_t iPid = 0;
-        if (oPid >> iPid && iPid > 0)
-            ::kill(iPid, SIGTERM);
+        toolrunner::StopDaemon(m_oFolder / "slapd.pid");
     }
 
     /// "ldap://127.0.0.1:<port>" of the plain listener.

@@ -2,11 +2,17 @@
 // the tests that check a shared format against the real tool.
 #pragma once
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace toolrunner
 {
@@ -62,6 +68,27 @@ inline std::string Quoted(const std::filesystem::path& oPath)
 inline bool IsToolInstalled(const std::string& sTool)
 {
     return RunTool("command -v '" + sTool + "' >/dev/null").iExitCode == 0;
+}
+
+/// Ends a daemon that wrote its process id into `oPidFile` and waits until it
+/// is gone (at most five seconds, then it is killed): a daemon that writes its
+/// state as it ends must have written it before its folder is removed, or the
+/// folder comes back after the test and stays.
+inline void StopDaemon(const std::filesystem::path& oPidFile)
+{
+    std::ifstream oPid(oPidFile);
+    pid_t iPid = 0;
+    if (!(oPid >> iPid) || iPid <= 0)
+        return;
+    if (::kill(iPid, SIGTERM) != 0)
+        return;
+    for (int i = 0; i < 250; ++i)
+    {
+        if (::kill(iPid, 0) != 0 && errno == ESRCH)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(iPid, SIGKILL);
 }
 
 }  // namespace toolrunner

@@ -92,10 +92,7 @@ public:
 
     void Stop()
     {
-        std::ifstream oPid(m_oFolder / "snmpd.pid");
-        pid_t iPid = 0;
-        if (oPid >> iPid && iPid > 0)
-            ::kill(iPid, SIGTERM);
+        toolrunner::StopDaemon(m_oFolder / "snmpd.pid");
     }
 
     // What snmpget prints for one object ("value" only).

@@ -56,10 +56,7 @@ protected:
 
     void TearDown() override
     {
-        std::ifstream oPid(m_oFolder / "server.pid");
-        pid_t iPid = 0;
-        if (oPid >> iPid && iPid > 0)
-            ::kill(iPid, SIGTERM);
+        toolrunner::StopDaemon(m_oFolder / "server.pid");
     }
 
     bool ClientHandshakes() const

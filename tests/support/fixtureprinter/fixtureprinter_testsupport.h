@@ -103,10 +103,7 @@ public:
     {
         if (m_oFolder.empty())
             return;
-        std::ifstream oPid(m_oFolder / "snmpd.pid");
-        pid_t iPid = 0;
-        if (oPid >> iPid && iPid > 0)
-            ::kill(iPid, SIGTERM);
+        toolrunner::StopDaemon(m_oFolder / "snmpd.pid");
         m_oFolder.clear();
     }
 
