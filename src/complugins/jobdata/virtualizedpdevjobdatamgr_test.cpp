@@ -301,17 +301,21 @@ TEST_F(JobDataTest, ARendererThatFailsFetchesGivesNothing)
 
 TEST_F(JobDataTest, BagsKeysAndTheLastBag)
 {
+    // Namespaces of this test alone: collections of the namespaces the
+    // libraries use may be left by earlier work in the process.
+    constexpr DWORD kOwnNameSpace = 101;
+    constexpr DWORD kOtherNameSpace = 102;
     const std::size_t cBefore = VLACollectionOfPropertyBags::CountCollections();
     // -1 puts the printer handle in the context's place.
-    VirtualizedPDevJobDataMgr oXps(INVALID_HANDLE_VALUE, m_hPrinter, kXpsBits, 1);
+    VirtualizedPDevJobDataMgr oXps(INVALID_HANDLE_VALUE, m_hPrinter, kXpsBits, kOwnNameSpace);
     EXPECT_EQ(oXps.GetDeviceHandle(), m_hPrinter);
     EXPECT_FALSE(oXps.IsGdiPath());
     oXps.SetJobDataDword(41, 1234);
-    VirtualizedPDevJobDataMgr oJob = Manager(true, 1);
+    VirtualizedPDevJobDataMgr oJob = Manager(true, kOwnNameSpace);
     oJob.SetJobDataDword(41, 99);
     EXPECT_EQ(VLACollectionOfPropertyBags::CountCollections(), cBefore + 1);
     DWORD dw = 0;
-    EXPECT_TRUE(VirtualizedPDevJobDataMgr(INVALID_HANDLE_VALUE, m_hPrinter, kXpsBits, 1)
+    EXPECT_TRUE(VirtualizedPDevJobDataMgr(INVALID_HANDLE_VALUE, m_hPrinter, kXpsBits, kOwnNameSpace)
                     .GetJobDataDword(41, dw));
     EXPECT_EQ(dw, 1234u) << "the bag of the printer handle";
     EXPECT_FALSE(Manager(false).RemoveJobEntry()) << "the GDI path has no bags";
@@ -323,19 +327,19 @@ TEST_F(JobDataTest, BagsKeysAndTheLastBag)
         << "the last bag takes the collection";
 
     // A later manager makes a new, empty collection.
-    VirtualizedPDevJobDataMgr oLater = Manager(true, 1);
+    VirtualizedPDevJobDataMgr oLater = Manager(true, kOwnNameSpace);
     EXPECT_TRUE(oLater.GetJobDataDword(41, dw));
     EXPECT_EQ(dw, 0u);
     oLater.SetJobDataDword(41, 7);
     EXPECT_TRUE(oLater.RemoveJobEntry());
     // A manager whose collection went with another's last bag still stores.
     oJob.SetJobDataDword(41, 8);
-    EXPECT_TRUE(Manager(true, 1).GetJobDataDword(41, dw));
+    EXPECT_TRUE(Manager(true, kOwnNameSpace).GetJobDataDword(41, dw));
     EXPECT_EQ(dw, 8u);
     EXPECT_TRUE(oJob.RemoveJobEntry());
 
     // The set-up makes the collection of another namespace, empty.
-    EXPECT_TRUE(Manager(true, 2).GetJobDataDword(41, dw));
+    EXPECT_TRUE(Manager(true, kOtherNameSpace).GetJobDataDword(41, dw));
     EXPECT_EQ(dw, 0u);
     EXPECT_EQ(VLACollectionOfPropertyBags::CountCollections(), cBefore + 1);
 }

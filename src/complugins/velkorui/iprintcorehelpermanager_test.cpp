@@ -55,6 +55,9 @@ protected:
     }
     void TearDown() override
     {
+        // The items live in the process's job data, past the handle: a later
+        // test of the job data must find none left.
+        VirtualizedPDevJobDataMgr(INVALID_HANDLE_VALUE, m_hBare, 1024, 1).RemoveJobEntry();
         platform::ClosePrinter(m_hBare);
         WorkflowObject::SetLibraryFolderForTesting(CVString());
     }
