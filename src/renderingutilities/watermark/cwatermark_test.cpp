@@ -23,13 +23,8 @@ namespace
 class WaterMarkRecordTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetEnglishPaper(true); }
-    void TearDown() override { WatermarkEnvironment::SetForTesting(nullptr, nullptr); }
-    void SetEnglishPaper(bool bEnglish)
-    {
-        WatermarkEnvironment::SetForTesting([](HANDLE, DWORD dwMask) { return dwMask & 0x800; },
-                                            [bEnglish] { return bEnglish; });
-    }
+    void SetEnglishPaper(bool bEnglish) { m_oEnvironment.SetEnglishPaper(bEnglish); }
+    watermarktest::ScopedWatermarkEnvironment m_oEnvironment{true, false};
     CVString m_sFile = FreshStorePath();
 };
 

@@ -6,7 +6,6 @@
 #include "renderingutilities/watermark/watermark_testsupport.h"
 #include "renderingutilities/watermark/watermarkcapture.h"
 #include "renderingutilities/watermark/watermarkdrawing.h"
-#include "renderingutilities/watermark/watermarkenvironment_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -131,14 +130,6 @@ class PclXlStreamTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        WatermarkEnvironment::SetForTesting([](HANDLE, DWORD dwMask) { return dwMask & 0x800; },
-                                            [] { return true; });
-        WatermarkEnvironment::SetPrinterOpenerForTesting(
-            [](const WCHAR*)
-            {
-                static int s_iPrinter;
-                return static_cast<HANDLE>(&s_iPrinter);
-            });
         m_sPicture = FreshStorePath(u"logo.bmp");
         const int w = 50, h = 40, cbStride = 152;
         std::string sBmp(54 + cbStride * h, '\0');
@@ -171,11 +162,7 @@ protected:
                 "\r\nScale=200\r\nDensity=70\r\nPaperX_in10thMm=2159\r\nPaperY_in10thMm="
                 "2794\r\nVersion=4\r\n");
     }
-    void TearDown() override
-    {
-        WatermarkEnvironment::SetForTesting(nullptr, nullptr);
-        WatermarkEnvironment::SetPrinterOpenerForTesting(nullptr);
-    }
+    watermarktest::ScopedWatermarkEnvironment m_oEnvironment;
     CVString m_sStore = FreshStorePath();
     CVString m_sPicture;
 };

@@ -1,19 +1,54 @@
-// Shared pieces of the watermark tests: a fresh store path in Windows form
-// and raw access to the file behind it.
+// Shared pieces of the watermark tests: a fresh store path in Windows form,
+// raw access to the file behind it, and the printing environment the
+// records ask of, replaced for the length of a scope.
 #pragma once
 
 #include "platform/files/fileoperations.h"
 #include "platform/paths/windowspath.h"
+#include "renderingutilities/watermark/watermarkenvironment_internal.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 namespace watermarktest
 {
+
+/// The environment of a colour printer (capability bit 0x800) in a country of
+/// Letter-based paper, whose handle opens without the print system (unless
+/// `fWithPrinter` is false); the real answers come back when the scope ends.
+class ScopedWatermarkEnvironment
+{
+public:
+    explicit ScopedWatermarkEnvironment(bool fEnglishPaper = true, bool fWithPrinter = true)
+    {
+        SetEnglishPaper(fEnglishPaper);
+        if (fWithPrinter)
+            WatermarkEnvironment::SetPrinterOpenerForTesting(
+                [](const WCHAR*)
+                {
+                    static int s_iPrinter;
+                    return static_cast<HANDLE>(&s_iPrinter);
+                });
+    }
+    ~ScopedWatermarkEnvironment()
+    {
+        WatermarkEnvironment::SetForTesting(nullptr, nullptr);
+        WatermarkEnvironment::SetPrinterOpenerForTesting(nullptr);
+    }
+    ScopedWatermarkEnvironment(const ScopedWatermarkEnvironment&) = delete;
+    ScopedWatermarkEnvironment& operator=(const ScopedWatermarkEnvironment&) = delete;
+
+    void SetEnglishPaper(bool fEnglish)
+    {
+        WatermarkEnvironment::SetForTesting([](HANDLE, DWORD dwMask) { return dwMask & 0x800; },
+                                            [fEnglish] { return fEnglish; });
+    }
+};
 
 /// A new folder "C:\Users\wmtest\<n>" and the path of a store file in it
 /// (the file itself does not exist yet).

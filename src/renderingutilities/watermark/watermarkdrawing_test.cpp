@@ -90,24 +90,10 @@ std::string BitmapFile(int w, int h, int iBits, Fn fn, int nPalette = 0)
 class WatermarkDrawingTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        WatermarkEnvironment::SetForTesting([](HANDLE, DWORD dwMask) { return dwMask & 0x800; },
-                                            [] { return true; });
-        WatermarkEnvironment::SetPrinterOpenerForTesting(
-            [](const WCHAR*)
-            {
-                static int s_iPrinter;
-                return static_cast<HANDLE>(&s_iPrinter);
-            });
-        WriteRaw(m_sStore, s_pszTextStore);
-    }
-    void TearDown() override
-    {
-        WatermarkEnvironment::SetForTesting(nullptr, nullptr);
-        WatermarkEnvironment::SetPrinterOpenerForTesting(nullptr);
-        IWatermarkFormsSource::SetSource(nullptr);
-    }
+    watermarktest::ScopedWatermarkEnvironment m_oEnvironment;
+
+    void SetUp() override { WriteRaw(m_sStore, s_pszTextStore); }
+    void TearDown() override { IWatermarkFormsSource::SetSource(nullptr); }
 
     // Draws `iId` for printing and returns what was written.
     std::string DrawToFile(int iId, DWORD dwFlags, DWORD dwLanguage, DEVMODEW oDevMode,

@@ -4,8 +4,8 @@
 // find ink on the page.
 #include "platform/files/fileoperations.h"
 #include "platform/paths/windowspath.h"
+#include "renderingutilities/watermark/watermark_testsupport.h"
 #include "renderingutilities/watermark/watermarkcapture.h"
-#include "renderingutilities/watermark/watermarkenvironment_internal.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -93,23 +93,8 @@ GhostscriptRun RunMacro(const PDLMACRO* p, const std::filesystem::path& oFolder)
 class PostScriptOutputTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        WatermarkEnvironment::SetForTesting([](HANDLE, DWORD dwMask) { return dwMask & 0x800; },
-                                            [] { return true; });
-        WatermarkEnvironment::SetPrinterOpenerForTesting(
-            [](const WCHAR*)
-            {
-                static int s_iPrinter;
-                return static_cast<HANDLE>(&s_iPrinter);
-            });
-        m_oFolder = testfolder::FreshFolder("ps");
-    }
-    void TearDown() override
-    {
-        WatermarkEnvironment::SetForTesting(nullptr, nullptr);
-        WatermarkEnvironment::SetPrinterOpenerForTesting(nullptr);
-    }
+    void SetUp() override { m_oFolder = testfolder::FreshFolder("ps"); }
+    watermarktest::ScopedWatermarkEnvironment m_oEnvironment;
     std::filesystem::path m_oFolder;
 };
 
