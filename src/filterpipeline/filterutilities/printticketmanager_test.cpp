@@ -3,103 +3,22 @@
 #include "filterpipeline/filterutilities/printticketmanager.h"
 
 #include "filterpipeline/filterutilities/cprintreadstreamtoistream.h"
-#include "filterpipeline/filterutilities/cunknown.h"
 #include "filterpipeline/filterutilities/iprintticketprovider.h"
 #include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/testing/memoryxpspipeline.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
+using namespace platform;
 using namespace printschematest;
 
 namespace
 {
-
-constexpr HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-
-class MemoryReadStream final : public CUnknown<IPrintReadStream>
-{
-public:
-    explicit MemoryReadStream(std::string sBytes)
-        : CUnknown<IPrintReadStream>(IID_IPrintReadStream), m_sBytes(std::move(sBytes))
-    {
-    }
-    HRESULT Seek(std::int64_t llOffset, DWORD dwOrigin, std::uint64_t* pullPosition) override
-    {
-        const std::int64_t llBase = dwOrigin == 0   ? 0
-                                    : dwOrigin == 1 ? static_cast<std::int64_t>(m_iPos)
-                                                    : static_cast<std::int64_t>(m_sBytes.size());
-        m_iPos = static_cast<std::size_t>(llBase + llOffset);
-        if (pullPosition != nullptr)
-            *pullPosition = m_iPos;
-        return S_OK;
-    }
-    HRESULT ReadBytes(void* pvBuffer, ULONG cbBuffer, ULONG* pcbRead, BOOL* pbEnd) override
-    {
-        const std::size_t cb = std::min<std::size_t>(cbBuffer, m_sBytes.size() - m_iPos);
-        std::memcpy(pvBuffer, m_sBytes.data() + m_iPos, cb);
-        m_iPos += cb;
-        *pcbRead = static_cast<ULONG>(cb);
-        *pbEnd = m_iPos == m_sBytes.size();
-        return S_OK;
-    }
-
-private:
-    std::string m_sBytes;
-    std::size_t m_iPos = 0;
-};
-
-class PartTicket final : public CUnknown<IPartPrintTicket>
-{
-public:
-    PartTicket(std::u16string sUri, std::string sXml)
-        : CUnknown<IPartPrintTicket>(IID_IPartPrintTicket),
-          m_sUri(std::move(sUri)),
-          m_sXml(std::move(sXml))
-    {
-    }
-    HRESULT GetUri(std::u16string* psUri) override
-    {
-        *psUri = m_sUri;
-        return S_OK;
-    }
-    HRESULT GetStream(IPrintReadStream** ppoStream) override
-    {
-        *ppoStream = new MemoryReadStream(m_sXml);
-        return S_OK;
-    }
-
-private:
-    std::u16string m_sUri;
-    std::string m_sXml;
-};
-
-class Page final : public CUnknown<IFixedPage>
-{
-public:
-    explicit Page(IPartPrintTicket* poTicket) : CUnknown<IFixedPage>(GUID{}), m_poTicket(poTicket)
-    {
-    }
-    HRESULT GetPrintTicket(IPartPrintTicket** ppoTicket) override
-    {
-        if (m_poTicket == nullptr)
-            return kNotFound;
-        m_poTicket->AddRef();
-        *ppoTicket = m_poTicket;
-        return S_OK;
-    }
-    HRESULT SetPrintTicket(IPartPrintTicket*) override { return E_NOTIMPL; }
-    HRESULT SetPagePart(IPartBase*) override { return E_NOTIMPL; }
-    HRESULT GetXpsPartIterator(IXpsPartIterator**) override { return E_NOTIMPL; }
-
-private:
-    IPartPrintTicket* m_poTicket;
-};
 
 std::string Orientation(const std::string& sOption)
 {
@@ -143,16 +62,19 @@ TEST(PrintTicketManagerTest, APageWithoutATicketFollowsTheDocumentNotThePrevious
     PrintTicketManager oManager;
     MemoryReadStream oDefault(Orientation("Landscape"));
     ASSERT_EQ(oManager.Initialise(&oDefault, u"Printer", INVALID_HANDLE_VALUE), S_OK);
-    auto* poTicket = new PartTicket(u"/page1.ticket", Orientation("ReversePortrait"));
-    Page oFirst(poTicket);
-    Page oSecond(nullptr);
-    ASSERT_EQ(oManager.InitializeWithPrintTicket(&oFirst), S_OK);
+    auto* poTicket =
+        new MemoryPart(u"/page1.ticket", IID_IPartPrintTicket, Orientation("ReversePortrait"));
+    auto* poFirst = new MemoryFixedPage(poTicket);
+    auto* poSecond = new MemoryFixedPage();
+    ASSERT_EQ(oManager.InitializeWithPrintTicket(poFirst), S_OK);
     EXPECT_EQ(OrientationOf(oManager, kPTPageScope), PrintSchema::PageOrientation::ReversePortrait);
-    ASSERT_EQ(oManager.InitializeWithPrintTicket(&oSecond), S_OK);
+    ASSERT_EQ(oManager.InitializeWithPrintTicket(poSecond), S_OK);
     EXPECT_EQ(OrientationOf(oManager, kPTPageScope), PrintSchema::PageOrientation::Landscape);
     ASSERT_EQ(oManager.InitializeWithPrintTicket(kPTDocumentScope, Load(Orientation("Portrait"))),
               S_OK);
     EXPECT_EQ(OrientationOf(oManager, kPTPageScope), PrintSchema::PageOrientation::Portrait);
+    poSecond->Release();
+    poFirst->Release();
     poTicket->Release();
 }
 
@@ -182,8 +104,8 @@ TEST(PrintTicketManagerTest, FailuresBeforeAndDuringInitialisation)
 TEST(PrintTicketManagerTest, UpdatedTicketsByExactUri)
 {
     PrintTicketManager oManager;
-    auto* poFirst = new PartTicket(u"/Documents/1/Page1.xml", Ticket(""));
-    auto* poSecond = new PartTicket(u"/Documents/1/Page1.xml", Ticket(""));
+    auto* poFirst = new MemoryPart(u"/Documents/1/Page1.xml", IID_IPartPrintTicket, Ticket(""));
+    auto* poSecond = new MemoryPart(u"/Documents/1/Page1.xml", IID_IPartPrintTicket, Ticket(""));
     EXPECT_EQ(oManager.AddUpdatedPrintTicketToMap(poFirst), S_OK);
     EXPECT_EQ(oManager.AddUpdatedPrintTicketToMap(poSecond), S_OK);
     IPartPrintTicket* poFound = nullptr;

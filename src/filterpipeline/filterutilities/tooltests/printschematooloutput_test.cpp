@@ -7,12 +7,12 @@
 #include "filterpipeline/filterutilities/printschemadom.h"
 #include "filterpipeline/filterutilities/printticketmanager.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
+#include "platform/testing/memoryxpspipeline.h"
 #include "support/toolrunner.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -209,40 +209,6 @@ TEST_F(PrintSchemaToolTest, CapabilitiesElementsHaveTheirFixedShape)
     EXPECT_EQ(Canonical("capabilities.xml", sWritten), Canonical("expected.xml", sExpected));
 }
 
-namespace
-{
-
-class StringReadStream final : public IPrintReadStream
-{
-public:
-    explicit StringReadStream(std::string sBytes) : m_sBytes(std::move(sBytes)) {}
-    HRESULT QueryInterface(const GUID&, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT Seek(std::int64_t llOffset, DWORD, std::uint64_t* pullPosition) override
-    {
-        m_iPos = static_cast<std::size_t>(llOffset);
-        if (pullPosition != nullptr)
-            *pullPosition = m_iPos;
-        return S_OK;
-    }
-    HRESULT ReadBytes(void* pvBuffer, ULONG cbBuffer, ULONG* pcbRead, BOOL* pbEnd) override
-    {
-        const std::size_t cb = std::min<std::size_t>(cbBuffer, m_sBytes.size() - m_iPos);
-        std::memcpy(pvBuffer, m_sBytes.data() + m_iPos, cb);
-        m_iPos += cb;
-        *pcbRead = static_cast<ULONG>(cb);
-        *pbEnd = m_iPos == m_sBytes.size();
-        return S_OK;
-    }
-
-private:
-    std::string m_sBytes;
-    std::size_t m_iPos = 0;
-};
-
-}  // namespace
-
 TEST_F(PrintSchemaToolTest, ScopeTicketsAreCanonicallyEqualCopiesOfTheDefault)
 {
     // Comments, processing instructions, entities in text and attribute
@@ -256,7 +222,7 @@ TEST_F(PrintSchemaToolTest, ScopeTicketsAreCanonicallyEqualCopiesOfTheDefault)
         "name=\"vk:Text\"><psf:Value xsi:type=\"xsd:string\">a &amp; b &lt;c&gt; "
         "\"q\" \u00e9</psf:Value></psf:ParameterInit><psf:Feature name=\"vk:Tab\" "
         "note=\"x&#9;y&quot;z\"/></psf:PrintTicket>";
-    StringReadStream oStream(sDefault);
+    platform::MemoryReadStream oStream(sDefault);
     PrintTicketManager oManager;
     ASSERT_EQ(oManager.Initialise(&oStream, u"Printer", INVALID_HANDLE_VALUE), S_OK);
     XpsFilterPrintTicket* poTicket = nullptr;
