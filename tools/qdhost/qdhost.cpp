@@ -191,6 +191,7 @@ constexpr CommandEntry kaoCommands[] = {
      &CommandPrintTicket},
     {"faxdata", "PRINTER [--show] [--set FILE]", &CommandFaxData},
     {"status", "[PRINTER] [--watch]", &CommandStatus},
+    {"port", "add MONITOR PORT [NAME=VALUE ...] | show PORT", &CommandPort},
     {"device", "[PRINTER] [--bidi 0|1|2]", &CommandDevice},
     {"jobs", "[PRINTER] [cancel N --write-community @-|@fd:N]", &CommandJobs},
     {"options", "[PRINTER] [--rules FILE]", &CommandOptions},

@@ -155,6 +155,7 @@ bool MakeFaxJobDevmode(std::vector<BYTE>& vbDevmode, const CVString& sSender,
                        const CVString& sOrganisation);
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandPort(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsArguments);

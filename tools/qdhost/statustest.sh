@@ -1,7 +1,7 @@
 #!/bin/sh
 # "qdhost status" against the fixture printer: the sample printer's port names
 # the fixture's SNMP port, and the status lists the morvane profile's
-# location, alerts and trays.
+# location, alerts and trays; "qdhost port" shows and sets the port's values.
 #   statustest.sh ROOT QDHOST QDSEED SEED FIXTUREPRINTER
 set -eu
 ROOT=$1 QDHOST=$2 QDSEED=$3 SEED=$4 FIXTURE=$5
@@ -23,3 +23,19 @@ QD_MACHINE_ROOT="$ROOT" "$QDHOST" status --nonsense > /dev/null 2>&1 || status=$
 status=0
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" status "No Such Printer" > /dev/null 2>&1 || status=$?
 [ $status -eq 3 ]
+# The port's values as the device readers take them, and set anew.
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" port show IP_127.0.0.1 > "$ROOT/port.out"
+grep -qx "port IP_127.0.0.1: host 127.0.0.1, SNMP port $PORT, HTTP port 80" "$ROOT/port.out"
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" port add "Standard TCP/IP Port" IP_127.0.0.1 \
+    IPAddress=127.0.0.1 HostName=localhost HTTPPortNumber=8080 > /dev/null
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" port show IP_127.0.0.1 > "$ROOT/port.out"
+grep -qx "port IP_127.0.0.1: host 127.0.0.1, SNMP port 161, HTTP port 8080" "$ROOT/port.out"
+# A port of another monitor is not taken over; a value needs its name.
+status=0
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" port add "Other Monitor" IP_127.0.0.1 A=b \
+    > /dev/null 2>&1 || status=$?
+[ $status -eq 3 ]
+status=0
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" port add "Standard TCP/IP Port" IP_127.0.0.1 =x \
+    > /dev/null 2>&1 || status=$?
+[ $status -eq 2 ]

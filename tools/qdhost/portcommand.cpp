@@ -1,0 +1,69 @@
+// "port add MONITOR PORT [NAME=VALUE ...]": adds a port of the print system,
+// or replaces every value of an existing port of that monitor, as the port's
+// configuration then reads them ("IPAddress", "HostName", "SNMPPortNumber",
+// ...). "port show PORT": where the device readers reach the printer on that
+// port (its host and its SNMP and HTTP port numbers).
+#include "deviceinterface/deviceendpoints.h"
+#include "platform/core/text.h"
+#include "platform/printsystem/printsystem.h"
+#include "qdhost/qdhost.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qdhost
+{
+namespace
+{
+
+int AddPort(const std::vector<std::string>& vsArguments)
+{
+    std::vector<std::pair<std::u16string, std::u16string>> voValues;
+    for (std::size_t u = 2; u < vsArguments.size(); ++u)
+    {
+        const std::string& s = vsArguments[u];
+        const std::size_t iEquals = s.find('=');
+        if (iEquals == 0 || iEquals == std::string::npos)
+            return kExitUsage;
+        voValues.emplace_back(platform::Utf8ToUtf16(s.substr(0, iEquals)),
+                              platform::Utf8ToUtf16(s.substr(iEquals + 1)));
+    }
+    const std::u16string sMonitor = platform::Utf8ToUtf16(vsArguments[0]);
+    const std::u16string sPort = platform::Utf8ToUtf16(vsArguments[1]);
+    const DWORD dw = platform::AddPortWithValues(sMonitor.c_str(), sPort.c_str(), voValues);
+    if (dw != ERROR_SUCCESS)
+    {
+        std::fprintf(stderr, "qdhost: port \"%s\" of \"%s\" could not be set: error %lu\n",
+                     vsArguments[1].c_str(), vsArguments[0].c_str(),
+                     static_cast<unsigned long>(dw));
+        return kExitPrintSystem;
+    }
+    std::printf("port %s: %zu value%s\n", vsArguments[1].c_str(), voValues.size(),
+                voValues.size() == 1 ? "" : "s");
+    return kExitSuccess;
+}
+
+int ShowPort(const std::string& sPort)
+{
+    const DeviceEndpoints oEndpoints{CVString(platform::Utf8ToUtf16(sPort))};
+    std::printf("port %s: host %s, SNMP port %lu, HTTP port %lu\n", sPort.c_str(),
+                Text(oEndpoints.GetHost()).c_str(),
+                static_cast<unsigned long>(oEndpoints.GetSnmpPort()),
+                static_cast<unsigned long>(oEndpoints.GetHttpPort()));
+    return kExitSuccess;
+}
+
+}  // namespace
+
+int CommandPort(const Options&, const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() >= 3 && vsArguments[0] == "add")
+        return AddPort({vsArguments.begin() + 1, vsArguments.end()});
+    if (vsArguments.size() == 2 && vsArguments[0] == "show")
+        return ShowPort(vsArguments[1]);
+    return kExitUsage;
+}
+
+}  // namespace qdhost
