@@ -10,7 +10,11 @@
 //   - a full merge (both levels made stale first, the data model built
 //     through the workflow library), to set against the first-level answer;
 //   - a DC_PAPERS count through the print system's DeviceCapabilities against
-//     the plug-in object's answer called directly.
+//     the plug-in object's answer called directly;
+//   - the start of a document (STARTDOC and STARTDOCPOST through the core
+//     driver into the plug-in's document events, on a printer without
+//     product data and so without vertical features), against the merge
+//     answered by the first level.
 #include "common/benchprinter.h"
 #include "complugins/velkorui/devmode1stlevelcache.h"
 #include "complugins/velkorui/oemcf.h"
@@ -18,6 +22,7 @@
 #include "complugins/workflow/workflowobject.h"
 #include "environment/printer.h"
 #include "platform/core/eventcounters.h"
+#include "platform/gdi/gdi.h"
 #include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/documentproperties.h"
@@ -286,7 +291,50 @@ void BM_PapersCountOfThePluginDirect(benchmark::State& oState)
 
 }  // namespace
 
+/// StartDocW on a device context of the printer (the document events STARTDOC
+/// and STARTDOCPOST); the abort that ends each document is not timed.
+void BM_StartDocThroughTheDocumentEvents(benchmark::State& oState)
+{
+    SetContext(platform::PRINT_EXECUTION_CONTEXT_APPLICATION);
+    HANDLE h = BenchPrinter("yes");
+    const std::vector<BYTE> vb = DefaultDevmode(h);
+    HDC hdc = platform::CreateDCW(nullptr, u"Bench", nullptr,
+                                  reinterpret_cast<const DEVMODEW*>(vb.data()));
+    const platform::DOCINFOW oInfo{sizeof oInfo, u"bench", nullptr, nullptr, 0};
+    if (hdc == nullptr)
+    {
+        oState.SkipWithError("no device context");
+        return;
+    }
+    const std::uint64_t uDataModel = platform::GetEventCount(kMergeAnsweredByDataModel);
+    const std::uint64_t uLevel1 = platform::GetEventCount(kMergeAnsweredByLevel1);
+    for (auto _ : oState)
+    {
+        const int iJob = platform::StartDocW(hdc, &oInfo);
+        oState.PauseTiming();
+        if (iJob <= 0)
+        {
+            oState.ResumeTiming();
+            oState.SkipWithError("the document did not start");
+            break;
+        }
+        platform::AbortDoc(hdc);
+        oState.ResumeTiming();
+    }
+    // The merges a document's start asks for, per document.
+    const auto PerDocument = [&](const char* pszCounter, std::uint64_t uBefore)
+    {
+        return static_cast<double>(platform::GetEventCount(pszCounter) - uBefore) /
+               static_cast<double>(oState.iterations());
+    };
+    oState.counters["dm_merges"] = PerDocument(kMergeAnsweredByDataModel, uDataModel);
+    oState.counters["l1_merges"] = PerDocument(kMergeAnsweredByLevel1, uLevel1);
+    platform::DeleteDC(hdc);
+    platform::ClosePrinter(h);
+}
+
 BENCHMARK(BM_MergeByLevel1ThroughDocumentProperties)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartDocThroughTheDocumentEvents)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MergeByLevel1Direct)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Level1HitDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MergeInMemoryThroughDocumentProperties)->Unit(benchmark::kMicrosecond);
