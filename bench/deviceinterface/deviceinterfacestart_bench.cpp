@@ -1,0 +1,168 @@
+// The device interface's construction, which runs whenever a data model of
+// the printer is built:
+// - against the fixture printer's morvane agent with warm caches (the
+//   printer identified once before, so that every cached answer exists),
+//   against the bare identification: the same SNMP gets (system object,
+//   description, name, device description) made through net-snmp alone
+//   (ratio target: at most 3);
+// - the time to give up on an unreachable printer (its port names a loopback
+//   port where nothing answers), recorded without a goal.
+#include "common/benchprinter.h"
+#include "deviceinterface/deviceinterface.h"
+#include "environment/productdata.h"
+#include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem.h"
+#include "support/fixtureprinter/fixtureprinter_testsupport.h"
+#include "support/loopbackport.h"
+
+#include <benchmark/benchmark.h>
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+constexpr const char16_t* kPort = u"IP_bench";
+
+/// The fixture's agent, started once for the program.
+fixtureprinter::SnmpFixture& Agent()
+{
+    static fixtureprinter::SnmpFixture s_oAgent;
+    static const bool s_fStarted = s_oAgent.StartFamily("morvane");
+    (void)s_fStarted;
+    return s_oAgent;
+}
+
+/// A printer whose product data know the morvane agent's system object, on a
+/// port that names `iSnmpPort` of loopback; its product data.
+std::unique_ptr<ProductData> BenchPrinter(int iSnmpPort)
+{
+    static const bool s_fSeeded = []
+    {
+        bench::SeedBenchRoot("deviceinterfacestartbench", R"([driver "Velkor Test Driver"]
+"Driver"="qdrender.dll"
+"Data File"="qd.gpd"
+"Configuration File"="qdui.dll"
+[printer "Office"]
+"Driver"="Velkor Test Driver"
+"Port"="FILE:"
+[printerdata "Office" "PrinterDriverData"]
+"vProdUID"="STAT"
+"vModelId"="Velkor Status 1"
+)");
+        std::filesystem::path oMap;
+        platform::MapWindowsPath(u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product "
+                                 u"Data\\Public\\DCPs\\qdSTATTZ\\V5.0\\STAT\\models.map",
+                                 oMap);
+        std::filesystem::create_directories(oMap.parent_path());
+        std::ofstream(oMap, std::ios::binary)
+            << "Model: Velkor Status 1\nFAMPATH: STAT\n"
+               "Model: Velkor Status Net, 1.3.6.1.4.1.58812.2.31\nFAMPATH: STAT\n";
+        HANDLE h = nullptr;
+        platform::OpenPrinter(u"Office", &h, nullptr);
+        ProductData(h, CVString(), ProductData::Unspecified, CVString())
+            .UpdateRegistryMappings(CVString(), true);
+        platform::ClosePrinter(h);
+        ProductData::ResetStaticsForTesting();
+        return true;
+    }();
+    (void)s_fSeeded;
+    const std::string sPort = std::to_string(iSnmpPort);
+    platform::AddPortWithValues(u"Standard TCP/IP Port", kPort,
+                                {{u"IPAddress", u"127.0.0.1"},
+                                 {u"SNMPPortNumber", std::u16string(sPort.begin(), sPort.end())}});
+    HANDLE h = nullptr;
+    platform::OpenPrinter(u"Office", &h, nullptr);
+    return std::make_unique<ProductData>(h, CVString(u"Status 1"), ProductData::ModelName,
+                                         CVString());
+}
+
+std::unique_ptr<DeviceInterface> NewInterface(ProductData& oProduct)
+{
+    return std::make_unique<DeviceInterface>(
+        CVString(u"Office"), CVString(kPort), oProduct.GetAssociatedPrinterHandle(),
+        DeviceInterface::BIDI_REDUCED, 1, &oProduct, nullptr, CVString(u"public"),
+        CVString(u"public"), false);
+}
+
+void BM_ConstructionWithWarmCaches(benchmark::State& oState)
+{
+    std::unique_ptr<ProductData> poProduct = BenchPrinter(Agent().Port());
+    // The first construction identifies the printer and fills the caches.
+    if (NewInterface(*poProduct)->GetDetectionState() != DeviceInterface::s_iIdentified)
+    {
+        oState.SkipWithError("the fixture printer was not identified");
+        return;
+    }
+    for (auto _ : oState)
+        benchmark::DoNotOptimize(NewInterface(*poProduct));
+}
+BENCHMARK(BM_ConstructionWithWarmCaches)->Unit(benchmark::kMillisecond);
+
+/// One GET of `pszOid` in the open session; true when it was answered.
+bool Get(netsnmp_session* poSession, const char* pszOid)
+{
+    oid aoOid[MAX_OID_LEN];
+    size_t cOid = MAX_OID_LEN;
+    if (read_objid(pszOid, aoOid, &cOid) == 0)
+        return false;
+    netsnmp_pdu* poRequest = snmp_pdu_create(SNMP_MSG_GET);
+    snmp_add_null_var(poRequest, aoOid, cOid);
+    netsnmp_pdu* poResponse = nullptr;
+    const int iStatus = snmp_synch_response(poSession, poRequest, &poResponse);
+    const bool fAnswered = iStatus == STAT_SUCCESS && poResponse != nullptr &&
+                           poResponse->errstat == SNMP_ERR_NOERROR;
+    if (poResponse != nullptr)
+        snmp_free_pdu(poResponse);
+    return fAnswered;
+}
+
+void BM_BareIdentificationThroughNetSnmp(benchmark::State& oState)
+{
+    init_snmp("deviceinterfacestartbench");
+    const std::string sPeer = "udp:127.0.0.1:" + std::to_string(Agent().Port());
+    for (auto _ : oState)
+    {
+        netsnmp_session oSettings;
+        snmp_sess_init(&oSettings);
+        oSettings.version = SNMP_VERSION_2c;
+        oSettings.peername = const_cast<char*>(sPeer.c_str());
+        static char s_achCommunity[] = "public";
+        oSettings.community = reinterpret_cast<u_char*>(s_achCommunity);
+        oSettings.community_len = sizeof s_achCommunity - 1;
+        netsnmp_session* poSession = snmp_open(&oSettings);
+        if (poSession == nullptr)
+        {
+            oState.SkipWithError("no session");
+            break;
+        }
+        bool fAll = true;
+        for (const char* pszOid :
+             {".1.3.6.1.2.1.1.2.0", ".1.3.6.1.2.1.1.1.0", ".1.3.6.1.2.1.1.5.0",
+              ".1.3.6.1.2.1.25.3.2.1.3.1"})
+            fAll = Get(poSession, pszOid) && fAll;
+        snmp_close(poSession);
+        if (!fAll)
+        {
+            oState.SkipWithError("the fixture printer did not answer");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_BareIdentificationThroughNetSnmp)->Unit(benchmark::kMillisecond);
+
+void BM_GiveUpOnAnUnreachablePrinter(benchmark::State& oState)
+{
+    // A loopback port where nothing listens: every request times out.
+    std::unique_ptr<ProductData> poProduct = BenchPrinter(loopbackport::FreePort(SOCK_DGRAM));
+    for (auto _ : oState)
+        benchmark::DoNotOptimize(NewInterface(*poProduct));
+}
+BENCHMARK(BM_GiveUpOnAnUnreachablePrinter)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
