@@ -26,15 +26,16 @@ sed 's|^  </capabilities-attributes>$|    <installable-options-actual-col-suppor
       <value syntax="keyword">installable-duplex-unit-actual</value>\
     </installable-options-actual-col-supported>\
     <installable-options-actual-col-context syntax="collection">\
-      <installable-input-paper-trays-actual-supported syntax="1setOf">\
+      <installable-input-paper-trays-possible syntax="1setOf">\
         <value syntax="keyword">1-tray</value>\
         <value syntax="keyword">2-trays</value>\
         <value syntax="keyword">4-trays</value>\
-      </installable-input-paper-trays-actual-supported>\
-      <installable-duplex-unit-actual-supported syntax="1setOf">\
+        <value syntax="keyword">7-trays</value>\
+      </installable-input-paper-trays-possible>\
+      <installable-duplex-unit-possible syntax="1setOf">\
         <value syntax="keyword">not-installed</value>\
         <value syntax="keyword">installed</value>\
-      </installable-duplex-unit-actual-supported>\
+      </installable-duplex-unit-possible>\
     </installable-options-actual-col-context>\
 &|; s|^      <value syntax="keyword">copies</value>$|&\
       <value syntax="keyword">installable-options-actual-col</value>|' \
@@ -50,8 +51,9 @@ grep -qx 'identification: identified' "$ROOT/device.out"
 grep -q '^  model .*, system object .*1\.3\.6\.1\.4\.1\.58812\.2\.31$' "$ROOT/device.out"
 grep -qx '  product VKSP, Velkor Sample 4500' "$ROOT/device.out"
 grep -q '^connection: device-connection-connected' "$ROOT/device.out"
-grep -q '^  installable-duplex-unit-actual' "$ROOT/device.out"
-grep -q '^  installable-input-paper-trays-actual' "$ROOT/device.out"
+# The morvane rules find the duplex unit and seven input trays.
+grep -q '^  installable-duplex-unit-actual  *installed$' "$ROOT/device.out"
+grep -q '^  installable-input-paper-trays-actual  *7-trays$' "$ROOT/device.out"
 grep -qx 'constraint sets: C1-C6, C7-C11, CS3-CS4' "$ROOT/device.out"
 # Without device communication the printer is not asked.
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" device --bidi 0 > "$ROOT/nobidi.out"
