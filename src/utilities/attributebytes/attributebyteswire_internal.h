@@ -114,9 +114,14 @@ public:
     void WriteCountedString(const CVString& sText);
 
 private:
+    // Ahead of the cursor by as much as this writer has written so far (64
+    // bytes at least), so that one long write grows geometrically. Growing by
+    // the whole buffer instead zero-filled everything written before the
+    // writer again, for each of the many short writers that append to one
+    // long buffer. The vector's capacity grows geometrically on its own.
     void Grow(std::size_t nBytes)
     {
-        m_oOut.resize(std::max(m_nPosition + nBytes, 2 * m_oOut.size() + 64));
+        m_oOut.resize(m_nPosition + std::max(nBytes, m_nPosition - m_nStart + 64));
     }
 
     ByteBuffer& m_oOut;
