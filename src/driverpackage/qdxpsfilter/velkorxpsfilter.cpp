@@ -272,40 +272,80 @@ void VelkorXpsFilter::ReadDescription()
         poTicket->GetClientJobDataAsString(uJobId, kWatermarkJobDataParameter, &m_sDescription);
 }
 
+HRESULT VelkorXpsFilter::OnFixedDocumentSequence(IFixedDocumentSequence* poSequence)
+{
+    m_bRecordCurrent = false;
+    return XpsFilterBase::OnFixedDocumentSequence(poSequence);
+}
+
+HRESULT VelkorXpsFilter::OnFixedDocument(IFixedDocument* poDocument)
+{
+    m_bRecordCurrent = false;
+    return XpsFilterBase::OnFixedDocument(poDocument);
+}
+
+HRESULT VelkorXpsFilter::PlaceWatermark(IFixedPage* poPage)
+{
+    m_bRecordMarks = false;
+    m_poPageTicket = nullptr;
+    HRESULT hr = m_oPrintTicketManager.InitializeWithPrintTicket(poPage);
+    ReadDescription();
+    if (FAILED(hr) || !m_bHasDescription)
+        return hr;
+    XpsFilterPrintTicket* poTicket = nullptr;
+    hr = m_oPrintTicketManager.GetTicket(kPTPageScope, &poTicket);
+    if (FAILED(hr) || poTicket == nullptr)
+        return hr;
+    m_poPageTicket = poTicket;
+    poTicket->SetJobAnswers(&m_oJobAnswers);
+    // The page's own size and imageable area place the watermark.
+    HRESULT hrSize = S_OK;
+    const PrintSchema::PageMediaSize::PageMediaSizeData oSize =
+        poTicket->GetPageMediaSize(nullptr, &hrSize);
+    PrintSchema::PageImageableSize::PageImageableData oArea;
+    CPageImageablePCHandler oHandler(poTicket, &m_oJobAnswers);
+    if (FAILED(oHandler.GetData(GetPrinterName().GetString(), GetUserToken(), &oSize, &oArea)))
+        oArea = {oSize.iWidth, oSize.iHeight, 0, 0, oSize.iWidth, oSize.iHeight};
+    poTicket->SetPageSize(ToPageUnits(oSize.iWidth), ToPageUnits(oSize.iHeight), oArea);
+    bool bOk = false;
+    HRESULT hrParse = S_OK;
+    m_oRecord = poTicket->ParseWatermarkData(&m_sDescription, &bOk, &hrParse);
+    const bool bText = m_oRecord.iKind == PrintSchema::Watermark::WatermarkData::kText ||
+                       m_oRecord.iKind == PrintSchema::Watermark::WatermarkData::kTimeStamp;
+    m_bRecordMarks = SUCCEEDED(hrParse) && bText && !m_oRecord.oText.sText.IsEmpty();
+    return hr;
+}
+
 HRESULT VelkorXpsFilter::OnFixedPage(IFixedPage* poPage)
 {
     if (poPage == nullptr)
         return E_POINTER;
     const int iPage = static_cast<int>(GetFixedPageCount());
-    HRESULT hr = m_oPrintTicketManager.InitializeWithPrintTicket(poPage);
-    ReadDescription();
-    if (SUCCEEDED(hr) && m_bHasDescription)
+    IPartPrintTicket* poOwnTicket = nullptr;
+    const bool bOwnTicket =
+        SUCCEEDED(poPage->GetPrintTicket(&poOwnTicket)) && poOwnTicket != nullptr;
+    if (poOwnTicket != nullptr)
+        poOwnTicket->Release();
+
+    HRESULT hr = S_OK;
+    if (bOwnTicket || !m_bRecordCurrent)
     {
-        XpsFilterPrintTicket* poTicket = nullptr;
-        hr = m_oPrintTicketManager.GetTicket(kPTPageScope, &poTicket);
-        if (SUCCEEDED(hr) && poTicket != nullptr)
-        {
-            // The page's own size and imageable area place the watermark.
-            HRESULT hrSize = S_OK;
-            const PrintSchema::PageMediaSize::PageMediaSizeData oSize =
-                poTicket->GetPageMediaSize(nullptr, &hrSize);
-            PrintSchema::PageImageableSize::PageImageableData oArea;
-            CPageImageablePCHandler oHandler(poTicket);
-            if (FAILED(
-                    oHandler.GetData(GetPrinterName().GetString(), GetUserToken(), &oSize, &oArea)))
-                oArea = {oSize.iWidth, oSize.iHeight, 0, 0, oSize.iWidth, oSize.iHeight};
-            poTicket->SetPageSize(ToPageUnits(oSize.iWidth), ToPageUnits(oSize.iHeight), oArea);
-            bool bOk = false;
-            HRESULT hrParse = S_OK;
-            const PrintSchema::Watermark::WatermarkData& oRecord =
-                poTicket->ParseWatermarkData(&m_sDescription, &bOk, &hrParse);
-            const bool bText = oRecord.iKind == PrintSchema::Watermark::WatermarkData::kText ||
-                               oRecord.iKind == PrintSchema::Watermark::WatermarkData::kTimeStamp;
-            if (SUCCEEDED(hrParse) && bText && !oRecord.oText.sText.IsEmpty() &&
-                !(oRecord.bFirstPageOnly && iPage > 1))
-                hr = MarkPage(poPage, oRecord);
-        }
+        m_bRecordCurrent = false;
+        hr = PlaceWatermark(poPage);
+        // Only a page that took the document's ticket leaves it for the next.
+        m_bRecordCurrent = SUCCEEDED(hr) && !bOwnTicket;
     }
+    else if (m_poPageTicket != nullptr &&
+             m_oRecord.iKind == PrintSchema::Watermark::WatermarkData::kTimeStamp)
+    {
+        // The same ticket, placed as before; only the time is new.
+        bool bOk = false;
+        HRESULT hrParse = S_OK;
+        m_oRecord = m_poPageTicket->ParseWatermarkData(&m_sDescription, &bOk, &hrParse);
+        m_bRecordMarks = SUCCEEDED(hrParse) && !m_oRecord.oText.sText.IsEmpty();
+    }
+    if (SUCCEEDED(hr) && m_bRecordMarks && !(m_oRecord.bFirstPageOnly && iPage > 1))
+        hr = MarkPage(poPage, m_oRecord);
     if (FAILED(hr))
         return hr;
     return XpsFilterBase::OnFixedPage(poPage);

@@ -6,6 +6,8 @@
 
 #include "filterpipeline/filterutilities/printschemarecords.h"
 #include "filterpipeline/filterutilities/xpsfilterbase.h"
+#include "filterpipeline/filterutilities/xpsfilterjobanswers.h"
+#include "filterpipeline/filterutilities/xpsfilterprintticket.h"
 #include "platform/com/guid.h"
 #include "platform/wintypes.h"
 #include "platform/xps/xpsinterfaces.h"
@@ -38,11 +40,20 @@ std::string EscapeMarkupText(const CVString& sText);
 /// ".fpage"; the watermarked markup goes on as a new part of the same name,
 /// attached after the original (the later part of a name wins). A page
 /// without a text watermark passes unchanged.
+///
+/// The description is read once per job. A page without a ticket of its own
+/// has the effective ticket of the page before it when that page had none
+/// either and no document began between them: it takes that page's
+/// watermark record as it stands (a time stamp is made again for it). The
+/// text's extent per font and text and the margins query's answer per
+/// DEVMODE are kept for the job.
 class VelkorXpsFilter final : public XpsFilterBase
 {
 public:
     VelkorXpsFilter();
 
+    HRESULT OnFixedDocumentSequence(IFixedDocumentSequence* poSequence) override;
+    HRESULT OnFixedDocument(IFixedDocument* poDocument) override;
     HRESULT OnFixedPage(IFixedPage* poPage) override;
 
     /// The pages that received a watermark.
@@ -53,6 +64,9 @@ private:
 
     /// Reads the job's watermark description, once.
     void ReadDescription();
+    /// The page's effective ticket and, from it, the watermark record of the
+    /// page: `m_poPageTicket`, `m_oRecord` and `m_bRecordMarks`.
+    HRESULT PlaceWatermark(IFixedPage* poPage);
     /// The page's watermarked markup as a new page part, with the font part.
     HRESULT MarkPage(IFixedPage* poPage, const PrintSchema::Watermark::WatermarkData& oRecord);
     /// The font part of the face, made once per job.
@@ -65,4 +79,15 @@ private:
     std::string m_sFontUri;
     CVString m_sFontFace;
     int m_iWatermarkedPages = 0;
+
+    XpsFilterJobAnswers m_oJobAnswers;
+    /// The page scope's filter ticket of the last page placed (the ticket
+    /// manager's own).
+    XpsFilterPrintTicket* m_poPageTicket = nullptr;
+    PrintSchema::Watermark::WatermarkData m_oRecord;
+    /// Whether `m_oRecord` is a text watermark to draw.
+    bool m_bRecordMarks = false;
+    /// Whether the next page, when it carries no ticket, has the effective
+    /// ticket `m_oRecord` was made from.
+    bool m_bRecordCurrent = false;
 };

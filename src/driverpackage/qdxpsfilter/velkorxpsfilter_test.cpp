@@ -486,13 +486,14 @@ TEST_F(XpsFilterJobTest, APageTicketOfAnotherSizeMovesTheWatermarkWithIt)
                       reinterpret_cast<const DEVMODEW*>(oDevmode.data())),
                   S_OK);
     }
-    XpsJob oJob = Job(u"<Type>0</Type><VlkWmText>Draft</VlkWmText><FontHeight>48</FontHeight>", 2);
+    // Page 3 has no ticket again: it takes the job's size back, not page 2's.
+    XpsJob oJob = Job(u"<Type>0</Type><VlkWmText>Draft</VlkWmText><FontHeight>48</FontHeight>", 3);
     oJob.vPages[1].sTicket = poA4->GetXmlUtf8();
     const XpsJobResult oResult = RunXpsFilterPipeline(m_vFilters, oJob);
     ASSERT_EQ(oResult.hr, S_OK);
-    ASSERT_EQ(oResult.vPages.size(), 2u);
-    double adOrigin[2] = {};
-    for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(oResult.vPages.size(), 3u);
+    double adOrigin[3] = {};
+    for (int i = 0; i < 3; ++i)
     {
         xmlDocPtr pDoc = Parse(oResult.vPages[i].oMarkup.sBytes);
         ASSERT_NE(pDoc, nullptr);
@@ -503,4 +504,6 @@ TEST_F(XpsFilterJobTest, APageTicketOfAnotherSizeMovesTheWatermarkWithIt)
     // The text stays centred: half the width difference of the two sizes
     // (816 and 210 mm in 1/96 inch).
     EXPECT_NEAR(adOrigin[0] - adOrigin[1], (816.0 - 210000 * 96.0 / 25400.0) / 2, 0.01);
+    EXPECT_EQ(adOrigin[2], adOrigin[0]);
+    EXPECT_EQ(oResult.vPages[2].oMarkup.sBytes, oResult.vPages[0].oMarkup.sBytes);
 }
