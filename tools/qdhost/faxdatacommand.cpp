@@ -1,5 +1,7 @@
 // The "faxdata" command: the user's fax data file of a printer, shown
-// decoded or written from a small text fixture.
+// decoded or written from a small text fixture, and the user's preferences
+// that keep parts of it at the end of a fax job ("--keep" with a comma list
+// of "recipients", "note" and "email", or "none": the file is then deleted).
 //
 // Fixture lines (UTF-8; empty lines and lines starting with '#' are skipped):
 //   note=TEXT
@@ -114,6 +116,34 @@ bool ReadFixture(const std::string& sFile, FaxDataFile::Contents& oContents)
     return true;
 }
 
+/// The three keep preferences from "--keep"'s list; false for a word that
+/// is none of them.
+bool ReadKeepList(const std::string& sList, bool (&afKeep)[3])
+{
+    afKeep[0] = afKeep[1] = afKeep[2] = false;
+    if (sList == "none")
+        return true;
+    for (const std::string& sWord : Split(sList, ','))
+    {
+        if (sWord == "recipients")
+            afKeep[0] = true;
+        else if (sWord == "note")
+            afKeep[1] = true;
+        else if (sWord == "email")
+            afKeep[2] = true;
+        else
+        {
+            std::fprintf(stderr, "qdhost faxdata: --keep takes recipients, note, email or none\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+const char16_t* const s_apszKeepPreferences[3] = {FaxDataFile::kKeepRecipientsPreference,
+                                                  FaxDataFile::kKeepNotePreference,
+                                                  FaxDataFile::kKeepEmailPreference};
+
 }  // namespace
 
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments)
@@ -122,15 +152,34 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
         return kExitUsage;
     const CVString sPrinter(vsArguments[0].c_str());
     std::string sSetFile;
+    std::string sKeepList;
     for (std::size_t i = 1; i < vsArguments.size(); ++i)
     {
         if (vsArguments[i] == "--show")
             continue;
         if (vsArguments[i] == "--set" && i + 1 < vsArguments.size())
             sSetFile = vsArguments[++i];
+        else if (vsArguments[i] == "--keep" && i + 1 < vsArguments.size())
+            sKeepList = vsArguments[++i];
         else
             return kExitUsage;
     }
+    if (!sKeepList.empty())
+    {
+        bool afKeep[3] = {};
+        if (!ReadKeepList(sKeepList, afKeep))
+            return kExitUsage;
+        for (int i = 0; i < 3; ++i)
+            if (!FaxDataFile::StorePreference(sPrinter, nullptr, s_apszKeepPreferences[i],
+                                              afKeep[i]))
+            {
+                std::fprintf(stderr, "qdhost faxdata: cannot store the fax preferences\n");
+                return kExitCall;
+            }
+    }
+    bool afKept[3] = {};
+    for (int i = 0; i < 3; ++i)
+        afKept[i] = FaxDataFile::ReadPreference(sPrinter, nullptr, s_apszKeepPreferences[i], false);
     const CVString sPath = FaxDataFile::BuildPath(sPrinter);
     if (!sSetFile.empty())
     {
@@ -147,8 +196,11 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
     const bool fRead = FaxDataFile::Read(sPath, true, oRead);
     if (oOptions.fJson)
     {
-        std::printf("{\"file\": %s, \"read\": %s", JsonString(Text(sPath)).c_str(),
-                    fRead ? "true" : "false");
+        std::printf(
+            "{\"file\": %s, \"read\": %s, \"keep\": {\"recipients\": %s, \"note\": %s, "
+            "\"email\": %s}",
+            JsonString(Text(sPath)).c_str(), fRead ? "true" : "false", afKept[0] ? "true" : "false",
+            afKept[1] ? "true" : "false", afKept[2] ? "true" : "false");
         if (fRead)
         {
             std::printf(", \"note\": %s, \"email\": %s, \"recipients\": [",
@@ -169,6 +221,8 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
         return kExitSuccess;
     }
     std::printf("fax data file: %s\n", Text(sPath).c_str());
+    std::printf("kept after a fax job: recipients %s, note %s, e-mail %s\n",
+                afKept[0] ? "yes" : "no", afKept[1] ? "yes" : "no", afKept[2] ? "yes" : "no");
     if (!fRead)
     {
         std::printf("no readable fax data file\n");

@@ -4,7 +4,9 @@
 # data file holds two recipients and confirmation addresses; the job, printed
 # by an interactive user, sends the four fax escapes in order with the job
 # paused around its cover sheet and resumed, and the fax data file is
-# deleted as the preferences say. The cover sheet, cut from the renderer's
+# deleted as the preferences say (none kept); with the preferences keeping
+# the recipients and the note a second job leaves the file, read-only to its
+# owner alone, with the addresses emptied. The cover sheet, cut from the renderer's
 # PostScript, is run by Ghostscript: its bounding box lies inside the Letter
 # page, and rendered with png16m the sender block stands in the upper left as
 # the layout puts it. The sender's name, holding ")" and "%", reaches the
@@ -185,6 +187,43 @@ math(EXPR iLeft "${CMAKE_MATCH_3} - 18")
 math(EXPR iTop "${CMAKE_MATCH_4} - 36")
 if(iLeft LESS -6 OR iLeft GREATER 6 OR iTop LESS -2 OR iTop GREATER 14)
   message(FATAL_ERROR "the sender block is not where the layout puts it: ${sInk}")
+endif()
+
+# Preferences that keep the recipients and the note: the file stays after the
+# job, mode 0400 (the owner's, read-only between jobs), its addresses emptied.
+execute_process(COMMAND ${QDHOST} --root ${ROOT}/machine faxdata ${sPrinter} --set ${ROOT}/fax.txt
+                        --keep recipients,note
+                RESULT_VARIABLE iKeep OUTPUT_VARIABLE sKeep ERROR_VARIABLE sKeepErr)
+if(NOT iKeep EQUAL 0 OR NOT sKeep MATCHES "kept after a fax job: recipients yes, note yes, e-mail no")
+  message(FATAL_ERROR "faxdata --keep (${iKeep}):\n${sKeep}\n${sKeepErr}")
+endif()
+execute_process(COMMAND ${QDHOST} --root ${ROOT}/machine --answers ${ROOT}/answers print
+                        ${sPrinter} --fax --title "fax kept" --out ${ROOT}/out-kept
+                RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
+if(NOT iExit EQUAL 0 OR NOT sOut MATCHES "fax recipient numbers, 312 bytes, 2 recipients")
+  message(FATAL_ERROR "the fax job with kept data (${iExit}):\n${sOut}\n${sErr}")
+endif()
+execute_process(COMMAND ${QDHOST} --root ${ROOT}/machine faxdata ${sPrinter} --show
+                OUTPUT_VARIABLE sShow)
+foreach(sExpected "note: Call \\(back\\) 100%" "confirmation e-mail: \n" "recipients: 2")
+  if(NOT sShow MATCHES "${sExpected}")
+    message(FATAL_ERROR "the kept fax data file: \"${sExpected}\" missing:\n${sShow}")
+  endif()
+endforeach()
+file(GLOB_RECURSE lsKept ${ROOT}/machine/*.fax)
+list(LENGTH lsKept iKept)
+if(NOT iKept EQUAL 1)
+  message(FATAL_ERROR "one fax data file expected, found: ${lsKept}")
+endif()
+execute_process(COMMAND ${PYTHON} -c "import os,stat,sys; print(oct(stat.S_IMODE(os.lstat(sys.argv[1]).st_mode)))"
+                        ${lsKept} OUTPUT_VARIABLE sMode OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT sMode STREQUAL "0o400")
+  message(FATAL_ERROR "the kept fax data file has mode ${sMode}, not 0400")
+endif()
+execute_process(COMMAND ${QDHOST} --root ${ROOT}/machine faxdata ${sPrinter} --keep none
+                OUTPUT_VARIABLE sKeep)
+if(NOT sKeep MATCHES "kept after a fax job: recipients no, note no, e-mail no")
+  message(FATAL_ERROR "faxdata --keep none:\n${sKeep}")
 endif()
 
 # A process that cannot ask the user sends no fax: the job goes to no port,

@@ -25,6 +25,7 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/user.h"
+#include "lanfax/faxdatafile/faxdatafile.h"
 #include "lanfax/ldapphonebook/ldapphonebook.h"
 #include "lanfax/ldapphonebook/phonebookdb.h"
 #include "utilities/debuggingandexceptions/logger.h"
@@ -32,7 +33,6 @@
 #include "utilities/encryption/dataencrypter.h"
 #include "utilities/registry/datacache.h"
 #include "utilities/registry/registrykey.h"
-#include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <cmath>
 
@@ -52,8 +52,7 @@ constexpr int kFamiliesWithoutDirectory[] = {8430, 8432};
 
 CVString PreferencesKeyOf(const CVString& sPrinter, HANDLE hPrinter)
 {
-    return VelkorUtilities::ConvertPrinterNameToRegistryKey(sPrinter, hPrinter) +
-           u"\\FaxPreferences";
+    return FaxDataFile::PreferencesKey(sPrinter, hPrinter);
 }
 
 /// The value name under "FaxPreferences" of a preference feature; null for
@@ -69,11 +68,11 @@ const char16_t* PreferenceValueName(int iFeature)
         case kFeatRemovePrompt:
             return u"RemoveRecPrompt";
         case kFeatPersistRecipients:
-            return u"PersistRecipients";
+            return FaxDataFile::kKeepRecipientsPreference;
         case kFeatPersistNotes:
-            return u"PersistCoversheetNotes";
+            return FaxDataFile::kKeepNotePreference;
         case kFeatPersistEmail:
-            return u"PersistConfirmationEmail";
+            return FaxDataFile::kKeepEmailPreference;
         case kFeatSharedPhonebook:
             return u"SharedPhonebook";
         case kFeatDefaultPhonebookOptions:
@@ -118,7 +117,7 @@ void LanFaxVerticalFeature::StoreFaxPreference(int iFeature, int iKind,
             bool f = false;
             m_poFeatureServices->GetBooleanFeature(oPath)->GetValue(
                 f, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
-            oUser.StoreUserDataBooleanInRegistry(sKey, pszName, false, f, true);
+            FaxDataFile::StorePreference(m_sPrinterName, m_hPrinter, pszName, f);
         }
         else if (iKind == 5)
         {
@@ -151,8 +150,7 @@ bool LanFaxVerticalFeature::GetFaxPreference(int iFeature, bool& fOut, bool fDef
         return false;
     try
     {
-        fOut = User(u"PrinterDriver")
-                   .GetUserDataBooleanFromRegistry(GetPreferencesKey(), pszName, fDefault, true);
+        fOut = FaxDataFile::ReadPreference(m_sPrinterName, m_hPrinter, pszName, fDefault);
         return true;
     }
     catch (const VelkorException&)

@@ -1,9 +1,11 @@
 #include "driverpackage/qdxpsfilter/velkorxpsfilter.h"
 
+#include "environment/impersonationwrappers.h"
 #include "filterpipeline/filterutilities/cpageimageablepchandler.h"
 #include "filterpipeline/filterutilities/printschema.h"
 #include "filterpipeline/filterutilities/saxhandler.h"
 #include "filterpipeline/filterutilities/xpsfilterprintticket.h"
+#include "platform/gdi/bitmapfile.h"
 #include "platform/gdi/gdi.h"
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <vector>
 
 namespace
 {
@@ -185,9 +188,12 @@ std::string EscapeMarkupText(const CVString& sText)
     return sKept.ToUtf8();
 }
 
-std::string AddTextWatermarkToPageMarkup(const std::string& sMarkup,
-                                         const PrintSchema::Watermark::WatermarkData& oRecord,
-                                         const std::string& sFontUri)
+namespace
+{
+
+/// The page's markup with the canvas drawn over its content, or under it for
+/// the background draw mode; unchanged without a FixedPage element.
+std::string InsertIntoPage(const std::string& sMarkup, const std::string& sCanvas, int iDrawMode)
 {
     const std::size_t iStart = StartOfPageTag(sMarkup);
     if (iStart == std::string::npos)
@@ -195,35 +201,6 @@ std::string AddTextWatermarkToPageMarkup(const std::string& sMarkup,
     const std::size_t iEndOfStart = EndOfTag(sMarkup, iStart);
     if (iEndOfStart == std::string::npos)
         return sMarkup;
-
-    // Turned about the centre of the placed text, then moved by the offsets
-    // (the record's y offset grows upward).
-    const double dAngle = oRecord.iRotation * std::numbers::pi / 180.0;
-    const double dCos = std::cos(dAngle);
-    const double dSin = std::sin(dAngle);
-    const double dCentreX = oRecord.fTextX + oRecord.fTextWidth / 2.0;
-    const double dCentreY = oRecord.fTextY - oRecord.fTextHeight / 2.0;
-    const double dMoveX = dCentreX + oRecord.dOffsetX - (dCentreX * dCos - dCentreY * dSin);
-    const double dMoveY = dCentreY - oRecord.dOffsetY - (dCentreX * dSin + dCentreY * dCos);
-
-    std::string sText = EscapeMarkupText(oRecord.oText.sText);
-    // A value that begins with "{" is read as markup unless "{}" comes first.
-    if (!sText.empty() && sText[0] == '{')
-        sText.insert(0, "{}");
-    std::string sColour = oRecord.oText.sColour.ToUtf8();
-    if (!IsHexColour(sColour))
-        sColour = "#000000";
-    const double dOpacity = std::clamp(oRecord.iDensity, 0, 100) / 100.0;
-    const double dEmSize = std::max(1, oRecord.oText.iFontSizeInPoints) * 96.0 / 72.0;
-
-    std::string sCanvas = "<Canvas Opacity=\"" + Decimal(dOpacity) + "\" RenderTransform=\"" +
-                          Decimal(dCos) + "," + Decimal(dSin) + "," + Decimal(-dSin) + "," +
-                          Decimal(dCos) + "," + Decimal(dMoveX) + "," + Decimal(dMoveY) +
-                          "\"><Glyphs FontUri=\"" + EscapeMarkupText(CVString::FromUtf8(sFontUri)) +
-                          "\" FontRenderingEmSize=\"" + Decimal(dEmSize) + "\" OriginX=\"" +
-                          Decimal(oRecord.fTextX) + "\" OriginY=\"" + Decimal(oRecord.fTextY) +
-                          "\" Fill=\"" + sColour + "\" UnicodeString=\"" + sText + "\"/></Canvas>";
-
     std::string sOut = sMarkup;
     const bool bEmpty = iEndOfStart >= 2 && sMarkup[iEndOfStart - 2] == '/';
     if (bEmpty)
@@ -232,7 +209,7 @@ std::string AddTextWatermarkToPageMarkup(const std::string& sMarkup,
         sOut.replace(iEndOfStart - 2, 2, ">" + sCanvas + "</FixedPage>");
         return sOut;
     }
-    if (oRecord.iDrawMode == 0)
+    if (iDrawMode == 0)
     {
         sOut.insert(iEndOfStart, sCanvas);
         return sOut;
@@ -244,6 +221,89 @@ std::string AddTextWatermarkToPageMarkup(const std::string& sMarkup,
     return sOut;
 }
 
+/// The start tag of the canvas that holds a watermark: the record's density
+/// as opacity, turned by its angle about the centre (x, y) and moved by its
+/// offsets. The record's y offset is stored negated, in the page's downward
+/// sense, so it is added as it stands.
+std::string CanvasStart(const PrintSchema::Watermark::WatermarkData& oRecord, double dCentreX,
+                        double dCentreY)
+{
+    const double dAngle = oRecord.iRotation * std::numbers::pi / 180.0;
+    const double dCos = std::cos(dAngle);
+    const double dSin = std::sin(dAngle);
+    const double dMoveX = dCentreX + oRecord.dOffsetX - (dCentreX * dCos - dCentreY * dSin);
+    const double dMoveY = dCentreY + oRecord.dOffsetY - (dCentreX * dSin + dCentreY * dCos);
+    const double dOpacity = std::clamp(oRecord.iDensity, 0, 100) / 100.0;
+    return "<Canvas Opacity=\"" + Decimal(dOpacity) + "\" RenderTransform=\"" + Decimal(dCos) +
+           "," + Decimal(dSin) + "," + Decimal(-dSin) + "," + Decimal(dCos) + "," +
+           Decimal(dMoveX) + "," + Decimal(dMoveY) + "\">";
+}
+
+}  // namespace
+
+std::string AddTextWatermarkToPageMarkup(const std::string& sMarkup,
+                                         const PrintSchema::Watermark::WatermarkData& oRecord,
+                                         const std::string& sFontUri)
+{
+    std::string sText = EscapeMarkupText(oRecord.oText.sText);
+    // A value that begins with "{" is read as markup unless "{}" comes first.
+    if (!sText.empty() && sText[0] == '{')
+        sText.insert(0, "{}");
+    std::string sColour = oRecord.oText.sColour.ToUtf8();
+    if (!IsHexColour(sColour))
+        sColour = "#000000";
+    const double dEmSize = std::max(1, oRecord.oText.iFontSizeInPoints) * 96.0 / 72.0;
+
+    // Turned about the centre of the placed text.
+    const std::string sCanvas =
+        CanvasStart(oRecord, oRecord.fTextX + oRecord.fTextWidth / 2.0,
+                    oRecord.fTextY - oRecord.fTextHeight / 2.0) +
+        "<Glyphs FontUri=\"" + EscapeMarkupText(CVString::FromUtf8(sFontUri)) +
+        "\" FontRenderingEmSize=\"" + Decimal(dEmSize) + "\" OriginX=\"" + Decimal(oRecord.fTextX) +
+        "\" OriginY=\"" + Decimal(oRecord.fTextY) + "\" Fill=\"" + sColour + "\" UnicodeString=\"" +
+        sText + "\"/></Canvas>";
+    return InsertIntoPage(sMarkup, sCanvas, oRecord.iDrawMode);
+}
+
+XpsWatermarkImageBox PlaceImageWatermark(const PrintSchema::Watermark::WatermarkData& oRecord,
+                                         const XpsWatermarkImage& oImage)
+{
+    // The record keeps the description's scale percent over 254.
+    const double dFactor = oRecord.fImageScale * 2.54;
+    XpsWatermarkImageBox oBox;
+    oBox.dWidth = oImage.dWidth * dFactor;
+    oBox.dHeight = oImage.dHeight * dFactor;
+    oBox.dLeft = (oRecord.dPageWidth - oBox.dWidth) / 2.0;
+    oBox.dTop = (oRecord.dPageHeight - oBox.dHeight) / 2.0;
+    return oBox;
+}
+
+std::string AddImageWatermarkToPageMarkup(const std::string& sMarkup,
+                                          const PrintSchema::Watermark::WatermarkData& oRecord,
+                                          const XpsWatermarkImage& oImage,
+                                          const std::string& sImageUri)
+{
+    if (oImage.iPixelWidth <= 0 || oImage.iPixelHeight <= 0)
+        return sMarkup;
+    const XpsWatermarkImageBox oBox = PlaceImageWatermark(oRecord, oImage);
+    const std::string sLeft = Decimal(oBox.dLeft);
+    const std::string sTop = Decimal(oBox.dTop);
+    const std::string sRight = Decimal(oBox.dLeft + oBox.dWidth);
+    const std::string sBottom = Decimal(oBox.dTop + oBox.dHeight);
+    // The image part carries no resolution: its box is its pixels at 96 an
+    // inch, drawn into the placed rectangle.
+    const std::string sCanvas =
+        CanvasStart(oRecord, oBox.dLeft + oBox.dWidth / 2.0, oBox.dTop + oBox.dHeight / 2.0) +
+        "<Path Data=\"M " + sLeft + "," + sTop + " L " + sRight + "," + sTop + " " + sRight + "," +
+        sBottom + " " + sLeft + "," + sBottom + " Z\"><Path.Fill><ImageBrush ImageSource=\"" +
+        EscapeMarkupText(CVString::FromUtf8(sImageUri)) + "\" Viewbox=\"0,0," +
+        std::to_string(oImage.iPixelWidth) + "," + std::to_string(oImage.iPixelHeight) +
+        "\" ViewboxUnits=\"Absolute\" Viewport=\"" + sLeft + "," + sTop + "," +
+        Decimal(oBox.dWidth) + "," + Decimal(oBox.dHeight) +
+        "\" ViewportUnits=\"Absolute\" TileMode=\"None\"/></Path.Fill></Path></Canvas>";
+    return InsertIntoPage(sMarkup, sCanvas, oRecord.iDrawMode);
+}
+
 VelkorXpsFilter::VelkorXpsFilter()
 {
     SetCLSID(CLSID_VelkorXpsFilter);
@@ -253,6 +313,8 @@ VelkorXpsFilter::~VelkorXpsFilter()
 {
     if (m_poFontPart != nullptr)
         m_poFontPart->Release();
+    if (m_poImagePart != nullptr)
+        m_poImagePart->Release();
 }
 
 void VelkorXpsFilter::ReadDescription()
@@ -272,40 +334,82 @@ void VelkorXpsFilter::ReadDescription()
         poTicket->GetClientJobDataAsString(uJobId, kWatermarkJobDataParameter, &m_sDescription);
 }
 
+HRESULT VelkorXpsFilter::OnFixedDocumentSequence(IFixedDocumentSequence* poSequence)
+{
+    m_bRecordCurrent = false;
+    return XpsFilterBase::OnFixedDocumentSequence(poSequence);
+}
+
+HRESULT VelkorXpsFilter::OnFixedDocument(IFixedDocument* poDocument)
+{
+    m_bRecordCurrent = false;
+    return XpsFilterBase::OnFixedDocument(poDocument);
+}
+
+HRESULT VelkorXpsFilter::PlaceWatermark(IFixedPage* poPage)
+{
+    m_bRecordMarks = false;
+    m_poPageTicket = nullptr;
+    HRESULT hr = m_oPrintTicketManager.InitializeWithPrintTicket(poPage);
+    ReadDescription();
+    if (FAILED(hr) || !m_bHasDescription)
+        return hr;
+    XpsFilterPrintTicket* poTicket = nullptr;
+    hr = m_oPrintTicketManager.GetTicket(kPTPageScope, &poTicket);
+    if (FAILED(hr) || poTicket == nullptr)
+        return hr;
+    m_poPageTicket = poTicket;
+    poTicket->SetJobAnswers(&m_oJobAnswers);
+    // The page's own size and imageable area place the watermark.
+    HRESULT hrSize = S_OK;
+    const PrintSchema::PageMediaSize::PageMediaSizeData oSize =
+        poTicket->GetPageMediaSize(nullptr, &hrSize);
+    PrintSchema::PageImageableSize::PageImageableData oArea;
+    CPageImageablePCHandler oHandler(poTicket, &m_oJobAnswers);
+    if (FAILED(oHandler.GetData(GetPrinterName().GetString(), GetUserToken(), &oSize, &oArea)))
+        oArea = {oSize.iWidth, oSize.iHeight, 0, 0, oSize.iWidth, oSize.iHeight};
+    poTicket->SetPageSize(ToPageUnits(oSize.iWidth), ToPageUnits(oSize.iHeight), oArea);
+    bool bOk = false;
+    HRESULT hrParse = S_OK;
+    m_oRecord = poTicket->ParseWatermarkData(&m_sDescription, &bOk, &hrParse);
+    const bool bText = m_oRecord.iKind == PrintSchema::Watermark::WatermarkData::kText ||
+                       m_oRecord.iKind == PrintSchema::Watermark::WatermarkData::kTimeStamp;
+    const bool bImage = m_oRecord.iKind == PrintSchema::Watermark::WatermarkData::kImage;
+    m_bRecordMarks = SUCCEEDED(hrParse) && ((bText && !m_oRecord.oText.sText.IsEmpty()) ||
+                                            (bImage && !m_oRecord.oImage.sImageFile.IsEmpty()));
+    return hr;
+}
+
 HRESULT VelkorXpsFilter::OnFixedPage(IFixedPage* poPage)
 {
     if (poPage == nullptr)
         return E_POINTER;
     const int iPage = static_cast<int>(GetFixedPageCount());
-    HRESULT hr = m_oPrintTicketManager.InitializeWithPrintTicket(poPage);
-    ReadDescription();
-    if (SUCCEEDED(hr) && m_bHasDescription)
+    IPartPrintTicket* poOwnTicket = nullptr;
+    const bool bOwnTicket =
+        SUCCEEDED(poPage->GetPrintTicket(&poOwnTicket)) && poOwnTicket != nullptr;
+    if (poOwnTicket != nullptr)
+        poOwnTicket->Release();
+
+    HRESULT hr = S_OK;
+    if (bOwnTicket || !m_bRecordCurrent)
     {
-        XpsFilterPrintTicket* poTicket = nullptr;
-        hr = m_oPrintTicketManager.GetTicket(kPTPageScope, &poTicket);
-        if (SUCCEEDED(hr) && poTicket != nullptr)
-        {
-            // The page's own size and imageable area place the watermark.
-            HRESULT hrSize = S_OK;
-            const PrintSchema::PageMediaSize::PageMediaSizeData oSize =
-                poTicket->GetPageMediaSize(nullptr, &hrSize);
-            PrintSchema::PageImageableSize::PageImageableData oArea;
-            CPageImageablePCHandler oHandler(poTicket);
-            if (FAILED(
-                    oHandler.GetData(GetPrinterName().GetString(), GetUserToken(), &oSize, &oArea)))
-                oArea = {oSize.iWidth, oSize.iHeight, 0, 0, oSize.iWidth, oSize.iHeight};
-            poTicket->SetPageSize(ToPageUnits(oSize.iWidth), ToPageUnits(oSize.iHeight), oArea);
-            bool bOk = false;
-            HRESULT hrParse = S_OK;
-            const PrintSchema::Watermark::WatermarkData& oRecord =
-                poTicket->ParseWatermarkData(&m_sDescription, &bOk, &hrParse);
-            const bool bText = oRecord.iKind == PrintSchema::Watermark::WatermarkData::kText ||
-                               oRecord.iKind == PrintSchema::Watermark::WatermarkData::kTimeStamp;
-            if (SUCCEEDED(hrParse) && bText && !oRecord.oText.sText.IsEmpty() &&
-                !(oRecord.bFirstPageOnly && iPage > 1))
-                hr = MarkPage(poPage, oRecord);
-        }
+        m_bRecordCurrent = false;
+        hr = PlaceWatermark(poPage);
+        // Only a page that took the document's ticket leaves it for the next.
+        m_bRecordCurrent = SUCCEEDED(hr) && !bOwnTicket;
     }
+    else if (m_poPageTicket != nullptr &&
+             m_oRecord.iKind == PrintSchema::Watermark::WatermarkData::kTimeStamp)
+    {
+        // The same ticket, placed as before; only the time is new.
+        bool bOk = false;
+        HRESULT hrParse = S_OK;
+        m_oRecord = m_poPageTicket->ParseWatermarkData(&m_sDescription, &bOk, &hrParse);
+        m_bRecordMarks = SUCCEEDED(hrParse) && !m_oRecord.oText.sText.IsEmpty();
+    }
+    if (SUCCEEDED(hr) && m_bRecordMarks && !(m_oRecord.bFirstPageOnly && iPage > 1))
+        hr = MarkPage(poPage, m_oRecord);
     if (FAILED(hr))
         return hr;
     return XpsFilterBase::OnFixedPage(poPage);
@@ -336,6 +440,53 @@ HRESULT VelkorXpsFilter::FontPart(const CVString& sFace, IPartBase** ppoPart, st
     }
     *ppoPart = m_poFontPart;
     *psUri = m_sFontUri;
+    return S_OK;
+}
+
+HRESULT VelkorXpsFilter::ImagePart(const CVString& sFile, IPartBase** ppoPart, std::string* psUri)
+{
+    if (!m_bImageRead || !(m_sImageFile == sFile))
+    {
+        if (m_poImagePart != nullptr)
+            m_poImagePart->Release();
+        m_poImagePart = nullptr;
+        m_bImageRead = true;
+        m_sImageFile = sFile;
+        m_oImage = {};
+        // The path is the user's: the picture is opened with the user's
+        // token, so the filter reads no file the user could not.
+        platform::PackedDib oDib;
+        bool bRead = false;
+        {
+            SetThreadTokenWrapper oImpersonation(GetUserToken());
+            bRead = SetThreadTokenWrapper::IsThisThreadImpersonating() &&
+                    platform::LoadPictureFile(sFile.GetView(), oDib);
+        }
+        std::vector<std::uint8_t> vbPng;
+        if (!bRead || !platform::WritePngFile(oDib, vbPng))
+            return S_FALSE;
+        // Pixels a metre; the bitmap watermarks take 10000 when none is given.
+        const auto Natural = [](LONG lPixels, LONG lPerMetre)
+        { return lPixels * 96.0 * 10000.0 / 254.0 / (lPerMetre > 0 ? lPerMetre : 10000); };
+        XpsWatermarkImage oImage;
+        oImage.iPixelWidth = oDib.oHeader.biWidth;
+        oImage.iPixelHeight = oDib.oHeader.biHeight;
+        oImage.dWidth = Natural(oDib.oHeader.biWidth, oDib.oHeader.biXPelsPerMeter);
+        oImage.dHeight = Natural(oDib.oHeader.biHeight, oDib.oHeader.biYPelsPerMeter);
+        const std::string sUri = "/Resources/Images/Watermark1.png";
+        IPartBase* poPart = nullptr;
+        const HRESULT hr = NewPart(m_poWriter, sUri, IID_IPartImage,
+                                   std::string(vbPng.begin(), vbPng.end()), &poPart);
+        if (FAILED(hr))
+            return hr;
+        m_poImagePart = poPart;
+        m_sImageUri = sUri;
+        m_oImage = oImage;
+    }
+    if (m_poImagePart == nullptr)
+        return S_FALSE;
+    *ppoPart = m_poImagePart;
+    *psUri = m_sImageUri;
     return S_OK;
 }
 
@@ -383,19 +534,32 @@ HRESULT VelkorXpsFilter::MarkPage(IFixedPage* poPage,
     if (FAILED(hr))
         return hr;
 
-    IPartBase* poFont = nullptr;
-    std::string sFontUri;
-    hr = FontPart(CVString(oRecord.oText.oFont.lfFaceName), &poFont, &sFontUri);
-    if (FAILED(hr))
-        return hr;
-    const std::string sMarked = AddTextWatermarkToPageMarkup(sMarkup, oRecord, sFontUri);
+    // The resource the watermark draws with: the font of the text, or the
+    // image part.
+    IPartBase* poResource = nullptr;
+    std::string sResourceUri;
+    std::string sMarked;
+    if (oRecord.iKind == PrintSchema::Watermark::WatermarkData::kImage)
+    {
+        hr = ImagePart(oRecord.oImage.sImageFile, &poResource, &sResourceUri);
+        if (hr != S_OK)
+            return FAILED(hr) ? hr : S_OK;
+        sMarked = AddImageWatermarkToPageMarkup(sMarkup, oRecord, m_oImage, sResourceUri);
+    }
+    else
+    {
+        hr = FontPart(CVString(oRecord.oText.oFont.lfFaceName), &poResource, &sResourceUri);
+        if (FAILED(hr))
+            return hr;
+        sMarked = AddTextWatermarkToPageMarkup(sMarkup, oRecord, sResourceUri);
+    }
     if (sMarked == sMarkup)
         return S_OK;
     IPartBase* poNewMarkup = nullptr;
     hr = NewPart(m_poWriter, CVString(sMarkupUri).ToUtf8(), IID_IPartBase, sMarked, &poNewMarkup);
     if (FAILED(hr))
         return hr;
-    hr = poPage->SetPagePart(poFont);
+    hr = poPage->SetPagePart(poResource);
     if (SUCCEEDED(hr))
         hr = poPage->SetPagePart(poNewMarkup);
     poNewMarkup->Release();

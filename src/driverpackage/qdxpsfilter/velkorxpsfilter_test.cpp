@@ -162,6 +162,73 @@ TEST(XpsWatermarkMarkupTest, MarkupWithoutAPageIsLeftAsItIs)
         EXPECT_EQ(AddTextWatermarkToPageMarkup(psz, Record(u"Draft"), "/f.ttf"), psz);
 }
 
+TEST(XpsWatermarkMarkupTest, OffsetsMoveTheWatermarkRightAndUp)
+{
+    // The record keeps the y offset negated: -96 is an inch up the page.
+    const auto Move = [](double dOffsetX, double dOffsetY)
+    {
+        auto oRecord = Record(u"Draft");
+        oRecord.iRotation = 0;
+        oRecord.dOffsetX = dOffsetX;
+        oRecord.dOffsetY = dOffsetY;
+        const std::string sOut = AddTextWatermarkToPageMarkup(s_pszPage, oRecord, "/f.ttf");
+        xmlDocPtr pDoc = Parse(sOut);
+        EXPECT_NE(pDoc, nullptr);
+        const std::string sTransform =
+            FindAttribute(xmlDocGetRootElement(pDoc), "Canvas", "RenderTransform");
+        xmlFreeDoc(pDoc);
+        double ad[6] = {};
+        EXPECT_EQ(std::sscanf(sTransform.c_str(), "%lf,%lf,%lf,%lf,%lf,%lf", &ad[0], &ad[1], &ad[2],
+                              &ad[3], &ad[4], &ad[5]),
+                  6)
+            << sTransform;
+        return std::pair<double, double>(ad[4], ad[5]);
+    };
+    const auto oNone = Move(0, 0);
+    EXPECT_DOUBLE_EQ(oNone.first, 0);
+    EXPECT_DOUBLE_EQ(oNone.second, 0);
+    const auto oMoved = Move(48, -96);
+    EXPECT_DOUBLE_EQ(oMoved.first, 48);
+    EXPECT_DOUBLE_EQ(oMoved.second, -96);
+}
+
+TEST(XpsWatermarkMarkupTest, AnImageWatermarkFillsItsBoxWithTheImagePart)
+{
+    auto oRecord = Record(u"");
+    oRecord.iKind = PrintSchema::Watermark::WatermarkData::kImage;
+    oRecord.iRotation = 0;
+    oRecord.fImageScale = 50 / 254.0f;  // a scale of 50 percent
+    XpsWatermarkImage oImage;
+    oImage.iPixelWidth = 300;
+    oImage.iPixelHeight = 100;
+    oImage.dWidth = 288;  // 300 dots an inch
+    oImage.dHeight = 96;
+    const XpsWatermarkImageBox oBox = PlaceImageWatermark(oRecord, oImage);
+    EXPECT_NEAR(oBox.dWidth, 144, 1e-4);
+    EXPECT_NEAR(oBox.dHeight, 48, 1e-4);
+    EXPECT_NEAR(oBox.dLeft, (816 - 144) / 2.0, 1e-4);
+    EXPECT_NEAR(oBox.dTop, (1056 - 48) / 2.0, 1e-4);
+
+    for (const int iDrawMode : {0, 2})
+    {
+        SCOPED_TRACE(iDrawMode);
+        oRecord.iDrawMode = iDrawMode;
+        const std::string sOut =
+            AddImageWatermarkToPageMarkup(s_pszPage, oRecord, oImage, "/Resources/Images/W&1.png");
+        xmlDocPtr pDoc = Parse(sOut);
+        ASSERT_NE(pDoc, nullptr) << sOut;
+        const xmlNodePtr pRoot = xmlDocGetRootElement(pDoc);
+        EXPECT_EQ(FindAttribute(pRoot, "ImageBrush", "ImageSource"), "/Resources/Images/W&1.png");
+        EXPECT_EQ(FindAttribute(pRoot, "ImageBrush", "Viewbox"), "0,0,300,100");
+        EXPECT_EQ(FindAttribute(pRoot, "ImageBrush", "Viewport"), "336.000,504.000,144.000,48.000");
+        EXPECT_EQ(FindAttribute(pRoot, "Canvas", "Opacity"), "0.400");
+        xmlFreeDoc(pDoc);
+        EXPECT_EQ(sOut.find("<Canvas") < sOut.find("<Path Data=\"M 96"), iDrawMode == 0);
+    }
+    oImage.iPixelWidth = 0;
+    EXPECT_EQ(AddImageWatermarkToPageMarkup(s_pszPage, oRecord, oImage, "/i.png"), s_pszPage);
+}
+
 namespace
 {
 
@@ -486,13 +553,14 @@ TEST_F(XpsFilterJobTest, APageTicketOfAnotherSizeMovesTheWatermarkWithIt)
                       reinterpret_cast<const DEVMODEW*>(oDevmode.data())),
                   S_OK);
     }
-    XpsJob oJob = Job(u"<Type>0</Type><VlkWmText>Draft</VlkWmText><FontHeight>48</FontHeight>", 2);
+    // Page 3 has no ticket again: it takes the job's size back, not page 2's.
+    XpsJob oJob = Job(u"<Type>0</Type><VlkWmText>Draft</VlkWmText><FontHeight>48</FontHeight>", 3);
     oJob.vPages[1].sTicket = poA4->GetXmlUtf8();
     const XpsJobResult oResult = RunXpsFilterPipeline(m_vFilters, oJob);
     ASSERT_EQ(oResult.hr, S_OK);
-    ASSERT_EQ(oResult.vPages.size(), 2u);
-    double adOrigin[2] = {};
-    for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(oResult.vPages.size(), 3u);
+    double adOrigin[3] = {};
+    for (int i = 0; i < 3; ++i)
     {
         xmlDocPtr pDoc = Parse(oResult.vPages[i].oMarkup.sBytes);
         ASSERT_NE(pDoc, nullptr);
@@ -503,4 +571,116 @@ TEST_F(XpsFilterJobTest, APageTicketOfAnotherSizeMovesTheWatermarkWithIt)
     // The text stays centred: half the width difference of the two sizes
     // (816 and 210 mm in 1/96 inch).
     EXPECT_NEAR(adOrigin[0] - adOrigin[1], (816.0 - 210000 * 96.0 / 25400.0) / 2, 0.01);
+    EXPECT_EQ(adOrigin[2], adOrigin[0]);
+    EXPECT_EQ(oResult.vPages[2].oMarkup.sBytes, oResult.vPages[0].oMarkup.sBytes);
+}
+
+namespace
+{
+
+/// A 24-bit bitmap file of one colour, without a resolution.
+std::string SolidBitmap(int iWidth, int iHeight, std::uint8_t bRed, std::uint8_t bGreen,
+                        std::uint8_t bBlue)
+{
+    const int cbStride = (iWidth * 3 + 3) / 4 * 4;
+    std::string s(54 + static_cast<std::size_t>(cbStride) * iHeight, '\0');
+    const auto Put32 = [&](std::size_t i, std::uint32_t u)
+    {
+        for (int k = 0; k < 4; ++k)
+            s[i + k] = static_cast<char>(u >> (8 * k));
+    };
+    s[0] = 'B';
+    s[1] = 'M';
+    Put32(2, static_cast<std::uint32_t>(s.size()));
+    Put32(10, 54);
+    Put32(14, 40);
+    Put32(18, static_cast<std::uint32_t>(iWidth));
+    Put32(22, static_cast<std::uint32_t>(iHeight));
+    s[26] = 1;
+    s[28] = 24;
+    for (int y = 0; y < iHeight; ++y)
+        for (int x = 0; x < iWidth; ++x)
+        {
+            const std::size_t i = 54 + static_cast<std::size_t>(y) * cbStride + 3 * x;
+            s[i] = static_cast<char>(bBlue);
+            s[i + 1] = static_cast<char>(bGreen);
+            s[i + 2] = static_cast<char>(bRed);
+        }
+    return s;
+}
+
+}  // namespace
+
+TEST_F(XpsFilterJobTest, AnImageWatermarkIsDrawnFromTheUsersPicture)
+{
+    const auto oRoot = std::filesystem::path(std::getenv("QD_MACHINE_ROOT"));
+    std::filesystem::create_directories(oRoot / "drive-c" / "Users" / "printing");
+    std::ofstream(oRoot / "drive-c" / "Users" / "printing" / "logo.bmp", std::ios::binary)
+        << SolidBitmap(254, 127, 255, 0, 0);
+    const char16_t* pszDescription =
+        u"<Type>2</Type><ImageFile>C:\\Users\\printing\\logo.bmp</ImageFile><Scale>100</Scale>"
+        u"<Density>100</Density>";
+    const XpsJobResult oMarked = RunXpsFilterPipeline(m_vFilters, Job(pszDescription, 2));
+    ASSERT_EQ(oMarked.hr, S_OK);
+    ASSERT_EQ(oMarked.vPages.size(), 2u);
+    for (const XpsPage& oPage : oMarked.vPages)
+    {
+        ASSERT_EQ(oPage.vResources.size(), 1u);
+        EXPECT_EQ(oPage.vResources[0].sUri, "/Resources/Images/Watermark1.png");
+        EXPECT_EQ(oPage.vResources[0].sBytes.rfind("\x89PNG\r\n\x1A\n", 0), 0u);
+        xmlDocPtr pDoc = Parse(oPage.oMarkup.sBytes);
+        ASSERT_NE(pDoc, nullptr);
+        EXPECT_EQ(FindAttribute(xmlDocGetRootElement(pDoc), "ImageBrush", "ImageSource"),
+                  "/Resources/Images/Watermark1.png");
+        xmlFreeDoc(pDoc);
+    }
+    platform::ClosePrinter(m_hPrinter);
+    m_hPrinter = nullptr;
+
+    // A picture that is not there marks nothing.
+    const XpsJobResult oMissing = RunXpsFilterPipeline(
+        m_vFilters, Job(u"<Type>2</Type><ImageFile>C:\\Users\\printing\\none.bmp</ImageFile>"));
+    ASSERT_EQ(oMissing.hr, S_OK);
+    ASSERT_EQ(oMissing.vPages.size(), 1u);
+    EXPECT_EQ(oMissing.vPages[0].oMarkup.sBytes, s_pszPage);
+    EXPECT_TRUE(oMissing.vPages[0].vResources.empty());
+    platform::ClosePrinter(m_hPrinter);
+    m_hPrinter = nullptr;
+
+    if (std::string(QD_XPSTOPNG).empty() || std::string(QD_XPSTOPNG).ends_with("NOTFOUND"))
+        GTEST_SKIP() << "xpstopng is not installed";
+    std::string sError;
+    const XpsJobResult oPlain = RunXpsFilterPipeline(m_vFilters, Job(nullptr));
+    ASSERT_TRUE(WriteXpsPackage(oPlain, oRoot / "plain.xps", sError)) << sError;
+    ASSERT_TRUE(WriteXpsPackage(oMarked, oRoot / "image.xps", sError)) << sError;
+    const testsupport::PngImage oPlainImage =
+        testsupport::DecodePng(Render(oRoot / "plain.xps", "plain", 96));
+    const testsupport::PngImage oImage =
+        testsupport::DecodePng(Render(oRoot / "image.xps", "image", 96));
+    ASSERT_EQ(oImage.iWidth, 816);
+    ASSERT_EQ(oImage.iHeight, 1056);
+    ASSERT_EQ(oPlainImage.iWidth, 816);
+    ASSERT_EQ(oPlainImage.iHeight, 1056);
+    // The picture (254 by 127 pixels, taken at 254 dots an inch as the
+    // bitmap watermarks take a picture without a resolution; scale 100) is an
+    // inch by half an inch centred on the page: red inside its box, the page
+    // as without it elsewhere.
+    const int iLeft = (816 - 96) / 2;
+    const int iTop = (1056 - 48) / 2;
+    int iRedInside = 0;
+    int iChangedOutside = 0;
+    for (int y = 0; y < 1056; ++y)
+        for (int x = 0; x < 816; ++x)
+        {
+            const bool bInside = x >= iLeft && x < iLeft + 96 && y >= iTop && y < iTop + 48;
+            const bool bBorder =
+                x >= iLeft - 1 && x <= iLeft + 96 && y >= iTop - 1 && y <= iTop + 48;
+            const std::uint8_t* p = oImage.At(x, y);
+            if (bInside)
+                iRedInside += p[0] > 200 && p[1] < 60 && p[2] < 60 ? 1 : 0;
+            else if (!bBorder)
+                iChangedOutside += std::memcmp(p, oPlainImage.At(x, y), 3) != 0 ? 1 : 0;
+        }
+    EXPECT_GT(iRedInside, 96 * 48 * 9 / 10);
+    EXPECT_EQ(iChangedOutside, 0);
 }

@@ -71,16 +71,23 @@ HRESULT CPageImageablePCHandler::GetData(
         {
             vbDevmode = MakeQueryDevmode(*poSize);
         }
-        int iAnswer = -1;
-        IXpsFilterDeviceCapabilities* poHandler = IXpsFilterDeviceCapabilities::Get();
+        const CVString sPrinterName(pszPrinterName != nullptr ? pszPrinterName : u"");
+        if (m_poAnswers == nullptr ||
+            !m_poAnswers->FindPageMargins(sPrinterName, vbDevmode, oMargins))
         {
-            SetThreadTokenWrapper oImpersonation(static_cast<HANDLE>(pvUserToken));
-            if (poHandler != nullptr)
-                iAnswer = poHandler->DeviceCapabilities(
-                    pszPrinterName, kDeviceCapabilityPageMargins, &oMargins, sizeof(oMargins),
-                    vbDevmode.data(), vbDevmode.size());
+            int iAnswer = -1;
+            IXpsFilterDeviceCapabilities* poHandler = IXpsFilterDeviceCapabilities::Get();
+            {
+                SetThreadTokenWrapper oImpersonation(static_cast<HANDLE>(pvUserToken));
+                if (poHandler != nullptr)
+                    iAnswer = poHandler->DeviceCapabilities(
+                        pszPrinterName, kDeviceCapabilityPageMargins, &oMargins, sizeof(oMargins),
+                        vbDevmode.data(), vbDevmode.size());
+            }
+            hr = iAnswer == static_cast<int>(sizeof(oMargins)) ? S_OK : E_FAIL;
+            if (SUCCEEDED(hr) && m_poAnswers != nullptr)
+                m_poAnswers->KeepPageMargins(sPrinterName, vbDevmode, oMargins);
         }
-        hr = iAnswer == static_cast<int>(sizeof(oMargins)) ? S_OK : E_FAIL;
     }
 
     const std::int32_t iW = poSize->iWidth;

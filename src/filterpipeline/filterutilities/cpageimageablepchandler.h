@@ -4,6 +4,7 @@
 #pragma once
 
 #include "filterpipeline/filterutilities/printschemarecords.h"
+#include "filterpipeline/filterutilities/xpsfilterjobanswers.h"
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 
@@ -12,23 +13,16 @@
 
 class XpsFilterPrintTicket;
 
-/// The margins record of the handler's answer (16 bytes): left, top, right
-/// and bottom, signed 32-bit micrometres.
-struct XpsFilterPageMargins
-{
-    std::int32_t iLeft = 0;
-    std::int32_t iTop = 0;
-    std::int32_t iRight = 0;
-    std::int32_t iBottom = 0;
-};
-static_assert(sizeof(XpsFilterPageMargins) == 16, "the handler's record layout");
-
-/// Holds the ticket (not owned; it must outlive the handler). Used on the
-/// filter's thread.
+/// Holds the ticket and, when given, the job's kept answers (neither owned;
+/// both must outlive the handler). Used on the filter's thread.
 class QDTICKET_API CPageImageablePCHandler
 {
 public:
-    explicit CPageImageablePCHandler(XpsFilterPrintTicket* poTicket) : m_poTicket(poTicket) {}
+    explicit CPageImageablePCHandler(XpsFilterPrintTicket* poTicket,
+                                     XpsFilterJobAnswers* poAnswers = nullptr)
+        : m_poTicket(poTicket), m_poAnswers(poAnswers)
+    {
+    }
     CPageImageablePCHandler(const CPageImageablePCHandler&) = default;
     CPageImageablePCHandler& operator=(const CPageImageablePCHandler&) = default;
     virtual ~CPageImageablePCHandler() = default;
@@ -36,7 +30,8 @@ public:
     /// Fills `poArea` (micrometres) for the page of size `poSize` in the
     /// ticket's orientation: S_OK; E_FAIL when the margins query failed (the
     /// area is then filled from the margins the query left); E_POINTER for a
-    /// null record. With the margin option "vdrv-margins-none" no query is
+    /// null record. With the job's answers a query already answered for the
+    /// same DEVMODE is not asked again. With the margin option "vdrv-margins-none" no query is
     /// made and the area is the page. Lets a throw of the ticket's getters
     /// pass.
     HRESULT GetData(const char16_t* pszPrinterName, void* pvUserToken,
@@ -55,4 +50,5 @@ public:
 
 private:
     XpsFilterPrintTicket* m_poTicket;
+    XpsFilterJobAnswers* m_poAnswers;
 };

@@ -255,6 +255,55 @@ TEST_F(PageMediaSizeTest, AFailedMarginsQueryIsEFailWithTheMarginsLeft)
               E_FAIL);
 }
 
+TEST_F(PageMediaSizeTest, AJobsAnswersAskTheMarginsOncePerDevmode)
+{
+    // Without driver settings the query's DEVMODE carries the page size.
+    InitializeTicket("Portrait", {});
+    m_oHandler.m_oMargins = {1000, 2000, 3000, 4000};
+    const PrintSchema::PageMediaSize::PageMediaSizeData oA5{148000, 210000};
+    const PrintSchema::PageMediaSize::PageMediaSizeData oA4{210000, 297000};
+    PrintSchema::PageImageableSize::PageImageableData oAsked;
+    ASSERT_EQ(CPageImageablePCHandler(&m_oTicket).GetData(u"Office", m_hToken, &oA5, &oAsked),
+              S_OK);
+
+    XpsFilterJobAnswers oAnswers;
+    m_oHandler.m_iQueries = 0;
+    PrintSchema::PageImageableSize::PageImageableData aoAreas[3];
+    const PrintSchema::PageMediaSize::PageMediaSizeData* apoSizes[3] = {&oA5, &oA4, &oA5};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CPageImageablePCHandler(&m_oTicket, &oAnswers)
+                      .GetData(u"Office", m_hToken, apoSizes[i], &aoAreas[i]),
+                  S_OK);
+    EXPECT_EQ(m_oHandler.m_iQueries, 2) << "one query for each size";
+    for (const auto* po : {&aoAreas[0], &aoAreas[2]})
+    {
+        EXPECT_EQ(po->iOriginWidth, oAsked.iOriginWidth);
+        EXPECT_EQ(po->iOriginHeight, oAsked.iOriginHeight);
+        EXPECT_EQ(po->iExtentWidth, oAsked.iExtentWidth);
+        EXPECT_EQ(po->iExtentHeight, oAsked.iExtentHeight);
+    }
+    EXPECT_EQ(aoAreas[1].iExtentWidth, 210000 - 4000);
+
+    // A failed query is asked again by the next page; its answer is kept.
+    XpsFilterJobAnswers oLater;
+    m_oHandler.m_iQueries = 0;
+    m_oHandler.m_iMarginsAnswer = -1;
+    PrintSchema::PageImageableSize::PageImageableData oArea;
+    EXPECT_EQ(
+        CPageImageablePCHandler(&m_oTicket, &oLater).GetData(u"Office", m_hToken, &oA5, &oArea),
+        E_FAIL);
+    m_oHandler.m_iMarginsAnswer = 16;
+    EXPECT_EQ(
+        CPageImageablePCHandler(&m_oTicket, &oLater).GetData(u"Office", m_hToken, &oA5, &oArea),
+        S_OK);
+    EXPECT_EQ(oArea.iOriginWidth, 1000);
+    m_oHandler.m_iMarginsAnswer = -1;
+    EXPECT_EQ(
+        CPageImageablePCHandler(&m_oTicket, &oLater).GetData(u"Office", m_hToken, &oA5, &oArea),
+        S_OK);
+    EXPECT_EQ(m_oHandler.m_iQueries, 2);
+}
+
 TEST_F(PageMediaSizeTest, TheFormsListComesUnderTheUsersTokenAndStaysBounded)
 {
     m_oHandler.m_vForms = {Form(9, 2100, 2970, 5200, 25001), Form(1, 2159, 2794, 5201, 25001)};

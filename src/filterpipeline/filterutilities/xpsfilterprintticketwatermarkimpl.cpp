@@ -287,8 +287,7 @@ HRESULT XpsFilterPrintTicketWatermarkImpl::ParseWatermark(const CVString* psText
 
         SIZE oExtent{};
         LONG lDescent = 0;
-        if (IXpsFilterTextMeasurer::Get().MeasureText(m_sPrinterName, oFont, oRecord.oText.sText,
-                                                      oExtent, lDescent))
+        if (MeasureWatermarkText(oFont, oRecord.oText.sText, oExtent, lDescent))
         {
             oRecord.fTextX = static_cast<float>((oRecord.dPageWidth - oExtent.cx) * 0.5);
             oRecord.fTextY =
@@ -311,6 +310,20 @@ HRESULT XpsFilterPrintTicketWatermarkImpl::ParseWatermark(const CVString* psText
         ReadOffsets(sText, oRecord);
     }
     return S_OK;
+}
+
+bool XpsFilterPrintTicketWatermarkImpl::MeasureWatermarkText(const LOGFONTW& oFont,
+                                                             const CVString& sText, SIZE& oExtent,
+                                                             LONG& lDescent)
+{
+    if (m_poJobAnswers != nullptr &&
+        m_poJobAnswers->FindTextExtent(m_sPrinterName, oFont, sText, oExtent, lDescent))
+        return true;
+    if (!IXpsFilterTextMeasurer::Get().MeasureText(m_sPrinterName, oFont, sText, oExtent, lDescent))
+        return false;
+    if (m_poJobAnswers != nullptr)
+        m_poJobAnswers->KeepTextExtent(m_sPrinterName, oFont, sText, oExtent, lDescent);
+    return true;
 }
 
 const PrintSchema::Watermark::WatermarkData& XpsFilterPrintTicketWatermarkImpl::ParseWatermarkData(

@@ -7,6 +7,7 @@
 
 #include "filterpipeline/filterutilities/gdiplus.h"
 #include "filterpipeline/filterutilities/printschemarecords.h"
+#include "filterpipeline/filterutilities/xpsfilterjobanswers.h"
 #include "filterpipeline/filterutilities/xpsfilterprintticketbase.h"
 #include "platform/exports.h"
 #include "platform/wintypes.h"
@@ -65,6 +66,10 @@ public:
         const CVString* psText, const BYTE* pbBuffer, bool* pbOk, HRESULT* phrStatus,
         PrintSchema::PageOrientation::EOrientationOption eOrientation, const bool* pbUpsideDown,
         bool bFlip);
+    /// The job's kept answers (not owned; null: none), through which the
+    /// watermark's text is measured once for each font and text of the job.
+    /// Kept over `Initialize`.
+    void SetJobAnswers(XpsFilterJobAnswers* poAnswers) { m_poJobAnswers = poAnswers; }
     /// The page size (1/96 inch) and imageable area of both records.
     void SetPageSize(double dWidth, double dHeight,
                      const PrintSchema::PageImageableSize::PageImageableData& oArea);
@@ -119,6 +124,11 @@ private:
     /// Whether the printer opens under the current token.
     bool CanOpenPrinter() const;
 
+    /// The watermark text's extent, through the job's answers when set.
+    bool MeasureWatermarkText(const LOGFONTW& oFont, const CVString& sText, SIZE& oExtent,
+                              LONG& lDescent);
+
+    XpsFilterJobAnswers* m_poJobAnswers = nullptr;
     int m_iParsedGeneration = -1;
     PrintSchema::Watermark::WatermarkData m_oWatermark;
     PrintSchema::Watermark::WatermarkData m_oAnnotation;

@@ -194,6 +194,44 @@ TEST_F(WatermarkImplTest, ATextWatermarkIsMeasuredAndCentred)
     EXPECT_EQ(m_oMeasurer.m_oLastFont.lfEscapement, 450);
 }
 
+TEST_F(WatermarkImplTest, AJobsAnswersMeasureEachFontAndTextOnce)
+{
+    XpsFilterJobAnswers oAnswers;
+    m_oTicket.SetJobAnswers(&oAnswers);
+    static const struct
+    {
+        const char16_t* pszText;
+        int iMeasuredSoFar;
+    } s_aCases[] = {
+        {u"<Type>0</Type><VlkWmText>Draft</VlkWmText><FontHeight>36</FontHeight>", 1},
+        {u"<Type>0</Type><VlkWmText>Draft</VlkWmText><FontHeight>36</FontHeight>", 1},
+        {u"<Type>0</Type><VlkWmText>Final</VlkWmText><FontHeight>36</FontHeight>", 2},
+        {u"<Type>0</Type><VlkWmText>Final</VlkWmText><FontHeight>48</FontHeight>", 3},
+        {u"<Type>0</Type><VlkWmText>Draft</VlkWmText><FontHeight>36</FontHeight>", 3},
+    };
+    m_oMeasurer.m_iCalls = 0;
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(CVString(oCase.pszText).ToUtf8());
+        const auto& oRecord = Parse(oCase.pszText);
+        EXPECT_EQ(m_oMeasurer.m_iCalls, oCase.iMeasuredSoFar);
+        EXPECT_FLOAT_EQ(oRecord.fTextX, (816.0f - 200.0f) / 2);
+        EXPECT_FLOAT_EQ(oRecord.fTextHeight, 40.0f);
+    }
+
+    // A failed measurement is not kept: the next parse measures again.
+    XpsFilterJobAnswers oLater;
+    m_oTicket.SetJobAnswers(&oLater);
+    m_oMeasurer.m_iCalls = 0;
+    m_oMeasurer.m_bAvailable = false;
+    Parse(u"<Type>0</Type><VlkWmText>Draft</VlkWmText>");
+    m_oMeasurer.m_bAvailable = true;
+    Parse(u"<Type>0</Type><VlkWmText>Draft</VlkWmText>");
+    Parse(u"<Type>0</Type><VlkWmText>Draft</VlkWmText>");
+    EXPECT_EQ(m_oMeasurer.m_iCalls, 2);
+    m_oTicket.SetJobAnswers(nullptr);
+}
+
 TEST_F(WatermarkImplTest, OutsideValuesAreHeldToTheirFields)
 {
     const std::u16string sLongFace(100, u'F');

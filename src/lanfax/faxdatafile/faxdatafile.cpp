@@ -7,6 +7,7 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/crc32.h"
 #include "utilities/utilitiesdll/utf8ini.h"
+#include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -225,6 +226,28 @@ bool FaxDataFile::Write(const CVString& sPath, const Contents& oContents)
     if (OperatingSystem::FileExists(sPath))
         OperatingSystem::SetFileReadonlyHidden(sPath, true);
     return true;
+}
+
+CVString FaxDataFile::PreferencesKey(const CVString& sPrinterName, HANDLE hPrinter)
+{
+    return VelkorUtilities::ConvertPrinterNameToRegistryKey(sPrinterName, hPrinter) +
+           u"\\FaxPreferences";
+}
+
+bool FaxDataFile::ReadPreference(const CVString& sPrinterName, HANDLE hPrinter,
+                                 const char16_t* pszName, bool fDefault)
+{
+    return User(u"PrinterDriver")
+        .GetUserDataBooleanFromRegistry(PreferencesKey(sPrinterName, hPrinter), pszName, fDefault,
+                                        true);
+}
+
+bool FaxDataFile::StorePreference(const CVString& sPrinterName, HANDLE hPrinter,
+                                  const char16_t* pszName, bool fValue)
+{
+    return User(u"PrinterDriver")
+        .StoreUserDataBooleanInRegistry(PreferencesKey(sPrinterName, hPrinter), pszName, false,
+                                        fValue, true);
 }
 
 void FaxDataFile::Trim(const CVString& sPath, bool fKeepRecipients, bool fKeepNote, bool fKeepEmail)

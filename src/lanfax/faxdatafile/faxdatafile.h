@@ -5,6 +5,7 @@
 
 #include "lanfax/ldapphonebook/faxrecipient.h"
 #include "platform/exports.h"
+#include "platform/wintypes.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <cstdint>
@@ -75,6 +76,25 @@ QDENGINE_API bool Read(const CVString& sPath, bool fWithRecipients, Contents& oC
 /// Writes version 6 with the note, the recipients (when `fRecipients`) and
 /// the e-mail addresses, and leaves the file read-only.
 QDENGINE_API bool Write(const CVString& sPath, const Contents& oContents);
+
+/// The user's fax preferences of a printer are values under the printer's
+/// key (`ConvertPrinterNameToRegistryKey`) and "FaxPreferences" in the
+/// user's driver data of the version folder. Three Booleans say what of the
+/// file is kept at the end of a job (none set: the file is deleted).
+inline constexpr char16_t kKeepRecipientsPreference[] = u"PersistRecipients";
+inline constexpr char16_t kKeepNotePreference[] = u"PersistCoversheetNotes";
+inline constexpr char16_t kKeepEmailPreference[] = u"PersistConfirmationEmail";
+
+/// The key of the printer's fax preferences below the user's driver data.
+QDENGINE_API CVString PreferencesKey(const CVString& sPrinterName, HANDLE hPrinter);
+/// The Boolean preference of the current user, or the default; throws what
+/// `User` throws.
+QDENGINE_API bool ReadPreference(const CVString& sPrinterName, HANDLE hPrinter,
+                                 const char16_t* pszName, bool fDefault);
+/// Writes the Boolean preference of the current user; false when the write
+/// fails; throws what `User` throws.
+QDENGINE_API bool StorePreference(const CVString& sPrinterName, HANDLE hPrinter,
+                                  const char16_t* pszName, bool fValue);
 
 /// The end of a job: without any of the three kept, the file is deleted;
 /// otherwise what is not kept is emptied. Nothing without a file.

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace platform
@@ -44,6 +45,17 @@ inline constexpr std::uint64_t s_uMaxPicturePixels = 100000000;
 /// channel dropped, grey pictures as grey RGB). False (the output untouched)
 /// for anything else, and as ReadBitmapFile for damaged data.
 QDPLATFORM_API bool ReadPictureFile(std::span<const std::uint8_t> vbFile, PackedDib& oDib);
+
+/// Reads the picture file at a Windows-form path, opened with the access
+/// check of the thread's effective token, as `ReadPictureFile` does; false
+/// for a file that does not open, is empty or is above 512 MiB.
+QDPLATFORM_API bool LoadPictureFile(std::u16string_view sPath, PackedDib& oDib);
+
+/// Writes the picture as a PNG file of 8-bit RGB (no resolution chunk, so
+/// readers take 96 dots an inch): true and the bytes; false (the output
+/// untouched) for a picture of another depth than 1, 4, 8, 16 (5-5-5) or 24
+/// bits, a palette index beyond its table or a picture beyond the limits.
+QDPLATFORM_API bool WritePngFile(const PackedDib& oDib, std::vector<std::uint8_t>& vbPng);
 
 /// Reads a bitmap file. False (the output untouched) for anything short,
 /// corrupt, larger than the limits or of a form not read; never reads past

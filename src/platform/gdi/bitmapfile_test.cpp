@@ -117,3 +117,81 @@ TEST(BitmapFileTest, ShortCorruptOrHugeFilesAreRefused)
         EXPECT_EQ(oDib.oHeader.biWidth, 77);  // left untouched
     }
 }
+
+TEST(PngFileTest, PicturesOfEveryDepthComeBackThroughLibpng)
+{
+    // Each picture's pixels as RGB, row by row from the top, read back by
+    // libpng from what was written.
+    const struct
+    {
+        const char* pszName;
+        std::vector<std::uint8_t> v;
+    } s_aCases[] = {
+        {"24-bit", Bitmap(5, 3, 24)},
+        {"16-bit 5-5-5", Bitmap(3, 3, 16)},
+        {"1-bit top-down", Bitmap(9, -2, 1, 2)},
+        {"4-bit", Bitmap(7, 2, 4, 16)},
+        {"8-bit", Bitmap(4, 2, 8, 256)},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        platform::PackedDib oDib;
+        ASSERT_TRUE(platform::ReadBitmapFile(oCase.v, oDib));
+        std::vector<std::uint8_t> vbPng;
+        ASSERT_TRUE(platform::WritePngFile(oDib, vbPng));
+        ASSERT_EQ(std::memcmp(vbPng.data(), "\x89PNG\r\n\x1A\n", 8), 0);
+        platform::PackedDib oBack;
+        ASSERT_TRUE(platform::ReadPictureFile(vbPng, oBack));
+        ASSERT_EQ(oBack.oHeader.biWidth, oDib.oHeader.biWidth);
+        ASSERT_EQ(oBack.oHeader.biHeight, oDib.oHeader.biHeight);
+        for (int y = 0; y < oDib.oHeader.biHeight; ++y)
+            for (int x = 0; x < oDib.oHeader.biWidth; ++x)
+            {
+                const std::uint8_t* pbRow = oDib.vbBits.data() + oDib.Stride() * y;
+                std::uint8_t abExpected[3] = {};  // blue, green, red
+                const int iBits = oDib.oHeader.biBitCount;
+                if (iBits == 24)
+                    std::memcpy(abExpected, pbRow + 3 * x, 3);
+                else if (iBits == 16)
+                {
+                    const int iPixel = pbRow[2 * x] | (pbRow[2 * x + 1] << 8);
+                    const int aiShift[3] = {0, 5, 10};
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        const int i5 = (iPixel >> aiShift[c]) & 0x1F;
+                        abExpected[c] = static_cast<std::uint8_t>(i5 * 255 / 31);
+                    }
+                }
+                else
+                {
+                    const int iPerByte = 8 / iBits;
+                    const int iIndex = (pbRow[x / iPerByte] >> (8 - iBits * (x % iPerByte + 1))) &
+                                       ((1 << iBits) - 1);
+                    const RGBQUAD& o = oDib.vPalette[static_cast<std::size_t>(iIndex)];
+                    abExpected[0] = o.rgbBlue;
+                    abExpected[1] = o.rgbGreen;
+                    abExpected[2] = o.rgbRed;
+                }
+                const std::uint8_t* pbBack = oBack.vbBits.data() + oBack.Stride() * y + 3 * x;
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(pbBack[c], abExpected[c], iBits == 16 ? 4 : 0)
+                        << "pixel " << x << "," << y << " channel " << c;
+            }
+    }
+}
+
+TEST(PngFileTest, PicturesItCannotWriteAreRefused)
+{
+    platform::PackedDib oDib;
+    ASSERT_TRUE(platform::ReadBitmapFile(Bitmap(4, 2, 8, 4), oDib));
+    std::vector<std::uint8_t> vbPng = {1, 2, 3};
+    // Index bytes beyond the four colours of the table.
+    EXPECT_FALSE(platform::WritePngFile(oDib, vbPng));
+    platform::PackedDib oEmpty;
+    EXPECT_FALSE(platform::WritePngFile(oEmpty, vbPng));
+    ASSERT_TRUE(platform::ReadBitmapFile(Bitmap(3, 2, 24), oDib));
+    oDib.vbBits.resize(4);
+    EXPECT_FALSE(platform::WritePngFile(oDib, vbPng));
+    EXPECT_EQ(vbPng, (std::vector<std::uint8_t>{1, 2, 3}));
+}

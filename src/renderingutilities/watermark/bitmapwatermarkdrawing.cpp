@@ -2,7 +2,6 @@
 // density, placed on the page, cropped or scaled, and written as a
 // PostScript image program, a PCL 5 raster with delta rows, or a PCL XL
 // image; on screen a recorded StretchDIBits.
-#include "platform/files/file.h"
 #include "platform/gdi/bitmapfile.h"
 #include "platform/gdi/filehandles.h"
 #include "renderingutilities/watermark/cbmpwatermark.h"
@@ -30,19 +29,7 @@ bool Has(DWORD dwFlags, DWORD dwBits)
 
 bool LoadPicture(const CVString& sPath, platform::PackedDib& oDib)
 {
-    platform::File oFile;
-    if (sPath.IsEmpty() || platform::File::Open(sPath.GetView(), platform::GENERIC_READ,
-                                                platform::OPEN_EXISTING, oFile) != ERROR_SUCCESS)
-        return false;
-    std::uint64_t cbSize = 0;
-    if (oFile.GetSize(cbSize) != ERROR_SUCCESS || cbSize == 0 || cbSize > 512u * 1024 * 1024)
-        return false;
-    std::vector<std::uint8_t> vbFile(static_cast<std::size_t>(cbSize));
-    DWORD cbRead = 0;
-    if (oFile.Read(vbFile.data(), static_cast<DWORD>(vbFile.size()), cbRead) != ERROR_SUCCESS ||
-        cbRead != vbFile.size())
-        return false;
-    return platform::ReadPictureFile(vbFile, oDib);
+    return platform::LoadPictureFile(sPath.GetView(), oDib);
 }
 
 // One row from the top (index 0 = top) as RGB or grey bytes.

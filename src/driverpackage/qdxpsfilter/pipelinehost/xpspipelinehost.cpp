@@ -10,6 +10,7 @@
 #include "utilities/xmlparser/xmldomelement.h"
 #include "utilities/xmlparser/xmldomnode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -199,29 +200,26 @@ void Collect(MemoryDocumentConsumer* poConsumer, XpsJobResult& oResult)
                 if (FAILED(poIterator->Current(&sUri, &poPart)) || poPart == nullptr)
                     continue;
                 Held<IPartBase> oPart(poPart);
+                // The parts are moved, not copied: a page's font can be large.
                 XpsPart oNew{CVString(sUri).ToUtf8(), BytesOf(poPart)};
-                bool bReplaced = false;
-                for (XpsPart& oOld : vParts)
-                {
-                    if (oOld.sUri == oNew.sUri)
-                    {
-                        oOld = oNew;
-                        bReplaced = true;
-                    }
-                }
-                if (!bReplaced)
-                    vParts.push_back(oNew);
+                const auto itOld =
+                    std::find_if(vParts.begin(), vParts.end(),
+                                 [&](const XpsPart& o) { return o.sUri == oNew.sUri; });
+                if (itOld != vParts.end())
+                    *itOld = std::move(oNew);
+                else
+                    vParts.push_back(std::move(oNew));
             }
             for (XpsPart& oPart : vParts)
             {
                 if (oPart.sUri.size() > 6 && oPart.sUri.ends_with(".fpage") &&
                     oOut.oMarkup.sUri.empty())
-                    oOut.oMarkup = oPart;
+                    oOut.oMarkup = std::move(oPart);
                 else
-                    oOut.vResources.push_back(oPart);
+                    oOut.vResources.push_back(std::move(oPart));
             }
         }
-        oResult.vPages.push_back(oOut);
+        oResult.vPages.push_back(std::move(oOut));
     }
 }
 
