@@ -16,12 +16,12 @@
 #include "support/loopbackport.h"
 
 #include <benchmark/benchmark.h>
-#include <net-snmp/net-snmp-config.h>
-#include <net-snmp/net-snmp-includes.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
 #include <string>
 
 namespace
@@ -56,9 +56,10 @@ std::unique_ptr<ProductData> BenchPrinter(int iSnmpPort)
 "vModelId"="Velkor Status 1"
 )");
         std::filesystem::path oMap;
-        platform::MapWindowsPath(u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product "
-                                 u"Data\\Public\\DCPs\\qdSTATTZ\\V5.0\\STAT\\models.map",
-                                 oMap);
+        platform::MapWindowsPath(
+            u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product "
+            u"Data\\Public\\DCPs\\qdSTATTZ\\V5.0\\STAT\\models.map",
+            oMap);
         std::filesystem::create_directories(oMap.parent_path());
         std::ofstream(oMap, std::ios::binary)
             << "Model: Velkor Status 1\nFAMPATH: STAT\n"
@@ -84,10 +85,10 @@ std::unique_ptr<ProductData> BenchPrinter(int iSnmpPort)
 
 std::unique_ptr<DeviceInterface> NewInterface(ProductData& oProduct)
 {
-    return std::make_unique<DeviceInterface>(
-        CVString(u"Office"), CVString(kPort), oProduct.GetAssociatedPrinterHandle(),
-        DeviceInterface::BIDI_REDUCED, 1, &oProduct, nullptr, CVString(u"public"),
-        CVString(u"public"), false);
+    return std::make_unique<DeviceInterface>(CVString(u"Office"), CVString(kPort),
+                                             oProduct.GetAssociatedPrinterHandle(),
+                                             DeviceInterface::BIDI_REDUCED, 1, &oProduct, nullptr,
+                                             CVString(u"public"), CVString(u"public"), false);
 }
 
 void BM_ConstructionWithWarmCaches(benchmark::State& oState)
@@ -115,8 +116,8 @@ bool Get(netsnmp_session* poSession, const char* pszOid)
     snmp_add_null_var(poRequest, aoOid, cOid);
     netsnmp_pdu* poResponse = nullptr;
     const int iStatus = snmp_synch_response(poSession, poRequest, &poResponse);
-    const bool fAnswered = iStatus == STAT_SUCCESS && poResponse != nullptr &&
-                           poResponse->errstat == SNMP_ERR_NOERROR;
+    const bool fAnswered =
+        iStatus == STAT_SUCCESS && poResponse != nullptr && poResponse->errstat == SNMP_ERR_NOERROR;
     if (poResponse != nullptr)
         snmp_free_pdu(poResponse);
     return fAnswered;
@@ -142,9 +143,8 @@ void BM_BareIdentificationThroughNetSnmp(benchmark::State& oState)
             break;
         }
         bool fAll = true;
-        for (const char* pszOid :
-             {".1.3.6.1.2.1.1.2.0", ".1.3.6.1.2.1.1.1.0", ".1.3.6.1.2.1.1.5.0",
-              ".1.3.6.1.2.1.25.3.2.1.3.1"})
+        for (const char* pszOid : {".1.3.6.1.2.1.1.2.0", ".1.3.6.1.2.1.1.1.0", ".1.3.6.1.2.1.1.5.0",
+                                   ".1.3.6.1.2.1.25.3.2.1.3.1"})
             fAll = Get(poSession, pszOid) && fAll;
         snmp_close(poSession);
         if (!fAll)
