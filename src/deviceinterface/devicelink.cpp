@@ -29,6 +29,8 @@ platform::DelayImport<QdLinkUnderscoreEncodeFn> g_fnEncode(g_oDeviceLinkLibrary,
 platform::DelayImport<QdLinkWrapIPv6URLFn> g_fnWrap(g_oDeviceLinkLibrary, "QdLinkWrapIPv6URL");
 platform::DelayImport<QdLinkValidateIPFormatFn> g_fnValidate(g_oDeviceLinkLibrary,
                                                              "QdLinkValidateIPFormat");
+platform::DelayImport<QdLinkQueryFaxPasscodeFn> g_fnQueryFaxPasscode(g_oDeviceLinkLibrary,
+                                                                     "QdLinkQueryFaxPasscode");
 
 /// Room for an identification text: the network library cuts longer ones.
 constexpr DWORD s_cchIdentification = 1024;
@@ -135,4 +137,15 @@ CVString DeviceLink::WrapIPv6URLIfNeeded(const CVString& sAddress)
 bool DeviceLink::ValidateIPFormat(const CVString& sAddress, DWORD dwIPVersion, bool bAllowPort)
 {
     return g_fnValidate(sAddress.GetString(), dwIPVersion, bAllowPort ? TRUE : FALSE) != FALSE;
+}
+
+void DeviceLink::QueryFaxPasscode(const CVString& sHost, bool bDirect, DWORD dwTimeout,
+                                  bool& bReady, bool& bPasswordRequired)
+{
+    BOOL bReadyAnswer = FALSE;
+    BOOL bRequiredAnswer = FALSE;
+    g_fnQueryFaxPasscode(sHost.GetString(), bDirect ? TRUE : FALSE, dwTimeout, &bReadyAnswer,
+                         &bRequiredAnswer);
+    bReady = bReadyAnswer != FALSE;
+    bPasswordRequired = bReady && bRequiredAnswer != FALSE;
 }

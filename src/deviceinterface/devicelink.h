@@ -58,4 +58,9 @@ public:
     /// Whether the address is an IP address of the given versions (the
     /// network library's `CIPAddress::ValidateIPFormat`).
     static bool ValidateIPFormat(const CVString& sAddress, DWORD dwIPVersion, bool bAllowPort);
+    /// The network library's `VHarbek` on `sHost`, its request bounded by
+    /// `dwTimeout` milliseconds: whether the fax service is ready and, when
+    /// it is, whether it demands a fax passcode (false when not ready).
+    static void QueryFaxPasscode(const CVString& sHost, bool bDirect, DWORD dwTimeout, bool& bReady,
+                                 bool& bPasswordRequired);
 };

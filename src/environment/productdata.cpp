@@ -593,6 +593,20 @@ CVString ProductData::GetInfo(const CVString& sKey)
     return m_oCurrentMapping.GetData(sKey);
 }
 
+bool ProductData::IsProductCodeListed(const CVString& sKey, const CVString& sProductCode)
+{
+    if (sProductCode.IsEmpty())
+        return false;
+    for (CVString sCode : GetInfo(sKey).Tokenize(u','))
+    {
+        sCode.TrimLeft();
+        sCode.TrimRight();
+        if (!sCode.IsEmpty() && sCode.CompareNoCase(sProductCode) == 0)
+            return true;
+    }
+    return false;
+}
+
 CVString ProductData::GetMappingFromRegistry(const char16_t* pszKey)
 {
     return m_oCurrentMapping.GetData(pszKey, m_fValidated);

@@ -186,6 +186,10 @@ public:
         return GetInfo(static_cast<InfoType>(iType), sValue);
     }
     CVString GetInfo(const CVString& sKey);
+    /// Whether the info entry `sKey`, a comma-separated list of product
+    /// codes, names `sProductCode` (compared without case, blanks around
+    /// each code ignored). An empty code is never listed.
+    bool IsProductCodeListed(const CVString& sKey, const CVString& sProductCode);
     bool GetPath(InfoType eType, CVString& sPath);
     bool GetPath(const CVString& sKey, CVString& sPath);
     bool LoadFile(InfoType eType, ByteBuffer& oContents);

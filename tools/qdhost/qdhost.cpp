@@ -187,6 +187,7 @@ constexpr CommandEntry kaoCommands[] = {
     {"capabilities", "[--plain]", &CommandCapabilities},
     {"specialpages", "", &CommandSpecialPages},
     {"papers", "add NAME [TYPE] | list", &CommandPapers},
+    {"customsize", "PRINTER list | add NAME W H [--units mm|in] | delete NAME", &CommandCustomSize},
     {"printticket", "PRINTER [--devmode FILE] [--merge DELTA.xml] [--to-devmode FILE]",
      &CommandPrintTicket},
     {"faxdata", "PRINTER [--show] [--set FILE] [--keep recipients,note,email|none]",

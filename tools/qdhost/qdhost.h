@@ -172,6 +172,7 @@ int CommandJobAttributes(const Options& oOptions, const std::vector<std::string>
 int CommandMxdcArea(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandSpecialPages(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandPapers(const Options& oOptions, const std::vector<std::string>& vsArguments);
+int CommandCustomSize(const Options& oOptions, const std::vector<std::string>& vsArguments);
 
 /// The Windows form of a constraint file's path: its own below the machine
 /// root, else that of a copy in the root's temporary folder; empty when

@@ -15,8 +15,18 @@
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/featureref/booleanfeatureref.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/featureref/stringfeatureref.h"
+#include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/featurechanges.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/settings/datamodelobserverinterfaces.h"
+#include "datamodel/settings/featureservices.h"
 #include "datamodel/settings/idefaultsettings.h"
 #include "datamodel/settings/settings.h"
 #include "environment/devicesettingsmanager.h"
@@ -32,6 +42,7 @@
 #include "utilities/registry/datacache.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -68,6 +79,10 @@ constexpr int kFeatMaskUserIdEnable = 1003;
 constexpr int kFeatMaskAccountIdEnable = 1004;
 constexpr int kFeatMaskBillingIdEnable = 1005;
 constexpr int kFeatUserIdEdit = 1010;
+constexpr int kFeatActualSystem = 938;
+constexpr int kFeatProductFamily = 1022;
+constexpr int kFeatConnection = 421;
+constexpr int kFeatModelFamily = 574;
 constexpr int kFeatJobType = 36;
 constexpr int kFeatColorEffects = 115;
 constexpr int kFeatColorMode = 143;
@@ -101,6 +116,12 @@ constexpr std::int32_t kFamilyTullis = 8433;
 constexpr std::int32_t kFamilyKestane = 8434;
 constexpr std::int32_t kFamilySolgrid = 11159;
 constexpr std::int32_t kSystemNetwork = 7622;
+constexpr std::int32_t kFaxOutInstalled = 7921;
+constexpr std::int32_t kFamilyOstrelMfp = 10648;
+constexpr std::int32_t kAllowEdit = 10095;
+constexpr std::int32_t kDisallowEdit = 10096;
+/// The connections over which the printer reports its accounting system.
+constexpr std::int32_t kDirectConnections[] = {8201, 8202};
 
 /// The job item that marks a device context the driver made itself.
 constexpr std::int32_t kDriverMadeContextItem = 11;
@@ -159,6 +180,41 @@ void WipeRecord(AccountingDialogData& oRecord)
     Wipe(oRecord.sBillingPasscode);
 }
 
+constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
+
+/// The Boolean value of a path; false when not supported.
+bool CurrentBoolean(FeatureServices& oServices, const FeatureIdWithContext& oPath)
+{
+    bool f = false;
+    if (oServices.IsFeatureSupported(oPath, true))
+        oServices.GetBooleanFeature(oPath)->GetValue(f, kAccept);
+    return f;
+}
+
+/// The current option of a path; 0 when the feature is not supported.
+std::int32_t CurrentOption(FeatureServices& oServices, const FeatureIdWithContext& oPath)
+{
+    if (!oServices.IsFeatureSupported(oPath, true))
+        return 0;
+    return static_cast<std::int32_t>(oServices.GetOptionFeature(oPath)->GetValue().GetValueEnum());
+}
+
+/// The prompt option's value that a custom prompt offers.
+std::int32_t PromptValueOf(int iCustomPrompt)
+{
+    switch (iCustomPrompt)
+    {
+        case kFeatCustomColor:
+            return kPromptForColor;
+        case kFeatCustomFax:
+            return kPromptForFax;
+        case kFeatCustomColorAndFax:
+            return kPromptForColorAndFax;
+        default:
+            return 0;
+    }
+}
+
 std::int64_t ProcessClockNow()
 {
     return platform::IClock::Default().Now();
@@ -194,6 +250,15 @@ JobAccountingVerticalFeature::JobAccountingVerticalFeature() : m_fnClock(&Proces
 
 JobAccountingVerticalFeature::~JobAccountingVerticalFeature() = default;
 
+ProductData& JobAccountingVerticalFeature::Product()
+{
+    if (m_poProductData != nullptr)
+        return *m_poProductData;
+    if (m_poOwnProductData == nullptr)
+        m_poOwnProductData = std::make_unique<ProductData>();
+    return *m_poOwnProductData;
+}
+
 void JobAccountingVerticalFeature::SetDialogModules(HINSTANCE hModule, HINSTANCE hLanguage)
 {
     m_hDialogModule = hModule;
@@ -218,8 +283,7 @@ void JobAccountingVerticalFeature::AddAccountingCapabilities(
     ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
     const auto Supported = [&oCaps](int iFeature)
     { return oCaps.IsFeatureSupported(Path(iFeature), true, true); };
-    ProductData oOwnProduct;
-    ProductData& oProduct = m_poProductData != nullptr ? *m_poProductData : oOwnProduct;
+    ProductData& oProduct = Product();
     const bool fColor = oProduct.IsColorCapable();
     const bool fFaxOut = oCaps.IsFeatureSupported(InstalledPath(kFeatFaxOut), true, true);
     const bool fUserId = Supported(kStdUserId);
@@ -344,9 +408,171 @@ void JobAccountingVerticalFeature::AddAccountingCapabilities(
     oDefaults.SetOptionValue(Path(kFeatUserIdEdit), Value(10095));
 }
 
+void JobAccountingVerticalFeature::RegisterForCurrentSettingsChanges(
+    DataModelObserverInterfaces& oInterfaces)
+{
+    const SettingsInstanceId oCurrent(SETTINGS_CURRENT);
+    const FeatureChangeId oAny(FEAT_CHANGE_ANY);
+    const std::uint32_t u = OBSERVER_PRIORITY_FEATURE_DEFAULT;
+    for (const int i : {kFeatModelFamily, kFeatCustomPrompt, kFeatCustomColor, kFeatCustomFax,
+                        kFeatCustomColorAndFax})
+        oInterfaces.RegisterObserver(*this, oCurrent, Path(i), oAny, u);
+    for (const int i : {kFeatSystem, kFeatActualSystem, kFeatFaxOut})
+        oInterfaces.RegisterObserver(*this, oCurrent, InstalledPath(i), oAny, u);
+}
+
 void JobAccountingVerticalFeature::UpdateCurrentSettings(FeatureServices& oServices)
 {
     m_poFeatureServices = &oServices;
+    if (!oServices.IsFeatureSupported(Path(kFeatUserId), true) ||
+        !oServices.IsFeatureSupported(Path(kFeatUserIdEdit), true))
+        return;
+    CVString sUserId;
+    oServices.GetStringFeature(Path(kFeatUserId))->GetValue(sUserId, kAccept);
+    // A language library without the text has no fixed user id to match.
+    const CVString sFixed = TextResourceLoader::LoadStringW(s_uiFixedUserIdTextId);
+    const bool fEditable = sFixed.IsEmpty() || sUserId != sFixed;
+    oServices.GetOptionFeature(Path(kFeatUserIdEdit))
+        ->SetValue(Value(fEditable ? kAllowEdit : kDisallowEdit), true, false);
+}
+
+void JobAccountingVerticalFeature::ProcessNotification(const INotification& oNotification,
+                                                       std::uint32_t)
+{
+    if (m_poFeatureServices == nullptr)
+        return;
+    const FeatureChangesOf oChanges(oNotification);
+    for (const FeatureChangeNotification* poChange : oChanges)
+    {
+        if (poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_CURRENT)
+            continue;
+        const int iFeature =
+            static_cast<int>(poChange->GetSettingIdWithContext().GetSetting().GetFeatureEnum());
+        switch (iFeature)
+        {
+            case kFeatCustomColor:
+            case kFeatCustomFax:
+            case kFeatCustomColorAndFax:
+                UpdateCustomPromptOption(iFeature);
+                break;
+            case kFeatFaxOut:
+                UpdateCustomPromptOption(kFeatCustomFax);
+                UpdateCustomPromptOption(kFeatCustomColorAndFax);
+                break;
+            case kFeatSystem:
+                for (const int i : {kFeatCustomColor, kFeatCustomFax, kFeatCustomColorAndFax})
+                    UpdateCustomPromptOption(i);
+                break;
+            case kFeatActualSystem:
+                CopyActualAccountingSystem();
+                break;
+            case kFeatCustomPrompt:
+            {
+                if (Product().IsAnyCode9Allowed() &&
+                    m_poFeatureServices->IsFeatureSupported(Path(kFeatCustomPrompt), true) &&
+                    !CurrentBoolean(*m_poFeatureServices, Path(kFeatCustomPrompt)))
+                    ClearCustomPrompts();
+                break;
+            }
+            default:  // the model family changes nothing here
+                break;
+        }
+    }
+}
+
+void JobAccountingVerticalFeature::CopyActualAccountingSystem()
+{
+    FeatureServices& oServices = *m_poFeatureServices;
+    const std::int32_t iConnection = CurrentOption(oServices, Path(kFeatConnection));
+    if (std::find(std::begin(kDirectConnections), std::end(kDirectConnections), iConnection) ==
+        std::end(kDirectConnections))
+        return;
+    CVString sSupport = Product().GetInfo(CVString(u"VBDS_SUPPORT"));
+    sSupport.TrimLeft();
+    sSupport.TrimRight();
+    if (sSupport.IsEmpty() ||
+        !oServices.IsFeatureSupported(InstalledPath(kFeatActualSystem), true) ||
+        !oServices.IsFeatureSupported(InstalledPath(kFeatSystem), true))
+        return;
+    oServices.GetOptionFeature(InstalledPath(kFeatSystem))
+        ->SetValue(oServices.GetOptionFeature(InstalledPath(kFeatActualSystem))->GetValue(), true,
+                   false);
+}
+
+void JobAccountingVerticalFeature::UpdateCustomPromptOption(int iFeature)
+{
+    const std::int32_t iPromptValue = PromptValueOf(iFeature);
+    if (m_poFeatureServices == nullptr || iPromptValue == 0 ||
+        !m_poFeatureServices->IsFeatureSupported(Path(iFeature), true) ||
+        !m_poFeatureServices->IsFeatureSupported(Path(kFeatPrompt), true))
+        return;
+    FeatureServices& oServices = *m_poFeatureServices;
+    ProductData& oProduct = Product();
+    const std::int32_t iSystem = CurrentOption(oServices, InstalledPath(kFeatSystem));
+    const bool fByCode =
+        (iSystem == kSystemStandard &&
+         (oProduct.IsVSACode9Allowed() || oProduct.IsVBDSPromptingAllowed())) ||
+        (iSystem == kSystemNetwork &&
+         (oProduct.IsVNACode9Allowed() || oProduct.IsVBDSPromptingAllowed())) ||
+        (iSystem != kSystemStandard && iSystem != kSystemNetwork && iSystem != kSystemNone &&
+         (oProduct.IsCode9Allowed() || oProduct.IsVBDSPromptingAllowed()));
+    bool fEnabled = false;
+    if (fByCode)
+        fEnabled = CurrentBoolean(oServices, Path(iFeature));
+    else if (iFeature == kFeatCustomColor)
+        fEnabled = oProduct.IsColorAccountingPromptAllowed();
+    else if (iFeature == kFeatCustomFax)
+        fEnabled = oProduct.IsFaxAccountingPromptAllowed();
+    else
+        fEnabled =
+            oProduct.IsColorAccountingPromptAllowed() || oProduct.IsFaxAccountingPromptAllowed();
+
+    if (fEnabled)
+    {
+        const bool fColor = oProduct.IsColorCapable();
+        const bool fFax = oProduct.IsFaxCapable() &&
+                          CurrentOption(oServices, InstalledPath(kFeatFaxOut)) == kFaxOutInstalled;
+        if (iFeature == kFeatCustomColor)
+            fEnabled = fColor;
+        else if (iFeature == kFeatCustomFax)
+            fEnabled = fFax;
+        else
+            fEnabled = fColor && fFax;
+    }
+
+    CapabilitiesManager& oCaps = oServices.GetCapabilitiesManagerRef();
+    std::vector<ValueId> voOffered;
+    oCaps.GetOptions(Path(kFeatPrompt), voOffered);
+    const ValueId oValue = Value(iPromptValue);
+    const bool fOffered = std::find(voOffered.begin(), voOffered.end(), oValue) != voOffered.end();
+    if (fEnabled)
+    {
+        if (fOffered)
+            return;
+        // The prompt values keep their order: off, every job, then the
+        // custom prompts as their values ascend.
+        voOffered.push_back(oValue);
+        std::sort(voOffered.begin(), voOffered.end(),
+                  [](const ValueId& a, const ValueId& b)
+                  { return a.GetValueEnum() < b.GetValueEnum(); });
+        oCaps.AddOptionsCapability(Path(kFeatPrompt), voOffered, false);
+        return;
+    }
+    const std::unique_ptr<OptionFeatureRef> poPrompt =
+        oServices.GetOptionFeature(Path(kFeatPrompt));
+    if (poPrompt->GetValue() == oValue)
+        poPrompt->SetValue(poPrompt->GetDefaultValue(), true, false);
+    if (fOffered)
+        oCaps.RemoveOptionsCapability(Path(kFeatPrompt), {oValue});
+}
+
+void JobAccountingVerticalFeature::ClearCustomPrompts()
+{
+    if (m_poFeatureServices == nullptr)
+        return;
+    for (const int i : {kFeatCustomColor, kFeatCustomFax, kFeatCustomColorAndFax})
+        if (m_poFeatureServices->IsFeatureSupported(Path(i), true))
+            m_poFeatureServices->GetBooleanFeature(Path(i))->SetValue(false);
 }
 
 // ---------------------------------------------------------------------------
@@ -456,9 +682,20 @@ bool JobAccountingVerticalFeature::ProcessJobAccounting(HDC hdc, const Attribute
         oSettings.GetOptionValueFromAttributeBytes(Id(kFeatPrompt), &fPromptPresent);
     DataCache oCache(m_hPrinter, kCacheSeed, true);
     bool fEnterAtDevice = oCache.GetCachedBoolValue(kEnterAtDevice, true, nullptr);
+    const CVString sProductCode =
+        m_poProductData != nullptr ? m_poProductData->GetPrinterProductUniqueId() : CVString();
+    // The listed products of the MFP family send fax jobs without accounting.
+    bool fFamilyPresent = false;
+    const bool fFaxWithoutAccounting =
+        m_poProductData != nullptr &&
+        m_poProductData->IsProductCodeListed(CVString(s_pszFaxWithoutAccountingProductsKey),
+                                             sProductCode) &&
+        fInstalled &&
+        oInstalled.GetOptionValue(Id(kFeatProductFamily), &fFamilyPresent) == kFamilyOstrelMfp &&
+        fFamilyPresent && oJob.GetOptionValueFromAttributeBytes(Id(kFeatJobType)) == kJobTypeFax;
     // An unspecified value counts as absent.
     if (!fSystemPresent || !fPromptPresent || iSystem == kSystemNone || iSystem == kUnspecified ||
-        iPrompt == kUnspecified)
+        iPrompt == kUnspecified || fFaxWithoutAccounting)
     {
         iSystem = kSystemNone;
         iPrompt = kPromptOff;
@@ -506,7 +743,8 @@ bool JobAccountingVerticalFeature::ProcessJobAccounting(HDC hdc, const Attribute
         case kFamilyMorvane:
             oRecord.iMaximumIdLength = 65;
             oRecord.iControllerKind = 0;
-            oRecord.bLongIds = true;
+            oRecord.bLongIds = !m_poProductData->IsProductCodeListed(
+                CVString(s_pszShortAccountingIdProductsKey), sProductCode);
             break;
         case kFamilyPendrix:
             oRecord.iMaximumIdLength = 33;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class AttributeBytesReader;
 class FeatureServices;
@@ -47,11 +48,27 @@ public:
     JobAccountingVerticalFeature(const JobAccountingVerticalFeature&) = delete;
     JobAccountingVerticalFeature& operator=(const JobAccountingVerticalFeature&) = delete;
 
+    /// The product-data entry listing (comma-separated) the product codes
+    /// whose fax jobs go without accounting when the installed product family
+    /// is `ostrel-mfp`.
+    static constexpr const char16_t* s_pszFaxWithoutAccountingProductsKey =
+        u"ACCOUNTINGFAXEXEMPTPRODUCTS";
+    /// The product-data entry listing the product codes of the `vdrv-morvane`
+    /// family whose accounting dialog takes only short ids.
+    static constexpr const char16_t* s_pszShortAccountingIdProductsKey =
+        u"ACCOUNTINGSHORTIDPRODUCTS";
+    /// The text a user id holds when the user may not edit it.
+    static constexpr std::uint64_t s_uiFixedUserIdTextId = 632;
+
     // DataSource.
     /// Adds the accounting features, their values, defaults and the two
     /// constraints of each passcode-encryption feature, when the printer's
     /// installable options carry an accounting system (926/239).
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override;
+    /// Watches the model family, the custom prompts and the installable
+    /// accounting system and fax-out options of the current settings.
+    void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
+    /// Keeps the services and sets whether the user id may be edited.
     void UpdateCurrentSettings(FeatureServices& oServices) override;
     bool ExportSettings(AttributeBytesNameSpacesId&, AttributeBytesRawList&) override
     {
@@ -59,7 +76,20 @@ public:
     }
 
     // IObserver.
-    void ProcessNotification(const INotification&, std::uint32_t) override {}
+    /// Keeps the custom prompt values of the prompt option in step with the
+    /// custom prompts, the accounting system and fax out; copies the actual
+    /// accounting system of a directly connected printer into the selection.
+    void ProcessNotification(const INotification& oNotification, std::uint32_t) override;
+
+    /// Offers or withdraws the prompt option's value of one custom prompt
+    /// (778 `for-color`, 779 `for-fax`, 780 `for-color-and-fax`): offered
+    /// when the product lets the accounting system prompt by code and the
+    /// custom prompt is on, or else lets that kind of prompt at all, and the
+    /// printer can print colour or fax as the value needs. A withdrawn value
+    /// that the prompt option holds sends it back to its default.
+    void UpdateCustomPromptOption(int iFeature);
+    /// Turns the three custom prompts off.
+    void ClearCustomPrompts();
 
     // What the document events give before the hook runs.
     void SetPrinter(HANDLE hPrinter) { m_hPrinter = hPrinter; }
@@ -98,6 +128,8 @@ public:
 
 private:
     void AddAccountingCapabilities(SourceDataIntegratorInterfaces& oInterfaces);
+    void CopyActualAccountingSystem();
+    ProductData& Product();
 
     HANDLE m_hPrinter = nullptr;                               ///< not owned
     ProductData* m_poProductData = nullptr;                    ///< not owned
@@ -108,4 +140,5 @@ private:
     bool m_fDialogModulesSet = false;
     CVString m_sHelpReference;
     Clock m_fnClock;
+    std::unique_ptr<ProductData> m_poOwnProductData;  ///< when none is set
 };

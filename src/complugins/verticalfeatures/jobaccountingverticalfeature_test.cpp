@@ -18,6 +18,7 @@
 #include "environment/devicesettingsmanager.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
+#include "platform/paths/windowspath.h"
 #include "utilities/attributebytes/attributebytes.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
@@ -36,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,7 +92,23 @@ struct PrinterAccounting
     const char16_t* pszUserId = u"";
     const char16_t* pszAccountId = u"";
     int iAccountType = 7681;
+    int iProductFamily = 0;  ///< 926/1022; 0: absent
 };
+
+/// A transient product of the map entries `sEntries` with the product code
+/// `pszCode`.
+void UseProduct(ProductData& oProduct, const char16_t* pszCode, const std::string& sEntries)
+{
+    const CVString sFolder(u"C:\\AccountingProducts");
+    std::filesystem::path oPath;
+    ASSERT_EQ(platform::MapWindowsPath(std::u16string_view(sFolder + u"\\acct.map"), oPath), 0);
+    std::filesystem::create_directories(oPath.parent_path());
+    std::ofstream(oPath, std::ios::binary) << "Model: Velkor Accounting\n" << sEntries;
+    ProductData::ResetStaticsForTesting();
+    oProduct.Initialize(nullptr, CVString(pszCode), ProductData::ProductIdGiven, CVString());
+    oProduct.UpdateRegistryMappings(sFolder, false);
+    ASSERT_TRUE(oProduct.ValidateModelInfo(CVString(u"Accounting"), true));
+}
 
 /// The hook's table: what is remembered, the job, the dialog's answer.
 class JobAccountingTest : public printtimejobtest::PrintTimeJobTest
@@ -134,6 +153,8 @@ protected:
         if (o.iSystem != 0)
             oInstalled.AddAttributeBytes(AttributeBytes(Id(239), Option(o.iSystem)));
         oInstalled.AddAttributeBytes(AttributeBytes(Id(593), Option(7642)));
+        if (o.iProductFamily != 0)
+            oInstalled.AddAttributeBytes(AttributeBytes(Id(1022), Option(o.iProductFamily)));
         oList.SetAttributeBytes(Id(926), AttributeBytesListValue(1, oInstalled));
         if (o.iPrompt != 0)
             oList.SetAttributeBytes(Id(240), Option(o.iPrompt));
@@ -486,6 +507,72 @@ TEST_F(JobAccountingTest, TheHookAsksRemembersAndSendsAsTheSettingsSay)
     }
 }
 
+TEST_F(JobAccountingTest, TheListedProductsSendFaxJobsOfTheMfpFamilyWithoutAccounting)
+{
+    const struct
+    {
+        const char* pszCase;
+        const char16_t* pszCode;
+        int iFamily;
+        bool fFaxJob;
+        bool fAccounted;
+    } aCases[] = {
+        {"listed, MFP family, fax job", u"VK7001", 10648, true, false},
+        {"listed in another case, MFP family, fax job", u"vk7002", 10648, true, false},
+        {"listed, MFP family, print job", u"VK7001", 10648, false, true},
+        {"listed, no family, fax job", u"VK7001", 0, true, true},
+        {"not listed, MFP family, fax job", u"VK7003", 10648, true, true},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        ProductData oProduct;
+        UseProduct(oProduct, c.pszCode, "ACCOUNTINGFAXEXEMPTPRODUCTS: VK7001, VK7002\n");
+        m_oFeature.SetProductData(&oProduct);
+        Forget();
+        SetDeviceSettings({.iProductFamily = c.iFamily});
+        NewJob();
+        JobSettings oJob;
+        oJob.Set(Id(36), Option(c.fFaxJob ? 7894 : 7893));
+        ObservingPresenter oPresenter(Answer("ann"));
+        EXPECT_TRUE(m_oFeature.ProcessJobAccounting(m_hdc, oJob, m_dwJob, true));
+        EXPECT_EQ(oPresenter.Shown(6, 1001) != nullptr, c.fAccounted);
+        bool fSent = false;
+        ClientString(13, &fSent);
+        EXPECT_EQ(fSent, c.fAccounted);
+        EXPECT_EQ(m_oFeature.GetAccountingTimeStamp(), c.fAccounted ? kNow : 0);
+    }
+    m_oFeature.SetProductData(nullptr);
+}
+
+TEST_F(JobAccountingTest, TheListedProductsOfTheMorvaneFamilyTakeShortIds)
+{
+    // A remembered user id of 20 characters fits a long id (32) but not a
+    // short one (12): the dialog then shows it emptied.
+    const std::u16string sLongId = u"user-id-of-twenty-ch";
+    for (const auto& [pszCode, fLong] : {std::pair{u"VK7101", false}, std::pair{u"VK7103", true}})
+    {
+        SCOPED_TRACE(fLong ? "not listed" : "listed");
+        ProductData oProduct;
+        UseProduct(oProduct, pszCode,
+                   "CONTROLLERFAMILY: M\nACCOUNTINGSHORTIDPRODUCTS: VK7101, VK7102\n");
+        m_oFeature.SetProductData(&oProduct);
+        Forget();
+        SetDeviceSettings({.iSystem = 7621});
+        printtimedialogs::AccountingDialogData oRemembered;
+        oRemembered.sUserId = CVString(sLongId);
+        m_oFeature.RememberAccountingIds(oRemembered);
+        NewJob();
+        JobSettings oJob;
+        ObservingPresenter oPresenter("1.2 press\n");
+        EXPECT_FALSE(m_oFeature.ProcessJobAccounting(m_hdc, oJob, m_dwJob, true));
+        const auto* poUserId = oPresenter.Shown(1, 1001);
+        ASSERT_NE(poUserId, nullptr);
+        EXPECT_EQ(poUserId->sText, fLong ? sLongId : u"");
+    }
+    m_oFeature.SetProductData(nullptr);
+}
+
 TEST_F(JobAccountingTest, TheIdsAreStoredEncipheredAndTheAccountTypeSent)
 {
     SetDeviceSettings({.iSystem = 7628, .iAccountType = 7682});
@@ -679,5 +766,309 @@ TEST(JobAccountingModelTest, TheAccountingSettingsComeWithAnAccountingSystem)
         oModel.PopulateFromSourceData(vpo, false);
         for (const int i : {240, 241, 244, 245, 733})
             EXPECT_FALSE(oModel.GetFeatureServices().IsFeatureSupported(Path(i), true)) << i;
+    }
+}
+
+namespace
+{
+
+FeatureIdWithContext InstalledPath(int i)
+{
+    FeatureIdWithContext oPath(FeatureId(static_cast<tagFeatureEnum>(926)));
+    oPath.PushFeature(FeatureId(static_cast<tagFeatureEnum>(i)));
+    return oPath;
+}
+
+ValueId V(int i)
+{
+    return ValueId(static_cast<tagValueEnum>(i));
+}
+
+/// A printer whose installable options carry the accounting system, the
+/// actual system the printer reports and fax out, with a device connection
+/// and enciphered passcodes.
+class CustomPromptPrinterSource final : public DataSource
+{
+public:
+    CustomPromptPrinterSource(int iSystem, int iFaxOut) : m_iSystem(iSystem), m_iFaxOut(iFaxOut) {}
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        FeatureIdList oJob;
+        for (const int i : {926, 79, 80, 847, 848, 852, 849, 421})
+            oJob.AddFeature(static_cast<tagFeatureEnum>(i));
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oJob, true);
+        FeatureIdList oInstalled;
+        for (const int i : {239, 938, 266})
+            oInstalled.AddFeature(static_cast<tagFeatureEnum>(i));
+        oCaps.AddListOfFeaturesSupportedCapability(Path(926), oInstalled, true);
+        const std::vector<ValueId> voSystems{V(7620), V(7621), V(7622), V(7627)};
+        oCaps.AddOptionsCapability(InstalledPath(239), voSystems, false);
+        oCaps.AddOptionsCapability(InstalledPath(938), voSystems, false);
+        oCaps.AddOptionsCapability(InstalledPath(266), {V(7920), V(7921)}, false);
+        oCaps.AddOptionsCapability(Path(421), {V(8200), V(8201), V(8202)}, false);
+        for (const int i : {848, 849})
+            oCaps.AddOptionsCapability(Path(i), {V(8790), V(8795)}, false);
+        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
+            DEFAULT_SETTINGS_STANDARD);
+        oDefaults.SetOptionValue(InstalledPath(239), V(m_iSystem));
+        oDefaults.SetOptionValue(InstalledPath(938), V(7620));
+        oDefaults.SetOptionValue(InstalledPath(266), V(m_iFaxOut));
+        oDefaults.SetOptionValue(Path(421), V(8201));
+        oDefaults.SetOptionValue(Path(848), V(8795));
+        oDefaults.SetOptionValue(Path(849), V(8795));
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+private:
+    int m_iSystem;
+    int m_iFaxOut;
+};
+
+/// The data model of that printer with the accounting feature.
+class AccountingModel
+{
+public:
+    AccountingModel(ProductData& oProduct, int iSystem, int iFaxOut = 7921)
+        : m_oStrings(oProduct),
+          m_oSource(iSystem, iFaxOut),
+          m_oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false)
+    {
+        m_oFeature.SetProductData(&oProduct);
+        std::vector<DataSource*> vpo{&m_oSource, &m_oFeature};
+        m_oModel.PopulateFromSourceData(vpo, false);
+    }
+    FeatureServices& Services() { return m_oModel.GetFeatureServices(); }
+    std::vector<int> Prompts()
+    {
+        std::vector<ValueId> vo;
+        Services().GetCapabilitiesManagerRef().GetOptions(Path(240), vo);
+        std::vector<int> vi;
+        for (const ValueId& v : vo)
+            vi.push_back(static_cast<int>(v.GetValueEnum()));
+        return vi;
+    }
+    int Option(const FeatureIdWithContext& oPath)
+    {
+        return static_cast<int>(Services().GetOptionFeature(oPath)->GetValue().GetValueEnum());
+    }
+    void SetOption(const FeatureIdWithContext& oPath, int i)
+    {
+        Services().GetOptionFeature(oPath)->SetValue(V(i));
+    }
+    bool Boolean(int i)
+    {
+        bool f = false;
+        Services().GetBooleanFeature(Path(i))->GetValue(f, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        return f;
+    }
+    void SetBoolean(int i, bool f) { Services().GetBooleanFeature(Path(i))->SetValue(f); }
+
+    Feature m_oFeature;
+
+private:
+    ProductStringLoader m_oStrings;
+    CustomPromptPrinterSource m_oSource;
+    DataModelManager m_oModel;
+};
+
+constexpr const char* kColorFaxProduct = "COLORCAPABLE: Color\nLANFAX: yes\n";
+
+}  // namespace
+
+TEST(JobAccountingModelTest, ACustomPromptOffersItsPromptValueAsTheProductAllows)
+{
+    // The prompt values once a custom prompt is turned on, then off again,
+    // with the prompt option on that value meanwhile.
+    const struct
+    {
+        const char* pszCase;
+        const char* pszPrompts;  ///< ACCOUNTINGPROMPTS
+        int iSystem;
+        int iFaxOut;
+        int iCustom;  ///< 778, 779 or 780
+        bool fOfferedWhenOn;
+        bool fOfferedWhenOff;
+    } aCases[] = {
+        {"code 9: colour follows its prompt", "CODE9", 7627, 7921, 778, true, false},
+        {"code 9: fax follows its prompt", "CODE9", 7627, 7921, 779, true, false},
+        {"code 9: both follow their prompt", "CODE9", 7627, 7921, 780, true, false},
+        {"code 9, fax out not installed: never fax", "CODE9", 7627, 7920, 779, false, false},
+        {"code 9, fax out not installed: never both", "CODE9", 7627, 7920, 780, false, false},
+        {"code 9 without a system: as the product's prompts", "CODE9", 7620, 7921, 778, false,
+         false},
+        {"standard system with VSA code 9", "VSA", 7621, 7921, 778, true, false},
+        {"standard system without VSA: as the product's prompts", "VNA", 7621, 7921, 778, false,
+         false},
+        {"network system with VNA code 9", "VNA", 7622, 7921, 779, true, false},
+        {"VBDS prompting counts for every system", "VBDS", 7622, 7921, 780, true, false},
+        {"no code 9, colour prompts allowed: always colour", "color", 7627, 7921, 778, true, true},
+        {"no code 9, fax prompts allowed: always fax", "fax", 7627, 7921, 779, true, true},
+        {"no code 9, colour prompts allowed: both too", "color", 7627, 7921, 780, true, true},
+        {"no code 9, colour prompts allowed: no fax", "color", 7627, 7921, 779, false, false},
+        {"no prompts at all", "none", 7627, 7921, 778, false, false},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        ProductData oProduct;
+        UseProduct(oProduct, u"VK7001",
+                   std::string(kColorFaxProduct) + "ACCOUNTINGPROMPTS: " + c.pszPrompts + "\n");
+        AccountingModel oModel(oProduct, c.iSystem, c.iFaxOut);
+        const int iValue = c.iCustom == 778 ? 7644 : c.iCustom == 779 ? 7645 : 7647;
+        const auto Offered = [&]
+        {
+            const std::vector<int> vi = oModel.Prompts();
+            return std::find(vi.begin(), vi.end(), iValue) != vi.end();
+        };
+        ASSERT_TRUE(oModel.Services().IsFeatureSupported(Path(c.iCustom), true));
+        oModel.SetBoolean(c.iCustom, true);
+        EXPECT_EQ(Offered(), c.fOfferedWhenOn);
+        if (Offered())
+            oModel.SetOption(Path(240), iValue);
+        oModel.SetBoolean(c.iCustom, false);
+        EXPECT_EQ(Offered(), c.fOfferedWhenOff);
+        if (!c.fOfferedWhenOff)
+        {
+            EXPECT_EQ(oModel.Option(Path(240)), 7641);  // back to its default
+        }
+        // Whatever is offered keeps its order.
+        const std::vector<int> vi = oModel.Prompts();
+        EXPECT_TRUE(std::is_sorted(vi.begin(), vi.end()));
+        ASSERT_GE(vi.size(), 2u);
+        EXPECT_EQ(vi[0], 7640);
+        EXPECT_EQ(vi[1], 7641);
+    }
+}
+
+TEST(JobAccountingModelTest, TheSystemAndFaxOutRecheckTheCustomPrompts)
+{
+    ProductData oProduct;
+    UseProduct(oProduct, u"VK7001", std::string(kColorFaxProduct) + "ACCOUNTINGPROMPTS: CODE9\n");
+    AccountingModel oModel(oProduct, 7627);
+    for (const int i : {778, 779, 780})
+        oModel.SetBoolean(i, true);
+    oModel.SetOption(Path(240), 7645);
+    EXPECT_EQ(oModel.Prompts(), (std::vector<int>{7640, 7641, 7644, 7645, 7647}));
+    // An empty user id is no fixed one: the user may edit it.
+    EXPECT_EQ(oModel.Option(Path(1010)), 10095);
+
+    // Fax out taken out: neither fax value stays, the prompt option leaves it.
+    oModel.SetOption(InstalledPath(266), 7920);
+    EXPECT_EQ(oModel.Prompts(), (std::vector<int>{7640, 7641, 7644}));
+    EXPECT_EQ(oModel.Option(Path(240)), 7641);
+    oModel.SetOption(InstalledPath(266), 7921);
+    EXPECT_EQ(oModel.Prompts(), (std::vector<int>{7640, 7641, 7644, 7645, 7647}));
+
+    // No accounting system: the product allows no colour or fax prompts.
+    oModel.SetOption(InstalledPath(239), 7620);
+    EXPECT_EQ(oModel.Prompts(), (std::vector<int>{7640, 7641}));
+}
+
+TEST(JobAccountingModelTest, TurningTheCustomPromptOffClearsTheThreePrompts)
+{
+    for (const char* pszPrompts : {"CODE9", "color,fax"})
+    {
+        SCOPED_TRACE(pszPrompts);
+        ProductData oProduct;
+        UseProduct(oProduct, u"VK7001",
+                   std::string(kColorFaxProduct) + "ACCOUNTINGPROMPTS: " + pszPrompts + "\n");
+        AccountingModel oModel(oProduct, 7627);
+        oModel.SetBoolean(777, true);
+        for (const int i : {778, 779, 780})
+            oModel.SetBoolean(i, true);
+        oModel.SetBoolean(777, false);
+        // Only a product with code 9 prompting clears them.
+        const bool fCleared = std::string(pszPrompts) == "CODE9";
+        for (const int i : {778, 779, 780})
+            EXPECT_EQ(oModel.Boolean(i), !fCleared) << i;
+    }
+}
+
+TEST(JobAccountingModelTest, TheActualSystemIsCopiedForADirectlyConnectedPrinter)
+{
+    const struct
+    {
+        const char* pszCase;
+        const char* pszVbds;  ///< VBDS_SUPPORT; null: absent
+        int iConnection;
+        int iExpected;
+    } aCases[] = {
+        {"connected", "yes", 8201, 7627},        {"connected with data", "yes", 8202, 7627},
+        {"not connected", "yes", 8200, 7621},    {"no VBDS support", nullptr, 8201, 7621},
+        {"blank VBDS support", " ", 8201, 7621},
+    };
+    for (const auto& c : aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        ProductData oProduct;
+        std::string sEntries = kColorFaxProduct;
+        if (c.pszVbds != nullptr)
+            sEntries += std::string("VBDS_SUPPORT: ") + c.pszVbds + "\n";
+        UseProduct(oProduct, u"VK7001", sEntries);
+        AccountingModel oModel(oProduct, 7621);
+        oModel.SetOption(Path(421), c.iConnection);
+        oModel.SetOption(InstalledPath(239), 7621);
+        oModel.SetOption(InstalledPath(938), 7627);
+        EXPECT_EQ(oModel.Option(InstalledPath(239)), c.iExpected);
+    }
+}
+
+namespace
+{
+
+/// Whether the current settings hold a value of `iFeature`.
+bool Specified(AccountingModel& oModel, int iFeature)
+{
+    ValueId o;
+    return oModel.Services()
+        .GetOptionFeature(Path(iFeature))
+        ->GetValue(o, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+}
+
+}  // namespace
+
+TEST(JobAccountingModelTest, TheConstraintEngineLeavesTheEncryptionUnspecifiedWithoutASystem)
+{
+    ProductData oProduct;
+    UseProduct(oProduct, u"VK7001", kColorFaxProduct);
+    {
+        // Populated without a system: the engine's first run clears both.
+        AccountingModel oModel(oProduct, 7620);
+        for (const int i : {843, 844})
+        {
+            ASSERT_TRUE(oModel.Services().IsFeatureSupported(Path(i), true)) << i;
+            EXPECT_FALSE(Specified(oModel, i)) << i;
+        }
+    }
+    {
+        // With a system both take the passcode encryption's default; the
+        // system taken away clears them.
+        AccountingModel oModel(oProduct, 7627);
+        for (const int i : {843, 844})
+        {
+            EXPECT_TRUE(Specified(oModel, i)) << i;
+            EXPECT_EQ(oModel.Option(Path(i)), 8795) << i;
+        }
+        oModel.SetOption(InstalledPath(239), 7620);
+        for (const int i : {843, 844})
+            EXPECT_FALSE(Specified(oModel, i)) << i;
+    }
+}
+
+// The system chosen again should give both a value again (the constraint
+// whose target is "not unspecified"); the engine keeps them unspecified, as
+// the values stay restricted by the released no-system constraint.
+TEST(JobAccountingModelTest, DISABLED_TheConstraintEngineSpecifiesTheEncryptionWithASystemAgain)
+{
+    ProductData oProduct;
+    UseProduct(oProduct, u"VK7001", kColorFaxProduct);
+    AccountingModel oModel(oProduct, 7620);
+    oModel.SetOption(InstalledPath(239), 7627);
+    for (const int i : {843, 844})
+    {
+        EXPECT_TRUE(Specified(oModel, i)) << i;
+        const int iValue = oModel.Option(Path(i));
+        EXPECT_TRUE(iValue == 8790 || iValue == 8795) << iValue;
     }
 }

@@ -28,6 +28,7 @@
 #include "datamodel/handlers/joblevelmediasizehandler.h"
 #include "datamodel/handlers/jobnotificationhandler.h"
 #include "datamodel/handlers/jobtypehandler.h"
+#include "datamodel/handlers/lanfaxpasscodehandler.h"
 #include "datamodel/handlers/mediacoatingchangedsettingshandler.h"
 #include "datamodel/handlers/mediahandler.h"
 #include "datamodel/handlers/medianamecapabilitieshandler.h"
@@ -87,8 +88,5 @@ public:
         explicit ClassName(ProductStringLoader& /*oStrings*/) {}                                   \
         ClassName(ProductStringLoader& /*oStrings*/, ApplicationFeatureServicesBase* /*poApp*/) {} \
     }
-
-// The handlers the data model builds into itself.
-QD_PLACEHOLDER_HANDLER(LanFaxPasscodeHandler);
 
 #undef QD_PLACEHOLDER_HANDLER

@@ -229,16 +229,9 @@ void JobTypeHandler::AddJobTypes()
             m_poSourceDataIntegratorInterfaces->GetDefaultSettings()
                 ->GetStringFeature(P({u"vdrv-printer-product-uid"}))
                 .GetDefaultValue(sProduct, kAccept);
-            bool fListed = false;
-            if (m_poProductData != nullptr && !sProduct.IsEmpty())
-                for (CVString sCode :
-                     m_poProductData->GetInfo(CVString(s_pszNoPersonalSavedPrintProductsKey))
-                         .Tokenize(u','))
-                {
-                    sCode.TrimLeft();
-                    sCode.TrimRight();
-                    fListed = fListed || (!sCode.IsEmpty() && sCode.CompareNoCase(sProduct) == 0);
-                }
+            const bool fListed = m_poProductData != nullptr &&
+                                 m_poProductData->IsProductCodeListed(
+                                     CVString(s_pszNoPersonalSavedPrintProductsKey), sProduct);
             if (!fListed)
                 vo.push_back(JobType(u"personal-saved-print"));
         }

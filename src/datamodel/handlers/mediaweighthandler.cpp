@@ -171,15 +171,7 @@ bool MediaWeightHandler::IsGroupedWeightsProduct()
     ProductData* poProduct = m_poProductStringLoader->GetProductDataPointer();
     if (poProduct == nullptr)
         return false;
-    const CVString sCodes = poProduct->GetInfo(CVString(kpszGroupedProductsKey));
-    for (CVString sCode : sCodes.Tokenize(u','))
-    {
-        sCode.TrimLeft();
-        sCode.TrimRight();
-        if (!sCode.IsEmpty() && sCode.CompareNoCase(sUid) == 0)
-            return true;
-    }
-    return false;
+    return poProduct->IsProductCodeListed(CVString(kpszGroupedProductsKey), sUid);
 }
 
 void MediaWeightHandler::ProcessNotification(const INotification& oNotification,

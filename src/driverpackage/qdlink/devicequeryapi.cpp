@@ -5,6 +5,7 @@
 
 #include "driverpackage/qdlink/cipaddress.h"
 #include "driverpackage/qdlink/printingdevice.h"
+#include "driverpackage/qdlink/vharbek.h"
 #include "driverpackage/qdlink/vhttp.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -162,4 +163,26 @@ extern "C" BOOL QdLinkValidateIPFormat(const WCHAR* pszAddress, DWORD dwIPVersio
                    CIPAddress::ValidateIPFormat(pszAddress, dwIPVersion, bAllowPort != FALSE)
                ? TRUE
                : FALSE;
+}
+
+extern "C" void QdLinkQueryFaxPasscode(const WCHAR* pszHost, BOOL bDirect, DWORD dwTimeout,
+                                       BOOL* pbReady, BOOL* pbPasswordRequired)
+{
+    if (pbReady != nullptr)
+        *pbReady = FALSE;
+    if (pbPasswordRequired != nullptr)
+        *pbPasswordRequired = FALSE;
+    try
+    {
+        VHarbek oFax(CVString(pszHost != nullptr ? pszHost : u""), bDirect != FALSE, dwTimeout);
+        const bool fReady = oFax.IsReady();
+        if (pbReady != nullptr)
+            *pbReady = fReady ? TRUE : FALSE;
+        // The passcode is asked of a ready service only.
+        if (fReady && pbPasswordRequired != nullptr)
+            *pbPasswordRequired = oFax.IsPasswordRequired() ? TRUE : FALSE;
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 }

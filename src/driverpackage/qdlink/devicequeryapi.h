@@ -62,6 +62,12 @@ extern "C"
     /// `CIPAddress::ValidateIPFormat`.
     QDLINK_API BOOL QdLinkValidateIPFormat(const WCHAR* pszAddress, DWORD dwIPVersion,
                                            BOOL bAllowPort);
+
+    /// A `VHarbek` on `pszHost` (directly when `bDirect`, its request bounded
+    /// by `dwTimeout` milliseconds): `*pbReady` = `IsReady`, then, only when
+    /// ready, `*pbPasswordRequired` = `IsPasswordRequired` (FALSE otherwise).
+    QDLINK_API void QdLinkQueryFaxPasscode(const WCHAR* pszHost, BOOL bDirect, DWORD dwTimeout,
+                                           BOOL* pbReady, BOOL* pbPasswordRequired);
 }
 
 using QdLinkIdentifyDeviceFn = BOOL(const WCHAR*, BOOL, BOOL, const char*, WCHAR*, WCHAR*, DWORD);
@@ -76,3 +82,4 @@ using QdLinkIsVelkorDeviceFn = BOOL(const WCHAR*);
 using QdLinkUnderscoreEncodeFn = DWORD(const WCHAR*, WCHAR*, DWORD);
 using QdLinkWrapIPv6URLFn = DWORD(const WCHAR*, WCHAR*, DWORD);
 using QdLinkValidateIPFormatFn = BOOL(const WCHAR*, DWORD, BOOL);
+using QdLinkQueryFaxPasscodeFn = void(const WCHAR*, BOOL, DWORD, BOOL*, BOOL*);
