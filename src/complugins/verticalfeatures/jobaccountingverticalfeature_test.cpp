@@ -829,10 +829,11 @@ private:
 class AccountingModel
 {
 public:
-    AccountingModel(ProductData& oProduct, int iSystem, int iFaxOut = 7921)
+    AccountingModel(ProductData& oProduct, int iSystem, int iFaxOut = 7921,
+                    DataModelModeEnum eMode = DM_MODE_DOCUMENT)
         : m_oStrings(oProduct),
           m_oSource(iSystem, iFaxOut),
-          m_oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false)
+          m_oModel(eMode, CVString(), m_oStrings, nullptr, false, false)
     {
         m_oFeature.SetProductData(&oProduct);
         std::vector<DataSource*> vpo{&m_oSource, &m_oFeature};
@@ -1056,14 +1057,15 @@ TEST(JobAccountingModelTest, TheConstraintEngineLeavesTheEncryptionUnspecifiedWi
     }
 }
 
-// The system chosen again should give both a value again (the constraint
-// whose target is "not unspecified"); the engine keeps them unspecified, as
-// the values stay restricted by the released no-system constraint.
-TEST(JobAccountingModelTest, DISABLED_TheConstraintEngineSpecifiesTheEncryptionWithASystemAgain)
+// The passcode encryption belongs to the device settings: in the device
+// settings' model the system chosen again gives both a value again (the
+// constraint whose target is "not unspecified"). A document's model holds
+// them as they come from the device settings, and its engine leaves them be.
+TEST(JobAccountingModelTest, InTheDeviceSettingsASystemChosenAgainSpecifiesTheEncryption)
 {
     ProductData oProduct;
     UseProduct(oProduct, u"VK7001", kColorFaxProduct);
-    AccountingModel oModel(oProduct, 7620);
+    AccountingModel oModel(oProduct, 7620, 7921, DM_MODE_DEVICE);
     oModel.SetOption(InstalledPath(239), 7627);
     for (const int i : {843, 844})
     {
