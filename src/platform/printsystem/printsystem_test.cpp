@@ -320,6 +320,43 @@ TEST_F(PrintSystemTest, AddedFormsAreTheUsersUnlessADriverAddsThem)
     ClosePrinter(hServer);
 }
 
+TEST_F(PrintSystemTest, FormsAreNumberedBuiltInFirstThenInTheOrderAdded)
+{
+    // A form's number is its place in the list: the built-in forms keep
+    // theirs whatever is added, and an added form keeps its own after them.
+    HANDLE hServer = nullptr;
+    ASSERT_EQ(OpenPrinter(nullptr, &hServer, nullptr), ERROR_SUCCESS);
+    const auto Names = [hServer]
+    {
+        DWORD cb = 0;
+        DWORD c = 0;
+        EnumForms(hServer, 1, nullptr, 0, &cb, &c);
+        std::vector<std::max_align_t> vb(cb / sizeof(std::max_align_t) + 1);
+        EXPECT_EQ(EnumForms(hServer, 1, reinterpret_cast<BYTE*>(vb.data()),
+                            static_cast<DWORD>(vb.size() * sizeof(std::max_align_t)), &cb, &c),
+                  ERROR_SUCCESS);
+        std::vector<std::u16string> vs;
+        for (DWORD i = 0; i < c; ++i)
+            vs.emplace_back(reinterpret_cast<const FORM_INFO_1W*>(vb.data())[i].pName);
+        return vs;
+    };
+    const std::vector<std::u16string> vsBefore = Names();
+    for (std::u16string sName : {std::u16string(u"Zeta Added"), std::u16string(u"Alpha Added")})
+    {
+        FORM_INFO_1W oForm{FORM_USER, sName.data(), {100000, 200000}, {0, 0, 100000, 200000}};
+        ASSERT_EQ(AddForm(hServer, 1, reinterpret_cast<const BYTE*>(&oForm)), ERROR_SUCCESS);
+    }
+    std::vector<std::u16string> vsExpected = vsBefore;
+    vsExpected.push_back(u"Zeta Added");
+    vsExpected.push_back(u"Alpha Added");
+    EXPECT_EQ(Names(), vsExpected);
+    ASSERT_FALSE(vsBefore.empty());
+    EXPECT_EQ(vsBefore.front(), u"A3");
+    for (const char16_t* psz : {u"Zeta Added", u"Alpha Added"})
+        EXPECT_EQ(DeleteForm(hServer, psz), ERROR_SUCCESS);
+    ClosePrinter(hServer);
+}
+
 TEST_F(PrintSystemTest, PrinterDataOfEveryTypeComesBackByteForByte)
 {
     const std::u16string sText = u"Velkor \u00e9\u20ac";
