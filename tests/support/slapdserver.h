@@ -93,10 +93,7 @@ public:
         ASSERT_TRUE(fLoaded) << "the directory could not be loaded";
     }
 
-    void Stop()
-    {
-        toolrunner::StopDaemon(m_oFolder / "slapd.pid");
-    }
+    void Stop() { toolrunner::StopDaemon(m_oFolder / "slapd.pid"); }
 
     /// "ldap://127.0.0.1:<port>" of the plain listener.
     std::string GetPlainUrl() const { return "ldap://127.0.0.1:" + std::to_string(m_iPlainPort); }

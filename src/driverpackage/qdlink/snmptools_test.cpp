@@ -90,10 +90,7 @@ public:
         FAIL() << "snmpd did not answer";
     }
 
-    void Stop()
-    {
-        toolrunner::StopDaemon(m_oFolder / "snmpd.pid");
-    }
+    void Stop() { toolrunner::StopDaemon(m_oFolder / "snmpd.pid"); }
 
     // What snmpget prints for one object ("value" only).
     std::string Get(const std::string& sOid) const

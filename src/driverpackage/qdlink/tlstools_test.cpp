@@ -54,10 +54,7 @@ protected:
         FAIL() << "openssl s_server did not start";
     }
 
-    void TearDown() override
-    {
-        toolrunner::StopDaemon(m_oFolder / "server.pid");
-    }
+    void TearDown() override { toolrunner::StopDaemon(m_oFolder / "server.pid"); }
 
     bool ClientHandshakes() const
     {
