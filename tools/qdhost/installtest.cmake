@@ -138,6 +138,22 @@ if(NOT sHive STREQUAL ".default")
   message(FATAL_ERROR "\"Hive\" = '${sHive}', not .default")
 endif()
 
+# The installation leaves the capability caches ready for an application:
+# the media ready (the sample printer reports no trays, so the locale's
+# default paper alone) and the resolutions are answered from the caches,
+# without a data model of the caller's.
+run_host(sReady caps ${sPrinter} 29)
+string(JSON sReadyResult GET "${sReady}" result)
+string(JSON sReadyName GET "${sReady}" values 0 value)
+if(NOT sReadyResult STREQUAL "count 1, filled 1" OR NOT sReadyName MATCHES "^(Letter|A4)$")
+  message(FATAL_ERROR "media ready after the installation: ${sReady}")
+endif()
+run_host(sResolutions caps ${sPrinter} 13)
+string(JSON sResolutionsResult GET "${sResolutions}" result)
+if(NOT sResolutionsResult MATCHES "^count [0-9]+, filled [0-9]+$")
+  message(FATAL_ERROR "resolutions after the installation: ${sResolutions}")
+endif()
+
 # A second initialise of the same name is refused by the store.
 execute_process(COMMAND ${QDHOST} --root ${ROOT} --json printer add ${sPrinter} --driver
                         ${sDriver} --port IP_127.0.0.1

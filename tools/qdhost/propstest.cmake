@@ -24,18 +24,19 @@ function(run_props out)
   set(${out} "${sOut}" PARENT_SCOPE)
 endfunction()
 
-# The settings of the DEVMODE the sheet ended with, as aSetting_<keyword>.
-macro(read_settings sJson)
+# The settings of the DEVMODE the sheet ended with, as aSetting_<keyword>. A
+# function, not a macro: the text is JSON whose escapes a macro would undo.
+function(read_settings sJson)
   string(JSON cLines LENGTH "${sJson}" devmode)
   math(EXPR iLast "${cLines} - 1")
   foreach(i RANGE ${iLast})
     string(JSON sName GET "${sJson}" devmode ${i} name)
     string(JSON sValue GET "${sJson}" devmode ${i} value)
     if(sName MATCHES "^setting (.*)$")
-      set(aSetting_${CMAKE_MATCH_1} "${sValue}")
+      set(aSetting_${CMAKE_MATCH_1} "${sValue}" PARENT_SCOPE)
     endif()
   endforeach()
-endmacro()
+endfunction()
 
 # The hidden flag of each item, in order, as "name=true|false;...".
 function(hidden_items out sJson)

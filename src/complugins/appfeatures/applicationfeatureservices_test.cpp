@@ -452,6 +452,30 @@ TEST_F(ApplicationFeatureServicesWorkflowTest, TheCoreDriversSettingsManagerGets
               static_cast<MsDevmodeServices*>(&oServices));
 }
 
+TEST_F(ApplicationFeatureServicesWorkflowTest, PreparingWithoutServicesMakesThePrintersOwn)
+{
+    // A printer's installation prepares the data model with no services of
+    // a caller's: the object makes its own, so that the data model can ask
+    // for page sizes and trays, and the feature manager gets the same ones.
+    ByteBuffer oBytes = workflowmergetest::MakeStandInDevmode();
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    ASSERT_EQ(oWorkflow.GetApplicationFeatureServicesPtr(), nullptr);
+    ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
+                                         static_cast<DWORD>(oBytes.size()), nullptr));
+    ApplicationFeatureServicesBase* poServices = oWorkflow.GetApplicationFeatureServicesPtr();
+    ASSERT_NE(poServices, nullptr);
+    auto* poManager = dynamic_cast<MsFeatureManager*>(oWorkflow.GetMsFeatureManager());
+    ASSERT_NE(poManager, nullptr);
+    EXPECT_EQ(poManager->GetApplicationFeatureServices(),
+              dynamic_cast<MsDevmodeServices*>(poServices));
+    // Prepared again, the same services are brought up to date, not made anew.
+    ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
+                                         static_cast<DWORD>(oBytes.size()), nullptr));
+    EXPECT_EQ(oWorkflow.GetApplicationFeatureServicesPtr(), poServices);
+}
+
 // ---------------------------------------------------------------------------
 // The mapped trays in the device's bin list
 

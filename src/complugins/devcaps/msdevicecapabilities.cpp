@@ -19,6 +19,7 @@
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 #include "utilities/registry/datacache.h"
 #include "utilities/utilitiesdll/crc32.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <algorithm>
@@ -673,6 +674,11 @@ HRESULT MSDeviceCapabilities::DeviceCapabilitiesHandler(void*, HANDLE, const WCH
     if (pdwResult == nullptr)
         pdwResult = &dwScratch;
     *pdwResult = dwOld;
+    // The spooler's thread answers names from the printer's own language
+    // texts once the driver is installed on it.
+    if (IsSpooler() && OpenCapabilityCaches(false, wIndex == DC_FIELDS || wIndex == DC_COLLATE) &&
+        (m_dwSetup & kSetupInstalled) != 0 && !IsInvalidHandle(m_hPrinter))
+        TextResourceLoader::Initialize(m_hPrinter, false);
     std::unique_ptr<VDevmode> poDevmode;
     if (poPublic != nullptr && IsSpooler())
         poDevmode = std::make_unique<VDevmode>(

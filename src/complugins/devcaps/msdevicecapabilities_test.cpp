@@ -9,6 +9,8 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "platform/identity/scopedprintexecutioncontext.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/paths/windowspath.h"
 #include "platform/testing/printsystemseed.h"
 #include "utilities/attributebytes/attributebytesdatablobvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
@@ -19,12 +21,16 @@
 #include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/registry/datacache.h"
 #include "utilities/utilitiesdll/crc32.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace devcaps;
@@ -544,6 +550,60 @@ TEST_F(MSDeviceCapabilitiesTest, PublishingWritesTheDirectoryValues)
     EXPECT_EQ(Read(u"printMediaReady"), OperatingSystem().UseEnglishPaperSizes()
                                             ? std::u16string(u"Letter\0\0", 8)
                                             : std::u16string(u"A4\0\0", 4));
+}
+
+TEST_F(MSDeviceCapabilitiesTest, TheSpoolersThreadTakesThePrintersTextsOnceInstalled)
+{
+    // A printer whose product line names the language library, and that
+    // library in its language data folder.
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+"Driver"="d.dll"
+[printer "Texts"]
+"Driver"="D"
+"Port"="IP_10.0.0.5"
+[printerdata "Texts" "PrinterDriverData"]
+"vResDll"="V"
+)",
+                                        sError),
+              0u)
+        << sError;
+    Printer oPrinter(u"Texts", true);
+    const HANDLE h = oPrinter.GetPrinterHandle();
+    const CVString sLibrary = TextResourceLoader::GetLanguageDataFolder(h) + u"\\en-us\\qdlang.dll";
+    std::filesystem::path oReal;
+    ASSERT_EQ(platform::MapWindowsPath(sLibrary.GetView(), oReal), ERROR_SUCCESS);
+    std::filesystem::create_directories(oReal.parent_path());
+    std::filesystem::copy_file(platform::GetLibraryFolder() / "libqdlang.so", oReal,
+                               std::filesystem::copy_options::skip_existing);
+
+    const struct
+    {
+        DWORD dwContext;  ///< 1: the spooler
+        PrintDriver::InstallationStateEnum eState;
+        bool fTexts;
+    } ao[] = {{1, PrintDriver::INSTALLATION_COMPLETED, true},
+              {1, PrintDriver::INSTALLATION_PHASE1_STARTED, false},
+              {0, PrintDriver::INSTALLATION_COMPLETED, false}};
+    for (const auto& o : ao)
+    {
+        SCOPED_TRACE(std::to_string(o.dwContext) + " " + std::to_string(o.eState));
+        PrintDriver::SetInstallationState(h, o.eState);
+        const platform::ScopedPrintExecutionContext oContext(o.dwContext);
+        // A thread of its own: the texts belong to the thread that loads them.
+        std::thread(
+            [&]
+            {
+                MSDeviceCapabilities oHandler;
+                oHandler.Initialize(h, nullptr, false, false, 0, 0, true);
+                DWORD dwResult = 0;
+                oHandler.DeviceCapabilitiesHandler(nullptr, h, nullptr, DC_FIELDS, nullptr, nullptr,
+                                                   nullptr, 0, &dwResult);
+                EXPECT_EQ(TextResourceLoader::GetCurrentLanguage().ToUtf8(),
+                          o.fTexts ? "en-us" : "");
+            })
+            .join();
+    }
 }
 
 TEST_F(MSDeviceCapabilitiesTest, InitializeRefusesInvalidHandles)

@@ -29,6 +29,7 @@
 #include "environment/cforms.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
+#include "platform/printsystem/printsystem.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 #include "utilities/registry/datacache.h"
@@ -1147,6 +1148,54 @@ void MSDeviceCapabilities::BuildResolutionCaps()
 
 // ---- forms and publishing ----
 
+namespace
+{
+
+// The driver's manufacturer: its driver information, else the device value
+// "vManufacturer" without its double quotes. Empty when neither is known.
+CVString DriverManufacturer(HANDLE hPrinter)
+{
+    CVString sManufacturer;
+    try
+    {
+        PrintDriver oDriver;
+        if (const auto* po = reinterpret_cast<const platform::DRIVER_INFO_6W*>(
+                oDriver.GetDriverInfo(hPrinter, 6));
+            po != nullptr && po->pszMfgName != nullptr)
+            sManufacturer = CVString(po->pszMfgName);
+        if (sManufacturer.IsEmpty())
+        {
+            sManufacturer =
+                PrintDriver::GetDeviceFeatureValueString(hPrinter, CVString(u"vManufacturer"));
+            sManufacturer.Remove(u'"');
+        }
+    }
+    catch (const VelkorException&)
+    {
+        // No driver information: page sizes are matched by size alone.
+    }
+    return sManufacturer;
+}
+
+// The number of the first form from 118 on, other than `dwSelf`, whose name
+// is the page size's option name and the manufacturer; 0 when none.
+DWORD FormOfOptionName(CForms& oForms, DWORD dwSelf, const PageSize& oSize,
+                       const CVString& sManufacturer)
+{
+    const CVString& sOption = oSize.GetMsPageMediaSizeOptionName();
+    if (sOption.IsEmpty() || sManufacturer.IsEmpty())
+        return 0;
+    const CVString sName = sOption + u":" + sManufacturer;
+    const DWORD dwForms = oForms.GetNumberOfForms();
+    for (DWORD j = 118; j <= dwForms; ++j)
+        if (const CFormRecord* po = oForms.GetFormW(j);
+            j != dwSelf && po != nullptr && po->sName == sName)
+            return j;
+    return 0;
+}
+
+}  // namespace
+
 bool MSDeviceCapabilities::UpdateFormsDatabase()
 {
     bool fAdded = false;
@@ -1198,6 +1247,8 @@ bool MSDeviceCapabilities::MapFormsToPageSizes()
     vsEnvelopeWords.emplace_back(u"Envelope");
     vsEnvelopeWords.emplace_back(u"Env.");
     std::vector<ValueId> voNew;
+    const CVString sManufacturer = DriverManufacturer(m_hPrinter);
+    const bool fByOptionName = OperatingSystem::IsOsVersionVistaOrLater();
     try
     {
         CForms oForms(m_hPrinter, true);
@@ -1239,8 +1290,15 @@ bool MSDeviceCapabilities::MapFormsToPageSizes()
                 {
                     if (o.GetMsId() == 0)
                     {
-                        o.SetMsFormName(sName);
-                        o.SetMsId(static_cast<int>(i));
+                        // A form the driver named after the page size's
+                        // option name and its manufacturer is that page
+                        // size's own form.
+                        const DWORD dwOwn = i > 118 && fByOptionName
+                                                ? FormOfOptionName(oForms, i, o, sManufacturer)
+                                                : 0;
+                        const CFormRecord* poOwn = dwOwn != 0 ? oForms.GetFormW(dwOwn) : nullptr;
+                        o.SetMsFormName(poOwn != nullptr ? poOwn->sName : sName);
+                        o.SetMsId(static_cast<int>(poOwn != nullptr ? dwOwn : i));
                     }
                     else if (o.GetMsFormName().IsEmpty())
                     {

@@ -294,6 +294,106 @@ TEST_F(MSDeviceCapabilitiesBuildersTest, UserFormsBecomePageSizesButLandscapeOne
     EXPECT_TRUE(m_oApp.GetPageSizes(CVString(u"Banner")).empty());
 }
 
+TEST_F(MSDeviceCapabilitiesBuildersTest, FormsAbove118FindTheirPageSizeByOptionNameAndManufacturer)
+{
+    // A page size of the dictionary that has no form number yet.
+    PageSize oFree;
+    for (std::int32_t i = 5000; i < 20000 && oFree.GetEntryPtr() == nullptr; ++i)
+    {
+        const ValueId oValue(static_cast<tagValueEnum>(i));
+        if (!m_oApp.Exists(oValue))
+            continue;
+        PageSize o = m_oApp.GetPageSize(oValue);
+        if (o.GetEntryPtr() != nullptr && o.GetMsId() == 0 &&
+            !o.GetMsPageMediaSizeOptionName().IsEmpty() &&
+            o.GetWidth().GetDoubleValue(Dimension::UNITS_MILLIMETERS) <=
+                o.GetLength().GetDoubleValue(Dimension::UNITS_MILLIMETERS))
+            oFree = o;
+    }
+    ASSERT_NE(oFree.GetEntryPtr(), nullptr);
+    const auto lWidth = static_cast<LONG>(
+        oFree.GetWidth().GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS) + 0.5);
+    const auto lLength = static_cast<LONG>(
+        oFree.GetLength().GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS) + 0.5);
+    const std::u16string sOption(oFree.GetMsPageMediaSizeOptionName().GetView());
+
+    // The manufacturer of the driver, else the device value without its
+    // quotes, else none: then the first form of the size above 118 wins.
+    const struct
+    {
+        const char* pszDriverManufacturer;
+        const char* pszDeviceManufacturer;
+        bool fOwnForm;
+    } ao[] = {{"Velkor", nullptr, true}, {"", "\\\"Velkor\\\"", true}, {"", nullptr, false}};
+    int iCase = 0;
+    for (const auto& o : ao)
+    {
+        SCOPED_TRACE(iCase);
+        const std::string sPrinter = "Forms " + std::to_string(++iCase);
+        std::string sSeed = "[driver \"DF" + std::to_string(iCase) +
+                            "\"]\n\"Driver\"=\"d.dll\"\n\"Manufacturer\"=\"" +
+                            o.pszDriverManufacturer + "\"\n[printer \"" + sPrinter +
+                            "\"]\n\"Driver\"=\"DF" + std::to_string(iCase) +
+                            "\"\n\"Port\"=\"FILE:\"\n";
+        if (o.pszDeviceManufacturer != nullptr)
+            sSeed += "[printerdata \"" + sPrinter +
+                     "\" \"PrinterDriverData\"]\n\"vManufacturer\"=\"" + o.pszDeviceManufacturer +
+                     "\"\n";
+        std::string sError;
+        ASSERT_EQ(platform::SeedPrintSystem(sSeed, sError), 0u) << sError;
+        Printer oPrinter(std::u16string(sPrinter.begin(), sPrinter.end()).c_str(), true);
+        HANDLE h = oPrinter.GetPrinterHandle();
+        PrintDriver::SetInstallationState(h, PrintDriver::INSTALLATION_COMPLETED);
+        // The forms database is the print server's, one for every printer,
+        // numbered built-in forms first, then in the order forms were added.
+        // A driver's forms fill the numbers up to 118; then another form of
+        // the free size, and after it the driver's form named after the page
+        // size.
+        CForms oForms(h, true);
+        if (iCase == 1)
+        {
+            for (DWORD k = 0; oForms.GetNumberOfForms() < 118; ++k)
+            {
+                std::u16string sName =
+                    u"Filler " + std::u16string(CVString::Format(u"%u", k).GetView());
+                const LONG lFillerWidth = 51300 + static_cast<LONG>(k) * 1000;
+                CForms::FORM_INFO_1W oForm{
+                    2, sName.data(), {lFillerWidth, 433700}, {0, 0, lFillerWidth, 433700}};
+                ASSERT_TRUE(oForms.AddFormW(h, &oForm));
+            }
+            for (std::u16string sName : {std::u16string(u"Another Name"), sOption + u":Velkor"})
+            {
+                CForms::FORM_INFO_1W oForm{
+                    2, sName.data(), {lWidth, lLength}, {0, 0, lWidth, lLength}};
+                ASSERT_TRUE(oForms.AddFormW(h, &oForm));
+            }
+        }
+        const CFormRecord* poAnother = oForms.GetFormW(CVString(u"Another Name"));
+        const CFormRecord* poOwn = oForms.GetFormW(CVString(sOption + u":Velkor"));
+        ASSERT_NE(poAnother, nullptr);
+        ASSERT_NE(poOwn, nullptr);
+        ASSERT_GT(poAnother->wFormNumber, 118);
+        ASSERT_GT(poOwn->wFormNumber, poAnother->wFormNumber);
+        const int iAnother = poAnother->wFormNumber;
+        const int iOwn = poOwn->wFormNumber;
+        oFree.SetMsId(0);
+        oFree.SetMsFormName(CVString());
+
+        MSDeviceCapabilities oHandler;
+        oHandler.Initialize(h, nullptr, false, false, 0, 0, true);
+        // Integrating a model that offers the free size maps the forms to
+        // its page sizes.
+        m_poSource = std::make_unique<PrinterCapabilities>(std::vector<std::int32_t>{
+            6430, 6436, static_cast<std::int32_t>(oFree.GetValueId().GetValueEnum())});
+        m_poModel = NewModel(&m_oApp);
+        std::vector<DataSource*> vpo{m_poSource.get(), &oHandler};
+        m_poModel->PopulateFromSourceData(vpo, true);
+        EXPECT_EQ(oFree.GetMsId(), o.fOwnForm ? iOwn : iAnother);
+        EXPECT_EQ(std::u16string(oFree.GetMsFormName().GetView()),
+                  o.fOwnForm ? sOption + u":Velkor" : u"Another Name");
+    }
+}
+
 TEST_F(MSDeviceCapabilitiesBuildersTest, FeatureQueriesOfTheModel)
 {
     MSDeviceCapabilities oHandler;

@@ -51,6 +51,10 @@ public:
         MsDevmodeValueMapper::SetCurrentMsSettingsFromDataModel(oFeatures, iKind, fUseDefaults);
     }
     DataSource& GetDataSourcePart() override { return *this; }
+    void SetResultValue(int iResult) override { m_iResult = iResult; }
+    /// -1 from creation; 0 once a property sheet closed with OK and wrote
+    /// the settings into the DEVMODE.
+    int GetResultValue() const { return m_iResult; }
 
     // DataSource.
     void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& oInterfaces) override;
@@ -83,7 +87,7 @@ private:
     SourceDataIntegratorInterfaces* m_poIntegrator = nullptr;
     FeatureServices* m_poFeatures = nullptr;
     DataModelObserverInterfaces* m_poObservers = nullptr;
-    int m_iIndex = -1;
+    int m_iResult = -1;  ///< -1 until the library gives its result
     bool m_fTrayPending = false;
 };
 

@@ -327,6 +327,9 @@ private:
     void WaitForInstallationOrInstall(HANDLE hPrinter);
     /// What a closing dialog leaves: the features forget its data model, and
     /// the closing is recorded.
+    /// A document sheet's DEVMODE into the second level when the sheet closed
+    /// with OK.
+    void StoreClosedSheetInLevel2(HANDLE hPrinter);
     void TidyUpAfterSheet();
     void CheckPrintProcessor(HANDLE hPrinter, bool fVistaOrLater, int iEvent,
                              const CVString& sPrinterName);

@@ -202,7 +202,8 @@ HRESULT VelkorUI::SetupForDeviceCapabilitiesCollection(HANDLE hPrinter, const WC
     ProductData* poProduct = rWorkflow.GetProductDataObj();
     rCapabilities.InitializeWithProductData(hPrinter, &rDevmode, hrGroup == S_OK && iState == -1,
                                             false, 0, 0, false, *poProduct);
-    ApplicationFeatureServicesBase* poServices = rWorkflow.GetApplicationFeatureServicesPtr();
+    ApplicationFeatureServicesBase* poServices =
+        rWorkflow.GetApplicationFeatureServices(hPrinter, poDevmode, &rCapabilities);
     rWorkflow.CreateMsFeatureManagerFromDevmode(hPrinter, poDevmode, cbDevmode, m_poCoreHelper,
                                                 poServices);
     rWorkflow.InitializeDataSources(rWorkflow, hPrinter, poServices, false, false);

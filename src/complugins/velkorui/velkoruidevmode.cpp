@@ -314,10 +314,16 @@ void VelkorUI::MergeDevmodeInSpooler(OEMDMPARAM& roParam)
         return;
     }
 
-    m_oPerCallWorkflow.BindToPrinter(hPrinter);
+    // No data model here: the page size is resolved through the printer's
+    // application feature services over its device capabilities alone.
+    const bool fBound = m_oPerCallWorkflow.BindToPrinter(hPrinter);
     VDevmode& rDevmode = m_oPerCallWorkflow.GetVDevmode();
     rDevmode.AttachToDevmode(poOut, cbOut, true);
-    ResolveDevmodePaperSize(hPrinter, poOut, cbOut, nullptr);
+    ApplicationFeatureServicesBase* poServices =
+        fBound ? m_oPerCallWorkflow.GetApplicationFeatureServices(
+                     hPrinter, poOut, m_oPerCallWorkflow.GetMSDeviceCapabilities())
+               : nullptr;
+    ResolveDevmodePaperSize(hPrinter, poOut, cbOut, dynamic_cast<MsDevmodeServices*>(poServices));
     rDevmode.ApplyIcmMethodAttribute();
 
     const ByteBuffer oMerged = Devmode1stLevelCache::CopyDevmodeBytes(poOut, cbOut);

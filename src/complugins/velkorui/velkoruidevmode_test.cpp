@@ -287,6 +287,42 @@ TEST_F(DevmodeMergeTest, TheMergeTableThroughDocumentProperties)
     }
 }
 
+TEST_F(DevmodeMergeTest, TheSpoolersMergeResolvesThePaperThroughTheFeatureServices)
+{
+    // A4 by number whose sizes and form name do not fit it: the services
+    // know A4 and give its sizes and name; without them the merge could
+    // only put width and length upright.
+    platform::PrintExecutionData oContext;
+    oContext.dwContext = platform::PRINT_EXECUTION_CONTEXT_SPOOLER_SERVICE;
+    HANDLE h = NewPrinter("unidrvui", "yes");
+    platform::SetPrintExecutionData(oContext);
+    std::vector<BYTE> vbIn = Default(h);
+    DEVMODEW* po = As(vbIn);
+    po->dmPaperSize = 9;
+    po->dmPaperWidth = 1000;
+    po->dmPaperLength = 1200;
+    po->dmFields = (po->dmFields | DM_PAPERSIZE) & ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
+    const std::u16string sJunk = u"Not A Form";
+    std::fill(std::begin(po->dmFormName), std::end(po->dmFormName), u'\0');
+    std::copy(sJunk.begin(), sJunk.end(), po->dmFormName);
+    std::vector<BYTE> vbOut(vbIn.size());
+    const Answers oBefore = Answers::Now();
+    ASSERT_EQ(platform::DocumentProperties(h, nullptr, As(vbOut), static_cast<DWORD>(vbOut.size()),
+                                           As(vbIn), static_cast<DWORD>(vbIn.size()),
+                                           platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER),
+              platform::IDOK);
+    EXPECT_EQ(Answers::Now().Since(oBefore).Path(), "data model");
+    const DEVMODEW* poOut = As(vbOut);
+    EXPECT_EQ(poOut->dmPaperSize, 9);
+    EXPECT_EQ(poOut->dmPaperWidth, 2100);
+    EXPECT_EQ(poOut->dmPaperLength, 2970);
+    // The name is the page size's own (its form name, else its display
+    // name), no longer the caller's.
+    const std::u16string sForm(poOut->dmFormName);
+    EXPECT_FALSE(sForm.empty());
+    EXPECT_NE(sForm, sJunk);
+}
+
 TEST_F(DevmodeMergeTest, InputAndOutputMayBeOneBuffer)
 {
     HANDLE h = NewPrinter("unidrvui", "yes");

@@ -5,7 +5,9 @@
 #include "complugins/lanfax/lanfaxverticalfeature.h"
 #include "complugins/msdevmode/msdevmodebase.h"
 #include "complugins/msdevmode/msdevmodevaluemapper.h"
+#include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/vdevmode/vdevmode.h"
+#include "complugins/velkorui/devmodemergecache.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "driverpackage/qdstep/workflowcontract.h"
@@ -184,6 +186,26 @@ void VelkorUI::WaitForInstallationOrInstall(HANDLE hPrinter)
     }
 }
 
+void VelkorUI::StoreClosedSheetInLevel2(HANDLE hPrinter)
+{
+    // A sheet closed with OK wrote its settings into the dialog's DEVMODE:
+    // with the user's and machine's attributes it answers the next merge of
+    // those settings in any application.
+    auto* poManager = dynamic_cast<MsFeatureManager*>(m_oReusableWorkflow.GetMsFeatureManager());
+    if (poManager == nullptr || poManager->GetResultValue() != 0)
+        return;
+    VDevmode& rDevmode = m_oReusableWorkflow.GetVDevmode();
+    if (rDevmode.GetPublicDevmode() == nullptr)
+        return;
+    DevmodeMergeCache oLevel2(hPrinter);
+    ProductData* poProduct =
+        m_oReusableWorkflow.IsBound() ? m_oReusableWorkflow.GetProductDataObj() : nullptr;
+    poManager->WriteUserAndMachineAttributes(nullptr, poProduct, 0, 0);
+    const DWORD dwHash = poManager->ComputeDevSettingsHash(poProduct);
+    oLevel2.WriteDevmodeToCache(0, dwHash, rDevmode.GetPublicDevmode(),
+                                rDevmode.GetPublicDevmodeSize());
+}
+
 void VelkorUI::TidyUpAfterSheet()
 {
     // The features outlive the dialog's data model: they forget it.
@@ -272,6 +294,7 @@ HRESULT VelkorUI::DocumentPropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lPar
         }
         else if (poInfo->Reason == PROPSHEETUI_REASON_DESTROY)
         {
+            StoreClosedSheetInLevel2(hPrinter);
             TidyUpAfterSheet();
             // Compatibility packs announced while the sheet was open are
             // applied when it closes.

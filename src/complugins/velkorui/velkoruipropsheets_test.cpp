@@ -2,10 +2,12 @@
 // system and page, the property-sheet requests by version and reason, the
 // page the document sheet removes without a core helper, and the wait for a
 // running installation.
+#include "complugins/velkorui/devmodemergecache.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/velkorui/velkorui_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
+#include "driverpackage/qdstep/workflowcontract.h"
 #include "environment/operatingsystem.h"
 #include "environment/printdriver.h"
 #include "platform/core/lasterror.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -322,6 +325,41 @@ TEST_F(PropertySheetTest, DocumentInitWithoutACoreHelperDeletesTheCoreDriversPag
         EXPECT_EQ(SheetCalls()[0].uFunction, CPSFUNC_DELETE_HCOMPROPSHEET);
         EXPECT_EQ(static_cast<std::uintptr_t>(SheetCalls()[0].lParam1), o.uSecond);
         EXPECT_EQ(SheetCalls()[0].lParam2, 0);
+    }
+}
+
+TEST_F(PropertySheetTest, ADocumentSheetClosedWithOkAnswersTheSecondLevel)
+{
+    // The sheet's OK writes its settings into the DEVMODE; closing it stores
+    // that DEVMODE for the next merges. Cancel, or no sheet run, stores none.
+    const struct
+    {
+        const char* pszWhat;
+        bool fScript;
+        bool fOk;
+        bool fStored;
+    } aoCases[] = {{"ok", true, true, true},
+                   {"cancel", true, false, false},
+                   {"no script", false, false, false}};
+    Seed("yes");
+    for (const auto& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszWhat);
+        DevmodeMergeCache(m_hPrinter).ClearCache();
+        const char* const apszEdits[] = {"copies=3"};
+        WorkflowSheetScript oScript;
+        oScript.ppszEdits = apszEdits;
+        oScript.cEdits = 1;
+        oScript.fOk = o.fOk;
+        PROPSHEETUI_INFO oInit = Info(PROPSHEETUI_REASON_INIT);
+        ASSERT_EQ(m_poPlugin->DocumentPropertySheets(
+                      &oInit, o.fScript ? reinterpret_cast<LONG_PTR>(&oScript) : 0),
+                  S_OK);
+        PROPSHEETUI_INFO oDestroy = Info(PROPSHEETUI_REASON_DESTROY);
+        ASSERT_EQ(m_poPlugin->DocumentPropertySheets(&oDestroy, 0), S_OK);
+        std::array<std::int32_t, DevmodeMergeCache::kSlots> aiCounts{};
+        const std::int32_t iEntries = DevmodeMergeCache(m_hPrinter).GetSlotUsage(aiCounts);
+        EXPECT_EQ(iEntries > 0, o.fStored) << iEntries;
     }
 }
 

@@ -38,8 +38,13 @@ bool WorkflowObjectWithReusableDataModel::PrepareForMode(int iMode, HANDLE hPrin
                                                          IPrintCoreHelper* poHelper)
 {
     m_iMode = iMode;
-    BindToPrinter(hPrinter);
+    // The data model finds its page sizes and trays through the application
+    // feature services: the ones a caller gave the provider, else this
+    // object's own, made (or brought up to date) for the printer and the
+    // DEVMODE.
     ApplicationFeatureServicesBase* poServices = GetApplicationFeatureServicesPtr();
+    if (BindToPrinter(hPrinter) && (poServices == nullptr || poServices == m_poServices.get()))
+        poServices = GetApplicationFeatureServices(hPrinter, poDevmode, GetMSDeviceCapabilities());
     if (iMode != 1 && GetMsFeatureManager() == nullptr)
         CreateMsFeatureManagerFromDevmode(hPrinter, poDevmode, cbDevmode, poHelper, poServices);
     // Without a core-driver strategy the advanced-printing flag stays clear.

@@ -52,6 +52,10 @@ public:
                                                                    int iKind) = 0;
     /// The manager as a data source of the data model.
     virtual DataSource& GetDataSourcePart() = 0;
+    /// The library's result for the manager's settings: -1 while there is
+    /// none, 0 once a property sheet closed with OK and wrote them into the
+    /// DEVMODE. A manager that keeps no result ignores it.
+    virtual void SetResultValue(int /*iResult*/) {}
 };
 
 /// What the library reads and writes of the DEVMODE under work: entry 1 of

@@ -290,6 +290,8 @@ private:
         }
         m_poModel->ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_MAIN_OK)));
         UpdatePublicAndPrivateDevmode();
+        if (m_poFeatureManager != nullptr)
+            m_poFeatureManager->SetResultValue(0);
         return 1;
     }
 

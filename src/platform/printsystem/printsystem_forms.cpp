@@ -62,13 +62,11 @@ DWORD AddForm(HANDLE hPrinter, DWORD dwLevel, const BYTE* pForm)
     for (const auto& o : AllForms())
         if (Same(o.sName, r.pName))
             return Fail(ERROR_FILE_EXISTS);
-    LONG al[7] = {r.Size.cx,
-                  r.Size.cy,
-                  r.ImageableArea.left,
-                  r.ImageableArea.top,
-                  r.ImageableArea.right,
-                  r.ImageableArea.bottom,
-                  static_cast<LONG>(FORM_USER)};
+    LONG al[7] = {r.Size.cx, r.Size.cy, r.ImageableArea.left, r.ImageableArea.top,
+                  r.ImageableArea.right, r.ImageableArea.bottom,
+                  // A driver's form stays the printer's; anything else,
+                  // a claimed built-in one included, is the user's.
+                  static_cast<LONG>(r.Flags == FORM_PRINTER ? FORM_PRINTER : FORM_USER)};
     std::vector<std::uint8_t> vb(sizeof al);
     std::memcpy(vb.data(), al, sizeof al);
     return Fail(static_cast<DWORD>(

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <shared_mutex>
 #include <unordered_map>
 
@@ -934,28 +935,27 @@ inline std::vector<FormRecord> AllForms()
         {u"Executive", 184150, 266700},    {u"Legal", 215900, 355600},
         {u"Letter", 215900, 279400},       {u"Tabloid", 279400, 431800},
     };
-    std::map<std::u16string, FormRecord> map;
+    // The built-in forms come first, in their fixed order, then the added
+    // ones in the order the store keeps them; a name is taken once.
+    std::vector<FormRecord> vo;
+    std::set<std::u16string> setNames;
     for (const auto& o : s_a)
-        map[RegistryPath::Fold(o.psz)] =
-            FormRecord{o.psz, FORM_BUILTIN, SIZE{o.cx, o.cy}, RECTL{0, 0, o.cx, o.cy}};
+    {
+        setNames.insert(RegistryPath::Fold(o.psz));
+        vo.push_back(FormRecord{o.psz, FORM_BUILTIN, SIZE{o.cx, o.cy}, RECTL{0, 0, o.cx, o.cy}});
+    }
     Values oForms;
     if (oForms.Load(FormsKey()))
         for (const auto& o : oForms.All())
         {
-            if (o.vbData.size() != sizeof(LONG[7]))
+            if (o.vbData.size() != sizeof(LONG[7]) ||
+                !setNames.insert(RegistryPath::Fold(o.sName)).second)
                 continue;
             LONG al[7];
             std::memcpy(al, o.vbData.data(), sizeof al);
-            auto sKey = RegistryPath::Fold(o.sName);
-            if (map.count(sKey))
-                continue;
-            map[sKey] = FormRecord{o.sName, static_cast<DWORD>(al[6]), SIZE{al[0], al[1]},
-                                   RECTL{al[2], al[3], al[4], al[5]}};
+            vo.push_back(FormRecord{o.sName, static_cast<DWORD>(al[6]), SIZE{al[0], al[1]},
+                                    RECTL{al[2], al[3], al[4], al[5]}});
         }
-    std::vector<FormRecord> vo;
-    vo.reserve(map.size());
-    for (auto& [s, o] : map)
-        vo.push_back(std::move(o));
     return vo;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -285,6 +286,74 @@ TEST_F(PrintSystemTest, ErrorCodesAreTheSpoolersOnes)
     }
     EXPECT_EQ(OpenPrinter(u"Nobody", &h, nullptr), ERROR_INVALID_PRINTER_NAME);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PRINTER_NAME) << "failures leave their code behind";
+    ClosePrinter(hServer);
+}
+
+TEST_F(PrintSystemTest, AddedFormsAreTheUsersUnlessADriverAddsThem)
+{
+    HANDLE hServer = nullptr;
+    ASSERT_EQ(OpenPrinter(nullptr, &hServer, nullptr), ERROR_SUCCESS);
+    const struct
+    {
+        const char16_t* pszName;
+        DWORD dwFlags;
+        DWORD dwStored;
+    } ao[] = {{u"Added User Form", FORM_USER, FORM_USER},
+              {u"Added Printer Form", FORM_PRINTER, FORM_PRINTER},
+              {u"Added Claimed Built-in", FORM_BUILTIN, FORM_USER}};
+    for (const auto& o : ao)
+    {
+        SCOPED_TRACE(static_cast<int>(o.dwFlags));
+        std::u16string sName = o.pszName;
+        FORM_INFO_1W oForm{o.dwFlags, sName.data(), {100000, 200000}, {0, 0, 100000, 200000}};
+        ASSERT_EQ(AddForm(hServer, 1, reinterpret_cast<const BYTE*>(&oForm)), ERROR_SUCCESS);
+        DWORD cb = 0;
+        EXPECT_EQ(GetForm(hServer, o.pszName, 1, nullptr, 0, &cb), ERROR_INSUFFICIENT_BUFFER);
+        std::vector<std::max_align_t> vb(cb / sizeof(std::max_align_t) + 1);
+        ASSERT_EQ(GetForm(hServer, o.pszName, 1, reinterpret_cast<BYTE*>(vb.data()),
+                          static_cast<DWORD>(vb.size() * sizeof(std::max_align_t)), &cb),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(reinterpret_cast<const FORM_INFO_1W*>(vb.data())->Flags, o.dwStored);
+        // Only the user's and the printer's own can be deleted.
+        EXPECT_EQ(DeleteForm(hServer, o.pszName), ERROR_SUCCESS);
+    }
+    ClosePrinter(hServer);
+}
+
+TEST_F(PrintSystemTest, FormsAreNumberedBuiltInFirstThenInTheOrderAdded)
+{
+    // A form's number is its place in the list: the built-in forms keep
+    // theirs whatever is added, and an added form keeps its own after them.
+    HANDLE hServer = nullptr;
+    ASSERT_EQ(OpenPrinter(nullptr, &hServer, nullptr), ERROR_SUCCESS);
+    const auto Names = [hServer]
+    {
+        DWORD cb = 0;
+        DWORD c = 0;
+        EnumForms(hServer, 1, nullptr, 0, &cb, &c);
+        std::vector<std::max_align_t> vb(cb / sizeof(std::max_align_t) + 1);
+        EXPECT_EQ(EnumForms(hServer, 1, reinterpret_cast<BYTE*>(vb.data()),
+                            static_cast<DWORD>(vb.size() * sizeof(std::max_align_t)), &cb, &c),
+                  ERROR_SUCCESS);
+        std::vector<std::u16string> vs;
+        for (DWORD i = 0; i < c; ++i)
+            vs.emplace_back(reinterpret_cast<const FORM_INFO_1W*>(vb.data())[i].pName);
+        return vs;
+    };
+    const std::vector<std::u16string> vsBefore = Names();
+    for (std::u16string sName : {std::u16string(u"Zeta Added"), std::u16string(u"Alpha Added")})
+    {
+        FORM_INFO_1W oForm{FORM_USER, sName.data(), {100000, 200000}, {0, 0, 100000, 200000}};
+        ASSERT_EQ(AddForm(hServer, 1, reinterpret_cast<const BYTE*>(&oForm)), ERROR_SUCCESS);
+    }
+    std::vector<std::u16string> vsExpected = vsBefore;
+    vsExpected.push_back(u"Zeta Added");
+    vsExpected.push_back(u"Alpha Added");
+    EXPECT_EQ(Names(), vsExpected);
+    ASSERT_FALSE(vsBefore.empty());
+    EXPECT_EQ(vsBefore.front(), u"A3");
+    for (const char16_t* psz : {u"Zeta Added", u"Alpha Added"})
+        EXPECT_EQ(DeleteForm(hServer, psz), ERROR_SUCCESS);
     ClosePrinter(hServer);
 }
 
