@@ -6,7 +6,8 @@
 // constraints are in the model (page layout and booklets are supported),
 // with 50 more from a constraint file that keep media types of the job's
 // collection away from its sizes.
-// Against libcups marking the PageSize of a PPD of the same sizes and
+// And a refresh of the job's supported sizes. Against
+// libcups marking the PageSize of a PPD of the same sizes and
 // resolving its UIConstraints.
 #include "common/benchppd.h"
 #include "common/benchroot.h"
@@ -36,6 +37,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The PPD API is the peer measured here, deprecated or not.
@@ -214,19 +216,30 @@ Environment& Env()
     return s_o;
 }
 
+/// The bench model with `uCollections` media collections, its constraint
+/// file read before the engine starts.
+std::unique_ptr<DataModelManager> Model(std::uint32_t uCollections,
+                                        TestApplicationFeatureServices& oApp)
+{
+    auto po = std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), Env().oStrings,
+                                                 &oApp, false, true);
+    SizeBenchSource oSource(uCollections - 3);
+    std::vector<DataSource*> vpo{&oSource};
+    po->PopulateFromSourceData(vpo, true);
+    const std::string sConstraints = ConstraintDocument();
+    po->ImportXmlConstraints(ByteBuffer(sConstraints.begin(), sConstraints.end()));
+    po->FinishDeferredPopulation();
+    return po;
+}
+
 /// Argument: the media collections (job, effective, application and insert
 /// sheets).
 void BM_JobSizeChange(benchmark::State& oState)
 {
     const auto uCollections = static_cast<std::uint32_t>(oState.range(0));
     TestApplicationFeatureServices oApp;
-    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), Env().oStrings, &oApp, false, true);
-    SizeBenchSource oSource(uCollections - 3);
-    std::vector<DataSource*> vpo{&oSource};
-    oModel.PopulateFromSourceData(vpo, true);
-    const std::string sConstraints = ConstraintDocument();
-    oModel.ImportXmlConstraints(ByteBuffer(sConstraints.begin(), sConstraints.end()));
-    oModel.FinishDeferredPopulation();
+    std::unique_ptr<DataModelManager> poModel = Model(uCollections, oApp);
+    DataModelManager& oModel = *poModel;
     if (oModel.GetCurrentSettingsRef().GetNumberOfListItems(P({u"insert-sheet"})) !=
         uCollections - 3)
     {
@@ -274,6 +287,37 @@ void BM_JobSizeChange(benchmark::State& oState)
         static_cast<double>(NotificationStagingArea::GetLoopGuardDropCount() - uiDropsBefore);
 }
 BENCHMARK(BM_JobSizeChange)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+/// A capability refresh: the job's collection offers the sizes without
+/// iso-a5, then all of them again, and what follows is delivered. Argument:
+/// the media collections.
+void BM_SupportedSizesRefresh(benchmark::State& oState)
+{
+    TestApplicationFeatureServices oApp;
+    std::unique_ptr<DataModelManager> poModel =
+        Model(static_cast<std::uint32_t>(oState.range(0)), oApp);
+    std::vector<ValueId> voAll;
+    std::vector<ValueId> voFewer;
+    for (const char16_t* psz : Sizes())
+    {
+        voAll.push_back(Value(u"vdrv-media-size-option", psz));
+        if (std::u16string_view(psz) != u"iso-a5")
+            voFewer.push_back(voAll.back());
+    }
+    const FeatureIdWithContext oPath = P({u"media-col", u"vdrv-media-size-option"});
+    const std::uint64_t uiDropsBefore = NotificationStagingArea::GetLoopGuardDropCount();
+    bool fFewer = false;
+    for (auto _ : oState)
+    {
+        fFewer = !fFewer;
+        poModel->GetCapabilitiesManagerRef().AddOptionsCapability(oPath, fFewer ? voFewer : voAll,
+                                                                  false);
+        poModel->NotifyObservers();
+    }
+    oState.counters["loop_guard_drops"] =
+        static_cast<double>(NotificationStagingArea::GetLoopGuardDropCount() - uiDropsBefore);
+}
+BENCHMARK(BM_SupportedSizesRefresh)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 /// A PPD of the same sizes, a media type and an input slot, and 50
 /// UIConstraints between sizes and them.
