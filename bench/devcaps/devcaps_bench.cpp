@@ -5,6 +5,7 @@
 // 374 page sizes and walking its sizes. And the paper group built from a
 // populated data model of 256 page-size values, with the registry operations
 // of one build as a counter.
+#include "common/benchppd.h"
 #include "common/benchprinter.h"
 #include "complugins/devcaps/devicecapabilitygroups_testsupport.h"
 #include "complugins/devcaps/msdevicecapabilities.h"
@@ -112,30 +113,11 @@ const std::string& PpdPath()
         bench::UseOwnMachineRootUnlessSet();
         const std::string sPath =
             (testfolder::FreshFolder("devcapsbenchppd") / "bench.ppd").string();
+        std::vector<bench::PpdSize> voSizes;
+        for (int i = 0; i < kPapers; ++i)
+            voSizes.push_back({"S" + std::to_string(i), 200 + i, 400 + i});
         std::ofstream o(sPath);
-        o << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
-             "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
-             "*PCFileName: \"BENCH.PPD\"\n*Manufacturer: \"Bench\"\n*Product: \"(Bench)\"\n"
-             "*ModelName: \"Bench\"\n*ShortNickName: \"Bench\"\n*NickName: \"Bench\"\n"
-             "*PSVersion: \"(3010.000) 0\"\n";
-        o << "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
-             "*DefaultPageSize: S0\n";
-        for (int i = 0; i < kPapers; ++i)
-            o << "*PageSize S" << i << "/Size " << i << ": \"<</PageSize[" << 200 + i << " "
-              << 400 + i << "]>>setpagedevice\"\n";
-        o << "*CloseUI: *PageSize\n*OpenUI *PageRegion: PickOne\n"
-             "*OrderDependency: 10 AnySetup *PageRegion\n*DefaultPageRegion: S0\n";
-        for (int i = 0; i < kPapers; ++i)
-            o << "*PageRegion S" << i << "/Size " << i << ": \"<</PageSize[" << 200 + i << " "
-              << 400 + i << "]>>setpagedevice\"\n";
-        o << "*CloseUI: *PageRegion\n*DefaultImageableArea: S0\n";
-        for (int i = 0; i < kPapers; ++i)
-            o << "*ImageableArea S" << i << "/Size " << i << ": \"10 10 " << 190 + i << " "
-              << 390 + i << "\"\n";
-        o << "*DefaultPaperDimension: S0\n";
-        for (int i = 0; i < kPapers; ++i)
-            o << "*PaperDimension S" << i << "/Size " << i << ": \"" << 200 + i << " " << 400 + i
-              << "\"\n";
+        bench::WritePpd(o, voSizes);
         return sPath;
     }();
     return s_sPath;

@@ -4,7 +4,10 @@
 //   own sources and the handler controller's 27 handlers, against the same
 //   population without them (the tracker and the upgrade handler only);
 // - one weight change that the media handler answers (derive, spread, derive
-//   again) with 20 media collections in the model, against 1.
+//   again) with 20 media collections in the model, against 1;
+// - matching a sent change against the wildcard subjects the handlers
+//   register in the bench model: the index by the subject's last feature,
+//   against comparing with every wildcard subject.
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -14,6 +17,8 @@
 #include "datamodel/datamodeldll/datamodelmanager.h"
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/handlers/featurehandlers.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
 #include "environment/productdata.h"
@@ -159,6 +164,86 @@ void BM_WeightChange(benchmark::State& oState)
     }
 }
 BENCHMARK(BM_WeightChange)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+/// The changes sent in each iteration of the matching benchmarks: settings of
+/// the bench model that the handlers watch, or that nobody watches.
+std::vector<SharedSettingIdWithContextPtr> SentPaths(bool fWatched)
+{
+    std::vector<FeatureIdWithContext> vo;
+    if (fWatched)
+    {
+        vo = {P({u"media-col", u"media-type"}),
+              P({u"media-col", u"media-weight-metric"}),
+              ItemPath(3, {u"media-type"}),
+              ItemPath(7, {u"media-weight-metric"}),
+              P({u"vdrv-effective-col", u"media-col", u"media-type"}),
+              P({u"media-col", u"media-front-coating"})};
+    }
+    else
+    {
+        vo = {P({u"copies"}),
+              P({u"media-col", u"media-hole-count"}),
+              ItemPath(3, {u"media-hole-count"}),
+              P({u"output-quality"}),
+              P({u"sides"}),
+              P({u"finishings"})};
+    }
+    std::vector<SharedSettingIdWithContextPtr> vpo;
+    for (const FeatureIdWithContext& o : vo)
+        vpo.emplace_back(o.Clone().release());
+    return vpo;
+}
+
+/// Receives nothing in the benchmarks: it only holds registrations.
+class IdleObserver final : public IObserver
+{
+public:
+    void ProcessNotification(const INotification&, std::uint32_t) override {}
+};
+
+/// The number of wildcard subjects the matching benchmarks run against.
+constexpr std::size_t kWildcardSubjects = 80;
+
+/// Argument 0: every wildcard subject in turn; 1: the index. The bench
+/// model's handlers register fewer wildcard subjects than the full set of
+/// handlers will; subjects of the same shape (any path ending in one watched
+/// feature) for features the sent changes do not touch make up the rest.
+/// Each iteration sends six changes of the current settings into the
+/// feature-change manager (what a send finds is staged; nothing is delivered).
+void WildcardMatching(benchmark::State& oState, bool fWatched)
+{
+    std::unique_ptr<DataModelManager> poModel = Model(9, true);
+    FeatureChangeObserverManager& oManager = poModel->GetFeatureChangeObserverManager();
+    IdleObserver oIdle;
+    for (int iFeature = 301; oManager.GetWildcardSubjectCount() < kWildcardSubjects; ++iFeature)
+    {
+        if (iFeature == F(u"output-quality").GetFeatureEnum())
+            continue;
+        FeatureIdWithContext oPath{FeatureId(FEAT_ANY)};
+        oPath.PushSetting(FeatureId(static_cast<tagFeatureEnum>(iFeature)));
+        oManager.RegisterFeatureChangeObserver(
+            oIdle, SETTINGS_CURRENT, SharedSettingIdWithContextPtr(oPath.Clone().release()),
+            FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    }
+    oManager.SetUseWildcardIndex(oState.range(0) == 1);
+    const std::vector<SharedSettingIdWithContextPtr> vpoPaths = SentPaths(fWatched);
+    for (auto _ : oState)
+        FeatureChangeObserverManager::SendFeatureChangeNotifications(
+            oManager, SETTINGS_CURRENT, vpoPaths, FEAT_CHANGE_VALUE_CHANGED);
+    oState.counters["wildcard_subjects"] = static_cast<double>(oManager.GetWildcardSubjectCount());
+}
+
+void BM_WildcardMatchingWatched(benchmark::State& oState)
+{
+    WildcardMatching(oState, true);
+}
+BENCHMARK(BM_WildcardMatchingWatched)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_WildcardMatchingUnwatched(benchmark::State& oState)
+{
+    WildcardMatching(oState, false);
+}
+BENCHMARK(BM_WildcardMatchingUnwatched)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

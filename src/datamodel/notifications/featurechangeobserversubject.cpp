@@ -173,3 +173,13 @@ std::int32_t FeatureChangeObserverSubject::GetEnumValue() const
 {
     return m_poSetting->GetSetting().GetFeatureEnum();
 }
+
+bool FeatureChangeObserverSubject::GetWildcardIndexKey(std::uint32_t& uiKey) const
+{
+    const std::vector<std::uint32_t>& vuiLevels =
+        m_poSetting->GetSettingIdWithContextVectorChecksum();
+    if (vuiLevels.empty() || vuiLevels.back() == static_cast<std::uint32_t>(FEAT_ANY))
+        return false;
+    uiKey = vuiLevels.back();
+    return true;
+}

@@ -52,6 +52,11 @@ public:
     CVString GetDumpDisplayString(bool fVerbose) const override;
     /// The feature number of the path's leaf.
     std::int32_t GetEnumValue() const override;
+    /// The path's last element, unless it is the any-feature wildcard (which
+    /// matches whatever a sent path ends with) or the path is empty. A
+    /// registered path whose last element is not the wildcard matches only
+    /// sent paths that end with the same element.
+    bool GetWildcardIndexKey(std::uint32_t& uiKey) const override;
 
     const SharedSettingIdWithContextPtr& GetSettingIdWithContextSharedPtr() const
     {

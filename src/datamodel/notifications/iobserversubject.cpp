@@ -20,6 +20,11 @@ CVString IObserverSubject::GetDumpDisplayString(bool /*fVerbose*/) const
 
 void IObserverSubject::Dump(bool /*fVerbose*/) const {}
 
+bool IObserverSubject::GetWildcardIndexKey(std::uint32_t& /*uiKey*/) const
+{
+    return false;
+}
+
 void IObserverSubject::DumpDetails(bool /*fVerbose*/) const {}
 
 CVString IObserverSubject::GetDebugDisplayString(IObserverSubjectEnum eKind)

@@ -46,6 +46,11 @@ public:
     /// The event enum of an event subject; the feature enum of the setting of
     /// a feature-change subject.
     virtual std::int32_t GetEnumValue() const = 0;
+    /// The value by which observer managers index wildcard registrations: a
+    /// sent subject and every wildcard subject it matches
+    /// (`IsEqualWithWildcardsOnlyOnRight`) share it. False when the subject
+    /// has none; a registered subject without one may match any sent subject.
+    virtual bool GetWildcardIndexKey(std::uint32_t& uiKey) const;
 
     IObserverSubjectEnum GetSubjectType() const { return m_eKind; }
     bool HasWildcards() const { return m_fHasWildcards; }

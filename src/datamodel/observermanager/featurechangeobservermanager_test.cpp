@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -527,6 +529,113 @@ TEST(ObserverManagerTest, LinearScanFindsTheSameExactRegistrations)
             oManager, SETTINGS_CURRENT, PathOf(46), FEAT_CHANGE_VALUE_CHANGED);
         EXPECT_EQ(voLog.size(), 1u);
     }
+}
+
+/// A path of the given features in order (`FEAT_ANY` for a wildcard).
+SharedSettingIdWithContextPtr PathOf(std::initializer_list<int> aiFeatures)
+{
+    auto* po = new FeatureIdWithContext();
+    for (int i : aiFeatures)
+        po->PushSetting(FeatureId(F(i)));
+    return SharedSettingIdWithContextPtr(po);
+}
+
+TEST(ObserverManagerTest, TheWildcardIndexDeliversToWhomTheScanDeliversInTheSameOrder)
+{
+    constexpr int A = FEAT_ANY;
+    // Wildcard paths as handlers register them: any prefix before a watched
+    // feature, a fixed collection with any member, fixed and open runs mixed.
+    static const std::initializer_list<int> s_aaiRegistered[] = {
+        {A, 175},         {A, 176},     {10, A, 175}, {A},        {10, A},
+        {10, 20, A, 175}, {A, 10, 175}, {A, 20, 175}, {A, 20, A}, {A, 175, A},
+    };
+    static const std::initializer_list<int> s_aaiSent[] = {
+        {175}, {10, 175}, {10, 20, 30, 175}, {10, 176}, {10, 20}, {176},
+        {10},  {20, 175}, {30, 20, 175},     {10, A},   {40, 41},
+    };
+    FeatureChangeObserverManager oManager(CVString(u"Index"), true);
+    std::vector<Delivery> voLog;
+    std::vector<std::unique_ptr<RecordingObserver>> vpoObservers;
+    for (const auto& aiPath : s_aaiRegistered)
+    {
+        std::string sName;
+        for (int i : aiPath)
+            sName += (i == A ? std::string("*") : std::to_string(i)) + "/";
+        // Two observers per subject, one of them for every instance and kind.
+        for (SettingsEnum eInstance : {SETTINGS_CURRENT, SETTINGS_ANY})
+        {
+            vpoObservers.push_back(std::make_unique<RecordingObserver>(sName, voLog));
+            oManager.RegisterFeatureChangeObserver(
+                *vpoObservers.back(), eInstance, PathOf(aiPath),
+                eInstance == SETTINGS_ANY ? FEAT_CHANGE_ANY : FEAT_CHANGE_VALUE_CHANGED, 0);
+        }
+    }
+    EXPECT_EQ(oManager.GetWildcardSubjectCount(), 2 * std::size(s_aaiRegistered));
+
+    const auto Deliveries = [&](bool fIndex, SettingsEnum eInstance)
+    {
+        oManager.SetUseWildcardIndex(fIndex);
+        std::vector<std::vector<std::string>> vvs;
+        for (const auto& aiPath : s_aaiSent)
+        {
+            voLog.clear();
+            FeatureChangeObserverManager::SendFeatureChangeNotification(
+                oManager, eInstance, PathOf(aiPath), FEAT_CHANGE_VALUE_CHANGED);
+            std::vector<std::string> vs;
+            for (const Delivery& o : voLog)
+                vs.push_back(o.sObserver);
+            vvs.push_back(vs);
+        }
+        return vvs;
+    };
+    const auto Compare = [&](const char* pszStage)
+    {
+        SCOPED_TRACE(pszStage);
+        for (SettingsEnum eInstance : {SETTINGS_CURRENT, SETTINGS_DEFAULT})
+        {
+            const auto vvsScan = Deliveries(false, eInstance);
+            const auto vvsIndex = Deliveries(true, eInstance);
+            ASSERT_EQ(vvsIndex.size(), vvsScan.size());
+            std::size_t uDelivered = 0;
+            for (std::size_t u = 0; u < vvsScan.size(); ++u)
+            {
+                SCOPED_TRACE(u);
+                EXPECT_EQ(vvsIndex[u], vvsScan[u]);
+                uDelivered += vvsScan[u].size();
+            }
+            EXPECT_GT(uDelivered, vvsScan.size());
+        }
+    };
+    Compare("all registered");
+
+    // Unregistering keeps the index in step, whether at once or by the purge
+    // after a send.
+    for (std::size_t u = 0; u < std::size(s_aaiRegistered); u += 2)
+        oManager.UnregisterFeatureChangeObserver(*vpoObservers[2 * u], SETTINGS_CURRENT,
+                                                 PathOf(s_aaiRegistered[u]),
+                                                 FEAT_CHANGE_VALUE_CHANGED, 0);
+    vpoObservers[3]->m_fnReaction = [&]
+    {
+        oManager.UnregisterFeatureChangeObserver(*vpoObservers[3], SETTINGS_ANY,
+                                                 PathOf(s_aaiRegistered[1]), FEAT_CHANGE_ANY, 0);
+    };
+    FeatureChangeObserverManager::SendFeatureChangeNotification(
+        oManager, SETTINGS_CURRENT, PathOf({176}), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_EQ(oManager.GetWildcardSubjectCount(), 2 * std::size(s_aaiRegistered) - 6);
+    Compare("some unregistered");
+
+    for (std::size_t u = 0; u < std::size(s_aaiRegistered); ++u)
+        for (std::size_t uObserver = 2 * u; uObserver < 2 * u + 2; ++uObserver)
+        {
+            const bool fAny = uObserver % 2 == 1;
+            oManager.UnregisterFeatureChangeObserver(
+                *vpoObservers[uObserver], fAny ? SETTINGS_ANY : SETTINGS_CURRENT,
+                PathOf(s_aaiRegistered[u]), fAny ? FEAT_CHANGE_ANY : FEAT_CHANGE_VALUE_CHANGED, 0);
+        }
+    EXPECT_EQ(oManager.GetWildcardSubjectCount(), 0u);
+    EXPECT_FALSE(oManager.HasObservers());
+    EXPECT_EQ(Deliveries(true, SETTINGS_CURRENT),
+              std::vector<std::vector<std::string>>(std::size(s_aaiSent)));
 }
 
 }  // namespace

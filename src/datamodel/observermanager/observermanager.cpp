@@ -69,7 +69,7 @@ void ObserverManager::RegisterObserver(const SharedObserverRefPtr& poObserver,
         SharedObserverSubjectPtr poKey(oSubject.Clone().release());
         poSet = SharedObserverSetPtr(new ObserverSet());
         if (oSubject.HasWildcards())
-            m_oWildcardRegistrations.emplace(poKey, poSet);
+            FileWildcardEntry(poKey, poSet);
         else
             m_oExactRegistrations.emplace(poKey, poSet);
     }
@@ -100,7 +100,7 @@ void ObserverManager::UnregisterObserver(const SharedObserverRefPtr& poObserver,
     if (!oSet.empty())
         return;
     if (oSubject.HasWildcards())
-        m_oWildcardRegistrations.erase(oEntry.first);
+        EraseWildcardEntry(oEntry.first);
     else
         m_oExactRegistrations.erase(oEntry.first);
 }
@@ -161,12 +161,73 @@ void ObserverManager::SendNotification(const Notification& oNotification,
             if (oSubject.IsEqual(*oEntry.first))
                 voEntries.emplace_back(oEntry.first, oEntry.second);
     }
-    for (const auto& oEntry : m_oWildcardRegistrations)
-        if (oSubject.IsEqualWithWildcardsOnlyOnRight(*oEntry.first))
-            voEntries.emplace_back(oEntry.first, oEntry.second);
+    CollectWildcardMatches(oSubject, voEntries);
 
     for (const auto& oEntry : voEntries)
         DeliverToEntry(oEntry.first, oEntry.second, oNotification);
+}
+
+void ObserverManager::FileWildcardEntry(const SharedObserverSubjectPtr& poKey,
+                                        const SharedObserverSetPtr& poSet)
+{
+    m_oWildcardRegistrations.emplace(poKey, poSet);
+    std::uint32_t uiIndexKey = 0;
+    if (poKey->GetWildcardIndexKey(uiIndexKey))
+        m_oKeyedWildcards[uiIndexKey].emplace(poKey, poSet);
+    else
+        m_oUnkeyedWildcards.emplace(poKey, poSet);
+}
+
+void ObserverManager::EraseWildcardEntry(const SharedObserverSubjectPtr& poKey)
+{
+    // The key may be the one filed, which the map erase releases: it is held
+    // until the index has let it go too.
+    const SharedObserverSubjectPtr poHeld = poKey;
+    std::uint32_t uiIndexKey = 0;
+    if (poHeld->GetWildcardIndexKey(uiIndexKey))
+    {
+        auto it = m_oKeyedWildcards.find(uiIndexKey);
+        if (it != m_oKeyedWildcards.end())
+        {
+            it->second.erase(poHeld);
+            if (it->second.empty())
+                m_oKeyedWildcards.erase(it);
+        }
+    }
+    else
+    {
+        m_oUnkeyedWildcards.erase(poHeld);
+    }
+    m_oWildcardRegistrations.erase(poHeld);
+}
+
+void ObserverManager::CollectWildcardMatches(const IObserverSubject& oSubject,
+                                             std::vector<Entry>& voEntries) const
+{
+    std::uint32_t uiIndexKey = 0;
+    if (!m_fUseWildcardIndex || !oSubject.GetWildcardIndexKey(uiIndexKey))
+    {
+        for (const auto& oEntry : m_oWildcardRegistrations)
+            if (oSubject.IsEqualWithWildcardsOnlyOnRight(*oEntry.first))
+                voEntries.emplace_back(oEntry.first, oEntry.second);
+        return;
+    }
+    // The subjects of the key and those without a key, merged in the order of
+    // the whole map, so that deliveries keep the order of the full scan.
+    static const WildcardMap s_oNone;
+    const auto itBucket = m_oKeyedWildcards.find(uiIndexKey);
+    const WildcardMap& oKeyed = itBucket == m_oKeyedWildcards.end() ? s_oNone : itBucket->second;
+    const auto oLess = m_oWildcardRegistrations.key_comp();
+    auto itKeyed = oKeyed.begin();
+    auto itUnkeyed = m_oUnkeyedWildcards.begin();
+    while (itKeyed != oKeyed.end() || itUnkeyed != m_oUnkeyedWildcards.end())
+    {
+        const bool fKeyed = itUnkeyed == m_oUnkeyedWildcards.end() ||
+                            (itKeyed != oKeyed.end() && oLess(itKeyed->first, itUnkeyed->first));
+        const auto& oEntry = fKeyed ? *itKeyed++ : *itUnkeyed++;
+        if (oSubject.IsEqualWithWildcardsOnlyOnRight(*oEntry.first))
+            voEntries.emplace_back(oEntry.first, oEntry.second);
+    }
 }
 
 void ObserverManager::DeliverToEntry(const SharedObserverSubjectPtr& poKey,
@@ -233,7 +294,7 @@ void ObserverManager::PurgeRegistrations()
         {
             auto it = m_oWildcardRegistrations.find(oEntry.first);
             if (it != m_oWildcardRegistrations.end() && it->second.Get() == oEntry.second.Get())
-                m_oWildcardRegistrations.erase(it);
+                EraseWildcardEntry(it->first);
         }
         else
         {

@@ -47,7 +47,11 @@ inline std::uint64_t ObserverOrderKey(const ObserverRef& oObserver)
 /// registration of the sent subject (found by checksum) first, then every
 /// matching wildcard registration in subject order; within one subject by
 /// priority and then observer id. A registration matched by several subjects
-/// receives one clone per subject.
+/// receives one clone per subject. Wildcard registrations are also indexed
+/// by the subject's `GetWildcardIndexKey`: a sent subject with a key is
+/// compared only with the wildcard subjects of that key and those without
+/// one, merged in subject order, which finds the same registrations in the
+/// same order as comparing it with every wildcard subject.
 ///
 /// Re-entrancy on the owning thread is the normal case: observers send,
 /// register and unregister while being notified. A registration made during
@@ -88,6 +92,12 @@ public:
     void SendNotification(const Notification& oNotification, const IObserverSubject& oSubject);
 
     const CVString& GetName() const { return m_sName; }
+    /// Whether sends compare with the indexed wildcard subjects (the default)
+    /// or with every wildcard subject in turn.
+    void SetUseWildcardIndex(bool f) { m_fUseWildcardIndex = f; }
+    bool GetUseWildcardIndex() const { return m_fUseWildcardIndex; }
+    /// The number of wildcard subjects filed.
+    std::size_t GetWildcardSubjectCount() const { return m_oWildcardRegistrations.size(); }
     /// The nesting of sends in progress.
     std::int32_t GetSendDepth() const { return m_iSendDepth; }
 
@@ -135,6 +145,7 @@ private:
     using ExactMap = std::unordered_map<SharedObserverSubjectPtr, SharedObserverSetPtr, SubjectHash,
                                         SubjectEquivalent>;
     using WildcardMap = std::map<SharedObserverSubjectPtr, SharedObserverSetPtr>;
+    using WildcardIndex = std::unordered_map<std::uint32_t, WildcardMap>;
 
     class SendDepthGuard;
 
@@ -146,6 +157,14 @@ private:
     Entry FindEntry(const IObserverSubject& oSubject) const;
     /// Marks a registration of the entry removed during a send, for the purge.
     void MarkRemoved(const Entry& oEntry, const Registration& oRegistration);
+    /// Files a wildcard subject and its set in the map and in the index.
+    void FileWildcardEntry(const SharedObserverSubjectPtr& poKey,
+                           const SharedObserverSetPtr& poSet);
+    /// Erases a filed wildcard subject from the map and the index.
+    void EraseWildcardEntry(const SharedObserverSubjectPtr& poKey);
+    /// Appends the wildcard entries that `oSubject` matches, in subject order.
+    void CollectWildcardMatches(const IObserverSubject& oSubject,
+                                std::vector<Entry>& voEntries) const;
     /// Delivers a clone of the notification to one entry's registrations.
     void DeliverToEntry(const SharedObserverSubjectPtr& poKey, const SharedObserverSetPtr& poSet,
                         const Notification& oNotification);
@@ -158,6 +177,12 @@ private:
 
     ExactMap m_oExactRegistrations;
     WildcardMap m_oWildcardRegistrations;
+    /// The wildcard subjects with an index key, by key; the same entries as
+    /// in `m_oWildcardRegistrations`.
+    WildcardIndex m_oKeyedWildcards;
+    /// The wildcard subjects without an index key.
+    WildcardMap m_oUnkeyedWildcards;
+    bool m_fUseWildcardIndex = true;
     bool m_fUseHashLookup;
     std::int32_t m_iSendDepth = 0;
     bool m_fPurgePending = false;

@@ -1,0 +1,385 @@
+// One change of the job's page size through the handlers and the constraint
+// engine: `OptionFeatureRef::SetValue` on the job's size option, alternating
+// iso-a4 and na-letter with auto-scale, delivered until the model is still.
+// The job, effective and application collections and insert sheets with a
+// media collection each make 10 or 50 collections; the fit-to-new-size
+// constraints are in the model (page layout and booklets are supported),
+// with 50 more from a constraint file that keep media types of the job's
+// collection away from its sizes.
+// And a refresh of the job's supported sizes. Against
+// libcups marking the PageSize of a PPD of the same sizes and
+// resolving its UIConstraints.
+#include "common/benchppd.h"
+#include "common/benchroot.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/datamodeldll/applicationfeatureservices_testsupport.h"
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/featureref/integerfeatureref.h"
+#include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/observermanager/notificationstagingarea.h"
+#include "datamodel/settings/defaultsettings.h"
+#include "datamodel/settings/settings.h"
+#include "environment/productdata.h"
+#include "support/testfolder.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/productstringloader.h"
+
+#include <benchmark/benchmark.h>
+#include <cups/cups.h>
+#include <cups/ppd.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The PPD API is the peer measured here, deprecated or not.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+using namespace DataModelIds;
+
+namespace
+{
+
+/// The page sizes every collection offers.
+const std::vector<const char16_t*>& Sizes()
+{
+    static const std::vector<const char16_t*> s_vpsz = {
+        u"na-letter", u"ledger", u"na-legal", u"invoice",     u"executive", u"iso-a3",
+        u"iso-a4",    u"iso-a5", u"jis-b4",   u"jis-b5",      u"folio",     u"iso-b4",
+        u"iso-a6",    u"jis-b6", u"iso-b5",   u"sra3",        u"na-5x7",    u"iso-b6",
+        u"na-8x10",   u"na-4x6", u"na-12x18", u"iso-a4-wide", u"na-8x13",   u"na-9x14",
+        u"iso-b3",    u"sra4",   u"na-5.5x7", u"na-3.5x5.5",  u"na-8x10.5", u"Mixed_Sizes",
+    };
+    return s_vpsz;
+}
+
+/// The media types of the job's collection; the constraints keep all but the
+/// first away from some sizes.
+const std::vector<const char16_t*>& MediaTypes()
+{
+    static const std::vector<const char16_t*> s_vpsz = {u"stationery", u"cardstock", u"labels",
+                                                        u"transparency", u"envelope"};
+    return s_vpsz;
+}
+
+/// 50 restrictions on the job's collection, each keeping one media type
+/// other than the current one away from one size. (The data model reads the
+/// size-range, size-type and tray conditions of a file only once it has
+/// condition handlers for files; until then it skips them.)
+std::string ConstraintDocument()
+{
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<inter-attribute-relationships version=\"1.0\">\n";
+    for (std::size_t u = 0; u < 50; ++u)
+        s += "<inter-attribute-relationship relationship-type=\"restriction\" id=\"c" +
+             std::to_string(u) +
+             "\"><if><attribute attribute-name=\"vdrv-media-size-option\"><context>media-col"
+             "</context></attribute><operation test-value=\"equal-to\"><value "
+             "syntax=\"keyword\">" +
+             CVString(Sizes()[u % (Sizes().size() - 1)]).ToUtf8() +
+             "</value></operation></if><then><attribute attribute-name=\"media-type\"><context>"
+             "media-col</context></attribute><operation test-value=\"not-equal-to\">"
+             "<value syntax=\"keyword\">" +
+             CVString(MediaTypes()[1 + u % 4]).ToUtf8() +
+             "</value></operation></then></inter-attribute-relationship>\n";
+    return s + "</inter-attribute-relationships>\n";
+}
+
+FeatureId F(const char16_t* psz)
+{
+    return FeatureId(CVString(psz));
+}
+
+FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
+{
+    FeatureIdWithContext o;
+    for (const char16_t* psz : apsz)
+        o.PushSetting(F(psz));
+    return o;
+}
+
+FeatureIdWithContext Below(FeatureIdWithContext o, std::initializer_list<const char16_t*> apsz)
+{
+    for (const char16_t* psz : apsz)
+        o.PushSetting(F(psz));
+    return o;
+}
+
+/// The media collection of insert-sheet item `u`.
+FeatureIdWithContext ItemCol(std::uint32_t u)
+{
+    FeatureIdWithContext o(F(u"insert-sheet"));
+    o.PushListOfValuesItemId(ListOfValuesItemId(u));
+    o.PushSetting(F(u"media-col"));
+    return o;
+}
+
+ValueId Value(const char16_t* pszFeature, const char16_t* pszValue)
+{
+    return ValueId::GetValueIdForStringValue(F(pszFeature), CVString(pszValue));
+}
+
+FeatureIdList List(std::initializer_list<const char16_t*> apsz)
+{
+    FeatureIdList o;
+    for (const char16_t* psz : apsz)
+        o.AddFeature(F(psz));
+    return o;
+}
+
+/// The job, effective and application collections and `uItems` insert
+/// sheets, each offering the sizes; auto-scale; page layout and booklets.
+class SizeBenchSource final : public InertDataSource
+{
+public:
+    explicit SizeBenchSource(std::uint32_t uItems) : m_uItems(uItems) {}
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        oCaps.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(),
+            List({u"media-col", u"vdrv-effective-col", u"vdrv-application-col", u"insert-sheet",
+                  u"vdrv-fit-force-to-page", u"vdrv-scaling-fit-to", u"vdrv-honor-output-size",
+                  u"vdrv-last-ui-app-media-size-option", u"vdrv-page-layout", u"vdrv-booklet",
+                  u"vdrv-page-layout-outlines", u"vdrv-anchor-point", u"vdrv-job-type"}),
+            true);
+        for (const char16_t* psz : {u"vdrv-effective-col", u"vdrv-application-col"})
+            oCaps.AddListOfFeaturesSupportedCapability(P({psz}), F(u"media-col"), true);
+        oCaps.AddListOfFeaturesSupportedCapability(P({u"insert-sheet"}), F(u"media-col"), true);
+        std::vector<ValueId> voSizes;
+        for (const char16_t* psz : Sizes())
+            voSizes.push_back(Value(u"vdrv-media-size-option", psz));
+        for (const FeatureIdWithContext& oCol :
+             {P({u"media-col"}), P({u"vdrv-effective-col", u"media-col"}),
+              P({u"vdrv-application-col", u"media-col"}), ItemCol(0)})
+        {
+            oCaps.AddListOfFeaturesSupportedCapability(
+                oCol,
+                List({u"media-size", u"vdrv-media-size-option", u"vdrv-media-size-units",
+                      u"media-type"}),
+                true);
+            oCaps.AddListOfFeaturesSupportedCapability(
+                Below(oCol, {u"media-size"}), List({u"x-dimension", u"y-dimension"}), true);
+            oCaps.AddOptionsCapability(Below(oCol, {u"vdrv-media-size-option"}), voSizes, false);
+        }
+        std::vector<ValueId> voTypes;
+        for (const char16_t* psz : MediaTypes())
+            voTypes.push_back(Value(u"media-type", psz));
+        oCaps.AddOptionsCapability(P({u"media-col", u"media-type"}), voTypes, false);
+        oCaps.AddOptionsCapability(P({u"vdrv-last-ui-app-media-size-option"}), voSizes, false);
+        std::vector<ValueId> voFit;
+        for (const char16_t* psz : {u"no-scale", u"auto-scale", u"manual-scale"})
+            voFit.push_back(Value(u"vdrv-fit-force-to-page", psz));
+        oCaps.AddOptionsCapability(P({u"vdrv-fit-force-to-page"}), voFit, false);
+        std::vector<ValueId> voHonor;
+        for (const char16_t* psz :
+             {u"honor-last-output-size-true", u"honor-last-output-size-false"})
+            voHonor.push_back(Value(u"vdrv-honor-output-size", psz));
+        oCaps.AddOptionsCapability(P({u"vdrv-honor-output-size"}), voHonor, false);
+
+        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
+            DEFAULT_SETTINGS_STANDARD);
+        oDefaults.SetOptionValue(P({u"media-col", u"media-type"}), voTypes.front());
+        oDefaults.SetOptionValue(P({u"vdrv-fit-force-to-page"}),
+                                 Value(u"vdrv-fit-force-to-page", u"auto-scale"));
+        const ValueId oLetter = Value(u"vdrv-media-size-option", u"na-letter");
+        for (const FeatureIdWithContext& oCol :
+             {P({u"media-col"}), P({u"vdrv-effective-col", u"media-col"}),
+              P({u"vdrv-application-col", u"media-col"})})
+            oDefaults.SetOptionValue(Below(oCol, {u"vdrv-media-size-option"}), oLetter);
+        for (std::uint32_t u = 0; u < m_uItems; ++u)
+            oDefaults.SetOptionValue(Below(ItemCol(u), {u"vdrv-media-size-option"}), oLetter);
+    }
+
+private:
+    std::uint32_t m_uItems;
+};
+
+struct Environment
+{
+    ProductData oProduct;
+    ProductStringLoader oStrings{oProduct};
+};
+
+Environment& Env()
+{
+    static Environment s_o;
+    return s_o;
+}
+
+/// The bench model with `uCollections` media collections, its constraint
+/// file read before the engine starts.
+std::unique_ptr<DataModelManager> Model(std::uint32_t uCollections,
+                                        TestApplicationFeatureServices& oApp)
+{
+    auto po = std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), Env().oStrings,
+                                                 &oApp, false, true);
+    SizeBenchSource oSource(uCollections - 3);
+    std::vector<DataSource*> vpo{&oSource};
+    po->PopulateFromSourceData(vpo, true);
+    const std::string sConstraints = ConstraintDocument();
+    po->ImportXmlConstraints(ByteBuffer(sConstraints.begin(), sConstraints.end()));
+    po->FinishDeferredPopulation();
+    return po;
+}
+
+/// Argument: the media collections (job, effective, application and insert
+/// sheets).
+void BM_JobSizeChange(benchmark::State& oState)
+{
+    const auto uCollections = static_cast<std::uint32_t>(oState.range(0));
+    TestApplicationFeatureServices oApp;
+    std::unique_ptr<DataModelManager> poModel = Model(uCollections, oApp);
+    DataModelManager& oModel = *poModel;
+    if (oModel.GetCurrentSettingsRef().GetNumberOfListItems(P({u"insert-sheet"})) !=
+        uCollections - 3)
+    {
+        oState.SkipWithError("the insert sheets were not made");
+        return;
+    }
+    const std::unique_ptr<OptionFeatureRef> poJobSize =
+        oModel.GetOptionFeature(P({u"media-col", u"vdrv-media-size-option"}));
+    const std::unique_ptr<OptionFeatureRef> poEffectiveSize = oModel.GetOptionFeature(
+        P({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"}));
+    const ValueId oA4 = Value(u"vdrv-media-size-option", u"iso-a4");
+    const ValueId oLetter = Value(u"vdrv-media-size-option", u"na-letter");
+    poJobSize->SetValue(oA4, true, false);
+    oModel.NotifyObservers();
+    if (poEffectiveSize->GetValue() != oA4)
+    {
+        oState.SkipWithError("the effective size did not follow the job's");
+        return;
+    }
+    const std::uint64_t uiDropsBefore = NotificationStagingArea::GetLoopGuardDropCount();
+    bool fA4 = true;
+    for (auto _ : oState)
+    {
+        fA4 = !fA4;
+        poJobSize->SetValue(fA4 ? oA4 : oLetter, true, false);
+        oModel.NotifyObservers();
+    }
+    int iScale = 0;
+    oModel.GetIntegerFeature(P({u"vdrv-scaling-fit-to"}))
+        ->GetValue(iScale, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    oState.counters["scale"] = iScale;
+    // How many insert sheets take the job's size (they start at Letter).
+    poJobSize->SetValue(oA4, true, false);
+    oModel.NotifyObservers();
+    int iFollowing = 0;
+    for (std::uint32_t u = 0; u + 3 < uCollections; ++u)
+    {
+        ValueId oItem(VAL_UNSPECIFIED);
+        oModel.GetOptionFeature(Below(ItemCol(u), {u"vdrv-media-size-option"}))
+            ->GetValue(oItem, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        iFollowing += oItem == poJobSize->GetValue() ? 1 : 0;
+    }
+    oState.counters["items_with_the_job_size"] = iFollowing;
+    oState.counters["loop_guard_drops"] =
+        static_cast<double>(NotificationStagingArea::GetLoopGuardDropCount() - uiDropsBefore);
+}
+BENCHMARK(BM_JobSizeChange)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+/// A capability refresh: the job's collection offers the sizes without
+/// iso-a5, then all of them again, and what follows is delivered. Argument:
+/// the media collections.
+void BM_SupportedSizesRefresh(benchmark::State& oState)
+{
+    TestApplicationFeatureServices oApp;
+    std::unique_ptr<DataModelManager> poModel =
+        Model(static_cast<std::uint32_t>(oState.range(0)), oApp);
+    std::vector<ValueId> voAll;
+    std::vector<ValueId> voFewer;
+    for (const char16_t* psz : Sizes())
+    {
+        voAll.push_back(Value(u"vdrv-media-size-option", psz));
+        if (std::u16string_view(psz) != u"iso-a5")
+            voFewer.push_back(voAll.back());
+    }
+    const FeatureIdWithContext oPath = P({u"media-col", u"vdrv-media-size-option"});
+    const std::uint64_t uiDropsBefore = NotificationStagingArea::GetLoopGuardDropCount();
+    bool fFewer = false;
+    for (auto _ : oState)
+    {
+        fFewer = !fFewer;
+        poModel->GetCapabilitiesManagerRef().AddOptionsCapability(oPath, fFewer ? voFewer : voAll,
+                                                                  false);
+        poModel->NotifyObservers();
+    }
+    oState.counters["loop_guard_drops"] =
+        static_cast<double>(NotificationStagingArea::GetLoopGuardDropCount() - uiDropsBefore);
+}
+BENCHMARK(BM_SupportedSizesRefresh)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+/// A PPD of the same sizes, a media type and an input slot, and 50
+/// UIConstraints between sizes and them.
+const std::string& PpdPath()
+{
+    static const std::string s_sPath = []
+    {
+        bench::UseOwnMachineRootUnlessSet();
+        const std::string sPath =
+            (testfolder::FreshFolder("sizechangebenchppd") / "bench.ppd").string();
+        std::vector<bench::PpdSize> voSizes;
+        for (std::size_t u = 0; u + 1 < Sizes().size(); ++u)
+            voSizes.push_back({CVString(Sizes()[u]).ToUtf8(), 200 + static_cast<int>(u) * 10,
+                               400 + static_cast<int>(u) * 10});
+        const std::vector<bench::PpdOption> voOptions = {
+            {"MediaType", {"Plain", "Heavy", "Labels", "Transparency", "Envelope"}},
+            {"InputSlot", {"Tray1", "Tray2", "Tray3", "Manual"}},
+        };
+        std::vector<bench::PpdConstraint> voConstraints;
+        for (std::size_t u = 0; voConstraints.size() < 50; ++u)
+        {
+            const bench::PpdSize& oSize = voSizes[u % voSizes.size()];
+            if (u % 2 == 0)
+                voConstraints.push_back(
+                    {"PageSize", oSize.sName, "MediaType", voOptions[0].vsChoices[1 + u % 4]});
+            else
+                voConstraints.push_back(
+                    {"PageSize", oSize.sName, "InputSlot", voOptions[1].vsChoices[1 + u % 3]});
+        }
+        std::ofstream o(sPath);
+        bench::WritePpd(o, voSizes, voOptions, voConstraints);
+        return sPath;
+    }();
+    return s_sPath;
+}
+
+void BM_CupsMarkPageSizeAndResolve(benchmark::State& oState)
+{
+    ppd_file_t* po = ppdOpenFile(PpdPath().c_str());
+    if (po == nullptr)
+    {
+        oState.SkipWithError("the PPD did not open");
+        return;
+    }
+    ppdMarkDefaults(po);
+    bool fA4 = true;
+    for (auto _ : oState)
+    {
+        fA4 = !fA4;
+        const char* pszChoice = fA4 ? "iso-a4" : "na-letter";
+        ppdMarkOption(po, "PageSize", pszChoice);
+        int iOptions = 0;
+        cups_option_t* poOptions = nullptr;
+        benchmark::DoNotOptimize(
+            cupsResolveConflicts(po, "PageSize", pszChoice, &iOptions, &poOptions));
+        cupsFreeOptions(iOptions, poOptions);
+    }
+    oState.counters["constraints"] = po->num_consts;
+    ppdClose(po);
+}
+BENCHMARK(BM_CupsMarkPageSizeAndResolve)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
