@@ -53,13 +53,30 @@ bool ReadDword(HKEY hKey, const char16_t* pszName, DWORD& rdwValue)
     return true;
 }
 
-/// Polls the condition every millisecond for up to a second.
+/// Polls the condition every millisecond for up to `iMilliseconds`.
 template <typename Condition>
-void WaitUntil(Condition fnCondition)
+void WaitUntil(Condition fnCondition, int iMilliseconds = 1000)
 {
-    for (int i = 0; i < 1000 && !fnCondition(); ++i)
+    for (int i = 0; i < iMilliseconds && !fnCondition(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+
+/// Ends the owner thread when the process exits. A process may exit with
+/// the thread still running whatever created the plug-in's objects (an
+/// object made outside the class factory never reaches the registry of
+/// living objects, whose release at exit also ends the thread): exit handlers
+/// run in the reverse order of their registration, and this one is
+/// registered when the thread first starts, so it runs before the objects the
+/// thread's checks use, made before it, are destroyed.
+struct EndOwnerThreadAtExit
+{
+    DllManagerThread* poThread = nullptr;
+    ~EndOwnerThreadAtExit()
+    {
+        if (poThread != nullptr)
+            poThread->BeginProcessExit();
+    }
+};
 
 void ReportException(const std::exception* poException, int iLine)
 {
@@ -154,6 +171,14 @@ bool DllManagerThread::StartThread()
         {
             try
             {
+                // The library's own thread ends at exit; what its checks use
+                // exists before the hook.
+                if (this == &Instance())
+                {
+                    (void)IsAnyModuleLoaded();
+                    static EndOwnerThreadAtExit s_oEndAtExit;
+                    s_oEndAtExit.poThread = this;
+                }
                 m_hLibraryReference = hReference;
                 m_fRunning = true;
                 m_fEverStarted = true;
@@ -205,7 +230,10 @@ void DllManagerThread::BeginProcessExit()
         return;
     platform::SetEvent(m_hObjectAdded);
     platform::SetEvent(m_hLastObjectGone);
-    WaitUntil([this] { return !m_fThreadActive.load(); });
+    // The process's objects are destroyed once this returns, and the thread
+    // uses some of them: on a loaded machine a second was seen to pass before
+    // the woken thread ran again. Nothing it waits on is held at exit.
+    WaitUntil([this] { return !m_fThreadActive.load(); }, 10000);
 }
 
 bool DllManagerThread::IsAnyModuleLoaded()
