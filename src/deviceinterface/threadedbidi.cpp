@@ -172,8 +172,15 @@ void ThreadedBidi::Initialize(_TerminationMode eMode, const CVString& sPortName,
         TakeOwnPrinterHandle(poProductData);
         try
         {
+            m_bFirstDownloadHeld = false;
             m_bControllerRunning = true;
             m_oController = std::thread([this] { ControllerLoop(); });
+            // A data model that connects right after must find the first
+            // download held, to wait for it as the wait policy asks, however
+            // late the controller's thread runs: holding it is the loop's
+            // first step, and takes no time.
+            while (!m_bFirstDownloadHeld.load() && m_bControllerRunning.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         catch (const std::system_error&)
         {
@@ -294,6 +301,7 @@ void ThreadedBidi::ControllerLoop()
         // 1. A download.
         std::shared_ptr<BidiDownload> poDownload = RunDownloadThread();
         HoldDownload(poDownload);
+        m_bFirstDownloadHeld = true;
         if (poDownload == nullptr)
             break;
         // 2. The data model must be connected before it takes a result.

@@ -262,6 +262,8 @@ private:
     std::shared_ptr<BidiDownload> m_poDownload;  ///< guarded by m_oStateMutex
     std::thread m_oController;
     std::atomic<bool> m_bControllerRunning{false};
+    /// Set by the controller once its first download is held (or it ended).
+    std::atomic<bool> m_bFirstDownloadHeld{false};
     mutable std::mutex m_oStateMutex;
     std::atomic<std::uint64_t> m_ullLastGeneration{0};  ///< of the last download started
     /// The last generation started before the pending update-now request.
