@@ -1,6 +1,7 @@
 #include "platform/com/unknown.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "platform/printsystem/printsystem.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
@@ -75,6 +76,19 @@ std::optional<PluginEntries> LoadPlugin(PluginLoadFailure& rFailure)
         return std::nullopt;
     }
     return oEntries;
+}
+
+HANDLE OpenNamedPrinter(const std::string& sPrinter)
+{
+    const std::u16string sName = platform::Utf8ToUtf16(sPrinter);
+    HANDLE hPrinter = nullptr;
+    if (platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) != ERROR_SUCCESS ||
+        hPrinter == nullptr)
+    {
+        std::fprintf(stderr, "qdhost: no printer \"%s\"\n", sPrinter.c_str());
+        return nullptr;
+    }
+    return hPrinter;
 }
 
 bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue)

@@ -84,13 +84,9 @@ int CommandJobs(const Options&, const std::vector<std::string>& vsArguments)
         std::fprintf(stderr, "qdhost: jobs: cancel needs --write-community @- or @fd:N\n");
         return kExitUsage;
     }
-    HANDLE hPrinter = nullptr;
-    const CVString sName(sPrinter.c_str());
-    if (platform::OpenPrinter(sName.GetString(), &hPrinter, nullptr) != 0 || hPrinter == nullptr)
-    {
-        std::fprintf(stderr, "qdhost: no printer \"%s\"\n", sPrinter.c_str());
+    HANDLE hPrinter = OpenNamedPrinter(sPrinter);
+    if (hPrinter == nullptr)
         return kExitPrintSystem;
-    }
     int iResult = kExitSuccess;
     try
     {

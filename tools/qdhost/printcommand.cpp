@@ -343,12 +343,9 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
     }
 
     const std::u16string sPrinter16 = platform::Utf8ToUtf16(sPrinter);
-    HANDLE hPrinter = nullptr;
-    if (platform::OpenPrinter(sPrinter16.c_str(), &hPrinter, nullptr) != ERROR_SUCCESS)
-    {
-        std::fprintf(stderr, "qdhost: no printer \"%s\"\n", sPrinter.c_str());
+    HANDLE hPrinter = OpenNamedPrinter(sPrinter);
+    if (hPrinter == nullptr)
         return kExitPrintSystem;
-    }
     // The renderer of the printer's driver is the core driver's.
     HMODULE hCoreDriver = platform::LoadLibrary(u"qdcoredrv.dll");
     auto fnInstall = hCoreDriver != nullptr

@@ -308,12 +308,9 @@ int CommandPrintXps(const Options&, const std::vector<std::string>& vsArguments)
     if (!Parse(vsArguments, o))
         return kExitUsage;
     const std::u16string sPrinter = platform::Utf8ToUtf16(o.sPrinter);
-    HANDLE hPrinter = nullptr;
-    if (platform::OpenPrinter(sPrinter.c_str(), &hPrinter, nullptr) != ERROR_SUCCESS)
-    {
-        std::fprintf(stderr, "qdhost: no printer \"%s\"\n", o.sPrinter.c_str());
+    HANDLE hPrinter = OpenNamedPrinter(o.sPrinter);
+    if (hPrinter == nullptr)
         return kExitPrintSystem;
-    }
     int iExit = kExitSuccess;
     try
     {

@@ -65,6 +65,9 @@ std::string JsonString(const std::string& s);
 /// of descriptor N, one trailing line end dropped); false for anything else,
 /// so that no secret is ever taken from the command line.
 bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue);
+/// The print system's handle of the printer named `sPrinter` (UTF-8); null,
+/// with "no printer" said on standard error, when there is none.
+HANDLE OpenNamedPrinter(const std::string& sPrinter);
 
 /// The plug-in module loaded with its two COM entries.
 struct PluginEntries

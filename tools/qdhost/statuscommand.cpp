@@ -80,13 +80,9 @@ int CommandStatus(const Options&, const std::vector<std::string>& vsArguments)
         else
             return kExitUsage;
     }
-    HANDLE hPrinter = nullptr;
-    const CVString sName(sPrinter.c_str());
-    if (platform::OpenPrinter(sName.GetString(), &hPrinter, nullptr) != 0 || hPrinter == nullptr)
-    {
-        std::fprintf(stderr, "qdhost: no printer \"%s\"\n", sPrinter.c_str());
+    HANDLE hPrinter = OpenNamedPrinter(sPrinter);
+    if (hPrinter == nullptr)
         return kExitPrintSystem;
-    }
     CVString sPort;
     {
         Printer oPrinter;
