@@ -129,6 +129,28 @@ protected:
         return false;
     }
     /// The installation-state texts written since the seed.
+    /// The document settings (attribute bytes 1) of the DEVMODE installed
+    /// for "Events"; empty when there is none.
+    static ByteBuffer InstalledDocumentSettings()
+    {
+        platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+        HANDLE hPrinter = nullptr;
+        if (platform::OpenPrinter(u"Events", &hPrinter, &oDefaults) != 0)
+            return {};
+        DWORD cb = 0;
+        platform::GetPrinter(hPrinter, 8, nullptr, 0, &cb);
+        std::vector<BYTE> vbInfo(cb);
+        const bool fRead = platform::GetPrinter(hPrinter, 8, vbInfo.data(), cb, &cb) == 0;
+        platform::ClosePrinter(hPrinter);
+        DEVMODEW* poDevmode =
+            fRead ? reinterpret_cast<platform::PRINTER_INFO_8W*>(vbInfo.data())->pDevMode : nullptr;
+        if (poDevmode == nullptr)
+            return {};
+        VDevmode oDevmode(poDevmode, poDevmode->dmSize + poDevmode->dmDriverExtra, true);
+        const ByteBuffer* poSettings = oDevmode.GetAttributeBytes(1);
+        return poSettings != nullptr ? *poSettings : ByteBuffer();
+    }
+
     std::vector<std::u16string> StatesWritten() const
     {
         std::vector<std::u16string> vs;
@@ -312,29 +334,17 @@ TEST_F(PrinterEventTest, FactoryDefaultsBecomeAdministratorDefaultsAboveOneHundr
     platform::PrinterDataWrite o;
     EXPECT_FALSE(LastWrite(u"AdminDocDefaults", o));
     // The installed DEVMODE's document settings make a factory-defaults image.
-    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
-    HANDLE hPrinter = nullptr;
-    ASSERT_EQ(platform::OpenPrinter(u"Events", &hPrinter, &oDefaults), 0u);
-    DWORD cb = 0;
-    platform::GetPrinter(hPrinter, 8, nullptr, 0, &cb);
-    std::vector<BYTE> vbInfo(cb);
-    ASSERT_EQ(platform::GetPrinter(hPrinter, 8, vbInfo.data(), cb, &cb), 0u);
-    platform::ClosePrinter(hPrinter);
-    DEVMODEW* poDevmode = reinterpret_cast<platform::PRINTER_INFO_8W*>(vbInfo.data())->pDevMode;
-    ASSERT_NE(poDevmode, nullptr);
-    VDevmode oDevmode(poDevmode, poDevmode->dmSize + poDevmode->dmDriverExtra, true);
-    const ByteBuffer* poSettings = oDevmode.GetAttributeBytes(1);
-    ASSERT_NE(poSettings, nullptr);
-    ASSERT_GT(poSettings->size(), 100u);
+    const ByteBuffer oSettings = InstalledDocumentSettings();
+    ASSERT_GT(oSettings.size(), 100u);
     const CVString sCfg = FactoryDefaultsPath();
 
     // Exactly 100 bytes are passed over.
-    WriteBytes(sCfg, poSettings->data(), 100);
+    WriteBytes(sCfg, oSettings.data(), 100);
     m_cWritesBefore = platform::GetPrinterDataWrites(u"Events").size();
     ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
     EXPECT_FALSE(LastWrite(u"AdminDocDefaults", o));
 
-    WriteBytes(sCfg, poSettings->data(), poSettings->size());
+    WriteBytes(sCfg, oSettings.data(), oSettings.size());
     ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
     ASSERT_TRUE(LastWrite(u"AdminDocDefaults", o));
     EXPECT_EQ(o.dwType, REG_BINARY);
@@ -366,20 +376,8 @@ TEST_F(PrinterEventTest, RepositoryDefaultsOfTheModelComeBeforeTheFactoryDefault
     const std::u16string sIni = WriteIni(u"Events");
     platform::WritePrivateProfileStringW(u"ModelIds", u"vModelId2", u"VK/2", sIni.c_str());
     ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
-    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
-    HANDLE hPrinter = nullptr;
-    ASSERT_EQ(platform::OpenPrinter(u"Events", &hPrinter, &oDefaults), 0u);
-    DWORD cb = 0;
-    platform::GetPrinter(hPrinter, 8, nullptr, 0, &cb);
-    std::vector<BYTE> vbInfo(cb);
-    ASSERT_EQ(platform::GetPrinter(hPrinter, 8, vbInfo.data(), cb, &cb), 0u);
-    platform::ClosePrinter(hPrinter);
-    DEVMODEW* poDevmode = reinterpret_cast<platform::PRINTER_INFO_8W*>(vbInfo.data())->pDevMode;
-    ASSERT_NE(poDevmode, nullptr);
-    VDevmode oDevmode(poDevmode, poDevmode->dmSize + poDevmode->dmDriverExtra, true);
-    const ByteBuffer* poSettings = oDevmode.GetAttributeBytes(1);
-    ASSERT_NE(poSettings, nullptr);
-    ASSERT_GT(poSettings->size(), 100u);
+    const ByteBuffer oSettings = InstalledDocumentSettings();
+    ASSERT_GT(oSettings.size(), 100u);
 
     // The repository's file of the model, its slash made an underscore.
     const CVString sRepository(u"C:\\Repository");
@@ -389,7 +387,7 @@ TEST_F(PrinterEventTest, RepositoryDefaultsOfTheModelComeBeforeTheFactoryDefault
     std::filesystem::path oFolder;
     ASSERT_EQ(platform::MapWindowsPath(sRepository.GetView(), oFolder), 0);
     std::filesystem::create_directories(oFolder);
-    WriteBytes(sRepository + u"\\VK_2 PCL6.mdl", poSettings->data(), poSettings->size());
+    WriteBytes(sRepository + u"\\VK_2 PCL6.mdl", oSettings.data(), oSettings.size());
     m_cWritesBefore = platform::GetPrinterDataWrites(u"Events").size();
     ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
     platform::PrinterDataWrite o;
