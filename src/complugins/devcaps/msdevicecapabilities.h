@@ -71,6 +71,9 @@ public:
     void SetObjectKind(DWORD dwKind) { m_dwObjectKind = dwKind; }
     DWORD GetObjectKind() const { return m_dwObjectKind; }
     DWORD GetMode() const { return m_dwMode; }
+    /// The second value `Initialize` kept for the workflow library (0 until
+    /// one is given).
+    DWORD GetSecondValue() const { return m_dwSecond; }
     HANDLE GetPrinterHandle() const { return m_hPrinter; }
 
     // ---- queries -------------------------------------------------------------

@@ -75,6 +75,7 @@ public:
     ProductStringLoader* GetProductStringLoader() override { return nullptr; }
     ProductData* GetProductData() override { return nullptr; }
     void SetDataSourcesReady(bool) override {}
+    void CompatibilityPacksUpdated(DWORD, DWORD) override {}
     void SetSettingsApiMode(int) override {}
     void SetSettingsApiCapabilities(DWORD, DWORD) override {}
     int GetPasscodeLimit(HANDLE, int iKind, bool& fFound) override

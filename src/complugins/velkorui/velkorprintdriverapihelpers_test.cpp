@@ -1024,7 +1024,27 @@ TEST_F(SettingsApiProductTest, APackFromTheDownloadServerBringsItsModels)
     const WCHAR* psz = nullptr;
     EXPECT_EQ(m_poApi->GetPrinterModelFromSysObjectId(u"1.3.6.1.4.1.5151.3.1", &psz),
               R::kUnknownModel);
+    // The printer's cached data-model information, built from the old packs.
+    HANDLE hPrinter = nullptr;
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    ASSERT_EQ(platform::OpenPrinter(u"Api", &hPrinter, &oDefaults), 0u);
+    WorkflowObjectWithReusableDataModel& rProvider =
+        dynamic_cast<VelkorPrintDriverApiHandler*>(m_poApi)->GetWorkflowObject();
+    const BYTE abCached[] = {0x5A, 0x5B, 0x5C, 0x5D};
+    rProvider.SetDataModelInfoNuggets(hPrinter, ByteBuffer(abCached, sizeof abCached));
+    rProvider.SetDataModelState(hPrinter, ByteBuffer(abCached, sizeof abCached));
+    ByteBuffer oNuggets;
+    ByteBuffer oState;
+    rProvider.GetDataModelInfoNuggets(hPrinter, oNuggets);
+    ASSERT_EQ(oNuggets.size(), sizeof abCached);
     ASSERT_EQ(m_poApi->UpdateDCPs(u"Api"), S_OK);
+    // The workflow library was told: what it built from the old packs is
+    // gone, so the next data model is built from the new ones.
+    rProvider.GetDataModelInfoNuggets(hPrinter, oNuggets);
+    rProvider.GetDataModelState(hPrinter, oState);
+    EXPECT_TRUE(oNuggets.empty());
+    EXPECT_TRUE(oState.empty());
+    platform::ClosePrinter(hPrinter);
     // Installed, the mappings refreshed and the product data read again: the
     // pack's model is known to the session at once, beside the old ones.
     ASSERT_EQ(m_poApi->GetPrinterModelFromSysObjectId(u"1.3.6.1.4.1.5151.3.1", &psz), S_OK);

@@ -2,6 +2,7 @@
 // characters the session's printer offers, and which finishers staple) and
 // its product questions, answered from the session's data model and product
 // data.
+#include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/velkorui/velkorprintdriverapihandler.h"
 #include "complugins/velkorui/velkorprintdriverapihelpers_internal.h"
 #include "complugins/verticalfeatures/finishingverticalfeature.h"
@@ -810,6 +811,13 @@ HRESULT VelkorPrintDriverApiHandler::UpdateDCPs(const WCHAR* pszPrinter) noexcep
             pszModels == nullptr)
             pszModels = u"";
         poData->Initialize(m_hPrinter, CVString(pszModels), ProductData::ModelNameOnly, CVString());
+        WorkflowObjectWithReusableDataModel& rWorkflow = *m_poWorkflow;
+        if (IWorkflowLibraryObject* poLibrary = rWorkflow.GetWorkflowPtr(); poLibrary != nullptr)
+        {
+            const MSDeviceCapabilities* poCaps = rWorkflow.GetMSDeviceCapabilities();
+            poLibrary->CompatibilityPacksUpdated(poCaps != nullptr ? poCaps->GetSecondValue() : 0,
+                                                 0);
+        }
         return S_OK;
     });
 }

@@ -118,6 +118,8 @@ BYTE DataSourceProvider::IsValueCurrent(HANDLE hPrinter, const char16_t* pszName
 
 void DataSourceProvider::GetValue(HANDLE hPrinter, const char16_t* pszName, ByteBuffer& oValue)
 {
+    // A missing value reads as empty, whatever the buffer held before.
+    oValue.clear();
     if (DataCache* poCache = GetPortCache(hPrinter))
         poCache->GetCachedBytesValue(pszName, oValue, nullptr);
 }

@@ -413,6 +413,9 @@ TEST_F(WorkflowTest, NuggetsAreCurrentWhileTheInstallableOptionsStay)
     EXPECT_EQ(oProvider.AreDataModelInfoNuggetsCurrent(h), 0);
     oProvider.DeleteDataModelInfoNuggets(h);
     EXPECT_EQ(oProvider.AreDataModelInfoNuggetsCurrent(h), 0xFF);
+    // A deleted value reads as empty into a buffer that held the old one.
+    oProvider.GetDataModelInfoNuggets(h, oRead);
+    EXPECT_TRUE(oRead.empty());
 }
 
 TEST_F(WorkflowTest, TheFirstDeleteWorksOnThePrintersOwnCache)

@@ -28,7 +28,7 @@ class SavedSettingsMgr;
 
 /// The version of this contract. The plug-in binds only a library whose
 /// "GetWorkflowInterfaceVersion" answers the same number.
-inline constexpr std::uint32_t kWorkflowInterfaceVersion = 1;
+inline constexpr std::uint32_t kWorkflowInterfaceVersion = 2;
 
 /// The names of the library's exports.
 inline constexpr const char* kGetWorkflowObjectExport = "GetWorkflowObject";
@@ -160,6 +160,11 @@ public:
     virtual ProductStringLoader* GetProductStringLoader() = 0;
     virtual ProductData* GetProductData() = 0;
     virtual void SetDataSourcesReady(bool fReady) = 0;
+    /// After compatibility packs were installed for the bound printer: the
+    /// value the device-capabilities data source keeps for the library and
+    /// 0. What the library built from the old packs (its product data, its
+    /// data model) is stale from here on.
+    virtual void CompatibilityPacksUpdated(DWORD dwDeviceCapabilitiesValue, DWORD dwReserved) = 0;
 
     // Settings API.
     virtual void SetSettingsApiMode(int iMode) = 0;

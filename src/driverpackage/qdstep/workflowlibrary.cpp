@@ -119,6 +119,19 @@ public:
     ProductStringLoader* GetProductStringLoader() override { return m_poStrings.get(); }
     ProductData* GetProductData() override { return m_poProduct.get(); }
     void SetDataSourcesReady(bool fReady) override { m_fDataSourcesReady = fReady; }
+    void CompatibilityPacksUpdated(DWORD, DWORD) override
+    {
+        // What was built from the old packs is stale: the plug-in's cached
+        // data-model information of the printer goes, so the next data model
+        // is built from the new packs. The plug-in has read its product data
+        // again already; the current data model stays until the next build,
+        // because its caller may still hold its services.
+        if (m_poProvider != nullptr && m_hPrinter != nullptr)
+        {
+            m_poProvider->DeleteDataModelInfoNuggets(m_hPrinter);
+            m_poProvider->DeleteDataModelState(m_hPrinter);
+        }
+    }
 
     void SetSettingsApiMode(int iMode) override { m_iSettingsApiMode = iMode; }
     void SetSettingsApiCapabilities(DWORD dwCapabilities, DWORD) override
