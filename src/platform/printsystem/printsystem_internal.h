@@ -307,10 +307,12 @@ private:
 
 #define QD_FIELD(Record, i, field) oLayout.template Offset<Record>(i, offsetof(Record, field))
 
-// --- the last size probe of printer data ------------------------------------
+// --- the last size probes of printer data and printer records --------------
 
-/// The reading of the calling thread's last printer-data probe that asked for
-/// more room; any printer-data change on the thread drops it.
+/// The readings of the calling thread's last printer-data probe and last
+/// printer-record probe that asked for more room: the call that follows with
+/// room enough answers what the probe read instead of reading again. Any
+/// printer change on the thread drops both.
 struct ProbeReading
 {
     bool fValid = false;
@@ -318,6 +320,22 @@ struct ProbeReading
     std::u16string sName;
     DWORD dwType = 0;
     std::vector<std::uint8_t> vb;
+
+    /// The record of one level of one printer, as the probe laid it out.
+    struct Record
+    {
+        HANDLE hPrinter;
+        std::u16string sPrinter;
+        DWORD dwLevel;
+        Layout oLayout;
+    };
+    std::optional<Record> oRecord;
+
+    void Drop()
+    {
+        fValid = false;
+        oRecord.reset();
+    }
 };
 
 inline ProbeReading& LastProbe()

@@ -36,17 +36,36 @@ DWORD GetPrinter(HANDLE hPrinter, DWORD dwLevel, BYTE* pPrinter, DWORD cbBuf, DW
     std::size_t cbRecord = PrinterRecordSize(dwLevel);
     if (cbRecord == 0)
         return Fail(ERROR_INVALID_LEVEL);
+    // A size probe followed by the fetch reads the printer once: the fetch
+    // takes the record the probe laid out, once.
+    std::optional<ProbeReading::Record>& roKept = LastProbe().oRecord;
+    if (roKept && roKept->hPrinter == hPrinter && roKept->dwLevel == dwLevel &&
+        roKept->sPrinter == oEntry.sName)
+    {
+        ProbeReading::Record oRecord = std::move(*roKept);
+        roKept.reset();
+        const DWORD dw =
+            oRecord.oLayout.CopyTo(pPrinter, cbBuf, pcbNeeded, ERROR_INSUFFICIENT_BUFFER);
+        if (dw == ERROR_INSUFFICIENT_BUFFER)
+            roKept = std::move(oRecord);
+        return Fail(dw);
+    }
     Values o;
     if (!o.Load(PrinterKey(oEntry.sName)))
         return Fail(ERROR_INVALID_PRINTER_NAME);  // deleted since it was opened
     Layout oLayout(cbRecord);
     LayoutPrinter(oLayout, 0, dwLevel, oEntry.sName, o);
-    return Fail(oLayout.CopyTo(pPrinter, cbBuf, pcbNeeded, ERROR_INSUFFICIENT_BUFFER));
+    const DWORD dw = oLayout.CopyTo(pPrinter, cbBuf, pcbNeeded, ERROR_INSUFFICIENT_BUFFER);
+    if (dw == ERROR_INSUFFICIENT_BUFFER)
+        roKept = ProbeReading::Record{hPrinter, oEntry.sName, dwLevel, std::move(oLayout)};
+    else
+        roKept.reset();
+    return Fail(dw);
 }
 
 DWORD SetPrinter(HANDLE hPrinter, DWORD dwLevel, const BYTE* pPrinter, DWORD dwCommand)
 {
-    LastProbe().fValid = false;
+    LastProbe().Drop();
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);
@@ -303,7 +322,7 @@ DWORD AddPrinter(const WCHAR* pName, DWORD dwLevel, const BYTE* pPrinter, HANDLE
 
 DWORD DeletePrinter(HANDLE hPrinter)
 {
-    LastProbe().fValid = false;
+    LastProbe().Drop();
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);
@@ -427,7 +446,7 @@ std::vector<PrinterDataWrite> GetPrinterDataWrites(std::u16string_view sPrinter)
 DWORD SetPrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pValueName,
                        DWORD dwType, const BYTE* pData, DWORD cbData)
 {
-    LastProbe().fValid = false;
+    LastProbe().Drop();
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);
@@ -525,7 +544,7 @@ DWORD EnumPrinterKey(HANDLE hPrinter, const WCHAR* pKeyName, WCHAR* pSubkey, DWO
 
 DWORD DeletePrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* pValueName)
 {
-    LastProbe().fValid = false;
+    LastProbe().Drop();
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);
@@ -542,7 +561,7 @@ DWORD DeletePrinterDataEx(HANDLE hPrinter, const WCHAR* pKeyName, const WCHAR* p
 
 DWORD DeletePrinterKey(HANDLE hPrinter, const WCHAR* pKeyName)
 {
-    LastProbe().fValid = false;
+    LastProbe().Drop();
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);

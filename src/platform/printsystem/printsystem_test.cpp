@@ -4,7 +4,9 @@
 #include "platform/identity/identity.h"
 #include "platform/paths/windowspath.h"
 #include "platform/registry/iregistrystore.h"
+#include "platform/testing/faultinjectingregistrystore.h"
 #include "platform/testing/printsystemseed.h"
+#include "platform/testing/scopedregistrystore.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,57 @@ TEST_F(PrintSystemTest, EveryRecordCallFollowsTheSizeProbeProtocol)
         ExpectSizeProbe(oCase.fn, oCase.dwTooSmall);
     }
     ClosePrinter(hServer);
+}
+
+TEST_F(PrintSystemTest, ASizeProbeAndItsFetchReadThePrinterOnce)
+{
+    using Op = FaultInjectingRegistryStore::OperationEnum;
+    FaultInjectingRegistryStore oCounting(IRegistryStore::Default());
+    const ScopedRegistryStore oScope(oCounting);
+    auto Probe = [&](DWORD dwLevel)
+    {
+        DWORD cbNeeded = 0;
+        EXPECT_EQ(GetPrinter(m_hAdmin, dwLevel, nullptr, 0, &cbNeeded), ERROR_INSUFFICIENT_BUFFER);
+        return std::vector<BYTE>(cbNeeded);
+    };
+    auto Fetch = [&](DWORD dwLevel, std::vector<BYTE>& vb)
+    {
+        DWORD cbNeeded = 0;
+        EXPECT_EQ(
+            GetPrinter(m_hAdmin, dwLevel, vb.data(), static_cast<DWORD>(vb.size()), &cbNeeded),
+            ERROR_SUCCESS);
+    };
+
+    std::vector<BYTE> vb = Probe(2);
+    const int nAfterProbe = oCounting.GetCallCount(Op::ListKey);
+    Fetch(2, vb);
+    EXPECT_EQ(oCounting.GetCallCount(Op::ListKey), nAfterProbe) << "the fetch took the probe's";
+    EXPECT_EQ(std::u16string(reinterpret_cast<const PRINTER_INFO_2W*>(vb.data())->pLocation),
+              u"Second floor");
+    // The probe's record serves one fetch only.
+    Fetch(2, vb);
+    EXPECT_GT(oCounting.GetCallCount(Op::ListKey), nAfterProbe);
+
+    // A probe of another level, or a change on the thread between probe and
+    // fetch, makes the fetch read the printer again, and it sees the change.
+    std::vector<BYTE> vbLevel4 = Probe(4);
+    vb = Probe(2);
+    int nBefore = oCounting.GetCallCount(Op::ListKey);
+    Fetch(4, vbLevel4);
+    EXPECT_GT(oCounting.GetCallCount(Op::ListKey), nBefore);
+
+    std::vector<BYTE> vbChanged = Probe(2);
+    Fetch(2, vbChanged);
+    const std::u16string sLocation = u"Third floor";
+    reinterpret_cast<PRINTER_INFO_2W*>(vbChanged.data())->pLocation =
+        const_cast<WCHAR*>(sLocation.c_str());
+    vb = Probe(2);
+    ASSERT_EQ(SetPrinter(m_hAdmin, 2, vbChanged.data(), 0), ERROR_SUCCESS);
+    nBefore = oCounting.GetCallCount(Op::ListKey);
+    Fetch(2, vb);
+    EXPECT_GT(oCounting.GetCallCount(Op::ListKey), nBefore);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const PRINTER_INFO_2W*>(vb.data())->pLocation),
+              sLocation);
 }
 
 TEST_F(PrintSystemTest, RecordsPointIntoTheCallersBuffer)
