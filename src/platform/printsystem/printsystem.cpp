@@ -55,6 +55,7 @@ DWORD OpenPrinter(const WCHAR* pPrinterName, HANDLE* phPrinter, const PRINTER_DE
 
 DWORD ClosePrinter(HANDLE hPrinter)
 {
+    LastProbe().Drop();  // a later handle may take the same value
     auto o = Lookup(hPrinter);
     if (!o)
         return Fail(ERROR_INVALID_HANDLE);

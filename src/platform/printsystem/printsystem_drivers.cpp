@@ -22,6 +22,12 @@ DWORD GetPrinterDriver(HANDLE hPrinter, const WCHAR* pEnvironment, DWORD dwLevel
     if (!EnvironmentOk(pEnvironment))
         return Fail(ERROR_INVALID_ENVIRONMENT);
     std::size_t cbRecord = DriverRecordSize(dwLevel);
+    // A size probe followed by the fetch reads the printer and driver once.
+    ProbeReading& oProbe = LastProbe();
+    DWORD dwKept = 0;
+    if (cbRecord != 0 && oProbe.TakeRecord(hPrinter, oEntry.sName, true, dwLevel, pDriverInfo,
+                                           cbBuf, pcbNeeded, &dwKept))
+        return Fail(dwKept);
     Values oPrinter;
     if (!oPrinter.Load(PrinterKey(oEntry.sName)))
         return Fail(ERROR_INVALID_PRINTER_NAME);
@@ -41,7 +47,8 @@ DWORD GetPrinterDriver(HANDLE hPrinter, const WCHAR* pEnvironment, DWORD dwLevel
         return Fail(ERROR_INVALID_LEVEL);
     if (!fDriver)
         return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
-    return Fail(oLayout.CopyTo(pDriverInfo, cbBuf, pcbNeeded, ERROR_INSUFFICIENT_BUFFER));
+    return Fail(oProbe.CopyRecord(hPrinter, oEntry.sName, true, dwLevel, std::move(oLayout),
+                                  pDriverInfo, cbBuf, pcbNeeded));
 }
 
 DWORD EnumPrinterDrivers(const WCHAR* pName, const WCHAR* pEnvironment, DWORD dwLevel,
@@ -93,6 +100,7 @@ DWORD GetPrinterDriverDirectory(const WCHAR* pName, const WCHAR* pEnvironment, D
 
 DWORD AddPrinterDriver(const WCHAR* pName, DWORD dwLevel, const BYTE* pDriverInfo)
 {
+    LastProbe().Drop();
     if (pName && *pName)
         return Fail(ERROR_INVALID_NAME);
     if (dwLevel != 3 && dwLevel != 6)
@@ -153,6 +161,7 @@ DWORD AddPrinterDriver(const WCHAR* pName, DWORD dwLevel, const BYTE* pDriverInf
 
 DWORD DeletePrinterDriver(const WCHAR* pName, const WCHAR* pEnvironment, const WCHAR* pDriverName)
 {
+    LastProbe().Drop();
     if (DWORD dw = Injected(PrintSystemCallEnum::DeletePrinterDriver, {}, 0, View(pDriverName)))
         return Fail(dw);
     if (pName && *pName)

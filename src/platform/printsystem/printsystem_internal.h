@@ -321,15 +321,46 @@ struct ProbeReading
     DWORD dwType = 0;
     std::vector<std::uint8_t> vb;
 
-    /// The record of one level of one printer, as the probe laid it out.
+    /// The printer's record (or its driver's) of one level, as the probe laid
+    /// it out.
     struct Record
     {
         HANDLE hPrinter;
         std::u16string sPrinter;
+        bool fDriver;
         DWORD dwLevel;
         Layout oLayout;
     };
     std::optional<Record> oRecord;
+
+    /// Answers a fetch from the record kept for the same handle, printer,
+    /// kind and level: true with *pdwResult set. The record serves one fetch.
+    bool TakeRecord(HANDLE hPrinter, std::u16string_view sPrinter, bool fDriverRecord,
+                    DWORD dwLevel, BYTE* pb, DWORD cb, DWORD* pcbNeeded, DWORD* pdwResult)
+    {
+        if (!oRecord || oRecord->hPrinter != hPrinter || oRecord->fDriver != fDriverRecord ||
+            oRecord->dwLevel != dwLevel || oRecord->sPrinter != sPrinter)
+            return false;
+        Record o = std::move(*oRecord);
+        oRecord.reset();
+        *pdwResult = o.oLayout.CopyTo(pb, cb, pcbNeeded, ERROR_INSUFFICIENT_BUFFER);
+        if (*pdwResult == ERROR_INSUFFICIENT_BUFFER)
+            oRecord = std::move(o);
+        return true;
+    }
+    /// Copies a freshly laid-out record; keeps it when the buffer was too
+    /// small, for the fetch that follows.
+    DWORD CopyRecord(HANDLE hPrinter, std::u16string_view sPrinter, bool fDriverRecord,
+                     DWORD dwLevel, Layout&& oLayout, BYTE* pb, DWORD cb, DWORD* pcbNeeded)
+    {
+        const DWORD dw = oLayout.CopyTo(pb, cb, pcbNeeded, ERROR_INSUFFICIENT_BUFFER);
+        if (dw == ERROR_INSUFFICIENT_BUFFER)
+            oRecord = Record{hPrinter, std::u16string(sPrinter), fDriverRecord, dwLevel,
+                             std::move(oLayout)};
+        else
+            oRecord.reset();
+        return dw;
+    }
 
     void Drop()
     {

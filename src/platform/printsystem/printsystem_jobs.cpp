@@ -14,6 +14,7 @@ using namespace printsystem_internal;
 DWORD StartDocPrinter(HANDLE hPrinter, const WCHAR* pDocName, const WCHAR* pDatatype,
                       DWORD* pdwJobId)
 {
+    LastProbe().Drop();  // the job count and status of the printer's record
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);
@@ -121,6 +122,7 @@ DWORD GetJob(HANDLE hPrinter, DWORD dwJobId, DWORD dwLevel, BYTE* pJob, DWORD cb
 
 DWORD SetJob(HANDLE hPrinter, DWORD dwJobId, DWORD dwLevel, const BYTE* pJob, DWORD dwCommand)
 {
+    LastProbe().Drop();  // the job count and status of the printer's record
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);
@@ -201,6 +203,7 @@ DWORD SetJob(HANDLE hPrinter, DWORD dwJobId, DWORD dwLevel, const BYTE* pJob, DW
 
 DWORD EndDocPrinter(HANDLE hPrinter, DWORD dwJobId, DWORD dwPages)
 {
+    LastProbe().Drop();  // the job count and status of the printer's record
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);

@@ -36,31 +36,18 @@ DWORD GetPrinter(HANDLE hPrinter, DWORD dwLevel, BYTE* pPrinter, DWORD cbBuf, DW
     std::size_t cbRecord = PrinterRecordSize(dwLevel);
     if (cbRecord == 0)
         return Fail(ERROR_INVALID_LEVEL);
-    // A size probe followed by the fetch reads the printer once: the fetch
-    // takes the record the probe laid out, once.
-    std::optional<ProbeReading::Record>& roKept = LastProbe().oRecord;
-    if (roKept && roKept->hPrinter == hPrinter && roKept->dwLevel == dwLevel &&
-        roKept->sPrinter == oEntry.sName)
-    {
-        ProbeReading::Record oRecord = std::move(*roKept);
-        roKept.reset();
-        const DWORD dw =
-            oRecord.oLayout.CopyTo(pPrinter, cbBuf, pcbNeeded, ERROR_INSUFFICIENT_BUFFER);
-        if (dw == ERROR_INSUFFICIENT_BUFFER)
-            roKept = std::move(oRecord);
+    // A size probe followed by the fetch reads the printer once.
+    ProbeReading& oProbe = LastProbe();
+    DWORD dw = 0;
+    if (oProbe.TakeRecord(hPrinter, oEntry.sName, false, dwLevel, pPrinter, cbBuf, pcbNeeded, &dw))
         return Fail(dw);
-    }
     Values o;
     if (!o.Load(PrinterKey(oEntry.sName)))
         return Fail(ERROR_INVALID_PRINTER_NAME);  // deleted since it was opened
     Layout oLayout(cbRecord);
     LayoutPrinter(oLayout, 0, dwLevel, oEntry.sName, o);
-    const DWORD dw = oLayout.CopyTo(pPrinter, cbBuf, pcbNeeded, ERROR_INSUFFICIENT_BUFFER);
-    if (dw == ERROR_INSUFFICIENT_BUFFER)
-        roKept = ProbeReading::Record{hPrinter, oEntry.sName, dwLevel, std::move(oLayout)};
-    else
-        roKept.reset();
-    return Fail(dw);
+    return Fail(oProbe.CopyRecord(hPrinter, oEntry.sName, false, dwLevel, std::move(oLayout),
+                                  pPrinter, cbBuf, pcbNeeded));
 }
 
 DWORD SetPrinter(HANDLE hPrinter, DWORD dwLevel, const BYTE* pPrinter, DWORD dwCommand)

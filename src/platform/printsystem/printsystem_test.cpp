@@ -230,6 +230,26 @@ TEST_F(PrintSystemTest, ASizeProbeAndItsFetchReadThePrinterOnce)
     EXPECT_GT(oCounting.GetCallCount(Op::ListKey), nBefore);
     EXPECT_EQ(std::u16string(reinterpret_cast<const PRINTER_INFO_2W*>(vb.data())->pLocation),
               sLocation);
+
+    // A job started between probe and fetch is counted.
+    vb = Probe(2);
+    DWORD dwJob = 0;
+    ASSERT_EQ(StartDocPrinter(m_hAdmin, u"doc", nullptr, &dwJob), ERROR_SUCCESS);
+    vb.resize(vb.size() + 64);
+    Fetch(2, vb);
+    EXPECT_EQ(reinterpret_cast<const PRINTER_INFO_2W*>(vb.data())->cJobs, 1u);
+
+    // The driver's record the same way.
+    DWORD cbDriver = 0;
+    ASSERT_EQ(GetPrinterDriver(m_hAdmin, nullptr, 3, nullptr, 0, &cbDriver),
+              ERROR_INSUFFICIENT_BUFFER);
+    std::vector<BYTE> vbDriver(cbDriver);
+    nBefore = oCounting.GetCallCount(Op::ListKey);
+    ASSERT_EQ(GetPrinterDriver(m_hAdmin, nullptr, 3, vbDriver.data(), cbDriver, &cbDriver),
+              ERROR_SUCCESS);
+    EXPECT_EQ(oCounting.GetCallCount(Op::ListKey), nBefore);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const DRIVER_INFO_3W*>(vbDriver.data())->pName),
+              u"Velkor Test Driver");
 }
 
 TEST_F(PrintSystemTest, RecordsPointIntoTheCallersBuffer)
