@@ -869,13 +869,16 @@ CVString PrintDriver::GetDriverFiles(HANDLE hPrinter, FileType eType, const CVSt
             case FILE_LANGUAGE_CABINET:
             {
                 const CVString sResource = GetDeviceFeatureValueString(hPrinter, u"vResDll");
+                // The cabinet holds the language library the text resources
+                // load for the same value: their letters (B, Q, V) choose the
+                // same cabinets as the older ones (D, S, X).
                 static const struct
                 {
                     const char16_t* pszResource;
                     const char16_t* pszCabinet;
-                } s_aCabinets[] = {{u"TMS", u"qdlangc.cab"},
-                                   {u"D", u"qdlangb.cab"},
-                                   {u"S", u"qdlangd.cab"},
+                } s_aCabinets[] = {{u"TMS", u"qdlangc.cab"}, {u"B", u"qdlangb.cab"},
+                                   {u"D", u"qdlangb.cab"},   {u"Q", u"qdlangd.cab"},
+                                   {u"S", u"qdlangd.cab"},   {u"V", u"qdlang.cab"},
                                    {u"X", u"qdlang.cab"}};
                 for (const auto& oCabinet : s_aCabinets)
                     if (sResource.CompareNoCase(oCabinet.pszResource) == 0)

@@ -291,6 +291,39 @@ TEST_F(PrintDriverTest, InstallationStates)
     }
 }
 
+TEST_F(PrintDriverTest, TheLanguageCabinetFollowsTheLanguageLibrarysLetters)
+{
+    // The cabinet holds the language library that the text resources load
+    // for the same "vResDll" value, so the letters the text resources use
+    // choose the same cabinet as the older ones.
+    HANDLE hA = Open(u"Drv A");
+    const std::u16string sIn = Text(PD().GetDriverPathFromHandle(hA)) + u"\\";
+    static const struct
+    {
+        const char16_t* pszValue;
+        const char16_t* pszCabinet;  // null: none
+    } s_aCases[] = {
+        {u"TMS", u"qdlangc.cab"}, {u"tms", u"qdlangc.cab"}, {u"B", u"qdlangb.cab"},
+        {u"D", u"qdlangb.cab"},   {u"Q", u"qdlangd.cab"},   {u"s", u"qdlangd.cab"},
+        {u"V", u"qdlang.cab"},    {u"X", u"qdlang.cab"},    {u"Z", nullptr},
+        {u"", nullptr},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(CVString(oCase.pszValue).ToUtf8());
+        const std::u16string sValue(oCase.pszValue);
+        ASSERT_EQ(platform::SetPrinterDataEx(hA, u"PrinterDriverData", u"vResDll", REG_SZ,
+                                             reinterpret_cast<const BYTE*>(sValue.c_str()),
+                                             static_cast<DWORD>((sValue.size() + 1) * 2)),
+                  0u);
+        const CVString sCabinet = PD().GetDriverFiles(hA, PD::FILE_LANGUAGE_CABINET, u"");
+        if (oCase.pszCabinet == nullptr)
+            EXPECT_TRUE(sCabinet.IsEmpty());
+        else
+            EXPECT_EQ(Text(sCabinet), sIn + oCase.pszCabinet);
+    }
+}
+
 TEST_F(PrintDriverTest, TheFilesOfThePackage)
 {
     HANDLE hA = Open(u"Drv A");
