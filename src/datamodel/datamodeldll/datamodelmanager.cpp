@@ -966,9 +966,24 @@ void DataModelManager::ImportAttributeBytesList(
     DefaultSettingsEnum eSet, FeaturesParticipatingInFormatEnum eChannel,
     IncludeOrExcludeContextsEnum eContexts, IncludeOrExcludeFeaturesEnum eFeatures)
 {
+    ImportAttributeBytesList(oList, false, eSource, eAction, eSettings, eSet, eChannel, eContexts,
+                             eFeatures);
+}
+
+void DataModelManager::ImportAttributeBytesList(
+    const AttributeBytesList& oList, bool fChecked, SourceOfTranslatorDataEnum eSource,
+    ImportListOfValuesActionEnum eAction, DataModelIds::SettingsEnum eSettings,
+    DefaultSettingsEnum eSet, FeaturesParticipatingInFormatEnum eChannel,
+    IncludeOrExcludeContextsEnum eContexts, IncludeOrExcludeFeaturesEnum eFeatures)
+{
     std::unique_ptr<AttributeBytesListTranslator> po =
         CreateAttributeBytesListTranslator(eSettings, eSet, eChannel, eContexts, eFeatures);
-    if (auto* poTranslator = dynamic_cast<AttributeBytesListTranslator*>(po.get()))
+    auto* poTranslator = dynamic_cast<AttributeBytesListTranslator*>(po.get());
+    if (poTranslator == nullptr)
+        return;
+    if (fChecked)
+        poTranslator->ImportCheckedSettings(oList, eSource, eAction);
+    else
         poTranslator->ImportSettings(oList, eSource, eAction);
 }
 
@@ -1040,18 +1055,20 @@ void DataModelManager::ImportDataModelState(const ByteBuffer& oState,
     {
         if (apoLists[u] == nullptr)
             continue;
+        // Each list was read whole above.
         const std::int32_t i = kaiStateNameSpaces[u];
         if (i == DataModelIds::SETTINGS_CAPABILITIES)
-            ImportAttributeBytesList(*apoLists[u], E_INTERNAL_DATA_CURRENT_VERSION, eAction,
+            ImportAttributeBytesList(*apoLists[u], true, E_INTERNAL_DATA_CURRENT_VERSION, eAction,
                                      DataModelIds::SETTINGS_CAPABILITIES, DEFAULT_SETTINGS_ACTIVE,
                                      eChannel, eContexts, eFeatures);
         else if (i == DataModelIds::SETTINGS_CURRENT)
-            ImportAttributeBytesList(*apoLists[u], eSource, eAction, DataModelIds::SETTINGS_CURRENT,
-                                     DEFAULT_SETTINGS_ACTIVE, eChannel, eContexts, eFeatures);
+            ImportAttributeBytesList(*apoLists[u], true, eSource, eAction,
+                                     DataModelIds::SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE,
+                                     eChannel, eContexts, eFeatures);
         else
-            ImportAttributeBytesList(*apoLists[u], eSource, eAction, DataModelIds::SETTINGS_DEFAULT,
-                                     static_cast<DefaultSettingsEnum>(i), eChannel, eContexts,
-                                     eFeatures);
+            ImportAttributeBytesList(
+                *apoLists[u], true, eSource, eAction, DataModelIds::SETTINGS_DEFAULT,
+                static_cast<DefaultSettingsEnum>(i), eChannel, eContexts, eFeatures);
     }
     // Only the sets that can be active are taken; any other number leaves
     // the selector as it is.

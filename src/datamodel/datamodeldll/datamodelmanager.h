@@ -273,6 +273,15 @@ public:
     void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
 
 private:
+    /// `ImportAttributeBytesList`; `fChecked` when the caller has read the
+    /// list whole already.
+    void ImportAttributeBytesList(const AttributeBytesList& oList, bool fChecked,
+                                  SourceOfTranslatorDataEnum eSource,
+                                  ImportListOfValuesActionEnum eAction,
+                                  DataModelIds::SettingsEnum eSettings, DefaultSettingsEnum eSet,
+                                  FeaturesParticipatingInFormatEnum eChannel,
+                                  IncludeOrExcludeContextsEnum eContexts,
+                                  IncludeOrExcludeFeaturesEnum eFeatures);
     void PopulateFromStateData(const ByteBuffer& oState, SourceOfTranslatorDataEnum eSource,
                                ImportListOfValuesActionEnum eAction,
                                FeaturesParticipatingInFormatEnum eChannel,

@@ -305,9 +305,16 @@ void AttributeBytesListTranslator::ImportSettings(const AttributeBytesList& oLis
                                                   SourceOfTranslatorDataEnum eSource,
                                                   ImportListOfValuesActionEnum eAction)
 {
-    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
     // The list is outside input: it is read whole before the store changes.
     CheckListItems(oList);
+    ImportCheckedSettings(oList, eSource, eAction);
+}
+
+void AttributeBytesListTranslator::ImportCheckedSettings(const AttributeBytesList& oList,
+                                                         SourceOfTranslatorDataEnum eSource,
+                                                         ImportListOfValuesActionEnum eAction)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
     // The upgrade handlers judge the imported settings by the version
     // information that came with the list.
     if (auto* poUpgrade = dynamic_cast<TranslatorUpgradeServices*>(

@@ -73,6 +73,10 @@ public:
     /// Reads every item of `oList` and of its nested lists: a damaged list
     /// throws here, before anything is imported.
     static void CheckWholeList(const AttributeBytesList& oList);
+    /// `ImportSettings` of a list the caller has read whole with
+    /// `CheckWholeList` already.
+    void ImportCheckedSettings(const AttributeBytesList& oList, SourceOfTranslatorDataEnum eSource,
+                               ImportListOfValuesActionEnum eAction);
 
     /// The value enum it is given, for every value.
     static std::int32_t ConvertDeprecatedValueEnumToReplacementEnum(std::int32_t iValue)

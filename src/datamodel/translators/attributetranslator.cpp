@@ -21,6 +21,7 @@
 #include "datamodel/settings/settingscontext.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace DataModelIds;
 
@@ -46,10 +47,18 @@ bool EndsInListItem(const SettingIdWithContext& oPath)
 
 bool IsTimeZoneOffsetPath(const SettingIdWithContext& oPath)
 {
-    const CVString sName(u"time-zone-offset");
-    if (oPath.GetNumberOfElements() != 1 || !FeatureId::DoesFeatureIdExist(sName))
+    if (oPath.GetNumberOfElements() != 1)
         return false;
-    return oPath.IsEqual(FeatureIdWithContext(FeatureId(sName)));
+    // Looked up once: the feature is a row of the compiled-in vocabulary.
+    static const std::optional<FeatureIdWithContext> s_oTimeZoneOffset =
+        []() -> std::optional<FeatureIdWithContext>
+    {
+        const CVString sName(u"time-zone-offset");
+        if (!FeatureId::DoesFeatureIdExist(sName))
+            return std::nullopt;
+        return FeatureIdWithContext(FeatureId(sName));
+    }();
+    return s_oTimeZoneOffset && oPath.IsEqual(*s_oTimeZoneOffset);
 }
 
 }  // namespace
