@@ -1,6 +1,7 @@
 // Directory-authenticated printing against slapd: the print-time hook logs
 // the user in through the login dialog as the directory decides a simple bind
-// (ldapwhoami), remembers only a real login and hands the name to the job.
+// (ldapwhoami), remembers only a real login and hands the name to the job;
+// in the domain mode the job goes on only for a user the directory knows.
 #include "complugins/velkorui/printtimedialogs_testsupport.h"
 #include "complugins/verticalfeatures/ldapprintverticalfeature.h"
 #include "complugins/verticalfeatures/printtimejob_testsupport.h"
@@ -41,12 +42,25 @@ slapdserver::DirectoryServer g_oServer;
 
 const char* const kUserDn = "uid=jsmith,ou=People,o=Example";
 
+/// The logon name of the process's user, which the domain mode looks up.
+std::string WindowsUserName()
+{
+    CVString sName;
+    User::GetCurrentUserName(sName);
+    return sName.ToUtf8();
+}
+
+/// The directory: the user of the directory login, and an entry whose
+/// e-mail attribute is the process's logon name, for the domain mode.
 std::string DirectoryData()
 {
     return "dn: o=Example\nobjectClass: organization\no: Example\n\n"
            "dn: ou=People,o=Example\nobjectClass: organizationalUnit\nou: People\n\n"
            "dn: uid=jsmith,ou=People,o=Example\nobjectClass: inetOrgPerson\nuid: jsmith\n"
-           "cn: John Smith\nsn: Smith\nmail: jsmith@example.test\nuserPassword: pw-jsmith\n\n";
+           "cn: John Smith\nsn: Smith\nmail: jsmith@example.test\nuserPassword: pw-jsmith\n\n"
+           "dn: uid=domain-login,ou=People,o=Example\nobjectClass: inetOrgPerson\n"
+           "uid: domain-login\ncn: Domain Login\nsn: Login\nmail: " +
+           WindowsUserName() + "\nuserPassword: pw-domain\n\n";
 }
 
 AttributeBytesFeatureId Id(int i)
@@ -85,7 +99,8 @@ protected:
     {
         User().DeleteUserDataInRegistry(Feature::kStoreKey, Feature::kStoreValue, true);
     }
-    void SetDeviceSettings(int iBackupPort)
+    void SetDeviceSettings(int iBackupPort, int iMode = 11018,
+                           const char16_t* pszEmailAttribute = u"mail")
     {
         Printer oPrinter(u"Office", true);
         DeviceSettingsManager oSettings(oPrinter);
@@ -93,7 +108,7 @@ protected:
         AttributeBytesRawList oServer;
         for (const auto& [i, psz] :
              {std::pair{388, u"127.0.0.1"}, std::pair{390, u""}, std::pair{394, u"o=Example"},
-              std::pair{395, u"uid"}, std::pair{397, u"mail"}})
+              std::pair{395, u"uid"}, std::pair{397, pszEmailAttribute}})
             oServer.AddAttributeBytes(
                 AttributeBytes(Id(i), AttributeBytesStringValue(CVString(psz))));
         oServer.AddAttributeBytes(
@@ -101,7 +116,8 @@ protected:
         oServer.AddAttributeBytes(AttributeBytes(Id(391), AttributeBytesIntegerValue(iBackupPort)));
         oList.SetAttributeBytes(Id(1030), AttributeBytesListValue(1, oServer));
         oList.SetAttributeBytes(Id(1029), AttributeBytesBooleanValue(true));
-        oList.SetAttributeBytes(Id(1045), AttributeBytesOptionValue(AttributeBytesValueId(11018)));
+        oList.SetAttributeBytes(Id(1045), AttributeBytesOptionValue(AttributeBytesValueId(
+                                              static_cast<DataModelIds::tagValueEnum>(iMode))));
         oList.SetAttributeBytes(Id(1027), AttributeBytesOptionValue(AttributeBytesValueId(10996)));
         oList.SetAttributeBytes(Id(1028), AttributeBytesOptionValue(AttributeBytesValueId(10962)));
         ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
@@ -239,4 +255,49 @@ TEST_F(LdapPrintToolTest, TheTraceLogNamesTheUserAndNeverThePassword)
         sPlain.push_back(static_cast<char16_t>(oPlain[i] | (oPlain[i + 1] << 8)));
     EXPECT_EQ(sPlain.find(u"pw-jsmith"), std::u16string::npos);
     EXPECT_NE(sPlain.find(u"jsmith@example.test"), std::u16string::npos);
+}
+
+TEST_F(LdapPrintToolTest, TheDomainModeLetsAJobGoOnlyForAUserTheDirectoryKnows)
+{
+    const std::string sUser = WindowsUserName();
+    ASSERT_FALSE(sUser.empty());
+    const struct
+    {
+        const char16_t* pszEmailAttribute;
+        bool fMayPrompt;
+        const char* pszWhy;
+    } aCases[] = {
+        {u"mail", true, "the logon name is an entry's e-mail address"},
+        {u"cn", true, "no entry has the logon name in the attribute"},
+        {u"mail", false, "a process that may not prompt"},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszWhy);
+        Forget();
+        SetDeviceSettings(389, 11019, oCase.pszEmailAttribute);
+        NewJob();
+        // What the directory itself finds for the logon name.
+        const std::string sEmail = CVString(oCase.pszEmailAttribute).ToUtf8();
+        const toolrunner::ToolResult oSearch = toolrunner::RunTool(
+            "ldapsearch -x -LLL -H " + g_oServer.GetPlainUrl() + " -b o=Example " +
+            toolrunner::Quoted("(" + sEmail + "=" + sUser + ")") + " uid");
+        ASSERT_EQ(oSearch.iExitCode, 0);
+        const bool fKnown = oSearch.sOutput.find("uid: domain-login") != std::string::npos;
+        const bool fExpected = fKnown && oCase.fMayPrompt;
+        // Nothing is shown in the domain mode.
+        ObservingPresenter oNobody("", false);
+        EXPECT_EQ(m_oFeature.AuthenticateForJob(m_hdc, m_dwJob, oCase.fMayPrompt), fExpected);
+        bool fSent = false;
+        const std::u16string sSent = ClientString(51, &fSent);
+        EXPECT_EQ(fSent, fExpected);
+        Feature::LoginState oState;
+        EXPECT_EQ(Remembered(oState), fExpected);
+        if (fExpected)
+        {
+            // The directory's login name of the entry stands for the user.
+            EXPECT_EQ(sSent, u"domain-login");
+            EXPECT_EQ(std::u16string(oState.sUserName.GetView()), u"domain-login");
+        }
+    }
 }
