@@ -267,6 +267,29 @@ public:
     /// Folders of other names are kept, and nothing is removed while the
     /// product of any installed printer cannot be read. The number removed.
     static int DeleteOrphanedProductDataFolders();
+    /// Whether a printer's registry key name can name one key below a base
+    /// key or one folder below a base folder: not empty, not "." or "..",
+    /// no backslash, slash or null character.
+    static bool IsPrinterKeyName(const CVString& sKeyName);
+    /// Removes one printer's caches from the current user's low-integrity
+    /// area: the key `sKeyName` below the user's low-integrity key and the
+    /// folder `sKeyName` (the cache files) below the user's low-integrity
+    /// folder. A name that `IsPrinterKeyName` refuses removes nothing. The
+    /// number of the two that were there and are removed.
+    static int GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinter(
+        const CVString& sKeyName);
+    /// Removes, for every printer an earlier sweep of this user saw installed
+    /// and the print system no longer has (local printers and the user's
+    /// connections), its key below the user's base key and its low-integrity
+    /// key and folder; then records the installed printers in the value
+    /// "GC_Printers" of the user's base key. Keys that no sweep saw as a
+    /// printer's are never removed, nor anything while the print system
+    /// cannot be asked. `iEvent` is the printer event that asks (every event
+    /// sweeps alike). The number of keys and folders removed.
+    static int GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(int iEvent);
+    /// The same sweep, run when a remote-application session starts: the
+    /// session printers of the earlier session are gone.
+    static int GarbageCollectOrphanedPerPrinterRegKeysAndFilesForCitrix();
     std::map<CVString, CVString> GetDCPMap() const { return m_mapDcp; }
     CVString GetDCPContentVersion(const CVString& sContentName);
     static CVString GetDCPContentVersionFromPath(const CVString& sFolder);

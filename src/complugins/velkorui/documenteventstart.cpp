@@ -19,6 +19,7 @@
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "environment/application.h"
 #include "environment/devicesettingsmanager.h"
+#include "environment/operatingsystem.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/printjob.h"
@@ -29,6 +30,8 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/process/process.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
+#include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
+#include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 #include "utilitiesstaticlib/dllmanagerthread.h"
 
@@ -144,6 +147,37 @@ void RestoreDefaultSource(VDevmode& roDevmode)
         po->dmDefaultSource = static_cast<short>(dwSource & 0xFFFF);
 }
 
+/// In a remote-application session the per-printer data the session
+/// printers of an earlier session left is swept once per session: the id of
+/// the session that swept last is kept in "GC_TS_Session" of the user's base
+/// key. A registry that refuses is passed over.
+void SweepAfterSessionChange()
+{
+    if (!OperatingSystem::IsIcaCitrixSession())
+        return;
+    constexpr const char16_t* pszSessionValue = u"GC_TS_Session";
+    try
+    {
+        RegistryKey oRoot(HKEY_CURRENT_USER, false);
+        const CVString sBase = User::GetUserBasePathFromRegistry(true);
+        RegistryKey oRead(nullptr, false);
+        LONG lSwept = -1;
+        if (RegistryKey::OpenRegistryKey(oRead, oRoot, sBase, platform::KEY_READ))
+            lSwept = oRead.GetLongValue(pszSessionValue, -1);
+        const long lSession = OperatingSystem::GetTerminalServicesSessionId();
+        if (lSwept == lSession)
+            return;
+        ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndFilesForCitrix();
+        RegistryKey oWrite =
+            RegistryKey::CreateRegistryKey(oRoot, sBase, platform::KEY_WRITE, false);
+        oWrite.SetLongValue(pszSessionValue, static_cast<LONG>(lSession));
+    }
+    catch (const ExceptionRegistryRequest&)
+    {
+        // The sweep waits for a session whose registry answers.
+    }
+}
+
 }  // namespace
 
 int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
@@ -159,6 +193,7 @@ int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE h
     // A printer that hides job names shows the device no document name.
     if (poInfo != nullptr && DeviceSettings(hPrinter).Boolean(kHideJobName))
         poInfo->lpszDocName = nullptr;
+    SweepAfterSessionChange();
 
     VirtualizedPDevJobDataMgr oJobData(hdc, hPrinter);
     ByteBuffer oJobDevmode;

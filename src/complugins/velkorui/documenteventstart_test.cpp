@@ -1,6 +1,7 @@
 // Tests of the start of a document: the refusal rules with the job's state in
 // the print system, the hidden job names and their running index, and what
-// STARTDOC leaves for the renderer and the print system.
+// STARTDOC leaves for the renderer and the print system, and the sweep of a
+// remote-application session once per session.
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
@@ -10,6 +11,7 @@
 #include "environment/printer.h"
 #include "environment/user.h"
 #include "platform/gdi/gdi.h"
+#include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/documentproperties.h"
@@ -20,6 +22,7 @@
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/registry/registrykey.h"
 
 #include <gtest/gtest.h>
 
@@ -262,4 +265,54 @@ TEST_F(DocumentStartTest, TheJobTrackerGetsItsArgumentsAsTheyStand)
                            {"Pcl", "report \"Q3\" final.xlsx", "", "10.1.2.3", "1234\""}));
     EXPECT_FALSE(
         platform::SpawnProcess(u"C:\\no\\such\\tracker.exe", vsArguments, nullptr, oInformation));
+}
+
+TEST_F(DocumentStartTest, ARemoteApplicationSessionSweepsOncePerSession)
+{
+    HANDLE hPrinter = Open(u"Pcl");
+    const CVString sBase = User::GetUserBasePathFromRegistry(true);
+    const CVString sGoneKey(u"Printer Of An Earlier Session");
+    RegistryKey oRoot(HKEY_CURRENT_USER, false);
+    const struct
+    {
+        WORD wProtocol;  ///< of the process's session (1): 0 console, 1 ICA, 2 RDP
+        LONG lStored;    ///< "GC_TS_Session" before the job; -2 for none
+        bool fSwept;
+        LONG lAfter;
+    } aCases[] = {
+        {1, -2, true, 1}, {1, 7, true, 1}, {1, 1, false, 1}, {0, 7, false, 7}, {2, 7, false, 7},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << oCase.wProtocol << " " << oCase.lStored);
+        platform::SessionInfo oSession;
+        oSession.dwSessionId = 1;
+        oSession.dwState = platform::WTS_ACTIVE;
+        oSession.wClientProtocol = oCase.wProtocol;
+        platform::SetSessions({oSession});
+        {
+            // The earlier session's printer, recorded by an earlier sweep.
+            RegistryKey oBase = RegistryKey::CreateRegistryKey(oRoot, sBase, 0xF003F, false);
+            oBase.DeleteValue(u"GC_TS_Session");
+            if (oCase.lStored != -2)
+                oBase.SetLongValue(u"GC_TS_Session", oCase.lStored);
+            oBase.SetStringValue(u"GC_Printers", sGoneKey);
+            RegistryKey::CreateRegistryKey(oBase, sGoneKey, 0xF003F, false);
+        }
+        HDC hdc = Context(u"Pcl");
+        platform::DOCINFOW oInfo{sizeof oInfo, u"report", nullptr, nullptr, 0};
+        platform::DOCINFOW* poInfo = &oInfo;
+        int iResult = -99;
+        EXPECT_EQ(m_poPlugin->DocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOC,
+                                            sizeof poInfo, &poInfo, 0, nullptr, &iResult),
+                  S_OK);
+        EXPECT_EQ(iResult, 1);
+        platform::ResetSessions();
+        RegistryKey oBase(nullptr, false);
+        ASSERT_TRUE(RegistryKey::OpenRegistryKey(oBase, oRoot, sBase, platform::KEY_READ));
+        RegistryKey oGone(nullptr, false);
+        EXPECT_NE(RegistryKey::OpenRegistryKey(oGone, oBase, sGoneKey, platform::KEY_READ),
+                  oCase.fSwept);
+        EXPECT_EQ(oBase.GetLongValue(u"GC_TS_Session", -2), oCase.lAfter);
+    }
 }

@@ -345,6 +345,7 @@ void VelkorUI::PrinterEventInitalizeDeleteAndPrinterUpgradeHandler(const WCHAR* 
         CheckPrintProcessor(hPrinter, fVistaOrLater, iEvent, sCallerName);
     if (IsOneOf(iEvent, {2, 4, 6, 10}))
         CleanUpDeletedPrinter(sCallerName, iEvent);
+    ProductData::GarbageCollectOrphanedPerPrinterRegKeysAndTempFiles(iEvent);
 }
 
 bool VelkorUI::IsHandledPrinterEvent(int iEvent)
@@ -393,6 +394,7 @@ void VelkorUI::CleanUpDeletedPrinter(const CVString& sPrinterName, int iEvent)
         RegistryKey oRoot(HKEY_CURRENT_USER, false);
         RegistryKey oBase = RegistryKey::CreateRegistryKey(oRoot, sBase, 0xF003F, false);
         oBase.DeleteKeyAndSubkeys(sKeyName);
+        ProductData::GarbageCollectSharedLowIntegrityKeyRegKeysAndFilesForOnePrinter(sKeyName);
     }
     catch (const ExceptionRegistryRequest&)
     {

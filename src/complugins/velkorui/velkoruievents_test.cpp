@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -472,7 +473,88 @@ protected:
         return RegistryKey::OpenRegistryKey(
             po, oRoot, User::GetUserBasePathFromRegistry(true) + sKey, 0x20019, iError);
     }
+    /// The printer's caches: its key below the user's low-integrity key and
+    /// a cache file in its low-integrity folder.
+    static void CreateCaches(const CVString& sKey)
+    {
+        RegistryKey oRoot(HKEY_LOCAL_MACHINE, false);
+        RegistryKey::CreateRegistryKey(
+            oRoot, User::GetCurrentUsersLowIntegrityRegKeyName() + sKey + u"\\MergedDms", 0xF003F,
+            false);
+        const std::filesystem::path oFile =
+            Real(User::GetCurrentUsersLowIntegrityFolderPath(false) + sKey + u"\\ptpc\\a.tmp");
+        std::filesystem::create_directories(oFile.parent_path());
+        std::ofstream(oFile) << "cache";
+    }
+    static bool CachesExist(const CVString& sKey)
+    {
+        RegistryKey oRoot(HKEY_LOCAL_MACHINE, false);
+        RegistryKey oKey(nullptr, false);
+        const bool fKey = RegistryKey::OpenRegistryKey(
+            oKey, oRoot, User::GetCurrentUsersLowIntegrityRegKeyName() + sKey, 0x20019);
+        const bool fFolder = std::filesystem::exists(
+            Real(User::GetCurrentUsersLowIntegrityFolderPath(false) + sKey));
+        EXPECT_EQ(fKey, fFolder) << "the key and the folder go together: "
+                                 << std::string(sKey.GetView().begin(), sKey.GetView().end());
+        return fKey && fFolder;
+    }
+    static std::filesystem::path Real(const CVString& sWindowsPath)
+    {
+        std::filesystem::path oPath;
+        platform::MapWindowsPath(std::u16string_view(sWindowsPath), oPath);
+        return oPath;
+    }
 };
+
+TEST_F(PrinterDeletionTest, EveryDeletionEventRemovesThePrintersCachesAndNoOthers)
+{
+    Seed("yes");
+    for (int iEvent : {2, 4, 6, 10})
+    {
+        SCOPED_TRACE(iEvent);
+        CreateCaches(KeyOf(u"Printer A"));
+        CreateCaches(KeyOf(u"Printer B"));
+        EXPECT_EQ(m_poPlugin->PrinterEvent(u"Printer A", iEvent, 0, 0), S_OK);
+        EXPECT_FALSE(CachesExist(KeyOf(u"Printer A")));
+        EXPECT_TRUE(CachesExist(KeyOf(u"Printer B")));
+    }
+}
+
+TEST_F(PrinterDeletionTest, AnyEventSweepsThePrintersDeletedSinceTheLastSweep)
+{
+    Seed("yes");
+    std::string sError;
+    ASSERT_EQ(platform::SeedPrintSystem(R"([printer "Sweep Gone"]
+"Driver"="Events"
+"Port"="EVENTS:"
+[printer "Sweep Kept"]
+"Driver"="Events"
+"Port"="EVENTS:"
+)",
+                                        sError),
+              0u)
+        << sError;
+    // The first event's sweep records the installed printers.
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    HANDLE hPrinter = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Sweep Gone", &hPrinter, &oDefaults), 0u);
+    ASSERT_EQ(platform::DeletePrinter(hPrinter), 0u);
+    platform::ClosePrinter(hPrinter);
+    // Deleted with no event in this user's context; a component's key of no printer.
+    for (const char16_t* psz : {u"Sweep Gone", u"Sweep Kept", u"Sweep Component"})
+    {
+        CreateUserKey(KeyOf(psz));
+        CreateCaches(KeyOf(psz));
+    }
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 1, 0, 0), S_OK);
+    EXPECT_FALSE(UserKeyExists(KeyOf(u"Sweep Gone")));
+    EXPECT_FALSE(CachesExist(KeyOf(u"Sweep Gone")));
+    EXPECT_TRUE(UserKeyExists(KeyOf(u"Sweep Kept")));
+    EXPECT_TRUE(CachesExist(KeyOf(u"Sweep Kept")));
+    EXPECT_TRUE(UserKeyExists(KeyOf(u"Sweep Component")));
+    EXPECT_TRUE(CachesExist(KeyOf(u"Sweep Component")));
+}
 
 TEST_F(PrinterDeletionTest, ServerPrefixedNameDeletesTheBarePrintersData)
 {

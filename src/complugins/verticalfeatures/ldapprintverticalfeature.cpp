@@ -477,7 +477,11 @@ bool LDAPPrintVerticalFeature::AuthenticateForJob(HDC hdc, DWORD dwJobId, bool f
         oBlock.hPrinter = m_hPrinter;
         oBlock.hLanguage = m_fDialogModulesSet ? m_hLanguage : TextResourceLoader::GetInstance();
         oBlock.pvRecord = &oLogin;
-        fAuthenticated = printtimedialogs::AuthenticateLdapUserWithProgress(nullptr, oBlock);
+        // Without a dialog the progress step answers true whatever the
+        // directory said; the job goes on only when the directory knew the
+        // user.
+        printtimedialogs::AuthenticateLdapUserWithProgress(nullptr, oBlock);
+        fAuthenticated = oBlock.bAuthenticated;
         sName = oLogin.sPassword.IsEmpty() ? m_oState.sUserName : oLogin.sPassword;
     }
     Wipe(oLogin.sPassword);

@@ -1,9 +1,18 @@
 // Directory-authenticated printing against slapd: the print-time hook logs
 // the user in through the login dialog as the directory decides a simple bind
-// (ldapwhoami), remembers only a real login and hands the name to the job.
+// (ldapwhoami), remembers only a real login and hands the name to the job;
+// in the domain mode the job goes on only for a user the directory knows; and
+// a job that passes the directory login, the accounting ids and a secure-print
+// passcode leaves none of them in a trace or debug log or a dump.
+#include "complugins/userpreferences/passcodestore.h"
 #include "complugins/velkorui/printtimedialogs_testsupport.h"
+#include "complugins/verticalfeatures/advsecureprintverticalfeature.h"
+#include "complugins/verticalfeatures/jobaccountingverticalfeature.h"
 #include "complugins/verticalfeatures/ldapprintverticalfeature.h"
 #include "complugins/verticalfeatures/printtimejob_testsupport.h"
+#include "datamodel/capabilities/icapabilitiesintegrator.h"
+#include "datamodel/datamodeldll/datamodelmanager.h"
+#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printer.h"
 #include "environment/user.h"
@@ -19,17 +28,22 @@
 #include "utilities/attributebytes/attributebyteslistvalue.h"
 #include "utilities/attributebytes/attributebytesoptionvalue.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesreader.h"
 #include "utilities/attributebytes/attributebytesstringvalue.h"
 #include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/encryption/dataencrypter.h"
+#include "utilities/registry/datacache.h"
 #include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/productstringloader.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -41,12 +55,28 @@ slapdserver::DirectoryServer g_oServer;
 
 const char* const kUserDn = "uid=jsmith,ou=People,o=Example";
 
+/// The logon name of the process's user, which the domain mode looks up.
+std::string WindowsUserName()
+{
+    CVString sName;
+    User::GetCurrentUserName(sName);
+    return sName.ToUtf8();
+}
+
+/// The directory: the user of the directory login, and an entry whose
+/// e-mail attribute is the process's logon name, for the domain mode.
 std::string DirectoryData()
 {
     return "dn: o=Example\nobjectClass: organization\no: Example\n\n"
            "dn: ou=People,o=Example\nobjectClass: organizationalUnit\nou: People\n\n"
            "dn: uid=jsmith,ou=People,o=Example\nobjectClass: inetOrgPerson\nuid: jsmith\n"
-           "cn: John Smith\nsn: Smith\nmail: jsmith@example.test\nuserPassword: pw-jsmith\n\n";
+           "cn: John Smith\nsn: Smith\nmail: jsmith@example.test\nuserPassword: pw-jsmith\n\n"
+           "dn: uid=carol,ou=People,o=Example\nobjectClass: inetOrgPerson\nuid: carol\n"
+           "cn: Carol Jones\nsn: Jones\nmail: carol@example.test\n"
+           "userPassword: Carol-Pass-7741\n\n"
+           "dn: uid=domain-login,ou=People,o=Example\nobjectClass: inetOrgPerson\n"
+           "uid: domain-login\ncn: Domain Login\nsn: Login\nmail: " +
+           WindowsUserName() + "\nuserPassword: pw-domain\n\n";
 }
 
 AttributeBytesFeatureId Id(int i)
@@ -85,7 +115,8 @@ protected:
     {
         User().DeleteUserDataInRegistry(Feature::kStoreKey, Feature::kStoreValue, true);
     }
-    void SetDeviceSettings(int iBackupPort)
+    void SetDeviceSettings(int iBackupPort, int iMode = 11018,
+                           const char16_t* pszEmailAttribute = u"mail")
     {
         Printer oPrinter(u"Office", true);
         DeviceSettingsManager oSettings(oPrinter);
@@ -93,7 +124,7 @@ protected:
         AttributeBytesRawList oServer;
         for (const auto& [i, psz] :
              {std::pair{388, u"127.0.0.1"}, std::pair{390, u""}, std::pair{394, u"o=Example"},
-              std::pair{395, u"uid"}, std::pair{397, u"mail"}})
+              std::pair{395, u"uid"}, std::pair{397, pszEmailAttribute}})
             oServer.AddAttributeBytes(
                 AttributeBytes(Id(i), AttributeBytesStringValue(CVString(psz))));
         oServer.AddAttributeBytes(
@@ -101,7 +132,8 @@ protected:
         oServer.AddAttributeBytes(AttributeBytes(Id(391), AttributeBytesIntegerValue(iBackupPort)));
         oList.SetAttributeBytes(Id(1030), AttributeBytesListValue(1, oServer));
         oList.SetAttributeBytes(Id(1029), AttributeBytesBooleanValue(true));
-        oList.SetAttributeBytes(Id(1045), AttributeBytesOptionValue(AttributeBytesValueId(11018)));
+        oList.SetAttributeBytes(Id(1045), AttributeBytesOptionValue(AttributeBytesValueId(
+                                              static_cast<DataModelIds::tagValueEnum>(iMode))));
         oList.SetAttributeBytes(Id(1027), AttributeBytesOptionValue(AttributeBytesValueId(10996)));
         oList.SetAttributeBytes(Id(1028), AttributeBytesOptionValue(AttributeBytesValueId(10962)));
         ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
@@ -239,4 +271,231 @@ TEST_F(LdapPrintToolTest, TheTraceLogNamesTheUserAndNeverThePassword)
         sPlain.push_back(static_cast<char16_t>(oPlain[i] | (oPlain[i + 1] << 8)));
     EXPECT_EQ(sPlain.find(u"pw-jsmith"), std::u16string::npos);
     EXPECT_NE(sPlain.find(u"jsmith@example.test"), std::u16string::npos);
+}
+
+TEST_F(LdapPrintToolTest, TheDomainModeLetsAJobGoOnlyForAUserTheDirectoryKnows)
+{
+    const std::string sUser = WindowsUserName();
+    ASSERT_FALSE(sUser.empty());
+    const struct
+    {
+        const char16_t* pszEmailAttribute;
+        bool fMayPrompt;
+        const char* pszWhy;
+    } aCases[] = {
+        {u"mail", true, "the logon name is an entry's e-mail address"},
+        {u"cn", true, "no entry has the logon name in the attribute"},
+        {u"mail", false, "a process that may not prompt"},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszWhy);
+        Forget();
+        SetDeviceSettings(389, 11019, oCase.pszEmailAttribute);
+        NewJob();
+        // What the directory itself finds for the logon name.
+        const std::string sEmail = CVString(oCase.pszEmailAttribute).ToUtf8();
+        const toolrunner::ToolResult oSearch = toolrunner::RunTool(
+            "ldapsearch -x -LLL -H " + g_oServer.GetPlainUrl() + " -b o=Example " +
+            toolrunner::Quoted("(" + sEmail + "=" + sUser + ")") + " uid");
+        ASSERT_EQ(oSearch.iExitCode, 0);
+        const bool fKnown = oSearch.sOutput.find("uid: domain-login") != std::string::npos;
+        const bool fExpected = fKnown && oCase.fMayPrompt;
+        // Nothing is shown in the domain mode.
+        ObservingPresenter oNobody("", false);
+        EXPECT_EQ(m_oFeature.AuthenticateForJob(m_hdc, m_dwJob, oCase.fMayPrompt), fExpected);
+        bool fSent = false;
+        const std::u16string sSent = ClientString(51, &fSent);
+        EXPECT_EQ(fSent, fExpected);
+        Feature::LoginState oState;
+        EXPECT_EQ(Remembered(oState), fExpected);
+        if (fExpected)
+        {
+            // The directory's login name of the entry stands for the user.
+            EXPECT_EQ(sSent, u"domain-login");
+            EXPECT_EQ(std::u16string(oState.sUserName.GetView()), u"domain-login");
+        }
+    }
+}
+
+namespace
+{
+
+/// The printer's job password of four to eight digits.
+class JobPasswordSource final : public DataSource
+{
+public:
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        const auto Path = [](int i)
+        { return FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(i))); };
+        oCaps.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), FeatureId(static_cast<DataModelIds::tagFeatureEnum>(638)),
+            true);
+        oCaps.AddIntegerRangeCapability(Path(638), 4, 8);
+        oCaps.AddSupportedCharactersCapability(Path(638), CVString(u"0123456789"));
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+};
+
+/// A job whose settings ask for nothing of the accounting hook.
+class PlainJob final : public AttributeBytesReader
+{
+public:
+    const AttributeBytesIndexedList& GetAttributeBytesIndexedListRef() const override
+    {
+        return m_oList;
+    }
+    AttributeBytesIndexedList& GetAttributeBytesIndexedListRef() override { return m_oList; }
+    void Dump() const override {}
+
+private:
+    AttributeBytesIndexedList m_oList;
+};
+
+/// Every file below the folder, whole.
+std::vector<std::pair<std::filesystem::path, std::string>> FilesBelow(
+    const std::filesystem::path& oFolder)
+{
+    std::vector<std::pair<std::filesystem::path, std::string>> vo;
+    std::error_code oError;
+    for (const auto& oEntry : std::filesystem::recursive_directory_iterator(oFolder, oError))
+    {
+        if (!oEntry.is_regular_file())
+            continue;
+        std::ifstream oFile(oEntry.path(), std::ios::binary);
+        vo.emplace_back(oEntry.path(), std::string((std::istreambuf_iterator<char>(oFile)),
+                                                   std::istreambuf_iterator<char>()));
+    }
+    return vo;
+}
+
+/// The text in the 8-bit form and in UTF-16 little-endian.
+std::vector<std::string> Encodings(const std::string& sText)
+{
+    std::string sWide;
+    for (const char c : sText)
+    {
+        sWide.push_back(c);
+        sWide.push_back('\0');
+    }
+    return {sText, sWide};
+}
+
+}  // namespace
+
+TEST_F(LdapPrintToolTest, NoPasswordPasscodeOrIdOfAJobReachesATraceDebugLogOrDump)
+{
+    const std::string sPassword = "Carol-Pass-7741";
+    const std::string sWrongPassword = "Wrong-Pass-3390";
+    const std::string sPasscode = "90817263";
+    const std::string sUserId = "ann-id-5521";
+    const std::string sAccountId = "acct-8832";
+
+    // Every trace and debug log of the driver switched on.
+    RegistryKey oRoot(HKEY_CURRENT_USER, false);
+    RegistryKey oLogging = RegistryKey::CreateRegistryKey(
+        oRoot, u"Software\\Velkor\\PrinterDriver\\V5.0\\Logging", platform::KEY_ALL_ACCESS, false);
+    const std::vector<const char16_t*> vpszLogs = {
+        u"LDAP",     u"LanFax",        u"PclHalftone", u"SmartCard", u"SavedSettingsMgr",
+        u"VDevmode", u"WorkflowObject"};
+    for (const char16_t* psz : vpszLogs)
+        oLogging.SetBooleanValue(psz, true);
+    std::filesystem::path oTemp;
+    ASSERT_EQ(platform::MapWindowsPath(platform::GetTempPath(), oTemp), ERROR_SUCCESS);
+    std::filesystem::remove(oTemp / "LDAPTraceLog.txt");
+
+    // The printer: a directory login, an accounting system that asks for the
+    // user and account ids, and a secure print that asks for every job.
+    {
+        Printer oPrinter(u"Office", true);
+        DeviceSettingsManager oSettings(oPrinter);
+        AttributeBytesIndexedList& oList = oSettings.GetAttributeBytesIndexedListRef();
+        AttributeBytesRawList oInstalled;
+        oInstalled.AddAttributeBytes(
+            AttributeBytes(Id(239), AttributeBytesOptionValue(AttributeBytesValueId(7628))));
+        oInstalled.AddAttributeBytes(
+            AttributeBytes(Id(593), AttributeBytesOptionValue(AttributeBytesValueId(7642))));
+        oList.SetAttributeBytes(Id(926), AttributeBytesListValue(1, oInstalled));
+        oList.SetAttributeBytes(Id(240), AttributeBytesOptionValue(AttributeBytesValueId(7641)));
+        oList.SetAttributeBytes(Id(241), AttributeBytesOptionValue(AttributeBytesValueId(7650)));
+        oList.SetAttributeBytes(Id(246), AttributeBytesOptionValue(AttributeBytesValueId(7682)));
+        oList.SetAttributeBytes(Id(645), AttributeBytesBooleanValue(true));
+        oList.SetAttributeBytes(Id(646), AttributeBytesOptionValue(AttributeBytesValueId(8801)));
+        oList.SetAttributeBytes(Id(647), AttributeBytesOptionValue(AttributeBytesValueId(8821)));
+        ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
+    }
+
+    // The directory login: a wrong password first, then the right one.
+    {
+        ObservingPresenter oPresenter("1027.1021 type carol@example.test\n1027.1017 type " +
+                                      sWrongPassword + "\n1027.1 press\n");
+        ASSERT_FALSE(m_oFeature.AuthenticateForJob(m_hdc, m_dwJob, true));
+    }
+    {
+        ObservingPresenter oPresenter("1027.1021 type carol@example.test\n1027.1017 type " +
+                                      sPassword + "\n1027.1 press\n");
+        ASSERT_TRUE(m_oFeature.AuthenticateForJob(m_hdc, m_dwJob, true));
+    }
+    // The accounting ids.
+    JobAccountingVerticalFeature oAccounting;
+    oAccounting.SetPrinter(m_hPrinter);
+    oAccounting.SetDialogModules(printtimedialogs::testsupport::ProgramModule(), s_hLanguage);
+    {
+        ObservingPresenter oPresenter("6.1001 type " + sUserId + "\n6.1005 type " + sAccountId +
+                                      "\n6.1 press\n");
+        ASSERT_TRUE(oAccounting.ProcessJobAccounting(m_hdc, PlainJob(), m_dwJob, true));
+    }
+    // The secure-print passcode.
+    ProductData oProduct;
+    ProductStringLoader oStrings(oProduct);
+    JobPasswordSource oPasswordSource;
+    AdvSecurePrintVerticalFeature oSecurePrint;
+    DataModelManager oModel(DataModelIds::DM_MODE_DOCUMENT, CVString(), oStrings, nullptr, false,
+                            false);
+    std::vector<DataSource*> vpoSources{&oPasswordSource, &oSecurePrint};
+    oModel.PopulateFromSourceData(vpoSources, false);
+    oSecurePrint.SetPrinter(m_hPrinter);
+    oSecurePrint.SetDialogModules(printtimedialogs::testsupport::ProgramModule(), s_hLanguage);
+    {
+        ObservingPresenter oPresenter("104.1017 paste " + sPasscode + "\n104.1019 paste " +
+                                      sPasscode + "\n104.1 press\n");
+        ASSERT_TRUE(oSecurePrint.ProcessSecurePrintJob(m_hdc, m_dwJob, true));
+    }
+    for (const char16_t* psz : vpszLogs)
+        oLogging.DeleteValue(psz);
+
+    // The job carries what the device needs.
+    EXPECT_EQ(ClientString(51), u"carol@example.test");
+    EXPECT_EQ(ClientString(13), std::u16string(CVString::FromUtf8(sUserId).GetView()));
+    EXPECT_EQ(ClientString(14), std::u16string(CVString::FromUtf8(sAccountId).GetView()));
+    EXPECT_EQ(ClientString(30), std::u16string(CVString::FromUtf8(sPasscode).GetView()));
+
+    // No log or dump the run left holds one of the secrets.
+    const auto voFiles = FilesBelow(oTemp);
+    bool fTraceLog = false;
+    for (const auto& [oPath, sBytes] : voFiles)
+    {
+        SCOPED_TRACE(oPath.string());
+        if (oPath.filename() == "LDAPTraceLog.txt")
+            fTraceLog =
+                sBytes.find("Name of user being persisted from LDAP is carol@example.test") !=
+                std::string::npos;
+        for (const std::string& sSecret :
+             {sPassword, sWrongPassword, sPasscode, sUserId, sAccountId})
+            for (const std::string& sForm : Encodings(sSecret))
+                EXPECT_EQ(sBytes.find(sForm), std::string::npos) << sSecret;
+    }
+    EXPECT_TRUE(fTraceLog) << "the trace log was written";
+
+    User oUser;
+    for (const char16_t* psz : {u"PasscodeDatabase", u"PasscodeManagement",
+                                u"PasscodeNextAvailableIndex", u"PasscodeTime"})
+        oUser.DeleteUserDataInRegistry(PasscodeStore::kKey, psz, true);
+    DataCache oCache(m_hPrinter, 0xFFFFFFFF, true);
+    for (const char16_t* psz :
+         {JobAccountingVerticalFeature::kLastUserId, JobAccountingVerticalFeature::kLastAccountId,
+          JobAccountingVerticalFeature::kTimeStamp})
+        oCache.DeleteCache(psz, false);
 }
