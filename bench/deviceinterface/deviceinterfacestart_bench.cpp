@@ -10,10 +10,12 @@
 #include "common/benchprinter.h"
 #include "deviceinterface/deviceinterface.h"
 #include "environment/productdata.h"
+#include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
 #include "support/loopbackport.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +56,7 @@ std::unique_ptr<ProductData> BenchPrinter(int iSnmpPort)
 [printerdata "Office" "PrinterDriverData"]
 "vProdUID"="STAT"
 "vModelId"="Velkor Status 1"
+"vResDll"="V"
 )");
         std::filesystem::path oMap;
         platform::MapWindowsPath(
@@ -68,6 +71,13 @@ std::unique_ptr<ProductData> BenchPrinter(int iSnmpPort)
         platform::OpenPrinter(u"Office", &h, nullptr);
         ProductData(h, CVString(), ProductData::Unspecified, CVString())
             .UpdateRegistryMappings(CVString(), true);
+        // The driver's product texts where the installation puts them: the
+        // thread that builds data models loads them once and keeps them.
+        std::filesystem::path oTexts;
+        platform::MapWindowsPath(TextResourceLoader::GenerateTextDllFilePath(h).GetView(), oTexts);
+        std::filesystem::create_directories(oTexts.parent_path());
+        std::filesystem::copy_file(platform::GetLibraryFolder() / "libqdlang.so", oTexts,
+                                   std::filesystem::copy_options::overwrite_existing);
         platform::ClosePrinter(h);
         ProductData::ResetStaticsForTesting();
         return true;
