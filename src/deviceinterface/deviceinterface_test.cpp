@@ -956,3 +956,56 @@ TEST_F(DeviceInterfaceWebLinksTest, TheLanguageOfTheProductTextsEndsTheDevicesOw
 }
 
 }  // namespace
+
+namespace
+{
+
+/// An identified morvane printer whose product carries the family's
+/// auto-configuration rules; a source of the test's own supports the
+/// installed-options collection.
+class DeviceInterfaceInstalledOptionsTest : public DeviceInterfaceTest
+{
+protected:
+    static constexpr auto kOptions = static_cast<tagFeatureEnum>(926);
+    static constexpr auto kTrays = static_cast<tagFeatureEnum>(262);
+    static constexpr auto kDuplex = static_cast<tagFeatureEnum>(271);
+
+    std::string Installed(DataModelManager& oModel, tagFeatureEnum e)
+    {
+        return Keyword(
+            oModel.GetFeatureServices().GetOptionFeature(Path({kOptions, e}))->GetValue());
+    }
+
+    fixtureprinter::SnmpFixture m_oAgent;
+    ScriptedCapabilitiesSource m_oSource{{
+        {FeatureIdWithContext(), Capability::SupportedFeatures, {kOptions}},
+        {Path({kOptions}), Capability::SupportedFeatures, {kTrays, kDuplex}},
+        {Path({kOptions, kTrays}), Capability::Options, {8881, 7782, 7783, 7867, 11111}},
+        {Path({kOptions, kDuplex}), Capability::Options, {7860, 7861}},
+    }};
+};
+
+TEST_F(DeviceInterfaceInstalledOptionsTest, AnIdentifiedDeviceReportsItsInstalledOptions)
+{
+    ASSERT_TRUE(m_oAgent.StartFamily("morvane"));
+    std::ifstream oRules(fixtureprinter::SourceFolder() / "profiles" / "morvane.auto");
+    const std::string sRules((std::istreambuf_iterator<char>(oRules)),
+                             std::istreambuf_iterator<char>());
+    ASSERT_FALSE(sRules.empty());
+    m_oPrinter.Make(
+        "\nModel: Velkor Status Net, 1.3.6.1.4.1.58812.2.31\nFAMPATH: STAT\n"
+        "CONTROLLERFAMILY: M\nAUTO: STAT\\morvane.auto\n",
+        m_oAgent.Port(), 0, {{"morvane.auto", sRules}});
+    std::unique_ptr<DeviceInterface> po =
+        NewInterface(CVString(deviceinterfacetest::s_pszPort), DeviceInterface::BIDI_FULL);
+    ASSERT_EQ(po->GetDetectionState(), DeviceInterface::s_iIdentified);
+    std::unique_ptr<DataModelManager> poModel = NewModel();
+    std::vector<DataSource*> vpo{&m_oSource, po.get()};
+    poModel->PopulateFromSourceData(vpo, true);
+    // The device description names the duplex model; of the ten inputs the
+    // rule's first listed match, the seventh, gives the tray count.
+    EXPECT_EQ(Installed(*poModel, kDuplex), "installed");
+    EXPECT_EQ(Installed(*poModel, kTrays), "7-trays");
+}
+
+}  // namespace
