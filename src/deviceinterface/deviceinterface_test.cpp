@@ -403,7 +403,6 @@ TEST_F(DeviceInterfaceConstraintsTest, TheCommonSetWithoutTheOmbrelPrintProcesso
 
 TEST_F(DeviceInterfaceConstraintsTest, TheProductCodeChoosesTheUniversalAndFamilySets)
 {
-    MakePrinter("", {});
     struct Case
     {
         bool bUniversal;
@@ -426,25 +425,41 @@ TEST_F(DeviceInterfaceConstraintsTest, TheProductCodeChoosesTheUniversalAndFamil
          {"sides", "color-effects-type", "sides", "vdrv-saved-settings"},
          2},
     };
-    for (const Case& o : aoCases)
-    {
-        SCOPED_TRACE(std::to_string(o.bUniversal) + "/" + std::to_string(o.bSavedSettings));
-        Codes(o.bUniversal, o.bSavedSettings);
-        std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
-        std::unique_ptr<DataModelManager> poModel = NewModel();
-        RecordingConstraints oUniversal;
-        po->AddUniversalConstraints(oUniversal);
-        EXPECT_EQ(oUniversal.vsTargets, o.vsUniversal);
-        RecordingConstraints oCorvel;
-        RecordingInterfaces oInterfaces(*poModel, oCorvel);
-        po->AddCorvelConstraints1(oInterfaces);
-        EXPECT_EQ(oCorvel.vsTargets, o.vsCorvel);
-        RecordingConstraints oMorvane;
-        po->AddMorvaneConstraints(oInterfaces, oMorvane);
-        EXPECT_EQ(oMorvane.vsTargets.size(), o.uMorvane);
-        for (const std::string& s : oMorvane.vsTargets)
-            EXPECT_EQ(s, "input-tray");
-    }
+    // The lists set for the process, and the same lists named by the
+    // product's own data (another product's code beside its own).
+    for (const bool bFromProduct : {false, true})
+        for (const Case& o : aoCases)
+        {
+            SCOPED_TRACE(std::to_string(o.bUniversal) + "/" + std::to_string(o.bSavedSettings) +
+                         (bFromProduct ? " product data" : " process"));
+            if (bFromProduct)
+            {
+                Codes(false, false);
+                MakePrinter(std::string(o.bUniversal ? "UNIVERSALPRODUCTS: ABCD, STAT\n" : "") +
+                                (o.bSavedSettings ? "SAVEDSETTINGSPRODUCTS: STAT\n" : ""),
+                            {});
+            }
+            else
+            {
+                MakePrinter("", {});
+                Codes(o.bUniversal, o.bSavedSettings);
+            }
+            std::unique_ptr<DeviceInterface> po =
+                NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+            std::unique_ptr<DataModelManager> poModel = NewModel();
+            RecordingConstraints oUniversal;
+            po->AddUniversalConstraints(oUniversal);
+            EXPECT_EQ(oUniversal.vsTargets, o.vsUniversal);
+            RecordingConstraints oCorvel;
+            RecordingInterfaces oInterfaces(*poModel, oCorvel);
+            po->AddCorvelConstraints1(oInterfaces);
+            EXPECT_EQ(oCorvel.vsTargets, o.vsCorvel);
+            RecordingConstraints oMorvane;
+            po->AddMorvaneConstraints(oInterfaces, oMorvane);
+            EXPECT_EQ(oMorvane.vsTargets.size(), o.uMorvane);
+            for (const std::string& s : oMorvane.vsTargets)
+                EXPECT_EQ(s, "input-tray");
+        }
 }
 
 TEST_F(DeviceInterfaceConstraintsTest, TheCommonGroupsFollowColourAndProduct)
