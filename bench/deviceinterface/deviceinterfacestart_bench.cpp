@@ -7,18 +7,12 @@
 //   (ratio target: at most 3);
 // - the time to give up on an unreachable printer (its port names a loopback
 //   port where nothing answers), recorded without a goal.
-#include "common/benchprinter.h"
 #include "deviceinterface/deviceinterface.h"
-#include "environment/productdata.h"
-#include "platform/paths/windowspath.h"
-#include "platform/printsystem/printsystem.h"
-#include "support/fixtureprinter/fixtureprinter_testsupport.h"
+#include "deviceinterface/fixtureprinterbench.h"
 #include "support/loopbackport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
@@ -29,58 +23,20 @@ namespace
 
 constexpr const char16_t* kPort = u"IP_bench";
 
-/// The fixture's agent, started once for the program.
-fixtureprinter::SnmpFixture& Agent()
-{
-    static fixtureprinter::SnmpFixture s_oAgent;
-    static const bool s_fStarted = s_oAgent.StartFamily("morvane");
-    (void)s_fStarted;
-    return s_oAgent;
-}
-
 /// A printer whose product data know the morvane agent's system object, on a
 /// port that names `iSnmpPort` of loopback; its product data.
 std::unique_ptr<ProductData> BenchPrinter(int iSnmpPort)
 {
     static const bool s_fSeeded = []
     {
-        bench::SeedBenchRoot("deviceinterfacestartbench", R"([driver "Velkor Test Driver"]
-"Driver"="qdrender.dll"
-"Data File"="qd.gpd"
-"Configuration File"="qdui.dll"
-[printer "Office"]
-"Driver"="Velkor Test Driver"
-"Port"="FILE:"
-[printerdata "Office" "PrinterDriverData"]
-"vProdUID"="STAT"
-"vModelId"="Velkor Status 1"
-)");
-        std::filesystem::path oMap;
-        platform::MapWindowsPath(
-            u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product "
-            u"Data\\Public\\DCPs\\qdSTATTZ\\V5.0\\STAT\\models.map",
-            oMap);
-        std::filesystem::create_directories(oMap.parent_path());
-        std::ofstream(oMap, std::ios::binary)
-            << "Model: Velkor Status 1\nFAMPATH: STAT\n"
-               "Model: Velkor Status Net, 1.3.6.1.4.1.58812.2.31\nFAMPATH: STAT\n";
-        HANDLE h = nullptr;
-        platform::OpenPrinter(u"Office", &h, nullptr);
-        ProductData(h, CVString(), ProductData::Unspecified, CVString())
-            .UpdateRegistryMappings(CVString(), true);
-        platform::ClosePrinter(h);
-        ProductData::ResetStaticsForTesting();
+        bench::SeedFixturePrinter(
+            "deviceinterfacestartbench",
+            "Model: Velkor Status Net, 1.3.6.1.4.1.58812.2.31\nFAMPATH: STAT\n");
         return true;
     }();
     (void)s_fSeeded;
-    const std::string sPort = std::to_string(iSnmpPort);
-    platform::AddPortWithValues(u"Standard TCP/IP Port", kPort,
-                                {{u"IPAddress", u"127.0.0.1"},
-                                 {u"SNMPPortNumber", std::u16string(sPort.begin(), sPort.end())}});
-    HANDLE h = nullptr;
-    platform::OpenPrinter(u"Office", &h, nullptr);
-    return std::make_unique<ProductData>(h, CVString(u"Status 1"), ProductData::ModelName,
-                                         CVString());
+    bench::PointPort(kPort, iSnmpPort);
+    return bench::FixtureProduct();
 }
 
 std::unique_ptr<DeviceInterface> NewInterface(ProductData& oProduct)
@@ -93,7 +49,7 @@ std::unique_ptr<DeviceInterface> NewInterface(ProductData& oProduct)
 
 void BM_ConstructionWithWarmCaches(benchmark::State& oState)
 {
-    std::unique_ptr<ProductData> poProduct = BenchPrinter(Agent().Port());
+    std::unique_ptr<ProductData> poProduct = BenchPrinter(bench::MorvaneAgent().Port());
     // The first construction identifies the printer and fills the caches.
     if (NewInterface(*poProduct)->GetDetectionState() != DeviceInterface::s_iIdentified)
     {
@@ -126,7 +82,7 @@ bool Get(netsnmp_session* poSession, const char* pszOid)
 void BM_BareIdentificationThroughNetSnmp(benchmark::State& oState)
 {
     init_snmp("deviceinterfacestartbench");
-    const std::string sPeer = "udp:127.0.0.1:" + std::to_string(Agent().Port());
+    const std::string sPeer = "udp:127.0.0.1:" + std::to_string(bench::MorvaneAgent().Port());
     for (auto _ : oState)
     {
         netsnmp_session oSettings;

@@ -259,6 +259,35 @@ void DeviceInterface::SetProductCodes(const ProductCodes& oCodes)
     Codes() = oCodes;
 }
 
+DeviceInterface::ProductCodes DeviceInterface::GetProductCodes(ProductData* poProductData)
+{
+    ProductCodes oCodes;
+    {
+        std::lock_guard<std::mutex> oGuard(CodesLock());
+        oCodes = Codes();
+    }
+    if (poProductData == nullptr)
+        return oCodes;
+    std::vector<CVString>* const apvsLists[] = {
+        &oCodes.vsUniversal,        &oCodes.vsFallback,
+        &oCodes.vsTrueGray,         &oCodes.vsBannerSheetException,
+        &oCodes.vsQualityA,         &oCodes.vsQualityB,
+        &oCodes.vsSavedSettings,    &oCodes.vsWithoutDeviceStatus,
+        &oCodes.vsMainTrayDelivery, &oCodes.vsWithoutColorAlignment,
+    };
+    static_assert(std::size(apvsLists) == std::size(s_apszProductCodeKeys));
+    for (std::size_t i = 0; i < std::size(apvsLists); ++i)
+        for (CVString sCode :
+             poProductData->GetInfo(CVString(s_apszProductCodeKeys[i])).Tokenize(u','))
+        {
+            sCode.TrimLeft();
+            sCode.TrimRight();
+            if (!sCode.IsEmpty())
+                apvsLists[i]->push_back(sCode);
+        }
+    return oCodes;
+}
+
 DeviceInterface::DeviceInterface(const CVString& sPrinterName, const CVString& sPortName,
                                  HANDLE hPrinter, _BidiFlag eBidiFlag,
                                  std::uint64_t ullStatusOptions, ProductData* poProductData,
@@ -316,7 +345,7 @@ DeviceInterface::DeviceInterface(const CVString& sPrinterName, const CVString& s
                 oInstalled.Initialize(m_hPrinter, CVString(), ProductData::PrinterModelId,
                                       CVString());
                 if (IsOneOf(oInstalled.GetPrinterProductUniqueId(),
-                            GetProductCodes().vsUniversal) &&
+                            GetProductCodes(&oInstalled).vsUniversal) &&
                     IsVelkorDevice(m_oDetection.GetSysObjectID()) &&
                     DCPUpdateHandler(m_oDetection.GetSysObjectID(), oDetected, nullptr)
                         .CheckForAndInstallDCPUpdates(false, nullptr))
@@ -334,7 +363,7 @@ DeviceInterface::DeviceInterface(const CVString& sPrinterName, const CVString& s
                     DCPUpdateHandler(m_oDetection.GetSysObjectID(), *m_poProductData, nullptr)
                         .CheckForAndInstallDCPUpdates(false, nullptr);
                 const CVString sCode = ProductCode();
-                if (!IsOneOf(sCode, GetProductCodes().vsWithoutDeviceStatus))
+                if (!IsOneOf(sCode, GetProductCodes(m_poProductData).vsWithoutDeviceStatus))
                 {
                     const bool bService =
                         m_poProductData != nullptr &&
@@ -781,7 +810,7 @@ void DeviceInterface::ProcessInstallableOptionsUpgradeInParticularSettings(
     oTarget.PushFeature(oFeature);
     if (oFeature.GetFeatureEnum() ==
             F(u"installable-output-delivery-unit-actual").GetFeatureEnum() &&
-        IsOneOf(ProductCode(), GetProductCodes().vsMainTrayDelivery) &&
+        IsOneOf(ProductCode(), GetProductCodes(m_poProductData).vsMainTrayDelivery) &&
         oValue == V(u"installable-output-delivery-unit-actual", u"standard-finisher-main"))
     {
         oSettings.GetOptionFeature(oTarget).SetValue(
@@ -797,7 +826,7 @@ void DeviceInterface::InitializeDriverColorFeatures()
         return;
     if (ValueId(static_cast<tagValueEnum>(m_poProductData->GetControllerFamily(true))) ==
             V(u"vdrv-printer-controller-family", u"vdrv-pendrix") ||
-        IsOneOf(ProductCode(), GetProductCodes().vsWithoutColorAlignment))
+        IsOneOf(ProductCode(), GetProductCodes(m_poProductData).vsWithoutColorAlignment))
         return;
     FeatureServices& o = *m_poFeatureServices;
     const FeatureIdWithContext oSync = P({u"vdrv-sync-app-and-driver-black-and-white"});
@@ -1044,7 +1073,7 @@ void DeviceInterface::IntegrateSourceData(SourceDataIntegratorInterfaces& oInter
             dwModelVersion = 0;
         }
     }
-    const ProductCodes oCodes = GetProductCodes();
+    const ProductCodes oCodes = GetProductCodes(m_poProductData);
     const bool bTrueGray = IsOneOf(sCode, oCodes.vsTrueGray);
     const ValueId oFamily(static_cast<tagValueEnum>(iFamily));
 

@@ -64,8 +64,9 @@ public:
     static constexpr LONG s_lRefreshRateUnit = 6000;
 
     /// The product codes the decisions compare the installed model with.
-    /// Product data of the system: each list is empty until a product names
-    /// its codes.
+    /// Product data of the system: each list holds the codes set for the
+    /// process (`SetProductCodes`) and those the product data name under the
+    /// list's entry (comma-separated, `ProductData::IsProductCodeListed`).
     struct ProductCodes
     {
         std::vector<CVString> vsUniversal;
@@ -78,6 +79,14 @@ public:
         std::vector<CVString> vsWithoutDeviceStatus;
         std::vector<CVString> vsMainTrayDelivery;  ///< the delivery-unit upgrade
         std::vector<CVString> vsWithoutColorAlignment;
+    };
+    /// The product-data entries of the lists, in the order of `ProductCodes`.
+    static constexpr const char16_t* s_apszProductCodeKeys[] = {
+        u"UNIVERSALPRODUCTS",        u"FALLBACKPRODUCTS",
+        u"TRUEGRAYPRODUCTS",         u"BANNERSHEETEXCEPTIONPRODUCTS",
+        u"QUALITYAPRODUCTS",         u"QUALITYBPRODUCTS",
+        u"SAVEDSETTINGSPRODUCTS",    u"NODEVICESTATUSPRODUCTS",
+        u"MAINTRAYDELIVERYPRODUCTS", u"NOCOLORALIGNMENTPRODUCTS",
     };
 
     /// `poProductData` (not owned, may be null) is the caller's product data,
@@ -216,6 +225,9 @@ public:
     /// the whole process.
     static const ProductCodes& GetProductCodes();
     static void SetProductCodes(const ProductCodes& oCodes);
+    /// The lists in force for a product: the process's lists with the codes
+    /// that `poProductData` (may be null) names added.
+    static ProductCodes GetProductCodes(ProductData* poProductData);
 
 private:
     void IntegrateSourceDataCommon(SourceDataIntegratorInterfaces& oInterfaces);

@@ -19,10 +19,12 @@
 #include "deviceinterface/dcpupdatehandler_testsupport.h"
 #include "deviceinterface/deviceinterface_testsupport.h"
 #include "environment/user.h"
+#include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
 #include "support/testfolder.h"
 #include "utilities/utilitiesdll/driverversion.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -400,7 +403,6 @@ TEST_F(DeviceInterfaceConstraintsTest, TheCommonSetWithoutTheOmbrelPrintProcesso
 
 TEST_F(DeviceInterfaceConstraintsTest, TheProductCodeChoosesTheUniversalAndFamilySets)
 {
-    MakePrinter("", {});
     struct Case
     {
         bool bUniversal;
@@ -423,25 +425,41 @@ TEST_F(DeviceInterfaceConstraintsTest, TheProductCodeChoosesTheUniversalAndFamil
          {"sides", "color-effects-type", "sides", "vdrv-saved-settings"},
          2},
     };
-    for (const Case& o : aoCases)
-    {
-        SCOPED_TRACE(std::to_string(o.bUniversal) + "/" + std::to_string(o.bSavedSettings));
-        Codes(o.bUniversal, o.bSavedSettings);
-        std::unique_ptr<DeviceInterface> po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
-        std::unique_ptr<DataModelManager> poModel = NewModel();
-        RecordingConstraints oUniversal;
-        po->AddUniversalConstraints(oUniversal);
-        EXPECT_EQ(oUniversal.vsTargets, o.vsUniversal);
-        RecordingConstraints oCorvel;
-        RecordingInterfaces oInterfaces(*poModel, oCorvel);
-        po->AddCorvelConstraints1(oInterfaces);
-        EXPECT_EQ(oCorvel.vsTargets, o.vsCorvel);
-        RecordingConstraints oMorvane;
-        po->AddMorvaneConstraints(oInterfaces, oMorvane);
-        EXPECT_EQ(oMorvane.vsTargets.size(), o.uMorvane);
-        for (const std::string& s : oMorvane.vsTargets)
-            EXPECT_EQ(s, "input-tray");
-    }
+    // The lists set for the process, and the same lists named by the
+    // product's own data (another product's code beside its own).
+    for (const bool bFromProduct : {false, true})
+        for (const Case& o : aoCases)
+        {
+            SCOPED_TRACE(std::to_string(o.bUniversal) + "/" + std::to_string(o.bSavedSettings) +
+                         (bFromProduct ? " product data" : " process"));
+            if (bFromProduct)
+            {
+                Codes(false, false);
+                MakePrinter(std::string(o.bUniversal ? "UNIVERSALPRODUCTS: ABCD, STAT\n" : "") +
+                                (o.bSavedSettings ? "SAVEDSETTINGSPRODUCTS: STAT\n" : ""),
+                            {});
+            }
+            else
+            {
+                MakePrinter("", {});
+                Codes(o.bUniversal, o.bSavedSettings);
+            }
+            std::unique_ptr<DeviceInterface> po =
+                NewInterface(CVString(), DeviceInterface::BIDI_NONE);
+            std::unique_ptr<DataModelManager> poModel = NewModel();
+            RecordingConstraints oUniversal;
+            po->AddUniversalConstraints(oUniversal);
+            EXPECT_EQ(oUniversal.vsTargets, o.vsUniversal);
+            RecordingConstraints oCorvel;
+            RecordingInterfaces oInterfaces(*poModel, oCorvel);
+            po->AddCorvelConstraints1(oInterfaces);
+            EXPECT_EQ(oCorvel.vsTargets, o.vsCorvel);
+            RecordingConstraints oMorvane;
+            po->AddMorvaneConstraints(oInterfaces, oMorvane);
+            EXPECT_EQ(oMorvane.vsTargets.size(), o.uMorvane);
+            for (const std::string& s : oMorvane.vsTargets)
+                EXPECT_EQ(s, "input-tray");
+        }
 }
 
 TEST_F(DeviceInterfaceConstraintsTest, TheCommonGroupsFollowColourAndProduct)
@@ -798,3 +816,211 @@ TEST_F(DeviceInterfaceTest, AnUnidentifiedPrinterChecksForPacksOnceAndAStalledSe
     po = NewInterface(CVString(), DeviceInterface::BIDI_NONE);
     EXPECT_EQ(oServer.Requests().size(), 1u);
 }
+
+namespace
+{
+
+/// A product's capabilities document that offers the web links of the
+/// system, support, saved jobs and supplies. A web link is a status feature:
+/// the model counts it supported once it holds a value for it, so the
+/// document gives each as a value (empty where the device interface makes
+/// the link); its "-supported" capability is not kept for a status feature.
+std::string WebLinkDocument(const char* pszBranding)
+{
+    std::string s = R"(<?xml version="1.0" encoding="utf-8"?>
+<vcap cpss-version="2.07" version="3.0" xml:lang="en-US">
+  <capabilities-attributes>
+    <web-link-system-supported syntax="boolean">true</web-link-system-supported>
+    <web-link-support-supported syntax="boolean">true</web-link-support-supported>
+    <web-link-saved-jobs-supported syntax="boolean">true</web-link-saved-jobs-supported>
+    <web-link-supplies-supported syntax="boolean">true</web-link-supplies-supported>
+  </capabilities-attributes>
+  <default-settings-attributes>
+    <web-link-system syntax="uri"></web-link-system>
+    <web-link-support syntax="uri">http://printer/support</web-link-support>
+    <web-link-saved-jobs syntax="uri"></web-link-saved-jobs>
+    <web-link-supplies syntax="uri">http://printer/supplies</web-link-supplies>
+)";
+    if (*pszBranding != 0)
+        s += std::string("    <web-link-support-branding syntax=\"keyword\">") + pszBranding +
+             "</web-link-support-branding>\n";
+    return s + "  </default-settings-attributes>\n</vcap>\n";
+}
+
+/// The web links a data model holds: name and value, for the supported ones.
+using Links = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char16_t* kWebLinks[] = {
+    u"web-link-system",       u"web-link-support",  u"web-link-saved-jobs",
+    u"web-link-registration", u"web-link-supplies", u"web-link-documentation",
+    u"web-link-homepage",
+};
+
+class DeviceInterfaceWebLinksTest : public DeviceInterfaceTest
+{
+protected:
+    /// The morvane agent identifies the printer as "Velkor Status Net", whose
+    /// product names the document; "Velkor Status 1", the product before
+    /// identification, names it too.
+    void MakeWebLinkPrinter(const char* pszBranding)
+    {
+        m_oPrinter.Make(
+            "VCAP: STAT\\caps.vcap\n\nModel: Velkor Status Net, "
+            "1.3.6.1.4.1.58812.2.31\nFAMPATH: STAT\nVCAP: STAT\\caps.vcap\n",
+            m_oAgent.Port(), 0, {{"caps.vcap", WebLinkDocument(pszBranding)}});
+    }
+
+    Links BuildLinks(const CVString& sPort, DeviceInterface::_BidiFlag eFlag,
+                     std::int32_t iDetection)
+    {
+        std::unique_ptr<DeviceInterface> po = NewInterface(sPort, eFlag);
+        EXPECT_EQ(po->GetDetectionState(), iDetection);
+        std::unique_ptr<DataModelManager> poModel = Populate(*po);
+        Links vo;
+        for (const char16_t* psz : kWebLinks)
+            if (poModel->GetFeatureServices().IsFeatureSupported(Named(psz), true))
+                vo.emplace_back(CVString(psz).ToUtf8(), CurrentString(*poModel, psz));
+        return vo;
+    }
+
+    fixtureprinter::SnmpFixture m_oAgent;
+};
+
+TEST_F(DeviceInterfaceWebLinksTest, AnIdentifiedSnmpDeviceGetsEachOfferedLinkAndNoOther)
+{
+    ASSERT_TRUE(m_oAgent.StartFamily("morvane"));
+    struct Case
+    {
+        const char* pszBranding;
+        const char* pszSupport;  ///< what the support link becomes
+    };
+    for (const Case& o : {Case{"corvel-smart", "http://127.0.0.1/velkor_upr_tech_post"},
+                          Case{"smart-faldrin", "http://127.0.0.1/support/ma"}, Case{"", ""}})
+    {
+        MakeWebLinkPrinter(o.pszBranding);
+        for (const DeviceInterface::_BidiFlag eFlag :
+             {DeviceInterface::BIDI_FULL, DeviceInterface::BIDI_REDUCED})
+        {
+            SCOPED_TRACE(std::string(o.pszBranding) + " " + std::to_string(eFlag));
+            // Registration, documentation and the home page are not offered:
+            // they stay unsupported and unwritten.
+            EXPECT_EQ(BuildLinks(CVString(deviceinterfacetest::s_pszPort), eFlag,
+                                 DeviceInterface::s_iIdentified),
+                      (Links{{"web-link-system", "http://127.0.0.1"},
+                             {"web-link-support", o.pszSupport},
+                             {"web-link-saved-jobs", "http://127.0.0.1/sharedsavedjobs.html"},
+                             {"web-link-supplies", "http://printer/supplies"}}));
+        }
+    }
+}
+
+TEST_F(DeviceInterfaceWebLinksTest, AnUnidentifiedDeviceLinksItsAddressWithFullCommunicationOnly)
+{
+    // No agent answers: "::1" is not identified, and its system link is the
+    // address in brackets; the device's own support link is kept.
+    MakeWebLinkPrinter("corvel-smart");
+    EXPECT_EQ(
+        BuildLinks(CVString(u"::1"), DeviceInterface::BIDI_FULL, DeviceInterface::s_iNotIdentified),
+        (Links{{"web-link-system", "http://[::1]"},
+               {"web-link-support", "http://printer/support"},
+               {"web-link-saved-jobs", ""},
+               {"web-link-supplies", "http://printer/supplies"}}));
+    // Reduced communication names no address: the link stays as it was.
+    EXPECT_EQ(BuildLinks(CVString(u"::1"), DeviceInterface::BIDI_REDUCED,
+                         DeviceInterface::s_iNotIdentified)[0],
+              (std::pair<std::string, std::string>{"web-link-system", ""}));
+}
+
+TEST_F(DeviceInterfaceWebLinksTest, TheLanguageOfTheProductTextsEndsTheDevicesOwnLinks)
+{
+    ASSERT_TRUE(m_oAgent.StartFamily("morvane"));
+    MakeWebLinkPrinter("corvel-smart");
+    // The product texts in German on the thread that builds the model.
+    const std::u16string sLibrary = u"C:\\ProgramData\\Velkor\\WebLinkTest\\de\\qdlang.dll";
+    std::filesystem::path oLibrary;
+    ASSERT_EQ(platform::MapWindowsPath(sLibrary, oLibrary), ERROR_SUCCESS);
+    std::filesystem::create_directories(oLibrary.parent_path());
+    const char* pszBinary = std::getenv("QD_TEST_BINARY_DIR");
+    std::filesystem::copy_file((pszBinary != nullptr ? std::filesystem::path(pszBinary) / "lib"
+                                                     : platform::GetLibraryFolder()) /
+                                   "libqdlang.so",
+                               oLibrary, std::filesystem::copy_options::skip_existing);
+    Links voIdentified;
+    Links voUnidentified;
+    std::thread(
+        [&]
+        {
+            ASSERT_TRUE(TextResourceLoader::Initialize(CVString(sLibrary), false));
+            voIdentified = BuildLinks(CVString(deviceinterfacetest::s_pszPort),
+                                      DeviceInterface::BIDI_FULL, DeviceInterface::s_iIdentified);
+            voUnidentified = BuildLinks(CVString(u"::1"), DeviceInterface::BIDI_FULL,
+                                        DeviceInterface::s_iNotIdentified);
+        })
+        .join();
+    // The links made from the address take no suffix; the links the device
+    // gave do, and a plain SNMP device's support link is made from its
+    // address.
+    EXPECT_EQ(voIdentified, (Links{{"web-link-system", "http://127.0.0.1"},
+                                   {"web-link-support", "http://127.0.0.1/velkor_upr_tech_post"},
+                                   {"web-link-saved-jobs", "http://127.0.0.1/sharedsavedjobs.html"},
+                                   {"web-link-supplies", "http://printer/suppliesgerman"}}));
+    EXPECT_EQ(voUnidentified, (Links{{"web-link-system", "http://[::1]"},
+                                     {"web-link-support", "http://printer/supportgerman"},
+                                     {"web-link-saved-jobs", ""},
+                                     {"web-link-supplies", "http://printer/suppliesgerman"}}));
+}
+
+}  // namespace
+
+namespace
+{
+
+/// An identified morvane printer whose product carries the family's
+/// auto-configuration rules; a source of the test's own supports the
+/// installed-options collection.
+class DeviceInterfaceInstalledOptionsTest : public DeviceInterfaceTest
+{
+protected:
+    static constexpr auto kOptions = static_cast<tagFeatureEnum>(926);
+    static constexpr auto kTrays = static_cast<tagFeatureEnum>(262);
+    static constexpr auto kDuplex = static_cast<tagFeatureEnum>(271);
+
+    std::string Installed(DataModelManager& oModel, tagFeatureEnum e)
+    {
+        return Keyword(
+            oModel.GetFeatureServices().GetOptionFeature(Path({kOptions, e}))->GetValue());
+    }
+
+    fixtureprinter::SnmpFixture m_oAgent;
+    ScriptedCapabilitiesSource m_oSource{{
+        {FeatureIdWithContext(), Capability::SupportedFeatures, {kOptions}},
+        {Path({kOptions}), Capability::SupportedFeatures, {kTrays, kDuplex}},
+        {Path({kOptions, kTrays}), Capability::Options, {8881, 7782, 7783, 7867, 11111}},
+        {Path({kOptions, kDuplex}), Capability::Options, {7860, 7861}},
+    }};
+};
+
+TEST_F(DeviceInterfaceInstalledOptionsTest, AnIdentifiedDeviceReportsItsInstalledOptions)
+{
+    ASSERT_TRUE(m_oAgent.StartFamily("morvane"));
+    std::ifstream oRules(fixtureprinter::SourceFolder() / "profiles" / "morvane.auto");
+    const std::string sRules((std::istreambuf_iterator<char>(oRules)),
+                             std::istreambuf_iterator<char>());
+    ASSERT_FALSE(sRules.empty());
+    m_oPrinter.Make(
+        "\nModel: Velkor Status Net, 1.3.6.1.4.1.58812.2.31\nFAMPATH: STAT\n"
+        "CONTROLLERFAMILY: M\nAUTO: STAT\\morvane.auto\n",
+        m_oAgent.Port(), 0, {{"morvane.auto", sRules}});
+    std::unique_ptr<DeviceInterface> po =
+        NewInterface(CVString(deviceinterfacetest::s_pszPort), DeviceInterface::BIDI_FULL);
+    ASSERT_EQ(po->GetDetectionState(), DeviceInterface::s_iIdentified);
+    std::unique_ptr<DataModelManager> poModel = NewModel();
+    std::vector<DataSource*> vpo{&m_oSource, po.get()};
+    poModel->PopulateFromSourceData(vpo, true);
+    // The device description names the duplex model; of the ten inputs the
+    // rule's first listed match, the seventh, gives the tray count.
+    EXPECT_EQ(Installed(*poModel, kDuplex), "installed");
+    EXPECT_EQ(Installed(*poModel, kTrays), "7-trays");
+}
+
+}  // namespace

@@ -217,7 +217,7 @@ void DeviceInterface::AddCommonConstraints(IConstraintsIntegratorMkII& oConstrai
 
 void DeviceInterface::AddUniversalConstraints(IConstraintsIntegratorMkII& oConstraints)
 {
-    if (!IsOneOf(ProductCode(), GetProductCodes().vsUniversal))
+    if (!IsOneOf(ProductCode(), GetProductCodes(m_poProductData).vsUniversal))
         return;
     m_vsConstraintSets.emplace_back(u"U1-U4");
     const ConstrainableFeature oDarkness(F(u"adjust-bw-darkness-value"));
@@ -259,7 +259,7 @@ void DeviceInterface::AddCorvelConstraints1(SourceDataIntegratorInterfaces& oInt
     const ValueId oSavedSettings =
         ValueId::GetValueIdForStringValue(F(u"vdrv-saved-settings"), sSavedSettingsName);
     const CVString sCode = ProductCode();
-    const ProductCodes oCodes = GetProductCodes();
+    const ProductCodes oCodes = GetProductCodes(m_poProductData);
     if (IsOneOf(sCode, oCodes.vsUniversal))
     {
         m_vsConstraintSets.emplace_back(u"P1-P3");
@@ -289,7 +289,7 @@ void DeviceInterface::AddCommonMorvaneConstraints(IConstraintsIntegratorMkII& oC
 {
     // The tray restrictions of the two- and three-tray configurations hold
     // for the universal installation only.
-    if (!IsOneOf(ProductCode(), GetProductCodes().vsUniversal))
+    if (!IsOneOf(ProductCode(), GetProductCodes(m_poProductData).vsUniversal))
         return;
     m_vsConstraintSets.emplace_back(u"Morvane");
     const ConstrainableFeature oTrays =
@@ -329,7 +329,7 @@ void DeviceInterface::AddCommonGroupConstraints(SourceDataIntegratorInterfaces& 
     const bool bForceColor = oCaps.IsFeatureSupported(oForceColorPath, true, true);
     const bool bColor = IsColorDevice(oInterfaces);
     const CVString sCode = ProductCode();
-    const ProductCodes oCodes = GetProductCodes();
+    const ProductCodes oCodes = GetProductCodes(m_poProductData);
 
     // FB: the universal driver's fallback model.
     if (IsOneOf(sCode, oCodes.vsFallback))

@@ -19,16 +19,23 @@ DriverLoadedContext::DriverLoadedContext()
             return;
         }
     }
-    try
+    // The program's name never changes while it runs: it is read once (the
+    // file name is resolved through the file system, and the libraries ask
+    // for the context at almost every registry access).
+    static const ContextType s_eByName = []
     {
-        const CVString sName = OperatingSystem().GetNameOfModule(false);
-        m_eContext = sName.IsEmpty() ? CONTEXT_UNKNOWN : GetContextOfProcessName(sName);
-    }
-    catch (...)
-    {
-        // The kind of process stays unknown; asking never fails.
-        m_eContext = CONTEXT_UNKNOWN;
-    }
+        try
+        {
+            const CVString sName = OperatingSystem().GetNameOfModule(false);
+            return sName.IsEmpty() ? CONTEXT_UNKNOWN : GetContextOfProcessName(sName);
+        }
+        catch (...)
+        {
+            // The kind of process stays unknown; asking never fails.
+            return CONTEXT_UNKNOWN;
+        }
+    }();
+    m_eContext = s_eByName;
 }
 
 DriverLoadedContext::ContextType DriverLoadedContext::GetContextOfExecutionData(DWORD dwContext)

@@ -265,8 +265,11 @@ public:
         {
             if (StopRequested())
                 break;
+            // A block flag of 1 going in lets net-snmp set the time-out to its
+            // next retry; with 0 it only lowers the time-out given, and a
+            // zero time-out made the wait a busy loop.
             int nFds = 0;
-            int iBlock = 0;
+            int iBlock = 1;
             timeval oTimeout = {0, 0};
             NETSNMP_LARGE_FD_ZERO(&oFds);
             snmp_sess_select_info2(m_pSession, &nFds, &oFds, &oTimeout, &iBlock);

@@ -15,6 +15,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -351,6 +352,36 @@ TEST_F(SnmpToolTest, TheStopEventEndsAWaitingRequest)
     platform::SetEvent(hStop);
     EXPECT_FALSE(oSnmp.ExecuteOneOID(s_poAgent->Address().c_str(), oOID));
     platform::CloseEvent(hStop);
+    ::close(iSilent);
+}
+
+TEST_F(SnmpToolTest, AWaitingRequestSleepsUntilItsRetryIsDue)
+{
+    const int iSilent = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in oAddress = {};
+    oAddress.sin_family = AF_INET;
+    oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(iSilent, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
+    socklen_t cbAddress = sizeof oAddress;
+    ::getsockname(iSilent, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
+    const std::u16string sSilent = Wide("127.0.0.1:" + std::to_string(ntohs(oAddress.sin_port)));
+
+    // The request waits out its half-second time-out on a silent agent: the
+    // thread sleeps until net-snmp's next retry is due rather than asking
+    // again and again whether an answer came (which kept the processor busy
+    // for the whole wait).
+    CSNMPTransaction oSnmp;
+    oSnmp.SetTimeout(500);
+    SimpleOID oOID;
+    SetOid(oOID, u"1.3.6.1.2.1.1.5.0");
+    timespec oBefore = {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &oBefore);
+    EXPECT_FALSE(oSnmp.ExecuteOneOID(sSilent.c_str(), oOID));
+    timespec oAfter = {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &oAfter);
+    const long long llCpuMs =
+        (oAfter.tv_sec - oBefore.tv_sec) * 1000LL + (oAfter.tv_nsec - oBefore.tv_nsec) / 1000000LL;
+    EXPECT_LT(llCpuMs, 200);
     ::close(iSilent);
 }
 

@@ -1,0 +1,89 @@
+// The device benchmarks' printer: "Office" of a seeded print system, whose
+// product folder "STAT" holds a models.map of the benchmark's lines and whose
+// driver has its product texts installed; its port names an SNMP port of the
+// fixture printer's agent on loopback.
+#pragma once
+
+#include "common/benchprinter.h"
+#include "environment/productdata.h"
+#include "platform/modules/moduleloader.h"
+#include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem.h"
+#include "support/fixtureprinter/fixtureprinter_testsupport.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace bench
+{
+
+/// The fixture's agent on the morvane profile, started once for the program.
+inline fixtureprinter::SnmpFixture& MorvaneAgent()
+{
+    static fixtureprinter::SnmpFixture s_oAgent;
+    static const bool s_fStarted = s_oAgent.StartFamily("morvane");
+    (void)s_fStarted;
+    return s_oAgent;
+}
+
+/// Seeds the printer once for the program, in a machine root named after
+/// `pszRoot`: "Velkor Status 1" of the product "STAT" with `sMapLines` after
+/// its own lines.
+inline void SeedFixturePrinter(const char* pszRoot, const std::string& sMapLines)
+{
+    SeedBenchRoot(pszRoot, R"([driver "Velkor Test Driver"]
+"Driver"="qdrender.dll"
+"Data File"="qd.gpd"
+"Configuration File"="qdui.dll"
+[printer "Office"]
+"Driver"="Velkor Test Driver"
+"Port"="FILE:"
+[printerdata "Office" "PrinterDriverData"]
+"vProdUID"="STAT"
+"vModelId"="Velkor Status 1"
+"vResDll"="V"
+)");
+    std::filesystem::path oMap;
+    platform::MapWindowsPath(
+        u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product "
+        u"Data\\Public\\DCPs\\qdSTATTZ\\V5.0\\STAT\\models.map",
+        oMap);
+    std::filesystem::create_directories(oMap.parent_path());
+    std::ofstream(oMap, std::ios::binary) << "Model: Velkor Status 1\nFAMPATH: STAT\n" << sMapLines;
+    HANDLE h = nullptr;
+    platform::OpenPrinter(u"Office", &h, nullptr);
+    ProductData(h, CVString(), ProductData::Unspecified, CVString())
+        .UpdateRegistryMappings(CVString(), true);
+    // The driver's product texts where the installation puts them: the
+    // thread that builds data models loads them once and keeps them.
+    std::filesystem::path oTexts;
+    platform::MapWindowsPath(TextResourceLoader::GenerateTextDllFilePath(h).GetView(), oTexts);
+    std::filesystem::create_directories(oTexts.parent_path());
+    std::filesystem::copy_file(platform::GetLibraryFolder() / "libqdlang.so", oTexts,
+                               std::filesystem::copy_options::overwrite_existing);
+    platform::ClosePrinter(h);
+    ProductData::ResetStaticsForTesting();
+}
+
+/// Points the port `pszPort` at `iSnmpPort` of loopback.
+inline void PointPort(const char16_t* pszPort, int iSnmpPort)
+{
+    const std::string sPort = std::to_string(iSnmpPort);
+    platform::AddPortWithValues(u"Standard TCP/IP Port", pszPort,
+                                {{u"IPAddress", u"127.0.0.1"},
+                                 {u"SNMPPortNumber", std::u16string(sPort.begin(), sPort.end())}});
+}
+
+/// The product data of "Velkor Status 1" for a printer handle of its own.
+inline std::unique_ptr<ProductData> FixtureProduct()
+{
+    HANDLE h = nullptr;
+    platform::OpenPrinter(u"Office", &h, nullptr);
+    return std::make_unique<ProductData>(h, CVString(u"Status 1"), ProductData::ModelName,
+                                         CVString());
+}
+
+}  // namespace bench
