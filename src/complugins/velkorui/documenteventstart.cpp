@@ -4,6 +4,9 @@
 // it deleted while the event still answers success. Also the hidden job
 // names, the refusal rules and the launch of the job tracker.
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/layout/layoutfeaturemanager.h"
+#include "complugins/msdevmode/msdevmodebase.h"
+#include "complugins/msdevmode/msdevmodevaluemapper.h"
 #include "complugins/userpreferences/passcodestore.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
@@ -35,6 +38,7 @@
 #include "utilities/utilitiesdll/velkorutilities.h"
 #include "utilitiesstaticlib/dllmanagerthread.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -178,6 +182,42 @@ void SweepAfterSessionChange()
     }
 }
 
+/// The core driver's advanced-printing feature, which the layout and the
+/// watermark feature are set up with.
+constexpr DWORD kAdvancedPrintingFeature = 23;
+
+/// The job's feature manager, made on the holder's own copy of the job
+/// DEVMODE, because the manager outlives the job data read here; a job
+/// without a whole DEVMODE gets one on the printer's user default. Answers
+/// the holder's copy (null without one) and whether the core driver offers
+/// its advanced-printing feature.
+struct JobFeatureManager
+{
+    DEVMODEW* poDevmode = nullptr;
+    bool fAdvancedPrinting = false;
+};
+
+JobFeatureManager MakeJobFeatureManager(WorkflowObjectWithReusableDataModel& roHolder,
+                                        HANDLE hPrinter, const ByteBuffer& oJobDevmode,
+                                        IPrintCoreHelper* poHelper)
+{
+    JobFeatureManager oResult;
+    DWORD cbCopy = 0;
+    if (oJobDevmode.size() >= offsetof(DEVMODEW, dmFields))
+    {
+        const auto* po = reinterpret_cast<const DEVMODEW*>(oJobDevmode.data());
+        cbCopy = static_cast<DWORD>(po->dmSize) + po->dmDriverExtra;
+        if (po->dmSize != 0 && cbCopy <= oJobDevmode.size())
+            oResult.poDevmode = reinterpret_cast<DEVMODEW*>(roHolder.KeepDevmodeCopy(po));
+    }
+    roHolder.CreateMsFeatureManagerFromDevmode(
+        hPrinter, oResult.poDevmode, oResult.poDevmode != nullptr ? cbCopy : 0, poHelper, nullptr);
+    if (const auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(roHolder.GetMsFeatureManager()))
+        oResult.fAdvancedPrinting =
+            poMapper->GetStrategy().IsMsFeatureAvailable(kAdvancedPrintingFeature);
+    return oResult;
+}
+
 }  // namespace
 
 int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
@@ -211,7 +251,10 @@ int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE h
                                             false);
     }
     if (roHolder.IsBound())
+    {
+        MakeJobFeatureManager(roHolder, hPrinter, oJobDevmode, m_poCoreHelper);
         SendToWorkflowLibrary(roHolder, hPrinter, platform::DOCUMENTEVENT_STARTDOC, pvIn);
+    }
 
     // A job printed to a file keeps its output name for the renderer.
     if (poInfo != nullptr && IsPrintToFile(hPrinter, poInfo->lpszOutput))
@@ -280,19 +323,29 @@ int VelkorUI::OnStartDocPost(WorkflowObjectWithReusableDataModel& roHolder, HAND
 
     if (roHolder.IsBound())
     {
-        const bool fInteractive = !VelkorUtilities::MayBeANonInteractiveProcess();
         DeviceSettings oDevice(hPrinter);
+        const JobFeatureManager oJob =
+            MakeJobFeatureManager(roHolder, hPrinter, oJobDevmode, m_poCoreHelper);
+        const bool fInteractive = !VelkorUtilities::MayBeANonInteractiveProcess();
         if (IWorkflowLibraryObject* poLibrary = roHolder.GetWorkflowPtr())
             hrStatus = poLibrary->GetDocumentEventState(fInteractive, true);
         if (hrStatus == S_OK)
         {
+            // The layout, the user's preferences, the application feature
+            // services of the job and the watermark feature, set up with the
+            // core driver's advanced-printing answer.
             ProductData* poProduct = roHolder.GetProductDataObj();
+            if (LayoutFeatureManager* poLayout = roHolder.GetLayoutFeatureManager())
+                poLayout->Initialize(hPrinter, oJob.fAdvancedPrinting, poProduct);
             const int iFamily =
                 poProduct != nullptr ? poProduct->GetControllerFamily() : kFamilyNone;
             UserPreferenceVerticalFeature* poPreferences =
                 roHolder.CreateUserPreferenceVerticalFeature(iFamily);
             if (poPreferences != nullptr)
                 poPreferences->SetPrinter(hPrinter);
+            roHolder.GetApplicationFeatureServices(hPrinter, oJob.poDevmode,
+                                                   roHolder.GetMSDeviceCapabilities());
+            EnsureWatermarkFeature(roHolder).Initialize(hPrinter, oJob.fAdvancedPrinting, false);
 
             // Saved settings of the calling application, as at STARTDOC.
             CVString sApplication;

@@ -3,9 +3,13 @@
 // STARTDOC leaves for the renderer and the print system, and the sweep of a
 // remote-application session once per session.
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/layout/layoutfeaturemanager.h"
+#include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/velkorui/velkorui_testsupport.h"
+#include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
+#include "complugins/workflow/workflowobject.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
@@ -49,6 +53,7 @@ protected:
             platform::GetProcAddress(s_hCoreDriver, kQdCoreDriverInstallRenderer));
         ASSERT_EQ(fnInstall(u"Start Driver", 0), S_OK);
         ASSERT_EQ(fnInstall(u"Shared Driver", 0), S_OK);
+        ASSERT_EQ(fnInstall(u"Bound Driver", 0), S_OK);
         std::string sError;
         ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Start Driver"]
 "Driver"="qdrender.dll"
@@ -61,6 +66,17 @@ protected:
 "Driver"="Start Driver"
 "Port"="FILE:"
 [printerdata "Pcl" "PrinterDriverData"]
+"vPDL"="pclxl"
+"vInstallCompleted"="yes"
+[driver "Bound Driver"]
+"Driver"="qdrender.dll"
+"Configuration File"="qdcoredrv.dll"
+"Dependent Files"="qdui.dll;qdstepa.dll"
+[printer "Bound"]
+"Driver"="Bound Driver"
+"Port"="FILE:"
+[printerdata "Bound" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
 "vPDL"="pclxl"
 "vInstallCompleted"="yes"
 [printer "Shared"]
@@ -315,4 +331,48 @@ TEST_F(DocumentStartTest, ARemoteApplicationSessionSweepsOncePerSession)
                   oCase.fSwept);
         EXPECT_EQ(oBase.GetLongValue(u"GC_TS_Session", -2), oCase.lAfter);
     }
+}
+
+TEST_F(DocumentStartTest, TheStartOfADocumentMakesTheJobsFeatureManagerOnACopyOfItsDevmode)
+{
+    WorkflowObject::SetLibraryFolderForTesting(CVString(platform::GetLibraryFolder().u16string()));
+    HANDLE hPrinter = Open(u"Bound");
+    HDC hdc = Context(u"Bound");
+    // The job's DEVMODE as device-context creation leaves it for the job.
+    DEVMODEW oJob{};
+    oJob.dmSize = sizeof oJob;
+    oJob.dmFields = 0x1;  // DM_ORIENTATION
+    oJob.dmOrientation = 2;
+    VirtualizedPDevJobDataMgr(hdc, hPrinter)
+        .SetJobDataBlock(DocumentJobItem::kJobDevmode,
+                         ByteBuffer(reinterpret_cast<const BYTE*>(&oJob), sizeof oJob));
+    for (const int iEvent :
+         {platform::DOCUMENTEVENT_STARTDOC, platform::DOCUMENTEVENT_STARTDOCPOST})
+    {
+        SCOPED_TRACE(iEvent);
+        WorkflowObjectWithReusableDataModel oHolder;
+        ASSERT_TRUE(oHolder.BindToPrinter(hPrinter));
+        DWORD dwJob = 0;
+        platform::DOCINFOW oInfo{sizeof oInfo, u"report", nullptr, nullptr, 0};
+        platform::DOCINFOW* poInfo = &oInfo;
+        EXPECT_EQ(
+            iEvent == platform::DOCUMENTEVENT_STARTDOC
+                ? m_poPlugin->OnStartDoc(oHolder, hPrinter, hdc, sizeof poInfo, &poInfo, 0, nullptr)
+                : m_poPlugin->OnStartDocPost(oHolder, hPrinter, hdc, sizeof dwJob, &dwJob, 0,
+                                             nullptr),
+            platform::DOCUMENTEVENT_SUCCESS);
+        // The manager works on the holder's own copy, which lives as long
+        // as the manager, not on the job data read during the event.
+        ASSERT_NE(oHolder.GetMsFeatureManager(), nullptr);
+        const DEVMODEW* poWorked = oHolder.GetVDevmode().GetPublicDevmode();
+        ASSERT_NE(poWorked, nullptr);
+        EXPECT_EQ(poWorked->dmOrientation, 2);
+        if (iEvent == platform::DOCUMENTEVENT_STARTDOCPOST)
+        {
+            ASSERT_NE(oHolder.GetLayoutFeatureManager(), nullptr);
+            EXPECT_TRUE(oHolder.GetLayoutFeatureManager()->IsInitialized());
+            EXPECT_NE(oHolder.GetApplicationFeatureServicesPtr(), nullptr);
+        }
+    }
+    WorkflowObject::SetLibraryFolderForTesting(CVString());
 }
