@@ -24,6 +24,7 @@
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/observermanager/notificationstagingarea.h"
+#include "datamodel/observermanager/observermanager.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
 #include "datamodel/pagesizes/pagesizedictionaryentry.h"
 #include "datamodel/settings/defaultsettings.h"
@@ -337,6 +338,30 @@ std::unique_ptr<DataModelManager> Model(std::uint32_t uCollections,
     return po;
 }
 
+/// The counts of the notification machinery, taken before and after a loop.
+struct MachineryCounts
+{
+    std::uint64_t uiHandlerCalls = NotificationStagingArea::GetDeliveryCount();
+    std::uint64_t uiBundles = NotificationStagingArea::GetBundleCount();
+    std::uint64_t uiStaged = NotificationStagingArea::GetStagedNotificationCount();
+    std::uint64_t uiComparisons = ObserverManager::GetWildcardComparisonCount();
+    std::uint64_t uiDrops = NotificationStagingArea::GetLoopGuardDropCount();
+
+    /// Per iteration: observers served, bundles begun, notifications staged,
+    /// wildcard comparisons; and the loop guard's drops in all.
+    void Report(benchmark::State& oState) const
+    {
+        const MachineryCounts oNow;
+        const auto PerIteration = [](std::uint64_t ui)
+        { return benchmark::Counter(static_cast<double>(ui), benchmark::Counter::kAvgIterations); };
+        oState.counters["handler_calls"] = PerIteration(oNow.uiHandlerCalls - uiHandlerCalls);
+        oState.counters["bundles"] = PerIteration(oNow.uiBundles - uiBundles);
+        oState.counters["staged"] = PerIteration(oNow.uiStaged - uiStaged);
+        oState.counters["wildcard_comparisons"] = PerIteration(oNow.uiComparisons - uiComparisons);
+        oState.counters["loop_guard_drops"] = static_cast<double>(oNow.uiDrops - uiDrops);
+    }
+};
+
 /// Argument: the media collections (job, effective, application and insert
 /// sheets).
 void BM_JobSizeChange(benchmark::State& oState)
@@ -366,7 +391,7 @@ void BM_JobSizeChange(benchmark::State& oState)
         oState.SkipWithError("the effective size did not follow the job's");
         return;
     }
-    const std::uint64_t uiDropsBefore = NotificationStagingArea::GetLoopGuardDropCount();
+    const MachineryCounts oBefore;
     bool fA4 = true;
     for (auto _ : oState)
     {
@@ -374,6 +399,7 @@ void BM_JobSizeChange(benchmark::State& oState)
         poJobSize->SetValue(fA4 ? oA4 : oLetter, true, false);
         oModel.NotifyObservers();
     }
+    oBefore.Report(oState);
     int iScale = 0;
     oModel.GetIntegerFeature(P({u"vdrv-scaling-fit-to"}))
         ->GetValue(iScale, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
@@ -390,8 +416,6 @@ void BM_JobSizeChange(benchmark::State& oState)
         iFollowing += oItem == poJobSize->GetValue() ? 1 : 0;
     }
     oState.counters["items_with_the_job_size"] = iFollowing;
-    oState.counters["loop_guard_drops"] =
-        static_cast<double>(NotificationStagingArea::GetLoopGuardDropCount() - uiDropsBefore);
 }
 BENCHMARK(BM_JobSizeChange)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
@@ -410,7 +434,7 @@ void BM_SupportedSizesRefresh(benchmark::State& oState)
         if (o != oA5)
             voFewer.push_back(o);
     const FeatureIdWithContext oPath = P({u"media-col", u"vdrv-media-size-option"});
-    const std::uint64_t uiDropsBefore = NotificationStagingArea::GetLoopGuardDropCount();
+    const MachineryCounts oBefore;
     bool fFewer = false;
     for (auto _ : oState)
     {
@@ -419,8 +443,7 @@ void BM_SupportedSizesRefresh(benchmark::State& oState)
                                                                   false);
         poModel->NotifyObservers();
     }
-    oState.counters["loop_guard_drops"] =
-        static_cast<double>(NotificationStagingArea::GetLoopGuardDropCount() - uiDropsBefore);
+    oBefore.Report(oState);
 }
 BENCHMARK(BM_SupportedSizesRefresh)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
