@@ -1,11 +1,13 @@
 // One change of the job's page size through the handlers and the constraint
 // engine: `OptionFeatureRef::SetValue` on the job's size option, alternating
 // iso-a4 and na-letter with auto-scale, delivered until the model is still.
-// The job, effective and application collections and insert sheets with a
-// media collection each make 10 or 50 collections; the fit-to-new-size
-// constraints are in the model (page layout and booklets are supported),
-// with 50 more from a constraint file that keep media types of the job's
-// collection away from its sizes.
+// The job, effective and application collections, two covers, four page
+// overrides and insert sheets with a media collection each make 10 or 50
+// collections; they offer the built-in sizes and five custom ones. The
+// fit-to-new-size constraints are in the model (page layout and booklets are
+// supported), with 50 more from a constraint file that keep media types of
+// the job's collection away from its sizes, named by keyword, by a size range,
+// by a size type or by the kind of the job's input tray.
 // And a refresh of the job's supported sizes. Against
 // libcups marking the PageSize of a PPD of the same sizes and
 // resolving its UIConstraints.
@@ -22,6 +24,9 @@
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/observermanager/notificationstagingarea.h"
+#include "datamodel/observermanager/observermanager.h"
+#include "datamodel/pagesizes/pagesizedictionary.h"
+#include "datamodel/pagesizes/pagesizedictionaryentry.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/settings.h"
 #include "environment/productdata.h"
@@ -70,10 +75,64 @@ const std::vector<const char16_t*>& MediaTypes()
     return s_vpsz;
 }
 
+/// The names of the five custom sizes and their widths and lengths in
+/// millimetres.
+struct CustomSize
+{
+    const char16_t* pszName;
+    double dWidth;
+    double dLength;
+};
+const std::vector<CustomSize>& CustomSizes()
+{
+    static const std::vector<CustomSize> s_vo = {{u"Bench Card", 90, 140},
+                                                 {u"Bench Flyer", 150, 210},
+                                                 {u"Bench Poster", 300, 450},
+                                                 {u"Bench Banner", 210, 600},
+                                                 {u"Bench Square", 200, 200}};
+    return s_vo;
+}
+
+/// The condition of restriction `u`, in turn: the size by keyword, the size
+/// within a range of widths and lengths, the size of a kind, the job's input
+/// tray of a kind.
+std::string Condition(std::size_t u)
+{
+    const std::string sSize =
+        "<attribute attribute-name=\"vdrv-media-size-option\"><context>"
+        "media-col</context></attribute><operation test-value=\"equal-to\">";
+    switch (u % 4)
+    {
+        case 0:
+            return sSize + "<value syntax=\"keyword\">" +
+                   CVString(Sizes()[u % (Sizes().size() - 1)]).ToUtf8() + "</value></operation>";
+        case 1:
+        {
+            // Widths from 100 mm, lengths from 200 mm, each range 60 mm wide.
+            const int iWidth = 10000 + static_cast<int>(u % 7) * 3000;
+            const int iLength = 20000 + static_cast<int>(u % 5) * 4000;
+            return sSize + "<value syntax=\"media-size-range\"><x-dimension><lower-bound>" +
+                   std::to_string(iWidth) + "</lower-bound><upper-bound>" +
+                   std::to_string(iWidth + 6000) +
+                   "</upper-bound></x-dimension><y-dimension><lower-bound>" +
+                   std::to_string(iLength) + "</lower-bound><upper-bound>" +
+                   std::to_string(iLength + 6000) +
+                   "</upper-bound></y-dimension></value></operation>";
+        }
+        case 2:
+            return sSize + "<value syntax=\"page-size-type\">" +
+                   (u % 8 == 2 ? "page-size-type-any-custom" : "page-size-type-velkor-envelope") +
+                   "</value></operation>";
+        default:
+            return "<attribute attribute-name=\"input-tray\"><context>media-col</context>"
+                   "</attribute><operation test-value=\"equal-to\"><value syntax=\"tray-type\">" +
+                   std::string(u % 8 == 3 ? "tray-type-media-type" : "tray-type-tray") +
+                   "</value></operation>";
+    }
+}
+
 /// 50 restrictions on the job's collection, each keeping one media type
-/// other than the current one away from one size. (The data model reads the
-/// size-range, size-type and tray conditions of a file only once it has
-/// condition handlers for files; until then it skips them.)
+/// other than the current one away from the sizes or trays of its condition.
 std::string ConstraintDocument()
 {
     std::string s =
@@ -81,12 +140,8 @@ std::string ConstraintDocument()
         "<inter-attribute-relationships version=\"1.0\">\n";
     for (std::size_t u = 0; u < 50; ++u)
         s += "<inter-attribute-relationship relationship-type=\"restriction\" id=\"c" +
-             std::to_string(u) +
-             "\"><if><attribute attribute-name=\"vdrv-media-size-option\"><context>media-col"
-             "</context></attribute><operation test-value=\"equal-to\"><value "
-             "syntax=\"keyword\">" +
-             CVString(Sizes()[u % (Sizes().size() - 1)]).ToUtf8() +
-             "</value></operation></if><then><attribute attribute-name=\"media-type\"><context>"
+             std::to_string(u) + "\"><if>" + Condition(u) +
+             "</if><then><attribute attribute-name=\"media-type\"><context>"
              "media-col</context></attribute><operation test-value=\"not-equal-to\">"
              "<value syntax=\"keyword\">" +
              CVString(MediaTypes()[1 + u % 4]).ToUtf8() +
@@ -114,14 +169,20 @@ FeatureIdWithContext Below(FeatureIdWithContext o, std::initializer_list<const c
     return o;
 }
 
-/// The media collection of insert-sheet item `u`.
-FeatureIdWithContext ItemCol(std::uint32_t u)
+/// The media collection of item `u` of a list of collections.
+FeatureIdWithContext ItemCol(std::uint32_t u, const char16_t* pszList = u"insert-sheet")
 {
-    FeatureIdWithContext o(F(u"insert-sheet"));
+    FeatureIdWithContext o(F(pszList));
     o.PushListOfValuesItemId(ListOfValuesItemId(u));
     o.PushSetting(F(u"media-col"));
     return o;
 }
+
+/// The collections beside the job's, effective and application ones and the
+/// insert sheets: two covers and four page overrides.
+constexpr std::uint32_t c_uCovers = 2;
+constexpr std::uint32_t c_uPageOverrides = 4;
+constexpr std::uint32_t c_uFixedCollections = 3 + c_uCovers + c_uPageOverrides;
 
 ValueId Value(const char16_t* pszFeature, const char16_t* pszValue)
 {
@@ -136,8 +197,9 @@ FeatureIdList List(std::initializer_list<const char16_t*> apsz)
     return o;
 }
 
-/// The job, effective and application collections and `uItems` insert
-/// sheets, each offering the sizes; auto-scale; page layout and booklets.
+/// The job, effective and application collections, two covers, four page
+/// overrides and `uItems` insert sheets, each offering the sizes and the
+/// custom ones; the job's input trays; auto-scale; page layout and booklets.
 class SizeBenchSource final : public InertDataSource
 {
 public:
@@ -148,19 +210,19 @@ public:
         oCaps.AddListOfFeaturesSupportedCapability(
             FeatureIdWithContext(),
             List({u"media-col", u"vdrv-effective-col", u"vdrv-application-col", u"insert-sheet",
-                  u"vdrv-fit-force-to-page", u"vdrv-scaling-fit-to", u"vdrv-honor-output-size",
+                  u"cover-front", u"cover-back", u"page-overrides", u"vdrv-fit-force-to-page",
+                  u"vdrv-scaling-fit-to", u"vdrv-honor-output-size",
                   u"vdrv-last-ui-app-media-size-option", u"vdrv-page-layout", u"vdrv-booklet",
                   u"vdrv-page-layout-outlines", u"vdrv-anchor-point", u"vdrv-job-type"}),
             true);
-        for (const char16_t* psz : {u"vdrv-effective-col", u"vdrv-application-col"})
+        for (const char16_t* psz : {u"vdrv-effective-col", u"vdrv-application-col", u"cover-front",
+                                    u"cover-back", u"insert-sheet", u"page-overrides"})
             oCaps.AddListOfFeaturesSupportedCapability(P({psz}), F(u"media-col"), true);
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"insert-sheet"}), F(u"media-col"), true);
-        std::vector<ValueId> voSizes;
-        for (const char16_t* psz : Sizes())
-            voSizes.push_back(Value(u"vdrv-media-size-option", psz));
+        std::vector<ValueId> voSizes = SizeValues();
         for (const FeatureIdWithContext& oCol :
              {P({u"media-col"}), P({u"vdrv-effective-col", u"media-col"}),
-              P({u"vdrv-application-col", u"media-col"}), ItemCol(0)})
+              P({u"vdrv-application-col", u"media-col"}), P({u"cover-front", u"media-col"}),
+              P({u"cover-back", u"media-col"}), ItemCol(0), ItemCol(0, u"page-overrides")})
         {
             oCaps.AddListOfFeaturesSupportedCapability(
                 oCol,
@@ -175,6 +237,8 @@ public:
         for (const char16_t* psz : MediaTypes())
             voTypes.push_back(Value(u"media-type", psz));
         oCaps.AddOptionsCapability(P({u"media-col", u"media-type"}), voTypes, false);
+        oCaps.AddListOfFeaturesSupportedCapability(P({u"media-col"}), F(u"input-tray"), true);
+        oCaps.AddOptionsCapability(P({u"media-col", u"input-tray"}), TrayValues(), false);
         oCaps.AddOptionsCapability(P({u"vdrv-last-ui-app-media-size-option"}), voSizes, false);
         std::vector<ValueId> voFit;
         for (const char16_t* psz : {u"no-scale", u"auto-scale", u"manual-scale"})
@@ -196,8 +260,30 @@ public:
              {P({u"media-col"}), P({u"vdrv-effective-col", u"media-col"}),
               P({u"vdrv-application-col", u"media-col"})})
             oDefaults.SetOptionValue(Below(oCol, {u"vdrv-media-size-option"}), oLetter);
+        for (const char16_t* psz : {u"cover-front", u"cover-back"})
+            oDefaults.SetOptionValue(P({psz, u"media-col", u"vdrv-media-size-option"}), oLetter);
+        for (std::uint32_t u = 0; u < c_uPageOverrides; ++u)
+            oDefaults.SetOptionValue(
+                Below(ItemCol(u, u"page-overrides"), {u"vdrv-media-size-option"}), oLetter);
         for (std::uint32_t u = 0; u < m_uItems; ++u)
             oDefaults.SetOptionValue(Below(ItemCol(u), {u"vdrv-media-size-option"}), oLetter);
+    }
+    /// The built-in sizes, then the custom ones.
+    static std::vector<ValueId> SizeValues()
+    {
+        std::vector<ValueId> vo;
+        for (const char16_t* psz : Sizes())
+            vo.push_back(Value(u"vdrv-media-size-option", psz));
+        for (const CustomSize& o : CustomSizes())
+            vo.push_back(ValueId::GetValueIdForStringValue(
+                F(u"vdrv-media-size-option"),
+                PageSizeDictionary::CreateCustomSizeValueString(o.pszName)));
+        return vo;
+    }
+    static std::vector<ValueId> TrayValues()
+    {
+        return {Value(u"input-tray", u"tray-1"), Value(u"input-tray", u"tray-2"),
+                Value(u"input-tray", u"tray-3")};
     }
 
 private:
@@ -216,6 +302,26 @@ Environment& Env()
     return s_o;
 }
 
+/// The application services: the built-in sizes and the custom ones; the
+/// first tray stands for labels, the others for no media type.
+std::unique_ptr<TestApplicationFeatureServices> App()
+{
+    auto po = std::make_unique<TestApplicationFeatureServices>(
+        &Env().oProduct, std::vector<TestTray>{{1, Value(u"input-tray", u"tray-1").GetValueEnum(),
+                                                CVString(u"Labels tray"),
+                                                Value(u"media-type", u"labels").GetValueEnum()},
+                                               {2, Value(u"input-tray", u"tray-2").GetValueEnum(),
+                                                CVString(u"Tray 2"), VAL_UNSPECIFIED},
+                                               {3, Value(u"input-tray", u"tray-3").GetValueEnum(),
+                                                CVString(u"Tray 3"), VAL_UNSPECIFIED}});
+    for (const CustomSize& o : CustomSizes())
+        po->GetPageSizeDictionary(true)->AddCustomSize(
+            o.pszName, Dimension(o.dWidth, Dimension::UNITS_MILLIMETERS),
+            Dimension(o.dLength, Dimension::UNITS_MILLIMETERS),
+            PageSizeDictionaryEntry::s_eUnitsMillimeters, 0);
+    return po;
+}
+
 /// The bench model with `uCollections` media collections, its constraint
 /// file read before the engine starts.
 std::unique_ptr<DataModelManager> Model(std::uint32_t uCollections,
@@ -223,7 +329,7 @@ std::unique_ptr<DataModelManager> Model(std::uint32_t uCollections,
 {
     auto po = std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), Env().oStrings,
                                                  &oApp, false, true);
-    SizeBenchSource oSource(uCollections - 3);
+    SizeBenchSource oSource(uCollections - c_uFixedCollections);
     std::vector<DataSource*> vpo{&oSource};
     po->PopulateFromSourceData(vpo, true);
     const std::string sConstraints = ConstraintDocument();
@@ -232,18 +338,44 @@ std::unique_ptr<DataModelManager> Model(std::uint32_t uCollections,
     return po;
 }
 
+/// The counts of the notification machinery, taken before and after a loop.
+struct MachineryCounts
+{
+    std::uint64_t uiHandlerCalls = NotificationStagingArea::GetDeliveryCount();
+    std::uint64_t uiBundles = NotificationStagingArea::GetBundleCount();
+    std::uint64_t uiStaged = NotificationStagingArea::GetStagedNotificationCount();
+    std::uint64_t uiComparisons = ObserverManager::GetWildcardComparisonCount();
+    std::uint64_t uiDrops = NotificationStagingArea::GetLoopGuardDropCount();
+
+    /// Per iteration: observers served, bundles begun, notifications staged,
+    /// wildcard comparisons; and the loop guard's drops in all.
+    void Report(benchmark::State& oState) const
+    {
+        const MachineryCounts oNow;
+        const auto PerIteration = [](std::uint64_t ui)
+        { return benchmark::Counter(static_cast<double>(ui), benchmark::Counter::kAvgIterations); };
+        oState.counters["handler_calls"] = PerIteration(oNow.uiHandlerCalls - uiHandlerCalls);
+        oState.counters["bundles"] = PerIteration(oNow.uiBundles - uiBundles);
+        oState.counters["staged"] = PerIteration(oNow.uiStaged - uiStaged);
+        oState.counters["wildcard_comparisons"] = PerIteration(oNow.uiComparisons - uiComparisons);
+        oState.counters["loop_guard_drops"] = static_cast<double>(oNow.uiDrops - uiDrops);
+    }
+};
+
 /// Argument: the media collections (job, effective, application and insert
 /// sheets).
 void BM_JobSizeChange(benchmark::State& oState)
 {
     const auto uCollections = static_cast<std::uint32_t>(oState.range(0));
-    TestApplicationFeatureServices oApp;
-    std::unique_ptr<DataModelManager> poModel = Model(uCollections, oApp);
+    const std::unique_ptr<TestApplicationFeatureServices> poApp = App();
+    std::unique_ptr<DataModelManager> poModel = Model(uCollections, *poApp);
     DataModelManager& oModel = *poModel;
-    if (oModel.GetCurrentSettingsRef().GetNumberOfListItems(P({u"insert-sheet"})) !=
-        uCollections - 3)
+    const std::uint32_t uItems = uCollections - c_uFixedCollections;
+    if (oModel.GetCurrentSettingsRef().GetNumberOfListItems(P({u"insert-sheet"})) != uItems ||
+        oModel.GetCurrentSettingsRef().GetNumberOfListItems(P({u"page-overrides"})) !=
+            c_uPageOverrides)
     {
-        oState.SkipWithError("the insert sheets were not made");
+        oState.SkipWithError("the insert sheets or page overrides were not made");
         return;
     }
     const std::unique_ptr<OptionFeatureRef> poJobSize =
@@ -259,7 +391,7 @@ void BM_JobSizeChange(benchmark::State& oState)
         oState.SkipWithError("the effective size did not follow the job's");
         return;
     }
-    const std::uint64_t uiDropsBefore = NotificationStagingArea::GetLoopGuardDropCount();
+    const MachineryCounts oBefore;
     bool fA4 = true;
     for (auto _ : oState)
     {
@@ -267,6 +399,7 @@ void BM_JobSizeChange(benchmark::State& oState)
         poJobSize->SetValue(fA4 ? oA4 : oLetter, true, false);
         oModel.NotifyObservers();
     }
+    oBefore.Report(oState);
     int iScale = 0;
     oModel.GetIntegerFeature(P({u"vdrv-scaling-fit-to"}))
         ->GetValue(iScale, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
@@ -275,7 +408,7 @@ void BM_JobSizeChange(benchmark::State& oState)
     poJobSize->SetValue(oA4, true, false);
     oModel.NotifyObservers();
     int iFollowing = 0;
-    for (std::uint32_t u = 0; u + 3 < uCollections; ++u)
+    for (std::uint32_t u = 0; u < uItems; ++u)
     {
         ValueId oItem(VAL_UNSPECIFIED);
         oModel.GetOptionFeature(Below(ItemCol(u), {u"vdrv-media-size-option"}))
@@ -283,8 +416,6 @@ void BM_JobSizeChange(benchmark::State& oState)
         iFollowing += oItem == poJobSize->GetValue() ? 1 : 0;
     }
     oState.counters["items_with_the_job_size"] = iFollowing;
-    oState.counters["loop_guard_drops"] =
-        static_cast<double>(NotificationStagingArea::GetLoopGuardDropCount() - uiDropsBefore);
 }
 BENCHMARK(BM_JobSizeChange)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
@@ -293,19 +424,17 @@ BENCHMARK(BM_JobSizeChange)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 /// the media collections.
 void BM_SupportedSizesRefresh(benchmark::State& oState)
 {
-    TestApplicationFeatureServices oApp;
+    const std::unique_ptr<TestApplicationFeatureServices> poApp = App();
     std::unique_ptr<DataModelManager> poModel =
-        Model(static_cast<std::uint32_t>(oState.range(0)), oApp);
-    std::vector<ValueId> voAll;
+        Model(static_cast<std::uint32_t>(oState.range(0)), *poApp);
+    const std::vector<ValueId> voAll = SizeBenchSource::SizeValues();
+    const ValueId oA5 = Value(u"vdrv-media-size-option", u"iso-a5");
     std::vector<ValueId> voFewer;
-    for (const char16_t* psz : Sizes())
-    {
-        voAll.push_back(Value(u"vdrv-media-size-option", psz));
-        if (std::u16string_view(psz) != u"iso-a5")
-            voFewer.push_back(voAll.back());
-    }
+    for (const ValueId& o : voAll)
+        if (o != oA5)
+            voFewer.push_back(o);
     const FeatureIdWithContext oPath = P({u"media-col", u"vdrv-media-size-option"});
-    const std::uint64_t uiDropsBefore = NotificationStagingArea::GetLoopGuardDropCount();
+    const MachineryCounts oBefore;
     bool fFewer = false;
     for (auto _ : oState)
     {
@@ -314,8 +443,7 @@ void BM_SupportedSizesRefresh(benchmark::State& oState)
                                                                   false);
         poModel->NotifyObservers();
     }
-    oState.counters["loop_guard_drops"] =
-        static_cast<double>(NotificationStagingArea::GetLoopGuardDropCount() - uiDropsBefore);
+    oBefore.Report(oState);
 }
 BENCHMARK(BM_SupportedSizesRefresh)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 

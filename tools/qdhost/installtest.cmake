@@ -154,6 +154,23 @@ if(NOT sResolutionsResult MATCHES "^count [0-9]+, filled [0-9]+$")
   message(FATAL_ERROR "resolutions after the installation: ${sResolutions}")
 endif()
 
+# The papers are the sample document's sizes (Letter 1, A4 9) and the
+# user-defined size (256), with their names.
+run_host(sPapers caps ${sPrinter} 2)
+run_host(sPaperNames caps ${sPrinter} 16)
+set(lPapers "")
+string(JSON cPapers LENGTH "${sPapers}" values)
+math(EXPR iLast "${cPapers} - 1")
+foreach(i RANGE ${iLast})
+  string(JSON sNumber GET "${sPapers}" values ${i} value)
+  string(JSON sName GET "${sPaperNames}" values ${i} value)
+  list(APPEND lPapers "${sNumber}=${sName}")
+endforeach()
+list(SORT lPapers)
+if(NOT lPapers STREQUAL "1=Letter;256=Custom;9=A4")
+  message(FATAL_ERROR "papers after the installation: ${lPapers}\n${sPapers}\n${sPaperNames}")
+endif()
+
 # A second initialise of the same name is refused by the store.
 execute_process(COMMAND ${QDHOST} --root ${ROOT} --json printer add ${sPrinter} --driver
                         ${sDriver} --port IP_127.0.0.1

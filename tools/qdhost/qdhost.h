@@ -5,6 +5,7 @@
 // in its command table, which also gives the usage line and dispatches.
 #pragma once
 
+#include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
 #include "datamodel/datamodeldll/datamodelmanager.h"
 #include "environment/productdata.h"
 #include "platform/com/unknown.h"
@@ -99,8 +100,11 @@ public:
     /// before the constraint engine starts.
     /// With a restrictions document (a path of this machine), it is imported
     /// the same way, and the restriction features take part.
+    /// With `fHandlers`, the model's own sources and handlers take part, over
+    /// application services of the page-size catalogue: a change runs through
+    /// the size chain and the other handlers as in a printer's model.
     explicit SampleModel(const std::string& sConstraintsFile = std::string(),
-                         const std::string& sCbrFile = std::string());
+                         const std::string& sCbrFile = std::string(), bool fHandlers = false);
     SampleModel(const SampleModel&) = delete;
     SampleModel& operator=(const SampleModel&) = delete;
     ~SampleModel();
@@ -110,6 +114,9 @@ public:
 private:
     ProductData m_oProduct;
     ProductStringLoader m_oStrings;
+    /// The page sizes of the built-in catalogue and the user's custom sizes,
+    /// for the model's handlers; no print system behind them.
+    std::unique_ptr<ApplicationFeatureServicesBase> m_poApp;
     std::unique_ptr<DataSource> m_poSource;
     std::unique_ptr<DataSource> m_poKinds;
     std::unique_ptr<DataSource> m_poMediaSource;

@@ -11,6 +11,7 @@
 #include "constraintengine/istateinfomanager.h"
 #include "constraintengine/valset.h"
 #include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/attributestringconverter.h"
 #include "datamodel/attributes/dimensionvalue.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
@@ -19,6 +20,7 @@
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/datamodeldll/dictionaryapplicationfeatureservices.h"
 #include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/dimensionfeatureref.h"
 #include "datamodel/featureref/integerfeatureref.h"
@@ -288,6 +290,26 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::
     for (const SettingRow& o : voBefore)
         if (o.sPath == sPath)
             poRow = &o;
+    // An option that holds no value yet (the job's size option of a printer
+    // whose defaults name the size otherwise) is a setting too when the
+    // capabilities offer values for it.
+    SettingRow oUnset;
+    if (poRow == nullptr)
+    {
+        FeatureIdWithContext oPath;
+        if (AttributeStringConverter().CreateFeatureIdWithContextFromAttributeString(
+                CVString(platform::Utf8ToUtf16(sPath).c_str()), oPath) &&
+            oModel.GetCapabilitiesManagerRef().IsFeatureSupported(oPath, true, true) &&
+            oModel.GetCapabilitiesManagerRef().GetOptions(oPath, oUnset.voOptions) &&
+            !oUnset.voOptions.empty())
+        {
+            oUnset.oPath = oPath;
+            oUnset.sPath = sPath;
+            oUnset.sValue = "(none)";
+            oUnset.eKind = AVTE_OPTION;
+            poRow = &oUnset;
+        }
+    }
     if (poRow == nullptr)
     {
         std::printf("  refused: not a setting of the model (name=value)\n");
@@ -357,22 +379,32 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::
 
 }  // namespace
 
-SampleModel::SampleModel(const std::string& sConstraintsFile, const std::string& sCbrFile)
+SampleModel::SampleModel(const std::string& sConstraintsFile, const std::string& sCbrFile,
+                         bool fHandlers)
     : m_oStrings(m_oProduct),
+      m_poApp(fHandlers ? std::make_unique<DictionaryApplicationFeatureServices>(&m_oProduct)
+                        : nullptr),
       m_poSource(std::make_unique<HostDataSource>()),
       m_poMediaSource(MakeSampleMediaDataSource()),
       m_poModel(std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
-                                                   nullptr, false,
+                                                   m_poApp.get(), false,
                                                    !sConstraintsFile.empty() || !sCbrFile.empty()))
 {
     m_poKinds = MakeSampleKindsDataSource();
-    // The media handler keeps the effective media type in step with the
-    // media attributes.
-    std::vector<DataSource*> vpoSources{m_poSource.get(), m_poKinds.get(), m_poMediaSource.get(),
-                                        &m_poModel->GetMediaHandler()};
-    if (!sCbrFile.empty())
-        vpoSources.push_back(&m_poModel->GetCbrDataSource());
-    m_poModel->PopulateFromSourceData(vpoSources, false);
+    std::vector<DataSource*> vpoSources{m_poSource.get(), m_poKinds.get(), m_poMediaSource.get()};
+    if (fHandlers)
+        // The model's own sources (the media handler and the restriction
+        // source among them) and its handlers.
+        m_poModel->PopulateFromSourceData(vpoSources, true);
+    else
+    {
+        // The media handler keeps the effective media type in step with the
+        // media attributes.
+        vpoSources.push_back(&m_poModel->GetMediaHandler());
+        if (!sCbrFile.empty())
+            vpoSources.push_back(&m_poModel->GetCbrDataSource());
+        m_poModel->PopulateFromSourceData(vpoSources, false);
+    }
     if (sConstraintsFile.empty() && sCbrFile.empty())
         return;
     if (!sConstraintsFile.empty())
@@ -418,9 +450,12 @@ int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
     }
     if (!SetCbrContext(sApplication, sAt))
         return kExitUsage;
-    SampleModel oSample(sConstraints, sCbr);
     const std::vector<std::string> vsChanges(
         vsArguments.begin() + static_cast<std::ptrdiff_t>(uFirst), vsArguments.end());
+    // Changes run through the model's handlers as in a printer's model: a
+    // size change shows the sizes and dimensions that follow it. Without
+    // changes the listing is the sample's own, as a ticket reads it back.
+    SampleModel oSample(sConstraints, sCbr, !vsChanges.empty());
     DataModelManager& oModel = oSample.Get();
     PrintSettings(oModel, "model of Velkor Sample Printer");
     if (!sCbr.empty())

@@ -11,6 +11,9 @@
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
 #include "datamodel/datamodeldll/constraintenginemkiihost.h"
 #include "datamodel/featureref/listoffeaturesref.h"
+#include "datamodel/handlers/mediasizerangeconditionhandler.h"
+#include "datamodel/handlers/mediasizetypeconditionhandler.h"
+#include "datamodel/handlers/traymediatypehandler.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/notifications/featurechangeid.h"
@@ -318,11 +321,19 @@ XmlConstraintServices& DataModelManager::GetXmlConstraintServices()
     {
         auto po = std::make_unique<XmlConstraintServices>();
         po->poConstraints = &GetConstraintsIntegrator();
-        // The handler controller makes no condition handlers yet: the three
-        // stay null, and a file's media and tray conditions are skipped.
         m_poXmlConstraintServices = std::move(po);
     }
-    return *m_poXmlConstraintServices;
+    // The condition handlers exist once the population has asked the handler
+    // controller for its sources; a file read before that finds them null (its
+    // media and tray conditions are skipped), so a null one is taken again.
+    XmlConstraintServices& o = *m_poXmlConstraintServices;
+    if (o.poMediaSizeRange == nullptr)
+        o.poMediaSizeRange = GetMediaSizeRangeConditionHandler();
+    if (o.poMediaSizeType == nullptr)
+        o.poMediaSizeType = GetMediaSizeTypeConditionHandler();
+    if (o.poTrayMediaType == nullptr)
+        o.poTrayMediaType = GetTrayMediaTypeHandler();
+    return o;
 }
 
 std::unique_ptr<ListOfFeaturesRef> DataModelManager::GetDefaultSettings()

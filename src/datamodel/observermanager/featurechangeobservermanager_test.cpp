@@ -7,6 +7,7 @@
 #include "datamodel/notifications/featurechangeobserversubject.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
+#include "datamodel/observermanager/notificationstagingarea.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,29 @@ TEST_F(FeatureChangeObserverManagerTest, WildcardPathRegistrationMatchesEveryFea
     ASSERT_EQ(m_voLog.size(), 1u);
     EXPECT_EQ(m_voLog[0].viFeatures.size(), 2u);
     EXPECT_TRUE(oObserver.m_poLastRegistered);
+}
+
+TEST_F(FeatureChangeObserverManagerTest, TheProcessCountsFollowWhatIsStagedAndServed)
+{
+    RecordingObserver oWildcard("wildcard", m_voLog);
+    RecordingObserver oSides("sides", m_voLog);
+    Register(oWildcard, FEAT_ANY, OBSERVER_PRIORITY_FEATURE_DEFAULT);
+    Register(oSides, 46, OBSERVER_PRIORITY_FEATURE_SYNC);
+    const std::uint64_t uiServed = NotificationStagingArea::GetDeliveryCount();
+    const std::uint64_t uiBundles = NotificationStagingArea::GetBundleCount();
+    const std::uint64_t uiStaged = NotificationStagingArea::GetStagedNotificationCount();
+    const std::uint64_t uiCompared = ObserverManager::GetWildcardComparisonCount();
+    // Two sends: each meets the one wildcard subject; "sides" reaches both
+    // observers, the media type only the wildcard one, whose bundle holds
+    // both.
+    Send(46);
+    Send(175);
+    m_oManager.NotifyObservers();
+    ASSERT_EQ(m_voLog.size(), 2u);
+    EXPECT_EQ(NotificationStagingArea::GetDeliveryCount() - uiServed, 2u);
+    EXPECT_EQ(NotificationStagingArea::GetBundleCount() - uiBundles, 2u);
+    EXPECT_EQ(NotificationStagingArea::GetStagedNotificationCount() - uiStaged, 3u);
+    EXPECT_EQ(ObserverManager::GetWildcardComparisonCount() - uiCompared, 2u);
 }
 
 TEST_F(FeatureChangeObserverManagerTest, UnregisteringDuringASendSkipsTheRestOfThatSend)

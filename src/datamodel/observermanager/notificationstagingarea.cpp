@@ -29,11 +29,15 @@ void NotificationStagingArea::AddNotification(const SharedObserverRefPtr& poObse
         return;
     auto it = m_oPending.lower_bound(uiKey);
     if (it == m_oPending.end() || it->first != uiKey)
+    {
         it = m_oPending.emplace_hint(
             it, uiKey, Entry{poObserver, SharedPtr<NotificationBundle>(new NotificationBundle())});
+        s_uiBundles.fetch_add(1, std::memory_order_relaxed);
+    }
     try
     {
         it->second.poBundle->AddSharedNotification(poNotification);
+        s_uiStaged.fetch_add(1, std::memory_order_relaxed);
     }
     catch (...)
     {
@@ -95,6 +99,9 @@ const NotificationBundle* NotificationStagingArea::GetPendingBundle(
 }
 
 std::atomic<std::uint64_t> NotificationStagingArea::s_uiLoopGuardDrops{0};
+std::atomic<std::uint64_t> NotificationStagingArea::s_uiDeliveries{0};
+std::atomic<std::uint64_t> NotificationStagingArea::s_uiBundles{0};
+std::atomic<std::uint64_t> NotificationStagingArea::s_uiStaged{0};
 
 void NotificationStagingArea::RecordLoopGuardDrop(const Entry& oEntry)
 {
@@ -160,6 +167,7 @@ void NotificationStagingArea::NotifyObservers()
 
         m_oPending.erase(itLowest);
         m_oInDelivery.emplace(uiKey, Entry{poObserver, poBundle});
+        s_uiDeliveries.fetch_add(1, std::memory_order_relaxed);
         try
         {
             poObserver->ProcessNotification(*poBundle, 0);

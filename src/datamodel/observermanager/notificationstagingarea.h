@@ -69,6 +69,12 @@ public:
     const std::vector<LoopGuardDrop>& GetLoopGuardDrops() const { return m_voDrops; }
     /// The drops of every staging area of the process so far.
     static std::uint64_t GetLoopGuardDropCount() { return s_uiLoopGuardDrops.load(); }
+    /// What every staging area of the process has done so far: the observers
+    /// served (one bundle each), the bundles begun for a handle that had none
+    /// pending, and the notifications staged into bundles. They only grow.
+    static std::uint64_t GetDeliveryCount() { return s_uiDeliveries.load(); }
+    static std::uint64_t GetBundleCount() { return s_uiBundles.load(); }
+    static std::uint64_t GetStagedNotificationCount() { return s_uiStaged.load(); }
 
 private:
     /// The handle and its bundle, filed under the handle's `ObserverOrderKey`.
@@ -89,4 +95,7 @@ private:
     std::uint64_t m_uiReleases = 0;
     std::vector<LoopGuardDrop> m_voDrops;
     static std::atomic<std::uint64_t> s_uiLoopGuardDrops;
+    static std::atomic<std::uint64_t> s_uiDeliveries;
+    static std::atomic<std::uint64_t> s_uiBundles;
+    static std::atomic<std::uint64_t> s_uiStaged;
 };

@@ -167,6 +167,8 @@ void ObserverManager::SendNotification(const Notification& oNotification,
         DeliverToEntry(oEntry.first, oEntry.second, oNotification);
 }
 
+std::atomic<std::uint64_t> ObserverManager::s_uiWildcardComparisons{0};
+
 void ObserverManager::FileWildcardEntry(const SharedObserverSubjectPtr& poKey,
                                         const SharedObserverSetPtr& poSet)
 {
@@ -210,6 +212,8 @@ void ObserverManager::CollectWildcardMatches(const IObserverSubject& oSubject,
         for (const auto& oEntry : m_oWildcardRegistrations)
             if (oSubject.IsEqualWithWildcardsOnlyOnRight(*oEntry.first))
                 voEntries.emplace_back(oEntry.first, oEntry.second);
+        s_uiWildcardComparisons.fetch_add(m_oWildcardRegistrations.size(),
+                                          std::memory_order_relaxed);
         return;
     }
     // The subjects of the key and those without a key, merged in the order of
@@ -220,6 +224,8 @@ void ObserverManager::CollectWildcardMatches(const IObserverSubject& oSubject,
     const auto oLess = m_oWildcardRegistrations.key_comp();
     auto itKeyed = oKeyed.begin();
     auto itUnkeyed = m_oUnkeyedWildcards.begin();
+    s_uiWildcardComparisons.fetch_add(oKeyed.size() + m_oUnkeyedWildcards.size(),
+                                      std::memory_order_relaxed);
     while (itKeyed != oKeyed.end() || itUnkeyed != m_oUnkeyedWildcards.end())
     {
         const bool fKeyed = itUnkeyed == m_oUnkeyedWildcards.end() ||

@@ -9,6 +9,7 @@
 #include "utilities/utilitiesdll/iobserver.h"
 #include "utilities/utilitiesdll/sharedptr.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -98,6 +99,9 @@ public:
     bool GetUseWildcardIndex() const { return m_fUseWildcardIndex; }
     /// The number of wildcard subjects filed.
     std::size_t GetWildcardSubjectCount() const { return m_oWildcardRegistrations.size(); }
+    /// The comparisons of sent subjects with wildcard subjects that every
+    /// observer manager of the process has made so far; it only grows.
+    static std::uint64_t GetWildcardComparisonCount() { return s_uiWildcardComparisons.load(); }
     /// The nesting of sends in progress.
     std::int32_t GetSendDepth() const { return m_iSendDepth; }
 
@@ -190,6 +194,7 @@ private:
     /// may be listed more than once).
     std::vector<Entry> m_voMarkedEntries;
     CVString m_sName;
+    static std::atomic<std::uint64_t> s_uiWildcardComparisons;
 };
 
 /// The manager of events: every event reaches every matching observer during

@@ -1217,6 +1217,11 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
                                                   fSourceHasOneItem, fFound, poCreated, true);
                 if (poChildList == nullptr)
                     return;
+                // A list of features remembers what it held, so that the
+                // report names the features that became supported (or
+                // required, or user-definable) and those that went.
+                const bool fListOfFeatures =
+                    PrepareToImportListOfFeatures(oState, *poChild, *poChildList);
                 if (fFound)
                 {
                     if (poChildList->GetAttributeValueType() == AVTE_LISTOFVALUES &&
@@ -1241,6 +1246,8 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
                                 oState.m_oParentSpecified.InsertSetting(*poChild);
                         }
                     }
+                    if (fListOfFeatures)
+                        DoPostProcessingForImportOfListOfFeatures(oState, *poChild, *poChildList);
                     return;
                 }
                 const bool fParentIsValues = oList.GetAttributeValueType() == AVTE_LISTOFVALUES;
@@ -1255,6 +1262,8 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
                     std::make_unique<Attribute>(std::move(poId), std::move(poCreated)));
                 if (fParentIsValues && ContextRecords(oState.GetSettings(), oContext))
                     oState.m_oValueChanged.InsertSetting(oContext);
+                if (fListOfFeatures)
+                    DoPostProcessingForImportOfListOfFeatures(oState, *poChild, *poChildList);
                 return;
             }
             default:
