@@ -82,17 +82,9 @@ bool Get(netsnmp_session* poSession, const char* pszOid)
 void BM_BareIdentificationThroughNetSnmp(benchmark::State& oState)
 {
     init_snmp("deviceinterfacestartbench");
-    const std::string sPeer = "udp:127.0.0.1:" + std::to_string(bench::MorvaneAgent().Port());
     for (auto _ : oState)
     {
-        netsnmp_session oSettings;
-        snmp_sess_init(&oSettings);
-        oSettings.version = SNMP_VERSION_2c;
-        oSettings.peername = const_cast<char*>(sPeer.c_str());
-        static char s_achCommunity[] = "public";
-        oSettings.community = reinterpret_cast<u_char*>(s_achCommunity);
-        oSettings.community_len = sizeof s_achCommunity - 1;
-        netsnmp_session* poSession = snmp_open(&oSettings);
+        netsnmp_session* poSession = bench::OpenBareMorvaneSession();
         if (poSession == nullptr)
         {
             oState.SkipWithError("no session");

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
 #include <string>
 
 namespace bench
@@ -27,6 +29,22 @@ inline fixtureprinter::SnmpFixture& MorvaneAgent()
     static const bool s_fStarted = s_oAgent.StartFamily("morvane");
     (void)s_fStarted;
     return s_oAgent;
+}
+
+/// A bare net-snmp session (version 2c, community "public") to the morvane
+/// agent, the peer the device readers are measured against; null when it
+/// does not open. The caller closes it (`snmp_close`).
+inline netsnmp_session* OpenBareMorvaneSession()
+{
+    static const std::string s_sPeer = "udp:127.0.0.1:" + std::to_string(MorvaneAgent().Port());
+    netsnmp_session oSettings;
+    snmp_sess_init(&oSettings);
+    oSettings.version = SNMP_VERSION_2c;
+    oSettings.peername = const_cast<char*>(s_sPeer.c_str());
+    static char s_achCommunity[] = "public";
+    oSettings.community = reinterpret_cast<u_char*>(s_achCommunity);
+    oSettings.community_len = sizeof s_achCommunity - 1;
+    return snmp_open(&oSettings);
 }
 
 /// Seeds the printer once for the program, in a machine root named after

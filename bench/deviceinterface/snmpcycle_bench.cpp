@@ -181,17 +181,9 @@ void BM_SameRequestsThroughNetSnmp(benchmark::State& oState)
         return;
     }
     init_snmp("snmpcyclebench");
-    const std::string sPeer = "udp:127.0.0.1:" + std::to_string(bench::MorvaneAgent().Port());
     for (auto _ : oState)
     {
-        netsnmp_session oSettings;
-        snmp_sess_init(&oSettings);
-        oSettings.version = SNMP_VERSION_2c;
-        oSettings.peername = const_cast<char*>(sPeer.c_str());
-        static char s_achCommunity[] = "public";
-        oSettings.community = reinterpret_cast<u_char*>(s_achCommunity);
-        oSettings.community_len = sizeof s_achCommunity - 1;
-        netsnmp_session* poSession = snmp_open(&oSettings);
+        netsnmp_session* poSession = bench::OpenBareMorvaneSession();
         if (poSession == nullptr)
         {
             oState.SkipWithError("no session");
