@@ -34,6 +34,11 @@ foreach(sExpected
     message(FATAL_ERROR "the change to iso-a4 does not show '${sExpected}':\n${sA4}")
   endif()
 endforeach()
+# The job's new size collection holds its own members only, never copies of
+# the media collection's around it.
+if(sA4 MATCHES "media-col/media-size/media-(type|weight-metric|size-name)")
+  message(FATAL_ERROR "the size collection took the media collection's members:\n${sA4}")
+endif()
 # The application's size is the application's: the job's does not move it.
 if(sA4 MATCHES "vdrv-application-col")
   message(FATAL_ERROR "the job's size changed the application's:\n${sA4}")

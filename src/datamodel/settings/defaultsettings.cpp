@@ -52,6 +52,31 @@ std::unique_ptr<SettingIdWithContext> ContextPathOf(const SettingIdWithContext& 
     return poCopy;
 }
 
+/// Whether `oCandidate` names the same feature as `oAsked`'s leaf, or the
+/// leaf's "-context" counterpart either way. When the asked leaf is itself a
+/// context parent, its expansion also yields the enclosing collections (and
+/// the job) without it; their defaults are another feature's members and
+/// never the asked collection's.
+bool EndsOnTheAskedFeature(const SettingIdWithContext& oAsked,
+                           const SettingIdWithContext& oCandidate)
+{
+    if (oAsked.IsFeatJob())
+        return oCandidate.IsFeatJob();
+    if (oCandidate.IsFeatJob())
+        return false;
+    const SettingId& oLeaf = oAsked.GetSetting();
+    const SettingId& oFound = oCandidate.GetSetting();
+    if (oFound.GetFeatureEnum() == oLeaf.GetFeatureEnum())
+        return true;
+    if (oLeaf.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)
+        return false;
+    const auto& oFeature = static_cast<const FeatureId&>(oLeaf);
+    std::unique_ptr<FeatureId> poCounterpart = oFeature.TryToGetCorrespondingContextFeature();
+    if (poCounterpart == nullptr)
+        poCounterpart = oFeature.TryToGetParentFeatureCorrespondingToThisContextFeature();
+    return poCounterpart != nullptr && poCounterpart->GetFeatureEnum() == oFound.GetFeatureEnum();
+}
+
 /// A filter from the creator; null without one.
 std::unique_ptr<AttributeFilter> FilterOf(IAttributeFilterCreator* poCreator,
                                           FeaturesParticipatingInFormatEnum eChannel,
@@ -209,7 +234,11 @@ std::unique_ptr<AttributeValue> DefaultSettings::GetDefaultValue(
     fnConsider(oPath);
     ContextFeatureExpansion oExpansion(oPath, true);
     while (oExpansion.HasMore())
-        fnConsider(*oExpansion.GetNext());
+    {
+        const SharedSettingIdWithContextPtr poCandidate = oExpansion.GetNext();
+        if (EndsOnTheAskedFeature(oPath, *poCandidate))
+            fnConsider(*poCandidate);
+    }
 
     if (poBest == nullptr && poFallback != nullptr)
     {

@@ -1,10 +1,14 @@
 #include "datamodel/settings/defaultsettings.h"
 
+#include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/integervalue.h"
+#include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/settings/settings_testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace settingstest;
 
@@ -133,6 +137,91 @@ TEST(DefaultSettingsTest, AMoreGeneralContextAnswersWhenThePathHasNoDefault)
     EXPECT_TRUE(poValue->IsSpecified());
     ASSERT_NE(poFound, nullptr);
     EXPECT_TRUE(poFound->IsEqual(oGeneral));
+}
+
+TEST(DefaultSettingsTest, ACollectionNeverTakesTheDefaultOfTheCollectionAroundIt)
+{
+    // media-col holds media-size; both are collections that carry context.
+    constexpr auto FEAT_MEDIA_COL = DataModelIds::FEAT_MEDIA_COL;
+    constexpr auto FEAT_MEDIA_SIZE = static_cast<DataModelIds::tagFeatureEnum>(164);
+    const FeatureIdWithContext oJobSize = Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_SIZE)});
+    const FeatureIdWithContext oCoverCol = Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_MEDIA_COL)});
+    struct Member
+    {
+        FeatureIdWithContext oPath;
+        std::int32_t iValue;
+    };
+    struct Case
+    {
+        const char* pszName;
+        std::vector<Member> voDefaults;
+        FeatureIdWithContext oAsked;
+        bool fFound;
+        FeatureIdWithContext oFoundAt;  // where the default comes from
+        std::int32_t iCopies;           // its copies member
+    };
+    const Case aoCases[] = {
+        {"only the enclosing collection has members",
+         {{Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_COPIES)}), 5}},
+         oJobSize,
+         false,
+         {},
+         0},
+        {"only the job has members", {{Path({Feat(FEAT_COPIES)}), 5}}, oJobSize, false, {}, 0},
+        {"the collection's own default",
+         {{Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_COPIES)}), 5},
+          {Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_SIZE), Feat(FEAT_COPIES)}), 7}},
+         oJobSize,
+         true,
+         oJobSize,
+         7},
+        {"the same collection in a more general context",
+         {{Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_COPIES)}), 5},
+          {Path({Feat(FEAT_MEDIA_SIZE), Feat(FEAT_COPIES)}), 7}},
+         oJobSize,
+         true,
+         Path({Feat(FEAT_MEDIA_SIZE)}),
+         7},
+        {"a cover's collection with only the cover's members",
+         {{Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COPIES)}), 5}},
+         oCoverCol,
+         false,
+         {},
+         0},
+        {"a cover's collection takes the job's",
+         {{Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COPIES)}), 5},
+          {Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_COPIES)}), 7}},
+         oCoverCol,
+         true,
+         Path({Feat(FEAT_MEDIA_COL)}),
+         7},
+    };
+    for (const Case& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        DefaultsFixture oFixture;
+        for (const Member& oMember : oCase.voDefaults)
+            oFixture.Set(DEFAULT_SETTINGS_STANDARD).SetIntegerValue(oMember.oPath, oMember.iValue);
+        DefaultSettingsEnum eSource = DEFAULT_SETTINGS_ACTIVE;
+        std::unique_ptr<SettingIdWithContext> poFound;
+        std::unique_ptr<AttributeValue> poValue =
+            oFixture.oDefaults.GetDefaultValue(oCase.oAsked, eSource, poFound);
+        if (!oCase.fFound)
+        {
+            EXPECT_EQ(poValue, nullptr);
+            EXPECT_EQ(poFound, nullptr);
+            continue;
+        }
+        ASSERT_NE(poValue, nullptr);
+        ASSERT_NE(poFound, nullptr);
+        EXPECT_TRUE(poFound->IsEqual(oCase.oFoundAt));
+        const auto* poCollection = dynamic_cast<const ListOfAttributes*>(poValue.get());
+        ASSERT_NE(poCollection, nullptr);
+        const Attribute* poCopies = poCollection->GetAttribute(FeatureId(FEAT_COPIES));
+        ASSERT_NE(poCopies, nullptr);
+        EXPECT_EQ(static_cast<const IntegerValue&>(*poCopies->GetAttributeValuePtr()).GetValue(),
+                  oCase.iCopies);
+    }
 }
 
 TEST(DefaultSettingsTest, OnlyTheStandardAndOverriddenSetsCanBeActivated)
