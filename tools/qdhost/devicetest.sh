@@ -55,6 +55,10 @@ grep -q '^connection: device-connection-connected' "$ROOT/device.out"
 grep -q '^  installable-duplex-unit-actual  *installed$' "$ROOT/device.out"
 grep -q '^  installable-input-paper-trays-actual  *7-trays$' "$ROOT/device.out"
 grep -qx 'constraint sets: C1-C6, C7-C11, CS3-CS4' "$ROOT/device.out"
+# The sample offers the system and support links; the system link is made
+# from the printer's port.
+grep -q '^  web-link-system  *http://' "$ROOT/device.out"
+grep -q '^  web-link-support' "$ROOT/device.out"
 # Without device communication the printer is not asked.
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" device --bidi 0 > "$ROOT/nobidi.out"
 grep -qx 'identification: not identified' "$ROOT/nobidi.out"
