@@ -3,18 +3,9 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/valueid.h"
-#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
-#include "datamodel/notifications/featurechangeid.h"
-#include "datamodel/notifications/featurechangenotification.h"
-#include "datamodel/notifications/featurechanges.h"
-#include "datamodel/notifications/notificationbundle.h"
-#include "datamodel/notifications/observerpriority.h"
-#include "datamodel/settings/datamodelobserverinterfaces.h"
 #include "environment/productdata.h"
-
-#include <memory>
 
 namespace
 {
@@ -55,61 +46,19 @@ bool LumaraR8DefaultCorvelModelHandler::IsLumaraR8Model(const CVString& sModelNa
            sModelName.Mid(iAt, iLength).Compare(CVString(s_pszLine)) == 0;
 }
 
-void LumaraR8DefaultCorvelModelHandler::RegisterForIntegrateSourceDataChanges(
-    DataModelObserverInterfaces& oInterfaces)
+LumaraR8DefaultCorvelModelHandler::LumaraR8DefaultCorvelModelHandler(ProductData* poProductData)
+    : OneShotDefaultHandler(poProductData, Watched())
 {
-    m_poDataModelObserverInterfaces = &oInterfaces;
-    if (m_poProductData == nullptr || !IsLumaraR8Model(m_poProductData->GetModelName()))
-        return;
-    oInterfaces.RegisterObserver(*this, SETTINGS_DEFAULT, Watched(),
-                                 FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
-                                 OBSERVER_PRIORITY_FEATURE_DEFAULT);
-    m_fRegistered = true;
 }
 
-void LumaraR8DefaultCorvelModelHandler::IntegrateSourceData(
-    SourceDataIntegratorInterfaces& oInterfaces)
+bool LumaraR8DefaultCorvelModelHandler::IsProductWatched(ProductData& oProductData) const
 {
-    m_poSourceDataIntegratorInterfaces = &oInterfaces;
+    return IsLumaraR8Model(oProductData.GetModelName());
 }
 
-void LumaraR8DefaultCorvelModelHandler::UpdateCurrentSettings(FeatureServices& oServices)
+void LumaraR8DefaultCorvelModelHandler::SetDefaults(ListOfFeaturesRef& oDefaults)
 {
-    m_poFeatureServices = &oServices;
-}
-
-void LumaraR8DefaultCorvelModelHandler::ProcessNotification(const INotification& oNotification,
-                                                            std::uint32_t /*uiPriority*/)
-{
-    const FeatureChangesOf oFeatureChanges(oNotification);
-    if (!oFeatureChanges.IsBundle() || m_poSourceDataIntegratorInterfaces == nullptr ||
-        !m_fRegistered)
-        return;
-    for (const FeatureChangeNotification* poChange : oFeatureChanges)
-    {
-        if (poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_DEFAULT)
-            continue;
-        const SettingIdWithContext& oPath = poChange->GetSettingIdWithContext();
-        const auto* poLeaf =
-            oPath.IsFeatJob() ? nullptr : dynamic_cast<const FeatureId*>(&oPath.GetSetting());
-        if (poLeaf == nullptr ||
-            poLeaf->GetFeatureEnum() !=
-                FeatureId(CVString(u"installable-corvel-module-actual")).GetFeatureEnum())
-            continue;
-        const std::unique_ptr<ListOfFeaturesRef> poDefaults =
-            m_poSourceDataIntegratorInterfaces->GetDefaultSettings();
-        SetDefaultCorvelModule(*poDefaults);
-        m_poDataModelObserverInterfaces->UnregisterObserver(
-            *this, SETTINGS_DEFAULT, Watched(), FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
-            OBSERVER_PRIORITY_FEATURE_DEFAULT);
-        m_fRegistered = false;
-        return;
-    }
-}
-
-void LumaraR8DefaultCorvelModelHandler::SetDefaultCorvelModule(ListOfFeaturesRef& oDefaults)
-{
-    const CVString sModel = m_poProductData->GetModelName();
+    const CVString sModel = GetProductData().GetModelName();
     if (sModel.Compare(CVString(u"Velkor Lumara R8X")) == 0)
         Set(oDefaults, u"installable-corvel-module-actual", u"x");
     if (sModel.Compare(CVString(u"Velkor Lumara R8XF")) == 0)

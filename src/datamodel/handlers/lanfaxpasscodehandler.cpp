@@ -4,20 +4,11 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/valueid.h"
-#include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
-#include "datamodel/notifications/featurechangeid.h"
-#include "datamodel/notifications/featurechangenotification.h"
-#include "datamodel/notifications/featurechanges.h"
-#include "datamodel/notifications/notificationbundle.h"
-#include "datamodel/notifications/observerpriority.h"
-#include "datamodel/settings/datamodelobserverinterfaces.h"
 #include "deviceinterface/devicelink.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
-
-#include <memory>
 
 namespace
 {
@@ -34,61 +25,20 @@ FeatureIdWithContext Watched()
 
 }  // namespace
 
-void LanFaxPasscodeHandler::RegisterForIntegrateSourceDataChanges(
-    DataModelObserverInterfaces& oInterfaces)
+LanFaxPasscodeHandler::LanFaxPasscodeHandler(ProductData* poProductData)
+    : OneShotDefaultHandler(poProductData, Watched())
 {
-    m_poDataModelObserverInterfaces = &oInterfaces;
-    if (m_poProductData == nullptr ||
-        !m_poProductData->IsProductCodeListed(CVString(s_pszProductsKey),
-                                              m_poProductData->GetPrinterProductUniqueId()))
-        return;
-    oInterfaces.RegisterObserver(*this, SETTINGS_DEFAULT, Watched(),
-                                 FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
-                                 OBSERVER_PRIORITY_FEATURE_DEFAULT);
-    m_fRegistered = true;
 }
 
-void LanFaxPasscodeHandler::IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces)
+bool LanFaxPasscodeHandler::IsProductWatched(ProductData& oProductData) const
 {
-    m_poSourceDataIntegratorInterfaces = &oInterfaces;
+    return oProductData.IsProductCodeListed(CVString(s_pszProductsKey),
+                                            oProductData.GetPrinterProductUniqueId());
 }
 
-void LanFaxPasscodeHandler::UpdateCurrentSettings(FeatureServices& oServices)
+void LanFaxPasscodeHandler::SetDefaults(ListOfFeaturesRef& oDefaults)
 {
-    m_poFeatureServices = &oServices;
-}
-
-void LanFaxPasscodeHandler::ProcessNotification(const INotification& oNotification,
-                                                std::uint32_t /*uiPriority*/)
-{
-    const FeatureChangesOf oFeatureChanges(oNotification);
-    if (!oFeatureChanges.IsBundle() || m_poSourceDataIntegratorInterfaces == nullptr ||
-        !m_fRegistered)
-        return;
-    const FeatureId oWatched{CVString(s_pszWatched)};
-    for (const FeatureChangeNotification* poChange : oFeatureChanges)
-    {
-        if (poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_DEFAULT)
-            continue;
-        const SettingIdWithContext& oPath = poChange->GetSettingIdWithContext();
-        const auto* poLeaf =
-            oPath.IsFeatJob() ? nullptr : dynamic_cast<const FeatureId*>(&oPath.GetSetting());
-        if (poLeaf == nullptr || poLeaf->GetFeatureEnum() != oWatched.GetFeatureEnum())
-            continue;
-        const std::unique_ptr<ListOfFeaturesRef> poDefaults =
-            m_poSourceDataIntegratorInterfaces->GetDefaultSettings();
-        SetLanFaxPassCodeState(*poDefaults);
-        m_poDataModelObserverInterfaces->UnregisterObserver(
-            *this, SETTINGS_DEFAULT, Watched(), FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED),
-            OBSERVER_PRIORITY_FEATURE_DEFAULT);
-        m_fRegistered = false;
-        return;
-    }
-}
-
-void LanFaxPasscodeHandler::SetLanFaxPassCodeState(ListOfFeaturesRef& oDefaults)
-{
-    const CVString sName = m_poProductData->GetPrinterName();
+    const CVString sName = GetProductData().GetPrinterName();
     bool fEnable = false;
     // Without a printer or an address there is nobody to ask.
     if (!sName.IsEmpty())

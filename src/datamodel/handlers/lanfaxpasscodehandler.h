@@ -3,15 +3,9 @@
 // source data, becomes the default of `vdrv-ui-installable-fax-passcode`.
 #pragma once
 
+#include "datamodel/handlers/oneshotdefaulthandler.h"
 #include "platform/exports.h"
 #include "platform/wintypes.h"
-#include "utilities/utilitiesdll/idatasource.h"
-#include "utilities/utilitiesdll/iobserver.h"
-
-#include <cstdint>
-
-class ListOfFeaturesRef;
-class ProductData;
 
 /// Watches the default of `vdrv-ui-installable-fax-passcode` for the
 /// products that have the fax passcode, the product codes listed by the
@@ -26,7 +20,7 @@ class ProductData;
 /// are never watched and their printers never asked. One thread at a time;
 /// exceptions of the product data, the printer or the network library pass
 /// out, and the handler then stays registered.
-class QDENGINE_API LanFaxPasscodeHandler final : public DataSource, public IObserver
+class QDENGINE_API LanFaxPasscodeHandler final : public OneShotDefaultHandler
 {
 public:
     /// The product-data entry that lists (comma-separated) the product codes
@@ -36,19 +30,9 @@ public:
     static constexpr DWORD s_dwQueryTimeout = 3000;
 
     /// `poProductData` may be null: the handler then watches nothing.
-    explicit LanFaxPasscodeHandler(ProductData* poProductData) : m_poProductData(poProductData) {}
-
-    void RegisterForIntegrateSourceDataChanges(DataModelObserverInterfaces& oInterfaces) override;
-    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override;
-    void UpdateCurrentSettings(FeatureServices& oServices) override;
-    void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
+    explicit LanFaxPasscodeHandler(ProductData* poProductData);
 
 private:
-    void SetLanFaxPassCodeState(ListOfFeaturesRef& oDefaults);
-
-    SourceDataIntegratorInterfaces* m_poSourceDataIntegratorInterfaces = nullptr;
-    DataModelObserverInterfaces* m_poDataModelObserverInterfaces = nullptr;
-    ProductData* m_poProductData;
-    FeatureServices* m_poFeatureServices = nullptr;
-    bool m_fRegistered = false;
+    bool IsProductWatched(ProductData& oProductData) const override;
+    void SetDefaults(ListOfFeaturesRef& oDefaults) override;
 };
