@@ -23,6 +23,7 @@
 #include "datamodel/datamodeldll/datamodelmanager.h"
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/optionfeatureref.h"
+#include "datamodel/handlers/handlerpaths_internal.h"
 #include "datamodel/observermanager/notificationstagingarea.h"
 #include "datamodel/observermanager/observermanager.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
@@ -49,6 +50,10 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 using namespace DataModelIds;
+using handlerpaths::AtJob;
+using handlerpaths::Below;
+using handlerpaths::Feature;
+using handlerpaths::Value;
 
 namespace
 {
@@ -149,32 +154,12 @@ std::string ConstraintDocument()
     return s + "</inter-attribute-relationships>\n";
 }
 
-FeatureId F(const char16_t* psz)
-{
-    return FeatureId(CVString(psz));
-}
-
-FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
-{
-    FeatureIdWithContext o;
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
-FeatureIdWithContext Below(FeatureIdWithContext o, std::initializer_list<const char16_t*> apsz)
-{
-    for (const char16_t* psz : apsz)
-        o.PushSetting(F(psz));
-    return o;
-}
-
 /// The media collection of item `u` of a list of collections.
 FeatureIdWithContext ItemCol(std::uint32_t u, const char16_t* pszList = u"insert-sheet")
 {
-    FeatureIdWithContext o(F(pszList));
+    FeatureIdWithContext o(Feature(pszList));
     o.PushListOfValuesItemId(ListOfValuesItemId(u));
-    o.PushSetting(F(u"media-col"));
+    o.PushSetting(Feature(u"media-col"));
     return o;
 }
 
@@ -184,16 +169,11 @@ constexpr std::uint32_t c_uCovers = 2;
 constexpr std::uint32_t c_uPageOverrides = 4;
 constexpr std::uint32_t c_uFixedCollections = 3 + c_uCovers + c_uPageOverrides;
 
-ValueId Value(const char16_t* pszFeature, const char16_t* pszValue)
-{
-    return ValueId::GetValueIdForStringValue(F(pszFeature), CVString(pszValue));
-}
-
 FeatureIdList List(std::initializer_list<const char16_t*> apsz)
 {
     FeatureIdList o;
     for (const char16_t* psz : apsz)
-        o.AddFeature(F(psz));
+        o.AddFeature(Feature(psz));
     return o;
 }
 
@@ -217,12 +197,12 @@ public:
             true);
         for (const char16_t* psz : {u"vdrv-effective-col", u"vdrv-application-col", u"cover-front",
                                     u"cover-back", u"insert-sheet", u"page-overrides"})
-            oCaps.AddListOfFeaturesSupportedCapability(P({psz}), F(u"media-col"), true);
+            oCaps.AddListOfFeaturesSupportedCapability(AtJob({psz}), Feature(u"media-col"), true);
         std::vector<ValueId> voSizes = SizeValues();
         for (const FeatureIdWithContext& oCol :
-             {P({u"media-col"}), P({u"vdrv-effective-col", u"media-col"}),
-              P({u"vdrv-application-col", u"media-col"}), P({u"cover-front", u"media-col"}),
-              P({u"cover-back", u"media-col"}), ItemCol(0), ItemCol(0, u"page-overrides")})
+             {AtJob({u"media-col"}), AtJob({u"vdrv-effective-col", u"media-col"}),
+              AtJob({u"vdrv-application-col", u"media-col"}), AtJob({u"cover-front", u"media-col"}),
+              AtJob({u"cover-back", u"media-col"}), ItemCol(0), ItemCol(0, u"page-overrides")})
         {
             oCaps.AddListOfFeaturesSupportedCapability(
                 oCol,
@@ -236,32 +216,34 @@ public:
         std::vector<ValueId> voTypes;
         for (const char16_t* psz : MediaTypes())
             voTypes.push_back(Value(u"media-type", psz));
-        oCaps.AddOptionsCapability(P({u"media-col", u"media-type"}), voTypes, false);
-        oCaps.AddListOfFeaturesSupportedCapability(P({u"media-col"}), F(u"input-tray"), true);
-        oCaps.AddOptionsCapability(P({u"media-col", u"input-tray"}), TrayValues(), false);
-        oCaps.AddOptionsCapability(P({u"vdrv-last-ui-app-media-size-option"}), voSizes, false);
+        oCaps.AddOptionsCapability(AtJob({u"media-col", u"media-type"}), voTypes, false);
+        oCaps.AddListOfFeaturesSupportedCapability(AtJob({u"media-col"}), Feature(u"input-tray"),
+                                                   true);
+        oCaps.AddOptionsCapability(AtJob({u"media-col", u"input-tray"}), TrayValues(), false);
+        oCaps.AddOptionsCapability(AtJob({u"vdrv-last-ui-app-media-size-option"}), voSizes, false);
         std::vector<ValueId> voFit;
         for (const char16_t* psz : {u"no-scale", u"auto-scale", u"manual-scale"})
             voFit.push_back(Value(u"vdrv-fit-force-to-page", psz));
-        oCaps.AddOptionsCapability(P({u"vdrv-fit-force-to-page"}), voFit, false);
+        oCaps.AddOptionsCapability(AtJob({u"vdrv-fit-force-to-page"}), voFit, false);
         std::vector<ValueId> voHonor;
         for (const char16_t* psz :
              {u"honor-last-output-size-true", u"honor-last-output-size-false"})
             voHonor.push_back(Value(u"vdrv-honor-output-size", psz));
-        oCaps.AddOptionsCapability(P({u"vdrv-honor-output-size"}), voHonor, false);
+        oCaps.AddOptionsCapability(AtJob({u"vdrv-honor-output-size"}), voHonor, false);
 
         Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
             DEFAULT_SETTINGS_STANDARD);
-        oDefaults.SetOptionValue(P({u"media-col", u"media-type"}), voTypes.front());
-        oDefaults.SetOptionValue(P({u"vdrv-fit-force-to-page"}),
+        oDefaults.SetOptionValue(AtJob({u"media-col", u"media-type"}), voTypes.front());
+        oDefaults.SetOptionValue(AtJob({u"vdrv-fit-force-to-page"}),
                                  Value(u"vdrv-fit-force-to-page", u"auto-scale"));
         const ValueId oLetter = Value(u"vdrv-media-size-option", u"na-letter");
         for (const FeatureIdWithContext& oCol :
-             {P({u"media-col"}), P({u"vdrv-effective-col", u"media-col"}),
-              P({u"vdrv-application-col", u"media-col"})})
+             {AtJob({u"media-col"}), AtJob({u"vdrv-effective-col", u"media-col"}),
+              AtJob({u"vdrv-application-col", u"media-col"})})
             oDefaults.SetOptionValue(Below(oCol, {u"vdrv-media-size-option"}), oLetter);
         for (const char16_t* psz : {u"cover-front", u"cover-back"})
-            oDefaults.SetOptionValue(P({psz, u"media-col", u"vdrv-media-size-option"}), oLetter);
+            oDefaults.SetOptionValue(AtJob({psz, u"media-col", u"vdrv-media-size-option"}),
+                                     oLetter);
         for (std::uint32_t u = 0; u < c_uPageOverrides; ++u)
             oDefaults.SetOptionValue(
                 Below(ItemCol(u, u"page-overrides"), {u"vdrv-media-size-option"}), oLetter);
@@ -276,7 +258,7 @@ public:
             vo.push_back(Value(u"vdrv-media-size-option", psz));
         for (const CustomSize& o : CustomSizes())
             vo.push_back(ValueId::GetValueIdForStringValue(
-                F(u"vdrv-media-size-option"),
+                Feature(u"vdrv-media-size-option"),
                 PageSizeDictionary::CreateCustomSizeValueString(o.pszName)));
         return vo;
     }
@@ -371,17 +353,17 @@ void BM_JobSizeChange(benchmark::State& oState)
     std::unique_ptr<DataModelManager> poModel = Model(uCollections, *poApp);
     DataModelManager& oModel = *poModel;
     const std::uint32_t uItems = uCollections - c_uFixedCollections;
-    if (oModel.GetCurrentSettingsRef().GetNumberOfListItems(P({u"insert-sheet"})) != uItems ||
-        oModel.GetCurrentSettingsRef().GetNumberOfListItems(P({u"page-overrides"})) !=
+    if (oModel.GetCurrentSettingsRef().GetNumberOfListItems(AtJob({u"insert-sheet"})) != uItems ||
+        oModel.GetCurrentSettingsRef().GetNumberOfListItems(AtJob({u"page-overrides"})) !=
             c_uPageOverrides)
     {
         oState.SkipWithError("the insert sheets or page overrides were not made");
         return;
     }
     const std::unique_ptr<OptionFeatureRef> poJobSize =
-        oModel.GetOptionFeature(P({u"media-col", u"vdrv-media-size-option"}));
+        oModel.GetOptionFeature(AtJob({u"media-col", u"vdrv-media-size-option"}));
     const std::unique_ptr<OptionFeatureRef> poEffectiveSize = oModel.GetOptionFeature(
-        P({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"}));
+        AtJob({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"}));
     const ValueId oA4 = Value(u"vdrv-media-size-option", u"iso-a4");
     const ValueId oLetter = Value(u"vdrv-media-size-option", u"na-letter");
     poJobSize->SetValue(oA4, true, false);
@@ -401,7 +383,7 @@ void BM_JobSizeChange(benchmark::State& oState)
     }
     oBefore.Report(oState);
     int iScale = 0;
-    oModel.GetIntegerFeature(P({u"vdrv-scaling-fit-to"}))
+    oModel.GetIntegerFeature(AtJob({u"vdrv-scaling-fit-to"}))
         ->GetValue(iScale, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
     oState.counters["scale"] = iScale;
     // How many insert sheets take the job's size (they start at Letter).
@@ -433,7 +415,7 @@ void BM_SupportedSizesRefresh(benchmark::State& oState)
     for (const ValueId& o : voAll)
         if (o != oA5)
             voFewer.push_back(o);
-    const FeatureIdWithContext oPath = P({u"media-col", u"vdrv-media-size-option"});
+    const FeatureIdWithContext oPath = AtJob({u"media-col", u"vdrv-media-size-option"});
     const MachineryCounts oBefore;
     bool fFewer = false;
     for (auto _ : oState)

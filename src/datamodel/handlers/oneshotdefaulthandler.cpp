@@ -4,6 +4,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/listoffeaturesref.h"
+#include "datamodel/handlers/handlerpaths_internal.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/featurechanges.h"
@@ -58,9 +59,7 @@ void OneShotDefaultHandler::ProcessNotification(const INotification& oNotificati
     {
         if (poChange->GetSettingsInstanceId().GetSettingsEnum() != SETTINGS_DEFAULT)
             continue;
-        const SettingIdWithContext& oPath = poChange->GetSettingIdWithContext();
-        const auto* poLeaf =
-            oPath.IsFeatJob() ? nullptr : dynamic_cast<const FeatureId*>(&oPath.GetSetting());
+        const FeatureId* poLeaf = handlerpaths::LeafFeature(poChange->GetSettingIdWithContext());
         if (poLeaf == nullptr || poLeaf->GetFeatureEnum() != oWatchedLeaf.GetFeatureEnum())
             continue;
         const std::unique_ptr<ListOfFeaturesRef> poDefaults =
