@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/benchprinter.h"
+#include "deviceinterface/statusprinter_testsupport.h"
 #include "environment/productdata.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
@@ -52,25 +53,15 @@ inline netsnmp_session* OpenBareMorvaneSession()
 /// its own lines.
 inline void SeedFixturePrinter(const char* pszRoot, const std::string& sMapLines)
 {
-    SeedBenchRoot(pszRoot, R"([driver "Velkor Test Driver"]
-"Driver"="qdrender.dll"
-"Data File"="qd.gpd"
-"Configuration File"="qdui.dll"
-[printer "Office"]
-"Driver"="Velkor Test Driver"
-"Port"="FILE:"
-[printerdata "Office" "PrinterDriverData"]
-"vProdUID"="STAT"
-"vModelId"="Velkor Status 1"
-"vResDll"="V"
-)");
+    // The tests' printer, with the language library its product texts name.
+    SeedBenchRoot(pszRoot, std::string(deviceinterfacetest::s_pszStatusPrinterSeed) +
+                               "[printerdata \"Office\" \"PrinterDriverData\"]\n"
+                               "\"vResDll\"=\"V\"\n");
     std::filesystem::path oMap;
-    platform::MapWindowsPath(
-        u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product "
-        u"Data\\Public\\DCPs\\qdSTATTZ\\V5.0\\STAT\\models.map",
-        oMap);
+    platform::MapWindowsPath(deviceinterfacetest::s_pszStatusProductMap, oMap);
     std::filesystem::create_directories(oMap.parent_path());
-    std::ofstream(oMap, std::ios::binary) << "Model: Velkor Status 1\nFAMPATH: STAT\n" << sMapLines;
+    std::ofstream(oMap, std::ios::binary)
+        << deviceinterfacetest::s_pszStatusProductLines << sMapLines;
     HANDLE h = nullptr;
     platform::OpenPrinter(u"Office", &h, nullptr);
     ProductData(h, CVString(), ProductData::Unspecified, CVString())

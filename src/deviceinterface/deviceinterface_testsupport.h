@@ -5,6 +5,7 @@
 #pragma once
 
 #include "deviceinterface/deviceendpoints.h"
+#include "deviceinterface/statusprinter_testsupport.h"
 #include "environment/productdata.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
@@ -50,28 +51,11 @@ public:
         m_hPrinter = nullptr;
         ProductData::ResetStaticsForTesting();
         std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Test Driver"]
-"Driver"="qdrender.dll"
-"Data File"="qd.gpd"
-"Configuration File"="qdui.dll"
-[printer "Office"]
-"Driver"="Velkor Test Driver"
-"Port"="FILE:"
-[printerdata "Office" "PrinterDriverData"]
-"vProdUID"="STAT"
-"vModelId"="Velkor Status 1"
-)",
-                                            sError),
-                  0u)
-            << sError;
-        const std::u16string sMap =
-            u"C:\\Windows\\System32\\spool\\DRIVERS\\x64\\3\\Velkor\\Product "
-            u"Data\\Public\\DCPs\\qdSTATTZ\\V5.0\\STAT\\models.map";
+        ASSERT_EQ(platform::SeedPrintSystem(s_pszStatusPrinterSeed, sError), 0u) << sError;
         std::filesystem::path oPath;
-        ASSERT_EQ(platform::MapWindowsPath(sMap, oPath), 0);
+        ASSERT_EQ(platform::MapWindowsPath(s_pszStatusProductMap, oPath), 0);
         std::filesystem::create_directories(oPath.parent_path());
-        std::ofstream(oPath, std::ios::binary) << "Model: Velkor Status 1\nFAMPATH: STAT\n"
-                                               << sMapLines;
+        std::ofstream(oPath, std::ios::binary) << s_pszStatusProductLines << sMapLines;
         for (const auto& [sName, sContent] : voFiles)
             std::ofstream(oPath.parent_path() / sName, std::ios::binary) << sContent;
         ASSERT_EQ(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr), 0u);
