@@ -10,7 +10,8 @@
 //   - a full merge (both levels made stale first, the data model built
 //     through the workflow library), to set against the first-level answer;
 //   - a DC_PAPERS count through the print system's DeviceCapabilities against
-//     the plug-in object's answer called directly;
+//     the plug-in object's answer called directly, for a printer whose driver
+//     is not ready (the fixed count) and for an installed one;
 //   - the start of a document (STARTDOC and STARTDOCPOST through the core
 //     driver into the plug-in's document events, on a printer without
 //     product data and so without vertical features), against the merge
@@ -259,17 +260,33 @@ void BM_FullMergeThroughDocumentProperties(benchmark::State& oState)
     platform::ClosePrinter(h);
 }
 
+/// The printer of a count case: argument 0 is "Early", whose driver is not
+/// ready (the plug-in answers the fixed count), 1 is "Bench", installed (the
+/// plug-in sets up its capability data and asks the handler). Both sides of a
+/// case ask the same printer.
+const char16_t* CountPrinterName(const benchmark::State& oState)
+{
+    return oState.range(0) == 0 ? u"Early" : u"Bench";
+}
+
+HANDLE CountPrinter(const benchmark::State& oState)
+{
+    return BenchPrinter(oState.range(0) == 0 ? "phase2adone" : "yes");
+}
+
 void BM_PapersCountThroughDeviceCapabilities(benchmark::State& oState)
 {
-    HANDLE h = BenchPrinter("phase2adone");
+    HANDLE h = CountPrinter(oState);
+    const char16_t* pszName = CountPrinterName(oState);
     for (auto _ : oState)
-        benchmark::DoNotOptimize(platform::DeviceCapabilities(u"Bench", 2, nullptr, 0, nullptr, 0));
+        benchmark::DoNotOptimize(platform::DeviceCapabilities(pszName, 2, nullptr, 0, nullptr, 0));
     platform::ClosePrinter(h);
 }
 
 void BM_PapersCountOfThePluginDirect(benchmark::State& oState)
 {
-    HANDLE h = BenchPrinter("phase2adone");
+    HANDLE h = CountPrinter(oState);
+    const char16_t* pszName = CountPrinterName(oState);
     void* pvFactory = nullptr;
     OemDllGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pvFactory);
     auto* poFactory = static_cast<IClassFactory*>(pvFactory);
@@ -282,7 +299,7 @@ void BM_PapersCountOfThePluginDirect(benchmark::State& oState)
     {
         DWORD dwResult = 0;
         benchmark::DoNotOptimize(poPlugin->DeviceCapabilitiesW(
-            nullptr, h, u"Bench", 2, nullptr, reinterpret_cast<DEVMODEW*>(vb.data()), nullptr, 0,
+            nullptr, h, pszName, 2, nullptr, reinterpret_cast<DEVMODEW*>(vb.data()), nullptr, 0,
             &dwResult));
     }
     poPlugin->Release();
@@ -341,5 +358,5 @@ BENCHMARK(BM_MergeInMemoryThroughDocumentProperties)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_MergeInMemoryDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InMemoryHitDirect)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullMergeThroughDocumentProperties)->Unit(benchmark::kMicrosecond)->Iterations(5);
-BENCHMARK(BM_PapersCountThroughDeviceCapabilities)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PapersCountOfThePluginDirect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PapersCountThroughDeviceCapabilities)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PapersCountOfThePluginDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
