@@ -43,10 +43,14 @@ DWORD OpenPrinter(const WCHAR* pPrinterName, HANDLE* phPrinter, const PRINTER_DE
         *phPrinter = NewHandle(HandleEntry{eKind, sTarget, dwAccess});
         return ERROR_SUCCESS;
     }
+    // The stored spelling of the name and, to administer, the list of who
+    // may: the printer's other values are no business of the handle.
+    const bool fAdminister = (dwAccess & PRINTER_ACCESS_ADMINISTER) != 0;
     Values oPrinter;
-    if (!oPrinter.Load(PrinterKey(sName)))
+    if (!(fAdminister ? oPrinter.LoadNamed(PrinterKey(sName), {u"Name", u"AdministerUsers"})
+                      : oPrinter.LoadNamed(PrinterKey(sName), {u"Name"})))
         return Fail(ERROR_INVALID_PRINTER_NAME);
-    if ((dwAccess & PRINTER_ACCESS_ADMINISTER) && !MayAdminister(oPrinter))
+    if (fAdminister && !MayAdminister(oPrinter))
         return Fail(ERROR_ACCESS_DENIED);
     std::u16string sStored = oPrinter.String(u"Name").value_or(std::u16string(sName));
     *phPrinter = NewHandle(HandleEntry{HandleKindEnum::Printer, sStored, dwAccess});

@@ -151,6 +151,28 @@ public:
         std::vector<std::u16string> vsSubKeys;
         return IRegistryStore::Default().ListKey(sKey, vsSubKeys, m_vo) == ERROR_SUCCESS;
     }
+    /// Only the named values of the key, each read alone (a missing one is
+    /// left out): cheaper than the whole key where a call needs a few. False
+    /// when the key is missing.
+    bool LoadNamed(std::u16string_view sKey, std::initializer_list<std::u16string_view> vsNames)
+    {
+        IRegistryStore& rStore = IRegistryStore::Default();
+        m_vo.clear();
+        for (std::u16string_view sName : vsNames)
+        {
+            RegistryValue o;
+            const LSTATUS l = rStore.QueryValue(sKey, sName, o.dwType, o.vbData);
+            if (l == ERROR_SUCCESS)
+            {
+                o.sName.assign(sName);
+                m_vo.push_back(std::move(o));
+            }
+            else if (l != ERROR_FILE_NOT_FOUND)
+                return false;
+        }
+        // A value found shows the key; none found may mean no key.
+        return !m_vo.empty() || rStore.OpenKey(sKey, KEY_READ) == ERROR_SUCCESS;
+    }
     const RegistryValue* Find(std::u16string_view sName) const
     {
         for (const auto& o : m_vo)

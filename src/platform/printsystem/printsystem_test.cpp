@@ -4,6 +4,7 @@
 #include "platform/identity/identity.h"
 #include "platform/paths/windowspath.h"
 #include "platform/registry/iregistrystore.h"
+#include "platform/registry/registryapi.h"
 #include "platform/testing/faultinjectingregistrystore.h"
 #include "platform/testing/printsystemseed.h"
 #include "platform/testing/scopedregistrystore.h"
@@ -537,6 +538,45 @@ TEST_F(PrintSystemTest, AdministeringIsGrantedOnlyToListedUsers)
     ClosePrinter(h);
     RevertToSelf();
     CloseTokenHandle(hAlice);
+    CloseTokenHandle(hBob);
+}
+
+TEST_F(PrintSystemTest, APrinterOpensByItsKeyWhicheverOfItsValuesItLacks)
+{
+    // Opening reads only the stored name and, to administer, the list of who
+    // may: a key without them still names a printer, and a missing list
+    // still lets everyone administer while a present one is still checked.
+    const std::u16string sPrinters =
+        u"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\";
+    IRegistryStore& rStore = IRegistryStore::Default();
+    ASSERT_EQ(rStore.CreateKey(sPrinters + u"Bare", false, KEY_ALL_ACCESS, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(rStore.DeleteValue(sPrinters + u"Locked", u"Name"), ERROR_SUCCESS);
+    HANDLE hBob = CreateTokenHandle(MakeLocalUserToken(u"bob", 1002));
+    ASSERT_TRUE(ImpersonateLoggedOnUser(hBob));
+    const struct
+    {
+        const char* pszCase;
+        const char16_t* pszPrinter;
+        DWORD dwAccess;
+        DWORD dwExpected;
+    } aCases[] = {
+        {"a key without values, to use", u"Bare", PRINTER_ACCESS_USE, ERROR_SUCCESS},
+        {"a key without values, to administer", u"Bare", PRINTER_ALL_ACCESS, ERROR_SUCCESS},
+        {"no stored name, to use", u"Locked", PRINTER_ACCESS_USE, ERROR_SUCCESS},
+        {"no stored name, the list still checked", u"Locked", PRINTER_ALL_ACCESS,
+         ERROR_ACCESS_DENIED},
+        {"no key", u"Nobody", PRINTER_ACCESS_USE, ERROR_INVALID_PRINTER_NAME},
+        {"no key, to administer", u"Nobody", PRINTER_ALL_ACCESS, ERROR_INVALID_PRINTER_NAME},
+    };
+    for (const auto& oCase : aCases)
+    {
+        PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, oCase.dwAccess};
+        HANDLE h = nullptr;
+        EXPECT_EQ(OpenPrinter(oCase.pszPrinter, &h, &oDefaults), oCase.dwExpected) << oCase.pszCase;
+        if (h != nullptr)
+            ClosePrinter(h);
+    }
+    RevertToSelf();
     CloseTokenHandle(hBob);
 }
 
