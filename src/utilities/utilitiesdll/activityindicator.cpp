@@ -57,6 +57,7 @@ CActivityIndicator::CActivityIndicator(HWND hOwner, DWORD dwOptions)
       m_hWaitCursor(
           platform::LoadCursor(nullptr, reinterpret_cast<const WCHAR*>(platform::IDC_WAIT))),
       m_bInitialized(false),
+      m_bShownSeen(false),
       m_bFirstTickDone(false),
       m_bStopRequested(false)
 {
@@ -86,6 +87,7 @@ void CActivityIndicator::Keep(const CVString& sTitle, const CVString& sMessage, 
     m_iSteps = iSteps;
     m_iStepCounter = 0;
     m_bInitialized = false;
+    m_bShownSeen = false;
     m_bFirstTickDone = false;
     m_bStopRequested = false;
 }
@@ -107,7 +109,17 @@ void CActivityIndicator::StartActivity(const CVString& sTitle, const CVString& s
     const WORD wPrimary = platform::GetUserDefaultUILanguage() & 0xFF;
     const bool bRightToLeft = wPrimary == 13 || wPrimary == 1;  // Hebrew, Arabic
     const int iTemplate = (m_sMessage.IsEmpty() ? 174 : 173) + (bRightToLeft ? 2 : 0);
+    // The ready signal is the new dialog's alone.
+    platform::ResetEvent(m_hReady);
     m_oThread = std::thread([this, iTemplate] { RunDialog(iTemplate, nullptr); });
+}
+
+void CActivityIndicator::WaitUntilShown()
+{
+    if (!m_oThread.joinable() || m_bShownSeen)
+        return;
+    platform::WaitForEvents(1, &m_hReady, 500);
+    m_bShownSeen = true;
 }
 
 INT_PTR CActivityIndicator::StartModalActivityWindow(const CVString& sTitle,
@@ -127,6 +139,9 @@ void CActivityIndicator::NextActivity()
 
 void CActivityIndicator::UpdateActivityMessage(const CVString& sMessage)
 {
+    // A message given before the threaded dialog is up would be read by its
+    // thread while it is written, and the message it replaces never shown.
+    WaitUntilShown();
     m_sMessage = sMessage;
     const HWND hDialog = m_hDialog.load();
     if (hDialog != nullptr && !sMessage.IsEmpty())
@@ -137,7 +152,7 @@ void CActivityIndicator::StopActivity()
 {
     if (m_oThread.joinable())
     {
-        platform::WaitForEvents(1, &m_hReady, 500);
+        WaitUntilShown();
         // A dialog that is not up yet ends as soon as it is.
         m_bStopRequested = true;
         if (const HWND hDialog = m_hDialog.load())

@@ -61,6 +61,9 @@ private:
     INT_PTR WndProcHandler(HWND hDialog, UINT uiMessage, WPARAM wParam, LPARAM lParam);
     INT_PTR RunDialog(int iTemplateId, HWND hOwner);
     void Keep(const CVString& sTitle, const CVString& sMessage, UINT uiInterval, int iSteps);
+    /// Waits, once per threaded window and a bounded time, until its dialog
+    /// is up: the dialog's thread reads the message when it comes up.
+    void WaitUntilShown();
 
     HWND m_hOwner;
     DWORD m_dwOptions;
@@ -74,6 +77,7 @@ private:
     HANDLE m_hReady;  ///< auto-reset: the dialog is ready
     HCURSOR m_hWaitCursor;
     bool m_bInitialized;
+    bool m_bShownSeen;  ///< the owner's thread saw the threaded dialog come up
     bool m_bFirstTickDone;
     std::atomic<bool> m_bStopRequested;
 };

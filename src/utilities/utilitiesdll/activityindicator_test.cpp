@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -70,6 +72,25 @@ TEST(ActivityIndicatorTest, AThreadedWindowStepsShowsItsMessageAndCloses)
     EXPECT_EQ(oLastShown.iPosition, 2);
     EXPECT_EQ(oLastShown.iRange, 10);
     EXPECT_FALSE(platform::IsWindow(hDialog));
+}
+
+TEST(ActivityIndicatorTest, AMessageGivenAtOnceAfterTheStartFollowsTheFirstOne)
+{
+    // The window comes up on its own thread: a message given before it is up
+    // waits for it, so that the first message is shown before it is replaced.
+    platform::RecordingPresenter oPresenter;
+    CActivityIndicator oIndicator(nullptr, 0);
+    oIndicator.StartActivity(CVString(u"Updating"), CVString(u"First printer"), 0, 10);
+    oIndicator.UpdateActivityMessage(CVString(u"Second printer"));
+    oIndicator.StopActivity();
+    std::vector<std::u16string> vsShown;
+    for (const auto& oActivity : oPresenter.GetActivities())
+    {
+        if (oActivity.bVisible && oActivity.sMessage.find(u"printer") != std::u16string::npos &&
+            (vsShown.empty() || vsShown.back() != oActivity.sMessage))
+            vsShown.push_back(oActivity.sMessage);
+    }
+    EXPECT_EQ(vsShown, (std::vector<std::u16string>{u"First printer", u"Second printer"}));
 }
 
 TEST(ActivityIndicatorTest, ASecondStartClosesTheFirstWindow)
