@@ -6,6 +6,7 @@
 #include "platform/core/neverdestroyed.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/printsystem/printsystem_internal.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -149,6 +150,9 @@ LONG DocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName, DEVMODEW* p
         SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
+    // The driver record read to find the module also answers the core
+    // driver's own reading of it during the call.
+    const printsystem_internal::DriverCallScope oCall(oHandle.Get());
     HMODULE hModule = LoadConfigurationModule(oHandle.Get());
     if (hModule == nullptr)
         return -1;

@@ -2,6 +2,11 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printsystem_internal.h"
 
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace platform
 {
 
@@ -10,6 +15,35 @@ using namespace printsystem_internal;
 // ---------------------------------------------------------------------------
 // Drivers
 // ---------------------------------------------------------------------------
+
+namespace
+{
+
+/// The name of the printer's driver, its one value read alone; a key without
+/// the value names none (empty). False when the printer has no key.
+bool ReadDriverName(std::u16string_view sPrinter, std::u16string& rsDriver)
+{
+    const std::u16string sKey = PrinterKey(sPrinter);
+    DWORD dwType = 0;
+    std::vector<std::uint8_t> vb;
+    if (IRegistryStore::Default().QueryValue(sKey, u"Printer Driver", dwType, vb) != ERROR_SUCCESS)
+    {
+        // No value, or no key: the key's listing tells which.
+        Values oPrinter;
+        if (!oPrinter.Load(sKey))
+            return false;
+        rsDriver = oPrinter.Text(u"Printer Driver");
+        return true;
+    }
+    rsDriver.assign(vb.size() / 2, u'\0');
+    if (!rsDriver.empty())
+        std::memcpy(rsDriver.data(), vb.data(), rsDriver.size() * 2);
+    while (!rsDriver.empty() && rsDriver.back() == u'\0')
+        rsDriver.pop_back();
+    return true;
+}
+
+}  // namespace
 
 DWORD GetPrinterDriver(HANDLE hPrinter, const WCHAR* pEnvironment, DWORD dwLevel, BYTE* pDriverInfo,
                        DWORD cbBuf, DWORD* pcbNeeded)
@@ -25,13 +59,14 @@ DWORD GetPrinterDriver(HANDLE hPrinter, const WCHAR* pEnvironment, DWORD dwLevel
     // A size probe followed by the fetch reads the printer and driver once.
     ProbeReading& oProbe = LastProbe();
     DWORD dwKept = 0;
-    if (cbRecord != 0 && oProbe.TakeRecord(hPrinter, oEntry.sName, true, dwLevel, pDriverInfo,
-                                           cbBuf, pcbNeeded, &dwKept))
+    if (cbRecord != 0 && (oProbe.TakeRecord(hPrinter, oEntry.sName, true, dwLevel, pDriverInfo,
+                                            cbBuf, pcbNeeded, &dwKept) ||
+                          oProbe.TakeCallRecord(hPrinter, oEntry.sName, dwLevel, pDriverInfo, cbBuf,
+                                                pcbNeeded, &dwKept)))
         return Fail(dwKept);
-    Values oPrinter;
-    if (!oPrinter.Load(PrinterKey(oEntry.sName)))
+    std::u16string sDriver;
+    if (!ReadDriverName(oEntry.sName, sDriver))
         return Fail(ERROR_INVALID_PRINTER_NAME);
-    std::u16string sDriver = oPrinter.Text(u"Printer Driver");
     Values oDriver;
     bool fDriver = oDriver.Load(DriverKey(sDriver));
     Layout oLayout(cbRecord);
@@ -47,6 +82,7 @@ DWORD GetPrinterDriver(HANDLE hPrinter, const WCHAR* pEnvironment, DWORD dwLevel
         return Fail(ERROR_INVALID_LEVEL);
     if (!fDriver)
         return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+    oProbe.KeepForCall(hPrinter, oEntry.sName, dwLevel, oLayout);
     return Fail(oProbe.CopyRecord(hPrinter, oEntry.sName, true, dwLevel, std::move(oLayout),
                                   pDriverInfo, cbBuf, pcbNeeded));
 }

@@ -362,10 +362,38 @@ struct ProbeReading
         return dw;
     }
 
+    /// The driver record (level 3) of the print system's call into the
+    /// printer's driver that runs on this thread, once the call read it: the
+    /// driver's own reads of the same record during the call answer it
+    /// instead of reading the printer and the driver again.
+    std::optional<Record> oCallRecord;
+    /// The handle of that call; null when no call runs.
+    HANDLE hCallPrinter = nullptr;
+
+    /// Answers a read of the call's record: true with *pdwResult set.
+    bool TakeCallRecord(HANDLE hPrinter, std::u16string_view sPrinter, DWORD dwLevel, BYTE* pb,
+                        DWORD cb, DWORD* pcbNeeded, DWORD* pdwResult) const
+    {
+        if (!oCallRecord || oCallRecord->hPrinter != hPrinter || oCallRecord->dwLevel != dwLevel ||
+            oCallRecord->sPrinter != sPrinter)
+            return false;
+        *pdwResult = oCallRecord->oLayout.CopyTo(pb, cb, pcbNeeded, ERROR_INSUFFICIENT_BUFFER);
+        return true;
+    }
+    /// Keeps a record just read as the call's, when a call on its handle runs
+    /// and holds none yet.
+    void KeepForCall(HANDLE hPrinter, std::u16string_view sPrinter, DWORD dwLevel,
+                     const Layout& oLayout)
+    {
+        if (hCallPrinter != nullptr && hCallPrinter == hPrinter && !oCallRecord && dwLevel == 3)
+            oCallRecord = Record{hPrinter, std::u16string(sPrinter), true, dwLevel, oLayout};
+    }
+
     void Drop()
     {
         fValid = false;
         oRecord.reset();
+        oCallRecord.reset();
     }
 };
 
@@ -374,6 +402,30 @@ inline ProbeReading& LastProbe()
     thread_local ProbeReading t_oProbe;
     return t_oProbe;
 }
+
+/// The print system's call into the driver of a printer, on this thread, for
+/// its lifetime: the driver record the call reads first answers the driver's
+/// reads of it until the call ends or a change on the thread drops it. A call
+/// made inside another leaves the outer one to read the record again.
+class DriverCallScope
+{
+public:
+    explicit DriverCallScope(HANDLE hPrinter) : m_hOuter(LastProbe().hCallPrinter)
+    {
+        LastProbe().oCallRecord.reset();
+        LastProbe().hCallPrinter = hPrinter;
+    }
+    ~DriverCallScope()
+    {
+        LastProbe().oCallRecord.reset();
+        LastProbe().hCallPrinter = m_hOuter;
+    }
+    DriverCallScope(const DriverCallScope&) = delete;
+    DriverCallScope& operator=(const DriverCallScope&) = delete;
+
+private:
+    HANDLE m_hOuter;
+};
 
 // --- handles -----------------------------------------------------------------
 

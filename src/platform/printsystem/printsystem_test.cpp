@@ -3,6 +3,7 @@
 #include "platform/core/lasterror.h"
 #include "platform/identity/identity.h"
 #include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem_internal.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/testing/faultinjectingregistrystore.h"
 #include "platform/testing/printsystemseed.h"
@@ -250,6 +251,58 @@ TEST_F(PrintSystemTest, ASizeProbeAndItsFetchReadThePrinterOnce)
     EXPECT_EQ(oCounting.GetCallCount(Op::ListKey), nBefore);
     EXPECT_EQ(std::u16string(reinterpret_cast<const DRIVER_INFO_3W*>(vbDriver.data())->pName),
               u"Velkor Test Driver");
+}
+
+TEST_F(PrintSystemTest, ACallIntoTheDriverReadsItsRecordOnceUntilAChange)
+{
+    using Op = FaultInjectingRegistryStore::OperationEnum;
+    FaultInjectingRegistryStore oCounting(IRegistryStore::Default());
+    const ScopedRegistryStore oStore(oCounting);
+    const auto Reads = [&]
+    { return oCounting.GetCallCount(Op::ListKey) + oCounting.GetCallCount(Op::QueryValue); };
+    // The configuration file of the handle's driver, by a probe and a fetch.
+    const auto ConfigFile = [](HANDLE h)
+    {
+        DWORD cbNeeded = 0;
+        EXPECT_EQ(GetPrinterDriver(h, nullptr, 3, nullptr, 0, &cbNeeded),
+                  ERROR_INSUFFICIENT_BUFFER);
+        std::vector<BYTE> vb(cbNeeded);
+        EXPECT_EQ(GetPrinterDriver(h, nullptr, 3, vb.data(), cbNeeded, &cbNeeded), ERROR_SUCCESS);
+        const auto* po = reinterpret_cast<const DRIVER_INFO_3W*>(vb.data());
+        return po != nullptr && po->pConfigFile != nullptr ? std::u16string(po->pConfigFile)
+                                                           : std::u16string();
+    };
+    const auto EndsWith = [](const std::u16string& s, std::u16string_view sEnd) {
+        return s.size() >= sEnd.size() && s.compare(s.size() - sEnd.size(), sEnd.size(), sEnd) == 0;
+    };
+
+    {
+        const printsystem_internal::DriverCallScope oCall(m_hAdmin);
+        EXPECT_TRUE(EndsWith(ConfigFile(m_hAdmin), u"qdui.dll"));
+        int nBefore = Reads();
+        EXPECT_TRUE(EndsWith(ConfigFile(m_hAdmin), u"qdui.dll"));
+        EXPECT_EQ(Reads(), nBefore) << "the driver's own reading takes the call's record";
+
+        // Another handle is read from the store.
+        nBefore = Reads();
+        ConfigFile(m_hUse);
+        EXPECT_GT(Reads(), nBefore);
+
+        // The driver changed during the call: the next reading sees it.
+        DRIVER_INFO_3W oDriver{};
+        oDriver.cVersion = 3;
+        oDriver.pName = const_cast<WCHAR*>(u"Velkor Test Driver");
+        oDriver.pDriverPath = const_cast<WCHAR*>(u"qdrender.dll");
+        oDriver.pDataFile = const_cast<WCHAR*>(u"qd.gpd");
+        oDriver.pConfigFile = const_cast<WCHAR*>(u"other.dll");
+        ASSERT_EQ(AddPrinterDriver(nullptr, 3, reinterpret_cast<const BYTE*>(&oDriver)),
+                  ERROR_SUCCESS);
+        EXPECT_TRUE(EndsWith(ConfigFile(m_hAdmin), u"other.dll"));
+    }
+    // After the call the record is read again.
+    const int nBefore = Reads();
+    EXPECT_TRUE(EndsWith(ConfigFile(m_hAdmin), u"other.dll"));
+    EXPECT_GT(Reads(), nBefore);
 }
 
 TEST_F(PrintSystemTest, RecordsPointIntoTheCallersBuffer)
