@@ -6,6 +6,7 @@
 #include "platform/core/neverdestroyed.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/printsystem/printsystem_internal.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform
@@ -59,6 +61,28 @@ HMODULE LoadConfigurationFile(const WCHAR* pszConfigFile)
     }
     rModules.mModules.emplace(sPath, hModule);
     return hModule;
+}
+
+/// An entry of a configuration module, looked up once per process: the
+/// module stays loaded for the process, and so does what it exports.
+void* ModuleEntry(HMODULE hModule, const char* pszEntry)
+{
+    struct Entries
+    {
+        std::mutex oLock;
+        std::map<std::pair<HMODULE, std::string>, void*> mEntries;
+    };
+    static NeverDestroyed<Entries> s_oEntries;
+    Entries& r = s_oEntries.Get();
+    auto oKey = std::make_pair(hModule, std::string(pszEntry));
+    const std::lock_guard<std::mutex> oGuard(r.oLock);
+    const auto it = r.mEntries.find(oKey);
+    if (it != r.mEntries.end())
+        return it->second;
+    void* pv = GetProcAddress(hModule, pszEntry);
+    if (pv != nullptr)
+        r.mEntries.emplace(std::move(oKey), pv);
+    return pv;
 }
 
 /// The configuration module of the printer's driver, or null with the last
@@ -149,11 +173,14 @@ LONG DocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName, DEVMODEW* p
         SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
+    // The driver record read to find the module also answers the core
+    // driver's own reading of it during the call.
+    const printsystem_internal::DriverCallScope oCall(oHandle.Get());
     HMODULE hModule = LoadConfigurationModule(oHandle.Get());
     if (hModule == nullptr)
         return -1;
     auto fnAnswer = reinterpret_cast<PFN_QdDrvDocumentProperties>(
-        GetProcAddress(hModule, kQdDrvDocumentProperties));
+        ModuleEntry(hModule, kQdDrvDocumentProperties));
     LONG lAnswer = -1;
     if (fnAnswer == nullptr)
         SetLastError(ERROR_NOT_SUPPORTED);

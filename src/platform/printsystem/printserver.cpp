@@ -5,6 +5,7 @@
 #include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/printsystem/printsystem_internal.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/registry/registryapi.h"
 #include "platform/registry/registrypath.h"
@@ -254,6 +255,7 @@ DWORD GetPrintServerRoot(std::u16string_view sServer, std::filesystem::path& oRo
 
 DWORD AddPrinterConnection(const WCHAR* pName)
 {
+    const printsystem_internal::ChangeNote oNote;
     std::u16string_view sName = pName ? std::u16string_view(pName) : std::u16string_view();
     if (!sName.starts_with(u"\\\\"))
         return Fail(ERROR_INVALID_PRINTER_NAME);

@@ -2,6 +2,17 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printsystem_internal.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
 namespace platform
 {
 
@@ -10,6 +21,137 @@ using namespace printsystem_internal;
 // ---------------------------------------------------------------------------
 // Drivers
 // ---------------------------------------------------------------------------
+
+namespace
+{
+
+/// The name of the printer's driver, its one value read alone; a key without
+/// the value names none (empty). False when the printer has no key.
+bool ReadDriverName(std::u16string_view sPrinter, std::u16string& rsDriver)
+{
+    const std::u16string sKey = PrinterKey(sPrinter);
+    DWORD dwType = 0;
+    std::vector<std::uint8_t> vb;
+    if (IRegistryStore::Default().QueryValue(sKey, u"Printer Driver", dwType, vb) != ERROR_SUCCESS)
+    {
+        // No value, or no key: the key's listing tells which.
+        Values oPrinter;
+        if (!oPrinter.Load(sKey))
+            return false;
+        rsDriver = oPrinter.Text(u"Printer Driver");
+        return true;
+    }
+    rsDriver.assign(vb.size() / 2, u'\0');
+    if (!rsDriver.empty())
+        std::memcpy(rsDriver.data(), vb.data(), rsDriver.size() * 2);
+    while (!rsDriver.empty() && rsDriver.back() == u'\0')
+        rsDriver.pop_back();
+    return true;
+}
+
+/// The driver records kept for the process, by printer, with the stamp and
+/// the store they were read under.
+struct KeptRecords
+{
+    struct Entry
+    {
+        std::uint64_t uiStamp;
+        std::uint64_t uiStore;
+        Layout oLayout;
+    };
+    std::mutex oLock;
+    std::map<std::u16string, Entry> mEntries;
+};
+
+KeptRecords& TheKeptRecords()
+{
+    static KeptRecords* const s_po = new KeptRecords;  // outlives every static destructor
+    return *s_po;
+}
+
+/// A number not used before: a random start for the process, then a step of
+/// a large odd number per stamp; never 0.
+std::uint64_t NewStamp()
+{
+    static const std::uint64_t s_uiStart = []
+    {
+        std::random_device oRandom;
+        return (std::uint64_t{oRandom()} << 32) ^ oRandom() ^
+               static_cast<std::uint64_t>(
+                   std::chrono::system_clock::now().time_since_epoch().count());
+    }();
+    static std::atomic<std::uint64_t> s_uiCount{0};
+    const std::uint64_t ui = s_uiStart + (s_uiCount.fetch_add(1) + 1) * 0x9E3779B97F4A7C15ull;
+    return ui != 0 ? ui : 1;
+}
+
+}  // namespace
+
+namespace printsystem_internal
+{
+
+std::uint64_t ReadChangeStamp()
+{
+    DWORD dwType = 0;
+    std::vector<std::uint8_t> vb;
+    if (IRegistryStore::Default().QueryValue(kPrintRoot, kChangeStampValue, dwType, vb) !=
+            ERROR_SUCCESS ||
+        dwType != REG_QWORD || vb.size() != sizeof(std::uint64_t))
+        return 0;
+    std::uint64_t ui = 0;
+    std::memcpy(&ui, vb.data(), sizeof ui);
+    return ui;
+}
+
+void WriteChangeStamp()
+{
+    const std::uint64_t ui = NewStamp();
+    std::uint8_t ab[sizeof ui];
+    std::memcpy(ab, &ui, sizeof ui);
+    auto& oStore = IRegistryStore::Default();
+    // A stamp that cannot be rewritten must not stay: what was kept under it
+    // would pass for current.
+    if (oStore.SetValue(kPrintRoot, kChangeStampValue, REG_QWORD, ab) != ERROR_SUCCESS)
+        oStore.DeleteValue(kPrintRoot, kChangeStampValue);
+}
+
+std::optional<Layout> KeptDriverRecord(std::u16string_view sPrinter, std::uint64_t uiStamp)
+{
+    KeptRecords& r = TheKeptRecords();
+    const std::lock_guard<std::mutex> oGuard(r.oLock);
+    const auto it = r.mEntries.find(UpperCase(sPrinter));
+    if (it == r.mEntries.end() || it->second.uiStamp != uiStamp ||
+        it->second.uiStore != IRegistryStore::GetDefaultGeneration())
+        return std::nullopt;
+    return it->second.oLayout;
+}
+
+void KeepDriverRecord(std::u16string_view sPrinter, std::uint64_t uiStamp, const Layout& oLayout)
+{
+    KeptRecords& r = TheKeptRecords();
+    const std::lock_guard<std::mutex> oGuard(r.oLock);
+    r.mEntries.insert_or_assign(
+        UpperCase(sPrinter),
+        KeptRecords::Entry{uiStamp, IRegistryStore::GetDefaultGeneration(), oLayout});
+}
+
+DriverCallScope::DriverCallScope(HANDLE hPrinter) : m_hOuter(LastProbe().hCallPrinter)
+{
+    ProbeReading& r = LastProbe();
+    r.oCallRecord.reset();
+    r.hCallPrinter = hPrinter;
+    r.uiCallStamp = 0;
+    HandleEntry oEntry;
+    if (PrinterOf(hPrinter, oEntry) != ERROR_SUCCESS)
+        return;
+    r.uiCallStamp = ReadChangeStamp();
+    if (r.uiCallStamp == 0)
+        return;
+    if (std::optional<Layout> oKept = KeptDriverRecord(oEntry.sName, r.uiCallStamp))
+        r.oCallRecord = ProbeReading::Record{hPrinter, oEntry.sName, true, 3, std::move(*oKept)};
+}
+
+}  // namespace printsystem_internal
 
 DWORD GetPrinterDriver(HANDLE hPrinter, const WCHAR* pEnvironment, DWORD dwLevel, BYTE* pDriverInfo,
                        DWORD cbBuf, DWORD* pcbNeeded)
@@ -25,13 +167,14 @@ DWORD GetPrinterDriver(HANDLE hPrinter, const WCHAR* pEnvironment, DWORD dwLevel
     // A size probe followed by the fetch reads the printer and driver once.
     ProbeReading& oProbe = LastProbe();
     DWORD dwKept = 0;
-    if (cbRecord != 0 && oProbe.TakeRecord(hPrinter, oEntry.sName, true, dwLevel, pDriverInfo,
-                                           cbBuf, pcbNeeded, &dwKept))
+    if (cbRecord != 0 && (oProbe.TakeRecord(hPrinter, oEntry.sName, true, dwLevel, pDriverInfo,
+                                            cbBuf, pcbNeeded, &dwKept) ||
+                          oProbe.TakeCallRecord(hPrinter, oEntry.sName, dwLevel, pDriverInfo, cbBuf,
+                                                pcbNeeded, &dwKept)))
         return Fail(dwKept);
-    Values oPrinter;
-    if (!oPrinter.Load(PrinterKey(oEntry.sName)))
+    std::u16string sDriver;
+    if (!ReadDriverName(oEntry.sName, sDriver))
         return Fail(ERROR_INVALID_PRINTER_NAME);
-    std::u16string sDriver = oPrinter.Text(u"Printer Driver");
     Values oDriver;
     bool fDriver = oDriver.Load(DriverKey(sDriver));
     Layout oLayout(cbRecord);
@@ -47,6 +190,7 @@ DWORD GetPrinterDriver(HANDLE hPrinter, const WCHAR* pEnvironment, DWORD dwLevel
         return Fail(ERROR_INVALID_LEVEL);
     if (!fDriver)
         return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+    oProbe.KeepForCall(hPrinter, oEntry.sName, dwLevel, oLayout);
     return Fail(oProbe.CopyRecord(hPrinter, oEntry.sName, true, dwLevel, std::move(oLayout),
                                   pDriverInfo, cbBuf, pcbNeeded));
 }
@@ -101,6 +245,7 @@ DWORD GetPrinterDriverDirectory(const WCHAR* pName, const WCHAR* pEnvironment, D
 DWORD AddPrinterDriver(const WCHAR* pName, DWORD dwLevel, const BYTE* pDriverInfo)
 {
     LastProbe().Drop();
+    const ChangeNote oNote;
     if (pName && *pName)
         return Fail(ERROR_INVALID_NAME);
     if (dwLevel != 3 && dwLevel != 6)
@@ -162,6 +307,7 @@ DWORD AddPrinterDriver(const WCHAR* pName, DWORD dwLevel, const BYTE* pDriverInf
 DWORD DeletePrinterDriver(const WCHAR* pName, const WCHAR* pEnvironment, const WCHAR* pDriverName)
 {
     LastProbe().Drop();
+    const ChangeNote oNote;
     if (DWORD dw = Injected(PrintSystemCallEnum::DeletePrinterDriver, {}, 0, View(pDriverName)))
         return Fail(dw);
     if (pName && *pName)

@@ -384,10 +384,38 @@ struct ProbeReading
         return dw;
     }
 
+    /// The driver record (level 3) of the print system's call into the
+    /// printer's driver that runs on this thread, once the call read it: the
+    /// driver's own reads of the same record during the call answer it
+    /// instead of reading the printer and the driver again.
+    std::optional<Record> oCallRecord;
+    /// The handle of that call; null when no call runs.
+    HANDLE hCallPrinter = nullptr;
+    /// The print system's change stamp read at the start of that call; 0
+    /// when there is none, or when a change on the thread made it old.
+    std::uint64_t uiCallStamp = 0;
+
+    /// Answers a read of the call's record: true with *pdwResult set.
+    bool TakeCallRecord(HANDLE hPrinter, std::u16string_view sPrinter, DWORD dwLevel, BYTE* pb,
+                        DWORD cb, DWORD* pcbNeeded, DWORD* pdwResult) const
+    {
+        if (!oCallRecord || oCallRecord->hPrinter != hPrinter || oCallRecord->dwLevel != dwLevel ||
+            oCallRecord->sPrinter != sPrinter)
+            return false;
+        *pdwResult = oCallRecord->oLayout.CopyTo(pb, cb, pcbNeeded, ERROR_INSUFFICIENT_BUFFER);
+        return true;
+    }
+    /// Keeps a record just read as the call's, when a call on its handle runs
+    /// and holds none yet.
+    void KeepForCall(HANDLE hPrinter, std::u16string_view sPrinter, DWORD dwLevel,
+                     const Layout& oLayout);
+
     void Drop()
     {
         fValid = false;
         oRecord.reset();
+        oCallRecord.reset();
+        uiCallStamp = 0;
     }
 };
 
@@ -396,6 +424,71 @@ inline ProbeReading& LastProbe()
     thread_local ProbeReading t_oProbe;
     return t_oProbe;
 }
+
+// --- the change stamp of printers and drivers --------------------------------
+
+/// The value under the print root that every change of a printer or of a
+/// driver made through the print system rewrites, after the change, with a
+/// number never used before (REG_QWORD), in whichever process it is made. A
+/// printer's driver record read while the stamp held one number is current
+/// while the stamp still holds it.
+inline constexpr std::u16string_view kChangeStampValue = u"ChangeID";
+
+/// The stamp now; 0 when there is none (nothing read is kept then).
+std::uint64_t ReadChangeStamp();
+/// Writes a new stamp (or, failing that, removes it).
+void WriteChangeStamp();
+
+/// Rewrites the stamp when it ends: held by the calls that change printers
+/// or drivers, for their whole run, so that a change that stops half way
+/// rewrites it too.
+class ChangeNote
+{
+public:
+    ChangeNote() = default;
+    ~ChangeNote() { WriteChangeStamp(); }
+    ChangeNote(const ChangeNote&) = delete;
+    ChangeNote& operator=(const ChangeNote&) = delete;
+};
+
+/// The printer's driver record (level 3) kept for the process under the
+/// stamp it was read with; empty when none is kept under `uiStamp`.
+std::optional<Layout> KeptDriverRecord(std::u16string_view sPrinter, std::uint64_t uiStamp);
+/// Keeps the record read under `uiStamp` (not 0).
+void KeepDriverRecord(std::u16string_view sPrinter, std::uint64_t uiStamp, const Layout& oLayout);
+
+inline void ProbeReading::KeepForCall(HANDLE hPrinter, std::u16string_view sPrinter, DWORD dwLevel,
+                                      const Layout& oLayout)
+{
+    if (hCallPrinter == nullptr || hCallPrinter != hPrinter || oCallRecord || dwLevel != 3)
+        return;
+    oCallRecord = Record{hPrinter, std::u16string(sPrinter), true, dwLevel, oLayout};
+    if (uiCallStamp != 0)
+        KeepDriverRecord(sPrinter, uiCallStamp, oLayout);
+}
+
+/// The print system's call into the driver of a printer, on this thread, for
+/// its lifetime: the driver record the call reads first answers the driver's
+/// reads of it until the call ends or a change on the thread drops it; the
+/// record read by an earlier call, under the change stamp that still holds,
+/// answers from the start. A call made inside another leaves the outer one
+/// to read the record again.
+class DriverCallScope
+{
+public:
+    explicit DriverCallScope(HANDLE hPrinter);
+    ~DriverCallScope()
+    {
+        LastProbe().oCallRecord.reset();
+        LastProbe().uiCallStamp = 0;
+        LastProbe().hCallPrinter = m_hOuter;
+    }
+    DriverCallScope(const DriverCallScope&) = delete;
+    DriverCallScope& operator=(const DriverCallScope&) = delete;
+
+private:
+    HANDLE m_hOuter;
+};
 
 // --- handles -----------------------------------------------------------------
 

@@ -53,6 +53,7 @@ DWORD GetPrinter(HANDLE hPrinter, DWORD dwLevel, BYTE* pPrinter, DWORD cbBuf, DW
 DWORD SetPrinter(HANDLE hPrinter, DWORD dwLevel, const BYTE* pPrinter, DWORD dwCommand)
 {
     LastProbe().Drop();
+    const ChangeNote oNote;
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);
@@ -248,6 +249,7 @@ DWORD EnumPrinters(DWORD dwFlags, const WCHAR* pName, DWORD dwLevel, BYTE* pPrin
 
 DWORD AddPrinter(const WCHAR* pName, DWORD dwLevel, const BYTE* pPrinter, HANDLE* phPrinter)
 {
+    const ChangeNote oNote;
     if (pName && *pName)
         return Fail(ERROR_INVALID_NAME);  // remote servers are not reachable
     if (dwLevel != 2)
@@ -310,6 +312,7 @@ DWORD AddPrinter(const WCHAR* pName, DWORD dwLevel, const BYTE* pPrinter, HANDLE
 DWORD DeletePrinter(HANDLE hPrinter)
 {
     LastProbe().Drop();
+    const ChangeNote oNote;
     HandleEntry oEntry;
     if (DWORD dw = PrinterOf(hPrinter, oEntry))
         return Fail(dw);

@@ -3,6 +3,7 @@
 #include "platform/core/lasterror.h"
 #include "platform/identity/identity.h"
 #include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem_internal.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/registry/registryapi.h"
 #include "platform/testing/faultinjectingregistrystore.h"
@@ -11,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -251,6 +254,168 @@ TEST_F(PrintSystemTest, ASizeProbeAndItsFetchReadThePrinterOnce)
     EXPECT_EQ(oCounting.GetCallCount(Op::ListKey), nBefore);
     EXPECT_EQ(std::u16string(reinterpret_cast<const DRIVER_INFO_3W*>(vbDriver.data())->pName),
               u"Velkor Test Driver");
+}
+
+/// The configuration file of the handle's driver, read by a probe and a
+/// fetch as a driver reads it; empty when the driver cannot be read.
+std::u16string TryConfigFile(HANDLE h)
+{
+    DWORD cbNeeded = 0;
+    if (GetPrinterDriver(h, nullptr, 3, nullptr, 0, &cbNeeded) != ERROR_INSUFFICIENT_BUFFER)
+        return {};
+    std::vector<BYTE> vb(cbNeeded);
+    if (GetPrinterDriver(h, nullptr, 3, vb.data(), cbNeeded, &cbNeeded) != ERROR_SUCCESS)
+        return {};
+    const auto* po = reinterpret_cast<const DRIVER_INFO_3W*>(vb.data());
+    if (vb.empty() || po->pConfigFile == nullptr)
+        return {};
+    const std::u16string s(po->pConfigFile);
+    return s.substr(s.find_last_of(u'\\') + 1);
+}
+
+std::u16string ConfigFile(HANDLE h)
+{
+    const std::u16string s = TryConfigFile(h);
+    EXPECT_FALSE(s.empty()) << "the driver's record cannot be read";
+    return s;
+}
+
+/// Adds the driver, or replaces it, with the configuration file given.
+DWORD PutDriver(const char16_t* pszName, const char16_t* pszConfigFile)
+{
+    DRIVER_INFO_3W oDriver{};
+    oDriver.cVersion = 3;
+    oDriver.pName = const_cast<WCHAR*>(pszName);
+    oDriver.pDriverPath = const_cast<WCHAR*>(u"qdrender.dll");
+    oDriver.pDataFile = const_cast<WCHAR*>(u"qd.gpd");
+    oDriver.pConfigFile = const_cast<WCHAR*>(pszConfigFile);
+    return AddPrinterDriver(nullptr, 3, reinterpret_cast<const BYTE*>(&oDriver));
+}
+
+/// Runs `fn` on a thread of its own, as another process would change the
+/// store: this thread's readings do not see it happen.
+template <typename Fn>
+void Elsewhere(Fn fn)
+{
+    std::thread oThread(fn);
+    oThread.join();
+}
+
+TEST_F(PrintSystemTest, ACallIntoTheDriverReadsItsRecordOnceUntilAChange)
+{
+    using Op = FaultInjectingRegistryStore::OperationEnum;
+    FaultInjectingRegistryStore oCounting(IRegistryStore::Default());
+    const ScopedRegistryStore oStore(oCounting);
+    const auto Reads = [&]
+    { return oCounting.GetCallCount(Op::ListKey) + oCounting.GetCallCount(Op::QueryValue); };
+
+    {
+        const printsystem_internal::DriverCallScope oCall(m_hAdmin);
+        EXPECT_EQ(ConfigFile(m_hAdmin), u"qdui.dll");
+        int nBefore = Reads();
+        EXPECT_EQ(ConfigFile(m_hAdmin), u"qdui.dll");
+        EXPECT_EQ(Reads(), nBefore) << "the driver's own reading takes the call's record";
+
+        // Another handle is read from the store.
+        nBefore = Reads();
+        ConfigFile(m_hUse);
+        EXPECT_GT(Reads(), nBefore);
+
+        // The driver changed during the call: the next reading sees it.
+        ASSERT_EQ(PutDriver(u"Velkor Test Driver", u"other.dll"), ERROR_SUCCESS);
+        EXPECT_EQ(ConfigFile(m_hAdmin), u"other.dll");
+    }
+    // Outside a call the record is read again.
+    const int nBefore = Reads();
+    EXPECT_EQ(ConfigFile(m_hAdmin), u"other.dll");
+    EXPECT_GT(Reads(), nBefore);
+}
+
+TEST_F(PrintSystemTest, ALaterCallTakesTheRecordOfAnEarlierOneUntilThePrinterOrItsDriverChanges)
+{
+    using Op = FaultInjectingRegistryStore::OperationEnum;
+    FaultInjectingRegistryStore oCounting(IRegistryStore::Default());
+    const ScopedRegistryStore oStore(oCounting);
+    const auto InACall = [&](int& rnListings)
+    {
+        const printsystem_internal::DriverCallScope oCall(m_hUse);
+        const int nBefore = oCounting.GetCallCount(Op::ListKey);
+        const std::u16string s = ConfigFile(m_hUse);
+        rnListings = oCounting.GetCallCount(Op::ListKey) - nBefore;
+        return s;
+    };
+    int nListings = 0;
+    EXPECT_EQ(InACall(nListings), u"qdui.dll");
+    EXPECT_EQ(InACall(nListings), u"qdui.dll");
+    EXPECT_EQ(nListings, 0) << "the second call took the first one's record";
+
+    // The driver replaced elsewhere, with another configuration file.
+    Elsewhere([] { EXPECT_EQ(PutDriver(u"Velkor Test Driver", u"other.dll"), ERROR_SUCCESS); });
+    EXPECT_EQ(InACall(nListings), u"other.dll");
+    EXPECT_GT(nListings, 0);
+
+    // The printer given another driver elsewhere.
+    Elsewhere(
+        [this]
+        {
+            ASSERT_EQ(PutDriver(u"Second Driver", u"second.dll"), ERROR_SUCCESS);
+            DWORD cbNeeded = 0;
+            GetPrinter(m_hAdmin, 2, nullptr, 0, &cbNeeded);
+            std::vector<BYTE> vb(cbNeeded);
+            ASSERT_EQ(GetPrinter(m_hAdmin, 2, vb.data(), cbNeeded, &cbNeeded), ERROR_SUCCESS);
+            reinterpret_cast<PRINTER_INFO_2W*>(vb.data())->pDriverName =
+                const_cast<WCHAR*>(u"Second Driver");
+            ASSERT_EQ(SetPrinter(m_hAdmin, 2, vb.data(), 0), ERROR_SUCCESS);
+        });
+    EXPECT_EQ(InACall(nListings), u"second.dll");
+    EXPECT_EQ(InACall(nListings), u"second.dll");
+    EXPECT_EQ(nListings, 0);
+
+    // Without a stamp (one that could not be rewritten is removed) nothing
+    // is taken from an earlier call.
+    ASSERT_EQ(IRegistryStore::Default().DeleteValue(printsystem_internal::kPrintRoot,
+                                                    printsystem_internal::kChangeStampValue),
+              ERROR_SUCCESS);
+    EXPECT_EQ(InACall(nListings), u"second.dll");
+    EXPECT_GT(nListings, 0);
+    EXPECT_EQ(InACall(nListings), u"second.dll");
+    EXPECT_GT(nListings, 0);
+}
+
+TEST_F(PrintSystemTest, CallsOnManyThreadsShareTheKeptRecordsSafely)
+{
+    // Calls on several threads while the driver is replaced, back and forth:
+    // every reading names one of the two files (a reading made while the
+    // driver's key is being rewritten may find no driver), and a call after
+    // the last change names the last one.
+    std::atomic<bool> fStop{false};
+    std::atomic<int> nWrong{0};
+    std::vector<std::thread> voReaders;
+    for (int i = 0; i < 4; ++i)
+        voReaders.emplace_back(
+            [&, i]
+            {
+                HANDLE h = nullptr;
+                ASSERT_EQ(OpenPrinter(u"Office", &h, nullptr), ERROR_SUCCESS);
+                while (!fStop.load())
+                {
+                    const printsystem_internal::DriverCallScope oCall(i % 2 == 0 ? h : m_hUse);
+                    const std::u16string s = TryConfigFile(i % 2 == 0 ? h : m_hUse);
+                    if (!s.empty() && s != u"qdui.dll" && s != u"other.dll")
+                        ++nWrong;
+                }
+                ClosePrinter(h);
+            });
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(PutDriver(u"Velkor Test Driver", i % 2 == 0 ? u"other.dll" : u"qdui.dll"),
+                  ERROR_SUCCESS);
+    ASSERT_EQ(PutDriver(u"Velkor Test Driver", u"other.dll"), ERROR_SUCCESS);
+    fStop = true;
+    for (std::thread& o : voReaders)
+        o.join();
+    EXPECT_EQ(nWrong.load(), 0);
+    const printsystem_internal::DriverCallScope oCall(m_hUse);
+    EXPECT_EQ(ConfigFile(m_hUse), u"other.dll");
 }
 
 TEST_F(PrintSystemTest, RecordsPointIntoTheCallersBuffer)
