@@ -199,11 +199,13 @@ LONG DeviceCapabilities(const WCHAR* pszDeviceName, WORD wCapability, void* pvOu
         SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
+    // As for DocumentProperties: one driver record read serves the call.
+    const printsystem_internal::DriverCallScope oCall(oHandle.Get());
     HMODULE hModule = LoadConfigurationModule(oHandle.Get());
     if (hModule == nullptr)
         return -1;
     auto fnAnswer = reinterpret_cast<PFN_QdDrvDeviceCapabilities>(
-        GetProcAddress(hModule, kQdDrvDeviceCapabilities));
+        ModuleEntry(hModule, kQdDrvDeviceCapabilities));
     LONG lAnswer = -1;
     if (fnAnswer == nullptr)
         SetLastError(ERROR_NOT_SUPPORTED);
@@ -222,7 +224,7 @@ HRESULT QueryJobAttributes(HANDLE hPrinter, const DEVMODEW* poDevmode, DWORD cbD
     if (hModule == nullptr)
         return HRESULT_FROM_WIN32(static_cast<LSTATUS>(GetLastError()));
     auto fnAnswer = reinterpret_cast<PFN_QdDrvQueryJobAttributes>(
-        GetProcAddress(hModule, kQdDrvQueryJobAttributes));
+        ModuleEntry(hModule, kQdDrvQueryJobAttributes));
     const HRESULT hr = fnAnswer == nullptr
                            ? HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED)
                            : fnAnswer(hPrinter, poDevmode, cbDevmode, dwLevel, pbInfo, cbInfo);
