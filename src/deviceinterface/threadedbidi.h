@@ -254,6 +254,8 @@ private:
     /// object's own.
     void TakeOwnPrinterHandle(ProductData* poProductData);
     bool IsEventSet(HANDLE hEvent) const;
+    /// Sets one of the object's four events, noting that they need resetting.
+    void SignalOwnEvent(HANDLE hEvent);
     /// Waits for the first of two events, at most `dwMilliseconds`: 0 or 1,
     /// or -1 when the time ran out.
     int WaitForEither(HANDLE hFirst, HANDLE hSecond, DWORD dwMilliseconds) const;
@@ -303,4 +305,8 @@ private:
     ThreadTokenManager m_oThreadToken;
     CriticalResource m_oLock;
     bool m_bCachedDataUnpacked = false;
+    /// One of the four events may have been set since `ShutDownThreads` last
+    /// reset them; until then an object without threads has nothing to stop
+    /// or reset.
+    std::atomic<bool> m_bEventsMayBeSet{false};
 };

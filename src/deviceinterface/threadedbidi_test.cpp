@@ -516,6 +516,27 @@ TEST_F(ThreadedBidiTest, AnEventDeliveredByTheDataModelAppliesOnceAndShutDownSto
 
 // --- shutdown ----------------------------------------------------------------------
 
+TEST_F(ThreadedBidiTest, ShutDownResetsAStopSetBeforeItStartedOrAfterAnEarlierShutDown)
+{
+    const EventNotification oShutDown(EventId(DataModelIds::EVENT_SHUT_DOWN_THREADS));
+    for (const bool bStarted : {false, true})
+    {
+        SCOPED_TRACE(bStarted ? "after a download" : "never started");
+        auto po = NewBidi(DATA_MODEL_MODE_DETACHED);
+        if (bStarted)
+            po->Initialize(TERMINATION_MODE_DOWNLOAD_AND_CACHE, CVString(s_pszPort),
+                           m_poProduct.get(), false);
+        HANDLE hStop = po->GetStopEvent();
+        for (int iRound = 0; iRound < 2; ++iRound)
+        {
+            po->SignalStopEvent();
+            EXPECT_EQ(platform::WaitForEvents(1, &hStop, 0), WAIT_OBJECT_0);
+            po->ProcessNotification(oShutDown, 0);
+            EXPECT_EQ(platform::WaitForEvents(1, &hStop, 0), WAIT_TIMEOUT) << "round " << iRound;
+        }
+    }
+}
+
 TEST_F(ThreadedBidiTest, ShutdownReturnsWhileThePrinterStallsAPage)
 {
     // The page's headers come and then nothing: the download ends at the
