@@ -240,6 +240,30 @@ std::shared_ptr<BidiDownload> ThreadedBidi::StartDownload(std::function<bool()> 
         ullGeneration);
 }
 
+std::shared_ptr<BidiDownload> ThreadedBidi::RunDownloadOnConstructingThread(
+    std::function<bool()> fnDownload)
+{
+    if (std::this_thread::get_id() != m_oConstructingThread)
+        return StartDownload(std::move(fnDownload));
+    const std::uint64_t ullGeneration = ++m_ullLastGeneration;
+    return BidiDownload::RunHere(
+        [this, &fnDownload]
+        {
+            bool bResult = false;
+            try
+            {
+                bResult = fnDownload();
+            }
+            catch (...)
+            {
+                bResult = false;  // a failed download; the result records it below
+            }
+            m_bSuccess = bResult;
+            return bResult;
+        },
+        ullGeneration);
+}
+
 std::shared_ptr<BidiDownload> ThreadedBidi::HeldDownload() const
 {
     std::lock_guard<std::mutex> oLock(m_oStateMutex);
