@@ -205,8 +205,8 @@ HANDLE CreateEvent(bool fManualReset, bool fInitialState, std::u16string_view sN
     bool fExisted = false;
     if (sName.empty())
     {
-        // One descriptor, and cheaper to make and to close than a pipe: the
-        // device-data objects make and close several events each.
+        // One descriptor, and much cheaper to make and to close than a pipe:
+        // objects that make several events each come and go often.
         const int iFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (iFd < 0)
         {
