@@ -348,6 +348,20 @@ bool AutoConfig::IsFallbackProduct()
 {
     if (!IsValidPrinterHandle(GetPrinterHandle()))
         return false;
+    // The product data of the printer's model name the printer's own product
+    // id or none: a printer whose id is another product's is no fallback, and
+    // needs no look-up of its model to tell.
+    try
+    {
+        Printer oPrinter(GetPrinterHandle());
+        if (oPrinter.GetPrinterProductUniqueIdFromIniFile().CompareNoCase(
+                ProductData::s_pszUniversalDriverProductCode) != 0)
+            return false;
+    }
+    catch (const ExceptionPrinterFailure&)
+    {
+        return false;  // as the product data's set-up: no product id
+    }
     ProductData oProduct(GetPrinterHandle(), CVString(), ProductData::PrinterModelId, CVString());
     return oProduct.GetPrinterProductUniqueId().CompareNoCase(
                ProductData::s_pszUniversalDriverProductCode) == 0;

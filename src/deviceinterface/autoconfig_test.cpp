@@ -402,6 +402,25 @@ TEST_F(AutoConfigObjectTest, TheFirstRunMarksThePrinterAndUsesTheModelDefaults)
     EXPECT_FALSE(poLater->IsFirstRun());
     EXPECT_EQ(Pairs(*poLater), "installable-hard-drive-actual=not-installed");
     EXPECT_FALSE(poLater->AllowEmptyPortCaseToExecute()) << "the printer has run once";
+
+    // A printer of the universal driver runs without a port all the same,
+    // however its product id is written.
+    HANDLE hAdmin = nullptr;
+    platform::PRINTER_DEFAULTSW oAll{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    ASSERT_EQ(platform::OpenPrinter(u"Office", &hAdmin, &oAll), 0u);
+    const std::pair<const char16_t*, bool> aProducts[] = {
+        {u"VUPD", true}, {u"vupd", true}, {u"VUP", false}, {u"STAT", false}};
+    for (const auto& [pszProduct, bFallback] : aProducts)
+    {
+        SCOPED_TRACE(Utf8(CVString(pszProduct)));
+        const std::u16string sValue(pszProduct);
+        ASSERT_EQ(platform::SetPrinterDataEx(hAdmin, u"PrinterDriverData", u"vProdUID", REG_SZ,
+                                             reinterpret_cast<const BYTE*>(sValue.c_str()),
+                                             static_cast<DWORD>((sValue.size() + 1) * 2)),
+                  0u);
+        EXPECT_EQ(poLater->AllowEmptyPortCaseToExecute(), bFallback);
+    }
+    platform::ClosePrinter(hAdmin);
 }
 
 TEST_F(AutoConfigObjectTest, TheCacheRoundTripsAndOnlyAChangedPayloadInvalidatesDevmodes)

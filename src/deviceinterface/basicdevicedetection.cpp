@@ -21,7 +21,9 @@ BasicDeviceDetection::~BasicDeviceDetection()
 
 std::shared_ptr<BidiDownload> BasicDeviceDetection::RunDownloadThread()
 {
-    return StartDownload(
+    // The identification, which the device interface waits for, runs on the
+    // interface's constructing thread.
+    return RunDownloadOnConstructingThread(
         [this]
         {
             const ExecutionContextLifetime oContext(std::make_unique<BasicExecutionContext>(

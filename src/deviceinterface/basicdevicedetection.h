@@ -24,6 +24,11 @@ public:
     const CVString& GetModelName() const { return m_sModelName; }
     const CVString& GetSysObjectID() const { return m_sSysObjectID; }
 
+    /// No answer is ever cached or taken from a cache (`ProvideCacheDataBytes`
+    /// and `UnpackCachedDataBytes` refuse), so the store is not searched for
+    /// one: every identification asks the device.
+    bool RetrieveCachedBidiData() override { return false; }
+
 protected:
     std::shared_ptr<BidiDownload> RunDownloadThread() override;
     bool UpdateDataModelWithBidiInfo() override { return false; }

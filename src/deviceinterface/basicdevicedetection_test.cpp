@@ -1,5 +1,6 @@
 // The identification of the printer at the port: the fixture printer, one
-// that reports another maker's system object, and no printer at all.
+// that reports another maker's system object, one that changed since the
+// last start, and no printer at all.
 #include "deviceinterface/basicdevicedetection.h"
 
 #include "deviceinterface/deviceinterface_testsupport.h"
@@ -39,6 +40,33 @@ TEST(BasicDeviceDetectionTest, ThePrinterAtThePortTellsWhoItIs)
     oForeign.Initialize(TERMINATION_MODE_ONCE, CVString(s_pszPort), oPrinter.Product(), false);
     EXPECT_TRUE(oForeign.IsIdentified());
     EXPECT_EQ(oForeign.GetSysObjectID(), CVString(u"1.3.6.1.4.1.9.1.1208"));
+}
+
+TEST(BasicDeviceDetectionTest, EveryStartAsksTheDeviceAgain)
+{
+    // The device interface starts the detection in the mode that keeps a
+    // cached answer: none is kept, so a printer that changed is seen at once.
+    fixtureprinter::SnmpFixture oAgent;
+    ASSERT_TRUE(oAgent.StartFamily("morvane"));
+    deviceinterfacetest::TestPrinter oPrinter;
+    oPrinter.Make("CONTROLLERFAMILY: M\n", oAgent.Port(), 0);
+    {
+        BasicDeviceDetection oFirst{CVString()};
+        oFirst.Initialize(TERMINATION_MODE_BACKGROUND_CACHE, CVString(s_pszPort),
+                          oPrinter.Product(), false);
+        EXPECT_TRUE(oFirst.IsIdentified()) << "synchronous: answered inside Initialize";
+        EXPECT_EQ(oFirst.GetSysObjectID(), CVString(u"1.3.6.1.4.1.58812.2.31"));
+        EXPECT_FALSE(oFirst.RetrieveCachedBidiData());
+    }
+    std::string sProfile = oAgent.ReadProfile();
+    sProfile = std::regex_replace(sProfile, std::regex(R"(\.1\.3\.6\.1\.4\.1\.58812\.2\.31)"),
+                                  ".1.3.6.1.4.1.58812.2.44");
+    oAgent.WriteProfile(sProfile);
+    BasicDeviceDetection oSecond{CVString()};
+    oSecond.Initialize(TERMINATION_MODE_BACKGROUND_CACHE, CVString(s_pszPort), oPrinter.Product(),
+                       false);
+    EXPECT_TRUE(oSecond.IsIdentified());
+    EXPECT_EQ(oSecond.GetSysObjectID(), CVString(u"1.3.6.1.4.1.58812.2.44"));
 }
 
 TEST(BasicDeviceDetectionTest, NoPrinterAtThePortLeavesItUnidentified)

@@ -42,6 +42,25 @@ std::shared_ptr<BidiDownload> BidiDownload::Start(std::function<bool()> fnDownlo
     return poDownload;
 }
 
+std::shared_ptr<BidiDownload> BidiDownload::RunHere(const std::function<bool()>& fnDownload,
+                                                    std::uint64_t ullGeneration)
+{
+    std::shared_ptr<BidiDownload> poDownload(new BidiDownload(ullGeneration));
+    bool bResult = false;
+    try
+    {
+        bResult = fnDownload();
+    }
+    catch (...)
+    {
+        bResult = false;  // a failed download, as on a thread of its own
+    }
+    std::lock_guard<std::mutex> oLock(poDownload->m_poState->m_oMutex);
+    poDownload->m_poState->m_bResult = bResult;
+    poDownload->m_poState->m_bDone = true;
+    return poDownload;
+}
+
 BidiDownload::~BidiDownload()
 {
     if (!m_oThread.joinable())

@@ -1,7 +1,7 @@
 // BidiDownload: one download of a device-data object, run on a thread of its
-// own. The thread shares only the download's state (its end and its answer)
-// with the object, never the object itself, so the object's last owner is
-// always another thread: it joins a thread whose download has ended (the
+// own (or, for a download its caller waits for, on the caller's thread). The thread shares only the
+// download's state (its end and its answer) with the object, never the object itself, so the
+// object's last owner is always another thread: it joins a thread whose download has ended (the
 // thread then only has its own exit left, so no thread outlives its owners to
 // race the process's exit), and lets a thread whose download still runs end
 // on its own, with the state it keeps alive.
@@ -26,6 +26,10 @@ public:
     /// no thread could be started.
     static std::shared_ptr<BidiDownload> Start(std::function<bool()> fnDownload,
                                                std::uint64_t ullGeneration);
+    /// Runs `fnDownload` on the calling thread and answers it as a download
+    /// that has ended, with its answer as the result (false when it throws).
+    static std::shared_ptr<BidiDownload> RunHere(const std::function<bool()>& fnDownload,
+                                                 std::uint64_t ullGeneration);
 
     ~BidiDownload();
     BidiDownload(const BidiDownload&) = delete;

@@ -419,10 +419,15 @@ bool DCPUpdateHandler::RunUpdate(bool fForce, HWND hWnd, bool& fShowMessage,
                                  unsigned int& uiMessage)
 {
     Printer oPrinter(static_cast<HANDLE>(m_poProductData->GetAssociatedPrinterHandle()));
-    const bool fConnection = oPrinter.IsRemotePrinterConnection();
+    // One read of the printer's record tells both whether it is a connection
+    // and its name.
+    const auto* poInfo =
+        reinterpret_cast<const platform::PRINTER_INFO_4W*>(oPrinter.GetPrinterInfo(4));
+    const bool fConnection = poInfo != nullptr && poInfo->pServerName != nullptr;
     if (!fForce && !fConnection)
     {
-        CVString sPrinterName = m_poProductData->GetPrinterName();
+        const CVString sPrinterName(
+            poInfo != nullptr && poInfo->pPrinterName != nullptr ? poInfo->pPrinterName : u"");
         const CVString sKey = CVString::Format(u"%s\\DCPUpdateCheck%s",
                                                VelkorUtilities::ConvertPrinterNameToRegistryKey(
                                                    sPrinterName, oPrinter.GetPrinterHandle()),

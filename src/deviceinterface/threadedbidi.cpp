@@ -240,6 +240,30 @@ std::shared_ptr<BidiDownload> ThreadedBidi::StartDownload(std::function<bool()> 
         ullGeneration);
 }
 
+std::shared_ptr<BidiDownload> ThreadedBidi::RunDownloadOnConstructingThread(
+    std::function<bool()> fnDownload)
+{
+    if (std::this_thread::get_id() != m_oConstructingThread)
+        return StartDownload(std::move(fnDownload));
+    const std::uint64_t ullGeneration = ++m_ullLastGeneration;
+    return BidiDownload::RunHere(
+        [this, &fnDownload]
+        {
+            bool bResult = false;
+            try
+            {
+                bResult = fnDownload();
+            }
+            catch (...)
+            {
+                bResult = false;  // a failed download; the result records it below
+            }
+            m_bSuccess = bResult;
+            return bResult;
+        },
+        ullGeneration);
+}
+
 std::shared_ptr<BidiDownload> ThreadedBidi::HeldDownload() const
 {
     std::lock_guard<std::mutex> oLock(m_oStateMutex);
@@ -430,16 +454,16 @@ void ThreadedBidi::UpdateDataModel(DataModelObserverInterfaces* poObservers,
                 if (m_bCachedDataUnpacked)
                     UpdateDataModelWithCachedBidiInfo();
                 if (m_dwAfterDownloadPolicy == 1)
-                    platform::SetEvent(m_hDataConsumedEvent);
+                    SignalOwnEvent(m_hDataConsumedEvent);
             }
         }
         if (bFinished)
         {
             ApplyDownloadedResult();
-            platform::SetEvent(m_hDataConsumedEvent);
+            SignalOwnEvent(m_hDataConsumedEvent);
         }
     }
-    platform::SetEvent(m_hDataModelConnectedEvent);
+    SignalOwnEvent(m_hDataModelConnectedEvent);
 }
 
 void ThreadedBidi::ProcessNotification(const INotification& oNotification, std::uint32_t)
@@ -451,7 +475,7 @@ void ThreadedBidi::ProcessNotification(const INotification& oNotification, std::
     if (eEvent == m_eEvent)
     {
         ApplyDownloadedResult();
-        platform::SetEvent(m_hDataConsumedEvent);
+        SignalOwnEvent(m_hDataConsumedEvent);
     }
     else if (eEvent == DataModelIds::EVENT_SHUT_DOWN_THREADS)
     {
@@ -485,7 +509,7 @@ void ThreadedBidi::UpdateImmediately()
     // download that was running already may have asked the device before the
     // change that the caller wants to see.
     m_ullUpdateNowAfter = m_ullLastGeneration.load();
-    platform::SetEvent(m_hUpdateNowEvent);
+    SignalOwnEvent(m_hUpdateNowEvent);
     std::shared_ptr<BidiDownload> poDownload;
     for (;;)
     {
@@ -505,7 +529,7 @@ void ThreadedBidi::UpdateImmediately()
     if (!IsEventSet(m_hStopEvent) && (poDownload != nullptr || !m_bControllerRunning))
         ApplyDownloadedResult();
     platform::ResetEvent(m_hUpdateNowEvent);
-    platform::SetEvent(m_hDataConsumedEvent);
+    SignalOwnEvent(m_hDataConsumedEvent);
 }
 
 // --- cache ---------------------------------------------------------------------------
@@ -590,7 +614,13 @@ bool ThreadedBidi::GetBidiSuccessStatus()
 void ThreadedBidi::SignalStopEvent()
 {
     if (m_hStopEvent != nullptr)
-        platform::SetEvent(m_hStopEvent);
+        SignalOwnEvent(m_hStopEvent);
+}
+
+void ThreadedBidi::SignalOwnEvent(HANDLE hEvent)
+{
+    m_bEventsMayBeSet = true;
+    platform::SetEvent(hEvent);
 }
 
 void ThreadedBidi::SetRefreshRate(LONG lMilliseconds)
@@ -600,6 +630,12 @@ void ThreadedBidi::SetRefreshRate(LONG lMilliseconds)
 
 void ThreadedBidi::ShutDownThreads()
 {
+    // With no thread that could run or set an event, and none of the four
+    // set since the last reset, stopping and resetting would change nothing:
+    // an object that was never started, or that was stopped before (every
+    // destructor stops it once more).
+    if (!m_bEventsMayBeSet && !m_oController.joinable() && HeldDownload() == nullptr)
+        return;
     SignalStopEvent();
     if (m_oController.joinable())
     {
@@ -618,6 +654,7 @@ void ThreadedBidi::ShutDownThreads()
         }
         HoldDownload(nullptr);
     }
+    m_bEventsMayBeSet = false;
     for (HANDLE h :
          {m_hStopEvent, m_hDataConsumedEvent, m_hDataModelConnectedEvent, m_hUpdateNowEvent})
         if (h != nullptr)

@@ -218,6 +218,11 @@ protected:
     /// token of the thread that constructed the object; its answer becomes the
     /// success flag. Null when no thread could be started.
     std::shared_ptr<BidiDownload> StartDownload(std::function<bool()> fnDownload);
+    /// Runs `fnDownload` at once on the calling thread when that is the thread
+    /// that constructed the object (it acts as the user the download must act
+    /// as), as a download that has ended; elsewhere as `StartDownload`. For a
+    /// download the caller waits for anyway.
+    std::shared_ptr<BidiDownload> RunDownloadOnConstructingThread(std::function<bool()> fnDownload);
 
     /// Stops the controller and waits for the download (every wait of the
     /// controller also waits for the stop event; a download ends by itself or
@@ -254,6 +259,8 @@ private:
     /// object's own.
     void TakeOwnPrinterHandle(ProductData* poProductData);
     bool IsEventSet(HANDLE hEvent) const;
+    /// Sets one of the object's four events, noting that they need resetting.
+    void SignalOwnEvent(HANDLE hEvent);
     /// Waits for the first of two events, at most `dwMilliseconds`: 0 or 1,
     /// or -1 when the time ran out.
     int WaitForEither(HANDLE hFirst, HANDLE hSecond, DWORD dwMilliseconds) const;
@@ -301,6 +308,11 @@ private:
     std::atomic<bool> m_bStopAfterDownload{false};
     std::atomic<bool> m_bPostPending{false};  ///< a 0x8000 message waits in the queue
     ThreadTokenManager m_oThreadToken;
+    const std::thread::id m_oConstructingThread = std::this_thread::get_id();
     CriticalResource m_oLock;
     bool m_bCachedDataUnpacked = false;
+    /// One of the four events may have been set since `ShutDownThreads` last
+    /// reset them; until then an object without threads has nothing to stop
+    /// or reset.
+    std::atomic<bool> m_bEventsMayBeSet{false};
 };

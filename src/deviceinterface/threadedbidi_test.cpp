@@ -26,6 +26,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdexcept>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -169,6 +170,49 @@ private:
     const std::thread::id m_oOwner = std::this_thread::get_id();
     std::mutex m_oMutex;
     std::string m_sDownloaded;
+};
+
+/// A device-data object whose download, which the caller waits for, records
+/// the thread it ran on and answers as told (or throws).
+class WaitedForBidi final : public ThreadedBidi
+{
+public:
+    enum class Answer
+    {
+        Yes,
+        No,
+        Throws
+    };
+
+    explicit WaitedForBidi(Answer eAnswer)
+        : ThreadedBidi(s_eEvent, DATA_MODEL_MODE_DETACHED, CVString(s_pszValueName),
+                       s_dwCommonCacheSeed, 600),
+          m_eAnswer(eAnswer)
+    {
+    }
+    ~WaitedForBidi() override { ShutDownThreads(); }
+
+    std::thread::id m_oRanOn;
+
+protected:
+    std::shared_ptr<BidiDownload> RunDownloadThread() override
+    {
+        return RunDownloadOnConstructingThread(
+            [this]
+            {
+                m_oRanOn = std::this_thread::get_id();
+                if (m_eAnswer == Answer::Throws)
+                    throw std::runtime_error("no answer");
+                return m_eAnswer == Answer::Yes;
+            });
+    }
+    bool UpdateDataModelWithBidiInfo() override { return false; }
+    bool UpdateDataModelWithCachedBidiInfo() override { return false; }
+    bool ProvideCacheDataBytes(ByteBuffer&) override { return false; }
+    bool UnpackCachedDataBytes(const ByteBuffer&) override { return false; }
+
+private:
+    const Answer m_eAnswer;
 };
 
 class ThreadedBidiTest : public testing::Test
@@ -514,7 +558,74 @@ TEST_F(ThreadedBidiTest, AnEventDeliveredByTheDataModelAppliesOnceAndShutDownSto
     EXPECT_GE(ThreadedBidi::GetWindowClassUsers(), 1);
 }
 
+TEST_F(ThreadedBidiTest, ADownloadTheCallerWaitsForRunsOnTheConstructingThreadOnly)
+{
+    using Answer = WaitedForBidi::Answer;
+    const struct
+    {
+        Answer eAnswer;
+        bool bStartElsewhere;  // Initialize on a thread other than the constructing one
+        bool bSuccess;
+    } aCases[] = {
+        {Answer::Yes, false, true}, {Answer::No, false, false},    {Answer::Throws, false, false},
+        {Answer::Yes, true, true},  {Answer::Throws, true, false},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(testing::Message() << "answer " << static_cast<int>(oCase.eAnswer)
+                                        << (oCase.bStartElsewhere ? ", started elsewhere" : ""));
+        WaitedForBidi oBidi(oCase.eAnswer);
+        std::thread::id oStarter = std::this_thread::get_id();
+        const auto fnStart = [&]
+        {
+            oStarter = std::this_thread::get_id();
+            oBidi.Initialize(TERMINATION_MODE_DOWNLOAD_AND_CACHE, CVString(s_pszPort),
+                             m_poProduct.get(), false);
+        };
+        if (oCase.bStartElsewhere)
+            std::thread(fnStart).join();
+        else
+            fnStart();
+        EXPECT_EQ(oBidi.GetBidiSuccessStatus(), oCase.bSuccess) << "answered inside Initialize";
+        if (oCase.bStartElsewhere)
+        {
+            EXPECT_NE(oBidi.m_oRanOn, oStarter) << "a thread of its own";
+            EXPECT_NE(oBidi.m_oRanOn, std::this_thread::get_id());
+        }
+        else
+        {
+            EXPECT_EQ(oBidi.m_oRanOn, std::this_thread::get_id());
+        }
+        // Started once: a second start does nothing.
+        oBidi.m_oRanOn = std::thread::id();
+        oBidi.Initialize(TERMINATION_MODE_DOWNLOAD_AND_CACHE, CVString(s_pszPort),
+                         m_poProduct.get(), false);
+        EXPECT_EQ(oBidi.m_oRanOn, std::thread::id());
+    }
+}
+
 // --- shutdown ----------------------------------------------------------------------
+
+TEST_F(ThreadedBidiTest, ShutDownResetsAStopSetBeforeItStartedOrAfterAnEarlierShutDown)
+{
+    const EventNotification oShutDown(EventId(DataModelIds::EVENT_SHUT_DOWN_THREADS));
+    for (const bool bStarted : {false, true})
+    {
+        SCOPED_TRACE(bStarted ? "after a download" : "never started");
+        auto po = NewBidi(DATA_MODEL_MODE_DETACHED);
+        if (bStarted)
+            po->Initialize(TERMINATION_MODE_DOWNLOAD_AND_CACHE, CVString(s_pszPort),
+                           m_poProduct.get(), false);
+        HANDLE hStop = po->GetStopEvent();
+        for (int iRound = 0; iRound < 2; ++iRound)
+        {
+            po->SignalStopEvent();
+            EXPECT_EQ(platform::WaitForEvents(1, &hStop, 0), WAIT_OBJECT_0);
+            po->ProcessNotification(oShutDown, 0);
+            EXPECT_EQ(platform::WaitForEvents(1, &hStop, 0), WAIT_TIMEOUT) << "round " << iRound;
+        }
+    }
+}
 
 TEST_F(ThreadedBidiTest, ShutdownReturnsWhileThePrinterStallsAPage)
 {

@@ -305,9 +305,12 @@ void ProductData::TakeFamPath()
 bool ProductData::LookUp(const CVString& sModel, int iHow)
 {
     OwnedCriticalResource oLock(GetCriticalStaticResource(), __FILE__, __LINE__, false);
+    // The list is found once: its key is the printer's name, read from the
+    // print system.
+    std::vector<MappingData>& voList = MappingList();
     if (!m_fTransient)
-        UpdateCachedMapData(false);
-    for (const MappingData& oEntry : MappingList())
+        UpdateCachedMapData(voList, false);
+    for (const MappingData& oEntry : voList)
     {
         const bool fMatch = iHow == 1   ? oEntry.MatchesModel(sModel)
                             : iHow == 2 ? oEntry.MatchesSysObjectId(sModel)
@@ -402,7 +405,12 @@ std::vector<MappingData>& ProductData::MappingList()
 void ProductData::UpdateCachedMapData(bool fForce)
 {
     OwnedCriticalResource oLock(GetCriticalStaticResource(), __FILE__, __LINE__, false);
-    std::vector<MappingData>& voList = MappingList();
+    UpdateCachedMapData(MappingList(), fForce);
+}
+
+void ProductData::UpdateCachedMapData(std::vector<MappingData>& voList, bool fForce)
+{
+    OwnedCriticalResource oLock(GetCriticalStaticResource(), __FILE__, __LINE__, false);
     if (!voList.empty() && !fForce)
         return;
     ByteBuffer oStored;
@@ -419,7 +427,7 @@ void ProductData::UpdateCachedMapData(bool fForce)
     }
     if (oStored.empty())
         return;
-    std::vector<MappingData>& voEntries = MappingList();
+    std::vector<MappingData>& voEntries = voList;
     voEntries.clear();
     ByteBuffer oRecord;
     try
@@ -464,7 +472,9 @@ void ProductData::ParseProductMappingsRecord(const ByteBuffer& oRecord,
 
 void ProductData::EnumerateInstalledDriverModels(std::set<CVString>& setModels, std::uint64_t uiPdl)
 {
-    UpdateCachedMapData(false);
+    OwnedCriticalResource oListLock(GetCriticalStaticResource(), __FILE__, __LINE__, false);
+    std::vector<MappingData>& voList = MappingList();
+    UpdateCachedMapData(voList, false);
     static const struct
     {
         std::uint64_t uiBit;
@@ -477,7 +487,7 @@ void ProductData::EnumerateInstalledDriverModels(std::set<CVString>& setModels, 
         {
             if (oWord.uiBit != uiPdl)
                 continue;
-            for (const MappingData& oEntry : MappingList())
+            for (const MappingData& oEntry : voList)
             {
                 CVString sLang = oEntry.GetData(u"PRINTERLANG");
                 sLang.MakeLower();

@@ -338,6 +338,8 @@ private:
     void ParseMapFile(const CVString& sPath);
     CVString MappingKey();
     std::vector<MappingData>& MappingList();
+    /// As `UpdateCachedMapData(bool)` for the list `MappingList` gave.
+    void UpdateCachedMapData(std::vector<MappingData>& voList, bool fForce);
     bool LookUp(const CVString& sModel, int iHow);  ///< 1 name, 2 sysObjectId, 8 USB id
     void TakeFamPath();
     bool GetTypeOfAccountingPromptsAllowed(const CVString& sType);

@@ -1,5 +1,6 @@
-// Events over pipes and FIFOs: a signal is a byte in the pipe; waiting polls
-// the pipes; an auto-reset event is reset by draining its pipe.
+// Events over event counters and FIFOs: an unnamed event is an eventfd
+// counter, a named one a FIFO; a signal is a count or a byte; waiting polls
+// them; an auto-reset event is reset by draining it.
 #include "platform/events/namedevent.h"
 
 #include "platform/core/lasterror.h"
@@ -8,12 +9,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,13 +31,15 @@ namespace
 
 constexpr DWORD s_cMaxWaitObjects = 64;
 
-// One open event: the pipe's two ends (one descriptor for a FIFO, opened for
-// reading and writing so that it never blocks and never sees an end).
+// One open event: one descriptor, read and written: an eventfd counter for
+// an unnamed event, a FIFO opened for reading and writing (so that it never
+// blocks and never sees an end) for a named one.
 struct EventObject
 {
     int iReadFd = -1;
     int iWriteFd = -1;
     bool fManualReset = false;
+    bool fCounter = false;  ///< an eventfd: signalled by adding to its count
 
     ~EventObject()
     {
@@ -115,6 +120,9 @@ bool Drain(const EventObject& oEvent)
         const ssize_t cbRead = ::read(oEvent.iReadFd, abBuffer, sizeof abBuffer);
         if (cbRead > 0)
         {
+            // One read takes a counter's whole count.
+            if (oEvent.fCounter)
+                return true;
             fAny = true;
             continue;
         }
@@ -129,12 +137,22 @@ bool Signal(const EventObject& oEvent)
     // An event that is signalled already stays as it is.
     if (IsSignalled(oEvent))
         return true;
+    if (oEvent.fCounter)
+    {
+        const std::uint64_t uiOne = 1;
+        ssize_t cbWritten;
+        do
+            cbWritten = ::write(oEvent.iWriteFd, &uiOne, sizeof uiOne);
+        while (cbWritten < 0 && errno == EINTR);
+        // A counter at its limit is signalled.
+        return cbWritten == sizeof uiOne || (cbWritten < 0 && errno == EAGAIN);
+    }
     const char bSignal = 1;
     ssize_t cbWritten;
     do
         cbWritten = ::write(oEvent.iWriteFd, &bSignal, 1);
     while (cbWritten < 0 && errno == EINTR);
-    return cbWritten == 1 || (cbWritten < 0 && errno == EAGAIN);  // a full pipe is signalled
+    return cbWritten == 1 || (cbWritten < 0 && errno == EAGAIN);  // a full FIFO is signalled
 }
 
 std::shared_ptr<EventObject> OpenNamed(std::u16string_view sName, bool fInitialState,
@@ -187,15 +205,18 @@ HANDLE CreateEvent(bool fManualReset, bool fInitialState, std::u16string_view sN
     bool fExisted = false;
     if (sName.empty())
     {
-        int aiFds[2];
-        if (::pipe2(aiFds, O_NONBLOCK | O_CLOEXEC) != 0)
+        // One descriptor, and much cheaper to make and to close than a pipe:
+        // objects that make several events each come and go often.
+        const int iFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (iFd < 0)
         {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
         poEvent = std::make_shared<EventObject>();
-        poEvent->iReadFd = aiFds[0];
-        poEvent->iWriteFd = aiFds[1];
+        poEvent->iReadFd = iFd;
+        poEvent->iWriteFd = iFd;
+        poEvent->fCounter = true;
         if (fInitialState)
             Signal(*poEvent);
     }

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform
 {
@@ -44,6 +47,57 @@ TEST(NamedEventTest, ManualResetStaysSignalledUntilReset)
     EXPECT_TRUE(ResetEvent(hEvent));
     EXPECT_EQ(WaitForEvents(1, &hEvent, 0), WAIT_TIMEOUT);
     CloseEvent(hEvent);
+}
+
+TEST(NamedEventTest, SignalsFromManyThreadsAreTakenAtOnce)
+{
+    // Signals that race each other pile up in the event; one reset, or the
+    // one wait an auto-reset event releases, takes them all.
+    for (const bool fManualReset : {true, false})
+    {
+        SCOPED_TRACE(fManualReset ? "manual reset" : "auto reset");
+        HANDLE hEvent = CreateEvent(fManualReset, false, u"");
+        ASSERT_NE(hEvent, nullptr);
+        for (int iRound = 0; iRound < 20; ++iRound)
+        {
+            std::vector<std::thread> voSignallers;
+            for (int i = 0; i < 8; ++i)
+                voSignallers.emplace_back([hEvent] { SetEvent(hEvent); });
+            for (std::thread& o : voSignallers)
+                o.join();
+            if (fManualReset)
+            {
+                EXPECT_EQ(WaitForEvents(1, &hEvent, 0), WAIT_OBJECT_0);
+                EXPECT_TRUE(ResetEvent(hEvent));
+            }
+            else
+            {
+                EXPECT_EQ(WaitForEvents(1, &hEvent, 0), WAIT_OBJECT_0);
+            }
+            EXPECT_EQ(WaitForEvents(1, &hEvent, 0), WAIT_TIMEOUT);
+        }
+        CloseEvent(hEvent);
+    }
+}
+
+TEST(NamedEventTest, ClosedEventsGiveTheirDescriptorsBack)
+{
+    const auto fnOpenDescriptors = []
+    {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto cBefore = fnOpenDescriptors();
+    std::vector<HANDLE> vhEvents;
+    for (int i = 0; i < 50; ++i)
+        vhEvents.push_back(CreateEvent(i % 2 == 0, i % 3 == 0, u""));
+    EXPECT_GE(fnOpenDescriptors(), cBefore + 50);
+    for (HANDLE h : vhEvents)
+    {
+        SetEvent(h);
+        EXPECT_TRUE(CloseEvent(h));
+    }
+    EXPECT_EQ(fnOpenDescriptors(), cBefore);
 }
 
 TEST(NamedEventTest, WaitsAnswerTheFirstSignalledInOrderOrTimeOut)

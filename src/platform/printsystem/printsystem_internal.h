@@ -638,12 +638,34 @@ inline std::vector<PortRecord> AllPorts()
     return vo;
 }
 
+/// The port `AllPorts` holds under that name, found without reading the
+/// others: as there, a port of a later monitor stands for one of an earlier
+/// monitor or a built-in one.
 inline std::optional<PortRecord> FindPort(std::u16string_view sPort)
 {
-    for (auto& o : AllPorts())
-        if (Same(o.sName, sPort))
-            return o;
-    return std::nullopt;
+    std::optional<PortRecord> oFound;
+    for (auto sLocal : BuiltInLocalPorts())
+        if (Same(sLocal, sPort))
+            oFound = PortRecord{std::u16string(sLocal), u"Local Port", u"Local Port", {}};
+    for (const auto& sMonitor : SubKeys(MonitorsKey()))
+    {
+        std::u16string sPortsKey = Cat({MonitorsKey(), u"\\", KeyName(sMonitor), u"\\Ports"});
+        for (const auto& sName : SubKeys(sPortsKey))
+        {
+            if (!Same(sName, sPort))
+                continue;
+            PortRecord o{sName, sMonitor, sMonitor, Cat({sPortsKey, u"\\", KeyName(sName)})};
+            Values oValues;
+            if (oValues.Load(o.sKey))
+            {
+                auto s = oValues.String(u"Description");
+                if (s && !s->empty())
+                    o.sDescription = *s;
+            }
+            oFound = std::move(o);
+        }
+    }
+    return oFound;
 }
 
 // --- printers --------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -807,6 +808,56 @@ TEST_F(PrintSystemTest, PortChannelAnswersThePortsValues)
             EXPECT_EQ(std::u16string(p[i].pMonitorName), u"Standard TCP/IP Port");
         }
     EXPECT_TRUE(fFound);
+}
+
+TEST_F(PrintSystemTest, ThePortChannelFindsItsPortAmongManyInAnyCase)
+{
+    ASSERT_EQ(AddPortWithValues(u"Standard TCP/IP Port", u"IP_A", {{u"HostName", u"a.example"}}),
+              0u);
+    ASSERT_EQ(AddPortWithValues(u"Standard TCP/IP Port", u"IP_B", {{u"HostName", u"b.example"}}),
+              0u);
+    ASSERT_EQ(AddPortWithValues(u"USB Monitor", u"USB001", {{u"HostName", u"usb.example"}}), 0u);
+    // A name that two monitors hold: the later monitor's port is the one.
+    const std::u16string sHost(u"dup.example");
+    ASSERT_EQ(IRegistryStore::Default().SetValue(
+                  u"HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\"
+                  u"USB Monitor\\Ports\\IP_A",
+                  u"HostName", REG_SZ,
+                  std::span(reinterpret_cast<const std::uint8_t*>(sHost.c_str()),
+                            (sHost.size() + 1) * 2)),
+              0u);
+    const struct
+    {
+        const char16_t* pszPort;
+        bool fOpens;
+        DWORD dwStatus;
+        const char16_t* pszHost;
+    } s_aCases[] = {
+        {u"IP_A", true, ERROR_SUCCESS, u"dup.example"},
+        {u"ip_b", true, ERROR_SUCCESS, u"b.example"},
+        {u"USB001", true, ERROR_SUCCESS, u"usb.example"},
+        {u"file:", true, ERROR_FILE_NOT_FOUND, u""},
+        {u"IP_C", false, 0, u""},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(
+            std::string(oCase.pszPort, oCase.pszPort + std::u16string(oCase.pszPort).size()));
+        HANDLE hXcv = nullptr;
+        const std::u16string sOpen = std::u16string(u",XcvPort ") + oCase.pszPort;
+        const DWORD dwOpen = OpenPrinter(sOpen.c_str(), &hXcv, nullptr);
+        EXPECT_EQ(dwOpen == ERROR_SUCCESS, oCase.fOpens);
+        if (dwOpen != ERROR_SUCCESS)
+            continue;
+        WCHAR szHost[64] = {};
+        DWORD cbNeeded = 0, dwStatus = 99;
+        EXPECT_EQ(XcvData(hXcv, u"HostName", nullptr, 0, reinterpret_cast<BYTE*>(szHost),
+                          sizeof szHost, &cbNeeded, &dwStatus),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(dwStatus, oCase.dwStatus);
+        EXPECT_EQ(std::u16string(szHost), oCase.pszHost);
+        ClosePrinter(hXcv);
+    }
 }
 
 TEST_F(PrintSystemTest, AWsdDeviceAnswersTheHostOfItsFirstWebAddress)
