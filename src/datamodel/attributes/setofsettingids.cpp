@@ -1,18 +1,13 @@
 #include "datamodel/attributes/setofsettingids.h"
 
-SharedSettingIdWithContextPtr SetOfSettingIds::MakeKey(const SettingIdWithContext& oPath)
-{
-    return SharedSettingIdWithContextPtr(const_cast<SettingIdWithContext*>(&oPath), false);
-}
-
 bool SetOfSettingIds::Contains(const SettingIdWithContext& oPath) const
 {
-    return m_oPaths.find(MakeKey(oPath)) != m_oPaths.end();
+    return m_oPaths.find(&oPath) != m_oPaths.end();
 }
 
 const SharedSettingIdWithContextPtr* SetOfSettingIds::Find(const SettingIdWithContext& oPath) const
 {
-    auto it = m_oPaths.find(MakeKey(oPath));
+    auto it = m_oPaths.find(&oPath);
     return it == m_oPaths.end() ? nullptr : &*it;
 }
 
@@ -62,7 +57,11 @@ void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& oOther)
 
 bool SetOfSettingIds::RemoveSetting(const SettingIdWithContext& oPath)
 {
-    return m_oPaths.erase(MakeKey(oPath)) != 0;
+    const auto it = m_oPaths.find(&oPath);
+    if (it == m_oPaths.end())
+        return false;
+    m_oPaths.erase(it);
+    return true;
 }
 
 void SetOfSettingIds::RemoveSettingsIfInThisSet(const SetOfSettingIds& oOther)

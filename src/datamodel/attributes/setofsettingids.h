@@ -65,25 +65,44 @@ public:
     void ForEach(SettingIdWithContextOperator& oOperator, SetOfSettingIds& oOther);
 
 private:
+    // Look-ups take a plain path: a key of their own would cost a shared
+    // block from the thread's pool on every query.
     struct PathHash
     {
+        using is_transparent = void;
         std::size_t operator()(const SharedSettingIdWithContextPtr& po) const
+        {
+            return po->GetSettingIdWithContextChecksum();
+        }
+        std::size_t operator()(const SettingIdWithContext* po) const
         {
             return po->GetSettingIdWithContextChecksum();
         }
     };
     struct PathEqual
     {
+        using is_transparent = void;
+        static bool Same(const SettingIdWithContext& o1, const SettingIdWithContext& o2)
+        {
+            return !o1.LessThan(o2) && !o2.LessThan(o1);
+        }
         bool operator()(const SharedSettingIdWithContextPtr& po1,
                         const SharedSettingIdWithContextPtr& po2) const
         {
-            return !po1->LessThan(*po2) && !po2->LessThan(*po1);
+            return Same(*po1, *po2);
+        }
+        bool operator()(const SettingIdWithContext* po1,
+                        const SharedSettingIdWithContextPtr& po2) const
+        {
+            return Same(*po1, *po2);
+        }
+        bool operator()(const SharedSettingIdWithContextPtr& po1,
+                        const SettingIdWithContext* po2) const
+        {
+            return Same(*po1, *po2);
         }
     };
     using Set = std::unordered_set<SharedSettingIdWithContextPtr, PathHash, PathEqual>;
-
-    /// A non-owning shared pointer to `oPath` for look-ups.
-    static SharedSettingIdWithContextPtr MakeKey(const SettingIdWithContext& oPath);
 
     Set m_oPaths;
 };

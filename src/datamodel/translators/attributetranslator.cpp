@@ -524,16 +524,16 @@ bool AttributeTranslator::ImportNewAttribute(
     bool fChanged = true;
     if (poExisting != nullptr && poExisting->GetAttributeValuePtr() != nullptr)
     {
-        // The stored value as it was before preparation cleared its flag.
-        std::unique_ptr<AttributeValue> poCopy = poExisting->GetAttributeValuePtr()->Clone();
+        // The stored value as it was before preparation cleared its flag,
+        // compared in place rather than through a copy.
+        const AttributeValue& oStored = *poExisting->GetAttributeValuePtr();
         const bool fRestored = oState.m_oUnspecifiedByPreparation.RemoveSetting(oChildPath);
-        if (fRestored)
-            poCopy->SetIsSpecified(true);
-        const bool fEqual = poCopy->IsEqual(*poValue);
-        fChanged = !fEqual || ((fParentWasUnspecified || !poCopy->IsSpecified()) !=
+        const bool fStoredSpecified =
+            oStored.IsSpecified() || (fRestored && oStored.OkToSetToSpecified());
+        const bool fEqual = oStored.IsEqualWithSpecified(*poValue, fStoredSpecified);
+        fChanged = !fEqual || ((fParentWasUnspecified || !fStoredSpecified) !=
                                (fParentIsUnspecified || !poValue->IsSpecified()));
-        if (!fEqual || fRestored ||
-            poExisting->GetAttributeValuePtr()->IsSpecified() != poValue->IsSpecified())
+        if (!fEqual || fRestored || oStored.IsSpecified() != poValue->IsSpecified())
             poExisting->SetAttributeValue(std::move(poValue));
     }
     else
