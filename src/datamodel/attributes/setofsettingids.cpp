@@ -36,6 +36,23 @@ void SetOfSettingIds::InsertCopyOfSettings(const SetOfSettingIds& oOther)
         InsertSetting(*poPath);
 }
 
+void SetOfSettingIds::TakeSettings(SetOfSettingIds& oOther)
+{
+    if (&oOther == this)
+        return;
+    // The same insertions, in the same order, as `InsertCopyOfSettings`.
+    for (const SharedSettingIdWithContextPtr& poPath : oOther.m_oPaths)
+    {
+        if (Contains(*poPath))
+            continue;
+        if (poPath.GetReferenceCount() == 1)
+            m_oPaths.insert(poPath);
+        else
+            m_oPaths.insert(SharedSettingIdWithContextPtr(poPath->Clone().release()));
+    }
+    oOther.m_oPaths.clear();
+}
+
 void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& oOther)
 {
     if (&oOther == this)

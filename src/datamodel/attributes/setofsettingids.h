@@ -39,6 +39,10 @@ public:
     void InsertSettings(const SetOfSettingIds& oOther);
     /// Inserts clones of the other's elements.
     void InsertCopyOfSettings(const SetOfSettingIds& oOther);
+    /// `InsertCopyOfSettings` of a set that its owner gives up: an element
+    /// that only `oOther` holds moves over instead of being cloned (no one
+    /// else can tell the difference); `oOther` is empty afterwards.
+    void TakeSettings(SetOfSettingIds& oOther);
     /// Shares the other's elements; for each already present here, the other
     /// set's element is replaced by this set's, so both share one object.
     void InsertSettingsAndSyncSource(SetOfSettingIds& oOther);

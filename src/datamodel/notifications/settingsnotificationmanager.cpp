@@ -197,6 +197,16 @@ void SettingsNotificationManager::ReportSettingChange(const SetOfSettingIds& oPa
         SendChanges(oPaths, oChange, false);
 }
 
+void SettingsNotificationManager::ReportReleasedSettingChange(SetOfSettingIds& oPaths,
+                                                              const FeatureChangeId& oChange)
+{
+    if (oPaths.IsEmpty() || !IsGateOpen())
+        return;
+    SetOfSettingIds oWork;
+    oWork.TakeSettings(oPaths);
+    SendWork(oWork, oChange, false);
+}
+
 void SettingsNotificationManager::SendChanges(const SetOfSettingIds& oPaths,
                                               const FeatureChangeId& oChange, bool fHaveItemIds)
 {

@@ -65,6 +65,10 @@ public:
     void AddChangedSetting(const SettingIdWithContext& oPath, const FeatureChangeId& oChange);
     /// Sends the changes of a non-empty set when the gate is open.
     void ReportSettingChange(const SetOfSettingIds& oPaths, const FeatureChangeId& oChange);
+    /// `ReportSettingChange` of a set that the caller gives up: the paths
+    /// that only it holds become the notifications' own instead of being
+    /// copied. `oPaths` is empty afterwards when anything was sent.
+    void ReportReleasedSettingChange(SetOfSettingIds& oPaths, const FeatureChangeId& oChange);
     /// Forgets the records of the paths (in every set whose kind matches
     /// `oChange` with wildcards) and revokes their staged notifications.
     void RevokeNotificationsForSettings(const SetOfSettingIds& oPaths,

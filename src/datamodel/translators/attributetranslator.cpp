@@ -186,15 +186,25 @@ void AttributeTransformer::ReportAllSettingsAffectedByImportOperation(
             poNotifier->AddImportedListOfFeaturesChanges(*poPath, oImported, oRemoved, voSets);
         }
     }
-    ReportSettingsAffectedByOperation(oSettings, oState.m_oValueChanged, oState.m_oParentSpecified);
+    // The change sets end with the import: their paths go to the
+    // notifications as they are, under the gates of
+    // `ReportSettingsAffectedByOperation` and `ReportSpecificChangeType`.
+    if (oContext.HasFeatureChangeObservers() &&
+        (!oContext.IsNotificationDisabled() || oContext.ReportsCollectionItemsWhileDisabled()))
+    {
+        oContext.ReportReleasedSettingChange(oState.m_oValueChanged,
+                                             FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+        oContext.ReportReleasedSettingChange(
+            oState.m_oParentSpecified, FeatureChangeId(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+    }
     if (poNotifier != nullptr)
     {
-        ReportSpecificChangeType(oSettings, FEAT_CHANGE_SUPPORTED_CHANGED,
-                                 oState.m_oSupportedChanged);
-        ReportSpecificChangeType(oSettings, FEAT_CHANGE_REQUIRED_CHANGED,
-                                 oState.m_oRequiredChanged);
-        ReportSpecificChangeType(oSettings, FEAT_CHANGE_USER_DEFINABLE_CHANGED,
-                                 oState.m_oUserDefinableChanged);
+        for (const auto& [eChange, poSet] :
+             {std::pair{FEAT_CHANGE_SUPPORTED_CHANGED, &oState.m_oSupportedChanged},
+              std::pair{FEAT_CHANGE_REQUIRED_CHANGED, &oState.m_oRequiredChanged},
+              std::pair{FEAT_CHANGE_USER_DEFINABLE_CHANGED, &oState.m_oUserDefinableChanged}})
+            if (!oContext.IsNotificationDisabled() && oContext.HasFeatureChangeObservers())
+                oContext.ReportReleasedSettingChange(*poSet, FeatureChangeId(eChange));
     }
     auto* poUpgrade = dynamic_cast<TranslatorUpgradeServices*>(oContext.GetUpgradeServices());
     if (poUpgrade != nullptr && poUpgrade->HasUpgradeObservers() && !oState.m_oImported.IsEmpty())
