@@ -108,14 +108,18 @@ bool SetOfSettingIds::EnsureParentListOfValuesHaveItemIds()
 {
     // A changed path has a new checksum: the paths leave the set before any
     // changes and are filed again afterwards.
-    std::vector<SharedSettingIdWithContextPtr> vpoPaths(m_oPaths.begin(), m_oPaths.end());
-    m_oPaths.clear();
+    // The nodes themselves leave and come back, in the order a copy and a
+    // clear would give, without being freed and made again.
+    std::vector<Set::node_type> voNodes;
+    voNodes.reserve(m_oPaths.size());
+    while (!m_oPaths.empty())
+        voNodes.push_back(m_oPaths.extract(m_oPaths.begin()));
     bool fNothingChanged = true;
-    for (const SharedSettingIdWithContextPtr& poPath : vpoPaths)
+    for (Set::node_type& oNode : voNodes)
     {
-        if (!poPath->EnsureParentListOfValuesHaveItemIds())
+        if (!oNode.value()->EnsureParentListOfValuesHaveItemIds())
             fNothingChanged = false;
-        m_oPaths.insert(poPath);
+        m_oPaths.insert(std::move(oNode));
     }
     return fNothingChanged;
 }

@@ -150,7 +150,8 @@ public:
     /// Revokes the staged notifications of the kind for one path.
     void RevokeStagedNotification(const SharedSettingIdWithContextPtr& poPath,
                                   const FeatureChangeId& oChange) const;
-    /// Sends one notification of the kind for each path, in set order.
+    /// Sends one notification of the kind for each path, in set order; the
+    /// set must not change while the observers hear them.
     void SendNotificationsFor(const SetOfSettingIds& oPaths, const FeatureChangeId& oChange) const;
 
 private:
