@@ -444,7 +444,8 @@ void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
     {
         for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
         {
-            // Each path is built once and, when it is new, filed as it is.
+            // Each path is built once and filed as it is (a path the set
+            // holds already is dropped).
             for (const SharedAttributeIdPtr& poId : poSets->GetSharedFeatureIdSetRef(u).GetSet())
             {
                 const auto& oFeature = static_cast<const FeatureId&>(*poId);
@@ -452,8 +453,7 @@ void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
                 const bool fNotAParent =
                     !FeatureId::DoesFeatureIdExist(oFeature.GetFeatureEnum()) ||
                     oFeature.GetParentTypeEnum() == E_NOT_A_PARENT;
-                if ((PassesEverything(oFilter) || oFilter.IsIncluded(*poPath, fNotAParent)) &&
-                    !oWork.Contains(*poPath))
+                if (PassesEverything(oFilter) || oFilter.IsIncluded(*poPath, fNotAParent))
                     oWork.InsertSetting(SharedSettingIdWithContextPtr(poPath.release()));
             }
         }

@@ -129,7 +129,8 @@ void SettingsImporter::ImportSettings(const ListValue& oSource, bool fSkipPrepar
 //   supported-feature notification manager, whose import leaves the values
 //   that preparation unspecified unreported (the set of them is never read);
 // - no transaction keeps a backup of the change, and no other holder shares
-//   the stored value (which would see its flag cleared).
+//   the stored attribute's value (which would see its flag cleared), nor is
+//   the source's attribute the stored one (a shallow copy of the store).
 void SettingsImporter::CollectUnchangedRootValues(SingleSettingsImportState& oState,
                                                   const ListValue& oSource)
 {
@@ -169,7 +170,7 @@ void SettingsImporter::CollectUnchangedRootValues(SingleSettingsImportState& oSt
         if (poFrom->GetAttributeValuePtr()->IsList())
             continue;
         const Attribute* poTo = oRoot.GetAttribute(oId);
-        if (poTo == nullptr || poTo->GetAttributeValuePtr() == nullptr)
+        if (poTo == nullptr || poTo == poFrom || poTo->GetAttributeValuePtr() == nullptr)
             continue;
         const AttributeValue& oStored = *poTo->GetAttributeValuePtr();
         if (oStored.IsList() || poTo->GetAttributeValueSharedPtr().GetReferenceCount() != 1 ||
