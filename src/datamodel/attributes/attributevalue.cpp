@@ -36,6 +36,23 @@ void AttributeValue::SetIsSpecified(bool fSpecified)
     m_fSpecified = fSpecified;
 }
 
+bool AttributeValue::IsEqualWithSpecified(const AttributeValue& oOther, bool fSpecified) const
+{
+    if (fSpecified == m_fSpecified)
+        return IsEqual(oOther);
+    // The flag is lent for the comparison alone (the store is used by one
+    // thread) and given back however the comparison ends.
+    auto& oSelf = const_cast<AttributeValue&>(*this);
+    struct Restore
+    {
+        AttributeValue& oValue;
+        bool fFlag;
+        ~Restore() { oValue.m_fSpecified = fFlag; }
+    } oRestore{oSelf, m_fSpecified};
+    oSelf.m_fSpecified = fSpecified;
+    return IsEqual(oOther);
+}
+
 ListValue& AttributeValue::GetListValue()
 {
     auto* poList = dynamic_cast<ListValue*>(this);

@@ -56,6 +56,9 @@ public:
     virtual void Dump(bool /*fVerbose*/) const {}
     /// Whether the value may become specified (an unset option may not).
     virtual bool OkToSetToSpecified() const { return true; }
+    /// `IsEqual` as if this value's specified flag were `fSpecified`; the
+    /// value itself is left as it is and no change is opened.
+    bool IsEqualWithSpecified(const AttributeValue& oOther, bool fSpecified) const;
 
     // Accessors.
     bool IsSpecified() const { return m_fSpecified; }

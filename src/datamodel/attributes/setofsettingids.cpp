@@ -1,18 +1,13 @@
 #include "datamodel/attributes/setofsettingids.h"
 
-SharedSettingIdWithContextPtr SetOfSettingIds::MakeKey(const SettingIdWithContext& oPath)
-{
-    return SharedSettingIdWithContextPtr(const_cast<SettingIdWithContext*>(&oPath), false);
-}
-
 bool SetOfSettingIds::Contains(const SettingIdWithContext& oPath) const
 {
-    return m_oPaths.find(MakeKey(oPath)) != m_oPaths.end();
+    return m_oPaths.find(&oPath) != m_oPaths.end();
 }
 
 const SharedSettingIdWithContextPtr* SetOfSettingIds::Find(const SettingIdWithContext& oPath) const
 {
-    auto it = m_oPaths.find(MakeKey(oPath));
+    auto it = m_oPaths.find(&oPath);
     return it == m_oPaths.end() ? nullptr : &*it;
 }
 
@@ -41,6 +36,23 @@ void SetOfSettingIds::InsertCopyOfSettings(const SetOfSettingIds& oOther)
         InsertSetting(*poPath);
 }
 
+void SetOfSettingIds::TakeSettings(SetOfSettingIds& oOther)
+{
+    if (&oOther == this)
+        return;
+    // The same insertions, in the same order, as `InsertCopyOfSettings`.
+    for (const SharedSettingIdWithContextPtr& poPath : oOther.m_oPaths)
+    {
+        if (Contains(*poPath))
+            continue;
+        if (poPath.GetReferenceCount() == 1)
+            m_oPaths.insert(poPath);
+        else
+            m_oPaths.insert(SharedSettingIdWithContextPtr(poPath->Clone().release()));
+    }
+    oOther.m_oPaths.clear();
+}
+
 void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& oOther)
 {
     if (&oOther == this)
@@ -62,7 +74,11 @@ void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& oOther)
 
 bool SetOfSettingIds::RemoveSetting(const SettingIdWithContext& oPath)
 {
-    return m_oPaths.erase(MakeKey(oPath)) != 0;
+    const auto it = m_oPaths.find(&oPath);
+    if (it == m_oPaths.end())
+        return false;
+    m_oPaths.erase(it);
+    return true;
 }
 
 void SetOfSettingIds::RemoveSettingsIfInThisSet(const SetOfSettingIds& oOther)
@@ -92,14 +108,18 @@ bool SetOfSettingIds::EnsureParentListOfValuesHaveItemIds()
 {
     // A changed path has a new checksum: the paths leave the set before any
     // changes and are filed again afterwards.
-    std::vector<SharedSettingIdWithContextPtr> vpoPaths(m_oPaths.begin(), m_oPaths.end());
-    m_oPaths.clear();
+    // The nodes themselves leave and come back, in the order a copy and a
+    // clear would give, without being freed and made again.
+    std::vector<Set::node_type> voNodes;
+    voNodes.reserve(m_oPaths.size());
+    while (!m_oPaths.empty())
+        voNodes.push_back(m_oPaths.extract(m_oPaths.begin()));
     bool fNothingChanged = true;
-    for (const SharedSettingIdWithContextPtr& poPath : vpoPaths)
+    for (Set::node_type& oNode : voNodes)
     {
-        if (!poPath->EnsureParentListOfValuesHaveItemIds())
+        if (!oNode.value()->EnsureParentListOfValuesHaveItemIds())
             fNothingChanged = false;
-        m_oPaths.insert(poPath);
+        m_oPaths.insert(std::move(oNode));
     }
     return fNothingChanged;
 }

@@ -39,6 +39,10 @@ public:
     void InsertSettings(const SetOfSettingIds& oOther);
     /// Inserts clones of the other's elements.
     void InsertCopyOfSettings(const SetOfSettingIds& oOther);
+    /// `InsertCopyOfSettings` of a set that its owner gives up: an element
+    /// that only `oOther` holds moves over instead of being cloned (no one
+    /// else can tell the difference); `oOther` is empty afterwards.
+    void TakeSettings(SetOfSettingIds& oOther);
     /// Shares the other's elements; for each already present here, the other
     /// set's element is replaced by this set's, so both share one object.
     void InsertSettingsAndSyncSource(SetOfSettingIds& oOther);
@@ -65,25 +69,44 @@ public:
     void ForEach(SettingIdWithContextOperator& oOperator, SetOfSettingIds& oOther);
 
 private:
+    // Look-ups take a plain path: a key of their own would cost a shared
+    // block from the thread's pool on every query.
     struct PathHash
     {
+        using is_transparent = void;
         std::size_t operator()(const SharedSettingIdWithContextPtr& po) const
+        {
+            return po->GetSettingIdWithContextChecksum();
+        }
+        std::size_t operator()(const SettingIdWithContext* po) const
         {
             return po->GetSettingIdWithContextChecksum();
         }
     };
     struct PathEqual
     {
+        using is_transparent = void;
+        static bool Same(const SettingIdWithContext& o1, const SettingIdWithContext& o2)
+        {
+            return !o1.LessThan(o2) && !o2.LessThan(o1);
+        }
         bool operator()(const SharedSettingIdWithContextPtr& po1,
                         const SharedSettingIdWithContextPtr& po2) const
         {
-            return !po1->LessThan(*po2) && !po2->LessThan(*po1);
+            return Same(*po1, *po2);
+        }
+        bool operator()(const SettingIdWithContext* po1,
+                        const SharedSettingIdWithContextPtr& po2) const
+        {
+            return Same(*po1, *po2);
+        }
+        bool operator()(const SharedSettingIdWithContextPtr& po1,
+                        const SettingIdWithContext* po2) const
+        {
+            return Same(*po1, *po2);
         }
     };
     using Set = std::unordered_set<SharedSettingIdWithContextPtr, PathHash, PathEqual>;
-
-    /// A non-owning shared pointer to `oPath` for look-ups.
-    static SharedSettingIdWithContextPtr MakeKey(const SettingIdWithContext& oPath);
 
     Set m_oPaths;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -114,3 +116,46 @@ TEST(SetOfSettingIdsTest, WildcardPathsCanBeDropped)
 }
 
 }  // namespace
+
+TEST(SetOfSettingIdsTest, TakingASetMovesWhatOnlyItHoldsAndKeepsTheOrderOfACopy)
+{
+    const SharedSettingIdWithContextPtr poHeld = Path(7);
+    SetOfSettingIds oGiven;
+    for (std::int32_t i = 1; i <= 40; ++i)
+        oGiven.InsertSetting(Path(i));
+    oGiven.InsertSetting(poHeld);  // already present: the set keeps its own 7
+    const SharedSettingIdWithContextPtr poShared = Path(41);
+    oGiven.InsertSetting(poShared);
+
+    SetOfSettingIds oCopied;
+    oCopied.InsertCopyOfSettings(oGiven);
+    std::vector<const SettingIdWithContext*> vpoGiven;
+    {
+        std::vector<SharedSettingIdWithContextPtr> vpo;
+        oGiven.PopulateVector(vpo);
+        for (const SharedSettingIdWithContextPtr& po : vpo)
+            vpoGiven.push_back(po.Get());
+    }
+
+    SetOfSettingIds oTaken;
+    oTaken.TakeSettings(oGiven);
+    EXPECT_TRUE(oGiven.IsEmpty());
+    std::vector<SharedSettingIdWithContextPtr> vpoCopied;
+    std::vector<SharedSettingIdWithContextPtr> vpoTaken;
+    oCopied.PopulateVector(vpoCopied);
+    oTaken.PopulateVector(vpoTaken);
+    ASSERT_EQ(vpoTaken.size(), vpoCopied.size());
+    for (std::size_t u = 0; u < vpoTaken.size(); ++u)
+        EXPECT_TRUE(vpoTaken[u]->IsEqual(*vpoCopied[u])) << "element " << u;
+
+    // A path someone else holds is cloned, so that changing the set's
+    // element cannot change theirs; the others are the given objects.
+    const SharedSettingIdWithContextPtr* poMine = oTaken.Find(*poShared);
+    ASSERT_NE(poMine, nullptr);
+    EXPECT_NE(poMine->Get(), poShared.Get());
+    std::size_t nMoved = 0;
+    for (const SettingIdWithContext* po : vpoGiven)
+        if (const SharedSettingIdWithContextPtr* poIn = oTaken.Find(*po))
+            nMoved += poIn->Get() == po ? 1 : 0;
+    EXPECT_EQ(nMoved, 40u);
+}

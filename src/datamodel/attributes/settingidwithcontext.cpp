@@ -123,6 +123,7 @@ SettingIdWithContext::~SettingIdWithContext() = default;
 void SettingIdWithContext::ComputeChecksum() const
 {
     m_vuiLevelValues.clear();
+    m_vuiLevelValues.reserve(m_vpoPath.size());
     std::uint32_t uiSum = 0;
     for (const SharedAttributeIdPtr& poElement : m_vpoPath)
     {

@@ -101,9 +101,10 @@ void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext
     ChangeMap oChanges;
     OnListOfFeaturesChanged(oCapability, oAdded, oRemoved, oChanges, fFlag);
     SettingsContext& oContext = GetCapabilitiesStore().GetSettingsContext();
-    for (const auto& oEntry : oChanges)
+    // The change sets are this report's own: their paths go as they are.
+    for (auto& oEntry : oChanges)
         if (!oEntry.second->IsEmpty())
-            oContext.ReportSettingChange(*oEntry.second, FeatureChangeId(oEntry.first));
+            oContext.ReportReleasedSettingChange(*oEntry.second, FeatureChangeId(oEntry.first));
 }
 
 void CapabilitiesManager::ListOfFeaturesChanged(const SettingIdWithContext& oPath,

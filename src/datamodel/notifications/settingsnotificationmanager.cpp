@@ -115,6 +115,27 @@ private:
     const std::map<std::uint32_t, std::uint32_t>& m_oIndexMap;
 };
 
+/// Sends one notification for each path it is shown.
+class NotificationSender final : public SettingIdWithContextOperator
+{
+public:
+    NotificationSender(FeatureChangeObserverManager& oManager, const SettingsInstanceId& oInstance,
+                       const FeatureChangeId& oChange)
+        : m_oManager(oManager), m_oInstance(oInstance), m_oChange(oChange)
+    {
+    }
+    void VisitPath(const SharedSettingIdWithContextPtr& poPath) const override
+    {
+        FeatureChangeObserverManager::SendFeatureChangeNotification(m_oManager, m_oInstance, poPath,
+                                                                    m_oChange);
+    }
+
+private:
+    FeatureChangeObserverManager& m_oManager;
+    const SettingsInstanceId& m_oInstance;
+    const FeatureChangeId& m_oChange;
+};
+
 bool KindsMatch(FeatureChangeEnum eFirst, const FeatureChangeId& oSecond)
 {
     return FeatureChangeId(eFirst).IsEqualWithWildcards(oSecond);
@@ -197,6 +218,16 @@ void SettingsNotificationManager::ReportSettingChange(const SetOfSettingIds& oPa
         SendChanges(oPaths, oChange, false);
 }
 
+void SettingsNotificationManager::ReportReleasedSettingChange(SetOfSettingIds& oPaths,
+                                                              const FeatureChangeId& oChange)
+{
+    if (oPaths.IsEmpty() || !IsGateOpen())
+        return;
+    SetOfSettingIds oWork;
+    oWork.TakeSettings(oPaths);
+    SendWork(oWork, oChange, false);
+}
+
 void SettingsNotificationManager::SendChanges(const SetOfSettingIds& oPaths,
                                               const FeatureChangeId& oChange, bool fHaveItemIds)
 {
@@ -241,10 +272,9 @@ void SettingsNotificationManager::SendNotificationsFor(const SetOfSettingIds& oP
 {
     if (m_poFeatureChangeManager == nullptr)
         return;
-    std::vector<SharedSettingIdWithContextPtr> vpoPaths;
-    oPaths.PopulateVector(vpoPaths);
-    FeatureChangeObserverManager::SendFeatureChangeNotifications(*m_poFeatureChangeManager,
-                                                                 m_oInstance, vpoPaths, oChange);
+    // In the set's order, straight from the set: it is the caller's own
+    // working set, which nothing the observers do can reach.
+    oPaths.ForEach(NotificationSender(*m_poFeatureChangeManager, m_oInstance, oChange));
 }
 
 void SettingsNotificationManager::RevokeStagedNotification(

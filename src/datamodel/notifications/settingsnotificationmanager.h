@@ -65,6 +65,10 @@ public:
     void AddChangedSetting(const SettingIdWithContext& oPath, const FeatureChangeId& oChange);
     /// Sends the changes of a non-empty set when the gate is open.
     void ReportSettingChange(const SetOfSettingIds& oPaths, const FeatureChangeId& oChange);
+    /// `ReportSettingChange` of a set that the caller gives up: the paths
+    /// that only it holds become the notifications' own instead of being
+    /// copied. `oPaths` is empty afterwards when anything was sent.
+    void ReportReleasedSettingChange(SetOfSettingIds& oPaths, const FeatureChangeId& oChange);
     /// Forgets the records of the paths (in every set whose kind matches
     /// `oChange` with wildcards) and revokes their staged notifications.
     void RevokeNotificationsForSettings(const SetOfSettingIds& oPaths,
@@ -146,7 +150,8 @@ public:
     /// Revokes the staged notifications of the kind for one path.
     void RevokeStagedNotification(const SharedSettingIdWithContextPtr& poPath,
                                   const FeatureChangeId& oChange) const;
-    /// Sends one notification of the kind for each path, in set order.
+    /// Sends one notification of the kind for each path, in set order; the
+    /// set must not change while the observers hear them.
     void SendNotificationsFor(const SetOfSettingIds& oPaths, const FeatureChangeId& oChange) const;
 
 private:

@@ -444,17 +444,17 @@ void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
     {
         for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
         {
-            const SharedFeatureIdSet& oSet = poSets->GetSharedFeatureIdSetRef(u);
-            std::vector<FeatureId> voFeatures;
-            oSet.GetVectorOfFeatures(voFeatures);
-            for (const FeatureId& oFeature : voFeatures)
+            // Each path is built once and filed as it is (a path the set
+            // holds already is dropped).
+            for (const SharedAttributeIdPtr& poId : poSets->GetSharedFeatureIdSetRef(u).GetSet())
             {
-                const FeatureIdWithContext oPath(*poBase, oFeature);
+                const auto& oFeature = static_cast<const FeatureId&>(*poId);
+                auto poPath = std::make_unique<FeatureIdWithContext>(*poBase, oFeature);
                 const bool fNotAParent =
                     !FeatureId::DoesFeatureIdExist(oFeature.GetFeatureEnum()) ||
                     oFeature.GetParentTypeEnum() == E_NOT_A_PARENT;
-                if (PassesEverything(oFilter) || oFilter.IsIncluded(oPath, fNotAParent))
-                    oWork.InsertSetting(oPath);
+                if (PassesEverything(oFilter) || oFilter.IsIncluded(*poPath, fNotAParent))
+                    oWork.InsertSetting(SharedSettingIdWithContextPtr(poPath.release()));
             }
         }
     }

@@ -209,6 +209,12 @@ public:
     std::unique_ptr<SettingIdWithContext> GetSettingIdWithContextForChild(
         const SettingIdWithContext& oParent, const AttributeId& oChild,
         bool fMapContextFeatures) const;
+    /// Whether the path of feature `oChild` under `oParent` is `oParent`
+    /// followed by `oChild` alone: false for the job feature, for a context
+    /// feature (it may name its parent feature) and for a member of
+    /// "media-col" outside it (its path goes through "media-col").
+    static bool NamesFeatureChildDirectly(const SettingIdWithContext& oParent,
+                                          const AttributeId& oChild);
 
     // Accessors.
     SettingsContext& GetSettingsContext() { return m_oContext; }

@@ -230,6 +230,19 @@ std::unique_ptr<SettingIdWithContext> Settings::GetSettingIdWithContextForChild(
     }
 }
 
+bool Settings::NamesFeatureChildDirectly(const SettingIdWithContext& oParent,
+                                         const AttributeId& oChild)
+{
+    if (oChild.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)
+        return false;
+    const auto& oFeature = static_cast<const FeatureId&>(oChild);
+    const DataModelIds::tagFeatureEnum eFeature = oFeature.GetFeatureEnum();
+    if (eFeature == DataModelIds::FEAT_JOB || eFeature == DataModelIds::FEAT_MEDIA_COL ||
+        oFeature.IsCpssContextFeature())
+        return false;
+    return !IsMediaFeature(eFeature) || EndsInMediaCol(oParent);
+}
+
 // ----------------------------------------------------------------------------
 // Reports
 

@@ -112,6 +112,8 @@ public:
         return n;
     }
     std::size_t Size() const { return m_voChanges.size(); }
+    /// Every change in the order of delivery.
+    const std::vector<Change>& Changes() const { return m_voChanges; }
     void Clear() { m_voChanges.clear(); }
 
 private:

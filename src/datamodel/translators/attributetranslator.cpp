@@ -186,15 +186,25 @@ void AttributeTransformer::ReportAllSettingsAffectedByImportOperation(
             poNotifier->AddImportedListOfFeaturesChanges(*poPath, oImported, oRemoved, voSets);
         }
     }
-    ReportSettingsAffectedByOperation(oSettings, oState.m_oValueChanged, oState.m_oParentSpecified);
+    // The change sets end with the import: their paths go to the
+    // notifications as they are, under the gates of
+    // `ReportSettingsAffectedByOperation` and `ReportSpecificChangeType`.
+    if (oContext.HasFeatureChangeObservers() &&
+        (!oContext.IsNotificationDisabled() || oContext.ReportsCollectionItemsWhileDisabled()))
+    {
+        oContext.ReportReleasedSettingChange(oState.m_oValueChanged,
+                                             FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+        oContext.ReportReleasedSettingChange(
+            oState.m_oParentSpecified, FeatureChangeId(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
+    }
     if (poNotifier != nullptr)
     {
-        ReportSpecificChangeType(oSettings, FEAT_CHANGE_SUPPORTED_CHANGED,
-                                 oState.m_oSupportedChanged);
-        ReportSpecificChangeType(oSettings, FEAT_CHANGE_REQUIRED_CHANGED,
-                                 oState.m_oRequiredChanged);
-        ReportSpecificChangeType(oSettings, FEAT_CHANGE_USER_DEFINABLE_CHANGED,
-                                 oState.m_oUserDefinableChanged);
+        for (const auto& [eChange, poSet] :
+             {std::pair{FEAT_CHANGE_SUPPORTED_CHANGED, &oState.m_oSupportedChanged},
+              std::pair{FEAT_CHANGE_REQUIRED_CHANGED, &oState.m_oRequiredChanged},
+              std::pair{FEAT_CHANGE_USER_DEFINABLE_CHANGED, &oState.m_oUserDefinableChanged}})
+            if (!oContext.IsNotificationDisabled() && oContext.HasFeatureChangeObservers())
+                oContext.ReportReleasedSettingChange(*poSet, FeatureChangeId(eChange));
     }
     auto* poUpgrade = dynamic_cast<TranslatorUpgradeServices*>(oContext.GetUpgradeServices());
     if (poUpgrade != nullptr && poUpgrade->HasUpgradeObservers() && !oState.m_oImported.IsEmpty())
@@ -524,16 +534,16 @@ bool AttributeTranslator::ImportNewAttribute(
     bool fChanged = true;
     if (poExisting != nullptr && poExisting->GetAttributeValuePtr() != nullptr)
     {
-        // The stored value as it was before preparation cleared its flag.
-        std::unique_ptr<AttributeValue> poCopy = poExisting->GetAttributeValuePtr()->Clone();
+        // The stored value as it was before preparation cleared its flag,
+        // compared in place rather than through a copy.
+        const AttributeValue& oStored = *poExisting->GetAttributeValuePtr();
         const bool fRestored = oState.m_oUnspecifiedByPreparation.RemoveSetting(oChildPath);
-        if (fRestored)
-            poCopy->SetIsSpecified(true);
-        const bool fEqual = poCopy->IsEqual(*poValue);
-        fChanged = !fEqual || ((fParentWasUnspecified || !poCopy->IsSpecified()) !=
+        const bool fStoredSpecified =
+            oStored.IsSpecified() || (fRestored && oStored.OkToSetToSpecified());
+        const bool fEqual = oStored.IsEqualWithSpecified(*poValue, fStoredSpecified);
+        fChanged = !fEqual || ((fParentWasUnspecified || !fStoredSpecified) !=
                                (fParentIsUnspecified || !poValue->IsSpecified()));
-        if (!fEqual || fRestored ||
-            poExisting->GetAttributeValuePtr()->IsSpecified() != poValue->IsSpecified())
+        if (!fEqual || fRestored || oStored.IsSpecified() != poValue->IsSpecified())
             poExisting->SetAttributeValue(std::move(poValue));
     }
     else

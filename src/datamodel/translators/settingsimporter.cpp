@@ -2,9 +2,15 @@
 
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/listvalueiterator.h"
 #include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
+#include "datamodel/transactions/itransactionrecorder.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -20,6 +26,13 @@ bool HasSpecifiedMember(const ListValue& oList)
             return true;
     }
     return false;
+}
+
+/// Whether a change of the transactor would leave a backup.
+bool Records(const Transactor* po)
+{
+    return po != nullptr && po->GetTransactionManager() != nullptr &&
+           po->GetTransactionManager()->IsRecordingTransactions();
 }
 
 }  // namespace
@@ -75,14 +88,123 @@ void SettingsImporter::ImportSettings(const ListValue& oSource, bool fSkipPrepar
     auto* poSingle = dynamic_cast<SingleSettingsImportState*>(poState.get());
     if (poSingle == nullptr)
         return;
+    struct Forget
+    {
+        SettingsImporter& oImporter;
+        ~Forget()
+        {
+            oImporter.m_vpoKeptDestination.clear();
+            oImporter.m_vfKeptSource.clear();
+            oImporter.m_poKeptSourceList = nullptr;
+        }
+    } oForget{*this};
+    CollectUnchangedRootValues(*poSingle, oSource);
     if (!fSkipPreparation)
-        PrepareDestinationForImport(E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE, *poSingle);
+    {
+        if (m_vpoKeptDestination.empty())
+            PrepareDestinationForImport(E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE,
+                                        *poSingle);
+        else
+            PrepareRootForImport(*poSingle);
+    }
     const bool fUnspecified = poSingle->DestinationCountsAsUnspecified();
     ImportAttributeList(*poSingle, oSource, poSingle->GetContext(), poSingle->GetDestinationList(),
                         fUnspecified, fUnspecified, fSkipPreparation);
     UnspecifyTheseParents(E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE, *poSingle);
     FinishImport(*poSingle);
     ReportImportChanges(*poSingle);
+}
+
+// An equal plain value at the root goes through the walks unchanged: its
+// flag is cleared and restored, its value replaced by an equal copy, and no
+// set keeps a trace of it, provided that
+// - the two root lists are specified (the import of the root list compares
+//   equal states then, and the root is never reset nor unspecified);
+// - its path is the root path and its feature, and no context feature in
+//   either list can name the same path;
+// - the store records every change (its observers hear changes now), so
+//   that the import sees the flag that preparation cleared as restored and
+//   counts the value unchanged (else it would count it changed and hand a
+//   date-time or the time-zone offset to the time-zone step), and it has a
+//   supported-feature notification manager, whose import leaves the values
+//   that preparation unspecified unreported (the set of them is never read);
+// - no transaction keeps a backup of the change, and no other holder shares
+//   the stored attribute's value (which would see its flag cleared), nor is
+//   the source's attribute the stored one (a shallow copy of the store).
+void SettingsImporter::CollectUnchangedRootValues(SingleSettingsImportState& oState,
+                                                  const ListValue& oSource)
+{
+    ListValue& oDestination = oState.GetDestinationList();
+    if (&oDestination != &m_oDestination.GetRootListOfAttributes() ||
+        !oState.GetContext().IsFeatJob() || oState.DestinationCountsAsUnspecified() ||
+        oSource.GetAttributeValueType() != AVTE_LISTOFATTRIBUTES ||
+        oDestination.GetAttributeValueType() != AVTE_LISTOFATTRIBUTES || !oSource.IsSpecified() ||
+        !oDestination.IsSpecified())
+        return;
+    const SettingsContext& oContext = m_oDestination.GetSettingsContext();
+    if (!oContext.HasFeatureChangeObservers() || oContext.IsNotificationDisabled() ||
+        oContext.GetSupportedFeatureNotificationManager() == nullptr)
+        return;
+    auto& oRoot = static_cast<ListOfAttributes&>(oDestination);
+    m_vfKeptSource.assign(oSource.GetNumberOfAttributes(), false);
+    std::uint32_t u = 0;
+    const std::unique_ptr<ListValueIterator> poIt = oSource.GetIterator();
+    for (; oSource.IsValid(*poIt); oSource.Increment(*poIt), ++u)
+    {
+        const Attribute* poFrom = oSource.GetAttribute(*poIt);
+        if (poFrom == nullptr || poFrom->GetAttributeValuePtr() == nullptr)
+            continue;
+        const AttributeId& oId = poFrom->GetAttributeId();
+        if (!Settings::NamesFeatureChildDirectly(oState.GetContext(), oId))
+        {
+            // A context feature of the source may stand for a sibling.
+            if (oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+                static_cast<const FeatureId&>(oId).IsCpssContextFeature())
+            {
+                m_vpoKeptDestination.clear();
+                m_vfKeptSource.clear();
+                return;
+            }
+            continue;
+        }
+        if (poFrom->GetAttributeValuePtr()->IsList())
+            continue;
+        const Attribute* poTo = oRoot.GetAttribute(oId);
+        if (poTo == nullptr || poTo == poFrom || poTo->GetAttributeValuePtr() == nullptr)
+            continue;
+        const AttributeValue& oStored = *poTo->GetAttributeValuePtr();
+        if (oStored.IsList() || poTo->GetAttributeValueSharedPtr().GetReferenceCount() != 1 ||
+            Records(poTo) || Records(oStored.GetTransactor()) ||
+            !oStored.IsEqual(*poFrom->GetAttributeValuePtr()))
+            continue;
+        m_vpoKeptDestination.push_back(poTo);
+        m_vfKeptSource[u] = true;
+    }
+    if (m_vpoKeptDestination.empty())
+    {
+        m_vfKeptSource.clear();
+        return;
+    }
+    std::sort(m_vpoKeptDestination.begin(), m_vpoKeptDestination.end());
+    m_poKeptSourceList = &oSource;
+}
+
+// The root's preparation as `PrepareAttributeListForImport` does it: the root
+// list is never reset nor a parent to unspecify, so only its attributes are
+// prepared, in list order.
+void SettingsImporter::PrepareRootForImport(SingleSettingsImportState& oState)
+{
+    ListValue& oRoot = oState.GetDestinationList();
+    std::vector<Attribute*> vpoAttributes;
+    const std::unique_ptr<ListValueIterator> poIt = oRoot.GetIterator();
+    for (; oRoot.IsValid(*poIt); oRoot.Increment(*poIt))
+        vpoAttributes.push_back(oRoot.GetAttribute(*poIt));
+    for (Attribute* po : vpoAttributes)
+        if (po != nullptr &&
+            !std::binary_search(m_vpoKeptDestination.begin(), m_vpoKeptDestination.end(), po))
+            PrepareAttributeInstanceForImport(oState.GetFilter(), E_INTERNAL_DATA_CURRENT_VERSION,
+                                              E_ACTION_REPLACE, oState, oState.GetContext(), *po,
+                                              false, false);
 }
 
 void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
@@ -102,8 +224,11 @@ void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
                                        fIsUnspecified);
         const bool fOneItem = oSource.GetNumberOfAttributes() == 1;
         const std::uint32_t uElements = oDestination.GetNumberOfAttributes();
+        const bool fKept = &oSource == m_poKeptSourceList;
         for (std::uint32_t u = 0; u < oSource.GetNumberOfAttributes(); ++u)
         {
+            if (fKept && m_vfKeptSource[u])
+                continue;
             const Attribute* po = oSource.FindAttributeByIndex(u);
             if (po != nullptr && po->GetAttributeValuePtr() != nullptr)
                 ImportAttributeInstance(oState, *po, oPath, oDestination, fWasUnspecified,

@@ -6,6 +6,7 @@
 #include "platform/exports.h"
 
 #include <memory>
+#include <vector>
 
 class Attribute;
 class ListValue;
@@ -37,6 +38,12 @@ public:
         const SettingIdWithContext& oParent, const AttributeId& oChild, bool f1, bool f2) override;
 
 private:
+    /// For a whole-store import, the root attributes of both stores that hold
+    /// equal plain values (see `m_vpoKeptDestination`); none when any condition
+    /// that lets the walks pass them by fails.
+    void CollectUnchangedRootValues(SingleSettingsImportState& oState, const ListValue& oSource);
+    /// The preparation of the root list, less the attributes kept.
+    void PrepareRootForImport(SingleSettingsImportState& oState);
     void ImportAttributeList(SingleSettingsImportState& oState, const ListValue& oSource,
                              const SettingIdWithContext& oPath, ListValue& oDestination,
                              bool fParentWasUnspecified, bool fParentIsUnspecified,
@@ -51,4 +58,13 @@ private:
     std::unique_ptr<SettingIdWithContext> m_poRootPath;
     bool m_fStateFlag = false;
     ListValue* m_poDestinationList;
+    /// Root attributes of the destination whose values equal the source's:
+    /// preparation would clear their specified flags and the import would
+    /// restore them and put an equal copy in place, reporting nothing, so
+    /// both walks leave them (and their partners in the source) alone. Kept
+    /// by address, sorted; the source's by index in `m_poKeptSourceList`.
+    /// Filled and emptied by each whole-store import.
+    std::vector<const Attribute*> m_vpoKeptDestination;
+    std::vector<bool> m_vfKeptSource;
+    const ListValue* m_poKeptSourceList = nullptr;
 };

@@ -2,11 +2,14 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/valueid.h"
+#include "datamodel/notifications/supportedfeaturenotificationmanager.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/translators/attributefilters.h"
 #include "datamodel/translators/translators_testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace DataModelIds;
 using namespace settingstest;
@@ -175,4 +178,117 @@ TEST_F(SettingsImporterTest, ASettingTheFilterRefusesIsLeftUntouched)
     CVString s;
     EXPECT_EQ(m_oTarget.m_oSettings.GetStringValue(oName, s), SETTING_SPECIFIED);
     EXPECT_EQ(s, CVString(u"in"));
+}
+
+// A store with a supported-feature notification manager passes equal plain
+// values at its root by; what it delivers and holds afterwards must be what
+// the full walk of a store without that manager gives. (The two differ on
+// values that only the destination holds, which the shortcut never meets.)
+TEST(SettingsImporterShortcut, EqualRootValuesChangeAndReportWhatTheFullWalkDoes)
+{
+    const FeatureIdWithContext oCopies = Path({Feat(FEAT_COPIES)});
+    const FeatureIdWithContext oName = Path({Feat(FEAT_JOB_NAME)});
+    const FeatureIdWithContext oInCover = Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COPIES)});
+    struct Case
+    {
+        const char* pszName;
+        std::function<void(Settings&)> fnTarget;
+        std::function<void(Settings&)> fnSource;
+        std::size_t uChanges;  ///< value changes delivered
+    };
+    const Case aoCases[] = {
+        {"equal values",
+         [&](Settings& o)
+         {
+             o.SetIntegerValue(oCopies, 2);
+             o.SetStringValue(oName, CVString(u"a"));
+         },
+         [&](Settings& o)
+         {
+             o.SetIntegerValue(oCopies, 2);
+             o.SetStringValue(oName, CVString(u"a"));
+         },
+         0},
+        {"one value differs",
+         [&](Settings& o)
+         {
+             o.SetIntegerValue(oCopies, 2);
+             o.SetStringValue(oName, CVString(u"a"));
+         },
+         [&](Settings& o)
+         {
+             o.SetIntegerValue(oCopies, 3);
+             o.SetStringValue(oName, CVString(u"a"));
+         },
+         1},
+        {"only the flag differs", [&](Settings& o) { o.SetIntegerValue(oCopies, 2); },
+         [&](Settings& o)
+         {
+             o.SetIntegerValue(oCopies, 2);
+             o.SetIsSpecified(oCopies, false);
+         },
+         1},
+        {"a value only the source holds", [&](Settings& o) { o.SetIntegerValue(oCopies, 2); },
+         [&](Settings& o)
+         {
+             o.SetIntegerValue(oCopies, 2);
+             o.SetStringValue(oName, CVString(u"a"));
+         },
+         1},
+        {"equal values beside a collection",
+         [&](Settings& o)
+         {
+             o.SetIntegerValue(oCopies, 2);
+             o.SetIntegerValue(oInCover, 4);
+         },
+         [&](Settings& o)
+         {
+             o.SetIntegerValue(oCopies, 2);
+             o.SetIntegerValue(oInCover, 5);
+         },
+         2},  // the collection's member and the collection, which starts again
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        SettingsFixture oSource(false);
+        o.fnSource(oSource.m_oSettings);
+        translatorstest::PoliciesFixture oFull;
+        translatorstest::PoliciesFixture oShort;
+        SupportedFeatureNotificationManager oManager(nullptr, &oShort.m_oPolicies);
+        oShort.m_oSettings.GetSettingsContext().SetSupportedFeatureNotificationManager(&oManager);
+        o.fnTarget(oFull.m_oSettings);
+        o.fnTarget(oShort.m_oSettings);
+        const AttributeValue* poKept = oShort.m_oSettings.GetRootListOfAttributes()
+                                           .GetAttribute(FeatureId(FEAT_COPIES))
+                                           ->GetAttributeValuePtr();
+        const bool fKept = poKept->IsEqual(*oSource.m_oSettings.GetRootListOfAttributes()
+                                                .GetAttribute(FeatureId(FEAT_COPIES))
+                                                ->GetAttributeValuePtr());
+        oFull.Delivered().Clear();
+        oShort.Delivered().Clear();
+
+        oFull.m_oSettings = oSource.m_oSettings;
+        oShort.m_oSettings = oSource.m_oSettings;
+
+        const std::vector<Change>& voFull = oFull.Delivered().Changes();
+        const std::vector<Change>& voShort = oShort.Delivered().Changes();
+        EXPECT_EQ(oFull.Delivered().CountOfKind(FEAT_CHANGE_VALUE_CHANGED), o.uChanges);
+        ASSERT_EQ(voShort.size(), voFull.size());
+        for (std::size_t u = 0; u < voFull.size(); ++u)
+        {
+            EXPECT_EQ(voShort[u].vuiLevels, voFull[u].vuiLevels) << "change " << u;
+            EXPECT_EQ(voShort[u].eChange, voFull[u].eChange) << "change " << u;
+        }
+        EXPECT_TRUE(oShort.m_oSettings.GetRootListOfAttributes().IsEqual(
+            oFull.m_oSettings.GetRootListOfAttributes()));
+        EXPECT_TRUE(oShort.m_oSettings.GetRootListOfAttributes().IsEqual(
+            oSource.m_oSettings.GetRootListOfAttributes()));
+        const AttributeValue* poNow = oShort.m_oSettings.GetRootListOfAttributes()
+                                          .GetAttribute(FeatureId(FEAT_COPIES))
+                                          ->GetAttributeValuePtr();
+        // The copy is made before the old value goes: a new object has a new address.
+        EXPECT_EQ(poNow == poKept, fKept)
+            << "an equal value keeps its object; any other takes a copy";
+    }
 }
