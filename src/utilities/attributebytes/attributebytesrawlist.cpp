@@ -2,6 +2,9 @@
 #include "utilities/attributebytes/attributebytesrawlist.h"
 
 #include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebyteslistvalue.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesstringvalue.h"
 #include "utilities/attributebytes/attributebyteswire_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
@@ -163,6 +166,82 @@ void AttributeBytesRawList::AddAttributeBytes(const AttributeBytes& oItem)
     const std::size_t nPreviousSize = m_oBytes.size();
     oItem.AppendAttributeBytesState(m_oBytes);
     SetLengthAfterAppend(nPreviousSize);
+}
+
+void AttributeBytesRawList::AddAttributeBytes(const AttributeBytesId& oId,
+                                              const AttributeBytesValue& oValue)
+{
+    const std::size_t nPreviousSize = m_oBytes.size();
+    {
+        AttributeBytesWriter oWriter(m_oBytes);
+        oId.WriteTypeAndIdentifierState(oWriter);
+        oValue.WriteTypeAndValueState(oWriter);
+        oWriter.Commit();
+    }
+    SetLengthAfterAppend(nPreviousSize);
+}
+
+void AttributeBytesRawList::AddOptionAttributeBytes(const AttributeBytesId& oId,
+                                                    const AttributeBytesId& oOption,
+                                                    bool bSpecified)
+{
+    const std::size_t nPreviousSize = m_oBytes.size();
+    {
+        AttributeBytesWriter oWriter(m_oBytes);
+        oId.WriteTypeAndIdentifierState(oWriter);
+        AttributeBytesOptionValue::WriteOptionValuePart(oWriter, oOption, bSpecified);
+        oWriter.Commit();
+    }
+    SetLengthAfterAppend(nPreviousSize);
+}
+
+void AttributeBytesRawList::AddStringAttributeBytes(const AttributeBytesId& oId,
+                                                    const CVString& sValue, bool bSpecified)
+{
+    const std::size_t nPreviousSize = m_oBytes.size();
+    {
+        AttributeBytesWriter oWriter(m_oBytes);
+        oId.WriteTypeAndIdentifierState(oWriter);
+        AttributeBytesStringValue::WriteStringValuePart(oWriter, sValue, bSpecified);
+        oWriter.Commit();
+    }
+    SetLengthAfterAppend(nPreviousSize);
+}
+
+AttributeBytesRawList::NestedListMark AttributeBytesRawList::BeginNestedList(
+    const AttributeBytesId& oId, std::uint8_t byKindOfList, bool bSpecified)
+{
+    const std::size_t nPreviousSize = m_oBytes.size();
+    {
+        AttributeBytesWriter oWriter(m_oBytes);
+        oId.WriteTypeAndIdentifierState(oWriter);
+        // The length is set when the list ends.
+        AttributeBytesListValue::WriteListValueHead(oWriter, byKindOfList, 4, bSpecified);
+        oWriter.WriteU32(kRawListMark);
+        oWriter.Commit();
+    }
+    SetLengthAfterAppend(nPreviousSize);
+    return NestedListMark{nPreviousSize, m_oBytes.size()};
+}
+
+void AttributeBytesRawList::EndNestedList(const NestedListMark& oMark)
+{
+    // The nested state is the mark and the items; its u32 length stands
+    // just before the mark.
+    const std::size_t nStateSize = 4 + (m_oBytes.size() - oMark.nItemsStart);
+    if (nStateSize > std::numeric_limits<std::uint32_t>::max())
+    {
+        DropNestedList(oMark);
+        QD_THROW(ExceptionInvalidArgument);
+    }
+    AttributeBytesWire::Put(m_oBytes.data() + oMark.nItemsStart - 8,
+                            static_cast<std::uint32_t>(nStateSize));
+}
+
+void AttributeBytesRawList::DropNestedList(const NestedListMark& oMark)
+{
+    m_oBytes.resize(oMark.nItemStart);
+    m_dwLength = static_cast<DWORD>(m_oBytes.size());
 }
 
 void AttributeBytesRawList::DeleteAllAttributeBytes()

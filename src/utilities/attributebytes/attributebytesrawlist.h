@@ -26,6 +26,7 @@
 #include "utilities/attributebytes/attributebytesrawlistiterator.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class AttributeBytesIndexedList;
@@ -97,6 +98,40 @@ public:
     void AddAttributeBytes(const AttributeBytes& oItem) override;
     void DeleteAllAttributeBytes() override;
     void Dump(bool bFlag = false) const override;
+
+    // Appending without item objects: the same bytes as adding
+    // `AttributeBytes(oId, <the value>)`, written straight into the list, so
+    // that a writer of many items makes no item, value or list copies.
+    void AddAttributeBytes(const AttributeBytesId& oId, const AttributeBytesValue& oValue);
+    /// An option value holding `oOption`.
+    void AddOptionAttributeBytes(const AttributeBytesId& oId, const AttributeBytesId& oOption,
+                                 bool bSpecified);
+    /// A string value of `sValue`.
+    void AddStringAttributeBytes(const AttributeBytesId& oId, const CVString& sValue,
+                                 bool bSpecified);
+
+    /// Where an item with a nested list begins (see `BeginNestedList`).
+    struct NestedListMark
+    {
+        std::size_t nItemStart;   ///< the item's first byte
+        std::size_t nItemsStart;  ///< the nested list's first item
+    };
+    /// Appends the identifier `oId` and the head of a list value of kind
+    /// `byKindOfList`: the items added until `EndNestedList` or
+    /// `DropNestedList` of the mark are the nested list's. Marks end in the
+    /// reverse order of their beginning.
+    NestedListMark BeginNestedList(const AttributeBytesId& oId, std::uint8_t byKindOfList,
+                                   bool bSpecified);
+    bool IsNestedListEmpty(const NestedListMark& oMark) const
+    {
+        return m_oBytes.size() == oMark.nItemsStart;
+    }
+    /// Completes the item: the list value's length is what was added since.
+    /// `ExceptionInvalidArgument` when it does not fit its u32 field; the
+    /// item is then dropped.
+    void EndNestedList(const NestedListMark& oMark);
+    /// Removes the item begun at the mark, with everything added since.
+    void DropNestedList(const NestedListMark& oMark);
 
     // Accessors.
     /// The items' bytes, without the mark.

@@ -5,6 +5,8 @@
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesintegervalue.h"
+#include "utilities/attributebytes/attributebyteslistvalue.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
 #include "utilities/attributebytes/attributebytesstringvalue.h"
 #include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -223,4 +225,49 @@ TEST(AttributeBytesRawListTest, RefusedItemsLeaveTheListAsItWas)
                  ExceptionInvalidArgument);
     EXPECT_TRUE(oList == oBefore);
     EXPECT_EQ(oList.GetLength(), oBefore.GetLength());
+}
+
+// Items written straight into the list are the bytes of the item objects
+// added, nested lists included, and refused ones leave the list as it was.
+TEST(AttributeBytesRawListTest, ItemsWrittenWithoutObjectsAreTheBytesOfTheObjects)
+{
+    const AttributeBytesFeatureId oFeature(7);
+    const AttributeBytesValueId oValue(5420);
+    const CVString sText(u"R\u00e9sum\u00e9");
+    AttributeBytesRawList oInner;
+    oInner.AddAttributeBytes(Item(1, 2));
+    oInner.AddAttributeBytes(
+        AttributeBytes(AttributeBytesFeatureId(3), AttributeBytesStringValue(sText, false)));
+    AttributeBytesRawList oObjects;
+    oObjects.AddAttributeBytes(Item(100, 5));
+    oObjects.AddAttributeBytes(AttributeBytes(oFeature, AttributeBytesOptionValue(oValue, false)));
+    oObjects.AddAttributeBytes(AttributeBytes(oFeature, AttributeBytesStringValue(sText)));
+    AttributeBytesListValue oList(1, oInner);
+    oList.SetIsSpecified(false);
+    oObjects.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(9), oList));
+
+    AttributeBytesRawList oDirect;
+    oDirect.AddAttributeBytes(AttributeBytesFeatureId(100), AttributeBytesIntegerValue(5));
+    oDirect.AddOptionAttributeBytes(oFeature, oValue, false);
+    oDirect.AddStringAttributeBytes(oFeature, sText, true);
+    const AttributeBytesRawList::NestedListMark oMark =
+        oDirect.BeginNestedList(AttributeBytesFeatureId(9), 1, false);
+    EXPECT_TRUE(oDirect.IsNestedListEmpty(oMark));
+    oDirect.AddAttributeBytes(Item(1, 2));
+    // A nested list that ends dropped leaves nothing behind.
+    const AttributeBytesRawList::NestedListMark oDropped =
+        oDirect.BeginNestedList(AttributeBytesFeatureId(4), 0, true);
+    oDirect.AddAttributeBytes(Item(5, 6));
+    oDirect.DropNestedList(oDropped);
+    oDirect.AddStringAttributeBytes(AttributeBytesFeatureId(3), sText, false);
+    EXPECT_FALSE(oDirect.IsNestedListEmpty(oMark));
+    oDirect.EndNestedList(oMark);
+    EXPECT_EQ(oDirect.GetAttributeBytesRawListState(), oObjects.GetAttributeBytesRawListState());
+    EXPECT_EQ(oDirect.GetLength(), oObjects.GetLength());
+
+    const AttributeBytesRawList oBefore = oDirect;
+    EXPECT_THROW(oDirect.AddStringAttributeBytes(oFeature, CVString(u'x', 40000), true),
+                 ExceptionInvalidArgument);
+    EXPECT_TRUE(oDirect == oBefore);
+    EXPECT_EQ(oDirect.GetLength(), oBefore.GetLength());
 }
