@@ -50,6 +50,8 @@
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+#include <variant>
+
 using namespace DataModelIds;
 
 namespace
@@ -105,28 +107,110 @@ std::unique_ptr<SettingIdWithContext> AttributeBytesListTranslator::GetUpdatedCo
 
 // ---- Export
 
+namespace
+{
+
+/// The attribute-bytes identifier of a data-model id, held in place, so that
+/// writing an item makes no identifier object on the heap.
+class HeldAttributeBytesId
+{
+public:
+    /// `ExceptionInappropriateAttributeId` for a kind that has no stored form.
+    explicit HeldAttributeBytesId(const AttributeId& oId)
+    {
+        const bool fRunTime = oId.IsDynamicallyGeneratedAttributeId();
+        switch (oId.GetAttributeIdEnum())
+        {
+            case AttributeId::ATTRIBUTE_ID_FEATURE:
+            {
+                const auto& o = static_cast<const FeatureId&>(oId);
+                if (fRunTime)
+                    m_po = &m_oHeld.emplace<AttributeBytesNewFeatureId>(o.GetUniqueName());
+                else
+                    m_po = &m_oHeld.emplace<AttributeBytesFeatureId>(o.GetFeatureEnum());
+                break;
+            }
+            case AttributeId::ATTRIBUTE_ID_CAPABILITY:
+            {
+                const auto& o = static_cast<const CapabilityId&>(oId);
+                const auto sType = static_cast<std::int16_t>(o.GetCapabilityTypeEnum());
+                if (fRunTime)
+                    m_po = &m_oHeld.emplace<AttributeBytesNewCapabilityId>(
+                        o.GetFeatureId().GetUniqueName(), sType);
+                else
+                    m_po = &m_oHeld.emplace<AttributeBytesCapabilityId>(o.GetFeatureEnum(), sType);
+                break;
+            }
+            case AttributeId::ATTRIBUTE_ID_LIST_ITEM:
+                m_po = &m_oHeld.emplace<AttributeBytesListOfValuesItemId>(
+                    static_cast<const ListOfValuesItemId&>(oId).GetItemIndex());
+                break;
+            case AttributeId::ATTRIBUTE_ID_VALUE:
+            {
+                const auto& o = static_cast<const ValueId&>(oId);
+                if (fRunTime)
+                    m_po = &m_oHeld.emplace<AttributeBytesNewValueId>(
+                        o.GetValueDictionaryEntry().GetKeyword());
+                else
+                    m_po = &m_oHeld.emplace<AttributeBytesValueId>(o.GetValueEnum());
+                break;
+            }
+            default:
+                QD_THROW(ExceptionInappropriateAttributeId);
+        }
+    }
+    HeldAttributeBytesId(const HeldAttributeBytesId&) = delete;
+    HeldAttributeBytesId& operator=(const HeldAttributeBytesId&) = delete;
+
+    const AttributeBytesId& Get() const { return *m_po; }
+
+private:
+    std::variant<std::monostate, AttributeBytesFeatureId, AttributeBytesNewFeatureId,
+                 AttributeBytesCapabilityId, AttributeBytesNewCapabilityId,
+                 AttributeBytesListOfValuesItemId, AttributeBytesValueId, AttributeBytesNewValueId>
+        m_oHeld;
+    const AttributeBytesId* m_po = nullptr;
+};
+
+/// Whether `GetSettingIdWithContextForChild` gives a path for a child of
+/// kind `eChild`. Every path the export walks is a feature path or a
+/// capability path (a list item keeps its parent's kind), under which
+/// features, capabilities and list items all have one.
+bool HasPathForChild(AttributeId::AttributeIdEnum eChild)
+{
+    return eChild == AttributeId::ATTRIBUTE_ID_FEATURE ||
+           eChild == AttributeId::ATTRIBUTE_ID_CAPABILITY ||
+           eChild == AttributeId::ATTRIBUTE_ID_LIST_ITEM;
+}
+
+}  // namespace
+
 AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 {
     QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
     AttributeBytesRawList oOut;
     bool fAnySpecified = false;
-    ExportAttributeList(m_oSettings.GetRootListOfAttributes(), FeatureIdWithContext(), oOut,
+    // A filter that passes everything asks about no path: none is built.
+    const AttributeFilter& oFilter = *m_poFilter;
+    const FeatureIdWithContext oRoot;
+    const bool fNeedsPaths = !oFilter.IsPassAll() || oFilter.FiltersFeaturesNamedInLists();
+    ExportAttributeList(m_oSettings.GetRootListOfAttributes(), fNeedsPaths ? &oRoot : nullptr, oOut,
                         fAnySpecified);
     return oOut;
 }
 
 void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,
-                                                       const SettingIdWithContext& oParent,
+                                                       const SettingIdWithContext* poParent,
                                                        AttributeBytesRawList& oOut,
                                                        bool& fAnySpecified) const
 {
     const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
     for (; oList.IsValid(*poIt); oList.Increment(*poIt))
-        ExportAttributeInstance(*oList.GetAttribute(*poIt), oParent, oOut, fAnySpecified);
+        ExportAttributeInstance(*oList.GetAttribute(*poIt), poParent, oOut, fAnySpecified);
 }
 
 void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAttribute,
-                                                           const SettingIdWithContext& oParent,
+                                                           const SettingIdWithContext* poParent,
                                                            AttributeBytesRawList& oOut,
                                                            bool& fAnySpecified) const
 {
@@ -138,158 +222,144 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAtt
     const bool fSpecified = poValue->IsSpecified();
     if (!fSpecified && !oFilter.IsPassAll() && iMode == SPECIFIED_VALUES_ONLY)
         return;
-    const std::unique_ptr<SettingIdWithContext> poPath =
-        m_oSettings.GetSettingIdWithContextForChild(oParent, oAttribute.GetAttributeId(), true);
-    if (poPath == nullptr)
-        return;
-    if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInExport(*poPath, poValue->IsList()))
-        return;
-    if (!poValue->IsList())
+    const AttributeId& oId = oAttribute.GetAttributeId();
+    const bool fIsList = poValue->IsList();
+    // Without a parent path the filter passes everything and asks nothing.
+    std::unique_ptr<SettingIdWithContext> poPath;
+    if (poParent == nullptr)
+    {
+        if (!HasPathForChild(oId.GetAttributeIdEnum()))
+            return;
+    }
+    else
+    {
+        poPath = m_oSettings.GetSettingIdWithContextForChild(*poParent, oId, true);
+        if (poPath == nullptr)
+            return;
+        if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInExport(*poPath, fIsList))
+            return;
+    }
+    if (!fIsList)
     {
         if (!fSpecified && iMode != SPECIFIED_AND_UNSPECIFIED_VALUES)
             return;
-        if (oAttribute.GetAttributeId().GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+        if (poParent != nullptr && oFilter.FiltersFeaturesNamedInLists() &&
+            oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
         {
             const auto* poOption = dynamic_cast<const OptionValue*>(poValue);
             const auto* poNamed = poOption != nullptr
                                       ? dynamic_cast<const FeatureId*>(&poOption->GetValue())
                                       : nullptr;
-            if (poNamed != nullptr && oFilter.FiltersFeaturesNamedInLists() &&
-                !oFilter.DoesNamedFeatureParticipateInExport(oParent, *poPath, *poNamed))
+            if (poNamed != nullptr &&
+                !oFilter.DoesNamedFeatureParticipateInExport(*poParent, *poPath, *poNamed))
                 return;
         }
-        oOut.AddAttributeBytes(ConvertToAttributeBytes(oAttribute));
+        WriteAttributeBytes(oAttribute, oOut);
         if (fSpecified)
             fAnySpecified = true;
         return;
     }
     const ListValue& oList = poValue->GetListValue();
-    AttributeBytesRawList oNested;
+    // The nested list is written in place and dropped again when it stays
+    // empty or is not to be kept.
+    const std::uint8_t byKind = oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES ? 1 : 0;
+    const HeldAttributeBytesId oBytesId(oId);
+    const AttributeBytesRawList::NestedListMark oMark =
+        oOut.BeginNestedList(oBytesId.Get(), byKind, fSpecified);
     bool fInnerSpecified = false;
-    ExportAttributeList(oList, *poPath, oNested, fInnerSpecified);
-    if (oNested.IsEmpty())
+    ExportAttributeList(oList, poPath.get(), oOut, fInnerSpecified);
+    if (oOut.IsNestedListEmpty(oMark))
+    {
+        oOut.DropNestedList(oMark);
         return;
+    }
     if (fSpecified || iMode == SPECIFIED_AND_UNSPECIFIED_VALUES ||
         (fInnerSpecified && iMode != SPECIFIED_VALUES_ONLY))
-    {
-        const std::uint8_t byKind = oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES ? 1 : 0;
-        AttributeBytesListValue oValue(byKind, oNested);
-        oValue.SetIsSpecified(fSpecified);
-        const std::unique_ptr<AttributeBytesId> poId =
-            ConvertToAttributeBytesId(oAttribute.GetAttributeId());
-        oOut.AddAttributeBytes(AttributeBytes(*poId, oValue));
-    }
+        oOut.EndNestedList(oMark);
+    else
+        oOut.DropNestedList(oMark);
     if (fSpecified || fInnerSpecified)
         fAnySpecified = true;
 }
 
-AttributeBytes AttributeBytesListTranslator::ConvertToAttributeBytes(const Attribute& oAttribute)
+void AttributeBytesListTranslator::WriteAttributeBytes(const Attribute& oAttribute,
+                                                       AttributeBytesRawList& oOut)
 {
     const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
     const bool f = oValue.IsSpecified();
-    std::unique_ptr<AttributeBytesValue> poBytes;
-    switch (oValue.GetAttributeValueType())
+    const AttributeValueEnum eKind = oValue.GetAttributeValueType();
+    if (eKind == AVTE_LISTOFVALUES || eKind == AVTE_LISTOFATTRIBUTES)
+        QD_THROW(ExceptionAttributeValueTypeMismatch);
+    const HeldAttributeBytesId oId(oAttribute.GetAttributeId());
+    switch (eKind)
     {
         case AVTE_OPTION:
         {
-            const std::unique_ptr<AttributeBytesId> poOption =
-                ConvertToAttributeBytesId(static_cast<const OptionValue&>(oValue).GetValue());
-            poBytes = std::make_unique<AttributeBytesOptionValue>(*poOption, f);
+            const HeldAttributeBytesId oOption(static_cast<const OptionValue&>(oValue).GetValue());
+            oOut.AddOptionAttributeBytes(oId.Get(), oOption.Get(), f);
             break;
         }
         case AVTE_INTEGER:
-            poBytes = std::make_unique<AttributeBytesIntegerValue>(
-                static_cast<const IntegerValue&>(oValue).GetValue(), f);
+            oOut.AddAttributeBytes(
+                oId.Get(),
+                AttributeBytesIntegerValue(static_cast<const IntegerValue&>(oValue).GetValue(), f));
             break;
         case AVTE_DIMENSION:
-            poBytes = std::make_unique<AttributeBytesDimensionValue>(
-                static_cast<const DimensionValue&>(oValue).GetDimensionValue(), f);
+            oOut.AddAttributeBytes(
+                oId.Get(), AttributeBytesDimensionValue(
+                               static_cast<const DimensionValue&>(oValue).GetDimensionValue(), f));
             break;
         case AVTE_STRING:
-            poBytes = std::make_unique<AttributeBytesStringValue>(
-                static_cast<const StringValue&>(oValue).GetValue(), f);
+            oOut.AddStringAttributeBytes(oId.Get(),
+                                         static_cast<const StringValue&>(oValue).GetValue(), f);
             break;
         case AVTE_BOOLEAN:
-            poBytes = std::make_unique<AttributeBytesBooleanValue>(
-                static_cast<const BooleanValue&>(oValue).GetValue(), f);
+            oOut.AddAttributeBytes(
+                oId.Get(),
+                AttributeBytesBooleanValue(static_cast<const BooleanValue&>(oValue).GetValue(), f));
             break;
         case AVTE_RANGEOFINTEGER:
         {
             const auto& o = static_cast<const RangeOfIntegerValue&>(oValue);
-            poBytes =
-                std::make_unique<AttributeBytesRangeValue>(o.GetLowerBound(), o.GetUpperBound(), f);
+            oOut.AddAttributeBytes(
+                oId.Get(), AttributeBytesRangeValue(o.GetLowerBound(), o.GetUpperBound(), f));
             break;
         }
         case AVTE_RANGEOFDIMENSION:
         {
             const auto& o = static_cast<const RangeOfDimensionValue&>(oValue);
-            poBytes = std::make_unique<AttributeBytesRangeOfDimensionValue>(o.GetLowerBound(),
-                                                                            o.GetUpperBound(), f);
+            oOut.AddAttributeBytes(oId.Get(), AttributeBytesRangeOfDimensionValue(
+                                                  o.GetLowerBound(), o.GetUpperBound(), f));
             break;
         }
         case AVTE_RESOLUTION:
         {
             const auto& o = static_cast<const ResolutionValue&>(oValue);
-            poBytes = std::make_unique<AttributeBytesResolutionValue>(
-                o.GetCrossFeed(), o.GetFeedDirection(), static_cast<std::int16_t>(o.GetUnits()), f);
+            oOut.AddAttributeBytes(oId.Get(), AttributeBytesResolutionValue(
+                                                  o.GetCrossFeed(), o.GetFeedDirection(),
+                                                  static_cast<std::int16_t>(o.GetUnits()), f));
             break;
         }
         case AVTE_BYTES:
-            poBytes = std::make_unique<AttributeBytesDataBlobValue>(
-                static_cast<const BytesValue&>(oValue).GetValue(), f);
+            oOut.AddAttributeBytes(
+                oId.Get(),
+                AttributeBytesDataBlobValue(static_cast<const BytesValue&>(oValue).GetValue(), f));
             break;
         case AVTE_DATETIME:
-            poBytes = std::make_unique<AttributeBytesDateTimeValue>(
-                static_cast<const DateTimeValue&>(oValue).GetDateTimeValue(), f);
+            oOut.AddAttributeBytes(
+                oId.Get(), AttributeBytesDateTimeValue(
+                               static_cast<const DateTimeValue&>(oValue).GetDateTimeValue(), f));
             break;
-        case AVTE_LISTOFVALUES:
-        case AVTE_LISTOFATTRIBUTES:
-            QD_THROW(ExceptionAttributeValueTypeMismatch);
         default:
             // A page size, and any kind without a stored form.
             QD_THROW(ExceptionUnhandledSyntax);
     }
-    const std::unique_ptr<AttributeBytesId> poId =
-        ConvertToAttributeBytesId(oAttribute.GetAttributeId());
-    return AttributeBytes(*poId, *poBytes);
 }
 
 std::unique_ptr<AttributeBytesId> AttributeBytesListTranslator::ConvertToAttributeBytesId(
     const AttributeId& oId)
 {
-    const bool fRunTime = oId.IsDynamicallyGeneratedAttributeId();
-    switch (oId.GetAttributeIdEnum())
-    {
-        case AttributeId::ATTRIBUTE_ID_FEATURE:
-        {
-            const auto& o = static_cast<const FeatureId&>(oId);
-            if (fRunTime)
-                return std::make_unique<AttributeBytesNewFeatureId>(o.GetUniqueName());
-            return std::make_unique<AttributeBytesFeatureId>(o.GetFeatureEnum());
-        }
-        case AttributeId::ATTRIBUTE_ID_CAPABILITY:
-        {
-            const auto& o = static_cast<const CapabilityId&>(oId);
-            const auto sType = static_cast<std::int16_t>(o.GetCapabilityTypeEnum());
-            if (fRunTime)
-                return std::make_unique<AttributeBytesNewCapabilityId>(
-                    o.GetFeatureId().GetUniqueName(), sType);
-            return std::make_unique<AttributeBytesCapabilityId>(o.GetFeatureEnum(), sType);
-        }
-        case AttributeId::ATTRIBUTE_ID_LIST_ITEM:
-            return std::make_unique<AttributeBytesListOfValuesItemId>(
-                static_cast<const ListOfValuesItemId&>(oId).GetItemIndex());
-        case AttributeId::ATTRIBUTE_ID_VALUE:
-        {
-            const auto& o = static_cast<const ValueId&>(oId);
-            if (fRunTime)
-                return std::make_unique<AttributeBytesNewValueId>(
-                    o.GetValueDictionaryEntry().GetKeyword());
-            return std::make_unique<AttributeBytesValueId>(o.GetValueEnum());
-        }
-        default:
-            QD_THROW(ExceptionInappropriateAttributeId);
-    }
+    return std::unique_ptr<AttributeBytesId>(HeldAttributeBytesId(oId).Get().Clone());
 }
 
 // ---- Import

@@ -89,11 +89,14 @@ public:
     static std::unique_ptr<AttributeBytesId> ConvertToAttributeBytesId(const AttributeId& oId);
 
 private:
-    void ExportAttributeList(const ListValue& oList, const SettingIdWithContext& oParent,
+    /// `poParent` is the list's path, or null when the filter asks about no
+    /// path (it passes everything), so that no path is built.
+    void ExportAttributeList(const ListValue& oList, const SettingIdWithContext* poParent,
                              AttributeBytesRawList& oOut, bool& fAnySpecified) const;
-    void ExportAttributeInstance(const Attribute& oAttribute, const SettingIdWithContext& oParent,
+    void ExportAttributeInstance(const Attribute& oAttribute, const SettingIdWithContext* poParent,
                                  AttributeBytesRawList& oOut, bool& fAnySpecified) const;
-    static AttributeBytes ConvertToAttributeBytes(const Attribute& oAttribute);
+    /// Appends the item of a value that is not a list.
+    static void WriteAttributeBytes(const Attribute& oAttribute, AttributeBytesRawList& oOut);
 
     void ImportAttributeBytesList(SourceOfTranslatorDataEnum eSource,
                                   ImportListOfValuesActionEnum eAction,
