@@ -50,7 +50,7 @@
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
-#include <variant>
+#include <type_traits>
 
 using namespace DataModelIds;
 
@@ -110,67 +110,45 @@ std::unique_ptr<SettingIdWithContext> AttributeBytesListTranslator::GetUpdatedCo
 namespace
 {
 
-/// The attribute-bytes identifier of a data-model id, held in place, so that
-/// writing an item makes no identifier object on the heap.
-class HeldAttributeBytesId
+/// Calls `fn` with the attribute-bytes identifier of a data-model id, made
+/// on the stack, so that writing an item makes no identifier on the heap;
+/// `ExceptionInappropriateAttributeId` for a kind that has no stored form.
+template <typename Fn>
+std::invoke_result_t<Fn, const AttributeBytesId&> WithAttributeBytesId(const AttributeId& oId,
+                                                                       Fn&& fn)
 {
-public:
-    /// `ExceptionInappropriateAttributeId` for a kind that has no stored form.
-    explicit HeldAttributeBytesId(const AttributeId& oId)
+    const bool fRunTime = oId.IsDynamicallyGeneratedAttributeId();
+    switch (oId.GetAttributeIdEnum())
     {
-        const bool fRunTime = oId.IsDynamicallyGeneratedAttributeId();
-        switch (oId.GetAttributeIdEnum())
+        case AttributeId::ATTRIBUTE_ID_FEATURE:
         {
-            case AttributeId::ATTRIBUTE_ID_FEATURE:
-            {
-                const auto& o = static_cast<const FeatureId&>(oId);
-                if (fRunTime)
-                    m_po = &m_oHeld.emplace<AttributeBytesNewFeatureId>(o.GetUniqueName());
-                else
-                    m_po = &m_oHeld.emplace<AttributeBytesFeatureId>(o.GetFeatureEnum());
-                break;
-            }
-            case AttributeId::ATTRIBUTE_ID_CAPABILITY:
-            {
-                const auto& o = static_cast<const CapabilityId&>(oId);
-                const auto sType = static_cast<std::int16_t>(o.GetCapabilityTypeEnum());
-                if (fRunTime)
-                    m_po = &m_oHeld.emplace<AttributeBytesNewCapabilityId>(
-                        o.GetFeatureId().GetUniqueName(), sType);
-                else
-                    m_po = &m_oHeld.emplace<AttributeBytesCapabilityId>(o.GetFeatureEnum(), sType);
-                break;
-            }
-            case AttributeId::ATTRIBUTE_ID_LIST_ITEM:
-                m_po = &m_oHeld.emplace<AttributeBytesListOfValuesItemId>(
-                    static_cast<const ListOfValuesItemId&>(oId).GetItemIndex());
-                break;
-            case AttributeId::ATTRIBUTE_ID_VALUE:
-            {
-                const auto& o = static_cast<const ValueId&>(oId);
-                if (fRunTime)
-                    m_po = &m_oHeld.emplace<AttributeBytesNewValueId>(
-                        o.GetValueDictionaryEntry().GetKeyword());
-                else
-                    m_po = &m_oHeld.emplace<AttributeBytesValueId>(o.GetValueEnum());
-                break;
-            }
-            default:
-                QD_THROW(ExceptionInappropriateAttributeId);
+            const auto& o = static_cast<const FeatureId&>(oId);
+            if (fRunTime)
+                return fn(AttributeBytesNewFeatureId(o.GetUniqueName()));
+            return fn(AttributeBytesFeatureId(o.GetFeatureEnum()));
         }
+        case AttributeId::ATTRIBUTE_ID_CAPABILITY:
+        {
+            const auto& o = static_cast<const CapabilityId&>(oId);
+            const auto sType = static_cast<std::int16_t>(o.GetCapabilityTypeEnum());
+            if (fRunTime)
+                return fn(AttributeBytesNewCapabilityId(o.GetFeatureId().GetUniqueName(), sType));
+            return fn(AttributeBytesCapabilityId(o.GetFeatureEnum(), sType));
+        }
+        case AttributeId::ATTRIBUTE_ID_LIST_ITEM:
+            return fn(AttributeBytesListOfValuesItemId(
+                static_cast<const ListOfValuesItemId&>(oId).GetItemIndex()));
+        case AttributeId::ATTRIBUTE_ID_VALUE:
+        {
+            const auto& o = static_cast<const ValueId&>(oId);
+            if (fRunTime)
+                return fn(AttributeBytesNewValueId(o.GetValueDictionaryEntry().GetKeyword()));
+            return fn(AttributeBytesValueId(o.GetValueEnum()));
+        }
+        default:
+            QD_THROW(ExceptionInappropriateAttributeId);
     }
-    HeldAttributeBytesId(const HeldAttributeBytesId&) = delete;
-    HeldAttributeBytesId& operator=(const HeldAttributeBytesId&) = delete;
-
-    const AttributeBytesId& Get() const { return *m_po; }
-
-private:
-    std::variant<std::monostate, AttributeBytesFeatureId, AttributeBytesNewFeatureId,
-                 AttributeBytesCapabilityId, AttributeBytesNewCapabilityId,
-                 AttributeBytesListOfValuesItemId, AttributeBytesValueId, AttributeBytesNewValueId>
-        m_oHeld;
-    const AttributeBytesId* m_po = nullptr;
-};
+}
 
 /// Whether `GetSettingIdWithContextForChild` gives a path for a child of
 /// kind `eChild`. Every path the export walks is a feature path or a
@@ -194,14 +172,16 @@ AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
     const AttributeFilter& oFilter = *m_poFilter;
     const FeatureIdWithContext oRoot;
     const bool fNeedsPaths = !oFilter.IsPassAll() || oFilter.FiltersFeaturesNamedInLists();
-    ExportAttributeList(m_oSettings.GetRootListOfAttributes(), fNeedsPaths ? &oRoot : nullptr, oOut,
-                        fAnySpecified);
+    AttributeBytesRawListAppender oAppender(oOut);
+    ExportAttributeList(m_oSettings.GetRootListOfAttributes(), fNeedsPaths ? &oRoot : nullptr,
+                        oAppender, fAnySpecified);
+    oAppender.Commit();
     return oOut;
 }
 
 void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,
                                                        const SettingIdWithContext* poParent,
-                                                       AttributeBytesRawList& oOut,
+                                                       AttributeBytesRawListAppender& oOut,
                                                        bool& fAnySpecified) const
 {
     const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
@@ -211,7 +191,7 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,
 
 void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAttribute,
                                                            const SettingIdWithContext* poParent,
-                                                           AttributeBytesRawList& oOut,
+                                                           AttributeBytesRawListAppender& oOut,
                                                            bool& fAnySpecified) const
 {
     const AttributeValue* poValue = oAttribute.GetAttributeValuePtr();
@@ -263,9 +243,9 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAtt
     // The nested list is written in place and dropped again when it stays
     // empty or is not to be kept.
     const std::uint8_t byKind = oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES ? 1 : 0;
-    const HeldAttributeBytesId oBytesId(oId);
-    const AttributeBytesRawList::NestedListMark oMark =
-        oOut.BeginNestedList(oBytesId.Get(), byKind, fSpecified);
+    const AttributeBytesRawListAppender::NestedListMark oMark =
+        WithAttributeBytesId(oId, [&](const AttributeBytesId& oBytesId)
+                             { return oOut.BeginNestedList(oBytesId, byKind, fSpecified); });
     bool fInnerSpecified = false;
     ExportAttributeList(oList, poPath.get(), oOut, fInnerSpecified);
     if (oOut.IsNestedListEmpty(oMark))
@@ -283,72 +263,73 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAtt
 }
 
 void AttributeBytesListTranslator::WriteAttributeBytes(const Attribute& oAttribute,
-                                                       AttributeBytesRawList& oOut)
+                                                       AttributeBytesRawListAppender& oOut)
 {
     const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
     const bool f = oValue.IsSpecified();
     const AttributeValueEnum eKind = oValue.GetAttributeValueType();
     if (eKind == AVTE_LISTOFVALUES || eKind == AVTE_LISTOFATTRIBUTES)
         QD_THROW(ExceptionAttributeValueTypeMismatch);
-    const HeldAttributeBytesId oId(oAttribute.GetAttributeId());
-    switch (eKind)
+    WithAttributeBytesId(oAttribute.GetAttributeId(),
+                         [&](const AttributeBytesId& oId) { WriteValue(oId, oValue, f, oOut); });
+}
+
+void AttributeBytesListTranslator::WriteValue(const AttributeBytesId& oId,
+                                              const AttributeValue& oValue, bool f,
+                                              AttributeBytesRawListAppender& oOut)
+{
+    switch (oValue.GetAttributeValueType())
     {
         case AVTE_OPTION:
         {
-            const HeldAttributeBytesId oOption(static_cast<const OptionValue&>(oValue).GetValue());
-            oOut.AddOptionAttributeBytes(oId.Get(), oOption.Get(), f);
+            WithAttributeBytesId(static_cast<const OptionValue&>(oValue).GetValue(),
+                                 [&](const AttributeBytesId& oOption)
+                                 { oOut.AddOption(oId, oOption, f); });
             break;
         }
         case AVTE_INTEGER:
-            oOut.AddAttributeBytes(
-                oId.Get(),
-                AttributeBytesIntegerValue(static_cast<const IntegerValue&>(oValue).GetValue(), f));
+            oOut.Add(oId, AttributeBytesIntegerValue(
+                              static_cast<const IntegerValue&>(oValue).GetValue(), f));
             break;
         case AVTE_DIMENSION:
-            oOut.AddAttributeBytes(
-                oId.Get(), AttributeBytesDimensionValue(
-                               static_cast<const DimensionValue&>(oValue).GetDimensionValue(), f));
+            oOut.Add(oId, AttributeBytesDimensionValue(
+                              static_cast<const DimensionValue&>(oValue).GetDimensionValue(), f));
             break;
         case AVTE_STRING:
-            oOut.AddStringAttributeBytes(oId.Get(),
-                                         static_cast<const StringValue&>(oValue).GetValue(), f);
+            oOut.AddString(oId, static_cast<const StringValue&>(oValue).GetValue(), f);
             break;
         case AVTE_BOOLEAN:
-            oOut.AddAttributeBytes(
-                oId.Get(),
-                AttributeBytesBooleanValue(static_cast<const BooleanValue&>(oValue).GetValue(), f));
+            oOut.Add(oId, AttributeBytesBooleanValue(
+                              static_cast<const BooleanValue&>(oValue).GetValue(), f));
             break;
         case AVTE_RANGEOFINTEGER:
         {
             const auto& o = static_cast<const RangeOfIntegerValue&>(oValue);
-            oOut.AddAttributeBytes(
-                oId.Get(), AttributeBytesRangeValue(o.GetLowerBound(), o.GetUpperBound(), f));
+            oOut.Add(oId, AttributeBytesRangeValue(o.GetLowerBound(), o.GetUpperBound(), f));
             break;
         }
         case AVTE_RANGEOFDIMENSION:
         {
             const auto& o = static_cast<const RangeOfDimensionValue&>(oValue);
-            oOut.AddAttributeBytes(oId.Get(), AttributeBytesRangeOfDimensionValue(
-                                                  o.GetLowerBound(), o.GetUpperBound(), f));
+            oOut.Add(oId,
+                     AttributeBytesRangeOfDimensionValue(o.GetLowerBound(), o.GetUpperBound(), f));
             break;
         }
         case AVTE_RESOLUTION:
         {
             const auto& o = static_cast<const ResolutionValue&>(oValue);
-            oOut.AddAttributeBytes(oId.Get(), AttributeBytesResolutionValue(
-                                                  o.GetCrossFeed(), o.GetFeedDirection(),
-                                                  static_cast<std::int16_t>(o.GetUnits()), f));
+            oOut.Add(oId,
+                     AttributeBytesResolutionValue(o.GetCrossFeed(), o.GetFeedDirection(),
+                                                   static_cast<std::int16_t>(o.GetUnits()), f));
             break;
         }
         case AVTE_BYTES:
-            oOut.AddAttributeBytes(
-                oId.Get(),
-                AttributeBytesDataBlobValue(static_cast<const BytesValue&>(oValue).GetValue(), f));
+            oOut.Add(oId, AttributeBytesDataBlobValue(
+                              static_cast<const BytesValue&>(oValue).GetValue(), f));
             break;
         case AVTE_DATETIME:
-            oOut.AddAttributeBytes(
-                oId.Get(), AttributeBytesDateTimeValue(
-                               static_cast<const DateTimeValue&>(oValue).GetDateTimeValue(), f));
+            oOut.Add(oId, AttributeBytesDateTimeValue(
+                              static_cast<const DateTimeValue&>(oValue).GetDateTimeValue(), f));
             break;
         default:
             // A page size, and any kind without a stored form.
@@ -359,7 +340,8 @@ void AttributeBytesListTranslator::WriteAttributeBytes(const Attribute& oAttribu
 std::unique_ptr<AttributeBytesId> AttributeBytesListTranslator::ConvertToAttributeBytesId(
     const AttributeId& oId)
 {
-    return std::unique_ptr<AttributeBytesId>(HeldAttributeBytesId(oId).Get().Clone());
+    return WithAttributeBytesId(oId, [](const AttributeBytesId& o)
+                                { return std::unique_ptr<AttributeBytesId>(o.Clone()); });
 }
 
 // ---- Import

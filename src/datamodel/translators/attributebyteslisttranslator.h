@@ -92,11 +92,14 @@ private:
     /// `poParent` is the list's path, or null when the filter asks about no
     /// path (it passes everything), so that no path is built.
     void ExportAttributeList(const ListValue& oList, const SettingIdWithContext* poParent,
-                             AttributeBytesRawList& oOut, bool& fAnySpecified) const;
+                             AttributeBytesRawListAppender& oOut, bool& fAnySpecified) const;
     void ExportAttributeInstance(const Attribute& oAttribute, const SettingIdWithContext* poParent,
-                                 AttributeBytesRawList& oOut, bool& fAnySpecified) const;
+                                 AttributeBytesRawListAppender& oOut, bool& fAnySpecified) const;
     /// Appends the item of a value that is not a list.
-    static void WriteAttributeBytes(const Attribute& oAttribute, AttributeBytesRawList& oOut);
+    static void WriteAttributeBytes(const Attribute& oAttribute,
+                                    AttributeBytesRawListAppender& oOut);
+    static void WriteValue(const AttributeBytesId& oId, const AttributeValue& oValue,
+                           bool fSpecified, AttributeBytesRawListAppender& oOut);
 
     void ImportAttributeBytesList(SourceOfTranslatorDataEnum eSource,
                                   ImportListOfValuesActionEnum eAction,

@@ -168,82 +168,6 @@ void AttributeBytesRawList::AddAttributeBytes(const AttributeBytes& oItem)
     SetLengthAfterAppend(nPreviousSize);
 }
 
-void AttributeBytesRawList::AddAttributeBytes(const AttributeBytesId& oId,
-                                              const AttributeBytesValue& oValue)
-{
-    const std::size_t nPreviousSize = m_oBytes.size();
-    {
-        AttributeBytesWriter oWriter(m_oBytes);
-        oId.WriteTypeAndIdentifierState(oWriter);
-        oValue.WriteTypeAndValueState(oWriter);
-        oWriter.Commit();
-    }
-    SetLengthAfterAppend(nPreviousSize);
-}
-
-void AttributeBytesRawList::AddOptionAttributeBytes(const AttributeBytesId& oId,
-                                                    const AttributeBytesId& oOption,
-                                                    bool bSpecified)
-{
-    const std::size_t nPreviousSize = m_oBytes.size();
-    {
-        AttributeBytesWriter oWriter(m_oBytes);
-        oId.WriteTypeAndIdentifierState(oWriter);
-        AttributeBytesOptionValue::WriteOptionValuePart(oWriter, oOption, bSpecified);
-        oWriter.Commit();
-    }
-    SetLengthAfterAppend(nPreviousSize);
-}
-
-void AttributeBytesRawList::AddStringAttributeBytes(const AttributeBytesId& oId,
-                                                    const CVString& sValue, bool bSpecified)
-{
-    const std::size_t nPreviousSize = m_oBytes.size();
-    {
-        AttributeBytesWriter oWriter(m_oBytes);
-        oId.WriteTypeAndIdentifierState(oWriter);
-        AttributeBytesStringValue::WriteStringValuePart(oWriter, sValue, bSpecified);
-        oWriter.Commit();
-    }
-    SetLengthAfterAppend(nPreviousSize);
-}
-
-AttributeBytesRawList::NestedListMark AttributeBytesRawList::BeginNestedList(
-    const AttributeBytesId& oId, std::uint8_t byKindOfList, bool bSpecified)
-{
-    const std::size_t nPreviousSize = m_oBytes.size();
-    {
-        AttributeBytesWriter oWriter(m_oBytes);
-        oId.WriteTypeAndIdentifierState(oWriter);
-        // The length is set when the list ends.
-        AttributeBytesListValue::WriteListValueHead(oWriter, byKindOfList, 4, bSpecified);
-        oWriter.WriteU32(kRawListMark);
-        oWriter.Commit();
-    }
-    SetLengthAfterAppend(nPreviousSize);
-    return NestedListMark{nPreviousSize, m_oBytes.size()};
-}
-
-void AttributeBytesRawList::EndNestedList(const NestedListMark& oMark)
-{
-    // The nested state is the mark and the items; its u32 length stands
-    // just before the mark.
-    const std::size_t nStateSize = 4 + (m_oBytes.size() - oMark.nItemsStart);
-    if (nStateSize > std::numeric_limits<std::uint32_t>::max())
-    {
-        DropNestedList(oMark);
-        QD_THROW(ExceptionInvalidArgument);
-    }
-    AttributeBytesWire::Put(m_oBytes.data() + oMark.nItemsStart - 8,
-                            static_cast<std::uint32_t>(nStateSize));
-}
-
-void AttributeBytesRawList::DropNestedList(const NestedListMark& oMark)
-{
-    m_oBytes.resize(oMark.nItemStart);
-    m_dwLength = static_cast<DWORD>(m_oBytes.size());
-}
-
 void AttributeBytesRawList::DeleteAllAttributeBytes()
 {
     m_oBytes.clear();
@@ -278,4 +202,114 @@ void AttributeBytesRawList::SetLengthAfterAppend(std::size_t nPreviousSize)
         QD_THROW(ExceptionInvalidArgument);
     }
     m_dwLength = static_cast<DWORD>(m_oBytes.size());
+}
+
+// ---- Appender
+
+AttributeBytesRawListAppender::AttributeBytesRawListAppender(AttributeBytesRawList& oList)
+    : m_oList(oList),
+      m_nStart(oList.m_oBytes.size()),
+      m_poWriter(std::make_unique<AttributeBytesWriter>(oList.m_oBytes))
+{
+}
+
+// Without `Commit` the writer cuts the bytes back to where they began.
+AttributeBytesRawListAppender::~AttributeBytesRawListAppender() = default;
+
+void AttributeBytesRawListAppender::Add(const AttributeBytesId& oId,
+                                        const AttributeBytesValue& oValue)
+{
+    const std::size_t nBefore = m_poWriter->GetWritten();
+    try
+    {
+        oId.WriteTypeAndIdentifierState(*m_poWriter);
+        oValue.WriteTypeAndValueState(*m_poWriter);
+    }
+    catch (...)
+    {
+        m_poWriter->Rewind(nBefore);
+        throw;
+    }
+}
+
+void AttributeBytesRawListAppender::AddOption(const AttributeBytesId& oId,
+                                              const AttributeBytesId& oOption, bool bSpecified)
+{
+    const std::size_t nBefore = m_poWriter->GetWritten();
+    try
+    {
+        oId.WriteTypeAndIdentifierState(*m_poWriter);
+        AttributeBytesOptionValue::WriteOptionValuePart(*m_poWriter, oOption, bSpecified);
+    }
+    catch (...)
+    {
+        m_poWriter->Rewind(nBefore);
+        throw;
+    }
+}
+
+void AttributeBytesRawListAppender::AddString(const AttributeBytesId& oId, const CVString& sValue,
+                                              bool bSpecified)
+{
+    const std::size_t nBefore = m_poWriter->GetWritten();
+    try
+    {
+        oId.WriteTypeAndIdentifierState(*m_poWriter);
+        AttributeBytesStringValue::WriteStringValuePart(*m_poWriter, sValue, bSpecified);
+    }
+    catch (...)
+    {
+        m_poWriter->Rewind(nBefore);
+        throw;
+    }
+}
+
+AttributeBytesRawListAppender::NestedListMark AttributeBytesRawListAppender::BeginNestedList(
+    const AttributeBytesId& oId, std::uint8_t byKindOfList, bool bSpecified)
+{
+    const std::size_t nBefore = m_poWriter->GetWritten();
+    try
+    {
+        oId.WriteTypeAndIdentifierState(*m_poWriter);
+        // The length is set when the list ends.
+        AttributeBytesListValue::WriteListValueHead(*m_poWriter, byKindOfList, 4, bSpecified);
+        m_poWriter->WriteU32(kRawListMark);
+    }
+    catch (...)
+    {
+        m_poWriter->Rewind(nBefore);
+        throw;
+    }
+    return NestedListMark{nBefore, m_poWriter->GetWritten()};
+}
+
+bool AttributeBytesRawListAppender::IsNestedListEmpty(const NestedListMark& oMark) const
+{
+    return m_poWriter->GetWritten() == oMark.nItemsStart;
+}
+
+void AttributeBytesRawListAppender::EndNestedList(const NestedListMark& oMark)
+{
+    // The nested state is the mark and the items; its u32 length stands
+    // just before the mark.
+    const std::size_t nStateSize = 4 + (m_poWriter->GetWritten() - oMark.nItemsStart);
+    if (nStateSize > std::numeric_limits<std::uint32_t>::max())
+    {
+        DropNestedList(oMark);
+        QD_THROW(ExceptionInvalidArgument);
+    }
+    AttributeBytesWire::Put(m_poWriter->WrittenAt(oMark.nItemsStart - 8),
+                            static_cast<std::uint32_t>(nStateSize));
+}
+
+void AttributeBytesRawListAppender::DropNestedList(const NestedListMark& oMark)
+{
+    m_poWriter->Rewind(oMark.nItemStart);
+}
+
+void AttributeBytesRawListAppender::Commit()
+{
+    m_poWriter->Commit();
+    m_poWriter.reset();
+    m_oList.SetLengthAfterAppend(m_nStart);
 }

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class AttributeBytesIndexedList;
 
@@ -99,40 +100,6 @@ public:
     void DeleteAllAttributeBytes() override;
     void Dump(bool bFlag = false) const override;
 
-    // Appending without item objects: the same bytes as adding
-    // `AttributeBytes(oId, <the value>)`, written straight into the list, so
-    // that a writer of many items makes no item, value or list copies.
-    void AddAttributeBytes(const AttributeBytesId& oId, const AttributeBytesValue& oValue);
-    /// An option value holding `oOption`.
-    void AddOptionAttributeBytes(const AttributeBytesId& oId, const AttributeBytesId& oOption,
-                                 bool bSpecified);
-    /// A string value of `sValue`.
-    void AddStringAttributeBytes(const AttributeBytesId& oId, const CVString& sValue,
-                                 bool bSpecified);
-
-    /// Where an item with a nested list begins (see `BeginNestedList`).
-    struct NestedListMark
-    {
-        std::size_t nItemStart;   ///< the item's first byte
-        std::size_t nItemsStart;  ///< the nested list's first item
-    };
-    /// Appends the identifier `oId` and the head of a list value of kind
-    /// `byKindOfList`: the items added until `EndNestedList` or
-    /// `DropNestedList` of the mark are the nested list's. Marks end in the
-    /// reverse order of their beginning.
-    NestedListMark BeginNestedList(const AttributeBytesId& oId, std::uint8_t byKindOfList,
-                                   bool bSpecified);
-    bool IsNestedListEmpty(const NestedListMark& oMark) const
-    {
-        return m_oBytes.size() == oMark.nItemsStart;
-    }
-    /// Completes the item: the list value's length is what was added since.
-    /// `ExceptionInvalidArgument` when it does not fit its u32 field; the
-    /// item is then dropped.
-    void EndNestedList(const NestedListMark& oMark);
-    /// Removes the item begun at the mark, with everything added since.
-    void DropNestedList(const NestedListMark& oMark);
-
     // Accessors.
     /// The items' bytes, without the mark.
     const ByteBuffer& GetBytes() const { return m_oBytes; }
@@ -145,6 +112,7 @@ protected:
 
 private:
     friend class AttributeBytesListValue;
+    friend class AttributeBytesRawListAppender;
 
     /// Replaces the content with the state in the `dwSize` bytes at `pbState`,
     /// as a list at `uiListNestingDepth`; unchanged on failure.
@@ -160,4 +128,53 @@ private:
     ByteBuffer m_oBytes;                 ///< the items' states, without the mark
     DWORD m_dwLength;                    ///< m_oBytes.size(), set after every change
     std::uint32_t m_uiListNestingDepth;  ///< 0 unless read as a list value's list
+};
+
+/// Appends many items to a raw list through one cursor, each written straight
+/// into the list's bytes: the same bytes as adding `AttributeBytes(oId, <the
+/// value>)` item by item, without item, value or nested-list objects and
+/// without growing the bytes for each item. The list takes what was written
+/// at `Commit`; an appender that ends without it (one that threw half-way)
+/// leaves the list as it was before it began. While it lives, the list is
+/// used through it alone. Throws what the item writers throw; a list beyond
+/// 4 GiB throws `ExceptionInvalidArgument` at `Commit`.
+class QDSUPPORT_API AttributeBytesRawListAppender final
+{
+public:
+    explicit AttributeBytesRawListAppender(AttributeBytesRawList& oList);
+    ~AttributeBytesRawListAppender();
+    AttributeBytesRawListAppender(const AttributeBytesRawListAppender&) = delete;
+    AttributeBytesRawListAppender& operator=(const AttributeBytesRawListAppender&) = delete;
+
+    void Add(const AttributeBytesId& oId, const AttributeBytesValue& oValue);
+    /// An option value holding `oOption`.
+    void AddOption(const AttributeBytesId& oId, const AttributeBytesId& oOption, bool bSpecified);
+    /// A string value of `sValue`.
+    void AddString(const AttributeBytesId& oId, const CVString& sValue, bool bSpecified);
+
+    /// Where an item with a nested list begins (see `BeginNestedList`).
+    struct NestedListMark
+    {
+        std::size_t nItemStart;   ///< the item's first byte, from the appender's start
+        std::size_t nItemsStart;  ///< the nested list's first item, likewise
+    };
+    /// Writes the identifier `oId` and the head of a list value of kind
+    /// `byKindOfList`: the items added until `EndNestedList` or
+    /// `DropNestedList` of the mark are the nested list's. Marks end in the
+    /// reverse order of their beginning.
+    NestedListMark BeginNestedList(const AttributeBytesId& oId, std::uint8_t byKindOfList,
+                                   bool bSpecified);
+    bool IsNestedListEmpty(const NestedListMark& oMark) const;
+    /// Completes the item: the list value's length is what was added since.
+    void EndNestedList(const NestedListMark& oMark);
+    /// Takes back the item begun at the mark, with everything added since.
+    void DropNestedList(const NestedListMark& oMark);
+
+    /// Hands what was written to the list.
+    void Commit();
+
+private:
+    AttributeBytesRawList& m_oList;
+    std::size_t m_nStart;                              ///< the list's size when the appender began
+    std::unique_ptr<AttributeBytesWriter> m_poWriter;  ///< null once committed
 };

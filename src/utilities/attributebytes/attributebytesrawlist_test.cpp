@@ -228,8 +228,9 @@ TEST(AttributeBytesRawListTest, RefusedItemsLeaveTheListAsItWas)
 }
 
 // Items written straight into the list are the bytes of the item objects
-// added, nested lists included, and refused ones leave the list as it was.
-TEST(AttributeBytesRawListTest, ItemsWrittenWithoutObjectsAreTheBytesOfTheObjects)
+// added, nested lists included; what is refused, or not committed, leaves
+// the list as it was.
+TEST(AttributeBytesRawListTest, AppendedItemsAreTheBytesOfTheItemObjects)
 {
     const AttributeBytesFeatureId oFeature(7);
     const AttributeBytesValueId oValue(5420);
@@ -239,6 +240,7 @@ TEST(AttributeBytesRawListTest, ItemsWrittenWithoutObjectsAreTheBytesOfTheObject
     oInner.AddAttributeBytes(
         AttributeBytes(AttributeBytesFeatureId(3), AttributeBytesStringValue(sText, false)));
     AttributeBytesRawList oObjects;
+    oObjects.AddAttributeBytes(Item(50, 1));
     oObjects.AddAttributeBytes(Item(100, 5));
     oObjects.AddAttributeBytes(AttributeBytes(oFeature, AttributeBytesOptionValue(oValue, false)));
     oObjects.AddAttributeBytes(AttributeBytes(oFeature, AttributeBytesStringValue(sText)));
@@ -247,27 +249,37 @@ TEST(AttributeBytesRawListTest, ItemsWrittenWithoutObjectsAreTheBytesOfTheObject
     oObjects.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(9), oList));
 
     AttributeBytesRawList oDirect;
-    oDirect.AddAttributeBytes(AttributeBytesFeatureId(100), AttributeBytesIntegerValue(5));
-    oDirect.AddOptionAttributeBytes(oFeature, oValue, false);
-    oDirect.AddStringAttributeBytes(oFeature, sText, true);
-    const AttributeBytesRawList::NestedListMark oMark =
-        oDirect.BeginNestedList(AttributeBytesFeatureId(9), 1, false);
-    EXPECT_TRUE(oDirect.IsNestedListEmpty(oMark));
-    oDirect.AddAttributeBytes(Item(1, 2));
-    // A nested list that ends dropped leaves nothing behind.
-    const AttributeBytesRawList::NestedListMark oDropped =
-        oDirect.BeginNestedList(AttributeBytesFeatureId(4), 0, true);
-    oDirect.AddAttributeBytes(Item(5, 6));
-    oDirect.DropNestedList(oDropped);
-    oDirect.AddStringAttributeBytes(AttributeBytesFeatureId(3), sText, false);
-    EXPECT_FALSE(oDirect.IsNestedListEmpty(oMark));
-    oDirect.EndNestedList(oMark);
+    oDirect.AddAttributeBytes(Item(50, 1));
+    {
+        AttributeBytesRawListAppender oAppender(oDirect);
+        oAppender.Add(AttributeBytesFeatureId(100), AttributeBytesIntegerValue(5));
+        oAppender.AddOption(oFeature, oValue, false);
+        oAppender.AddString(oFeature, sText, true);
+        const AttributeBytesRawListAppender::NestedListMark oMark =
+            oAppender.BeginNestedList(AttributeBytesFeatureId(9), 1, false);
+        EXPECT_TRUE(oAppender.IsNestedListEmpty(oMark));
+        oAppender.Add(AttributeBytesFeatureId(1), AttributeBytesIntegerValue(2));
+        // A nested list that ends dropped leaves nothing behind.
+        const AttributeBytesRawListAppender::NestedListMark oDropped =
+            oAppender.BeginNestedList(AttributeBytesFeatureId(4), 0, true);
+        oAppender.Add(AttributeBytesFeatureId(5), AttributeBytesIntegerValue(6));
+        oAppender.DropNestedList(oDropped);
+        // A refused item leaves what was written before it.
+        EXPECT_THROW(oAppender.AddString(oFeature, CVString(u'x', 40000), true),
+                     ExceptionInvalidArgument);
+        oAppender.AddString(AttributeBytesFeatureId(3), sText, false);
+        EXPECT_FALSE(oAppender.IsNestedListEmpty(oMark));
+        oAppender.EndNestedList(oMark);
+        oAppender.Commit();
+    }
     EXPECT_EQ(oDirect.GetAttributeBytesRawListState(), oObjects.GetAttributeBytesRawListState());
     EXPECT_EQ(oDirect.GetLength(), oObjects.GetLength());
 
     const AttributeBytesRawList oBefore = oDirect;
-    EXPECT_THROW(oDirect.AddStringAttributeBytes(oFeature, CVString(u'x', 40000), true),
-                 ExceptionInvalidArgument);
+    {
+        AttributeBytesRawListAppender oAppender(oDirect);
+        oAppender.Add(AttributeBytesFeatureId(100), AttributeBytesIntegerValue(5));
+    }
     EXPECT_TRUE(oDirect == oBefore);
     EXPECT_EQ(oDirect.GetLength(), oBefore.GetLength());
 }
