@@ -1003,27 +1003,31 @@ void DataModelManager::ExportDataModelState(ByteBuffer& oOut,
                                             IncludeOrExcludeContextsEnum eContexts,
                                             IncludeOrExcludeFeaturesEnum eFeatures)
 {
-    AttributeBytesNameSpaces oNameSpaces;
-    oNameSpaces.SetNameSpaceAttributes(
-        AttributeBytesNameSpacesId(DataModelIds::SETTINGS_CAPABILITIES),
+    // Each store's list is written once, straight into the state.
+    constexpr std::array<DefaultSettingsEnum, 4> aeSets{
+        DEFAULT_SETTINGS_STANDARD, DEFAULT_SETTINGS_OVERRIDDEN, DEFAULT_SETTINGS_SUPPLEMENTAL,
+        DEFAULT_SETTINGS_PRINTER};
+    std::array<AttributeBytesRawList, 3 + aeSets.size()> aoLists;
+    std::vector<AttributeBytesNameSpaces::NameSpaceList> voNameSpaces;
+    aoLists[0] =
         ExportAttributeBytesRawList(DataModelIds::SETTINGS_CAPABILITIES, DEFAULT_SETTINGS_ACTIVE,
-                                    eChannel, eContexts, eFeatures));
-    oNameSpaces.SetNameSpaceAttributes(
-        AttributeBytesNameSpacesId(DataModelIds::SETTINGS_CURRENT),
-        ExportAttributeBytesRawList(DataModelIds::SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE,
-                                    eChannel, eContexts, eFeatures));
-    for (DefaultSettingsEnum eSet : {DEFAULT_SETTINGS_STANDARD, DEFAULT_SETTINGS_OVERRIDDEN,
-                                     DEFAULT_SETTINGS_SUPPLEMENTAL, DEFAULT_SETTINGS_PRINTER})
-        oNameSpaces.SetNameSpaceAttributes(
-            AttributeBytesNameSpacesId(eSet),
-            ExportAttributeBytesRawList(DataModelIds::SETTINGS_DEFAULT, eSet, eChannel, eContexts,
-                                        eFeatures));
-    AttributeBytesRawList oSelector;
+                                    eChannel, eContexts, eFeatures);
+    voNameSpaces.emplace_back(DataModelIds::SETTINGS_CAPABILITIES, &aoLists[0]);
+    aoLists[1] = ExportAttributeBytesRawList(
+        DataModelIds::SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE, eChannel, eContexts, eFeatures);
+    voNameSpaces.emplace_back(DataModelIds::SETTINGS_CURRENT, &aoLists[1]);
+    for (std::size_t u = 0; u < aeSets.size(); ++u)
+    {
+        aoLists[2 + u] = ExportAttributeBytesRawList(DataModelIds::SETTINGS_DEFAULT, aeSets[u],
+                                                     eChannel, eContexts, eFeatures);
+        voNameSpaces.emplace_back(aeSets[u], &aoLists[2 + u]);
+    }
+    AttributeBytesRawList& oSelector = aoLists.back();
     oSelector.AddAttributeBytes(AttributeBytes(
         AttributeBytesFeatureId(0),
         AttributeBytesIntegerValue(GetDefaultSettingsRef().GetActiveDefaultSettings())));
-    oNameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(0), oSelector);
-    oNameSpaces.GetAttributeBytesNameSpacesState(oOut);
+    voNameSpaces.emplace_back(0, &oSelector);
+    AttributeBytesNameSpaces::WriteNameSpacesState(std::move(voNameSpaces), oOut);
 }
 
 void DataModelManager::ImportDataModelState(const ByteBuffer& oState,

@@ -37,6 +37,8 @@
 #include "utilities/utilitiesdll/driverversion.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 /// The name spaces of a persisted settings state, each a raw list filed under
 /// a name-space number, kept in an indexed list of list values (kind 0,
@@ -86,6 +88,14 @@ public:
     /// Replaces the content of `oOut` with the "ABNS" state, stamped with
     /// gkoCurrentBuildDriverVersion.
     void GetAttributeBytesNameSpacesState(ByteBuffer& oOut) const;
+    /// A name-space number and its list, for `WriteNameSpacesState`.
+    using NameSpaceList = std::pair<std::int32_t, const AttributeBytesRawList*>;
+    /// Replaces the content of `oOut` with the state of an object holding the
+    /// lists under their numbers (a number given again replaces its list),
+    /// written straight from the lists, which are not copied into one.
+    /// `ExceptionInvalidArgument` when a list or the whole cannot be counted
+    /// in its u32 field; `oOut` is then unchanged.
+    static void WriteNameSpacesState(std::vector<NameSpaceList> voNameSpaces, ByteBuffer& oOut);
     /// Reads an "ABNS" state and returns the version it carries, which is not
     /// compared with anything. Fewer than four bytes, or fewer than eight
     /// after the mark: `ExceptionNotEnoughBytesForDesiredDataType`; another
@@ -98,6 +108,8 @@ public:
     const AttributeBytesIndexedList& GetNameSpacesList() const { return m_oNameSpaces; }
 
 private:
+    /// Writes the mark and the running build's version.
+    static void WriteStateHead(AttributeBytesWriter& oWriter);
     /// Assigns the list of the item's list value to `oList`.
     static void GetAttributeBytesRawList(const AttributeBytes& oItem, AttributeBytesRawList& oList);
 

@@ -108,6 +108,32 @@ TEST(AttributeBytesNameSpacesTest, NameSpaceItemsByteForByteInAscendingNumber)
     EXPECT_THROW(oRead.GetNameSpaceByIndex(2, oList), ExceptionIndexOutOfBounds);
 }
 
+// The state written straight from the lists is the state of an object that
+// holds them, whatever the order they come in; a number given twice keeps
+// its last list.
+TEST(AttributeBytesNameSpacesTest, StateWrittenFromTheListsIsTheStateOfTheObject)
+{
+    const AttributeBytesRawList oFirst = ListOf(100, 5);
+    const AttributeBytesRawList oSecond = ListOf(7, -1);
+    const AttributeBytesRawList oReplaced = ListOf(9, 9);
+    const AttributeBytesRawList oEmpty;
+    AttributeBytesNameSpaces oObject;
+    oObject.SetNameSpaceAttributes(AttributeBytesNameSpacesId(23004), oReplaced);
+    oObject.SetNameSpaceAttributes(AttributeBytesNameSpacesId(23004), oFirst);
+    oObject.SetNameSpaceAttributes(AttributeBytesNameSpacesId(-3), oSecond);
+    oObject.SetNameSpaceAttributes(AttributeBytesNameSpacesId(0), oEmpty);
+    ByteBuffer oExpected;
+    oObject.GetAttributeBytesNameSpacesState(oExpected);
+
+    ByteBuffer oState{0x01, 0x02};
+    AttributeBytesNameSpaces::WriteNameSpacesState(
+        {{23004, &oReplaced}, {0, &oEmpty}, {23004, &oFirst}, {-3, &oSecond}}, oState);
+    EXPECT_EQ(oState, oExpected);
+    AttributeBytesNameSpaces::WriteNameSpacesState({}, oState);
+    AttributeBytesNameSpaces().GetAttributeBytesNameSpacesState(oExpected);
+    EXPECT_EQ(oState, oExpected);
+}
+
 TEST(AttributeBytesNameSpacesTest, SetReplacesDeleteRemovesAbsentIsNotFound)
 {
     AttributeBytesNameSpaces oNameSpaces;

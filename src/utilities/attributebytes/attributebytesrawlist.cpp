@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -33,6 +34,29 @@ AttributeBytesRawList::AttributeBytesRawList(const AttributeBytesRawList& oOther
       m_dwLength(oOther.m_dwLength),
       m_uiListNestingDepth(oOther.m_uiListNestingDepth)
 {
+}
+
+AttributeBytesRawList::AttributeBytesRawList(AttributeBytesRawList&& oOther) noexcept
+    : AttributeBytesList(oOther),
+      m_oBytes(std::move(oOther.m_oBytes)),
+      m_dwLength(oOther.m_dwLength),
+      m_uiListNestingDepth(oOther.m_uiListNestingDepth)
+{
+    oOther.m_oBytes.clear();
+    oOther.m_dwLength = 0;
+}
+
+AttributeBytesRawList& AttributeBytesRawList::operator=(AttributeBytesRawList&& oOther) noexcept
+{
+    if (&oOther != this)
+    {
+        m_oBytes = std::move(oOther.m_oBytes);
+        m_dwLength = oOther.m_dwLength;
+        m_uiListNestingDepth = oOther.m_uiListNestingDepth;
+        oOther.m_oBytes.clear();
+        oOther.m_dwLength = 0;
+    }
+    return *this;
 }
 
 AttributeBytesRawList& AttributeBytesRawList::operator=(const AttributeBytesRawList& oOther)

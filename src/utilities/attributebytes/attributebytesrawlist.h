@@ -56,6 +56,9 @@ public:
     explicit AttributeBytesRawList(const ByteBuffer& oState);
     AttributeBytesRawList(const AttributeBytesRawList& oOther);
     AttributeBytesRawList& operator=(const AttributeBytesRawList& oOther);
+    /// Takes the bytes; `oOther` is left empty.
+    AttributeBytesRawList(AttributeBytesRawList&& oOther) noexcept;
+    AttributeBytesRawList& operator=(AttributeBytesRawList&& oOther) noexcept;
     ~AttributeBytesRawList() override;
 
     // States.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -282,4 +283,20 @@ TEST(AttributeBytesRawListTest, AppendedItemsAreTheBytesOfTheItemObjects)
     }
     EXPECT_TRUE(oDirect == oBefore);
     EXPECT_EQ(oDirect.GetLength(), oBefore.GetLength());
+}
+
+TEST(AttributeBytesRawListTest, AMovedListLeavesItsSourceEmpty)
+{
+    AttributeBytesRawList oSource;
+    oSource.AddAttributeBytes(Item(1, 1));
+    const AttributeBytesRawList oCopy = oSource;
+    AttributeBytesRawList oMoved(std::move(oSource));
+    EXPECT_TRUE(oMoved == oCopy);
+    EXPECT_EQ(oMoved.GetLength(), oCopy.GetLength());
+    EXPECT_TRUE(oSource.IsEmpty());  // NOLINT(bugprone-use-after-move): the state moved from
+    oSource.AddAttributeBytes(Item(2, 2));
+    oMoved = std::move(oSource);
+    EXPECT_EQ(oMoved.GetLength(), 15u - 4u);
+    EXPECT_TRUE(oSource.IsEmpty());  // NOLINT(bugprone-use-after-move): the state moved from
+    EXPECT_EQ(oSource.GetAttributeBytesRawListState(), (ByteBuffer{0x41, 0x42, 0x52, 0x4C}));
 }
