@@ -7,6 +7,7 @@
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/datetimevalue.h"
 #include "datamodel/attributes/dimensionvalue.h"
+#include "datamodel/attributes/featuredictionaryentry.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/integervalue.h"
@@ -51,6 +52,7 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <type_traits>
+#include <vector>
 
 using namespace DataModelIds;
 
@@ -124,7 +126,8 @@ std::invoke_result_t<Fn, const AttributeBytesId&> WithAttributeBytesId(const Att
         {
             const auto& o = static_cast<const FeatureId&>(oId);
             if (fRunTime)
-                return fn(AttributeBytesNewFeatureId(o.GetUniqueName()));
+                return fn(
+                    AttributeBytesNewFeatureId(o.GetFeatureDictionaryEntry().GetUniqueName()));
             return fn(AttributeBytesFeatureId(o.GetFeatureEnum()));
         }
         case AttributeId::ATTRIBUTE_ID_CAPABILITY:
@@ -184,9 +187,22 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,
                                                        AttributeBytesRawListAppender& oOut,
                                                        bool& fAnySpecified) const
 {
-    const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
-    for (; oList.IsValid(*poIt); oList.Increment(*poIt))
-        ExportAttributeInstance(*oList.GetAttribute(*poIt), poParent, oOut, fAnySpecified);
+    // The elements, their values and ids are scattered objects: reaching
+    // them one element at a time waits for each load in turn. Short passes
+    // over the whole list first let those loads overlap, so that the writing
+    // pass finds them at hand.
+    std::vector<const Attribute*> vpoElements;
+    oList.AppendElements(vpoElements);
+    std::vector<const AttributeValue*> vpoValues(vpoElements.size());
+    for (std::size_t u = 0; u < vpoElements.size(); ++u)
+    {
+        vpoValues[u] = vpoElements[u]->GetAttributeValuePtr();
+        __builtin_prefetch(&vpoElements[u]->GetAttributeId());
+    }
+    for (const AttributeValue* poValue : vpoValues)
+        __builtin_prefetch(poValue);
+    for (const Attribute* poElement : vpoElements)
+        ExportAttributeInstance(*poElement, poParent, oOut, fAnySpecified);
 }
 
 void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAttribute,
