@@ -168,18 +168,23 @@ bool HasPathForChild(AttributeId::AttributeIdEnum eChild)
 
 AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 {
-    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
     AttributeBytesRawList oOut;
+    AttributeBytesRawListAppender oAppender(oOut);
+    ExportSettings(oAppender);
+    oAppender.Commit();
+    return oOut;
+}
+
+void AttributeBytesListTranslator::ExportSettings(AttributeBytesRawListAppender& oOut) const
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
     bool fAnySpecified = false;
     // A filter that passes everything asks about no path: none is built.
     const AttributeFilter& oFilter = *m_poFilter;
     const FeatureIdWithContext oRoot;
     const bool fNeedsPaths = !oFilter.IsPassAll() || oFilter.FiltersFeaturesNamedInLists();
-    AttributeBytesRawListAppender oAppender(oOut);
-    ExportAttributeList(m_oSettings.GetRootListOfAttributes(), fNeedsPaths ? &oRoot : nullptr,
-                        oAppender, fAnySpecified);
-    oAppender.Commit();
-    return oOut;
+    ExportAttributeList(m_oSettings.GetRootListOfAttributes(), fNeedsPaths ? &oRoot : nullptr, oOut,
+                        fAnySpecified);
 }
 
 void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,

@@ -56,6 +56,9 @@ public:
     /// The filtered settings of the store. Throws `ExceptionUnhandledSyntax`
     /// for a value that the list cannot carry; the store is unchanged.
     AttributeBytesRawList ExportSettings() const;
+    /// The same items, written through `oOut` (into a larger state); on a
+    /// throw the appender holds part of them and is not to be committed.
+    void ExportSettings(AttributeBytesRawListAppender& oOut) const;
     /// Imports `oList` into the store under the list action; the changes
     /// reach the store's observers as notifications.
     void ImportSettings(const AttributeBytesList& oList, SourceOfTranslatorDataEnum eSource,

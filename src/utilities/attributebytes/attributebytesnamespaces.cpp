@@ -5,7 +5,6 @@
 #include "utilities/attributebytes/attributebyteswire_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
-#include <algorithm>
 #include <limits>
 
 namespace
@@ -95,38 +94,12 @@ void AttributeBytesNameSpaces::WriteStateHead(AttributeBytesWriter& oWriter)
         pbOut = AttributeBytesWire::Put(pbOut, wComponent);
 }
 
-void AttributeBytesNameSpaces::WriteNameSpacesState(std::vector<NameSpaceList> voNameSpaces,
-                                                    ByteBuffer& oOut)
+void AttributeBytesNameSpaces::AppendNameSpacesStateHead(ByteBuffer& oOut)
 {
-    // The order of the indexed list: ascending numbers, the last list of a
-    // number given twice.
-    std::stable_sort(voNameSpaces.begin(), voNameSpaces.end(),
-                     [](const NameSpaceList& a, const NameSpaceList& b)
-                     { return a.first < b.first; });
-    std::size_t nSize = 20;
-    for (const NameSpaceList& o : voNameSpaces)
-        nSize += 16 + o.second->GetLength();
-    ByteBuffer oState;
-    oState.reserve(nSize);
-    {
-        AttributeBytesWriter oWriter(oState);
-        WriteStateHead(oWriter);
-        AttributeBytesIndexedList::WriteIndexedListMarks(oWriter);
-        for (std::size_t u = 0; u < voNameSpaces.size(); ++u)
-        {
-            if (u + 1 < voNameSpaces.size() && voNameSpaces[u + 1].first == voNameSpaces[u].first)
-                continue;
-            const AttributeBytesRawList& oList = *voNameSpaces[u].second;
-            AttributeBytesNameSpacesId(voNameSpaces[u].first).WriteTypeAndIdentifierState(oWriter);
-            AttributeBytesListValue::WriteListValueHead(
-                oWriter, 0, 4 + static_cast<std::size_t>(oList.GetLength()), true);
-            oList.WriteAttributeBytesRawListState(oWriter);
-        }
-        // What a raw list's u32 length cannot count could not be read back.
-        AttributeBytesWire::CheckFitsU32(oWriter.GetWritten() - 20);
-        oWriter.Commit();
-    }
-    oOut.swap(oState);
+    AttributeBytesWriter oWriter(oOut);
+    WriteStateHead(oWriter);
+    AttributeBytesIndexedList::WriteIndexedListMarks(oWriter);
+    oWriter.Commit();
 }
 
 DriverVersion AttributeBytesNameSpaces::ImportAttributeBytesNameSpacesState(

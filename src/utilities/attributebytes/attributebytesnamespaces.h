@@ -37,8 +37,6 @@
 #include "utilities/utilitiesdll/driverversion.h"
 
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 /// The name spaces of a persisted settings state, each a raw list filed under
 /// a name-space number, kept in an indexed list of list values (kind 0,
@@ -88,14 +86,11 @@ public:
     /// Replaces the content of `oOut` with the "ABNS" state, stamped with
     /// gkoCurrentBuildDriverVersion.
     void GetAttributeBytesNameSpacesState(ByteBuffer& oOut) const;
-    /// A name-space number and its list, for `WriteNameSpacesState`.
-    using NameSpaceList = std::pair<std::int32_t, const AttributeBytesRawList*>;
-    /// Replaces the content of `oOut` with the state of an object holding the
-    /// lists under their numbers (a number given again replaces its list),
-    /// written straight from the lists, which are not copied into one.
-    /// `ExceptionInvalidArgument` when a list or the whole cannot be counted
-    /// in its u32 field; `oOut` is then unchanged.
-    static void WriteNameSpacesState(std::vector<NameSpaceList> voNameSpaces, ByteBuffer& oOut);
+    /// Appends to `oOut` the start of a name-spaces state: the mark, the
+    /// running build's version and the indexed list's marks. A writer of the
+    /// state itself then appends the name-space items in ascending number,
+    /// each a list value of kind 0, specified (see AttributeBytesRawListAppender).
+    static void AppendNameSpacesStateHead(ByteBuffer& oOut);
     /// Reads an "ABNS" state and returns the version it carries, which is not
     /// compared with anything. Fewer than four bytes, or fewer than eight
     /// after the mark: `ExceptionNotEnoughBytesForDesiredDataType`; another

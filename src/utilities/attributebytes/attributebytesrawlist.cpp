@@ -231,9 +231,16 @@ void AttributeBytesRawList::SetLengthAfterAppend(std::size_t nPreviousSize)
 // ---- Appender
 
 AttributeBytesRawListAppender::AttributeBytesRawListAppender(AttributeBytesRawList& oList)
-    : m_oList(oList),
+    : m_poList(&oList),
       m_nStart(oList.m_oBytes.size()),
       m_poWriter(std::make_unique<AttributeBytesWriter>(oList.m_oBytes))
+{
+}
+
+AttributeBytesRawListAppender::AttributeBytesRawListAppender(ByteBuffer& oBytes)
+    : m_poList(nullptr),
+      m_nStart(oBytes.size()),
+      m_poWriter(std::make_unique<AttributeBytesWriter>(oBytes))
 {
 }
 
@@ -333,7 +340,15 @@ void AttributeBytesRawListAppender::DropNestedList(const NestedListMark& oMark)
 
 void AttributeBytesRawListAppender::Commit()
 {
+    if (m_poList == nullptr)
+    {
+        // What a raw list's u32 length cannot count could not be read back.
+        AttributeBytesWire::CheckFitsU32(m_poWriter->GetWritten());
+        m_poWriter->Commit();
+        m_poWriter.reset();
+        return;
+    }
     m_poWriter->Commit();
     m_poWriter.reset();
-    m_oList.SetLengthAfterAppend(m_nStart);
+    m_poList->SetLengthAfterAppend(m_nStart);
 }

@@ -141,10 +141,15 @@ private:
 /// leaves the list as it was before it began. While it lives, the list is
 /// used through it alone. Throws what the item writers throw; a list beyond
 /// 4 GiB throws `ExceptionInvalidArgument` at `Commit`.
+///
+/// An appender over a byte buffer writes the items of a raw list behind what
+/// the buffer holds, for a writer of a larger state (the name spaces) that
+/// carries the list's bytes in place.
 class QDSUPPORT_API AttributeBytesRawListAppender final
 {
 public:
     explicit AttributeBytesRawListAppender(AttributeBytesRawList& oList);
+    explicit AttributeBytesRawListAppender(ByteBuffer& oBytes);
     ~AttributeBytesRawListAppender();
     AttributeBytesRawListAppender(const AttributeBytesRawListAppender&) = delete;
     AttributeBytesRawListAppender& operator=(const AttributeBytesRawListAppender&) = delete;
@@ -177,7 +182,7 @@ public:
     void Commit();
 
 private:
-    AttributeBytesRawList& m_oList;
+    AttributeBytesRawList* m_poList;                   ///< null for an appender over a byte buffer
     std::size_t m_nStart;                              ///< the list's size when the appender began
     std::unique_ptr<AttributeBytesWriter> m_poWriter;  ///< null once committed
 };
