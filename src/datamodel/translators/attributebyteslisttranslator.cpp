@@ -51,6 +51,7 @@
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <vector>
 
@@ -194,20 +195,23 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,
 {
     // The elements, their values and ids are scattered objects: reaching
     // them one element at a time waits for each load in turn. Short passes
-    // over the whole list first let those loads overlap, so that the writing
-    // pass finds them at hand.
+    // over a block of elements first let those loads overlap, so that the
+    // writing pass finds them at hand (blocks small enough to stay in the
+    // nearest cache).
+    constexpr std::size_t kBlock = 32;
     std::vector<const Attribute*> vpoElements;
     oList.AppendElements(vpoElements);
-    std::vector<const AttributeValue*> vpoValues(vpoElements.size());
-    for (std::size_t u = 0; u < vpoElements.size(); ++u)
+    for (std::size_t uStart = 0; uStart < vpoElements.size(); uStart += kBlock)
     {
-        vpoValues[u] = vpoElements[u]->GetAttributeValuePtr();
-        __builtin_prefetch(&vpoElements[u]->GetAttributeId());
+        const std::size_t uEnd = std::min(vpoElements.size(), uStart + kBlock);
+        for (std::size_t u = uStart; u < uEnd; ++u)
+        {
+            __builtin_prefetch(vpoElements[u]->GetAttributeValuePtr());
+            __builtin_prefetch(&vpoElements[u]->GetAttributeId());
+        }
+        for (std::size_t u = uStart; u < uEnd; ++u)
+            ExportAttributeInstance(*vpoElements[u], poParent, oOut, fAnySpecified);
     }
-    for (const AttributeValue* poValue : vpoValues)
-        __builtin_prefetch(poValue);
-    for (const Attribute* poElement : vpoElements)
-        ExportAttributeInstance(*poElement, poParent, oOut, fAnySpecified);
 }
 
 void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAttribute,
