@@ -313,8 +313,7 @@ void AttributeBytesListTranslator::WriteValue(const AttributeBytesId& oId,
             break;
         }
         case AVTE_INTEGER:
-            oOut.Add(oId, AttributeBytesIntegerValue(
-                              static_cast<const IntegerValue&>(oValue).GetValue(), f));
+            oOut.AddInteger(oId, static_cast<const IntegerValue&>(oValue).GetValue(), f);
             break;
         case AVTE_DIMENSION:
             oOut.Add(oId, AttributeBytesDimensionValue(
@@ -324,8 +323,7 @@ void AttributeBytesListTranslator::WriteValue(const AttributeBytesId& oId,
             oOut.AddString(oId, static_cast<const StringValue&>(oValue).GetValue(), f);
             break;
         case AVTE_BOOLEAN:
-            oOut.Add(oId, AttributeBytesBooleanValue(
-                              static_cast<const BooleanValue&>(oValue).GetValue(), f));
+            oOut.AddBoolean(oId, static_cast<const BooleanValue&>(oValue).GetValue(), f);
             break;
         case AVTE_RANGEOFINTEGER:
         {

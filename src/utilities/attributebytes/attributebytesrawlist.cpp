@@ -1,7 +1,9 @@
 // AttributeBytesRawList: attribute-bytes items kept as their bytes.
 #include "utilities/attributebytes/attributebytesrawlist.h"
 
+#include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesintegervalue.h"
 #include "utilities/attributebytes/attributebyteslistvalue.h"
 #include "utilities/attributebytes/attributebytesoptionvalue.h"
 #include "utilities/attributebytes/attributebytesstringvalue.h"
@@ -247,52 +249,54 @@ AttributeBytesRawListAppender::AttributeBytesRawListAppender(ByteBuffer& oBytes)
 // Without `Commit` the writer cuts the bytes back to where they began.
 AttributeBytesRawListAppender::~AttributeBytesRawListAppender() = default;
 
-void AttributeBytesRawListAppender::Add(const AttributeBytesId& oId,
-                                        const AttributeBytesValue& oValue)
+template <typename WriteValue>
+void AttributeBytesRawListAppender::AddItem(const AttributeBytesId& oId, WriteValue&& fnWriteValue)
 {
     const std::size_t nBefore = m_poWriter->GetWritten();
     try
     {
         oId.WriteTypeAndIdentifierState(*m_poWriter);
-        oValue.WriteTypeAndValueState(*m_poWriter);
+        fnWriteValue(*m_poWriter);
     }
     catch (...)
     {
         m_poWriter->Rewind(nBefore);
         throw;
     }
+}
+
+void AttributeBytesRawListAppender::Add(const AttributeBytesId& oId,
+                                        const AttributeBytesValue& oValue)
+{
+    AddItem(oId, [&](AttributeBytesWriter& o) { oValue.WriteTypeAndValueState(o); });
 }
 
 void AttributeBytesRawListAppender::AddOption(const AttributeBytesId& oId,
                                               const AttributeBytesId& oOption, bool bSpecified)
 {
-    const std::size_t nBefore = m_poWriter->GetWritten();
-    try
-    {
-        oId.WriteTypeAndIdentifierState(*m_poWriter);
-        AttributeBytesOptionValue::WriteOptionValuePart(*m_poWriter, oOption, bSpecified);
-    }
-    catch (...)
-    {
-        m_poWriter->Rewind(nBefore);
-        throw;
-    }
+    AddItem(oId, [&](AttributeBytesWriter& o)
+            { AttributeBytesOptionValue::WriteOptionValuePart(o, oOption, bSpecified); });
 }
 
 void AttributeBytesRawListAppender::AddString(const AttributeBytesId& oId, const CVString& sValue,
                                               bool bSpecified)
 {
-    const std::size_t nBefore = m_poWriter->GetWritten();
-    try
-    {
-        oId.WriteTypeAndIdentifierState(*m_poWriter);
-        AttributeBytesStringValue::WriteStringValuePart(*m_poWriter, sValue, bSpecified);
-    }
-    catch (...)
-    {
-        m_poWriter->Rewind(nBefore);
-        throw;
-    }
+    AddItem(oId, [&](AttributeBytesWriter& o)
+            { AttributeBytesStringValue::WriteStringValuePart(o, sValue, bSpecified); });
+}
+
+void AttributeBytesRawListAppender::AddInteger(const AttributeBytesId& oId, std::int32_t iValue,
+                                               bool bSpecified)
+{
+    AddItem(oId, [&](AttributeBytesWriter& o)
+            { AttributeBytesIntegerValue::WriteIntegerValuePart(o, iValue, bSpecified); });
+}
+
+void AttributeBytesRawListAppender::AddBoolean(const AttributeBytesId& oId, bool bValue,
+                                               bool bSpecified)
+{
+    AddItem(oId, [&](AttributeBytesWriter& o)
+            { AttributeBytesBooleanValue::WriteBooleanValuePart(o, bValue, bSpecified); });
 }
 
 AttributeBytesRawListAppender::NestedListMark AttributeBytesRawListAppender::BeginNestedList(

@@ -159,6 +159,9 @@ public:
     void AddOption(const AttributeBytesId& oId, const AttributeBytesId& oOption, bool bSpecified);
     /// A string value of `sValue`.
     void AddString(const AttributeBytesId& oId, const CVString& sValue, bool bSpecified);
+    /// An integer value and a Boolean value.
+    void AddInteger(const AttributeBytesId& oId, std::int32_t iValue, bool bSpecified);
+    void AddBoolean(const AttributeBytesId& oId, bool bValue, bool bSpecified);
 
     /// Where an item with a nested list begins (see `BeginNestedList`).
     struct NestedListMark
@@ -182,6 +185,11 @@ public:
     void Commit();
 
 private:
+    /// Writes `oId` and then the value through `fnWriteValue`; on a throw
+    /// the item's bytes are taken back.
+    template <typename WriteValue>
+    void AddItem(const AttributeBytesId& oId, WriteValue&& fnWriteValue);
+
     AttributeBytesRawList* m_poList;                   ///< null for an appender over a byte buffer
     std::size_t m_nStart;                              ///< the list's size when the appender began
     std::unique_ptr<AttributeBytesWriter> m_poWriter;  ///< null once committed

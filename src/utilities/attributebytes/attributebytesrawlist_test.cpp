@@ -2,6 +2,7 @@
 // the imports from other lists.
 #include "utilities/attributebytes/attributebytesrawlist.h"
 
+#include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesintegervalue.h"
@@ -245,6 +246,10 @@ TEST(AttributeBytesRawListTest, AppendedItemsAreTheBytesOfTheItemObjects)
     oObjects.AddAttributeBytes(Item(100, 5));
     oObjects.AddAttributeBytes(AttributeBytes(oFeature, AttributeBytesOptionValue(oValue, false)));
     oObjects.AddAttributeBytes(AttributeBytes(oFeature, AttributeBytesStringValue(sText)));
+    oObjects.AddAttributeBytes(
+        AttributeBytes(oFeature, AttributeBytesIntegerValue(-0x7FFFFFFF - 1, false)));
+    oObjects.AddAttributeBytes(AttributeBytes(oFeature, AttributeBytesBooleanValue(true)));
+    oObjects.AddAttributeBytes(AttributeBytes(oFeature, AttributeBytesBooleanValue(false, false)));
     AttributeBytesListValue oList(1, oInner);
     oList.SetIsSpecified(false);
     oObjects.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(9), oList));
@@ -256,6 +261,9 @@ TEST(AttributeBytesRawListTest, AppendedItemsAreTheBytesOfTheItemObjects)
         oAppender.Add(AttributeBytesFeatureId(100), AttributeBytesIntegerValue(5));
         oAppender.AddOption(oFeature, oValue, false);
         oAppender.AddString(oFeature, sText, true);
+        oAppender.AddInteger(oFeature, -0x7FFFFFFF - 1, false);
+        oAppender.AddBoolean(oFeature, true, true);
+        oAppender.AddBoolean(oFeature, false, false);
         const AttributeBytesRawListAppender::NestedListMark oMark =
             oAppender.BeginNestedList(AttributeBytesFeatureId(9), 1, false);
         EXPECT_TRUE(oAppender.IsNestedListEmpty(oMark));
