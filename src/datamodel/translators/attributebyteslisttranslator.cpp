@@ -120,13 +120,13 @@ template <typename Fn>
 std::invoke_result_t<Fn, const AttributeBytesId&> WithAttributeBytesId(const AttributeId& oId,
                                                                        Fn&& fn)
 {
-    const bool fRunTime = oId.IsDynamicallyGeneratedAttributeId();
+    // Each kind's own test of a run-time id, called on the final class.
     switch (oId.GetAttributeIdEnum())
     {
         case AttributeId::ATTRIBUTE_ID_FEATURE:
         {
             const auto& o = static_cast<const FeatureId&>(oId);
-            if (fRunTime)
+            if (o.IsDynamicallyGeneratedAttributeId())
                 return fn(
                     AttributeBytesNewFeatureId(o.GetFeatureDictionaryEntry().GetUniqueName()));
             return fn(AttributeBytesFeatureId(o.GetFeatureEnum()));
@@ -135,7 +135,7 @@ std::invoke_result_t<Fn, const AttributeBytesId&> WithAttributeBytesId(const Att
         {
             const auto& o = static_cast<const CapabilityId&>(oId);
             const auto sType = static_cast<std::int16_t>(o.GetCapabilityTypeEnum());
-            if (fRunTime)
+            if (o.IsDynamicallyGeneratedAttributeId())
                 return fn(AttributeBytesNewCapabilityId(o.GetFeatureId().GetUniqueName(), sType));
             return fn(AttributeBytesCapabilityId(o.GetFeatureEnum(), sType));
         }
@@ -145,7 +145,7 @@ std::invoke_result_t<Fn, const AttributeBytesId&> WithAttributeBytesId(const Att
         case AttributeId::ATTRIBUTE_ID_VALUE:
         {
             const auto& o = static_cast<const ValueId&>(oId);
-            if (fRunTime)
+            if (o.IsDynamicallyGeneratedAttributeId())
                 return fn(AttributeBytesNewValueId(o.GetValueDictionaryEntry().GetKeyword()));
             return fn(AttributeBytesValueId(o.GetValueEnum()));
         }
