@@ -237,6 +237,14 @@ void ListOfAttributes::Increment(ListValueIterator& oIterator) const
     SkipEmpty(oOwn);
 }
 
+void ListOfAttributes::AppendElements(std::vector<const Attribute*>& vpoElements) const
+{
+    vpoElements.reserve(vpoElements.size() + m_uCount);
+    for (const Bucket& oBucket : m_vBuckets)
+        for (const SharedPtr<Attribute>& po : oBucket)
+            vpoElements.push_back(po.Get());
+}
+
 bool ListOfAttributes::IsValid(const ListValueIterator& oIterator) const
 {
     const ListOfAttributesIterator& oOwn = CheckIterator(oIterator);

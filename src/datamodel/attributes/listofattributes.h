@@ -61,6 +61,7 @@ public:
     std::unique_ptr<ListValueIterator> GetIterator() const override;
     void Increment(ListValueIterator& oIterator) const override;
     bool IsValid(const ListValueIterator& oIterator) const override;
+    void AppendElements(std::vector<const Attribute*>& vpoElements) const override;
     void DeleteAttribute(ListValueIterator& oIterator) override;
     /// Both lists hold the same specified values under the same ids, ids of
     /// `voIgnore` aside; an attribute that only one list has counts when it

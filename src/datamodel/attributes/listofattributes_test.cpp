@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -242,3 +243,31 @@ TEST(ListValueTest, AddListAttributeGivesTheCallersItemIdItsPlace)
 }
 
 }  // namespace
+
+// Readers of a whole list take its elements in one pass: the same elements
+// in the same order as the iterator visits, after deletions too.
+TEST(ListValueTest, AppendedElementsFollowTheIteratorsOrder)
+{
+    ListOfAttributes oAttributes;
+    for (std::int32_t i = 2; i < 300; i += 7)
+        oAttributes.SetAttributeValue(F(i), Int(i));
+    oAttributes.DeleteAttribute(oAttributes.GetAttribute(F(9)));
+    ListOfValues oValues;
+    for (std::int32_t i = 0; i < 5; ++i)
+        oValues.AddAttributeValue(Int(i));
+    oValues.DeleteAttribute(oValues.GetAttributeByIndex(1));
+    const ListOfValues oEmpty;
+    for (const ListValue* poList :
+         {static_cast<const ListValue*>(&oAttributes), static_cast<const ListValue*>(&oValues),
+          static_cast<const ListValue*>(&oEmpty)})
+    {
+        std::vector<const Attribute*> vpoIterated{nullptr};
+        for (auto poIterator = poList->GetIterator(); poList->IsValid(*poIterator);
+             poList->Increment(*poIterator))
+            vpoIterated.push_back(poList->GetAttribute(*poIterator));
+        // Appended behind what the vector holds already.
+        std::vector<const Attribute*> vpoAppended{nullptr};
+        poList->AppendElements(vpoAppended);
+        EXPECT_EQ(vpoAppended, vpoIterated);
+    }
+}

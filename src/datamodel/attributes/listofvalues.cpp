@@ -198,6 +198,13 @@ void ListOfValues::Increment(ListValueIterator& oIterator) const
     oOwn.SetPosition(oOwn.GetPosition() + 1);
 }
 
+void ListOfValues::AppendElements(std::vector<const Attribute*>& vpoElements) const
+{
+    vpoElements.reserve(vpoElements.size() + m_vpoElements.size());
+    for (const SharedPtr<Attribute>& po : m_vpoElements)
+        vpoElements.push_back(po.Get());
+}
+
 bool ListOfValues::IsValid(const ListValueIterator& oIterator) const
 {
     return CheckIterator(oIterator).GetPosition() < m_vpoElements.size();

@@ -70,6 +70,7 @@ public:
     std::unique_ptr<ListValueIterator> GetIterator() const override;
     void Increment(ListValueIterator& oIterator) const override;
     bool IsValid(const ListValueIterator& oIterator) const override;
+    void AppendElements(std::vector<const Attribute*>& vpoElements) const override;
     void DeleteAttribute(ListValueIterator& oIterator) override;
     /// Same flag, count and element kind, and the same values in any order
     /// (lists of lists: position by position).

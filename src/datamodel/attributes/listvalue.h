@@ -63,6 +63,9 @@ public:
     virtual std::unique_ptr<ListValueIterator> GetIterator() const = 0;
     virtual void Increment(ListValueIterator& oIterator) const = 0;
     virtual bool IsValid(const ListValueIterator& oIterator) const = 0;
+    /// Appends the elements to `vpoElements` in the iterator's order, in one
+    /// pass without iterator objects, for readers of the whole list.
+    virtual void AppendElements(std::vector<const Attribute*>& vpoElements) const = 0;
     /// Removes the element at the iterator, which then stands at the
     /// following one; no change is reported and nothing is renumbered.
     virtual void DeleteAttribute(ListValueIterator& oIterator) = 0;

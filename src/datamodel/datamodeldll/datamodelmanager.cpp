@@ -44,6 +44,7 @@
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -1003,27 +1004,54 @@ void DataModelManager::ExportDataModelState(ByteBuffer& oOut,
                                             IncludeOrExcludeContextsEnum eContexts,
                                             IncludeOrExcludeFeaturesEnum eFeatures)
 {
-    AttributeBytesNameSpaces oNameSpaces;
-    oNameSpaces.SetNameSpaceAttributes(
-        AttributeBytesNameSpacesId(DataModelIds::SETTINGS_CAPABILITIES),
-        ExportAttributeBytesRawList(DataModelIds::SETTINGS_CAPABILITIES, DEFAULT_SETTINGS_ACTIVE,
-                                    eChannel, eContexts, eFeatures));
-    oNameSpaces.SetNameSpaceAttributes(
-        AttributeBytesNameSpacesId(DataModelIds::SETTINGS_CURRENT),
-        ExportAttributeBytesRawList(DataModelIds::SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE,
-                                    eChannel, eContexts, eFeatures));
-    for (DefaultSettingsEnum eSet : {DEFAULT_SETTINGS_STANDARD, DEFAULT_SETTINGS_OVERRIDDEN,
-                                     DEFAULT_SETTINGS_SUPPLEMENTAL, DEFAULT_SETTINGS_PRINTER})
-        oNameSpaces.SetNameSpaceAttributes(
-            AttributeBytesNameSpacesId(eSet),
-            ExportAttributeBytesRawList(DataModelIds::SETTINGS_DEFAULT, eSet, eChannel, eContexts,
-                                        eFeatures));
-    AttributeBytesRawList oSelector;
-    oSelector.AddAttributeBytes(AttributeBytes(
-        AttributeBytesFeatureId(0),
-        AttributeBytesIntegerValue(GetDefaultSettingsRef().GetActiveDefaultSettings())));
-    oNameSpaces.SetNameSpaceAttributes(AttributeBytesNameSpacesId(0), oSelector);
-    oNameSpaces.GetAttributeBytesNameSpacesState(oOut);
+    // Each store's items are written once, straight into the state, name
+    // space by name space in ascending number (the order of the indexed
+    // list that carries them); the selector of the active defaults is name
+    // space 0.
+    struct NameSpace
+    {
+        std::int32_t iNumber;
+        DataModelIds::SettingsEnum eSettings;
+        DefaultSettingsEnum eSet;
+    };
+    std::array<NameSpace, 7> aoNameSpaces{{
+        {DataModelIds::SETTINGS_CAPABILITIES, DataModelIds::SETTINGS_CAPABILITIES,
+         DEFAULT_SETTINGS_ACTIVE},
+        {DataModelIds::SETTINGS_CURRENT, DataModelIds::SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE},
+        {DEFAULT_SETTINGS_STANDARD, DataModelIds::SETTINGS_DEFAULT, DEFAULT_SETTINGS_STANDARD},
+        {DEFAULT_SETTINGS_OVERRIDDEN, DataModelIds::SETTINGS_DEFAULT, DEFAULT_SETTINGS_OVERRIDDEN},
+        {DEFAULT_SETTINGS_SUPPLEMENTAL, DataModelIds::SETTINGS_DEFAULT,
+         DEFAULT_SETTINGS_SUPPLEMENTAL},
+        {DEFAULT_SETTINGS_PRINTER, DataModelIds::SETTINGS_DEFAULT, DEFAULT_SETTINGS_PRINTER},
+        {0, DataModelIds::SETTINGS_DEFAULT, DEFAULT_SETTINGS_ACTIVE},
+    }};
+    std::sort(aoNameSpaces.begin(), aoNameSpaces.end(),
+              [](const NameSpace& a, const NameSpace& b) { return a.iNumber < b.iNumber; });
+    // Written aside and swapped in, so that a failure leaves `oOut` as it
+    // was; an empty `oOut` lends its room.
+    ByteBuffer oState;
+    if (oOut.empty())
+        oState.swap(oOut);
+    AttributeBytesNameSpaces::AppendNameSpacesStateHead(oState);
+    {
+        AttributeBytesRawListAppender oAppender(oState);
+        for (const NameSpace& o : aoNameSpaces)
+        {
+            const AttributeBytesRawListAppender::NestedListMark oMark =
+                oAppender.BeginNestedList(AttributeBytesNameSpacesId(o.iNumber), 0, true);
+            if (o.iNumber == 0)
+                oAppender.Add(
+                    AttributeBytesFeatureId(0),
+                    AttributeBytesIntegerValue(GetDefaultSettingsRef().GetActiveDefaultSettings()));
+            else if (const std::unique_ptr<AttributeBytesListTranslator> po =
+                         CreateAttributeBytesListTranslator(o.eSettings, o.eSet, eChannel,
+                                                            eContexts, eFeatures))
+                po->ExportSettings(oAppender);
+            oAppender.EndNestedList(oMark);
+        }
+        oAppender.Commit();
+    }
+    oOut.swap(oState);
 }
 
 void DataModelManager::ImportDataModelState(const ByteBuffer& oState,

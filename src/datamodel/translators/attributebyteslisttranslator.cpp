@@ -7,6 +7,7 @@
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/datetimevalue.h"
 #include "datamodel/attributes/dimensionvalue.h"
+#include "datamodel/attributes/featuredictionaryentry.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/integervalue.h"
@@ -49,6 +50,10 @@
 #include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <vector>
 
 using namespace DataModelIds;
 
@@ -105,29 +110,113 @@ std::unique_ptr<SettingIdWithContext> AttributeBytesListTranslator::GetUpdatedCo
 
 // ---- Export
 
+namespace
+{
+
+/// Calls `fn` with the attribute-bytes identifier of a data-model id, made
+/// on the stack, so that writing an item makes no identifier on the heap;
+/// `ExceptionInappropriateAttributeId` for a kind that has no stored form.
+template <typename Fn>
+std::invoke_result_t<Fn, const AttributeBytesId&> WithAttributeBytesId(const AttributeId& oId,
+                                                                       Fn&& fn)
+{
+    // Each kind's own test of a run-time id, called on the final class.
+    switch (oId.GetAttributeIdEnum())
+    {
+        case AttributeId::ATTRIBUTE_ID_FEATURE:
+        {
+            const auto& o = static_cast<const FeatureId&>(oId);
+            if (o.IsDynamicallyGeneratedAttributeId())
+                return fn(
+                    AttributeBytesNewFeatureId(o.GetFeatureDictionaryEntry().GetUniqueName()));
+            return fn(AttributeBytesFeatureId(o.GetFeatureEnum()));
+        }
+        case AttributeId::ATTRIBUTE_ID_CAPABILITY:
+        {
+            const auto& o = static_cast<const CapabilityId&>(oId);
+            const auto sType = static_cast<std::int16_t>(o.GetCapabilityTypeEnum());
+            if (o.IsDynamicallyGeneratedAttributeId())
+                return fn(AttributeBytesNewCapabilityId(o.GetFeatureId().GetUniqueName(), sType));
+            return fn(AttributeBytesCapabilityId(o.GetFeatureEnum(), sType));
+        }
+        case AttributeId::ATTRIBUTE_ID_LIST_ITEM:
+            return fn(AttributeBytesListOfValuesItemId(
+                static_cast<const ListOfValuesItemId&>(oId).GetItemIndex()));
+        case AttributeId::ATTRIBUTE_ID_VALUE:
+        {
+            const auto& o = static_cast<const ValueId&>(oId);
+            if (o.IsDynamicallyGeneratedAttributeId())
+                return fn(AttributeBytesNewValueId(o.GetValueDictionaryEntry().GetKeyword()));
+            return fn(AttributeBytesValueId(o.GetValueEnum()));
+        }
+        default:
+            QD_THROW(ExceptionInappropriateAttributeId);
+    }
+}
+
+/// Whether `GetSettingIdWithContextForChild` gives a path for a child of
+/// kind `eChild`. Every path the export walks is a feature path or a
+/// capability path (a list item keeps its parent's kind), under which
+/// features, capabilities and list items all have one.
+bool HasPathForChild(AttributeId::AttributeIdEnum eChild)
+{
+    return eChild == AttributeId::ATTRIBUTE_ID_FEATURE ||
+           eChild == AttributeId::ATTRIBUTE_ID_CAPABILITY ||
+           eChild == AttributeId::ATTRIBUTE_ID_LIST_ITEM;
+}
+
+}  // namespace
+
 AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
 {
-    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
     AttributeBytesRawList oOut;
-    bool fAnySpecified = false;
-    ExportAttributeList(m_oSettings.GetRootListOfAttributes(), FeatureIdWithContext(), oOut,
-                        fAnySpecified);
+    AttributeBytesRawListAppender oAppender(oOut);
+    ExportSettings(oAppender);
+    oAppender.Commit();
     return oOut;
 }
 
+void AttributeBytesListTranslator::ExportSettings(AttributeBytesRawListAppender& oOut) const
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
+    bool fAnySpecified = false;
+    // A filter that passes everything asks about no path: none is built.
+    const AttributeFilter& oFilter = *m_poFilter;
+    const FeatureIdWithContext oRoot;
+    const bool fNeedsPaths = !oFilter.IsPassAll() || oFilter.FiltersFeaturesNamedInLists();
+    ExportAttributeList(m_oSettings.GetRootListOfAttributes(), fNeedsPaths ? &oRoot : nullptr, oOut,
+                        fAnySpecified);
+}
+
 void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,
-                                                       const SettingIdWithContext& oParent,
-                                                       AttributeBytesRawList& oOut,
+                                                       const SettingIdWithContext* poParent,
+                                                       AttributeBytesRawListAppender& oOut,
                                                        bool& fAnySpecified) const
 {
-    const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
-    for (; oList.IsValid(*poIt); oList.Increment(*poIt))
-        ExportAttributeInstance(*oList.GetAttribute(*poIt), oParent, oOut, fAnySpecified);
+    // The elements, their values and ids are scattered objects: reaching
+    // them one element at a time waits for each load in turn. Short passes
+    // over a block of elements first let those loads overlap, so that the
+    // writing pass finds them at hand (blocks small enough to stay in the
+    // nearest cache).
+    constexpr std::size_t kBlock = 32;
+    std::vector<const Attribute*> vpoElements;
+    oList.AppendElements(vpoElements);
+    for (std::size_t uStart = 0; uStart < vpoElements.size(); uStart += kBlock)
+    {
+        const std::size_t uEnd = std::min(vpoElements.size(), uStart + kBlock);
+        for (std::size_t u = uStart; u < uEnd; ++u)
+        {
+            __builtin_prefetch(vpoElements[u]->GetAttributeValuePtr());
+            __builtin_prefetch(&vpoElements[u]->GetAttributeId());
+        }
+        for (std::size_t u = uStart; u < uEnd; ++u)
+            ExportAttributeInstance(*vpoElements[u], poParent, oOut, fAnySpecified);
+    }
 }
 
 void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAttribute,
-                                                           const SettingIdWithContext& oParent,
-                                                           AttributeBytesRawList& oOut,
+                                                           const SettingIdWithContext* poParent,
+                                                           AttributeBytesRawListAppender& oOut,
                                                            bool& fAnySpecified) const
 {
     const AttributeValue* poValue = oAttribute.GetAttributeValuePtr();
@@ -138,158 +227,144 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAtt
     const bool fSpecified = poValue->IsSpecified();
     if (!fSpecified && !oFilter.IsPassAll() && iMode == SPECIFIED_VALUES_ONLY)
         return;
-    const std::unique_ptr<SettingIdWithContext> poPath =
-        m_oSettings.GetSettingIdWithContextForChild(oParent, oAttribute.GetAttributeId(), true);
-    if (poPath == nullptr)
-        return;
-    if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInExport(*poPath, poValue->IsList()))
-        return;
-    if (!poValue->IsList())
+    const AttributeId& oId = oAttribute.GetAttributeId();
+    const bool fIsList = poValue->IsList();
+    // Without a parent path the filter passes everything and asks nothing.
+    std::unique_ptr<SettingIdWithContext> poPath;
+    if (poParent == nullptr)
+    {
+        if (!HasPathForChild(oId.GetAttributeIdEnum()))
+            return;
+    }
+    else
+    {
+        poPath = m_oSettings.GetSettingIdWithContextForChild(*poParent, oId, true);
+        if (poPath == nullptr)
+            return;
+        if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInExport(*poPath, fIsList))
+            return;
+    }
+    if (!fIsList)
     {
         if (!fSpecified && iMode != SPECIFIED_AND_UNSPECIFIED_VALUES)
             return;
-        if (oAttribute.GetAttributeId().GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+        if (poParent != nullptr && oFilter.FiltersFeaturesNamedInLists() &&
+            oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
         {
             const auto* poOption = dynamic_cast<const OptionValue*>(poValue);
             const auto* poNamed = poOption != nullptr
                                       ? dynamic_cast<const FeatureId*>(&poOption->GetValue())
                                       : nullptr;
-            if (poNamed != nullptr && oFilter.FiltersFeaturesNamedInLists() &&
-                !oFilter.DoesNamedFeatureParticipateInExport(oParent, *poPath, *poNamed))
+            if (poNamed != nullptr &&
+                !oFilter.DoesNamedFeatureParticipateInExport(*poParent, *poPath, *poNamed))
                 return;
         }
-        oOut.AddAttributeBytes(ConvertToAttributeBytes(oAttribute));
+        WriteAttributeBytes(oAttribute, oOut);
         if (fSpecified)
             fAnySpecified = true;
         return;
     }
     const ListValue& oList = poValue->GetListValue();
-    AttributeBytesRawList oNested;
+    // The nested list is written in place and dropped again when it stays
+    // empty or is not to be kept.
+    const std::uint8_t byKind = oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES ? 1 : 0;
+    const AttributeBytesRawListAppender::NestedListMark oMark =
+        WithAttributeBytesId(oId, [&](const AttributeBytesId& oBytesId)
+                             { return oOut.BeginNestedList(oBytesId, byKind, fSpecified); });
     bool fInnerSpecified = false;
-    ExportAttributeList(oList, *poPath, oNested, fInnerSpecified);
-    if (oNested.IsEmpty())
+    ExportAttributeList(oList, poPath.get(), oOut, fInnerSpecified);
+    if (oOut.IsNestedListEmpty(oMark))
+    {
+        oOut.DropNestedList(oMark);
         return;
+    }
     if (fSpecified || iMode == SPECIFIED_AND_UNSPECIFIED_VALUES ||
         (fInnerSpecified && iMode != SPECIFIED_VALUES_ONLY))
-    {
-        const std::uint8_t byKind = oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES ? 1 : 0;
-        AttributeBytesListValue oValue(byKind, oNested);
-        oValue.SetIsSpecified(fSpecified);
-        const std::unique_ptr<AttributeBytesId> poId =
-            ConvertToAttributeBytesId(oAttribute.GetAttributeId());
-        oOut.AddAttributeBytes(AttributeBytes(*poId, oValue));
-    }
+        oOut.EndNestedList(oMark);
+    else
+        oOut.DropNestedList(oMark);
     if (fSpecified || fInnerSpecified)
         fAnySpecified = true;
 }
 
-AttributeBytes AttributeBytesListTranslator::ConvertToAttributeBytes(const Attribute& oAttribute)
+void AttributeBytesListTranslator::WriteAttributeBytes(const Attribute& oAttribute,
+                                                       AttributeBytesRawListAppender& oOut)
 {
     const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
     const bool f = oValue.IsSpecified();
-    std::unique_ptr<AttributeBytesValue> poBytes;
+    const AttributeValueEnum eKind = oValue.GetAttributeValueType();
+    if (eKind == AVTE_LISTOFVALUES || eKind == AVTE_LISTOFATTRIBUTES)
+        QD_THROW(ExceptionAttributeValueTypeMismatch);
+    WithAttributeBytesId(oAttribute.GetAttributeId(),
+                         [&](const AttributeBytesId& oId) { WriteValue(oId, oValue, f, oOut); });
+}
+
+void AttributeBytesListTranslator::WriteValue(const AttributeBytesId& oId,
+                                              const AttributeValue& oValue, bool f,
+                                              AttributeBytesRawListAppender& oOut)
+{
     switch (oValue.GetAttributeValueType())
     {
         case AVTE_OPTION:
         {
-            const std::unique_ptr<AttributeBytesId> poOption =
-                ConvertToAttributeBytesId(static_cast<const OptionValue&>(oValue).GetValue());
-            poBytes = std::make_unique<AttributeBytesOptionValue>(*poOption, f);
+            WithAttributeBytesId(static_cast<const OptionValue&>(oValue).GetValue(),
+                                 [&](const AttributeBytesId& oOption)
+                                 { oOut.AddOption(oId, oOption, f); });
             break;
         }
         case AVTE_INTEGER:
-            poBytes = std::make_unique<AttributeBytesIntegerValue>(
-                static_cast<const IntegerValue&>(oValue).GetValue(), f);
+            oOut.AddInteger(oId, static_cast<const IntegerValue&>(oValue).GetValue(), f);
             break;
         case AVTE_DIMENSION:
-            poBytes = std::make_unique<AttributeBytesDimensionValue>(
-                static_cast<const DimensionValue&>(oValue).GetDimensionValue(), f);
+            oOut.Add(oId, AttributeBytesDimensionValue(
+                              static_cast<const DimensionValue&>(oValue).GetDimensionValue(), f));
             break;
         case AVTE_STRING:
-            poBytes = std::make_unique<AttributeBytesStringValue>(
-                static_cast<const StringValue&>(oValue).GetValue(), f);
+            oOut.AddString(oId, static_cast<const StringValue&>(oValue).GetValue(), f);
             break;
         case AVTE_BOOLEAN:
-            poBytes = std::make_unique<AttributeBytesBooleanValue>(
-                static_cast<const BooleanValue&>(oValue).GetValue(), f);
+            oOut.AddBoolean(oId, static_cast<const BooleanValue&>(oValue).GetValue(), f);
             break;
         case AVTE_RANGEOFINTEGER:
         {
             const auto& o = static_cast<const RangeOfIntegerValue&>(oValue);
-            poBytes =
-                std::make_unique<AttributeBytesRangeValue>(o.GetLowerBound(), o.GetUpperBound(), f);
+            oOut.Add(oId, AttributeBytesRangeValue(o.GetLowerBound(), o.GetUpperBound(), f));
             break;
         }
         case AVTE_RANGEOFDIMENSION:
         {
             const auto& o = static_cast<const RangeOfDimensionValue&>(oValue);
-            poBytes = std::make_unique<AttributeBytesRangeOfDimensionValue>(o.GetLowerBound(),
-                                                                            o.GetUpperBound(), f);
+            oOut.Add(oId,
+                     AttributeBytesRangeOfDimensionValue(o.GetLowerBound(), o.GetUpperBound(), f));
             break;
         }
         case AVTE_RESOLUTION:
         {
             const auto& o = static_cast<const ResolutionValue&>(oValue);
-            poBytes = std::make_unique<AttributeBytesResolutionValue>(
-                o.GetCrossFeed(), o.GetFeedDirection(), static_cast<std::int16_t>(o.GetUnits()), f);
+            oOut.Add(oId,
+                     AttributeBytesResolutionValue(o.GetCrossFeed(), o.GetFeedDirection(),
+                                                   static_cast<std::int16_t>(o.GetUnits()), f));
             break;
         }
         case AVTE_BYTES:
-            poBytes = std::make_unique<AttributeBytesDataBlobValue>(
-                static_cast<const BytesValue&>(oValue).GetValue(), f);
+            oOut.Add(oId, AttributeBytesDataBlobValue(
+                              static_cast<const BytesValue&>(oValue).GetValue(), f));
             break;
         case AVTE_DATETIME:
-            poBytes = std::make_unique<AttributeBytesDateTimeValue>(
-                static_cast<const DateTimeValue&>(oValue).GetDateTimeValue(), f);
+            oOut.Add(oId, AttributeBytesDateTimeValue(
+                              static_cast<const DateTimeValue&>(oValue).GetDateTimeValue(), f));
             break;
-        case AVTE_LISTOFVALUES:
-        case AVTE_LISTOFATTRIBUTES:
-            QD_THROW(ExceptionAttributeValueTypeMismatch);
         default:
             // A page size, and any kind without a stored form.
             QD_THROW(ExceptionUnhandledSyntax);
     }
-    const std::unique_ptr<AttributeBytesId> poId =
-        ConvertToAttributeBytesId(oAttribute.GetAttributeId());
-    return AttributeBytes(*poId, *poBytes);
 }
 
 std::unique_ptr<AttributeBytesId> AttributeBytesListTranslator::ConvertToAttributeBytesId(
     const AttributeId& oId)
 {
-    const bool fRunTime = oId.IsDynamicallyGeneratedAttributeId();
-    switch (oId.GetAttributeIdEnum())
-    {
-        case AttributeId::ATTRIBUTE_ID_FEATURE:
-        {
-            const auto& o = static_cast<const FeatureId&>(oId);
-            if (fRunTime)
-                return std::make_unique<AttributeBytesNewFeatureId>(o.GetUniqueName());
-            return std::make_unique<AttributeBytesFeatureId>(o.GetFeatureEnum());
-        }
-        case AttributeId::ATTRIBUTE_ID_CAPABILITY:
-        {
-            const auto& o = static_cast<const CapabilityId&>(oId);
-            const auto sType = static_cast<std::int16_t>(o.GetCapabilityTypeEnum());
-            if (fRunTime)
-                return std::make_unique<AttributeBytesNewCapabilityId>(
-                    o.GetFeatureId().GetUniqueName(), sType);
-            return std::make_unique<AttributeBytesCapabilityId>(o.GetFeatureEnum(), sType);
-        }
-        case AttributeId::ATTRIBUTE_ID_LIST_ITEM:
-            return std::make_unique<AttributeBytesListOfValuesItemId>(
-                static_cast<const ListOfValuesItemId&>(oId).GetItemIndex());
-        case AttributeId::ATTRIBUTE_ID_VALUE:
-        {
-            const auto& o = static_cast<const ValueId&>(oId);
-            if (fRunTime)
-                return std::make_unique<AttributeBytesNewValueId>(
-                    o.GetValueDictionaryEntry().GetKeyword());
-            return std::make_unique<AttributeBytesValueId>(o.GetValueEnum());
-        }
-        default:
-            QD_THROW(ExceptionInappropriateAttributeId);
-    }
+    return WithAttributeBytesId(oId, [](const AttributeBytesId& o)
+                                { return std::unique_ptr<AttributeBytesId>(o.Clone()); });
 }
 
 // ---- Import

@@ -56,6 +56,9 @@ public:
     /// The filtered settings of the store. Throws `ExceptionUnhandledSyntax`
     /// for a value that the list cannot carry; the store is unchanged.
     AttributeBytesRawList ExportSettings() const;
+    /// The same items, written through `oOut` (into a larger state); on a
+    /// throw the appender holds part of them and is not to be committed.
+    void ExportSettings(AttributeBytesRawListAppender& oOut) const;
     /// Imports `oList` into the store under the list action; the changes
     /// reach the store's observers as notifications.
     void ImportSettings(const AttributeBytesList& oList, SourceOfTranslatorDataEnum eSource,
@@ -89,11 +92,17 @@ public:
     static std::unique_ptr<AttributeBytesId> ConvertToAttributeBytesId(const AttributeId& oId);
 
 private:
-    void ExportAttributeList(const ListValue& oList, const SettingIdWithContext& oParent,
-                             AttributeBytesRawList& oOut, bool& fAnySpecified) const;
-    void ExportAttributeInstance(const Attribute& oAttribute, const SettingIdWithContext& oParent,
-                                 AttributeBytesRawList& oOut, bool& fAnySpecified) const;
-    static AttributeBytes ConvertToAttributeBytes(const Attribute& oAttribute);
+    /// `poParent` is the list's path, or null when the filter asks about no
+    /// path (it passes everything), so that no path is built.
+    void ExportAttributeList(const ListValue& oList, const SettingIdWithContext* poParent,
+                             AttributeBytesRawListAppender& oOut, bool& fAnySpecified) const;
+    void ExportAttributeInstance(const Attribute& oAttribute, const SettingIdWithContext* poParent,
+                                 AttributeBytesRawListAppender& oOut, bool& fAnySpecified) const;
+    /// Appends the item of a value that is not a list.
+    static void WriteAttributeBytes(const Attribute& oAttribute,
+                                    AttributeBytesRawListAppender& oOut);
+    static void WriteValue(const AttributeBytesId& oId, const AttributeValue& oValue,
+                           bool fSpecified, AttributeBytesRawListAppender& oOut);
 
     void ImportAttributeBytesList(SourceOfTranslatorDataEnum eSource,
                                   ImportListOfValuesActionEnum eAction,

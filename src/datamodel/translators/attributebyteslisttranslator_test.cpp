@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 using namespace DataModelIds;
 using namespace settingstest;
@@ -497,5 +498,196 @@ TEST_F(AttributeBytesListTranslatorTest, MergeOfOneCollectionIntoOneJoinsThem)
             ->ImportSettings(o.oList, E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_MERGE);
         EXPECT_EQ(oTarget.m_oSettings.GetNumberOfListItems(Path({Feat(FEAT_INSERT_SHEET)})),
                   o.uItems);
+    }
+}
+
+namespace
+{
+
+/// A run-time feature of the given kind under a fixed name, made once, so
+/// that its stored name is the same in every run.
+FeatureId NamedFeature(AttributeValueEnum eSyntax, const char16_t* pszName)
+{
+    if (FeatureId::DoesFeatureIdExist(CVString(pszName)))
+        return FeatureId(CVString(pszName));
+    return FeatureId::CreateNewFeature(
+        CVString(pszName), eSyntax, DM_MODE_DOC_AND_DEVICE, E_CAPSOURCE_OTHER, E_NOT_CPSS_DEFINED,
+        E_REQUIRED_MAYBE, E_IMMUTABLE_NEVER, E_NOT_STATUS, E_VPIF_NO_PARTICIPATION,
+        E_NOT_CODE_DRIVEN, E_DEVMODE_SAVE_AND_LOAD, E_SAVED_SETTINGS_SAVE_AND_LOAD,
+        E_DEFAULT_SETTINGS_NO_PARTICIPATION, E_DRIVER_DEFAULTS_NO_PARTICIPATION,
+        E_STOCK_LIST_NO_PARTICIPATION, E_CAPABILITIES_FULLY_VALIDATED, E_NOT_STATE_ONLY,
+        E_NOT_A_PARENT, E_DOES_NOT_HAVE_XXX_DEFAULT, FeatureIdList(), CpssSyntax::ECPSS_UNDEFINED,
+        FEAT_ANY, nullptr);
+}
+
+ValueId NamedValue(const FeatureId& oFeature, const char16_t* pszKeyword)
+{
+    if (ValueId::DoesValueIdExist(oFeature, CVString(pszKeyword)))
+        return ValueId(oFeature, CVString(pszKeyword));
+    return ValueId::CreateNewValue(oFeature, CVString(pszKeyword), VAL_UNSPECIFIED);
+}
+
+std::string Hex(const ByteBuffer& oBytes)
+{
+    static const char s_achDigits[] = "0123456789abcdef";
+    std::string s;
+    for (BYTE by : oBytes)
+    {
+        s += s_achDigits[by >> 4];
+        s += s_achDigits[by & 15];
+    }
+    return s;
+}
+
+}  // namespace
+
+// Saved settings and DEVMODEs hold these bytes: the export must write the
+// same ones for the same store, value kind by value kind, nested lists and
+// unspecified values included, through the pass-all filter and through a
+// filter that asks about each path in each mode. A run-time feature's place
+// in a list follows its number, which depends on what the process made
+// before, so each stands in a store of its own.
+TEST_F(AttributeBytesListTranslatorTest, ExportWritesTheBytesThatStoredStatesHold)
+{
+    const ValueId oMediaKey = NamedValue(FeatureId(FEAT_MEDIA_KEY), u"test-abl-stored-media-key");
+    const Dimension oMm(210.0, Dimension::UNITS_MILLIMETERS);
+    const Dimension oMm2(297.5, Dimension::UNITS_MILLIMETERS);
+
+    SettingsFixture oSource(false);
+    Settings& o = oSource.m_oSettings;
+    o.SetOptionValue(Path({Feat(FEAT_SIDES)}), ValueId(VAL_ONE_SIDED));
+    o.SetIntegerValue(Path({Feat(FEAT_COPIES)}), 0x80000001u);
+    o.SetDimensionValue(Path({Feat(FEAT_X_DIMENSION)}), oMm);
+    o.SetStringValue(Path({Feat(FEAT_JOB_NAME)}), CVString(u"R\u00e9sum\u00e9 \U0001F600"));
+    o.SetBooleanValue(Path({Feat(FEAT_COLOR_SUPPORTED)}), true);
+    o.SetIsSpecified(Path({Feat(FEAT_COLOR_SUPPORTED)}), false);
+    o.SetResolutionValue(Path({Feat(FEAT_RESOLUTION)}), 600, 1200, 3);
+    o.SetDateTimeValue(Path({Feat(FEAT_CREATION_TIME)}),
+                       UtcTime(CVString(u"2026-03-04T05:06:07Z")));
+    o.SetListOfOptionValues(Path({Feat(FEAT_FINISHINGS)}), {ValueId(VAL_FINISHING_3)});
+    // A collection that is not specified around a value that is.
+    o.SetIntegerValue(Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COPIES)}), 3);
+    o.SetIsSpecified(Path({Feat(FEAT_COVER_FRONT)}), false);
+    o.SetIntegerValue(Path({Feat(FEAT_INSERT_SHEET), Item(0), Feat(FEAT_COPIES)}), 1);
+    o.SetStringValue(Path({Feat(FEAT_INSERT_SHEET), Item(1), Feat(FEAT_JOB_NAME)}),
+                     CVString(u"second"));
+    o.SetIsSpecified(Path({Feat(FEAT_INSERT_SHEET), Item(1), Feat(FEAT_JOB_NAME)}), false);
+    o.SetOptionValue(Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_KEY)}), oMediaKey);
+
+    struct Case
+    {
+        bool fPassAll;
+        std::int32_t iMode;
+        const char* pszBytes;
+    };
+    const Case aCases[] = {
+        {true, 3,
+         "4142524c02900000000b0000100000004142524c06000000000200046a18000002c80000"
+         "000b0000440000004142524c06000000000b00010f0000004142524c022b000000030001"
+         "00000006010000000b0001190000004142524c024e000000040106007300650063006f00"
+         "6e006400022e0000000200042c150000024e000000040009005200e900730075006d00e9"
+         "0020003dd800de025e0000000900b004000058020000030002d20000000b000140000000"
+         "4142524c02a3000000020005190074006500730074002d00610062006c002d0073007400"
+         "6f007200650064002d006d0065006400690061002d006b0065007900022b000000030001"
+         "00008002f700000005010102ac00000008005034030002440300000c00bfbda769000000"
+         "0002c50000000b01010f0000004142524c022b000000030003000000"},
+        {true, 1,
+         "4142524c02900000000b0000100000004142524c06000000000200046a18000002c80000"
+         "000b00001f0000004142524c06000000000b00010f0000004142524c022b000000030001"
+         "000000022e0000000200042c150000024e000000040009005200e900730075006d00e900"
+         "20003dd800de025e0000000900b004000058020000030002d20000000b00014000000041"
+         "42524c02a3000000020005190074006500730074002d00610062006c002d00730074006f"
+         "007200650064002d006d0065006400690061002d006b0065007900022b00000003000100"
+         "008002ac00000008005034030002440300000c00bfbda76900000000"},
+        {false, 1,
+         "4142524c02900000000b0000100000004142524c06000000000200046a18000002c80000"
+         "000b00001f0000004142524c06000000000b00010f0000004142524c022b000000030001"
+         "000000022e0000000200042c150000024e000000040009005200e900730075006d00e900"
+         "20003dd800de025e0000000900b004000058020000030002d20000000b00014000000041"
+         "42524c02a3000000020005190074006500730074002d00610062006c002d00730074006f"
+         "007200650064002d006d0065006400690061002d006b0065007900022b00000003000100"
+         "008002ac00000008005034030002440300000c00bfbda76900000000"},
+        {false, 2,
+         "4142524c02900000000b0000100000004142524c06000000000200046a18000002c80000"
+         "000b00001f0000004142524c06000000000b00010f0000004142524c022b000000030001"
+         "000000022e0000000200042c150000024e000000040009005200e900730075006d00e900"
+         "20003dd800de025e0000000900b004000058020000030002d20000000b00014000000041"
+         "42524c02a3000000020005190074006500730074002d00610062006c002d00730074006f"
+         "007200650064002d006d0065006400690061002d006b0065007900022b00000003000100"
+         "008002ac00000008005034030002440300000c00bfbda7690000000002c50000000b0101"
+         "0f0000004142524c022b000000030003000000"},
+        {false, 3,
+         "4142524c02900000000b0000100000004142524c06000000000200046a18000002c80000"
+         "000b0000440000004142524c06000000000b00010f0000004142524c022b000000030001"
+         "00000006010000000b0001190000004142524c024e000000040106007300650063006f00"
+         "6e006400022e0000000200042c150000024e000000040009005200e900730075006d00e9"
+         "0020003dd800de025e0000000900b004000058020000030002d20000000b000140000000"
+         "4142524c02a3000000020005190074006500730074002d00610062006c002d0073007400"
+         "6f007200650064002d006d0065006400690061002d006b0065007900022b000000030001"
+         "00008002f700000005010102ac00000008005034030002440300000c00bfbda769000000"
+         "0002c50000000b01010f0000004142524c022b000000030003000000"},
+    };
+    for (const Case& oCase : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "pass-all " << oCase.fPassAll << " mode " << oCase.iMode);
+        EXPECT_EQ(Hex(Translator(o, oCase.fPassAll, oCase.iMode)
+                          ->ExportSettings()
+                          .GetAttributeBytesRawListState()),
+                  oCase.pszBytes);
+    }
+
+    const FeatureId oNamed = NamedFeature(AVTE_OPTION, u"test-abl-stored-named");
+    const ValueId oKeyword = NamedValue(oNamed, u"test-abl-stored-keyword");
+    struct RunTimeCase
+    {
+        const char* pszKind;
+        std::function<void(Settings&)> fnWrite;
+        const char* pszBytes;
+    };
+    const RunTimeCase aRunTime[] = {
+        {"range of integer",
+         [](Settings& oStore) {
+             oStore.SetRangeValue(Top(NamedFeature(AVTE_RANGEOFINTEGER, u"test-abl-stored-range")),
+                                  -5, 7);
+         },
+
+         "4142524c03150074006500730074002d00610062006c002d00730074006f007200650064"
+         "002d00720061006e00670065000600fbffffff07000000"},
+        {"range of dimension",
+         [&](Settings& oStore)
+         {
+             oStore.SetRangeOfDimensionValue(
+                 Top(NamedFeature(AVTE_RANGEOFDIMENSION, u"test-abl-stored-range-of-dimension")),
+                 oMm, oMm2);
+         },
+
+         "4142524c03220074006500730074002d00610062006c002d00730074006f007200650064"
+         "002d00720061006e00670065002d006f0066002d00640069006d0065006e00730069006f"
+         "006e000700503403001c8a0400"},
+        {"bytes",
+         [](Settings& oStore)
+         {
+             const BYTE ab[] = {0, 1, 0xFF, 0x80};
+             oStore.SetValue(Top(NamedFeature(AVTE_BYTES, u"test-abl-stored-bytes")),
+                             std::make_unique<BytesValue>(ByteBuffer(ab, 4)));
+         },
+
+         "4142524c03150074006500730074002d00610062006c002d00730074006f007200650064"
+         "002d00620079007400650073000a00040000000001ff80"},
+        {"run-time value", [&](Settings& oStore) { oStore.SetOptionValue(Top(oNamed), oKeyword); },
+
+         "4142524c03150074006500730074002d00610062006c002d00730074006f007200650064"
+         "002d006e0061006d0065006400020005170074006500730074002d00610062006c002d00"
+         "730074006f007200650064002d006b006500790077006f0072006400"},
+    };
+    for (const RunTimeCase& oCase : aRunTime)
+    {
+        SCOPED_TRACE(oCase.pszKind);
+        SettingsFixture oStore(false);
+        oCase.fnWrite(oStore.m_oSettings);
+        EXPECT_EQ(
+            Hex(Translator(oStore.m_oSettings)->ExportSettings().GetAttributeBytesRawListState()),
+            oCase.pszBytes);
     }
 }

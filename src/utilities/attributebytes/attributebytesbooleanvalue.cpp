@@ -32,8 +32,13 @@ CVString AttributeBytesBooleanValue::GetDumpDisplayString(bool /*bFlag*/) const
 
 void AttributeBytesBooleanValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    *AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_BOOLEAN, IsSpecified(), 1) =
-        m_bValue ? 1 : 0;
+    WriteBooleanValuePart(oWriter, m_bValue, IsSpecified());
+}
+
+void AttributeBytesBooleanValue::WriteBooleanValuePart(AttributeBytesWriter& oWriter, bool bValue,
+                                                       bool bSpecified)
+{
+    *AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_BOOLEAN, bSpecified, 1) = bValue ? 1 : 0;
 }
 
 void AttributeBytesBooleanValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

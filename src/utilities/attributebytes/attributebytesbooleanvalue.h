@@ -44,6 +44,10 @@ public:
         return !m_bValue && oOther.m_bValue;
     }
 
+    /// Writes the value part of a Boolean value of `bValue`, as
+    /// `WriteTypeAndValueState` of such an object would.
+    static void WriteBooleanValuePart(AttributeBytesWriter& oWriter, bool bValue, bool bSpecified);
+
 protected:
     void WriteValuePart(AttributeBytesWriter& oWriter) const override;
     void WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining) override;

@@ -255,14 +255,19 @@ void AttributeBytesIndexedList::AppendAttributeBytesIndexedListState(ByteBuffer&
     // written straight into the output.
     AttributeBytesWriter oWriter(oOut);
     oWriter.Expect(8 + 24 * m_oMap.size());  // typical items, grown if need be
-    BYTE* pbMarks = oWriter.Reserve(8);
-    pbMarks = AttributeBytesWire::Put(pbMarks, kIndexedListMark);
-    AttributeBytesWire::Put(pbMarks, kRawListMark);
+    WriteIndexedListMarks(oWriter);
     for (const auto& oEntry : m_oMap)
         oEntry.second->WriteAttributeBytesState(oWriter);
     // What a raw list's u32 length cannot count could not be read back.
     AttributeBytesWire::CheckFitsU32(oWriter.GetWritten() - 8);
     oWriter.Commit();
+}
+
+void AttributeBytesIndexedList::WriteIndexedListMarks(AttributeBytesWriter& oWriter)
+{
+    BYTE* pbMarks = oWriter.Reserve(8);
+    pbMarks = AttributeBytesWire::Put(pbMarks, kIndexedListMark);
+    AttributeBytesWire::Put(pbMarks, kRawListMark);
 }
 
 void AttributeBytesIndexedList::ImportAttributeBytesIndexedListState(const ByteBuffer& oState)

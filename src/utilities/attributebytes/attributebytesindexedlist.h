@@ -114,6 +114,9 @@ public:
     void GetAttributeBytesIndexedListState(ByteBuffer& oOut) const;
     /// Appends the "ABIL" state to `oOut`; on failure `oOut` is unchanged.
     void AppendAttributeBytesIndexedListState(ByteBuffer& oOut) const;
+    /// Writes the two marks ("ABIL", "ABRL") that begin an indexed-list
+    /// state, for a writer of the items that follow them in key order.
+    static void WriteIndexedListMarks(AttributeBytesWriter& oWriter);
     /// Reads an "ABIL" state. Fewer than four bytes, or fewer than four after
     /// the mark: `ExceptionNotEnoughBytesForDesiredDataType`; a wrong mark,
     /// or a raw part that does not begin with "ABRL":

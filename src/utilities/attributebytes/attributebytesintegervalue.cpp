@@ -32,8 +32,14 @@ CVString AttributeBytesIntegerValue::GetDumpDisplayString(bool /*bFlag*/) const
 
 void AttributeBytesIntegerValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
+    WriteIntegerValuePart(oWriter, m_iValue, IsSpecified());
+}
+
+void AttributeBytesIntegerValue::WriteIntegerValuePart(AttributeBytesWriter& oWriter,
+                                                       std::int32_t iValue, bool bSpecified)
+{
     AttributeBytesWire::Put(
-        AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_INTEGER, IsSpecified(), 4), m_iValue);
+        AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_INTEGER, bSpecified, 4), iValue);
 }
 
 void AttributeBytesIntegerValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

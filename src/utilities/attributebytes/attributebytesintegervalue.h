@@ -46,6 +46,11 @@ public:
         return m_iValue < oOther.m_iValue;
     }
 
+    /// Writes the value part of an integer value of `iValue`, as
+    /// `WriteTypeAndValueState` of such an object would.
+    static void WriteIntegerValuePart(AttributeBytesWriter& oWriter, std::int32_t iValue,
+                                      bool bSpecified);
+
 protected:
     void WriteValuePart(AttributeBytesWriter& oWriter) const override;
     void WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining) override;

@@ -32,12 +32,19 @@ CVString AttributeBytesListValue::GetDumpDisplayString(bool /*bFlag*/) const
 
 void AttributeBytesListValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    const std::size_t nStateSize = 4 + static_cast<std::size_t>(m_oList.GetLength());
-    AttributeBytesWire::CheckFitsU32(nStateSize);
-    BYTE* pbOut = AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_LIST, IsSpecified(), 5);
-    *pbOut = m_byKindOfList;
-    AttributeBytesWire::Put(pbOut + 1, static_cast<std::uint32_t>(nStateSize));
+    WriteListValueHead(oWriter, m_byKindOfList, 4 + static_cast<std::size_t>(m_oList.GetLength()),
+                       IsSpecified());
     m_oList.WriteAttributeBytesRawListState(oWriter);
+}
+
+void AttributeBytesListValue::WriteListValueHead(AttributeBytesWriter& oWriter,
+                                                 std::uint8_t byKindOfList, std::size_t nStateSize,
+                                                 bool bSpecified)
+{
+    AttributeBytesWire::CheckFitsU32(nStateSize);
+    BYTE* pbOut = AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_LIST, bSpecified, 5);
+    *pbOut = byKindOfList;
+    AttributeBytesWire::Put(pbOut + 1, static_cast<std::uint32_t>(nStateSize));
 }
 
 void AttributeBytesListValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

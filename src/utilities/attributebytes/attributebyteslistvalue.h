@@ -60,6 +60,12 @@ public:
     }
     bool operator<(const AttributeBytesListValue& /*oOther*/) const { return false; }
 
+    /// Writes the value part of a list value up to its list's state: type,
+    /// flag, kind and the u32 length `nStateSize` of the state that follows.
+    /// `ExceptionInvalidArgument`, writing nothing, when the length does not fit.
+    static void WriteListValueHead(AttributeBytesWriter& oWriter, std::uint8_t byKindOfList,
+                                   std::size_t nStateSize, bool bSpecified);
+
 protected:
     /// Throws `ExceptionInvalidArgument` for a list whose state a u32 length
     /// cannot count.

@@ -76,17 +76,30 @@ void AttributeBytesNameSpaces::GetAttributeBytesNameSpacesState(ByteBuffer& oOut
     ByteBuffer oState;
     {
         AttributeBytesWriter oWriter(oState);
-        BYTE* pbOut = oWriter.Reserve(12);
-        pbOut = AttributeBytesWire::Put(pbOut, kNameSpacesMark);
-        WORD awVersion[4] = {};
-        gkoCurrentBuildDriverVersion.GetWordComponents(awVersion[0], awVersion[1], awVersion[2],
-                                                       awVersion[3]);
-        for (WORD wComponent : awVersion)
-            pbOut = AttributeBytesWire::Put(pbOut, wComponent);
+        WriteStateHead(oWriter);
         oWriter.Commit();
     }
     m_oNameSpaces.AppendAttributeBytesIndexedListState(oState);
     oOut.swap(oState);
+}
+
+void AttributeBytesNameSpaces::WriteStateHead(AttributeBytesWriter& oWriter)
+{
+    BYTE* pbOut = oWriter.Reserve(12);
+    pbOut = AttributeBytesWire::Put(pbOut, kNameSpacesMark);
+    WORD awVersion[4] = {};
+    gkoCurrentBuildDriverVersion.GetWordComponents(awVersion[0], awVersion[1], awVersion[2],
+                                                   awVersion[3]);
+    for (WORD wComponent : awVersion)
+        pbOut = AttributeBytesWire::Put(pbOut, wComponent);
+}
+
+void AttributeBytesNameSpaces::AppendNameSpacesStateHead(ByteBuffer& oOut)
+{
+    AttributeBytesWriter oWriter(oOut);
+    WriteStateHead(oWriter);
+    AttributeBytesIndexedList::WriteIndexedListMarks(oWriter);
+    oWriter.Commit();
 }
 
 DriverVersion AttributeBytesNameSpaces::ImportAttributeBytesNameSpacesState(

@@ -86,6 +86,11 @@ public:
     /// Replaces the content of `oOut` with the "ABNS" state, stamped with
     /// gkoCurrentBuildDriverVersion.
     void GetAttributeBytesNameSpacesState(ByteBuffer& oOut) const;
+    /// Appends to `oOut` the start of a name-spaces state: the mark, the
+    /// running build's version and the indexed list's marks. A writer of the
+    /// state itself then appends the name-space items in ascending number,
+    /// each a list value of kind 0, specified (see AttributeBytesRawListAppender).
+    static void AppendNameSpacesStateHead(ByteBuffer& oOut);
     /// Reads an "ABNS" state and returns the version it carries, which is not
     /// compared with anything. Fewer than four bytes, or fewer than eight
     /// after the mark: `ExceptionNotEnoughBytesForDesiredDataType`; another
@@ -98,6 +103,8 @@ public:
     const AttributeBytesIndexedList& GetNameSpacesList() const { return m_oNameSpaces; }
 
 private:
+    /// Writes the mark and the running build's version.
+    static void WriteStateHead(AttributeBytesWriter& oWriter);
     /// Assigns the list of the item's list value to `oList`.
     static void GetAttributeBytesRawList(const AttributeBytes& oItem, AttributeBytesRawList& oList);
 

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 namespace
 {
 
@@ -106,6 +109,51 @@ TEST(AttributeBytesNameSpacesTest, NameSpaceItemsByteForByteInAscendingNumber)
     oRead.GetNameSpaceByIndex(1, oList);
     EXPECT_TRUE(oList == ListOf(100, 5));
     EXPECT_THROW(oRead.GetNameSpaceByIndex(2, oList), ExceptionIndexOutOfBounds);
+}
+
+// A state written in place, head first and then each name space's items
+// through one appender, is the state of an object that holds the lists.
+TEST(AttributeBytesNameSpacesTest, StateWrittenInPlaceIsTheStateOfTheObject)
+{
+    const AttributeBytesRawList oFirst = ListOf(100, 5);
+    const AttributeBytesRawList oSecond = ListOf(7, -1);
+    const AttributeBytesRawList oEmpty;
+    AttributeBytesNameSpaces oObject;
+    oObject.SetNameSpaceAttributes(AttributeBytesNameSpacesId(23004), oFirst);
+    oObject.SetNameSpaceAttributes(AttributeBytesNameSpacesId(-3), oSecond);
+    oObject.SetNameSpaceAttributes(AttributeBytesNameSpacesId(0), oEmpty);
+    ByteBuffer oExpected;
+    oObject.GetAttributeBytesNameSpacesState(oExpected);
+
+    ByteBuffer oState;
+    AttributeBytesNameSpaces::AppendNameSpacesStateHead(oState);
+    AttributeBytesNameSpaces().GetAttributeBytesNameSpacesState(oExpected);
+    EXPECT_EQ(oState, oExpected);
+    {
+        AttributeBytesRawListAppender oAppender(oState);
+        for (const auto& [iNumber, poList] :
+             {std::pair{-3, &oSecond}, std::pair{0, &oEmpty}, std::pair{23004, &oFirst}})
+        {
+            const AttributeBytesRawListAppender::NestedListMark oMark =
+                oAppender.BeginNestedList(AttributeBytesNameSpacesId(iNumber), 0, true);
+            const std::unique_ptr<AttributeBytesListIterator> poIt(poList->GetIterator());
+            while (poList->IsValid(*poIt))
+            {
+                const AttributeBytes oItem = poList->GetNextAttributeBytes(*poIt);
+                oAppender.Add(oItem.GetAttributeBytesId(), oItem.GetAttributeBytesValue());
+            }
+            oAppender.EndNestedList(oMark);
+        }
+        oAppender.Commit();
+    }
+    oObject.GetAttributeBytesNameSpacesState(oExpected);
+    EXPECT_EQ(oState, oExpected);
+    // An appender that ends without committing leaves the buffer as it was.
+    {
+        AttributeBytesRawListAppender oAppender(oState);
+        oAppender.Add(AttributeBytesFeatureId(1), AttributeBytesIntegerValue(1));
+    }
+    EXPECT_EQ(oState, oExpected);
 }
 
 TEST(AttributeBytesNameSpacesTest, SetReplacesDeleteRemovesAbsentIsNotFound)

@@ -110,8 +110,15 @@ bool AttributeBytesOptionValue::operator<(const AttributeBytesOptionValue& oOthe
 
 void AttributeBytesOptionValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_OPTION, IsSpecified(), 0);
-    m_poValue->WriteTypeAndIdentifierState(oWriter);
+    WriteOptionValuePart(oWriter, *m_poValue, IsSpecified());
+}
+
+void AttributeBytesOptionValue::WriteOptionValuePart(AttributeBytesWriter& oWriter,
+                                                     const AttributeBytesId& oValue,
+                                                     bool bSpecified)
+{
+    AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_OPTION, bSpecified, 0);
+    oValue.WriteTypeAndIdentifierState(oWriter);
 }
 
 void AttributeBytesOptionValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

@@ -49,6 +49,11 @@ public:
     bool operator==(const AttributeBytesOptionValue& oOther) const;
     bool operator<(const AttributeBytesOptionValue& oOther) const;
 
+    /// Writes the value part of an option value holding `oValue`, as
+    /// `WriteTypeAndValueState` of such an object would.
+    static void WriteOptionValuePart(AttributeBytesWriter& oWriter, const AttributeBytesId& oValue,
+                                     bool bSpecified);
+
 protected:
     void WriteValuePart(AttributeBytesWriter& oWriter) const override;
     void WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining) override;

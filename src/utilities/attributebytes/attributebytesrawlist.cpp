@@ -1,12 +1,18 @@
 // AttributeBytesRawList: attribute-bytes items kept as their bytes.
 #include "utilities/attributebytes/attributebytesrawlist.h"
 
+#include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebytesintegervalue.h"
+#include "utilities/attributebytes/attributebyteslistvalue.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesstringvalue.h"
 #include "utilities/attributebytes/attributebyteswire_internal.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -30,6 +36,29 @@ AttributeBytesRawList::AttributeBytesRawList(const AttributeBytesRawList& oOther
       m_dwLength(oOther.m_dwLength),
       m_uiListNestingDepth(oOther.m_uiListNestingDepth)
 {
+}
+
+AttributeBytesRawList::AttributeBytesRawList(AttributeBytesRawList&& oOther) noexcept
+    : AttributeBytesList(oOther),
+      m_oBytes(std::move(oOther.m_oBytes)),
+      m_dwLength(oOther.m_dwLength),
+      m_uiListNestingDepth(oOther.m_uiListNestingDepth)
+{
+    oOther.m_oBytes.clear();
+    oOther.m_dwLength = 0;
+}
+
+AttributeBytesRawList& AttributeBytesRawList::operator=(AttributeBytesRawList&& oOther) noexcept
+{
+    if (&oOther != this)
+    {
+        m_oBytes = std::move(oOther.m_oBytes);
+        m_dwLength = oOther.m_dwLength;
+        m_uiListNestingDepth = oOther.m_uiListNestingDepth;
+        oOther.m_oBytes.clear();
+        oOther.m_dwLength = 0;
+    }
+    return *this;
 }
 
 AttributeBytesRawList& AttributeBytesRawList::operator=(const AttributeBytesRawList& oOther)
@@ -199,4 +228,131 @@ void AttributeBytesRawList::SetLengthAfterAppend(std::size_t nPreviousSize)
         QD_THROW(ExceptionInvalidArgument);
     }
     m_dwLength = static_cast<DWORD>(m_oBytes.size());
+}
+
+// ---- Appender
+
+AttributeBytesRawListAppender::AttributeBytesRawListAppender(AttributeBytesRawList& oList)
+    : m_poList(&oList),
+      m_nStart(oList.m_oBytes.size()),
+      m_poWriter(std::make_unique<AttributeBytesWriter>(oList.m_oBytes))
+{
+}
+
+AttributeBytesRawListAppender::AttributeBytesRawListAppender(ByteBuffer& oBytes)
+    : m_poList(nullptr),
+      m_nStart(oBytes.size()),
+      m_poWriter(std::make_unique<AttributeBytesWriter>(oBytes))
+{
+}
+
+// Without `Commit` the writer cuts the bytes back to where they began.
+AttributeBytesRawListAppender::~AttributeBytesRawListAppender() = default;
+
+template <typename WriteValue>
+void AttributeBytesRawListAppender::AddItem(const AttributeBytesId& oId, WriteValue&& fnWriteValue)
+{
+    const std::size_t nBefore = m_poWriter->GetWritten();
+    try
+    {
+        oId.WriteTypeAndIdentifierState(*m_poWriter);
+        fnWriteValue(*m_poWriter);
+    }
+    catch (...)
+    {
+        m_poWriter->Rewind(nBefore);
+        throw;
+    }
+}
+
+void AttributeBytesRawListAppender::Add(const AttributeBytesId& oId,
+                                        const AttributeBytesValue& oValue)
+{
+    AddItem(oId, [&](AttributeBytesWriter& o) { oValue.WriteTypeAndValueState(o); });
+}
+
+void AttributeBytesRawListAppender::AddOption(const AttributeBytesId& oId,
+                                              const AttributeBytesId& oOption, bool bSpecified)
+{
+    AddItem(oId, [&](AttributeBytesWriter& o)
+            { AttributeBytesOptionValue::WriteOptionValuePart(o, oOption, bSpecified); });
+}
+
+void AttributeBytesRawListAppender::AddString(const AttributeBytesId& oId, const CVString& sValue,
+                                              bool bSpecified)
+{
+    AddItem(oId, [&](AttributeBytesWriter& o)
+            { AttributeBytesStringValue::WriteStringValuePart(o, sValue, bSpecified); });
+}
+
+void AttributeBytesRawListAppender::AddInteger(const AttributeBytesId& oId, std::int32_t iValue,
+                                               bool bSpecified)
+{
+    AddItem(oId, [&](AttributeBytesWriter& o)
+            { AttributeBytesIntegerValue::WriteIntegerValuePart(o, iValue, bSpecified); });
+}
+
+void AttributeBytesRawListAppender::AddBoolean(const AttributeBytesId& oId, bool bValue,
+                                               bool bSpecified)
+{
+    AddItem(oId, [&](AttributeBytesWriter& o)
+            { AttributeBytesBooleanValue::WriteBooleanValuePart(o, bValue, bSpecified); });
+}
+
+AttributeBytesRawListAppender::NestedListMark AttributeBytesRawListAppender::BeginNestedList(
+    const AttributeBytesId& oId, std::uint8_t byKindOfList, bool bSpecified)
+{
+    const std::size_t nBefore = m_poWriter->GetWritten();
+    try
+    {
+        oId.WriteTypeAndIdentifierState(*m_poWriter);
+        // The length is set when the list ends.
+        AttributeBytesListValue::WriteListValueHead(*m_poWriter, byKindOfList, 4, bSpecified);
+        m_poWriter->WriteU32(kRawListMark);
+    }
+    catch (...)
+    {
+        m_poWriter->Rewind(nBefore);
+        throw;
+    }
+    return NestedListMark{nBefore, m_poWriter->GetWritten()};
+}
+
+bool AttributeBytesRawListAppender::IsNestedListEmpty(const NestedListMark& oMark) const
+{
+    return m_poWriter->GetWritten() == oMark.nItemsStart;
+}
+
+void AttributeBytesRawListAppender::EndNestedList(const NestedListMark& oMark)
+{
+    // The nested state is the mark and the items; its u32 length stands
+    // just before the mark.
+    const std::size_t nStateSize = 4 + (m_poWriter->GetWritten() - oMark.nItemsStart);
+    if (nStateSize > std::numeric_limits<std::uint32_t>::max())
+    {
+        DropNestedList(oMark);
+        QD_THROW(ExceptionInvalidArgument);
+    }
+    AttributeBytesWire::Put(m_poWriter->WrittenAt(oMark.nItemsStart - 8),
+                            static_cast<std::uint32_t>(nStateSize));
+}
+
+void AttributeBytesRawListAppender::DropNestedList(const NestedListMark& oMark)
+{
+    m_poWriter->Rewind(oMark.nItemStart);
+}
+
+void AttributeBytesRawListAppender::Commit()
+{
+    if (m_poList == nullptr)
+    {
+        // What a raw list's u32 length cannot count could not be read back.
+        AttributeBytesWire::CheckFitsU32(m_poWriter->GetWritten());
+        m_poWriter->Commit();
+        m_poWriter.reset();
+        return;
+    }
+    m_poWriter->Commit();
+    m_poWriter.reset();
+    m_poList->SetLengthAfterAppend(m_nStart);
 }

@@ -26,7 +26,9 @@
 #include "utilities/attributebytes/attributebytesrawlistiterator.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class AttributeBytesIndexedList;
 
@@ -54,6 +56,9 @@ public:
     explicit AttributeBytesRawList(const ByteBuffer& oState);
     AttributeBytesRawList(const AttributeBytesRawList& oOther);
     AttributeBytesRawList& operator=(const AttributeBytesRawList& oOther);
+    /// Takes the bytes; `oOther` is left empty.
+    AttributeBytesRawList(AttributeBytesRawList&& oOther) noexcept;
+    AttributeBytesRawList& operator=(AttributeBytesRawList&& oOther) noexcept;
     ~AttributeBytesRawList() override;
 
     // States.
@@ -110,6 +115,7 @@ protected:
 
 private:
     friend class AttributeBytesListValue;
+    friend class AttributeBytesRawListAppender;
 
     /// Replaces the content with the state in the `dwSize` bytes at `pbState`,
     /// as a list at `uiListNestingDepth`; unchanged on failure.
@@ -125,4 +131,66 @@ private:
     ByteBuffer m_oBytes;                 ///< the items' states, without the mark
     DWORD m_dwLength;                    ///< m_oBytes.size(), set after every change
     std::uint32_t m_uiListNestingDepth;  ///< 0 unless read as a list value's list
+};
+
+/// Appends many items to a raw list through one cursor, each written straight
+/// into the list's bytes: the same bytes as adding `AttributeBytes(oId, <the
+/// value>)` item by item, without item, value or nested-list objects and
+/// without growing the bytes for each item. The list takes what was written
+/// at `Commit`; an appender that ends without it (one that threw half-way)
+/// leaves the list as it was before it began. While it lives, the list is
+/// used through it alone. Throws what the item writers throw; a list beyond
+/// 4 GiB throws `ExceptionInvalidArgument` at `Commit`.
+///
+/// An appender over a byte buffer writes the items of a raw list behind what
+/// the buffer holds, for a writer of a larger state (the name spaces) that
+/// carries the list's bytes in place.
+class QDSUPPORT_API AttributeBytesRawListAppender final
+{
+public:
+    explicit AttributeBytesRawListAppender(AttributeBytesRawList& oList);
+    explicit AttributeBytesRawListAppender(ByteBuffer& oBytes);
+    ~AttributeBytesRawListAppender();
+    AttributeBytesRawListAppender(const AttributeBytesRawListAppender&) = delete;
+    AttributeBytesRawListAppender& operator=(const AttributeBytesRawListAppender&) = delete;
+
+    void Add(const AttributeBytesId& oId, const AttributeBytesValue& oValue);
+    /// An option value holding `oOption`.
+    void AddOption(const AttributeBytesId& oId, const AttributeBytesId& oOption, bool bSpecified);
+    /// A string value of `sValue`.
+    void AddString(const AttributeBytesId& oId, const CVString& sValue, bool bSpecified);
+    /// An integer value and a Boolean value.
+    void AddInteger(const AttributeBytesId& oId, std::int32_t iValue, bool bSpecified);
+    void AddBoolean(const AttributeBytesId& oId, bool bValue, bool bSpecified);
+
+    /// Where an item with a nested list begins (see `BeginNestedList`).
+    struct NestedListMark
+    {
+        std::size_t nItemStart;   ///< the item's first byte, from the appender's start
+        std::size_t nItemsStart;  ///< the nested list's first item, likewise
+    };
+    /// Writes the identifier `oId` and the head of a list value of kind
+    /// `byKindOfList`: the items added until `EndNestedList` or
+    /// `DropNestedList` of the mark are the nested list's. Marks end in the
+    /// reverse order of their beginning.
+    NestedListMark BeginNestedList(const AttributeBytesId& oId, std::uint8_t byKindOfList,
+                                   bool bSpecified);
+    bool IsNestedListEmpty(const NestedListMark& oMark) const;
+    /// Completes the item: the list value's length is what was added since.
+    void EndNestedList(const NestedListMark& oMark);
+    /// Takes back the item begun at the mark, with everything added since.
+    void DropNestedList(const NestedListMark& oMark);
+
+    /// Hands what was written to the list.
+    void Commit();
+
+private:
+    /// Writes `oId` and then the value through `fnWriteValue`; on a throw
+    /// the item's bytes are taken back.
+    template <typename WriteValue>
+    void AddItem(const AttributeBytesId& oId, WriteValue&& fnWriteValue);
+
+    AttributeBytesRawList* m_poList;                   ///< null for an appender over a byte buffer
+    std::size_t m_nStart;                              ///< the list's size when the appender began
+    std::unique_ptr<AttributeBytesWriter> m_poWriter;  ///< null once committed
 };

@@ -2,9 +2,12 @@
 // the imports from other lists.
 #include "utilities/attributebytes/attributebytesrawlist.h"
 
+#include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesintegervalue.h"
+#include "utilities/attributebytes/attributebyteslistvalue.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
 #include "utilities/attributebytes/attributebytesstringvalue.h"
 #include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -223,4 +227,84 @@ TEST(AttributeBytesRawListTest, RefusedItemsLeaveTheListAsItWas)
                  ExceptionInvalidArgument);
     EXPECT_TRUE(oList == oBefore);
     EXPECT_EQ(oList.GetLength(), oBefore.GetLength());
+}
+
+// Items written straight into the list are the bytes of the item objects
+// added, nested lists included; what is refused, or not committed, leaves
+// the list as it was.
+TEST(AttributeBytesRawListTest, AppendedItemsAreTheBytesOfTheItemObjects)
+{
+    const AttributeBytesFeatureId oFeature(7);
+    const AttributeBytesValueId oValue(5420);
+    const CVString sText(u"R\u00e9sum\u00e9");
+    AttributeBytesRawList oInner;
+    oInner.AddAttributeBytes(Item(1, 2));
+    oInner.AddAttributeBytes(
+        AttributeBytes(AttributeBytesFeatureId(3), AttributeBytesStringValue(sText, false)));
+    AttributeBytesRawList oObjects;
+    oObjects.AddAttributeBytes(Item(50, 1));
+    oObjects.AddAttributeBytes(Item(100, 5));
+    oObjects.AddAttributeBytes(AttributeBytes(oFeature, AttributeBytesOptionValue(oValue, false)));
+    oObjects.AddAttributeBytes(AttributeBytes(oFeature, AttributeBytesStringValue(sText)));
+    oObjects.AddAttributeBytes(
+        AttributeBytes(oFeature, AttributeBytesIntegerValue(-0x7FFFFFFF - 1, false)));
+    oObjects.AddAttributeBytes(AttributeBytes(oFeature, AttributeBytesBooleanValue(true)));
+    oObjects.AddAttributeBytes(AttributeBytes(oFeature, AttributeBytesBooleanValue(false, false)));
+    AttributeBytesListValue oList(1, oInner);
+    oList.SetIsSpecified(false);
+    oObjects.AddAttributeBytes(AttributeBytes(AttributeBytesFeatureId(9), oList));
+
+    AttributeBytesRawList oDirect;
+    oDirect.AddAttributeBytes(Item(50, 1));
+    {
+        AttributeBytesRawListAppender oAppender(oDirect);
+        oAppender.Add(AttributeBytesFeatureId(100), AttributeBytesIntegerValue(5));
+        oAppender.AddOption(oFeature, oValue, false);
+        oAppender.AddString(oFeature, sText, true);
+        oAppender.AddInteger(oFeature, -0x7FFFFFFF - 1, false);
+        oAppender.AddBoolean(oFeature, true, true);
+        oAppender.AddBoolean(oFeature, false, false);
+        const AttributeBytesRawListAppender::NestedListMark oMark =
+            oAppender.BeginNestedList(AttributeBytesFeatureId(9), 1, false);
+        EXPECT_TRUE(oAppender.IsNestedListEmpty(oMark));
+        oAppender.Add(AttributeBytesFeatureId(1), AttributeBytesIntegerValue(2));
+        // A nested list that ends dropped leaves nothing behind.
+        const AttributeBytesRawListAppender::NestedListMark oDropped =
+            oAppender.BeginNestedList(AttributeBytesFeatureId(4), 0, true);
+        oAppender.Add(AttributeBytesFeatureId(5), AttributeBytesIntegerValue(6));
+        oAppender.DropNestedList(oDropped);
+        // A refused item leaves what was written before it.
+        EXPECT_THROW(oAppender.AddString(oFeature, CVString(u'x', 40000), true),
+                     ExceptionInvalidArgument);
+        oAppender.AddString(AttributeBytesFeatureId(3), sText, false);
+        EXPECT_FALSE(oAppender.IsNestedListEmpty(oMark));
+        oAppender.EndNestedList(oMark);
+        oAppender.Commit();
+    }
+    EXPECT_EQ(oDirect.GetAttributeBytesRawListState(), oObjects.GetAttributeBytesRawListState());
+    EXPECT_EQ(oDirect.GetLength(), oObjects.GetLength());
+
+    const AttributeBytesRawList oBefore = oDirect;
+    {
+        AttributeBytesRawListAppender oAppender(oDirect);
+        oAppender.Add(AttributeBytesFeatureId(100), AttributeBytesIntegerValue(5));
+    }
+    EXPECT_TRUE(oDirect == oBefore);
+    EXPECT_EQ(oDirect.GetLength(), oBefore.GetLength());
+}
+
+TEST(AttributeBytesRawListTest, AMovedListLeavesItsSourceEmpty)
+{
+    AttributeBytesRawList oSource;
+    oSource.AddAttributeBytes(Item(1, 1));
+    const AttributeBytesRawList oCopy = oSource;
+    AttributeBytesRawList oMoved(std::move(oSource));
+    EXPECT_TRUE(oMoved == oCopy);
+    EXPECT_EQ(oMoved.GetLength(), oCopy.GetLength());
+    EXPECT_TRUE(oSource.IsEmpty());  // NOLINT(bugprone-use-after-move): the state moved from
+    oSource.AddAttributeBytes(Item(2, 2));
+    oMoved = std::move(oSource);
+    EXPECT_EQ(oMoved.GetLength(), 15u - 4u);
+    EXPECT_TRUE(oSource.IsEmpty());  // NOLINT(bugprone-use-after-move): the state moved from
+    EXPECT_EQ(oSource.GetAttributeBytesRawListState(), (ByteBuffer{0x41, 0x42, 0x52, 0x4C}));
 }

@@ -31,12 +31,18 @@ CVString AttributeBytesStringValue::GetDumpDisplayString(bool /*bFlag*/) const
 
 void AttributeBytesStringValue::WriteValuePart(AttributeBytesWriter& oWriter) const
 {
-    AttributeBytesWire::CheckCountedStringLength(m_sValue);
-    const auto nUnits = static_cast<std::size_t>(m_sValue.GetLength());
+    WriteStringValuePart(oWriter, m_sValue, IsSpecified());
+}
+
+void AttributeBytesStringValue::WriteStringValuePart(AttributeBytesWriter& oWriter,
+                                                     const CVString& sValue, bool bSpecified)
+{
+    AttributeBytesWire::CheckCountedStringLength(sValue);
+    const auto nUnits = static_cast<std::size_t>(sValue.GetLength());
     BYTE* pbOut =
-        AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_STRING, IsSpecified(), 2 + 2 * nUnits);
+        AttributeBytesWire::ReserveValuePart(oWriter, ABVTE_STRING, bSpecified, 2 + 2 * nUnits);
     pbOut = AttributeBytesWire::Put(pbOut, static_cast<std::int16_t>(nUnits));
-    AttributeBytesWire::PutUtf16Units(pbOut, m_sValue.GetString(), nUnits);
+    AttributeBytesWire::PutUtf16Units(pbOut, sValue.GetString(), nUnits);
 }
 
 void AttributeBytesStringValue::WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining)

@@ -46,6 +46,11 @@ public:
         return m_sValue.Compare(oOther.m_sValue) < 0;
     }
 
+    /// Writes the value part of a string value of `sValue`, as
+    /// `WriteTypeAndValueState` of such an object would.
+    static void WriteStringValuePart(AttributeBytesWriter& oWriter, const CVString& sValue,
+                                     bool bSpecified);
+
 protected:
     void WriteValuePart(AttributeBytesWriter& oWriter) const override;
     void WalkBufferToSetValue(const BYTE*& pbCursor, DWORD& dwRemaining) override;

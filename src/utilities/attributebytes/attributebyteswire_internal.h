@@ -100,6 +100,11 @@ public:
     }
     /// Bytes written so far.
     std::size_t GetWritten() const { return m_nPosition - m_nStart; }
+    /// Takes back what was written after the first `nWritten` bytes.
+    void Rewind(std::size_t nWritten) { m_nPosition = m_nStart + nWritten; }
+    /// The byte `nWritten` bytes after the start, for filling in afterwards
+    /// a field written ahead of its value; valid until the next write.
+    BYTE* WrittenAt(std::size_t nWritten) { return m_oOut.data() + m_nStart + nWritten; }
 
     void WriteU8(std::uint8_t byValue) { *Reserve(1) = byValue; }
     void WriteU32(std::uint32_t uiValue) { AttributeBytesWire::Put(Reserve(4), uiValue); }
