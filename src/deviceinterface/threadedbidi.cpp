@@ -218,6 +218,21 @@ void ThreadedBidi::TakeOwnPrinterHandle(ProductData* poProductData)
 
 // --- downloads ------------------------------------------------------------------------
 
+bool ThreadedBidi::RunAndRecord(const std::function<bool()>& fnDownload)
+{
+    bool bResult = false;
+    try
+    {
+        bResult = fnDownload();
+    }
+    catch (...)
+    {
+        bResult = false;  // a failed download; the result records it below
+    }
+    m_bSuccess = bResult;
+    return bResult;
+}
+
 std::shared_ptr<BidiDownload> ThreadedBidi::StartDownload(std::function<bool()> fnDownload)
 {
     const std::uint64_t ullGeneration = ++m_ullLastGeneration;
@@ -225,17 +240,7 @@ std::shared_ptr<BidiDownload> ThreadedBidi::StartDownload(std::function<bool()> 
         [this, fnDownload = std::move(fnDownload)]
         {
             m_oThreadToken.SetThreadToken();
-            bool bResult = false;
-            try
-            {
-                bResult = fnDownload();
-            }
-            catch (...)
-            {
-                bResult = false;  // a failed download; the result records it below
-            }
-            m_bSuccess = bResult;
-            return bResult;
+            return RunAndRecord(fnDownload);
         },
         ullGeneration);
 }
@@ -246,22 +251,8 @@ std::shared_ptr<BidiDownload> ThreadedBidi::RunDownloadOnConstructingThread(
     if (std::this_thread::get_id() != m_oConstructingThread)
         return StartDownload(std::move(fnDownload));
     const std::uint64_t ullGeneration = ++m_ullLastGeneration;
-    return BidiDownload::RunHere(
-        [this, &fnDownload]
-        {
-            bool bResult = false;
-            try
-            {
-                bResult = fnDownload();
-            }
-            catch (...)
-            {
-                bResult = false;  // a failed download; the result records it below
-            }
-            m_bSuccess = bResult;
-            return bResult;
-        },
-        ullGeneration);
+    return BidiDownload::RunHere([this, &fnDownload] { return RunAndRecord(fnDownload); },
+                                 ullGeneration);
 }
 
 std::shared_ptr<BidiDownload> ThreadedBidi::HeldDownload() const

@@ -250,6 +250,9 @@ private:
     void ControllerLoop();
     /// The held download, read under the state lock.
     std::shared_ptr<BidiDownload> HeldDownload() const;
+    /// Runs one download, an exception counting as a failure, and records
+    /// its result as the object's success.
+    bool RunAndRecord(const std::function<bool()>& fnDownload);
     void HoldDownload(std::shared_ptr<BidiDownload> poDownload);
     /// Waits for the download to end or the stop event; true when it ended.
     bool WaitForDownloadOrStop(const BidiDownload& oDownload) const;

@@ -609,6 +609,22 @@ inline const std::vector<std::u16string_view>& BuiltInLocalPorts()
     return s_vs;
 }
 
+/// The record of a monitor's port `sName` under the monitor's ports key,
+/// with the description the port's key gives.
+inline PortRecord MonitorPort(const std::u16string& sPortsKey, const std::u16string& sMonitor,
+                              const std::u16string& sName)
+{
+    PortRecord o{sName, sMonitor, sMonitor, Cat({sPortsKey, u"\\", KeyName(sName)})};
+    Values oValues;
+    if (oValues.Load(o.sKey))
+    {
+        auto s = oValues.String(u"Description");
+        if (s && !s->empty())
+            o.sDescription = *s;
+    }
+    return o;
+}
+
 inline std::vector<PortRecord> AllPorts()
 {
     std::map<std::u16string, PortRecord> map;
@@ -620,15 +636,7 @@ inline std::vector<PortRecord> AllPorts()
         std::u16string sPortsKey = Cat({MonitorsKey(), u"\\", KeyName(sMonitor), u"\\Ports"});
         for (const auto& sPort : SubKeys(sPortsKey))
         {
-            PortRecord o{sPort, sMonitor, sMonitor, Cat({sPortsKey, u"\\", KeyName(sPort)})};
-            Values oValues;
-            if (oValues.Load(o.sKey))
-            {
-                auto s = oValues.String(u"Description");
-                if (s && !s->empty())
-                    o.sDescription = *s;
-            }
-            map[RegistryPath::Fold(sPort)] = std::move(o);
+            map[RegistryPath::Fold(sPort)] = MonitorPort(sPortsKey, sMonitor, sPort);
         }
     }
     std::vector<PortRecord> vo;
@@ -654,15 +662,7 @@ inline std::optional<PortRecord> FindPort(std::u16string_view sPort)
         {
             if (!Same(sName, sPort))
                 continue;
-            PortRecord o{sName, sMonitor, sMonitor, Cat({sPortsKey, u"\\", KeyName(sName)})};
-            Values oValues;
-            if (oValues.Load(o.sKey))
-            {
-                auto s = oValues.String(u"Description");
-                if (s && !s->empty())
-                    o.sDescription = *s;
-            }
-            oFound = std::move(o);
+            oFound = MonitorPort(sPortsKey, sMonitor, sName);
         }
     }
     return oFound;
