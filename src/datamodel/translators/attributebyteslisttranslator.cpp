@@ -198,6 +198,13 @@ std::invoke_result_t<Fn, const AttributeBytesId&> WithAttributeBytesId(const Att
     }
 }
 
+/// Whether the value is a list value: only the two list kinds are.
+bool IsListKind(const AttributeValue& oValue)
+{
+    const AttributeValueEnum eKind = oValue.GetAttributeValueType();
+    return eKind == AVTE_LISTOFVALUES || eKind == AVTE_LISTOFATTRIBUTES;
+}
+
 /// Whether `GetSettingIdWithContextForChild` gives a path for a child of
 /// kind `eChild`. Every path the export walks is a feature path or a
 /// capability path (a list item keeps its parent's kind), under which
@@ -315,6 +322,7 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,
     // the values and ids one block ahead, so that each step finds what it
     // reads at hand and the writing pass finds everything.
     constexpr std::size_t kBlock = 16;
+    const std::int32_t iMode = m_poFilter->GetSpecifiedValuesMode();
     std::vector<const Attribute*> vpoElements;
     oList.AppendElements(vpoElements);
     const std::size_t nElements = vpoElements.size();
@@ -338,7 +346,27 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,
             __builtin_prefetch(ppoElements[u]->GetAttributeIdPtr());
         }
         for (std::size_t u = uStart, uEnd = End(u); u < uEnd; ++u)
-            ExportAttributeInstance(*ppoElements[u], poParent, oOut, fAnySpecified);
+        {
+            const Attribute& oAttribute = *ppoElements[u];
+            const AttributeValue* poValue = oAttribute.GetAttributeValuePtr();
+            // Without a parent path the filter passes everything, so that a
+            // value that is not a list needs only its id's kind and the mode
+            // (as `ExportAttributeInstance` decides): written here, without a
+            // call per element.
+            if (poParent == nullptr && poValue != nullptr && !IsListKind(*poValue))
+            {
+                const bool fSpecified = poValue->IsSpecified();
+                if (HasPathForChild(oAttribute.GetAttributeId().GetAttributeIdEnum()) &&
+                    (fSpecified || iMode == SPECIFIED_AND_UNSPECIFIED_VALUES))
+                {
+                    WriteAttributeBytes(oAttribute, *poValue, oOut);
+                    if (fSpecified)
+                        fAnySpecified = true;
+                }
+                continue;
+            }
+            ExportAttributeInstance(oAttribute, poParent, oOut, fAnySpecified);
+        }
     }
 }
 
@@ -356,9 +384,8 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAtt
     if (!fSpecified && !oFilter.IsPassAll() && iMode == SPECIFIED_VALUES_ONLY)
         return;
     const AttributeId& oId = oAttribute.GetAttributeId();
-    // Only the two list kinds are list values.
     const AttributeValueEnum eKind = poValue->GetAttributeValueType();
-    const bool fIsList = eKind == AVTE_LISTOFVALUES || eKind == AVTE_LISTOFATTRIBUTES;
+    const bool fIsList = IsListKind(*poValue);
     // Without a parent path the filter passes everything and asks nothing.
     std::unique_ptr<SettingIdWithContext> poPath;
     if (poParent == nullptr)
