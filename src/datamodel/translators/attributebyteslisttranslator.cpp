@@ -314,33 +314,21 @@ void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,
                                                        AttributeBytesRawListAppender& oOut,
                                                        bool& fAnySpecified) const
 {
-    // The elements, their values and ids are scattered objects, each behind
-    // a shared pointer's count block: reaching them one element at a time
-    // waits for each load in turn. The blocks of elements ahead of the one
-    // being written are brought near step by step, one level a block: the
-    // elements three blocks ahead, their count blocks two blocks ahead, and
-    // the values and ids one block ahead, so that each step finds what it
-    // reads at hand and the writing pass finds everything.
-    constexpr std::size_t kBlock = 16;
+    // The elements, their values and ids are scattered objects: reaching
+    // them one element at a time waits for each load in turn. Short passes
+    // over a block of elements first let those loads overlap, so that the
+    // writing pass finds them at hand (blocks small enough to stay in the
+    // nearest cache).
+    constexpr std::size_t kBlock = 32;
     const std::int32_t iMode = m_poFilter->GetSpecifiedValuesMode();
     std::vector<const Attribute*> vpoElements;
     oList.AppendElements(vpoElements);
     const std::size_t nElements = vpoElements.size();
     const auto End = [&](std::size_t uStart) { return std::min(nElements, uStart + kBlock); };
     const Attribute* const* ppoElements = vpoElements.data();
-    for (std::size_t uStart = 0; uStart < nElements + 3 * kBlock; uStart += kBlock)
+    for (std::size_t uStart = 0; uStart < nElements; uStart += kBlock)
     {
-        // Elements three blocks ahead; count blocks two blocks ahead; values
-        // and ids one block ahead (each step reads what the one before it
-        // brought near, one block earlier).
-        for (std::size_t u = uStart + 3 * kBlock, uEnd = End(u); u < uEnd; ++u)
-            __builtin_prefetch(&ppoElements[u]->GetAttributeValueSharedPtr());
-        for (std::size_t u = uStart + 2 * kBlock, uEnd = End(u); u < uEnd; ++u)
-        {
-            __builtin_prefetch(ppoElements[u]->GetAttributeValueSharedPtr().GetInfo());
-            __builtin_prefetch(ppoElements[u]->GetAttributeIdSharedPtr().GetInfo());
-        }
-        for (std::size_t u = uStart + kBlock, uEnd = End(u); u < uEnd; ++u)
+        for (std::size_t u = uStart, uEnd = End(u); u < uEnd; ++u)
         {
             __builtin_prefetch(ppoElements[u]->GetAttributeValuePtr());
             __builtin_prefetch(ppoElements[u]->GetAttributeIdPtr());
