@@ -154,6 +154,57 @@ std::invoke_result_t<Fn, const AttributeBytesId&> WithAttributeBytesId(const Att
     }
 }
 
+/// The fields of the attribute-bytes identifier of a data-model id, for the
+/// appender to write without an identifier object; a run-time id's name is
+/// its dictionary entry's own. `ExceptionInappropriateAttributeId` for a
+/// kind that has no stored form.
+[[gnu::always_inline]] inline AttributeBytesIdFields GetAttributeBytesIdFields(
+    const AttributeId& oId)
+{
+    switch (oId.GetAttributeIdEnum())
+    {
+        case AttributeId::ATTRIBUTE_ID_FEATURE:
+        {
+            const auto& o = static_cast<const FeatureId&>(oId);
+            if (o.IsDynamicallyGeneratedAttributeId())
+                return {AttributeBytesId::ABIDE_NEWFEATURE, 0, 0,
+                        &o.GetFeatureDictionaryEntry().GetUniqueName()};
+            return {AttributeBytesId::ABIDE_FEATURE, o.GetFeatureEnum(), 0, nullptr};
+        }
+        case AttributeId::ATTRIBUTE_ID_CAPABILITY:
+        {
+            const auto& o = static_cast<const CapabilityId&>(oId);
+            const auto sType = static_cast<std::int16_t>(o.GetCapabilityTypeEnum());
+            if (o.IsDynamicallyGeneratedAttributeId())
+                return {AttributeBytesId::ABIDE_NEWCAPABILITY, 0, sType,
+                        &o.GetFeatureId().GetFeatureDictionaryEntry().GetUniqueName()};
+            return {AttributeBytesId::ABIDE_CAPABILITY, o.GetFeatureEnum(), sType, nullptr};
+        }
+        case AttributeId::ATTRIBUTE_ID_LIST_ITEM:
+            return {AttributeBytesId::ABIDE_LISTOFVALUESITEM,
+                    static_cast<std::int32_t>(
+                        static_cast<const ListOfValuesItemId&>(oId).GetItemIndex()),
+                    0, nullptr};
+        case AttributeId::ATTRIBUTE_ID_VALUE:
+        {
+            const auto& o = static_cast<const ValueId&>(oId);
+            if (o.IsDynamicallyGeneratedAttributeId())
+                return {AttributeBytesId::ABIDE_NEWVALUE, 0, 0,
+                        &o.GetValueDictionaryEntry().GetKeyword()};
+            return {AttributeBytesId::ABIDE_VALUE, o.GetValueEnum(), 0, nullptr};
+        }
+        default:
+            QD_THROW(ExceptionInappropriateAttributeId);
+    }
+}
+
+/// Whether the value is a list value: only the two list kinds are.
+bool IsListKind(const AttributeValue& oValue)
+{
+    const AttributeValueEnum eKind = oValue.GetAttributeValueType();
+    return eKind == AVTE_LISTOFVALUES || eKind == AVTE_LISTOFATTRIBUTES;
+}
+
 /// Whether `GetSettingIdWithContextForChild` gives a path for a child of
 /// kind `eChild`. Every path the export walks is a feature path or a
 /// capability path (a list item keeps its parent's kind), under which
@@ -167,149 +218,24 @@ bool HasPathForChild(AttributeId::AttributeIdEnum eChild)
 
 }  // namespace
 
-AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
+namespace
 {
-    AttributeBytesRawList oOut;
-    AttributeBytesRawListAppender oAppender(oOut);
-    ExportSettings(oAppender);
-    oAppender.Commit();
-    return oOut;
-}
 
-void AttributeBytesListTranslator::ExportSettings(AttributeBytesRawListAppender& oOut) const
-{
-    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
-    bool fAnySpecified = false;
-    // A filter that passes everything asks about no path: none is built.
-    const AttributeFilter& oFilter = *m_poFilter;
-    const FeatureIdWithContext oRoot;
-    const bool fNeedsPaths = !oFilter.IsPassAll() || oFilter.FiltersFeaturesNamedInLists();
-    ExportAttributeList(m_oSettings.GetRootListOfAttributes(), fNeedsPaths ? &oRoot : nullptr, oOut,
-                        fAnySpecified);
-}
-
-void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,
-                                                       const SettingIdWithContext* poParent,
-                                                       AttributeBytesRawListAppender& oOut,
-                                                       bool& fAnySpecified) const
-{
-    // The elements, their values and ids are scattered objects: reaching
-    // them one element at a time waits for each load in turn. Short passes
-    // over a block of elements first let those loads overlap, so that the
-    // writing pass finds them at hand (blocks small enough to stay in the
-    // nearest cache).
-    constexpr std::size_t kBlock = 32;
-    std::vector<const Attribute*> vpoElements;
-    oList.AppendElements(vpoElements);
-    for (std::size_t uStart = 0; uStart < vpoElements.size(); uStart += kBlock)
-    {
-        const std::size_t uEnd = std::min(vpoElements.size(), uStart + kBlock);
-        for (std::size_t u = uStart; u < uEnd; ++u)
-        {
-            __builtin_prefetch(vpoElements[u]->GetAttributeValuePtr());
-            __builtin_prefetch(&vpoElements[u]->GetAttributeId());
-        }
-        for (std::size_t u = uStart; u < uEnd; ++u)
-            ExportAttributeInstance(*vpoElements[u], poParent, oOut, fAnySpecified);
-    }
-}
-
-void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAttribute,
-                                                           const SettingIdWithContext* poParent,
-                                                           AttributeBytesRawListAppender& oOut,
-                                                           bool& fAnySpecified) const
-{
-    const AttributeValue* poValue = oAttribute.GetAttributeValuePtr();
-    if (poValue == nullptr)
-        return;
-    const AttributeFilter& oFilter = *m_poFilter;
-    const std::int32_t iMode = oFilter.GetSpecifiedValuesMode();
-    const bool fSpecified = poValue->IsSpecified();
-    if (!fSpecified && !oFilter.IsPassAll() && iMode == SPECIFIED_VALUES_ONLY)
-        return;
-    const AttributeId& oId = oAttribute.GetAttributeId();
-    const bool fIsList = poValue->IsList();
-    // Without a parent path the filter passes everything and asks nothing.
-    std::unique_ptr<SettingIdWithContext> poPath;
-    if (poParent == nullptr)
-    {
-        if (!HasPathForChild(oId.GetAttributeIdEnum()))
-            return;
-    }
-    else
-    {
-        poPath = m_oSettings.GetSettingIdWithContextForChild(*poParent, oId, true);
-        if (poPath == nullptr)
-            return;
-        if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInExport(*poPath, fIsList))
-            return;
-    }
-    if (!fIsList)
-    {
-        if (!fSpecified && iMode != SPECIFIED_AND_UNSPECIFIED_VALUES)
-            return;
-        if (poParent != nullptr && oFilter.FiltersFeaturesNamedInLists() &&
-            oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
-        {
-            const auto* poOption = dynamic_cast<const OptionValue*>(poValue);
-            const auto* poNamed = poOption != nullptr
-                                      ? dynamic_cast<const FeatureId*>(&poOption->GetValue())
-                                      : nullptr;
-            if (poNamed != nullptr &&
-                !oFilter.DoesNamedFeatureParticipateInExport(*poParent, *poPath, *poNamed))
-                return;
-        }
-        WriteAttributeBytes(oAttribute, oOut);
-        if (fSpecified)
-            fAnySpecified = true;
-        return;
-    }
-    const ListValue& oList = poValue->GetListValue();
-    // The nested list is written in place and dropped again when it stays
-    // empty or is not to be kept.
-    const std::uint8_t byKind = oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES ? 1 : 0;
-    const AttributeBytesRawListAppender::NestedListMark oMark =
-        WithAttributeBytesId(oId, [&](const AttributeBytesId& oBytesId)
-                             { return oOut.BeginNestedList(oBytesId, byKind, fSpecified); });
-    bool fInnerSpecified = false;
-    ExportAttributeList(oList, poPath.get(), oOut, fInnerSpecified);
-    if (oOut.IsNestedListEmpty(oMark))
-    {
-        oOut.DropNestedList(oMark);
-        return;
-    }
-    if (fSpecified || iMode == SPECIFIED_AND_UNSPECIFIED_VALUES ||
-        (fInnerSpecified && iMode != SPECIFIED_VALUES_ONLY))
-        oOut.EndNestedList(oMark);
-    else
-        oOut.DropNestedList(oMark);
-    if (fSpecified || fInnerSpecified)
-        fAnySpecified = true;
-}
-
-void AttributeBytesListTranslator::WriteAttributeBytes(const Attribute& oAttribute,
+/// Appends the item of a value that is not a list, its kind dispatched once
+/// and the value's fields handed to the appender's writer of that kind.
+[[gnu::always_inline]] inline void WriteAttributeBytes(const Attribute& oAttribute,
+                                                       const AttributeValue& oValue,
                                                        AttributeBytesRawListAppender& oOut)
 {
-    const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
     const bool f = oValue.IsSpecified();
-    const AttributeValueEnum eKind = oValue.GetAttributeValueType();
-    if (eKind == AVTE_LISTOFVALUES || eKind == AVTE_LISTOFATTRIBUTES)
-        QD_THROW(ExceptionAttributeValueTypeMismatch);
-    WithAttributeBytesId(oAttribute.GetAttributeId(),
-                         [&](const AttributeBytesId& oId) { WriteValue(oId, oValue, f, oOut); });
-}
-
-void AttributeBytesListTranslator::WriteValue(const AttributeBytesId& oId,
-                                              const AttributeValue& oValue, bool f,
-                                              AttributeBytesRawListAppender& oOut)
-{
+    const AttributeBytesIdFields oId = GetAttributeBytesIdFields(oAttribute.GetAttributeId());
     switch (oValue.GetAttributeValueType())
     {
         case AVTE_OPTION:
         {
-            WithAttributeBytesId(static_cast<const OptionValue&>(oValue).GetValue(),
-                                 [&](const AttributeBytesId& oOption)
-                                 { oOut.AddOption(oId, oOption, f); });
+            oOut.AddOption(
+                oId, GetAttributeBytesIdFields(static_cast<const OptionValue&>(oValue).GetValue()),
+                f);
             break;
         }
         case AVTE_INTEGER:
@@ -358,6 +284,151 @@ void AttributeBytesListTranslator::WriteValue(const AttributeBytesId& oId,
             // A page size, and any kind without a stored form.
             QD_THROW(ExceptionUnhandledSyntax);
     }
+}
+
+}  // namespace
+
+AttributeBytesRawList AttributeBytesListTranslator::ExportSettings() const
+{
+    AttributeBytesRawList oOut;
+    AttributeBytesRawListAppender oAppender(oOut);
+    ExportSettings(oAppender);
+    oAppender.Commit();
+    return oOut;
+}
+
+void AttributeBytesListTranslator::ExportSettings(AttributeBytesRawListAppender& oOut) const
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_BYTE_LIST_TRANSLATOR);
+    bool fAnySpecified = false;
+    // A filter that passes everything asks about no path: none is built.
+    const AttributeFilter& oFilter = *m_poFilter;
+    const FeatureIdWithContext oRoot;
+    const bool fNeedsPaths = !oFilter.IsPassAll() || oFilter.FiltersFeaturesNamedInLists();
+    ExportAttributeList(m_oSettings.GetRootListOfAttributes(), fNeedsPaths ? &oRoot : nullptr, oOut,
+                        fAnySpecified);
+}
+
+void AttributeBytesListTranslator::ExportAttributeList(const ListValue& oList,
+                                                       const SettingIdWithContext* poParent,
+                                                       AttributeBytesRawListAppender& oOut,
+                                                       bool& fAnySpecified) const
+{
+    // The elements, their values and ids are scattered objects: reaching
+    // them one element at a time waits for each load in turn. Short passes
+    // over a block of elements first let those loads overlap, so that the
+    // writing pass finds them at hand (blocks small enough to stay in the
+    // nearest cache).
+    constexpr std::size_t kBlock = 32;
+    const std::int32_t iMode = m_poFilter->GetSpecifiedValuesMode();
+    std::vector<const Attribute*> vpoElements;
+    oList.AppendElements(vpoElements);
+    const std::size_t nElements = vpoElements.size();
+    const auto End = [&](std::size_t uStart) { return std::min(nElements, uStart + kBlock); };
+    const Attribute* const* ppoElements = vpoElements.data();
+    for (std::size_t uStart = 0; uStart < nElements; uStart += kBlock)
+    {
+        for (std::size_t u = uStart, uEnd = End(u); u < uEnd; ++u)
+        {
+            __builtin_prefetch(ppoElements[u]->GetAttributeValuePtr());
+            __builtin_prefetch(ppoElements[u]->GetAttributeIdPtr());
+        }
+        for (std::size_t u = uStart, uEnd = End(u); u < uEnd; ++u)
+        {
+            const Attribute& oAttribute = *ppoElements[u];
+            const AttributeValue* poValue = oAttribute.GetAttributeValuePtr();
+            // Without a parent path the filter passes everything, so that a
+            // value that is not a list needs only its id's kind and the mode
+            // (as `ExportAttributeInstance` decides): written here, without a
+            // call per element.
+            if (poParent == nullptr && poValue != nullptr && !IsListKind(*poValue))
+            {
+                const bool fSpecified = poValue->IsSpecified();
+                if (HasPathForChild(oAttribute.GetAttributeId().GetAttributeIdEnum()) &&
+                    (fSpecified || iMode == SPECIFIED_AND_UNSPECIFIED_VALUES))
+                {
+                    WriteAttributeBytes(oAttribute, *poValue, oOut);
+                    if (fSpecified)
+                        fAnySpecified = true;
+                }
+                continue;
+            }
+            ExportAttributeInstance(oAttribute, poParent, oOut, fAnySpecified);
+        }
+    }
+}
+
+void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAttribute,
+                                                           const SettingIdWithContext* poParent,
+                                                           AttributeBytesRawListAppender& oOut,
+                                                           bool& fAnySpecified) const
+{
+    const AttributeValue* poValue = oAttribute.GetAttributeValuePtr();
+    if (poValue == nullptr)
+        return;
+    const AttributeFilter& oFilter = *m_poFilter;
+    const std::int32_t iMode = oFilter.GetSpecifiedValuesMode();
+    const bool fSpecified = poValue->IsSpecified();
+    if (!fSpecified && !oFilter.IsPassAll() && iMode == SPECIFIED_VALUES_ONLY)
+        return;
+    const AttributeId& oId = oAttribute.GetAttributeId();
+    const AttributeValueEnum eKind = poValue->GetAttributeValueType();
+    const bool fIsList = IsListKind(*poValue);
+    // Without a parent path the filter passes everything and asks nothing.
+    std::unique_ptr<SettingIdWithContext> poPath;
+    if (poParent == nullptr)
+    {
+        if (!HasPathForChild(oId.GetAttributeIdEnum()))
+            return;
+    }
+    else
+    {
+        poPath = m_oSettings.GetSettingIdWithContextForChild(*poParent, oId, true);
+        if (poPath == nullptr)
+            return;
+        if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInExport(*poPath, fIsList))
+            return;
+    }
+    if (!fIsList)
+    {
+        if (!fSpecified && iMode != SPECIFIED_AND_UNSPECIFIED_VALUES)
+            return;
+        if (poParent != nullptr && oFilter.FiltersFeaturesNamedInLists() &&
+            oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+        {
+            const auto* poOption = dynamic_cast<const OptionValue*>(poValue);
+            const auto* poNamed = poOption != nullptr
+                                      ? dynamic_cast<const FeatureId*>(&poOption->GetValue())
+                                      : nullptr;
+            if (poNamed != nullptr &&
+                !oFilter.DoesNamedFeatureParticipateInExport(*poParent, *poPath, *poNamed))
+                return;
+        }
+        WriteAttributeBytes(oAttribute, *poValue, oOut);
+        if (fSpecified)
+            fAnySpecified = true;
+        return;
+    }
+    const ListValue& oList = poValue->GetListValue();
+    // The nested list is written in place and dropped again when it stays
+    // empty or is not to be kept.
+    const std::uint8_t byKind = eKind == AVTE_LISTOFATTRIBUTES ? 1 : 0;
+    const AttributeBytesRawListAppender::NestedListMark oMark =
+        oOut.BeginNestedList(GetAttributeBytesIdFields(oId), byKind, fSpecified);
+    bool fInnerSpecified = false;
+    ExportAttributeList(oList, poPath.get(), oOut, fInnerSpecified);
+    if (oOut.IsNestedListEmpty(oMark))
+    {
+        oOut.DropNestedList(oMark);
+        return;
+    }
+    if (fSpecified || iMode == SPECIFIED_AND_UNSPECIFIED_VALUES ||
+        (fInnerSpecified && iMode != SPECIFIED_VALUES_ONLY))
+        oOut.EndNestedList(oMark);
+    else
+        oOut.DropNestedList(oMark);
+    if (fSpecified || fInnerSpecified)
+        fAnySpecified = true;
 }
 
 std::unique_ptr<AttributeBytesId> AttributeBytesListTranslator::ConvertToAttributeBytesId(

@@ -98,11 +98,6 @@ private:
                              AttributeBytesRawListAppender& oOut, bool& fAnySpecified) const;
     void ExportAttributeInstance(const Attribute& oAttribute, const SettingIdWithContext* poParent,
                                  AttributeBytesRawListAppender& oOut, bool& fAnySpecified) const;
-    /// Appends the item of a value that is not a list.
-    static void WriteAttributeBytes(const Attribute& oAttribute,
-                                    AttributeBytesRawListAppender& oOut);
-    static void WriteValue(const AttributeBytesId& oId, const AttributeValue& oValue,
-                           bool fSpecified, AttributeBytesRawListAppender& oOut);
 
     void ImportAttributeBytesList(SourceOfTranslatorDataEnum eSource,
                                   ImportListOfValuesActionEnum eAction,

@@ -19,6 +19,77 @@ namespace
 
 constexpr DWORD kRawListMark = 0x4C524241;  // "ABRL"
 
+/// The size of a counted string of `sText`; refuses a text longer than the
+/// count can hold.
+[[gnu::always_inline]] inline std::size_t CountedStringSize(const CVString& sText)
+{
+    AttributeBytesWire::CheckCountedStringLength(sText);
+    return 2 + 2 * static_cast<std::size_t>(sText.GetLength());
+}
+
+BYTE* PutCountedString(BYTE* pbOut, const CVString& sText)
+{
+    const auto nUnits = static_cast<std::size_t>(sText.GetLength());
+    pbOut = AttributeBytesWire::Put(pbOut, static_cast<std::int16_t>(nUnits));
+    return AttributeBytesWire::PutUtf16Units(pbOut, sText.GetString(), nUnits);
+}
+
+/// The size of the identifier part of `oId`, as its identifier class writes
+/// it (see AttributeBytesId). This and the writers below are inlined into
+/// each item writer: a call per part would cost about as much as the part.
+[[gnu::always_inline]] inline std::size_t IdPartSize(const AttributeBytesIdFields& oId)
+{
+    switch (oId.eType)
+    {
+        case AttributeBytesId::ABIDE_FEATURE:
+        case AttributeBytesId::ABIDE_VALUE:
+        case AttributeBytesId::ABIDE_LISTOFVALUESITEM:
+        case AttributeBytesId::ABIDE_NAMESPACE:
+            return 5;
+        case AttributeBytesId::ABIDE_CAPABILITY:
+            return 7;
+        case AttributeBytesId::ABIDE_NEWFEATURE:
+        case AttributeBytesId::ABIDE_NEWVALUE:
+            AttributeBytesWire::CheckNotNull(oId.psName);
+            return 1 + CountedStringSize(*oId.psName);
+        case AttributeBytesId::ABIDE_NEWCAPABILITY:
+            AttributeBytesWire::CheckNotNull(oId.psName);
+            return 3 + CountedStringSize(*oId.psName);
+        default:
+            QD_THROW(ExceptionInvalidArgument);
+    }
+}
+
+/// Stores the identifier part measured by `IdPartSize` and returns the byte
+/// after it.
+[[gnu::always_inline]] inline BYTE* PutIdPart(BYTE* pbOut, const AttributeBytesIdFields& oId)
+{
+    *pbOut++ = static_cast<BYTE>(oId.eType);
+    switch (oId.eType)
+    {
+        case AttributeBytesId::ABIDE_CAPABILITY:
+            pbOut = AttributeBytesWire::Put(pbOut, oId.sCapabilityType);
+            return AttributeBytesWire::Put(pbOut, oId.iNumber);
+        case AttributeBytesId::ABIDE_NEWFEATURE:
+        case AttributeBytesId::ABIDE_NEWVALUE:
+            return PutCountedString(pbOut, *oId.psName);
+        case AttributeBytesId::ABIDE_NEWCAPABILITY:
+            pbOut = AttributeBytesWire::Put(pbOut, oId.sCapabilityType);
+            return PutCountedString(pbOut, *oId.psName);
+        default:
+            return AttributeBytesWire::Put(pbOut, oId.iNumber);
+    }
+}
+
+/// Stores a value part's type byte and flag byte (0 when `bSpecified`) and
+/// returns the byte after them.
+[[gnu::always_inline]] inline BYTE* PutValueHead(BYTE* pbOut, BYTE byType, bool bSpecified)
+{
+    pbOut[0] = byType;
+    pbOut[1] = bSpecified ? 0 : 1;
+    return pbOut + 2;
+}
+
 }  // namespace
 
 AttributeBytesRawListIterator::~AttributeBytesRawListIterator() = default;
@@ -297,6 +368,73 @@ void AttributeBytesRawListAppender::AddBoolean(const AttributeBytesId& oId, bool
 {
     AddItem(oId, [&](AttributeBytesWriter& o)
             { AttributeBytesBooleanValue::WriteBooleanValuePart(o, bValue, bSpecified); });
+}
+
+// Each item below is measured first (which is where a refused name throws),
+// then written into one reservation, so that a throw leaves nothing behind.
+
+void AttributeBytesRawListAppender::AddOption(const AttributeBytesIdFields& oId,
+                                              const AttributeBytesIdFields& oOption,
+                                              bool bSpecified)
+{
+    const std::size_t nId = IdPartSize(oId);
+    BYTE* pbOut = m_poWriter->Reserve(nId + 2 + IdPartSize(oOption));
+    pbOut = PutValueHead(PutIdPart(pbOut, oId), AttributeBytesValue::ABVTE_OPTION, bSpecified);
+    PutIdPart(pbOut, oOption);
+}
+
+void AttributeBytesRawListAppender::AddString(const AttributeBytesIdFields& oId,
+                                              const CVString& sValue, bool bSpecified)
+{
+    const std::size_t nId = IdPartSize(oId);
+    BYTE* pbOut = m_poWriter->Reserve(nId + 2 + CountedStringSize(sValue));
+    pbOut = PutValueHead(PutIdPart(pbOut, oId), AttributeBytesValue::ABVTE_STRING, bSpecified);
+    PutCountedString(pbOut, sValue);
+}
+
+void AttributeBytesRawListAppender::AddInteger(const AttributeBytesIdFields& oId,
+                                               std::int32_t iValue, bool bSpecified)
+{
+    BYTE* pbOut = m_poWriter->Reserve(IdPartSize(oId) + 6);
+    pbOut = PutValueHead(PutIdPart(pbOut, oId), AttributeBytesValue::ABVTE_INTEGER, bSpecified);
+    AttributeBytesWire::Put(pbOut, iValue);
+}
+
+void AttributeBytesRawListAppender::AddBoolean(const AttributeBytesIdFields& oId, bool bValue,
+                                               bool bSpecified)
+{
+    BYTE* pbOut = m_poWriter->Reserve(IdPartSize(oId) + 3);
+    pbOut = PutValueHead(PutIdPart(pbOut, oId), AttributeBytesValue::ABVTE_BOOLEAN, bSpecified);
+    *pbOut = bValue ? 1 : 0;
+}
+
+void AttributeBytesRawListAppender::Add(const AttributeBytesIdFields& oId,
+                                        const AttributeBytesValue& oValue)
+{
+    const std::size_t nBefore = m_poWriter->GetWritten();
+    PutIdPart(m_poWriter->Reserve(IdPartSize(oId)), oId);
+    try
+    {
+        oValue.WriteTypeAndValueState(*m_poWriter);
+    }
+    catch (...)
+    {
+        m_poWriter->Rewind(nBefore);
+        throw;
+    }
+}
+
+AttributeBytesRawListAppender::NestedListMark AttributeBytesRawListAppender::BeginNestedList(
+    const AttributeBytesIdFields& oId, std::uint8_t byKindOfList, bool bSpecified)
+{
+    const std::size_t nBefore = m_poWriter->GetWritten();
+    // The length is set when the list ends.
+    BYTE* pbOut = m_poWriter->Reserve(IdPartSize(oId) + 11);
+    pbOut = PutValueHead(PutIdPart(pbOut, oId), AttributeBytesValue::ABVTE_LIST, bSpecified);
+    *pbOut = byKindOfList;
+    pbOut = AttributeBytesWire::Put(pbOut + 1, static_cast<std::uint32_t>(4));
+    AttributeBytesWire::Put(pbOut, kRawListMark);
+    return NestedListMark{nBefore, m_poWriter->GetWritten()};
 }
 
 AttributeBytesRawListAppender::NestedListMark AttributeBytesRawListAppender::BeginNestedList(

@@ -133,6 +133,18 @@ private:
     std::uint32_t m_uiListNestingDepth;  ///< 0 unless read as a list value's list
 };
 
+/// An identifier given by its fields, for a writer that holds the identified
+/// thing in its own classes: the appender writes the same identifier part as
+/// the identifier class of `eType` with these fields would, without an
+/// identifier object or a virtual call. Only the fields of `eType` are read.
+struct AttributeBytesIdFields
+{
+    AttributeBytesId::AttributeBytesIdEnum eType;
+    std::int32_t iNumber;          ///< feature, value, index or name-space number
+    std::int16_t sCapabilityType;  ///< the capability kinds' type
+    const CVString* psName;        ///< the run-time kinds' name; must outlive the write
+};
+
 /// Appends many items to a raw list through one cursor, each written straight
 /// into the list's bytes: the same bytes as adding `AttributeBytes(oId, <the
 /// value>)` item by item, without item, value or nested-list objects and
@@ -163,6 +175,18 @@ public:
     void AddInteger(const AttributeBytesId& oId, std::int32_t iValue, bool bSpecified);
     void AddBoolean(const AttributeBytesId& oId, bool bValue, bool bSpecified);
 
+    /// The same items with identifiers given by their fields: each item is
+    /// written through one reservation of its whole size. A name longer than
+    /// 32767 units, or a type that is no identifier type, throws
+    /// `ExceptionInvalidArgument`, and a run-time kind without a name
+    /// `ExceptionInvalidArgumentNullPointer`, before anything is written.
+    void AddOption(const AttributeBytesIdFields& oId, const AttributeBytesIdFields& oOption,
+                   bool bSpecified);
+    void AddString(const AttributeBytesIdFields& oId, const CVString& sValue, bool bSpecified);
+    void AddInteger(const AttributeBytesIdFields& oId, std::int32_t iValue, bool bSpecified);
+    void AddBoolean(const AttributeBytesIdFields& oId, bool bValue, bool bSpecified);
+    void Add(const AttributeBytesIdFields& oId, const AttributeBytesValue& oValue);
+
     /// Where an item with a nested list begins (see `BeginNestedList`).
     struct NestedListMark
     {
@@ -174,6 +198,8 @@ public:
     /// `DropNestedList` of the mark are the nested list's. Marks end in the
     /// reverse order of their beginning.
     NestedListMark BeginNestedList(const AttributeBytesId& oId, std::uint8_t byKindOfList,
+                                   bool bSpecified);
+    NestedListMark BeginNestedList(const AttributeBytesIdFields& oId, std::uint8_t byKindOfList,
                                    bool bSpecified);
     bool IsNestedListEmpty(const NestedListMark& oMark) const;
     /// Completes the item: the list value's length is what was added since.

@@ -3,10 +3,16 @@
 #include "utilities/attributebytes/attributebytesrawlist.h"
 
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
+#include "utilities/attributebytes/attributebytescapabilityid.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesintegervalue.h"
+#include "utilities/attributebytes/attributebyteslistofvaluesitemid.h"
 #include "utilities/attributebytes/attributebyteslistvalue.h"
+#include "utilities/attributebytes/attributebytesnamespacesid.h"
+#include "utilities/attributebytes/attributebytesnewcapabilityid.h"
+#include "utilities/attributebytes/attributebytesnewfeatureid.h"
+#include "utilities/attributebytes/attributebytesnewvalueid.h"
 #include "utilities/attributebytes/attributebytesoptionvalue.h"
 #include "utilities/attributebytes/attributebytesstringvalue.h"
 #include "utilities/attributebytes/attributebytesvalueid.h"
@@ -291,6 +297,109 @@ TEST(AttributeBytesRawListTest, AppendedItemsAreTheBytesOfTheItemObjects)
     }
     EXPECT_TRUE(oDirect == oBefore);
     EXPECT_EQ(oDirect.GetLength(), oBefore.GetLength());
+}
+
+TEST(AttributeBytesRawListTest, IdentifiersGivenByTheirFieldsWriteTheBytesOfTheirClasses)
+{
+    const CVString sName(u"vdrv-run-time-feature");
+    const CVString sEmpty;
+    struct Case
+    {
+        AttributeBytesIdFields oFields;
+        std::unique_ptr<AttributeBytesId> poObject;
+    };
+    Case aoCases[] = {
+        {{AttributeBytesId::ABIDE_FEATURE, -7, 0, nullptr},
+         std::make_unique<AttributeBytesFeatureId>(-7)},
+        {{AttributeBytesId::ABIDE_NEWFEATURE, 0, 0, &sName},
+         std::make_unique<AttributeBytesNewFeatureId>(sName)},
+        {{AttributeBytesId::ABIDE_NEWFEATURE, 0, 0, &sEmpty},
+         std::make_unique<AttributeBytesNewFeatureId>(sEmpty)},
+        {{AttributeBytesId::ABIDE_VALUE, 5420, 0, nullptr},
+         std::make_unique<AttributeBytesValueId>(5420)},
+        {{AttributeBytesId::ABIDE_NEWVALUE, 0, 0, &sName},
+         std::make_unique<AttributeBytesNewValueId>(sName)},
+        {{AttributeBytesId::ABIDE_LISTOFVALUESITEM, 299, 0, nullptr},
+         std::make_unique<AttributeBytesListOfValuesItemId>(299)},
+        {{AttributeBytesId::ABIDE_CAPABILITY, 300, -2, nullptr},
+         std::make_unique<AttributeBytesCapabilityId>(300, -2)},
+        {{AttributeBytesId::ABIDE_NEWCAPABILITY, 0, 3, &sName},
+         std::make_unique<AttributeBytesNewCapabilityId>(sName, 3)},
+        {{AttributeBytesId::ABIDE_NAMESPACE, 6, 0, nullptr},
+         std::make_unique<AttributeBytesNameSpacesId>(6)},
+    };
+    const AttributeBytesIdFields oOption{AttributeBytesId::ABIDE_NEWVALUE, 0, 0, &sName};
+    const AttributeBytesNewValueId oOptionObject(sName);
+    const CVString sText(u"R\u00e9sum\u00e9");
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(static_cast<int>(o.oFields.eType));
+        AttributeBytesRawList oByObjects;
+        AttributeBytesRawList oByFields;
+        {
+            AttributeBytesRawListAppender oObjects(oByObjects);
+            AttributeBytesRawListAppender oFields(oByFields);
+            oObjects.AddInteger(*o.poObject, -0x7FFFFFFF - 1, false);
+            oFields.AddInteger(o.oFields, -0x7FFFFFFF - 1, false);
+            oObjects.AddBoolean(*o.poObject, true, true);
+            oFields.AddBoolean(o.oFields, true, true);
+            oObjects.AddString(*o.poObject, sText, false);
+            oFields.AddString(o.oFields, sText, false);
+            oObjects.AddOption(*o.poObject, oOptionObject, true);
+            oFields.AddOption(o.oFields, oOption, true);
+            oObjects.AddOption(oOptionObject, *o.poObject, false);
+            oFields.AddOption(oOption, o.oFields, false);
+            oObjects.Add(*o.poObject, AttributeBytesIntegerValue(9, false));
+            oFields.Add(o.oFields, AttributeBytesIntegerValue(9, false));
+            const AttributeBytesRawListAppender::NestedListMark oObjectsMark =
+                oObjects.BeginNestedList(*o.poObject, 1, false);
+            const AttributeBytesRawListAppender::NestedListMark oFieldsMark =
+                oFields.BeginNestedList(o.oFields, 1, false);
+            EXPECT_TRUE(oFields.IsNestedListEmpty(oFieldsMark));
+            oObjects.AddInteger(*o.poObject, 2, true);
+            oFields.AddInteger(o.oFields, 2, true);
+            oObjects.EndNestedList(oObjectsMark);
+            oFields.EndNestedList(oFieldsMark);
+            oObjects.Commit();
+            oFields.Commit();
+        }
+        EXPECT_EQ(oByFields.GetAttributeBytesRawListState(),
+                  oByObjects.GetAttributeBytesRawListState());
+        EXPECT_EQ(oByFields.GetLength(), oByObjects.GetLength());
+    }
+}
+
+TEST(AttributeBytesRawListTest, RefusedFieldsWriteNothing)
+{
+    const CVString sLong(u'x', 40000);
+    const AttributeBytesIdFields oFeature{AttributeBytesId::ABIDE_FEATURE, 1, 0, nullptr};
+    const AttributeBytesIdFields aoRefused[] = {
+        {AttributeBytesId::ABIDE_NEWFEATURE, 0, 0, &sLong},
+        {AttributeBytesId::ABIDE_NEWCAPABILITY, 0, 1, &sLong},
+        {AttributeBytesId::ABIDE_NEWVALUE, 0, 0, nullptr},
+        {AttributeBytesId::ABIDE_UNSPECIFIED, 0, 0, nullptr},
+        {static_cast<AttributeBytesId::AttributeBytesIdEnum>(10), 0, 0, nullptr},
+    };
+    AttributeBytesRawList oList;
+    oList.AddAttributeBytes(Item(1, 1));
+    const AttributeBytesRawList oBefore = oList;
+    {
+        AttributeBytesRawListAppender oAppender(oList);
+        for (const AttributeBytesIdFields& o : aoRefused)
+        {
+            EXPECT_ANY_THROW(oAppender.AddInteger(o, 1, true));
+            EXPECT_ANY_THROW(oAppender.AddBoolean(o, true, true));
+            EXPECT_ANY_THROW(oAppender.AddString(o, CVString(u"a"), true));
+            EXPECT_ANY_THROW(oAppender.AddOption(o, oFeature, true));
+            EXPECT_ANY_THROW(oAppender.AddOption(oFeature, o, true));
+            EXPECT_ANY_THROW(oAppender.Add(o, AttributeBytesIntegerValue(1)));
+            EXPECT_ANY_THROW(oAppender.BeginNestedList(o, 0, true));
+        }
+        EXPECT_THROW(oAppender.AddString(oFeature, sLong, true), ExceptionInvalidArgument);
+        oAppender.Commit();
+    }
+    EXPECT_TRUE(oList == oBefore);
+    EXPECT_EQ(oList.GetLength(), oBefore.GetLength());
 }
 
 TEST(AttributeBytesRawListTest, AMovedListLeavesItsSourceEmpty)
