@@ -450,6 +450,15 @@ TEST_F(PrintSystemTest, CallsOnManyThreadsShareTheKeptRecordsSafely)
                     const std::u16string s = TryConfigFile(i % 2 == 0 ? h : m_hUse);
                     if (!s.empty() && s != u"qdui.dll" && s != u"other.dll")
                         ++nWrong;
+                    // The printer opened by name under the stamp, as a
+                    // capability query opens it.
+                    HANDLE hByName = nullptr;
+                    if (printsystem_internal::OpenPrinterUnderStamp(
+                            u"Office", printsystem_internal::ReadChangeStamp(), &hByName) !=
+                        ERROR_SUCCESS)
+                        ++nWrong;
+                    else
+                        ClosePrinter(hByName);
                 }
                 ClosePrinter(h);
             });
