@@ -45,14 +45,21 @@ DWORD SizeWordOffset()
     return QdCoreDriverGetPersonality() == QD_COREDRV_PSCRIPT ? 114 : 8;
 }
 
-/// The plug-in of the driver's dependent files, loaded on first use and kept
-/// for the process, as the print system keeps this module itself.
-HMODULE CachedPlugin(const DriverFiles& roFiles)
+/// The plug-in of the driver's dependent files and its class-object entry,
+/// loaded and looked up on first use and kept for the process, as the print
+/// system keeps this module itself; a null entry when the plug-in has none.
+struct LoadedPlugin
+{
+    HMODULE hModule = nullptr;
+    PFN_DllGetClassObject fnGetClassObject = nullptr;
+};
+
+LoadedPlugin CachedPlugin(const DriverFiles& roFiles)
 {
     struct Plugins
     {
         std::mutex oLock;
-        std::map<std::u16string, HMODULE> mModules;
+        std::map<std::u16string, LoadedPlugin> mModules;
     };
     static platform::NeverDestroyed<Plugins> s_oPlugins;
     Plugins& r = s_oPlugins.Get();
@@ -64,10 +71,14 @@ HMODULE CachedPlugin(const DriverFiles& roFiles)
     if (it != r.mModules.end())
         return it->second;
     std::u16string sPath;
-    HMODULE hPlugin = LoadPlugin(roFiles, sPath);
-    if (hPlugin != nullptr)
-        r.mModules.emplace(sKey, hPlugin);
-    return hPlugin;
+    LoadedPlugin oPlugin;
+    oPlugin.hModule = LoadPlugin(roFiles, sPath);
+    if (oPlugin.hModule == nullptr)
+        return oPlugin;
+    oPlugin.fnGetClassObject = reinterpret_cast<PFN_DllGetClassObject>(
+        platform::GetProcAddress(oPlugin.hModule, "DllGetClassObject"));
+    r.mModules.emplace(sKey, oPlugin);
+    return oPlugin;
 }
 
 /// One plug-in object for one request: the object created through the
@@ -100,13 +111,11 @@ public:
 private:
     void Start(const DriverFiles& oFiles)
     {
-        m_hPlugin = CachedPlugin(oFiles);
-        if (m_hPlugin == nullptr)
+        const LoadedPlugin oPlugin = CachedPlugin(oFiles);
+        if (oPlugin.fnGetClassObject == nullptr)
             return;
-        auto fnGetClassObject = reinterpret_cast<PFN_DllGetClassObject>(
-            platform::GetProcAddress(m_hPlugin, "DllGetClassObject"));
         void* pv = nullptr;
-        if (FAILED(fnGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pv)) || pv == nullptr)
+        if (FAILED(oPlugin.fnGetClassObject(CLSID_OEMUI, IID_IClassFactory, &pv)) || pv == nullptr)
             return;
         auto* poFactory = static_cast<IClassFactory*>(pv);
         void* pvPlugin = nullptr;
@@ -122,7 +131,6 @@ private:
         m_poPlugin->PublishDriverInterface(m_poCore);
     }
 
-    HMODULE m_hPlugin = nullptr;
     IPrintOemUI* m_poPlugin = nullptr;
     IPrintCoreHelper* m_poCore = nullptr;
     DriverUiHelper m_oDriverUi;

@@ -134,11 +134,10 @@ bool Drain(const EventObject& oEvent)
 
 bool Signal(const EventObject& oEvent)
 {
-    // An event that is signalled already stays as it is.
-    if (IsSignalled(oEvent))
-        return true;
     if (oEvent.fCounter)
     {
+        // A counter needs no look first: signals add up in its count, and the
+        // one read that takes the event takes the whole count.
         const std::uint64_t uiOne = 1;
         ssize_t cbWritten;
         do
@@ -147,6 +146,9 @@ bool Signal(const EventObject& oEvent)
         // A counter at its limit is signalled.
         return cbWritten == sizeof uiOne || (cbWritten < 0 && errno == EAGAIN);
     }
+    // A FIFO that is signalled already stays as it is.
+    if (IsSignalled(oEvent))
+        return true;
     const char bSignal = 1;
     ssize_t cbWritten;
     do

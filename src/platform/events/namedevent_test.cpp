@@ -46,6 +46,12 @@ TEST(NamedEventTest, ManualResetStaysSignalledUntilReset)
     EXPECT_EQ(WaitForEvents(1, &hEvent, 0), WAIT_OBJECT_0);
     EXPECT_TRUE(ResetEvent(hEvent));
     EXPECT_EQ(WaitForEvents(1, &hEvent, 0), WAIT_TIMEOUT);
+    // Signals given while it is signalled are undone by one reset.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(SetEvent(hEvent));
+    EXPECT_EQ(WaitForEvents(1, &hEvent, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ResetEvent(hEvent));
+    EXPECT_EQ(WaitForEvents(1, &hEvent, 0), WAIT_TIMEOUT);
     CloseEvent(hEvent);
 }
 

@@ -146,6 +146,40 @@ std::filesystem::path LinkMapFile(HMODULE hModule)
     return poMap->l_name;
 }
 
+// The first candidate file of a bare module name ("unidrvui.dll": the built
+// library in the library folder) when an object of exactly that file name is
+// loaded; empty otherwise. A loaded module is answered by comparing names,
+// without the file-system look-ups of the whole name mapping: that candidate
+// is the one the mapping would choose, as a loaded file exists.
+std::filesystem::path LoadedFirstCandidate(std::u16string_view sName)
+{
+    if (sName.size() >= 2 && sName[1] == u':')
+        return {};
+    for (char16_t c : sName)
+    {
+        if (IsSeparator(c))
+            return {};
+    }
+    const std::u16string sFile = WithExtension(std::u16string(sName));
+    std::vector<std::filesystem::path> voCandidates;
+    AddCandidates(GetLibraryFolder(), sFile, voCandidates);
+    if (voCandidates.empty())
+        return {};
+    // The loader's list is walked under its lock, so that a module loaded or
+    // unloaded meanwhile on another thread is never read half made.
+    std::string sFirst = voCandidates.front().native();
+    const auto fnMatches = [](dl_phdr_info* poInfo, std::size_t, void* pvFirst) -> int
+    {
+        return poInfo->dlpi_name != nullptr &&
+                       *static_cast<const std::string*>(pvFirst) == poInfo->dlpi_name
+                   ? 1
+                   : 0;
+    };
+    if (dl_iterate_phdr(fnMatches, &sFirst) == 0)
+        return {};
+    return voCandidates.front();
+}
+
 }  // namespace
 
 std::filesystem::path GetLibraryFolder()
@@ -267,7 +301,9 @@ HMODULE GetModuleHandleEx(std::u16string_view sName)
 {
     if (sName.empty())
         return dlopen(nullptr, RTLD_NOW);
-    const std::filesystem::path oFile = MapModuleName(sName);
+    std::filesystem::path oFile = LoadedFirstCandidate(sName);
+    if (oFile.empty())
+        oFile = MapModuleName(sName);
     HMODULE hModule = oFile.empty() ? nullptr : dlopen(oFile.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (hModule == nullptr)
     {

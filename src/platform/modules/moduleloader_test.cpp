@@ -136,6 +136,27 @@ TEST(ModuleLoaderTest, ProgramAndAddressesHaveTheirModules)
     FreeLibrary(hModule);
 }
 
+TEST(ModuleLoaderTest, BareNamesFindModulesOnlyWhileTheyAreLoaded)
+{
+    // A library of the library folder, loaded for the whole run.
+    HMODULE hPlatform = LoadLibrary(u"qdplatform.dll");
+    ASSERT_NE(hPlatform, nullptr) << GetLastLoadErrorText();
+    EXPECT_EQ(GetModuleHandle(u"QDPlatform"), hPlatform);
+
+    // One of the driver folder alone: found by its bare name while loaded,
+    // not once it is unloaded.
+    CopyLibrary(DriverThreeReal() / "qdbareonly.dll");
+    EXPECT_EQ(GetModuleHandle(u"qdbareonly.dll"), nullptr);
+    HMODULE hModule = LoadLibrary(u"qdbareonly.dll");
+    ASSERT_NE(hModule, nullptr) << GetLastLoadErrorText();
+    EXPECT_EQ(GetModuleHandle(u"qdbareonly.dll"), hModule);
+    EXPECT_TRUE(FreeLibrary(hModule));
+    SetLastError(0);
+    EXPECT_EQ(GetModuleHandle(u"qdbareonly.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_TRUE(FreeLibrary(hPlatform));
+}
+
 TEST(ModuleLoaderTest, DelayLoadSearchesTheOwnFolderThenTheDriverFolder)
 {
     // The caller: a library below the machine root, in C:\Own.

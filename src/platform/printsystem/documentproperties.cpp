@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -107,13 +108,15 @@ HMODULE LoadConfigurationModule(HANDLE hPrinter)
 }
 
 /// The printer's handle for one call: the caller's, else one opened by name
-/// and closed again.
+/// and closed again; with a change stamp read before (not 0), the printer's
+/// name is checked once under that stamp.
 class CallHandle
 {
 public:
-    CallHandle(HANDLE hPrinter, const WCHAR* pszName) : m_h(hPrinter)
+    CallHandle(HANDLE hPrinter, const WCHAR* pszName, std::uint64_t uiStamp = 0) : m_h(hPrinter)
     {
-        if (m_h == nullptr && pszName != nullptr && OpenPrinter(pszName, &m_h, nullptr) == 0)
+        if (m_h == nullptr && pszName != nullptr &&
+            printsystem_internal::OpenPrinterUnderStamp(pszName, uiStamp, &m_h) == 0)
             m_fOwned = true;
     }
     ~CallHandle()
@@ -193,14 +196,16 @@ LONG DocumentProperties(HANDLE hPrinter, const WCHAR* pszDeviceName, DEVMODEW* p
 LONG DeviceCapabilities(const WCHAR* pszDeviceName, WORD wCapability, void* pvOutput,
                         DWORD cbOutput, const DEVMODEW* poDevmode, DWORD cbDevmode)
 {
-    const CallHandle oHandle(nullptr, pszDeviceName);
+    // One reading of the change stamp serves the printer's opening by name
+    // and, as for DocumentProperties, the driver record of the call.
+    const std::uint64_t uiStamp = printsystem_internal::ReadChangeStamp();
+    const CallHandle oHandle(nullptr, pszDeviceName, uiStamp);
     if (oHandle.Get() == nullptr)
     {
         SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
-    // As for DocumentProperties: one driver record read serves the call.
-    const printsystem_internal::DriverCallScope oCall(oHandle.Get());
+    const printsystem_internal::DriverCallScope oCall(oHandle.Get(), uiStamp);
     HMODULE hModule = LoadConfigurationModule(oHandle.Get());
     if (hModule == nullptr)
         return -1;

@@ -135,7 +135,58 @@ void KeepDriverRecord(std::u16string_view sPrinter, std::uint64_t uiStamp, const
         KeptRecords::Entry{uiStamp, IRegistryStore::GetDefaultGeneration(), oLayout});
 }
 
-DriverCallScope::DriverCallScope(HANDLE hPrinter) : m_hOuter(LastProbe().hCallPrinter)
+DWORD OpenPrinterUnderStamp(const WCHAR* pPrinterName, std::uint64_t uiStamp, HANDLE* phPrinter)
+{
+    const std::u16string_view sName =
+        pPrinterName != nullptr ? std::u16string_view(pPrinterName) : std::u16string_view();
+    // The server and the port and monitor names are opened as they always are.
+    if (phPrinter == nullptr || uiStamp == 0 || sName.empty() ||
+        sName.find(u',') != std::u16string_view::npos)
+        return OpenPrinter(pPrinterName, phPrinter, nullptr);
+    struct KeptNames
+    {
+        struct Entry
+        {
+            std::uint64_t uiStamp = 0;
+            std::uint64_t uiStore = 0;
+            std::u16string sStored;
+        };
+        std::mutex oLock;
+        std::map<std::u16string, Entry> mEntries;
+    };
+    static KeptNames* const s_po = new KeptNames;  // outlives every static destructor
+    const std::u16string sKey = UpperCase(sName);
+    std::optional<std::u16string> osStored;
+    {
+        const std::lock_guard<std::mutex> oGuard(s_po->oLock);
+        const auto it = s_po->mEntries.find(sKey);
+        if (it != s_po->mEntries.end() && it->second.uiStamp == uiStamp &&
+            it->second.uiStore == IRegistryStore::GetDefaultGeneration())
+            osStored = it->second.sStored;
+    }
+    if (osStored)
+    {
+        if (DWORD dw = Injected(PrintSystemCallEnum::OpenPrinter, sName))
+            return Fail(dw);
+        *phPrinter = NewHandle(
+            HandleEntry{HandleKindEnum::Printer, std::move(*osStored), NormaliseAccess(0)});
+        return ERROR_SUCCESS;
+    }
+    const DWORD dw = OpenPrinter(pPrinterName, phPrinter, nullptr);
+    HandleEntry oEntry;
+    if (dw == ERROR_SUCCESS && PrinterOf(*phPrinter, oEntry) == ERROR_SUCCESS)
+    {
+        const std::lock_guard<std::mutex> oGuard(s_po->oLock);
+        s_po->mEntries.insert_or_assign(
+            sKey, KeptNames::Entry{uiStamp, IRegistryStore::GetDefaultGeneration(), oEntry.sName});
+    }
+    return dw;
+}
+
+DriverCallScope::DriverCallScope(HANDLE hPrinter) : DriverCallScope(hPrinter, ~std::uint64_t{0}) {}
+
+DriverCallScope::DriverCallScope(HANDLE hPrinter, std::uint64_t uiStamp)
+    : m_hOuter(LastProbe().hCallPrinter)
 {
     ProbeReading& r = LastProbe();
     r.oCallRecord.reset();
@@ -144,7 +195,7 @@ DriverCallScope::DriverCallScope(HANDLE hPrinter) : m_hOuter(LastProbe().hCallPr
     HandleEntry oEntry;
     if (PrinterOf(hPrinter, oEntry) != ERROR_SUCCESS)
         return;
-    r.uiCallStamp = ReadChangeStamp();
+    r.uiCallStamp = uiStamp == ~std::uint64_t{0} ? ReadChangeStamp() : uiStamp;
     if (r.uiCallStamp == 0)
         return;
     if (std::optional<Layout> oKept = KeptDriverRecord(oEntry.sName, r.uiCallStamp))

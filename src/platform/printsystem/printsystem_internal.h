@@ -451,6 +451,12 @@ public:
     ChangeNote& operator=(const ChangeNote&) = delete;
 };
 
+/// Opens the printer of that name for use (no administering), as OpenPrinter
+/// with no defaults does; its stored name, read once, is kept for the process
+/// under `uiStamp` (the change stamp read before, not 0), so that a later
+/// opening under the same stamp reads nothing.
+DWORD OpenPrinterUnderStamp(const WCHAR* pPrinterName, std::uint64_t uiStamp, HANDLE* phPrinter);
+
 /// The printer's driver record (level 3) kept for the process under the
 /// stamp it was read with; empty when none is kept under `uiStamp`.
 std::optional<Layout> KeptDriverRecord(std::u16string_view sPrinter, std::uint64_t uiStamp);
@@ -477,6 +483,9 @@ class DriverCallScope
 {
 public:
     explicit DriverCallScope(HANDLE hPrinter);
+    /// The same with the change stamp read by the caller just before (0:
+    /// none), so that a call reads it once.
+    DriverCallScope(HANDLE hPrinter, std::uint64_t uiStamp);
     ~DriverCallScope()
     {
         LastProbe().oCallRecord.reset();

@@ -383,6 +383,52 @@ TEST_F(PrintSystemTest, ALaterCallTakesTheRecordOfAnEarlierOneUntilThePrinterOrI
     EXPECT_GT(nListings, 0);
 }
 
+TEST_F(PrintSystemTest, APrinterOpenedByNameUnderAStampIsReadOnceUntilAChange)
+{
+    using Op = FaultInjectingRegistryStore::OperationEnum;
+    FaultInjectingRegistryStore oCounting(IRegistryStore::Default());
+    const ScopedRegistryStore oStore(oCounting);
+    const auto Open = [&](const WCHAR* pszName, int& rnReads)
+    {
+        const std::uint64_t uiStamp = printsystem_internal::ReadChangeStamp();
+        const int nBefore = oCounting.GetCallCount(Op::QueryValue);
+        HANDLE h = nullptr;
+        const DWORD dw = printsystem_internal::OpenPrinterUnderStamp(pszName, uiStamp, &h);
+        rnReads = oCounting.GetCallCount(Op::QueryValue) - nBefore;
+        std::u16string sName;
+        if (dw == ERROR_SUCCESS)
+        {
+            DWORD cbNeeded = 0;
+            GetPrinter(h, 2, nullptr, 0, &cbNeeded);
+            std::vector<BYTE> vb(cbNeeded);
+            if (GetPrinter(h, 2, vb.data(), cbNeeded, &cbNeeded) == ERROR_SUCCESS)
+                sName = reinterpret_cast<const PRINTER_INFO_2W*>(vb.data())->pPrinterName;
+            ClosePrinter(h);
+        }
+        return std::make_pair(dw, sName);
+    };
+    int nReads = 0;
+    EXPECT_EQ(Open(u"office", nReads),
+              std::make_pair(DWORD{ERROR_SUCCESS}, std::u16string(u"Office")));
+    EXPECT_GT(nReads, 0);
+    EXPECT_EQ(Open(u"OFFICE", nReads),
+              std::make_pair(DWORD{ERROR_SUCCESS}, std::u16string(u"Office")));
+    EXPECT_EQ(nReads, 0) << "the name was checked under this stamp already";
+    EXPECT_EQ(Open(u"No Such Printer", nReads).first, DWORD{ERROR_INVALID_PRINTER_NAME});
+
+    // The printer deleted elsewhere: it cannot be opened any more.
+    Elsewhere(
+        []
+        {
+            HANDLE h = nullptr;
+            PRINTER_DEFAULTSW oAdmin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+            ASSERT_EQ(OpenPrinter(u"Office", &h, &oAdmin), ERROR_SUCCESS);
+            ASSERT_EQ(DeletePrinter(h), ERROR_SUCCESS);
+            ClosePrinter(h);
+        });
+    EXPECT_EQ(Open(u"Office", nReads).first, DWORD{ERROR_INVALID_PRINTER_NAME});
+}
+
 TEST_F(PrintSystemTest, CallsOnManyThreadsShareTheKeptRecordsSafely)
 {
     // Calls on several threads while the driver is replaced, back and forth:
@@ -404,6 +450,15 @@ TEST_F(PrintSystemTest, CallsOnManyThreadsShareTheKeptRecordsSafely)
                     const std::u16string s = TryConfigFile(i % 2 == 0 ? h : m_hUse);
                     if (!s.empty() && s != u"qdui.dll" && s != u"other.dll")
                         ++nWrong;
+                    // The printer opened by name under the stamp, as a
+                    // capability query opens it.
+                    HANDLE hByName = nullptr;
+                    if (printsystem_internal::OpenPrinterUnderStamp(
+                            u"Office", printsystem_internal::ReadChangeStamp(), &hByName) !=
+                        ERROR_SUCCESS)
+                        ++nWrong;
+                    else
+                        ClosePrinter(hByName);
                 }
                 ClosePrinter(h);
             });
