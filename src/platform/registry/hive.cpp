@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -112,6 +113,23 @@ constexpr const char* s_pszCreateSchema =
     "CREATE TABLE vals(key INTEGER NOT NULL, fold BLOB NOT NULL, name TEXT NOT NULL,"
     " type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));"
     "CREATE INDEX vals_by_key ON vals(key);";
+
+/// Puts the file into write-ahead logging. The switch needs the file to
+/// itself, and SQLite answers it "busy" at once, without waiting as the busy
+/// time-out asks, while another process holds the file (two processes opening
+/// a new hive together): the switch is tried again until that time-out.
+int SwitchToWriteAheadLog(sqlite3* pDb, int iBusyTimeoutMs)
+{
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(iBusyTimeoutMs);
+    for (;;)
+    {
+        const int iResult =
+            sqlite3_exec(pDb, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        if ((iResult & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= tEnd)
+            return iResult;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
 
 }  // namespace
 
@@ -522,7 +540,8 @@ LSTATUS SqliteRegistryStore::Hive::OpenConnection()
     if ((lResult = CheckSchema()) != ERROR_SUCCESS)
         return lResult;
     if (!m_fReadOnly &&
-        ((lResult = ExecText("PRAGMA journal_mode = WAL", true)) != ERROR_SUCCESS ||
+        ((lResult = MapSqlite(SwitchToWriteAheadLog(m_pDb, m_iBusyTimeoutMs), true)) !=
+             ERROR_SUCCESS ||
          (lResult = ExecText("PRAGMA synchronous = NORMAL", true)) != ERROR_SUCCESS))
         return lResult;
     for (int i = 0; i < kStatementCount; ++i)
