@@ -113,47 +113,6 @@ std::unique_ptr<SettingIdWithContext> AttributeBytesListTranslator::GetUpdatedCo
 namespace
 {
 
-/// Calls `fn` with the attribute-bytes identifier of a data-model id, made
-/// on the stack, so that writing an item makes no identifier on the heap;
-/// `ExceptionInappropriateAttributeId` for a kind that has no stored form.
-template <typename Fn>
-std::invoke_result_t<Fn, const AttributeBytesId&> WithAttributeBytesId(const AttributeId& oId,
-                                                                       Fn&& fn)
-{
-    // Each kind's own test of a run-time id, called on the final class.
-    switch (oId.GetAttributeIdEnum())
-    {
-        case AttributeId::ATTRIBUTE_ID_FEATURE:
-        {
-            const auto& o = static_cast<const FeatureId&>(oId);
-            if (o.IsDynamicallyGeneratedAttributeId())
-                return fn(
-                    AttributeBytesNewFeatureId(o.GetFeatureDictionaryEntry().GetUniqueName()));
-            return fn(AttributeBytesFeatureId(o.GetFeatureEnum()));
-        }
-        case AttributeId::ATTRIBUTE_ID_CAPABILITY:
-        {
-            const auto& o = static_cast<const CapabilityId&>(oId);
-            const auto sType = static_cast<std::int16_t>(o.GetCapabilityTypeEnum());
-            if (o.IsDynamicallyGeneratedAttributeId())
-                return fn(AttributeBytesNewCapabilityId(o.GetFeatureId().GetUniqueName(), sType));
-            return fn(AttributeBytesCapabilityId(o.GetFeatureEnum(), sType));
-        }
-        case AttributeId::ATTRIBUTE_ID_LIST_ITEM:
-            return fn(AttributeBytesListOfValuesItemId(
-                static_cast<const ListOfValuesItemId&>(oId).GetItemIndex()));
-        case AttributeId::ATTRIBUTE_ID_VALUE:
-        {
-            const auto& o = static_cast<const ValueId&>(oId);
-            if (o.IsDynamicallyGeneratedAttributeId())
-                return fn(AttributeBytesNewValueId(o.GetValueDictionaryEntry().GetKeyword()));
-            return fn(AttributeBytesValueId(o.GetValueEnum()));
-        }
-        default:
-            QD_THROW(ExceptionInappropriateAttributeId);
-    }
-}
-
 /// The fields of the attribute-bytes identifier of a data-model id, for the
 /// appender to write without an identifier object; a run-time id's name is
 /// its dictionary entry's own. `ExceptionInappropriateAttributeId` for a
@@ -429,13 +388,6 @@ void AttributeBytesListTranslator::ExportAttributeInstance(const Attribute& oAtt
         oOut.DropNestedList(oMark);
     if (fSpecified || fInnerSpecified)
         fAnySpecified = true;
-}
-
-std::unique_ptr<AttributeBytesId> AttributeBytesListTranslator::ConvertToAttributeBytesId(
-    const AttributeId& oId)
-{
-    return WithAttributeBytesId(oId, [](const AttributeBytesId& o)
-                                { return std::unique_ptr<AttributeBytesId>(o.Clone()); });
 }
 
 // ---- Import

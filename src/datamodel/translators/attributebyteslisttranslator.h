@@ -87,10 +87,6 @@ public:
         return iValue;
     }
 
-    /// The attribute-bytes id of a data-model id; `ExceptionInappropriateAttributeId`
-    /// for any other kind.
-    static std::unique_ptr<AttributeBytesId> ConvertToAttributeBytesId(const AttributeId& oId);
-
 private:
     /// `poParent` is the list's path, or null when the filter asks about no
     /// path (it passes everything), so that no path is built.
