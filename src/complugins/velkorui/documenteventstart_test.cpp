@@ -127,6 +127,17 @@ protected:
         platform::GetJob(hPrinter, dwJob, 1, nullptr, 0, &cbNeeded);
         return cbNeeded != 0;
     }
+    /// Sends STARTDOC with `oInfo` as the document's information; the
+    /// event's answer, or -99 when the call failed.
+    int StartDoc(HANDLE hPrinter, HDC hdc, platform::DOCINFOW& oInfo)
+    {
+        platform::DOCINFOW* poInfo = &oInfo;
+        int iResult = -99;
+        EXPECT_EQ(m_poPlugin->DocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOC,
+                                            sizeof poInfo, &poInfo, 0, nullptr, &iResult),
+                  S_OK);
+        return iResult;
+    }
     /// Writes device setting 822 (the printer hides job names).
     static void HideJobNames(const char16_t* pszPrinter, bool fHide)
     {
@@ -221,12 +232,7 @@ TEST_F(DocumentStartTest, StartDocHidesTheNameTagsTheJobAndKeepsAFileOutput)
     HDC hdc = Context(u"Pcl");
     HideJobNames(u"Pcl", true);
     platform::DOCINFOW oInfo{sizeof oInfo, u"salaries.xlsx", u"C:\\out\\job.ps", nullptr, 0};
-    platform::DOCINFOW* poInfo = &oInfo;
-    int iResult = -99;
-    EXPECT_EQ(m_poPlugin->DocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOC,
-                                        sizeof poInfo, &poInfo, 0, nullptr, &iResult),
-              S_OK);
-    EXPECT_EQ(iResult, 1);
+    EXPECT_EQ(StartDoc(hPrinter, hdc, oInfo), 1);
     EXPECT_EQ(oInfo.lpszDocName, nullptr) << "the printer hides job names";
     VirtualizedPDevJobDataMgr oItems(hdc, hPrinter);
     DWORD dwState = 0;
@@ -239,8 +245,7 @@ TEST_F(DocumentStartTest, StartDocHidesTheNameTagsTheJobAndKeepsAFileOutput)
     // A port is no file.
     HDC hdcPort = Context(u"Pcl");
     oInfo.lpszOutput = u"file:";
-    m_poPlugin->DocumentEvent(hPrinter, hdcPort, platform::DOCUMENTEVENT_STARTDOC, sizeof poInfo,
-                              &poInfo, 0, nullptr, &iResult);
+    StartDoc(hPrinter, hdcPort, oInfo);
     CVString sPort;
     VirtualizedPDevJobDataMgr(hdcPort, hPrinter)
         .GetJobDataString(DocumentJobItem::kOutputFile, sPort);
@@ -317,12 +322,7 @@ TEST_F(DocumentStartTest, ARemoteApplicationSessionSweepsOncePerSession)
         }
         HDC hdc = Context(u"Pcl");
         platform::DOCINFOW oInfo{sizeof oInfo, u"report", nullptr, nullptr, 0};
-        platform::DOCINFOW* poInfo = &oInfo;
-        int iResult = -99;
-        EXPECT_EQ(m_poPlugin->DocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOC,
-                                            sizeof poInfo, &poInfo, 0, nullptr, &iResult),
-                  S_OK);
-        EXPECT_EQ(iResult, 1);
+        EXPECT_EQ(StartDoc(hPrinter, hdc, oInfo), 1);
         platform::ResetSessions();
         RegistryKey oBase(nullptr, false);
         ASSERT_TRUE(RegistryKey::OpenRegistryKey(oBase, oRoot, sBase, platform::KEY_READ));

@@ -117,6 +117,31 @@ private:
     std::string m_sAddress;
 };
 
+/// A bound UDP socket of the loopback that never answers: a silent printer.
+class SilentAgent
+{
+public:
+    SilentAgent() : m_iSocket(::socket(AF_INET, SOCK_DGRAM, 0))
+    {
+        sockaddr_in oAddress = {};
+        oAddress.sin_family = AF_INET;
+        oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_iSocket, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
+        socklen_t cbAddress = sizeof oAddress;
+        ::getsockname(m_iSocket, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
+        m_iPort = ntohs(oAddress.sin_port);
+    }
+    ~SilentAgent() { ::close(m_iSocket); }
+    SilentAgent(const SilentAgent&) = delete;
+    SilentAgent& operator=(const SilentAgent&) = delete;
+
+    std::u16string Address() const { return Wide("127.0.0.1:" + std::to_string(m_iPort)); }
+
+private:
+    int m_iSocket;
+    int m_iPort = 0;
+};
+
 class SnmpToolTest : public testing::Test
 {
 protected:
@@ -323,15 +348,8 @@ TEST_F(SnmpToolTest, AddressesNamingATransportArePassedOver)
 
 TEST_F(SnmpToolTest, TheStopEventEndsAWaitingRequest)
 {
-    // A UDP socket that never answers stands for a silent printer.
-    const int iSilent = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in oAddress = {};
-    oAddress.sin_family = AF_INET;
-    oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(iSilent, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
-    socklen_t cbAddress = sizeof oAddress;
-    ::getsockname(iSilent, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
-    const std::u16string sSilent = Wide("127.0.0.1:" + std::to_string(ntohs(oAddress.sin_port)));
+    const SilentAgent oSilent;
+    const std::u16string sSilent = oSilent.Address();
 
     HANDLE hStop = platform::CreateEvent(false, false, u"");
     CSNMPTransaction oSnmp(hStop);
@@ -352,19 +370,12 @@ TEST_F(SnmpToolTest, TheStopEventEndsAWaitingRequest)
     platform::SetEvent(hStop);
     EXPECT_FALSE(oSnmp.ExecuteOneOID(s_poAgent->Address().c_str(), oOID));
     platform::CloseEvent(hStop);
-    ::close(iSilent);
 }
 
 TEST_F(SnmpToolTest, AWaitingRequestSleepsUntilItsRetryIsDue)
 {
-    const int iSilent = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in oAddress = {};
-    oAddress.sin_family = AF_INET;
-    oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(iSilent, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
-    socklen_t cbAddress = sizeof oAddress;
-    ::getsockname(iSilent, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
-    const std::u16string sSilent = Wide("127.0.0.1:" + std::to_string(ntohs(oAddress.sin_port)));
+    const SilentAgent oSilent;
+    const std::u16string sSilent = oSilent.Address();
 
     // The request waits out its half-second time-out on a silent agent: the
     // thread sleeps until net-snmp's next retry is due rather than asking
@@ -382,7 +393,6 @@ TEST_F(SnmpToolTest, AWaitingRequestSleepsUntilItsRetryIsDue)
     const long long llCpuMs =
         (oAfter.tv_sec - oBefore.tv_sec) * 1000LL + (oAfter.tv_nsec - oBefore.tv_nsec) / 1000000LL;
     EXPECT_LT(llCpuMs, 200);
-    ::close(iSilent);
 }
 
 TEST_F(SnmpToolTest, TransactionsOnSeveralThreadsGetTheirOwnAnswers)
