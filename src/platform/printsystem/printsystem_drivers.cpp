@@ -49,23 +49,45 @@ bool ReadDriverName(std::u16string_view sPrinter, std::u16string& rsDriver)
     return true;
 }
 
-/// The driver records kept for the process, by printer, with the stamp and
-/// the store they were read under.
-struct KeptRecords
+/// What the process keeps by printer, with the change stamp and the store it
+/// was read under: an entry holds only while both are still the same.
+template <typename T>
+class KeptUnderStamp
 {
+public:
+    std::optional<T> Find(std::u16string_view sPrinter, std::uint64_t uiStamp)
+    {
+        const std::lock_guard<std::mutex> oGuard(m_oLock);
+        const auto it = m_mEntries.find(UpperCase(sPrinter));
+        if (it == m_mEntries.end() || it->second.uiStamp != uiStamp ||
+            it->second.uiStore != IRegistryStore::GetDefaultGeneration())
+            return std::nullopt;
+        return it->second.oValue;
+    }
+
+    void Keep(std::u16string_view sPrinter, std::uint64_t uiStamp, T oValue)
+    {
+        const std::lock_guard<std::mutex> oGuard(m_oLock);
+        m_mEntries.insert_or_assign(
+            UpperCase(sPrinter),
+            Entry{uiStamp, IRegistryStore::GetDefaultGeneration(), std::move(oValue)});
+    }
+
+private:
     struct Entry
     {
         std::uint64_t uiStamp;
         std::uint64_t uiStore;
-        Layout oLayout;
+        T oValue;
     };
-    std::mutex oLock;
-    std::map<std::u16string, Entry> mEntries;
+    std::mutex m_oLock;
+    std::map<std::u16string, Entry> m_mEntries;
 };
 
-KeptRecords& TheKeptRecords()
+/// The driver records kept for the process.
+KeptUnderStamp<Layout>& TheKeptRecords()
 {
-    static KeptRecords* const s_po = new KeptRecords;  // outlives every static destructor
+    static auto* const s_po = new KeptUnderStamp<Layout>;  // outlives every static destructor
     return *s_po;
 }
 
@@ -117,22 +139,12 @@ void WriteChangeStamp()
 
 std::optional<Layout> KeptDriverRecord(std::u16string_view sPrinter, std::uint64_t uiStamp)
 {
-    KeptRecords& r = TheKeptRecords();
-    const std::lock_guard<std::mutex> oGuard(r.oLock);
-    const auto it = r.mEntries.find(UpperCase(sPrinter));
-    if (it == r.mEntries.end() || it->second.uiStamp != uiStamp ||
-        it->second.uiStore != IRegistryStore::GetDefaultGeneration())
-        return std::nullopt;
-    return it->second.oLayout;
+    return TheKeptRecords().Find(sPrinter, uiStamp);
 }
 
 void KeepDriverRecord(std::u16string_view sPrinter, std::uint64_t uiStamp, const Layout& oLayout)
 {
-    KeptRecords& r = TheKeptRecords();
-    const std::lock_guard<std::mutex> oGuard(r.oLock);
-    r.mEntries.insert_or_assign(
-        UpperCase(sPrinter),
-        KeptRecords::Entry{uiStamp, IRegistryStore::GetDefaultGeneration(), oLayout});
+    TheKeptRecords().Keep(sPrinter, uiStamp, oLayout);
 }
 
 DWORD OpenPrinterUnderStamp(const WCHAR* pPrinterName, std::uint64_t uiStamp, HANDLE* phPrinter)
@@ -143,27 +155,10 @@ DWORD OpenPrinterUnderStamp(const WCHAR* pPrinterName, std::uint64_t uiStamp, HA
     if (phPrinter == nullptr || uiStamp == 0 || sName.empty() ||
         sName.find(u',') != std::u16string_view::npos)
         return OpenPrinter(pPrinterName, phPrinter, nullptr);
-    struct KeptNames
-    {
-        struct Entry
-        {
-            std::uint64_t uiStamp = 0;
-            std::uint64_t uiStore = 0;
-            std::u16string sStored;
-        };
-        std::mutex oLock;
-        std::map<std::u16string, Entry> mEntries;
-    };
-    static KeptNames* const s_po = new KeptNames;  // outlives every static destructor
-    const std::u16string sKey = UpperCase(sName);
-    std::optional<std::u16string> osStored;
-    {
-        const std::lock_guard<std::mutex> oGuard(s_po->oLock);
-        const auto it = s_po->mEntries.find(sKey);
-        if (it != s_po->mEntries.end() && it->second.uiStamp == uiStamp &&
-            it->second.uiStore == IRegistryStore::GetDefaultGeneration())
-            osStored = it->second.sStored;
-    }
+    // The printers' stored names kept for the process.
+    static auto* const s_poNames =
+        new KeptUnderStamp<std::u16string>;  // outlives every static destructor
+    std::optional<std::u16string> osStored = s_poNames->Find(sName, uiStamp);
     if (osStored)
     {
         if (DWORD dw = Injected(PrintSystemCallEnum::OpenPrinter, sName))
@@ -175,11 +170,7 @@ DWORD OpenPrinterUnderStamp(const WCHAR* pPrinterName, std::uint64_t uiStamp, HA
     const DWORD dw = OpenPrinter(pPrinterName, phPrinter, nullptr);
     HandleEntry oEntry;
     if (dw == ERROR_SUCCESS && PrinterOf(*phPrinter, oEntry) == ERROR_SUCCESS)
-    {
-        const std::lock_guard<std::mutex> oGuard(s_po->oLock);
-        s_po->mEntries.insert_or_assign(
-            sKey, KeptNames::Entry{uiStamp, IRegistryStore::GetDefaultGeneration(), oEntry.sName});
-    }
+        s_poNames->Keep(sName, uiStamp, oEntry.sName);
     return dw;
 }
 
