@@ -177,6 +177,15 @@ std::vector<Setting> SettingsOf(DWORD dwModel)
     return vo;
 }
 
+/// The settings of a model, built once for each kind of model the table
+/// tells apart (PCL 5 or not, colour or not).
+const std::vector<Setting>& SettingsTableOf(DWORD dwModel)
+{
+    static const std::vector<Setting> s_avoTables[4] = {SettingsOf(0), SettingsOf(0x80),
+                                                        SettingsOf(0x800), SettingsOf(0x880)};
+    return s_avoTables[((dwModel & 0x80) != 0 ? 1 : 0) + ((dwModel & 0x800) != 0 ? 2 : 0)];
+}
+
 WORD ReadWord(const BYTE* pbPrivate, DWORD dwOffset)
 {
     WORD w = 0;
@@ -307,7 +316,7 @@ class StandInCoreHelper final : public qdcoredrv::CountedObject<IPrintCoreHelper
 public:
     explicit StandInCoreHelper(DWORD dwModel)
         : qdcoredrv::CountedObject<IPrintCoreHelper>(IID_IPrintCoreHelper),
-          m_voSettings(SettingsOf(dwModel)),
+          m_voSettings(SettingsTableOf(dwModel)),
           m_vbCurrent(kDevmodeSize)
     {
         WriteDefaultDevmode(dwModel, m_vbCurrent.data());
@@ -392,7 +401,7 @@ private:
         return nullptr;
     }
 
-    std::vector<Setting> m_voSettings;
+    const std::vector<Setting>& m_voSettings;  ///< shared by every helper of the model
     std::vector<BYTE> m_vbCurrent;
     std::vector<const char*> m_vpszKeywords;
 };

@@ -114,14 +114,39 @@ namespace printsystem_internal
 
 std::uint64_t ReadChangeStamp()
 {
+    // The stamp read last, with the store and the store's write mark of the
+    // print root's hive taken before that read: while the mark stays, nothing
+    // was written to the hive since, by any process, so the stamp is the same.
+    struct LastRead
+    {
+        std::mutex oLock;
+        std::uint64_t uiStore = 0;
+        std::uint64_t uiMark = 0;
+        std::uint64_t uiStamp = 0;
+    };
+    static auto* const s_poLast = new LastRead;  // outlives every static destructor
+    const std::uint64_t uiStore = IRegistryStore::GetDefaultGeneration();
+    IRegistryStore& oStore = IRegistryStore::Default();
+    const std::uint64_t uiMark = oStore.GetWriteMark(kPrintRoot);
+    if (uiMark != 0)
+    {
+        const std::lock_guard<std::mutex> oGuard(s_poLast->oLock);
+        if (s_poLast->uiMark == uiMark && s_poLast->uiStore == uiStore)
+            return s_poLast->uiStamp;
+    }
     DWORD dwType = 0;
     std::vector<std::uint8_t> vb;
-    if (IRegistryStore::Default().QueryValue(kPrintRoot, kChangeStampValue, dwType, vb) !=
-            ERROR_SUCCESS ||
-        dwType != REG_QWORD || vb.size() != sizeof(std::uint64_t))
-        return 0;
     std::uint64_t ui = 0;
-    std::memcpy(&ui, vb.data(), sizeof ui);
+    if (oStore.QueryValue(kPrintRoot, kChangeStampValue, dwType, vb) == ERROR_SUCCESS &&
+        dwType == REG_QWORD && vb.size() == sizeof ui)
+        std::memcpy(&ui, vb.data(), sizeof ui);
+    if (uiMark != 0)
+    {
+        const std::lock_guard<std::mutex> oGuard(s_poLast->oLock);
+        s_poLast->uiStore = uiStore;
+        s_poLast->uiMark = uiMark;
+        s_poLast->uiStamp = ui;
+    }
     return ui;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/printsystem/printsystem_internal.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/registry/registryapi.h"
+#include "platform/registry/sqliteregistrystore.h"
 #include "platform/testing/faultinjectingregistrystore.h"
 #include "platform/testing/printsystemseed.h"
 #include "platform/testing/scopedregistrystore.h"
@@ -381,6 +382,51 @@ TEST_F(PrintSystemTest, ALaterCallTakesTheRecordOfAnEarlierOneUntilThePrinterOrI
     EXPECT_GT(nListings, 0);
     EXPECT_EQ(InACall(nListings), u"second.dll");
     EXPECT_GT(nListings, 0);
+}
+
+TEST_F(PrintSystemTest, TheChangeStampIsReadAgainOnceAnythingWasWrittenToItsHive)
+{
+    using Op = FaultInjectingRegistryStore::OperationEnum;
+    FaultInjectingRegistryStore oCounting(IRegistryStore::Default());
+    const ScopedRegistryStore oStore(oCounting);
+    const auto Read = [&](int& rnReads)
+    {
+        const int nBefore = oCounting.GetCallCount(Op::QueryValue);
+        const std::uint64_t ui = printsystem_internal::ReadChangeStamp();
+        rnReads = oCounting.GetCallCount(Op::QueryValue) - nBefore;
+        return ui;
+    };
+    int nReads = 0;
+    const std::uint64_t uiFirst = Read(nReads);
+    ASSERT_NE(uiFirst, 0u);
+    EXPECT_EQ(Read(nReads), uiFirst);
+    EXPECT_EQ(nReads, 0) << "nothing was written to the hive since";
+
+    // Writes straight into the store by another connection, as another
+    // process writes, around the print system.
+    SqliteRegistryStore oOther({SqliteRegistryStore::GetDefaultFolder(), "", 2000});
+    const std::uint64_t uiNew = uiFirst + 2;
+    std::uint8_t ab[sizeof uiNew];
+    std::memcpy(ab, &uiNew, sizeof ab);
+    ASSERT_EQ(oOther.SetValue(printsystem_internal::kPrintRoot,
+                              printsystem_internal::kChangeStampValue, REG_QWORD, ab),
+              ERROR_SUCCESS);
+    EXPECT_EQ(Read(nReads), uiNew);
+    EXPECT_EQ(nReads, 1);
+    ASSERT_EQ(oOther.SetValue(u"HKLM\\SOFTWARE\\Unrelated", u"V", REG_DWORD, ab), ERROR_SUCCESS);
+    EXPECT_EQ(Read(nReads), uiNew);
+    EXPECT_EQ(nReads, 1) << "any write of the hive has the stamp read again";
+    ASSERT_EQ(oOther.DeleteValue(printsystem_internal::kPrintRoot,
+                                 printsystem_internal::kChangeStampValue),
+              ERROR_SUCCESS);
+    EXPECT_EQ(Read(nReads), 0u);
+    EXPECT_EQ(Read(nReads), 0u);
+    EXPECT_EQ(nReads, 0);
+
+    // A store that cannot vouch for what it holds has every call read.
+    oCounting.InjectFault(Op::DeleteKey, ERROR_ACCESS_DENIED, u"HKLM\\SOFTWARE\\Elsewhere");
+    EXPECT_EQ(Read(nReads), 0u);
+    EXPECT_EQ(nReads, 1);
 }
 
 TEST_F(PrintSystemTest, APrinterOpenedByNameUnderAStampIsReadOnceUntilAChange)

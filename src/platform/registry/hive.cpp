@@ -5,6 +5,7 @@
 #include "platform/registry/statementuse_internal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <sys/stat.h>
@@ -114,21 +115,43 @@ constexpr const char* s_pszCreateSchema =
     " type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));"
     "CREATE INDEX vals_by_key ON vals(key);";
 
-/// Puts the file into write-ahead logging. The switch needs the file to
-/// itself, and SQLite answers it "busy" at once, without waiting as the busy
-/// time-out asks, while another process holds the file (two processes opening
-/// a new hive together): the switch is tried again until that time-out.
-int SwitchToWriteAheadLog(sqlite3* pDb, int iBusyTimeoutMs)
+/// Puts the file into write-ahead logging; fWal tells whether the connection
+/// runs in that mode afterwards (SQLite keeps the old mode where the log cannot
+/// be used). The switch needs the file to itself, and SQLite answers it "busy"
+/// at once, without waiting as the busy time-out asks, while another process
+/// holds the file (two processes opening a new hive together): the switch is
+/// tried again until that time-out.
+int SwitchToWriteAheadLog(sqlite3* pDb, int iBusyTimeoutMs, bool& fWal)
 {
     const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(iBusyTimeoutMs);
+    auto fnMode = [](void* pv, int cColumns, char** apszValues, char**) -> int
+    {
+        *static_cast<bool*>(pv) =
+            cColumns > 0 && apszValues[0] != nullptr && sqlite3_stricmp(apszValues[0], "wal") == 0;
+        return 0;
+    };
     for (;;)
     {
-        const int iResult =
-            sqlite3_exec(pDb, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        fWal = false;
+        const int iResult = sqlite3_exec(pDb, "PRAGMA journal_mode = WAL", fnMode, &fWal, nullptr);
         if ((iResult & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= tEnd)
             return iResult;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+/// The header of a write-ahead log index: 48 bytes at the start of its shared
+/// memory, written twice, the second copy first, by every commit (SQLite's
+/// documented WAL-index format); its byte 12 is set once the header is valid.
+constexpr std::size_t kLogIndexHeaderWords = 12;
+constexpr std::size_t kLogIndexInitByte = 12;
+
+/// Marks are numbered for the process, so that no two hives' or stores' marks
+/// are ever the same.
+std::uint64_t NewWriteMark()
+{
+    static std::atomic<std::uint64_t> s_uiLast{0};
+    return s_uiLast.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 }  // namespace
@@ -486,6 +509,41 @@ void SqliteRegistryStore::Hive::Close()
     if (m_pDb != nullptr)
         sqlite3_close_v2(m_pDb);
     m_pDb = nullptr;
+    m_fWriteAheadLog = false;
+}
+
+std::uint64_t SqliteRegistryStore::Hive::WriteMark()
+{
+    if (m_pDb == nullptr || !m_fWriteAheadLog)
+        return 0;
+    sqlite3_file* poFile = nullptr;
+    if (sqlite3_file_control(m_pDb, "main", SQLITE_FCNTL_FILE_POINTER, &poFile) != SQLITE_OK ||
+        poFile == nullptr || poFile->pMethods == nullptr || poFile->pMethods->iVersion < 2 ||
+        poFile->pMethods->xShmMap == nullptr)
+        return 0;
+    // The connection's own mapping of the index, which it keeps while it is open.
+    void volatile* pvIndex = nullptr;
+    if (poFile->pMethods->xShmMap(poFile, 0, 32768, 0, &pvIndex) != SQLITE_OK || pvIndex == nullptr)
+        return 0;
+    // Read as SQLite's readers read it: the first copy, then the second; a
+    // commit in between leaves them different, and the mark unknown.
+    const auto* puIndex = static_cast<const volatile std::uint32_t*>(pvIndex);
+    std::uint32_t auFirst[kLogIndexHeaderWords];
+    std::uint32_t auSecond[kLogIndexHeaderWords];
+    for (std::size_t i = 0; i < kLogIndexHeaderWords; ++i)
+        auFirst[i] = __atomic_load_n(&puIndex[i], __ATOMIC_RELAXED);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    for (std::size_t i = 0; i < kLogIndexHeaderWords; ++i)
+        auSecond[i] = __atomic_load_n(&puIndex[kLogIndexHeaderWords + i], __ATOMIC_RELAXED);
+    if (std::memcmp(auFirst, auSecond, sizeof auFirst) != 0 ||
+        reinterpret_cast<const unsigned char*>(auFirst)[kLogIndexInitByte] == 0)
+        return 0;
+    if (m_uiMark == 0 || std::memcmp(auFirst, m_auMarkedHeader, sizeof auFirst) != 0)
+    {
+        std::memcpy(m_auMarkedHeader, auFirst, sizeof auFirst);
+        m_uiMark = NewWriteMark();
+    }
+    return m_uiMark;
 }
 
 LSTATUS SqliteRegistryStore::Hive::Open()
@@ -540,8 +598,8 @@ LSTATUS SqliteRegistryStore::Hive::OpenConnection()
     if ((lResult = CheckSchema()) != ERROR_SUCCESS)
         return lResult;
     if (!m_fReadOnly &&
-        ((lResult = MapSqlite(SwitchToWriteAheadLog(m_pDb, m_iBusyTimeoutMs), true)) !=
-             ERROR_SUCCESS ||
+        ((lResult = MapSqlite(SwitchToWriteAheadLog(m_pDb, m_iBusyTimeoutMs, m_fWriteAheadLog),
+                              true)) != ERROR_SUCCESS ||
          (lResult = ExecText("PRAGMA synchronous = NORMAL", true)) != ERROR_SUCCESS))
         return lResult;
     for (int i = 0; i < kStatementCount; ++i)

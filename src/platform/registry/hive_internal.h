@@ -92,6 +92,10 @@ public:
 
     bool IsReadOnly() const { return m_fReadOnly; }
 
+    /// The hive's write mark (lock held, database open): see
+    /// SqliteRegistryStore::GetWriteMark.
+    std::uint64_t WriteMark();
+
     // --- transactions ---------------------------------------------------------
 
     /// A transaction that rolls back unless committed.
@@ -222,6 +226,10 @@ private:
     int m_iBusyTimeoutMs;
     sqlite3* m_pDb = nullptr;
     bool m_fReadOnly = false;
+    bool m_fWriteAheadLog = false;  ///< the connection runs in WAL mode
+    /// The log index header the mark was given for, and the mark.
+    std::uint32_t m_auMarkedHeader[12] = {};
+    std::uint64_t m_uiMark = 0;
     sqlite3_stmt* m_apStatements[sqlitestore::kStatementCount] = {};
 };
 

@@ -45,6 +45,11 @@ void IRegistryStore::SetForTesting(IRegistryStore* po)
     s_uiGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
+std::uint64_t IRegistryStore::GetWriteMark(std::u16string_view) const
+{
+    return 0;
+}
+
 std::uint64_t IRegistryStore::GetDefaultGeneration()
 {
     return s_uiGeneration.load(std::memory_order_acquire);

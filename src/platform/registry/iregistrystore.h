@@ -132,6 +132,12 @@ public:
     virtual LSTATUS CopyTree(std::u16string_view sSourcePath,
                              std::u16string_view sDestinationPath) = 0;
 
+    /// A mark of the state of the hive that holds sKeyPath: the same number
+    /// while nothing is committed to that hive, by this process or any other,
+    /// and a number not given before once something is. 0 when the store cannot
+    /// tell: a caller that keeps what it read under a mark reads again then.
+    virtual std::uint64_t GetWriteMark(std::u16string_view sKeyPath) const;
+
     static IRegistryStore& Default();               ///< the store of this process
     static void SetForTesting(IRegistryStore* po);  ///< nullptr restores Default()
     /// The override that `SetForTesting` installed, or null.

@@ -390,6 +390,23 @@ LSTATUS SqliteRegistryStore::QueryValue(std::u16string_view sKeyPath, std::u16st
                     });
 }
 
+std::uint64_t SqliteRegistryStore::GetWriteMark(std::u16string_view sKeyPath) const
+{
+    RegistryPath oPath;
+    Hive* pHive = nullptr;
+    if (RegistryPath::Parse(sKeyPath, oPath) != ERROR_SUCCESS ||
+        oPath.GetHive() == RegistryPath::HiveEnum::Users || FindHive(oPath, pHive) != ERROR_SUCCESS)
+        return 0;
+    std::uint64_t uiMark = 0;
+    pHive->Run(
+        [&](Hive& oHive) -> LSTATUS
+        {
+            uiMark = oHive.WriteMark();
+            return ERROR_SUCCESS;
+        });
+    return uiMark;
+}
+
 LSTATUS SqliteRegistryStore::QueryMultipleValues(std::u16string_view sKeyPath,
                                                  std::span<const std::u16string_view> vsNames,
                                                  std::vector<RegistryValue>& voValues) const

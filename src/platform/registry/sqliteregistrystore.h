@@ -79,6 +79,11 @@ public:
     LSTATUS DeleteTree(std::u16string_view sKeyPath) override;
     LSTATUS CopyTree(std::u16string_view sSourcePath,
                      std::u16string_view sDestinationPath) override;
+    /// From the header of the hive's write-ahead log index, which every commit
+    /// of any connection rewrites; 0 for HKEY_USERS itself, for a hive that is
+    /// not in WAL mode (one that may not be written) and while a commit is
+    /// rewriting the header.
+    std::uint64_t GetWriteMark(std::u16string_view sKeyPath) const override;
 
     /// The database file of the machine hive, or of the user's hive.
     std::filesystem::path GetMachineHiveFile() const;

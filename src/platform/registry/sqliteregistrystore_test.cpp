@@ -169,6 +169,8 @@ TEST(SqliteRegistryStoreTest, AFileWithoutWritePermissionIsReadOnly)
     EXPECT_EQ(oStore.DeleteTree(u"HKLM\\Fixed"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(oStore.QueryValue(u"HKLM\\Fixed", u"V", dwType, vbData), ERROR_SUCCESS);
     EXPECT_EQ(vbData, Dword(1));
+    // Opened without its write-ahead log, it has no write mark.
+    EXPECT_EQ(oStore.GetWriteMark(u"HKLM\\Fixed"), 0u);
 }
 
 // Makes a machine hive with enough values to fill several pages, closed so
@@ -356,6 +358,62 @@ TEST(SqliteRegistryStoreTest, TwoProcessesWriteTheSameHiveAtOnce)
         cValues += voValues.size();
     }
     EXPECT_EQ(cValues, 2u * s_cValues);
+}
+
+TEST(SqliteRegistryStoreTest, AHivesWriteMarkChangesWithEveryCommitByAnyConnection)
+{
+    const std::filesystem::path pathFolder = FreshFolder();
+    SqliteRegistryStore oStore({pathFolder, "boot-1", 2000});
+    ASSERT_EQ(oStore.SetValue(u"HKLM\\SOFTWARE\\Marked", u"V", REG_DWORD, Dword(1)), ERROR_SUCCESS);
+    ASSERT_EQ(oStore.SetValue(u"HKEY_USERS\\carol\\Software", u"V", REG_DWORD, Dword(1)),
+              ERROR_SUCCESS);
+    const auto Mark = [&] { return oStore.GetWriteMark(u"HKLM\\SOFTWARE\\Marked"); };
+    const std::uint64_t uiFirst = Mark();
+    ASSERT_NE(uiFirst, 0u);
+    // Any key of the hive has the hive's mark; reads leave it.
+    EXPECT_EQ(oStore.GetWriteMark(u"HKEY_LOCAL_MACHINE\\System"), uiFirst);
+    DWORD dwType = 0;
+    Bytes vbData;
+    ASSERT_EQ(oStore.QueryValue(u"HKLM\\SOFTWARE\\Marked", u"V", dwType, vbData), ERROR_SUCCESS);
+    EXPECT_EQ(Mark(), uiFirst);
+
+    // A write of this store, of another connection in the process and of
+    // another process: each gives a mark not seen before.
+    std::set<std::uint64_t> setSeen{uiFirst};
+    ASSERT_EQ(oStore.SetValue(u"HKLM\\SOFTWARE\\Marked", u"V", REG_DWORD, Dword(2)), ERROR_SUCCESS);
+    EXPECT_TRUE(setSeen.insert(Mark()).second);
+    {
+        SqliteRegistryStore oOther({pathFolder, "boot-1", 2000});
+        ASSERT_EQ(oOther.DeleteValue(u"HKLM\\SOFTWARE\\Marked", u"V"), ERROR_SUCCESS);
+    }
+    EXPECT_TRUE(setSeen.insert(Mark()).second);
+    const pid_t pid = StartChild(
+        [&]
+        {
+            SqliteRegistryStore oChild({pathFolder, "boot-1", 2000});
+            return oChild.SetValue(u"HKLM\\SOFTWARE\\Elsewhere", u"V", REG_DWORD, Dword(3)) ==
+                           ERROR_SUCCESS
+                       ? 0
+                       : 1;
+        });
+    ASSERT_EQ(WaitForChild(pid), 0);
+    const std::uint64_t uiAfterChild = Mark();
+    EXPECT_TRUE(setSeen.insert(uiAfterChild).second);
+    EXPECT_EQ(Mark(), uiAfterChild);
+
+    // Another hive has marks of its own: its writes leave this one.
+    const std::uint64_t uiUser = oStore.GetWriteMark(u"HKEY_USERS\\carol\\Software");
+    EXPECT_NE(uiUser, 0u);
+    EXPECT_EQ(setSeen.count(uiUser), 0u);
+    ASSERT_EQ(oStore.SetValue(u"HKEY_USERS\\carol\\Software", u"V", REG_DWORD, Dword(2)),
+              ERROR_SUCCESS);
+    EXPECT_NE(oStore.GetWriteMark(u"HKEY_USERS\\carol\\Software"), uiUser);
+    EXPECT_EQ(Mark(), uiAfterChild);
+
+    // What the store cannot tell.
+    EXPECT_EQ(oStore.GetWriteMark(u"HKEY_USERS"), 0u);
+    EXPECT_EQ(oStore.GetWriteMark(u"NoSuchRoot\\Key"), 0u);
+    EXPECT_EQ(SqliteRegistryStore({{}, "boot-1", 2000}).GetWriteMark(u"HKLM\\SOFTWARE"), 0u);
 }
 
 TEST(SqliteRegistryStoreTest, AMultipleValueQuerySeesAConcurrentWriteWholeOrNotAtAll)

@@ -211,4 +211,14 @@ LSTATUS FaultInjectingRegistryStore::CopyTree(std::u16string_view sSourcePath,
     return lFault != ERROR_SUCCESS ? lFault : m_oInner.CopyTree(sSourcePath, sDestinationPath);
 }
 
+std::uint64_t FaultInjectingRegistryStore::GetWriteMark(std::u16string_view sKeyPath) const
+{
+    {
+        std::lock_guard<std::mutex> oLock(m_mtx);
+        if (!m_voFaults.empty())
+            return 0;
+    }
+    return m_oInner.GetWriteMark(sKeyPath);
+}
+
 }  // namespace platform

@@ -83,6 +83,9 @@ public:
     LSTATUS DeleteTree(std::u16string_view sKeyPath) override;
     LSTATUS CopyTree(std::u16string_view sSourcePath,
                      std::u16string_view sDestinationPath) override;
+    /// The inner store's mark while no fault is injected; 0 otherwise, so that
+    /// callers read again and meet the faults.
+    std::uint64_t GetWriteMark(std::u16string_view sKeyPath) const override;
 
 private:
     struct Fault
