@@ -7,6 +7,7 @@
 #include "platform/windows/moduleresources.h"
 #include "qdcoredrv/countedobject.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -316,10 +317,9 @@ class StandInCoreHelper final : public qdcoredrv::CountedObject<IPrintCoreHelper
 public:
     explicit StandInCoreHelper(DWORD dwModel)
         : qdcoredrv::CountedObject<IPrintCoreHelper>(IID_IPrintCoreHelper),
-          m_voSettings(SettingsTableOf(dwModel)),
-          m_vbCurrent(kDevmodeSize)
+          m_voSettings(SettingsTableOf(dwModel))
     {
-        WriteDefaultDevmode(dwModel, m_vbCurrent.data());
+        WriteDefaultDevmode(dwModel, m_abCurrent.data());
     }
 
     HRESULT GetOption(const DEVMODEW* po, DWORD cb, const char* pszFeature,
@@ -390,7 +390,7 @@ public:
     }
 
 private:
-    DEVMODEW* Current() { return reinterpret_cast<DEVMODEW*>(m_vbCurrent.data()); }
+    DEVMODEW* Current() { return reinterpret_cast<DEVMODEW*>(m_abCurrent.data()); }
     const Setting* Find(const char* pszKeyword) const
     {
         if (pszKeyword == nullptr)
@@ -402,7 +402,7 @@ private:
     }
 
     const std::vector<Setting>& m_voSettings;  ///< shared by every helper of the model
-    std::vector<BYTE> m_vbCurrent;
+    alignas(DEVMODEW) std::array<BYTE, kDevmodeSize> m_abCurrent;
     std::vector<const char*> m_vpszKeywords;
 };
 

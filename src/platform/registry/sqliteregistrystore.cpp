@@ -392,11 +392,29 @@ LSTATUS SqliteRegistryStore::QueryValue(std::u16string_view sKeyPath, std::u16st
 
 std::uint64_t SqliteRegistryStore::GetWriteMark(std::u16string_view sKeyPath) const
 {
-    RegistryPath oPath;
+    // The machine hive's path asked last is kept with its hive (callers ask
+    // for one key again and again, and a hive stays for the store's life);
+    // a user's path is parsed each time, as the current user's may differ.
     Hive* pHive = nullptr;
-    if (RegistryPath::Parse(sKeyPath, oPath) != ERROR_SUCCESS ||
-        oPath.GetHive() == RegistryPath::HiveEnum::Users || FindHive(oPath, pHive) != ERROR_SUCCESS)
-        return 0;
+    {
+        std::lock_guard<std::mutex> oLock(m_mtxMarkPath);
+        if (m_pMarkHive != nullptr && sKeyPath == m_sMarkPath)
+            pHive = m_pMarkHive;
+    }
+    if (pHive == nullptr)
+    {
+        RegistryPath oPath;
+        if (RegistryPath::Parse(sKeyPath, oPath) != ERROR_SUCCESS ||
+            oPath.GetHive() == RegistryPath::HiveEnum::Users ||
+            FindHive(oPath, pHive) != ERROR_SUCCESS)
+            return 0;
+        if (oPath.GetHive() == RegistryPath::HiveEnum::Machine)
+        {
+            std::lock_guard<std::mutex> oLock(m_mtxMarkPath);
+            m_sMarkPath = sKeyPath;
+            m_pMarkHive = pHive;
+        }
+    }
     std::uint64_t uiMark = 0;
     pHive->Run(
         [&](Hive& oHive) -> LSTATUS

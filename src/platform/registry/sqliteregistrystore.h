@@ -124,7 +124,10 @@ private:
     Options m_oOptions;
     mutable std::mutex m_mtxHives;  ///< guards m_mapHives
     mutable std::map<std::u16string, std::unique_ptr<Hive>>
-        m_mapHives;  ///< by upper-cased user, "" machine
+        m_mapHives;                       ///< by upper-cased user, "" machine
+    mutable std::mutex m_mtxMarkPath;     ///< guards the two below
+    mutable std::u16string m_sMarkPath;   ///< the machine hive's path asked last for a mark
+    mutable Hive* m_pMarkHive = nullptr;  ///< its hive
 };
 
 }  // namespace platform
