@@ -530,9 +530,9 @@ std::uint64_t SqliteRegistryStore::Hive::WriteMark()
     const auto* puIndex = static_cast<const volatile std::uint32_t*>(pvIndex);
     std::uint32_t auFirst[kLogIndexHeaderWords];
     std::uint32_t auSecond[kLogIndexHeaderWords];
+    // The acquiring loads keep the second copy's loads behind the first's.
     for (std::size_t i = 0; i < kLogIndexHeaderWords; ++i)
-        auFirst[i] = __atomic_load_n(&puIndex[i], __ATOMIC_RELAXED);
-    std::atomic_thread_fence(std::memory_order_acquire);
+        auFirst[i] = __atomic_load_n(&puIndex[i], __ATOMIC_ACQUIRE);
     for (std::size_t i = 0; i < kLogIndexHeaderWords; ++i)
         auSecond[i] = __atomic_load_n(&puIndex[kLogIndexHeaderWords + i], __ATOMIC_RELAXED);
     if (std::memcmp(auFirst, auSecond, sizeof auFirst) != 0 ||
