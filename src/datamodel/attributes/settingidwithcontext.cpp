@@ -424,6 +424,19 @@ bool SettingIdWithContext::EnsureParentListOfValuesHaveItemIds()
     return fNothingInserted;
 }
 
+bool SettingIdWithContext::HasParentListOfValuesItemIds() const
+{
+    for (std::size_t i = 0; i + 1 < m_vpoPath.size(); ++i)
+    {
+        const AttributeId& oElement = *m_vpoPath[i];
+        if (IsSetting(oElement) && !oElement.IsWildcard() &&
+            static_cast<const SettingId&>(oElement).GetUniqueSyntax() == AVTE_LISTOFVALUES &&
+            !IsListItem(*m_vpoPath[i + 1]))
+            return false;
+    }
+    return true;
+}
+
 void SettingIdWithContext::CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(
     const SettingIdWithContext& oOther)
 {

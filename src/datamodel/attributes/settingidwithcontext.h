@@ -106,6 +106,9 @@ public:
     /// element and the wildcard feature) not followed by a list item; true
     /// when nothing had to be inserted.
     bool EnsureParentListOfValuesHaveItemIds();
+    /// Whether every parent list of values is followed by an item id, so that
+    /// `EnsureParentListOfValuesHaveItemIds` would change nothing.
+    bool HasParentListOfValuesItemIds() const;
     void CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(const SettingIdWithContext& oOther);
     void Clear();
     /// Exchanges the contents of two paths of the same kind; false for different kinds.
