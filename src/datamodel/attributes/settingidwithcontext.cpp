@@ -337,6 +337,14 @@ void SettingIdWithContext::PushSetting(const SettingId& oSetting)
     Invalidate();
 }
 
+void SettingIdWithContext::PushSharedSetting(const SharedAttributeIdPtr& poSetting)
+{
+    if (IsJobLevelFeature(static_cast<const SettingId&>(*poSetting)))
+        return;
+    m_vpoPath.push_back(poSetting);
+    Invalidate();
+}
+
 void SettingIdWithContext::PushListOfValuesItemId(const ListOfValuesItemId& oItem)
 {
     AppendElement(oItem.Clone());

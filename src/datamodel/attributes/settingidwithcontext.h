@@ -92,6 +92,10 @@ public:
     // Edits; each invalidates the checksum.
     /// Appends a copy; the job-level feature is not appended.
     void PushSetting(const SettingId& oSetting);
+    /// `PushSetting` of a setting id held in a shared pointer, which the path
+    /// shares instead of copying (a path never changes its elements in
+    /// place; copies of a path share them too).
+    void PushSharedSetting(const SharedAttributeIdPtr& poSetting);
     void PushListOfValuesItemId(const ListOfValuesItemId& oItem);
     void PushListOfValuesItemId(const SharedListOfValuesItemIdPtr& poItem);
     void PushSettingIdWithContext(const SettingIdWithContext& oPath);

@@ -56,6 +56,13 @@ SetOfSettingIds WithItemIndex(const SetOfSettingIds& oPaths, const SettingIdWith
     return oOut;
 }
 
+/// What the filter's test is told of a supported feature.
+bool IsNotAParent(const FeatureId& oFeature)
+{
+    return !FeatureId::DoesFeatureIdExist(oFeature.GetFeatureEnum()) ||
+           oFeature.GetParentTypeEnum() == E_NOT_A_PARENT;
+}
+
 bool IsKnownFeature(const AttributeId& oId)
 {
     return oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
@@ -444,16 +451,14 @@ void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
     {
         for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
         {
-            // Each path is built once and filed as it is (a path the set
-            // holds already is dropped).
+            // Each path is built once, sharing the set's feature id, and
+            // filed as it is (a path the set holds already is dropped).
             for (const SharedAttributeIdPtr& poId : poSets->GetSharedFeatureIdSetRef(u).GetSet())
             {
-                const auto& oFeature = static_cast<const FeatureId&>(*poId);
-                auto poPath = std::make_unique<FeatureIdWithContext>(*poBase, oFeature);
-                const bool fNotAParent =
-                    !FeatureId::DoesFeatureIdExist(oFeature.GetFeatureEnum()) ||
-                    oFeature.GetParentTypeEnum() == E_NOT_A_PARENT;
-                if (PassesEverything(oFilter) || oFilter.IsIncluded(*poPath, fNotAParent))
+                auto poPath = std::make_unique<FeatureIdWithContext>(*poBase);
+                poPath->PushSharedSetting(poId);
+                if (PassesEverything(oFilter) ||
+                    oFilter.IsIncluded(*poPath, IsNotAParent(static_cast<const FeatureId&>(*poId))))
                     oWork.InsertSetting(SharedSettingIdWithContextPtr(poPath.release()));
             }
         }

@@ -164,7 +164,15 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
 {
     const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
     const auto eFeature = oPath.GetSetting().GetFeatureEnum();
-    const bool fRequired = m_oCapabilities.IsRequired(oPath);
+    // Asked only when an option is checked or a value is corrected: most
+    // values need no answer, and each costs a look-up in the capabilities.
+    int iRequired = -1;
+    const auto IsRequired = [&]
+    {
+        if (iRequired < 0)
+            iRequired = m_oCapabilities.IsRequired(oPath) ? 1 : 0;
+        return iRequired == 1;
+    };
     for (DataModelIds::CapabilityTypeEnum eType : CapabilityId::GetCapabilityTypes(eFeature))
     {
         std::unique_ptr<AttributeValue> poCorrected;
@@ -230,9 +238,9 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
             const bool fUnset = oHeld.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED;
             const bool fListed =
                 std::find(voSupported.begin(), voSupported.end(), oHeld) != voSupported.end();
-            if ((!fListed && !fUnset) || (fUnset && fRequired))
+            if ((!fListed && !fUnset) || (fUnset && IsRequired()))
             {
-                const ValueId oNew = fRequired && !voSupported.empty()
+                const ValueId oNew = IsRequired() && !voSupported.empty()
                                          ? voSupported.front()
                                          : ValueId(DataModelIds::VAL_UNSPECIFIED);
                 if (!(oNew == oHeld))
@@ -246,7 +254,7 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
             continue;
         if (!oValue.IsSpecified())
             poCorrected->SetIsSpecified(false);
-        else if (!poCorrected->IsSpecified() && !fInsideUnspecified && fRequired)
+        else if (!poCorrected->IsSpecified() && !fInsideUnspecified && IsRequired())
             poCorrected->SetIsSpecified(true);
         const bool fSpecified = poCorrected->IsSpecified();
         const_cast<Attribute&>(oAttribute).SetAttributeValue(std::move(poCorrected));
