@@ -6,6 +6,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/listvalueiterator.h"
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/attributes/rangeofdimensionvalue.h"
 #include "datamodel/attributes/rangeofintegervalue.h"
@@ -81,9 +82,27 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
         oNewlySpecified.InsertSetting(oPath);
 
     std::vector<std::unique_ptr<SettingsValidatorProblem>> vpoProblems;
+    // The attributes in index order. An iterator walks them in that order at
+    // no cost per step (finding an attribute by its index counts from the
+    // first bucket); once the list's size changes under the walk, each is
+    // found by its index again.
+    std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
+    const std::uint32_t uStartCount = oList.GetNumberOfAttributes();
     for (std::uint32_t u = 0; u < oList.GetNumberOfAttributes(); ++u)
     {
-        Attribute* poAttribute = oList.FindAttributeByIndex(u);
+        if (poIt != nullptr &&
+            (uStartCount != oList.GetNumberOfAttributes() || !oList.IsValid(*poIt)))
+            poIt.reset();
+        Attribute* poAttribute = nullptr;
+        if (poIt != nullptr)
+        {
+            poAttribute = oList.GetAttribute(*poIt);
+            oList.Increment(*poIt);
+        }
+        else
+        {
+            poAttribute = oList.FindAttributeByIndex(u);
+        }
         if (poAttribute == nullptr || poAttribute->GetAttributeValuePtr() == nullptr ||
             poAttribute->GetAttributeIdPtr() == nullptr)
             continue;
