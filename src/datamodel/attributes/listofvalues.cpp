@@ -286,13 +286,16 @@ void ListOfValues::AddSharedAttributeValues(std::vector<SharedPtr<AttributeValue
     if (vpoValues.empty())
         return;
     const ChangeScope oChange(*this);
+    // Room for all of them at once (growing by one element for each would
+    // move the whole list each time); no push below can fail after a value
+    // has left the caller's ownership.
+    m_vpoElements.reserve(m_vpoElements.size() + vpoValues.size());
     for (SharedPtr<AttributeValue>& poShared : vpoValues)
     {
         AttributeValue* poValue = poShared.Get();
         if (poValue == nullptr)
             QD_THROW(ExceptionInvalidAttributeOperationParamter);
         CheckElementKind(poValue->GetAttributeValueType());
-        m_vpoElements.reserve(m_vpoElements.size() + 1);
         // The list owns the value from here on; the caller's pointer still reaches it.
         poShared.ReleaseOwnership();
         auto poAttribute = std::make_unique<Attribute>(

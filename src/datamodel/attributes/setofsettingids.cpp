@@ -1,5 +1,7 @@
 #include "datamodel/attributes/setofsettingids.h"
 
+#include <algorithm>
+
 bool SetOfSettingIds::Contains(const SettingIdWithContext& oPath) const
 {
     return m_oPaths.find(&oPath) != m_oPaths.end();
@@ -51,6 +53,20 @@ void SetOfSettingIds::TakeSettings(SetOfSettingIds& oOther)
             m_oPaths.insert(SharedSettingIdWithContextPtr(poPath->Clone().release()));
     }
     oOther.m_oPaths.clear();
+}
+
+void SetOfSettingIds::TakeSettingsInAnyOrder(SetOfSettingIds& oOther)
+{
+    if (&oOther == this)
+        return;
+    if (m_oPaths.empty() && std::all_of(oOther.m_oPaths.begin(), oOther.m_oPaths.end(),
+                                        [](const SharedSettingIdWithContextPtr& po)
+                                        { return po.GetReferenceCount() == 1; }))
+    {
+        m_oPaths.swap(oOther.m_oPaths);
+        return;
+    }
+    TakeSettings(oOther);
 }
 
 void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& oOther)
@@ -122,6 +138,13 @@ bool SetOfSettingIds::EnsureParentListOfValuesHaveItemIds()
         m_oPaths.insert(std::move(oNode));
     }
     return fNothingChanged;
+}
+
+bool SetOfSettingIds::HaveParentListOfValuesItemIds() const
+{
+    return std::all_of(m_oPaths.begin(), m_oPaths.end(),
+                       [](const SharedSettingIdWithContextPtr& po)
+                       { return po->HasParentListOfValuesItemIds(); });
 }
 
 void SetOfSettingIds::PopulateVector(std::vector<SharedSettingIdWithContextPtr>& vpoPaths) const

@@ -43,6 +43,10 @@ public:
     /// that only `oOther` holds moves over instead of being cloned (no one
     /// else can tell the difference); `oOther` is empty afterwards.
     void TakeSettings(SetOfSettingIds& oOther);
+    /// `TakeSettings` for a caller to whom the order of the elements does not
+    /// matter: into an empty set, elements that only `oOther` holds are
+    /// handed over whole, without filing each again.
+    void TakeSettingsInAnyOrder(SetOfSettingIds& oOther);
     /// Shares the other's elements; for each already present here, the other
     /// set's element is replaced by this set's, so both share one object.
     void InsertSettingsAndSyncSource(SetOfSettingIds& oOther);
@@ -57,6 +61,8 @@ public:
     /// Completes every path's parent lists with item ids (re-filing the
     /// changed ones); whether nothing changed.
     bool EnsureParentListOfValuesHaveItemIds();
+    /// Whether every path's parent lists have item ids already.
+    bool HaveParentListOfValuesItemIds() const;
 
     /// Appends the elements to `vpoPaths`.
     void PopulateVector(std::vector<SharedSettingIdWithContextPtr>& vpoPaths) const;

@@ -337,6 +337,14 @@ void SettingIdWithContext::PushSetting(const SettingId& oSetting)
     Invalidate();
 }
 
+void SettingIdWithContext::PushSharedSetting(const SharedAttributeIdPtr& poSetting)
+{
+    if (IsJobLevelFeature(static_cast<const SettingId&>(*poSetting)))
+        return;
+    m_vpoPath.push_back(poSetting);
+    Invalidate();
+}
+
 void SettingIdWithContext::PushListOfValuesItemId(const ListOfValuesItemId& oItem)
 {
     AppendElement(oItem.Clone());
@@ -422,6 +430,19 @@ bool SettingIdWithContext::EnsureParentListOfValuesHaveItemIds()
     if (!fNothingInserted)
         Invalidate();
     return fNothingInserted;
+}
+
+bool SettingIdWithContext::HasParentListOfValuesItemIds() const
+{
+    for (std::size_t i = 0; i + 1 < m_vpoPath.size(); ++i)
+    {
+        const AttributeId& oElement = *m_vpoPath[i];
+        if (IsSetting(oElement) && !oElement.IsWildcard() &&
+            static_cast<const SettingId&>(oElement).GetUniqueSyntax() == AVTE_LISTOFVALUES &&
+            !IsListItem(*m_vpoPath[i + 1]))
+            return false;
+    }
+    return true;
 }
 
 void SettingIdWithContext::CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(

@@ -92,6 +92,10 @@ public:
     // Edits; each invalidates the checksum.
     /// Appends a copy; the job-level feature is not appended.
     void PushSetting(const SettingId& oSetting);
+    /// `PushSetting` of a setting id held in a shared pointer, which the path
+    /// shares instead of copying (a path never changes its elements in
+    /// place; copies of a path share them too).
+    void PushSharedSetting(const SharedAttributeIdPtr& poSetting);
     void PushListOfValuesItemId(const ListOfValuesItemId& oItem);
     void PushListOfValuesItemId(const SharedListOfValuesItemIdPtr& poItem);
     void PushSettingIdWithContext(const SettingIdWithContext& oPath);
@@ -106,6 +110,9 @@ public:
     /// element and the wildcard feature) not followed by a list item; true
     /// when nothing had to be inserted.
     bool EnsureParentListOfValuesHaveItemIds();
+    /// Whether every parent list of values is followed by an item id, so that
+    /// `EnsureParentListOfValuesHaveItemIds` would change nothing.
+    bool HasParentListOfValuesItemIds() const;
     void CopyFromAndEnsureParentListOfValuesHaveItemIdsOfZero(const SettingIdWithContext& oOther);
     void Clear();
     /// Exchanges the contents of two paths of the same kind; false for different kinds.

@@ -8,6 +8,7 @@
 #include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 
+#include <memory>
 #include <vector>
 
 namespace capabilitiesmanager_internal
@@ -58,7 +59,12 @@ inline void AddMemberPaths(const FeatureIdWithContext& oCollection, const Shared
         if (fOnlyMaybeRequired &&
             oFeature.GetRequiredPolicyEnum() != DataModelIds::E_REQUIRED_MAYBE)
             continue;
-        oOut.InsertSetting(FeatureIdWithContext(oCollection, oFeature));
+        // Built once, on the heap, sharing the set's feature id; the set takes
+        // it as it is.
+        auto poPath = std::make_unique<FeatureIdWithContext>(oCollection);
+        poPath->PushSharedSetting(poFeature);
+        if (!oOut.Contains(*poPath))
+            oOut.InsertSetting(SharedSettingIdWithContextPtr(poPath.release()));
     }
 }
 }  // namespace capabilitiesmanager_internal

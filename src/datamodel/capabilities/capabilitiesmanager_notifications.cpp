@@ -84,10 +84,16 @@ void CapabilitiesManager::OnListOfFeaturesChanged(const SettingIdWithContext& oC
     }
     if (!fFlag && m_poSupportedFeatureNotificationManager != nullptr)
     {
+        // The manager reads the paths only for the instances registered with
+        // it; before the first registration (early in population) they would
+        // be built for nothing.
         SetOfSettingIds oAddedPaths;
         SetOfSettingIds oRemovedPaths;
-        AddMemberPaths(oCollection, oAdded, false, oAddedPaths);
-        AddMemberPaths(oCollection, oRemoved, false, oRemovedPaths);
+        if (!m_poSupportedFeatureNotificationManager->GetRegisteredInstances().empty())
+        {
+            AddMemberPaths(oCollection, oAdded, false, oAddedPaths);
+            AddMemberPaths(oCollection, oRemoved, false, oRemovedPaths);
+        }
         m_poSupportedFeatureNotificationManager->SupportedFeaturesHaveChanged(
             oCollection, oAddedPaths, oRemovedPaths);
     }

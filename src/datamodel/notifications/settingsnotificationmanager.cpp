@@ -136,6 +136,40 @@ private:
     const FeatureChangeId& m_oChange;
 };
 
+/// Sends one notification for each path it is shown, as the record's object
+/// when the records hold the path, and records the other paths that a staged
+/// notification kept.
+class RecordingSender final : public SettingIdWithContextOperator
+{
+public:
+    RecordingSender(FeatureChangeObserverManager& oManager, const SettingsInstanceId& oInstance,
+                    const FeatureChangeId& oChange, SetOfSettingIds& oRecords)
+        : m_oManager(oManager), m_oInstance(oInstance), m_oChange(oChange), m_oRecords(oRecords)
+    {
+    }
+    void VisitPath(const SharedSettingIdWithContextPtr& poPath) const override
+    {
+        if (const SharedSettingIdWithContextPtr* poRecord = m_oRecords.Find(*poPath))
+        {
+            FeatureChangeObserverManager::SendFeatureChangeNotification(m_oManager, m_oInstance,
+                                                                        *poRecord, m_oChange);
+            return;
+        }
+        // The working set holds the path once; more references are the
+        // notifications that the send staged.
+        FeatureChangeObserverManager::SendFeatureChangeNotification(m_oManager, m_oInstance, poPath,
+                                                                    m_oChange);
+        if (poPath.GetReferenceCount() > 1)
+            m_oRecords.InsertSetting(poPath);
+    }
+
+private:
+    FeatureChangeObserverManager& m_oManager;
+    const SettingsInstanceId& m_oInstance;
+    const FeatureChangeId& m_oChange;
+    SetOfSettingIds& m_oRecords;
+};
+
 bool KindsMatch(FeatureChangeEnum eFirst, const FeatureChangeId& oSecond)
 {
     return FeatureChangeId(eFirst).IsEqualWithWildcards(oSecond);
@@ -224,7 +258,10 @@ void SettingsNotificationManager::ReportReleasedSettingChange(SetOfSettingIds& o
     if (oPaths.IsEmpty() || !IsGateOpen())
         return;
     SetOfSettingIds oWork;
-    oWork.TakeSettings(oPaths);
+    if (SendsInAnyOrder())
+        oWork.TakeSettingsInAnyOrder(oPaths);
+    else
+        oWork.TakeSettings(oPaths);
     SendWork(oWork, oChange, false);
 }
 
@@ -247,7 +284,10 @@ void SettingsNotificationManager::SendWork(SetOfSettingIds& oWork, const Feature
         IsNotLovOfLoaSettingIdWithContext oNotListOfCollections;
         oWork.ForEachConditionallyRemove(oNotListOfCollections);
     }
-    if (!fHaveItemIds)
+    const bool fAnyOrder = SendsInAnyOrder();
+    // Re-filing the paths (which changes the set's order) is needed only
+    // when a path gains item ids, or when the order is seen.
+    if (!fHaveItemIds && !(fAnyOrder && oWork.HaveParentListOfValuesItemIds()))
         oWork.EnsureParentListOfValuesHaveItemIds();
     if (oWork.IsEmpty())
         return;
@@ -258,6 +298,11 @@ void SettingsNotificationManager::SendWork(SetOfSettingIds& oWork, const Feature
     }
     SetOfSettingIds& oRecords = m_oNotifiedRecords[eChange];
     PruneBeforeSend(eChange, oRecords);
+    if (fAnyOrder)
+    {
+        SendAndRecordKept(oWork, oChange, oRecords);
+        return;
+    }
     oRecords.InsertSettingsAndSyncSource(oWork);
     auto itDeferred = m_oDeferredRecords.find(eChange);
     if (itDeferred != m_oDeferredRecords.end())
@@ -265,6 +310,30 @@ void SettingsNotificationManager::SendWork(SetOfSettingIds& oWork, const Feature
     if (m_poStatusFeatureHook != nullptr && eChange == FEAT_CHANGE_VALUE_CHANGED)
         m_poStatusFeatureHook->NotifySupportedFeaturesByParentList(m_oInstance, oWork);
     SendNotificationsFor(oWork, oChange);
+}
+
+bool SettingsNotificationManager::SendsInAnyOrder() const
+{
+    return m_iDeferDepth == 0 && m_poFeatureChangeManager != nullptr &&
+           !m_poFeatureChangeManager->HasHadImmediateRegistrations();
+}
+
+void SettingsNotificationManager::SendAndRecordKept(const SetOfSettingIds& oWork,
+                                                    const FeatureChangeId& oChange,
+                                                    SetOfSettingIds& oRecords)
+{
+    const FeatureChangeEnum eChange = oChange.GetFeatureChangeEnum();
+    auto itDeferred = m_oDeferredRecords.find(eChange);
+    if (itDeferred != m_oDeferredRecords.end())
+        itDeferred->second.RemoveSettingsIfInThisSet(oWork);
+    if (m_poStatusFeatureHook != nullptr && eChange == FEAT_CHANGE_VALUE_CHANGED)
+        m_poStatusFeatureHook->NotifySupportedFeaturesByParentList(m_oInstance, oWork);
+    // A path already recorded is sent as the record's object, as
+    // `InsertSettingsAndSyncSource` would have made it. Any other path is
+    // recorded only when the send kept it (a staged notification shares
+    // it): a record nothing shares stands for nothing, and would only be
+    // pruned again.
+    oWork.ForEach(RecordingSender(*m_poFeatureChangeManager, m_oInstance, oChange, oRecords));
 }
 
 void SettingsNotificationManager::SendNotificationsFor(const SetOfSettingIds& oPaths,

@@ -162,6 +162,14 @@ private:
     /// The rest of `SendChanges` on a set of paths of this manager's own
     /// (clones nothing else holds), which it may change; the gate is open.
     void SendWork(SetOfSettingIds& oWork, const FeatureChangeId& oChange, bool fHaveItemIds);
+    /// Whether a send now runs no observer (the feature-change manager stages
+    /// every delivery) and holds nothing back, so that the order of its
+    /// paths is not seen.
+    bool SendsInAnyOrder() const;
+    /// The rest of `SendWork` when `SendsInAnyOrder`: records only the paths
+    /// that a staged notification shares.
+    void SendAndRecordKept(const SetOfSettingIds& oWork, const FeatureChangeId& oChange,
+                           SetOfSettingIds& oRecords);
     /// Prunes every notified record set; whether any record or deferred record remains.
     bool PruneAll();
     /// Prunes the record set of one kind before a send, when staged

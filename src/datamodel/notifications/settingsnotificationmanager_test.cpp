@@ -84,6 +84,12 @@ public:
         {
             m_voEvents.push_back(poEvent->GetEventId().GetEventEnum());
         }
+        else if (const auto* poChange =
+                     dynamic_cast<const FeatureChangeNotification*>(&oNotification))
+        {
+            // Served at once, one change at a time.
+            m_vsChanges.push_back(Text(poChange->GetSettingIdWithContext()));
+        }
     }
     /// The changes seen, without the deferral trigger, sorted.
     std::vector<std::string> Changes() const
@@ -347,4 +353,80 @@ TEST(SettingsNotificationManagerAloneTest, RecordsOfChangesDeliveredAtOnceDoNotP
     const auto it = oManager.GetNotifiedRecords().find(FEAT_CHANGE_VALUE_CHANGED);
     ASSERT_NE(it, oManager.GetNotifiedRecords().end());
     EXPECT_LT(it->second.GetSize(), static_cast<std::size_t>(s_nReports / 10));
+}
+
+TEST(SettingsNotificationManagerAloneTest, AReleasedReportRecordsOnlyWhatAStagedNotificationKeeps)
+{
+    FeatureChangeObserverManager oChanges(CVString(u"One path"), true);
+    ChangeLog oLog;
+    oChanges.RegisterFeatureChangeObserver(
+        oLog, SETTINGS_CURRENT, SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(46))),
+        FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+    EXPECT_FALSE(oChanges.HasHadImmediateRegistrations());
+    SettingsNotificationManager oManager(SETTINGS_CURRENT, &oChanges, nullptr);
+    const auto Records = [&oManager]
+    {
+        const auto it = oManager.GetNotifiedRecords().find(FEAT_CHANGE_VALUE_CHANGED);
+        return it == oManager.GetNotifiedRecords().end() ? 0u : it->second.GetSize();
+    };
+    for (int iRound = 0; iRound < 2; ++iRound)
+    {
+        SetOfSettingIds oPaths = SetOf({Top(46), Top(47), Top(48)});
+        oManager.ReportReleasedSettingChange(oPaths, FEAT_CHANGE_VALUE_CHANGED);
+        EXPECT_TRUE(oPaths.IsEmpty());
+        EXPECT_TRUE(oManager.IsChangeStaged(Top(46), FEAT_CHANGE_VALUE_CHANGED)) << iRound;
+        EXPECT_FALSE(oManager.IsChangeStaged(Top(47), FEAT_CHANGE_VALUE_CHANGED)) << iRound;
+        EXPECT_EQ(Records(), 1u) << iRound;
+    }
+    oChanges.NotifyObservers();
+    EXPECT_EQ(oLog.Changes(), std::vector<std::string>{"46"});
+    EXPECT_FALSE(oManager.IsChangeStaged(Top(46), FEAT_CHANGE_VALUE_CHANGED));
+
+    // A staged change is still revoked through its record.
+    SetOfSettingIds oAgain = SetOf({Top(46), Top(47)});
+    oManager.ReportReleasedSettingChange(oAgain, FEAT_CHANGE_VALUE_CHANGED);
+    oManager.RevokeNotificationsForSettings(SetOf({Top(46)}), FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_FALSE(oManager.IsChangeStaged(Top(46), FEAT_CHANGE_VALUE_CHANGED));
+    oLog.m_vsChanges.clear();
+    oChanges.NotifyObservers();
+    EXPECT_TRUE(oLog.m_vsChanges.empty());
+}
+
+TEST_F(SettingsNotificationManagerTest, AReleasedReportStillGivesItsPathsItemIds)
+{
+    FeatureIdWithContext oWithoutItem(FeatureId(F(s_iList)));
+    oWithoutItem.PushFeature(FeatureId(F(s_iMember)));
+    SetOfSettingIds oPaths = SetOf({Top(46), oWithoutItem});
+    m_oManager.ReportReleasedSettingChange(oPaths, FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_TRUE(m_oManager.IsChangeStaged(ItemMember(0), FEAT_CHANGE_VALUE_CHANGED));
+    Deliver();
+    EXPECT_EQ(m_oLog.Changes(), (std::vector<std::string>{"199/0/175", "46"}));
+}
+
+TEST(SettingsNotificationManagerAloneTest, AnObserverServedAtOnceHearsAReleasedReportInCopiedOrder)
+{
+    // The order of a released set's sends is the order its copy would have
+    // had, which an observer of priority 0 sees as it happens.
+    const auto Heard = [](bool fRelease)
+    {
+        FeatureChangeObserverManager oChanges(CVString(u"Immediate"), true);
+        ChangeLog oLog;
+        oChanges.RegisterFeatureChangeObserver(
+            oLog, SETTINGS_ANY,
+            SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(FEAT_ANY))),
+            FEAT_CHANGE_ANY, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+        EXPECT_TRUE(oChanges.HasHadImmediateRegistrations());
+        SettingsNotificationManager oManager(SETTINGS_CURRENT, &oChanges, nullptr);
+        SetOfSettingIds oPaths;
+        for (int i = 0; i < 60; ++i)
+            oPaths.InsertSetting(Top(1000 + 37 * i));
+        if (fRelease)
+            oManager.ReportReleasedSettingChange(oPaths, FEAT_CHANGE_VALUE_CHANGED);
+        else
+            oManager.ReportSettingChange(oPaths, FEAT_CHANGE_VALUE_CHANGED);
+        return oLog.m_vsChanges;
+    };
+    const std::vector<std::string> vsCopied = Heard(false);
+    EXPECT_EQ(vsCopied.size(), 60u);
+    EXPECT_EQ(Heard(true), vsCopied);
 }

@@ -24,8 +24,8 @@
 #include "datamodel/translators/attributefilter.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 
+#include <algorithm>
 #include <map>
-#include <set>
 
 using namespace DataModelIds;
 
@@ -54,6 +54,13 @@ SetOfSettingIds WithItemIndex(const SetOfSettingIds& oPaths, const SettingIdWith
         oOut.InsertSetting(SharedSettingIdWithContextPtr(poCopy.release()));
     }
     return oOut;
+}
+
+/// What the filter's test is told of a supported feature.
+bool IsNotAParent(const FeatureId& oFeature)
+{
+    return !FeatureId::DoesFeatureIdExist(oFeature.GetFeatureEnum()) ||
+           oFeature.GetParentTypeEnum() == E_NOT_A_PARENT;
 }
 
 bool IsKnownFeature(const AttributeId& oId)
@@ -97,20 +104,21 @@ public:
     void Collect(const SettingIdWithContext& oParent, const SettingIdWithContext& oList,
                  const ListValue& oValue, bool fUnspecified)
     {
-        std::set<std::int32_t> oPresent;
-        Walk(oParent, oList, oValue, fUnspecified, oPresent);
+        std::vector<std::int32_t> viPresent;
+        Walk(oParent, oList, oValue, fUnspecified, viPresent);
         const SharedPtr<SharedFeatureIdIndexedSets> poSets =
             m_oManager.GetSupportedFeatureSets(oList);
         if (poSets.Get() == nullptr)
             return;
+        // Only asked whether a feature is present: sorted once after the walk.
+        std::sort(viPresent.begin(), viPresent.end());
         for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
         {
-            const SharedFeatureIdSet& oSet = poSets->GetSharedFeatureIdSetRef(u);
-            std::vector<FeatureId> voFeatures;
-            oSet.GetVectorOfFeatures(voFeatures);
-            for (const FeatureId& oFeature : voFeatures)
+            for (const SharedAttributeIdPtr& poId : poSets->GetSharedFeatureIdSetRef(u).GetSet())
             {
-                if (oPresent.count(oFeature.GetFeatureEnum()) != 0)
+                const auto& oFeature = static_cast<const FeatureId&>(*poId);
+                if (std::binary_search(viPresent.begin(), viPresent.end(),
+                                       static_cast<std::int32_t>(oFeature.GetFeatureEnum())))
                     continue;
                 if (oParent.IsFeatJob())
                     m_oOut.InsertSetting(FeatureIdWithContext(oFeature));
@@ -122,7 +130,7 @@ public:
 
 private:
     void Walk(const SettingIdWithContext& oParent, const SettingIdWithContext& oList,
-              const ListValue& oValue, bool fUnspecified, std::set<std::int32_t>& oPresent)
+              const ListValue& oValue, bool fUnspecified, std::vector<std::int32_t>& viPresent)
     {
         for (std::unique_ptr<ListValueIterator> poIt = oValue.GetIterator(); oValue.IsValid(*poIt);
              oValue.Increment(*poIt))
@@ -138,15 +146,15 @@ private:
             const AttributeValue* poValue = poAttribute->GetAttributeValuePtr();
             if (poValue != nullptr && poValue->IsList())
                 WalkChild(oParent, oList, oId, static_cast<const ListValue&>(*poValue),
-                          fUnspecified, oPresent);
+                          fUnspecified, viPresent);
             if (fFeature)
-                oPresent.insert(static_cast<const FeatureId&>(oId).GetFeatureEnum());
+                viPresent.push_back(static_cast<const FeatureId&>(oId).GetFeatureEnum());
         }
     }
 
     void WalkChild(const SettingIdWithContext& oParent, const SettingIdWithContext& oList,
                    const AttributeId& oId, const ListValue& oChild, bool fUnspecified,
-                   std::set<std::int32_t>& oPresent)
+                   std::vector<std::int32_t>& viPresent)
     {
         const std::unique_ptr<SettingIdWithContext> poChildPath =
             m_oSettings.GetSettingIdWithContextForChild(oList, oId, false);
@@ -166,7 +174,7 @@ private:
         }
         else if (oChild.GetAttributeValueType() == AVTE_LISTOFVALUES)
         {
-            Walk(oParent, *poChildPath, oChild, fChildUnspecified, oPresent);
+            Walk(oParent, *poChildPath, oChild, fChildUnspecified, viPresent);
         }
     }
 
@@ -444,16 +452,14 @@ void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
     {
         for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
         {
-            // Each path is built once and filed as it is (a path the set
-            // holds already is dropped).
+            // Each path is built once, sharing the set's feature id, and
+            // filed as it is (a path the set holds already is dropped).
             for (const SharedAttributeIdPtr& poId : poSets->GetSharedFeatureIdSetRef(u).GetSet())
             {
-                const auto& oFeature = static_cast<const FeatureId&>(*poId);
-                auto poPath = std::make_unique<FeatureIdWithContext>(*poBase, oFeature);
-                const bool fNotAParent =
-                    !FeatureId::DoesFeatureIdExist(oFeature.GetFeatureEnum()) ||
-                    oFeature.GetParentTypeEnum() == E_NOT_A_PARENT;
-                if (PassesEverything(oFilter) || oFilter.IsIncluded(*poPath, fNotAParent))
+                auto poPath = std::make_unique<FeatureIdWithContext>(*poBase);
+                poPath->PushSharedSetting(poId);
+                if (PassesEverything(oFilter) ||
+                    oFilter.IsIncluded(*poPath, IsNotAParent(static_cast<const FeatureId&>(*poId))))
                     oWork.InsertSetting(SharedSettingIdWithContextPtr(poPath.release()));
             }
         }

@@ -63,6 +63,8 @@ void ObserverManager::RegisterObserver(const SharedObserverRefPtr& poObserver,
                                        const IObserverSubject& oSubject)
 {
     AssertUseByOnlyOneThread();
+    if (poObserver->GetObserverPriority() == 0)
+        m_fHadImmediateRegistrations = true;
     SharedObserverSetPtr poSet = FindObserverSet(oSubject);
     if (poSet.Get() == nullptr)
     {

@@ -104,6 +104,11 @@ public:
     static std::uint64_t GetWildcardComparisonCount() { return s_uiWildcardComparisons.load(); }
     /// The nesting of sends in progress.
     std::int32_t GetSendDepth() const { return m_iSendDepth; }
+    /// Whether an observer of priority 0 was ever registered here. It never
+    /// goes back to false. Without one, a manager that stages its deliveries
+    /// runs no observer during a send: what a send leaves behind does not
+    /// depend on the order of the sends.
+    bool HasHadImmediateRegistrations() const { return m_fHadImmediateRegistrations; }
 
 protected:
     /// The handle's `ProcessNotification` with the notification and 0. The
@@ -190,6 +195,7 @@ private:
     bool m_fUseHashLookup;
     std::int32_t m_iSendDepth = 0;
     bool m_fPurgePending = false;
+    bool m_fHadImmediateRegistrations = false;
     /// The entries with a registration marked since the last purge (an entry
     /// may be listed more than once).
     std::vector<Entry> m_voMarkedEntries;

@@ -140,9 +140,7 @@ bool Settings::ReplaceListOfFeatures(const SettingIdWithContext& oId,
     ListOfValues& oList = *poList;
 
     const SharedFeatureIdSet oCached = m_oFeatureListCaches.GetFeatureIdSet(oPath, oList);
-    SharedFeatureIdSet oNew;
-    for (const auto& po : oFeatures.GetSet())
-        oNew.InsertFeatureId(po);
+    SharedFeatureIdSet oNew(oFeatures.GetSet());
     if (fMerge)
     {
         for (const auto& po : oCached.GetSet())

@@ -147,6 +147,7 @@ void SettingsImporter::CollectUnchangedRootValues(SingleSettingsImportState& oSt
         return;
     auto& oRoot = static_cast<ListOfAttributes&>(oDestination);
     m_vfKeptSource.assign(oSource.GetNumberOfAttributes(), false);
+    m_vpoKeptDestination.reserve(oSource.GetNumberOfAttributes());
     std::uint32_t u = 0;
     const std::unique_ptr<ListValueIterator> poIt = oSource.GetIterator();
     for (; oSource.IsValid(*poIt); oSource.Increment(*poIt), ++u)

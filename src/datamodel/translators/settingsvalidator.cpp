@@ -6,6 +6,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/listvalueiterator.h"
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/attributes/rangeofdimensionvalue.h"
 #include "datamodel/attributes/rangeofintegervalue.h"
@@ -81,9 +82,27 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
         oNewlySpecified.InsertSetting(oPath);
 
     std::vector<std::unique_ptr<SettingsValidatorProblem>> vpoProblems;
+    // The attributes in index order. An iterator walks them in that order at
+    // no cost per step (finding an attribute by its index counts from the
+    // first bucket); once the list's size changes under the walk, each is
+    // found by its index again.
+    std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
+    const std::uint32_t uStartCount = oList.GetNumberOfAttributes();
     for (std::uint32_t u = 0; u < oList.GetNumberOfAttributes(); ++u)
     {
-        Attribute* poAttribute = oList.FindAttributeByIndex(u);
+        if (poIt != nullptr &&
+            (uStartCount != oList.GetNumberOfAttributes() || !oList.IsValid(*poIt)))
+            poIt.reset();
+        Attribute* poAttribute = nullptr;
+        if (poIt != nullptr)
+        {
+            poAttribute = oList.GetAttribute(*poIt);
+            oList.Increment(*poIt);
+        }
+        else
+        {
+            poAttribute = oList.FindAttributeByIndex(u);
+        }
         if (poAttribute == nullptr || poAttribute->GetAttributeValuePtr() == nullptr ||
             poAttribute->GetAttributeIdPtr() == nullptr)
             continue;
@@ -164,7 +183,15 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
 {
     const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
     const auto eFeature = oPath.GetSetting().GetFeatureEnum();
-    const bool fRequired = m_oCapabilities.IsRequired(oPath);
+    // Asked only when an option is checked or a value is corrected: most
+    // values need no answer, and each costs a look-up in the capabilities.
+    int iRequired = -1;
+    const auto IsRequired = [&]
+    {
+        if (iRequired < 0)
+            iRequired = m_oCapabilities.IsRequired(oPath) ? 1 : 0;
+        return iRequired == 1;
+    };
     for (DataModelIds::CapabilityTypeEnum eType : CapabilityId::GetCapabilityTypes(eFeature))
     {
         std::unique_ptr<AttributeValue> poCorrected;
@@ -230,9 +257,9 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
             const bool fUnset = oHeld.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED;
             const bool fListed =
                 std::find(voSupported.begin(), voSupported.end(), oHeld) != voSupported.end();
-            if ((!fListed && !fUnset) || (fUnset && fRequired))
+            if ((!fListed && !fUnset) || (fUnset && IsRequired()))
             {
-                const ValueId oNew = fRequired && !voSupported.empty()
+                const ValueId oNew = IsRequired() && !voSupported.empty()
                                          ? voSupported.front()
                                          : ValueId(DataModelIds::VAL_UNSPECIFIED);
                 if (!(oNew == oHeld))
@@ -246,7 +273,7 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
             continue;
         if (!oValue.IsSpecified())
             poCorrected->SetIsSpecified(false);
-        else if (!poCorrected->IsSpecified() && !fInsideUnspecified && fRequired)
+        else if (!poCorrected->IsSpecified() && !fInsideUnspecified && IsRequired())
             poCorrected->SetIsSpecified(true);
         const bool fSpecified = poCorrected->IsSpecified();
         const_cast<Attribute&>(oAttribute).SetAttributeValue(std::move(poCorrected));

@@ -1,5 +1,6 @@
 #include "datamodel/translators/settingsvalidator.h"
 
+#include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/valueid.h"
@@ -13,6 +14,8 @@
 #include "utilities/utilitiesdll/productstringloader.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace DataModelIds;
 using settingstest::Feat;
@@ -211,4 +214,42 @@ TEST_F(SettingsValidatorTest, LengthsOutsideTheirRangeTakeZeroOrTheMinimum)
                   SETTING_SPECIFIED);
         EXPECT_EQ(oValue, Dimension(o.dExpected, Dimension::UNITS_MILLIMETERS));
     }
+}
+
+TEST_F(SettingsValidatorTest, EveryAttributeOfALargeListIsValidatedOnce)
+{
+    // A root of many buckets: the walk over it meets every attribute, the
+    // unsupported ones go after it, and the one supported integer is
+    // corrected once.
+    std::unique_ptr<DataModelManager> poModel = Model(1, 10);
+    Settings& oCurrent = poModel->GetCurrentSettingsRef();
+    std::vector<FeatureIdWithContext> voUnsupported;
+    for (int i = 1; i < 4000 && voUnsupported.size() < 100; ++i)
+    {
+        const auto e = static_cast<tagFeatureEnum>(i);
+        if (!FeatureId::DoesFeatureIdExist(e) || e == FEAT_COPIES || e == FEAT_SIDES ||
+            e == FEAT_TRIM_WIDTH)
+            continue;
+        // A feature with an is-supported capability of its own is answered
+        // by it, not by the collection's list.
+        const auto veTypes = CapabilityId::GetCapabilityTypes(e);
+        if (std::find(veTypes.begin(), veTypes.end(), CAPTYPE_IS_SUPPORTED) != veTypes.end())
+            continue;
+        const FeatureId oFeature(e);
+        if (oFeature.GetSyntax() != AVTE_STRING || oFeature.GetParentTypeEnum() != E_NOT_A_PARENT ||
+            oFeature.GetStatusFlagEnum() == E_IS_STATUS)
+            continue;
+        voUnsupported.emplace_back(oFeature);
+        oCurrent.SetStringValue(voUnsupported.back(), CVString(u"unsupported"));
+    }
+    ASSERT_EQ(voUnsupported.size(), 100u);
+    oCurrent.SetIntegerValue(Path({Feat(FEAT_COPIES)}), 15);
+    poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 1);
+    CVString s;
+    for (const FeatureIdWithContext& oPath : voUnsupported)
+        EXPECT_EQ(oCurrent.GetStringValue(oPath, s), SETTING_ABSENT)
+            << oPath.GetSetting().GetFeatureEnum();
+    std::uint32_t u = 0;
+    EXPECT_EQ(oCurrent.GetIntegerValue(Path({Feat(FEAT_COPIES)}), u), SETTING_SPECIFIED);
+    EXPECT_EQ(u, 1u);
 }
