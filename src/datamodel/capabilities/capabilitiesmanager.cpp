@@ -104,6 +104,8 @@ void CapabilitiesManager::DropOptionsCache() const
 {
     if (!m_oOptionsCache.empty())
         m_oOptionsCache.clear();
+    if (!m_oRequiredFeaturesCache.empty())
+        m_oRequiredFeaturesCache.clear();
 }
 
 void CapabilitiesManager::ClearIsSupportedCache() const

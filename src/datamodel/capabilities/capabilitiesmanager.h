@@ -6,6 +6,7 @@
 #include "datamodel/attributes/featurepolicies.h"
 #include "datamodel/attributes/listofvaluessettingsreference.h"
 #include "datamodel/attributes/settingidwithcontext.h"
+#include "datamodel/attributes/sharedfeatureidindexedsets.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/settings/capabilitieshelper.h"
@@ -68,6 +69,14 @@ struct OptionsCacheEntry
     bool fFound;
 };
 
+/// The required-features list of a collection as `CapabilitiesManager::IsRequired`
+/// reads it: its features and whether the list is present at all.
+struct RequiredFeaturesCacheEntry
+{
+    SharedFeatureIdIndexedSets oFeatures;
+    bool fPresent;
+};
+
 /// The capabilities of one data model. Every capability is an attribute of a
 /// private store of instance 23004, addressed by the feature's path with the
 /// leaf replaced by a `CapabilityId` of the capability's type; the
@@ -83,8 +92,9 @@ struct OptionsCacheEntry
 /// types that a feature's dictionary entry does not have are neither written
 /// nor read.
 ///
-/// The supported values of every path asked are resolved once (the support
-/// walk and the context fallback) and kept until the capabilities change:
+/// The supported values of every path asked, and the required-features list
+/// of every collection asked, are resolved once (the support walk and the
+/// context fallback) and kept until the capabilities change:
 /// every change the manager makes or is told of (its adders, removers, links
 /// and copies, run-time features, the store's list-of-features
 /// notifications, a copy-back, support changes), and every hand-out of the
@@ -375,6 +385,8 @@ public:
     std::size_t GetIsSupportedCacheSize() const { return m_oIsSupportedCache.GetNumberOfEntries(); }
     /// The number of cached answers of `GetOptionsReference`.
     std::size_t GetOptionsCacheSize() const { return m_oOptionsCache.size(); }
+    /// The number of collections whose required-features list is kept.
+    std::size_t GetRequiredFeaturesCacheSize() const { return m_oRequiredFeaturesCache.size(); }
 
 private:
     /// Whether the capabilities leave a required feature one choice.
@@ -385,8 +397,13 @@ private:
     void NotifyObservers() const;
     /// The store for reading; whoever writes through it drops the options cache.
     Settings& ReadStore() const;
-    /// Forgets every cached answer of `GetOptionsReference`.
+    /// Forgets every cached answer of `GetOptionsReference` and every kept
+    /// required-features list.
     void DropOptionsCache() const;
+    /// Whether `oFeature` is in the required-features list of `oCollection`
+    /// (false when the list is absent), the list kept per collection.
+    bool IsInRequiredFeaturesOf(const FeatureIdWithContext& oCollection,
+                                const FeatureId& oFeature) const;
     /// Empties the is-supported cache only.
     void ClearSupportAnswers() const;
 
@@ -402,6 +419,10 @@ private:
     /// The answers of `GetOptionsReference` by asked path (see the class).
     mutable std::unordered_map<IsSupportedCacheKey, OptionsCacheEntry, IsSupportedCacheKeyHash>
         m_oOptionsCache;
+    /// The required-features lists by collection (see the class).
+    mutable std::unordered_map<IsSupportedCacheKey, RequiredFeaturesCacheEntry,
+                               IsSupportedCacheKeyHash>
+        m_oRequiredFeaturesCache;
     IsSupportedCache m_oIsReadOnlyCache{CVString(u"<IsReadOnly>")};  ///< never consulted
     IsSupportedCache m_oRequiredFeatureListCache{
         CVString(u"<RequiredFeatureList>")};  ///< never consulted
