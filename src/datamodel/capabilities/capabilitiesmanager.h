@@ -69,9 +69,10 @@ struct OptionsCacheEntry
     bool fFound;
 };
 
-/// The required-features list of a collection as `CapabilitiesManager::IsRequired`
-/// reads it: its features and whether the list is present at all.
-struct RequiredFeaturesCacheEntry
+/// A collection's supported-features or required-features list as
+/// `CapabilitiesManager::IsFeatureInListOfFeaturesCapability` reads it: its
+/// features and whether the list is present at all.
+struct ListOfFeaturesCacheEntry
 {
     SharedFeatureIdIndexedSets oFeatures;
     bool fPresent;
@@ -92,8 +93,8 @@ struct RequiredFeaturesCacheEntry
 /// types that a feature's dictionary entry does not have are neither written
 /// nor read.
 ///
-/// The supported values of every path asked, and the required-features list
-/// of every collection asked, are resolved once (the support walk and the
+/// The supported values of every path asked, and the supported-features and
+/// required-features lists of every collection asked, are resolved once (the support walk and the
 /// context fallback) and kept until the capabilities change:
 /// every change the manager makes or is told of (its adders, removers, links
 /// and copies, run-time features, the store's list-of-features
@@ -385,8 +386,11 @@ public:
     std::size_t GetIsSupportedCacheSize() const { return m_oIsSupportedCache.GetNumberOfEntries(); }
     /// The number of cached answers of `GetOptionsReference`.
     std::size_t GetOptionsCacheSize() const { return m_oOptionsCache.size(); }
-    /// The number of collections whose required-features list is kept.
-    std::size_t GetRequiredFeaturesCacheSize() const { return m_oRequiredFeaturesCache.size(); }
+    /// The number of kept supported-features and required-features lists.
+    std::size_t GetListsOfFeaturesCacheSize() const
+    {
+        return m_oSupportedFeaturesCache.size() + m_oRequiredFeaturesCache.size();
+    }
 
 private:
     /// Whether the capabilities leave a required feature one choice.
@@ -398,12 +402,8 @@ private:
     /// The store for reading; whoever writes through it drops the options cache.
     Settings& ReadStore() const;
     /// Forgets every cached answer of `GetOptionsReference` and every kept
-    /// required-features list.
+    /// list of features.
     void DropOptionsCache() const;
-    /// Whether `oFeature` is in the required-features list of `oCollection`
-    /// (false when the list is absent), the list kept per collection.
-    bool IsInRequiredFeaturesOf(const FeatureIdWithContext& oCollection,
-                                const FeatureId& oFeature) const;
     /// Empties the is-supported cache only.
     void ClearSupportAnswers() const;
 
@@ -419,10 +419,12 @@ private:
     /// The answers of `GetOptionsReference` by asked path (see the class).
     mutable std::unordered_map<IsSupportedCacheKey, OptionsCacheEntry, IsSupportedCacheKeyHash>
         m_oOptionsCache;
-    /// The required-features lists by collection (see the class).
-    mutable std::unordered_map<IsSupportedCacheKey, RequiredFeaturesCacheEntry,
-                               IsSupportedCacheKeyHash>
-        m_oRequiredFeaturesCache;
+    /// The supported-features and required-features lists by collection
+    /// (see the class).
+    using ListsOfFeaturesCache =
+        std::unordered_map<IsSupportedCacheKey, ListOfFeaturesCacheEntry, IsSupportedCacheKeyHash>;
+    mutable ListsOfFeaturesCache m_oSupportedFeaturesCache;
+    mutable ListsOfFeaturesCache m_oRequiredFeaturesCache;
     IsSupportedCache m_oIsReadOnlyCache{CVString(u"<IsReadOnly>")};  ///< never consulted
     IsSupportedCache m_oRequiredFeatureListCache{
         CVString(u"<RequiredFeatureList>")};  ///< never consulted

@@ -51,35 +51,8 @@ bool CapabilitiesManager::IsRequired(const SettingIdWithContext& oPath, bool /*f
             break;
     }
     // A top-level feature's collection is the job, whose list says.
-    return IsInRequiredFeaturesOf(ParentOf(oPath), oFeature);
-}
-
-bool CapabilitiesManager::IsInRequiredFeaturesOf(const FeatureIdWithContext& oCollection,
-                                                 const FeatureId& oFeature) const
-{
-    // Every member of a collection asks for the same list. It is kept like
-    // the options: never when a look-up copies back (it writes the store),
-    // and not for a status collection, whose support the status settings
-    // decide without telling the capabilities.
-    const bool fCache = !m_fCopyBack && !IsStatus(oCollection);
-    if (fCache && !m_oRequiredFeaturesCache.empty())
-    {
-        auto it = m_oRequiredFeaturesCache.find(IsSupportedCacheKey(oCollection));
-        if (it != m_oRequiredFeaturesCache.end())
-            return it->second.fPresent && it->second.oFeatures.IsFeatureIdInAnySet(oFeature);
-    }
-    int iState = SETTING_ABSENT;
-    bool fFoundInContext = false;
-    bool fCopiedBack = false;
-    const ListOfFeaturesSettingsReference oList =
-        GetListOfFeaturesCapability(oCollection, DataModelIds::CAPTYPE_REQUIRED_FEATURES, iState,
-                                    fFoundInContext, fCopiedBack, false, true, false);
-    const bool fPresent = iState != SETTING_ABSENT;
-    if (fCache)
-        m_oRequiredFeaturesCache.emplace(
-            IsSupportedCacheKey::MakeStored(oCollection),
-            RequiredFeaturesCacheEntry{oList.GetAsSharedFeatureIdIndexedSets(), fPresent});
-    return fPresent && oList.IsFeatureIdInList(oFeature);
+    return IsFeatureInListOfFeaturesCapability(
+        ParentOf(oPath), DataModelIds::CAPTYPE_REQUIRED_FEATURES, oFeature, true, false);
 }
 
 bool CapabilitiesManager::IsReadOnly(const SettingIdWithContext& oPath, bool fFlag) const

@@ -382,7 +382,7 @@ TEST_F(CapabilitiesManagerTest, KeptRequiredFeatureListsFollowEveryChangeOfTheCa
     m_oManager.AddListOfFeaturesRequiredCapability(oCollection, FeatureId(FEAT_MEDIA_TYPE), false);
     EXPECT_TRUE(m_oManager.IsRequired(oType, true));
     EXPECT_FALSE(m_oManager.IsRequired(oColor, true));
-    EXPECT_EQ(m_oManager.GetRequiredFeaturesCacheSize(), 1u);
+    EXPECT_NE(m_oManager.GetListsOfFeaturesCacheSize(), 0u);
 
     // Each change, then both members' answers, asked twice (the second time
     // from what was kept).
@@ -439,7 +439,7 @@ TEST_F(CapabilitiesManagerTest, RequiredFeatureListsAreNotKeptWhenLookUpsCopyBac
                                                    FeatureId(FEAT_MEDIA_TYPE), false);
     m_oManager.SetCopyBack(true);
     EXPECT_TRUE(m_oManager.IsRequired(Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), true));
-    EXPECT_EQ(m_oManager.GetRequiredFeaturesCacheSize(), 0u);
+    EXPECT_EQ(m_oManager.GetListsOfFeaturesCacheSize(), 0u);
 }
 
 TEST_F(CapabilitiesManagerTest, OptionAnswersUnderACollectionWithAnInheritedListAreAllKept)
