@@ -432,6 +432,31 @@ TEST_F(CapabilitiesManagerTest, KeptRequiredFeatureListsFollowEveryChangeOfTheCa
     }
 }
 
+TEST_F(CapabilitiesManagerTest, KeptSupportedFeatureListsFollowChangesOfTheCapabilities)
+{
+    // Asked without the per-member support answers, so that each answer
+    // comes from the collection's list.
+    FillJob();
+    const FeatureIdWithContext oCollection = Path({FEAT_MEDIA_COL});
+    const auto fnSupported = [this](tagFeatureEnum eMember) {
+        return m_oManager.IsFeatureSupported(Path({FEAT_MEDIA_COL, eMember}), false, false);
+    };
+    EXPECT_TRUE(fnSupported(FEAT_MEDIA_TYPE));
+    EXPECT_FALSE(fnSupported(FEAT_HOLE_COUNT));
+    EXPECT_NE(m_oManager.GetListsOfFeaturesCacheSize(), 0u);
+
+    m_oManager.AddListOfFeaturesSupportedCapability(oCollection, FeatureId(FEAT_HOLE_COUNT), true);
+    EXPECT_TRUE(fnSupported(FEAT_HOLE_COUNT));
+    EXPECT_TRUE(fnSupported(FEAT_MEDIA_TYPE));
+
+    m_oManager.GetCapabilitiesStore().SetListOfFeatures(
+        CapabilityIdWithContext(oCollection, CAPTYPE_SUPPORTED_FEATURES),
+        {FeatureId(FEAT_MEDIA_COLOR)});
+    EXPECT_FALSE(fnSupported(FEAT_HOLE_COUNT));
+    EXPECT_FALSE(fnSupported(FEAT_MEDIA_TYPE));
+    EXPECT_TRUE(fnSupported(FEAT_MEDIA_COLOR));
+}
+
 TEST_F(CapabilitiesManagerTest, RequiredFeatureListsAreNotKeptWhenLookUpsCopyBack)
 {
     FillJob();
