@@ -80,15 +80,10 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
     if (m_iEnforceRequired != 1 && fCollection && !fInsideUnspecified && m_iEnforceRequired != 2)
         oNewlySpecified.InsertSetting(oPath);
 
-    // The walk leaves this list's members in place (problems are resolved
-    // after it), so they are taken once in their order rather than found by
-    // index, which walks the list's buckets for each member.
-    std::vector<const Attribute*> vpoMembers;
-    oList.AppendElements(vpoMembers);
     std::vector<std::unique_ptr<SettingsValidatorProblem>> vpoProblems;
-    for (const Attribute* poMember : vpoMembers)
+    for (std::uint32_t u = 0; u < oList.GetNumberOfAttributes(); ++u)
     {
-        Attribute* poAttribute = const_cast<Attribute*>(poMember);
+        Attribute* poAttribute = oList.FindAttributeByIndex(u);
         if (poAttribute == nullptr || poAttribute->GetAttributeValuePtr() == nullptr ||
             poAttribute->GetAttributeIdPtr() == nullptr)
             continue;
