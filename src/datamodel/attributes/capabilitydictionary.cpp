@@ -245,6 +245,21 @@ std::vector<const CapabilityDictionaryEntry*> CapabilityDictionary::FindCapabili
     return vpoEntries;
 }
 
+void CapabilityDictionary::AppendCapabilityTypesOfFeature(
+    tagFeatureEnum eFeature, std::vector<DataModelIds::CapabilityTypeEnum>& veTypes) const
+{
+    const auto* pvpoCompiled = m_oCompiled.FindCapabilitiesOfFeature(eFeature);
+    const auto* pvpoOwn = m_poOwnFeatureIndex->FindEntries(eFeature);
+    veTypes.reserve(veTypes.size() + (pvpoCompiled != nullptr ? pvpoCompiled->size() : 0) +
+                    (pvpoOwn != nullptr ? pvpoOwn->size() : 0));
+    if (pvpoCompiled != nullptr)
+        for (const CapabilityDictionaryEntry* poEntry : *pvpoCompiled)
+            veTypes.push_back(poEntry->GetCapabilityTypeEnum());
+    if (pvpoOwn != nullptr)
+        for (const CapabilityDictionaryEntry* poEntry : *pvpoOwn)
+            veTypes.push_back(poEntry->GetCapabilityTypeEnum());
+}
+
 std::size_t CapabilityDictionary::GetNumberOfEntries() const
 {
     return m_oCompiled.GetNumberOfEntries() + m_oOwn.GetNumberOfEntries();

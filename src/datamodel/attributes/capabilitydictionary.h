@@ -131,6 +131,11 @@ public:
     /// The same, empty when the feature has none.
     std::vector<const CapabilityDictionaryEntry*> FindCapabilitiesOfFeature(
         DataModelIds::tagFeatureEnum eFeature) const;
+    /// Appends the types of the feature's capabilities, in the order of
+    /// `FindCapabilitiesOfFeature`, without gathering the entries first.
+    void AppendCapabilityTypesOfFeature(
+        DataModelIds::tagFeatureEnum eFeature,
+        std::vector<DataModelIds::CapabilityTypeEnum>& veTypes) const;
     std::size_t GetNumberOfEntries() const;
 
     /// Adds a capability made on this thread;

@@ -210,9 +210,7 @@ std::vector<DataModelIds::CapabilityTypeEnum> CapabilityId::GetCapabilityTypes(
     DataModelIds::tagFeatureEnum eFeature)
 {
     std::vector<DataModelIds::CapabilityTypeEnum> veTypes;
-    for (const CapabilityDictionaryEntry* poEntry :
-         GetCapabilityDictionaryInstance().FindCapabilitiesOfFeature(eFeature))
-        veTypes.push_back(poEntry->GetCapabilityTypeEnum());
+    GetCapabilityDictionaryInstance().AppendCapabilityTypesOfFeature(eFeature, veTypes);
     return veTypes;
 }
 

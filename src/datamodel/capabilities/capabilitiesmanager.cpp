@@ -104,6 +104,10 @@ void CapabilitiesManager::DropOptionsCache() const
 {
     if (!m_oOptionsCache.empty())
         m_oOptionsCache.clear();
+    if (!m_oSupportedFeaturesCache.empty())
+        m_oSupportedFeaturesCache.clear();
+    if (!m_oRequiredFeaturesCache.empty())
+        m_oRequiredFeaturesCache.clear();
 }
 
 void CapabilitiesManager::ClearIsSupportedCache() const

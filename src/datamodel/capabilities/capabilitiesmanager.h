@@ -6,6 +6,7 @@
 #include "datamodel/attributes/featurepolicies.h"
 #include "datamodel/attributes/listofvaluessettingsreference.h"
 #include "datamodel/attributes/settingidwithcontext.h"
+#include "datamodel/attributes/sharedfeatureidindexedsets.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/settings/capabilitieshelper.h"
@@ -68,6 +69,15 @@ struct OptionsCacheEntry
     bool fFound;
 };
 
+/// A collection's supported-features or required-features list as
+/// `CapabilitiesManager::IsFeatureInListOfFeaturesCapability` reads it: its
+/// features and whether the list is present at all.
+struct ListOfFeaturesCacheEntry
+{
+    SharedFeatureIdIndexedSets oFeatures;
+    bool fPresent;
+};
+
 /// The capabilities of one data model. Every capability is an attribute of a
 /// private store of instance 23004, addressed by the feature's path with the
 /// leaf replaced by a `CapabilityId` of the capability's type; the
@@ -83,8 +93,9 @@ struct OptionsCacheEntry
 /// types that a feature's dictionary entry does not have are neither written
 /// nor read.
 ///
-/// The supported values of every path asked are resolved once (the support
-/// walk and the context fallback) and kept until the capabilities change:
+/// The supported values of every path asked, and the supported-features and
+/// required-features lists of every collection asked, are resolved once (the support walk and the
+/// context fallback) and kept until the capabilities change:
 /// every change the manager makes or is told of (its adders, removers, links
 /// and copies, run-time features, the store's list-of-features
 /// notifications, a copy-back, support changes), and every hand-out of the
@@ -375,6 +386,11 @@ public:
     std::size_t GetIsSupportedCacheSize() const { return m_oIsSupportedCache.GetNumberOfEntries(); }
     /// The number of cached answers of `GetOptionsReference`.
     std::size_t GetOptionsCacheSize() const { return m_oOptionsCache.size(); }
+    /// The number of kept supported-features and required-features lists.
+    std::size_t GetListsOfFeaturesCacheSize() const
+    {
+        return m_oSupportedFeaturesCache.size() + m_oRequiredFeaturesCache.size();
+    }
 
 private:
     /// Whether the capabilities leave a required feature one choice.
@@ -385,7 +401,8 @@ private:
     void NotifyObservers() const;
     /// The store for reading; whoever writes through it drops the options cache.
     Settings& ReadStore() const;
-    /// Forgets every cached answer of `GetOptionsReference`.
+    /// Forgets every cached answer of `GetOptionsReference` and every kept
+    /// list of features.
     void DropOptionsCache() const;
     /// Empties the is-supported cache only.
     void ClearSupportAnswers() const;
@@ -402,6 +419,12 @@ private:
     /// The answers of `GetOptionsReference` by asked path (see the class).
     mutable std::unordered_map<IsSupportedCacheKey, OptionsCacheEntry, IsSupportedCacheKeyHash>
         m_oOptionsCache;
+    /// The supported-features and required-features lists by collection
+    /// (see the class).
+    using ListsOfFeaturesCache =
+        std::unordered_map<IsSupportedCacheKey, ListOfFeaturesCacheEntry, IsSupportedCacheKeyHash>;
+    mutable ListsOfFeaturesCache m_oSupportedFeaturesCache;
+    mutable ListsOfFeaturesCache m_oRequiredFeaturesCache;
     IsSupportedCache m_oIsReadOnlyCache{CVString(u"<IsReadOnly>")};  ///< never consulted
     IsSupportedCache m_oRequiredFeatureListCache{
         CVString(u"<RequiredFeatureList>")};  ///< never consulted

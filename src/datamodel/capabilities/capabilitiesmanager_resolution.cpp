@@ -170,11 +170,35 @@ bool CapabilitiesManager::IsFeatureInListOfFeaturesCapability(const SettingIdWit
                m_poStatusFeatures->GetStatusSettings().FindValue(
                    FeatureIdWithContext(oParent, oFeature)) != nullptr;
     }
+    // Every member of a collection asks for the same list: it is kept like
+    // the options, but never when a look-up copies back (it writes the
+    // store), not for a status collection (the status settings decide its
+    // support without telling the capabilities) and not for a supported list
+    // found in another context (each such read drops the support answers).
+    ListsOfFeaturesCache* poKept = nullptr;
+    if (eType == DataModelIds::CAPTYPE_SUPPORTED_FEATURES)
+        poKept = &m_oSupportedFeaturesCache;
+    else if (eType == DataModelIds::CAPTYPE_REQUIRED_FEATURES)
+        poKept = &m_oRequiredFeaturesCache;
+    if (!fUseContext || m_fCopyBack || (poKept != nullptr && IsStatus(oParent)))
+        poKept = nullptr;
+    if (poKept != nullptr && !poKept->empty())
+    {
+        auto it = poKept->find(IsSupportedCacheKey(oParent));
+        if (it != poKept->end())
+            return it->second.fPresent ? it->second.oFeatures.IsFeatureIdInAnySet(oFeature)
+                                       : fAbsentMeansYes;
+    }
     int iState = SETTING_ABSENT;
     bool fFoundInContext = false;
     bool fCopiedBack = false;
     const ListOfFeaturesSettingsReference oList = GetListOfFeaturesCapability(
         oParent, eType, iState, fFoundInContext, fCopiedBack, false, fUseContext, false);
+    if (poKept != nullptr &&
+        !(eType == DataModelIds::CAPTYPE_SUPPORTED_FEATURES && fFoundInContext))
+        poKept->emplace(IsSupportedCacheKey::MakeStored(oParent),
+                        ListOfFeaturesCacheEntry{oList.GetAsSharedFeatureIdIndexedSets(),
+                                                 iState != SETTING_ABSENT});
     if (iState == SETTING_ABSENT)
         return fAbsentMeansYes;
     return oList.IsFeatureIdInList(oFeature);

@@ -373,6 +373,100 @@ TEST_F(CapabilitiesManagerTest, LookUpsThatCopyBackAreNotKept)
     EXPECT_EQ(m_oManager.GetOptionsCacheSize(), 0u);
 }
 
+TEST_F(CapabilitiesManagerTest, KeptRequiredFeatureListsFollowEveryChangeOfTheCapabilities)
+{
+    FillJob();
+    const FeatureIdWithContext oCollection = Path({FEAT_MEDIA_COL});
+    const FeatureIdWithContext oType = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    const FeatureIdWithContext oColor = Path({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR});
+    m_oManager.AddListOfFeaturesRequiredCapability(oCollection, FeatureId(FEAT_MEDIA_TYPE), false);
+    EXPECT_TRUE(m_oManager.IsRequired(oType, true));
+    EXPECT_FALSE(m_oManager.IsRequired(oColor, true));
+    EXPECT_NE(m_oManager.GetListsOfFeaturesCacheSize(), 0u);
+
+    // Each change, then both members' answers, asked twice (the second time
+    // from what was kept).
+    static const struct
+    {
+        const char* pszChange;
+        void (*pfnChange)(CapabilitiesManager&, const FeatureIdWithContext&);
+        bool fTypeRequired, fColorRequired;
+    } s_aCases[] = {
+        {"media-color merged into the list",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oCol)
+         { o.AddListOfFeaturesRequiredCapability(oCol, FeatureId(FEAT_MEDIA_COLOR), true); },
+         true, true},
+        {"the list replaced",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oCol)
+         { o.AddListOfFeaturesRequiredCapability(oCol, FeatureId(FEAT_MEDIA_COLOR), false); },
+         false, true},
+        {"the store written directly",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oCol)
+         {
+             o.GetCapabilitiesStore().SetListOfFeatures(
+                 CapabilityIdWithContext(oCol, CapabilityId(FEAT_JOB, CAPTYPE_REQUIRED_FEATURES)),
+                 {FeatureId(FEAT_MEDIA_TYPE)});
+         },
+         true, false},
+        {"media-col no longer supported",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oCol)
+         { o.RemoveFeatureCapability(oCol); },
+         false, false},
+        {"media-col supported again",
+         [](CapabilitiesManager& o, const FeatureIdWithContext&)
+         {
+             o.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                    FeatureId(FEAT_MEDIA_COL), true);
+         },
+         true, false},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszChange);
+        oCase.pfnChange(m_oManager, oCollection);
+        for (int iTime = 0; iTime < 2; ++iTime)
+        {
+            EXPECT_EQ(m_oManager.IsRequired(oType, true), oCase.fTypeRequired);
+            EXPECT_EQ(m_oManager.IsRequired(oColor, true), oCase.fColorRequired);
+        }
+    }
+}
+
+TEST_F(CapabilitiesManagerTest, KeptSupportedFeatureListsFollowChangesOfTheCapabilities)
+{
+    // Asked without the per-member support answers, so that each answer
+    // comes from the collection's list.
+    FillJob();
+    const FeatureIdWithContext oCollection = Path({FEAT_MEDIA_COL});
+    const auto fnSupported = [this](tagFeatureEnum eMember) {
+        return m_oManager.IsFeatureSupported(Path({FEAT_MEDIA_COL, eMember}), false, false);
+    };
+    EXPECT_TRUE(fnSupported(FEAT_MEDIA_TYPE));
+    EXPECT_FALSE(fnSupported(FEAT_HOLE_COUNT));
+    EXPECT_NE(m_oManager.GetListsOfFeaturesCacheSize(), 0u);
+
+    m_oManager.AddListOfFeaturesSupportedCapability(oCollection, FeatureId(FEAT_HOLE_COUNT), true);
+    EXPECT_TRUE(fnSupported(FEAT_HOLE_COUNT));
+    EXPECT_TRUE(fnSupported(FEAT_MEDIA_TYPE));
+
+    m_oManager.GetCapabilitiesStore().SetListOfFeatures(
+        CapabilityIdWithContext(oCollection, CAPTYPE_SUPPORTED_FEATURES),
+        {FeatureId(FEAT_MEDIA_COLOR)});
+    EXPECT_FALSE(fnSupported(FEAT_HOLE_COUNT));
+    EXPECT_FALSE(fnSupported(FEAT_MEDIA_TYPE));
+    EXPECT_TRUE(fnSupported(FEAT_MEDIA_COLOR));
+}
+
+TEST_F(CapabilitiesManagerTest, RequiredFeatureListsAreNotKeptWhenLookUpsCopyBack)
+{
+    FillJob();
+    m_oManager.AddListOfFeaturesRequiredCapability(Path({FEAT_MEDIA_COL}),
+                                                   FeatureId(FEAT_MEDIA_TYPE), false);
+    m_oManager.SetCopyBack(true);
+    EXPECT_TRUE(m_oManager.IsRequired(Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), true));
+    EXPECT_EQ(m_oManager.GetListsOfFeaturesCacheSize(), 0u);
+}
+
 TEST_F(CapabilitiesManagerTest, OptionAnswersUnderACollectionWithAnInheritedListAreAllKept)
 {
     // media-col under cover-front has no supported list of its own: each
