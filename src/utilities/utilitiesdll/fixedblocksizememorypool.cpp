@@ -4,6 +4,8 @@
 #include "utilities/utilitiesdll/ownedcriticalresource.h"
 #include "utilities/utilitiesdll/staticlibcriticalresource.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -121,11 +123,15 @@ void FixedBlockSizeMemoryPool::Refill()
                 const std::uint64_t cBlocks = m_oFreeList.cBlocksPerChunk;
                 if (cbBlock > SIZE_MAX / cBlocks)
                     throw std::bad_alloc();
-                g_poManager->vpvChunks.reserve(g_poManager->vpvChunks.size() + 1);
+                // Room first, so that the push cannot fail once the chunk
+                // exists; grown by doubling, as a push would grow it.
+                std::vector<void*>& rvChunks = g_poManager->vpvChunks;
+                if (rvChunks.size() == rvChunks.capacity())
+                    rvChunks.reserve(std::max<std::size_t>(16, rvChunks.capacity() * 2));
                 auto* pbChunk = static_cast<unsigned char*>(std::calloc(cBlocks, cbBlock));
                 if (pbChunk == nullptr)
                     throw std::bad_alloc();
-                g_poManager->vpvChunks.push_back(pbChunk);
+                rvChunks.push_back(pbChunk);
                 // Blocks in address order; the last one points to the old head.
                 FreeBlock* poNext = m_oFreeList.poHead;
                 for (std::uint64_t i = cBlocks; i-- > 0;)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -137,7 +138,11 @@ UtilitiesDllPerThreadStorage* UtilitiesDllPerThreadStorage::CreateBlockLocked()
     void* pvBlock = nullptr;
     try
     {
-        g_pvpoAllocatedObjects->reserve(g_pvpoAllocatedObjects->size() + 1);
+        // Grown by doubling, as a push would grow it: one more each time
+        // would copy the whole registry for every thread.
+        if (g_pvpoAllocatedObjects->size() == g_pvpoAllocatedObjects->capacity())
+            g_pvpoAllocatedObjects->reserve(
+                std::max<std::size_t>(16, g_pvpoAllocatedObjects->capacity() * 2));
         pvBlock = std::calloc(1, sizeof(UtilitiesDllPerThreadStorage));
     }
     catch (const std::bad_alloc&)
