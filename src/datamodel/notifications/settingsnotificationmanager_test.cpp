@@ -305,6 +305,16 @@ TEST_F(SettingsNotificationManagerTest, DisablingSuppressesEverythingButListsOfC
     EXPECT_EQ(m_oLog.Changes(), std::vector<std::string>{"175"});
 }
 
+/// Registers the log for every change at priority 0: it is served during
+/// the send, so it sees the order of the sends.
+void ObserveEverythingAtOnce(FeatureChangeObserverManager& oChanges, ChangeLog& oLog)
+{
+    oChanges.RegisterFeatureChangeObserver(
+        oLog, SETTINGS_ANY,
+        SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(FEAT_ANY))),
+        FEAT_CHANGE_ANY, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+}
+
 }  // namespace
 
 TEST_F(SettingsNotificationManagerTest, EveryReportOfABurstIsStagedUntilDeliveredOrRevoked)
@@ -339,10 +349,7 @@ TEST(SettingsNotificationManagerAloneTest, RecordsOfChangesDeliveredAtOnceDoNotP
     // staged and the records of a long burst are let go on the way.
     FeatureChangeObserverManager oChanges(CVString(u"Immediate"), true);
     ChangeLog oLog;
-    oChanges.RegisterFeatureChangeObserver(
-        oLog, SETTINGS_ANY,
-        SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(FEAT_ANY))),
-        FEAT_CHANGE_ANY, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    ObserveEverythingAtOnce(oChanges, oLog);
     SettingsNotificationManager oManager(SETTINGS_CURRENT, &oChanges, nullptr);
     constexpr int s_nReports = 1000;
     for (int i = 0; i < s_nReports; ++i)
@@ -411,10 +418,7 @@ TEST(SettingsNotificationManagerAloneTest, AnObserverServedAtOnceHearsAReleasedR
     {
         FeatureChangeObserverManager oChanges(CVString(u"Immediate"), true);
         ChangeLog oLog;
-        oChanges.RegisterFeatureChangeObserver(
-            oLog, SETTINGS_ANY,
-            SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(FEAT_ANY))),
-            FEAT_CHANGE_ANY, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+        ObserveEverythingAtOnce(oChanges, oLog);
         EXPECT_TRUE(oChanges.HasHadImmediateRegistrations());
         SettingsNotificationManager oManager(SETTINGS_CURRENT, &oChanges, nullptr);
         SetOfSettingIds oPaths;
