@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -56,20 +57,19 @@ struct LoadedPlugin
 
 LoadedPlugin CachedPlugin(const DriverFiles& roFiles)
 {
+    // By the driver's files; a process knows few drivers.
     struct Plugins
     {
         std::mutex oLock;
-        std::map<std::u16string, LoadedPlugin> mModules;
+        std::vector<std::pair<DriverFiles, LoadedPlugin>> voModules;
     };
     static platform::NeverDestroyed<Plugins> s_oPlugins;
     Plugins& r = s_oPlugins.Get();
-    std::u16string sKey = roFiles.sConfigFile;
-    for (const std::u16string& s : roFiles.vsDependentFiles)
-        sKey += u";" + s;
     const std::lock_guard<std::mutex> oGuard(r.oLock);
-    const auto it = r.mModules.find(sKey);
-    if (it != r.mModules.end())
-        return it->second;
+    for (const auto& [oFiles, oKnown] : r.voModules)
+        if (oFiles.sConfigFile == roFiles.sConfigFile &&
+            oFiles.vsDependentFiles == roFiles.vsDependentFiles)
+            return oKnown;
     std::u16string sPath;
     LoadedPlugin oPlugin;
     oPlugin.hModule = LoadPlugin(roFiles, sPath);
@@ -77,7 +77,7 @@ LoadedPlugin CachedPlugin(const DriverFiles& roFiles)
         return oPlugin;
     oPlugin.fnGetClassObject = reinterpret_cast<PFN_DllGetClassObject>(
         platform::GetProcAddress(oPlugin.hModule, "DllGetClassObject"));
-    r.mModules.emplace(sKey, oPlugin);
+    r.voModules.emplace_back(roFiles, oPlugin);
     return oPlugin;
 }
 
