@@ -32,6 +32,7 @@ class IStatusFeatureManager;
 class MediaHandler;
 class SetOfSettingIds;
 class Settings;
+class SettingsNotificationManager;
 class SupportedFeatureNotificationManager;
 
 /// The key of the is-supported cache: a path held by the entry, or (for
@@ -284,11 +285,14 @@ public:
     void ClearIsSupportedCache() const;
     /// Fills `oChanges` with the paths that the change of the list at
     /// `oCapability` affects; tells the supported-feature notification manager
-    /// when `fFlag` is false.
+    /// when `fFlag` is false. With `poReportTo`, a kind whose report through
+    /// it could reach no observer now is left out: its entry is null and
+    /// its paths are not built.
     void OnListOfFeaturesChanged(const SettingIdWithContext& oCapability,
                                  const SharedFeatureIdSet& oAdded,
                                  const SharedFeatureIdSet& oRemoved, ChangeMap& oChanges,
-                                 bool fFlag);
+                                 bool fFlag,
+                                 const SettingsNotificationManager* poReportTo = nullptr);
     /// `OnListOfFeaturesChanged` into a fresh map, every pair of which is
     /// reported to the store's notification manager.
     void ReportListOfFeaturesChanges(const SettingIdWithContext& oCapability,

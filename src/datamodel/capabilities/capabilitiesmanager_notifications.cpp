@@ -32,7 +32,8 @@ using namespace capabilitiesmanager_internal;
 void CapabilitiesManager::OnListOfFeaturesChanged(const SettingIdWithContext& oCapability,
                                                   const SharedFeatureIdSet& oAdded,
                                                   const SharedFeatureIdSet& oRemoved,
-                                                  ChangeMap& oChanges, bool fFlag)
+                                                  ChangeMap& oChanges, bool fFlag,
+                                                  const SettingsNotificationManager* poReportTo)
 {
     if (oAdded.IsEmpty() && oRemoved.IsEmpty())
         return;
@@ -72,15 +73,27 @@ void CapabilitiesManager::OnListOfFeaturesChanged(const SettingIdWithContext& oC
             poParent ? *poParent : static_cast<const SettingIdWithContext&>(oRoot), oLeaf);
     const FeatureIdWithContext oCollection(*oCapabilityPath.GetFeatureIdWithContext());
     const bool fRequired = eChange == DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED;
-    SetOfSettingIds& oSet = *oChanges[eChange];
-    AddMemberPaths(oCollection, oAdded, fRequired, oSet);
-    AddMemberPaths(oCollection, oRemoved, fRequired, oSet);
+    // A kind that no observer could hear is left out: its entry is null.
+    const auto fnBuilt = [poReportTo, &oChanges](DataModelIds::FeatureChangeEnum eKind)
+    {
+        if (poReportTo == nullptr || poReportTo->CouldReportReachAnObserver(eKind))
+            return true;
+        oChanges[eKind] = SharedPtr<SetOfSettingIds>();
+        return false;
+    };
+    if (fnBuilt(eChange))
+    {
+        SetOfSettingIds& oSet = *oChanges[eChange];
+        AddMemberPaths(oCollection, oAdded, fRequired, oSet);
+        AddMemberPaths(oCollection, oRemoved, fRequired, oSet);
+    }
     if (eChange == DataModelIds::FEAT_CHANGE_SUPPORTED_CHANGED)
     {
-        AddMemberPaths(oCollection, oAdded, false,
-                       *oChanges[DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED]);
-        AddMemberPaths(oCollection, oAdded, false,
-                       *oChanges[DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED]);
+        for (const DataModelIds::FeatureChangeEnum eKind :
+             {DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED,
+              DataModelIds::FEAT_CHANGE_USER_DEFINABLE_CHANGED})
+            if (fnBuilt(eKind))
+                AddMemberPaths(oCollection, oAdded, false, *oChanges[eKind]);
     }
     if (!fFlag && m_poSupportedFeatureNotificationManager != nullptr)
     {
@@ -105,12 +118,28 @@ void CapabilitiesManager::ReportListOfFeaturesChanges(const SettingIdWithContext
                                                       bool fFlag)
 {
     ChangeMap oChanges;
-    OnListOfFeaturesChanged(oCapability, oAdded, oRemoved, oChanges, fFlag);
     SettingsContext& oContext = GetCapabilitiesStore().GetSettingsContext();
+    // The paths of a kind that no registration can hear are not built: the
+    // report would send them to nobody and forget them.
+    OnListOfFeaturesChanged(oCapability, oAdded, oRemoved, oChanges, fFlag, &oContext);
     // The change sets are this report's own: their paths go as they are.
     for (auto& oEntry : oChanges)
+    {
+        if (oEntry.second.Get() == nullptr)
+        {
+            // Left out, but the sends before it may have brought an observer
+            // that hears it now: built then, as it would have been at first.
+            if (!oContext.CouldReportReachAnObserver(FeatureChangeId(oEntry.first)))
+                continue;
+            ChangeMap oLate;
+            OnListOfFeaturesChanged(oCapability, oAdded, oRemoved, oLate, true);
+            oEntry.second = oLate[oEntry.first];
+            if (oEntry.second.Get() == nullptr)
+                continue;
+        }
         if (!oEntry.second->IsEmpty())
             oContext.ReportReleasedSettingChange(*oEntry.second, FeatureChangeId(oEntry.first));
+    }
 }
 
 void CapabilitiesManager::ListOfFeaturesChanged(const SettingIdWithContext& oPath,

@@ -37,6 +37,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -498,6 +499,124 @@ TEST_F(DataModelManagerTest, AnImportOfListsOfFeaturesReportsTheFeaturesConcerne
         oModel.GetCapabilitiesManagerRef().IsFeatureSupported(Path({FEAT_JOB_NAME}), false, false));
     EXPECT_FALSE(oModel.GetCapabilitiesManagerRef().IsFeatureSupported(Path({FEAT_MEDIA_COL}),
                                                                        false, false));
+}
+
+/// An observer that runs a reaction on its first notification.
+class ReactingObserver final : public IObserver
+{
+public:
+    explicit ReactingObserver(std::function<void()> fnReaction)
+        : m_fnReaction(std::move(fnReaction))
+    {
+    }
+    void ProcessNotification(const INotification&, std::uint32_t) override
+    {
+        if (m_fnReaction)
+            std::exchange(m_fnReaction, nullptr)();
+    }
+
+private:
+    std::function<void()> m_fnReaction;
+};
+
+TEST_F(DataModelManagerTest, ListOfFeaturesReportsReachWhoeverCanHearThemAsBefore)
+{
+    constexpr auto FEAT_JOB_NAME = static_cast<tagFeatureEnum>(78);
+    const FeatureIdWithContext oAnyFeature{FeatureId(FEAT_ANY)};
+    const auto fnSupportRoot = [](DataModelManager& oModel, std::vector<tagFeatureEnum> veAdded)
+    {
+        FeatureIdList oRoot;
+        for (tagFeatureEnum e : {FEAT_COPIES, FEAT_SIDES, FEAT_MEDIA_COL})
+            oRoot.AddFeature(e);
+        for (tagFeatureEnum e : veAdded)
+            oRoot.AddFeature(e);
+        oModel.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), oRoot, false);
+    };
+    const auto fnCould = [](DataModelManager& oModel, FeatureChangeEnum eChange)
+    {
+        return oModel.GetCapabilitiesManagerRef()
+            .GetCapabilitiesStore()
+            .GetSettingsContext()
+            .CouldReportReachAnObserver(eChange);
+    };
+    const auto fnOfKind = [](const settingstest::RecordingObserver& oSeen, FeatureChangeEnum e)
+    {
+        std::vector<std::vector<std::uint32_t>> vvuiPaths;
+        for (const settingstest::Change& o : oSeen.Changes())
+            if (o.eChange == e)
+                vvuiPaths.push_back(o.vuiLevels);
+        return vvuiPaths;
+    };
+    PrinterDataSource oSource;
+    std::vector<DataSource*> vpoSources{&oSource};
+    const std::vector<tagFeatureEnum> veAdded{FEAT_JOB_NAME, FEAT_MEDIA_SIZE_NAME};
+
+    // An observer of one kind, served at once, hears that kind's paths in
+    // the order an observer of every kind hears them, while the kinds
+    // nobody observes are left out.
+    DataModelManager oAll(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    DataModelManager oOne(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    oAll.PopulateFromSourceData(vpoSources, false);
+    oOne.PopulateFromSourceData(vpoSources, false);
+    settingstest::RecordingObserver oEvery;
+    settingstest::RecordingObserver oRequired;
+    oAll.RegisterObserver(oEvery, SETTINGS_CAPABILITIES, oAnyFeature,
+                          FeatureChangeId(FEAT_CHANGE_ANY), 0);
+    oOne.RegisterObserver(oRequired, SETTINGS_CAPABILITIES, oAnyFeature,
+                          FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED), 0);
+    EXPECT_FALSE(fnCould(oOne, FEAT_CHANGE_USER_DEFINABLE_CHANGED));
+    fnSupportRoot(oAll, veAdded);
+    fnSupportRoot(oOne, veAdded);
+    const auto vvuiRequired = fnOfKind(oEvery, FEAT_CHANGE_REQUIRED_CHANGED);
+    EXPECT_EQ(vvuiRequired.size(), veAdded.size());
+    EXPECT_EQ(fnOfKind(oRequired, FEAT_CHANGE_REQUIRED_CHANGED), vvuiRequired);
+    EXPECT_EQ(oRequired.Size(), vvuiRequired.size());
+    EXPECT_EQ(fnOfKind(oEvery, FEAT_CHANGE_USER_DEFINABLE_CHANGED).size(), veAdded.size());
+
+    // Registered after population, an observer of a kind nobody heard so far
+    // hears the next change of the list, and only that one; unregistered, it
+    // costs the reports nothing again.
+    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    oModel.PopulateFromSourceData(vpoSources, false);
+    EXPECT_FALSE(fnCould(oModel, FEAT_CHANGE_USER_DEFINABLE_CHANGED));
+    fnSupportRoot(oModel, {FEAT_JOB_NAME});
+    settingstest::RecordingObserver oLate;
+    oModel.RegisterObserver(oLate, SETTINGS_CAPABILITIES, oAnyFeature,
+                            FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED),
+                            OBSERVER_PRIORITY_FEATURE_SYNC);
+    EXPECT_TRUE(fnCould(oModel, FEAT_CHANGE_USER_DEFINABLE_CHANGED));
+    fnSupportRoot(oModel, {FEAT_JOB_NAME, FEAT_MEDIA_SIZE_NAME});
+    oModel.NotifyObservers();
+    EXPECT_EQ(oLate.Count(Path({FEAT_MEDIA_SIZE_NAME}), FEAT_CHANGE_USER_DEFINABLE_CHANGED), 1u);
+    EXPECT_EQ(oLate.Count(Path({FEAT_JOB_NAME}), FEAT_CHANGE_USER_DEFINABLE_CHANGED), 0u);
+    EXPECT_EQ(oLate.Size(), 1u);
+    oModel.UnregisterObserver(oLate, SETTINGS_CAPABILITIES, oAnyFeature,
+                              FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED),
+                              OBSERVER_PRIORITY_FEATURE_SYNC);
+    EXPECT_FALSE(fnCould(oModel, FEAT_CHANGE_USER_DEFINABLE_CHANGED));
+    fnSupportRoot(oModel, {});
+    oModel.NotifyObservers();
+    EXPECT_EQ(oLate.Size(), 1u);
+
+    // An observer registered by one served at once during the report's first
+    // kind hears the later kinds of that same report, in the same order, as
+    // when every kind was built first.
+    DataModelManager oReacting(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
+    oReacting.PopulateFromSourceData(vpoSources, false);
+    settingstest::RecordingObserver oBrought;
+    ReactingObserver oBringer(
+        [&]
+        {
+            oReacting.RegisterObserver(oBrought, SETTINGS_CAPABILITIES, oAnyFeature,
+                                       FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED), 0);
+        });
+    oReacting.RegisterObserver(oBringer, SETTINGS_CAPABILITIES, oAnyFeature,
+                               FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED), 0);
+    EXPECT_FALSE(fnCould(oReacting, FEAT_CHANGE_USER_DEFINABLE_CHANGED));
+    fnSupportRoot(oReacting, veAdded);
+    EXPECT_EQ(fnOfKind(oBrought, FEAT_CHANGE_USER_DEFINABLE_CHANGED),
+              fnOfKind(oEvery, FEAT_CHANGE_USER_DEFINABLE_CHANGED));
 }
 
 TEST_F(DataModelManagerTest, AnImportOfOldDataTellsTheUpgradeObserversWhatCame)

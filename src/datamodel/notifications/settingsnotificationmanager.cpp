@@ -265,6 +265,20 @@ void SettingsNotificationManager::ReportReleasedSettingChange(SetOfSettingIds& o
     SendWork(oWork, oChange, false);
 }
 
+bool SettingsNotificationManager::CouldReportReachAnObserver(const FeatureChangeId& oChange) const
+{
+    if (!IsGateOpen())
+        return false;
+    const FeatureChangeEnum eChange = oChange.GetFeatureChangeEnum();
+    if (eChange == FEAT_CHANGE_VALUE_CHANGED || m_iDeferDepth > 0)
+        return true;
+    // A send of the kind also takes its paths out of the deferred records.
+    const auto itDeferred = m_oDeferredRecords.find(eChange);
+    if (itDeferred != m_oDeferredRecords.end() && !itDeferred->second.IsEmpty())
+        return true;
+    return m_poFeatureChangeManager->CouldAnyRegistrationMatch(m_oInstance, oChange);
+}
+
 void SettingsNotificationManager::SendChanges(const SetOfSettingIds& oPaths,
                                               const FeatureChangeId& oChange, bool fHaveItemIds)
 {

@@ -69,6 +69,13 @@ public:
     /// that only it holds become the notifications' own instead of being
     /// copied. `oPaths` is empty afterwards when anything was sent.
     void ReportReleasedSettingChange(SetOfSettingIds& oPaths, const FeatureChangeId& oChange);
+    /// Whether a report of `oChange` about feature paths, made now, could do
+    /// anything: false only when the gate is closed, or when no deferral is
+    /// open, no deferred change of that kind waits and no registration of
+    /// the feature-change manager can match this store and that kind. A
+    /// report of value changes always may (the status features hear it).
+    /// Callers skip building the paths of a report that cannot.
+    bool CouldReportReachAnObserver(const FeatureChangeId& oChange) const;
     /// Forgets the records of the paths (in every set whose kind matches
     /// `oChange` with wildcards) and revokes their staged notifications.
     void RevokeNotificationsForSettings(const SetOfSettingIds& oPaths,

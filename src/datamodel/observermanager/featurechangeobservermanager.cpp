@@ -93,6 +93,46 @@ void FeatureChangeObserverManager::UnregisterFeatureChangeObserver(
                   FeatureChangeUnregisterOperator(*this));
 }
 
+bool FeatureChangeObserverManager::CouldAnyRegistrationMatch(const SettingsInstanceId& oInstance,
+                                                             const FeatureChangeId& oChange) const
+{
+    if (m_uOtherSubjects > 0)
+        return true;
+    // The same tests of instance and kind as a send's comparison with a
+    // filed subject; the path is left out, so the answer can only be wider.
+    for (const auto& oEntry : m_oFiledKinds)
+        if (oInstance.IsEqualWithWildcardsOnlyOnRight(SettingsInstanceId(oEntry.first.first)) &&
+            oChange.IsEqualWithWildcardsOnlyOnRight(FeatureChangeId(oEntry.first.second)))
+            return true;
+    return false;
+}
+
+void FeatureChangeObserverManager::OnSubjectFiled(const IObserverSubject& oSubject)
+{
+    if (oSubject.GetSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
+    {
+        ++m_uOtherSubjects;
+        return;
+    }
+    const auto& oChange = static_cast<const FeatureChangeObserverSubject&>(oSubject);
+    ++m_oFiledKinds[{oChange.GetSettingsInstanceId().GetSettingsEnum(),
+                     oChange.GetFeatureChangeId().GetFeatureChangeEnum()}];
+}
+
+void FeatureChangeObserverManager::OnSubjectErased(const IObserverSubject& oSubject)
+{
+    if (oSubject.GetSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
+    {
+        --m_uOtherSubjects;
+        return;
+    }
+    const auto& oChange = static_cast<const FeatureChangeObserverSubject&>(oSubject);
+    const auto it = m_oFiledKinds.find({oChange.GetSettingsInstanceId().GetSettingsEnum(),
+                                        oChange.GetFeatureChangeId().GetFeatureChangeEnum()});
+    if (it != m_oFiledKinds.end() && --it->second == 0)
+        m_oFiledKinds.erase(it);
+}
+
 void FeatureChangeObserverManager::SendFeatureChangeNotification(
     FeatureChangeObserverManager& oManager, const SettingsInstanceId& oInstance,
     const SharedSettingIdWithContextPtr& poSetting, const FeatureChangeId& oChange)

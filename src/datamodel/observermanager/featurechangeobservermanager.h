@@ -8,6 +8,9 @@
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/observermanager/observermanagerwithnotificationbundling.h"
 
+#include <cstddef>
+#include <map>
+#include <utility>
 #include <vector>
 
 class FeatureChangeObserverSubject;
@@ -38,6 +41,14 @@ public:
                                          const SharedSettingIdWithContextPtr& poSetting,
                                          const FeatureChangeId& oChange, std::uint32_t uiPriority);
 
+    /// Whether a notification of `oChange` about a path of `oInstance`, sent
+    /// now, could match any registration: false only when no filed subject
+    /// has an instance and a kind that match them (wildcards of either
+    /// included), whatever the path. A subject of another type counts as a
+    /// match. The answer follows every registration and unregistration.
+    bool CouldAnyRegistrationMatch(const SettingsInstanceId& oInstance,
+                                   const FeatureChangeId& oChange) const;
+
     /// Sends one `FeatureChangeNotification` (instance, path, kind) under its
     /// own subject.
     static void SendFeatureChangeNotification(FeatureChangeObserverManager& oManager,
@@ -49,6 +60,17 @@ public:
         FeatureChangeObserverManager& oManager, const SettingsInstanceId& oInstance,
         const std::vector<SharedSettingIdWithContextPtr>& vpoSettings,
         const FeatureChangeId& oChange);
+
+protected:
+    void OnSubjectFiled(const IObserverSubject& oSubject) override;
+    void OnSubjectErased(const IObserverSubject& oSubject) override;
+
+private:
+    /// The filed subjects counted by (instance, kind); a handful of pairs.
+    std::map<std::pair<DataModelIds::SettingsEnum, DataModelIds::FeatureChangeEnum>, std::size_t>
+        m_oFiledKinds;
+    /// The filed subjects that are not settings-change subjects.
+    std::size_t m_uOtherSubjects = 0;
 };
 
 /// Applies one registration operation of a held manager to a subject.

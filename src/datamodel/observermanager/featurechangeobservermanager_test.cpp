@@ -182,8 +182,12 @@ TEST_F(FeatureChangeObserverManagerTest, RegistrationWildcardsMatchTheRightKinds
         FeatureChangeObserverManager oManager(CVString(u"Case"), true);
         std::vector<Delivery> voLog;
         RecordingObserver oObserver("o", voLog);
+        EXPECT_FALSE(oManager.CouldAnyRegistrationMatch(o.eSentInstance, o.eSentChange));
         oManager.RegisterFeatureChangeObserver(oObserver, o.eRegisteredInstance, PathOf(175),
                                                o.eRegisteredChange, OBSERVER_PRIORITY_CONSTRAINTS);
+        // The answer without the path agrees with the delivery of a path
+        // that matches.
+        EXPECT_EQ(oManager.CouldAnyRegistrationMatch(o.eSentInstance, o.eSentChange), o.fDelivered);
         FeatureChangeObserverManager::SendFeatureChangeNotification(oManager, o.eSentInstance,
                                                                     PathOf(175), o.eSentChange);
         oManager.NotifyObservers();
@@ -197,7 +201,63 @@ TEST_F(FeatureChangeObserverManagerTest, RegistrationWildcardsMatchTheRightKinds
                                                  o.eRegisteredChange,
                                                  OBSERVER_PRIORITY_CONSTRAINTS);
         EXPECT_FALSE(oManager.HasObservers());
+        EXPECT_FALSE(oManager.CouldAnyRegistrationMatch(o.eSentInstance, o.eSentChange));
     }
+}
+
+TEST_F(FeatureChangeObserverManagerTest, CouldAnyRegistrationMatchFollowsEveryWayASubjectGoes)
+{
+    RecordingObserver oWild("wild", m_voLog);
+    RecordingObserver oExact("exact", m_voLog);
+    RecordingObserver oOther("other", m_voLog);
+    const auto fnCould = [&](FeatureChangeEnum eChange)
+    { return m_oManager.CouldAnyRegistrationMatch(SETTINGS_CAPABILITIES, eChange); };
+
+    // A wildcard path keeps its subject's kind; two observers share it.
+    Register(oWild, FEAT_ANY, OBSERVER_PRIORITY_CONSTRAINTS, SETTINGS_CAPABILITIES,
+             FEAT_CHANGE_REQUIRED_CHANGED);
+    Register(oOther, FEAT_ANY, OBSERVER_PRIORITY_CONSTRAINTS, SETTINGS_CAPABILITIES,
+             FEAT_CHANGE_REQUIRED_CHANGED);
+    Register(oExact, 175, OBSERVER_PRIORITY_CONSTRAINTS, SETTINGS_CAPABILITIES,
+             FEAT_CHANGE_SUPPORTED_CHANGED);
+    EXPECT_TRUE(fnCould(FEAT_CHANGE_REQUIRED_CHANGED));
+    EXPECT_TRUE(fnCould(FEAT_CHANGE_SUPPORTED_CHANGED));
+    EXPECT_FALSE(fnCould(FEAT_CHANGE_USER_DEFINABLE_CHANGED));
+    EXPECT_FALSE(
+        m_oManager.CouldAnyRegistrationMatch(SETTINGS_CURRENT, FEAT_CHANGE_REQUIRED_CHANGED));
+
+    // The subject stays while one observer is left on it.
+    m_oManager.UnregisterFeatureChangeObserver(oWild, SETTINGS_CAPABILITIES, PathOf(FEAT_ANY),
+                                               FEAT_CHANGE_REQUIRED_CHANGED,
+                                               OBSERVER_PRIORITY_CONSTRAINTS);
+    EXPECT_TRUE(fnCould(FEAT_CHANGE_REQUIRED_CHANGED));
+    m_oManager.UnregisterFeatureChangeObserver(oOther, SETTINGS_CAPABILITIES, PathOf(FEAT_ANY),
+                                               FEAT_CHANGE_REQUIRED_CHANGED,
+                                               OBSERVER_PRIORITY_CONSTRAINTS);
+    EXPECT_FALSE(fnCould(FEAT_CHANGE_REQUIRED_CHANGED));
+
+    // Unregistered during a send: the subject goes with the purge at its end.
+    RecordingObserver oLeaving("leaving", m_voLog);
+    Register(oLeaving, 46, 0, SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_CHANGED);
+    oLeaving.m_fnReaction = [&]
+    {
+        m_oManager.UnregisterFeatureChangeObserver(oLeaving, SETTINGS_CAPABILITIES, PathOf(46),
+                                                   FEAT_CHANGE_USER_DEFINABLE_CHANGED, 0);
+    };
+    EXPECT_TRUE(fnCould(FEAT_CHANGE_USER_DEFINABLE_CHANGED));
+    Send(46, FEAT_CHANGE_USER_DEFINABLE_CHANGED, SETTINGS_CAPABILITIES);
+    EXPECT_EQ(oLeaving.m_iCalls, 1);
+    EXPECT_FALSE(fnCould(FEAT_CHANGE_USER_DEFINABLE_CHANGED));
+
+    // An observer destroyed while registered is dropped by the send that
+    // finds it.
+    auto poGone = std::make_unique<RecordingObserver>("gone", m_voLog);
+    Register(*poGone, 200, 0, SETTINGS_CAPABILITIES, FEAT_CHANGE_USER_DEFINABLE_CHANGED);
+    poGone.reset();
+    EXPECT_TRUE(fnCould(FEAT_CHANGE_USER_DEFINABLE_CHANGED));
+    Send(200, FEAT_CHANGE_USER_DEFINABLE_CHANGED, SETTINGS_CAPABILITIES);
+    EXPECT_FALSE(fnCould(FEAT_CHANGE_USER_DEFINABLE_CHANGED));
+    EXPECT_TRUE(fnCould(FEAT_CHANGE_SUPPORTED_CHANGED));
 }
 
 TEST_F(FeatureChangeObserverManagerTest, WildcardPathRegistrationMatchesEveryFeature)

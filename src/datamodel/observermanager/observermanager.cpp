@@ -74,6 +74,7 @@ void ObserverManager::RegisterObserver(const SharedObserverRefPtr& poObserver,
             FileWildcardEntry(poKey, poSet);
         else
             m_oExactRegistrations.emplace(poKey, poSet);
+        OnSubjectFiled(*poKey);
     }
     auto [it, fInserted] = poSet->insert(MakeRegistration(poObserver));
     // A registration marked during this send comes back to life; it keeps its
@@ -101,10 +102,13 @@ void ObserverManager::UnregisterObserver(const SharedObserverRefPtr& poObserver,
     oSet.erase(it);
     if (!oSet.empty())
         return;
+    // The filed subject is held until it has been told of.
+    const SharedObserverSubjectPtr poHeld = oEntry.first;
     if (oSubject.HasWildcards())
-        EraseWildcardEntry(oEntry.first);
+        EraseWildcardEntry(poHeld);
     else
-        m_oExactRegistrations.erase(oEntry.first);
+        m_oExactRegistrations.erase(poHeld);
+    OnSubjectErased(*poHeld);
 }
 
 void ObserverManager::MarkRemoved(const Entry& oEntry, const Registration& oRegistration)
@@ -302,13 +306,19 @@ void ObserverManager::PurgeRegistrations()
         {
             auto it = m_oWildcardRegistrations.find(oEntry.first);
             if (it != m_oWildcardRegistrations.end() && it->second.Get() == oEntry.second.Get())
+            {
                 EraseWildcardEntry(it->first);
+                OnSubjectErased(*oEntry.first);
+            }
         }
         else
         {
             auto it = m_oExactRegistrations.find(oEntry.first);
             if (it != m_oExactRegistrations.end() && it->second.Get() == oEntry.second.Get())
+            {
                 m_oExactRegistrations.erase(it);
+                OnSubjectErased(*oEntry.first);
+            }
         }
     }
 }

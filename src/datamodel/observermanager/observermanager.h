@@ -111,6 +111,11 @@ public:
     bool HasHadImmediateRegistrations() const { return m_fHadImmediateRegistrations; }
 
 protected:
+    /// Told when a subject is filed with its first registration and when it
+    /// is erased with its last one (a registration marked during a send
+    /// keeps its subject filed until the purge). Nothing by default.
+    virtual void OnSubjectFiled(const IObserverSubject& /*oSubject*/) {}
+    virtual void OnSubjectErased(const IObserverSubject& /*oSubject*/) {}
     /// The handle's `ProcessNotification` with the notification and 0. The
     /// notification is the copy made for the matched registration; it does
     /// not change any more, so a bundle may keep it shared.
