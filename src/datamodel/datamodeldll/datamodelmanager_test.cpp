@@ -555,16 +555,28 @@ TEST_F(DataModelManagerTest, ListOfFeaturesReportsReachWhoeverCanHearThemAsBefor
     // An observer of one kind, served at once, hears that kind's paths in
     // the order an observer of every kind hears them, while the kinds
     // nobody observes are left out.
-    DataModelManager oAll(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
-    DataModelManager oOne(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
-    oAll.PopulateFromSourceData(vpoSources, false);
-    oOne.PopulateFromSourceData(vpoSources, false);
+    // An observer of one kind of capability change on every feature.
+    const auto fnObserve = [&](DataModelManager& oModel, IObserver& oObserver,
+                               FeatureChangeEnum eKind, std::uint32_t uiPriority)
+    {
+        oModel.RegisterObserver(oObserver, SETTINGS_CAPABILITIES, oAnyFeature,
+                                FeatureChangeId(eKind), uiPriority);
+    };
+    const auto fnPopulated = [&]
+    {
+        auto po = std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
+                                                     nullptr, false, false);
+        po->PopulateFromSourceData(vpoSources, false);
+        return po;
+    };
+    const std::unique_ptr<DataModelManager> poAll = fnPopulated();
+    const std::unique_ptr<DataModelManager> poOne = fnPopulated();
+    DataModelManager& oAll = *poAll;
+    DataModelManager& oOne = *poOne;
     settingstest::RecordingObserver oEvery;
     settingstest::RecordingObserver oRequired;
-    oAll.RegisterObserver(oEvery, SETTINGS_CAPABILITIES, oAnyFeature,
-                          FeatureChangeId(FEAT_CHANGE_ANY), 0);
-    oOne.RegisterObserver(oRequired, SETTINGS_CAPABILITIES, oAnyFeature,
-                          FeatureChangeId(FEAT_CHANGE_REQUIRED_CHANGED), 0);
+    fnObserve(oAll, oEvery, FEAT_CHANGE_ANY, 0);
+    fnObserve(oOne, oRequired, FEAT_CHANGE_REQUIRED_CHANGED, 0);
     EXPECT_FALSE(fnCould(oOne, FEAT_CHANGE_USER_DEFINABLE_CHANGED));
     fnSupportRoot(oAll, veAdded);
     fnSupportRoot(oOne, veAdded);
@@ -577,14 +589,12 @@ TEST_F(DataModelManagerTest, ListOfFeaturesReportsReachWhoeverCanHearThemAsBefor
     // Registered after population, an observer of a kind nobody heard so far
     // hears the next change of the list, and only that one; unregistered, it
     // costs the reports nothing again.
-    DataModelManager oModel(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
-    oModel.PopulateFromSourceData(vpoSources, false);
+    const std::unique_ptr<DataModelManager> poModel = fnPopulated();
+    DataModelManager& oModel = *poModel;
     EXPECT_FALSE(fnCould(oModel, FEAT_CHANGE_USER_DEFINABLE_CHANGED));
     fnSupportRoot(oModel, {FEAT_JOB_NAME});
     settingstest::RecordingObserver oLate;
-    oModel.RegisterObserver(oLate, SETTINGS_CAPABILITIES, oAnyFeature,
-                            FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED),
-                            OBSERVER_PRIORITY_FEATURE_SYNC);
+    fnObserve(oModel, oLate, FEAT_CHANGE_USER_DEFINABLE_CHANGED, OBSERVER_PRIORITY_FEATURE_SYNC);
     EXPECT_TRUE(fnCould(oModel, FEAT_CHANGE_USER_DEFINABLE_CHANGED));
     fnSupportRoot(oModel, {FEAT_JOB_NAME, FEAT_MEDIA_SIZE_NAME});
     oModel.NotifyObservers();
@@ -602,17 +612,12 @@ TEST_F(DataModelManagerTest, ListOfFeaturesReportsReachWhoeverCanHearThemAsBefor
     // An observer registered by one served at once during the report's first
     // kind hears the later kinds of that same report, in the same order, as
     // when every kind was built first.
-    DataModelManager oReacting(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
-    oReacting.PopulateFromSourceData(vpoSources, false);
+    const std::unique_ptr<DataModelManager> poReacting = fnPopulated();
+    DataModelManager& oReacting = *poReacting;
     settingstest::RecordingObserver oBrought;
     ReactingObserver oBringer(
-        [&]
-        {
-            oReacting.RegisterObserver(oBrought, SETTINGS_CAPABILITIES, oAnyFeature,
-                                       FeatureChangeId(FEAT_CHANGE_USER_DEFINABLE_CHANGED), 0);
-        });
-    oReacting.RegisterObserver(oBringer, SETTINGS_CAPABILITIES, oAnyFeature,
-                               FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED), 0);
+        [&] { fnObserve(oReacting, oBrought, FEAT_CHANGE_USER_DEFINABLE_CHANGED, 0); });
+    fnObserve(oReacting, oBringer, FEAT_CHANGE_SUPPORTED_CHANGED, 0);
     EXPECT_FALSE(fnCould(oReacting, FEAT_CHANGE_USER_DEFINABLE_CHANGED));
     fnSupportRoot(oReacting, veAdded);
     EXPECT_EQ(fnOfKind(oBrought, FEAT_CHANGE_USER_DEFINABLE_CHANGED),
