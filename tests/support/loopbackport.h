@@ -11,19 +11,27 @@
 namespace loopbackport
 {
 
-/// A port of 127.0.0.1 that was free a moment ago, for `iSocketType`
-/// (SOCK_STREAM or SOCK_DGRAM).
-inline int FreePort(int iSocketType = SOCK_STREAM)
+/// Binds an IPv4 socket to a port of 127.0.0.1 that the kernel picks, and
+/// answers that port.
+inline int BindToLoopback(int iSocket)
 {
-    const int iSocket = ::socket(AF_INET, iSocketType, 0);
     sockaddr_in oAddress = {};
     oAddress.sin_family = AF_INET;
     oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(iSocket, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
     socklen_t cbAddress = sizeof oAddress;
     ::getsockname(iSocket, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
-    ::close(iSocket);
     return ntohs(oAddress.sin_port);
+}
+
+/// A port of 127.0.0.1 that was free a moment ago, for `iSocketType`
+/// (SOCK_STREAM or SOCK_DGRAM).
+inline int FreePort(int iSocketType = SOCK_STREAM)
+{
+    const int iSocket = ::socket(AF_INET, iSocketType, 0);
+    const int iPort = BindToLoopback(iSocket);
+    ::close(iSocket);
+    return iPort;
 }
 
 }  // namespace loopbackport

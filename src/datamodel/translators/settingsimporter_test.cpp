@@ -196,45 +196,28 @@ TEST(SettingsImporterShortcut, EqualRootValuesChangeAndReportWhatTheFullWalkDoes
         std::function<void(Settings&)> fnSource;
         std::size_t uChanges;  ///< value changes delivered
     };
+    // Writers of the root's copies, alone or with the job's name.
+    const auto fnCopies = [&](int iCopies)
+    { return [&, iCopies](Settings& o) { o.SetIntegerValue(oCopies, iCopies); }; };
+    const auto fnCopiesAndName = [&](int iCopies)
+    {
+        return [&, iCopies](Settings& o)
+        {
+            o.SetIntegerValue(oCopies, iCopies);
+            o.SetStringValue(oName, CVString(u"a"));
+        };
+    };
     const Case aoCases[] = {
-        {"equal values",
-         [&](Settings& o)
-         {
-             o.SetIntegerValue(oCopies, 2);
-             o.SetStringValue(oName, CVString(u"a"));
-         },
-         [&](Settings& o)
-         {
-             o.SetIntegerValue(oCopies, 2);
-             o.SetStringValue(oName, CVString(u"a"));
-         },
-         0},
-        {"one value differs",
-         [&](Settings& o)
-         {
-             o.SetIntegerValue(oCopies, 2);
-             o.SetStringValue(oName, CVString(u"a"));
-         },
-         [&](Settings& o)
-         {
-             o.SetIntegerValue(oCopies, 3);
-             o.SetStringValue(oName, CVString(u"a"));
-         },
-         1},
-        {"only the flag differs", [&](Settings& o) { o.SetIntegerValue(oCopies, 2); },
+        {"equal values", fnCopiesAndName(2), fnCopiesAndName(2), 0},
+        {"one value differs", fnCopiesAndName(2), fnCopiesAndName(3), 1},
+        {"only the flag differs", fnCopies(2),
          [&](Settings& o)
          {
              o.SetIntegerValue(oCopies, 2);
              o.SetIsSpecified(oCopies, false);
          },
          1},
-        {"a value only the source holds", [&](Settings& o) { o.SetIntegerValue(oCopies, 2); },
-         [&](Settings& o)
-         {
-             o.SetIntegerValue(oCopies, 2);
-             o.SetStringValue(oName, CVString(u"a"));
-         },
-         1},
+        {"a value only the source holds", fnCopies(2), fnCopiesAndName(2), 1},
         {"equal values beside a collection",
          [&](Settings& o)
          {

@@ -121,15 +121,10 @@ private:
 class SilentAgent
 {
 public:
-    SilentAgent() : m_iSocket(::socket(AF_INET, SOCK_DGRAM, 0))
+    SilentAgent()
+        : m_iSocket(::socket(AF_INET, SOCK_DGRAM, 0)),
+          m_iPort(loopbackport::BindToLoopback(m_iSocket))
     {
-        sockaddr_in oAddress = {};
-        oAddress.sin_family = AF_INET;
-        oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_iSocket, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
-        socklen_t cbAddress = sizeof oAddress;
-        ::getsockname(m_iSocket, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
-        m_iPort = ntohs(oAddress.sin_port);
     }
     ~SilentAgent() { ::close(m_iSocket); }
     SilentAgent(const SilentAgent&) = delete;
