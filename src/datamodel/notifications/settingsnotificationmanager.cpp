@@ -279,6 +279,43 @@ bool SettingsNotificationManager::CouldReportReachAnObserver(const FeatureChange
     return m_poFeatureChangeManager->CouldAnyRegistrationMatch(m_oInstance, oChange);
 }
 
+bool SettingsNotificationManager::MayLeaveOutUnheardPaths(const FeatureChangeId& oChange) const
+{
+    const FeatureChangeEnum eChange = oChange.GetFeatureChangeEnum();
+    if (!SendsInAnyOrder() ||
+        (m_poStatusFeatureHook != nullptr && eChange == FEAT_CHANGE_VALUE_CHANGED))
+        return false;
+    const auto itDeferred = m_oDeferredRecords.find(eChange);
+    return itDeferred == m_oDeferredRecords.end() || itDeferred->second.IsEmpty();
+}
+
+bool SettingsNotificationManager::CouldPathBeHeard(const FeatureChangeId& oChange,
+                                                   std::uint32_t uiFirstElement,
+                                                   std::uint32_t uiLastElement) const
+{
+    return IsGateOpen() && m_poFeatureChangeManager->CouldAnyRegistrationMatchPath(
+                               m_oInstance, oChange, uiFirstElement, uiLastElement);
+}
+
+SettingsNotificationManager::AudienceMark SettingsNotificationManager::GetAudienceMark() const
+{
+    AudienceMark oMark;
+    if (m_poFeatureChangeManager != nullptr)
+        oMark.uiFilings = m_poFeatureChangeManager->GetSubjectFilingCount();
+    oMark.fGateOpen = IsGateOpen();
+    return oMark;
+}
+
+bool SettingsNotificationManager::IsAudienceUnchanged(const FeatureChangeId& oChange,
+                                                      const AudienceMark& oMark) const
+{
+    if (!MayLeaveOutUnheardPaths(oChange))
+        return false;
+    if (!IsGateOpen())
+        return true;
+    return oMark.fGateOpen && m_poFeatureChangeManager->GetSubjectFilingCount() == oMark.uiFilings;
+}
+
 void SettingsNotificationManager::SendChanges(const SetOfSettingIds& oPaths,
                                               const FeatureChangeId& oChange, bool fHaveItemIds)
 {

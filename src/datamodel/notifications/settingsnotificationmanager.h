@@ -76,6 +76,35 @@ public:
     /// report of value changes always may (the status features hear it).
     /// Callers skip building the paths of a report that cannot.
     bool CouldReportReachAnObserver(const FeatureChangeId& oChange) const;
+
+    /// What the audience of a report depended on when its paths were built.
+    struct AudienceMark
+    {
+        std::uint64_t uiFilings = 0;  ///< the feature-change manager's subject filings
+        bool fGateOpen = false;
+    };
+    /// Whether a report of `oChange` built now may leave out the feature
+    /// paths that `CouldPathBeHeard` rejects: a send runs no observer and
+    /// holds nothing back (`SendsInAnyOrder`, so the order of the paths is
+    /// seen by nobody either), no deferred change of the kind waits (a send
+    /// takes its paths out of the deferred records), and no status-feature
+    /// hook reads value changes. Such a path, sent, is staged for nobody and
+    /// recorded nowhere. The caller takes `GetAudienceMark` with the answer
+    /// and, before the send, builds the paths left out after all unless
+    /// `IsAudienceUnchanged` holds.
+    bool MayLeaveOutUnheardPaths(const FeatureChangeId& oChange) const;
+    /// Whether a feature path of this store whose first and last elements
+    /// have the checksum values `uiFirstElement` and `uiLastElement` could
+    /// reach a registration of `oChange`, sent now: false while the gate is
+    /// closed.
+    bool CouldPathBeHeard(const FeatureChangeId& oChange, std::uint32_t uiFirstElement,
+                          std::uint32_t uiLastElement) const;
+    AudienceMark GetAudienceMark() const;
+    /// Whether the paths that a report of `oChange` left out under `oMark`
+    /// would still reach nobody, sent now: the report may still leave paths
+    /// out, and the gate is closed or was open then and no subject was filed
+    /// since (subjects that went can only narrow the answers).
+    bool IsAudienceUnchanged(const FeatureChangeId& oChange, const AudienceMark& oMark) const;
     /// Forgets the records of the paths (in every set whose kind matches
     /// `oChange` with wildcards) and revokes their staged notifications.
     void RevokeNotificationsForSettings(const SetOfSettingIds& oPaths,

@@ -4,6 +4,7 @@
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/notifications/eventwithfeaturenotification.h"
 #include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/istatusfeaturehook.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -433,4 +435,112 @@ TEST(SettingsNotificationManagerAloneTest, AnObserverServedAtOnceHearsAReleasedR
     const std::vector<std::string> vsCopied = Heard(false);
     EXPECT_EQ(vsCopied.size(), 60u);
     EXPECT_EQ(Heard(true), vsCopied);
+}
+
+namespace
+{
+
+class QuietStatusHook final : public IStatusFeatureHook
+{
+public:
+    void NotifySupportedFeaturesByParentList(const SettingsInstanceId&,
+                                             const SetOfSettingIds&) override
+    {
+    }
+};
+
+}  // namespace
+
+TEST(SettingsNotificationManagerAloneTest, UnheardPathsMayBeLeftOutOnlyWhileNothingCanTellThem)
+{
+    // One exact registration of "46"; a report of value changes of "46",
+    // "47" and "210/46" is being built.
+    struct Row
+    {
+        const char* pszName;
+        std::function<void(FeatureChangeObserverManager&, SettingsNotificationManager&)> fnSetUp;
+        bool fMay;    ///< of value changes
+        bool fHeard;  ///< a path ending with 46, and not with 47
+    };
+    QuietStatusHook oHook;
+    ChangeLog oOnce;
+    const Row aoRows[] = {
+        {"nothing served at once, nothing held back",
+         [](FeatureChangeObserverManager&, SettingsNotificationManager&) {}, true, true},
+        {"an observer was once served at once",
+         [&oOnce](FeatureChangeObserverManager& oChanges, SettingsNotificationManager&)
+         {
+             const SharedSettingIdWithContextPtr poPath(new FeatureIdWithContext(Top(724)));
+             oChanges.RegisterFeatureChangeObserver(oOnce, SETTINGS_CURRENT, poPath,
+                                                    FEAT_CHANGE_VALUE_CHANGED, 0);
+             oChanges.UnregisterFeatureChangeObserver(oOnce, SETTINGS_CURRENT, poPath,
+                                                      FEAT_CHANGE_VALUE_CHANGED, 0);
+         },
+         false, true},
+        {"a deferral is open",
+         [](FeatureChangeObserverManager&, SettingsNotificationManager& oManager)
+         { oManager.BeginDeferral(); },
+         false, true},
+        {"a deferred change waits for its trigger",
+         [](FeatureChangeObserverManager&, SettingsNotificationManager& oManager)
+         {
+             oManager.BeginDeferral();
+             oManager.AddChangedSetting(Top(47), FEAT_CHANGE_VALUE_CHANGED);
+             oManager.EndDeferral();
+         },
+         false, true},
+        {"a status-feature hook reads value changes",
+         [&oHook](FeatureChangeObserverManager&, SettingsNotificationManager& oManager)
+         { oManager.SetStatusFeatureHook(&oHook); },
+         false, true},
+        {"the gate is closed",
+         [](FeatureChangeObserverManager&, SettingsNotificationManager& oManager)
+         { oManager.BeginDisable(); },
+         true, false},
+    };
+    const FeatureChangeId oValueChanged(FEAT_CHANGE_VALUE_CHANGED);
+    for (const Row& o : aoRows)
+    {
+        SCOPED_TRACE(o.pszName);
+        FeatureChangeObserverManager oChanges(CVString(u"Changes"), true);
+        ChangeLog oLog;
+        oChanges.RegisterFeatureChangeObserver(
+            oLog, SETTINGS_CURRENT,
+            SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(46))),
+            FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+        // Another observer keeps the gate open when the first one goes.
+        ChangeLog oOther;
+        oChanges.RegisterFeatureChangeObserver(
+            oOther, SETTINGS_CURRENT,
+            SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(48))),
+            FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+        SettingsNotificationManager oManager(SETTINGS_CURRENT, &oChanges, nullptr);
+        o.fnSetUp(oChanges, oManager);
+        EXPECT_EQ(oManager.MayLeaveOutUnheardPaths(oValueChanged), o.fMay);
+        EXPECT_EQ(oManager.CouldPathBeHeard(oValueChanged, 46, 46), o.fHeard);
+        EXPECT_EQ(oManager.CouldPathBeHeard(oValueChanged, 210, 46), o.fHeard);
+        EXPECT_FALSE(oManager.CouldPathBeHeard(oValueChanged, 47, 47));
+        if (!o.fMay)
+            continue;
+
+        // The audience stays while nothing is filed and the gate does not open.
+        const SettingsNotificationManager::AudienceMark oMark = oManager.GetAudienceMark();
+        EXPECT_TRUE(oManager.IsAudienceUnchanged(oValueChanged, oMark));
+        oChanges.UnregisterFeatureChangeObserver(
+            oLog, SETTINGS_CURRENT,
+            SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(46))),
+            FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+        EXPECT_TRUE(oManager.IsAudienceUnchanged(oValueChanged, oMark)) << "a subject went";
+        oChanges.RegisterFeatureChangeObserver(
+            oLog, SETTINGS_CURRENT,
+            SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(47))),
+            FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+        // A new subject changes an open gate's audience; a closed gate sends nothing.
+        EXPECT_EQ(oManager.IsAudienceUnchanged(oValueChanged, oMark), !oManager.IsGateOpen());
+        if (oManager.GetDisableDepth() > 0)
+        {
+            oManager.EndDisable();
+            EXPECT_FALSE(oManager.IsAudienceUnchanged(oValueChanged, oMark)) << "the gate opened";
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
+#include "datamodel/notifications/settingsnotificationmanager.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/settings/defaultsettings.h"
 #include "datamodel/settings/featureservices.h"
@@ -34,6 +35,7 @@ namespace
 
 constexpr std::int32_t s_iContextSupportedFeaturesHaveChanged = 31637;
 constexpr std::int32_t s_iContextNewlyCreatedOrSpecifiedManagedParents = 31639;
+const FeatureChangeId s_oValueChanged{FEAT_CHANGE_VALUE_CHANGED};
 
 /// Copies of the paths of `oPaths`, with the list item just below `oPrefix`
 /// set to `uiIndex` where there is one.
@@ -427,7 +429,8 @@ void SupportedFeatureNotificationManager::
 
 void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
     const SettingIdWithContext& oParent, bool fParentSpecified, const ListValue& oParentList,
-    const AttributeFilter& oFilter, SetOfSettingIds& oOut, bool& fParentIsList)
+    const AttributeFilter& oFilter, SetOfSettingIds& oOut, bool& fParentIsList,
+    const SettingsNotificationManager* poAudience)
 {
     fParentIsList = oParentList.GetAttributeValueType() == AVTE_LISTOFVALUES;
     if (!fParentSpecified ||
@@ -448,6 +451,9 @@ void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
         poBase->PushListOfValuesItemId(ListOfValuesItemId(0));
         oWork.InsertSetting(*poBase);
     }
+    // The first element of each path is the base's (which the items of a
+    // list keep), or the feature itself below the root.
+    const std::vector<std::uint32_t>& vuiBase = poBase->GetSettingIdWithContextVectorChecksum();
     if (poSets.Get() != nullptr)
     {
         for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
@@ -456,6 +462,12 @@ void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
             // filed as it is (a path the set holds already is dropped).
             for (const SharedAttributeIdPtr& poId : poSets->GetSharedFeatureIdSetRef(u).GetSet())
             {
+                // The path ends with the feature, also per item of a list.
+                const std::uint32_t uiLast = poId->GetValueForChecksum();
+                if (poAudience != nullptr &&
+                    !poAudience->CouldPathBeHeard(
+                        s_oValueChanged, vuiBase.empty() ? uiLast : vuiBase.front(), uiLast))
+                    continue;
                 auto poPath = std::make_unique<FeatureIdWithContext>(*poBase);
                 poPath->PushSharedSetting(poId);
                 if (PassesEverything(oFilter) ||

@@ -21,6 +21,7 @@ class FeaturePolicies;
 class ListValue;
 class Settings;
 class SettingsContext;
+class SettingsNotificationManager;
 
 /// Made by the data model on first request and owned by it. Only the current
 /// (23002) and default (23003) settings take part. It reports, with kind
@@ -66,11 +67,15 @@ public:
         const SettingsInstanceId& oInstance, const SetOfSettingIds& oParents);
     /// Adds to `oOut` the paths of the supported features under one managed
     /// parent (per item when the parent is a list of collections, which
-    /// `fParentIsList` tells).
+    /// `fParentIsList` tells). With `poAudience`, the store that will report
+    /// `oOut` as value changes and whose `MayLeaveOutUnheardPaths` allowed
+    /// it, a supported feature whose path it could not deliver to anyone
+    /// (`CouldPathBeHeard`) is left out, without building its path.
     void ProcessParticipatingParentLists(const SettingIdWithContext& oParent, bool fParentSpecified,
                                          const ListValue& oParentList,
                                          const AttributeFilter& oFilter, SetOfSettingIds& oOut,
-                                         bool& fParentIsList);
+                                         bool& fParentIsList,
+                                         const SettingsNotificationManager* poAudience = nullptr);
 
     const std::vector<SettingsInstanceId>& GetRegisteredInstances() const
     {

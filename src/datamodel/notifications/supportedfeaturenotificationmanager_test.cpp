@@ -17,11 +17,14 @@
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/translators/attributefilters.h"
+#include "datamodel/translators/attributetranslator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -317,6 +320,165 @@ TEST_F(SupportedFeatureNotificationManagerTest, ASecondPassReportsTheSubFeatures
     Deliver();
     EXPECT_EQ(m_oLog.Take(),
               (std::vector<std::string>{"203/0", "203/0/175", "203/1", "203/1/175"}));
+}
+
+/// Finishes an import into a store as every translator does (the report of
+/// the supported features, then the send of the value changes), with a step
+/// of the test's between the two.
+class FinishingTranslator final : public AttributeTranslator
+{
+public:
+    FinishingTranslator(std::unique_ptr<AttributeFilter> poFilter, Settings& oDestination)
+        : AttributeTranslator(std::move(poFilter)), m_oDestination(oDestination)
+    {
+    }
+    std::unique_ptr<ImportState> CreateImportState(
+        std::unique_ptr<AttributeFilter> poFilter) override
+    {
+        return std::make_unique<SingleSettingsImportState>(
+            std::move(poFilter), this, m_oDestination, m_oDestination.GetRootListOfAttributes());
+    }
+    std::unique_ptr<SettingIdWithContext> GetUpdatedContextForAttribute(
+        const SettingIdWithContext& oParent, const AttributeId& oChild, bool, bool) override
+    {
+        return m_oDestination.GetSettingIdWithContextForChild(oParent, oChild, false);
+    }
+    void Finish(const std::function<void()>& fnBetween)
+    {
+        const std::unique_ptr<ImportState> poState = CreateImportState(m_poFilter->Clone());
+        auto& oState = static_cast<SingleSettingsImportState&>(*poState);
+        FinishImport(oState);
+        fnBetween();
+        ReportImportChanges(oState);
+    }
+
+private:
+    Settings& m_oDestination;
+};
+
+/// An import reports every supported feature of the specified root as a
+/// value change; the paths that no registration can hear are not built.
+/// Whatever the case, each observer hears what it would hear if they were.
+TEST(SupportedFeatureReportTest, EachObserverHearsTheSameWhetherUnheardPathsAreBuiltOrNot)
+{
+    struct Row
+    {
+        const char* pszName;
+        std::vector<int> viWatched;  ///< the path a second observer watches
+        bool fServedAtOnceBefore;    ///< an observer of priority 0 was registered once
+        bool fDeferred;              ///< the import runs in a deferral
+        bool fLate;                  ///< the second observer comes between report and send
+        std::vector<std::string> vsSecond;
+        /// The comparisons of the report's sends with wildcard subjects: one
+        /// with the default settings' wildcard per path sent, and one with
+        /// the second observer's when the wildcard index names it for that path.
+        std::uint64_t uiComparisons;
+    };
+    const Row aoRows[] = {
+        {"one exact registration", {}, false, false, false, {}, 1},
+        {"an observer was once served at once", {}, true, false, false, {}, 3},  // all built
+        {"in a deferral", {}, false, true, false, {}, 0},
+        {"a wildcard path that begins with a supported feature",
+         {s_iMediaType, FEAT_ANY},
+         false,
+         false,
+         false,
+         {"175"},
+         4},
+        {"a wildcard path that ends with a supported feature",
+         {FEAT_ANY, 174},
+         false,
+         false,
+         false,
+         {"174"},
+         3},
+        {"every path", {FEAT_ANY}, false, false, false, {"174", "175", "46"}, 6},
+        {"registered between the report and its send", {174}, false, false, true, {"174"}, 2},
+    };
+    for (const Row& o : aoRows)
+    {
+        SCOPED_TRACE(o.pszName);
+        FeatureChangeObserverManager oChanges(CVString(u"Changes"), true);
+        TakeAllCreator oFilters;
+        Settings oCurrent(SettingsContext(SETTINGS_CURRENT, &oChanges, nullptr, &oFilters, nullptr,
+                                          nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
+                                          DEFAULT_SETTINGS_ACTIVE));
+        Settings oDefaults(SettingsContext(SETTINGS_DEFAULT, &oChanges, nullptr, &oFilters, nullptr,
+                                           nullptr, nullptr, nullptr, true, IOECONTEXT_INCLUSIVE,
+                                           DEFAULT_SETTINGS_STANDARD));
+        StoreSupportedFeatureNotificationManager oManager(oCurrent, oDefaults);
+        oCurrent.GetSettingsContext().SetSupportedFeatureNotificationManager(&oManager);
+        oManager.m_oSupported[""] = {s_iMediaType, 46, 174};
+        oCurrent.SetIsSpecified(FeatureIdWithContext(FeatureId(FEAT_MEDIA_COL)), true);
+        ASSERT_TRUE(oCurrent.GetRootListOfAttributes().IsSpecified());
+
+        const auto fnPath = [](const std::vector<int>& viPath)
+        {
+            auto po = std::make_unique<FeatureIdWithContext>(FeatureId(F(viPath[0])));
+            for (std::size_t u = 1; u < viPath.size(); ++u)
+                po->PushFeature(FeatureId(F(viPath[u])));
+            return SharedSettingIdWithContextPtr(po.release());
+        };
+        ChangeLog oExact;
+        ChangeLog oSecond;
+        ChangeLog oOnce;
+        oChanges.RegisterFeatureChangeObserver(oExact, SETTINGS_CURRENT, fnPath({46}),
+                                               FEAT_CHANGE_VALUE_CHANGED,
+                                               OBSERVER_PRIORITY_CONSTRAINTS);
+        // A wildcard of the default settings: each send of the report is
+        // compared with it, and it hears none.
+        ChangeLog oDefaultsLog;
+        oChanges.RegisterFeatureChangeObserver(oDefaultsLog, SETTINGS_DEFAULT, fnPath({FEAT_ANY}),
+                                               FEAT_CHANGE_VALUE_CHANGED,
+                                               OBSERVER_PRIORITY_CONSTRAINTS);
+        if (o.fServedAtOnceBefore)
+        {
+            oChanges.RegisterFeatureChangeObserver(oOnce, SETTINGS_CURRENT, fnPath({724}),
+                                                   FEAT_CHANGE_VALUE_CHANGED, 0);
+            oChanges.UnregisterFeatureChangeObserver(oOnce, SETTINGS_CURRENT, fnPath({724}),
+                                                     FEAT_CHANGE_VALUE_CHANGED, 0);
+        }
+        const auto fnWatch = [&]
+        {
+            oChanges.RegisterFeatureChangeObserver(oSecond, SETTINGS_CURRENT, fnPath(o.viWatched),
+                                                   FEAT_CHANGE_VALUE_CHANGED,
+                                                   OBSERVER_PRIORITY_CONSTRAINTS);
+        };
+        if (!o.viWatched.empty() && !o.fLate)
+            fnWatch();
+        oChanges.NotifyObservers();
+        oExact.Take();
+
+        std::unique_ptr<AllFeaturesAttributeFilter> poFilter = oFilters.MakeFilter();
+        poFilter->SetPassAll(true);
+        FinishingTranslator oTranslator(std::move(poFilter), oCurrent);
+        const std::uint64_t uiComparisons = ObserverManager::GetWildcardComparisonCount();
+        {
+            std::unique_ptr<DeferSettingsNotifications> poDefer;
+            if (o.fDeferred)
+                poDefer =
+                    std::make_unique<DeferSettingsNotifications>(oCurrent.GetSettingsContext());
+            oTranslator.Finish(
+                [&]
+                {
+                    if (o.fLate)
+                        fnWatch();
+                });
+            if (!o.fDeferred)
+            {
+                EXPECT_EQ(ObserverManager::GetWildcardComparisonCount() - uiComparisons,
+                          o.uiComparisons);
+                const SettingsContext& oContext = oCurrent.GetSettingsContext();
+                EXPECT_TRUE(oContext.IsChangeStaged(*fnPath({46}), FEAT_CHANGE_VALUE_CHANGED));
+                EXPECT_EQ(oContext.IsChangeStaged(*fnPath({174}), FEAT_CHANGE_VALUE_CHANGED),
+                          std::count(o.vsSecond.begin(), o.vsSecond.end(), "174") != 0);
+            }
+        }
+        oChanges.NotifyObservers();
+        EXPECT_EQ(oExact.Take(), std::vector<std::string>{"46"});
+        EXPECT_EQ(oSecond.Take(), o.vsSecond);
+        EXPECT_TRUE(oDefaultsLog.Take().empty());
+    }
 }
 
 TEST(StatusFeatureNotifierTest, GroupsStatusFeaturesByTheirParentCollection)

@@ -93,44 +93,95 @@ void FeatureChangeObserverManager::UnregisterFeatureChangeObserver(
                   FeatureChangeUnregisterOperator(*this));
 }
 
-bool FeatureChangeObserverManager::CouldAnyRegistrationMatch(const SettingsInstanceId& oInstance,
-                                                             const FeatureChangeId& oChange) const
+bool FeatureChangeObserverManager::AnyKindMatches(const KindCounts& oCounts,
+                                                  const SettingsInstanceId& oInstance,
+                                                  const FeatureChangeId& oChange)
 {
-    if (m_uOtherSubjects > 0)
-        return true;
     // The same tests of instance and kind as a send's comparison with a
-    // filed subject; the path is left out, so the answer can only be wider.
-    for (const auto& oEntry : m_oFiledKinds)
+    // filed subject.
+    for (const auto& oEntry : oCounts)
         if (oInstance.IsEqualWithWildcardsOnlyOnRight(SettingsInstanceId(oEntry.first.first)) &&
             oChange.IsEqualWithWildcardsOnlyOnRight(FeatureChangeId(oEntry.first.second)))
             return true;
     return false;
 }
 
-void FeatureChangeObserverManager::OnSubjectFiled(const IObserverSubject& oSubject)
+bool FeatureChangeObserverManager::CouldAnyRegistrationMatch(const SettingsInstanceId& oInstance,
+                                                             const FeatureChangeId& oChange) const
+{
+    // The path is left out, so the answer can only be wider.
+    return m_uOtherSubjects > 0 || AnyKindMatches(m_oFiledKinds, oInstance, oChange);
+}
+
+bool FeatureChangeObserverManager::CouldAnyRegistrationMatchPath(
+    const SettingsInstanceId& oInstance, const FeatureChangeId& oChange,
+    std::uint32_t uiFirstElement, std::uint32_t uiLastElement) const
+{
+    if (m_uOtherSubjects > 0 || AnyKindMatches(m_oOpenKinds, oInstance, oChange))
+        return true;
+    for (const auto& [poCounts, uiElement] : {std::pair{&m_oKindsByLastElement, uiLastElement},
+                                              std::pair{&m_oKindsByFirstElement, uiFirstElement}})
+    {
+        const auto it = poCounts->find(uiElement);
+        if (it != poCounts->end() && AnyKindMatches(it->second, oInstance, oChange))
+            return true;
+    }
+    return false;
+}
+
+void FeatureChangeObserverManager::CountSubject(const IObserverSubject& oSubject, int iStep)
 {
     if (oSubject.GetSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
     {
-        ++m_uOtherSubjects;
+        m_uOtherSubjects += static_cast<std::size_t>(iStep);
         return;
     }
     const auto& oChange = static_cast<const FeatureChangeObserverSubject&>(oSubject);
-    ++m_oFiledKinds[{oChange.GetSettingsInstanceId().GetSettingsEnum(),
-                     oChange.GetFeatureChangeId().GetFeatureChangeEnum()}];
+    const KindCounts::key_type oKey{oChange.GetSettingsInstanceId().GetSettingsEnum(),
+                                    oChange.GetFeatureChangeId().GetFeatureChangeEnum()};
+    const auto fnStep = [&oKey, iStep](KindCounts& oCounts)
+    {
+        if (iStep > 0)
+        {
+            ++oCounts[oKey];
+            return;
+        }
+        const auto it = oCounts.find(oKey);
+        if (it != oCounts.end() && --it->second == 0)
+            oCounts.erase(it);
+    };
+    const auto fnStepAt = [&fnStep](std::unordered_map<std::uint32_t, KindCounts>& oByElement,
+                                    std::uint32_t uiElement)
+    {
+        KindCounts& oCounts = oByElement[uiElement];
+        fnStep(oCounts);
+        if (oCounts.empty())
+            oByElement.erase(uiElement);
+    };
+    fnStep(m_oFiledKinds);
+    // An element other than the wildcard at either end of a subject's path
+    // must be the sent path's element there (exact subjects compare the
+    // whole path; only the wildcard opens a run).
+    const std::vector<std::uint32_t>& vuiLevels =
+        oChange.GetSettingIdWithContext().GetSettingIdWithContextVectorChecksum();
+    const auto uiAny = static_cast<std::uint32_t>(FEAT_ANY);
+    if (!vuiLevels.empty() && vuiLevels.back() != uiAny)
+        fnStepAt(m_oKindsByLastElement, vuiLevels.back());
+    else if (!vuiLevels.empty() && vuiLevels.front() != uiAny)
+        fnStepAt(m_oKindsByFirstElement, vuiLevels.front());
+    else
+        fnStep(m_oOpenKinds);
+}
+
+void FeatureChangeObserverManager::OnSubjectFiled(const IObserverSubject& oSubject)
+{
+    ++m_uiFilings;
+    CountSubject(oSubject, 1);
 }
 
 void FeatureChangeObserverManager::OnSubjectErased(const IObserverSubject& oSubject)
 {
-    if (oSubject.GetSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
-    {
-        --m_uOtherSubjects;
-        return;
-    }
-    const auto& oChange = static_cast<const FeatureChangeObserverSubject&>(oSubject);
-    const auto it = m_oFiledKinds.find({oChange.GetSettingsInstanceId().GetSettingsEnum(),
-                                        oChange.GetFeatureChangeId().GetFeatureChangeEnum()});
-    if (it != m_oFiledKinds.end() && --it->second == 0)
-        m_oFiledKinds.erase(it);
+    CountSubject(oSubject, -1);
 }
 
 void FeatureChangeObserverManager::SendFeatureChangeNotification(

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,20 @@ public:
     /// match. The answer follows every registration and unregistration.
     bool CouldAnyRegistrationMatch(const SettingsInstanceId& oInstance,
                                    const FeatureChangeId& oChange) const;
+    /// The same for a feature path whose first and last elements have the
+    /// checksum values `uiFirstElement` and `uiLastElement` (a feature's
+    /// number; the same for a path of one element). A filed subject whose
+    /// path ends, or else begins, with an element other than the any-feature
+    /// wildcard matches only paths with that element there: exact subjects
+    /// compare the whole path, and in a wildcard path only the wildcard
+    /// stands for other elements. A subject whose path has neither, or no
+    /// element at all, counts as a match.
+    bool CouldAnyRegistrationMatchPath(const SettingsInstanceId& oInstance,
+                                       const FeatureChangeId& oChange, std::uint32_t uiFirstElement,
+                                       std::uint32_t uiLastElement) const;
+    /// How many times a subject was filed so far (it only grows): while it
+    /// stays the same, no answer above went from false to true.
+    std::uint64_t GetSubjectFilingCount() const { return m_uiFilings; }
 
     /// Sends one `FeatureChangeNotification` (instance, path, kind) under its
     /// own subject.
@@ -66,11 +81,28 @@ protected:
     void OnSubjectErased(const IObserverSubject& oSubject) override;
 
 private:
+    using KindCounts =
+        std::map<std::pair<DataModelIds::SettingsEnum, DataModelIds::FeatureChangeEnum>,
+                 std::size_t>;
+
+    /// Whether a count of `oCounts` has an instance and a kind that match
+    /// them (wildcards of the counted ones included).
+    static bool AnyKindMatches(const KindCounts& oCounts, const SettingsInstanceId& oInstance,
+                               const FeatureChangeId& oChange);
+    /// Adds `iStep` (1 or -1) to the subject's counts.
+    void CountSubject(const IObserverSubject& oSubject, int iStep);
+
     /// The filed subjects counted by (instance, kind); a handful of pairs.
-    std::map<std::pair<DataModelIds::SettingsEnum, DataModelIds::FeatureChangeEnum>, std::size_t>
-        m_oFiledKinds;
+    KindCounts m_oFiledKinds;
+    /// The same, by the last element of the subjects' paths that do not end
+    /// with the any-feature wildcard; then by the first element of the other
+    /// paths that do not begin with it; then the rest.
+    std::unordered_map<std::uint32_t, KindCounts> m_oKindsByLastElement;
+    std::unordered_map<std::uint32_t, KindCounts> m_oKindsByFirstElement;
+    KindCounts m_oOpenKinds;
     /// The filed subjects that are not settings-change subjects.
     std::size_t m_uOtherSubjects = 0;
+    std::uint64_t m_uiFilings = 0;
 };
 
 /// Applies one registration operation of a held manager to a subject.

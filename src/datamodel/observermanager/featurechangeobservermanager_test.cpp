@@ -3,6 +3,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/notifications/eventnotification.h"
+#include "datamodel/notifications/eventobserversubject.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/featurechangeobserversubject.h"
 #include "datamodel/notifications/notificationbundle.h"
@@ -258,6 +259,129 @@ TEST_F(FeatureChangeObserverManagerTest, CouldAnyRegistrationMatchFollowsEveryWa
     Send(200, FEAT_CHANGE_USER_DEFINABLE_CHANGED, SETTINGS_CAPABILITIES);
     EXPECT_FALSE(fnCould(FEAT_CHANGE_USER_DEFINABLE_CHANGED));
     EXPECT_TRUE(fnCould(FEAT_CHANGE_SUPPORTED_CHANGED));
+}
+
+TEST_F(FeatureChangeObserverManagerTest, APathCanBeHeardOnlyWhereASubjectCanHaveItsEnds)
+{
+    // Asked and sent: value changes of the current settings at "175",
+    // "210/46" and "174".
+    struct Row
+    {
+        const char* pszName;
+        SettingsEnum eInstance;
+        std::vector<int> viPath;
+        FeatureChangeEnum eChange;
+        bool f175;  ///< the answer for "175"
+        bool f46;   ///< the answer for "210/46"
+        bool f174;  ///< the answer for "174"
+    };
+    const Row aoRows[] = {
+        {"exact", SETTINGS_CURRENT, {175}, FEAT_CHANGE_VALUE_CHANGED, true, false, false},
+        {"exact, other instance",
+         SETTINGS_DEFAULT,
+         {175},
+         FEAT_CHANGE_VALUE_CHANGED,
+         false,
+         false,
+         false},
+        {"exact, other kind",
+         SETTINGS_CURRENT,
+         {175},
+         FEAT_CHANGE_STATE_CHANGED,
+         false,
+         false,
+         false},
+        {"exact, expanded wildcards", SETTINGS_ANY, {210, 46}, FEAT_CHANGE_ANY, false, true, false},
+        {"ends with an element",
+         SETTINGS_CURRENT,
+         {FEAT_ANY, 46},
+         FEAT_CHANGE_VALUE_CHANGED,
+         false,
+         true,
+         false},
+        {"ends with an element, every kind",
+         SETTINGS_ANY,
+         {FEAT_ANY, 175},
+         FEAT_CHANGE_ANY,
+         true,
+         false,
+         false},
+        {"begins with an element",
+         SETTINGS_CURRENT,
+         {210, FEAT_ANY},
+         FEAT_CHANGE_VALUE_CHANGED,
+         false,
+         true,
+         false},
+        {"begins with the element it ends with",
+         SETTINGS_CURRENT,
+         {174, FEAT_ANY},
+         FEAT_CHANGE_VALUE_CHANGED,
+         false,
+         false,
+         true},
+        {"the wildcard alone", SETTINGS_ANY, {FEAT_ANY}, FEAT_CHANGE_ANY, true, true, true},
+        {"the wildcard alone, other instance",
+         SETTINGS_DEFAULT,
+         {FEAT_ANY},
+         FEAT_CHANGE_VALUE_CHANGED,
+         false,
+         false,
+         false},
+    };
+    const auto fnPath = [](const std::vector<int>& viPath)
+    {
+        auto po = std::make_unique<FeatureIdWithContext>(FeatureId(F(viPath[0])));
+        for (std::size_t u = 1; u < viPath.size(); ++u)
+            po->PushFeature(FeatureId(F(viPath[u])));
+        return SharedSettingIdWithContextPtr(po.release());
+    };
+    const std::vector<int> aviSent[] = {{175}, {210, 46}, {174}};
+    for (const Row& o : aoRows)
+    {
+        SCOPED_TRACE(o.pszName);
+        FeatureChangeObserverManager oManager(CVString(u"Case"), true);
+        std::vector<Delivery> voLog;
+        RecordingObserver oObserver("o", voLog);
+        const auto fnCould = [&](const std::vector<int>& viPath)
+        {
+            return oManager.CouldAnyRegistrationMatchPath(
+                SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED,
+                static_cast<std::uint32_t>(viPath.front()),
+                static_cast<std::uint32_t>(viPath.back()));
+        };
+        const std::uint64_t uiFilings = oManager.GetSubjectFilingCount();
+        oManager.RegisterFeatureChangeObserver(oObserver, o.eInstance, fnPath(o.viPath), o.eChange,
+                                               OBSERVER_PRIORITY_CONSTRAINTS);
+        EXPECT_GT(oManager.GetSubjectFilingCount(), uiFilings);
+        const bool afCould[] = {o.f175, o.f46, o.f174};
+        for (std::size_t u = 0; u < std::size(aviSent); ++u)
+        {
+            SCOPED_TRACE(u);
+            EXPECT_EQ(fnCould(aviSent[u]), afCould[u]);
+            // A path whose answer is false reaches nobody (a true answer may
+            // be wider than the delivery).
+            voLog.clear();
+            FeatureChangeObserverManager::SendFeatureChangeNotification(
+                oManager, SETTINGS_CURRENT, fnPath(aviSent[u]), FEAT_CHANGE_VALUE_CHANGED);
+            oManager.NotifyObservers();
+            if (!afCould[u])
+            {
+                EXPECT_TRUE(voLog.empty());
+            }
+        }
+        oManager.UnregisterFeatureChangeObserver(oObserver, o.eInstance, fnPath(o.viPath),
+                                                 o.eChange, OBSERVER_PRIORITY_CONSTRAINTS);
+        for (const std::vector<int>& viSent : aviSent)
+            EXPECT_FALSE(fnCould(viSent));
+    }
+
+    // A subject of another type may match anything.
+    RecordingObserver oEvents("events", m_voLog);
+    m_oManager.RegisterObserver(oEvents.GetObserverRef(OBSERVER_PRIORITY_CONSTRAINTS),
+                                EventObserverSubject(EventId(EVENT_SETTINGS_LIST_ITEMS_DELETED)));
+    EXPECT_TRUE(m_oManager.CouldAnyRegistrationMatchPath(SETTINGS_CURRENT,
+                                                         FEAT_CHANGE_VALUE_CHANGED, 174, 174));
 }
 
 TEST_F(FeatureChangeObserverManagerTest, WildcardPathRegistrationMatchesEveryFeature)

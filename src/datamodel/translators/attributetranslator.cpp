@@ -192,6 +192,8 @@ void AttributeTransformer::ReportAllSettingsAffectedByImportOperation(
     if (oContext.HasFeatureChangeObservers() &&
         (!oContext.IsNotificationDisabled() || oContext.ReportsCollectionItemsWhileDisabled()))
     {
+        if (oState.m_poSupportedReportTrimmedBy != nullptr)
+            oState.m_poSupportedReportTrimmedBy->CompleteSupportedFeatureReport(oState);
         oContext.ReportReleasedSettingChange(oState.m_oValueChanged,
                                              FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
         oContext.ReportReleasedSettingChange(
@@ -605,10 +607,20 @@ void AttributeTranslator::AssignTimeZoneOffsetToImportedDateTimeAttributes(
 
 void AttributeTranslator::FinishImport(SingleSettingsImportState& oState)
 {
-    if (oState.GetSettings().GetSettingsContext().GetSupportedFeatureNotificationManager() !=
-        nullptr)
+    SettingsContext& oContext = oState.GetSettings().GetSettingsContext();
+    if (oContext.GetSupportedFeatureNotificationManager() != nullptr)
     {
-        UseSupportedFeatureNotificationManagerToAddNotifications(oState.GetFilter(), oState);
+        // Every import of a specified managed collection reports all its
+        // supported features; most of those paths reach no registration.
+        const SettingsNotificationManager* poAudience = nullptr;
+        if (oContext.MayLeaveOutUnheardPaths(FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)))
+        {
+            poAudience = &oContext;
+            oState.m_poSupportedReportTrimmedBy = this;
+            oState.m_oSupportedReportAudience = oContext.GetAudienceMark();
+        }
+        UseSupportedFeatureNotificationManagerToAddNotifications(oState.GetFilter(), oState,
+                                                                 poAudience);
         return;
     }
     // The values that preparation unspecified and the import did not bring
@@ -616,20 +628,36 @@ void AttributeTranslator::FinishImport(SingleSettingsImportState& oState)
     oState.m_oValueChanged.InsertSettings(oState.m_oUnspecifiedByPreparation);
 }
 
+void AttributeTranslator::CompleteSupportedFeatureReport(SingleSettingsImportState& oState)
+{
+    const FeatureChangeId oValueChanged(FEAT_CHANGE_VALUE_CHANGED);
+    SettingsContext& oContext = oState.GetSettings().GetSettingsContext();
+    if (oState.m_poSupportedReportTrimmedBy != this ||
+        oContext.IsAudienceUnchanged(oValueChanged, oState.m_oSupportedReportAudience))
+        return;
+    oState.m_poSupportedReportTrimmedBy = nullptr;
+    // The walk again, into the same set: the paths it has already are kept.
+    UseSupportedFeatureNotificationManagerToAddNotifications(
+        oState.GetFilter(), oState,
+        oContext.MayLeaveOutUnheardPaths(oValueChanged) ? &oContext : nullptr);
+}
+
 void AttributeTranslator::UseSupportedFeatureNotificationManagerToAddNotifications(
-    AttributeFilter& oFilter, SingleSettingsImportState& oState)
+    AttributeFilter& oFilter, SingleSettingsImportState& oState,
+    const SettingsNotificationManager* poAudience)
 {
     if (oState.GetSettings().GetSettingsContext().GetSupportedFeatureNotificationManager() ==
         nullptr)
         return;
     ProcessParticipatingParentListsWithSupportedFeatureNotificationManager(
         oFilter, oState, oState.GetContext(), oState.GetDestinationList(),
-        oState.DestinationCountsAsUnspecified(), false);
+        oState.DestinationCountsAsUnspecified(), false, poAudience);
 }
 
 void AttributeTranslator::ProcessParticipatingParentListsWithSupportedFeatureNotificationManager(
     AttributeFilter& oFilter, SingleSettingsImportState& oState, const SettingIdWithContext& oPath,
-    const ListValue& oList, bool fParentUnspecified, bool fSkip)
+    const ListValue& oList, bool fParentUnspecified, bool fSkip,
+    const SettingsNotificationManager* poAudience)
 {
     const bool fUnspecified = fParentUnspecified || !oList.IsSpecified();
     if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInImport(oPath, true))
@@ -640,7 +668,7 @@ void AttributeTranslator::ProcessParticipatingParentListsWithSupportedFeatureNot
             .GetSettingsContext()
             .GetSupportedFeatureNotificationManager()
             ->ProcessParticipatingParentLists(oPath, !fUnspecified, oList, oFilter,
-                                              oState.m_oValueChanged, fSkipChildren);
+                                              oState.m_oValueChanged, fSkipChildren, poAudience);
     const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
     for (; oList.IsValid(*poIt); oList.Increment(*poIt))
     {
@@ -654,6 +682,6 @@ void AttributeTranslator::ProcessParticipatingParentListsWithSupportedFeatureNot
             continue;
         ProcessParticipatingParentListsWithSupportedFeatureNotificationManager(
             oFilter, oState, *poChild, po->GetAttributeValuePtr()->GetListValue(), fUnspecified,
-            fSkipChildren);
+            fSkipChildren, poAudience);
     }
 }

@@ -10,6 +10,7 @@
 #include "datamodel/attributes/settingidwithcontext.h"
 #include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/notifications/featurechangeid.h"
+#include "datamodel/notifications/settingsnotificationmanager.h"
 #include "datamodel/settings/featureservicesenums.h"
 #include "datamodel/translators/attributefilter.h"
 #include "platform/exports.h"
@@ -35,6 +36,7 @@ inline constexpr SourceOfTranslatorDataEnum E_INTERNAL_DATA_CURRENT_VERSION =
 inline constexpr auto E_EXTERNAL_DATA_MAY_BE_OLD_VERSION =
     static_cast<SourceOfTranslatorDataEnum>(6);
 
+class AttributeTranslator;
 class ImportState;
 class SingleSettingsImportState;
 
@@ -164,6 +166,12 @@ public:
     Attribute* m_poTimeZone = nullptr;       ///< the imported "time-zone-offset"; not owned
     std::vector<Attribute*> m_vpoDateTimes;  ///< date-time attributes imported; not owned
 
+    /// The translator whose `FinishImport` left the supported-feature paths
+    /// that nobody could hear out of `m_oValueChanged`, and the store's
+    /// audience then; null when nothing was left out.
+    AttributeTranslator* m_poSupportedReportTrimmedBy = nullptr;
+    SettingsNotificationManager::AudienceMark m_oSupportedReportAudience;
+
 private:
     std::unique_ptr<AttributeFilter> m_poFilter;
     AttributeTransformer* m_poTranslator;  ///< may be null
@@ -200,6 +208,12 @@ public:
     static CVString GetDebugDisplayString(SourceOfTranslatorDataEnum eSource);
 
     const AttributeFilter& GetFilter() const { return *m_poFilter; }
+
+    /// Before the state's value changes are sent: when `FinishImport` left
+    /// supported-feature paths out and the store's audience is no longer the
+    /// same, adds the paths that may now be heard (all of them when paths
+    /// may no longer be left out).
+    void CompleteSupportedFeatureReport(SingleSettingsImportState& oState);
 
 protected:
     /// Whether the store's context records a change of `oPath`.
@@ -250,15 +264,21 @@ protected:
     /// With a supported-feature notification manager on the store, its
     /// notifications for the imported lists; without, what preparation
     /// unspecified joins the value-changed set.
+    /// The supported-feature paths that the store could deliver to nobody
+    /// are left out when its `MayLeaveOutUnheardPaths` allows it; the
+    /// state's report adds them after all when the audience changed before
+    /// it (`CompleteSupportedFeatureReport`).
     void FinishImport(SingleSettingsImportState& oState);
     /// Hands every list below the state's destination that the filter lets
-    /// in to the store's supported-feature notification manager.
+    /// in to the store's supported-feature notification manager; with
+    /// `poAudience`, paths that it could not deliver are left out.
     void UseSupportedFeatureNotificationManagerToAddNotifications(
-        AttributeFilter& oFilter, SingleSettingsImportState& oState);
+        AttributeFilter& oFilter, SingleSettingsImportState& oState,
+        const SettingsNotificationManager* poAudience = nullptr);
     void ProcessParticipatingParentListsWithSupportedFeatureNotificationManager(
         AttributeFilter& oFilter, SingleSettingsImportState& oState,
         const SettingIdWithContext& oPath, const ListValue& oList, bool fParentUnspecified,
-        bool fSkip);
+        bool fSkip, const SettingsNotificationManager* poAudience);
 
     std::unique_ptr<AttributeFilter> m_poFilter;
 };
