@@ -31,17 +31,30 @@ public:
     /// in turn, each index once.
     AttributePtr At(std::uint32_t u)
     {
-        if (m_poIt != nullptr &&
-            (m_uStartCount != m_oList.GetNumberOfAttributes() || !m_oList.IsValid(*m_poIt)))
-            m_poIt.reset();
-        if (m_poIt == nullptr)
+        if (!FollowsIterator())
             return m_oList.FindAttributeByIndex(u);
         AttributePtr po = m_oList.GetAttribute(*m_poIt);
         m_oList.Increment(*m_poIt);
         return po;
     }
 
+    /// Passes index `u` by, in the place of `At(u)`, without finding its attribute.
+    void Skip(std::uint32_t /*u*/)
+    {
+        if (FollowsIterator())
+            m_oList.Increment(*m_poIt);
+    }
+
 private:
+    /// Whether the iterator still stands at the next index; once not, never again.
+    bool FollowsIterator()
+    {
+        if (m_poIt != nullptr &&
+            (m_uStartCount != m_oList.GetNumberOfAttributes() || !m_oList.IsValid(*m_poIt)))
+            m_poIt.reset();
+        return m_poIt != nullptr;
+    }
+
     TList& m_oList;
     std::unique_ptr<ListValueIterator> m_poIt;
     std::uint32_t m_uStartCount;

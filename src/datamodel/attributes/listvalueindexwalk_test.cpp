@@ -72,7 +72,11 @@ TEST(ListValueIndexWalkTest, AnswersAsFindingByIndexWhetherOrNotTheListChangesUn
         {
             if (u == 40 && o.fnChange)
                 o.fnChange(*poList);
-            ASSERT_EQ(oWalk.At(u), poList->FindAttributeByIndex(u)) << u;
+            // Every third index is passed by, before and after the change.
+            if (u % 3 == 1)
+                oWalk.Skip(u);
+            else
+                ASSERT_EQ(oWalk.At(u), poList->FindAttributeByIndex(u)) << u;
         }
         // A const list is walked the same way.
         const ListValue& oConst = *poList;

@@ -230,9 +230,12 @@ void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
         ListValueIndexWalk<const ListValue> oWalk(oSource);
         for (std::uint32_t u = 0; u < oSource.GetNumberOfAttributes(); ++u)
         {
-            const Attribute* po = oWalk.At(u);
             if (fKept && m_vfKeptSource[u])
+            {
+                oWalk.Skip(u);
                 continue;
+            }
+            const Attribute* po = oWalk.At(u);
             if (po != nullptr && po->GetAttributeValuePtr() != nullptr)
                 ImportAttributeInstance(oState, *po, oPath, oDestination, fWasUnspecified,
                                         fIsUnspecified, fOneItem, uElements, fSkipPreparation);
