@@ -50,6 +50,16 @@ bool SharedFeatureIdIndexedSets::IsFeatureIdInAnySet(const FeatureId& oFeature) 
                        { return o.IsFeatureIdInSet(oFeature); });
 }
 
+void SharedFeatureIdIndexedSets::AppendFeatureEnums(
+    std::vector<DataModelIds::tagFeatureEnum>& veFeatures) const
+{
+    if (m_poSets.Get() == nullptr)
+        return;
+    for (const SharedFeatureIdSet& oSet : *m_poSets)
+        for (const SharedAttributeIdPtr& poFeature : oSet.GetSet())
+            veFeatures.push_back(FeatureIdPtrLess::GetEnum(poFeature));
+}
+
 SharedFeatureIdSet& SharedFeatureIdIndexedSets::GetSharedFeatureIdSetRef(std::size_t uIndex)
 {
     return GetVector()[uIndex];

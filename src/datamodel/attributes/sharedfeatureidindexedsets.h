@@ -27,6 +27,9 @@ public:
     /// The sum of the sets' sizes.
     std::size_t GetTotalSize() const;
     bool IsFeatureIdInAnySet(const FeatureId& oFeature) const;
+    /// Appends the feature numbers of every set, set by set in index order
+    /// (a feature of two sets twice).
+    void AppendFeatureEnums(std::vector<DataModelIds::tagFeatureEnum>& veFeatures) const;
     /// The set at `uIndex`; makes the vector on first use.
     /// Requires: `uIndex` below `GetNumSharedFeatureIdSets`.
     SharedFeatureIdSet& GetSharedFeatureIdSetRef(std::size_t uIndex);

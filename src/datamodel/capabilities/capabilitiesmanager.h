@@ -320,6 +320,14 @@ public:
     /// The capability path of a list of features; null for other types.
     static std::unique_ptr<CapabilityIdWithContext> MakeListOfFeaturesCapabilityId(
         const SettingIdWithContext& oPath, DataModelIds::CapabilityTypeEnum eType);
+    /// The collection whose contexts a look-up of `oCapability` walks when
+    /// the capability is absent at its own path; the job when it has none.
+    static FeatureIdWithContext CollectionOfCapability(const CapabilityIdWithContext& oCapability);
+    /// Whether a look-up of the value capability `oCapability` answers
+    /// absent whatever the feature's support: nothing is stored at its path
+    /// and its collection, the job, has no more general context to look in.
+    /// The support test that a resolution starts with is then not needed.
+    bool IsAbsentWithoutContexts(const CapabilityIdWithContext& oCapability) const;
     /// Finds the capability at `oCapability` or, when it is absent there, in
     /// the more general contexts of `oPath`: 1 specified, 2 unspecified, 3 absent.
     int ResolveCapability(const SettingIdWithContext& oPath, CapabilitiesHelper& oHelper,

@@ -59,11 +59,13 @@ bool CapabilitiesManager::GetIntegerRange(const SettingIdWithContext& oPath, int
                m_poStatusFeatures->GetObservedRange(oPath, iMin, iMax);
     if (!CapabilityId::DoesCapabilityIdExist(LeafFeature(oPath), DataModelIds::CAPTYPE_INT_RANGE))
         return false;
+    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
+                                              DataModelIds::CAPTYPE_INT_RANGE);
+    if (IsAbsentWithoutContexts(oCapability))
+        return false;
     RangeValuesCapabilitiesHelper oHelper(&iMin, &iMax);
     bool fFoundInContext = false;
     bool fCopiedBack = false;
-    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
-                                              DataModelIds::CAPTYPE_INT_RANGE);
     return ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false) !=
            SETTING_ABSENT;
 }
@@ -74,11 +76,13 @@ bool CapabilitiesManager::GetDimensionRange(const SettingIdWithContext& oPath, D
     if (IsStatus(oPath) || !CapabilityId::DoesCapabilityIdExist(
                                LeafFeature(oPath), DataModelIds::CAPTYPE_DIMENSION_RANGE))
         return false;
+    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
+                                              DataModelIds::CAPTYPE_DIMENSION_RANGE);
+    if (IsAbsentWithoutContexts(oCapability))
+        return false;
     RangeOfDimensionValuesCapabilitiesHelper oHelper(&oMin, &oMax);
     bool fFoundInContext = false;
     bool fCopiedBack = false;
-    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
-                                              DataModelIds::CAPTYPE_DIMENSION_RANGE);
     return ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false) !=
            SETTING_ABSENT;
 }

@@ -29,6 +29,23 @@ using namespace capabilitiesmanager_internal;
 // ---------------------------------------------------------------------------
 // Resolution through the contexts.
 
+FeatureIdWithContext CapabilitiesManager::CollectionOfCapability(
+    const CapabilityIdWithContext& oCapability)
+{
+    const std::unique_ptr<SettingIdWithContext> poParent = oCapability.GetSettingParent();
+    return poParent && poParent->GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_FEATURE
+               ? FeatureIdWithContext(*poParent)
+               : FeatureIdWithContext();
+}
+
+bool CapabilitiesManager::IsAbsentWithoutContexts(const CapabilityIdWithContext& oCapability) const
+{
+    // The job has no more general context (the walk of its contexts yields
+    // nothing), so only the asked path could hold the capability.
+    return CollectionOfCapability(oCapability).IsFeatJob() &&
+           ReadStore().FindValue(oCapability) == nullptr;
+}
+
 int CapabilitiesManager::ResolveCapability(const SettingIdWithContext& oPath,
                                            CapabilitiesHelper& oHelper,
                                            const CapabilityIdWithContext& oCapability,
@@ -51,11 +68,9 @@ int CapabilitiesManager::ResolveCapability(const SettingIdWithContext& oPath,
         return iState;
 
     // Absent at the asked path: walk the more general contexts of its parent.
-    std::unique_ptr<SettingIdWithContext> poParent = oCapability.GetSettingParent();
-    const FeatureIdWithContext oParent =
-        poParent && poParent->GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_FEATURE
-            ? FeatureIdWithContext(*poParent)
-            : FeatureIdWithContext();
+    const FeatureIdWithContext oParent = CollectionOfCapability(oCapability);
+    if (oParent.IsFeatJob())
+        return iState;  // the job has no more general context
     std::unique_ptr<SharedFeatureIdIndexedSets> poParentSupported;
     ContextFeatureExpansion oExpansion(oParent, true);
     std::unique_ptr<CapabilityIdWithContext> poCurrent;

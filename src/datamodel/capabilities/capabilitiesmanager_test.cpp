@@ -14,6 +14,7 @@
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
+#include "utilities/utilitiesdll/dimension.h"
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,64 @@ TEST_F(CapabilitiesManagerTest, TypedCapabilitiesReadBackAsWritten)
     EXPECT_FALSE(m_oManager.GetIntegerRange(Path({FEAT_SIDES}), iMin, iMax));
     EXPECT_EQ(m_oManager.GetSupportedCharacters(Path({FEAT_COPIES}), &fFound), CVString());
     EXPECT_FALSE(fFound);
+}
+
+TEST_F(CapabilitiesManagerTest, RangesAreFoundAtTheAskedPathOrAMoreGeneralOneOnlyWhenSupported)
+{
+    // Where the range is stated, and whether the asked feature is supported,
+    // decide the answer; an absent answer leaves the outputs as they were.
+    struct Case
+    {
+        const char* pszCase;
+        FeatureIdWithContext oStated;  ///< empty: no range stated
+        FeatureIdWithContext oAsked;
+        bool fFound;
+    };
+    // Both have a range capability: media-color its length, insert-count its count.
+    constexpr tagFeatureEnum FEAT_INSERT_COUNT = tagFeatureEnum(190);
+    const FeatureIdWithContext oNone;
+    const Case aCases[] = {
+        {"top level, stated", Path({FEAT_COPIES}), Path({FEAT_COPIES}), true},
+        {"top level, not stated", oNone, Path({FEAT_COPIES}), false},
+        {"top level, stated but unsupported", Path({FEAT_INSERT_COUNT}), Path({FEAT_INSERT_COUNT}),
+         false},
+        {"in a collection, stated there", Path({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR}),
+         Path({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR}), true},
+        {"in a collection, stated without context", Path({FEAT_MEDIA_COLOR}),
+         Path({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR}), true},
+        {"in a collection, stated but unsupported", Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}),
+         Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), false},
+        {"in a collection, not stated", oNone, Path({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR}), false},
+    };
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(o.pszCase);
+        FakeFeatureServices oServices;
+        CapabilitiesManager oManager(oServices, DM_MODE_DOCUMENT, false, m_oFeatureChanges,
+                                     m_oEvents);
+        oManager.AddListOfFeaturesSupportedCapability(
+            FeatureIdWithContext(), List({FEAT_COPIES, FEAT_MEDIA_COL, FEAT_X_DIMENSION}), false);
+        oManager.AddListOfFeaturesSupportedCapability(Path({FEAT_MEDIA_COL}),
+                                                      List({FEAT_MEDIA_COLOR}), false);
+        const bool fStated = !o.oStated.IsFeatJob();
+        if (fStated)
+        {
+            oManager.AddIntegerRangeCapability(o.oStated, 2, 9);
+            oManager.AddDimensionRangeCapability(Path({FEAT_X_DIMENSION}),
+                                                 Dimension(1.0, Dimension::UNITS_MILLIMETERS),
+                                                 Dimension(5.0, Dimension::UNITS_MILLIMETERS));
+        }
+        int iMin = -7;
+        int iMax = -7;
+        EXPECT_EQ(oManager.GetIntegerRange(o.oAsked, iMin, iMax), o.fFound);
+        EXPECT_EQ(iMin, o.fFound ? 2 : -7);
+        EXPECT_EQ(iMax, o.fFound ? 9 : -7);
+        // A supported top-level length: found exactly when stated.
+        Dimension oMin(-7.0, Dimension::UNITS_MILLIMETERS);
+        Dimension oMax(-7.0, Dimension::UNITS_MILLIMETERS);
+        EXPECT_EQ(oManager.GetDimensionRange(Path({FEAT_X_DIMENSION}), oMin, oMax), fStated);
+        EXPECT_EQ(oMin, Dimension(fStated ? 1.0 : -7.0, Dimension::UNITS_MILLIMETERS));
+    }
 }
 
 TEST_F(CapabilitiesManagerTest, OptionsMergeAndRemove)

@@ -58,7 +58,11 @@ bool IsTimeZoneOffsetPath(const SettingIdWithContext& oPath)
             return std::nullopt;
         return FeatureIdWithContext(FeatureId(sName));
     }();
-    return s_oTimeZoneOffset && oPath.IsEqual(*s_oTimeZoneOffset);
+    // Equal paths name the same feature: a cheap test first.
+    return s_oTimeZoneOffset &&
+           oPath.GetSetting().GetFeatureEnum() ==
+               s_oTimeZoneOffset->GetSetting().GetFeatureEnum() &&
+           oPath.IsEqual(*s_oTimeZoneOffset);
 }
 
 }  // namespace
@@ -496,8 +500,50 @@ bool AttributeTranslator::ImportNewAttribute(
     const SettingIdWithContext& oChildPath, bool fParentWasUnspecified, bool fParentIsUnspecified,
     std::unique_ptr<AttributeId> poId, std::unique_ptr<AttributeValue> poValue)
 {
+    return ImportNewAttributeAt(eAction, oState, oParentPath, oParent, oChildPath, nullptr,
+                                fParentWasUnspecified, fParentIsUnspecified, std::move(poId),
+                                std::move(poValue));
+}
+
+bool AttributeTranslator::ImportNewAttribute(ImportListOfValuesActionEnum eAction,
+                                             SingleSettingsImportState& oState,
+                                             const SettingIdWithContext& oParentPath,
+                                             ListValue& oParent,
+                                             std::unique_ptr<SettingIdWithContext> poChildPath,
+                                             bool fParentWasUnspecified, bool fParentIsUnspecified,
+                                             std::unique_ptr<AttributeId> poId,
+                                             std::unique_ptr<AttributeValue> poValue)
+{
+    const SettingIdWithContext& oChildPath = *poChildPath;
+    return ImportNewAttributeAt(eAction, oState, oParentPath, oParent, oChildPath, &poChildPath,
+                                fParentWasUnspecified, fParentIsUnspecified, std::move(poId),
+                                std::move(poValue));
+}
+
+bool AttributeTranslator::ImportNewAttributeAt(
+    ImportListOfValuesActionEnum eAction, SingleSettingsImportState& oState,
+    const SettingIdWithContext& oParentPath, ListValue& oParent,
+    const SettingIdWithContext& oChildPath,
+    std::unique_ptr<SettingIdWithContext>* ppoOwnedChildPath, bool fParentWasUnspecified,
+    bool fParentIsUnspecified, std::unique_ptr<AttributeId> poId,
+    std::unique_ptr<AttributeValue> poValue)
+{
     Settings& oSettings = oState.GetSettings();
     AttributeFilter& oFilter = oState.GetFilter();
+    // The child's change goes into the value-changed set: the given path
+    // object when the caller gave it up (and the set holds no equal one),
+    // else a copy. Either way the set holds the same paths in the same order.
+    const auto fnRecordChild = [&]
+    {
+        if (ppoOwnedChildPath == nullptr || *ppoOwnedChildPath == nullptr ||
+            oState.m_oValueChanged.Contains(oChildPath))
+        {
+            oState.m_oValueChanged.InsertSetting(oChildPath);
+            return;
+        }
+        oState.m_oValueChanged.InsertSetting(
+            SharedSettingIdWithContextPtr(ppoOwnedChildPath->release()));
+    };
     if (oParent.GetAttributeValueType() == AVTE_LISTOFVALUES)
     {
         auto& oValues = static_cast<ListOfValues&>(oParent);
@@ -514,7 +560,7 @@ bool AttributeTranslator::ImportNewAttribute(
             if (poAdded == nullptr)
                 return false;
             if (ContextRecords(oSettings, oChildPath))
-                oState.m_oValueChanged.InsertSetting(oChildPath);
+                fnRecordChild();
             if (ContextRecords(oSettings, oParentPath))
                 oState.m_oValueChanged.InsertSetting(oParentPath);
         }
@@ -557,7 +603,7 @@ bool AttributeTranslator::ImportNewAttribute(
     {
         CollectTimeZoneRelatedAttributes(oState, oChildPath, poExisting);
         if (ContextRecords(oSettings, oChildPath))
-            oState.m_oValueChanged.InsertSetting(oChildPath);
+            fnRecordChild();
     }
     return false;
 }

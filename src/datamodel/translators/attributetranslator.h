@@ -254,12 +254,30 @@ protected:
                             const SettingIdWithContext& oChildPath, bool fParentWasUnspecified,
                             bool fParentIsUnspecified, std::unique_ptr<AttributeId> poId,
                             std::unique_ptr<AttributeValue> poValue);
+    /// The same for a child path that the caller gives up: a recorded change
+    /// files the path object itself instead of a copy.
+    bool ImportNewAttribute(ImportListOfValuesActionEnum eAction, SingleSettingsImportState& oState,
+                            const SettingIdWithContext& oParentPath, ListValue& oParent,
+                            std::unique_ptr<SettingIdWithContext> poChildPath,
+                            bool fParentWasUnspecified, bool fParentIsUnspecified,
+                            std::unique_ptr<AttributeId> poId,
+                            std::unique_ptr<AttributeValue> poValue);
     void UnspecifyTheseParents(SourceOfTranslatorDataEnum eSource,
                                ImportListOfValuesActionEnum eAction,
                                SingleSettingsImportState& oState);
     void CollectTimeZoneRelatedAttributes(SingleSettingsImportState& oState,
                                           const SettingIdWithContext& oPath,
                                           Attribute* poAttribute);
+    /// Both forms of `ImportNewAttribute`; `ppoOwnedChildPath`, when not
+    /// null, holds `oChildPath` itself, which a recorded change may take.
+    bool ImportNewAttributeAt(ImportListOfValuesActionEnum eAction,
+                              SingleSettingsImportState& oState,
+                              const SettingIdWithContext& oParentPath, ListValue& oParent,
+                              const SettingIdWithContext& oChildPath,
+                              std::unique_ptr<SettingIdWithContext>* ppoOwnedChildPath,
+                              bool fParentWasUnspecified, bool fParentIsUnspecified,
+                              std::unique_ptr<AttributeId> poId,
+                              std::unique_ptr<AttributeValue> poValue);
     void AssignTimeZoneOffsetToImportedDateTimeAttributes(SingleSettingsImportState& oState);
     /// With a supported-feature notification manager on the store, its
     /// notifications for the imported lists; without, what preparation

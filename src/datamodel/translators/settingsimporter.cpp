@@ -4,6 +4,7 @@
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/listvalueindexwalk.h"
 #include "datamodel/attributes/listvalueiterator.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
@@ -226,11 +227,15 @@ void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
         const bool fOneItem = oSource.GetNumberOfAttributes() == 1;
         const std::uint32_t uElements = oDestination.GetNumberOfAttributes();
         const bool fKept = &oSource == m_poKeptSourceList;
+        ListValueIndexWalk<const ListValue> oWalk(oSource);
         for (std::uint32_t u = 0; u < oSource.GetNumberOfAttributes(); ++u)
         {
             if (fKept && m_vfKeptSource[u])
+            {
+                oWalk.Skip(u);
                 continue;
-            const Attribute* po = oSource.FindAttributeByIndex(u);
+            }
+            const Attribute* po = oWalk.At(u);
             if (po != nullptr && po->GetAttributeValuePtr() != nullptr)
                 ImportAttributeInstance(oState, *po, oPath, oDestination, fWasUnspecified,
                                         fIsUnspecified, fOneItem, uElements, fSkipPreparation);
@@ -263,7 +268,7 @@ void SettingsImporter::ImportAttributeInstance(SingleSettingsImportState& oState
     const AttributeId* poId = oAttribute.GetAttributeIdPtr();
     if (poId == nullptr)
         return;
-    const std::unique_ptr<SettingIdWithContext> poPath =
+    std::unique_ptr<SettingIdWithContext> poPath =
         GetUpdatedContextForAttribute(oParentPath, *poId, true, false);
     if (poPath == nullptr)
         return;
@@ -272,7 +277,7 @@ void SettingsImporter::ImportAttributeInstance(SingleSettingsImportState& oState
 
     if (!oValue.IsList())
     {
-        ImportNewAttribute(E_ACTION_REPLACE, oState, oParentPath, oDestination, *poPath,
+        ImportNewAttribute(E_ACTION_REPLACE, oState, oParentPath, oDestination, std::move(poPath),
                            fParentWasUnspecified, fParentIsUnspecified, poId->Clone(),
                            oValue.Clone());
         return;

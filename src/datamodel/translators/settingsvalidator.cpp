@@ -6,7 +6,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listvalue.h"
-#include "datamodel/attributes/listvalueiterator.h"
+#include "datamodel/attributes/listvalueindexwalk.h"
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/attributes/rangeofdimensionvalue.h"
 #include "datamodel/attributes/rangeofintegervalue.h"
@@ -29,6 +29,66 @@ SettingsValidatorProblem::SettingsValidatorProblem(const SettingIdWithContext& o
 }
 
 SettingsValidatorProblem::~SettingsValidatorProblem() = default;
+
+namespace
+{
+
+/// The membership test of a collection's attributes in its supported sets.
+/// A long list asks it of many attributes: the sets' features are gathered
+/// once into a sorted vector of numbers, which answers without walking the
+/// sets' trees. Gathered only while the look-ups cannot write the
+/// capabilities (no copy-back), so that the sets stay as gathered.
+class SupportedMembers
+{
+public:
+    /// Lists of fewer attributes ask the sets themselves.
+    static constexpr std::uint32_t kGatherFrom = 16;
+
+    SupportedMembers(const SharedFeatureIdIndexedSets* poSets, std::uint32_t uAttributes,
+                     bool fGather)
+        : m_poSets(poSets)
+    {
+        if (m_poSets == nullptr || !fGather || uAttributes < kGatherFrom)
+            return;
+        m_poSets->AppendFeatureEnums(m_veFeatures);
+        std::sort(m_veFeatures.begin(), m_veFeatures.end());
+        m_fGathered = true;
+    }
+
+    bool Contains(const FeatureId& oFeature) const
+    {
+        if (m_poSets == nullptr)
+            return false;
+        if (!m_fGathered)
+            return m_poSets->IsFeatureIdInAnySet(oFeature);
+        return std::binary_search(m_veFeatures.begin(), m_veFeatures.end(),
+                                  oFeature.GetFeatureEnum());
+    }
+
+private:
+    const SharedFeatureIdIndexedSets* m_poSets;
+    bool m_fGathered = false;
+    std::vector<DataModelIds::tagFeatureEnum> m_veFeatures;
+};
+
+/// Whether a value of this kind has a check among the capability types:
+/// integers, lengths (and their ranges) and options; other kinds have none.
+bool HasValueCheck(AttributeValueEnum eKind)
+{
+    switch (eKind)
+    {
+        case AVTE_INTEGER:
+        case AVTE_RANGEOFINTEGER:
+        case AVTE_DIMENSION:
+        case AVTE_RANGEOFDIMENSION:
+        case AVTE_OPTION:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 SettingsValidator::SettingsValidator(CapabilitiesManager& oCapabilities,
                                      std::unique_ptr<SettingsValidationAttributeFilter> poFilter,
@@ -81,28 +141,14 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
     if (m_iEnforceRequired != 1 && fCollection && !fInsideUnspecified && m_iEnforceRequired != 2)
         oNewlySpecified.InsertSetting(oPath);
 
+    // The support check is made only for a collection's attributes.
+    const SupportedMembers oSupported(fCollection ? poSupported.Get() : nullptr,
+                                      oList.GetNumberOfAttributes(), !m_oCapabilities.IsCopyBack());
     std::vector<std::unique_ptr<SettingsValidatorProblem>> vpoProblems;
-    // The attributes in index order. An iterator walks them in that order at
-    // no cost per step (finding an attribute by its index counts from the
-    // first bucket); once the list's size changes under the walk, each is
-    // found by its index again.
-    std::unique_ptr<ListValueIterator> poIt = oList.GetIterator();
-    const std::uint32_t uStartCount = oList.GetNumberOfAttributes();
+    ListValueIndexWalk<ListValue> oWalk(oList);
     for (std::uint32_t u = 0; u < oList.GetNumberOfAttributes(); ++u)
     {
-        if (poIt != nullptr &&
-            (uStartCount != oList.GetNumberOfAttributes() || !oList.IsValid(*poIt)))
-            poIt.reset();
-        Attribute* poAttribute = nullptr;
-        if (poIt != nullptr)
-        {
-            poAttribute = oList.GetAttribute(*poIt);
-            oList.Increment(*poIt);
-        }
-        else
-        {
-            poAttribute = oList.FindAttributeByIndex(u);
-        }
+        Attribute* poAttribute = oWalk.At(u);
         if (poAttribute == nullptr || poAttribute->GetAttributeValuePtr() == nullptr ||
             poAttribute->GetAttributeIdPtr() == nullptr)
             continue;
@@ -120,8 +166,7 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
         if (fCollection && fSupportValidated)
         {
             const FeatureId oFeature(poChild->GetSetting().GetFeatureEnum());
-            bool fSupported =
-                poSupported.Get() != nullptr && poSupported->IsFeatureIdInAnySet(oFeature);
+            bool fSupported = oSupported.Contains(oFeature);
             if (!fSupported && m_oCapabilities.IsStatusFeature(*poChild) && oValue.IsSpecified() &&
                 !fInsideUnspecified)
                 fSupported = true;
@@ -182,6 +227,8 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
                                                bool fInsideUnspecified, SetOfSettingIds& oChanged)
 {
     const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
+    if (!HasValueCheck(oValue.GetAttributeValueType()))
+        return;
     const auto eFeature = oPath.GetSetting().GetFeatureEnum();
     // Asked only when an option is checked or a value is corrected: most
     // values need no answer, and each costs a look-up in the capabilities.

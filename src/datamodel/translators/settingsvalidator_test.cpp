@@ -90,6 +90,9 @@ protected:
         return po;
     }
 
+    /// 100 unsupported texts and a supported integer out of its range at the root.
+    void ValidateALargeList(bool fCopyBack);
+
     ProductData m_oProduct;
     ProductStringLoader m_oStrings{m_oProduct};
 };
@@ -220,8 +223,19 @@ TEST_F(SettingsValidatorTest, EveryAttributeOfALargeListIsValidatedOnce)
 {
     // A root of many buckets: the walk over it meets every attribute, the
     // unsupported ones go after it, and the one supported integer is
-    // corrected once.
+    // corrected once; whether the root's supported features are gathered for
+    // the walk (without copy-back) or asked of the sets each time (with it).
+    for (const bool fCopyBack : {false, true})
+    {
+        SCOPED_TRACE(fCopyBack ? "copy-back" : "no copy-back");
+        ValidateALargeList(fCopyBack);
+    }
+}
+
+void SettingsValidatorTest::ValidateALargeList(bool fCopyBack)
+{
     std::unique_ptr<DataModelManager> poModel = Model(1, 10);
+    poModel->GetCapabilitiesManagerRef().SetCopyBack(fCopyBack);
     Settings& oCurrent = poModel->GetCurrentSettingsRef();
     std::vector<FeatureIdWithContext> voUnsupported;
     for (int i = 1; i < 4000 && voUnsupported.size() < 100; ++i)
