@@ -11,6 +11,7 @@
 #include "environment/printer.h"
 #include "platform/identity/scopedprintexecutioncontext.h"
 #include "platform/testing/printsystemseed.h"
+#include "support/officeprinter_testsupport.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 #include <gtest/gtest.h>
@@ -83,16 +84,7 @@ class MSDeviceCapabilitiesBuildersTest : public HandlersTest
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
-"Driver"="d.dll"
-[printer "Office"]
-"Driver"="D"
-"Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+        ASSERT_NO_FATAL_FAILURE(officeprinter::Seed());
         m_poPrinter = std::make_unique<Printer>(u"Office", true);
         m_hPrinter = m_poPrinter->GetPrinterHandle();
         PrintDriver::SetInstallationState(m_hPrinter, PrintDriver::INSTALLATION_COMPLETED);
