@@ -277,7 +277,7 @@ std::u16string TryConfigFile(HANDLE h)
 
 std::u16string ConfigFile(HANDLE h)
 {
-    const std::u16string s = TryConfigFile(h);
+    std::u16string s = TryConfigFile(h);
     EXPECT_FALSE(s.empty()) << "the driver's record cannot be read";
     return s;
 }
@@ -342,7 +342,7 @@ TEST_F(PrintSystemTest, ALaterCallTakesTheRecordOfAnEarlierOneUntilThePrinterOrI
     {
         const printsystem_internal::DriverCallScope oCall(m_hUse);
         const int nBefore = oCounting.GetCallCount(Op::ListKey);
-        const std::u16string s = ConfigFile(m_hUse);
+        std::u16string s = ConfigFile(m_hUse);
         rnListings = oCounting.GetCallCount(Op::ListKey) - nBefore;
         return s;
     };
@@ -484,6 +484,7 @@ TEST_F(PrintSystemTest, CallsOnManyThreadsShareTheKeptRecordsSafely)
     std::atomic<bool> fStop{false};
     std::atomic<int> nWrong{0};
     std::vector<std::thread> voReaders;
+    voReaders.reserve(4);
     for (int i = 0; i < 4; ++i)
         voReaders.emplace_back(
             [&, i]

@@ -239,7 +239,8 @@ TEST(CVStringTest, TokenizeKeepsEmptyPiecesAndNeverWritesTheSource)
     {
         SCOPED_TRACE(CVString(oCase.pszText).ToUtf8());
         const CVString sText(oCase.pszText);
-        const CVString sShare = sText;
+        // A second owner of the text, so that tokenizing reads shared text.
+        const CVString sShare = sText;  // NOLINT(performance-unnecessary-copy-initialization)
         std::vector<std::u16string> vsPieces;
         for (const CVString& s : sText.Tokenize(u','))
             vsPieces.push_back(Text(s));
@@ -649,6 +650,8 @@ TEST(CVStringTest, CopiesTravelBetweenThreads)
             {
                 for (int i = 0; i < 20000; ++i)
                 {
+                    // Copies from several threads at once: the count of owners.
+                    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
                     CVString sCopy = sShared;
                     CVString sOther;
                     sOther = sCopy;
