@@ -28,19 +28,16 @@ struct BoundingBox
 /// (an exit code, or an "Error" in what it prints) or reports no box.
 inline void MeasureInk(const std::filesystem::path& oFile, BoundingBox& oBox)
 {
-    const toolrunner::ToolResult oRun =
-        toolrunner::RunTool("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " +
-                                toolrunner::Quoted(oFile),
-                            toolrunner::ErrorOutputEnum::Capture);
+    const toolrunner::ToolResult oRun = toolrunner::RunTool(
+        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + toolrunner::Quoted(oFile),
+        toolrunner::ErrorOutputEnum::Capture);
     ASSERT_EQ(oRun.iExitCode, 0) << oRun.sOutput;
     EXPECT_EQ(oRun.sOutput.find("Error"), std::string::npos) << oRun.sOutput;
     std::smatch oMatch;
-    ASSERT_TRUE(std::regex_search(
-        oRun.sOutput, oMatch,
-        std::regex("%%BoundingBox: (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)")))
+    ASSERT_TRUE(std::regex_search(oRun.sOutput, oMatch,
+                                  std::regex("%%BoundingBox: (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)")))
         << oRun.sOutput;
-    oBox = {std::stoi(oMatch[1]), std::stoi(oMatch[2]), std::stoi(oMatch[3]),
-            std::stoi(oMatch[4])};
+    oBox = {std::stoi(oMatch[1]), std::stoi(oMatch[2]), std::stoi(oMatch[3]), std::stoi(oMatch[4])};
 }
 
 /// Expects `oBox` wider and taller than `iMoreThan` points, and its left,

@@ -24,7 +24,7 @@ using namespace DataModelIds;
 /// A ticket file larger than this is refused before it is parsed: a job
 /// ticket is a few kilobytes, and a device or a runaway file would otherwise
 /// be read whole into memory.
-constexpr std::size_t kMaxTicketFileBytes = 16u * 1024u * 1024u;
+constexpr std::size_t kMaxTicketFileBytes = std::size_t{16} * 1024 * 1024;
 
 struct TicketRequest
 {

@@ -20,7 +20,8 @@ template <class Data>
 void WriteWhole(const std::u16string& sPath, const Data& oData)
 {
     platform::File oFile;
-    ASSERT_EQ(platform::File::Open(sPath, platform::GENERIC_WRITE, platform::CREATE_ALWAYS, oFile), ERROR_SUCCESS);
+    ASSERT_EQ(platform::File::Open(sPath, platform::GENERIC_WRITE, platform::CREATE_ALWAYS, oFile),
+              ERROR_SUCCESS);
     DWORD cbWritten = 0;
     ASSERT_EQ(oFile.Write(oData.data(), static_cast<DWORD>(oData.size()), cbWritten),
               ERROR_SUCCESS);
@@ -34,7 +35,8 @@ Data ReadWhole(const std::u16string& sPath, const Data& oMissing = {})
 {
     platform::File oFile;
     std::uint64_t cbSize = 0;
-    if (platform::File::Open(sPath, platform::GENERIC_READ, platform::OPEN_EXISTING, oFile) != ERROR_SUCCESS ||
+    if (platform::File::Open(sPath, platform::GENERIC_READ, platform::OPEN_EXISTING, oFile) !=
+            ERROR_SUCCESS ||
         oFile.GetSize(cbSize) != ERROR_SUCCESS)
         return oMissing;
     Data oData(static_cast<std::size_t>(cbSize), {});

@@ -22,7 +22,7 @@ using watermarkoutput::Bounded;
 namespace
 {
 
-constexpr std::size_t s_cbMaxCapture = 256u * 1024 * 1024;
+constexpr std::size_t s_cbMaxCapture = std::size_t{256} * 1024 * 1024;
 
 IWatermarkFormsSource*& Source()
 {

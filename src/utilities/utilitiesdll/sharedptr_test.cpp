@@ -60,7 +60,7 @@ TEST(SharedPtrTest, CopiesShareOneBlockAndTheLastReleaseDeletes)
         poInfo = p1.GetInfo();
         EXPECT_TRUE(p1.IsUnshared());
         {
-            SharedPtr<Tracked> p2(p1);  // NOLINT(performance-unnecessary-copy-initialization)
+            SharedPtr<Tracked> p2(p1);
             SharedPtr<Tracked> p3;
             p3 = p2;
             EXPECT_EQ(p2.GetInfo(), poInfo);
@@ -153,7 +153,7 @@ TEST(SharedPtrTest, NotOwningPointerNeverDeletes)
     Tracked oOnStack(&iDestroyed);
     {
         SharedPtr<Tracked> p(&oOnStack, false);
-        SharedPtr<Tracked> pCopy(p);  // NOLINT(performance-unnecessary-copy-initialization)
+        SharedPtr<Tracked> pCopy(p);
     }
     EXPECT_EQ(iDestroyed, 0);
 }

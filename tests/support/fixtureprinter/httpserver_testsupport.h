@@ -53,7 +53,7 @@ struct Route
 class TestHttpServer
 {
 public:
-    static constexpr std::size_t s_cbBound = 16u * 1024u * 1024u;
+    static constexpr std::size_t s_cbBound = std::size_t{16} * 1024 * 1024;
 
     /// Listens on 127.0.0.1, or on ::1 with `bIPv6`, at a free port.
     explicit TestHttpServer(bool bIPv6 = false) : m_bIPv6(bIPv6)
