@@ -14,6 +14,7 @@
 #include "platform/gdi/filehandles.h"
 #include "platform/wintypes.h"
 
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -121,7 +122,7 @@ void StartHandle(HANDLE hFile)
 bool ReadWhole(HANDLE hFile, std::vector<std::uint8_t>& ab)
 {
     std::uint64_t cbSize = 0;
-    if (!platform::GetFileHandleSize(hFile, cbSize) || cbSize > 64u * 1024 * 1024)
+    if (!platform::GetFileHandleSize(hFile, cbSize) || cbSize > std::size_t{64} * 1024 * 1024)
         return false;
     ab.resize(static_cast<std::size_t>(cbSize));
     DWORD cbRead = 0;
