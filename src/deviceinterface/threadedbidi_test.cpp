@@ -301,8 +301,13 @@ protected:
                        ERROR_SUCCESS;
             }
             for (const std::u16string& sSub : vsKeys)
-                if (fnVisit(sKey + u"\\" + sSub))
+            {
+                std::u16string sChild = sKey;
+                sChild += u'\\';
+                sChild += sSub;
+                if (fnVisit(sChild))
                     return true;
+            }
             return false;
         };
         return fnVisit(u"HKEY_LOCAL_MACHINE") || fnVisit(u"HKEY_CURRENT_USER");
@@ -608,7 +613,7 @@ TEST_F(ThreadedBidiTest, ADownloadTheCallerWaitsForRunsOnTheConstructingThreadOn
 
 TEST_F(ThreadedBidiTest, ShutDownResetsAStopSetBeforeItStartedOrAfterAnEarlierShutDown)
 {
-    const EventNotification oShutDown(EventId(DataModelIds::EVENT_SHUT_DOWN_THREADS));
+    const EventNotification oShutDown{EventId(DataModelIds::EVENT_SHUT_DOWN_THREADS)};
     for (const bool bStarted : {false, true})
     {
         SCOPED_TRACE(bStarted ? "after a download" : "never started");

@@ -237,7 +237,7 @@ class FilterConfigurationTest : public testing::Test
 protected:
     std::filesystem::path Write(const std::string& sText)
     {
-        const auto oPath = std::filesystem::path(std::getenv("QD_MACHINE_ROOT")) / "config.xml";
+        auto oPath = std::filesystem::path(std::getenv("QD_MACHINE_ROOT")) / "config.xml";
         std::ofstream(oPath) << sText;
         return oPath;
     }
@@ -601,7 +601,8 @@ std::string SolidBitmap(int iWidth, int iHeight, std::uint8_t bRed, std::uint8_t
     for (int y = 0; y < iHeight; ++y)
         for (int x = 0; x < iWidth; ++x)
         {
-            const std::size_t i = 54 + static_cast<std::size_t>(y) * cbStride + 3 * x;
+            const std::size_t i =
+                54 + static_cast<std::size_t>(y) * cbStride + 3 * static_cast<std::size_t>(x);
             s[i] = static_cast<char>(bBlue);
             s[i + 1] = static_cast<char>(bGreen);
             s[i + 2] = static_cast<char>(bRed);

@@ -118,8 +118,9 @@ struct WideFormTraitsForTest
     /// Puts a short text into a record's 60-unit extra field.
     static void Set(char16_t* pch, const std::u16string& s)
     {
-        std::memset(pch, 0, 60 * sizeof(char16_t));
-        std::memcpy(pch, s.data(), s.size() * sizeof(char16_t));
+        // 60 units, the last one always the terminating zero.
+        std::fill_n(pch, 60, u'\0');
+        std::copy_n(s.begin(), std::min<std::size_t>(s.size(), 59), pch);
     }
 };
 
