@@ -55,8 +55,10 @@ std::string Fixture(const char* pszName)
 }
 
 /// A table file's bytes from `iOffset` on, `cb` of them.
-ByteBuffer TableBytes(const char* pszFile, std::size_t iOffset, std::size_t cb)
+ByteBuffer TableBytes(const char* pszFile, int iTableOffset, int cbTable)
 {
+    const auto iOffset = static_cast<std::size_t>(iTableOffset);
+    const auto cb = static_cast<std::size_t>(cbTable);
     const std::string s =
         ReadSourceFile(std::filesystem::path(QD_HALFTONE_TESTDATA) / ".." / "tables" / pszFile);
     if (s.size() < iOffset + cb)

@@ -194,7 +194,8 @@ class Populated
 {
 public:
     Populated(const CoreDriver& rDriver, DWORD dwModel, const MsDriverBits& oBits, int iMinCopies,
-              int iMaxCopies, bool fColour, std::function<void(DEVMODEW&)> fnPrepare = nullptr)
+              int iMaxCopies, bool fColour,
+              const std::function<void(DEVMODEW&)>& fnPrepare = nullptr)
         : m_vb(rDriver.DefaultDevmode(dwModel)),
           m_oDevmode(AsDevmode(m_vb), SizeOf(m_vb), true),
           m_oPrinter(iMinCopies, iMaxCopies, fColour)

@@ -206,6 +206,7 @@ protected:
         std::vector<ValueId> vo;
         Services().GetCapabilitiesManagerRef().GetOptions(Path(e), vo);
         std::vector<tagValueEnum> ve;
+        ve.reserve(vo.size());
         for (const ValueId& o : vo)
             ve.push_back(o.GetValueEnum());
         return ve;
@@ -213,6 +214,7 @@ protected:
     static std::vector<std::string> Names(const std::vector<CVString>& vs)
     {
         std::vector<std::string> v;
+        v.reserve(vs.size());
         for (const CVString& s : vs)
             v.push_back(s.ToUtf8());
         return v;
