@@ -10,7 +10,7 @@
 #include "environment/user.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/registry/registrykey.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +52,7 @@ public:
             platform::ClosePrinter(m_hPrinter);
         m_hPrinter = nullptr;
         ProductData::ResetStaticsForTesting();
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(s_pszStatusPrinterSeed, sError), 0u) << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(s_pszStatusPrinterSeed));
         std::filesystem::path oPath;
         ASSERT_EQ(platform::MapWindowsPath(s_pszStatusProductMap, oPath), 0);
         std::filesystem::create_directories(oPath.parent_path());

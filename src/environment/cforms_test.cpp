@@ -3,7 +3,7 @@
 #include "environment/cforms.h"
 
 #include "environment/printer.h"
-#include "support/officeprinter_testsupport.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace
 class CFormsTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(officeprinter::Seed()); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(seedtest::Seed(seedtest::s_pszOfficePrinter)); }
 };
 
 }  // namespace

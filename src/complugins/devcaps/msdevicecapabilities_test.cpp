@@ -11,7 +11,7 @@
 #include "platform/identity/scopedprintexecutioncontext.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/attributebytes/attributebytesdatablobvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
@@ -47,18 +47,14 @@ class MSDeviceCapabilitiesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 [port "Standard TCP/IP Port" "IP_10.0.0.5"]
 "IPAddress"="10.0.0.5"
 [printer "Office"]
 "Driver"="D"
 "Port"="IP_10.0.0.5"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         m_poPrinter = std::make_unique<Printer>(u"Office", true);
         m_hPrinter = m_poPrinter->GetPrinterHandle();
         PrintDriver::SetInstallationState(m_hPrinter, PrintDriver::INSTALLATION_COMPLETED);
@@ -556,18 +552,14 @@ TEST_F(MSDeviceCapabilitiesTest, TheSpoolersThreadTakesThePrintersTextsOnceInsta
 {
     // A printer whose product line names the language library, and that
     // library in its language data folder.
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 [printer "Texts"]
 "Driver"="D"
 "Port"="IP_10.0.0.5"
 [printerdata "Texts" "PrinterDriverData"]
 "vResDll"="V"
-)",
-                                        sError),
-              0u)
-        << sError;
+)"));
     Printer oPrinter(u"Texts", true);
     const HANDLE h = oPrinter.GetPrinterHandle();
     const CVString sLibrary = TextResourceLoader::GetLanguageDataFolder(h) + u"\\en-us\\qdlang.dll";

@@ -10,8 +10,7 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "platform/identity/scopedprintexecutioncontext.h"
-#include "platform/testing/printsystemseed.h"
-#include "support/officeprinter_testsupport.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +83,7 @@ class MSDeviceCapabilitiesBuildersTest : public HandlersTest
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(officeprinter::Seed());
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(seedtest::s_pszOfficePrinter));
         m_poPrinter = std::make_unique<Printer>(u"Office", true);
         m_hPrinter = m_poPrinter->GetPrinterHandle();
         PrintDriver::SetInstallationState(m_hPrinter, PrintDriver::INSTALLATION_COMPLETED);
@@ -331,8 +330,7 @@ TEST_F(MSDeviceCapabilitiesBuildersTest, FormsAbove118FindTheirPageSizeByOptionN
             sSeed += "[printerdata \"" + sPrinter +
                      "\" \"PrinterDriverData\"]\n\"vManufacturer\"=\"" + o.pszDeviceManufacturer +
                      "\"\n";
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(sSeed, sError), 0u) << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(sSeed));
         Printer oPrinter(std::u16string(sPrinter.begin(), sPrinter.end()).c_str(), true);
         HANDLE h = oPrinter.GetPrinterHandle();
         PrintDriver::SetInstallationState(h, PrintDriver::INSTALLATION_COMPLETED);

@@ -23,7 +23,7 @@
 #include "datamodel/translators/attributebyteslisttranslator.h"
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
@@ -603,8 +603,7 @@ constexpr const char* kPrinters = R"([driver "Stand-in PScript5"]
 
 TEST(MsFeatureManagerTest, CreatedForTheHelperOrTheBytePositions)
 {
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(kPrinters, sError), 0u) << sError;
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(kPrinters));
     HANDLE hPrinter = nullptr;
     ASSERT_EQ(platform::OpenPrinter(u"Stand-in PS", &hPrinter, nullptr), 0u);
     CoreDriver oDriver(u"ps5ui.dll");

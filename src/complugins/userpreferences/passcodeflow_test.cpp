@@ -16,8 +16,8 @@
 #include "datamodel/featureref/bytesfeatureref.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
 #include "support/hextext_testsupport.h"
+#include "support/printsystemseed_testsupport.h"
 #include "support/toolrunner.h"
 #include "utilities/attributebytes/attributebytesdatablobvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
@@ -194,8 +194,7 @@ class PasscodeFlowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(kFixture, sError), 0u) << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(kFixture));
         WorkflowObject::SetLibraryFolderForTesting(
             CVString(platform::GetLibraryFolder().u16string()));
         platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};

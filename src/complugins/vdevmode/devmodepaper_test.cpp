@@ -8,7 +8,7 @@
 #include "environment/operatingsystem.h"
 #include "environment/printer.h"
 #include "platform/registry/registryapi.h"
-#include "support/officeprinter_testsupport.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 
 #include <gtest/gtest.h>
@@ -207,7 +207,7 @@ class ExcelFormIdFallbackTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(officeprinter::Seed());
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(seedtest::s_pszOfficePrinter));
         // Enough forms that form 119 and beyond exist: user forms (flags 0)
         // and, last by name, one of the printer's own (flags 2).
         HKEY hForms = nullptr;

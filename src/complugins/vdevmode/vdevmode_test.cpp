@@ -5,7 +5,7 @@
 #include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "environment/printer.h"
 #include "platform/printsystem/printsystem.h"
-#include "support/officeprinter_testsupport.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/globalcaches.h"
 #include "utilities/utilitiesdll/hash32.h"
@@ -357,7 +357,7 @@ namespace
 class VDevmodeUserDefaultTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(officeprinter::Seed()); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(seedtest::Seed(seedtest::s_pszOfficePrinter)); }
 };
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
 #include "support/pngimage_testsupport.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 
 #include <gtest/gtest.h>
@@ -295,17 +295,14 @@ protected:
     void SetUp() override
     {
         std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 "Data File"="d.gpd"
 "Configuration File"="d.dll"
 [printer "Marked"]
 "Driver"="D"
 "Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         m_hToken = platform::CreateTokenHandle(platform::MakeLocalUserToken(u"printing", 1042));
         ASSERT_TRUE(ReadXpsFilterConfiguration(
             platform::GetLibraryFolder() / "qdpipelineconfig.xml", m_vFilters, sError))

@@ -6,8 +6,8 @@
 #include "platform/files/fileoperations.h"
 #include "platform/gdi/filehandles.h"
 #include "platform/modules/moduleloader.h"
-#include "platform/testing/printsystemseed.h"
 #include "platform/testing/recordingpresenter.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -222,8 +222,7 @@ TEST_F(PhonebookDBTest, APrinterThatDoesNotExistFallsBackToTheHostExecutable)
 
 TEST_F(PhonebookDBTest, APrinterTakesTheLibraryFromItsDriversFolder)
 {
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Phonebook Driver"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Phonebook Driver"]
 "Driver"="qdui.dll"
 "Data File"="VPB.gpd"
 "Configuration File"="qdui.dll"
@@ -231,10 +230,7 @@ TEST_F(PhonebookDBTest, APrinterTakesTheLibraryFromItsDriversFolder)
 [printer "Phonebook Printer"]
 "Driver"="Phonebook Driver"
 "Port"="PBTEST:"
-)",
-                                        sError),
-              0u)
-        << sError;
+)"));
     PhonebookDB oDb;
     oDb.Initialize(nullptr, u"Phonebook Printer", false);
     const std::u16string sPath(oDb.GetPhonebookDllPath().GetView());

@@ -10,7 +10,7 @@
 #include "environment/printer.h"
 #include "environment/user.h"
 #include "platform/identity/scopedprintexecutioncontext.h"
-#include "support/officeprinter_testsupport.h"
+#include "support/printsystemseed_testsupport.h"
 #include "support/toolrunner.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +87,7 @@ class DevCapsToolTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(officeprinter::Seed());
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(seedtest::s_pszOfficePrinter));
         m_poPrinter = std::make_unique<Printer>(u"Office", true);
         m_hPrinter = m_poPrinter->GetPrinterHandle();
         PrintDriver::SetInstallationState(m_hPrinter, PrintDriver::INSTALLATION_COMPLETED);
