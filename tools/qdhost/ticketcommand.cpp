@@ -104,7 +104,7 @@ bool ReadTicketFile(const std::string& sPath, ByteBuffer& rvbContent, std::strin
         rsError = std::strerror(errno);
         return false;
     }
-    std::vector<unsigned char> vb(64 * 1024);
+    std::vector<unsigned char> vb(std::size_t{64} * 1024);
     bool fRead = true;
     while (fRead)
     {

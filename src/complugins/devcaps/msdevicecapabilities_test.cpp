@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -236,7 +237,7 @@ TEST_F(MSDeviceCapabilitiesTest, EveryIndexInEveryContext)
             if (!oConfig.fCaches || oConfig.dwContext != kApplicationContext)
                 continue;
             // The fill call after the count call.
-            std::vector<BYTE> vbOut(64 * 1024, 0);
+            std::vector<BYTE> vbOut(std::size_t{64} * 1024, 0);
             DWORD dwFill = 0;
             EXPECT_EQ(oHandler.DeviceCapabilitiesHandler(nullptr, m_hPrinter, u"Office", c.wIndex,
                                                          vbOut.data(), nullptr, nullptr, c.dwOld,
@@ -403,7 +404,7 @@ TEST_F(MSDeviceCapabilitiesTest, DevmodeCopiesThatLieAreRefused)
     {
         SCOPED_TRACE(c.wIndex);
         DWORD dwResult = 0;
-        std::vector<BYTE> vb(64 * 1024);
+        std::vector<BYTE> vb(std::size_t{64} * 1024);
         EXPECT_EQ(oHandler.DeviceCapabilitiesHandler(nullptr, m_hPrinter, u"Office", c.wIndex,
                                                      vb.data(), vdevmodetest::AsDevmode(oDevmode),
                                                      nullptr, kNoCount, &dwResult),
@@ -660,6 +661,7 @@ TEST(MSDeviceCapabilitiesBinsTest, NamesAreMadeUnique)
             vo.push_back(BinRec(b));
         MSDeviceCapabilities::MakeBinNamesUnique(vo);
         std::vector<std::u16string> vs;
+        vs.reserve(vo.size());
         for (const _tag_InputBinRec& r : vo)
             vs.emplace_back(NameOf(r.szName, 24).GetString());
         EXPECT_EQ(vs, c.vsOut);
@@ -693,6 +695,7 @@ TEST(MSDeviceCapabilitiesPapersTest, EntriesAreSortedByTypeUnitsAndNumber)
         E(50, 25004, 7492),  E(60, 25007, 7492), E(70, 25003, 7492),  E(80, 25100, 7492)};
     MSDeviceCapabilities::SortPaperEntries(vo, true);
     std::vector<WORD> vw;
+    vw.reserve(vo.size());
     for (const auto& e : vo)
         vw.push_back(e.wPaperNumber);
     EXPECT_EQ(vw, (std::vector<WORD>{1, 9, 8, 2, 7, 20, 70, 60, 50, 300, 256, 80}));

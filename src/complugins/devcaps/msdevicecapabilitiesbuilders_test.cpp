@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -303,9 +304,9 @@ TEST_F(MSDeviceCapabilitiesBuildersTest, FormsAbove118FindTheirPageSizeByOptionN
     }
     ASSERT_NE(oFree.GetEntryPtr(), nullptr);
     const auto lWidth = static_cast<LONG>(
-        oFree.GetWidth().GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS) + 0.5);
+        std::lround(oFree.GetWidth().GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS)));
     const auto lLength = static_cast<LONG>(
-        oFree.GetLength().GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS) + 0.5);
+        std::lround(oFree.GetLength().GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS)));
     const std::u16string sOption(oFree.GetMsPageMediaSizeOptionName().GetView());
 
     // The manufacturer of the driver, else the device value without its

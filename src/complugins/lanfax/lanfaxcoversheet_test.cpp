@@ -174,7 +174,7 @@ protected:
     /// Writes the cover sheet's PostScript to a file of its own.
     std::filesystem::path SavePage(const LanFaxVerticalFeature& o)
     {
-        const std::filesystem::path oPath =
+        std::filesystem::path oPath =
             std::filesystem::temp_directory_path() /
             ("coversheet-" + std::to_string(reinterpret_cast<std::uintptr_t>(&o)) + ".ps");
         const std::vector<BYTE>& vb = o.GetCoverSheetData();

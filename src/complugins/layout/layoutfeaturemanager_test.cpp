@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,7 +51,7 @@ using Ids = DataModelIds::tagValueEnum;
 /// Points to thousandths of a millimetre, rounded to nearest.
 std::int32_t Microns(double dPoints)
 {
-    return static_cast<std::int32_t>(dPoints * 25400.0 / 72.0 + 0.5);
+    return static_cast<std::int32_t>(std::lround(dPoints * 25400.0 / 72.0));
 }
 
 std::u16string Section(std::initializer_list<const char16_t*> lpsz)

@@ -104,8 +104,7 @@ protected:
     }
     static std::filesystem::path Script(const char* pszName, const char* pszText)
     {
-        const std::filesystem::path o =
-            std::filesystem::path(std::getenv("QD_MACHINE_ROOT")) / pszName;
+        std::filesystem::path o = std::filesystem::path(std::getenv("QD_MACHINE_ROOT")) / pszName;
         std::ofstream(o) << pszText;
         return o;
     }
