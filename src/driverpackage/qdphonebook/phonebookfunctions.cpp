@@ -14,6 +14,7 @@
 #include "platform/gdi/filehandles.h"
 #include "platform/wintypes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -279,8 +280,8 @@ struct AnsiForm
     {
         const std::string sAnsi = WideToAnsi(s);
         const std::size_t c = sAnsi.size() < cUnits - 1 ? sAnsi.size() : cUnits - 1;
-        std::memcpy(pszField, sAnsi.data(), c);
-        std::memset(pszField + c, 0, cUnits - c);
+        std::copy_n(sAnsi.data(), c, pszField);
+        std::fill_n(pszField + c, cUnits - c, Char{});
     }
 };
 

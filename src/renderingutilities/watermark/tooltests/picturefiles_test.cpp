@@ -98,7 +98,8 @@ TEST(PictureFileToolTest, JpegFromCjpegIsRead)
     EXPECT_EQ(oDib.oHeader.biHeight, 30);
     EXPECT_EQ(oDib.oHeader.biBitCount, 24);
     // Bottom-up BGR: the last row in memory is the top of the picture.
-    const std::uint8_t* p = oDib.vbBits.data() + std::size_t{29} * oDib.Stride() + 3 * 20;
+    const std::uint8_t* p =
+        oDib.vbBits.data() + std::size_t{29} * oDib.Stride() + std::size_t{3} * 20;
     EXPECT_NEAR(p[2], 200, 8);  // red
     EXPECT_NEAR(p[1], 120, 8);  // green
     EXPECT_NEAR(p[0], 20, 8);   // blue

@@ -38,7 +38,8 @@ std::string BitmapFile(int w, int h)
     const auto Put32 = [&](int i, std::uint32_t v)
     {
         for (int k = 0; k < 4; ++k)
-            s[static_cast<std::size_t>(i + k)] = static_cast<char>(v >> (8 * k));
+            s[static_cast<std::size_t>(i) + static_cast<std::size_t>(k)] =
+                static_cast<char>(v >> (8 * k));
     };
     s[0] = 'B';
     s[1] = 'M';
@@ -52,7 +53,8 @@ std::string BitmapFile(int w, int h)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            char* p = &s[static_cast<std::size_t>(54 + y * cbStride + 3 * x)];
+            char* p = &s[54 + static_cast<std::size_t>(y) * static_cast<std::size_t>(cbStride) +
+                         std::size_t{3} * static_cast<std::size_t>(x)];
             p[0] = static_cast<char>(x * 4);
             p[1] = static_cast<char>(y * 4);
             p[2] = static_cast<char>((x + y) % 2 == 0 ? 0 : 200);
