@@ -7,6 +7,7 @@
 // (ratio target: at most 1.3).
 #include "deviceinterface/devicestatussnmp.h"
 #include "deviceinterface/fixtureprinterbench.h"
+#include "support/loopbackport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,24 +63,6 @@ std::unique_ptr<BenchReader> NewReader(const char16_t* pszPort)
     return po;
 }
 
-int LoopbackSocket()
-{
-    const int i = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in o = {};
-    o.sin_family = AF_INET;
-    o.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(i, reinterpret_cast<sockaddr*>(&o), sizeof o);
-    return i;
-}
-
-int PortOf(int iSocket)
-{
-    sockaddr_in o = {};
-    socklen_t cb = sizeof o;
-    ::getsockname(iSocket, reinterpret_cast<sockaddr*>(&o), &cb);
-    return ntohs(o.sin_port);
-}
-
 /// One request of a cycle: its command and objects.
 struct Request
 {
@@ -91,8 +74,10 @@ struct Request
 /// that hands each datagram on to the agent and its answer back.
 std::vector<Request> RecordCycle()
 {
-    const int iClient = LoopbackSocket();
-    const int iUpstream = LoopbackSocket();
+    const int iClient = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int iClientPort = loopbackport::BindToLoopback(iClient);
+    const int iUpstream = ::socket(AF_INET, SOCK_DGRAM, 0);
+    loopbackport::BindToLoopback(iUpstream);
     sockaddr_in oAgent = {};
     oAgent.sin_family = AF_INET;
     oAgent.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -126,7 +111,7 @@ std::vector<Request> RecordCycle()
                              reinterpret_cast<sockaddr*>(&oFrom), cbFrom);
             }
         });
-    bench::PointPort(kRelayPort, PortOf(iClient));
+    bench::PointPort(kRelayPort, iClientPort);
     NewReader(kRelayPort)->Cycle();
     fStop = true;
     oRelay.join();

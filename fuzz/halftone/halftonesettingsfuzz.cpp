@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
                     Check(oSize.cx == 0 && oSize.cy == 0);
                 else
                     Check(oSize.cx >= 4 && oSize.cx <= 256 && oSize.cy >= 4 && oSize.cy <= 256 &&
-                          oHalftone.size() == static_cast<std::size_t>(oSize.cx * oSize.cy));
+                          oHalftone.size() == static_cast<std::size_t>(oSize.cx) *
+                                                  static_cast<std::size_t>(oSize.cy));
                 Check(oTrc.empty() || oTrc.size() == 256);
             }
     return 0;

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     for (std::int32_t i = 0; i <= 7; ++i)
         (void)oAttributes.GetMultiLineDisplayString(DISPLAY_STRING_OUTPUT_TRACE,
                                                     static_cast<KindOfDriverDataEnum>(i));
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is exercised
     const DriverVersionAttributes oCopy(oAttributes);
     bool fExists = false;
     (void)oCopy.GetDriverVersion(fExists);

@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    ~XpsPdevAdjustmentInterface();
+    ~XpsPdevAdjustmentInterface() override;
 
     std::atomic<ULONG> m_uRefCount{1};
     WorkflowObject m_oWorkflow;  ///< unbound until the first adjustment

@@ -9,7 +9,7 @@
 #include "environment/printer.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesintegervalue.h"
@@ -78,8 +78,7 @@ class XpsAdjustmentTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Xps"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Xps"]
 "Driver"="qdrender.dll"
 "Data File"="x.gpd"
 "Configuration File"="unidrvui.dll"
@@ -91,10 +90,7 @@ protected:
 [printerdata "Xps" "PrinterDriverData"]
 "VWorkflowDLL"=dword:00000001
 "vInstallCompleted"="yes"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
         ASSERT_EQ(platform::OpenPrinter(u"Xps", &m_hPrinter, &oDefaults), 0u);
         WorkflowObject::SetLibraryFolderForTesting(

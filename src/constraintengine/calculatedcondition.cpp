@@ -160,7 +160,7 @@ IConditionMkII::RectifyConditionResultEnum CalculatedCondition::AttemptToRectify
 
 FeaturePriority CalculatedCondition::GetLowestNaturalPriority()
 {
-    const FeaturePriority oP = m_poState->GetNaturalPriority();
+    FeaturePriority oP = m_poState->GetNaturalPriority();
     if (m_poOptions->GetInterpretedFeatureRelationBehavior() ==
         ConditionOptions::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE)
         return oP;
@@ -170,7 +170,7 @@ FeaturePriority CalculatedCondition::GetLowestNaturalPriority()
 
 FeaturePriority CalculatedCondition::GetLowestPriority()
 {
-    const FeaturePriority oP = m_poState->GetPriority();
+    FeaturePriority oP = m_poState->GetPriority();
     const auto eBehavior = m_poOptions->GetInterpretedFeatureRelationBehavior();
     if (eBehavior == ConditionOptions::FEATURE_RELATION_ONLY_SET_LEFT_FEATURE)
         return oP;

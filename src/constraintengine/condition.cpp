@@ -256,10 +256,10 @@ IConditionMkII::ConditionExecutableStateEnum ComplexCondition::GetConditionExecu
         const ConditionExecutableStateEnum e = po->GetConditionExecutableState();
         if (e == CES_INVALID_FEATURE_UNSUPPORTED || e == CES_INVALID_ONLY_UNSUPPORTED_VALUES)
             return e;
-        if (e == CES_OVERRIDDEN_FEATURE_UNSUPPORTED)
-            eResult = e;
-        else if (e == CES_OVERRIDDEN_ONLY_UNSUPPORTED_VALUES &&
-                 eResult != CES_OVERRIDDEN_FEATURE_UNSUPPORTED)
+        // An unsupported feature outweighs unsupported values only.
+        if (e == CES_OVERRIDDEN_FEATURE_UNSUPPORTED ||
+            (e == CES_OVERRIDDEN_ONLY_UNSUPPORTED_VALUES &&
+             eResult != CES_OVERRIDDEN_FEATURE_UNSUPPORTED))
             eResult = e;
     }
     return eResult;

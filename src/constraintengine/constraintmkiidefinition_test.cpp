@@ -22,6 +22,7 @@ TEST(ConstraintMkIIDefinitionTest, IdsGrowWithEveryConstructionAndOrderDefinitio
     const Condition oTrigger(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions());
     const ConstraintMkIIDefinition oFirst(oTrigger, oTrigger, ConstraintMkIIOptions());
     const ConstraintMkIIDefinition oSecond(oTrigger, oTrigger, ConstraintMkIIOptions());
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is tested
     const ConstraintMkIIDefinition oCopy(oFirst);
     EXPECT_GT(oSecond.GetConstraintDefinitionId(), oFirst.GetConstraintDefinitionId());
     EXPECT_GT(oCopy.GetConstraintDefinitionId(), oSecond.GetConstraintDefinitionId());

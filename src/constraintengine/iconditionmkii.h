@@ -132,7 +132,8 @@ public:
     IConditionMkII(const IConditionMkII& oOther) : m_eDerivedClass(oOther.m_eDerivedClass) {}
     IConditionMkII& operator=(const IConditionMkII& oOther)
     {
-        m_eDerivedClass = oOther.m_eDerivedClass;
+        if (this != &oOther)
+            m_eDerivedClass = oOther.m_eDerivedClass;
         return *this;
     }
     virtual ~IConditionMkII() = default;

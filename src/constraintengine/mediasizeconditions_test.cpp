@@ -54,6 +54,7 @@ TEST(MediaSizeRangeConditionTest, TheOrderIsAStrictWeakOrderNearRoundingEdges)
     const double adEdges[] = {0.0, 0.0004999, 0.0005, 0.0005001, 0.004999, 0.005, 0.005001, 1.0};
     std::uniform_int_distribution<int> oPick(0, 7);
     std::vector<MediaSizeRangeCondition> voConditions;
+    voConditions.reserve(60);
     for (int i = 0; i < 60; ++i)
         voConditions.push_back(Range(oHandler, 100 + adEdges[oPick(oRandom)],
                                      200 + adEdges[oPick(oRandom)], 100 + adEdges[oPick(oRandom)],

@@ -63,7 +63,7 @@ Value Flag(bool f)
 {
     return Value(new BooleanValue(f));
 }
-Value Bytes(ByteBuffer o)
+Value Bytes(const ByteBuffer& o)
 {
     return Value(new BytesValue(o));
 }

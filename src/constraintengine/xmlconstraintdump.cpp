@@ -87,7 +87,7 @@ std::string SingleValueText(const AttributeValue* poValue)
     if (const auto* poRange = dynamic_cast<const RangeOfDimensionValue*>(poValue))
         return "dims:" + DimensionText(poRange->GetLowerBound()) + ".." +
                DimensionText(poRange->GetUpperBound());
-    const std::string sText = poValue->GetAsCpssString().ToUtf8();
+    std::string sText = poValue->GetAsCpssString().ToUtf8();
     if (sText.empty() && dynamic_cast<const OptionValue*>(poValue) != nullptr)
         return "unspecified";
     return sText;

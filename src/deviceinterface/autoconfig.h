@@ -67,7 +67,7 @@ public:
     static constexpr const char16_t* s_pszHasRunValue = u"AutoConfigHasRun";
     static constexpr const char16_t* s_pszOptionsCollection = u"installable-options-actual-col";
     static constexpr const char16_t* s_pszSysObjectID = u"1.3.6.1.2.1.1.2.0";
-    static constexpr std::size_t s_cbMaxRulesFile = 1024u * 1024u;
+    static constexpr std::size_t s_cbMaxRulesFile = std::size_t{1024} * 1024;
 
     /// `sCommunityName`: the read community (empty: "public").
     explicit AutoConfig(const CVString& sCommunityName);

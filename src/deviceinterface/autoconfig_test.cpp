@@ -9,10 +9,8 @@
 #include "deviceinterface/deviceinterface_testsupport.h"
 #include "deviceinterface/snmpsession.h"
 #include "environment/printer.h"
-#include "environment/user.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
 #include "support/fixtureprinter/misbehavingagent_testsupport.h"
-#include "utilities/registry/registrykey.h"
 
 #include <gtest/gtest.h>
 
@@ -336,19 +334,6 @@ protected:
         return s;
     }
 
-    LONG DevmodeCounter()
-    {
-        HKEY hRoot = nullptr;
-        CVString sKey;
-        User::GetCurrentUsersRegKeyNameForPrinter(
-            m_oPrinter.Product()->GetAssociatedPrinterHandle(), nullptr, hRoot, sKey);
-        RegistryKey oRoot(hRoot, false);
-        RegistryKey oKey(nullptr, false);
-        if (!RegistryKey::OpenRegistryKey(oKey, oRoot, sKey, platform::KEY_READ))
-            return 0;
-        return oKey.GetLongValue(u"1stLevelDmMemCacheDirty", 0);
-    }
-
     fixtureprinter::SnmpFixture m_oAgent;
     deviceinterfacetest::TestPrinter m_oPrinter;
 };
@@ -432,12 +417,12 @@ TEST_F(AutoConfigObjectTest, TheCacheRoundTripsAndOnlyAChangedPayloadInvalidates
         "ACF_VALUE_CONTAINS_MAP;installable-fax-out-actual;1.3.6.1.2.1.1.1.0\n"
         "Nothing;installed\nend\n";
     Make("quorin", sRules);
-    const LONG lBefore = DevmodeCounter();
+    const LONG lBefore = m_oPrinter.DevmodeCounter();
     RunOnce();
-    const LONG lFirst = DevmodeCounter();
+    const LONG lFirst = m_oPrinter.DevmodeCounter();
     EXPECT_EQ(lFirst, lBefore + 1) << "a new payload";
     RunOnce();
-    EXPECT_EQ(DevmodeCounter(), lFirst) << "the same payload";
+    EXPECT_EQ(m_oPrinter.DevmodeCounter(), lFirst) << "the same payload";
 
     // A fresh object reads the cache: the feature rules, the empty result too,
     // and no variable.
@@ -450,7 +435,7 @@ TEST_F(AutoConfigObjectTest, TheCacheRoundTripsAndOnlyAChangedPayloadInvalidates
 
     m_oAgent.WriteProfile(m_oAgent.ReadProfile() + ".1.3.6.1.2.1.1.1.0 string Velkor Pendrix\n");
     RunOnce();
-    EXPECT_EQ(DevmodeCounter(), lFirst + 1) << "another answer";
+    EXPECT_EQ(m_oPrinter.DevmodeCounter(), lFirst + 1) << "another answer";
 }
 
 TEST(AutoConfigCacheTest, PayloadLayoutAndATruncatedPayload)

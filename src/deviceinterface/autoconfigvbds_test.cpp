@@ -15,7 +15,6 @@
 #include "support/fixtureprinter/httpserver_testsupport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
-#include "utilities/registry/registrykey.h"
 
 #include <gtest/gtest.h>
 
@@ -140,19 +139,6 @@ protected:
         return po;
     }
 
-    LONG DevmodeCounter()
-    {
-        HKEY hRoot = nullptr;
-        CVString sKey;
-        User::GetCurrentUsersRegKeyNameForPrinter(
-            m_oPrinter.Product()->GetAssociatedPrinterHandle(), nullptr, hRoot, sKey);
-        RegistryKey oRoot(hRoot, false);
-        RegistryKey oKey(nullptr, false);
-        if (!RegistryKey::OpenRegistryKey(oKey, oRoot, sKey, platform::KEY_READ))
-            return 0;
-        return oKey.GetLongValue(u"1stLevelDmMemCacheDirty", 0);
-    }
-
     fixtureprinter::TestHttpServer m_oServer;
     deviceinterfacetest::TestPrinter m_oPrinter;
     const std::string m_sOptions = Target(CVString(u"en"), AutoConfigVBDS::s_pszAttributes);
@@ -184,12 +170,12 @@ TEST_F(VBDSObjectTest, TheQueriesAskForTheirAttributes)
 TEST_F(VBDSObjectTest, ACreationTimeAloneChangesNoCacheAnythingElseInvalidatesDevmodes)
 {
     m_oServer.SetRoute(m_sOptions, {200, Answer("2026-12-31T10:00:00", "<a/>")});
-    const LONG lBefore = DevmodeCounter();
+    const LONG lBefore = m_oPrinter.DevmodeCounter();
     Run<AutoConfigVBDS>();
-    EXPECT_EQ(DevmodeCounter(), lBefore + 1);
+    EXPECT_EQ(m_oPrinter.DevmodeCounter(), lBefore + 1);
     m_oServer.SetRoute(m_sOptions, {200, Answer("2026-12-31T11:59:59.000", "<a/>")});
     Run<AutoConfigVBDS>();
-    EXPECT_EQ(DevmodeCounter(), lBefore + 1) << "the same answer";
+    EXPECT_EQ(m_oPrinter.DevmodeCounter(), lBefore + 1) << "the same answer";
     {
         AutoConfigVBDS oReader{CVString(u"en")};
         oReader.Initialize(TERMINATION_MODE_CACHE_ONLY, CVString(s_pszPort), m_oPrinter.Product(),
@@ -198,12 +184,12 @@ TEST_F(VBDSObjectTest, ACreationTimeAloneChangesNoCacheAnythingElseInvalidatesDe
     }
     m_oServer.SetRoute(m_sOptions, {200, Answer("1", "<b/>")});
     Run<AutoConfigVBDS>();
-    EXPECT_EQ(DevmodeCounter(), lBefore + 2);
+    EXPECT_EQ(m_oPrinter.DevmodeCounter(), lBefore + 2);
 
     // The capabilities: every answer of the object, read back up to the end.
     m_oServer.SetRoute(m_sCaps, {200, Answer("1", "<c/>")});
     const auto poCaps = Run<DeviceCapabilitiesVBDS>();
-    EXPECT_EQ(DevmodeCounter(), lBefore + 3);
+    EXPECT_EQ(m_oPrinter.DevmodeCounter(), lBefore + 3);
     DeviceCapabilitiesVBDS oReader{CVString(u"en")};
     oReader.Initialize(TERMINATION_MODE_CACHE_ONLY, CVString(s_pszPort), m_oPrinter.Product(),
                        false);

@@ -9,10 +9,10 @@
 #include "environment/printer.h"
 #include "environment/user.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
 #include "platform/testing/recordingpresenter.h"
 #include "platform/windows/messagewindow.h"
 #include "support/fixtureprinter/httpserver_testsupport.h"
+#include "support/printsystemseed_testsupport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
 #include "utilities/compression/cabcompressedbuffer.h"
@@ -332,14 +332,10 @@ TEST_F(DCPPackTest, WithAWindowTheUserSeesProgressFailuresAndIsAskedAboutOtherPr
     }
     // A second printer of the driver: the user is asked whether they take the
     // update too; the answer chooses the follow-up.
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([printer "Office 2"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([printer "Office 2"]
 "Driver"="Velkor Test Driver"
 "Port"="FILE:"
-)",
-                                        sError),
-              0u)
-        << sError;
+)"));
     struct Case
     {
         const char* pszBase;

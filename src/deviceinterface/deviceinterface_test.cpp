@@ -155,6 +155,7 @@ protected:
         std::vector<ValueId> vo;
         oModel.GetCapabilitiesManagerRef().GetOptions(Named(psz), vo);
         std::vector<std::string> vs;
+        vs.reserve(vo.size());
         for (const ValueId& o : vo)
             vs.push_back(Keyword(o));
         return vs;

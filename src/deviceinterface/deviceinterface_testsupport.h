@@ -7,9 +7,11 @@
 #include "deviceinterface/deviceendpoints.h"
 #include "deviceinterface/statusprinter_testsupport.h"
 #include "environment/productdata.h"
+#include "environment/user.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
+#include "utilities/registry/registrykey.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +52,7 @@ public:
             platform::ClosePrinter(m_hPrinter);
         m_hPrinter = nullptr;
         ProductData::ResetStaticsForTesting();
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(s_pszStatusPrinterSeed, sError), 0u) << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(s_pszStatusPrinterSeed));
         std::filesystem::path oPath;
         ASSERT_EQ(platform::MapWindowsPath(s_pszStatusProductMap, oPath), 0);
         std::filesystem::create_directories(oPath.parent_path());
@@ -80,6 +81,21 @@ public:
     }
 
     ProductData* Product() { return m_poProduct.get(); }
+
+    /// The count of changes to the printer's first-level DEVMODE cache that
+    /// the current user's key holds ("1stLevelDmMemCacheDirty"); 0 while unset.
+    LONG DevmodeCounter()
+    {
+        HKEY hRoot = nullptr;
+        CVString sKey;
+        User::GetCurrentUsersRegKeyNameForPrinter(m_poProduct->GetAssociatedPrinterHandle(),
+                                                  nullptr, hRoot, sKey);
+        RegistryKey oRoot(hRoot, false);
+        RegistryKey oKey(nullptr, false);
+        if (!RegistryKey::OpenRegistryKey(oKey, oRoot, sKey, platform::KEY_READ))
+            return 0;
+        return oKey.GetLongValue(u"1stLevelDmMemCacheDirty", 0);
+    }
 
 private:
     HANDLE m_hPrinter = nullptr;

@@ -192,6 +192,7 @@ protected:
         std::vector<ValueId> vo;
         m_poModel->GetCapabilitiesIntegrator().GetOptions(oPath, vo);
         std::vector<std::int32_t> vi;
+        vi.reserve(vo.size());
         for (const ValueId& o : vo)
             vi.push_back(o.GetValueEnum());
         return vi;

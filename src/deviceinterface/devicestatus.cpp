@@ -367,6 +367,9 @@ void DeviceStatus::WriteTrays(FeatureServices& oServices, const DeviceStatusReco
                         [poTray](const ValueId& o)
                         { return static_cast<DWORD>(o.GetValueEnum()) == poTray->dwMediaType; });
         if (poTray->dwMediaType != DEVICE_STATUS_VALUE_UNSPECIFIED && bSupported)
+            // A supported number is taken first; an unsupported one only when
+            // the tray names no media and the number is not unspecified.
+            // NOLINTNEXTLINE(bugprone-branch-clone)
             oType.SetValue(Value(poTray->dwMediaType));
         else if (!poTray->sMediaName.IsEmpty())
             oType.SetValue(poCapabilities != nullptr

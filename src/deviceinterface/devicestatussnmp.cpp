@@ -553,8 +553,9 @@ bool DeviceStatusSNMP::GetQuorinTonerLevels(SnmpSession& oSession)
     {
         LONG DeviceStatusRecord::*const pLevel =
             bMono ? &DeviceStatusRecord::lBlackLevel : apColour[i];
-        const LONG lCapacity = vo[2 * i].lIntValue;
-        const LONG lLevel = vo[2 * i + 1].lIntValue;
+        const auto u = static_cast<std::size_t>(i);
+        const LONG lCapacity = vo[2 * u].lIntValue;
+        const LONG lLevel = vo[2 * u + 1].lIntValue;
         LONG lNew = oCurrent.*pLevel;
         if (lLevel == -3)
             lNew = -3;

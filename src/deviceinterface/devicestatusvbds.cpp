@@ -144,7 +144,7 @@ bool DeviceStatusVBDS::Update()
                 }
             });
         if (IsChanged())
-            UpdateLDAPServerDataWithVBDSDataXML(std::move(oAnswer));
+            UpdateLDAPServerDataWithVBDSDataXML(oAnswer);
         return true;
     }
     catch (const std::exception&)
@@ -197,7 +197,7 @@ bool DeviceStatusVBDS::ReadLDAPServerData(const ByteBuffer& oAnswer, _LDAPServer
     return true;
 }
 
-bool DeviceStatusVBDS::UpdateLDAPServerDataWithVBDSDataXML(ByteBuffer oAnswer)
+bool DeviceStatusVBDS::UpdateLDAPServerDataWithVBDSDataXML(const ByteBuffer& oAnswer)
 {
     _LDAPServerData oData = GetRecord().oLDAPServerData;
     if (!ReadLDAPServerData(oAnswer, oData))
@@ -221,7 +221,7 @@ bool DeviceStatusVBDS::GetLDAPServerData()
     {
         ByteBuffer oAnswer;
         return Download(s_dwDirectoryTimeout, true, oAnswer) &&
-               UpdateLDAPServerDataWithVBDSDataXML(std::move(oAnswer));
+               UpdateLDAPServerDataWithVBDSDataXML(oAnswer);
     }
     catch (const std::exception&)
     {

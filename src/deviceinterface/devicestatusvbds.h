@@ -24,7 +24,7 @@ public:
     /// The marker of a usable answer.
     static constexpr const char* s_pszAnswerMarker = "<GetPrinterElementsResponse";
     /// The largest answer that is kept and parsed.
-    static constexpr std::size_t s_cbMaxAnswer = 4u * 1024u * 1024u;
+    static constexpr std::size_t s_cbMaxAnswer = std::size_t{4} * 1024 * 1024;
     /// Time-outs of the status query, in milliseconds.
     static constexpr DWORD s_dwTimeout = 10000;
     static constexpr DWORD s_dwShortTimeout = 5000;
@@ -61,7 +61,7 @@ private:
     CVString Query(bool bDirectoryOnly) const;
     bool Download(DWORD dwTimeout, bool bDirectoryOnly, ByteBuffer& oAnswer);
     /// Reads the directory settings out of an answer into the record.
-    bool UpdateLDAPServerDataWithVBDSDataXML(ByteBuffer oAnswer);
+    bool UpdateLDAPServerDataWithVBDSDataXML(const ByteBuffer& oAnswer);
 
     CVString m_sLanguage;
     const bool m_bShortTimeoutFlag;

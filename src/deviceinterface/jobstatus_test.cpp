@@ -390,7 +390,7 @@ TEST_F(JobStatusSnmpTest, CancelSetsTheJobsObjectUnderTheWriteCommunity)
                                      &m_poModel->GetCapabilitiesIntegrator());
             EXPECT_EQ(poWrong->TerminateJob(0), JobStatus::s_lCancelSetRefused);
             EXPECT_EQ(m_oAgent.SetLog(), "");
-            EXPECT_NE(m_oAgent.Tool("snmpget -Oqv", pszObject).find("0"), std::string::npos);
+            EXPECT_NE(m_oAgent.Tool("snmpget -Oqv", pszObject).find('0'), std::string::npos);
         }
         const auto po = RunOnce();
         po->UpdateDataModel(nullptr, m_poModel.get(), &m_poModel->GetCapabilitiesIntegrator());

@@ -12,9 +12,9 @@
 #include "platform/events/namedevent.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/iregistrystore.h"
-#include "platform/testing/printsystemseed.h"
 #include "platform/windows/messagewindow.h"
 #include "support/fixtureprinter/httpserver_testsupport.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/registry/datacache.h"
 
 #include <gtest/gtest.h>
@@ -221,8 +221,7 @@ protected:
     void SetUp() override
     {
         ProductData::ResetStaticsForTesting();
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Test Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor Test Driver"]
 "Driver"="qdrender.dll"
 "Data File"="qd.gpd"
 "Configuration File"="qdui.dll"
@@ -230,10 +229,7 @@ protected:
 [printer "Office"]
 "Driver"="Velkor Test Driver"
 "Port"="IP_127.0.0.1"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         ASSERT_EQ(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr), 0u);
         m_poProduct = std::make_unique<ProductData>(m_hPrinter, CVString(),
                                                     ProductData::Unspecified, CVString());
@@ -301,8 +297,13 @@ protected:
                        ERROR_SUCCESS;
             }
             for (const std::u16string& sSub : vsKeys)
-                if (fnVisit(sKey + u"\\" + sSub))
+            {
+                std::u16string sChild = sKey;
+                sChild += u'\\';
+                sChild += sSub;
+                if (fnVisit(sChild))
                     return true;
+            }
             return false;
         };
         return fnVisit(u"HKEY_LOCAL_MACHINE") || fnVisit(u"HKEY_CURRENT_USER");
@@ -608,7 +609,7 @@ TEST_F(ThreadedBidiTest, ADownloadTheCallerWaitsForRunsOnTheConstructingThreadOn
 
 TEST_F(ThreadedBidiTest, ShutDownResetsAStopSetBeforeItStartedOrAfterAnEarlierShutDown)
 {
-    const EventNotification oShutDown(EventId(DataModelIds::EVENT_SHUT_DOWN_THREADS));
+    const EventNotification oShutDown{EventId(DataModelIds::EVENT_SHUT_DOWN_THREADS)};
     for (const bool bStarted : {false, true})
     {
         SCOPED_TRACE(bStarted ? "after a download" : "never started");

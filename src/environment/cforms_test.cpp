@@ -3,7 +3,7 @@
 #include "environment/cforms.h"
 
 #include "environment/printer.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +13,7 @@ namespace
 class CFormsTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
-"Driver"="d.dll"
-[printer "Office"]
-"Driver"="D"
-"Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(seedtest::Seed(seedtest::s_pszOfficePrinter)); }
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "environment/printer.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesoptionvalue.h"
@@ -30,8 +30,7 @@ class DeviceSettingsManagerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 "Data File"="d.gpd"
 "Configuration File"="d.dll"
@@ -48,10 +47,7 @@ protected:
 [printer "Nowhere"]
 "Driver"="D"
 "Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
     }
 
     static void SetString(AttributeBytesIndexedList& oList, std::int32_t iFeature,

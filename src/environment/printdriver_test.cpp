@@ -6,7 +6,7 @@
 #include "environment/printer.h"
 #include "environment/user.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -108,11 +108,7 @@ class PrintDriverTest : public testing::Test
 {
 protected:
     // Each test has a machine root of its own: the print system is seeded for each.
-    void SetUp() override
-    {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(kFixture, sError), 0u) << sError;
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(seedtest::Seed(kFixture)); }
 
     HANDLE Open(const char16_t* pszName)
     {

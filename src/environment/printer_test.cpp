@@ -7,7 +7,7 @@
 #include "platform/core/lasterror.h"
 #include "platform/identity/identity.h"
 #include "platform/registry/registryapi.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/crc32.h"
@@ -47,11 +47,7 @@ constexpr const char* kFixture = R"([driver "Velkor Test Driver"]
 class PrinterTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(kFixture, sError), 0u) << sError;
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(seedtest::Seed(kFixture)); }
     void TearDown() override { platform::SetPrintSystemFaultHookForTesting(nullptr); }
 };
 

@@ -4,7 +4,7 @@
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,7 @@ class PrinterOperationsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 "Data File"="d.gpd"
 "Configuration File"="d.dll"
@@ -39,10 +38,7 @@ protected:
 "Driver"="D"
 "Port"="FILE:"
 "Share Name"="Office-3"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
     }
 
     static void SetText(const char16_t* pszValue, const char16_t* pszText)
@@ -140,8 +136,7 @@ TEST_F(PrinterOperationsTest, UsbPrintersJoinThePortOfAMatchingPrinter)
 
 TEST_F(PrinterOperationsTest, UsbDevicesAreSetUpThroughTheDeviceList)
 {
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([pnpdevice "USBPRINT\VID_1&PID_5"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([pnpdevice "USBPRINT\VID_1&PID_5"]
 "FriendlyName"="Velkor P5"
 "Driver"="D"
 "Port"="USB005"
@@ -154,10 +149,7 @@ TEST_F(PrinterOperationsTest, UsbDevicesAreSetUpThroughTheDeviceList)
 "FriendlyName"="Velkor P7"
 "Driver"="Not Installed"
 "Port"="USB007"
-)",
-                                        sError),
-              0u)
-        << sError;
+)"));
     const CVString sInf(u"C:\\Drivers\\velkor.inf");
     ASSERT_EQ(platform::CreateDirectoryTree(u"C:\\Drivers"), ERROR_SUCCESS);
     {

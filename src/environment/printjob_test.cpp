@@ -3,7 +3,7 @@
 
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/iregistrystore.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,7 @@ class PrintJobTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(kFixture, sError), 0u) << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(kFixture));
         ASSERT_EQ(platform::OpenPrinter(u"Job Test", &m_hPrinter, nullptr), 0u);
         ASSERT_EQ(platform::StartDocPrinter(m_hPrinter, u"Report", nullptr, &m_dwJobId), 0u);
     }

@@ -8,7 +8,7 @@
 #include "environment/printer.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +94,7 @@ protected:
     void SetUp() override
     {
         ProductData::ResetStaticsForTesting();
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Test Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor Test Driver"]
 "Driver"="qdrender.dll"
 "Data File"="qd.gpd"
 "Configuration File"="qdui.dll"
@@ -105,10 +104,7 @@ protected:
 [printerdata "Office" "PrinterDriverData"]
 "vProdUID"="ABCD"
 "vModelId"="Velkor Beta 10"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         WriteFile(CVString(kDcpFolder) + u"\\ABCD\\models.map", kMapFile);
         WriteFile(CVString(kDcpFolder) + u"\\ABCD\\DCPVersion.txt", "5.500.1.2");
         std::vector<char> vcPdl = CVString(kPdlFile).GetAsMultiByte(1252);

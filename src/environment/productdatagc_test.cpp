@@ -7,8 +7,8 @@
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/memoryregistrystore.h"
-#include "platform/testing/printsystemseed.h"
 #include "platform/testing/scopedregistrystore.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/registry/registrykey.h"
 
 #include <gtest/gtest.h>
@@ -71,8 +71,7 @@ class PerPrinterGarbageTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Test Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor Test Driver"]
 "Driver"="qdrender.dll"
 "Data File"="qd.gpd"
 "Configuration File"="qdui.dll"
@@ -85,10 +84,7 @@ protected:
 [printer "Lab: 2nd floor"]
 "Driver"="Velkor Test Driver"
 "Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         std::filesystem::remove_all(RealPath(User::GetCurrentUsersLowIntegrityFolderPath(false)));
     }
     void TearDown() override

@@ -5,7 +5,7 @@
 
 #include "environment/printer.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,18 +43,14 @@ TEST(TCPMonPortTest, PortsAreAddedAndOpened)
     // A host name is kept as one.
     ASSERT_TRUE(TCPMonPort(CVString(u"Named"), CVString(u"printer.example"), 515).AddTCPPort());
 
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 "Data File"="d.gpd"
 "Configuration File"="d.dll"
 [printer "Networked"]
 "Driver"="D"
 "Port"="Named"
-)",
-                                        sError),
-              0u)
-        << sError;
+)"));
     Printer oPrinter(u"Networked", false);
     CVString sAddress, sKind;
     ASSERT_TRUE(oPrinter.GetPrinterIPOrHostFromPort(oPrinter.GetPrinterHandle(), sAddress, sKind));
@@ -64,8 +60,7 @@ TEST(TCPMonPortTest, PortsAreAddedAndOpened)
 
 TEST(TCPMonPortTest, AWsdPortAnswersTheHostItsDeviceAnnounced)
 {
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "W"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "W"]
 "Driver"="w.dll"
 "Data File"="w.gpd"
 "Configuration File"="w.dll"
@@ -78,10 +73,7 @@ TEST(TCPMonPortTest, AWsdPortAnswersTheHostItsDeviceAnnounced)
 [port "WSD Port" "WSD-named"]
 "HostName"="mfp.example"
 "DeviceID"="urn:uuid:0d1c5a70-0000-4000-8000-00000000a001"
-)",
-                                        sError),
-              0u)
-        << sError;
+)"));
     static const struct
     {
         const char* pszPort;
@@ -95,11 +87,9 @@ TEST(TCPMonPortTest, AWsdPortAnswersTheHostItsDeviceAnnounced)
     for (const auto& oCase : s_aCases)
     {
         SCOPED_TRACE(oCase.pszPort);
-        ASSERT_EQ(platform::SeedPrintSystem(std::string("[printer \"Wsd\"]\n\"Driver\"=\"W\"\n") +
-                                                "\"Port\"=\"" + oCase.pszPort + "\"\n",
-                                            sError),
-                  0u)
-            << sError;
+        ASSERT_NO_FATAL_FAILURE(
+            seedtest::Seed(std::string("[printer \"Wsd\"]\n\"Driver\"=\"W\"\n") + "\"Port\"=\"" +
+                           oCase.pszPort + "\"\n"));
         Printer oPrinter(u"Wsd", false);
         CVString sAddress, sKind;
         EXPECT_EQ(oPrinter.GetPrinterIPOrHostFromPort(oPrinter.GetPrinterHandle(), sAddress, sKind),

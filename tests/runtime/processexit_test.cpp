@@ -53,6 +53,7 @@ public:
                 [this]
                 {
                     std::vector<SharedPtr<int>> vp;
+                    vp.reserve(10);
                     for (int j = 0; j < 10; ++j)
                         vp.emplace_back(new int(j));
                     vp.clear();
@@ -170,8 +171,8 @@ TEST(ProcessExitTest, PoolsOfThreadsThatNeverEndedPassIntoTheExitingThread)
                 SharedPtr<int> p(new int(1));
             }                                        // the exiting thread's own block
             auto* poThreads = new ParkedThreads(3);  // never destroyed: they outlive the exit
-            Report("expected.blocks",
-                   static_cast<long long>(poThreads->FreeBlocks() + FreeBlocksOfCallingThread()));
+            const std::size_t cExpected = poThreads->FreeBlocks() + FreeBlocksOfCallingThread();
+            Report("expected.blocks", static_cast<long long>(cExpected));
             Report("before.sparelists",
                    static_cast<long long>(FixedBlockSizeMemoryPool::GetManagerSpareListCount()));
             Report("before.spareblocks",

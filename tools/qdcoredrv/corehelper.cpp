@@ -411,7 +411,7 @@ class RecordingDriverUi final : public IPrintOemDriverUI
 {
 public:
     explicit RecordingDriverUi(QdCoreDriverSheet& rSheet) : m_rSheet(rSheet) {}
-    virtual ~RecordingDriverUi() = default;
+    ~RecordingDriverUi() override = default;
     HRESULT QueryInterface(const GUID& riid, void** ppv) override
     {
         if (riid != IID_IUnknown && riid != IID_IPrintOemDriverUI)

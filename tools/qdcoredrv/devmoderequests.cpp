@@ -397,6 +397,9 @@ namespace
 constexpr DWORD kUnknownElement = 0xFFFFFFFF;
 /// The scratch an index of unknown element size is answered into.
 constexpr DWORD kUnknownScratch = 65536;
+// The DEVMODE events pass the address of a pointer to the DEVMODE, and the
+// size of that pointer.
+constexpr DWORD kPointerSize = sizeof(void*);
 
 DWORD ElementSize(WORD wCapability)
 {
@@ -475,7 +478,7 @@ extern "C" QD_EXPORT LONG QdDrvDeviceCapabilities(HANDLE hPrinter, const WCHAR* 
         cbElement == kUnknownElement
             ? std::uint64_t{kUnknownScratch} + std::uint64_t{256} * dwResult
             : std::uint64_t{cbElement} * dwResult;
-    if (cbNeeded > kUnknownScratch * 16u)
+    if (cbNeeded > std::uint64_t{kUnknownScratch} * 16)
         return Fail(ERROR_INVALID_DATA);
     if (cbElement != kUnknownElement && cbOutput < cbNeeded)
         return Fail(ERROR_INSUFFICIENT_BUFFER);
@@ -756,7 +759,7 @@ extern "C" QD_EXPORT int QdDrvDocumentEvent(HANDLE hPrinter, void* hdc, int iEsc
     if (fPost)
     {
         pvIn = &poPluginDevmode;
-        cbIn = sizeof poPluginDevmode;
+        cbIn = kPointerSize;
         po->poPluginDevmode = nullptr;
     }
     int iResult = platform::DOCUMENTEVENT_UNSUPPORTED;
@@ -766,7 +769,7 @@ extern "C" QD_EXPORT int QdDrvDocumentEvent(HANDLE hPrinter, void* hdc, int iEsc
         iResult = platform::DOCUMENTEVENT_UNSUPPORTED;
     const bool fPre = iEvent == platform::DOCUMENTEVENT_CREATEDCPRE ||
                       iEvent == platform::DOCUMENTEVENT_RESETDCPRE;
-    if (fPre && pvOut != nullptr && cbOut >= sizeof(DEVMODEW*))
+    if (fPre && pvOut != nullptr && cbOut >= kPointerSize)
     {
         auto** ppoOut = static_cast<DEVMODEW**>(pvOut);
         po->poPluginDevmode = *ppoOut;

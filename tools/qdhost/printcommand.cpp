@@ -123,7 +123,7 @@ void PrintEscapes(HDC hdc)
                         static_cast<unsigned>(U32(o.vbData.data() + 4)));
         else if ((o.iCode == kItemSizeEscape || o.iCode == kFetchItemEscape) &&
                  o.vbData.size() >= 4)
-            continue;  // the host's own reads below
+            continue;  // NOLINT(bugprone-branch-clone): the host's own reads below
         else if (PrintFaxEscape(o.iCode, o.vbData))
             continue;
         else if (o.iCode == platform::PASSTHROUGH)
@@ -270,7 +270,7 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
         return CommandPrintXps(oOptions, vsArguments);
     if (vsArguments.empty())
         return kExitUsage;
-    const std::string sPrinter = vsArguments[0];
+    const std::string& sPrinter = vsArguments[0];
     int cPages = 1;
     std::string sTitle = "Velkor sample document";
     std::u16string sDatatype = u"RAW";
@@ -291,6 +291,8 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
         else if (s == "--fax")
             fFax = true;
         else if (!fValue)
+            // A missing value is a usage error, as an unknown option is.
+            // NOLINTNEXTLINE(bugprone-branch-clone)
             return kExitUsage;
         else if (s == "--pages")
         {

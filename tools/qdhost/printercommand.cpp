@@ -39,6 +39,7 @@
 #include "qdhost/qdhost.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -344,7 +345,7 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     oScript.ppszEdits = vpszEdits.data();
     oScript.cEdits = vpszEdits.size();
     oRun.lParam = reinterpret_cast<LONG_PTR>(&oScript);
-    std::vector<BYTE> vbDevmode(64 * 1024);
+    std::vector<BYTE> vbDevmode(std::size_t{64} * 1024);
     oRun.pbDevmode = vbDevmode.data();
     oRun.cbCapacity = static_cast<DWORD>(vbDevmode.size());
     if (oOptions.sContext.empty())

@@ -71,6 +71,8 @@ bool Parse(const std::vector<std::string>& vs, XpsArguments& o)
         if (s == "--show-secrets")
             o.fShowSecrets = true;
         else if (!fValue)
+            // A missing value is a usage error, as an unknown option is.
+            // NOLINTNEXTLINE(bugprone-branch-clone)
             return false;
         else if (s == "--pages")
         {

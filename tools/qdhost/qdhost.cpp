@@ -93,6 +93,7 @@ int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand)
         vsArguments.insert(vsArguments.end(), {"--dialog", oOptions.sDialog});
     vsArguments.insert(vsArguments.end(), vsCommand.begin(), vsCommand.end());
     std::vector<char*> vpsz;
+    vpsz.reserve(vsArguments.size() + 1);
     for (std::string& s : vsArguments)
         vpsz.push_back(s.data());
     vpsz.push_back(nullptr);

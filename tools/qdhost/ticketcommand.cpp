@@ -24,7 +24,7 @@ using namespace DataModelIds;
 /// A ticket file larger than this is refused before it is parsed: a job
 /// ticket is a few kilobytes, and a device or a runaway file would otherwise
 /// be read whole into memory.
-constexpr std::size_t kMaxTicketFileBytes = 16u * 1024u * 1024u;
+constexpr std::size_t kMaxTicketFileBytes = std::size_t{16} * 1024 * 1024;
 
 struct TicketRequest
 {
@@ -104,7 +104,7 @@ bool ReadTicketFile(const std::string& sPath, ByteBuffer& rvbContent, std::strin
         rsError = std::strerror(errno);
         return false;
     }
-    std::vector<unsigned char> vb(64 * 1024);
+    std::vector<unsigned char> vb(std::size_t{64} * 1024);
     bool fRead = true;
     while (fRead)
     {

@@ -27,7 +27,7 @@
 #include "environment/printer.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 #include <gtest/gtest.h>
@@ -109,16 +109,12 @@ class ApplicationFeatureServicesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Services Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor Services Driver"]
 "Driver"="qdrender.dll"
 [printer "Services"]
 "Driver"="Velkor Services Driver"
 "Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         ASSERT_EQ(platform::OpenPrinter(u"Services", &m_hPrinter, nullptr), 0u);
         m_oDevmode.dmSize = sizeof(DEVMODEW);
         m_oDevmode.dmPaperSize = 1;
@@ -358,8 +354,7 @@ class ApplicationFeatureServicesWorkflowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Flow A"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Flow A"]
 "Driver"="qdui.dll"
 "Data File"="flow.gpd"
 "Configuration File"="qdui.dll"
@@ -370,10 +365,7 @@ protected:
 "Port"="FLOW:"
 [printerdata "Two" "PrinterDriverData"]
 "VWorkflowDLL"=dword:00000002
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         WorkflowObject::SetLibraryFolderForTesting(
             CVString(platform::GetLibraryFolder().u16string()));
         platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
@@ -484,16 +476,12 @@ class MappedTraysInBinsTest : public handlerstest::HandlersTest
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 [printer "Mapped"]
 "Driver"="D"
 "Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         m_poPrinter = std::make_unique<Printer>(u"Mapped", true);
         m_hPrinter = m_poPrinter->GetPrinterHandle();
         PrintDriver::SetInstallationState(m_hPrinter, PrintDriver::INSTALLATION_COMPLETED);

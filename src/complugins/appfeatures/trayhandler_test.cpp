@@ -15,8 +15,8 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/iregistrystore.h"
 #include "platform/testing/faultinjectingregistrystore.h"
-#include "platform/testing/printsystemseed.h"
 #include "platform/testing/scopedregistrystore.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
@@ -63,16 +63,12 @@ class TrayHandlerTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Tray Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor Tray Driver"]
 "Driver"="qdrender.dll"
 [printer "Trays"]
 "Driver"="Velkor Tray Driver"
 "Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         ASSERT_EQ(platform::OpenPrinter(u"Trays", &m_hOpened, nullptr), 0u);
         m_oPrinter.CreateAllAccessHandle(m_hOpened);
         m_hPrinter = m_oPrinter.GetPrinterHandle();

@@ -6,6 +6,7 @@
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace
 {
@@ -29,7 +30,7 @@ CVString ReadText(const BYTE* pb, DWORD cchField)
     std::u16string s;
     for (DWORD i = 0; i < cchField; ++i)
     {
-        const char16_t c = ReadU16(pb + 2 * i);
+        const char16_t c = ReadU16(pb + std::size_t{2} * i);
         if (c == 0)
             break;
         s.push_back(c);

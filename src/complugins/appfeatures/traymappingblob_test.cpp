@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -45,7 +46,7 @@ TEST(TrayMappingBlobTest, ARoundTripKeepsEntriesAndCutsTexts)
     EXPECT_EQ(ReadU16(pbSecond), 259u);
     EXPECT_EQ(ReadU16(pbSecond + 2), u't');
     EXPECT_EQ(ReadU16(pbSecond + 130), u'A');
-    EXPECT_EQ(ReadU16(pbSecond + 130 + 2 * 23), 0u);  // 23 units kept, then zero
+    EXPECT_EQ(ReadU16(pbSecond + 130 + std::size_t{2} * 23), 0u);  // 23 units kept, then zero
 
     CVString sText;
     std::vector<TrayMappingEntry> vo;

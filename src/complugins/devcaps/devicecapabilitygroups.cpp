@@ -3,6 +3,7 @@
 #include "utilities/utilitiesdll/crc32.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -146,8 +147,9 @@ void PutSlotText(void* pvOutput, DWORD i, DWORD cchSlot, const CVString& sText)
 {
     std::vector<WCHAR> v(cchSlot, 0);
     PutText(v.data(), sText, cchSlot);
-    std::memcpy(static_cast<BYTE*>(pvOutput) + i * cchSlot * sizeof(WCHAR), v.data(),
-                cchSlot * sizeof(WCHAR));
+    std::memcpy(
+        static_cast<BYTE*>(pvOutput) + static_cast<std::size_t>(i) * cchSlot * sizeof(WCHAR),
+        v.data(), cchSlot * sizeof(WCHAR));
 }
 
 HRESULT ReadPapers(const ByteBuffer& oValue, WORD wIndex, void* pvOutput, DWORD dwCallerCount,
@@ -241,8 +243,10 @@ HRESULT ReadBins(const ByteBuffer& oValue, WORD wIndex, void* pvOutput, DWORD dw
                 break;
             case VLK_DC_BINVALUEENUMPAIRS:
                 // Bin number, two bytes left as they were, tray value.
-                std::memcpy(static_cast<BYTE*>(pvOutput) + i * 8, &o.wBin, 2);
-                std::memcpy(static_cast<BYTE*>(pvOutput) + i * 8 + 4, &o.dwTray, 4);
+                std::memcpy(static_cast<BYTE*>(pvOutput) + static_cast<std::size_t>(i) * 8, &o.wBin,
+                            2);
+                std::memcpy(static_cast<BYTE*>(pvOutput) + static_cast<std::size_t>(i) * 8 + 4,
+                            &o.dwTray, 4);
                 break;
             case VLK_DC_BINVALUEENUMS:
                 PutAt<DWORD>(pvOutput, i, o.dwTray);

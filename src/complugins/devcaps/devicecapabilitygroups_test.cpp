@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -109,12 +110,12 @@ TEST(DeviceCapabilityGroupsTest, ListIndexesWriteTheirRecords)
     EXPECT_EQ(vpt[1].x, 2100);
     EXPECT_EQ(vpt[1].y, 2970);
 
-    std::vector<WCHAR> vNames(24 * 3);
+    std::vector<WCHAR> vNames(std::size_t{24} * 3);
     ReadCapabilityGroup(DCG_BINS, &vo[DCG_BINS], DC_BINNAMES, vNames.data(), kNoCount, &dwResult,
                         Application());
     EXPECT_EQ(Slot(vNames, 2, 24), u"Tray 2");
 
-    std::vector<BYTE> vPairs(3 * 8, 0xEE);
+    std::vector<BYTE> vPairs(std::size_t{3} * 8, 0xEE);
     EXPECT_EQ(ReadCapabilityGroup(DCG_BINS, &vo[DCG_BINS], VLK_DC_BINVALUEENUMPAIRS, vPairs.data(),
                                   kNoCount, &dwResult, Application()),
               kPrivateSuccess);
@@ -122,13 +123,13 @@ TEST(DeviceCapabilityGroupsTest, ListIndexesWriteTheirRecords)
     EXPECT_EQ(vPairs[10], 0xEE);  // the two bytes after the bin number stay
     EXPECT_EQ(vPairs[12], 6601 & 0xFF);
 
-    std::vector<WCHAR> vMulti(65 * 4, 0xFFFF);
+    std::vector<WCHAR> vMulti(std::size_t{65} * 4, 0xFFFF);
     ReadCapabilityGroup(DCG_PAPERS, &vo[DCG_PAPERS], VLK_DC_PAPERNAMES_MULTI_SZ, vMulti.data(),
                         kNoCount, &dwResult, Application());
     const std::u16string sExpected = std::u16string(u"Letter\0A4\0Envelope #10\0Custom\0\0", 31);
     EXPECT_EQ(std::u16string(vMulti.data(), sExpected.size()), sExpected);
 
-    std::vector<WCHAR> vReady(65 * 2, 0xFFFF);
+    std::vector<WCHAR> vReady(std::size_t{65} * 2, 0xFFFF);
     ReadCapabilityGroup(DCG_MEDIA_READY, &vo[DCG_MEDIA_READY], VLK_DC_MEDIAREADY_MULTI_SZ,
                         vReady.data(), kNoCount, &dwResult, Application());
     const std::u16string sReady = std::u16string(u"Letter, Plain\0A4\0\0", 18);

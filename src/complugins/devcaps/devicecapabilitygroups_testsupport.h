@@ -56,6 +56,7 @@ inline ByteBuffer MakePapers(const std::vector<Paper>& voPapers, DWORD dwFormsCr
 inline ByteBuffer MakeManyPapers(int n)
 {
     std::vector<Paper> v;
+    v.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         v.push_back(i == 0 ? Paper{1, 2159, 2794, 6430, 25001, u"Letter"}
                            : Paper{static_cast<WORD>(100 + i), 1000 + i, 2000 + i,

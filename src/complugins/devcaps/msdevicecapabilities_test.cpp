@@ -11,7 +11,7 @@
 #include "platform/identity/scopedprintexecutioncontext.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/attributebytes/attributebytesdatablobvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -47,18 +48,14 @@ class MSDeviceCapabilitiesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 [port "Standard TCP/IP Port" "IP_10.0.0.5"]
 "IPAddress"="10.0.0.5"
 [printer "Office"]
 "Driver"="D"
 "Port"="IP_10.0.0.5"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         m_poPrinter = std::make_unique<Printer>(u"Office", true);
         m_hPrinter = m_poPrinter->GetPrinterHandle();
         PrintDriver::SetInstallationState(m_hPrinter, PrintDriver::INSTALLATION_COMPLETED);
@@ -240,7 +237,7 @@ TEST_F(MSDeviceCapabilitiesTest, EveryIndexInEveryContext)
             if (!oConfig.fCaches || oConfig.dwContext != kApplicationContext)
                 continue;
             // The fill call after the count call.
-            std::vector<BYTE> vbOut(64 * 1024, 0);
+            std::vector<BYTE> vbOut(std::size_t{64} * 1024, 0);
             DWORD dwFill = 0;
             EXPECT_EQ(oHandler.DeviceCapabilitiesHandler(nullptr, m_hPrinter, u"Office", c.wIndex,
                                                          vbOut.data(), nullptr, nullptr, c.dwOld,
@@ -407,7 +404,7 @@ TEST_F(MSDeviceCapabilitiesTest, DevmodeCopiesThatLieAreRefused)
     {
         SCOPED_TRACE(c.wIndex);
         DWORD dwResult = 0;
-        std::vector<BYTE> vb(64 * 1024);
+        std::vector<BYTE> vb(std::size_t{64} * 1024);
         EXPECT_EQ(oHandler.DeviceCapabilitiesHandler(nullptr, m_hPrinter, u"Office", c.wIndex,
                                                      vb.data(), vdevmodetest::AsDevmode(oDevmode),
                                                      nullptr, kNoCount, &dwResult),
@@ -556,18 +553,14 @@ TEST_F(MSDeviceCapabilitiesTest, TheSpoolersThreadTakesThePrintersTextsOnceInsta
 {
     // A printer whose product line names the language library, and that
     // library in its language data folder.
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 [printer "Texts"]
 "Driver"="D"
 "Port"="IP_10.0.0.5"
 [printerdata "Texts" "PrinterDriverData"]
 "vResDll"="V"
-)",
-                                        sError),
-              0u)
-        << sError;
+)"));
     Printer oPrinter(u"Texts", true);
     const HANDLE h = oPrinter.GetPrinterHandle();
     const CVString sLibrary = TextResourceLoader::GetLanguageDataFolder(h) + u"\\en-us\\qdlang.dll";
@@ -668,6 +661,7 @@ TEST(MSDeviceCapabilitiesBinsTest, NamesAreMadeUnique)
             vo.push_back(BinRec(b));
         MSDeviceCapabilities::MakeBinNamesUnique(vo);
         std::vector<std::u16string> vs;
+        vs.reserve(vo.size());
         for (const _tag_InputBinRec& r : vo)
             vs.emplace_back(NameOf(r.szName, 24).GetString());
         EXPECT_EQ(vs, c.vsOut);
@@ -701,6 +695,7 @@ TEST(MSDeviceCapabilitiesPapersTest, EntriesAreSortedByTypeUnitsAndNumber)
         E(50, 25004, 7492),  E(60, 25007, 7492), E(70, 25003, 7492),  E(80, 25100, 7492)};
     MSDeviceCapabilities::SortPaperEntries(vo, true);
     std::vector<WORD> vw;
+    vw.reserve(vo.size());
     for (const auto& e : vo)
         vw.push_back(e.wPaperNumber);
     EXPECT_EQ(vw, (std::vector<WORD>{1, 9, 8, 2, 7, 20, 70, 60, 50, 300, 256, 80}));

@@ -183,9 +183,8 @@ void MSDeviceCapabilities::IntegrateSourceData(SourceDataIntegratorInterfaces& o
         fPublished = UpdateFormsDatabase();
     else
         m_dwSetup |= 0x200;
-    if (fPublished || m_fPaperGroupStale || m_dwMode != 1)
-        MapFormsToPageSizes();
-    else if (!MapCachedPapersToPageSizes())
+    // The cached papers serve only when nothing changed and they are there.
+    if (fPublished || m_fPaperGroupStale || m_dwMode != 1 || !MapCachedPapersToPageSizes())
         MapFormsToPageSizes();
     m_fSheetCollateSupported = IsFeatureSupportedPath({kFeatSheetCollate});
     m_fPaperSourceColSupported = IsFeatureSupportedPath({kFeatPaperSourceCol});

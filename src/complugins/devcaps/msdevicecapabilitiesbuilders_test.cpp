@@ -10,11 +10,12 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "platform/identity/scopedprintexecutioncontext.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -83,16 +84,7 @@ class MSDeviceCapabilitiesBuildersTest : public HandlersTest
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
-"Driver"="d.dll"
-[printer "Office"]
-"Driver"="D"
-"Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(seedtest::s_pszOfficePrinter));
         m_poPrinter = std::make_unique<Printer>(u"Office", true);
         m_hPrinter = m_poPrinter->GetPrinterHandle();
         PrintDriver::SetInstallationState(m_hPrinter, PrintDriver::INSTALLATION_COMPLETED);
@@ -312,9 +304,9 @@ TEST_F(MSDeviceCapabilitiesBuildersTest, FormsAbove118FindTheirPageSizeByOptionN
     }
     ASSERT_NE(oFree.GetEntryPtr(), nullptr);
     const auto lWidth = static_cast<LONG>(
-        oFree.GetWidth().GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS) + 0.5);
+        std::lround(oFree.GetWidth().GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS)));
     const auto lLength = static_cast<LONG>(
-        oFree.GetLength().GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS) + 0.5);
+        std::lround(oFree.GetLength().GetDoubleValue(Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS)));
     const std::u16string sOption(oFree.GetMsPageMediaSizeOptionName().GetView());
 
     // The manufacturer of the driver, else the device value without its
@@ -339,8 +331,7 @@ TEST_F(MSDeviceCapabilitiesBuildersTest, FormsAbove118FindTheirPageSizeByOptionN
             sSeed += "[printerdata \"" + sPrinter +
                      "\" \"PrinterDriverData\"]\n\"vManufacturer\"=\"" + o.pszDeviceManufacturer +
                      "\"\n";
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(sSeed, sError), 0u) << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(sSeed));
         Printer oPrinter(std::u16string(sPrinter.begin(), sPrinter.end()).c_str(), true);
         HANDLE h = oPrinter.GetPrinterHandle();
         PrintDriver::SetInstallationState(h, PrintDriver::INSTALLATION_COMPLETED);

@@ -9,7 +9,7 @@
 #include "environment/productdata.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +55,10 @@ std::string Fixture(const char* pszName)
 }
 
 /// A table file's bytes from `iOffset` on, `cb` of them.
-ByteBuffer TableBytes(const char* pszFile, std::size_t iOffset, std::size_t cb)
+ByteBuffer TableBytes(const char* pszFile, int iTableOffset, int cbTable)
 {
+    const auto iOffset = static_cast<std::size_t>(iTableOffset);
+    const auto cb = static_cast<std::size_t>(cbTable);
     const std::string s =
         ReadSourceFile(std::filesystem::path(QD_HALFTONE_TESTDATA) / ".." / "tables" / pszFile);
     if (s.size() < iOffset + cb)
@@ -78,8 +80,7 @@ class PclHalftoneTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor PCL5 Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor PCL5 Driver"]
 "Driver"="qdrender.dll"
 [driver "Velkor PCLXL Driver"]
 "Driver"="qdrender.dll"
@@ -93,10 +94,7 @@ protected:
 "Port"="FILE:"
 [printerdata "PclXl" "PrinterDriverData"]
 "vPDL"="pclxl"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         ASSERT_EQ(platform::OpenPrinter(u"Pcl5", &m_hPcl5, nullptr), 0u);
         ASSERT_EQ(platform::OpenPrinter(u"PclXl", &m_hPclXl, nullptr), 0u);
         WriteFile(kSettingsFile, Fixture("halftones.xml"));

@@ -8,8 +8,8 @@
 #include "platform/identity/scopedprintexecutioncontext.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
 #include "qdcoredrv/renderer.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,7 @@ protected:
     {
         ASSERT_NE(CoreDriver(), nullptr) << platform::GetLastLoadErrorText();
         ASSERT_EQ(InstallRenderer(0), S_OK);
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Job Data Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor Job Data Driver"]
 "Driver"="qdrender.dll"
 "Configuration File"="qdcoredrv.dll"
 [printer "Office"]
@@ -68,10 +67,7 @@ protected:
 "Port"="FILE:"
 [printerdata "Office" "PrinterDriverData"]
 "vPDL"="pclxl"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         ASSERT_EQ(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr), 0u);
         m_oDevmode.dmSize = sizeof m_oDevmode;
         m_oDevmode.dmColor = 1;

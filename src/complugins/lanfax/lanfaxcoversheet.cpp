@@ -145,7 +145,10 @@ std::vector<std::u16string> WrapLines(HDC hdc, std::u16string_view s, int iWidth
             if (j == std::u16string_view::npos)
                 j = sPara.size();
             const std::u16string sWord(sPara.substr(i, j - i));
-            const std::u16string sTry = sLine.empty() ? sWord : sLine + u" " + sWord;
+            std::u16string sTry = sLine;
+            if (!sTry.empty())
+                sTry += u' ';
+            sTry += sWord;
             SIZE oSize{0, 0};
             platform::GetTextExtentPoint32W(hdc, sTry.c_str(), static_cast<int>(sTry.size()),
                                             &oSize);
@@ -281,7 +284,7 @@ int LanFaxVerticalFeature::FindByteSequence(const std::vector<BYTE>& vbHaystack,
         for (int k = 0; k < m; ++k)
             if (vbPattern[static_cast<std::size_t>(k)] != 0 &&
                 vbPattern[static_cast<std::size_t>(k)] !=
-                    vbHaystack[static_cast<std::size_t>(i + k)])
+                    vbHaystack[static_cast<std::size_t>(i) + static_cast<std::size_t>(k)])
                 return false;
         return true;
     };
@@ -565,11 +568,11 @@ void LanFaxVerticalFeature::DrawTextAsPostScriptPath(HDC hdc, PassThroughSink& o
             }
             else if (bType == platform::PT_BEZIERTO && i + 2 < cPoints)
             {
-                const POINT& p2 = vo[static_cast<std::size_t>(i + 1)];
-                const POINT& p3 = vo[static_cast<std::size_t>(i + 2)];
+                const POINT& p2 = vo[static_cast<std::size_t>(i) + 1];
+                const POINT& p3 = vo[static_cast<std::size_t>(i) + 2];
                 s += Format(" %d %d", p.x, p.y) + Format(" %d %d", p2.x, p2.y) +
                      Format(" %d %d -xc", p3.x, p3.y);
-                fClose = (vb[static_cast<std::size_t>(i + 2)] & platform::PT_CLOSEFIGURE) != 0;
+                fClose = (vb[static_cast<std::size_t>(i) + 2] & platform::PT_CLOSEFIGURE) != 0;
                 i += 2;
             }
             else

@@ -3,6 +3,7 @@
 #include "platform/files/fileoperations.h"
 #include "platform/paths/windowspath.h"
 #include "renderingutilities/watermark/watermark_testsupport.h"
+#include "support/ghostscriptbbox_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ protected:
     /// Writes the cover sheet's PostScript to a file of its own.
     std::filesystem::path SavePage(const LanFaxVerticalFeature& o)
     {
-        const std::filesystem::path oPath =
+        std::filesystem::path oPath =
             std::filesystem::temp_directory_path() /
             ("coversheet-" + std::to_string(reinterpret_cast<std::uintptr_t>(&o)) + ".ps");
         const std::vector<BYTE>& vb = o.GetCoverSheetData();
@@ -239,32 +240,16 @@ TEST_F(CoverSheetJobTest, GhostscriptRunsThePageInsideItsBounds)
     Prepare(o, 0x200);
     ASSERT_EQ(o.CreateCoverSheet(m_hdc, Devmode(), nullptr, nullptr), S_OK);
     const std::filesystem::path oPage = SavePage(o);
-    const std::string sCommand =
-        "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + oPage.string() + " 2>&1";
-    FILE* pf = popen(sCommand.c_str(), "r");
-    ASSERT_NE(pf, nullptr);
-    std::string sOut;
-    char ach[256];
-    while (std::fgets(ach, sizeof ach, pf) != nullptr)
-        sOut += ach;
-    EXPECT_EQ(pclose(pf), 0) << sOut;
-    int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
-    const std::size_t i = sOut.find("%%BoundingBox:");
-    ASSERT_NE(i, std::string::npos) << sOut;
-    ASSERT_EQ(std::sscanf(sOut.c_str() + i, "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4)
-        << sOut;
+    ghostscriptbbox::BoundingBox oBox;
+    ASSERT_NO_FATAL_FAILURE(ghostscriptbbox::MeasureInk(oPage, oBox));
     // Inside a Letter page, drawn from the upper left.
-    EXPECT_GT(x1, x0);
-    EXPECT_GT(y1, y0);
-    EXPECT_GE(x0, 0);
-    EXPECT_LE(x1, 612);
-    EXPECT_GE(y0, 0);
-    EXPECT_LE(y1, 792);
+    ghostscriptbbox::ExpectOnALetterPage(oBox, 0);
+    EXPECT_GE(oBox.iBottom, 0);
     // The sender block starts half an inch below the top, a quarter from
     // the left.
-    EXPECT_NEAR(x0, 18, 6);
-    EXPECT_LE(y1, 792 - 36 + 2);
-    EXPECT_GE(y1, 792 - 36 - 14);
+    EXPECT_NEAR(oBox.iLeft, 18, 6);
+    EXPECT_LE(oBox.iTop, 792 - 36 + 2);
+    EXPECT_GE(oBox.iTop, 792 - 36 - 14);
     if (std::getenv("QD_KEEP_COVERSHEET") == nullptr)
         std::filesystem::remove(oPage);
 }

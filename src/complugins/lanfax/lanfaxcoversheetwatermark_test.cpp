@@ -65,6 +65,7 @@ protected:
         std::vector<ValueId> vo;
         m_oModel.Services().GetCapabilitiesManagerRef().GetOptions(Path({332, 363, 365}), vo);
         std::vector<CVString> vs;
+        vs.reserve(vo.size());
         for (const ValueId& o : vo)
             vs.push_back(o.GetValueName());
         return vs;

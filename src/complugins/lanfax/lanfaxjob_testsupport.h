@@ -176,6 +176,7 @@ public:
         std::vector<ValueId> vo;
         Services().GetCapabilitiesManagerRef().GetOptions(o, vo);
         std::vector<int> vi;
+        vi.reserve(vo.size());
         for (const ValueId& v : vo)
             vi.push_back(static_cast<int>(v.GetValueEnum()));
         return vi;

@@ -11,8 +11,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
 #include "qdcoredrv/renderer.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/attributebytes/attributebytesdatablobvalue.h"
 #include "utilities/attributebytes/attributebytesdatetimevalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
@@ -157,8 +157,7 @@ protected:
             platform::GetProcAddress(CoreDriver(), kQdCoreDriverInstallRenderer));
         ASSERT_NE(fnInstall, nullptr);
         ASSERT_EQ(fnInstall(u"Fax Job Driver", 0), S_OK);
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Fax Job Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Fax Job Driver"]
 "Driver"="qdui.dll"
 "Data File"="qd.gpd"
 "Configuration File"="qdui.dll"
@@ -166,10 +165,7 @@ protected:
 [printer "Fax Job"]
 "Driver"="Fax Job Driver"
 "Port"="FAXJOB:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         ASSERT_EQ(platform::OpenPrinter(u"Fax Job", &m_hPrinter, nullptr), 0u);
         ASSERT_EQ(platform::StartDocPrinter(m_hPrinter, u"Report", nullptr, &m_dwJobId), 0u);
         DEVMODEW oDevmode{};

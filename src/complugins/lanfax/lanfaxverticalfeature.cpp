@@ -53,7 +53,6 @@ constexpr int kTextRemoveQuestion = 2009;
 constexpr int kTextRemoveCaption = 1024;
 constexpr int kTextFailure1 = 1210;
 constexpr int kTextFailure2 = 4178;
-constexpr int kTextLdapDisabled = 1064;
 
 constexpr UINT kYesNoWarning = 0x34;
 constexpr UINT kError = 0x10;

@@ -21,7 +21,7 @@
 #include "environment/productdata.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/attributebytes/attributebytes.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,7 +51,7 @@ using Ids = DataModelIds::tagValueEnum;
 /// Points to thousandths of a millimetre, rounded to nearest.
 std::int32_t Microns(double dPoints)
 {
-    return static_cast<std::int32_t>(dPoints * 25400.0 / 72.0 + 0.5);
+    return static_cast<std::int32_t>(std::lround(dPoints * 25400.0 / 72.0));
 }
 
 std::u16string Section(std::initializer_list<const char16_t*> lpsz)
@@ -278,18 +279,14 @@ class LayoutMarginsPrinterTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor PS Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor PS Driver"]
 "Driver"="qdrender.dll"
 [printer "Margins"]
 "Driver"="Velkor PS Driver"
 "Port"="FILE:"
 [printerdata "Margins" "PrinterDriverData"]
 "vPDL"="ps"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         ASSERT_EQ(platform::OpenPrinter(u"Margins", &m_hPrinter, nullptr), 0u);
         ProductData::ResetStaticsForTesting();
         Printer oAll;

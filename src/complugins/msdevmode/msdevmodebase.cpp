@@ -215,7 +215,10 @@ void MsDevmodeBase::BuildFeatureTable()
                 oRow.valueTable = m_fPostScriptStyle ? kTableDuplexPostScript : kTableDuplexOther;
                 break;
             case kResolution:
+                // An XPS driver over PostScript takes the PostScript table too,
+                // when no language of its own came first.
                 if ((m_oBits.ullPdl & kPostScript) != 0)
+                    // NOLINTNEXTLINE(bugprone-branch-clone)
                     oRow.valueTable = kTableResolutionPostScript;
                 else if ((m_oBits.ullPdl & kPcl5) != 0)
                     oRow.valueTable = kTableResolutionPcl5;

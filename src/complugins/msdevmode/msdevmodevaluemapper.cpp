@@ -35,7 +35,6 @@ namespace
 using namespace MsFeatureKey;
 
 constexpr std::int32_t kUnspecified = 5001;
-constexpr std::int32_t kColour = 5970;
 constexpr std::int32_t kMonochrome = 5971;
 constexpr std::int32_t kMonochromeCustom = 5972;
 constexpr std::int32_t kTonerSaverCustom = 7060;

@@ -346,24 +346,19 @@ void MsFeatureManager::SetPaperSizeInDataModel(ListOfFeaturesRef& oSettings, boo
     const bool fDimensions =
         (po->dmFields & DM_PAPERWIDTH) != 0 && (po->dmFields & DM_PAPERLENGTH) != 0;
     std::vector<DevmodePageSize> voCandidates;
-    bool fByForm = false;
-    if (fSize && sPaper >= 1 && sPaper <= 118)
+    // A paper number of the table first, then the form name, the
+    // dimensions, any other paper number, and the form name when the DEVMODE
+    // names none of them.
+    const bool fByPaper = fSize && ((sPaper >= 1 && sPaper <= 118) || (!fForm && !fDimensions));
+    const bool fByDimensions = !fByPaper && !fForm && fDimensions;
+    const bool fByForm = !fByPaper && !fByDimensions;
+    if (fByPaper)
         voCandidates = poServices->GetPageSizesByPaperNumber(sPaper);
-    else if (fForm)
-    {
-        voCandidates = poServices->GetPageSizesByFormName(sFormName);
-        fByForm = true;
-    }
-    else if (fDimensions)
+    else if (fByDimensions)
         voCandidates =
             poServices->GetPageSizesByDimensions(po->dmPaperWidth, po->dmPaperLength, true, true);
-    else if (fSize)
-        voCandidates = poServices->GetPageSizesByPaperNumber(sPaper);
     else
-    {
         voCandidates = poServices->GetPageSizesByFormName(sFormName);
-        fByForm = true;
-    }
     if (voCandidates.empty())
         return;
 

@@ -23,7 +23,7 @@
 #include "datamodel/translators/attributebyteslisttranslator.h"
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
@@ -194,7 +194,8 @@ class Populated
 {
 public:
     Populated(const CoreDriver& rDriver, DWORD dwModel, const MsDriverBits& oBits, int iMinCopies,
-              int iMaxCopies, bool fColour, std::function<void(DEVMODEW&)> fnPrepare = nullptr)
+              int iMaxCopies, bool fColour,
+              const std::function<void(DEVMODEW&)>& fnPrepare = nullptr)
         : m_vb(rDriver.DefaultDevmode(dwModel)),
           m_oDevmode(AsDevmode(m_vb), SizeOf(m_vb), true),
           m_oPrinter(iMinCopies, iMaxCopies, fColour)
@@ -602,8 +603,7 @@ constexpr const char* kPrinters = R"([driver "Stand-in PScript5"]
 
 TEST(MsFeatureManagerTest, CreatedForTheHelperOrTheBytePositions)
 {
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(kPrinters, sError), 0u) << sError;
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(kPrinters));
     HANDLE hPrinter = nullptr;
     ASSERT_EQ(platform::OpenPrinter(u"Stand-in PS", &hPrinter, nullptr), 0u);
     CoreDriver oDriver(u"ps5ui.dll");

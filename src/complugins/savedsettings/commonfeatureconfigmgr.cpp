@@ -32,7 +32,7 @@ struct ValueRow
 #define QD_U16(s) u"" s
 constexpr Row kRows[] = {
 #define QD_ENFORCED_ROW(name, feature, type, form, under, pull) \
-    {QD_U16(name), feature, type, form, under, pull != 0},
+    {QD_U16(name), feature, type, form, under, (pull) != 0},
 #define QD_ENFORCED_VALUE(name, text, value)
 #define QD_ENFORCED_NAME(name) {QD_U16(name), 0, 0, 0, 0, false},
 #include "complugins/savedsettings/enforcedsettingrows.def"

@@ -1465,6 +1465,7 @@ void SavedSettingsMgr::IntegrateSourceData(SourceDataIntegratorInterfaces& oInte
     oCaps.AddOptionsCapability(JobPath(kFeatPermissions),
                                {ValueId(kValPermissionsFull), ValueId(kValPermissionsNone)}, true);
     std::vector<ValueId> voModes;
+    voModes.reserve(4);
     for (std::int32_t i = 0; i < 4; ++i)
         voModes.push_back(Val(kFeatSettingsMode, GetSettingsModeKeyword(i)));
     oCaps.AddOptionsCapability(JobPath(kFeatSettingsMode), voModes, true);

@@ -22,7 +22,7 @@
 #include "environment/user.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/iregistrystore.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/persistentattributes.h"
 #include "utilities/registry/registrykey.h"
@@ -120,8 +120,7 @@ class SavedSettingsTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(kFixture, sError), 0u) << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(kFixture));
         // The texts of the built-in named settings.
         TextResourceLoader::SetTextSourceForThisThread(
             [](std::uint64_t uiId)
@@ -206,6 +205,7 @@ protected:
         std::vector<ValueId> vo;
         Services().GetCapabilitiesManagerRef().GetOptions(Path(e), vo);
         std::vector<tagValueEnum> ve;
+        ve.reserve(vo.size());
         for (const ValueId& o : vo)
             ve.push_back(o.GetValueEnum());
         return ve;
@@ -213,6 +213,7 @@ protected:
     static std::vector<std::string> Names(const std::vector<CVString>& vs)
     {
         std::vector<std::string> v;
+        v.reserve(vs.size());
         for (const CVString& s : vs)
             v.push_back(s.ToUtf8());
         return v;

@@ -16,7 +16,8 @@
 #include "datamodel/featureref/bytesfeatureref.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/hextext_testsupport.h"
+#include "support/printsystemseed_testsupport.h"
 #include "support/toolrunner.h"
 #include "utilities/attributebytes/attributebytesdatablobvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
@@ -107,18 +108,6 @@ bool Contains(const ByteBuffer& oHaystack, const ByteBuffer& oNeedle)
            oHaystack.end();
 }
 
-std::string Hex(const ByteBuffer& o)
-{
-    static const char* const kDigits = "0123456789ABCDEF";
-    std::string s;
-    for (BYTE b : o)
-    {
-        s.push_back(kDigits[b >> 4]);
-        s.push_back(kDigits[b & 15]);
-    }
-    return s;
-}
-
 /// Entry 1's document properties of a DEVMODE, decoded.
 AttributeBytesRawList DocumentProperties(ByteBuffer oBytes)
 {
@@ -205,8 +194,7 @@ class PasscodeFlowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(kFixture, sError), 0u) << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(kFixture));
         WorkflowObject::SetLibraryFolderForTesting(
             CVString(platform::GetLibraryFolder().u16string()));
         platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
@@ -319,9 +307,10 @@ TEST_F(PasscodeFlowTest, TheRememberedPasscodeReachesOnlyTheRenderersCopyOfASecu
         ASSERT_EQ(oDump.iExitCode, 0) << oDump.sOutput;
         std::string sDump = oDump.sOutput;
         std::transform(sDump.begin(), sDump.end(), sDump.begin(),
-                       [](char c) { return static_cast<char>(std::toupper(c)); });
-        EXPECT_EQ(sDump.find(Hex(Ansi(kSecret))), std::string::npos);
-        EXPECT_EQ(sDump.find(Hex(Utf16(kSecret))), std::string::npos);
+                       [](char c)
+                       { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        EXPECT_EQ(sDump.find(hextext::HexText(Ansi(kSecret))), std::string::npos);
+        EXPECT_EQ(sDump.find(hextext::HexText(Utf16(kSecret))), std::string::npos);
         EXPECT_EQ(sDump.find("73190264"), std::string::npos);
     }
     EXPECT_GE(iDatabases, 2) << "the machine's and the user's registry";

@@ -404,7 +404,7 @@ CVString PasscodeStore::GetPasscode(std::int32_t iJobType, std::int32_t iControl
     }
     if (m_uiState == STATE_SINGLE && !m_voEntries.empty())
     {
-        const CVString sPasscode = Decipher(m_voEntries.front().oPasscode);
+        CVString sPasscode = Decipher(m_voEntries.front().oPasscode);
         if (m_oRules.IsPasscodeValid(iJobType, sPasscode))
             return sPasscode;
     }
@@ -418,7 +418,7 @@ CVString PasscodeStore::GetPasscode(std::int32_t iJobType, std::int32_t iControl
                 oUser.GetUserDataBytesFromRegistry(kKey, sSavedJobName, ByteBuffer(), true, false);
         if (oLegacy.empty() && !sName.IsEmpty())
             oLegacy = oUser.GetUserDataBytesFromRegistry(kKey, sName, ByteBuffer(), true, false);
-        const CVString sPasscode = Decipher(oLegacy);
+        CVString sPasscode = Decipher(oLegacy);
         if (!sPasscode.IsEmpty() && m_oRules.IsPasscodeValid(iJobType, sPasscode))
         {
             if (m_uiState != STATE_MULTIPLE)

@@ -8,7 +8,7 @@
 #include "environment/operatingsystem.h"
 #include "environment/printer.h"
 #include "platform/registry/registryapi.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 
 #include <gtest/gtest.h>
@@ -207,16 +207,7 @@ class ExcelFormIdFallbackTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
-"Driver"="d.dll"
-[printer "Office"]
-"Driver"="D"
-"Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(seedtest::s_pszOfficePrinter));
         // Enough forms that form 119 and beyond exist: user forms (flags 0)
         // and, last by name, one of the printer's own (flags 2).
         HKEY hForms = nullptr;

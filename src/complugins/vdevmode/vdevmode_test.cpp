@@ -5,7 +5,7 @@
 #include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "environment/printer.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/globalcaches.h"
 #include "utilities/utilitiesdll/hash32.h"
@@ -357,19 +357,7 @@ namespace
 class VDevmodeUserDefaultTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
-"Driver"="d.dll"
-[printer "Office"]
-"Driver"="D"
-"Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(seedtest::Seed(seedtest::s_pszOfficePrinter)); }
 };
 
 }  // namespace

@@ -291,22 +291,15 @@ bool AdvSecurePrintVerticalFeature::ProcessSecurePrintJob(HDC hdc, DWORD dwJobId
     const std::int32_t iPrompt = oDeviceSettings.GetOptionValueFromAttributeBytes(
         AttributeBytesFeatureId(kFeatPrompt), static_cast<tagValueEnum>(kPromptOnExpiration));
     const bool fPromptEvery = iPrompt == kPromptEvery;
-    bool fAsk = false;
+    // An expired passcode is asked for again; one that never expires or is
+    // still valid is proposed, and asked for only when every job prompts.
+    const bool fExpired =
+        iExpiry == kExpireEvery ||
+        (iExpiry != kExpireNever &&
+         m_fnClock() > oPreferences.GetPasscodeTime(oRules) + ValidityPeriod(iExpiry));
+    bool fAsk = true;
     CVString sProposal;
-    if (iExpiry == kExpireNever)
-    {
-        fAsk = fPromptEvery;
-        sProposal = sSaved;
-    }
-    else if (iExpiry == kExpireEvery)
-    {
-        fAsk = true;
-    }
-    else if (m_fnClock() > oPreferences.GetPasscodeTime(oRules) + ValidityPeriod(iExpiry))
-    {
-        fAsk = true;
-    }
-    else
+    if (!fExpired)
     {
         fAsk = fPromptEvery;
         sProposal = sSaved;

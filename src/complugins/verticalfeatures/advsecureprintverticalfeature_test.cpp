@@ -346,6 +346,7 @@ TEST_F(SecurePrintTest, TheAdvancedSettingsComeWithAJobPassword)
         std::vector<ValueId> vo;
         oServices.GetCapabilitiesManagerRef().GetOptions(Path(o.iFeature), vo);
         std::vector<int> vi;
+        vi.reserve(vo.size());
         for (const ValueId& v : vo)
             vi.push_back(static_cast<int>(v.GetValueEnum()));
         EXPECT_EQ(vi, o.viValues);

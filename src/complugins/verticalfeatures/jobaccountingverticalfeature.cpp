@@ -356,6 +356,7 @@ void JobAccountingVerticalFeature::AddAccountingCapabilities(
     if (fColor && fFaxOut)
         viPrompts.push_back(kPromptForColorAndFax);
     std::vector<ValueId> voPrompts;
+    voPrompts.reserve(viPrompts.size());
     for (const std::int32_t i : viPrompts)
         voPrompts.push_back(Value(i));
     oCaps.AddOptionsCapability(Path(kFeatPrompt), voPrompts, false);

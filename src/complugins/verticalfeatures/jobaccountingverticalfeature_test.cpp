@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -484,7 +485,7 @@ TEST_F(JobAccountingTest, TheHookAsksRemembersAndSendsAsTheSettingsSay)
             m_oFeature.RememberAccountingIds(oRemembered);
         }
         if (oCase.iMinutesSinceLast >= 0)
-            m_oFeature.SetAccountingTimeStamp(kNow - oCase.iMinutesSinceLast * 60);
+            m_oFeature.SetAccountingTimeStamp(kNow - std::int64_t{oCase.iMinutesSinceLast} * 60);
         NewJob();
         JobSettings oJob;
         oJob.Set(Id(115), Option(oCase.fColorJob ? 5970 : 5971));
@@ -740,6 +741,7 @@ TEST(JobAccountingModelTest, TheAccountingSettingsComeWithAnAccountingSystem)
             std::vector<ValueId> vo;
             oServices.GetCapabilitiesManagerRef().GetOptions(Path(o.iFeature), vo);
             std::vector<int> vi;
+            vi.reserve(vo.size());
             for (const ValueId& v : vo)
                 vi.push_back(static_cast<int>(v.GetValueEnum()));
             std::vector<int> viExpected = o.viValues;
@@ -845,6 +847,7 @@ public:
         std::vector<ValueId> vo;
         Services().GetCapabilitiesManagerRef().GetOptions(Path(240), vo);
         std::vector<int> vi;
+        vi.reserve(vo.size());
         for (const ValueId& v : vo)
             vi.push_back(static_cast<int>(v.GetValueEnum()));
         return vi;

@@ -7,8 +7,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
 #include "qdcoredrv/renderer.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,7 @@ protected:
             platform::GetProcAddress(s_hCoreDriver, kQdCoreDriverInstallRenderer));
         ASSERT_NE(fnInstall, nullptr);
         ASSERT_EQ(fnInstall(kDriver, 0), S_OK);
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Print Time Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor Print Time Driver"]
 "Driver"="qdrender.dll"
 "Configuration File"="qdcoredrv.dll"
 [port "Local Port" "FILE:"]
@@ -42,10 +41,7 @@ protected:
 "Port"="FILE:"
 [printerdata "Office" "PrinterDriverData"]
 "vPDL"="pclxl"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         ASSERT_EQ(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr), 0u);
         m_oDevmode.dmSize = sizeof m_oDevmode;
         m_hdc = platform::CreateDCW(nullptr, u"Office", nullptr, &m_oDevmode);

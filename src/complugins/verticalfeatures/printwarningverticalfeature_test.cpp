@@ -11,8 +11,8 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/registryapi.h"
-#include "platform/testing/printsystemseed.h"
 #include "qdcoredrv/renderer.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/registry/registrykey.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +47,7 @@ protected:
             platform::GetProcAddress(s_hCoreDriver, kQdCoreDriverInstallRenderer));
         ASSERT_NE(fnInstall, nullptr);
         ASSERT_EQ(fnInstall(kPsDriver, 0), S_OK);
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Print Time PS Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor Print Time PS Driver"]
 "Driver"="qdrender.dll"
 "Configuration File"="qdcoredrv.dll"
 [port "Local Port" "FILE:"]
@@ -57,10 +56,7 @@ protected:
 "Port"="FILE:"
 [printerdata "Office PS" "PrinterDriverData"]
 "vPDL"="postscript"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         ASSERT_EQ(platform::OpenPrinter(u"Office PS", &m_hPrinter, nullptr), 0u);
         m_oDevmode.dmSize = sizeof m_oDevmode;
         m_hdc = platform::CreateDCW(nullptr, u"Office PS", nullptr, &m_oDevmode);

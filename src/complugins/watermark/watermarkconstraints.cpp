@@ -55,7 +55,7 @@ constexpr tagComparisonEnum NE = NOT_EQUAL_TO;
 
 constexpr ConstraintRow kRows[] = {
 #define QD_WATERMARK_ROW(row, f1, c1, v1, f2, c2, v2, media, kind, target, value, message) \
-    {row, f1, c1, v1, f2, c2, v2, media != 0, kind, target, value, message},
+    {row, f1, c1, v1, f2, c2, v2, (media) != 0, kind, target, value, message},
 #include "complugins/watermark/watermarkconstraintrows.def"
 #undef QD_WATERMARK_ROW
 };

@@ -11,9 +11,9 @@
 #include "platform/gdi/gdi.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
 #include "qdcoredrv/renderer.h"
 #include "renderingutilities/watermark/watermark_testsupport.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,7 @@ protected:
         ASSERT_NE(CoreDriver(), nullptr) << platform::GetLastLoadErrorText();
         ASSERT_EQ(InstallRenderer(), S_OK);
         ASSERT_EQ(InstallRenderer(kHpglDriver), S_OK);
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Watermark Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor Watermark Driver"]
 "Driver"="qdui.dll"
 "Data File"="flow.gpd"
 "Configuration File"="qdui.dll"
@@ -73,10 +72,7 @@ protected:
 [printerdata "PCL Watermarks" "PrinterDriverData"]
 "vPDL"="hpgl2"
 "vInstallCompleted"="yes"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         WorkflowObject::SetLibraryFolderForTesting(
             CVString(platform::GetLibraryFolder().u16string()));
         ASSERT_EQ(platform::OpenPrinter(u"Watermarks", &m_hPrinter, nullptr), 0u);

@@ -36,7 +36,6 @@ namespace
 using namespace DataModelIds;
 
 constexpr auto kWatermark = static_cast<tagFeatureEnum>(155);
-constexpr auto kType = static_cast<tagFeatureEnum>(158);
 
 FeatureIdWithContext Path(int i)
 {
@@ -130,6 +129,7 @@ protected:
         std::vector<ValueId> vo;
         Services().GetCapabilitiesManagerRef().GetOptions(Path(155), vo);
         std::vector<std::string> vs;
+        vs.reserve(vo.size());
         for (const ValueId& o : vo)
             vs.push_back(o.GetValueName().ToUtf8() + "=" + o.GetDisplayString().ToUtf8());
         return vs;

@@ -30,7 +30,7 @@
 #include "environment/user.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
 #include "utilities/attributebytes/attributebytes.h"
@@ -150,8 +150,7 @@ class WorkflowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(kFixture, sError), 0u) << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(kFixture));
         WorkflowObject::SetLibraryFolderForTesting(LibraryFolder());
     }
     void TearDown() override

@@ -48,7 +48,7 @@ class QDLINK_API VHttp final
 {
 public:
     /// Downloads larger than this are refused (HTTP_REQ_TOO_LARGE, false).
-    static constexpr std::size_t s_cbMaxDownload = 16u * 1024u * 1024u;
+    static constexpr std::size_t s_cbMaxDownload = std::size_t{16} * 1024 * 1024;
     /// Time-out of the constructor without one, in milliseconds.
     static constexpr DWORD s_dwDefaultTimeout = 30000;
 

@@ -4,6 +4,7 @@
 #include "platform/events/namedevent.h"
 #include "platform/paths/windowspath.h"
 #include "support/fixtureprinter/httpserver_testsupport.h"
+#include "support/loopbackport.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
@@ -30,20 +31,6 @@ std::string AsText(const ByteBuffer& oBuffer)
 std::u16string Wide(const std::string& s)
 {
     return std::u16string(s.begin(), s.end());
-}
-
-// A port on loopback that nothing listens on.
-int ClosedPort()
-{
-    const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in oAddress = {};
-    oAddress.sin_family = AF_INET;
-    oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(iSocket, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
-    socklen_t cbAddress = sizeof oAddress;
-    ::getsockname(iSocket, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
-    ::close(iSocket);
-    return ntohs(oAddress.sin_port);
 }
 
 class VHttpTest : public testing::Test
@@ -172,7 +159,7 @@ TEST_F(VHttpTest, DirectRequestsBypassTheEnvironmentsProxy)
     // the absolute URL as its target; a direct one to a closed port fails.
     const std::string sProxy = "http://127.0.0.1:" + std::to_string(m_oServer.Port());
     ::setenv("http_proxy", sProxy.c_str(), 1);
-    const std::u16string sClosed = Wide("127.0.0.1:" + std::to_string(ClosedPort()));
+    const std::u16string sClosed = Wide("127.0.0.1:" + std::to_string(loopbackport::FreePort()));
     VHttp oHttp(nullptr, 5000, nullptr);
     ByteBuffer oOut;
     const HTTP_REQ_STATUS eDirect = oHttp.DownloadHttpContent(sClosed.c_str(), u"page", oOut, true);
@@ -320,7 +307,7 @@ TEST_F(VHttpTest, UnansweredAndUnreachableDevicesFail)
     EXPECT_EQ(oShort.DownloadHttpContent(m_oServer.Address().c_str(), u"stall", oOut, true),
               HTTP_REQ_FAILED);
     EXPECT_TRUE(oOut.empty());
-    const std::u16string sClosed = Wide("127.0.0.1:" + std::to_string(ClosedPort()));
+    const std::u16string sClosed = Wide("127.0.0.1:" + std::to_string(loopbackport::FreePort()));
     EXPECT_EQ(oShort.DownloadHttpContent(sClosed.c_str(), u"ok.xml", oOut, true), HTTP_REQ_FAILED);
 }
 
@@ -336,7 +323,7 @@ TEST_F(VHttpTest, StallLimitsEndADownloadWithoutAnOverallLimit)
     // An answer that comes at once still arrives.
     EXPECT_EQ(oHttp.DownloadHttpContent(m_oServer.Address().c_str(), u"ok.xml", oOut, true),
               HTTP_REQ_SUCCESS);
-    const std::u16string sClosed = Wide("127.0.0.1:" + std::to_string(ClosedPort()));
+    const std::u16string sClosed = Wide("127.0.0.1:" + std::to_string(loopbackport::FreePort()));
     EXPECT_EQ(oHttp.DownloadHttpContent(sClosed.c_str(), u"ok.xml", oOut, true), HTTP_REQ_FAILED);
 }
 

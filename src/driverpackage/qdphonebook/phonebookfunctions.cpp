@@ -14,6 +14,8 @@
 #include "platform/gdi/filehandles.h"
 #include "platform/wintypes.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -121,7 +123,7 @@ void StartHandle(HANDLE hFile)
 bool ReadWhole(HANDLE hFile, std::vector<std::uint8_t>& ab)
 {
     std::uint64_t cbSize = 0;
-    if (!platform::GetFileHandleSize(hFile, cbSize) || cbSize > 64u * 1024 * 1024)
+    if (!platform::GetFileHandleSize(hFile, cbSize) || cbSize > std::size_t{64} * 1024 * 1024)
         return false;
     ab.resize(static_cast<std::size_t>(cbSize));
     DWORD cbRead = 0;
@@ -278,8 +280,8 @@ struct AnsiForm
     {
         const std::string sAnsi = WideToAnsi(s);
         const std::size_t c = sAnsi.size() < cUnits - 1 ? sAnsi.size() : cUnits - 1;
-        std::memcpy(pszField, sAnsi.data(), c);
-        std::memset(pszField + c, 0, cUnits - c);
+        std::copy_n(sAnsi.data(), c, pszField);
+        std::fill_n(pszField + c, cUnits - c, Char{});
     }
 };
 

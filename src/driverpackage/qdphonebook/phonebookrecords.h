@@ -208,6 +208,8 @@ struct WFILTER
 /// The pointer types, the library's prototypes, the callers' tables of bound
 /// functions and their binding by name are all expanded from this one list,
 /// so that a definition and its callers cannot drift apart across the load.
+// The type arguments stand in parameter lists and take no parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define QD_PHONEBOOK_FUNCTIONS(X, P, Header, Entry, Filter, Char)                               \
     X(P, CreatePhonebook, void, (Header*, const Char* pszPath, int* piError))                   \
     X(P, OpenPhonebook, void, (Header*, const Char* pszPath, int iReadOnly, int* piError))      \
@@ -232,6 +234,7 @@ struct WFILTER
 
 /// The pointer type of each function: PfnWPbCreatePhonebook, PfnPbOpenPhonebook, ...
 #define QD_PHONEBOOK_POINTER_TYPE(P, name, ret, params) using Pfn##P##name = ret(*) params;
+// NOLINTEND(bugprone-macro-parentheses)
 extern "C"
 {
     QD_PHONEBOOK_WIDE_FUNCTIONS(QD_PHONEBOOK_POINTER_TYPE)

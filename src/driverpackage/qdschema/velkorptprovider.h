@@ -88,7 +88,7 @@ public:
     IUnknown* GetHelper() const { return m_poHelper; }
 
 private:
-    ~VelkorPtProvider();
+    ~VelkorPtProvider() override;
     /// Withdraws what the publisher was given for the bound printer.
     void Withdraw();
 

@@ -4,7 +4,7 @@
 #include "filterpipeline/filterutilities/printschema.h"
 #include "platform/com/commemory.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
@@ -440,18 +440,14 @@ TEST(VelkorPtProvider, CapabilitiesWithoutAPrinterComeBackAsTheyCame)
 
 TEST(VelkorPtProvider, CapabilitiesGainThePrintersPageSizesOnce)
 {
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Papers"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Papers"]
 "Driver"="qdrender.dll"
 "Configuration File"="qdpaperdriver.dll"
 [port "Local Port" "FILE:"]
 [printer "Papers"]
 "Driver"="Papers"
 "Port"="FILE:"
-)",
-                                        sError),
-              0u)
-        << sError;
+)"));
     HANDLE hPrinter = nullptr;
     ASSERT_EQ(platform::OpenPrinter(u"Papers", &hPrinter, nullptr), 0u);
     ProviderHolder oProvider;

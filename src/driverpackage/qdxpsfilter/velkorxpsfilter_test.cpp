@@ -10,8 +10,8 @@
 #include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
 #include "support/pngimage_testsupport.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 
 #include <gtest/gtest.h>
@@ -237,7 +237,7 @@ class FilterConfigurationTest : public testing::Test
 protected:
     std::filesystem::path Write(const std::string& sText)
     {
-        const auto oPath = std::filesystem::path(std::getenv("QD_MACHINE_ROOT")) / "config.xml";
+        auto oPath = std::filesystem::path(std::getenv("QD_MACHINE_ROOT")) / "config.xml";
         std::ofstream(oPath) << sText;
         return oPath;
     }
@@ -295,17 +295,14 @@ protected:
     void SetUp() override
     {
         std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 "Data File"="d.gpd"
 "Configuration File"="d.dll"
 [printer "Marked"]
 "Driver"="D"
 "Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         m_hToken = platform::CreateTokenHandle(platform::MakeLocalUserToken(u"printing", 1042));
         ASSERT_TRUE(ReadXpsFilterConfiguration(
             platform::GetLibraryFolder() / "qdpipelineconfig.xml", m_vFilters, sError))
@@ -601,7 +598,8 @@ std::string SolidBitmap(int iWidth, int iHeight, std::uint8_t bRed, std::uint8_t
     for (int y = 0; y < iHeight; ++y)
         for (int x = 0; x < iWidth; ++x)
         {
-            const std::size_t i = 54 + static_cast<std::size_t>(y) * cbStride + 3 * x;
+            const std::size_t i =
+                54 + static_cast<std::size_t>(y) * cbStride + 3 * static_cast<std::size_t>(x);
             s[i] = static_cast<char>(bBlue);
             s[i + 1] = static_cast<char>(bGreen);
             s[i + 2] = static_cast<char>(bRed);

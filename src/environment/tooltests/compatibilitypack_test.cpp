@@ -5,7 +5,7 @@
 #include "environment/productdata.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
 
@@ -63,8 +63,7 @@ protected:
         ASSERT_TRUE(toolrunner::IsToolInstalled("gcab")) << "gcab is needed (scripts/bootstrap)";
         ASSERT_TRUE(toolrunner::IsToolInstalled("cabextract"))
             << "cabextract is needed (scripts/bootstrap)";
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Test Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor Test Driver"]
 "Driver"="qdrender.dll"
 "Data File"="QABCDUNI.gpd"
 "Configuration File"="qdui.dll"
@@ -74,10 +73,7 @@ protected:
 [printerdata "Office" "PrinterDriverData"]
 "vProdUID"="ABCD"
 "PDMap-Old"="stale"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         // The content: a map file and a PDL file of the family, a nested
         // cabinet beside them and one a level further down.
         m_oSource = testfolder::FreshFolder("cab-source");

@@ -5,7 +5,7 @@
 
 #include "filterpipeline/filterutilities/ixpsfilterdevicequeries.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,7 @@ class FilterDeviceQueriesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Filter"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Filter"]
 "Driver"="qdrender.dll"
 "Data File"="x.gpd"
 "Configuration File"="unidrvui.dll"
@@ -41,10 +40,7 @@ protected:
 [printerdata "Filter" "PrinterDriverData"]
 "VWorkflowDLL"=dword:00000001
 "vInstallCompleted"="yes"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         IXpsFilterDeviceCapabilities::Set(nullptr);
         IXpsFilterDeviceQueries::Set(nullptr);
     }

@@ -73,7 +73,7 @@ std::vector<_tag_FormsInfoRec> PageMediaSizePtPcHelper::GetFilteredPaperInfoForA
 }
 
 std::vector<_tag_FormsInfoRec> PageMediaSizePtPcHelper::FilterPaperSizeListForPrintTicket(
-    std::vector<_tag_FormsInfoRec> vForms)
+    const std::vector<_tag_FormsInfoRec>& vForms)
 {
     std::vector<_tag_FormsInfoRec> vResult;
     vResult.reserve(vForms.size());
@@ -88,8 +88,8 @@ std::vector<_tag_FormsInfoRec> PageMediaSizePtPcHelper::FilterPaperSizeListForPr
     return vResult;
 }
 
-HRESULT PageMediaSizePtPcHelper::FindFormInfoRect(std::vector<_tag_FormsInfoRec> vForms, int iWidth,
-                                                  int iHeight, std::int32_t iValue,
+HRESULT PageMediaSizePtPcHelper::FindFormInfoRect(const std::vector<_tag_FormsInfoRec>& vForms,
+                                                  int iWidth, int iHeight, std::int32_t iValue,
                                                   _tag_FormsInfoRec* poForm)
 {
     try

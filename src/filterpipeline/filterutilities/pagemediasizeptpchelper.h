@@ -75,13 +75,13 @@ public:
     /// Kinds 25001, 25002 and 25008 always, in order; then 25004, 25005 and
     /// 25003 (in that order) when no kept form has their size; others never.
     static std::vector<_tag_FormsInfoRec> FilterPaperSizeListForPrintTicket(
-        std::vector<_tag_FormsInfoRec> vForms);
+        const std::vector<_tag_FormsInfoRec>& vForms);
     /// The first form of that size (micrometres) whose value is `iValue` (any
     /// value for 5001), else the first form of that size: S_OK. None of that
     /// size: the custom-size row carrying the size, S_FALSE (`*poForm`
     /// unchanged when there is no such row).
-    static HRESULT FindFormInfoRect(std::vector<_tag_FormsInfoRec> vForms, int iWidth, int iHeight,
-                                    std::int32_t iValue, _tag_FormsInfoRec* poForm);
+    static HRESULT FindFormInfoRect(const std::vector<_tag_FormsInfoRec>& vForms, int iWidth,
+                                    int iHeight, std::int32_t iValue, _tag_FormsInfoRec* poForm);
     /// The form's option name and namespace. Throws `VelkorComException`
     /// E_POINTER for null outputs, E_FAIL for a form of a kind that has none.
     static void GetMsPageMediaSizeOptionName(bool bCustom, bool bPostScript,

@@ -609,6 +609,7 @@ TEST(GDIPlusTest, EveryObjectsShutdownIsMatched)
     {
         GDIPlus oFirst;
         EXPECT_EQ(oFirst.GetGDIPlusStartStatus(), GDIPlus::Ok);
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is tested
         GDIPlus oCopy(oFirst);
         GDIPlus oAssigned;
         oAssigned = oFirst;

@@ -255,7 +255,7 @@ CVString PrintCapabilitiesXmlDocument::GetChildScoredPropertyValueAsString(
     const PrintSchemaDomNode oProperty = SelectChild(oNode, oQuery.GetQueryText());
     if (oProperty.IsNull())
         QD_THROW_COM(E_FAIL);
-    const CVString sText = oProperty.GetDom()->GetText(oProperty);
+    CVString sText = oProperty.GetDom()->GetText(oProperty);
     if (sText.IsEmpty())
         QD_THROW_COM(E_FAIL);
     return sText;

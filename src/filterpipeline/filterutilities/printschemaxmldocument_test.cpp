@@ -304,8 +304,8 @@ TEST(PrintSchemaXmlDocumentTest, BuildersWriteNamesTypesAndTexts)
         "<psf:Property name=\"psf:Label\"><psf:Value xsi:type=\"xsd:string\">a&lt;b&amp;c",
         "<psf:ScoredProperty name=\"psk:Width\"><psf:Value xsi:type=\"xsd:decimal\">8.50<",
         "<psf:ScoredProperty name=\"psk:Height\"><psf:Value xsi:type=\"xsd:decimal\">1.00<",
-        "<psf:ScoredProperty name=\"psk:MediaSizeName\"><psf:Value "
-        "xsi:type=\"xsd:QName\">psk:Letter<",
+        ("<psf:ScoredProperty name=\"psk:MediaSizeName\"><psf:Value "
+         "xsi:type=\"xsd:QName\">psk:Letter<"),
         "<psf:ScoredProperty name=\"psk:Scale\"><psf:Value xsi:type=\"xsd:integer\">100<",
         "<psf:ScoredProperty name=\"psk:Offset\"><psf:ParameterRef name=\"vk:Param\"/>",
     };

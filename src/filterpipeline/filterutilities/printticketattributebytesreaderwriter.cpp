@@ -65,11 +65,10 @@ void PrintTicketAttributeBytesReaderWriter::Dump() const {}
 
 const AttributeBytesIndexedList&
 PrintTicketAttributeBytesReaderWriter::GetAttributeBytesIndexedListRef(
-    AttributeBytesNameSpacesId oNameSpace) const
+    const AttributeBytesNameSpacesId& oNameSpace) const
 {
     return const_cast<PrintTicketAttributeBytesReaderWriter*>(this)
-        ->GetAttributeBytesIndexedListRef(
-            static_cast<const AttributeBytesNameSpacesId&>(oNameSpace));
+        ->GetAttributeBytesIndexedListRef(oNameSpace);
 }
 
 AttributeBytesIndexedList& PrintTicketAttributeBytesReaderWriter::GetAttributeBytesIndexedListRef(

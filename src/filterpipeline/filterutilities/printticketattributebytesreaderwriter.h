@@ -55,7 +55,7 @@ public:
     /// Does nothing.
     void Dump() const override;
     virtual const AttributeBytesIndexedList& GetAttributeBytesIndexedListRef(
-        AttributeBytesNameSpacesId oNameSpace) const;
+        const AttributeBytesNameSpacesId& oNameSpace) const;
     virtual AttributeBytesIndexedList& GetAttributeBytesIndexedListRef(
         const AttributeBytesNameSpacesId& oNameSpace);
 

@@ -17,7 +17,7 @@ constexpr HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 constexpr DWORD kSchemaVersion = 1;
 constexpr DWORD kSeekFromStart = 0;
 /// Ticket streams beyond this size are refused rather than read whole.
-constexpr std::size_t kMaxTicketBytes = 64u * 1024u * 1024u;
+constexpr std::size_t kMaxTicketBytes = std::size_t{64} * 1024 * 1024;
 
 std::shared_ptr<PrintSchemaDom> LoadText(const std::string& sText)
 {

@@ -13,7 +13,7 @@
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/memoryxpspipeline.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include <gtest/gtest.h>
@@ -56,8 +56,7 @@ class PrintTicketServicesTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Tickets"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Tickets"]
 "Driver"="qdrender.dll"
 "Data File"="x.gpd"
 "Configuration File"="unidrvui.dll"
@@ -81,10 +80,7 @@ protected:
 [printerdata "Tickets" "PrinterDriverData"]
 "VWorkflowDLL"=dword:00000001
 "vInstallCompleted"="yes"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         IPrintTicketProvider::Set(nullptr);
     }
     void TearDown() override

@@ -235,7 +235,7 @@ PrintSchemaDomNode PrintTicketXmlDocument::CreateParameterInitElement(const CVSt
                                                                       const CVString* psType,
                                                                       const CVString& sValue)
 {
-    const PrintSchemaDomNode oInit = CreateNamedElement(u"ParameterInit", sPrefix + sName);
+    PrintSchemaDomNode oInit = CreateNamedElement(u"ParameterInit", sPrefix + sName);
     PrintSchemaDomNode oValue;
     if (psType != nullptr)
     {

@@ -178,8 +178,8 @@ TEST(PrintTicketXmlDocumentTest, BuildersNumbersAndPlacement)
         "<psf:ParameterInit name=\"vk:Count\"><psf:Value xsi:type=\"xsd:integer\">4294967295<",
         "<psf:ParameterInit name=\"vk:Text\"><psf:Value>t</psf:Value>",
         "<psf:Feature name=\"psk:A\"><psf:ParameterRef name=\"psk:Copies\"/></psf:Feature>",
-        "<psf:ParameterInit name=\"vk:Last\"><psf:Value xsi:type=\"xsd:string\">end</psf:Value>"
-        "</psf:ParameterInit></psf:PrintTicket>",
+        ("<psf:ParameterInit name=\"vk:Last\"><psf:Value xsi:type=\"xsd:string\">end</psf:Value>"
+         "</psf:ParameterInit></psf:PrintTicket>"),
     };
     for (const char* pszExpected : s_apszExpected)
         EXPECT_NE(sXml.find(pszExpected), std::string::npos) << pszExpected << "\n" << sXml;

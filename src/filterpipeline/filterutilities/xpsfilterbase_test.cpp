@@ -7,7 +7,7 @@
 #include "filterpipeline/filterutilities/streamfilterbase.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/memoryxpspipeline.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
@@ -352,8 +352,7 @@ TEST(XpsFilterBaseTest, AFinishedFilterStopsAtTheNextPartAndSucceedsAfterAReadFa
 
 TEST(XpsFilterBaseTest, OutputDestinationFromTheOutputFileNameOrThePort)
 {
-    std::string sError;
-    ASSERT_EQ(SeedPrintSystem(R"([driver "D"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 "Data File"="d.gpd"
 "Configuration File"="d.dll"
@@ -372,10 +371,7 @@ TEST(XpsFilterBaseTest, OutputDestinationFromTheOutputFileNameOrThePort)
 [printer "ToPort"]
 "Driver"="D"
 "Port"="LPT1:"
-)",
-                              sError),
-              0u)
-        << sError;
+)"));
     static const struct
     {
         const char* pszCase;

@@ -415,7 +415,10 @@ HRESULT XpsFilterPrintTicketWatermarkImpl::ParseAnnotation(
             kValueOutlinesOn)
             oRecord.fTextY = static_cast<float>(dOriginHeight + (oExtent.cy & ~1L));
         else
-            oRecord.fTextY = static_cast<float>(dOriginHeight + (oExtent.cy / 2) * 1.5);
+        {
+            const LONG lHalfHeight = oExtent.cy / 2;  // whole, before the 1.5
+            oRecord.fTextY = static_cast<float>(dOriginHeight + lHalfHeight * 1.5);
+        }
     }
     else
     {

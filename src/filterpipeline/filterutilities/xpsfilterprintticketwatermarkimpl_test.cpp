@@ -11,7 +11,7 @@
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "platform/identity/identity.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 #include "utilities/utilitiesdll/crc32.h"
 #include "utilities/utilitiesdll/number.h"
@@ -61,18 +61,14 @@ protected:
     // Each test has a machine root of its own: the printer is seeded for each.
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 "Data File"="d.gpd"
 "Configuration File"="d.dll"
 [printer "Marked"]
 "Driver"="D"
 "Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         IXpsFilterTextMeasurer::Set(&m_oMeasurer);
         m_hToken = platform::CreateTokenHandle(platform::MakeLocalUserToken(u"printing", 1042));
         Initialize({});

@@ -770,6 +770,7 @@ bool LDAPPhonebook::Search(const WCHAR* pszAttribute, const WCHAR* pszValue,
         Trace(CVString::Format(u"Search - Attribute #%u is %s", static_cast<unsigned>(i + 1),
                                vsAttributes[i].GetString()));
     }
+    vpszAttributes.reserve(vsUtf8Attributes.size() + 1);
     for (std::string& sAttribute : vsUtf8Attributes)
         vpszAttributes.push_back(sAttribute.data());
     vpszAttributes.push_back(nullptr);

@@ -95,7 +95,7 @@ CVString OldPhonebook::GetOldVPBPhonebook()
 CVString OldPhonebook::MoveOldFileToNewLocation()
 {
     const CVString sFrom = GetOldPhonebookFile();
-    const CVString sTo = GetOldPhonebookInNewLocation();
+    CVString sTo = GetOldPhonebookInNewLocation();
     if (sFrom.IsEmpty() || sTo.IsEmpty())
         return GetNewPhonebook();
     // A copy that never replaces a file already there.
@@ -105,7 +105,7 @@ CVString OldPhonebook::MoveOldFileToNewLocation()
         platform::File::Open(sTo.GetView(), platform::GENERIC_WRITE, platform::CREATE_NEW,
                              oTarget) != ERROR_SUCCESS)
         return GetNewPhonebook();
-    std::vector<std::uint8_t> ab(64 * 1024);
+    std::vector<std::uint8_t> ab(std::size_t{64} * 1024);
     for (;;)
     {
         DWORD cbRead = 0, cbWritten = 0;

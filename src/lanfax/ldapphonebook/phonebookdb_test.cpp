@@ -6,8 +6,8 @@
 #include "platform/files/fileoperations.h"
 #include "platform/gdi/filehandles.h"
 #include "platform/modules/moduleloader.h"
-#include "platform/testing/printsystemseed.h"
 #include "platform/testing/recordingpresenter.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -118,8 +118,9 @@ struct WideFormTraitsForTest
     /// Puts a short text into a record's 60-unit extra field.
     static void Set(char16_t* pch, const std::u16string& s)
     {
-        std::memset(pch, 0, 60 * sizeof(char16_t));
-        std::memcpy(pch, s.data(), s.size() * sizeof(char16_t));
+        // 60 units, the last one always the terminating zero.
+        std::fill_n(pch, 60, u'\0');
+        std::copy_n(s.begin(), std::min<std::size_t>(s.size(), 59), pch);
     }
 };
 
@@ -221,8 +222,7 @@ TEST_F(PhonebookDBTest, APrinterThatDoesNotExistFallsBackToTheHostExecutable)
 
 TEST_F(PhonebookDBTest, APrinterTakesTheLibraryFromItsDriversFolder)
 {
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Phonebook Driver"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Phonebook Driver"]
 "Driver"="qdui.dll"
 "Data File"="VPB.gpd"
 "Configuration File"="qdui.dll"
@@ -230,10 +230,7 @@ TEST_F(PhonebookDBTest, APrinterTakesTheLibraryFromItsDriversFolder)
 [printer "Phonebook Printer"]
 "Driver"="Phonebook Driver"
 "Port"="PBTEST:"
-)",
-                                        sError),
-              0u)
-        << sError;
+)"));
     PhonebookDB oDb;
     oDb.Initialize(nullptr, u"Phonebook Printer", false);
     const std::u16string sPath(oDb.GetPhonebookDllPath().GetView());

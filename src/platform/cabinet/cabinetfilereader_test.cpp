@@ -6,6 +6,7 @@
 #include "platform/cabinet/cabinetmemoryfiles_internal.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
+#include "platform/files/windowsfile_testsupport.h"
 #include "platform/paths/windowspath.h"
 
 #include <gtest/gtest.h>
@@ -31,26 +32,6 @@ const std::u16string kFolder = u"C:\\ProgramData\\CabinetFileTest";
 std::u16string Wide(const std::string& s)
 {
     return std::u16string(s.begin(), s.end());
-}
-
-void WriteWindowsFile(const std::u16string& sPath, const Bytes& vb)
-{
-    File oFile;
-    ASSERT_EQ(File::Open(sPath, GENERIC_WRITE, CREATE_ALWAYS, oFile), ERROR_SUCCESS);
-    DWORD cbWritten = 0;
-    ASSERT_EQ(oFile.Write(vb.data(), static_cast<DWORD>(vb.size()), cbWritten), ERROR_SUCCESS);
-}
-
-Bytes ReadWindowsFile(const std::u16string& sPath)
-{
-    File oFile;
-    if (File::Open(sPath, GENERIC_READ, OPEN_EXISTING, oFile) != ERROR_SUCCESS)
-        return {};
-    Bytes vb(1 << 20);
-    DWORD cbRead = 0;
-    oFile.Read(vb.data(), static_cast<DWORD>(vb.size()), cbRead);
-    vb.resize(cbRead);
-    return vb;
 }
 
 bool Exists(const std::u16string& sPath)
@@ -116,7 +97,7 @@ protected:
         const Bytes vbCabinet = MakeCabinet(vInputs, oError);
         EXPECT_FALSE(vbCabinet.empty());
         std::u16string sPath = kFolder + u"\\test.cab";
-        WriteWindowsFile(sPath, vbCabinet);
+        windowsfile::WriteWhole(sPath, vbCabinet);
         return sPath;
     }
 };
@@ -140,7 +121,7 @@ TEST_F(CabinetFileReaderTest, OffersEveryEntryInOrderAndExtractsIt)
         EXPECT_EQ(oVisitor.m_vSeen[i].cbFile, vInputs[i].vbData.size());
         EXPECT_EQ(oVisitor.m_vSeen[i].wDate, 0x226C);  // what the memory files report
         EXPECT_EQ(oVisitor.m_vSeen[i].wTime, 0x59BA);
-        EXPECT_EQ(ReadWindowsFile(kFolder + u"\\out\\" + Wide(vInputs[i].sName)),
+        EXPECT_EQ(windowsfile::ReadWhole<Bytes>(kFolder + u"\\out\\" + Wide(vInputs[i].sName)),
                   vInputs[i].vbData);
     }
 }
@@ -203,19 +184,19 @@ TEST_F(CabinetFileReaderTest, MissingAndDamagedCabinetsFailAndLeaveTargetsAlone)
     EXPECT_EQ(IterateCabinetFile(kFolder + u"\\absent.cab", oMissing), ERROR_FILE_NOT_FOUND);
 
     ASSERT_EQ(CreateDirectoryTree(kFolder + u"\\kept"), ERROR_SUCCESS);
-    WriteWindowsFile(kFolder + u"\\kept\\data.txt", Text(5, 'o'));
+    windowsfile::WriteWhole(kFolder + u"\\kept\\data.txt", Text(5, 'o'));
     CabinetError oError;
     Bytes vbCabinet = MakeCabinet({{"data.txt", Text(60000, 'd')}}, oError);
     vbCabinet[vbCabinet.size() - 20] ^= 0x10;  // a damaged block
-    WriteWindowsFile(kFolder + u"\\damaged.cab", vbCabinet);
+    windowsfile::WriteWhole(kFolder + u"\\damaged.cab", vbCabinet);
     CollectingVisitor oVisitor(kFolder + u"\\kept");
     EXPECT_EQ(IterateCabinetFile(kFolder + u"\\damaged.cab", oVisitor), ERROR_INVALID_DATA);
-    EXPECT_EQ(ReadWindowsFile(kFolder + u"\\kept\\data.txt"), Text(5, 'o'));
+    EXPECT_EQ(windowsfile::ReadWhole<Bytes>(kFolder + u"\\kept\\data.txt"), Text(5, 'o'));
     std::vector<DirectoryEntry> vEntries;
     ASSERT_EQ(ListDirectory(kFolder + u"\\kept", vEntries), ERROR_SUCCESS);
     EXPECT_EQ(vEntries.size(), 3u);  // ".", ".." and data.txt: no temporary file left
 
-    WriteWindowsFile(kFolder + u"\\nocab.cab", Text(100, 'n'));
+    windowsfile::WriteWhole(kFolder + u"\\nocab.cab", Text(100, 'n'));
     EXPECT_EQ(IterateCabinetFile(kFolder + u"\\nocab.cab", oVisitor), ERROR_INVALID_DATA);
 }
 
@@ -268,10 +249,10 @@ TEST_F(CabinetFileReaderTest, ReadsLzxFolders)
     {
         SCOPED_TRACE(cb);
         const Bytes vbData = Text(cb, 'l');
-        WriteWindowsFile(kFolder + u"\\lzx.cab", LzxCabinet("lzx.txt", vbData));
+        windowsfile::WriteWhole(kFolder + u"\\lzx.cab", LzxCabinet("lzx.txt", vbData));
         CollectingVisitor oVisitor(kFolder + u"\\out");
         ASSERT_EQ(IterateCabinetFile(kFolder + u"\\lzx.cab", oVisitor), ERROR_SUCCESS);
-        EXPECT_EQ(ReadWindowsFile(kFolder + u"\\out\\lzx.txt"), vbData);
+        EXPECT_EQ(windowsfile::ReadWhole<Bytes>(kFolder + u"\\out\\lzx.txt"), vbData);
         EXPECT_EQ(oVisitor.m_vSeen.at(0).wTime, 0x59BA);
     }
 }

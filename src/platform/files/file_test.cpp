@@ -3,6 +3,7 @@
 #include "platform/files/file.h"
 
 #include "platform/files/fileoperations.h"
+#include "platform/files/windowsfile_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,22 +24,12 @@ protected:
 
     static void Write(const std::u16string& sPath, const std::string& s)
     {
-        File oFile;
-        ASSERT_EQ(File::Open(sPath, GENERIC_WRITE, CREATE_ALWAYS, oFile), ERROR_SUCCESS);
-        DWORD cbWritten = 0;
-        ASSERT_EQ(oFile.Write(s.data(), static_cast<DWORD>(s.size()), cbWritten), ERROR_SUCCESS);
+        windowsfile::WriteWhole(sPath, s);
     }
 
     static std::string Read(const std::u16string& sPath)
     {
-        File oFile;
-        if (File::Open(sPath, GENERIC_READ, OPEN_EXISTING, oFile) != ERROR_SUCCESS)
-            return "<none>";
-        std::string s(4096, '\0');
-        DWORD cbRead = 0;
-        oFile.Read(s.data(), static_cast<DWORD>(s.size()), cbRead);
-        s.resize(cbRead);
-        return s;
+        return windowsfile::ReadWhole(sPath, std::string("<none>"));
     }
 };
 

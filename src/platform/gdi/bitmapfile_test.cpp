@@ -148,14 +148,17 @@ TEST(PngFileTest, PicturesOfEveryDepthComeBackThroughLibpng)
         for (int y = 0; y < oDib.oHeader.biHeight; ++y)
             for (int x = 0; x < oDib.oHeader.biWidth; ++x)
             {
-                const std::uint8_t* pbRow = oDib.vbBits.data() + oDib.Stride() * y;
+                // Byte offsets of the row and the pixel.
+                const auto uRow = static_cast<std::size_t>(y);
+                const auto uPixel = static_cast<std::size_t>(x);
+                const std::uint8_t* pbRow = oDib.vbBits.data() + oDib.Stride() * uRow;
                 std::uint8_t abExpected[3] = {};  // blue, green, red
                 const int iBits = oDib.oHeader.biBitCount;
                 if (iBits == 24)
-                    std::memcpy(abExpected, pbRow + 3 * x, 3);
+                    std::memcpy(abExpected, pbRow + 3 * uPixel, 3);
                 else if (iBits == 16)
                 {
-                    const int iPixel = pbRow[2 * x] | (pbRow[2 * x + 1] << 8);
+                    const int iPixel = pbRow[2 * uPixel] | (pbRow[2 * uPixel + 1] << 8);
                     const int aiShift[3] = {0, 5, 10};
                     for (int c = 0; c < 3; ++c)
                     {
@@ -173,7 +176,8 @@ TEST(PngFileTest, PicturesOfEveryDepthComeBackThroughLibpng)
                     abExpected[1] = o.rgbGreen;
                     abExpected[2] = o.rgbRed;
                 }
-                const std::uint8_t* pbBack = oBack.vbBits.data() + oBack.Stride() * y + 3 * x;
+                const std::uint8_t* pbBack =
+                    oBack.vbBits.data() + oBack.Stride() * uRow + 3 * uPixel;
                 for (int c = 0; c < 3; ++c)
                     EXPECT_NEAR(pbBack[c], abExpected[c], iBits == 16 ? 4 : 0)
                         << "pixel " << x << "," << y << " channel " << c;

@@ -331,6 +331,10 @@ std::vector<BYTE> DevmodeBytes(const DEVMODEW* pDevMode)
     return std::vector<BYTE>(pb, pb + pDevMode->dmSize + pDevMode->dmDriverExtra);
 }
 
+// Events that hand a DEVMODE or a DOCINFO over pass the address of a pointer
+// to it, and the size of that pointer.
+constexpr ULONG s_cbPointer = sizeof(void*);
+
 /// Sends a document event of the context to its driver when the driver takes
 /// it: every driver gets CREATEDCPRE, the others only when its filter names
 /// them. SUCCESS for an event the driver does not take.
@@ -384,8 +388,8 @@ HDC MakePrinterContext(const WCHAR* pszDriver, const WCHAR* pszDevice, const DEV
         QueryFilter(oEvents);
         DOCEVENT_CREATEDCPRE oPre{pszDriver, pszDevice, const_cast<DEVMODEW*>(pDevMode),
                                   fInformation ? TRUE : FALSE};
-        if (SendEvent(oEvents, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof oPre, &oPre,
-                      sizeof pDriverDevmode, &pDriverDevmode) == DOCUMENTEVENT_FAILURE)
+        if (SendEvent(oEvents, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof oPre, &oPre, s_cbPointer,
+                      &pDriverDevmode) == DOCUMENTEVENT_FAILURE)
         {
             ClosePrinter(oEvents.hEventPrinter);
             return nullptr;
@@ -405,8 +409,7 @@ HDC MakePrinterContext(const WCHAR* pszDriver, const WCHAR* pszDevice, const DEV
         poResponder->OnCreateContext(hdc, pUsed);
     // The driver's DEVMODE was copied above: at CREATEDCPOST the driver may
     // free it.
-    SendEvent(ro, hdc, DOCUMENTEVENT_CREATEDCPOST, sizeof pDriverDevmode, &pDriverDevmode, 0,
-              nullptr);
+    SendEvent(ro, hdc, DOCUMENTEVENT_CREATEDCPOST, s_cbPointer, &pDriverDevmode, 0, nullptr);
     return hdc;
 }
 
@@ -431,8 +434,8 @@ HDC ResetDCW(HDC hdc, const DEVMODEW* pDevMode)
         return nullptr;
     DEVMODEW* pApplication = const_cast<DEVMODEW*>(pDevMode);
     DEVMODEW* pDriverDevmode = nullptr;
-    if (SendEvent(*po, hdc, DOCUMENTEVENT_RESETDCPRE, sizeof pApplication, &pApplication,
-                  sizeof pDriverDevmode, &pDriverDevmode) == DOCUMENTEVENT_FAILURE)
+    if (SendEvent(*po, hdc, DOCUMENTEVENT_RESETDCPRE, s_cbPointer, &pApplication, s_cbPointer,
+                  &pDriverDevmode) == DOCUMENTEVENT_FAILURE)
         return nullptr;
     const DEVMODEW* pUsed = pDriverDevmode != nullptr ? pDriverDevmode : pDevMode;
     if (pUsed != nullptr)
@@ -440,8 +443,7 @@ HDC ResetDCW(HDC hdc, const DEVMODEW* pDevMode)
         po->oFacts = FactsOf(pUsed);
         po->vbDevmode = DevmodeBytes(pUsed);
     }
-    SendEvent(*po, hdc, DOCUMENTEVENT_RESETDCPOST, sizeof pDriverDevmode, &pDriverDevmode, 0,
-              nullptr);
+    SendEvent(*po, hdc, DOCUMENTEVENT_RESETDCPOST, s_cbPointer, &pDriverDevmode, 0, nullptr);
     return hdc;
 }
 
@@ -540,7 +542,7 @@ int StartDocW(HDC hdc, const DOCINFOW* pInfo)
     if (pInfo != nullptr)
         oInfo = *pInfo;
     DOCINFOW* poInfo = &oInfo;
-    if (SendEvent(*po, hdc, DOCUMENTEVENT_STARTDOC, sizeof poInfo, &poInfo, 0, nullptr) ==
+    if (SendEvent(*po, hdc, DOCUMENTEVENT_STARTDOC, s_cbPointer, &poInfo, 0, nullptr) ==
         DOCUMENTEVENT_FAILURE)
         return -1;
     HANDLE hPrinter = nullptr;

@@ -3,7 +3,7 @@
 // recorded either way, and the start of a document.
 #include "platform/gdi/gdi.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +43,12 @@ class EscapeResponderTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Routed Driver"]
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Routed Driver"]
 "Driver"="d.dll"
 [printer "Routed"]
 "Driver"="Routed Driver"
 "Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+)"));
         platform::SetEscapeResponder(u"routed driver", &m_oResponder);
     }
     void TearDown() override { platform::SetEscapeResponder(u"Routed Driver", nullptr); }

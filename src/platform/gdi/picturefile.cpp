@@ -148,7 +148,8 @@ bool LoadPictureFile(std::u16string_view sPath, PackedDib& oDib)
     if (sPath.empty() || File::Open(sPath, GENERIC_READ, OPEN_EXISTING, oFile) != ERROR_SUCCESS)
         return false;
     std::uint64_t cbSize = 0;
-    if (oFile.GetSize(cbSize) != ERROR_SUCCESS || cbSize == 0 || cbSize > 512u * 1024 * 1024)
+    if (oFile.GetSize(cbSize) != ERROR_SUCCESS || cbSize == 0 ||
+        cbSize > std::uint64_t{512} * 1024 * 1024)
         return false;
     std::vector<std::uint8_t> vbFile(static_cast<std::size_t>(cbSize));
     DWORD cbRead = 0;
@@ -181,7 +182,7 @@ bool WritePngFile(const PackedDib& oDib, std::vector<std::uint8_t>& vbPng)
         const std::uint8_t* pbRow =
             oDib.vbBits.data() + static_cast<std::size_t>(cbStride) * (uHeight - 1 - y);
         std::uint8_t* pbOut = vbRgb.data() + static_cast<std::size_t>(y) * uWidth * 3;
-        for (std::uint32_t x = 0; x < uWidth; ++x, pbOut += 3)
+        for (std::size_t x = 0; x < uWidth; ++x, pbOut += 3)
         {
             if (wBits == 24)
             {
@@ -201,7 +202,7 @@ bool WritePngFile(const PackedDib& oDib, std::vector<std::uint8_t>& vbPng)
             }
             else
             {
-                const std::size_t iBit = static_cast<std::size_t>(x) * wBits;
+                const std::size_t iBit = x * wBits;
                 const unsigned uShift = 8 - wBits - static_cast<unsigned>(iBit % 8);
                 const unsigned uIndex = (pbRow[iBit / 8] >> uShift) & ((1u << wBits) - 1);
                 if (uIndex >= oDib.vPalette.size())

@@ -1,23 +1,13 @@
 #include "platform/hashing/hashing.h"
 
+#include "support/hextext_testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace
 {
-
-std::string Hex(const std::vector<std::uint8_t>& vb)
-{
-    static const char s_achDigits[] = "0123456789abcdef";
-    std::string s;
-    for (std::uint8_t b : vb)
-    {
-        s += s_achDigits[b >> 4];
-        s += s_achDigits[b & 15];
-    }
-    return s;
-}
 
 TEST(HashingTest, PublishedDigestsOfShortTexts)
 {
@@ -42,7 +32,7 @@ TEST(HashingTest, PublishedDigestsOfShortTexts)
             platform::HashData(oCase.eAlgorithm,
                                std::vector<std::uint8_t>(sText.begin(), sText.end()), vbDigest),
             TRUE);
-        EXPECT_EQ(Hex(vbDigest), oCase.pszDigest);
+        EXPECT_EQ(hextext::HexText(vbDigest), oCase.pszDigest);
     }
     std::vector<std::uint8_t> vbDigest{1};
     EXPECT_EQ(platform::HashData(static_cast<platform::HashAlgorithmEnum>(7), {}, vbDigest), FALSE);

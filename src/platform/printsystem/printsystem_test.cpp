@@ -10,6 +10,7 @@
 #include "platform/testing/faultinjectingregistrystore.h"
 #include "platform/testing/printsystemseed.h"
 #include "platform/testing/scopedregistrystore.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,7 @@ class PrintSystemTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(SeedPrintSystem(kFixture, sError), ERROR_SUCCESS) << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(kFixture));
         PRINTER_DEFAULTSW oAll{nullptr, nullptr, PRINTER_ALL_ACCESS};
         ASSERT_EQ(OpenPrinter(u"Office", &m_hAdmin, &oAll), ERROR_SUCCESS);
         ASSERT_EQ(OpenPrinter(u"Office", &m_hUse, nullptr), ERROR_SUCCESS);
@@ -277,7 +277,7 @@ std::u16string TryConfigFile(HANDLE h)
 
 std::u16string ConfigFile(HANDLE h)
 {
-    const std::u16string s = TryConfigFile(h);
+    std::u16string s = TryConfigFile(h);
     EXPECT_FALSE(s.empty()) << "the driver's record cannot be read";
     return s;
 }
@@ -342,7 +342,7 @@ TEST_F(PrintSystemTest, ALaterCallTakesTheRecordOfAnEarlierOneUntilThePrinterOrI
     {
         const printsystem_internal::DriverCallScope oCall(m_hUse);
         const int nBefore = oCounting.GetCallCount(Op::ListKey);
-        const std::u16string s = ConfigFile(m_hUse);
+        std::u16string s = ConfigFile(m_hUse);
         rnListings = oCounting.GetCallCount(Op::ListKey) - nBefore;
         return s;
     };
@@ -484,6 +484,7 @@ TEST_F(PrintSystemTest, CallsOnManyThreadsShareTheKeptRecordsSafely)
     std::atomic<bool> fStop{false};
     std::atomic<int> nWrong{0};
     std::vector<std::thread> voReaders;
+    voReaders.reserve(4);
     for (int i = 0; i < 4; ++i)
         voReaders.emplace_back(
             [&, i]
@@ -1136,12 +1137,9 @@ TEST_F(PrintSystemTest, DeletingAPrinterRemovesItsDataAndJobs)
     ASSERT_EQ(DeletePrinter(m_hAdmin), ERROR_SUCCESS);
     HANDLE h = nullptr;
     EXPECT_EQ(OpenPrinter(u"Office", &h, nullptr), ERROR_INVALID_PRINTER_NAME);
-    std::string sError;
-    ASSERT_EQ(SeedPrintSystem("[printer \"Office\"]\n\"Driver\"=\"Velkor Test Driver\"\n"
-                              "\"Port\"=\"FILE:\"\n",
-                              sError),
-              ERROR_SUCCESS)
-        << sError;
+    ASSERT_NO_FATAL_FAILURE(
+        seedtest::Seed("[printer \"Office\"]\n\"Driver\"=\"Velkor Test Driver\"\n"
+                       "\"Port\"=\"FILE:\"\n"));
     ASSERT_EQ(OpenPrinter(u"Office", &h, nullptr), ERROR_SUCCESS);
     DWORD cb = 0, cJobs = 0;
     EXPECT_EQ(GetPrinterDataEx(h, u"PrinterDriverData", u"vProdUID", nullptr, nullptr, 0, &cb),

@@ -828,9 +828,14 @@ bool CreateHostProcess(std::u16string_view sProgram, const std::vector<std::u16s
         while (oProgram.empty())
         {
             const std::size_t u = sPath.find(':');
-            const std::string sFolder(sPath.substr(0, u));
-            if (!sFolder.empty() && ::access((sFolder + "/" + sName).c_str(), X_OK) == 0)
-                oProgram = sFolder + "/" + sName;
+            std::string sCandidate(sPath.substr(0, u));
+            if (!sCandidate.empty())
+            {
+                sCandidate += '/';
+                sCandidate += sName;
+                if (::access(sCandidate.c_str(), X_OK) == 0)
+                    oProgram = sCandidate;
+            }
             if (u == std::string_view::npos)
                 break;
             sPath.remove_prefix(u + 1);

@@ -8,6 +8,7 @@
 #include "platform/core/text.h"
 #include "platform/files/file.h"
 #include "platform/files/fileoperations.h"
+#include "platform/files/windowsfile_testsupport.h"
 #include "platform/paths/windowspath.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +97,7 @@ protected:
     {
         EXPECT_EQ(CreateDirectoryTree(kTools), ERROR_SUCCESS);
         std::u16string sPath = kTools + u"\\" + sName;
-        File oFile;
-        EXPECT_EQ(File::Open(sPath, GENERIC_WRITE, CREATE_ALWAYS, oFile), ERROR_SUCCESS);
-        DWORD cbWritten = 0;
-        EXPECT_EQ(oFile.Write(vb.data(), static_cast<DWORD>(vb.size()), cbWritten), ERROR_SUCCESS);
+        windowsfile::WriteWhole(sPath, vb);
         return sPath;
     }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -115,8 +116,9 @@ void WritePostScriptProgram(HANDLE hFile, DWORD dwFlags, bool bColour,
         {
             const int iBytes = bColour ? 3 : 1;
             for (int a = 0, b = iWidth - 1; a < b; ++a, --b)
-                std::swap_ranges(vRow.begin() + a * iBytes, vRow.begin() + (a + 1) * iBytes,
-                                 vRow.begin() + b * iBytes);
+                std::swap_ranges(vRow.begin() + static_cast<std::ptrdiff_t>(a) * iBytes,
+                                 vRow.begin() + static_cast<std::ptrdiff_t>(a + 1) * iBytes,
+                                 vRow.begin() + static_cast<std::ptrdiff_t>(b) * iBytes);
         }
         const int cbEncoded = CWmUtil::PostscriptRLE(vEncoded.data(), vRow.data(), cb,
                                                      static_cast<int>(vEncoded.size()));
@@ -378,7 +380,8 @@ void WritePcl5Raster(HANDLE hFile, DWORD dwFlags, bool bColour, const platform::
         {
             iCols = oHalftone.cx;
             iRowsM = oHalftone.cy;
-            vMatrix.assign(thresholds.begin(), thresholds.begin() + iCols * iRowsM);
+            vMatrix.assign(thresholds.begin(),
+                           thresholds.begin() + static_cast<std::ptrdiff_t>(iCols) * iRowsM);
         }
         else
         {
@@ -598,8 +601,11 @@ int CBmpWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int 
     }
     else
     {
-        r.iLeft = static_cast<int>((O - S) / 2 + R * dX / 100.0);
-        r.iTop = static_cast<int>((P - U) / 2 + R * dY / 100.0);
+        // The free space is halved in whole units.
+        const int iHalfWidth = (O - S) / 2;
+        const int iHalfHeight = (P - U) / 2;
+        r.iLeft = static_cast<int>(iHalfWidth + R * dX / 100.0);
+        r.iTop = static_cast<int>(iHalfHeight + R * dY / 100.0);
     }
     r.iRight = r.iLeft + S;
     r.iBottom = r.iTop + U;

@@ -2,6 +2,7 @@
 // palette it needs, and copying a region of a DIB, cropped or scaled.
 #include "renderingutilities/watermark/cgdigeneric.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -59,7 +60,7 @@ const LOGPALETTE* CGDIGeneric::ApplyDensity(platform::PackedDib& oDib, int iDens
         {
             if (oDib.oHeader.biBitCount == 24)
             {
-                BYTE* p = pb + 3 * x;
+                BYTE* p = pb + std::ptrdiff_t{3} * x;
                 if (bColourDevice)
                 {
                     for (int k = 0; k < 3; ++k)
@@ -74,14 +75,14 @@ const LOGPALETTE* CGDIGeneric::ApplyDensity(platform::PackedDib& oDib, int iDens
             }
             else if (oDib.oHeader.biBitCount == 16)
             {
-                const unsigned uPixel = pb[2 * x] | (pb[2 * x + 1] << 8);
+                const unsigned uPixel = pb[std::ptrdiff_t{2} * x] | (pb[2 * x + 1] << 8);
                 const int b = static_cast<int>(uPixel & 31),
                           g = static_cast<int>((uPixel >> 5) & 31),
                           r = static_cast<int>((uPixel >> 10) & 31);
                 const unsigned uNew = (static_cast<unsigned>(TowardsWhite(r, iDensity, 31)) << 10) |
                                       (static_cast<unsigned>(TowardsWhite(g, iDensity, 31)) << 5) |
                                       TowardsWhite(b, iDensity, 31);
-                pb[2 * x] = static_cast<BYTE>(uNew);
+                pb[std::ptrdiff_t{2} * x] = static_cast<BYTE>(uNew);
                 pb[2 * x + 1] = static_cast<BYTE>(uNew >> 8);
             }
         }
@@ -115,7 +116,9 @@ platform::PackedDib CGDIGeneric::Crop(const platform::PackedDib& o, int iLeft, i
             if (iBits >= 8)
             {
                 const int cb = iBits / 8;
-                std::memcpy(pbRow + x * cb, pbSource + xs * cb, static_cast<std::size_t>(cb));
+                std::memcpy(pbRow + static_cast<std::ptrdiff_t>(x) * cb,
+                            pbSource + static_cast<std::ptrdiff_t>(xs) * cb,
+                            static_cast<std::size_t>(cb));
             }
             else
             {
@@ -157,7 +160,9 @@ platform::PackedDib CGDIGeneric::Scale(const platform::PackedDib& o, int iLeft, 
             if (iBits >= 8)
             {
                 const int cb = iBits / 8;
-                std::memcpy(pbRow + x * cb, pbSource + xs * cb, static_cast<std::size_t>(cb));
+                std::memcpy(pbRow + static_cast<std::ptrdiff_t>(x) * cb,
+                            pbSource + static_cast<std::ptrdiff_t>(xs) * cb,
+                            static_cast<std::size_t>(cb));
             }
             else
             {

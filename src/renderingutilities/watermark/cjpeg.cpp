@@ -85,7 +85,7 @@ void ErrorExit(j_common_ptr pInfo)
 
 void OutputMessage(j_common_ptr pInfo)
 {
-    char szMessage[JMSG_LENGTH_MAX > 200 ? JMSG_LENGTH_MAX : 200];
+    char szMessage[std::max(JMSG_LENGTH_MAX, 200)];
     (*pInfo->err->format_message)(pInfo, szMessage);  // formatted and dropped
 }
 

@@ -4,6 +4,7 @@
 #include "platform/gdi/filehandles.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -197,7 +198,7 @@ int CWmUtil::Encode16Bpp(const BYTE* pbRow, int nPixels, BYTE* pbOut, DWORD dwCo
     int cbOut = 0;
     for (int i = 0; i < nPixels; ++i)
     {
-        const unsigned uPixel = pbRow[2 * i] | (pbRow[2 * i + 1] << 8);
+        const unsigned uPixel = pbRow[std::ptrdiff_t{2} * i] | (pbRow[2 * i + 1] << 8);
         const auto Scale = [](unsigned c) { return static_cast<BYTE>(c * 8.2258 + 0.4999); };
         cbOut += EncodePixelRGB(pbOut + cbOut, RGB(Scale((uPixel >> 10) & 31),
                                                    Scale((uPixel >> 5) & 31), Scale(uPixel & 31)));
@@ -280,7 +281,8 @@ void CWmUtil::GetNthPixel(const BYTE* pbRow, int iIndex, int iBitsPerPixel,
             break;
         case 16:
         {
-            const unsigned uPixel = pbRow[2 * iIndex] | (pbRow[2 * iIndex + 1] << 8);
+            const unsigned uPixel =
+                pbRow[std::ptrdiff_t{2} * iIndex] | (pbRow[2 * iIndex + 1] << 8);
             byRed = static_cast<BYTE>(((uPixel >> 10) & 31) * 255 / 31);
             byGreen = static_cast<BYTE>(((uPixel >> 5) & 31) * 255 / 31);
             byBlue = static_cast<BYTE>((uPixel & 31) * 255 / 31);
@@ -290,7 +292,7 @@ void CWmUtil::GetNthPixel(const BYTE* pbRow, int iIndex, int iBitsPerPixel,
         case 32:
         {
             const int iBytes = iBitsPerPixel / 8;
-            byBlue = pbRow[iIndex * iBytes];
+            byBlue = pbRow[static_cast<std::ptrdiff_t>(iIndex) * iBytes];
             byGreen = pbRow[iIndex * iBytes + 1];
             byRed = pbRow[iIndex * iBytes + 2];
             break;
@@ -307,7 +309,8 @@ int CWmUtil::GetMNthPixel(const BYTE* pbBits, int x, int y, int iWidth, int iHei
 {
     if (x < 0 || y < 0 || x >= iWidth || y >= iHeight)
         return 0;
-    const long long llStride = (GetNumBytes(iWidth, iBitsPerPixel) + 3) / 4 * 4;
+    const long long llStride =
+        static_cast<long long>(GetNumBytes(iWidth, iBitsPerPixel) + 3) / 4 * 4;
     GetNthPixel(pbBits + llStride * y, x, iBitsPerPixel, pPalette, byRed, byGreen, byBlue);
     return 1;
 }
@@ -691,7 +694,7 @@ void CWmUtil::ASCII85EncodeBlock(ByteBuffer& out, const BYTE* pb, int cb)
     const int nFull = cb / 4;
     for (int g = 0; g < nFull; ++g)
     {
-        DoHex85(out, BigEndianGroup(pb + 4 * g, 4), 4);
+        DoHex85(out, BigEndianGroup(pb + std::ptrdiff_t{4} * g, 4), 4);
         if ((nFull - g - 1) % 20 == 0)
         {
             out.push_back('\r');
@@ -699,7 +702,7 @@ void CWmUtil::ASCII85EncodeBlock(ByteBuffer& out, const BYTE* pb, int cb)
         }
     }
     if (cb % 4 != 0)
-        DoHex85(out, BigEndianGroup(pb + 4 * nFull, cb % 4), cb % 4);
+        DoHex85(out, BigEndianGroup(pb + std::ptrdiff_t{4} * nFull, cb % 4), cb % 4);
     out.push_back('~');
     out.push_back('>');
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -282,7 +283,7 @@ void Bytes16(ByteBuffer& out, DWORD n, const void* pv)
     for (DWORD i = 0; i < n && p != nullptr; ++i)
     {
         WORD w;
-        std::memcpy(&w, p + 2 * i, 2);
+        std::memcpy(&w, p + std::size_t{2} * i, 2);
         Put16(out, w);
     }
 }
@@ -293,7 +294,7 @@ void Bytes32(ByteBuffer& out, DWORD n, const void* pv)
     for (DWORD i = 0; i < n && p != nullptr; ++i)
     {
         std::uint32_t v;
-        std::memcpy(&v, p + 4 * i, 4);
+        std::memcpy(&v, p + std::size_t{4} * i, 4);
         Put32(out, v);
     }
 }

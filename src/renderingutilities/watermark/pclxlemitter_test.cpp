@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -469,8 +470,9 @@ TEST(PCLXLEmitterTest, CompressedRowsDecodeBackToTheRows)
     ASSERT_TRUE(CWmUtil::RunLengthDecode(rle, unpacked, cbConsumed));
     ASSERT_EQ(unpacked.size(), 24u * nRows);  // rows of 21 bytes padded to 24
     for (int y = 0; y < nRows; ++y)
-        EXPECT_TRUE(std::equal(vRows.begin() + 21 * y, vRows.begin() + 21 * (y + 1),
-                               unpacked.begin() + 24 * y));
+        EXPECT_TRUE(std::equal(vRows.begin() + std::ptrdiff_t{21} * y,
+                               vRows.begin() + std::ptrdiff_t{21} * (y + 1),
+                               unpacked.begin() + std::ptrdiff_t{24} * y));
 }
 
 TEST(PCLXLEmitterTest, ScanLinePairsGoAsDifferences)

@@ -3,6 +3,7 @@
 #include "renderingutilities/watermark/pclxlemitter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -553,7 +554,7 @@ bool PCLXLEmitter::xl_setlinedash(const ByteBuffer& dash, std::int16_t offset, B
     xl_data_uint16_array_hdr(n, out);
     for (DWORD i = 0; i < n; ++i)
     {
-        out.push_back(dash[2 * i]);
+        out.push_back(dash[std::size_t{2} * i]);
         out.push_back(dash[2 * i + 1]);
     }
     xl_attribute(0x4A, out);
@@ -1416,7 +1417,8 @@ bool PCLXLEmitter::TextOperator(DWORD n, const BYTE* pBytes, bool bWide, const s
         xl_data_uint16_array_hdr(n, out);
         for (DWORD i = 0; i < n; ++i)
         {
-            out.push_back(pBytes[2 * i]);  // the codes as they lie in memory, low byte first
+            out.push_back(
+                pBytes[std::size_t{2} * i]);  // the codes as they lie in memory, low byte first
             out.push_back(pBytes[2 * i + 1]);
         }
     }

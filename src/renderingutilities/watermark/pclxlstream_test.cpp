@@ -136,7 +136,8 @@ protected:
         const auto Put32 = [&](int i, std::uint32_t v)
         {
             for (int k = 0; k < 4; ++k)
-                sBmp[static_cast<std::size_t>(i + k)] = static_cast<char>(v >> (8 * k));
+                sBmp[static_cast<std::size_t>(i) + static_cast<std::size_t>(k)] =
+                    static_cast<char>(v >> (8 * k));
         };
         sBmp[0] = 'B';
         sBmp[1] = 'M';
@@ -148,8 +149,8 @@ protected:
         sBmp[28] = 24;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < 3 * w; ++x)
-                sBmp[static_cast<std::size_t>(54 + y * cbStride + x)] =
-                    static_cast<char>((x * y) % 251);
+                sBmp[54 + static_cast<std::size_t>(y) * static_cast<std::size_t>(cbStride) +
+                     static_cast<std::size_t>(x)] = static_cast<char>((x * y) % 251);
         WriteRaw(m_sPicture, sBmp);
         WriteRaw(
             m_sStore,

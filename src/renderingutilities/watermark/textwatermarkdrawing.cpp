@@ -10,6 +10,7 @@
 #include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <cmath>
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -308,7 +309,10 @@ void WritePostScript(HANDLE hFile, const PostScriptJob& o, const TextPath& oPath
             const bool bClosing = (oPath.vTypes[i] & platform::PT_CLOSEFIGURE) != 0 || bClose;
             if (bClosing)
             {
-                sOut += sPoint + sOperator + " vC\n" + sPaint;
+                sOut += sPoint;
+                sOut += sOperator;
+                sOut += " vC\n";
+                sOut += sPaint;
                 nInRow = 0;
                 bAfterClose = true;
             }
@@ -371,7 +375,8 @@ void WriteHpgl(HANDLE hFile, CTxtWaterMark& oRecord, DWORD dwFlags, bool bColour
         {
             iWidth = oHalftone.cx;
             iHeight = oHalftone.cy;
-            vMatrix.assign(thresholds.begin(), thresholds.begin() + iWidth * iHeight);
+            vMatrix.assign(thresholds.begin(),
+                           thresholds.begin() + static_cast<std::ptrdiff_t>(iWidth) * iHeight);
         }
         else
         {

@@ -12,6 +12,7 @@
 #include "renderingutilities/watermark/watermarkoutput_internal.h"
 #include "renderingutilities/watermark/watermarkstore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,7 @@ using watermarkoutput::Bounded;
 namespace
 {
 
-constexpr std::size_t s_cbMaxCapture = 256u * 1024 * 1024;
+constexpr std::size_t s_cbMaxCapture = std::size_t{256} * 1024 * 1024;
 
 IWatermarkFormsSource*& Source()
 {
@@ -60,9 +61,10 @@ PDLMACRO* Pack(DWORD dwFlags, const std::string& sPerPage, DWORD dwEndOffset,
     Put32(vHeader, 24, dwStartOffset);
     Put32(vHeader, 28, static_cast<DWORD>(sStart.size()));
     std::memcpy(pb, vHeader.data(), 32);
-    std::memcpy(pb + 32, sPerPage.data(), sPerPage.size());
-    std::memcpy(pb + 32 + sPerPage.size(), sEnd.data(), sEnd.size());
-    std::memcpy(pb + 32 + sPerPage.size() + sEnd.size(), sStart.data(), sStart.size());
+    // The three parts as bytes, with no terminator of their own.
+    BYTE* pbPart = std::copy(sPerPage.begin(), sPerPage.end(), pb + 32);
+    pbPart = std::copy(sEnd.begin(), sEnd.end(), pbPart);
+    std::copy(sStart.begin(), sStart.end(), pbPart);
     return reinterpret_cast<PDLMACRO*>(pb);
 }
 

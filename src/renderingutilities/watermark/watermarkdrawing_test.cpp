@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -66,7 +67,8 @@ std::string BitmapFile(int w, int h, int iBits, Fn fn, int nPalette = 0)
     auto Put32 = [&](int i, std::uint32_t v)
     {
         for (int k = 0; k < 4; ++k)
-            s[static_cast<std::size_t>(i + k)] = static_cast<char>(v >> (8 * k));
+            s[static_cast<std::size_t>(i) + static_cast<std::size_t>(k)] =
+                static_cast<char>(v >> (8 * k));
     };
     s[0] = 'B';
     s[1] = 'M';
@@ -83,7 +85,9 @@ std::string BitmapFile(int w, int h, int iBits, Fn fn, int nPalette = 0)
               static_cast<std::uint32_t>(i * 0x010101 * (255 / std::max(1, nPalette - 1))));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            fn(&s[static_cast<std::size_t>(54 + cbPalette + y * cbStride)], x, y);
+            fn(&s[static_cast<std::size_t>(54 + cbPalette) +
+                  static_cast<std::size_t>(y) * static_cast<std::size_t>(cbStride)],
+               x, y);
     return s;
 }
 
@@ -208,7 +212,7 @@ TEST_F(WatermarkDrawingTest, TextInEachPrinterLanguage)
     ASSERT_FALSE(sXl.empty());
     EXPECT_EQ(static_cast<BYTE>(sXl[0]), 0x69);                      // clip to page
     EXPECT_NE(sXl.find("\xC0\xA0\xF8\x2C\x7B"), std::string::npos);  // ROP 160: transparent
-    EXPECT_NE(sXl.find("\x85"), std::string::npos);                  // new path
+    EXPECT_NE(sXl.find('\x85'), std::string::npos);                  // new path
     EXPECT_EQ(static_cast<BYTE>(sXl.back()), 0x86);                  // paint path
 }
 
@@ -228,7 +232,7 @@ TEST_F(WatermarkDrawingTest, BitmapPicturesInPcl5AndPclXl)
     WriteRaw(sPicture, BitmapFile(40, 20, 24,
                                   [](char* pRow, int x, int)
                                   {
-                                      pRow[3 * x] = static_cast<char>(x * 6);
+                                      pRow[std::ptrdiff_t{3} * x] = static_cast<char>(x * 6);
                                       pRow[3 * x + 1] = 0;
                                       pRow[3 * x + 2] = static_cast<char>(255);
                                   }));
@@ -247,7 +251,7 @@ TEST_F(WatermarkDrawingTest, BitmapPicturesInPcl5AndPclXl)
     EXPECT_TRUE(EndsWith(sPcl, "\x1B*rC"));
 
     const std::string sXl = DrawToFile(1, 0x800, 0x40, LetterDevMode(300, 1));
-    EXPECT_NE(sXl.find("\xB0"), std::string::npos);  // BeginImage
+    EXPECT_NE(sXl.find('\xB0'), std::string::npos);  // BeginImage
     EXPECT_EQ(static_cast<BYTE>(sXl.back()), 0xB2);  // EndImage
 
     // An unreadable picture draws nothing.
@@ -484,9 +488,9 @@ TEST_F(WatermarkDrawingTest, PclXlImagesGoInBlocksOfJustOver350000Bytes)
 TEST_F(WatermarkDrawingTest, APicturePartlyOffThePageIsCroppedInPcl5)
 {
     const CVString sPicture = FreshStorePath(u"wide.bmp");
-    WriteRaw(sPicture,
-             BitmapFile(100, 10, 24,
-                        [](char* pRow, int x, int) { pRow[3 * x] = static_cast<char>(x); }));
+    WriteRaw(sPicture, BitmapFile(100, 10, 24,
+                                  [](char* pRow, int x, int)
+                                  { pRow[std::ptrdiff_t{3} * x] = static_cast<char>(x); }));
     const std::string sStore = "[1]\r\nName=W\r\nBmpFile=" + sPicture.ToUtf8() +
                                "\r\nScale=1000\r\nDensity=100\r\nPaperX_in10thMm=2159\r\nPaperY_"
                                "in10thMm=2794\r\nVersion=4\r\n";

@@ -69,8 +69,10 @@ void BuiltInDitherMatrix(std::vector<BYTE>& vMatrix)
         std::vector<int> vNext(static_cast<std::size_t>(4 * n * n));
         for (int y = 0; y < 2 * n; ++y)
             for (int x = 0; x < 2 * n; ++x)
-                vNext[static_cast<std::size_t>(y * 2 * n + x)] =
-                    4 * vCurrent[static_cast<std::size_t>((y % n) * n + x % n)] +
+                vNext[static_cast<std::size_t>(y) * static_cast<std::size_t>(2 * n) +
+                      static_cast<std::size_t>(x)] =
+                    4 * vCurrent[static_cast<std::size_t>(y % n) * static_cast<std::size_t>(n) +
+                                 static_cast<std::size_t>(x % n)] +
                     s_aiBase[y / n][x / n];
         vCurrent = std::move(vNext);
     }
@@ -81,7 +83,8 @@ void BuiltInDitherMatrix(std::vector<BYTE>& vMatrix)
 
 int HalfPageInHundredths(int iTenthsMm)
 {
-    int iHalf = static_cast<int>(std::lround((iTenthsMm / 2) * 100.0 / 254.0));
+    const int iHalfTenths = iTenthsMm / 2;  // whole tenths
+    int iHalf = static_cast<int>(std::lround(iHalfTenths * 100.0 / 254.0));
     iHalf -= iHalf % 10;
     const int iMm = static_cast<int>(iHalf * 0.254);
     return static_cast<int>(iMm / 0.254);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 TEST(AttributeBytesTest, WorkedExamplesWriteAndReadByteForByte)
 {
@@ -117,7 +118,7 @@ TEST(AttributeBytesTest, ItemsOwnTheirPartsAndCopiesCloneThem)
     static_cast<AttributeBytesIntegerValue&>(oItem.GetAttributeBytesValue()).SetValue(7);
     EXPECT_TRUE(oCopy.GetAttributeBytesValue().IsEqual(AttributeBytesIntegerValue(6)));
     oCopy = oItem;
-    oCopy = oCopy;
+    oCopy = std::as_const(oCopy);  // assigned to itself
     EXPECT_TRUE(oCopy == oItem);
 
     auto* poId = new AttributeBytesValueId(9);

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -315,7 +316,7 @@ TEST(AttributeBytesIdTest, CopiesAndSettersKeepTheirOwnFields)
     EXPECT_EQ(oCopy.GetFeatureId(), 300);
     EXPECT_EQ(oCopy.GetCapabilityTypeEnum(), 2);
     oCopy = oCapability;
-    oCopy = oCopy;
+    oCopy = std::as_const(oCopy);  // assigned to itself
     EXPECT_EQ(oCopy.GetFeatureId(), 1);
     EXPECT_EQ(oCopy.GetCapabilityTypeEnum(), 5);
 

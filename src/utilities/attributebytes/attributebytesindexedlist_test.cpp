@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -248,7 +249,7 @@ TEST(AttributeBytesIndexedListTest, CopiesShareItemsAndReplacingDoesNotTouchThem
     AttributeBytesIndexedList oAssigned;
     oAssigned.AddAttributeBytes(Item(2, 2));
     oAssigned = oList;
-    oAssigned = oAssigned;
+    oAssigned = std::as_const(oAssigned);  // assigned to itself
     EXPECT_EQ(oAssigned.GetNumberOfAttributeBytes(), 1u);
     EXPECT_EQ(oAssigned.GetIntegerValue(AttributeBytesFeatureId(1)), 11);
 

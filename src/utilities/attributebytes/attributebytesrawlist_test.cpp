@@ -152,7 +152,7 @@ TEST(AttributeBytesRawListTest, EqualityComparesBytesInOrder)
     EXPECT_TRUE(oCopy == oAB);
     AttributeBytesRawList oAssigned;
     oAssigned = oBA;
-    oAssigned = oAssigned;
+    oAssigned = std::as_const(oAssigned);  // assigned to itself
     EXPECT_TRUE(oAssigned == oBA);
 }
 

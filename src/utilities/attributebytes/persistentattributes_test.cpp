@@ -100,6 +100,7 @@ TEST(PersistentAttributesTest, NameSpacesWrittenAreReadBack)
 
     // Kept undecoded, the same on the first request; copies alike.
     const PersistentAttributes oKept(oWritten.GetPersistentAttributesState(), true, nullptr);
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is tested
     const PersistentAttributes oCopy(oKept);
     oCopy.GetAttributeBytesListForNameSpace(AttributeBytesNameSpacesId(3), oList);
     EXPECT_TRUE(oList == ListOf(7, 9));

@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -301,7 +302,7 @@ TEST(CompressedBufferTest, CreatorsSetTheParameterAndReadBareCabinets)
     EXPECT_EQ(poClone->GetCompressedBufferState(), poWithParameter->GetCompressedBufferState());
     CabCompressedBuffer oAssigned;
     oAssigned = *poFromCabinet;
-    oAssigned = oAssigned;
+    oAssigned = std::as_const(oAssigned);  // assigned to itself
     EXPECT_EQ(OriginalData(oAssigned), oData);
     const CabCompressedBuffer oCopy(oAssigned);
     EXPECT_EQ(oCopy.GetCompressedBufferState(), oAssigned.GetCompressedBufferState());

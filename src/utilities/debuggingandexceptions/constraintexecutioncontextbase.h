@@ -16,7 +16,7 @@
 /// only marks the end.
 enum ConstraintExecutionContextIdEnum : std::int32_t
 {
-#define QD_CONSTRAINT_EXECUTION_CONTEXT_ID(id, name) name = id,
+#define QD_CONSTRAINT_EXECUTION_CONTEXT_ID(id, name) name = (id),
 #include "utilities/debuggingandexceptions/constraintexecutioncontextids.def"
 #undef QD_CONSTRAINT_EXECUTION_CONTEXT_ID
 };

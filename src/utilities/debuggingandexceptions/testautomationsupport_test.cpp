@@ -5,8 +5,8 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/registryapi.h"
 #include "platform/testing/memoryregistrystore.h"
-#include "platform/testing/printsystemseed.h"
 #include "platform/testing/scopedregistrystore.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -121,18 +121,14 @@ TEST_F(TestAutomationSupportTest, BuildTypesAreRecordedByPrinterName)
 
 TEST_F(TestAutomationSupportTest, BuildTypesAreRecordedByThePrinterOfAHandle)
 {
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 "Data File"="d.gpd"
 "Configuration File"="d.dll"
 [printer "Front Desk"]
 "Driver"="D"
 "Port"="FILE:"
-)",
-                                        sError),
-              0u)
-        << sError;
+)"));
     HANDLE hPrinter = nullptr;
     ASSERT_EQ(platform::OpenPrinter(u"Front Desk", &hPrinter, nullptr), 0u);
     TestAutomationSupport oSupport;

@@ -327,6 +327,7 @@ TEST(VelkorExceptionTest, CopyKeepsEverythingButTheNarrowText)
                                                         u"Printer::Open", 12, false, u""));
     const ExceptionIndexOutOfBounds oOriginal(u"m", u"src\\a\\b.cpp", 33, u"B::C", &oStack);
     const char* pszFirst = oOriginal.what();
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is tested
     const ExceptionIndexOutOfBounds oCopy(oOriginal);
     EXPECT_EQ(Narrow(oCopy.GetExceptionMesage()), "m");
     EXPECT_EQ(Narrow(oCopy.GetExceptionLocationFileName()), "src\\a\\b.cpp");

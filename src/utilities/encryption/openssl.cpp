@@ -53,6 +53,8 @@
 
 struct OpenSSL::EntryPoints
 {
+// `member` is the name being declared: it takes no parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define QD_OPENSSL_MEMBER(member, function) decltype(&::function) member = nullptr;
     QD_OPENSSL_FIPS_FUNCTIONS(QD_OPENSSL_MEMBER)
     QD_OPENSSL_FUNCTIONS(QD_OPENSSL_MEMBER)

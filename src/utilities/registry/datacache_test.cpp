@@ -7,8 +7,8 @@
 #include "platform/registry/registryapi.h"
 #include "platform/testing/faultinjectingregistrystore.h"
 #include "platform/testing/memoryregistrystore.h"
-#include "platform/testing/printsystemseed.h"
 #include "platform/testing/scopedregistrystore.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 
@@ -313,8 +313,7 @@ class PrinterDataCacheTest : public DataCacheTest
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(kPrinterFixture, sError), 0u) << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(kPrinterFixture));
         ASSERT_EQ(platform::OpenPrinter(u"Cache Printer", &m_hPrinter, nullptr), 0u);
     }
     void TearDown() override { platform::ClosePrinter(m_hPrinter); }
@@ -406,16 +405,12 @@ TEST_F(PrinterDataCacheTest, AValueWrittenUnderAnotherDriverReadsAsAbsent)
               42);
 
     // A new build of the driver: same name, another version.
-    std::string sError;
-    ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Velkor Cache Driver"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "Velkor Cache Driver"]
 "Driver"="qdrender.dll"
 "Data File"="qd.gpd"
 "Configuration File"="qdui.dll"
 "DriverVersion"="5.433.9.0"
-)",
-                                        sError),
-              0u)
-        << sError;
+)"));
     FILETIME ft{};
     DataCache oReader(m_hPrinter, CVString(u"Bidi"), 7u, true);
     EXPECT_EQ(oReader.GetCachedLongValue(u"Answer", -1, &ft), -1);

@@ -231,7 +231,8 @@ TEST_F(RegistryKeyTest, CopiesHandOnTheDutyToCloseEveryHandleOnce)
         EXPECT_EQ(platform::RegistryGetOpenHandleCount(), cBefore + 2);
         oAssigned = oCopy;  // closes its own handle, takes the copy's
         EXPECT_EQ(platform::RegistryGetOpenHandleCount(), cBefore + 1);
-        oAssigned = oAssigned;
+        RegistryKey& oSame = oAssigned;
+        oAssigned = oSame;  // assigned to itself
         // The sources still reach the key while the owner lives.
         oFirst.SetLongValue(u"Through the source", 1);
         EXPECT_EQ(oAssigned.GetLongValue(u"Through the source", 0), 1);

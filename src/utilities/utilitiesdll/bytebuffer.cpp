@@ -6,7 +6,9 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/codepageconversion.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -152,8 +154,11 @@ ByteBuffer& ByteBuffer::append(const ByteBuffer& oOther)
 {
     if (&oOther == this)
     {
-        const ByteBuffer oCopy(oOther);
-        insert(end(), oCopy.begin(), oCopy.end());
+        // A range of the vector itself may not be inserted into it: grow
+        // first, then copy the first half into the second.
+        const std::size_t n = size();
+        resize(2 * n);
+        std::copy_n(begin(), n, begin() + static_cast<std::ptrdiff_t>(n));
     }
     else
     {

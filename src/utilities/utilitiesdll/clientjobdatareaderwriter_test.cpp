@@ -4,7 +4,7 @@
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <gtest/gtest.h>
@@ -30,16 +30,13 @@ class ClientJobDataTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem("[driver \"Velkor Universal\"]\n"
-                                            "\"Driver\"=\"qdui.dll\"\n"
-                                            "[port \"Local Port\" \"FILE:\"]\n"
-                                            "[printer \"Office\"]\n"
-                                            "\"Driver\"=\"Velkor Universal\"\n"
-                                            "\"Port\"=\"FILE:\"\n",
-                                            sError),
-                  ERROR_SUCCESS)
-            << sError;
+        ASSERT_NO_FATAL_FAILURE(
+            seedtest::Seed("[driver \"Velkor Universal\"]\n"
+                           "\"Driver\"=\"qdui.dll\"\n"
+                           "[port \"Local Port\" \"FILE:\"]\n"
+                           "[printer \"Office\"]\n"
+                           "\"Driver\"=\"Velkor Universal\"\n"
+                           "\"Port\"=\"FILE:\"\n"));
         ASSERT_EQ(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr), ERROR_SUCCESS);
         ASSERT_EQ(platform::StartDocPrinter(m_hPrinter, u"doc", u"RAW", &m_dwJob), ERROR_SUCCESS);
     }

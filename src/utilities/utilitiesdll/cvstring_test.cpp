@@ -239,6 +239,7 @@ TEST(CVStringTest, TokenizeKeepsEmptyPiecesAndNeverWritesTheSource)
     {
         SCOPED_TRACE(CVString(oCase.pszText).ToUtf8());
         const CVString sText(oCase.pszText);
+        // A second owner of the text, so that tokenizing reads shared text.
         const CVString sShare = sText;
         std::vector<std::u16string> vsPieces;
         for (const CVString& s : sText.Tokenize(u','))
@@ -649,6 +650,7 @@ TEST(CVStringTest, CopiesTravelBetweenThreads)
             {
                 for (int i = 0; i < 20000; ++i)
                 {
+                    // Copies from several threads at once: the count of owners.
                     CVString sCopy = sShared;
                     CVString sOther;
                     sOther = sCopy;

@@ -48,7 +48,9 @@ public:
         else if constexpr (std::is_same_v<D, char>)
         {
             m_eKind = KindEnum::NarrowChar;
-            m_iValue = static_cast<std::int64_t>(oValue);
+            // Sign-extended, as a variable argument list promotes a char;
+            // the character conversions take the low byte again.
+            m_iValue = static_cast<std::int64_t>(oValue);  // NOLINT(bugprone-signed-char-misuse)
         }
         else if constexpr (std::is_same_v<D, bool>)
         {

@@ -65,6 +65,7 @@ TEST(HorspoolMatchTest, PatternBytesIncludeZeroesAndCopiesSearchAlike)
     const char abPattern[] = {'\0', '\x01', '\0'};
     const BYTE abData[] = {5, 0, 1, 1, 0, 1, 0, 9};
     const HorspoolMatch oMatch(abPattern, 3);
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is tested
     const HorspoolMatch oCopy = oMatch;
     EXPECT_EQ(oMatch.Search(abData, sizeof abData, 0), 4);
     EXPECT_EQ(oCopy.Search(abData, sizeof abData, 0), 4);

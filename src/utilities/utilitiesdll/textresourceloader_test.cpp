@@ -8,8 +8,8 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
 #include "platform/windows/uilanguage.h"
+#include "support/printsystemseed_testsupport.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesoptionvalue.h"
@@ -403,8 +403,7 @@ protected:
         if (pszResource != nullptr)
             sSeed += std::string("[printerdata \"Office\" \"PrinterDriverData\"]\n\"vResDll\"=\"") +
                      pszResource + "\"\n";
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(sSeed, sError), ERROR_SUCCESS) << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(sSeed));
         ASSERT_EQ(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr), ERROR_SUCCESS);
     }
     void TearDown() override

@@ -182,7 +182,7 @@ TEST_F(VMutexTest, MovedFromMutexHasNoHandle)
     VMutex oFirst(sName);
     ASSERT_EQ(oFirst.Wait(0), WAIT_OBJECT_0);
     VMutex oSecond(std::move(oFirst));
-    EXPECT_FALSE(oFirst.HasHandle());
+    EXPECT_FALSE(oFirst.HasHandle());  // NOLINT(bugprone-use-after-move): what is left
     EXPECT_EQ(oFirst.Wait(0), 6u);
     EXPECT_FALSE(oFirst.WaitWithRetry(0, 2));
     EXPECT_EQ(oSecond.GetName(), sName);
@@ -195,7 +195,7 @@ TEST_F(VMutexTest, MovedFromMutexHasNoHandle)
     VMutex oOther(sOther);
     ASSERT_EQ(oOther.Wait(0), WAIT_OBJECT_0);
     oOther = std::move(oSecond);
-    EXPECT_FALSE(oSecond.HasHandle());
+    EXPECT_FALSE(oSecond.HasHandle());  // NOLINT(bugprone-use-after-move): what is left
     EXPECT_EQ(oOther.GetName(), sName);
     std::thread([&] { dwFromOtherThread = VMutex(sOther).Wait(0); }).join();
     EXPECT_EQ(dwFromOtherThread, WAIT_OBJECT_0);

@@ -104,7 +104,7 @@ bool ToEngineName(const char16_t* pszName, std::string& sName)
 
 void RequireQualifiedName(const std::string& sName)
 {
-    if (sName.empty() || std::memchr(sName.data(), 0, sName.size()) != nullptr ||
+    if (sName.empty() || sName.find('\0') != std::string::npos ||
         xmlValidateQName(BAD_CAST sName.c_str(), 0) != 0)
         Raise(E_FAIL, u"The name is not a valid XML name.");
 }

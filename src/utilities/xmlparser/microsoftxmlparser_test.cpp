@@ -5,6 +5,7 @@
 
 #include "platform/paths/windowspath.h"
 #include "support/hostilexml.h"
+#include "support/loopbackport.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -19,13 +20,11 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
@@ -560,14 +559,10 @@ TEST_F(MicrosoftXmlParserFilesTest, NothingIsFetchedOverTheNetwork)
     // A listener on the loopback interface that a fetch would reach.
     const int iListener = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(iListener, 0);
-    sockaddr_in oAddress = {};
-    oAddress.sin_family = AF_INET;
-    oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(iListener, reinterpret_cast<sockaddr*>(&oAddress), sizeof(oAddress)), 0);
+    const int iPort = loopbackport::BindToLoopback(iListener);
+    ASSERT_GT(iPort, 0);
     ASSERT_EQ(listen(iListener, 4), 0);
-    socklen_t cbAddress = sizeof(oAddress);
-    ASSERT_EQ(getsockname(iListener, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress), 0);
-    const std::string sUrl = "http://127.0.0.1:" + std::to_string(ntohs(oAddress.sin_port));
+    const std::string sUrl = "http://127.0.0.1:" + std::to_string(iPort);
 
     for (const bool bValidate : {false, true})
     {

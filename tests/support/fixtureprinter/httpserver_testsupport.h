@@ -5,6 +5,8 @@
 // look at.
 #pragma once
 
+#include "support/loopbackport.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -51,7 +53,7 @@ struct Route
 class TestHttpServer
 {
 public:
-    static constexpr std::size_t s_cbBound = 16u * 1024u * 1024u;
+    static constexpr std::size_t s_cbBound = std::size_t{16} * 1024 * 1024;
 
     /// Listens on 127.0.0.1, or on ::1 with `bIPv6`, at a free port.
     explicit TestHttpServer(bool bIPv6 = false) : m_bIPv6(bIPv6)
@@ -71,13 +73,7 @@ public:
         }
         else
         {
-            sockaddr_in oAddress = {};
-            oAddress.sin_family = AF_INET;
-            oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::bind(m_iListen, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress);
-            socklen_t cbAddress = sizeof oAddress;
-            ::getsockname(m_iListen, reinterpret_cast<sockaddr*>(&oAddress), &cbAddress);
-            m_iPort = ntohs(oAddress.sin_port);
+            m_iPort = loopbackport::BindToLoopback(m_iListen);
         }
         ::listen(m_iListen, 16);
         m_oAcceptThread = std::thread([this] { AcceptLoop(); });

@@ -10,7 +10,7 @@
 #include "environment/printer.h"
 #include "environment/user.h"
 #include "platform/identity/scopedprintexecutioncontext.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 #include "support/toolrunner.h"
 
 #include <gtest/gtest.h>
@@ -87,16 +87,7 @@ class DevCapsToolTest : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string sError;
-        ASSERT_EQ(platform::SeedPrintSystem(R"([driver "D"]
-"Driver"="d.dll"
-[printer "Office"]
-"Driver"="D"
-"Port"="FILE:"
-)",
-                                            sError),
-                  0u)
-            << sError;
+        ASSERT_NO_FATAL_FAILURE(seedtest::Seed(seedtest::s_pszOfficePrinter));
         m_poPrinter = std::make_unique<Printer>(u"Office", true);
         m_hPrinter = m_poPrinter->GetPrinterHandle();
         PrintDriver::SetInstallationState(m_hPrinter, PrintDriver::INSTALLATION_COMPLETED);
@@ -113,8 +104,7 @@ protected:
     }
     static std::filesystem::path Script(const char* pszName, const char* pszText)
     {
-        const std::filesystem::path o =
-            std::filesystem::path(std::getenv("QD_MACHINE_ROOT")) / pszName;
+        std::filesystem::path o = std::filesystem::path(std::getenv("QD_MACHINE_ROOT")) / pszName;
         std::ofstream(o) << pszText;
         return o;
     }

@@ -297,6 +297,7 @@ TEST_F(LdapPrintToolTest, TheDomainModeLetsAJobGoOnlyForAUserTheDirectoryKnows)
         const std::string sEmail = CVString(oCase.pszEmailAttribute).ToUtf8();
         const toolrunner::ToolResult oSearch = toolrunner::RunTool(
             "ldapsearch -x -LLL -H " + g_oServer.GetPlainUrl() + " -b o=Example " +
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once a case
             toolrunner::Quoted("(" + sEmail + "=" + sUser + ")") + " uid");
         ASSERT_EQ(oSearch.iExitCode, 0);
         const bool fKnown = oSearch.sOutput.find("uid: domain-login") != std::string::npos;

@@ -245,7 +245,7 @@ protected:
     /// imported into the token; its PEM file.
     fs::path ImportCertificate(const std::string& sSubject, const std::string& sExtension)
     {
-        const fs::path oPem = m_oFolder / "cert.pem";
+        fs::path oPem = m_oFolder / "cert.pem";
         const fs::path oDer = m_oFolder / "cert.der";
         std::string sCommand = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -keyout " +
                                toolrunner::Quoted(m_oFolder / "key.pem") + " -out " +

@@ -4,6 +4,7 @@
 // the page.
 #include "complugins/watermark/watermarkjob_testsupport.h"
 #include "renderingutilities/watermark/watermarkcapture.h"
+#include "support/ghostscriptbbox_testsupport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
 
@@ -12,15 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 namespace
 {
 
 using toolrunner::IsToolInstalled;
-using toolrunner::Quoted;
-using toolrunner::RunTool;
 using watermarkjobtest::WatermarkJobTest;
 
 /// A one-page document of the fragment: the start-of-job part, the page's
@@ -55,22 +53,10 @@ TEST_F(WatermarkJobTest, ThePostScriptFragmentDrawsInsideThePage)
     const std::filesystem::path oFile = testfolder::FreshFolder("wmjob") / "job.ps";
     std::ofstream(oFile, std::ios::binary)
         << OnePageDocument(vo[0].vbData, platform::GetDeviceCaps(m_hdc, platform::LOGPIXELSX));
-    const auto oRun = RunTool("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + Quoted(oFile),
-                              toolrunner::ErrorOutputEnum::Capture);
-    ASSERT_EQ(oRun.iExitCode, 0) << oRun.sOutput;
-    EXPECT_EQ(oRun.sOutput.find("Error"), std::string::npos) << oRun.sOutput;
-    std::smatch oMatch;
-    ASSERT_TRUE(std::regex_search(oRun.sOutput, oMatch,
-                                  std::regex("%%BoundingBox: (-?\\d+) (-?\\d+) (\\d+) (\\d+)")))
-        << oRun.sOutput;
-    const int x1 = std::stoi(oMatch[1]), y1 = std::stoi(oMatch[2]);
-    const int x2 = std::stoi(oMatch[3]), y2 = std::stoi(oMatch[4]);
-    EXPECT_GT(x2 - x1, 20) << oRun.sOutput;
-    EXPECT_GT(y2 - y1, 20) << oRun.sOutput;
-    EXPECT_GE(x1, 0);
-    EXPECT_GE(y1, 0);
-    EXPECT_LE(x2, 612);
-    EXPECT_LE(y2, 792);
+    ghostscriptbbox::BoundingBox oBox;
+    ASSERT_NO_FATAL_FAILURE(ghostscriptbbox::MeasureInk(oFile, oBox));
+    ghostscriptbbox::ExpectOnALetterPage(oBox, 20);
+    EXPECT_GE(oBox.iBottom, 0);
 }
 
 }  // namespace

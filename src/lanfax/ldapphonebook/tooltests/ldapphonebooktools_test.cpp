@@ -53,8 +53,10 @@ std::string DirectoryData()
     for (int i = 1; i <= 11; ++i)
     {
         const std::string sNumber = (i < 10 ? "0" : "") + std::to_string(i);
+        // NOLINTBEGIN(performance-inefficient-string-concatenation): a fixture, once a person
         std::string sAttributes = "displayName: Person " + sNumber + "\nmail: p" + sNumber +
                                   "@example.test\ntelephoneNumber: +1 555 01" + sNumber + "\n";
+        // NOLINTEND(performance-inefficient-string-concatenation)
         if (i != 4 && i != 8 && i != 11)  // three lack a fax number
             sAttributes += "facsimileTelephoneNumber: +1 555 02" + sNumber + "\n";
         oData << Person("p" + sNumber, sAttributes);

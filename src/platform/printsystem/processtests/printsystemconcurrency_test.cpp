@@ -1,7 +1,7 @@
 // Two processes change one printer at the same moment: every write of both
 // survives, and the job numbers they take stay unique.
 #include "platform/printsystem/printsystem.h"
-#include "platform/testing/printsystemseed.h"
+#include "support/printsystemseed_testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -67,18 +67,14 @@ TEST(PrintSystemConcurrencyTest, TwoProcessesWriteOnePrinterAtOnce)
 {
     if (std::getenv("QD_PRINTSYSTEM_CHILD_OUTPUT"))
         GTEST_SKIP();
-    std::string sError;
-    ASSERT_EQ(SeedPrintSystem(R"([driver "D"]
+    ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 "Data File"="d.gpd"
 "Configuration File"="d.dll"
 [printer "Shared"]
 "Driver"="D"
 "Port"="FILE:"
-)",
-                              sError),
-              ERROR_SUCCESS)
-        << sError;
+)"));
 
     const std::string sOutput = std::string(std::getenv("QD_MACHINE_ROOT")) + "/child-jobs.txt";
     std::vector<std::string> vsEnv;

@@ -98,7 +98,8 @@ TEST(PictureFileToolTest, JpegFromCjpegIsRead)
     EXPECT_EQ(oDib.oHeader.biHeight, 30);
     EXPECT_EQ(oDib.oHeader.biBitCount, 24);
     // Bottom-up BGR: the last row in memory is the top of the picture.
-    const std::uint8_t* p = oDib.vbBits.data() + oDib.Stride() * 29 + 3 * 20;
+    const std::uint8_t* p =
+        oDib.vbBits.data() + std::size_t{29} * oDib.Stride() + std::size_t{3} * 20;
     EXPECT_NEAR(p[2], 200, 8);  // red
     EXPECT_NEAR(p[1], 120, 8);  // green
     EXPECT_NEAR(p[0], 20, 8);   // blue
@@ -116,9 +117,10 @@ TEST(PictureFileToolTest, PngWithAlphaIsReadAsRgb)
     EXPECT_EQ(oDib.oHeader.biWidth, 16);
     EXPECT_EQ(oDib.oHeader.biHeight, 4);
     EXPECT_EQ(oDib.oHeader.biBitCount, 24);
-    const std::uint8_t* pTop = oDib.vbBits.data() + oDib.Stride() * 3;  // picture row 0
-    EXPECT_EQ(pTop[3 * 15 + 2], 255);                                   // red at the right edge
-    EXPECT_EQ(pTop[3 * 15 + 1], 0);                                     // green of row 0
+    const std::uint8_t* pTop =
+        oDib.vbBits.data() + std::size_t{3} * oDib.Stride();  // picture row 0
+    EXPECT_EQ(pTop[3 * 15 + 2], 255);                         // red at the right edge
+    EXPECT_EQ(pTop[3 * 15 + 1], 0);                           // green of row 0
     std::vector<std::uint8_t> vDamaged = MakePng(16, 4);
     vDamaged[40] ^= 0xFF;
     EXPECT_FALSE(platform::ReadPictureFile(vDamaged, oDib) && oDib.oHeader.biWidth != 16);

@@ -6,6 +6,7 @@
 #include "platform/paths/windowspath.h"
 #include "renderingutilities/watermark/watermark_testsupport.h"
 #include "renderingutilities/watermark/watermarkcapture.h"
+#include "support/ghostscriptbbox_testsupport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -14,12 +15,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 using toolrunner::IsToolInstalled;
-using toolrunner::Quoted;
-using toolrunner::RunTool;
 
 namespace
 {
@@ -40,7 +38,8 @@ std::string BitmapFile(int w, int h)
     const auto Put32 = [&](int i, std::uint32_t v)
     {
         for (int k = 0; k < 4; ++k)
-            s[static_cast<std::size_t>(i + k)] = static_cast<char>(v >> (8 * k));
+            s[static_cast<std::size_t>(i) + static_cast<std::size_t>(k)] =
+                static_cast<char>(v >> (8 * k));
     };
     s[0] = 'B';
     s[1] = 'M';
@@ -54,7 +53,8 @@ std::string BitmapFile(int w, int h)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            char* p = &s[static_cast<std::size_t>(54 + y * cbStride + 3 * x)];
+            char* p = &s[54 + static_cast<std::size_t>(y) * static_cast<std::size_t>(cbStride) +
+                         std::size_t{3} * static_cast<std::size_t>(x)];
             p[0] = static_cast<char>(x * 4);
             p[1] = static_cast<char>(y * 4);
             p[2] = static_cast<char>((x + y) % 2 == 0 ? 0 : 200);
@@ -62,14 +62,9 @@ std::string BitmapFile(int w, int h)
     return s;
 }
 
-struct GhostscriptRun
-{
-    int iExitCode;
-    std::string sOutput;
-};
-
-// Runs the macro's parts on one page with the bounding-box device.
-GhostscriptRun RunMacro(const PDLMACRO* p, const std::filesystem::path& oFolder)
+// Runs the macro's parts on one page with the bounding-box device, and
+// expects ink on the page.
+void ExpectInkOnThePage(const PDLMACRO* p, const std::filesystem::path& oFolder)
 {
     const char* pb = reinterpret_cast<const char*>(p);
     std::string sProgram = "%!PS\n";
@@ -85,9 +80,9 @@ GhostscriptRun RunMacro(const PDLMACRO* p, const std::filesystem::path& oFolder)
     sProgram.append(pb + p->dwEndOfJobOffset, p->dwEndOfJobLength);
     const std::filesystem::path oFile = oFolder / "macro.ps";
     std::ofstream(oFile, std::ios::binary) << sProgram;
-    const auto oResult = RunTool("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox " + Quoted(oFile),
-                                 toolrunner::ErrorOutputEnum::Capture);
-    return {oResult.iExitCode, oResult.sOutput};
+    ghostscriptbbox::BoundingBox oBox;
+    ASSERT_NO_FATAL_FAILURE(ghostscriptbbox::MeasureInk(oFile, oBox));
+    ghostscriptbbox::ExpectOnALetterPage(oBox, 20);
 }
 
 class PostScriptOutputTest : public ::testing::Test
@@ -112,23 +107,6 @@ DEVMODEW LetterDevMode()
     return o;
 }
 
-void ExpectInkOnThePage(const GhostscriptRun& oRun)
-{
-    ASSERT_EQ(oRun.iExitCode, 0) << oRun.sOutput;
-    EXPECT_EQ(oRun.sOutput.find("Error"), std::string::npos) << oRun.sOutput;
-    std::smatch oMatch;
-    ASSERT_TRUE(std::regex_search(oRun.sOutput, oMatch,
-                                  std::regex("%%BoundingBox: (-?\\d+) (-?\\d+) (\\d+) (\\d+)")))
-        << oRun.sOutput;
-    const int x1 = std::stoi(oMatch[1]), y1 = std::stoi(oMatch[2]);
-    const int x2 = std::stoi(oMatch[3]), y2 = std::stoi(oMatch[4]);
-    EXPECT_GT(x2 - x1, 20) << oRun.sOutput;
-    EXPECT_GT(y2 - y1, 20) << oRun.sOutput;
-    EXPECT_GE(x1, 0);
-    EXPECT_LE(x2, 612);
-    EXPECT_LE(y2, 792);
-}
-
 }  // namespace
 
 TEST_F(PostScriptOutputTest, TextWatermarkMacroRunsInGhostscript)
@@ -151,7 +129,7 @@ TEST_F(PostScriptOutputTest, TextWatermarkMacroRunsInGhostscript)
         PDLMACRO* p = Gen5vGenerateWmPDL(nullptr, &oDevMode, u"Printer", sStore.c_str(), 1, 100,
                                          dwFlags, 0x200, SIZE{}, thresholds, tones, nullptr, 0);
         ASSERT_NE(p, nullptr);
-        ExpectInkOnThePage(RunMacro(p, m_oFolder));
+        ExpectInkOnThePage(p, m_oFolder);
         Gen5vGenerateWmPDLCleanup(p);
     }
 }
@@ -175,7 +153,7 @@ TEST_F(PostScriptOutputTest, BitmapWatermarkMacroRunsInGhostscript)
         PDLMACRO* p = Gen5vGenerateWmPDL(nullptr, &oDevMode, u"Printer", sStore.c_str(), 1, 100,
                                          dwFlags, 0x200, SIZE{}, thresholds, tones, nullptr, 0);
         ASSERT_NE(p, nullptr);
-        ExpectInkOnThePage(RunMacro(p, m_oFolder));
+        ExpectInkOnThePage(p, m_oFolder);
         Gen5vGenerateWmPDLCleanup(p);
     }
 }

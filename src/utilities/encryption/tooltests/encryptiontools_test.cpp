@@ -1,4 +1,5 @@
 // What the AES wrapper writes, `openssl enc` reads, and the other way round.
+#include "support/hextext_testsupport.h"
 #include "support/testfolder.h"
 #include "support/toolrunner.h"
 #include "utilities/encryption/openssl.h"
@@ -125,18 +126,6 @@ TEST(OpenSSLToolTest, WhatTheToolWritesDecryptsInChunksOfEverySize)
 namespace
 {
 
-std::string Hex(const ByteBuffer& vb)
-{
-    static const char s_achDigits[] = "0123456789abcdef";
-    std::string s;
-    for (BYTE b : vb)
-    {
-        s += s_achDigits[b >> 4];
-        s += s_achDigits[b & 15];
-    }
-    return s;
-}
-
 TEST(BlowFishToolTest, TheCommandLineToolAgreesOnEveryBlock)
 {
     ASSERT_TRUE(toolrunner::IsToolInstalled("openssl")) << "openssl is missing";
@@ -154,9 +143,9 @@ TEST(BlowFishToolTest, TheCommandLineToolAgreesOnEveryBlock)
             b = static_cast<BYTE>(oRandom());
         WriteFile(oFolder / "plain.bin", vbData);
         const toolrunner::ToolResult oResult = toolrunner::RunTool(
-            "openssl enc -e -bf-ecb -provider legacy -provider default -nopad -K " + Hex(vbKey) +
-            " -in " + toolrunner::Quoted(oFolder / "plain.bin") + " -out " +
-            toolrunner::Quoted(oFolder / "cipher.bin"));
+            "openssl enc -e -bf-ecb -provider legacy -provider default -nopad -K " +
+            hextext::HexText(vbKey) + " -in " + toolrunner::Quoted(oFolder / "plain.bin") +
+            " -out " + toolrunner::Quoted(oFolder / "cipher.bin"));
         ASSERT_EQ(oResult.iExitCode, 0);
         BlowFish oCipher;
         oCipher.SetPassword(vbKey);
