@@ -5,6 +5,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/featurepolicies_testsupport.h"
+#include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/sharedfeatureidindexedsets.h"
 #include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/attributes/sharedfeatureidsetmap.h"
@@ -351,6 +352,21 @@ public:
         fnBetween();
         ReportImportChanges(oState);
     }
+    /// Imports a new integer of each top-level feature into the root, then
+    /// reports the import's changes, with a step of the test's between.
+    void ImportIntegers(const std::vector<int>& viFeatures, const std::function<void()>& fnBetween)
+    {
+        const std::unique_ptr<ImportState> poState = CreateImportState(m_poFilter->Clone());
+        auto& oState = static_cast<SingleSettingsImportState&>(*poState);
+        const FeatureIdWithContext oRoot;
+        for (int i : viFeatures)
+            ImportNewAttribute(
+                E_ACTION_REPLACE, oState, oRoot, m_oDestination.GetRootListOfAttributes(),
+                std::make_unique<FeatureIdWithContext>(FeatureId(F(i))), false, false,
+                std::make_unique<FeatureId>(F(i)), std::make_unique<IntegerValue>(i));
+        fnBetween();
+        ReportImportChanges(oState);
+    }
 
 private:
     Settings& m_oDestination;
@@ -478,6 +494,101 @@ TEST(SupportedFeatureReportTest, EachObserverHearsTheSameWhetherUnheardPathsAreB
         EXPECT_EQ(oExact.Take(), std::vector<std::string>{"46"});
         EXPECT_EQ(oSecond.Take(), o.vsSecond);
         EXPECT_TRUE(oDefaultsLog.Take().empty());
+    }
+}
+
+/// An import's value changes of top-level features that no registration
+/// can hear are not kept for the send; each observer hears what it would
+/// hear if they were.
+TEST(ImportValueChangesTest, EachObserverHearsTheSameWhetherUnheardChangesAreKeptOrNot)
+{
+    struct Row
+    {
+        const char* pszName;
+        std::vector<int> viWatched;  ///< the path a second observer watches
+        bool fServedAtOnceBefore;    ///< an observer of priority 0 was registered once
+        bool fDeferred;              ///< the import runs in a deferral
+        bool fLate;                  ///< the second observer comes between import and send
+        std::vector<std::string> vsSecond;
+    };
+    const Row aoRows[] = {
+        {"one exact registration", {}, false, false, false, {}},
+        {"an observer was once served at once", {}, true, false, false, {}},
+        {"in a deferral", {}, false, true, false, {}},
+        {"a wildcard path that ends with an imported feature",
+         {FEAT_ANY, 174},
+         false,
+         false,
+         false,
+         {"174"}},
+        {"every path", {FEAT_ANY}, false, false, false, {"174", "46", "47"}},
+        {"registered between the import and its send", {174}, false, false, true, {"174"}},
+        {"registered late in a deferral", {47}, false, true, true, {"47"}},
+    };
+    for (const Row& o : aoRows)
+    {
+        SCOPED_TRACE(o.pszName);
+        FeatureChangeObserverManager oChanges(CVString(u"Changes"), true);
+        TakeAllCreator oFilters;
+        Settings oCurrent(SettingsContext(SETTINGS_CURRENT, &oChanges, nullptr, &oFilters, nullptr,
+                                          nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
+                                          DEFAULT_SETTINGS_ACTIVE));
+        const auto fnPath = [](const std::vector<int>& viPath)
+        {
+            auto po = std::make_unique<FeatureIdWithContext>(FeatureId(F(viPath[0])));
+            for (std::size_t u = 1; u < viPath.size(); ++u)
+                po->PushFeature(FeatureId(F(viPath[u])));
+            return SharedSettingIdWithContextPtr(po.release());
+        };
+        ChangeLog oExact;
+        ChangeLog oSecond;
+        ChangeLog oOnce;
+        oChanges.RegisterFeatureChangeObserver(oExact, SETTINGS_CURRENT, fnPath({46}),
+                                               FEAT_CHANGE_VALUE_CHANGED,
+                                               OBSERVER_PRIORITY_CONSTRAINTS);
+        if (o.fServedAtOnceBefore)
+        {
+            oChanges.RegisterFeatureChangeObserver(oOnce, SETTINGS_CURRENT, fnPath({724}),
+                                                   FEAT_CHANGE_VALUE_CHANGED, 0);
+            oChanges.UnregisterFeatureChangeObserver(oOnce, SETTINGS_CURRENT, fnPath({724}),
+                                                     FEAT_CHANGE_VALUE_CHANGED, 0);
+        }
+        const auto fnWatch = [&]
+        {
+            oChanges.RegisterFeatureChangeObserver(oSecond, SETTINGS_CURRENT, fnPath(o.viWatched),
+                                                   FEAT_CHANGE_VALUE_CHANGED,
+                                                   OBSERVER_PRIORITY_CONSTRAINTS);
+        };
+        if (!o.viWatched.empty() && !o.fLate)
+            fnWatch();
+
+        std::unique_ptr<AllFeaturesAttributeFilter> poFilter = oFilters.MakeFilter();
+        poFilter->SetPassAll(true);
+        FinishingTranslator oTranslator(std::move(poFilter), oCurrent);
+        {
+            std::unique_ptr<DeferSettingsNotifications> poDefer;
+            if (o.fDeferred)
+                poDefer =
+                    std::make_unique<DeferSettingsNotifications>(oCurrent.GetSettingsContext());
+            oTranslator.ImportIntegers({46, 47, 174},
+                                       [&]
+                                       {
+                                           if (o.fLate)
+                                               fnWatch();
+                                       });
+            const SettingsContext& oContext = oCurrent.GetSettingsContext();
+            EXPECT_EQ(oContext.IsSettingChangeDeferred(*fnPath({47}), FEAT_CHANGE_VALUE_CHANGED),
+                      o.fDeferred);
+            if (!o.fDeferred)
+            {
+                EXPECT_TRUE(oContext.IsChangeStaged(*fnPath({46}), FEAT_CHANGE_VALUE_CHANGED));
+                EXPECT_EQ(oContext.IsChangeStaged(*fnPath({174}), FEAT_CHANGE_VALUE_CHANGED),
+                          std::count(o.vsSecond.begin(), o.vsSecond.end(), "174") != 0);
+            }
+        }
+        oChanges.NotifyObservers();
+        EXPECT_EQ(oExact.Take(), std::vector<std::string>{"46"});
+        EXPECT_EQ(oSecond.Take(), o.vsSecond);
     }
 }
 
