@@ -372,6 +372,48 @@ private:
     Settings& m_oDestination;
 };
 
+/// A feature path of the features given by number.
+SharedSettingIdWithContextPtr PathOf(const std::vector<int>& viPath)
+{
+    auto po = std::make_unique<FeatureIdWithContext>(FeatureId(F(viPath[0])));
+    for (std::size_t u = 1; u < viPath.size(); ++u)
+        po->PushFeature(FeatureId(F(viPath[u])));
+    return SharedSettingIdWithContextPtr(po.release());
+}
+
+/// The observers of the current settings' value changes in a case: an exact
+/// registration of "46", and a second observer of the case's path.
+struct ValueChangeAudience
+{
+    ValueChangeAudience(FeatureChangeObserverManager& oChanges, std::vector<int> viWatched)
+        : m_oChanges(oChanges), m_viWatched(std::move(viWatched))
+    {
+        m_oChanges.RegisterFeatureChangeObserver(m_oExact, SETTINGS_CURRENT, PathOf({46}),
+                                                 FEAT_CHANGE_VALUE_CHANGED,
+                                                 OBSERVER_PRIORITY_CONSTRAINTS);
+    }
+    /// An observer of priority 0 comes and goes: sends keep their order since.
+    void ServeOneAtOnce()
+    {
+        m_oChanges.RegisterFeatureChangeObserver(m_oOnce, SETTINGS_CURRENT, PathOf({724}),
+                                                 FEAT_CHANGE_VALUE_CHANGED, 0);
+        m_oChanges.UnregisterFeatureChangeObserver(m_oOnce, SETTINGS_CURRENT, PathOf({724}),
+                                                   FEAT_CHANGE_VALUE_CHANGED, 0);
+    }
+    void Watch()
+    {
+        m_oChanges.RegisterFeatureChangeObserver(m_oSecond, SETTINGS_CURRENT, PathOf(m_viWatched),
+                                                 FEAT_CHANGE_VALUE_CHANGED,
+                                                 OBSERVER_PRIORITY_CONSTRAINTS);
+    }
+
+    FeatureChangeObserverManager& m_oChanges;
+    std::vector<int> m_viWatched;
+    ChangeLog m_oExact;
+    ChangeLog m_oSecond;
+    ChangeLog m_oOnce;
+};
+
 /// An import reports every supported feature of the specified root as a
 /// value change; the paths that no registration can hear are not built.
 /// Whatever the case, each observer hears what it would hear if they were.
@@ -428,42 +470,19 @@ TEST(SupportedFeatureReportTest, EachObserverHearsTheSameWhetherUnheardPathsAreB
         oCurrent.SetIsSpecified(FeatureIdWithContext(FeatureId(FEAT_MEDIA_COL)), true);
         ASSERT_TRUE(oCurrent.GetRootListOfAttributes().IsSpecified());
 
-        const auto fnPath = [](const std::vector<int>& viPath)
-        {
-            auto po = std::make_unique<FeatureIdWithContext>(FeatureId(F(viPath[0])));
-            for (std::size_t u = 1; u < viPath.size(); ++u)
-                po->PushFeature(FeatureId(F(viPath[u])));
-            return SharedSettingIdWithContextPtr(po.release());
-        };
-        ChangeLog oExact;
-        ChangeLog oSecond;
-        ChangeLog oOnce;
-        oChanges.RegisterFeatureChangeObserver(oExact, SETTINGS_CURRENT, fnPath({46}),
-                                               FEAT_CHANGE_VALUE_CHANGED,
-                                               OBSERVER_PRIORITY_CONSTRAINTS);
+        ValueChangeAudience oAudience(oChanges, o.viWatched);
         // A wildcard of the default settings: each send of the report is
         // compared with it, and it hears none.
         ChangeLog oDefaultsLog;
-        oChanges.RegisterFeatureChangeObserver(oDefaultsLog, SETTINGS_DEFAULT, fnPath({FEAT_ANY}),
+        oChanges.RegisterFeatureChangeObserver(oDefaultsLog, SETTINGS_DEFAULT, PathOf({FEAT_ANY}),
                                                FEAT_CHANGE_VALUE_CHANGED,
                                                OBSERVER_PRIORITY_CONSTRAINTS);
         if (o.fServedAtOnceBefore)
-        {
-            oChanges.RegisterFeatureChangeObserver(oOnce, SETTINGS_CURRENT, fnPath({724}),
-                                                   FEAT_CHANGE_VALUE_CHANGED, 0);
-            oChanges.UnregisterFeatureChangeObserver(oOnce, SETTINGS_CURRENT, fnPath({724}),
-                                                     FEAT_CHANGE_VALUE_CHANGED, 0);
-        }
-        const auto fnWatch = [&]
-        {
-            oChanges.RegisterFeatureChangeObserver(oSecond, SETTINGS_CURRENT, fnPath(o.viWatched),
-                                                   FEAT_CHANGE_VALUE_CHANGED,
-                                                   OBSERVER_PRIORITY_CONSTRAINTS);
-        };
+            oAudience.ServeOneAtOnce();
         if (!o.viWatched.empty() && !o.fLate)
-            fnWatch();
+            oAudience.Watch();
         oChanges.NotifyObservers();
-        oExact.Take();
+        oAudience.m_oExact.Take();
 
         std::unique_ptr<AllFeaturesAttributeFilter> poFilter = oFilters.MakeFilter();
         poFilter->SetPassAll(true);
@@ -478,21 +497,21 @@ TEST(SupportedFeatureReportTest, EachObserverHearsTheSameWhetherUnheardPathsAreB
                 [&]
                 {
                     if (o.fLate)
-                        fnWatch();
+                        oAudience.Watch();
                 });
             if (!o.fDeferred)
             {
                 EXPECT_EQ(ObserverManager::GetWildcardComparisonCount() - uiComparisons,
                           o.uiComparisons);
                 const SettingsContext& oContext = oCurrent.GetSettingsContext();
-                EXPECT_TRUE(oContext.IsChangeStaged(*fnPath({46}), FEAT_CHANGE_VALUE_CHANGED));
-                EXPECT_EQ(oContext.IsChangeStaged(*fnPath({174}), FEAT_CHANGE_VALUE_CHANGED),
+                EXPECT_TRUE(oContext.IsChangeStaged(*PathOf({46}), FEAT_CHANGE_VALUE_CHANGED));
+                EXPECT_EQ(oContext.IsChangeStaged(*PathOf({174}), FEAT_CHANGE_VALUE_CHANGED),
                           std::count(o.vsSecond.begin(), o.vsSecond.end(), "174") != 0);
             }
         }
         oChanges.NotifyObservers();
-        EXPECT_EQ(oExact.Take(), std::vector<std::string>{"46"});
-        EXPECT_EQ(oSecond.Take(), o.vsSecond);
+        EXPECT_EQ(oAudience.m_oExact.Take(), std::vector<std::string>{"46"});
+        EXPECT_EQ(oAudience.m_oSecond.Take(), o.vsSecond);
         EXPECT_TRUE(oDefaultsLog.Take().empty());
     }
 }
@@ -533,34 +552,11 @@ TEST(ImportValueChangesTest, EachObserverHearsTheSameWhetherUnheardChangesAreKep
         Settings oCurrent(SettingsContext(SETTINGS_CURRENT, &oChanges, nullptr, &oFilters, nullptr,
                                           nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
                                           DEFAULT_SETTINGS_ACTIVE));
-        const auto fnPath = [](const std::vector<int>& viPath)
-        {
-            auto po = std::make_unique<FeatureIdWithContext>(FeatureId(F(viPath[0])));
-            for (std::size_t u = 1; u < viPath.size(); ++u)
-                po->PushFeature(FeatureId(F(viPath[u])));
-            return SharedSettingIdWithContextPtr(po.release());
-        };
-        ChangeLog oExact;
-        ChangeLog oSecond;
-        ChangeLog oOnce;
-        oChanges.RegisterFeatureChangeObserver(oExact, SETTINGS_CURRENT, fnPath({46}),
-                                               FEAT_CHANGE_VALUE_CHANGED,
-                                               OBSERVER_PRIORITY_CONSTRAINTS);
+        ValueChangeAudience oAudience(oChanges, o.viWatched);
         if (o.fServedAtOnceBefore)
-        {
-            oChanges.RegisterFeatureChangeObserver(oOnce, SETTINGS_CURRENT, fnPath({724}),
-                                                   FEAT_CHANGE_VALUE_CHANGED, 0);
-            oChanges.UnregisterFeatureChangeObserver(oOnce, SETTINGS_CURRENT, fnPath({724}),
-                                                     FEAT_CHANGE_VALUE_CHANGED, 0);
-        }
-        const auto fnWatch = [&]
-        {
-            oChanges.RegisterFeatureChangeObserver(oSecond, SETTINGS_CURRENT, fnPath(o.viWatched),
-                                                   FEAT_CHANGE_VALUE_CHANGED,
-                                                   OBSERVER_PRIORITY_CONSTRAINTS);
-        };
+            oAudience.ServeOneAtOnce();
         if (!o.viWatched.empty() && !o.fLate)
-            fnWatch();
+            oAudience.Watch();
 
         std::unique_ptr<AllFeaturesAttributeFilter> poFilter = oFilters.MakeFilter();
         poFilter->SetPassAll(true);
@@ -574,21 +570,21 @@ TEST(ImportValueChangesTest, EachObserverHearsTheSameWhetherUnheardChangesAreKep
                                        [&]
                                        {
                                            if (o.fLate)
-                                               fnWatch();
+                                               oAudience.Watch();
                                        });
             const SettingsContext& oContext = oCurrent.GetSettingsContext();
-            EXPECT_EQ(oContext.IsSettingChangeDeferred(*fnPath({47}), FEAT_CHANGE_VALUE_CHANGED),
+            EXPECT_EQ(oContext.IsSettingChangeDeferred(*PathOf({47}), FEAT_CHANGE_VALUE_CHANGED),
                       o.fDeferred);
             if (!o.fDeferred)
             {
-                EXPECT_TRUE(oContext.IsChangeStaged(*fnPath({46}), FEAT_CHANGE_VALUE_CHANGED));
-                EXPECT_EQ(oContext.IsChangeStaged(*fnPath({174}), FEAT_CHANGE_VALUE_CHANGED),
+                EXPECT_TRUE(oContext.IsChangeStaged(*PathOf({46}), FEAT_CHANGE_VALUE_CHANGED));
+                EXPECT_EQ(oContext.IsChangeStaged(*PathOf({174}), FEAT_CHANGE_VALUE_CHANGED),
                           std::count(o.vsSecond.begin(), o.vsSecond.end(), "174") != 0);
             }
         }
         oChanges.NotifyObservers();
-        EXPECT_EQ(oExact.Take(), std::vector<std::string>{"46"});
-        EXPECT_EQ(oSecond.Take(), o.vsSecond);
+        EXPECT_EQ(oAudience.m_oExact.Take(), std::vector<std::string>{"46"});
+        EXPECT_EQ(oAudience.m_oSecond.Take(), o.vsSecond);
     }
 }
 
