@@ -216,6 +216,11 @@ void SettingsNotificationManager::AddChangedSetting(const SettingIdWithContext& 
         return;
     if (m_iDisableDepth != 0 && !oPath.IsListOfValuesOfListOfAttributes())
         return;
+    // A store's single writes report each value; most of them reach no
+    // registration, and their paths would be cloned, recorded and sent for
+    // nothing.
+    if (IsUnheardTopLevelFeature(oPath, oChange))
+        return;
     // The steps of `SendWork` for one path, without a work set: one clone,
     // and no set or vector made per report.
     SharedSettingIdWithContextPtr poPath(oPath.Clone().release());
@@ -295,6 +300,17 @@ bool SettingsNotificationManager::CouldPathBeHeard(const FeatureChangeId& oChang
 {
     return IsGateOpen() && m_poFeatureChangeManager->CouldAnyRegistrationMatchPath(
                                m_oInstance, oChange, uiFirstElement, uiLastElement);
+}
+
+bool SettingsNotificationManager::IsUnheardTopLevelFeature(const SettingIdWithContext& oPath,
+                                                           const FeatureChangeId& oChange) const
+{
+    if (oPath.GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||
+        oPath.GetNumberOfElements() != 1 || oPath.ContainsWildcards() ||
+        !MayLeaveOutUnheardPaths(oChange))
+        return false;
+    const std::uint32_t uiFeature = oPath.GetElement(0).GetValueForChecksum();
+    return !CouldPathBeHeard(oChange, uiFeature, uiFeature);
 }
 
 SettingsNotificationManager::AudienceMark SettingsNotificationManager::GetAudienceMark() const

@@ -99,6 +99,13 @@ public:
     /// closed.
     bool CouldPathBeHeard(const FeatureChangeId& oChange, std::uint32_t uiFirstElement,
                           std::uint32_t uiLastElement) const;
+    /// Whether a change of a top-level feature (a path of one feature, no
+    /// wildcard) may go unsent (or be left out of a report, under
+    /// `GetAudienceMark`): `MayLeaveOutUnheardPaths` holds and
+    /// `CouldPathBeHeard` rejects the feature, so that a send would be
+    /// staged for nobody and its record shared by nothing.
+    bool IsUnheardTopLevelFeature(const SettingIdWithContext& oPath,
+                                  const FeatureChangeId& oChange) const;
     AudienceMark GetAudienceMark() const;
     /// Whether the paths that a report of `oChange` left out under `oMark`
     /// would still reach nobody, sent now: the report may still leave paths

@@ -544,3 +544,98 @@ TEST(SettingsNotificationManagerAloneTest, UnheardPathsMayBeLeftOutOnlyWhileNoth
         }
     }
 }
+
+namespace
+{
+
+/// Keeps the value changes a status-feature hook is told of.
+class RecordingStatusHook final : public IStatusFeatureHook
+{
+public:
+    void NotifySupportedFeaturesByParentList(const SettingsInstanceId&,
+                                             const SetOfSettingIds& oPaths) override
+    {
+        std::vector<SharedSettingIdWithContextPtr> vpo;
+        oPaths.PopulateVector(vpo);
+        for (const SharedSettingIdWithContextPtr& po : vpo)
+            m_vsPaths.push_back(Text(*po));
+    }
+
+    std::vector<std::string> m_vsPaths;
+};
+
+}  // namespace
+
+TEST(SettingsNotificationManagerAloneTest,
+     ASingleChangeNobodyCanHearIsLeftOutOnlyWhileNothingTellsIt)
+{
+    // One exact registration of "46"; single changes of "46" and "47" follow.
+    struct Row
+    {
+        const char* pszName;
+        std::function<void(FeatureChangeObserverManager&, SettingsNotificationManager&)> fnSetUp;
+        bool fLeftOut;   ///< "47" gets no record
+        bool fStaged;    ///< "47" is staged (a registration hears it)
+        bool fDeferred;  ///< "47" waits in the deferred records
+        bool fHook;      ///< the status-feature hook hears "47"
+    };
+    RecordingStatusHook oHook;
+    ChangeLog oAll;
+    const Row aoRows[] = {
+        {"nothing hears 47", [](FeatureChangeObserverManager&, SettingsNotificationManager&) {},
+         true, false, false, false},
+        {"a wildcard registration hears every feature",
+         [&oAll](FeatureChangeObserverManager& oChanges, SettingsNotificationManager&)
+         {
+             oChanges.RegisterFeatureChangeObserver(
+                 oAll, SETTINGS_CURRENT,
+                 SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(FEAT_ANY))),
+                 FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+         },
+         false, true, false, false},
+        {"a deferral is open",
+         [](FeatureChangeObserverManager&, SettingsNotificationManager& oManager)
+         { oManager.BeginDeferral(); },
+         false, false, true, false},
+        {"a status-feature hook reads value changes",
+         [&oHook](FeatureChangeObserverManager&, SettingsNotificationManager& oManager)
+         { oManager.SetStatusFeatureHook(&oHook); },
+         false, false, false, true},
+    };
+    for (const Row& o : aoRows)
+    {
+        SCOPED_TRACE(o.pszName);
+        oHook.m_vsPaths.clear();
+        FeatureChangeObserverManager oChanges(CVString(u"Changes"), true);
+        ChangeLog oLog;
+        oChanges.RegisterFeatureChangeObserver(
+            oLog, SETTINGS_CURRENT,
+            SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(46))),
+            FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+        SettingsNotificationManager oManager(SETTINGS_CURRENT, &oChanges, nullptr);
+        o.fnSetUp(oChanges, oManager);
+        oManager.AddChangedSetting(Top(47), FEAT_CHANGE_VALUE_CHANGED);
+        oManager.AddChangedSetting(Top(46), FEAT_CHANGE_VALUE_CHANGED);
+
+        const auto it = oManager.GetNotifiedRecords().find(FEAT_CHANGE_VALUE_CHANGED);
+        const bool fRecorded =
+            it != oManager.GetNotifiedRecords().end() && it->second.Contains(Top(47));
+        EXPECT_EQ(fRecorded, !o.fLeftOut && !o.fDeferred);
+        EXPECT_EQ(oManager.IsChangeStaged(Top(47), FEAT_CHANGE_VALUE_CHANGED), o.fStaged);
+        EXPECT_EQ(oManager.IsSettingChangeDeferred(Top(47), FEAT_CHANGE_VALUE_CHANGED),
+                  o.fDeferred);
+        const std::vector<std::string> vsHookHears =
+            o.fHook ? std::vector<std::string>{"47", "46"} : std::vector<std::string>{};
+        EXPECT_EQ(oHook.m_vsPaths, vsHookHears);
+        if (o.fDeferred)
+            continue;
+        // The registration of "46" hears its change whichever way "47" went.
+        EXPECT_TRUE(oManager.IsChangeStaged(Top(46), FEAT_CHANGE_VALUE_CHANGED));
+        oChanges.NotifyObservers();
+        EXPECT_EQ(oLog.Changes(), std::vector<std::string>{"46"});
+        // A path below the root is not asked about, and keeps its record.
+        oManager.AddChangedSetting(ItemMember(0), FEAT_CHANGE_VALUE_CHANGED);
+        EXPECT_TRUE(
+            oManager.GetNotifiedRecords().at(FEAT_CHANGE_VALUE_CHANGED).Contains(ItemMember(0)));
+    }
+}

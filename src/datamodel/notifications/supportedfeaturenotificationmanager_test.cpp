@@ -5,6 +5,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/featurepolicies_testsupport.h"
+#include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/sharedfeatureidindexedsets.h"
 #include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/attributes/sharedfeatureidsetmap.h"
@@ -351,9 +352,66 @@ public:
         fnBetween();
         ReportImportChanges(oState);
     }
+    /// Imports a new integer of each top-level feature into the root, then
+    /// reports the import's changes, with a step of the test's between.
+    void ImportIntegers(const std::vector<int>& viFeatures, const std::function<void()>& fnBetween)
+    {
+        const std::unique_ptr<ImportState> poState = CreateImportState(m_poFilter->Clone());
+        auto& oState = static_cast<SingleSettingsImportState&>(*poState);
+        const FeatureIdWithContext oRoot;
+        for (int i : viFeatures)
+            ImportNewAttribute(
+                E_ACTION_REPLACE, oState, oRoot, m_oDestination.GetRootListOfAttributes(),
+                std::make_unique<FeatureIdWithContext>(FeatureId(F(i))), false, false,
+                std::make_unique<FeatureId>(F(i)), std::make_unique<IntegerValue>(i));
+        fnBetween();
+        ReportImportChanges(oState);
+    }
 
 private:
     Settings& m_oDestination;
+};
+
+/// A feature path of the features given by number.
+SharedSettingIdWithContextPtr PathOf(const std::vector<int>& viPath)
+{
+    auto po = std::make_unique<FeatureIdWithContext>(FeatureId(F(viPath[0])));
+    for (std::size_t u = 1; u < viPath.size(); ++u)
+        po->PushFeature(FeatureId(F(viPath[u])));
+    return SharedSettingIdWithContextPtr(po.release());
+}
+
+/// The observers of the current settings' value changes in a case: an exact
+/// registration of "46", and a second observer of the case's path.
+struct ValueChangeAudience
+{
+    ValueChangeAudience(FeatureChangeObserverManager& oChanges, std::vector<int> viWatched)
+        : m_oChanges(oChanges), m_viWatched(std::move(viWatched))
+    {
+        m_oChanges.RegisterFeatureChangeObserver(m_oExact, SETTINGS_CURRENT, PathOf({46}),
+                                                 FEAT_CHANGE_VALUE_CHANGED,
+                                                 OBSERVER_PRIORITY_CONSTRAINTS);
+    }
+    /// An observer of priority 0 comes and goes: sends keep their order since.
+    void ServeOneAtOnce()
+    {
+        m_oChanges.RegisterFeatureChangeObserver(m_oOnce, SETTINGS_CURRENT, PathOf({724}),
+                                                 FEAT_CHANGE_VALUE_CHANGED, 0);
+        m_oChanges.UnregisterFeatureChangeObserver(m_oOnce, SETTINGS_CURRENT, PathOf({724}),
+                                                   FEAT_CHANGE_VALUE_CHANGED, 0);
+    }
+    void Watch()
+    {
+        m_oChanges.RegisterFeatureChangeObserver(m_oSecond, SETTINGS_CURRENT, PathOf(m_viWatched),
+                                                 FEAT_CHANGE_VALUE_CHANGED,
+                                                 OBSERVER_PRIORITY_CONSTRAINTS);
+    }
+
+    FeatureChangeObserverManager& m_oChanges;
+    std::vector<int> m_viWatched;
+    ChangeLog m_oExact;
+    ChangeLog m_oSecond;
+    ChangeLog m_oOnce;
 };
 
 /// An import reports every supported feature of the specified root as a
@@ -412,42 +470,19 @@ TEST(SupportedFeatureReportTest, EachObserverHearsTheSameWhetherUnheardPathsAreB
         oCurrent.SetIsSpecified(FeatureIdWithContext(FeatureId(FEAT_MEDIA_COL)), true);
         ASSERT_TRUE(oCurrent.GetRootListOfAttributes().IsSpecified());
 
-        const auto fnPath = [](const std::vector<int>& viPath)
-        {
-            auto po = std::make_unique<FeatureIdWithContext>(FeatureId(F(viPath[0])));
-            for (std::size_t u = 1; u < viPath.size(); ++u)
-                po->PushFeature(FeatureId(F(viPath[u])));
-            return SharedSettingIdWithContextPtr(po.release());
-        };
-        ChangeLog oExact;
-        ChangeLog oSecond;
-        ChangeLog oOnce;
-        oChanges.RegisterFeatureChangeObserver(oExact, SETTINGS_CURRENT, fnPath({46}),
-                                               FEAT_CHANGE_VALUE_CHANGED,
-                                               OBSERVER_PRIORITY_CONSTRAINTS);
+        ValueChangeAudience oAudience(oChanges, o.viWatched);
         // A wildcard of the default settings: each send of the report is
         // compared with it, and it hears none.
         ChangeLog oDefaultsLog;
-        oChanges.RegisterFeatureChangeObserver(oDefaultsLog, SETTINGS_DEFAULT, fnPath({FEAT_ANY}),
+        oChanges.RegisterFeatureChangeObserver(oDefaultsLog, SETTINGS_DEFAULT, PathOf({FEAT_ANY}),
                                                FEAT_CHANGE_VALUE_CHANGED,
                                                OBSERVER_PRIORITY_CONSTRAINTS);
         if (o.fServedAtOnceBefore)
-        {
-            oChanges.RegisterFeatureChangeObserver(oOnce, SETTINGS_CURRENT, fnPath({724}),
-                                                   FEAT_CHANGE_VALUE_CHANGED, 0);
-            oChanges.UnregisterFeatureChangeObserver(oOnce, SETTINGS_CURRENT, fnPath({724}),
-                                                     FEAT_CHANGE_VALUE_CHANGED, 0);
-        }
-        const auto fnWatch = [&]
-        {
-            oChanges.RegisterFeatureChangeObserver(oSecond, SETTINGS_CURRENT, fnPath(o.viWatched),
-                                                   FEAT_CHANGE_VALUE_CHANGED,
-                                                   OBSERVER_PRIORITY_CONSTRAINTS);
-        };
+            oAudience.ServeOneAtOnce();
         if (!o.viWatched.empty() && !o.fLate)
-            fnWatch();
+            oAudience.Watch();
         oChanges.NotifyObservers();
-        oExact.Take();
+        oAudience.m_oExact.Take();
 
         std::unique_ptr<AllFeaturesAttributeFilter> poFilter = oFilters.MakeFilter();
         poFilter->SetPassAll(true);
@@ -462,22 +497,94 @@ TEST(SupportedFeatureReportTest, EachObserverHearsTheSameWhetherUnheardPathsAreB
                 [&]
                 {
                     if (o.fLate)
-                        fnWatch();
+                        oAudience.Watch();
                 });
             if (!o.fDeferred)
             {
                 EXPECT_EQ(ObserverManager::GetWildcardComparisonCount() - uiComparisons,
                           o.uiComparisons);
                 const SettingsContext& oContext = oCurrent.GetSettingsContext();
-                EXPECT_TRUE(oContext.IsChangeStaged(*fnPath({46}), FEAT_CHANGE_VALUE_CHANGED));
-                EXPECT_EQ(oContext.IsChangeStaged(*fnPath({174}), FEAT_CHANGE_VALUE_CHANGED),
+                EXPECT_TRUE(oContext.IsChangeStaged(*PathOf({46}), FEAT_CHANGE_VALUE_CHANGED));
+                EXPECT_EQ(oContext.IsChangeStaged(*PathOf({174}), FEAT_CHANGE_VALUE_CHANGED),
                           std::count(o.vsSecond.begin(), o.vsSecond.end(), "174") != 0);
             }
         }
         oChanges.NotifyObservers();
-        EXPECT_EQ(oExact.Take(), std::vector<std::string>{"46"});
-        EXPECT_EQ(oSecond.Take(), o.vsSecond);
+        EXPECT_EQ(oAudience.m_oExact.Take(), std::vector<std::string>{"46"});
+        EXPECT_EQ(oAudience.m_oSecond.Take(), o.vsSecond);
         EXPECT_TRUE(oDefaultsLog.Take().empty());
+    }
+}
+
+/// An import's value changes of top-level features that no registration
+/// can hear are not kept for the send; each observer hears what it would
+/// hear if they were.
+TEST(ImportValueChangesTest, EachObserverHearsTheSameWhetherUnheardChangesAreKeptOrNot)
+{
+    struct Row
+    {
+        const char* pszName;
+        std::vector<int> viWatched;  ///< the path a second observer watches
+        bool fServedAtOnceBefore;    ///< an observer of priority 0 was registered once
+        bool fDeferred;              ///< the import runs in a deferral
+        bool fLate;                  ///< the second observer comes between import and send
+        std::vector<std::string> vsSecond;
+    };
+    const Row aoRows[] = {
+        {"one exact registration", {}, false, false, false, {}},
+        {"an observer was once served at once", {}, true, false, false, {}},
+        {"in a deferral", {}, false, true, false, {}},
+        {"a wildcard path that ends with an imported feature",
+         {FEAT_ANY, 174},
+         false,
+         false,
+         false,
+         {"174"}},
+        {"every path", {FEAT_ANY}, false, false, false, {"174", "46", "47"}},
+        {"registered between the import and its send", {174}, false, false, true, {"174"}},
+        {"registered late in a deferral", {47}, false, true, true, {"47"}},
+    };
+    for (const Row& o : aoRows)
+    {
+        SCOPED_TRACE(o.pszName);
+        FeatureChangeObserverManager oChanges(CVString(u"Changes"), true);
+        TakeAllCreator oFilters;
+        Settings oCurrent(SettingsContext(SETTINGS_CURRENT, &oChanges, nullptr, &oFilters, nullptr,
+                                          nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
+                                          DEFAULT_SETTINGS_ACTIVE));
+        ValueChangeAudience oAudience(oChanges, o.viWatched);
+        if (o.fServedAtOnceBefore)
+            oAudience.ServeOneAtOnce();
+        if (!o.viWatched.empty() && !o.fLate)
+            oAudience.Watch();
+
+        std::unique_ptr<AllFeaturesAttributeFilter> poFilter = oFilters.MakeFilter();
+        poFilter->SetPassAll(true);
+        FinishingTranslator oTranslator(std::move(poFilter), oCurrent);
+        {
+            std::unique_ptr<DeferSettingsNotifications> poDefer;
+            if (o.fDeferred)
+                poDefer =
+                    std::make_unique<DeferSettingsNotifications>(oCurrent.GetSettingsContext());
+            oTranslator.ImportIntegers({46, 47, 174},
+                                       [&]
+                                       {
+                                           if (o.fLate)
+                                               oAudience.Watch();
+                                       });
+            const SettingsContext& oContext = oCurrent.GetSettingsContext();
+            EXPECT_EQ(oContext.IsSettingChangeDeferred(*PathOf({47}), FEAT_CHANGE_VALUE_CHANGED),
+                      o.fDeferred);
+            if (!o.fDeferred)
+            {
+                EXPECT_TRUE(oContext.IsChangeStaged(*PathOf({46}), FEAT_CHANGE_VALUE_CHANGED));
+                EXPECT_EQ(oContext.IsChangeStaged(*PathOf({174}), FEAT_CHANGE_VALUE_CHANGED),
+                          std::count(o.vsSecond.begin(), o.vsSecond.end(), "174") != 0);
+            }
+        }
+        oChanges.NotifyObservers();
+        EXPECT_EQ(oAudience.m_oExact.Take(), std::vector<std::string>{"46"});
+        EXPECT_EQ(oAudience.m_oSecond.Take(), o.vsSecond);
     }
 }
 

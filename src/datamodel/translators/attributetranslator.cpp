@@ -28,6 +28,8 @@ using namespace DataModelIds;
 namespace
 {
 
+const FeatureChangeId s_oValueChangedId(FEAT_CHANGE_VALUE_CHANGED);
+
 /// Every attribute of a list, in list order (taken first, so that the
 /// caller may change the attributes while it walks them).
 std::vector<Attribute*> AttributesOf(ListValue& oList)
@@ -198,6 +200,11 @@ void AttributeTransformer::ReportAllSettingsAffectedByImportOperation(
     {
         if (oState.m_poSupportedReportTrimmedBy != nullptr)
             oState.m_poSupportedReportTrimmedBy->CompleteSupportedFeatureReport(oState);
+        if (!oState.m_vpoUnheardValueChanges.empty() &&
+            !oContext.IsAudienceUnchanged(s_oValueChangedId, oState.m_oUnheardValueChangesAudience))
+            for (std::unique_ptr<SettingIdWithContext>& po : oState.m_vpoUnheardValueChanges)
+                oState.m_oValueChanged.InsertSetting(SharedSettingIdWithContextPtr(po.release()));
+        oState.m_vpoUnheardValueChanges.clear();
         oContext.ReportReleasedSettingChange(oState.m_oValueChanged,
                                              FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
         oContext.ReportReleasedSettingChange(
@@ -535,6 +542,17 @@ bool AttributeTranslator::ImportNewAttributeAt(
     // else a copy. Either way the set holds the same paths in the same order.
     const auto fnRecordChild = [&]
     {
+        const SettingsContext& oContext = oSettings.GetSettingsContext();
+        if (oContext.IsUnheardTopLevelFeature(oChildPath, s_oValueChangedId))
+        {
+            if (oState.m_vpoUnheardValueChanges.empty())
+                oState.m_oUnheardValueChangesAudience = oContext.GetAudienceMark();
+            oState.m_vpoUnheardValueChanges.push_back(ppoOwnedChildPath != nullptr &&
+                                                              *ppoOwnedChildPath != nullptr
+                                                          ? std::move(*ppoOwnedChildPath)
+                                                          : oChildPath.Clone());
+            return;
+        }
         if (ppoOwnedChildPath == nullptr || *ppoOwnedChildPath == nullptr ||
             oState.m_oValueChanged.Contains(oChildPath))
         {

@@ -171,6 +171,12 @@ public:
     /// audience then; null when nothing was left out.
     AttributeTranslator* m_poSupportedReportTrimmedBy = nullptr;
     SettingsNotificationManager::AudienceMark m_oSupportedReportAudience;
+    /// The value changes of top-level features that nobody could hear, left
+    /// out of `m_oValueChanged`, and the store's audience before the first;
+    /// they go into the set after all when that audience changed before the
+    /// send.
+    std::vector<std::unique_ptr<SettingIdWithContext>> m_vpoUnheardValueChanges;
+    SettingsNotificationManager::AudienceMark m_oUnheardValueChangesAudience;
 
 private:
     std::unique_ptr<AttributeFilter> m_poFilter;
