@@ -391,7 +391,7 @@ std::shared_ptr<NamedPaperItem> NamedPaperServices::CreateTemporaryNamedPaperIte
     return poItem;
 }
 
-void NamedPaperServices::AddNamedPaper(std::shared_ptr<NamedPaperItem> poItem)
+void NamedPaperServices::AddNamedPaper(const std::shared_ptr<NamedPaperItem>& poItem)
 {
     if (m_poUserList == nullptr || poItem == nullptr)
         return;

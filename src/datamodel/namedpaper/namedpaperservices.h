@@ -80,7 +80,7 @@ public:
         const SelectedNamedPaperItems& oSelected);
     /// A copy of the item goes into the user list; nothing before the user
     /// list is built.
-    void AddNamedPaper(std::shared_ptr<NamedPaperItem> poItem);
+    void AddNamedPaper(const std::shared_ptr<NamedPaperItem>& poItem);
     void EditAndCreateNamedPaper(SelectedNamedPaperItems& oSelected, const ValueId& oName,
                                  std::shared_ptr<NamedPaperItem> poItem);
     void DeleteItem(NamedPaperItem& oItem);
