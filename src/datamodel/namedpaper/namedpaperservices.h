@@ -82,7 +82,7 @@ public:
     /// list is built.
     void AddNamedPaper(const std::shared_ptr<NamedPaperItem>& poItem);
     void EditAndCreateNamedPaper(SelectedNamedPaperItems& oSelected, const ValueId& oName,
-                                 std::shared_ptr<NamedPaperItem> poItem);
+                                 const std::shared_ptr<NamedPaperItem>& poItem);
     void DeleteItem(NamedPaperItem& oItem);
     void DeleteItems(SelectedNamedPaperItems& oSelected);
     void DeleteAllItems();
