@@ -709,9 +709,9 @@ void AttributeTranslatorForXml::ExportAttributeInstance(
                 fKeep = false;
         }
         // Each branch that leaves the value out has its own reason.
-        // NOLINTNEXTLINE(bugprone-branch-clone)
         else if (eKind == AVTE_STRING && sText.GetLength() == 0 &&
                  !AllowEmptyStringValuesToBeExported())
+        // NOLINTNEXTLINE(bugprone-branch-clone)
         {
             fKeep = false;
         }
