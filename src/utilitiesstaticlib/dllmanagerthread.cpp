@@ -368,7 +368,7 @@ std::uint64_t SystemTimeToFileTimeValue(const SYSTEMTIME& stTime)
     constexpr std::chrono::sys_days kEpoch = std::chrono::year_month_day{
         std::chrono::year(1601), std::chrono::January, std::chrono::day(1)};
     const auto iDays = static_cast<std::uint64_t>((std::chrono::sys_days(oDate) - kEpoch).count());
-    const std::uint64_t uiSeconds =
-        iDays * 86400u + stTime.wHour * 3600u + stTime.wMinute * 60u + stTime.wSecond;
-    return uiSeconds * 10000000u + stTime.wMilliseconds * 10000u;
+    const std::uint64_t uiSeconds = iDays * 86400u + std::uint64_t{stTime.wHour} * 3600u +
+                                    std::uint64_t{stTime.wMinute} * 60u + stTime.wSecond;
+    return uiSeconds * 10000000u + std::uint64_t{stTime.wMilliseconds} * 10000u;
 }

@@ -224,7 +224,7 @@ TEST_F(DocumentEventTest, CreateDcPreWithoutARecordOrADevmodeSourceHandsOutNothi
     DEVMODEW* poOut = reinterpret_cast<DEVMODEW*>(0x1);
     int iResult = -99;
     EXPECT_EQ(
-        m_poPlugin->DocumentEvent(hGdi, nullptr, 1, 0, nullptr, sizeof poOut, &poOut, &iResult),
+        m_poPlugin->DocumentEvent(hGdi, nullptr, 1, 0, nullptr, sizeof(void*), &poOut, &iResult),
         S_OK);
     EXPECT_EQ(iResult, 1);
     EXPECT_EQ(poOut, nullptr);
@@ -239,7 +239,7 @@ TEST_F(DocumentEventTest, CreateDcPreWithoutARecordOrADevmodeSourceHandsOutNothi
         poOut = reinterpret_cast<DEVMODEW*>(0x1);
         iResult = -99;
         EXPECT_EQ(m_poPlugin->DocumentEvent(hGdi, nullptr, 1, sizeof oRecord, &oRecord,
-                                            sizeof poOut, &poOut, &iResult),
+                                            sizeof(void*), &poOut, &iResult),
                   E_FAIL);
         EXPECT_EQ(iResult, 1);
         EXPECT_EQ(poOut, nullptr);
@@ -247,7 +247,7 @@ TEST_F(DocumentEventTest, CreateDcPreWithoutARecordOrADevmodeSourceHandsOutNothi
     // A post event without a DEVMODE frees nothing.
     DEVMODEW* poNone = nullptr;
     EXPECT_EQ(
-        m_poPlugin->DocumentEvent(hGdi, nullptr, 2, sizeof poNone, &poNone, 0, nullptr, &iResult),
+        m_poPlugin->DocumentEvent(hGdi, nullptr, 2, sizeof(void*), &poNone, 0, nullptr, &iResult),
         S_OK);
     EXPECT_EQ(iResult, 1);
 }

@@ -202,7 +202,7 @@ bool VelkorUI::AllocateNewDevmodeConvertAndMergeForDocEvent(
 int VelkorUI::OnCreateDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
                             HANDLE hdc, ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut)
 {
-    auto** ppoOut = cbOut >= sizeof(DEVMODEW*) ? static_cast<DEVMODEW**>(pvOut) : nullptr;
+    auto** ppoOut = cbOut >= sizeof(void*) ? static_cast<DEVMODEW**>(pvOut) : nullptr;
     if (ppoOut != nullptr)
         *ppoOut = nullptr;
     const auto* poRecord = static_cast<const platform::DOCEVENT_CREATEDCPRE*>(pvIn);
@@ -257,7 +257,7 @@ int VelkorUI::OnCreateDcPost(WorkflowObjectWithReusableDataModel& roHolder, HAND
 int VelkorUI::OnResetDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE,
                            ULONG, void* pvIn, ULONG cbOut, void* pvOut)
 {
-    auto** ppoOut = cbOut >= sizeof(DEVMODEW*) ? static_cast<DEVMODEW**>(pvOut) : nullptr;
+    auto** ppoOut = cbOut >= sizeof(void*) ? static_cast<DEVMODEW**>(pvOut) : nullptr;
     if (ppoOut != nullptr)
         *ppoOut = nullptr;
     DEVMODEW* poApplication = pvIn != nullptr ? *static_cast<DEVMODEW**>(pvIn) : nullptr;

@@ -172,11 +172,11 @@ TEST_F(CreateDcDevmodeTest, OnlyAGreyModelOnAnXpsPipelineDriverOfPclXlGetsAMonoc
         // The driver has no configuration module to size the merged DEVMODE:
         // the event fails quietly after the rule has run.
         m_poPlugin->DocumentEvent(hPrinter, nullptr, platform::DOCUMENTEVENT_CREATEDCPRE,
-                                  sizeof oRecord, &oRecord, sizeof poOut, &poOut, &iResult);
+                                  sizeof oRecord, &oRecord, sizeof(void*), &poOut, &iResult);
         EXPECT_EQ(iResult, 1);
         EXPECT_EQ(oApplication.dmColor, oCase.sColorAfter);
         if (poOut != nullptr)
             m_poPlugin->DocumentEvent(hPrinter, nullptr, platform::DOCUMENTEVENT_CREATEDCPOST,
-                                      sizeof poOut, &poOut, 0, nullptr, &iResult);
+                                      sizeof(void*), &poOut, 0, nullptr, &iResult);
     }
 }

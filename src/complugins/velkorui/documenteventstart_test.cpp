@@ -134,7 +134,7 @@ protected:
         platform::DOCINFOW* poInfo = &oInfo;
         int iResult = -99;
         EXPECT_EQ(m_poPlugin->DocumentEvent(hPrinter, hdc, platform::DOCUMENTEVENT_STARTDOC,
-                                            sizeof poInfo, &poInfo, 0, nullptr, &iResult),
+                                            sizeof(void*), &poInfo, 0, nullptr, &iResult),
                   S_OK);
         return iResult;
     }
@@ -357,7 +357,7 @@ TEST_F(DocumentStartTest, TheStartOfADocumentMakesTheJobsFeatureManagerOnACopyOf
         platform::DOCINFOW* poInfo = &oInfo;
         EXPECT_EQ(
             iEvent == platform::DOCUMENTEVENT_STARTDOC
-                ? m_poPlugin->OnStartDoc(oHolder, hPrinter, hdc, sizeof poInfo, &poInfo, 0, nullptr)
+                ? m_poPlugin->OnStartDoc(oHolder, hPrinter, hdc, sizeof(void*), &poInfo, 0, nullptr)
                 : m_poPlugin->OnStartDocPost(oHolder, hPrinter, hdc, sizeof dwJob, &dwJob, 0,
                                              nullptr),
             platform::DOCUMENTEVENT_SUCCESS);

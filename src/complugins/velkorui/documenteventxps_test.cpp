@@ -221,8 +221,9 @@ TEST_F(XpsDocumentEventTest, OnlyTicketsOverTwoThousandBytesAreConverted)
     for (std::size_t cb : {std::size_t{2000}, std::size_t{2001}})
     {
         SCOPED_TRACE(cb);
-        const std::string sTicket =
-            sHead + std::string(cb - sHead.size() - sTail.size(), 'x') + sTail;
+        std::string sTicket = sHead;
+        sTicket.append(cb - sHead.size() - sTail.size(), 'x');
+        sTicket += sTail;
         ASSERT_EQ(sTicket.size(), cb);
         Collection o;
         o.AddBlob(u"PrintTicket", sTicket.data(), sTicket.size());

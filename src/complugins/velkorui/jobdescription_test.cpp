@@ -75,7 +75,7 @@ long FreeTypeWidth(const std::string& sFontFile, int iEmPixels, const std::u16st
     EXPECT_EQ(FT_Init_FreeType(&pLibrary), 0);
     FT_Face pFace = nullptr;
     EXPECT_EQ(FT_New_Face(pLibrary, sFontFile.c_str(), 0, &pFace), 0);
-    EXPECT_EQ(FT_Set_Char_Size(pFace, 0, iEmPixels * 64, 72, 72), 0);
+    EXPECT_EQ(FT_Set_Char_Size(pFace, 0, static_cast<FT_F26Dot6>(iEmPixels) * 64, 72, 72), 0);
     double dWidth = 0;
     for (char16_t ch : sText)
         if (FT_Load_Char(pFace, ch, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0)

@@ -13,16 +13,14 @@ public:
         : m_fOffersDriverUi(fOffersDriverUi), m_fOffersCoreHelper(fOffersCoreHelper)
     {
     }
-    virtual ~TestCoreDriverHelper() = default;
+    ~TestCoreDriverHelper() override = default;
 
     HRESULT QueryInterface(const GUID& riid, void** ppv) override
     {
-        if (riid == IID_IPrintOemDriverUI && m_fOffersDriverUi)
+        if ((riid == IID_IPrintOemDriverUI && m_fOffersDriverUi) || riid == IID_IUnknown)
             *ppv = static_cast<IPrintOemDriverUI*>(this);
         else if (riid == IID_IPrintCoreHelper && m_fOffersCoreHelper)
             *ppv = static_cast<IPrintCoreHelper*>(this);
-        else if (riid == IID_IUnknown)
-            *ppv = static_cast<IPrintOemDriverUI*>(this);
         else
         {
             *ppv = nullptr;

@@ -73,7 +73,7 @@ inline void SeedPrinters(ByteBuffer& oStored)
 
 /// A new object through the class factory whose data model the maker's
 /// feature manager gives.
-inline IVelkorDriverSettingsHelper* Create(FeatureManagerMaker fnMaker)
+inline IVelkorDriverSettingsHelper* Create(const FeatureManagerMaker& fnMaker)
 {
     void* pvFactory = nullptr;
     EXPECT_EQ(OemDllGetClassObject(CLSID_VelkorPrintDriverApi, IID_IClassFactory, &pvFactory),

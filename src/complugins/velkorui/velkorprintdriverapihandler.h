@@ -158,7 +158,7 @@ public:
     virtual HRESULT ReservedSlot(int iPlace) = 0;
 
 protected:
-    ~IVelkorDriverSettingsHelper() = default;
+    ~IVelkorDriverSettingsHelper() override = default;
 };
 
 /// The settings API object. Made with one reference by the class factory;
@@ -274,7 +274,7 @@ public:
     bool IsReadOnly() const { return m_bReadOnly != 0; }
 
 protected:
-    virtual ~VelkorPrintDriverApiHandler();
+    ~VelkorPrintDriverApiHandler() override;
     /// Has no effect.
     virtual void Reserved() {}
 

@@ -446,12 +446,10 @@ void VelkorUI::MergeDevmodeForApplication(OEMDMPARAM& roParam, bool fNewCommonCo
     // under it.
     if (!(fFromLevel2 && dwS2 == dwS1) && dwS2 != 0)
     {
-        if (dwApplicationNow == dwStoredApplication && dwCommonNow == dwStoredCommon)
-            oLevel2.WriteDevmodeToCache(dwS1, dwS2, poOut, cbOut);
-        else if (fCommonStampStored)
-            oLevel2.WriteDevmodeToCache(0, dwS2, poOut, cbOut);
-        else
-            oLevel2.WriteDevmodeToCache(dwS1, dwS2, poOut, cbOut);
+        const bool fStampsMatch =
+            dwApplicationNow == dwStoredApplication && dwCommonNow == dwStoredCommon;
+        oLevel2.WriteDevmodeToCache(!fStampsMatch && fCommonStampStored ? 0 : dwS1, dwS2, poOut,
+                                    cbOut);
     }
 
     oLevel1.WriteDevmodeToCache(dwKeyA, reinterpret_cast<const DEVMODEW*>(oKey.data()),

@@ -102,7 +102,7 @@ protected:
         PrintDriver oDriver;
         const CVString sIni = oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_INI, CVString());
         platform::ClosePrinter(hPrinter);
-        const std::u16string sFile(sIni.GetView());
+        std::u16string sFile(sIni.GetView());
         platform::WritePrivateProfileStringW(u"Defs", nullptr, nullptr, sFile.c_str());
         platform::WritePrivateProfileStringW(u"Defs", u"vProdUID", u"VKEV", sFile.c_str());
         platform::WritePrivateProfileStringW(u"Defs", u"vDefaultTray", u"tray-2", sFile.c_str());
@@ -317,7 +317,7 @@ CVString FactoryDefaultsPath()
     HANDLE hPrinter = nullptr;
     EXPECT_EQ(platform::OpenPrinter(u"Events", &hPrinter, &oDefaults), 0u);
     PrintDriver oDriver;
-    const CVString s = oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_CFG, CVString());
+    CVString s = oDriver.GetDriverFiles(hPrinter, PrintDriver::FILE_CFG, CVString());
     platform::ClosePrinter(hPrinter);
     return s;
 }

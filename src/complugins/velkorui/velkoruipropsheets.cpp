@@ -347,9 +347,8 @@ HRESULT VelkorUI::DevicePropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lParam
             else
             {
                 WaitForInstallationOrInstall(hPrinter);
-                if (!fnUsable() || PrintDriver().GetDriverCapability(hPrinter, 0x807C0) == 0)
-                    hr = E_FAIL;
-                else if (!rWorkflow.IsBound() && !rWorkflow.BindToPrinter(hPrinter))
+                if (!fnUsable() || PrintDriver().GetDriverCapability(hPrinter, 0x807C0) == 0 ||
+                    (!rWorkflow.IsBound() && !rWorkflow.BindToPrinter(hPrinter)))
                     hr = E_FAIL;
                 else
                 {

@@ -123,6 +123,7 @@ TEST_F(CommonUiPropTest, HiddenItemsBySystemPageAndItem)
         oParam.pOEMOptItems = &oPluginItem;
         ASSERT_EQ(m_poPlugin->CommonUIProp(o.dwMode, &oParam), S_OK);
         std::vector<DWORD> vdw;
+        vdw.reserve(voItems.size());
         for (const OPTITEM& r : voItems)
             vdw.push_back(r.Flags);
         EXPECT_EQ(vdw, o.vdwFlags);

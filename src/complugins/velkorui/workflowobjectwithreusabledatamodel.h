@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class ApplicationFeatureServices;
 class ApplicationFeatureServicesBase;
@@ -72,7 +73,10 @@ public:
     /// throws is thrown on once all is released.
     void ReleaseDataModel();
 
-    void SetFeatureManagerMaker(FeatureManagerMaker fnMaker) { m_fnMakeFeatureManager = fnMaker; }
+    void SetFeatureManagerMaker(FeatureManagerMaker fnMaker)
+    {
+        m_fnMakeFeatureManager = std::move(fnMaker);
+    }
     int GetMode() const { return m_iMode; }
     int GetUseCount() const { return m_iUseCount; }
     void SetUseCount(int iUseCount) { m_iUseCount = iUseCount; }

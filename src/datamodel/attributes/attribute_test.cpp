@@ -85,6 +85,7 @@ TEST_F(BalancedBracketsTest, AThrowingAddClosesEveryBracket)
          [](ListOfValues& o, ListOfAttributes&)
          {
              std::vector<SharedPtr<AttributeValue>> vpo;
+             vpo.reserve(4);
              for (int i = 0; i < 4; ++i)
                  vpo.emplace_back(new IntegerValue(i + 10));
              vpo.emplace_back(new StringValue(CVString(u"x")));
@@ -149,6 +150,7 @@ TEST_F(BalancedBracketsTest, EveryChangeOfAScalarIsOneBracket)
 TEST(AttributeTest, ACopySharesNothingWithItsSource)
 {
     const Attribute oSource(F(10), IntegerValue(1));
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is tested
     Attribute oCopy(oSource);
     oCopy.GetAttributeValuePtr()->Assign(IntegerValue(2));
     EXPECT_EQ(oSource.GetAttributeValuePtr()->GetAsCpssString().ToUtf8(), "1");

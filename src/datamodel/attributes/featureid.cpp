@@ -261,7 +261,7 @@ std::unique_ptr<FeatureId> FeatureId::TryToGetParentFeatureCorrespondingToThisCo
 
 CVString FeatureId::GetUniqueNameForFeatureCorrespondingToThisCpssContextFeature() const
 {
-    const CVString sUnique = GetUniqueName();
+    CVString sUnique = GetUniqueName();
     if (GetParentTypeEnum() != DataModelIds::E_CPSS_XXX_CONTEXT_PARENT)
         return sUnique;
     return sUnique.Left(sUnique.GetLength() - static_cast<int>(s_sContextSuffix.size()));

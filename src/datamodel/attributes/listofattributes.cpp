@@ -90,7 +90,7 @@ void ListOfAttributes::CopyFrom(const ListOfAttributes& oSource)
         {
             auto poCopy = std::make_unique<Attribute>(*poSourceElement);
             SharedPtr<Attribute> poElement(poCopy.get());
-            poCopy.release();
+            poCopy.release();  // NOLINT(bugprone-unused-return-value): the shared pointer owns it
             oBucket.push_back(poElement);
             ++m_uCount;
             poElement->ProcessParentTransactorChange(GetTransactor());
@@ -150,7 +150,7 @@ Attribute* ListOfAttributes::InsertElement(std::unique_ptr<Attribute> poAttribut
     if (uPlace < oBucket.size() && !oId.LessThan(oBucket[uPlace]->GetAttributeId()))
         QD_THROW(ExceptionDuplicateAttributeId);
     SharedPtr<Attribute> poElement(poAttribute.get());
-    poAttribute.release();
+    poAttribute.release();  // NOLINT(bugprone-unused-return-value): the shared pointer owns it
     oBucket.insert(oBucket.begin() + static_cast<std::ptrdiff_t>(uPlace), poElement);
     ++m_uCount;
     GrowIfNeeded();

@@ -231,7 +231,7 @@ Attribute* ListOfValues::AppendElement(std::unique_ptr<Attribute> poAttribute)
     if (GetItemIndex(*poAttribute) != uPosition)
         poAttribute->SetAttributeId(std::make_unique<ListOfValuesItemId>(uPosition));
     SharedPtr<Attribute> poElement(poAttribute.get());
-    poAttribute.release();
+    poAttribute.release();  // NOLINT(bugprone-unused-return-value): the shared pointer owns it
     m_vpoElements.push_back(poElement);
     if (m_eElementKind == AVTE_UNSPECIFIED)
         m_eElementKind = eKind;
@@ -302,7 +302,7 @@ void ListOfValues::AddSharedAttributeValues(std::vector<SharedPtr<AttributeValue
             std::make_unique<ListOfValuesItemId>(GetNumberOfAttributes()),
             std::unique_ptr<AttributeValue>(poValue));
         SharedPtr<Attribute> poElement(poAttribute.get());
-        poAttribute.release();
+        poAttribute.release();  // NOLINT(bugprone-unused-return-value): the shared pointer owns it
         m_vpoElements.push_back(poElement);
         if (m_eElementKind == AVTE_UNSPECIFIED)
             m_eElementKind = poValue->GetAttributeValueType();

@@ -35,6 +35,7 @@ TEST(ListOfValuesSettingsReferenceTest, WalksTheValuesInListOrder)
     EXPECT_EQ(oReference.GetCpssDisplayStringForValueList().ToUtf8(), "iso-a4, na-letter");
 
     // A copy views the same list.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is tested
     const ListOfValuesSettingsReference oCopy(oReference);
     EXPECT_EQ(&oCopy.GetListOfValues(), &oList);
 }

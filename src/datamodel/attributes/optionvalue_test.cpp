@@ -107,6 +107,7 @@ TEST(OptionValueTest, CopiesHaveTheirOwnId)
     const SharedAttributeIdPtr poShared(new ValueId(V(6430)));
     OptionValue oOriginal(poShared);
     EXPECT_EQ(poShared.GetReferenceCount(), 2u);
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is tested
     const OptionValue oCopy(oOriginal);
     EXPECT_NE(&oCopy.GetValue(), &oOriginal.GetValue());
     EXPECT_TRUE(oCopy.IsEqual(oOriginal));

@@ -490,7 +490,7 @@ const SettingId& SettingIdWithContext::GetSetting(SharedListOfValuesItemIdPtr& p
 {
     const int iLeaf = FindLeafSetting();
     poItem.Reset();
-    const auto uNext = static_cast<std::size_t>(iLeaf + 1);
+    const std::size_t uNext = iLeaf < 0 ? 0 : static_cast<std::size_t>(iLeaf) + 1;
     if (uNext < m_vpoPath.size() && IsListItem(*m_vpoPath[uNext]))
         poItem.Reset(
             new ListOfValuesItemId(static_cast<const ListOfValuesItemId&>(*m_vpoPath[uNext])));

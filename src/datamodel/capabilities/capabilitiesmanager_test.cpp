@@ -47,7 +47,7 @@ FeatureIdList List(std::initializer_list<tagFeatureEnum> aeFeatures)
     return oList;
 }
 
-ValueId Value(FeatureId oFeature, const char16_t* pszKeyword)
+ValueId Value(const FeatureId& oFeature, const char16_t* pszKeyword)
 {
     return ValueId(oFeature, CVString(pszKeyword));
 }

@@ -98,9 +98,8 @@ std::unique_ptr<CbrContext> CbrContext::Create(const FeatureIdWithContext& oCont
     // and then passes the applications list.
     if (po->m_fApplicationsPresent || po->m_fAllButPresent)
     {
-        if (po->m_fAllButPresent && !Contains(po->m_voAllBut, oApplication))
-            po->m_fApplicationMatched = true;
-        else if (po->m_fApplicationsPresent && Contains(po->m_voApplications, oApplication))
+        if ((po->m_fAllButPresent && !Contains(po->m_voAllBut, oApplication)) ||
+            (po->m_fApplicationsPresent && Contains(po->m_voApplications, oApplication)))
             po->m_fApplicationMatched = true;
         if (!po->m_fApplicationMatched)
             po->m_fApplies = false;

@@ -148,9 +148,11 @@ TEST(CbrListTest, RestrictionsCompareAndOrder)
 {
     const FeatureId oSides(static_cast<tagFeatureEnum>(46));
     const FeatureId oCopies(static_cast<tagFeatureEnum>(43));
-    const auto Make = [](const FeatureId& oFeature, std::vector<std::int32_t> vi, bool fRestricted)
+    const auto Make =
+        [](const FeatureId& oFeature, const std::vector<std::int32_t>& vi, bool fRestricted)
     {
         std::vector<ValueId> vo;
+        vo.reserve(vi.size());
         for (std::int32_t i : vi)
             vo.emplace_back(static_cast<tagValueEnum>(i));
         return CbrRestriction(oFeature, vo, nullptr, fRestricted);

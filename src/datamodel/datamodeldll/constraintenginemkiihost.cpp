@@ -706,6 +706,7 @@ void ConstraintEngineMkIIHost::HandleBundle(const INotification& oNotification,
         if (!voChanged.empty())
         {
             std::vector<const FeatureIdWithContext*> vpoPaths;
+            vpoPaths.reserve(voChanged.size());
             for (const FeatureIdWithContext& o : voChanged)
                 vpoPaths.push_back(&o);
             ProcessChangedFeatures(vpoPaths);

@@ -43,6 +43,9 @@ public:
 
 /// Gives a class the pool operators of `pool`: `new` takes a block from the
 /// calling thread's pool, `delete` gives it to the releasing thread's pool.
+// The macro writes members of a class body: its parts cannot be put in
+// parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define QD_CORE_DLL_POOLED_CLASS(Class, pool)                                              \
 public:                                                                                    \
     static void* operator new(std::size_t nBytes)                                          \
@@ -60,3 +63,4 @@ public:                                                                         
         return pvPlace;                                                                    \
     }                                                                                      \
     static void operator delete(void*, void*) noexcept {}
+// NOLINTEND(bugprone-macro-parentheses)

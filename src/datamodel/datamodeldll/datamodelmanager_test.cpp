@@ -492,7 +492,8 @@ TEST_F(DataModelManagerTest, ListOfFeaturesReportsReachWhoeverCanHearThemAsBefor
 {
     constexpr auto FEAT_JOB_NAME = static_cast<tagFeatureEnum>(78);
     const FeatureIdWithContext oAnyFeature{FeatureId(FEAT_ANY)};
-    const auto fnSupportRoot = [](DataModelManager& oModel, std::vector<tagFeatureEnum> veAdded)
+    const auto fnSupportRoot =
+        [](DataModelManager& oModel, const std::vector<tagFeatureEnum>& veAdded)
     {
         FeatureIdList oRoot;
         for (tagFeatureEnum e : {FEAT_COPIES, FEAT_SIDES, FEAT_MEDIA_COL})

@@ -146,9 +146,7 @@ void FeatureRef::CopyFromIfValuesLogicallyDiffer(const FeatureRef& oOther)
         oStore.CloneAttributeValue(oOther.m_oPath, eOther);
     const bool fThisSpecified = eThis == SETTING_SPECIFIED;
     const bool fOtherSpecified = eOther == SETTING_SPECIFIED;
-    if (fThisSpecified != fOtherSpecified)
-        CopyFrom(oOther);
-    else if (fThisSpecified && !poThis->IsEqual(*poOther))
+    if (fThisSpecified != fOtherSpecified || (fThisSpecified && !poThis->IsEqual(*poOther)))
         CopyFrom(oOther);
 }
 

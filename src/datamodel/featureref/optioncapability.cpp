@@ -41,7 +41,7 @@ const OptionWithState& OptionCapability::GetOptionWithState(unsigned int uIndex)
     return m_voOptions[uIndex];
 }
 
-bool OptionCapability::ValueIsSupported(ValueId oValue) const
+bool OptionCapability::ValueIsSupported(const ValueId& oValue) const
 {
     for (const OptionWithState& oOption : m_voOptions)
         if (oOption.GetValueId().GetValueEnum() == oValue.GetValueEnum())

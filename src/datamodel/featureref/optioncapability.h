@@ -24,7 +24,7 @@ public:
     const OptionWithState& GetOptionWithState(unsigned int uIndex) const;
     bool SupportsUserDefinedValues() const { return m_fUserDefinedValues; }
     /// An option carries a value of the same number (searched from the first).
-    bool ValueIsSupported(ValueId oValue) const;
+    bool ValueIsSupported(const ValueId& oValue) const;
     const CVString& GetCombinedOptionInfoButtonMsg() const { return m_sCombinedInfoBtnMsg; }
     const CVString& GetCombinedOptionCbrButtonMsg() const { return m_sCombinedCbrBtnMsg; }
 

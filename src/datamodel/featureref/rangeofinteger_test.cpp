@@ -146,6 +146,7 @@ TEST(InterpretedStateTest, ThreeArgumentStateIsNeitherClearedNorHidden)
     EXPECT_EQ(oState.GetMaxConstrainingFeatPriority(), 10000000);
     EXPECT_TRUE(oState.HasInfoBtnMsg());
     EXPECT_FALSE(oState.HasCbrBtnMsg());
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is tested
     const InterpretedState oCopy = oState;
     EXPECT_EQ(oCopy.GetInfoBtnMsg(), CVString(u"i"));
 }

@@ -103,6 +103,7 @@ protected:
         std::vector<ValueId> vo;
         m_poModel->GetCapabilitiesManagerRef().GetOptions(oPath, vo);
         std::vector<std::string> vs;
+        vs.reserve(vo.size());
         for (const ValueId& o : vo)
             vs.push_back(o.GetAsCpssString().ToUtf8());
         return vs;
@@ -115,6 +116,7 @@ protected:
     std::vector<std::string> Mru()
     {
         std::vector<std::string> vs;
+        vs.reserve(5);
         for (int i = 0; i < 5; ++i)
             vs.push_back(User(HKEY_CURRENT_USER, CVString(u"PrinterDriver"))
                              .GetUserDataStringFromRegistry(CVString(u"Office\\MRUCustomMediaType"),
@@ -205,7 +207,7 @@ TEST_F(CustomMediaTypesTest, AChangedSourceRenamesAndRemovesItsEntriesInOnePass)
     WriteSource(s_sSource,
                 "<type number=\"1\" name=\"Navy\"/>"
                 "<type number=\"2\" name=\"Red|Hot\" visible=\"false\"/>");
-    m_oClock.Advance(1441 * 60);
+    m_oClock.Advance(std::int64_t{1441} * 60);
     Populate();
     EXPECT_EQ(Mru(),
               (std::vector<std::string>{"labels|labels", "bond|bond", "custom-media-type-1|Navy"}));

@@ -150,7 +150,7 @@ private:
     /// Empty for an empty name, which addresses no size.
     static CVString SizeKey(const CVString& sName)
     {
-        const CVString sKeyName = PageSizeDictionary::GetCustomSizeKeyName(sName);
+        CVString sKeyName = PageSizeDictionary::GetCustomSizeKeyName(sName);
         if (sKeyName.IsEmpty())
             return sKeyName;
         return CVString(PageSizeDictionary::s_pszCustomPaperSizesKey) + u"\\" + sKeyName;
@@ -243,7 +243,7 @@ CVString CustomSizeEventHandler::GenerateCustomSizeName() const
     const CVString sBase = m_poProductStringLoader->LoadStringW(s_uiGeneratedNameBase);
     for (unsigned int n = 1;; ++n)
     {
-        const CVString sName = sBase + CVString::Format(u" %u", n);
+        CVString sName = sBase + CVString::Format(u" %u", n);
         bool fTaken = false;
         for (const PageSizeDictionaryEntry* po : vpoSizes)
             fTaken = fTaken || (!po->IsFlaggedForDeletion() &&

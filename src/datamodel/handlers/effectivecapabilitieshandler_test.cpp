@@ -202,6 +202,7 @@ protected:
         m_poModel->GetCapabilitiesManagerRef().GetOptions(
             KwPath({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"}), vo);
         std::vector<std::string> vs;
+        vs.reserve(vo.size());
         for (const ValueId& o : vo)
             vs.push_back(Keyword(o));
         std::sort(vs.begin(), vs.end());

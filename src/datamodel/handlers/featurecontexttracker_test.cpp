@@ -22,6 +22,7 @@ namespace
 std::vector<std::string> Texts(const std::vector<FeatureIdWithContext>& vo)
 {
     std::vector<std::string> vs;
+    vs.reserve(vo.size());
     for (const FeatureIdWithContext& o : vo)
         vs.push_back(PathText(o));
     return vs;

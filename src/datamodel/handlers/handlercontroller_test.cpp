@@ -325,6 +325,7 @@ TEST_F(HandlersTest, TheCapabilitiesSendTheChangeKindsHandlersWatch)
     ICapabilitiesIntegrator& oCaps = poModel->GetCapabilitiesIntegrator();
     oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(oMediaCol), oMediaType, true);
     std::vector<std::string> vsKinds;
+    vsKinds.reserve(voLog.size());
     for (const SpyCall& o : voLog)
         vsKinds.push_back(o.sSpy);
     EXPECT_NE(std::find(vsKinds.begin(), vsKinds.end(), "22010"), vsKinds.end());

@@ -112,6 +112,7 @@ protected:
         std::vector<ValueId> vo;
         poModel->GetCapabilitiesManagerRef().GetOptions(KwPath({u"vdrv-job-type"}), vo);
         std::vector<std::string> vs;
+        vs.reserve(vo.size());
         for (const ValueId& o : vo)
             vs.push_back(o.GetAsCpssString().ToUtf8());
         ValueId oDefault;

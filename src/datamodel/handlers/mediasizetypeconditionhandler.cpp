@@ -21,7 +21,7 @@ MediaSizeTypeConditionHandler::MediaSizeTypeConditionHandler(ApplicationFeatureS
 void MediaSizeTypeConditionHandler::RegisterForIntegrateSourceDataChanges(
     DataModelObserverInterfaces& oInterfaces)
 {
-    FeatureIdWithContext oPath(FeatureId(DataModelIds::FEAT_ANY));
+    FeatureIdWithContext oPath{FeatureId(DataModelIds::FEAT_ANY)};
     oPath.PushSetting(FeatureId(DataModelIds::FEAT_MEDIA_COL));
     oPath.PushSetting(FeatureId(CVString(u"vdrv-media-size-option")));
     oInterfaces.RegisterObserver(*this, DataModelIds::SETTINGS_CAPABILITIES, oPath,

@@ -100,6 +100,7 @@ protected:
         m_poModel->GetCapabilitiesManagerRef().GetOptions(
             Path({FEAT_MEDIA_COL, FEAT_WEIGHT_OPTION}), vo);
         std::vector<std::string> vs;
+        vs.reserve(vo.size());
         for (const ValueId& o : vo)
             vs.push_back(o.GetAsCpssString().ToUtf8());
         return vs;

@@ -18,8 +18,8 @@
 using namespace DataModelIds;
 
 OneShotDefaultHandler::OneShotDefaultHandler(ProductData* poProductData,
-                                             FeatureIdWithContext oWatched)
-    : m_poProductData(poProductData), m_oWatched(std::move(oWatched))
+                                             const FeatureIdWithContext& oWatched)
+    : m_poProductData(poProductData), m_oWatched(oWatched)
 {
 }
 

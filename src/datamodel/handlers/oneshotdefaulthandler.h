@@ -29,7 +29,7 @@ public:
 
 protected:
     /// `poProductData` may be null.
-    OneShotDefaultHandler(ProductData* poProductData, FeatureIdWithContext oWatched);
+    OneShotDefaultHandler(ProductData* poProductData, const FeatureIdWithContext& oWatched);
     ~OneShotDefaultHandler() override;
 
     ProductData& GetProductData() const { return *m_poProductData; }

@@ -231,6 +231,7 @@ void ResolutionHandler::SyncOptionCapabilityFromResolutions()
     std::vector<Resolution> voResolutions;
     oCaps.GetResolutions(m_oResolutionPath, voResolutions);
     std::vector<ValueId> voValues;
+    voValues.reserve(voResolutions.size());
     for (const Resolution& o : voResolutions)
         voValues.push_back(GetOptionValueForResolution(o));
     Register(3, false);

@@ -227,6 +227,7 @@ protected:
         std::vector<ValueId> vo;
         m_poModel->GetCapabilitiesManagerRef().GetOptions(oPath, vo);
         std::vector<std::string> vs;
+        vs.reserve(vo.size());
         for (const ValueId& o : vo)
             vs.push_back(Keyword(o));
         return vs;

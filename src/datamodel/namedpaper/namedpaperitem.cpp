@@ -96,6 +96,8 @@ NamedPaperItem::NamedPaperItem(const NamedPaperItem& oOther)
 {
 }
 
+// Member by member: assigning to itself copies each member onto itself.
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
 NamedPaperItem& NamedPaperItem::operator=(const NamedPaperItem& oOther)
 {
     m_poSettings = oOther.m_poSettings;

@@ -226,7 +226,7 @@ void NamedPaperItemList::FixItemMappingsDueToDelete(std::uint32_t uDeleted)
 
 void NamedPaperItemList::EditAndCreateNamedPaper(SelectedNamedPaperItems& oSelected,
                                                  const ValueId& oName,
-                                                 std::shared_ptr<NamedPaperItem> poItem)
+                                                 const std::shared_ptr<NamedPaperItem>& poItem)
 {
     if (oSelected.GetNumberSelected() != 1 || poItem == nullptr)
         return;

@@ -78,7 +78,7 @@ public:
     /// With exactly one paper selected, `oItem` under `oName` takes its
     /// place; otherwise nothing changes. `oItem` is released in every case.
     void EditAndCreateNamedPaper(SelectedNamedPaperItems& oSelected, const ValueId& oName,
-                                 std::shared_ptr<NamedPaperItem> poItem);
+                                 const std::shared_ptr<NamedPaperItem>& poItem);
     /// From the list and the settings; null does nothing.
     void DeleteItem(const NamedPaperItem* poItem);
     void DeleteItems(SelectedNamedPaperItems& oSelected);

@@ -158,7 +158,7 @@ TEST_F(NamedPaperItemListTest, EditReplacesOneSelectedPaper)
         auto poItem =
             NamedPaperItem::CreateCopyButWithDifferentName(*m_oList.GetItems()[0], Name(u"Z"));
         poWeak = poItem;
-        m_oList.EditAndCreateNamedPaper(oTwo, Name(u"Z"), std::move(poItem));
+        m_oList.EditAndCreateNamedPaper(oTwo, Name(u"Z"), poItem);
     }
     EXPECT_TRUE(poWeak.expired());
     EXPECT_EQ(Papers(m_oList), (Names{"A@0", "B@1"}));
@@ -173,7 +173,7 @@ TEST_F(NamedPaperItemListTest, EditReplacesOneSelectedPaper)
     oOne.AddSelectedItem(*m_oList.GetItems()[0]);
     auto poEdit =
         NamedPaperItem::CreateCopyButWithDifferentName(*m_oList.GetItems()[0], Name(u"AA"));
-    m_oList.EditAndCreateNamedPaper(oOne, Name(u"E"), std::move(poEdit));
+    m_oList.EditAndCreateNamedPaper(oOne, Name(u"E"), poEdit);
     EXPECT_EQ(Stored(), (Names{"B", "Z", "E"}));
     m_oList.ReinitializeFromSettings();
     EXPECT_EQ(Papers(m_oList), (Names{"B@0", "E@2", "Z@1"}));

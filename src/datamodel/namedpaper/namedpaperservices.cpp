@@ -391,7 +391,7 @@ std::shared_ptr<NamedPaperItem> NamedPaperServices::CreateTemporaryNamedPaperIte
     return poItem;
 }
 
-void NamedPaperServices::AddNamedPaper(std::shared_ptr<NamedPaperItem> poItem)
+void NamedPaperServices::AddNamedPaper(const std::shared_ptr<NamedPaperItem>& poItem)
 {
     if (m_poUserList == nullptr || poItem == nullptr)
         return;
@@ -406,13 +406,13 @@ void NamedPaperServices::AddNamedPaper(std::shared_ptr<NamedPaperItem> poItem)
 
 void NamedPaperServices::EditAndCreateNamedPaper(SelectedNamedPaperItems& oSelected,
                                                  const ValueId& oName,
-                                                 std::shared_ptr<NamedPaperItem> poItem)
+                                                 const std::shared_ptr<NamedPaperItem>& poItem)
 {
     if (m_poUserList == nullptr)
         return;
     {
         const ObserversOff oOff(*this);
-        m_poUserList->EditAndCreateNamedPaper(oSelected, oName, std::move(poItem));
+        m_poUserList->EditAndCreateNamedPaper(oSelected, oName, poItem);
     }
     m_fUserPapersChanged = true;
     m_fListStale = true;

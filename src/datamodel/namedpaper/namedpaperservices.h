@@ -80,9 +80,9 @@ public:
         const SelectedNamedPaperItems& oSelected);
     /// A copy of the item goes into the user list; nothing before the user
     /// list is built.
-    void AddNamedPaper(std::shared_ptr<NamedPaperItem> poItem);
+    void AddNamedPaper(const std::shared_ptr<NamedPaperItem>& poItem);
     void EditAndCreateNamedPaper(SelectedNamedPaperItems& oSelected, const ValueId& oName,
-                                 std::shared_ptr<NamedPaperItem> poItem);
+                                 const std::shared_ptr<NamedPaperItem>& poItem);
     void DeleteItem(NamedPaperItem& oItem);
     void DeleteItems(SelectedNamedPaperItems& oSelected);
     void DeleteAllItems();

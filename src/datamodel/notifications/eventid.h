@@ -16,7 +16,7 @@ namespace DataModelIds
 /// never renumber.
 enum EventEnum : std::int32_t
 {
-#define QD_EVENT_ROW(name, number) name = number,
+#define QD_EVENT_ROW(name, number) name = (number),
 #include "datamodel/notifications/eventids.def"
 #undef QD_EVENT_ROW
 };

@@ -8,6 +8,8 @@ EventNotification::EventNotification(const EventId& oEvent, void* pvParam)
 {
 }
 
+// Member by member: assigning to itself copies each member onto itself.
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
 EventNotification& EventNotification::operator=(const EventNotification& oOther)
 {
     m_oSubject = oOther.m_oSubject;

@@ -790,6 +790,7 @@ TEST(ObserverManagerTest, TheWildcardIndexDeliversToWhomTheScanDeliversInTheSame
             FeatureChangeObserverManager::SendFeatureChangeNotification(
                 oManager, eInstance, PathOf(aiPath), FEAT_CHANGE_VALUE_CHANGED);
             std::vector<std::string> vs;
+            vs.reserve(voLog.size());
             for (const Delivery& o : voLog)
                 vs.push_back(o.sObserver);
             vvs.push_back(vs);

@@ -190,6 +190,7 @@ void ObserverManager::EraseWildcardEntry(const SharedObserverSubjectPtr& poKey)
 {
     // The key may be the one filed, which the map erase releases: it is held
     // until the index has let it go too.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): held on purpose
     const SharedObserverSubjectPtr poHeld = poKey;
     std::uint32_t uiIndexKey = 0;
     if (poHeld->GetWildcardIndexKey(uiIndexKey))

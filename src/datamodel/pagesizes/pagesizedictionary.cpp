@@ -48,7 +48,7 @@ constexpr DataModelIds::tagValueEnum s_eMILLIMETERS = PageSizeDictionaryEntry::s
 constexpr BuiltInPageSize s_aBuiltInPageSizes[] = {
 #define QD_PAGE_SIZE_ROW(value, keyword, width, length, units, type, adobe, option, predefined, \
                          msid)                                                                  \
-    {value, width, length, s_e##units, type, u"" adobe, u"" option, predefined != 0, msid},
+    {value, width, length, s_e##units, type, u"" adobe, u"" option, (predefined) != 0, msid},
 #include "datamodel/pagesizes/builtinpagesizes.def"
 #undef QD_PAGE_SIZE_ROW
 };
@@ -562,7 +562,7 @@ CVString PageSizeDictionary::GetCustomSizeNameFromKeyName(const CVString& sKeyNa
 
 CVString PageSizeDictionary::GetCustomSizeFormIdValueName(const CVString& sName)
 {
-    const CVString sEscaped = GetCustomSizeKeyName(sName);
+    CVString sEscaped = GetCustomSizeKeyName(sName);
     // An escaped name never holds '%' followed by anything but two hexadecimal
     // digits, so "%N..." belongs to no other name.
     if (platform::RegistryPath::NamesEqual(sEscaped.GetView(), s_pszNextCustomFormIdValue))

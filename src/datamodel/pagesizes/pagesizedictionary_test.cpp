@@ -32,6 +32,7 @@ Dimension Mm(double d)
 std::vector<std::int32_t> Values(const std::vector<const PageSizeDictionaryEntry*>& vpo)
 {
     std::vector<std::int32_t> vi;
+    vi.reserve(vpo.size());
     for (const PageSizeDictionaryEntry* po : vpo)
         vi.push_back(po->GetValueId().GetValueEnum());
     return vi;

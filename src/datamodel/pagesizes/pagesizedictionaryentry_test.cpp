@@ -140,6 +140,7 @@ TEST(PageSizeDictionaryEntryTest, AssignmentKeepsTheNamesOfTheTarget)
 {
     PageSizeDictionaryEntry oTarget = Entry(Mm(210), Mm(297), CVString(u"A4"));
     const PageSizeDictionaryEntry oSource = Entry(Mm(100), Mm(200), CVString(u"Other"));
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is tested
     const PageSizeDictionaryEntry oCopy(oSource);
     EXPECT_EQ(oCopy.GetAdobeNameString().ToUtf8(), "Other");
     oTarget = oSource;

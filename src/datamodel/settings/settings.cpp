@@ -66,7 +66,7 @@ std::unique_ptr<AttributeFilter> AllFeaturesFilterFor(const SettingsContext& oCo
             FPE_ALL_FEATURES, oContext.GetContextFilter(), IOEFE_INCLUSIVE);
         if (auto* poChannel = dynamic_cast<AttributeFilter*>(poFilter.get()))
         {
-            poFilter.release();
+            poFilter.release();  // NOLINT(bugprone-unused-return-value): owned by the result
             return std::unique_ptr<AttributeFilter>(poChannel);
         }
     }

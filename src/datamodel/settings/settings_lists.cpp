@@ -89,6 +89,7 @@ bool Settings::ReplaceListOfValues(const SettingIdWithContext& oId,
     if (fMerge)
     {
         std::vector<SharedPtr<AttributeValue>> vpoShared;
+        vpoShared.reserve(vpoValues.size());
         for (auto& poValue : vpoValues)
             vpoShared.emplace_back(poValue.release());
         fChanged = oList.MergeValues(vpoShared) || fChanged;
@@ -182,6 +183,7 @@ bool Settings::SetListOfOptionValues(const SettingIdWithContext& oId,
                                      const std::vector<ValueId>& voValues)
 {
     std::vector<std::unique_ptr<AttributeValue>> vpoValues;
+    vpoValues.reserve(voValues.size());
     for (const ValueId& oValue : voValues)
         vpoValues.push_back(std::make_unique<OptionValue>(oValue));
     return ReplaceListOfValues(oId, std::move(vpoValues), false, nullptr);
@@ -191,6 +193,7 @@ bool Settings::SetListOfResolutionValues(const SettingIdWithContext& oId,
                                          const std::vector<Resolution>& voValues)
 {
     std::vector<std::unique_ptr<AttributeValue>> vpoValues;
+    vpoValues.reserve(voValues.size());
     for (const Resolution& o : voValues)
         vpoValues.push_back(std::make_unique<ResolutionValue>(o.GetCrossFeedValue(),
                                                               o.GetFeedValue(), o.GetUnits()));
@@ -201,6 +204,7 @@ bool Settings::SetListOfIntegerRangeValues(const SettingIdWithContext& oId,
                                            const std::vector<RangeOfInteger>& voValues)
 {
     std::vector<std::unique_ptr<AttributeValue>> vpoValues;
+    vpoValues.reserve(voValues.size());
     for (const RangeOfInteger& o : voValues)
         vpoValues.push_back(
             std::make_unique<RangeOfIntegerValue>(o.GetLowerBound(), o.GetUpperBound()));
@@ -216,6 +220,7 @@ bool Settings::SetListOfRangeValues(const SettingIdWithContext& oId,
             std::min<std::uint32_t>(u, std::numeric_limits<std::int32_t>::max()));
     };
     std::vector<std::unique_ptr<AttributeValue>> vpoValues;
+    vpoValues.reserve(voValues.size());
     for (const PageRange& o : voValues)
         vpoValues.push_back(
             std::make_unique<RangeOfIntegerValue>(ToStored(o.GetFrom()), ToStored(o.GetTo())));
@@ -226,6 +231,7 @@ bool Settings::SetListOfStringValues(const SettingIdWithContext& oId,
                                      const std::vector<CVString>& vsValues)
 {
     std::vector<std::unique_ptr<AttributeValue>> vpoValues;
+    vpoValues.reserve(vsValues.size());
     for (const CVString& s : vsValues)
         vpoValues.push_back(std::make_unique<StringValue>(s));
     return ReplaceListOfValues(oId, std::move(vpoValues), false, nullptr);
@@ -235,6 +241,7 @@ bool Settings::AddToListOfOptionValues(const SettingIdWithContext& oId,
                                        const std::vector<ValueId>& voValues)
 {
     std::vector<std::unique_ptr<AttributeValue>> vpoValues;
+    vpoValues.reserve(voValues.size());
     for (const ValueId& oValue : voValues)
         vpoValues.push_back(std::make_unique<OptionValue>(oValue));
     return ReplaceListOfValues(oId, std::move(vpoValues), true, nullptr);
@@ -420,6 +427,7 @@ void Settings::DeleteListItems(const SettingIdWithContext& oListId,
     for (auto it = vuIndexes.rbegin(); it != vuIndexes.rend(); ++it)
         oList.DeleteAttributeByIndex(*it);
     std::vector<ListOfValuesItemId> voDeleted;
+    voDeleted.reserve(vuIndexes.size());
     for (std::uint32_t u : vuIndexes)
         voDeleted.emplace_back(u);
     const SettingIdWithContext& oPath =

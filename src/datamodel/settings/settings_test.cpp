@@ -341,6 +341,7 @@ TEST(SettingsTest, ListsOfScalarsAreReplacedAndReadInOrder)
     Settings& oSettings = oFixture.m_oSettings;
     const FeatureIdWithContext oList = Path({Feat(FEAT_FINISHINGS)});
     std::vector<ValueId> voFive;
+    voFive.reserve(5);
     for (int i = 0; i < 5; ++i)
         voFive.emplace_back(static_cast<DataModelIds::tagValueEnum>(VAL_FINISHING_3 + i));
     EXPECT_TRUE(oSettings.SetListOfOptionValues(oList, voFive));

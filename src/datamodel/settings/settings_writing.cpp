@@ -244,6 +244,8 @@ void Settings::SetValueHelper(const SettingIdWithContext& oId,
             Attribute* poAdded = oContainer.AddAttribute(
                 std::make_unique<Attribute>(std::move(poLeafId), std::move(poNew)));
             AttributeValue* poAddedValue = poAdded->GetAttributeValuePtr();
+            // A value moved from above is empty here.
+            // NOLINTNEXTLINE(bugprone-use-after-move)
             if (poValue != nullptr && poValue->IsList())
                 ImportElements(oPath, static_cast<ListValue&>(*poAddedValue),
                                static_cast<ListValue&>(*poValue), fKeepUnspecified, pvoExcluded);

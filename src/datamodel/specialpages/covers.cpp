@@ -178,6 +178,8 @@ Covers::Covers(const Covers& oOther)
     RegisterForChangeNotifications();
 }
 
+// Member by member: assigning to itself copies each member onto itself.
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
 Covers& Covers::operator=(const Covers& oOther)
 {
     m_fOptionsSupported = oOther.m_fOptionsSupported;

@@ -159,11 +159,13 @@ TEST_F(ExceptionItemTest, ReadsMergedPagesAndWritesThemBack)
 
 TEST_F(ExceptionItemTest, PathsAreCheckedAndCopiesGoToTheEnd)
 {
+    // NOLINTNEXTLINE(bugprone-throw-keyword-missing): the constructor throws
     EXPECT_THROW(ExceptionItem(Current(), FeatureIdWithContext(FeatureId(FEAT_SIDES))),
                  ExceptionInappropriateAttributeId);
     // No pages: nothing to read.
     Current().SetOptionValue(FeatureIdWithContext(Element(0), FeatureId(FEAT_SIDES)),
                              ValueId(VAL_TWO_SIDED));
+    // NOLINTNEXTLINE(bugprone-throw-keyword-missing): the constructor throws
     EXPECT_THROW(ExceptionItem(Current(), Element(0)), ExceptionFeatureNotFound);
 
     Current().SetListOfRangeValues(Pages(0), {R(1, 2)});

@@ -198,6 +198,7 @@ TEST_F(InsertItemTest, MapperOrdersNewDeletedAndRenumberedEntries)
     }
     EXPECT_TRUE(m_oMapper.RationalizeOrderPositionsForAllEntries());
     std::vector<std::int32_t> viOrders;
+    viOrders.reserve(vpo.size());
     for (const auto& po : vpo)
         viOrders.push_back(po->GetOrder());
     EXPECT_EQ(viOrders, (std::vector<std::int32_t>{0, 1, 1, 2}));

@@ -57,6 +57,8 @@ SpecialPageItem::SpecialPageItem(Settings& oSettings, const FeatureIdWithContext
 
 SpecialPageItem::~SpecialPageItem() = default;
 
+// Member by member: assigning to itself copies each member onto itself.
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
 SpecialPageItem& SpecialPageItem::operator=(const SpecialPageItem& oOther)
 {
     m_oPath = oOther.m_oPath;

@@ -21,7 +21,6 @@ using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 
 constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_MEDIA = static_cast<tagFeatureEnum>(162);
 constexpr auto FEAT_MEDIA_SIZE = static_cast<tagFeatureEnum>(164);
 constexpr auto FEAT_X_DIMENSION = static_cast<tagFeatureEnum>(172);
 constexpr auto FEAT_Y_DIMENSION = static_cast<tagFeatureEnum>(173);

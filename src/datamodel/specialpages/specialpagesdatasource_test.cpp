@@ -57,6 +57,7 @@ protected:
         std::vector<ValueId> vo;
         oModel.GetCapabilitiesManagerRef().GetOptions(Path({e}), vo);
         std::vector<std::int32_t> vi;
+        vi.reserve(vo.size());
         for (const ValueId& o : vo)
             vi.push_back(o.GetValueEnum());
         return vi;

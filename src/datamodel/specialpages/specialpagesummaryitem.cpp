@@ -52,9 +52,10 @@ bool SelectedSpecialPageItems::AreItemsOfOneType() const
 {
     if (m_vpoItems.size() < 2)
         return true;
-    const std::type_info& oFirst = typeid(*m_vpoItems.front());
+    const auto& oFront = *m_vpoItems.front();
+    const std::type_info& oFirst = typeid(oFront);
     for (const auto& poItem : m_vpoItems)
-        if (typeid(*poItem) != oFirst)
+        if (const auto& oItem = *poItem; typeid(oItem) != oFirst)
             return false;
     return true;
 }

@@ -22,6 +22,8 @@ Transactor::Transactor(const Transactor& /*oOther*/)
 {
 }
 
+// Member by member: assigning to itself copies each member onto itself.
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
 Transactor& Transactor::operator=(const Transactor& oOther)
 {
     m_eState = TRANSACTABLE_UNDECIDED;

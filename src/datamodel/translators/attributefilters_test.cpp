@@ -132,14 +132,16 @@ TEST_F(AttributeFilterTest, ChannelTableGivesClassModeAndPassAll)
         const auto po = Create(static_cast<FeaturesParticipatingInFormatEnum>(o.iCode), o.eContexts,
                                o.eFeatures);
         ASSERT_NE(po, nullptr);
-        EXPECT_EQ(typeid(*po), o.oClass);
+        const auto& oMade = *po;
+        EXPECT_EQ(typeid(oMade), o.oClass);
         EXPECT_EQ(po->GetSpecifiedValuesMode(), o.iMode);
         EXPECT_EQ(po->IsPassAll(), o.fPassAll);
         EXPECT_EQ(po->GetContextsFilter(), o.eStoredContexts);
         EXPECT_EQ(po->GetFeaturesFilter(), o.eStoredFeatures);
         // A clone is of the same class with the same fields.
         const auto poClone = po->Clone();
-        EXPECT_EQ(typeid(*poClone), o.oClass);
+        const auto& oCloned = *poClone;
+        EXPECT_EQ(typeid(oCloned), o.oClass);
         EXPECT_EQ(poClone->GetSpecifiedValuesMode(), o.iMode);
         EXPECT_EQ(poClone->IsPassAll(), o.fPassAll);
     }

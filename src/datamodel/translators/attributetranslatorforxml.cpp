@@ -708,8 +708,10 @@ void AttributeTranslatorForXml::ExportAttributeInstance(
             else
                 fKeep = false;
         }
+        // Each branch that leaves the value out has its own reason.
         else if (eKind == AVTE_STRING && sText.GetLength() == 0 &&
                  !AllowEmptyStringValuesToBeExported())
+        // NOLINTNEXTLINE(bugprone-branch-clone)
         {
             fKeep = false;
         }
@@ -744,7 +746,7 @@ CVString AttributeTranslatorForXml::ConvertToElementName(const AttributeId& oId)
     {
         case AttributeId::ATTRIBUTE_ID_FEATURE:
         {
-            const CVString sName = static_cast<const FeatureId&>(oId).GetUniqueName();
+            CVString sName = static_cast<const FeatureId&>(oId).GetUniqueName();
             if (sName == u"tray-feed-allowable")
                 return u"tray-feed-supported";
             if (sName == u"input-tray-allowable")
@@ -953,7 +955,7 @@ AttributeTranslatorForXml::CollectVersionInformationFromDomTree(SourceOfTranslat
             FPE_DRIVER_VERSION_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
         if (auto* po = dynamic_cast<AttributeFilter*>(poMade.get()))
         {
-            poMade.release();
+            poMade.release();  // NOLINT(bugprone-unused-return-value): owned by poFilter
             poFilter.reset(po);
         }
     }

@@ -38,7 +38,6 @@ constexpr auto FEAT_TRAY_FEED_ALLOWABLE = static_cast<tagFeatureEnum>(854);
 constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
 constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
 constexpr auto FEAT_INSERT_COUNT = static_cast<tagFeatureEnum>(190);
-constexpr auto FEAT_MEDIA = static_cast<tagFeatureEnum>(162);
 
 class Policies final : public FeaturePolicies
 {

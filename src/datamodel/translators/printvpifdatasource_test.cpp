@@ -277,7 +277,7 @@ SteppedPrinterSource::Step Support(bool f)
     };
 }
 
-SteppedPrinterSource::Step Sets(std::vector<tagFeatureEnum> ve)
+SteppedPrinterSource::Step Sets(const std::vector<tagFeatureEnum>& ve)
 {
     return [ve](SourceDataIntegratorInterfaces& o)
     {

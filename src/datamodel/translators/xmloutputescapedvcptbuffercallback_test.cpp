@@ -49,8 +49,8 @@ TEST(XmlOutputEscapedVcptBufferCallbackTest, PrefixesEveryLine)
 TEST(XmlOutputEscapedVcptBufferCallbackTest, RefusesBytesThatWouldEndOrLeaveTheComment)
 {
     for (const char* pszText : {"a\nb", "a\rb", "a\r", "\nb",
-                                "a\x1B"
-                                "E",
+                                ("a\x1B"
+                                 "E"),
                                 "a\n\rb"})
     {
         SCOPED_TRACE(pszText);

@@ -67,6 +67,7 @@ TEST(NamedEventTest, SignalsFromManyThreadsAreTakenAtOnce)
         for (int iRound = 0; iRound < 20; ++iRound)
         {
             std::vector<std::thread> voSignallers;
+            voSignallers.reserve(8);
             for (int i = 0; i < 8; ++i)
                 voSignallers.emplace_back([hEvent] { SetEvent(hEvent); });
             for (std::thread& o : voSignallers)
@@ -95,6 +96,7 @@ TEST(NamedEventTest, ClosedEventsGiveTheirDescriptorsBack)
     };
     const auto cBefore = fnOpenDescriptors();
     std::vector<HANDLE> vhEvents;
+    vhEvents.reserve(50);
     for (int i = 0; i < 50; ++i)
         vhEvents.push_back(CreateEvent(i % 2 == 0, i % 3 == 0, u""));
     EXPECT_GE(fnOpenDescriptors(), cBefore + 50);

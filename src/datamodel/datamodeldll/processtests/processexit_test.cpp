@@ -22,6 +22,7 @@ TEST(CoreDllProcessExitTest, BlocksOfLiveThreadsAreMergedAndFreed)
     int nReady = 0;
     bool fRelease = false;
     std::vector<std::thread> voThreads;
+    voThreads.reserve(3);
     for (int i = 0; i < 3; ++i)
     {
         voThreads.emplace_back(

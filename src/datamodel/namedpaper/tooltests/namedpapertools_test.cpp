@@ -41,7 +41,7 @@ TEST(NamedPaperToolsTest, TheUserStockFileIsWellFormed)
         "xmllint --nonet --xpath 'string(//media-col-database/value/media-key)' " +
             toolrunner::Quoted(oFile),
         toolrunner::ErrorOutputEnum::Capture);
-    EXPECT_EQ(oKey.sOutput.substr(0, oKey.sOutput.find_last_not_of("\n") + 1), "labels");
+    EXPECT_EQ(oKey.sOutput.substr(0, oKey.sOutput.find_last_not_of('\n') + 1), "labels");
 }
 
 }  // namespace

@@ -166,6 +166,7 @@ TEST_F(TicketToolsTest, TheGrammarRejectsWhatTheFormForbids)
     for (const auto& oCase : s_aCases)
     {
         SCOPED_TRACE(oCase.pszName);
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation): a fixture
         const std::string sFile = WriteFile("bad.xml", sHead + oCase.pszBody + sTail);
         EXPECT_EQ(Lint(sFile, ""), 0);
         EXPECT_NE(Lint(sFile, sGrammar), 0);
