@@ -34,7 +34,8 @@ constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
 constexpr auto VAL_TWO_SIDED_SHORT = static_cast<tagValueEnum>(5422);
 
 /// Supports "copies" in a given range, "sides" with two options and
-/// "media-col" with "media-size-name"; "sides" is required on request.
+/// "media-col" with "media-size-name"; "sides" and the collection's
+/// "media-size-name" are required on request.
 class RangeDataSource final : public InertDataSource
 {
 public:
@@ -272,23 +273,23 @@ void SettingsValidatorTest::ValidateALargeList(bool fCopyBack)
     EXPECT_EQ(u, 1u);
 }
 
-TEST_F(SettingsValidatorTest, EnforcementTwoMarksTheRequiredMembersOfSpecifiedCollections)
+TEST_F(SettingsValidatorTest, EnforcementTwoMarksTheRequiredMembersOfASpecifiedCollection)
 {
     // Enforcement 2 marks the required members of every specified collection
     // specified, whether or not the run resolves; enforcement 1 leaves them,
-    // and any other enforcement only reports each specified collection newly
-    // specified, for its observers to act on.
-    const FeatureIdWithContext oSides = Path({Feat(FEAT_SIDES)});
+    // and any other enforcement only reports the collection newly specified.
     const FeatureIdWithContext oCollection = Path({Feat(FEAT_MEDIA_COL)});
+    const FeatureIdWithContext oMember = Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_SIZE_NAME)});
     struct Case
     {
         std::int32_t iMode, iEnforce;
-        bool fCollectionSpecified, fSidesSpecified;
+        bool fCollectionSpecified, fMemberSpecified;
         std::size_t nCollectionReports;
     };
     const Case aCases[] = {
-        {1, 1, true, false, 0}, {1, 2, true, true, 0},  {2, 2, true, true, 0},
-        {3, 2, true, true, 0},  {1, 3, true, false, 1}, {1, 3, false, false, 0},
+        {1, 1, true, false, 0},  {1, 2, true, true, 0},  {2, 2, true, true, 0},
+        {3, 2, true, true, 0},   {1, 3, true, false, 1}, {1, 2, false, false, 0},
+        {1, 3, false, false, 0},
     };
     for (const Case& o : aCases)
     {
@@ -296,22 +297,16 @@ TEST_F(SettingsValidatorTest, EnforcementTwoMarksTheRequiredMembersOfSpecifiedCo
                                         << (o.fCollectionSpecified ? ", specified" : ""));
         std::unique_ptr<DataModelManager> poModel = Model(1, 999, true);
         Settings& oCurrent = poModel->GetCurrentSettingsRef();
-        oCurrent.SetOptionValue(oSides, ValueId(VAL_ONE_SIDED));
-        oCurrent.SetIsSpecified(oSides, false);
-        oCurrent.SetOptionValue(Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_SIZE_NAME)}),
-                                ValueId(VAL_UNSPECIFIED));
+        oCurrent.SetOptionValue(oMember, ValueId(VAL_UNSPECIFIED));
+        oCurrent.SetIsSpecified(oMember, false);
         oCurrent.SetIsSpecified(oCollection, o.fCollectionSpecified);
-        poModel->NotifyObservers();
         settingstest::RecordingObserver oSeen;
         poModel->RegisterObserver(oSeen, SETTINGS_CURRENT,
                                   FeatureIdWithContext(FeatureId(FEAT_ANY)),
                                   FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
         poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, o.iMode, o.iEnforce);
         poModel->NotifyObservers();
-        EXPECT_EQ(oCurrent.IsSettingSpecified(oSides), o.fSidesSpecified);
-        ValueId oValue;
-        oCurrent.GetOptionValue(oSides, oValue);
-        EXPECT_EQ(oValue.GetValueEnum(), VAL_ONE_SIDED);
+        EXPECT_EQ(oCurrent.IsSettingSpecified(oMember), o.fMemberSpecified);
         EXPECT_EQ(oSeen.Count(oCollection, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED),
                   o.nCollectionReports);
         poModel->UnregisterObserver(
