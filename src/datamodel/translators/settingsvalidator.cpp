@@ -14,7 +14,6 @@
 #include "datamodel/attributes/sharedfeatureidindexedsets.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
-#include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/settings/settings.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
@@ -139,17 +138,8 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
     SharedPtr<SharedFeatureIdIndexedSets> poSupported;
     if (fCollection)
         poSupported = m_oCapabilities.GetSupportedFeatureSets(oPath, false);
-    // A specified collection gets its required members: enforcement 2 marks
-    // them specified here, any other enforcement but 1 reports the
-    // collection newly specified so that its observers enforce them.
-    if (m_iEnforceRequired != 1 && fCollection && !fInsideUnspecified)
-    {
-        if (m_iEnforceRequired == 2)
-            RequiredFeatureHandler::RequiredFeaturesSettingsValidation(m_oSettings, m_oCapabilities,
-                                                                       oPath, oPath, true, nullptr);
-        else
-            oNewlySpecified.InsertSetting(oPath);
-    }
+    if (m_iEnforceRequired != 1 && fCollection && !fInsideUnspecified && m_iEnforceRequired != 2)
+        oNewlySpecified.InsertSetting(oPath);
 
     // The support check is made only for a collection's attributes.
     const SupportedMembers oSupported(fCollection ? poSupported.Get() : nullptr,

@@ -34,8 +34,7 @@ constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
 constexpr auto VAL_TWO_SIDED_SHORT = static_cast<tagValueEnum>(5422);
 
 /// Supports "copies" in a given range, "sides" with two options and
-/// "media-col" with "media-size-name"; "sides" and the collection's
-/// "media-size-name" are required on request.
+/// "media-col" with "media-size-name"; "sides" is required on request.
 class RangeDataSource final : public InertDataSource
 {
 public:
@@ -64,12 +63,8 @@ public:
         oCaps.AddOptionsCapability(Path({Feat(FEAT_SIDES)}),
                                    {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG)}, false);
         if (m_fSidesRequired)
-        {
             oCaps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), FeatureId(FEAT_SIDES),
                                                       false);
-            oCaps.AddListOfFeaturesRequiredCapability(Path({Feat(FEAT_MEDIA_COL)}),
-                                                      FeatureId(FEAT_MEDIA_SIZE_NAME), false);
-        }
     }
 
 private:
@@ -271,46 +266,4 @@ void SettingsValidatorTest::ValidateALargeList(bool fCopyBack)
     std::uint32_t u = 0;
     EXPECT_EQ(oCurrent.GetIntegerValue(Path({Feat(FEAT_COPIES)}), u), SETTING_SPECIFIED);
     EXPECT_EQ(u, 1u);
-}
-
-TEST_F(SettingsValidatorTest, EnforcementTwoMarksTheRequiredMembersOfASpecifiedCollection)
-{
-    // Enforcement 2 marks the required members of every specified collection
-    // specified, whether or not the run resolves; enforcement 1 leaves them,
-    // and any other enforcement only reports the collection newly specified.
-    const FeatureIdWithContext oCollection = Path({Feat(FEAT_MEDIA_COL)});
-    const FeatureIdWithContext oMember = Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_SIZE_NAME)});
-    struct Case
-    {
-        std::int32_t iMode, iEnforce;
-        bool fCollectionSpecified, fMemberSpecified;
-        std::size_t nCollectionReports;
-    };
-    const Case aCases[] = {
-        {1, 1, true, false, 0},  {1, 2, true, true, 0},  {2, 2, true, true, 0},
-        {3, 2, true, true, 0},   {1, 3, true, false, 1}, {1, 2, false, false, 0},
-        {1, 3, false, false, 0},
-    };
-    for (const Case& o : aCases)
-    {
-        SCOPED_TRACE(testing::Message() << "mode " << o.iMode << ", enforcement " << o.iEnforce
-                                        << (o.fCollectionSpecified ? ", specified" : ""));
-        std::unique_ptr<DataModelManager> poModel = Model(1, 999, true);
-        Settings& oCurrent = poModel->GetCurrentSettingsRef();
-        oCurrent.SetOptionValue(oMember, ValueId(VAL_UNSPECIFIED));
-        oCurrent.SetIsSpecified(oMember, false);
-        oCurrent.SetIsSpecified(oCollection, o.fCollectionSpecified);
-        settingstest::RecordingObserver oSeen;
-        poModel->RegisterObserver(oSeen, SETTINGS_CURRENT,
-                                  FeatureIdWithContext(FeatureId(FEAT_ANY)),
-                                  FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
-        poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, o.iMode, o.iEnforce);
-        poModel->NotifyObservers();
-        EXPECT_EQ(oCurrent.IsSettingSpecified(oMember), o.fMemberSpecified);
-        EXPECT_EQ(oSeen.Count(oCollection, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED),
-                  o.nCollectionReports);
-        poModel->UnregisterObserver(
-            oSeen, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEAT_ANY)),
-            FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
-    }
 }
