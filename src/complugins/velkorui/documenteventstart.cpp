@@ -53,10 +53,6 @@ using namespace documentevents;
 constexpr WORD kAttrApplicationName = 2;
 constexpr WORD kAttrUserName = 4;
 constexpr WORD kAttrNoSavedSettings = 6;
-constexpr WORD kAttrDeviceAddress = 14;
-constexpr WORD kAttrAddressKind = 15;
-/// Attribute 15's value for a DEVMODE without a device address.
-constexpr DWORD kNoAddressInDevmode = 4;
 
 /// Client job data parameters of the start of a document.
 constexpr int kParamUserDomain = 31;
@@ -78,19 +74,7 @@ constexpr int kJobTypeSecurePrint = 7891;
 constexpr int kAdvancedSecurePrint = 645;
 constexpr int kPasswordOverride = 960;
 constexpr int kLdapPrint = 1029;
-constexpr int kAccountingSystem = 239;
-constexpr int kJobNotification = 1043;
-constexpr int kNotificationOff = 11002;
-constexpr int kNotifyForCompletedJobs = 974;
-constexpr int kBidiCommunication = 256;
-constexpr int kBidiOff = 7751;
 constexpr int kFamilyNone = 5001;
-constexpr int kFamilyQuorin = 8430;
-constexpr int kFamilyPendrix = 8432;
-constexpr int kFamilyTullis = 8433;
-
-/// The driver file of the job tracker.
-constexpr DWORD kTrackerFileType = 15;
 
 /// The device settings of the printer, read through a printer object of the
 /// handle.
