@@ -58,6 +58,22 @@ FeatureIdWithContext Top(int iFeature)
     return FeatureIdWithContext(FeatureId(F(iFeature)));
 }
 
+/// Registers (or, with `fRegister` false, unregisters) `oObserver` for value
+/// changes of the top-level feature `iFeature` of the current settings.
+void WatchValueOf(FeatureChangeObserverManager& oChanges, IObserver& oObserver, int iFeature,
+                  bool fRegister = true)
+{
+    const SharedSettingIdWithContextPtr poPath(new FeatureIdWithContext(Top(iFeature)));
+    if (fRegister)
+        oChanges.RegisterFeatureChangeObserver(oObserver, SETTINGS_CURRENT, poPath,
+                                               FEAT_CHANGE_VALUE_CHANGED,
+                                               OBSERVER_PRIORITY_CONSTRAINTS);
+    else
+        oChanges.UnregisterFeatureChangeObserver(oObserver, SETTINGS_CURRENT, poPath,
+                                                 FEAT_CHANGE_VALUE_CHANGED,
+                                                 OBSERVER_PRIORITY_CONSTRAINTS);
+}
+
 SetOfSettingIds SetOf(std::initializer_list<FeatureIdWithContext> aoPaths)
 {
     SetOfSettingIds oSet;
@@ -368,9 +384,7 @@ TEST(SettingsNotificationManagerAloneTest, AReleasedReportRecordsOnlyWhatAStaged
 {
     FeatureChangeObserverManager oChanges(CVString(u"One path"), true);
     ChangeLog oLog;
-    oChanges.RegisterFeatureChangeObserver(
-        oLog, SETTINGS_CURRENT, SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(46))),
-        FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+    WatchValueOf(oChanges, oLog, 46);
     EXPECT_FALSE(oChanges.HasHadImmediateRegistrations());
     SettingsNotificationManager oManager(SETTINGS_CURRENT, &oChanges, nullptr);
     const auto Records = [&oManager]
@@ -504,16 +518,10 @@ TEST(SettingsNotificationManagerAloneTest, UnheardPathsMayBeLeftOutOnlyWhileNoth
         SCOPED_TRACE(o.pszName);
         FeatureChangeObserverManager oChanges(CVString(u"Changes"), true);
         ChangeLog oLog;
-        oChanges.RegisterFeatureChangeObserver(
-            oLog, SETTINGS_CURRENT,
-            SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(46))),
-            FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+        WatchValueOf(oChanges, oLog, 46);
         // Another observer keeps the gate open when the first one goes.
         ChangeLog oOther;
-        oChanges.RegisterFeatureChangeObserver(
-            oOther, SETTINGS_CURRENT,
-            SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(48))),
-            FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+        WatchValueOf(oChanges, oOther, 48);
         SettingsNotificationManager oManager(SETTINGS_CURRENT, &oChanges, nullptr);
         o.fnSetUp(oChanges, oManager);
         EXPECT_EQ(oManager.MayLeaveOutUnheardPaths(oValueChanged), o.fMay);
@@ -526,15 +534,9 @@ TEST(SettingsNotificationManagerAloneTest, UnheardPathsMayBeLeftOutOnlyWhileNoth
         // The audience stays while nothing is filed and the gate does not open.
         const SettingsNotificationManager::AudienceMark oMark = oManager.GetAudienceMark();
         EXPECT_TRUE(oManager.IsAudienceUnchanged(oValueChanged, oMark));
-        oChanges.UnregisterFeatureChangeObserver(
-            oLog, SETTINGS_CURRENT,
-            SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(46))),
-            FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+        WatchValueOf(oChanges, oLog, 46, false);
         EXPECT_TRUE(oManager.IsAudienceUnchanged(oValueChanged, oMark)) << "a subject went";
-        oChanges.RegisterFeatureChangeObserver(
-            oLog, SETTINGS_CURRENT,
-            SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(47))),
-            FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+        WatchValueOf(oChanges, oLog, 47);
         // A new subject changes an open gate's audience; a closed gate sends nothing.
         EXPECT_EQ(oManager.IsAudienceUnchanged(oValueChanged, oMark), !oManager.IsGateOpen());
         if (oManager.GetDisableDepth() > 0)
@@ -608,10 +610,7 @@ TEST(SettingsNotificationManagerAloneTest,
         oHook.m_vsPaths.clear();
         FeatureChangeObserverManager oChanges(CVString(u"Changes"), true);
         ChangeLog oLog;
-        oChanges.RegisterFeatureChangeObserver(
-            oLog, SETTINGS_CURRENT,
-            SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(46))),
-            FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_CONSTRAINTS);
+        WatchValueOf(oChanges, oLog, 46);
         SettingsNotificationManager oManager(SETTINGS_CURRENT, &oChanges, nullptr);
         o.fnSetUp(oChanges, oManager);
         oManager.AddChangedSetting(Top(47), FEAT_CHANGE_VALUE_CHANGED);

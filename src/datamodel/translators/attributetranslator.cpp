@@ -109,7 +109,7 @@ void AttributeTransformer::ReportSettingsAffectedByOperation(
         (oContext.IsNotificationDisabled() && !oContext.ReportsCollectionItemsWhileDisabled()))
         return;
     if (!oChanged.IsEmpty())
-        oContext.ReportSettingChange(oChanged, FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+        oContext.ReportSettingChange(oChanged, s_oValueChangedId);
     if (!oParentSpecified.IsEmpty())
         oContext.ReportSettingChange(oParentSpecified,
                                      FeatureChangeId(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
@@ -205,8 +205,7 @@ void AttributeTransformer::ReportAllSettingsAffectedByImportOperation(
             for (std::unique_ptr<SettingIdWithContext>& po : oState.m_vpoUnheardValueChanges)
                 oState.m_oValueChanged.InsertSetting(SharedSettingIdWithContextPtr(po.release()));
         oState.m_vpoUnheardValueChanges.clear();
-        oContext.ReportReleasedSettingChange(oState.m_oValueChanged,
-                                             FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED));
+        oContext.ReportReleasedSettingChange(oState.m_oValueChanged, s_oValueChangedId);
         oContext.ReportReleasedSettingChange(
             oState.m_oParentSpecified, FeatureChangeId(FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED));
     }
@@ -677,7 +676,7 @@ void AttributeTranslator::FinishImport(SingleSettingsImportState& oState)
         // Every import of a specified managed collection reports all its
         // supported features; most of those paths reach no registration.
         const SettingsNotificationManager* poAudience = nullptr;
-        if (oContext.MayLeaveOutUnheardPaths(FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED)))
+        if (oContext.MayLeaveOutUnheardPaths(s_oValueChangedId))
         {
             poAudience = &oContext;
             oState.m_poSupportedReportTrimmedBy = this;
