@@ -159,7 +159,8 @@ bool DllManagerThread::StartThread()
 {
     platform::EnterCriticalSection(m_oLock);
     bool fStarted = m_fRunning.load();
-    if (!fStarted)
+    // No thread starts once the process exits: its exit hook has run.
+    if (!fStarted && !m_fProcessExiting.load())
     {
         // A reference on the own library by its full path keeps it loaded for
         // the thread's life.
@@ -169,13 +170,16 @@ bool DllManagerThread::StartThread()
             hReference = platform::LoadLibrary(platform::GetModuleFileName(hOwn));
         if (hReference != nullptr)
         {
+            bool fCounted = false;
             try
             {
                 // The library's own thread ends at exit; what its checks use
-                // exists before the hook.
+                // exists before the hook (each module is looked for, so that
+                // every look-up has made what it keeps).
                 if (this == &Instance())
                 {
-                    (void)IsAnyModuleLoaded();
+                    for (const std::u16string& sName : m_oSettings.vsModuleNames)
+                        (void)m_poServices->IsModuleLoaded(sName);
                     static EndOwnerThreadAtExit s_oEndAtExit;
                     s_oEndAtExit.poThread = this;
                 }
@@ -183,7 +187,8 @@ bool DllManagerThread::StartThread()
                 m_fRunning = true;
                 m_fEverStarted = true;
                 m_fThreadNamed = false;
-                m_fThreadActive = true;
+                ++m_iActiveThreads;
+                fCounted = true;
                 std::thread(&DllManagerThread::ThreadFunctionForDllManagerThread, this).detach();
                 fStarted = true;
                 // Once started, the thread is visible by its description.
@@ -191,7 +196,8 @@ bool DllManagerThread::StartThread()
             }
             catch (const std::exception&)
             {
-                m_fThreadActive = false;
+                if (fCounted)
+                    --m_iActiveThreads;
                 m_fRunning = false;
                 m_hLibraryReference = nullptr;
                 platform::FreeLibrary(hReference);
@@ -226,14 +232,14 @@ void DllManagerThread::SetPrinting()
 void DllManagerThread::BeginProcessExit()
 {
     m_fProcessExiting = true;
-    if (!m_fThreadActive.load())
+    if (m_iActiveThreads.load() == 0)
         return;
     platform::SetEvent(m_hObjectAdded);
     platform::SetEvent(m_hLastObjectGone);
     // The process's objects are destroyed once this returns, and the thread
     // uses some of them: on a loaded machine a second was seen to pass before
     // the woken thread ran again. Nothing it waits on is held at exit.
-    WaitUntil([this] { return !m_fThreadActive.load(); }, 10000);
+    WaitUntil([this] { return m_iActiveThreads.load() == 0; }, 10000);
 }
 
 bool DllManagerThread::IsAnyModuleLoaded()
@@ -244,9 +250,31 @@ bool DllManagerThread::IsAnyModuleLoaded()
     return false;
 }
 
+// Looks at the count of living objects for a short time before the thread
+// sleeps on the last one's going: a short-lived object (a capability count,
+// a merge answered by a cache) is gone within it, and the going's signal then
+// finds no sleeping thread to wake on another processor, which costs the
+// destroying thread several microseconds. True when no object lives any more.
+bool DllManagerThread::SpinWhileObjectsLive()
+{
+    if (m_oSettings.dwSpinMicroseconds == 0)
+        return false;
+    const auto tmEnd = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(m_oSettings.dwSpinMicroseconds);
+    while (m_iLiveObjects.load() > 0)
+    {
+        if (m_fProcessExiting.load() || std::chrono::steady_clock::now() >= tmEnd)
+            return false;
+        __builtin_ia32_pause();
+    }
+    return true;
+}
+
 // The loop: once no object lives, wait up to the maximum time for a new one,
 // checking at every interval whether a core UI module is still loaded (none:
-// stop); while objects live, wait for the last one to go.
+// stop); while objects live, wait for the last one to go (after a short look
+// at their count). A signal of a going that the look saw first stays on its
+// event and is drained before the event is waited on again.
 void DllManagerThread::WorkerThread()
 {
     HMODULE hSupport = nullptr;
@@ -293,7 +321,7 @@ void DllManagerThread::WorkerThread()
         if (fStop)
             break;
         platform::ResetEvent(m_hLastObjectGone);
-        if (m_iLiveObjects.load() > 0)
+        if (m_iLiveObjects.load() > 0 && !SpinWhileObjectsLive())
         {
             const DWORD dwResult = m_poServices->WaitForEvent(m_hLastObjectGone, INFINITE);
             if (m_fProcessExiting.load())
@@ -328,7 +356,7 @@ DWORD DllManagerThread::ThreadFunctionForDllManagerThread(DllManagerThread* poTh
     }
     if (!poThread->m_fProcessExiting.load())
         poThread->ExitThread();
-    poThread->m_fThreadActive = false;
+    --poThread->m_iActiveThreads;
     return dwResult;
 }
 

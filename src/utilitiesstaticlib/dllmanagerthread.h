@@ -28,6 +28,7 @@ struct DllManagerThreadSettings
     bool fPrinting = false;         ///< selects the printing values
     DWORD dwCheckInterval = 180;    ///< ms between checks for the core UI modules; 0: none
     DWORD dwCheckIntervalPrinting = 450;
+    DWORD dwSpinMicroseconds = 50;  ///< how long the thread looks before it sleeps; 0: never
     std::vector<std::u16string> vsModuleNames{u"unidrvui.dll", u"ps5ui.dll"};
 };
 
@@ -108,6 +109,7 @@ public:
 
 private:
     bool IsAnyModuleLoaded();
+    bool SpinWhileObjectsLive();
 
     std::unique_ptr<IDllManagerThreadServices> m_poOwnedServices;
     IDllManagerThreadServices* m_poServices;
@@ -116,8 +118,10 @@ private:
     std::atomic<bool> m_fRunning{false};
     std::atomic<bool> m_fEverStarted{false};
     std::atomic<bool> m_fProcessExiting{false};
-    std::atomic<bool> m_fThreadNamed{false};   ///< the started thread carries its description
-    std::atomic<bool> m_fThreadActive{false};  ///< a started thread has not returned yet
+    std::atomic<bool> m_fThreadNamed{false};  ///< the started thread carries its description
+    /// Threads started that have not returned yet: a thread that ends may still
+    /// be running its last steps when the next one starts.
+    std::atomic<int> m_iActiveThreads{0};
     HMODULE m_hLibraryReference = nullptr;
     HANDLE m_hObjectAdded = nullptr;
     HANDLE m_hLastObjectGone = nullptr;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -200,6 +202,50 @@ TEST(DllManagerThreadLoop, WaitsUnderTheFakeClock)
         oThread.WorkerThread();
         EXPECT_EQ(oClock.vdwWaits, o.vdwWaits);
         EXPECT_EQ(oThread.GetLiveObjects(), 0);
+    }
+}
+
+// While objects live the thread looks at their count for a short time
+// before it sleeps on the last one's going: an object that goes within that
+// time is seen without the thread's sleep and wake-up, and process exit ends
+// the look.
+TEST(DllManagerThreadLoop, TheLastObjectGoingWhileTheThreadLooksIsSeenWithoutAWait)
+{
+    struct SpinCase
+    {
+        const char* pszName;
+        bool fExitInstead;  ///< the other thread begins process exit instead of destroying
+        std::vector<DWORD> vdwWaits;
+    };
+    const SpinCase aoCases[] = {
+        {"the object goes: the loop goes on to the wait for a new one", false, {180, 70}},
+        {"process exit: the look ends and so does the loop", true, {INFINITE}},
+    };
+    for (const SpinCase& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        FakeClock oClock;
+        DllManagerThread oThread(&oClock);
+        oClock.poThread = &oThread;
+        oThread.Initialize();
+        DllManagerThreadSettings& rs = oThread.GetSettingsForTesting();
+        rs.fDisabled = true;
+        oThread.OnObjectConstructed();
+        rs.fDisabled = false;
+        // Long enough never to run out on a loaded machine.
+        rs.dwSpinMicroseconds = 60'000'000;
+        std::thread oOther(
+            [&]
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (o.fExitInstead)
+                    oThread.BeginProcessExit();
+                else
+                    oThread.OnObjectDestroyed();
+            });
+        oThread.WorkerThread();
+        oOther.join();
+        EXPECT_EQ(oClock.vdwWaits, o.vdwWaits);
     }
 }
 
