@@ -1,7 +1,10 @@
 // The required-feature handler over a real data model: a collection created
 // in the current settings gets its required members specified down a tree
 // of three levels, status features are never marked, a plain list gets its
-// first item, and an imported list leaves what it holds to the import.
+// first item, and an imported list leaves what it holds to the import. The
+// population's own validation of the current settings marks the job's
+// required members already; the cases that watch the marking take
+// cover-front's media-col back to unspecified first.
 #include "datamodel/handlers/requiredfeaturehandler.h"
 
 #include "datamodel/attributes/attribute.h"
@@ -54,6 +57,12 @@ protected:
                                                       ValueId(static_cast<tagValueEnum>(6250)),
                                                       false);
     }
+    /// cover-front's media-col, which the population marks, unspecified again.
+    static void UnspecifiedCoverMedia(DataModelManager& oModel)
+    {
+        oModel.GetCurrentSettingsRef().SetIsSpecified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL}),
+                                                      false);
+    }
     bool Specified(const FeatureIdWithContext& oPath)
     {
         return m_poModel->GetCurrentSettingsRef().IsSettingSpecified(oPath);
@@ -87,8 +96,21 @@ TEST_F(RequiredFeatureHandlerTest, ACreatedCollectionGetsItsRequiredMembersToAny
     EXPECT_FALSE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})));
 }
 
+TEST_F(RequiredFeatureHandlerTest, ThePopulationMarksTheRequiredMembersOfTheJob)
+{
+    for (const FeatureIdWithContext& oPath :
+         {Path({FEAT_COVER_FRONT}), Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL}),
+          Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE}),
+          Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE, FEAT_X_DIMENSION})})
+        EXPECT_TRUE(Specified(oPath)) << oPath.GetSetting().GetFeatureEnum();
+    EXPECT_FALSE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})));
+    EXPECT_FALSE(Specified(Path({FEAT_ADMINISTRATOR_NAME})));
+}
+
 TEST_F(RequiredFeatureHandlerTest, AChangeOfAPlainFeatureStartsNoValidation)
 {
+    UnspecifiedCoverMedia(*m_poModel);
+    m_poModel->NotifyObservers();
     m_poModel->GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(3);
     m_poModel->NotifyObservers();
     EXPECT_FALSE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL})));
@@ -107,6 +129,7 @@ TEST_F(RequiredFeatureHandlerTest, StatusFeaturesAreNeverMarkedAndAPlainListGets
 TEST_F(RequiredFeatureHandlerTest, WithoutEnforcementNothingIsMarked)
 {
     UnspecifiedFinishings(*m_poModel);
+    UnspecifiedCoverMedia(*m_poModel);
     Validate(nullptr, false);
     EXPECT_FALSE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL})));
     EXPECT_FALSE(Specified(Path({FEAT_FINISHINGS, Level::Item(0)})));
@@ -128,6 +151,7 @@ TEST_F(RequiredFeatureHandlerTest, WhatAnImportHoldsSpecifiedIsLeftToTheImport)
     {
         std::unique_ptr<DataModelManager> poModel = PopulatedModel(m_oSource, false);
         UnspecifiedFinishings(*poModel);
+        UnspecifiedCoverMedia(*poModel);
         ListOfAttributes oImported;
         auto poCover = std::make_unique<ListOfAttributes>();
         poCover->SetIsSpecified(o.fCoverSpecified);
