@@ -175,5 +175,34 @@ TEST_F(RequiredFeatureHandlerTest, WhatAnImportHoldsSpecifiedIsLeftToTheImport)
     }
 }
 
+TEST_F(RequiredFeatureHandlerTest, TheValidatorEnforcesNoCollectionThroughItsContextFeature)
+{
+    // cover-back requires media-col; the store holds only cover-back-context,
+    // which the capabilities describe as cover-back, with its media-col
+    // unspecified. The validator's enforcement leaves it alone and puts
+    // nothing under cover-back.
+    constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
+    constexpr auto FEAT_COVER_BACK_CONTEXT = static_cast<tagFeatureEnum>(498);
+    ScriptedCapabilitiesSource oSource(
+        {{FeatureIdWithContext(), Capability::SupportedFeatures, {FEAT_COVER_BACK}},
+         {Path({FEAT_COVER_BACK}), Capability::SupportedFeatures, {FEAT_MEDIA_COL}},
+         {Path({FEAT_COVER_BACK}), Capability::RequiredFeatures, {FEAT_MEDIA_COL}}});
+    std::unique_ptr<DataModelManager> poModel = PopulatedModel(oSource, false);
+    Settings& oCurrent = poModel->GetCurrentSettingsRef();
+    auto poContext = std::make_unique<ListOfAttributes>();
+    poContext->SetIsSpecified(true);
+    oCurrent.SetValue(Path({FEAT_COVER_BACK_CONTEXT}), std::move(poContext));
+    poModel->NotifyObservers();
+    oCurrent.SetIsSpecified(Path({FEAT_COVER_BACK_CONTEXT, FEAT_MEDIA_COL}), false);
+    poModel->NotifyObservers();
+    ASSERT_TRUE(oCurrent.IsSettingSpecified(Path({FEAT_COVER_BACK_CONTEXT})));
+    ASSERT_EQ(oCurrent.FindValue(Path({FEAT_COVER_BACK})), nullptr);
+    poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 2);
+    poModel->NotifyObservers();
+    EXPECT_EQ(oCurrent.FindValue(Path({FEAT_COVER_BACK})), nullptr);
+    EXPECT_TRUE(oCurrent.IsSettingSpecified(Path({FEAT_COVER_BACK_CONTEXT})));
+    EXPECT_FALSE(oCurrent.IsSettingSpecified(Path({FEAT_COVER_BACK_CONTEXT, FEAT_MEDIA_COL})));
+}
+
 }  // namespace
 }  // namespace handlerstest
