@@ -289,11 +289,14 @@ TEST_F(SettingsApiHelperTest, AccountingGenericWordsChooseTheFirstOfferedValue)
          "accounting-tullis-user-and-account"},
         {{7625, 7631}, u"generic-billing.helper", S_OK, 7631, "billing"},
         {{7621, 7627}, u"generic-sendall.helper", S_OK, 7621, "standard"},
-        {{7620}, u"generic-billing.helper", R::kValueNotSupported, 0, "none"},
-        {{7620, 7621}, u"network", R::kValueNotSupported, 0, "none"},
+        {{7620}, u"generic-billing.helper", R::kValueNotSupported, 7620, "none"},
+        {{7620, 7621}, u"network", R::kValueNotSupported, 7620, "none"},
         {{7620, 7621}, u"standard", S_OK, 7621, "standard"},
-        {{7620, 7621}, u"generic-nothing.helper", R::kValueNotSupported, 0, "none"},
+        {{7620, 7621}, u"generic-nothing.helper", R::kValueNotSupported, 7620, "none"},
     };
+    // The selection is required of every printer: a refused word leaves it
+    // at the first offered value, which the session's data model holds from
+    // its population on.
     for (const auto& oCase : aCases)
     {
         SCOPED_TRACE(Narrow(oCase.pszWord));
@@ -573,8 +576,11 @@ TEST_F(SettingsApiHelperTest, BlackAndWhiteSyncOfAJobSession)
     constexpr const char16_t* kPrinters = u"vdrv-dev-sync-app-and-driver-black-and-white";
     constexpr const char16_t* kJobs = u"vdrv-sync-app-and-driver-black-and-white";
     Open({{{kPrinters, {10300, 10301}}, {kJobs, {10300, 10301}}}, {}, {}, {}});
+    ASSERT_EQ(Value(kPrinters), 10300);
     EXPECT_EQ(Set(u"bw-sync.alias", u"sync-bw-on"), S_OK);
-    EXPECT_EQ(Value(kPrinters), 0);
+    // The printer's own setting, required of every printer, keeps the first
+    // offered value that it holds from the population on.
+    EXPECT_EQ(Value(kPrinters), 10300);
     EXPECT_EQ(Value(kJobs), 10301);
     EXPECT_EQ(Get(u"bw-sync.alias", S_OK, 1), "sync-bw-on");
 }

@@ -1,6 +1,8 @@
 // The default corvel module handler over a real data model and product data
 // of the model line: each model's defaults corrected once, other models
-// left alone.
+// left alone. The trays are required of the installed options: where the
+// handler sets none, the population's validation of the defaults gives them
+// the first value offered.
 #include "datamodel/handlers/defaultmodelhandler.h"
 
 #include "datamodel/handlers/handlers_testsupport.h"
@@ -96,11 +98,11 @@ TEST_F(DefaultModelTest, EachModelOfTheLineGetsItsDefaults)
         const char* pszModule;
         const char* pszTrays;
     } s_aCases[] = {
-        {"Velkor Lumara R8X", "x", "-"},
+        {"Velkor Lumara R8X", "x", "5-trays"},
         {"Velkor Lumara R8XF", "xf", "5-trays-high-capacity"},
         {"QUILLET Q4 series", "Q4 Series", "5-trays-high-capacity"},
-        {"Velkor Lumara R8Z", "dn", "-"},
-        {"Velkor Other 5", "dn", "-"},
+        {"Velkor Lumara R8Z", "dn", "5-trays"},
+        {"Velkor Other 5", "dn", "5-trays"},
     };
     for (const auto& c : s_aCases)
     {

@@ -1,7 +1,10 @@
 // The required and user-definable feature handlers populated alone: what is
 // required in a media collection becomes required in its effective
 // collection, with a paper size in the supplemental defaults; where media
-// takes user values, so does the media name.
+// takes user values, so does the media name. The population marks the job's
+// effective collection, which every job requires, specified in the active
+// defaults: its size then answers for the wrap cover's effective collection
+// too, which has no specified default of its own.
 #include "datamodel/handlers/effectivecolrequiredfeaturecapabilitieshandler.h"
 
 #include "datamodel/featureref/listoffeaturesref.h"
@@ -66,7 +69,18 @@ protected:
     {
         return Caps().IsRequired(KwBelow(oCollection, {psz}));
     }
+    /// The size that the supplemental defaults hold for the path.
     std::string SupplementalSize(const FeatureIdWithContext& oPath)
+    {
+        std::unique_ptr<ListOfFeaturesRef> po = m_poModel->GetSupplementalDefaultSettings();
+        ValueId o(VAL_UNSPECIFIED);
+        m_poModel->GetDefaultSettingsRef()
+            .GetSettings(DEFAULT_SETTINGS_SUPPLEMENTAL)
+            .GetOptionValue(*po->GetAppropriateFeatureForDefaults(oPath), o);
+        return Keyword(o);
+    }
+    /// The default size that the defaults answer for the path.
+    std::string DefaultSize(const FeatureIdWithContext& oPath)
     {
         std::unique_ptr<ListOfFeaturesRef> po = m_poModel->GetSupplementalDefaultSettings();
         ValueId o(VAL_UNSPECIFIED);
@@ -99,10 +113,14 @@ TEST_F(EffectiveColRequiredFeatureCapabilitiesHandlerTest,
             EXPECT_TRUE(Required(oEffective, u"vdrv-media-size-option"));
             EXPECT_TRUE(Required(oEffective, u"media-size"));
             const char* pszSize = oContext.IsFeatJob() ? o.pszJob : o.pszWrap;
-            EXPECT_EQ(
-                SupplementalSize(KwBelow(oContext, {u"media-col", u"vdrv-media-size-option"})),
-                pszSize);
-            EXPECT_EQ(SupplementalSize(KwBelow(oEffective, {u"vdrv-media-size-option"})), pszSize);
+            const FeatureIdWithContext oOwnOption =
+                KwBelow(oContext, {u"media-col", u"vdrv-media-size-option"});
+            const FeatureIdWithContext oEffectiveOption =
+                KwBelow(oEffective, {u"vdrv-media-size-option"});
+            EXPECT_EQ(SupplementalSize(oOwnOption), pszSize);
+            EXPECT_EQ(SupplementalSize(oEffectiveOption), pszSize);
+            EXPECT_EQ(DefaultSize(oOwnOption), pszSize);
+            EXPECT_EQ(DefaultSize(oEffectiveOption), o.pszJob);
         }
     }
 }

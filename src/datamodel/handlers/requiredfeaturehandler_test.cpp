@@ -1,7 +1,10 @@
 // The required-feature handler over a real data model: a collection created
 // in the current settings gets its required members specified down a tree
 // of three levels, status features are never marked, a plain list gets its
-// first item, and an imported list leaves what it holds to the import.
+// first item, and an imported list leaves what it holds to the import. The
+// population's own validation of the current settings marks the job's
+// required members already; the cases that watch the marking take
+// cover-front's media-col back to unspecified first.
 #include "datamodel/handlers/requiredfeaturehandler.h"
 
 #include "datamodel/attributes/attribute.h"
@@ -54,6 +57,12 @@ protected:
                                                       ValueId(static_cast<tagValueEnum>(6250)),
                                                       false);
     }
+    /// cover-front's media-col, which the population marks, unspecified again.
+    static void UnspecifiedCoverMedia(DataModelManager& oModel)
+    {
+        oModel.GetCurrentSettingsRef().SetIsSpecified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL}),
+                                                      false);
+    }
     bool Specified(const FeatureIdWithContext& oPath)
     {
         return m_poModel->GetCurrentSettingsRef().IsSettingSpecified(oPath);
@@ -87,8 +96,21 @@ TEST_F(RequiredFeatureHandlerTest, ACreatedCollectionGetsItsRequiredMembersToAny
     EXPECT_FALSE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})));
 }
 
+TEST_F(RequiredFeatureHandlerTest, ThePopulationMarksTheRequiredMembersOfTheJob)
+{
+    for (const FeatureIdWithContext& oPath :
+         {Path({FEAT_COVER_FRONT}), Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL}),
+          Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE}),
+          Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE, FEAT_X_DIMENSION})})
+        EXPECT_TRUE(Specified(oPath)) << oPath.GetSetting().GetFeatureEnum();
+    EXPECT_FALSE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})));
+    EXPECT_FALSE(Specified(Path({FEAT_ADMINISTRATOR_NAME})));
+}
+
 TEST_F(RequiredFeatureHandlerTest, AChangeOfAPlainFeatureStartsNoValidation)
 {
+    UnspecifiedCoverMedia(*m_poModel);
+    m_poModel->NotifyObservers();
     m_poModel->GetIntegerFeature(Path({FEAT_COPIES}))->SetValue(3);
     m_poModel->NotifyObservers();
     EXPECT_FALSE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL})));
@@ -107,6 +129,7 @@ TEST_F(RequiredFeatureHandlerTest, StatusFeaturesAreNeverMarkedAndAPlainListGets
 TEST_F(RequiredFeatureHandlerTest, WithoutEnforcementNothingIsMarked)
 {
     UnspecifiedFinishings(*m_poModel);
+    UnspecifiedCoverMedia(*m_poModel);
     Validate(nullptr, false);
     EXPECT_FALSE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL})));
     EXPECT_FALSE(Specified(Path({FEAT_FINISHINGS, Level::Item(0)})));
@@ -128,6 +151,7 @@ TEST_F(RequiredFeatureHandlerTest, WhatAnImportHoldsSpecifiedIsLeftToTheImport)
     {
         std::unique_ptr<DataModelManager> poModel = PopulatedModel(m_oSource, false);
         UnspecifiedFinishings(*poModel);
+        UnspecifiedCoverMedia(*poModel);
         ListOfAttributes oImported;
         auto poCover = std::make_unique<ListOfAttributes>();
         poCover->SetIsSpecified(o.fCoverSpecified);
@@ -149,6 +173,35 @@ TEST_F(RequiredFeatureHandlerTest, WhatAnImportHoldsSpecifiedIsLeftToTheImport)
                   o.fExpectFinishings)
             << o.pszName;
     }
+}
+
+TEST_F(RequiredFeatureHandlerTest, TheValidatorEnforcesNoCollectionThroughItsContextFeature)
+{
+    // cover-back requires media-col; the store holds only cover-back-context,
+    // which the capabilities describe as cover-back, with its media-col
+    // unspecified. The validator's enforcement leaves it alone and puts
+    // nothing under cover-back.
+    constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
+    constexpr auto FEAT_COVER_BACK_CONTEXT = static_cast<tagFeatureEnum>(498);
+    ScriptedCapabilitiesSource oSource(
+        {{FeatureIdWithContext(), Capability::SupportedFeatures, {FEAT_COVER_BACK}},
+         {Path({FEAT_COVER_BACK}), Capability::SupportedFeatures, {FEAT_MEDIA_COL}},
+         {Path({FEAT_COVER_BACK}), Capability::RequiredFeatures, {FEAT_MEDIA_COL}}});
+    std::unique_ptr<DataModelManager> poModel = PopulatedModel(oSource, false);
+    Settings& oCurrent = poModel->GetCurrentSettingsRef();
+    auto poContext = std::make_unique<ListOfAttributes>();
+    poContext->SetIsSpecified(true);
+    oCurrent.SetValue(Path({FEAT_COVER_BACK_CONTEXT}), std::move(poContext));
+    poModel->NotifyObservers();
+    oCurrent.SetIsSpecified(Path({FEAT_COVER_BACK_CONTEXT, FEAT_MEDIA_COL}), false);
+    poModel->NotifyObservers();
+    ASSERT_TRUE(oCurrent.IsSettingSpecified(Path({FEAT_COVER_BACK_CONTEXT})));
+    ASSERT_EQ(oCurrent.FindValue(Path({FEAT_COVER_BACK})), nullptr);
+    poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 2);
+    poModel->NotifyObservers();
+    EXPECT_EQ(oCurrent.FindValue(Path({FEAT_COVER_BACK})), nullptr);
+    EXPECT_TRUE(oCurrent.IsSettingSpecified(Path({FEAT_COVER_BACK_CONTEXT})));
+    EXPECT_FALSE(oCurrent.IsSettingSpecified(Path({FEAT_COVER_BACK_CONTEXT, FEAT_MEDIA_COL})));
 }
 
 }  // namespace

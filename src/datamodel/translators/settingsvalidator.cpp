@@ -5,6 +5,7 @@
 #include "datamodel/attributes/dimensionvalue.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/integervalue.h"
+#include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/listvalueindexwalk.h"
 #include "datamodel/attributes/optionvalue.h"
@@ -14,6 +15,7 @@
 #include "datamodel/attributes/sharedfeatureidindexedsets.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
+#include "datamodel/handlers/requiredfeaturehandler.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/settings/settings.h"
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
@@ -124,12 +126,14 @@ void SettingsValidator::ValidateSettings(std::int32_t iMode, std::int32_t iEnfor
     SetOfSettingIds oNewlySpecified;
     m_fResolve = iMode == 1 || iMode == 2;
     m_iEnforceRequired = iEnforceRequired;
-    ValidateAttributeList(m_oSettings.GetRootListOfAttributes(), FeatureIdWithContext(), false,
-                          oChanged, oNewlySpecified);
+    const FeatureIdWithContext oRoot;
+    ValidateAttributeList(m_oSettings.GetRootListOfAttributes(), oRoot, oRoot, false, oChanged,
+                          oNewlySpecified);
     ReportSettingsAffectedByOperation(m_oSettings, oChanged, oNewlySpecified);
 }
 
 void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdWithContext& oPath,
+                                              const SettingIdWithContext& oCapabilitiesPath,
                                               bool fParentUnspecified, SetOfSettingIds& oChanged,
                                               SetOfSettingIds& oNewlySpecified)
 {
@@ -137,9 +141,23 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
     const bool fCollection = oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES;
     SharedPtr<SharedFeatureIdIndexedSets> poSupported;
     if (fCollection)
-        poSupported = m_oCapabilities.GetSupportedFeatureSets(oPath, false);
-    if (m_iEnforceRequired != 1 && fCollection && !fInsideUnspecified && m_iEnforceRequired != 2)
-        oNewlySpecified.InsertSetting(oPath);
+        poSupported = m_oCapabilities.GetSupportedFeatureSets(oCapabilitiesPath, false);
+    // A specified collection gets its required members. Enforcement 2 marks
+    // them here (only when resolving: the run may change nothing otherwise);
+    // any other enforcement but 1 reports the collection newly specified, so
+    // that the required-feature handler marks them in the current settings.
+    // A collection reached through a context feature is described by the
+    // capabilities of its parent feature and is left alone.
+    if (m_iEnforceRequired != 1 && fCollection && !fInsideUnspecified &&
+        oPath.IsEqual(oCapabilitiesPath))
+    {
+        if (m_iEnforceRequired == 2)
+            RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
+                m_oSettings, m_oCapabilities, oPath, oCapabilitiesPath, m_fResolve,
+                &static_cast<const ListOfAttributes&>(oList));
+        else
+            oNewlySpecified.InsertSetting(oPath);
+    }
 
     // The support check is made only for a collection's attributes.
     const SupportedMembers oSupported(fCollection ? poSupported.Get() : nullptr,
@@ -153,11 +171,16 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
             poAttribute->GetAttributeIdPtr() == nullptr)
             continue;
         AttributeValue& oValue = *poAttribute->GetAttributeValuePtr();
+        // The store names a context feature itself; the capabilities describe
+        // it under its parent feature.
+        const AttributeId& oId = *poAttribute->GetAttributeIdPtr();
         const std::unique_ptr<SettingIdWithContext> poChild =
-            m_oSettings.GetSettingIdWithContextForChild(oPath, *poAttribute->GetAttributeIdPtr(),
-                                                        true);
-        if (poChild == nullptr ||
-            poChild->GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE)
+            m_oSettings.GetSettingIdWithContextForChild(oPath, oId, false);
+        const std::unique_ptr<SettingIdWithContext> poCapabilitiesChild =
+            m_oSettings.GetSettingIdWithContextForChild(oCapabilitiesPath, oId, true);
+        if (poChild == nullptr || poCapabilitiesChild == nullptr ||
+            poChild->GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||
+            poCapabilitiesChild->GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE)
             continue;
         const bool fSupportValidated = m_poFilter->IsSupportValidated(*poChild);
         const bool fValuesValidated = m_poFilter->AreValuesValidated(*poChild);
@@ -165,17 +188,17 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
             continue;
         if (fCollection && fSupportValidated)
         {
-            const FeatureId oFeature(poChild->GetSetting().GetFeatureEnum());
+            const FeatureId oFeature(poCapabilitiesChild->GetSetting().GetFeatureEnum());
             bool fSupported = oSupported.Contains(oFeature);
-            if (!fSupported && m_oCapabilities.IsStatusFeature(*poChild) && oValue.IsSpecified() &&
-                !fInsideUnspecified)
+            if (!fSupported && m_oCapabilities.IsStatusFeature(*poCapabilitiesChild) &&
+                oValue.IsSpecified() && !fInsideUnspecified)
                 fSupported = true;
             if (!fSupported && HasIsSupportedCapability(oFeature))
             {
                 bool fFound = false;
                 fSupported =
                     m_oCapabilities.GetIsSupportedCapabilityValue_ThisIsNotATestForIsSupported(
-                        *poChild, &fFound) &&
+                        *poCapabilitiesChild, &fFound) &&
                     fFound;
             }
             if (!fSupported)
@@ -189,10 +212,11 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
         if (!fValuesValidated)
             continue;
         if (oValue.IsList())
-            ValidateAttributeList(static_cast<ListValue&>(oValue), *poChild, fInsideUnspecified,
-                                  oChanged, oNewlySpecified);
+            ValidateAttributeList(static_cast<ListValue&>(oValue), *poChild, *poCapabilitiesChild,
+                                  fInsideUnspecified, oChanged, oNewlySpecified);
         else
-            ValidateAttributeValue(*poAttribute, *poChild, fInsideUnspecified, oChanged);
+            ValidateAttributeValue(*poAttribute, *poChild, *poCapabilitiesChild, fInsideUnspecified,
+                                   oChanged);
     }
     if (!m_fResolve)
         return;
@@ -206,7 +230,7 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
         SetOfSettingIds oGone;
         const std::unique_ptr<SettingIdWithContext> poChild =
             m_oSettings.GetSettingIdWithContextForChild(oPath, *oAttribute.GetAttributeIdPtr(),
-                                                        true);
+                                                        false);
         if (poChild != nullptr)
         {
             oGone.InsertSetting(*poChild);
@@ -224,19 +248,20 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
 
 void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
                                                const SettingIdWithContext& oPath,
+                                               const SettingIdWithContext& oCapabilitiesPath,
                                                bool fInsideUnspecified, SetOfSettingIds& oChanged)
 {
     const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
     if (!HasValueCheck(oValue.GetAttributeValueType()))
         return;
-    const auto eFeature = oPath.GetSetting().GetFeatureEnum();
+    const auto eFeature = oCapabilitiesPath.GetSetting().GetFeatureEnum();
     // Asked only when an option is checked or a value is corrected: most
     // values need no answer, and each costs a look-up in the capabilities.
     int iRequired = -1;
     const auto IsRequired = [&]
     {
         if (iRequired < 0)
-            iRequired = m_oCapabilities.IsRequired(oPath) ? 1 : 0;
+            iRequired = m_oCapabilities.IsRequired(oCapabilitiesPath) ? 1 : 0;
         return iRequired == 1;
     };
     for (DataModelIds::CapabilityTypeEnum eType : CapabilityId::GetCapabilityTypes(eFeature))
@@ -249,7 +274,7 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
         {
             int iMin = std::numeric_limits<int>::min();
             int iMax = std::numeric_limits<int>::max();
-            m_oCapabilities.GetIntegerRange(oPath, iMin, iMax);
+            m_oCapabilities.GetIntegerRange(oCapabilitiesPath, iMin, iMax);
             auto fnOutside = [iMin, iMax](std::int32_t i) { return i < iMin || i > iMax; };
             const std::int32_t iFix = iMin <= 0 && 0 <= iMax ? 0 : iMin;
             if (eKind == AVTE_INTEGER)
@@ -269,7 +294,7 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
         {
             Dimension oMin;
             Dimension oMax;
-            if (m_oCapabilities.GetDimensionRange(oPath, oMin, oMax))
+            if (m_oCapabilities.GetDimensionRange(oCapabilitiesPath, oMin, oMax))
             {
                 auto fnOutside = [&oMin, &oMax](const Dimension& o)
                 { return o < oMin || o > oMax; };
@@ -297,10 +322,10 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
                 static_cast<const OptionValue&>(oValue).GetValueIdValueStaticCast();
             // A value made at run time for a supported feature is not in
             // any list of supported values.
-            if (oHeld.IsDynamicallyGeneratedAttributeId() && IsInSupportedSets(oPath))
+            if (oHeld.IsDynamicallyGeneratedAttributeId() && IsInSupportedSets(oCapabilitiesPath))
                 continue;
             std::vector<ValueId> voSupported;
-            m_oCapabilities.GetOptions(oPath, voSupported);
+            m_oCapabilities.GetOptions(oCapabilitiesPath, voSupported);
             const bool fUnset = oHeld.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED;
             const bool fListed =
                 std::find(voSupported.begin(), voSupported.end(), oHeld) != voSupported.end();

@@ -61,10 +61,14 @@ public:
     void ValidateSettings(std::int32_t iMode, std::int32_t iEnforceRequired);
 
 private:
+    /// `oPath` names L in the store; `oCapabilitiesPath` names it in the
+    /// capabilities, where each context feature is replaced by its parent.
     void ValidateAttributeList(ListValue& oList, const SettingIdWithContext& oPath,
+                               const SettingIdWithContext& oCapabilitiesPath,
                                bool fInsideUnspecified, SetOfSettingIds& oChanged,
                                SetOfSettingIds& oNewlySpecified);
     void ValidateAttributeValue(const Attribute& oAttribute, const SettingIdWithContext& oPath,
+                                const SettingIdWithContext& oCapabilitiesPath,
                                 bool fInsideUnspecified, SetOfSettingIds& oChanged);
     /// Whether the feature has an is-supported capability (type 24009).
     static bool HasIsSupportedCapability(const FeatureId& oFeature);

@@ -32,9 +32,12 @@ constexpr auto FEAT_MEDIA_SIZE_NAME = static_cast<tagFeatureEnum>(732);
 constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
 constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
 constexpr auto VAL_TWO_SIDED_SHORT = static_cast<tagValueEnum>(5422);
+constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
+constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
 
 /// Supports "copies" in a given range, "sides" with two options and
-/// "media-col" with "media-size-name"; "sides" is required on request.
+/// "media-col" with "media-size-name"; "sides" and the collection's
+/// "media-size-name" are required on request.
 class RangeDataSource final : public InertDataSource
 {
 public:
@@ -62,9 +65,15 @@ public:
                                           Dimension(m_dMaxMm, Dimension::UNITS_MILLIMETERS));
         oCaps.AddOptionsCapability(Path({Feat(FEAT_SIDES)}),
                                    {ValueId(VAL_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG)}, false);
+        oCaps.AddOptionsCapability(Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_SIZE_NAME)}),
+                                   {ValueId(VAL_NA_LETTER), ValueId(VAL_ISO_A4)}, false);
         if (m_fSidesRequired)
+        {
             oCaps.AddListOfFeaturesRequiredCapability(FeatureIdWithContext(), FeatureId(FEAT_SIDES),
                                                       false);
+            oCaps.AddListOfFeaturesRequiredCapability(Path({Feat(FEAT_MEDIA_COL)}),
+                                                      FeatureId(FEAT_MEDIA_SIZE_NAME), false);
+        }
     }
 
 private:
@@ -266,4 +275,71 @@ void SettingsValidatorTest::ValidateALargeList(bool fCopyBack)
     std::uint32_t u = 0;
     EXPECT_EQ(oCurrent.GetIntegerValue(Path({Feat(FEAT_COPIES)}), u), SETTING_SPECIFIED);
     EXPECT_EQ(u, 1u);
+}
+
+TEST_F(SettingsValidatorTest, EnforcementDecidesWhoMarksTheRequiredMembersOfSpecifiedCollections)
+{
+    // The root requires "sides" and "media-col" requires "media-size-name";
+    // both are held unspecified. Enforcement 2 marks them specified while
+    // resolving; enforcement 3 reports the specified collections newly
+    // specified instead, and the required-feature handler then marks the
+    // members of "media-col" (it leaves the root to the data sources);
+    // enforcement 1 does neither. An unspecified "media-col" is never marked
+    // nor reported.
+    const FeatureIdWithContext oSides = Path({Feat(FEAT_SIDES)});
+    const FeatureIdWithContext oCollection = Path({Feat(FEAT_MEDIA_COL)});
+    const FeatureIdWithContext oMember = Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_SIZE_NAME)});
+    struct Case
+    {
+        std::int32_t iMode, iEnforce;
+        bool fCollectionSpecified;
+        bool fSidesSpecified, fMemberSpecified;
+        std::size_t nCollectionReports, nRootReports;
+    };
+    const Case aCases[] = {
+        {1, 1, true, false, false, 0, 0},  {2, 1, true, false, false, 0, 0},
+        {3, 1, true, false, false, 0, 0},  {1, 2, true, true, true, 0, 0},
+        {2, 2, true, true, true, 0, 0},    {3, 2, true, false, false, 0, 0},
+        {1, 3, true, false, true, 1, 1},   {2, 3, true, false, true, 1, 1},
+        {3, 3, true, false, true, 1, 1},   {1, 2, false, true, false, 0, 0},
+        {1, 3, false, false, false, 0, 1},
+    };
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << o.iMode << ", enforcement " << o.iEnforce
+                     << (o.fCollectionSpecified ? "" : ", collection unspecified"));
+        std::unique_ptr<DataModelManager> poModel = Model(1, 999, true);
+        Settings& oCurrent = poModel->GetCurrentSettingsRef();
+        oCurrent.SetIsSpecified(oCollection, o.fCollectionSpecified);
+        poModel->NotifyObservers();
+        oCurrent.SetOptionValue(oSides, ValueId(VAL_ONE_SIDED));
+        oCurrent.SetIsSpecified(oSides, false);
+        oCurrent.SetOptionValue(oMember, ValueId(VAL_ISO_A4));
+        oCurrent.SetIsSpecified(oMember, false);
+        poModel->NotifyObservers();
+        ASSERT_FALSE(oCurrent.IsSettingSpecified(oMember));
+        settingstest::RecordingObserver oSeen;
+        poModel->RegisterObserver(oSeen, SETTINGS_CURRENT,
+                                  FeatureIdWithContext(FeatureId(FEAT_ANY)),
+                                  FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
+        poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, o.iMode, o.iEnforce);
+        poModel->NotifyObservers();
+        EXPECT_EQ(oCurrent.IsSettingSpecified(oSides), o.fSidesSpecified);
+        ValueId oValue;
+        oCurrent.GetOptionValue(oSides, oValue);
+        EXPECT_EQ(oValue.GetValueEnum(), VAL_ONE_SIDED);
+        EXPECT_EQ(oCurrent.IsSettingSpecified(oMember), o.fMemberSpecified);
+        oCurrent.GetOptionValue(oMember, oValue);
+        EXPECT_EQ(oValue.GetValueEnum(), VAL_ISO_A4);
+        EXPECT_EQ(oSeen.Count(oCollection, FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED),
+                  o.nCollectionReports);
+        EXPECT_EQ(oSeen.Count(FeatureIdWithContext(), FEAT_CHANGE_PARENT_SPECIFIED_OR_CREATED),
+                  o.nRootReports);
+        EXPECT_EQ(oSeen.Count(oSides), o.fSidesSpecified ? 1u : 0u);
+        EXPECT_EQ(oSeen.Count(oMember), o.fMemberSpecified ? 1u : 0u);
+        poModel->UnregisterObserver(
+            oSeen, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEAT_ANY)),
+            FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
+    }
 }
