@@ -112,15 +112,20 @@ public:
             m_oManager.GetSupportedFeatureSets(oList);
         if (poSets.Get() == nullptr)
             return;
-        // Only asked whether a feature is present: sorted once after the walk.
+        // Only asked whether a feature is present: sorted once after the walk,
+        // then passed along with each set, which holds its features in the
+        // order of their numbers.
         std::sort(viPresent.begin(), viPresent.end());
         for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
         {
+            auto itPresent = viPresent.cbegin();
             for (const SharedAttributeIdPtr& poId : poSets->GetSharedFeatureIdSetRef(u).GetSet())
             {
                 const auto& oFeature = static_cast<const FeatureId&>(*poId);
-                if (std::binary_search(viPresent.begin(), viPresent.end(),
-                                       static_cast<std::int32_t>(oFeature.GetFeatureEnum())))
+                const auto iFeature = static_cast<std::int32_t>(oFeature.GetFeatureEnum());
+                while (itPresent != viPresent.cend() && *itPresent < iFeature)
+                    ++itPresent;
+                if (itPresent != viPresent.cend() && *itPresent == iFeature)
                     continue;
                 if (oParent.IsFeatJob())
                     m_oOut.InsertSetting(FeatureIdWithContext(oFeature));

@@ -4,6 +4,7 @@
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/dimensionvalue.h"
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/listvalueindexwalk.h"
@@ -69,6 +70,47 @@ private:
     const SharedFeatureIdIndexedSets* m_poSets;
     bool m_fGathered = false;
     std::vector<DataModelIds::tagFeatureEnum> m_veFeatures;
+};
+
+/// The path of a list's member. A member that the store names directly (its
+/// feature under the list's path) is pushed, sharing the attribute's feature
+/// id, onto the list's one member path and popped again when its turn ends:
+/// a long list makes one path, not a path and a feature copy per member.
+/// Other members (context features, media features outside "media-col",
+/// capabilities, list items) get a path of their own.
+class MemberPath
+{
+public:
+    MemberPath(const Settings& oSettings, const SettingIdWithContext& oList,
+               const Attribute& oMember, SettingIdWithContext& oShared)
+    {
+        const AttributeId& oId = oMember.GetAttributeId();
+        if (Settings::NamesFeatureChildDirectly(oList, oId))
+        {
+            oShared.PushSharedSetting(oMember.GetAttributeIdSharedPtr());
+            m_poShared = &oShared;
+        }
+        else
+        {
+            m_poOwn = oSettings.GetSettingIdWithContextForChild(oList, oId, true);
+        }
+    }
+    MemberPath(const MemberPath&) = delete;
+    MemberPath& operator=(const MemberPath&) = delete;
+    ~MemberPath()
+    {
+        if (m_poShared != nullptr)
+            m_poShared->PopElement();
+    }
+
+    const SettingIdWithContext* Get() const
+    {
+        return m_poShared != nullptr ? m_poShared : m_poOwn.get();
+    }
+
+private:
+    SettingIdWithContext* m_poShared = nullptr;
+    std::unique_ptr<SettingIdWithContext> m_poOwn;
 };
 
 /// Whether a value of this kind has a check among the capability types:
@@ -145,6 +187,7 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
     const SupportedMembers oSupported(fCollection ? poSupported.Get() : nullptr,
                                       oList.GetNumberOfAttributes(), !m_oCapabilities.IsCopyBack());
     std::vector<std::unique_ptr<SettingsValidatorProblem>> vpoProblems;
+    FeatureIdWithContext oMemberPath(oPath);
     ListValueIndexWalk<ListValue> oWalk(oList);
     for (std::uint32_t u = 0; u < oList.GetNumberOfAttributes(); ++u)
     {
@@ -153,9 +196,8 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
             poAttribute->GetAttributeIdPtr() == nullptr)
             continue;
         AttributeValue& oValue = *poAttribute->GetAttributeValuePtr();
-        const std::unique_ptr<SettingIdWithContext> poChild =
-            m_oSettings.GetSettingIdWithContextForChild(oPath, *poAttribute->GetAttributeIdPtr(),
-                                                        true);
+        const MemberPath oMember(m_oSettings, oPath, *poAttribute, oMemberPath);
+        const SettingIdWithContext* poChild = oMember.Get();
         if (poChild == nullptr ||
             poChild->GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE)
             continue;
