@@ -3,6 +3,8 @@
 #include "datamodel/notifications/supportedfeaturenotificationmanager.h"
 
 #include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/featuredictionary.h"
+#include "datamodel/attributes/featuredictionaryentry.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/featurepolicies.h"
@@ -65,10 +67,14 @@ bool IsNotAParent(const FeatureId& oFeature)
            oFeature.GetParentTypeEnum() == E_NOT_A_PARENT;
 }
 
-bool IsKnownFeature(const AttributeId& oId)
+/// The dictionary's entry of a feature id; null for other ids and for
+/// features the dictionary does not know.
+const FeatureDictionaryEntry* KnownFeatureEntry(const AttributeId& oId)
 {
-    return oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
-           FeatureId::DoesFeatureIdExist(static_cast<const FeatureId&>(oId).GetFeatureEnum());
+    if (oId.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)
+        return nullptr;
+    return FeatureDictionary::FindCallingThreadEntry(
+        static_cast<const FeatureId&>(oId).GetFeatureEnum());
 }
 
 /// The data model's capabilities manager as the integrator interface through
@@ -139,6 +145,7 @@ private:
     void Walk(const SettingIdWithContext& oParent, const SettingIdWithContext& oList,
               const ListValue& oValue, bool fUnspecified, std::vector<std::int32_t>& viPresent)
     {
+        viPresent.reserve(viPresent.size() + oValue.GetNumberOfAttributes());
         for (std::unique_ptr<ListValueIterator> poIt = oValue.GetIterator(); oValue.IsValid(*poIt);
              oValue.Increment(*poIt))
         {
@@ -146,9 +153,11 @@ private:
             if (poAttribute == nullptr)
                 continue;
             const AttributeId& oId = poAttribute->GetAttributeId();
-            const bool fFeature = IsKnownFeature(oId);
-            if (fFeature &&
-                static_cast<const FeatureId&>(oId).GetParentTypeEnum() == E_CPSS_XXX_CONTEXT_PARENT)
+            // One look-up in the dictionary answers both whether the feature
+            // is known and its parent type.
+            const FeatureDictionaryEntry* poEntry = KnownFeatureEntry(oId);
+            const bool fFeature = poEntry != nullptr;
+            if (fFeature && poEntry->GetPolicyCodes().eParentType == E_CPSS_XXX_CONTEXT_PARENT)
                 continue;
             const AttributeValue* poValue = poAttribute->GetAttributeValuePtr();
             if (poValue != nullptr && poValue->IsList())
@@ -440,7 +449,7 @@ void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
     fParentIsList = oParentList.GetAttributeValueType() == AVTE_LISTOFVALUES;
     if (!fParentSpecified ||
         oParent.GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||
-        !IsKnownFeature(oParent.GetSetting()) ||
+        KnownFeatureEntry(oParent.GetSetting()) == nullptr ||
         !FeatureId(oParent.GetSetting().GetFeatureEnum()).IsContextParentFeature())
         return;
     std::unique_ptr<SettingIdWithContext> poBase = oParent.Clone();

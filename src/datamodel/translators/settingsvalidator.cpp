@@ -54,6 +54,15 @@ public:
         m_poSets->AppendFeatureEnums(m_veFeatures);
         std::sort(m_veFeatures.begin(), m_veFeatures.end());
         m_fGathered = true;
+        // Numbers within a modest span are marked in a bitmap, which answers
+        // without a search.
+        if (m_veFeatures.empty() ||
+            static_cast<std::int64_t>(m_veFeatures.back()) - m_veFeatures.front() >= kBitmapSpan)
+            return;
+        m_iFirst = m_veFeatures.front();
+        m_vfMarked.assign(static_cast<std::size_t>(m_veFeatures.back() - m_iFirst) + 1, false);
+        for (const DataModelIds::tagFeatureEnum e : m_veFeatures)
+            m_vfMarked[static_cast<std::size_t>(e - m_iFirst)] = true;
     }
 
     bool Contains(const FeatureId& oFeature) const
@@ -62,14 +71,24 @@ public:
             return false;
         if (!m_fGathered)
             return m_poSets->IsFeatureIdInAnySet(oFeature);
-        return std::binary_search(m_veFeatures.begin(), m_veFeatures.end(),
-                                  oFeature.GetFeatureEnum());
+        const DataModelIds::tagFeatureEnum eFeature = oFeature.GetFeatureEnum();
+        if (!m_vfMarked.empty())
+        {
+            const std::int64_t llAt = static_cast<std::int64_t>(eFeature) - m_iFirst;
+            return llAt >= 0 && llAt < static_cast<std::int64_t>(m_vfMarked.size()) &&
+                   m_vfMarked[static_cast<std::size_t>(llAt)];
+        }
+        return std::binary_search(m_veFeatures.begin(), m_veFeatures.end(), eFeature);
     }
 
 private:
+    static constexpr std::int64_t kBitmapSpan = 1 << 16;
+
     const SharedFeatureIdIndexedSets* m_poSets;
     bool m_fGathered = false;
     std::vector<DataModelIds::tagFeatureEnum> m_veFeatures;
+    std::int64_t m_iFirst = 0;
+    std::vector<bool> m_vfMarked;
 };
 
 /// The path of a list's member. A member that the store names directly (its
