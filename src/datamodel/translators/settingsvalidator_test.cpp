@@ -75,6 +75,32 @@ private:
     double m_dMaxMm;
 };
 
+/// Writes `n` top-level texts that the root does not support into `oStore`
+/// and gives their paths.
+std::vector<FeatureIdWithContext> WriteUnsupportedTexts(Settings& oStore, std::size_t n)
+{
+    std::vector<FeatureIdWithContext> voUnsupported;
+    for (int i = 1; i < 4000 && voUnsupported.size() < n; ++i)
+    {
+        const auto e = static_cast<tagFeatureEnum>(i);
+        if (!FeatureId::DoesFeatureIdExist(e) || e == FEAT_COPIES || e == FEAT_SIDES ||
+            e == FEAT_TRIM_WIDTH)
+            continue;
+        // A feature with an is-supported capability of its own is answered
+        // by it, not by the collection's list.
+        const auto veTypes = CapabilityId::GetCapabilityTypes(e);
+        if (std::find(veTypes.begin(), veTypes.end(), CAPTYPE_IS_SUPPORTED) != veTypes.end())
+            continue;
+        const FeatureId oFeature(e);
+        if (oFeature.GetSyntax() != AVTE_STRING || oFeature.GetParentTypeEnum() != E_NOT_A_PARENT ||
+            oFeature.GetStatusFlagEnum() == E_IS_STATUS)
+            continue;
+        voUnsupported.emplace_back(oFeature);
+        oStore.SetStringValue(voUnsupported.back(), CVString(u"unsupported"));
+    }
+    return voUnsupported;
+}
+
 class SettingsValidatorTest : public ::testing::Test
 {
 protected:
@@ -237,25 +263,7 @@ void SettingsValidatorTest::ValidateALargeList(bool fCopyBack)
     std::unique_ptr<DataModelManager> poModel = Model(1, 10);
     poModel->GetCapabilitiesManagerRef().SetCopyBack(fCopyBack);
     Settings& oCurrent = poModel->GetCurrentSettingsRef();
-    std::vector<FeatureIdWithContext> voUnsupported;
-    for (int i = 1; i < 4000 && voUnsupported.size() < 100; ++i)
-    {
-        const auto e = static_cast<tagFeatureEnum>(i);
-        if (!FeatureId::DoesFeatureIdExist(e) || e == FEAT_COPIES || e == FEAT_SIDES ||
-            e == FEAT_TRIM_WIDTH)
-            continue;
-        // A feature with an is-supported capability of its own is answered
-        // by it, not by the collection's list.
-        const auto veTypes = CapabilityId::GetCapabilityTypes(e);
-        if (std::find(veTypes.begin(), veTypes.end(), CAPTYPE_IS_SUPPORTED) != veTypes.end())
-            continue;
-        const FeatureId oFeature(e);
-        if (oFeature.GetSyntax() != AVTE_STRING || oFeature.GetParentTypeEnum() != E_NOT_A_PARENT ||
-            oFeature.GetStatusFlagEnum() == E_IS_STATUS)
-            continue;
-        voUnsupported.emplace_back(oFeature);
-        oCurrent.SetStringValue(voUnsupported.back(), CVString(u"unsupported"));
-    }
+    const std::vector<FeatureIdWithContext> voUnsupported = WriteUnsupportedTexts(oCurrent, 100);
     ASSERT_EQ(voUnsupported.size(), 100u);
     oCurrent.SetIntegerValue(Path({Feat(FEAT_COPIES)}), 15);
     poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 1);
@@ -353,24 +361,7 @@ TEST_F(SettingsValidatorTest, MembershipIsAnsweredWhateverTheSpanOfTheSupportedN
         const FeatureIdWithContext oDevicePath{oDevice};
         oCurrent.SetStringValue(oDevicePath, CVString(u"kept"));
         oCurrent.SetIntegerValue(Path({Feat(FEAT_COPIES)}), 5);
-        std::vector<FeatureIdWithContext> voUnsupported;
-        for (int i = 3; i < 4000 && voUnsupported.size() < 20; ++i)
-        {
-            const auto e = static_cast<tagFeatureEnum>(i);
-            if (!FeatureId::DoesFeatureIdExist(e) || e == FEAT_COPIES || e == FEAT_SIDES ||
-                e == FEAT_TRIM_WIDTH)
-                continue;
-            const auto veTypes = CapabilityId::GetCapabilityTypes(e);
-            if (std::find(veTypes.begin(), veTypes.end(), CAPTYPE_IS_SUPPORTED) != veTypes.end())
-                continue;
-            const FeatureId oFeature(e);
-            if (oFeature.GetSyntax() != AVTE_STRING ||
-                oFeature.GetParentTypeEnum() != E_NOT_A_PARENT ||
-                oFeature.GetStatusFlagEnum() == E_IS_STATUS)
-                continue;
-            voUnsupported.emplace_back(oFeature);
-            oCurrent.SetStringValue(voUnsupported.back(), CVString(u"unsupported"));
-        }
+        const std::vector<FeatureIdWithContext> voUnsupported = WriteUnsupportedTexts(oCurrent, 20);
         ASSERT_EQ(voUnsupported.size(), 20u);
         poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 1);
         CVString s;
