@@ -113,6 +113,7 @@ public:
                  const ListValue& oValue, bool fUnspecified)
     {
         std::vector<std::int32_t> viPresent;
+        viPresent.reserve(oValue.GetNumberOfAttributes());
         Walk(oParent, oList, oValue, fUnspecified, viPresent);
         const SharedPtr<SharedFeatureIdIndexedSets> poSets =
             m_oManager.GetSupportedFeatureSets(oList);
@@ -145,7 +146,6 @@ private:
     void Walk(const SettingIdWithContext& oParent, const SettingIdWithContext& oList,
               const ListValue& oValue, bool fUnspecified, std::vector<std::int32_t>& viPresent)
     {
-        viPresent.reserve(viPresent.size() + oValue.GetNumberOfAttributes());
         for (std::unique_ptr<ListValueIterator> poIt = oValue.GetIterator(); oValue.IsValid(*poIt);
              oValue.Increment(*poIt))
         {

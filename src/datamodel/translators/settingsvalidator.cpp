@@ -220,8 +220,9 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
         if (poChild == nullptr ||
             poChild->GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE)
             continue;
-        const bool fSupportValidated = m_poFilter->IsSupportValidated(*poChild);
-        const bool fValuesValidated = m_poFilter->AreValuesValidated(*poChild);
+        bool fSupportValidated = false;
+        bool fValuesValidated = false;
+        m_poFilter->GetValidation(*poChild, fSupportValidated, fValuesValidated);
         if (!fSupportValidated && !fValuesValidated)
             continue;
         if (fCollection && fSupportValidated)
