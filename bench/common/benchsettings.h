@@ -90,6 +90,15 @@ inline FeatureIdList SupportedList()
     return oList;
 }
 
+/// The list of `SupportedList`, made once for the thread: a data source
+/// hands over a list it holds, as the bare-store side writes a list made
+/// before its timed loop.
+inline const FeatureIdList& SupportedListOfThread()
+{
+    thread_local const FeatureIdList s_o = SupportedList();
+    return s_o;
+}
+
 /// Supports every setting at the top level and gives each a standard default.
 class BenchDataSource final : public InertDataSource
 {
@@ -97,7 +106,7 @@ public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
         oInterfaces.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(
-            FeatureIdWithContext(), SupportedList(), false);
+            FeatureIdWithContext(), SupportedListOfThread(), false);
         WriteValues(oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
             DEFAULT_SETTINGS_STANDARD));
     }

@@ -341,13 +341,22 @@ bool FeaturePolicies::IsAllValidationDenied(const SettingIdWithContext& oSetting
            E_CAPABILITIES_NOT_VALIDATED;
 }
 
-bool FeaturePolicies::IsSupportForFeatureValidated(const SettingIdWithContext& oSetting) const
+namespace
 {
-    switch (FeatureOf(oSetting).GetCapabilitiesValidationPolicyEnum())
+
+/// Whether a setting of `ePolicy` at `oSetting` has its support checked
+/// (`fValues` false) or its values (`fValues` true).
+bool IsValidatedUnder(CapabilitiesValidationPolicyEnum ePolicy,
+                      const SettingIdWithContext& oSetting, bool fValues)
+{
+    switch (ePolicy)
     {
         case E_CAPABILITIES_FULLY_VALIDATED:
-        case E_CAPABILITIES_ALL_BUT_VALUE_VALIDATED:
             return true;
+        case E_CAPABILITIES_ALL_BUT_VALUE_VALIDATED:
+            return !fValues;
+        case E_CAPABILITIES_ONLY_CHILDREN_VALIDATED:
+            return fValues;
         case E_CAPABILITIES_FULLY_VALIDATED_IF_IN_EFFECTIVE_COL:
             return oSetting.Contains(FeatureId(static_cast<tagFeatureEnum>(477)));
         default:
@@ -355,18 +364,27 @@ bool FeaturePolicies::IsSupportForFeatureValidated(const SettingIdWithContext& o
     }
 }
 
+}  // namespace
+
+bool FeaturePolicies::IsSupportForFeatureValidated(const SettingIdWithContext& oSetting) const
+{
+    return IsValidatedUnder(FeatureOf(oSetting).GetCapabilitiesValidationPolicyEnum(), oSetting,
+                            false);
+}
+
 bool FeaturePolicies::AreValuesForFeatureValidated(const SettingIdWithContext& oSetting) const
 {
-    switch (FeatureOf(oSetting).GetCapabilitiesValidationPolicyEnum())
-    {
-        case E_CAPABILITIES_FULLY_VALIDATED:
-        case E_CAPABILITIES_ONLY_CHILDREN_VALIDATED:
-            return true;
-        case E_CAPABILITIES_FULLY_VALIDATED_IF_IN_EFFECTIVE_COL:
-            return oSetting.Contains(FeatureId(static_cast<tagFeatureEnum>(477)));
-        default:
-            return false;
-    }
+    return IsValidatedUnder(FeatureOf(oSetting).GetCapabilitiesValidationPolicyEnum(), oSetting,
+                            true);
+}
+
+void FeaturePolicies::GetFeatureValidation(const SettingIdWithContext& oSetting, bool& fSupport,
+                                           bool& fValues) const
+{
+    const CapabilitiesValidationPolicyEnum ePolicy =
+        FeatureOf(oSetting).GetCapabilitiesValidationPolicyEnum();
+    fSupport = IsValidatedUnder(ePolicy, oSetting, false);
+    fValues = IsValidatedUnder(ePolicy, oSetting, true);
 }
 
 bool FeaturePolicies::IsSavedInCbrs(const SettingIdWithContext& oSetting) const

@@ -67,6 +67,9 @@ public:
     bool IsAllValidationDenied(const SettingIdWithContext& oSetting) const;
     bool IsSupportForFeatureValidated(const SettingIdWithContext& oSetting) const;
     bool AreValuesForFeatureValidated(const SettingIdWithContext& oSetting) const;
+    /// Both answers above from one reading of the feature's policy.
+    void GetFeatureValidation(const SettingIdWithContext& oSetting, bool& fSupport,
+                              bool& fValues) const;
     bool IsPrintedVpifCapable_ThisDoesNotConsiderCapabilities(
         const SettingIdWithContext& oSetting) const;
     bool IsSavedInCbrs(const SettingIdWithContext& oSetting) const;

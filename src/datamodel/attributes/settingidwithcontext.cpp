@@ -363,6 +363,14 @@ void SettingIdWithContext::PushSettingIdWithContext(const SettingIdWithContext& 
     Invalidate();
 }
 
+void SettingIdWithContext::PopElement()
+{
+    if (m_vpoPath.empty())
+        return;
+    m_vpoPath.pop_back();
+    Invalidate();
+}
+
 int SettingIdWithContext::FindLeafSetting() const
 {
     for (std::size_t i = m_vpoPath.size(); i-- > 0;)

@@ -99,6 +99,8 @@ public:
     void PushListOfValuesItemId(const ListOfValuesItemId& oItem);
     void PushListOfValuesItemId(const SharedListOfValuesItemIdPtr& poItem);
     void PushSettingIdWithContext(const SettingIdWithContext& oPath);
+    /// Removes the last element; nothing for an empty path.
+    void PopElement();
     /// Replaces the leaf setting and drops the list items after it; an empty
     /// path gets the setting appended.
     void SetSettingId(const SettingId& oSetting);

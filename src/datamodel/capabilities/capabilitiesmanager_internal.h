@@ -44,7 +44,8 @@ inline bool HasCapability(const SettingIdWithContext& oPath, CapabilityTypeEnum 
     return !oPath.IsFeatJob() && CapabilityId::DoesCapabilityIdExist(LeafFeature(oPath), eType);
 }
 
-inline std::vector<FeatureId> ToVector(const FeatureIdList& oFeatures)
+/// The list's own vector, not a copy: the store's writers only read it.
+inline const std::vector<FeatureId>& ToVector(const FeatureIdList& oFeatures)
 {
     return oFeatures.GetFeatures();
 }

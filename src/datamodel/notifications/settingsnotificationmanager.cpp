@@ -305,8 +305,10 @@ bool SettingsNotificationManager::CouldPathBeHeard(const FeatureChangeId& oChang
 bool SettingsNotificationManager::IsUnheardTopLevelFeature(const SettingIdWithContext& oPath,
                                                            const FeatureChangeId& oChange) const
 {
+    // The element itself is asked for a wildcard: the path's own answer
+    // would compute its checksum, which a path nobody hears never needs.
     if (oPath.GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||
-        oPath.GetNumberOfElements() != 1 || oPath.ContainsWildcards() ||
+        oPath.GetNumberOfElements() != 1 || oPath.GetElement(0).ContainsWildcard() ||
         !MayLeaveOutUnheardPaths(oChange))
         return false;
     const std::uint32_t uiFeature = oPath.GetElement(0).GetValueForChecksum();

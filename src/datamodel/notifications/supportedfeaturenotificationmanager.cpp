@@ -3,6 +3,8 @@
 #include "datamodel/notifications/supportedfeaturenotificationmanager.h"
 
 #include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/featuredictionary.h"
+#include "datamodel/attributes/featuredictionaryentry.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/featurepolicies.h"
@@ -65,10 +67,14 @@ bool IsNotAParent(const FeatureId& oFeature)
            oFeature.GetParentTypeEnum() == E_NOT_A_PARENT;
 }
 
-bool IsKnownFeature(const AttributeId& oId)
+/// The dictionary's entry of a feature id; null for other ids and for
+/// features the dictionary does not know.
+const FeatureDictionaryEntry* KnownFeatureEntry(const AttributeId& oId)
 {
-    return oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
-           FeatureId::DoesFeatureIdExist(static_cast<const FeatureId&>(oId).GetFeatureEnum());
+    if (oId.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_FEATURE)
+        return nullptr;
+    return FeatureDictionary::FindCallingThreadEntry(
+        static_cast<const FeatureId&>(oId).GetFeatureEnum());
 }
 
 /// The data model's capabilities manager as the integrator interface through
@@ -107,20 +113,26 @@ public:
                  const ListValue& oValue, bool fUnspecified)
     {
         std::vector<std::int32_t> viPresent;
+        viPresent.reserve(oValue.GetNumberOfAttributes());
         Walk(oParent, oList, oValue, fUnspecified, viPresent);
         const SharedPtr<SharedFeatureIdIndexedSets> poSets =
             m_oManager.GetSupportedFeatureSets(oList);
         if (poSets.Get() == nullptr)
             return;
-        // Only asked whether a feature is present: sorted once after the walk.
+        // Only asked whether a feature is present: sorted once after the walk,
+        // then passed along with each set, which holds its features in the
+        // order of their numbers.
         std::sort(viPresent.begin(), viPresent.end());
         for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
         {
+            auto itPresent = viPresent.cbegin();
             for (const SharedAttributeIdPtr& poId : poSets->GetSharedFeatureIdSetRef(u).GetSet())
             {
                 const auto& oFeature = static_cast<const FeatureId&>(*poId);
-                if (std::binary_search(viPresent.begin(), viPresent.end(),
-                                       static_cast<std::int32_t>(oFeature.GetFeatureEnum())))
+                const auto iFeature = static_cast<std::int32_t>(oFeature.GetFeatureEnum());
+                while (itPresent != viPresent.cend() && *itPresent < iFeature)
+                    ++itPresent;
+                if (itPresent != viPresent.cend() && *itPresent == iFeature)
                     continue;
                 if (oParent.IsFeatJob())
                     m_oOut.InsertSetting(FeatureIdWithContext(oFeature));
@@ -141,9 +153,11 @@ private:
             if (poAttribute == nullptr)
                 continue;
             const AttributeId& oId = poAttribute->GetAttributeId();
-            const bool fFeature = IsKnownFeature(oId);
-            if (fFeature &&
-                static_cast<const FeatureId&>(oId).GetParentTypeEnum() == E_CPSS_XXX_CONTEXT_PARENT)
+            // One look-up in the dictionary answers both whether the feature
+            // is known and its parent type.
+            const FeatureDictionaryEntry* poEntry = KnownFeatureEntry(oId);
+            const bool fFeature = poEntry != nullptr;
+            if (fFeature && poEntry->GetPolicyCodes().eParentType == E_CPSS_XXX_CONTEXT_PARENT)
                 continue;
             const AttributeValue* poValue = poAttribute->GetAttributeValuePtr();
             if (poValue != nullptr && poValue->IsList())
@@ -435,7 +449,7 @@ void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
     fParentIsList = oParentList.GetAttributeValueType() == AVTE_LISTOFVALUES;
     if (!fParentSpecified ||
         oParent.GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||
-        !IsKnownFeature(oParent.GetSetting()) ||
+        KnownFeatureEntry(oParent.GetSetting()) == nullptr ||
         !FeatureId(oParent.GetSetting().GetFeatureEnum()).IsContextParentFeature())
         return;
     std::unique_ptr<SettingIdWithContext> poBase = oParent.Clone();

@@ -684,6 +684,24 @@ bool SettingsValidationAttributeFilter::AreValuesValidated(const SettingIdWithCo
     return poParent != nullptr && AreValuesValidated(*poParent);
 }
 
+void SettingsValidationAttributeFilter::GetValidation(const SettingIdWithContext& oPath,
+                                                      bool& fSupport, bool& fValues) const
+{
+    if (GetFeaturesFilter() != IOEFE_INCLUSIVE)
+    {
+        fSupport = IsSupportValidated(oPath);
+        fValues = AreValuesValidated(oPath);
+        return;
+    }
+    // The feature's policy is read once for both answers.
+    GetPolicies().GetFeatureValidation(oPath, fSupport, fValues);
+    if ((fSupport || fValues) && !PassesContextFilter(oPath))
+    {
+        fSupport = false;
+        fValues = false;
+    }
+}
+
 std::unique_ptr<AttributeFilter> SettingsValidationAttributeFilter::Clone() const
 {
     return std::make_unique<SettingsValidationAttributeFilter>(*this);

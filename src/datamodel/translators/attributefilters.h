@@ -323,6 +323,8 @@ public:
     bool IsSupportValidated(const SettingIdWithContext& oPath) const;
     /// Whether the validator checks the setting's values.
     bool AreValuesValidated(const SettingIdWithContext& oPath) const;
+    /// `IsSupportValidated` and `AreValuesValidated` of one path.
+    void GetValidation(const SettingIdWithContext& oPath, bool& fSupport, bool& fValues) const;
 };
 
 /// The background form in use: nine fixed paths, matched exactly.

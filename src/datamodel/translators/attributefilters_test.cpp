@@ -626,6 +626,62 @@ TEST_F(AttributeFilterTest, ValidationFilterTestsTheValidationPolicy)
     EXPECT_FALSE(poValidation->AreValuesValidated(PathOf({oFree})));
 }
 
+TEST_F(AttributeFilterTest, ValidationFilterAnswersBothQuestionsAtOnceAsItAnswersEach)
+{
+    // Every validation policy, at the top level and inside the effective
+    // collection (477), through filters of inclusive and exclusive features
+    // and contexts, for a plain feature and for a context feature (which an
+    // exclusive context filter leaves out).
+    const FeatureId oEffective(static_cast<tagFeatureEnum>(477));
+    for (const CapabilitiesValidationPolicyEnum ePolicy :
+         {E_CAPABILITIES_NOT_VALIDATED, E_CAPABILITIES_FULLY_VALIDATED,
+          E_CAPABILITIES_FULLY_VALIDATED_IF_IN_EFFECTIVE_COL,
+          E_CAPABILITIES_ONLY_CHILDREN_VALIDATED, E_CAPABILITIES_ALL_BUT_VALUE_VALIDATED})
+    {
+        for (const ParentTypeEnum eParent : {E_NOT_A_PARENT, E_CPSS_XXX_CONTEXT_PARENT})
+        {
+            Policies oPolicies;
+            oPolicies.eValidation = ePolicy;
+            oPolicies.eParent = eParent;
+            const FeatureId oFeature = MakeFeature(oPolicies);
+            for (const FeatureIdWithContext& oPath :
+                 {PathOf({oFeature}), PathOf({oEffective, oFeature})})
+            {
+                for (const auto& [eContexts, eFeatures] :
+                     {std::pair{IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE},
+                      std::pair{IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE},
+                      std::pair{IOECONTEXT_INCLUSIVE, IOEFE_EXCLUSIVE},
+                      std::pair{IOECONTEXT_EXCLUSIVE, IOEFE_EXCLUSIVE}})
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << "policy " << ePolicy << ", parent type " << eParent
+                                 << ", depth " << oPath.GetNumberOfElements() << ", contexts "
+                                 << eContexts << ", features " << eFeatures);
+                    const auto po = Create(FPE_SETTINGS_VALIDATION_FEATURES, eContexts, eFeatures);
+                    const auto* poValidation =
+                        dynamic_cast<const SettingsValidationAttributeFilter*>(po.get());
+                    ASSERT_NE(poValidation, nullptr);
+                    bool fSupport = false;
+                    bool fValues = false;
+                    poValidation->GetValidation(oPath, fSupport, fValues);
+                    EXPECT_EQ(fSupport, poValidation->IsSupportValidated(oPath));
+                    EXPECT_EQ(fValues, poValidation->AreValuesValidated(oPath));
+                    if (eContexts != IOECONTEXT_INCLUSIVE || eFeatures != IOEFE_INCLUSIVE)
+                        continue;
+                    // Through the inclusive filter, the policy alone decides.
+                    const bool fInEffective = oPath.GetNumberOfElements() == 2;
+                    const bool fAll =
+                        ePolicy == E_CAPABILITIES_FULLY_VALIDATED ||
+                        (ePolicy == E_CAPABILITIES_FULLY_VALIDATED_IF_IN_EFFECTIVE_COL &&
+                         fInEffective);
+                    EXPECT_EQ(fSupport, fAll || ePolicy == E_CAPABILITIES_ALL_BUT_VALUE_VALIDATED);
+                    EXPECT_EQ(fValues, fAll || ePolicy == E_CAPABILITIES_ONLY_CHILDREN_VALIDATED);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(AttributeFilterTest, ModeWrittenOnACloneLeavesTheOriginal)
 {
     const auto po = Create(FPE_DEVMODE_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);

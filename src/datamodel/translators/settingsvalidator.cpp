@@ -4,6 +4,7 @@
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/dimensionvalue.h"
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listvalue.h"
@@ -22,6 +23,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <vector>
 
 SettingsValidatorProblem::SettingsValidatorProblem(const SettingIdWithContext& oList,
@@ -55,6 +58,15 @@ public:
         m_poSets->AppendFeatureEnums(m_veFeatures);
         std::sort(m_veFeatures.begin(), m_veFeatures.end());
         m_fGathered = true;
+        // Numbers within a modest span are marked in a bitmap, which answers
+        // without a search.
+        if (m_veFeatures.empty() ||
+            static_cast<std::int64_t>(m_veFeatures.back()) - m_veFeatures.front() >= kBitmapSpan)
+            return;
+        m_iFirst = m_veFeatures.front();
+        m_vfMarked.assign(static_cast<std::size_t>(m_veFeatures.back() - m_iFirst) + 1, false);
+        for (const DataModelIds::tagFeatureEnum e : m_veFeatures)
+            m_vfMarked[static_cast<std::size_t>(e - m_iFirst)] = true;
     }
 
     bool Contains(const FeatureId& oFeature) const
@@ -63,14 +75,70 @@ public:
             return false;
         if (!m_fGathered)
             return m_poSets->IsFeatureIdInAnySet(oFeature);
-        return std::binary_search(m_veFeatures.begin(), m_veFeatures.end(),
-                                  oFeature.GetFeatureEnum());
+        const DataModelIds::tagFeatureEnum eFeature = oFeature.GetFeatureEnum();
+        if (!m_vfMarked.empty())
+        {
+            const std::int64_t llAt = static_cast<std::int64_t>(eFeature) - m_iFirst;
+            return llAt >= 0 && llAt < static_cast<std::int64_t>(m_vfMarked.size()) &&
+                   m_vfMarked[static_cast<std::size_t>(llAt)];
+        }
+        return std::binary_search(m_veFeatures.begin(), m_veFeatures.end(), eFeature);
     }
 
 private:
+    static constexpr std::int64_t kBitmapSpan = 1 << 16;
+
     const SharedFeatureIdIndexedSets* m_poSets;
     bool m_fGathered = false;
     std::vector<DataModelIds::tagFeatureEnum> m_veFeatures;
+    std::int64_t m_iFirst = 0;
+    std::vector<bool> m_vfMarked;
+};
+
+/// The path of a list's member. A member that the store names directly (its
+/// feature under the list's path) is pushed, sharing the attribute's feature
+/// id, onto the list's one member path and popped again when its turn ends:
+/// a long list makes one path, not a path and a feature copy per member.
+/// Other members (context features, media features outside "media-col",
+/// capabilities, list items) get a path of their own.
+class MemberPath
+{
+public:
+    /// `oShared` is the list's path, which a directly named member extends;
+    /// `fMapContextFeatures` as for `Settings::GetSettingIdWithContextForChild`
+    /// (a directly named member is never a context feature).
+    MemberPath(const Settings& oSettings, const SettingIdWithContext& oList,
+               const Attribute& oMember, SettingIdWithContext& oShared, bool fMapContextFeatures)
+    {
+        const AttributeId& oId = oMember.GetAttributeId();
+        if (Settings::NamesFeatureChildDirectly(oList, oId))
+        {
+            oShared.PushSharedSetting(oMember.GetAttributeIdSharedPtr());
+            m_poShared = &oShared;
+        }
+        else
+        {
+            m_poOwn = oSettings.GetSettingIdWithContextForChild(oList, oId, fMapContextFeatures);
+        }
+    }
+    MemberPath(const MemberPath&) = delete;
+    MemberPath& operator=(const MemberPath&) = delete;
+    ~MemberPath()
+    {
+        if (m_poShared != nullptr)
+            m_poShared->PopElement();
+    }
+
+    const SettingIdWithContext* Get() const
+    {
+        return m_poShared != nullptr ? m_poShared : m_poOwn.get();
+    }
+    /// Whether the member extends the list's path (it is named directly).
+    bool IsShared() const { return m_poShared != nullptr; }
+
+private:
+    SettingIdWithContext* m_poShared = nullptr;
+    std::unique_ptr<SettingIdWithContext> m_poOwn;
 };
 
 /// Whether a value of this kind has a check among the capability types:
@@ -163,6 +231,11 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
     const SupportedMembers oSupported(fCollection ? poSupported.Get() : nullptr,
                                       oList.GetNumberOfAttributes(), !m_oCapabilities.IsCopyBack());
     std::vector<std::unique_ptr<SettingsValidatorProblem>> vpoProblems;
+    FeatureIdWithContext oMemberPath(oPath);
+    // The capabilities' own member path, made only where the list's two paths
+    // differ (the list lies under a context feature).
+    const bool fSamePaths = &oPath == &oCapabilitiesPath || oPath.IsEqual(oCapabilitiesPath);
+    std::optional<FeatureIdWithContext> oCapabilitiesMemberPath;
     ListValueIndexWalk<ListValue> oWalk(oList);
     for (std::uint32_t u = 0; u < oList.GetNumberOfAttributes(); ++u)
     {
@@ -172,18 +245,27 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
             continue;
         AttributeValue& oValue = *poAttribute->GetAttributeValuePtr();
         // The store names a context feature itself; the capabilities describe
-        // it under its parent feature.
-        const AttributeId& oId = *poAttribute->GetAttributeIdPtr();
-        const std::unique_ptr<SettingIdWithContext> poChild =
-            m_oSettings.GetSettingIdWithContextForChild(oPath, oId, false);
-        const std::unique_ptr<SettingIdWithContext> poCapabilitiesChild =
-            m_oSettings.GetSettingIdWithContextForChild(oCapabilitiesPath, oId, true);
+        // it under its parent feature. A member named directly has one path in
+        // both where the list has.
+        const MemberPath oMember(m_oSettings, oPath, *poAttribute, oMemberPath, false);
+        const SettingIdWithContext* poChild = oMember.Get();
+        std::optional<MemberPath> oCapabilitiesMember;
+        const SettingIdWithContext* poCapabilitiesChild = poChild;
+        if (!fSamePaths || !oMember.IsShared())
+        {
+            if (!fSamePaths && !oCapabilitiesMemberPath)
+                oCapabilitiesMemberPath.emplace(oCapabilitiesPath);
+            oCapabilitiesMember.emplace(m_oSettings, oCapabilitiesPath, *poAttribute,
+                                        fSamePaths ? oMemberPath : *oCapabilitiesMemberPath, true);
+            poCapabilitiesChild = oCapabilitiesMember->Get();
+        }
         if (poChild == nullptr || poCapabilitiesChild == nullptr ||
             poChild->GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||
             poCapabilitiesChild->GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE)
             continue;
-        const bool fSupportValidated = m_poFilter->IsSupportValidated(*poChild);
-        const bool fValuesValidated = m_poFilter->AreValuesValidated(*poChild);
+        bool fSupportValidated = false;
+        bool fValuesValidated = false;
+        m_poFilter->GetValidation(*poChild, fSupportValidated, fValuesValidated);
         if (!fSupportValidated && !fValuesValidated)
             continue;
         if (fCollection && fSupportValidated)

@@ -84,6 +84,32 @@ private:
     double m_dMaxMm;
 };
 
+/// Writes `n` top-level texts that the root does not support into `oStore`
+/// and gives their paths.
+std::vector<FeatureIdWithContext> WriteUnsupportedTexts(Settings& oStore, std::size_t n)
+{
+    std::vector<FeatureIdWithContext> voUnsupported;
+    for (int i = 1; i < 4000 && voUnsupported.size() < n; ++i)
+    {
+        const auto e = static_cast<tagFeatureEnum>(i);
+        if (!FeatureId::DoesFeatureIdExist(e) || e == FEAT_COPIES || e == FEAT_SIDES ||
+            e == FEAT_TRIM_WIDTH)
+            continue;
+        // A feature with an is-supported capability of its own is answered
+        // by it, not by the collection's list.
+        const auto veTypes = CapabilityId::GetCapabilityTypes(e);
+        if (std::find(veTypes.begin(), veTypes.end(), CAPTYPE_IS_SUPPORTED) != veTypes.end())
+            continue;
+        const FeatureId oFeature(e);
+        if (oFeature.GetSyntax() != AVTE_STRING || oFeature.GetParentTypeEnum() != E_NOT_A_PARENT ||
+            oFeature.GetStatusFlagEnum() == E_IS_STATUS)
+            continue;
+        voUnsupported.emplace_back(oFeature);
+        oStore.SetStringValue(voUnsupported.back(), CVString(u"unsupported"));
+    }
+    return voUnsupported;
+}
+
 class SettingsValidatorTest : public ::testing::Test
 {
 protected:
@@ -246,25 +272,7 @@ void SettingsValidatorTest::ValidateALargeList(bool fCopyBack)
     std::unique_ptr<DataModelManager> poModel = Model(1, 10);
     poModel->GetCapabilitiesManagerRef().SetCopyBack(fCopyBack);
     Settings& oCurrent = poModel->GetCurrentSettingsRef();
-    std::vector<FeatureIdWithContext> voUnsupported;
-    for (int i = 1; i < 4000 && voUnsupported.size() < 100; ++i)
-    {
-        const auto e = static_cast<tagFeatureEnum>(i);
-        if (!FeatureId::DoesFeatureIdExist(e) || e == FEAT_COPIES || e == FEAT_SIDES ||
-            e == FEAT_TRIM_WIDTH)
-            continue;
-        // A feature with an is-supported capability of its own is answered
-        // by it, not by the collection's list.
-        const auto veTypes = CapabilityId::GetCapabilityTypes(e);
-        if (std::find(veTypes.begin(), veTypes.end(), CAPTYPE_IS_SUPPORTED) != veTypes.end())
-            continue;
-        const FeatureId oFeature(e);
-        if (oFeature.GetSyntax() != AVTE_STRING || oFeature.GetParentTypeEnum() != E_NOT_A_PARENT ||
-            oFeature.GetStatusFlagEnum() == E_IS_STATUS)
-            continue;
-        voUnsupported.emplace_back(oFeature);
-        oCurrent.SetStringValue(voUnsupported.back(), CVString(u"unsupported"));
-    }
+    const std::vector<FeatureIdWithContext> voUnsupported = WriteUnsupportedTexts(oCurrent, 100);
     ASSERT_EQ(voUnsupported.size(), 100u);
     oCurrent.SetIntegerValue(Path({Feat(FEAT_COPIES)}), 15);
     poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 1);
@@ -341,5 +349,103 @@ TEST_F(SettingsValidatorTest, EnforcementDecidesWhoMarksTheRequiredMembersOfSpec
         poModel->UnregisterObserver(
             oSeen, SETTINGS_CURRENT, FeatureIdWithContext(FeatureId(FEAT_ANY)),
             FeatureChangeId(FEAT_CHANGE_ANY), OBSERVER_PRIORITY_FEATURE_SYNC);
+    }
+}
+
+TEST_F(SettingsValidatorTest, MembersAreJudgedAtTheirOwnPathsHoweverTheStoreNamesThem)
+{
+    // The root's plain members and an unmanaged collection are named directly
+    // (their feature under the list's path), "media-col" has a path of its
+    // own; the members of both collections are named directly again under
+    // them. Each member is judged at its own path, whatever came before it.
+    std::unique_ptr<DataModelManager> poModel = Model(1, 10);
+    tagFeatureEnum eCollection = FEAT_ANY;
+    for (int i = 3; i < 4000 && eCollection == FEAT_ANY; ++i)
+    {
+        const auto e = static_cast<tagFeatureEnum>(i);
+        if (!FeatureId::DoesFeatureIdExist(e) || e == FEAT_MEDIA_COL)
+            continue;
+        const FeatureId oFeature(e);
+        if (oFeature.GetSyntax() == AVTE_LISTOFATTRIBUTES &&
+            oFeature.GetParentTypeEnum() == E_UNMANAGED_CONTEXT_PARENT &&
+            oFeature.GetStatusFlagEnum() != E_IS_STATUS &&
+            Settings::NamesFeatureChildDirectly(FeatureIdWithContext(), oFeature))
+            eCollection = e;
+    }
+    ASSERT_NE(eCollection, FEAT_ANY);
+    CapabilitiesManager& oCaps = poModel->GetCapabilitiesManagerRef();
+    oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureId(eCollection),
+                                               true);
+    oCaps.AddListOfFeaturesSupportedCapability(Path({Feat(eCollection)}), FeatureId(FEAT_COPIES),
+                                               false);
+
+    Settings& oCurrent = poModel->GetCurrentSettingsRef();
+    const FeatureIdWithContext oCopies = Path({Feat(FEAT_COPIES)});
+    const FeatureIdWithContext oName = Path({Feat(FEAT_JOB_NAME)});
+    const FeatureIdWithContext oCopiesInCollection = Path({Feat(eCollection), Feat(FEAT_COPIES)});
+    const FeatureIdWithContext oNameInCollection = Path({Feat(eCollection), Feat(FEAT_JOB_NAME)});
+    const FeatureIdWithContext oCopiesInMedia = Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_COPIES)});
+    const FeatureIdWithContext oNameInMedia = Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_JOB_NAME)});
+    oCurrent.SetIntegerValue(oCopies, 15);
+    oCurrent.SetStringValue(oName, CVString(u"unsupported"));
+    oCurrent.SetIntegerValue(oCopiesInCollection, 3);
+    oCurrent.SetStringValue(oNameInCollection, CVString(u"unsupported here"));
+    oCurrent.SetIntegerValue(oCopiesInMedia, 3);
+    oCurrent.SetStringValue(oNameInMedia, CVString(u"unsupported here"));
+    poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 1);
+
+    struct Case
+    {
+        const char* pszCase;
+        const FeatureIdWithContext* poPath;
+        bool fKept;
+    };
+    const Case aCases[] = {
+        {"root text", &oName, false},
+        {"integer in the collection", &oCopiesInCollection, true},
+        {"text in the collection", &oNameInCollection, false},
+        {"integer in media-col", &oCopiesInMedia, false},
+        {"text in media-col", &oNameInMedia, false},
+    };
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(o.pszCase);
+        EXPECT_EQ(oCurrent.FindValue(*o.poPath) != nullptr, o.fKept);
+    }
+    std::uint32_t u = 0;
+    EXPECT_EQ(oCurrent.GetIntegerValue(oCopies, u), SETTING_SPECIFIED);
+    EXPECT_EQ(u, 1u);
+}
+
+TEST_F(SettingsValidatorTest, MembershipIsAnsweredWhateverTheSpanOfTheSupportedNumbers)
+{
+    // A run-time feature numbered near the compiled-in ones leaves the
+    // root's supported numbers within a small span, one numbered far above
+    // them does not; either way it and "copies" (the lowest supported
+    // number) are kept and the unsupported texts go.
+    for (const bool fFar : {false, true})
+    {
+        SCOPED_TRACE(fFar ? "far" : "near");
+        std::unique_ptr<DataModelManager> poModel = Model(1, 10);
+        if (fFar)
+            FeatureId::m_sfeNextAvailablePrivateFeatureEnum.fetch_add(200000);
+        const FeatureId oDevice = poModel->GetCapabilitiesManagerRef().CreateDeviceFeature(
+            CVString(fFar ? u"test-device-text-numbered-far" : u"test-device-text-numbered-near"),
+            AVTE_STRING, CpssSyntax(CpssSyntax::ECPSS_TEXT), DM_MODE_DOCUMENT, true);
+        ASSERT_EQ(oDevice.GetFeatureEnum() - FEAT_COPIES > 65536, fFar);
+        Settings& oCurrent = poModel->GetCurrentSettingsRef();
+        const FeatureIdWithContext oDevicePath{oDevice};
+        oCurrent.SetStringValue(oDevicePath, CVString(u"kept"));
+        oCurrent.SetIntegerValue(Path({Feat(FEAT_COPIES)}), 5);
+        const std::vector<FeatureIdWithContext> voUnsupported = WriteUnsupportedTexts(oCurrent, 20);
+        ASSERT_EQ(voUnsupported.size(), 20u);
+        poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 1);
+        CVString s;
+        EXPECT_EQ(oCurrent.GetStringValue(oDevicePath, s), SETTING_SPECIFIED);
+        std::uint32_t u = 0;
+        EXPECT_EQ(oCurrent.GetIntegerValue(Path({Feat(FEAT_COPIES)}), u), SETTING_SPECIFIED);
+        for (const FeatureIdWithContext& oPath : voUnsupported)
+            EXPECT_EQ(oCurrent.GetStringValue(oPath, s), SETTING_ABSENT)
+                << oPath.GetSetting().GetFeatureEnum();
     }
 }
