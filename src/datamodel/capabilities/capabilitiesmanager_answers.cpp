@@ -179,13 +179,18 @@ SharedPtr<std::vector<SharedPtr<FeatureId>>> CapabilitiesManager::GetRequiredFea
     const SettingIdWithContext& oCollection) const
 {
     SharedPtr<std::vector<SharedPtr<FeatureId>>> poResult(new std::vector<SharedPtr<FeatureId>>());
-    SharedFeatureIdIndexedSets oSupported = *GetSupportedFeatureSets(oCollection, false);
+    // The supported sets are read in place: the answer is a fresh object of
+    // this call alone, so nothing changes them under the walk.
+    const SharedPtr<SharedFeatureIdIndexedSets> poSupported =
+        GetSupportedFeatureSets(oCollection, false);
+    if (poSupported.Get() == nullptr)
+        return poResult;
     const ListOfFeaturesSettingsReference oRequired =
         GetListOfFeaturesRequiredCapability(oCollection);
-    for (std::size_t uSet = 0; uSet < oSupported.GetNumSharedFeatureIdSets(); ++uSet)
+    for (std::size_t uSet = 0; uSet < poSupported->GetNumSharedFeatureIdSets(); ++uSet)
     {
         for (const SharedAttributeIdPtr& poMember :
-             oSupported.GetSharedFeatureIdSetRef(uSet).GetSet())
+             poSupported->GetSharedFeatureIdSetRef(uSet).GetSet())
         {
             const FeatureId& oMember = static_cast<const FeatureId&>(*poMember);
             const DataModelIds::RequiredPolicyEnum ePolicy = oMember.GetRequiredPolicyEnum();

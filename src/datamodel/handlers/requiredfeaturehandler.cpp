@@ -74,7 +74,9 @@ void RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
     for (const SharedPtr<FeatureId>& poFeature : *poRequired)
     {
         const FeatureId& oFeature = *poFeature;
-        if (oCapabilities.IsStatusFeature(FeatureIdWithContext(oFeature)))
+        // The status test of the member's own path, read from its feature
+        // without building that path.
+        if (FeatureId(oFeature.GetFeatureEnum()).GetStatusFlagEnum() == DataModelIds::E_IS_STATUS)
             continue;
         const bool fPlainList = oFeature.GetUniqueSyntax() == AVTE_LISTOFVALUES &&
                                 oFeature.GetSyntax() != AVTE_LISTOFATTRIBUTES;
