@@ -414,6 +414,55 @@ struct ValueChangeAudience
     ChangeLog m_oOnce;
 };
 
+/// One row's import: the current settings over a feature-change manager of
+/// their own, the row's audience and a translator that imports into them.
+struct ValueChangeImport
+{
+    explicit ValueChangeImport(const std::vector<int>& viWatched)
+        : oCurrent(SettingsContext(SETTINGS_CURRENT, &oChanges, nullptr, &oFilters, nullptr,
+                                   nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
+                                   DEFAULT_SETTINGS_ACTIVE)),
+          oAudience(oChanges, viWatched)
+    {
+    }
+    /// The audience as the row has it before the import: an observer once
+    /// served at once, the second observer unless it comes late.
+    void PrepareAudience(bool fServedAtOnceBefore, bool fWatched, bool fLate)
+    {
+        if (fServedAtOnceBefore)
+            oAudience.ServeOneAtOnce();
+        if (fWatched && !fLate)
+            oAudience.Watch();
+    }
+    std::unique_ptr<FinishingTranslator> MakeTranslator()
+    {
+        std::unique_ptr<AllFeaturesAttributeFilter> poFilter = oFilters.MakeFilter();
+        poFilter->SetPassAll(true);
+        return std::make_unique<FinishingTranslator>(std::move(poFilter), oCurrent);
+    }
+    /// A deferral of the current settings' notifications when the row asks.
+    std::unique_ptr<DeferSettingsNotifications> DeferIf(bool fDeferred)
+    {
+        return fDeferred
+                   ? std::make_unique<DeferSettingsNotifications>(oCurrent.GetSettingsContext())
+                   : nullptr;
+    }
+    /// The step between an import and its send: the late observer comes.
+    std::function<void()> Between(bool fLate)
+    {
+        return [this, fLate]
+        {
+            if (fLate)
+                oAudience.Watch();
+        };
+    }
+
+    FeatureChangeObserverManager oChanges{CVString(u"Changes"), true};
+    TakeAllCreator oFilters;
+    Settings oCurrent;
+    ValueChangeAudience oAudience;
+};
+
 /// An import reports every supported feature of the specified root as a
 /// value change; the paths that no registration can hear are not built.
 /// Whatever the case, each observer hears what it would hear if they were.
@@ -456,49 +505,35 @@ TEST(SupportedFeatureReportTest, EachObserverHearsTheSameWhetherUnheardPathsAreB
     for (const Row& o : aoRows)
     {
         SCOPED_TRACE(o.pszName);
-        FeatureChangeObserverManager oChanges(CVString(u"Changes"), true);
-        TakeAllCreator oFilters;
-        Settings oCurrent(SettingsContext(SETTINGS_CURRENT, &oChanges, nullptr, &oFilters, nullptr,
-                                          nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
-                                          DEFAULT_SETTINGS_ACTIVE));
-        Settings oDefaults(SettingsContext(SETTINGS_DEFAULT, &oChanges, nullptr, &oFilters, nullptr,
-                                           nullptr, nullptr, nullptr, true, IOECONTEXT_INCLUSIVE,
-                                           DEFAULT_SETTINGS_STANDARD));
+        ValueChangeImport oImport(o.viWatched);
+        FeatureChangeObserverManager& oChanges = oImport.oChanges;
+        Settings& oCurrent = oImport.oCurrent;
+        ValueChangeAudience& oAudience = oImport.oAudience;
+        Settings oDefaults(SettingsContext(SETTINGS_DEFAULT, &oChanges, nullptr, &oImport.oFilters,
+                                           nullptr, nullptr, nullptr, nullptr, true,
+                                           IOECONTEXT_INCLUSIVE, DEFAULT_SETTINGS_STANDARD));
         StoreSupportedFeatureNotificationManager oManager(oCurrent, oDefaults);
         oCurrent.GetSettingsContext().SetSupportedFeatureNotificationManager(&oManager);
         oManager.m_oSupported[""] = {s_iMediaType, 46, 174};
         oCurrent.SetIsSpecified(FeatureIdWithContext(FeatureId(FEAT_MEDIA_COL)), true);
         ASSERT_TRUE(oCurrent.GetRootListOfAttributes().IsSpecified());
 
-        ValueChangeAudience oAudience(oChanges, o.viWatched);
         // A wildcard of the default settings: each send of the report is
         // compared with it, and it hears none.
         ChangeLog oDefaultsLog;
         oChanges.RegisterFeatureChangeObserver(oDefaultsLog, SETTINGS_DEFAULT, PathOf({FEAT_ANY}),
                                                FEAT_CHANGE_VALUE_CHANGED,
                                                OBSERVER_PRIORITY_CONSTRAINTS);
-        if (o.fServedAtOnceBefore)
-            oAudience.ServeOneAtOnce();
-        if (!o.viWatched.empty() && !o.fLate)
-            oAudience.Watch();
+        oImport.PrepareAudience(o.fServedAtOnceBefore, !o.viWatched.empty(), o.fLate);
         oChanges.NotifyObservers();
         oAudience.m_oExact.Take();
 
-        std::unique_ptr<AllFeaturesAttributeFilter> poFilter = oFilters.MakeFilter();
-        poFilter->SetPassAll(true);
-        FinishingTranslator oTranslator(std::move(poFilter), oCurrent);
+        const std::unique_ptr<FinishingTranslator> poTranslator = oImport.MakeTranslator();
         const std::uint64_t uiComparisons = ObserverManager::GetWildcardComparisonCount();
         {
-            std::unique_ptr<DeferSettingsNotifications> poDefer;
-            if (o.fDeferred)
-                poDefer =
-                    std::make_unique<DeferSettingsNotifications>(oCurrent.GetSettingsContext());
-            oTranslator.Finish(
-                [&]
-                {
-                    if (o.fLate)
-                        oAudience.Watch();
-                });
+            const std::unique_ptr<DeferSettingsNotifications> poDefer =
+                oImport.DeferIf(o.fDeferred);
+            poTranslator->Finish(oImport.Between(o.fLate));
             if (!o.fDeferred)
             {
                 EXPECT_EQ(ObserverManager::GetWildcardComparisonCount() - uiComparisons,
@@ -547,32 +582,14 @@ TEST(ImportValueChangesTest, EachObserverHearsTheSameWhetherUnheardChangesAreKep
     for (const Row& o : aoRows)
     {
         SCOPED_TRACE(o.pszName);
-        FeatureChangeObserverManager oChanges(CVString(u"Changes"), true);
-        TakeAllCreator oFilters;
-        Settings oCurrent(SettingsContext(SETTINGS_CURRENT, &oChanges, nullptr, &oFilters, nullptr,
-                                          nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
-                                          DEFAULT_SETTINGS_ACTIVE));
-        ValueChangeAudience oAudience(oChanges, o.viWatched);
-        if (o.fServedAtOnceBefore)
-            oAudience.ServeOneAtOnce();
-        if (!o.viWatched.empty() && !o.fLate)
-            oAudience.Watch();
-
-        std::unique_ptr<AllFeaturesAttributeFilter> poFilter = oFilters.MakeFilter();
-        poFilter->SetPassAll(true);
-        FinishingTranslator oTranslator(std::move(poFilter), oCurrent);
+        ValueChangeImport oImport(o.viWatched);
+        oImport.PrepareAudience(o.fServedAtOnceBefore, !o.viWatched.empty(), o.fLate);
+        const std::unique_ptr<FinishingTranslator> poTranslator = oImport.MakeTranslator();
         {
-            std::unique_ptr<DeferSettingsNotifications> poDefer;
-            if (o.fDeferred)
-                poDefer =
-                    std::make_unique<DeferSettingsNotifications>(oCurrent.GetSettingsContext());
-            oTranslator.ImportIntegers({46, 47, 174},
-                                       [&]
-                                       {
-                                           if (o.fLate)
-                                               oAudience.Watch();
-                                       });
-            const SettingsContext& oContext = oCurrent.GetSettingsContext();
+            const std::unique_ptr<DeferSettingsNotifications> poDefer =
+                oImport.DeferIf(o.fDeferred);
+            poTranslator->ImportIntegers({46, 47, 174}, oImport.Between(o.fLate));
+            const SettingsContext& oContext = oImport.oCurrent.GetSettingsContext();
             EXPECT_EQ(oContext.IsSettingChangeDeferred(*PathOf({47}), FEAT_CHANGE_VALUE_CHANGED),
                       o.fDeferred);
             if (!o.fDeferred)
@@ -582,9 +599,9 @@ TEST(ImportValueChangesTest, EachObserverHearsTheSameWhetherUnheardChangesAreKep
                           std::count(o.vsSecond.begin(), o.vsSecond.end(), "174") != 0);
             }
         }
-        oChanges.NotifyObservers();
-        EXPECT_EQ(oAudience.m_oExact.Take(), std::vector<std::string>{"46"});
-        EXPECT_EQ(oAudience.m_oSecond.Take(), o.vsSecond);
+        oImport.oChanges.NotifyObservers();
+        EXPECT_EQ(oImport.oAudience.m_oExact.Take(), std::vector<std::string>{"46"});
+        EXPECT_EQ(oImport.oAudience.m_oSecond.Take(), o.vsSecond);
     }
 }
 
