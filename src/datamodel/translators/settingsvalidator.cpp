@@ -210,14 +210,15 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
     SharedPtr<SharedFeatureIdIndexedSets> poSupported;
     if (fCollection)
         poSupported = m_oCapabilities.GetSupportedFeatureSets(oCapabilitiesPath, false);
+    // The two paths differ where the list lies under a context feature.
+    const bool fSamePaths = &oPath == &oCapabilitiesPath || oPath.IsEqual(oCapabilitiesPath);
     // A specified collection gets its required members. Enforcement 2 marks
     // them here (only when resolving: the run may change nothing otherwise);
     // any other enforcement but 1 reports the collection newly specified, so
     // that the required-feature handler marks them in the current settings.
     // A collection reached through a context feature is described by the
     // capabilities of its parent feature and is left alone.
-    if (m_iEnforceRequired != 1 && fCollection && !fInsideUnspecified &&
-        oPath.IsEqual(oCapabilitiesPath))
+    if (m_iEnforceRequired != 1 && fCollection && !fInsideUnspecified && fSamePaths)
     {
         if (m_iEnforceRequired == 2)
             RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
@@ -233,8 +234,7 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
     std::vector<std::unique_ptr<SettingsValidatorProblem>> vpoProblems;
     FeatureIdWithContext oMemberPath(oPath);
     // The capabilities' own member path, made only where the list's two paths
-    // differ (the list lies under a context feature).
-    const bool fSamePaths = &oPath == &oCapabilitiesPath || oPath.IsEqual(oCapabilitiesPath);
+    // differ.
     std::optional<FeatureIdWithContext> oCapabilitiesMemberPath;
     ListValueIndexWalk<ListValue> oWalk(oList);
     for (std::uint32_t u = 0; u < oList.GetNumberOfAttributes(); ++u)
