@@ -159,17 +159,26 @@ public:
         if (poSets.Get() == nullptr)
             return;
         const PresentFeatures oPresent(viPresent);
+        std::vector<const FeatureId*> vpoSupported;
         for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
         {
-            for (const SharedAttributeIdPtr& poId : poSets->GetSharedFeatureIdSetRef(u).GetSet())
+            // The set's ids are gathered first and read after, as the walk
+            // reads a list's elements.
+            const auto& oSet = poSets->GetSharedFeatureIdSetRef(u).GetSet();
+            vpoSupported.clear();
+            vpoSupported.reserve(oSet.size());
+            for (const SharedAttributeIdPtr& poId : oSet)
+                vpoSupported.push_back(static_cast<const FeatureId*>(poId.Get()));
+            for (const FeatureId* poFeature : vpoSupported)
             {
-                const auto& oFeature = static_cast<const FeatureId&>(*poId);
+                const FeatureId& oFeature = *poFeature;
                 if (oPresent.Contains(static_cast<std::int32_t>(oFeature.GetFeatureEnum())))
                     continue;
-                if (oParent.IsFeatJob())
-                    m_oOut.InsertSetting(FeatureIdWithContext(oFeature));
-                else
-                    m_oOut.InsertSetting(FeatureIdWithContext(oParent, oFeature));
+                // The path is filed as it is made (a path the set holds
+                // already is dropped), not cloned once more.
+                m_oOut.InsertSetting(SharedSettingIdWithContextPtr(
+                    oParent.IsFeatJob() ? new FeatureIdWithContext(oFeature)
+                                        : new FeatureIdWithContext(oParent, oFeature)));
             }
         }
     }
