@@ -60,26 +60,39 @@ bool Is(const FeatureId& oFeature, const char16_t* psz)
     return oFeature.GetFeatureEnum() == F(psz).GetFeatureEnum();
 }
 
-/// The seventeen settings an import of older data is watched for.
-std::vector<FeatureIdWithContext> WatchedSettings()
+/// The seventeen settings an import of older data is watched for, built
+/// once for the thread: every registration clones its path. The ids are made
+/// from the features' numbers, so that they keep no dictionary entry of their
+/// own and each clone reads the thread's entry when it needs it, as a path
+/// built for the registration would.
+const std::vector<FeatureIdWithContext>& WatchedSettings()
 {
-    return {Anywhere({u"vdrv-input-tray-no-parent-deprecated"}),
-            Anywhere({u"media-col", u"input-tray"}),
-            P({u"vdrv-ms-color-mode"}),
-            P({u"color-effects-type"}),
-            P({u"vdrv-color-output-correction"}),
-            P({u"color-adjustment-set"}),
-            P({u"vdrv-banner-sheet"}),
-            P({u"vdrv-draft-mode"}),
-            P({u"vdrv-personal-saved-and-print"}),
-            P({u"vdrv-black-enhancement-col-deprecated", u"black-enhancement-level"}),
-            P({u"vdrv-edge-enhancement-col-deprecated", u"enhancement-level"}),
-            P({u"vdrv-color-trapping"}),
-            P({u"vdrv-finishing-binding-edge"}),
-            P({u"feed-orientation"}),
-            P({u"vdrv-fit-force-to-page"}),
-            P({u"vdrv-honor-output-size"}),
-            P({u"vdrv-fit-to-new-size"})};
+    thread_local const std::vector<FeatureIdWithContext> t_voPaths = []
+    {
+        const auto Lazy = [](const FeatureIdWithContext& oPath)
+        {
+            FeatureIdWithContext o;
+            for (std::size_t u = 0; u < oPath.GetNumberOfElements(); ++u)
+                o.PushSetting(
+                    FeatureId(static_cast<const FeatureId&>(oPath.GetElement(u)).GetFeatureEnum()));
+            return o;
+        };
+        std::vector<FeatureIdWithContext> vo;
+        for (const FeatureIdWithContext& o :
+             {Anywhere({u"vdrv-input-tray-no-parent-deprecated"}),
+              Anywhere({u"media-col", u"input-tray"}), P({u"vdrv-ms-color-mode"}),
+              P({u"color-effects-type"}), P({u"vdrv-color-output-correction"}),
+              P({u"color-adjustment-set"}), P({u"vdrv-banner-sheet"}), P({u"vdrv-draft-mode"}),
+              P({u"vdrv-personal-saved-and-print"}),
+              P({u"vdrv-black-enhancement-col-deprecated", u"black-enhancement-level"}),
+              P({u"vdrv-edge-enhancement-col-deprecated", u"enhancement-level"}),
+              P({u"vdrv-color-trapping"}), P({u"vdrv-finishing-binding-edge"}),
+              P({u"feed-orientation"}), P({u"vdrv-fit-force-to-page"}),
+              P({u"vdrv-honor-output-size"}), P({u"vdrv-fit-to-new-size"})})
+            vo.push_back(Lazy(o));
+        return vo;
+    }();
+    return t_voPaths;
 }
 
 /// One row of a one-option conversion: the value read, the value written.

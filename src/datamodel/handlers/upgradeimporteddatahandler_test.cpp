@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace handlerstest
@@ -172,6 +173,33 @@ TEST_F(UpgradeImportedDataHandlerTest, OneOptionConversionsKeepTheSpecifiedFlag)
         Import({PathOf(c.vOld)});
         EXPECT_EQ(Read(PathOf(c.vNew)), c.pszExpected);
     }
+}
+
+// The watched paths are made once for each thread: models made one after the
+// other and a model on another thread convert alike.
+TEST_F(UpgradeImportedDataHandlerTest, EveryModelOfEveryThreadConverts)
+{
+    const FeatureIdWithContext oOld = KwPath({u"vdrv-draft-mode"});
+    const FeatureIdWithContext oNew = KwPath({u"toner-saver"});
+    const auto Convert = [&]
+    {
+        Populate();
+        Write(oOld, V(u"vdrv-draft-mode", u"Enabled"), true);
+        Import({oOld});
+        return Read(oNew);
+    };
+    EXPECT_EQ(Convert(), "standard");
+    EXPECT_EQ(Convert(), "standard");
+    std::string sOnOtherThread;
+    std::thread oThread(
+        [&]
+        {
+            sOnOtherThread = Convert();
+            m_poModel.reset();
+            m_poSource.reset();
+        });
+    oThread.join();
+    EXPECT_EQ(sOnOtherThread, "standard");
 }
 
 TEST_F(UpgradeImportedDataHandlerTest, EnhancementLevelsMoveIntoTheFirstItemOfTheirList)

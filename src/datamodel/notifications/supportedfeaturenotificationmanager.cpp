@@ -10,7 +10,6 @@
 #include "datamodel/attributes/featurepolicies.h"
 #include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listvalue.h"
-#include "datamodel/attributes/listvalueiterator.h"
 #include "datamodel/attributes/sharedfeatureidindexedsets.h"
 #include "datamodel/attributes/sharedfeatureidset.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
@@ -28,7 +27,9 @@
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <vector>
 
 using namespace DataModelIds;
 
@@ -94,6 +95,44 @@ __attribute__((no_sanitize("vptr"))) void LinkCapabilities(
     oServices.GetCapabilitiesManagerRef().SetSupportedFeatureNotificationManager(poManager);
 }
 
+/// The feature numbers a walk found in a collection, asked only whether they
+/// hold a number. Numbers from 0 to 65535 (those of the compiled-in vocabulary
+/// and most others) are marked in a bitmap; with any other number the list is
+/// sorted once and searched.
+class PresentFeatures
+{
+public:
+    explicit PresentFeatures(std::vector<std::int32_t>& viFeatures) : m_viSorted(viFeatures)
+    {
+        const auto [itMin, itMax] = std::minmax_element(viFeatures.cbegin(), viFeatures.cend());
+        m_fBitmap = itMin == viFeatures.cend() || (*itMin >= 0 && *itMax < s_iBitmapLimit);
+        if (!m_fBitmap)
+        {
+            std::sort(viFeatures.begin(), viFeatures.end());
+            return;
+        }
+        if (itMax != viFeatures.cend())
+            m_vuBits.assign(static_cast<std::size_t>(*itMax) / 64 + 1, 0);
+        for (const std::int32_t i : viFeatures)
+            m_vuBits[static_cast<std::size_t>(i) / 64] |= std::uint64_t{1} << (i % 64);
+    }
+
+    bool Contains(std::int32_t iFeature) const
+    {
+        if (!m_fBitmap)
+            return std::binary_search(m_viSorted.cbegin(), m_viSorted.cend(), iFeature);
+        const auto uWord = static_cast<std::size_t>(iFeature) / 64;
+        return iFeature >= 0 && uWord < m_vuBits.size() &&
+               (m_vuBits[uWord] >> (iFeature % 64) & 1) != 0;
+    }
+
+private:
+    static constexpr std::int32_t s_iBitmapLimit = 65536;
+    const std::vector<std::int32_t>& m_viSorted;
+    std::vector<std::uint64_t> m_vuBits;
+    bool m_fBitmap = true;
+};
+
 }  // namespace
 
 /// The walk of a settings tree that collects the supported features without
@@ -119,52 +158,74 @@ public:
             m_oManager.GetSupportedFeatureSets(oList);
         if (poSets.Get() == nullptr)
             return;
-        // Only asked whether a feature is present: sorted once after the walk,
-        // then passed along with each set, which holds its features in the
-        // order of their numbers.
-        std::sort(viPresent.begin(), viPresent.end());
+        const PresentFeatures oPresent(viPresent);
+        std::vector<const FeatureId*> vpoSupported;
         for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)
         {
-            auto itPresent = viPresent.cbegin();
-            for (const SharedAttributeIdPtr& poId : poSets->GetSharedFeatureIdSetRef(u).GetSet())
+            // The set's ids are gathered first and read after, as the walk
+            // reads a list's elements.
+            const auto& oSet = poSets->GetSharedFeatureIdSetRef(u).GetSet();
+            vpoSupported.clear();
+            vpoSupported.reserve(oSet.size());
+            for (const SharedAttributeIdPtr& poId : oSet)
+                vpoSupported.push_back(static_cast<const FeatureId*>(poId.Get()));
+            for (const FeatureId* poFeature : vpoSupported)
             {
-                const auto& oFeature = static_cast<const FeatureId&>(*poId);
-                const auto iFeature = static_cast<std::int32_t>(oFeature.GetFeatureEnum());
-                while (itPresent != viPresent.cend() && *itPresent < iFeature)
-                    ++itPresent;
-                if (itPresent != viPresent.cend() && *itPresent == iFeature)
+                const FeatureId& oFeature = *poFeature;
+                if (oPresent.Contains(static_cast<std::int32_t>(oFeature.GetFeatureEnum())))
                     continue;
-                if (oParent.IsFeatJob())
-                    m_oOut.InsertSetting(FeatureIdWithContext(oFeature));
-                else
-                    m_oOut.InsertSetting(FeatureIdWithContext(oParent, oFeature));
+                // The path is filed as it is made (a path the set holds
+                // already is dropped), not cloned once more.
+                m_oOut.InsertSetting(SharedSettingIdWithContextPtr(
+                    oParent.IsFeatJob() ? new FeatureIdWithContext(oFeature)
+                                        : new FeatureIdWithContext(oParent, oFeature)));
             }
         }
     }
 
 private:
+    /// What the walk reads of one element of a list.
+    struct Element
+    {
+        const AttributeId* poId;
+        const AttributeValue* poValue;
+        const FeatureDictionaryEntry* poEntry;  ///< null but for known features
+    };
+
     void Walk(const SettingIdWithContext& oParent, const SettingIdWithContext& oList,
               const ListValue& oValue, bool fUnspecified, std::vector<std::int32_t>& viPresent)
     {
-        for (std::unique_ptr<ListValueIterator> poIt = oValue.GetIterator(); oValue.IsValid(*poIt);
-             oValue.Increment(*poIt))
+        // The elements are read in passes of loads that do not depend on one
+        // another (ids and values, then the dictionary's entries), so that
+        // the memory of many elements is fetched at once instead of one
+        // element after the other; the last pass takes them in the list's
+        // order, as an iterator would.
+        std::vector<const Attribute*> vpoAttributes;
+        oValue.AppendElements(vpoAttributes);
+        std::vector<Element> voElements;
+        voElements.reserve(vpoAttributes.size());
+        for (const Attribute* poAttribute : vpoAttributes)
+            if (poAttribute != nullptr)
+                voElements.push_back(Element{&poAttribute->GetAttributeId(),
+                                             poAttribute->GetAttributeValuePtr(), nullptr});
+        for (Element& o : voElements)
         {
-            const Attribute* poAttribute = oValue.GetAttribute(*poIt);
-            if (poAttribute == nullptr)
-                continue;
-            const AttributeId& oId = poAttribute->GetAttributeId();
             // One look-up in the dictionary answers both whether the feature
             // is known and its parent type.
-            const FeatureDictionaryEntry* poEntry = KnownFeatureEntry(oId);
-            const bool fFeature = poEntry != nullptr;
-            if (fFeature && poEntry->GetPolicyCodes().eParentType == E_CPSS_XXX_CONTEXT_PARENT)
+            o.poEntry = KnownFeatureEntry(*o.poId);
+            if (o.poEntry != nullptr)
+                __builtin_prefetch(&o.poEntry->GetPolicyCodes());
+        }
+        for (const Element& o : voElements)
+        {
+            const bool fFeature = o.poEntry != nullptr;
+            if (fFeature && o.poEntry->GetPolicyCodes().eParentType == E_CPSS_XXX_CONTEXT_PARENT)
                 continue;
-            const AttributeValue* poValue = poAttribute->GetAttributeValuePtr();
-            if (poValue != nullptr && poValue->IsList())
-                WalkChild(oParent, oList, oId, static_cast<const ListValue&>(*poValue),
+            if (o.poValue != nullptr && o.poValue->IsList())
+                WalkChild(oParent, oList, *o.poId, static_cast<const ListValue&>(*o.poValue),
                           fUnspecified, viPresent);
             if (fFeature)
-                viPresent.push_back(static_cast<const FeatureId&>(oId).GetFeatureEnum());
+                viPresent.push_back(static_cast<const FeatureId&>(*o.poId).GetFeatureEnum());
         }
     }
 

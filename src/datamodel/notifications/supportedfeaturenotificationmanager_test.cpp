@@ -3,6 +3,7 @@
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/featurepolicies_testsupport.h"
 #include "datamodel/attributes/integervalue.h"
@@ -292,6 +293,55 @@ TEST_F(SupportedFeatureNotificationManagerTest, PopulationReportsSupportedFeatur
     m_oManager.NotifySupportedFeatures(SETTINGS_CAPABILITIES);  // takes no part: nothing
     Deliver();
     EXPECT_EQ(m_oLog.Take(), (std::vector<std::string>{"210/174", "210/175", "46"}));
+}
+
+/// A run-time feature whose number lies far above the compiled-in ones.
+FeatureId FarNumberedFeature()
+{
+    static const FeatureId s_o = FeatureId::CreateNewFeature(
+        CVString(u"test-far-numbered-feature"), AVTE_INTEGER, DM_MODE_DOCUMENT, E_CAPSOURCE_OTHER,
+        E_NOT_CPSS_DEFINED, E_REQUIRED_MAYBE, E_IMMUTABLE_ALWAYS, E_NOT_STATUS,
+        E_VPIF_NO_PARTICIPATION, E_NOT_CODE_DRIVEN, E_DEVMODE_NO_PARTICIPATION,
+        E_SAVED_SETTINGS_NO_PARTICIPATION, E_DEFAULT_SETTINGS_NO_PARTICIPATION,
+        E_DRIVER_DEFAULTS_NO_PARTICIPATION, E_STOCK_LIST_NO_PARTICIPATION,
+        E_CAPABILITIES_NOT_VALIDATED, E_NOT_STATE_ONLY, E_NOT_A_PARENT, E_DOES_NOT_HAVE_XXX_DEFAULT,
+        FeatureIdList(), CpssSyntax::ECPSS_INTEGER, F(70000), nullptr);
+    return s_o;
+}
+
+// The settings present are found whatever their numbers: small ones, none,
+// and one far above the others.
+TEST_F(SupportedFeatureNotificationManagerTest, PopulationFindsPresentFeaturesOfAnyNumber)
+{
+    const int iFar = FarNumberedFeature().GetFeatureEnum();
+    ASSERT_EQ(iFar, 70000);
+    const struct
+    {
+        const char* pszCase;
+        std::vector<int> viPresent;
+        std::vector<std::string> vsReported;
+    } s_aCases[] = {
+        {"none", {}, {"175", "46", "70000"}},
+        {"small numbers", {46, s_iMediaType}, {"70000"}},
+        {"a far number", {iFar, 46}, {"175"}},
+        {"all", {s_iMediaType, iFar, 46}, {}},
+    };
+    for (const auto& c : s_aCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        Settings oCurrent{SettingsContext(SETTINGS_CURRENT, &m_oChanges, &m_oEvents, &m_oFilters,
+                                          nullptr, nullptr, nullptr, nullptr, true,
+                                          IOECONTEXT_EXCLUSIVE, DEFAULT_SETTINGS_ACTIVE)};
+        for (int i : c.viPresent)
+            oCurrent.SetIsSpecified(FeatureIdWithContext(FeatureId(F(i))), true);
+        Deliver();
+        m_oLog.Take();
+        StoreSupportedFeatureNotificationManager oManager{oCurrent, m_oDefaults};
+        oManager.m_oSupported[""] = {s_iMediaType, iFar, 46};
+        oManager.NotifySupportedFeatures(SETTINGS_CURRENT);
+        Deliver();
+        EXPECT_EQ(m_oLog.Take(), c.vsReported);
+    }
 }
 
 TEST_F(SupportedFeatureNotificationManagerTest, ASecondPassReportsTheSubFeaturesOfEveryNewItem)
