@@ -108,6 +108,10 @@ void CapabilitiesManager::DropOptionsCache() const
         m_oSupportedFeaturesCache.clear();
     if (!m_oRequiredFeaturesCache.empty())
         m_oRequiredFeaturesCache.clear();
+    if (!m_oRequiredMembersCache.empty())
+        m_oRequiredMembersCache.clear();
+    if (!m_oSupportedEnumsCache.empty())
+        m_oSupportedEnumsCache.clear();
 }
 
 void CapabilitiesManager::ClearIsSupportedCache() const

@@ -95,10 +95,10 @@ struct ListOfFeaturesCacheEntry
 /// nor read.
 ///
 /// The supported values of every path asked, and the supported-features and
-/// required-features lists of every collection asked, are resolved once (the support walk and the
-/// context fallback) and kept until the capabilities change:
-/// every change the manager makes or is told of (its adders, removers, links
-/// and copies, run-time features, the store's list-of-features
+/// required-features lists, the required members and the sorted supported
+/// feature numbers of every collection asked, are resolved once (the support walk and the context
+/// fallback) and kept until the capabilities change: every change the manager makes or is told of
+/// (its adders, removers, links and copies, run-time features, the store's list-of-features
 /// notifications, a copy-back, support changes), and every hand-out of the
 /// store through `GetCapabilitiesStore`, drops them. A caller that keeps the
 /// store from that call and writes it later must take it again first.
@@ -305,8 +305,15 @@ public:
         const SettingIdWithContext& oCollection, int* piState, bool fAddStatusFeatures,
         bool fUseContext, bool fForceCopyBack) const;
     /// The features the collection requires: policy 21 always, 22 never,
-    /// otherwise when its required-features list holds them.
+    /// otherwise when its required-features list holds them. The answer is
+    /// kept until the capabilities change and shared with later callers:
+    /// read it, never change it.
     SharedPtr<std::vector<SharedPtr<FeatureId>>> GetRequiredFeaturesOfCollection(
+        const SettingIdWithContext& oCollection) const;
+    /// The feature numbers of the collection's supported sets (those of
+    /// `GetSupportedFeatureSets(oCollection, false)`), sorted, a feature of two
+    /// sets twice. Kept and shared like `GetRequiredFeaturesOfCollection`.
+    SharedPtr<std::vector<DataModelIds::tagFeatureEnum>> GetSortedSupportedFeatureEnums(
         const SettingIdWithContext& oCollection) const;
     /// The common look-up of the three lists of features (24004, 24007, 24008).
     ListOfFeaturesSettingsReference GetListOfFeaturesCapability(
@@ -398,6 +405,12 @@ public:
     std::size_t GetIsSupportedCacheSize() const { return m_oIsSupportedCache.GetNumberOfEntries(); }
     /// The number of cached answers of `GetOptionsReference`.
     std::size_t GetOptionsCacheSize() const { return m_oOptionsCache.size(); }
+    /// The number of kept answers of `GetRequiredFeaturesOfCollection` and
+    /// `GetSortedSupportedFeatureEnums`.
+    std::size_t GetCollectionAnswersCacheSize() const
+    {
+        return m_oRequiredMembersCache.size() + m_oSupportedEnumsCache.size();
+    }
     /// The number of kept supported-features and required-features lists.
     std::size_t GetListsOfFeaturesCacheSize() const
     {
@@ -405,6 +418,11 @@ public:
     }
 
 private:
+    /// The collection's supported sets as `GetSupportedFeatureSets(oCollection,
+    /// false)` reads them; `fKeepable` tells whether an answer made of them
+    /// may be kept.
+    SharedFeatureIdIndexedSets ReadSupportedSetsOfCollection(
+        const SettingIdWithContext& oCollection, bool& fKeepable) const;
     /// Whether the capabilities leave a required feature one choice.
     bool HasOneChoice(const SettingIdWithContext& oPath, bool fFlag) const;
     /// The id to edit: the link source when `oPath` is the target of a link.
@@ -437,6 +455,15 @@ private:
         std::unordered_map<IsSupportedCacheKey, ListOfFeaturesCacheEntry, IsSupportedCacheKeyHash>;
     mutable ListsOfFeaturesCache m_oSupportedFeaturesCache;
     mutable ListsOfFeaturesCache m_oRequiredFeaturesCache;
+    /// The answers of `GetRequiredFeaturesOfCollection` by collection (see the class).
+    mutable std::unordered_map<IsSupportedCacheKey, SharedPtr<std::vector<SharedPtr<FeatureId>>>,
+                               IsSupportedCacheKeyHash>
+        m_oRequiredMembersCache;
+    /// The answers of `GetSortedSupportedFeatureEnums` by collection.
+    mutable std::unordered_map<IsSupportedCacheKey,
+                               SharedPtr<std::vector<DataModelIds::tagFeatureEnum>>,
+                               IsSupportedCacheKeyHash>
+        m_oSupportedEnumsCache;
     IsSupportedCache m_oIsReadOnlyCache{CVString(u"<IsReadOnly>")};  ///< never consulted
     IsSupportedCache m_oRequiredFeatureListCache{
         CVString(u"<RequiredFeatureList>")};  ///< never consulted

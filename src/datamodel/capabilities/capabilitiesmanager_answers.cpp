@@ -178,19 +178,24 @@ bool CapabilitiesManager::IsPrintedVpifCapable(const SettingIdWithContext& oPath
 SharedPtr<std::vector<SharedPtr<FeatureId>>> CapabilitiesManager::GetRequiredFeaturesOfCollection(
     const SettingIdWithContext& oCollection) const
 {
+    // Each validation asks it of every specified collection: the answer is
+    // kept like the lists of features it is made of (see
+    // `ReadSupportedSetsOfCollection` for when it is not).
+    if (!m_oRequiredMembersCache.empty() && !m_fCopyBack)
+    {
+        auto it = m_oRequiredMembersCache.find(IsSupportedCacheKey(oCollection));
+        if (it != m_oRequiredMembersCache.end())
+            return it->second;
+    }
     SharedPtr<std::vector<SharedPtr<FeatureId>>> poResult(new std::vector<SharedPtr<FeatureId>>());
-    // The supported sets are read in place: the answer is a fresh object of
-    // this call alone, so nothing changes them under the walk.
-    const SharedPtr<SharedFeatureIdIndexedSets> poSupported =
-        GetSupportedFeatureSets(oCollection, false);
-    if (poSupported.Get() == nullptr)
-        return poResult;
+    bool fKeep = false;
+    SharedFeatureIdIndexedSets oSupported = ReadSupportedSetsOfCollection(oCollection, fKeep);
     const ListOfFeaturesSettingsReference oRequired =
         GetListOfFeaturesRequiredCapability(oCollection);
-    for (std::size_t uSet = 0; uSet < poSupported->GetNumSharedFeatureIdSets(); ++uSet)
+    for (std::size_t uSet = 0; uSet < oSupported.GetNumSharedFeatureIdSets(); ++uSet)
     {
         for (const SharedAttributeIdPtr& poMember :
-             poSupported->GetSharedFeatureIdSetRef(uSet).GetSet())
+             oSupported.GetSharedFeatureIdSetRef(uSet).GetSet())
         {
             const FeatureId& oMember = static_cast<const FeatureId&>(*poMember);
             const DataModelIds::RequiredPolicyEnum ePolicy = oMember.GetRequiredPolicyEnum();
@@ -200,5 +205,7 @@ SharedPtr<std::vector<SharedPtr<FeatureId>>> CapabilitiesManager::GetRequiredFea
                 poResult->push_back(SharedPtr<FeatureId>(new FeatureId(oMember)));
         }
     }
+    if (fKeep)
+        m_oRequiredMembersCache.emplace(IsSupportedCacheKey::MakeStored(oCollection), poResult);
     return poResult;
 }

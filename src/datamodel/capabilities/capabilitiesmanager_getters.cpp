@@ -24,8 +24,42 @@
 #include "datamodel/translators/attributefilter.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace capabilitiesmanager_internal;
+
+namespace
+{
+
+/// The capability of type `eType` of the feature `oPath` names. A top-level
+/// feature's capability is the thread's constant path of it, which no look-up
+/// has to build; a deeper path gets its own.
+class CapabilityPathOf
+{
+public:
+    CapabilityPathOf(const SettingIdWithContext& oPath, DataModelIds::CapabilityTypeEnum eType)
+    {
+        if (oPath.GetNumberOfElements() == 1 &&
+            oPath.GetElement(0).GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE)
+        {
+            m_poPath = &CapabilityIdWithContext::GetConstantCapabilityIdWithContext(
+                oPath.GetSetting().GetFeatureEnum(), eType);
+            return;
+        }
+        m_oOwn.emplace(AsFeaturePath(oPath), eType);
+        m_poPath = &*m_oOwn;
+    }
+    CapabilityPathOf(const CapabilityPathOf&) = delete;
+    CapabilityPathOf& operator=(const CapabilityPathOf&) = delete;
+
+    const CapabilityIdWithContext& Get() const { return *m_poPath; }
+
+private:
+    std::optional<CapabilityIdWithContext> m_oOwn;
+    const CapabilityIdWithContext* m_poPath = nullptr;
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Typed getters.
@@ -59,8 +93,8 @@ bool CapabilitiesManager::GetIntegerRange(const SettingIdWithContext& oPath, int
                m_poStatusFeatures->GetObservedRange(oPath, iMin, iMax);
     if (!CapabilityId::DoesCapabilityIdExist(LeafFeature(oPath), DataModelIds::CAPTYPE_INT_RANGE))
         return false;
-    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
-                                              DataModelIds::CAPTYPE_INT_RANGE);
+    const CapabilityPathOf oCapabilityPath(oPath, DataModelIds::CAPTYPE_INT_RANGE);
+    const CapabilityIdWithContext& oCapability = oCapabilityPath.Get();
     if (IsAbsentWithoutContexts(oCapability))
         return false;
     RangeValuesCapabilitiesHelper oHelper(&iMin, &iMax);
@@ -76,8 +110,8 @@ bool CapabilitiesManager::GetDimensionRange(const SettingIdWithContext& oPath, D
     if (IsStatus(oPath) || !CapabilityId::DoesCapabilityIdExist(
                                LeafFeature(oPath), DataModelIds::CAPTYPE_DIMENSION_RANGE))
         return false;
-    const CapabilityIdWithContext oCapability(AsFeaturePath(oPath),
-                                              DataModelIds::CAPTYPE_DIMENSION_RANGE);
+    const CapabilityPathOf oCapabilityPath(oPath, DataModelIds::CAPTYPE_DIMENSION_RANGE);
+    const CapabilityIdWithContext& oCapability = oCapabilityPath.Get();
     if (IsAbsentWithoutContexts(oCapability))
         return false;
     RangeOfDimensionValuesCapabilitiesHelper oHelper(&oMin, &oMax);

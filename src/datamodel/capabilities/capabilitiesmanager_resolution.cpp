@@ -41,8 +41,10 @@ FeatureIdWithContext CapabilitiesManager::CollectionOfCapability(
 bool CapabilitiesManager::IsAbsentWithoutContexts(const CapabilityIdWithContext& oCapability) const
 {
     // The job has no more general context (the walk of its contexts yields
-    // nothing), so only the asked path could hold the capability.
-    return CollectionOfCapability(oCapability).IsFeatJob() &&
+    // nothing), so only the asked path could hold the capability. A path of
+    // one element has nothing above its leaf: its collection is the job.
+    return (oCapability.GetNumberOfElements() == 1 ||
+            CollectionOfCapability(oCapability).IsFeatJob()) &&
            ReadStore().FindValue(oCapability) == nullptr;
 }
 

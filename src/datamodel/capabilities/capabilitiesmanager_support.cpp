@@ -98,6 +98,45 @@ SharedPtr<SharedFeatureIdIndexedSets> CapabilitiesManager::GetSupportedFeatureSe
         new SharedFeatureIdIndexedSets(oList.GetAsSharedFeatureIdIndexedSets()));
 }
 
+SharedFeatureIdIndexedSets CapabilitiesManager::ReadSupportedSetsOfCollection(
+    const SettingIdWithContext& oCollection, bool& fKeepable) const
+{
+    const std::unique_ptr<SettingIdWithContext> poPlain =
+        oCollection.GetWithoutCpssContextSettings();
+    int iState = SETTING_ABSENT;
+    bool fFoundInContext = false;
+    bool fCopiedBack = false;
+    SharedFeatureIdIndexedSets oSets =
+        GetListOfFeaturesCapability(*poPlain, DataModelIds::CAPTYPE_SUPPORTED_FEATURES, iState,
+                                    fFoundInContext, fCopiedBack, false, true, false)
+            .GetAsSharedFeatureIdIndexedSets();
+    // Kept never when a look-up copies back (it writes the store), not for a
+    // status collection and not when the list is found in another context
+    // (such a read drops the support answers, which a kept answer would skip).
+    fKeepable = !m_fCopyBack && !fFoundInContext && !IsStatus(oCollection);
+    return oSets;
+}
+
+SharedPtr<std::vector<DataModelIds::tagFeatureEnum>>
+CapabilitiesManager::GetSortedSupportedFeatureEnums(const SettingIdWithContext& oCollection) const
+{
+    if (!m_oSupportedEnumsCache.empty() && !m_fCopyBack)
+    {
+        auto it = m_oSupportedEnumsCache.find(IsSupportedCacheKey(oCollection));
+        if (it != m_oSupportedEnumsCache.end())
+            return it->second;
+    }
+    bool fKeepable = false;
+    const SharedFeatureIdIndexedSets oSets = ReadSupportedSetsOfCollection(oCollection, fKeepable);
+    SharedPtr<std::vector<DataModelIds::tagFeatureEnum>> poEnums(
+        new std::vector<DataModelIds::tagFeatureEnum>());
+    oSets.AppendFeatureEnums(*poEnums);
+    std::sort(poEnums->begin(), poEnums->end());
+    if (fKeepable)
+        m_oSupportedEnumsCache.emplace(IsSupportedCacheKey::MakeStored(oCollection), poEnums);
+    return poEnums;
+}
+
 SharedFeatureIdIndexedSets CapabilitiesManager::GetSupportedFeatureSets(
     const SettingIdWithContext& oSettingId)
 {

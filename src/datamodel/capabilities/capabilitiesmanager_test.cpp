@@ -73,6 +73,20 @@ protected:
             false);
     }
 
+    /// `FillJob`, and cover-front supported with media-col in it, which has
+    /// no supported list of its own there; answers media-col's path under
+    /// cover-front.
+    FeatureIdWithContext FillJobWithMediaColUnderCoverFront()
+    {
+        constexpr tagFeatureEnum FEAT_COVER_FRONT = tagFeatureEnum(197);
+        FillJob();
+        m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                        FeatureId(FEAT_COVER_FRONT), true);
+        m_oManager.AddListOfFeaturesSupportedCapability(Path({FEAT_COVER_FRONT}),
+                                                        FeatureId(FEAT_MEDIA_COL), true);
+        return Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL});
+    }
+
     FakeFeatureServices m_oServices;
     FeatureChangeObserverManager m_oFeatureChanges;
     EventObserverManager m_oEvents;
@@ -491,6 +505,107 @@ TEST_F(CapabilitiesManagerTest, KeptRequiredFeatureListsFollowEveryChangeOfTheCa
     }
 }
 
+TEST_F(CapabilitiesManagerTest, KeptCollectionAnswersFollowEveryChangeOfTheCapabilities)
+{
+    // A collection's required members and sorted supported numbers, asked
+    // after each change, then again (from what was kept), then once more
+    // after the store's hand-out has dropped every kept answer.
+    FillJob();
+    const FeatureIdWithContext oCollection = Path({FEAT_MEDIA_COL});
+    m_oManager.AddListOfFeaturesRequiredCapability(oCollection, FeatureId(FEAT_MEDIA_TYPE), false);
+    const auto fnRequired = [&]
+    {
+        std::vector<tagFeatureEnum> ve;
+        for (const auto& poFeature : *m_oManager.GetRequiredFeaturesOfCollection(oCollection))
+            ve.push_back(poFeature->GetFeatureEnum());
+        std::sort(ve.begin(), ve.end());
+        return ve;
+    };
+    const auto fnSupported = [&]
+    { return *m_oManager.GetSortedSupportedFeatureEnums(oCollection); };
+    const auto fnHas = [](const std::vector<tagFeatureEnum>& ve, tagFeatureEnum e)
+    { return std::find(ve.begin(), ve.end(), e) != ve.end(); };
+    fnRequired();
+    fnSupported();
+    EXPECT_EQ(m_oManager.GetCollectionAnswersCacheSize(), 2u);
+
+    static const struct
+    {
+        const char* pszChange;
+        void (*pfnChange)(CapabilitiesManager&, const FeatureIdWithContext&);
+        bool fTypeRequired, fColorRequired, fHoleCountSupported;
+    } s_aCases[] = {
+        {"media-color merged into the required list",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oCol)
+         { o.AddListOfFeaturesRequiredCapability(oCol, FeatureId(FEAT_MEDIA_COLOR), true); },
+         true, true, false},
+        {"the required list replaced",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oCol)
+         { o.AddListOfFeaturesRequiredCapability(oCol, FeatureId(FEAT_MEDIA_COLOR), false); },
+         false, true, false},
+        {"hole-count merged into the supported list",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oCol)
+         { o.AddListOfFeaturesSupportedCapability(oCol, FeatureId(FEAT_HOLE_COUNT), true); },
+         false, true, true},
+        {"the supported list written directly",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oCol)
+         {
+             o.GetCapabilitiesStore().SetListOfFeatures(
+                 CapabilityIdWithContext(oCol, CAPTYPE_SUPPORTED_FEATURES),
+                 {FeatureId(FEAT_MEDIA_TYPE), FeatureId(FEAT_MEDIA_COLOR)});
+         },
+         false, true, false},
+        {"the required list written directly",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oCol)
+         {
+             o.GetCapabilitiesStore().SetListOfFeatures(
+                 CapabilityIdWithContext(oCol, CapabilityId(FEAT_JOB, CAPTYPE_REQUIRED_FEATURES)),
+                 {FeatureId(FEAT_MEDIA_TYPE)});
+         },
+         true, false, false},
+        {"media-col taken from the job's supported list (its own lists stay)",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oCol)
+         { o.RemoveFeatureCapability(oCol); },
+         true, false, false},
+        {"hole-count merged into the required list",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oCol)
+         { o.AddListOfFeaturesRequiredCapability(oCol, FeatureId(FEAT_HOLE_COUNT), true); },
+         true, false, false},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszChange);
+        oCase.pfnChange(m_oManager, oCollection);
+        const std::vector<tagFeatureEnum> veRequired = fnRequired();
+        const std::vector<tagFeatureEnum> veSupported = fnSupported();
+        EXPECT_EQ(fnHas(veRequired, FEAT_MEDIA_TYPE), oCase.fTypeRequired);
+        EXPECT_EQ(fnHas(veRequired, FEAT_MEDIA_COLOR), oCase.fColorRequired);
+        EXPECT_EQ(fnHas(veSupported, FEAT_HOLE_COUNT), oCase.fHoleCountSupported);
+        EXPECT_TRUE(std::is_sorted(veSupported.begin(), veSupported.end()));
+        EXPECT_EQ(fnRequired(), veRequired);
+        EXPECT_EQ(fnSupported(), veSupported);
+        m_oManager.GetCapabilitiesStore();
+        EXPECT_EQ(m_oManager.GetCollectionAnswersCacheSize(), 0u);
+        EXPECT_EQ(fnRequired(), veRequired);
+        EXPECT_EQ(fnSupported(), veSupported);
+    }
+}
+
+TEST_F(CapabilitiesManagerTest, CollectionAnswersAreNotKeptWhenLookUpsCopyBackOrInherit)
+{
+    // media-col under cover-front has no supported list of its own: its
+    // answers come from media-col's in a more general context.
+    const FeatureIdWithContext oInherited = FillJobWithMediaColUnderCoverFront();
+    EXPECT_FALSE(m_oManager.GetSortedSupportedFeatureEnums(oInherited)->empty());
+    m_oManager.GetRequiredFeaturesOfCollection(oInherited);
+    EXPECT_EQ(m_oManager.GetCollectionAnswersCacheSize(), 0u);
+
+    m_oManager.SetCopyBack(true);
+    EXPECT_FALSE(m_oManager.GetSortedSupportedFeatureEnums(Path({FEAT_MEDIA_COL}))->empty());
+    m_oManager.GetRequiredFeaturesOfCollection(Path({FEAT_MEDIA_COL}));
+    EXPECT_EQ(m_oManager.GetCollectionAnswersCacheSize(), 0u);
+}
+
 TEST_F(CapabilitiesManagerTest, KeptSupportedFeatureListsFollowChangesOfTheCapabilities)
 {
     // Asked without the per-member support answers, so that each answer
@@ -532,11 +647,7 @@ TEST_F(CapabilitiesManagerTest, OptionAnswersUnderACollectionWithAnInheritedList
     // support question finds media-col's in a more general context. Reading
     // it changes no capability, so the kept answers of both members stay.
     constexpr tagFeatureEnum FEAT_COVER_FRONT = tagFeatureEnum(197);
-    FillJob();
-    m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
-                                                    FeatureId(FEAT_COVER_FRONT), true);
-    m_oManager.AddListOfFeaturesSupportedCapability(Path({FEAT_COVER_FRONT}),
-                                                    FeatureId(FEAT_MEDIA_COL), true);
+    FillJobWithMediaColUnderCoverFront();
     m_oManager.AddOptionsCapability(Path({FEAT_MEDIA_TYPE}),
                                     {Value(FeatureId(FEAT_MEDIA_TYPE), u"stationery")}, false);
     m_oManager.AddOptionsCapability(Path({FEAT_MEDIA_COLOR}),

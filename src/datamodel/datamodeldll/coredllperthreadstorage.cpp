@@ -71,6 +71,14 @@ CoreDllPoolSet& CallingThreadPools()
     return poBlock->GetPools();
 }
 
+/// The key of a feature's capability of one type in the constant maps.
+std::uint64_t ConstantCapabilityKey(DataModelIds::tagFeatureEnum eFeature,
+                                    DataModelIds::CapabilityTypeEnum eType)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(eFeature)) << 32 |
+           static_cast<std::uint32_t>(eType);
+}
+
 }  // namespace
 
 // ----------------------------------------------------------------------------
@@ -338,7 +346,7 @@ const CapabilityId& CoreDllPerThreadStorage::GetConstantCapabilityId(
 {
     CoreDllPerThreadStorage& oBlock = Get();
     std::unique_ptr<CapabilityId>& poCached =
-        oBlock.m_oConstantCapabilityIds[std::make_pair(eFeature, eType)];
+        oBlock.m_oConstantCapabilityIds[ConstantCapabilityKey(eFeature, eType)];
     if (poCached == nullptr)
     {
         void* pvBlock = oBlock.m_oPools.Get(CoreDllPoolEnum::CapabilityId).AllocateFromPool(0);
@@ -352,7 +360,7 @@ const CapabilityIdWithContext& CoreDllPerThreadStorage::GetConstantCapabilityIdW
 {
     CoreDllPerThreadStorage& oBlock = Get();
     std::unique_ptr<CapabilityIdWithContext>& poCached =
-        oBlock.m_oConstantCapabilityIdsWithContext[std::make_pair(eFeature, eType)];
+        oBlock.m_oConstantCapabilityIdsWithContext[ConstantCapabilityKey(eFeature, eType)];
     if (poCached == nullptr)
     {
         void* pvBlock =

@@ -160,9 +160,9 @@ private:
     std::unordered_map<std::int32_t, std::unique_ptr<FeatureId>> m_oConstantFeatureIds;
     std::unordered_map<std::int32_t, std::unique_ptr<FeatureIdWithContext>>
         m_oConstantFeatureIdsWithContext;
-    std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<CapabilityId>>
-        m_oConstantCapabilityIds;
-    std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<CapabilityIdWithContext>>
+    /// Keyed by the feature (high 32 bits) and the capability type (low 32 bits).
+    std::unordered_map<std::uint64_t, std::unique_ptr<CapabilityId>> m_oConstantCapabilityIds;
+    std::unordered_map<std::uint64_t, std::unique_ptr<CapabilityIdWithContext>>
         m_oConstantCapabilityIdsWithContext;
     std::map<std::int32_t, std::unique_ptr<CachedObject>> m_oCachedContextSets;
 };

@@ -39,42 +39,41 @@ namespace
 {
 
 /// The membership test of a collection's attributes in its supported sets.
-/// A long list asks it of many attributes: the sets' features are gathered
-/// once into a sorted vector of numbers, which answers without walking the
-/// sets' trees. Gathered only while the look-ups cannot write the
-/// capabilities (no copy-back), so that the sets stay as gathered.
+/// A long list asks it of many attributes: it asks the sorted feature numbers
+/// of the sets that the capabilities keep for the collection, which answer
+/// without walking the sets' trees. Used only while the look-ups cannot write
+/// the capabilities (no copy-back), so that the sets stay as read.
 class SupportedMembers
 {
 public:
     /// Lists of fewer attributes ask the sets themselves.
     static constexpr std::uint32_t kGatherFrom = 16;
 
-    SupportedMembers(const SharedFeatureIdIndexedSets* poSets, std::uint32_t uAttributes,
-                     bool fGather)
-        : m_poSets(poSets)
+    SupportedMembers(const CapabilitiesManager& oCapabilities, const SettingIdWithContext& oPath,
+                     std::uint32_t uAttributes)
     {
-        if (m_poSets == nullptr || !fGather || uAttributes < kGatherFrom)
+        if (oCapabilities.IsCopyBack() || uAttributes < kGatherFrom)
+        {
+            m_poSets = oCapabilities.GetSupportedFeatureSets(oPath, false);
             return;
-        m_poSets->AppendFeatureEnums(m_veFeatures);
-        std::sort(m_veFeatures.begin(), m_veFeatures.end());
-        m_fGathered = true;
+        }
+        m_poFeatures = oCapabilities.GetSortedSupportedFeatureEnums(oPath);
+        const std::vector<DataModelIds::tagFeatureEnum>& veFeatures = *m_poFeatures;
         // Numbers within a modest span are marked in a bitmap, which answers
         // without a search.
-        if (m_veFeatures.empty() ||
-            static_cast<std::int64_t>(m_veFeatures.back()) - m_veFeatures.front() >= kBitmapSpan)
+        if (veFeatures.empty() ||
+            static_cast<std::int64_t>(veFeatures.back()) - veFeatures.front() >= kBitmapSpan)
             return;
-        m_iFirst = m_veFeatures.front();
-        m_vfMarked.assign(static_cast<std::size_t>(m_veFeatures.back() - m_iFirst) + 1, false);
-        for (const DataModelIds::tagFeatureEnum e : m_veFeatures)
+        m_iFirst = veFeatures.front();
+        m_vfMarked.assign(static_cast<std::size_t>(veFeatures.back() - m_iFirst) + 1, false);
+        for (const DataModelIds::tagFeatureEnum e : veFeatures)
             m_vfMarked[static_cast<std::size_t>(e - m_iFirst)] = true;
     }
 
     bool Contains(const FeatureId& oFeature) const
     {
-        if (m_poSets == nullptr)
-            return false;
-        if (!m_fGathered)
-            return m_poSets->IsFeatureIdInAnySet(oFeature);
+        if (m_poFeatures.Get() == nullptr)
+            return m_poSets.Get() != nullptr && m_poSets->IsFeatureIdInAnySet(oFeature);
         const DataModelIds::tagFeatureEnum eFeature = oFeature.GetFeatureEnum();
         if (!m_vfMarked.empty())
         {
@@ -82,15 +81,14 @@ public:
             return llAt >= 0 && llAt < static_cast<std::int64_t>(m_vfMarked.size()) &&
                    m_vfMarked[static_cast<std::size_t>(llAt)];
         }
-        return std::binary_search(m_veFeatures.begin(), m_veFeatures.end(), eFeature);
+        return std::binary_search(m_poFeatures->begin(), m_poFeatures->end(), eFeature);
     }
 
 private:
     static constexpr std::int64_t kBitmapSpan = 1 << 16;
 
-    const SharedFeatureIdIndexedSets* m_poSets;
-    bool m_fGathered = false;
-    std::vector<DataModelIds::tagFeatureEnum> m_veFeatures;
+    SharedPtr<SharedFeatureIdIndexedSets> m_poSets;
+    SharedPtr<std::vector<DataModelIds::tagFeatureEnum>> m_poFeatures;
     std::int64_t m_iFirst = 0;
     std::vector<bool> m_vfMarked;
 };
@@ -141,20 +139,25 @@ private:
     std::unique_ptr<SettingIdWithContext> m_poOwn;
 };
 
-/// Whether a value of this kind has a check among the capability types:
-/// integers, lengths (and their ranges) and options; other kinds have none.
-bool HasValueCheck(AttributeValueEnum eKind)
+/// The one capability type that checks a value of this kind: the integer
+/// range for integers (and their ranges), the length range for lengths (and
+/// theirs), the supported values for options; none for other kinds.
+/// The kinds of the three types are disjoint, so a value meets at most one of
+/// its feature's capability types.
+std::optional<DataModelIds::CapabilityTypeEnum> ValueCheckOf(AttributeValueEnum eKind)
 {
     switch (eKind)
     {
         case AVTE_INTEGER:
         case AVTE_RANGEOFINTEGER:
+            return DataModelIds::CAPTYPE_INT_RANGE;
         case AVTE_DIMENSION:
         case AVTE_RANGEOFDIMENSION:
+            return DataModelIds::CAPTYPE_DIMENSION_RANGE;
         case AVTE_OPTION:
-            return true;
+            return DataModelIds::CAPTYPE_SUPPORTED_VALUES;
         default:
-            return false;
+            return std::nullopt;
     }
 }
 
@@ -171,9 +174,7 @@ SettingsValidator::~SettingsValidator() = default;
 
 bool SettingsValidator::HasIsSupportedCapability(const FeatureId& oFeature)
 {
-    const auto veTypes = CapabilityId::GetCapabilityTypes(oFeature.GetFeatureEnum());
-    return std::find(veTypes.begin(), veTypes.end(), DataModelIds::CAPTYPE_IS_SUPPORTED) !=
-           veTypes.end();
+    return CapabilityId::DoesCapabilityIdExist(oFeature, DataModelIds::CAPTYPE_IS_SUPPORTED);
 }
 
 bool SettingsValidator::IsInSupportedSets(const SettingIdWithContext& oPath) const
@@ -207,9 +208,10 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
 {
     const bool fInsideUnspecified = fParentUnspecified || !oList.IsSpecified();
     const bool fCollection = oList.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES;
-    SharedPtr<SharedFeatureIdIndexedSets> poSupported;
+    // The support check is made only for a collection's attributes.
+    std::optional<SupportedMembers> oSupported;
     if (fCollection)
-        poSupported = m_oCapabilities.GetSupportedFeatureSets(oCapabilitiesPath, false);
+        oSupported.emplace(m_oCapabilities, oCapabilitiesPath, oList.GetNumberOfAttributes());
     // The two paths differ where the list lies under a context feature.
     const bool fSamePaths = &oPath == &oCapabilitiesPath || oPath.IsEqual(oCapabilitiesPath);
     // A specified collection gets its required members. Enforcement 2 marks
@@ -228,9 +230,6 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
             oNewlySpecified.InsertSetting(oPath);
     }
 
-    // The support check is made only for a collection's attributes.
-    const SupportedMembers oSupported(fCollection ? poSupported.Get() : nullptr,
-                                      oList.GetNumberOfAttributes(), !m_oCapabilities.IsCopyBack());
     std::vector<std::unique_ptr<SettingsValidatorProblem>> vpoProblems;
     FeatureIdWithContext oMemberPath(oPath);
     // The capabilities' own member path, made only where the list's two paths
@@ -271,7 +270,7 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
         if (fCollection && fSupportValidated)
         {
             const FeatureId oFeature(poCapabilitiesChild->GetSetting().GetFeatureEnum());
-            bool fSupported = oSupported.Contains(oFeature);
+            bool fSupported = oSupported->Contains(oFeature);
             if (!fSupported && m_oCapabilities.IsStatusFeature(*poCapabilitiesChild) &&
                 oValue.IsSpecified() && !fInsideUnspecified)
                 fSupported = true;
@@ -334,9 +333,13 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
                                                bool fInsideUnspecified, SetOfSettingIds& oChanged)
 {
     const AttributeValue& oValue = *oAttribute.GetAttributeValuePtr();
-    if (!HasValueCheck(oValue.GetAttributeValueType()))
+    const AttributeValueEnum eKind = oValue.GetAttributeValueType();
+    // A value meets at most one of its feature's capability types: the one
+    // that checks its kind, when the feature has it.
+    const std::optional<DataModelIds::CapabilityTypeEnum> oType = ValueCheckOf(eKind);
+    if (!oType || !CapabilityId::DoesCapabilityIdExist(
+                      static_cast<const FeatureId&>(oCapabilitiesPath.GetSetting()), *oType))
         return;
-    const auto eFeature = oCapabilitiesPath.GetSetting().GetFeatureEnum();
     // Asked only when an option is checked or a value is corrected: most
     // values need no answer, and each costs a look-up in the capabilities.
     int iRequired = -1;
@@ -346,94 +349,83 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
             iRequired = m_oCapabilities.IsRequired(oCapabilitiesPath) ? 1 : 0;
         return iRequired == 1;
     };
-    for (DataModelIds::CapabilityTypeEnum eType : CapabilityId::GetCapabilityTypes(eFeature))
+    std::unique_ptr<AttributeValue> poCorrected;
+    bool fToUnset = false;
+    if (*oType == DataModelIds::CAPTYPE_INT_RANGE)
     {
-        std::unique_ptr<AttributeValue> poCorrected;
-        bool fToUnset = false;
-        const AttributeValueEnum eKind = oValue.GetAttributeValueType();
-        if (eType == DataModelIds::CAPTYPE_INT_RANGE &&
-            (eKind == AVTE_INTEGER || eKind == AVTE_RANGEOFINTEGER))
+        int iMin = std::numeric_limits<int>::min();
+        int iMax = std::numeric_limits<int>::max();
+        m_oCapabilities.GetIntegerRange(oCapabilitiesPath, iMin, iMax);
+        auto fnOutside = [iMin, iMax](std::int32_t i) { return i < iMin || i > iMax; };
+        const std::int32_t iFix = iMin <= 0 && 0 <= iMax ? 0 : iMin;
+        if (eKind == AVTE_INTEGER)
         {
-            int iMin = std::numeric_limits<int>::min();
-            int iMax = std::numeric_limits<int>::max();
-            m_oCapabilities.GetIntegerRange(oCapabilitiesPath, iMin, iMax);
-            auto fnOutside = [iMin, iMax](std::int32_t i) { return i < iMin || i > iMax; };
-            const std::int32_t iFix = iMin <= 0 && 0 <= iMax ? 0 : iMin;
-            if (eKind == AVTE_INTEGER)
+            if (fnOutside(static_cast<const IntegerValue&>(oValue).GetValue()))
+                poCorrected = std::make_unique<IntegerValue>(iFix);
+        }
+        else
+        {
+            const auto& oRange = static_cast<const RangeOfIntegerValue&>(oValue);
+            if (fnOutside(oRange.GetLowerBound()) || fnOutside(oRange.GetUpperBound()))
+                poCorrected = std::make_unique<RangeOfIntegerValue>(iFix, iFix);
+        }
+    }
+    else if (*oType == DataModelIds::CAPTYPE_DIMENSION_RANGE)
+    {
+        Dimension oMin;
+        Dimension oMax;
+        if (m_oCapabilities.GetDimensionRange(oCapabilitiesPath, oMin, oMax))
+        {
+            auto fnOutside = [&oMin, &oMax](const Dimension& o) { return o < oMin || o > oMax; };
+            const Dimension oZero(0.0, oMin.GetUnits());
+            const Dimension oFix = fnOutside(oZero) ? oMin : oZero;
+            if (eKind == AVTE_DIMENSION)
             {
-                if (fnOutside(static_cast<const IntegerValue&>(oValue).GetValue()))
-                    poCorrected = std::make_unique<IntegerValue>(iFix);
+                if (fnOutside(static_cast<const DimensionValue&>(oValue).GetDimensionValue()))
+                    poCorrected = std::make_unique<DimensionValue>(oFix);
             }
             else
             {
-                const auto& oRange = static_cast<const RangeOfIntegerValue&>(oValue);
+                const auto& oRange = static_cast<const RangeOfDimensionValue&>(oValue);
                 if (fnOutside(oRange.GetLowerBound()) || fnOutside(oRange.GetUpperBound()))
-                    poCorrected = std::make_unique<RangeOfIntegerValue>(iFix, iFix);
+                    poCorrected = std::make_unique<RangeOfDimensionValue>(oFix, oFix);
             }
         }
-        else if (eType == DataModelIds::CAPTYPE_DIMENSION_RANGE &&
-                 (eKind == AVTE_DIMENSION || eKind == AVTE_RANGEOFDIMENSION))
-        {
-            Dimension oMin;
-            Dimension oMax;
-            if (m_oCapabilities.GetDimensionRange(oCapabilitiesPath, oMin, oMax))
-            {
-                auto fnOutside = [&oMin, &oMax](const Dimension& o)
-                { return o < oMin || o > oMax; };
-                const Dimension oZero(0.0, oMin.GetUnits());
-                const Dimension oFix = fnOutside(oZero) ? oMin : oZero;
-                if (eKind == AVTE_DIMENSION)
-                {
-                    if (fnOutside(static_cast<const DimensionValue&>(oValue).GetDimensionValue()))
-                        poCorrected = std::make_unique<DimensionValue>(oFix);
-                }
-                else
-                {
-                    const auto& oRange = static_cast<const RangeOfDimensionValue&>(oValue);
-                    if (fnOutside(oRange.GetLowerBound()) || fnOutside(oRange.GetUpperBound()))
-                        poCorrected = std::make_unique<RangeOfDimensionValue>(oFix, oFix);
-                }
-            }
-        }
-        else if (eType == DataModelIds::CAPTYPE_SUPPORTED_VALUES &&
-                 oValue.GetAttributeValueType() == AVTE_OPTION &&
-                 static_cast<const OptionValue&>(oValue).GetValue().GetAttributeIdEnum() ==
-                     AttributeId::ATTRIBUTE_ID_VALUE)
-        {
-            const ValueId oHeld =
-                static_cast<const OptionValue&>(oValue).GetValueIdValueStaticCast();
-            // A value made at run time for a supported feature is not in
-            // any list of supported values.
-            if (oHeld.IsDynamicallyGeneratedAttributeId() && IsInSupportedSets(oCapabilitiesPath))
-                continue;
-            std::vector<ValueId> voSupported;
-            m_oCapabilities.GetOptions(oCapabilitiesPath, voSupported);
-            const bool fUnset = oHeld.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED;
-            const bool fListed =
-                std::find(voSupported.begin(), voSupported.end(), oHeld) != voSupported.end();
-            if ((!fListed && !fUnset) || (fUnset && IsRequired()))
-            {
-                const ValueId oNew = IsRequired() && !voSupported.empty()
-                                         ? voSupported.front()
-                                         : ValueId(DataModelIds::VAL_UNSPECIFIED);
-                if (!(oNew == oHeld))
-                {
-                    poCorrected = std::make_unique<OptionValue>(oNew);
-                    fToUnset = oNew.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED;
-                }
-            }
-        }
-        if (poCorrected == nullptr || !m_fResolve)
-            continue;
-        if (!oValue.IsSpecified())
-            poCorrected->SetIsSpecified(false);
-        else if (!poCorrected->IsSpecified() && !fInsideUnspecified && IsRequired())
-            poCorrected->SetIsSpecified(true);
-        const bool fSpecified = poCorrected->IsSpecified();
-        const_cast<Attribute&>(oAttribute).SetAttributeValue(std::move(poCorrected));
-        if (fSpecified && !fInsideUnspecified && !fToUnset &&
-            AttributeTransformer::ContextRecordsChange(m_oSettings, oPath))
-            oChanged.InsertSetting(oPath);
-        return;
     }
+    else if (static_cast<const OptionValue&>(oValue).GetValue().GetAttributeIdEnum() ==
+             AttributeId::ATTRIBUTE_ID_VALUE)
+    {
+        const ValueId oHeld = static_cast<const OptionValue&>(oValue).GetValueIdValueStaticCast();
+        // A value made at run time for a supported feature is not in any list
+        // of supported values.
+        if (oHeld.IsDynamicallyGeneratedAttributeId() && IsInSupportedSets(oCapabilitiesPath))
+            return;
+        std::vector<ValueId> voSupported;
+        m_oCapabilities.GetOptions(oCapabilitiesPath, voSupported);
+        const bool fUnset = oHeld.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED;
+        const bool fListed =
+            std::find(voSupported.begin(), voSupported.end(), oHeld) != voSupported.end();
+        if ((!fListed && !fUnset) || (fUnset && IsRequired()))
+        {
+            const ValueId oNew = IsRequired() && !voSupported.empty()
+                                     ? voSupported.front()
+                                     : ValueId(DataModelIds::VAL_UNSPECIFIED);
+            if (!(oNew == oHeld))
+            {
+                poCorrected = std::make_unique<OptionValue>(oNew);
+                fToUnset = oNew.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED;
+            }
+        }
+    }
+    if (poCorrected == nullptr || !m_fResolve)
+        return;
+    if (!oValue.IsSpecified())
+        poCorrected->SetIsSpecified(false);
+    else if (!poCorrected->IsSpecified() && !fInsideUnspecified && IsRequired())
+        poCorrected->SetIsSpecified(true);
+    const bool fSpecified = poCorrected->IsSpecified();
+    const_cast<Attribute&>(oAttribute).SetAttributeValue(std::move(poCorrected));
+    if (fSpecified && !fInsideUnspecified && !fToUnset &&
+        AttributeTransformer::ContextRecordsChange(m_oSettings, oPath))
+        oChanged.InsertSetting(oPath);
 }
