@@ -12,6 +12,7 @@
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 namespace
@@ -236,8 +237,16 @@ void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
             ListOfAttributes* poList = nullptr;
             ~Additions()
             {
-                if (poList != nullptr)
-                    poList->EndAdditions();
+                // Also when the walk throws. A merge that cannot get memory
+                // leaves the collection whole, in more buckets than needed.
+                try
+                {
+                    if (poList != nullptr)
+                        poList->EndAdditions();
+                }
+                catch (const std::bad_alloc&)
+                {
+                }
             }
         } oAdditions;
         if (uElements == 0 && oDestination.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES &&
