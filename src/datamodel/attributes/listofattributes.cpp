@@ -139,6 +139,53 @@ void ListOfAttributes::GrowIfNeeded()
     oOld.swap(oKept);
 }
 
+void ListOfAttributes::PrepareForAdditions(std::uint32_t uCount)
+{
+    // Each addition grows the set by one bucket while it holds more than two
+    // elements a bucket, so n additions to an empty set leave ceil(n / 2)
+    // buckets, or the buckets it has if it has more.
+    const std::size_t uBuckets = (static_cast<std::size_t>(uCount) + 1) / 2;
+    if (m_uCount != 0 || uBuckets <= m_vBuckets.size())
+        return;
+    m_uPreparedFrom = m_vBuckets.size();
+    // The mask that the splits reach for that many buckets.
+    while (static_cast<std::size_t>(m_uiMask) + 1 < uBuckets)
+        m_uiMask = m_uiMask * 2 + 1;
+    m_vBuckets.resize(uBuckets);
+    for (Bucket& oBucket : m_vBuckets)
+        oBucket.reserve(2);
+}
+
+void ListOfAttributes::EndAdditions()
+{
+    if (m_uPreparedFrom == 0)
+        return;
+    const std::size_t uNeeded =
+        std::max(m_uPreparedFrom, (static_cast<std::size_t>(m_uCount) + 1) / 2);
+    m_uPreparedFrom = 0;
+    // The splits undone from the last: the last bucket goes back into the
+    // one it was split off, in the order of the ids, and the mask halves
+    // when the bucket count falls back to the power of two it had doubled at.
+    while (m_vBuckets.size() > uNeeded)
+    {
+        const std::size_t uLast = m_vBuckets.size() - 1;
+        Bucket& oInto = m_vBuckets[uLast - (m_uiMask / 2 + 1)];
+        Bucket& oLast = m_vBuckets[uLast];
+        if (!oLast.empty())
+        {
+            const std::size_t uMiddle = oInto.size();
+            oInto.insert(oInto.end(), oLast.begin(), oLast.end());
+            std::inplace_merge(
+                oInto.begin(), oInto.begin() + static_cast<std::ptrdiff_t>(uMiddle), oInto.end(),
+                [](const SharedPtr<Attribute>& poLeft, const SharedPtr<Attribute>& poRight)
+                { return poLeft->GetAttributeId().LessThan(poRight->GetAttributeId()); });
+        }
+        m_vBuckets.pop_back();
+        if (m_uiMask > 1 && m_vBuckets.size() == m_uiMask / 2 + 1)
+            m_uiMask /= 2;
+    }
+}
+
 Attribute* ListOfAttributes::InsertElement(std::unique_ptr<Attribute> poAttribute)
 {
     const ChangeScope oChange(*this);

@@ -74,6 +74,14 @@ public:
     bool SetAttributeValue(const AttributeId& oId, std::unique_ptr<AttributeValue> poValue);
     /// Replaces the elements by copies of `oSource`'s and takes its flag.
     void CopyFrom(const ListOfAttributes& oSource);
+    /// For an empty set that up to `uCount` elements are about to be added
+    /// to: gives it at once the buckets that many additions would grow it
+    /// to, each with room for two elements. `EndAdditions` must follow.
+    void PrepareForAdditions(std::uint32_t uCount);
+    /// After `PrepareForAdditions` and no removal since: merges back the
+    /// buckets the elements added did not need, so that the set holds its
+    /// elements in the buckets and order it would have without the two calls.
+    void EndAdditions();
 
 private:
     using Bucket = std::vector<SharedPtr<Attribute>>;
@@ -96,4 +104,7 @@ private:
     std::vector<Bucket> m_vBuckets;
     std::uint32_t m_uiMask = 1;  ///< 2^(k+1) - 1 while the bucket count lies in [2^k, 2^(k+1)]
     std::uint32_t m_uCount = 0;
+    /// The bucket count before `PrepareForAdditions` until `EndAdditions`,
+    /// else 0.
+    std::size_t m_uPreparedFrom = 0;
 };

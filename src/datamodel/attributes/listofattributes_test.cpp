@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -66,6 +67,105 @@ TEST(ListOfAttributesTest, EveryElementIsFoundAndVisitedOnceWhileTheSetGrows)
     EXPECT_EQ(oList.FindAttributeByIndex(oList.GetNumberOfAttributes()), nullptr);
     EXPECT_THROW(oList.GetAttributeByIndex(oList.GetNumberOfAttributes()),
                  ExceptionIndexOutOfBounds);
+}
+
+/// The ids in the order of iteration, as (kind, checksum value).
+std::vector<std::pair<int, std::uint32_t>> IdsInOrder(const ListOfAttributes& oList)
+{
+    std::vector<std::pair<int, std::uint32_t>> v;
+    for (auto poIterator = oList.GetIterator(); oList.IsValid(*poIterator);
+         oList.Increment(*poIterator))
+    {
+        const AttributeId& oId = oList.GetAttribute(*poIterator)->GetAttributeId();
+        v.emplace_back(oId.GetAttributeIdEnum(), oId.GetValueForChecksum());
+    }
+    return v;
+}
+
+/// Adds the features 7, 18, 29, ... (every fourth one a value id of the same
+/// checksum) from the `uFrom`th to before the `uTo`th.
+void AddSpread(ListOfAttributes& oList, std::uint32_t uFrom, std::uint32_t uTo)
+{
+    for (std::uint32_t u = uFrom; u < uTo; ++u)
+    {
+        const auto i = static_cast<std::int32_t>(7 + 11 * u);
+        if (u % 4 == 3)
+            oList.SetAttributeValue(ValueId(static_cast<DataModelIds::tagValueEnum>(i)), Int(i));
+        else
+            oList.SetAttributeValue(F(i), Int(i));
+    }
+}
+
+TEST(ListOfAttributesTest, AdditionsPreparedAtOnceEndInTheBucketsAndOrderOfSingleAdditions)
+{
+    static const struct
+    {
+        std::uint32_t uPrepared;  ///< the count given to the preparation
+        std::uint32_t uAdded;     ///< additions before the end
+        std::uint32_t uLater;     ///< additions after it
+        std::uint32_t uEmptied;   ///< elements added and removed one by one first
+    } s_aCases[] = {
+        {300, 300, 0, 0}, {300, 120, 0, 0}, {300, 0, 0, 0},   {300, 1, 5, 0},
+        {17, 17, 40, 0},  {64, 65, 0, 0},   {65, 64, 0, 0},   {300, 150, 3, 0},
+        {9, 4, 0, 0},     {40, 12, 0, 30},  {40, 40, 0, 100}, {3, 3, 1, 0},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << oCase.uPrepared << " prepared, " << oCase.uAdded << " added, "
+                     << oCase.uLater << " later, " << oCase.uEmptied << " emptied");
+        ListOfAttributes oSingle;
+        ListOfAttributes oPrepared;
+        for (ListOfAttributes* po : {&oSingle, &oPrepared})
+        {
+            AddSpread(*po, 1000, 1000 + oCase.uEmptied);
+            for (std::uint32_t u = 1000; u < 1000 + oCase.uEmptied; ++u)
+                po->DeleteAttribute(po->GetAttribute(F(static_cast<std::int32_t>(7 + 11 * u))));
+            for (std::uint32_t u = 1000; u < 1000 + oCase.uEmptied; ++u)
+                po->DeleteAttribute(
+                    po->GetAttribute(ValueId(static_cast<DataModelIds::tagValueEnum>(7 + 11 * u))));
+            ASSERT_TRUE(po->IsEmpty());
+        }
+        AddSpread(oSingle, 0, oCase.uAdded);
+        oPrepared.PrepareForAdditions(oCase.uPrepared);
+        AddSpread(oPrepared, 0, oCase.uAdded);
+        oPrepared.EndAdditions();
+        EXPECT_EQ(IdsInOrder(oPrepared), IdsInOrder(oSingle));
+        AddSpread(oSingle, oCase.uAdded, oCase.uAdded + oCase.uLater);
+        AddSpread(oPrepared, oCase.uAdded, oCase.uAdded + oCase.uLater);
+        EXPECT_EQ(IdsInOrder(oPrepared), IdsInOrder(oSingle));
+        ASSERT_EQ(oPrepared.GetNumberOfAttributes(), oCase.uAdded + oCase.uLater);
+        for (std::uint32_t u = 0; u < oCase.uAdded + oCase.uLater; ++u)
+        {
+            const auto i = static_cast<std::int32_t>(7 + 11 * u);
+            const Attribute* po =
+                u % 4 == 3
+                    ? oPrepared.GetAttribute(ValueId(static_cast<DataModelIds::tagValueEnum>(i)))
+                    : oPrepared.GetAttribute(F(i));
+            ASSERT_NE(po, nullptr) << u;
+        }
+    }
+}
+
+TEST(ListOfAttributesTest, APreparationOfASetThatIsNotEmptyChangesNothing)
+{
+    ListOfAttributes oSingle;
+    ListOfAttributes oPrepared;
+    AddSpread(oSingle, 0, 5);
+    AddSpread(oPrepared, 0, 5);
+    oPrepared.PrepareForAdditions(200);
+    AddSpread(oSingle, 5, 30);
+    AddSpread(oPrepared, 5, 30);
+    oPrepared.EndAdditions();
+    EXPECT_EQ(IdsInOrder(oPrepared), IdsInOrder(oSingle));
+    // An end without a preparation merges nothing.
+    ListOfAttributes oGrown;
+    AddSpread(oGrown, 0, 80);
+    for (std::uint32_t u = 0; u < 80; u += 2)
+        oGrown.DeleteAttribute(oGrown.FindAttributeByIndex(0));
+    const auto vBefore = IdsInOrder(oGrown);
+    oGrown.EndAdditions();
+    EXPECT_EQ(IdsInOrder(oGrown), vBefore);
 }
 
 TEST(ListOfAttributesTest, DeletingThroughAnIteratorMovesItOn)

@@ -117,11 +117,13 @@ bool FeatureChangeObserverManager::CouldAnyRegistrationMatchPath(
     const SettingsInstanceId& oInstance, const FeatureChangeId& oChange,
     std::uint32_t uiFirstElement, std::uint32_t uiLastElement) const
 {
-    if (m_uOtherSubjects > 0 || AnyKindMatches(m_oOpenKinds, oInstance, oChange))
+    if (m_uOtherSubjects > 0 || OpenKindsMatch(oInstance, oChange))
         return true;
     for (const auto& [poCounts, uiElement] : {std::pair{&m_oKindsByLastElement, uiLastElement},
                                               std::pair{&m_oKindsByFirstElement, uiFirstElement}})
     {
+        if (m_auiElementSlots[uiElement % kElementSlots] == 0)
+            continue;
         const auto it = poCounts->find(uiElement);
         if (it != poCounts->end() && AnyKindMatches(it->second, oInstance, oChange))
             return true;
@@ -129,8 +131,21 @@ bool FeatureChangeObserverManager::CouldAnyRegistrationMatchPath(
     return false;
 }
 
+bool FeatureChangeObserverManager::OpenKindsMatch(const SettingsInstanceId& oInstance,
+                                                  const FeatureChangeId& oChange) const
+{
+    const KindCounts::key_type oKey{oInstance.GetSettingsEnum(), oChange.GetFeatureChangeEnum()};
+    for (const auto& [oAsked, fMatches] : m_voOpenAnswers)
+        if (oAsked == oKey)
+            return fMatches;
+    const bool fMatches = AnyKindMatches(m_oOpenKinds, oInstance, oChange);
+    m_voOpenAnswers.emplace_back(oKey, fMatches);
+    return fMatches;
+}
+
 void FeatureChangeObserverManager::CountSubject(const IObserverSubject& oSubject, int iStep)
 {
+    m_voOpenAnswers.clear();
     if (oSubject.GetSubjectType() != IObserverSubject::IOSET_FEATURECHANGE)
     {
         m_uOtherSubjects += static_cast<std::size_t>(iStep);
@@ -150,13 +165,22 @@ void FeatureChangeObserverManager::CountSubject(const IObserverSubject& oSubject
         if (it != oCounts.end() && --it->second == 0)
             oCounts.erase(it);
     };
-    const auto fnStepAt = [&fnStep](std::unordered_map<std::uint32_t, KindCounts>& oByElement,
-                                    std::uint32_t uiElement)
+    const auto fnStepAt = [this, &fnStep](std::unordered_map<std::uint32_t, KindCounts>& oByElement,
+                                          std::uint32_t uiElement)
     {
-        KindCounts& oCounts = oByElement[uiElement];
-        fnStep(oCounts);
-        if (oCounts.empty())
-            oByElement.erase(uiElement);
+        const auto [it, fNew] = oByElement.try_emplace(uiElement);
+        fnStep(it->second);
+        std::uint32_t& uiSlot = m_auiElementSlots[uiElement % kElementSlots];
+        if (it->second.empty())
+        {
+            oByElement.erase(it);
+            if (!fNew)
+                --uiSlot;
+        }
+        else if (fNew)
+        {
+            ++uiSlot;
+        }
     };
     fnStep(m_oFiledKinds);
     // An element other than the wildcard at either end of a subject's path

@@ -8,6 +8,7 @@
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/observermanager/observermanagerwithnotificationbundling.h"
 
+#include <array>
 #include <cstddef>
 #include <map>
 #include <unordered_map>
@@ -91,6 +92,10 @@ private:
                                const FeatureChangeId& oChange);
     /// Adds `iStep` (1 or -1) to the subject's counts.
     void CountSubject(const IObserverSubject& oSubject, int iStep);
+    /// `AnyKindMatches` over `m_oOpenKinds`, remembered per pair asked.
+    bool OpenKindsMatch(const SettingsInstanceId& oInstance, const FeatureChangeId& oChange) const;
+
+    static constexpr std::size_t kElementSlots = 1024;
 
     /// The filed subjects counted by (instance, kind); a handful of pairs.
     KindCounts m_oFiledKinds;
@@ -100,6 +105,12 @@ private:
     std::unordered_map<std::uint32_t, KindCounts> m_oKindsByLastElement;
     std::unordered_map<std::uint32_t, KindCounts> m_oKindsByFirstElement;
     KindCounts m_oOpenKinds;
+    /// How many elements of the two maps above fall on each slot (the
+    /// element modulo the slot count): none means neither map has the
+    /// element, without a look-up in them.
+    std::array<std::uint32_t, kElementSlots> m_auiElementSlots{};
+    /// The answers of `OpenKindsMatch` since the counts last changed.
+    mutable std::vector<std::pair<KindCounts::key_type, bool>> m_voOpenAnswers;
     /// The filed subjects that are not settings-change subjects.
     std::size_t m_uOtherSubjects = 0;
     std::uint64_t m_uiFilings = 0;

@@ -384,6 +384,61 @@ TEST_F(FeatureChangeObserverManagerTest, APathCanBeHeardOnlyWhereASubjectCanHave
                                                          FEAT_CHANGE_VALUE_CHANGED, 174, 174));
 }
 
+// The answers for one path follow each registration and unregistration,
+// asked before and after: for elements whose numbers fall together modulo
+// the manager's slot count (175 and 1199, 2223), and for subjects whose path
+// is the wildcard alone.
+TEST_F(FeatureChangeObserverManagerTest, PathAnswersFollowEachChangeOfTheSubjects)
+{
+    const auto fnCould = [this](int iFeature, SettingsEnum eInstance = SETTINGS_CURRENT)
+    {
+        const auto ui = static_cast<std::uint32_t>(iFeature);
+        return m_oManager.CouldAnyRegistrationMatchPath(eInstance, FEAT_CHANGE_VALUE_CHANGED, ui,
+                                                        ui);
+    };
+    const auto fnRegister = [this](RecordingObserver& oObserver, int iFeature, bool fRegister,
+                                   SettingsEnum eInstance = SETTINGS_CURRENT)
+    {
+        if (fRegister)
+            m_oManager.RegisterFeatureChangeObserver(oObserver, eInstance, PathOf(iFeature),
+                                                     FEAT_CHANGE_VALUE_CHANGED,
+                                                     OBSERVER_PRIORITY_CONSTRAINTS);
+        else
+            m_oManager.UnregisterFeatureChangeObserver(oObserver, eInstance, PathOf(iFeature),
+                                                       FEAT_CHANGE_VALUE_CHANGED,
+                                                       OBSERVER_PRIORITY_CONSTRAINTS);
+    };
+    RecordingObserver oFirst("first", m_voLog);
+    RecordingObserver oSecond("second", m_voLog);
+    for (const int i : {175, 1199, 2223})
+        EXPECT_FALSE(fnCould(i)) << i;
+    fnRegister(oFirst, 175, true);
+    EXPECT_TRUE(fnCould(175));
+    EXPECT_FALSE(fnCould(1199));
+    fnRegister(oSecond, 1199, true);
+    EXPECT_TRUE(fnCould(1199));
+    EXPECT_FALSE(fnCould(2223));
+    fnRegister(oFirst, 175, false);
+    EXPECT_FALSE(fnCould(175));
+    EXPECT_TRUE(fnCould(1199));
+    fnRegister(oSecond, 1199, false);
+    for (const int i : {175, 1199, 2223})
+        EXPECT_FALSE(fnCould(i)) << i;
+
+    // The wildcard alone, of one instance: asked before, between and after.
+    EXPECT_FALSE(fnCould(46));
+    EXPECT_FALSE(fnCould(46, SETTINGS_DEFAULT));
+    fnRegister(oFirst, FEAT_ANY, true, SETTINGS_DEFAULT);
+    EXPECT_FALSE(fnCould(46));
+    EXPECT_TRUE(fnCould(46, SETTINGS_DEFAULT));
+    fnRegister(oSecond, FEAT_ANY, true);
+    EXPECT_TRUE(fnCould(46));
+    fnRegister(oFirst, FEAT_ANY, false, SETTINGS_DEFAULT);
+    fnRegister(oSecond, FEAT_ANY, false);
+    EXPECT_FALSE(fnCould(46));
+    EXPECT_FALSE(fnCould(46, SETTINGS_DEFAULT));
+}
+
 TEST_F(FeatureChangeObserverManagerTest, WildcardPathRegistrationMatchesEveryFeature)
 {
     RecordingObserver oObserver("o", m_voLog);

@@ -202,8 +202,13 @@ void AttributeTransformer::ReportAllSettingsAffectedByImportOperation(
             oState.m_poSupportedReportTrimmedBy->CompleteSupportedFeatureReport(oState);
         if (!oState.m_vpoUnheardValueChanges.empty() &&
             !oContext.IsAudienceUnchanged(s_oValueChangedId, oState.m_oUnheardValueChangesAudience))
-            for (std::unique_ptr<SettingIdWithContext>& po : oState.m_vpoUnheardValueChanges)
-                oState.m_oValueChanged.InsertSetting(SharedSettingIdWithContextPtr(po.release()));
+            for (const SharedAttributeIdPtr& poFeature : oState.m_vpoUnheardValueChanges)
+            {
+                auto poPath = std::make_unique<FeatureIdWithContext>();
+                poPath->PushSharedSetting(poFeature);
+                oState.m_oValueChanged.InsertSetting(
+                    SharedSettingIdWithContextPtr(poPath.release()));
+            }
         oState.m_vpoUnheardValueChanges.clear();
         oContext.ReportReleasedSettingChange(oState.m_oValueChanged, s_oValueChangedId);
         oContext.ReportReleasedSettingChange(
@@ -546,10 +551,9 @@ bool AttributeTranslator::ImportNewAttributeAt(
         {
             if (oState.m_vpoUnheardValueChanges.empty())
                 oState.m_oUnheardValueChangesAudience = oContext.GetAudienceMark();
-            oState.m_vpoUnheardValueChanges.push_back(ppoOwnedChildPath != nullptr &&
-                                                              *ppoOwnedChildPath != nullptr
-                                                          ? std::move(*ppoOwnedChildPath)
-                                                          : oChildPath.Clone());
+            // The path is one feature: the feature is kept, and the path
+            // made again only if the report needs it after all.
+            oState.m_vpoUnheardValueChanges.push_back(oChildPath.GetPath().front());
             return;
         }
         if (ppoOwnedChildPath == nullptr || *ppoOwnedChildPath == nullptr ||

@@ -172,10 +172,10 @@ public:
     AttributeTranslator* m_poSupportedReportTrimmedBy = nullptr;
     SettingsNotificationManager::AudienceMark m_oSupportedReportAudience;
     /// The value changes of top-level features that nobody could hear, left
-    /// out of `m_oValueChanged`, and the store's audience before the first;
-    /// they go into the set after all when that audience changed before the
-    /// send.
-    std::vector<std::unique_ptr<SettingIdWithContext>> m_vpoUnheardValueChanges;
+    /// out of `m_oValueChanged` (each path's one element, the feature), and
+    /// the store's audience before the first; their paths go into the set
+    /// after all when that audience changed before the send.
+    std::vector<SharedAttributeIdPtr> m_vpoUnheardValueChanges;
     SettingsNotificationManager::AudienceMark m_oUnheardValueChangesAudience;
 
 private:

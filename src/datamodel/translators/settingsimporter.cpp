@@ -12,6 +12,8 @@
 #include "utilities/debuggingandexceptions/executioncontextlifetime.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
 namespace
 {
@@ -227,6 +229,35 @@ void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
         const bool fOneItem = oSource.GetNumberOfAttributes() == 1;
         const std::uint32_t uElements = oDestination.GetNumberOfAttributes();
         const bool fKept = &oSource == m_poKeptSourceList;
+        // An empty collection takes its buckets for the source's attributes
+        // at once instead of splitting them one addition at a time; the ones
+        // the import leaves out are merged back at the end.
+        struct Additions
+        {
+            ListOfAttributes* poList = nullptr;
+            ~Additions()
+            {
+                // Also when the walk throws. A merge that cannot get memory
+                // leaves the collection whole, in more buckets than needed.
+                try
+                {
+                    if (poList != nullptr)
+                        poList->EndAdditions();
+                }
+                catch (const std::bad_alloc&)
+                {
+                }
+            }
+        } oAdditions;
+        if (uElements == 0 && oDestination.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES &&
+            oSource.GetNumberOfAttributes() > 2)
+        {
+            oAdditions.poList = &static_cast<ListOfAttributes&>(oDestination);
+            oAdditions.poList->PrepareForAdditions(oSource.GetNumberOfAttributes());
+        }
+        std::optional<FeatureIdWithContext> oMembers;
+        if (oPath.GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_FEATURE)
+            oMembers.emplace(oPath);
         ListValueIndexWalk<const ListValue> oWalk(oSource);
         for (std::uint32_t u = 0; u < oSource.GetNumberOfAttributes(); ++u)
         {
@@ -237,8 +268,9 @@ void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
             }
             const Attribute* po = oWalk.At(u);
             if (po != nullptr && po->GetAttributeValuePtr() != nullptr)
-                ImportAttributeInstance(oState, *po, oPath, oDestination, fWasUnspecified,
-                                        fIsUnspecified, fOneItem, uElements, fSkipPreparation);
+                ImportAttributeInstance(oState, *po, oPath, oMembers ? &*oMembers : nullptr,
+                                        oDestination, fWasUnspecified, fIsUnspecified, fOneItem,
+                                        uElements, fSkipPreparation);
         }
     }
     // The source holds this list: it is not a parent to unspecify.
@@ -256,6 +288,7 @@ void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
 void SettingsImporter::ImportAttributeInstance(SingleSettingsImportState& oState,
                                                const Attribute& oAttribute,
                                                const SettingIdWithContext& oParentPath,
+                                               SettingIdWithContext* poMembers,
                                                ListValue& oDestination, bool fParentWasUnspecified,
                                                bool fParentIsUnspecified, bool fSourceHasOneItem,
                                                std::uint32_t uElements, bool fSkipPreparation)
@@ -268,6 +301,24 @@ void SettingsImporter::ImportAttributeInstance(SingleSettingsImportState& oState
     const AttributeId* poId = oAttribute.GetAttributeIdPtr();
     if (poId == nullptr)
         return;
+    if (!oValue.IsList() && poMembers != nullptr &&
+        Settings::NamesFeatureChildDirectly(oParentPath, *poId))
+    {
+        // The path that `GetUpdatedContextForAttribute` would build, sharing
+        // the source's id; the import keeps copies of it, never the object.
+        poMembers->PushSharedSetting(oAttribute.GetAttributeIdSharedPtr());
+        struct Pop
+        {
+            SettingIdWithContext& oPath;
+            ~Pop() { oPath.PopElement(); }
+        } oPop{*poMembers};
+        if (oFilter.IsPassAll() || oFilter.DoesSettingParticipateInImport(*poMembers, false))
+            ImportNewAttribute(E_ACTION_REPLACE, oState, oParentPath, oDestination,
+                               static_cast<const SettingIdWithContext&>(*poMembers),
+                               fParentWasUnspecified, fParentIsUnspecified, poId->Clone(),
+                               oValue.Clone());
+        return;
+    }
     std::unique_ptr<SettingIdWithContext> poPath =
         GetUpdatedContextForAttribute(oParentPath, *poId, true, false);
     if (poPath == nullptr)

@@ -48,8 +48,13 @@ private:
                              const SettingIdWithContext& oPath, ListValue& oDestination,
                              bool fParentWasUnspecified, bool fParentIsUnspecified,
                              bool fSkipPreparation);
+    /// `poMembers` is the list's path, which a plain value that the store
+    /// names directly (its feature under the list's path) extends for its
+    /// turn instead of a path of its own; null when the list's path is not a
+    /// feature path.
     void ImportAttributeInstance(SingleSettingsImportState& oState, const Attribute& oAttribute,
-                                 const SettingIdWithContext& oParentPath, ListValue& oDestination,
+                                 const SettingIdWithContext& oParentPath,
+                                 SettingIdWithContext* poMembers, ListValue& oDestination,
                                  bool fParentWasUnspecified, bool fParentIsUnspecified,
                                  bool fSourceHasOneItem, std::uint32_t uElements,
                                  bool fSkipPreparation);

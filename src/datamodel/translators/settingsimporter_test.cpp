@@ -1,6 +1,7 @@
 #include "datamodel/translators/settingsimporter.h"
 
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/notifications/supportedfeaturenotificationmanager.h"
 #include "datamodel/settings/settings.h"
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace DataModelIds;
 using namespace settingstest;
@@ -273,5 +277,104 @@ TEST(SettingsImporterShortcut, EqualRootValuesChangeAndReportWhatTheFullWalkDoes
         // The copy is made before the old value goes: a new object has a new address.
         EXPECT_EQ(poNow == poKept, fKept)
             << "an equal value keeps its object; any other takes a copy";
+    }
+}
+
+namespace
+{
+
+/// The root's ids in the order of iteration, as (kind, checksum value).
+std::vector<std::pair<int, std::uint32_t>> RootOrder(const ListOfAttributes& oRoot)
+{
+    std::vector<std::pair<int, std::uint32_t>> v;
+    for (auto poIt = oRoot.GetIterator(); oRoot.IsValid(*poIt); oRoot.Increment(*poIt))
+    {
+        const AttributeId& oId = oRoot.GetAttribute(*poIt)->GetAttributeId();
+        v.emplace_back(oId.GetAttributeIdEnum(), oId.GetValueForChecksum());
+    }
+    return v;
+}
+
+}  // namespace
+
+// An import into an empty root lays out the root's buckets for the source's
+// attributes at once; whatever the filter leaves out, the store ends with the
+// layout (hence the iteration order, which exports show) that adding the
+// imported attributes one at a time gives, and with the values and reports
+// of the source.
+TEST(SettingsImporterEmptyRoot, EndsInTheOrderOfSingleAdditionsWhateverTheFilterRefuses)
+{
+    // Top-level integer features that a store holds and that the filter lets
+    // in when it refuses nothing.
+    std::vector<FeatureId> voFeatures;
+    {
+        SettingsFixture oHolder(false);
+        translatorstest::PoliciesFixture oPolicies;
+        CustomAttributeFilter oAll(oPolicies.m_oPolicies, IOECONTEXT_INCLUSIVE, IOEFE_EXCLUSIVE);
+        oAll.SetImportSettings({}, CUSTOM_MATCH_LEAF, false, false);
+        for (int i = 1; i < 4000 && voFeatures.size() < 60; ++i)
+        {
+            const auto e = static_cast<tagFeatureEnum>(i);
+            if (!FeatureId::DoesFeatureIdExist(e))
+                continue;
+            const FeatureId oFeature(e);
+            if (oFeature.GetSyntax() == AVTE_INTEGER &&
+                oFeature.GetParentTypeEnum() == E_NOT_A_PARENT &&
+                Settings::NamesFeatureChildDirectly(FeatureIdWithContext(), oFeature) &&
+                oAll.DoesSettingParticipateInImport(FeatureIdWithContext(oFeature), false))
+            {
+                oHolder.m_oSettings.SetIntegerValue(FeatureIdWithContext(oFeature), 1);
+                if (oHolder.m_oSettings.IsSettingSpecified(FeatureIdWithContext(oFeature)))
+                    voFeatures.push_back(oFeature);
+            }
+        }
+    }
+    ASSERT_EQ(voFeatures.size(), 60u);
+    const FeatureIdWithContext oInCover = Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_JOB_NAME)});
+    for (const std::size_t uRefused : {0, 1, 9, 31, 60})
+    {
+        SCOPED_TRACE(::testing::Message() << uRefused << " refused");
+        SettingsFixture oSource(false);
+        for (std::size_t u = 0; u < voFeatures.size(); ++u)
+            oSource.m_oSettings.SetIntegerValue(FeatureIdWithContext(voFeatures[u]),
+                                                static_cast<std::uint32_t>(u + 1));
+        oSource.m_oSettings.SetStringValue(oInCover, CVString(u"front"));
+        translatorstest::PoliciesFixture oTarget;
+        auto po = std::make_unique<CustomAttributeFilter>(oTarget.m_oPolicies, IOECONTEXT_INCLUSIVE,
+                                                          IOEFE_EXCLUSIVE);
+        std::vector<const SettingId*> vpoRefused;
+        for (std::size_t u = 0; u < uRefused; ++u)
+            vpoRefused.push_back(&voFeatures[u * 2 % voFeatures.size()]);
+        po->SetImportSettings(vpoRefused, CUSTOM_MATCH_LEAF, false, false);
+        po->SetSpecifiedValuesMode(SPECIFIED_AND_UNSPECIFIED_VALUES);
+        oTarget.Delivered().Clear();
+        SettingsImporter(std::move(po), oTarget.m_oSettings).ImportSettings(oSource.m_oSettings);
+
+        const ListOfAttributes& oRoot = oTarget.m_oSettings.GetRootListOfAttributes();
+        ListOfAttributes oSingle;
+        for (auto poIt = oRoot.GetIterator(); oRoot.IsValid(*poIt); oRoot.Increment(*poIt))
+            oSingle.AddAttribute(*oRoot.GetAttribute(*poIt));
+        EXPECT_EQ(RootOrder(oRoot), RootOrder(oSingle));
+        std::size_t uIn = 0;
+        for (std::size_t u = 0; u < voFeatures.size(); ++u)
+        {
+            const bool fRefused =
+                std::find(vpoRefused.begin(), vpoRefused.end(), &voFeatures[u]) != vpoRefused.end();
+            const FeatureIdWithContext oPath(voFeatures[u]);
+            std::uint32_t uValue = 0;
+            EXPECT_EQ(oTarget.m_oSettings.GetIntegerValue(oPath, uValue) == SETTING_SPECIFIED,
+                      !fRefused)
+                << u;
+            EXPECT_EQ(oTarget.Delivered().Count(oPath), fRefused ? 0u : 1u) << u;
+            if (!fRefused)
+            {
+                EXPECT_EQ(uValue, u + 1);
+                ++uIn;
+            }
+        }
+        EXPECT_EQ(oRoot.GetNumberOfAttributes(), uIn + 1);
+        CVString sCover;
+        EXPECT_EQ(oTarget.m_oSettings.GetStringValue(oInCover, sCover), SETTING_SPECIFIED);
+        EXPECT_EQ(sCover, CVString(u"front"));
     }
 }
