@@ -381,8 +381,14 @@ bool FeaturePolicies::AreValuesForFeatureValidated(const SettingIdWithContext& o
 void FeaturePolicies::GetFeatureValidation(const SettingIdWithContext& oSetting, bool& fSupport,
                                            bool& fValues) const
 {
-    const CapabilitiesValidationPolicyEnum ePolicy =
-        FeatureOf(oSetting).GetCapabilitiesValidationPolicyEnum();
+    GetFeatureValidation(oSetting, FeatureOf(oSetting), fSupport, fValues);
+}
+
+void FeaturePolicies::GetFeatureValidation(const SettingIdWithContext& oSetting,
+                                           const FeatureId& oLeaf, bool& fSupport,
+                                           bool& fValues) const
+{
+    const CapabilitiesValidationPolicyEnum ePolicy = oLeaf.GetCapabilitiesValidationPolicyEnum();
     fSupport = IsValidatedUnder(ePolicy, oSetting, false);
     fValues = IsValidatedUnder(ePolicy, oSetting, true);
 }

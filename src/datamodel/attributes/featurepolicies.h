@@ -70,6 +70,10 @@ public:
     /// Both answers above from one reading of the feature's policy.
     void GetFeatureValidation(const SettingIdWithContext& oSetting, bool& fSupport,
                               bool& fValues) const;
+    /// The same, with `oLeaf` the feature of `oSetting`'s leaf setting: a
+    /// caller that holds that feature id spares the dictionary look-up.
+    void GetFeatureValidation(const SettingIdWithContext& oSetting, const FeatureId& oLeaf,
+                              bool& fSupport, bool& fValues) const;
     bool IsPrintedVpifCapable_ThisDoesNotConsiderCapabilities(
         const SettingIdWithContext& oSetting) const;
     bool IsSavedInCbrs(const SettingIdWithContext& oSetting) const;

@@ -687,6 +687,13 @@ bool SettingsValidationAttributeFilter::AreValuesValidated(const SettingIdWithCo
 void SettingsValidationAttributeFilter::GetValidation(const SettingIdWithContext& oPath,
                                                       bool& fSupport, bool& fValues) const
 {
+    GetValidation(oPath, FeatureId(oPath.GetSetting().GetFeatureEnum()), fSupport, fValues);
+}
+
+void SettingsValidationAttributeFilter::GetValidation(const SettingIdWithContext& oPath,
+                                                      const FeatureId& oLeaf, bool& fSupport,
+                                                      bool& fValues) const
+{
     if (GetFeaturesFilter() != IOEFE_INCLUSIVE)
     {
         fSupport = IsSupportValidated(oPath);
@@ -694,7 +701,7 @@ void SettingsValidationAttributeFilter::GetValidation(const SettingIdWithContext
         return;
     }
     // The feature's policy is read once for both answers.
-    GetPolicies().GetFeatureValidation(oPath, fSupport, fValues);
+    GetPolicies().GetFeatureValidation(oPath, oLeaf, fSupport, fValues);
     if ((fSupport || fValues) && !PassesContextFilter(oPath))
     {
         fSupport = false;

@@ -325,6 +325,10 @@ public:
     bool AreValuesValidated(const SettingIdWithContext& oPath) const;
     /// `IsSupportValidated` and `AreValuesValidated` of one path.
     void GetValidation(const SettingIdWithContext& oPath, bool& fSupport, bool& fValues) const;
+    /// The same, with `oLeaf` the feature of `oPath`'s leaf setting (the
+    /// caller's own id of it, whose dictionary entry is already at hand).
+    void GetValidation(const SettingIdWithContext& oPath, const FeatureId& oLeaf, bool& fSupport,
+                       bool& fValues) const;
 };
 
 /// The background form in use: nine fixed paths, matched exactly.

@@ -666,6 +666,12 @@ TEST_F(AttributeFilterTest, ValidationFilterAnswersBothQuestionsAtOnceAsItAnswer
                     poValidation->GetValidation(oPath, fSupport, fValues);
                     EXPECT_EQ(fSupport, poValidation->IsSupportValidated(oPath));
                     EXPECT_EQ(fValues, poValidation->AreValuesValidated(oPath));
+                    // Handed the leaf's own feature id, the answers are the same.
+                    bool fSupportOfLeaf = !fSupport;
+                    bool fValuesOfLeaf = !fValues;
+                    poValidation->GetValidation(oPath, oFeature, fSupportOfLeaf, fValuesOfLeaf);
+                    EXPECT_EQ(fSupportOfLeaf, fSupport);
+                    EXPECT_EQ(fValuesOfLeaf, fValues);
                     if (eContexts != IOECONTEXT_INCLUSIVE || eFeatures != IOEFE_INCLUSIVE)
                         continue;
                     // Through the inclusive filter, the policy alone decides.

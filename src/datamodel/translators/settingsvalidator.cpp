@@ -264,12 +264,23 @@ void SettingsValidator::ValidateAttributeList(ListValue& oList, const SettingIdW
             continue;
         bool fSupportValidated = false;
         bool fValuesValidated = false;
-        m_poFilter->GetValidation(*poChild, fSupportValidated, fValuesValidated);
+        // A directly named member's path ends in the attribute's own feature
+        // id, whose dictionary entry the named-directly test has just read.
+        const FeatureId* poLeaf =
+            oMember.IsShared() ? &static_cast<const FeatureId&>(poAttribute->GetAttributeId())
+                               : nullptr;
+        if (poLeaf != nullptr)
+            m_poFilter->GetValidation(*poChild, *poLeaf, fSupportValidated, fValuesValidated);
+        else
+            m_poFilter->GetValidation(*poChild, fSupportValidated, fValuesValidated);
         if (!fSupportValidated && !fValuesValidated)
             continue;
         if (fCollection && fSupportValidated)
         {
-            const FeatureId oFeature(poCapabilitiesChild->GetSetting().GetFeatureEnum());
+            // Where the two paths are one, the capabilities' leaf is that id too.
+            const FeatureId oFeature(poLeaf != nullptr && poCapabilitiesChild == poChild
+                                         ? poLeaf->GetFeatureEnum()
+                                         : poCapabilitiesChild->GetSetting().GetFeatureEnum());
             bool fSupported = oSupported->Contains(oFeature);
             if (!fSupported && m_oCapabilities.IsStatusFeature(*poCapabilitiesChild) &&
                 oValue.IsSpecified() && !fInsideUnspecified)
