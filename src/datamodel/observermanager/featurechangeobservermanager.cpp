@@ -5,6 +5,8 @@
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/featurechangeobserversubject.h"
 
+#include <algorithm>
+
 using namespace DataModelIds;
 
 namespace
@@ -134,7 +136,7 @@ bool FeatureChangeObserverManager::CouldAnyRegistrationMatchPath(
 bool FeatureChangeObserverManager::OpenKindsMatch(const SettingsInstanceId& oInstance,
                                                   const FeatureChangeId& oChange) const
 {
-    const KindCounts::key_type oKey{oInstance.GetSettingsEnum(), oChange.GetFeatureChangeEnum()};
+    const KindKey oKey{oInstance.GetSettingsEnum(), oChange.GetFeatureChangeEnum()};
     for (const auto& [oAsked, fMatches] : m_voOpenAnswers)
         if (oAsked == oKey)
             return fMatches;
@@ -152,18 +154,26 @@ void FeatureChangeObserverManager::CountSubject(const IObserverSubject& oSubject
         return;
     }
     const auto& oChange = static_cast<const FeatureChangeObserverSubject&>(oSubject);
-    const KindCounts::key_type oKey{oChange.GetSettingsInstanceId().GetSettingsEnum(),
-                                    oChange.GetFeatureChangeId().GetFeatureChangeEnum()};
+    const KindKey oKey{oChange.GetSettingsInstanceId().GetSettingsEnum(),
+                       oChange.GetFeatureChangeId().GetFeatureChangeEnum()};
     const auto fnStep = [&oKey, iStep](KindCounts& oCounts)
     {
+        const auto it = std::find_if(oCounts.begin(), oCounts.end(),
+                                     [&oKey](const auto& o) { return o.first == oKey; });
         if (iStep > 0)
         {
-            ++oCounts[oKey];
+            if (it == oCounts.end())
+                oCounts.emplace_back(oKey, 1);
+            else
+                ++it->second;
             return;
         }
-        const auto it = oCounts.find(oKey);
         if (it != oCounts.end() && --it->second == 0)
-            oCounts.erase(it);
+        {
+            // The order of the counts means nothing: the last one fills the gap.
+            *it = oCounts.back();
+            oCounts.pop_back();
+        }
     };
     const auto fnStepAt = [this, &fnStep](std::unordered_map<std::uint32_t, KindCounts>& oByElement,
                                           std::uint32_t uiElement)

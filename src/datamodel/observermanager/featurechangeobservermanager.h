@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstddef>
-#include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -82,9 +81,11 @@ protected:
     void OnSubjectErased(const IObserverSubject& oSubject) override;
 
 private:
-    using KindCounts =
-        std::map<std::pair<DataModelIds::SettingsEnum, DataModelIds::FeatureChangeEnum>,
-                 std::size_t>;
+    using KindKey = std::pair<DataModelIds::SettingsEnum, DataModelIds::FeatureChangeEnum>;
+    /// The count of each (instance, kind) pair, in no order; a handful of
+    /// pairs, so a flat vector is searched in turn: a tree cost an
+    /// allocation per pair and a walk per count.
+    using KindCounts = std::vector<std::pair<KindKey, std::size_t>>;
 
     /// Whether a count of `oCounts` has an instance and a kind that match
     /// them (wildcards of the counted ones included).
@@ -110,7 +111,7 @@ private:
     /// element, without a look-up in them.
     std::array<std::uint32_t, kElementSlots> m_auiElementSlots{};
     /// The answers of `OpenKindsMatch` since the counts last changed.
-    mutable std::vector<std::pair<KindCounts::key_type, bool>> m_voOpenAnswers;
+    mutable std::vector<std::pair<KindKey, bool>> m_voOpenAnswers;
     /// The filed subjects that are not settings-change subjects.
     std::size_t m_uOtherSubjects = 0;
     std::uint64_t m_uiFilings = 0;

@@ -439,6 +439,52 @@ TEST_F(FeatureChangeObserverManagerTest, PathAnswersFollowEachChangeOfTheSubject
     EXPECT_FALSE(fnCould(46, SETTINGS_DEFAULT));
 }
 
+TEST_F(FeatureChangeObserverManagerTest, PathAnswersKeepTheOtherPairsOfAnElementWhenOneGoes)
+{
+    // Three (instance, kind) pairs counted on one element and on the whole
+    // manager; each one goes in turn, first, middle or last of those left.
+    struct Pair
+    {
+        SettingsEnum eInstance;
+        FeatureChangeEnum eChange;
+    };
+    const Pair aoPairs[] = {{SETTINGS_CURRENT, FEAT_CHANGE_VALUE_CHANGED},
+                            {SETTINGS_DEFAULT, FEAT_CHANGE_VALUE_CHANGED},
+                            {SETTINGS_CURRENT, FEAT_CHANGE_STATE_CHANGED}};
+    const std::vector<std::vector<int>> vviOrders = {{0, 1, 2}, {1, 0, 2}, {2, 1, 0}, {1, 2, 0}};
+    RecordingObserver oObserver("observer", m_voLog);
+    const auto fnApply = [&](const Pair& o, bool fRegister)
+    {
+        if (fRegister)
+            m_oManager.RegisterFeatureChangeObserver(oObserver, o.eInstance, PathOf(175), o.eChange,
+                                                     OBSERVER_PRIORITY_CONSTRAINTS);
+        else
+            m_oManager.UnregisterFeatureChangeObserver(oObserver, o.eInstance, PathOf(175),
+                                                       o.eChange, OBSERVER_PRIORITY_CONSTRAINTS);
+    };
+    for (const std::vector<int>& viOrder : vviOrders)
+    {
+        for (const Pair& o : aoPairs)
+            fnApply(o, true);
+        std::vector<bool> vfLeft(std::size(aoPairs), true);
+        for (const int iGone : viOrder)
+        {
+            fnApply(aoPairs[iGone], false);
+            vfLeft[static_cast<std::size_t>(iGone)] = false;
+            for (std::size_t i = 0; i < std::size(aoPairs); ++i)
+            {
+                const Pair& o = aoPairs[i];
+                EXPECT_EQ(
+                    m_oManager.CouldAnyRegistrationMatchPath(o.eInstance, o.eChange, 175, 175),
+                    vfLeft[i])
+                    << "pair " << i << " after " << iGone;
+                EXPECT_EQ(m_oManager.CouldAnyRegistrationMatch(o.eInstance, o.eChange), vfLeft[i])
+                    << "pair " << i << " after " << iGone;
+            }
+        }
+    }
+}
+
 TEST_F(FeatureChangeObserverManagerTest, WildcardPathRegistrationMatchesEveryFeature)
 {
     RecordingObserver oObserver("o", m_voLog);
