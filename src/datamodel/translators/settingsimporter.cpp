@@ -6,6 +6,7 @@
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/listvalueindexwalk.h"
 #include "datamodel/attributes/listvalueiterator.h"
+#include "datamodel/attributes/pushedsetting.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
 #include "datamodel/transactions/itransactionrecorder.h"
@@ -306,12 +307,7 @@ void SettingsImporter::ImportAttributeInstance(SingleSettingsImportState& oState
     {
         // The path that `GetUpdatedContextForAttribute` would build, sharing
         // the source's id; the import keeps copies of it, never the object.
-        poMembers->PushSharedSetting(oAttribute.GetAttributeIdSharedPtr());
-        struct Pop
-        {
-            SettingIdWithContext& oPath;
-            ~Pop() { oPath.PopElement(); }
-        } oPop{*poMembers};
+        const PushedSetting oMember(*poMembers, oAttribute.GetAttributeIdSharedPtr());
         if (oFilter.IsPassAll() || oFilter.DoesSettingParticipateInImport(*poMembers, false))
             ImportNewAttribute(E_ACTION_REPLACE, oState, oParentPath, oDestination,
                                static_cast<const SettingIdWithContext&>(*poMembers),

@@ -10,6 +10,7 @@
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/listvalueindexwalk.h"
 #include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/pushedsetting.h"
 #include "datamodel/attributes/rangeofdimensionvalue.h"
 #include "datamodel/attributes/rangeofintegervalue.h"
 #include "datamodel/attributes/setofsettingids.h"
@@ -110,32 +111,22 @@ public:
     {
         const AttributeId& oId = oMember.GetAttributeId();
         if (Settings::NamesFeatureChildDirectly(oList, oId))
-        {
-            oShared.PushSharedSetting(oMember.GetAttributeIdSharedPtr());
-            m_poShared = &oShared;
-        }
+            m_oShared.emplace(oShared, oMember.GetAttributeIdSharedPtr());
         else
-        {
             m_poOwn = oSettings.GetSettingIdWithContextForChild(oList, oId, fMapContextFeatures);
-        }
     }
     MemberPath(const MemberPath&) = delete;
     MemberPath& operator=(const MemberPath&) = delete;
-    ~MemberPath()
-    {
-        if (m_poShared != nullptr)
-            m_poShared->PopElement();
-    }
 
     const SettingIdWithContext* Get() const
     {
-        return m_poShared != nullptr ? m_poShared : m_poOwn.get();
+        return m_oShared ? &m_oShared->Get() : m_poOwn.get();
     }
     /// Whether the member extends the list's path (it is named directly).
-    bool IsShared() const { return m_poShared != nullptr; }
+    bool IsShared() const { return m_oShared.has_value(); }
 
 private:
-    SettingIdWithContext* m_poShared = nullptr;
+    std::optional<PushedSetting> m_oShared;
     std::unique_ptr<SettingIdWithContext> m_poOwn;
 };
 
