@@ -60,10 +60,15 @@ bool IsTimeZoneOffsetPath(const SettingIdWithContext& oPath)
             return std::nullopt;
         return FeatureIdWithContext(FeatureId(sName));
     }();
-    // Equal paths name the same feature: a cheap test first.
-    return s_oTimeZoneOffset &&
-           oPath.GetSetting().GetFeatureEnum() ==
-               s_oTimeZoneOffset->GetSetting().GetFeatureEnum() &&
+    if (!s_oTimeZoneOffset)
+        return false;
+    static const DataModelIds::tagFeatureEnum s_eTimeZoneOffset =
+        s_oTimeZoneOffset->GetSetting().GetFeatureEnum();
+    // The path's one element is its feature: a cheap test of its number
+    // first, read from the element itself.
+    const AttributeId& oElement = oPath.GetElement(0);
+    return oElement.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+           static_cast<const FeatureId&>(oElement).GetFeatureEnum() == s_eTimeZoneOffset &&
            oPath.IsEqual(*s_oTimeZoneOffset);
 }
 
