@@ -604,7 +604,8 @@ bool AttributeTranslator::ImportNewAttributeAt(
     }
     if (oParent.GetAttributeValueType() != AVTE_LISTOFATTRIBUTES)
         return false;
-    Attribute* poExisting = oParent.GetAttribute(*poId);
+    Attribute* poExisting =
+        &oParent == oState.m_poFilledFromEmpty ? nullptr : oParent.GetAttribute(*poId);
     bool fChanged = true;
     if (poExisting != nullptr && poExisting->GetAttributeValuePtr() != nullptr)
     {

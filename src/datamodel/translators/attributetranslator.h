@@ -163,6 +163,12 @@ public:
     /// The features imported into the list of features being imported.
     SharedFeatureIdSet m_oCurrentListFeatures;
 
+    /// The collection that a walk of the import is filling from empty, from a
+    /// collection of the source: it holds only what that walk added, each
+    /// member under an id that the walk meets once, so a member the walk
+    /// adds is never there already. Null outside such a walk.
+    const ListValue* m_poFilledFromEmpty = nullptr;
+
     Attribute* m_poTimeZone = nullptr;       ///< the imported "time-zone-offset"; not owned
     std::vector<Attribute*> m_vpoDateTimes;  ///< date-time attributes imported; not owned
 

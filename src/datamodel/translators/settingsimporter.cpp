@@ -256,6 +256,20 @@ void SettingsImporter::ImportAttributeList(SingleSettingsImportState& oState,
             oAdditions.poList = &static_cast<ListOfAttributes&>(oDestination);
             oAdditions.poList->PrepareForAdditions(oSource.GetNumberOfAttributes());
         }
+        // A collection filled from empty by a collection: its walk adds each
+        // member once (the source's ids are unique), so it need not look
+        // for a member already there.
+        struct FilledFromEmpty
+        {
+            SingleSettingsImportState& oState;
+            const ListValue* poOuter;
+            ~FilledFromEmpty() { oState.m_poFilledFromEmpty = poOuter; }
+        } oFilled{oState, oState.m_poFilledFromEmpty};
+        oState.m_poFilledFromEmpty =
+            uElements == 0 && oDestination.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES &&
+                    oSource.GetAttributeValueType() == AVTE_LISTOFATTRIBUTES
+                ? &oDestination
+                : nullptr;
         std::optional<FeatureIdWithContext> oMembers;
         if (oPath.GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_FEATURE)
             oMembers.emplace(oPath);

@@ -184,6 +184,78 @@ TEST_F(SettingsImporterTest, ASettingTheFilterRefusesIsLeftUntouched)
     EXPECT_EQ(s, CVString(u"in"));
 }
 
+// A collection that an import fills from empty gets each of the source's
+// members once; one that already holds members is searched for each, so that
+// an equal member is no change. Whatever the store held before, the first
+// import leaves the same store, and importing the source again reports the
+// same changes (none of the equal values at the root).
+TEST_F(SettingsImporterTest, EachCollectionEndsWithOneOfEachMemberWhateverItHeldBefore)
+{
+    const FeatureIdWithContext oCopies = Path({Feat(FEAT_COPIES)});
+    const FeatureIdWithContext oName = Path({Feat(FEAT_JOB_NAME)});
+    const FeatureIdWithContext oCoverCopies = Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_COPIES)});
+    const FeatureIdWithContext oCoverName = Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_JOB_NAME)});
+    m_oSource.m_oSettings.SetIntegerValue(oCopies, 2);
+    m_oSource.m_oSettings.SetStringValue(oName, CVString(u"job"));
+    m_oSource.m_oSettings.SetIntegerValue(oCoverCopies, 4);
+    m_oSource.m_oSettings.SetStringValue(oCoverName, CVString(u"front"));
+    struct Case
+    {
+        const char* pszName;
+        std::function<void(Settings&)> fnBefore;
+    };
+    const Case aoCases[] = {
+        {"empty store", [](Settings&) {}},
+        {"root holds an equal and an other value",
+         [&](Settings& o)
+         {
+             o.SetIntegerValue(oCopies, 2);
+             o.SetStringValue(oName, CVString(u"old"));
+         }},
+        {"new collection below a root that holds members",
+         [&](Settings& o) { o.SetIntegerValue(oCopies, 9); }},
+        {"collection holds a member below an empty root otherwise",
+         [&](Settings& o) { o.SetIntegerValue(oCoverCopies, 4); }},
+    };
+    std::vector<std::pair<std::vector<std::uint32_t>, FeatureChangeEnum>> voSecondReport;
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        m_oTarget.m_oSettings.GetRootListOfAttributes().DeleteAllAttributes();
+        o.fnBefore(m_oTarget.m_oSettings);
+        for (int iRound = 0; iRound < 2; ++iRound)
+        {
+            SCOPED_TRACE(iRound);
+            Import(m_oSource.m_oSettings);
+            const ListOfAttributes& oRoot = m_oTarget.m_oSettings.GetRootListOfAttributes();
+            EXPECT_EQ(oRoot.GetNumberOfAttributes(), 3u);
+            const Attribute* poCover = oRoot.GetAttribute(FeatureId(FEAT_COVER_FRONT));
+            ASSERT_NE(poCover, nullptr);
+            EXPECT_EQ(poCover->GetAttributeValuePtr()->GetListValue().GetNumberOfAttributes(), 2u);
+            std::uint32_t u = 0;
+            EXPECT_EQ(m_oTarget.m_oSettings.GetIntegerValue(oCopies, u), SETTING_SPECIFIED);
+            EXPECT_EQ(u, 2u);
+            EXPECT_EQ(m_oTarget.m_oSettings.GetIntegerValue(oCoverCopies, u), SETTING_SPECIFIED);
+            EXPECT_EQ(u, 4u);
+            CVString sName;
+            EXPECT_EQ(m_oTarget.m_oSettings.GetStringValue(oCoverName, sName), SETTING_SPECIFIED);
+            EXPECT_EQ(sName, CVString(u"front"));
+            if (iRound == 1)
+            {
+                // The first import left every case in the same state.
+                EXPECT_EQ(m_oTarget.Delivered().Count(oCopies), 0u) << "an equal value";
+                EXPECT_EQ(m_oTarget.Delivered().Count(oName), 0u) << "an equal value";
+                std::vector<std::pair<std::vector<std::uint32_t>, FeatureChangeEnum>> voSeen;
+                for (const Change& oChange : m_oTarget.Delivered().Changes())
+                    voSeen.emplace_back(oChange.vuiLevels, oChange.eChange);
+                if (voSecondReport.empty())
+                    voSecondReport = voSeen;
+                EXPECT_EQ(voSeen, voSecondReport);
+            }
+        }
+    }
+}
+
 // A store with a supported-feature notification manager passes equal plain
 // values at its root by; what it delivers and holds afterwards must be what
 // the full walk of a store without that manager gives. (The two differ on
