@@ -330,9 +330,11 @@ void SupportedFeatureNotificationManager::NotifySupportedFeatures(
     const FeatureIdWithContext oJob;
     SetOfSettingIds oMissing;
     Collector(*poSettings, *this, oMissing).Collect(oJob, oJob, oRoot, !oRoot.IsSpecified());
+    // The paths were made for this report alone: the notifications take
+    // them over instead of copies.
     SettingsContext& oContext = poSettings->GetSettingsContext();
     if (!oMissing.IsEmpty() && oContext.IsGateOpen())
-        oContext.ReportSettingChange(oMissing, FEAT_CHANGE_VALUE_CHANGED);
+        oContext.ReportReleasedSettingChange(oMissing, FEAT_CHANGE_VALUE_CHANGED);
 }
 
 void SupportedFeatureNotificationManager::EnableSupportedFeatureNotifications(

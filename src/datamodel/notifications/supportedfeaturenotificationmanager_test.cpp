@@ -13,6 +13,7 @@
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
+#include "datamodel/notifications/settingsnotificationmanager.h"
 #include "datamodel/notifications/statusfeaturenotifier.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/settings/iattributefiltercreator.h"
@@ -73,6 +74,9 @@ public:
                     (oChange.GetSettingsInstanceId() == SETTINGS_CURRENT ? "" : "default:") +
                     Text(oChange.GetSettingIdWithContext()));
             }
+        else if (const auto* poChange =
+                     dynamic_cast<const FeatureChangeNotification*>(&oNotification))
+            m_vsPaths.push_back(Text(poChange->GetSettingIdWithContext()));  // served at once
     }
     std::vector<std::string> Take()
     {
@@ -342,6 +346,46 @@ TEST_F(SupportedFeatureNotificationManagerTest, PopulationFindsPresentFeaturesOf
         Deliver();
         EXPECT_EQ(m_oLog.Take(), c.vsReported);
     }
+}
+
+// Population's report hands the paths it made to the notifications instead
+// of copies of them; an observer served at once hears them in the order of
+// the copied report.
+TEST_F(SupportedFeatureNotificationManagerTest, AnObserverServedAtOnceHearsPopulationsReportInOrder)
+{
+    const std::vector<int> viPresent{46, s_iMediaType};
+    std::vector<int> viSupported = viPresent;
+    for (int i = 0; i < 60; ++i)
+        viSupported.push_back(1000 + 37 * i);
+    FeatureChangeObserverManager oChanges{CVString(u"Immediate"), true};
+    ChangeLog oAtOnce;
+    oChanges.RegisterFeatureChangeObserver(
+        oAtOnce, SETTINGS_ANY,
+        SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(FEAT_ANY))),
+        FEAT_CHANGE_ANY, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    Settings oCurrent{SettingsContext(SETTINGS_CURRENT, &oChanges, &m_oEvents, &m_oFilters, nullptr,
+                                      nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
+                                      DEFAULT_SETTINGS_ACTIVE)};
+    for (int i : viPresent)
+        oCurrent.SetIsSpecified(FeatureIdWithContext(FeatureId(F(i))), true);
+    oAtOnce.m_vsPaths.clear();
+    StoreSupportedFeatureNotificationManager oManager{oCurrent, m_oDefaults};
+    oManager.m_oSupported[""] = viSupported;
+    oManager.NotifySupportedFeatures(SETTINGS_CURRENT);
+    const std::vector<std::string> vsHeard = oAtOnce.m_vsPaths;
+    EXPECT_EQ(vsHeard.size(), 60u);
+
+    // The missing features filed in the supported set's order, reported as
+    // a copy by a store's notifications of their own.
+    std::sort(viSupported.begin(), viSupported.end());
+    SetOfSettingIds oMissing;
+    for (int i : viSupported)
+        if (std::find(viPresent.begin(), viPresent.end(), i) == viPresent.end())
+            oMissing.InsertSetting(FeatureIdWithContext(FeatureId(F(i))));
+    SettingsNotificationManager oCopying(SETTINGS_CURRENT, &oChanges, nullptr);
+    oAtOnce.m_vsPaths.clear();
+    oCopying.ReportSettingChange(oMissing, FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_EQ(vsHeard, oAtOnce.m_vsPaths);
 }
 
 TEST_F(SupportedFeatureNotificationManagerTest, ASecondPassReportsTheSubFeaturesOfEveryNewItem)
