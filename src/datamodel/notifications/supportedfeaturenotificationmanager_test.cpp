@@ -705,16 +705,13 @@ TEST(ImportValueChangesTest, EachObserverHearsTheSameWhetherUnheardChangesAreKep
 /// One population report's store: the current settings hold the collection
 /// 210 and its member 175; the job supports 46, 174 and 210, and 210 supports
 /// 174 and 175. Missing are "46", "174" and "210/174".
-struct PopulationReport
+struct PopulationReport : ValueChangeImport
 {
     explicit PopulationReport(const std::vector<int>& viWatched)
-        : oCurrent(SettingsContext(SETTINGS_CURRENT, &oChanges, nullptr, &oFilters, nullptr,
-                                   nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
-                                   DEFAULT_SETTINGS_ACTIVE)),
+        : ValueChangeImport(viWatched),
           oDefaults(SettingsContext(SETTINGS_DEFAULT, &oChanges, nullptr, &oFilters, nullptr,
                                     nullptr, nullptr, nullptr, true, IOECONTEXT_INCLUSIVE,
                                     DEFAULT_SETTINGS_STANDARD)),
-          oAudience(oChanges, viWatched),
           oManager(oCurrent, oDefaults)
     {
         FeatureIdWithContext oMember{FeatureId(FEAT_MEDIA_COL)};
@@ -724,11 +721,7 @@ struct PopulationReport
         oManager.m_oSupported["210"] = {174, s_iMediaType};
     }
 
-    FeatureChangeObserverManager oChanges{CVString(u"Changes"), true};
-    TakeAllCreator oFilters;
-    Settings oCurrent;
     Settings oDefaults;
-    ValueChangeAudience oAudience;
     StoreSupportedFeatureNotificationManager oManager;
 };
 
@@ -742,8 +735,7 @@ TEST(PopulationReportTest, EachObserverHearsTheSameWhetherUnheardPathsAreBuiltOr
     {
         const char* pszName;
         std::vector<int> viWatched;  ///< the path a second observer watches
-        bool
-            fDeferred;  ///< the report runs in a deferral, the second observer comes before its end
+        bool fDeferred;              ///< in a deferral, the second observer coming before its end
         std::vector<std::string> vsSecond;
     };
     const Row aoRows[] = {
