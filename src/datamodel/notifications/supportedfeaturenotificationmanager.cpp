@@ -140,9 +140,12 @@ private:
 class SupportedFeatureNotificationManager::Collector
 {
 public:
+    /// With `poAudience`, the store that will report `oOut` and whose
+    /// `MayLeaveOutUnheardPaths` allowed it, a missing feature whose path it
+    /// could not deliver to anyone is left out, without building its path.
     Collector(const Settings& oSettings, const SupportedFeatureNotificationManager& oManager,
-              SetOfSettingIds& oOut)
-        : m_oSettings(oSettings), m_oManager(oManager), m_oOut(oOut)
+              SetOfSettingIds& oOut, const SettingsNotificationManager* poAudience)
+        : m_oSettings(oSettings), m_oManager(oManager), m_oOut(oOut), m_poAudience(poAudience)
     {
     }
 
@@ -172,7 +175,8 @@ public:
             for (const FeatureId* poFeature : vpoSupported)
             {
                 const FeatureId& oFeature = *poFeature;
-                if (oPresent.Contains(static_cast<std::int32_t>(oFeature.GetFeatureEnum())))
+                if (oPresent.Contains(static_cast<std::int32_t>(oFeature.GetFeatureEnum())) ||
+                    !CouldBeHeard(oParent, oFeature))
                     continue;
                 // The path is filed as it is made (a path the set holds
                 // already is dropped), not cloned once more.
@@ -184,6 +188,20 @@ public:
     }
 
 private:
+    /// Whether the path of `oFeature` under `oParent` could reach a
+    /// registration of the audience; always without one. The path begins
+    /// with the parent's first element (the feature itself below the job)
+    /// and ends with the feature.
+    bool CouldBeHeard(const SettingIdWithContext& oParent, const FeatureId& oFeature) const
+    {
+        if (m_poAudience == nullptr)
+            return true;
+        const std::uint32_t uiLast = oFeature.GetValueForChecksum();
+        const std::uint32_t uiFirst =
+            oParent.IsFeatJob() ? uiLast : oParent.GetSettingIdWithContextVectorChecksum().front();
+        return m_poAudience->CouldPathBeHeard(s_oValueChanged, uiFirst, uiLast);
+    }
+
     /// What the walk reads of one element of a list.
     struct Element
     {
@@ -258,6 +276,7 @@ private:
     const Settings& m_oSettings;
     const SupportedFeatureNotificationManager& m_oManager;
     SetOfSettingIds& m_oOut;
+    const SettingsNotificationManager* m_poAudience;
 };
 
 SupportedFeatureNotificationManager::SupportedFeatureNotificationManager(
@@ -328,11 +347,27 @@ void SupportedFeatureNotificationManager::NotifySupportedFeatures(
         return;
     const ListOfAttributes& oRoot = poSettings->GetRootListOfAttributes();
     const FeatureIdWithContext oJob;
-    SetOfSettingIds oMissing;
-    Collector(*poSettings, *this, oMissing).Collect(oJob, oJob, oRoot, !oRoot.IsSpecified());
     SettingsContext& oContext = poSettings->GetSettingsContext();
+    // Most of the missing features' paths reach no registration: when the
+    // store lets them be left out, they are not built.
+    const SettingsNotificationManager* poAudience =
+        oContext.MayLeaveOutUnheardPaths(s_oValueChanged) ? &oContext : nullptr;
+    const SettingsNotificationManager::AudienceMark oMark = oContext.GetAudienceMark();
+    SetOfSettingIds oMissing;
+    Collector(*poSettings, *this, oMissing, poAudience)
+        .Collect(oJob, oJob, oRoot, !oRoot.IsSpecified());
+    if (poAudience != nullptr && !oContext.IsAudienceUnchanged(s_oValueChanged, oMark))
+    {
+        // The audience changed during the walk: the walk again, whole, so
+        // that the paths are filed as a walk without the audience files them.
+        oMissing = SetOfSettingIds();
+        Collector(*poSettings, *this, oMissing, nullptr)
+            .Collect(oJob, oJob, oRoot, !oRoot.IsSpecified());
+    }
+    // The paths were made for this report alone: the notifications take
+    // them over instead of copies.
     if (!oMissing.IsEmpty() && oContext.IsGateOpen())
-        oContext.ReportSettingChange(oMissing, FEAT_CHANGE_VALUE_CHANGED);
+        oContext.ReportReleasedSettingChange(oMissing, FEAT_CHANGE_VALUE_CHANGED);
 }
 
 void SupportedFeatureNotificationManager::EnableSupportedFeatureNotifications(

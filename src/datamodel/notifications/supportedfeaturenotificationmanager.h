@@ -46,7 +46,10 @@ public:
     ~SupportedFeatureNotificationManager() override;
 
     /// Reports the supported features of the instance's settings that have no
-    /// setting yet.
+    /// setting yet. When the store's `MayLeaveOutUnheardPaths` allows it, a
+    /// feature whose path it could not deliver to anyone is left out without
+    /// building its path (the walk is made again, whole, if the audience
+    /// changed during it).
     void NotifySupportedFeatures(const SettingsInstanceId& oInstance);
     /// Links the capabilities manager to this manager (once) and adds the
     /// instance to those that hear of supported-feature changes.

@@ -13,6 +13,7 @@
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/notificationbundle.h"
 #include "datamodel/notifications/observerpriority.h"
+#include "datamodel/notifications/settingsnotificationmanager.h"
 #include "datamodel/notifications/statusfeaturenotifier.h"
 #include "datamodel/observermanager/featurechangeobservermanager.h"
 #include "datamodel/settings/iattributefiltercreator.h"
@@ -73,6 +74,9 @@ public:
                     (oChange.GetSettingsInstanceId() == SETTINGS_CURRENT ? "" : "default:") +
                     Text(oChange.GetSettingIdWithContext()));
             }
+        else if (const auto* poChange =
+                     dynamic_cast<const FeatureChangeNotification*>(&oNotification))
+            m_vsPaths.push_back(Text(poChange->GetSettingIdWithContext()));  // served at once
     }
     std::vector<std::string> Take()
     {
@@ -98,6 +102,7 @@ public:
     }
     int m_iSecondPassRegistrations = 0;
     std::map<std::string, std::vector<int>> m_oSupported;  ///< "" is the job
+    std::function<void()> m_fnOnSetsRead;  ///< a step of the test's at each look-up of the sets
 
 protected:
     Settings* FindSettings(const SettingsInstanceId& oInstance) const override
@@ -109,6 +114,8 @@ protected:
     SharedPtr<SharedFeatureIdIndexedSets> GetSupportedFeatureSets(
         const SettingIdWithContext& oCollection) const override
     {
+        if (m_fnOnSetsRead)
+            m_fnOnSetsRead();
         auto it = m_oSupported.find(Text(oCollection));
         if (it == m_oSupported.end())
             return SharedPtr<SharedFeatureIdIndexedSets>();
@@ -342,6 +349,46 @@ TEST_F(SupportedFeatureNotificationManagerTest, PopulationFindsPresentFeaturesOf
         Deliver();
         EXPECT_EQ(m_oLog.Take(), c.vsReported);
     }
+}
+
+// Population's report hands the paths it made to the notifications instead
+// of copies of them; an observer served at once hears them in the order of
+// the copied report.
+TEST_F(SupportedFeatureNotificationManagerTest, AnObserverServedAtOnceHearsPopulationsReportInOrder)
+{
+    const std::vector<int> viPresent{46, s_iMediaType};
+    std::vector<int> viSupported = viPresent;
+    for (int i = 0; i < 60; ++i)
+        viSupported.push_back(1000 + 37 * i);
+    FeatureChangeObserverManager oChanges{CVString(u"Immediate"), true};
+    ChangeLog oAtOnce;
+    oChanges.RegisterFeatureChangeObserver(
+        oAtOnce, SETTINGS_ANY,
+        SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(FEAT_ANY))),
+        FEAT_CHANGE_ANY, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+    Settings oCurrent{SettingsContext(SETTINGS_CURRENT, &oChanges, &m_oEvents, &m_oFilters, nullptr,
+                                      nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
+                                      DEFAULT_SETTINGS_ACTIVE)};
+    for (int i : viPresent)
+        oCurrent.SetIsSpecified(FeatureIdWithContext(FeatureId(F(i))), true);
+    oAtOnce.m_vsPaths.clear();
+    StoreSupportedFeatureNotificationManager oManager{oCurrent, m_oDefaults};
+    oManager.m_oSupported[""] = viSupported;
+    oManager.NotifySupportedFeatures(SETTINGS_CURRENT);
+    const std::vector<std::string> vsHeard = oAtOnce.m_vsPaths;
+    EXPECT_EQ(vsHeard.size(), 60u);
+
+    // The missing features filed in the supported set's order, reported as
+    // a copy by a store's notifications of their own.
+    std::sort(viSupported.begin(), viSupported.end());
+    SetOfSettingIds oMissing;
+    for (int i : viSupported)
+        if (std::find(viPresent.begin(), viPresent.end(), i) == viPresent.end())
+            oMissing.InsertSetting(FeatureIdWithContext(FeatureId(F(i))));
+    SettingsNotificationManager oCopying(SETTINGS_CURRENT, &oChanges, nullptr);
+    oAtOnce.m_vsPaths.clear();
+    oCopying.ReportSettingChange(oMissing, FEAT_CHANGE_VALUE_CHANGED);
+    EXPECT_EQ(vsHeard, oAtOnce.m_vsPaths);
 }
 
 TEST_F(SupportedFeatureNotificationManagerTest, ASecondPassReportsTheSubFeaturesOfEveryNewItem)
@@ -652,6 +699,118 @@ TEST(ImportValueChangesTest, EachObserverHearsTheSameWhetherUnheardChangesAreKep
         oImport.oChanges.NotifyObservers();
         EXPECT_EQ(oImport.oAudience.m_oExact.Take(), std::vector<std::string>{"46"});
         EXPECT_EQ(oImport.oAudience.m_oSecond.Take(), o.vsSecond);
+    }
+}
+
+/// One population report's store: the current settings hold the collection
+/// 210 and its member 175; the job supports 46, 174 and 210, and 210 supports
+/// 174 and 175. Missing are "46", "174" and "210/174".
+struct PopulationReport : ValueChangeImport
+{
+    explicit PopulationReport(const std::vector<int>& viWatched)
+        : ValueChangeImport(viWatched),
+          oDefaults(SettingsContext(SETTINGS_DEFAULT, &oChanges, nullptr, &oFilters, nullptr,
+                                    nullptr, nullptr, nullptr, true, IOECONTEXT_INCLUSIVE,
+                                    DEFAULT_SETTINGS_STANDARD)),
+          oManager(oCurrent, oDefaults)
+    {
+        FeatureIdWithContext oMember{FeatureId(FEAT_MEDIA_COL)};
+        oMember.PushFeature(FeatureId(F(s_iMediaType)));
+        oCurrent.SetIsSpecified(oMember, true);
+        oManager.m_oSupported[""] = {46, 174, FEAT_MEDIA_COL};
+        oManager.m_oSupported["210"] = {174, s_iMediaType};
+    }
+
+    Settings oDefaults;
+    StoreSupportedFeatureNotificationManager oManager;
+};
+
+/// Population reports the supported features without a setting; the paths
+/// that no registration can hear are not built. Whatever the case, each
+/// observer hears what it hears when every path is built (as it is once an
+/// observer was served at once).
+TEST(PopulationReportTest, EachObserverHearsTheSameWhetherUnheardPathsAreBuiltOrNot)
+{
+    struct Row
+    {
+        const char* pszName;
+        std::vector<int> viWatched;  ///< the path a second observer watches
+        bool fDeferred;              ///< in a deferral, the second observer coming before its end
+        std::vector<std::string> vsSecond;
+    };
+    const Row aoRows[] = {
+        {"one exact registration", {}, false, {}},
+        {"a missing feature of the job", {174}, false, {"174"}},
+        {"a missing feature of a collection", {FEAT_MEDIA_COL, 174}, false, {"210/174"}},
+        {"a wildcard path that ends with a missing feature",
+         {FEAT_ANY, 174},
+         false,
+         {"174", "210/174"}},
+        {"every path", {FEAT_ANY}, false, {"174", "210/174", "46"}},
+        {"registered in a deferral after the report", {FEAT_MEDIA_COL, 174}, true, {"210/174"}},
+    };
+    for (const Row& o : aoRows)
+        for (const bool fServedAtOnceBefore : {false, true})
+        {
+            SCOPED_TRACE(std::string(o.pszName) +
+                         (fServedAtOnceBefore ? ", every path built" : ""));
+            PopulationReport oReport(o.viWatched);
+            if (fServedAtOnceBefore)
+                oReport.oAudience.ServeOneAtOnce();
+            if (!o.fDeferred && !o.viWatched.empty())
+                oReport.oAudience.Watch();
+            oReport.oChanges.NotifyObservers();
+            oReport.oAudience.m_oExact.Take();
+            {
+                SettingsContext& oContext = oReport.oCurrent.GetSettingsContext();
+                const std::unique_ptr<DeferSettingsNotifications> poDefer =
+                    o.fDeferred ? std::make_unique<DeferSettingsNotifications>(oContext) : nullptr;
+                oReport.oManager.NotifySupportedFeatures(SETTINGS_CURRENT);
+                if (o.fDeferred)
+                    oReport.oAudience.Watch();
+            }
+            if (!o.fDeferred)
+            {
+                EXPECT_EQ(oReport.oCurrent.GetSettingsContext().IsChangeStaged(
+                              *PathOf({FEAT_MEDIA_COL, 174}), FEAT_CHANGE_VALUE_CHANGED),
+                          std::count(o.vsSecond.begin(), o.vsSecond.end(), "210/174") != 0);
+            }
+            oReport.oChanges.NotifyObservers();
+            EXPECT_EQ(oReport.oAudience.m_oExact.Take(), std::vector<std::string>{"46"});
+            EXPECT_EQ(oReport.oAudience.m_oSecond.Take(), o.vsSecond);
+        }
+}
+
+// An observer that comes while the walk runs (here when the job's sets are
+// looked up, after the collection's paths were filed) hears the report as
+// if it had been there before: the walk is made again, building every path
+// it can hear.
+TEST(PopulationReportTest, AnObserverThatComesDuringTheWalkHearsTheReport)
+{
+    for (const bool fServedAtOnce : {false, true})
+    {
+        SCOPED_TRACE(fServedAtOnce ? "served at once" : "served later");
+        PopulationReport oReport({FEAT_MEDIA_COL, 174});
+        ChangeLog oAtOnce;
+        int iLookUps = 0;
+        oReport.oManager.m_fnOnSetsRead = [&oReport, &oAtOnce, &iLookUps, fServedAtOnce]
+        {
+            if (++iLookUps != 2)
+                return;
+            if (fServedAtOnce)
+                oReport.oChanges.RegisterFeatureChangeObserver(
+                    oAtOnce, SETTINGS_CURRENT, PathOf({FEAT_MEDIA_COL, 174}),
+                    FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
+            else
+                oReport.oAudience.Watch();
+        };
+        oReport.oManager.NotifySupportedFeatures(SETTINGS_CURRENT);
+        oReport.oChanges.NotifyObservers();
+        EXPECT_EQ(oReport.oAudience.m_oExact.Take(), std::vector<std::string>{"46"});
+        EXPECT_EQ(oReport.oAudience.m_oSecond.Take(),
+                  fServedAtOnce ? std::vector<std::string>{} : std::vector<std::string>{"210/174"});
+        EXPECT_EQ(oAtOnce.m_vsPaths,
+                  fServedAtOnce ? std::vector<std::string>{"210/174"} : std::vector<std::string>{});
     }
 }
 
