@@ -79,7 +79,7 @@ void RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
         const bool fPlainList = oMember.fPlainList;
         if (poImported != nullptr)
         {
-            const Attribute* poAttribute = poImported->GetAttribute(oFeature);
+            const Attribute* poAttribute = poImported->GetFeatureAttribute(oFeature);
             const AttributeValue* poValue =
                 poAttribute != nullptr ? poAttribute->GetAttributeValuePtr() : nullptr;
             if (poValue != nullptr && poValue->IsSpecified())
