@@ -1,6 +1,7 @@
 #include "datamodel/attributes/listofattributes.h"
 
 #include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/featureid.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <algorithm>
@@ -246,6 +247,23 @@ const Attribute* ListOfAttributes::GetAttribute(const AttributeId& oId) const
     const std::size_t uPlace = FindPlace(oBucket, oId);
     if (uPlace < oBucket.size() && !oId.LessThan(oBucket[uPlace]->GetAttributeId()))
         return oBucket[uPlace].Get();
+    return nullptr;
+}
+
+const Attribute* ListOfAttributes::GetFeatureAttribute(const FeatureId& oFeature) const
+{
+    // A feature id's hash is its number. Ids are unique in the set, so the
+    // one element under a feature id of that number is the answer; the
+    // bucket's few elements are compared without their virtual order.
+    const DataModelIds::tagFeatureEnum eFeature = oFeature.GetFeatureEnum();
+    const Bucket& oBucket = m_vBuckets[GetBucketIndex(oFeature.GetValueForChecksum())];
+    for (const SharedPtr<Attribute>& poElement : oBucket)
+    {
+        const AttributeId& oId = poElement->GetAttributeId();
+        if (oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+            static_cast<const FeatureId&>(oId).GetFeatureEnum() == eFeature)
+            return poElement.Get();
+    }
     return nullptr;
 }
 

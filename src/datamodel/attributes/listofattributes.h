@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class FeatureId;
+
 /// Kind 12. A hash set of attributes under feature, capability or value ids
 /// (never list item ids), each id at most once. The hash of an id is its
 /// checksum value; buckets grow by linear hashing (a bucket splits into two
@@ -47,6 +49,9 @@ public:
     const Attribute* GetAttribute(const ListValueIterator& oIterator) const override;
     Attribute* GetAttribute(const AttributeId& oId) override;
     const Attribute* GetAttribute(const AttributeId& oId) const override;
+    /// `GetAttribute` for a feature id: the bucket its number gives, searched
+    /// for an element under a feature id of that number.
+    const Attribute* GetFeatureAttribute(const FeatureId& oFeature) const;
     /// The element reached after `uIndex` steps of iteration, or null.
     Attribute* FindAttributeByIndex(std::uint32_t uIndex) override;
     const Attribute* FindAttributeByIndex(std::uint32_t uIndex) const override;

@@ -69,6 +69,23 @@ TEST(ListOfAttributesTest, EveryElementIsFoundAndVisitedOnceWhileTheSetGrows)
                  ExceptionIndexOutOfBounds);
 }
 
+TEST(ListOfAttributesTest, AFeatureLookUpAnswersAsTheGeneralLookUp)
+{
+    ListOfAttributes oList;
+    for (std::int32_t i = 2; i < 400; i += 3)
+        oList.SetAttributeValue(F(i), Int(i));
+    // Value ids under the checksums of a feature present (5) and of one
+    // absent (6) share their buckets.
+    oList.SetAttributeValue(ValueId(static_cast<DataModelIds::tagValueEnum>(5)), Int(-5));
+    oList.SetAttributeValue(ValueId(static_cast<DataModelIds::tagValueEnum>(6)), Int(-6));
+    for (std::int32_t i = 0; i < 410; ++i)
+        EXPECT_EQ(oList.GetFeatureAttribute(F(i)), oList.GetAttribute(F(i))) << i;
+    EXPECT_EQ(oList.GetFeatureAttribute(F(6)), nullptr);
+    const Attribute* poFive = oList.GetFeatureAttribute(F(5));
+    ASSERT_NE(poFive, nullptr);
+    EXPECT_EQ(static_cast<const IntegerValue*>(poFive->GetAttributeValuePtr())->GetValue(), 5);
+}
+
 /// The ids in the order of iteration, as (kind, checksum value).
 std::vector<std::pair<int, std::uint32_t>> IdsInOrder(const ListOfAttributes& oList)
 {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class AttributeBytesListTranslator;
 class AttributeFilter;
@@ -77,6 +78,26 @@ struct ListOfFeaturesCacheEntry
 {
     SharedFeatureIdIndexedSets oFeatures;
     bool fPresent;
+};
+
+/// The required members of one collection as the manager keeps them: the
+/// answer of `CapabilitiesManager::GetRequiredFeaturesOfCollection` and, for
+/// each of its features that is not a status feature, in the answer's order,
+/// what marking the member reads of its dictionary entry. A feature's status
+/// flag and syntaxes never change once it is made, so they are read once for
+/// as long as the answer is kept.
+struct RequiredMembersOfCollection
+{
+    struct Member
+    {
+        const FeatureId* poFeature;  ///< held by `poFeatures`
+        /// Unique syntax list of values, syntax not list of attributes.
+        bool fPlainList;
+        /// Unique syntax not list of values, syntax list of attributes.
+        bool fCollection;
+    };
+    SharedPtr<std::vector<SharedPtr<FeatureId>>> poFeatures;
+    std::vector<Member> voMembers;  ///< status features left out
 };
 
 /// The capabilities of one data model. Every capability is an attribute of a
@@ -310,6 +331,10 @@ public:
     /// read it, never change it.
     SharedPtr<std::vector<SharedPtr<FeatureId>>> GetRequiredFeaturesOfCollection(
         const SettingIdWithContext& oCollection) const;
+    /// That answer with each non-status member's marking facts; kept and
+    /// shared with it.
+    SharedPtr<RequiredMembersOfCollection> GetRequiredMembersOfCollection(
+        const SettingIdWithContext& oCollection) const;
     /// The feature numbers of the collection's supported sets (those of
     /// `GetSupportedFeatureSets(oCollection, false)`), sorted, a feature of two
     /// sets twice. Kept and shared like `GetRequiredFeaturesOfCollection`.
@@ -456,7 +481,7 @@ private:
     mutable ListsOfFeaturesCache m_oSupportedFeaturesCache;
     mutable ListsOfFeaturesCache m_oRequiredFeaturesCache;
     /// The answers of `GetRequiredFeaturesOfCollection` by collection (see the class).
-    mutable std::unordered_map<IsSupportedCacheKey, SharedPtr<std::vector<SharedPtr<FeatureId>>>,
+    mutable std::unordered_map<IsSupportedCacheKey, SharedPtr<RequiredMembersOfCollection>,
                                IsSupportedCacheKeyHash>
         m_oRequiredMembersCache;
     /// The answers of `GetSortedSupportedFeatureEnums` by collection.

@@ -178,6 +178,12 @@ bool CapabilitiesManager::IsPrintedVpifCapable(const SettingIdWithContext& oPath
 SharedPtr<std::vector<SharedPtr<FeatureId>>> CapabilitiesManager::GetRequiredFeaturesOfCollection(
     const SettingIdWithContext& oCollection) const
 {
+    return GetRequiredMembersOfCollection(oCollection)->poFeatures;
+}
+
+SharedPtr<RequiredMembersOfCollection> CapabilitiesManager::GetRequiredMembersOfCollection(
+    const SettingIdWithContext& oCollection) const
+{
     // Each validation asks it of every specified collection: the answer is
     // kept like the lists of features it is made of (see
     // `ReadSupportedSetsOfCollection` for when it is not).
@@ -187,11 +193,17 @@ SharedPtr<std::vector<SharedPtr<FeatureId>>> CapabilitiesManager::GetRequiredFea
         if (it != m_oRequiredMembersCache.end())
             return it->second;
     }
-    SharedPtr<std::vector<SharedPtr<FeatureId>>> poResult(new std::vector<SharedPtr<FeatureId>>());
+    SharedPtr<RequiredMembersOfCollection> poResult(new RequiredMembersOfCollection{
+        SharedPtr<std::vector<SharedPtr<FeatureId>>>(new std::vector<SharedPtr<FeatureId>>()), {}});
+    std::vector<SharedPtr<FeatureId>>& vpoFeatures = *poResult->poFeatures;
     bool fKeep = false;
     SharedFeatureIdIndexedSets oSupported = ReadSupportedSetsOfCollection(oCollection, fKeep);
     const ListOfFeaturesSettingsReference oRequired =
         GetListOfFeaturesRequiredCapability(oCollection);
+    std::size_t uMembers = 0;
+    for (std::size_t uSet = 0; uSet < oSupported.GetNumSharedFeatureIdSets(); ++uSet)
+        uMembers += oSupported.GetSharedFeatureIdSetRef(uSet).GetSet().size();
+    vpoFeatures.reserve(uMembers);
     for (std::size_t uSet = 0; uSet < oSupported.GetNumSharedFeatureIdSets(); ++uSet)
     {
         for (const SharedAttributeIdPtr& poMember :
@@ -201,9 +213,25 @@ SharedPtr<std::vector<SharedPtr<FeatureId>>> CapabilitiesManager::GetRequiredFea
             const DataModelIds::RequiredPolicyEnum ePolicy = oMember.GetRequiredPolicyEnum();
             if (ePolicy == DataModelIds::E_REQUIRED_NEVER)
                 continue;
+            // The answer holds the sets' own ids: they are never changed in a
+            // set, and the answer is only read.
             if (ePolicy == DataModelIds::E_REQUIRED_ALWAYS || oRequired.IsFeatureIdInList(oMember))
-                poResult->push_back(SharedPtr<FeatureId>(new FeatureId(oMember)));
+                vpoFeatures.push_back(poMember.StaticCast<FeatureId>());
         }
+    }
+    // The status test reads the calling thread's entry of the number, as the
+    // status test of a member's own path does.
+    poResult->voMembers.reserve(vpoFeatures.size());
+    for (const SharedPtr<FeatureId>& poFeature : vpoFeatures)
+    {
+        const FeatureId& oFeature = *poFeature;
+        if (FeatureId(oFeature.GetFeatureEnum()).GetStatusFlagEnum() == DataModelIds::E_IS_STATUS)
+            continue;
+        const AttributeValueEnum eUniqueSyntax = oFeature.GetUniqueSyntax();
+        const AttributeValueEnum eSyntax = oFeature.GetSyntax();
+        poResult->voMembers.push_back(
+            {&oFeature, eUniqueSyntax == AVTE_LISTOFVALUES && eSyntax != AVTE_LISTOFATTRIBUTES,
+             eUniqueSyntax != AVTE_LISTOFVALUES && eSyntax == AVTE_LISTOFATTRIBUTES});
     }
     if (fKeep)
         m_oRequiredMembersCache.emplace(IsSupportedCacheKey::MakeStored(oCollection), poResult);

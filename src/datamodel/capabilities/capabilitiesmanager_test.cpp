@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 using namespace DataModelIds;
@@ -828,6 +831,72 @@ TEST_F(CapabilitiesManagerTest, RequiredFeaturesOfACollectionFollowTheirPolicies
         veRequired.push_back(poFeature->GetFeatureEnum());
     std::sort(veRequired.begin(), veRequired.end());
     EXPECT_EQ(veRequired, (std::vector<tagFeatureEnum>{FEAT_X_DIMENSION, FEAT_MEDIA_COLOR}));
+}
+
+TEST_F(CapabilitiesManagerTest, RequiredMembersCarryTheMarkingFactsOfTheRequiredFeatures)
+{
+    // The job requires copies, finishings (a plain list), media-col (a
+    // collection) and administrator-name (a status feature, required by its
+    // policy); sides is supported only.
+    constexpr tagFeatureEnum FEAT_FINISHINGS = tagFeatureEnum(144);
+    constexpr tagFeatureEnum FEAT_ADMINISTRATOR_NAME = tagFeatureEnum(875);
+    m_oManager.AddListOfFeaturesSupportedCapability(
+        FeatureIdWithContext(),
+        List({FEAT_COPIES, FEAT_SIDES, FEAT_FINISHINGS, FEAT_MEDIA_COL, FEAT_ADMINISTRATOR_NAME}),
+        false);
+    m_oManager.AddListOfFeaturesRequiredCapability(
+        FeatureIdWithContext(), List({FEAT_COPIES, FEAT_FINISHINGS, FEAT_MEDIA_COL}), false);
+    static const struct
+    {
+        tagFeatureEnum eFeature;
+        bool fPlainList;
+        bool fCollection;
+    } s_aExpected[] = {
+        {FEAT_COPIES, false, false},
+        {FEAT_FINISHINGS, true, false},
+        {FEAT_MEDIA_COL, false, true},
+    };
+    const auto fnCheck = [&](const RequiredMembersOfCollection& oMembers)
+    {
+        // The members are the answer's features in its order, the status
+        // feature left out.
+        std::vector<tagFeatureEnum> veAnswer;
+        for (const auto& poFeature : *oMembers.poFeatures)
+            if (poFeature->GetFeatureEnum() != FEAT_ADMINISTRATOR_NAME)
+                veAnswer.push_back(poFeature->GetFeatureEnum());
+        EXPECT_EQ(oMembers.poFeatures->size(), 4u);
+        ASSERT_EQ(oMembers.voMembers.size(), veAnswer.size());
+        for (std::size_t u = 0; u < veAnswer.size(); ++u)
+        {
+            const RequiredMembersOfCollection::Member& oMember = oMembers.voMembers[u];
+            SCOPED_TRACE(static_cast<int>(veAnswer[u]));
+            EXPECT_EQ(oMember.poFeature->GetFeatureEnum(), veAnswer[u]);
+            const auto* poExpected =
+                std::find_if(std::begin(s_aExpected), std::end(s_aExpected),
+                             [&](const auto& o) { return o.eFeature == veAnswer[u]; });
+            ASSERT_NE(poExpected, std::end(s_aExpected));
+            EXPECT_EQ(oMember.fPlainList, poExpected->fPlainList);
+            EXPECT_EQ(oMember.fCollection, poExpected->fCollection);
+        }
+    };
+    const SharedPtr<RequiredMembersOfCollection> poMembers =
+        m_oManager.GetRequiredMembersOfCollection(FeatureIdWithContext());
+    fnCheck(*poMembers);
+    // Kept: both answers are those made first.
+    EXPECT_EQ(m_oManager.GetRequiredMembersOfCollection(FeatureIdWithContext()).Get(),
+              poMembers.Get());
+    EXPECT_EQ(m_oManager.GetRequiredFeaturesOfCollection(FeatureIdWithContext()).Get(),
+              poMembers->poFeatures.Get());
+    // Made again once the capabilities may have changed, and again without
+    // being kept while look-ups copy back.
+    m_oManager.GetCapabilitiesStore();
+    const SharedPtr<RequiredMembersOfCollection> poRemade =
+        m_oManager.GetRequiredMembersOfCollection(FeatureIdWithContext());
+    EXPECT_NE(poRemade.Get(), poMembers.Get());
+    fnCheck(*poRemade);
+    m_oManager.SetCopyBack(true);
+    fnCheck(*m_oManager.GetRequiredMembersOfCollection(FeatureIdWithContext()));
+    EXPECT_EQ(m_oManager.GetCollectionAnswersCacheSize(), 0u);
 }
 
 TEST_F(CapabilitiesManagerTest, SupportedListChangesAreReportedAsMemberChanges)

@@ -67,22 +67,19 @@ void RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
 {
     QD_OPEN_EXECUTION_CONTEXT(ECIE_REQUIRED_FEATURES_ENFORCEMENT);
     const DeferSettingsNotifications oDefer(oSettings.GetSettingsContext());
-    const SharedPtr<std::vector<SharedPtr<FeatureId>>> poRequired =
-        oCapabilities.GetRequiredFeaturesOfCollection(oCapabilitiesPath);
+    const SharedPtr<RequiredMembersOfCollection> poRequired =
+        oCapabilities.GetRequiredMembersOfCollection(oCapabilitiesPath);
     if (poRequired.Get() == nullptr)
         return;
-    for (const SharedPtr<FeatureId>& poFeature : *poRequired)
+    // The kept answer leaves out the status members and holds each member's
+    // syntax tests.
+    for (const RequiredMembersOfCollection::Member& oMember : poRequired->voMembers)
     {
-        const FeatureId& oFeature = *poFeature;
-        // The status test of the member's own path, read from its feature
-        // without building that path.
-        if (FeatureId(oFeature.GetFeatureEnum()).GetStatusFlagEnum() == DataModelIds::E_IS_STATUS)
-            continue;
-        const bool fPlainList = oFeature.GetUniqueSyntax() == AVTE_LISTOFVALUES &&
-                                oFeature.GetSyntax() != AVTE_LISTOFATTRIBUTES;
+        const FeatureId& oFeature = *oMember.poFeature;
+        const bool fPlainList = oMember.fPlainList;
         if (poImported != nullptr)
         {
-            const Attribute* poAttribute = poImported->GetAttribute(oFeature);
+            const Attribute* poAttribute = poImported->GetFeatureAttribute(oFeature);
             const AttributeValue* poValue =
                 poAttribute != nullptr ? poAttribute->GetAttributeValuePtr() : nullptr;
             if (poValue != nullptr && poValue->IsSpecified())
@@ -109,8 +106,7 @@ void RequiredFeatureHandler::RequiredFeaturesSettingsValidation(
         if (!fEnforce)
             continue;
         oSettings.SetIsSpecified(*poPath, true);
-        if (oFeature.GetUniqueSyntax() != AVTE_LISTOFVALUES &&
-            oFeature.GetSyntax() == AVTE_LISTOFATTRIBUTES)
+        if (oMember.fCollection)
         {
             std::unique_ptr<SettingIdWithContext> poCapabilityPath =
                 oSettings.GetSettingIdWithContextForChild(oCapabilitiesPath, oFeature, true);

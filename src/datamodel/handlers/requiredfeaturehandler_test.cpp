@@ -118,12 +118,24 @@ TEST_F(RequiredFeatureHandlerTest, AChangeOfAPlainFeatureStartsNoValidation)
 
 TEST_F(RequiredFeatureHandlerTest, StatusFeaturesAreNeverMarkedAndAPlainListGetsItsFirstItem)
 {
-    UnspecifiedFinishings(*m_poModel);
-    Validate(nullptr, true);
-    EXPECT_TRUE(Specified(Path({FEAT_COVER_FRONT})));
-    EXPECT_TRUE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE})));
-    EXPECT_TRUE(Specified(Path({FEAT_FINISHINGS, Level::Item(0)})));
-    EXPECT_FALSE(Specified(Path({FEAT_ADMINISTRATOR_NAME})));
+    // Once from answers made for the run, once from the answers the
+    // capabilities kept of it.
+    CapabilitiesManager& oCapabilities = m_poModel->GetCapabilitiesManagerRef();
+    for (const bool fKept : {false, true})
+    {
+        SCOPED_TRACE(fKept ? "kept" : "made");
+        if (!fKept)
+            oCapabilities.GetCapabilitiesStore();
+        ASSERT_EQ(oCapabilities.GetCollectionAnswersCacheSize() != 0, fKept);
+        UnspecifiedFinishings(*m_poModel);
+        UnspecifiedCoverMedia(*m_poModel);
+        Validate(nullptr, true);
+        EXPECT_TRUE(Specified(Path({FEAT_COVER_FRONT})));
+        EXPECT_TRUE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL})));
+        EXPECT_TRUE(Specified(Path({FEAT_COVER_FRONT, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE})));
+        EXPECT_TRUE(Specified(Path({FEAT_FINISHINGS, Level::Item(0)})));
+        EXPECT_FALSE(Specified(Path({FEAT_ADMINISTRATOR_NAME})));
+    }
 }
 
 TEST_F(RequiredFeatureHandlerTest, WithoutEnforcementNothingIsMarked)
