@@ -112,6 +112,7 @@ void CapabilitiesManager::DropOptionsCache() const
         m_oRequiredMembersCache.clear();
     if (!m_oSupportedEnumsCache.empty())
         m_oSupportedEnumsCache.clear();
+    m_voIntegerRangeCache.clear();
 }
 
 void CapabilitiesManager::ClearIsSupportedCache() const

@@ -15,10 +15,12 @@
 #include "utilities/utilitiesdll/iobserver.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 class AttributeBytesListTranslator;
 class AttributeFilter;
@@ -70,6 +72,16 @@ struct OptionsCacheEntry
     bool fFound;
 };
 
+/// One answer of `CapabilitiesManager::GetIntegerRange` for a top-level
+/// feature; the bounds hold only when it was found.
+struct IntegerRangeCacheEntry
+{
+    DataModelIds::tagFeatureEnum eFeature;
+    bool fFound;
+    int iMin;
+    int iMax;
+};
+
 /// A collection's supported-features or required-features list as
 /// `CapabilitiesManager::IsFeatureInListOfFeaturesCapability` reads it: its
 /// features and whether the list is present at all.
@@ -94,7 +106,8 @@ struct ListOfFeaturesCacheEntry
 /// types that a feature's dictionary entry does not have are neither written
 /// nor read.
 ///
-/// The supported values of every path asked, and the supported-features and
+/// The supported values of every path asked, the integer range of every
+/// top-level feature asked, and the supported-features and
 /// required-features lists, the required members and the sorted supported
 /// feature numbers of every collection asked, are resolved once (the support walk and the context
 /// fallback) and kept until the capabilities change: every change the manager makes or is told of
@@ -411,6 +424,8 @@ public:
     {
         return m_oRequiredMembersCache.size() + m_oSupportedEnumsCache.size();
     }
+    /// The number of kept integer ranges of top-level features.
+    std::size_t GetIntegerRangeCacheSize() const { return m_voIntegerRangeCache.size(); }
     /// The number of kept supported-features and required-features lists.
     std::size_t GetListsOfFeaturesCacheSize() const
     {
@@ -464,6 +479,10 @@ private:
                                SharedPtr<std::vector<DataModelIds::tagFeatureEnum>>,
                                IsSupportedCacheKeyHash>
         m_oSupportedEnumsCache;
+    /// The answers of `GetIntegerRange` for top-level features, sorted by
+    /// feature number (see the class): the current settings' validation
+    /// reads what the defaults' found.
+    mutable std::vector<IntegerRangeCacheEntry> m_voIntegerRangeCache;
     IsSupportedCache m_oIsReadOnlyCache{CVString(u"<IsReadOnly>")};  ///< never consulted
     IsSupportedCache m_oRequiredFeatureListCache{
         CVString(u"<RequiredFeatureList>")};  ///< never consulted
