@@ -113,6 +113,8 @@ void CapabilitiesManager::DropOptionsCache() const
     if (!m_oSupportedEnumsCache.empty())
         m_oSupportedEnumsCache.clear();
     m_voIntegerRangeCache.clear();
+    if (m_oTopLevelIntegerRanges.fRead)
+        m_oTopLevelIntegerRanges = TopLevelIntegerRanges();
 }
 
 void CapabilitiesManager::ClearIsSupportedCache() const

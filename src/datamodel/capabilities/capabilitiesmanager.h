@@ -82,6 +82,16 @@ struct IntegerRangeCacheEntry
     int iMax;
 };
 
+/// The top-level features whose integer range the capabilities store holds
+/// at their own path, sorted, as read from the store's root at one time.
+struct TopLevelIntegerRanges
+{
+    bool fRead = false;
+    /// A wildcard capability id at the root: no feature is known to lack one.
+    bool fWildcard = false;
+    std::vector<DataModelIds::tagFeatureEnum> veFeatures;
+};
+
 /// A collection's supported-features or required-features list as
 /// `CapabilitiesManager::IsFeatureInListOfFeaturesCapability` reads it: its
 /// features and whether the list is present at all.
@@ -107,7 +117,8 @@ struct ListOfFeaturesCacheEntry
 /// nor read.
 ///
 /// The supported values of every path asked, the integer range of every
-/// top-level feature asked, and the supported-features and
+/// top-level feature asked (and which top-level features have one), and the
+/// supported-features and
 /// required-features lists, the required members and the sorted supported
 /// feature numbers of every collection asked, are resolved once (the support walk and the context
 /// fallback) and kept until the capabilities change: every change the manager makes or is told of
@@ -443,6 +454,9 @@ private:
     /// The id to edit: the link source when `oPath` is the target of a link.
     std::unique_ptr<SettingIdWithContext> GetEditPath(const SettingIdWithContext& oPath) const;
     bool IsStatus(const SettingIdWithContext& oPath) const;
+    /// Whether the store may hold an integer range at the top-level path of
+    /// `eFeature`; false only when it holds none there.
+    bool MayHoldTopLevelIntegerRange(DataModelIds::tagFeatureEnum eFeature) const;
     void NotifyObservers() const;
     /// The store for reading; whoever writes through it drops the options cache.
     Settings& ReadStore() const;
@@ -483,6 +497,10 @@ private:
     /// feature number (see the class): the current settings' validation
     /// reads what the defaults' found.
     mutable std::vector<IntegerRangeCacheEntry> m_voIntegerRangeCache;
+    /// Read once until the capabilities change (see the class), so that a
+    /// top-level feature with no range of its own is answered without a
+    /// look-up in the store.
+    mutable TopLevelIntegerRanges m_oTopLevelIntegerRanges;
     IsSupportedCache m_oIsReadOnlyCache{CVString(u"<IsReadOnly>")};  ///< never consulted
     IsSupportedCache m_oRequiredFeatureListCache{
         CVString(u"<RequiredFeatureList>")};  ///< never consulted

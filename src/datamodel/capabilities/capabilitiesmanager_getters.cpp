@@ -1,8 +1,10 @@
 // CapabilitiesManager: typed getters.
+#include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listoffeaturessettingsreference.h"
 #include "datamodel/attributes/setofsettingids.h"
 #include "datamodel/attributes/sharedfeatureidset.h"
@@ -135,7 +137,10 @@ bool CapabilitiesManager::GetIntegerRange(const SettingIdWithContext& oPath, int
                 IntegerRangeCacheEntry{eFeature, fFound, fFound ? iMin : 0, fFound ? iMax : 0});
         return fFound;
     };
-    if (!CapabilityId::DoesCapabilityIdExist(LeafFeature(oPath), DataModelIds::CAPTYPE_INT_RANGE))
+    // Nothing stored at a top-level path: its collection, the job, has no
+    // more general context to look in.
+    if ((fKeep && !MayHoldTopLevelIntegerRange(eFeature)) ||
+        !CapabilityId::DoesCapabilityIdExist(LeafFeature(oPath), DataModelIds::CAPTYPE_INT_RANGE))
         return fnAnswer(false);
     const CapabilityPathOf oCapabilityPath(oPath, DataModelIds::CAPTYPE_INT_RANGE);
     const CapabilityIdWithContext& oCapability = oCapabilityPath.Get();
@@ -146,6 +151,32 @@ bool CapabilitiesManager::GetIntegerRange(const SettingIdWithContext& oPath, int
     bool fCopiedBack = false;
     return fnAnswer(ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack,
                                       false) != SETTING_ABSENT);
+}
+
+bool CapabilitiesManager::MayHoldTopLevelIntegerRange(DataModelIds::tagFeatureEnum eFeature) const
+{
+    TopLevelIntegerRanges& oRanges = m_oTopLevelIntegerRanges;
+    if (!oRanges.fRead)
+    {
+        std::vector<const Attribute*> vpoRoot;
+        ReadStore().GetRootListOfAttributes().AppendElements(vpoRoot);
+        for (const Attribute* po : vpoRoot)
+        {
+            const AttributeId* poId = po != nullptr ? po->GetAttributeIdPtr() : nullptr;
+            if (poId == nullptr ||
+                poId->GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_CAPABILITY)
+                continue;
+            const auto& oCapability = static_cast<const CapabilityId&>(*poId);
+            if (oCapability.ContainsWildcard())
+                oRanges.fWildcard = true;
+            else if (oCapability.GetCapabilityTypeEnum() == DataModelIds::CAPTYPE_INT_RANGE)
+                oRanges.veFeatures.push_back(oCapability.GetFeatureEnum());
+        }
+        std::sort(oRanges.veFeatures.begin(), oRanges.veFeatures.end());
+        oRanges.fRead = true;
+    }
+    return oRanges.fWildcard ||
+           std::binary_search(oRanges.veFeatures.begin(), oRanges.veFeatures.end(), eFeature);
 }
 
 bool CapabilitiesManager::GetDimensionRange(const SettingIdWithContext& oPath, Dimension& oMin,
