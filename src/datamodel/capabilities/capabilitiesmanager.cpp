@@ -112,6 +112,9 @@ void CapabilitiesManager::DropOptionsCache() const
         m_oRequiredMembersCache.clear();
     if (!m_oSupportedEnumsCache.empty())
         m_oSupportedEnumsCache.clear();
+    m_voIntegerRangeCache.clear();
+    if (m_oTopLevelIntegerRanges.fRead)
+        m_oTopLevelIntegerRanges = TopLevelIntegerRanges();
 }
 
 void CapabilitiesManager::ClearIsSupportedCache() const

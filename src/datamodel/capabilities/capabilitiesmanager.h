@@ -15,6 +15,7 @@
 #include "utilities/utilitiesdll/iobserver.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -71,6 +72,26 @@ struct OptionsCacheEntry
     bool fFound;
 };
 
+/// One answer of `CapabilitiesManager::GetIntegerRange` for a top-level
+/// feature; the bounds hold only when it was found.
+struct IntegerRangeCacheEntry
+{
+    DataModelIds::tagFeatureEnum eFeature;
+    bool fFound;
+    int iMin;
+    int iMax;
+};
+
+/// The top-level features whose integer range the capabilities store holds
+/// at their own path, sorted, as read from the store's root at one time.
+struct TopLevelIntegerRanges
+{
+    bool fRead = false;
+    /// A wildcard capability id at the root: no feature is known to lack one.
+    bool fWildcard = false;
+    std::vector<DataModelIds::tagFeatureEnum> veFeatures;
+};
+
 /// A collection's supported-features or required-features list as
 /// `CapabilitiesManager::IsFeatureInListOfFeaturesCapability` reads it: its
 /// features and whether the list is present at all.
@@ -115,7 +136,9 @@ struct RequiredMembersOfCollection
 /// types that a feature's dictionary entry does not have are neither written
 /// nor read.
 ///
-/// The supported values of every path asked, and the supported-features and
+/// The supported values of every path asked, the integer range of every
+/// top-level feature asked (and which top-level features have one), and the
+/// supported-features and
 /// required-features lists, the required members and the sorted supported
 /// feature numbers of every collection asked, are resolved once (the support walk and the context
 /// fallback) and kept until the capabilities change: every change the manager makes or is told of
@@ -436,6 +459,8 @@ public:
     {
         return m_oRequiredMembersCache.size() + m_oSupportedEnumsCache.size();
     }
+    /// The number of kept integer ranges of top-level features.
+    std::size_t GetIntegerRangeCacheSize() const { return m_voIntegerRangeCache.size(); }
     /// The number of kept supported-features and required-features lists.
     std::size_t GetListsOfFeaturesCacheSize() const
     {
@@ -453,6 +478,9 @@ private:
     /// The id to edit: the link source when `oPath` is the target of a link.
     std::unique_ptr<SettingIdWithContext> GetEditPath(const SettingIdWithContext& oPath) const;
     bool IsStatus(const SettingIdWithContext& oPath) const;
+    /// Whether the store may hold an integer range at the top-level path of
+    /// `eFeature`; false only when it holds none there.
+    bool MayHoldTopLevelIntegerRange(DataModelIds::tagFeatureEnum eFeature) const;
     void NotifyObservers() const;
     /// The store for reading; whoever writes through it drops the options cache.
     Settings& ReadStore() const;
@@ -489,6 +517,14 @@ private:
                                SharedPtr<std::vector<DataModelIds::tagFeatureEnum>>,
                                IsSupportedCacheKeyHash>
         m_oSupportedEnumsCache;
+    /// The answers of `GetIntegerRange` for top-level features, sorted by
+    /// feature number (see the class): the current settings' validation
+    /// reads what the defaults' found.
+    mutable std::vector<IntegerRangeCacheEntry> m_voIntegerRangeCache;
+    /// Read once until the capabilities change (see the class), so that a
+    /// top-level feature with no range of its own is answered without a
+    /// look-up in the store.
+    mutable TopLevelIntegerRanges m_oTopLevelIntegerRanges;
     IsSupportedCache m_oIsReadOnlyCache{CVString(u"<IsReadOnly>")};  ///< never consulted
     IsSupportedCache m_oRequiredFeatureListCache{
         CVString(u"<RequiredFeatureList>")};  ///< never consulted

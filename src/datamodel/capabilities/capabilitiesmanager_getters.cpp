@@ -1,8 +1,10 @@
 // CapabilitiesManager: typed getters.
+#include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listoffeaturessettingsreference.h"
 #include "datamodel/attributes/setofsettingids.h"
 #include "datamodel/attributes/sharedfeatureidset.h"
@@ -59,6 +61,10 @@ private:
     const CapabilityIdWithContext* m_poPath = nullptr;
 };
 
+/// Room made in the kept integer ranges at the first: a store of a few
+/// hundred settings has some dozens of top-level integers.
+constexpr std::size_t kIntegerRangesKeptAtFirst = 64;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -88,20 +94,89 @@ ListOfFeaturesSettingsReference CapabilitiesManager::GetListOfFeaturesRequiredCa
 bool CapabilitiesManager::GetIntegerRange(const SettingIdWithContext& oPath, int& iMin,
                                           int& iMax) const
 {
+    // A top-level feature's answer is kept once it passed the status test,
+    // whose answer changes only with a run-time feature (which drops what was
+    // kept). A look-up that copies back writes the store: it is never kept.
+    const bool fKeep =
+        !m_fCopyBack && oPath.GetNumberOfElements() == 1 &&
+        oPath.GetElement(0).GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE;
+    const DataModelIds::tagFeatureEnum eFeature =
+        fKeep ? oPath.GetSetting().GetFeatureEnum() : DataModelIds::FEAT_ANY;
+    const auto fnPlace = [this, eFeature]
+    {
+        return std::lower_bound(m_voIntegerRangeCache.begin(), m_voIntegerRangeCache.end(),
+                                eFeature,
+                                [](const IntegerRangeCacheEntry& o, DataModelIds::tagFeatureEnum e)
+                                { return o.eFeature < e; });
+    };
+    if (fKeep && !m_voIntegerRangeCache.empty())
+    {
+        const auto it = fnPlace();
+        if (it != m_voIntegerRangeCache.end() && it->eFeature == eFeature)
+        {
+            if (it->fFound)
+            {
+                iMin = it->iMin;
+                iMax = it->iMax;
+            }
+            return it->fFound;
+        }
+    }
     if (IsStatus(oPath))
         return m_poStatusFeatures != nullptr &&
                m_poStatusFeatures->GetObservedRange(oPath, iMin, iMax);
-    if (!CapabilityId::DoesCapabilityIdExist(LeafFeature(oPath), DataModelIds::CAPTYPE_INT_RANGE))
-        return false;
+    // The bounds are written exactly when the range is found, so a kept
+    // answer gives the caller what the look-up would.
+    const auto fnAnswer = [&](bool fFound)
+    {
+        if (fKeep && m_voIntegerRangeCache.empty())
+            m_voIntegerRangeCache.reserve(kIntegerRangesKeptAtFirst);
+        if (fKeep)
+            m_voIntegerRangeCache.insert(
+                fnPlace(),
+                IntegerRangeCacheEntry{eFeature, fFound, fFound ? iMin : 0, fFound ? iMax : 0});
+        return fFound;
+    };
+    // Nothing stored at a top-level path: its collection, the job, has no
+    // more general context to look in.
+    if ((fKeep && !MayHoldTopLevelIntegerRange(eFeature)) ||
+        !CapabilityId::DoesCapabilityIdExist(LeafFeature(oPath), DataModelIds::CAPTYPE_INT_RANGE))
+        return fnAnswer(false);
     const CapabilityPathOf oCapabilityPath(oPath, DataModelIds::CAPTYPE_INT_RANGE);
     const CapabilityIdWithContext& oCapability = oCapabilityPath.Get();
     if (IsAbsentWithoutContexts(oCapability))
-        return false;
+        return fnAnswer(false);
     RangeValuesCapabilitiesHelper oHelper(&iMin, &iMax);
     bool fFoundInContext = false;
     bool fCopiedBack = false;
-    return ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack, false) !=
-           SETTING_ABSENT;
+    return fnAnswer(ResolveCapability(oPath, oHelper, oCapability, fFoundInContext, fCopiedBack,
+                                      false) != SETTING_ABSENT);
+}
+
+bool CapabilitiesManager::MayHoldTopLevelIntegerRange(DataModelIds::tagFeatureEnum eFeature) const
+{
+    TopLevelIntegerRanges& oRanges = m_oTopLevelIntegerRanges;
+    if (!oRanges.fRead)
+    {
+        std::vector<const Attribute*> vpoRoot;
+        ReadStore().GetRootListOfAttributes().AppendElements(vpoRoot);
+        for (const Attribute* po : vpoRoot)
+        {
+            const AttributeId* poId = po != nullptr ? po->GetAttributeIdPtr() : nullptr;
+            if (poId == nullptr ||
+                poId->GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_CAPABILITY)
+                continue;
+            const auto& oCapability = static_cast<const CapabilityId&>(*poId);
+            if (oCapability.ContainsWildcard())
+                oRanges.fWildcard = true;
+            else if (oCapability.GetCapabilityTypeEnum() == DataModelIds::CAPTYPE_INT_RANGE)
+                oRanges.veFeatures.push_back(oCapability.GetFeatureEnum());
+        }
+        std::sort(oRanges.veFeatures.begin(), oRanges.veFeatures.end());
+        oRanges.fRead = true;
+    }
+    return oRanges.fWildcard ||
+           std::binary_search(oRanges.veFeatures.begin(), oRanges.veFeatures.end(), eFeature);
 }
 
 bool CapabilitiesManager::GetDimensionRange(const SettingIdWithContext& oPath, Dimension& oMin,

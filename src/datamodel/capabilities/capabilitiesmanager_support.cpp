@@ -131,7 +131,9 @@ CapabilitiesManager::GetSortedSupportedFeatureEnums(const SettingIdWithContext& 
     SharedPtr<std::vector<DataModelIds::tagFeatureEnum>> poEnums(
         new std::vector<DataModelIds::tagFeatureEnum>());
     oSets.AppendFeatureEnums(*poEnums);
-    std::sort(poEnums->begin(), poEnums->end());
+    // Each set gives its numbers in order: one set needs no sort.
+    if (!std::is_sorted(poEnums->begin(), poEnums->end()))
+        std::sort(poEnums->begin(), poEnums->end());
     if (fKeepable)
         m_oSupportedEnumsCache.emplace(IsSupportedCacheKey::MakeStored(oCollection), poEnums);
     return poEnums;

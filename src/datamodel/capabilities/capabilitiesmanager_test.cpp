@@ -437,16 +437,83 @@ TEST_F(CapabilitiesManagerTest, KeptOptionAnswersFollowEveryChangeOfTheCapabilit
     }
 }
 
+TEST_F(CapabilitiesManagerTest, KeptIntegerRangesFollowEveryChangeOfTheCapabilities)
+{
+    FillJob();
+    const FeatureIdWithContext oCopies = Path({FEAT_COPIES});
+    // Each change, then the top-level answer, asked twice (the second time
+    // from what was kept); an absent answer leaves the outputs as they were.
+    static const struct
+    {
+        const char* pszChange;
+        void (*pfnChange)(CapabilitiesManager&, const FeatureIdWithContext&);
+        bool fFound;
+        int iMin, iMax;
+    } s_aCases[] = {
+        {"nothing stated", [](CapabilitiesManager&, const FeatureIdWithContext&) {}, false, -7, -7},
+        {"a range stated",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oPath)
+         { o.AddIntegerRangeCapability(oPath, 1, 10); },
+         true, 1, 10},
+        {"the range stated again",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oPath)
+         { o.AddIntegerRangeCapability(oPath, 2, 20); },
+         true, 2, 20},
+        {"the store written directly",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oPath)
+         {
+             o.GetCapabilitiesStore().SetRangeValue(
+                 CapabilityIdWithContext(oPath, CAPTYPE_INT_RANGE), 3, 30);
+         },
+         true, 3, 30},
+        {"copies no longer supported",
+         [](CapabilitiesManager& o, const FeatureIdWithContext& oPath)
+         { o.RemoveFeatureCapability(oPath); },
+         false, -7, -7},
+        {"copies supported again",
+         [](CapabilitiesManager& o, const FeatureIdWithContext&) {
+             o.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureId(FEAT_COPIES),
+                                                    true);
+         },
+         true, 3, 30},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszChange);
+        oCase.pfnChange(m_oManager, oCopies);
+        for (int iTime = 0; iTime < 2; ++iTime)
+        {
+            int iMin = -7;
+            int iMax = -7;
+            EXPECT_EQ(m_oManager.GetIntegerRange(oCopies, iMin, iMax), oCase.fFound);
+            EXPECT_EQ(iMin, oCase.iMin);
+            EXPECT_EQ(iMax, oCase.iMax);
+            EXPECT_EQ(m_oManager.GetIntegerRangeCacheSize(), 1u);
+        }
+    }
+    // Deeper paths are asked of the store each time.
+    int iMin = -7;
+    int iMax = -7;
+    EXPECT_FALSE(m_oManager.GetIntegerRange(Path({FEAT_MEDIA_COL, FEAT_ORDER_COUNT}), iMin, iMax));
+    EXPECT_EQ(m_oManager.GetIntegerRangeCacheSize(), 1u);
+}
+
 TEST_F(CapabilitiesManagerTest, LookUpsThatCopyBackAreNotKept)
 {
     FillJob();
     const FeatureId oMediaType(FEAT_MEDIA_TYPE);
     m_oManager.AddOptionsCapability(Path({FEAT_MEDIA_TYPE}), {Value(oMediaType, u"stationery")},
                                     false);
+    m_oManager.AddIntegerRangeCapability(Path({FEAT_COPIES}), 1, 10);
     m_oManager.SetCopyBack(true);
     std::vector<ValueId> voValues;
     ASSERT_TRUE(m_oManager.GetOptions(Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), voValues));
     EXPECT_EQ(m_oManager.GetOptionsCacheSize(), 0u);
+    int iMin = 0;
+    int iMax = 0;
+    ASSERT_TRUE(m_oManager.GetIntegerRange(Path({FEAT_COPIES}), iMin, iMax));
+    EXPECT_EQ(iMax, 10);
+    EXPECT_EQ(m_oManager.GetIntegerRangeCacheSize(), 0u);
 }
 
 TEST_F(CapabilitiesManagerTest, KeptRequiredFeatureListsFollowEveryChangeOfTheCapabilities)
@@ -934,7 +1001,8 @@ TEST_F(CapabilitiesManagerTest, CreatedDeviceFeatureJoinsTheJob)
               oFeature);
 }
 
-/// Status features seen in a store of their own; the observed range is fixed.
+/// Status features seen in a store of their own; the observed range is 0 to
+/// `m_iObservedMax`.
 class FakeStatusFeatureManager final : public IStatusFeatureManager
 {
 public:
@@ -948,7 +1016,7 @@ public:
     bool GetObservedRange(const SettingIdWithContext&, int& iMin, int& iMax) const override
     {
         iMin = 0;
-        iMax = 100;
+        iMax = m_iObservedMax;
         return true;
     }
     ListOfValuesSettingsReference GetObservedOptions(const SettingIdWithContext&,
@@ -960,6 +1028,7 @@ public:
     }
 
     Settings m_oStatus;
+    int m_iObservedMax = 100;
 };
 
 TEST_F(CapabilitiesManagerTest, StatusFeaturesAnswerFromTheStatusManager)
@@ -979,6 +1048,12 @@ TEST_F(CapabilitiesManagerTest, StatusFeaturesAnswerFromTheStatusManager)
     EXPECT_TRUE(m_oManager.IsFeatureSupported(oLevel, false, true));
     ASSERT_TRUE(m_oManager.GetIntegerRange(oLevel, iMin, iMax));
     EXPECT_EQ(iMax, 100);
+    // The observed range changes without the capabilities knowing: a status
+    // feature's range is asked of the status manager each time.
+    oStatus.m_iObservedMax = 60;
+    ASSERT_TRUE(m_oManager.GetIntegerRange(oLevel, iMin, iMax));
+    EXPECT_EQ(iMax, 60);
+    EXPECT_EQ(m_oManager.GetIntegerRangeCacheSize(), 0u);
     EXPECT_TRUE(m_oManager.IsReadOnly(oLevel, true));
     // Adders do nothing for a status feature.
     m_oManager.AddIntegerRangeCapability(oLevel, 1, 2);

@@ -161,6 +161,46 @@ TEST_F(SettingsValidatorTest, IntegersOutsideTheirRangeAreCorrectedOnlyWhenResol
     }
 }
 
+TEST_F(SettingsValidatorTest, EachValidationReadsTheRangeTheCapabilitiesHoldThen)
+{
+    // Population validated "copies" against 1..10; each later validation
+    // meets the range as it is then, whether look-ups copy back or not.
+    struct Step
+    {
+        const char* pszChange;
+        bool fRestate;            ///< whether the range is stated again before the validation
+        std::int32_t iMin, iMax;  ///< the range stated
+        std::uint32_t uExpected;
+    };
+    const Step aSteps[] = {
+        {"unchanged", false, 0, 0, 1},
+        {"restated", true, 20, 30, 20},
+        {"unchanged again", false, 0, 0, 20},
+        {"restated below zero", true, -5, 10, 0},
+        {"widened past the value", true, 1, 100, 15},
+    };
+    for (const bool fCopyBack : {false, true})
+    {
+        SCOPED_TRACE(fCopyBack ? "copy-back" : "no copy-back");
+        std::unique_ptr<DataModelManager> poModel = Model(1, 10);
+        CapabilitiesManager& oCapabilities = poModel->GetCapabilitiesManagerRef();
+        oCapabilities.SetCopyBack(fCopyBack);
+        Settings& oCurrent = poModel->GetCurrentSettingsRef();
+        const FeatureIdWithContext oCopies = Path({Feat(FEAT_COPIES)});
+        for (const Step& o : aSteps)
+        {
+            SCOPED_TRACE(o.pszChange);
+            if (o.fRestate)
+                oCapabilities.AddIntegerRangeCapability(oCopies, o.iMin, o.iMax);
+            oCurrent.SetIntegerValue(oCopies, 15);
+            poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 1);
+            std::uint32_t u = 0;
+            EXPECT_EQ(oCurrent.GetIntegerValue(oCopies, u), SETTING_SPECIFIED);
+            EXPECT_EQ(u, o.uExpected);
+        }
+    }
+}
+
 TEST_F(SettingsValidatorTest, UnlistedOptionsBecomeUnsetOrTheFirstListedForARequiredFeature)
 {
     struct Case
