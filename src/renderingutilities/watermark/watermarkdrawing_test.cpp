@@ -216,6 +216,34 @@ TEST_F(WatermarkDrawingTest, TextInEachPrinterLanguage)
     EXPECT_EQ(static_cast<BYTE>(sXl.back()), 0x86);                  // paint path
 }
 
+// A fax is sent in grey: with the fax flag a colour job's text watermark is
+// written in grey, in each printer language; without it, in colour.
+TEST_F(WatermarkDrawingTest, AFaxTextWatermarkIsGreyOnAColourJob)
+{
+    const struct
+    {
+        DWORD dwFlags;
+        DWORD dwLanguage;
+        int iResolution;
+        const char* pszGrey;
+        const char* pszColour;
+    } s_aCases[] = {
+        {0x4 | 0x800, 0x200, 300, "[/Pattern /DeviceGray] setcolorspace", "/DeviceRGB"},
+        {0x800, 0x80, 600, "SP1PP1;FT1;AC0,0;", "NP12;"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.dwLanguage);
+        const std::string sFax = DrawToFile(1, oCase.dwFlags | 0x4000, oCase.dwLanguage,
+                                            LetterDevMode(oCase.iResolution, 2));
+        EXPECT_NE(sFax.find(oCase.pszGrey), std::string::npos);
+        EXPECT_EQ(sFax.find(oCase.pszColour), std::string::npos);
+        const std::string sPrint =
+            DrawToFile(1, oCase.dwFlags, oCase.dwLanguage, LetterDevMode(oCase.iResolution, 2));
+        EXPECT_NE(sPrint.find(oCase.pszColour), std::string::npos);
+    }
+}
+
 TEST_F(WatermarkDrawingTest, AnEmptyTextDrawsOnlyTheSetUp)
 {
     EXPECT_EQ(DrawToFile(3, 0x4, 0x200, LetterDevMode(300, 2)), "");
