@@ -244,6 +244,33 @@ TEST_F(WatermarkDrawingTest, AFaxTextWatermarkIsGreyOnAColourJob)
     }
 }
 
+// A store edited by hand with figures no page can hold draws in every
+// printer language without an overflow (the sanitizers of the dev build stop
+// at one).
+TEST_F(WatermarkDrawingTest, AStoreWithImpossibleFiguresDrawsWithoutOverflow)
+{
+    WriteRaw(m_sStore,
+             "[General]\r\nNextID=2\r\n[1]\r\nName=Huge\r\nText=HUGE\r\n"
+             "Density=255\r\nRed=999\r\nFontHeight=2000000000\r\n"
+             "FontEscapement=2147483647\r\nXOffset=32767\r\nYOffset=-32768\r\n"
+             "FontFaceName=DejaVu Sans\r\nPaperX_in10thMm=1\r\nPaperY_in10thMm=2000000000\r\n"
+             "Portrait=1\r\nVersion=4\r\n");
+    static const struct
+    {
+        DWORD dwFlags;
+        DWORD dwLanguage;
+        int iResolution;
+    } s_aCases[] = {{0x4 | 0x800, 0x200, 300}, {0x800, 0x80, 600}, {0x800, 0x40, 600}};
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.dwLanguage);
+        int iResult = -1;
+        DrawToFile(1, oCase.dwFlags, oCase.dwLanguage, LetterDevMode(oCase.iResolution, 2),
+                   &iResult);
+        EXPECT_NE(iResult, -1);
+    }
+}
+
 TEST_F(WatermarkDrawingTest, AnEmptyTextDrawsOnlyTheSetUp)
 {
     EXPECT_EQ(DrawToFile(3, 0x4, 0x200, LetterDevMode(300, 2)), "");
