@@ -529,18 +529,10 @@ int CBmpWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int 
                                    int iScale, HANDLE hFile, DWORD dwLanguageBits, SIZE oHalftone,
                                    const ByteBuffer& thresholds, const ByteBuffer& tones, int)
 {
+    // The output file is closed by the drawing call that handed it in.
     platform::PackedDib oDib;
-    const bool bOwnsFile = hFile != nullptr && hFile != INVALID_HANDLE_VALUE;
-    const auto CloseOutput = [&]()
-    {
-        if (bOwnsFile)
-            platform::CloseFileHandle(hFile);
-    };
     if (!LoadPicture(m_sPicturePath, oDib) || iResolution <= 0)
-    {
-        CloseOutput();
         return 0;
-    }
     const int R = iResolution;
     const bool bColour = m_dwColourDevice != 0 && !Has(dwFlags, 0x4000);
     m_oGdi.ApplyDensity(oDib, m_byDensity, Has(dwFlags, 0x4000), bColour);
@@ -665,7 +657,6 @@ int CBmpWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int 
         WritePcl5Raster(hFile, dwFlags, bColour, oDib, pPalette, r, R, oHalftone, thresholds,
                         tones);
     }
-    CloseOutput();
     return 1;
 }
 

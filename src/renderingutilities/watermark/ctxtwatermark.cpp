@@ -25,11 +25,9 @@ CTxtWaterMark::CTxtWaterMark(int iId, const CVString& sStorePath, HANDLE hPrinte
     Reset(iId);
 }
 
-CTxtWaterMark::~CTxtWaterMark()
-{
-    if (m_hOutputFile != INVALID_HANDLE_VALUE && m_hOutputFile != nullptr)
-        platform::CloseFileHandle(m_hOutputFile);
-}
+// The output file belongs to the drawing call that handed it in, which
+// closes it once; the record only writes into it.
+CTxtWaterMark::~CTxtWaterMark() = default;
 
 void CTxtWaterMark::Reset(int iId)
 {

@@ -114,8 +114,8 @@ protected:
                                     m_sStore, hFile, dwLanguage, SIZE{0, 0}, thresholds, tones, 0);
         if (piResult != nullptr)
             *piResult = iResult;
-        if (platform::IsFileHandle(hFile))
-            platform::CloseFileHandle(hFile);
+        // The drawing closes the file on every path, drawn or not.
+        EXPECT_FALSE(platform::IsFileHandle(hFile));
         platform::DeleteDC(hdc);
         return ReadRaw(sOut);
     }
@@ -130,10 +130,17 @@ TEST_F(WatermarkDrawingTest, BadArgumentsAndNewerVersionsDrawNothing)
     DEVMODEW oDevMode = LetterDevMode(300, 2);
     HDC hdc = platform::CreateDCW(nullptr, u"Printer", nullptr, &oDevMode);
     ByteBuffer thresholds, tones;
+    const CVString sOut = FreshStorePath(u"out.bin");
     const auto Draw = [&](int iId, HDC h, DEVMODEW* p, const WCHAR* pszStore)
     {
-        return vWmDraw(nullptr, h, iId, 0x4, FILETIME{}, p, 100, pszStore, INVALID_HANDLE_VALUE, 0,
-                       SIZE{}, thresholds, tones, 0);
+        // Nothing is drawn, and the file handed in is closed all the same.
+        HANDLE hFile = platform::CreateFileHandle(sOut.GetView(),
+                                                  platform::GENERIC_READ | platform::GENERIC_WRITE,
+                                                  platform::CREATE_ALWAYS);
+        const int iResult = vWmDraw(nullptr, h, iId, 0x4, FILETIME{}, p, 100, pszStore, hFile, 0,
+                                    SIZE{}, thresholds, tones, 0);
+        EXPECT_FALSE(platform::IsFileHandle(hFile));
+        return iResult;
     };
     EXPECT_EQ(Draw(0, hdc, &oDevMode, m_sStore), 0);
     EXPECT_EQ(Draw(1, nullptr, &oDevMode, m_sStore), 0);
