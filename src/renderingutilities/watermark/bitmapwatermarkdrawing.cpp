@@ -639,8 +639,18 @@ int CBmpWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int 
     }
     else if ((dwLanguageBits & 0x40) != 0)
     {
+        // Clipped to the page as for PCL 5: the stream gives the picture's
+        // and the destination's sizes in 16 bits, and a picture larger than
+        // the page would otherwise wrap and print at a fraction of its size.
         r.iLeft -= m4;
         r.iTop -= m4;
+        r.iRight -= m4;
+        r.iBottom -= m4;
+        ClipToPage(oDib);
+        constexpr int kMaxField = 0xFFFF;
+        if (oDib.oHeader.biWidth > kMaxField || oDib.oHeader.biHeight > kMaxField ||
+            r.S > kMaxField || r.U > kMaxField)
+            return 0;
         WritePclXlImage(hFile, dwFlags, bColour, oDib, pPalette, r);
     }
     else

@@ -322,6 +322,48 @@ TEST_F(WatermarkDrawingTest, BitmapPicturesInPcl5AndPclXl)
     EXPECT_EQ(iResult, 0);
 }
 
+// A picture larger than the page keeps its size in PCL XL: it is clipped to
+// the page, as in PCL 5 and PostScript, so the 16-bit sizes of the image
+// never wrap. 3,000 pixels at 1,000 % and 600 dpi is 70,866 device pixels.
+TEST_F(WatermarkDrawingTest, APclXlPictureLargerThanThePageIsClippedNotWrapped)
+{
+    const CVString sPicture = FreshStorePath(u"wide.bmp");
+    WriteRaw(sPicture, BitmapFile(3000, 4, 24,
+                                  [](char* pRow, int x, int)
+                                  {
+                                      pRow[std::ptrdiff_t{3} * x] = static_cast<char>(x);
+                                      pRow[3 * x + 1] = 0;
+                                      pRow[3 * x + 2] = 0;
+                                  }));
+    WriteRaw(m_sStore,
+             std::string("[General]\r\nNextID=2\r\n[1]\r\nName=Wide\r\nBmpFile=") +
+                 std::string(sPicture.ToUtf8()) +
+                 "\r\nScale=1000\r\nDensity=100\r\nPaperX_in10thMm=2159\r\nPaperY_in10thMm="
+                 "2794\r\nVersion=4\r\n");
+    int iResult = 0;
+    const std::string sXl = DrawToFile(1, 0x800, 0x40, LetterDevMode(600, 1), &iResult);
+    ASSERT_EQ(iResult, 1);
+    // BeginImage: ... uint16 source width (0x6C), uint16 source height (0x6B),
+    // uint16_xy destination size (0x67), operator 0xB0; little-endian values.
+    const std::size_t iOp = sXl.find("\xF8\x67\xB0");
+    ASSERT_NE(iOp, std::string::npos);
+    ASSERT_GE(iOp, 15u);
+    const auto Word = [&](std::size_t i)
+    { return static_cast<BYTE>(sXl[i]) | (static_cast<BYTE>(sXl[i + 1]) << 8); };
+    ASSERT_EQ(static_cast<BYTE>(sXl[iOp - 5]), 0xD1);  // uint16_xy
+    const int iDestWidth = Word(iOp - 4);
+    ASSERT_EQ(static_cast<BYTE>(sXl[iOp - 15]), 0xC1);  // uint16 source width
+    const int iSourceWidth = Word(iOp - 14);
+    // The destination is the page's width less the margins, not 70,866 cut to
+    // 16 bits (5,330), and the picture keeps its scale across the cut.
+    EXPECT_LE(iDestWidth, 5100);
+    EXPECT_GT(iDestWidth, 4500);
+    EXPECT_LT(iSourceWidth, 3000);
+    // (within the 4 mm by which the clipped rectangle is moved in on each side)
+    EXPECT_NEAR(static_cast<double>(iDestWidth) / iSourceWidth, 70866.0 / 3000.0,
+                70866.0 / 3000.0 * 0.05);
+}
+
 TEST_F(WatermarkDrawingTest, PalettePicturesAreLightenedOrGreyedForFax)
 {
     const CVString sPicture = FreshStorePath(u"pal.bmp");
