@@ -30,6 +30,9 @@ struct DirectorySetup
     std::string sSchema;
     std::string sDatabase;
     std::string sData;
+    /// False: a server that speaks no TLS at all (no certificate, no LDAPS
+    /// listener, StartTLS refused).
+    bool fTls = true;
 };
 
 /// Started once per test suite; its administrator is "cn=admin," + suffix
@@ -61,24 +64,28 @@ public:
                "include /etc/ldap/schema/inetorgperson.schema\n"
             << oSetup.sSchema << "pidfile " << (m_oFolder / "slapd.pid").string()
             << "\nmodulepath /usr/lib/ldap\nmoduleload back_mdb\n"
-               "TLSCertificateFile "
-            << sCert << "\nTLSCertificateKeyFile " << sKey
-            << "\nsizelimit unlimited\n"
+            << (oSetup.fTls
+                    ? "TLSCertificateFile " + sCert + "\nTLSCertificateKeyFile " + sKey + "\n"
+                    : std::string())
+            << "sizelimit unlimited\n"
                "database mdb\nsuffix \""
             << oSetup.sSuffix << "\"\nrootdn \"" << m_sAdmin
             << "\"\nrootpw fixture-only\ndirectory " << (m_oFolder / "db").string() << "\n"
             << oSetup.sDatabase;
         m_iPlainPort = loopbackport::FreePort();
         m_iSecurePort = loopbackport::FreePort();
-        const std::string sUrls = "ldap://127.0.0.1:" + std::to_string(m_iPlainPort) +
-                                  "/ ldaps://127.0.0.1:" + std::to_string(m_iSecurePort) + "/";
+        const std::string sUrls =
+            "ldap://127.0.0.1:" + std::to_string(m_iPlainPort) + "/" +
+            (oSetup.fTls ? " ldaps://127.0.0.1:" + std::to_string(m_iSecurePort) + "/"
+                         : std::string());
         ASSERT_EQ(toolrunner::RunTool("/usr/sbin/slapd -f " +
                                       toolrunner::Quoted(m_oFolder / "slapd.conf") + " -h '" +
                                       sUrls + "'")
                       .iExitCode,
                   0);
         // The client trusts the server's certificate.
-        ::setenv("LDAPTLS_CACERT", sCert.c_str(), 1);
+        if (oSetup.fTls)
+            ::setenv("LDAPTLS_CACERT", sCert.c_str(), 1);
         std::ofstream(m_oFolder / "data.ldif") << oSetup.sData;
         bool fLoaded = false;
         for (int iTry = 0; iTry < 50 && !fLoaded; ++iTry)

@@ -21,6 +21,7 @@ file(WRITE ${ROOT}-seed/install.seed "${sSeed}")
 file(WRITE ${ROOT}/drive-c/Windows/System32/spool/DRIVERS/x64/3/qdinstall.ini "[Defs]
 vProdUID=VKSP
 vDefaultTray=tray-2
+vPrintProc=yes
 [ModelNames]
 vModelName1=Velkor Other Model
 vModelName2=${sDriver}
@@ -108,7 +109,7 @@ if(NOT cHex EQUAL 16)
   message(FATAL_ERROR "vBaseDriverCaps holds ${cHex} hex digits, not 8 bytes")
 endif()
 if(NOT aData_SinglePageKeepCollate STREQUAL "1" OR NOT aData_vServerOsVersion STREQUAL "655360"
-   OR NOT aData_vInstallCompleted STREQUAL "yes" OR NOT aData_Defs STREQUAL "vProdUID;vDefaultTray"
+   OR NOT aData_vInstallCompleted STREQUAL "yes" OR NOT aData_Defs STREQUAL "vProdUID;vDefaultTray;vPrintProc"
    OR NOT aData_vModelId STREQUAL "Velkor Sample 4500" OR NOT aData_vModelVersion STREQUAL "1")
   message(FATAL_ERROR "printer data: ${sAdd}")
 endif()
@@ -136,6 +137,13 @@ endif()
 string(JSON sHive GET "${sAdd}" hive)
 if(NOT sHive STREQUAL ".default")
   message(FATAL_ERROR "\"Hive\" = '${sHive}', not .default")
+endif()
+
+# The driver asks for the package's print processor ("vPrintProc"), which the
+# sample package registers: the initialisation sets the printer to it.
+string(JSON sProcessor GET "${sAdd}" printProcessor)
+if(NOT sProcessor STREQUAL "VelkorV5Print")
+  message(FATAL_ERROR "print processor '${sProcessor}', not VelkorV5Print")
 endif()
 
 # The installation leaves the capability caches ready for an application:

@@ -130,8 +130,19 @@ int ReportInstallation(const Options& oOptions, const std::string& sCommand,
     const std::u16string sName = Wide(sPrinter);
     HANDLE hPrinter = nullptr;
     std::vector<std::pair<std::string, std::string>> voDevmode;
+    std::string sPrintProcessor;
     if (platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) == ERROR_SUCCESS)
     {
+        DWORD cbInfo2 = 0;
+        platform::GetPrinter(hPrinter, 2, nullptr, 0, &cbInfo2);
+        std::vector<BYTE> vbInfo2(cbInfo2);
+        if (cbInfo2 != 0 &&
+            platform::GetPrinter(hPrinter, 2, vbInfo2.data(), cbInfo2, &cbInfo2) == ERROR_SUCCESS)
+        {
+            const auto* poInfo = reinterpret_cast<const platform::PRINTER_INFO_2W*>(vbInfo2.data());
+            if (poInfo->pPrintProcessor != nullptr)
+                sPrintProcessor = platform::Utf16ToUtf8(poInfo->pPrintProcessor);
+        }
         DWORD cbNeeded = 0;
         platform::GetPrinter(hPrinter, 8, nullptr, 0, &cbNeeded);
         std::vector<BYTE> vbInfo(cbNeeded);
@@ -172,7 +183,8 @@ int ReportInstallation(const Options& oOptions, const std::string& sCommand,
                  ",\"value\":" + JsonString(platform::Utf16ToUtf8(voWrites[i].sValue)) +
                  ",\"type\":" + JsonString(TypeName(voWrites[i].dwType)) +
                  ",\"data\":" + JsonString(ValueText(voWrites[i])) + "}";
-        s += "],\"hive\":" + JsonString(sHive) + ",\"states\":[";
+        s += "],\"hive\":" + JsonString(sHive) +
+             ",\"printProcessor\":" + JsonString(sPrintProcessor) + ",\"states\":[";
         for (std::size_t i = 0; i < viStates.size(); ++i)
             s += (i == 0 ? "" : ",") + std::to_string(viStates[i]);
         s += "],\"devmode\":[";
@@ -192,6 +204,7 @@ int ReportInstallation(const Options& oOptions, const std::string& sCommand,
                         platform::Utf16ToUtf8(o.sValue).c_str(), TypeName(o.dwType),
                         ValueText(o).c_str());
         std::printf("user hive: %s\n", sHive.c_str());
+        std::printf("print processor: %s\n", sPrintProcessor.c_str());
         std::printf("installation states:");
         for (int i : viStates)
             std::printf(" %d", i);

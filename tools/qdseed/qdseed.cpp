@@ -54,6 +54,9 @@ multi-strings, "Name"=hex(b):... for 64-bit numbers):
   [printerdata "PRINTER" "KEY"]   values of any type under the printer-data
                              key ("PrinterDriverData", nested with "\")
   [form "NAME"]              "Size"="CX,CY" in thousandths of a millimetre
+  [printprocessor "NAME"]    "Driver"="FILE": a print processor registered
+                             with the print system (its name and file; the
+                             print system runs no print processor)
   [file "WINDOWS PATH"]      "Source"="PATH": a file beside FILE (a relative
                              path, never above FILE's folder), else of the
                              sample driver package built with qdseed (its

@@ -185,8 +185,6 @@ public:
     /// computer's server prefix; empty when nothing is left of it.
     static CVString GetDeletedPrinterKeyName(const CVString& sPrinterName,
                                              const CVString& sComputerName);
-    /// The print processor the installation would set (none: empty).
-    const CVString& GetRecordedPrintProcessor() const { return m_sRecordedPrintProcessor; }
 
     /// The count remembered for a capability index; false when none is.
     bool GetRememberedCapabilityCount(WORD wCapability, DWORD& rdwCount) const
@@ -385,7 +383,6 @@ private:
     DWORD m_dwPublicationState = 0;
     WorkflowObjectWithReusableDataModel m_oPerCallWorkflow;
     WorkflowObjectWithReusableDataModel m_oReusableWorkflow;
-    CVString m_sRecordedPrintProcessor;
     /// The count last answered to a count query, by capability index.
     std::map<std::uint32_t, std::uint32_t> m_mapDeviceCapabilityCounts;
 

@@ -359,11 +359,23 @@ void VelkorUI::CheckPrintProcessor(HANDLE hPrinter, bool fVistaOrLater, int iEve
 {
     try
     {
+        // Before Vista an XPS or PDF driver prints through the system's XPS
+        // print processor; otherwise a driver that asks for the package's
+        // own print processor gets it, when that processor is installed.
         PrintDriver oDriver;
+        Printer oPrinter;
         if (!fVistaOrLater && (oDriver.GetDriverCapability(hPrinter, 0x807C0) & 0x80400) != 0)
-            m_sRecordedPrintProcessor = CVString(u"MS_XPS");
-        else if ((oDriver.GetPrintProcessorInstalledFromHandle(hPrinter) & 0x10000) != 0)
-            m_sRecordedPrintProcessor = CVString(u"VelkorV5Print");
+        {
+            if (!oPrinter.IsUsingMs_XpsPrintProcessor(hPrinter))
+                oPrinter.SetPrintProcessorName(hPrinter, CVString(u"MS_XPS"));
+        }
+        else if ((oDriver.GetPrintProcessorInstalledFromHandle(hPrinter) &
+                  PrintDriver::PRINT_PROCESSOR_INSTALLED) != 0 &&
+                 Printer::IsPrintProcessorInstalled(CVString(Printer::s_pszVelkorPrintProcessor)) &&
+                 !oPrinter.IsUsingVelkorOmbrelPrintProcessor(hPrinter))
+        {
+            oPrinter.SetPrintProcessorName(hPrinter, CVString(Printer::s_pszVelkorPrintProcessor));
+        }
     }
     catch (const std::exception& e)
     {

@@ -16,6 +16,7 @@
 #include "environment/directorygroup.h"
 #include "platform/core/text.h"
 
+#include <algorithm>
 #include <deque>
 #include <ldap.h>
 #include <memory>
@@ -308,6 +309,16 @@ extern "C" __attribute__((visibility("default"))) HRESULT ADsOpenObject(
     // servers may take for an anonymous one: refused, never sent.
     if (!sUser.empty() && sPassword.empty())
         return s_hrLogonFailure;
+    // Secure authentication never sends a password in the clear: the simple
+    // bind that carries one runs only after TLS is started on the connection
+    // (the server's certificate checked as the client library's settings
+    // say). A directory that refuses TLS gets no password.
+    if (!sPassword.empty() &&
+        ldap_start_tls_s(poConnection->pLdap, nullptr, nullptr) != LDAP_SUCCESS)
+    {
+        std::fill(sPassword.begin(), sPassword.end(), '\0');
+        return s_hrLogonFailure;
+    }
     berval oCredentials{static_cast<ber_len_t>(sPassword.size()), sPassword.data()};
     const int iBind = ldap_sasl_bind_s(poConnection->pLdap, sUser.c_str(), LDAP_SASL_SIMPLE,
                                        &oCredentials, nullptr, nullptr, nullptr);

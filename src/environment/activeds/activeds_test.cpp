@@ -187,3 +187,42 @@ TEST_F(DirectoryGroupToolTest, TheLoggedInUserIsAskedOfTheConfiguredDirectory)
               u"LDAP://dc=example,dc=test");
     SetNetworkAliveProbeForTesting(nullptr);
 }
+
+namespace
+{
+
+slapdserver::DirectoryServer g_oPlainOnlyServer;
+
+// A directory that speaks no TLS: a bind with a password is never sent to it.
+class DirectoryWithoutTlsToolTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        slapdserver::DirectorySetup oSetup{"dc=example,dc=test", s_szSchema,
+                                           "index objectClass eq\n", DirectoryData()};
+        oSetup.fTls = false;
+        g_oPlainOnlyServer.Start(oSetup);
+    }
+    static void TearDownTestSuite() { g_oPlainOnlyServer.Stop(); }
+};
+
+}  // namespace
+
+TEST_F(DirectoryWithoutTlsToolTest, APasswordIsNeverSentWithoutTls)
+{
+    const CVString sPath(std::u16string_view(platform::Utf8ToUtf16(
+        "LDAP://127.0.0.1:" + std::to_string(g_oPlainOnlyServer.m_iPlainPort) +
+        "/dc=example,dc=test")));
+    // The right password: over TLS it would make jdoe a member (see above);
+    // here the bind is refused before it is sent.
+    CActiveDirectoryServer oServer(sPath, u"cn=admin,dc=example,dc=test", u"fixture-only");
+    CActiveDirectoryGroup oGroup(&oServer);
+    ASSERT_TRUE(oGroup.SetGroupList(u"ColourPrinters"));
+    EXPECT_EQ(oGroup.IsUserMember(u"jdoe", true), ADG_SERVER_OPEN_FAILED);
+    // Without credentials the directory is read anonymously, as before.
+    CActiveDirectoryServer oAnonymous(sPath);
+    CActiveDirectoryGroup oAnonymousGroup(&oAnonymous);
+    ASSERT_TRUE(oAnonymousGroup.SetGroupList(u"ColourPrinters"));
+    EXPECT_NE(oAnonymousGroup.IsUserMember(u"jdoe", true), ADG_SERVER_OPEN_FAILED);
+}

@@ -3,6 +3,7 @@
 #include "lanfax/ldapphonebook/ldapphonebook.h"
 
 #include "environment/operatingsystem.h"
+#include "environment/printdriver.h"
 #include "environment/user.h"
 #include "platform/core/text.h"
 #include "platform/hashing/hashing.h"
@@ -283,6 +284,10 @@ bool LDAPPhonebook::GetLDAPSettings(const CVString& sPrinterName, const CVString
     {
         return false;
     }
+    // The administrator's setting, kept in the printer's data (which only an
+    // administrator writes), not among the user's settings.
+    m_fUnencryptedAllowed = m_hPrinter != nullptr && PrintDriver().GetDeviceFeatureValueDWORD(
+                                                         m_hPrinter, u"VLDAPAllowUnencrypted") != 0;
     return true;
 }
 
@@ -446,12 +451,14 @@ void LDAPPhonebook::CloseConnection()
         ldap_unbind_ext_s(m_poConnection, nullptr, nullptr);
         m_poConnection = nullptr;
     }
+    m_fEncrypted = false;
 }
 
 DWORD LDAPPhonebook::LDAPAttemptConnection(const CVString& sHost, DWORD dwPort, DWORD dwProtocol)
 {
     CloseConnection();
     const bool fSecure = dwProtocol == LDAP_PROTOCOL_SSL;
+    const bool fStartTls = dwProtocol == LDAP_PROTOCOL_STARTTLS;
     std::string sHostPart = Utf8(sHost);
     // A bare IPv6 address goes in brackets.
     if (sHostPart.find(':') != std::string::npos && sHostPart.front() != '[')
@@ -489,8 +496,24 @@ DWORD LDAPPhonebook::LDAPAttemptConnection(const CVString& sHost, DWORD dwPort, 
     {
         return dwVersionResult;
     }
+    if (fStartTls)
+    {
+        // TLS on the plain port: the server's certificate is checked as for
+        // LDAPS; a server that refuses leaves no connection to fall back on.
+        const DWORD dwTls = ResultCode(ldap_start_tls_s(m_poConnection, nullptr, nullptr));
+        Trace(CVString::Format(u"ldap_start_tls_s(...) returned %s",
+                               GetLDAPResult(dwTls).GetString()));
+        if (dwTls != 0)
+        {
+            CloseConnection();
+            return dwTls;
+        }
+        m_fEncrypted = true;
+        return 0;
+    }
     const DWORD dwConnect = ResultCode(ldap_connect(m_poConnection));
     Trace(CVString::Format(u"ldap_connect(...) returned %s", GetLDAPResult(dwConnect).GetString()));
+    m_fEncrypted = fSecure && dwConnect == 0;
     return dwConnect;
 }
 
@@ -522,8 +545,17 @@ DWORD LDAPPhonebook::LDAPConnectionUsingPreferredMethod(const CVString& sHost, D
         dwRemembered = LDAP_PROTOCOL_SSL;
     }
 
+    // A remembered plain connection is used again only while the
+    // administrator allows one; anything else remembered starts with LDAPS.
+    if (dwRemembered != LDAP_PROTOCOL_SSL && dwRemembered != LDAP_PROTOCOL_STARTTLS &&
+        !(dwRemembered == LDAP_PROTOCOL_PLAIN && m_fUnencryptedAllowed))
+        dwRemembered = LDAP_PROTOCOL_SSL;
     const auto ProtocolName = [](DWORD dwProtocol)
-    { return dwProtocol == LDAP_PROTOCOL_SSL ? u"LDAPS" : u"LDAP"; };
+    {
+        return dwProtocol == LDAP_PROTOCOL_SSL        ? u"LDAPS"
+               : dwProtocol == LDAP_PROTOCOL_STARTTLS ? u"LDAP+StartTLS"
+                                                      : u"LDAP";
+    };
     const auto Attempt = [&](DWORD dwProtocol)
     {
         Trace(CVString::Format(u"LDAPAttemptConnection (%s:%u), Protocol = %s",
@@ -537,9 +569,12 @@ DWORD LDAPPhonebook::LDAPConnectionUsingPreferredMethod(const CVString& sHost, D
     };
     const auto TracePreferred = [&](DWORD dwProtocol)
     {
-        Trace(dwProtocol == LDAP_PROTOCOL_SSL
-                  ? CVString(u"LDAPAttemptConnection - preferred method is LDAPS\r\n")
-                  : CVString(u"LDAPAttemptConnection - preferred method is LDAP\r\n"));
+        Trace(CVString::Format(u"LDAPAttemptConnection - preferred method is %s\r\n",
+                               ProtocolName(dwProtocol)));
+        if (dwProtocol == LDAP_PROTOCOL_PLAIN)
+            Trace(
+                CVString(u"LDAPAttemptConnection - WARNING: the directory connection is not "
+                         u"encrypted; the administrator allows unencrypted LDAP\r\n"));
     };
 
     DWORD dwResult = Attempt(dwRemembered);
@@ -550,10 +585,18 @@ DWORD LDAPPhonebook::LDAPConnectionUsingPreferredMethod(const CVString& sHost, D
     }
     Trace(u"\r\nLDAPAttemptConnection - trying alternate method of connecting...");
     for (DWORD dwProtocol :
-         {static_cast<DWORD>(LDAP_PROTOCOL_PLAIN), static_cast<DWORD>(LDAP_PROTOCOL_SSL)})
+         {static_cast<DWORD>(LDAP_PROTOCOL_SSL), static_cast<DWORD>(LDAP_PROTOCOL_STARTTLS),
+          static_cast<DWORD>(LDAP_PROTOCOL_PLAIN)})
     {
         if (dwProtocol == dwRemembered)
             continue;
+        if (dwProtocol == LDAP_PROTOCOL_PLAIN && !m_fUnencryptedAllowed)
+        {
+            Trace(
+                u"LDAPAttemptConnection - no encrypted connection; unencrypted LDAP is not "
+                u"allowed\r\n");
+            break;
+        }
         dwResult = Attempt(dwProtocol);
         if (dwResult == 0)
         {
@@ -586,6 +629,14 @@ DWORD LDAPPhonebook::BindWithMechanism(const char* pszMechanism)
 
 DWORD LDAPPhonebook::SimpleBind(const CVString& sName, const CVString& sPassword)
 {
+    // A simple bind sends the password as it is: only over TLS, unless the
+    // administrator allows unencrypted connections. An anonymous bind has
+    // no secret to protect.
+    if (!sPassword.IsEmpty() && !m_fEncrypted && !m_fUnencryptedAllowed)
+    {
+        Trace(u"SimpleBind - refused: a password is never sent over an unencrypted connection");
+        return LDAP_CONFIDENTIALITY_REQUIRED;
+    }
     const std::string sUtf8Name = Utf8(sName);
     std::string sUtf8Password = Utf8(sPassword);
     berval oCredentials;

@@ -56,11 +56,14 @@ public:
         const WCHAR* pszInternetFaxAttribute;
     };
 
-    /// The connection protocols; trace lines name them "LDAP" and "LDAPS".
+    /// The connection protocols; trace lines name them "LDAP", "LDAPS" and
+    /// "LDAP+StartTLS". Stored in the user's "LDAP Connection" key as the
+    /// protocol that last connected; never renumber.
     enum LDAP_CONNECTION_PROTOCOLS : DWORD
     {
         LDAP_PROTOCOL_PLAIN = 1,
         LDAP_PROTOCOL_SSL = 2,
+        LDAP_PROTOCOL_STARTTLS = 3,
     };
 
     /// The messages a settings check posts to the notify window.
@@ -118,8 +121,17 @@ public:
     void CloseConnection();
     /// One attempt with one protocol; 0 or the LDAP result code.
     DWORD LDAPAttemptConnection(const CVString& sHost, DWORD dwPort, DWORD dwProtocol);
-    /// The remembered protocol first, then the other one.
+    /// The remembered protocol first, then the others in the order LDAPS,
+    /// StartTLS on the same port, and plain LDAP only when the administrator
+    /// allows unencrypted connections (a warning is traced then). A password
+    /// is never sent over a connection without TLS unless that is allowed.
     DWORD LDAPConnectionUsingPreferredMethod(const CVString& sHost, DWORD dwPort);
+    /// The administrator's setting (the printer data value
+    /// "VLDAPAllowUnencrypted", a DWORD, 0 when absent): whether a directory
+    /// that speaks no TLS may be used without it. Off by default.
+    void SetUnencryptedAllowed(bool fAllowed) { m_fUnencryptedAllowed = fAllowed; }
+    /// True while the open connection is protected by TLS.
+    bool IsConnectionEncrypted() const { return m_fEncrypted; }
     /// Connects and binds; on true the connection stays open.
     bool EstablishLDAPConnection(const CVString& sHost, DWORD dwPort, bool fAnonymousOnly);
     /// The primary server, else the backup; false at once after both failed.
@@ -174,6 +186,8 @@ private:
 
     std::thread m_oCheckThread;
     ldap* m_poConnection = nullptr;
+    bool m_fEncrypted = false;           ///< the open connection runs over TLS
+    bool m_fUnencryptedAllowed = false;  ///< the administrator allows plain LDAP
     bool m_fInitialised = false;
     HANDLE m_hPrinter = nullptr;
     CVString m_sPrinterName;

@@ -384,8 +384,9 @@ DWORD Apply(const Section& o, const std::vector<std::string>& vsFolders, std::st
     {
         const char* pszKind;
         std::size_t cArgs;
-    } s_aKinds[] = {{"driver", 1}, {"port", 2},      {"printer", 1},   {"printerdata", 2},
-                    {"form", 1},   {"wsddevice", 1}, {"pnpdevice", 1}, {"file", 1}};
+    } s_aKinds[] = {{"driver", 1},      {"port", 2}, {"printer", 1},
+                    {"printerdata", 2}, {"form", 1}, {"wsddevice", 1},
+                    {"pnpdevice", 1},   {"file", 1}, {"printprocessor", 1}};
     bool fKnown = false;
     for (const auto& oKind : s_aKinds)
         if (o.sKind == oKind.pszKind)
@@ -443,6 +444,13 @@ DWORD Apply(const Section& o, const std::vector<std::string>& vsFolders, std::st
         dw = SeedPrinterData(o, vo);
     else if (o.sKind == "file")
         dw = SeedFile(o, vo, vsFolders, sError);
+    else if (o.sKind == "printprocessor")
+    {
+        // The registration only: the print system records the processor's
+        // name and file, as an installation of the package does.
+        const std::u16string sFile = Text(vo, u"Driver").value_or(u"");
+        dw = AddPrintProcessor(nullptr, nullptr, sFile.c_str(), o.vsArgs[0].c_str());
+    }
     else
         dw = SeedForm(o, vo, sError);
     if (dw != ERROR_SUCCESS && sError.empty())

@@ -529,18 +529,10 @@ int CBmpWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int 
                                    int iScale, HANDLE hFile, DWORD dwLanguageBits, SIZE oHalftone,
                                    const ByteBuffer& thresholds, const ByteBuffer& tones, int)
 {
+    // The output file is closed by the drawing call that handed it in.
     platform::PackedDib oDib;
-    const bool bOwnsFile = hFile != nullptr && hFile != INVALID_HANDLE_VALUE;
-    const auto CloseOutput = [&]()
-    {
-        if (bOwnsFile)
-            platform::CloseFileHandle(hFile);
-    };
     if (!LoadPicture(m_sPicturePath, oDib) || iResolution <= 0)
-    {
-        CloseOutput();
         return 0;
-    }
     const int R = iResolution;
     const bool bColour = m_dwColourDevice != 0 && !Has(dwFlags, 0x4000);
     m_oGdi.ApplyDensity(oDib, m_byDensity, Has(dwFlags, 0x4000), bColour);
@@ -647,8 +639,18 @@ int CBmpWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int 
     }
     else if ((dwLanguageBits & 0x40) != 0)
     {
+        // Clipped to the page as for PCL 5: the stream gives the picture's
+        // and the destination's sizes in 16 bits, and a picture larger than
+        // the page would otherwise wrap and print at a fraction of its size.
         r.iLeft -= m4;
         r.iTop -= m4;
+        r.iRight -= m4;
+        r.iBottom -= m4;
+        ClipToPage(oDib);
+        constexpr int kMaxField = 0xFFFF;
+        if (oDib.oHeader.biWidth > kMaxField || oDib.oHeader.biHeight > kMaxField ||
+            r.S > kMaxField || r.U > kMaxField)
+            return 0;
         WritePclXlImage(hFile, dwFlags, bColour, oDib, pPalette, r);
     }
     else
@@ -665,7 +667,6 @@ int CBmpWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iResolution, int 
         WritePcl5Raster(hFile, dwFlags, bColour, oDib, pPalette, r, R, oHalftone, thresholds,
                         tones);
     }
-    CloseOutput();
     return 1;
 }
 

@@ -6,6 +6,15 @@
 
 #include <algorithm>
 
+namespace
+{
+
+/// The tallest text a watermark can have, in points: the largest size the
+/// filter pipeline's watermark reader takes from a ticket too.
+constexpr int kMaxFontPoints = 1638;
+
+}  // namespace
+
 CTxtWaterMark::CTxtWaterMark() : CWaterMark(KIND_TEXT, nullptr, CVString()) {}
 
 CTxtWaterMark::CTxtWaterMark(int iId, const CVString& sStorePath, HANDLE hPrinter,
@@ -16,11 +25,9 @@ CTxtWaterMark::CTxtWaterMark(int iId, const CVString& sStorePath, HANDLE hPrinte
     Reset(iId);
 }
 
-CTxtWaterMark::~CTxtWaterMark()
-{
-    if (m_hOutputFile != INVALID_HANDLE_VALUE && m_hOutputFile != nullptr)
-        platform::CloseFileHandle(m_hOutputFile);
-}
+// The output file belongs to the drawing call that handed it in, which
+// closes it once; the record only writes into it.
+CTxtWaterMark::~CTxtWaterMark() = default;
 
 void CTxtWaterMark::Reset(int iId)
 {
@@ -42,17 +49,25 @@ void CTxtWaterMark::Reset(int iId)
     LoadCommonKeys();
     const CVString& sFile = m_sStorePath;
     m_sText = WatermarkStore::ReadText(sFile, iId, u"Text").Left(255);
-    m_byRed = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"Red"));
-    m_byGreen = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"Green"));
-    m_byBlue = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"Blue"));
+    // Every figure is bounded by what it can mean; one out of its range reads
+    // as a missing key.
+    m_byRed = static_cast<BYTE>(WatermarkStore::ReadBoundedInt(sFile, iId, u"Red", 0, 255));
+    m_byGreen = static_cast<BYTE>(WatermarkStore::ReadBoundedInt(sFile, iId, u"Green", 0, 255));
+    m_byBlue = static_cast<BYTE>(WatermarkStore::ReadBoundedInt(sFile, iId, u"Blue", 0, 255));
     m_oFont = LOGFONTW{};
-    m_oFont.lfHeight = WatermarkStore::ReadInt(sFile, iId, u"FontHeight");
-    m_oFont.lfEscapement = WatermarkStore::ReadInt(sFile, iId, u"FontEscapement");
-    m_oFont.lfWeight = WatermarkStore::ReadInt(sFile, iId, u"FontWeight");
-    m_oFont.lfItalic = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"FontItalic"));
-    m_oFont.lfUnderline = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"FontUnderline"));
-    m_oFont.lfStrikeOut = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"FontStrikeOut"));
-    m_oFont.lfCharSet = static_cast<BYTE>(WatermarkStore::ReadInt(sFile, iId, u"FontCharSet"));
+    m_oFont.lfHeight =
+        WatermarkStore::ReadBoundedInt(sFile, iId, u"FontHeight", -kMaxFontPoints, kMaxFontPoints);
+    // An angle of any size means the same angle within one turn.
+    m_oFont.lfEscapement = WatermarkStore::ReadInt(sFile, iId, u"FontEscapement") % 3600;
+    m_oFont.lfWeight = WatermarkStore::ReadBoundedInt(sFile, iId, u"FontWeight", 0, 1000);
+    m_oFont.lfItalic =
+        static_cast<BYTE>(WatermarkStore::ReadBoundedInt(sFile, iId, u"FontItalic", 0, 255));
+    m_oFont.lfUnderline =
+        static_cast<BYTE>(WatermarkStore::ReadBoundedInt(sFile, iId, u"FontUnderline", 0, 255));
+    m_oFont.lfStrikeOut =
+        static_cast<BYTE>(WatermarkStore::ReadBoundedInt(sFile, iId, u"FontStrikeOut", 0, 255));
+    m_oFont.lfCharSet =
+        static_cast<BYTE>(WatermarkStore::ReadBoundedInt(sFile, iId, u"FontCharSet", 0, 255));
     const CVString sFace =
         WatermarkStore::ReadText(sFile, iId, u"FontFaceName").Left(LF_FACESIZE - 1);
     std::copy_n(sFace.GetString(), sFace.GetLength(), m_oFont.lfFaceName);

@@ -90,5 +90,5 @@ private:
     DWORD m_dwOutline = 0;
     DWORD m_dwOpaque = 0;
     DWORD m_dwPattern = 0;
-    HANDLE m_hOutputFile = INVALID_HANDLE_VALUE;  ///< closed by the destructor
+    HANDLE m_hOutputFile = INVALID_HANDLE_VALUE;  ///< written, never closed, by the record
 };

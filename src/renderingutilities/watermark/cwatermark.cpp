@@ -49,17 +49,26 @@ bool CWaterMark::QueryColourDevice(int iColourRequest, HANDLE hPrinter)
 
 void CWaterMark::LoadCommonKeys()
 {
-    m_sXOffset =
-        static_cast<std::int16_t>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"XOffset"));
-    m_sYOffset =
-        static_cast<std::int16_t>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"YOffset"));
+    // The store is the user's file: each figure is bounded by what it can
+    // mean, and one outside its range reads as a missing key. A layout page
+    // is at most 10 m on a side.
+    constexpr int kMaxPaperTenthsMm = 100000;
     m_sName = WatermarkStore::ReadText(m_sStorePath, m_iId, u"Name").Left(255);
-    m_byDensity = static_cast<BYTE>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"Density"));
-    m_byPaperId = static_cast<BYTE>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"PaperID"));
-    m_dwPaperWidth =
-        static_cast<DWORD>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"PaperX_in10thMm"));
-    m_dwPaperHeight =
-        static_cast<DWORD>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"PaperY_in10thMm"));
+    m_byDensity =
+        static_cast<BYTE>(WatermarkStore::ReadBoundedInt(m_sStorePath, m_iId, u"Density", 0, 100));
+    m_byPaperId =
+        static_cast<BYTE>(WatermarkStore::ReadBoundedInt(m_sStorePath, m_iId, u"PaperID", 0, 255));
+    m_dwPaperWidth = static_cast<DWORD>(WatermarkStore::ReadBoundedInt(
+        m_sStorePath, m_iId, u"PaperX_in10thMm", 0, kMaxPaperTenthsMm));
+    m_dwPaperHeight = static_cast<DWORD>(WatermarkStore::ReadBoundedInt(
+        m_sStorePath, m_iId, u"PaperY_in10thMm", 0, kMaxPaperTenthsMm));
+    // Half the largest layout page in hundredths of an inch: the furthest an
+    // offset can move the centre and keep it on a page.
+    constexpr int kMaxOffset = kMaxPaperTenthsMm * 100 / 254 / 2;
+    m_sXOffset = static_cast<std::int16_t>(
+        WatermarkStore::ReadBoundedInt(m_sStorePath, m_iId, u"XOffset", -kMaxOffset, kMaxOffset));
+    m_sYOffset = static_cast<std::int16_t>(
+        WatermarkStore::ReadBoundedInt(m_sStorePath, m_iId, u"YOffset", -kMaxOffset, kMaxOffset));
     m_iPortrait = WatermarkStore::ReadInt(m_sStorePath, m_iId, u"Portrait");
     m_wVersion = static_cast<WORD>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"Version"));
 }

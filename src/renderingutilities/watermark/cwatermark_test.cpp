@@ -39,9 +39,9 @@ HANDLE FakePrinter()
 TEST_F(WaterMarkRecordTest, TextLoadCutsEveryValueToItsField)
 {
     WriteRaw(m_sFile, "[3]\r\nName=" + std::string(300, 'n') +
-                          "\r\nText=Hi\r\nXOffset=70000\r\nYOffset=-5\r\nDensity=356\r\n"
+                          "\r\nText=Hi\r\nXOffset=700\r\nYOffset=-5\r\nDensity=56\r\n"
                           "PaperID=9\r\nPaperX_in10thMm=2100\r\nPaperY_in10thMm=2970\r\n"
-                          "Portrait=0\r\nVersion=4\r\nRed=256\r\nGreen=-1\r\nBlue=7\r\n"
+                          "Portrait=0\r\nVersion=4\r\nRed=255\r\nGreen=0\r\nBlue=7\r\n"
                           "FontHeight=48\r\nFontEscapement=3700\r\nFontWeight=700\r\n"
                           "FontItalic=1\r\nFontCharSet=2\r\nFontFaceName=" +
                           std::string(40, 'f') +
@@ -49,21 +49,69 @@ TEST_F(WaterMarkRecordTest, TextLoadCutsEveryValueToItsField)
     CTxtWaterMark oRecord(3, m_sFile, FakePrinter(), 1);
     EXPECT_EQ(oRecord.GetName().GetLength(), 255);
     EXPECT_EQ(Text(oRecord.GetText()), u"Hi");
-    EXPECT_EQ(oRecord.GetXOffset(), static_cast<std::int16_t>(70000));
+    EXPECT_EQ(oRecord.GetXOffset(), 700);
     EXPECT_EQ(oRecord.GetYOffset(), -5);
-    EXPECT_EQ(oRecord.GetDensity(), 100);  // 356 as 8 bits
+    EXPECT_EQ(oRecord.GetDensity(), 56);
     EXPECT_EQ(oRecord.GetPaperId(), 9);
     EXPECT_EQ(oRecord.GetPaperWidth(), 2100u);
     EXPECT_EQ(oRecord.GetPortrait(), 0);
-    EXPECT_EQ(oRecord.GetRed(), 0);
-    EXPECT_EQ(oRecord.GetGreen(), 255);
+    EXPECT_EQ(oRecord.GetRed(), 255);
+    EXPECT_EQ(oRecord.GetGreen(), 0);
     EXPECT_EQ(oRecord.GetBlue(), 7);
+    EXPECT_EQ(oRecord.GetStoredFont().lfHeight, 48);
+    EXPECT_EQ(oRecord.GetStoredFont().lfWeight, 700);
     EXPECT_EQ(std::u16string(oRecord.GetStoredFont().lfFaceName).size(), 31u);
     EXPECT_EQ(oRecord.GetAutoTimeStamp(), 0);
     EXPECT_EQ(oRecord.GetTimeStampFormat(), 0);
-    EXPECT_EQ(oRecord.GetStoredFont().lfEscapement, 3700);  // drawing takes it as loaded
+    // An angle past one turn is the same angle within the turn.
+    EXPECT_EQ(oRecord.GetStoredFont().lfEscapement, 100);
     EXPECT_EQ(oRecord.GetFont().lfEscapement, 100);
     EXPECT_EQ(oRecord.IsColourDevice(), 1u);
+}
+
+// The store is the user's file: a figure that cannot mean anything on a page
+// reads as a missing key (0), never as a wrapped or overflowing number.
+TEST_F(WaterMarkRecordTest, FiguresOutsideWhatTheyCanMeanReadAsMissing)
+{
+    static const struct
+    {
+        const char* pszKey;
+        const char* pszValue;
+    } s_aCases[] = {
+        {"FontHeight", "2000000000"},
+        {"FontHeight", "-2000000000"},
+        {"FontHeight", "1639"},
+        {"Density", "101"},
+        {"Density", "356"},
+        {"Density", "-1"},
+        {"Red", "256"},
+        {"Green", "-1"},
+        {"Blue", "99999"},
+        {"XOffset", "70000"},
+        {"YOffset", "-40000"},
+        {"XOffset", "19686"},
+        {"FontWeight", "5000"},
+        {"FontWeight", "-1"},
+        {"PaperX_in10thMm", "-2100"},
+        {"PaperY_in10thMm", "2000000000"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(std::string(oCase.pszKey) + "=" + oCase.pszValue);
+        WriteRaw(m_sFile, std::string("[3]\r\nText=Hi\r\nVersion=4\r\n") + oCase.pszKey + "=" +
+                              oCase.pszValue + "\r\n");
+        CTxtWaterMark oRecord(3, m_sFile, FakePrinter(), 1);
+        EXPECT_EQ(oRecord.GetStoredFont().lfHeight, 0);
+        EXPECT_EQ(oRecord.GetStoredFont().lfWeight, 0);
+        EXPECT_EQ(oRecord.GetDensity(), 0);
+        EXPECT_EQ(oRecord.GetRed(), 0);
+        EXPECT_EQ(oRecord.GetGreen(), 0);
+        EXPECT_EQ(oRecord.GetBlue(), 0);
+        EXPECT_EQ(oRecord.GetXOffset(), 0);
+        EXPECT_EQ(oRecord.GetYOffset(), 0);
+        EXPECT_EQ(oRecord.GetPaperWidth(), 0u);
+        EXPECT_EQ(oRecord.GetPaperHeight(), 0u);
+    }
 }
 
 TEST_F(WaterMarkRecordTest, ColourDeviceNeedsTheRequestAPrinterAndTheCapability)

@@ -256,6 +256,11 @@ void WritePostScript(HANDLE hFile, const PostScriptJob& o, const TextPath& oPath
     int nInRow = 0;
     bool bAfterClose = false;
     std::string sOut;
+    // A glyph is painted once, after all its contours: painting after each
+    // closed contour would fill the inner contour of O, B, D or A on its own
+    // and print the letter solid. The paint consumes the path, so the next
+    // glyph starts from an empty one.
+    bool bUnpainted = false;
     for (const int nChar : oPath.vCharPoints)
     {
         const std::size_t iFirst = iPoint;
@@ -276,8 +281,10 @@ void WritePostScript(HANDLE hFile, const PostScriptJob& o, const TextPath& oPath
             const bool bClose = (oPath.vTypes[i] & platform::PT_CLOSEFIGURE) != 0;
             if (byType == platform::PT_MOVETO && bAfterClose)
             {
-                // A new figure of more than one point after a closed one.
-                if (i + 1 < iEnd &&
+                // A new glyph's first figure of more than one point after a
+                // painted one. Inside a glyph the path must keep its earlier
+                // contours until the glyph is painted.
+                if (!bUnpainted && i + 1 < iEnd &&
                     (oPath.vTypes[i + 1] & ~platform::PT_CLOSEFIGURE) != platform::PT_MOVETO)
                     sOut += "vN ";
                 bAfterClose = false;
@@ -307,12 +314,12 @@ void WritePostScript(HANDLE hFile, const PostScriptJob& o, const TextPath& oPath
                 sOperator = byType == platform::PT_MOVETO ? " vM" : " vL";
             }
             const bool bClosing = (oPath.vTypes[i] & platform::PT_CLOSEFIGURE) != 0 || bClose;
+            bUnpainted = true;
             if (bClosing)
             {
                 sOut += sPoint;
                 sOut += sOperator;
                 sOut += " vC\n";
-                sOut += sPaint;
                 nInRow = 0;
                 bAfterClose = true;
             }
@@ -325,6 +332,15 @@ void WritePostScript(HANDLE hFile, const PostScriptJob& o, const TextPath& oPath
             {
                 sOut += sPoint + sOperator;
             }
+        }
+        if (bUnpainted)
+        {
+            if (nInRow != 0)
+                sOut += "\n";
+            sOut += sPaint;
+            nInRow = 0;
+            bUnpainted = false;
+            bAfterClose = true;
         }
     }
     std::string sEnd;
@@ -636,7 +652,9 @@ int CTxtWaterMark::DrawForPrinting(HDC hdc, DWORD dwFlags, int iColor, int iPape
                                   watermarkoutput::Lighten(m_byBlue, m_byDensity));
     const CVString sPlain = sText;
     const CVString sOutlined = CVString(u" ") + sText + CVString(u" ");
-    const bool bColour = iColor == 2 && m_dwColourDevice != 0;
+    // A fax is sent in grey whatever the job's colour setting, as the bitmap
+    // watermarks already are.
+    const bool bColour = iColor == 2 && m_dwColourDevice != 0 && !Has(dwFlags, 0x4000);
     const int iHalfW = iPrintW / 2;
     const int iHalfH = iPrintH / 2;
     const double mL = (iPhysW - iPrintW) / 2.0 / iResolution * 72.0;

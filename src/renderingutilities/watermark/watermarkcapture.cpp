@@ -326,10 +326,9 @@ PDLMACRO* Gen5vGenerateWmPDL(HDC, const DEVMODEW* pDevMode, const WCHAR* pszPrin
                            .count();
     const std::uint64_t ullNow = static_cast<std::uint64_t>(llNow) * 10 + 116444736000000000ull;
     const FILETIME oNow{static_cast<DWORD>(ullNow), static_cast<DWORD>(ullNow >> 32)};
+    // The drawing closes the file, whether it drew or not.
     vWmDraw(hPrinter, hdc, iId, dwFlags, oNow, pCopy, iScale, pszStore, hFile, dwLanguageBits,
             oHalftone, thresholds, tones, iLast);
-    if (platform::IsFileHandle(hFile))
-        platform::CloseFileHandle(hFile);
     platform::DeleteDC(hdc);
 
     PDLMACRO* pMacro = BuildRecord(std::u16string(sTemporary.GetView()), pszStore, iId, dwFlags,

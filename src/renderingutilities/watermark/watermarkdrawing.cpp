@@ -54,12 +54,32 @@ FILETIME Now()
     return {static_cast<DWORD>(ull), static_cast<DWORD>(ull >> 32)};
 }
 
+/// Closes the output file of a drawing for printing when the drawing ends,
+/// whether it drew or not: the one place where that handle is closed, so no
+/// later close can hit a handle that another thread has opened since.
+class OutputFileCloser final
+{
+public:
+    explicit OutputFileCloser(HANDLE hFile) : m_hFile(hFile) {}
+    ~OutputFileCloser()
+    {
+        if (m_hFile != nullptr && m_hFile != INVALID_HANDLE_VALUE)
+            platform::CloseFileHandle(m_hFile);
+    }
+    OutputFileCloser(const OutputFileCloser&) = delete;
+    OutputFileCloser& operator=(const OutputFileCloser&) = delete;
+
+private:
+    HANDLE m_hFile;
+};
+
 }  // namespace
 
 int vWmDraw(HANDLE hPrinter, HDC hdc, int iId, DWORD dwFlags, FILETIME oJobTime, DEVMODEW* pDevMode,
             int iScale, const WCHAR* pszStore, HANDLE hFile, DWORD dwLanguageBits, SIZE oHalftone,
             ByteBuffer& thresholds, ByteBuffer& tones, int iLast)
 {
+    const OutputFileCloser oClose(hFile);
     if (!Acceptable(hdc, iId, pDevMode, pszStore))
         return 0;
     const int iResolution = std::max<int>(pDevMode->dmYResolution, pDevMode->dmPrintQuality);

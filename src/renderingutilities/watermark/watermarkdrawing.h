@@ -13,7 +13,9 @@
 /// with flag 0x4). 1 when drawn; 0 for bad arguments (an identifier below 1,
 /// a null context, DEVMODE or store), a section of a newer version, or a
 /// failure of the drawing. With N-up inside a RAW stream the caller's DEVMODE
-/// orientation is changed as the drawing needs it.
+/// orientation is changed as the drawing needs it. `hFile` (when not null or
+/// INVALID_HANDLE_VALUE) is closed before the call returns, on every path:
+/// the caller must not close it again.
 QDRENDER_API int vWmDraw(HANDLE hPrinter, HDC hdc, int iId, DWORD dwFlags, FILETIME oJobTime,
                          DEVMODEW* pDevMode, int iScale, const WCHAR* pszStore, HANDLE hFile,
                          DWORD dwLanguageBits, SIZE oHalftone, ByteBuffer& thresholds,

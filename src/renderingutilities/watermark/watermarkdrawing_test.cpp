@@ -114,8 +114,8 @@ protected:
                                     m_sStore, hFile, dwLanguage, SIZE{0, 0}, thresholds, tones, 0);
         if (piResult != nullptr)
             *piResult = iResult;
-        if (platform::IsFileHandle(hFile))
-            platform::CloseFileHandle(hFile);
+        // The drawing closes the file on every path, drawn or not.
+        EXPECT_FALSE(platform::IsFileHandle(hFile));
         platform::DeleteDC(hdc);
         return ReadRaw(sOut);
     }
@@ -130,10 +130,17 @@ TEST_F(WatermarkDrawingTest, BadArgumentsAndNewerVersionsDrawNothing)
     DEVMODEW oDevMode = LetterDevMode(300, 2);
     HDC hdc = platform::CreateDCW(nullptr, u"Printer", nullptr, &oDevMode);
     ByteBuffer thresholds, tones;
+    const CVString sOut = FreshStorePath(u"out.bin");
     const auto Draw = [&](int iId, HDC h, DEVMODEW* p, const WCHAR* pszStore)
     {
-        return vWmDraw(nullptr, h, iId, 0x4, FILETIME{}, p, 100, pszStore, INVALID_HANDLE_VALUE, 0,
-                       SIZE{}, thresholds, tones, 0);
+        // Nothing is drawn, and the file handed in is closed all the same.
+        HANDLE hFile = platform::CreateFileHandle(sOut.GetView(),
+                                                  platform::GENERIC_READ | platform::GENERIC_WRITE,
+                                                  platform::CREATE_ALWAYS);
+        const int iResult = vWmDraw(nullptr, h, iId, 0x4, FILETIME{}, p, 100, pszStore, hFile, 0,
+                                    SIZE{}, thresholds, tones, 0);
+        EXPECT_FALSE(platform::IsFileHandle(hFile));
+        return iResult;
     };
     EXPECT_EQ(Draw(0, hdc, &oDevMode, m_sStore), 0);
     EXPECT_EQ(Draw(1, nullptr, &oDevMode, m_sStore), 0);
@@ -216,6 +223,61 @@ TEST_F(WatermarkDrawingTest, TextInEachPrinterLanguage)
     EXPECT_EQ(static_cast<BYTE>(sXl.back()), 0x86);                  // paint path
 }
 
+// A fax is sent in grey: with the fax flag a colour job's text watermark is
+// written in grey, in each printer language; without it, in colour.
+TEST_F(WatermarkDrawingTest, AFaxTextWatermarkIsGreyOnAColourJob)
+{
+    const struct
+    {
+        DWORD dwFlags;
+        DWORD dwLanguage;
+        int iResolution;
+        const char* pszGrey;
+        const char* pszColour;
+    } s_aCases[] = {
+        {0x4 | 0x800, 0x200, 300, "[/Pattern /DeviceGray] setcolorspace", "/DeviceRGB"},
+        {0x800, 0x80, 600, "SP1PP1;FT1;AC0,0;", "NP12;"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.dwLanguage);
+        const std::string sFax = DrawToFile(1, oCase.dwFlags | 0x4000, oCase.dwLanguage,
+                                            LetterDevMode(oCase.iResolution, 2));
+        EXPECT_NE(sFax.find(oCase.pszGrey), std::string::npos);
+        EXPECT_EQ(sFax.find(oCase.pszColour), std::string::npos);
+        const std::string sPrint =
+            DrawToFile(1, oCase.dwFlags, oCase.dwLanguage, LetterDevMode(oCase.iResolution, 2));
+        EXPECT_NE(sPrint.find(oCase.pszColour), std::string::npos);
+    }
+}
+
+// A store edited by hand with figures no page can hold draws in every
+// printer language without an overflow (the sanitizers of the dev build stop
+// at one).
+TEST_F(WatermarkDrawingTest, AStoreWithImpossibleFiguresDrawsWithoutOverflow)
+{
+    WriteRaw(m_sStore,
+             "[General]\r\nNextID=2\r\n[1]\r\nName=Huge\r\nText=HUGE\r\n"
+             "Density=255\r\nRed=999\r\nFontHeight=2000000000\r\n"
+             "FontEscapement=2147483647\r\nXOffset=32767\r\nYOffset=-32768\r\n"
+             "FontFaceName=DejaVu Sans\r\nPaperX_in10thMm=1\r\nPaperY_in10thMm=2000000000\r\n"
+             "Portrait=1\r\nVersion=4\r\n");
+    static const struct
+    {
+        DWORD dwFlags;
+        DWORD dwLanguage;
+        int iResolution;
+    } s_aCases[] = {{0x4 | 0x800, 0x200, 300}, {0x800, 0x80, 600}, {0x800, 0x40, 600}};
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.dwLanguage);
+        int iResult = -1;
+        DrawToFile(1, oCase.dwFlags, oCase.dwLanguage, LetterDevMode(oCase.iResolution, 2),
+                   &iResult);
+        EXPECT_NE(iResult, -1);
+    }
+}
+
 TEST_F(WatermarkDrawingTest, AnEmptyTextDrawsOnlyTheSetUp)
 {
     EXPECT_EQ(DrawToFile(3, 0x4, 0x200, LetterDevMode(300, 2)), "");
@@ -258,6 +320,48 @@ TEST_F(WatermarkDrawingTest, BitmapPicturesInPcl5AndPclXl)
     WriteRaw(sPicture, "BM short");
     DrawToFile(1, 0x800, 0x80, LetterDevMode(300, 2), &iResult);
     EXPECT_EQ(iResult, 0);
+}
+
+// A picture larger than the page keeps its size in PCL XL: it is clipped to
+// the page, as in PCL 5 and PostScript, so the 16-bit sizes of the image
+// never wrap. 3,000 pixels at 1,000 % and 600 dpi is 70,866 device pixels.
+TEST_F(WatermarkDrawingTest, APclXlPictureLargerThanThePageIsClippedNotWrapped)
+{
+    const CVString sPicture = FreshStorePath(u"wide.bmp");
+    WriteRaw(sPicture, BitmapFile(3000, 4, 24,
+                                  [](char* pRow, int x, int)
+                                  {
+                                      pRow[std::ptrdiff_t{3} * x] = static_cast<char>(x);
+                                      pRow[3 * x + 1] = 0;
+                                      pRow[3 * x + 2] = 0;
+                                  }));
+    WriteRaw(m_sStore,
+             std::string("[General]\r\nNextID=2\r\n[1]\r\nName=Wide\r\nBmpFile=") +
+                 std::string(sPicture.ToUtf8()) +
+                 "\r\nScale=1000\r\nDensity=100\r\nPaperX_in10thMm=2159\r\nPaperY_in10thMm="
+                 "2794\r\nVersion=4\r\n");
+    int iResult = 0;
+    const std::string sXl = DrawToFile(1, 0x800, 0x40, LetterDevMode(600, 1), &iResult);
+    ASSERT_EQ(iResult, 1);
+    // BeginImage: ... uint16 source width (0x6C), uint16 source height (0x6B),
+    // uint16_xy destination size (0x67), operator 0xB0; little-endian values.
+    const std::size_t iOp = sXl.find("\xF8\x67\xB0");
+    ASSERT_NE(iOp, std::string::npos);
+    ASSERT_GE(iOp, 15u);
+    const auto Word = [&](std::size_t i)
+    { return static_cast<BYTE>(sXl[i]) | (static_cast<BYTE>(sXl[i + 1]) << 8); };
+    ASSERT_EQ(static_cast<BYTE>(sXl[iOp - 5]), 0xD1);  // uint16_xy
+    const int iDestWidth = Word(iOp - 4);
+    ASSERT_EQ(static_cast<BYTE>(sXl[iOp - 15]), 0xC1);  // uint16 source width
+    const int iSourceWidth = Word(iOp - 14);
+    // The destination is the page's width less the margins, not 70,866 cut to
+    // 16 bits (5,330), and the picture keeps its scale across the cut.
+    EXPECT_LE(iDestWidth, 5100);
+    EXPECT_GT(iDestWidth, 4500);
+    EXPECT_LT(iSourceWidth, 3000);
+    // (within the 4 mm by which the clipped rectangle is moved in on each side)
+    EXPECT_NEAR(static_cast<double>(iDestWidth) / iSourceWidth, 70866.0 / 3000.0,
+                70866.0 / 3000.0 * 0.05);
 }
 
 TEST_F(WatermarkDrawingTest, PalettePicturesAreLightenedOrGreyedForFax)

@@ -126,6 +126,13 @@ int WatermarkStore::ReadInt(const CVString& sFile, int iId, const char16_t* pszK
     return ReadInt(sFile, SectionOf(iId), pszKey);
 }
 
+int WatermarkStore::ReadBoundedInt(const CVString& sFile, int iId, const char16_t* pszKey, int iMin,
+                                   int iMax)
+{
+    const int iValue = ReadInt(sFile, iId, pszKey);
+    return iValue < iMin || iValue > iMax ? 0 : iValue;
+}
+
 CVString WatermarkStore::ReadText(const CVString& sFile, const CVString& sSection,
                                   const char16_t* pszKey)
 {

@@ -55,6 +55,12 @@ public:
     /// The integer of `sKey` in `sSection`, 0 when missing; as _wtoi reads it.
     static int ReadInt(const CVString& sFile, const CVString& sSection, const char16_t* pszKey);
     static int ReadInt(const CVString& sFile, int iId, const char16_t* pszKey);
+    /// The integer of `pszKey` of watermark `iId` when it lies in `iMin` to
+    /// `iMax`; 0 (what a missing key reads as) otherwise. The store is the
+    /// user's own file and may have been edited: a figure that cannot mean
+    /// anything on a page never reaches the drawing code.
+    static int ReadBoundedInt(const CVString& sFile, int iId, const char16_t* pszKey, int iMin,
+                              int iMax);
 
     /// The text of `pszKey`, whatever its length; the marker when missing.
     static CVString ReadText(const CVString& sFile, const CVString& sSection,

@@ -131,26 +131,31 @@ protected:
     }
 };
 
-TEST_F(LDAPPhonebookToolTest, TriesLdapsFirstAndRemembersPlainLdapWhenOnlyThatConnects)
+TEST_F(LDAPPhonebookToolTest, TriesLdapsThenStartTlsOnThePlainPortAndRemembersIt)
 {
+    // The plain port of a server that speaks TLS: LDAPS fails there, StartTLS
+    // connects, and the connection is encrypted.
     LDAPPhonebook oPhonebook;
     Configure(oPhonebook, g_oServer.m_iPlainPort);
     EXPECT_EQ(RememberedProtocol(g_oServer.m_iPlainPort), 0);
     EXPECT_TRUE(
         oPhonebook.EstablishLDAPConnection(oPhonebook.GetHost(), g_oServer.m_iPlainPort, true));
-    EXPECT_EQ(RememberedProtocol(g_oServer.m_iPlainPort), 1);
+    EXPECT_TRUE(oPhonebook.IsConnectionEncrypted());
+    EXPECT_EQ(RememberedProtocol(g_oServer.m_iPlainPort), LDAPPhonebook::LDAP_PROTOCOL_STARTTLS);
     EXPECT_TRUE(
         oPhonebook.EstablishLDAPConnection(oPhonebook.GetHost(), g_oServer.m_iPlainPort, true));
-    EXPECT_EQ(RememberedProtocol(g_oServer.m_iPlainPort), 1);
+    EXPECT_TRUE(oPhonebook.IsConnectionEncrypted());
+    EXPECT_EQ(RememberedProtocol(g_oServer.m_iPlainPort), LDAPPhonebook::LDAP_PROTOCOL_STARTTLS);
 
     // The TLS listener takes the first attempt: nothing is written.
     LDAPPhonebook oSecure;
     Configure(oSecure, g_oServer.m_iSecurePort);
     EXPECT_EQ(
         oSecure.LDAPConnectionUsingPreferredMethod(oSecure.GetHost(), g_oServer.m_iSecurePort), 0u);
+    EXPECT_TRUE(oSecure.IsConnectionEncrypted());
     EXPECT_EQ(RememberedProtocol(g_oServer.m_iSecurePort), 0);
 
-    // Nothing listens: the plain attempt's result, nothing written.
+    // Nothing listens: a failure, nothing written.
     const int iClosed = loopbackport::FreePort();
     LDAPPhonebook oNowhere;
     EXPECT_NE(
@@ -359,3 +364,62 @@ TEST_F(LDAPPhonebookToolTest, TheSettingsCheckAnswersTheWindowOnce)
 }
 
 }  // namespace
+
+namespace
+{
+
+slapdserver::DirectoryServer g_oPlainOnlyServer;
+
+// A directory that speaks no TLS at all: no LDAPS listener, StartTLS refused.
+class LDAPPhonebookWithoutTlsToolTest : public LDAPPhonebookToolTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        slapdserver::DirectorySetup oSetup{"o=Example", "", "", DirectoryData()};
+        oSetup.fTls = false;
+        g_oPlainOnlyServer.Start(oSetup);
+    }
+    static void TearDownTestSuite() { g_oPlainOnlyServer.Stop(); }
+
+    static void RememberPlain(int iPort)
+    {
+        CVString sName;
+        LDAPPhonebook::MakeMD5(CVString::Format(u"127.0.0.1:%ld", static_cast<long>(iPort)), sName);
+        RegistryKey oRoot(HKEY_CURRENT_USER, false);
+        RegistryKey oKey = RegistryKey::CreateRegistryKey(
+            oRoot, User::GetUserBasePathFromRegistry(true) + u"LDAP Connection",
+            platform::KEY_WRITE, false);
+        oKey.SetLongValue(sName, LDAPPhonebook::LDAP_PROTOCOL_PLAIN);
+    }
+};
+
+}  // namespace
+
+// By default no connection is made to a directory without TLS, so a login's
+// password never crosses the network in the clear; a plain connection that an
+// earlier version remembered is not used again.
+TEST_F(LDAPPhonebookWithoutTlsToolTest, NoTlsNoConnectionUnlessTheAdministratorAllowsIt)
+{
+    const int iPort = g_oPlainOnlyServer.m_iPlainPort;
+    RememberPlain(iPort);
+    LDAPPhonebook oPhonebook;
+    Configure(oPhonebook, iPort);
+    EXPECT_NE(oPhonebook.LDAPConnectionUsingPreferredMethod(oPhonebook.GetHost(),
+                                                            static_cast<DWORD>(iPort)),
+              0u);
+    CVString sPassword(u"pw-jsmith");
+    EXPECT_FALSE(oPhonebook.LDAPAuthentication(u"jsmith@example.test", sPassword, 1));
+
+    // Allowed by the administrator: plain LDAP, the login works, the
+    // connection says it is not encrypted.
+    LDAPPhonebook oAllowed;
+    Configure(oAllowed, iPort);
+    oAllowed.SetUnencryptedAllowed(true);
+    EXPECT_TRUE(
+        oAllowed.EstablishLDAPConnection(oAllowed.GetHost(), static_cast<DWORD>(iPort), true));
+    EXPECT_FALSE(oAllowed.IsConnectionEncrypted());
+    EXPECT_EQ(RememberedProtocol(iPort), LDAPPhonebook::LDAP_PROTOCOL_PLAIN);
+    CVString sAgain(u"pw-jsmith");
+    EXPECT_TRUE(oAllowed.LDAPAuthentication(u"jsmith@example.test", sAgain, 1));
+}

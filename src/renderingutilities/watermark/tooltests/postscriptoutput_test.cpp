@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,9 +63,9 @@ std::string BitmapFile(int w, int h)
     return s;
 }
 
-// Runs the macro's parts on one page with the bounding-box device, and
-// expects ink on the page.
-void ExpectInkOnThePage(const PDLMACRO* p, const std::filesystem::path& oFolder)
+// Writes the macro's parts as one PostScript page into `oFolder` and
+// returns the file.
+std::filesystem::path WriteMacroPage(const PDLMACRO* p, const std::filesystem::path& oFolder)
 {
     const char* pb = reinterpret_cast<const char*>(p);
     std::string sProgram = "%!PS\n";
@@ -80,6 +81,14 @@ void ExpectInkOnThePage(const PDLMACRO* p, const std::filesystem::path& oFolder)
     sProgram.append(pb + p->dwEndOfJobOffset, p->dwEndOfJobLength);
     const std::filesystem::path oFile = oFolder / "macro.ps";
     std::ofstream(oFile, std::ios::binary) << sProgram;
+    return oFile;
+}
+
+// Runs the macro's parts on one page with the bounding-box device, and
+// expects ink on the page.
+void ExpectInkOnThePage(const PDLMACRO* p, const std::filesystem::path& oFolder)
+{
+    const std::filesystem::path oFile = WriteMacroPage(p, oFolder);
     ghostscriptbbox::BoundingBox oBox;
     ASSERT_NO_FATAL_FAILURE(ghostscriptbbox::MeasureInk(oFile, oBox));
     ghostscriptbbox::ExpectOnALetterPage(oBox, 20);
@@ -156,4 +165,56 @@ TEST_F(PostScriptOutputTest, BitmapWatermarkMacroRunsInGhostscript)
         ExpectInkOnThePage(p, m_oFolder);
         Gen5vGenerateWmPDLCleanup(p);
     }
+}
+
+// A letter with an inner contour keeps its counter: the page rendered by gs
+// shows ink on the letter's stroke and none at the middle of the "O".
+TEST_F(PostScriptOutputTest, TextWatermarkLettersKeepTheirCounters)
+{
+    ASSERT_TRUE(IsToolInstalled("gs"));
+    const std::u16string sStore = u"C:\\Users\\pstest\\counter.ini";
+    WriteWindowsFile(sStore,
+                     "[General]\r\nNextID=2\r\n[1]\r\nName=Ring\r\nText=O\r\nDensity=100\r\n"
+                     "Red=0\r\nGreen=0\r\nBlue=0\r\nFontHeight=300\r\nFontEscapement=0\r\n"
+                     "FontFaceName=DejaVu Sans\r\nPaperX_in10thMm=2159\r\nPaperY_in10thMm=2794\r\n"
+                     "Portrait=1\r\nVersion=4\r\n");
+    DEVMODEW oDevMode = LetterDevMode();
+    ByteBuffer thresholds, tones;
+    PDLMACRO* p = Gen5vGenerateWmPDL(nullptr, &oDevMode, u"Printer", sStore.c_str(), 1, 100,
+                                     0x4 | 0x800, 0x200, SIZE{}, thresholds, tones, nullptr, 0);
+    ASSERT_NE(p, nullptr);
+    const std::filesystem::path oFile = WriteMacroPage(p, m_oFolder);
+    Gen5vGenerateWmPDLCleanup(p);
+
+    ghostscriptbbox::GreyRaster oPage;
+    ASSERT_NO_FATAL_FAILURE(ghostscriptbbox::RenderGrey(oFile, 36, oPage));
+    // The box around the ink.
+    int iLeft = oPage.iWidth, iRight = -1, iTop = oPage.iHeight, iBottom = -1;
+    for (int y = 0; y < oPage.iHeight; ++y)
+        for (int x = 0; x < oPage.iWidth; ++x)
+            if (oPage.At(x, y) < 128)
+            {
+                iLeft = std::min(iLeft, x);
+                iRight = std::max(iRight, x);
+                iTop = std::min(iTop, y);
+                iBottom = std::max(iBottom, y);
+            }
+    ASSERT_GE(iRight, 0) << "no ink on the page";
+    ASSERT_GT(iRight - iLeft, 20);
+    ASSERT_GT(iBottom - iTop, 20);
+    const int xMiddle = (iLeft + iRight) / 2;
+    const int yMiddle = (iTop + iBottom) / 2;
+    // The counter: a square around the middle holds no ink.
+    for (int y = yMiddle - 2; y <= yMiddle + 2; ++y)
+        for (int x = xMiddle - 2; x <= xMiddle + 2; ++x)
+            EXPECT_GT(oPage.At(x, y), 200) << "ink inside the counter at " << x << "," << y;
+    // The stroke: the middle row crosses ink between the box's left edge and
+    // the middle, and again between the middle and the right edge.
+    int nLeftInk = 0, nRightInk = 0;
+    for (int x = iLeft; x < xMiddle; ++x)
+        nLeftInk += oPage.At(x, yMiddle) < 128 ? 1 : 0;
+    for (int x = xMiddle + 1; x <= iRight; ++x)
+        nRightInk += oPage.At(x, yMiddle) < 128 ? 1 : 0;
+    EXPECT_GT(nLeftInk, 0);
+    EXPECT_GT(nRightInk, 0);
 }
