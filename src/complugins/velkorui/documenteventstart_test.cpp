@@ -10,6 +10,7 @@
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/oemcf.h"
+#include "complugins/velkorui/printtimedialogs_testsupport.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/velkorui/velkorui_testsupport.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
@@ -29,10 +30,13 @@
 #include "platform/process/process.h"
 #include "platform/testing/printsystemseed.h"
 #include "qdcoredrv/renderer.h"
+#include "utilities/attributebytes/attributebytes.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebyteslistvalue.h"
 #include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
@@ -635,5 +639,53 @@ TEST_F(DocumentStartTest, ARememberedPasscodeReachesOnlyTheRenderersCopyOfASecur
     // No file, log, ticket, registry value or saved DEVMODE of the machine
     // holds it in the clear.
     secretscantest::ExpectNotStoredOnTheMachine(kSecret);
+    WorkflowObject::SetLibraryFolderForTesting(CVString());
+}
+
+TEST_F(DocumentStartTest, AJobThatAccountingRefusesIsSentNowhereAndTheLaterHooksStillRun)
+{
+    WorkflowObject::SetLibraryFolderForTesting(CVString(platform::GetLibraryFolder().u16string()));
+    HANDLE hPrinter = Open(u"Bound");
+    {
+        // Accounting by user ids, asked for at every job.
+        Printer oPrinter(u"Bound", true);
+        DeviceSettingsManager oSettings(oPrinter);
+        AttributeBytesIndexedList& oList = oSettings.GetAttributeBytesIndexedListRef();
+        AttributeBytesRawList oInstalled;
+        oInstalled.AddAttributeBytes(AttributeBytes(
+            AttributeBytesFeatureId(239), AttributeBytesOptionValue(AttributeBytesValueId(7630))));
+        oInstalled.AddAttributeBytes(AttributeBytes(
+            AttributeBytesFeatureId(593), AttributeBytesOptionValue(AttributeBytesValueId(7642))));
+        oList.SetAttributeBytes(AttributeBytesFeatureId(926),
+                                AttributeBytesListValue(1, oInstalled));
+        oList.SetAttributeBytes(AttributeBytesFeatureId(240),
+                                AttributeBytesOptionValue(AttributeBytesValueId(7641)));
+        oList.SetAttributeBytes(AttributeBytesFeatureId(241),
+                                AttributeBytesOptionValue(AttributeBytesValueId(7650)));
+        ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
+    }
+    // The user cancels every dialog.
+    printtimedialogs::testsupport::ObservingPresenter oUser("", false);
+    HDC hdc = Context(u"Bound");
+    platform::DOCINFOW oInfo{sizeof oInfo, u"report", nullptr, nullptr, 0};
+    const int iJob = platform::StartDocW(hdc, &oInfo);
+    ASSERT_GT(iJob, 0);
+
+    // Refused: the renderer sends the job's output nowhere.
+    VirtualizedPDevJobDataMgr oJobData(hdc, hPrinter);
+    DWORD dwToPort = 0;
+    oJobData.GetJobDataDword(DocumentJobItem::kOutputToPort, dwToPort);
+    EXPECT_EQ(dwToPort, 1u);
+    CVString sPort;
+    oJobData.GetJobDataString(DocumentJobItem::kOutputPort, sPort);
+    EXPECT_EQ(sPort, CVString(u"NUL"));
+    // The hooks after accounting still gave the job the identities of the
+    // computer and its domain.
+    ClientJobDataReaderWriter oReader(hPrinter, static_cast<DWORD>(iJob));
+    CVString sComputer;
+    EXPECT_TRUE(oReader.GetStringFromParameterList(46, sComputer));
+    EXPECT_EQ(sComputer, User::GetFullComputerName());
+    CVString sDomain;
+    EXPECT_TRUE(oReader.GetStringFromParameterList(47, sDomain));
     WorkflowObject::SetLibraryFolderForTesting(CVString());
 }
