@@ -1,6 +1,7 @@
 // The user preference feature in a data model: its defaults, the stored
 // values it applies, the write-back on OK and Apply, the name overrides of
-// the family that uses them, and the remembered passcode filled in.
+// the family that uses them, the remembered passcode filled in, and a typed
+// passcode kept.
 #include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/userpreferences/passcodestore.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
@@ -67,7 +68,7 @@ public:
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
         FeatureIdList oRoot;
-        for (int i : {285, 78, 82, 83, 638, 965})
+        for (int i : {285, 78, 82, 83, 638, 965, 960})
             oRoot.AddFeature(static_cast<tagFeatureEnum>(i));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, true);
         oCaps.AddOptionsCapability(Path(285), {Value(8431), Value(8432)}, false);
@@ -262,6 +263,10 @@ TEST_F(UserPreferenceModelTest, APasscodeTypedIntoTheSettingsIsKeptEncipheredAtO
     const std::string sClear = "20252026";
     EXPECT_EQ(std::search(oDatabase.begin(), oDatabase.end(), sClear.begin(), sClear.end()),
               oDatabase.end());
+    // A program's secure-print PIN is kept the same way.
+    Services().GetStringFeature(Path(960))->SetValue(CVString(u"13579"));
+    Fire(EVENT_DRIVER_UI_MAIN_APPLY);
+    EXPECT_EQ(Remembered(), CVString(u"13579"));
 }
 
 TEST(SavedSetPasscodeTest, ASetStoredWithAPasscodeIsReadWithoutIt)

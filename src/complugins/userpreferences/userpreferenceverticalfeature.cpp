@@ -59,6 +59,7 @@ constexpr std::int32_t kJobName = 78;
 constexpr std::int32_t kRequestingUserName = 82;
 constexpr std::int32_t kJobRecipientName = 83;
 constexpr std::int32_t kMedia = 162;
+constexpr std::int32_t kPasswordOverride = 960;  ///< `vdrv-job-password-override`, the PIN
 constexpr std::int32_t kSaveDisposition = 202;
 constexpr std::int32_t kSaveInfo = 203;
 constexpr std::int32_t kMediaCol = 210;
@@ -684,31 +685,41 @@ void UserPreferenceVerticalFeature::ProcessNotification(const INotification& oNo
 
 void UserPreferenceVerticalFeature::StoreTypedPasscodes()
 {
-    // The DEVMODE that the property sheets return carries no passcode: one
-    // typed there is kept in the passcode store, enciphered, and reaches a
-    // job from there at print time.
+    // The DEVMODE that the property sheets and the settings return carries
+    // no passcode: one typed there (or a program's secure-print PIN) is kept
+    // in the passcode store, enciphered, and reaches a job from there at
+    // print time.
     if (!m_fMayWrite || m_poFeatures == nullptr)
         return;
     const PasscodeRules oRules{m_poFeatures, nullptr, m_hPrinter};
     const struct
     {
         FeatureIdWithContext oPath;
+        bool fText;  ///< a string feature; the others hold ANSI bytes
         std::int32_t iJobType;
         CVString* psHeld;
     } aoTyped[] = {
-        {Path(PasscodeJobType::kJobPassword), PasscodeJobType::kJobPassword,
+        {Path(PasscodeJobType::kJobPassword), false, PasscodeJobType::kJobPassword,
          &m_sSecurePrintPasscode},
-        {SavePasswordPath(), PasscodeJobType::kSavePassword, &m_sSavedJobPasscode},
+        {Path(kPasswordOverride), true, PasscodeJobType::kJobPassword, &m_sSecurePrintPasscode},
+        {SavePasswordPath(), false, PasscodeJobType::kSavePassword, &m_sSavedJobPasscode},
     };
     for (const auto& oTyped : aoTyped)
     {
         if (!Supported(*m_poFeatures, oTyped.oPath))
             continue;
-        ByteBuffer oBytes;
-        m_poFeatures->GetBytesFeature(oTyped.oPath)
-            ->GetValue(oBytes, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
-        CVString sTyped = oBytes.getAsStringValueFromAnsiBuffer();
-        WipeBytes(oBytes);
+        CVString sTyped;
+        if (oTyped.fText)
+            m_poFeatures->GetStringFeature(oTyped.oPath)
+                ->GetValue(sTyped, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        else
+        {
+            ByteBuffer oBytes;
+            m_poFeatures->GetBytesFeature(oTyped.oPath)
+                ->GetValue(oBytes, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+            sTyped = oBytes.getAsStringValueFromAnsiBuffer();
+            WipeBytes(oBytes);
+        }
         // The passcode the model was filled with, or one the rules refuse,
         // is not stored again.
         if (!sTyped.IsEmpty() && sTyped != *oTyped.psHeld &&

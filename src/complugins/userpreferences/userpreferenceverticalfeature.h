@@ -140,8 +140,9 @@ private:
     void WriteBackNamedPaper();
     void WriteBackNameOverrides();
     /// At OK and Apply: a passcode typed into `job-password` or
-    /// `save-password` that the rules accept and that differs from the one
-    /// held goes into the passcode store, enciphered.
+    /// `save-password`, or a secure-print PIN set in
+    /// `vdrv-job-password-override`, that the rules accept and that differs
+    /// from the one held goes into the passcode store, enciphered.
     void StoreTypedPasscodes();
     void ApplyNameOverrides(FeatureServices& oServices);
 
