@@ -362,6 +362,8 @@ int VelkorUI::OnStartDocPost(WorkflowObjectWithReusableDataModel& roHolder, HAND
         }
     }
     SendJobIdentificationMetrics(hPrinter, hdc, roHolder, dwJobId, hrStatus);
+    // The bytes read may hold the passcodes the hooks wrote.
+    WipeBytes(oJobDevmode);
     return platform::DOCUMENTEVENT_SUCCESS;
 }
 
