@@ -12,6 +12,7 @@
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/threads/loadedmodulethreadlocal.h"
 #include "qdcoredrv/coredriver_internal.h"
 #include "qdcoredrv/corehelper.h"
 
@@ -624,7 +625,7 @@ namespace
 
 /// The run whose common-property-sheet calls are recorded (one sheet at a
 /// time per thread).
-thread_local platform::QdPropertySheetRun* t_poSheetRun = nullptr;
+QD_LOADED_MODULE_THREAD_LOCAL platform::QdPropertySheetRun* t_poSheetRun = nullptr;
 
 LONG_PTR RecordComPropSheetCall(HANDLE hSheet, UINT uFunction, LONG_PTR lParam1, LONG_PTR lParam2)
 {

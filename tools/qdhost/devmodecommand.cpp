@@ -57,8 +57,8 @@ constexpr const char* kLevel2 = "devmode merge answered by level 2";
 constexpr const char* kDataModel = "devmode merge answered by the data model";
 constexpr const char* kLibraryLoads = "workflow library loaded";
 
-/// Features whose values are passcodes.
-constexpr int kaiPasscodeFeatures[] = {638, 640, 965};
+/// Features whose values are passcodes, PINs and account secrets.
+constexpr int kaiPasscodeFeatures[] = {638, 640, 965, 960, 604, 605, 847, 853, 1068, 2055, 2318};
 
 struct Counts
 {

@@ -406,3 +406,21 @@ bool VirtualizedPDevJobDataMgr::RemoveJobEntry()
         VLACollectionOfPropertyBags::Release(m_dwProcessNumber, m_dwNameSpace);
     return true;
 }
+
+bool VirtualizedPDevJobDataMgr::RemoveJobItemsExcept(std::span<const std::int32_t> aiKept)
+{
+    if (m_fGdiPath || !m_fHasCollection)
+        return false;
+    std::lock_guard<std::mutex> oGuard(VLACollectionOfPropertyBags::GetJobDataLock());
+    VLACollectionOfPropertyBags::PropertyBag* poBag = Bag(false);
+    if (poBag == nullptr)
+        return false;
+    const auto itKept = std::stable_partition(
+        poBag->voItems.begin(), poBag->voItems.end(),
+        [aiKept](const VLACollectionOfPropertyBags::Item& oItem)
+        { return std::find(aiKept.begin(), aiKept.end(), oItem.first) != aiKept.end(); });
+    if (itKept == poBag->voItems.end())
+        return false;
+    poBag->voItems.erase(itKept, poBag->voItems.end());
+    return true;
+}

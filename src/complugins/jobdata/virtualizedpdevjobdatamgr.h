@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,10 @@ public:
     /// Shared path: removes this job's bag (the collection goes with its last
     /// one); false on the GDI path or without a bag.
     bool RemoveJobEntry();
+    /// Shared path: removes the bag's items other than those named, which
+    /// keep their bytes and order; false on the GDI path, without a bag or
+    /// when nothing was removed.
+    bool RemoveJobItemsExcept(std::span<const std::int32_t> aiKept);
 
     bool IsGdiPath() const { return m_fGdiPath; }
     void* GetDeviceHandle() const { return m_hDevice; }

@@ -6,6 +6,7 @@
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/valueid.h"
+#include "platform/threads/loadedmodulethreadlocal.h"
 
 #include <initializer_list>
 #include <vector>
@@ -99,7 +100,7 @@ inline FeatureIdWithContext RecipientPath(unsigned int uItem, int iFeature)
 /// Set on a thread while it prints a fax cover sheet: the cover sheet's own
 /// job is never a fax job, even where its context's mark (job data item 11)
 /// does not last into its document.
-inline thread_local bool t_fPrintingCoverSheet = false;
+inline QD_LOADED_MODULE_THREAD_LOCAL bool t_fPrintingCoverSheet = false;
 
 inline FeatureIdList Features(std::initializer_list<int> aiFeatures)
 {

@@ -13,6 +13,8 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace JobPasscodeAttributes
@@ -64,7 +66,24 @@ AttributeBytesRawList Without(const AttributeBytesRawList& oList, bool& fChanged
 
 bool IsPasscodeFeature(std::int32_t iFeature)
 {
-    return iFeature == 638 || iFeature == 640 || iFeature == 965;
+    // Every feature whose value is a passcode, a PIN or an account secret,
+    // whatever its DEVMODE and default-settings policies say. The LAN fax
+    // password (1019) is not among them: its feature keeps it enciphered.
+    static constexpr std::int32_t s_aiSecrets[] = {
+        638,   // job-password
+        640,   // save-password
+        965,   // vdrv-job-password-backup
+        960,   // vdrv-job-password-override, the secure-print PIN
+        604,   // vdrv-job-accounting-user-id-passcode
+        605,   // vdrv-job-billing-id-passcode
+        847,   // job-accounting-user-passcode
+        853,   // job-billing-passcode
+        1068,  // encrypted-passphrase
+        2055,  // vdrv-priv-ui-secure-print-passcode
+        2318,  // vdrv-priv-ui-save-passcode
+    };
+    return std::find(std::begin(s_aiSecrets), std::end(s_aiSecrets), iFeature) !=
+           std::end(s_aiSecrets);
 }
 
 bool RemoveFrom(AttributeBytesRawList& oList)

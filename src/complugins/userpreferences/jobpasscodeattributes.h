@@ -1,6 +1,9 @@
 // The rule that keeps a remembered passcode out of stored settings: the
-// features `job-password` (638), `save-password` (640, inside the saved-job
-// collections) and `vdrv-job-password-backup` (965) are removed, at any depth,
+// features that hold passcodes, PINs and account secrets (`job-password`
+// 638, `save-password` 640 inside the saved-job collections,
+// `vdrv-job-password-backup` 965, the secure-print PIN 960, the accounting
+// passcodes 604, 605, 847 and 853, and the others IsPasscodeFeature names)
+// are removed, at any depth,
 // from every attribute list before a DEVMODE merge returns it, before either
 // DEVMODE cache level or the saved settings store it, and from every stored
 // set when it is read. A passcode enters a job only at print time, in the
@@ -20,7 +23,7 @@ class VDevmode;
 namespace JobPasscodeAttributes
 {
 
-/// Whether the feature number is one of the three passcode features.
+/// Whether the feature number is one of the secret features.
 QDUI_API bool IsPasscodeFeature(std::int32_t iFeature);
 /// Removes the passcode features from the list and from every list value in
 /// it; true when something was removed.

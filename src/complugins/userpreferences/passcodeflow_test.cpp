@@ -1,11 +1,11 @@
-// The secret rule over a whole flow: a remembered passcode that the data
+// The secret rule over the merge path: a remembered passcode that the data
 // model of the user interface holds never reaches a merged DEVMODE, either
 // cache level, saved defaults, a named setting or any stored byte of the
-// machine; the renderer's copy of a secure-print job carries it, that of a
-// normal job does not.
-#include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+// machine. (The print-time side, the renderer's copy of a job, is tested
+// through the document events.)
 #include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/userpreferences/jobpasscodeattributes.h"
+#include "complugins/userpreferences/secretscan_testsupport.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/devmode1stlevelcache.h"
@@ -16,9 +16,7 @@
 #include "datamodel/featureref/bytesfeatureref.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
-#include "support/hextext_testsupport.h"
 #include "support/printsystemseed_testsupport.h"
-#include "support/toolrunner.h"
 #include "utilities/attributebytes/attributebytesdatablobvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
@@ -32,19 +30,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
 namespace
 {
 
 using namespace DataModelIds;
 using namespace workflowmergetest;
 using Ds = DataSourceProviderWithDataSources;
+using secretscantest::Ansi;
+using secretscantest::Contains;
+using secretscantest::DocumentProperties;
+using secretscantest::Utf16;
 
 constexpr const char* kFixture = R"([driver "Flow A"]
 "Driver"="qdui.dll"
@@ -82,47 +77,6 @@ public:
 private:
     FeatureServices** m_ppoServices;
 };
-
-ByteBuffer Ansi(const char16_t* psz)
-{
-    ByteBuffer o;
-    for (const char16_t* p = psz; *p != 0; ++p)
-        o.push_back(static_cast<BYTE>(*p));
-    return o;
-}
-
-ByteBuffer Utf16(const char16_t* psz)
-{
-    ByteBuffer o;
-    for (const char16_t* p = psz; *p != 0; ++p)
-    {
-        o.push_back(static_cast<BYTE>(*p & 0xFF));
-        o.push_back(static_cast<BYTE>(*p >> 8));
-    }
-    return o;
-}
-
-bool Contains(const ByteBuffer& oHaystack, const ByteBuffer& oNeedle)
-{
-    return std::search(oHaystack.begin(), oHaystack.end(), oNeedle.begin(), oNeedle.end()) !=
-           oHaystack.end();
-}
-
-/// Entry 1's document properties of a DEVMODE, decoded.
-AttributeBytesRawList DocumentProperties(ByteBuffer oBytes)
-{
-    VDevmode oDevmode(reinterpret_cast<DEVMODEW*>(oBytes.data()),
-                      static_cast<DWORD>(oBytes.size()));
-    oDevmode.SetUsePerThreadCaches(false);
-    AttributeBytesRawList oList;
-    const ByteBuffer* poState =
-        oDevmode.GetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes);
-    if (poState != nullptr)
-        PersistentAttributes(*poState, false, nullptr)
-            .GetAttributeBytesListForNameSpace(
-                PersistentAttributes::GetDataModelDocPropNameSpaceId(), oList);
-    return oList;
-}
 
 /// The document properties of a stored set, decoded.
 AttributeBytesRawList StoredSet(const ByteBuffer& oState)
@@ -177,18 +131,6 @@ ByteBuffer WithDocumentProperties(const ByteBuffer& oMerged, Change&& fnChange)
     return oBytes;
 }
 
-/// A print-time copy of a DEVMODE with the job type set.
-ByteBuffer JobCopy(const ByteBuffer& oMerged, std::int32_t iJobType)
-{
-    return WithDocumentProperties(
-        oMerged,
-        [iJobType](AttributeBytesIndexedList& oList)
-        {
-            oList.SetAttributeBytes(AttributeBytesFeatureId(36),
-                                    AttributeBytesOptionValue(AttributeBytesValueId(iJobType)));
-        });
-}
-
 class PasscodeFlowTest : public testing::Test
 {
 protected:
@@ -211,7 +153,7 @@ protected:
     HANDLE m_hPrinter = nullptr;
 };
 
-TEST_F(PasscodeFlowTest, TheRememberedPasscodeReachesOnlyTheRenderersCopyOfASecurePrintJob)
+TEST_F(PasscodeFlowTest, TheRememberedPasscodeStaysOutOfTheMergeTheCachesAndTheSavedSettings)
 {
     UserPreferenceVerticalFeature(5001).SavePasscode(kSecret,
                                                      PasscodeRules{nullptr, nullptr, m_hPrinter});
@@ -286,69 +228,7 @@ TEST_F(PasscodeFlowTest, TheRememberedPasscodeReachesOnlyTheRenderersCopyOfASecu
 
     // No stored byte of the machine holds the passcode: every file as it
     // lies, and each registry store as sqlite3 dumps it.
-    const std::filesystem::path oRoot(std::getenv("QD_MACHINE_ROOT"));
-    int iDatabases = 0;
-    for (const auto& oEntry : std::filesystem::recursive_directory_iterator(oRoot))
-    {
-        if (!oEntry.is_regular_file())
-            continue;
-        SCOPED_TRACE(oEntry.path().string());
-        std::ifstream oFile(oEntry.path(), std::ios::binary);
-        const ByteBuffer oBytes{std::istreambuf_iterator<char>(oFile),
-                                std::istreambuf_iterator<char>()};
-        EXPECT_FALSE(Contains(oBytes, Ansi(kSecret)));
-        EXPECT_FALSE(Contains(oBytes, Utf16(kSecret)));
-        if (oEntry.path().extension() != ".db")
-            continue;
-        ++iDatabases;
-        const toolrunner::ToolResult oDump =
-            toolrunner::RunTool("sqlite3 -batch " + toolrunner::Quoted(oEntry.path()) + " .dump",
-                                toolrunner::ErrorOutputEnum::Capture);
-        ASSERT_EQ(oDump.iExitCode, 0) << oDump.sOutput;
-        std::string sDump = oDump.sOutput;
-        std::transform(sDump.begin(), sDump.end(), sDump.begin(),
-                       [](char c)
-                       { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-        EXPECT_EQ(sDump.find(hextext::HexText(Ansi(kSecret))), std::string::npos);
-        EXPECT_EQ(sDump.find(hextext::HexText(Utf16(kSecret))), std::string::npos);
-        EXPECT_EQ(sDump.find("73190264"), std::string::npos);
-    }
-    EXPECT_GE(iDatabases, 2) << "the machine's and the user's registry";
-
-    // At print time the renderer's copy of a secure-print job carries it.
-    const PasscodeRules oRules{nullptr, oWorkflow.GetWorkflowPtr(), m_hPrinter};
-    const struct
-    {
-        std::int32_t iJobType;
-        bool fCarries;
-    } aoJobs[] = {{7891, true}, {7890, false}};
-    for (const auto& oJob : aoJobs)
-    {
-        SCOPED_TRACE(oJob.iJobType);
-        ByteBuffer oCopy = JobCopy(oMerged, oJob.iJobType);
-        VDevmode oJobDevmode(reinterpret_cast<DEVMODEW*>(oCopy.data()),
-                             static_cast<DWORD>(oCopy.size()));
-        oJobDevmode.SetUsePerThreadCaches(false);
-        EXPECT_EQ(
-            UserPreferenceVerticalFeature::WriteJobPasscodesToJobDevmode(oJobDevmode, 5001, oRules),
-            oJob.fCarries);
-        VirtualizedPDevJobDataMgr oJobData(reinterpret_cast<void*>(static_cast<std::intptr_t>(-1)),
-                                           m_hPrinter, VirtualizedPDevJobDataMgr::kSharedPathBits,
-                                           41);
-        oJobData.SendJobDataBlock(oCopy);
-        ByteBuffer oItem;
-        ASSERT_TRUE(oJobData.GetJobDataBlock(1, oItem));
-        AttributeBytesIndexedList oList;
-        oList.ImportFromRawList(DocumentProperties(oItem));
-        ByteBuffer oPasscode;
-        bool fSpecified = false;
-        oList.GetDataBlobValue(AttributeBytesFeatureId(638), oPasscode, &fSpecified);
-        EXPECT_EQ(fSpecified, oJob.fCarries);
-        EXPECT_EQ(oPasscode == Ansi(kSecret), oJob.fCarries);
-        EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(965)) == CVString(kSecret),
-                  oJob.fCarries);
-        oJobData.RemoveJobEntry();
-    }
+    secretscantest::ExpectNotStoredOnTheMachine(kSecret);
 }
 
 TEST(JobPasscodeAttributesTest, AStoredStateLosesThePasscodeFeaturesAndKeepsTheRest)

@@ -577,23 +577,27 @@ TEST_F(PasscodeStoreTest, AtPrintTimeOnlyTheJobTypesThatNeedAPasscodeGetIt)
     {
         std::int32_t iJobType;
         bool fWithSaveDisposition;
+        bool fSecurePrint;  ///< as the start of the document decides
         bool fResult;
         bool fJobPassword;
         bool fSavePassword;
     } aoCases[] = {
-        {7891, true, true, true, false},     // secure print
-        {7890, true, false, false, false},   // normal print
-        {7900, true, true, false, true},     // saved print
-        {7895, true, true, false, true},     // save
-        {7898, true, true, false, true},     // personal saved print
-        {7900, false, false, false, false},  // saved print without the collections
+        {7891, true, true, true, true, false},      // secure print
+        {7891, true, false, false, false, false},   // secure print that does not apply
+        {7890, true, true, true, true, false},      // a secure-print-only printer
+        {7890, true, false, false, false, false},   // normal print
+        {7900, true, false, true, false, true},     // saved print
+        {7895, true, false, true, false, true},     // save
+        {7898, true, false, true, false, true},     // personal saved print
+        {7900, false, false, false, false, false},  // saved print without the collections
     };
     for (const auto& oCase : aoCases)
     {
         SCOPED_TRACE(oCase.iJobType);
         AttributeBytesIndexedList oList = JobList(oCase.iJobType, oCase.fWithSaveDisposition);
         UserPreferenceVerticalFeature oPreferences(5001);
-        EXPECT_EQ(oPreferences.WriteJobPasscodeAttributes(oList, Rules()), oCase.fResult);
+        EXPECT_EQ(oPreferences.WriteJobPasscodeAttributes(oList, Rules(), oCase.fSecurePrint),
+                  oCase.fResult);
         ByteBuffer oJobPassword;
         oList.GetDataBlobValue(AttributeBytesFeatureId(638), oJobPassword);
         EXPECT_EQ(oJobPassword == oAnsi, oCase.fJobPassword);

@@ -1,6 +1,7 @@
 // The user preference feature in a data model: its defaults, the stored
 // values it applies, the write-back on OK and Apply, the name overrides of
-// the family that uses them, and the remembered passcode filled in.
+// the family that uses them, the remembered passcode filled in, and a typed
+// passcode kept.
 #include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/userpreferences/passcodestore.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
@@ -35,7 +36,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -65,7 +68,7 @@ public:
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
         FeatureIdList oRoot;
-        for (int i : {285, 78, 82, 83, 638, 965})
+        for (int i : {285, 78, 82, 83, 638, 965, 960})
             oRoot.AddFeature(static_cast<tagFeatureEnum>(i));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, true);
         oCaps.AddOptionsCapability(Path(285), {Value(8431), Value(8432)}, false);
@@ -221,6 +224,49 @@ TEST_F(UserPreferenceModelTest, RulesComeFromTheDataModelsStringCapabilities)
     EXPECT_FALSE(oRules.IsPasscodeValid(638, CVString(u"12 4")));
     EXPECT_TRUE(oRules.IsPasscodeValid(640, CVString(u"any text at all, beyond twenty")))
         << "rules not found are not applied";
+}
+
+TEST_F(UserPreferenceModelTest, APasscodeTypedIntoTheSettingsIsKeptEncipheredAtOkAndApply)
+{
+    Build(8431);
+    const PasscodeRules oRules{&Services(), nullptr, nullptr};
+    const auto Remembered = [&oRules]
+    { return UserPreferenceVerticalFeature(5001).GetSavedPasscode(oRules, true); };
+    const auto Type = [this](const char* pszPasscode)
+    {
+        const std::string s(pszPasscode);
+        Services().GetBytesFeature(Path(638))->SetValue(ByteBuffer(s.begin(), s.end()));
+    };
+    const struct
+    {
+        const char* pszTyped;
+        EventEnum eEvent;
+        const char16_t* pszRemembered;
+    } aoCases[] = {
+        {"4711", EVENT_DRIVER_UI_MAIN_OK, u"4711"},
+        {"20252026", EVENT_DRIVER_UI_MAIN_APPLY, u"20252026"},
+        {"123", EVENT_DRIVER_UI_MAIN_OK, u"20252026"},        // the rules refuse it
+        {"12a45", EVENT_DRIVER_UI_MAIN_APPLY, u"20252026"},   // not only digits
+        {"55555", EVENT_DRIVER_UI_MAIN_CANCEL, u"20252026"},  // cancelled: not kept
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszTyped);
+        Type(oCase.pszTyped);
+        Fire(oCase.eEvent);
+        EXPECT_EQ(Remembered(), CVString(oCase.pszRemembered));
+    }
+    // The store holds it enciphered only.
+    const ByteBuffer oDatabase =
+        User().GetUserDataBytesFromRegistry(kKey, u"PasscodeDatabase", ByteBuffer(), true, false);
+    EXPECT_FALSE(oDatabase.empty());
+    const std::string sClear = "20252026";
+    EXPECT_EQ(std::search(oDatabase.begin(), oDatabase.end(), sClear.begin(), sClear.end()),
+              oDatabase.end());
+    // A program's secure-print PIN is kept the same way.
+    Services().GetStringFeature(Path(960))->SetValue(CVString(u"13579"));
+    Fire(EVENT_DRIVER_UI_MAIN_APPLY);
+    EXPECT_EQ(Remembered(), CVString(u"13579"));
 }
 
 TEST(SavedSetPasscodeTest, ASetStoredWithAPasscodeIsReadWithoutIt)

@@ -41,6 +41,7 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/encryption/dataencrypter.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
+#include "utilities/utilitiesdll/wipetext.h"
 
 #include <utility>
 
@@ -58,6 +59,7 @@ constexpr std::int32_t kJobName = 78;
 constexpr std::int32_t kRequestingUserName = 82;
 constexpr std::int32_t kJobRecipientName = 83;
 constexpr std::int32_t kMedia = 162;
+constexpr std::int32_t kPasswordOverride = 960;  ///< `vdrv-job-password-override`, the PIN
 constexpr std::int32_t kSaveDisposition = 202;
 constexpr std::int32_t kSaveInfo = 203;
 constexpr std::int32_t kMediaCol = 210;
@@ -254,9 +256,9 @@ UserPreferenceVerticalFeature::UserPreferenceVerticalFeature(std::int32_t iContr
 
 UserPreferenceVerticalFeature::~UserPreferenceVerticalFeature()
 {
-    // Wipe the clear passcodes held in memory.
-    m_sSecurePrintPasscode = CVString();
-    m_sSavedJobPasscode = CVString();
+    // The clear passcodes held in memory are overwritten, not only dropped.
+    WipeText(m_sSecurePrintPasscode);
+    WipeText(m_sSavedJobPasscode);
 }
 
 void UserPreferenceVerticalFeature::ReadNameOverrides()
@@ -625,6 +627,7 @@ void UserPreferenceVerticalFeature::ProcessNotification(const INotification& oNo
         WriteBackNamedPaper();
         if (m_fPendrix)
             WriteBackNameOverrides();
+        StoreTypedPasscodes();
         return;
     }
     const auto* poBundle = dynamic_cast<const NotificationBundle*>(&oNotification);
@@ -680,6 +683,65 @@ void UserPreferenceVerticalFeature::ProcessNotification(const INotification& oNo
     }
 }
 
+void UserPreferenceVerticalFeature::StoreTypedPasscodes()
+{
+    // The DEVMODE that the property sheets and the settings return carries
+    // no passcode: one typed there (or a program's secure-print PIN) is kept
+    // in the passcode store, enciphered, and reaches a job from there at
+    // print time.
+    if (!m_fMayWrite || m_poFeatures == nullptr)
+        return;
+    const PasscodeRules oRules{m_poFeatures, nullptr, m_hPrinter};
+    const struct
+    {
+        FeatureIdWithContext oPath;
+        bool fText;  ///< a string feature; the others hold ANSI bytes
+        std::int32_t iJobType;
+        CVString* psHeld;
+    } aoTyped[] = {
+        {Path(PasscodeJobType::kJobPassword), false, PasscodeJobType::kJobPassword,
+         &m_sSecurePrintPasscode},
+        {Path(kPasswordOverride), true, PasscodeJobType::kJobPassword, &m_sSecurePrintPasscode},
+        {SavePasswordPath(), false, PasscodeJobType::kSavePassword, &m_sSavedJobPasscode},
+    };
+    for (const auto& oTyped : aoTyped)
+    {
+        if (!Supported(*m_poFeatures, oTyped.oPath))
+            continue;
+        CVString sTyped;
+        if (oTyped.fText)
+            m_poFeatures->GetStringFeature(oTyped.oPath)
+                ->GetValue(sTyped, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        else
+        {
+            ByteBuffer oBytes;
+            m_poFeatures->GetBytesFeature(oTyped.oPath)
+                ->GetValue(oBytes, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+            sTyped = oBytes.getAsStringValueFromAnsiBuffer();
+            WipeBytes(oBytes);
+        }
+        // The passcode the model was filled with, or one the rules refuse,
+        // is not stored again.
+        if (!sTyped.IsEmpty() && sTyped != *oTyped.psHeld &&
+            oRules.IsPasscodeValid(oTyped.iJobType, sTyped))
+        {
+            try
+            {
+                Store(oRules).StorePasscode(CVString(), DataEncrypter::EncryptString(sTyped), 0,
+                                            oTyped.iJobType,
+                                            oTyped.iJobType == PasscodeJobType::kJobPassword);
+                WipeText(*oTyped.psHeld);
+                *oTyped.psHeld = sTyped;
+            }
+            catch (const VelkorException&)
+            {
+                // Not enciphered, not stored: a passcode is never kept in clear.
+            }
+        }
+        WipeText(sTyped);
+    }
+}
+
 // ---- the merge path --------------------------------------------------------------
 
 bool UserPreferenceVerticalFeature::WriteUserPreferenceAttributes(AttributeBytesIndexedList& oList,
@@ -714,10 +776,11 @@ bool UserPreferenceVerticalFeature::WriteUserPreferenceAttributes(AttributeBytes
 // ---- the print-time path ---------------------------------------------------------
 
 bool UserPreferenceVerticalFeature::WriteJobPasscodeAttributes(AttributeBytesIndexedList& oList,
-                                                               const PasscodeRules& oRules)
+                                                               const PasscodeRules& oRules,
+                                                               bool fSecurePrint)
 {
     const std::int32_t iJobType = oList.GetOptionValue(AttributeBytesFeatureId(kJobType));
-    if (iJobType == kSecurePrintJob)
+    if (fSecurePrint)
     {
         m_sSecurePrintPasscode = Store(oRules).GetJobPasscode(m_iFamily);
         if (m_sSecurePrintPasscode.IsEmpty())
@@ -763,25 +826,29 @@ bool UserPreferenceVerticalFeature::WriteJobPasscodeAttributes(AttributeBytesInd
 
 bool UserPreferenceVerticalFeature::WriteJobPasscodesToJobDevmode(VDevmode& oJobDevmode,
                                                                   std::int32_t iControllerFamily,
-                                                                  const PasscodeRules& oRules)
+                                                                  const PasscodeRules& oRules,
+                                                                  bool fSecurePrint)
 {
-    const ByteBuffer* poState =
-        oJobDevmode.GetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes);
-    if (poState == nullptr)
-        return false;
     try
     {
-        const PersistentAttributes oOld(*poState, false, nullptr);
+        // A DEVMODE whose private block carries no document properties yet
+        // gets them with the passcodes alone.
+        AttributeBytesNameSpaces oNameSpaces;
         AttributeBytesRawList oRaw;
-        oOld.GetAttributeBytesListForNameSpace(
-            PersistentAttributes::GetDataModelDocPropNameSpaceId(), oRaw);
+        if (const ByteBuffer* poState =
+                oJobDevmode.GetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes))
+        {
+            const PersistentAttributes oOld(*poState, false, nullptr);
+            oOld.GetAttributeBytesListForNameSpace(
+                PersistentAttributes::GetDataModelDocPropNameSpaceId(), oRaw);
+            oNameSpaces = oOld.GetAttributeBytesNameSpaces();
+        }
         AttributeBytesIndexedList oList;
         oList.ImportFromRawList(oRaw);
         UserPreferenceVerticalFeature oPreferences(iControllerFamily);
-        if (!oPreferences.WriteJobPasscodeAttributes(oList, oRules))
+        if (!oPreferences.WriteJobPasscodeAttributes(oList, oRules, fSecurePrint))
             return false;
         oRaw.ImportFromIndexedList(oList);
-        AttributeBytesNameSpaces oNameSpaces = oOld.GetAttributeBytesNameSpaces();
         oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
                                            oRaw);
         const PersistentAttributes oNew(oNameSpaces);

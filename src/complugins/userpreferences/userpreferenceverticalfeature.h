@@ -88,22 +88,25 @@ public:
                                        IWorkflowLibraryObject* poLibrary, HANDLE hPrinter);
 
     // The print-time path.
-    /// The remembered passcodes into a job's attribute list, by the job type
-    /// (`vdrv-job-type`) the list holds: `secure-print` gets `job-password`
-    /// and `vdrv-job-password-backup`, the saved-job types get
-    /// `save-password` in item 0 of `job-save-disposition`/`save-info` when
-    /// the list holds those collections. The features are set, not only
-    /// replaced, since every merged DEVMODE has them removed; only a passcode
-    /// that the rules accept is written. True when a passcode was written.
-    bool WriteJobPasscodeAttributes(AttributeBytesIndexedList& oList, const PasscodeRules& oRules);
+    /// The remembered passcodes into a job's attribute list: a job that
+    /// secure print applies to (`fSecurePrint`: by its job type or by the
+    /// printer's secure-print-only setting, as the start of the document
+    /// decides) gets `job-password` and `vdrv-job-password-backup`; the
+    /// saved-job types (`vdrv-job-type` in the list) get `save-password` in
+    /// item 0 of `job-save-disposition`/`save-info` when the list holds those
+    /// collections. The features are set, not only replaced, since every
+    /// merged DEVMODE has them removed; only a passcode that the rules accept
+    /// is written. True when a passcode was written.
+    bool WriteJobPasscodeAttributes(AttributeBytesIndexedList& oList, const PasscodeRules& oRules,
+                                    bool fSecurePrint);
     /// The job's own copy of its DEVMODE, as the renderer receives it (job
     /// data item 1): entry 1's document properties get the remembered
-    /// passcodes as WriteJobPasscodeAttributes writes them. Print-time callers
-    /// (the start of a document, the DEVMODE copy of a job) call this on the
-    /// copy only, never on a DEVMODE that is returned, cached or saved. True
-    /// when the copy changed.
+    /// passcodes as WriteJobPasscodeAttributes writes them. The start of a
+    /// document calls this on the renderer's copy only, never on a DEVMODE
+    /// that is returned, cached or saved, and the end of the job takes them
+    /// out again. True when the copy changed.
     static bool WriteJobPasscodesToJobDevmode(VDevmode& oJobDevmode, std::int32_t iControllerFamily,
-                                              const PasscodeRules& oRules);
+                                              const PasscodeRules& oRules, bool fSecurePrint);
 
     // Passcode access and the user name.
     const CVString& GetUserName() const { return m_sUserName; }
@@ -136,6 +139,11 @@ private:
     void StoreWhenChanged(int iFeatureKind, DWORD& dwHeld, const char16_t* pszName);
     void WriteBackNamedPaper();
     void WriteBackNameOverrides();
+    /// At OK and Apply: a passcode typed into `job-password` or
+    /// `save-password`, or a secure-print PIN set in
+    /// `vdrv-job-password-override`, that the rules accept and that differs
+    /// from the one held goes into the passcode store, enciphered.
+    void StoreTypedPasscodes();
     void ApplyNameOverrides(FeatureServices& oServices);
 
     std::int32_t m_iFamily;

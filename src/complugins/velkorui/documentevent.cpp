@@ -4,6 +4,7 @@
 // answer to the event filter query, and the three exception handlers around
 // it all.
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
+#include "complugins/velkorui/documentevents_internal.h"
 #include "complugins/velkorui/velkorui.h"
 #include "environment/operatingsystem.h"
 #include "environment/printdriver.h"
@@ -200,8 +201,13 @@ HRESULT VelkorUI::HandleGdiDocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEvent
             break;
         case platform::DOCUMENTEVENT_STARTPAGE:
         case platform::DOCUMENTEVENT_ENDPAGE:
-        case platform::DOCUMENTEVENT_ABORTDOC:
         case platform::DOCUMENTEVENT_DELETEDC:
+            riResult = platform::DOCUMENTEVENT_SUCCESS;
+            break;
+        case platform::DOCUMENTEVENT_ABORTDOC:
+            // The renderer keeps the context's DEVMODE for the next document:
+            // the abandoned job's passcodes leave it.
+            documentevents::EndJobData(hPrinter, hdc);
             riResult = platform::DOCUMENTEVENT_SUCCESS;
             break;
         case platform::DOCUMENTEVENT_ENDDOC:
@@ -209,6 +215,7 @@ HRESULT VelkorUI::HandleGdiDocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEvent
             break;
         case platform::DOCUMENTEVENT_ENDDOCPOST:
             riResult = OnEndDocPost(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
+            documentevents::EndJobData(hPrinter, hdc);
             break;
         case platform::DOCUMENTEVENT_STARTDOCPOST:
             riResult = OnStartDocPost(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
@@ -262,18 +269,19 @@ HRESULT VelkorUI::HandleGdiDocumentEventForXpsDriver(HANDLE hPrinter, HANDLE hdc
             riResult = platform::DOCUMENTEVENT_UNSUPPORTED;
             break;
         case platform::DOCUMENTEVENT_ABORTDOC:
-            // An abandoned job's items go with it, so that a later job on a
-            // context of the same handle value starts without them.
-            VirtualizedPDevJobDataMgr(hdc, hPrinter).RemoveJobEntry();
+            // An abandoned job's own items go with it; the context's DEVMODE
+            // stays for the next document on the context.
+            documentevents::EndJobData(hPrinter, hdc);
             riResult = platform::DOCUMENTEVENT_SUCCESS;
             break;
         case platform::DOCUMENTEVENT_DELETEDC:
+            // The context's items, its DEVMODE among them, end with it.
             riResult = platform::DOCUMENTEVENT_SUCCESS;
             VirtualizedPDevJobDataMgr(hdc, hPrinter).RemoveJobEntry();
             break;
         case platform::DOCUMENTEVENT_ENDDOCPOST:
             riResult = OnEndDocPost(ro, hPrinter, hdc, cbIn, pvIn, cbOut, pvOut);
-            VirtualizedPDevJobDataMgr(hdc, hPrinter).RemoveJobEntry();
+            documentevents::EndJobData(hPrinter, hdc);
             break;
         case platform::DOCUMENTEVENT_QUERYFILTER:
             if (pvOut != nullptr && AnswerFilter(pvOut, kXpsDriverGdiFilter))

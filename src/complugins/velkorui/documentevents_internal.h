@@ -43,6 +43,14 @@ HRESULT SendToWorkflowLibrary(WorkflowObjectWithReusableDataModel& roHolder, HAN
                               int iEvent, void* pvIn);
 /// The printer's name; empty when it cannot be read.
 CVString PrinterNameOf(HANDLE hPrinter);
+/// The end of a job on a context (its end or its abandonment): the passcodes
+/// that the start of the document wrote into the job's DEVMODE (item 1) are
+/// taken out of it again, and on the shared path the job's own items go,
+/// while the context's DEVMODE, the driver's-own-context flag and the ended
+/// states of the watermark and the LAN fax stay until the context is
+/// deleted, so that a later document on the context prints with the
+/// application's settings.
+void EndJobData(HANDLE hPrinter, HANDLE hdc);
 /// Whether a document's output names a file rather than a port of the
 /// print system.
 bool IsPrintToFile(HANDLE hPrinter, const WCHAR* pszOutput);

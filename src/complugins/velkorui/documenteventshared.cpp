@@ -1,13 +1,19 @@
 // What the document-event handlers share (documentevents_internal.h).
 #include "complugins/devcaps/msdevicecapabilities.h"
+#include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
 #include "complugins/lanfax/lanfaxverticalfeature.h"
+#include "complugins/userpreferences/jobpasscodeattributes.h"
+#include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/documentevents_internal.h"
+#include "complugins/velkorui/velkorui.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/core/text.h"
 #include "platform/printsystem/printsystem.h"
+#include "utilities/utilitiesdll/wipetext.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,6 +103,25 @@ bool IsPrintToFile(HANDLE hPrinter, const WCHAR* pszOutput)
                 return false;
     }
     return true;
+}
+
+void EndJobData(HANDLE hPrinter, HANDLE hdc)
+{
+    // The items of the context rather than of one of its jobs.
+    static constexpr std::array<std::int32_t, 4> s_aiContextItems = {
+        DocumentJobItem::kJobDevmode, DocumentJobItem::kDriverMadeContext,
+        DocumentJobItem::kWatermarkState, DocumentJobItem::kLanFaxState};
+    VirtualizedPDevJobDataMgr oJobData(hdc, hPrinter);
+    ByteBuffer oJobDevmode;
+    oJobData.GetJobDataBlock(DocumentJobItem::kJobDevmode, oJobDevmode);
+    VDevmode oDevmode;
+    if (!oJobDevmode.empty() &&
+        oDevmode.AttachToDevmode(reinterpret_cast<DEVMODEW*>(oJobDevmode.data()),
+                                 static_cast<DWORD>(oJobDevmode.size()), true) &&
+        JobPasscodeAttributes::RemoveFromDevmode(oDevmode))
+        oJobData.SendJobDataBlock(oJobDevmode);
+    WipeBytes(oJobDevmode);
+    oJobData.RemoveJobItemsExcept(s_aiContextItems);
 }
 
 }  // namespace documentevents

@@ -36,6 +36,7 @@
 #include "utilities/debuggingandexceptions/velkorexceptionclasses.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
+#include "utilities/utilitiesdll/wipetext.h"
 #include "utilitiesstaticlib/dllmanagerthread.h"
 
 #include <cstddef>
@@ -361,6 +362,8 @@ int VelkorUI::OnStartDocPost(WorkflowObjectWithReusableDataModel& roHolder, HAND
         }
     }
     SendJobIdentificationMetrics(hPrinter, hdc, roHolder, dwJobId, hrStatus);
+    // The bytes read may hold the passcodes the hooks wrote.
+    WipeBytes(oJobDevmode);
     return platform::DOCUMENTEVENT_SUCCESS;
 }
 
@@ -372,27 +375,29 @@ void VelkorUI::RunPrintTimeHooks(WorkflowObjectWithReusableDataModel& roHolder, 
     ProductData* poProduct = roHolder.GetProductDataObj();
     DeviceSettings oDevice(hPrinter);
 
-    // 1. Accounting: a refused job stops here, as the other refusals do, so
-    // that a deleted job never asks for a passcode or a card.
+    // 1. Accounting. An accepted job gets its fax, its watermark and its
+    // description; a refused one is deleted, and the hooks after this one
+    // still run for it (their own refusals end the hooks).
     JobAccountingVerticalFeature oAccounting;
     oAccounting.SetPrinter(hPrinter);
     oAccounting.SetProductData(poProduct);
-    if (!oAccounting.ProcessJobAccounting(hdc, roDevmode, dwJobId, fInteractive))
+    if (oAccounting.ProcessJobAccounting(hdc, roDevmode, dwJobId, fInteractive))
     {
+        ProcessFaxJobAtStart(roHolder, hPrinter, hdcHandle);
+        if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(
+                roHolder.GetDataSource(DataSourceProviderWithDataSources::DS_WATERMARK)))
+            poWatermark->ProcessJobWatermark(hPrinter, hdc,
+                                             fDevmode ? roDevmode.GetPublicDevmode() : nullptr);
+        if (fDevmode &&
+            (PrintDriver().GetDriverCapability(hPrinter, kPdlMask) & kSharedPathBits) != 0)
+        {
+            ClientJobDataVerticalFeature oClientData(hPrinter, hdc, dwJobId);
+            BuildJobDescription(oClientData, roHolder, roDevmode, PrinterNameOf(hPrinter));
+            oClientData.CommitAdditions();
+        }
+    }
+    else
         DeleteJobOnFailure(hPrinter, hdcHandle, dwJobId);
-        return;
-    }
-    ProcessFaxJobAtStart(roHolder, hPrinter, hdcHandle);
-    if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(
-            roHolder.GetDataSource(DataSourceProviderWithDataSources::DS_WATERMARK)))
-        poWatermark->ProcessJobWatermark(hPrinter, hdc,
-                                         fDevmode ? roDevmode.GetPublicDevmode() : nullptr);
-    if (fDevmode && (PrintDriver().GetDriverCapability(hPrinter, kPdlMask) & kSharedPathBits) != 0)
-    {
-        ClientJobDataVerticalFeature oClientData(hPrinter, hdc, dwJobId);
-        BuildJobDescription(oClientData, roHolder, roDevmode, PrinterNameOf(hPrinter));
-        oClientData.CommitAdditions();
-    }
 
     // 2. The user's preferences of the controller family.
     UserPreferenceVerticalFeature* poPreferences = roHolder.GetUserPreferenceVerticalFeature();
@@ -480,6 +485,21 @@ void VelkorUI::RunPrintTimeHooks(WorkflowObjectWithReusableDataModel& roHolder, 
             oClientData.SetParameter(ClientJobParameter::kSecurePrintPasscode, sPasscode);
     }
     oClientData.CommitAdditions();
+    WipeText(sPasscode);
+
+    // The renderer's copy of the job's DEVMODE gets the remembered passcodes
+    // of its job type; the end of the job takes them out again.
+    if (fDevmode && !m_fJobRefused &&
+        UserPreferenceVerticalFeature::WriteJobPasscodesToJobDevmode(
+            roDevmode, poPreferences != nullptr ? poPreferences->GetControllerFamily() : iFamily,
+            oRules, fSecurePrint))
+    {
+        ByteBuffer oBytes;
+        oBytes.setWithLpbyte(reinterpret_cast<const BYTE*>(roDevmode.GetPublicDevmode()),
+                             roDevmode.GetPublicDevmodeSize());
+        VirtualizedPDevJobDataMgr(hdcHandle, hPrinter).SendJobDataBlock(oBytes);
+        WipeBytes(oBytes);
+    }
 
     // 9. The job tracker.
     LaunchJobTracker(roHolder, hPrinter, hdcHandle, dwJobId, roDevmode, fDevmode, iFamily,

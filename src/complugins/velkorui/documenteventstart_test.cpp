@@ -4,16 +4,23 @@
 // remote-application session once per session.
 #include "complugins/jobdata/virtualizedpdevjobdatamgr.h"
 #include "complugins/layout/layoutfeaturemanager.h"
+#include "complugins/userpreferences/jobpasscodeattributes.h"
+#include "complugins/userpreferences/passcodestore.h"
+#include "complugins/userpreferences/secretscan_testsupport.h"
+#include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/oemcf.h"
+#include "complugins/velkorui/printtimedialogs_testsupport.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/velkorui/velkorui_testsupport.h"
 #include "complugins/velkorui/workflowobjectwithreusabledatamodel.h"
+#include "complugins/verticalfeatures/clientjobdataverticalfeature.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "environment/user.h"
+#include "platform/core/text.h"
 #include "platform/gdi/gdi.h"
 #include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
@@ -23,13 +30,20 @@
 #include "platform/process/process.h"
 #include "platform/testing/printsystemseed.h"
 #include "qdcoredrv/renderer.h"
+#include "utilities/attributebytes/attributebytes.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
+#include "utilities/attributebytes/attributebyteslistvalue.h"
+#include "utilities/attributebytes/attributebytesoptionvalue.h"
+#include "utilities/attributebytes/attributebytesrawlist.h"
+#include "utilities/attributebytes/attributebytesvalueid.h"
 #include "utilities/registry/registrykey.h"
+#include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,7 +55,10 @@ namespace
 using velkoruitest::CreatePlugin;
 
 /// Printers of a PCL driver ("Pcl") and of a driver whose jobs go the shared
-/// path ("Shared"), with the core driver's renderer keeping the job items.
+/// path ("Shared"), with the core driver's renderer keeping the job items;
+/// "Bound" (PCL) and "Bound Xps" (a driver of the XPS pipeline whose jobs go
+/// the shared path) take their document events from the print system's
+/// device contexts through the core driver, bound to the workflow library.
 class DocumentStartTest : public testing::Test
 {
 protected:
@@ -54,6 +71,7 @@ protected:
         ASSERT_EQ(fnInstall(u"Start Driver", 0), S_OK);
         ASSERT_EQ(fnInstall(u"Shared Driver", 0), S_OK);
         ASSERT_EQ(fnInstall(u"Bound Driver", 0), S_OK);
+        ASSERT_EQ(fnInstall(u"Bound Xps Driver", 0), S_OK);
         std::string sError;
         ASSERT_EQ(platform::SeedPrintSystem(R"([driver "Start Driver"]
 "Driver"="qdrender.dll"
@@ -78,6 +96,18 @@ protected:
 [printerdata "Bound" "PrinterDriverData"]
 "VWorkflowDLL"=dword:00000001
 "vPDL"="pclxl"
+"vInstallCompleted"="yes"
+[driver "Bound Xps Driver"]
+"Driver"="qdrender.dll"
+"Configuration File"="qdcoredrv.dll"
+"Dependent Files"="qdui.dll;qdstepa.dll"
+[printer "Bound Xps"]
+"Driver"="Bound Xps Driver"
+"Port"="FILE:"
+[printerdata "Bound Xps" "PrinterDriverData"]
+"VWorkflowDLL"=dword:00000001
+"vPDL"="xps"
+"vBaseDriverCaps"=hex:08,00,00,00,00,00,00,00
 "vInstallCompleted"="yes"
 [printer "Shared"]
 "Driver"="Shared Driver"
@@ -152,6 +182,88 @@ protected:
     std::vector<HANDLE> m_vhPrinters;
     std::vector<HDC> m_vhdc;
 };
+
+/// The print system's side of one device context whose document events the
+/// plug-in object takes, sent in the print system's order: the context's
+/// creation with the application's DEVMODE (the context keeps a copy of the
+/// DEVMODE the plug-in hands out, which the plug-in frees at CREATEDCPOST),
+/// documents started and ended or abandoned, the context's deletion.
+class EventContext
+{
+public:
+    EventContext(VelkorUI& roPlugin, HANDLE hPrinter, const char16_t* pszPrinter, HANDLE hdc)
+        : m_roPlugin(roPlugin), m_hPrinter(hPrinter), m_pszPrinter(pszPrinter), m_hdc(hdc)
+    {
+    }
+    /// CREATEDCPRE and CREATEDCPOST; false when no DEVMODE was handed out.
+    bool Create(DEVMODEW* poApplication)
+    {
+        platform::DOCEVENT_CREATEDCPRE oRecord{nullptr, m_pszPrinter, poApplication, FALSE};
+        DEVMODEW* poOut = nullptr;
+        if (Send(platform::DOCUMENTEVENT_CREATEDCPRE, sizeof oRecord, &oRecord, sizeof(void*),
+                 &poOut) != 1 ||
+            poOut == nullptr)
+            return false;
+        const auto* pb = reinterpret_cast<const BYTE*>(poOut);
+        m_oDevmode.assign(pb, pb + poOut->dmSize + poOut->dmDriverExtra);
+        Send(platform::DOCUMENTEVENT_CREATEDCPOST, sizeof(void*), &poOut, 0, nullptr);
+        return true;
+    }
+    /// STARTDOC, the job in the print system, STARTDOCPOST; the job id.
+    DWORD StartDocument(const char16_t* pszOutput)
+    {
+        platform::DOCINFOW oInfo{sizeof oInfo, u"report", pszOutput, nullptr, 0};
+        platform::DOCINFOW* poInfo = &oInfo;
+        Send(platform::DOCUMENTEVENT_STARTDOC, sizeof(void*), &poInfo, 0, nullptr);
+        DWORD dwJob = 0;
+        EXPECT_EQ(platform::StartDocPrinter(m_hPrinter, u"report", nullptr, &dwJob), 0u);
+        Send(platform::DOCUMENTEVENT_STARTDOCPOST, sizeof dwJob, &dwJob, 0, nullptr);
+        return dwJob;
+    }
+    /// ENDDOC, the job's end in the print system, ENDDOCPOST.
+    void EndDocument(DWORD dwJob)
+    {
+        Send(platform::DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr);
+        platform::EndDocPrinter(m_hPrinter, dwJob, 1);
+        Send(platform::DOCUMENTEVENT_ENDDOCPOST, 0, nullptr, 0, nullptr);
+    }
+    void AbortDocument(DWORD dwJob)
+    {
+        Send(platform::DOCUMENTEVENT_ABORTDOC, 0, nullptr, 0, nullptr);
+        platform::SetJob(m_hPrinter, dwJob, 0, nullptr, platform::JOB_CONTROL_DELETE);
+    }
+    void Delete() { Send(platform::DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr); }
+    /// The DEVMODE the context works with.
+    const ByteBuffer& GetDevmode() const { return m_oDevmode; }
+
+private:
+    int Send(int iEvent, ULONG cbIn, void* pvIn, ULONG cbOut, void* pvOut)
+    {
+        int iResult = -99;
+        EXPECT_EQ(
+            m_roPlugin.DocumentEvent(m_hPrinter, m_hdc, iEvent, cbIn, pvIn, cbOut, pvOut, &iResult),
+            S_OK)
+            << iEvent;
+        return iResult;
+    }
+
+    VelkorUI& m_roPlugin;
+    HANDLE m_hPrinter;
+    const char16_t* m_pszPrinter;
+    HANDLE m_hdc;
+    ByteBuffer m_oDevmode;
+};
+
+/// Makes every printer of the fixture take secure-print jobs only.
+void MakeSecurePrintOnly(const char16_t* pszPrinter)
+{
+    Printer oPrinter(pszPrinter, true);
+    DeviceSettingsManager oSettings(oPrinter);
+    oSettings.GetAttributeBytesIndexedListRef().SetAttributeBytes(
+        AttributeBytesFeatureId(486),
+        AttributeBytesOptionValue(AttributeBytesValueId(8620)));  // secure-print-only
+    ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
+}
 
 }  // namespace
 
@@ -374,5 +486,206 @@ TEST_F(DocumentStartTest, TheStartOfADocumentMakesTheJobsFeatureManagerOnACopyOf
             EXPECT_NE(oHolder.GetApplicationFeatureServicesPtr(), nullptr);
         }
     }
+    WorkflowObject::SetLibraryFolderForTesting(CVString());
+}
+
+TEST_F(DocumentStartTest, EveryDocumentOnAContextPrintsWithTheContextsDevmode)
+{
+    WorkflowObject::SetLibraryFolderForTesting(CVString(platform::GetLibraryFolder().u16string()));
+    HANDLE hPrinter = Open(u"Bound Xps");
+    const HANDLE hdc = reinterpret_cast<HANDLE>(std::uintptr_t{0x7A10});
+    EventContext oContext(*m_poPlugin, hPrinter, u"Bound Xps", hdc);
+    // The application's settings: landscape.
+    DEVMODEW oApplication{};
+    oApplication.dmSize = sizeof oApplication;
+    oApplication.dmFields = 0x1;  // DM_ORIENTATION
+    oApplication.dmOrientation = 2;
+    ASSERT_TRUE(oContext.Create(&oApplication));
+    ASSERT_GE(oContext.GetDevmode().size(), sizeof(DEVMODEW));
+    ASSERT_EQ(reinterpret_cast<const DEVMODEW*>(oContext.GetDevmode().data())->dmOrientation, 2);
+    VirtualizedPDevJobDataMgr oJobData(hdc, hPrinter);
+    ASSERT_FALSE(oJobData.IsGdiPath());
+
+    // The first document goes to a file, the second to the printer's port;
+    // each starts with the context's DEVMODE and none keeps the items of the
+    // one before.
+    const struct
+    {
+        const char16_t* pszOutput;
+        bool fToFile;
+    } aoDocuments[] = {{u"C:\\Users\\Public\\report.prn", true}, {nullptr, false}};
+    for (const auto& oDocument : aoDocuments)
+    {
+        SCOPED_TRACE(oDocument.fToFile ? "to a file" : "to the port");
+        const DWORD dwJob = oContext.StartDocument(oDocument.pszOutput);
+        ByteBuffer oBlock;
+        oJobData.GetJobDataBlock(DocumentJobItem::kJobDevmode, oBlock);
+        EXPECT_EQ(oBlock, oContext.GetDevmode()) << "the job's DEVMODE at its start";
+        CVString sOutput;
+        oJobData.GetJobDataString(DocumentJobItem::kOutputFile, sOutput);
+        EXPECT_EQ(!sOutput.IsEmpty(), oDocument.fToFile);
+        oContext.EndDocument(dwJob);
+
+        // After the end: the DEVMODE stays, the job's own items go, and the
+        // ended state stays for the renderer.
+        oJobData.GetJobDataBlock(DocumentJobItem::kJobDevmode, oBlock);
+        EXPECT_EQ(oBlock, oContext.GetDevmode()) << "the context's DEVMODE after the job";
+        oJobData.GetJobDataString(DocumentJobItem::kOutputFile, sOutput);
+        EXPECT_TRUE(sOutput.IsEmpty());
+        DWORD dwState = 0;
+        oJobData.GetJobDataDword(DocumentJobItem::kWatermarkState, dwState);
+        EXPECT_EQ(dwState, DocumentJobItem::kJobEnded);
+    }
+
+    // An abandoned document leaves the DEVMODE too; the context's deletion
+    // takes it.
+    oContext.AbortDocument(oContext.StartDocument(nullptr));
+    ByteBuffer oBlock;
+    oJobData.GetJobDataBlock(DocumentJobItem::kJobDevmode, oBlock);
+    EXPECT_EQ(oBlock, oContext.GetDevmode()) << "after an abandoned document";
+    oContext.Delete();
+    oJobData.GetJobDataBlock(DocumentJobItem::kJobDevmode, oBlock);
+    EXPECT_TRUE(oBlock.empty()) << "after the context was deleted";
+    WorkflowObject::SetLibraryFolderForTesting(CVString());
+}
+
+TEST_F(DocumentStartTest, ARememberedPasscodeReachesOnlyTheRenderersCopyOfASecurePrintJob)
+{
+    constexpr const char16_t* kSecret = u"73190264";
+    WorkflowObject::SetLibraryFolderForTesting(CVString(platform::GetLibraryFolder().u16string()));
+    // Both printers take only secure-print jobs; the user remembered a
+    // passcode before.
+    ASSERT_NO_FATAL_FAILURE(MakeSecurePrintOnly(u"Bound"));
+    ASSERT_NO_FATAL_FAILURE(MakeSecurePrintOnly(u"Bound Xps"));
+    UserPreferenceVerticalFeature(5001).SavePasscode(
+        kSecret, PasscodeRules{nullptr, nullptr, Open(u"Bound")});
+
+    // What must hold of the renderer's copy of the job's DEVMODE, during the
+    // job (the passcodes) and after it (none of their bytes).
+    const auto ExpectRenderersCopy = [kSecret](VirtualizedPDevJobDataMgr& roJobData, bool fDuring)
+    {
+        ByteBuffer oBlock;
+        roJobData.GetJobDataBlock(DocumentJobItem::kJobDevmode, oBlock);
+        ASSERT_FALSE(oBlock.empty());
+        AttributeBytesIndexedList oList;
+        oList.ImportFromRawList(secretscantest::DocumentProperties(oBlock));
+        ByteBuffer oPasscode;
+        oList.GetDataBlobValue(AttributeBytesFeatureId(638), oPasscode);
+        EXPECT_EQ(oPasscode == secretscantest::Ansi(kSecret), fDuring);
+        EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(965)) == CVString(kSecret), fDuring);
+        if (fDuring)
+            return;
+        for (const ByteBuffer& oNeedle :
+             {secretscantest::Ansi(kSecret), secretscantest::Utf16(kSecret)})
+            EXPECT_FALSE(secretscantest::Contains(oBlock, oNeedle));
+    };
+    const auto ExpectPasscodeParameter = [kSecret](HANDLE hPrinter, DWORD dwJob)
+    {
+        CVString sParameter;
+        EXPECT_TRUE(
+            ClientJobDataReaderWriter(hPrinter, dwJob)
+                .GetStringFromParameterList(ClientJobParameter::kSecurePrintPasscode, sParameter));
+        EXPECT_EQ(sParameter, CVString(kSecret));
+    };
+
+    {
+        // A PCL printer's context of the print system: the renderer of the
+        // core driver keeps the job's copy.
+        SCOPED_TRACE("the renderer of the context");
+        HANDLE hPrinter = Open(u"Bound");
+        HDC hdc = Context(u"Bound");
+        VirtualizedPDevJobDataMgr oJobData(hdc, hPrinter);
+        ASSERT_TRUE(oJobData.IsGdiPath());
+        platform::DOCINFOW oInfo{sizeof oInfo, u"secret report", nullptr, nullptr, 0};
+        const int iJob = platform::StartDocW(hdc, &oInfo);
+        ASSERT_GT(iJob, 0);
+        ExpectPasscodeParameter(hPrinter, static_cast<DWORD>(iJob));
+        ExpectRenderersCopy(oJobData, true);
+        // The context's own DEVMODE, which the application may keep, has none.
+        const std::vector<BYTE> vbContext = platform::GetContextDevmode(hdc);
+        EXPECT_FALSE(secretscantest::Contains(ByteBuffer(vbContext.begin(), vbContext.end()),
+                                              secretscantest::Ansi(kSecret)));
+        platform::StartPage(hdc);
+        platform::EndPage(hdc);
+        ASSERT_EQ(platform::EndDoc(hdc), 1);
+        ExpectRenderersCopy(oJobData, false);
+        // The print system forgets a job once it printed.
+        platform::SetJob(hPrinter, static_cast<DWORD>(iJob), 0, nullptr,
+                         platform::JOB_CONTROL_DELETE);
+    }
+    {
+        // A printer of the XPS pipeline: the job's copy is the shared one.
+        SCOPED_TRACE("the shared copy");
+        HANDLE hPrinter = Open(u"Bound Xps");
+        const HANDLE hdc = reinterpret_cast<HANDLE>(std::uintptr_t{0x7A20});
+        EventContext oContext(*m_poPlugin, hPrinter, u"Bound Xps", hdc);
+        ASSERT_TRUE(oContext.Create(nullptr));
+        VirtualizedPDevJobDataMgr oJobData(hdc, hPrinter);
+        ASSERT_FALSE(oJobData.IsGdiPath());
+        for (int iDocument = 1; iDocument <= 2; ++iDocument)
+        {
+            SCOPED_TRACE(iDocument);
+            const DWORD dwJob = oContext.StartDocument(nullptr);
+            ExpectPasscodeParameter(hPrinter, dwJob);
+            ExpectRenderersCopy(oJobData, true);
+            oContext.EndDocument(dwJob);
+            ExpectRenderersCopy(oJobData, false);
+            platform::SetJob(hPrinter, dwJob, 0, nullptr, platform::JOB_CONTROL_DELETE);
+        }
+        EXPECT_FALSE(
+            secretscantest::Contains(oContext.GetDevmode(), secretscantest::Ansi(kSecret)));
+        oContext.Delete();
+    }
+    // No file, log, ticket, registry value or saved DEVMODE of the machine
+    // holds it in the clear.
+    secretscantest::ExpectNotStoredOnTheMachine(kSecret);
+    WorkflowObject::SetLibraryFolderForTesting(CVString());
+}
+
+TEST_F(DocumentStartTest, AJobThatAccountingRefusesIsSentNowhereAndTheLaterHooksStillRun)
+{
+    WorkflowObject::SetLibraryFolderForTesting(CVString(platform::GetLibraryFolder().u16string()));
+    HANDLE hPrinter = Open(u"Bound");
+    {
+        // Accounting by user ids, asked for at every job.
+        Printer oPrinter(u"Bound", true);
+        DeviceSettingsManager oSettings(oPrinter);
+        AttributeBytesIndexedList& oList = oSettings.GetAttributeBytesIndexedListRef();
+        AttributeBytesRawList oInstalled;
+        oInstalled.AddAttributeBytes(AttributeBytes(
+            AttributeBytesFeatureId(239), AttributeBytesOptionValue(AttributeBytesValueId(7630))));
+        oInstalled.AddAttributeBytes(AttributeBytes(
+            AttributeBytesFeatureId(593), AttributeBytesOptionValue(AttributeBytesValueId(7642))));
+        oList.SetAttributeBytes(AttributeBytesFeatureId(926),
+                                AttributeBytesListValue(1, oInstalled));
+        oList.SetAttributeBytes(AttributeBytesFeatureId(240),
+                                AttributeBytesOptionValue(AttributeBytesValueId(7641)));
+        oList.SetAttributeBytes(AttributeBytesFeatureId(241),
+                                AttributeBytesOptionValue(AttributeBytesValueId(7650)));
+        ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
+    }
+    // The user cancels every dialog.
+    printtimedialogs::testsupport::ObservingPresenter oUser("", false);
+    HDC hdc = Context(u"Bound");
+    platform::DOCINFOW oInfo{sizeof oInfo, u"report", nullptr, nullptr, 0};
+    const int iJob = platform::StartDocW(hdc, &oInfo);
+    ASSERT_GT(iJob, 0);
+
+    // Refused: the renderer sends the job's output nowhere.
+    VirtualizedPDevJobDataMgr oJobData(hdc, hPrinter);
+    DWORD dwToPort = 0;
+    oJobData.GetJobDataDword(DocumentJobItem::kOutputToPort, dwToPort);
+    EXPECT_EQ(dwToPort, 1u);
+    CVString sPort;
+    oJobData.GetJobDataString(DocumentJobItem::kOutputPort, sPort);
+    EXPECT_EQ(sPort, CVString(u"NUL"));
+    // The hooks after accounting still gave the job the identities of the
+    // computer and its domain.
+    ClientJobDataReaderWriter oReader(hPrinter, static_cast<DWORD>(iJob));
+    CVString sComputer;
+    EXPECT_TRUE(oReader.GetStringFromParameterList(46, sComputer));
+    EXPECT_EQ(sComputer, User::GetFullComputerName());
+    CVString sDomain;
+    EXPECT_TRUE(oReader.GetStringFromParameterList(47, sDomain));
     WorkflowObject::SetLibraryFolderForTesting(CVString());
 }

@@ -13,6 +13,7 @@
 #include "utilities/utilitiesdll/activityindicator.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/windowhelpers.h"
+#include "utilities/utilitiesdll/wipetext.h"
 #include "utilitiesstaticlib/dlldelayloader.h"
 
 #include <algorithm>
@@ -81,9 +82,7 @@ bool CanUserAccessInternet()
 /// Overwrites a text's characters before emptying it: it may be a secret.
 void Wipe(CVString& sText)
 {
-    for (int i = 0; i < sText.GetLength(); ++i)
-        sText.SetAt(i, u'\0');
-    sText.Empty();
+    WipeText(sText);
 }
 
 void Wipe(std::u16string& sText)

@@ -29,6 +29,7 @@
 #include "platform/modules/moduleloader.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
+#include "utilities/utilitiesdll/wipetext.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -80,14 +81,6 @@ std::vector<ValueId> Values(std::int32_t iFirst, std::int32_t iLast)
 ValueId Value(std::int32_t i)
 {
     return ValueId(static_cast<tagValueEnum>(i));
-}
-
-/// Overwrites a text's characters before emptying it: it may be a secret.
-void Wipe(CVString& sText)
-{
-    for (int i = 0; i < sText.GetLength(); ++i)
-        sText.SetAt(i, u'\0');
-    sText.Empty();
 }
 
 bool HasLetters(const CVString& sCharacters)
@@ -276,12 +269,12 @@ bool AdvSecurePrintVerticalFeature::ProcessSecurePrintJob(HDC hdc, DWORD dwJobId
             return false;
         SendPasscode(oRecord.sPasscode);
         oPreferences.SavePasscode(oRecord.sPasscode, oRules);
-        Wipe(oRecord.sPasscode);
+        WipeText(oRecord.sPasscode);
         return true;
     }
     if (!fAdvanced)
     {
-        Wipe(sSaved);
+        WipeText(sSaved);
         return true;
     }
 
@@ -308,13 +301,13 @@ bool AdvSecurePrintVerticalFeature::ProcessSecurePrintJob(HDC hdc, DWORD dwJobId
     if (!fAsk)
     {
         SendPasscode(sSaved);
-        Wipe(sSaved);
+        WipeText(sSaved);
         return true;
     }
     if (!Ask(sProposal))
     {
-        Wipe(sSaved);
-        Wipe(sProposal);
+        WipeText(sSaved);
+        WipeText(sProposal);
         return false;
     }
     SendPasscode(oRecord.sPasscode);
@@ -326,8 +319,8 @@ bool AdvSecurePrintVerticalFeature::ProcessSecurePrintJob(HDC hdc, DWORD dwJobId
                               : oRecord.sPasscode.CompareNoCase(sProposal.GetString()) != 0;
     if (fDiffers)
         oPreferences.SavePasscode(oRecord.sPasscode, oRules);
-    Wipe(oRecord.sPasscode);
-    Wipe(sSaved);
-    Wipe(sProposal);
+    WipeText(oRecord.sPasscode);
+    WipeText(sSaved);
+    WipeText(sProposal);
     return true;
 }

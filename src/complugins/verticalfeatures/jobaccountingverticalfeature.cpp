@@ -41,6 +41,7 @@
 #include "utilities/encryption/dataencrypter.h"
 #include "utilities/registry/datacache.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
+#include "utilities/utilitiesdll/wipetext.h"
 
 #include <algorithm>
 #include <vector>
@@ -163,21 +164,13 @@ AttributeBytesFeatureId Id(int i)
     return AttributeBytesFeatureId(static_cast<WORD>(i));
 }
 
-/// Overwrites a text's characters before emptying it: it may be a secret.
-void Wipe(CVString& sText)
-{
-    for (int i = 0; i < sText.GetLength(); ++i)
-        sText.SetAt(i, u'\0');
-    sText.Empty();
-}
-
 void WipeRecord(AccountingDialogData& oRecord)
 {
-    Wipe(oRecord.sUserId);
-    Wipe(oRecord.sAccountId);
-    Wipe(oRecord.sBillingId);
-    Wipe(oRecord.sUserPasscode);
-    Wipe(oRecord.sBillingPasscode);
+    WipeText(oRecord.sUserId);
+    WipeText(oRecord.sAccountId);
+    WipeText(oRecord.sBillingId);
+    WipeText(oRecord.sUserPasscode);
+    WipeText(oRecord.sBillingPasscode);
 }
 
 constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
@@ -591,10 +584,10 @@ void JobAccountingVerticalFeature::RecallAccountingIds(AccountingDialogData& oRe
         CVString sRemembered = RecallText(oCache, pszName);
         if (!sRemembered.IsEmpty())
         {
-            Wipe(*psText);
+            WipeText(*psText);
             *psText = sRemembered;
         }
-        Wipe(sRemembered);
+        WipeText(sRemembered);
     }
     if (oCache.DoesCacheExist(kLastAccountType, false))
         oRecord.iAccountTypeIndex = oCache.GetCachedLongValue(kLastAccountType, 0, nullptr);

@@ -26,6 +26,7 @@
 #include "utilities/encryption/dataencrypter.h"
 #include "utilities/utilitiesdll/crc32.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
+#include "utilities/utilitiesdll/wipetext.h"
 
 #include <chrono>
 #include <vector>
@@ -115,13 +116,6 @@ std::uint64_t ExpirationPeriod(std::int32_t iExpiration)
     return 0;
 }
 
-void Wipe(CVString& sText)
-{
-    for (int i = 0; i < sText.GetLength(); ++i)
-        sText.SetAt(i, u'\0');
-    sText.Empty();
-}
-
 void AppendText(ByteBuffer& oBytes, const CVString& sText)
 {
     for (const char16_t ch : sText.GetView())
@@ -175,7 +169,7 @@ LDAPPrintVerticalFeature::LDAPPrintVerticalFeature() : m_oClocks(MachineClocks()
 
 LDAPPrintVerticalFeature::~LDAPPrintVerticalFeature()
 {
-    Wipe(m_oState.sUserName);
+    WipeText(m_oState.sUserName);
 }
 
 void LDAPPrintVerticalFeature::SetDialogModules(HINSTANCE hModule, HINSTANCE hLanguage)
@@ -237,7 +231,7 @@ void LDAPPrintVerticalFeature::UpdateCurrentSettings(FeatureServices& oServices)
 
 void LDAPPrintVerticalFeature::ResetLoginState(int iMode)
 {
-    Wipe(m_oState.sUserName);
+    WipeText(m_oState.sUserName);
     if (iMode != 1)
         User::GetCurrentUserName(m_oState.sUserName);
     m_oState.uiLoginTime = 0;
@@ -484,7 +478,7 @@ bool LDAPPrintVerticalFeature::AuthenticateForJob(HDC hdc, DWORD dwJobId, bool f
         fAuthenticated = oBlock.bAuthenticated;
         sName = oLogin.sPassword.IsEmpty() ? m_oState.sUserName : oLogin.sPassword;
     }
-    Wipe(oLogin.sPassword);
+    WipeText(oLogin.sPassword);
     if (!fAuthenticated || sName.IsEmpty())
         return false;
 

@@ -3,6 +3,7 @@
 // keep every node valid while a reference to its document is held.
 #include "filterpipeline/filterutilities/printschemadom.h"
 
+#include "platform/threads/loadedmodulethreadlocal.h"
 #include "utilities/xmlparser/xmlparseguard.h"
 
 #include <libxml/parser.h>
@@ -23,7 +24,7 @@ namespace
 // Loads of this library run with this flag set: the process-wide entity
 // loader then refuses every outside resource. Other users of libxml2 in the
 // process keep the loader that was installed before.
-thread_local bool t_bRestrictedLoad = false;
+QD_LOADED_MODULE_THREAD_LOCAL bool t_bRestrictedLoad = false;
 xmlExternalEntityLoader g_pfnPreviousLoader = nullptr;
 
 xmlParserInputPtr RefusingEntityLoader(const char* pszUrl, const char* pszId,
