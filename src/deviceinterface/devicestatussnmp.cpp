@@ -681,7 +681,7 @@ bool DeviceStatusSNMP::GetMorvane4TrayStatus(SnmpSession& oSession,
             oTray.sMediaText = sType;
             oTray.dwMediaType = ConvertSNMPTypeToTrayType(sType);
             if (Family() == VAL_PENDRIX && sType.CompareNoCase(u"Unknown") != 0)
-                oTray.sMediaName = sType;
+                oTray.sMediaName = Rules::WithoutControls(sType);
         }
         const CVString sColor = Text(vo[8]);
         if (!sColor.IsEmpty())
@@ -729,8 +729,8 @@ bool DeviceStatusSNMP::GetQuorinTrayStatus(SnmpSession& oSession, std::vector<_T
         oTray.sMediaText = sType;
         oTray.dwMediaType = ConvertSNMPTypeToTrayType(sType);
         if (!sType.IsEmpty())
-            oTray.sMediaName =
-                sType.CompareNoCase(u"Unknown") == 0 ? CVString(u"Plain Paper") : sType;
+            oTray.sMediaName = sType.CompareNoCase(u"Unknown") == 0 ? CVString(u"Plain Paper")
+                                                                    : Rules::WithoutControls(sType);
         ReadDimensions(vo[3], vo[4], vo[5], oTray);
         if ((oTray.lWidth == -3 && oTray.lHeight == -3) ||
             (oTray.lWidth == -2 && oTray.lHeight == -2))
@@ -789,10 +789,12 @@ bool DeviceStatusSNMP::GetLDAPServerData()
     SimpleOID oKind = SnmpSession::Object(Directory(u"382.11"));
     static_cast<void>(oSession.Get(oKind));
 
+    // The directory's names become printer-data values: without controls.
+    const auto Name = [](const SimpleOID& o) { return Rules::WithoutControls(Text(o)); };
     _LDAPServerData oData;
-    oData.sPrimaryHostName = Text(voServers[2]);
-    oData.sBackupHostName = Text(voServers[3]);
-    oData.sSearchRoot = Text(voServers[4]);
+    oData.sPrimaryHostName = Name(voServers[2]);
+    oData.sBackupHostName = Name(voServers[3]);
+    oData.sSearchRoot = Name(voServers[4]);
     bool bPrimaryUsable = false;
     bool bBackupUsable = false;
     const bool bPrimary = Rules::SplitServerText(Text(voServers[0]), oData.sPrimaryAddress,
@@ -829,17 +831,17 @@ bool DeviceStatusSNMP::GetLDAPServerData()
                      voSecond);
     const auto Or = [](const CVString& s, const char16_t* pszDefault)
     { return s.IsEmpty() ? CVString(pszDefault) : s; };
-    oData.sNameAttribute = Or(Text(voFirst[0]), u"cn");
-    oData.sEmailAttribute = Or(Text(voFirst[1]), u"mail");
-    oData.sFaxAttribute = Or(Text(voFirst[2]), u"facsimileTelephoneNumber");
-    oData.sLoginNameAttribute = Text(voSecond[0]);
-    oData.sPhoneAttribute = Text(voSecond[1]);
-    oData.sAddressAttribute = Text(voSecond[2]);
-    oData.sOfficeAttribute = Text(voSecond[3]);
-    oData.sCityAttribute = Text(voSecond[4]);
-    oData.sStateAttribute = Text(voSecond[5]);
-    oData.sZipAttribute = Text(voSecond[6]);
-    oData.sCountryAttribute = Text(voSecond[7]);
+    oData.sNameAttribute = Or(Name(voFirst[0]), u"cn");
+    oData.sEmailAttribute = Or(Name(voFirst[1]), u"mail");
+    oData.sFaxAttribute = Or(Name(voFirst[2]), u"facsimileTelephoneNumber");
+    oData.sLoginNameAttribute = Name(voSecond[0]);
+    oData.sPhoneAttribute = Name(voSecond[1]);
+    oData.sAddressAttribute = Name(voSecond[2]);
+    oData.sOfficeAttribute = Name(voSecond[3]);
+    oData.sCityAttribute = Name(voSecond[4]);
+    oData.sStateAttribute = Name(voSecond[5]);
+    oData.sZipAttribute = Name(voSecond[6]);
+    oData.sCountryAttribute = Name(voSecond[7]);
 
     WithRecord(
         [&](DeviceStatusRecord& o)

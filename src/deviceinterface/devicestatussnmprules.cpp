@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cwctype>
+#include <string>
 
 namespace
 {
@@ -169,6 +170,18 @@ CVString DeviceStatusSNMPRules::ConvertSNMPTrayIdToTrayId(const CVString& sName)
         if (fnHas(CVString(oRow.pszKey)))
             return CVString(oRow.pszKeyword);
     return CVString(s_pszUnspecified);
+}
+
+CVString DeviceStatusSNMPRules::WithoutControls(const CVString& sText)
+{
+    std::u16string s;
+    for (int i = 0; i < sText.GetLength(); ++i)
+    {
+        const char16_t ch = sText[i];
+        if (ch >= 0x20 && !(ch >= 0x7F && ch <= 0x9F))
+            s.push_back(ch);
+    }
+    return CVString(s);
 }
 
 bool DeviceStatusSNMPRules::IsMarker(LONG lValue)
@@ -400,6 +413,10 @@ bool DeviceStatusSNMPRules::SplitServerText(const CVString& sText, CVString& sAd
     const int iSplit = iEighth >= 0 ? iEighth : iFourth;
     if (iSplit < 0)
         return false;
+    // An address is numbers joined by dots; anything else is no address.
+    for (int i = 0; i < iSplit; ++i)
+        if (!std::iswxdigit(static_cast<wint_t>(sText[i])) && sText[i] != u'.')
+            return false;
     sAddress = sText.Left(iSplit);
     DWORD dw = 0;
     for (int i = iSplit + 1; i < sText.GetLength() && sText[i] >= u'0' && sText[i] <= u'9'; ++i)

@@ -53,6 +53,11 @@ public:
     static CVString ConvertSNMPTypeToTrayType(const CVString& sType, bool bListedProduct = false,
                                               bool bTullisFamily = false);
 
+    /// The text without control characters (C0, DEL, C1): for the texts a
+    /// device gives that become names of the settings (media names, the
+    /// directory server's names and attributes).
+    static CVString WithoutControls(const CVString& sText);
+
     /// The Printer MIB's own level and capacity markers: "other", "unknown"
     /// and "at least one unit remains".
     static constexpr LONG s_lOther = -1;
@@ -140,8 +145,10 @@ public:
     /// when it has eight, else at its fourth when it has four; the port is the
     /// leading decimal number after the dot (0 without one, at most 65535,
     /// else 0). False with an empty address and port 0 when it has fewer than
-    /// four dots. `bUsable` says whether the address counts for the server
-    /// flag (not "0.0.0.0", nor "0.0.0.0.0.0.0.0").
+    /// four dots, or when the text before the dot is not numbers joined by
+    /// dots (a device's text is no address). `bUsable` says whether the
+    /// address counts for the server flag (not "0.0.0.0", nor
+    /// "0.0.0.0.0.0.0.0").
     static bool SplitServerText(const CVString& sText, CVString& sAddress, DWORD& dwPort,
                                 bool& bUsable);
     /// The server type of a server-kind text (without regard to case).

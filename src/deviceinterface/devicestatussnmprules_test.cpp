@@ -340,6 +340,15 @@ TEST(DeviceStatusSNMPRulesTest, MediaTypeColourAndTrayKeys)
             << Narrow(CVString(oCase.pszName));
 }
 
+TEST(DeviceStatusSNMPRulesTest, TextsThatBecomeNamesLoseTheirControls)
+{
+    EXPECT_EQ(Rules::WithoutControls(CVString(u"Plain\x1b[31m Paper\r\n\x07\x7f\x9b")),
+              CVString(u"Plain[31m Paper"));
+    EXPECT_EQ(Rules::WithoutControls(CVString(u"Papier gl\u00e4nzend")),
+              CVString(u"Papier gl\u00e4nzend"));
+    EXPECT_TRUE(Rules::WithoutControls(CVString(u"\t\x01")).IsEmpty());
+}
+
 TEST(DeviceStatusSNMPRulesTest, DirectoryServerTexts)
 {
     static const struct
@@ -358,6 +367,9 @@ TEST(DeviceStatusSNMPRulesTest, DirectoryServerTexts)
         {u"0.0.0.0.0.0.0.0.389", true, "0.0.0.0.0.0.0.0", 389, false},
         {u"10.0.0.5.99999999999", true, "10.0.0.5", 0, true},
         {u"", false, "", 0, false},
+        // A device's text that is no address.
+        {u"10.0.0\x1b[2J.5.389", false, "", 0, false},
+        {u"evil\nhost.a.b.c.389", false, "", 0, false},
     };
     for (const auto& oCase : s_aCases)
     {

@@ -313,6 +313,9 @@ CVString JobStatus::LocalTimeOfSeconds(const CVString& sSeconds)
             return CVString();
         t = t * 10 + (ch - u'0');
     }
+    // Beyond the year 9999 the text would not have its form.
+    if (t > 253402214400)
+        return CVString();
     std::tm tm{};
     if (!UtcTime::ThreadSafe_localtime(t, tm))
         return CVString();

@@ -90,7 +90,7 @@ public:
     /// for a word the vocabulary does not know.
     static LONG ReasonOfWord(const CVString& sWord);
     /// Decimal seconds since 1970 as local "%Y-%m-%dT%H:%M:%S"; empty for
-    /// anything else.
+    /// anything else and for a time after 9999-12-31T00:00:00 UTC.
     static CVString LocalTimeOfSeconds(const CVString& sSeconds);
     /// The Quorin pages read into the lists; false for a page without its
     /// marker element. Throws the XML parser's exception for a malformed page.

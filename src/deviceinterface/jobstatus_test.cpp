@@ -95,7 +95,10 @@ TEST(JobStatusRulesTest, PageWordsAndTimes)
     const testzone::ScopedTimeZone oZone("UTC0");
     EXPECT_EQ(Utf8(JobStatus::LocalTimeOfSeconds(CVString(u"1798711200"))), "2026-12-31T10:00:00");
     EXPECT_EQ(Utf8(JobStatus::LocalTimeOfSeconds(CVString(u"0"))), "1970-01-01T00:00:00");
-    for (const char16_t* psz : {u"", u"12a", u"-5", u"1.5"})
+    EXPECT_EQ(Utf8(JobStatus::LocalTimeOfSeconds(CVString(u"253402214400"))),
+              "9999-12-31T00:00:00");
+    // Beyond the year 9999 the text would have another form.
+    for (const char16_t* psz : {u"", u"12a", u"-5", u"1.5", u"253402214401", u"999999999999"})
         EXPECT_TRUE(JobStatus::LocalTimeOfSeconds(CVString(psz)).IsEmpty());
 }
 
