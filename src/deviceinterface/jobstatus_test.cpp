@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -100,6 +101,15 @@ TEST(JobStatusRulesTest, PageWordsAndTimes)
     // Beyond the year 9999 the text would have another form.
     for (const char16_t* psz : {u"", u"12a", u"-5", u"1.5", u"253402214401", u"999999999999"})
         EXPECT_TRUE(JobStatus::LocalTimeOfSeconds(CVString(psz)).IsEmpty());
+}
+
+TEST(JobStatusRulesTest, CopiesAreACountOfSheetsADeviceCanPrint)
+{
+    static const std::pair<LONG, LONG> s_aCases[] = {
+        {1, 1}, {2, 2}, {9999, 9999}, {0, 0}, {-5, 0}, {10000, 0}, {2147483647, 0}, {INT_MIN, 0},
+    };
+    for (const auto& [lCopies, lExpected] : s_aCases)
+        EXPECT_EQ(JobStatus::CopiesOf(lCopies), lExpected) << lCopies;
 }
 
 TEST(JobStatusRulesTest, CancelSuffixes)
