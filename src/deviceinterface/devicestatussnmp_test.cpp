@@ -7,6 +7,7 @@
 #include "deviceinterface/devicestatussnmp.h"
 
 #include "deviceinterface/deviceinterface_testsupport.h"
+#include "driverpackage/qdlink/simpleoid.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
 #include "support/fixtureprinter/misbehavingagent_testsupport.h"
 #include "support/loopbackport.h"
@@ -127,6 +128,35 @@ TEST_F(DeviceStatusSNMPTest, AMorvanePrinterGivesItsAlertsTonersTraysAndLocation
         << "no dimensions: the size is unknown";
     // A printer of this family without a saved-job disk object.
     EXPECT_EQ(o.dwSavedJobDiskSpace, DEVICE_STATUS_VALUE_UNSPECIFIED);
+}
+
+TEST_F(DeviceStatusSNMPTest, APrinterAnsweringGarbageLeavesOnlyFiguresThatCanBe)
+{
+    Start("garbage", "M", "ColorKCMY_Order");
+    m_poReader->Download();
+    const DeviceStatusRecord o = m_poReader->GetRecord();
+    // Supplies K, C, M, Y: a level far above its capacity, a negative
+    // capacity (the level stays unknown), a capacity as text, a level below
+    // the markers.
+    EXPECT_EQ(o.lBlackLevel, -1);
+    EXPECT_EQ(o.lCyanLevel, -1);
+    EXPECT_EQ(o.lMagentaLevel, -1);
+    EXPECT_EQ(o.lYellowLevel, -1);
+    ASSERT_EQ(o.voTrays.size(), 5u);
+    for (const _TrayState& oTray : o.voTrays)
+    {
+        SCOPED_TRACE(oTray.dwTray);
+        EXPECT_EQ(oTray.lLevel, -2) << "no level a tray can hold is unknown";
+        EXPECT_EQ(oTray.dwMediaSize, DEVICE_STATUS_VALUE_UNSPECIFIED);
+        EXPECT_EQ(oTray.dwMediaWeight, 0u);
+        for (int i = 0; i < oTray.sMediaName.GetLength(); ++i)
+            EXPECT_FALSE(oTray.sMediaName[i] < 0x20 ||
+                         (oTray.sMediaName[i] >= 0x7F && oTray.sMediaName[i] <= 0x9F));
+    }
+    // Texts stay as the printer gave them, within what an answer can hold.
+    EXPECT_EQ(o.sPrinterLocation.Left(4), CVString(u"Hall"));
+    for (const _AlertInfo& oAlert : o.voAlerts)
+        EXPECT_LT(oAlert.sText.GetLength(), SimpleOID::s_cchValue);
 }
 
 TEST_F(DeviceStatusSNMPTest, APendrixPrinterTellsItsStateThroughTheHostResources)
