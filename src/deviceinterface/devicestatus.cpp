@@ -224,15 +224,40 @@ bool DeviceStatus::UnpackCachedDataBytes(const ByteBuffer& oPayload)
 
 bool DeviceStatus::UpdateDataModelInternal()
 {
-    if (!m_bChanged)
-        return true;
     FeatureServices* poServices = GetFeatureServices();
     if (poServices == nullptr)
-        return false;
+        return !m_bChanged;
     // The settings are written from a copy: the data model's observers run
     // inside the writes and must not find the object's lock held, which the
-    // download thread takes to hand over its next record.
-    const DeviceStatusRecord oRecord = GetRecord();
+    // download thread takes to hand over its next record. The changed flag is
+    // cleared together with taking the copy, so that a record handed over
+    // while the copy is written marks itself changed again and is written by
+    // the next update; a write that fails marks the copy's record changed.
+    DeviceStatusRecord oRecord;
+    {
+        OwnedCriticalResource oLock(GetLock(), __FILE__, __LINE__, false);
+        if (!m_bChanged)
+            return true;
+        oRecord = m_oRecord;
+        m_bChanged = false;
+    }
+    try
+    {
+        if (WriteRecord(*poServices, oRecord))
+            return true;
+    }
+    catch (...)
+    {
+        SetChanged();
+        throw;
+    }
+    SetChanged();
+    return false;
+}
+
+bool DeviceStatus::WriteRecord(FeatureServices& oServices, const DeviceStatusRecord& oRecord)
+{
+    FeatureServices* const poServices = &oServices;
     const EventNotification oComplete{EventId(EVENT_DEVICE_DATA_MODEL_UPDATE_COMPLETE)};
 
     if (m_bUsesStatusService)
@@ -246,7 +271,6 @@ bool DeviceStatus::UpdateDataModelInternal()
                 oRecord.oRawStatusAnswer, true, {}, ValueId(VAL_UNSPECIFIED),
                 E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
         poServices->ProcessEvent(oComplete);
-        m_bChanged = false;
         return true;
     }
 
@@ -309,7 +333,6 @@ bool DeviceStatus::UpdateDataModelInternal()
 
     oScope.End();
     poServices->ProcessEvent(oComplete);
-    m_bChanged = false;
     return true;
 }
 

@@ -24,9 +24,11 @@ class SourceDataIntegratorInterfaces;
 /// The record, its cache and the data-model update; abstract. Thread rules
 /// are those of `ThreadedBidi`: `Update` runs on a download thread and hands
 /// its record over through `StoreRecord`, under the object's lock; the
-/// data-model update copies the record under the lock and writes the settings
-/// on the data model's thread, outside it. Exceptions of the data model pass
-/// out of the update, the mass set and the transaction ended on the way.
+/// data-model update copies the record and clears the changed flag under the
+/// lock, then writes the settings on the data model's thread, outside it; a
+/// record handed over meanwhile stays marked changed for the next update.
+/// Exceptions of the data model pass out of the update, the mass set and the
+/// transaction ended on the way, and leave the record marked changed.
 class QDENGINE_API DeviceStatus : public DataSource, public ThreadedBidi
 {
 public:
@@ -108,6 +110,9 @@ private:
     /// mass set (or hands the service's answer to the data model's import),
     /// then delivers event 21041; nothing when the record did not change.
     bool UpdateDataModelInternal();
+    /// Writes `oRecord` into the settings; false when there is nothing to
+    /// write (the service's answer is empty). Exceptions pass on.
+    bool WriteRecord(FeatureServices& oServices, const DeviceStatusRecord& oRecord);
     void WriteTrays(FeatureServices& oServices, const DeviceStatusRecord& oRecord);
 
     DeviceStatusRecord m_oRecord;  ///< guarded by the lock

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,16 +63,22 @@ public:
     }
     bool GetLDAPServerData() override { return false; }
 
-    /// One download on its own thread, then the data-model update that the
-    /// hand-over runs.
-    bool Poll(const DeviceStatusRecord& oRecord, bool bAnswer = true)
+    /// One download on its own thread, waited for.
+    void Download(const DeviceStatusRecord& oRecord, bool bAnswer = true)
     {
         m_oNext = oRecord;
         m_bAnswer = bAnswer;
         std::shared_ptr<BidiDownload> po = RunDownloadThread();
-        EXPECT_NE(po, nullptr);
+        ASSERT_NE(po, nullptr);
         po->Wait(INFINITE);
-        return UpdateDataModelWithBidiInfo();
+    }
+    /// The data-model update that the hand-over runs.
+    bool HandOver() { return UpdateDataModelWithBidiInfo(); }
+    /// One download, then the hand-over.
+    bool Poll(const DeviceStatusRecord& oRecord, bool bAnswer = true)
+    {
+        Download(oRecord, bAnswer);
+        return HandOver();
     }
 
 private:
@@ -295,6 +302,57 @@ TEST_F(DeviceStatusTest, APrinterThatNeverAnsweredSetsOnlyTheDisconnectedState)
     EXPECT_EQ(Option(Path({FEAT_DEVICE_CONNECTION})), 8202);
     EXPECT_EQ(Items(FEAT_INPUT_TRAYS_COL), 3u);
     EXPECT_EQ(Completions(), 1);
+}
+
+TEST_F(DeviceStatusTest, ARecordHandedOverWhileTheSettingsAreWrittenIsWrittenByTheNextUpdate)
+{
+    DeviceStatusRecord oRecord = FullRecord();
+    oRecord.sPrinterLocation = u"Hall 1";
+    ASSERT_TRUE(m_oStatus.Poll(oRecord));
+    ASSERT_EQ(Text(Path({FEAT_PRINTER_LOCATION})), "Hall 1");
+
+    // "Hall 2" is handed over; while its location is written, an observer of
+    // the settings runs the next download, which brings "Hall 3".
+    oRecord.sPrinterLocation = u"Hall 2";
+    m_oStatus.Download(oRecord);
+    DeviceStatusRecord oNewer = FullRecord();
+    oNewer.sPrinterLocation = u"Hall 3";
+    bool bDownloaded = false;
+    m_oSettingsSpy.m_fnOnCall = [&]
+    {
+        if (bDownloaded)
+            return;
+        bDownloaded = true;
+        m_oStatus.Download(oNewer);
+    };
+    ASSERT_TRUE(m_oStatus.HandOver());
+    m_oSettingsSpy.m_fnOnCall = nullptr;
+    ASSERT_TRUE(bDownloaded);
+    EXPECT_EQ(m_oStatus.GetRecord().sPrinterLocation.ToUtf8(), "Hall 3");
+    EXPECT_TRUE(m_oStatus.IsChanged()) << "the newer record is not yet in the settings";
+
+    ASSERT_TRUE(m_oStatus.HandOver());
+    EXPECT_EQ(Text(Path({FEAT_PRINTER_LOCATION})), "Hall 3");
+    EXPECT_FALSE(m_oStatus.IsChanged());
+    // An identical poll afterwards changes nothing more.
+    ASSERT_TRUE(m_oStatus.Poll(oNewer));
+    EXPECT_EQ(Text(Path({FEAT_PRINTER_LOCATION})), "Hall 3");
+}
+
+TEST_F(DeviceStatusTest, AWriteThatFailsLeavesTheRecordMarkedChanged)
+{
+    DeviceStatusRecord oRecord = FullRecord();
+    oRecord.sPrinterLocation = u"Hall 1";
+    ASSERT_TRUE(m_oStatus.Poll(oRecord));
+    oRecord.sPrinterLocation = u"Hall 2";
+    m_oStatus.Download(oRecord);
+    m_oSettingsSpy.m_fnOnCall = [] { throw std::runtime_error("observer failed"); };
+    EXPECT_ANY_THROW(m_oStatus.HandOver());
+    m_oSettingsSpy.m_fnOnCall = nullptr;
+    EXPECT_TRUE(m_oStatus.IsChanged());
+    ASSERT_TRUE(m_oStatus.HandOver());
+    EXPECT_EQ(Text(Path({FEAT_PRINTER_LOCATION})), "Hall 2");
+    EXPECT_FALSE(m_oStatus.IsChanged());
 }
 
 }  // namespace

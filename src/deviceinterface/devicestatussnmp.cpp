@@ -5,6 +5,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/valueid.h"
 #include "deviceinterface/deviceendpoints.h"
+#include "deviceinterface/deviceinterface.h"
 #include "deviceinterface/snmproutines.h"
 #include "deviceinterface/snmpsession.h"
 #include "platform/events/namedevent.h"
@@ -12,6 +13,7 @@
 #include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace
@@ -63,6 +65,26 @@ bool Answered(const SimpleOID& o)
            o.dwValueType != SIMPLEOID_TYPE_END_OF_MIB_VIEW;
 }
 
+/// The integer of an answer of an integer kind; `lOtherwise` for an object
+/// not answered or answered with a text: a printer that answers a level with
+/// a text gives no level.
+LONG Integer(const SimpleOID& o, LONG lOtherwise)
+{
+    switch (o.dwValueType)
+    {
+        case SIMPLEOID_TYPE_INTEGER:
+        case SIMPLEOID_TYPE_COUNTER32:
+        case SIMPLEOID_TYPE_GAUGE32:
+            return o.lIntValue;
+        default:
+            return lOtherwise;
+    }
+}
+
+/// What a level or a capacity not answered as an integer counts as: no
+/// figure any rule accepts.
+constexpr LONG s_lNoFigure = std::numeric_limits<LONG>::min();
+
 /// The number after the last '.' of the answered identifier; -1 without one.
 int LastArc(const SimpleOID& o)
 {
@@ -70,6 +92,23 @@ int LastArc(const SimpleOID& o)
     for (const char16_t* pch = o.wszOID; *pch != 0; ++pch)
         sAnsi.push_back(static_cast<char>(*pch < 0x80 ? *pch : '?'));
     return SnmpLastArc(sAnsi.data(), sAnsi.size());
+}
+
+/// An input's dimension unit and its two dimensions. The unit is 1 for
+/// ten-thousandths of an inch (3) and 0 for micrometres (4); a dimension that
+/// no sheet can have, or dimensions in any other unit, leave the media size
+/// unspecified.
+void ReadDimensions(const SimpleOID& oUnit, const SimpleOID& oWidth, const SimpleOID& oHeight,
+                    _TrayState& oTray)
+{
+    const LONG lUnit = Integer(oUnit, 0);
+    oTray.dwUnit = lUnit == 3 ? 1 : 0;
+    oTray.lWidth = Integer(oWidth, 0);
+    oTray.lHeight = Integer(oHeight, 0);
+    if ((lUnit != 3 && lUnit != 4) ||
+        !DeviceStatusSNMPRules::IsMediaDimension(oTray.lWidth, oTray.dwUnit) ||
+        !DeviceStatusSNMPRules::IsMediaDimension(oTray.lHeight, oTray.dwUnit))
+        oTray.dwMediaSize = DEVICE_STATUS_VALUE_UNSPECIFIED;
 }
 
 CVString Concat(std::initializer_list<std::u16string_view> as)
@@ -214,6 +253,13 @@ SnmpSession DeviceStatusSNMP::NewSession() const
 bool DeviceStatusSNMP::Update()
 {
     RecordFamily();
+    // The products that are not asked for their status.
+    const CVString sProduct = GetProductData().GetPrinterProductUniqueId();
+    const std::vector<CVString> vsWithout =
+        DeviceInterface::GetProductCodes(&GetProductData()).vsWithoutDeviceStatus;
+    if (!sProduct.IsEmpty() &&
+        std::find(vsWithout.begin(), vsWithout.end(), sProduct) != vsWithout.end())
+        return false;
     bool abResults[3] = {true, true, true};
     if ((GetStatusOptions() & s_ullReadStatus) != 0)
     {
@@ -458,8 +504,8 @@ bool DeviceStatusSNMP::GetTonerLevels(SnmpSession& oSession)
             continue;
         abAsked[i] = true;
         if (bPairs)
-            alCapacity[i] = vo[iAnswer++].lIntValue;
-        alLevel[i] = vo[iAnswer++].lIntValue;
+            alCapacity[i] = Integer(vo[iAnswer++], Rules::s_lUnknown);
+        alLevel[i] = Integer(vo[iAnswer++], s_lNoFigure);
     }
     bool bSecond = abAsked[1];
     if (bSeparateSecondBlack)
@@ -471,8 +517,8 @@ bool DeviceStatusSNMP::GetTonerLevels(SnmpSession& oSession)
                   Answered(voSecond[0]) && Answered(voSecond[1]);
         if (bSecond)
         {
-            alCapacity[1] = voSecond[0].lIntValue;
-            alLevel[1] = voSecond[1].lIntValue;
+            alCapacity[1] = Integer(voSecond[0], Rules::s_lUnknown);
+            alLevel[1] = Integer(voSecond[1], s_lNoFigure);
         }
     }
 
@@ -509,7 +555,7 @@ bool DeviceStatusSNMP::Get27QuorinTonerLevels(SnmpSession& oSession)
         SimpleOID o = SnmpSession::Object(Concat({s_pszQuorinToner, u"5210"}));
         if (!oSession.Get(o))
             return false;
-        SetLevel(&DeviceStatusRecord::lBlackLevel, o.lIntValue);
+        SetLevel(&DeviceStatusRecord::lBlackLevel, Rules::PercentLevel(Integer(o, s_lNoFigure)));
         return true;
     }
     std::vector<SimpleOID> vo;
@@ -521,10 +567,10 @@ bool DeviceStatusSNMP::Get27QuorinTonerLevels(SnmpSession& oSession)
     if (vo[0].lIntValue == 0 && vo[1].lIntValue == 0 && vo[2].lIntValue == 0 &&
         vo[3].lIntValue == 0)
         return false;
-    SetLevel(&DeviceStatusRecord::lBlackLevel, vo[0].lIntValue);
-    SetLevel(&DeviceStatusRecord::lCyanLevel, vo[1].lIntValue);
-    SetLevel(&DeviceStatusRecord::lMagentaLevel, vo[2].lIntValue);
-    SetLevel(&DeviceStatusRecord::lYellowLevel, vo[3].lIntValue);
+    SetLevel(&DeviceStatusRecord::lBlackLevel, Rules::PercentLevel(Integer(vo[0], s_lNoFigure)));
+    SetLevel(&DeviceStatusRecord::lCyanLevel, Rules::PercentLevel(Integer(vo[1], s_lNoFigure)));
+    SetLevel(&DeviceStatusRecord::lMagentaLevel, Rules::PercentLevel(Integer(vo[2], s_lNoFigure)));
+    SetLevel(&DeviceStatusRecord::lYellowLevel, Rules::PercentLevel(Integer(vo[3], s_lNoFigure)));
     return true;
 }
 
@@ -554,8 +600,8 @@ bool DeviceStatusSNMP::GetQuorinTonerLevels(SnmpSession& oSession)
         LONG DeviceStatusRecord::*const pLevel =
             bMono ? &DeviceStatusRecord::lBlackLevel : apColour[i];
         const auto u = static_cast<std::size_t>(i);
-        const LONG lCapacity = vo[2 * u].lIntValue;
-        const LONG lLevel = vo[2 * u + 1].lIntValue;
+        const LONG lCapacity = Integer(vo[2 * u], Rules::s_lUnknown);
+        const LONG lLevel = Integer(vo[2 * u + 1], s_lNoFigure);
         LONG lNew = oCurrent.*pLevel;
         if (lLevel == -3)
             lNew = -3;
@@ -620,8 +666,8 @@ bool DeviceStatusSNMP::GetMorvane4TrayStatus(SnmpSession& oSession,
              Column(22, iInput), Column(20, iInput)},
             vo);
         _TrayState oTray;
-        const LONG lCurrent = vo[7].lIntValue;
-        oTray.lLevel = Rules::TrayLevel(lCurrent, vo[6].lIntValue);
+        const LONG lCurrent = Integer(vo[7], s_lNoFigure);
+        oTray.lLevel = Rules::TrayLevel(lCurrent, Integer(vo[6], Rules::s_lUnknown));
         oTray.dwTrayStatus =
             Rules::InputTrayStatus(RulesFamily(), oStatus.lIntValue, lCurrent, oTray.lLevel);
         const CVString sName = Text(vo[0]);
@@ -635,16 +681,14 @@ bool DeviceStatusSNMP::GetMorvane4TrayStatus(SnmpSession& oSession,
             oTray.sMediaText = sType;
             oTray.dwMediaType = ConvertSNMPTypeToTrayType(sType);
             if (Family() == VAL_PENDRIX && sType.CompareNoCase(u"Unknown") != 0)
-                oTray.sMediaName = sType;
+                oTray.sMediaName = Rules::WithoutControls(sType);
         }
         const CVString sColor = Text(vo[8]);
         if (!sColor.IsEmpty())
             oTray.dwMediaColor = ConvertSNMPColorToTrayColor(sColor);
         if (Family() == VAL_PENDRIX)
-            oTray.dwMediaWeight = static_cast<DWORD>(std::max<LONG>(vo[9].lIntValue, 0));
-        oTray.dwUnit = vo[3].lIntValue == 3 ? 1 : 0;
-        oTray.lWidth = vo[4].lIntValue;
-        oTray.lHeight = vo[5].lIntValue;
+            oTray.dwMediaWeight = Rules::MediaWeight(Integer(vo[9], 0));
+        ReadDimensions(vo[3], vo[4], vo[5], oTray);
         for (LONG l : {oTray.lWidth, oTray.lHeight})
             if (l == 0 || l == -3 || l == -2)
                 oTray.dwMediaSize = DEVICE_STATUS_VALUE_UNSPECIFIED;
@@ -674,19 +718,20 @@ bool DeviceStatusSNMP::GetQuorinTrayStatus(SnmpSession& oSession, std::vector<_T
                           Column(3, iInput), Column(7, iInput), Column(6, iInput)},
                          vo);
         _TrayState oTray;
-        LONG lLevel = vo[0].lIntValue;
-        oTray.dwTrayStatus = Rules::QuorinTrayStatus(oStatus.lIntValue, vo[0].lIntValue, lLevel);
+        // The current level is a sheet count: only the family's own readings
+        // of it and the markers are levels; for the rest the level is unknown.
+        const LONG lCurrent = Integer(vo[0], s_lNoFigure);
+        LONG lLevel = Rules::IsMarker(lCurrent) ? lCurrent : Rules::s_lUnknown;
+        oTray.dwTrayStatus = Rules::QuorinTrayStatus(oStatus.lIntValue, lCurrent, lLevel);
         oTray.lLevel = lLevel;
         oTray.dwTray = ConvertSNMPTrayIdToTrayId(Text(vo[1]));
         const CVString sType = Text(vo[2]);
         oTray.sMediaText = sType;
         oTray.dwMediaType = ConvertSNMPTypeToTrayType(sType);
         if (!sType.IsEmpty())
-            oTray.sMediaName =
-                sType.CompareNoCase(u"Unknown") == 0 ? CVString(u"Plain Paper") : sType;
-        oTray.dwUnit = vo[3].lIntValue == 3 ? 1 : 0;
-        oTray.lWidth = vo[4].lIntValue;
-        oTray.lHeight = vo[5].lIntValue;
+            oTray.sMediaName = sType.CompareNoCase(u"Unknown") == 0 ? CVString(u"Plain Paper")
+                                                                    : Rules::WithoutControls(sType);
+        ReadDimensions(vo[3], vo[4], vo[5], oTray);
         if ((oTray.lWidth == -3 && oTray.lHeight == -3) ||
             (oTray.lWidth == -2 && oTray.lHeight == -2))
             oTray.dwMediaSize = DEVICE_STATUS_VALUE_UNSPECIFIED;
@@ -711,7 +756,7 @@ void DeviceStatusSNMP::UpdateSavedJobAbilities(SnmpSession& oSession)
     else if (Family() != VAL_PENDRIX && !m_bTullis)
     {
         SimpleOID o = SnmpSession::Object(CVString(s_pszSavedJobDisk));
-        if (oSession.Get(o))
+        if (oSession.Get(o) && Integer(o, s_lNoFigure) != s_lNoFigure)
         {
             const auto uValue = static_cast<std::uint32_t>(o.lIntValue);
             dwSpace = uValue <= 1   ? DEVICE_STATUS_DISK_SPACE_TOO_LOW
@@ -734,23 +779,22 @@ bool DeviceStatusSNMP::GetLDAPServerData()
         return Concat({s_pszDirectory, sTail});
     };
 
+    // The requests' results do not matter: an object not answered reads as
+    // an empty text, and the attributes without a text take their defaults.
     std::vector<SimpleOID> voServers;
-    const bool bServers =
+    static_cast<void>(
         oSession.GetMany({Directory(u"114.11"), Directory(u"114.21"), Directory(u"113.11"),
                           Directory(u"113.21"), Directory(u"118.1")},
-                         voServers);
+                         voServers));
     SimpleOID oKind = SnmpSession::Object(Directory(u"382.11"));
-    const bool bKind = oSession.Get(oKind);
-    // A printer that answers neither request has published nothing: the
-    // record keeps what it had rather than defaults that would read as
-    // settings the printer gave.
-    if (!bServers && !bKind)
-        return false;
+    static_cast<void>(oSession.Get(oKind));
 
+    // The directory's names become printer-data values: without controls.
+    const auto Name = [](const SimpleOID& o) { return Rules::WithoutControls(Text(o)); };
     _LDAPServerData oData;
-    oData.sPrimaryHostName = Text(voServers[2]);
-    oData.sBackupHostName = Text(voServers[3]);
-    oData.sSearchRoot = Text(voServers[4]);
+    oData.sPrimaryHostName = Name(voServers[2]);
+    oData.sBackupHostName = Name(voServers[3]);
+    oData.sSearchRoot = Name(voServers[4]);
     bool bPrimaryUsable = false;
     bool bBackupUsable = false;
     const bool bPrimary = Rules::SplitServerText(Text(voServers[0]), oData.sPrimaryAddress,
@@ -773,7 +817,7 @@ bool DeviceStatusSNMP::GetLDAPServerData()
             SimpleOID oMemory = SnmpSession::Object(
                 Concat({u"1.3.6.1.4.1.58812.8.53.13.2.1.6.", Number(iDevice), u".170.1"}));
             if (iDevice >= 0 && oSession.Get(oMemory))
-                oData.dwFaxMemory = static_cast<DWORD>(oMemory.lIntValue);
+                oData.dwFaxMemory = static_cast<DWORD>(std::max<LONG>(Integer(oMemory, 0), 0));
             return false;
         });
 
@@ -787,17 +831,17 @@ bool DeviceStatusSNMP::GetLDAPServerData()
                      voSecond);
     const auto Or = [](const CVString& s, const char16_t* pszDefault)
     { return s.IsEmpty() ? CVString(pszDefault) : s; };
-    oData.sNameAttribute = Or(Text(voFirst[0]), u"cn");
-    oData.sEmailAttribute = Or(Text(voFirst[1]), u"mail");
-    oData.sFaxAttribute = Or(Text(voFirst[2]), u"facsimileTelephoneNumber");
-    oData.sLoginNameAttribute = Text(voSecond[0]);
-    oData.sPhoneAttribute = Text(voSecond[1]);
-    oData.sAddressAttribute = Text(voSecond[2]);
-    oData.sOfficeAttribute = Text(voSecond[3]);
-    oData.sCityAttribute = Text(voSecond[4]);
-    oData.sStateAttribute = Text(voSecond[5]);
-    oData.sZipAttribute = Text(voSecond[6]);
-    oData.sCountryAttribute = Text(voSecond[7]);
+    oData.sNameAttribute = Or(Name(voFirst[0]), u"cn");
+    oData.sEmailAttribute = Or(Name(voFirst[1]), u"mail");
+    oData.sFaxAttribute = Or(Name(voFirst[2]), u"facsimileTelephoneNumber");
+    oData.sLoginNameAttribute = Name(voSecond[0]);
+    oData.sPhoneAttribute = Name(voSecond[1]);
+    oData.sAddressAttribute = Name(voSecond[2]);
+    oData.sOfficeAttribute = Name(voSecond[3]);
+    oData.sCityAttribute = Name(voSecond[4]);
+    oData.sStateAttribute = Name(voSecond[5]);
+    oData.sZipAttribute = Name(voSecond[6]);
+    oData.sCountryAttribute = Name(voSecond[7]);
 
     WithRecord(
         [&](DeviceStatusRecord& o)

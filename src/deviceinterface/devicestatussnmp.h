@@ -34,11 +34,15 @@ public:
                      const CVString& sCommunityName, std::uint64_t ullStatusOptions);
     ~DeviceStatusSNMP() override;
 
+    /// The download. False at once, nothing asked, for a product of the
+    /// product data's list of products without device status
+    /// ("NODEVICESTATUSPRODUCTS").
     bool Update() override;
     /// The directory server data of the printer's private arc into the
-    /// record; false, the record unchanged, when the port name is empty, the
-    /// family is not asked, or the printer answers none of the first two
-    /// requests.
+    /// record; false, the record unchanged, when the port name is empty or
+    /// the family is not asked. Otherwise true whatever the printer answers:
+    /// an object not answered gives an empty text, the port 0 and the
+    /// defaults of the name, e-mail and fax attributes.
     bool GetLDAPServerData() override;
 
     bool UpdateStatusString();

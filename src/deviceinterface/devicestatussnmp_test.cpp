@@ -7,6 +7,7 @@
 #include "deviceinterface/devicestatussnmp.h"
 
 #include "deviceinterface/deviceinterface_testsupport.h"
+#include "driverpackage/qdlink/simpleoid.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
 #include "support/fixtureprinter/misbehavingagent_testsupport.h"
 #include "support/loopbackport.h"
@@ -110,11 +111,12 @@ TEST_F(DeviceStatusSNMPTest, AMorvanePrinterGivesItsAlertsTonersTraysAndLocation
         DWORD dwStatus;
     };
     // Capacities 500, 500, 1500, 0, -1, -2, 2000, 2000, 100 with current levels
-    // 250, 0, 1500, 40, -3, -3, 1000, 2^31 - 1, 10: a capacity of 0 or less
-    // keeps the level as reported, the largest level does not overflow.
-    const Level aLevels[] = {{50, VAL_READY}, {0, VAL_EMPTY},         {100, VAL_READY},
-                             {40, VAL_READY}, {-3, VAL_READY},        {-3, VAL_READY},
-                             {50, VAL_READY}, {107374182, VAL_READY}, {10, VAL_LOW}};
+    // 250, 0, 1500, 40, -3, -3, 1000, 2^31 - 1, 10: with a capacity of 0 the
+    // level is unknown (-2), the markers stay, and a level above the capacity
+    // is unknown.
+    const Level aLevels[] = {{50, VAL_READY}, {0, VAL_EMPTY},  {100, VAL_READY},
+                             {-2, VAL_READY}, {-3, VAL_READY}, {-3, VAL_READY},
+                             {50, VAL_READY}, {-2, VAL_READY}, {10, VAL_LOW}};
     for (std::size_t i = 0; i < 9; ++i)
     {
         EXPECT_EQ(o.voTrays[i].lLevel, aLevels[i].lLevel) << "input " << i + 1;
@@ -126,6 +128,35 @@ TEST_F(DeviceStatusSNMPTest, AMorvanePrinterGivesItsAlertsTonersTraysAndLocation
         << "no dimensions: the size is unknown";
     // A printer of this family without a saved-job disk object.
     EXPECT_EQ(o.dwSavedJobDiskSpace, DEVICE_STATUS_VALUE_UNSPECIFIED);
+}
+
+TEST_F(DeviceStatusSNMPTest, APrinterAnsweringGarbageLeavesOnlyFiguresThatCanBe)
+{
+    Start("garbage", "M", "ColorKCMY_Order");
+    m_poReader->Download();
+    const DeviceStatusRecord o = m_poReader->GetRecord();
+    // Supplies K, C, M, Y: a level far above its capacity, a negative
+    // capacity (the level stays unknown), a capacity as text, a level below
+    // the markers.
+    EXPECT_EQ(o.lBlackLevel, -1);
+    EXPECT_EQ(o.lCyanLevel, -1);
+    EXPECT_EQ(o.lMagentaLevel, -1);
+    EXPECT_EQ(o.lYellowLevel, -1);
+    ASSERT_EQ(o.voTrays.size(), 5u);
+    for (const _TrayState& oTray : o.voTrays)
+    {
+        SCOPED_TRACE(oTray.dwTray);
+        EXPECT_EQ(oTray.lLevel, -2) << "no level a tray can hold is unknown";
+        EXPECT_EQ(oTray.dwMediaSize, DEVICE_STATUS_VALUE_UNSPECIFIED);
+        EXPECT_EQ(oTray.dwMediaWeight, 0u);
+        for (int i = 0; i < oTray.sMediaName.GetLength(); ++i)
+            EXPECT_FALSE(oTray.sMediaName[i] < 0x20 ||
+                         (oTray.sMediaName[i] >= 0x7F && oTray.sMediaName[i] <= 0x9F));
+    }
+    // Texts stay as the printer gave them, within what an answer can hold.
+    EXPECT_EQ(o.sPrinterLocation.Left(4), CVString(u"Hall"));
+    for (const _AlertInfo& oAlert : o.voAlerts)
+        EXPECT_LT(oAlert.sText.GetLength(), SimpleOID::s_cchValue);
 }
 
 TEST_F(DeviceStatusSNMPTest, APendrixPrinterTellsItsStateThroughTheHostResources)
@@ -189,7 +220,7 @@ TEST_F(DeviceStatusSNMPTest, TheDirectoryServersComeFromThePrivateArc)
     EXPECT_EQ(d.dwFaxMemory, 64u) << "the memory of the fax device, row 2 of the device table";
 }
 
-TEST_F(DeviceStatusSNMPTest, APrinterThatDoesNotAnswerFailsTheDownloadAndWritesNoDirectory)
+TEST_F(DeviceStatusSNMPTest, APrinterThatDoesNotAnswerFailsTheDownloadAndGivesTheDirectoryDefaults)
 {
     // A free port where nothing listens.
     MakePrinter("M", "ColorKCMY_Order", loopbackport::FreePort(SOCK_DGRAM));
@@ -197,10 +228,41 @@ TEST_F(DeviceStatusSNMPTest, APrinterThatDoesNotAnswerFailsTheDownloadAndWritesN
     m_poReader = std::make_unique<TestReader>(100);
     m_poReader->Initialize(TERMINATION_MODE_CACHE_ONLY, CVString(u"127.0.0.1"), m_poProduct, false);
     EXPECT_FALSE(m_poReader->Download());
-    EXPECT_FALSE(m_poReader->GetLDAPServerData());
+    // The directory reading answers with what it has: the defaults.
+    EXPECT_TRUE(m_poReader->GetLDAPServerData());
     const DeviceStatusRecord o = m_poReader->GetRecord();
-    EXPECT_EQ(o.dwLDAPDataFlag, 0u) << "nothing answered, nothing written";
-    EXPECT_TRUE(o.oLDAPServerData == _LDAPServerData());
+    EXPECT_EQ(o.dwLDAPDataFlag, 1u);
+    const _LDAPServerData& d = o.oLDAPServerData;
+    EXPECT_EQ(d.dwFaxMemory, 0u);
+    EXPECT_EQ(d.dwPrimaryPort, 0u);
+    EXPECT_EQ(d.dwBackupPort, 0u);
+    EXPECT_EQ(d.dwServerFlag, 0u);
+    EXPECT_EQ(d.dwServerType, 5u);
+    EXPECT_EQ(d.sNameAttribute, CVString(u"cn"));
+    EXPECT_EQ(d.sEmailAttribute, CVString(u"mail"));
+    EXPECT_EQ(d.sFaxAttribute, CVString(u"facsimileTelephoneNumber"));
+    EXPECT_TRUE(d.sLoginNameAttribute.IsEmpty());
+    EXPECT_TRUE(d.sPrimaryHostName.IsEmpty());
+    EXPECT_TRUE(d.sPrimaryAddress.IsEmpty());
+    EXPECT_TRUE(d.sSearchRoot.IsEmpty());
+}
+
+TEST_F(DeviceStatusSNMPTest, AProductWithoutDeviceStatusIsNotAsked)
+{
+    ASSERT_TRUE(m_oAgent.StartFamily("morvane"));
+    m_oPrinter.Make(
+        "CONTROLLERFAMILY: M\nTONERTYPE: ColorKCMY_Order\n"
+        "NODEVICESTATUSPRODUCTS: ABCD, STAT\n",
+        m_oAgent.Port(), 0);
+    m_poReader = std::make_unique<TestReader>();
+    m_poReader->Initialize(TERMINATION_MODE_CACHE_ONLY, CVString(u"127.0.0.1"),
+                           m_oPrinter.Product(), false);
+    EXPECT_FALSE(m_poReader->Download());
+    const DeviceStatusRecord o = m_poReader->GetRecord();
+    EXPECT_TRUE(o.voAlerts.empty());
+    EXPECT_TRUE(o.voTrays.empty());
+    EXPECT_TRUE(o.sPrinterLocation.IsEmpty());
+    EXPECT_EQ(o.dwSavedJobDiskSpace, DEVICE_STATUS_VALUE_UNSPECIFIED);
 }
 
 TEST_F(DeviceStatusSNMPTest, APrinterWithoutDirectoryObjectsGivesTheDefaults)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cwctype>
+#include <string>
 
 namespace
 {
@@ -171,50 +172,110 @@ CVString DeviceStatusSNMPRules::ConvertSNMPTrayIdToTrayId(const CVString& sName)
     return CVString(s_pszUnspecified);
 }
 
+CVString DeviceStatusSNMPRules::WithoutControls(const CVString& sText)
+{
+    std::u16string s;
+    for (int i = 0; i < sText.GetLength(); ++i)
+    {
+        const char16_t ch = sText[i];
+        if (ch >= 0x20 && !(ch >= 0x7F && ch <= 0x9F))
+            s.push_back(ch);
+    }
+    return CVString(s);
+}
+
+bool DeviceStatusSNMPRules::IsMarker(LONG lValue)
+{
+    return lValue == s_lOther || lValue == s_lUnknown || lValue == s_lSomeRemaining;
+}
+
 LONG DeviceStatusSNMPRules::BlackLevel(LONG lCapacity, LONG lLevel, bool bSecond,
                                        LONG lSecondCapacity, LONG lSecondLevel, LONG lCurrent)
 {
     std::int64_t llLevels = 0;
     std::int64_t llCapacities = 0;
     bool bCounted = false;
+    bool bImpossible = false;
+    bool bSomeRemaining = false;
+    bool bUnknown = false;
     const auto fnCount = [&](LONG lCap, LONG lLvl)
     {
-        if (lLvl < 0 || lCap <= 0)
+        if (lCap <= 0)
             return;
-        llLevels += lLvl;
-        llCapacities += lCap;
-        bCounted = true;
+        if (lLvl == s_lSomeRemaining)
+            bSomeRemaining = true;
+        else if (lLvl == s_lUnknown)
+            bUnknown = true;
+        else if (lLvl < 0 || lLvl > lCap)
+        {
+            if (lLvl != s_lOther)
+                bImpossible = true;
+        }
+        else
+        {
+            llLevels += lLvl;
+            llCapacities += lCap;
+            bCounted = true;
+        }
     };
     fnCount(lCapacity, lLevel);
     if (bSecond)
         fnCount(lSecondCapacity, lSecondLevel);
-    if (!bCounted)
-        return lCurrent;
-    if (llLevels == 0)
+    if (bImpossible)
+        return s_lNoLevel;
+    if (bCounted)
+        return static_cast<LONG>(llLevels * 100 / llCapacities);
+    if (bSomeRemaining)
+        return s_lSomeRemaining;
+    if (bUnknown)
         return 0;
-    return static_cast<LONG>(llLevels * 100 / llCapacities);
+    return lCurrent;
 }
 
 LONG DeviceStatusSNMPRules::ColourLevel(LONG lCapacity, LONG lLevel, LONG lCurrent)
 {
     if (lCapacity <= 0)
         return lCurrent;
-    if (lLevel == -2)
+    if (lLevel == s_lUnknown)
         return 0;
+    if (lLevel == s_lSomeRemaining)
+        return s_lSomeRemaining;
+    if (lLevel < 0 || lLevel > lCapacity)
+        return s_lNoLevel;
     return Percent(lLevel, lCapacity);
 }
 
 LONG DeviceStatusSNMPRules::OnOffLevel(LONG lLevel)
 {
-    return lLevel == -3 || lLevel == 0 ? lLevel
-                                       : static_cast<LONG>(DEVICE_STATUS_VALUE_UNSPECIFIED);
+    return lLevel == s_lSomeRemaining || lLevel == 0 ? lLevel : s_lNoLevel;
+}
+
+LONG DeviceStatusSNMPRules::PercentLevel(LONG lLevel)
+{
+    return (lLevel >= 0 && lLevel <= 100) || lLevel == s_lUnknown || lLevel == s_lSomeRemaining
+               ? lLevel
+               : s_lNoLevel;
 }
 
 LONG DeviceStatusSNMPRules::TrayLevel(LONG lCurrentLevel, LONG lMaxCapacity)
 {
-    if (lCurrentLevel == -3 || lCurrentLevel == -2 || lMaxCapacity <= 0)
+    if (IsMarker(lCurrentLevel))
         return lCurrentLevel;
+    if (lMaxCapacity <= 0 || lCurrentLevel < 0 || lCurrentLevel > lMaxCapacity)
+        return s_lUnknown;
     return Percent(lCurrentLevel, lMaxCapacity);
+}
+
+bool DeviceStatusSNMPRules::IsMediaDimension(LONG lDimension, DWORD dwUnit)
+{
+    // At most 2 m in micrometres, or 80 inches in ten-thousandths of an inch.
+    const LONG lMaximum = dwUnit == 1 ? 800000 : 2000000;
+    return lDimension > 0 && lDimension <= lMaximum;
+}
+
+DWORD DeviceStatusSNMPRules::MediaWeight(LONG lWeight)
+{
+    return lWeight > 0 && lWeight <= 2000 ? static_cast<DWORD>(lWeight) : 0;
 }
 
 DWORD DeviceStatusSNMPRules::InputTrayStatus(Family eFamily, LONG lInputStatus, LONG lCurrentLevel,
@@ -352,6 +413,10 @@ bool DeviceStatusSNMPRules::SplitServerText(const CVString& sText, CVString& sAd
     const int iSplit = iEighth >= 0 ? iEighth : iFourth;
     if (iSplit < 0)
         return false;
+    // An address is numbers joined by dots; anything else is no address.
+    for (int i = 0; i < iSplit; ++i)
+        if (!std::iswxdigit(static_cast<wint_t>(sText[i])) && sText[i] != u'.')
+            return false;
     sAddress = sText.Left(iSplit);
     DWORD dw = 0;
     for (int i = iSplit + 1; i < sText.GetLength() && sText[i] >= u'0' && sText[i] <= u'9'; ++i)

@@ -53,21 +53,57 @@ public:
     static CVString ConvertSNMPTypeToTrayType(const CVString& sType, bool bListedProduct = false,
                                               bool bTullisFamily = false);
 
+    /// The text without control characters (C0, DEL, C1): for the texts a
+    /// device gives that become names of the settings (media names, the
+    /// directory server's names and attributes).
+    static CVString WithoutControls(const CVString& sText);
+
+    /// The Printer MIB's own level and capacity markers: "other", "unknown"
+    /// and "at least one unit remains".
+    static constexpr LONG s_lOther = -1;
+    static constexpr LONG s_lUnknown = -2;
+    static constexpr LONG s_lSomeRemaining = -3;
+    /// The record's toner level that says "no level known": it is not written
+    /// into the settings.
+    static constexpr LONG s_lNoLevel = -1;
+    /// True for the three markers.
+    static bool IsMarker(LONG lValue);
+
     /// The black level from the first and an optional second capacity/level
-    /// pair: pairs with a level below 0 or a capacity of 0 or less do not
-    /// count; no counted pair leaves `lCurrent`; a level sum of 0 gives 0;
-    /// otherwise the per cent of the sums, in 64 bits, truncated.
+    /// pair. A pair with a capacity of 0 or less does not count; pairs with a
+    /// level from 0 to their capacity give the per cent of the sums (in 64
+    /// bits, truncated; a level sum of 0 gives 0). A level above its capacity
+    /// or below -3 is no level a supply can have: the black level is
+    /// unknown (`s_lNoLevel`). Without a pair that counts: a level of -3 keeps
+    /// -3 (toner remains; read literally, a level sum of 0 would report an
+    /// empty supply), a level of -2 gives 0 as for the colours, anything else
+    /// leaves `lCurrent`.
     static LONG BlackLevel(LONG lCapacity, LONG lLevel, bool bSecond, LONG lSecondCapacity,
                            LONG lSecondLevel, LONG lCurrent);
     /// A colour level from its pair: a capacity of 0 or less leaves `lCurrent`;
-    /// a level of -2 gives 0; otherwise the per cent, in 64 bits, truncated.
+    /// a level of -2 gives 0; -3 stays -3; a level from 0 to the capacity
+    /// gives the per cent, in 64 bits, truncated; any other level (above the
+    /// capacity, -1, below -3) is unknown (`s_lNoLevel`).
     static LONG ColourLevel(LONG lCapacity, LONG lLevel, LONG lCurrent);
-    /// A level without a capacity: -3 and 0 as they are, anything else 5001.
+    /// A level without a capacity: -3 and 0 as they are, anything else is
+    /// unknown (`s_lNoLevel`). (The figure 5001 that a literal reading gives
+    /// would reach the settings as a level of 5001 per cent.)
     static LONG OnOffLevel(LONG lLevel);
-    /// A tray's fill level: -3 and -2 as reported; with a maximum capacity of
-    /// 0 or less (unknown, other) the level as reported; otherwise the per
-    /// cent of the capacity, in 64 bits, truncated.
+    /// A level the printer gives in per cent: 0 to 100, -2 and -3 as they
+    /// are, anything else unknown (`s_lNoLevel`).
+    static LONG PercentLevel(LONG lLevel);
+    /// A tray's fill level: the markers -1, -2 and -3 as reported; a level
+    /// from 0 to a maximum capacity above 0 as the per cent of the capacity,
+    /// in 64 bits, truncated; anything else (a capacity of 0 or less, a level
+    /// above the capacity or below -3) is unknown (-2): a sheet count is
+    /// never passed on as a percentage.
     static LONG TrayLevel(LONG lCurrentLevel, LONG lMaxCapacity);
+    /// Whether a media dimension of an input can be a sheet's: above 0 and
+    /// at most 2 m (`dwUnit` 0, micrometres) or 80 inches (`dwUnit` 1,
+    /// ten-thousandths of an inch).
+    static bool IsMediaDimension(LONG lDimension, DWORD dwUnit);
+    /// A media weight in grams per square metre: 1 to 2000, else 0 (unknown).
+    static DWORD MediaWeight(LONG lWeight);
 
     /// Controller families as the readers tell them apart.
     enum class Family
@@ -109,8 +145,10 @@ public:
     /// when it has eight, else at its fourth when it has four; the port is the
     /// leading decimal number after the dot (0 without one, at most 65535,
     /// else 0). False with an empty address and port 0 when it has fewer than
-    /// four dots. `bUsable` says whether the address counts for the server
-    /// flag (not "0.0.0.0", nor "0.0.0.0.0.0.0.0").
+    /// four dots, or when the text before the dot is not numbers joined by
+    /// dots (a device's text is no address). `bUsable` says whether the
+    /// address counts for the server flag (not "0.0.0.0", nor
+    /// "0.0.0.0.0.0.0.0").
     static bool SplitServerText(const CVString& sText, CVString& sAddress, DWORD& dwPort,
                                 bool& bUsable);
     /// The server type of a server-kind text (without regard to case).

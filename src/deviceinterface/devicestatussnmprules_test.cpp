@@ -38,19 +38,51 @@ TEST(DeviceStatusSNMPRulesTest, TonerOrdersOfInformation18)
               Rules::TonerOrderKind::NoToner);
 }
 
-TEST(DeviceStatusSNMPRulesTest, TonerLevels)
+TEST(DeviceStatusSNMPRulesTest, BlackLevelsFromOneOrTwoPairs)
 {
-    // Black: a second pair with a negative level does not count.
-    EXPECT_EQ(Rules::BlackLevel(500, 250, true, 500, -3, 7), 50);
-    EXPECT_EQ(Rules::BlackLevel(500, 250, true, 500, 250, 7), 50);
-    EXPECT_EQ(Rules::BlackLevel(500, 0, false, 0, 0, 7), 0);
-    // No pair that counts (negative level, capacity 0 or below) keeps the level.
-    EXPECT_EQ(Rules::BlackLevel(500, -3, false, 0, 0, 7), 7);
-    EXPECT_EQ(Rules::BlackLevel(0, 40, false, 0, 0, 7), 7);
-    EXPECT_EQ(Rules::BlackLevel(-2, 40, true, -1, 10, 7), 7);
-    // Large capacities and levels are worked out in 64 bits.
-    EXPECT_EQ(Rules::BlackLevel(INT_MAX, INT_MAX - 1, true, INT_MAX, INT_MAX, 7), 99);
+    static const struct
+    {
+        LONG lCapacity;
+        LONG lLevel;
+        bool bSecond;
+        LONG lSecondCapacity;
+        LONG lSecondLevel;
+        LONG lExpected;  // from a current level of 7
+    } s_aCases[] = {
+        // A second pair with a marker adds nothing.
+        {500, 250, true, 500, -3, 50},
+        {500, 250, true, 500, 250, 50},
+        {500, -3, true, 500, 250, 50},
+        {500, 0, false, 0, 0, 0},
+        // Without a pair that counts: -3 says toner remains, -2 reads as 0 as
+        // for the colours; -1 (other) and a capacity of 0 or less keep the level.
+        {500, -3, false, 0, 0, -3},
+        {500, -2, false, 0, 0, 0},
+        {500, -3, true, 500, -2, -3},
+        {500, -1, false, 0, 0, 7},
+        {0, 40, false, 0, 0, 7},
+        {-2, 40, true, -1, 10, 7},
+        // Levels no supply can have: above the capacity, below -3.
+        {2000, 2147483647, false, 0, 0, -1},
+        {100, 3000, false, 0, 0, -1},
+        {500, -100, false, 0, 0, -1},
+        {500, 250, true, 500, 900, -1},
+        {500, INT_MIN, false, 0, 0, -1},
+        // Large capacities and levels are worked out in 64 bits.
+        {INT_MAX, INT_MAX - 1, true, INT_MAX, INT_MAX, 99},
+    };
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(std::to_string(o.lCapacity) + "/" + std::to_string(o.lLevel) + " " +
+                     std::to_string(o.lSecondCapacity) + "/" + std::to_string(o.lSecondLevel));
+        EXPECT_EQ(Rules::BlackLevel(o.lCapacity, o.lLevel, o.bSecond, o.lSecondCapacity,
+                                    o.lSecondLevel, 7),
+                  o.lExpected);
+    }
+}
 
+TEST(DeviceStatusSNMPRulesTest, ColourAndPercentLevelsStayWithinWhatALevelCanBe)
+{
     static const struct
     {
         LONG lCapacity;
@@ -65,14 +97,30 @@ TEST(DeviceStatusSNMPRulesTest, TonerLevels)
         {3, 2, 66},
         {INT_MAX, INT_MAX - 647, 99},
         {100, -3, -3},
+        {100, 100, 100},
+        {100, 101, -1},
+        {100, 3000, -1},
+        {500, -100, -1},
+        {500, -1, -1},
+        {500, INT_MIN, -1},
     };
     for (const auto& oCase : s_aColours)
         EXPECT_EQ(Rules::ColourLevel(oCase.lCapacity, oCase.lLevel, 33), oCase.lExpected)
             << oCase.lCapacity << "/" << oCase.lLevel;
 
+    // Levels without a capacity: present (-3) or empty (0), else unknown.
     EXPECT_EQ(Rules::OnOffLevel(-3), -3);
     EXPECT_EQ(Rules::OnOffLevel(0), 0);
-    EXPECT_EQ(Rules::OnOffLevel(100), 5001);
+    EXPECT_EQ(Rules::OnOffLevel(100), -1);
+    EXPECT_EQ(Rules::OnOffLevel(-7), -1);
+
+    // Levels the printer gives in per cent.
+    static const std::pair<LONG, LONG> s_aPercents[] = {
+        {0, 0},   {57, 57}, {100, 100}, {101, -1},     {-2, -2},
+        {-3, -3}, {-1, -1}, {-4, -1},   {INT_MAX, -1}, {INT_MIN, -1},
+    };
+    for (const auto& [lLevel, lExpected] : s_aPercents)
+        EXPECT_EQ(Rules::PercentLevel(lLevel), lExpected) << lLevel;
 }
 
 TEST(DeviceStatusSNMPRulesTest, TrayLevelsWithEveryCapacity)
@@ -86,19 +134,49 @@ TEST(DeviceStatusSNMPRulesTest, TrayLevelsWithEveryCapacity)
         {250, 500, 50},
         {0, 500, 0},
         {1500, 1500, 100},
-        {40, 0, 40},  // capacity 0: the level as reported, no division
+        {10, 100, 10},
+        {2147483000, INT_MAX, 99},  // in 64 bits
+        // The markers keep their meaning, whatever the capacity.
         {-3, -1, -3},
         {-3, -2, -3},
-        {40, -1, 40},
-        {40, -2, 40},
         {-2, 500, -2},
-        {10, 100, 10},
-        {2147483647, 2000, 2147483647 / 20},  // beyond the capacity, in 64 bits
-        {2147483000, INT_MAX, 99},
+        {-1, 500, -1},
+        {-3, 0, -3},
+        // A capacity of 0 or less: a sheet count is no percentage.
+        {40, 0, -2},
+        {40, -1, -2},
+        {40, -2, -2},
+        {0, 0, -2},
+        // Levels no tray can hold.
+        {2147483647, 2000, -2},
+        {3000, 100, -2},
+        {-100, 500, -2},
+        {-4, 500, -2},
+        {INT_MIN, 500, -2},
     };
     for (const auto& oCase : s_aCases)
         EXPECT_EQ(Rules::TrayLevel(oCase.lLevel, oCase.lCapacity), oCase.lExpected)
             << oCase.lLevel << "/" << oCase.lCapacity;
+}
+
+TEST(DeviceStatusSNMPRulesTest, MediaDimensionsAndWeights)
+{
+    static const struct
+    {
+        LONG lDimension;
+        DWORD dwUnit;
+        bool bExpected;
+    } s_aDimensions[] = {
+        {210000, 0, true},  {85000, 1, true},    {0, 0, false},      {-3, 1, false},
+        {2000000, 0, true}, {2000001, 0, false}, {800001, 1, false}, {INT_MAX, 0, false},
+    };
+    for (const auto& o : s_aDimensions)
+        EXPECT_EQ(Rules::IsMediaDimension(o.lDimension, o.dwUnit), o.bExpected)
+            << o.lDimension << " in unit " << o.dwUnit;
+    EXPECT_EQ(Rules::MediaWeight(80), 80u);
+    EXPECT_EQ(Rules::MediaWeight(0), 0u);
+    EXPECT_EQ(Rules::MediaWeight(-80), 0u);
+    EXPECT_EQ(Rules::MediaWeight(2147483647), 0u);
 }
 
 TEST(DeviceStatusSNMPRulesTest, TrayStatusesByFamily)
@@ -262,6 +340,15 @@ TEST(DeviceStatusSNMPRulesTest, MediaTypeColourAndTrayKeys)
             << Narrow(CVString(oCase.pszName));
 }
 
+TEST(DeviceStatusSNMPRulesTest, TextsThatBecomeNamesLoseTheirControls)
+{
+    EXPECT_EQ(Rules::WithoutControls(CVString(u"Plain\x1b[31m Paper\r\n\x07\x7f\x9b")),
+              CVString(u"Plain[31m Paper"));
+    EXPECT_EQ(Rules::WithoutControls(CVString(u"Papier gl\u00e4nzend")),
+              CVString(u"Papier gl\u00e4nzend"));
+    EXPECT_TRUE(Rules::WithoutControls(CVString(u"\t\x01")).IsEmpty());
+}
+
 TEST(DeviceStatusSNMPRulesTest, DirectoryServerTexts)
 {
     static const struct
@@ -280,6 +367,9 @@ TEST(DeviceStatusSNMPRulesTest, DirectoryServerTexts)
         {u"0.0.0.0.0.0.0.0.389", true, "0.0.0.0.0.0.0.0", 389, false},
         {u"10.0.0.5.99999999999", true, "10.0.0.5", 0, true},
         {u"", false, "", 0, false},
+        // A device's text that is no address.
+        {u"10.0.0\x1b[2J.5.389", false, "", 0, false},
+        {u"evil\nhost.a.b.c.389", false, "", 0, false},
     };
     for (const auto& oCase : s_aCases)
     {

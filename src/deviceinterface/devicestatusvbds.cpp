@@ -4,6 +4,7 @@
 
 #include "deviceinterface/deviceendpoints.h"
 #include "deviceinterface/devicelink.h"
+#include "deviceinterface/devicestatussnmprules.h"
 #include "environment/user.h"
 #include "utilities/utilitiesdll/number.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
@@ -167,29 +168,45 @@ bool DeviceStatusVBDS::ReadLDAPServerData(const ByteBuffer& oAnswer, _LDAPServer
         if (poRootElement == nullptr || !poRootElement->isValid())
             return false;
         const std::unique_ptr<XmlDomNode> poRoot = poRootElement->getAsNode();
+        // Names become printer-data values: without control characters.
         const auto Read = [&poRoot](const char16_t* pszName, CVString& sField)
         {
             const std::unique_ptr<XmlDomNode> po =
                 poRoot->FindNamedChildElementNodeRecursive(CVString(pszName), 0);
             if (po == nullptr || !po->isValid())
                 return false;
-            sField = po->GetTextValue();
+            sField = DeviceStatusSNMPRules::WithoutControls(po->GetTextValue());
             return true;
         };
+        // A port is a number from 0 to 65535 and an address numbers joined by
+        // dots; an element that holds anything else counts as missing.
         const auto ReadPort = [&Read](const char16_t* pszName, DWORD& dwPort)
         {
             CVString s;
-            if (Read(pszName, s))
-                dwPort = static_cast<DWORD>(Number(s, false).GetIntValue(0.499999));
+            if (!Read(pszName, s) || s.IsEmpty())
+                return;
+            const Number oPort(s, false);
+            if (oPort.GetDoubleValue() >= 0.0 && oPort.GetDoubleValue() < 65535.5)
+                dwPort = static_cast<DWORD>(oPort.GetIntValue(0.499999));
+        };
+        const auto ReadAddress = [&Read](const char16_t* pszName, CVString& sAddress)
+        {
+            CVString s;
+            if (!Read(pszName, s))
+                return;
+            for (int i = 0; i < s.GetLength(); ++i)
+                if ((s[i] < u'0' || s[i] > u'9') && s[i] != u'.')
+                    return;
+            sAddress = s;
         };
         Read(u"ldap-backup-host", oData.sBackupHostName);
-        Read(u"ldap-backup-ipv4", oData.sBackupAddress);
+        ReadAddress(u"ldap-backup-ipv4", oData.sBackupAddress);
         ReadPort(u"ldap-backup-port", oData.dwBackupPort);
         Read(u"ldap-email-address", oData.sEmailAttribute);
         Read(u"ldap-fax-number", oData.sFaxAttribute);
         Read(u"ldap-lookup-name", oData.sNameAttribute);
         Read(u"ldap-primary-host", oData.sPrimaryHostName);
-        Read(u"ldap-primary-ipv4", oData.sPrimaryAddress);
+        ReadAddress(u"ldap-primary-ipv4", oData.sPrimaryAddress);
         ReadPort(u"ldap-primary-port", oData.dwPrimaryPort);
         Read(u"ldap-search-root", oData.sSearchRoot);
     }

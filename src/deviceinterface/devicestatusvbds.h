@@ -49,7 +49,9 @@ public:
     static bool AnswersDiffer(const ByteBuffer& oKept, const ByteBuffer& oNew);
 
     /// Reads the directory settings of an answer into `oData` (fields whose
-    /// element is missing keep their values); false, `oData` unchanged, for an
+    /// element is missing keep their values, and so do a port that is no
+    /// number from 0 to 65535 and an address that is not numbers joined by
+    /// dots; names lose their control characters); false, `oData` unchanged, for an
     /// answer without the marker, above `s_cbMaxAnswer` or without a root
     /// element. Throws the XML parser's exception for a malformed document.
     static bool ReadLDAPServerData(const ByteBuffer& oAnswer, _LDAPServerData& oData);

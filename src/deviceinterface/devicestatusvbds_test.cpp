@@ -168,6 +168,40 @@ TEST_F(DeviceStatusVBDSTest, TheDirectorySettingsComeOutOfTheAnswer)
     EXPECT_EQ(m_oServer.Requests().size(), nRequests);
 }
 
+TEST(DeviceStatusVBDSDirectoryTest, FiguresAndNamesADirectoryCannotHaveAreNotTaken)
+{
+    static const struct
+    {
+        const char* pszLdap;
+        DWORD dwPort;
+        const char16_t* pszAddress;
+        const char16_t* pszHost;
+    } s_aCases[] = {
+        {"<ldap-primary-port>-389</ldap-primary-port>", 7, u"1.2.3.4", u"old"},
+        {"<ldap-primary-port>65536</ldap-primary-port>", 7, u"1.2.3.4", u"old"},
+        {"<ldap-primary-port>99999999999999999999</ldap-primary-port>", 7, u"1.2.3.4", u"old"},
+        {"<ldap-primary-port>65535</ldap-primary-port>", 65535, u"1.2.3.4", u"old"},
+        {"<ldap-primary-ipv4>10.0.0.5&#10;evil</ldap-primary-ipv4>", 7, u"1.2.3.4", u"old"},
+        {"<ldap-primary-ipv4>10.0.0.5</ldap-primary-ipv4>", 7, u"10.0.0.5", u"old"},
+        {"<ldap-primary-host>ldap&#x9b;2J.example&#13;&#10;.test</ldap-primary-host>", 7,
+         u"1.2.3.4", u"ldap2J.example.test"},
+    };
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(o.pszLdap);
+        const std::string sAnswer = Answer("2026-12-31T10:00:00", o.pszLdap);
+        _LDAPServerData d;
+        d.dwPrimaryPort = 7;
+        d.sPrimaryAddress = u"1.2.3.4";
+        d.sPrimaryHostName = u"old";
+        ASSERT_TRUE(
+            DeviceStatusVBDS::ReadLDAPServerData(ByteBuffer(sAnswer.begin(), sAnswer.end()), d));
+        EXPECT_EQ(d.dwPrimaryPort, o.dwPort);
+        EXPECT_EQ(d.sPrimaryAddress, CVString(o.pszAddress));
+        EXPECT_EQ(d.sPrimaryHostName, CVString(o.pszHost));
+    }
+}
+
 TEST_F(DeviceStatusVBDSTest, TheDirectoryQueryAsksForTheDirectoryAlone)
 {
     Start();

@@ -301,6 +301,11 @@ LONG JobStatus::ReasonOfWord(const CVString& sWord)
     return lValue > s_lLastVocabularyValue ? VAL_JOB_STATE_3 : lValue;
 }
 
+LONG JobStatus::CopiesOf(LONG lCopies)
+{
+    return lCopies >= 1 && lCopies <= s_lMostCopies ? lCopies : 0;
+}
+
 CVString JobStatus::LocalTimeOfSeconds(const CVString& sSeconds)
 {
     const std::u16string_view s = sSeconds.GetView();
@@ -313,6 +318,9 @@ CVString JobStatus::LocalTimeOfSeconds(const CVString& sSeconds)
             return CVString();
         t = t * 10 + (ch - u'0');
     }
+    // Beyond the year 9999 the text would not have its form.
+    if (t > 253402214400)
+        return CVString();
     std::tm tm{};
     if (!UtcTime::ThreadSafe_localtime(t, tm))
         return CVString();
@@ -347,8 +355,9 @@ bool JobStatus::ReadActivePage(const ByteBuffer& oPage, std::vector<_ActiveJob>&
             o.lStateReason = ReasonOfWord(Child(oJob, u"activeReason"));
             o.sSubmissionTime = LocalTimeOfSeconds(Child(oJob, u"submissionTime"));
             const CVString sCopies = Child(oJob, u"copies");
-            o.lCopies = sCopies.IsContainNumericCharsOnly() && !sCopies.IsEmpty()
-                            ? Number(sCopies, false).GetIntValue(0.499999)
+            o.lCopies = sCopies.IsContainNumericCharsOnly() && !sCopies.IsEmpty() &&
+                                sCopies.GetLength() <= 5
+                            ? CopiesOf(Number(sCopies, false).GetIntValue(0.499999))
                             : 0;
             o.sDeviceJobKey = Child(oJob, u"jobID");
         });
@@ -695,8 +704,8 @@ bool JobStatus::GetJobMibStatus(bool bTullis, std::vector<_ActiveJob>& voActive,
             }
             else
                 voActive.push_back({CVString(), sName, sOwner, lState,
-                                    Answered(voSecond[3]) ? voSecond[3].lIntValue : 0, sTime,
-                                    CVString(sKey)});
+                                    Answered(voSecond[3]) ? CopiesOf(voSecond[3].lIntValue) : 0,
+                                    sTime, CVString(sKey)});
             return true;
         });
     return true;

@@ -89,8 +89,13 @@ public:
     /// The value of a reason word of the device pages; 10100 ("job-state" 3)
     /// for a word the vocabulary does not know.
     static LONG ReasonOfWord(const CVString& sWord);
+    /// The most copies a job of a device can have.
+    static constexpr LONG s_lMostCopies = 9999;
+    /// A job's copies as a device gives them: 1 to `s_lMostCopies`, anything
+    /// else 0 (not reported).
+    static LONG CopiesOf(LONG lCopies);
     /// Decimal seconds since 1970 as local "%Y-%m-%dT%H:%M:%S"; empty for
-    /// anything else.
+    /// anything else and for a time after 9999-12-31T00:00:00 UTC.
     static CVString LocalTimeOfSeconds(const CVString& sSeconds);
     /// The Quorin pages read into the lists; false for a page without its
     /// marker element. Throws the XML parser's exception for a malformed page.

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -95,8 +96,20 @@ TEST(JobStatusRulesTest, PageWordsAndTimes)
     const testzone::ScopedTimeZone oZone("UTC0");
     EXPECT_EQ(Utf8(JobStatus::LocalTimeOfSeconds(CVString(u"1798711200"))), "2026-12-31T10:00:00");
     EXPECT_EQ(Utf8(JobStatus::LocalTimeOfSeconds(CVString(u"0"))), "1970-01-01T00:00:00");
-    for (const char16_t* psz : {u"", u"12a", u"-5", u"1.5"})
+    EXPECT_EQ(Utf8(JobStatus::LocalTimeOfSeconds(CVString(u"253402214400"))),
+              "9999-12-31T00:00:00");
+    // Beyond the year 9999 the text would have another form.
+    for (const char16_t* psz : {u"", u"12a", u"-5", u"1.5", u"253402214401", u"999999999999"})
         EXPECT_TRUE(JobStatus::LocalTimeOfSeconds(CVString(psz)).IsEmpty());
+}
+
+TEST(JobStatusRulesTest, CopiesAreACountOfSheetsADeviceCanPrint)
+{
+    static const std::pair<LONG, LONG> s_aCases[] = {
+        {1, 1}, {2, 2}, {9999, 9999}, {0, 0}, {-5, 0}, {10000, 0}, {2147483647, 0}, {INT_MIN, 0},
+    };
+    for (const auto& [lCopies, lExpected] : s_aCases)
+        EXPECT_EQ(JobStatus::CopiesOf(lCopies), lExpected) << lCopies;
 }
 
 TEST(JobStatusRulesTest, CancelSuffixes)

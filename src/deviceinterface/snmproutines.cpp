@@ -118,6 +118,12 @@ CVString SnmpDateAndTimeText(const BYTE* pb, std::size_t cb)
 {
     if (pb == nullptr || cb < 7)
         return CVString();
+    // A date no calendar has is no date: a device that answers other bytes
+    // (text, a control sequence) reported no time.
+    const int iYear = (pb[0] << 8) | pb[1];
+    if (iYear < 1900 || iYear > 9999 || pb[2] < 1 || pb[2] > 12 || pb[3] < 1 || pb[3] > 31 ||
+        pb[4] > 23 || pb[5] > 59 || pb[6] > 60)
+        return CVString();
     return CVString::Format(u"%04d-%02d-%02dT%02d:%02d:%02d", (pb[0] << 8) | pb[1], pb[2], pb[3],
                             pb[4], pb[5], pb[6]);
 }

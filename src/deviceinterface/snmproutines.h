@@ -50,7 +50,9 @@ QDENGINE_API int SnmpLastArc(const char* psz, std::size_t cch);
 QDENGINE_API CVString SnmpDeviceJobState(LONG lDeviceState);
 
 /// "%Y-%m-%dT%H:%M:%S" of an SNMP DateAndTime (year high and low octet, month,
-/// day, hour, minutes, seconds, ...); empty when fewer than 7 bytes are given.
+/// day, hour, minutes, seconds, ...); empty when fewer than 7 bytes are given
+/// or a field is out of its range (year 1900 to 9999, month 1 to 12, day 1 to
+/// 31, hour 0 to 23, minutes 0 to 59, seconds 0 to 60).
 QDENGINE_API CVString SnmpDateAndTimeText(const BYTE* pb, std::size_t cb);
 
 /// True when the arcs of `sNext` are greater than those of `sPrevious`

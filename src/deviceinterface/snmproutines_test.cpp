@@ -104,6 +104,25 @@ TEST(SnmpRoutinesTest, LastArcsJobStatesAndDates)
     const BYTE abDate[] = {0x07, 0xEA, 12, 31, 21, 5, 9, 0, '+', 0, 0};
     EXPECT_EQ(Narrow(SnmpDateAndTimeText(abDate, sizeof abDate)), "2026-12-31T21:05:09");
     EXPECT_EQ(Narrow(SnmpDateAndTimeText(abDate, 6)), "");
+    const BYTE abLeapSecond[] = {0x07, 0xEA, 12, 31, 23, 59, 60};
+    EXPECT_EQ(Narrow(SnmpDateAndTimeText(abLeapSecond, 7)), "2026-12-31T23:59:60");
+    // Bytes that are no date (here ESC [ 2 J ESC ] 0, which read literally
+    // would be "7003-50-74T27:93:48"), and each field one beyond its range.
+    static const BYTE s_aabNoDates[][7] = {
+        {0x1B, 0x5B, 0x32, 0x4A, 0x1B, 0x5D, 0x30},
+        {0x07, 0xEA, 0, 31, 21, 5, 9},
+        {0x07, 0xEA, 13, 31, 21, 5, 9},
+        {0x07, 0xEA, 12, 0, 21, 5, 9},
+        {0x07, 0xEA, 12, 32, 21, 5, 9},
+        {0x07, 0xEA, 12, 31, 24, 5, 9},
+        {0x07, 0xEA, 12, 31, 21, 60, 9},
+        {0x07, 0xEA, 12, 31, 21, 5, 61},
+        {0x07, 0x6B, 12, 31, 21, 5, 9},
+        {0x27, 0x10, 1, 1, 0, 0, 0},
+    };
+    for (const auto& ab : s_aabNoDates)
+        EXPECT_EQ(Narrow(SnmpDateAndTimeText(ab, sizeof ab)), "")
+            << int(ab[0]) << " " << int(ab[1]) << " " << int(ab[2]) << " " << int(ab[3]);
 }
 
 // An agent of the test's own: the objects of a map, or a misbehaviour.

@@ -13,6 +13,7 @@
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
@@ -115,8 +116,9 @@ int CommandDevice(const Options&, const std::vector<std::string>& vsArguments)
                     iBidi);
         std::printf("identification: %s\n", DetectionText(oDevice.GetDetectionState()).c_str());
         if (!oDevice.GetModelName().IsEmpty() || !oDevice.GetSysObjectID().IsEmpty())
-            std::printf("  model %s, system object %s\n", Text(oDevice.GetModelName()).c_str(),
-                        Text(oDevice.GetSysObjectID()).c_str());
+            std::printf("  model %s, system object %s\n",
+                        TerminalText(oDevice.GetModelName()).c_str(),
+                        TerminalText(oDevice.GetSysObjectID()).c_str());
         std::printf("  product %s, %s\n", Text(oProduct.GetPrinterProductUniqueId()).c_str(),
                     Text(oProduct.GetModelName()).c_str());
         std::printf("installed options:\n");
@@ -129,17 +131,18 @@ int CommandDevice(const Options&, const std::vector<std::string>& vsArguments)
             bAny = true;
             std::printf(
                 "  %-44s %s\n", Text(CVString(psz)).c_str(),
-                Text(oServices.GetOptionFeature(oPath)->GetValue().GetAsCpssString()).c_str());
+                TerminalText(oServices.GetOptionFeature(oPath)->GetValue().GetAsCpssString())
+                    .c_str());
         }
         if (!bAny)
             std::printf("  (none reported)\n");
         const FeatureIdWithContext oConnection = Path(u"vdrv-device-connection");
-        std::printf(
-            "connection: %s\n",
-            oServices.IsFeatureSupported(oConnection, true)
-                ? Text(oServices.GetOptionFeature(oConnection)->GetValue().GetAsCpssString())
-                      .c_str()
-                : "(not supported)");
+        std::printf("connection: %s\n",
+                    oServices.IsFeatureSupported(oConnection, true)
+                        ? TerminalText(
+                              oServices.GetOptionFeature(oConnection)->GetValue().GetAsCpssString())
+                              .c_str()
+                        : "(not supported)");
         std::printf("web links:\n");
         bAny = false;
         for (const char16_t* psz : kWebLinks)
@@ -150,13 +153,13 @@ int CommandDevice(const Options&, const std::vector<std::string>& vsArguments)
             oServices.GetStringFeature(Path(psz))->GetValue(sLink,
                                                             FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
             bAny = true;
-            std::printf("  %-24s %s\n", Text(CVString(psz)).c_str(), Text(sLink).c_str());
+            std::printf("  %-24s %s\n", Text(CVString(psz)).c_str(), TerminalText(sLink).c_str());
         }
         if (!bAny)
             std::printf("  (none supported)\n");
         std::string sSets;
         for (const CVString& s : oDevice.GetConstraintSetsInForce())
-            sSets += (sSets.empty() ? "" : ", ") + Text(s);
+            sSets += (sSets.empty() ? "" : ", ") + TerminalText(s);
         std::printf("constraint sets: %s\n", sSets.empty() ? "(none)" : sSets.c_str());
     }
     catch (const VelkorException& e)

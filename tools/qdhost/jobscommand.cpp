@@ -10,6 +10,7 @@
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
@@ -116,19 +117,21 @@ int CommandJobs(const Options&, const std::vector<std::string>& vsArguments)
         for (std::size_t u = 0; u < voActive.size(); ++u)
         {
             const JobStatus::_ActiveJob& o = voActive[u];
-            std::printf("  %zu  %s  owner %s  state %ld  copies %ld  submitted %s\n", u,
-                        Text(o.sJobName).c_str(), Text(o.sJobOwner).c_str(),
-                        static_cast<long>(o.lStateReason), static_cast<long>(o.lCopies),
-                        o.sSubmissionTime.IsEmpty() ? "-" : Text(o.sSubmissionTime).c_str());
+            std::printf(
+                "  %zu  %s  owner %s  state %ld  copies %ld  submitted %s\n", u,
+                TerminalText(o.sJobName).c_str(), TerminalText(o.sJobOwner).c_str(),
+                static_cast<long>(o.lStateReason), static_cast<long>(o.lCopies),
+                o.sSubmissionTime.IsEmpty() ? "-" : TerminalText(o.sSubmissionTime).c_str());
         }
         if (voActive.empty())
             std::printf("  (none)\n");
         std::printf("completed jobs:\n");
         const std::vector<JobStatus::_CompletedJob> voCompleted = oJobs.GetCompletedJobs();
         for (const JobStatus::_CompletedJob& o : voCompleted)
-            std::printf("  %s  owner %s  state %ld  completed %s\n", Text(o.sJobName).c_str(),
-                        Text(o.sJobOwner).c_str(), static_cast<long>(o.lStateReason),
-                        o.sCompletionTime.IsEmpty() ? "-" : Text(o.sCompletionTime).c_str());
+            std::printf(
+                "  %s  owner %s  state %ld  completed %s\n", TerminalText(o.sJobName).c_str(),
+                TerminalText(o.sJobOwner).c_str(), static_cast<long>(o.lStateReason),
+                o.sCompletionTime.IsEmpty() ? "-" : TerminalText(o.sCompletionTime).c_str());
         if (voCompleted.empty())
             std::printf("  (none)\n");
         if (fCancel)

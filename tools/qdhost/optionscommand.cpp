@@ -7,6 +7,7 @@
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 
 #include <cstdio>
 #include <fstream>
@@ -74,7 +75,7 @@ int CommandOptions(const Options&, const std::vector<std::string>& vsArguments)
             std::printf("(the printer did not answer: the defaults stand)\n");
         for (const AutoConfigInfo& o : voRules)
             if (!o.bFlag && !o.sResult.IsEmpty())
-                std::printf("%s: %s\n", Text(o.sSecond).c_str(), Text(o.sResult).c_str());
+                std::printf("%s: %s\n", Text(o.sSecond).c_str(), TerminalText(o.sResult).c_str());
     }
     platform::ClosePrinter(hPrinter);
     return iResult;

@@ -8,6 +8,7 @@
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/qdhost.h"
+#include "qdhost/terminaltext.h"
 
 #include <chrono>
 #include <csignal>
@@ -32,7 +33,8 @@ std::string Keyword(DWORD dwValue)
 {
     if (dwValue == DEVICE_STATUS_VALUE_UNSPECIFIED)
         return "unspecified";
-    return Text(ValueId(static_cast<DataModelIds::tagValueEnum>(dwValue)).GetAsCpssString());
+    return TerminalText(
+        ValueId(static_cast<DataModelIds::tagValueEnum>(dwValue)).GetAsCpssString());
 }
 
 std::string Level(LONG lLevel)
@@ -52,16 +54,16 @@ public:
 std::string Describe(const DeviceStatusRecord& o, bool bAnswered)
 {
     std::string s = bAnswered ? "" : "(the printer did not answer every question)\n";
-    s += "location: " + Text(o.sPrinterLocation) + "\n";
+    s += "location: " + TerminalText(o.sPrinterLocation) + "\n";
     for (const _AlertInfo& oAlert : o.voAlerts)
-        s += "alert: " + Keyword(oAlert.dwSeverity) + " " + Text(oAlert.sText) +
-             (oAlert.sLocation.IsEmpty() ? "" : " (" + Text(oAlert.sLocation) + ")") + "\n";
+        s += "alert: " + Keyword(oAlert.dwSeverity) + " " + TerminalText(oAlert.sText) +
+             (oAlert.sLocation.IsEmpty() ? "" : " (" + TerminalText(oAlert.sLocation) + ")") + "\n";
     s += "toner: black " + Level(o.lBlackLevel) + ", cyan " + Level(o.lCyanLevel) + ", magenta " +
          Level(o.lMagentaLevel) + ", yellow " + Level(o.lYellowLevel) + "\n";
     for (const _TrayState& oTray : o.voTrays)
         s += "tray: " + Keyword(oTray.dwTray) + " " + Keyword(oTray.dwTrayStatus) + ", level " +
              std::to_string(oTray.lLevel) + ", " + Keyword(oTray.dwMediaType) +
-             (oTray.sMediaText.IsEmpty() ? "" : " (" + Text(oTray.sMediaText) + ")") + "\n";
+             (oTray.sMediaText.IsEmpty() ? "" : " (" + TerminalText(oTray.sMediaText) + ")") + "\n";
     return s;
 }
 

@@ -6,8 +6,9 @@ It serves the objects of a profile file, one object a line:
     OID TYPE VALUE
 
 TYPE is one of integer, gauge, counter, timeticks, ipaddress, objectid,
-string (VALUE runs to the end of the line; \\xHH and \\\\ escapes) and
-octet (VALUE is hex bytes, spaces allowed). Lines starting with '#' are
+string (VALUE runs to the end of the line; \\xHH and \\\\ escapes),
+octet (VALUE is hex bytes, spaces allowed) and repeat (VALUE is a count and
+a text: a string of that text repeated, for very long answers). Lines starting with '#' are
 comments. The file is read again whenever its modification time or size
 changes, so a test changes what the printer reports by rewriting it.
 
@@ -21,7 +22,8 @@ when snmpd starts it again.
 import os
 import sys
 
-TYPES = ("integer", "gauge", "counter", "timeticks", "ipaddress", "objectid", "string", "octet")
+TYPES = ("integer", "gauge", "counter", "timeticks", "ipaddress", "objectid", "string", "octet",
+         "repeat")
 
 
 def oid_key(oid):
@@ -102,6 +104,9 @@ class Profile:
                 if value.endswith(" -rw"):
                     value = value[:-4]
                     writable.add(oid_key(oid))
+                if kind == "repeat":
+                    count, _, text = value.partition(" ")
+                    kind, value = "string", text * int(count)
                 objects[oid_key(oid)] = (kind, value)
         objects.update(self.load_sets())
         self.objects = objects
