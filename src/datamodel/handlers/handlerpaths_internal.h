@@ -167,12 +167,21 @@ inline void RegisterValueChanges(DataModelObserverInterfaces& oInterfaces, IObse
                                  uiPriority);
 }
 
-/// The option's value: its own or its default, `unspecified` when neither.
+/// The option's value: its own or its default; without either its first
+/// supported value, `unspecified` when it has none.
 inline ValueId OptionValue(FeatureServices& oServices, const FeatureIdWithContext& oPath)
 {
     ValueId o(DataModelIds::VAL_UNSPECIFIED);
     oServices.GetOptionFeature(oPath)->GetValue(o, kAccept);
     return o;
+}
+
+/// The option's value where a handler asks whether it was set: the value it
+/// holds, specified or not, else its default, else `unspecified`; never the
+/// first supported value that `OptionValue` falls back to.
+inline ValueId HeldOrDefaultValue(FeatureServices& oServices, const FeatureIdWithContext& oPath)
+{
+    return oServices.GetOptionFeature(oPath)->GetOwnOrDefaultValue();
 }
 
 /// The option's own value; `unspecified` when it holds none of its own (a
