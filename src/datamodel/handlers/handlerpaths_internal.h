@@ -17,6 +17,7 @@
 #include "datamodel/settings/datamodelobserverinterfaces.h"
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/settings/masssetscope.h"
+#include "datamodel/settings/settings.h"
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/iobserver.h"
 
@@ -205,6 +206,11 @@ inline void SetOption(FeatureServices& oServices, const FeatureIdWithContext& oP
     std::unique_ptr<OptionFeatureRef> po = oServices.GetOptionFeature(oPath);
     ValueId oHeld(DataModelIds::VAL_UNSPECIFIED);
     if (po->GetValue(oHeld, kAccept) && oHeld == oValue)
+        return;
+    // Nothing over nothing: an option that holds `unspecified`, specified or
+    // not, already holds what would be written.
+    if (oValue == ValueId(DataModelIds::VAL_UNSPECIFIED) && po->GetOwnOrDefaultValue() == oValue &&
+        oServices.GetCurrentSettingsRef().FindValue(oPath) != nullptr)
         return;
     po->SetValue(oValue, true, false);
 }
