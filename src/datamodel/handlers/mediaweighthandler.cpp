@@ -173,7 +173,8 @@ void MediaWeightHandler::UpdateCurrentSettings(FeatureServices& oServices)
     m_poFeatureServices = &oServices;
     // A printer that names no product code never changes it: its weights
     // are set up now, and again by each change of the code.
-    CheckProduct();
+    if (m_poCapabilitiesIntegrator != nullptr)
+        CheckProduct();
 }
 
 bool MediaWeightHandler::IsGroupedWeightsProduct()
