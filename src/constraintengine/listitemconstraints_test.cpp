@@ -67,9 +67,10 @@ class ListItemConstraintsTest : public HandlersTest
 protected:
     ListItemConstraintsTest() : m_oCapabilities(ItemRows()) {}
 
-    /// Each item's media is supported on its own path, so that the defaults
-    /// of every item survive population; the media type is required there,
-    /// so that a constraint must choose a value rather than leave it out.
+    /// Each item's media is declared on its own path as well (every item
+    /// shares item 0's answers either way); the media type is required
+    /// there, so that a constraint must choose a value rather than leave it
+    /// out.
     static std::vector<CapabilityRow> ItemRows()
     {
         std::vector<CapabilityRow> vo = {

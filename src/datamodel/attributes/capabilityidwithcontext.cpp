@@ -25,6 +25,7 @@ CapabilityIdWithContext::CapabilityIdWithContext(const FeatureIdWithContext& oFe
     : CapabilityIdWithContext()
 {
     PushSettingIdWithContext(oFeaturePath);
+    ZeroListOfValuesItemIds();
     EnsureParentListOfValuesHaveItemIds();
     SetSettingId(CapabilityId(oFeaturePath.GetSetting().GetFeatureEnum(), eType));
 }
@@ -36,8 +37,26 @@ CapabilityIdWithContext::CapabilityIdWithContext(const SettingIdWithContext& oPa
     // Every list-valued feature of the path, its last one included, gets item 0
     // in front of what follows it.
     PushSettingIdWithContext(oPath);
+    ZeroListOfValuesItemIds();
     PushSetting(oCapability);
     EnsureParentListOfValuesHaveItemIds();
+}
+
+void CapabilityIdWithContext::ZeroListOfValuesItemIds()
+{
+    // The items of a list share one description, the one of item 0: a
+    // capability asked or declared at another item is the one of item 0.
+    if (!ContainsNonZeroListOfValuesItemId())
+        return;
+    const std::vector<SharedAttributeIdPtr> vpoPath = GetPath();
+    Clear();
+    for (const SharedAttributeIdPtr& poElement : vpoPath)
+    {
+        if (poElement->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+            PushListOfValuesItemId(ListOfValuesItemId(0));
+        else
+            PushSharedSetting(poElement);
+    }
 }
 
 CapabilityIdWithContext::CapabilityIdWithContext(const CapabilityIdWithContext& oOther) = default;

@@ -16,12 +16,14 @@ class QDENGINE_API CapabilityIdWithContext final : public SettingIdWithContext
 
 public:
     CapabilityIdWithContext();
-    /// The feature path with item 0 under its list-valued parents, its leaf
-    /// setting replaced by the capability of that feature of type `eType`.
+    /// The feature path with item 0 under its list-valued parents (every item
+    /// of a list is described at item 0, so other items become item 0), its
+    /// leaf setting replaced by the capability of that feature of type `eType`.
     CapabilityIdWithContext(const FeatureIdWithContext& oFeaturePath,
                             DataModelIds::CapabilityTypeEnum eType);
-    /// `oPath` (a feature path gets item 0 under its list-valued parents)
-    /// with `oCapability` appended, then item ids ensured.
+    /// `oPath` (a feature path gets item 0 under its list-valued parents;
+    /// every item becomes item 0) with `oCapability` appended, then item ids
+    /// ensured.
     CapabilityIdWithContext(const SettingIdWithContext& oPath, const CapabilityId& oCapability);
     CapabilityIdWithContext(const CapabilityIdWithContext& oOther);
     CapabilityIdWithContext& operator=(const CapabilityIdWithContext& oOther);
@@ -49,4 +51,8 @@ public:
 
 protected:
     std::unique_ptr<SettingIdWithContext> CreateDefaultObject() const override;
+
+private:
+    /// Makes every list item of the path item 0.
+    void ZeroListOfValuesItemIds();
 };

@@ -65,13 +65,24 @@ void CapabilitiesManager::OnListOfFeaturesChanged(const SettingIdWithContext& oC
         if (oChanges.find(eKey) == oChanges.end())
             oChanges.emplace(eKey, SharedPtr<SetOfSettingIds>(new SetOfSettingIds()));
     }
-    // The collection whose list changed.
+    // The collection whose list changed. A collection's own list, held in
+    // the collection itself, has a parent path that already ends in the
+    // collection: that path is the collection.
     const std::unique_ptr<SettingIdWithContext> poParent = oCapability.GetSettingParent();
     const FeatureIdWithContext oRoot;
-    const CapabilityIdWithContext oCapabilityPath =
-        CapabilityIdWithContext::CreateCapabilityIdWithContextWithNonZeroItemIds(
-            poParent ? *poParent : static_cast<const SettingIdWithContext&>(oRoot), oLeaf);
-    const FeatureIdWithContext oCollection(*oCapabilityPath.GetFeatureIdWithContext());
+    const SettingIdWithContext& oParent =
+        poParent ? *poParent : static_cast<const SettingIdWithContext&>(oRoot);
+    const bool fOwnList =
+        !oParent.IsFeatJob() &&
+        oParent.GetSetting().GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+        static_cast<const FeatureId&>(oParent.GetSetting()).GetFeatureEnum() ==
+            oLeaf.GetFeatureEnum();
+    const FeatureIdWithContext oCollection =
+        fOwnList ? FeatureIdWithContext(oParent)
+                 : FeatureIdWithContext(
+                       *CapabilityIdWithContext::CreateCapabilityIdWithContextWithNonZeroItemIds(
+                            oParent, oLeaf)
+                            .GetFeatureIdWithContext());
     const bool fRequired = eChange == DataModelIds::FEAT_CHANGE_REQUIRED_CHANGED;
     // A kind that no observer could hear is left out: its entry is null.
     const auto fnBuilt = [poReportTo, &oChanges](DataModelIds::FeatureChangeEnum eKind)

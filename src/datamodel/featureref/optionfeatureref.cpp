@@ -91,6 +91,15 @@ ValueId OptionFeatureRef::GetDefaultValue() const
     return poOption != nullptr ? *poOption : ValueId(DataModelIds::VAL_UNSPECIFIED);
 }
 
+ValueId OptionFeatureRef::GetOwnOrDefaultValue() const
+{
+    ValueId oValue;
+    if (GetCurrentSettingsRef().GetOptionValue(GetFeatureIdWithContextRef(), oValue) !=
+        SETTING_ABSENT)
+        return oValue;
+    return GetDefaultValue();
+}
+
 void OptionFeatureRef::SetValue(const ValueId& oValue, bool fSpecified, bool /*fFlag*/)
 {
     ApplyChange(GetFeatureIdWithContextRef(), [&](Settings& oStore)

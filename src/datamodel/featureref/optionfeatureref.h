@@ -34,6 +34,10 @@ public:
     /// The default's value (or element 0 of a default list), else 5001; no
     /// capability fallback.
     ValueId GetDefaultValue() const;
+    /// The value the setting holds, specified or not; without one its
+    /// default's value, else 5001. Unlike `GetValue` (ValueId&, ...), never
+    /// the first supported value: 5001 tells that nothing was set.
+    ValueId GetOwnOrDefaultValue() const;
     /// The third argument has no effect.
     void SetValue(const ValueId& oValue, bool fSpecified = true, bool fFlag = true);
     /// The value of the feature named `sValue` (made at run time where the

@@ -104,7 +104,7 @@ void ClearMediaNameIfMediaColAttributeChangedHandler::ProcessNotification(
         // A name chosen apart from `media` is overtaken by the attribute
         // change, unless the paper is being edited as a new named paper.
         if (!oChanged.contains(oName) &&
-            OptionValue(oServices, oName) != ValueId(VAL_UNSPECIFIED) &&
+            HeldOrDefaultValue(oServices, oName) != ValueId(VAL_UNSPECIFIED) &&
             !IsSpecified(oServices, Below(oCollection, {u"media"})) &&
             !Contains(oCollection, u"vdrv-new-edit-named-paper-col"))
             SetOption(oServices, oName, ValueId(VAL_UNSPECIFIED));

@@ -73,6 +73,16 @@ TEST_F(ClearMediaNameIfMediaColAttributeChangedHandlerTest, AnAttributeChangeCle
     EXPECT_TRUE(m_poModel->GetFeature(kEffectiveSize)->IsSpecified());
 }
 
+TEST_F(ClearMediaNameIfMediaColAttributeChangedHandlerTest, ANameNeverChosenIsLeftAbsent)
+{
+    // No name was ever chosen: an attribute change has none to clear, and
+    // writes none (not even the unset value).
+    Populate(Script(true));
+    ASSERT_EQ(m_poModel->GetCurrentSettingsRef().FindValue(kName), nullptr);
+    Weight(120);
+    EXPECT_EQ(m_poModel->GetCurrentSettingsRef().FindValue(kName), nullptr);
+}
+
 TEST_F(ClearMediaNameIfMediaColAttributeChangedHandlerTest, WithoutMediaNothingIsWatched)
 {
     Populate(Script(false));

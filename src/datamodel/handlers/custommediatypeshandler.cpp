@@ -13,6 +13,9 @@
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
@@ -25,6 +28,23 @@ CVString ListKey(FeatureServices& oServices)
     const CVString sPrinter = oServices.GetOptionFeature(oPrinter)->GetValue().GetDisplayString();
     return VelkorUtilities::ConvertPrinterNameToRegistryKey(sPrinter, nullptr) +
            u"\\CustomMediaType";
+}
+
+/// The number of names in the list: "count", bounded by the values the key
+/// holds beside it, so that a damaged or tampered count (negative, or near
+/// the largest long) costs no more reads than there are entries and leaves
+/// room for one more.
+LONG HeldCount(const User& oUser, const CVString& sKey)
+{
+    const LONG lCount = oUser.GetUserDataLongFromRegistry(sKey, CVString(u"count"), 0, true);
+    if (lCount <= 0)
+        return 0;
+    std::vector<CVString> vsNames;
+    oUser.EnumUserValueNames(sKey, vsNames, true);
+    const auto nEntries = static_cast<std::size_t>(
+        std::count_if(vsNames.begin(), vsNames.end(),
+                      [](const CVString& s) { return s.CompareNoCase(u"count") != 0; }));
+    return static_cast<std::size_t>(lCount) < nEntries ? lCount : static_cast<LONG>(nEntries);
 }
 
 }  // namespace
@@ -75,7 +95,7 @@ void CustomMediaTypesHandler::AddCustomMediaTypeName(const FeatureIdWithContext&
 {
     const User oUser(CVString(u"PrinterDriver"));
     const CVString sKey = ListKey(*m_poFeatureServices);
-    const LONG lCount = oUser.GetUserDataLongFromRegistry(sKey, CVString(u"count"), 0, true);
+    const LONG lCount = HeldCount(oUser, sKey);
     for (LONG i = 1; i <= lCount; ++i)
     {
         CVString sEntry;

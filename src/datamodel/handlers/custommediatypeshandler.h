@@ -3,7 +3,8 @@
 //
 // The list in the registry, in the user's driver data (versioned) under
 // <printer key>\"CustomMediaType": "count" (a long) and "Custom1" to
-// "Custom<count>", one name each, in the order they were added.
+// "Custom<count>", one name each, in the order they were added. A count
+// larger than the entries the key holds is read as the number of entries.
 #pragma once
 
 #include "platform/exports.h"

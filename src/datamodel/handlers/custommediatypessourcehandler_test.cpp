@@ -245,5 +245,54 @@ TEST_F(CustomMediaTypesTest, RunTimeMediaTypeNamesAreRecordedOnce)
     EXPECT_EQ(Count(), 1);
 }
 
+TEST_F(CustomMediaTypesTest, ADamagedCountIsBoundedByTheEntriesTheListHolds)
+{
+    // The list holds two names; its count says otherwise. The new name goes
+    // after the entries held and the count says how many there are now; a
+    // name already held is found, whatever the count.
+    const User oUser(HKEY_CURRENT_USER, CVString(u"PrinterDriver"));
+    const CVString sKey(u"Office\\CustomMediaType");
+    const auto Entry = [&](int i)
+    {
+        return oUser
+            .GetUserDataStringFromRegistry(sKey, CVString::Format(u"Custom%d", i), CVString(), true)
+            .ToUtf8();
+    };
+    struct Case
+    {
+        const char* pszName;
+        LONG lCount;
+        const char16_t* pszNew;
+        LONG lCountAfter;
+        std::vector<std::string> vsAfter;
+    };
+    const Case aoCases[] = {
+        {"near the largest long", LONG{0x7FFFFFFF}, u"Shop stock", 3, {"A", "B", "Shop stock"}},
+        {"larger than held, name held", LONG{0x7FFFFFFE}, u"B", 0x7FFFFFFE, {"A", "B", ""}},
+        {"negative", -5, u"Shop stock", 1, {"Shop stock", "B", ""}},
+        {"right", 2, u"Shop stock", 3, {"A", "B", "Shop stock"}},
+    };
+    int iValue = 0;
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        oUser.DeleteUserKeyInRegistry(sKey, true);
+        oUser.StoreUserDataStringInRegistry(sKey, CVString(u"Custom1"), false, CVString(u"A"),
+                                            true);
+        oUser.StoreUserDataStringInRegistry(sKey, CVString(u"Custom2"), false, CVString(u"B"),
+                                            true);
+        oUser.StoreUserDataLongInRegistry(sKey, CVString(u"count"), false, o.lCount, true);
+        const ValueId oRunTime =
+            ValueId::CreateNewValue(Kw(u"media-type"), CVString::Format(u"tampered-%d", ++iValue),
+                                    CVString(o.pszNew), VAL_UNSPECIFIED);
+        Choose(oRunTime);
+        m_poModel->ProcessEvent(
+            EventWithFeatureNotification(EventId(EVENT_CUSTOM_MEDIA_TYPE_UPDATE), kMediaType));
+        EXPECT_EQ(oUser.GetUserDataLongFromRegistry(sKey, CVString(u"count"), 0, true),
+                  o.lCountAfter);
+        EXPECT_EQ((std::vector<std::string>{Entry(1), Entry(2), Entry(3)}), o.vsAfter);
+    }
+}
+
 }  // namespace
 }  // namespace handlerstest

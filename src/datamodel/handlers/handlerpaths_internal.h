@@ -17,6 +17,7 @@
 #include "datamodel/settings/datamodelobserverinterfaces.h"
 #include "datamodel/settings/featureservices.h"
 #include "datamodel/settings/masssetscope.h"
+#include "datamodel/settings/settings.h"
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/iobserver.h"
 
@@ -167,12 +168,21 @@ inline void RegisterValueChanges(DataModelObserverInterfaces& oInterfaces, IObse
                                  uiPriority);
 }
 
-/// The option's value: its own or its default, `unspecified` when neither.
+/// The option's value: its own or its default; without either its first
+/// supported value, `unspecified` when it has none.
 inline ValueId OptionValue(FeatureServices& oServices, const FeatureIdWithContext& oPath)
 {
     ValueId o(DataModelIds::VAL_UNSPECIFIED);
     oServices.GetOptionFeature(oPath)->GetValue(o, kAccept);
     return o;
+}
+
+/// The option's value where a handler asks whether it was set: the value it
+/// holds, specified or not, else its default, else `unspecified`; never the
+/// first supported value that `OptionValue` falls back to.
+inline ValueId HeldOrDefaultValue(FeatureServices& oServices, const FeatureIdWithContext& oPath)
+{
+    return oServices.GetOptionFeature(oPath)->GetOwnOrDefaultValue();
 }
 
 /// The option's own value; `unspecified` when it holds none of its own (a
@@ -196,6 +206,11 @@ inline void SetOption(FeatureServices& oServices, const FeatureIdWithContext& oP
     std::unique_ptr<OptionFeatureRef> po = oServices.GetOptionFeature(oPath);
     ValueId oHeld(DataModelIds::VAL_UNSPECIFIED);
     if (po->GetValue(oHeld, kAccept) && oHeld == oValue)
+        return;
+    // Nothing over nothing: an option that holds `unspecified`, specified or
+    // not, already holds what would be written.
+    if (oValue == ValueId(DataModelIds::VAL_UNSPECIFIED) && po->GetOwnOrDefaultValue() == oValue &&
+        oServices.GetCurrentSettingsRef().FindValue(oPath) != nullptr)
         return;
     po->SetValue(oValue, true, false);
 }

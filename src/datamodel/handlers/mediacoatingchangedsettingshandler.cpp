@@ -100,7 +100,7 @@ void MediaCoatingChangedSettingsHandler::ProcessNotification(const INotification
         bool fCoat = oChanged.contains(oCoat);
         bool fFront = oChanged.contains(oFront);
         bool fBack = oChanged.contains(oBack);
-        ValueId oCoating = OptionValue(oServices, oCoat);
+        ValueId oCoating = HeldOrDefaultValue(oServices, oCoat);
 
         if (oCoating == ValueId(VAL_UNSPECIFIED))
         {
@@ -123,7 +123,7 @@ void MediaCoatingChangedSettingsHandler::ProcessNotification(const INotification
                 fSides = fCoat = fFront = fBack = false;
         }
 
-        const ValueId oSidesValue = OptionValue(oServices, oSides);
+        const ValueId oSidesValue = HeldOrDefaultValue(oServices, oSides);
         if (fSides)
         {
             if (oSidesValue == ValueId(VAL_UNSPECIFIED))
@@ -156,7 +156,7 @@ void MediaCoatingChangedSettingsHandler::ProcessNotification(const INotification
         }
         else if (fFront || fBack)
         {
-            const ValueId oFrontValue = OptionValue(oServices, oFront);
+            const ValueId oFrontValue = HeldOrDefaultValue(oServices, oFront);
             if (oFrontValue == ValueId(VAL_UNSPECIFIED))
                 SetSpecified(oServices, oSides, false);
             else if (oFrontValue == Coating(u"none"))
@@ -164,8 +164,9 @@ void MediaCoatingChangedSettingsHandler::ProcessNotification(const INotification
             else
             {
                 SetOption(oServices, oSides,
-                          OptionValue(oServices, oBack) == Coating(u"none") ? Sides(u"one-sided")
-                                                                            : Sides(u"two-sided"));
+                          HeldOrDefaultValue(oServices, oBack) == Coating(u"none")
+                              ? Sides(u"one-sided")
+                              : Sides(u"two-sided"));
                 SetOption(oServices, oCoat, oFrontValue);
             }
         }

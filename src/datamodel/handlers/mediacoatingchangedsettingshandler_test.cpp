@@ -128,6 +128,48 @@ TEST_F(MediaCoatingChangedSettingsHandlerTest, TheSidesTheCoatingAndWhichChanged
     }
 }
 
+TEST_F(MediaCoatingChangedSettingsHandlerTest, CoatingFeaturesNeverSetAreUnspecified)
+{
+    // A fresh model holds none of the four coating features. Chosen through
+    // the model, coated sides take the glossy coating (an absent coating is
+    // unspecified, not the first supported "none"), and the handler's own
+    // changes coming back leave the choice standing; a back coating chosen
+    // while the front holds nothing makes the sides not specified (not
+    // "uncoated").
+    struct Case
+    {
+        const char* pszName;
+        FeatureIdWithContext oChanged;
+        const char16_t* pszChangedTo;
+        const char* pszAfterSides;
+        const char* pszAfterCoat;
+        const char* pszAfterFront;
+        const char* pszAfterBack;
+    };
+    const Case aoCases[] = {
+        {"one side", kSides, u"one-sided", "one-sided", "glossy", "glossy", "none"},
+        {"two sides", kSides, u"two-sided", "two-sided", "glossy", "glossy", "glossy"},
+        {"uncoated", kSides, u"uncoated", "uncoated", "glossy", "none", "none"},
+        // The sides made not specified come back and take both sides along.
+        {"back coated, front never set", kBack, u"matte", "-", "glossy", "-", "-"},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        Repopulate();
+        MediaCoatingChangedSettingsHandler oHandler;
+        AttachAlone(oHandler);
+        for (const FeatureIdWithContext& oPath : {kSides, kCoat, kFront, kBack})
+            ASSERT_EQ(m_poModel->GetCurrentSettingsRef().FindValue(oPath), nullptr);
+        SetOptions({{o.oChanged, o.pszChangedTo}});
+        EXPECT_EQ(State(kSides), o.pszAfterSides);
+        EXPECT_EQ(State(kCoat), o.pszAfterCoat);
+        EXPECT_EQ(State(kFront), o.pszAfterFront);
+        EXPECT_EQ(State(kBack), o.pszAfterBack);
+        m_poModel.reset();
+    }
+}
+
 TEST_F(NoGlossyMediaCoatingTest, TheFrontCoatingAloneIsNotWatched)
 {
     Repopulate();

@@ -128,7 +128,7 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& o
         if (fMediaChanged)
         {
             fRefresh = true;
-            if (OptionValue(oServices, oMedia) != ValueId(VAL_UNSPECIFIED) && fColSpecified)
+            if (HeldOrDefaultValue(oServices, oMedia) != ValueId(VAL_UNSPECIFIED) && fColSpecified)
             {
                 SetUseByName(oServices, oUse, true);
                 SetSpecified(oServices, oCol, false);
@@ -151,7 +151,7 @@ void MediaNameChangedSettingsHandler::ProcessNotification(const INotification& o
             {
                 SetSpecified(oServices, oCol, false);
                 SetSpecified(oServices, oEffectiveCol, false);
-                const ValueId oMediaValue = OptionValue(oServices, oMedia);
+                const ValueId oMediaValue = HeldOrDefaultValue(oServices, oMedia);
                 if (oMediaValue != ValueId(VAL_UNSPECIFIED))
                     SetSpecified(oServices, oMedia, true);
                 if (m_fMediaSupported)

@@ -140,6 +140,27 @@ TEST_F(MediaNameChangedSettingsHandlerTest, TheNameGoesToTheOneInUse)
     }
 }
 
+TEST_F(MediaNameChangedSettingsHandlerTest, ChoosingByNameWithoutAMediaChoosesNone)
+{
+    // A fresh model holds no media: switched to choosing by name through the
+    // model, the media stays unset (not the first supported name) and the
+    // name follows it.
+    Repopulate();
+    MediaNameChangedSettingsHandler oHandler;
+    AttachAlone(oHandler);
+    SetOptions({{kKey, u"2"}});
+    m_poModel->GetFeature(kCol)->SetIsSpecified(true, false);
+    m_poModel->NotifyObservers();
+    ASSERT_EQ(m_poModel->GetCurrentSettingsRef().FindValue(kMedia), nullptr);
+    m_poModel->GetBooleanFeature(kUse)->SetValue(true);
+    m_poModel->NotifyObservers();
+    EXPECT_EQ(Use(), "true");
+    EXPECT_FALSE(Specified(kCol));
+    EXPECT_EQ(State(kMedia), "-");
+    EXPECT_EQ(OptionOf(kName), ValueId(VAL_UNSPECIFIED));
+    m_poModel.reset();
+}
+
 TEST_F(MediaNameChangedSettingsHandlerTest, AChangedKeyOfASpecifiedCollectionNamesThePaper)
 {
     Start();

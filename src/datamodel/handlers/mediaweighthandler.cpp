@@ -1,7 +1,11 @@
 #include "datamodel/handlers/mediaweighthandler.h"
 
+#include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/listvalueindexwalk.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/integerfeatureref.h"
@@ -15,6 +19,7 @@
 #include "datamodel/notifications/observerpriority.h"
 #include "datamodel/settings/datamodelobserverinterfaces.h"
 #include "datamodel/settings/featureservices.h"
+#include "datamodel/settings/settings.h"
 #include "environment/productdata.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -121,6 +126,15 @@ bool KeywordIs(OptionFeatureRef* po, const char* pszKeyword)
            oValue.GetAsCpssString().ToUtf8() == pszKeyword;
 }
 
+/// Appends a copy of one element of another path.
+void PushElement(FeatureIdWithContext& oPath, const AttributeId& oElement)
+{
+    if (oElement.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+        oPath.PushListOfValuesItemId(static_cast<const ListOfValuesItemId&>(oElement));
+    else
+        oPath.PushSetting(static_cast<const SettingId&>(oElement));
+}
+
 void Unspecify(FeatureRef& o)
 {
     if (o.IsSpecified())
@@ -157,6 +171,10 @@ void MediaWeightHandler::RegisterForCurrentSettingsChanges(DataModelObserverInte
 void MediaWeightHandler::UpdateCurrentSettings(FeatureServices& oServices)
 {
     m_poFeatureServices = &oServices;
+    // A printer that names no product code never changes it: its weights
+    // are set up now, and again by each change of the code.
+    if (m_poCapabilitiesIntegrator != nullptr)
+        CheckProduct();
 }
 
 bool MediaWeightHandler::IsGroupedWeightsProduct()
@@ -349,28 +367,35 @@ void MediaWeightHandler::CheckProduct()
     oCaps.LinkCapabilities(Anywhere({u"media-col", u"vdrv-media-weight-option"}),
                            AtJob({u"media-col", u"vdrv-media-weight-option"}));
 
-    if (!m_fWeightsRegistered)
     {
-        for (const char16_t* psz : {u"media-weight-metric", u"vdrv-media-weight-option"})
-            m_poFeatureServices->RegisterObserver(
-                *this, SETTINGS_CURRENT, Anywhere({u"media-col", psz}),
-                FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
-    }
-    // Every weight that is set is synchronised anew under the new rules.
-    std::vector<FeatureIdWithContext> voContexts;
-    m_poFeatureServices->GetAllContextsForFeature(Feature(u"media-weight-metric"), voContexts);
-    m_poFeatureServices->BeginMassSet();
-    struct MassSet
-    {
-        FeatureServices* po;
-        ~MassSet() { po->EndMassSet(); }
-    } oMassSet{m_poFeatureServices};
-    for (const FeatureIdWithContext& oContext : voContexts)
-    {
-        const std::unique_ptr<IntegerFeatureRef> poWeight =
-            m_poFeatureServices->GetIntegerFeature(Below(oContext, {u"media-weight-metric"}));
-        if (poWeight->IsSpecified())
-            SynchroniseWeight(oContext, true, false);
+        m_poFeatureServices->BeginMassSet();
+        struct MassSet
+        {
+            FeatureServices* po;
+            ~MassSet() { po->EndMassSet(); }
+        } oMassSet{m_poFeatureServices};
+        if (!m_fWeightsRegistered)
+        {
+            for (const char16_t* psz : {u"media-weight-metric", u"vdrv-media-weight-option"})
+                m_poFeatureServices->RegisterObserver(
+                    *this, SETTINGS_CURRENT, Anywhere({u"media-col", psz}),
+                    FeatureChangeId(FEAT_CHANGE_VALUE_CHANGED), OBSERVER_PRIORITY_FEATURE_SYNC);
+        }
+        // Every weight that is set is reported anew, made unspecified and at
+        // once specified again, so that the registrations synchronise it
+        // under the new rules, in the items of lists too.
+        std::vector<FeatureIdWithContext> voContexts;
+        m_poFeatureServices->GetAllContextsForFeature(Feature(u"media-weight-metric"), voContexts);
+        ExpandListItemContexts(voContexts);
+        for (const FeatureIdWithContext& oContext : voContexts)
+        {
+            const std::unique_ptr<IntegerFeatureRef> poWeight =
+                m_poFeatureServices->GetIntegerFeature(Below(oContext, {u"media-weight-metric"}));
+            if (!poWeight->IsSpecified())
+                continue;
+            poWeight->SetIsSpecified(false, false);
+            poWeight->SetIsSpecified(true, false);
+        }
     }
     if (!m_fWeightsRegistered)
     {
@@ -380,6 +405,56 @@ void MediaWeightHandler::CheckProduct()
                                               FeatureChangeId(FEAT_CHANGE_SUPPORTED_CHANGED),
                                               OBSERVER_PRIORITY_FEATURES_SUPPORTED_SYNC);
     }
+}
+
+void MediaWeightHandler::ExpandListItemContexts(std::vector<FeatureIdWithContext>& voContexts)
+{
+    const Settings& oCurrent = m_poFeatureServices->GetCurrentSettingsRef();
+    std::vector<FeatureIdWithContext> voAdded;
+    const auto Known = [&voContexts, &voAdded](const FeatureIdWithContext& o)
+    {
+        const auto Same = [&o](const FeatureIdWithContext& oOther) { return oOther.IsEqual(o); };
+        return std::any_of(voContexts.begin(), voContexts.end(), Same) ||
+               std::any_of(voAdded.begin(), voAdded.end(), Same);
+    };
+    for (const FeatureIdWithContext& oContext : voContexts)
+    {
+        // The last list item of the context: the list is what lies above it.
+        std::size_t uItem = oContext.GetNumberOfElements();
+        for (std::size_t u = 0; u < oContext.GetNumberOfElements(); ++u)
+            if (oContext.GetElement(u).GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+                uItem = u;
+        if (uItem == oContext.GetNumberOfElements())
+            continue;
+        FeatureIdWithContext oList;
+        for (std::size_t u = 0; u < uItem; ++u)
+            PushElement(oList, oContext.GetElement(u));
+        const AttributeValue* poList = oCurrent.FindValue(oList);
+        if (poList == nullptr || !poList->IsList())
+            continue;
+        const ListValue& oItems = poList->GetListValue();
+        const auto& oOwnItem = static_cast<const ListOfValuesItemId&>(oContext.GetElement(uItem));
+        ListValueIndexWalk<const ListValue> oWalk(oItems);
+        for (std::uint32_t u = 0; u < oItems.GetNumberOfAttributes(); ++u)
+        {
+            const Attribute* poItem = oWalk.At(u);
+            if (poItem == nullptr || poItem->GetAttributeIdPtr() == nullptr ||
+                poItem->GetAttributeId().GetAttributeIdEnum() !=
+                    AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+                continue;
+            const auto& oItem = static_cast<const ListOfValuesItemId&>(poItem->GetAttributeId());
+            if (oItem.GetItemIndex() == oOwnItem.GetItemIndex())
+                continue;
+            FeatureIdWithContext oOther(oList);
+            oOther.PushListOfValuesItemId(oItem);
+            for (std::size_t v = uItem + 1; v < oContext.GetNumberOfElements(); ++v)
+                PushElement(oOther, oContext.GetElement(v));
+            if (!Known(oOther) && Capabilities().IsFeatureSupported(
+                                      Below(oOther, {u"media-weight-metric"}), true, true))
+                voAdded.push_back(oOther);
+        }
+    }
+    voContexts.insert(voContexts.end(), voAdded.begin(), voAdded.end());
 }
 
 void MediaWeightHandler::SynchroniseWeight(const FeatureIdWithContext& oContext,

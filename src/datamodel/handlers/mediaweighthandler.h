@@ -22,7 +22,10 @@ class ProductStringLoader;
 /// either feature sets the other. The printers whose product code is named
 /// by the product data entry "MEDIAWEIGHTGROUPPRODUCTS" (codes separated by
 /// commas) group the weights into light, medium and heavy when their
-/// productivity pack is installed. One thread at a time.
+/// productivity pack is installed. The product is checked when the current
+/// settings are handed over and again whenever its code changes, so that a
+/// printer that names no product code is served too (as not of the grouped
+/// family). One thread at a time.
 class QDENGINE_API MediaWeightHandler final : public DataSource, public IObserver
 {
 public:
@@ -42,6 +45,9 @@ private:
     bool IsGroupedWeightsProduct();
     void SynchroniseWeight(const FeatureIdWithContext& oContext, bool fWeightChanged,
                            bool fOptionChanged);
+    /// Adds, for each context inside an item of a list, the same context in
+    /// every other item the list holds, where the weight is supported.
+    void ExpandListItemContexts(std::vector<FeatureIdWithContext>& voContexts);
     ICapabilitiesIntegrator& Capabilities();
 
     ProductStringLoader* m_poProductStringLoader;

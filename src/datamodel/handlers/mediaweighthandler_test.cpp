@@ -191,6 +191,91 @@ TEST_F(MediaWeightHandlerTest, EachChangeSetsTheOtherFeature)
     EXPECT_EQ(Option(), "unspecified");
 }
 
+/// A printer that names no product code: media-col at the job and in each
+/// inserted sheet, the weights 75, 90 and 120, and defaults of three inserted
+/// sheets of those weights.
+class ListWeightSource final : public DataSource
+{
+public:
+    static constexpr std::int32_t kaiWeights[] = {75, 90, 120};
+
+    void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
+    {
+        ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
+        FeatureIdList oJob;
+        oJob.AddFeature(FEAT_MEDIA_COL);
+        oJob.AddFeature(FEAT_INSERT_SHEET);
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oJob, true);
+        FeatureIdList oCol;
+        oCol.AddFeature(FEAT_MEDIA_WEIGHT_METRIC);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_MEDIA_COL}), oCol, true);
+        FeatureIdList oSheet;
+        oSheet.AddFeature(FEAT_MEDIA_COL);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_INSERT_SHEET}), oSheet, true);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_INSERT_SHEET, FEAT_MEDIA_COL}), oCol,
+                                                   true);
+        std::vector<RangeOfInteger> voWeights;
+        for (const std::int32_t i : kaiWeights)
+            voWeights.emplace_back(i, i);
+        oCaps.AddListOfRangesCapability(Path({FEAT_MEDIA_COL, FEAT_MEDIA_WEIGHT_METRIC}), voWeights,
+                                        false);
+        Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
+            DEFAULT_SETTINGS_STANDARD);
+        for (std::uint32_t u = 0; u < std::size(kaiWeights); ++u)
+            oDefaults.SetIntegerValue(ItemWeight(u), static_cast<std::uint32_t>(kaiWeights[u]));
+    }
+    void UpdateCurrentSettings(FeatureServices&) override {}
+
+    static FeatureIdWithContext ItemWeight(std::uint32_t u)
+    {
+        return Path({FEAT_INSERT_SHEET, Level::Item(u), FEAT_MEDIA_COL, FEAT_MEDIA_WEIGHT_METRIC});
+    }
+    static FeatureIdWithContext ItemOption(std::uint32_t u)
+    {
+        return Path({FEAT_INSERT_SHEET, Level::Item(u), FEAT_MEDIA_COL, FEAT_WEIGHT_OPTION});
+    }
+};
+
+TEST_F(MediaWeightHandlerTest, WithoutAProductCodeTheOptionOfEveryItemFollowsItsWeight)
+{
+    ListWeightSource oSource;
+    m_poModel = NewModel();
+    std::vector<DataSource*> vpo{&oSource};
+    m_poModel->PopulateFromSourceData(vpo, true);
+    const auto ItemOption = [this](std::uint32_t u)
+    {
+        ValueId o(VAL_UNSPECIFIED);
+        if (m_poModel->GetCurrentSettingsRef().GetOptionValue(ListWeightSource::ItemOption(u), o) !=
+            SETTING_SPECIFIED)
+            return std::string("unspecified");
+        return o.GetAsCpssString().ToUtf8();
+    };
+    // Population synchronised the weights the defaults brought, in every item.
+    EXPECT_EQ(Options(), (std::vector<std::string>{"75", "90", "120"}));
+    for (std::uint32_t u = 0; u < std::size(ListWeightSource::kaiWeights); ++u)
+    {
+        SCOPED_TRACE(testing::Message() << "item " << u);
+        EXPECT_EQ(ItemOption(u), std::to_string(ListWeightSource::kaiWeights[u]));
+    }
+    // The job's weight, then another: the option follows each.
+    for (const std::int32_t i : {90, 120})
+    {
+        SCOPED_TRACE(i);
+        SetWeight(i);
+        m_poModel->NotifyObservers();
+        EXPECT_EQ(Option(), std::to_string(i));
+    }
+    // The option of an item's media collection sets that item's weight.
+    m_poModel->GetOptionFeature(ListWeightSource::ItemOption(2))
+        ->SetValue(ValueId(FeatureId(FEAT_WEIGHT_OPTION), CVString(u"90")), true, false);
+    m_poModel->NotifyObservers();
+    int iWeight = 0;
+    EXPECT_TRUE(m_poModel->GetIntegerFeature(ListWeightSource::ItemWeight(2))
+                    ->GetValue(iWeight, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT));
+    EXPECT_EQ(iWeight, 90);
+    EXPECT_EQ(ItemOption(1), "90");
+}
+
 /// A printer whose product data names the product codes of grouped weights.
 class GroupedWeightsTest : public MediaWeightHandlerTest
 {

@@ -402,8 +402,11 @@ void SettingsValidator::ValidateAttributeValue(const Attribute& oAttribute,
         // of supported values.
         if (oHeld.IsDynamicallyGeneratedAttributeId() && IsInSupportedSets(oCapabilitiesPath))
             return;
+        // A feature whose capabilities hold no list of supported values has
+        // no value check, as a missing range has none.
         std::vector<ValueId> voSupported;
-        m_oCapabilities.GetOptions(oCapabilitiesPath, voSupported);
+        if (!m_oCapabilities.GetOptions(oCapabilitiesPath, voSupported))
+            return;
         const bool fUnset = oHeld.GetValueEnum() == DataModelIds::VAL_UNSPECIFIED;
         const bool fListed =
             std::find(voSupported.begin(), voSupported.end(), oHeld) != voSupported.end();

@@ -29,15 +29,17 @@ constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
 constexpr auto FEAT_JOB_NAME = static_cast<tagFeatureEnum>(78);
 constexpr auto FEAT_TRIM_WIDTH = static_cast<tagFeatureEnum>(759);  // a length, validated
 constexpr auto FEAT_MEDIA_SIZE_NAME = static_cast<tagFeatureEnum>(732);
+constexpr auto FEAT_OUTPUT_BIN = static_cast<tagFeatureEnum>(139);
 constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
 constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
 constexpr auto VAL_TWO_SIDED_SHORT = static_cast<tagValueEnum>(5422);
 constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
 constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
+constexpr auto VAL_STACKER = static_cast<tagValueEnum>(6386);
 
-/// Supports "copies" in a given range, "sides" with two options and
-/// "media-col" with "media-size-name"; "sides" and the collection's
-/// "media-size-name" are required on request.
+/// Supports "copies" in a given range, "sides" with two options, "output-bin"
+/// with no list of options and "media-col" with "media-size-name"; "sides"
+/// and the collection's "media-size-name" are required on request.
 class RangeDataSource final : public InertDataSource
 {
 public:
@@ -54,7 +56,8 @@ public:
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
         FeatureIdList oRoot;
-        for (tagFeatureEnum e : {FEAT_COPIES, FEAT_SIDES, FEAT_MEDIA_COL, FEAT_TRIM_WIDTH})
+        for (tagFeatureEnum e :
+             {FEAT_COPIES, FEAT_SIDES, FEAT_OUTPUT_BIN, FEAT_MEDIA_COL, FEAT_TRIM_WIDTH})
             oRoot.AddFeature(e);
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
         oCaps.AddListOfFeaturesSupportedCapability(Path({Feat(FEAT_MEDIA_COL)}),
@@ -224,6 +227,42 @@ TEST_F(SettingsValidatorTest, UnlistedOptionsBecomeUnsetOrTheFirstListedForARequ
         ValueId oSides;
         oCurrent.GetOptionValue(Path({Feat(FEAT_SIDES)}), oSides);
         EXPECT_EQ(oSides.GetValueEnum(), o.eExpected);
+    }
+}
+
+TEST_F(SettingsValidatorTest, AnOptionWithoutAListOfSupportedValuesKeepsItsValue)
+{
+    // The root supports "sides" and "output-bin", but only "sides" has a list
+    // of supported values: "output-bin" has nothing to be checked against
+    // and keeps its value, while "sides" is still held to its list.
+    struct Case
+    {
+        const char* pszCase;
+        tagFeatureEnum eFeature;
+        tagValueEnum eHeld, eExpected;
+        bool fRequired;
+    };
+    const Case aCases[] = {
+        {"output-bin, no list", FEAT_OUTPUT_BIN, VAL_STACKER, VAL_STACKER, false},
+        {"output-bin, no list, the root requires sides", FEAT_OUTPUT_BIN, VAL_STACKER, VAL_STACKER,
+         true},
+        {"sides, not listed", FEAT_SIDES, VAL_TWO_SIDED_SHORT, VAL_UNSPECIFIED, false},
+    };
+    for (const Case& o : aCases)
+    {
+        SCOPED_TRACE(o.pszCase);
+        std::unique_ptr<DataModelManager> poModel = Model(1, 999, o.fRequired);
+        Settings& oCurrent = poModel->GetCurrentSettingsRef();
+        const FeatureIdWithContext oPath = Path({Feat(o.eFeature)});
+        oCurrent.SetOptionValue(oPath, ValueId(o.eHeld));
+        poModel->ExecuteCapabilitiesValidationOnSettings(oCurrent, 1, 1);
+        ValueId oValue;
+        const SettingStateEnum eState = oCurrent.GetOptionValue(oPath, oValue);
+        EXPECT_EQ(oValue.GetValueEnum(), o.eExpected);
+        if (o.eExpected == o.eHeld)
+        {
+            EXPECT_EQ(eState, SETTING_SPECIFIED);
+        }
     }
 }
 

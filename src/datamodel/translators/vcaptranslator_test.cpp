@@ -443,6 +443,47 @@ TEST(VcapPopulationTest, FullPopulationRunsAfterTheCapabilitiesAndBeforeTheDefau
     }
 }
 
+TEST(VcapPopulationTest, NewlySupportedMembersOfACollectionAreReportedAtTheirOwnPaths)
+{
+    // Full population gives "media-col" its own supported list, copied from
+    // the job level: the members it newly supports are reported at their
+    // paths in the collection, where an observer of that one path hears them.
+    SmallPrinterSource oSource;
+    Model oModel(oSource);
+    oModel.Import(EVCAP_PRINTER, PopulationDocument(), EVCAP_DO_NOT_FULLY_POPULATE_ON_IMPORT);
+    oModel.m_oModel.NotifyObservers();
+    const FeatureIdWithContext oMember = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    settingstest::RecordingObserver oAnywhere;
+    settingstest::RecordingObserver oSingle;
+    const FeatureIdWithContext oAny{FeatureId(FEAT_ANY)};
+    const FeatureChangeId oSupported(FEAT_CHANGE_SUPPORTED_CHANGED);
+    oModel.m_oModel.RegisterObserver(oAnywhere, SETTINGS_CAPABILITIES, oAny, oSupported,
+                                     OBSERVER_PRIORITY_FEATURE_SYNC);
+    oModel.m_oModel.RegisterObserver(oSingle, SETTINGS_CAPABILITIES, oMember, oSupported,
+                                     OBSERVER_PRIORITY_FEATURE_SYNC);
+    CapabilitiesTransformer(oModel.m_oModel.GetFeaturePolicies(), oModel.Capabilities())
+        .FullyPopulateCapabilities();
+    oModel.m_oModel.NotifyObservers();
+
+    EXPECT_TRUE(
+        oModel.m_oModel.GetCapabilitiesManagerRef().IsFeatureSupported(oMember, false, false));
+    EXPECT_EQ(oSingle.Count(oMember, FEAT_CHANGE_SUPPORTED_CHANGED), 1u);
+    for (const settingstest::Change& o : oAnywhere.Changes())
+    {
+        std::string sPath;
+        for (std::uint32_t u : o.vuiLevels)
+            sPath += std::to_string(u) + "/";
+        SCOPED_TRACE(sPath);
+        EXPECT_FALSE(o.vuiLevels.size() >= 2 && o.vuiLevels[0] == FEAT_MEDIA_COL &&
+                     o.vuiLevels[1] == FEAT_MEDIA_COL)
+            << "the collection is named once";
+    }
+    oModel.m_oModel.UnregisterObserver(oAnywhere, SETTINGS_CAPABILITIES, oAny, oSupported,
+                                       OBSERVER_PRIORITY_FEATURE_SYNC);
+    oModel.m_oModel.UnregisterObserver(oSingle, SETTINGS_CAPABILITIES, oMember, oSupported,
+                                       OBSERVER_PRIORITY_FEATURE_SYNC);
+}
+
 bool ProbingFilterCreator::Populated() const
 {
     return HasCapability(MediaColList(m_oModel), FEAT_MEDIA_TYPE, CAPTYPE_SUPPORTED_VALUES);
