@@ -2,7 +2,8 @@
 // printer's embedded web server gives, the auto-configuration rules file, and
 // the cache payloads that the readers keep in the registry (user-writable).
 // The first byte chooses the reader; the rest is the page, the file or the
-// payload. A payload that reads is written again and reads back the same.
+// payload. A payload that reads is written again and reads back the same
+// (texts up to their trailing 0 units).
 #include "deviceinterface/autoconfig.h"
 #include "deviceinterface/autoconfigvbds.h"
 #include "deviceinterface/contextbasedrestrictions.h"
@@ -28,6 +29,17 @@ void Check(bool bCondition)
 {
     if (!bCondition)
         std::abort();
+}
+
+/// The text without its trailing 0 units: a payload keeps a text's body
+/// only, so a text that ends in 0 units (which only damaged bytes give) comes
+/// back with one fewer.
+std::u16string Body(const CVString& s)
+{
+    std::u16string sBody(s.GetView());
+    while (!sBody.empty() && sBody.back() == 0)
+        sBody.pop_back();
+    return sBody;
 }
 
 void ReadPage(std::uint8_t uiReader, const ByteBuffer& oPage)
@@ -116,10 +128,13 @@ void ReadPayload(std::uint8_t uiReader, const ByteBuffer& oPayload)
             std::vector<AutoConfigInfo> voRules;
             if (AutoConfig::ReadCachePayload(oPayload, voRules))
             {
-                const ByteBuffer oAgain = AutoConfig::BuildCachePayload(voRules);
-                std::vector<AutoConfigInfo> voSecond;
-                Check(AutoConfig::ReadCachePayload(oAgain, voSecond));
-                Check(AutoConfig::BuildCachePayload(voSecond) == oAgain);
+                std::vector<AutoConfigInfo> voAgain;
+                Check(
+                    AutoConfig::ReadCachePayload(AutoConfig::BuildCachePayload(voRules), voAgain));
+                Check(voAgain.size() == voRules.size());
+                for (std::size_t i = 0; i < voRules.size(); ++i)
+                    Check(Body(voAgain[i].sSecond) == Body(voRules[i].sSecond) &&
+                          Body(voAgain[i].sResult) == Body(voRules[i].sResult));
             }
             break;
         }
@@ -152,7 +167,9 @@ void ReadPayload(std::uint8_t uiReader, const ByteBuffer& oPayload)
                 std::vector<CVString> vsAgain;
                 Check(R27CustomType::ReadCachePayload(R27CustomType::BuildCachePayload(vsNames),
                                                       vsAgain));
-                Check(vsAgain == vsNames);
+                Check(vsAgain.size() == vsNames.size());
+                for (std::size_t i = 0; i < vsNames.size(); ++i)
+                    Check(Body(vsAgain[i]) == Body(vsNames[i]));
             }
             break;
         }
