@@ -46,6 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     SimpleFile(s_sPath, kCharacterEncodingAsStored)
         .WriteTheFile(ByteBuffer(pbData + 1, pbData + nSize), kFileAttributeActionClearReadOnly);
 
+    // One phonebook stays initialised for the process, so that the library is
+    // never unloaded between inputs: libFuzzer keeps reading the coverage
+    // counters of every module it saw loaded.
+    static PhonebookDB* const s_poKeeper = []
+    {
+        auto* po = new PhonebookDB;
+        po->Initialize(nullptr, CVString(), false);
+        return po;
+    }();
+    Check(s_poKeeper->IsReady());
     PhonebookDB oDb;
     oDb.Initialize(nullptr, CVString(), false);
     Check(oDb.IsReady());
