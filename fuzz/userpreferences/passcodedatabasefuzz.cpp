@@ -1,6 +1,9 @@
 // Fuzz target of the passcode store's reading of the user's registry: the
-// input is the "PasscodeDatabase" value (after a first byte that chooses the
-// "PasscodeManagement" state: 0 single, 1 multiple, else none). The store is
+// input is the "PasscodeDatabase" value (after a first byte whose low two
+// bits choose the "PasscodeManagement" state: 0 single, 1 multiple, else
+// none; with bit 2 the entries' passcodes of a value that decodes are
+// enciphered here from their own bytes, as this user's store holds them, so
+// that they decipher). The store is
 // made from the registry as the driver makes it, and asked for every kind of
 // passcode, so that each entry's enciphered passcode goes through the
 // decryption, and so do the legacy values, which hold the same bytes. A value that decodes writes a
@@ -8,6 +11,7 @@
 #include "complugins/userpreferences/passcodestore.h"
 #include "environment/user.h"
 #include "fuzzmachineroot.h"
+#include "utilities/encryption/dataencrypter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,12 +60,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     }
 
     // Through the registry, as the driver reads it.
+    ByteBuffer oStored = oValue;
+    if ((pbData[0] & 4) != 0 && ovoEntries)
+    {
+        const DataEncrypter oEncrypter;
+        std::vector<PasscodeRecord> voSealed = *ovoEntries;
+        for (PasscodeRecord& o : voSealed)
+            o.oPasscode = DataEncrypter::EncryptString(o.oPasscode.getAsStringValue());
+        oStored = PasscodeStore::EncodeDatabase(voSealed);
+    }
     const User oUser;
-    oUser.StoreUserDataBytesInRegistry(PasscodeStore::kKey, u"PasscodeDatabase", false, oValue,
+    oUser.StoreUserDataBytesInRegistry(PasscodeStore::kKey, u"PasscodeDatabase", false, oStored,
                                        true);
-    if (pbData[0] < 2)
+    if ((pbData[0] & 3) < 2)
         oUser.StoreUserDataLongInRegistry(PasscodeStore::kKey, u"PasscodeManagement", false,
-                                          pbData[0], true);
+                                          pbData[0] & 3, true);
     else
         oUser.DeleteUserDataInRegistry(PasscodeStore::kKey, u"PasscodeManagement", true);
     oUser.StoreUserDataBytesInRegistry(
@@ -78,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
                 oUser.StoreUserDataBytesInRegistry(PasscodeStore::kKey, s, false, oValue, true);
     }
     PasscodeStore oStore(PasscodeRules{});
-    Check(ovoEntries ? SameEntries(oStore.GetEntries(), *ovoEntries) : oStore.GetEntries().empty());
+    const auto ovoStored = PasscodeStore::DecodeDatabase(oStored);
+    Check(ovoStored ? SameEntries(oStore.GetEntries(), *ovoStored) : oStore.GetEntries().empty());
     for (const std::int32_t iFamily : {8430, 8431, 8432, 8433, 8434, 0})
     {
         oStore.GetJobPasscode(iFamily);
