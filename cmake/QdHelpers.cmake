@@ -263,6 +263,8 @@ function(qd_fuzz name library)
   cmake_parse_arguments(ARG "" "CORPUS;DICT" "" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   qd_code_options(${name})
+  # The fuzz targets' shared support (fuzz/*.h).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   target_link_libraries(${name} PRIVATE ${library}_obj)
   set(corpus "")
   if(ARG_CORPUS)

@@ -1,42 +1,29 @@
-// Fuzz target of the job-ticket import: the input is a ticket file. Whatever
-// it holds (broken XML, unknown names and syntaxes, values of another kind,
-// deep nesting, control characters), an import either throws one of the
-// system's exceptions or fills the store; a store so filled always writes a
-// ticket in both forms, the PJL form never holds a lone CR, a lone LF or an
-// ESC, and the ticket written reads again.
-#include "datamodel/attributes/featurepolicies.h"
-#include "datamodel/attributes/featurepolicies_testsupport.h"
-#include "datamodel/settings/settings.h"
-#include "datamodel/settings/settingscontext.h"
+// Fuzz target of the job-ticket import: the input is a ticket file, imported
+// into the sample printer's data model as the host's "ticket --import" does
+// (the file channel of the model's job-ticket translator, from the file on
+// the machine). Whatever the file holds (broken XML, unknown names and
+// syntaxes, values of another kind, deep nesting, control characters), an
+// import either throws one of the system's exceptions or fills the model; a
+// model so filled always writes a ticket in both forms, the PJL form never
+// holds a lone CR, a lone LF or an ESC, and the ticket written imports into a
+// fresh model.
 #include "datamodel/translators/vpiftranslator.h"
+#include "fuzzmachineroot.h"
+#include "platform/files/fileoperations.h"
+#include "qdhost/qdhost.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
+#include "utilities/utilitiesdll/simplefile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
 
-using Policies = DictionaryFeaturePolicies;
-
-Settings MakeStore()
-{
-    return Settings(SettingsContext(DataModelIds::SETTINGS_CURRENT, nullptr, nullptr, nullptr,
-                                    nullptr, nullptr, nullptr, nullptr, true, IOECONTEXT_EXCLUSIVE,
-                                    DEFAULT_SETTINGS_ACTIVE));
-}
-
-VpifTranslator MakeTranslator(const Policies& oPolicies, Settings& oStore,
-                              FeaturesParticipatingInFormatEnum eChannel)
-{
-    return VpifTranslator(
-        nullptr, nullptr, oPolicies, nullptr, nullptr, u"C:\\Data",
-        CreateChannelAttributeFilter(oPolicies, DataModelIds::DM_MODE_DOC_AND_DEVICE, eChannel,
-                                     IOECONTEXT_EXCLUSIVE, IOEFE_INCLUSIVE),
-        oStore);
-}
+const CVString kTicketFile(u"C:\\ProgramData\\TicketFuzz\\ticket.xml");
 
 /// Whether a PJL form holds a byte that would end a line or leave the comment.
 bool HasStrayControl(const ByteBuffer& o)
@@ -57,36 +44,43 @@ bool HasStrayControl(const ByteBuffer& o)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
-    const Policies oPolicies;
-    Settings oStore = MakeStore();
-    const auto eAction = static_cast<ImportListOfValuesActionEnum>(1 + nSize % 3);
+    qdfuzz::EnsureMachineRoot("jobticket");
+    static const bool s_fFolder =
+        platform::CreateDirectoryTree(u"C:\\ProgramData\\TicketFuzz") == ERROR_SUCCESS;
+    if (!s_fFolder)
+        std::abort();
+    SimpleFile(kTicketFile, kCharacterEncodingAsStored)
+        .WriteTheFile(ByteBuffer(pbData, pbData + nSize), kFileAttributeActionNone);
+
+    qdhost::SampleModel oSample;
+    DataModelManager& oModel = oSample.Get();
     try
     {
-        MakeTranslator(oPolicies, oStore, FPE_VPIF_FILE_FEATURES)
-            .ImportFromBuffer(ByteBuffer(pbData, pbData + nSize),
-                              E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, eAction);
+        oModel.GetVpifTranslator(FPE_VPIF_FILE_FEATURES)
+            ->ImportFile(kTicketFile, E_EXTERNAL_DATA_MAY_BE_OLD_VERSION, E_ACTION_REPLACE);
     }
     catch (const VelkorException&)
     {
         return 0;
     }
-    // What an import put into the store can always be written and read again.
+    // What an import put into the model can always be written and read again.
     try
     {
         for (const auto eChannel : {FPE_VPIF_FILE_FEATURES, FPE_VPIF_PRINT_FEATURES})
         {
-            const VpifTranslator oWriter = MakeTranslator(oPolicies, oStore, eChannel);
+            const std::unique_ptr<VpifTranslator> poWriter = oModel.GetVpifTranslator(eChannel);
             ByteBuffer oPjl;
-            oWriter.ExportToBuffer(
+            poWriter->ExportToBuffer(
                 oPjl, AttributeTranslatorForXml::E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT,
                 nSize % 2 == 0);
             if (HasStrayControl(oPjl))
                 std::abort();
             ByteBuffer oRaw;
-            oWriter.ExportToBuffer(oRaw, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
-            Settings oAgain = MakeStore();
-            MakeTranslator(oPolicies, oAgain, FPE_VPIF_FILE_FEATURES)
-                .ImportFromBuffer(oRaw, E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE);
+            poWriter->ExportToBuffer(oRaw, AttributeTranslatorForXml::E_RAW_XML_OUTPUT, true);
+            qdhost::SampleModel oAgain;
+            oAgain.Get()
+                .GetVpifTranslator(FPE_VPIF_FILE_FEATURES)
+                ->ImportFromBuffer(oRaw, E_INTERNAL_DATA_CURRENT_VERSION, E_ACTION_REPLACE);
         }
     }
     catch (const VelkorException&)

@@ -1,0 +1,63 @@
+// Fuzz target of the compatibility packs' manifest: the input is the manifest
+// as the download server gives it, served by an HTTP server of this process
+// on a loopback port where the settings point the update. The update of the
+// status printer downloads and reads it for no identification, a matching
+// one and another: a pack is listed only with a URL whose last part can be a
+// file of the temporary folder.
+#include "deviceinterface/dcpupdatehandler.h"
+#include "deviceinterface/fuzzstatusprinter.h"
+#include "environment/user.h"
+#include "fuzzmachineroot.h"
+#include "support/fixtureprinter/httpserver_testsupport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+void Check(bool bCondition)
+{
+    if (!bCondition)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
+{
+    qdfuzz::EnsureMachineRoot("dcpmanifest");
+    static fixtureprinter::TestHttpServer s_oServer;
+    static const std::unique_ptr<qdfuzz::StatusPrinter> s_poPrinter = []
+    {
+        auto po = std::make_unique<qdfuzz::StatusPrinter>("Q");
+        const User oUser;
+        const CVString sKey(DCPUpdateHandler::s_pszSettingsKey);
+        oUser.StoreDataStringInHklmRegistry(
+            sKey, CVString(DCPUpdateHandler::s_pszBaseURLValue), false,
+            CVString(u"http://" + s_oServer.Address() + u"/dcp/"), true);
+        oUser.StoreDataLongInHklmRegistry(
+            sKey, CVString(DCPUpdateHandler::s_pszConnectTimeoutValue), false, 2000, true);
+        oUser.StoreDataLongInHklmRegistry(sKey, CVString(DCPUpdateHandler::s_pszLowSpeedTimeValue),
+                                          false, 1000, true);
+        return po;
+    }();
+    s_oServer.SetRoute("/dcp/3.6_manifest.xml",
+                       fixtureprinter::Route{200, std::string(pbData, pbData + nSize)});
+    for (const char16_t* pszIdentification :
+         {u"", u"MDL:Velkor Status 1;OID:1.3.6.1.4.1.99.2;", u"OID:7.7;"})
+    {
+        const CVString sIdentification(pszIdentification);
+        DCPUpdateHandler oHandler(sIdentification, *s_poPrinter->Product(), nullptr);
+        if (!oHandler.DownloadDCPManifest())
+            continue;
+        bool fFound = false;
+        oHandler.ParseDCPManifest(fFound, sIdentification);
+        for (const CVString& sUrl : oHandler.GetPackList())
+            Check(DCPUpdateHandler::IsSafePackFileName(DCPUpdateHandler::GetFileNameFromURL(sUrl)));
+    }
+    return 0;
+}

@@ -1,0 +1,77 @@
+// The status printer of the device readers' fuzz targets: "Office" of the
+// product "STAT" ("Velkor Status 1"), seeded in the print system of the fuzz
+// process's machine root with its product data, on a port whose SNMP port
+// number may be given.
+#pragma once
+
+#include "deviceinterface/deviceendpoints.h"
+#include "deviceinterface/statusprinter_testsupport.h"
+#include "environment/productdata.h"
+#include "platform/paths/windowspath.h"
+#include "platform/printsystem/printsystem.h"
+#include "platform/testing/printsystemseed.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace qdfuzz
+{
+
+/// The printer of the controller family ("Q", "M", "B", "T"); with a port
+/// number, its port's SNMP port number is that one.
+class StatusPrinter
+{
+public:
+    explicit StatusPrinter(const char* pszFamily, int iPort = 0)
+    {
+        ProductData::ResetStaticsForTesting();
+        std::string sError;
+        Require(platform::SeedPrintSystem(deviceinterfacetest::s_pszStatusPrinterSeed, sError) ==
+                0);
+        std::filesystem::path oPath;
+        Require(platform::MapWindowsPath(deviceinterfacetest::s_pszStatusProductMap, oPath) == 0);
+        std::filesystem::create_directories(oPath.parent_path());
+        std::ofstream(oPath, std::ios::binary)
+            << deviceinterfacetest::s_pszStatusProductLines << "CONTROLLERFAMILY: " << pszFamily
+            << "\nTONERTYPE: ColorKCMY_Order\n";
+        Require(platform::OpenPrinter(u"Office", &m_hPrinter, nullptr) == 0);
+        {
+            ProductData oWriter(m_hPrinter, CVString(), ProductData::Unspecified, CVString());
+            oWriter.UpdateRegistryMappings(CVString(), true);
+        }
+        ProductData::ResetStaticsForTesting();
+        m_poProduct = std::make_unique<ProductData>(m_hPrinter, CVString(u"Status 1"),
+                                                    ProductData::ModelName, CVString());
+        Require(m_poProduct->IsValidated());
+        if (iPort == 0)
+            return;
+        const std::string sPort = std::to_string(iPort);
+        platform::AddPortWithValues(
+            u"Standard TCP/IP Port", u"127.0.0.1",
+            {{DeviceEndpoints::s_pszSnmpPortValue, std::u16string(sPort.begin(), sPort.end())}});
+    }
+    ~StatusPrinter()
+    {
+        m_poProduct.reset();
+        platform::ClosePrinter(m_hPrinter);
+    }
+    StatusPrinter(const StatusPrinter&) = delete;
+    StatusPrinter& operator=(const StatusPrinter&) = delete;
+
+    ProductData* Product() { return m_poProduct.get(); }
+
+private:
+    static void Require(bool bCondition)
+    {
+        if (!bCondition)
+            std::abort();
+    }
+
+    HANDLE m_hPrinter = nullptr;
+    std::unique_ptr<ProductData> m_poProduct;
+};
+
+}  // namespace qdfuzz
