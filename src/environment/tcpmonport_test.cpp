@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -19,30 +21,93 @@ std::u16string Text(const CVString& s)
     return std::u16string(s.GetString(), static_cast<std::size_t>(s.GetLength()));
 }
 
-TEST(TCPMonPortTest, PortsAreAddedAndOpened)
+/// A value of a port as the port monitor's configuration channel answers it;
+/// nullopt when the port lacks it or the channel does not open.
+std::optional<std::u16string> MonitorValue(const char16_t* pszPort, const char16_t* pszValue)
 {
-    TCPMonPort oPort(CVString(u"IP_192.0.2.7"), CVString(u"192.0.2.7"));
-    EXPECT_EQ(Text(oPort.GetPortName()), u"IP_192.0.2.7");
-    EXPECT_EQ(oPort.GetPortData().dwPortNumber, 9100u);
-    EXPECT_EQ(oPort.OpenPort(), INVALID_HANDLE_VALUE) << "not added yet";
-    ASSERT_TRUE(oPort.AddTCPPort());
-    HANDLE hXcv = oPort.OpenPort();
-    ASSERT_NE(hXcv, INVALID_HANDLE_VALUE);
-    WCHAR sz[64] = {};
+    HANDLE hXcv = nullptr;
+    const std::u16string sChannel = std::u16string(u",XcvPort ") + pszPort;
+    if (platform::OpenPrinter(sChannel.c_str(), &hXcv, nullptr) != ERROR_SUCCESS)
+        return std::nullopt;
+    WCHAR sz[128] = {};
     DWORD cb = 0, dwStatus = 0;
-    ASSERT_EQ(platform::XcvData(hXcv, u"IPAddress", nullptr, 0, reinterpret_cast<BYTE*>(sz),
-                                sizeof sz, &cb, &dwStatus),
-              0u);
-    EXPECT_EQ(dwStatus, 0u);
-    EXPECT_EQ(std::u16string(sz), u"192.0.2.7");
+    const DWORD dwResult = platform::XcvData(
+        hXcv, pszValue, nullptr, 0, reinterpret_cast<BYTE*>(sz), sizeof sz, &cb, &dwStatus);
     platform::ClosePrinter(hXcv);
+    if (dwResult != ERROR_SUCCESS || dwStatus != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::u16string(sz);
+}
 
-    TCPMonPort oCopy = oPort;
-    EXPECT_EQ(Text(oCopy.GetPortAddress()), u"192.0.2.7");
+/// The monitor that the print system lists the port under; empty when it
+/// lists no such port.
+std::u16string MonitorOf(const char16_t* pszPort)
+{
+    DWORD cbNeeded = 0, cReturned = 0;
+    platform::EnumPorts(nullptr, 2, nullptr, 0, &cbNeeded, &cReturned);
+    std::vector<BYTE> vb(cbNeeded);
+    if (platform::EnumPorts(nullptr, 2, vb.data(), cbNeeded, &cbNeeded, &cReturned) != 0)
+        return u"";
+    const auto* poPorts = reinterpret_cast<const platform::PORT_INFO_2W*>(vb.data());
+    for (DWORD i = 0; i < cReturned; ++i)
+        if (std::u16string(poPorts[i].pPortName) == pszPort)
+            return poPorts[i].pMonitorName;
+    return u"";
+}
+
+// What the standard TCP/IP port monitor holds for each port added: an address
+// of digits and dots as "IPAddress", any other as "HostName" (never both),
+// the TCP port as a decimal "PortNumber" (9100, the raw protocol's port, when
+// none is given) and the protocol as "Protocol" (1 raw).
+TEST(TCPMonPortTest, TheMonitorHoldsEachPortsAddressNumberAndProtocol)
+{
+    static const struct
+    {
+        const char16_t* pszPort;
+        const char16_t* pszAddress;
+        std::optional<DWORD> odwNumber;
+        const char16_t* pszAddressValue;  // the value that holds the address
+        const char16_t* pszOtherValue;    // the one that stays absent
+        const char16_t* pszNumber;
+    } s_aCases[] = {
+        {u"IP_192.0.2.7", u"192.0.2.7", std::nullopt, u"IPAddress", u"HostName", u"9100"},
+        {u"Named", u"printer.example", 515, u"HostName", u"IPAddress", u"515"},
+        {u"IP_10.1.2.3_9101", u"10.1.2.3", 9101, u"IPAddress", u"HostName", u"9101"},
+        {u"Dashed", u"prn-3f", 65535, u"HostName", u"IPAddress", u"65535"},
+    };
+    for (const auto& o : s_aCases)
+    {
+        SCOPED_TRACE(CVString(o.pszPort).ToUtf8());
+        const CVString sPort(o.pszPort), sAddress(o.pszAddress);
+        const TCPMonPort oPort =
+            o.odwNumber ? TCPMonPort(sPort, sAddress, *o.odwNumber) : TCPMonPort(sPort, sAddress);
+        EXPECT_EQ(oPort.OpenPort(), INVALID_HANDLE_VALUE) << "not added yet";
+        EXPECT_EQ(MonitorOf(o.pszPort), u"");
+        TCPMonPort oAdded = oPort;  // a copy adds the same port
+        ASSERT_TRUE(oAdded.AddTCPPort());
+        EXPECT_EQ(MonitorOf(o.pszPort), u"Standard TCP/IP Port");
+        EXPECT_EQ(MonitorValue(o.pszPort, o.pszAddressValue), std::u16string(o.pszAddress));
+        EXPECT_EQ(MonitorValue(o.pszPort, o.pszOtherValue), std::nullopt);
+        EXPECT_EQ(MonitorValue(o.pszPort, u"PortNumber"), std::u16string(o.pszNumber));
+        EXPECT_EQ(MonitorValue(o.pszPort, u"Protocol"), u"1");
+        HANDLE hXcv = oPort.OpenPort();
+        EXPECT_NE(hXcv, INVALID_HANDLE_VALUE);
+        if (hXcv != INVALID_HANDLE_VALUE)
+            platform::ClosePrinter(hXcv);
+    }
+}
+
+TEST(TCPMonPortTest, APortWithoutNameOrAddressIsNeverAdded)
+{
     EXPECT_FALSE(TCPMonPort(CVString(u"EMPTY"), CVString()).AddTCPPort());
-    // A host name is kept as one.
-    ASSERT_TRUE(TCPMonPort(CVString(u"Named"), CVString(u"printer.example"), 515).AddTCPPort());
+    EXPECT_FALSE(TCPMonPort(CVString(), CVString(u"192.0.2.8")).AddTCPPort());
+    EXPECT_FALSE(TCPMonPort().AddTCPPort());
+    EXPECT_EQ(MonitorOf(u"EMPTY"), u"");
+}
 
+TEST(TCPMonPortTest, APrinterOnAPortOfAHostNameFindsThatHost)
+{
+    ASSERT_TRUE(TCPMonPort(CVString(u"Named"), CVString(u"printer.example"), 515).AddTCPPort());
     ASSERT_NO_FATAL_FAILURE(seedtest::Seed(R"([driver "D"]
 "Driver"="d.dll"
 "Data File"="d.gpd"

@@ -92,7 +92,9 @@ int CommandStatus(const Options&, const std::vector<std::string>& vsArguments)
     }
     int iResult = kExitSuccess;
     {
-        ProductData oProduct(hPrinter, CVString(), ProductData::Unspecified, CVString());
+        // The printer's model names its product data, whose toner type says
+        // which supplies to ask for.
+        ProductData oProduct(hPrinter, CVString(), ProductData::PrinterModelId, CVString());
         StatusReader oReader;
         // Started without a download of its own: each poll below is one.
         oReader.Initialize(TERMINATION_MODE_CACHE_ONLY, sPort, &oProduct, false);

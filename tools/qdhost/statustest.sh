@@ -1,7 +1,7 @@
 #!/bin/sh
 # "qdhost status" against the fixture printer: the sample printer's port names
 # the fixture's SNMP port, and the status lists the morvane profile's
-# location, alerts and trays; "qdhost port" shows and sets the port's values.
+# location, alerts, toners and trays; "qdhost port" shows and sets the port's values.
 #   statustest.sh ROOT QDHOST QDSEED SEED FIXTUREPRINTER
 set -eu
 ROOT=$1 QDHOST=$2 QDSEED=$3 SEED=$4 FIXTURE=$5
@@ -13,6 +13,10 @@ QD_MACHINE_ROOT="$ROOT" "$QDHOST" status > "$ROOT/status.out"
 cat "$ROOT/status.out"
 grep -qx 'location: Print room 2' "$ROOT/status.out"
 grep -qx 'alert: critical Paper jam in the fuser' "$ROOT/status.out"
+# The sample printer's product data names its toner order (black, cyan,
+# magenta, yellow): the profile's supplies as percentages of their capacity;
+# cyan reports no capacity.
+grep -Eqx 'toner: black 50, cyan [^,]+, magenta 99, yellow 0' "$ROOT/status.out"
 grep -qx 'tray: tray-1 ready, level 50, stationery (Plain Paper)' "$ROOT/status.out"
 grep -qx 'tray: tray-2 empty, level 0, stationery-letterhead (Letterhead)' "$ROOT/status.out"
 # Without the printer: a usage error for a stray option, a print-system error

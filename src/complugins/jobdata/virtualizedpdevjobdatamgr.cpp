@@ -5,6 +5,7 @@
 #include "environment/driverloadedcontext.h"
 #include "environment/printdriver.h"
 #include "platform/gdi/gdi.h"
+#include "platform/process/process.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <unistd.h>
 
 namespace
 {
@@ -185,7 +185,7 @@ void VirtualizedPDevJobDataMgr::Setup(std::uint64_t ullCapabilityBits)
     std::lock_guard<std::mutex> oGuard(VLACollectionOfPropertyBags::GetJobDataLock());
     // The 32-bit application host keeps one collection per calling
     // application.
-    m_dwProcessNumber = static_cast<DWORD>(::getpid());
+    m_dwProcessNumber = platform::GetCurrentProcessId();
     const DriverLoadedContext oContext;
     if (oContext.IsSplWow64() && oContext.GetClientApplicationProcessId() != 0)
         m_dwProcessNumber = oContext.GetClientApplicationProcessId();

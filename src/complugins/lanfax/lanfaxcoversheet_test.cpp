@@ -4,6 +4,7 @@
 #include "platform/paths/windowspath.h"
 #include "renderingutilities/watermark/watermark_testsupport.h"
 #include "support/ghostscriptbbox_testsupport.h"
+#include "support/requiredtool.h"
 
 #include <gtest/gtest.h>
 
@@ -235,7 +236,9 @@ TEST_F(CoverSheetJobTest, ThePostScriptPageHoldsTheTextsOnlyAsOutlines)
 TEST_F(CoverSheetJobTest, GhostscriptRunsThePageInsideItsBounds)
 {
     if (std::system("gs --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "ghostscript is not installed";
+    {
+        QD_TOOL_MISSING("ghostscript is not installed");
+    }
     LanFaxVerticalFeature o;
     Prepare(o, 0x200);
     ASSERT_EQ(o.CreateCoverSheet(m_hdc, Devmode(), nullptr, nullptr), S_OK);

@@ -1,5 +1,7 @@
 // Tests of the byte-position strategy: its bound, the positions of both
-// layouts and the refusals.
+// layouts (checked against the published table of the core drivers' private
+// DEVMODE positions, written out below as that table gives them) and the
+// refusals.
 #include "complugins/msdevmode/msdevmodeusingreverseengineering.h"
 
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -41,6 +44,133 @@ DEVMODEW* As(std::vector<BYTE>& vb)
 WORD WordAt(const std::vector<BYTE>& vb, DWORD dwOffset)
 {
     return PrivateDevmodeBlock::ReadU16(vb.data() + 220 + dwOffset);
+}
+
+/// One row of the core drivers' table of private DEVMODE positions: a key
+/// held in a whole word, or in one bit of a word (inverted: set means 0).
+struct Position
+{
+    const char* pszName;
+    DWORD dwKey;
+    DWORD dwWord;
+    WORD wMask;  ///< 0 for a whole word
+    bool fInverted;
+};
+
+// The PScript5 layout: the size word at 114, then these positions.
+constexpr Position kPostScriptPositions[] = {
+    {"N-up", kNup, 136, 0, false},
+    {"page order", kPageOrder, 132, 0, false},
+    {"output format", kPsOutputFormat, 124, 0, false},
+    {"TrueType download", kPsTrueTypeDownload, 128, 0, false},
+    {"language level", kPsLanguageLevel, 140, 0, false},
+    {"advanced printing", kAdvancedPrinting, 5, 0x20, false},
+    {"error handler", kPsErrorHandler, 4, 0x2, false},
+    {"mirrored image", kPsMirroredImage, 4, 0x4, false},
+    {"negative image", kPsNegativeImage, 4, 0x10, false},
+};
+
+// The Unidrv layout: the size word at 8, then these positions; the options
+// of keys 31 to 35 at word 48 plus their index of the driver's table.
+constexpr Position kUnidrvPositions[] = {
+    {"N-up", kNup, 24, 0, false},
+    {"page order", kPageOrder, 20, 0, false},
+    {"advanced printing", kAdvancedPrinting, 16, 0x10, true},
+    {"text as graphics", kUniPrintOptimization, 16, 0x2, true},
+};
+
+struct OptionIndexes
+{
+    const char* pszDriver;
+    MsDriverBits oBits;
+    std::vector<std::pair<DWORD, DWORD>> vKeyAndIndex;
+};
+
+const OptionIndexes kOptionIndexes[] = {
+    {"PCL 5 colour",
+     kPcl5Colour,
+     {{kUniGraphicsMode, 4},
+      {kUniTrueTypeDownload, 6},
+      {kUniEdgeToEdge, 8},
+      {kUniColorPrintingMode, 10}}},
+    {"PCL 5 monochrome",
+     {0x80, 0x1000, 1},
+     {{kUniGraphicsMode, 4}, {kUniTrueTypeDownload, 6}, {kUniEdgeToEdge, 8}, {kUniHalftone, 10}}},
+    {"PCL XL colour",
+     {0x40, 0x800, 1},
+     {{kUniTrueTypeDownload, 4}, {kUniEdgeToEdge, 6}, {kUniColorPrintingMode, 8}}},
+    {"PCL XL monochrome",
+     kPclXlMono,
+     {{kUniTrueTypeDownload, 4}, {kUniEdgeToEdge, 6}, {kUniHalftone, 8}}},
+};
+
+/// Writes and reads `oRow` on a fresh DEVMODE of the layout: a whole word
+/// takes the value and reads it back; a bit is set and cleared with the rest
+/// of its word (and of the bytes around it) left as they were.
+void CheckPosition(const Position& oRow, const MsDriverBits& oBits, WORD cbPrivate, DWORD dwSizeAt)
+{
+    SCOPED_TRACE(oRow.pszName);
+    std::vector<BYTE> vb = Devmode(cbPrivate, dwSizeAt, cbPrivate);
+    // Every byte but the size word carries a pattern that must survive.
+    for (DWORD i = 0; i < cbPrivate; ++i)
+        if (i != dwSizeAt && i != dwSizeAt + 1)
+            vb[220 + i] = static_cast<BYTE>(0xA5 ^ i);
+    MsDevmodeUsingReverseEngineering o(nullptr, As(vb), static_cast<DWORD>(vb.size()), oBits);
+    ASSERT_EQ(o.GetBound(), cbPrivate);
+    std::vector<BYTE> vbExpected = vb;
+    if (oRow.wMask == 0)
+    {
+        o.SetMsFeatureValue(oRow.dwKey, 0x0203, false);
+        PrivateDevmodeBlock::WriteU16(vbExpected.data() + 220 + oRow.dwWord, 0x0203);
+        EXPECT_EQ(vb, vbExpected);
+        PrivateDevmodeBlock::WriteU16(vb.data() + 220 + oRow.dwWord, 0x0102);
+        EXPECT_EQ(o.GetMsFeatureValue(oRow.dwKey, false), 0x0102u);
+        return;
+    }
+    for (const DWORD dwValue : {1u, 0u, 1u})
+    {
+        SCOPED_TRACE(dwValue);
+        o.SetMsFeatureValue(oRow.dwKey, dwValue, false);
+        const WORD wWord = PrivateDevmodeBlock::ReadU16(vbExpected.data() + 220 + oRow.dwWord);
+        const bool fSet = (dwValue != 0) != oRow.fInverted;
+        PrivateDevmodeBlock::WriteU16(vbExpected.data() + 220 + oRow.dwWord,
+                                      fSet ? wWord | oRow.wMask : wWord & ~oRow.wMask);
+        EXPECT_EQ(vb, vbExpected);
+        EXPECT_EQ(o.GetMsFeatureValue(oRow.dwKey, false), dwValue);
+    }
+}
+
+TEST(MsDevmodeUsingReverseEngineeringTest, EveryKeyOfTheTableIsAtItsPositionInEachLayout)
+{
+    for (const Position& oRow : kPostScriptPositions)
+        CheckPosition(oRow, kPostScriptMono, 160, 114);
+    for (const Position& oRow : kUnidrvPositions)
+        CheckPosition(oRow, kPcl5Colour, 64, 8);
+    for (const OptionIndexes& oDriver : kOptionIndexes)
+    {
+        SCOPED_TRACE(oDriver.pszDriver);
+        for (const auto& [dwKey, dwIndex] : oDriver.vKeyAndIndex)
+        {
+            if (dwKey == kUniColorPrintingMode)
+                continue;  // takes dmColor along: its own test below
+            CheckPosition({"option", dwKey, 48 + dwIndex, 0, false}, oDriver.oBits, 64, 8);
+        }
+    }
+}
+
+TEST(MsDevmodeUsingReverseEngineeringTest, TheQualityMacroMarksItsAllValueInTheNextWord)
+{
+    std::vector<BYTE> vb = Devmode(64, 8, 64);
+    MsDevmodeUsingReverseEngineering o(nullptr, As(vb), static_cast<DWORD>(vb.size()), kPcl5Colour);
+    o.SetMsFeatureValue(kQualityMacro, 0x0102, false);
+    EXPECT_EQ(WordAt(vb, 28), 0x0102);
+    EXPECT_EQ(WordAt(vb, 30), 0);
+    o.SetMsFeatureValue(kQualityMacro, 0xFFFF, false);
+    EXPECT_EQ(WordAt(vb, 28), 0xFFFF);
+    EXPECT_EQ(WordAt(vb, 30), 0xFFFF);
+    EXPECT_EQ(o.GetMsFeatureValue(kQualityMacro, false), 0xFFFFFFFFu) << "a signed word";
+    o.SetMsFeatureValue(kQualityMacro, 3, false);
+    EXPECT_EQ(WordAt(vb, 30), 0);
 }
 
 TEST(MsDevmodeUsingReverseEngineeringTest, PostScriptBookletSharesTheNupWord)

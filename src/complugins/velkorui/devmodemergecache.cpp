@@ -5,7 +5,8 @@
 #include "environment/operatingsystem.h"
 #include "environment/printer.h"
 #include "environment/user.h"
-#include "platform/paths/windowspath.h"
+#include "platform/files/file.h"
+#include "platform/files/fileoperations.h"
 #include "platform/registry/registryapi.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/registry/registrykey.h"
@@ -14,17 +15,12 @@
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
-#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -104,67 +100,46 @@ CVString Decimal(DWORD dw)
     return CVString(std::to_string(dw).c_str());
 }
 
-/// The slot file's real path; false when the Windows path does not map.
-bool RealPath(const CVString& sWindowsPath, std::filesystem::path& oPath)
+/// The folder of a Windows-form path: the text before its last backslash;
+/// empty when there is none.
+CVString FolderOf(const CVString& sWindowsPath)
 {
-    return !sWindowsPath.IsEmpty() &&
-           platform::MapWindowsPath(sWindowsPath.GetView(), oPath) == ERROR_SUCCESS;
+    const std::u16string_view s = sWindowsPath.GetView();
+    const std::size_t uSlash = s.rfind(u'\\');
+    return uSlash == std::u16string_view::npos || uSlash == 0
+               ? CVString()
+               : CVString(s.data(), static_cast<int>(uSlash));
 }
 
-/// Opens the slot file; -1 with errno set on failure.
-int OpenSlotFile(const CVString& sWindowsPath, bool fWrite)
+/// Opens the slot file through the platform's files, never through a link
+/// and under the thread's access check: to read an existing one, or to write,
+/// made when missing. ERROR_SUCCESS or the platform's code.
+LSTATUS OpenSlotFile(const CVString& sWindowsPath, bool fWrite, platform::File& oFile)
 {
-    std::filesystem::path oPath;
-    if (!RealPath(sWindowsPath, oPath))
-    {
-        errno = ENOENT;
-        return -1;
-    }
-    const int iFlags = (fWrite ? O_RDWR | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC;
-    return ::open(oPath.c_str(), iFlags, 0600);
+    if (sWindowsPath.IsEmpty())
+        return ERROR_FILE_NOT_FOUND;
+    return platform::File::OpenNoFollow(
+        sWindowsPath.GetView(),
+        fWrite ? platform::GENERIC_READ | platform::GENERIC_WRITE : platform::GENERIC_READ,
+        fWrite ? platform::OPEN_ALWAYS : platform::OPEN_EXISTING, oFile);
 }
 
-bool ReadAt(int fd, BYTE* pb, std::size_t cb, off_t llOffset)
+/// Reads exactly `cb` bytes at `ullOffset`; false at the end of the file.
+bool ReadAt(platform::File& oFile, BYTE* pb, DWORD cb, std::uint64_t ullOffset)
 {
-    while (cb > 0)
-    {
-        const ssize_t n = ::pread(fd, pb, cb, llOffset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        pb += n;
-        cb -= static_cast<std::size_t>(n);
-        llOffset += n;
-    }
-    return true;
+    DWORD cbRead = 0;
+    return oFile.Seek(static_cast<std::int64_t>(ullOffset), platform::FILE_BEGIN, nullptr) ==
+               ERROR_SUCCESS &&
+           oFile.Read(pb, cb, cbRead) == ERROR_SUCCESS && cbRead == cb;
 }
 
-bool WriteAt(int fd, const BYTE* pb, std::size_t cb, off_t llOffset)
+bool WriteAt(platform::File& oFile, const BYTE* pb, DWORD cb, std::uint64_t ullOffset)
 {
-    while (cb > 0)
-    {
-        const ssize_t n = ::pwrite(fd, pb, cb, llOffset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        pb += n;
-        cb -= static_cast<std::size_t>(n);
-        llOffset += n;
-    }
-    return true;
+    DWORD cbWritten = 0;
+    return oFile.Seek(static_cast<std::int64_t>(ullOffset), platform::FILE_BEGIN, nullptr) ==
+               ERROR_SUCCESS &&
+           oFile.Write(pb, cb, cbWritten) == ERROR_SUCCESS && cbWritten == cb;
 }
-
-struct FileCloser
-{
-    int fd;
-    ~FileCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 }  // namespace
 
@@ -269,11 +244,11 @@ void DevmodeMergeCache::PrepareSlotFolder()
     m_sSlotFile = User::GetCurrentUsersDevmodeMergeCacheFileName(m_sPrinterKey, nullptr, nullptr,
                                                                  nullptr, true);
     // The folders of the slot file are the user's alone.
-    std::filesystem::path oPath;
-    if (RealPath(m_sSlotFile, oPath))
+    const CVString sFolder = FolderOf(m_sSlotFile);
+    if (!sFolder.IsEmpty())
     {
-        ::chmod(oPath.parent_path().c_str(), 0700);
-        ::chmod(oPath.parent_path().parent_path().c_str(), 0700);
+        platform::MakeOwnerOnly(sFolder.GetView());
+        platform::MakeOwnerOnly(FolderOf(sFolder).GetView());
     }
 }
 
@@ -434,19 +409,20 @@ bool DevmodeMergeCache::ReadDevmodeFromSlot(DWORD cbExpected, const CVString& sS
     if (!ParseEntryValue(sSlotValue, dwSlot, dwChecksum, dwTime) || dwSlot >= kSlots ||
         cbExpected < Block::kPublicFieldsThroughDriverExtra)
         return false;
-    const int fd = OpenSlotFile(GetSlotFileName(), false);
-    if (fd < 0)
+    platform::File oFile;
+    const LSTATUS lOpened = OpenSlotFile(GetSlotFileName(), false, oFile);
+    if (lOpened != ERROR_SUCCESS)
     {
         // A missing file leaves every entry without its record.
-        if (errno == ENOENT && !OperatingSystem::IsThreadWithLowPermissions())
+        if (lOpened == ERROR_FILE_NOT_FOUND && !OperatingSystem::IsThreadWithLowPermissions())
             ClearCache();
         return false;
     }
-    FileCloser oCloser{fd};
-    const std::size_t cbRecord = std::size_t{cbExpected} + kRecordHeader;
-    ByteBuffer oRecord(cbRecord, 0);
-    if (!ReadAt(fd, oRecord.data(), cbRecord,
-                static_cast<off_t>(dwSlot) * static_cast<off_t>(cbRecord)))
+    const std::uint64_t cbRecord = std::uint64_t{cbExpected} + kRecordHeader;
+    if (cbRecord > 0xFFFFFFFFu)
+        return false;
+    ByteBuffer oRecord(static_cast<std::size_t>(cbRecord), 0);
+    if (!ReadAt(oFile, oRecord.data(), static_cast<DWORD>(cbRecord), dwSlot * cbRecord))
         return false;
     if (Block::ReadU32(oRecord.data()) != dwSlot || Block::ReadU32(oRecord.data() + 8) != dwTime)
         return false;
@@ -683,13 +659,13 @@ std::int32_t DevmodeMergeCache::WriteDevmodeToCache(DWORD dwIncomingHash, DWORD 
             const DWORD dwChecksum = ComputeRecordChecksum(oRecord.data(), oRecord.size());
             Block::WriteU32(oRecord.data() + 4, dwChecksum);
             PrepareSlotFolder();
-            const int fd = OpenSlotFile(m_sSlotFile, true);
-            if (fd >= 0)
+            platform::File oFile;
+            if (OpenSlotFile(m_sSlotFile, true, oFile) == ERROR_SUCCESS)
             {
-                FileCloser oCloser{fd};
-                fStored =
-                    WriteAt(fd, oRecord.data(), oRecord.size(),
-                            static_cast<off_t>(iClaimed) * static_cast<off_t>(oRecord.size()));
+                // Made with the file's default mode: the slots are the user's alone.
+                platform::MakeOwnerOnly(m_sSlotFile.GetView());
+                fStored = WriteAt(oFile, oRecord.data(), static_cast<DWORD>(oRecord.size()),
+                                  std::uint64_t(static_cast<DWORD>(iClaimed)) * oRecord.size());
             }
             WriteEntryValue(sName, fStored ? static_cast<DWORD>(iClaimed) : kNoSlot,
                             fStored ? dwChecksum : 0, fStored ? dwTime : 0);

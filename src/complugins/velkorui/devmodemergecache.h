@@ -19,8 +19,9 @@
 //
 // Slot file: User::GetCurrentUsersDevmodeMergeCacheFileName of the printer's
 // key name ("...\<key>\2ndLevelDm\l2c_<hash>.tmp"), in folders of mode 0700,
-// the file 0600, opened with O_NOFOLLOW and read and written with pread and
-// pwrite. With n = dmSize + dmDriverExtra of the DEVMODEs it holds, 30
+// the file 0600, opened through the platform's files (never through a link,
+// under the thread's access check) and read and written at the record's
+// offset. With n = dmSize + dmDriverExtra of the DEVMODEs it holds, 30
 // records of n + 12 bytes; record k at offset k * (n + 12), little-endian:
 //   offset 0   uint32  slot number k
 //   offset 4   uint32  checksum: Hash32 over the first min(n + 12, L + 12)

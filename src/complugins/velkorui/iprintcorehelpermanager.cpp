@@ -10,13 +10,13 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printticketprovider.h"
+#include "platform/process/process.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <unistd.h>
 
 namespace
 {
@@ -35,7 +35,7 @@ bool IsApplicationProcess()
 
 DWORD CurrentProcessId()
 {
-    return static_cast<DWORD>(::getpid());
+    return platform::GetCurrentProcessId();
 }
 
 }  // namespace

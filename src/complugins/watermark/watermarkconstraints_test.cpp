@@ -1,3 +1,6 @@
+// The watermark feature's constraints as the user meets them: which controls
+// are disabled for which selection, and which job settings take a watermark
+// away, each row read against the table of the feature's constraint rows.
 #include "complugins/watermark/watermarktypecondition.h"
 #include "complugins/watermark/watermarkverticalfeature.h"
 #include "constraintengine/interpretedstate.h"
@@ -29,9 +32,31 @@ namespace
 
 using namespace DataModelIds;
 
+// The vocabulary's features and values that the constraint rows name.
+constexpr int kWatermark = 155;       // vdrv-watermark
+constexpr int kDrawMode = 156;        // vdrv-watermark-drawmode
+constexpr int kPdl = 231;             // vdrv-driver-pdl
+constexpr int kPageLayout = 215;      // vdrv-page-layout
+constexpr int kBooklet = 216;         // vdrv-booklet
+constexpr int kSelectNew = 2011;      // vdrv-priv-ui-select-watermark-new
+constexpr int kSelectEdit = 2012;     // vdrv-priv-ui-select-watermark-edit
+constexpr int kAngle = 2305;          // vdrv-priv-ui-watermark-angle
+constexpr int kPreview = 2246;        // vdrv-priv-ui-watermark-preview
+constexpr int kPreviewSwitch = 2280;  // vdrv-priv-ui-wm
+constexpr int kPdlPclXl = 7360;       // pdl-pclxl
+constexpr int kPdlPostScript = 7363;  // pdl-ps
+constexpr int kPdlXps = 7364;         // pdl-xps
+constexpr int kOneUp = 7240;          // 1-up
+constexpr int kTwoUp = 7241;          // 2-up
+
 FeatureIdWithContext Path(int i)
 {
     return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(i)));
+}
+
+ValueId Value(int i)
+{
+    return ValueId(static_cast<tagValueEnum>(i));
 }
 
 HANDLE FakePrinter()
@@ -49,23 +74,20 @@ public:
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
         FeatureIdList oRoot;
-        for (int i : {231, 215, 216, 2305, 2246, 2280})
+        for (int i : {kPdl, kPageLayout, kBooklet, kAngle, kPreview, kPreviewSwitch})
             oRoot.AddFeature(static_cast<tagFeatureEnum>(i));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
         std::vector<ValueId> voPdl;
-        for (int i : {7360, 7363, 7364})
+        for (int i : {kPdlPclXl, kPdlPostScript, kPdlXps})
             voPdl.emplace_back(static_cast<tagValueEnum>(i));
-        oCaps.AddOptionsCapability(Path(231), voPdl, false);
-        oCaps.AddOptionsCapability(
-            Path(215),
-            {ValueId(static_cast<tagValueEnum>(7240)), ValueId(static_cast<tagValueEnum>(7241))},
-            false);
+        oCaps.AddOptionsCapability(Path(kPdl), voPdl, false);
+        oCaps.AddOptionsCapability(Path(kPageLayout), {Value(kOneUp), Value(kTwoUp)}, false);
         Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
             DEFAULT_SETTINGS_STANDARD);
-        oDefaults.SetOptionValue(Path(231), ValueId(static_cast<tagValueEnum>(m_iPdl)));
-        oDefaults.SetOptionValue(Path(215), ValueId(static_cast<tagValueEnum>(7240)));
-        oDefaults.SetBooleanValue(Path(216), false);
-        oDefaults.SetBooleanValue(Path(2280), false);
+        oDefaults.SetOptionValue(Path(kPdl), Value(m_iPdl));
+        oDefaults.SetOptionValue(Path(kPageLayout), Value(kOneUp));
+        oDefaults.SetBooleanValue(Path(kBooklet), false);
+        oDefaults.SetBooleanValue(Path(kPreviewSwitch), false);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
     int m_iPdl;
@@ -103,7 +125,7 @@ protected:
         m_poModel.reset();
         TextResourceLoader::SetTextSourceForThisThread(nullptr);
     }
-    WatermarkVerticalFeature& Build(int iPdl = 7360, std::uint64_t ullCapability = 0,
+    WatermarkVerticalFeature& Build(int iPdl = kPdlPclXl, std::uint64_t ullCapability = 0,
                                     bool fConstraints = true, const std::string& sStore = kEntries)
     {
         m_poModel.reset();
@@ -127,7 +149,7 @@ protected:
     }
     ValueId Watermark(const char16_t* pszKeyword)
     {
-        return ValueId::GetValueIdForStringValue(FeatureId(static_cast<tagFeatureEnum>(155)),
+        return ValueId::GetValueIdForStringValue(FeatureId(static_cast<tagFeatureEnum>(kWatermark)),
                                                  CVString(pszKeyword));
     }
     tagValueEnum Current(int iFeature)
@@ -143,40 +165,55 @@ protected:
     std::unique_ptr<DataModelManager> m_poModel;
 };
 
+// Rows 20 to 30 exist only with the constraints flag and a capability
+// without bit 0x80000 and 0x400. Where they exist, a PDL other than
+// PostScript disables the watermark itself (row 26) and keeps "new" disabled
+// once a watermark is chosen (rows 22, 23 and 27); without them only rows 1
+// to 19 act, which disable "new" for "none" alone. On PostScript the rows
+// exist but their triggers do not hold.
 TEST_F(WatermarkConstraintsTest, ThePdlRowsNeedTheFlagAndNeitherCapabilityBit)
 {
     struct Row
     {
+        int iPdl;
         std::uint64_t ullCapability;
         bool fConstraints;
-        int iRows;
+        bool fPdlRowsAct;
     };
-    for (const Row& r : {Row{0, true, 30}, Row{0x400, true, 19}, Row{0x80000, true, 19},
-                         Row{0x80040, true, 19}, Row{0x200, true, 30}, Row{0, false, 19}})
+    for (const Row& r : {Row{kPdlPclXl, 0, true, true}, Row{kPdlPclXl, 0x400, true, false},
+                         Row{kPdlPclXl, 0x80000, true, false}, Row{kPdlPclXl, 0x80040, true, false},
+                         Row{kPdlPclXl, 0x200, true, true}, Row{kPdlPclXl, 0, false, false},
+                         Row{kPdlPostScript, 0, true, false}, Row{kPdlPostScript, 0, false, false}})
     {
-        SCOPED_TRACE(r.ullCapability);
-        EXPECT_EQ(Build(7363, r.ullCapability, r.fConstraints).GetConstraintRowCount(), r.iRows);
+        SCOPED_TRACE(testing::Message() << "PDL " << r.iPdl << ", capability " << std::hex
+                                        << r.ullCapability << ", constraints " << r.fConstraints);
+        Build(r.iPdl, r.ullCapability, r.fConstraints);
+        EXPECT_EQ(IsDisabled(kWatermark), r.fPdlRowsAct);
+        EXPECT_TRUE(IsDisabled(kSelectNew)) << "row 1: none is selected";
+        Services().GetOptionFeature(Path(kWatermark))->SetValue(Watermark(u"3"));
+        EXPECT_EQ(IsDisabled(kSelectNew), r.fPdlRowsAct);
+        EXPECT_FALSE(IsDisabled(kSelectEdit)) << "rows 3 and 4 hold only for none and custom";
     }
 }
 
 TEST_F(WatermarkConstraintsTest, NoneSelectedDisablesTheWatermarkControls)
 {
-    Build(7363);
-    EXPECT_TRUE(IsDisabled(156));
-    EXPECT_TRUE(IsDisabled(2305));
-    EXPECT_TRUE(IsDisabled(2011));
-    Services().GetOptionFeature(Path(155))->SetValue(Watermark(u"3"));
-    EXPECT_FALSE(IsDisabled(156));
-    EXPECT_FALSE(IsDisabled(2305));
-    EXPECT_FALSE(IsDisabled(2012));
+    Build(kPdlPostScript);
+    EXPECT_TRUE(IsDisabled(kDrawMode));
+    EXPECT_TRUE(IsDisabled(kAngle));
+    EXPECT_TRUE(IsDisabled(kSelectNew));
+    Services().GetOptionFeature(Path(kWatermark))->SetValue(Watermark(u"3"));
+    EXPECT_FALSE(IsDisabled(kDrawMode));
+    EXPECT_FALSE(IsDisabled(kAngle));
+    EXPECT_FALSE(IsDisabled(kSelectEdit));
     // The preview also follows its own switch.
     // The preview is disabled only while none is chosen and its switch is on.
-    Services().GetBooleanFeature(Path(2280))->SetValue(true);
-    EXPECT_FALSE(IsDisabled(2246));
-    Services().GetOptionFeature(Path(155))->SetValue(m_poFeature->GetNoneValue());
-    EXPECT_TRUE(IsDisabled(2246));
-    Services().GetBooleanFeature(Path(2280))->SetValue(false);
-    EXPECT_FALSE(IsDisabled(2246));
+    Services().GetBooleanFeature(Path(kPreviewSwitch))->SetValue(true);
+    EXPECT_FALSE(IsDisabled(kPreview));
+    Services().GetOptionFeature(Path(kWatermark))->SetValue(m_poFeature->GetNoneValue());
+    EXPECT_TRUE(IsDisabled(kPreview));
+    Services().GetBooleanFeature(Path(kPreviewSwitch))->SetValue(false);
+    EXPECT_FALSE(IsDisabled(kPreview));
 }
 
 TEST_F(WatermarkConstraintsTest, BookletOrALayoutOnAnotherPdlForcesNone)
@@ -184,28 +221,28 @@ TEST_F(WatermarkConstraintsTest, BookletOrALayoutOnAnotherPdlForcesNone)
     struct Row
     {
         int iPdl;
-        int iFeature;  // 216 booklet on, 215 2-up
+        int iFeature;  // booklet on, or 2-up
         bool fNone;
     };
     for (const Row& r :
-         {Row{7360, 216, true}, Row{7360, 215, true}, Row{7363, 216, false}, Row{7363, 215, false}})
+         {Row{kPdlPclXl, kBooklet, true}, Row{kPdlPclXl, kPageLayout, true},
+          Row{kPdlPostScript, kBooklet, false}, Row{kPdlPostScript, kPageLayout, false}})
     {
         SCOPED_TRACE(r.iPdl * 1000 + r.iFeature);
         WatermarkVerticalFeature& o = Build(r.iPdl);
-        Services().GetOptionFeature(Path(155))->SetValue(Watermark(u"3"));
-        ASSERT_EQ(Current(155), Watermark(u"3").GetValueEnum());
-        if (r.iFeature == 216)
-            Services().GetBooleanFeature(Path(216))->SetValue(true);
+        Services().GetOptionFeature(Path(kWatermark))->SetValue(Watermark(u"3"));
+        ASSERT_EQ(Current(kWatermark), Watermark(u"3").GetValueEnum());
+        if (r.iFeature == kBooklet)
+            Services().GetBooleanFeature(Path(kBooklet))->SetValue(true);
         else
-            Services().GetOptionFeature(Path(215))->SetValue(
-                ValueId(static_cast<tagValueEnum>(7241)));
-        EXPECT_EQ(Current(155) == o.GetNoneValue().GetValueEnum(), r.fNone);
+            Services().GetOptionFeature(Path(kPageLayout))->SetValue(Value(kTwoUp));
+        EXPECT_EQ(Current(kWatermark) == o.GetNoneValue().GetValueEnum(), r.fNone);
     }
 }
 
 TEST_F(WatermarkConstraintsTest, TheTypeConditionsSetsAreTheStoresWatermarksOfTheirType)
 {
-    WatermarkVerticalFeature& o = Build(7364);
+    WatermarkVerticalFeature& o = Build(kPdlXps);
     const tagValueEnum eText = Watermark(u"3").GetValueEnum();
     const tagValueEnum eBitmap = Watermark(u"7").GetValueEnum();
     struct Row
@@ -231,8 +268,9 @@ TEST_F(WatermarkConstraintsTest, TheTypeConditionsSetsAreTheStoresWatermarksOfTh
                              {VAL_UNSPECIFIED}}})
     {
         SCOPED_TRACE(r.iType);
-        WatermarkTypeCondition oCondition(ConstrainableFeature(static_cast<tagFeatureEnum>(155)),
-                                          r.eComparison, r.iType, o, ConditionOptions());
+        WatermarkTypeCondition oCondition(
+            ConstrainableFeature(static_cast<tagFeatureEnum>(kWatermark)), r.eComparison, r.iType,
+            o, ConditionOptions());
         o.OnTypeConditionSpecialized(oCondition);
         ASSERT_NE(oCondition.GetValSet().Get(), nullptr);
         for (tagValueEnum e : r.veIn)
@@ -245,9 +283,9 @@ TEST_F(WatermarkConstraintsTest, TheTypeConditionsSetsAreTheStoresWatermarksOfTh
 TEST_F(WatermarkConstraintsTest, AStoreWithoutBitmapsGivesTheBitmapConditionAtMostUnspecified)
 {
     WatermarkVerticalFeature& o =
-        Build(7364, 0, true,
+        Build(kPdlXps, 0, true,
               "[General]\r\nNextID=5\r\n[3]\r\nName=Confidential\r\nVersion=4\r\nText=C\r\n");
-    WatermarkTypeCondition oCondition(ConstrainableFeature(static_cast<tagFeatureEnum>(155)),
+    WatermarkTypeCondition oCondition(ConstrainableFeature(static_cast<tagFeatureEnum>(kWatermark)),
                                       NOT_EQUAL_TO, WatermarkTypeCondition::TYPE_BITMAP, o,
                                       ConditionOptions());
     o.OnTypeConditionSpecialized(oCondition);
@@ -265,18 +303,19 @@ TEST_F(WatermarkConstraintsTest, ABitmapAndBookletGoTogetherOnlyOnXps)
         int iPdl;
         bool fBoth;
     };
-    for (const Row& r : {Row{7363, false}, Row{7364, true}})
+    for (const Row& r : {Row{kPdlPostScript, false}, Row{kPdlXps, true}})
     {
         SCOPED_TRACE(r.iPdl);
         // Without the PDL rows, which forbid any watermark with booklet.
         Build(r.iPdl, 0, false);
-        Services().GetBooleanFeature(Path(216))->SetValue(true);
-        Services().GetOptionFeature(Path(155))->SetValue(Watermark(u"7"));
+        Services().GetBooleanFeature(Path(kBooklet))->SetValue(true);
+        Services().GetOptionFeature(Path(kWatermark))->SetValue(Watermark(u"7"));
         bool fBooklet = false;
-        Services().GetBooleanFeature(Path(216))->GetValue(fBooklet,
-                                                          FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+        Services()
+            .GetBooleanFeature(Path(kBooklet))
+            ->GetValue(fBooklet, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
         // The later choice wins: the bitmap stays, booklet goes off elsewhere.
-        EXPECT_EQ(Current(155), Watermark(u"7").GetValueEnum());
+        EXPECT_EQ(Current(kWatermark), Watermark(u"7").GetValueEnum());
         EXPECT_EQ(fBooklet, r.fBoth);
     }
 }

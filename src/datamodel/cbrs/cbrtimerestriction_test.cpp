@@ -2,6 +2,7 @@
 
 #include "environment/productdata.h"
 #include "platform/testing/fixedclock.h"
+#include "support/requiredtool.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 
@@ -300,7 +301,9 @@ TEST_F(CbrTimeRestrictionTest, TimesOfDayMatchDate)
         const bool fRead = fgets(achLine, sizeof achLine, pFile) != nullptr;
         pclose(pFile);
         if (!fRead)
-            GTEST_SKIP() << "date is not available";
+        {
+            QD_TOOL_MISSING("date is not available");
+        }
         std::string sExpected(achLine);
         while (!sExpected.empty() && (sExpected.back() == '\n' || sExpected.back() == '\r'))
             sExpected.pop_back();

@@ -12,6 +12,7 @@
 #include "datamodel/handlers/handlers_testsupport.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
 #include "environment/operatingsystem.h"
+#include "support/requiredtool.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,9 @@ TEST_F(MediaHandlerTest, BuiltInSizesAgreeWithTheSystemPaperTable)
         double dWidth = 0;
         double dLength = 0;
         if (!PaperConf(pszName, dWidth, dLength))
-            GTEST_SKIP() << "paperconf is not available";
+        {
+            QD_TOOL_MISSING("paperconf is not available");
+        }
         const PageSize oSize = oMedia.GetPageSize(ValueId(eValue));
         EXPECT_NEAR(oSize.GetWidth().GetDoubleValue(Dimension::UNITS_MILLIMETERS), dWidth, 0.05)
             << pszName;

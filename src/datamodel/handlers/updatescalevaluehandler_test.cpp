@@ -5,6 +5,7 @@
 
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/handlers/sizechain_testsupport.h"
+#include "support/requiredtool.h"
 #include "utilities/utilitiesdll/muldiv.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,9 @@ TEST_F(UpdateScaleValueHandlerTest, AutoScaleFollowsTheSystemPaperTable)
         double adEff[2] = {};
         if (!PaperConf(o.pszApplicationPaper, adApp[0], adApp[1]) ||
             !PaperConf(o.pszEffectivePaper, adEff[0], adEff[1]))
-            GTEST_SKIP() << "paperconf is not available";
+        {
+            QD_TOOL_MISSING("paperconf is not available");
+        }
         SetScale(50);
         SetOptions({{kFit, u"auto-scale"}, {kA, o.pszApplication}, {kE, o.pszEffective}});
         EXPECT_EQ(Scale(), ExpectedScale(adApp[0], adApp[1], adEff[0], adEff[1]));

@@ -12,6 +12,7 @@
 #include "platform/printsystem/printsystem.h"
 #include "support/pngimage_testsupport.h"
 #include "support/printsystemseed_testsupport.h"
+#include "support/requiredtool.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 
 #include <gtest/gtest.h>
@@ -428,7 +429,9 @@ TEST_F(XpsFilterJobTest, AModuleOrClassThatIsNotThereFailsTheJob)
 TEST_F(XpsFilterJobTest, TheRenderedWatermarkMarksThePageAndNothingElseChanges)
 {
     if (std::string(QD_XPSTOPNG).empty() || std::string(QD_XPSTOPNG).ends_with("NOTFOUND"))
-        GTEST_SKIP() << "xpstopng is not installed";
+    {
+        QD_TOOL_MISSING("xpstopng is not installed");
+    }
     const auto oRoot = std::filesystem::path(std::getenv("QD_MACHINE_ROOT"));
     std::string sError;
     const XpsJobResult oPlain = RunXpsFilterPipeline(m_vFilters, Job(nullptr));
@@ -454,7 +457,9 @@ TEST_F(XpsFilterJobTest, TheRenderedWatermarkMarksThePageAndNothingElseChanges)
 TEST_F(XpsFilterJobTest, TheRenderedWatermarkLiesWhereItsOriginAndSizePlaceIt)
 {
     if (std::string(QD_XPSTOPNG).empty() || std::string(QD_XPSTOPNG).ends_with("NOTFOUND"))
-        GTEST_SKIP() << "xpstopng is not installed";
+    {
+        QD_TOOL_MISSING("xpstopng is not installed");
+    }
     const auto oRoot = std::filesystem::path(std::getenv("QD_MACHINE_ROOT"));
     std::string sError;
     const XpsJobResult oPlain = RunXpsFilterPipeline(m_vFilters, Job(nullptr));
@@ -646,7 +651,9 @@ TEST_F(XpsFilterJobTest, AnImageWatermarkIsDrawnFromTheUsersPicture)
     m_hPrinter = nullptr;
 
     if (std::string(QD_XPSTOPNG).empty() || std::string(QD_XPSTOPNG).ends_with("NOTFOUND"))
-        GTEST_SKIP() << "xpstopng is not installed";
+    {
+        QD_TOOL_MISSING("xpstopng is not installed");
+    }
     std::string sError;
     const XpsJobResult oPlain = RunXpsFilterPipeline(m_vFilters, Job(nullptr));
     ASSERT_TRUE(WriteXpsPackage(oPlain, oRoot / "plain.xps", sError)) << sError;

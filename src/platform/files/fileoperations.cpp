@@ -185,4 +185,21 @@ LSTATUS ShareFolderWithGroup(std::u16string_view sWindowsPath, std::u16string_vi
     return ERROR_SUCCESS;
 }
 
+LSTATUS MakeOwnerOnly(std::u16string_view sWindowsPath)
+{
+    std::filesystem::path oPath;
+    const LSTATUS lStatus = MapWindowsPath(sWindowsPath, oPath);
+    if (lStatus != ERROR_SUCCESS)
+        return lStatus;
+    struct stat oStat = {};
+    if (::lstat(oPath.c_str(), &oStat) != 0)
+        return ERROR_FILE_NOT_FOUND;
+    if (S_ISLNK(oStat.st_mode))
+        return ERROR_ACCESS_DENIED;
+    const mode_t mode = S_ISDIR(oStat.st_mode) ? S_IRWXU : S_IRUSR | S_IWUSR;
+    if (::chmod(oPath.c_str(), mode) != 0)
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
 }  // namespace platform

@@ -50,4 +50,10 @@ QDPLATFORM_API LSTATUS CreateDirectoryTree(std::u16string_view sWindowsPath);
 QDPLATFORM_API LSTATUS ShareFolderWithGroup(std::u16string_view sWindowsPath,
                                             std::u16string_view sGroup);
 
+/// Makes the existing file or folder `sWindowsPath` its owner's alone: mode
+/// 0600 for a file, 0700 for a folder. A link is refused (ERROR_ACCESS_DENIED);
+/// ERROR_FILE_NOT_FOUND when there is nothing of that name,
+/// ERROR_ACCESS_DENIED when the change is not allowed.
+QDPLATFORM_API LSTATUS MakeOwnerOnly(std::u16string_view sWindowsPath);
+
 }  // namespace platform

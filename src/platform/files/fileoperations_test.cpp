@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <grp.h>
 #include <string>
 #include <sys/stat.h>
@@ -53,6 +54,31 @@ TEST(ShareFolderWithGroupTest, LinksFilesUnknownGroupsAndMissingFoldersAreRefuse
     struct stat oStat = {};
     ASSERT_EQ(::stat(Real(kFolder + u"\\real").c_str(), &oStat), 0);
     EXPECT_NE(oStat.st_mode & 07777, 02775u) << "an unknown group changes nothing";
+}
+
+TEST(MakeOwnerOnlyTest, FilesAndFoldersLoseTheGroupsAndOthersRightsAndLinksAreRefused)
+{
+    ASSERT_EQ(CreateDirectoryTree(kFolder + u"\\private"), ERROR_SUCCESS);
+    const std::u16string sFile = kFolder + u"\\private\\slots";
+    {
+        std::ofstream oFile(Real(sFile));
+    }
+    for (const auto& [sPath, uMode] :
+         {std::pair{kFolder + u"\\private", 0700u}, std::pair{sFile, 0600u}})
+    {
+        std::filesystem::permissions(Real(sPath), std::filesystem::perms::all);
+        ASSERT_EQ(MakeOwnerOnly(sPath), ERROR_SUCCESS);
+        struct stat oStat = {};
+        ASSERT_EQ(::stat(Real(sPath).c_str(), &oStat), 0);
+        EXPECT_EQ(oStat.st_mode & 07777, uMode);
+    }
+    std::filesystem::create_symlink(Real(sFile), Real(kFolder + u"\\slots-link"));
+    std::filesystem::permissions(Real(sFile), std::filesystem::perms::all);
+    EXPECT_EQ(MakeOwnerOnly(kFolder + u"\\slots-link"), ERROR_ACCESS_DENIED);
+    struct stat oStat = {};
+    ASSERT_EQ(::stat(Real(sFile).c_str(), &oStat), 0);
+    EXPECT_EQ(oStat.st_mode & 07777, 0777u) << "the link's target is left alone";
+    EXPECT_EQ(MakeOwnerOnly(kFolder + u"\\missing"), ERROR_FILE_NOT_FOUND);
 }
 
 }  // namespace

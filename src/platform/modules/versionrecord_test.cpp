@@ -5,6 +5,7 @@
 #include "platform/files/fileoperations.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
+#include "support/requiredtool.h"
 #include "support/toolrunner.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,9 @@ TEST(VersionRecordTest, ABuiltLibraryCarriesTheRecordThatTheToolReads)
     EXPECT_EQ(Bytes(vbRecord.begin() + 12, vbRecord.end()), (Bytes{0x09, 0x04, 0xB0, 0x04}));
     const toolrunner::ToolResult oProbe = toolrunner::RunTool("readelf --version");
     if (oProbe.iExitCode != 0)
-        GTEST_SKIP() << "readelf is not installed";
+    {
+        QD_TOOL_MISSING("readelf is not installed");
+    }
     EXPECT_EQ(RecordByReadelf(oLibrary), vbRecord);
     // By its module name, as callers name the driver's libraries.
     Bytes vbByName;

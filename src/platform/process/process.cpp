@@ -406,6 +406,16 @@ HANDLE OpenProcess(DWORD dwDesiredAccess, DWORD dwProcessId)
     return AddHandle(oTable, HandleEntry{iPidfd, iPid, dwDesiredAccess, false});
 }
 
+DWORD GetCurrentProcessId()
+{
+    return static_cast<DWORD>(::getpid());
+}
+
+DWORD GetParentProcessId()
+{
+    return static_cast<DWORD>(::getppid());
+}
+
 DWORD GetProcessId(HANDLE hProcess)
 {
     HandleEntry oEntry;

@@ -50,6 +50,14 @@ QDPLATFORM_API LSTATUS ListProcesses(std::vector<ProcessEntry>& voProcesses);
 /// Close the handle with CloseProcessHandle.
 QDPLATFORM_API HANDLE OpenProcess(DWORD dwDesiredAccess, DWORD dwProcessId);
 
+/// The system's id of the calling process: the same for its whole life,
+/// unique among the running processes.
+QDPLATFORM_API DWORD GetCurrentProcessId();
+
+/// The id of the calling process's parent (the process that started it, or
+/// the one that took it over when that one ended).
+QDPLATFORM_API DWORD GetParentProcessId();
+
 /// The id of the process of a handle; 0 for a handle that is not one.
 QDPLATFORM_API DWORD GetProcessId(HANDLE hProcess);
 

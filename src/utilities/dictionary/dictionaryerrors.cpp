@@ -1,10 +1,9 @@
 #include "utilities/dictionary/dictionaryerrors.h"
 
+#include "platform/threads/currentthread.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <string>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 void DictionaryErrors::ThrowUnknownKey(const char16_t* pszFile, std::int32_t iLine,
                                        const CVString& sFunction)
@@ -40,5 +39,5 @@ CVString DictionaryErrors::TypeNameFromSignature(std::string_view sSignature)
 
 std::uint32_t DictionaryErrors::GetCurrentThreadId()
 {
-    return static_cast<std::uint32_t>(::syscall(SYS_gettid));
+    return platform::GetCurrentThreadId();
 }

@@ -3,12 +3,12 @@
 #include "utilities/utilitiesdll/windowhelpers.h"
 
 #include "environment/operatingsystem.h"
+#include "platform/process/process.h"
 #include "platform/windows/messagewindow.h"
 #include "platform/windows/windowservices.h"
 
 #include <mutex>
 #include <new>
-#include <unistd.h>
 #include <vector>
 
 void DialogConversion::initDialogConversions(HWND hDialog)
@@ -210,10 +210,10 @@ HWND VWindow::GetAppHWND(HWND hSkip, bool bClimb)
     m_bClimb = bClimb;
     DWORD dwProcess = 0;
     if (hSkip == nullptr || platform::GetWindowThreadProcessId(hSkip, &dwProcess) == 0)
-        dwProcess = static_cast<DWORD>(::getpid());
+        dwProcess = platform::GetCurrentProcessId();
     // Through the 32-bit print host the application is the host's parent.
     if (GetProcessExecutableName().CompareNoCase(u"splwow64.exe") == 0)
-        dwProcess = static_cast<DWORD>(::getppid());
+        dwProcess = platform::GetParentProcessId();
     m_dwProcessId = dwProcess;
     platform::EnumWindows(&VWindow::EnumWindProc, reinterpret_cast<LPARAM>(this));
     return m_hFound;

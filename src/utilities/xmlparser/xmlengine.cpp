@@ -18,7 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
-#include <sys/stat.h>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -407,8 +407,10 @@ bool FindAllowedFile(const char* pszUrl, const LoadPolicy& oPolicy, std::string&
             ch = '/';
     }
 
-    char* pszResolved = realpath(sCandidate.c_str(), nullptr);
-    if (pszResolved == nullptr)
+    // The real path, every link followed; it must name an existing file.
+    std::error_code oError;
+    std::filesystem::path oResolved = std::filesystem::canonical(sCandidate, oError);
+    if (oError)
     {
         // Below the machine root names are found without regard to case, as
         // Windows finds them.
@@ -417,15 +419,12 @@ bool FindAllowedFile(const char* pszUrl, const LoadPolicy& oPolicy, std::string&
         if (sWindowsPath.empty() ||
             platform::MapWindowsPath(sWindowsPath, oRealPath) != ERROR_SUCCESS)
             return false;
-        pszResolved = realpath(oRealPath.c_str(), nullptr);
-        if (pszResolved == nullptr)
+        oResolved = std::filesystem::canonical(oRealPath, oError);
+        if (oError)
             return false;
     }
-    std::string sResolved(pszResolved);
-    std::free(pszResolved);
-
-    struct stat oStat = {};
-    if (stat(sResolved.c_str(), &oStat) != 0 || !S_ISREG(oStat.st_mode))
+    std::string sResolved = oResolved.string();
+    if (!std::filesystem::is_regular_file(oResolved, oError))
         return false;
     const std::string& sFolder = oPolicy.sAllowedFolder;
     const bool bBelow = sFolder == "/"

@@ -4,6 +4,7 @@
 // the bytes modulo 256) decodes to 504 bytes with the fields at their offsets.
 #include "lanfax/faxdatafile/faxdatafile.h"
 #include "platform/paths/windowspath.h"
+#include "support/requiredtool.h"
 #include "support/toolrunner.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,9 @@ FAX_RECIPIENT Recipient(std::int32_t iId, const char16_t* pszName, const char16_
 TEST(FaxDataFileTools, PythonReadsTheNameSectionsAndRecords)
 {
     if (!toolrunner::IsToolInstalled("python3"))
-        GTEST_SKIP() << "python3 is not installed";
+    {
+        QD_TOOL_MISSING("python3 is not installed");
+    }
     const CVString sPrinter(u"Büro Fax 2");
     const CVString sPath = FaxDataFile::BuildPath(sPrinter);
     FaxDataFile::Contents oContents;
