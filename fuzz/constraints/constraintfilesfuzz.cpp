@@ -2,10 +2,10 @@
 // document reader and, from a file, by the streaming reader. A read that
 // fails must have handed nothing to the integrator.
 #include "constraintengine/iconditionvalsethandlers.h"
-#include "fuzzinputfile.h"
 #include "constraintengine/xmlconstraintparser.h"
 #include "constraintengine/xmlconstraintrecorder.h"
 #include "constraintengine/xmlliteconstraintparser.h"
+#include "fuzzinputfile.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
 #include <cstdint>
