@@ -23,7 +23,8 @@ const char* const kHead =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GetPrintContextBasedRestrictionsResponse "
     "cpss-version=\"2.06\" version=\"2.0\" xml:lang=\"en-US\">\n"
     "  <context-based-restrictions syntax=\"1setOf\">\n";
-const char* const kTail = "  </context-based-restrictions>\n</GetPrintContextBasedRestrictionsResponse>\n";
+const char* const kTail =
+    "  </context-based-restrictions>\n</GetPrintContextBasedRestrictionsResponse>\n";
 const char* const kRestricted =
     "<restricted syntax=\"collection\"><sides-supported syntax=\"1setOf\"><value "
     "syntax=\"keyword\">two-sided-long-edge</value></sides-supported></restricted>";
@@ -57,8 +58,7 @@ std::string TimeSlots(int iCount)
              "</value></days-of-week><day-time-periods syntax=\"1setOf\"><value "
              "syntax=\"rangeOfInteger\"><lower-bound syntax=\"integer\">" +
              std::to_string(iStart) + "</lower-bound><upper-bound syntax=\"integer\">" +
-             std::to_string(iStart + 300) +
-             "</upper-bound></value></day-time-periods></value>\n";
+             std::to_string(iStart + 300) + "</upper-bound></value></day-time-periods></value>\n";
     }
     s += "    </job-creation-times></context>";
     s += kRestricted;
