@@ -5,15 +5,11 @@
 #include "constraintengine/xmlconstraintparser.h"
 #include "constraintengine/xmlconstraintrecorder.h"
 #include "constraintengine/xmlliteconstraintparser.h"
-#include "platform/paths/windowspath.h"
+#include "fuzzinputfile.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -27,30 +23,6 @@ public:
     void RegisterMediaSizeTypeCondition(MediaSizeTypeCondition&) override {}
     void RegisterTrayTypeCondition(TrayTypeCondition&) override {}
 };
-
-/// The Windows form of the one input file, in a machine root of the process.
-const std::u16string& InputPath()
-{
-    static const std::u16string s_sPath = []
-    {
-        const std::filesystem::path oRoot =
-            std::filesystem::temp_directory_path() /
-            ("qd-constraints-fuzz-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(oRoot);
-        setenv("QD_MACHINE_ROOT", oRoot.c_str(), 1);
-        std::atexit(
-            []
-            {
-                std::error_code oError;
-                std::filesystem::remove_all(
-                    std::filesystem::temp_directory_path() /
-                        ("qd-constraints-fuzz-" + std::to_string(static_cast<long>(getpid()))),
-                    oError);
-            });
-        return std::u16string(u"C:\\fuzz\\input.xml");
-    }();
-    return s_sPath;
-}
 
 }  // namespace
 
@@ -67,13 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t cb
         std::abort();
     oRecorder.Clear();
 
-    std::filesystem::path oFile;
-    if (platform::MapWindowsPath(InputPath(), oFile) != ERROR_SUCCESS)
-        std::abort();
-    std::filesystem::create_directories(oFile.parent_path());
-    std::ofstream(oFile, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(pbData), static_cast<std::streamsize>(cbData));
-    if (!ImportXmlConstraintsFromFile(oServices, CVString(InputPath())) &&
+    if (!ImportXmlConstraintsFromFile(oServices, CVString(fuzzinput::WriteInput(pbData, cbData))) &&
         !oRecorder.GetLines().empty())
         std::abort();
     return 0;

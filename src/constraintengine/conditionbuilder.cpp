@@ -7,6 +7,7 @@
 #include "constraintengine/valset.h"
 #include "constraintengine/xmlconstraintformat.h"
 #include "datamodel/attributes/valueid.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
 
 using namespace DataModelIds;
 
@@ -24,18 +25,41 @@ void ConditionBuilder::MergeConditionOptions(const ConditionOptions& oOptions)
     m_oOptions = m_oOptions | oOptions;
 }
 
+std::optional<CpssSyntax::CpssSyntaxEnum> ConditionBuilder::FeatureSyntax() const
+{
+    if (m_oFeature.IsWildcard())
+        return std::nullopt;
+    return m_oFeature.GetCpssSyntax().GetSyntaxEnum();
+}
+
 void ConditionBuilder::SetKeywordValue(const CVString& sName)
 {
-    const ValueId oValue = sName == u"unspecified"
-                               ? ValueId(VAL_UNSPECIFIED)
-                               : ValueId::GetValueIdForStringValue(m_oFeature, sName);
-    m_veKeywords.push_back(oValue.GetValueEnum());
     m_iValueKind = CpssSyntax::ECPSS_KEYWORD;
+    if (sName == u"unspecified")
+    {
+        m_veKeywords.push_back(VAL_UNSPECIFIED);
+        return;
+    }
+    if (m_oFeature.IsWildcard())
+        return;  // no feature to look the name up in; not built
+
+    // A name the feature cannot hold (a number feature's values are not
+    // named) leaves the condition unbuilt rather than ending the read.
+    try
+    {
+        m_veKeywords.push_back(ValueId::GetValueIdForStringValue(m_oFeature, sName).GetValueEnum());
+    }
+    catch (const VelkorException&)
+    {
+        if (m_sValueProblem.IsEmpty())
+            m_sValueProblem =
+                CVString(u"no value \"") + sName + u"\" of " + m_oFeature.GetAsCpssString();
+    }
 }
 
 void ConditionBuilder::SetIntegerValue(std::int32_t iValue)
 {
-    if (m_oFeature.GetCpssSyntax() == CpssSyntax::ECPSS_DIMENSION)
+    if (FeatureSyntax() == CpssSyntax::ECPSS_DIMENSION)
     {
         m_oDimension = Dimension(Number(iValue), UNITS);
         m_iValueKind = CpssSyntax::ECPSS_DIMENSION;
@@ -47,7 +71,7 @@ void ConditionBuilder::SetIntegerValue(std::int32_t iValue)
 
 void ConditionBuilder::SetRangeValue(std::int32_t iLower, std::int32_t iUpper)
 {
-    if (m_oFeature.GetCpssSyntax() == CpssSyntax::ECPSS_DIMENSION)
+    if (FeatureSyntax() == CpssSyntax::ECPSS_DIMENSION)
     {
         m_oRangeOfDimension =
             RangeOfDimension(Dimension(Number(iLower), UNITS), Dimension(Number(iUpper), UNITS));
@@ -58,15 +82,14 @@ void ConditionBuilder::SetRangeValue(std::int32_t iLower, std::int32_t iUpper)
     m_iValueKind = CpssSyntax::ECPSS_RANGE;
 }
 
-std::optional<tagComparisonEnum> ConditionBuilder::GetComparison()
+tagComparisonEnum ConditionBuilder::GetComparison()
 {
-    // An element without an operation compares for equality.
-    if (m_sOperation.IsEmpty())
-        return EQUAL_TO;
+    // An element without an operation, or with a word that is not an
+    // operation of the format, compares for equality.
     const std::optional<tagComparisonEnum> oComparison =
         xmlconstraintformat::LookUpComparison(m_sOperation);
     if (!oComparison)
-        return std::nullopt;
+        return EQUAL_TO;
     const bool fOrUnspecified = m_sOperation == u"absent-or-equal-to";
     if (fOrUnspecified || m_sOperation == u"present-and-not-equal-to")
     {
@@ -76,13 +99,21 @@ std::optional<tagComparisonEnum> ConditionBuilder::GetComparison()
             MergeConditionOptions(fOrUnspecified ? ConditionOptions::OR_VALUE_IS_UNSPECIFIED
                                                  : ConditionOptions::AND_VALUE_IS_NOT_UNSPECIFIED);
     }
-    return oComparison;
+    return *oComparison;
 }
 
 bool ConditionBuilder::IsListFeature() const
 {
-    const auto eSyntax = m_oFeature.GetCpssSyntax().GetSyntaxEnum();
-    return eSyntax == CpssSyntax::ECPSS_1SETOF_KEYWORD || eSyntax == CpssSyntax::ECPSS_1SETOF_ENUM;
+    const auto oSyntax = FeatureSyntax();
+    return oSyntax == CpssSyntax::ECPSS_1SETOF_KEYWORD || oSyntax == CpssSyntax::ECPSS_1SETOF_ENUM;
+}
+
+bool ConditionBuilder::HasContent() const
+{
+    return !m_sOperation.IsEmpty() || m_iValueKind != VALUE_KIND_NONE ||
+           !m_vePageSizeTypes.empty() || m_oTrayType.has_value() || m_aiMediaBounds[0] != 0 ||
+           m_aiMediaBounds[1] != 0 || m_aiMediaBounds[2] != 0 || m_aiMediaBounds[3] != 0 ||
+           !m_voContexts.empty();
 }
 
 ConstrainableFeature ConditionBuilder::MakeConstrainableFeature(
@@ -99,14 +130,19 @@ ConstrainableFeature ConditionBuilder::MakeConstrainableFeature(
 SharedPtr<Condition> ConditionBuilder::BuildCondition()
 {
     m_sProblem = CVString();
-    const ConstrainableFeature oFeature = MakeConstrainableFeature(m_oFeature, m_voContexts);
-    const std::optional<tagComparisonEnum> oComparison = GetComparison();
-    if (!oComparison)
+    if (m_oFeature.IsWildcard())
     {
-        m_sProblem = CVString(u"unknown test-value \"") + m_sOperation + u"\"";
+        // Without a feature there is nothing to test; content that asks for
+        // a test cannot be built.
+        if (HasContent())
+            m_sProblem = CVString(u"a condition without attribute-name");
         return SharedPtr<Condition>();
     }
-    const tagComparisonEnum eComparison = *oComparison;
+    m_sProblem = m_sValueProblem;
+    if (!m_sProblem.IsEmpty())
+        return SharedPtr<Condition>();
+    const ConstrainableFeature oFeature = MakeConstrainableFeature(m_oFeature, m_voContexts);
+    const tagComparisonEnum eComparison = GetComparison();
     const ConditionOptions& oOptions = m_oOptions;
     const auto Make = [](const Condition& oCondition)
     { return SharedPtr<Condition>(new Condition(oCondition)); };
@@ -189,8 +225,14 @@ SharedPtr<Condition> ConditionBuilder::BuildCondition()
     return SharedPtr<Condition>();
 }
 
-SharedPtr<DisableCondition> ConditionBuilder::BuildDisableCondition() const
+SharedPtr<DisableCondition> ConditionBuilder::BuildDisableCondition()
 {
+    m_sProblem = CVString();
+    if (m_oFeature.IsWildcard())
+    {
+        m_sProblem = CVString(u"a ui-state target without attribute-name");
+        return SharedPtr<DisableCondition>();
+    }
     return SharedPtr<DisableCondition>(new DisableCondition(
         MakeConstrainableFeature(m_oFeature, m_voContexts), SET_INCLUDE, ValSet()));
 }

@@ -25,9 +25,11 @@
 
 /// One builder per `if` or `then` element. The readers write the fields
 /// directly while they read, then ask once for the condition. The builder
-/// reports no errors of its own: an operation word it does not know, or a
-/// media or tray condition without its handler, gives an empty condition,
-/// and `GetProblem` says why. One thread at a time.
+/// raises no errors of its own: content without a feature to test, a value
+/// that the tested feature cannot hold, or a media or tray condition without
+/// its handler gives an empty condition, and `GetProblem` says why. An
+/// operation word it does not know compares for equality. One thread at a
+/// time.
 class QDENGINE_API ConditionBuilder
 {
 public:
@@ -35,6 +37,10 @@ public:
     static constexpr std::int32_t VALUE_KIND_NONE = 433;
     /// The value kind of a comparison with a second feature.
     static constexpr std::int32_t VALUE_KIND_FEATURE = 416;
+    /// The feature of a side whose `attribute-name` the feature dictionary
+    /// does not know.
+    static constexpr DataModelIds::tagFeatureEnum UNKNOWN_FEATURE =
+        DataModelIds::tagFeatureEnum(37);
 
     explicit ConditionBuilder(const XmlConstraintServices& oServices);
 
@@ -48,14 +54,16 @@ public:
     /// Requires: iLower <= iUpper.
     void SetRangeValue(std::int32_t iLower, std::int32_t iUpper);
 
-    /// The comparison of the operation text, or none for a text that is not
-    /// an operation of the format. "absent-or-equal-to" and
-    /// "present-and-not-equal-to" add "unspecified" to keyword values, or
-    /// merge the matching treatment of unspecified.
-    std::optional<DataModelIds::tagComparisonEnum> GetComparison();
-    /// Null when nothing testable was read (see `GetProblem`).
+    /// The comparison of the operation text; a text that is not an
+    /// operation of the format compares for equality. "absent-or-equal-to"
+    /// and "present-and-not-equal-to" add "unspecified" to keyword values,
+    /// or merge the matching treatment of unspecified.
+    DataModelIds::tagComparisonEnum GetComparison();
+    /// Null when nothing testable was read, or when what was read cannot be
+    /// built (see `GetProblem`).
     SharedPtr<Condition> BuildCondition();
-    SharedPtr<DisableCondition> BuildDisableCondition() const;
+    /// Null when no feature was named (see `GetProblem`).
+    SharedPtr<DisableCondition> BuildDisableCondition();
     /// Merges the disable behaviour of each collected keyword, in order.
     void ApplyUiStatesToOptions(ConstraintMkIIOptions& oOptions) const;
     /// Why the last `BuildCondition` gave nothing; empty when it built one or
@@ -89,6 +97,12 @@ private:
     ConstrainableFeature MakeConstrainableFeature(
         const FeatureId& oFeature, const std::vector<FeatureIdWithContext>& voContexts) const;
     bool IsListFeature() const;
+    /// The CPSS syntax of the tested feature; none before a feature was named.
+    std::optional<CpssSyntax::CpssSyntaxEnum> FeatureSyntax() const;
+    /// Whether anything but the feature was read.
+    bool HasContent() const;
 
     CVString m_sProblem;
+    /// Set by a value that could not be read; kept for `BuildCondition`.
+    CVString m_sValueProblem;
 };

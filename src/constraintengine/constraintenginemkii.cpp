@@ -7,6 +7,7 @@
 #include "constraintengine/contextfeatureinfo.h"
 #include "constraintengine/iconstraintenginemkiihost.h"
 #include "constraintengine/stateinfomanagermkii.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
 
 #include <iostream>
 
@@ -64,8 +65,20 @@ bool ConstraintEngineMkII::RemoveConstraintDefinition(
 void ConstraintEngineMkII::Initialize()
 {
     m_poHost->SetConstraintEngine(SharedPtr<ConstraintEngineMkII>(this, false));
-    for (auto& oEntry : m_oDefinitions)
-        oEntry.second->Initialize(this);
+    // A definition whose features the data model cannot hold (a feature the
+    // dictionary does not know) is dropped alone; the others go on.
+    for (auto it = m_oDefinitions.begin(); it != m_oDefinitions.end();)
+    {
+        try
+        {
+            it->second->Initialize(this);
+            ++it;
+        }
+        catch (const VelkorException&)
+        {
+            DropDefinition(it);
+        }
+    }
     for (auto& oRemoval : m_oRemovalDefinitions)
     {
         oRemoval.second->OutputXmlDebugString();
@@ -76,8 +89,18 @@ void ConstraintEngineMkII::Initialize()
                 break;
             }
     }
-    for (auto& oEntry : m_oDefinitions)
-        oEntry.second->AddConstraints();
+    for (auto it = m_oDefinitions.begin(); it != m_oDefinitions.end();)
+    {
+        try
+        {
+            it->second->AddConstraints();
+            ++it;
+        }
+        catch (const VelkorException&)
+        {
+            DropDefinition(it);
+        }
+    }
     // The lists of collections that exist now are covered by the expansion;
     // only items added later need further constraints.
     for (const auto& oEntry : m_poHost->GetFeatureInfos())
@@ -92,6 +115,13 @@ void ConstraintEngineMkII::Initialize()
         }
     }
     m_fInitialized = true;
+}
+
+void ConstraintEngineMkII::DropDefinition(DefinitionMap::iterator& it)
+{
+    std::clog << "ConstraintEngineMkII: definition " << it->first
+              << " dropped: its features cannot be constrained\n";
+    it = m_oDefinitions.erase(it);
 }
 
 void ConstraintEngineMkII::AddConstraint(const SharedPtr<ConstraintMkII>& poConstraint)

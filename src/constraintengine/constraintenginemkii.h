@@ -80,8 +80,12 @@ private:
 
     SharedPtr<IConstraintEngineMkIIHost> m_poHost;
     SharedPtr<StateInfoManagerMkII> m_poStateInfoManager;
+    using DefinitionMap = std::map<std::uint32_t, SharedPtr<ConstraintMkIIDefinition>>;
+    /// Logs the definition and erases it; `it` moves to the next one.
+    void DropDefinition(DefinitionMap::iterator& it);
+
     /// By definition id.
-    std::map<std::uint32_t, SharedPtr<ConstraintMkIIDefinition>> m_oDefinitions;
+    DefinitionMap m_oDefinitions;
     std::map<std::uint32_t, SharedPtr<ConstraintMkIIDefinition>> m_oRemovalDefinitions;
     /// In running-number order.
     std::vector<SharedPtr<ConstraintMkII>> m_vpoConstraints;

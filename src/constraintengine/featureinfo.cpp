@@ -692,9 +692,12 @@ SharedPtr<InterpretedState> FeatureInfo::GetUnspecifiedInterpretedState()
     for (const ConstraintSet* poSet : {&m_oUnspecifiedDisabling, &m_oLightUnspecified})
         for (const ConstraintMkII* poConstraint : *poSet)
         {
+            // A constraint that disables nothing leaves the unspecified
+            // choice as it is: no disabling and no texts.
             const ConstraintMkIIOptions& oOptions = poConstraint->GetOptions();
-            if (oOptions.GetDisableBehaviorEnum() != ConstraintMkIIOptions::DBE_DISABLE_NOTHING)
-                fDisabled = true;
+            if (oOptions.GetDisableBehaviorEnum() == ConstraintMkIIOptions::DBE_DISABLE_NOTHING)
+                continue;
+            fDisabled = true;
             if (oOptions.GetConstraintMsgRequest().Get())
                 oRequests.emplace(oOptions.GetConstraintMsgRequest()->GetConstraintMsgTypeEnum(),
                                   oOptions.GetConstraintMsgRequest());

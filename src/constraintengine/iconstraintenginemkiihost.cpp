@@ -92,6 +92,11 @@ void IConstraintEngineMkIIHost::ProcessChangedFeatures(
         poState = it != m_oStates.end() ? it->second : CreateBare(*poPath);
         if (!poState.Get())
             continue;
+        // The items a list of collections had before this change.
+        const std::uint32_t uiRemembered =
+            poState->GetFeatureInfoKindEnum() == FeatureInfo::FIK_CONTEXT
+                ? static_cast<ContextFeatureInfo&>(*poState).GetRememberedNumberOfListItems()
+                : 0;
         poState->OnValueChanged();
         if (m_fBeforeConstraints)
             poState->GetPriority().SetComponent(FeaturePriority::kUserChangeIndex,
@@ -107,22 +112,39 @@ void IConstraintEngineMkIIHost::ProcessChangedFeatures(
             GetFeatureInfo(poCreated, *poPath, true);
             m_poEngine->EnsureListOfCollectionsConstraints(poCreated);
         }
+        // The members of a collection change with it; a list that now has
+        // no items takes every member of the items it had along.
+        std::vector<FeatureIdWithContext> voParents;
         if (!fList)
+            voParents.push_back(*poPath);
+        else if (uiRemembered != 0 &&
+                 poState->GetFeatureInfoKindEnum() == FeatureInfo::FIK_CONTEXT &&
+                 static_cast<ContextFeatureInfo&>(*poState).GetNumberOfListItems() == 0)
+            for (std::uint32_t ui = 0; ui < uiRemembered; ++ui)
+            {
+                FeatureIdWithContext oItem(*poPath);
+                oItem.PushListOfValuesItemId(ListOfValuesItemId(ui));
+                voParents.push_back(oItem);
+            }
+        if (voParents.empty())
+            continue;
+        std::vector<FeatureInfo*> vpoMembers;
+        for (auto itMember = m_oStates.upper_bound(*poPath); itMember != m_oStates.end();
+             ++itMember)
         {
-            std::vector<FeatureInfo*> vpoMembers;
-            for (auto itMember = m_oStates.upper_bound(*poPath); itMember != m_oStates.end();
-                 ++itMember)
-            {
-                if (!itMember->first.StartsWith(*poPath))
-                    continue;
-                if (itMember->second.Get())
+            if (!itMember->second.Get() || itMember->first.IsEqual(*poPath))
+                continue;
+            for (const FeatureIdWithContext& oParent : voParents)
+                if (itMember->first.StartsWith(oParent))
+                {
                     vpoMembers.push_back(itMember->second.Get());
-            }
-            for (FeatureInfo* poMember : vpoMembers)
-            {
-                poMember->OnValueChanged();
-                MarkFeatureChanged(*poMember);
-            }
+                    break;
+                }
+        }
+        for (FeatureInfo* poMember : vpoMembers)
+        {
+            poMember->OnValueChanged();
+            MarkFeatureChanged(*poMember);
         }
     }
     vpoPaths.clear();

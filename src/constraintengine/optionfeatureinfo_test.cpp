@@ -9,6 +9,7 @@
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/datamodeldll/constraintengine_testsupport.h"
+#include "utilities/utilitiesdll/textresourceloader.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,67 @@ TEST_F(OptionFeatureInfoTest, ValueStatesPairWithTheValuesAskedAbout)
 
 namespace
 {
+
+/// Writes "N requests" for the requests of the context-based restrictions.
+class CountingGenerator final : public IConstraintMsgGenerator
+{
+public:
+    CountingGenerator() : IConstraintMsgGenerator(CMT_CBR_MESSAGE) {}
+    CVString GenerateMessage(const std::vector<SharedPtr<IConstraintMsgRequest>>& vpo) override
+    {
+        return CVString::Format(u"%d requests", static_cast<int>(vpo.size()));
+    }
+    bool IsEqual(const IConstraintMsgGenerator& o) const override { return this == &o; }
+    bool LessThan(const IConstraintMsgGenerator& o) const override { return this < &o; }
+};
+
+class PlainRequest final : public IConstraintMsgRequest
+{
+public:
+    PlainRequest() : IConstraintMsgRequest(IConstraintMsgGenerator::CMT_CBR_MESSAGE) {}
+    bool IsEqual(const IConstraintMsgRequest& o) const override { return this == &o; }
+    bool LessThan(const IConstraintMsgRequest& o) const override { return this < &o; }
+};
+
+TEST_F(OptionalOutputBinTest, TheUnspecifiedStateTakesNothingFromConstraintsThatDisableNothing)
+{
+    TextResourceLoader::SetTextSourceForThisThread([](std::uint64_t uiId)
+                                                   { return CVString::Format(u"[%I64u]", uiId); });
+    m_oEngine.RegisterConstraintMsgGenerator(
+        SharedPtr<IConstraintMsgGenerator>(new CountingGenerator()));
+    // Two-sided long edge needs an output bin; the restriction carries an
+    // info text and a message request. Once it holds, its disable behaviour
+    // becomes each case's.
+    const struct
+    {
+        ConstraintMkIIOptions::DisableBehaviorEnum eBehavior;
+        bool fDisabled;
+        const char16_t* pszInfo;
+        const char16_t* pszCbr;
+    } aoCases[] = {
+        {ConstraintMkIIOptions::DBE_DISABLE_CONTROLS, true, u"[7]", u"1 requests"},
+        {ConstraintMkIIOptions::DBE_DISABLE_NOTHING, false, u"", u""},
+    };
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_UNSPECIFIED, ConditionOptions()),
+        ConstraintMkIIOptions(aoCases[0].eBehavior) | ConstraintMkIIOptions(7u) |
+            ConstraintMkIIOptions(SharedPtr<IConstraintMsgRequest>(new PlainRequest())));
+    Start();
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG));
+    const SharedPtr<StateInfoManagerMkII> poManager = m_oEngine.GetStateInfoManager();
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.eBehavior);
+        for (ConstraintMkII* poConstraint : State(FEAT_OUTPUT_BIN)->GetConstraints())
+            poConstraint->GetOptions().SetDisableBehaviorEnum(oCase.eBehavior);
+        const SharedPtr<InterpretedState> poState =
+            poManager->GetUnspecifiedInterpretedState(Top(FEAT_OUTPUT_BIN));
+        EXPECT_EQ(poState->IsDisabled(), oCase.fDisabled);
+        EXPECT_EQ(poState->GetInfoBtnMsg(), CVString(oCase.pszInfo));
+        EXPECT_EQ(poState->GetCbrBtnMsg(), CVString(oCase.pszCbr));
+    }
+    TextResourceLoader::SetTextSourceForThisThread(nullptr);
+}
 
 TEST_F(OptionFeatureInfoTest, TheStateInfoManagerAnswersUnknownUnsupportedAndItemZeroPaths)
 {

@@ -255,7 +255,13 @@ OptionResult MergeRelationshipOption(const CVString& sName, const CVString& sVal
         return OptionResult::BadValue;
     }
     if (sName == u"info-msg")
-        return Merge(static_cast<unsigned int>(RoundedNumber(sValue)));
+    {
+        // The id is unsigned: a negative number is not an id.
+        const std::int32_t iId = RoundedNumber(sValue);
+        if (iId < 0)
+            return OptionResult::BadValue;
+        return Merge(static_cast<unsigned int>(iId));
+    }
     return OptionResult::UnknownAttribute;
 }
 

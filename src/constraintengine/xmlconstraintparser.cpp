@@ -129,7 +129,10 @@ void XmlConstraintParser::WalkDomTreeAndAddConstraints(const XmlDomNode& oRoot)
             if (!oChild.isElement() || sName != u"inter-attribute-relationship")
                 Fail();
             ++m_iRelationship;
+            // The type is required and not blank.
             const CVString sType = RequiredAttribute(oChild, u"relationship-type");
+            if (sType.IsBlank())
+                Fail();
             CVString sId;
             oChild.GetAttribute(u"id", sId);
             XmlRelationship oRelationship(
@@ -174,40 +177,50 @@ void XmlConstraintParser::PopulateConditionBuilder(const XmlDomNode& oNode,
                                                    ConditionBuilder& oBuilder,
                                                    XmlRelationship& oRelationship)
 {
-    ForEachChild(
-        oNode,
-        [&](const XmlDomNode& oChild)
-        {
-            if (!oChild.isElement())
-                Fail();
-            const CVString sName = oChild.getNodeName();
-            if (sName == u"attribute")
-            {
-                const CVString sFeature = RequiredAttribute(oChild, u"attribute-name");
-                if (!FeatureId::DoesFeatureIdExist(sFeature))
-                {
-                    oRelationship.Skip(CVString(u"unknown attribute-name \"") + sFeature + u"\"");
-                    return;
-                }
-                oBuilder.m_oFeature = FeatureId(sFeature);
-                ReadContexts(oChild, oBuilder, false);
-            }
-            else if (sName == u"operation")
-            {
-                CVString sTest;
-                if (oChild.GetAttribute(u"test-value", sTest))
-                {
-                    oBuilder.m_sOperation = sTest;
-                    ReadOperationData(oChild, oBuilder, oRelationship);
-                }
-                else if (oChild.GetAttribute(u"test-ui-state", sTest))
-                    ReadStateOperationData(oChild, sTest, oBuilder);
-            }
-            else if (sName == u"condition-options")
-                ReadConditionOptions(oChild, oBuilder);
-            else
-                Fail();
-        });
+    ForEachChild(oNode,
+                 [&](const XmlDomNode& oChild)
+                 {
+                     if (!oChild.isElement())
+                         Fail();
+                     const CVString sName = oChild.getNodeName();
+                     if (sName == u"attribute")
+                     {
+                         const CVString sFeature = RequiredAttribute(oChild, u"attribute-name");
+                         // A name the dictionary does not know: the unknown feature,
+                         // without contexts.
+                         if (!FeatureId::DoesFeatureIdExist(sFeature))
+                         {
+                             oRelationship.ReadUnknownFeature(oBuilder.m_oFeature, sFeature);
+                             return;
+                         }
+                         oBuilder.m_oFeature = FeatureId(sFeature);
+                         ReadContexts(oChild, oBuilder, false);
+                     }
+                     else if (sName == u"operation")
+                     {
+                         // Text directly inside an operation is not part of the
+                         // format, whatever the operation tests.
+                         ForEachChild(
+                             oChild,
+                             [](const XmlDomNode& oPart)
+                             {
+                                 if (!oPart.isElement() && oPart.getNodeName() != u"#comment")
+                                     Fail();
+                             });
+                         CVString sTest;
+                         if (oChild.GetAttribute(u"test-value", sTest))
+                         {
+                             oBuilder.m_sOperation = sTest;
+                             ReadOperationData(oChild, oBuilder, oRelationship);
+                         }
+                         else if (oChild.GetAttribute(u"test-ui-state", sTest))
+                             ReadStateOperationData(oChild, sTest, oBuilder);
+                     }
+                     else if (sName == u"condition-options")
+                         ReadConditionOptions(oChild, oBuilder);
+                     else
+                         Fail();
+                 });
 }
 
 void XmlConstraintParser::ReadContexts(const XmlDomNode& oAttribute, ConditionBuilder& oBuilder,
@@ -235,32 +248,31 @@ void XmlConstraintParser::ReadOperationData(const XmlDomNode& oOperation,
                                             ConditionBuilder& oBuilder,
                                             XmlRelationship& oRelationship)
 {
-    ForEachChild(
-        oOperation,
-        [&](const XmlDomNode& oChild)
-        {
-            const CVString sName = oChild.getNodeName();
-            if (sName == u"#comment")
-                return;
-            if (!oChild.isElement())
-                Fail();
-            if (sName == u"value")
-                ReadValueData(oChild, oBuilder);
-            else if (sName == u"attribute")
-            {
-                const CVString sFeature = RequiredAttribute(oChild, u"attribute-name");
-                oBuilder.m_iValueKind = ConditionBuilder::VALUE_KIND_FEATURE;
-                if (!FeatureId::DoesFeatureIdExist(sFeature))
-                {
-                    oRelationship.Skip(CVString(u"unknown attribute-name \"") + sFeature + u"\"");
-                    return;
-                }
-                oBuilder.m_oRightFeature = FeatureId(sFeature);
-                ReadContexts(oChild, oBuilder, true);
-            }
-            else
-                Fail();
-        });
+    ForEachChild(oOperation,
+                 [&](const XmlDomNode& oChild)
+                 {
+                     const CVString sName = oChild.getNodeName();
+                     if (sName == u"#comment")
+                         return;
+                     if (!oChild.isElement())
+                         Fail();
+                     if (sName == u"value")
+                         ReadValueData(oChild, oBuilder);
+                     else if (sName == u"attribute")
+                     {
+                         const CVString sFeature = RequiredAttribute(oChild, u"attribute-name");
+                         oBuilder.m_iValueKind = ConditionBuilder::VALUE_KIND_FEATURE;
+                         if (!FeatureId::DoesFeatureIdExist(sFeature))
+                         {
+                             oRelationship.ReadUnknownFeature(oBuilder.m_oRightFeature, sFeature);
+                             return;
+                         }
+                         oBuilder.m_oRightFeature = FeatureId(sFeature);
+                         ReadContexts(oChild, oBuilder, true);
+                     }
+                     else
+                         Fail();
+                 });
 }
 
 void XmlConstraintParser::ReadStateOperationData(const XmlDomNode& oOperation,

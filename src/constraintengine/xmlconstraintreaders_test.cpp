@@ -39,6 +39,33 @@ std::string Restriction(const std::string& sId, const std::string& sExtra = "",
            sExtra + "</inter-attribute-relationship>\n";
 }
 
+/// A restriction "if FEATURE tests VALUE then output-bin is not stacker";
+/// `sContext` stands inside the `attribute` element.
+std::string OnFeature(const std::string& sId, const std::string& sFeature,
+                      const std::string& sValue, const std::string& sContext = "")
+{
+    return "<inter-attribute-relationship relationship-type=\"restriction\" id=\"" + sId +
+           "\"><if><attribute attribute-name=\"" + sFeature + "\">" + sContext +
+           "</attribute><operation test-value=\"equal-to\">" + sValue +
+           "</operation></if><then><attribute attribute-name=\"output-bin\"/><operation "
+           "test-value=\"not-equal-to\"><value syntax=\"keyword\">stacker</value>"
+           "</operation></then></inter-attribute-relationship>\n";
+}
+
+/// A "ui-state-restriction" triggered by sides one-sided, with `sThen`.
+std::string UiStateRestriction(const std::string& sId, const std::string& sThen)
+{
+    return "<inter-attribute-relationship relationship-type=\"ui-state-restriction\" id=\"" + sId +
+           "\"><if><attribute attribute-name=\"sides\"/><operation test-value=\"equal-to\">"
+           "<value syntax=\"keyword\">one-sided</value></operation></if>" +
+           sThen + "</inter-attribute-relationship>\n";
+}
+
+/// The feature that a name the dictionary does not know is read as.
+constexpr const char* kUnknownFeature = "vdrv-personal-saved-and-print";
+const std::string kKeyword = "<value syntax=\"keyword\">one-sided</value>";
+const std::string kInteger = "<value syntax=\"integer\">3</value>";
+
 /// Captures what is written to std::clog while it lives.
 class LogCapture
 {
@@ -149,6 +176,12 @@ TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
         "<inter-attribute-relationship relationship-type=\"restriction\"><if/><always/>" + kThen +
         "</inter-attribute-relationship>";
     const std::string sTruncated = Document(sGood + sGood);
+    // The one line the document reader makes of a relationship.
+    const auto LineOf = [this](const std::string& sRelationship)
+    {
+        const ReadResult oResult = m_oReaders.ReadWithDocumentReader(Document(sRelationship));
+        return oResult.vsLines.size() == 1 ? oResult.vsLines[0] : std::string("none");
+    };
     const struct
     {
         const char* pszName;
@@ -166,27 +199,130 @@ TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
          true,
          {oGood.vsLines[0], oGood.vsLines[0]},
          "relationship \"empty\" skipped: no trigger"},
-        {"an unknown attribute-name",
+        {"an unknown attribute-name without an operation",
          Document(sGood +
                   Restriction("x", "<if><attribute attribute-name=\"no-such-feature\"/></if>") +
                   sGood),
          true,
-         {oGood.vsLines[0], oGood.vsLines[0]},
-         "relationship \"x\" skipped: unknown attribute-name \"no-such-feature\""},
-        {"an unknown test-value",
+         {oGood.vsLines[0], oGood.vsLines[0], oGood.vsLines[0]},
+         "relationship \"x\": unknown attribute-name \"no-such-feature\" read as "
+         "vdrv-personal-saved-and-print"},
+        {"an unknown attribute-name tested for a keyword, then a sound relationship",
+         Document(OnFeature("bad", "no-such-feature", kKeyword) + sGood),
+         true,
+         {LineOf(OnFeature("bad", kUnknownFeature, kKeyword)), oGood.vsLines[0]},
+         "relationship \"bad\": unknown attribute-name \"no-such-feature\""},
+        {"an unknown attribute-name tested for a number",
+         Document(OnFeature("bad", "no-such-feature", kInteger) + sGood),
+         true,
+         {LineOf(OnFeature("bad", kUnknownFeature, kInteger)), oGood.vsLines[0]},
+         nullptr},
+        {"an unknown attribute-name with a context",
+         Document(OnFeature("bad", "no-such-feature", kKeyword,
+                            "<context>vdrv-page-overrides-col/1</context>") +
+                  sGood),
+         true,
+         {LineOf(OnFeature("bad", kUnknownFeature, kKeyword)), oGood.vsLines[0]},
+         nullptr},
+        {"an unknown attribute-name in the target",
+         Document(Restriction("x",
+                              "<then><attribute attribute-name=\"no-such-feature\"/>"
+                              "<operation test-value=\"not-equal-to\"><value "
+                              "syntax=\"keyword\">stacker</value></operation></then>") +
+                  sGood),
+         true,
+         {LineOf(Restriction("x", "<then><attribute attribute-name=\"" +
+                                      std::string(kUnknownFeature) +
+                                      "\"/><operation test-value=\"not-equal-to\"><value "
+                                      "syntax=\"keyword\">stacker</value></operation></then>")),
+          oGood.vsLines[0]},
+         nullptr},
+        {"a keyword value of a number feature",
+         Document(OnFeature("x", "copies", kKeyword) + sGood),
+         true,
+         {oGood.vsLines[0]},
+         "relationship \"x\" skipped: no value \"one-sided\" of copies"},
+        {"a condition without attribute-name",
+         Document(Restriction("x",
+                              "<if><operation test-value=\"equal-to\"><value "
+                              "syntax=\"keyword\">one-sided</value></operation></if>") +
+                  sGood),
+         true,
+         {oGood.vsLines[0]},
+         "relationship \"x\" skipped: a condition without attribute-name"},
+        {"a ui-state target without attribute-name",
+         Document(UiStateRestriction("u",
+                                     "<then><operation test-ui-state=\"restricted\">"
+                                     "<ui-state>disable-controls</ui-state></operation>"
+                                     "</then>") +
+                  UiStateRestriction("e", "<then/>") + sGood),
+         true,
+         {oGood.vsLines[0]},
+         "relationship \"e\" skipped: a ui-state target without attribute-name"},
+        {"an unknown test-value compares for equality",
          Document(Restriction("x",
                               "<if><attribute attribute-name=\"copies\"/>"
                               "<operation test-value=\"roughly\"><value syntax=\"integer\">3"
                               "</value></operation></if>") +
                   sGood),
          true,
-         {oGood.vsLines[0]},
-         "relationship \"x\" skipped: unknown test-value \"roughly\""},
-        {"an unknown relationship-type",
+         {LineOf(Restriction("x",
+                             "<if><attribute attribute-name=\"copies\"/>"
+                             "<operation test-value=\"equal-to\"><value syntax=\"integer\">3"
+                             "</value></operation></if>")),
+          oGood.vsLines[0]},
+         nullptr},
+        {"an unknown relationship-type makes a restriction",
          Document(Restriction("x", "", "restricshun") + sGood),
          true,
-         {oGood.vsLines[0]},
-         "relationship \"x\" skipped: unknown relationship-type \"restricshun\""},
+         {oGood.vsLines[0], oGood.vsLines[0]},
+         nullptr},
+        {"a blank relationship-type",
+         Document(sGood + Restriction("x", "", "")),
+         false,
+         {},
+         nullptr},
+        {"a blank relationship-type of spaces",
+         Document(Restriction("x", "", "  ") + sGood),
+         false,
+         {},
+         nullptr},
+        {"text inside an if",
+         Document(sGood + Restriction("x", "<if>stray<attribute attribute-name=\"sides\"/></if>")),
+         false,
+         {},
+         nullptr},
+        {"text inside a then",
+         Document(sGood + "<inter-attribute-relationship relationship-type=\"restriction\">"
+                          "<always/><then><attribute attribute-name=\"output-bin\"/>stray"
+                          "<operation test-value=\"present\"/></then>"
+                          "</inter-attribute-relationship>"),
+         false,
+         {},
+         nullptr},
+        {"text inside an operation",
+         Document(sGood + Restriction("x",
+                                      "<if><attribute attribute-name=\"sides\"/>"
+                                      "<operation test-value=\"equal-to\">stray<value "
+                                      "syntax=\"keyword\">one-sided</value></operation>"
+                                      "</if>")),
+         false,
+         {},
+         nullptr},
+        {"text inside a ui-state operation",
+         Document(sGood + UiStateRestriction("u",
+                                             "<then><attribute attribute-name=\"sides\"/>"
+                                             "<operation test-ui-state=\"not-restricted\">"
+                                             "stray</operation></then>")),
+         false,
+         {},
+         nullptr},
+        {"a misspelt root version",
+         "<?xml version=\"1.0\"?>\n<inter-attribute-relationships versoin=\"1.0\">" + sGood +
+             "</inter-attribute-relationships>\n",
+         false,
+         {},
+         nullptr},
         {"a document type with an internal entity",
          "<?xml version=\"1.0\"?><!DOCTYPE inter-attribute-relationships [<!ENTITY v "
          "\"one-sided\">]>\n<inter-attribute-relationships version=\"1\">" +
@@ -210,6 +346,44 @@ TEST_F(XmlConstraintReadersTest, MendedCasesReadAlikeInBothReaders)
         {
             EXPECT_NE(oLog.Text().find(oCase.pszLog), std::string::npos) << oLog.Text();
         }
+    }
+}
+
+TEST_F(XmlConstraintReadersTest, AnInfoMessageIdIsAnUnsignedNumber)
+{
+    // The id is unsigned: a negative number is refused as any other bad
+    // option value is (the document reader refuses the file, the streaming
+    // reader skips the rest of the element).
+    const struct
+    {
+        const char* pszValue;
+        const char* pszOptions;  ///< of both readers' line; null: refused
+    } aoCases[] = {
+        {"7", "options='InfoBtnMsgResId: 7, '"},
+        {"2.5", "options='InfoBtnMsgResId: 3, '"},
+        {"0", "options='InfoBtnMsgResId: 0, '"},
+        {"2147483647", "options='InfoBtnMsgResId: 2147483647, '"},
+        {"-1", nullptr},
+        {"-0.6", nullptr},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszValue);
+        const std::string sDocument = Document(Restriction(
+            "m", std::string("<relationship-options info-msg=\"") + oCase.pszValue + "\"/>"));
+        const ReadResult oDom = m_oReaders.ReadWithDocumentReader(sDocument);
+        const ReadResult oStreaming = m_oReaders.ReadWithStreamingReader(sDocument);
+        ASSERT_EQ(oStreaming.vsLines.size(), 1U);
+        if (oCase.pszOptions == nullptr)
+        {
+            EXPECT_FALSE(oDom.fResult);
+            EXPECT_NE(oStreaming.vsLines[0].find("options=''"), std::string::npos)
+                << oStreaming.vsLines[0];
+            continue;
+        }
+        ASSERT_EQ(oDom.vsLines.size(), 1U);
+        EXPECT_NE(oDom.vsLines[0].find(oCase.pszOptions), std::string::npos) << oDom.vsLines[0];
+        EXPECT_EQ(oStreaming.vsLines, oDom.vsLines);
     }
 }
 
@@ -305,6 +479,28 @@ TEST_F(XmlConstraintEngineTest, ARemovalTakesOutTheEqualFileDefinitionOnly)
     Start();
     ASSERT_EQ(m_oEngine.GetDefinitions().size(), 1U);
     EXPECT_FALSE(m_oEngine.GetDefinitions().begin()->second->GetIsXmlConstraint());
+}
+
+TEST_F(XmlConstraintEngineTest, ADefinitionTheModelCannotHoldIsDroppedAlone)
+{
+    using namespace constraintenginetest;
+    // A disable target on the wildcard feature, as code could still hand it
+    // over, and a sound restriction after it.
+    Add(Condition(ConstrainableFeature(FEAT_SIDES), EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()),
+        Condition(static_cast<const IConditionMkII&>(
+            DisableCondition(ConstrainableFeature(FeatureId()), SET_INCLUDE, ValSet()))));
+    Add(Condition(ConstrainableFeature(FEAT_SIDES), EQUAL_TO, VAL_TWO_SIDED_LONG,
+                  ConditionOptions()),
+        Condition(ConstrainableFeature(FEAT_OUTPUT_BIN), NOT_EQUAL_TO, VAL_STACKER,
+                  ConditionOptions()));
+    LogCapture oLog;
+    ASSERT_NO_THROW(Start());
+    EXPECT_EQ(m_oEngine.GetDefinitions().size(), 1U);
+    EXPECT_NE(oLog.Text().find("dropped: its features cannot be constrained"), std::string::npos)
+        << oLog.Text();
+    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER), true);
+    Ref(FEAT_SIDES).SetValue(ValueId(VAL_TWO_SIDED_LONG), true);
+    EXPECT_NE(Current(FEAT_OUTPUT_BIN), ValueId(VAL_STACKER));
 }
 
 TEST_F(XmlConstraintEngineTest, AFileRestrictionConstrainsTheSettings)

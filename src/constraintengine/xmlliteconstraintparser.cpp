@@ -228,13 +228,24 @@ bool XmlLiteConstraintParser::Read()
             {
                 if (sName != u"inter-attribute-relationships")
                     Fail("the root is not inter-attribute-relationships");
+                bool fVersion = false, fOther = false;
                 ForEachAttribute(
-                    [this](const CVString& sAttribute, const CVString& sValue)
+                    [&](const CVString& sAttribute, const CVString& sValue)
                     {
                         if (sAttribute == u"version")
+                        {
+                            fVersion = true;
                             m_sVersion = sValue;
+                        }
+                        else
+                            fOther = true;
                         return true;
                     });
+                // A root without attributes is read; one whose attributes
+                // miss "version" has it misspelt, which the document reader
+                // refuses too.
+                if (fOther && !fVersion)
+                    Fail("the root's version attribute is misspelt");
                 fRoot = false;
                 continue;
             }
@@ -327,6 +338,11 @@ void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilde
     CVString sLastDimension;
     std::int32_t aiRange[2] = {NOT_GIVEN, NOT_GIVEN};
     std::int32_t aiMedia[4] = {NOT_GIVEN, NOT_GIVEN, NOT_GIVEN, NOT_GIVEN};
+    bool fUnknownFeature = false;
+    // Text directly inside the condition or an operation is not part of the
+    // format; the depths say where a text stands.
+    const int iConditionDepth = m_fEndOfEmptyElement ? -2 : xmlTextReaderDepth(m_poReader);
+    int iOperationDepth = -2;
 
     while (Next())
     {
@@ -336,6 +352,8 @@ void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilde
             const CVString sName = LocalName();
             if (sName == u"if" || sName == u"then")
                 return;
+            if (sName == u"operation")
+                iOperationDepth = -2;
             continue;
         }
         if (iType == NODE_ELEMENT)
@@ -355,8 +373,14 @@ void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilde
                         }) ||
                     fBad)
                     Fail("attribute needs attribute-name alone");
-                if (!FeatureId::DoesFeatureIdExist(sFeature))
-                    oRelationship.Skip(CVString(u"unknown attribute-name \"") + sFeature + u"\"");
+                fUnknownFeature = !FeatureId::DoesFeatureIdExist(sFeature);
+                if (fUnknownFeature)
+                {
+                    // A name the dictionary does not know stands for the
+                    // left side, whichever side it was written for; its
+                    // contexts are not read.
+                    oRelationship.ReadUnknownFeature(oBuilder.m_oFeature, sFeature);
+                }
                 else if (sLastStructural == u"operation")
                 {
                     oBuilder.m_oRightFeature = FeatureId(sFeature);
@@ -374,7 +398,7 @@ void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilde
             {
                 if (sLastStructural != u"attribute")
                     Fail("a context outside an attribute");
-                eContainer = ContainerEnum::Context;
+                eContainer = fUnknownFeature ? ContainerEnum::None : ContainerEnum::Context;
             }
             else if (sName == u"operation")
             {
@@ -402,11 +426,13 @@ void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilde
                         }) ||
                     fBad)
                     Fail("an operation needs test-value or test-ui-state");
+                if (!m_fEndOfEmptyElement)
+                    iOperationDepth = xmlTextReaderDepth(m_poReader);
                 if (fTestValue)
                 {
-                    if (!LookUpComparison(sTestValue))
-                        oRelationship.Skip(CVString(u"unknown test-value \"") + sTestValue + u"\"");
-                    else if (!IsStreamingComparison(sTestValue))
+                    // A word that is not an operation of the format compares
+                    // for equality.
+                    if (LookUpComparison(sTestValue) && !IsStreamingComparison(sTestValue))
                         Fail("a test-value that this reader does not take");
                     oBuilder.m_sOperation = sTestValue;
                     fUiStateTest = false;
@@ -474,6 +500,9 @@ void XmlLiteConstraintParser::PopulateConditionBuilder(ConditionBuilder& oBuilde
         }
         if (iType != NODE_TEXT)
             continue;  // comments, processing instructions, CDATA
+        const int iDepth = xmlTextReaderDepth(m_poReader);
+        if (iDepth == iConditionDepth + 1 || iDepth == iOperationDepth + 1)
+            Fail("text inside a condition or an operation");
         const CVString sText = Value();
         const bool fBound =
             eContainer == ContainerEnum::LowerBound || eContainer == ContainerEnum::UpperBound;

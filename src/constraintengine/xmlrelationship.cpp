@@ -3,6 +3,7 @@
 #include "constraintengine/complexconditionoptions.h"
 #include "constraintengine/featureinfo.h"
 #include "constraintengine/xmlconstraintformat.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
 
 using namespace DataModelIds;
 
@@ -44,6 +45,8 @@ void XmlRelationship::SetThen(ConditionBuilder& oBuilder)
     if (IsUiStateRestriction())
     {
         m_poDisableTarget = oBuilder.BuildDisableCondition();
+        if (m_poDisableTarget.Get() == nullptr)
+            Skip(oBuilder.GetProblem());
     }
     else
     {
@@ -61,6 +64,19 @@ void XmlRelationship::Skip(const CVString& sReason)
         m_sSkipReason = sReason;
 }
 
+void XmlRelationship::Warn(const CVString& sText) const
+{
+    xmlconstraintformat::Log(m_sSource, m_iLine,
+                             CVString(u"relationship \"") + m_sId + u"\": " + sText);
+}
+
+void XmlRelationship::ReadUnknownFeature(FeatureId& oFeature, const CVString& sName) const
+{
+    oFeature = FeatureId(ConditionBuilder::UNKNOWN_FEATURE);
+    Warn(CVString(u"unknown attribute-name \"") + sName + u"\" read as " +
+         oFeature.GetAsCpssString());
+}
+
 void XmlRelationship::Finish(XmlConstraintImport& oImport)
 {
     const bool fRemoval = m_sType == u"remove-constraint";
@@ -73,8 +89,7 @@ void XmlRelationship::Finish(XmlConstraintImport& oImport)
     else if (m_sType == u"synchronization")
         m_oOptions = m_oOptions | ConstraintMkIIOptions(
                                       ConstraintMkIIOptions::CT_INTERATTRIBUTE_SYNCHRONIZATION);
-    else if (m_sType != u"restriction" && !IsUiStateRestriction() && !fRemoval)
-        Skip(CVString(u"unknown relationship-type \"") + m_sType + u"\"");
+    // Any other type, "restriction" or not, makes a restriction.
 
     Condition oTarget = m_oTarget;
     if (m_poDisableTarget.Get() != nullptr)
@@ -90,9 +105,17 @@ void XmlRelationship::Finish(XmlConstraintImport& oImport)
             CVString(u"relationship \"") + m_sId + u"\" skipped: " + m_sSkipReason);
         return;
     }
-    SharedPtr<ConstraintMkIIDefinition> poDefinition(
-        new ConstraintMkIIDefinition(m_oTrigger, oTarget, m_oOptions));
-    if (!fRemoval)
-        poDefinition->SetIsXmlConstraint();
-    oImport.Add({poDefinition, fRemoval});
+    try
+    {
+        SharedPtr<ConstraintMkIIDefinition> poDefinition(
+            new ConstraintMkIIDefinition(m_oTrigger, oTarget, m_oOptions));
+        if (!fRemoval)
+            poDefinition->SetIsXmlConstraint();
+        oImport.Add({poDefinition, fRemoval});
+    }
+    catch (const VelkorException&)
+    {
+        // What the definition refuses costs this relationship only.
+        Warn(u"skipped: its definition cannot be made");
+    }
 }

@@ -31,8 +31,15 @@ public:
     ConstraintMkIIOptions& GetOptions() { return m_oOptions; }
     /// The relationship makes no definition; the first reason is logged.
     void Skip(const CVString& sReason);
-    /// Merges the type, and adds the definition to the import; a relationship
-    /// without trigger or target, or one skipped, is logged and adds nothing.
+    /// Logs a reading of the relationship that the file may not have meant.
+    void Warn(const CVString& sText) const;
+    /// A side named by a feature name the dictionary does not know is read
+    /// as the unknown feature; logged.
+    void ReadUnknownFeature(FeatureId& oFeature, const CVString& sName) const;
+    /// Merges the type (a type that is not one of the format makes a
+    /// restriction), and adds the definition to the import; a relationship
+    /// without trigger or target, or one skipped, is logged with its id and
+    /// adds nothing.
     void Finish(XmlConstraintImport& oImport);
 
     /// The always-true condition of `always`.

@@ -7,6 +7,7 @@
 #include "platform/exports.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_set>
 #include <vector>
 
@@ -76,18 +77,25 @@ public:
 
 private:
     // Look-ups take a plain path: a key of their own would cost a shared
-    // block from the thread's pool on every query.
+    // block from the thread's pool on every query. Paths hash by every
+    // level's value, mixed: the path's checksum folds the levels into one
+    // number in which the items of a long list collide by the thousand.
     struct PathHash
     {
         using is_transparent = void;
-        std::size_t operator()(const SharedSettingIdWithContextPtr& po) const
+        static std::size_t Hash(const SettingIdWithContext& o)
         {
-            return po->GetSettingIdWithContextChecksum();
+            std::uint64_t ui = 0x9E3779B97F4A7C15ULL;
+            for (const std::uint32_t uiLevel : o.GetSettingIdWithContextVectorChecksum())
+            {
+                ui ^= uiLevel;
+                ui *= 0xBF58476D1CE4E5B9ULL;
+                ui ^= ui >> 31;
+            }
+            return static_cast<std::size_t>(ui);
         }
-        std::size_t operator()(const SettingIdWithContext* po) const
-        {
-            return po->GetSettingIdWithContextChecksum();
-        }
+        std::size_t operator()(const SharedSettingIdWithContextPtr& po) const { return Hash(*po); }
+        std::size_t operator()(const SettingIdWithContext* po) const { return Hash(*po); }
     };
     struct PathEqual
     {

@@ -406,6 +406,30 @@ TEST_F(ListItemsTest, DeletingTheFirstAndThirdOfFour)
     CheckAfterDeletion({0, 2}, {3, 0, 2, 1});
 }
 
+TEST_F(ListItemsTest, AListReplacedByAnEmptyOneMarksEveryFormerItem)
+{
+    MakeItems(3);
+    // The list replaced wholesale by an empty one, inside a mass set: every
+    // former item is told its value changed, and stays findable.
+    m_oModel.BeginMassSet();
+    auto poEmpty = std::make_unique<ListOfValues>();
+    poEmpty->SetIsSpecified(true);
+    m_oModel.m_oCurrent.SetValue(Top(FEAT_PAGE_OVERRIDES), std::move(poEmpty));
+    const FeatureIdWithContext oList = Top(FEAT_PAGE_OVERRIDES);
+    std::vector<const FeatureIdWithContext*> vpoPaths{&oList};
+    m_poHost->ProcessChangedFeatures(vpoPaths);
+    EXPECT_TRUE(vpoPaths.empty());
+    for (FeatureInfo* po : m_vpoItems)
+    {
+        EXPECT_TRUE(po->GetValueChanged());
+        SharedPtr<FeatureInfo> poFound;
+        m_poHost->GetFeatureInfo(poFound, po->GetFeatureIdWithContext(), false);
+        EXPECT_EQ(poFound.Get(), po);
+    }
+    m_oModel.EndMassSet();
+    m_oModel.NotifyObservers();
+}
+
 TEST_F(ListItemsTest, ReorderingExchangesStatesWithoutMarkingThem)
 {
     MakeItems(3);

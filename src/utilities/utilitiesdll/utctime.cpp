@@ -381,13 +381,59 @@ CVString UtcTime::BuildIso8601String(const std::tm& tmFields, long lHours, long 
                             tmFields.tm_min, tmFields.tm_sec, sZone);
 }
 
+namespace
+{
+
+/// The user's default locale as a locale object of the calling thread: made
+/// again only when the environment that names it changed, since making one
+/// reads the locale's files. The process locale, which the string functions
+/// rely on, stays as it is.
+class ThreadLocale
+{
+public:
+    ThreadLocale() = default;
+    ThreadLocale(const ThreadLocale&) = delete;
+    ThreadLocale& operator=(const ThreadLocale&) = delete;
+    ~ThreadLocale() { Free(); }
+
+    /// Null when neither the user's default nor "C" can be made.
+    locale_t Get()
+    {
+        std::string sNames;
+        for (const char* pszVariable : {"LC_ALL", "LC_TIME", "LANG"})
+        {
+            const char* pszValue = std::getenv(pszVariable);
+            sNames += pszValue == nullptr ? std::string("\x01") : std::string(pszValue);
+            sNames += '\0';
+        }
+        if (m_hLocale != static_cast<locale_t>(nullptr) && sNames == m_sNames)
+            return m_hLocale;
+        Free();
+        m_hLocale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
+        if (m_hLocale == static_cast<locale_t>(nullptr))
+            m_hLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        m_sNames = sNames;
+        return m_hLocale;
+    }
+
+private:
+    void Free()
+    {
+        if (m_hLocale != static_cast<locale_t>(nullptr))
+            freelocale(m_hLocale);
+        m_hLocale = static_cast<locale_t>(nullptr);
+    }
+
+    locale_t m_hLocale = static_cast<locale_t>(nullptr);
+    std::string m_sNames;
+};
+
+}  // namespace
+
 CVString UtcTime::FormatTmStruct(const std::tm& tmFields, const CVString& sFormat)
 {
-    // A locale object of the user's default for this call alone; the process
-    // locale, which the string functions rely on, stays as it is.
-    locale_t hLocale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
-    if (hLocale == static_cast<locale_t>(nullptr))
-        hLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    thread_local ThreadLocale s_oLocale;
+    const locale_t hLocale = s_oLocale.Get();
     if (hLocale == static_cast<locale_t>(nullptr))
         return CVString();
 
@@ -395,7 +441,6 @@ CVString UtcTime::FormatTmStruct(const std::tm& tmFields, const CVString& sForma
     wchar_t achOut[kcchFormatBuffer] = {};
     const std::size_t cchOut =
         wcsftime_l(achOut, kcchFormatBuffer, sPattern.c_str(), &tmFields, hLocale);
-    freelocale(hLocale);
     return FromWide(std::wstring_view(achOut, cchOut));
 }
 
