@@ -1,0 +1,10 @@
+#include "lib/widget.h"
+
+int TestedButUnwired(int n);
+
+void WidgetTest()
+{
+    Widget w;
+    (void)w.OnlyTestsAskThis();
+    (void)TestedButUnwired(1);
+}
