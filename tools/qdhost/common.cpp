@@ -2,6 +2,7 @@
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
@@ -28,30 +29,12 @@ std::string Hex(HRESULT hr)
 
 std::string HResultText(HRESULT hr)
 {
-    const std::string sName = platform::GetHResultName(hr);
-    return sName.empty() ? Hex(hr) : Hex(hr) + " " + sName;
+    return HResultWords(hr);
 }
 
 std::string JsonString(const std::string& s)
 {
-    std::string sOut = "\"";
-    for (const char c : s)
-    {
-        if (c == '"' || c == '\\')
-        {
-            sOut += '\\';
-            sOut += c;
-        }
-        else if (static_cast<unsigned char>(c) < 0x20)
-        {
-            char ach[8];
-            std::snprintf(ach, sizeof ach, "\\u%04x", static_cast<unsigned>(c));
-            sOut += ach;
-        }
-        else
-            sOut += c;
-    }
-    return sOut + "\"";
+    return JsonWriter::Quote(s);
 }
 
 std::optional<PluginEntries> LoadPlugin(PluginLoadFailure& rFailure)
@@ -85,7 +68,7 @@ HANDLE OpenNamedPrinter(const std::string& sPrinter)
     if (platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) != ERROR_SUCCESS ||
         hPrinter == nullptr)
     {
-        std::fprintf(stderr, "qdhost: no printer \"%s\"\n", sPrinter.c_str());
+        ReportError(kExitNotFound, "", "no printer \"" + sPrinter + "\"");
         return nullptr;
     }
     return hPrinter;

@@ -210,8 +210,8 @@ if(NOT fDriverEvent)
 endif()
 execute_process(COMMAND ${QDHOST} --root ${ROOT} --json driver-event "No Such Driver" 1
                 RESULT_VARIABLE iUnknown OUTPUT_QUIET ERROR_QUIET)
-if(NOT iUnknown EQUAL 5)
-  message(FATAL_ERROR "driver-event of an unknown driver exited with ${iUnknown}, not 5")
+if(NOT iUnknown EQUAL 4)
+  message(FATAL_ERROR "driver-event of an unknown driver exited with ${iUnknown}, not 4")
 endif()
 
 run_host(sDelete printer delete ${sPrinter})

@@ -32,13 +32,14 @@
 // Each command is a function in the file of its subject (qdhost.h declares
 // them); the command table below names them, gives the usage and dispatches.
 //
-// Exit status: 0 success; 2 usage; 3 a print-system call failed (printer,
-// driver); 4 a library or one of its entries is missing; 5 a call into the
-// driver failed; 6 the plug-in refused to be unloaded or its owner thread did
-// not end; 7 a ticket file could not be read, or the job-ticket translator
-// refused it or failed to write the ticket; 8 the two constraint-file readers
-// read a file apart, or only one of them reads it; 9 neither reads it; 10 the
-// printer has no default DEVMODE to make a print ticket of.
+// Exit status, by class (exitcodes.h): 0 done; 1 internal failure (a library
+// or entry missing, an exception, a plug-in that would not unload); 2 usage;
+// 3 not found (printer, driver, file, feature); 4 refused by the driver
+// (range, support, constraint, protection); 5 device unreachable; 6 bad input
+// file (a ticket, constraint or answers file that cannot be read as one).
+// "qdhost --help" lists them, "qdhost COMMAND --help" gives one command's
+// usage with an example. With --json every error is one JSON object on
+// standard error.
 #include "qdhost/qdhost.h"
 
 #include "environment/application.h"
@@ -48,6 +49,7 @@
 #include "platform/presenter/terminalpresenter.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/threads/currentthread.h"
+#include "qdhost/json.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +58,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -173,6 +176,54 @@ struct CommandEntry
     Command pfnCommand;
 };
 
+/// A command's example for "qdhost COMMAND --help", and whether the command
+/// writes its own JSON document with --json; the others' lines are gathered
+/// into the document of `RunGathered`.
+struct CommandHelp
+{
+    const char* pszName;
+    const char* pszExample;
+    bool fOwnJson;
+};
+
+constexpr CommandHelp kaoHelp[] = {
+    {"demo", "qdhost demo", false},
+    {"load", "qdhost load \"Velkor Sample Printer\"", true},
+    {"create", "qdhost create {CLSID} {IID}", true},
+    {"unload-check", "qdhost unload-check", true},
+    {"libraries", "qdhost libraries", false},
+    {"model", "qdhost model sides=two-sided-long-edge set copies 3", false},
+    {"ticket", "qdhost ticket --pjl --pretty", false},
+    {"constraints", "qdhost constraints check tools/qdhost/constraintsample.xml", false},
+    {"capabilities", "qdhost capabilities --plain", false},
+    {"specialpages", "qdhost specialpages", false},
+    {"papers", "qdhost papers add Gloss-200 labels", false},
+    {"customsize", "qdhost customsize \"Velkor Sample Printer\" add Postcard 100 148 --units mm",
+     false},
+    {"printticket", "qdhost printticket \"Velkor Sample Printer\" --merge delta.xml", false},
+    {"faxdata", "qdhost faxdata \"Velkor Sample Printer\" --show", true},
+    {"status", "qdhost status \"Velkor Sample Printer\"", true},
+    {"port", "qdhost port show IP_127.0.0.1", false},
+    {"device", "qdhost device \"Velkor Sample Printer\" --bidi 1", false},
+    {"jobs", "qdhost jobs \"Velkor Sample Printer\" cancel 3 --write-community @-", false},
+    {"options", "qdhost options \"Velkor Sample Printer\"", false},
+    {"devmode", "qdhost devmode merge \"Velkor Sample Printer\" --times 2", true},
+    {"caps", "qdhost caps \"Velkor Sample Printer\" 6", true},
+    {"job-attributes", "qdhost job-attributes \"Velkor Sample Printer\" --level 1", false},
+    {"printer",
+     "qdhost printer add \"My Printer\" --driver \"Velkor Universal Printer Driver XPS\" "
+     "--port IP_127.0.0.1",
+     true},
+    {"upgrade", "qdhost upgrade \"Velkor Sample Printer\" --level 2", true},
+    {"driver-event", "qdhost driver-event \"Velkor Universal Printer Driver XPS\" 1", true},
+    {"props", "qdhost props \"Velkor Sample Printer\" --document --set copies=2 --ok", true},
+    {"print", "qdhost print \"Velkor Sample Printer\" --pages 2 --title Report", false},
+    {"mxdc-area",
+     "qdhost mxdc-area \"Velkor Sample Printer\" --devmode merged.dm --rect 0,0,215900,279400",
+     true},
+    {"settings", "qdhost settings \"Velkor Sample Printer\" set copies=2 get copies apply", true},
+};
+
 constexpr CommandEntry kaoCommands[] = {
     {"demo", "", &CommandDemo},
     {"load", "PRINTER", &CommandLoad},
@@ -223,18 +274,139 @@ constexpr CommandEntry kaoCommands[] = {
      &CommandSettings},
 };
 
-int Usage()
+/// The exit statuses, as "qdhost --help" lists them.
+void PrintExitStatuses(FILE* pFile)
 {
-    std::fprintf(stderr,
+    std::fprintf(pFile, "exit status:\n");
+    for (const int iExit : {kExitDone, kExitUsage, kExitNotFound, kExitRefused, kExitUnreachable,
+                            kExitBadInput, kExitInternal})
+        std::fprintf(pFile, "  %d  %s\n", iExit, ExitClassName(iExit));
+}
+
+int Usage(FILE* pFile = stderr)
+{
+    std::fprintf(pFile,
                  "usage: qdhost [--root DIR] [--user NAME] "
                  "[--context spooler|application|isolation] [--json] [--trace FILE]\n"
                  "              [--interactive | --non-interactive | --answers FILE]\n"
                  "              [--app NAME] [--app-version V] [--dialog admin|user|explorer-app]\n"
                  "              [COMMAND], one of (demo when none is given):\n");
     for (const CommandEntry& o : kaoCommands)
-        std::fprintf(stderr, "                %s%s%s\n", o.pszName, *o.pszArguments ? " " : "",
+        std::fprintf(pFile, "                %s%s%s\n", o.pszName, *o.pszArguments ? " " : "",
                      o.pszArguments);
+    std::fprintf(pFile, "\"qdhost COMMAND --help\" shows one command's usage with an example.\n");
+    PrintExitStatuses(pFile);
     return kExitUsage;
+}
+
+const CommandHelp* FindHelp(const std::string& sName)
+{
+    for (const CommandHelp& o : kaoHelp)
+        if (sName == o.pszName)
+            return &o;
+    return nullptr;
+}
+
+/// "qdhost COMMAND --help": the command's usage and an example.
+int CommandUsage(const CommandEntry& o)
+{
+    std::printf("usage: qdhost [OPTIONS] %s%s%s\n", o.pszName, *o.pszArguments ? " " : "",
+                o.pszArguments);
+    if (const CommandHelp* poHelp = FindHelp(o.pszName))
+        std::printf("example: %s\n", poHelp->pszExample);
+    return kExitDone;
+}
+
+/// A command's arguments that are not its own: one line, unless the
+/// command said what was wrong already.
+int CommandUsageError(const CommandEntry& o)
+{
+    if (ErrorReported())
+        return kExitUsage;
+    return ReportUsageError(
+        o.pszName, std::string("the operands are not the command's; expected ") + o.pszName +
+                       (*o.pszArguments ? " " : "") + o.pszArguments);
+}
+
+/// Runs a command that writes lines of text and, for --json, gathers them
+/// into one document: {"command", "arguments", "lines", "exit"}.
+int RunGathered(const CommandEntry& oEntry, const Options& oOptions,
+                const std::vector<std::string>& vsArguments)
+{
+    std::fflush(stdout);
+    FILE* pCapture = std::tmpfile();
+    const int iSaved = pCapture != nullptr ? dup(STDOUT_FILENO) : -1;
+    if (iSaved < 0 || dup2(fileno(pCapture), STDOUT_FILENO) < 0)
+    {
+        if (pCapture != nullptr)
+            std::fclose(pCapture);
+        return ReportError(kExitInternal, oEntry.pszName, "standard output cannot be gathered");
+    }
+    int iExit = kExitInternal;
+    try
+    {
+        iExit = oEntry.pfnCommand(oOptions, vsArguments);
+    }
+    catch (...)
+    {
+        std::fflush(stdout);
+        dup2(iSaved, STDOUT_FILENO);
+        close(iSaved);
+        std::fclose(pCapture);
+        throw;
+    }
+    std::fflush(stdout);
+    dup2(iSaved, STDOUT_FILENO);
+    close(iSaved);
+    std::string sText;
+    std::rewind(pCapture);
+    char ach[4096];
+    for (std::size_t n; (n = std::fread(ach, 1, sizeof ach, pCapture)) > 0;)
+        sText.append(ach, n);
+    std::fclose(pCapture);
+    if (iExit == kExitUsage)
+        return CommandUsageError(oEntry);
+    JsonWriter o;
+    o.BeginObject().Member("command", oEntry.pszName).Key("arguments").BeginArray();
+    for (const std::string& s : vsArguments)
+        o.String(s);
+    o.EndArray().Key("lines").BeginArray();
+    for (std::size_t uStart = 0; uStart < sText.size();)
+    {
+        const std::size_t uEnd = std::min(sText.find('\n', uStart), sText.size());
+        o.String(std::string_view(sText).substr(uStart, uEnd - uStart));
+        uStart = uEnd + 1;
+    }
+    o.EndArray().Member("exit", iExit).Member("class", ExitClassName(iExit)).EndObject();
+    std::printf("%s\n", o.Text().c_str());
+    return iExit;
+}
+
+/// Runs the command; an exception that reaches here ends it as an internal
+/// failure with its text, never the process.
+int RunCommand(const CommandEntry& oEntry, const Options& oOptions,
+               const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() == 1 && (vsArguments[0] == "--help" || vsArguments[0] == "-h"))
+        return CommandUsage(oEntry);
+    try
+    {
+        const CommandHelp* poHelp = FindHelp(oEntry.pszName);
+        if (oOptions.fJson && (poHelp == nullptr || !poHelp->fOwnJson))
+            return RunGathered(oEntry, oOptions, vsArguments);
+        const int iExit = oEntry.pfnCommand(oOptions, vsArguments);
+        return iExit == kExitUsage ? CommandUsageError(oEntry) : iExit;
+    }
+    catch (const std::exception& o)
+    {
+        return ReportError(kExitInternal, oEntry.pszName,
+                           std::string("the command ended with an exception: ") + o.what());
+    }
+    catch (...)
+    {
+        return ReportError(kExitInternal, oEntry.pszName,
+                           "the command ended with an exception of an unknown kind");
+    }
 }
 
 /// Chooses who answers the driver's dialogs; false (with the reason on
@@ -246,8 +418,8 @@ bool ChoosePresenter(const Options& oOptions)
             int(!oOptions.sAnswers.empty()) >
         1)
     {
-        std::fputs("qdhost: --interactive, --non-interactive and --answers exclude each other\n",
-                   stderr);
+        ReportError(kExitUsage, "",
+                    "--interactive, --non-interactive and --answers exclude each other");
         return false;
     }
     if (oOptions.fNonInteractive)
@@ -258,7 +430,7 @@ bool ChoosePresenter(const Options& oOptions)
         poPresenter = platform::ScriptedPresenter::FromFile(oOptions.sAnswers, sError);
         if (poPresenter == nullptr)
         {
-            std::fprintf(stderr, "qdhost: %s\n", sError.c_str());
+            ReportError(kExitBadInput, "", sError);
             return false;
         }
     }
@@ -267,7 +439,7 @@ bool ChoosePresenter(const Options& oOptions)
         poPresenter = platform::TerminalPresenter::Open();
         if (poPresenter == nullptr && oOptions.fInteractive)
         {
-            std::fputs("qdhost: --interactive needs a terminal\n", stderr);
+            ReportError(kExitUsage, "", "--interactive needs a terminal");
             return false;
         }
     }
@@ -295,7 +467,11 @@ bool ApplyOptions(const Options& oOptions)
         else if (oOptions.sContext == "isolation")
             oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_SPOOLER_ISOLATION_HOST;
         else
+        {
+            ReportUsageError("", "--context " + oOptions.sContext +
+                                     ": expected spooler, application or isolation");
             return false;
+        }
         platform::SetPrintExecutionData(oData);
     }
     if (!oOptions.sApplication.empty() || !oOptions.sDialog.empty() ||
@@ -311,7 +487,11 @@ bool ApplyOptions(const Options& oOptions)
         else if (oOptions.sDialog == "explorer-app")
             oHost.iDialogContext = Application::ExplorerAppDefaultsContext;
         else if (!oOptions.sDialog.empty())
+        {
+            ReportUsageError(
+                "", "--dialog " + oOptions.sDialog + ": expected admin, user or explorer-app");
             return false;
+        }
         Application::SetHostContext(oHost);
     }
     if (!oOptions.sUser.empty())
@@ -319,7 +499,10 @@ bool ApplyOptions(const Options& oOptions)
         HANDLE hToken = platform::CreateTokenHandle(
             platform::MakeLocalUserToken(platform::Utf8ToUtf16(oOptions.sUser), 1001));
         if (hToken == nullptr || !platform::ImpersonateLoggedOnUser(hToken))
+        {
+            ReportError(kExitInternal, "", "cannot run as the user " + oOptions.sUser);
             return false;
+        }
     }
     return true;
 }
@@ -333,15 +516,19 @@ int main(int argc, char** argv)
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i)
     {
         const std::string sOption = argv[i];
+        if (sOption == "--help")
+        {
+            Usage(stdout);
+            return kExitDone;
+        }
         if (sOption == "--json" || sOption == "--interactive" || sOption == "--non-interactive")
         {
             (sOption == "--json"          ? oOptions.fJson
              : sOption == "--interactive" ? oOptions.fInteractive
                                           : oOptions.fNonInteractive) = true;
+            SetJsonErrors(oOptions.fJson);
             continue;
         }
-        if (i + 1 >= argc)
-            return Usage();
         std::string* ps = sOption == "--root"          ? &oOptions.sRoot
                           : sOption == "--user"        ? &oOptions.sUser
                           : sOption == "--context"     ? &oOptions.sContext
@@ -352,18 +539,26 @@ int main(int argc, char** argv)
                           : sOption == "--dialog"      ? &oOptions.sDialog
                                                        : nullptr;
         if (ps == nullptr)
-            return Usage();
+            return ReportUsageError("", "unknown option " + sOption);
+        if (i + 1 >= argc)
+            return ReportUsageError("", "the option " + sOption + " needs a value");
         *ps = argv[++i];
     }
-    if (!ApplyOptions(oOptions))
-        return Usage();
+    try
+    {
+        if (!ApplyOptions(oOptions))
+            return ErrorReported() ? LastReportedExit()
+                                   : ReportUsageError("", "the options cannot be applied");
+    }
+    catch (const std::exception& o)
+    {
+        return ReportError(kExitInternal, "",
+                           std::string("the options ended with an exception: ") + o.what());
+    }
     const std::string sCommand = i < argc ? argv[i] : "demo";
     const std::vector<std::string> vsArguments(argv + std::min(i + 1, argc), argv + argc);
     for (const CommandEntry& o : kaoCommands)
         if (sCommand == o.pszName)
-        {
-            const int iExit = o.pfnCommand(oOptions, vsArguments);
-            return iExit == kExitUsage ? Usage() : iExit;
-        }
-    return Usage();
+            return RunCommand(o, oOptions, vsArguments);
+    return ReportUsageError("", "no command \"" + sCommand + "\"");
 }

@@ -10,6 +10,8 @@
 #include "environment/productdata.h"
 #include "platform/com/unknown.h"
 #include "platform/wintypes.h"
+#include "qdhost/exitcodes.h"
+#include "qdhost/hostresult.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
@@ -24,13 +26,18 @@ class CVString;
 namespace qdhost
 {
 
-constexpr int kExitSuccess = 0;
-constexpr int kExitUsage = 2;
-constexpr int kExitPrintSystem = 3;
-constexpr int kExitModule = 4;
-constexpr int kExitCall = 5;
-constexpr int kExitUnload = 6;
-constexpr int kExitTicket = 7;
+// The commands' outcomes by the exit class each belongs to (exitcodes.h).
+constexpr int kExitSuccess = kExitDone;
+/// A print-system call found no printer, driver or port of the name given.
+constexpr int kExitPrintSystem = kExitNotFound;
+/// A library or one of its entries is missing.
+constexpr int kExitModule = kExitInternal;
+/// A call into the driver failed.
+constexpr int kExitCall = kExitRefused;
+/// The plug-in refused to be unloaded, or its owner thread did not end.
+constexpr int kExitUnload = kExitInternal;
+/// A ticket file could not be read, or the translator refused it.
+constexpr int kExitTicket = kExitBadInput;
 
 constexpr const char* kSamplePrinter = "Velkor Sample Printer";
 
