@@ -47,14 +47,12 @@ constexpr HResultRow kaoHResults[] = {
     {R::kRefusedDriver, "RefusedDriver",
      "the printer's driver is of the kind the settings API does not serve", kExitRefused},
     {R::kBadIdentifier, "BadIdentifier",
-     "the system object identifier is not one, or names no known printer language",
-     kExitNotFound},
+     "the system object identifier is not one, or names no known printer language", kExitNotFound},
     {R::kUnknownModel, "UnknownModel",
      "no model or colour mode is known for the identifier or model", kExitNotFound},
     {R::kNotPrinterProperties, "NotPrinterProperties",
      "the call needs a printer-properties session", kExitRefused},
-    {R::kUnknownController, "UnknownController", "no controller family is known",
-     kExitNotFound},
+    {R::kUnknownController, "UnknownController", "no controller family is known", kExitNotFound},
     {S_OK, "S_OK", "", kExitDone},
     {S_FALSE, "S_FALSE", "", kExitDone},
     {E_NOTIMPL, "E_NOTIMPL", "the operation is not built", kExitInternal},
@@ -95,8 +93,7 @@ constexpr Win32Row kaoWin32[] = {
     {ERROR_NOT_SUPPORTED, "ERROR_NOT_SUPPORTED", "the request is not supported", kExitRefused},
     {ERROR_BAD_NETPATH, "ERROR_BAD_NETPATH", "the network path was not found", kExitNotFound},
     {ERROR_FILE_EXISTS, "ERROR_FILE_EXISTS", "it exists already", kExitRefused},
-    {ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER", "a parameter is not valid",
-     kExitRefused},
+    {ERROR_INVALID_PARAMETER, "ERROR_INVALID_PARAMETER", "a parameter is not valid", kExitRefused},
     {ERROR_INSUFFICIENT_BUFFER, "ERROR_INSUFFICIENT_BUFFER", "the buffer is too small",
      kExitInternal},
     {ERROR_INVALID_NAME, "ERROR_INVALID_NAME", "the name is not valid", kExitRefused},
@@ -132,8 +129,8 @@ constexpr Win32Row kaoWin32[] = {
      kExitNotFound},
     {ERROR_INVALID_PRINTER_STATE, "ERROR_INVALID_PRINTER_STATE",
      "the printer's state does not allow it", kExitRefused},
-    {ERROR_PRINTER_DRIVER_IN_USE, "ERROR_PRINTER_DRIVER_IN_USE",
-     "a printer still uses the driver", kExitRefused},
+    {ERROR_PRINTER_DRIVER_IN_USE, "ERROR_PRINTER_DRIVER_IN_USE", "a printer still uses the driver",
+     kExitRefused},
     {ERROR_NO_SUCH_DEVINST, "ERROR_NO_SUCH_DEVINST", "the device is not present", kExitNotFound},
 };
 
@@ -296,15 +293,15 @@ int ReportHResultError(const std::string& sCommand, const std::string& sMessage,
 int ReportWin32Error(const std::string& sCommand, const std::string& sMessage, DWORD dwError)
 {
     const CodeWords o = DescribeWin32(dwError);
-    return ReportError(ExitClassOfWin32(dwError), sCommand,
-                       sMessage + ": " + Win32Words(dwError), std::to_string(dwError), o.sName);
+    return ReportError(ExitClassOfWin32(dwError), sCommand, sMessage + ": " + Win32Words(dwError),
+                       std::to_string(dwError), o.sName);
 }
 
 int ReportUsageError(const std::string& sCommand, const std::string& sMessage)
 {
-    return ReportError(kExitUsage, sCommand,
-                       sMessage + " (qdhost " + (sCommand.empty() ? "" : sCommand + " ") +
-                           "--help)");
+    return ReportError(
+        kExitUsage, sCommand,
+        sMessage + " (qdhost " + (sCommand.empty() ? "" : sCommand + " ") + "--help)");
 }
 
 }  // namespace qdhost

@@ -36,7 +36,10 @@ public:
     JsonWriter& Member(std::string_view sKey, std::string_view s) { return Key(sKey).String(s); }
     JsonWriter& Member(std::string_view sKey, const char* psz) { return Key(sKey).String(psz); }
     JsonWriter& Member(std::string_view sKey, long long ll) { return Key(sKey).Number(ll); }
-    JsonWriter& Member(std::string_view sKey, int i) { return Key(sKey).Number(static_cast<long long>(i)); }
+    JsonWriter& Member(std::string_view sKey, int i)
+    {
+        return Key(sKey).Number(static_cast<long long>(i));
+    }
     JsonWriter& Member(std::string_view sKey, bool f) { return Key(sKey).Boolean(f); }
 
     const std::string& Text() const { return m_s; }

@@ -3,10 +3,14 @@
 // toners and trays. With --watch it polls every three seconds and prints the
 // record again whenever it changed, until interrupted.
 #include "datamodel/attributes/valueid.h"
+#include "deviceinterface/deviceendpoints.h"
 #include "deviceinterface/devicestatussnmp.h"
+#include "deviceinterface/devicestatussnmprules.h"
+#include "deviceinterface/snmpsession.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 
 #include <chrono>
@@ -35,9 +39,52 @@ std::string Keyword(DWORD dwValue)
     return Text(ValueId(static_cast<DataModelIds::tagValueEnum>(dwValue)).GetAsCpssString());
 }
 
+/// A level as the Printer MIB gives it: a percentage, or one of its
+/// markers in words.
 std::string Level(LONG lLevel)
 {
-    return lLevel == -1 ? "unknown" : std::to_string(lLevel);
+    switch (lLevel)
+    {
+        case -3:
+            return "some remain";
+        case -2:
+            return "unknown";
+        case -1:
+            return "no limit";
+        default:
+            return std::to_string(lLevel);
+    }
+}
+
+/// Why a question was not asked of the device: the product data lacks what
+/// it needs; empty when every question can be asked.
+struct Unasked
+{
+    std::string sToner;  ///< why the toner levels were not asked
+};
+
+Unasked WhatProductDataKeepsFromBeingAsked(ProductData& oProduct)
+{
+    Unasked o;
+    CVString sOrder;
+    oProduct.GetInfo(ProductData::InfoTonerType, sOrder);
+    if (DeviceStatusSNMPRules::FindTonerOrder(sOrder) == nullptr)
+        o.sToner = sOrder.IsEmpty() ? "the product data names no toner type"
+                                    : "the product data's toner type \"" + Text(sOrder) +
+                                          "\" is not one the status reader knows";
+    return o;
+}
+
+/// Whether a device answers at `sAddress` at all: one read of its up-time;
+/// `rdSeconds` is the time waited.
+bool DeviceAnswers(const CVString& sAddress, double& rdSeconds)
+{
+    const auto oStart = std::chrono::steady_clock::now();
+    SnmpSession oSession(nullptr, CVString(), sAddress);
+    SimpleOID oUpTime = SnmpSession::Object(CVString(u"1.3.6.1.2.1.1.3.0"));
+    const bool f = oSession.Get(oUpTime);
+    rdSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - oStart).count();
+    return f;
 }
 
 /// The reader with its download reachable: one poll on the calling thread.
@@ -49,25 +96,107 @@ public:
     bool Poll() { return Update(); }
 };
 
-std::string Describe(const DeviceStatusRecord& o, bool bAnswered)
+// Each item of the record is written by a function of its own, so that the
+// text of the device passes through one place for each.
+std::string LocationLine(const DeviceStatusRecord& o)
 {
-    std::string s = bAnswered ? "" : "(the printer did not answer every question)\n";
-    s += "location: " + Text(o.sPrinterLocation) + "\n";
+    return "location: " + Text(o.sPrinterLocation) + "\n";
+}
+
+std::string AlertLine(const _AlertInfo& oAlert)
+{
+    return "alert: " + Keyword(oAlert.dwSeverity) + " " + Text(oAlert.sText) +
+           (oAlert.sLocation.IsEmpty() ? "" : " (" + Text(oAlert.sLocation) + ")") + "\n";
+}
+
+std::string TonerLine(const DeviceStatusRecord& o, const Unasked& oUnasked)
+{
+    if (!oUnasked.sToner.empty())
+        return "toner: not asked: " + oUnasked.sToner + "\n";
+    return "toner: black " + Level(o.lBlackLevel) + ", cyan " + Level(o.lCyanLevel) + ", magenta " +
+           Level(o.lMagentaLevel) + ", yellow " + Level(o.lYellowLevel) + "\n";
+}
+
+std::string TrayLine(const _TrayState& oTray)
+{
+    return "tray: " + Keyword(oTray.dwTray) + " " + Keyword(oTray.dwTrayStatus) + ", level " +
+           Level(oTray.lLevel) + ", " + Keyword(oTray.dwMediaType) +
+           (oTray.sMediaText.IsEmpty() ? "" : " (" + Text(oTray.sMediaText) + ")") + "\n";
+}
+
+std::string Describe(const DeviceStatusRecord& o, bool bAnswered, const Unasked& oUnasked)
+{
+    // Questions the product data kept back are said where they belong; only
+    // the device's own silences make this line.
+    std::string s = bAnswered || !oUnasked.sToner.empty()
+                        ? ""
+                        : "(the printer did not answer every question)\n";
+    s += LocationLine(o);
     for (const _AlertInfo& oAlert : o.voAlerts)
-        s += "alert: " + Keyword(oAlert.dwSeverity) + " " + Text(oAlert.sText) +
-             (oAlert.sLocation.IsEmpty() ? "" : " (" + Text(oAlert.sLocation) + ")") + "\n";
-    s += "toner: black " + Level(o.lBlackLevel) + ", cyan " + Level(o.lCyanLevel) + ", magenta " +
-         Level(o.lMagentaLevel) + ", yellow " + Level(o.lYellowLevel) + "\n";
+        s += AlertLine(oAlert);
+    s += TonerLine(o, oUnasked);
     for (const _TrayState& oTray : o.voTrays)
-        s += "tray: " + Keyword(oTray.dwTray) + " " + Keyword(oTray.dwTrayStatus) + ", level " +
-             std::to_string(oTray.lLevel) + ", " + Keyword(oTray.dwMediaType) +
-             (oTray.sMediaText.IsEmpty() ? "" : " (" + Text(oTray.sMediaText) + ")") + "\n";
+        s += TrayLine(oTray);
     return s;
+}
+
+/// A level in the JSON document: the number, or the marker's word.
+void JsonLevel(JsonWriter& oJson, const char* pszKey, LONG lLevel)
+{
+    oJson.Key(pszKey);
+    if (lLevel >= 0)
+        oJson.Number(static_cast<long long>(lLevel));
+    else
+        oJson.String(Level(lLevel));
+}
+
+std::string DescribeJson(const DeviceStatusRecord& o, bool bAnswered, const Unasked& oUnasked,
+                         const std::string& sPrinter)
+{
+    JsonWriter oJson;
+    oJson.BeginObject()
+        .Member("command", "status")
+        .Member("printer", sPrinter)
+        .Member("answeredEverything", bAnswered)
+        .Member("location", Text(o.sPrinterLocation))
+        .Key("alerts")
+        .BeginArray();
+    for (const _AlertInfo& oAlert : o.voAlerts)
+        oJson.BeginObject()
+            .Member("severity", Keyword(oAlert.dwSeverity))
+            .Member("text", Text(oAlert.sText))
+            .Member("location", Text(oAlert.sLocation))
+            .EndObject();
+    oJson.EndArray().Key("toner");
+    if (!oUnasked.sToner.empty())
+        oJson.BeginObject().Member("notAsked", oUnasked.sToner).EndObject();
+    else
+    {
+        oJson.BeginObject();
+        JsonLevel(oJson, "black", o.lBlackLevel);
+        JsonLevel(oJson, "cyan", o.lCyanLevel);
+        JsonLevel(oJson, "magenta", o.lMagentaLevel);
+        JsonLevel(oJson, "yellow", o.lYellowLevel);
+        oJson.EndObject();
+    }
+    oJson.Key("trays").BeginArray();
+    for (const _TrayState& oTray : o.voTrays)
+    {
+        oJson.BeginObject()
+            .Member("tray", Keyword(oTray.dwTray))
+            .Member("status", Keyword(oTray.dwTrayStatus));
+        JsonLevel(oJson, "level", oTray.lLevel);
+        oJson.Member("mediaType", Keyword(oTray.dwMediaType))
+            .Member("mediaText", Text(oTray.sMediaText))
+            .EndObject();
+    }
+    oJson.EndArray().EndObject();
+    return oJson.Text() + "\n";
 }
 
 }  // namespace
 
-int CommandStatus(const Options&, const std::vector<std::string>& vsArguments)
+int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     std::string sPrinter = kSamplePrinter;
     bool bWatch = false;
@@ -78,7 +207,7 @@ int CommandStatus(const Options&, const std::vector<std::string>& vsArguments)
         else if (!s.empty() && s[0] != '-')
             sPrinter = s;
         else
-            return kExitUsage;
+            return ReportUsageError("status", "\"" + s + "\": expected status [PRINTER] [--watch]");
     }
     HANDLE hPrinter = OpenNamedPrinter(sPrinter);
     if (hPrinter == nullptr)
@@ -89,8 +218,21 @@ int CommandStatus(const Options&, const std::vector<std::string>& vsArguments)
         oPrinter.GetPrinterPort(hPrinter, sPort);
     }
     int iResult = kExitSuccess;
+    const DeviceEndpoints oEndpoints(sPort);
+    double dWaited = 0;
+    if (!DeviceAnswers(oEndpoints.SnmpAddress(oEndpoints.GetHost()), dWaited))
+    {
+        platform::ClosePrinter(hPrinter);
+        char achWaited[32];
+        std::snprintf(achWaited, sizeof achWaited, "%.1f", dWaited);
+        return ReportError(kExitUnreachable, "status",
+                           "no device answered at " + Text(oEndpoints.GetHost()) + " port " +
+                               std::to_string(oEndpoints.GetSnmpPort()) + " (SNMP, waited " +
+                               achWaited + " s)");
+    }
     {
         ProductData oProduct(hPrinter, CVString(), ProductData::Unspecified, CVString());
+        const Unasked oUnasked = WhatProductDataKeepsFromBeingAsked(oProduct);
         StatusReader oReader;
         // Started without a download of its own: each poll below is one.
         oReader.Initialize(TERMINATION_MODE_CACHE_ONLY, sPort, &oProduct, false);
@@ -100,10 +242,12 @@ int CommandStatus(const Options&, const std::vector<std::string>& vsArguments)
         do
         {
             const bool bAnswered = oReader.Poll();
-            const std::string sNow = Describe(oReader.GetRecord(), bAnswered);
+            const std::string sNow =
+                oOptions.fJson ? DescribeJson(oReader.GetRecord(), bAnswered, oUnasked, sPrinter)
+                               : Describe(oReader.GetRecord(), bAnswered, oUnasked);
             if (sNow != sLast)
             {
-                std::printf("%s%s", sLast.empty() ? "" : "\n", sNow.c_str());
+                std::printf("%s%s", sLast.empty() || oOptions.fJson ? "" : "\n", sNow.c_str());
                 std::fflush(stdout);
                 sLast = sNow;
             }
