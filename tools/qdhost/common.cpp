@@ -3,6 +3,7 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/json.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
@@ -84,7 +85,10 @@ bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue)
     }
     else if (sGiven.rfind("@fd:", 0) == 0)
     {
-        const int iFd = std::atoi(sGiven.c_str() + 4);
+        const std::optional<long long> oll = ReadWholeNumber(sGiven.substr(4), 0, 1 << 20);
+        if (!oll)
+            return false;
+        const int iFd = static_cast<int>(*oll);
         char ach[512];
         for (ssize_t n; (n = ::read(iFd, ach, sizeof ach)) > 0;)
             s.append(ach, static_cast<std::size_t>(n));

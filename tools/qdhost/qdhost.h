@@ -142,9 +142,14 @@ void PrintSettings(DataModelManager& oModel, const std::string& sHeading);
 
 // The commands, each in the file of its subject.
 int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArguments);
-/// The calling application and the present moment of "--app" and "--at";
-/// false for a moment that cannot be read.
-bool SetCbrContext(const std::string& sApplication, const std::string& sAt);
+/// The calling application and the present moment of "--app" and "--at"
+/// (none: the clock's own); false, with one line that says why, for a
+/// moment that is not a real one.
+bool SetCbrContext(const std::string& sApplication, const std::optional<std::string>& osAt);
+/// The moment of "--at": "YYYY-MM-DDTHH:MM[:SS]" on the local clock, or
+/// seconds since 1970; nullopt for anything else (no day 30 of February, no
+/// minute 60, no trailing text, no empty text).
+std::optional<std::int64_t> ReadMoment(const std::string& sAt);
 /// Imports a restrictions document into the model; false when unreadable.
 bool ImportCbrFile(DataModelManager& oModel, const std::string& sFile);
 /// The restriction instances, the definitions added and the report.
