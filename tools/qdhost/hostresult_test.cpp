@@ -58,8 +58,8 @@ TEST(HostResultTest, EverySettingsApiCodeHasItsNameMeaningAndClass)
         EXPECT_EQ(ExitClassOfHResult(hr), o.iExit);
         char achHex[16];
         std::snprintf(achHex, sizeof achHex, "0x%08X", o.u);
-        EXPECT_EQ(HResultWords(hr), std::string(achHex) + " " + o.pszName + " (" +
-                                        oWords.sMeaning + ")");
+        EXPECT_EQ(HResultWords(hr),
+                  std::string(achHex) + " " + o.pszName + " (" + oWords.sMeaning + ")");
     }
     EXPECT_EQ(HResultWords(SettingsApiResult::kOutOfRange),
               "0x8058000C OutOfRange (an integer lies outside the feature's range)");
@@ -118,16 +118,16 @@ TEST(HostResultTest, EveryWin32ErrorOfThePrintSystemHasItsNameMeaningAndClass)
         EXPECT_EQ(oWords.sName, o.pszName);
         EXPECT_FALSE(oWords.sMeaning.empty());
         EXPECT_EQ(ExitClassOfWin32(o.dw), o.iExit);
-        EXPECT_EQ(Win32Words(o.dw), std::to_string(o.dw) + " " + o.pszName + " (" +
-                                        oWords.sMeaning + ")");
+        EXPECT_EQ(Win32Words(o.dw),
+                  std::to_string(o.dw) + " " + o.pszName + " (" + oWords.sMeaning + ")");
         if (o.dw <= 0xFFFF)
         {
             const HRESULT hr = HRESULT_FROM_WIN32(o.dw);
             // Two of them are COM codes of their own name.
-            const std::string sHResultName = o.dw == 5    ? "E_ACCESSDENIED"
-                                             : o.dw == 87 ? "E_INVALIDARG"
-                                                          : std::string("HRESULT_FROM_WIN32(") +
-                                                                o.pszName + ")";
+            const std::string sHResultName =
+                o.dw == 5    ? "E_ACCESSDENIED"
+                : o.dw == 87 ? "E_INVALIDARG"
+                             : std::string("HRESULT_FROM_WIN32(") + o.pszName + ")";
             EXPECT_EQ(DescribeHResult(hr).sName, sHResultName);
             EXPECT_EQ(ExitClassOfHResult(hr), o.iExit);
         }
@@ -213,7 +213,8 @@ TEST(JsonWriterTest, EscapesWhatJsonEscapesAndSeparatesMembers)
         .EndArray()
         .Member("n", -3)
         .EndObject();
-    EXPECT_EQ(o.Text(), "{\"text\":\"a\\\"b\\\\c\\nd\\u0001\",\"list\":[1,false,null,{}],\"n\":-3}");
+    EXPECT_EQ(o.Text(),
+              "{\"text\":\"a\\\"b\\\\c\\nd\\u0001\",\"list\":[1,false,null,{}],\"n\":-3}");
 }
 
 }  // namespace

@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -178,7 +179,7 @@ struct CommandEntry
 
 /// A command's example for "qdhost COMMAND --help", and whether the command
 /// writes its own JSON document with --json; the others' lines are gathered
-/// into the document of `RunGathered`.
+/// into the document of `RunWithJson`.
 struct CommandHelp
 {
     const char* pszName;
@@ -328,57 +329,170 @@ int CommandUsageError(const CommandEntry& o)
                        (*o.pszArguments ? " " : "") + o.pszArguments);
 }
 
-/// Runs a command that writes lines of text and, for --json, gathers them
-/// into one document: {"command", "arguments", "lines", "exit"}.
-int RunGathered(const CommandEntry& oEntry, const Options& oOptions,
-                const std::vector<std::string>& vsArguments)
+/// One output stream redirected into a temporary file while a command runs.
+class CapturedStream final
 {
-    std::fflush(stdout);
-    FILE* pCapture = std::tmpfile();
-    const int iSaved = pCapture != nullptr ? dup(STDOUT_FILENO) : -1;
-    if (iSaved < 0 || dup2(fileno(pCapture), STDOUT_FILENO) < 0)
+public:
+    explicit CapturedStream(int iFd) : m_iFd(iFd)
     {
-        if (pCapture != nullptr)
-            std::fclose(pCapture);
-        return ReportError(kExitInternal, oEntry.pszName, "standard output cannot be gathered");
+        std::fflush(iFd == STDOUT_FILENO ? stdout : stderr);
+        m_pFile = std::tmpfile();
+        m_iSaved = m_pFile != nullptr ? dup(iFd) : -1;
+        if (m_iSaved < 0 || dup2(fileno(m_pFile), iFd) < 0)
+            Restore();
     }
+    CapturedStream(const CapturedStream&) = delete;
+    CapturedStream& operator=(const CapturedStream&) = delete;
+    ~CapturedStream() { Restore(); }
+
+    bool IsCapturing() const { return m_iSaved >= 0; }
+
+    /// Puts the stream back and answers what was written to it.
+    std::string Release()
+    {
+        std::string s;
+        if (m_iSaved < 0)
+            return s;
+        std::fflush(m_iFd == STDOUT_FILENO ? stdout : stderr);
+        std::rewind(m_pFile);
+        char ach[4096];
+        for (std::size_t n; (n = std::fread(ach, 1, sizeof ach, m_pFile)) > 0;)
+            s.append(ach, n);
+        Restore();
+        return s;
+    }
+
+private:
+    void Restore()
+    {
+        if (m_iSaved >= 0)
+        {
+            std::fflush(m_iFd == STDOUT_FILENO ? stdout : stderr);
+            dup2(m_iSaved, m_iFd);
+            close(m_iSaved);
+            m_iSaved = -1;
+        }
+        if (m_pFile != nullptr)
+        {
+            std::fclose(m_pFile);
+            m_pFile = nullptr;
+        }
+    }
+
+    int m_iFd;
+    FILE* m_pFile = nullptr;
+    int m_iSaved = -1;
+};
+
+std::vector<std::string> Lines(const std::string& sText)
+{
+    std::vector<std::string> vs;
+    for (std::size_t uStart = 0; uStart < sText.size();)
+    {
+        const std::size_t uEnd = std::min(sText.find('\n', uStart), sText.size());
+        vs.push_back(sText.substr(uStart, uEnd - uStart));
+        uStart = uEnd + 1;
+    }
+    return vs;
+}
+
+/// The commands whose output is one document of another format (a ticket,
+/// a capabilities document): with --json it is one string member.
+bool WritesDocument(const std::string& sCommand, const std::vector<std::string>& vsArguments)
+{
+    if (sCommand == "capabilities" || sCommand == "printticket")
+        return true;
+    return sCommand == "ticket" &&
+           std::find(vsArguments.begin(), vsArguments.end(), "--import") == vsArguments.end();
+}
+
+/// Runs a command with --json. Standard error is gathered: the error objects
+/// pass through, any other text becomes the message of one error object when
+/// the command failed, or the document's "messages" when it did not. A
+/// command that writes no JSON of its own has its lines gathered into the
+/// document {"command", "arguments", "lines" (or "document"), "messages",
+/// "exit", "class"}.
+int RunWithJson(const CommandEntry& oEntry, const Options& oOptions,
+                const std::vector<std::string>& vsArguments, bool fOwnJson)
+{
+    std::optional<CapturedStream> ooOut;
+    if (!fOwnJson)
+        ooOut.emplace(STDOUT_FILENO);
+    CapturedStream oErr(STDERR_FILENO);
+    if ((ooOut && !ooOut->IsCapturing()) || !oErr.IsCapturing())
+        return oEntry.pfnCommand(oOptions, vsArguments);
     int iExit = kExitInternal;
     try
     {
         iExit = oEntry.pfnCommand(oOptions, vsArguments);
     }
+    catch (const std::exception& o)
+    {
+        iExit = ReportError(kExitInternal, oEntry.pszName,
+                            std::string("the command ended with an exception: ") + o.what());
+    }
     catch (...)
     {
-        std::fflush(stdout);
-        dup2(iSaved, STDOUT_FILENO);
-        close(iSaved);
-        std::fclose(pCapture);
-        throw;
+        iExit = ReportError(kExitInternal, oEntry.pszName,
+                            "the command ended with an exception of an unknown kind");
     }
-    std::fflush(stdout);
-    dup2(iSaved, STDOUT_FILENO);
-    close(iSaved);
-    std::string sText;
-    std::rewind(pCapture);
-    char ach[4096];
-    for (std::size_t n; (n = std::fread(ach, 1, sizeof ach, pCapture)) > 0;)
-        sText.append(ach, n);
-    std::fclose(pCapture);
-    if (iExit == kExitUsage)
-        return CommandUsageError(oEntry);
+    const std::string sOut = ooOut ? ooOut->Release() : std::string();
+    const std::string sErr = oErr.Release();
+    std::vector<std::string> vsMessages;
+    bool fErrorObject = false;
+    for (const std::string& sLine : Lines(sErr))
+    {
+        if (sLine.rfind("{\"error\":", 0) == 0)
+        {
+            std::fprintf(stderr, "%s\n", sLine.c_str());
+            fErrorObject = true;
+        }
+        else if (!sLine.empty())
+            vsMessages.push_back(sLine.rfind("qdhost: ", 0) == 0 ? sLine.substr(8) : sLine);
+    }
+    std::string sMessages;
+    for (const std::string& s : vsMessages)
+        sMessages += (sMessages.empty() ? "" : "; ") + s;
+    if (iExit == kExitUsage && !fErrorObject)
+    {
+        if (!sMessages.empty())
+            ReportUsageError(oEntry.pszName, sMessages);
+        else
+            CommandUsageError(oEntry);
+        return kExitUsage;
+    }
+    if (iExit != kExitDone && !fErrorObject)
+    {
+        ReportError(iExit, oEntry.pszName,
+                    sMessages.empty() ? std::string("the command failed") : sMessages);
+        vsMessages.clear();
+    }
+    if (fOwnJson)
+    {
+        std::fflush(stdout);
+        return iExit;
+    }
     JsonWriter o;
     o.BeginObject().Member("command", oEntry.pszName).Key("arguments").BeginArray();
     for (const std::string& s : vsArguments)
         o.String(s);
-    o.EndArray().Key("lines").BeginArray();
-    for (std::size_t uStart = 0; uStart < sText.size();)
+    o.EndArray();
+    if (WritesDocument(oEntry.pszName, vsArguments))
+        o.Member("document", sOut);
+    else
     {
-        const std::size_t uEnd = std::min(sText.find('\n', uStart), sText.size());
-        o.String(std::string_view(sText).substr(uStart, uEnd - uStart));
-        uStart = uEnd + 1;
+        o.Key("lines").BeginArray();
+        for (const std::string& s : Lines(sOut))
+            o.String(s);
+        o.EndArray();
     }
-    o.EndArray().Member("exit", iExit).Member("class", ExitClassName(iExit)).EndObject();
+    o.Key("messages").BeginArray();
+    for (const std::string& s : vsMessages)
+        o.String(s);
+    o.EndArray();
+    o.Member("exit", iExit).Member("class", ExitClassName(iExit)).EndObject();
     std::printf("%s\n", o.Text().c_str());
+    std::fflush(stdout);
     return iExit;
 }
 
@@ -392,8 +506,9 @@ int RunCommand(const CommandEntry& oEntry, const Options& oOptions,
     try
     {
         const CommandHelp* poHelp = FindHelp(oEntry.pszName);
-        if (oOptions.fJson && (poHelp == nullptr || !poHelp->fOwnJson))
-            return RunGathered(oEntry, oOptions, vsArguments);
+        if (oOptions.fJson)
+            return RunWithJson(oEntry, oOptions, vsArguments,
+                               poHelp != nullptr && poHelp->fOwnJson);
         const int iExit = oEntry.pfnCommand(oOptions, vsArguments);
         return iExit == kExitUsage ? CommandUsageError(oEntry) : iExit;
     }
