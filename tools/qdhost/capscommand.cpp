@@ -227,7 +227,7 @@ int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArgum
         platform::DeviceCapabilities(sPrinter.c_str(), wIndex, nullptr, 0, poDevmode, cbDevmode);
     if (lCount < 0)
         return Print(oOptions, sCommand, "DeviceCapabilities(count)",
-                     "error " + std::to_string(platform::GetLastError()), {}, kExitCall);
+                     "error " + Win32Words(platform::GetLastError()), {}, kExitCall);
     const Layout oLayout = LayoutOf(wIndex);
     if (fCountOnly || oLayout.eElement == Element::None)
         return Print(oOptions, sCommand, "DeviceCapabilities(count)", std::to_string(lCount), {},
@@ -241,7 +241,7 @@ int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArgum
                                      static_cast<DWORD>(vbArray.size()), poDevmode, cbDevmode);
     if (lFilled < 0)
         return Print(oOptions, sCommand, "DeviceCapabilities(array)",
-                     "error " + std::to_string(platform::GetLastError()), {}, kExitCall);
+                     "error " + Win32Words(platform::GetLastError()), {}, kExitCall);
     std::vector<std::pair<std::string, std::string>> vo;
     const std::vector<std::string> vsValues =
         DecodeArray(oLayout, vbArray, std::min(lFilled, lCount));

@@ -287,9 +287,8 @@ public:
     void Call(const std::string& sCall, LONG lAnswer, const std::string& sAnsweredBy,
               std::uint64_t uLoads)
     {
-        const std::string sResult = lAnswer >= 0
-                                        ? std::to_string(lAnswer)
-                                        : "error " + std::to_string(platform::GetLastError());
+        const std::string sResult = lAnswer >= 0 ? std::to_string(lAnswer)
+                                                 : "error " + Win32Words(platform::GetLastError());
         if (m_fJson)
             m_vsCalls.push_back("{\"call\":" + JsonString(sCall) + ",\"result\":" +
                                 JsonString(sResult) + ",\"answeredBy\":" + JsonString(sAnsweredBy) +

@@ -405,9 +405,7 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     platform::ClosePrinter(hPrinter);
     if (FAILED(hr))
     {
-        std::fprintf(stderr, "qdhost: the property sheet failed: 0x%08X\n",
-                     static_cast<unsigned>(hr));
-        return kExitCall;
+        return ReportHResultError("props", "the property sheet failed", hr);
     }
     // OK writes the sheet's DEVMODE; Cancel leaves the dialog's DEVMODE.
     const bool fWritten = oScript.fOk && SUCCEEDED(oRun.hrInit);
@@ -438,11 +436,16 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     const int iExit = SUCCEEDED(oRun.hrInit) ? kExitSuccess : kExitCall;
     if (oOptions.fJson)
     {
-        std::string s = "{\"command\":\"props\",\"printer\":" + JsonString(vsArguments[0]) +
-                        ",\"sheet\":" + (oRun.fDevice ? "\"device\"" : "\"document\"") +
-                        ",\"init\":" + JsonString(fnHr(oRun.hrInit)) +
-                        ",\"setResult\":" + JsonString(fnHr(oRun.hrSetResult)) +
-                        ",\"destroy\":" + JsonString(fnHr(oRun.hrDestroy)) + ",\"items\":[";
+        std::string s =
+            "{\"command\":\"props\",\"printer\":" + JsonString(vsArguments[0]) +
+            ",\"sheet\":" + (oRun.fDevice ? "\"device\"" : "\"document\"") +
+            ",\"init\":" + JsonString(fnHr(oRun.hrInit)) +
+            ",\"initName\":" + JsonString(DescribeHResult(oRun.hrInit).sName) +
+            ",\"setResult\":" + JsonString(fnHr(oRun.hrSetResult)) +
+            ",\"setResultName\":" + JsonString(DescribeHResult(oRun.hrSetResult).sName) +
+            ",\"destroy\":" + JsonString(fnHr(oRun.hrDestroy)) +
+            ",\"destroyName\":" + JsonString(DescribeHResult(oRun.hrDestroy).sName) +
+            ",\"items\":[";
         for (DWORD i = 0; i < oRun.cItems; ++i)
             s += std::string(i == 0 ? "" : ",") +
                  "{\"name\":" + JsonString(fnName(oRun.aoItems[i])) +
@@ -467,8 +470,8 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     else
     {
         std::printf("props %s %s: INIT %s, SET_RESULT %s, DESTROY %s\n", vsArguments[0].c_str(),
-                    oRun.fDevice ? "--device" : "--document", fnHr(oRun.hrInit).c_str(),
-                    fnHr(oRun.hrSetResult).c_str(), fnHr(oRun.hrDestroy).c_str());
+                    oRun.fDevice ? "--device" : "--document", HResultText(oRun.hrInit).c_str(),
+                    HResultText(oRun.hrSetResult).c_str(), HResultText(oRun.hrDestroy).c_str());
         std::printf("core driver items:\n");
         for (DWORD i = 0; i < oRun.cItems; ++i)
             std::printf("  %-22s DMPubID %-3u flags 0x%08X%s\n", fnName(oRun.aoItems[i]).c_str(),

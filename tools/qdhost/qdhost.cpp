@@ -107,7 +107,7 @@ int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand)
         return kExitModule;
     int iStatus = 0;
     if (waitpid(pid, &iStatus, 0) != pid || !WIFEXITED(iStatus))
-        return kExitCall;
+        return kExitInternal;
     return WEXITSTATUS(iStatus);
 }
 

@@ -492,7 +492,7 @@ int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
             std::printf("set %s\n  refused: not a change (name=value or set name value)\n",
                         sChange.c_str());
         if (!fApplied)
-            iResult = 1;
+            iResult = kExitRefused;
     }
     return iResult;
 }
