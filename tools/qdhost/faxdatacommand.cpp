@@ -109,7 +109,7 @@ bool ReadFixture(const std::string& sFile, FaxDataFile::Contents& oContents)
             const std::optional<long long> ollMailbox = fnNumber(vs[5], 0);
             const std::optional<long long> ollType = fnNumber(vs[6], FAX_RECIPIENT_PERSONAL_ENTRY);
             const std::optional<long long> ollId =
-                fnNumber(vs[7], static_cast<long long>(oContents.voRecipients.size() + 1));
+                fnNumber(vs[7], static_cast<long long>(oContents.voRecipients.size()) + 1);
             if (!ollMailbox || !ollType || !ollId)
             {
                 std::fprintf(stderr,

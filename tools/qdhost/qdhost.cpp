@@ -279,8 +279,8 @@ constexpr CommandEntry kaoCommands[] = {
 void PrintExitStatuses(FILE* pFile)
 {
     std::fprintf(pFile, "exit status:\n");
-    for (const int iExit : {kExitDone, kExitUsage, kExitNotFound, kExitRefused, kExitUnreachable,
-                            kExitBadInput, kExitInternal})
+    for (const int iExit : {kExitDone, kExitInternal, kExitUsage, kExitNotFound, kExitRefused,
+                            kExitUnreachable, kExitBadInput})
         std::fprintf(pFile, "  %d  %s\n", iExit, ExitClassName(iExit));
 }
 
