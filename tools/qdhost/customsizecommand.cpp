@@ -235,8 +235,7 @@ int Delete(CustomSizeModel& oModel, const CVString& sName)
             poSize = po;
     if (poSize == nullptr)
     {
-        std::fprintf(stderr, "qdhost customsize: no custom size \"%s\"\n", Text(sName).c_str());
-        return kExitCall;
+        return ReportError(kExitNotFound, "customsize", "no custom size \"" + Text(sName) + "\"");
     }
     // As the dialog does: the size chosen, then its delete.
     oModel.Get().GetOptionFeature(OptionPath())->SetValue(poSize->GetValueId(), true, false);

@@ -64,7 +64,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT}
 if(NOT iExit EQUAL 4)
   message(FATAL_ERROR "customsize add of an empty name: exit ${iExit}, not 4")
 endif()
-run(4 "${sPrinter}" delete Nope)
+run(3 "${sPrinter}" delete Nope)
 run(2 "${sPrinter}" add Bad 100 100 --units cm)
 run(2 "${sPrinter}" add Bad wide 100)
 run(3 "No Such Printer" list)

@@ -150,7 +150,9 @@ bool ReadKeepList(const std::string& sList, bool (&afKeep)[3])
             afKeep[2] = true;
         else
         {
-            std::fprintf(stderr, "qdhost faxdata: --keep takes recipients, note, email or none\n");
+            ReportUsageError(
+                "faxdata",
+                "--keep " + sList + ": expected a list of recipients, note, email, or none");
             return false;
         }
     }
@@ -202,7 +204,7 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
     {
         FaxDataFile::Contents oContents;
         if (!ReadFixture(sSetFile, oContents))
-            return kExitUsage;
+            return kExitBadInput;
         if (!FaxDataFile::Write(sPath, oContents))
         {
             std::fprintf(stderr, "qdhost faxdata: cannot write %s\n", Text(sPath).c_str());

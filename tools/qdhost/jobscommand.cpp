@@ -67,10 +67,8 @@ int CommandJobs(const Options&, const std::vector<std::string>& vsArguments)
         {
             if (!ReadSecretArgument(vsArguments[++u], sWriteCommunity))
             {
-                std::fprintf(stderr,
-                             "qdhost: jobs: the write community is a secret: give it as @- or "
-                             "@fd:N\n");
-                return kExitUsage;
+                return ReportUsageError("jobs",
+                                        "the write community is a secret: give it as @- or @fd:N");
             }
             fCommunity = true;
         }
@@ -81,8 +79,7 @@ int CommandJobs(const Options&, const std::vector<std::string>& vsArguments)
     }
     if (fCancel && !fCommunity)
     {
-        std::fprintf(stderr, "qdhost: jobs: cancel needs --write-community @- or @fd:N\n");
-        return kExitUsage;
+        return ReportUsageError("jobs", "cancel needs --write-community @- or @fd:N");
     }
     HANDLE hPrinter = OpenNamedPrinter(sPrinter);
     if (hPrinter == nullptr)

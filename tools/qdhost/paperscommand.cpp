@@ -110,8 +110,7 @@ int CommandPapers(const Options&, const std::vector<std::string>& vsArguments)
             const std::string sType = vsArguments.size() == 3 ? vsArguments[2] : "stationery";
             if (!ValueId::DoesValueIdExist(FeatureId(FEAT_MEDIA_TYPE), Wide(sType)))
             {
-                std::fprintf(stderr, "qdhost papers: no media type \"%s\"\n", sType.c_str());
-                return kExitUsage;
+                return ReportError(kExitNotFound, "papers", "no media type \"" + sType + "\"");
             }
             const ValueId oType(FeatureId(FEAT_MEDIA_TYPE), Wide(sType));
             // The paper is defined in the edit area, as the user interface

@@ -342,8 +342,7 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
         vbDevmode.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
         if (vbDevmode.size() < sizeof(DEVMODEW))
         {
-            std::fprintf(stderr, "qdhost: %s is no DEVMODE\n", sDevmodeFile.c_str());
-            return kExitUsage;
+            return ReportError(kExitBadInput, "print", sDevmodeFile + " is no DEVMODE");
         }
     }
 

@@ -174,9 +174,8 @@ int Create(const Options& oOptions, const std::string& sClass, const std::string
     const std::optional<GUID> oIid = ParseIdentifier(sIid);
     if (!oClsid || !oIid)
     {
-        std::fprintf(stderr, "qdhost: create: not an identifier: %s\n",
-                     (!oClsid ? sClass : sIid).c_str());
-        return kExitUsage;
+        return ReportUsageError("create", "not an identifier: " + (!oClsid ? sClass : sIid) +
+                                              "; expected {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
     }
     HMODULE hPlugin = nullptr;
     PFN_DllGetClassObject fnGet = nullptr;
