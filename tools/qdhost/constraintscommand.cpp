@@ -9,6 +9,7 @@
 #include "constraintengine/xmlliteconstraintparser.h"
 #include "platform/core/text.h"
 #include "platform/paths/windowspath.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
@@ -85,7 +86,8 @@ struct ReaderResult
     std::vector<std::string> vsLines;
 };
 
-void PrintDifference(const ReaderResult& oDocument, const ReaderResult& oStreaming)
+void PrintDifference(const ReaderResult& oDocument, const ReaderResult& oStreaming, bool fJson,
+                     const std::string& sFile)
 {
     const std::size_t uCount = std::max(oDocument.vsLines.size(), oStreaming.vsLines.size());
     for (std::size_t u = 0; u < uCount; ++u)
@@ -96,8 +98,25 @@ void PrintDifference(const ReaderResult& oDocument, const ReaderResult& oStreami
             u < oStreaming.vsLines.size() ? oStreaming.vsLines[u] : std::string("(none)");
         if (sDocument == sStreaming)
             continue;
-        std::printf("first difference, definition %zu:\n  document:  %s\n  streaming: %s\n", u + 1,
-                    sDocument.c_str(), sStreaming.c_str());
+        if (fJson)
+        {
+            JsonWriter oJson;
+            oJson.BeginObject()
+                .Member("command", "constraints check")
+                .Member("file", sFile)
+                .Member("agree", false)
+                .Key("difference")
+                .BeginObject()
+                .Member("definition", static_cast<long long>(u + 1))
+                .Member("document", sDocument)
+                .Member("streaming", sStreaming)
+                .EndObject()
+                .EndObject();
+            std::printf("%s\n", oJson.Text().c_str());
+        }
+        else
+            std::printf("first difference, definition %zu:\n  document:  %s\n  streaming: %s\n",
+                        u + 1, sDocument.c_str(), sStreaming.c_str());
         return;
     }
 }
@@ -124,7 +143,7 @@ std::u16string WindowsPathForConstraintFile(const std::string& sFile)
 }
 
 /// "qdhost constraints check FILE".
-int CommandConstraints(const Options&, const std::vector<std::string>& vsArguments)
+int CommandConstraints(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() != 2 || vsArguments[0] != "check")
         return ReportUsageError("constraints", "expected constraints check FILE");
@@ -185,8 +204,24 @@ int CommandConstraints(const Options&, const std::vector<std::string>& vsArgumen
     }
     if (oDocument.vsLines != oStreaming.vsLines)
     {
-        PrintDifference(oDocument, oStreaming);
-        return kExitConstraintsDiffer;
+        PrintDifference(oDocument, oStreaming, oOptions.fJson, sFile);
+        return ReportError(kExitConstraintsDiffer, "constraints",
+                           "check " + sFile + ": the two readers read the file apart");
+    }
+    if (oOptions.fJson)
+    {
+        JsonWriter oJson;
+        oJson.BeginObject()
+            .Member("command", "constraints check")
+            .Member("file", sFile)
+            .Member("agree", true)
+            .Key("definitions")
+            .BeginArray();
+        for (const std::string& sLine : oDocument.vsLines)
+            oJson.String(sLine);
+        oJson.EndArray().EndObject();
+        std::printf("%s\n", oJson.Text().c_str());
+        return kExitConstraintsAgree;
     }
     for (const std::string& sLine : oDocument.vsLines)
         std::printf("%s\n", sLine.c_str());

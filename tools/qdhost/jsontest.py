@@ -2,7 +2,7 @@
 writes one JSON document on standard output, and every error is one JSON
 object on standard error with its code, name and message.
 
-    jsontest.py QDHOST QDSEED SEED ROOT CONSTRAINTS_FILE
+    jsontest.py QDHOST QDSEED SEED ROOT CONSTRAINTS_FILE DIVERGENT_CONSTRAINTS_FILE
 """
 import json
 import os
@@ -10,7 +10,7 @@ import shutil
 import subprocess
 import sys
 
-QDHOST, QDSEED, SEED, ROOT, CONSTRAINTS = sys.argv[1:6]
+QDHOST, QDSEED, SEED, ROOT, CONSTRAINTS, DIVERGENT = sys.argv[1:7]
 PRINTER = "Velkor Sample Printer"
 failures = []
 
@@ -93,11 +93,14 @@ check("@PJL" in doc["document"], f"ticket --pjl: {doc}")
 doc, _ = run("capabilities")
 check("<vcap" in doc["document"], "capabilities: no document")
 doc, _ = run("specialpages")
-check(doc["lines"], f"specialpages: {doc}")
-doc, _ = run("papers", "list")
-check(doc["lines"][0].startswith("user papers of"), f"papers: {doc}")
+check({"kind": "exception", "pages": "3-5"} in doc["pages"], f"specialpages: {doc}")
+doc, _ = run("papers", "add", "Gloss-200", "labels")
+check({"name": "Gloss-200", "type": "labels"} in doc["papers"], f"papers: {doc}")
 doc, _ = run("constraints", "check", CONSTRAINTS)
-check(doc["exit"] == 0, f"constraints check: {doc}")
+check(doc["agree"] is True and doc["definitions"], f"constraints check: {doc}")
+doc, errors = run("constraints", "check", DIVERGENT, expect_exit=6)
+check(doc["agree"] is False and doc["difference"]["definition"] >= 1, f"constraints apart: {doc}")
+check(len(errors) == 1 and "read the file apart" in errors[0]["message"], f"constraints apart: {errors}")
 doc, errors = run("constraints", "check", os.path.join(ROOT, "no-such-file.xml"), expect_exit=3)
 check(errors[0]["name"] == "not found", f"constraints check of no file: {errors}")
 check(not any(name.startswith("qdhost-constraints-")
