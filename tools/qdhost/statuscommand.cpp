@@ -66,6 +66,10 @@ struct Unasked
 Unasked WhatProductDataKeepsFromBeingAsked(ProductData& oProduct)
 {
     Unasked o;
+    // The printers of the quorin family are asked by their own arc, without
+    // the order of toner supplies.
+    if (Keyword(static_cast<DWORD>(oProduct.GetControllerFamily())) == "vdrv-quorin")
+        return o;
     CVString sOrder;
     oProduct.GetInfo(ProductData::InfoTonerType, sOrder);
     if (DeviceStatusSNMPRules::FindTonerOrder(sOrder) == nullptr)
