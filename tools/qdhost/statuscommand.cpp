@@ -97,7 +97,22 @@ class StatusReader final : public DeviceStatusSNMP
 public:
     StatusReader() : DeviceStatusSNMP(nullptr, CVString(), CVString(), s_ullReadStatus) {}
     ~StatusReader() override { ShutDownThreads(); }
-    bool Poll() { return Update(); }
+    /// One poll of what the command shows: the alerts and location, the
+    /// toner levels and the trays, each answered or not.
+    struct Answers
+    {
+        bool fAlerts = false;
+        bool fToner = false;
+        bool fTrays = false;
+    };
+    Answers Poll()
+    {
+        Answers o;
+        o.fAlerts = UpdateStatusString();
+        o.fToner = UpdateTonerLevels();
+        o.fTrays = UpdateTrayStatus();
+        return o;
+    }
 };
 
 // Each item of the record is written by a function of its own, so that the
@@ -113,10 +128,12 @@ std::string AlertLine(const _AlertInfo& oAlert)
            (oAlert.sLocation.IsEmpty() ? "" : " (" + Text(oAlert.sLocation) + ")") + "\n";
 }
 
-std::string TonerLine(const DeviceStatusRecord& o, const Unasked& oUnasked)
+std::string TonerLine(const DeviceStatusRecord& o, const Unasked& oUnasked, bool fAnswered)
 {
     if (!oUnasked.sToner.empty())
         return "toner: not asked: " + oUnasked.sToner + "\n";
+    if (!fAnswered)
+        return "toner: the printer did not answer\n";
     return "toner: black " + Level(o.lBlackLevel) + ", cyan " + Level(o.lCyanLevel) + ", magenta " +
            Level(o.lMagentaLevel) + ", yellow " + Level(o.lYellowLevel) + "\n";
 }
@@ -128,17 +145,33 @@ std::string TrayLine(const _TrayState& oTray)
            (oTray.sMediaText.IsEmpty() ? "" : " (" + Text(oTray.sMediaText) + ")") + "\n";
 }
 
-std::string Describe(const DeviceStatusRecord& o, bool bAnswered, const Unasked& oUnasked)
+/// The questions the device left unanswered, in words; empty when it
+/// answered every question it was asked.
+std::string Unanswered(const StatusReader::Answers& oAnswers, const Unasked& oUnasked)
+{
+    std::string s;
+    if (!oAnswers.fAlerts)
+        s += "alerts and location";
+    if (!oAnswers.fToner && oUnasked.sToner.empty())
+        s += std::string(s.empty() ? "" : ", ") + "toner levels";
+    if (!oAnswers.fTrays)
+        s += std::string(s.empty() ? "" : ", ") + "trays";
+    return s;
+}
+
+std::string Describe(const DeviceStatusRecord& o, const StatusReader::Answers& oAnswers,
+                     const Unasked& oUnasked)
 {
     // Questions the product data kept back are said where they belong; only
     // the device's own silences make this line.
-    std::string s = bAnswered || !oUnasked.sToner.empty()
+    const std::string sUnanswered = Unanswered(oAnswers, oUnasked);
+    std::string s = sUnanswered.empty()
                         ? ""
-                        : "(the printer did not answer every question)\n";
+                        : "(the printer did not answer every question: " + sUnanswered + ")\n";
     s += LocationLine(o);
     for (const _AlertInfo& oAlert : o.voAlerts)
         s += AlertLine(oAlert);
-    s += TonerLine(o, oUnasked);
+    s += TonerLine(o, oUnasked, oAnswers.fToner);
     for (const _TrayState& oTray : o.voTrays)
         s += TrayLine(oTray);
     return s;
@@ -154,14 +187,14 @@ void JsonLevel(JsonWriter& oJson, const char* pszKey, LONG lLevel)
         oJson.String(Level(lLevel));
 }
 
-std::string DescribeJson(const DeviceStatusRecord& o, bool bAnswered, const Unasked& oUnasked,
-                         const std::string& sPrinter)
+std::string DescribeJson(const DeviceStatusRecord& o, const StatusReader::Answers& oAnswers,
+                         const Unasked& oUnasked, const std::string& sPrinter)
 {
     JsonWriter oJson;
     oJson.BeginObject()
         .Member("command", "status")
         .Member("printer", sPrinter)
-        .Member("answeredEverything", bAnswered)
+        .Member("unanswered", Unanswered(oAnswers, oUnasked))
         .Member("location", Text(o.sPrinterLocation))
         .Key("alerts")
         .BeginArray();
@@ -174,6 +207,8 @@ std::string DescribeJson(const DeviceStatusRecord& o, bool bAnswered, const Unas
     oJson.EndArray().Key("toner");
     if (!oUnasked.sToner.empty())
         oJson.BeginObject().Member("notAsked", oUnasked.sToner).EndObject();
+    else if (!oAnswers.fToner)
+        oJson.BeginObject().Member("noAnswer", true).EndObject();
     else
     {
         oJson.BeginObject();
@@ -245,10 +280,10 @@ int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArg
         std::string sLast;
         do
         {
-            const bool bAnswered = oReader.Poll();
+            const StatusReader::Answers oAnswers = oReader.Poll();
             const std::string sNow =
-                oOptions.fJson ? DescribeJson(oReader.GetRecord(), bAnswered, oUnasked, sPrinter)
-                               : Describe(oReader.GetRecord(), bAnswered, oUnasked);
+                oOptions.fJson ? DescribeJson(oReader.GetRecord(), oAnswers, oUnasked, sPrinter)
+                               : Describe(oReader.GetRecord(), oAnswers, oUnasked);
             if (sNow != sLast)
             {
                 std::printf("%s%s", sLast.empty() || oOptions.fJson ? "" : "\n", sNow.c_str());

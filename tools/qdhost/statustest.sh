@@ -18,13 +18,13 @@ grep -qx 'tray: tray-2 empty, level 0, stationery-letterhead (Letterhead)' "$ROO
 # The toner levels, or why the product data kept them from being asked; the
 # Printer MIB's markers in words, never as numbers below zero.
 grep -Eqx 'toner: (not asked: the product data .*|black [^-]*)' "$ROOT/status.out"
-! grep -q 'did not answer every question' "$ROOT/status.out"
+! grep -q "did not answer" "$ROOT/status.out"
 # The same record as one JSON document.
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" --json status > "$ROOT/status.json"
 python3 - "$ROOT/status.json" <<'PY'
 import json, sys
 doc = json.load(open(sys.argv[1]))
-assert doc["command"] == "status", doc
+assert doc["command"] == "status" and doc["unanswered"] == "", doc
 assert doc["location"] == "Print room 2", doc
 assert {"severity": "critical", "text": "Paper jam in the fuser", "location": ""} in doc["alerts"], doc
 trays = {t["tray"]: t for t in doc["trays"]}
