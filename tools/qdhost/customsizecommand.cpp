@@ -177,9 +177,16 @@ void List(CustomSizeModel& oModel)
 /// A length of the command line: a positive number.
 bool ReadLength(const std::string& s, double& d)
 {
+    // Digits with at most one decimal point: no exponent, no "inf", no
+    // hexadecimal, nothing after the number.
+    const std::size_t uPoint = s.find('.');
+    if (s.empty() || s.size() > 16 || s.find_first_not_of("0123456789.") != std::string::npos ||
+        (uPoint != std::string::npos && s.find('.', uPoint + 1) != std::string::npos) ||
+        s.front() == '.' || s.back() == '.')
+        return false;
     char* pszEnd = nullptr;
     d = std::strtod(s.c_str(), &pszEnd);
-    return !s.empty() && pszEnd != nullptr && *pszEnd == '\0' && d > 0;
+    return pszEnd != nullptr && *pszEnd == '\0' && d > 0;
 }
 
 int Add(CustomSizeModel& oModel, const CVString& sName, double dWidth, double dLength, bool fInches)
@@ -267,6 +274,11 @@ int CommandCustomSize(const Options&, const std::vector<std::string>& vsArgument
     const bool fAdd = sVerb == "add" && uWords == 5 && ReadLength(vsArguments[3], dWidth) &&
                       ReadLength(vsArguments[4], dLength);
     const bool fDelete = sVerb == "delete" && uWords == 3;
+    if (sVerb == "add" && uWords == 5 && !fAdd)
+        return ReportUsageError("customsize", "add " + vsArguments[2] + " " + vsArguments[3] + " " +
+                                                  vsArguments[4] +
+                                                  ": the width and length are positive numbers "
+                                                  "such as 100 or 4.5");
     if (!fList && !fAdd && !fDelete)
         return kExitUsage;
 

@@ -58,6 +58,10 @@ expect_list("custom sizes (3)\n"
 # Refused: outside the range, an empty name, an unknown name; nothing changes.
 run(4 "${sPrinter}" add Tiny 0.5 5 --units in)
 run(4 "${sPrinter}" add Huge 30000 100)
+# Lengths are read whole, as plain decimal numbers.
+foreach(sLength 1e2 inf 0x40 5. .5 "10 " 1-2 "")
+  run(2 "${sPrinter}" add Odd "${sLength}" 100)
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT}
                         ${QDHOST} customsize "${sPrinter}" add "" 100 100
                 RESULT_VARIABLE iExit OUTPUT_QUIET ERROR_QUIET)

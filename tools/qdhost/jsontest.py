@@ -107,7 +107,9 @@ check(not any(name.startswith("qdhost-constraints-")
               for _, _, names in os.walk(ROOT) for name in names),
       "constraints check left its copy in the machine root")
 doc, _ = run("libraries")
-check(doc["lines"], f"libraries: {doc}")
+check([l["name"] for l in doc["libraries"] if l["loaded"]] ==
+      ["qdsupport.dll", "qdengine.dll", "qdticket.dll", "qdrender.dll", "qdui.dll"],
+      f"libraries: {doc}")
 
 # The print system's commands on the sample printer.
 doc, _ = run("customsize", PRINTER, "list")

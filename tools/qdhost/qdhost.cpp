@@ -192,7 +192,7 @@ constexpr CommandHelp kaoHelp[] = {
     {"load", "qdhost load \"Velkor Sample Printer\"", true},
     {"create", "qdhost create {CLSID} {IID}", true},
     {"unload-check", "qdhost unload-check", true},
-    {"libraries", "qdhost libraries", false},
+    {"libraries", "qdhost libraries", true},
     {"model", "qdhost model sides=two-sided-long-edge set copies 3", false},
     {"ticket", "qdhost ticket --pjl --pretty", false},
     {"constraints", "qdhost constraints check tools/qdhost/constraintsample.xml", true},
