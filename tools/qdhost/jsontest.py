@@ -63,9 +63,12 @@ subprocess.run([QDSEED, SEED], env=dict(os.environ, QD_MACHINE_ROOT=ROOT), check
 # its reason, a wrong operand in one error object.
 doc, _ = run("settings", PRINTER, "get", "copies", "set", "sides=two-sided-long-edge")
 check(doc["session"] == "prefs" and doc["sessionResultName"] == "S_OK", f"settings: {doc}")
-check(doc["operations"][0]["answers"][0].startswith("copies = "), f"settings get: {doc}")
+check(isinstance(doc["operations"][0]["value"], int) and doc["operations"][0]["specified"] in
+      (True, False), f"settings get: {doc}")
 check(doc["operations"][1]["ok"] is True, f"settings set: {doc}")
-doc, _ = run("settings", PRINTER, "set", "copies=100000", expect_exit=4)
+doc, errors = run("settings", PRINTER, "set", "copies=100000", expect_exit=4)
+check(errors[0]["code"] == "0x8058000C" and errors[0]["name"] == "OutOfRange",
+      f"settings out of range error: {errors}")
 operation = doc["operations"][0]
 check(operation["result"] == "0x8058000C" and operation["name"] == "OutOfRange",
       f"settings out of range: {operation}")

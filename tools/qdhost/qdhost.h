@@ -65,7 +65,7 @@ using Command = int (*)(const Options& oOptions, const std::vector<std::string>&
 
 std::string Text(const CVString& s);
 std::string Hex(HRESULT hr);
-/// The code with its name, where the platform knows one.
+/// The code with its name and meaning, as `HResultWords` gives them.
 std::string HResultText(HRESULT hr);
 /// `s` as a JSON string, quotes included.
 std::string JsonString(const std::string& s);

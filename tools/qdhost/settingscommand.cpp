@@ -57,6 +57,26 @@ void Answer(std::string s)
         std::printf("%s\n", s.c_str());
 }
 
+/// The value a "get" read, for the document: its text and its type.
+struct GotValue
+{
+    std::string sType;  ///< "text", "integer" or "boolean"
+    std::string sValue;
+    bool fSpecified = false;
+};
+std::optional<GotValue>* g_poGot = nullptr;
+
+std::string Flag(BYTE b);
+
+/// The answer of a "get": printed, or kept with its value for the document.
+void AnswerValue(const std::string& sKeyword, const char* pszType, const std::string& sValue,
+                 BYTE bSpecified)
+{
+    Answer(sKeyword + " = " + sValue + " (" + Flag(bSpecified) + ")");
+    if (g_poGot != nullptr)
+        *g_poGot = GotValue{pszType, sValue, bSpecified != 0};
+}
+
 /// The forms of the operations, for the line that says one is wrong.
 std::string OperationForm(const std::string& s)
 {
@@ -400,9 +420,8 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
         HRESULT hr = ro.GetStringOrKeywordValue(sKey.c_str(), &psz, &bSpecified);
         if (SUCCEEDED(hr))
         {
-            Answer(Format("%s = %s (%s)\n", vsOperation[1].c_str(),
-                          platform::Utf16ToUtf8(psz != nullptr ? psz : u"").c_str(),
-                          Flag(bSpecified).c_str()));
+            AnswerValue(vsOperation[1], "text", platform::Utf16ToUtf8(psz != nullptr ? psz : u""),
+                        bSpecified);
             return hr;
         }
         if (hr == R::kTypeMismatch)
@@ -411,8 +430,7 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
             hr = ro.GetIntValue(sKey.c_str(), &i, &bSpecified);
             if (SUCCEEDED(hr))
             {
-                Answer(
-                    Format("%s = %d (%s)\n", vsOperation[1].c_str(), i, Flag(bSpecified).c_str()));
+                AnswerValue(vsOperation[1], "integer", std::to_string(i), bSpecified);
                 return hr;
             }
             BYTE b = 0;
@@ -420,8 +438,7 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
                 hr = ro.GetBooleanValue(sKey.c_str(), &b, &bSpecified);
             if (SUCCEEDED(hr))
             {
-                Answer(Format("%s = %s (%s)\n", vsOperation[1].c_str(), b != 0 ? "true" : "false",
-                              Flag(bSpecified).c_str()));
+                AnswerValue(vsOperation[1], "boolean", b != 0 ? "true" : "false", bSpecified);
                 return hr;
             }
         }
@@ -591,6 +608,8 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
         std::printf("session %s on %s%s: %s\n", oArguments.sSession.c_str(),
                     oArguments.sPrinter.c_str(), oArguments.fReadOnly ? " (read-only)" : "",
                     HResultText(hr).c_str());
+    HRESULT hrFirstFailure = hr;
+    std::string sFirstFailure = "session " + oArguments.sSession;
     if (FAILED(hr))
         iExit = ExitClassOfHResult(hr);
     // Without a session every operation would fail: none is run.
@@ -600,12 +619,20 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
             break;
         const std::vector<std::string>& vs = oArguments.vvsOperations[u];
         std::vector<std::string> vsAnswers;
+        std::optional<GotValue> oGot;
         g_pvsAnswers = oOptions.fJson ? &vsAnswers : nullptr;
+        g_poGot = oOptions.fJson ? &oGot : nullptr;
         const HRESULT hrOperation = Run(*poApi, vs, oArguments.sPrinter);
         g_pvsAnswers = nullptr;
-        // The first failure gives the exit status its class.
+        g_poGot = nullptr;
+        // The first failure gives the exit status its class, and the error
+        // object of --json its code.
         if (FAILED(hrOperation) && iExit == kExitSuccess)
+        {
             iExit = ExitClassOfHResult(hrOperation);
+            hrFirstFailure = hrOperation;
+            sFirstFailure = Describe(vs);
+        }
         if (oOptions.fJson)
         {
             const CodeWords oWords = DescribeHResult(hrOperation);
@@ -614,9 +641,19 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
                 .Member("ok", SUCCEEDED(hrOperation))
                 .Member("result", Hex(hrOperation))
                 .Member("name", oWords.sName)
-                .Member("meaning", oWords.sMeaning)
-                .Key("answers")
-                .BeginArray();
+                .Member("meaning", oWords.sMeaning);
+            if (oGot)
+            {
+                oJson.Key("value");
+                if (oGot->sType == "integer")
+                    oJson.Number(std::stoll(oGot->sValue));
+                else if (oGot->sType == "boolean")
+                    oJson.Boolean(oGot->sValue == "true");
+                else
+                    oJson.String(oGot->sValue);
+                oJson.Member("specified", oGot->fSpecified);
+            }
+            oJson.Key("answers").BeginArray();
             for (const std::string& s : vsAnswers)
                 oJson.String(s);
             oJson.EndArray().EndObject();
@@ -637,6 +674,11 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
     {
         oJson.EndArray().Member("exit", iExit).Member("class", ExitClassName(iExit)).EndObject();
         std::printf("%s\n", oJson.Text().c_str());
+        // The text form says the failure in its line of the operation; the
+        // document's reader gets the error object as well.
+        if (iExit != kExitSuccess)
+            ReportError(iExit, "settings", sFirstFailure + ": " + HResultWords(hrFirstFailure),
+                        Hex(hrFirstFailure), DescribeHResult(hrFirstFailure).sName);
     }
     if (oEntries->fnCanUnloadNow() == S_OK)
         platform::FreeLibrary(oEntries->hModule);
