@@ -210,7 +210,7 @@ constexpr CommandHelp kaoHelp[] = {
     {"options", "qdhost options \"Velkor Sample Printer\"", false},
     {"devmode", "qdhost devmode merge \"Velkor Sample Printer\" --times 2", true},
     {"caps", "qdhost caps \"Velkor Sample Printer\" 6", true},
-    {"job-attributes", "qdhost job-attributes \"Velkor Sample Printer\" --level 1", false},
+    {"job-attributes", "qdhost job-attributes \"Velkor Sample Printer\" --level 1", true},
     {"printer",
      "qdhost printer add \"My Printer\" --driver \"Velkor Universal Printer Driver XPS\" "
      "--port IP_127.0.0.1",
