@@ -115,8 +115,11 @@ check([l["name"] for l in doc["libraries"] if l["loaded"]] ==
       f"libraries: {doc}")
 
 # The print system's commands on the sample printer.
+doc, _ = run("customsize", PRINTER, "add", "Postcard", "100", "148")
+check(doc == {"command": "customsize", "saved": "Postcard"}, f"customsize add: {doc}")
 doc, _ = run("customsize", PRINTER, "list")
-check(doc["command"] == "customsize", f"customsize: {doc}")
+check([(s["name"], s["widthMm"], s["lengthMm"]) for s in doc["sizes"]] == [("Postcard", 100, 148)],
+      f"customsize list: {doc}")
 doc, _ = run("devmode", "default", PRINTER)
 check(doc, "devmode default: no document")
 doc, _ = run("caps", PRINTER, "6")

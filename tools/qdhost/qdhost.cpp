@@ -200,7 +200,7 @@ constexpr CommandHelp kaoHelp[] = {
     {"specialpages", "qdhost specialpages", true},
     {"papers", "qdhost papers add Gloss-200 labels", true},
     {"customsize", "qdhost customsize \"Velkor Sample Printer\" add Postcard 100 148 --units mm",
-     false},
+     true},
     {"printticket", "qdhost printticket \"Velkor Sample Printer\" --merge delta.xml", false},
     {"faxdata", "qdhost faxdata \"Velkor Sample Printer\" --show", true},
     {"status", "qdhost status \"Velkor Sample Printer\"", true},
