@@ -73,6 +73,9 @@ operation = doc["operations"][0]
 check(operation["result"] == "0x8058000C" and operation["name"] == "OutOfRange",
       f"settings out of range: {operation}")
 check(any("the range is 1 to 999" in s for s in operation["answers"]), f"the range: {operation}")
+doc, _ = run("settings", PRINTER, "set", "sides=two-sided-long-edge", "set", "output-bin=stacker")
+check("sides: moved from two-sided-long-edge to one-sided by the constraints"
+      in doc["operations"][1]["answers"], f"settings held by the constraints: {doc}")
 doc, _ = run("settings", PRINTER, "set", "sides=bogus", expect_exit=4)
 check(any("supported values are one-sided" in s for s in doc["operations"][0]["answers"]),
       f"the supported values: {doc}")

@@ -22,6 +22,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qdhost
@@ -290,6 +291,30 @@ bool IsSysObjectId(const std::string& s)
            s.find_first_not_of("0123456789.") == std::string::npos;
 }
 
+/// The keywords set by word in this run, with the value each was set to.
+std::vector<std::pair<std::string, std::string>> g_voSetHere;
+
+/// Says which settings made earlier in this run the constraints moved off
+/// their value when `sKeyword` was set.
+void SayWhatGaveWay(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword)
+{
+    for (auto& [sEarlier, sValue] : g_voSetHere)
+    {
+        if (sEarlier == sKeyword)
+            continue;
+        const std::u16string sKey = platform::Utf8ToUtf16(sEarlier);
+        const WCHAR* psz = nullptr;
+        BYTE bSpecified = 0;
+        if (FAILED(ro.GetStringOrKeywordValue(sKey.c_str(), &psz, &bSpecified)) || psz == nullptr)
+            continue;
+        const std::string sNow = platform::Utf16ToUtf8(psz);
+        if (sNow == sValue)
+            continue;
+        Answer(sEarlier + ": moved from " + sValue + " to " + sNow + " by the constraints");
+        sValue = sNow;
+    }
+}
+
 /// Why the driver refused a change of `sKeyword`, in words: the range, the
 /// supported values, protection or a read-only session.
 void SayWhyRefused(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword, HRESULT hr)
@@ -498,6 +523,8 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
                 psz != nullptr && platform::Utf16ToUtf8(psz) != sValue)
                 Answer(sKeyword + ": held at " + platform::Utf16ToUtf8(psz) +
                        " by the constraints");
+            SayWhatGaveWay(ro, sKeyword);
+            g_voSetHere.emplace_back(sKeyword, sValue);
         }
         return hr;
     }
