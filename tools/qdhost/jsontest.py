@@ -34,7 +34,10 @@ def run(*arguments, expect_exit=0):
         if not line.strip():
             continue
         try:
-            error = json.loads(line)["error"]
+            entry = json.loads(line)
+            if "message" in entry and set(entry["message"]) == {"command", "text"}:
+                continue
+            error = entry["error"]
         except (json.JSONDecodeError, KeyError, TypeError) as problem:
             failures.append(f"{where}: standard error holds no error object: {problem}: {line}")
             continue

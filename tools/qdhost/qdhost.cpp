@@ -469,6 +469,20 @@ int RunWithJson(const CommandEntry& oEntry, const Options& oOptions,
     }
     if (fOwnJson)
     {
+        // What the command said besides its document, as objects of their
+        // own: its document has no place for them.
+        for (const std::string& sMessage : vsMessages)
+            std::fprintf(stderr, "%s\n",
+                         JsonWriter()
+                             .BeginObject()
+                             .Key("message")
+                             .BeginObject()
+                             .Member("command", oEntry.pszName)
+                             .Member("text", sMessage)
+                             .EndObject()
+                             .EndObject()
+                             .Text()
+                             .c_str());
         std::fflush(stdout);
         return iExit;
     }
