@@ -107,7 +107,7 @@ void PrintDifference(const ReaderResult& oDocument, const ReaderResult& oStreami
                 .Member("agree", false)
                 .Key("difference")
                 .BeginObject()
-                .Member("definition", static_cast<long long>(u + 1))
+                .Member("definition", static_cast<long long>(u) + 1)
                 .Member("document", sDocument)
                 .Member("streaming", sStreaming)
                 .EndObject()

@@ -310,7 +310,13 @@ void SayWhatGaveWay(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword
         const std::string sNow = platform::Utf16ToUtf8(psz);
         if (sNow == sValue)
             continue;
-        Answer(sEarlier + ": moved from " + sValue + " to " + sNow + " by the constraints");
+        std::string sLine = sEarlier;
+        sLine += ": moved from ";
+        sLine += sValue;
+        sLine += " to ";
+        sLine += sNow;
+        sLine += " by the constraints";
+        Answer(sLine);
         sValue = sNow;
     }
 }
