@@ -258,9 +258,10 @@ bool ResolveValue(const std::string& sKeyword, const std::string& sGiven, std::s
     {
         if (IsProtectedKeyword(sKeyword))
         {
-            ReportError(kExitUsage, "settings",
-                        sKeyword + " is a secret: give it as " + sKeyword + "=@- or " + sKeyword +
-                            "=@fd:N");
+            // Refused as the operation's own answer: the value is never
+            // taken, and never shown.
+            Answer(sKeyword + " is a secret: give it as " + sKeyword + "=@- or " + sKeyword +
+                   "=@fd:N");
             return false;
         }
         s = sGiven;

@@ -46,6 +46,17 @@ run_settings(4 sLiteral set job-password=${sSecret})
 expect_not_in("${sLiteral}" "${sSecret}")
 expect_in("${sLiteral}" "give it as job-password=@-")
 
+# A refused value says why, with the code by its name.
+run_settings(4 sRange set copies=100000)
+expect_in("${sRange}" "copies: out of range: the range is 1 to 999\nset copies: 0x8058000C OutOfRange (an integer lies outside the feature's range)")
+run_settings(4 sSides set sides=sideways)
+expect_in("${sSides}" "sides: not supported: the supported values are one-sided, two-sided-long-edge, two-sided-short-edge")
+foreach(sValue 1-2 5- - "" 99999999999)
+  run_settings(4 sNumber set copies=${sValue} get copies)
+  expect_in("${sNumber}" "copies: \"${sValue}\" is ")
+  expect_not_in("${sNumber}" "set copies: ok")
+endforeach()
+
 # Read-only sessions answer writes with their own code.
 run_settings(4 sReadOnly --read-only apply)
 expect_in("${sReadOnly}" "apply: 0x80580006")
