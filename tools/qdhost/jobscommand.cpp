@@ -9,6 +9,7 @@
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/devicereach.h"
 #include "qdhost/qdhost.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/productstringloader.h"
@@ -104,6 +105,12 @@ int CommandJobs(const Options&, const std::vector<std::string>& vsArguments)
             std::printf("the printer's product does not report its jobs\n");
             platform::ClosePrinter(hPrinter);
             return kExitSuccess;
+        }
+        // Without a device there are no job tables: not an empty list.
+        if (const int iUnreachable = ReportIfUnreachable("jobs", sPort); iUnreachable != kExitDone)
+        {
+            platform::ClosePrinter(hPrinter);
+            return iUnreachable;
         }
         oJobs.Initialize(TERMINATION_MODE_DOWNLOAD_AND_CACHE, sPort, &oProduct, false);
         // The list written to the data model is the one an index names.

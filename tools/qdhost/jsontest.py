@@ -148,7 +148,9 @@ check(errors[0]["code"] == "1797" and errors[0]["name"] == "ERROR_UNKNOWN_PRINTE
 # The device commands with no device at the port's address.
 doc, errors = run("status", PRINTER, expect_exit=5)
 check(doc is None and errors[0]["name"] == "device unreachable", f"status: {errors}")
-for command in (["device", PRINTER], ["jobs", PRINTER], ["options", PRINTER]):
+doc, errors = run("jobs", PRINTER, expect_exit=5)
+check(errors[0]["name"] == "device unreachable", f"jobs: {errors}")
+for command in (["device", PRINTER], ["options", PRINTER]):
     done = subprocess.run([QDHOST, "--root", ROOT, "--json", *command], capture_output=True,
                           text=True, timeout=120)
     try:

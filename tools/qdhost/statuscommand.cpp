@@ -3,13 +3,12 @@
 // toners and trays. With --watch it polls every three seconds and prints the
 // record again whenever it changed, until interrupted.
 #include "datamodel/attributes/valueid.h"
-#include "deviceinterface/deviceendpoints.h"
 #include "deviceinterface/devicestatussnmp.h"
 #include "deviceinterface/devicestatussnmprules.h"
-#include "deviceinterface/snmpsession.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/devicereach.h"
 #include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 
@@ -77,18 +76,6 @@ Unasked WhatProductDataKeepsFromBeingAsked(ProductData& oProduct)
                                     : "the product data's toner type \"" + Text(sOrder) +
                                           "\" is not one the status reader knows";
     return o;
-}
-
-/// Whether a device answers at `sAddress` at all: one read of its up-time;
-/// `rdSeconds` is the time waited.
-bool DeviceAnswers(const CVString& sAddress, double& rdSeconds)
-{
-    const auto oStart = std::chrono::steady_clock::now();
-    SnmpSession oSession(nullptr, CVString(), sAddress);
-    SimpleOID oUpTime = SnmpSession::Object(CVString(u"1.3.6.1.2.1.1.3.0"));
-    const bool f = oSession.Get(oUpTime);
-    rdSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - oStart).count();
-    return f;
 }
 
 /// The reader with its download reachable: one poll on the calling thread.
@@ -257,17 +244,10 @@ int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArg
         oPrinter.GetPrinterPort(hPrinter, sPort);
     }
     int iResult = kExitSuccess;
-    const DeviceEndpoints oEndpoints(sPort);
-    double dWaited = 0;
-    if (!DeviceAnswers(oEndpoints.SnmpAddress(oEndpoints.GetHost()), dWaited))
+    if (const int iUnreachable = ReportIfUnreachable("status", sPort); iUnreachable != kExitDone)
     {
         platform::ClosePrinter(hPrinter);
-        char achWaited[32];
-        std::snprintf(achWaited, sizeof achWaited, "%.1f", dWaited);
-        return ReportError(kExitUnreachable, "status",
-                           "no device answered at " + Text(oEndpoints.GetHost()) + " port " +
-                               std::to_string(oEndpoints.GetSnmpPort()) + " (SNMP, waited " +
-                               achWaited + " s)");
+        return iUnreachable;
     }
     {
         ProductData oProduct(hPrinter, CVString(), ProductData::Unspecified, CVString());
