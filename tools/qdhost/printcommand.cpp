@@ -26,6 +26,7 @@
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdcoredrv/renderer.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -296,9 +297,11 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
             return kExitUsage;
         else if (s == "--pages")
         {
-            cPages = std::atoi(vsArguments[++i].c_str());
-            if (cPages < 1 || cPages > 999)
+            const std::optional<long long> oll =
+                ReadNumberOperand("print", "--pages", vsArguments[++i], 1, 999);
+            if (!oll)
                 return kExitUsage;
+            cPages = static_cast<int>(*oll);
         }
         else if (s == "--title")
             sTitle = vsArguments[++i];
@@ -339,8 +342,7 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
         vbDevmode.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
         if (vbDevmode.size() < sizeof(DEVMODEW))
         {
-            std::fprintf(stderr, "qdhost: %s is no DEVMODE\n", sDevmodeFile.c_str());
-            return kExitUsage;
+            return ReportError(kExitBadInput, "print", sDevmodeFile + " is no DEVMODE");
         }
     }
 

@@ -15,7 +15,7 @@
 //
 // The ticket's bytes go to standard output as the services made them; every
 // other word goes to standard error. Exit status as qdhost's, and
-// kExitNoDevmode (10) when the printer has no default DEVMODE.
+// kExitNoDevmode (not found) when the printer has no default DEVMODE.
 #include "environment/printer.h"
 #include "platform/com/commemory.h"
 #include "platform/com/unknown.h"
@@ -41,7 +41,7 @@ namespace
 {
 
 /// The printer has no default DEVMODE in the print system.
-constexpr int kExitNoDevmode = 10;
+constexpr int kExitNoDevmode = kExitNotFound;
 
 struct PrintTicketArguments
 {
