@@ -9,6 +9,7 @@
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/tree.h>
 #include <libxml/uri.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -247,6 +249,122 @@ void DeclareEntity(void* pvContext, const xmlChar* pszName, int iType, const xml
     pEntity->URI = xmlBuildURI(pszReference, BAD_CAST pszBase);
 }
 
+/// Whether the names of every element and attribute below and including
+/// `pTop` are ones the writer can write and the loader read back: a local
+/// name and a prefix (when any) that are NCNames. libxml2 does not check the
+/// names that a DTD's defaults or an entity's text bring in as it checks the
+/// document's own.
+bool HasOnlyWritableNames(xmlNodePtr pTop)
+{
+    const auto IsNcName = [](const xmlChar* psz)
+    { return psz != nullptr && *psz != 0 && xmlValidateNCName(psz, 0) == 0; };
+    const auto IsWritable = [&IsNcName](xmlNodePtr pNode)
+    {
+        return IsNcName(pNode->name) && (pNode->ns == nullptr || pNode->ns->prefix == nullptr ||
+                                         IsNcName(pNode->ns->prefix));
+    };
+    // Depth-first without recursion, as DropWhiteSpaceTextNodes.
+    xmlNodePtr pNode = pTop;
+    for (;;)
+    {
+        if (pNode->type == XML_ELEMENT_NODE)
+        {
+            if (!IsWritable(pNode))
+                return false;
+            for (xmlAttrPtr pAttribute = pNode->properties; pAttribute != nullptr;
+                 pAttribute = pAttribute->next)
+            {
+                if (!IsWritable(reinterpret_cast<xmlNodePtr>(pAttribute)))
+                    return false;
+            }
+        }
+        if ((pNode->type == XML_ELEMENT_NODE || pNode == pTop) && pNode->children != nullptr)
+        {
+            pNode = pNode->children;
+            continue;
+        }
+        while (pNode != pTop && pNode->next == nullptr)
+            pNode = pNode->parent;
+        if (pNode == pTop)
+            return true;
+        pNode = pNode->next;
+    }
+}
+
+/// The text of an attribute declaration's default as a DTD literal holds it:
+/// the characters the loader would take as markup or normalise away written
+/// as character references.
+std::string EscapedDefault(const xmlChar* pszDefault)
+{
+    std::string sOut;
+    for (const xmlChar* pch = pszDefault; *pch != 0; ++pch)
+    {
+        switch (*pch)
+        {
+            case '&':
+                sOut += "&#38;";
+                break;
+            case '<':
+                sOut += "&#60;";
+                break;
+            case '\t':
+                sOut += "&#9;";
+                break;
+            case '\n':
+                sOut += "&#10;";
+                break;
+            case '\r':
+                sOut += "&#13;";
+                break;
+            default:
+                sOut += static_cast<char>(*pch);
+        }
+    }
+    return sOut;
+}
+
+/// The attribute declarations of the internal subset given escaped defaults
+/// while it lives (libxml2 writes a declaration's default as it stands), and
+/// their own again after.
+class EscapedAttributeDefaults
+{
+public:
+    explicit EscapedAttributeDefaults(xmlDocPtr pDoc)
+    {
+        if (pDoc->intSubset == nullptr)
+            return;
+        for (xmlNodePtr pNode = pDoc->intSubset->children; pNode != nullptr; pNode = pNode->next)
+        {
+            if (pNode->type != XML_ATTRIBUTE_DECL)
+                continue;
+            auto* pDecl = reinterpret_cast<xmlAttributePtr>(pNode);
+            if (pDecl->defaultValue == nullptr ||
+                std::strpbrk(reinterpret_cast<const char*>(pDecl->defaultValue), "&<\t\n\r") ==
+                    nullptr)
+                continue;
+            m_vEscaped.push_back({pDecl, pDecl->defaultValue, EscapedDefault(pDecl->defaultValue)});
+        }
+        for (Escaped& o : m_vEscaped)
+            o.pDecl->defaultValue = BAD_CAST o.sEscaped.c_str();
+    }
+    ~EscapedAttributeDefaults()
+    {
+        for (Escaped& o : m_vEscaped)
+            o.pDecl->defaultValue = o.pszOwn;
+    }
+    EscapedAttributeDefaults(const EscapedAttributeDefaults&) = delete;
+    EscapedAttributeDefaults& operator=(const EscapedAttributeDefaults&) = delete;
+
+private:
+    struct Escaped
+    {
+        xmlAttributePtr pDecl;
+        const xmlChar* pszOwn;
+        std::string sEscaped;
+    };
+    std::vector<Escaped> m_vEscaped;
+};
+
 }  // namespace
 
 int GetParseOptions(bool bValidate)
@@ -292,6 +410,10 @@ xmlDocPtr LoadDocument(const unsigned char* pbData, int cbData, LoadPolicy& oPol
     if (!bAccepted)
         return nullptr;  // the context's deleter frees any partial document
 
+    // A name that the writer could not write, which a DTD's default or an
+    // entity's text can bring in, makes a document that cannot be stored.
+    if (!HasOnlyWritableNames(reinterpret_cast<xmlNodePtr>(pContext->myDoc)))
+        return nullptr;
     xmlDocPtr pDoc = std::exchange(pContext->myDoc, nullptr);
     DropWhiteSpaceTextNodes(reinterpret_cast<xmlNodePtr>(pDoc));
     return pDoc;
@@ -450,7 +572,10 @@ bool SerializeDocument(xmlDocPtr pDoc, bool bIndented, XmlBytes& pbOut, std::siz
         pDoc->standalone = 1;
     xmlChar* pb = nullptr;
     int cb = 0;
-    xmlDocDumpFormatMemoryEnc(pDoc, &pb, &cb, "UTF-8", bIndented ? 1 : 0);
+    {
+        const EscapedAttributeDefaults oEscaped(pDoc);
+        xmlDocDumpFormatMemoryEnc(pDoc, &pb, &cb, "UTF-8", bIndented ? 1 : 0);
+    }
     pDoc->standalone = iStandalone;
     if (pb == nullptr || cb < 0)
     {
