@@ -9,8 +9,8 @@
 // taken out of a ticket holds every byte it claims; a commit leaves a ticket
 // whose DEVMODE is taken again.
 #include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
-#include "filterpipeline/filterutilities/printschemadom.h"
 #include "filterpipeline/filterutilities/printschema.h"
+#include "filterpipeline/filterutilities/printschemadom.h"
 #include "filterpipeline/filterutilities/printticketattributebytesreaderwriter.h"
 #include "filterpipeline/filterutilities/printticketmanager.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
@@ -38,8 +38,8 @@ const ByteBuffer& DriverDevmode()
     static const ByteBuffer s_oDevmode = []
     {
         ByteBuffer o = vdevmodetest::MakeDevmode();
-        vdevmodetest::WriteEntries(o, {{1, vdevmodetest::StateWith(100, 4, 7894)},
-                                       {2, ByteBuffer(CVString(u"app.exe"))}});
+        vdevmodetest::WriteEntries(
+            o, {{1, vdevmodetest::StateWith(100, 4, 7894)}, {2, ByteBuffer(CVString(u"app.exe"))}});
         return o;
     }();
     return s_oDevmode;

@@ -35,10 +35,10 @@ void Merge(HANDLE hPrinter, const std::vector<BYTE>& vbIn)
     const auto* poOut = reinterpret_cast<const DEVMODEW*>(vbOut.data());
     Check(static_cast<std::size_t>(poOut->dmSize) + poOut->dmDriverExtra <= vbOut.size());
     std::vector<BYTE> vbAgain(vbOut.size(), 0);
-    Check(platform::DocumentProperties(hPrinter, nullptr, reinterpret_cast<DEVMODEW*>(vbAgain.data()),
-                                       static_cast<DWORD>(vbAgain.size()), poOut,
-                                       static_cast<DWORD>(vbOut.size()),
-                                       platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER) > 0);
+    Check(platform::DocumentProperties(
+              hPrinter, nullptr, reinterpret_cast<DEVMODEW*>(vbAgain.data()),
+              static_cast<DWORD>(vbAgain.size()), poOut, static_cast<DWORD>(vbOut.size()),
+              platform::DM_IN_BUFFER | platform::DM_OUT_BUFFER) > 0);
 }
 
 }  // namespace

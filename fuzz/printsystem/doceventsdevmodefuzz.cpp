@@ -8,9 +8,8 @@
 // over the printer's merged DEVMODE or is the DEVMODE itself (bit 2), a
 // reset (bit 3) and a new install time first (bit 4). The context's DEVMODE
 // never holds more than the bytes handed over or the driver's own.
-#include "printsystemfuzz.h"
-
 #include "platform/gdi/gdi.h"
+#include "printsystemfuzz.h"
 
 #include <cstdint>
 #include <vector>

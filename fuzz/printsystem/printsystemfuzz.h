@@ -76,8 +76,7 @@ inline void EnsurePrintSystem()
         std::error_code oError;
         for (const auto& oEntry : std::filesystem::directory_iterator(QD_FUZZ_SEED_FOLDER, oError))
             if (oEntry.path().filename().string().rfind("sample", 0) == 0)
-                std::filesystem::copy_file(oEntry.path(), oSeed / oEntry.path().filename(),
-                                           oError);
+                std::filesystem::copy_file(oEntry.path(), oSeed / oEntry.path().filename(), oError);
         {
             std::ifstream oIn(oSeed / "sampleprinter.seed", std::ios::binary);
             std::string sSeed((std::istreambuf_iterator<char>(oIn)),
@@ -145,9 +144,8 @@ inline void NewInstallTime(HANDLE hPrinter)
 {
     static DWORD s_dwTime = 0x5F000000;
     ++s_dwTime;
-    platform::SetPrinterDataEx(hPrinter, u"PrinterDriverData", u"txInstallTimeLo",
-                               REG_DWORD, reinterpret_cast<const BYTE*>(&s_dwTime),
-                               sizeof s_dwTime);
+    platform::SetPrinterDataEx(hPrinter, u"PrinterDriverData", u"txInstallTimeLo", REG_DWORD,
+                               reinterpret_cast<const BYTE*>(&s_dwTime), sizeof s_dwTime);
 }
 
 /// The DEVMODE an input stands for, after its flag byte. With `fOverlay`: the

@@ -419,6 +419,22 @@ TEST(VDevmodeTest, TheIcmMethodMovesIntoThePublicPart)
     EXPECT_FALSE(oAgain.ApplyIcmMethodAttribute());
 }
 
+TEST(VDevmodeTest, ABlockOverTheWordThatLocatesItIsNoBlock)
+{
+    // The block lies at 24 of the driver-private area, and the WORD at 114
+    // of the area, inside the block, locates it: a write would erase that
+    // WORD and lose the block, so there is no block to write to.
+    ByteBuffer oDevmode = MakeDevmode();
+    Block::WriteU16(oDevmode.data() + kPublicSize + 8, 0);
+    Block::WriteU16(oDevmode.data() + kPublicSize + 114, kBlockAt);
+    const ByteBuffer oBefore = oDevmode;
+    VDevmode oPrivate;
+    oPrivate.AttachToDevmode(AsDevmode(oDevmode), Size(oDevmode), true);
+    EXPECT_EQ(oPrivate.GetOemDevmode(), nullptr);
+    EXPECT_FALSE(oPrivate.SetAttributeDword(Block::kSavedSettingsStamp, 7));
+    EXPECT_EQ(oDevmode, oBefore);
+}
+
 TEST(VDevmodeTest, ADevmodeThatClaimsMoreThanWasReceived)
 {
     ByteBuffer oDevmode = MakeDevmode();
