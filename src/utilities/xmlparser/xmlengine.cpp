@@ -251,13 +251,14 @@ void DeclareEntity(void* pvContext, const xmlChar* pszName, int iType, const xml
 
 /// Whether the names of every element and attribute below and including
 /// `pTop` are ones the writer can write and the loader read back: a local
-/// name and a prefix (when any) that are NCNames. libxml2 does not check the
-/// names that a DTD's defaults or an entity's text bring in as it checks the
-/// document's own.
+/// name and a prefix (when any) that are not empty and hold no colon (the
+/// parser has checked their characters as those of a name). libxml2 does not
+/// hold the names that a DTD's defaults or an entity's text bring in to the
+/// namespace rules it holds the document's own to.
 bool HasOnlyWritableNames(xmlNodePtr pTop)
 {
     const auto IsNcName = [](const xmlChar* psz)
-    { return psz != nullptr && *psz != 0 && xmlValidateNCName(psz, 0) == 0; };
+    { return psz != nullptr && *psz != 0 && xmlStrchr(psz, ':') == nullptr; };
     const auto IsWritable = [&IsNcName](xmlNodePtr pNode)
     {
         return IsNcName(pNode->name) && (pNode->ns == nullptr || pNode->ns->prefix == nullptr ||
