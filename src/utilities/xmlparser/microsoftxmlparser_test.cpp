@@ -202,21 +202,25 @@ TEST(MicrosoftXmlParserTest, DocumentsThatDoNotLoadRaiseCode2AndEmptyTheDocument
 
 TEST(MicrosoftXmlParserTest, WhatIsWrittenLoadsAgainAsItself)
 {
-    // Attribute defaults of the DTD hold the characters of markup and white
-    // space that the loader normalises: both output forms load again, with
-    // the same values, and write the same text again.
+    // Attribute defaults of the DTD and namespace names hold the characters
+    // of markup and white space that the loader normalises: both output
+    // forms load again, with the same values, and write the same text again.
     static const struct
     {
         const char* pszCase;
         const char* pszXml;
-        const char* pszValue;  ///< of attribute d of the root
+        const char16_t* pszAttribute;  ///< of the root
+        const char* pszValue;
     } s_aCases[] = {
-        {"an ampersand", "<!DOCTYPE r [<!ATTLIST r d CDATA \"&amp;\">]><r/>", "&"},
-        {"a less-than sign", "<!DOCTYPE r [<!ATTLIST r d CDATA \"&lt;\">]><r/>", "<"},
-        {"both, and a quote", "<!DOCTYPE r [<!ATTLIST r d CDATA \"a&amp;b&lt;c&quot;\">]><r/>",
-         "a&b<c\""},
-        {"a line break by reference", "<!DOCTYPE r [<!ATTLIST r d CDATA \"a&#10;b\">]><r/>",
-         "a\nb"},
+        {"a default's ampersand", "<!DOCTYPE r [<!ATTLIST r d CDATA \"&amp;\">]><r/>", u"d", "&"},
+        {"a default's less-than sign", "<!DOCTYPE r [<!ATTLIST r d CDATA \"&lt;\">]><r/>", u"d",
+         "<"},
+        {"a default with both and a quote",
+         "<!DOCTYPE r [<!ATTLIST r d CDATA \"a&amp;b&lt;c&quot;\">]><r/>", u"d", "a&b<c\""},
+        {"a default's line break by reference",
+         "<!DOCTYPE r [<!ATTLIST r d CDATA \"a&#10;b\">]><r/>", u"d", "a\nb"},
+        {"a namespace name's ampersand", "<r xmlns:p=\"urn:a&amp;b\" p:d=\"v\"/>", u"xmlns:p",
+         "urn:a&b"},
     };
     for (const auto& oCase : s_aCases)
     {
@@ -231,7 +235,7 @@ TEST(MicrosoftXmlParserTest, WhatIsWrittenLoadsAgainAsItself)
             ASSERT_EQ(ParseCode(oAgain, sWritten), 0) << sWritten;
             CVString sValue;
             ASSERT_TRUE(oAgain.getDocument()->getDocumentElement()->getAsNode()->GetAttribute(
-                u"d", sValue));
+                oCase.pszAttribute, sValue));
             EXPECT_EQ(sValue.ToUtf8(), oCase.pszValue);
             EXPECT_EQ(Write(oAgain, bIndented), sWritten);
         }

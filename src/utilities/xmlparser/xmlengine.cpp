@@ -292,13 +292,13 @@ bool HasOnlyWritableNames(xmlNodePtr pTop)
     }
 }
 
-/// The text of an attribute declaration's default as a DTD literal holds it:
-/// the characters the loader would take as markup or normalise away written
-/// as character references.
-std::string EscapedDefault(const xmlChar* pszDefault)
+/// A literal's text as the writer must give it for the loader to read it back
+/// as it stands: the characters the loader would take as markup or normalise
+/// away written as character references.
+std::string EscapedLiteral(const xmlChar* pszText)
 {
     std::string sOut;
-    for (const xmlChar* pch = pszDefault; *pch != 0; ++pch)
+    for (const xmlChar* pch = pszText; *pch != 0; ++pch)
     {
         switch (*pch)
         {
@@ -324,45 +324,72 @@ std::string EscapedDefault(const xmlChar* pszDefault)
     return sOut;
 }
 
-/// The attribute declarations of the internal subset given escaped defaults
-/// while it lives (libxml2 writes a declaration's default as it stands), and
-/// their own again after.
-class EscapedAttributeDefaults
+/// The literals that libxml2 writes as they stand, quoted but not escaped,
+/// given escaped texts while the object lives, and their own again after:
+/// the defaults of the internal subset's attribute declarations and the
+/// namespace names of the elements' declarations.
+class EscapedLiterals
 {
 public:
-    explicit EscapedAttributeDefaults(xmlDocPtr pDoc)
+    explicit EscapedLiterals(xmlDocPtr pDoc)
     {
-        if (pDoc->intSubset == nullptr)
-            return;
-        for (xmlNodePtr pNode = pDoc->intSubset->children; pNode != nullptr; pNode = pNode->next)
+        if (pDoc->intSubset != nullptr)
         {
-            if (pNode->type != XML_ATTRIBUTE_DECL)
-                continue;
-            auto* pDecl = reinterpret_cast<xmlAttributePtr>(pNode);
-            if (pDecl->defaultValue == nullptr ||
-                std::strpbrk(reinterpret_cast<const char*>(pDecl->defaultValue), "&<\t\n\r") ==
-                    nullptr)
-                continue;
-            m_vEscaped.push_back({pDecl, pDecl->defaultValue, EscapedDefault(pDecl->defaultValue)});
+            for (xmlNodePtr pNode = pDoc->intSubset->children; pNode != nullptr;
+                 pNode = pNode->next)
+            {
+                if (pNode->type == XML_ATTRIBUTE_DECL)
+                    Add(reinterpret_cast<xmlAttributePtr>(pNode)->defaultValue);
+            }
         }
+        // Every element, depth-first without recursion.
+        const auto pTop = reinterpret_cast<xmlNodePtr>(pDoc);
+        xmlNodePtr pNode = pTop;
+        for (;;)
+        {
+            if (pNode->type == XML_ELEMENT_NODE)
+            {
+                for (xmlNsPtr pNs = pNode->nsDef; pNs != nullptr; pNs = pNs->next)
+                    Add(pNs->href);
+            }
+            if ((pNode->type == XML_ELEMENT_NODE || pNode == pTop) && pNode->children != nullptr)
+            {
+                pNode = pNode->children;
+                continue;
+            }
+            while (pNode != pTop && pNode->next == nullptr)
+                pNode = pNode->parent;
+            if (pNode == pTop)
+                break;
+            pNode = pNode->next;
+        }
+        // The texts stay where they are from here on.
         for (Escaped& o : m_vEscaped)
-            o.pDecl->defaultValue = BAD_CAST o.sEscaped.c_str();
+            *o.ppszField = BAD_CAST o.sEscaped.c_str();
     }
-    ~EscapedAttributeDefaults()
+    ~EscapedLiterals()
     {
         for (Escaped& o : m_vEscaped)
-            o.pDecl->defaultValue = o.pszOwn;
+            *o.ppszField = o.pszOwn;
     }
-    EscapedAttributeDefaults(const EscapedAttributeDefaults&) = delete;
-    EscapedAttributeDefaults& operator=(const EscapedAttributeDefaults&) = delete;
+    EscapedLiterals(const EscapedLiterals&) = delete;
+    EscapedLiterals& operator=(const EscapedLiterals&) = delete;
 
 private:
     struct Escaped
     {
-        xmlAttributePtr pDecl;
+        const xmlChar** ppszField;
         const xmlChar* pszOwn;
         std::string sEscaped;
     };
+
+    void Add(const xmlChar*& rpszField)
+    {
+        if (rpszField != nullptr &&
+            std::strpbrk(reinterpret_cast<const char*>(rpszField), "&<\t\n\r") != nullptr)
+            m_vEscaped.push_back({&rpszField, rpszField, EscapedLiteral(rpszField)});
+    }
+
     std::vector<Escaped> m_vEscaped;
 };
 
@@ -574,7 +601,7 @@ bool SerializeDocument(xmlDocPtr pDoc, bool bIndented, XmlBytes& pbOut, std::siz
     xmlChar* pb = nullptr;
     int cb = 0;
     {
-        const EscapedAttributeDefaults oEscaped(pDoc);
+        const EscapedLiterals oEscaped(pDoc);
         xmlDocDumpFormatMemoryEnc(pDoc, &pb, &cb, "UTF-8", bIndented ? 1 : 0);
     }
     pDoc->standalone = iStandalone;
