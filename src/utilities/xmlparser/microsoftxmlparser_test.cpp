@@ -219,6 +219,8 @@ TEST(MicrosoftXmlParserTest, WhatIsWrittenLoadsAgainAsItself)
          "<!DOCTYPE r [<!ATTLIST r d CDATA \"a&amp;b&lt;c&quot;\">]><r/>", u"d", "a&b<c\""},
         {"a default's line break by reference",
          "<!DOCTYPE r [<!ATTLIST r d CDATA \"a&#10;b\">]><r/>", u"d", "a\nb"},
+        {"a default that is not one of its values",
+         "<!DOCTYPE r [<!ATTLIST r d (x|y) \"&amp;\">]><r/>", u"d", "&"},
         {"a namespace name's ampersand", "<r xmlns:p=\"urn:a&amp;b\" p:d=\"v\"/>", u"xmlns:p",
          "urn:a&b"},
     };

@@ -324,10 +324,13 @@ std::string EscapedLiteral(const xmlChar* pszText)
     return sOut;
 }
 
-/// The literals that libxml2 writes as they stand, quoted but not escaped,
-/// given escaped texts while the object lives, and their own again after:
-/// the defaults of the internal subset's attribute declarations and the
-/// namespace names of the elements' declarations.
+/// What libxml2 would write in a form the loader refuses, given a form it
+/// reads back while the object lives, and its own again after: the literals
+/// written as they stand, quoted but not escaped (the defaults of the
+/// internal subset's attribute declarations, the namespace names of the
+/// elements' declarations), and a declaration whose default the parser
+/// dropped as not one of its values (it would be written with no default at
+/// all), written #IMPLIED: its elements hold the attribute already.
 class EscapedLiterals
 {
 public:
@@ -338,8 +341,15 @@ public:
             for (xmlNodePtr pNode = pDoc->intSubset->children; pNode != nullptr;
                  pNode = pNode->next)
             {
-                if (pNode->type == XML_ATTRIBUTE_DECL)
-                    Add(reinterpret_cast<xmlAttributePtr>(pNode)->defaultValue);
+                if (pNode->type != XML_ATTRIBUTE_DECL)
+                    continue;
+                auto* pDecl = reinterpret_cast<xmlAttributePtr>(pNode);
+                Add(pDecl->defaultValue);
+                if (pDecl->def == XML_ATTRIBUTE_NONE && pDecl->defaultValue == nullptr)
+                {
+                    m_vpWithoutDefault.push_back(pDecl);
+                    pDecl->def = XML_ATTRIBUTE_IMPLIED;
+                }
             }
         }
         // Every element, depth-first without recursion.
@@ -371,6 +381,8 @@ public:
     {
         for (Escaped& o : m_vEscaped)
             *o.ppszField = o.pszOwn;
+        for (xmlAttributePtr pDecl : m_vpWithoutDefault)
+            pDecl->def = XML_ATTRIBUTE_NONE;
     }
     EscapedLiterals(const EscapedLiterals&) = delete;
     EscapedLiterals& operator=(const EscapedLiterals&) = delete;
@@ -391,6 +403,7 @@ private:
     }
 
     std::vector<Escaped> m_vEscaped;
+    std::vector<xmlAttributePtr> m_vpWithoutDefault;
 };
 
 }  // namespace
