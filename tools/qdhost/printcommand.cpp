@@ -389,9 +389,12 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
         }
     }
 
+    // The driver is told how many bytes of the DEVMODE there are: a DEVMODE
+    // file's size fields are whatever the file holds.
     HDC hdc = platform::CreateDCW(
         nullptr, sPrinter16.c_str(), nullptr,
-        vbDevmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(vbDevmode.data()));
+        vbDevmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(vbDevmode.data()),
+        static_cast<DWORD>(vbDevmode.size()));
     if (hdc == nullptr)
     {
         std::fprintf(stderr, "qdhost: the driver refused the device context\n");

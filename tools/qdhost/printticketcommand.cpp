@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -82,7 +83,16 @@ bool ReadFileBytes(const std::string& sFile, std::vector<BYTE>& rvb)
     std::ifstream oIn(sFile, std::ios::binary);
     if (!oIn)
         return false;
-    rvb.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
+    try
+    {
+        rvb.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
+    }
+    catch (const std::ios_base::failure&)
+    {
+        // A folder opens, but its reading fails.
+        rvb.clear();
+        return false;
+    }
     return !oIn.bad();
 }
 
@@ -224,7 +234,9 @@ int Convert(platform::HPTPROVIDER hProvider, const PrintTicketArguments& oArgume
 int PrintTicket(const PrintTicketArguments& oArguments)
 {
     std::vector<BYTE> vbDevmode;
-    if (!oArguments.sDevmodeFile.empty() && !ReadFileBytes(oArguments.sDevmodeFile, vbDevmode))
+    // An empty file (a folder reads as one) holds no DEVMODE to convert.
+    if (!oArguments.sDevmodeFile.empty() &&
+        (!ReadFileBytes(oArguments.sDevmodeFile, vbDevmode) || vbDevmode.empty()))
     {
         std::fprintf(stderr, "qdhost: printticket: cannot read %s\n",
                      oArguments.sDevmodeFile.c_str());

@@ -111,6 +111,16 @@ endif()
 # Files that cannot be read and a damaged delta: exit status 6.
 file(WRITE ${ROOT}/damaged.xml "<psf:PrintTicket")
 run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/missing.devmode)
+# An empty DEVMODE file and a folder are unreadable, not a printer without a
+# default DEVMODE.
+file(WRITE ${ROOT}/empty.devmode "")
+file(MAKE_DIRECTORY ${ROOT}/folder.devmode)
+foreach(sFile empty.devmode folder.devmode)
+  run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/${sFile})
+  if(NOT sErr MATCHES "cannot read ${ROOT}/${sFile}")
+    message(FATAL_ERROR "${sFile} is not reported as unreadable: '${sErr}'")
+  endif()
+endforeach()
 run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
                 --merge ${ROOT}/missing.xml)
 run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
