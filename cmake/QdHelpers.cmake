@@ -254,18 +254,24 @@ function(qd_tool_tests name library)
   endif()
 endfunction()
 
-# qd_fuzz(name library file... [CORPUS dir] [DICT file]): a fuzz target, and
+# qd_fuzz(name library file... [SHARED] [CORPUS dir] [DICT file]): a fuzz target, and
 # its CTest entry; a dictionary (libFuzzer's format) gives tokens to splice in. Without libFuzzer the standalone driver replays the corpus, in name
 # order and without mutation, so that a failure repeats wherever it ran;
 # under the fuzz preset (libFuzzer) the entry mutates for QD_FUZZ_SECONDS,
 # keeping what it finds in the build folder.
 function(qd_fuzz name library)
-  cmake_parse_arguments(ARG "" "CORPUS;DICT" "" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "CORPUS;DICT" "" ${ARGN})
   add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
   qd_code_options(${name})
   # The fuzz targets' shared support (fuzz/*.h).
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
-  target_link_libraries(${name} PRIVATE ${library}_obj)
+  # SHARED: the library itself, for a target that reaches the system through
+  # the libraries the print system loads (one copy of each in the process).
+  if(ARG_SHARED)
+    target_link_libraries(${name} PRIVATE ${library})
+  else()
+    target_link_libraries(${name} PRIVATE ${library}_obj)
+  endif()
   set(corpus "")
   if(ARG_CORPUS)
     set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})

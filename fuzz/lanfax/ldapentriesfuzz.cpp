@@ -184,6 +184,8 @@ private:
                 SendAll(iClient, Result(0x61, vbId, fSimpleBind ? 0 : 49));
             else if (uiOperation == 0x63)  // search
                 SendAll(iClient, Search(vbId));
+            else if (uiOperation == 0x77)  // extended (StartTLS): not offered
+                SendAll(iClient, Result(0x78, vbId, 2));
             else if (uiOperation == 0x42)  // unbind
                 return;
         }
@@ -281,6 +283,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     oData.pszCountryAttribute = u"c";
     oData.pszInternetFaxAttribute = u"facsimileTelephoneNumber";
     Check(oPhonebook.SetLDAPServerData(&oData));
+    // The server speaks no TLS: the administrator's setting lets the search
+    // go unencrypted, so that the entries are read.
+    oPhonebook.SetUnencryptedAllowed(true);
 
     std::vector<SharedPtr<FAX_RECIPIENT>> vpoRecipients;
     oPhonebook.SearchLDAPPhonebook(CVString(u"A"), vpoRecipients);

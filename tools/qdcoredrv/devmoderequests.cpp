@@ -179,6 +179,9 @@ void MergePublicFields(const BYTE* pbIn, BYTE* pbOut)
 {
     const auto* poIn = reinterpret_cast<const DEVMODEW*>(pbIn);
     auto* poOut = reinterpret_cast<DEVMODEW*>(pbOut);
+    // An input that ends before dmFields sets none.
+    if (poIn->dmSize < offsetof(DEVMODEW, dmFields) + sizeof(DWORD))
+        return;
     for (const PublicField& o : kaoPublicFields)
     {
         if ((poIn->dmFields & o.dwBit) == 0 || o.cbOffset + o.cbSize > poIn->dmSize)
@@ -242,12 +245,26 @@ std::vector<BYTE> BuildDevmode(IPrintOemUI* poPlugin, HANDLE hPrinter, const WCH
     if (!vbIn.empty())
     {
         MergePublicFields(vbIn.data(), vbOut.data());
+        // The plug-in merges from a public part of this system's size: an
+        // input of an older, shorter one is brought to it first (its fields
+        // within its dmSize over zeros, without a driver-private area).
+        std::vector<BYTE> vbConverted;
+        const auto* poIn = reinterpret_cast<const DEVMODEW*>(vbIn.data());
+        if (poIn->dmSize < kPublicSize)
+        {
+            vbConverted.assign(kPublicSize, 0);
+            std::memcpy(vbConverted.data(), vbIn.data(), poIn->dmSize);
+            auto* poConverted = reinterpret_cast<DEVMODEW*>(vbConverted.data());
+            poConverted->dmSize = static_cast<WORD>(kPublicSize);
+            poConverted->dmDriverExtra = 0;
+        }
         OEMDMPARAM oMerge{};
         oMerge.cbSize = sizeof oMerge;
         oMerge.hPrinter = hPrinter;
-        oMerge.pPublicDMIn = reinterpret_cast<DEVMODEW*>(vbIn.data());
+        oMerge.pPublicDMIn =
+            reinterpret_cast<DEVMODEW*>(vbConverted.empty() ? vbIn.data() : vbConverted.data());
         oMerge.pPublicDMOut = poOut;
-        oMerge.pOEMDMIn = InputBlock(vbIn, cbBlock);
+        oMerge.pOEMDMIn = vbConverted.empty() ? InputBlock(vbIn, cbBlock) : nullptr;
         oMerge.pOEMDMOut = pvOutBlock;
         oMerge.cbBufSize = cbBlock;
         poPlugin->DevMode(OEMDM_MERGE, &oMerge);

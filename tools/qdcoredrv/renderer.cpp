@@ -110,11 +110,9 @@ public:
         std::lock_guard<std::mutex> oGuard(m_oLock);
         auto& mItems = m_mJobs[hdc];
         mItems.clear();
+        // The context's copy: never more than the application handed over.
         if (pDevMode != nullptr)
-        {
-            const auto* pb = reinterpret_cast<const BYTE*>(pDevMode);
-            mItems[1].assign(pb, pb + pDevMode->dmSize + pDevMode->dmDriverExtra);
-        }
+            mItems[1] = platform::GetContextDevmode(hdc);
     }
 
     void OnStartDoc(HDC hdc, DWORD dwJobId, const WCHAR* pszOutput) override

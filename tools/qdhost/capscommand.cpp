@@ -14,6 +14,7 @@
 #include "platform/core/text.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 
 #include <cstdint>
@@ -177,19 +178,17 @@ int Print(const Options& oOptions, const std::string& sCommand, const std::strin
 
 bool ParseNumber(const std::string& s, DWORD& dw)
 {
-    try
-    {
-        std::size_t cUsed = 0;
-        const unsigned long ul = std::stoul(s, &cUsed, 0);
-        if (cUsed != s.size() || ul > 0xFFFFFFFFul)
-            return false;
-        dw = static_cast<DWORD>(ul);
-        return true;
-    }
-    catch (const std::exception&)
-    {
+    // Decimal, or hexadecimal after "0x"; the whole word, 32 bits at most.
+    std::optional<long long> oll;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') &&
+        s.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos && s.size() <= 10)
+        oll = std::stoll(s.substr(2), nullptr, 16);
+    else
+        oll = ReadWholeNumber(s, 0, 0xFFFFFFFFLL);
+    if (!oll)
         return false;
-    }
+    dw = static_cast<DWORD>(*oll);
+    return true;
 }
 
 }  // namespace
@@ -228,7 +227,7 @@ int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArgum
         platform::DeviceCapabilities(sPrinter.c_str(), wIndex, nullptr, 0, poDevmode, cbDevmode);
     if (lCount < 0)
         return Print(oOptions, sCommand, "DeviceCapabilities(count)",
-                     "error " + std::to_string(platform::GetLastError()), {}, kExitCall);
+                     "error " + Win32Words(platform::GetLastError()), {}, kExitCall);
     const Layout oLayout = LayoutOf(wIndex);
     if (fCountOnly || oLayout.eElement == Element::None)
         return Print(oOptions, sCommand, "DeviceCapabilities(count)", std::to_string(lCount), {},
@@ -242,7 +241,7 @@ int CommandCaps(const Options& oOptions, const std::vector<std::string>& vsArgum
                                      static_cast<DWORD>(vbArray.size()), poDevmode, cbDevmode);
     if (lFilled < 0)
         return Print(oOptions, sCommand, "DeviceCapabilities(array)",
-                     "error " + std::to_string(platform::GetLastError()), {}, kExitCall);
+                     "error " + Win32Words(platform::GetLastError()), {}, kExitCall);
     std::vector<std::pair<std::string, std::string>> vo;
     const std::vector<std::string> vsValues =
         DecodeArray(oLayout, vbArray, std::min(lFilled, lCount));

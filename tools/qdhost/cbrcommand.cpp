@@ -5,12 +5,14 @@
 #include "datamodel/datamodeldll/datamodelmanager.h"
 #include "environment/application.h"
 #include "platform/clock/clock.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace qdhost
@@ -31,7 +33,58 @@ private:
 
 }  // namespace
 
-bool SetCbrContext(const std::string& sApplication, const std::string& sAt)
+std::optional<std::int64_t> ReadMoment(const std::string& sAt)
+{
+    // Seconds since the epoch: digits alone, read whole, up to the end of
+    // the year 9999.
+    if (!sAt.empty() && sAt.find_first_not_of("0123456789") == std::string::npos)
+    {
+        const std::optional<long long> oll = ReadWholeNumber(sAt, 0, 253402300799LL);
+        if (!oll)
+            return std::nullopt;
+        return static_cast<std::int64_t>(*oll);
+    }
+    // "YYYY-MM-DDTHH:MM" or "YYYY-MM-DDTHH:MM:SS", each field of its own
+    // digits and nothing after them.
+    const bool fSeconds = sAt.size() == 19;
+    if (sAt.size() != 16 && !fSeconds)
+        return std::nullopt;
+    const char* const pszForm = "dddd-dd-ddTdd:dd:dd";
+    for (std::size_t u = 0; u < sAt.size(); ++u)
+        if (pszForm[u] == 'd' ? sAt[u] < '0' || sAt[u] > '9' : sAt[u] != pszForm[u])
+            return std::nullopt;
+    const auto fnField = [&](std::size_t uAt, std::size_t cDigits)
+    { return std::stoi(sAt.substr(uAt, cDigits)); };
+    const int iYear = fnField(0, 4);
+    const int iMonth = fnField(5, 2);
+    const int iDay = fnField(8, 2);
+    const int iHour = fnField(11, 2);
+    const int iMinute = fnField(14, 2);
+    const int iSecond = fSeconds ? fnField(17, 2) : 0;
+    static constexpr int kaiDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool fLeap = (iYear % 4 == 0 && iYear % 100 != 0) || iYear % 400 == 0;
+    if (iYear < 1970 || iMonth < 1 || iMonth > 12 || iDay < 1 ||
+        iDay > kaiDays[iMonth - 1] + (iMonth == 2 && fLeap ? 1 : 0) || iHour > 23 || iMinute > 59 ||
+        iSecond > 59)
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = iYear - 1900;
+    tm.tm_mon = iMonth - 1;
+    tm.tm_mday = iDay;
+    tm.tm_hour = iHour;
+    tm.tm_min = iMinute;
+    tm.tm_sec = iSecond;
+    tm.tm_isdst = -1;
+    const std::time_t t = std::mktime(&tm);
+    // A local time that the clock skips (a change to summer time) comes
+    // back moved: it is no moment of this clock.
+    if (t == static_cast<std::time_t>(-1) || tm.tm_hour != iHour || tm.tm_min != iMinute ||
+        tm.tm_mday != iDay)
+        return std::nullopt;
+    return static_cast<std::int64_t>(t);
+}
+
+bool SetCbrContext(const std::string& sApplication, const std::optional<std::string>& osAt)
 {
     if (!sApplication.empty())
     {
@@ -39,27 +92,19 @@ bool SetCbrContext(const std::string& sApplication, const std::string& sAt)
         oHost.sApplication = CVString(sApplication.c_str());
         Application::SetHostContext(oHost);
     }
-    if (sAt.empty())
+    if (!osAt)
         return true;
-    // "YYYY-MM-DDTHH:MM[:SS]" on the local clock, or seconds since the epoch.
-    std::tm tm{};
-    std::int64_t tAt = 0;
-    if (strptime(sAt.c_str(), "%Y-%m-%dT%H:%M:%S", &tm) != nullptr ||
-        strptime(sAt.c_str(), "%Y-%m-%dT%H:%M", &tm) != nullptr)
+    const std::optional<std::int64_t> otAt = ReadMoment(*osAt);
+    if (!otAt)
     {
-        tm.tm_isdst = -1;
-        tAt = static_cast<std::int64_t>(std::mktime(&tm));
-    }
-    else
-    {
-        char* pszEnd = nullptr;
-        tAt = std::strtoll(sAt.c_str(), &pszEnd, 10);
-        if (pszEnd == sAt.c_str() || *pszEnd != '\0')
-            return false;
+        ReportUsageError("model", "--at \"" + *osAt +
+                                      "\": not a moment; expected YYYY-MM-DDTHH:MM[:SS] (local "
+                                      "time) or seconds since 1970-01-01");
+        return false;
     }
     static FixedHostClock* s_poClock = nullptr;
     delete s_poClock;
-    s_poClock = new FixedHostClock(tAt);
+    s_poClock = new FixedHostClock(*otAt);
     platform::IClock::SetForTesting(s_poClock);
     return true;
 }

@@ -2,6 +2,8 @@
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/json.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
@@ -28,30 +30,12 @@ std::string Hex(HRESULT hr)
 
 std::string HResultText(HRESULT hr)
 {
-    const std::string sName = platform::GetHResultName(hr);
-    return sName.empty() ? Hex(hr) : Hex(hr) + " " + sName;
+    return HResultWords(hr);
 }
 
 std::string JsonString(const std::string& s)
 {
-    std::string sOut = "\"";
-    for (const char c : s)
-    {
-        if (c == '"' || c == '\\')
-        {
-            sOut += '\\';
-            sOut += c;
-        }
-        else if (static_cast<unsigned char>(c) < 0x20)
-        {
-            char ach[8];
-            std::snprintf(ach, sizeof ach, "\\u%04x", static_cast<unsigned>(c));
-            sOut += ach;
-        }
-        else
-            sOut += c;
-    }
-    return sOut + "\"";
+    return JsonWriter::Quote(s);
 }
 
 std::optional<PluginEntries> LoadPlugin(PluginLoadFailure& rFailure)
@@ -85,7 +69,7 @@ HANDLE OpenNamedPrinter(const std::string& sPrinter)
     if (platform::OpenPrinter(sName.c_str(), &hPrinter, nullptr) != ERROR_SUCCESS ||
         hPrinter == nullptr)
     {
-        std::fprintf(stderr, "qdhost: no printer \"%s\"\n", sPrinter.c_str());
+        ReportError(kExitNotFound, "", "no printer \"" + sPrinter + "\"");
         return nullptr;
     }
     return hPrinter;
@@ -101,7 +85,10 @@ bool ReadSecretArgument(const std::string& sGiven, std::string& rsValue)
     }
     else if (sGiven.rfind("@fd:", 0) == 0)
     {
-        const int iFd = std::atoi(sGiven.c_str() + 4);
+        const std::optional<long long> oll = ReadWholeNumber(sGiven.substr(4), 0, 1 << 20);
+        if (!oll)
+            return false;
+        const int iFd = static_cast<int>(*oll);
         char ach[512];
         for (ssize_t n; (n = ::read(iFd, ach, sizeof ach)) > 0;)
             s.append(ach, static_cast<std::size_t>(n));

@@ -9,6 +9,7 @@
 #include "constraintengine/xmlliteconstraintparser.h"
 #include "platform/core/text.h"
 #include "platform/paths/windowspath.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qdhost
@@ -28,10 +30,41 @@ namespace
 
 /// Both readers read the file and made the same definitions.
 constexpr int kExitConstraintsAgree = kExitSuccess;
-/// The readers made different definitions, or only one read the file.
-constexpr int kExitConstraintsDiffer = 8;
-/// Neither reader read the file, or it cannot be read at all.
-constexpr int kExitConstraintsError = 9;
+/// The readers made different definitions, or only one read the file: the
+/// file is not one that both read as one.
+constexpr int kExitConstraintsDiffer = kExitBadInput;
+/// Neither reader read the file.
+constexpr int kExitConstraintsError = kExitBadInput;
+
+/// The name of the copies below the machine root's temporary folder.
+constexpr const char16_t* kCopyPrefix = u"qdhost-constraints-";
+
+/// Removes the copy that `WindowsPathForConstraintFile` made, when it made
+/// one, as the command ends; a file of the machine root given by its own
+/// path is left alone.
+class ConstraintFileCopy final
+{
+public:
+    explicit ConstraintFileCopy(std::u16string sWindowsPath)
+        : m_sWindowsPath(std::move(sWindowsPath))
+    {
+    }
+    ConstraintFileCopy(const ConstraintFileCopy&) = delete;
+    ConstraintFileCopy& operator=(const ConstraintFileCopy&) = delete;
+    ~ConstraintFileCopy()
+    {
+        const std::u16string sCopies = platform::GetTempPath() + kCopyPrefix;
+        std::filesystem::path oCopy;
+        if (m_sWindowsPath.rfind(sCopies, 0) != 0 ||
+            platform::MapWindowsPath(m_sWindowsPath, oCopy) != ERROR_SUCCESS)
+            return;
+        std::error_code oError;
+        std::filesystem::remove(oCopy, oError);
+    }
+
+private:
+    std::u16string m_sWindowsPath;
+};
 
 /// Takes the registrations of media and tray conditions without computing
 /// their value sets: the check shows what the file says, not what the
@@ -53,7 +86,8 @@ struct ReaderResult
     std::vector<std::string> vsLines;
 };
 
-void PrintDifference(const ReaderResult& oDocument, const ReaderResult& oStreaming)
+void PrintDifference(const ReaderResult& oDocument, const ReaderResult& oStreaming, bool fJson,
+                     const std::string& sFile)
 {
     const std::size_t uCount = std::max(oDocument.vsLines.size(), oStreaming.vsLines.size());
     for (std::size_t u = 0; u < uCount; ++u)
@@ -64,8 +98,25 @@ void PrintDifference(const ReaderResult& oDocument, const ReaderResult& oStreami
             u < oStreaming.vsLines.size() ? oStreaming.vsLines[u] : std::string("(none)");
         if (sDocument == sStreaming)
             continue;
-        std::printf("first difference, definition %zu:\n  document:  %s\n  streaming: %s\n", u + 1,
-                    sDocument.c_str(), sStreaming.c_str());
+        if (fJson)
+        {
+            JsonWriter oJson;
+            oJson.BeginObject()
+                .Member("command", "constraints check")
+                .Member("file", sFile)
+                .Member("agree", false)
+                .Key("difference")
+                .BeginObject()
+                .Member("definition", static_cast<long long>(u) + 1)
+                .Member("document", sDocument)
+                .Member("streaming", sStreaming)
+                .EndObject()
+                .EndObject();
+            std::printf("%s\n", oJson.Text().c_str());
+        }
+        else
+            std::printf("first difference, definition %zu:\n  document:  %s\n  streaming: %s\n",
+                        u + 1, sDocument.c_str(), sStreaming.c_str());
         return;
     }
 }
@@ -80,7 +131,7 @@ std::u16string WindowsPathForConstraintFile(const std::string& sFile)
     if (!sPath.empty())
         return sPath;
     // Outside the machine root: a copy in its temporary folder.
-    sPath = platform::GetTempPath() + u"qdhost-constraints-" +
+    sPath = platform::GetTempPath() + kCopyPrefix +
             platform::Utf8ToUtf16(std::to_string(::getpid())) + u".xml";
     std::filesystem::path oCopy;
     if (platform::MapWindowsPath(sPath, oCopy) != ERROR_SUCCESS)
@@ -92,20 +143,22 @@ std::u16string WindowsPathForConstraintFile(const std::string& sFile)
 }
 
 /// "qdhost constraints check FILE".
-int CommandConstraints(const Options&, const std::vector<std::string>& vsArguments)
+int CommandConstraints(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() != 2 || vsArguments[0] != "check")
-        return kExitUsage;
+        return ReportUsageError("constraints", "expected constraints check FILE");
     const std::string& sFile = vsArguments[1];
     std::ifstream oStream(sFile, std::ios::binary);
+    std::error_code oError;
+    if (!std::filesystem::is_regular_file(sFile, oError))
+        return ReportError(kExitNotFound, "constraints", "check " + sFile + ": no such file");
     if (!oStream)
-    {
-        std::fprintf(stderr, "qdhost: constraints check %s: cannot read the file\n", sFile.c_str());
-        return kExitConstraintsError;
-    }
+        return ReportError(kExitBadInput, "constraints",
+                           "check " + sFile + ": cannot read the file");
     const ByteBuffer oBytes((std::istreambuf_iterator<char>(oStream)),
                             std::istreambuf_iterator<char>());
     const std::u16string sWindowsPath = WindowsPathForConstraintFile(sFile);
+    const ConstraintFileCopy oCopy(sWindowsPath);
 
     InertConditionHandlers oHandlers;
     const XmlConstraintServices oServices{nullptr, &oHandlers, &oHandlers, &oHandlers};
@@ -139,19 +192,36 @@ int CommandConstraints(const Options&, const std::vector<std::string>& vsArgumen
     const ReaderResult oStreaming = Read(true);
     if (!oDocument.fRead && !oStreaming.fRead)
     {
-        std::printf("error: neither reader reads %s\n", sFile.c_str());
-        return kExitConstraintsError;
+        return ReportError(kExitConstraintsError, "constraints",
+                           "check " + sFile + ": neither reader reads the file");
     }
     if (oDocument.fRead != oStreaming.fRead)
     {
-        std::printf("error: only the %s reader reads %s\n",
-                    oDocument.fRead ? "document" : "streaming", sFile.c_str());
-        return kExitConstraintsDiffer;
+        return ReportError(kExitConstraintsDiffer, "constraints",
+                           "check " + sFile + ": only the " +
+                               (oDocument.fRead ? "document" : "streaming") +
+                               " reader reads the file");
     }
     if (oDocument.vsLines != oStreaming.vsLines)
     {
-        PrintDifference(oDocument, oStreaming);
-        return kExitConstraintsDiffer;
+        PrintDifference(oDocument, oStreaming, oOptions.fJson, sFile);
+        return ReportError(kExitConstraintsDiffer, "constraints",
+                           "check " + sFile + ": the two readers read the file apart");
+    }
+    if (oOptions.fJson)
+    {
+        JsonWriter oJson;
+        oJson.BeginObject()
+            .Member("command", "constraints check")
+            .Member("file", sFile)
+            .Member("agree", true)
+            .Key("definitions")
+            .BeginArray();
+        for (const std::string& sLine : oDocument.vsLines)
+            oJson.String(sLine);
+        oJson.EndArray().EndObject();
+        std::printf("%s\n", oJson.Text().c_str());
+        return kExitConstraintsAgree;
     }
     for (const std::string& sLine : oDocument.vsLines)
         std::printf("%s\n", sLine.c_str());

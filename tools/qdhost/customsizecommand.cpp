@@ -24,6 +24,7 @@
 #include "environment/productdata.h"
 #include "platform/core/text.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/dimension.h"
@@ -156,33 +157,78 @@ double Millimetres(const Dimension& o)
     return o.GetDoubleValue(Dimension::UNITS_MILLIMETERS);
 }
 
-void List(CustomSizeModel& oModel)
+/// The user's sizes, as lines or as the document of --json.
+void List(CustomSizeModel& oModel, bool fJson)
 {
     const std::vector<const PageSizeDictionaryEntry*> vpo = UserSizes(oModel.Dictionary());
     std::vector<ValueId> voOffered;
     oModel.Get().GetCapabilitiesManagerRef().GetOptions(OptionPath(), voOffered);
-    std::printf("custom sizes (%zu)\n", vpo.size());
+    JsonWriter oJson;
+    if (fJson)
+        oJson.BeginObject().Member("command", "customsize").Key("sizes").BeginArray();
+    else
+        std::printf("custom sizes (%zu)\n", vpo.size());
     for (const PageSizeDictionaryEntry* po : vpo)
     {
         const bool fInches = po->GetDisplayUnits().GetValueEnum() == VAL_INCHES;
         const bool fOffered =
             std::find(voOffered.begin(), voOffered.end(), po->GetValueId()) != voOffered.end();
-        std::printf("  %s: %.2f x %.2f mm (%s), form %d%s\n",
-                    Text(po->GetOverrideDisplayString()).c_str(), Millimetres(po->GetWidth()),
-                    Millimetres(po->GetLength()), fInches ? "inches" : "millimetres", po->GetMsId(),
-                    fOffered ? ", offered" : "");
+        if (fJson)
+            oJson.BeginObject()
+                .Member("name", Text(po->GetOverrideDisplayString()))
+                .Key("widthMm")
+                .Number(Millimetres(po->GetWidth()))
+                .Key("lengthMm")
+                .Number(Millimetres(po->GetLength()))
+                .Member("units", fInches ? "inches" : "millimetres")
+                .Member("form", static_cast<long long>(po->GetMsId()))
+                .Member("offered", fOffered)
+                .EndObject();
+        else
+            std::printf("  %s: %.2f x %.2f mm (%s), form %d%s\n",
+                        Text(po->GetOverrideDisplayString()).c_str(), Millimetres(po->GetWidth()),
+                        Millimetres(po->GetLength()), fInches ? "inches" : "millimetres",
+                        po->GetMsId(), fOffered ? ", offered" : "");
     }
+    if (fJson)
+    {
+        oJson.EndArray().EndObject();
+        std::printf("%s\n", oJson.Text().c_str());
+    }
+}
+
+/// What an add or a delete did: "saved NAME", or {"command", "saved"}.
+void Done(bool fJson, const char* pszWhat, const CVString& sName)
+{
+    if (fJson)
+        std::printf("%s\n", JsonWriter()
+                                .BeginObject()
+                                .Member("command", "customsize")
+                                .Member(pszWhat, Text(sName))
+                                .EndObject()
+                                .Text()
+                                .c_str());
+    else
+        std::printf("%s %s\n", pszWhat, Text(sName).c_str());
 }
 
 /// A length of the command line: a positive number.
 bool ReadLength(const std::string& s, double& d)
 {
+    // Digits with at most one decimal point: no exponent, no "inf", no
+    // hexadecimal, nothing after the number.
+    const std::size_t uPoint = s.find('.');
+    if (s.empty() || s.size() > 16 || s.find_first_not_of("0123456789.") != std::string::npos ||
+        (uPoint != std::string::npos && s.find('.', uPoint + 1) != std::string::npos) ||
+        s.front() == '.' || s.back() == '.')
+        return false;
     char* pszEnd = nullptr;
     d = std::strtod(s.c_str(), &pszEnd);
-    return !s.empty() && pszEnd != nullptr && *pszEnd == '\0' && d > 0;
+    return pszEnd != nullptr && *pszEnd == '\0' && d > 0;
 }
 
-int Add(CustomSizeModel& oModel, const CVString& sName, double dWidth, double dLength, bool fInches)
+int Add(CustomSizeModel& oModel, const CVString& sName, double dWidth, double dLength, bool fInches,
+        bool fJson)
 {
     DataModelManager& oDm = oModel.Get();
     const Dimension::UnitsEnum eUnits =
@@ -223,11 +269,11 @@ int Add(CustomSizeModel& oModel, const CVString& sName, double dWidth, double dL
         ->SetValue(ValueId(fInches ? VAL_INCHES : VAL_MILLIMETERS), true, false);
     oDm.NotifyObservers();
     oModel.Send(EVENT_DRIVER_UI_CUSTOM_SIZE_SAVE_NEW);
-    std::printf("saved %s\n", Text(sName).c_str());
+    Done(fJson, "saved", sName);
     return kExitSuccess;
 }
 
-int Delete(CustomSizeModel& oModel, const CVString& sName)
+int Delete(CustomSizeModel& oModel, const CVString& sName, bool fJson)
 {
     const PageSizeDictionaryEntry* poSize = nullptr;
     for (const PageSizeDictionaryEntry* po : UserSizes(oModel.Dictionary()))
@@ -235,20 +281,19 @@ int Delete(CustomSizeModel& oModel, const CVString& sName)
             poSize = po;
     if (poSize == nullptr)
     {
-        std::fprintf(stderr, "qdhost customsize: no custom size \"%s\"\n", Text(sName).c_str());
-        return kExitCall;
+        return ReportError(kExitNotFound, "customsize", "no custom size \"" + Text(sName) + "\"");
     }
     // As the dialog does: the size chosen, then its delete.
     oModel.Get().GetOptionFeature(OptionPath())->SetValue(poSize->GetValueId(), true, false);
     oModel.Get().NotifyObservers();
     oModel.Send(EVENT_DRIVER_UI_CUSTOM_SIZE_DELETE);
-    std::printf("deleted %s\n", Text(sName).c_str());
+    Done(fJson, "deleted", sName);
     return kExitSuccess;
 }
 
 }  // namespace
 
-int CommandCustomSize(const Options&, const std::vector<std::string>& vsArguments)
+int CommandCustomSize(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() < 2)
         return kExitUsage;
@@ -268,6 +313,11 @@ int CommandCustomSize(const Options&, const std::vector<std::string>& vsArgument
     const bool fAdd = sVerb == "add" && uWords == 5 && ReadLength(vsArguments[3], dWidth) &&
                       ReadLength(vsArguments[4], dLength);
     const bool fDelete = sVerb == "delete" && uWords == 3;
+    if (sVerb == "add" && uWords == 5 && !fAdd)
+        return ReportUsageError("customsize", "add " + vsArguments[2] + " " + vsArguments[3] + " " +
+                                                  vsArguments[4] +
+                                                  ": the width and length are positive numbers "
+                                                  "such as 100 or 4.5");
     if (!fList && !fAdd && !fDelete)
         return kExitUsage;
 
@@ -285,11 +335,12 @@ int CommandCustomSize(const Options&, const std::vector<std::string>& vsArgument
         CustomSizeModel oModel;
         if (fList)
         {
-            List(oModel);
+            List(oModel, oOptions.fJson);
             return kExitSuccess;
         }
         const CVString sName(platform::Utf8ToUtf16(vsArguments[2]));
-        return fAdd ? Add(oModel, sName, dWidth, dLength, fInches) : Delete(oModel, sName);
+        return fAdd ? Add(oModel, sName, dWidth, dLength, fInches, oOptions.fJson)
+                    : Delete(oModel, sName, oOptions.fJson);
     }
     catch (const VelkorException& e)
     {

@@ -56,15 +56,19 @@ expect_list("custom sizes (3)\n"
             "  Square: 150.00 x 150.00 mm (millimetres), form 10004, offered\n")
 
 # Refused: outside the range, an empty name, an unknown name; nothing changes.
-run(5 "${sPrinter}" add Tiny 0.5 5 --units in)
-run(5 "${sPrinter}" add Huge 30000 100)
+run(4 "${sPrinter}" add Tiny 0.5 5 --units in)
+run(4 "${sPrinter}" add Huge 30000 100)
+# Lengths are read whole, as plain decimal numbers.
+foreach(sLength 1e2 inf 0x40 5. .5 "10 " 1-2 "")
+  run(2 "${sPrinter}" add Odd "${sLength}" 100)
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT}
                         ${QDHOST} customsize "${sPrinter}" add "" 100 100
                 RESULT_VARIABLE iExit OUTPUT_QUIET ERROR_QUIET)
-if(NOT iExit EQUAL 5)
-  message(FATAL_ERROR "customsize add of an empty name: exit ${iExit}, not 5")
+if(NOT iExit EQUAL 4)
+  message(FATAL_ERROR "customsize add of an empty name: exit ${iExit}, not 4")
 endif()
-run(5 "${sPrinter}" delete Nope)
+run(3 "${sPrinter}" delete Nope)
 run(2 "${sPrinter}" add Bad 100 100 --units cm)
 run(2 "${sPrinter}" add Bad wide 100)
 run(3 "No Such Printer" list)

@@ -24,6 +24,7 @@
 #include "platform/core/text.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "utilities/attributebytes/attributebytes.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
@@ -286,9 +287,8 @@ public:
     void Call(const std::string& sCall, LONG lAnswer, const std::string& sAnsweredBy,
               std::uint64_t uLoads)
     {
-        const std::string sResult = lAnswer >= 0
-                                        ? std::to_string(lAnswer)
-                                        : "error " + std::to_string(platform::GetLastError());
+        const std::string sResult = lAnswer >= 0 ? std::to_string(lAnswer)
+                                                 : "error " + Win32Words(platform::GetLastError());
         if (m_fJson)
             m_vsCalls.push_back("{\"call\":" + JsonString(sCall) + ",\"result\":" +
                                 JsonString(sResult) + ",\"answeredBy\":" + JsonString(sAnsweredBy) +
@@ -364,14 +364,11 @@ bool ParseArguments(const std::vector<std::string>& vs, DevmodeArguments& o)
             o.sOut = sValue;
         else if (s == "--times" && o.sVerb == "merge")
         {
-            try
-            {
-                o.iTimes = std::stoi(sValue);
-            }
-            catch (const std::exception&)
-            {
+            const std::optional<long long> oll =
+                ReadNumberOperand("devmode", "--times", sValue, 1, 100);
+            if (!oll)
                 return false;
-            }
+            o.iTimes = static_cast<int>(*oll);
             if (o.iTimes < 1 || o.iTimes > 100)
                 return false;
         }

@@ -10,6 +10,7 @@
 // TYPE is the recipient type's value identifier (10444, a personal entry,
 // when absent).
 #include "lanfax/faxdatafile/faxdatafile.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
@@ -99,11 +100,27 @@ bool ReadFixture(const std::string& sFile, FaxDataFile::Contents& oContents)
             CopyField(o.organization, std::size(o.organization), vs[2]);
             CopyField(o.voicePhoneNumber, std::size(o.voicePhoneNumber), vs[3]);
             CopyField(o.emailAddress, std::size(o.emailAddress), vs[4]);
-            o.mailboxNumber = std::atoi(vs[5].c_str());
-            o.recipientType =
-                vs[6].empty() ? FAX_RECIPIENT_PERSONAL_ENTRY : std::atoi(vs[6].c_str());
-            o.id = vs[7].empty() ? static_cast<std::int32_t>(oContents.voRecipients.size() + 1)
-                                 : std::atoi(vs[7].c_str());
+            // The numbers are read whole: "12x" is a mistake, not 12.
+            const auto fnNumber = [&](const std::string& sField, long long llDefault)
+            {
+                return sField.empty() ? std::optional<long long>(llDefault)
+                                      : ReadWholeNumber(sField, 0, 0x7FFFFFFF);
+            };
+            const std::optional<long long> ollMailbox = fnNumber(vs[5], 0);
+            const std::optional<long long> ollType = fnNumber(vs[6], FAX_RECIPIENT_PERSONAL_ENTRY);
+            const std::optional<long long> ollId =
+                fnNumber(vs[7], static_cast<long long>(oContents.voRecipients.size()) + 1);
+            if (!ollMailbox || !ollType || !ollId)
+            {
+                std::fprintf(stderr,
+                             "qdhost faxdata: %s:%d: the mailbox, type and id are whole numbers "
+                             "from 0 to 2147483647\n",
+                             sFile.c_str(), iLine);
+                return false;
+            }
+            o.mailboxNumber = static_cast<decltype(o.mailboxNumber)>(*ollMailbox);
+            o.recipientType = static_cast<decltype(o.recipientType)>(*ollType);
+            o.id = static_cast<decltype(o.id)>(*ollId);
             oContents.voRecipients.push_back(o);
         }
         else
@@ -133,7 +150,9 @@ bool ReadKeepList(const std::string& sList, bool (&afKeep)[3])
             afKeep[2] = true;
         else
         {
-            std::fprintf(stderr, "qdhost faxdata: --keep takes recipients, note, email or none\n");
+            ReportUsageError(
+                "faxdata",
+                "--keep " + sList + ": expected a list of recipients, note, email, or none");
             return false;
         }
     }
@@ -185,7 +204,7 @@ int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsAr
     {
         FaxDataFile::Contents oContents;
         if (!ReadFixture(sSetFile, oContents))
-            return kExitUsage;
+            return kExitBadInput;
         if (!FaxDataFile::Write(sPath, oContents))
         {
             std::fprintf(stderr, "qdhost faxdata: cannot write %s\n", Text(sPath).c_str());

@@ -183,8 +183,17 @@ endif()
 execute_process(COMMAND ${QDHOST} --root ${ROOT} --json printer add ${sPrinter} --driver
                         ${sDriver} --port IP_127.0.0.1
                 RESULT_VARIABLE iAgain OUTPUT_QUIET ERROR_QUIET)
-if(NOT iAgain EQUAL 3)
-  message(FATAL_ERROR "a second add of ${sPrinter} exited with ${iAgain}, not 3")
+if(NOT iAgain EQUAL 4)
+  message(FATAL_ERROR "a second add of ${sPrinter} exited with ${iAgain}, not 4")
+endif()
+
+# A driver that is not installed is named, with the drivers that are.
+execute_process(COMMAND ${QDHOST} --root ${ROOT} printer add "Another Printer" --driver
+                        "No Such Driver" --port IP_127.0.0.1
+                RESULT_VARIABLE iNoDriver OUTPUT_QUIET ERROR_VARIABLE sNoDriver)
+if(NOT iNoDriver EQUAL 3 OR NOT sNoDriver MATCHES
+   "^qdhost: printer: AddPrinter \"Another Printer\" failed: the driver \"No Such Driver\" is not installed \\(installed: [^\n]*\"${sDriver}\"[^\n]*\\): 1797 ERROR_UNKNOWN_PRINTER_DRIVER \\([^\n]*\\)\n$")
+  message(FATAL_ERROR "an add with a driver that is not installed: exit ${iNoDriver}:\n${sNoDriver}")
 endif()
 
 # An event the driver ignores succeeds and changes nothing.
@@ -218,8 +227,8 @@ if(NOT fDriverEvent)
 endif()
 execute_process(COMMAND ${QDHOST} --root ${ROOT} --json driver-event "No Such Driver" 1
                 RESULT_VARIABLE iUnknown OUTPUT_QUIET ERROR_QUIET)
-if(NOT iUnknown EQUAL 5)
-  message(FATAL_ERROR "driver-event of an unknown driver exited with ${iUnknown}, not 5")
+if(NOT iUnknown EQUAL 4)
+  message(FATAL_ERROR "driver-event of an unknown driver exited with ${iUnknown}, not 4")
 endif()
 
 run_host(sDelete printer delete ${sPrinter})

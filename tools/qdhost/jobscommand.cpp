@@ -9,6 +9,7 @@
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/devicereach.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -68,10 +69,8 @@ int CommandJobs(const Options&, const std::vector<std::string>& vsArguments)
         {
             if (!ReadSecretArgument(vsArguments[++u], sWriteCommunity))
             {
-                std::fprintf(stderr,
-                             "qdhost: jobs: the write community is a secret: give it as @- or "
-                             "@fd:N\n");
-                return kExitUsage;
+                return ReportUsageError("jobs",
+                                        "the write community is a secret: give it as @- or @fd:N");
             }
             fCommunity = true;
         }
@@ -82,8 +81,7 @@ int CommandJobs(const Options&, const std::vector<std::string>& vsArguments)
     }
     if (fCancel && !fCommunity)
     {
-        std::fprintf(stderr, "qdhost: jobs: cancel needs --write-community @- or @fd:N\n");
-        return kExitUsage;
+        return ReportUsageError("jobs", "cancel needs --write-community @- or @fd:N");
     }
     HANDLE hPrinter = OpenNamedPrinter(sPrinter);
     if (hPrinter == nullptr)
@@ -108,6 +106,12 @@ int CommandJobs(const Options&, const std::vector<std::string>& vsArguments)
             std::printf("the printer's product does not report its jobs\n");
             platform::ClosePrinter(hPrinter);
             return kExitSuccess;
+        }
+        // Without a device there are no job tables: not an empty list.
+        if (const int iUnreachable = ReportIfUnreachable("jobs", sPort); iUnreachable != kExitDone)
+        {
+            platform::ClosePrinter(hPrinter);
+            return iUnreachable;
         }
         oJobs.Initialize(TERMINATION_MODE_DOWNLOAD_AND_CACHE, sPort, &oProduct, false);
         // The list written to the data model is the one an index names.

@@ -33,7 +33,7 @@ QD_MACHINE_ROOT="$ROOT" "$QDHOST" jobs cancel 0 --write-community private > /dev
 status=0
 echo public | QD_MACHINE_ROOT="$ROOT" "$QDHOST" jobs cancel 0 --write-community @- \
     > "$ROOT/wrong.out" || status=$?
-[ $status -eq 5 ]
+[ $status -eq 4 ]
 grep -q '^cancel 0: refused' "$ROOT/wrong.out"
 echo private | QD_MACHINE_ROOT="$ROOT" "$QDHOST" jobs cancel 0 --write-community @- \
     > "$ROOT/cancel.out"

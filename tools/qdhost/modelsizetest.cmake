@@ -9,8 +9,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDHOST
                         media-col/vdrv-media-size-option iso-a4
                         media-col/vdrv-media-size-option=iso-a3
                 RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
-# The refused change makes the exit code 1.
-if(NOT iExit EQUAL 1)
+# The refused change makes the exit status "refused by the driver" (4).
+if(NOT iExit EQUAL 4)
   message(FATAL_ERROR "model set exited with ${iExit}:\n${sOut}\n${sErr}")
 endif()
 

@@ -11,6 +11,7 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/report.h"
 
@@ -35,17 +36,10 @@ bool ParseRect(const std::string& s, RECT& o)
     std::string sPart;
     while (std::getline(oIn, sPart, ','))
     {
-        try
-        {
-            std::size_t cUsed = 0;
-            vl.push_back(std::stol(sPart, &cUsed));
-            if (cUsed != sPart.size())
-                return false;
-        }
-        catch (const std::exception&)
-        {
+        const std::optional<long long> oll = ReadWholeNumber(sPart, -2147483648LL, 2147483647LL);
+        if (!oll)
             return false;
-        }
+        vl.push_back(static_cast<LONG>(*oll));
     }
     if (vl.size() != 4)
         return false;

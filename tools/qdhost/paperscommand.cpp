@@ -12,6 +12,7 @@
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/settings/settings.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 
 #include <cstdio>
@@ -60,24 +61,41 @@ CVString Wide(const std::string& s)
     return CVString(std::u16string(s.begin(), s.end()));
 }
 
-void List(NamedPaperServices& oPapers, Settings& oJob)
+void List(NamedPaperServices& oPapers, Settings& oJob, bool fJson)
 {
     NamedPaperSummaryItemList oSummary;
     oSummary.PopulateFromNamedPaperServices(oPapers);
-    std::printf("user papers of Velkor Sample Printer (%zu)\n", oSummary.GetItemList().size());
+    JsonWriter oJson;
+    if (fJson)
+        oJson.BeginObject()
+            .Member("command", "papers")
+            .Member("printer", kSamplePrinter)
+            .Key("papers")
+            .BeginArray();
+    else
+        std::printf("user papers of Velkor Sample Printer (%zu)\n", oSummary.GetItemList().size());
     for (const NamedPaperItem* po : oSummary.GetItemList())
     {
         ValueId oType;
         oJob.GetOptionValue(Below(po->GetFeatureIdWithContext(), {FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}),
                             oType);
-        std::printf("  %s (%s)\n", Text(po->GetName().GetValueName()).c_str(),
-                    oType.IsWildcard() ? "-" : Text(oType.GetValueName()).c_str());
+        const std::string sName = Text(po->GetName().GetValueName());
+        const std::string sType = oType.IsWildcard() ? "-" : Text(oType.GetValueName());
+        if (fJson)
+            oJson.BeginObject().Member("name", sName).Member("type", sType).EndObject();
+        else
+            std::printf("  %s (%s)\n", sName.c_str(), sType.c_str());
+    }
+    if (fJson)
+    {
+        oJson.EndArray().EndObject();
+        std::printf("%s\n", oJson.Text().c_str());
     }
 }
 
 }  // namespace
 
-int CommandPapers(const Options&, const std::vector<std::string>& vsArguments)
+int CommandPapers(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     const bool fAdd = !vsArguments.empty() && vsArguments[0] == "add" &&
                       (vsArguments.size() == 2 || vsArguments.size() == 3);
@@ -110,8 +128,7 @@ int CommandPapers(const Options&, const std::vector<std::string>& vsArguments)
             const std::string sType = vsArguments.size() == 3 ? vsArguments[2] : "stationery";
             if (!ValueId::DoesValueIdExist(FeatureId(FEAT_MEDIA_TYPE), Wide(sType)))
             {
-                std::fprintf(stderr, "qdhost papers: no media type \"%s\"\n", sType.c_str());
-                return kExitUsage;
+                return ReportError(kExitNotFound, "papers", "no media type \"" + sType + "\"");
             }
             const ValueId oType(FeatureId(FEAT_MEDIA_TYPE), Wide(sType));
             // The paper is defined in the edit area, as the user interface
@@ -132,7 +149,7 @@ int CommandPapers(const Options&, const std::vector<std::string>& vsArguments)
                 return kExitCall;
             }
         }
-        List(oPapers, oJob);
+        List(oPapers, oJob, oOptions.fJson);
         return kExitSuccess;
     }
     catch (const std::exception& o)

@@ -35,9 +35,9 @@ int AddPort(const std::vector<std::string>& vsArguments)
     const DWORD dw = platform::AddPortWithValues(sMonitor.c_str(), sPort.c_str(), voValues);
     if (dw != ERROR_SUCCESS)
     {
-        std::fprintf(stderr, "qdhost: port \"%s\" of \"%s\" could not be set: error %lu\n",
-                     vsArguments[1].c_str(), vsArguments[0].c_str(),
-                     static_cast<unsigned long>(dw));
+        ReportWin32Error(
+            "port",
+            "port \"" + vsArguments[1] + "\" of \"" + vsArguments[0] + "\" could not be set", dw);
         return kExitPrintSystem;
     }
     std::printf("port %s: %zu value%s\n", vsArguments[1].c_str(), voValues.size(),

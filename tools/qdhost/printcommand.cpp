@@ -26,6 +26,7 @@
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdcoredrv/renderer.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -296,9 +297,11 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
             return kExitUsage;
         else if (s == "--pages")
         {
-            cPages = std::atoi(vsArguments[++i].c_str());
-            if (cPages < 1 || cPages > 999)
+            const std::optional<long long> oll =
+                ReadNumberOperand("print", "--pages", vsArguments[++i], 1, 999);
+            if (!oll)
                 return kExitUsage;
+            cPages = static_cast<int>(*oll);
         }
         else if (s == "--title")
             sTitle = vsArguments[++i];
@@ -339,8 +342,7 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
         vbDevmode.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
         if (vbDevmode.size() < sizeof(DEVMODEW))
         {
-            std::fprintf(stderr, "qdhost: %s is no DEVMODE\n", sDevmodeFile.c_str());
-            return kExitUsage;
+            return ReportError(kExitBadInput, "print", sDevmodeFile + " is no DEVMODE");
         }
     }
 
@@ -387,9 +389,12 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
         }
     }
 
+    // The driver is told how many bytes of the DEVMODE there are: a DEVMODE
+    // file's size fields are whatever the file holds.
     HDC hdc = platform::CreateDCW(
         nullptr, sPrinter16.c_str(), nullptr,
-        vbDevmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(vbDevmode.data()));
+        vbDevmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(vbDevmode.data()),
+        static_cast<DWORD>(vbDevmode.size()));
     if (hdc == nullptr)
     {
         std::fprintf(stderr, "qdhost: the driver refused the device context\n");

@@ -36,12 +36,14 @@
 #include "platform/identity/identity.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -216,10 +218,48 @@ int ReportInstallation(const Options& oOptions, const std::string& sCommand,
     return iExit;
 }
 
+/// The names of the installed printer drivers, in name order.
+std::vector<std::string> InstalledDrivers()
+{
+    DWORD cbNeeded = 0;
+    DWORD cReturned = 0;
+    platform::EnumPrinterDrivers(nullptr, nullptr, 1, nullptr, 0, &cbNeeded, &cReturned);
+    std::vector<BYTE> vb(cbNeeded);
+    std::vector<std::string> vs;
+    if (cbNeeded == 0 || platform::EnumPrinterDrivers(nullptr, nullptr, 1, vb.data(), cbNeeded,
+                                                      &cbNeeded, &cReturned) != ERROR_SUCCESS)
+        return vs;
+    const auto* po = reinterpret_cast<const platform::DRIVER_INFO_1W*>(vb.data());
+    for (DWORD i = 0; i < cReturned; ++i)
+        vs.push_back(po[i].pName != nullptr ? platform::Utf16ToUtf8(po[i].pName) : std::string());
+    return vs;
+}
+
+/// Why AddPrinter refused, in words: an uninstalled driver with the drivers
+/// that are installed, an unknown port, a name in use.
+int ReportAddFailure(const std::string& sPrinter, const std::string& sDriver,
+                     const std::string& sPort, DWORD dwError)
+{
+    std::string sMessage = "AddPrinter \"" + sPrinter + "\" failed";
+    if (dwError == platform::ERROR_UNKNOWN_PRINTER_DRIVER)
+    {
+        std::string sInstalled;
+        for (const std::string& s : InstalledDrivers())
+            sInstalled += (sInstalled.empty() ? "\"" : ", \"") + s + "\"";
+        sMessage += ": the driver \"" + sDriver + "\" is not installed (installed: " +
+                    (sInstalled.empty() ? std::string("none") : sInstalled) + ")";
+    }
+    else if (dwError == platform::ERROR_UNKNOWN_PORT)
+        sMessage += ": there is no port \"" + sPort + "\"";
+    else if (dwError == platform::ERROR_PRINTER_ALREADY_EXISTS)
+        sMessage += ": a printer of that name exists already";
+    return ReportWin32Error("printer", sMessage, dwError);
+}
+
 int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() != 6 || vsArguments[2] != "--driver" || vsArguments[4] != "--port")
-        return kExitUsage;
+        return ReportUsageError("printer", "expected printer add NAME --driver D --port P");
     if (oOptions.sContext.empty())
     {
         platform::PrintExecutionData oData;
@@ -237,8 +277,7 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
     if (DWORD dw =
             platform::AddPrinter(nullptr, 2, reinterpret_cast<const BYTE*>(&oInfo), &hPrinter))
     {
-        std::fprintf(stderr, "qdhost: AddPrinter failed: %u\n", static_cast<unsigned>(dw));
-        return kExitPrintSystem;
+        return ReportAddFailure(vsArguments[1], vsArguments[3], vsArguments[5], dw);
     }
     platform::ClosePrinter(hPrinter);
     const bool fEvent = platform::RaisePrinterEvent(sName.c_str(), 3, 0) != FALSE;
@@ -248,11 +287,12 @@ int Add(const Options& oOptions, const std::vector<std::string>& vsArguments)
 int Event(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() != 3)
+        return ReportUsageError("printer", "expected printer event NAME CODE");
+    const std::optional<long long> oll =
+        ReadNumberOperand("printer", "event CODE", vsArguments[2], 0, 0x7FFFFFFF);
+    if (!oll)
         return kExitUsage;
-    char* pszEnd = nullptr;
-    const long lCode = std::strtol(vsArguments[2].c_str(), &pszEnd, 10);
-    if (pszEnd == vsArguments[2].c_str() || *pszEnd != 0)
-        return kExitUsage;
+    const long lCode = static_cast<long>(*oll);
     const bool f = platform::RaisePrinterEvent(Wide(vsArguments[1]).c_str(),
                                                static_cast<int>(lCode), 0) != FALSE;
     if (oOptions.fJson)
@@ -315,11 +355,12 @@ int CommandUpgrade(const Options& oOptions, const std::vector<std::string>& vsAr
 int CommandDriverEvent(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() != 2)
+        return ReportUsageError("driver-event", "expected driver-event DRIVER CODE");
+    const std::optional<long long> oll =
+        ReadNumberOperand("driver-event", "CODE", vsArguments[1], 0, 0xFFFFFFFF);
+    if (!oll)
         return kExitUsage;
-    char* pszEnd = nullptr;
-    const unsigned long ulCode = std::strtoul(vsArguments[1].c_str(), &pszEnd, 10);
-    if (pszEnd == vsArguments[1].c_str() || *pszEnd != 0)
-        return kExitUsage;
+    const unsigned long ulCode = static_cast<unsigned long>(*oll);
     const bool f = platform::RaiseDriverEvent(Wide(vsArguments[0]).c_str(),
                                               static_cast<DWORD>(ulCode), 0) != FALSE;
     if (oOptions.fJson)
@@ -377,9 +418,7 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     platform::ClosePrinter(hPrinter);
     if (FAILED(hr))
     {
-        std::fprintf(stderr, "qdhost: the property sheet failed: 0x%08X\n",
-                     static_cast<unsigned>(hr));
-        return kExitCall;
+        return ReportHResultError("props", "the property sheet failed", hr);
     }
     // OK writes the sheet's DEVMODE; Cancel leaves the dialog's DEVMODE.
     const bool fWritten = oScript.fOk && SUCCEEDED(oRun.hrInit);
@@ -410,11 +449,16 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     const int iExit = SUCCEEDED(oRun.hrInit) ? kExitSuccess : kExitCall;
     if (oOptions.fJson)
     {
-        std::string s = "{\"command\":\"props\",\"printer\":" + JsonString(vsArguments[0]) +
-                        ",\"sheet\":" + (oRun.fDevice ? "\"device\"" : "\"document\"") +
-                        ",\"init\":" + JsonString(fnHr(oRun.hrInit)) +
-                        ",\"setResult\":" + JsonString(fnHr(oRun.hrSetResult)) +
-                        ",\"destroy\":" + JsonString(fnHr(oRun.hrDestroy)) + ",\"items\":[";
+        std::string s =
+            "{\"command\":\"props\",\"printer\":" + JsonString(vsArguments[0]) +
+            ",\"sheet\":" + (oRun.fDevice ? "\"device\"" : "\"document\"") +
+            ",\"init\":" + JsonString(fnHr(oRun.hrInit)) +
+            ",\"initName\":" + JsonString(DescribeHResult(oRun.hrInit).sName) +
+            ",\"setResult\":" + JsonString(fnHr(oRun.hrSetResult)) +
+            ",\"setResultName\":" + JsonString(DescribeHResult(oRun.hrSetResult).sName) +
+            ",\"destroy\":" + JsonString(fnHr(oRun.hrDestroy)) +
+            ",\"destroyName\":" + JsonString(DescribeHResult(oRun.hrDestroy).sName) +
+            ",\"items\":[";
         for (DWORD i = 0; i < oRun.cItems; ++i)
             s += std::string(i == 0 ? "" : ",") +
                  "{\"name\":" + JsonString(fnName(oRun.aoItems[i])) +
@@ -439,8 +483,8 @@ int CommandProps(const Options& oOptions, const std::vector<std::string>& vsArgu
     else
     {
         std::printf("props %s %s: INIT %s, SET_RESULT %s, DESTROY %s\n", vsArguments[0].c_str(),
-                    oRun.fDevice ? "--device" : "--document", fnHr(oRun.hrInit).c_str(),
-                    fnHr(oRun.hrSetResult).c_str(), fnHr(oRun.hrDestroy).c_str());
+                    oRun.fDevice ? "--device" : "--document", HResultText(oRun.hrInit).c_str(),
+                    HResultText(oRun.hrSetResult).c_str(), HResultText(oRun.hrDestroy).c_str());
         std::printf("core driver items:\n");
         for (DWORD i = 0; i < oRun.cItems; ++i)
             std::printf("  %-22s DMPubID %-3u flags 0x%08X%s\n", fnName(oRun.aoItems[i]).c_str(),

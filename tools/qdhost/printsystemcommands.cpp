@@ -8,6 +8,7 @@
 #include "platform/printsystem/printsystem.h"
 #include "platform/threads/currentthread.h"
 #include "qdcoredrv/coredriver.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/report.h"
 
@@ -21,9 +22,12 @@ namespace qdhost
 namespace
 {
 
-int LoadLibraries()
+int LoadLibraries(bool fJson)
 {
-    int iResult = 0;
+    int iResult = kExitSuccess;
+    JsonWriter oJson;
+    if (fJson)
+        oJson.BeginObject().Member("command", "libraries").Key("libraries").BeginArray();
     for (const char16_t* pszName :
          {u"qdsupport.dll", u"qdengine.dll", u"qdticket.dll", u"qdrender.dll", u"qdui.dll"})
     {
@@ -31,14 +35,36 @@ int LoadLibraries()
         const std::string sName = platform::Utf16ToUtf8(pszName);
         if (hModule == nullptr)
         {
-            std::printf("%-14s %s\n", sName.c_str(), platform::GetLastLoadErrorText().c_str());
-            iResult = 4;
+            const std::string sError = platform::GetLastLoadErrorText();
+            if (fJson)
+                oJson.BeginObject()
+                    .Member("name", sName)
+                    .Member("loaded", false)
+                    .Member("error", sError)
+                    .EndObject();
+            else
+                std::printf("%-14s %s\n", sName.c_str(), sError.c_str());
+            iResult = kExitModule;
             continue;
         }
-        std::printf("%-14s loaded as %s\n", sName.c_str(),
-                    platform::Utf16ToUtf8(platform::GetModuleFileName(hModule)).c_str());
+        const std::string sPath = platform::Utf16ToUtf8(platform::GetModuleFileName(hModule));
+        if (fJson)
+            oJson.BeginObject()
+                .Member("name", sName)
+                .Member("loaded", true)
+                .Member("path", sPath)
+                .EndObject();
+        else
+            std::printf("%-14s loaded as %s\n", sName.c_str(), sPath.c_str());
         platform::FreeLibrary(hModule);
     }
+    if (fJson)
+    {
+        oJson.EndArray().EndObject();
+        std::printf("%s\n", oJson.Text().c_str());
+    }
+    if (iResult != kExitSuccess)
+        ReportError(iResult, "libraries", "a library could not be loaded");
     return iResult;
 }
 
@@ -174,9 +200,8 @@ int Create(const Options& oOptions, const std::string& sClass, const std::string
     const std::optional<GUID> oIid = ParseIdentifier(sIid);
     if (!oClsid || !oIid)
     {
-        std::fprintf(stderr, "qdhost: create: not an identifier: %s\n",
-                     (!oClsid ? sClass : sIid).c_str());
-        return kExitUsage;
+        return ReportUsageError("create", "not an identifier: " + (!oClsid ? sClass : sIid) +
+                                              "; expected {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
     }
     HMODULE hPlugin = nullptr;
     PFN_DllGetClassObject fnGet = nullptr;
@@ -259,9 +284,9 @@ int CommandUnloadCheck(const Options& oOptions, const std::vector<std::string>& 
     return vsArguments.empty() ? UnloadCheck(oOptions) : kExitUsage;
 }
 
-int CommandLibraries(const Options&, const std::vector<std::string>& vsArguments)
+int CommandLibraries(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
-    return vsArguments.empty() ? LoadLibraries() : kExitUsage;
+    return vsArguments.empty() ? LoadLibraries(oOptions.fJson) : kExitUsage;
 }
 
 }  // namespace qdhost

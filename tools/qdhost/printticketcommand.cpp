@@ -15,7 +15,7 @@
 //
 // The ticket's bytes go to standard output as the services made them; every
 // other word goes to standard error. Exit status as qdhost's, and
-// kExitNoDevmode (10) when the printer has no default DEVMODE.
+// kExitNoDevmode (not found) when the printer has no default DEVMODE.
 #include "environment/printer.h"
 #include "platform/com/commemory.h"
 #include "platform/com/unknown.h"
@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -41,7 +42,7 @@ namespace
 {
 
 /// The printer has no default DEVMODE in the print system.
-constexpr int kExitNoDevmode = 10;
+constexpr int kExitNoDevmode = kExitNotFound;
 
 struct PrintTicketArguments
 {
@@ -82,7 +83,16 @@ bool ReadFileBytes(const std::string& sFile, std::vector<BYTE>& rvb)
     std::ifstream oIn(sFile, std::ios::binary);
     if (!oIn)
         return false;
-    rvb.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
+    try
+    {
+        rvb.assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
+    }
+    catch (const std::ios_base::failure&)
+    {
+        // A folder opens, but its reading fails.
+        rvb.clear();
+        return false;
+    }
     return !oIn.bad();
 }
 
@@ -224,7 +234,9 @@ int Convert(platform::HPTPROVIDER hProvider, const PrintTicketArguments& oArgume
 int PrintTicket(const PrintTicketArguments& oArguments)
 {
     std::vector<BYTE> vbDevmode;
-    if (!oArguments.sDevmodeFile.empty() && !ReadFileBytes(oArguments.sDevmodeFile, vbDevmode))
+    // An empty file (a folder reads as one) holds no DEVMODE to convert.
+    if (!oArguments.sDevmodeFile.empty() &&
+        (!ReadFileBytes(oArguments.sDevmodeFile, vbDevmode) || vbDevmode.empty()))
     {
         std::fprintf(stderr, "qdhost: printticket: cannot read %s\n",
                      oArguments.sDevmodeFile.c_str());

@@ -108,19 +108,29 @@ if(NOT sErr MATCHES "gave way")
   message(FATAL_ERROR "the conflict is not reported: '${sErr}'")
 endif()
 
-# Files that cannot be read and a damaged delta: exit status 7.
+# Files that cannot be read and a damaged delta: exit status 6.
 file(WRITE ${ROOT}/damaged.xml "<psf:PrintTicket")
-run_printticket(${ROOT}/out.xml 7 sErr "${sPrinter}" --devmode ${ROOT}/missing.devmode)
-run_printticket(${ROOT}/out.xml 7 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
+run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/missing.devmode)
+# An empty DEVMODE file and a folder are unreadable, not a printer without a
+# default DEVMODE.
+file(WRITE ${ROOT}/empty.devmode "")
+file(MAKE_DIRECTORY ${ROOT}/folder.devmode)
+foreach(sFile empty.devmode folder.devmode)
+  run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/${sFile})
+  if(NOT sErr MATCHES "cannot read ${ROOT}/${sFile}")
+    message(FATAL_ERROR "${sFile} is not reported as unreadable: '${sErr}'")
+  endif()
+endforeach()
+run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
                 --merge ${ROOT}/missing.xml)
-run_printticket(${ROOT}/out.xml 7 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
+run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
                 --merge ${ROOT}/damaged.xml)
 file(WRITE ${ROOT}/empty.xml "")
-run_printticket(${ROOT}/out.xml 7 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
+run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
                 --merge ${ROOT}/empty.xml)
 # A file too short to be a DEVMODE: the provider refuses it.
 file(WRITE ${ROOT}/short.devmode "short")
-run_printticket(${ROOT}/out.xml 5 sErr "${sPrinter}" --devmode ${ROOT}/short.devmode)
+run_printticket(${ROOT}/out.xml 4 sErr "${sPrinter}" --devmode ${ROOT}/short.devmode)
 # An unknown printer: the print system's call fails.
 run_printticket(${ROOT}/out.xml 3 sErr "No Such Printer" --devmode ${ROOT}/portrait.devmode)
 # Argument forms that are not the command's.

@@ -25,6 +25,7 @@
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/printsystem/printticketservices.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 
 #include <cstdio>
@@ -76,9 +77,11 @@ bool Parse(const std::vector<std::string>& vs, XpsArguments& o)
             return false;
         else if (s == "--pages")
         {
-            o.cPages = std::atoi(vs[++i].c_str());
-            if (o.cPages < 1 || o.cPages > 999)
+            const std::optional<long long> oll =
+                ReadNumberOperand("print", "--pages", vs[++i], 1, 999);
+            if (!oll)
                 return false;
+            o.cPages = static_cast<int>(*oll);
         }
         else if (s == "--title")
             o.sTitle = vs[++i];

@@ -13,7 +13,7 @@ if(NOT iSeed EQUAL 0)
 endif()
 set(sPrinter "Velkor Sample Printer")
 
-# The sheet's answer; exit 5 (INIT failed) is accepted when iAllowedExit says so.
+# The sheet's answer; exit 4 (INIT failed) is accepted when iAllowedExit says so.
 set(iAllowedExit 0)
 function(run_props out)
   execute_process(COMMAND ${QDHOST} --root ${ROOT} --json props ${sPrinter} ${ARGN}
@@ -97,7 +97,7 @@ endif()
 # The printer sheet: its items stay unless the hiding item is among them.
 # The sample driver names no page-description language, so its printer sheet
 # shows no pages (INIT fails) after the items were seen.
-set(iAllowedExit 5)
+set(iAllowedExit 4)
 run_props(sDevice --device --ok)
 string(JSON sInit GET "${sDevice}" init)
 if(NOT sInit STREQUAL "0x80004005")

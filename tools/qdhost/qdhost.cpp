@@ -32,13 +32,14 @@
 // Each command is a function in the file of its subject (qdhost.h declares
 // them); the command table below names them, gives the usage and dispatches.
 //
-// Exit status: 0 success; 2 usage; 3 a print-system call failed (printer,
-// driver); 4 a library or one of its entries is missing; 5 a call into the
-// driver failed; 6 the plug-in refused to be unloaded or its owner thread did
-// not end; 7 a ticket file could not be read, or the job-ticket translator
-// refused it or failed to write the ticket; 8 the two constraint-file readers
-// read a file apart, or only one of them reads it; 9 neither reads it; 10 the
-// printer has no default DEVMODE to make a print ticket of.
+// Exit status, by class (exitcodes.h): 0 done; 1 internal failure (a library
+// or entry missing, an exception, a plug-in that would not unload); 2 usage;
+// 3 not found (printer, driver, file, feature); 4 refused by the driver
+// (range, support, constraint, protection); 5 device unreachable; 6 bad input
+// file (a ticket, constraint or answers file that cannot be read as one).
+// "qdhost --help" lists them, "qdhost COMMAND --help" gives one command's
+// usage with an example. With --json every error is one JSON object on
+// standard error.
 #include "qdhost/qdhost.h"
 
 #include "environment/application.h"
@@ -48,14 +49,17 @@
 #include "platform/presenter/terminalpresenter.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/threads/currentthread.h"
+#include "qdhost/json.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -103,7 +107,7 @@ int RunStep(const Options& oOptions, const std::vector<std::string>& vsCommand)
         return kExitModule;
     int iStatus = 0;
     if (waitpid(pid, &iStatus, 0) != pid || !WIFEXITED(iStatus))
-        return kExitCall;
+        return kExitInternal;
     return WEXITSTATUS(iStatus);
 }
 
@@ -173,6 +177,54 @@ struct CommandEntry
     Command pfnCommand;
 };
 
+/// A command's example for "qdhost COMMAND --help", and whether the command
+/// writes its own JSON document with --json; the others' lines are gathered
+/// into the document of `RunWithJson`.
+struct CommandHelp
+{
+    const char* pszName;
+    const char* pszExample;
+    bool fOwnJson;
+};
+
+constexpr CommandHelp kaoHelp[] = {
+    {"demo", "qdhost demo", false},
+    {"load", "qdhost load \"Velkor Sample Printer\"", true},
+    {"create", "qdhost create {CLSID} {IID}", true},
+    {"unload-check", "qdhost unload-check", true},
+    {"libraries", "qdhost libraries", true},
+    {"model", "qdhost model sides=two-sided-long-edge set copies 3", false},
+    {"ticket", "qdhost ticket --pjl --pretty", false},
+    {"constraints", "qdhost constraints check tools/qdhost/constraintsample.xml", true},
+    {"capabilities", "qdhost capabilities --plain", false},
+    {"specialpages", "qdhost specialpages", true},
+    {"papers", "qdhost papers add Gloss-200 labels", true},
+    {"customsize", "qdhost customsize \"Velkor Sample Printer\" add Postcard 100 148 --units mm",
+     true},
+    {"printticket", "qdhost printticket \"Velkor Sample Printer\" --merge delta.xml", false},
+    {"faxdata", "qdhost faxdata \"Velkor Sample Printer\" --show", true},
+    {"status", "qdhost status \"Velkor Sample Printer\"", true},
+    {"port", "qdhost port show IP_127.0.0.1", false},
+    {"device", "qdhost device \"Velkor Sample Printer\" --bidi 1", false},
+    {"jobs", "qdhost jobs \"Velkor Sample Printer\" cancel 3 --write-community @-", false},
+    {"options", "qdhost options \"Velkor Sample Printer\"", false},
+    {"devmode", "qdhost devmode merge \"Velkor Sample Printer\" --times 2", true},
+    {"caps", "qdhost caps \"Velkor Sample Printer\" 6", true},
+    {"job-attributes", "qdhost job-attributes \"Velkor Sample Printer\" --level 1", true},
+    {"printer",
+     "qdhost printer add \"My Printer\" --driver \"Velkor Universal Printer Driver XPS\" "
+     "--port IP_127.0.0.1",
+     true},
+    {"upgrade", "qdhost upgrade \"Velkor Sample Printer\" --level 2", true},
+    {"driver-event", "qdhost driver-event \"Velkor Universal Printer Driver XPS\" 1", true},
+    {"props", "qdhost props \"Velkor Sample Printer\" --document --set copies=2 --ok", true},
+    {"print", "qdhost print \"Velkor Sample Printer\" --pages 2 --title Report", false},
+    {"mxdc-area",
+     "qdhost mxdc-area \"Velkor Sample Printer\" --devmode merged.dm --rect 0,0,215900,279400",
+     true},
+    {"settings", "qdhost settings \"Velkor Sample Printer\" set copies=2 get copies apply", true},
+};
+
 constexpr CommandEntry kaoCommands[] = {
     {"demo", "", &CommandDemo},
     {"load", "PRINTER", &CommandLoad},
@@ -223,18 +275,267 @@ constexpr CommandEntry kaoCommands[] = {
      &CommandSettings},
 };
 
-int Usage()
+/// The exit statuses, as "qdhost --help" lists them.
+void PrintExitStatuses(FILE* pFile)
 {
-    std::fprintf(stderr,
+    std::fprintf(pFile, "exit status:\n");
+    for (const int iExit : {kExitDone, kExitInternal, kExitUsage, kExitNotFound, kExitRefused,
+                            kExitUnreachable, kExitBadInput})
+        std::fprintf(pFile, "  %d  %s\n", iExit, ExitClassName(iExit));
+}
+
+int Usage(FILE* pFile = stderr)
+{
+    std::fprintf(pFile,
                  "usage: qdhost [--root DIR] [--user NAME] "
                  "[--context spooler|application|isolation] [--json] [--trace FILE]\n"
                  "              [--interactive | --non-interactive | --answers FILE]\n"
                  "              [--app NAME] [--app-version V] [--dialog admin|user|explorer-app]\n"
                  "              [COMMAND], one of (demo when none is given):\n");
     for (const CommandEntry& o : kaoCommands)
-        std::fprintf(stderr, "                %s%s%s\n", o.pszName, *o.pszArguments ? " " : "",
+        std::fprintf(pFile, "                %s%s%s\n", o.pszName, *o.pszArguments ? " " : "",
                      o.pszArguments);
+    std::fprintf(pFile, "\"qdhost COMMAND --help\" shows one command's usage with an example.\n");
+    PrintExitStatuses(pFile);
     return kExitUsage;
+}
+
+const CommandHelp* FindHelp(const std::string& sName)
+{
+    for (const CommandHelp& o : kaoHelp)
+        if (sName == o.pszName)
+            return &o;
+    return nullptr;
+}
+
+/// "qdhost COMMAND --help": the command's usage and an example.
+int CommandUsage(const CommandEntry& o)
+{
+    std::printf("usage: qdhost [OPTIONS] %s%s%s\n", o.pszName, *o.pszArguments ? " " : "",
+                o.pszArguments);
+    if (const CommandHelp* poHelp = FindHelp(o.pszName))
+        std::printf("example: %s\n", poHelp->pszExample);
+    return kExitDone;
+}
+
+/// A command's arguments that are not its own: one line, unless the
+/// command said what was wrong already.
+int CommandUsageError(const CommandEntry& o)
+{
+    if (ErrorReported())
+        return kExitUsage;
+    return ReportUsageError(
+        o.pszName, std::string("the operands are not the command's; expected ") + o.pszName +
+                       (*o.pszArguments ? " " : "") + o.pszArguments);
+}
+
+/// One output stream redirected into a temporary file while a command runs.
+class CapturedStream final
+{
+public:
+    explicit CapturedStream(int iFd) : m_iFd(iFd)
+    {
+        std::fflush(iFd == STDOUT_FILENO ? stdout : stderr);
+        m_pFile = std::tmpfile();
+        m_iSaved = m_pFile != nullptr ? dup(iFd) : -1;
+        if (m_iSaved < 0 || dup2(fileno(m_pFile), iFd) < 0)
+            Restore();
+    }
+    CapturedStream(const CapturedStream&) = delete;
+    CapturedStream& operator=(const CapturedStream&) = delete;
+    ~CapturedStream() { Restore(); }
+
+    bool IsCapturing() const { return m_iSaved >= 0; }
+
+    /// Puts the stream back and answers what was written to it.
+    std::string Release()
+    {
+        std::string s;
+        if (m_iSaved < 0)
+            return s;
+        std::fflush(m_iFd == STDOUT_FILENO ? stdout : stderr);
+        std::rewind(m_pFile);
+        char ach[4096];
+        for (std::size_t n; (n = std::fread(ach, 1, sizeof ach, m_pFile)) > 0;)
+            s.append(ach, n);
+        Restore();
+        return s;
+    }
+
+private:
+    void Restore()
+    {
+        if (m_iSaved >= 0)
+        {
+            std::fflush(m_iFd == STDOUT_FILENO ? stdout : stderr);
+            dup2(m_iSaved, m_iFd);
+            close(m_iSaved);
+            m_iSaved = -1;
+        }
+        if (m_pFile != nullptr)
+        {
+            std::fclose(m_pFile);
+            m_pFile = nullptr;
+        }
+    }
+
+    int m_iFd;
+    FILE* m_pFile = nullptr;
+    int m_iSaved = -1;
+};
+
+std::vector<std::string> Lines(const std::string& sText)
+{
+    std::vector<std::string> vs;
+    for (std::size_t uStart = 0; uStart < sText.size();)
+    {
+        const std::size_t uEnd = std::min(sText.find('\n', uStart), sText.size());
+        vs.push_back(sText.substr(uStart, uEnd - uStart));
+        uStart = uEnd + 1;
+    }
+    return vs;
+}
+
+/// The commands whose output is one document of another format (a ticket,
+/// a capabilities document): with --json it is one string member.
+bool WritesDocument(const std::string& sCommand, const std::vector<std::string>& vsArguments)
+{
+    if (sCommand == "capabilities" || sCommand == "printticket")
+        return true;
+    return sCommand == "ticket" &&
+           std::find(vsArguments.begin(), vsArguments.end(), "--import") == vsArguments.end();
+}
+
+/// Runs a command with --json. Standard error is gathered: the error objects
+/// pass through, any other text becomes the message of one error object when
+/// the command failed, or the document's "messages" when it did not. A
+/// command that writes no JSON of its own has its lines gathered into the
+/// document {"command", "arguments", "lines" (or "document"), "messages",
+/// "exit", "class"}.
+int RunWithJson(const CommandEntry& oEntry, const Options& oOptions,
+                const std::vector<std::string>& vsArguments, bool fOwnJson)
+{
+    std::optional<CapturedStream> ooOut;
+    if (!fOwnJson)
+        ooOut.emplace(STDOUT_FILENO);
+    CapturedStream oErr(STDERR_FILENO);
+    if ((ooOut && !ooOut->IsCapturing()) || !oErr.IsCapturing())
+        return oEntry.pfnCommand(oOptions, vsArguments);
+    int iExit = kExitInternal;
+    try
+    {
+        iExit = oEntry.pfnCommand(oOptions, vsArguments);
+    }
+    catch (const std::exception& o)
+    {
+        iExit = ReportError(kExitInternal, oEntry.pszName,
+                            std::string("the command ended with an exception: ") + o.what());
+    }
+    catch (...)
+    {
+        iExit = ReportError(kExitInternal, oEntry.pszName,
+                            "the command ended with an exception of an unknown kind");
+    }
+    const std::string sOut = ooOut ? ooOut->Release() : std::string();
+    const std::string sErr = oErr.Release();
+    std::vector<std::string> vsMessages;
+    bool fErrorObject = false;
+    for (const std::string& sLine : Lines(sErr))
+    {
+        if (sLine.rfind("{\"error\":", 0) == 0)
+        {
+            std::fprintf(stderr, "%s\n", sLine.c_str());
+            fErrorObject = true;
+        }
+        else if (!sLine.empty())
+            vsMessages.push_back(sLine.rfind("qdhost: ", 0) == 0 ? sLine.substr(8) : sLine);
+    }
+    std::string sMessages;
+    for (const std::string& s : vsMessages)
+        sMessages += (sMessages.empty() ? "" : "; ") + s;
+    if (iExit == kExitUsage && !fErrorObject)
+    {
+        if (!sMessages.empty())
+            ReportUsageError(oEntry.pszName, sMessages);
+        else
+            CommandUsageError(oEntry);
+        return kExitUsage;
+    }
+    if (iExit != kExitDone && !fErrorObject)
+    {
+        ReportError(iExit, oEntry.pszName,
+                    sMessages.empty() ? std::string("the command failed") : sMessages);
+        vsMessages.clear();
+    }
+    if (fOwnJson)
+    {
+        // What the command said besides its document, as objects of their
+        // own: its document has no place for them.
+        for (const std::string& sMessage : vsMessages)
+            std::fprintf(stderr, "%s\n",
+                         JsonWriter()
+                             .BeginObject()
+                             .Key("message")
+                             .BeginObject()
+                             .Member("command", oEntry.pszName)
+                             .Member("text", sMessage)
+                             .EndObject()
+                             .EndObject()
+                             .Text()
+                             .c_str());
+        std::fflush(stdout);
+        return iExit;
+    }
+    JsonWriter o;
+    o.BeginObject().Member("command", oEntry.pszName).Key("arguments").BeginArray();
+    for (const std::string& s : vsArguments)
+        o.String(s);
+    o.EndArray();
+    if (WritesDocument(oEntry.pszName, vsArguments))
+        o.Member("document", sOut);
+    else
+    {
+        o.Key("lines").BeginArray();
+        for (const std::string& s : Lines(sOut))
+            o.String(s);
+        o.EndArray();
+    }
+    o.Key("messages").BeginArray();
+    for (const std::string& s : vsMessages)
+        o.String(s);
+    o.EndArray();
+    o.Member("exit", iExit).Member("class", ExitClassName(iExit)).EndObject();
+    std::printf("%s\n", o.Text().c_str());
+    std::fflush(stdout);
+    return iExit;
+}
+
+/// Runs the command; an exception that reaches here ends it as an internal
+/// failure with its text, never the process.
+int RunCommand(const CommandEntry& oEntry, const Options& oOptions,
+               const std::vector<std::string>& vsArguments)
+{
+    if (vsArguments.size() == 1 && (vsArguments[0] == "--help" || vsArguments[0] == "-h"))
+        return CommandUsage(oEntry);
+    try
+    {
+        const CommandHelp* poHelp = FindHelp(oEntry.pszName);
+        if (oOptions.fJson)
+            return RunWithJson(oEntry, oOptions, vsArguments,
+                               poHelp != nullptr && poHelp->fOwnJson);
+        const int iExit = oEntry.pfnCommand(oOptions, vsArguments);
+        return iExit == kExitUsage ? CommandUsageError(oEntry) : iExit;
+    }
+    catch (const std::exception& o)
+    {
+        return ReportError(kExitInternal, oEntry.pszName,
+                           std::string("the command ended with an exception: ") + o.what());
+    }
+    catch (...)
+    {
+        return ReportError(kExitInternal, oEntry.pszName,
+                           "the command ended with an exception of an unknown kind");
+    }
 }
 
 /// Chooses who answers the driver's dialogs; false (with the reason on
@@ -246,8 +547,8 @@ bool ChoosePresenter(const Options& oOptions)
             int(!oOptions.sAnswers.empty()) >
         1)
     {
-        std::fputs("qdhost: --interactive, --non-interactive and --answers exclude each other\n",
-                   stderr);
+        ReportError(kExitUsage, "",
+                    "--interactive, --non-interactive and --answers exclude each other");
         return false;
     }
     if (oOptions.fNonInteractive)
@@ -258,7 +559,7 @@ bool ChoosePresenter(const Options& oOptions)
         poPresenter = platform::ScriptedPresenter::FromFile(oOptions.sAnswers, sError);
         if (poPresenter == nullptr)
         {
-            std::fprintf(stderr, "qdhost: %s\n", sError.c_str());
+            ReportError(kExitBadInput, "", sError);
             return false;
         }
     }
@@ -267,7 +568,7 @@ bool ChoosePresenter(const Options& oOptions)
         poPresenter = platform::TerminalPresenter::Open();
         if (poPresenter == nullptr && oOptions.fInteractive)
         {
-            std::fputs("qdhost: --interactive needs a terminal\n", stderr);
+            ReportError(kExitUsage, "", "--interactive needs a terminal");
             return false;
         }
     }
@@ -295,7 +596,11 @@ bool ApplyOptions(const Options& oOptions)
         else if (oOptions.sContext == "isolation")
             oData.dwContext = platform::PRINT_EXECUTION_CONTEXT_SPOOLER_ISOLATION_HOST;
         else
+        {
+            ReportUsageError("", "--context " + oOptions.sContext +
+                                     ": expected spooler, application or isolation");
             return false;
+        }
         platform::SetPrintExecutionData(oData);
     }
     if (!oOptions.sApplication.empty() || !oOptions.sDialog.empty() ||
@@ -311,7 +616,11 @@ bool ApplyOptions(const Options& oOptions)
         else if (oOptions.sDialog == "explorer-app")
             oHost.iDialogContext = Application::ExplorerAppDefaultsContext;
         else if (!oOptions.sDialog.empty())
+        {
+            ReportUsageError(
+                "", "--dialog " + oOptions.sDialog + ": expected admin, user or explorer-app");
             return false;
+        }
         Application::SetHostContext(oHost);
     }
     if (!oOptions.sUser.empty())
@@ -319,7 +628,10 @@ bool ApplyOptions(const Options& oOptions)
         HANDLE hToken = platform::CreateTokenHandle(
             platform::MakeLocalUserToken(platform::Utf8ToUtf16(oOptions.sUser), 1001));
         if (hToken == nullptr || !platform::ImpersonateLoggedOnUser(hToken))
+        {
+            ReportError(kExitInternal, "", "cannot run as the user " + oOptions.sUser);
             return false;
+        }
     }
     return true;
 }
@@ -333,15 +645,19 @@ int main(int argc, char** argv)
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i)
     {
         const std::string sOption = argv[i];
+        if (sOption == "--help")
+        {
+            Usage(stdout);
+            return kExitDone;
+        }
         if (sOption == "--json" || sOption == "--interactive" || sOption == "--non-interactive")
         {
             (sOption == "--json"          ? oOptions.fJson
              : sOption == "--interactive" ? oOptions.fInteractive
                                           : oOptions.fNonInteractive) = true;
+            SetJsonErrors(oOptions.fJson);
             continue;
         }
-        if (i + 1 >= argc)
-            return Usage();
         std::string* ps = sOption == "--root"          ? &oOptions.sRoot
                           : sOption == "--user"        ? &oOptions.sUser
                           : sOption == "--context"     ? &oOptions.sContext
@@ -352,18 +668,26 @@ int main(int argc, char** argv)
                           : sOption == "--dialog"      ? &oOptions.sDialog
                                                        : nullptr;
         if (ps == nullptr)
-            return Usage();
+            return ReportUsageError("", "unknown option " + sOption);
+        if (i + 1 >= argc)
+            return ReportUsageError("", "the option " + sOption + " needs a value");
         *ps = argv[++i];
     }
-    if (!ApplyOptions(oOptions))
-        return Usage();
+    try
+    {
+        if (!ApplyOptions(oOptions))
+            return ErrorReported() ? LastReportedExit()
+                                   : ReportUsageError("", "the options cannot be applied");
+    }
+    catch (const std::exception& o)
+    {
+        return ReportError(kExitInternal, "",
+                           std::string("the options ended with an exception: ") + o.what());
+    }
     const std::string sCommand = i < argc ? argv[i] : "demo";
     const std::vector<std::string> vsArguments(argv + std::min(i + 1, argc), argv + argc);
     for (const CommandEntry& o : kaoCommands)
         if (sCommand == o.pszName)
-        {
-            const int iExit = o.pfnCommand(oOptions, vsArguments);
-            return iExit == kExitUsage ? Usage() : iExit;
-        }
-    return Usage();
+            return RunCommand(o, oOptions, vsArguments);
+    return ReportUsageError("", "no command \"" + sCommand + "\"");
 }

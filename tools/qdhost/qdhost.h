@@ -10,6 +10,8 @@
 #include "environment/productdata.h"
 #include "platform/com/unknown.h"
 #include "platform/wintypes.h"
+#include "qdhost/exitcodes.h"
+#include "qdhost/hostresult.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 
@@ -24,13 +26,18 @@ class CVString;
 namespace qdhost
 {
 
-constexpr int kExitSuccess = 0;
-constexpr int kExitUsage = 2;
-constexpr int kExitPrintSystem = 3;
-constexpr int kExitModule = 4;
-constexpr int kExitCall = 5;
-constexpr int kExitUnload = 6;
-constexpr int kExitTicket = 7;
+// The commands' outcomes by the exit class each belongs to (exitcodes.h).
+constexpr int kExitSuccess = kExitDone;
+/// A print-system call found no printer, driver or port of the name given.
+constexpr int kExitPrintSystem = kExitNotFound;
+/// A library or one of its entries is missing.
+constexpr int kExitModule = kExitInternal;
+/// A call into the driver failed.
+constexpr int kExitCall = kExitRefused;
+/// The plug-in refused to be unloaded, or its owner thread did not end.
+constexpr int kExitUnload = kExitInternal;
+/// A ticket file could not be read, or the translator refused it.
+constexpr int kExitTicket = kExitBadInput;
 
 constexpr const char* kSamplePrinter = "Velkor Sample Printer";
 
@@ -58,7 +65,7 @@ using Command = int (*)(const Options& oOptions, const std::vector<std::string>&
 
 std::string Text(const CVString& s);
 std::string Hex(HRESULT hr);
-/// The code with its name, where the platform knows one.
+/// The code with its name and meaning, as `HResultWords` gives them.
 std::string HResultText(HRESULT hr);
 /// `s` as a JSON string, quotes included.
 std::string JsonString(const std::string& s);
@@ -135,9 +142,14 @@ void PrintSettings(DataModelManager& oModel, const std::string& sHeading);
 
 // The commands, each in the file of its subject.
 int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArguments);
-/// The calling application and the present moment of "--app" and "--at";
-/// false for a moment that cannot be read.
-bool SetCbrContext(const std::string& sApplication, const std::string& sAt);
+/// The calling application and the present moment of "--app" and "--at"
+/// (none: the clock's own); false, with one line that says why, for a
+/// moment that is not a real one.
+bool SetCbrContext(const std::string& sApplication, const std::optional<std::string>& osAt);
+/// The moment of "--at": "YYYY-MM-DDTHH:MM[:SS]" on the local clock, or
+/// seconds since 1970; nullopt for anything else (no day 30 of February, no
+/// minute 60, no trailing text, no empty text).
+std::optional<std::int64_t> ReadMoment(const std::string& sAt);
 /// Imports a restrictions document into the model; false when unreadable.
 bool ImportCbrFile(DataModelManager& oModel, const std::string& sFile);
 /// The restriction instances, the definitions added and the report.

@@ -34,7 +34,7 @@ public:
         if (m_oOptions.fJson)
             m_vsJsonSteps.push_back("{\"call\":" + JsonString(pszCall) +
                                     ",\"hr\":" + JsonString(Hex(hr)) +
-                                    ",\"name\":" + JsonString(platform::GetHResultName(hr)) +
+                                    ",\"name\":" + JsonString(DescribeHResult(hr).sName) +
                                     ",\"answer\":" + JsonString(sAnswer) + "}");
         else
             std::printf("  %-46s %-30s %s\n", pszCall, HResultText(hr).c_str(), sAnswer.c_str());
@@ -63,7 +63,7 @@ public:
             for (std::size_t i = 0; i < m_vsJsonSteps.size(); ++i)
                 s += (i == 0 ? "" : ",") + m_vsJsonSteps[i];
             s += "],\"result\":" + JsonString(Hex(hr)) +
-                 ",\"resultName\":" + JsonString(platform::GetHResultName(hr)) +
+                 ",\"resultName\":" + JsonString(DescribeHResult(hr).sName) +
                  ",\"exit\":" + std::to_string(iExit) + "}";
             std::printf("%s\n", s.c_str());
         }

@@ -30,6 +30,7 @@
 #include "datamodel/settings/settings.h"
 #include "datamodel/translators/vcaptranslator.h"
 #include "platform/core/text.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/samplecapabilities.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
@@ -38,6 +39,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -254,10 +256,18 @@ std::string SetByKind(DataModelManager& oModel, const SettingRow& oRow, const st
     switch (oRow.eKind)
     {
         case AVTE_INTEGER:
-            if (!fnNumber(d) || d != static_cast<double>(static_cast<std::int32_t>(d)))
-                return "not a whole number";
-            oModel.GetIntegerFeature(oRow.oPath)->SetValue(static_cast<std::int32_t>(d));
+        {
+            // Read whole and within 32 bits: "1-2", "5-" and 20 digits are
+            // refused, never cut short.
+            const std::optional<long long> oll =
+                ReadWholeNumber(sValue, std::numeric_limits<std::int32_t>::min(),
+                                std::numeric_limits<std::int32_t>::max());
+            if (!oll)
+                return WholeNumberProblem(sValue, std::numeric_limits<std::int32_t>::min(),
+                                          std::numeric_limits<std::int32_t>::max());
+            oModel.GetIntegerFeature(oRow.oPath)->SetValue(static_cast<std::int32_t>(*oll));
             return std::string();
+        }
         case AVTE_DIMENSION:
             if (!fnNumber(d))
                 return "not a length in millimetres";
@@ -448,7 +458,12 @@ int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
             return kExitUsage;
         *psValue = vsArguments[uFirst + 1];
     }
-    if (!SetCbrContext(sApplication, sAt))
+    // "--at" given, even empty, names the moment; without it the clock runs.
+    std::optional<std::string> osAt;
+    for (std::size_t u = 0; u < uFirst; u += 2)
+        if (vsArguments[u] == "--at")
+            osAt = vsArguments[u + 1];
+    if (!SetCbrContext(sApplication, osAt))
         return kExitUsage;
     const std::vector<std::string> vsChanges(
         vsArguments.begin() + static_cast<std::ptrdiff_t>(uFirst), vsArguments.end());
@@ -477,7 +492,7 @@ int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
             std::printf("set %s\n  refused: not a change (name=value or set name value)\n",
                         sChange.c_str());
         if (!fApplied)
-            iResult = 1;
+            iResult = kExitRefused;
     }
     return iResult;
 }

@@ -10,14 +10,19 @@
 #include "datamodel/attributes/featureid.h"
 #include "platform/core/text.h"
 #include "platform/modules/moduleloader.h"
+#include "qdhost/json.h"
+#include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qdhost
@@ -26,6 +31,65 @@ namespace
 {
 
 namespace R = SettingsApiResult;
+
+/// The answers of the operation under way, gathered for --json; null when
+/// they are printed as they come.
+std::vector<std::string>* g_pvsAnswers = nullptr;
+
+std::string Format(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* pszFormat, ...)
+{
+    char ach[1024];
+    va_list oArguments;
+    va_start(oArguments, pszFormat);
+    std::vsnprintf(ach, sizeof ach, pszFormat, oArguments);
+    va_end(oArguments);
+    return ach;
+}
+
+/// One line of an operation's answer: printed, or kept for the document.
+void Answer(std::string s)
+{
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    if (g_pvsAnswers != nullptr)
+        g_pvsAnswers->push_back(s);
+    else
+        std::printf("%s\n", s.c_str());
+}
+
+/// The value a "get" read, for the document: its text and its type.
+struct GotValue
+{
+    std::string sType;  ///< "text", "integer" or "boolean"
+    std::string sValue;
+    bool fSpecified = false;
+};
+std::optional<GotValue>* g_poGot = nullptr;
+
+std::string Flag(BYTE b);
+
+/// The answer of a "get": printed, or kept with its value for the document.
+void AnswerValue(const std::string& sKeyword, const char* pszType, const std::string& sValue,
+                 BYTE bSpecified)
+{
+    Answer(sKeyword + " = " + sValue + " (" + Flag(bSpecified) + ")");
+    if (g_poGot != nullptr)
+        *g_poGot = GotValue{pszType, sValue, bSpecified != 0};
+}
+
+/// The forms of the operations, for the line that says one is wrong.
+std::string OperationForm(const std::string& s)
+{
+    if (s == "set" || s == "set-int" || s == "set-bool")
+        return s + " KEY=VALUE";
+    if (s == "get" || s == "unspecify" || s == "supported" || s == "values" || s == "range" ||
+        s == "chars" || s == "oids" || s == "models")
+        return s + " KEY";
+    if (s == "model-of" || s == "controller-of" || s == "color-mode-of" || s == "pdls")
+        return s + " MODEL|SYSOBJECTID";
+    return s;
+}
 
 struct SettingsArguments
 {
@@ -51,10 +115,16 @@ int ArgumentCount(const std::string& s)
     return -1;
 }
 
-bool ParseArguments(const std::vector<std::string>& vs, SettingsArguments& ro)
+/// False, with the one line that says what is wrong, when the words are not
+/// the command's; `riExit` is then the exit status.
+bool ParseArguments(const std::vector<std::string>& vs, SettingsArguments& ro, int& riExit)
 {
+    riExit = kExitUsage;
     if (vs.empty())
+    {
+        ReportUsageError("settings", "no printer: expected settings PRINTER OP ...");
         return false;
+    }
     ro.sPrinter = vs[0];
     std::size_t u = 1;
     for (; u < vs.size(); ++u)
@@ -70,7 +140,12 @@ bool ParseArguments(const std::vector<std::string>& vs, SettingsArguments& ro)
             }
             if (ro.sSession != "prefs" && ro.sSession != "defaults" && ro.sSession != "props" &&
                 (ro.sSession != "devmode" || ro.sDevmodeFile.empty()))
+            {
+                ReportUsageError(
+                    "settings",
+                    "--session " + vs[u] + ": expected prefs, defaults, props or devmode=FILE");
                 return false;
+            }
         }
         else if (s == "--read-only")
             ro.fReadOnly = true;
@@ -84,11 +159,17 @@ bool ParseArguments(const std::vector<std::string>& vs, SettingsArguments& ro)
     if (!ro.sBatch.empty())
     {
         if (u != vs.size())
+        {
+            ReportUsageError("settings", "\"" + vs[u] +
+                                             "\" after --batch FILE: the operations are "
+                                             "in the file");
             return false;
+        }
         std::ifstream oFile(ro.sBatch);
         if (!oFile)
         {
-            std::fprintf(stderr, "qdhost: settings: cannot read %s\n", ro.sBatch.c_str());
+            riExit =
+                ReportError(kExitNotFound, "settings", "cannot read the batch file " + ro.sBatch);
             return false;
         }
         std::string sLine;
@@ -104,7 +185,11 @@ bool ParseArguments(const std::vector<std::string>& vs, SettingsArguments& ro)
                 continue;
             if (ArgumentCount(vsLine[0]) + 1 != static_cast<int>(vsLine.size()))
             {
-                std::fprintf(stderr, "qdhost: settings: not an operation: %s\n", sLine.c_str());
+                riExit = ReportError(
+                    kExitBadInput, "settings",
+                    ro.sBatch + ": not an operation: " + sLine +
+                        (ArgumentCount(vsLine[0]) < 0 ? std::string()
+                                                      : "; expected " + OperationForm(vsLine[0])));
                 return false;
             }
             ro.vvsOperations.push_back(vsLine);
@@ -112,13 +197,29 @@ bool ParseArguments(const std::vector<std::string>& vs, SettingsArguments& ro)
         return true;
     }
     if (u == vs.size())
+    {
+        ReportUsageError("settings", "no operation: expected settings PRINTER OP ...");
         return false;
+    }
     for (std::size_t v = u; v < vs.size();)
     {
         const int iCount = ArgumentCount(vs[v]);
-        if (iCount < 0 || v + static_cast<std::size_t>(iCount) >= vs.size())
+        if (iCount < 0)
         {
-            std::fprintf(stderr, "qdhost: settings: not an operation: %s\n", vs[v].c_str());
+            ReportUsageError("settings", "\"" + vs[v] + "\" is not an operation");
+            return false;
+        }
+        if (v + static_cast<std::size_t>(iCount) >= vs.size())
+        {
+            ReportUsageError("settings", "\"" + vs[v] + "\" lacks its operand: expected " +
+                                             OperationForm(vs[v]));
+            return false;
+        }
+        // "set copies 2": the value belongs after an equals sign.
+        if (vs[v].rfind("set", 0) == 0 && vs[v + 1].find('=') == std::string::npos)
+        {
+            ReportUsageError("settings", "\"" + vs[v] + " " + vs[v + 1] + "\": expected " +
+                                             OperationForm(vs[v]));
             return false;
         }
         ro.vvsOperations.emplace_back(vs.begin() + static_cast<std::ptrdiff_t>(v),
@@ -157,8 +258,10 @@ bool ResolveValue(const std::string& sKeyword, const std::string& sGiven, std::s
     {
         if (IsProtectedKeyword(sKeyword))
         {
-            std::fprintf(stderr, "qdhost: settings: %s is a secret: give it as %s=@- or %s=@fd:N\n",
-                         sKeyword.c_str(), sKeyword.c_str(), sKeyword.c_str());
+            // Refused as the operation's own answer: the value is never
+            // taken, and never shown.
+            Answer(sKeyword + " is a secret: give it as " + sKeyword + "=@- or " + sKeyword +
+                   "=@fd:N");
             return false;
         }
         s = sGiven;
@@ -178,7 +281,7 @@ void PrintList(const std::string& sLabel, const WCHAR* const* ppsz, DWORD dwCoun
     std::string s = sLabel + ":";
     for (DWORD i = 0; i < dwCount; ++i)
         s += (i == 0 ? " " : ", ") + platform::Utf16ToUtf8(ppsz[i]);
-    std::printf("%s\n", s.c_str());
+    Answer(Format("%s\n", s.c_str()));
 }
 
 /// A system object identifier: digits and at least one dot, nothing else;
@@ -187,6 +290,73 @@ bool IsSysObjectId(const std::string& s)
 {
     return s.find('.') != std::string::npos &&
            s.find_first_not_of("0123456789.") == std::string::npos;
+}
+
+/// The keywords set by word in this run, with the value each was set to.
+std::vector<std::pair<std::string, std::string>> g_voSetHere;
+
+/// Says which settings made earlier in this run the constraints moved off
+/// their value when `sKeyword` was set.
+void SayWhatGaveWay(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword)
+{
+    for (auto& [sEarlier, sValue] : g_voSetHere)
+    {
+        if (sEarlier == sKeyword)
+            continue;
+        const std::u16string sKey = platform::Utf8ToUtf16(sEarlier);
+        const WCHAR* psz = nullptr;
+        BYTE bSpecified = 0;
+        if (FAILED(ro.GetStringOrKeywordValue(sKey.c_str(), &psz, &bSpecified)) || psz == nullptr)
+            continue;
+        const std::string sNow = platform::Utf16ToUtf8(psz);
+        if (sNow == sValue)
+            continue;
+        std::string sLine = sEarlier;
+        sLine += ": moved from ";
+        sLine += sValue;
+        sLine += " to ";
+        sLine += sNow;
+        sLine += " by the constraints";
+        Answer(sLine);
+        sValue = sNow;
+    }
+}
+
+/// Why the driver refused a change of `sKeyword`, in words: the range, the
+/// supported values, protection or a read-only session.
+void SayWhyRefused(IVelkorDriverSettingsHelper& ro, const std::string& sKeyword, HRESULT hr)
+{
+    const std::u16string sKey = platform::Utf8ToUtf16(sKeyword);
+    if (hr == R::kOutOfRange)
+    {
+        std::int32_t iMinimum = 0;
+        std::int32_t iMaximum = 0;
+        if (SUCCEEDED(ro.GetSupportedIntValues(sKey.c_str(), &iMinimum, &iMaximum)))
+            Answer(Format("%s: out of range: the range is %d to %d", sKeyword.c_str(), iMinimum,
+                          iMaximum));
+        return;
+    }
+    if (hr == R::kValueNotSupported || hr == R::kUnknownValue)
+    {
+        const WCHAR* const* ppsz = nullptr;
+        DWORD dwCount = 0;
+        if (SUCCEEDED(ro.GetSupportedKeywordValues(sKey.c_str(), &ppsz, &dwCount)))
+        {
+            std::string s;
+            for (DWORD i = 0; i < dwCount; ++i)
+                s += (i == 0 ? "" : ", ") + platform::Utf16ToUtf8(ppsz[i]);
+            Answer(sKeyword + ": not supported: the supported values are " + s);
+        }
+        return;
+    }
+    if (hr == R::kNotSupported)
+        Answer(sKeyword + ": not supported by this printer");
+    else if (hr == R::kProtected)
+        Answer(sKeyword + ": protected");
+    else if (hr == R::kReadOnly)
+        Answer(sKeyword + ": the session is read-only");
+    else if (hr == R::kUnknownKeyword)
+        Answer(sKeyword + ": no such feature or helper keyword");
 }
 
 /// The support and product queries; nullopt for another operation.
@@ -215,8 +385,8 @@ std::optional<HRESULT> RunQuery(IVelkorDriverSettingsHelper& ro,
         const WCHAR* psz = nullptr;
         const HRESULT hr = (ro.*pfn)(sKey.c_str(), &psz);
         if (SUCCEEDED(hr))
-            std::printf("%s: %s\n", sLabel.c_str(),
-                        platform::Utf16ToUtf8(psz != nullptr ? psz : u"").c_str());
+            Answer(Format("%s: %s\n", sLabel.c_str(),
+                          platform::Utf16ToUtf8(psz != nullptr ? psz : u"").c_str()));
         return hr;
     };
     using I = IVelkorDriverSettingsHelper;
@@ -225,7 +395,7 @@ std::optional<HRESULT> RunQuery(IVelkorDriverSettingsHelper& ro,
         BYTE b = 0;
         const HRESULT hr = ro.IsFeatureSupported(sKey.c_str(), &b);
         if (SUCCEEDED(hr))
-            std::printf("%s: supported\n", sArgument.c_str());
+            Answer(Format("%s: supported\n", sArgument.c_str()));
         return hr;
     }
     if (sName == "values")
@@ -236,7 +406,7 @@ std::optional<HRESULT> RunQuery(IVelkorDriverSettingsHelper& ro,
         std::int32_t iMaximum = 0;
         const HRESULT hr = ro.GetSupportedIntValues(sKey.c_str(), &iMinimum, &iMaximum);
         if (SUCCEEDED(hr))
-            std::printf("%s range: %d to %d\n", sArgument.c_str(), iMinimum, iMaximum);
+            Answer(Format("%s range: %d to %d\n", sArgument.c_str(), iMinimum, iMaximum));
         return hr;
     }
     if (sName == "chars")
@@ -282,9 +452,8 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
         HRESULT hr = ro.GetStringOrKeywordValue(sKey.c_str(), &psz, &bSpecified);
         if (SUCCEEDED(hr))
         {
-            std::printf("%s = %s (%s)\n", vsOperation[1].c_str(),
-                        platform::Utf16ToUtf8(psz != nullptr ? psz : u"").c_str(),
-                        Flag(bSpecified).c_str());
+            AnswerValue(vsOperation[1], "text", platform::Utf16ToUtf8(psz != nullptr ? psz : u""),
+                        bSpecified);
             return hr;
         }
         if (hr == R::kTypeMismatch)
@@ -293,7 +462,7 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
             hr = ro.GetIntValue(sKey.c_str(), &i, &bSpecified);
             if (SUCCEEDED(hr))
             {
-                std::printf("%s = %d (%s)\n", vsOperation[1].c_str(), i, Flag(bSpecified).c_str());
+                AnswerValue(vsOperation[1], "integer", std::to_string(i), bSpecified);
                 return hr;
             }
             BYTE b = 0;
@@ -301,13 +470,12 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
                 hr = ro.GetBooleanValue(sKey.c_str(), &b, &bSpecified);
             if (SUCCEEDED(hr))
             {
-                std::printf("%s = %s (%s)\n", vsOperation[1].c_str(), b != 0 ? "true" : "false",
-                            Flag(bSpecified).c_str());
+                AnswerValue(vsOperation[1], "boolean", b != 0 ? "true" : "false", bSpecified);
                 return hr;
             }
         }
         if (hr == R::kProtected)
-            std::printf("%s = (protected)\n", vsOperation[1].c_str());
+            Answer(Format("%s = (protected)\n", vsOperation[1].c_str()));
         return hr;
     }
     if (sName == "set" || sName == "set-int" || sName == "set-bool")
@@ -322,20 +490,49 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
             return E_INVALIDARG;
         const std::u16string sKey = platform::Utf8ToUtf16(sKeyword);
         HRESULT hr = E_FAIL;
-        const bool fNumber =
-            !sValue.empty() && sValue.find_first_not_of("-0123456789") == std::string::npos;
+        // Numbers are read whole and within the settings API's 32-bit range:
+        // "1-2" and "5-" are no numbers, a longer one is out of range.
+        const std::optional<long long> oll =
+            ReadWholeNumber(sValue, std::numeric_limits<std::int32_t>::min(),
+                            std::numeric_limits<std::int32_t>::max());
         const bool fBoolean = sValue == "true" || sValue == "false";
         if (sName == "set-int" || sName == "set")
         {
             if (sName == "set")
                 hr =
                     ro.SetStringOrKeywordValue(sKey.c_str(), platform::Utf8ToUtf16(sValue).c_str());
-            if ((sName == "set-int" || hr == R::kTypeMismatch) && fNumber)
-                hr = ro.SetIntValue(sKey.c_str(), std::stoi(sValue));
+            if ((sName == "set-int" || (hr == R::kTypeMismatch && !fBoolean)) && oll)
+                hr = ro.SetIntValue(sKey.c_str(), static_cast<std::int32_t>(*oll));
+            else if (sName == "set-int" || (hr == R::kTypeMismatch && !fBoolean))
+            {
+                std::int32_t iMinimum = 0;
+                std::int32_t iMaximum = 0;
+                const bool fRange =
+                    SUCCEEDED(ro.GetSupportedIntValues(sKey.c_str(), &iMinimum, &iMaximum));
+                const std::string sProblem = WholeNumberProblem(
+                    sValue, fRange ? iMinimum : INT32_MIN, fRange ? iMaximum : INT32_MAX);
+                Answer(sKeyword + ": \"" + sValue + "\" is " + sProblem);
+                return sProblem.rfind("out of range", 0) == 0 ? R::kOutOfRange : E_INVALIDARG;
+            }
         }
         if (sName == "set-bool" || (hr == R::kTypeMismatch && fBoolean))
             hr = fBoolean ? ro.SetBooleanValue(sKey.c_str(), sValue == "true" ? TRUE : FALSE)
                           : E_INVALIDARG;
+        if (FAILED(hr))
+            SayWhyRefused(ro, sKeyword, hr);
+        else if (sName == "set" && !oll && !fBoolean && sKeyword.find('.') == std::string::npos)
+        {
+            // The constraint engine may give the value up for another at once:
+            // say so, with the value it holds.
+            const WCHAR* psz = nullptr;
+            BYTE bSpecified = 0;
+            if (SUCCEEDED(ro.GetStringOrKeywordValue(sKey.c_str(), &psz, &bSpecified)) &&
+                psz != nullptr && platform::Utf16ToUtf8(psz) != sValue)
+                Answer(sKeyword + ": held at " + platform::Utf16ToUtf8(psz) +
+                       " by the constraints");
+            SayWhatGaveWay(ro, sKeyword);
+            g_voSetHere.emplace_back(sKeyword, sValue);
+        }
         return hr;
     }
     const std::u16string sKey =
@@ -353,10 +550,10 @@ HRESULT Run(IVelkorDriverSettingsHelper& ro, const std::vector<std::string>& vsO
     const SettingsApiVersionRecord* po = nullptr;
     const HRESULT hr = ro.GetVersionInformation(&po);
     if (SUCCEEDED(hr))
-        std::printf("version: interface %u.%u, driver %u.%u.%u.%u of %04u-%02u-%02u\n",
-                    po->wInterfaceMajor, po->wInterfaceMinor, po->awDriverVersion[0],
-                    po->awDriverVersion[1], po->awDriverVersion[2], po->awDriverVersion[3],
-                    po->wYear, po->wMonth, po->wDay);
+        Answer(Format("version: interface %u.%u, driver %u.%u.%u.%u of %04u-%02u-%02u\n",
+                      po->wInterfaceMajor, po->wInterfaceMinor, po->awDriverVersion[0],
+                      po->awDriverVersion[1], po->awDriverVersion[2], po->awDriverVersion[3],
+                      po->wYear, po->wMonth, po->wDay));
     return hr;
 }
 
@@ -401,19 +598,18 @@ HRESULT OpenSession(IVelkorDriverSettingsHelper& ro, const SettingsArguments& oA
 
 }  // namespace
 
-int CommandSettings(const Options&, const std::vector<std::string>& vsArguments)
+int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     SettingsArguments oArguments;
-    if (!ParseArguments(vsArguments, oArguments))
-        return kExitUsage;
+    int iParseExit = kExitUsage;
+    if (!ParseArguments(vsArguments, oArguments, iParseExit))
+        return iParseExit;
     PluginLoadFailure oFailure;
     const std::optional<PluginEntries> oEntries = LoadPlugin(oFailure);
     if (!oEntries)
-    {
-        std::fprintf(stderr, "qdhost: settings: %s failed: %s %s\n", oFailure.pszCall,
-                     HResultText(oFailure.hr).c_str(), oFailure.sDetail.c_str());
-        return kExitModule;
-    }
+        return ReportHResultError(
+            "settings", std::string(oFailure.pszCall) + " failed (" + oFailure.sDetail + ")",
+            oFailure.hr);
     void* pvFactory = nullptr;
     HRESULT hr =
         oEntries->fnGetClassObject(CLSID_VelkorPrintDriverApi, IID_IClassFactory, &pvFactory);
@@ -427,30 +623,77 @@ int CommandSettings(const Options&, const std::vector<std::string>& vsArguments)
         poApi = static_cast<IVelkorDriverSettingsHelper*>(pv);
     }
     if (FAILED(hr) || poApi == nullptr)
-    {
-        std::fprintf(stderr, "qdhost: settings: no settings object: %s\n", HResultText(hr).c_str());
-        return kExitCall;
-    }
+        return ReportHResultError("settings", "no settings object", hr);
     std::vector<BYTE> vbDevmode;
     int iExit = kExitSuccess;
     hr = OpenSession(*poApi, oArguments, vbDevmode);
-    std::printf("session %s on %s%s: %s\n", oArguments.sSession.c_str(),
-                oArguments.sPrinter.c_str(), oArguments.fReadOnly ? " (read-only)" : "",
-                HResultText(hr).c_str());
+    JsonWriter oJson;
+    if (oOptions.fJson)
+        oJson.BeginObject()
+            .Member("command", "settings")
+            .Member("printer", oArguments.sPrinter)
+            .Member("session", oArguments.sSession)
+            .Member("readOnly", oArguments.fReadOnly)
+            .Member("sessionResult", Hex(hr))
+            .Member("sessionResultName", DescribeHResult(hr).sName)
+            .Key("operations")
+            .BeginArray();
+    else
+        std::printf("session %s on %s%s: %s\n", oArguments.sSession.c_str(),
+                    oArguments.sPrinter.c_str(), oArguments.fReadOnly ? " (read-only)" : "",
+                    HResultText(hr).c_str());
+    HRESULT hrFirstFailure = hr;
+    std::string sFirstFailure = "session " + oArguments.sSession;
     if (FAILED(hr))
-        iExit = kExitCall;
+        iExit = ExitClassOfHResult(hr);
     // Without a session every operation would fail: none is run.
     for (std::size_t u = 0; SUCCEEDED(hr) && u < oArguments.vvsOperations.size(); ++u)
     {
         if (iExit != kExitSuccess && !oArguments.fKeepGoing)
             break;
         const std::vector<std::string>& vs = oArguments.vvsOperations[u];
+        std::vector<std::string> vsAnswers;
+        std::optional<GotValue> oGot;
+        g_pvsAnswers = oOptions.fJson ? &vsAnswers : nullptr;
+        g_poGot = oOptions.fJson ? &oGot : nullptr;
         const HRESULT hrOperation = Run(*poApi, vs, oArguments.sPrinter);
-        if (FAILED(hrOperation))
+        g_pvsAnswers = nullptr;
+        g_poGot = nullptr;
+        // The first failure gives the exit status its class, and the error
+        // object of --json its code.
+        if (FAILED(hrOperation) && iExit == kExitSuccess)
         {
-            std::printf("%s: %s\n", Describe(vs).c_str(), HResultText(hrOperation).c_str());
-            iExit = kExitCall;
+            iExit = ExitClassOfHResult(hrOperation);
+            hrFirstFailure = hrOperation;
+            sFirstFailure = Describe(vs);
         }
+        if (oOptions.fJson)
+        {
+            const CodeWords oWords = DescribeHResult(hrOperation);
+            oJson.BeginObject()
+                .Member("operation", Describe(vs))
+                .Member("ok", SUCCEEDED(hrOperation))
+                .Member("result", Hex(hrOperation))
+                .Member("name", oWords.sName)
+                .Member("meaning", oWords.sMeaning);
+            if (oGot)
+            {
+                oJson.Key("value");
+                if (oGot->sType == "integer")
+                    oJson.Number(std::stoll(oGot->sValue));
+                else if (oGot->sType == "boolean")
+                    oJson.Boolean(oGot->sValue == "true");
+                else
+                    oJson.String(oGot->sValue);
+                oJson.Member("specified", oGot->fSpecified);
+            }
+            oJson.Key("answers").BeginArray();
+            for (const std::string& s : vsAnswers)
+                oJson.String(s);
+            oJson.EndArray().EndObject();
+        }
+        else if (FAILED(hrOperation))
+            std::printf("%s: %s\n", Describe(vs).c_str(), HResultText(hrOperation).c_str());
         else if (IsChange(vs[0]))
             std::printf("%s: ok\n", Describe(vs).c_str());
     }
@@ -460,6 +703,16 @@ int CommandSettings(const Options&, const std::vector<std::string>& vsArguments)
         std::ofstream oOut(oArguments.sDevmodeFile, std::ios::binary | std::ios::trunc);
         oOut.write(reinterpret_cast<const char*>(vbDevmode.data()),
                    static_cast<std::streamsize>(vbDevmode.size()));
+    }
+    if (oOptions.fJson)
+    {
+        oJson.EndArray().Member("exit", iExit).Member("class", ExitClassName(iExit)).EndObject();
+        std::printf("%s\n", oJson.Text().c_str());
+        // The text form says the failure in its line of the operation; the
+        // document's reader gets the error object as well.
+        if (iExit != kExitSuccess)
+            ReportError(iExit, "settings", sFirstFailure + ": " + HResultWords(hrFirstFailure),
+                        Hex(hrFirstFailure), DescribeHResult(hrFirstFailure).sName);
     }
     if (oEntries->fnCanUnloadNow() == S_OK)
         platform::FreeLibrary(oEntries->hModule);

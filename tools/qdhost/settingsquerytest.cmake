@@ -19,7 +19,7 @@ file(WRITE ${ROOT}/secret.txt "${sSecret}\n")
 
 
 # Helper and alias keywords on a printer without staple features.
-run_settings(5 sHelpers --keep-going get stapling.helper values stapling.helper
+run_settings(4 sHelpers --keep-going get stapling.helper values stapling.helper
          supported stapling.helper set stapling.helper=one-staple get fold.helper
          values accounting-user-id.helper values job-password features)
 expect_in("${sHelpers}" "stapling.helper = no-staple (specified)")
@@ -33,7 +33,7 @@ expect_in("${sHelpers}" "features:")
 
 # The sample product's data: its model by name, its controller family and
 # colour mode, the models of that family, and no PDL at all.
-run_settings(5 sProduct --keep-going oids "Sample 4500" controller-of "Velkor Sample 4500"
+run_settings(3 sProduct --keep-going oids "Sample 4500" controller-of "Velkor Sample 4500"
          color-mode-of "Sample 4500" models vdrv-kestane pdls "Sample 4500"
          model-of 1346 model-of 1.3.6.1.4.1.4242.1 controller-of "No Such Model"
          color-mode-of "No Such Model" models no-such-family)
@@ -50,14 +50,14 @@ expect_in("${sProduct}" "models no-such-family: 0x80580018")
 
 # The identifier helpers' values are secrets: refused from the command line,
 # taken from standard input and never echoed.
-run_settings(5 sLiteral set accounting-user-id-passcode.helper=${sSecret})
+run_settings(4 sLiteral set accounting-user-id-passcode.helper=${sSecret})
 expect_in("${sLiteral}" "give it as accounting-user-id-passcode.helper=@-")
 expect_not_in("${sLiteral}" "${sSecret}")
-run_settings(5 sStdin set override-secure-print-pin-and-set-job-type.helper=@-)
+run_settings(4 sStdin set override-secure-print-pin-and-set-job-type.helper=@-)
 expect_not_in("${sStdin}" "${sSecret}")
 
 # Compatibility packs: never from a job session or a read-only one.
-run_settings(5 sPrefs update-dcps)
+run_settings(4 sPrefs update-dcps)
 expect_in("${sPrefs}" "update-dcps: 0x80580016")
-run_settings(5 sReadOnly --session props --read-only update-dcps)
+run_settings(4 sReadOnly --session props --read-only update-dcps)
 expect_in("${sReadOnly}" "update-dcps: 0x80580006")

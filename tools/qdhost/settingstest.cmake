@@ -27,7 +27,7 @@ mass-begin
 mass-end
 ")
 # The sample printer takes no passcode: the set fails, and the batch goes on.
-run_settings(5 sBatch --keep-going --batch ${ROOT}/ops.txt)
+run_settings(4 sBatch --keep-going --batch ${ROOT}/ops.txt)
 expect_in("${sBatch}" "session prefs on ${sPrinter}: 0x00000000")
 expect_in("${sBatch}" "version: interface 3.4, driver 5.433.8.0 of 2015-06-10")
 expect_in("${sBatch}" "job-password = (protected)")
@@ -37,17 +37,28 @@ expect_in("${sBatch}" "mass-end: ok")
 
 # Without --keep-going the first failure ends the batch.
 file(WRITE ${ROOT}/stop.txt "get no-such-keyword\nversion\n")
-run_settings(5 sStop --batch ${ROOT}/stop.txt)
+run_settings(3 sStop --batch ${ROOT}/stop.txt)
 expect_in("${sStop}" "get no-such-keyword: 0x80580008")
 expect_not_in("${sStop}" "version:")
 
 # A secret given on the command line is refused and never echoed.
-run_settings(5 sLiteral set job-password=${sSecret})
+run_settings(4 sLiteral set job-password=${sSecret})
 expect_not_in("${sLiteral}" "${sSecret}")
 expect_in("${sLiteral}" "give it as job-password=@-")
 
+# A refused value says why, with the code by its name.
+run_settings(4 sRange set copies=100000)
+expect_in("${sRange}" "copies: out of range: the range is 1 to 999\nset copies: 0x8058000C OutOfRange (an integer lies outside the feature's range)")
+run_settings(4 sSides set sides=sideways)
+expect_in("${sSides}" "sides: not supported: the supported values are one-sided, two-sided-long-edge, two-sided-short-edge")
+foreach(sValue 1-2 5- - "" 99999999999)
+  run_settings(4 sNumber set copies=${sValue} get copies)
+  expect_in("${sNumber}" "copies: \"${sValue}\" is ")
+  expect_not_in("${sNumber}" "set copies: ok")
+endforeach()
+
 # Read-only sessions answer writes with their own code.
-run_settings(5 sReadOnly --read-only apply)
+run_settings(4 sReadOnly --read-only apply)
 expect_in("${sReadOnly}" "apply: 0x80580006")
 
 # Not the command's: an unknown operation, a missing argument, a bad session.

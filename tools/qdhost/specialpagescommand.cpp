@@ -7,6 +7,7 @@
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/specialpages/specialpages.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 
 #include <cstdio>
@@ -59,7 +60,7 @@ const char* KindText(SpecialPageSummaryItem::OrderEnum e)
 
 }  // namespace
 
-int CommandSpecialPages(const Options&, const std::vector<std::string>& vsArguments)
+int CommandSpecialPages(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (!vsArguments.empty())
         return kExitUsage;
@@ -91,13 +92,32 @@ int CommandSpecialPages(const Options&, const std::vector<std::string>& vsArgume
 
         SpecialPagesSummaryItemList oSummary;
         oSummary.PopulateFromSpecialPages(oPages, true, true, true);
-        std::printf("special pages of Velkor Sample Printer (%u)\n", oSummary.GetSize());
+        JsonWriter oJson;
+        if (oOptions.fJson)
+            oJson.BeginObject()
+                .Member("command", "specialpages")
+                .Member("printer", kSamplePrinter)
+                .Key("pages")
+                .BeginArray();
+        else
+            std::printf("special pages of Velkor Sample Printer (%u)\n", oSummary.GetSize());
         oSummary.ResetIndex();
         while (const SpecialPageSummaryItem* po = oSummary.GetNextItem())
         {
             const std::string sPages = Text(po->GetPagesControlString());
-            std::printf("  %s%s%s\n", KindText(po->GetSamePageOrderEnum()),
-                        sPages.empty() ? "" : " ", sPages.c_str());
+            if (oOptions.fJson)
+                oJson.BeginObject()
+                    .Member("kind", KindText(po->GetSamePageOrderEnum()))
+                    .Member("pages", sPages)
+                    .EndObject();
+            else
+                std::printf("  %s%s%s\n", KindText(po->GetSamePageOrderEnum()),
+                            sPages.empty() ? "" : " ", sPages.c_str());
+        }
+        if (oOptions.fJson)
+        {
+            oJson.EndArray().EndObject();
+            std::printf("%s\n", oJson.Text().c_str());
         }
         return kExitSuccess;
     }

@@ -4,9 +4,12 @@
 // record again whenever it changed, until interrupted.
 #include "datamodel/attributes/valueid.h"
 #include "deviceinterface/devicestatussnmp.h"
+#include "deviceinterface/devicestatussnmprules.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/devicereach.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
 
@@ -37,9 +40,44 @@ std::string Keyword(DWORD dwValue)
         ValueId(static_cast<DataModelIds::tagValueEnum>(dwValue)).GetAsCpssString());
 }
 
+/// A level as the Printer MIB gives it: a percentage, or one of its
+/// markers in words.
 std::string Level(LONG lLevel)
 {
-    return lLevel == -1 ? "unknown" : std::to_string(lLevel);
+    switch (lLevel)
+    {
+        case -3:
+            return "some remain";
+        case -2:
+            return "unknown";
+        case -1:
+            return "no limit";
+        default:
+            return std::to_string(lLevel);
+    }
+}
+
+/// Why a question was not asked of the device: the product data lacks what
+/// it needs; empty when every question can be asked.
+struct Unasked
+{
+    std::string sToner;  ///< why the toner levels were not asked
+};
+
+Unasked WhatProductDataKeepsFromBeingAsked(ProductData& oProduct)
+{
+    Unasked o;
+    // The printers of the quorin family are asked by their own arc, without
+    // the order of toner supplies.
+    if (Keyword(static_cast<DWORD>(oProduct.GetControllerFamily())) == "vdrv-quorin")
+        return o;
+    CVString sOrder;
+    oProduct.GetInfo(ProductData::InfoTonerType, sOrder);
+    if (DeviceStatusSNMPRules::FindTonerOrder(sOrder) == nullptr)
+        o.sToner = sOrder.IsEmpty() ? "the product data names no toner type"
+                                    : "the product data's toner type \"" + Text(sOrder) +
+                                          "\" is not one the status reader knows";
+    return o;
 }
 
 /// The reader with its download reachable: one poll on the calling thread.
@@ -48,28 +86,145 @@ class StatusReader final : public DeviceStatusSNMP
 public:
     StatusReader() : DeviceStatusSNMP(nullptr, CVString(), CVString(), s_ullReadStatus) {}
     ~StatusReader() override { ShutDownThreads(); }
-    bool Poll() { return Update(); }
+    /// One poll of what the command shows: the alerts and location, the
+    /// toner levels and the trays, each answered or not.
+    struct Answers
+    {
+        bool fAlerts = false;
+        bool fToner = false;
+        bool fTrays = false;
+    };
+    Answers Poll()
+    {
+        Answers o;
+        o.fAlerts = UpdateStatusString();
+        o.fToner = UpdateTonerLevels();
+        o.fTrays = UpdateTrayStatus();
+        return o;
+    }
 };
 
-std::string Describe(const DeviceStatusRecord& o, bool bAnswered)
+// Each item of the record is written by a function of its own, so that the
+// text of the device passes through one place for each.
+std::string LocationLine(const DeviceStatusRecord& o)
 {
-    std::string s = bAnswered ? "" : "(the printer did not answer every question)\n";
-    s += "location: " + TerminalText(o.sPrinterLocation) + "\n";
-    for (const _AlertInfo& oAlert : o.voAlerts)
-        s += "alert: " + Keyword(oAlert.dwSeverity) + " " + TerminalText(oAlert.sText) +
-             (oAlert.sLocation.IsEmpty() ? "" : " (" + TerminalText(oAlert.sLocation) + ")") + "\n";
-    s += "toner: black " + Level(o.lBlackLevel) + ", cyan " + Level(o.lCyanLevel) + ", magenta " +
-         Level(o.lMagentaLevel) + ", yellow " + Level(o.lYellowLevel) + "\n";
-    for (const _TrayState& oTray : o.voTrays)
-        s += "tray: " + Keyword(oTray.dwTray) + " " + Keyword(oTray.dwTrayStatus) + ", level " +
-             std::to_string(oTray.lLevel) + ", " + Keyword(oTray.dwMediaType) +
-             (oTray.sMediaText.IsEmpty() ? "" : " (" + TerminalText(oTray.sMediaText) + ")") + "\n";
+    return "location: " + TerminalText(o.sPrinterLocation) + "\n";
+}
+
+std::string AlertLine(const _AlertInfo& oAlert)
+{
+    return "alert: " + Keyword(oAlert.dwSeverity) + " " + TerminalText(oAlert.sText) +
+           (oAlert.sLocation.IsEmpty() ? "" : " (" + TerminalText(oAlert.sLocation) + ")") + "\n";
+}
+
+std::string TonerLine(const DeviceStatusRecord& o, const Unasked& oUnasked, bool fAnswered)
+{
+    if (!oUnasked.sToner.empty())
+        return "toner: not asked: " + oUnasked.sToner + "\n";
+    if (!fAnswered)
+        return "toner: the printer did not answer\n";
+    return "toner: black " + Level(o.lBlackLevel) + ", cyan " + Level(o.lCyanLevel) + ", magenta " +
+           Level(o.lMagentaLevel) + ", yellow " + Level(o.lYellowLevel) + "\n";
+}
+
+std::string TrayLine(const _TrayState& oTray)
+{
+    return "tray: " + Keyword(oTray.dwTray) + " " + Keyword(oTray.dwTrayStatus) + ", level " +
+           Level(oTray.lLevel) + ", " + Keyword(oTray.dwMediaType) +
+           (oTray.sMediaText.IsEmpty() ? "" : " (" + TerminalText(oTray.sMediaText) + ")") + "\n";
+}
+
+/// The questions the device left unanswered, in words; empty when it
+/// answered every question it was asked.
+std::string Unanswered(const StatusReader::Answers& oAnswers, const Unasked& oUnasked)
+{
+    std::string s;
+    if (!oAnswers.fAlerts)
+        s += "alerts and location";
+    if (!oAnswers.fToner && oUnasked.sToner.empty())
+        s += std::string(s.empty() ? "" : ", ") + "toner levels";
+    if (!oAnswers.fTrays)
+        s += std::string(s.empty() ? "" : ", ") + "trays";
     return s;
+}
+
+std::string Describe(const DeviceStatusRecord& o, const StatusReader::Answers& oAnswers,
+                     const Unasked& oUnasked)
+{
+    // Questions the product data kept back are said where they belong; only
+    // the device's own silences make this line.
+    const std::string sUnanswered = Unanswered(oAnswers, oUnasked);
+    std::string s = sUnanswered.empty()
+                        ? ""
+                        : "(the printer did not answer every question: " + sUnanswered + ")\n";
+    s += LocationLine(o);
+    for (const _AlertInfo& oAlert : o.voAlerts)
+        s += AlertLine(oAlert);
+    s += TonerLine(o, oUnasked, oAnswers.fToner);
+    for (const _TrayState& oTray : o.voTrays)
+        s += TrayLine(oTray);
+    return s;
+}
+
+/// A level in the JSON document: the number, or the marker's word.
+void JsonLevel(JsonWriter& oJson, const char* pszKey, LONG lLevel)
+{
+    oJson.Key(pszKey);
+    if (lLevel >= 0)
+        oJson.Number(static_cast<long long>(lLevel));
+    else
+        oJson.String(Level(lLevel));
+}
+
+std::string DescribeJson(const DeviceStatusRecord& o, const StatusReader::Answers& oAnswers,
+                         const Unasked& oUnasked, const std::string& sPrinter)
+{
+    JsonWriter oJson;
+    oJson.BeginObject()
+        .Member("command", "status")
+        .Member("printer", sPrinter)
+        .Member("unanswered", Unanswered(oAnswers, oUnasked))
+        .Member("location", Text(o.sPrinterLocation))
+        .Key("alerts")
+        .BeginArray();
+    for (const _AlertInfo& oAlert : o.voAlerts)
+        oJson.BeginObject()
+            .Member("severity", Keyword(oAlert.dwSeverity))
+            .Member("text", Text(oAlert.sText))
+            .Member("location", Text(oAlert.sLocation))
+            .EndObject();
+    oJson.EndArray().Key("toner");
+    if (!oUnasked.sToner.empty())
+        oJson.BeginObject().Member("notAsked", oUnasked.sToner).EndObject();
+    else if (!oAnswers.fToner)
+        oJson.BeginObject().Member("noAnswer", true).EndObject();
+    else
+    {
+        oJson.BeginObject();
+        JsonLevel(oJson, "black", o.lBlackLevel);
+        JsonLevel(oJson, "cyan", o.lCyanLevel);
+        JsonLevel(oJson, "magenta", o.lMagentaLevel);
+        JsonLevel(oJson, "yellow", o.lYellowLevel);
+        oJson.EndObject();
+    }
+    oJson.Key("trays").BeginArray();
+    for (const _TrayState& oTray : o.voTrays)
+    {
+        oJson.BeginObject()
+            .Member("tray", Keyword(oTray.dwTray))
+            .Member("status", Keyword(oTray.dwTrayStatus));
+        JsonLevel(oJson, "level", oTray.lLevel);
+        oJson.Member("mediaType", Keyword(oTray.dwMediaType))
+            .Member("mediaText", Text(oTray.sMediaText))
+            .EndObject();
+    }
+    oJson.EndArray().EndObject();
+    return oJson.Text() + "\n";
 }
 
 }  // namespace
 
-int CommandStatus(const Options&, const std::vector<std::string>& vsArguments)
+int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     std::string sPrinter = kSamplePrinter;
     bool bWatch = false;
@@ -80,7 +235,7 @@ int CommandStatus(const Options&, const std::vector<std::string>& vsArguments)
         else if (!s.empty() && s[0] != '-')
             sPrinter = s;
         else
-            return kExitUsage;
+            return ReportUsageError("status", "\"" + s + "\": expected status [PRINTER] [--watch]");
     }
     HANDLE hPrinter = OpenNamedPrinter(sPrinter);
     if (hPrinter == nullptr)
@@ -91,10 +246,16 @@ int CommandStatus(const Options&, const std::vector<std::string>& vsArguments)
         oPrinter.GetPrinterPort(hPrinter, sPort);
     }
     int iResult = kExitSuccess;
+    if (const int iUnreachable = ReportIfUnreachable("status", sPort); iUnreachable != kExitDone)
+    {
+        platform::ClosePrinter(hPrinter);
+        return iUnreachable;
+    }
     {
         // The printer's model names its product data, whose toner type says
         // which supplies to ask for.
         ProductData oProduct(hPrinter, CVString(), ProductData::PrinterModelId, CVString());
+        const Unasked oUnasked = WhatProductDataKeepsFromBeingAsked(oProduct);
         StatusReader oReader;
         // Started without a download of its own: each poll below is one.
         oReader.Initialize(TERMINATION_MODE_CACHE_ONLY, sPort, &oProduct, false);
@@ -103,11 +264,13 @@ int CommandStatus(const Options&, const std::vector<std::string>& vsArguments)
         std::string sLast;
         do
         {
-            const bool bAnswered = oReader.Poll();
-            const std::string sNow = Describe(oReader.GetRecord(), bAnswered);
+            const StatusReader::Answers oAnswers = oReader.Poll();
+            const std::string sNow =
+                oOptions.fJson ? DescribeJson(oReader.GetRecord(), oAnswers, oUnasked, sPrinter)
+                               : Describe(oReader.GetRecord(), oAnswers, oUnasked);
             if (sNow != sLast)
             {
-                std::printf("%s%s", sLast.empty() ? "" : "\n", sNow.c_str());
+                std::printf("%s%s", sLast.empty() || oOptions.fJson ? "" : "\n", sNow.c_str());
                 std::fflush(stdout);
                 sLast = sNow;
             }

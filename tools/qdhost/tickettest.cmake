@@ -5,7 +5,7 @@
 #   round-trip  the document read by xmllint, then read back into the model:
 #               the settings listed are the model's, and changed values in a
 #               ticket come through;
-#   damaged     damaged and missing ticket files: exit status 7 and the reason
+#   damaged     damaged and missing ticket files: exit status 6 and the reason
 #               on standard error;
 #   usage       argument forms that are not the command's: exit status 2.
 cmake_minimum_required(VERSION 3.25)
@@ -232,8 +232,8 @@ elseif(CASE STREQUAL "damaged")
     list(GET lCase 0 sFile)
     list(GET lCase 1 sReason)
     run_host(iExit sOut sErr ticket --import ${ROOT}/${sFile})
-    if(NOT iExit STREQUAL "7")
-      message(FATAL_ERROR "${sFile}: exit status '${iExit}', expected 7:\n${sOut}\n${sErr}")
+    if(NOT iExit STREQUAL "6")
+      message(FATAL_ERROR "${sFile}: exit status '${iExit}', expected 6:\n${sOut}\n${sErr}")
     endif()
     string(FIND "${sErr}" "qdhost: ticket --import ${ROOT}/${sFile}: ${sReason}" iAt)
     if(iAt EQUAL -1)
@@ -253,8 +253,8 @@ elseif(CASE STREQUAL "usage")
       "ticket;--xml"
       "ticket;pretty")
     run_host(iExit sOut sErr ${sArguments})
-    if(NOT iExit STREQUAL "2" OR NOT sErr MATCHES "^usage: qdhost ")
-      message(FATAL_ERROR "${sArguments}: exit status '${iExit}', expected 2 and the usage:\n${sErr}")
+    if(NOT iExit STREQUAL "2" OR NOT sErr MATCHES "^qdhost: ticket: [^\n]*expected ticket [^\n]*\n$")
+      message(FATAL_ERROR "${sArguments}: exit status '${iExit}', expected 2 and one line of usage:\n${sErr}")
     endif()
   endforeach()
 

@@ -46,7 +46,7 @@ expect_in("${sAgain}" "vdrv-watermark-drawmode = foreground ")
 # The store's names are only shown: neither a name nor an id the store lacks
 # is a value of the feature.
 foreach(sGiven "CONFIDENTIAL" "99")
-  run_settings(5 sRefused set vdrv-watermark=${sGiven})
+  run_settings(4 sRefused set vdrv-watermark=${sGiven})
   expect_in("${sRefused}" "set vdrv-watermark: 0x8058000B")
 endforeach()
 

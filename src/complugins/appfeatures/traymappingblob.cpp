@@ -24,11 +24,12 @@ void WriteText(BYTE* pb, const CVString& s, DWORD cchField)
         WriteU16(pb + 2 * i, s.GetView()[i]);
 }
 
-/// The text of a field, up to its first zero unit.
+/// The text of a field, up to its first zero unit and at most `cchField` - 1
+/// units: the last unit is the terminator's, whatever the field holds there.
 CVString ReadText(const BYTE* pb, DWORD cchField)
 {
     std::u16string s;
-    for (DWORD i = 0; i < cchField; ++i)
+    for (DWORD i = 0; i + 1 < cchField; ++i)
     {
         const char16_t c = ReadU16(pb + std::size_t{2} * i);
         if (c == 0)

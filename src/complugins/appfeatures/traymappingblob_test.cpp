@@ -64,6 +64,31 @@ TEST(TrayMappingBlobTest, ARoundTripKeepsEntriesAndCutsTexts)
     EXPECT_EQ(oExpanded, oBlob);
 }
 
+TEST(TrayMappingBlobTest, FieldsWithoutATerminatorKeepTheirLimits)
+{
+    // Every unit of the text, keyword and name fields is 'x': what is read
+    // back is as long as what a writer keeps, never the whole field.
+    ByteBuffer oBlob = TrayMappingBlob::Build(CVString(), {{258, CVString(), CVString()}});
+    const auto Fill = [&](std::size_t iAt, DWORD cch)
+    {
+        for (DWORD i = 0; i < cch; ++i)
+            PrivateDevmodeBlock::WriteU16(oBlob.data() + iAt + std::size_t{2} * i, u'x');
+    };
+    Fill(8, TrayMappingBlob::s_cchText);
+    Fill(524 + 2, TrayMappingBlob::s_cchKeyword);
+    Fill(524 + 130, TrayMappingBlob::s_cchName);
+    WriteU32(oBlob.data(), TrayMappingBlob::ComputeCrc(oBlob));
+
+    CVString sText;
+    std::vector<TrayMappingEntry> vo;
+    ASSERT_EQ(TrayMappingBlob::Parse(oBlob, ReadU32(oBlob.data()), sText, vo),
+              TrayMappingBlob::PARSE_OK);
+    ASSERT_EQ(vo.size(), 1u);
+    EXPECT_EQ(sText.GetLength(), 255);
+    EXPECT_EQ(vo[0].sTrayKeyword.GetLength(), 63);
+    EXPECT_EQ(vo[0].sName.GetLength(), 23);
+}
+
 TEST(TrayMappingBlobTest, FaultyBlobsAreRefusedAndChangeNothing)
 {
     const ByteBuffer oGood = TrayMappingBlob::Build(CVString(u"kept"), ThreeEntries());

@@ -161,11 +161,15 @@ void VDevmode::Decode()
     const BYTE* pbBlock = m_poOemDevmode->abBlock;
     if (!Block::HasVerifiedEntries(pbBlock))
         return;
-    const std::uint32_t uiCrc = Block::ReadU32(pbBlock + Block::kCrcOffset);
+    // The caches are found by the block's bytes, not by its CRC alone: a
+    // CRC can be forged, and one thread serves the DEVMODEs of many users.
+    const GlobalCaches::VDevmodeBlockKey oKey = m_fUsePerThreadCaches
+                                                    ? GlobalCaches::MakeVDevmodeBlockKey(pbBlock)
+                                                    : GlobalCaches::VDevmodeBlockKey();
     if (m_fUsePerThreadCaches)
     {
         if (const GlobalCaches::PropertyBagList* pvCached =
-                GlobalCaches::CheckVDevmodePropertyBagCache(uiCrc))
+                GlobalCaches::CheckVDevmodePropertyBagCache(oKey))
         {
             for (const auto& poEntry : *pvCached)
                 m_oBag.emplace(poEntry->first, poEntry->second);
@@ -194,7 +198,7 @@ void VDevmode::Decode()
         vList.reserve(m_oBag.size());
         for (const auto& [wId, poValue] : m_oBag)
             vList.emplace_back(new GlobalCaches::PropertyBagEntry(wId, poValue));
-        GlobalCaches::AddVDevmodePropertyBagCacheEntry(uiCrc, vList);
+        GlobalCaches::AddVDevmodePropertyBagCacheEntry(oKey, vList);
     }
 }
 
@@ -376,8 +380,8 @@ AttributeBytesIndexedList& VDevmode::GetAttributeBytesIndexedListRef(
     m_iListNameSpace = -1;
     if (m_poOemDevmode == nullptr)
         return *m_poList;
-    // The bag is decoded first, so that the CRC that keys the caches is one
-    // that matches its block.
+    // The bag is decoded first, so that the block that keys the caches is one
+    // whose CRC matches its bytes.
     Decode();
     if (m_fChanged)
     {
@@ -387,9 +391,11 @@ AttributeBytesIndexedList& VDevmode::GetAttributeBytesIndexedListRef(
     const auto itState = m_oBag.find(Block::kPersistedAttributes);
     if (itState == m_oBag.end())
         return *m_poList;
-    const std::uint32_t uiCrc = Block::ReadU32(m_poOemDevmode->abBlock + Block::kCrcOffset);
+    const GlobalCaches::VDevmodeBlockKey oKey =
+        m_fUsePerThreadCaches ? GlobalCaches::MakeVDevmodeBlockKey(m_poOemDevmode->abBlock)
+                              : GlobalCaches::VDevmodeBlockKey();
     if (m_fUsePerThreadCaches &&
-        GlobalCaches::CheckVDevmodeAttributeBytesIndexedListCache(oNameSpace, uiCrc, *m_poList))
+        GlobalCaches::CheckVDevmodeAttributeBytesIndexedListCache(oNameSpace, oKey, *m_poList))
     {
         m_iListNameSpace = iNameSpace;
         return *m_poList;
@@ -413,7 +419,7 @@ AttributeBytesIndexedList& VDevmode::GetAttributeBytesIndexedListRef(
             CVString(oNameSpace == PersistentAttributes::GetMsDeviceCapabilitiesNameSpaceId()
                          ? u"VDevmodeDeviceCapsABILCache"
                          : u"VDevmodeDocPropABILCache"),
-            oNameSpace, uiCrc, *m_poList);
+            oNameSpace, oKey, *m_poList);
     return *m_poList;
 }
 

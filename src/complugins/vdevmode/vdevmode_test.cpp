@@ -289,11 +289,92 @@ TEST(VDevmodeTest, ACorruptPayloadThatReusesASeenCrcDecodesToNothing)
     EXPECT_TRUE(oSecond.GetAttributeBytesIndexedListRef().IsEmpty());
 }
 
+namespace
+{
+
+/// Sets the last four bytes of the block so that its payload CRC is
+/// `uiTarget`: CRC-32 is linear, and four bytes at the end of what it covers
+/// choose its value.
+void ForgePayloadCrc(BYTE* pbBlock, std::uint32_t uiTarget)
+{
+    std::uint32_t auTable[256];
+    for (std::uint32_t i = 0; i < 256; ++i)
+    {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        auTable[i] = c;
+    }
+    // Backwards from the wanted register: the table index of each of the
+    // last four steps, read off the register's top byte.
+    std::uint32_t uiRegister = uiTarget ^ 0xFFFFFFFFu;
+    BYTE abIndex[4] = {};
+    for (int iStep = 3; iStep >= 0; --iStep)
+    {
+        const std::uint32_t uiTop = uiRegister >> 24;
+        const auto* puFound =
+            std::find_if(std::begin(auTable), std::end(auTable),
+                         [uiTop](std::uint32_t uiEntry) { return uiEntry >> 24 == uiTop; });
+        abIndex[iStep] = static_cast<BYTE>(puFound - std::begin(auTable));
+        uiRegister = (uiRegister ^ *puFound) << 8;
+    }
+    // Forwards from the register after the bytes before the patch.
+    const std::size_t cbBefore = Block::kBlockSize - 4 - Block::kCrcStart;
+    uiRegister = static_cast<std::uint32_t>(
+                     crc32(0, pbBlock + Block::kCrcStart, static_cast<uInt>(cbBefore))) ^
+                 0xFFFFFFFFu;
+    for (int iStep = 0; iStep < 4; ++iStep)
+    {
+        pbBlock[Block::kBlockSize - 4 + iStep] =
+            static_cast<BYTE>((uiRegister ^ abIndex[iStep]) & 0xFF);
+        uiRegister = (uiRegister >> 8) ^ auTable[abIndex[iStep]];
+    }
+    Block::WriteU32(pbBlock + Block::kCrcOffset, uiTarget);
+}
+
+}  // namespace
+
+TEST(VDevmodeTest, TwoBlocksOfOneCrcEachDecodeAsThemselves)
+{
+    // One thread decodes a user's DEVMODE, then another user's DEVMODE whose
+    // CRC was forged to match: the second must not read the first's entries.
+    ByteBuffer oGood = MakeDevmode();
+    WriteEntries(oGood, {{1, StateWith(100, 8)}, {2, ByteBuffer(CVString(u"good.exe"))}});
+    ByteBuffer oEvil = MakeDevmode();
+    WriteEntries(oEvil, {{1, StateWith(100, 9)}, {2, ByteBuffer(CVString(u"evil.exe"))}});
+    ForgePayloadCrc(BlockOf(oEvil), Block::ReadU32(BlockOf(oGood) + Block::kCrcOffset));
+    ASSERT_EQ(Block::ComputePayloadCrc(BlockOf(oEvil)),
+              Block::ReadU32(BlockOf(oGood) + Block::kCrcOffset));
+    ASSERT_TRUE(Block::HasVerifiedEntries(BlockOf(oEvil)));
+
+    const struct
+    {
+        ByteBuffer* poDevmode;
+        const char16_t* pszApplication;
+        int iValue;
+        const char* pszWhy;
+    } aCases[] = {
+        {&oGood, u"good.exe", 8, "the first user's DEVMODE fills the caches"},
+        {&oEvil, u"evil.exe", 9, "the forged DEVMODE of the same CRC"},
+        {&oGood, u"good.exe", 8, "the first again, after the forged one was cached"},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszWhy);
+        VDevmode oDevmode(AsDevmode(*oCase.poDevmode), Size(*oCase.poDevmode));
+        CVString sApplication;
+        ASSERT_TRUE(oDevmode.GetAttributeString(Block::kApplicationName, sApplication));
+        EXPECT_EQ(sApplication, oCase.pszApplication);
+        EXPECT_EQ(DocumentValue(oDevmode), oCase.iValue);
+    }
+}
+
 TEST(VDevmodeTest, PerThreadCachesShareBuffersWithinAThreadOnly)
 {
     ByteBuffer oDevmode = MakeDevmode();
     WriteEntries(oDevmode, {{1, StateWith(100, 12)}, {2, ByteBuffer(CVString(u"app.exe"))}});
-    const std::uint32_t uiCrc = Block::ReadU32(BlockOf(oDevmode) + 56);
+    const GlobalCaches::VDevmodeBlockKey oKey =
+        GlobalCaches::MakeVDevmodeBlockKey(BlockOf(oDevmode));
     VDevmode oFirst(AsDevmode(oDevmode), Size(oDevmode));
     VDevmode oSecond(AsDevmode(oDevmode), Size(oDevmode));
     ASSERT_NE(oFirst.GetAttributeBytes(2), nullptr);
@@ -301,7 +382,7 @@ TEST(VDevmodeTest, PerThreadCachesShareBuffersWithinAThreadOnly)
     EXPECT_EQ(DocumentValue(oFirst), 12);
     AttributeBytesIndexedList oCached;
     EXPECT_TRUE(GlobalCaches::CheckVDevmodeAttributeBytesIndexedListCache(
-        PersistentAttributes::GetDataModelDocPropNameSpaceId(), uiCrc, oCached));
+        PersistentAttributes::GetDataModelDocPropNameSpaceId(), oKey, oCached));
     EXPECT_EQ(DocumentValue(oSecond), 12);
 
     bool fOtherSawBag = true;
@@ -309,7 +390,7 @@ TEST(VDevmodeTest, PerThreadCachesShareBuffersWithinAThreadOnly)
     std::thread(
         [&]
         {
-            fOtherSawBag = GlobalCaches::CheckVDevmodePropertyBagCache(uiCrc) != nullptr;
+            fOtherSawBag = GlobalCaches::CheckVDevmodePropertyBagCache(oKey) != nullptr;
             VDevmode oOther(AsDevmode(oDevmode), Size(oDevmode));
             fOtherDecoded = oOther.HasAttribute(2) && DocumentValue(oOther) == 12;
         })
@@ -336,6 +417,22 @@ TEST(VDevmodeTest, TheIcmMethodMovesIntoThePublicPart)
     EXPECT_FALSE(oAgain.HasAttribute(19));
     EXPECT_TRUE(oAgain.HasAttribute(11));
     EXPECT_FALSE(oAgain.ApplyIcmMethodAttribute());
+}
+
+TEST(VDevmodeTest, ABlockOverTheWordThatLocatesItIsNoBlock)
+{
+    // The block lies at 24 of the driver-private area, and the WORD at 114
+    // of the area, inside the block, locates it: a write would erase that
+    // WORD and lose the block, so there is no block to write to.
+    ByteBuffer oDevmode = MakeDevmode();
+    Block::WriteU16(oDevmode.data() + kPublicSize + 8, 0);
+    Block::WriteU16(oDevmode.data() + kPublicSize + 114, kBlockAt);
+    const ByteBuffer oBefore = oDevmode;
+    VDevmode oPrivate;
+    oPrivate.AttachToDevmode(AsDevmode(oDevmode), Size(oDevmode), true);
+    EXPECT_EQ(oPrivate.GetOemDevmode(), nullptr);
+    EXPECT_FALSE(oPrivate.SetAttributeDword(Block::kSavedSettingsStamp, 7));
+    EXPECT_EQ(oDevmode, oBefore);
 }
 
 TEST(VDevmodeTest, ADevmodeThatClaimsMoreThanWasReceived)

@@ -49,6 +49,38 @@ DWORD TotalSize(const DEVMODEW* po)
                                             : static_cast<DWORD>(po->dmSize) + po->dmDriverExtra;
 }
 
+/// The DEVMODE's fields through dmDriverExtra.
+constexpr DWORD kSizeFields = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
+
+/// An application's DEVMODE is read only when the bytes handed over hold it
+/// whole: its size fields, a public part no larger than this system's, and
+/// the dmSize + dmDriverExtra bytes it claims.
+void CheckApplicationDevmode(const DEVMODEW* po, DWORD cbReceived)
+{
+    if (po == nullptr)
+        return;
+    if (cbReceived < kSizeFields)
+        QD_THROW(ExceptionInvalidArgument,
+                 CVString::Format(u"a DEVMODE of %u bytes does not hold its own size", cbReceived));
+    if (po->dmSize > kPublicSize)
+        QD_THROW(ExceptionInvalidArgument,
+                 CVString::Format(u"a DEVMODE whose public part of %u bytes is larger than %u",
+                                  static_cast<unsigned>(po->dmSize), kPublicSize));
+    if (TotalSize(po) > cbReceived)
+        QD_THROW(ExceptionInvalidArgument,
+                 CVString::Format(u"a DEVMODE that claims %u bytes of which %u were handed over",
+                                  TotalSize(po), cbReceived));
+}
+
+/// The bytes of the record's DEVMODE that were handed over: the count the
+/// record carries, else the DEVMODE's own claim.
+DWORD ReceivedSize(ULONG cbRecord, const platform::DOCEVENT_CREATEDCPRE& roRecord)
+{
+    if (cbRecord >= sizeof(platform::DOCEVENT_CREATEDCPRE) && roRecord.cbDevmode != 0)
+        return roRecord.cbDevmode;
+    return roRecord.pdm == nullptr ? 0 : std::max(TotalSize(roRecord.pdm), kSizeFields);
+}
+
 /// The public fields of the application's DEVMODE (its first dmSize bytes, at
 /// most the public part) over those of the new one; the new one keeps its
 /// own dmSize and dmDriverExtra, so that its private block stays where it is.
@@ -66,10 +98,12 @@ void CopyPublicFields(DEVMODEW& roTarget, const DEVMODEW& roSource)
 /// application on an XPS-pipeline driver that takes its colour from there,
 /// so that the merge never asks the device for colour.
 void ApplyMonochromeModel(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
-                          DEVMODEW* poApplication)
+                          DEVMODEW* poApplication, DWORD cbApplication)
 {
-    if (poApplication == nullptr || poApplication->dmSize < offsetof(DEVMODEW, dmColor) + 2 ||
-        !roHolder.IsBound() || roHolder.GetWorkFlowType() != kXpsPipelineWorkflow)
+    constexpr DWORD kColorEnd = offsetof(DEVMODEW, dmColor) + sizeof(short);
+    if (poApplication == nullptr || cbApplication < kColorEnd ||
+        poApplication->dmSize < kColorEnd || !roHolder.IsBound() ||
+        roHolder.GetWorkFlowType() != kXpsPipelineWorkflow)
         return;
     ProductData* poProduct = roHolder.GetProductDataObj();
     if (poProduct == nullptr ||
@@ -117,8 +151,9 @@ DEVMODEW* VelkorUI::AllocatePendingDevmode(DWORD cb)
 
 bool VelkorUI::AllocateNewDevmodeConvertAndMergeForDocEvent(
     WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, bool fInformationContext,
-    DEVMODEW* poApplication)
+    DEVMODEW* poApplication, DWORD cbApplication)
 {
+    CheckApplicationDevmode(poApplication, cbApplication);
     // Capability caches that do not answer make the merged DEVMODEs kept
     // for the printer suspect.
     if (GetDriverLoadedContext().IsApplicationOrSplWow64Context())
@@ -210,10 +245,13 @@ int VelkorUI::OnCreateDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDL
         return platform::DOCUMENTEVENT_SUCCESS;
     PrepareHolder(roHolder, hPrinter);
     const bool fInformation = poRecord->bIC != FALSE;
-    ApplyMonochromeModel(roHolder, hPrinter, poRecord->pdm);
+    const DWORD cbApplication = ReceivedSize(cbIn, *poRecord);
+    // A DEVMODE that is refused is not written to either.
+    CheckApplicationDevmode(poRecord->pdm, cbApplication);
+    ApplyMonochromeModel(roHolder, hPrinter, poRecord->pdm, cbApplication);
     DEVMODEW* poNew = nullptr;
     if (AllocateNewDevmodeConvertAndMergeForDocEvent(roHolder, hPrinter, fInformation,
-                                                     poRecord->pdm))
+                                                     poRecord->pdm, cbApplication))
         poNew = m_pendingDevmode;
     else if (m_pendingDevmode != nullptr)
     {
@@ -233,7 +271,6 @@ int VelkorUI::OnCreateDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDL
         }
     }
     (void)hdc;
-    (void)cbIn;
     if (ppoOut != nullptr)
         *ppoOut = poNew;
     else if (poNew != nullptr)
@@ -265,7 +302,9 @@ int VelkorUI::OnResetDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDLE
         return platform::DOCUMENTEVENT_SUCCESS;
     PrepareHolder(roHolder, hPrinter);
     DEVMODEW* poNew = nullptr;
-    if (AllocateNewDevmodeConvertAndMergeForDocEvent(roHolder, hPrinter, false, poApplication))
+    // The print system holds the whole of a DEVMODE it resets a context with.
+    if (AllocateNewDevmodeConvertAndMergeForDocEvent(roHolder, hPrinter, false, poApplication,
+                                                     TotalSize(poApplication)))
         poNew = m_pendingDevmode;
     else if (m_pendingDevmode != nullptr)
     {

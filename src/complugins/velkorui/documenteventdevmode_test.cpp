@@ -1,6 +1,7 @@
 // Tests of the DEVMODE of device-context creation: the application's DEVMODE
 // of a model that prints only in grey turns monochrome on an XPS-pipeline
 // driver that takes its colour from it, and only there.
+#include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/velkorui/velkorui_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
@@ -14,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -178,5 +181,49 @@ TEST_F(CreateDcDevmodeTest, OnlyAGreyModelOnAnXpsPipelineDriverOfPclXlGetsAMonoc
         if (poOut != nullptr)
             m_poPlugin->DocumentEvent(hPrinter, nullptr, platform::DOCUMENTEVENT_CREATEDCPOST,
                                       sizeof(void*), &poOut, 0, nullptr, &iResult);
+    }
+}
+
+TEST_F(CreateDcDevmodeTest, AnApplicationsDevmodeIsReadOnlyWithinTheBytesHandedOver)
+{
+    // A DEVMODE of this driver (its block holds settings), in a buffer of
+    // exactly the bytes the application handed over, whose size fields claim
+    // more: the event refuses it quietly and reads nothing beyond.
+    ByteBuffer oDriver = vdevmodetest::MakeDevmode();
+    vdevmodetest::WriteEntries(oDriver, {{1, vdevmodetest::StateWith(100, 3)}});
+    const struct
+    {
+        std::size_t iField;  ///< offset of the WORD changed, 0 for none
+        WORD wValue;
+        DWORD cbHandedOver;
+        const char* pszWhy;
+    } aCases[] = {
+        {offsetof(DEVMODEW, dmDriverExtra), 0xFFFF, 0, "dmDriverExtra past the bytes"},
+        {offsetof(DEVMODEW, dmSize), 0xFFFF, 0, "dmSize larger than the public part"},
+        {offsetof(DEVMODEW, dmSize), 221, 0, "dmSize one byte larger than the public part"},
+        {0, 0, 3000, "a whole DEVMODE of which 3,000 bytes were handed over"},
+        {0, 0, 60, "fewer bytes than the size fields"},
+    };
+    HANDLE hPrinter = Open(u"Grey");
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszWhy);
+        const DWORD cbHeld =
+            oCase.cbHandedOver != 0 ? oCase.cbHandedOver : static_cast<DWORD>(oDriver.size());
+        std::vector<BYTE> vbHeld(oDriver.begin(), oDriver.begin() + cbHeld);
+        if (oCase.iField != 0)
+            std::memcpy(vbHeld.data() + oCase.iField, &oCase.wValue, sizeof oCase.wValue);
+        const std::vector<BYTE> vbBefore = vbHeld;
+        platform::DOCEVENT_CREATEDCPRE oRecord{
+            nullptr, u"Grey", reinterpret_cast<DEVMODEW*>(vbHeld.data()), FALSE, cbHeld};
+        DEVMODEW* poOut = nullptr;
+        int iResult = -99;
+        EXPECT_EQ(
+            m_poPlugin->DocumentEvent(hPrinter, nullptr, platform::DOCUMENTEVENT_CREATEDCPRE,
+                                      sizeof oRecord, &oRecord, sizeof(void*), &poOut, &iResult),
+            E_FAIL);
+        EXPECT_EQ(iResult, 1);
+        EXPECT_EQ(poOut, nullptr);
+        EXPECT_EQ(vbHeld, vbBefore) << "a refused DEVMODE is not written to";
     }
 }

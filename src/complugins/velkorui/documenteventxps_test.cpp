@@ -241,6 +241,23 @@ TEST_F(XpsDocumentEventTest, OnlyTicketsOverTwoThousandBytesAreConverted)
     EXPECT_EQ(VelkorUI::GetDevmodeFromXpsPrintTicket(oValid.Get(), oOut), S_OK);
     EXPECT_EQ(oOut, oDevmode);
     EXPECT_EQ(VelkorUI::GetDevmodeFromXpsPrintTicket(nullptr, oOut), S_FALSE);
+
+    // The valid one with dmDriverExtra raised by 4,000 and no bytes added:
+    // its block is whole, its size claim is not.
+    ByteBuffer oClaimsMore = oDevmode;
+    reinterpret_cast<DEVMODEW*>(oClaimsMore.data())->dmDriverExtra += 4000;
+    std::string sClaimsMore = sValid;
+    const std::size_t iValue = sClaimsMore.find("PageDevmodeSnapshot");
+    ASSERT_NE(iValue, std::string::npos);
+    const std::size_t iStart = sClaimsMore.find('>', sClaimsMore.find("<psf:Value", iValue)) + 1;
+    const std::size_t iEnd = sClaimsMore.find("</psf:Value>", iStart);
+    sClaimsMore.replace(iStart, iEnd - iStart,
+                        CVString::Base64EncodeBinaryData(oClaimsMore).ToUtf8());
+    Collection oLong;
+    oLong.AddBlob(u"PrintTicket", sClaimsMore.data(), sClaimsMore.size());
+    oOut.assign(3, 1);
+    EXPECT_EQ(VelkorUI::GetDevmodeFromXpsPrintTicket(oLong.Get(), oOut), E_FAIL);
+    EXPECT_TRUE(oOut.empty());
 }
 
 TEST_F(XpsDocumentEventTest, TicketsOfOtherEncodingsThanTheAnsiCodePageAreRead)

@@ -233,11 +233,16 @@ public:
     /// the application's public fields, else the core driver's with the
     /// application's merged in; then the data model's feature manager made
     /// from it. It is `m_pendingDevmode` until handed out. False when the
-    /// data model refused it. Throws `ExceptionInvalidArgument` for a size
-    /// below the public part and `ExceptionOutOfMemory`.
+    /// data model refused it. `cbApplication` is the number of bytes of the
+    /// application's DEVMODE that were handed over: nothing beyond them is
+    /// read. Throws `ExceptionInvalidArgument` for a size below the public
+    /// part, and for an application's DEVMODE whose bytes do not hold its
+    /// size fields, whose dmSize is larger than the public part or whose
+    /// dmSize + dmDriverExtra is more than the bytes handed over; and
+    /// `ExceptionOutOfMemory`.
     bool AllocateNewDevmodeConvertAndMergeForDocEvent(WorkflowObjectWithReusableDataModel& roHolder,
                                                       HANDLE hPrinter, bool fInformationContext,
-                                                      DEVMODEW* poApplication);
+                                                      DEVMODEW* poApplication, DWORD cbApplication);
     /// Adds the sheets an eco job saved to the user's count; true when a
     /// count was stored. In the spooler the counts of every user are kept in
     /// "VlkVerdamo.ini" of the driver data's "Verdamo" folder (section: the

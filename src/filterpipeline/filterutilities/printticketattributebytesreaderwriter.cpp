@@ -92,7 +92,8 @@ AttributeBytesIndexedList& PrintTicketAttributeBytesReaderWriter::GetAttributeBy
         return *m_poList;
 
     if (!m_bBypassCache)
-        GlobalCaches::CheckVDevmodeAttributeBytesIndexedListCache(oNameSpace, uiCrc, *m_poList);
+        GlobalCaches::CheckVDevmodeAttributeBytesIndexedListCache(
+            oNameSpace, GlobalCaches::MakeVDevmodeBlockKey(pbBlock), *m_poList);
 
     if (m_poList->IsEmpty())
     {

@@ -305,11 +305,11 @@ TEST(PrintTicketAttributeBytesReaderWriterTest, AListFromTheCacheIsNotCommitted)
     // no other test's block.
     const ByteBuffer oDevmode = MakeDevmode(UsualRecords(StateWith(77)));
     ByteBuffer oBlock(oDevmode.data() + kPublic + kBlockAt, 5956);
-    const std::uint32_t uiCrc = BlockCrc(oBlock.data());
     AttributeBytesIndexedList oCached;
     oCached.ImportFromRawList(ListOf(100, 42));
     GlobalCaches::AddVDevmodeAttributeBytesIndexedListCacheEntry(
-        u"test", PersistentAttributes::GetDataModelDocPropNameSpaceId(), uiCrc, oCached);
+        u"test", PersistentAttributes::GetDataModelDocPropNameSpaceId(),
+        GlobalCaches::MakeVDevmodeBlockKey(oBlock.data()), oCached);
 
     PrintTicketXmlDocument oTicket(Load(Ticket("", "vk")));
     oTicket.AddOrReplacePageDevmodeSnapshotInPrintTicket(

@@ -237,6 +237,21 @@ TEST(PrintTicketManagerTest, DevmodeFromATicketText)
     oTicket.get_xml(&sText);
     EXPECT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(sText, oDevmode), S_OK);
     EXPECT_EQ(oDevmode, oWritten);
+
+    // The same snapshot whose dmDriverExtra claims 4,000 bytes more than it
+    // carries, the block still whole in its bytes.
+    ByteBuffer oClaimsMore = oWritten;
+    reinterpret_cast<DEVMODEW*>(oClaimsMore.data())->dmDriverExtra += 4000;
+    EXPECT_EQ(
+        PrintTicketManager::GetDevmodeFromPrintTicketString(
+            CVString::FromUtf8(Ticket("<psf:ParameterInit name=\"vk:PageDevmodeSnapshot\">"
+                                      "<psf:Value>" +
+                                          CVString::Base64EncodeBinaryData(oClaimsMore).ToUtf8() +
+                                          "</psf:Value></psf:ParameterInit>",
+                                      "vk")),
+            oDevmode),
+        E_FAIL);
+    EXPECT_TRUE(oDevmode.empty());
 }
 
 TEST(PrintTicketManagerTest, DevmodeFromTheBytesOfATicketInTheirOwnEncoding)

@@ -8,6 +8,7 @@
 #include "utilities/utilitiesdll/number.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -489,6 +490,26 @@ void PrintTicketXmlDocument::GetPageDevmodeSnapshotFromPrintTicket(ByteBuffer& o
     oDevmode.resize(static_cast<std::size_t>(std::max(iCapacity, 0)));
 }
 
+namespace
+{
+
+/// Whether the snapshot's bytes hold the DEVMODE's size fields and every
+/// byte they claim (dmSize + dmDriverExtra): the bytes written back from it
+/// are the claimed ones.
+bool HoldsItsOwnSize(const ByteBuffer& oDevmode)
+{
+    constexpr std::size_t kSizeFields = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
+    if (oDevmode.size() < kSizeFields)
+        return false;
+    WORD wSize = 0;
+    WORD wExtra = 0;
+    std::memcpy(&wSize, oDevmode.data() + offsetof(DEVMODEW, dmSize), sizeof wSize);
+    std::memcpy(&wExtra, oDevmode.data() + offsetof(DEVMODEW, dmDriverExtra), sizeof wExtra);
+    return std::size_t{wSize} + wExtra <= oDevmode.size();
+}
+
+}  // namespace
+
 HRESULT PrintTicketXmlDocument::GetDevmodeFromPrintTicket(ByteBuffer& oDevmode)
 {
     HRESULT hr = S_OK;
@@ -504,7 +525,8 @@ HRESULT PrintTicketXmlDocument::GetDevmodeFromPrintTicket(ByteBuffer& oDevmode)
     {
         if (oDevmode.empty())
             hr = S_FALSE;
-        else if (!PrintTicketAttributeBytesReaderWriter::IsAcceptableDevmode(oDevmode.data(),
+        else if (!HoldsItsOwnSize(oDevmode) ||
+                 !PrintTicketAttributeBytesReaderWriter::IsAcceptableDevmode(oDevmode.data(),
                                                                              oDevmode.size()))
             hr = E_FAIL;
     }

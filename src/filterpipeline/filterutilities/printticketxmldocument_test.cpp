@@ -330,6 +330,10 @@ TEST(PrintTicketXmlDocumentTest, DevmodeAcceptanceTest)
     ByteBuffer oShort = MakeDevmode();
     oShort.resize(oShort.size() - 1);
     ByteBuffer oTiny(40, 0x11);
+    // The block lies whole in the bytes, but dmDriverExtra claims 4,000
+    // bytes more than were carried.
+    ByteBuffer oClaimsMore = MakeDevmode();
+    reinterpret_cast<DEVMODEW*>(oClaimsMore.data())->dmDriverExtra += 4000;
     static const struct
     {
         const char* pszCase;
@@ -342,6 +346,7 @@ TEST(PrintTicketXmlDocumentTest, DevmodeAcceptanceTest)
         {"driver extra too small for the block", MakeDevmode(1, 5900, 116), E_FAIL},
         {"fewer bytes than dmSize + dmDriverExtra", oShort, E_FAIL},
         {"fewer bytes than the public fields", oTiny, E_FAIL},
+        {"dmDriverExtra past the bytes, the block whole", oClaimsMore, E_FAIL},
     };
     for (const auto& oCase : s_aCases)
     {

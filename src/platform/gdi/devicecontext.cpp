@@ -295,11 +295,29 @@ HDC CreateContextWithFacts(const DeviceFacts& oFacts)
 namespace
 {
 
-/// The facts of a printer's context for the DEVMODE.
-DeviceFacts FactsOf(const DEVMODEW* pDevMode)
+/// The DEVMODE's fields through dmDriverExtra.
+constexpr DWORD s_cbSizeFields = offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD);
+/// The DEVMODE's fields that make a context's facts, through dmYResolution.
+constexpr DWORD s_cbFactFields = offsetof(DEVMODEW, dmYResolution) + sizeof(short);
+
+/// The bytes of the DEVMODE that may be read: its dmSize + dmDriverExtra, and
+/// never more than the `cbReceived` bytes its caller holds (0: not known,
+/// the DEVMODE's own claim). 0 when none may be.
+DWORD ReadableSize(const DEVMODEW* pDevMode, DWORD cbReceived)
+{
+    if (pDevMode == nullptr || (cbReceived != 0 && cbReceived < s_cbSizeFields) ||
+        pDevMode->dmSize == 0)
+        return 0;
+    const DWORD cbClaimed = static_cast<DWORD>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
+    return cbReceived == 0 ? cbClaimed : std::min(cbClaimed, cbReceived);
+}
+
+/// The facts of a printer's context for the DEVMODE; those of no DEVMODE when
+/// its readable bytes (see ReadableSize) end before the fields they come from.
+DeviceFacts FactsOf(const DEVMODEW* pDevMode, DWORD cbReceived = 0)
 {
     DeviceFacts oFacts;
-    if (pDevMode != nullptr)
+    if (ReadableSize(pDevMode, cbReceived) >= s_cbFactFields)
     {
         const int iDpi = std::max<int>(pDevMode->dmPrintQuality, pDevMode->dmYResolution);
         if (iDpi > 0)
@@ -323,12 +341,14 @@ DeviceFacts FactsOf(const DEVMODEW* pDevMode)
     return oFacts;
 }
 
-std::vector<BYTE> DevmodeBytes(const DEVMODEW* pDevMode)
+/// A copy of the DEVMODE's readable bytes (see ReadableSize).
+std::vector<BYTE> DevmodeBytes(const DEVMODEW* pDevMode, DWORD cbReceived = 0)
 {
-    if (pDevMode == nullptr || pDevMode->dmSize == 0)
+    const DWORD cb = ReadableSize(pDevMode, cbReceived);
+    if (cb == 0)
         return {};
     const auto* pb = reinterpret_cast<const BYTE*>(pDevMode);
-    return std::vector<BYTE>(pb, pb + pDevMode->dmSize + pDevMode->dmDriverExtra);
+    return std::vector<BYTE>(pb, pb + cb);
 }
 
 // Events that hand a DEVMODE or a DOCINFO over pass the address of a pointer
@@ -366,8 +386,10 @@ void QueryFilter(Context& ro)
         ro.setEvents.insert(static_cast<int>(poFilter->aDocEventCall[i]));
 }
 
+/// `cbDevMode`: the bytes of the application's DEVMODE its caller holds, 0
+/// when not known.
 HDC MakePrinterContext(const WCHAR* pszDriver, const WCHAR* pszDevice, const DEVMODEW* pDevMode,
-                       bool fInformation)
+                       DWORD cbDevMode, bool fInformation)
 {
     if (pszDevice == nullptr || *pszDevice == 0)
         return nullptr;
@@ -387,7 +409,7 @@ HDC MakePrinterContext(const WCHAR* pszDriver, const WCHAR* pszDevice, const DEV
     {
         QueryFilter(oEvents);
         DOCEVENT_CREATEDCPRE oPre{pszDriver, pszDevice, const_cast<DEVMODEW*>(pDevMode),
-                                  fInformation ? TRUE : FALSE};
+                                  fInformation ? TRUE : FALSE, cbDevMode};
         if (SendEvent(oEvents, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof oPre, &oPre, s_cbPointer,
                       &pDriverDevmode) == DOCUMENTEVENT_FAILURE)
         {
@@ -395,16 +417,19 @@ HDC MakePrinterContext(const WCHAR* pszDriver, const WCHAR* pszDevice, const DEV
             return nullptr;
         }
     }
+    // The driver's DEVMODE is its own whole; the application's is read only
+    // within the bytes it handed over.
     const DEVMODEW* pUsed = pDriverDevmode != nullptr ? pDriverDevmode : pDevMode;
+    const DWORD cbUsed = pDriverDevmode != nullptr ? 0 : cbDevMode;
     IEscapeResponder* poResponder = ResponderOfDriver(pszDriver, pszDevice);
-    HDC hdc = NewContext(FactsOf(pUsed), pszDevice, poResponder);
+    HDC hdc = NewContext(FactsOf(pUsed, cbUsed), pszDevice, poResponder);
     Context& ro = *static_cast<Context*>(hdc);
     ro.hEventPrinter = oEvents.hEventPrinter;
     ro.fnEvent = oEvents.fnEvent;
     ro.setEvents = std::move(oEvents.setEvents);
     ro.fAllEvents = oEvents.fAllEvents;
     ro.fInformation = fInformation;
-    ro.vbDevmode = DevmodeBytes(pUsed);
+    ro.vbDevmode = DevmodeBytes(pUsed, cbUsed);
     if (poResponder != nullptr)
         poResponder->OnCreateContext(hdc, pUsed);
     // The driver's DEVMODE was copied above: at CREATEDCPOST the driver may
@@ -418,13 +443,36 @@ HDC MakePrinterContext(const WCHAR* pszDriver, const WCHAR* pszDevice, const DEV
 HDC CreateDCW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR*,
               const DEVMODEW* pDevMode)
 {
-    return MakePrinterContext(pszDriver, pszDevice, pDevMode, false);
+    return MakePrinterContext(pszDriver, pszDevice, pDevMode, 0, false);
+}
+
+HDC CreateDCW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR*,
+              const DEVMODEW* pDevMode, DWORD cbDevMode)
+{
+    return MakePrinterContext(pszDriver, pszDevice, pDevMode, pDevMode == nullptr ? 0 : cbDevMode,
+                              false);
 }
 
 HDC CreateICW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR*,
               const DEVMODEW* pDevMode)
 {
-    return MakePrinterContext(pszDriver, pszDevice, pDevMode, true);
+    return MakePrinterContext(pszDriver, pszDevice, pDevMode, 0, true);
+}
+
+HDC CreateICW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR*,
+              const DEVMODEW* pDevMode, DWORD cbDevMode)
+{
+    return MakePrinterContext(pszDriver, pszDevice, pDevMode, pDevMode == nullptr ? 0 : cbDevMode,
+                              true);
+}
+
+HDC ResetDCW(HDC hdc, const DEVMODEW* pDevMode, DWORD cbDevMode)
+{
+    if (pDevMode != nullptr &&
+        (cbDevMode < s_cbSizeFields ||
+         static_cast<DWORD>(pDevMode->dmSize) + pDevMode->dmDriverExtra > cbDevMode))
+        return nullptr;
+    return ResetDCW(hdc, pDevMode);
 }
 
 HDC ResetDCW(HDC hdc, const DEVMODEW* pDevMode)

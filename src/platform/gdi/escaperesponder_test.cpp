@@ -197,3 +197,38 @@ TEST_F(EscapeResponderTest, AResetGivesTheContextTheFactsOfTheNewDevmode)
     EXPECT_EQ(platform::ResetDCW(nullptr, &oDevmode), nullptr);
     platform::DeleteDC(hdc);
 }
+
+TEST_F(EscapeResponderTest, ADevmodeIsReadOnlyWithinTheBytesItsCallerHolds)
+{
+    // A DEVMODE whose dmDriverExtra claims far more than its caller holds,
+    // in a buffer of exactly the bytes held.
+    const std::size_t cbHeld = sizeof(DEVMODEW) + 16;
+    std::vector<BYTE> vbHeld(cbHeld, 0);
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(vbHeld.data());
+    poDevmode->dmSize = sizeof(DEVMODEW);
+    poDevmode->dmDriverExtra = 0xFFFF;
+    poDevmode->dmPrintQuality = 300;
+    HDC hdc =
+        platform::CreateDCW(nullptr, u"Routed", nullptr, poDevmode, static_cast<DWORD>(cbHeld));
+    ASSERT_NE(hdc, nullptr);
+    EXPECT_EQ(platform::GetContextDevmode(hdc).size(), cbHeld);
+    EXPECT_EQ(platform::GetDeviceCaps(hdc, platform::LOGPIXELSX), 300);
+
+    // A reset with such a DEVMODE is refused and changes nothing; one the
+    // bytes hold whole is taken.
+    poDevmode->dmPrintQuality = 1200;
+    EXPECT_EQ(platform::ResetDCW(hdc, poDevmode, static_cast<DWORD>(cbHeld)), nullptr);
+    EXPECT_EQ(platform::ResetDCW(hdc, poDevmode, 40), nullptr) << "no size fields";
+    EXPECT_EQ(platform::GetDeviceCaps(hdc, platform::LOGPIXELSX), 300);
+    poDevmode->dmDriverExtra = 16;
+    EXPECT_EQ(platform::ResetDCW(hdc, poDevmode, static_cast<DWORD>(cbHeld)), hdc);
+    EXPECT_EQ(platform::GetDeviceCaps(hdc, platform::LOGPIXELSX), 1200);
+    platform::DeleteDC(hdc);
+
+    // Fewer bytes than the fields of the facts: the facts of no DEVMODE.
+    HDC hdcShort = platform::CreateDCW(nullptr, u"Routed", nullptr, poDevmode, 80);
+    ASSERT_NE(hdcShort, nullptr);
+    EXPECT_EQ(platform::GetContextDevmode(hdcShort).size(), 80u);
+    EXPECT_NE(platform::GetDeviceCaps(hdcShort, platform::LOGPIXELSX), 1200);
+    platform::DeleteDC(hdcShort);
+}

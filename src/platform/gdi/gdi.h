@@ -98,7 +98,9 @@ class IEscapeResponder
 {
 public:
     virtual ~IEscapeResponder() = default;
-    /// A context was made with this DEVMODE (null when none was given).
+    /// A context was made with this DEVMODE (null when none was given). An
+    /// application's DEVMODE may claim more bytes than it holds: the bytes
+    /// to read are the context's copy, `GetContextDevmode`.
     virtual void OnCreateContext(HDC hdc, const DEVMODEW* pDevMode) = 0;
     /// A document started on the context as job `dwJobId`; `pszOutput` is the
     /// file the document's output goes to (null: the printer's).
@@ -129,10 +131,18 @@ QDPLATFORM_API void SetEscapeResponder(std::u16string_view sDriverName,
 /// installed for that driver serves the context.
 QDPLATFORM_API HDC CreateDCW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR* pszOutput,
                              const DEVMODEW* pDevMode);
+/// As CreateDCW for a DEVMODE of which the caller holds `cbDevMode` bytes:
+/// nothing beyond them is read, and the driver is told their number at
+/// CREATEDCPRE. The form without it reads the DEVMODE's own dmSize +
+/// dmDriverExtra.
+QDPLATFORM_API HDC CreateDCW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR* pszOutput,
+                             const DEVMODEW* pDevMode, DWORD cbDevMode);
 /// As CreateDCW, for an information context: the driver is told so, and no
 /// document can be started on it.
 QDPLATFORM_API HDC CreateICW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR* pszOutput,
                              const DEVMODEW* pDevMode);
+QDPLATFORM_API HDC CreateICW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR* pszOutput,
+                             const DEVMODEW* pDevMode, DWORD cbDevMode);
 /// Makes a context with the given facts (screens, previews and tests).
 QDPLATFORM_API HDC CreateContextWithFacts(const DeviceFacts& oFacts);
 QDPLATFORM_API bool DeleteDC(HDC hdc);
@@ -162,6 +172,10 @@ QDPLATFORM_API int AbortDoc(HDC hdc);
 /// Gives the context a new DEVMODE between pages (its facts follow it); the
 /// context, or null when the context is unknown or the driver refused.
 QDPLATFORM_API HDC ResetDCW(HDC hdc, const DEVMODEW* pDevMode);
+/// As ResetDCW for a DEVMODE of which the caller holds `cbDevMode` bytes; a
+/// DEVMODE whose bytes do not hold its size fields or its dmSize +
+/// dmDriverExtra is refused (null) before the driver sees it.
+QDPLATFORM_API HDC ResetDCW(HDC hdc, const DEVMODEW* pDevMode, DWORD cbDevMode);
 /// The DEVMODE the context works with (the driver's answer to its creation
 /// or reset, else the caller's); empty when it has none.
 QDPLATFORM_API std::vector<BYTE> GetContextDevmode(HDC hdc);

@@ -226,14 +226,18 @@ struct DOCEVENT_FILTER
 
 /// The input of CREATEDCPRE: the context's driver and device names, the
 /// application's DEVMODE (or null) and whether an information context is
-/// made. The output is a DEVMODE pointer to set (null keeps the
-/// application's).
+/// made, then the number of bytes of that DEVMODE the application handed
+/// over (0 when it is not known: a reader then has only the DEVMODE's own
+/// dmSize + dmDriverExtra). A record given with an input size smaller than
+/// the whole record has no byte count. The output is a DEVMODE pointer to
+/// set (null keeps the application's).
 struct DOCEVENT_CREATEDCPRE
 {
     const WCHAR* pszDriver;
     const WCHAR* pszDevice;
     DEVMODEW* pdm;
     BOOL bIC;
+    DWORD cbDevmode = 0;
 };
 
 /// The typed values of the XPS path's property collections.

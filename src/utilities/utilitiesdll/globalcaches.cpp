@@ -1,6 +1,7 @@
 // GlobalCaches: the per-thread caches of the calling thread.
 #include "utilities/utilitiesdll/globalcaches.h"
 
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
 namespace GlobalCaches
@@ -34,29 +35,38 @@ PCLHalftonesCache& HalftonesCache()
 
 }  // namespace
 
-const PropertyBagList* CheckVDevmodePropertyBagCache(std::uint32_t uiKey)
+VDevmodeBlockKey MakeVDevmodeBlockKey(const BYTE* pbBlock)
 {
-    return PropertyBagCache().CheckCache(uiKey);
+    namespace Block = PrivateDevmodeBlock;
+    const std::size_t cbUsed = Block::GetStoredUsedSize(pbBlock);
+    return VDevmodeBlockKey(
+        Block::ReadU32(pbBlock + Block::kCrcOffset),
+        ByteBuffer(pbBlock + Block::kCrcStart, static_cast<DWORD>(cbUsed - Block::kCrcStart)));
 }
 
-void AddVDevmodePropertyBagCacheEntry(std::uint32_t uiKey, const PropertyBagList& vList)
+const PropertyBagList* CheckVDevmodePropertyBagCache(const VDevmodeBlockKey& oKey)
 {
-    PropertyBagCache().AddCacheEntry(uiKey, vList);
+    return PropertyBagCache().CheckCache(oKey);
+}
+
+void AddVDevmodePropertyBagCacheEntry(const VDevmodeBlockKey& oKey, const PropertyBagList& vList)
+{
+    PropertyBagCache().AddCacheEntry(oKey, vList);
 }
 
 bool CheckVDevmodeAttributeBytesIndexedListCache(const AttributeBytesNameSpacesId& oNameSpace,
-                                                 std::uint32_t uiKey,
+                                                 const VDevmodeBlockKey& oKey,
                                                  AttributeBytesIndexedList& oList)
 {
-    return IndexedListCache().CheckCache(oNameSpace, uiKey, oList);
+    return IndexedListCache().CheckCache(oNameSpace, oKey, oList);
 }
 
 void AddVDevmodeAttributeBytesIndexedListCacheEntry(const CVString& /*sCacheName*/,
                                                     const AttributeBytesNameSpacesId& oNameSpace,
-                                                    std::uint32_t uiKey,
+                                                    const VDevmodeBlockKey& oKey,
                                                     const AttributeBytesIndexedList& oList)
 {
-    IndexedListCache().AddCacheEntry(oNameSpace, uiKey, oList);
+    IndexedListCache().AddCacheEntry(oNameSpace, oKey, oList);
 }
 
 bool CheckDeviceSettingsManagerAttributeBytesIndexedListCache(std::uint32_t uiKey,

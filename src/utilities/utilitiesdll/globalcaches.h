@@ -36,6 +36,33 @@ inline constexpr std::uint32_t kVDevmodeCacheTrimCount = 8;
 /// One entry of a device-mode property bag: an id and its shared bytes.
 using PropertyBagEntry = std::pair<std::uint16_t, SharedPtr<ByteBuffer>>;
 using PropertyBagList = std::vector<SharedPtr<PropertyBagEntry>>;
+/// The key of a private DEVMODE block's cached decodings: its payload CRC and
+/// the bytes that decoding reads (the entry count and the entries, through
+/// the block's used size). A CRC can be forged with four bytes, so two
+/// blocks share an entry only when those bytes are the same. A key made from
+/// a number alone holds no bytes and meets no block's key.
+struct VDevmodeBlockKey
+{
+    VDevmodeBlockKey(std::uint32_t uiCrcIn = 0, ByteBuffer oBytesIn = ByteBuffer())
+        : uiCrc(uiCrcIn), oBytes(std::move(oBytesIn))
+    {
+    }
+    bool operator<(const VDevmodeBlockKey& o) const
+    {
+        if (uiCrc != o.uiCrc)
+            return uiCrc < o.uiCrc;
+        if (oBytes.size() != o.oBytes.size())
+            return oBytes.size() < o.oBytes.size();
+        return oBytes < o.oBytes;
+    }
+
+    std::uint32_t uiCrc;
+    ByteBuffer oBytes;
+};
+
+/// The key of the private block at `pbBlock` (its 5956 bytes readable).
+QDSUPPORT_API VDevmodeBlockKey MakeVDevmodeBlockKey(const BYTE* pbBlock);
+
 /// Halftone or tone-curve bytes with their size.
 using PCLHalftonesEntry = std::pair<SIZE, ByteBuffer>;
 
@@ -48,30 +75,30 @@ struct CVStringByCodeUnits
     }
 };
 
-using VDevmodePropertyBagCache = GenericCache<std::uint32_t, PropertyBagList>;
+using VDevmodePropertyBagCache = GenericCache<VDevmodeBlockKey, PropertyBagList>;
 using VDevmodeAttributeBytesIndexedListCache =
-    MultipleCache<AttributeBytesNameSpacesId, std::uint32_t, AttributeBytesIndexedList>;
+    MultipleCache<AttributeBytesNameSpacesId, VDevmodeBlockKey, AttributeBytesIndexedList>;
 using DeviceSettingsManagerCache = GenericCache<std::uint32_t, AttributeBytesIndexedList>;
 using PCLHalftonesCache = GenericCache<
     CVString, PCLHalftonesEntry,
     std::map<CVString, std::pair<PCLHalftonesEntry, CacheEntryStatsType>, CVStringByCodeUnits>>;
 
-/// The cached list of `uiKey`, valid until that entry is replaced; null on a
+/// The cached list of `oKey`, valid until that entry is replaced; null on a
 /// miss.
-QDSUPPORT_API const PropertyBagList* CheckVDevmodePropertyBagCache(std::uint32_t uiKey);
+QDSUPPORT_API const PropertyBagList* CheckVDevmodePropertyBagCache(const VDevmodeBlockKey& oKey);
 /// Adds or replaces the entry.
-QDSUPPORT_API void AddVDevmodePropertyBagCacheEntry(std::uint32_t uiKey,
+QDSUPPORT_API void AddVDevmodePropertyBagCacheEntry(const VDevmodeBlockKey& oKey,
                                                     const PropertyBagList& vList);
 
 /// On a hit, assigns the list cached for the name space (by its number) and
 /// the key to `oList` (sharing its items) and answers true.
 QDSUPPORT_API bool CheckVDevmodeAttributeBytesIndexedListCache(
-    const AttributeBytesNameSpacesId& oNameSpace, std::uint32_t uiKey,
+    const AttributeBytesNameSpacesId& oNameSpace, const VDevmodeBlockKey& oKey,
     AttributeBytesIndexedList& oList);
 /// Adds or replaces the entry; the name is not used.
 QDSUPPORT_API void AddVDevmodeAttributeBytesIndexedListCacheEntry(
-    const CVString& sCacheName, const AttributeBytesNameSpacesId& oNameSpace, std::uint32_t uiKey,
-    const AttributeBytesIndexedList& oList);
+    const CVString& sCacheName, const AttributeBytesNameSpacesId& oNameSpace,
+    const VDevmodeBlockKey& oKey, const AttributeBytesIndexedList& oList);
 
 QDSUPPORT_API bool CheckDeviceSettingsManagerAttributeBytesIndexedListCache(
     std::uint32_t uiKey, AttributeBytesIndexedList& oList);

@@ -25,7 +25,9 @@ const BYTE* FindInDevmode(const BYTE* pbDevmode, std::size_t cbReceived)
         return nullptr;
     const std::size_t cbSize = ReadU16(pbDevmode + kDmSizeOffset);
     const std::size_t cbExtra = ReadU16(pbDevmode + kDmDriverExtraOffset);
-    if (cbSize < kMinimumDmSize)
+    // A public part of another size than this system's, or a driver-private
+    // area that reaches past the bytes received, is no DEVMODE of this driver.
+    if (cbSize != kMinimumDmSize || cbSize + cbExtra > cbReceived)
         return nullptr;
     const BYTE* pbExtra = pbDevmode + cbSize;
     // The bytes of the driver-private area that were actually received.
@@ -43,6 +45,10 @@ const BYTE* FindInDevmode(const BYTE* pbDevmode, std::size_t cbReceived)
         const std::size_t o = ReadU16(pbExtra + oCandidate.iOffset);
         if (o == 0 || o + 12 >= cbExtra || o + kBlockSize > cbExtra ||
             o + kBlockSize > cbExtraReadable)
+            continue;
+        // A block that holds the WORD locating it would move or lose itself
+        // at its first write.
+        if (o < oCandidate.iOffset + 2 && oCandidate.iOffset < o + kBlockSize)
             continue;
         if (ReadU32(pbExtra + o + kSignatureOffset) == kSignature &&
             ReadU32(pbExtra + o + kBlockSizeOffset) == kBlockSize)

@@ -30,12 +30,14 @@
 // Finding the block in a DEVMODE. The driver-private area starts dmSize bytes
 // after the DEVMODE and is dmDriverExtra bytes long; the block lies at an
 // offset o into that area, read from one of two WORDs of the area:
-//   1. dmSize below 220: no block.
+//   1. dmSize other than 220, or dmSize + dmDriverExtra beyond the bytes
+//      received: no block.
 //   2. First candidate, when dmDriverExtra is at least 117: the WORD at 114.
 //   3. Second candidate, when dmDriverExtra is at least 11: the WORD at 8.
 //   4. A candidate o is taken when o is not 0, o + 12 < dmDriverExtra, the
 //      DWORD at o + 4 is the signature, the DWORD at o is 5956 and
-//      o + 5956 <= dmDriverExtra. The first candidate taken wins.
+//      o + 5956 <= dmDriverExtra, and the block does not overlap the WORD
+//      that holds o. The first candidate taken wins.
 // Nothing beyond min(bytes received, dmSize + dmDriverExtra) is ever read: a
 // candidate or block that reaches past the bytes received is not taken.
 #pragma once

@@ -87,6 +87,16 @@ inline std::vector<FindBlockCase> FindBlockCases()
          kNone},
         {"a driver-private area shorter than offset + 12",
          MakeDevmode(220, 20, 220 + 24 + kBlock, 10, 0, {10}), kNone},
+        {"dmSize 221 has no block", MakeDevmode(221, 24 + kBlock, 221 + 24 + kBlock, 24, 0, {24}),
+         kNone},
+        {"dmSize and dmDriverExtra claim a byte more than received",
+         MakeDevmode(220, 25 + kBlock, 220 + 24 + kBlock, 24, 0, {24}), kNone},
+        {"a block over the WORD at 114 that locates it",
+         MakeDevmode(220, 24 + kBlock, 220 + 24 + kBlock, 0, 24, {24}), kNone},
+        {"a block right after the WORD at 114",
+         MakeDevmode(220, 116 + kBlock, 220 + 116 + kBlock, 0, 116, {116}), At(220, 116)},
+        {"a block over its own WORD at 114 falls back to the offset at 8",
+         MakeDevmode(220, 24 + kBlock, 220 + 24 + kBlock, 24, 24, {24}), At(220, 24)},
     };
 }
 

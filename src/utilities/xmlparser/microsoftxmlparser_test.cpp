@@ -169,6 +169,16 @@ TEST(MicrosoftXmlParserTest, DocumentsThatDoNotLoadRaiseCode2AndEmptyTheDocument
         {"entity that refers to itself", "<!DOCTYPE a [<!ENTITY e '&e;'>]><a>&e;</a>"},
         {"billion laughs", s_pszBillionLaughs},
         {"deeper than the parser's limit", nullptr},
+        // Names the writer could not write, brought in where libxml2 does not
+        // check them as the document's own.
+        {"an attribute named ':' from a DTD default",
+         "<!DOCTYPE r [<!ATTLIST r : CDATA 'v'>]><r/>"},
+        {"an attribute named 'd:' from a DTD default",
+         "<!DOCTYPE r [<!ATTLIST r d: CDATA 'v'>]><r/>"},
+        {"an element named ':' from an entity's text",
+         "<!DOCTYPE r [<!ENTITY e '<:/>'>]><r>&e;</r>"},
+        {"an element named 'd:' from an entity's text",
+         "<!DOCTYPE r [<!ENTITY e '<d:/>'>]><r>&e;</r>"},
     };
     for (const auto& oCase : s_aCases)
     {
@@ -187,6 +197,50 @@ TEST(MicrosoftXmlParserTest, DocumentsThatDoNotLoadRaiseCode2AndEmptyTheDocument
         ASSERT_EQ(ParseCode(oParser, "<previous/>"), 0);
         EXPECT_EQ(ParseCode(oParser, sXml), VpifParseException::ERROR_REPORTED_DURING_PARSE);
         EXPECT_EQ(RootName(oParser), "<none>");
+    }
+}
+
+TEST(MicrosoftXmlParserTest, WhatIsWrittenLoadsAgainAsItself)
+{
+    // Attribute defaults of the DTD and namespace names hold the characters
+    // of markup and white space that the loader normalises: both output
+    // forms load again, with the same values, and write the same text again.
+    static const struct
+    {
+        const char* pszCase;
+        const char* pszXml;
+        const char16_t* pszAttribute;  ///< of the root
+        const char* pszValue;
+    } s_aCases[] = {
+        {"a default's ampersand", "<!DOCTYPE r [<!ATTLIST r d CDATA \"&amp;\">]><r/>", u"d", "&"},
+        {"a default's less-than sign", "<!DOCTYPE r [<!ATTLIST r d CDATA \"&lt;\">]><r/>", u"d",
+         "<"},
+        {"a default with both and a quote",
+         "<!DOCTYPE r [<!ATTLIST r d CDATA \"a&amp;b&lt;c&quot;\">]><r/>", u"d", "a&b<c\""},
+        {"a default's line break by reference",
+         "<!DOCTYPE r [<!ATTLIST r d CDATA \"a&#10;b\">]><r/>", u"d", "a\nb"},
+        {"a default that is not one of its values",
+         "<!DOCTYPE r [<!ATTLIST r d (x|y) \"&amp;\">]><r/>", u"d", "&"},
+        {"a namespace name's ampersand", "<r xmlns:p=\"urn:a&amp;b\" p:d=\"v\"/>", u"xmlns:p",
+         "urn:a&b"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        MicrosoftXmlParser oParser(CVString(u"doc"), false);
+        ASSERT_EQ(ParseCode(oParser, oCase.pszXml), 0);
+        for (const bool bIndented : {false, true})
+        {
+            SCOPED_TRACE(bIndented ? "indented" : "plain");
+            const std::string sWritten = Write(oParser, bIndented);
+            MicrosoftXmlParser oAgain(CVString(u"doc"), false);
+            ASSERT_EQ(ParseCode(oAgain, sWritten), 0) << sWritten;
+            CVString sValue;
+            ASSERT_TRUE(oAgain.getDocument()->getDocumentElement()->getAsNode()->GetAttribute(
+                oCase.pszAttribute, sValue));
+            EXPECT_EQ(sValue.ToUtf8(), oCase.pszValue);
+            EXPECT_EQ(Write(oAgain, bIndented), sWritten);
+        }
     }
 }
 

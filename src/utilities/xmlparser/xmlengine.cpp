@@ -9,6 +9,7 @@
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/tree.h>
 #include <libxml/uri.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -247,6 +249,163 @@ void DeclareEntity(void* pvContext, const xmlChar* pszName, int iType, const xml
     pEntity->URI = xmlBuildURI(pszReference, BAD_CAST pszBase);
 }
 
+/// Whether the names of every element and attribute below and including
+/// `pTop` are ones the writer can write and the loader read back: a local
+/// name and a prefix (when any) that are not empty and hold no colon (the
+/// parser has checked their characters as those of a name). libxml2 does not
+/// hold the names that a DTD's defaults or an entity's text bring in to the
+/// namespace rules it holds the document's own to.
+bool HasOnlyWritableNames(xmlNodePtr pTop)
+{
+    const auto IsNcName = [](const xmlChar* psz)
+    { return psz != nullptr && *psz != 0 && xmlStrchr(psz, ':') == nullptr; };
+    const auto IsWritable = [&IsNcName](xmlNodePtr pNode)
+    {
+        return IsNcName(pNode->name) && (pNode->ns == nullptr || pNode->ns->prefix == nullptr ||
+                                         IsNcName(pNode->ns->prefix));
+    };
+    // Depth-first without recursion, as DropWhiteSpaceTextNodes.
+    xmlNodePtr pNode = pTop;
+    for (;;)
+    {
+        if (pNode->type == XML_ELEMENT_NODE)
+        {
+            if (!IsWritable(pNode))
+                return false;
+            for (xmlAttrPtr pAttribute = pNode->properties; pAttribute != nullptr;
+                 pAttribute = pAttribute->next)
+            {
+                if (!IsWritable(reinterpret_cast<xmlNodePtr>(pAttribute)))
+                    return false;
+            }
+        }
+        if ((pNode->type == XML_ELEMENT_NODE || pNode == pTop) && pNode->children != nullptr)
+        {
+            pNode = pNode->children;
+            continue;
+        }
+        while (pNode != pTop && pNode->next == nullptr)
+            pNode = pNode->parent;
+        if (pNode == pTop)
+            return true;
+        pNode = pNode->next;
+    }
+}
+
+/// A literal's text as the writer must give it for the loader to read it back
+/// as it stands: the characters the loader would take as markup or normalise
+/// away written as character references.
+std::string EscapedLiteral(const xmlChar* pszText)
+{
+    std::string sOut;
+    for (const xmlChar* pch = pszText; *pch != 0; ++pch)
+    {
+        switch (*pch)
+        {
+            case '&':
+                sOut += "&#38;";
+                break;
+            case '<':
+                sOut += "&#60;";
+                break;
+            case '\t':
+                sOut += "&#9;";
+                break;
+            case '\n':
+                sOut += "&#10;";
+                break;
+            case '\r':
+                sOut += "&#13;";
+                break;
+            default:
+                sOut += static_cast<char>(*pch);
+        }
+    }
+    return sOut;
+}
+
+/// What libxml2 would write in a form the loader refuses, given a form it
+/// reads back while the object lives, and its own again after: the literals
+/// written as they stand, quoted but not escaped (the defaults of the
+/// internal subset's attribute declarations, the namespace names of the
+/// elements' declarations), and a declaration whose default the parser
+/// dropped as not one of its values (it would be written with no default at
+/// all), written #IMPLIED: its elements hold the attribute already.
+class EscapedLiterals
+{
+public:
+    explicit EscapedLiterals(xmlDocPtr pDoc)
+    {
+        if (pDoc->intSubset != nullptr)
+        {
+            for (xmlNodePtr pNode = pDoc->intSubset->children; pNode != nullptr;
+                 pNode = pNode->next)
+            {
+                if (pNode->type != XML_ATTRIBUTE_DECL)
+                    continue;
+                auto* pDecl = reinterpret_cast<xmlAttributePtr>(pNode);
+                Add(pDecl->defaultValue);
+                if (pDecl->def == XML_ATTRIBUTE_NONE && pDecl->defaultValue == nullptr)
+                {
+                    m_vpWithoutDefault.push_back(pDecl);
+                    pDecl->def = XML_ATTRIBUTE_IMPLIED;
+                }
+            }
+        }
+        // Every element, depth-first without recursion.
+        const auto pTop = reinterpret_cast<xmlNodePtr>(pDoc);
+        xmlNodePtr pNode = pTop;
+        for (;;)
+        {
+            if (pNode->type == XML_ELEMENT_NODE)
+            {
+                for (xmlNsPtr pNs = pNode->nsDef; pNs != nullptr; pNs = pNs->next)
+                    Add(pNs->href);
+            }
+            if ((pNode->type == XML_ELEMENT_NODE || pNode == pTop) && pNode->children != nullptr)
+            {
+                pNode = pNode->children;
+                continue;
+            }
+            while (pNode != pTop && pNode->next == nullptr)
+                pNode = pNode->parent;
+            if (pNode == pTop)
+                break;
+            pNode = pNode->next;
+        }
+        // The texts stay where they are from here on.
+        for (Escaped& o : m_vEscaped)
+            *o.ppszField = BAD_CAST o.sEscaped.c_str();
+    }
+    ~EscapedLiterals()
+    {
+        for (Escaped& o : m_vEscaped)
+            *o.ppszField = o.pszOwn;
+        for (xmlAttributePtr pDecl : m_vpWithoutDefault)
+            pDecl->def = XML_ATTRIBUTE_NONE;
+    }
+    EscapedLiterals(const EscapedLiterals&) = delete;
+    EscapedLiterals& operator=(const EscapedLiterals&) = delete;
+
+private:
+    struct Escaped
+    {
+        const xmlChar** ppszField;
+        const xmlChar* pszOwn;
+        std::string sEscaped;
+    };
+
+    void Add(const xmlChar*& rpszField)
+    {
+        if (rpszField != nullptr &&
+            std::strpbrk(reinterpret_cast<const char*>(rpszField), "&<\t\n\r") != nullptr)
+            m_vEscaped.push_back({&rpszField, rpszField, EscapedLiteral(rpszField)});
+    }
+
+    std::vector<Escaped> m_vEscaped;
+    std::vector<xmlAttributePtr> m_vpWithoutDefault;
+};
+
 }  // namespace
 
 int GetParseOptions(bool bValidate)
@@ -292,6 +451,10 @@ xmlDocPtr LoadDocument(const unsigned char* pbData, int cbData, LoadPolicy& oPol
     if (!bAccepted)
         return nullptr;  // the context's deleter frees any partial document
 
+    // A name that the writer could not write, which a DTD's default or an
+    // entity's text can bring in, makes a document that cannot be stored.
+    if (!HasOnlyWritableNames(reinterpret_cast<xmlNodePtr>(pContext->myDoc)))
+        return nullptr;
     xmlDocPtr pDoc = std::exchange(pContext->myDoc, nullptr);
     DropWhiteSpaceTextNodes(reinterpret_cast<xmlNodePtr>(pDoc));
     return pDoc;
@@ -449,7 +612,10 @@ bool SerializeDocument(xmlDocPtr pDoc, bool bIndented, XmlBytes& pbOut, std::siz
         pDoc->standalone = 1;
     xmlChar* pb = nullptr;
     int cb = 0;
-    xmlDocDumpFormatMemoryEnc(pDoc, &pb, &cb, "UTF-8", bIndented ? 1 : 0);
+    {
+        const EscapedLiterals oEscaped(pDoc);
+        xmlDocDumpFormatMemoryEnc(pDoc, &pb, &cb, "UTF-8", bIndented ? 1 : 0);
+    }
     pDoc->standalone = iStandalone;
     if (pb == nullptr || cb < 0)
     {

@@ -1,0 +1,62 @@
+# DEVMODE files whose size fields claim more than the file holds, through the
+# print system on a fresh machine root with the sample printer: a print job
+# (the document events' merge at CREATEDCPRE) with dmDriverExtra or dmSize
+# set to 0xFFFF in a merged DEVMODE, and the core driver's merge, conversion,
+# job attributes and capabilities with a dmSize of 72 to 75 (a DEVMODE that
+# ends inside dmFields). Every call either answers or refuses; none reads
+# beyond the file's bytes (the sanitizers' build reports any such read).
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${ROOT})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
+                RESULT_VARIABLE iSeed)
+if(NOT iSeed EQUAL 0)
+  message(FATAL_ERROR "seeding failed: ${iSeed}")
+endif()
+set(sPrinter "Velkor Sample Printer")
+
+# Runs qdhost with the arguments: the exit status must be `iExpected` and
+# standard error free of sanitizer reports; answers standard output.
+function(run_host out iExpected)
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} --non-interactive ${ARGN}
+                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
+  if(NOT iExit STREQUAL "${iExpected}" OR sErr MATCHES "Sanitizer")
+    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}, expected ${iExpected}:\n${sOut}\n${sErr}")
+  endif()
+  set(${out} "${sOut}" PARENT_SCOPE)
+endfunction()
+
+run_host(sMerged 0 devmode merge ${sPrinter} --out ${ROOT}/merged.dm)
+# The variants of the merged DEVMODE: bytes 68-69 are dmSize, 70-71
+# dmDriverExtra.
+execute_process(
+  COMMAND ${PYTHON} -c "
+import sys
+root = sys.argv[1]
+merged = open(root + '/merged.dm', 'rb').read()
+def write(name, data):
+    open(root + '/' + name, 'wb').write(bytes(data))
+extra = bytearray(merged); extra[70:72] = b'\\xff\\xff'; write('extra.dm', extra)
+size = bytearray(merged); size[68:70] = b'\\xff\\xff'; write('size.dm', size)
+for n in range(72, 76):
+    short = bytearray(merged[:n]); short[68:70] = n.to_bytes(2, 'little'); short[70:72] = b'\\0\\0'
+    write('short%d.dm' % n, short)
+" ${ROOT}
+  RESULT_VARIABLE iPython ERROR_VARIABLE sPython)
+if(NOT iPython EQUAL 0)
+  message(FATAL_ERROR "the DEVMODE files could not be written: ${sPython}")
+endif()
+
+foreach(sFile extra.dm size.dm)
+  run_host(sOut 0 print ${sPrinter} --pages 1 --devmode ${ROOT}/${sFile} --out ${ROOT}/out-${sFile})
+  if(NOT sOut MATCHES "job [0-9]+: printed, 1 pages")
+    message(FATAL_ERROR "the job with ${sFile} was not printed:\n${sOut}")
+  endif()
+  run_host(sOut 0 devmode merge ${sPrinter} --in ${ROOT}/${sFile})
+endforeach()
+foreach(n RANGE 72 75)
+  set(sFile ${ROOT}/short${n}.dm)
+  run_host(sOut 0 devmode merge ${sPrinter} --in ${sFile})
+  run_host(sOut 0 devmode convert ${sPrinter} --in ${sFile})
+  run_host(sOut 0 job-attributes ${sPrinter} --level 1 --devmode ${sFile})
+  run_host(sOut 0 caps ${sPrinter} 6 --devmode ${sFile})
+endforeach()

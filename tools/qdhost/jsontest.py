@@ -1,0 +1,168 @@
+"""The host's --json output read by Python's json module: every data command
+writes one JSON document on standard output, and every error is one JSON
+object on standard error with its code, name and message.
+
+    jsontest.py QDHOST QDSEED SEED ROOT CONSTRAINTS_FILE DIVERGENT_CONSTRAINTS_FILE
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+
+QDHOST, QDSEED, SEED, ROOT, CONSTRAINTS, DIVERGENT = sys.argv[1:7]
+PRINTER = "Velkor Sample Printer"
+failures = []
+
+
+def run(*arguments, expect_exit=0):
+    """Runs qdhost --json ARGUMENTS; answers the document on standard output
+    (None when there is none) and the error objects on standard error."""
+    done = subprocess.run([QDHOST, "--root", ROOT, "--json", *arguments], capture_output=True,
+                          text=True, timeout=120)
+    where = "qdhost --json " + " ".join(arguments)
+    if done.returncode != expect_exit:
+        failures.append(f"{where}: exit {done.returncode}, not {expect_exit}\n{done.stdout}{done.stderr}")
+    document = None
+    if done.stdout.strip():
+        try:
+            document = json.loads(done.stdout)
+        except json.JSONDecodeError as error:
+            failures.append(f"{where}: standard output is not one JSON document: {error}\n{done.stdout}")
+    errors = []
+    for line in done.stderr.splitlines():
+        if not line.strip():
+            continue
+        try:
+            entry = json.loads(line)
+            if "message" in entry and set(entry["message"]) == {"command", "text"}:
+                continue
+            error = entry["error"]
+        except (json.JSONDecodeError, KeyError, TypeError) as problem:
+            failures.append(f"{where}: standard error holds no error object: {problem}: {line}")
+            continue
+        for key in ("code", "name", "message"):
+            if key not in error or error[key] in ("", None):
+                failures.append(f"{where}: the error object lacks its {key}: {line}")
+        if error.get("exit") != done.returncode:
+            failures.append(f"{where}: the error's exit {error.get('exit')} is not the status")
+        errors.append(error)
+    if done.returncode != 0 and not errors:
+        failures.append(f"{where}: exit {done.returncode} without an error object")
+    return document, errors
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+shutil.rmtree(ROOT, ignore_errors=True)
+os.makedirs(ROOT)
+subprocess.run([QDSEED, SEED], env=dict(os.environ, QD_MACHINE_ROOT=ROOT), check=True,
+               capture_output=True)
+
+# The settings API: each operation with its result by name, a refusal with
+# its reason, a wrong operand in one error object.
+doc, _ = run("settings", PRINTER, "get", "copies", "set", "sides=two-sided-long-edge")
+check(doc["session"] == "prefs" and doc["sessionResultName"] == "S_OK", f"settings: {doc}")
+check(isinstance(doc["operations"][0]["value"], int) and doc["operations"][0]["specified"] in
+      (True, False), f"settings get: {doc}")
+check(doc["operations"][1]["ok"] is True, f"settings set: {doc}")
+doc, errors = run("settings", PRINTER, "set", "copies=100000", expect_exit=4)
+check(errors[0]["code"] == "0x8058000C" and errors[0]["name"] == "OutOfRange",
+      f"settings out of range error: {errors}")
+operation = doc["operations"][0]
+check(operation["result"] == "0x8058000C" and operation["name"] == "OutOfRange",
+      f"settings out of range: {operation}")
+check(any("the range is 1 to 999" in s for s in operation["answers"]), f"the range: {operation}")
+doc, _ = run("settings", PRINTER, "set", "sides=two-sided-long-edge", "set", "output-bin=stacker")
+check("sides: moved from two-sided-long-edge to one-sided by the constraints"
+      in doc["operations"][1]["answers"], f"settings held by the constraints: {doc}")
+doc, _ = run("settings", PRINTER, "set", "sides=bogus", expect_exit=4)
+check(any("supported values are one-sided" in s for s in doc["operations"][0]["answers"]),
+      f"the supported values: {doc}")
+for value in ("1-2", "5-", "", "-", "99999999999", "123456789012345678901234567890"):
+    doc, _ = run("settings", PRINTER, "set", "copies=" + value, expect_exit=4)
+    check(doc["operations"][0]["ok"] is False, f"copies={value} was taken: {doc}")
+doc, errors = run("settings", PRINTER, "set", "copies", "100000", expect_exit=2)
+check(doc is None and len(errors) == 1 and errors[0]["name"] == "usage"
+      and "expected set KEY=VALUE" in errors[0]["message"], f"settings usage: {errors}")
+
+# The developer's commands on the sample model.
+doc, _ = run("model", "copies=3")
+check(doc["command"] == "model" and any(l.startswith("  copies") for l in doc["lines"]),
+      f"model: {doc}")
+doc, errors = run("model", "--cbr", CONSTRAINTS, "--at", "2026-02-30T10:00", expect_exit=2)
+check("not a moment" in errors[0]["message"], f"model --at: {errors}")
+doc, _ = run("ticket")
+check(doc["document"].startswith("<?xml"), f"ticket: {doc}")
+doc, _ = run("ticket", "--pjl")
+check("@PJL" in doc["document"], f"ticket --pjl: {doc}")
+doc, _ = run("capabilities")
+check("<vcap" in doc["document"], "capabilities: no document")
+doc, _ = run("specialpages")
+check({"kind": "exception", "pages": "3-5"} in doc["pages"], f"specialpages: {doc}")
+doc, _ = run("papers", "add", "Gloss-200", "labels")
+check({"name": "Gloss-200", "type": "labels"} in doc["papers"], f"papers: {doc}")
+doc, _ = run("constraints", "check", CONSTRAINTS)
+check(doc["agree"] is True and doc["definitions"], f"constraints check: {doc}")
+doc, errors = run("constraints", "check", DIVERGENT, expect_exit=6)
+check(doc["agree"] is False and doc["difference"]["definition"] >= 1, f"constraints apart: {doc}")
+check(len(errors) == 1 and "read the file apart" in errors[0]["message"], f"constraints apart: {errors}")
+doc, errors = run("constraints", "check", os.path.join(ROOT, "no-such-file.xml"), expect_exit=3)
+check(errors[0]["name"] == "not found", f"constraints check of no file: {errors}")
+check(not any(name.startswith("qdhost-constraints-")
+              for _, _, names in os.walk(ROOT) for name in names),
+      "constraints check left its copy in the machine root")
+doc, _ = run("libraries")
+check([l["name"] for l in doc["libraries"] if l["loaded"]] ==
+      ["qdsupport.dll", "qdengine.dll", "qdticket.dll", "qdrender.dll", "qdui.dll"],
+      f"libraries: {doc}")
+
+# The print system's commands on the sample printer.
+doc, _ = run("customsize", PRINTER, "add", "Postcard", "100", "148")
+check(doc == {"command": "customsize", "saved": "Postcard"}, f"customsize add: {doc}")
+doc, _ = run("customsize", PRINTER, "list")
+check([(s["name"], s["widthMm"], s["lengthMm"]) for s in doc["sizes"]] == [("Postcard", 100, 148)],
+      f"customsize list: {doc}")
+doc, _ = run("devmode", "default", PRINTER)
+check(doc, "devmode default: no document")
+doc, _ = run("caps", PRINTER, "6")
+check(doc["values"], f"caps: {doc}")
+doc, _ = run("job-attributes", PRINTER, "--level", "1")
+check({"name": "job pages per side", "value": "1"} in doc["values"], f"job-attributes: {doc}")
+doc, _ = run("faxdata", PRINTER, "--show")
+check(doc is not None, "faxdata: no document")
+doc, _ = run("printticket", PRINTER)
+check("PrintTicket" in doc["document"], f"printticket: {doc}")
+doc, _ = run("print", PRINTER, "--pages", "1")
+check(doc["exit"] == 0, f"print: {doc}")
+doc, errors = run("print", PRINTER, "--pages", "1-2", expect_exit=2)
+check("--pages" in errors[0]["message"], f"print --pages 1-2: {errors}")
+doc, errors = run("printer", "add", "Other", "--driver", "No Such Driver", "--port",
+                  "IP_127.0.0.1", expect_exit=3)
+check(errors[0]["code"] == "1797" and errors[0]["name"] == "ERROR_UNKNOWN_PRINTER_DRIVER"
+      and "Velkor Universal Printer Driver" in errors[0]["message"], f"printer add: {errors}")
+
+# The device commands with no device at the port's address.
+doc, errors = run("status", PRINTER, expect_exit=5)
+check(doc is None and errors[0]["name"] == "device unreachable", f"status: {errors}")
+doc, errors = run("jobs", PRINTER, expect_exit=5)
+check(errors[0]["name"] == "device unreachable", f"jobs: {errors}")
+for command in (["device", PRINTER], ["options", PRINTER]):
+    done = subprocess.run([QDHOST, "--root", ROOT, "--json", *command], capture_output=True,
+                          text=True, timeout=120)
+    try:
+        json.loads(done.stdout)
+    except json.JSONDecodeError as error:
+        failures.append(f"{command}: standard output is not one JSON document: {error}")
+
+# Not a command, not an option.
+doc, errors = run("no-such-command", expect_exit=2)
+check(errors[0]["name"] == "usage" and "no-such-command" in errors[0]["message"], f"{errors}")
+
+if failures:
+    print("\n".join(failures))
+    sys.exit(1)
+print("every document and error object was read")
