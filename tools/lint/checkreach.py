@@ -262,6 +262,12 @@ class FileParser:
                     if before.kind == "id" and (before.text == "operator" or (
                             before.text not in KEYWORDS and not MACRO.match(before.text))):
                         return index - 1, index
+                    # operator==( , operator<( , operator()( : an operator
+                    for back in range(index - 1, max(index - 4, 0) - 1, -1):
+                        if statement[back].text == "operator":
+                            return back, index
+                        if statement[back].kind != "op":
+                            break
                     if before.text == ">":
                         # Foo<int>( : the name before the template arguments
                         k, angle = index - 1, 0

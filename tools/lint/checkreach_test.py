@@ -20,6 +20,8 @@ class CheckReachTest(unittest.TestCase):
             # a test calls it, the product does not
             ("src/lib/widget.h", "Widget::OnlyTestsAskThis"): "tests",
             ("src/lib/widget.cpp", "TestedButUnwired"): "tests",
+            # after an operator's body
+            ("src/lib/widget.cpp", "AfterAnOperator"): "tests",
             # only its own body calls it
             ("src/lib/widget.cpp", "Countdown"): "nowhere",
             # named only where names are no calls
@@ -38,7 +40,7 @@ class CheckReachTest(unittest.TestCase):
 
     def test_the_allow_list_excuses_its_entries_and_reports_stale_ones(self):
         faults, stale = checkreach.check(TREE, os.path.join(TREE, "allow.txt"))
-        self.assertEqual(len(faults), 5)
+        self.assertEqual(len(faults), 6)
         self.assertTrue(any("Widget::OnlyTestsAskThis is reached only from tests" in f
                             for f in faults))
         self.assertTrue(any("Countdown is reached from nowhere" in f for f in faults))

@@ -79,3 +79,13 @@ int TestedButUnwired(int n)
 {
     return n + 1;
 }
+
+bool operator<(const Widget& a, const Widget& b)
+{
+    return a.Size() < b.Size();
+}
+
+int AfterAnOperator()
+{
+    return 5;
+}
