@@ -171,10 +171,11 @@ void PrintClientJobData(HANDLE hPrinter, DWORD dwJobId, bool fShowSecrets);
 /// Prints a fax escape of a print job decoded; false for another escape.
 bool PrintFaxEscape(int iCode, const std::vector<BYTE>& vb);
 /// Makes the DEVMODE's job a LAN fax job with a cover sheet showing the
-/// recipients, the sender and the organisation; false when its private block
-/// cannot carry it.
-bool MakeFaxJobDevmode(std::vector<BYTE>& vbDevmode, const CVString& sSender,
-                       const CVString& sOrganisation);
+/// recipients, the sender and the organisation, through a settings-API
+/// session on the DEVMODE of the printer `sPrinter`; the failing call's code
+/// when the driver does not take the settings.
+HRESULT MakeFaxJobDevmode(std::vector<BYTE>& vbDevmode, const std::string& sPrinter,
+                          const std::string& sSender, const std::string& sOrganisation);
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandPort(const Options& oOptions, const std::vector<std::string>& vsArguments);
