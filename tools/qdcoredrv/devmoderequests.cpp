@@ -419,6 +419,85 @@ constexpr DWORD kUnknownScratch = 65536;
 // size of that pointer.
 constexpr DWORD kPointerSize = sizeof(void*);
 
+/// One paper of the core driver's list: a form of the print system that it
+/// knows by its paper number.
+struct Paper
+{
+    WORD wNumber;
+    std::u16string sName;
+    LONG lWidth;   ///< tenths of a millimetre
+    LONG lLength;  ///< tenths of a millimetre
+};
+
+/// The papers of the core driver: the print system's forms that carry a
+/// standard paper number, in the order of the forms.
+std::vector<Paper> CorePapers(HANDLE hPrinter)
+{
+    static const struct
+    {
+        const char16_t* pszForm;
+        WORD wNumber;
+    } s_aNumbers[] = {{u"Letter", 1},      {u"Tabloid", 3},   {u"Legal", 5},
+                      {u"Executive", 7},   {u"A3", 8},        {u"A4", 9},
+                      {u"A5", 11},         {u"B5 (JIS)", 13}, {u"Envelope #10", 20},
+                      {u"Envelope DL", 27}};
+    DWORD cbNeeded = 0;
+    DWORD cForms = 0;
+    if (platform::EnumForms(hPrinter, 1, nullptr, 0, &cbNeeded, &cForms) !=
+            ERROR_INSUFFICIENT_BUFFER ||
+        cbNeeded == 0)
+        return {};
+    std::vector<BYTE> vb(cbNeeded);
+    if (platform::EnumForms(hPrinter, 1, vb.data(), cbNeeded, &cbNeeded, &cForms) != ERROR_SUCCESS)
+        return {};
+    const auto* paForms = reinterpret_cast<const platform::FORM_INFO_1W*>(vb.data());
+    std::vector<Paper> vo;
+    for (DWORD i = 0; i < cForms; ++i)
+    {
+        if (paForms[i].pName == nullptr)
+            continue;
+        const std::u16string sName(paForms[i].pName);
+        for (const auto& o : s_aNumbers)
+            if (sName == o.pszForm)
+                vo.push_back(Paper{o.wNumber, sName, (paForms[i].Size.cx + 50) / 100,
+                                   (paForms[i].Size.cy + 50) / 100});
+    }
+    return vo;
+}
+
+/// The core driver's own answer to a paper request (DC_PAPERS, DC_PAPERNAMES
+/// or DC_PAPERSIZE) written into `vbOut` (when not empty, as many papers as
+/// fit); the number of papers.
+DWORD WriteCorePapers(HANDLE hPrinter, WORD wCapability, std::vector<BYTE>& vbOut)
+{
+    const std::vector<Paper> voPapers = CorePapers(hPrinter);
+    const DWORD cbElement = wCapability == 2 ? 2 : wCapability == 3 ? 8 : 128;
+    for (std::size_t i = 0; i < voPapers.size() && (i + 1) * cbElement <= vbOut.size(); ++i)
+    {
+        BYTE* pb = vbOut.data() + i * cbElement;
+        const Paper& o = voPapers[i];
+        if (wCapability == 2)
+            std::memcpy(pb, &o.wNumber, sizeof o.wNumber);
+        else if (wCapability == 3)
+        {
+            std::memcpy(pb, &o.lWidth, sizeof o.lWidth);
+            std::memcpy(pb + 4, &o.lLength, sizeof o.lLength);
+        }
+        else
+        {
+            // 64 characters, the last one always 0.
+            const std::size_t cch = std::min<std::size_t>(o.sName.size(), 63);
+            std::memcpy(pb, o.sName.data(), cch * sizeof(char16_t));
+        }
+    }
+    return static_cast<DWORD>(voPapers.size());
+}
+
+bool IsPaperRequest(WORD wCapability)
+{
+    return wCapability == 2 || wCapability == 3 || wCapability == 16;  // papers, sizes, names
+}
+
 DWORD ElementSize(WORD wCapability)
 {
     switch (wCapability)
@@ -474,13 +553,20 @@ extern "C" QD_EXPORT LONG QdDrvDeviceCapabilities(HANDLE hPrinter, const WCHAR* 
     // The core driver's own answer comes first and goes to the plug-in as the
     // old result; for a filling request the count is the plug-in's to
     // remember (0xFFFFFFFF).
-    const DWORD dwOwnCount = wCapability == 6 ? QdCoreDriverGetBins(nullptr, 0) : 0;
+    // The bins and the papers are the core driver's own; the plug-in may
+    // change what it answers.
+    std::vector<BYTE> vbNone;
+    const bool fOwnAnswer = wCapability == 6 || IsPaperRequest(wCapability);
+    const DWORD dwOwnCount = wCapability == 6 ? QdCoreDriverGetBins(nullptr, 0)
+                             : IsPaperRequest(wCapability)
+                                 ? WriteCorePapers(hPrinter, wCapability, vbNone)
+                                 : 0;
     DWORD dwResult = 0;
     HRESULT hr = poPlugin->DeviceCapabilitiesW(nullptr, hPrinter, pszDeviceName, wCapability,
                                                nullptr, poPublic, pvBlock, dwOwnCount, &dwResult);
     if (FAILED(hr))
     {
-        if (wCapability != 6)
+        if (!fOwnAnswer)
             return Fail(ERROR_NOT_SUPPORTED);
         dwResult = dwOwnCount;
     }
@@ -511,12 +597,15 @@ extern "C" QD_EXPORT LONG QdDrvDeviceCapabilities(HANDLE hPrinter, const WCHAR* 
     if (FAILED(hr))
     {
         // What the plug-in refuses the core driver answers where it can.
-        if (wCapability != 6)
+        if (!fOwnAnswer)
             return Fail(ERROR_NOT_SUPPORTED);
         std::fill(vbScratch.begin(), vbScratch.end(), BYTE{0});
-        dwFilled = QdCoreDriverGetBins(reinterpret_cast<WORD*>(vbScratch.data()),
-                                       static_cast<DWORD>(vbScratch.size() / sizeof(WORD)));
-        dwFilled = std::min<DWORD>(dwFilled, static_cast<DWORD>(vbScratch.size() / sizeof(WORD)));
+        if (wCapability == 6)
+            dwFilled = QdCoreDriverGetBins(reinterpret_cast<WORD*>(vbScratch.data()),
+                                           static_cast<DWORD>(vbScratch.size() / sizeof(WORD)));
+        else
+            dwFilled = WriteCorePapers(hPrinter, wCapability, vbScratch);
+        dwFilled = std::min<DWORD>(dwFilled, static_cast<DWORD>(vbScratch.size() / cbElement));
     }
     std::memcpy(pvOutput, vbScratch.data(),
                 static_cast<std::size_t>(std::min<std::uint64_t>(cbNeeded, cbOutput)));

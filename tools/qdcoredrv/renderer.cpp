@@ -24,6 +24,8 @@ namespace
 constexpr int kStoreItem = static_cast<int>(0xF43574AAu);
 constexpr int kItemSize = static_cast<int>(0xF43574ABu);
 constexpr int kFetchItem = static_cast<int>(0xF43574ACu);
+/// The watermark of the job as a printer macro (a PDLMACRO record).
+constexpr int kWatermarkMacro = static_cast<int>(0xF4357504u);
 
 std::uint32_t ReadU32(const void* pv)
 {
@@ -41,6 +43,53 @@ std::vector<BYTE> U32Bytes(std::uint32_t u)
 /// Job item 5: 1 when the job's output goes to the port of item 6 ("NUL").
 constexpr std::uint32_t kItemOutputToPort = 5;
 
+/// The three parts of a job's printer macro (PDLMACRO: the total size, the
+/// flags, then offset and length of the per-page, the end-of-job and the
+/// start-of-job part, each a 32-bit number; the parts' bytes follow).
+struct Macro
+{
+    std::string sPerPage;
+    std::string sEndOfJob;
+    std::string sStartOfJob;
+};
+
+/// The parts of a PDLMACRO record of `cb` bytes; false for a record whose
+/// header does not fit it or whose parts lie outside it.
+bool ReadMacro(const BYTE* pb, std::size_t cb, Macro& roMacro)
+{
+    constexpr std::size_t kHeader = 32;
+    if (pb == nullptr || cb < kHeader)
+        return false;
+    const std::uint32_t cbTotal = ReadU32(pb);
+    if (cbTotal < kHeader || cbTotal > cb)
+        return false;
+    std::string* apsParts[] = {&roMacro.sPerPage, &roMacro.sEndOfJob, &roMacro.sStartOfJob};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const std::uint32_t uiOffset = ReadU32(pb + 8 + 8 * i);
+        const std::uint32_t cbPart = ReadU32(pb + 12 + 8 * i);
+        if (cbPart == 0)
+        {
+            apsParts[i]->clear();
+            continue;
+        }
+        if (uiOffset < kHeader || uiOffset > cbTotal || cbPart > cbTotal - uiOffset)
+            return false;
+        apsParts[i]->assign(reinterpret_cast<const char*>(pb + uiOffset), cbPart);
+    }
+    return true;
+}
+
+/// The page geometry of a context, in device pixels.
+struct PageGeometry
+{
+    int iResolution = 600;
+    int iWidth = 5100;
+    int iHeight = 6600;
+    int iOffsetX = 100;
+    int iOffsetY = 100;
+};
+
 /// The output of one document as it is made: the pass-through bytes where
 /// they came, one page mark for each page.
 struct Document
@@ -50,7 +99,35 @@ struct Document
     std::string sBody;
     DWORD cPages = 0;
     DWORD dwLanguage = 0;  ///< QD_RENDERER_PCL5, QD_RENDERER_PCLXL or 0 (PostScript)
+    PageGeometry oPage;
+    std::string sSetup;     ///< the job's set-up: the macro's start-of-job part
+    std::string sEndOfJob;  ///< the macro's end-of-job part
+    bool fStartPlaced = false;
 };
+
+/// The PostScript driver's resources that a watermark's placement reads
+/// (the turn of the sheet's second page), defined unless the printer has
+/// them.
+constexpr const char kWatermarkResources[] =
+    "userdict /V3DBMd known not {userdict /V3DBMd 1 dict dup /Rot180 false put put} if\n";
+
+/// The PostScript page set-up of a watermark's per-page part: the device
+/// pixels of the page at its resolution, the origin at the top left of the
+/// printable area, y growing down, as the PostScript core driver sets each
+/// page up before the page's own drawing; the operand that the page set-up
+/// takes (whether the page is the second of an N-up pair) is given, and the
+/// part runs inside its own graphics state with whatever it leaves on the
+/// operand stack removed.
+std::string PostScriptPageMacro(const PageGeometry& ro, const std::string& sPerPage)
+{
+    const double dScale = 72.0 / ro.iResolution;
+    char ach[256];
+    std::snprintf(ach, sizeof ach,
+                  "%%%%BeginPageSetup\ngsave mark\n0 %.4f translate %.6f %.6f scale\n%d %d "
+                  "translate\n%%%%EndPageSetup\nfalse\n",
+                  ro.iHeight * dScale, dScale, -dScale, ro.iOffsetX, ro.iOffsetY);
+    return ach + sPerPage + "\ncleartomark grestore\n";
+}
 
 /// The PJL universal exit and end of job that close a PCL stream.
 constexpr const char kPjlEndOfJob[] = "\x1b%-12345X@PJL EOJ\n\x1b%-12345X";
@@ -83,7 +160,11 @@ void WriteOutput(const Document& ro)
     else
         s = "%!PS-Adobe-3.0\n%%Creator: Velkor core driver\n%%Pages: (atend)\n"
             "%%EndComments\n%%BeginProlog\n%%EndProlog\n" +
-            ro.sBody + "%%Trailer\n%%Pages: " + std::to_string(ro.cPages) + "\n%%EOF\n";
+            (ro.fStartPlaced ? "%%BeginSetup\n" + std::string(kWatermarkResources) + ro.sSetup +
+                                   "\n%%EndSetup\n"
+                             : std::string()) +
+            ro.sBody + ro.sEndOfJob + "%%Trailer\n%%Pages: " + std::to_string(ro.cPages) +
+            "\n%%EOF\n";
     const std::size_t iFolder = ro.sOutput.find_last_of(u'\\');
     if (iFolder != std::u16string::npos)
         platform::CreateDirectoryTree(ro.sOutput.substr(0, iFolder));
@@ -117,6 +198,14 @@ public:
 
     void OnStartDoc(HDC hdc, DWORD dwJobId, const WCHAR* pszOutput) override
     {
+        PageGeometry oPage;
+        oPage.iResolution = platform::GetDeviceCaps(hdc, platform::LOGPIXELSY);
+        oPage.iWidth = platform::GetDeviceCaps(hdc, platform::PHYSICALWIDTH);
+        oPage.iHeight = platform::GetDeviceCaps(hdc, platform::PHYSICALHEIGHT);
+        oPage.iOffsetX = platform::GetDeviceCaps(hdc, platform::PHYSICALOFFSETX);
+        oPage.iOffsetY = platform::GetDeviceCaps(hdc, platform::PHYSICALOFFSETY);
+        if (oPage.iResolution <= 0)
+            oPage = PageGeometry{};
         std::lock_guard<std::mutex> oGuard(m_oLock);
         auto& mItems = m_mJobs[hdc];
         mItems[11] = U32Bytes(0);
@@ -125,6 +214,7 @@ public:
         ro = Document{};
         ro.dwJobId = dwJobId;
         ro.dwLanguage = m_dwOptions & (QD_RENDERER_PCL5 | QD_RENDERER_PCLXL);
+        ro.oPage = oPage;
         ro.sOutput = pszOutput != nullptr && *pszOutput != 0 ? std::u16string(pszOutput)
                                                              : SpoolFileOf(dwJobId);
     }
@@ -152,6 +242,20 @@ public:
             ++ro.cPages;
             const std::string sPage = std::to_string(ro.cPages);
             ro.sBody += "%%Page: " + sPage + " " + sPage + "\n";
+            // The job's watermark: defined once before the first page, drawn
+            // on every page before the page's own drawing.
+            const auto itMacro = m_mMacros.find(hdc);
+            if (itMacro != m_mMacros.end())
+            {
+                if (!ro.fStartPlaced)
+                {
+                    ro.sSetup = itMacro->second.sStartOfJob;
+                    ro.sEndOfJob = itMacro->second.sEndOfJob;
+                    ro.fStartPlaced = true;
+                }
+                if (!itMacro->second.sPerPage.empty())
+                    ro.sBody += PostScriptPageMacro(ro.oPage, itMacro->second.sPerPage);
+            }
             return;
         }
         // A rule across the foot of the page marks where it was drawn.
@@ -173,12 +277,15 @@ public:
         if (!fAborted && !fToPort)
             WriteOutput(it->second);
         m_mDocuments.erase(it);
+        m_mMacros.erase(hdc);  // the watermark was the job's
     }
 
     int OnEscape(HDC hdc, int iCode, int cbIn, const void* pvIn, int cbOut, void* pvOut) override
     {
         if (iCode == platform::PASSTHROUGH)
             return PassThrough(hdc, cbIn, pvIn);
+        if (iCode == kWatermarkMacro)
+            return KeepMacro(hdc, cbIn, pvIn);
         if (iCode != kStoreItem && iCode != kItemSize && iCode != kFetchItem)
             return 1;  // not the renderer's: taken
         if (pvIn == nullptr || cbIn < 4)
@@ -224,9 +331,25 @@ public:
         std::lock_guard<std::mutex> oGuard(m_oLock);
         m_mJobs.erase(hdc);
         m_mDocuments.erase(hdc);
+        m_mMacros.erase(hdc);
     }
 
 private:
+    /// 0xF4357504: the job's watermark as a printer macro, kept for the
+    /// context's job (a later one replaces it); 1, or 0 for a record that
+    /// does not hold together. The marker record that a capture context gets
+    /// is kept as any other and never reaches a document.
+    int KeepMacro(HDC hdc, int cbIn, const void* pvIn)
+    {
+        Macro oMacro;
+        if (cbIn <= 0 ||
+            !ReadMacro(static_cast<const BYTE*>(pvIn), static_cast<std::size_t>(cbIn), oMacro))
+            return 0;
+        std::lock_guard<std::mutex> oGuard(m_oLock);
+        m_mMacros[hdc] = std::move(oMacro);
+        return 1;
+    }
+
     /// PASSTHROUGH: a 16-bit count, then the bytes; the count, 0 when the
     /// input does not hold it or no document runs.
     int PassThrough(HDC hdc, int cbIn, const void* pvIn)
@@ -250,6 +373,7 @@ private:
     DWORD m_dwOptions = 0;
     std::map<HDC, std::map<std::uint32_t, std::vector<BYTE>>> m_mJobs;
     std::map<HDC, Document> m_mDocuments;  ///< the running document of each context
+    std::map<HDC, Macro> m_mMacros;        ///< the watermark of each context's job
 };
 
 /// The renderers by upper-cased driver name; never destroyed, as contexts

@@ -70,6 +70,12 @@ string(REGEX MATCH "through the XPS path:\n([^\n]*\n)*output: [^\n]*" sXps "${sD
 expect_in("${sXps}" "job 1: printed, 3 pages")
 expect_in("${sXps}" "<IniDataType>37</IniDataType><Type>")
 expect_in("${sXps}" "UnicodeString=\"CONFIDENTIAL\"")
+# The GDI job of the sample printer with the same preset: the plug-in hands
+# the watermark's printer macro to the core driver.
+string(REGEX MATCH "a GDI print job of the sample document:\n([^\n]*\n)*output: [^\n]*" sGdi
+       "${sDemo}")
+expect_in("${sGdi}" "printed, 2 pages")
+expect_in("${sGdi}" "0xF4357504, ")
 expect_in("${sDemo}" "printer delete Velkor Demo Printer: delete event succeeded")
 
 # Copies set by keyword in the user's preferences reach the public DEVMODE:

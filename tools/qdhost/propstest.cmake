@@ -2,8 +2,10 @@
 # package: the document sheet hides every core driver item but the form, OK
 # writes the edits into the DEVMODE with the constraints resolved (long-edge
 # binding cannot go to the stacker, the default bin), Cancel writes nothing,
-# and the printer sheet hides all of its items only for the hiding item (and
-# shows no pages for a driver without a page-description language).
+# the printer sheet hides all of its items only for the hiding item, and the
+# built-in named settings are stored once their names can be read (never for
+# a printer whose language library is missing, which would keep them away for
+# good).
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
@@ -95,13 +97,12 @@ if(NOT cRefused EQUAL 1)
 endif()
 
 # The printer sheet: its items stay unless the hiding item is among them.
-# The sample driver names no page-description language, so its printer sheet
-# shows no pages (INIT fails) after the items were seen.
-set(iAllowedExit 4)
+# The sample printer's language is PostScript, so its printer sheet shows
+# its pages.
 run_props(sDevice --device --ok)
 string(JSON sInit GET "${sDevice}" init)
-if(NOT sInit STREQUAL "0x80004005")
-  message(FATAL_ERROR "printer sheet of a driver without a PDL: ${sDevice}")
+if(NOT sInit STREQUAL "0x00000000")
+  message(FATAL_ERROR "printer sheet of a PostScript driver: ${sDevice}")
 endif()
 hidden_items(lItems "${sDevice}")
 if(NOT lItems STREQUAL "Installable Options=OFF;Printer Memory=OFF")
@@ -112,3 +113,42 @@ hidden_items(lItems "${sHidden}")
 if(NOT lItems STREQUAL "Installable Options=ON;Printer Memory=ON;#HIDE_DEV_SET_TAB#=ON")
   message(FATAL_ERROR "printer items with the hiding item: ${lItems}")
 endif()
+
+# The built-in named settings: the document sheet's OK above stored them, by
+# the names of the printer's language library.
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
+run_settings(0 sNamed values vdrv-saved-settings)
+foreach(sName "Eco Print" "Two-Sided and Stapled" "Toner Saver" "Booklet" "Normal Print")
+  expect_in("${sNamed}" "${sName}")
+endforeach()
+
+# A printer without its language library has no names to store: nothing is
+# marked as done, so once the library is there the next sheet stores them.
+set(ROOT ${ROOT}-nolanguage)
+file(REMOVE_RECURSE ${ROOT})
+file(MAKE_DIRECTORY ${ROOT})
+file(READ ${SEED} sSeed)
+string(REPLACE "\"vResDll\"=\"V\"\n" "" sSeed "${sSeed}")
+get_filename_component(sSeedFolder ${SEED} DIRECTORY)
+file(WRITE ${ROOT}/nolanguage.seed "${sSeed}")
+foreach(sFile sampledriver.ini)
+  file(COPY ${sSeedFolder}/${sFile} DESTINATION ${ROOT})
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED}
+                        ${ROOT}/nolanguage.seed RESULT_VARIABLE iSeed)
+if(NOT iSeed EQUAL 0)
+  message(FATAL_ERROR "seeding without the language library failed: ${iSeed}")
+endif()
+run_props(sNoNames --document --ok)
+run_settings(0 sUnnamed values vdrv-saved-settings)
+expect_not_in("${sUnnamed}" "Eco Print")
+file(WRITE ${ROOT}/language.seed
+     "[printerdata \"${sPrinter}\" \"PrinterDriverData\"]\n\"vResDll\"=\"V\"\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED}
+                        ${ROOT}/language.seed RESULT_VARIABLE iSeed)
+if(NOT iSeed EQUAL 0)
+  message(FATAL_ERROR "adding the language library failed: ${iSeed}")
+endif()
+run_props(sNames --document --ok)
+run_settings(0 sLater values vdrv-saved-settings)
+expect_in("${sLater}" "Eco Print")

@@ -149,8 +149,13 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
         {"a three-page document through the XPS path:",
          {"print", kDemoPrinter, "--xps", "--pages", "3", "--title", "Velkor sample document"}},
         // The GDI road, and the job ticket in the print stream, on the sample
-        // printer of the package's GDI driver.
+        // printer of the package's GDI driver: the job with the same preset,
+        // whose printer macro the core driver puts on every page; the
+        // printer's preference is put back afterwards.
+        {"the sample printer's watermark:",
+         {"settings", kSamplePrinter, "set", "vdrv-watermark=1", "apply"}},
         {"a GDI print job of the sample document:", {"print", kSamplePrinter, "--pages", "2"}},
+        {nullptr, {"settings", kSamplePrinter, "set", "vdrv-watermark=0", "apply"}},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
         {nullptr, {"printer", "delete", kDemoPrinter}},

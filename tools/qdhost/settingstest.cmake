@@ -2,7 +2,8 @@
 # batch file of operations (comments and blank lines skipped), a secret given
 # on standard input that appears neither on the command line nor in the
 # output, protected values never printed, the stop at the first failure and
-# --keep-going, and operations that are not the command's.
+# --keep-going, operations that are not the command's, and the core driver's
+# own settings applied into the DEVMODE.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
@@ -69,3 +70,29 @@ foreach(sCase "frobnicate" "get" "--session;nowhere;version")
     message(FATAL_ERROR "settings ${sCase} exited with ${iExit}, not 2")
   endif()
 endforeach()
+
+# The core driver's own settings: the sample printer's language is PostScript
+# on the PScript5 core driver, so the data model carries its settings with
+# the PostScript core driver's options, and Apply writes them into the public
+# DEVMODE through the core driver.
+run_settings(0 sCore values vdrv-ms-orientation values vdrv-ms-resolution
+             values vdrv-ms-ps-language-level)
+expect_in("${sCore}" "vdrv-ms-orientation values: ms-portrait, ms-landscape, ms-rotated-landscape")
+expect_in("${sCore}" "1200 x 1200 x 3")
+expect_in("${sCore}" "vdrv-ms-ps-language-level values: ")
+run_settings(0 sApplied set vdrv-ms-orientation=ms-landscape
+             set "vdrv-ms-resolution=1200 x 1200 x 3" apply)
+expect_in("${sApplied}" "apply: ok")
+execute_process(COMMAND ${QDHOST} --root ${ROOT} devmode default ${sPrinter}
+                RESULT_VARIABLE iExit OUTPUT_VARIABLE sDevmode ERROR_VARIABLE sErr)
+if(NOT iExit EQUAL 0)
+  message(FATAL_ERROR "devmode default exited with ${iExit}:\n${sDevmode}\n${sErr}")
+endif()
+foreach(sField "dmOrientation +2\n" "dmPrintQuality +1200\n" "dmYResolution +1200\n")
+  if(NOT sDevmode MATCHES "${sField}")
+    message(FATAL_ERROR "the core driver's settings did not reach the DEVMODE (${sField}):\n"
+                        "${sDevmode}")
+  endif()
+endforeach()
+run_settings(0 sKept get vdrv-ms-orientation)
+expect_in("${sKept}" "vdrv-ms-orientation = ms-landscape (specified)")

@@ -958,10 +958,19 @@ void SavedSettingsMgr::CreateBuiltInNamedSettings()
         return;
     if (!m_fMayWriteCurrentUser)
         return;
+    // Without the language library every name is empty and nothing is
+    // stored: the marker then waits for a session that can store them.
+    bool fStored = false;
     for (const CVString& sName : m_vsPresetNames)
-        if (!sName.IsEmpty() && !WritePersonal(m_oNamedSettingsKey, sName, ByteBuffer()))
+    {
+        if (sName.IsEmpty())
+            continue;
+        if (!WritePersonal(m_oNamedSettingsKey, sName, ByteBuffer()))
             return;
-    RegistryKey::CreateRegistryKey(m_oNamedSettingsKey, kMarker, 0x2001F, iError, false);
+        fStored = true;
+    }
+    if (fStored)
+        RegistryKey::CreateRegistryKey(m_oNamedSettingsKey, kMarker, 0x2001F, iError, false);
 }
 
 void SavedSettingsMgr::BuildNamedSettingsList(ICapabilitiesIntegrator&,

@@ -88,7 +88,6 @@ constexpr std::int32_t kUnitsSystemDefault = 7490;
 constexpr std::int32_t kMillimeters = 7491;
 constexpr std::int32_t kInches = 7492;
 constexpr std::int32_t kUnspecified = 5001;
-constexpr std::int32_t kSecurePrintJob = 7891;
 constexpr std::int32_t kSaveJob = 7895;
 constexpr std::int32_t kPersonalSavedPrintJob = 7898;
 constexpr std::int32_t kSavedPrintJob = 7900;
