@@ -69,6 +69,21 @@ HRESULT SetFaxSettings(IVelkorDriverSettingsHelper& ro, const std::u16string& sS
 
 }  // namespace
 
+IVelkorDriverSettingsHelper* CreateSettingsHelper(const PluginEntries& oEntries, HRESULT& rhr)
+{
+    void* pvFactory = nullptr;
+    rhr = oEntries.fnGetClassObject(CLSID_VelkorPrintDriverApi, IID_IClassFactory, &pvFactory);
+    if (FAILED(rhr))
+        return nullptr;
+    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
+    void* pv = nullptr;
+    rhr = poFactory->CreateInstance(nullptr, IID_IVelkorDriverSettingsHelper, &pv);
+    poFactory->Release();
+    if (SUCCEEDED(rhr) && pv == nullptr)
+        rhr = E_FAIL;
+    return FAILED(rhr) ? nullptr : static_cast<IVelkorDriverSettingsHelper*>(pv);
+}
+
 HRESULT MakeFaxJobDevmode(std::vector<BYTE>& vbDevmode, const std::string& sPrinter,
                           const std::string& sSender, const std::string& sOrganisation)
 {
@@ -81,21 +96,9 @@ HRESULT MakeFaxJobDevmode(std::vector<BYTE>& vbDevmode, const std::string& sPrin
     const std::optional<PluginEntries> oEntries = LoadPlugin(oFailure);
     if (!oEntries)
         return oFailure.hr;
-    void* pvFactory = nullptr;
-    HRESULT hr =
-        oEntries->fnGetClassObject(CLSID_VelkorPrintDriverApi, IID_IClassFactory, &pvFactory);
-    IVelkorDriverSettingsHelper* poApi = nullptr;
-    if (SUCCEEDED(hr))
-    {
-        auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-        void* pv = nullptr;
-        hr = poFactory->CreateInstance(nullptr, IID_IVelkorDriverSettingsHelper, &pv);
-        poFactory->Release();
-        poApi = static_cast<IVelkorDriverSettingsHelper*>(pv);
-    }
-    if (SUCCEEDED(hr) && poApi == nullptr)
-        hr = E_FAIL;
-    if (SUCCEEDED(hr))
+    HRESULT hr = S_OK;
+    IVelkorDriverSettingsHelper* poApi = CreateSettingsHelper(*oEntries, hr);
+    if (poApi != nullptr)
     {
         // The session writes into the DEVMODE itself at Apply.
         hr = poApi->CreateDevmodeSessionObject(VelkorPrintDriverApiHandler::kNormalCallerA,
@@ -103,9 +106,8 @@ HRESULT MakeFaxJobDevmode(std::vector<BYTE>& vbDevmode, const std::string& sPrin
         if (SUCCEEDED(hr))
             hr = SetFaxSettings(*poApi, platform::Utf8ToUtf16(sSender),
                                 platform::Utf8ToUtf16(sOrganisation));
-    }
-    if (poApi != nullptr)
         poApi->Release();
+    }
     if (oEntries->fnCanUnloadNow() == S_OK)
         platform::FreeLibrary(oEntries->hModule);
     return hr;

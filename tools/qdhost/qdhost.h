@@ -22,6 +22,7 @@
 #include <vector>
 
 class CVString;
+class IVelkorDriverSettingsHelper;
 
 namespace qdhost
 {
@@ -97,6 +98,10 @@ struct PluginLoadFailure
 /// Loads the plug-in ("qdui.dll") and finds both entries; on failure nothing
 /// stays loaded and `rFailure` tells why.
 std::optional<PluginEntries> LoadPlugin(PluginLoadFailure& rFailure);
+
+/// The plug-in's settings-API object, made through its class factory; null,
+/// with `rhr` the failing call's code, when it cannot be made.
+IVelkorDriverSettingsHelper* CreateSettingsHelper(const PluginEntries& oEntries, HRESULT& rhr);
 
 /// The sample printer's data model, populated from the host's description of
 /// the printer (its features, defaults and constraints).
