@@ -103,8 +103,9 @@ std::optional<PluginEntries> LoadPlugin(PluginLoadFailure& rFailure);
 /// with `rhr` the failing call's code, when it cannot be made.
 IVelkorDriverSettingsHelper* CreateSettingsHelper(const PluginEntries& oEntries, HRESULT& rhr);
 
-/// The sample printer's data model, populated from the host's description of
-/// the printer (its features, defaults and constraints).
+/// The sample printer's data model, populated from the files the printer is
+/// seeded with (its capabilities document and its constraints) and from the
+/// host's data sources of further value kinds and media.
 class SampleModel
 {
 public:
