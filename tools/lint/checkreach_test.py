@@ -27,6 +27,8 @@ class CheckReachTest(unittest.TestCase):
             # named only where names are no calls
             ("src/lib/widget.cpp", "NamedOnlyInAComment"): "nowhere",
             ("src/lib/widget.cpp", "NamedOnlyInAString"): "nowhere",
+            # a slot nobody calls by name: reported, marked as a slot
+            ("src/lib/widget.h", "IShape::OnEvent"): "nowhere",
             # found by name by a loader: reported, for the allow-list to name
             ("src/lib/widget.cpp", "LibraryEntry"): "nowhere",
             ("src/lib/widget.cpp", "LibraryOtherEntry"): "nowhere",
@@ -37,10 +39,14 @@ class CheckReachTest(unittest.TestCase):
         self.assertIn("exported", flags["LibraryEntry"])
         self.assertIn("exported", flags["LibraryOtherEntry"])
         self.assertNotIn("exported", flags["TestedButUnwired"])
+        self.assertIn("interface", flags["IShape::OnEvent"])
+        self.assertEqual(checkreach.reason_for(
+            next(d for d, _, _ in checkreach.findings(checkreach.scan(TREE))
+                 if d.qualified == "IShape::OnEvent"), flags["IShape::OnEvent"]), "interface")
 
     def test_the_allow_list_excuses_its_entries_and_reports_stale_ones(self):
         faults, stale = checkreach.check(TREE, os.path.join(TREE, "allow.txt"))
-        self.assertEqual(len(faults), 6)
+        self.assertEqual(len(faults), 7)
         self.assertTrue(any("Widget::OnlyTestsAskThis is reached only from tests" in f
                             for f in faults))
         self.assertTrue(any("Countdown is reached from nowhere" in f for f in faults))

@@ -5,6 +5,10 @@ class IShape
 public:
     virtual ~IShape() = default;
     virtual int Area() const = 0;
+    // A slot that only the print system calls through the pointer.
+    virtual void OnEvent() {}
+    int m_iCached = DefaultCache();
+    static int DefaultCache() { return 0; }
 };
 
 class Widget : public IShape
