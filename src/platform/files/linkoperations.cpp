@@ -4,6 +4,7 @@
 #include "platform/files/fileerrors_internal.h"
 #include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
+#include "platform/paths/windowspath_internal.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -53,6 +54,7 @@ LSTATUS DeleteSymbolicLink(std::u16string_view sWindowsPath)
         return lStatus;
     if (!S_ISLNK(oStat.st_mode))
         return ERROR_INVALID_PARAMETER;
+    ForgetMappedPath(oPath);
     if (::unlink(oPath.c_str()) != 0)
         return files_internal::StatusOfPathError(errno, oPath);
     return ERROR_SUCCESS;
@@ -69,6 +71,7 @@ LSTATUS RemoveDirectory(std::u16string_view sWindowsPath)
         return lStatus;
     if (!S_ISDIR(oStat.st_mode))
         return ERROR_DIRECTORY;
+    ForgetMappedPath(oPath);
     if (::rmdir(oPath.c_str()) != 0)
         return errno == ENOTEMPTY || errno == EEXIST
                    ? ERROR_DIR_NOT_EMPTY

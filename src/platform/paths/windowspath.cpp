@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -45,15 +47,64 @@ std::string DriveFolderName(char16_t cDrive)
     return std::string("drive-") + static_cast<char>(cDrive - u'A' + 'a');
 }
 
+// The real paths that a walk found with their exact spelling, so that the
+// next walk through them does not look at the disk again. A path the platform
+// removes or moves away is forgotten (ForgetMappedPath); one removed by
+// others costs nothing wrong: the walk then answers the spelling it was
+// given, as it does for a missing path, and looks for what lies below anew.
+class KnownPaths
+{
+public:
+    bool Contains(const std::string& sPath)
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        return m_osPaths.contains(sPath);
+    }
+
+    void Add(std::string sPath)
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        if (m_osPaths.size() >= kMaxKnownPaths)
+            m_osPaths.clear();  // a bound, not a policy: the walks refill it
+        m_osPaths.insert(std::move(sPath));
+    }
+
+    // Forgets the path and everything below it: the paths from "p/" up to
+    // "p0" ('0' follows '/').
+    void Forget(const std::string& sPath)
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        m_osPaths.erase(sPath);
+        m_osPaths.erase(m_osPaths.lower_bound(sPath + "/"), m_osPaths.lower_bound(sPath + "0"));
+    }
+
+private:
+    static constexpr std::size_t kMaxKnownPaths = 16384;
+    std::mutex m_oMutex;
+    std::set<std::string> m_osPaths;
+};
+
+KnownPaths& TheKnownPaths()
+{
+    static KnownPaths s_oPaths;
+    return s_oPaths;
+}
+
 // The entry of `oFolder` whose name equals `sName` without regard to case: the
 // exact spelling when it exists, else the first match in listing order. Empty
 // when the folder holds none (or cannot be read).
 std::string FindComponent(const std::filesystem::path& oFolder, const std::string& sName)
 {
+    std::string sPath = (oFolder / sName).native();
+    if (TheKnownPaths().Contains(sPath))
+        return sName;
     std::error_code oError;
     struct stat oStat;
-    if (::lstat((oFolder / sName).c_str(), &oStat) == 0)
+    if (::lstat(sPath.c_str(), &oStat) == 0)
+    {
+        TheKnownPaths().Add(std::move(sPath));
         return sName;
+    }
     const std::u16string sWanted = Utf8ToUtf16(sName);
     std::string sBest;
     std::u16string sBestUnits;
@@ -166,8 +217,13 @@ std::u16string GetTempPath()
     return UserProfile() + u"\\AppData\\Local\\Temp\\";
 }
 
-LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_view sPath,
-                            std::filesystem::path& oRealPath)
+namespace
+{
+
+// Checks and splits the text of an absolute Windows path into its drive and
+// its components, "." and ".." resolved: nothing here reaches the disk.
+LSTATUS SplitWindowsPath(std::u16string_view sPath, char16_t& cDrive,
+                         std::vector<std::u16string>& vsComponents)
 {
     if (sPath.size() >= 4 && sPath.substr(0, 4) == u"\\\\?\\")
         sPath.remove_prefix(4);
@@ -177,12 +233,8 @@ LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_v
         return ERROR_INVALID_NAME;
     if (sPath.size() > 2 && !IsSeparator(sPath[2]))
         return ERROR_INVALID_NAME;  // "C:name" is relative to the drive's current folder
-    if (oRoot.empty())
-        return ERROR_PATH_NOT_FOUND;
-    const char16_t cDrive = DriveLetter(sPath[0]);
-
-    // Split and normalise as text first: "." and ".." never reach the disk.
-    std::vector<std::u16string> vsComponents;
+    cDrive = DriveLetter(sPath[0]);
+    vsComponents.clear();
     std::size_t iPos = 2;
     while (iPos < sPath.size())
     {
@@ -211,7 +263,13 @@ LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_v
             return ERROR_FILENAME_EXCED_RANGE;
         vsComponents.push_back(std::move(sComponent));
     }
+    return ERROR_SUCCESS;
+}
 
+// The real path of the split components below `oRoot`.
+std::filesystem::path WalkComponents(const std::filesystem::path& oRoot, char16_t cDrive,
+                                     const std::vector<std::u16string>& vsComponents)
+{
     std::filesystem::path oReal = oRoot / DriveFolderName(cDrive);
     bool bExisting = true;
     for (const std::u16string& sComponent : vsComponents)
@@ -230,18 +288,43 @@ LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_v
             oReal /= sFound;
         }
     }
-    oRealPath = std::move(oReal);
+    return oReal;
+}
+
+}  // namespace
+
+LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_view sPath,
+                            std::filesystem::path& oRealPath)
+{
+    char16_t cDrive = 0;
+    std::vector<std::u16string> vsComponents;
+    const LSTATUS lSplit = SplitWindowsPath(sPath, cDrive, vsComponents);
+    if (lSplit != ERROR_SUCCESS)
+        return lSplit;
+    if (oRoot.empty())
+        return ERROR_PATH_NOT_FOUND;
+    oRealPath = WalkComponents(oRoot, cDrive, vsComponents);
     return ERROR_SUCCESS;
 }
 
 LSTATUS MapWindowsPath(std::u16string_view sWindowsPath, std::filesystem::path& oRealPath)
 {
-    // Reject malformed text before the root is looked for (and created).
-    std::filesystem::path oProbe;
-    const LSTATUS lFormat = MapWindowsPathUnder(std::filesystem::path("/"), sWindowsPath, oProbe);
-    if (lFormat != ERROR_SUCCESS)
-        return lFormat;
-    return MapWindowsPathUnder(GetMachineRoot(), sWindowsPath, oRealPath);
+    // Malformed text is rejected before the root is looked for (and created).
+    char16_t cDrive = 0;
+    std::vector<std::u16string> vsComponents;
+    const LSTATUS lSplit = SplitWindowsPath(sWindowsPath, cDrive, vsComponents);
+    if (lSplit != ERROR_SUCCESS)
+        return lSplit;
+    const std::filesystem::path oRoot = GetMachineRoot();
+    if (oRoot.empty())
+        return ERROR_PATH_NOT_FOUND;
+    oRealPath = WalkComponents(oRoot, cDrive, vsComponents);
+    return ERROR_SUCCESS;
+}
+
+void ForgetMappedPath(const std::filesystem::path& oRealPath)
+{
+    TheKnownPaths().Forget(oRealPath.lexically_normal().native());
 }
 
 std::u16string ToWindowsPath(const std::filesystem::path& oRealPath)
