@@ -100,18 +100,17 @@ void BM_PrinterAddFileWork(benchmark::State& oState)
 
     long lFailedLookups = 0;
     long lStats = 0;
-    for (const char* pszCall :
-         {"openat", "open", "newfstatat", "stat", "lstat", "statx", "access", "faccessat",
-          "faccessat2"})
+    for (const char* pszCall : {"openat", "open", "newfstatat", "stat", "lstat", "statx", "access",
+                                "faccessat", "faccessat2"})
     {
         lFailedLookups += oCounts[pszCall].lErrors;
         if (std::string(pszCall).find("stat") != std::string::npos)
             lStats += oCounts[pszCall].lCalls;
     }
-    oState.counters["fsync"] = static_cast<double>(oCounts["fsync"].lCalls + oCounts["fdatasync"].lCalls);
-    oState.counters["rename"] =
-        static_cast<double>(oCounts["rename"].lCalls + oCounts["renameat"].lCalls +
-                            oCounts["renameat2"].lCalls);
+    oState.counters["fsync"] =
+        static_cast<double>(oCounts["fsync"].lCalls + oCounts["fdatasync"].lCalls);
+    oState.counters["rename"] = static_cast<double>(
+        oCounts["rename"].lCalls + oCounts["renameat"].lCalls + oCounts["renameat2"].lCalls);
     oState.counters["failed_lookups"] = static_cast<double>(lFailedLookups);
     oState.counters["stats"] = static_cast<double>(lStats);
 }
