@@ -3,7 +3,6 @@
 
 #include "platform/files/fileerrors_internal.h"
 #include "platform/paths/windowspath.h"
-#include "platform/paths/windowspath_internal.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,7 +4,6 @@
 #include "platform/files/fileerrors_internal.h"
 #include "platform/paths/machineroot.h"
 #include "platform/paths/windowspath.h"
-#include "platform/paths/windowspath_internal.h"
 
 #include <cerrno>
 #include <filesystem>

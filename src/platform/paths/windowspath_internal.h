@@ -13,8 +13,4 @@ namespace platform
 LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_view sWindowsPath,
                             std::filesystem::path& oRealPath);
 
-/// Forgets what the mapping knows of the real path and everything below it:
-/// called by the platform's operations that remove or move a file or folder.
-void ForgetMappedPath(const std::filesystem::path& oRealPath);
-
 }  // namespace platform
