@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace platform
 {
@@ -259,6 +261,38 @@ TEST_F(WindowsPathTest, WhatThePlatformRemovesOrMovesIsLookedForAgain)
         Touch(m_oDrive / oCase.pszSecond);
         ASSERT_EQ(MapWindowsPath(sPath, oReal), ERROR_SUCCESS);
         EXPECT_EQ(oReal, m_oDrive / oCase.pszSecond);
+    }
+}
+
+TEST_F(WindowsPathTest, AKeptListingSeesWhatOthersMakeAfterIt)
+{
+    // A folder listed for a name in another case keeps its listing while its
+    // change time stays; a file that others make in it afterwards is found.
+    fs::remove_all(m_oDrive / "Listed");
+    Touch(m_oDrive / "Listed/Present.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // older than a racy listing
+    const struct
+    {
+        const char* pszCase;
+        const char* pszMadeBefore;  // by others, below drive C, before the mapping
+        std::u16string_view sPath;
+        const char* pszExpected;
+    } s_aCases[] = {
+        {"another case, from the disk", nullptr, u"C:\\Listed\\PRESENT.TXT", "Listed/Present.txt"},
+        {"another case, from the kept listing", nullptr, u"C:\\listed\\present.TXT",
+         "Listed/Present.txt"},
+        {"a missing name", nullptr, u"C:\\Listed\\later.txt", "Listed/later.txt"},
+        {"a file made after the listing", "Listed/Later.TXT", u"C:\\Listed\\later.txt",
+         "Listed/Later.TXT"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        if (oCase.pszMadeBefore != nullptr)
+            Touch(m_oDrive / oCase.pszMadeBefore);
+        fs::path oReal;
+        ASSERT_EQ(MapWindowsPath(oCase.sPath, oReal), ERROR_SUCCESS);
+        EXPECT_EQ(oReal, m_oDrive / oCase.pszExpected);
     }
 }
 
