@@ -12,6 +12,7 @@
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/devicereach.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -100,6 +101,18 @@ int CommandDevice(const Options&, const std::vector<std::string>& vsArguments)
     {
         CVString sPort;
         Printer().GetPrinterPort(hPrinter, sPort);
+        // Without a device nothing is identified: say that no device
+        // answered rather than report an empty identification. Without
+        // device communication the device is not asked at all.
+        if (iBidi != DeviceInterface::BIDI_NONE)
+        {
+            if (const int iUnreachable = ReportIfUnreachable("device", sPort);
+                iUnreachable != kExitDone)
+            {
+                platform::ClosePrinter(hPrinter);
+                return iUnreachable;
+            }
+        }
         ProductData oProduct;
         oProduct.Initialize(hPrinter, CVString(), ProductData::PrinterModelId, CVString());
         ProductStringLoader oStrings(oProduct);

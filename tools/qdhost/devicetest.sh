@@ -66,3 +66,16 @@ grep -qx 'connection: device-connection-none' "$ROOT/nobidi.out"
 status=0
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" device --bidi 7 > /dev/null 2>&1 || status=$?
 [ $status -eq 2 ]
+# No device at the port's address: one line that says where and how long it
+# waited, and the exit status of an unreachable device, instead of "not
+# identified" and success.
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" port add "Standard TCP/IP Port" IP_127.0.0.1 \
+    IPAddress=127.0.0.1 HostName=localhost > /dev/null
+status=0
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" device > "$ROOT/unreachable.out" 2> "$ROOT/unreachable.err" ||
+    status=$?
+[ $status -eq 5 ]
+[ ! -s "$ROOT/unreachable.out" ]
+[ "$(wc -l < "$ROOT/unreachable.err")" -eq 1 ]
+grep -Eq '^qdhost: device: no device answered at 127\.0\.0\.1 port 161 \(SNMP, waited [0-9.]+ s\)$' \
+    "$ROOT/unreachable.err"

@@ -58,14 +58,19 @@ grep -qF 'Report\x1b[2J.pdf\x0a  9  forged.pdf' "$ROOT/jobs.out"
 grep -qF 'Invoice\x07\x08\x08\x08' "$ROOT/jobs.out"
 # Tray and toner levels are per cents or the markers; an impossible figure is
 # unknown.
-sed -n 's/^tray: .* level \([-0-9]*\),.*$/\1/p' "$ROOT/status.out" > "$ROOT/levels"
+# Each level is a percentage or one of the markers in words.
+sed -n 's/^tray: .* level \([^,]*\),.*$/\1/p' "$ROOT/status.out" > "$ROOT/levels"
 sed -n 's/^toner: //p' "$ROOT/status.out" | tr ',' '\n' |
-    sed -n 's/^ *[a-z]* \([-0-9]*\)$/\1/p' >> "$ROOT/levels"
+    sed -n 's/^ *[a-z]* \(.*\)$/\1/p' >> "$ROOT/levels"
 [ -s "$ROOT/levels" ]
 while read -r level; do
-    [ "$level" -ge -3 ] && [ "$level" -le 100 ] || { echo "impossible level $level"; exit 1; }
+    case $level in
+    "some remain" | unknown | "no limit") ;;
+    *[!0-9]* | '') echo "impossible level $level"; exit 1 ;;
+    *) [ "$level" -le 100 ] || { echo "impossible level $level"; exit 1; } ;;
+    esac
 done < "$ROOT/levels"
-grep -q '^tray: tray-1 .*, level -2,' "$ROOT/status.out"
+grep -q '^tray: tray-1 .*, level unknown,' "$ROOT/status.out"
 grep -q '^toner: black unknown,' "$ROOT/status.out"
 # A time that is no date is no time; a negative count of copies is none.
 grep -q '^  0  Report.*  copies 0  submitted -$' "$ROOT/jobs.out"

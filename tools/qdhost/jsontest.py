@@ -150,7 +150,10 @@ doc, errors = run("status", PRINTER, expect_exit=5)
 check(doc is None and errors[0]["name"] == "device unreachable", f"status: {errors}")
 doc, errors = run("jobs", PRINTER, expect_exit=5)
 check(errors[0]["name"] == "device unreachable", f"jobs: {errors}")
-for command in (["device", PRINTER], ["options", PRINTER]):
+doc, errors = run("device", PRINTER, expect_exit=5)
+check(doc is None and errors[0]["name"] == "device unreachable"
+      and "127.0.0.1" in errors[0]["message"], f"device: {errors}")
+for command in (["options", PRINTER],):
     done = subprocess.run([QDHOST, "--root", ROOT, "--json", *command], capture_output=True,
                           text=True, timeout=120)
     try:

@@ -42,7 +42,9 @@ int CommandOptions(const Options&, const std::vector<std::string>& vsArguments)
     }
     int iResult = kExitSuccess;
     {
-        ProductData oProduct(hPrinter, CVString(), ProductData::Unspecified, CVString());
+        // The printer's model names its product data, whose rules say which
+        // options to ask the device about.
+        ProductData oProduct(hPrinter, CVString(), ProductData::PrinterModelId, CVString());
         std::string sRules;
         if (!sRulesFile.empty())
         {

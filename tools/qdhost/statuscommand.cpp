@@ -57,6 +57,15 @@ std::string Level(LONG lLevel)
     }
 }
 
+/// A toner level of the status record: a percentage, -3 "some remain", or
+/// the record's own -1 for a supply whose level is not known (the reader
+/// keeps the Printer MIB's -1 and -2 of a supply as no level), never "no
+/// limit".
+std::string TonerLevel(LONG lLevel)
+{
+    return lLevel == DeviceStatusSNMPRules::s_lNoLevel ? "unknown" : Level(lLevel);
+}
+
 /// Why a question was not asked of the device: the product data lacks what
 /// it needs; empty when every question can be asked.
 struct Unasked
@@ -123,8 +132,9 @@ std::string TonerLine(const DeviceStatusRecord& o, const Unasked& oUnasked, bool
         return "toner: not asked: " + oUnasked.sToner + "\n";
     if (!fAnswered)
         return "toner: the printer did not answer\n";
-    return "toner: black " + Level(o.lBlackLevel) + ", cyan " + Level(o.lCyanLevel) + ", magenta " +
-           Level(o.lMagentaLevel) + ", yellow " + Level(o.lYellowLevel) + "\n";
+    return "toner: black " + TonerLevel(o.lBlackLevel) + ", cyan " + TonerLevel(o.lCyanLevel) +
+           ", magenta " + TonerLevel(o.lMagentaLevel) + ", yellow " + TonerLevel(o.lYellowLevel) +
+           "\n";
 }
 
 std::string TrayLine(const _TrayState& oTray)
@@ -167,13 +177,13 @@ std::string Describe(const DeviceStatusRecord& o, const StatusReader::Answers& o
 }
 
 /// A level in the JSON document: the number, or the marker's word.
-void JsonLevel(JsonWriter& oJson, const char* pszKey, LONG lLevel)
+void JsonLevel(JsonWriter& oJson, const char* pszKey, LONG lLevel, bool fToner = false)
 {
     oJson.Key(pszKey);
     if (lLevel >= 0)
         oJson.Number(static_cast<long long>(lLevel));
     else
-        oJson.String(Level(lLevel));
+        oJson.String(fToner ? TonerLevel(lLevel) : Level(lLevel));
 }
 
 std::string DescribeJson(const DeviceStatusRecord& o, const StatusReader::Answers& oAnswers,
@@ -201,10 +211,10 @@ std::string DescribeJson(const DeviceStatusRecord& o, const StatusReader::Answer
     else
     {
         oJson.BeginObject();
-        JsonLevel(oJson, "black", o.lBlackLevel);
-        JsonLevel(oJson, "cyan", o.lCyanLevel);
-        JsonLevel(oJson, "magenta", o.lMagentaLevel);
-        JsonLevel(oJson, "yellow", o.lYellowLevel);
+        JsonLevel(oJson, "black", o.lBlackLevel, true);
+        JsonLevel(oJson, "cyan", o.lCyanLevel, true);
+        JsonLevel(oJson, "magenta", o.lMagentaLevel, true);
+        JsonLevel(oJson, "yellow", o.lYellowLevel, true);
         oJson.EndObject();
     }
     oJson.Key("trays").BeginArray();
