@@ -60,6 +60,23 @@ grep -qx 'constraint sets: C1-C6, C7-C11, CS3-CS4' "$ROOT/device.out"
 grep -q '^  web-link-system  *http://' "$ROOT/device.out"
 grep -q '^  web-link-support' "$ROOT/device.out"
 # Without device communication the printer is not asked.
+# The same as one JSON document.
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" --json device > "$ROOT/device.json"
+python3 - "$ROOT/device.json" <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))
+assert doc["command"] == "device" and doc["bidi"] == 1, doc
+assert doc["identification"]["state"] == "identified", doc
+assert doc["identification"]["systemObjectId"].endswith("1.3.6.1.4.1.58812.2.31"), doc
+assert doc["product"] == {"id": "VKSP", "model": "Velkor Sample 4500"}, doc
+options = {o["option"]: o["value"] for o in doc["installedOptions"]}
+assert options["installable-duplex-unit-actual"] == "installed", doc
+assert options["installable-input-paper-trays-actual"] == "7-trays", doc
+assert doc["connection"].startswith("device-connection-connected"), doc
+assert doc["constraintSets"] == ["C1-C6", "C7-C11", "CS3-CS4"], doc
+links = {o["link"]: o["url"] for o in doc["webLinks"]}
+assert links["web-link-system"].startswith("http://"), doc
+PY
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" device --bidi 0 > "$ROOT/nobidi.out"
 grep -qx 'identification: not identified' "$ROOT/nobidi.out"
 grep -qx 'connection: device-connection-none' "$ROOT/nobidi.out"

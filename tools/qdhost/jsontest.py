@@ -153,13 +153,16 @@ check(errors[0]["name"] == "device unreachable", f"jobs: {errors}")
 doc, errors = run("device", PRINTER, expect_exit=5)
 check(doc is None and errors[0]["name"] == "device unreachable"
       and "127.0.0.1" in errors[0]["message"], f"device: {errors}")
-for command in (["options", PRINTER],):
-    done = subprocess.run([QDHOST, "--root", ROOT, "--json", *command], capture_output=True,
-                          text=True, timeout=120)
-    try:
-        json.loads(done.stdout)
-    except json.JSONDecodeError as error:
-        failures.append(f"{command}: standard output is not one JSON document: {error}")
+doc, _ = run("options", PRINTER)
+check(doc["command"] == "options" and doc["answered"] is False and doc["options"] == [],
+      f"options with no device: {doc}")
+doc, _ = run("port", "show", "IP_127.0.0.1")
+check(doc == {"command": "port", "operation": "show", "port": "IP_127.0.0.1", "host": "127.0.0.1",
+              "snmpPort": 161, "httpPort": 80}, f"port show: {doc}")
+doc, _ = run("port", "add", "Standard TCP/IP Port", "IP_127.0.0.1", "IPAddress=127.0.0.1",
+             "HostName=localhost")
+check(doc == {"command": "port", "operation": "add", "monitor": "Standard TCP/IP Port",
+              "port": "IP_127.0.0.1", "valuesSet": ["IPAddress", "HostName"]}, f"port add: {doc}")
 
 # Not a command, not an option.
 doc, errors = run("no-such-command", expect_exit=2)

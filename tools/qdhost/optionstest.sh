@@ -13,6 +13,23 @@ QD_MACHINE_ROOT="$ROOT" "$QDHOST" options --rules "$RULES" > "$ROOT/options.out"
 cat "$ROOT/options.out"
 grep -qx 'installable-input-paper-trays-actual: 7-trays' "$ROOT/options.out"
 grep -qx 'installable-duplex-unit-actual: installed' "$ROOT/options.out"
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" --json options --rules "$RULES" > "$ROOT/options.json"
+python3 - "$ROOT/options.json" "$RULES" <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))
+assert doc["command"] == "options" and doc["answered"] is True and doc["rules"] == sys.argv[2], doc
+options = {o["feature"]: o["value"] for o in doc["options"]}
+assert options["installable-input-paper-trays-actual"] == "7-trays", doc
+assert options["installable-duplex-unit-actual"] == "installed", doc
+PY
+# A rules file that cannot be read: one error, and the class of a file not
+# found.
+status=0
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" options --rules "$ROOT/no-such.auto" > "$ROOT/norules.out" \
+    2> "$ROOT/norules.err" || status=$?
+[ $status -eq 3 ]
+[ ! -s "$ROOT/norules.out" ]
+[ "$(wc -l < "$ROOT/norules.err")" -eq 1 ]
 status=0
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" options --nonsense > /dev/null 2>&1 || status=$?
 [ $status -eq 2 ]
