@@ -90,9 +90,39 @@ check(doc is None and len(errors) == 1 and errors[0]["name"] == "usage"
       and "expected set KEY=VALUE" in errors[0]["message"], f"settings usage: {errors}")
 
 # The developer's commands on the sample model.
-doc, _ = run("model", "copies=3")
-check(doc["command"] == "model" and any(l.startswith("  copies") for l in doc["lines"]),
-      f"model: {doc}")
+# The model: its settings with typed values, each change with what the
+# constraints moved and the values they disable.
+doc, _ = run("model", "copies=3", "sides=two-sided-long-edge")
+settings = {s["setting"]: s for s in doc["settings"]}
+check(settings["copies"]["kind"] == "integer" and settings["copies"]["value"] == 1
+      and settings["copies"]["specified"] is True
+      and settings["copies"]["supported"] == {"min": 1, "max": 999}, f"model copies: {settings}")
+check(settings["finishings"]["value"] == ["3"] and "13" in settings["finishings"]["supported"],
+      f"model finishings: {settings}")
+check(settings["vdrv-cbr-user-restricted"]["value"] is True, f"model Boolean: {settings}")
+check(isinstance(settings["vdrv-media-size-custom-width"]["value"], (int, float))
+      and settings["vdrv-media-size-custom-width"]["supported"]["maxMm"] == 25400,
+      f"model length: {settings}")
+check(settings["web-link-user-restrictions"]["specified"] is False
+      and settings["web-link-user-restrictions"]["value"] is None, f"model unspecified: {settings}")
+copies, sides = doc["changes"]
+check(copies["ok"] is True and copies["changed"] == [
+    {"setting": "copies", "from": "1", "to": "3", "byConstraints": False}], f"model set: {copies}")
+check({"setting": "output-bin", "from": "stacker", "to": "stacker1", "byConstraints": True}
+      in sides["changed"], f"model by constraints: {sides}")
+check(any(d["setting"] == "output-bin" and d["value"] == "stacker" and "info" in d
+          for d in sides["disabled"]), f"model disabled: {sides}")
+doc, errors = run("model", "sides=bogus", "no-such=1", "oops", expect_exit=4)
+check([c["ok"] for c in doc["changes"]] == [False, False, False]
+      and doc["changes"][0]["refused"] == "not a supported value of sides"
+      and doc["changes"][1]["refused"] == "not a setting of the model (name=value)"
+      and doc["changes"][2]["refused"].startswith("not a change"), f"model refused: {doc}")
+check(len(errors) == 1 and "sides" in errors[0]["message"], f"model refused: {errors}")
+doc, _ = run("model", "--cbr", CONSTRAINTS, "--at", "2026-02-01T10:00")
+check(set(doc["restrictions"]) == {"instances", "definitionsAdded", "report"},
+      f"model --cbr: {doc.get('restrictions')}")
+doc, errors = run("model", "--cbr", os.path.join(ROOT, "no-such.xml"), expect_exit=3)
+check(doc is None and errors[0]["name"] == "not found", f"model --cbr of no file: {errors}")
 doc, errors = run("model", "--cbr", CONSTRAINTS, "--at", "2026-02-30T10:00", expect_exit=2)
 check("not a moment" in errors[0]["message"], f"model --at: {errors}")
 doc, _ = run("ticket")

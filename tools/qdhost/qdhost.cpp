@@ -193,7 +193,7 @@ constexpr CommandHelp kaoHelp[] = {
     {"create", "qdhost create {CLSID} {IID}", true},
     {"unload-check", "qdhost unload-check", true},
     {"libraries", "qdhost libraries", true},
-    {"model", "qdhost model sides=two-sided-long-edge set copies 3", false},
+    {"model", "qdhost model sides=two-sided-long-edge set copies 3", true},
     {"ticket", "qdhost ticket --pjl --pretty", false},
     {"constraints", "qdhost constraints check tools/qdhost/constraintsample.xml", true},
     {"capabilities", "qdhost capabilities --plain", false},

@@ -25,6 +25,11 @@ class CVString;
 
 namespace qdhost
 {
+class JsonWriter;
+}
+
+namespace qdhost
+{
 
 // The commands' outcomes by the exit class each belongs to (exitcodes.h).
 constexpr int kExitSuccess = kExitDone;
@@ -154,6 +159,10 @@ std::optional<std::int64_t> ReadMoment(const std::string& sAt);
 bool ImportCbrFile(DataModelManager& oModel, const std::string& sFile);
 /// The restriction instances, the definitions added and the report.
 void PrintCbrs(DataModelManager& oModel);
+/// The same as one JSON object: {"instances": [{"index", "inForce",
+/// "restrictions": [{"feature", "restricted", "values"}]}],
+/// "definitionsAdded", "report": [{"name", "description"}]}.
+void WriteCbrs(JsonWriter& oJson, DataModelManager& oModel);
 int CommandTicket(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandCapabilities(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandLoad(const Options& oOptions, const std::vector<std::string>& vsArguments);
