@@ -166,8 +166,25 @@ doc, _ = run("faxdata", PRINTER, "--show")
 check(doc is not None, "faxdata: no document")
 doc, _ = run("printticket", PRINTER)
 check("PrintTicket" in doc["document"], f"printticket: {doc}")
-doc, _ = run("print", PRINTER, "--pages", "1")
-check(doc["exit"] == 0, f"print: {doc}")
+# print: the job, its client job data, items and escapes, and the output.
+out = os.path.join(ROOT, "print-out")
+doc, _ = run("print", PRINTER, "--pages", "2", "--title", "Report \x1b\"1\"", "--out", out)
+job = doc["job"]
+check(doc["title"] == "Report \x1b\"1\"" and job["deleted"] is False and job["pages"] == 2
+      and job["datatype"] == "RAW" and job["renamed"] is None, f"print job: {doc}")
+items = {i["name"]: i for i in doc["items"]}
+check(items["job id"]["value"] == job["id"] and items["job DEVMODE"]["bytes"] > 0,
+      f"print items: {doc['items']}")
+check([e["bytes"] > 0 for e in doc["escapes"] if e["kind"] == "pass-through"] == [True, True],
+      f"print escapes: {doc['escapes']}")
+check(any(e["kind"] == "store item" and e["item"] == 12 for e in doc["escapes"]),
+      f"print store item: {doc['escapes']}")
+check(all(set(d) in ({"id", "text"}, {"id", "number"}, {"id", "secret", "length"}, {"id", "secret"})
+          for d in doc["clientJobData"]), f"print client job data: {doc['clientJobData']}")
+check(doc["output"]["path"].startswith(out)
+      and doc["output"]["bytes"] == os.path.getsize(doc["output"]["path"]), f"print output: {doc}")
+doc, errors = run("print", PRINTER, "--xps", expect_exit=4)
+check(doc["command"] == "print" and "lines" in doc and errors, f"print --xps: {doc} {errors}")
 doc, errors = run("print", PRINTER, "--pages", "1-2", expect_exit=2)
 check("--pages" in errors[0]["message"], f"print --pages 1-2: {errors}")
 doc, errors = run("printer", "add", "Other", "--driver", "No Such Driver", "--port",

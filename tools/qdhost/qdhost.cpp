@@ -218,7 +218,7 @@ constexpr CommandHelp kaoHelp[] = {
     {"upgrade", "qdhost upgrade \"Velkor Sample Printer\" --level 2", true},
     {"driver-event", "qdhost driver-event \"Velkor Universal Printer Driver XPS\" 1", true},
     {"props", "qdhost props \"Velkor Sample Printer\" --document --set copies=2 --ok", true},
-    {"print", "qdhost print \"Velkor Sample Printer\" --pages 2 --title Report", false},
+    {"print", "qdhost print \"Velkor Sample Printer\" --pages 2 --title Report", true},
     {"mxdc-area",
      "qdhost mxdc-area \"Velkor Sample Printer\" --devmode merged.dm --rect 0,0,215900,279400",
      true},
@@ -406,6 +406,16 @@ bool WritesDocument(const std::string& sCommand, const std::vector<std::string>&
            std::find(vsArguments.begin(), vsArguments.end(), "--import") == vsArguments.end();
 }
 
+/// Whether the command writes its own JSON document with these arguments:
+/// "print --xps" (the XPS path) writes lines, gathered as any other's.
+bool WritesOwnJson(const CommandHelp* poHelp, const std::vector<std::string>& vsArguments)
+{
+    if (poHelp == nullptr || !poHelp->fOwnJson)
+        return false;
+    return std::string_view(poHelp->pszName) != "print" ||
+           std::find(vsArguments.begin(), vsArguments.end(), "--xps") == vsArguments.end();
+}
+
 /// Runs a command with --json. Standard error is gathered: the error objects
 /// pass through, any other text becomes the message of one error object when
 /// the command failed, or the document's "messages" when it did not. A
@@ -521,8 +531,7 @@ int RunCommand(const CommandEntry& oEntry, const Options& oOptions,
     {
         const CommandHelp* poHelp = FindHelp(oEntry.pszName);
         if (oOptions.fJson)
-            return RunWithJson(oEntry, oOptions, vsArguments,
-                               poHelp != nullptr && poHelp->fOwnJson);
+            return RunWithJson(oEntry, oOptions, vsArguments, WritesOwnJson(poHelp, vsArguments));
         const int iExit = oEntry.pfnCommand(oOptions, vsArguments);
         return iExit == kExitUsage ? CommandUsageError(oEntry) : iExit;
     }
