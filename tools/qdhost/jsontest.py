@@ -121,6 +121,16 @@ check(len(errors) == 1 and "sides" in errors[0]["message"], f"model refused: {er
 doc, _ = run("model", "--cbr", CONSTRAINTS, "--at", "2026-02-01T10:00")
 check(set(doc["restrictions"]) == {"instances", "definitionsAdded", "report"},
       f"model --cbr: {doc.get('restrictions')}")
+# A restriction holds sides at one-sided: the change says so, with the
+# texts of the value's state (the sample's restrictions carry none).
+user_only = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "datamodel",
+                         "cbrs", "testdata", "cbr", "user-only.xml")
+doc, _ = run("model", "--cbr", user_only, "sides=two-sided-long-edge")
+change = doc["changes"][0]
+check(change["ok"] is True and change["heldAt"] == {"value": "one-sided", "info": None,
+                                                     "conflict": None}, f"model held: {change}")
+doc, _ = run("model", "copies=2")
+check(doc["changes"][0]["heldAt"] is None, f"model not held: {doc['changes']}")
 doc, errors = run("model", "--cbr", os.path.join(ROOT, "no-such.xml"), expect_exit=3)
 check(doc is None and errors[0]["name"] == "not found", f"model --cbr of no file: {errors}")
 doc, errors = run("model", "--cbr", CONSTRAINTS, "--at", "2026-02-30T10:00", expect_exit=2)

@@ -312,6 +312,15 @@ struct ChangeReport
         std::string sNow;
         bool fByConstraints = false;
     };
+    /// The value asked for did not stay: the constraints hold the setting at
+    /// another, and the state of the value asked for says why where the
+    /// data model has a text for it (the info-button and restriction texts).
+    struct HeldAt
+    {
+        std::string sValue;
+        std::optional<std::string> osInfo;
+        std::optional<std::string> osConflict;
+    };
     struct Disabled
     {
         std::string sValue;
@@ -331,6 +340,7 @@ struct ChangeReport
     std::optional<std::string> osRefused;
     std::vector<Moved> voMoved;
     std::vector<Held> voHeld;
+    std::optional<HeldAt> oHeldAt;
 };
 
 /// Makes one change of the setting at `sPath` (a collection member is named
@@ -431,6 +441,22 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::
         if (!oHeld.voDisabled.empty() || oHeld.oTexts)
             rReport.voHeld.push_back(std::move(oHeld));
     }
+    // An option asked for that the constraints did not let stand: the
+    // setting is held, with the texts of the value's state.
+    for (const SettingRow& oAfter : voAfter)
+    {
+        if (oAfter.sPath != poRow->sPath || oAfter.eKind != AVTE_OPTION || oAfter.sValue == sValue)
+            continue;
+        ChangeReport::HeldAt oHeldAt{oAfter.sValue, std::nullopt, std::nullopt};
+        for (const ChangeReport::Held& oHeld : rReport.voHeld)
+            for (const ChangeReport::Disabled& oDisabled : oHeld.voDisabled)
+                if (oHeld.sPath == sPath && oDisabled.sValue == sValue)
+                {
+                    oHeldAt.osInfo = oDisabled.osInfo;
+                    oHeldAt.osConflict = oDisabled.osConflict;
+                }
+        rReport.oHeldAt = std::move(oHeldAt);
+    }
     return true;
 }
 
@@ -462,6 +488,17 @@ void PrintChange(const ChangeReport& o)
         if (oHeld.oTexts)
             std::printf("  %-32s info: \"%s\" conflict: \"%s\"\n", oHeld.sPath.c_str(),
                         oHeld.oTexts->first.c_str(), oHeld.oTexts->second.c_str());
+    }
+    if (o.oHeldAt)
+    {
+        std::string sTexts;
+        if (o.oHeldAt->osInfo)
+            sTexts += " info: \"" + *o.oHeldAt->osInfo + "\"";
+        if (o.oHeldAt->osConflict)
+            sTexts += " conflict: \"" + *o.oHeldAt->osConflict + "\"";
+        std::printf("  held %s at %s by the constraints:%s\n", o.sPath.c_str(),
+                    o.oHeldAt->sValue.c_str(),
+                    sTexts.empty() ? " (the data model gives no text)" : sTexts.c_str());
     }
 }
 
@@ -500,7 +537,17 @@ void WriteChange(JsonWriter& oJson, const ChangeReport& o)
             OptionalString(oJson, "conflict", oDisabled.osConflict);
             oJson.EndObject();
         }
-    oJson.EndArray().Key("states").BeginArray();
+    oJson.EndArray().Key("heldAt");
+    if (o.oHeldAt)
+    {
+        oJson.BeginObject().Member("value", o.oHeldAt->sValue);
+        OptionalString(oJson, "info", o.oHeldAt->osInfo);
+        OptionalString(oJson, "conflict", o.oHeldAt->osConflict);
+        oJson.EndObject();
+    }
+    else
+        oJson.Null();
+    oJson.Key("states").BeginArray();
     for (const ChangeReport::Held& oHeld : o.voHeld)
         if (oHeld.oTexts)
             oJson.BeginObject()
