@@ -5,8 +5,10 @@
 //   with their values, and E restrictions "A = a => B != b" drawn from a
 //   fixed seed; the change alternates between two values of a constrained
 //   feature, so every run is a whole cycle that evaluates its constraints.
-// - Cycle/Cups/E: `ppdMarkOption` then `ppdConflicts` on a generated PPD of
-//   the same options and choices with the same E `*UIConstraints`.
+// - Cycle/Cups/E: `ppdMarkOption` on a generated PPD of the same options and
+//   choices with the same E `*UIConstraints`. libcups' `ppdMarkOption` ends
+//   by calling `ppdConflicts`, which tests every constraint: the mark alone is
+//   the change and its check, as the engine's cycle is.
 // - Unconstrained/Engine/E: the change of a feature that no constraint names
 //   (the cycle's floor).
 // - Initialize/N: the expansion of 10,000 definitions, each over N contexts
@@ -17,6 +19,11 @@
 //   its values against `cupsGetConflicts` for each of its choices.
 // - FindReplacement/K: `FindReplacementValue` on a feature of 250 values
 //   whose K lowest values are restricted.
+//
+// Each size's model (and PPD) is built once and kept, and warmed with changes
+// before it is timed: the first changes of a fresh model cost several times
+// the steady ones, and the harness runs a benchmark more than once while it
+// settles the iteration count.
 //
 // The restrictions form no cycles: a trigger's option always comes before
 // its target's in the option list, so a forced change only reaches later
@@ -43,6 +50,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -171,16 +180,32 @@ const std::vector<Option>& Options()
     return s_voOptions;
 }
 
+// The changes made on a model or PPD before it is timed.
+constexpr std::size_t kWarmUpChanges = 64;
+
+// The model of E restrictions, built on first use and kept.
+Model& SharedModel(std::size_t uRestrictions)
+{
+    static std::map<std::size_t, std::unique_ptr<Model>> s_oModels;
+    std::unique_ptr<Model>& poModel = s_oModels[uRestrictions];
+    if (!poModel)
+        poModel = std::make_unique<Model>(Options(), DrawRestrictions(Options(), uRestrictions));
+    return *poModel;
+}
+
 void EngineCycle(benchmark::State& oState, bool fConstrained)
 {
-    const std::vector<Restriction> voRestrictions =
-        DrawRestrictions(Options(), static_cast<std::size_t>(oState.range(0)));
-    Model oModel(Options(), voRestrictions);
+    const auto uRestrictions = static_cast<std::size_t>(oState.range(0));
+    const std::vector<Restriction> voRestrictions = DrawRestrictions(Options(), uRestrictions);
+    Model& oModel = SharedModel(uRestrictions);
     const Option& oChanged = fConstrained ? Options()[voRestrictions[0].uA] : Options().back();
     OptionFeatureRef oRef = oModel.Ref(oChanged.eFeature);
     std::size_t u = 0;
+    for (; u < kWarmUpChanges; ++u)
+        oRef.SetValue(oChanged.voValues[(u + 1) % 2]);
     for (auto _ : oState)
         oRef.SetValue(oChanged.voValues[++u % 2]);
+    oState.counters["constraints"] = static_cast<double>(uRestrictions);
 }
 
 void BM_CycleEngine(benchmark::State& oState)
@@ -222,25 +247,45 @@ std::string WritePpd(const std::vector<Option>& voOptions, const std::vector<Res
     return sPath;
 }
 
+// The PPD of E restrictions with its defaults marked, opened on first use and
+// kept; null when it does not open.
+ppd_file_t* SharedPpd(std::size_t uRestrictions)
+{
+    struct Close
+    {
+        void operator()(ppd_file_t* po) const { ppdClose(po); }
+    };
+    static std::map<std::size_t, std::unique_ptr<ppd_file_t, Close>> s_oPpds;
+    auto& poPpd = s_oPpds[uRestrictions];
+    if (!poPpd)
+    {
+        poPpd.reset(
+            ppdOpenFile(WritePpd(Options(), DrawRestrictions(Options(), uRestrictions)).c_str()));
+        if (poPpd)
+            ppdMarkDefaults(poPpd.get());
+    }
+    return poPpd.get();
+}
+
 void BM_CycleCups(benchmark::State& oState)
 {
-    const std::vector<Restriction> voRestrictions =
-        DrawRestrictions(Options(), static_cast<std::size_t>(oState.range(0)));
-    ppd_file_t* poPpd = ppdOpenFile(WritePpd(Options(), voRestrictions).c_str());
+    const auto uRestrictions = static_cast<std::size_t>(oState.range(0));
+    const std::vector<Restriction> voRestrictions = DrawRestrictions(Options(), uRestrictions);
+    ppd_file_t* poPpd = SharedPpd(uRestrictions);
     if (!poPpd)
     {
         oState.SkipWithError("the generated PPD does not open");
         return;
     }
-    ppdMarkDefaults(poPpd);
     const Option& oChanged = Options()[voRestrictions[0].uA];
     std::size_t u = 0;
+    for (; u < kWarmUpChanges; ++u)
+        ppdMarkOption(poPpd, oChanged.sKeyword.c_str(), oChanged.vsChoices[(u + 1) % 2].c_str());
+    // The mark answers the number of conflicts: it has checked every constraint.
     for (auto _ : oState)
-    {
-        ppdMarkOption(poPpd, oChanged.sKeyword.c_str(), oChanged.vsChoices[++u % 2].c_str());
-        benchmark::DoNotOptimize(ppdConflicts(poPpd));
-    }
-    ppdClose(poPpd);
+        benchmark::DoNotOptimize(
+            ppdMarkOption(poPpd, oChanged.sKeyword.c_str(), oChanged.vsChoices[++u % 2].c_str()));
+    oState.counters["constraints"] = static_cast<double>(uRestrictions);
 }
 
 // The job and the vocabulary's top-level collections, as many as asked.
@@ -391,18 +436,16 @@ void BM_FindReplacement(benchmark::State& oState)
     }
 }
 
-BENCHMARK(BM_CycleEngine)->Arg(100)->Arg(1000);
-BENCHMARK(BM_CycleCups)->Arg(100)->Arg(1000);
-BENCHMARK(BM_UnconstrainedEngine)->Arg(100)->Arg(1000);
+BENCHMARK(BM_CycleEngine)->Arg(100)->Arg(300)->Arg(1000);
+BENCHMARK(BM_CycleCups)->Arg(100)->Arg(300)->Arg(1000);
+BENCHMARK(BM_UnconstrainedEngine)->Arg(100)->Arg(300)->Arg(1000);
 BENCHMARK(BM_Initialize)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
-// The largest sizes run a fixed, small number of cycles: building their
-// models is what takes time. The checked build (sanitizers, no
-// optimisation) leaves them out of its smoke run, where they would take a
-// minute.
+// The checked build (sanitizers, no optimisation) leaves the largest sizes
+// out of its smoke run, where building their models would take a minute.
 #ifdef NDEBUG
-BENCHMARK(BM_CycleEngine)->Arg(10000)->Iterations(50);
-BENCHMARK(BM_CycleCups)->Arg(10000)->Iterations(50);
-BENCHMARK(BM_UnconstrainedEngine)->Arg(10000)->Iterations(50);
+BENCHMARK(BM_CycleEngine)->Arg(3000)->Arg(10000);
+BENCHMARK(BM_CycleCups)->Arg(3000)->Arg(10000);
+BENCHMARK(BM_UnconstrainedEngine)->Arg(3000)->Arg(10000);
 BENCHMARK(BM_Initialize)->Arg(7)->Arg(14)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 // Fixed counts: each new count would build the model again.

@@ -5,6 +5,10 @@
 // against libcups' PPD conflict check (libcups2-dev) on a generated PPD of the
 // same size.
 #include "common/benchdatamodel.h"
+#include "constraintengine/condition.h"
+#include "constraintengine/constraintenginemkii.h"
+#include "constraintengine/constraintmkii.h"
+#include "constraintengine/constraintmkiidefinition.h"
 #include "datamodel/attributes/attribute.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
@@ -13,6 +17,7 @@
 #include "datamodel/attributes/listofattributes.h"
 #include "datamodel/attributes/listofvalues.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/datamodeldll/constraintenginemkiihost.h"
 #include "datamodel/settings/contextfeatureexpansion.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
@@ -217,7 +222,12 @@ BENCHMARK(BM_Expansion_WholeWalk);
 // store the choices each feature is left with once the constraints are
 // applied to the current choices (what the constraint engine leaves there),
 // and checks every current choice against its feature's supported values
-// (`GetOptionsReference`, the engine's most frequent question).
+// (`GetOptionsReference`, the engine's most frequent question): it evaluates
+// no constraint, so it is not the PPD's work. The like-for-like check is
+// OptionsCheck/Engine: the same constraints as engine restrictions "a = x =>
+// b != y" over every value supported, each trigger and target evaluated
+// against the current choices, as `ppdConflicts` walks them; both sides count
+// the same conflicts.
 
 /// The generated printer: choices per feature and the constraints.
 struct GeneratedPrinter
@@ -315,7 +325,9 @@ struct GeneratedModel
     std::vector<FeatureIdWithContext> voPaths;
     std::vector<std::vector<ValueId>> vvoValues;
 
-    explicit GeneratedModel(const GeneratedPrinter& oPrinter)
+    /// With `fConstraintsApplied` false every value stays supported: the
+    /// constraints are left to an engine.
+    explicit GeneratedModel(const GeneratedPrinter& oPrinter, bool fConstraintsApplied = true)
     {
         CapabilitiesManager& oCapabilities = oModel.m_oCapabilities;
         const int nFeatures = static_cast<int>(oPrinter.viChoices.size());
@@ -339,7 +351,7 @@ struct GeneratedModel
             vvfExcluded[static_cast<std::size_t>(i)].assign(
                 static_cast<std::size_t>(oPrinter.viChoices[static_cast<std::size_t>(i)]), false);
         for (const GeneratedPrinter::Constraint& o : oPrinter.voConstraints)
-            if (o.iChoiceA == 0)
+            if (fConstraintsApplied && o.iChoiceA == 0)
                 vvfExcluded[static_cast<std::size_t>(o.iFeatureB)]
                            [static_cast<std::size_t>(o.iChoiceB)] = true;
         for (std::size_t i = 0; i < voPaths.size(); ++i)
@@ -381,6 +393,71 @@ void BM_OptionsCheck_CapabilitiesStore(benchmark::State& oState)
     oState.SetItemsProcessed(oState.iterations() * oState.range(0));
 }
 BENCHMARK(BM_OptionsCheck_CapabilitiesStore)->Arg(30)->Arg(300)->Arg(400)->Arg(3000);
+
+/// The generated printer with its constraints in the constraint engine.
+struct GeneratedEngine
+{
+    GeneratedModel oGenerated;
+    SharedPtr<ConstraintEngineMkIIHost> poHost;
+    ConstraintEngineMkII oEngine;
+
+    explicit GeneratedEngine(const GeneratedPrinter& oPrinter)
+        : oGenerated(oPrinter, false),
+          poHost(
+              new ConstraintEngineMkIIHost(oGenerated.oModel, oGenerated.oModel.m_oFeatureChanges)),
+          oEngine(poHost.StaticCast<IConstraintEngineMkIIHost>())
+    {
+        for (const GeneratedPrinter::Constraint& o : oPrinter.voConstraints)
+        {
+            const auto a = static_cast<std::size_t>(o.iFeatureA);
+            const auto b = static_cast<std::size_t>(o.iFeatureB);
+            oEngine.AddConstraintDefinition(
+                SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
+                    Condition(FeatureId(oGenerated.voPaths[a].GetSetting().GetFeatureEnum()),
+                              DataModelIds::EQUAL_TO,
+                              oGenerated.vvoValues[a][static_cast<std::size_t>(o.iChoiceA)],
+                              ConditionOptions()),
+                    Condition(FeatureId(oGenerated.voPaths[b].GetSetting().GetFeatureEnum()),
+                              DataModelIds::NOT_EQUAL_TO,
+                              oGenerated.vvoValues[b][static_cast<std::size_t>(o.iChoiceB)],
+                              ConditionOptions()),
+                    ConstraintMkIIOptions())));
+        }
+        poHost->FillFeatureOrder(oEngine);
+        oEngine.Initialize();
+    }
+
+    /// The constraints whose trigger holds and whose target does not.
+    int CheckEveryConstraint() const
+    {
+        int nConflicts = 0;
+        for (const SharedPtr<ConstraintMkII>& poConstraint : oEngine.GetConstraints())
+        {
+            const DataModelIds::ConditionStateEnum eTrigger =
+                poConstraint->GetTrigger().EvaluateCondition();
+            if ((eTrigger == DataModelIds::CONDITION_TRUE ||
+                 eTrigger == DataModelIds::CONDITION_ALWAYS_TRUE) &&
+                poConstraint->GetTarget().EvaluateCondition() == DataModelIds::CONDITION_FALSE)
+                ++nConflicts;
+        }
+        return nConflicts;
+    }
+};
+
+/// `range(0)` option features: every constraint evaluated.
+void BM_OptionsCheck_Engine(benchmark::State& oState)
+{
+    const GeneratedPrinter oPrinter(static_cast<int>(oState.range(0)));
+    const GeneratedEngine oGenerated(oPrinter);
+    int nConflicts = 0;
+    for (auto _ : oState)
+        benchmark::DoNotOptimize(nConflicts = oGenerated.CheckEveryConstraint());
+    oState.counters["conflicts"] = nConflicts;
+    oState.counters["constraints"] =
+        static_cast<double>(oGenerated.oEngine.GetConstraints().size());
+    oState.SetItemsProcessed(oState.iterations() * oState.range(0));
+}
+BENCHMARK(BM_OptionsCheck_Engine)->Arg(400);
 
 void BM_OptionsCheck_PpdConflicts(benchmark::State& oState)
 {

@@ -67,6 +67,11 @@ public:
         return m_oDefinitions;
     }
     bool IsInitialized() const { return m_fInitialized; }
+    /// The number of the constraint cycle under way. Run counts and "value
+    /// changed" marks belong to the cycle they were made in: advancing the
+    /// number at a cycle's end resets them all without visiting any.
+    std::uint64_t GetCycle() const { return m_uiCycle; }
+    void AdvanceCycle() { ++m_uiCycle; }
     std::uint32_t GetRecordedListItemCount(const FeatureIdWithContext& oPath) const;
 
 private:
@@ -79,6 +84,7 @@ private:
     };
 
     SharedPtr<IConstraintEngineMkIIHost> m_poHost;
+    std::uint64_t m_uiCycle = 0;
     SharedPtr<StateInfoManagerMkII> m_poStateInfoManager;
     using DefinitionMap = std::map<std::uint32_t, SharedPtr<ConstraintMkIIDefinition>>;
     /// Logs the definition and erases it; `it` moves to the next one.

@@ -88,8 +88,18 @@ ConstraintMkII::DisableScopeEnum ConstraintMkII::GetDisableScope() const
     return DS_VALUES;
 }
 
+std::uint32_t ConstraintMkII::GetRunCount() const
+{
+    return m_uiRunCycle == m_poEngine->GetCycle() ? m_uiRunCount : 0;
+}
+
 void ConstraintMkII::Run()
 {
+    if (const std::uint64_t uiCycle = m_poEngine->GetCycle(); m_uiRunCycle != uiCycle)
+    {
+        m_uiRunCycle = uiCycle;
+        m_uiRunCount = 0;
+    }
     ++m_uiRunCount;
     if (m_uiRunCount == 1)
         m_fCapLogged = false;

@@ -61,7 +61,8 @@ public:
     bool IsApplied() const { return m_fApplied; }
     bool IsCapabilityLevel() const { return m_fCapabilityLevel; }
     bool IsEngaged() const { return m_fEngaged; }
-    std::uint32_t GetRunCount() const { return m_uiRunCount; }
+    /// The runs in the engine's current cycle.
+    std::uint32_t GetRunCount() const;
     void ResetRunCount() { m_uiRunCount = 0; }
 
 private:
@@ -101,5 +102,6 @@ private:
     bool m_fCapabilityLevel = false;
     bool m_fEngaged = false;
     std::uint32_t m_uiRunCount = 0;
-    bool m_fCapLogged = false;  ///< the run cap was logged in this cycle
+    std::uint64_t m_uiRunCycle = 0;  ///< the engine's cycle of m_uiRunCount
+    bool m_fCapLogged = false;       ///< the run cap was logged in this cycle
 };

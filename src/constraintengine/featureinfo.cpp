@@ -101,9 +101,16 @@ bool FeatureInfo::IsOwnRepresentative() const
 
 // Slots.
 
+bool FeatureInfo::GetValueChanged() const
+{
+    return m_fValueChanged &&
+           m_uiChangedCycle == (m_poEngine != nullptr ? m_poEngine->GetCycle() : 0);
+}
+
 void FeatureInfo::OnValueChanged()
 {
     m_fValueChanged = true;
+    m_uiChangedCycle = m_poEngine != nullptr ? m_poEngine->GetCycle() : 0;
     InvalidateCachedValue();
     if (GetHost().IsBeforeConstraints())
     {

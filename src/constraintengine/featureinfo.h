@@ -201,7 +201,8 @@ public:
     {
         return m_oPreferredUnspecified;
     }
-    bool GetValueChanged() const { return m_fValueChanged; }
+    /// Whether the value changed in the engine's current cycle.
+    bool GetValueChanged() const;
     void ClearValueChanged() { m_fValueChanged = false; }
     /// Re-keys the path at the level of the list `oList` to item `uiItem`;
     /// false when the path has no item there.
@@ -261,7 +262,8 @@ private:
     FeaturePriority m_oNaturalPriority;
     FeaturePriority m_oPriority;
     bool m_fValueChanged = false;
-    bool m_fRollbackBlocked = false;  ///< the value changed outside the engine since the record
+    std::uint64_t m_uiChangedCycle = 0;  ///< the engine's cycle of m_fValueChanged
+    bool m_fRollbackBlocked = false;     ///< the value changed outside the engine since the record
     std::uint32_t m_uiRepresentative = TRI_UNASKED;
     SharedPtr<FeatureInfo> m_poRepresentative;
     bool m_fParentFetched = false;

@@ -99,8 +99,11 @@ void IConstraintEngineMkIIHost::ProcessChangedFeatures(
                 : 0;
         poState->OnValueChanged();
         if (m_fBeforeConstraints)
+        {
             poState->GetPriority().SetComponent(FeaturePriority::kUserChangeIndex,
                                                 FeaturePriority::kUserChangeSettling);
+            m_voUserChanged.push_back(poState);
+        }
         MarkFeatureChanged(*poState);
         const FeatureId oFeature(poPath->GetSetting().GetFeatureEnum());
         if (poPath->IsFeatJob() || oFeature.GetParentTypeEnum() == E_NOT_A_PARENT)
@@ -189,16 +192,14 @@ void IConstraintEngineMkIIHost::RunConstraintsAtPriority(ObserverPriorityEnum eP
 
 void IConstraintEngineMkIIHost::CompleteConstraintCycle()
 {
-    for (const SharedPtr<ConstraintMkII>& poConstraint : m_poEngine->GetConstraints())
-        poConstraint->ResetRunCount();
-    for (auto& oEntry : m_oStates)
-    {
-        if (!oEntry.second.Get())
-            continue;
-        oEntry.second->ClearValueChanged();
-        oEntry.second->GetPriority().SetComponent(FeaturePriority::kUserChangeIndex,
-                                                  FeaturePriority::kNoUserChange);
-    }
+    // The run counts and the "value changed" marks of the cycle lapse with
+    // its number; only the states the user changed are visited.
+    if (m_poEngine.Get())
+        m_poEngine->AdvanceCycle();
+    for (const SharedPtr<FeatureInfo>& poState : m_voUserChanged)
+        poState->GetPriority().SetComponent(FeaturePriority::kUserChangeIndex,
+                                            FeaturePriority::kNoUserChange);
+    m_voUserChanged.clear();
     m_fBeforeConstraints = true;
 }
 

@@ -172,6 +172,8 @@ private:
     SharedPtr<ConstraintEngineMkII> m_poEngine{static_cast<ConstraintEngineMkII*>(nullptr), false};
     FeatureInfoMap m_oStates;
     FeatureInfoSet m_oPreConstraintChanged;
+    /// The states given the user-change priority in this cycle.
+    std::vector<SharedPtr<FeatureInfo>> m_voUserChanged;
     struct ConstrainableFeatureLess
     {
         bool operator()(const SharedPtr<ConstrainableFeature>& po1,

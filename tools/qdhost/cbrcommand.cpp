@@ -5,6 +5,7 @@
 #include "datamodel/datamodeldll/datamodelmanager.h"
 #include "environment/application.h"
 #include "platform/clock/clock.h"
+#include "qdhost/json.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 
@@ -157,6 +158,50 @@ void PrintCbrs(DataModelManager& oModel)
             sDescription.erase(u, 1);
         std::printf("  report %s: %s\n", Text(o.first).c_str(), sDescription.c_str());
     }
+}
+
+void WriteCbrs(JsonWriter& oJson, DataModelManager& oModel)
+{
+    CbrServices& oServices = oModel.GetCbrServices();
+    const CbrList& oList = oServices.GetCbrList();
+    oJson.BeginObject().Key("instances").BeginArray();
+    for (std::uint32_t i = 0; i < oList.GetSize(); ++i)
+    {
+        const CbrInstance& o = *oList.GetCbrInstance(i);
+        oJson.BeginObject()
+            .Member("index", static_cast<long long>(i))
+            .Member("inForce", o.IsInForce())
+            .Key("restrictions")
+            .BeginArray();
+        for (const auto& po : o.GetRestrictions())
+        {
+            oJson.BeginObject()
+                .Member("feature", Text(po->GetFeature().GetAsCpssString()))
+                .Member("restricted", po->IsRestricted())
+                .Key("values")
+                .BeginArray();
+            for (const ValueId& oValue : po->GetValues())
+                oJson.String(Text(oValue.GetAsCpssString()));
+            oJson.EndArray().EndObject();
+        }
+        oJson.EndArray().EndObject();
+    }
+    oJson.EndArray()
+        .Member("definitionsAdded", static_cast<long long>(oServices.GetAddedDefinitions().size()))
+        .Key("report")
+        .BeginArray();
+    std::vector<std::pair<CVString, CVString>> voReport;
+    oServices.GetCbrReportForUi(voReport);
+    for (const auto& o : voReport)
+    {
+        std::string sDescription = Text(o.second);
+        std::erase(sDescription, '\r');
+        oJson.BeginObject()
+            .Member("name", Text(o.first))
+            .Member("description", sDescription)
+            .EndObject();
+    }
+    oJson.EndArray().EndObject();
 }
 
 }  // namespace qdhost

@@ -12,6 +12,8 @@
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/devicereach.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qdhost
@@ -76,7 +79,7 @@ std::string DetectionText(std::int32_t i)
 
 }  // namespace
 
-int CommandDevice(const Options&, const std::vector<std::string>& vsArguments)
+int CommandDevice(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     std::string sPrinter = kSamplePrinter;
     int iBidi = DeviceInterface::BIDI_FULL;
@@ -100,6 +103,18 @@ int CommandDevice(const Options&, const std::vector<std::string>& vsArguments)
     {
         CVString sPort;
         Printer().GetPrinterPort(hPrinter, sPort);
+        // Without a device nothing is identified: say that no device
+        // answered rather than report an empty identification. Without
+        // device communication the device is not asked at all.
+        if (iBidi != DeviceInterface::BIDI_NONE)
+        {
+            if (const int iUnreachable = ReportIfUnreachable("device", sPort);
+                iUnreachable != kExitDone)
+            {
+                platform::ClosePrinter(hPrinter);
+                return iUnreachable;
+            }
+        }
         ProductData oProduct;
         oProduct.Initialize(hPrinter, CVString(), ProductData::PrinterModelId, CVString());
         ProductStringLoader oStrings(oProduct);
@@ -112,39 +127,23 @@ int CommandDevice(const Options&, const std::vector<std::string>& vsArguments)
         oModel.PopulateFromSourceData(vpoSources, true);
         FeatureServices& oServices = oModel.GetFeatureServices();
 
-        std::printf("printer: %s, port %s, bidi %d\n", sPrinter.c_str(), Text(sPort).c_str(),
-                    iBidi);
-        std::printf("identification: %s\n", DetectionText(oDevice.GetDetectionState()).c_str());
-        if (!oDevice.GetModelName().IsEmpty() || !oDevice.GetSysObjectID().IsEmpty())
-            std::printf("  model %s, system object %s\n",
-                        TerminalText(oDevice.GetModelName()).c_str(),
-                        TerminalText(oDevice.GetSysObjectID()).c_str());
-        std::printf("  product %s, %s\n", Text(oProduct.GetPrinterProductUniqueId()).c_str(),
-                    Text(oProduct.GetModelName()).c_str());
-        std::printf("installed options:\n");
-        bool bAny = false;
+        // What the device interface made of the printer, gathered once and
+        // written as text or as one JSON document.
+        std::vector<std::pair<std::string, CVString>> voOptions;
         for (const char16_t* psz : kOptions)
         {
             const FeatureIdWithContext oPath = Path(u"installable-options-actual-col", psz);
-            if (!oServices.IsFeatureSupported(oPath, true))
-                continue;
-            bAny = true;
-            std::printf(
-                "  %-44s %s\n", Text(CVString(psz)).c_str(),
-                TerminalText(oServices.GetOptionFeature(oPath)->GetValue().GetAsCpssString())
-                    .c_str());
+            if (oServices.IsFeatureSupported(oPath, true))
+                voOptions.emplace_back(
+                    Text(CVString(psz)),
+                    oServices.GetOptionFeature(oPath)->GetValue().GetAsCpssString());
         }
-        if (!bAny)
-            std::printf("  (none reported)\n");
-        const FeatureIdWithContext oConnection = Path(u"vdrv-device-connection");
-        std::printf("connection: %s\n",
-                    oServices.IsFeatureSupported(oConnection, true)
-                        ? TerminalText(
-                              oServices.GetOptionFeature(oConnection)->GetValue().GetAsCpssString())
-                              .c_str()
-                        : "(not supported)");
-        std::printf("web links:\n");
-        bAny = false;
+        const FeatureIdWithContext oConnectionPath = Path(u"vdrv-device-connection");
+        const bool fConnection = oServices.IsFeatureSupported(oConnectionPath, true);
+        const CVString sConnection =
+            fConnection ? oServices.GetOptionFeature(oConnectionPath)->GetValue().GetAsCpssString()
+                        : CVString();
+        std::vector<std::pair<std::string, CVString>> voLinks;
         for (const char16_t* psz : kWebLinks)
         {
             if (!oServices.IsFeatureSupported(Path(psz), true))
@@ -152,20 +151,87 @@ int CommandDevice(const Options&, const std::vector<std::string>& vsArguments)
             CVString sLink;
             oServices.GetStringFeature(Path(psz))->GetValue(sLink,
                                                             FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
-            bAny = true;
-            std::printf("  %-24s %s\n", Text(CVString(psz)).c_str(), TerminalText(sLink).c_str());
+            voLinks.emplace_back(Text(CVString(psz)), sLink);
         }
-        if (!bAny)
-            std::printf("  (none supported)\n");
-        std::string sSets;
-        for (const CVString& s : oDevice.GetConstraintSetsInForce())
-            sSets += (sSets.empty() ? "" : ", ") + TerminalText(s);
-        std::printf("constraint sets: %s\n", sSets.empty() ? "(none)" : sSets.c_str());
+        const std::vector<CVString> vsSets = oDevice.GetConstraintSetsInForce();
+        const std::string sDetection = DetectionText(oDevice.GetDetectionState());
+
+        if (oOptions.fJson)
+        {
+            // Device texts as they are: the writer escapes them.
+            JsonWriter oJson;
+            oJson.BeginObject()
+                .Member("command", "device")
+                .Member("printer", sPrinter)
+                .Member("port", Text(sPort))
+                .Member("bidi", iBidi)
+                .Key("identification")
+                .BeginObject()
+                .Member("state", sDetection)
+                .Member("model", Text(oDevice.GetModelName()))
+                .Member("systemObjectId", Text(oDevice.GetSysObjectID()))
+                .EndObject()
+                .Key("product")
+                .BeginObject()
+                .Member("id", Text(oProduct.GetPrinterProductUniqueId()))
+                .Member("model", Text(oProduct.GetModelName()))
+                .EndObject()
+                .Key("installedOptions")
+                .BeginArray();
+            for (const auto& o : voOptions)
+                oJson.BeginObject()
+                    .Member("option", o.first)
+                    .Member("value", Text(o.second))
+                    .EndObject();
+            oJson.EndArray().Key("connection");
+            if (fConnection)
+                oJson.String(Text(sConnection));
+            else
+                oJson.Null();
+            oJson.Key("webLinks").BeginArray();
+            for (const auto& o : voLinks)
+                oJson.BeginObject()
+                    .Member("link", o.first)
+                    .Member("url", Text(o.second))
+                    .EndObject();
+            oJson.EndArray().Key("constraintSets").BeginArray();
+            for (const CVString& sSet : vsSets)
+                oJson.String(Text(sSet));
+            oJson.EndArray().EndObject();
+            std::printf("%s\n", oJson.Text().c_str());
+        }
+        else
+        {
+            std::printf("printer: %s, port %s, bidi %d\n", sPrinter.c_str(), Text(sPort).c_str(),
+                        iBidi);
+            std::printf("identification: %s\n", sDetection.c_str());
+            if (!oDevice.GetModelName().IsEmpty() || !oDevice.GetSysObjectID().IsEmpty())
+                std::printf("  model %s, system object %s\n",
+                            TerminalText(oDevice.GetModelName()).c_str(),
+                            TerminalText(oDevice.GetSysObjectID()).c_str());
+            std::printf("  product %s, %s\n", Text(oProduct.GetPrinterProductUniqueId()).c_str(),
+                        Text(oProduct.GetModelName()).c_str());
+            std::printf("installed options:\n");
+            for (const auto& o : voOptions)
+                std::printf("  %-44s %s\n", o.first.c_str(), TerminalText(o.second).c_str());
+            if (voOptions.empty())
+                std::printf("  (none reported)\n");
+            std::printf("connection: %s\n",
+                        fConnection ? TerminalText(sConnection).c_str() : "(not supported)");
+            std::printf("web links:\n");
+            for (const auto& o : voLinks)
+                std::printf("  %-24s %s\n", o.first.c_str(), TerminalText(o.second).c_str());
+            if (voLinks.empty())
+                std::printf("  (none supported)\n");
+            std::string sSets;
+            for (const CVString& sSet : vsSets)
+                sSets += (sSets.empty() ? "" : ", ") + TerminalText(sSet);
+            std::printf("constraint sets: %s\n", sSets.empty() ? "(none)" : sSets.c_str());
+        }
     }
     catch (const VelkorException& e)
     {
-        std::fprintf(stderr, "qdhost: %s\n", Text(e.GetExceptionMesage()).c_str());
-        iResult = kExitCall;
+        iResult = ReportError(kExitCall, "device", Text(e.GetExceptionMesage()));
     }
     platform::ClosePrinter(hPrinter);
     return iResult;

@@ -60,9 +60,39 @@ grep -qx 'constraint sets: C1-C6, C7-C11, CS3-CS4' "$ROOT/device.out"
 grep -q '^  web-link-system  *http://' "$ROOT/device.out"
 grep -q '^  web-link-support' "$ROOT/device.out"
 # Without device communication the printer is not asked.
+# The same as one JSON document.
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" --json device > "$ROOT/device.json"
+python3 - "$ROOT/device.json" <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))
+assert doc["command"] == "device" and doc["bidi"] == 1, doc
+assert doc["identification"]["state"] == "identified", doc
+assert doc["identification"]["systemObjectId"].endswith("1.3.6.1.4.1.58812.2.31"), doc
+assert doc["product"] == {"id": "VKSP", "model": "Velkor Sample 4500"}, doc
+options = {o["option"]: o["value"] for o in doc["installedOptions"]}
+assert options["installable-duplex-unit-actual"] == "installed", doc
+assert options["installable-input-paper-trays-actual"] == "7-trays", doc
+assert doc["connection"].startswith("device-connection-connected"), doc
+assert doc["constraintSets"] == ["C1-C6", "C7-C11", "CS3-CS4"], doc
+links = {o["link"]: o["url"] for o in doc["webLinks"]}
+assert links["web-link-system"].startswith("http://"), doc
+PY
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" device --bidi 0 > "$ROOT/nobidi.out"
 grep -qx 'identification: not identified' "$ROOT/nobidi.out"
 grep -qx 'connection: device-connection-none' "$ROOT/nobidi.out"
 status=0
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" device --bidi 7 > /dev/null 2>&1 || status=$?
 [ $status -eq 2 ]
+# No device at the port's address: one line that says where and how long it
+# waited, and the exit status of an unreachable device, instead of "not
+# identified" and success.
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" port add "Standard TCP/IP Port" IP_127.0.0.1 \
+    IPAddress=127.0.0.1 HostName=localhost > /dev/null
+status=0
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" device > "$ROOT/unreachable.out" 2> "$ROOT/unreachable.err" ||
+    status=$?
+[ $status -eq 5 ]
+[ ! -s "$ROOT/unreachable.out" ]
+[ "$(wc -l < "$ROOT/unreachable.err")" -eq 1 ]
+grep -Eq '^qdhost: device: no device answered at 127\.0\.0\.1 port 161 \(SNMP, waited [0-9.]+ s\)$' \
+    "$ROOT/unreachable.err"

@@ -56,17 +56,18 @@ grep -qF 'Toner low\x1b[8m\x0aalert: info forged\x07' "$ROOT/status.out"
 grep -qF '(Plain\x1b[5m Paper\x0a' "$ROOT/status.out"
 grep -qF 'Report\x1b[2J.pdf\x0a  9  forged.pdf' "$ROOT/jobs.out"
 grep -qF 'Invoice\x07\x08\x08\x08' "$ROOT/jobs.out"
-# Tray and toner levels are per cents or the Printer MIB's markers in words;
-# an impossible figure is unknown.
+# Tray and toner levels are per cents or the markers; an impossible figure is
+# unknown.
+# Each level is a percentage or one of the markers in words.
 sed -n 's/^tray: .* level \([^,]*\),.*$/\1/p' "$ROOT/status.out" > "$ROOT/levels"
 sed -n 's/^toner: //p' "$ROOT/status.out" | tr ',' '\n' |
     sed -n 's/^ *[a-z]* \(.*\)$/\1/p' >> "$ROOT/levels"
 [ -s "$ROOT/levels" ]
 while read -r level; do
-    case "$level" in
-        unknown | "some remain" | "no limit") ;;
-        *[!0-9]* | "") echo "impossible level $level"; exit 1 ;;
-        *) [ "$level" -le 100 ] || { echo "impossible level $level"; exit 1; } ;;
+    case $level in
+    "some remain" | unknown | "no limit") ;;
+    *[!0-9]* | '') echo "impossible level $level"; exit 1 ;;
+    *) [ "$level" -le 100 ] || { echo "impossible level $level"; exit 1; } ;;
     esac
 done < "$ROOT/levels"
 grep -q '^tray: tray-1 .*, level unknown,' "$ROOT/status.out"
@@ -76,3 +77,22 @@ grep -q '^  0  Report.*  copies 0  submitted -$' "$ROOT/jobs.out"
 sed -n '/^completed jobs:$/,$p' "$ROOT/jobs.out" | grep -q '^  Invoice.*  completed -$'
 # The rules read the garbage as far as it goes.
 grep -qx 'installable-duplex-unit-actual: installed' "$ROOT/options.out"
+# With --json the device's texts are the strings of one JSON document, as the
+# device gave them: the writer escapes what JSON needs escaped.
+for command in status device jobs options; do
+    arguments=
+    [ $command != options ] || arguments="--rules $PROFILES/morvane.auto"
+    # shellcheck disable=SC2086
+    QD_MACHINE_ROOT="$ROOT" timeout 60 "$QDHOST" --json $command $arguments \
+        > "$ROOT/$command.json" 2> /dev/null || true
+    ! LC_ALL=C grep -q "$(printf '[\001-\010\013-\037\177]')" "$ROOT/$command.json"
+done
+python3 - "$ROOT" <<'PY'
+import json, os, sys
+root = sys.argv[1]
+docs = {c: json.load(open(os.path.join(root, c + ".json"))) for c in ("status", "device", "jobs", "options")}
+assert docs["jobs"]["active"][0]["name"].startswith("Report\x1b[2J.pdf\n  9  forged.pdf"), docs["jobs"]
+assert any(j["name"].startswith("Invoice\x07\x08") for j in docs["jobs"]["completed"]), docs["jobs"]
+assert docs["device"]["identification"]["state"] == "identified", docs["device"]
+assert {"feature": "installable-duplex-unit-actual", "value": "installed"} in docs["options"]["options"]
+PY

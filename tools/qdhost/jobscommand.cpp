@@ -10,6 +10,7 @@
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdhost/devicereach.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
@@ -50,7 +51,7 @@ bool ParseIndex(const std::string& s, LONG& rlIndex)
 
 }  // namespace
 
-int CommandJobs(const Options&, const std::vector<std::string>& vsArguments)
+int CommandJobs(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     std::string sPrinter = kSamplePrinter;
     bool fCancel = false;
@@ -100,10 +101,21 @@ int CommandJobs(const Options&, const std::vector<std::string>& vsArguments)
         oModel.PopulateFromSourceData(vpoNone, true);
 
         JobStatus oJobs(CVString(), CVString(sWriteCommunity.c_str()));
-        std::printf("printer: %s, port %s\n", sPrinter.c_str(), Text(sPort).c_str());
+        // A document begun with what every answer holds; the jobs follow.
+        JsonWriter oJson;
+        oJson.BeginObject()
+            .Member("command", "jobs")
+            .Member("printer", sPrinter)
+            .Member("port", Text(sPort));
         if (!JobStatus::DoesPrinterTrackJobs(oProduct))
         {
-            std::printf("the printer's product does not report its jobs\n");
+            if (oOptions.fJson)
+                std::printf("%s\n", oJson.Member("tracksJobs", false).EndObject().Text().c_str());
+            else
+            {
+                std::printf("printer: %s, port %s\n", sPrinter.c_str(), Text(sPort).c_str());
+                std::printf("the printer's product does not report its jobs\n");
+            }
             platform::ClosePrinter(hPrinter);
             return kExitSuccess;
         }
@@ -117,39 +129,93 @@ int CommandJobs(const Options&, const std::vector<std::string>& vsArguments)
         // The list written to the data model is the one an index names.
         oJobs.UpdateDataModel(nullptr, &oModel, &oModel.GetCapabilitiesIntegrator());
         const std::vector<JobStatus::_ActiveJob> voActive = oJobs.GetShownActiveJobs();
-        std::printf("active jobs:\n");
-        for (std::size_t u = 0; u < voActive.size(); ++u)
-        {
-            const JobStatus::_ActiveJob& o = voActive[u];
-            std::printf(
-                "  %zu  %s  owner %s  state %ld  copies %ld  submitted %s\n", u,
-                TerminalText(o.sJobName).c_str(), TerminalText(o.sJobOwner).c_str(),
-                static_cast<long>(o.lStateReason), static_cast<long>(o.lCopies),
-                o.sSubmissionTime.IsEmpty() ? "-" : TerminalText(o.sSubmissionTime).c_str());
-        }
-        if (voActive.empty())
-            std::printf("  (none)\n");
-        std::printf("completed jobs:\n");
         const std::vector<JobStatus::_CompletedJob> voCompleted = oJobs.GetCompletedJobs();
-        for (const JobStatus::_CompletedJob& o : voCompleted)
-            std::printf(
-                "  %s  owner %s  state %ld  completed %s\n", TerminalText(o.sJobName).c_str(),
-                TerminalText(o.sJobOwner).c_str(), static_cast<long>(o.lStateReason),
-                o.sCompletionTime.IsEmpty() ? "-" : TerminalText(o.sCompletionTime).c_str());
-        if (voCompleted.empty())
-            std::printf("  (none)\n");
+        LONG lCancel = 0;
         if (fCancel)
         {
-            const LONG lResult = oJobs.TerminateJob(lIndex);
-            std::printf("cancel %ld: %s\n", static_cast<long>(lIndex), CancelText(lResult));
-            if (lResult != JobStatus::s_lCancelConfirmed)
+            lCancel = oJobs.TerminateJob(lIndex);
+            if (lCancel != JobStatus::s_lCancelConfirmed)
                 iResult = kExitCall;
+        }
+        if (oOptions.fJson)
+        {
+            // The device's texts as they are (the writer escapes them); a
+            // time the device did not give is null.
+            const auto fnTime = [&oJson](const char* pszKey, const CVString& sTime)
+            {
+                oJson.Key(pszKey);
+                if (sTime.IsEmpty())
+                    oJson.Null();
+                else
+                    oJson.String(Text(sTime));
+            };
+            oJson.Member("tracksJobs", true).Key("active").BeginArray();
+            for (std::size_t u = 0; u < voActive.size(); ++u)
+            {
+                const JobStatus::_ActiveJob& o = voActive[u];
+                oJson.BeginObject()
+                    .Member("index", static_cast<long long>(u))
+                    .Member("name", Text(o.sJobName))
+                    .Member("owner", Text(o.sJobOwner))
+                    .Member("state", static_cast<long long>(o.lStateReason))
+                    .Member("copies", static_cast<long long>(o.lCopies));
+                fnTime("submitted", o.sSubmissionTime);
+                oJson.EndObject();
+            }
+            oJson.EndArray().Key("completed").BeginArray();
+            for (const JobStatus::_CompletedJob& o : voCompleted)
+            {
+                oJson.BeginObject()
+                    .Member("name", Text(o.sJobName))
+                    .Member("owner", Text(o.sJobOwner))
+                    .Member("state", static_cast<long long>(o.lStateReason));
+                fnTime("completed", o.sCompletionTime);
+                oJson.EndObject();
+            }
+            oJson.EndArray();
+            if (fCancel)
+                oJson.Key("cancel")
+                    .BeginObject()
+                    .Member("index", static_cast<long long>(lIndex))
+                    .Member("confirmed", lCancel == JobStatus::s_lCancelConfirmed)
+                    .Member("result", CancelText(lCancel))
+                    .EndObject();
+            std::printf("%s\n", oJson.EndObject().Text().c_str());
+            if (fCancel && lCancel != JobStatus::s_lCancelConfirmed)
+                iResult =
+                    ReportError(kExitCall, "jobs",
+                                "cancel " + std::to_string(lIndex) + ": " + CancelText(lCancel));
+        }
+        else
+        {
+            std::printf("printer: %s, port %s\n", sPrinter.c_str(), Text(sPort).c_str());
+            std::printf("active jobs:\n");
+            for (std::size_t u = 0; u < voActive.size(); ++u)
+            {
+                const JobStatus::_ActiveJob& o = voActive[u];
+                std::printf(
+                    "  %zu  %s  owner %s  state %ld  copies %ld  submitted %s\n", u,
+                    TerminalText(o.sJobName).c_str(), TerminalText(o.sJobOwner).c_str(),
+                    static_cast<long>(o.lStateReason), static_cast<long>(o.lCopies),
+                    o.sSubmissionTime.IsEmpty() ? "-" : TerminalText(o.sSubmissionTime).c_str());
+            }
+            if (voActive.empty())
+                std::printf("  (none)\n");
+            std::printf("completed jobs:\n");
+            for (const JobStatus::_CompletedJob& o : voCompleted)
+                std::printf(
+                    "  %s  owner %s  state %ld  completed %s\n", TerminalText(o.sJobName).c_str(),
+                    TerminalText(o.sJobOwner).c_str(), static_cast<long>(o.lStateReason),
+                    o.sCompletionTime.IsEmpty() ? "-" : TerminalText(o.sCompletionTime).c_str());
+            if (voCompleted.empty())
+                std::printf("  (none)\n");
+            if (fCancel)
+                std::printf("cancel %ld: %s\n", static_cast<long>(lIndex), CancelText(lCancel));
         }
     }
     catch (const VelkorException& e)
     {
-        std::fprintf(stderr, "qdhost: %s\n", Text(e.GetExceptionMesage()).c_str());
-        iResult = kExitCall;
+        iResult = ReportError(kExitCall, "jobs", Text(e.GetExceptionMesage()));
     }
     platform::ClosePrinter(hPrinter);
     return iResult;

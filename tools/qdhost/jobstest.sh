@@ -24,6 +24,18 @@ cat "$ROOT/jobs.out"
 grep -q '^  0  Report.pdf  owner alice  state 8355  copies 2  submitted 2026-12-31T10:00:00$' \
     "$ROOT/jobs.out"
 sed -n '/^completed jobs:$/,$p' "$ROOT/jobs.out" | grep -q '^  Invoice  owner bob'
+# The same jobs as one JSON document, each field of its own type.
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" --json jobs > "$ROOT/jobs.json"
+python3 - "$ROOT/jobs.json" <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))
+assert doc["command"] == "jobs" and doc["tracksJobs"] is True, doc
+assert doc["active"] == [{"index": 0, "name": "Report.pdf", "owner": "alice", "state": 8355,
+                          "copies": 2, "submitted": "2026-12-31T10:00:00"}], doc
+assert doc["completed"] == [{"name": "Invoice", "owner": "bob", "state": 8357,
+                             "completed": "2026-12-31T09:30:05"}], doc
+assert "cancel" not in doc, doc
+PY
 # A community on the command line is refused before anything is asked.
 status=0
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" jobs cancel 0 --write-community private > /dev/null 2>&1 ||
@@ -38,5 +50,18 @@ grep -q '^cancel 0: refused' "$ROOT/wrong.out"
 echo private | QD_MACHINE_ROOT="$ROOT" "$QDHOST" jobs cancel 0 --write-community @- \
     > "$ROOT/cancel.out"
 grep -qx 'cancel 0: confirmed' "$ROOT/cancel.out"
+# A refused cancel with --json: the document says so, and one error object.
+status=0
+echo public | QD_MACHINE_ROOT="$ROOT" "$QDHOST" --json jobs cancel 0 --write-community @- \
+    > "$ROOT/wrong.json" 2> "$ROOT/wrong.err" || status=$?
+[ $status -eq 4 ]
+python3 - "$ROOT/wrong.json" "$ROOT/wrong.err" <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))
+assert doc["cancel"]["index"] == 0 and doc["cancel"]["confirmed"] is False, doc
+errors = [json.loads(line)["error"] for line in open(sys.argv[2]) if line.strip()]
+assert len(errors) == 1 and errors[0]["exit"] == 4 and "cancel 0" in errors[0]["message"], errors
+PY
+! grep -q public "$ROOT/wrong.json" "$ROOT/wrong.err"
 # The community is never shown.
 ! grep -q private "$ROOT/cancel.out" "$ROOT/wrong.out" "$ROOT/jobs.out"

@@ -90,9 +90,49 @@ check(doc is None and len(errors) == 1 and errors[0]["name"] == "usage"
       and "expected set KEY=VALUE" in errors[0]["message"], f"settings usage: {errors}")
 
 # The developer's commands on the sample model.
-doc, _ = run("model", "copies=3")
-check(doc["command"] == "model" and any(l.startswith("  copies") for l in doc["lines"]),
-      f"model: {doc}")
+# The model: its settings with typed values, each change with what the
+# constraints moved and the values they disable.
+doc, _ = run("model", "copies=3", "sides=two-sided-long-edge")
+settings = {s["setting"]: s for s in doc["settings"]}
+check(settings["copies"]["kind"] == "integer" and settings["copies"]["value"] == 1
+      and settings["copies"]["specified"] is True
+      and settings["copies"]["supported"] == {"min": 1, "max": 999}, f"model copies: {settings}")
+check(settings["finishings"]["value"] == ["3"] and "13" in settings["finishings"]["supported"],
+      f"model finishings: {settings}")
+check(settings["vdrv-cbr-user-restricted"]["value"] is True, f"model Boolean: {settings}")
+check(isinstance(settings["vdrv-media-size-custom-width"]["value"], (int, float))
+      and settings["vdrv-media-size-custom-width"]["supported"]["maxMm"] == 25400,
+      f"model length: {settings}")
+check(settings["web-link-user-restrictions"]["specified"] is False
+      and settings["web-link-user-restrictions"]["value"] is None, f"model unspecified: {settings}")
+copies, sides = doc["changes"]
+check(copies["ok"] is True and copies["changed"] == [
+    {"setting": "copies", "from": "1", "to": "3", "byConstraints": False}], f"model set: {copies}")
+check({"setting": "output-bin", "from": "stacker", "to": "stacker1", "byConstraints": True}
+      in sides["changed"], f"model by constraints: {sides}")
+check(any(d["setting"] == "output-bin" and d["value"] == "stacker" and "info" in d
+          for d in sides["disabled"]), f"model disabled: {sides}")
+doc, errors = run("model", "sides=bogus", "no-such=1", "oops", expect_exit=4)
+check([c["ok"] for c in doc["changes"]] == [False, False, False]
+      and doc["changes"][0]["refused"] == "not a supported value of sides"
+      and doc["changes"][1]["refused"] == "not a setting of the model (name=value)"
+      and doc["changes"][2]["refused"].startswith("not a change"), f"model refused: {doc}")
+check(len(errors) == 1 and "sides" in errors[0]["message"], f"model refused: {errors}")
+doc, _ = run("model", "--cbr", CONSTRAINTS, "--at", "2026-02-01T10:00")
+check(set(doc["restrictions"]) == {"instances", "definitionsAdded", "report"},
+      f"model --cbr: {doc.get('restrictions')}")
+# A restriction holds sides at one-sided: the change says so, with the
+# texts of the value's state (the sample's restrictions carry none).
+user_only = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "datamodel",
+                         "cbrs", "testdata", "cbr", "user-only.xml")
+doc, _ = run("model", "--cbr", user_only, "sides=two-sided-long-edge")
+change = doc["changes"][0]
+check(change["ok"] is True and change["heldAt"] == {"value": "one-sided", "info": None,
+                                                     "conflict": None}, f"model held: {change}")
+doc, _ = run("model", "copies=2")
+check(doc["changes"][0]["heldAt"] is None, f"model not held: {doc['changes']}")
+doc, errors = run("model", "--cbr", os.path.join(ROOT, "no-such.xml"), expect_exit=3)
+check(doc is None and errors[0]["name"] == "not found", f"model --cbr of no file: {errors}")
 doc, errors = run("model", "--cbr", CONSTRAINTS, "--at", "2026-02-30T10:00", expect_exit=2)
 check("not a moment" in errors[0]["message"], f"model --at: {errors}")
 doc, _ = run("ticket")
@@ -136,8 +176,25 @@ doc, _ = run("faxdata", PRINTER, "--show")
 check(doc is not None, "faxdata: no document")
 doc, _ = run("printticket", PRINTER)
 check("PrintTicket" in doc["document"], f"printticket: {doc}")
-doc, _ = run("print", PRINTER, "--pages", "1")
-check(doc["exit"] == 0, f"print: {doc}")
+# print: the job, its client job data, items and escapes, and the output.
+out = os.path.join(ROOT, "print-out")
+doc, _ = run("print", PRINTER, "--pages", "2", "--title", "Report \x1b\"1\"", "--out", out)
+job = doc["job"]
+check(doc["title"] == "Report \x1b\"1\"" and job["deleted"] is False and job["pages"] == 2
+      and job["datatype"] == "RAW" and job["renamed"] is None, f"print job: {doc}")
+items = {i["name"]: i for i in doc["items"]}
+check(items["job id"]["value"] == job["id"] and items["job DEVMODE"]["bytes"] > 0,
+      f"print items: {doc['items']}")
+check([e["bytes"] > 0 for e in doc["escapes"] if e["kind"] == "pass-through"] == [True, True],
+      f"print escapes: {doc['escapes']}")
+check(any(e["kind"] == "store item" and e["item"] == 12 for e in doc["escapes"]),
+      f"print store item: {doc['escapes']}")
+check(all(set(d) in ({"id", "text"}, {"id", "number"}, {"id", "secret", "length"}, {"id", "secret"})
+          for d in doc["clientJobData"]), f"print client job data: {doc['clientJobData']}")
+check(doc["output"]["path"].startswith(out)
+      and doc["output"]["bytes"] == os.path.getsize(doc["output"]["path"]), f"print output: {doc}")
+doc, errors = run("print", PRINTER, "--xps", expect_exit=4)
+check(doc["command"] == "print" and "lines" in doc and errors, f"print --xps: {doc} {errors}")
 doc, errors = run("print", PRINTER, "--pages", "1-2", expect_exit=2)
 check("--pages" in errors[0]["message"], f"print --pages 1-2: {errors}")
 doc, errors = run("printer", "add", "Other", "--driver", "No Such Driver", "--port",
@@ -150,13 +207,19 @@ doc, errors = run("status", PRINTER, expect_exit=5)
 check(doc is None and errors[0]["name"] == "device unreachable", f"status: {errors}")
 doc, errors = run("jobs", PRINTER, expect_exit=5)
 check(errors[0]["name"] == "device unreachable", f"jobs: {errors}")
-for command in (["device", PRINTER], ["options", PRINTER]):
-    done = subprocess.run([QDHOST, "--root", ROOT, "--json", *command], capture_output=True,
-                          text=True, timeout=120)
-    try:
-        json.loads(done.stdout)
-    except json.JSONDecodeError as error:
-        failures.append(f"{command}: standard output is not one JSON document: {error}")
+doc, errors = run("device", PRINTER, expect_exit=5)
+check(doc is None and errors[0]["name"] == "device unreachable"
+      and "127.0.0.1" in errors[0]["message"], f"device: {errors}")
+doc, _ = run("options", PRINTER)
+check(doc["command"] == "options" and doc["answered"] is False and doc["options"] == [],
+      f"options with no device: {doc}")
+doc, _ = run("port", "show", "IP_127.0.0.1")
+check(doc == {"command": "port", "operation": "show", "port": "IP_127.0.0.1", "host": "127.0.0.1",
+              "snmpPort": 161, "httpPort": 80}, f"port show: {doc}")
+doc, _ = run("port", "add", "Standard TCP/IP Port", "IP_127.0.0.1", "IPAddress=127.0.0.1",
+             "HostName=localhost")
+check(doc == {"command": "port", "operation": "add", "monitor": "Standard TCP/IP Port",
+              "port": "IP_127.0.0.1", "valuesSet": ["IPAddress", "HostName"]}, f"port add: {doc}")
 
 # Not a command, not an option.
 doc, errors = run("no-such-command", expect_exit=2)

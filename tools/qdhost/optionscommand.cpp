@@ -6,6 +6,7 @@
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/terminaltext.h"
 
@@ -18,7 +19,7 @@
 namespace qdhost
 {
 
-int CommandOptions(const Options&, const std::vector<std::string>& vsArguments)
+int CommandOptions(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     std::string sPrinter = kSamplePrinter;
     std::string sRulesFile;
@@ -42,7 +43,9 @@ int CommandOptions(const Options&, const std::vector<std::string>& vsArguments)
     }
     int iResult = kExitSuccess;
     {
-        ProductData oProduct(hPrinter, CVString(), ProductData::Unspecified, CVString());
+        // The printer's model names its product data, whose rules say which
+        // options to ask the device about.
+        ProductData oProduct(hPrinter, CVString(), ProductData::PrinterModelId, CVString());
         std::string sRules;
         if (!sRulesFile.empty())
         {
@@ -50,10 +53,8 @@ int CommandOptions(const Options&, const std::vector<std::string>& vsArguments)
             std::stringstream oText;
             oText << oFile.rdbuf();
             if (!oFile)
-            {
-                std::fprintf(stderr, "qdhost: cannot read \"%s\"\n", sRulesFile.c_str());
-                iResult = kExitUsage;
-            }
+                iResult = ReportError(kExitNotFound, "options",
+                                      "the rules file \"" + sRulesFile + "\" cannot be read");
             sRules = oText.str();
         }
         else
@@ -70,12 +71,40 @@ int CommandOptions(const Options&, const std::vector<std::string>& vsArguments)
             !AutoConfig::ParseRules(sRules, sModel, false, voRules, sProblem))
             std::fprintf(stderr, "qdhost: the rules are not read: %s\n", sProblem.c_str());
         std::map<CVString, CVString> mVariables;
-        if (iResult == kExitSuccess &&
-            !AutoConfig::ExecuteRules(sPort, CVString(), nullptr, voRules, mVariables))
-            std::printf("(the printer did not answer: the defaults stand)\n");
-        for (const AutoConfigInfo& o : voRules)
-            if (!o.bFlag && !o.sResult.IsEmpty())
-                std::printf("%s: %s\n", Text(o.sSecond).c_str(), TerminalText(o.sResult).c_str());
+        const bool fAnswered =
+            iResult == kExitSuccess &&
+            AutoConfig::ExecuteRules(sPort, CVString(), nullptr, voRules, mVariables);
+        // A rules file that could not be read was said once, with nothing
+        // after it.
+        if (iResult == kExitSuccess && oOptions.fJson)
+        {
+            // The device's answers as they are: the writer escapes them.
+            JsonWriter oJson;
+            oJson.BeginObject()
+                .Member("command", "options")
+                .Member("printer", sPrinter)
+                .Member("port", Text(sPort))
+                .Member("rules", sRulesFile.empty() ? std::string("product data") : sRulesFile)
+                .Member("answered", fAnswered)
+                .Key("options")
+                .BeginArray();
+            for (const AutoConfigInfo& o : voRules)
+                if (!o.bFlag && !o.sResult.IsEmpty())
+                    oJson.BeginObject()
+                        .Member("feature", Text(o.sSecond))
+                        .Member("value", Text(o.sResult))
+                        .EndObject();
+            std::printf("%s\n", oJson.EndArray().EndObject().Text().c_str());
+        }
+        else if (iResult == kExitSuccess)
+        {
+            if (!fAnswered)
+                std::printf("(the printer did not answer: the defaults stand)\n");
+            for (const AutoConfigInfo& o : voRules)
+                if (!o.bFlag && !o.sResult.IsEmpty())
+                    std::printf("%s: %s\n", Text(o.sSecond).c_str(),
+                                TerminalText(o.sResult).c_str());
+        }
     }
     platform::ClosePrinter(hPrinter);
     return iResult;

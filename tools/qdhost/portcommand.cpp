@@ -6,6 +6,7 @@
 #include "deviceinterface/deviceendpoints.h"
 #include "platform/core/text.h"
 #include "platform/printsystem/printsystem.h"
+#include "qdhost/json.h"
 #include "qdhost/qdhost.h"
 
 #include <cstdio>
@@ -18,7 +19,7 @@ namespace qdhost
 namespace
 {
 
-int AddPort(const std::vector<std::string>& vsArguments)
+int AddPort(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     std::vector<std::pair<std::u16string, std::u16string>> voValues;
     for (std::size_t u = 2; u < vsArguments.size(); ++u)
@@ -40,14 +41,47 @@ int AddPort(const std::vector<std::string>& vsArguments)
             "port \"" + vsArguments[1] + "\" of \"" + vsArguments[0] + "\" could not be set", dw);
         return kExitPrintSystem;
     }
-    std::printf("port %s: %zu value%s\n", vsArguments[1].c_str(), voValues.size(),
-                voValues.size() == 1 ? "" : "s");
+    if (oOptions.fJson)
+    {
+        // The names of the values set, never the values: a port's values
+        // may hold a community.
+        JsonWriter oJson;
+        oJson.BeginObject()
+            .Member("command", "port")
+            .Member("operation", "add")
+            .Member("monitor", vsArguments[0])
+            .Member("port", vsArguments[1])
+            .Key("valuesSet")
+            .BeginArray();
+        for (std::size_t u = 2; u < vsArguments.size(); ++u)
+            oJson.String(vsArguments[u].substr(0, vsArguments[u].find('=')));
+        std::printf("%s\n", oJson.EndArray().EndObject().Text().c_str());
+    }
+    else
+        std::printf("port %s: %zu value%s\n", vsArguments[1].c_str(), voValues.size(),
+                    voValues.size() == 1 ? "" : "s");
     return kExitSuccess;
 }
 
-int ShowPort(const std::string& sPort)
+int ShowPort(const Options& oOptions, const std::string& sPort)
 {
     const DeviceEndpoints oEndpoints{CVString(platform::Utf8ToUtf16(sPort))};
+    if (oOptions.fJson)
+    {
+        std::printf("%s\n",
+                    JsonWriter()
+                        .BeginObject()
+                        .Member("command", "port")
+                        .Member("operation", "show")
+                        .Member("port", sPort)
+                        .Member("host", Text(oEndpoints.GetHost()))
+                        .Member("snmpPort", static_cast<long long>(oEndpoints.GetSnmpPort()))
+                        .Member("httpPort", static_cast<long long>(oEndpoints.GetHttpPort()))
+                        .EndObject()
+                        .Text()
+                        .c_str());
+        return kExitSuccess;
+    }
     std::printf("port %s: host %s, SNMP port %lu, HTTP port %lu\n", sPort.c_str(),
                 Text(oEndpoints.GetHost()).c_str(),
                 static_cast<unsigned long>(oEndpoints.GetSnmpPort()),
@@ -57,12 +91,12 @@ int ShowPort(const std::string& sPort)
 
 }  // namespace
 
-int CommandPort(const Options&, const std::vector<std::string>& vsArguments)
+int CommandPort(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     if (vsArguments.size() >= 3 && vsArguments[0] == "add")
-        return AddPort({vsArguments.begin() + 1, vsArguments.end()});
+        return AddPort(oOptions, {vsArguments.begin() + 1, vsArguments.end()});
     if (vsArguments.size() == 2 && vsArguments[0] == "show")
-        return ShowPort(vsArguments[1]);
+        return ShowPort(oOptions, vsArguments[1]);
     return kExitUsage;
 }
 

@@ -26,6 +26,7 @@
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
 #include "qdcoredrv/renderer.h"
+#include "qdhost/json.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
@@ -39,8 +40,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qdhost
@@ -93,6 +96,16 @@ bool FetchItem(HDC hdc, std::uint32_t uiId, std::vector<BYTE>& rvb)
            0;
 }
 
+/// A string item's text: UTF-16 without its terminator.
+std::string ItemString(const std::vector<BYTE>& vb)
+{
+    std::u16string s;
+    for (std::size_t i = 0; i + 1 < vb.size(); i += 2)
+        if (char16_t c = static_cast<char16_t>(vb[i] | vb[i + 1] << 8))
+            s.push_back(c);
+    return platform::Utf16ToUtf8(s);
+}
+
 std::string ItemText(const ItemName& o, const std::vector<BYTE>& vb)
 {
     char ach[32];
@@ -102,37 +115,88 @@ std::string ItemText(const ItemName& o, const std::vector<BYTE>& vb)
         return ach;
     }
     if (o.chKind == 's')
-    {
-        std::u16string s;
-        for (std::size_t i = 0; i + 1 < vb.size(); i += 2)
-            if (char16_t c = static_cast<char16_t>(vb[i] | vb[i + 1] << 8))
-                s.push_back(c);
-        return "\"" + platform::Utf16ToUtf8(s) + "\"";
-    }
+        return "\"" + ItemString(vb) + "\"";
     return std::to_string(vb.size()) + " bytes";
 }
 
-/// The escapes the context received, decoded where they are the driver's.
-void PrintEscapes(HDC hdc)
+/// One escape the context received, decoded where it is the driver's: the
+/// lines the text output shows, and the same as typed members.
+struct EscapeEntry
 {
-    std::printf("escapes:\n");
+    std::string sKind;  ///< "store item", "pass-through", "fax", "other"
+    unsigned uiCode = 0;
+    std::size_t cb = 0;
+    std::optional<unsigned> ouiItem;  ///< the item a store names
+    std::vector<std::string> vsLines;
+};
+
+std::string CodeText(unsigned uiCode)
+{
+    char ach[16];
+    std::snprintf(ach, sizeof ach, "0x%08X", uiCode);
+    return ach;
+}
+
+std::vector<EscapeEntry> DescribeEscapes(HDC hdc)
+{
+    std::vector<EscapeEntry> vo;
     for (const platform::EscapeRecord& o : platform::GetEscapes(hdc))
     {
-        const auto uiCode = static_cast<unsigned>(o.iCode);
+        EscapeEntry oEntry;
+        oEntry.uiCode = static_cast<unsigned>(o.iCode);
+        oEntry.cb = o.vbData.size();
         if (o.iCode == kStoreItemEscape && o.vbData.size() >= 8)
-            std::printf("  store item %u, %u bytes\n", static_cast<unsigned>(U32(o.vbData.data())),
-                        static_cast<unsigned>(U32(o.vbData.data() + 4)));
+        {
+            oEntry.sKind = "store item";
+            oEntry.ouiItem = static_cast<unsigned>(U32(o.vbData.data()));
+            oEntry.cb = U32(o.vbData.data() + 4);
+            oEntry.vsLines.push_back("  store item " + std::to_string(*oEntry.ouiItem) + ", " +
+                                     std::to_string(oEntry.cb) + " bytes");
+        }
         else if ((o.iCode == kItemSizeEscape || o.iCode == kFetchItemEscape) &&
                  o.vbData.size() >= 4)
-            continue;  // NOLINT(bugprone-branch-clone): the host's own reads below
-        else if (PrintFaxEscape(o.iCode, o.vbData))
-            continue;
+            continue;  // the host's own reads below
+        else if (DescribeFaxEscape(o.iCode, o.vbData, oEntry.vsLines))
+            oEntry.sKind = "fax";
         else if (o.iCode == platform::PASSTHROUGH)
-            std::printf("  pass-through, %zu bytes\n",
-                        o.vbData.size() >= 2 ? o.vbData.size() - 2 : 0);
+        {
+            oEntry.sKind = "pass-through";
+            oEntry.cb = o.vbData.size() >= 2 ? o.vbData.size() - 2 : 0;
+            oEntry.vsLines.push_back("  pass-through, " + std::to_string(oEntry.cb) + " bytes");
+        }
         else
-            std::printf("  0x%08X, %zu bytes\n", uiCode, o.vbData.size());
+        {
+            oEntry.sKind = "other";
+            oEntry.vsLines.push_back("  " + CodeText(oEntry.uiCode) + ", " +
+                                     std::to_string(oEntry.cb) + " bytes");
+        }
+        vo.push_back(std::move(oEntry));
     }
+    return vo;
+}
+
+void WriteEscapes(JsonWriter& oJson, const std::vector<EscapeEntry>& vo)
+{
+    oJson.BeginArray();
+    for (const EscapeEntry& o : vo)
+    {
+        oJson.BeginObject()
+            .Member("kind", o.sKind)
+            .Member("code", CodeText(o.uiCode))
+            .Member("bytes", static_cast<long long>(o.cb));
+        if (o.ouiItem)
+            oJson.Member("item", static_cast<long long>(*o.ouiItem));
+        if (o.sKind == "fax")
+        {
+            // The decoding as the text shows it, without its indent.
+            oJson.Key("decoded").BeginArray();
+            for (const std::string& sLine : o.vsLines)
+                oJson.String(sLine.substr(std::min(sLine.find_first_not_of(' '), sLine.size())));
+            oJson.EndArray();
+        }
+        oJson.EndObject();
+    }
+    oJson.EndArray();
 }
 
 /// The paused flag of each job of the printer, sampled before each change of
@@ -198,54 +262,165 @@ private:
 
 }  // namespace
 
-/// The job in the print system: its state and name, or "deleted".
-void PrintJobState(HANDLE hPrinter, DWORD dwJobId, const std::u16string& sTitle)
+namespace
 {
+
+/// The job in the print system: its state, pages and data type, or that it
+/// is gone.
+struct JobState
+{
+    DWORD dwId = 0;
+    bool fDeleted = false;
+    std::string sState;
+    std::optional<std::string> osRenamed;
+    unsigned cPages = 0;
+    std::string sDatatype;
+};
+
+JobState ReadJobState(HANDLE hPrinter, DWORD dwJobId, const std::u16string& sTitle)
+{
+    JobState o;
+    o.dwId = dwJobId;
     DWORD cbNeeded = 0;
     platform::GetJob(hPrinter, dwJobId, 1, nullptr, 0, &cbNeeded);
     std::vector<BYTE> vb(cbNeeded + 1);
     if (cbNeeded == 0 ||
         platform::GetJob(hPrinter, dwJobId, 1, vb.data(), cbNeeded, &cbNeeded) != ERROR_SUCCESS)
     {
-        std::printf("job %u: deleted\n", static_cast<unsigned>(dwJobId));
-        return;
+        o.fDeleted = true;
+        return o;
     }
     const auto* po = reinterpret_cast<const platform::JOB_INFO_1W*>(vb.data());
-    std::string sState = (po->Status & platform::JOB_STATUS_PRINTED) != 0  ? "printed"
-                         : (po->Status & platform::JOB_STATUS_PAUSED) != 0 ? "paused"
-                                                                           : "not completed";
+    o.sState = (po->Status & platform::JOB_STATUS_PRINTED) != 0  ? "printed"
+               : (po->Status & platform::JOB_STATUS_PAUSED) != 0 ? "paused"
+                                                                 : "not completed";
     const std::u16string sDocument = po->pDocument != nullptr ? po->pDocument : u"";
     if (sDocument != sTitle)
-        sState += ", renamed \"" + platform::Utf16ToUtf8(sDocument) + "\"";
-    std::printf("job %u: %s, %u pages, data type %s\n", static_cast<unsigned>(dwJobId),
-                sState.c_str(), static_cast<unsigned>(po->TotalPages),
-                po->pDatatype != nullptr ? platform::Utf16ToUtf8(po->pDatatype).c_str() : "");
+        o.osRenamed = platform::Utf16ToUtf8(sDocument);
+    o.cPages = static_cast<unsigned>(po->TotalPages);
+    o.sDatatype = po->pDatatype != nullptr ? platform::Utf16ToUtf8(po->pDatatype) : "";
+    return o;
 }
 
-/// The job's client job data entries, secrets by their length unless shown.
-void PrintClientJobData(HANDLE hPrinter, DWORD dwJobId, bool fShowSecrets)
+/// One entry of the job's client job data: a text or a number, a secret by
+/// its length only unless shown.
+struct JobDataEntry
 {
-    std::printf("client job data:\n");
+    int iId = 0;
+    bool fHidden = false;
+    std::optional<std::string> osText;
+    std::optional<long> olNumber;
+    int cch = 0;
+};
+
+std::vector<JobDataEntry> ReadClientJobData(HANDLE hPrinter, DWORD dwJobId, bool fShowSecrets)
+{
+    std::vector<JobDataEntry> vo;
     ClientJobDataReaderWriter oReader(hPrinter, dwJobId);
     for (int iId = 1; iId <= 64; ++iId)
     {
         CVString s;
         LONG l = 0;
+        JobDataEntry o;
+        o.iId = iId;
+        o.fHidden = IsSecret(iId) && !fShowSecrets;
         if (oReader.GetStringFromParameterList(iId, s))
         {
-            if (IsSecret(iId) && !fShowSecrets)
-                std::printf("  %d = <%d characters>\n", iId, s.GetLength());
-            else
-                std::printf("  %d = \"%s\"\n", iId, s.ToUtf8().c_str());
+            o.cch = s.GetLength();
+            if (!o.fHidden)
+                o.osText = s.ToUtf8();
         }
         else if (oReader.GetLongFromParameterList(iId, l))
         {
-            if (IsSecret(iId) && !fShowSecrets)
-                std::printf("  %d = <number>\n", iId);
+            if (!o.fHidden)
+                o.olNumber = static_cast<long>(l);
             else
-                std::printf("  %d = %ld\n", iId, static_cast<long>(l));
+                o.cch = -1;
         }
+        else
+            continue;
+        vo.push_back(std::move(o));
     }
+    return vo;
+}
+
+void PrintClientJobData(const std::vector<JobDataEntry>& vo)
+{
+    std::printf("client job data:\n");
+    for (const JobDataEntry& o : vo)
+    {
+        if (o.osText)
+            std::printf("  %d = \"%s\"\n", o.iId, o.osText->c_str());
+        else if (o.olNumber)
+            std::printf("  %d = %ld\n", o.iId, *o.olNumber);
+        else if (o.cch >= 0)
+            std::printf("  %d = <%d characters>\n", o.iId, o.cch);
+        else
+            std::printf("  %d = <number>\n", o.iId);
+    }
+}
+
+void WriteClientJobData(JsonWriter& oJson, const std::vector<JobDataEntry>& vo)
+{
+    oJson.BeginArray();
+    for (const JobDataEntry& o : vo)
+    {
+        oJson.BeginObject().Member("id", o.iId);
+        if (o.osText)
+            oJson.Member("text", *o.osText);
+        else if (o.olNumber)
+            oJson.Member("number", static_cast<long long>(*o.olNumber));
+        else
+        {
+            oJson.Member("secret", true);
+            if (o.cch >= 0)
+                oJson.Member("length", o.cch);
+        }
+        oJson.EndObject();
+    }
+    oJson.EndArray();
+}
+
+void PrintJobState(const JobState& o)
+{
+    if (o.fDeleted)
+    {
+        std::printf("job %u: deleted\n", static_cast<unsigned>(o.dwId));
+        return;
+    }
+    const std::string sState =
+        o.sState + (o.osRenamed ? ", renamed \"" + *o.osRenamed + "\"" : std::string());
+    std::printf("job %u: %s, %u pages, data type %s\n", static_cast<unsigned>(o.dwId),
+                sState.c_str(), o.cPages, o.sDatatype.c_str());
+}
+
+void WriteJobState(JsonWriter& oJson, const JobState& o)
+{
+    oJson.BeginObject().Member("id", static_cast<long long>(o.dwId)).Member("deleted", o.fDeleted);
+    if (!o.fDeleted)
+    {
+        oJson.Member("state", o.sState).Key("renamed");
+        if (o.osRenamed)
+            oJson.String(*o.osRenamed);
+        else
+            oJson.Null();
+        oJson.Member("pages", static_cast<long long>(o.cPages)).Member("datatype", o.sDatatype);
+    }
+    oJson.EndObject();
+}
+
+}  // namespace
+
+/// The job in the print system: its state and name, or "deleted".
+void PrintJobState(HANDLE hPrinter, DWORD dwJobId, const std::u16string& sTitle)
+{
+    PrintJobState(ReadJobState(hPrinter, dwJobId, sTitle));
+}
+
+/// The job's client job data entries, secrets by their length unless shown.
+void PrintClientJobData(HANDLE hPrinter, DWORD dwJobId, bool fShowSecrets)
+{
+    PrintClientJobData(ReadClientJobData(hPrinter, dwJobId, fShowSecrets));
 }
 
 namespace
@@ -431,30 +606,24 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
                             vbPass.data(), 0, nullptr);
         platform::EndPage(hdc);
     }
-    PrintClientJobData(hPrinter, dwJob, fShowSecrets);
+    // The client job data is the job's while its document is open.
+    const std::vector<JobDataEntry> voJobData = ReadClientJobData(hPrinter, dwJob, fShowSecrets);
     platform::EndDoc(hdc);
 
-    PrintJobState(hPrinter, dwJob, sTitle16);
-    std::printf("job items:\n");
+    const JobState oState = ReadJobState(hPrinter, dwJob, sTitle16);
+    std::vector<std::pair<const ItemName*, std::vector<BYTE>>> voItems;
     for (const ItemName& o : kaoItems)
     {
         std::vector<BYTE> vb;
         if (FetchItem(hdc, o.uiId, vb))
-            std::printf("  %u %s = %s\n", static_cast<unsigned>(o.uiId), o.pszName,
-                        ItemText(o, vb).c_str());
+            voItems.emplace_back(&o, std::move(vb));
     }
-    PrintEscapes(hdc);
+    const std::vector<EscapeEntry> voEscapes = DescribeEscapes(hdc);
     // The fax job's cover sheet, as the renderer got it, beside the output.
     std::vector<BYTE> vbCoverSheet;
     for (const platform::EscapeRecord& o : platform::GetEscapes(hdc))
         if (o.iCode == lanfax::kEscapeCoverSheet)
             vbCoverSheet = o.vbData;
-    if (!vsJobControls.empty())
-    {
-        std::printf("job controls at the document's start:\n");
-        for (const std::string& sControl : vsJobControls)
-            std::printf("  %s\n", sControl.c_str());
-    }
     platform::DeleteDC(hdc);
 
     // The renderer's spool file of the job, copied into the output folder.
@@ -464,6 +633,7 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
         platform::GetSystemDirectory() + u"\\spool\\PRINTERS\\" + platform::Utf8ToUtf16(achFile);
     std::filesystem::path oReal;
     std::error_code oError;
+    std::optional<std::pair<std::string, unsigned long long>> oOutput;
     if (platform::MapWindowsPath(sFile, oReal) == ERROR_SUCCESS &&
         std::filesystem::exists(oReal, oError))
     {
@@ -475,11 +645,10 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
                                        std::filesystem::copy_options::overwrite_existing, oError);
             oReal = oCopy;
         }
-        std::printf("output: %s, %llu bytes\n", oReal.string().c_str(),
-                    static_cast<unsigned long long>(std::filesystem::file_size(oReal, oError)));
+        oOutput.emplace(oReal.string(),
+                        static_cast<unsigned long long>(std::filesystem::file_size(oReal, oError)));
     }
-    else
-        std::printf("output: none\n");
+    std::optional<std::pair<std::string, bool>> oCoverSheetFile;
     if (!vbCoverSheet.empty() && !sOutFolder.empty())
     {
         std::snprintf(achFile, sizeof achFile, "%05u-coversheet.prn", static_cast<unsigned>(dwJob));
@@ -492,11 +661,86 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
                               static_cast<ssize_t>(vbCoverSheet.size());
         if (iFile >= 0)
             ::close(iFile);
-        if (fWritten)
-            std::printf("cover sheet: %s, %zu bytes\n", oCoverSheet.string().c_str(),
-                        vbCoverSheet.size());
+        oCoverSheetFile.emplace(oCoverSheet.string(), fWritten);
+    }
+
+    if (oOptions.fJson)
+    {
+        JsonWriter oJson;
+        oJson.BeginObject()
+            .Member("command", "print")
+            .Member("printer", sPrinter)
+            .Member("title", sTitle)
+            .Key("job");
+        WriteJobState(oJson, oState);
+        oJson.Key("clientJobData");
+        WriteClientJobData(oJson, voJobData);
+        oJson.Key("items").BeginArray();
+        for (const auto& [poName, vb] : voItems)
+        {
+            oJson.BeginObject()
+                .Member("id", static_cast<long long>(poName->uiId))
+                .Member("name", poName->pszName);
+            if (poName->chKind == 'd' && vb.size() >= 4)
+                oJson.Member("value", static_cast<long long>(U32(vb.data())));
+            else if (poName->chKind == 's')
+                oJson.Member("value", ItemString(vb));
+            else
+                oJson.Member("bytes", static_cast<long long>(vb.size()));
+            oJson.EndObject();
+        }
+        oJson.EndArray().Key("escapes");
+        WriteEscapes(oJson, voEscapes);
+        oJson.Key("jobControls").BeginArray();
+        for (const std::string& sControl : vsJobControls)
+            oJson.String(sControl);
+        oJson.EndArray().Key("output");
+        if (oOutput)
+            oJson.BeginObject()
+                .Member("path", oOutput->first)
+                .Member("bytes", static_cast<long long>(oOutput->second))
+                .EndObject();
         else
-            std::printf("cover sheet: not written to %s\n", oCoverSheet.string().c_str());
+            oJson.Null();
+        if (!vbCoverSheet.empty())
+        {
+            oJson.Key("coverSheet")
+                .BeginObject()
+                .Member("bytes", static_cast<long long>(vbCoverSheet.size()));
+            if (oCoverSheetFile)
+                oJson.Member("path", oCoverSheetFile->first)
+                    .Member("written", oCoverSheetFile->second);
+            oJson.EndObject();
+        }
+        std::printf("%s\n", oJson.EndObject().Text().c_str());
+    }
+    else
+    {
+        PrintClientJobData(voJobData);
+        PrintJobState(oState);
+        std::printf("job items:\n");
+        for (const auto& [poName, vb] : voItems)
+            std::printf("  %u %s = %s\n", static_cast<unsigned>(poName->uiId), poName->pszName,
+                        ItemText(*poName, vb).c_str());
+        std::printf("escapes:\n");
+        for (const EscapeEntry& o : voEscapes)
+            for (const std::string& sLine : o.vsLines)
+                std::printf("%s\n", sLine.c_str());
+        if (!vsJobControls.empty())
+        {
+            std::printf("job controls at the document's start:\n");
+            for (const std::string& sControl : vsJobControls)
+                std::printf("  %s\n", sControl.c_str());
+        }
+        if (oOutput)
+            std::printf("output: %s, %llu bytes\n", oOutput->first.c_str(), oOutput->second);
+        else
+            std::printf("output: none\n");
+        if (oCoverSheetFile && oCoverSheetFile->second)
+            std::printf("cover sheet: %s, %zu bytes\n", oCoverSheetFile->first.c_str(),
+                        vbCoverSheet.size());
+        else if (oCoverSheetFile)
+            std::printf("cover sheet: not written to %s\n", oCoverSheetFile->first.c_str());
     }
     platform::ClosePrinter(hPrinter);
     return kExitSuccess;

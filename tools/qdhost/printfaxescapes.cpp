@@ -3,8 +3,10 @@
 #include "complugins/lanfax/lanfaxjobrecords.h"
 #include "qdhost/qdhost.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace qdhost
 {
@@ -17,9 +19,25 @@ std::string Utf8(const CVString& s)
     return s.ToUtf8();
 }
 
+/// One line of the decoding, formatted as printf formats it.
+[[gnu::format(printf, 2, 3)]] void Line(std::vector<std::string>& rvs, const char* pszFormat, ...)
+{
+    va_list oArguments;
+    va_start(oArguments, pszFormat);
+    va_list oCopy;
+    va_copy(oCopy, oArguments);
+    const int cch = std::vsnprintf(nullptr, 0, pszFormat, oCopy);
+    va_end(oCopy);
+    std::string sLine(cch > 0 ? static_cast<std::size_t>(cch) : 0, '\0');
+    if (cch > 0)
+        std::vsnprintf(sLine.data(), sLine.size() + 1, pszFormat, oArguments);
+    va_end(oArguments);
+    rvs.push_back(std::move(sLine));
+}
+
 }  // namespace
 
-bool PrintFaxEscape(int iCode, const std::vector<BYTE>& vb)
+bool DescribeFaxEscape(int iCode, const std::vector<BYTE>& vb, std::vector<std::string>& rvsLines)
 {
     using namespace lanfax;
     const BYTE* pb = vb.data();
@@ -27,8 +45,8 @@ bool PrintFaxEscape(int iCode, const std::vector<BYTE>& vb)
     if (iCode == kEscapeRecipientNumbers)
     {
         const std::uint32_t uiCount = GetUint32(pb, cb, 0);
-        std::printf("  fax recipient numbers, %zu bytes, %u recipients\n", cb,
-                    static_cast<unsigned>(uiCount));
+        Line(rvsLines, "  fax recipient numbers, %zu bytes, %u recipients", cb,
+             static_cast<unsigned>(uiCount));
         for (std::uint32_t u = 0; u < uiCount; ++u)
         {
             const std::size_t iAt = 4 + u * kRecipientEntrySize;
@@ -39,42 +57,39 @@ bool PrintFaxEscape(int iCode, const std::vector<BYTE>& vb)
             for (std::size_t i = 0; i < kRecipientMailboxChars; ++i)
                 if (const BYTE b = pb[iAt + kRecipientNumberChars * 2 + 2 * i]; b != 0)
                     sMailbox.push_back(static_cast<char>(b));
-            std::printf("    %u: number \"%s\", mailbox %s\n", static_cast<unsigned>(u + 1),
-                        Utf8(GetText(pb, cb, iAt, kRecipientNumberChars)).c_str(),
-                        sMailbox.c_str());
+            Line(rvsLines, "    %u: number \"%s\", mailbox %s", static_cast<unsigned>(u + 1),
+                 Utf8(GetText(pb, cb, iAt, kRecipientNumberChars)).c_str(), sMailbox.c_str());
         }
         return true;
     }
     if (iCode == kEscapeJobSettings)
     {
-        std::printf("  fax settings, %zu bytes\n", cb);
+        Line(rvsLines, "  fax settings, %zu bytes", cb);
         if (cb != kJobSettingsEscapeSize)
             return true;
         // The escape is the record from its offset 16 on.
         const auto At = [](std::size_t i) { return i - kJobSettingsEscapeOffset; };
-        std::printf("    confirmation sheet %u, quality %u, speed %u, send time set %u\n",
-                    static_cast<unsigned>(GetUint32(pb, cb, At(settings::kConfirmationSheet))),
-                    static_cast<unsigned>(GetUint32(pb, cb, At(settings::kOutputQuality))),
-                    static_cast<unsigned>(GetUint32(pb, cb, At(settings::kSendSpeed))),
-                    static_cast<unsigned>(pb[At(settings::kHasSendTime)]));
-        std::printf(
-            "    prefix \"%s\", charge number \"%s\", send time \"%s\"\n",
-            Utf8(GetText(pb, cb, At(settings::kPrefix), settings::kPrefixChars)).c_str(),
-            Utf8(GetText(pb, cb, At(settings::kChargeNumber), settings::kChargeNumberChars))
-                .c_str(),
-            Utf8(GetText(pb, cb, At(settings::kSendTime), settings::kSendTimeChars)).c_str());
+        Line(rvsLines, "    confirmation sheet %u, quality %u, speed %u, send time set %u",
+             static_cast<unsigned>(GetUint32(pb, cb, At(settings::kConfirmationSheet))),
+             static_cast<unsigned>(GetUint32(pb, cb, At(settings::kOutputQuality))),
+             static_cast<unsigned>(GetUint32(pb, cb, At(settings::kSendSpeed))),
+             static_cast<unsigned>(pb[At(settings::kHasSendTime)]));
+        Line(rvsLines, "    prefix \"%s\", charge number \"%s\", send time \"%s\"",
+             Utf8(GetText(pb, cb, At(settings::kPrefix), settings::kPrefixChars)).c_str(),
+             Utf8(GetText(pb, cb, At(settings::kChargeNumber), settings::kChargeNumberChars))
+                 .c_str(),
+             Utf8(GetText(pb, cb, At(settings::kSendTime), settings::kSendTimeChars)).c_str());
         return true;
     }
     if (iCode == kEscapeConfirmationEmail)
     {
-        std::printf(
-            "  fax confirmation addresses, %zu bytes: \"%s\"\n", cb,
-            Utf8(CVString(reinterpret_cast<const char*>(pb), static_cast<int>(cb))).c_str());
+        Line(rvsLines, "  fax confirmation addresses, %zu bytes: \"%s\"", cb,
+             Utf8(CVString(reinterpret_cast<const char*>(pb), static_cast<int>(cb))).c_str());
         return true;
     }
     if (iCode == kEscapeCoverSheet)
     {
-        std::printf("  fax cover sheet, %zu bytes\n", cb);
+        Line(rvsLines, "  fax cover sheet, %zu bytes", cb);
         return true;
     }
     return false;

@@ -220,6 +220,31 @@ execute_process(COMMAND ${PYTHON} -c "import os,stat,sys; print(oct(stat.S_IMODE
 if(NOT sMode STREQUAL "0o400")
   message(FATAL_ERROR "the kept fax data file has mode ${sMode}, not 0400")
 endif()
+# The same fax job with --json: one document, read by Python's json module,
+# with the fax escapes decoded, the job controls and the cover sheet.
+execute_process(COMMAND ${QDHOST} --root ${ROOT}/machine --answers ${ROOT}/answers --json print
+                        ${sPrinter} --fax --title "fax json" --out ${ROOT}/out-json
+                RESULT_VARIABLE iExit OUTPUT_FILE ${ROOT}/fax.json ERROR_VARIABLE sErr)
+file(WRITE ${ROOT}/faxjson.py [=[
+import json, os, sys
+doc = json.load(open(sys.argv[1]))
+fax = [e for e in doc["escapes"] if e["kind"] == "fax"]
+assert any(e["decoded"][0] == "fax recipient numbers, 312 bytes, 2 recipients" for e in fax), fax
+assert any(e["decoded"][0].startswith("fax cover sheet, ") for e in fax), fax
+assert doc["jobControls"], doc
+sheet = doc["coverSheet"]
+assert sheet["written"] is True and os.path.getsize(sheet["path"]) == sheet["bytes"], sheet
+assert doc["job"]["id"] > 0 and doc["job"]["deleted"] is False, doc
+]=])
+execute_process(COMMAND ${PYTHON} ${ROOT}/faxjson.py ${ROOT}/fax.json
+                RESULT_VARIABLE iJson OUTPUT_VARIABLE sJson ERROR_VARIABLE sJsonErr)
+if(NOT iExit EQUAL 0 OR NOT iJson EQUAL 0)
+  file(READ ${ROOT}/fax.json sFaxJson)
+  message(FATAL_ERROR "the fax job with --json (${iExit}, ${iJson}):
+${sFaxJson}
+${sErr}
+${sJsonErr}")
+endif()
 execute_process(COMMAND ${QDHOST} --root ${ROOT}/machine faxdata ${sPrinter} --keep none
                 OUTPUT_VARIABLE sKeep)
 if(NOT sKeep MATCHES "kept after a fax job: recipients no, note no, e-mail no")

@@ -198,7 +198,7 @@ constexpr CommandHelp kaoHelp[] = {
     {"create", "qdhost create {CLSID} {IID}", true},
     {"unload-check", "qdhost unload-check", true},
     {"libraries", "qdhost libraries", true},
-    {"model", "qdhost model sides=two-sided-long-edge set copies 3", false},
+    {"model", "qdhost model sides=two-sided-long-edge set copies 3", true},
     {"ticket", "qdhost ticket --pjl --pretty", false},
     {"constraints", "qdhost constraints check tools/qdhost/constraintsample.xml", true},
     {"capabilities", "qdhost capabilities --plain", false},
@@ -209,10 +209,10 @@ constexpr CommandHelp kaoHelp[] = {
     {"printticket", "qdhost printticket \"Velkor Sample Printer\" --merge delta.xml", false},
     {"faxdata", "qdhost faxdata \"Velkor Sample Printer\" --show", true},
     {"status", "qdhost status \"Velkor Sample Printer\"", true},
-    {"port", "qdhost port show IP_127.0.0.1", false},
-    {"device", "qdhost device \"Velkor Sample Printer\" --bidi 1", false},
-    {"jobs", "qdhost jobs \"Velkor Sample Printer\" cancel 3 --write-community @-", false},
-    {"options", "qdhost options \"Velkor Sample Printer\"", false},
+    {"port", "qdhost port show IP_127.0.0.1", true},
+    {"device", "qdhost device \"Velkor Sample Printer\" --bidi 1", true},
+    {"jobs", "qdhost jobs \"Velkor Sample Printer\" cancel 3 --write-community @-", true},
+    {"options", "qdhost options \"Velkor Sample Printer\"", true},
     {"devmode", "qdhost devmode merge \"Velkor Sample Printer\" --times 2", true},
     {"caps", "qdhost caps \"Velkor Sample Printer\" 6", true},
     {"job-attributes", "qdhost job-attributes \"Velkor Sample Printer\" --level 1", true},
@@ -223,7 +223,7 @@ constexpr CommandHelp kaoHelp[] = {
     {"upgrade", "qdhost upgrade \"Velkor Sample Printer\" --level 2", true},
     {"driver-event", "qdhost driver-event \"Velkor Universal Printer Driver XPS\" 1", true},
     {"props", "qdhost props \"Velkor Sample Printer\" --document --set copies=2 --ok", true},
-    {"print", "qdhost print \"Velkor Sample Printer\" --pages 2 --title Report", false},
+    {"print", "qdhost print \"Velkor Sample Printer\" --pages 2 --title Report", true},
     {"mxdc-area",
      "qdhost mxdc-area \"Velkor Sample Printer\" --devmode merged.dm --rect 0,0,215900,279400",
      true},
@@ -411,6 +411,16 @@ bool WritesDocument(const std::string& sCommand, const std::vector<std::string>&
            std::find(vsArguments.begin(), vsArguments.end(), "--import") == vsArguments.end();
 }
 
+/// Whether the command writes its own JSON document with these arguments:
+/// "print --xps" (the XPS path) writes lines, gathered as any other's.
+bool WritesOwnJson(const CommandHelp* poHelp, const std::vector<std::string>& vsArguments)
+{
+    if (poHelp == nullptr || !poHelp->fOwnJson)
+        return false;
+    return std::string_view(poHelp->pszName) != "print" ||
+           std::find(vsArguments.begin(), vsArguments.end(), "--xps") == vsArguments.end();
+}
+
 /// Runs a command with --json. Standard error is gathered: the error objects
 /// pass through, any other text becomes the message of one error object when
 /// the command failed, or the document's "messages" when it did not. A
@@ -526,8 +536,7 @@ int RunCommand(const CommandEntry& oEntry, const Options& oOptions,
     {
         const CommandHelp* poHelp = FindHelp(oEntry.pszName);
         if (oOptions.fJson)
-            return RunWithJson(oEntry, oOptions, vsArguments,
-                               poHelp != nullptr && poHelp->fOwnJson);
+            return RunWithJson(oEntry, oOptions, vsArguments, WritesOwnJson(poHelp, vsArguments));
         const int iExit = oEntry.pfnCommand(oOptions, vsArguments);
         return iExit == kExitUsage ? CommandUsageError(oEntry) : iExit;
     }

@@ -26,6 +26,11 @@ class IVelkorDriverSettingsHelper;
 
 namespace qdhost
 {
+class JsonWriter;
+}
+
+namespace qdhost
+{
 
 // The commands' outcomes by the exit class each belongs to (exitcodes.h).
 constexpr int kExitSuccess = kExitDone;
@@ -160,6 +165,10 @@ std::optional<std::int64_t> ReadMoment(const std::string& sAt);
 bool ImportCbrFile(DataModelManager& oModel, const std::string& sFile);
 /// The restriction instances, the definitions added and the report.
 void PrintCbrs(DataModelManager& oModel);
+/// The same as one JSON object: {"instances": [{"index", "inForce",
+/// "restrictions": [{"feature", "restricted", "values"}]}],
+/// "definitionsAdded", "report": [{"name", "description"}]}.
+void WriteCbrs(JsonWriter& oJson, DataModelManager& oModel);
 int CommandTicket(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandCapabilities(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandLoad(const Options& oOptions, const std::vector<std::string>& vsArguments);
@@ -174,8 +183,9 @@ int CommandPrintXps(const Options& oOptions, const std::vector<std::string>& vsA
 /// The job's state line, and its client job data with the secrets redacted.
 void PrintJobState(HANDLE hPrinter, DWORD dwJobId, const std::u16string& sTitle);
 void PrintClientJobData(HANDLE hPrinter, DWORD dwJobId, bool fShowSecrets);
-/// Prints a fax escape of a print job decoded; false for another escape.
-bool PrintFaxEscape(int iCode, const std::vector<BYTE>& vb);
+/// A fax escape of a print job decoded, as the lines "qdhost print" shows
+/// (the first names the escape and its size); false for another escape.
+bool DescribeFaxEscape(int iCode, const std::vector<BYTE>& vb, std::vector<std::string>& rvsLines);
 /// Makes the DEVMODE's job a LAN fax job with a cover sheet showing the
 /// recipients, the sender and the organisation, through a settings-API
 /// session on the DEVMODE of the printer `sPrinter`; the failing call's code

@@ -30,6 +30,7 @@
 #include "datamodel/settings/settings.h"
 #include "datamodel/translators/vcaptranslator.h"
 #include "platform/core/text.h"
+#include "qdhost/json.h"
 #include "qdhost/numbers.h"
 #include "qdhost/qdhost.h"
 #include "qdhost/samplecapabilities.h"
@@ -39,8 +40,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +91,10 @@ struct SettingRow
     std::string sSupported;
     std::vector<ValueId> voOptions;
     AttributeValueEnum eKind = AVTE_UNSPECIFIED;
+    bool fSpecified = true;
+    /// The supported range of a number, or of a length in whole millimetres.
+    std::optional<std::pair<long long, long long>> oRange;
+    std::optional<std::pair<std::string, std::string>> oMillimetreRange;
 };
 
 /// A length in whole millimetres.
@@ -144,6 +151,7 @@ void CollectSettings(DataModelManager& oModel, const ListValue& oList,
                         {},
                         {},
                         oValue.GetAttributeValueType()};
+        oRow.fSpecified = oValue.IsSpecified();
         if (!oValue.IsSpecified())
             oRow.sValue = "(unspecified)";
         else if (oRow.eKind == AVTE_LISTOFVALUES)
@@ -161,10 +169,16 @@ void CollectSettings(DataModelManager& oModel, const ListValue& oList,
                 oRow.sSupported += (oRow.sSupported.empty() ? "" : " ") + Text(o.GetAsCpssString());
         }
         else if (oCaps.GetIntegerRange(*poFeaturePath, iMin, iMax))
+        {
             oRow.sSupported = std::to_string(iMin) + ".." + std::to_string(iMax);
+            oRow.oRange.emplace(iMin, iMax);
+        }
         else if (oRow.eKind == AVTE_DIMENSION &&
                  oCaps.GetDimensionRange(*poFeaturePath, oLower, oUpper))
+        {
             oRow.sSupported = Millimetres(oLower) + ".." + Millimetres(oUpper) + " mm";
+            oRow.oMillimetreRange.emplace(Millimetres(oLower), Millimetres(oUpper));
+        }
         voRows.push_back(std::move(oRow));
     }
 }
@@ -269,14 +283,58 @@ std::string SetByKind(DataModelManager& oModel, const SettingRow& oRow, const st
     }
 }
 
+/// What one change did: refused (and why), or the settings it moved and the
+/// values it left disabled, with the texts of their states.
+struct ChangeReport
+{
+    struct Moved
+    {
+        std::string sPath;
+        std::string sWas;
+        std::string sNow;
+        bool fByConstraints = false;
+    };
+    /// The value asked for did not stay: the constraints hold the setting at
+    /// another, and the state of the value asked for says why where the
+    /// data model has a text for it (the info-button and restriction texts).
+    struct HeldAt
+    {
+        std::string sValue;
+        std::optional<std::string> osInfo;
+        std::optional<std::string> osConflict;
+    };
+    struct Disabled
+    {
+        std::string sValue;
+        std::optional<std::string> osInfo;
+        std::optional<std::string> osConflict;
+    };
+    /// One setting's disabled values and the texts of the setting's state.
+    struct Held
+    {
+        std::string sPath;
+        std::vector<Disabled> voDisabled;
+        std::optional<std::pair<std::string, std::string>> oTexts;  ///< info, conflict
+    };
+
+    std::string sPath;
+    std::string sValue;
+    std::optional<std::string> osRefused;
+    std::vector<Moved> voMoved;
+    std::vector<Held> voHeld;
+    std::optional<HeldAt> oHeldAt;
+};
+
 /// Makes one change of the setting at `sPath` (a collection member is named
-/// by its path, "media-col/media-size-name") through the data model, then
-/// prints the other settings that the constraints changed and the values
+/// by its path, "media-col/media-size-name") through the data model, and
+/// records the other settings that the constraints changed and the values
 /// that are now disabled, with the texts of their states. Answers false when
 /// the change could not be made.
-bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::string& sValue)
+bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::string& sValue,
+                 ChangeReport& rReport)
 {
-    std::printf("set %s=%s\n", sPath.c_str(), sValue.c_str());
+    rReport.sPath = sPath;
+    rReport.sValue = sValue;
     const std::vector<SettingRow> voBefore = CollectSettings(oModel);
     const SettingRow* poRow = nullptr;
     for (const SettingRow& o : voBefore)
@@ -304,7 +362,7 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::
     }
     if (poRow == nullptr)
     {
-        std::printf("  refused: not a setting of the model (name=value)\n");
+        rReport.osRefused = "not a setting of the model (name=value)";
         return false;
     }
     try
@@ -312,13 +370,13 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::
         const std::string sRefused = SetByKind(oModel, *poRow, sValue);
         if (!sRefused.empty())
         {
-            std::printf("  refused: %s\n", sRefused.c_str());
+            rReport.osRefused = sRefused;
             return false;
         }
     }
     catch (const std::exception& o)
     {
-        std::printf("  refused: %s\n", o.what());
+        rReport.osRefused = o.what();
         return false;
     }
 
@@ -330,11 +388,9 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::
             if (oBefore.sPath == oAfter.sPath)
                 sWas = oBefore.sValue;
         if (oAfter.sPath == poRow->sPath)
-            std::printf("  %-32s %s -> %s\n", oAfter.sPath.c_str(), sWas.c_str(),
-                        oAfter.sValue.c_str());
+            rReport.voMoved.push_back({oAfter.sPath, sWas, oAfter.sValue, false});
         else if (sWas != oAfter.sValue)
-            std::printf("  %-32s %s -> %s (by constraints)\n", oAfter.sPath.c_str(), sWas.c_str(),
-                        oAfter.sValue.c_str());
+            rReport.voMoved.push_back({oAfter.sPath, sWas, oAfter.sValue, true});
     }
     const IStateInfoManager* poStates = oModel.GetStateInfoManagerPtr();
     if (poStates == nullptr)
@@ -348,25 +404,243 @@ bool ApplyChange(DataModelManager& oModel, const std::string& sPath, const std::
         CVString sCbr;
         poStates->GetOptionInterpretedStates(oRow.oPath, oRow.voOptions, voStates, false, sInfo,
                                              sCbr);
+        ChangeReport::Held oHeld{oRow.sPath, {}, std::nullopt};
         for (std::size_t u = 0; u < voStates.size() && u < oRow.voOptions.size(); ++u)
         {
             const InterpretedState& oState = voStates[u];
             if (!oState.IsDisabled())
                 continue;
-            std::string sTexts;
+            ChangeReport::Disabled oDisabled{Text(oRow.voOptions[u].GetAsCpssString()),
+                                             std::nullopt, std::nullopt};
             if (oState.HasInfoBtnMsg())
-                sTexts += " info: \"" + Text(oState.GetInfoBtnMsg()) + "\"";
+                oDisabled.osInfo = Text(oState.GetInfoBtnMsg());
             if (oState.HasCbrBtnMsg())
-                sTexts += " conflict: \"" + Text(oState.GetCbrBtnMsg()) + "\"";
-            std::printf("  disabled %-23s %s%s\n", oRow.sPath.c_str(),
-                        Text(oRow.voOptions[u].GetAsCpssString()).c_str(),
-                        sTexts.empty() ? " (no text)" : sTexts.c_str());
+                oDisabled.osConflict = Text(oState.GetCbrBtnMsg());
+            oHeld.voDisabled.push_back(std::move(oDisabled));
         }
         if (sInfo.GetLength() > 0 || sCbr.GetLength() > 0)
-            std::printf("  %-32s info: \"%s\" conflict: \"%s\"\n", oRow.sPath.c_str(),
-                        Text(sInfo).c_str(), Text(sCbr).c_str());
+            oHeld.oTexts.emplace(Text(sInfo), Text(sCbr));
+        if (!oHeld.voDisabled.empty() || oHeld.oTexts)
+            rReport.voHeld.push_back(std::move(oHeld));
+    }
+    // An option asked for that the constraints did not let stand: the
+    // setting is held, with the texts of the value's state.
+    for (const SettingRow& oAfter : voAfter)
+    {
+        if (oAfter.sPath != poRow->sPath || oAfter.eKind != AVTE_OPTION || oAfter.sValue == sValue)
+            continue;
+        ChangeReport::HeldAt oHeldAt{oAfter.sValue, std::nullopt, std::nullopt};
+        for (const ChangeReport::Held& oHeld : rReport.voHeld)
+            for (const ChangeReport::Disabled& oDisabled : oHeld.voDisabled)
+                if (oHeld.sPath == sPath && oDisabled.sValue == sValue)
+                {
+                    oHeldAt.osInfo = oDisabled.osInfo;
+                    oHeldAt.osConflict = oDisabled.osConflict;
+                }
+        rReport.oHeldAt = std::move(oHeldAt);
     }
     return true;
+}
+
+/// The change as the text output shows it.
+void PrintChange(const ChangeReport& o)
+{
+    std::printf("set %s=%s\n", o.sPath.c_str(), o.sValue.c_str());
+    if (o.osRefused)
+    {
+        std::printf("  refused: %s\n", o.osRefused->c_str());
+        return;
+    }
+    for (const ChangeReport::Moved& oMoved : o.voMoved)
+        std::printf(
+            oMoved.fByConstraints ? "  %-32s %s -> %s (by constraints)\n" : "  %-32s %s -> %s\n",
+            oMoved.sPath.c_str(), oMoved.sWas.c_str(), oMoved.sNow.c_str());
+    for (const ChangeReport::Held& oHeld : o.voHeld)
+    {
+        for (const ChangeReport::Disabled& oDisabled : oHeld.voDisabled)
+        {
+            std::string sTexts;
+            if (oDisabled.osInfo)
+                sTexts += " info: \"" + *oDisabled.osInfo + "\"";
+            if (oDisabled.osConflict)
+                sTexts += " conflict: \"" + *oDisabled.osConflict + "\"";
+            std::printf("  disabled %-23s %s%s\n", oHeld.sPath.c_str(), oDisabled.sValue.c_str(),
+                        sTexts.empty() ? " (no text)" : sTexts.c_str());
+        }
+        if (oHeld.oTexts)
+            std::printf("  %-32s info: \"%s\" conflict: \"%s\"\n", oHeld.sPath.c_str(),
+                        oHeld.oTexts->first.c_str(), oHeld.oTexts->second.c_str());
+    }
+    if (o.oHeldAt)
+    {
+        std::string sTexts;
+        if (o.oHeldAt->osInfo)
+            sTexts += " info: \"" + *o.oHeldAt->osInfo + "\"";
+        if (o.oHeldAt->osConflict)
+            sTexts += " conflict: \"" + *o.oHeldAt->osConflict + "\"";
+        std::printf("  held %s at %s by the constraints:%s\n", o.sPath.c_str(),
+                    o.oHeldAt->sValue.c_str(),
+                    sTexts.empty() ? " (the data model gives no text)" : sTexts.c_str());
+    }
+}
+
+void OptionalString(JsonWriter& oJson, const char* pszKey, const std::optional<std::string>& os)
+{
+    oJson.Key(pszKey);
+    if (os)
+        oJson.String(*os);
+    else
+        oJson.Null();
+}
+
+/// The change as a member of the "changes" array.
+void WriteChange(JsonWriter& oJson, const ChangeReport& o)
+{
+    oJson.BeginObject()
+        .Member("setting", o.sPath)
+        .Member("value", o.sValue)
+        .Member("ok", !o.osRefused);
+    if (o.osRefused)
+        oJson.Member("refused", *o.osRefused);
+    oJson.Key("changed").BeginArray();
+    for (const ChangeReport::Moved& oMoved : o.voMoved)
+        oJson.BeginObject()
+            .Member("setting", oMoved.sPath)
+            .Member("from", oMoved.sWas)
+            .Member("to", oMoved.sNow)
+            .Member("byConstraints", oMoved.fByConstraints)
+            .EndObject();
+    oJson.EndArray().Key("disabled").BeginArray();
+    for (const ChangeReport::Held& oHeld : o.voHeld)
+        for (const ChangeReport::Disabled& oDisabled : oHeld.voDisabled)
+        {
+            oJson.BeginObject().Member("setting", oHeld.sPath).Member("value", oDisabled.sValue);
+            OptionalString(oJson, "info", oDisabled.osInfo);
+            OptionalString(oJson, "conflict", oDisabled.osConflict);
+            oJson.EndObject();
+        }
+    oJson.EndArray().Key("heldAt");
+    if (o.oHeldAt)
+    {
+        oJson.BeginObject().Member("value", o.oHeldAt->sValue);
+        OptionalString(oJson, "info", o.oHeldAt->osInfo);
+        OptionalString(oJson, "conflict", o.oHeldAt->osConflict);
+        oJson.EndObject();
+    }
+    else
+        oJson.Null();
+    oJson.Key("states").BeginArray();
+    for (const ChangeReport::Held& oHeld : o.voHeld)
+        if (oHeld.oTexts)
+            oJson.BeginObject()
+                .Member("setting", oHeld.sPath)
+                .Member("info", oHeld.oTexts->first)
+                .Member("conflict", oHeld.oTexts->second)
+                .EndObject();
+    oJson.EndArray().EndObject();
+}
+
+const char* KindName(AttributeValueEnum e)
+{
+    switch (e)
+    {
+        case AVTE_OPTION:
+            return "option";
+        case AVTE_INTEGER:
+            return "integer";
+        case AVTE_DIMENSION:
+            return "length";
+        case AVTE_STRING:
+            return "text";
+        case AVTE_BOOLEAN:
+            return "boolean";
+        case AVTE_LISTOFVALUES:
+            return "list";
+        default:
+            return "other";
+    }
+}
+
+/// A whole number of millimetres as the listing shows it ("210" or "210
+/// mm"), as a JSON number; the text when it is none.
+void Millimetres(JsonWriter& oJson, std::string s)
+{
+    if (s.size() > 3 && s.compare(s.size() - 3, 3, " mm") == 0)
+        s.resize(s.size() - 3);
+    char* pszEnd = nullptr;
+    const double d = std::strtod(s.c_str(), &pszEnd);
+    if (!s.empty() && pszEnd == s.c_str() + s.size())
+        oJson.Number(d);
+    else
+        oJson.String(s);
+}
+
+/// Each current setting as {"setting", "kind", "specified", "value" (of its
+/// kind: a number, a Boolean, a list of keywords, millimetres, a text, null
+/// when unspecified), "supported" (the keywords, {"min", "max"}, or null)}.
+void WriteSettings(JsonWriter& oJson, DataModelManager& oModel)
+{
+    oJson.BeginArray();
+    for (const SettingRow& oRow : CollectSettings(oModel))
+    {
+        oJson.BeginObject()
+            .Member("setting", oRow.sPath)
+            .Member("kind", KindName(oRow.eKind))
+            .Member("specified", oRow.fSpecified)
+            .Key("value");
+        const std::optional<long long> oll =
+            oRow.eKind == AVTE_INTEGER
+                ? ReadWholeNumber(oRow.sValue, std::numeric_limits<long long>::min(),
+                                  std::numeric_limits<long long>::max())
+                : std::nullopt;
+        if (!oRow.fSpecified)
+            oJson.Null();
+        else if (oll)
+            oJson.Number(*oll);
+        else if (oRow.eKind == AVTE_BOOLEAN && (oRow.sValue == "true" || oRow.sValue == "false"))
+            oJson.Boolean(oRow.sValue == "true");
+        else if (oRow.eKind == AVTE_LISTOFVALUES)
+        {
+            oJson.BeginArray();
+            for (std::size_t uStart = 0; uStart < oRow.sValue.size();)
+            {
+                const std::size_t uComma =
+                    std::min(oRow.sValue.find(',', uStart), oRow.sValue.size());
+                oJson.String(oRow.sValue.substr(uStart, uComma - uStart));
+                uStart = uComma + 1;
+            }
+            oJson.EndArray();
+        }
+        else if (oRow.eKind == AVTE_DIMENSION)
+            Millimetres(oJson, oRow.sValue);
+        else
+            oJson.String(oRow.sValue);
+        oJson.Key("supported");
+        if (!oRow.voOptions.empty())
+        {
+            oJson.BeginArray();
+            for (const ValueId& o : oRow.voOptions)
+                oJson.String(Text(o.GetAsCpssString()));
+            oJson.EndArray();
+        }
+        else if (oRow.oRange)
+            oJson.BeginObject()
+                .Member("min", oRow.oRange->first)
+                .Member("max", oRow.oRange->second)
+                .EndObject();
+        else if (oRow.oMillimetreRange)
+        {
+            oJson.BeginObject().Key("minMm");
+            Millimetres(oJson, oRow.oMillimetreRange->first);
+            oJson.Key("maxMm");
+            Millimetres(oJson, oRow.oMillimetreRange->second);
+            oJson.EndObject();
+        }
+        else
+            oJson.Null();
+        oJson.EndObject();
+    }
+    oJson.EndArray();
 }
 
 }  // namespace
@@ -420,7 +694,7 @@ void PrintSettings(DataModelManager& oModel, const std::string& sHeading)
 /// "name=value" or "set name value" ("qdhost model set copies 3
 /// finishings=3,13 ..."; "demo" makes one). "--constraints FILE" before the
 /// changes imports a constraint file before the engine starts.
-int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
+int CommandModel(const Options& oOptions, const std::vector<std::string>& vsArguments)
 {
     // "--constraints FILE", "--cbr FILE", "--app NAME", "--at TIME" first:
     // the files join the model's constraints before the engine starts.
@@ -447,6 +721,11 @@ int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
             osAt = vsArguments[u + 1];
     if (!SetCbrContext(sApplication, osAt))
         return kExitUsage;
+    // A restrictions file that cannot be read is said once, before the
+    // model is built without it.
+    if (!sCbr.empty() && !std::ifstream(sCbr, std::ios::binary))
+        return ReportError(kExitNotFound, "model",
+                           "the restrictions file \"" + sCbr + "\" cannot be read");
     const std::vector<std::string> vsChanges(
         vsArguments.begin() + static_cast<std::ptrdiff_t>(uFirst), vsArguments.end());
     // Changes run through the model's handlers as in a printer's model: a
@@ -454,27 +733,69 @@ int CommandModel(const Options&, const std::vector<std::string>& vsArguments)
     // changes the listing is the sample's own, as a ticket reads it back.
     SampleModel oSample(sConstraints, sCbr, !vsChanges.empty());
     DataModelManager& oModel = oSample.Get();
-    PrintSettings(oModel, "model of Velkor Sample Printer");
-    if (!sCbr.empty())
-        PrintCbrs(oModel);
+    JsonWriter oJson;
+    if (oOptions.fJson)
+    {
+        oJson.BeginObject()
+            .Member("command", "model")
+            .Member("printer", kSamplePrinter)
+            .Key("settings");
+        WriteSettings(oJson, oModel);
+        if (!sCbr.empty())
+        {
+            oJson.Key("restrictions");
+            WriteCbrs(oJson, oModel);
+        }
+        oJson.Key("changes").BeginArray();
+    }
+    else
+    {
+        PrintSettings(oModel, "model of Velkor Sample Printer");
+        if (!sCbr.empty())
+            PrintCbrs(oModel);
+    }
     int iResult = 0;
+    std::string sFirstRefusal;
     for (std::size_t u = 0; u < vsChanges.size(); ++u)
     {
         const std::string& sChange = vsChanges[u];
         const std::size_t uEquals = sChange.find('=');
+        ChangeReport oReport;
         bool fApplied = false;
+        bool fNotAChange = false;
         if (sChange == "set" && u + 2 < vsChanges.size())
         {
-            fApplied = ApplyChange(oModel, vsChanges[u + 1], vsChanges[u + 2]);
+            fApplied = ApplyChange(oModel, vsChanges[u + 1], vsChanges[u + 2], oReport);
             u += 2;
         }
         else if (uEquals != std::string::npos)
-            fApplied = ApplyChange(oModel, sChange.substr(0, uEquals), sChange.substr(uEquals + 1));
+            fApplied = ApplyChange(oModel, sChange.substr(0, uEquals), sChange.substr(uEquals + 1),
+                                   oReport);
         else
-            std::printf("set %s\n  refused: not a change (name=value or set name value)\n",
-                        sChange.c_str());
+        {
+            oReport.sPath = sChange;
+            oReport.osRefused = "not a change (name=value or set name value)";
+            fNotAChange = true;
+        }
+        if (oOptions.fJson)
+            WriteChange(oJson, oReport);
+        else if (fNotAChange)
+            std::printf("set %s\n  refused: %s\n", sChange.c_str(), oReport.osRefused->c_str());
+        else
+            PrintChange(oReport);
         if (!fApplied)
+        {
             iResult = kExitRefused;
+            if (sFirstRefusal.empty())
+                sFirstRefusal =
+                    "set " + oReport.sPath + ": refused: " + oReport.osRefused.value_or("");
+        }
+    }
+    if (oOptions.fJson)
+    {
+        std::printf("%s\n", oJson.EndArray().EndObject().Text().c_str());
+        if (iResult != kExitDone)
+            return ReportError(iResult, "model", sFirstRefusal);
     }
     return iResult;
 }

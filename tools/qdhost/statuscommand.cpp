@@ -57,12 +57,13 @@ std::string Level(LONG lLevel)
     }
 }
 
-/// A supply's level: the record keeps -1 for a level it could not read or
-/// could not stand behind (a supply has no "no limit"), the other markers
-/// as the Printer MIB gives them.
+/// A toner level of the status record: a percentage, -3 "some remain", or
+/// the record's own -1 for a supply whose level is not known (the reader
+/// keeps the Printer MIB's -1 and -2 of a supply as no level), never "no
+/// limit".
 std::string TonerLevel(LONG lLevel)
 {
-    return lLevel == -1 ? "unknown" : Level(lLevel);
+    return lLevel == DeviceStatusSNMPRules::s_lNoLevel ? "unknown" : Level(lLevel);
 }
 
 /// Why a question was not asked of the device: the product data lacks what
@@ -176,13 +177,13 @@ std::string Describe(const DeviceStatusRecord& o, const StatusReader::Answers& o
 }
 
 /// A level in the JSON document: the number, or the marker's word.
-void JsonLevel(JsonWriter& oJson, const char* pszKey, LONG lLevel, bool fSupply = false)
+void JsonLevel(JsonWriter& oJson, const char* pszKey, LONG lLevel, bool fToner = false)
 {
     oJson.Key(pszKey);
     if (lLevel >= 0)
         oJson.Number(static_cast<long long>(lLevel));
     else
-        oJson.String(fSupply ? TonerLevel(lLevel) : Level(lLevel));
+        oJson.String(fToner ? TonerLevel(lLevel) : Level(lLevel));
 }
 
 std::string DescribeJson(const DeviceStatusRecord& o, const StatusReader::Answers& oAnswers,

@@ -53,6 +53,9 @@ QD_MACHINE_ROOT="$ROOT" "$QDHOST" port add "Standard TCP/IP Port" IP_127.0.0.1 \
     IPAddress=127.0.0.1 HostName=localhost HTTPPortNumber=8080 > /dev/null
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" port show IP_127.0.0.1 > "$ROOT/port.out"
 grep -qx "port IP_127.0.0.1: host 127.0.0.1, SNMP port 161, HTTP port 8080" "$ROOT/port.out"
+QD_MACHINE_ROOT="$ROOT" "$QDHOST" --json port show IP_127.0.0.1 > "$ROOT/port.json"
+python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); assert d == {"command": "port", "operation": "show", "port": "IP_127.0.0.1", "host": "127.0.0.1", "snmpPort": 161, "httpPort": 8080}, d' \
+    "$ROOT/port.json"
 # A port of another monitor is not taken over; a value needs its name.
 status=0
 QD_MACHINE_ROOT="$ROOT" "$QDHOST" port add "Other Monitor" IP_127.0.0.1 A=b \

@@ -562,7 +562,7 @@ TEST_F(DocumentStartTest, ARememberedPasscodeReachesOnlyTheRenderersCopyOfASecur
 
     // What must hold of the renderer's copy of the job's DEVMODE, during the
     // job (the passcodes) and after it (none of their bytes).
-    const auto ExpectRenderersCopy = [kSecret](VirtualizedPDevJobDataMgr& roJobData, bool fDuring)
+    const auto ExpectRenderersCopy = [&](VirtualizedPDevJobDataMgr& roJobData, bool fDuring)
     {
         ByteBuffer oBlock;
         roJobData.GetJobDataBlock(DocumentJobItem::kJobDevmode, oBlock);
@@ -579,7 +579,7 @@ TEST_F(DocumentStartTest, ARememberedPasscodeReachesOnlyTheRenderersCopyOfASecur
              {secretscantest::Ansi(kSecret), secretscantest::Utf16(kSecret)})
             EXPECT_FALSE(secretscantest::Contains(oBlock, oNeedle));
     };
-    const auto ExpectPasscodeParameter = [kSecret](HANDLE hPrinter, DWORD dwJob)
+    const auto ExpectPasscodeParameter = [&](HANDLE hPrinter, DWORD dwJob)
     {
         CVString sParameter;
         EXPECT_TRUE(

@@ -99,6 +99,42 @@ TEST_F(ConstraintEngineTest, TwoChangesInOneMassSetRunOneCycle)
     EXPECT_EQ(m_oEngine.GetConstraints()[0]->GetRunCount(), 0u);
 }
 
+TEST_F(ConstraintEngineTest, EachCycleEndsWithNoChangeMarksLeftOnWhatItTouched)
+{
+    // The run counts, the "value changed" marks and the user-change priority
+    // of one cycle never reach the next: neither on the feature the user
+    // changed nor on the one the constraint changed, cycle after cycle.
+    Add(Condition(FEAT_SIDES, EQUAL_TO, VAL_TWO_SIDED_LONG, ConditionOptions()),
+        Condition(FEAT_OUTPUT_BIN, NOT_EQUAL_TO, VAL_STACKER, ConditionOptions()));
+    Start();
+    Ref(FEAT_OUTPUT_BIN).SetValue(ValueId(VAL_STACKER));
+    const struct
+    {
+        tagFeatureEnum eFeature;
+        tagValueEnum eValue;
+    } s_aChanges[] = {
+        {FEAT_SIDES, VAL_TWO_SIDED_LONG},
+        {FEAT_SIDES, VAL_ONE_SIDED},
+        {FEAT_OUTPUT_BIN, VAL_STACKER},
+        {FEAT_SIDES, VAL_TWO_SIDED_LONG},
+    };
+    for (std::size_t u = 0; u < std::size(s_aChanges); ++u)
+    {
+        SCOPED_TRACE("change " + std::to_string(u));
+        Ref(s_aChanges[u].eFeature).SetValue(ValueId(s_aChanges[u].eValue));
+        EXPECT_EQ(m_oEngine.GetConstraints()[0]->GetRunCount(), 0u);
+        for (const tagFeatureEnum eFeature : {FEAT_SIDES, FEAT_OUTPUT_BIN})
+        {
+            const SharedPtr<FeatureInfo> poState = State(eFeature);
+            EXPECT_FALSE(poState->GetValueChanged());
+            EXPECT_EQ(poState->GetPriority().GetComponents()[FeaturePriority::kUserChangeIndex],
+                      FeaturePriority::kNoUserChange);
+        }
+    }
+    EXPECT_EQ(Current(FEAT_SIDES).GetValueEnum(), VAL_TWO_SIDED_LONG);
+    EXPECT_NE(Current(FEAT_OUTPUT_BIN).GetValueEnum(), VAL_STACKER);
+}
+
 TEST_F(ConstraintEngineTest, APingPongPairStopsAtTheRunCapAndRunsAgainInTheNextCycle)
 {
     // Each constraint undoes what the other does.

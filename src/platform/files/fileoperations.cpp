@@ -103,6 +103,7 @@ LSTATUS DeleteFile(std::u16string_view sWindowsPath)
         return lStatus;
     if (S_ISDIR(oStat.st_mode) || IsReadOnly(oStat))
         return ERROR_ACCESS_DENIED;
+    ForgetMappedPath(oPath);
     if (unlink(oPath.c_str()) != 0)
         return StatusOfPathError(errno, oPath);
     return ERROR_SUCCESS;
@@ -126,6 +127,7 @@ LSTATUS MoveFileReplacing(std::u16string_view sFrom, std::u16string_view sTo)
     };
     if (stat(oTo.c_str(), &oTarget) == 0 && (S_ISDIR(oTarget.st_mode) || IsReadOnly(oTarget)))
         return ERROR_ACCESS_DENIED;
+    ForgetMappedPath(oFrom);
     if (std::rename(oFrom.c_str(), oTo.c_str()) != 0)
         return StatusOfPathError(errno, oTo);
     return ERROR_SUCCESS;

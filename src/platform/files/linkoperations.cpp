@@ -53,6 +53,7 @@ LSTATUS DeleteSymbolicLink(std::u16string_view sWindowsPath)
         return lStatus;
     if (!S_ISLNK(oStat.st_mode))
         return ERROR_INVALID_PARAMETER;
+    ForgetMappedPath(oPath);
     if (::unlink(oPath.c_str()) != 0)
         return files_internal::StatusOfPathError(errno, oPath);
     return ERROR_SUCCESS;
@@ -69,6 +70,7 @@ LSTATUS RemoveDirectory(std::u16string_view sWindowsPath)
         return lStatus;
     if (!S_ISDIR(oStat.st_mode))
         return ERROR_DIRECTORY;
+    ForgetMappedPath(oPath);
     if (::rmdir(oPath.c_str()) != 0)
         return errno == ENOTEMPTY || errno == EEXIST
                    ? ERROR_DIR_NOT_EMPTY

@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <pwd.h>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -45,22 +49,124 @@ std::string DriveFolderName(char16_t cDrive)
     return std::string("drive-") + static_cast<char>(cDrive - u'A' + 'a');
 }
 
-// The entry of `oFolder` whose name equals `sName` without regard to case: the
-// exact spelling when it exists, else the first match in listing order. Empty
-// when the folder holds none (or cannot be read).
-std::string FindComponent(const std::filesystem::path& oFolder, const std::string& sName)
+bool SameTime(const struct timespec& oLeft, const struct timespec& oRight)
 {
-    std::error_code oError;
-    struct stat oStat;
-    if (::lstat((oFolder / sName).c_str(), &oStat) == 0)
+    return oLeft.tv_sec == oRight.tv_sec && oLeft.tv_nsec == oRight.tv_nsec;
+}
+
+// What the walks learned of the folders below the machine root, so that the
+// next walk does not look at the disk again for it:
+// - the real paths found with their exact spelling. A path the platform
+//   removes or moves away is forgotten (ForgetMappedPath); one removed by
+//   others costs nothing wrong: the walk then answers the spelling it was
+//   given, as it does for a missing path, and looks for what lies below anew.
+// - a folder's listing, read when a name was not there with its exact
+//   spelling, with the folder's change time: it answers while the folder's
+//   change time stays the same (a change by anyone changes it), and the
+//   platform's removals and moves drop it. A listing read within
+//   kRacyListing of the folder's last change is not kept: a change in the
+//   same tick of the file system's clock would leave the time as it was.
+class KnownPaths
+{
+public:
+    bool Contains(const std::string& sPath)
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        return m_osPaths.contains(sPath);
+    }
+
+    void Add(std::string sPath)
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        if (m_osPaths.size() >= kMaxKnownPaths)
+            m_osPaths.clear();  // a bound, not a policy: the walks refill it
+        m_osPaths.insert(std::move(sPath));
+    }
+
+    bool HasListing(const std::string& sFolder)
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        return m_oListings.contains(sFolder);
+    }
+
+    // The kept listing of the folder while its change time is `oModified`.
+    bool FindListing(const std::string& sFolder, const struct timespec& oModified,
+                     std::vector<std::string>& vsNames)
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        const auto it = m_oListings.find(sFolder);
+        if (it == m_oListings.end())
+            return false;
+        if (!SameTime(it->second.oModified, oModified))
+        {
+            m_oListings.erase(it);
+            return false;
+        }
+        vsNames = it->second.vsNames;
+        return true;
+    }
+
+    void KeepListing(const std::string& sFolder, const struct timespec& oModified,
+                     std::vector<std::string> vsNames)
+    {
+        struct timespec oNow
+        {
+        };
+        ::clock_gettime(CLOCK_REALTIME, &oNow);
+        const auto Nanoseconds = [](const struct timespec& o)
+        { return static_cast<std::int64_t>(o.tv_sec) * 1000000000 + o.tv_nsec; };
+        if (Nanoseconds(oNow) - Nanoseconds(oModified) < kRacyListing)
+            return;
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        if (m_oListings.size() >= kMaxListings)
+            m_oListings.clear();
+        m_oListings[sFolder] = Listing{std::move(vsNames), oModified};
+    }
+
+    // Forgets the path and everything below it (the paths from "p/" up to
+    // "p0": '0' follows '/'), and the listing of its folder.
+    void Forget(const std::string& sPath)
+    {
+        std::lock_guard<std::mutex> oLock(m_oMutex);
+        m_osPaths.erase(sPath);
+        m_osPaths.erase(m_osPaths.lower_bound(sPath + "/"), m_osPaths.lower_bound(sPath + "0"));
+        m_oListings.erase(sPath);
+        m_oListings.erase(m_oListings.lower_bound(sPath + "/"),
+                          m_oListings.lower_bound(sPath + "0"));
+        m_oListings.erase(std::filesystem::path(sPath).parent_path().native());
+    }
+
+private:
+    struct Listing
+    {
+        std::vector<std::string> vsNames;
+        struct timespec oModified;
+    };
+    static constexpr std::size_t kMaxKnownPaths = 16384;
+    static constexpr std::size_t kMaxListings = 1024;
+    static constexpr std::int64_t kRacyListing = 50'000'000;  // 50 ms, in nanoseconds
+    std::mutex m_oMutex;
+    std::set<std::string> m_osPaths;
+    std::map<std::string, Listing> m_oListings;
+};
+
+KnownPaths& TheKnownPaths()
+{
+    static KnownPaths s_oPaths;
+    return s_oPaths;
+}
+
+// The name among `vsNames` that equals `sName` without regard to case: the
+// exact spelling when there, else the lowest in UTF-16 order.
+std::string MatchName(const std::vector<std::string>& vsNames, const std::string& sName)
+{
+    if (std::find(vsNames.begin(), vsNames.end(), sName) != vsNames.end())
         return sName;
     const std::u16string sWanted = Utf8ToUtf16(sName);
     std::string sBest;
     std::u16string sBestUnits;
-    for (std::filesystem::directory_iterator it(oFolder, oError), end; !oError && it != end;
-         it.increment(oError))
+    for (const std::string& sCandidate : vsNames)
     {
-        const std::string sCandidate = it->path().filename().native();
         const std::u16string sUnits = Utf8ToUtf16(sCandidate);
         if (CompareUpperCase(sUnits, sWanted) != 0)
             continue;
@@ -71,6 +177,43 @@ std::string FindComponent(const std::filesystem::path& oFolder, const std::strin
         }
     }
     return sBest;
+}
+
+// The entry of `oFolder` whose name equals `sName` without regard to case: the
+// exact spelling when it exists, else the lowest match in UTF-16 order. Empty
+// when the folder holds none (or cannot be read).
+std::string FindComponent(const std::filesystem::path& oFolder, const std::string& sName)
+{
+    KnownPaths& oKnown = TheKnownPaths();
+    std::string sPath = (oFolder / sName).native();
+    if (oKnown.Contains(sPath))
+        return sName;
+    struct stat oFolderStat;
+    std::vector<std::string> vsNames;
+    if (oKnown.HasListing(oFolder.native()) && ::stat(oFolder.c_str(), &oFolderStat) == 0 &&
+        oKnown.FindListing(oFolder.native(), oFolderStat.st_mtim, vsNames))
+    {
+        std::string sFound = MatchName(vsNames, sName);
+        if (sFound == sName)
+            oKnown.Add(std::move(sPath));
+        return sFound;
+    }
+    struct stat oStat;
+    if (::lstat(sPath.c_str(), &oStat) == 0)
+    {
+        oKnown.Add(std::move(sPath));
+        return sName;
+    }
+    if (::stat(oFolder.c_str(), &oFolderStat) != 0)
+        return {};
+    std::error_code oError;
+    for (std::filesystem::directory_iterator it(oFolder, oError), end; !oError && it != end;
+         it.increment(oError))
+        vsNames.push_back(it->path().filename().native());
+    std::string sFound = MatchName(vsNames, sName);
+    if (!oError)
+        oKnown.KeepListing(oFolder.native(), oFolderStat.st_mtim, std::move(vsNames));
+    return sFound;
 }
 
 std::u16string UserProfile()
@@ -166,8 +309,13 @@ std::u16string GetTempPath()
     return UserProfile() + u"\\AppData\\Local\\Temp\\";
 }
 
-LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_view sPath,
-                            std::filesystem::path& oRealPath)
+namespace
+{
+
+// Checks and splits the text of an absolute Windows path into its drive and
+// its components, "." and ".." resolved: nothing here reaches the disk.
+LSTATUS SplitWindowsPath(std::u16string_view sPath, char16_t& cDrive,
+                         std::vector<std::u16string>& vsComponents)
 {
     if (sPath.size() >= 4 && sPath.substr(0, 4) == u"\\\\?\\")
         sPath.remove_prefix(4);
@@ -177,12 +325,8 @@ LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_v
         return ERROR_INVALID_NAME;
     if (sPath.size() > 2 && !IsSeparator(sPath[2]))
         return ERROR_INVALID_NAME;  // "C:name" is relative to the drive's current folder
-    if (oRoot.empty())
-        return ERROR_PATH_NOT_FOUND;
-    const char16_t cDrive = DriveLetter(sPath[0]);
-
-    // Split and normalise as text first: "." and ".." never reach the disk.
-    std::vector<std::u16string> vsComponents;
+    cDrive = DriveLetter(sPath[0]);
+    vsComponents.clear();
     std::size_t iPos = 2;
     while (iPos < sPath.size())
     {
@@ -211,7 +355,13 @@ LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_v
             return ERROR_FILENAME_EXCED_RANGE;
         vsComponents.push_back(std::move(sComponent));
     }
+    return ERROR_SUCCESS;
+}
 
+// The real path of the split components below `oRoot`.
+std::filesystem::path WalkComponents(const std::filesystem::path& oRoot, char16_t cDrive,
+                                     const std::vector<std::u16string>& vsComponents)
+{
     std::filesystem::path oReal = oRoot / DriveFolderName(cDrive);
     bool bExisting = true;
     for (const std::u16string& sComponent : vsComponents)
@@ -230,18 +380,43 @@ LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_v
             oReal /= sFound;
         }
     }
-    oRealPath = std::move(oReal);
+    return oReal;
+}
+
+}  // namespace
+
+LSTATUS MapWindowsPathUnder(const std::filesystem::path& oRoot, std::u16string_view sPath,
+                            std::filesystem::path& oRealPath)
+{
+    char16_t cDrive = 0;
+    std::vector<std::u16string> vsComponents;
+    const LSTATUS lSplit = SplitWindowsPath(sPath, cDrive, vsComponents);
+    if (lSplit != ERROR_SUCCESS)
+        return lSplit;
+    if (oRoot.empty())
+        return ERROR_PATH_NOT_FOUND;
+    oRealPath = WalkComponents(oRoot, cDrive, vsComponents);
     return ERROR_SUCCESS;
 }
 
 LSTATUS MapWindowsPath(std::u16string_view sWindowsPath, std::filesystem::path& oRealPath)
 {
-    // Reject malformed text before the root is looked for (and created).
-    std::filesystem::path oProbe;
-    const LSTATUS lFormat = MapWindowsPathUnder(std::filesystem::path("/"), sWindowsPath, oProbe);
-    if (lFormat != ERROR_SUCCESS)
-        return lFormat;
-    return MapWindowsPathUnder(GetMachineRoot(), sWindowsPath, oRealPath);
+    // Malformed text is rejected before the root is looked for (and created).
+    char16_t cDrive = 0;
+    std::vector<std::u16string> vsComponents;
+    const LSTATUS lSplit = SplitWindowsPath(sWindowsPath, cDrive, vsComponents);
+    if (lSplit != ERROR_SUCCESS)
+        return lSplit;
+    const std::filesystem::path oRoot = GetMachineRoot();
+    if (oRoot.empty())
+        return ERROR_PATH_NOT_FOUND;
+    oRealPath = WalkComponents(oRoot, cDrive, vsComponents);
+    return ERROR_SUCCESS;
+}
+
+void ForgetMappedPath(const std::filesystem::path& oRealPath)
+{
+    TheKnownPaths().Forget(oRealPath.lexically_normal().native());
 }
 
 std::u16string ToWindowsPath(const std::filesystem::path& oRealPath)

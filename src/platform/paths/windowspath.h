@@ -48,6 +48,11 @@ QDPLATFORM_API std::u16string GetTempPath();
 QDPLATFORM_API LSTATUS MapWindowsPath(std::u16string_view sWindowsPath,
                                       std::filesystem::path& oRealPath);
 
+/// Forgets what the mapping kept of the real path (the components it found
+/// with their exact spelling) and of everything below it. The platform's
+/// operations that remove or move a file or folder call it; not exported.
+void ForgetMappedPath(const std::filesystem::path& oRealPath);
+
 /// The Windows form of a real path below the machine root's drives; empty for a
 /// path outside them. The spelling is the real one.
 QDPLATFORM_API std::u16string ToWindowsPath(const std::filesystem::path& oRealPath);

@@ -1,14 +1,19 @@
 // Windows-form paths against real files below the machine root.
 #include "platform/paths/windowspath.h"
 
+#include "platform/files/fileoperations.h"
+#include "platform/files/linkoperations.h"
 #include "platform/paths/machineroot.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace platform
 {
@@ -210,6 +215,85 @@ TEST_F(WindowsPathTest, ExactSpellingWinsOverOtherCaseVariants)
     // No exact match: the first variant in listing order ("README" < "ReadMe" < "readme").
     ASSERT_EQ(MapWindowsPath(u"C:\\Variants\\rEADME", oReal), ERROR_SUCCESS);
     EXPECT_EQ(oReal.filename(), "README");
+}
+
+TEST_F(WindowsPathTest, WhatThePlatformRemovesOrMovesIsLookedForAgain)
+{
+    // A walk keeps the paths it found with their exact spelling; a file or
+    // folder that the platform removes or moves away, then made again in
+    // another case, maps to its new spelling.
+    struct Case
+    {
+        const char* pszCase;
+        const char* pszFirst;   // the file made first, below drive C
+        const char* pszSecond;  // the same path in another case, made after the change
+        std::function<LSTATUS()> fnChange;
+    };
+    const Case s_aCases[] = {
+        {"a deleted file", "Known/Deleted/file.txt", "Known/Deleted/FILE.txt",
+         [] { return DeleteFile(u"C:\\Known\\Deleted\\file.txt"); }},
+        {"a file moved away", "Known/Moved/file.txt", "Known/Moved/File.TXT",
+         [] {
+             return MoveFileReplacing(u"C:\\Known\\Moved\\file.txt",
+                                      u"C:\\Known\\Moved\\elsewhere.txt");
+         }},
+        {"a removed folder and what was below it", "Known/Removed/sub/file.txt",
+         "Known/REMOVED/Sub/File.txt",
+         [this]
+         {
+             fs::remove(m_oDrive / "Known/Removed/sub/file.txt");
+             fs::remove(m_oDrive / "Known/Removed/sub");
+             return RemoveDirectory(u"C:\\Known\\Removed");
+         }},
+    };
+    fs::remove_all(m_oDrive / "Known");
+    for (const Case& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        const std::u16string sPath = u"C:\\" + fs::path(oCase.pszFirst).u16string();
+        Touch(m_oDrive / oCase.pszFirst);
+        fs::path oReal;
+        ASSERT_EQ(MapWindowsPath(sPath, oReal), ERROR_SUCCESS);
+        ASSERT_EQ(oReal, m_oDrive / oCase.pszFirst);
+        ASSERT_EQ(MapWindowsPath(sPath, oReal), ERROR_SUCCESS);  // from what the walk kept
+        ASSERT_EQ(oReal, m_oDrive / oCase.pszFirst);
+        ASSERT_EQ(oCase.fnChange(), ERROR_SUCCESS);
+        Touch(m_oDrive / oCase.pszSecond);
+        ASSERT_EQ(MapWindowsPath(sPath, oReal), ERROR_SUCCESS);
+        EXPECT_EQ(oReal, m_oDrive / oCase.pszSecond);
+    }
+}
+
+TEST_F(WindowsPathTest, AKeptListingSeesWhatOthersMakeAfterIt)
+{
+    // A folder listed for a name in another case keeps its listing while its
+    // change time stays; a file that others make in it afterwards is found.
+    fs::remove_all(m_oDrive / "Listed");
+    Touch(m_oDrive / "Listed/Present.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // older than a racy listing
+    const struct
+    {
+        const char* pszCase;
+        const char* pszMadeBefore;  // by others, below drive C, before the mapping
+        std::u16string_view sPath;
+        const char* pszExpected;
+    } s_aCases[] = {
+        {"another case, from the disk", nullptr, u"C:\\Listed\\PRESENT.TXT", "Listed/Present.txt"},
+        {"another case, from the kept listing", nullptr, u"C:\\listed\\present.TXT",
+         "Listed/Present.txt"},
+        {"a missing name", nullptr, u"C:\\Listed\\later.txt", "Listed/later.txt"},
+        {"a file made after the listing", "Listed/Later.TXT", u"C:\\Listed\\later.txt",
+         "Listed/Later.TXT"},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        if (oCase.pszMadeBefore != nullptr)
+            Touch(m_oDrive / oCase.pszMadeBefore);
+        fs::path oReal;
+        ASSERT_EQ(MapWindowsPath(oCase.sPath, oReal), ERROR_SUCCESS);
+        EXPECT_EQ(oReal, m_oDrive / oCase.pszExpected);
+    }
 }
 
 TEST_F(WindowsPathTest, RealPathsTurnBackIntoWindowsForm)

@@ -422,28 +422,16 @@ bool GetPrivateProfileStructW(const WCHAR* pszSection, const WCHAR* pszKey, void
     return true;
 }
 
-bool WritePrivateProfileStringW(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* pszValue,
-                                const WCHAR* pszFile)
+namespace
 {
-    if (pszSection == nullptr || pszFile == nullptr)
-        return false;
-    const std::u16string_view sFile(pszFile);
-    std::lock_guard<std::mutex> oLock(ProfileMutex());
-    Lines vLines;
-    if (!ReadLinesForChange(sFile, vLines))
-        return false;
 
-    const std::u16string sSection = Trimmed(pszSection);
+// Sets (or with a null value removes) one key of the section in `vLines`, as
+// one write of a key does; false when nothing changed (a key to remove that
+// is not there).
+bool SetKey(Lines& vLines, const std::u16string& sSection, const WCHAR* pszKey,
+            const WCHAR* pszValue)
+{
     const std::size_t iHeader = FindSection(vLines, sSection);
-    if (pszKey == nullptr)
-    {
-        if (iHeader == kNotFound)
-            return true;
-        vLines.erase(vLines.begin() + static_cast<std::ptrdiff_t>(iHeader),
-                     vLines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(vLines, iHeader)));
-        return WriteLines(sFile, vLines);
-    }
-
     const std::u16string sKey = Trimmed(pszKey);
     std::size_t iEntry = kNotFound;
     if (iHeader != kNotFound)
@@ -458,9 +446,9 @@ bool WritePrivateProfileStringW(const WCHAR* pszSection, const WCHAR* pszKey, co
     if (pszValue == nullptr)
     {
         if (iEntry == kNotFound)
-            return true;
+            return false;
         vLines.erase(vLines.begin() + static_cast<std::ptrdiff_t>(iEntry));
-        return WriteLines(sFile, vLines);
+        return true;
     }
     if (iEntry != kNotFound)
     {
@@ -477,7 +465,51 @@ bool WritePrivateProfileStringW(const WCHAR* pszSection, const WCHAR* pszKey, co
         vLines.push_back(SectionLine(sSection));
         vLines.push_back(EntryLine(sKey, pszValue));
     }
+    return true;
+}
+
+}  // namespace
+
+bool WritePrivateProfileStringW(const WCHAR* pszSection, const WCHAR* pszKey, const WCHAR* pszValue,
+                                const WCHAR* pszFile)
+{
+    if (pszSection == nullptr || pszFile == nullptr)
+        return false;
+    if (pszKey != nullptr)
+    {
+        const ProfileKey aoKey[] = {{pszKey, pszValue}};
+        return WritePrivateProfileKeysW(pszSection, aoKey, pszFile);
+    }
+    const std::u16string_view sFile(pszFile);
+    std::lock_guard<std::mutex> oLock(ProfileMutex());
+    Lines vLines;
+    if (!ReadLinesForChange(sFile, vLines))
+        return false;
+    const std::size_t iHeader = FindSection(vLines, Trimmed(pszSection));
+    if (iHeader == kNotFound)
+        return true;
+    vLines.erase(vLines.begin() + static_cast<std::ptrdiff_t>(iHeader),
+                 vLines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(vLines, iHeader)));
     return WriteLines(sFile, vLines);
+}
+
+bool WritePrivateProfileKeysW(const WCHAR* pszSection, std::span<const ProfileKey> aoKeys,
+                              const WCHAR* pszFile)
+{
+    if (pszSection == nullptr || pszFile == nullptr ||
+        std::any_of(aoKeys.begin(), aoKeys.end(),
+                    [](const ProfileKey& oKey) { return oKey.pszKey == nullptr; }))
+        return false;
+    const std::u16string_view sFile(pszFile);
+    std::lock_guard<std::mutex> oLock(ProfileMutex());
+    Lines vLines;
+    if (!ReadLinesForChange(sFile, vLines))
+        return false;
+    const std::u16string sSection = Trimmed(pszSection);
+    bool fChanged = false;
+    for (const ProfileKey& oKey : aoKeys)
+        fChanged = SetKey(vLines, sSection, oKey.pszKey, oKey.pszValue) || fChanged;
+    return !fChanged || WriteLines(sFile, vLines);
 }
 
 bool WritePrivateProfileStructW(const WCHAR* pszSection, const WCHAR* pszKey, const void* pvStruct,

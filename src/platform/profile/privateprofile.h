@@ -54,6 +54,22 @@ QDPLATFORM_API bool GetPrivateProfileStructW(const WCHAR* pszSection, const WCHA
 QDPLATFORM_API bool WritePrivateProfileStringW(const WCHAR* pszSection, const WCHAR* pszKey,
                                                const WCHAR* pszValue, const WCHAR* pszFile);
 
+/// One key of a batched write: a null value removes the key.
+struct ProfileKey
+{
+    const WCHAR* pszKey;
+    const WCHAR* pszValue;
+};
+
+/// Sets the keys of one section in the order given, with the result that
+/// WritePrivateProfileStringW gives key by key, but replaces the file once
+/// (one temporary file, one flush, one rename) for a save of several keys;
+/// nothing is written when no key changes the file. False when the section
+/// or the file or a key is null, or when the file cannot be written.
+QDPLATFORM_API bool WritePrivateProfileKeysW(const WCHAR* pszSection,
+                                             std::span<const ProfileKey> aoKeys,
+                                             const WCHAR* pszFile);
+
 /// Writes the structure in the form GetPrivateProfileStructW reads.
 QDPLATFORM_API bool WritePrivateProfileStructW(const WCHAR* pszSection, const WCHAR* pszKey,
                                                const void* pvStruct, UINT cbStruct,

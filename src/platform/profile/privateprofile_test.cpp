@@ -115,6 +115,52 @@ TEST_F(PrivateProfileTest, WritesKeepTheFileAndTheSpellingOfNames)
               "[Fresh]\r\nk=v\r\n");
 }
 
+TEST_F(PrivateProfileTest, AKeysWriteGivesTheFileOfKeyByKeyWritesInOneReplacement)
+{
+    const std::string sStart = "; keep me\r\n[Main]\r\nName=old\r\nGone=x\r\n\r\n[Tail]\r\nx=1\r\n";
+    const platform::ProfileKey s_aoKeys[] = {
+        {u"NAME", u"new\r\nline"}, {u"Added", u"2"}, {u"gone", nullptr},
+        {u"Missing", nullptr},     {u"Added", u"3"}, {u"Last", u""},
+    };
+    const struct
+    {
+        const char* pszName;
+        const char16_t* pszSection;
+    } s_aCases[] = {{"an existing section", u" main "}, {"a new section", u"Fresh"}};
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszName);
+        WriteRaw(sStart);
+        for (const platform::ProfileKey& oKey : s_aoKeys)
+            ASSERT_TRUE(platform::WritePrivateProfileStringW(oCase.pszSection, oKey.pszKey,
+                                                             oKey.pszValue, m_sFile.c_str()));
+        const std::string sKeyByKey = ReadRaw();
+        WriteRaw(sStart);
+        ASSERT_TRUE(
+            platform::WritePrivateProfileKeysW(oCase.pszSection, s_aoKeys, m_sFile.c_str()));
+        EXPECT_EQ(ReadRaw(), sKeyByKey);
+    }
+
+    // A save that changes nothing leaves the file in place; a null key or
+    // section writes nothing.
+    struct stat oBefore
+    {
+    };
+    ASSERT_EQ(::stat(m_oReal.c_str(), &oBefore), 0);
+    const platform::ProfileKey s_aoNothing[] = {{u"Missing", nullptr}};
+    EXPECT_TRUE(platform::WritePrivateProfileKeysW(u"Main", s_aoNothing, m_sFile.c_str()));
+    EXPECT_TRUE(platform::WritePrivateProfileKeysW(u"Main", {}, m_sFile.c_str()));
+    const platform::ProfileKey s_aoNullKey[] = {{u"k", u"v"}, {nullptr, u"v"}};
+    EXPECT_FALSE(platform::WritePrivateProfileKeysW(u"Main", s_aoNullKey, m_sFile.c_str()));
+    EXPECT_FALSE(platform::WritePrivateProfileKeysW(nullptr, s_aoNothing, m_sFile.c_str()));
+    struct stat oAfter
+    {
+    };
+    ASSERT_EQ(::stat(m_oReal.c_str(), &oAfter), 0);
+    EXPECT_EQ(oAfter.st_ino, oBefore.st_ino);
+    EXPECT_EQ(Get(u"Main", u"k"), u"<absent>");
+}
+
 TEST_F(PrivateProfileTest, AFileThatCannotBeReadIsNeverOverwritten)
 {
     // Larger than any settings file: read as empty, never rewritten.

@@ -47,8 +47,10 @@ int CBmpWaterMark::Save()
 {
     if (!PrepareSave(false))
         return 0;
-    SaveCommonKeys();
-    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"Scale", m_iScale);
-    WatermarkStore::WriteText(m_sStorePath, m_iId, u"BmpFile", m_sPicturePath);
+    WatermarkStore::Keys oKeys;
+    SaveCommonKeys(oKeys);
+    oKeys.Int(u"Scale", m_iScale);
+    oKeys.Text(u"BmpFile", m_sPicturePath);
+    WatermarkStore::WriteKeys(m_sStorePath, m_iId, oKeys);
     return 1;
 }

@@ -81,28 +81,29 @@ int CTxtWaterMark::Save()
 {
     if (!PrepareSave(true))
         return 0;
-    SaveCommonKeys();
-    const CVString& sFile = m_sStorePath;
-    WatermarkStore::WriteText(sFile, m_iId, u"Text", m_sText);
-    WatermarkStore::WriteInt(sFile, m_iId, u"Red", m_byRed);
-    WatermarkStore::WriteInt(sFile, m_iId, u"Blue", m_byBlue);
-    WatermarkStore::WriteInt(sFile, m_iId, u"Green", m_byGreen);
-    WatermarkStore::WriteInt(sFile, m_iId, u"FontHeight", m_oFont.lfHeight);
-    WatermarkStore::WriteInt(sFile, m_iId, u"FontEscapement", m_oFont.lfEscapement);
-    WatermarkStore::WriteInt(sFile, m_iId, u"FontWeight", m_oFont.lfWeight);
-    WatermarkStore::WriteInt(sFile, m_iId, u"FontItalic", m_oFont.lfItalic);
-    WatermarkStore::WriteInt(sFile, m_iId, u"FontUnderline", m_oFont.lfUnderline);
-    WatermarkStore::WriteInt(sFile, m_iId, u"FontStrikeOut", m_oFont.lfStrikeOut);
-    WatermarkStore::WriteInt(sFile, m_iId, u"FontCharSet", m_oFont.lfCharSet);
+    WatermarkStore::Keys oKeys;
+    SaveCommonKeys(oKeys);
+    oKeys.Text(u"Text", m_sText);
+    oKeys.Int(u"Red", m_byRed);
+    oKeys.Int(u"Blue", m_byBlue);
+    oKeys.Int(u"Green", m_byGreen);
+    oKeys.Int(u"FontHeight", m_oFont.lfHeight);
+    oKeys.Int(u"FontEscapement", m_oFont.lfEscapement);
+    oKeys.Int(u"FontWeight", m_oFont.lfWeight);
+    oKeys.Int(u"FontItalic", m_oFont.lfItalic);
+    oKeys.Int(u"FontUnderline", m_oFont.lfUnderline);
+    oKeys.Int(u"FontStrikeOut", m_oFont.lfStrikeOut);
+    oKeys.Int(u"FontCharSet", m_oFont.lfCharSet);
     // The face name field may hold no terminator after a raw copy: take at
     // most its 31 characters.
     const std::u16string_view sFace(
         m_oFont.lfFaceName,
         std::find(m_oFont.lfFaceName, m_oFont.lfFaceName + LF_FACESIZE - 1, u'\0') -
             m_oFont.lfFaceName);
-    WatermarkStore::WriteText(sFile, m_iId, u"FontFaceName", CVString(sFace));
-    WatermarkStore::WriteInt(sFile, m_iId, u"DateTimeAutoUpdate", m_byAutoTimeStamp);
-    WatermarkStore::WriteInt(sFile, m_iId, u"TimeStampFormat", m_byTimeStampFormat);
+    oKeys.Text(u"FontFaceName", CVString(sFace));
+    oKeys.Int(u"DateTimeAutoUpdate", m_byAutoTimeStamp);
+    oKeys.Int(u"TimeStampFormat", m_byTimeStampFormat);
+    WatermarkStore::WriteKeys(m_sStorePath, m_iId, oKeys);
     return 1;
 }
 

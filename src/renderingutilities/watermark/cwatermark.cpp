@@ -73,19 +73,17 @@ void CWaterMark::LoadCommonKeys()
     m_wVersion = static_cast<WORD>(WatermarkStore::ReadInt(m_sStorePath, m_iId, u"Version"));
 }
 
-void CWaterMark::SaveCommonKeys() const
+void CWaterMark::SaveCommonKeys(WatermarkStore::Keys& oKeys) const
 {
-    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"XOffset", m_sXOffset);
-    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"YOffset", m_sYOffset);
-    WatermarkStore::WriteText(m_sStorePath, m_iId, u"Name", m_sName);
-    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"Density", m_byDensity);
-    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"PaperID", m_byPaperId);
-    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"PaperX_in10thMm",
-                             static_cast<int>(m_dwPaperWidth));
-    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"PaperY_in10thMm",
-                             static_cast<int>(m_dwPaperHeight));
-    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"Portrait", m_iPortrait);
-    WatermarkStore::WriteInt(m_sStorePath, m_iId, u"Version", 4);
+    oKeys.Int(u"XOffset", m_sXOffset);
+    oKeys.Int(u"YOffset", m_sYOffset);
+    oKeys.Text(u"Name", m_sName);
+    oKeys.Int(u"Density", m_byDensity);
+    oKeys.Int(u"PaperID", m_byPaperId);
+    oKeys.Int(u"PaperX_in10thMm", static_cast<int>(m_dwPaperWidth));
+    oKeys.Int(u"PaperY_in10thMm", static_cast<int>(m_dwPaperHeight));
+    oKeys.Int(u"Portrait", m_iPortrait);
+    oKeys.Int(u"Version", 4);
 }
 
 bool CWaterMark::PrepareSave(bool bTextRecord)

@@ -5,6 +5,7 @@
 
 #include "platform/exports.h"
 #include "platform/wintypes.h"
+#include "renderingutilities/watermark/watermarkstore.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 /// Drawing flags (one unsigned 32-bit word set by the UI plug-in from the job).
@@ -89,8 +90,8 @@ protected:
 
     /// Loads "XOffset" .. "Version" with their widths.
     void LoadCommonKeys();
-    /// Writes "XOffset" .. "Portrait" and "Version" = 4.
-    void SaveCommonKeys() const;
+    /// Adds "XOffset" .. "Portrait" and "Version" = 4 to a save's keys.
+    void SaveCommonKeys(WatermarkStore::Keys& oKeys) const;
     /// The start of saving: a new record gets its id, a stored one of the
     /// other kind is removed; false when nothing may be written.
     bool PrepareSave(bool bTextRecord);

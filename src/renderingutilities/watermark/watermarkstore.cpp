@@ -107,10 +107,10 @@ int WatermarkStore::AllocateId(const CVString& sFile)
     }
     if (static_cast<std::uint32_t>(iCandidate) >= 65536)
         return s_iInvalidId;
+    const CVString sNextId = DecimalText(iCandidate + 1);
+    const platform::ProfileKey aoKeys[] = {{u"Version", u"1"}, {u"NextID", sNextId}};
     ClearAttributes(sFile);
-    UTF8Ini oIni;
-    oIni.WritePrivateProfileStringW(s_pszGeneral, u"Version", u"1", sFile);
-    oIni.WritePrivateProfileStringW(s_pszGeneral, u"NextID", DecimalText(iCandidate + 1), sFile);
+    UTF8Ini().WritePrivateProfileKeysW(s_pszGeneral, aoKeys, sFile);
     SetAttributes(sFile);
     return iCandidate;
 }
@@ -153,20 +153,28 @@ CVString WatermarkStore::ReadText(const CVString& sFile, int iId, const char16_t
     return ReadText(sFile, SectionOf(iId), pszKey);
 }
 
-void WatermarkStore::WriteInt(const CVString& sFile, int iId, const char16_t* pszKey, int iValue)
+void WatermarkStore::Keys::Int(const char16_t* pszKey, int iValue)
 {
-    WriteRaw(sFile, SectionOf(iId), pszKey, DecimalText(iValue));
+    m_voKeys.emplace_back(pszKey, DecimalText(iValue));
 }
 
-void WatermarkStore::WriteText(const CVString& sFile, int iId, const char16_t* pszKey,
-                               const CVString& sValue)
+void WatermarkStore::Keys::Text(const char16_t* pszKey, const CVString& sValue)
 {
-    // A value is one line of the file: a line break in a name or text from
-    // the user would otherwise start keys or sections of its own.
     CVString sLine = sValue;
     sLine.Replace(u'\r', u' ');
     sLine.Replace(u'\n', u' ');
-    WriteRaw(sFile, SectionOf(iId), pszKey, sLine);
+    m_voKeys.emplace_back(pszKey, std::move(sLine));
+}
+
+void WatermarkStore::WriteKeys(const CVString& sFile, int iId, const Keys& oKeys)
+{
+    std::vector<platform::ProfileKey> voKeys;
+    voKeys.reserve(oKeys.m_voKeys.size());
+    for (const auto& [pszKey, sValue] : oKeys.m_voKeys)
+        voKeys.push_back({pszKey, sValue});
+    ClearAttributes(sFile);
+    UTF8Ini().WritePrivateProfileKeysW(SectionOf(iId), voKeys, sFile);
+    SetAttributes(sFile);
 }
 
 void WatermarkStore::WriteGeneralInt(const CVString& sFile, const char16_t* pszKey, int iValue)

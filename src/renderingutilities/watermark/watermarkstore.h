@@ -21,6 +21,9 @@
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include <utility>
+#include <vector>
+
 /// The type of a stored watermark.
 enum VWMTYPE_ENUM
 {
@@ -67,11 +70,25 @@ public:
                              const char16_t* pszKey);
     static CVString ReadText(const CVString& sFile, int iId, const char16_t* pszKey);
 
-    /// Writes one key, clearing the read-only attribute before and setting it
-    /// after. Write failures are not reported.
-    static void WriteInt(const CVString& sFile, int iId, const char16_t* pszKey, int iValue);
-    static void WriteText(const CVString& sFile, int iId, const char16_t* pszKey,
-                          const CVString& sValue);
+    /// The keys of one save of a watermark, in the order they are written.
+    class Keys
+    {
+    public:
+        void Int(const char16_t* pszKey, int iValue);
+        /// A line break in the value is written as a blank: a name or text
+        /// from the user never starts keys or sections of its own.
+        void Text(const char16_t* pszKey, const CVString& sValue);
+
+    private:
+        friend class WatermarkStore;
+        std::vector<std::pair<const char16_t*, CVString>> m_voKeys;
+    };
+
+    /// Writes the keys into the section of `iId` in one replacement of the
+    /// file, clearing the read-only attribute before and setting it after.
+    /// Write failures are not reported.
+    static void WriteKeys(const CVString& sFile, int iId, const Keys& oKeys);
+    /// Writes one key of "General" as WriteKeys writes.
     static void WriteGeneralInt(const CVString& sFile, const char16_t* pszKey, int iValue);
 
     /// Removes the section of `iId`.

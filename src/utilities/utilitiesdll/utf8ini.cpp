@@ -146,6 +146,13 @@ bool UTF8Ini::WritePrivateProfileStringW(const WCHAR* pszSection, const WCHAR* p
     return platform::WritePrivateProfileStringW(pszSection, pszKey, pszValue, pszFile);
 }
 
+bool UTF8Ini::WritePrivateProfileKeysW(const WCHAR* pszSection,
+                                       std::span<const platform::ProfileKey> aoKeys,
+                                       const WCHAR* pszFile) const
+{
+    return platform::WritePrivateProfileKeysW(pszSection, aoKeys, pszFile);
+}
+
 bool UTF8Ini::WritePrivateProfileInt(const WCHAR* pszSection, const WCHAR* pszKey, int iValue,
                                      const WCHAR* pszFile) const
 {

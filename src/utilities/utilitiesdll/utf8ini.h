@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/exports.h"
+#include "platform/profile/privateprofile.h"
 #include "platform/wintypes.h"
 
 /// Stateless: every operation could be static, and callers make an object on
@@ -48,6 +49,12 @@ public:
     /// section or file.
     bool WritePrivateProfileStringW(const WCHAR* pszSection, const WCHAR* pszKey,
                                     const WCHAR* pszValue, const WCHAR* pszFile) const;
+    /// Sets the keys of one section in the order given in one replacement of
+    /// the file, as a save of several keys should (a null value removes its
+    /// key). False for a null section, file or key.
+    bool WritePrivateProfileKeysW(const WCHAR* pszSection,
+                                  std::span<const platform::ProfileKey> aoKeys,
+                                  const WCHAR* pszFile) const;
     /// The value in decimal ("%d").
     bool WritePrivateProfileInt(const WCHAR* pszSection, const WCHAR* pszKey, int iValue,
                                 const WCHAR* pszFile) const;
