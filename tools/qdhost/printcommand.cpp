@@ -560,10 +560,9 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
                                                                     sFaxOrganisation);
         if (FAILED(hrFax))
         {
-            std::fprintf(stderr, "qdhost: the printer's DEVMODE cannot carry a fax job (%s)\n",
-                         HResultText(hrFax).c_str());
             platform::ClosePrinter(hPrinter);
-            return kExitCall;
+            return ReportHResultError("print", "the printer's DEVMODE cannot carry a fax job",
+                                      hrFax);
         }
     }
 

@@ -281,7 +281,7 @@ execute_process(COMMAND ${QDHOST} --root ${ROOT}/plain/machine print ${sPrinter}
                         --out ${ROOT}/plain/out
                 RESULT_VARIABLE iPlain OUTPUT_VARIABLE sPlain ERROR_VARIABLE sPlainErr)
 if(NOT iPlainSeed EQUAL 0 OR NOT iPlain EQUAL 4 OR
-   NOT sPlainErr MATCHES "cannot carry a fax job \\(0x8058000B " OR
+   NOT sPlainErr MATCHES "cannot carry a fax job: 0x8058000B ValueNotSupported" OR
    sPlain MATCHES "job 1: printed")
   message(FATAL_ERROR "a fax job on a printer without a LAN fax (${iPlainSeed}, ${iPlain}):\n"
                       "${sPlain}\n${sPlainErr}")
