@@ -555,12 +555,14 @@ int CommandPrint(const Options& oOptions, const std::vector<std::string>& vsArgu
                     vbDevmode.clear();
             }
         }
-        if (vbDevmode.empty() || !MakeFaxJobDevmode(vbDevmode, CVString::FromUtf8(sFaxSender),
-                                                    CVString::FromUtf8(sFaxOrganisation)))
+        const HRESULT hrFax = vbDevmode.empty() ? E_FAIL
+                                                : MakeFaxJobDevmode(vbDevmode, sPrinter, sFaxSender,
+                                                                    sFaxOrganisation);
+        if (FAILED(hrFax))
         {
-            std::fprintf(stderr, "qdhost: the printer's DEVMODE cannot carry a fax job\n");
             platform::ClosePrinter(hPrinter);
-            return kExitCall;
+            return ReportHResultError("print", "the printer's DEVMODE cannot carry a fax job",
+                                      hrFax);
         }
     }
 

@@ -1,160 +1,116 @@
 // "qdhost print --fax": the job's DEVMODE made a LAN fax job, as the fax
 // page of the printing preferences leaves it: job type fax, a cover sheet
 // with the recipients and the sender shown, the sender's name and
-// organisation on it, Letter size.
+// organisation on it, Letter size. The settings are made through the
+// driver's settings API, in a session on the job's DEVMODE, so the driver
+// writes its own private block.
+#include "complugins/velkorui/oemcf.h"
+#include "complugins/velkorui/velkorprintdriverapihandler.h"
+#include "platform/core/text.h"
+#include "platform/modules/moduleloader.h"
 #include "qdhost/qdhost.h"
-#include "utilities/attributebytes/attributebytesfeatureid.h"
-#include "utilities/attributebytes/attributebytesindexedlist.h"
-#include "utilities/attributebytes/attributebytesintegervalue.h"
-#include "utilities/attributebytes/attributebyteslistvalue.h"
-#include "utilities/attributebytes/attributebytesnamespaces.h"
-#include "utilities/attributebytes/attributebytesoptionvalue.h"
-#include "utilities/attributebytes/attributebytesrawlist.h"
-#include "utilities/attributebytes/attributebytesstringvalue.h"
-#include "utilities/attributebytes/attributebytesvalueid.h"
-#include "utilities/attributebytes/persistentattributes.h"
-#include "utilities/utilitiesdll/hash32.h"
-#include "utilities/utilitiesdll/privatedevmodeblock.h"
 
-#include <cstring>
-#include <exception>
-#include <map>
+#include <cstdint>
+#include <string>
 
 namespace qdhost
 {
 namespace
 {
 
-namespace Block = PrivateDevmodeBlock;
+// The fax settings by keyword path: the job type, then the members of the
+// fax collection and of its cover sheet.
+constexpr const char16_t* kCoverSheet = u"fax-out-col/vdrv-lanfax-coversheet-col/";
 
-// The fax settings of the job's document properties (keywords of the data
-// model): vdrv-job-type and its value fax, fax-out-col and its members.
-constexpr int kJobType = 36;
-constexpr int kJobTypeFax = 7894;
-constexpr int kFax = 332;
-constexpr int kCoverSheet = 334;
-constexpr int kCoverSheetOn = 8211;
-constexpr int kRecipientInfo = 335;
-constexpr int kRecipientsShown = 8360;
-constexpr int kSenderInfo = 336;
-constexpr int kSenderShown = 8370;
-constexpr int kCoverSheetCol = 363;
-constexpr int kSenderName = 366;
-constexpr int kOrganisation = 367;
-constexpr int kCoverSheetDrawMode = 372;
-constexpr int kDrawBlended = 7172;
-constexpr int kCoverSheetWidth = 375;
-constexpr int kCoverSheetLength = 376;
-
-void Option(AttributeBytesIndexedList& o, int iFeature, int iValue)
+struct FaxOption
 {
-    o.SetAttributeBytes(AttributeBytesFeatureId(iFeature),
-                        AttributeBytesOptionValue(AttributeBytesValueId(iValue)));
-}
+    const char16_t* pszKeyword;
+    const char16_t* pszValue;
+};
 
-void Collection(AttributeBytesIndexedList& o, int iFeature,
-                const AttributeBytesIndexedList& oMembers)
+constexpr FaxOption kFaxOptions[] = {
+    {u"vdrv-job-type", u"fax"},
+    {u"fax-out-col/vdrv-lanfax-coversheet", u"lanfax-coversheet-on"},
+    {u"fax-out-col/vdrv-lanfax-recipientinfo", u"lanfax-recipientinfo-show"},
+    {u"fax-out-col/vdrv-lanfax-senderinfo", u"lanfax-senderinfo-show"},
+};
+
+/// Sets the fax settings in the open session and applies them; the first
+/// failing call's code.
+HRESULT SetFaxSettings(IVelkorDriverSettingsHelper& ro, const std::u16string& sSender,
+                       const std::u16string& sOrganisation)
 {
-    AttributeBytesRawList oRaw;
-    oRaw.ImportFromIndexedList(oMembers);
-    o.SetAttributeBytes(AttributeBytesFeatureId(iFeature), AttributeBytesListValue(1, oRaw));
+    const std::u16string sCover(kCoverSheet);
+    HRESULT hr = ro.BeginMassSet();
+    for (const FaxOption& o : kFaxOptions)
+        if (SUCCEEDED(hr))
+            hr = ro.SetStringOrKeywordValue(o.pszKeyword, o.pszValue);
+    if (SUCCEEDED(hr))
+        hr = ro.SetStringOrKeywordValue((sCover + u"vdrv-lanfax-coversheet-name").c_str(),
+                                        sSender.c_str());
+    if (SUCCEEDED(hr))
+        hr = ro.SetStringOrKeywordValue((sCover + u"vdrv-lanfax-coversheet-organization").c_str(),
+                                        sOrganisation.c_str());
+    // Letter, in tenths of a millimetre, drawn blended.
+    if (SUCCEEDED(hr))
+        hr = ro.SetIntValue((sCover + u"vdrv-lanfax-coversheet-media-size-x").c_str(), 2159);
+    if (SUCCEEDED(hr))
+        hr = ro.SetIntValue((sCover + u"vdrv-lanfax-coversheet-media-size-y").c_str(), 2794);
+    if (SUCCEEDED(hr))
+        hr = ro.SetStringOrKeywordValue(
+            (sCover + u"vdrv-lanfax-coversheet-watermark-drawmode").c_str(), u"blended");
+    const HRESULT hrEnd = ro.EndMassSet();
+    if (SUCCEEDED(hr))
+        hr = hrEnd;
+    if (SUCCEEDED(hr))
+        hr = ro.Apply();
+    return hr;
 }
 
 }  // namespace
 
-bool MakeFaxJobDevmode(std::vector<BYTE>& vbDevmode, const CVString& sSender,
-                       const CVString& sOrganisation)
+IVelkorDriverSettingsHelper* CreateSettingsHelper(const PluginEntries& oEntries, HRESULT& rhr)
 {
-    BYTE* pbBlock = Block::FindInDevmode(vbDevmode.data(), vbDevmode.size());
-    if (pbBlock == nullptr)
-        return false;
-    try
+    void* pvFactory = nullptr;
+    rhr = oEntries.fnGetClassObject(CLSID_VelkorPrintDriverApi, IID_IClassFactory, &pvFactory);
+    if (FAILED(rhr))
+        return nullptr;
+    auto* poFactory = static_cast<IClassFactory*>(pvFactory);
+    void* pv = nullptr;
+    rhr = poFactory->CreateInstance(nullptr, IID_IVelkorDriverSettingsHelper, &pv);
+    poFactory->Release();
+    if (SUCCEEDED(rhr) && pv == nullptr)
+        rhr = E_FAIL;
+    return FAILED(rhr) ? nullptr : static_cast<IVelkorDriverSettingsHelper*>(pv);
+}
+
+HRESULT MakeFaxJobDevmode(std::vector<BYTE>& vbDevmode, const std::string& sPrinter,
+                          const std::string& sSender, const std::string& sOrganisation)
+{
+    if (vbDevmode.size() < sizeof(DEVMODEW))
+        return E_INVALIDARG;
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(vbDevmode.data());
+    if (static_cast<std::size_t>(poDevmode->dmSize) + poDevmode->dmDriverExtra > vbDevmode.size())
+        return E_INVALIDARG;
+    PluginLoadFailure oFailure;
+    const std::optional<PluginEntries> oEntries = LoadPlugin(oFailure);
+    if (!oEntries)
+        return oFailure.hr;
+    HRESULT hr = S_OK;
+    IVelkorDriverSettingsHelper* poApi = CreateSettingsHelper(*oEntries, hr);
+    if (poApi != nullptr)
     {
-        // The block's entries, by id.
-        std::map<WORD, ByteBuffer> mEntries;
-        if (Block::HasVerifiedEntries(pbBlock))
-        {
-            const std::size_t cEntries = Block::ReadU16(pbBlock + Block::kEntryCountOffset);
-            std::size_t iAt = Block::kFirstEntryOffset;
-            for (std::size_t i = 0;
-                 i < cEntries && iAt + Block::kEntryHeadSize <= Block::kBlockSize; ++i)
-            {
-                const WORD wId = Block::ReadU16(pbBlock + iAt);
-                const std::size_t cb = Block::ReadU16(pbBlock + iAt + 2);
-                iAt += Block::kEntryHeadSize;
-                if (iAt + cb > Block::kBlockSize)
-                    return false;
-                mEntries[wId] = ByteBuffer(pbBlock + iAt, static_cast<DWORD>(cb));
-                iAt += cb;
-            }
-        }
-
-        // The document properties with the fax settings added.
-        AttributeBytesNameSpaces oNameSpaces;
-        if (const auto it = mEntries.find(Block::kPersistedAttributes); it != mEntries.end())
-            oNameSpaces =
-                PersistentAttributes(it->second, false, nullptr).GetAttributeBytesNameSpaces();
-        const AttributeBytesNameSpacesId oDocProps =
-            PersistentAttributes::GetDataModelDocPropNameSpaceId();
-        AttributeBytesRawList oRaw;
-        if (oNameSpaces.Exists(oDocProps))
-            oNameSpaces.GetNameSpaceAttributes(oDocProps, oRaw);
-        AttributeBytesIndexedList oSettings;
-        oSettings.ImportFromRawList(oRaw);
-
-        AttributeBytesIndexedList oCover;
-        oCover.SetAttributeBytes(AttributeBytesFeatureId(kSenderName),
-                                 AttributeBytesStringValue(sSender));
-        oCover.SetAttributeBytes(AttributeBytesFeatureId(kOrganisation),
-                                 AttributeBytesStringValue(sOrganisation));
-        oCover.SetAttributeBytes(AttributeBytesFeatureId(kCoverSheetWidth),
-                                 AttributeBytesIntegerValue(2159));
-        oCover.SetAttributeBytes(AttributeBytesFeatureId(kCoverSheetLength),
-                                 AttributeBytesIntegerValue(2794));
-        Option(oCover, kCoverSheetDrawMode, kDrawBlended);
-        AttributeBytesIndexedList oFax;
-        Option(oFax, kCoverSheet, kCoverSheetOn);
-        Option(oFax, kRecipientInfo, kRecipientsShown);
-        Option(oFax, kSenderInfo, kSenderShown);
-        Collection(oFax, kCoverSheetCol, oCover);
-        Option(oSettings, kJobType, kJobTypeFax);
-        Collection(oSettings, kFax, oFax);
-
-        AttributeBytesRawList oNewRaw;
-        oNewRaw.ImportFromIndexedList(oSettings);
-        oNameSpaces.SetNameSpaceAttributes(oDocProps, oNewRaw);
-        const ByteBuffer oState = PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
-        if (oState.size() > Block::kMaxPersistentState)
-            return false;
-        mEntries[Block::kPersistedAttributes] = oState;
-        mEntries[Block::kDocPropListHash] = ByteBuffer::createFromLongValue(
-            static_cast<LONG>(Hash32::GetHash32(oNewRaw.GetAttributeBytesRawListState())));
-
-        // The entries written back, in the order of their ids.
-        std::size_t cbUsed = Block::kEmptyUsedSize;
-        for (const auto& [wId, oValue] : mEntries)
-            cbUsed += Block::kEntryHeadSize + oValue.size();
-        if (cbUsed > Block::kBlockSize)
-            return false;
-        std::memset(pbBlock + Block::kPayloadOffset, 0, Block::kPayloadSize);
-        Block::WriteU16(pbBlock + Block::kEntryCountOffset,
-                        static_cast<std::uint16_t>(mEntries.size()));
-        std::size_t iAt = Block::kFirstEntryOffset;
-        for (const auto& [wId, oValue] : mEntries)
-        {
-            Block::WriteU16(pbBlock + iAt, wId);
-            Block::WriteU16(pbBlock + iAt + 2, static_cast<std::uint16_t>(oValue.size()));
-            if (!oValue.empty())
-                std::memcpy(pbBlock + iAt + Block::kEntryHeadSize, oValue.data(), oValue.size());
-            iAt += Block::kEntryHeadSize + oValue.size();
-        }
-        Block::WriteU32(pbBlock + Block::kCrcOffset, Block::ComputePayloadCrc(pbBlock));
-        return true;
+        // The session writes into the DEVMODE itself at Apply.
+        hr = poApi->CreateDevmodeSessionObject(VelkorPrintDriverApiHandler::kNormalCallerA,
+                                               platform::Utf8ToUtf16(sPrinter).c_str(), poDevmode);
+        if (SUCCEEDED(hr))
+            hr = SetFaxSettings(*poApi, platform::Utf8ToUtf16(sSender),
+                                platform::Utf8ToUtf16(sOrganisation));
+        poApi->Release();
     }
-    catch (const std::exception&)
-    {
-        return false;
-    }
+    if (oEntries->fnCanUnloadNow() == S_OK)
+        platform::FreeLibrary(oEntries->hModule);
+    return hr;
 }
 
 }  // namespace qdhost

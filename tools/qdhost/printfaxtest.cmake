@@ -11,7 +11,7 @@
 # page, and rendered with png16m the sender block stands in the upper left as
 # the layout puts it. The sender's name, holding ")" and "%", reaches the
 # PostScript only as path operators. A process that cannot ask the user has
-# its fax job refused.
+# its fax job refused, and a printer without a LAN fax takes no fax job.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT}/seed)
@@ -270,3 +270,19 @@ foreach(sUnexpected "fax recipient numbers" "fax cover sheet" "job controls")
     message(FATAL_ERROR "the refused fax job went on: \"${sUnexpected}\" in:\n${sQuiet}")
   endif()
 endforeach()
+
+# The driver decides what a job may be: the sample printer as it is seeded,
+# without a LAN fax, refuses the fax job type in the DEVMODE session, and the
+# host prints nothing.
+file(REMOVE_RECURSE ${ROOT}/plain)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT}/plain/machine ${QDSEED}
+                        ${SEED} RESULT_VARIABLE iPlainSeed OUTPUT_QUIET ERROR_QUIET)
+execute_process(COMMAND ${QDHOST} --root ${ROOT}/plain/machine print ${sPrinter} --fax
+                        --out ${ROOT}/plain/out
+                RESULT_VARIABLE iPlain OUTPUT_VARIABLE sPlain ERROR_VARIABLE sPlainErr)
+if(NOT iPlainSeed EQUAL 0 OR NOT iPlain EQUAL 4 OR
+   NOT sPlainErr MATCHES "cannot carry a fax job: 0x8058000B ValueNotSupported" OR
+   sPlain MATCHES "job 1: printed")
+  message(FATAL_ERROR "a fax job on a printer without a LAN fax (${iPlainSeed}, ${iPlain}):\n"
+                      "${sPlain}\n${sPlainErr}")
+endif()

@@ -22,6 +22,7 @@
 #include <vector>
 
 class CVString;
+class IVelkorDriverSettingsHelper;
 
 namespace qdhost
 {
@@ -103,8 +104,13 @@ struct PluginLoadFailure
 /// stays loaded and `rFailure` tells why.
 std::optional<PluginEntries> LoadPlugin(PluginLoadFailure& rFailure);
 
-/// The sample printer's data model, populated from the host's description of
-/// the printer (its features, defaults and constraints).
+/// The plug-in's settings-API object, made through its class factory; null,
+/// with `rhr` the failing call's code, when it cannot be made.
+IVelkorDriverSettingsHelper* CreateSettingsHelper(const PluginEntries& oEntries, HRESULT& rhr);
+
+/// The sample printer's data model, populated from the files the printer is
+/// seeded with (its capabilities document and its constraints) and from the
+/// host's data sources of further value kinds and media.
 class SampleModel
 {
 public:
@@ -181,10 +187,11 @@ void PrintClientJobData(HANDLE hPrinter, DWORD dwJobId, bool fShowSecrets);
 /// (the first names the escape and its size); false for another escape.
 bool DescribeFaxEscape(int iCode, const std::vector<BYTE>& vb, std::vector<std::string>& rvsLines);
 /// Makes the DEVMODE's job a LAN fax job with a cover sheet showing the
-/// recipients, the sender and the organisation; false when its private block
-/// cannot carry it.
-bool MakeFaxJobDevmode(std::vector<BYTE>& vbDevmode, const CVString& sSender,
-                       const CVString& sOrganisation);
+/// recipients, the sender and the organisation, through a settings-API
+/// session on the DEVMODE of the printer `sPrinter`; the failing call's code
+/// when the driver does not take the settings.
+HRESULT MakeFaxJobDevmode(std::vector<BYTE>& vbDevmode, const std::string& sPrinter,
+                          const std::string& sSender, const std::string& sOrganisation);
 int CommandFaxData(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandStatus(const Options& oOptions, const std::vector<std::string>& vsArguments);
 int CommandPort(const Options& oOptions, const std::vector<std::string>& vsArguments);

@@ -55,10 +55,10 @@ namespace
 
 using namespace DataModelIds;
 
-/// The sample printer as the host describes it: its capabilities document
+/// The sample printer as it is seeded: its capabilities document
 /// (tools/qdseed/sampleprinter.vcap: its job and media features with their
 /// supported values, and its printer defaults, which are also its standard
-/// defaults) and its constraints.
+/// defaults) and its constraints (tools/qdseed/sampleprinter-constraints.xml).
 class HostDataSource final : public DataSource
 {
 public:
@@ -72,31 +72,13 @@ public:
         IDefaultSettings& oSets = oInterfaces.GetAdvancedDefaultSettingsInterface();
         oSets.GetSettings(DEFAULT_SETTINGS_STANDARD) = oSets.GetSettings(DEFAULT_SETTINGS_PRINTER);
 
-        // Long-edge binding cannot go to the stacker, short-edge binding not
-        // to the second stacker. Sides comes before output-bin in the
-        // feature order, so the constraints change output-bin.
-        IConstraintsIntegratorMkII& oConstraints = oInterfaces.GetConstraintsIntegrator();
-        Restrict(oConstraints, u"sides", u"two-sided-long-edge", u"output-bin", u"stacker");
-        Restrict(oConstraints, u"sides", u"two-sided-short-edge", u"output-bin", u"stacker2");
+        // Its constraints, as the printer is seeded with them.
+        ByteBuffer oConstraints;
+        oConstraints.setWithLpbyte(reinterpret_cast<const BYTE*>(kSampleConstraints),
+                                   static_cast<DWORD>(sizeof(kSampleConstraints) - 1));
+        oInterfaces.ImportXmlConstraints(oConstraints);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
-
-private:
-    /// trigger = value => target != value, on top-level option features.
-    static void Restrict(IConstraintsIntegratorMkII& oConstraints, const char16_t* pszTrigger,
-                         const char16_t* pszTriggerValue, const char16_t* pszTarget,
-                         const char16_t* pszTargetValue)
-    {
-        const FeatureId oTrigger{CVString(pszTrigger)};
-        const FeatureId oTarget{CVString(pszTarget)};
-        oConstraints.AddConstraintDefinition(
-            SharedPtr<ConstraintMkIIDefinition>(new ConstraintMkIIDefinition(
-                Condition(oTrigger, EQUAL_TO, ValueId(oTrigger, CVString(pszTriggerValue)),
-                          ConditionOptions()),
-                Condition(oTarget, NOT_EQUAL_TO, ValueId(oTarget, CVString(pszTargetValue)),
-                          ConditionOptions()),
-                ConstraintMkIIOptions())));
-    }
 };
 
 /// One current setting: its path, its value and what the capabilities

@@ -610,18 +610,8 @@ int CommandSettings(const Options& oOptions, const std::vector<std::string>& vsA
         return ReportHResultError(
             "settings", std::string(oFailure.pszCall) + " failed (" + oFailure.sDetail + ")",
             oFailure.hr);
-    void* pvFactory = nullptr;
-    HRESULT hr =
-        oEntries->fnGetClassObject(CLSID_VelkorPrintDriverApi, IID_IClassFactory, &pvFactory);
-    IVelkorDriverSettingsHelper* poApi = nullptr;
-    if (SUCCEEDED(hr))
-    {
-        auto* poFactory = static_cast<IClassFactory*>(pvFactory);
-        void* pv = nullptr;
-        hr = poFactory->CreateInstance(nullptr, IID_IVelkorDriverSettingsHelper, &pv);
-        poFactory->Release();
-        poApi = static_cast<IVelkorDriverSettingsHelper*>(pv);
-    }
+    HRESULT hr = S_OK;
+    IVelkorDriverSettingsHelper* poApi = CreateSettingsHelper(*oEntries, hr);
     if (FAILED(hr) || poApi == nullptr)
         return ReportHResultError("settings", "no settings object", hr);
     std::vector<BYTE> vbDevmode;

@@ -1,0 +1,12 @@
+#include "lib/widget.h"
+
+int TestedButUnwired(int n);
+int AfterAnOperator();
+
+void WidgetTest()
+{
+    Widget w;
+    (void)w.OnlyTestsAskThis();
+    (void)TestedButUnwired(1);
+    (void)AfterAnOperator();
+}

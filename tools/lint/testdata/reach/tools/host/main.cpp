@@ -1,0 +1,10 @@
+#include "lib/widget.h"
+
+int UsesIdentity();
+
+int main()
+{
+    Widget w;
+    const IShape& shape = w;
+    return shape.Area() + w.Size() + UsesIdentity();
+}
