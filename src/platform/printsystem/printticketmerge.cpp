@@ -45,6 +45,27 @@ const xmlChar* Xml(const char* p)
 
 void IgnoreStructuredError(void* /*pvContext*/, xmlErrorPtr /*poError*/) {}
 
+void IgnoreGenericError(void* /*pvContext*/, const char* /*pszFormat*/, ...) {}
+
+/// The thread's generic error handler silenced while a ticket is read: what
+/// the parser reports outside its context (a byte the declared encoding
+/// cannot hold) is outside input, never written to standard error.
+class QuietGenericErrors final
+{
+public:
+    QuietGenericErrors() : m_pfn(xmlGenericError), m_pvContext(xmlGenericErrorContext)
+    {
+        xmlSetGenericErrorFunc(nullptr, &IgnoreGenericError);
+    }
+    ~QuietGenericErrors() { xmlSetGenericErrorFunc(m_pvContext, m_pfn); }
+    QuietGenericErrors(const QuietGenericErrors&) = delete;
+    QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+private:
+    xmlGenericErrorFunc m_pfn;
+    void* m_pvContext;
+};
+
 bool IsFrameworkElement(const xmlNode* p, std::string_view sName)
 {
     return p != nullptr && p->type == XML_ELEMENT_NODE && p->ns != nullptr &&
@@ -60,6 +81,7 @@ DocPtr ParseTicket(std::span<const BYTE> vb)
     if (pContext == nullptr)
         throw std::bad_alloc();
     pContext->sax->serror = &IgnoreStructuredError;
+    const QuietGenericErrors oQuiet;
     // No network, no DTD loading, no entity substitution.
     DocPtr poDoc(xmlCtxtReadMemory(pContext, reinterpret_cast<const char*>(vb.data()),
                                    static_cast<int>(vb.size()), nullptr, nullptr,
@@ -170,6 +192,26 @@ xmlNode* FindSetting(xmlNode* pRoot, const SettingKey& oKey)
     return nullptr;
 }
 
+/// Whether an attribute value or a text below the element starts with the
+/// prefix and a colon: a qualified name whose prefix the document does not
+/// declare, which a new declaration of that prefix would change.
+bool UsesPrefix(const xmlNode* p, const std::string& sPrefix)
+{
+    const std::string sStart = sPrefix + ":";
+    if (p->type == XML_TEXT_NODE || p->type == XML_CDATA_SECTION_NODE)
+        return View(p->content).starts_with(sStart);
+    if (p->type != XML_ELEMENT_NODE)
+        return false;
+    for (const xmlAttr* pAttribute = p->properties; pAttribute != nullptr;
+         pAttribute = pAttribute->next)
+        if (AttributeText(pAttribute).starts_with(sStart))
+            return true;
+    for (const xmlNode* pChild = p->children; pChild != nullptr; pChild = pChild->next)
+        if (UsesPrefix(pChild, sPrefix))
+            return true;
+    return false;
+}
+
 /// The declaration on the target's root that stands for the URI, made when
 /// the root has none. A default declaration serves only where `fDefaultServes`
 /// (element names); a new one is never a default, which would move the
@@ -187,7 +229,7 @@ xmlNs* NamespaceFor(xmlNode* pRoot, const std::string& sUri, const xmlChar* pszP
         for (const xmlNs* p = pRoot->nsDef; p != nullptr; p = p->next)
             if (View(p->prefix) == sPrefix)
                 return false;
-        return true;
+        return !UsesPrefix(pRoot, std::string(sPrefix));
     };
     std::string sPrefix(View(pszPreferred));
     for (int i = 0; !isFree(sPrefix); ++i)
@@ -230,10 +272,9 @@ void Check(const void* p)
 /// is only white space, comments and processing instructions are left out.
 xmlNode* CopySetting(const xmlNode* pFrom, xmlDoc* pDoc, xmlNode* pRoot)
 {
-    xmlNs* pNs = pFrom->ns == nullptr
-                     ? nullptr
-                     : NamespaceFor(pRoot, std::string(View(pFrom->ns->href)), pFrom->ns->prefix,
-                                    true);
+    xmlNs* pNs = pFrom->ns == nullptr ? nullptr
+                                      : NamespaceFor(pRoot, std::string(View(pFrom->ns->href)),
+                                                     pFrom->ns->prefix, true);
     xmlNode* p = xmlNewDocNode(pDoc, pNs, pFrom->name, nullptr);
     Check(p);
     bool fQNameText = false;
@@ -253,7 +294,8 @@ xmlNode* CopySetting(const xmlNode* pFrom, xmlDoc* pDoc, xmlNode* pRoot)
                 {
                     fQName = true;
                     const ResolvedName oType = Resolve(pFrom, sValue);
-                    fQNameText = oType.fResolved && oType.sUri == kXsdUri && oType.sLocal == "QName";
+                    fQNameText =
+                        oType.fResolved && oType.sUri == kXsdUri && oType.sLocal == "QName";
                 }
             }
             if (fQName)
@@ -274,8 +316,8 @@ xmlNode* CopySetting(const xmlNode* pFrom, xmlDoc* pDoc, xmlNode* pRoot)
                     continue;
                 if (fQNameText)
                     sText = MapName(pFrom, sText, pRoot);
-                xmlNode* pText = xmlNewDocTextLen(pDoc, Xml(sText.c_str()),
-                                                  static_cast<int>(sText.size()));
+                xmlNode* pText =
+                    xmlNewDocTextLen(pDoc, Xml(sText.c_str()), static_cast<int>(sText.size()));
                 Check(pText);
                 if (xmlAddChild(p, pText) == nullptr)
                     xmlFreeNode(pText);
@@ -342,12 +384,16 @@ HRESULT PrintTicketMerge::Merge(std::span<const BYTE> vbBase, std::span<const BY
         Check(poState->poBase.get());
         xmlDoc* pDoc = poState->poMerged.get();
         xmlNode* pRoot = xmlDocGetRootElement(pDoc);
-        const xmlNode* pDeltaRoot = poDelta == nullptr ? nullptr : xmlDocGetRootElement(poDelta.get());
-        for (const xmlNode* p = pDeltaRoot == nullptr ? nullptr : pDeltaRoot->children; p != nullptr;
-             p = p->next)
+        const xmlNode* pDeltaRoot =
+            poDelta == nullptr ? nullptr : xmlDocGetRootElement(poDelta.get());
+        for (const xmlNode* p = pDeltaRoot == nullptr ? nullptr : pDeltaRoot->children;
+             p != nullptr; p = p->next)
         {
             const SettingKey oKey = KeyOf(p);
-            if (oKey.sKind.empty() || ScopeOf(oKey.oName) > dwScope)
+            // A name outside every namespace (its prefix not declared) names
+            // no setting of any owner, and could name another's in the base.
+            if (oKey.sKind.empty() || !oKey.oName.fResolved || oKey.oName.sUri.empty() ||
+                ScopeOf(oKey.oName) > dwScope)
                 continue;
             xmlNode* pOld = FindSetting(pRoot, oKey);
             xmlNode* pCopy = CopySetting(p, pDoc, pRoot);

@@ -4,7 +4,8 @@
 // Each root child of the delta that names a setting (a psf:Feature, a
 // psf:ParameterInit or a psf:Property with its "name") replaces the base's
 // element of the same kind and name, with everything below it; one the base
-// lacks is appended. Names are compared by namespace URI and local name, so
+// lacks is appended; one whose name is in no namespace (a prefix the delta
+// does not declare) is left out. Names are compared by namespace URI and local name, so
 // that the two tickets' prefixes need not agree: what is copied is written
 // with the base's prefixes, and a namespace the base does not declare is
 // declared on its root (with the delta's prefix when the base leaves it free,

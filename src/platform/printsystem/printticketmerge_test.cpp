@@ -130,6 +130,10 @@ TEST(PrintTicketMergeTest, DeltaSettingsReplaceAndJoinTheBasesForTheirScope)
          Ticket(kPortrait + kLetter + kPortrait), Ticket(kLandscape), Ticket(kLandscape + kLetter)},
         {"an empty delta leaves the base", kPage, Ticket(kPortrait + kFolding, kFin), Ticket(""),
          Ticket(kPortrait + kFolding, kFin)},
+        {"a name whose prefix the delta does not declare is left out", kJob,
+         Ticket(kPortrait, " xmlns:fin=\"http://other.example.org/x\""),
+         Ticket(kFolding + kLandscape),
+         Ticket(kLandscape, " xmlns:fin=\"http://other.example.org/x\"")},
         {"root children that name no setting are left out", kJob, Ticket(kPortrait),
          Ticket("<psf:Feature><psf:Option name=\"psk:A4\"/></psf:Feature><other/>"),
          Ticket(kPortrait)},
@@ -151,16 +155,18 @@ TEST(PrintTicketMergeTest, TheBasesDeclarationsStayAndNewOnesJoinTheRoot)
     ASSERT_EQ(oMerge.Merge(Bytes(sBase), Bytes(Ticket(kFolding, kFin)), kJob), S_OK);
     const std::string sMerged = oMerge.GetMergedXml();
     EXPECT_EQ(xmltree::RootDeclarations(sMerged),
-              xmltree::RootDeclarations(Ticket("", " xmlns:fin=\"http://other.example.org/x\" "
-                                                   "xmlns:ns0000=\"" +
-                                                       kFinishing + "\"")));
+              xmltree::RootDeclarations(Ticket("",
+                                               " xmlns:fin=\"http://other.example.org/x\" "
+                                               "xmlns:ns0000=\"" +
+                                                   kFinishing + "\"")));
     EXPECT_NE(sMerged.find("name=\"ns0000:Folding\""), std::string::npos) << sMerged;
 }
 
 TEST(PrintTicketMergeTest, ABaseInUtf16IsReadByItsByteOrderMark)
 {
-    const std::string sBase = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><psf:PrintTicket version=\"1\"" +
-                              kDeclarations + ">" + kPortrait + "</psf:PrintTicket>";
+    const std::string sBase =
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?><psf:PrintTicket version=\"1\"" +
+        kDeclarations + ">" + kPortrait + "</psf:PrintTicket>";
     std::string sUtf16 = "\xff\xfe";
     for (const char c : sBase)
     {
@@ -179,12 +185,13 @@ TEST(PrintTicketMergeTest, TicketsThatAreNoPrintTicketsAreRefused)
     voCases.push_back({"no bytes", ""});
     voCases.push_back({"another root", "<psf:PrintCapabilities" + kDeclarations + "/>"});
     voCases.push_back({"a root outside the framework", "<PrintTicket/>"});
-    voCases.push_back({"a prefix that is not declared", "<psf:PrintTicket><psf:Feature/></psf:PrintTicket>"});
     voCases.push_back(
-        {"an internal subset", "<!DOCTYPE psf:PrintTicket []>" + Ticket("").substr(Ticket("").find("<psf:"))});
-    std::string sHuge = Ticket("<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"" +
-                               std::string(PrintTicketMerge::kMostTicketBytes, 'x') +
-                               "\"/></psf:Feature>");
+        {"a prefix that is not declared", "<psf:PrintTicket><psf:Feature/></psf:PrintTicket>"});
+    voCases.push_back({"an internal subset", "<!DOCTYPE psf:PrintTicket []>" +
+                                                 Ticket("").substr(Ticket("").find("<psf:"))});
+    std::string sHuge =
+        Ticket("<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"" +
+               std::string(PrintTicketMerge::kMostTicketBytes, 'x') + "\"/></psf:Feature>");
     voCases.push_back({"more bytes than are read", sHuge});
     const std::string sGood = Ticket(kPortrait);
     for (const hostilexml::Case& o : voCases)
@@ -221,14 +228,12 @@ TEST(PrintTicketMergeTest, SettingsTheDriverDroppedGiveWayToTheBases)
         std::string sExpected;
     };
     const Case aoCases[] = {
-        {"the copies dropped: the base's come back",
-         Ticket(kLandscape + kFolding + kStaple, kFin), true,
-         Ticket(kLandscape + kFolding + kStaple + Integer("psk:JobCopiesAllDocuments", "2"),
-                kFin)},
-        {"a setting the base never had is not put back", Ticket(kLandscape + kFolding +
-                                                                Integer("psk:JobCopiesAllDocuments", "9"),
-                                                                kFin),
-         false, ""},
+        {"the copies dropped: the base's come back", Ticket(kLandscape + kFolding + kStaple, kFin),
+         true,
+         Ticket(kLandscape + kFolding + kStaple + Integer("psk:JobCopiesAllDocuments", "2"), kFin)},
+        {"a setting the base never had is not put back",
+         Ticket(kLandscape + kFolding + Integer("psk:JobCopiesAllDocuments", "9"), kFin), false,
+         ""},
         {"nothing dropped", oMerge.GetMergedXml(), false, ""},
         {"a validated ticket that is none", "<psf:PrintTicket", false, ""},
     };
