@@ -4,7 +4,9 @@
 // is not only white space, in order). The qualified names in "name" and
 // xsi:type attributes are compared by namespace URI and local name, so that
 // two documents that declare other prefixes for the same names are equal;
-// a prefix that is not declared compares as its text.
+// a prefix that is not declared compares as its text. Where the order of
+// siblings carries no meaning (the settings of a ticket), `Order::Any`
+// compares them in any order.
 #pragma once
 
 #include <libxml/parser.h>
@@ -42,9 +44,9 @@ inline std::string Expanded(const xmlNode* pContext, const std::string& s)
 {
     const std::size_t iColon = s.find(':');
     const std::string sPrefix = iColon == std::string::npos ? std::string() : s.substr(0, iColon);
-    const xmlNs* pNs = xmlSearchNs(
-        pContext->doc, const_cast<xmlNode*>(pContext),
-        sPrefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(sPrefix.c_str()));
+    const xmlNs* pNs =
+        xmlSearchNs(pContext->doc, const_cast<xmlNode*>(pContext),
+                    sPrefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(sPrefix.c_str()));
     if (pNs == nullptr)
         return iColon == std::string::npos ? s : "?" + s;
     return "{" + Text(pNs->href) + "}" + (iColon == std::string::npos ? s : s.substr(iColon + 1));
@@ -55,16 +57,22 @@ inline bool IsWhiteSpace(const std::string& s)
     return s.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-/// The element as an indented outline of what the comparison sees.
-inline void Outline(const xmlNode* p, int iDepth, std::string& rs)
+/// Whether the children of an element are compared in their order.
+enum class Order
+{
+    Kept,
+    Any,
+};
+
+/// The node as an indented outline of what the comparison sees; with
+/// `Order::Any` each element's children are outlined sorted.
+inline std::string Outline(const xmlNode* p, int iDepth, Order eOrder)
 {
     const std::string sIndent(static_cast<std::size_t>(iDepth) * 2, ' ');
     if (p->type != XML_ELEMENT_NODE)
-    {
-        rs += sIndent + "\"" + Text(p->content) + "\"\n";
-        return;
-    }
-    rs += sIndent + "{" + (p->ns == nullptr ? "" : Text(p->ns->href)) + "}" + Text(p->name);
+        return sIndent + "\"" + Text(p->content) + "\"\n";
+    std::string s =
+        sIndent + "{" + (p->ns == nullptr ? "" : Text(p->ns->href)) + "}" + Text(p->name);
     std::vector<std::string> vs;
     for (const xmlAttr* pAttribute = p->properties; pAttribute != nullptr;
          pAttribute = pAttribute->next)
@@ -80,28 +88,31 @@ inline void Outline(const xmlNode* p, int iDepth, std::string& rs)
         vs.push_back(" {" + sUri + "}" + sName + "=\"" + sValue + "\"");
     }
     std::sort(vs.begin(), vs.end());
-    for (const std::string& s : vs)
-        rs += s;
-    rs += "\n";
+    for (const std::string& sAttribute : vs)
+        s += sAttribute;
+    s += "\n";
+    std::vector<std::string> vsChildren;
     for (const xmlNode* pChild = p->children; pChild != nullptr; pChild = pChild->next)
     {
-        if (pChild->type == XML_ELEMENT_NODE)
-            Outline(pChild, iDepth + 1, rs);
-        else if ((pChild->type == XML_TEXT_NODE || pChild->type == XML_CDATA_SECTION_NODE) &&
-                 !IsWhiteSpace(Text(pChild->content)))
-            Outline(pChild, iDepth + 1, rs);
+        if (pChild->type == XML_ELEMENT_NODE ||
+            ((pChild->type == XML_TEXT_NODE || pChild->type == XML_CDATA_SECTION_NODE) &&
+             !IsWhiteSpace(Text(pChild->content))))
+            vsChildren.push_back(Outline(pChild, iDepth + 1, eOrder));
     }
+    if (eOrder == Order::Any)
+        std::sort(vsChildren.begin(), vsChildren.end());
+    for (const std::string& sChild : vsChildren)
+        s += sChild;
+    return s;
 }
 
 /// The outline of the document's tree; "(not XML)" when it does not parse.
-inline std::string Tree(std::string_view sXml)
+inline std::string Tree(std::string_view sXml, Order eOrder = Order::Kept)
 {
     const DocPtr poDoc = Parse(sXml);
     if (poDoc == nullptr || xmlDocGetRootElement(poDoc.get()) == nullptr)
         return "(not XML)";
-    std::string s;
-    Outline(xmlDocGetRootElement(poDoc.get()), 0, s);
-    return s;
+    return Outline(xmlDocGetRootElement(poDoc.get()), 0, eOrder);
 }
 
 /// The prefixes the root declares, with their URIs, as "prefix=uri" lines.

@@ -16,6 +16,7 @@
 #include "support/hostilexml.h"
 #include "support/printsystemseed_testsupport.h"
 #include "support/xmltree_testsupport.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include <gtest/gtest.h>
@@ -363,10 +364,44 @@ std::string Replaced(std::string s, const std::string& sFrom, const std::string&
     return i == std::string::npos ? s : s.replace(i, sFrom.size(), sTo);
 }
 
+/// The ticket without its DEVMODE snapshot, whose bytes a merge makes again.
+std::string WithoutSnapshot(const std::string& sXml)
+{
+    const xmltree::DocPtr poDoc = xmltree::Parse(sXml);
+    if (poDoc == nullptr)
+        return sXml;
+    xmlNode* pRoot = xmlDocGetRootElement(poDoc.get());
+    for (xmlNode* p = pRoot->children; p != nullptr;)
+    {
+        xmlNode* pNext = p->next;
+        if (p->type == XML_ELEMENT_NODE)
+        {
+            xmlChar* pName = xmlGetProp(p, reinterpret_cast<const xmlChar*>("name"));
+            if (xmltree::Text(pName).ends_with(":PageDevmodeSnapshot"))
+            {
+                xmlUnlinkNode(p);
+                xmlFreeNode(p);
+            }
+            xmlFree(pName);
+        }
+        p = pNext;
+    }
+    xmlChar* pb = nullptr;
+    int cb = 0;
+    xmlDocDumpMemory(poDoc.get(), &pb, &cb);
+    std::string s(reinterpret_cast<const char*>(pb), static_cast<std::size_t>(cb));
+    xmlFree(pb);
+    return s;
+}
+
 TEST_F(PrintTicketServicesTest, TheMergeKeepsSettingsOfEveryOwnerAndNarrowsToItsScope)
 {
     Open();
-    const std::string sBase = ToTicket(DefaultDevmode());
+    const std::vector<BYTE> vbDefault = DefaultDevmode();
+    ASSERT_FALSE(vbDefault.empty());
+    const short iDefaultCopies = reinterpret_cast<const DEVMODEW*>(vbDefault.data())->dmCopies;
+    ASSERT_NE(iDefaultCopies, 4);
+    const std::string sBase = ToTicket(vbDefault);
     const std::string sPortrait = Feature("psk:PageOrientation", "psk:Portrait");
     const std::string sLandscape = Feature("psk:PageOrientation", "psk:Landscape");
     const std::string sStaple = Feature("psk:JobStapleAllDocuments", "psk:StapleTopLeft");
@@ -384,18 +419,18 @@ TEST_F(PrintTicketServicesTest, TheMergeKeepsSettingsOfEveryOwnerAndNarrowsToIts
         const char* pszName;
         DWORD dwScope;
         std::string sExpected;
+        short iCopies;
     };
     const Case aoCases[] = {
         {"a job merge takes the stapling, the other owner's folding and the orientation",
          platform::kTicketScopeJob,
-         Replaced(
-             Replaced(Replaced(sBaseFin, sPortrait, sLandscape),
-                      Copies(std::to_string(
-                          reinterpret_cast<const DEVMODEW*>(DefaultDevmode().data())->dmCopies)),
-                      Copies("4")),
-             sEnd, sStaple + sFolding + sEnd)},
+         Replaced(Replaced(Replaced(sBaseFin, sPortrait, sLandscape),
+                           Copies(std::to_string(iDefaultCopies)), Copies("4")),
+                  sEnd, sStaple + sFolding + sEnd),
+         4},
         {"a page merge leaves the job's settings alone", platform::kTicketScopePage,
-         Replaced(Replaced(sBaseFin, sPortrait, sLandscape), sEnd, sFolding + sEnd)},
+         Replaced(Replaced(sBaseFin, sPortrait, sLandscape), sEnd, sFolding + sEnd),
+         iDefaultCopies},
     };
     for (const Case& o : aoCases)
     {
@@ -408,7 +443,21 @@ TEST_F(PrintTicketServicesTest, TheMergeKeepsSettingsOfEveryOwnerAndNarrowsToIts
                   S_PT_NO_CONFLICT);
         const std::string sMerged(reinterpret_cast<const char*>(pb), cb);
         platform::PTReleaseMemory(pb);
-        EXPECT_EQ(xmltree::Tree(sMerged), xmltree::Tree(o.sExpected)) << sMerged;
+        // The driver writes its own settings again, in its order, with the
+        // snapshot of the merged settings.
+        EXPECT_EQ(xmltree::Tree(WithoutSnapshot(sMerged), xmltree::Order::Any),
+                  xmltree::Tree(WithoutSnapshot(o.sExpected), xmltree::Order::Any))
+            << sMerged;
+        // The snapshot alone, as the plug-in reads it at print time, holds
+        // the merged settings.
+        ByteBuffer oSnapshot;
+        ASSERT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(CVString::FromUtf8(sMerged),
+                                                                      oSnapshot),
+                  S_OK);
+        ASSERT_GE(oSnapshot.size(), sizeof(DEVMODEW));
+        const DEVMODEW& oDevmode = *reinterpret_cast<const DEVMODEW*>(oSnapshot.data());
+        EXPECT_EQ(oDevmode.dmOrientation, 2);
+        EXPECT_EQ(oDevmode.dmCopies, o.iCopies);
     }
 }
 

@@ -276,21 +276,46 @@ HRESULT PTMergeAndValidatePrintTicket(HPTPROVIDER hProvider, const BYTE* pbBase,
     // A setting of the delta that the driver dropped gives way to the base's
     // own, which is validated in its turn.
     std::string sPutBack;
+    TaskBytes oAgain;
     if (fResolved &&
         oMerge.PutBackGivenWay(std::span<const BYTE>(oResult.Get(), oResult.Size()), sPutBack))
     {
-        TaskBytes oAgain;
         hr = rProvider.ValidatePrintTicket(reinterpret_cast<const BYTE*>(sPutBack.data()),
                                            static_cast<DWORD>(sPutBack.size()), oAgain.Out(),
                                            oAgain.Count());
         if (FAILED(hr))
             return hr;
-        oAgain.Release(ppbResult, pcbResult);
     }
-    else
+    const TaskBytes& rValidated = oAgain.Get() != nullptr ? oAgain : oResult;
+
+    // A ticket whose DEVMODE snapshot stands for the job (one made from a
+    // DEVMODE) gets the snapshot of its merged settings: whoever takes the
+    // DEVMODE from the snapshot alone sees what the ticket says.
+    TaskBytes oRefreshed;
+    const std::vector<BYTE> vbDefault = BaseDevmode(*po, kUserDefaultDevmode);
+    if (!vbDefault.empty())
     {
-        oResult.Release(ppbResult, pcbResult);
+        TaskDevmode oDevmode;
+        hr = rProvider.ConvertPrintTicketToDevMode(
+            rValidated.Get(), rValidated.Size(), static_cast<ULONG>(vbDefault.size()),
+            reinterpret_cast<const DEVMODEW*>(vbDefault.data()), oDevmode.Count(), oDevmode.Out());
+        if (FAILED(hr))
+            return hr;
+        if (hr == S_OK)
+        {
+            hr = rProvider.ConvertDevModeToPrintTicket(oDevmode.Size(), oDevmode.Get(),
+                                                       rValidated.Get(), rValidated.Size(),
+                                                       oRefreshed.Out(), oRefreshed.Count());
+            if (FAILED(hr))
+                return hr;
+        }
     }
+    if (oRefreshed.Get() != nullptr)
+        oRefreshed.Release(ppbResult, pcbResult);
+    else if (oAgain.Get() != nullptr)
+        oAgain.Release(ppbResult, pcbResult);
+    else
+        oResult.Release(ppbResult, pcbResult);
     return fResolved ? S_PT_CONFLICT_RESOLVED : S_PT_NO_CONFLICT;
 }
 

@@ -50,8 +50,9 @@ QDPLATFORM_API HRESULT PTCloseProvider(HPTPROVIDER hProvider);
 /// delta's settings of the scope and the narrower ones merged over the base
 /// element by element (printticketmerge.h), whoever owns them, and the
 /// result validated by the driver; a setting of the delta that the driver
-/// drops gives way to the base's own. No delta (null or no bytes): the base
-/// validated. S_PT_NO_CONFLICT, or S_PT_CONFLICT_RESOLVED when the driver
+/// drops gives way to the base's own; a DEVMODE snapshot that stands for the
+/// job is then made again from the merged settings. No delta (null or no
+/// bytes): the base validated. S_PT_NO_CONFLICT, or S_PT_CONFLICT_RESOLVED when the driver
 /// changed a setting; E_PRINTTICKET_FORMAT (and an error message) for a
 /// ticket that is not a Print Schema ticket or is larger than the merge
 /// reads; E_INVALIDARG for a scope outside 0-2; the driver's failure.
