@@ -5,9 +5,8 @@
 // reads again, over which the same delta merges to the same ticket; a
 // ticket handed back as validated either leaves the result alone or puts
 // back settings into a ticket that reads again.
-#include "platform/printsystem/printticketmerge.h"
-
 #include "platform/printsystem/printoeminterfaces.h"
+#include "platform/printsystem/printticketmerge.h"
 
 #include <algorithm>
 #include <cstddef>
