@@ -112,6 +112,15 @@ TEST(PrintTicketMergeTest, DeltaSettingsReplaceAndJoinTheBasesForTheirScope)
              "<f:ParameterInit name=\"k:JobCopiesAllDocuments\"><f:Value "
              "i:type=\"s:integer\">2</f:Value></f:ParameterInit></f:PrintTicket>",
          Ticket(kLandscape + Integer("psk:JobCopiesAllDocuments", "2"))},
+        {"a value typed as a qualified name is written with the base's prefix", kJob,
+         Ticket(kPortrait),
+         "<f:PrintTicket version=\"1\" xmlns:f=\"" + kFramework + "\" xmlns:k=\"" + kKeywords +
+             "\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" "
+             "xmlns:s=\"http://www.w3.org/2001/XMLSchema\"><f:ParameterInit "
+             "name=\"k:JobOutputBin\"><f:Value i:type=\"s:QName\">k:Top</f:Value>"
+             "</f:ParameterInit></f:PrintTicket>",
+         Ticket(kPortrait + "<psf:ParameterInit name=\"psk:JobOutputBin\"><psf:Value "
+                            "xsi:type=\"xsd:QName\">psk:Top</psf:Value></psf:ParameterInit>")},
         {"a page merge leaves job and document settings alone", kPage,
          Ticket(Integer("psk:JobCopiesAllDocuments", "2") + kUncollated + kPortrait),
          Ticket(Integer("psk:JobCopiesAllDocuments", "5") + kStaple + kCollated + kLandscape),
