@@ -2,9 +2,10 @@
 # the print system's ticket services, over the printer's core driver and the
 # provider the plug-in's class factory makes, convert the printer's default
 # DEVMODE and a DEVMODE file into tickets that xmllint reads, merge a delta
-# over one, and write the resulting DEVMODE, whose ticket carries the
-# delta's settings; unreadable files, an unknown printer and argument forms
-# that are not the command's answer their exit status.
+# over one (keeping the delta's settings that the driver does not hold), and
+# write the resulting DEVMODE, whose ticket carries the delta's settings;
+# unreadable files, an unknown printer and argument forms that are not the
+# command's answer their exit status.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
@@ -83,6 +84,11 @@ run_printticket(${ROOT}/merged.xml 0 sErr "${sPrinter}" --devmode ${ROOT}/portra
                 --merge ${DELTA} --to-devmode ${ROOT}/merged.devmode)
 lint(${ROOT}/merged.xml)
 expect_in(${ROOT}/merged.xml "psk:Landscape")
+# The delta's settings that the driver does not hold stay in the ticket: the
+# stapling and the folding of another owner, with its namespace declared.
+expect_in(${ROOT}/merged.xml "name=\"psk:JobStapleAllDocuments\"><psf:Option name=\"psk:StapleTopLeft\"/>")
+expect_in(${ROOT}/merged.xml "xmlns:fin=\"http://finishing.example.org/keywords/2026\"")
+expect_in(${ROOT}/merged.xml "name=\"fin:Folding\"><psf:Option name=\"fin:SaddleFold\"/>")
 file(SIZE ${ROOT}/merged.devmode cbMerged)
 if(cbMerged LESS 220)
   message(FATAL_ERROR "the resulting DEVMODE has ${cbMerged} bytes")

@@ -13,7 +13,10 @@
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/memoryxpspipeline.h"
+#include "support/hostilexml.h"
 #include "support/printsystemseed_testsupport.h"
+#include "support/xmltree_testsupport.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +265,7 @@ TEST_F(PrintTicketServicesTest, DeltasMergedOverABase)
         BSTR bstrError = nullptr;
         const HRESULT hr = platform::PTMergeAndValidatePrintTicket(
             m_hProvider, Bytes(sBase), Count(sBase), Bytes(o.sDelta), Count(o.sDelta),
-            platform::kTicketScopePage, &pb, &cb, &bstrError);
+            platform::kTicketScopeJob, &pb, &cb, &bstrError);
         EXPECT_EQ(hr, o.hr);
         EXPECT_EQ(bstrError != nullptr, hr == E_PRINTTICKET_FORMAT);
         platform::SysFreeString(bstrError);
@@ -351,6 +354,143 @@ TEST_F(PrintTicketServicesTest, TheBaseTicketsOwnTextSurvivesAMerge)
     platform::PTReleaseMemory(pb);
     EXPECT_NE(sMerged.find(">" + sName + "<"), std::string::npos) << sMerged;
     EXPECT_NE(sMerged.find("psk:Landscape"), std::string::npos);
+}
+
+/// The ticket text with `sFrom` replaced by `sTo`, which must be there.
+std::string Replaced(std::string s, const std::string& sFrom, const std::string& sTo)
+{
+    const std::size_t i = s.find(sFrom);
+    EXPECT_NE(i, std::string::npos) << sFrom << " in " << s;
+    return i == std::string::npos ? s : s.replace(i, sFrom.size(), sTo);
+}
+
+/// The ticket without its DEVMODE snapshot, whose bytes a merge makes again.
+std::string WithoutSnapshot(const std::string& sXml)
+{
+    const xmltree::DocPtr poDoc = xmltree::Parse(sXml);
+    if (poDoc == nullptr)
+        return sXml;
+    xmlNode* pRoot = xmlDocGetRootElement(poDoc.get());
+    for (xmlNode* p = pRoot->children; p != nullptr;)
+    {
+        xmlNode* pNext = p->next;
+        if (p->type == XML_ELEMENT_NODE)
+        {
+            xmlChar* pName = xmlGetProp(p, reinterpret_cast<const xmlChar*>("name"));
+            if (xmltree::Text(pName).ends_with(":PageDevmodeSnapshot"))
+            {
+                xmlUnlinkNode(p);
+                xmlFreeNode(p);
+            }
+            xmlFree(pName);
+        }
+        p = pNext;
+    }
+    xmlChar* pb = nullptr;
+    int cb = 0;
+    xmlDocDumpMemory(poDoc.get(), &pb, &cb);
+    std::string s(reinterpret_cast<const char*>(pb), static_cast<std::size_t>(cb));
+    xmlFree(pb);
+    return s;
+}
+
+TEST_F(PrintTicketServicesTest, TheMergeKeepsSettingsOfEveryOwnerAndNarrowsToItsScope)
+{
+    Open();
+    const std::vector<BYTE> vbDefault = DefaultDevmode();
+    ASSERT_FALSE(vbDefault.empty());
+    const short iDefaultCopies = reinterpret_cast<const DEVMODEW*>(vbDefault.data())->dmCopies;
+    ASSERT_NE(iDefaultCopies, 4);
+    const std::string sBase = ToTicket(vbDefault);
+    const std::string sPortrait = Feature("psk:PageOrientation", "psk:Portrait");
+    const std::string sLandscape = Feature("psk:PageOrientation", "psk:Landscape");
+    const std::string sStaple = Feature("psk:JobStapleAllDocuments", "psk:StapleTopLeft");
+    const std::string sFolding = Feature("fin:Folding", "fin:SaddleFold");
+    const std::string sFin = " xmlns:fin=\"http://finishing.example.org/keywords/2026\"";
+    const std::string sEnd = "</psf:PrintTicket>";
+    ASSERT_NE(sBase.find(sPortrait), std::string::npos) << sBase;
+    // The base with the fin namespace declared.
+    const std::string sBaseFin = Replaced(sBase, "<psf:PrintTicket", "<psf:PrintTicket" + sFin);
+    const std::string sDelta = "<?xml version=\"1.0\"?><psf:PrintTicket version=\"1\"" +
+                               RootDeclarations() + sFin + ">" + sStaple + sFolding + sLandscape +
+                               Copies("4") + sEnd;
+    struct Case
+    {
+        const char* pszName;
+        DWORD dwScope;
+        std::string sExpected;
+        short iCopies;
+    };
+    const Case aoCases[] = {
+        {"a job merge takes the stapling, the other owner's folding and the orientation",
+         platform::kTicketScopeJob,
+         Replaced(Replaced(Replaced(sBaseFin, sPortrait, sLandscape),
+                           Copies(std::to_string(iDefaultCopies)), Copies("4")),
+                  sEnd, sStaple + sFolding + sEnd),
+         4},
+        {"a page merge leaves the job's settings alone", platform::kTicketScopePage,
+         Replaced(Replaced(sBaseFin, sPortrait, sLandscape), sEnd, sFolding + sEnd),
+         iDefaultCopies},
+    };
+    for (const Case& o : aoCases)
+    {
+        SCOPED_TRACE(o.pszName);
+        BYTE* pb = nullptr;
+        DWORD cb = 0;
+        ASSERT_EQ(platform::PTMergeAndValidatePrintTicket(m_hProvider, Bytes(sBase), Count(sBase),
+                                                          Bytes(sDelta), Count(sDelta), o.dwScope,
+                                                          &pb, &cb, nullptr),
+                  S_PT_NO_CONFLICT);
+        const std::string sMerged(reinterpret_cast<const char*>(pb), cb);
+        platform::PTReleaseMemory(pb);
+        // The driver writes its own settings again, in its order, with the
+        // snapshot of the merged settings.
+        EXPECT_EQ(xmltree::Tree(WithoutSnapshot(sMerged), xmltree::Order::Any),
+                  xmltree::Tree(WithoutSnapshot(o.sExpected), xmltree::Order::Any))
+            << sMerged;
+        // The snapshot alone, as the plug-in reads it at print time, holds
+        // the merged settings.
+        ByteBuffer oSnapshot;
+        ASSERT_EQ(PrintTicketManager::GetDevmodeFromPrintTicketString(CVString::FromUtf8(sMerged),
+                                                                      oSnapshot),
+                  S_OK);
+        ASSERT_GE(oSnapshot.size(), sizeof(DEVMODEW));
+        const DEVMODEW& oDevmode = *reinterpret_cast<const DEVMODEW*>(oSnapshot.data());
+        EXPECT_EQ(oDevmode.dmOrientation, 2);
+        EXPECT_EQ(oDevmode.dmCopies, o.iCopies);
+    }
+}
+
+TEST_F(PrintTicketServicesTest, TicketsThatAreNoPrintTicketsAreRefusedWithAMessage)
+{
+    Open();
+    const std::string sGood = Ticket(Feature("psk:PageOrientation", "psk:Landscape"));
+    std::vector<hostilexml::Case> voCases =
+        hostilexml::Cases("psf:PrintTicket", RootDeclarations());
+    voCases.push_back({"not XML", "PrintTicket"});
+    voCases.push_back({"another root", "<psf:PrintCapabilities" + RootDeclarations() + "/>"});
+    for (const hostilexml::Case& o : voCases)
+    {
+        SCOPED_TRACE(o.sName);
+        for (const bool fAsDelta : {false, true})
+        {
+            const std::string& sBase = fAsDelta ? sGood : o.sXml;
+            const std::string& sDelta = fAsDelta ? o.sXml : sGood;
+            BYTE* pb = nullptr;
+            DWORD cb = 0;
+            BSTR bstrError = nullptr;
+            EXPECT_EQ(platform::PTMergeAndValidatePrintTicket(
+                          m_hProvider, Bytes(sBase), Count(sBase), Bytes(sDelta), Count(sDelta),
+                          platform::kTicketScopeJob, &pb, &cb, &bstrError),
+                      E_PRINTTICKET_FORMAT);
+            EXPECT_EQ(pb, nullptr);
+            ASSERT_NE(bstrError, nullptr);
+            EXPECT_EQ(CVString(bstrError).ToUtf8(), fAsDelta
+                                                        ? "The delta ticket is not a print ticket."
+                                                        : "The base ticket is not a print ticket.");
+            platform::SysFreeString(bstrError);
+        }
+    }
 }
 
 // This printer's plug-in answers no paper list (it has no product files):

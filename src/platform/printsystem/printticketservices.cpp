@@ -9,6 +9,7 @@
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printoeminterfaces.h"
 #include "platform/printsystem/printsystem.h"
+#include "platform/printsystem/printticketmerge.h"
 #include "platform/printsystem/printticketprovider.h"
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -247,56 +249,73 @@ HRESULT PTMergeAndValidatePrintTicket(HPTPROVIDER hProvider, const BYTE* pbBase,
         return HRESULT_FROM_WIN32(ERROR_INVALID_HANDLE);
     IPrintTicketProvider& rProvider = *po->poProvider;
 
-    const std::vector<BYTE> vbDefault = BaseDevmode(*po, kUserDefaultDevmode);
-    if (vbDefault.empty())
-        return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-    const auto* poDefault = reinterpret_cast<const DEVMODEW*>(vbDefault.data());
-
-    // The base over the default DEVMODE.
-    TaskDevmode oBaseDevmode;
-    HRESULT hr =
-        rProvider.ConvertPrintTicketToDevMode(pbBase, cbBase, static_cast<ULONG>(vbDefault.size()),
-                                              poDefault, oBaseDevmode.Count(), oBaseDevmode.Out());
+    PrintTicketMerge oMerge;
+    const std::span<const BYTE> vbDelta =
+        pbDelta == nullptr ? std::span<const BYTE>() : std::span<const BYTE>(pbDelta, cbDelta);
+    HRESULT hr = oMerge.Merge(std::span<const BYTE>(pbBase, cbBase), vbDelta, dwScope);
     if (FAILED(hr))
     {
-        SetMessage(pbstrErrorMessage, hr, u"The base ticket is not a print ticket.");
+        SetMessage(pbstrErrorMessage, hr,
+                   oMerge.IsDeltaRefused() ? u"The delta ticket is not a print ticket."
+                                           : u"The base ticket is not a print ticket.");
         return hr;
     }
-    // The delta made consistent first, so that a setting the driver cannot
-    // hold is reported and never reaches the DEVMODE.
-    bool fResolved = false;
-    TaskDevmode oMerged;
-    if (pbDelta != nullptr && cbDelta != 0)
-    {
-        TaskBytes oDelta;
-        hr = rProvider.ValidatePrintTicket(pbDelta, cbDelta, oDelta.Out(), oDelta.Count());
-        if (FAILED(hr))
-        {
-            SetMessage(pbstrErrorMessage, hr, u"The delta ticket is not a print ticket.");
-            return hr;
-        }
-        fResolved = hr == S_PT_CONFLICT_RESOLVED;
-        hr = rProvider.ConvertPrintTicketToDevMode(oDelta.Get(), oDelta.Size(), oBaseDevmode.Size(),
-                                                   oBaseDevmode.Get(), oMerged.Count(),
-                                                   oMerged.Out());
-        if (FAILED(hr))
-            return hr;
-    }
-    const TaskDevmode& rDevmode = oMerged.Get() != nullptr ? oMerged : oBaseDevmode;
-
-    // The merged DEVMODE written into the base ticket, then validated.
-    TaskBytes oTicket;
-    hr = rProvider.ConvertDevModeToPrintTicket(rDevmode.Size(), rDevmode.Get(), pbBase, cbBase,
-                                               oTicket.Out(), oTicket.Count());
-    if (FAILED(hr))
-        return hr;
+    const std::string sMerged = oMerge.GetMergedXml();
+    if (sMerged.empty())
+        return E_OUTOFMEMORY;
     TaskBytes oResult;
-    hr = rProvider.ValidatePrintTicket(oTicket.Get(), oTicket.Size(), oResult.Out(),
+    hr = rProvider.ValidatePrintTicket(reinterpret_cast<const BYTE*>(sMerged.data()),
+                                       static_cast<DWORD>(sMerged.size()), oResult.Out(),
                                        oResult.Count());
     if (FAILED(hr))
+    {
+        SetMessage(pbstrErrorMessage, hr, u"The merged ticket is not a print ticket.");
         return hr;
-    fResolved = fResolved || hr == S_PT_CONFLICT_RESOLVED;
-    oResult.Release(ppbResult, pcbResult);
+    }
+    const bool fResolved = hr == S_PT_CONFLICT_RESOLVED;
+    // A setting of the delta that the driver dropped gives way to the base's
+    // own, which is validated in its turn.
+    std::string sPutBack;
+    TaskBytes oAgain;
+    if (fResolved &&
+        oMerge.PutBackGivenWay(std::span<const BYTE>(oResult.Get(), oResult.Size()), sPutBack))
+    {
+        hr = rProvider.ValidatePrintTicket(reinterpret_cast<const BYTE*>(sPutBack.data()),
+                                           static_cast<DWORD>(sPutBack.size()), oAgain.Out(),
+                                           oAgain.Count());
+        if (FAILED(hr))
+            return hr;
+    }
+    const TaskBytes& rValidated = oAgain.Get() != nullptr ? oAgain : oResult;
+
+    // A ticket whose DEVMODE snapshot stands for the job (one made from a
+    // DEVMODE) gets the snapshot of its merged settings: whoever takes the
+    // DEVMODE from the snapshot alone sees what the ticket says.
+    TaskBytes oRefreshed;
+    const std::vector<BYTE> vbDefault = BaseDevmode(*po, kUserDefaultDevmode);
+    if (!vbDefault.empty())
+    {
+        TaskDevmode oDevmode;
+        hr = rProvider.ConvertPrintTicketToDevMode(
+            rValidated.Get(), rValidated.Size(), static_cast<ULONG>(vbDefault.size()),
+            reinterpret_cast<const DEVMODEW*>(vbDefault.data()), oDevmode.Count(), oDevmode.Out());
+        if (FAILED(hr))
+            return hr;
+        if (hr == S_OK)
+        {
+            hr = rProvider.ConvertDevModeToPrintTicket(oDevmode.Size(), oDevmode.Get(),
+                                                       rValidated.Get(), rValidated.Size(),
+                                                       oRefreshed.Out(), oRefreshed.Count());
+            if (FAILED(hr))
+                return hr;
+        }
+    }
+    if (oRefreshed.Get() != nullptr)
+        oRefreshed.Release(ppbResult, pcbResult);
+    else if (oAgain.Get() != nullptr)
+        oAgain.Release(ppbResult, pcbResult);
+    else
+        oResult.Release(ppbResult, pcbResult);
     return fResolved ? S_PT_CONFLICT_RESOLVED : S_PT_NO_CONFLICT;
 }
 

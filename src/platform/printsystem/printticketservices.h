@@ -46,12 +46,16 @@ QDPLATFORM_API HRESULT PTOpenProvider(const WCHAR* pszPrinterName, DWORD dwVersi
 /// for a handle that is not open.
 QDPLATFORM_API HRESULT PTCloseProvider(HPTPROVIDER hProvider);
 
-/// The effective ticket of the delta over the base for the scope: the base
-/// and then the delta converted over the printer's default DEVMODE, the
-/// result written back into the base ticket and validated. S_PT_NO_CONFLICT,
-/// or S_PT_CONFLICT_RESOLVED when a setting of either ticket had to give way
-/// to the driver's; E_PRINTTICKET_FORMAT (and an error message) for a ticket
-/// that is not a Print Schema ticket; E_INVALIDARG for a scope outside 0-2.
+/// The effective ticket of the delta over the base for the scope: the
+/// delta's settings of the scope and the narrower ones merged over the base
+/// element by element (printticketmerge.h), whoever owns them, and the
+/// result validated by the driver; a setting of the delta that the driver
+/// drops gives way to the base's own; a DEVMODE snapshot that stands for the
+/// job is then made again from the merged settings. No delta (null or no
+/// bytes): the base validated. S_PT_NO_CONFLICT, or S_PT_CONFLICT_RESOLVED when the driver
+/// changed a setting; E_PRINTTICKET_FORMAT (and an error message) for a
+/// ticket that is not a Print Schema ticket or is larger than the merge
+/// reads; E_INVALIDARG for a scope outside 0-2; the driver's failure.
 QDPLATFORM_API HRESULT PTMergeAndValidatePrintTicket(HPTPROVIDER hProvider, const BYTE* pbBase,
                                                      DWORD cbBase, const BYTE* pbDelta,
                                                      DWORD cbDelta, DWORD dwScope, BYTE** ppbResult,
