@@ -190,6 +190,10 @@ public:
         IWorkflowFeatureManager* poFeatureManager, int iMode, int iOne, bool fFirst,
         bool fSecond) = 0;
     virtual void UpdatePublicAndPrivateDevmode() = 0;
+    /// Writes the data model's current settings into the printer's driver
+    /// data, where the next data model of the printer's device settings
+    /// reads them; a write the print system refuses throws, its code left as
+    /// the last error.
     virtual void UpdateRegistry() = 0;
     virtual void LoadCommonlyUsedFeaturesFromXmlConfigFile(int iOne) = 0;
 
