@@ -231,6 +231,12 @@ SavedSettingsMgr* DataSourceProviderWithDataSources::GetSavedSettingsMgr() const
     return dynamic_cast<SavedSettingsMgr*>(GetDataSource(DS_SAVED_SETTINGS));
 }
 
+bool DataSourceProviderWithDataSources::ApplyCommonConfiguration()
+{
+    SavedSettingsMgr* poManager = GetSavedSettingsMgr();
+    return poManager != nullptr && poManager->ApplyEnforcedSettings(true, false);
+}
+
 DataSource* DataSourceProviderWithDataSources::GetOrMake(DataSourceIdEnum eId)
 {
     Place& oPlace = m_aoPlaces.at(eId);
@@ -320,6 +326,22 @@ void DataSourceProviderWithDataSources::RefreshDataSourcesAndUpdateDevmode(
 {
     if (!oWorkflow.BindToPrinter(hPrinter))
         return;
+    // The saved settings take part in the data model, with the common
+    // configuration they enforce, also where no session made them.
+    if (GetSavedSettingsMgr() == nullptr)
+    {
+        CVString sApplication;
+        GetVDevmode().GetAttributeString(PrivateDevmodeBlock::kApplicationName, sApplication);
+        try
+        {
+            oWorkflow.SetSavedSettingsMgr(
+                CreateSavedSettingsMgr(sApplication, hPrinter, oWorkflow.GetWorkFlowType(), false));
+        }
+        catch (const ExceptionUserFailure&)
+        {
+            // The data model is built without saved settings.
+        }
+    }
     if (MSDeviceCapabilities* poCaps = GetMSDeviceCapabilities();
         poCaps != nullptr && Printer::IsValidHandle(hPrinter))
     {

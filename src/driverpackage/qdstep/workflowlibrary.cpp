@@ -261,7 +261,13 @@ public:
                      static_cast<unsigned>(dwError));
         }
     }
-    void LoadCommonlyUsedFeaturesFromXmlConfigFile(int) override {}
+    void LoadCommonlyUsedFeaturesFromXmlConfigFile(int) override
+    {
+        if (!m_poModel || !m_poModel->IsPopulated())
+            QD_THROW(ExceptionWorkflowObjectNotInitialized);
+        if (m_poProvider != nullptr)
+            m_poProvider->ApplyCommonConfiguration();
+    }
 
     void SetSavedSettingsMgr(SavedSettingsMgr* poManager) override
     {
