@@ -511,6 +511,39 @@ TEST_F(PrinterEventTest, AnEnforcedCommonConfigurationReachesAConnectionsDefault
     std::filesystem::remove_all(oFolder);
 }
 
+TEST_F(PrinterEventTest, TheInstallationTellsTheLanFaxFeatureOfTheEvent)
+{
+    // The driver's phonebook editor beside its files.
+    Seed("No");
+    HANDLE h = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &h, nullptr), 0u);
+    const CVString sEditor =
+        PrintDriver().GetDriverFiles(h, PrintDriver::FILE_BOOK_EDITOR, CVString());
+    platform::ClosePrinter(h);
+    std::filesystem::path oEditor;
+    ASSERT_EQ(platform::MapWindowsPath(sEditor.GetView(), oEditor), 0);
+    std::ofstream(oEditor) << "editor";
+    RegistryKey oRoot(HKEY_CLASSES_ROOT, false);
+    RegistryKey oKey(nullptr, false);
+    ASSERT_FALSE(RegistryKey::OpenRegistryKey(oKey, oRoot, CVString(u".vpb2"), 131097));
+
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    // The fax feature registered the phonebook's document types for the
+    // editor, and the user's driver-data folder is there.
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(oKey, oRoot, CVString(u".vpb2"), 131097));
+    EXPECT_EQ(oKey.GetStringValue(CVString(), CVString()), CVString(u"VelkorPhoneBookV2.Document"));
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(
+        oKey, oRoot, CVString(u"VelkorPhoneBookV2.Document\\shell\\open\\command"), 131097));
+    EXPECT_EQ(oKey.GetStringValue(CVString(), CVString()), sEditor + u" -f \"%1\"");
+    std::filesystem::path oFolder;
+    ASSERT_EQ(platform::MapWindowsPath(
+                  (User(u"PrinterDriver").GetUserApplicationDirectory() + u"\\Velkor").GetView(),
+                  oFolder),
+              0);
+    EXPECT_TRUE(std::filesystem::is_directory(oFolder));
+    std::filesystem::remove(oEditor);
+}
+
 /// The per-user data of two printers below the user's base key.
 class PrinterDeletionTest : public PrinterEventTest
 {

@@ -360,3 +360,9 @@ void WorkflowObject::LoadCommonlyUsedFeaturesFromXmlConfigFile()
     QD_REQUIRE_WORKFLOW_LIBRARY();
     m_poLibrary->LoadCommonlyUsedFeaturesFromXmlConfigFile(1);
 }
+
+void WorkflowObject::PrinterEventDevmodeWritten(DEVMODEW* poDevmode)
+{
+    QD_REQUIRE_WORKFLOW_LIBRARY();
+    m_poLibrary->PrinterEventDevmodeWritten(poDevmode);
+}

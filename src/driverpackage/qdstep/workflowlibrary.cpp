@@ -97,7 +97,14 @@ public:
         return S_OK;
     }
     int GetDocumentEventState(bool, bool) override { return 0; }
-    void PrinterEventDevmodeWritten(DEVMODEW*) override {}
+    /// The printer event's DEVMODE is the one under work: the data model
+    /// goes into both of its parts, as after a load.
+    void PrinterEventDevmodeWritten(DEVMODEW* poDevmode) override
+    {
+        if (poDevmode == nullptr)
+            QD_THROW(ExceptionInvalidArgumentNullPointer);
+        UpdatePublicAndPrivateDevmode();
+    }
 
     bool BindToPrinter(HANDLE hPrinter) override
     {
