@@ -128,8 +128,13 @@ public:
                                             DWORD dwCapabilities,
                                             ApplicationFeatureServicesBase* poServices,
                                             bool fDataSourcesReady);
-    /// Hands each data source its printer and tells the library when they are
-    /// ready.
+    /// The core-driver strategy's answer for its advanced printing features
+    /// (feature 23 on); false without a DEVMODE feature manager or an answer.
+    bool AskAdvancedPrinting() const;
+    /// Hands each data source its printer (the secure-print, job-accounting
+    /// and directory-printing features also the product data and the library
+    /// object they use), the watermark, LAN fax and layout features the
+    /// advanced-printing flag, and tells the library when they are ready.
     virtual bool InitializeDataSources(WorkflowObject& oWorkflow, HANDLE hPrinter,
                                        ApplicationFeatureServicesBase* poServices,
                                        bool fAdvancedPrinting, bool fDataSourcesReady);
