@@ -657,6 +657,26 @@ TEST_F(SettingsApiHelperTest, SupportedFeaturesWalkTheReportedListInItsOrder)
     EXPECT_EQ(vs, vsExpected);
 }
 
+TEST_F(SettingsApiHelperTest, AKeywordOfTwoRowsIsReportedOnce)
+{
+    // The accounting option helper is a reported keyword and an installable
+    // alias: the supported features name it once.
+    Open({{{u"installable-options-actual-col/vdrv-dev-job-accounting-fdi-option-selection",
+            {7642, 7643}},
+           {u"installable-options-actual-col/installable-job-accounting-fdi-option-actual",
+            {7642, 7643}}},
+          {},
+          {},
+          {}});
+    const WCHAR* const* ppsz = nullptr;
+    DWORD dw = 0;
+    ASSERT_EQ(m_poApi->GetSupportedFeatures(u"features", &ppsz, &dw), S_OK);
+    const std::vector<std::string> vs = List(ppsz, dw);
+    EXPECT_EQ(std::count(vs.begin(), vs.end(), "accounting-fdi-option-selection.helper"), 1);
+    for (const std::string& s : vs)
+        EXPECT_EQ(std::count(vs.begin(), vs.end(), s), 1) << s;
+}
+
 TEST_F(SettingsApiHelperTest, SupportQueriesOfKeywords)
 {
     // The device staples: its installed finisher offers a stapling finishing.
