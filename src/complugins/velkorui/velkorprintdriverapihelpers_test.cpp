@@ -843,6 +843,33 @@ protected:
     }
 };
 
+TEST_F(SettingsApiProductTest, AColourPrintersAccountingOffersTheColourPrompts)
+{
+    // The printer is the colour model of its product data, with a job
+    // accounting system and fax out installed.
+    HANDLE h = nullptr;
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    ASSERT_EQ(platform::OpenPrinter(u"Api", &h, &oDefaults), 0u);
+    ASSERT_TRUE(Printer(h).SetPrinterDataString(h, u"vModelId", CVString(u"Velkor Probe 40")));
+    ASSERT_TRUE(Printer(h).SetPrinterDataString(h, u"vProdUID", CVString(u"VKPR")));
+    platform::ClosePrinter(h);
+    Open({{{u"installable-options-actual-col/vdrv-dev-job-accounting-system-selection",
+            {7620, 7627},
+            7627},
+           {u"installable-options-actual-col/installable-fax-out-actual", {7920, 7921}, 7921}},
+          {},
+          {},
+          {}});
+    BYTE b = 0;
+    for (const char16_t* psz : {u"vdrv-device-accounting-custom-prompt-for-color",
+                                u"vdrv-device-accounting-custom-prompt-for-color-and-fax"})
+    {
+        SCOPED_TRACE(Narrow(psz));
+        EXPECT_EQ(m_poApi->IsFeatureSupported(psz, &b), S_OK);
+        EXPECT_EQ(b, 1);
+    }
+}
+
 TEST_F(SettingsApiProductTest, ProductQueriesAnswerFromTheProductData)
 {
     Open({{{u"sides", {5420}}}, {}, {}, {}});
