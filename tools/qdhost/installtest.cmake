@@ -76,6 +76,8 @@ if(NOT sStates STREQUAL "2;4;8;16;32")
 endif()
 
 # The printer data with their types: the last write of each value counts.
+# "VPrinterProperties" is what phase 2 wrote from the data model: the
+# printer's settings that its printer-properties sessions read.
 string(JSON cData LENGTH "${sAdd}" printerData)
 math(EXPR iLast "${cData} - 1")
 foreach(i RANGE ${iLast})
@@ -96,7 +98,8 @@ foreach(sExpected "txInstallTimeHi=PrinterDriverData/REG_DWORD"
                   "vDefaultTray=PrinterDriverData/REG_SZ"
                   "Defs=PrinterDriverData/REG_MULTI_SZ"
                   "vModelId=PrinterDriverData/REG_SZ"
-                  "vModelVersion=PrinterDriverData/REG_SZ")
+                  "vModelVersion=PrinterDriverData/REG_SZ"
+                  "VPrinterProperties=PrinterDriverData/REG_BINARY")
   string(REPLACE "=" ";" lPair "${sExpected}")
   list(GET lPair 0 sName)
   list(GET lPair 1 sWant)

@@ -1,9 +1,10 @@
 # Runs "qdhost settings" on a fresh machine root with the sample printer: a
 # batch file of operations (comments and blank lines skipped), a secret given
 # on standard input that appears neither on the command line nor in the
-# output, protected values never printed, the stop at the first failure and
-# --keep-going, operations that are not the command's, and the core driver's
-# own settings applied into the DEVMODE.
+# output, protected values never printed, a printer-properties Apply that the
+# next session reads, the stop at the first failure and --keep-going,
+# operations that are not the command's, and the core driver's own settings
+# applied into the DEVMODE.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
@@ -57,6 +58,20 @@ foreach(sValue 1-2 5- - "" 99999999999)
   expect_in("${sNumber}" "copies: \"${sValue}\" is ")
   expect_not_in("${sNumber}" "set copies: ok")
 endforeach()
+
+# A printer-properties session's Apply keeps its change: the next properties
+# session reads it, and the printing preferences are left as they were.
+run_settings(0 sPrefsBefore get sides)
+run_settings(0 sPropsSet --session props set sides=two-sided-long-edge apply)
+expect_in("${sPropsSet}" "apply: ok")
+run_settings(0 sPropsNext --session props get sides)
+expect_in("${sPropsNext}" "sides = two-sided-long-edge")
+run_settings(0 sPropsBack --session props set sides=one-sided apply)
+run_settings(0 sPropsLast --session props get sides)
+expect_in("${sPropsLast}" "sides = one-sided")
+run_settings(0 sPrefsAfter get sides)
+string(REGEX MATCH "sides = [a-z-]+" sBefore "${sPrefsBefore}")
+expect_in("${sPrefsAfter}" "${sBefore}")
 
 # Read-only sessions answer writes with their own code.
 run_settings(4 sReadOnly --read-only apply)

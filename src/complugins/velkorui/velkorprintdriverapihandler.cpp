@@ -913,7 +913,16 @@ HRESULT VelkorPrintDriverApiHandler::DoApply()
             return S_OK;
         }
         case SETTINGS_SESSION_PROPERTIES:
-            rWorkflow.UpdateRegistryWithDataModelData();
+            // The printer's settings are its driver data: a refused write is
+            // the session's failure, as a refused DEVMODE is for the others.
+            try
+            {
+                rWorkflow.UpdateRegistryWithDataModelData();
+            }
+            catch (const VelkorException&)
+            {
+                return FromLastError();
+            }
             return S_OK;
         case SETTINGS_SESSION_DEVMODE:
             KeepPublicCompanionsInStep(*poServices);

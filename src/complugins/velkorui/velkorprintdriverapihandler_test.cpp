@@ -330,6 +330,55 @@ TEST_F(SettingsApiTest, PrinterPropertiesLeaveTheDevmodesAlone)
     EXPECT_EQ(Stored(8), vSystem);
 }
 
+TEST_F(SettingsApiTest, PrinterPropertiesApplyWritesThePrinterSettingsOrFails)
+{
+    // Applied: the printer's device settings are in its driver data.
+    ASSERT_EQ(m_poApi->CreatePrinterPropertiesSessionObject(kNormal, u"Api"), S_OK);
+    ASSERT_EQ(m_poApi->Apply(), S_OK);
+    HANDLE h = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Api", &h, nullptr), 0u);
+    DWORD dwType = 0;
+    DWORD cbNeeded = 0;
+    EXPECT_EQ(Printer::GetPrinterDataExMandatoryWrapper(h, Printer::s_pszPrinterDriverData,
+                                                        u"VPrinterProperties", &dwType, nullptr, 0,
+                                                        &cbNeeded),
+              static_cast<DWORD>(ERROR_MORE_DATA));
+    EXPECT_EQ(dwType, static_cast<DWORD>(REG_BINARY));
+    EXPECT_GT(cbNeeded, 0u);
+    platform::ClosePrinter(h);
+    m_poApi->Release();
+
+    // A write the print system refuses is the Apply's failure, not "ok".
+    const struct
+    {
+        const char* pszCase;
+        DWORD dwError;
+        HRESULT hr;
+    } aCases[] = {
+        {"access denied", static_cast<DWORD>(ERROR_ACCESS_DENIED), E_ACCESSDENIED},
+        {"other failure", static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), E_FAIL},
+    };
+    for (const auto& oCase : aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        m_poApi = Create();
+        ASSERT_EQ(m_poApi->CreatePrinterPropertiesSessionObject(kNormal, u"Api"), S_OK);
+        ASSERT_EQ(m_poApi->BeginMassSet(), S_OK);  // the data model is loaded first
+        platform::SetPrintSystemFaultHookForTesting(
+            [&oCase](const platform::PrintSystemCall& o) -> DWORD
+            {
+                return o.eCall == platform::PrintSystemCallEnum::SetPrinterDataEx &&
+                               o.sName == u"VPrinterProperties"
+                           ? oCase.dwError
+                           : static_cast<DWORD>(ERROR_SUCCESS);
+            });
+        EXPECT_EQ(m_poApi->Apply(), oCase.hr);
+        platform::SetPrintSystemFaultHookForTesting({});
+        m_poApi->Release();
+    }
+    m_poApi = nullptr;
+}
+
 TEST_F(SettingsApiTest, ACallersDevmodeNeedsItsBlockAndIsWrittenOnlyByApply)
 {
     // No private block within the size the DEVMODE claims.

@@ -15,6 +15,10 @@
 #include "datamodel/settings/featureservices.h"
 #include "environment/productdata.h"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 namespace
 {
 
@@ -148,7 +152,19 @@ std::span<const char16_t* const> ReportedKeywords()
 #define QD_SETTINGS_INSTALLABLE_ALIAS(alias, actual) alias,
 #include "complugins/velkorui/settingsapikeywords.def"
     };
-    return apsz;
+    // A keyword of both tables (a helper that is also an installable alias)
+    // is reported once, where it first comes.
+    static const std::vector<const char16_t*> vpszOnce = []
+    {
+        std::vector<const char16_t*> vpsz;
+        for (const char16_t* psz : apsz)
+            if (std::none_of(vpsz.begin(), vpsz.end(),
+                             [psz](const char16_t* pszKept)
+                             { return std::u16string_view(pszKept) == psz; }))
+                vpsz.push_back(psz);
+        return vpsz;
+    }();
+    return vpszOnce;
 }
 
 const char16_t* FindActualInstallableOption(const CVString& sAlias)

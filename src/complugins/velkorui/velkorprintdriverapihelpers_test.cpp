@@ -657,6 +657,26 @@ TEST_F(SettingsApiHelperTest, SupportedFeaturesWalkTheReportedListInItsOrder)
     EXPECT_EQ(vs, vsExpected);
 }
 
+TEST_F(SettingsApiHelperTest, AKeywordOfTwoRowsIsReportedOnce)
+{
+    // The accounting option helper is a reported keyword and an installable
+    // alias: the supported features name it once.
+    Open({{{u"installable-options-actual-col/vdrv-dev-job-accounting-fdi-option-selection",
+            {7642, 7643}},
+           {u"installable-options-actual-col/installable-job-accounting-fdi-option-actual",
+            {7642, 7643}}},
+          {},
+          {},
+          {}});
+    const WCHAR* const* ppsz = nullptr;
+    DWORD dw = 0;
+    ASSERT_EQ(m_poApi->GetSupportedFeatures(u"features", &ppsz, &dw), S_OK);
+    const std::vector<std::string> vs = List(ppsz, dw);
+    EXPECT_EQ(std::count(vs.begin(), vs.end(), "accounting-fdi-option-selection.helper"), 1);
+    for (const std::string& s : vs)
+        EXPECT_EQ(std::count(vs.begin(), vs.end(), s), 1) << s;
+}
+
 TEST_F(SettingsApiHelperTest, SupportQueriesOfKeywords)
 {
     // The device staples: its installed finisher offers a stapling finishing.
@@ -822,6 +842,33 @@ protected:
         ProductData::ResetStaticsForTesting();
     }
 };
+
+TEST_F(SettingsApiProductTest, AColourPrintersAccountingOffersTheColourPrompts)
+{
+    // The printer is the colour model of its product data, with a job
+    // accounting system and fax out installed.
+    HANDLE h = nullptr;
+    platform::PRINTER_DEFAULTSW oDefaults{nullptr, nullptr, platform::PRINTER_ALL_ACCESS};
+    ASSERT_EQ(platform::OpenPrinter(u"Api", &h, &oDefaults), 0u);
+    ASSERT_TRUE(Printer(h).SetPrinterDataString(h, u"vModelId", CVString(u"Velkor Probe 40")));
+    ASSERT_TRUE(Printer(h).SetPrinterDataString(h, u"vProdUID", CVString(u"VKPR")));
+    platform::ClosePrinter(h);
+    Open({{{u"installable-options-actual-col/vdrv-dev-job-accounting-system-selection",
+            {7620, 7627},
+            7627},
+           {u"installable-options-actual-col/installable-fax-out-actual", {7920, 7921}, 7921}},
+          {},
+          {},
+          {}});
+    BYTE b = 0;
+    for (const char16_t* psz : {u"vdrv-device-accounting-custom-prompt-for-color",
+                                u"vdrv-device-accounting-custom-prompt-for-color-and-fax"})
+    {
+        SCOPED_TRACE(Narrow(psz));
+        EXPECT_EQ(m_poApi->IsFeatureSupported(psz, &b), S_OK);
+        EXPECT_EQ(b, 1);
+    }
+}
 
 TEST_F(SettingsApiProductTest, ProductQueriesAnswerFromTheProductData)
 {

@@ -338,6 +338,10 @@ private:
                              const CVString& sPrinterName);
     void CleanUpDeletedPrinter(const CVString& sPrinterName, int iEvent);
     void InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrinter, int iEvent);
+    /// The printer event for the watermark and LAN fax features this object
+    /// holds (the user's driver-data folder, the fax data and phonebook
+    /// types); false when it holds no LAN fax feature.
+    bool TellFeaturesOfPrinterEvent(HANDLE hPrinter, int iEvent);
     /// "AdminDocDefaults" and "AdminDevDefaults" from the repository's full
     /// feature set for the printer, else the driver's factory defaults
     /// (".cfg"), when they hold more than 100 bytes.

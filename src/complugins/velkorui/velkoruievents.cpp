@@ -3,8 +3,10 @@
 // a printer usable (fixed printer data, the data model's default DEVMODE and
 // the capability caches) and the clean-up after a printer is deleted.
 #include "complugins/devcaps/msdevicecapabilities.h"
+#include "complugins/lanfax/lanfaxverticalfeature.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/velkorui/velkorui.h"
+#include "complugins/watermark/watermarkverticalfeature.h"
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/translators/attributebyteslisttranslator.h"
 #include "environment/driverloadedcontext.h"
@@ -459,7 +461,12 @@ void VelkorUI::PrinterEvent_Phase1Initialization(const CVString& /*sPrinterName*
         // The product files are unpacked where the folders may be written:
         // in the print system's own process or by an administrator.
         if (GetDriverLoadedContext().IsSpoolerContext() || User::IsThreadRunningAsAdmin())
+        {
             UnpackProductCabAndWriteProductMappings(hPrinter, iEvent);
+            // Nothing else of this phase concerns event 5.
+            if (iEvent == 5 && !TellFeaturesOfPrinterEvent(hPrinter, iEvent))
+                return;
+        }
         if (IsOneOf(iEvent, {kUpgradeEvent, 3}) && m_oReusableWorkflow.BindToPrinter(hPrinter))
             if (ProductData* poProduct = m_oReusableWorkflow.GetProductDataObj())
                 poProduct->UpdateRegistryWithProductDataValues();
@@ -719,6 +726,19 @@ void VelkorUI::WriteUserDefaults(DataModelFeatureServices& rModel, const CVStrin
     poKey->SetBytesValue(CVString(u"UserDefaults"), oState);
 }
 
+bool VelkorUI::TellFeaturesOfPrinterEvent(HANDLE hPrinter, int iEvent)
+{
+    using Ds = DataSourceProviderWithDataSources;
+    if (m_oReusableWorkflow.GetDataSource(Ds::DS_WATERMARK) != nullptr)
+        WatermarkVerticalFeature::CreateUserDriverDataFolder(hPrinter, iEvent);
+    auto* poFax =
+        dynamic_cast<LanFaxVerticalFeature*>(m_oReusableWorkflow.GetDataSource(Ds::DS_LAN_FAX));
+    if (poFax == nullptr)
+        return false;
+    poFax->OnPrinterEvent(iEvent);
+    return true;
+}
+
 void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrinter, int iEvent)
 {
     const ExecutionContextLifetime oContext =
@@ -785,8 +805,9 @@ void VelkorUI::InstallDefaultDevmode(const CVString& sPrinterName, HANDLE hPrint
     {
         const ExecutionContextLifetime oAfter =
             Context(31608, u"VelkorUI::PrinterEvent_Phase2Initialization");
+        TellFeaturesOfPrinterEvent(hPrinter, iEvent);
         rWorkflow.UpdateRegistryWithDataModelData();
-        rWorkflow.UpdatePublicAndPrivateDevmodeWithDataModelData();
+        rWorkflow.PrinterEventDevmodeWritten(poCopy);
         VDevmode oMarked(poCopy, cbCopy, true);
         oMarked.SetAttributeDword(kInstalledDevmodeEntry, 1);
         PublishDevmode(sPrinterName, poCopy, iEvent);

@@ -6,8 +6,10 @@
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
 #include "complugins/velkorui/velkorui_testsupport.h"
+#include "complugins/workflow/workflowmerge_testsupport.h"
 #include "complugins/workflow/workflowobject.h"
 #include "environment/printdriver.h"
+#include "environment/printer.h"
 #include "environment/user.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/paths/windowspath.h"
@@ -453,6 +455,93 @@ TEST_F(PrinterEventTest, AddConnectionWritesTheUsersDefaultsOnlyForAPrivateDevmo
         EXPECT_FALSE(oDocument.IsEmpty());
         EXPECT_TRUE(oDevice.IsEmpty());
     }
+}
+
+TEST_F(PrinterEventTest, AnEnforcedCommonConfigurationReachesAConnectionsDefaultDevmode)
+{
+    // A printer whose data model offers "sides" (one-sided, two-sided-long-
+    // edge) and writes it as the DEVMODE's duplex.
+    Seed("No");
+    dynamic_cast<VelkorUI&>(*m_poPlugin)
+        .GetReusableWorkflowObject()
+        .SetFeatureManagerMaker(
+            [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+            {
+                return std::unique_ptr<IWorkflowFeatureManager>(
+                    std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
+            });
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    const auto fnConnectionDuplex = []
+    {
+        HANDLE h = nullptr;
+        EXPECT_EQ(platform::OpenPrinter(u"Events", &h, nullptr), 0u);
+        const ByteBuffer o = Printer::GetRawUserDefaultDevmode(h);
+        platform::ClosePrinter(h);
+        return o.size() < sizeof(DEVMODEW) ? short{0}
+                                           : reinterpret_cast<const DEVMODEW*>(o.data())->dmDuplex;
+    };
+    const auto fnRepository = [](const CVString& sPath)
+    {
+        User(HKEY_LOCAL_MACHINE, CVString(u"PrinterDriver"))
+            .StoreUserDataStringInRegistry(CVString(u"Configuration"),
+                                           CVString(u"RepositoryUNCPath"), false, sPath, false);
+    };
+    // Without a common configuration the connection gets the printer's own.
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 1, 0, 0), S_OK);
+    EXPECT_EQ(fnConnectionDuplex(), 1);
+
+    // The administrator's common configuration in the repository folder
+    // enforces two-sided printing on every queue.
+    const CVString sRepository(u"C:\\Repository");
+    std::filesystem::path oFolder;
+    ASSERT_EQ(platform::MapWindowsPath(sRepository.GetView(), oFolder), 0);
+    std::filesystem::create_directories(oFolder);
+    std::ofstream(oFolder / "CommonConfiguration.xml")
+        << "<Configuration><Feature Name=\"2-SidedPrinting\"><Queue Name=\"*\">"
+           "<Setting Name=\"TwoSidedLongEdge\" Behavior=\"EnforcedSetting\"/></Queue>"
+           "</Feature></Configuration>";
+    fnRepository(sRepository);
+    for (int iEvent : {1, 9})
+    {
+        SCOPED_TRACE(iEvent);
+        ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", iEvent, 0, 0), S_OK);
+        EXPECT_EQ(fnConnectionDuplex(), 2);
+    }
+    fnRepository(CVString());
+    std::filesystem::remove_all(oFolder);
+}
+
+TEST_F(PrinterEventTest, TheInstallationTellsTheLanFaxFeatureOfTheEvent)
+{
+    // The driver's phonebook editor beside its files.
+    Seed("No");
+    HANDLE h = nullptr;
+    ASSERT_EQ(platform::OpenPrinter(u"Events", &h, nullptr), 0u);
+    const CVString sEditor =
+        PrintDriver().GetDriverFiles(h, PrintDriver::FILE_BOOK_EDITOR, CVString());
+    platform::ClosePrinter(h);
+    std::filesystem::path oEditor;
+    ASSERT_EQ(platform::MapWindowsPath(sEditor.GetView(), oEditor), 0);
+    std::ofstream(oEditor) << "editor";
+    RegistryKey oRoot(HKEY_CLASSES_ROOT, false);
+    RegistryKey oKey(nullptr, false);
+    ASSERT_FALSE(RegistryKey::OpenRegistryKey(oKey, oRoot, CVString(u".vpb2"), 131097));
+
+    ASSERT_EQ(m_poPlugin->PrinterEvent(u"Events", 3, 0, 0), S_OK);
+    // The fax feature registered the phonebook's document types for the
+    // editor, and the user's driver-data folder is there.
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(oKey, oRoot, CVString(u".vpb2"), 131097));
+    EXPECT_EQ(oKey.GetStringValue(CVString(), CVString()), CVString(u"VelkorPhoneBookV2.Document"));
+    ASSERT_TRUE(RegistryKey::OpenRegistryKey(
+        oKey, oRoot, CVString(u"VelkorPhoneBookV2.Document\\shell\\open\\command"), 131097));
+    EXPECT_EQ(oKey.GetStringValue(CVString(), CVString()), sEditor + u" -f \"%1\"");
+    std::filesystem::path oFolder;
+    ASSERT_EQ(platform::MapWindowsPath(
+                  (User(u"PrinterDriver").GetUserApplicationDirectory() + u"\\Velkor").GetView(),
+                  oFolder),
+              0);
+    EXPECT_TRUE(std::filesystem::is_directory(oFolder));
+    std::filesystem::remove(oEditor);
 }
 
 /// The per-user data of two printers below the user's base key.

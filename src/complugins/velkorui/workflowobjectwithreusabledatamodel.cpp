@@ -47,8 +47,9 @@ bool WorkflowObjectWithReusableDataModel::PrepareForMode(int iMode, HANDLE hPrin
         poServices = GetApplicationFeatureServices(hPrinter, poDevmode, GetMSDeviceCapabilities());
     if (iMode != 1 && GetMsFeatureManager() == nullptr)
         CreateMsFeatureManagerFromDevmode(hPrinter, poDevmode, cbDevmode, poHelper, poServices);
-    // Without a core-driver strategy the advanced-printing flag stays clear.
-    InitializeDataSources(*this, hPrinter, poServices, false, iMode == 2);
+    // Mode 1 (printer properties) has no DEVMODE and asks no core driver.
+    InitializeDataSources(*this, hPrinter, poServices, iMode != 1 && AskAdvancedPrinting(),
+                          iMode == 2);
     return true;
 }
 

@@ -37,6 +37,8 @@ public:
     int CheckCachedDataModelState(HANDLE hPrinter);
     void DeleteDataModelState(HANDLE hPrinter) override;
     void GetDataModelState(HANDLE hPrinter, ByteBuffer& oState) override;
+    /// False: this provider holds no saved settings.
+    bool ApplyCommonConfiguration() override { return false; }
 
     /// The installable-options state: the CRC-32 of the cached "VAutoConfig"
     /// bytes, seeded by the CRC of the printer's device settings; false when

@@ -5,6 +5,8 @@
 #include "complugins/devcaps/msdevicecapabilities.h"
 #include "complugins/lanfax/lanfaxverticalfeature.h"
 #include "complugins/layout/layoutfeaturemanager.h"
+#include "complugins/msdevmode/msdevmodebase.h"
+#include "complugins/msdevmode/msdevmodevaluemapper.h"
 #include "complugins/savedsettings/savedsettingsmgr.h"
 #include "complugins/userpreferences/jobpasscodeattributes.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
@@ -231,6 +233,12 @@ SavedSettingsMgr* DataSourceProviderWithDataSources::GetSavedSettingsMgr() const
     return dynamic_cast<SavedSettingsMgr*>(GetDataSource(DS_SAVED_SETTINGS));
 }
 
+bool DataSourceProviderWithDataSources::ApplyCommonConfiguration()
+{
+    SavedSettingsMgr* poManager = GetSavedSettingsMgr();
+    return poManager != nullptr && poManager->ApplyEnforcedSettings(true, false);
+}
+
 DataSource* DataSourceProviderWithDataSources::GetOrMake(DataSourceIdEnum eId)
 {
     Place& oPlace = m_aoPlaces.at(eId);
@@ -266,17 +274,52 @@ void DataSourceProviderWithDataSources::ReleaseDataSources()
     m_hDevicePrinter = nullptr;
 }
 
+bool DataSourceProviderWithDataSources::AskAdvancedPrinting() const
+{
+    auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(m_poFeatureManager.get());
+    if (poMapper == nullptr)
+        return false;
+    try
+    {
+        MsDevmodeBase& rStrategy = poMapper->GetStrategy();
+        return rStrategy.IsMsFeatureAvailable(MsFeatureKey::kAdvancedPrinting) &&
+               rStrategy.GetMsFeatureValue(MsFeatureKey::kAdvancedPrinting, false) == 1;
+    }
+    catch (const VelkorException&)
+    {
+        return false;
+    }
+}
+
 bool DataSourceProviderWithDataSources::InitializeDataSources(
-    WorkflowObject& oWorkflow, HANDLE hPrinter, ApplicationFeatureServicesBase* poServices, bool,
-    bool fDataSourcesReady)
+    WorkflowObject& oWorkflow, HANDLE hPrinter, ApplicationFeatureServicesBase* poServices,
+    bool fAdvancedPrinting, bool fDataSourcesReady)
 {
     oWorkflow.SetApplicationFeatureServicesBase(poServices);
     oWorkflow.BindToPrinter(hPrinter);
-    // The vertical features, layout and user preferences are made here once
-    // their classes exist; the ones present are made now.
     for (const auto& [eId, fMakeWhenMissing] : kOrder)
         if (fMakeWhenMissing)
             GetOrMake(eId);
+    // The vertical features work on the bound printer, its product data and
+    // the library object (its passcode rules).
+    IWorkflowLibraryObject* poLibrary = oWorkflow.IsBound() ? oWorkflow.GetWorkflowPtr() : nullptr;
+    ProductData* poProductData = poLibrary != nullptr ? poLibrary->GetProductData() : nullptr;
+    if (auto* poSecure =
+            dynamic_cast<AdvSecurePrintVerticalFeature*>(GetDataSource(DS_SECURE_PRINT)))
+    {
+        poSecure->SetPrinter(hPrinter);
+        poSecure->SetProductData(poProductData);
+        poSecure->SetWorkflowLibrary(poLibrary);
+    }
+    if (auto* poAccounting =
+            dynamic_cast<JobAccountingVerticalFeature*>(GetDataSource(DS_JOB_ACCOUNTING)))
+    {
+        poAccounting->SetPrinter(hPrinter);
+        poAccounting->SetProductData(poProductData);
+    }
+    if (auto* poDirectory =
+            dynamic_cast<LDAPPrintVerticalFeature*>(GetDataSource(DS_DIRECTORY_PRINTING)))
+        poDirectory->SetPrinter(hPrinter);
     // The user preferences take part in every data model of a bound printer.
     UserPreferenceVerticalFeature* poPreferences = GetUserPreferenceVerticalFeature();
     if (poPreferences == nullptr)
@@ -299,15 +342,16 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
     }
     if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(GetDataSource(DS_WATERMARK));
         poWatermark != nullptr && Printer::IsValidHandle(hPrinter))
-        poWatermark->Initialize(hPrinter, true);
+        poWatermark->Initialize(hPrinter, fAdvancedPrinting);
     if (auto* poFax = dynamic_cast<LanFaxVerticalFeature*>(GetDataSource(DS_LAN_FAX));
         poFax != nullptr && Printer::IsValidHandle(hPrinter))
-        poFax->InitializeForPrinter(hPrinter, oWorkflow.GetProductDataObj(), true, false);
+        poFax->InitializeForPrinter(hPrinter, oWorkflow.GetProductDataObj(), fAdvancedPrinting,
+                                    false);
     if (LayoutFeatureManager* poLayout = GetLayoutFeatureManager())
     {
         poLayout->SetApplicationFeatureServices(poServices);
         if (Printer::IsValidHandle(hPrinter))
-            poLayout->Initialize(hPrinter, false, oWorkflow.GetProductDataObj());
+            poLayout->Initialize(hPrinter, fAdvancedPrinting, oWorkflow.GetProductDataObj());
     }
     if (fDataSourcesReady)
         oWorkflow.SetDataSourcesReady();
@@ -320,6 +364,22 @@ void DataSourceProviderWithDataSources::RefreshDataSourcesAndUpdateDevmode(
 {
     if (!oWorkflow.BindToPrinter(hPrinter))
         return;
+    // The saved settings take part in the data model, with the common
+    // configuration they enforce, also where no session made them.
+    if (GetSavedSettingsMgr() == nullptr)
+    {
+        CVString sApplication;
+        GetVDevmode().GetAttributeString(PrivateDevmodeBlock::kApplicationName, sApplication);
+        try
+        {
+            oWorkflow.SetSavedSettingsMgr(
+                CreateSavedSettingsMgr(sApplication, hPrinter, oWorkflow.GetWorkFlowType(), false));
+        }
+        catch (const ExceptionUserFailure&)
+        {
+            // The data model is built without saved settings.
+        }
+    }
     if (MSDeviceCapabilities* poCaps = GetMSDeviceCapabilities();
         poCaps != nullptr && Printer::IsValidHandle(hPrinter))
     {
@@ -332,8 +392,8 @@ void DataSourceProviderWithDataSources::RefreshDataSourcesAndUpdateDevmode(
     }
     if (poServices != nullptr)
         m_poServices = poServices;
-    // Without a core-driver strategy the advanced-printing flag stays clear.
-    InitializeDataSources(oWorkflow, hPrinter, m_poServices, false, fDataSourcesReady);
+    InitializeDataSources(oWorkflow, hPrinter, m_poServices, AskAdvancedPrinting(),
+                          fDataSourcesReady);
     m_iLastRefreshMode = iMode;
     oWorkflow.LoadSettingsInitializeDataModelAndWriteDevmode(m_poFeatureManager.get(), iMode, false,
                                                              false);

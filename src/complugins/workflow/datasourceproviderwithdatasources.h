@@ -93,6 +93,9 @@ public:
     MSDeviceCapabilities* GetMSDeviceCapabilities();
     /// The manager in place 7, or null.
     SavedSettingsMgr* GetSavedSettingsMgr() const;
+    /// The manager of place 7 applies the enforced settings of the common
+    /// configuration; false without a manager or when none applied.
+    bool ApplyCommonConfiguration() override;
     /// Makes the user preferences of the controller family in place 5,
     /// replacing and deleting the ones before. `InitializeDataSources` makes
     /// them for the bound printer's family when place 5 is empty.
@@ -117,14 +120,21 @@ public:
     bool PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
         WorkflowObject& oWorkflow, HANDLE hPrinter, int iMode, DWORD dwCapabilities,
         ApplicationFeatureServicesBase* poServices, bool fWriteBack);
-    /// Binds, makes the device capabilities and the data sources ready and has
-    /// the library load the settings and write the DEVMODE.
+    /// Binds, makes the saved-settings manager when there is none (for the
+    /// application the DEVMODE under work names), the device capabilities
+    /// and the data sources ready and has the library load the settings and
+    /// write the DEVMODE.
     void RefreshDataSourcesAndUpdateDevmode(WorkflowObject& oWorkflow, HANDLE hPrinter, int iMode,
                                             DWORD dwCapabilities,
                                             ApplicationFeatureServicesBase* poServices,
                                             bool fDataSourcesReady);
-    /// Hands each data source its printer and tells the library when they are
-    /// ready.
+    /// The core-driver strategy's answer for its advanced printing features
+    /// (feature 23 on); false without a DEVMODE feature manager or an answer.
+    bool AskAdvancedPrinting() const;
+    /// Hands each data source its printer (the secure-print, job-accounting
+    /// and directory-printing features also the product data and the library
+    /// object they use), the watermark, LAN fax and layout features the
+    /// advanced-printing flag, and tells the library when they are ready.
     virtual bool InitializeDataSources(WorkflowObject& oWorkflow, HANDLE hPrinter,
                                        ApplicationFeatureServicesBase* poServices,
                                        bool fAdvancedPrinting, bool fDataSourcesReady);

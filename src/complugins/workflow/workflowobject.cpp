@@ -239,7 +239,16 @@ void WorkflowObject::ReleaseWorkflowLibrary()
 bool WorkflowObject::BindToPrinter(HANDLE hPrinter)
 {
     if (m_fBound)
+    {
+        // A new handle of the printer (a later event's) is the one the
+        // library writes the printer's data through from here on.
+        if (hPrinter != m_hPrinter && Printer::IsValidHandle(hPrinter))
+        {
+            m_hPrinter = hPrinter;
+            m_poLibrary->BindToPrinter(hPrinter);
+        }
         return true;
+    }
     m_hPrinter = hPrinter;
     LoadWorkflowDll(hPrinter, m_hModule, m_poLibrary);
     m_fBound = m_poLibrary != nullptr;
@@ -350,4 +359,10 @@ void WorkflowObject::LoadCommonlyUsedFeaturesFromXmlConfigFile()
 {
     QD_REQUIRE_WORKFLOW_LIBRARY();
     m_poLibrary->LoadCommonlyUsedFeaturesFromXmlConfigFile(1);
+}
+
+void WorkflowObject::PrinterEventDevmodeWritten(DEVMODEW* poDevmode)
+{
+    QD_REQUIRE_WORKFLOW_LIBRARY();
+    m_poLibrary->PrinterEventDevmodeWritten(poDevmode);
 }

@@ -75,6 +75,9 @@ public:
     void LoadSettingsInitializeDataModelAndWriteDevmode(IWorkflowFeatureManager* poFeatureManager,
                                                         int iMode, bool fFirst, bool fSecond);
     void LoadCommonlyUsedFeaturesFromXmlConfigFile();
+    /// The printer event's DEVMODE (the copy under work) written from the
+    /// data model after the printer's data were (place 62).
+    void PrinterEventDevmodeWritten(DEVMODEW* poDevmode);
 
     bool IsBound() const { return m_fBound; }
     HANDLE GetPrinterHandle() const { return m_hPrinter; }

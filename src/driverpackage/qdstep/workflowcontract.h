@@ -28,7 +28,7 @@ class SavedSettingsMgr;
 
 /// The version of this contract. The plug-in binds only a library whose
 /// "GetWorkflowInterfaceVersion" answers the same number.
-inline constexpr std::uint32_t kWorkflowInterfaceVersion = 2;
+inline constexpr std::uint32_t kWorkflowInterfaceVersion = 3;
 
 /// The names of the library's exports.
 inline constexpr const char* kGetWorkflowObjectExport = "GetWorkflowObject";
@@ -103,6 +103,10 @@ public:
     virtual BYTE IsDataModelStateCurrent(HANDLE hPrinter) = 0;
     virtual void DeleteDataModelState(HANDLE hPrinter) = 0;
     virtual void GetDataModelState(HANDLE hPrinter, ByteBuffer& oState) = 0;
+    /// The administrator's common configuration applied to the data model's
+    /// current settings by the provider's saved-settings data source; false
+    /// when the provider has none or the configuration names nothing.
+    virtual bool ApplyCommonConfiguration() = 0;
 };
 
 /// A document event as the plug-in forwards it to the library.
@@ -190,7 +194,13 @@ public:
         IWorkflowFeatureManager* poFeatureManager, int iMode, int iOne, bool fFirst,
         bool fSecond) = 0;
     virtual void UpdatePublicAndPrivateDevmode() = 0;
+    /// Writes the data model's current settings into the printer's driver
+    /// data, where the next data model of the printer's device settings
+    /// reads them; a write the print system refuses throws, its code left as
+    /// the last error.
     virtual void UpdateRegistry() = 0;
+    /// The administrator's common configuration (the XML configuration file)
+    /// into the current settings of the data model, through the provider.
     virtual void LoadCommonlyUsedFeaturesFromXmlConfigFile(int iOne) = 0;
 
     // The members the plug-in writes.

@@ -17,7 +17,9 @@
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/settings/featureservicesenums.h"
 #include "driverpackage/qdstep/workflowcontract.h"
+#include "environment/printer.h"
 #include "environment/productdata.h"
+#include "platform/core/lasterror.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/attributebytes/persistentattributes.h"
@@ -55,6 +57,12 @@ using namespace DataModelIds;
 constexpr auto kSecurePrintPasscode = static_cast<tagFeatureEnum>(638);
 constexpr auto kSavedJobPasscode = static_cast<tagFeatureEnum>(1019);
 
+/// Where the printer's device settings live in its driver data, and the
+/// channel they go through both ways (the one of the DEVMODE, so that a
+/// setting a DEVMODE carries can be a printer setting too).
+constexpr const char16_t* kPrinterSettingsValue = u"VPrinterProperties";
+constexpr FeaturesParticipatingInFormatEnum kPrinterSettingsChannel = FPE_DEVMODE_FEATURES;
+
 /// The fault build 4 throws this class: its type information and destructor
 /// live in this library only.
 class WorkflowLibraryFault final : public std::exception
@@ -89,7 +97,14 @@ public:
         return S_OK;
     }
     int GetDocumentEventState(bool, bool) override { return 0; }
-    void PrinterEventDevmodeWritten(DEVMODEW*) override {}
+    /// The printer event's DEVMODE is the one under work: the data model
+    /// goes into both of its parts, as after a load.
+    void PrinterEventDevmodeWritten(DEVMODEW* poDevmode) override
+    {
+        if (poDevmode == nullptr)
+            QD_THROW(ExceptionInvalidArgumentNullPointer);
+        UpdatePublicAndPrivateDevmode();
+    }
 
     bool BindToPrinter(HANDLE hPrinter) override
     {
@@ -97,6 +112,14 @@ public:
             return false;
         if (m_hPrinter == hPrinter && m_poProduct)
             return true;
+        // The object serves one printer: a bound object given a new handle
+        // of it (a later event's, a later session's) keeps what it built and
+        // reaches the printer's data through the new handle.
+        if (m_poProduct)
+        {
+            m_hPrinter = hPrinter;
+            return true;
+        }
         m_poModel.reset();
         m_poStrings.reset();
         m_poProduct = std::make_unique<ProductData>();
@@ -219,8 +242,39 @@ public:
             poDevmode->SetPersistedAttributes(oState);
         poDevmode->WriteBack();
     }
-    void UpdateRegistry() override {}
-    void LoadCommonlyUsedFeaturesFromXmlConfigFile(int) override {}
+    /// The data model's current settings become the printer's device
+    /// settings: a persistent-attributes state of name space 2 alone in the
+    /// printer's driver data, which every data model of the device settings
+    /// reads when it is built.
+    /// A write the print system refuses throws, its code the last error.
+    void UpdateRegistry() override
+    {
+        if (!m_poModel || !m_poModel->IsPopulated() || m_hPrinter == nullptr)
+            QD_THROW(ExceptionWorkflowObjectNotInitialized);
+        AttributeBytesNameSpaces oNameSpaces;
+        oNameSpaces.SetNameSpaceAttributes(
+            PersistentAttributes::GetDataModelDevicePropNameSpaceId(),
+            m_poModel->ExportAttributeBytesRawList(SETTINGS_CURRENT, DEFAULT_SETTINGS_ACTIVE,
+                                                   kPrinterSettingsChannel, IOECONTEXT_INCLUSIVE,
+                                                   IOEFE_INCLUSIVE));
+        const ByteBuffer oState = PersistentAttributes(oNameSpaces).GetPersistentAttributesState();
+        const DWORD dwError = Printer::SetPrinterDataExMandatoryWrapper(
+            m_hPrinter, Printer::s_pszPrinterDriverData, kPrinterSettingsValue, REG_BINARY,
+            oState.data(), static_cast<DWORD>(oState.size()));
+        if (dwError != ERROR_SUCCESS)
+        {
+            platform::SetLastError(dwError);
+            QD_THROW(ExceptionPrinterFailure, u"writing the printer's settings failed (%u)",
+                     static_cast<unsigned>(dwError));
+        }
+    }
+    void LoadCommonlyUsedFeaturesFromXmlConfigFile(int) override
+    {
+        if (!m_poModel || !m_poModel->IsPopulated())
+            QD_THROW(ExceptionWorkflowObjectNotInitialized);
+        if (m_poProvider != nullptr)
+            m_poProvider->ApplyCommonConfiguration();
+    }
 
     void SetSavedSettingsMgr(SavedSettingsMgr* poManager) override
     {
@@ -269,6 +323,10 @@ private:
 
         FeatureServices& oFeatures = m_poModel->GetFeatureServices();
         oFeatures.BeginMassSet();
+        // The printer's stored device settings first, so that the DEVMODE
+        // under work has the last word on what both hold.
+        if (dwMode != DM_MODE_DOCUMENT)
+            ImportPrinterSettings();
         ImportDocumentProperties();
         if (m_poFeatureManager != nullptr)
             m_poFeatureManager->SetCurrentMsPublicAndPrivateDmSettingsInDataModel(oFeatures, 0);
@@ -404,6 +462,43 @@ private:
         m_poModel->ImportAttributeBytesList(oList, SOURCE_OF_TRANSLATOR_DATA_SETTINGS,
                                             IMPORT_LIST_OF_VALUES_REPLACE, SETTINGS_CURRENT,
                                             DEFAULT_SETTINGS_ACTIVE, FPE_DEVMODE_FEATURES,
+                                            IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+    }
+
+    /// The printer's stored device settings (name space 2) into the current
+    /// settings; nothing when the value is missing, empty or damaged.
+    void ImportPrinterSettings()
+    {
+        DWORD dwType = 0;
+        DWORD cbNeeded = 0;
+        DWORD dw = Printer::GetPrinterDataExMandatoryWrapper(
+            m_hPrinter, Printer::s_pszPrinterDriverData, kPrinterSettingsValue, &dwType, nullptr, 0,
+            &cbNeeded);
+        if ((dw != ERROR_SUCCESS && dw != ERROR_MORE_DATA) || cbNeeded == 0)
+            return;
+        ByteBuffer oState(cbNeeded, 0);
+        dw = Printer::GetPrinterDataExMandatoryWrapper(m_hPrinter, Printer::s_pszPrinterDriverData,
+                                                       kPrinterSettingsValue, &dwType,
+                                                       oState.data(), cbNeeded, &cbNeeded);
+        if (dw != ERROR_SUCCESS || dwType != REG_BINARY)
+            return;
+        oState.resize(cbNeeded);
+        AttributeBytesRawList oList;
+        try
+        {
+            PersistentAttributes oStored(oState, false, nullptr);
+            oStored.GetAttributeBytesListForNameSpace(
+                PersistentAttributes::GetDataModelDevicePropNameSpaceId(), oList);
+        }
+        catch (const VelkorException&)
+        {
+            return;
+        }
+        if (oList.IsEmpty())
+            return;
+        m_poModel->ImportAttributeBytesList(oList, SOURCE_OF_TRANSLATOR_DATA_SETTINGS,
+                                            IMPORT_LIST_OF_VALUES_REPLACE, SETTINGS_CURRENT,
+                                            DEFAULT_SETTINGS_ACTIVE, kPrinterSettingsChannel,
                                             IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
     }
 
