@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,9 @@ TEST(CVStringTest, ConstructionFromTextsAndCounts)
                                       "e\xFF"
                                       "fg")),
               u"ab\u20ACcd\U0001F600e\uFFFDfg");
+    EXPECT_EQ(Text(CVString::FromUtf8("plain ASCII")), u"plain ASCII");
+    EXPECT_EQ(CVString::FromUtf8(std::string_view("a\0b", 3)).GetLength(), 3);
+    EXPECT_TRUE(CVString::FromUtf8("").IsEmpty());
     EXPECT_EQ(CVString(u"\u20AC\U0001F600").ToUtf8(), "\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 
