@@ -395,9 +395,17 @@ void FeaturePolicies::GetFeatureValidation(const SettingIdWithContext& oSetting,
 
 bool FeaturePolicies::IsSavedInCbrs(const SettingIdWithContext& oSetting) const
 {
-    return oSetting.StartsWith(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(609)))) ||
-           oSetting.IsEqual(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(915)))) ||
-           IsSpecialCbrRootFeature(oSetting);
+    // Asked for every path an import or export passes: the first element is
+    // compared as `StartsWith` and `IsEqual` would compare it with the
+    // one-element paths, without building them.
+    const std::size_t uElements = oSetting.GetNumberOfElements();
+    if (uElements > 0 &&
+        FeatureId(static_cast<tagFeatureEnum>(609)).IsEqual(oSetting.GetElement(0)))
+        return true;
+    if (uElements == 1 && oSetting.GetElement(0).GetValueForChecksum() ==
+                              FeatureId(static_cast<tagFeatureEnum>(915)).GetValueForChecksum())
+        return true;
+    return IsSpecialCbrRootFeature(oSetting);
 }
 
 bool FeaturePolicies::IsLoadedFromCbrs(const SettingIdWithContext& oSetting) const

@@ -292,6 +292,17 @@ TEST(FeaturePoliciesTest, CompiledInFeatures)
     FeatureIdWithContext oBelow(FeatureId(static_cast<tagFeatureEnum>(609)), ListOfValuesItemId(0));
     EXPECT_TRUE(oPolicies.IsLoadedFromCbrs(oBelow));
     EXPECT_FALSE(oPolicies.IsSavedInCbrs(FeatureIdWithContext(FeatureId(CVString(u"media-col")))));
+    // 609 counts with everything below it, 915 only alone, and neither deeper
+    // in a path.
+    EXPECT_TRUE(
+        oPolicies.IsSavedInCbrs(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(609)))));
+    FeatureIdWithContext oBelow915(FeatureId(static_cast<tagFeatureEnum>(915)));
+    oBelow915.PushFeature(FeatureId(CVString(u"media-col")));
+    EXPECT_FALSE(oPolicies.IsSavedInCbrs(oBelow915));
+    FeatureIdWithContext oDeeper(FeatureId(CVString(u"media-col")));
+    oDeeper.PushFeature(FeatureId(static_cast<tagFeatureEnum>(609)));
+    EXPECT_FALSE(oPolicies.IsSavedInCbrs(oDeeper));
+    EXPECT_FALSE(oPolicies.IsSavedInCbrs(FeatureIdWithContext()));
     // "printer-name" is a driver-version attribute of kind 4: a restrictions root.
     EXPECT_TRUE(oPolicies.IsSpecialCbrRootFeature(
         FeatureIdWithContext(FeatureId(CVString(u"printer-name")))));

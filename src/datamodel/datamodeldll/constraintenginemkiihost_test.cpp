@@ -18,6 +18,10 @@
 #include "datamodel/datamodeldll/constraintengine_testsupport.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/notifications/featurechangenotification.h"
+#include "datamodel/notifications/notificationbundle.h"
+#include "datamodel/notifications/observerpriority.h"
+#include "datamodel/settings/settingscontext.h"
 
 #include <gtest/gtest.h>
 
@@ -445,16 +449,28 @@ TEST_F(ListItemsTest, DeletingTheFirstAndThirdOfFour)
 TEST_F(ListItemsTest, AListReplacedByAnEmptyOneMarksEveryFormerItem)
 {
     MakeItems(3);
-    // The list replaced wholesale by an empty one, inside a mass set: every
-    // former item is told its value changed, and stays findable.
+    // The list is emptied while the store reports nothing, so no
+    // list-items-deleted event reaches the host; then the host gets the
+    // changed-features bundle of a wholesale replacement, which holds the
+    // list's own path only. Inside a mass set the cycle does not complete,
+    // which would clear the marks.
     m_oModel.BeginMassSet();
-    auto poEmpty = std::make_unique<ListOfValues>();
-    poEmpty->SetIsSpecified(true);
-    m_oModel.m_oCurrent.SetValue(Top(FEAT_PAGE_OVERRIDES), std::move(poEmpty));
-    const FeatureIdWithContext oList = Top(FEAT_PAGE_OVERRIDES);
-    std::vector<const FeatureIdWithContext*> vpoPaths{&oList};
-    m_poHost->ProcessChangedFeatures(vpoPaths);
-    EXPECT_TRUE(vpoPaths.empty());
+    {
+        const DisableSettingsNotifications oQuiet(m_oModel.m_oCurrent.GetSettingsContext());
+        auto poEmpty = std::make_unique<ListOfValues>();
+        poEmpty->SetIsSpecified(true);
+        m_oModel.m_oCurrent.SetValue(Top(FEAT_PAGE_OVERRIDES), std::move(poEmpty));
+    }
+    ASSERT_EQ(m_oModel.m_oCurrent.GetNumberOfListItems(Top(FEAT_PAGE_OVERRIDES)), 0u);
+    for (FeatureInfo* po : m_vpoItems)
+        ASSERT_FALSE(po->GetValueChanged());
+    NotificationBundle oBundle;
+    oBundle.AddNotification(FeatureChangeNotification(
+        SETTINGS_CURRENT,
+        SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(FEAT_PAGE_OVERRIDES))),
+        FEAT_CHANGE_VALUE_CHANGED));
+    m_poHost->ProcessNotification(oBundle, OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
+    // Every former item is told its value changed, and stays findable.
     for (FeatureInfo* po : m_vpoItems)
     {
         EXPECT_TRUE(po->GetValueChanged());

@@ -862,6 +862,46 @@ TEST(UpgradeServicesTest, ACapabilitiesObserverHearsNoImportedFeature)
     EXPECT_EQ(oRecorder.m_nBundles, 0);
 }
 
+TEST(UpgradeServicesTest, AnImportedPathReachesOnlyTheObserversRegisteredForIt)
+{
+    // An import reports every path it wrote; those nobody registered for are
+    // left out before a notification is made, the others still arrive.
+    static const struct
+    {
+        const char* pszCase;
+        SettingsEnum eInstance;
+        std::vector<tagFeatureEnum> veFeatures;
+        int nBundles;
+    } s_aCases[] = {
+        {"the registered feature", SETTINGS_CURRENT, {FEAT_COPIES}, 1},
+        {"the registered nested feature",
+         SETTINGS_CURRENT,
+         {FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_NAME},
+         1},
+        {"another feature", SETTINGS_CURRENT, {FEAT_SIDES}, 0},
+        {"another nested feature", SETTINGS_CURRENT, {FEAT_MEDIA_COL, FEAT_OUTPUT_BIN}, 0},
+        {"the registered feature in another store", SETTINGS_DEFAULT, {FEAT_COPIES}, 0},
+    };
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        EventObserverManager oEvents(CVString(u"events"), true);
+        TranslatorUpgradeServices oUpgrades(oEvents);
+        Recorder oRecorder;
+        oUpgrades.RegisterUpgradeObserver(oRecorder, SETTINGS_CURRENT, Path({FEAT_COPIES}),
+                                          OBSERVER_PRIORITY_FEATURE_SYNC);
+        oUpgrades.RegisterUpgradeObserver(oRecorder, SETTINGS_CURRENT,
+                                          Path({FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_NAME}),
+                                          OBSERVER_PRIORITY_FEATURE_SYNC);
+        FeatureIdWithContext oPath;
+        for (const tagFeatureEnum e : oCase.veFeatures)
+            oPath.PushFeature(FeatureId(e));
+        oUpgrades.AddUpgradeNotification(oCase.eInstance, oPath);
+        oUpgrades.NotifyUpgradeObservers();
+        EXPECT_EQ(oRecorder.m_nBundles, oCase.nBundles);
+    }
+}
+
 TEST(UpgradeServicesTest, OnlyTheThreeStoresTakeObserversAndTheEventAlwaysComes)
 {
     EventObserverManager oEvents(CVString(u"events"), true);

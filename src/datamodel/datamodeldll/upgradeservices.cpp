@@ -91,13 +91,32 @@ void TranslatorUpgradeServices::SetImportedDriverVersionAttributes(
         *m_poImported = oAttributes;
 }
 
+bool TranslatorUpgradeServices::CouldBeHeard(const SettingsInstanceId& oInstance,
+                                             const FeatureChangeId& oChange,
+                                             const SettingIdWithContext& oSetting) const
+{
+    const std::size_t uElements = oSetting.GetNumberOfElements();
+    if (oSetting.GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||
+        uElements == 0 || oSetting.GetElement(0).ContainsWildcard() ||
+        oSetting.GetElement(uElements - 1).ContainsWildcard())
+        return m_oUpgradeObservers.CouldAnyRegistrationMatch(oInstance, oChange);
+    return m_oUpgradeObservers.CouldAnyRegistrationMatchPath(
+        oInstance, oChange, oSetting.GetElement(0).GetValueForChecksum(),
+        oSetting.GetElement(uElements - 1).GetValueForChecksum());
+}
+
 void TranslatorUpgradeServices::AddUpgradeNotification(const SettingsInstanceId& oInstance,
                                                        const SettingIdWithContext& oSetting)
 {
+    // An import reports every path it wrote; for a settings instance and kind
+    // that no upgrade observer registered for, the notification would reach
+    // nobody, and its copy of the path is not made.
+    const FeatureChangeId oImported(DataModelIds::FEAT_CHANGE_FEATURE_IMPORTED);
+    if (!CouldBeHeard(oInstance, oImported, oSetting))
+        return;
     QD_OPEN_EXECUTION_CONTEXT(ECIE_IMPORTED_FEATURES_ELIGIBLE_FOR_UPGRADE);
     const FeatureChangeNotification oNotification(
-        oInstance, SharedSettingIdWithContextPtr(oSetting.Clone().release()),
-        FeatureChangeId(DataModelIds::FEAT_CHANGE_FEATURE_IMPORTED));
+        oInstance, SharedSettingIdWithContextPtr(oSetting.Clone().release()), oImported);
     m_oUpgradeObservers.AddNotification(oNotification, oNotification.GetObserverSubject());
 }
 

@@ -95,6 +95,10 @@ public:
 
 private:
     static bool TakesUpgradeObservers(const SettingsInstanceId& oInstance);
+    /// Whether a notification of `oChange` about `oSetting` in `oInstance`
+    /// could reach a registered upgrade observer (false: it would reach none).
+    bool CouldBeHeard(const SettingsInstanceId& oInstance, const FeatureChangeId& oChange,
+                      const SettingIdWithContext& oSetting) const;
 
     EventObserverManager* m_poEvents;
     DriverVersionAttributes m_oAttributes;

@@ -56,6 +56,19 @@ using namespace DataModelIds;
 namespace
 {
 
+// The names of the attributes read from every element of an import, made
+// once instead of for each element.
+const CVString& SyntaxAttributeName()
+{
+    static const CVString s_sName(u"syntax");
+    return s_sName;
+}
+const CVString& SpaceAttributeName()
+{
+    static const CVString s_sName(u"xml:space");
+    return s_sName;
+}
+
 constexpr auto FEAT_JOB = static_cast<tagFeatureEnum>(2);
 constexpr auto FEAT_INPUT_TRAYS_COL = static_cast<tagFeatureEnum>(192);
 constexpr auto FEAT_MEDIA_COL_LOCAL = static_cast<tagFeatureEnum>(210);
@@ -1050,7 +1063,7 @@ void AttributeTranslatorForXml::ImportDomTree(
             continue;
         }
         CVString sSyntax;
-        if (!po->GetAttribute(u"syntax", sSyntax))
+        if (!po->GetAttribute(SyntaxAttributeName(), sSyntax))
             continue;
         ImportDomNodeInstance(oFilter, eSource, eAction, eBehaviour, oState, oContext, oDocument,
                               *po, oList, uElements, fOneChild, fWasUnspecified, fIsUnspecified);
@@ -1105,7 +1118,7 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
         if (poId == nullptr)
             return;
         CVString sSyntax;
-        oElement.GetAttribute(u"syntax", sSyntax);
+        oElement.GetAttribute(SyntaxAttributeName(), sSyntax);
         sSyntax = Trimmed(sSyntax);
         const std::unique_ptr<SettingIdWithContext> poChild =
             GetUpdatedContextForAttribute(oContext, *poId, true, false);
@@ -1166,7 +1179,7 @@ void AttributeTranslatorForXml::ImportDomNodeInstance(
         {
             CVString sSpace;
             const bool fPreserve =
-                oElement.GetAttribute(u"xml:space", sSpace) && sSpace == u"preserve";
+                oElement.GetAttribute(SpaceAttributeName(), sSpace) && sSpace == u"preserve";
             const std::unique_ptr<XmlDomNode> poFirst = oElement.getFirstChild();
             if (poFirst->isValid())
                 sText = fPreserve ? poFirst->getNodeValue() : Trimmed(poFirst->getNodeValue());

@@ -1,6 +1,7 @@
 // Windows-1252 tables and UTF-8 coding.
 #include "utilities/utilitiesdll/codepageconversion.h"
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -135,8 +136,14 @@ std::u16string CodePageConversion::Utf8ToUtf16(std::string_view sUtf8)
         const std::uint8_t b0 = p[i];
         if (b0 < 0x80)
         {
-            sOut.push_back(b0);
-            ++i;
+            // A run of ASCII is widened in one step.
+            std::size_t j = i + 1;
+            while (j < n && p[j] < 0x80)
+                ++j;
+            const std::size_t uAt = sOut.size();
+            sOut.resize(uAt + (j - i));
+            std::copy(p + i, p + j, sOut.begin() + static_cast<std::ptrdiff_t>(uAt));
+            i = j;
             continue;
         }
         // Lead byte: number of continuation bytes and the allowed range of the

@@ -424,6 +424,20 @@ void CVString::Empty()
 
 CVString CVString::FromUtf8(std::string_view sUtf8)
 {
+    // ASCII, the usual text, is widened straight into the string's buffer,
+    // without the intermediate UTF-16 string.
+    if (std::all_of(sUtf8.begin(), sUtf8.end(),
+                    [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+    {
+        if (sUtf8.size() > static_cast<std::size_t>(INT_MAX))
+            throw std::bad_alloc();
+        CVString s;
+        const int n = static_cast<int>(sUtf8.size());
+        s.AllocBuffer(n);
+        for (int i = 0; i < n; ++i)
+            s.m_pchData[i] = static_cast<unsigned char>(sUtf8[static_cast<std::size_t>(i)]);
+        return s;
+    }
     return CVString(std::u16string_view(CodePageConversion::Utf8ToUtf16(sUtf8)));
 }
 

@@ -8,6 +8,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -108,6 +109,16 @@ TEST(CVStringTest, ConstructionFromTextsAndCounts)
     sAssigned = "x\x9Fy";
     EXPECT_EQ(Text(sAssigned), u"x\u0178y");
     EXPECT_EQ(Text(CVString::FromUtf8("\xE2\x82\xAC\xF0\x9F\x98\x80")), u"\u20AC\U0001F600");
+    // Runs of ASCII between, before and after other characters, and around a
+    // byte that is no UTF-8 (read as the replacement character).
+    EXPECT_EQ(Text(CVString::FromUtf8("ab\xE2\x82\xAC"
+                                      "cd\xF0\x9F\x98\x80"
+                                      "e\xFF"
+                                      "fg")),
+              u"ab\u20ACcd\U0001F600e\uFFFDfg");
+    EXPECT_EQ(Text(CVString::FromUtf8("plain ASCII")), u"plain ASCII");
+    EXPECT_EQ(CVString::FromUtf8(std::string_view("a\0b", 3)).GetLength(), 3);
+    EXPECT_TRUE(CVString::FromUtf8("").IsEmpty());
     EXPECT_EQ(CVString(u"\u20AC\U0001F600").ToUtf8(), "\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 

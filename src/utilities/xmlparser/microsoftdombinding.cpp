@@ -84,9 +84,12 @@ std::string ToEngine(const CVString& sText)
 bool ToEngineName(const char16_t* pszName, std::string& sName)
 {
     std::size_t cch = 0;
+    bool fAscii = true;
     for (; pszName[cch] != 0; ++cch)
     {
         const char16_t ch = pszName[cch];
+        if (ch >= 0x80)
+            fAscii = false;
         if (ch >= 0xD800 && ch <= 0xDBFF)
         {
             if (pszName[cch + 1] < 0xDC00 || pszName[cch + 1] > 0xDFFF)
@@ -97,6 +100,22 @@ bool ToEngineName(const char16_t* pszName, std::string& sName)
         {
             return false;
         }
+    }
+    // The names asked for are nearly always ASCII, which is its own UTF-8:
+    // no string is made to convert them.
+    if (fAscii)
+    {
+        try
+        {
+            sName.assign(cch, '\0');
+        }
+        catch (const std::bad_alloc&)
+        {
+            Raise(E_OUTOFMEMORY);
+        }
+        for (std::size_t u = 0; u < cch; ++u)
+            sName[u] = static_cast<char>(pszName[u]);
+        return true;
     }
     sName = ToEngine(CVString(pszName, static_cast<int>(cch)));
     return true;

@@ -171,6 +171,30 @@ bool XmlDomNode::SetLongValue(LONG& lValue)
 
 bool XmlDomNode::GetAttribute(const CVString& sName, CVString& sValue) const
 {
+    // An element of the libxml2 binding is asked directly: the map and the
+    // attribute node the general path wraps would be made for one look-up.
+    if (const XmlNodeHandle* poNode = FindEngineNode(*this);
+        poNode != nullptr && poNode->GetNamespace() == nullptr &&
+        poNode->GetNode()->type == XML_ELEMENT_NODE)
+    {
+        std::string sEngineName;
+        if (!microsoftdom::ToEngineName(sName.GetString(), sEngineName))
+            return false;
+        xmlNodePtr pElement = poNode->GetNode();
+        if (xmlNsPtr pNamespace = microsoftdom::FindNamespaceDeclaration(pElement, sEngineName))
+        {
+            sValue = microsoftdom::FromEngine(
+                pNamespace->href != nullptr ? reinterpret_cast<const char*>(pNamespace->href) : "");
+            return true;
+        }
+        xmlAttrPtr pAttribute = microsoftdom::FindAttribute(pElement, sEngineName);
+        if (pAttribute == nullptr)
+            return false;
+        std::string sScratch;
+        sValue = microsoftdom::FromEngine(
+            xmlengine::GetNodeValue(reinterpret_cast<xmlNodePtr>(pAttribute), sScratch));
+        return true;
+    }
     const std::unique_ptr<XmlDomNamedNodeMap> poAttributes = getAttributes();
     const std::unique_ptr<XmlDomNode> poAttribute = poAttributes->getNamedItem(sName);
     if (!poAttribute->isValid())

@@ -277,6 +277,15 @@ TEST(XmlDomNodeTest, AnswersOfTheBehaviourTable)
                     AttributeOf(r, u"b");
          },
          "false,<absent>"},
+        {"an attribute asked by name: declarations, qualified and empty ones",
+         "<r xmlns='urn:d' xmlns:p='urn:p' p:a='1' e=''/>",
+         [](XmlDomNode& r)
+         {
+             return AttributeOf(r, u"xmlns") + "," + AttributeOf(r, u"xmlns:p") + "," +
+                    AttributeOf(r, u"p:a") + ",[" + AttributeOf(r, u"e") + "]," +
+                    AttributeOf(r, u"a") + "," + AttributeOf(r, u"xmlns:q");
+         },
+         "urn:d,urn:p,1,[],<absent>,<absent>"},
         {"attribute values keep their text", "<r a='x &amp; &lt;y&gt; &quot;z&quot;'/>",
          [](XmlDomNode& r) { return AttributeOf(r, u"a"); }, "x & <y> \"z\""},
         {"names of the kinds of node",
