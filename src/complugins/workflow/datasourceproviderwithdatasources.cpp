@@ -299,7 +299,8 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
     }
     if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(GetDataSource(DS_WATERMARK));
         poWatermark != nullptr && Printer::IsValidHandle(hPrinter))
-        poWatermark->Initialize(hPrinter, true);
+        poWatermark->Initialize(hPrinter, true, false,
+                                oWorkflow.IsBound() ? oWorkflow.GetProductDataObj() : nullptr);
     if (auto* poFax = dynamic_cast<LanFaxVerticalFeature*>(GetDataSource(DS_LAN_FAX));
         poFax != nullptr && Printer::IsValidHandle(hPrinter))
         poFax->InitializeForPrinter(hPrinter, oWorkflow.GetProductDataObj(), true, false);
