@@ -158,13 +158,27 @@ WatermarkVerticalFeature::WatermarkVerticalFeature()
 
 WatermarkVerticalFeature::~WatermarkVerticalFeature() = default;
 
-void WatermarkVerticalFeature::Initialize(HANDLE hPrinter, bool fConstraintsEnabled, bool)
+void WatermarkVerticalFeature::Initialize(HANDLE hPrinter, bool fConstraintsEnabled, bool,
+                                          ProductData* poProduct)
 {
     m_poFeatureServices = nullptr;
     if (hPrinter == nullptr || hPrinter == reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
         QD_THROW(ExceptionInvalidPrinterHandle, u"");
     m_hPrinter = hPrinter;
     m_fConstraintsEnabled = fConstraintsEnabled;
+    m_fDriverCollationKnown = false;
+    if (poProduct != nullptr)
+    {
+        try
+        {
+            m_fDriverCollation = poProduct->IsModelRequireDriverCollation();
+        }
+        catch (const VelkorException&)
+        {
+            m_fDriverCollation = false;
+        }
+        m_fDriverCollationKnown = true;
+    }
 }
 
 CVString WatermarkVerticalFeature::GetWatermarkIniPath()
@@ -245,6 +259,10 @@ void WatermarkVerticalFeature::IntegrateSourceData(SourceDataIntegratorInterface
     AddWatermarkConstraints();
     ReadWatermarkDefaults();
 
+    // Without product data handed to Initialize, the printer's own is bound
+    // for this one answer.
+    if (m_fDriverCollationKnown)
+        return;
     try
     {
         WorkflowObject oWorkflow;

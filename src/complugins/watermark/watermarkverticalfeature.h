@@ -23,6 +23,7 @@ class VDevmode;
 class WatermarkTypeCondition;
 class FeatureServices;
 class ICapabilitiesIntegrator;
+class ProductData;
 
 /// Values of vdrv-watermark (155) are made by this feature: id 0 is the
 /// none value and 65537 the reserved custom entry; every other store entry
@@ -43,8 +44,12 @@ public:
     /// Clears the kept feature services, then keeps the printer and whether
     /// the PDL constraints apply. A null or -1 handle raises
     /// `ExceptionInvalidPrinterHandle`. The third argument (the callers at
-    /// print time and the provider pass one) is not used.
-    void Initialize(HANDLE hPrinter, bool fConstraintsEnabled, bool fUnused = false);
+    /// print time and the provider pass one) is not used. `poProduct` is the
+    /// printer's product data when the caller has it bound already: whether
+    /// the model needs the driver's collation is read from it here, and the
+    /// integration binds no workflow library of its own to learn it.
+    void Initialize(HANDLE hPrinter, bool fConstraintsEnabled, bool fUnused = false,
+                    ProductData* poProduct = nullptr);
 
     /// The store path: the cached one, else "VlkWmV5.ini" in the folder
     /// "Velkor" of the user's application data, seeding a store that does not exist yet with the
@@ -169,6 +174,7 @@ private:
     CVString m_sIniPath;
     HWND m_hOwner = nullptr;
     bool m_fDriverCollation = false;
+    bool m_fDriverCollationKnown = false;  ///< read from the product data given to Initialize
     SourceDataIntegratorInterfaces* m_poIntegrator = nullptr;  ///< not owned
     FeatureServices* m_poFeatureServices = nullptr;            ///< not owned
     DataModelIds::tagValueEnum m_eControllerFamily;

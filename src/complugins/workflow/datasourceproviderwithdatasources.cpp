@@ -342,7 +342,8 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
     }
     if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(GetDataSource(DS_WATERMARK));
         poWatermark != nullptr && Printer::IsValidHandle(hPrinter))
-        poWatermark->Initialize(hPrinter, fAdvancedPrinting);
+        poWatermark->Initialize(hPrinter, fAdvancedPrinting, false,
+                                oWorkflow.IsBound() ? oWorkflow.GetProductDataObj() : nullptr);
     if (auto* poFax = dynamic_cast<LanFaxVerticalFeature*>(GetDataSource(DS_LAN_FAX));
         poFax != nullptr && Printer::IsValidHandle(hPrinter))
         poFax->InitializeForPrinter(hPrinter, oWorkflow.GetProductDataObj(), fAdvancedPrinting,

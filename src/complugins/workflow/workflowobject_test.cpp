@@ -453,6 +453,7 @@ TEST_F(WorkflowTest, AStandInDevmodeIsMergedThroughTheLoadedLibrary)
     WorkflowObjectWithReusableDataModel oWorkflow;
     PrinterFeatureManager* poManager = nullptr;
     UsePrinterFeatureManager(oWorkflow, &poManager);
+    const int iLoadsBefore = WorkflowObject::GetLibraryLoadCount();
     WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
     ASSERT_TRUE(
         oWorkflow.PrepareForMode(2, h, poDevmode, static_cast<DWORD>(oBytes.size()), nullptr));
@@ -460,6 +461,9 @@ TEST_F(WorkflowTest, AStandInDevmodeIsMergedThroughTheLoadedLibrary)
     ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(oWorkflow, h, 2, 0,
                                                                               nullptr, true));
     EXPECT_EQ(oWorkflow.GetWorkflowPtr()->GetDataModelBuildCount(), 1);
+    // One load of the library for the whole merge: the data sources read the
+    // product data of the bound object instead of binding their own.
+    EXPECT_EQ(WorkflowObject::GetLibraryLoadCount(), iLoadsBefore + 1);
     EXPECT_EQ(poManager->m_iReads, 1);
     EXPECT_GE(poManager->m_iWrites, 1);
     // The constraint moved the output bin off the stacker; sides stayed.

@@ -98,6 +98,18 @@ SharedFeatureIdSet SharedFeatureIdIndexedSets::GetIntersection(
     return SharedFeatureIdSet(oBoth);
 }
 
+bool SharedFeatureIdIndexedSets::Intersects(const SharedFeatureIdIndexedSets& oOther) const
+{
+    if (m_poSets.Get() == nullptr || oOther.m_poSets.Get() == nullptr)
+        return false;
+    for (const SharedFeatureIdSet& oMine : *m_poSets)
+        for (const SharedAttributeIdPtr& poFeature : oMine.GetSet())
+            for (const SharedFeatureIdSet& oTheirs : *oOther.m_poSets)
+                if (oTheirs.IsFeatureIdInSet(poFeature))
+                    return true;
+    return false;
+}
+
 SharedFeatureIdIndexedSets SharedFeatureIdIndexedSets::CreateDeepCopy() const
 {
     SharedFeatureIdIndexedSets oCopy;

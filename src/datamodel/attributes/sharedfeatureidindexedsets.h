@@ -37,6 +37,9 @@ public:
     void SetSharedFeatureIdSet(const SharedFeatureIdSet& oSet, std::size_t uIndex);
     /// The features in some set of each, as one set; empty when either has no vector.
     SharedFeatureIdSet GetIntersection(const SharedFeatureIdIndexedSets& oOther) const;
+    /// Whether a feature is in a set of both (what `GetIntersection` would
+    /// answer non-empty), without building either union.
+    bool Intersects(const SharedFeatureIdIndexedSets& oOther) const;
     /// An independent copy (deep copies of the sets).
     SharedFeatureIdIndexedSets CreateDeepCopy() const;
 

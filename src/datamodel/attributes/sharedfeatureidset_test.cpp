@@ -76,6 +76,13 @@ TEST(SharedFeatureIdIndexedSetsTest, TheVectorComesWithTheFirstWrite)
     EXPECT_TRUE(oSets.GetIntersection(oOther) == Set({7, 8}));
     EXPECT_TRUE(oSets.GetIntersection(SharedFeatureIdIndexedSets()).IsEmpty());
     EXPECT_TRUE(SharedFeatureIdIndexedSets().GetIntersection(oSets).IsEmpty());
+    // Intersects answers what a non-empty intersection would, in any set.
+    EXPECT_TRUE(oSets.Intersects(oOther));
+    EXPECT_TRUE(oOther.Intersects(oSets));
+    EXPECT_TRUE(SharedFeatureIdIndexedSets(Set({9})).Intersects(oOther));
+    EXPECT_FALSE(SharedFeatureIdIndexedSets(Set({1, 2})).Intersects(oSets));
+    EXPECT_FALSE(oSets.Intersects(SharedFeatureIdIndexedSets()));
+    EXPECT_FALSE(SharedFeatureIdIndexedSets().Intersects(oSets));
 
     const SharedFeatureIdIndexedSets oShared = oSets;
     const SharedFeatureIdIndexedSets oDeep = oSets.CreateDeepCopy();

@@ -112,6 +112,8 @@ void CapabilitiesManager::DropOptionsCache() const
         m_oRequiredMembersCache.clear();
     if (!m_oSupportedEnumsCache.empty())
         m_oSupportedEnumsCache.clear();
+    if (!m_oSupportedSetsCache.empty())
+        m_oSupportedSetsCache.clear();
     m_voIntegerRangeCache.clear();
     if (m_oTopLevelIntegerRanges.fRead)
         m_oTopLevelIntegerRanges = TopLevelIntegerRanges();
@@ -125,6 +127,7 @@ void CapabilitiesManager::ClearIsSupportedCache() const
 
 void CapabilitiesManager::ClearSupportAnswers() const
 {
+    ++m_uSupportAnswerClears;
     if (m_oIsSupportedCache.GetNumberOfEntries() != 0)
         m_oIsSupportedCache = IsSupportedCache(CVString(u"<IsSupported>"));
 }

@@ -119,6 +119,9 @@ struct RequiredMembersOfCollection
     };
     SharedPtr<std::vector<SharedPtr<FeatureId>>> poFeatures;
     std::vector<Member> voMembers;  ///< status features left out
+    /// Whether making the answer emptied the is-supported cache (a list found
+    /// in another context was read): a kept answer empties it again.
+    bool fClearsSupportAnswers = false;
 };
 
 /// The capabilities of one data model. Every capability is an attribute of a
@@ -469,8 +472,11 @@ public:
 
 private:
     /// The collection's supported sets as `GetSupportedFeatureSets(oCollection,
-    /// false)` reads them; `fKeepable` tells whether an answer made of them
-    /// may be kept.
+    /// false)` reads them, kept until the capabilities change (never when a
+    /// look-up copies back, nor for a status collection); `fKeepable` tells
+    /// whether an answer made of them may be kept without emptying the
+    /// is-supported cache again on each use (false when the sets were found
+    /// in another context, whose read empties it, kept or not).
     SharedFeatureIdIndexedSets ReadSupportedSetsOfCollection(
         const SettingIdWithContext& oCollection, bool& fKeepable) const;
     /// Whether the capabilities leave a required feature one choice.
@@ -512,6 +518,19 @@ private:
     mutable std::unordered_map<IsSupportedCacheKey, SharedPtr<RequiredMembersOfCollection>,
                                IsSupportedCacheKeyHash>
         m_oRequiredMembersCache;
+    /// The supported sets of a collection as `ReadSupportedSetsOfCollection`
+    /// reads them, and whether reading them emptied the is-supported cache.
+    struct SupportedSetsCacheEntry
+    {
+        SharedFeatureIdIndexedSets oSets;
+        bool fClearsSupportAnswers;
+    };
+    mutable std::unordered_map<IsSupportedCacheKey, SupportedSetsCacheEntry,
+                               IsSupportedCacheKeyHash>
+        m_oSupportedSetsCache;
+    /// Counts `ClearSupportAnswers`, so that a kept answer knows whether
+    /// making it emptied the is-supported cache.
+    mutable std::uint64_t m_uSupportAnswerClears = 0;
     /// The answers of `GetSortedSupportedFeatureEnums` by collection.
     mutable std::unordered_map<IsSupportedCacheKey,
                                SharedPtr<std::vector<DataModelIds::tagFeatureEnum>>,

@@ -191,13 +191,18 @@ SharedPtr<RequiredMembersOfCollection> CapabilitiesManager::GetRequiredMembersOf
     {
         auto it = m_oRequiredMembersCache.find(IsSupportedCacheKey(oCollection));
         if (it != m_oRequiredMembersCache.end())
+        {
+            if (it->second->fClearsSupportAnswers)
+                ClearSupportAnswers();
             return it->second;
+        }
     }
+    const std::uint64_t uClearsBefore = m_uSupportAnswerClears;
     SharedPtr<RequiredMembersOfCollection> poResult(new RequiredMembersOfCollection{
         SharedPtr<std::vector<SharedPtr<FeatureId>>>(new std::vector<SharedPtr<FeatureId>>()), {}});
     std::vector<SharedPtr<FeatureId>>& vpoFeatures = *poResult->poFeatures;
-    bool fKeep = false;
-    SharedFeatureIdIndexedSets oSupported = ReadSupportedSetsOfCollection(oCollection, fKeep);
+    bool fKeepable = false;
+    SharedFeatureIdIndexedSets oSupported = ReadSupportedSetsOfCollection(oCollection, fKeepable);
     const ListOfFeaturesSettingsReference oRequired =
         GetListOfFeaturesRequiredCapability(oCollection);
     std::size_t uMembers = 0;
@@ -233,7 +238,10 @@ SharedPtr<RequiredMembersOfCollection> CapabilitiesManager::GetRequiredMembersOf
             {&oFeature, eUniqueSyntax == AVTE_LISTOFVALUES && eSyntax != AVTE_LISTOFATTRIBUTES,
              eUniqueSyntax != AVTE_LISTOFVALUES && eSyntax == AVTE_LISTOFATTRIBUTES});
     }
-    if (fKeep)
+    // Kept also where making it read a list found in another context (which
+    // empties the is-supported cache): each use then empties it again.
+    poResult->fClearsSupportAnswers = m_uSupportAnswerClears != uClearsBefore;
+    if (!m_fCopyBack && !IsStatus(oCollection))
         m_oRequiredMembersCache.emplace(IsSupportedCacheKey::MakeStored(oCollection), poResult);
     return poResult;
 }

@@ -88,7 +88,7 @@ int CapabilitiesManager::ResolveCapability(const SettingIdWithContext& oPath,
                     *GetSupportedFeatureSets(oParent, false));
             const SharedFeatureIdIndexedSets oCandidateSupported =
                 *GetSupportedFeatureSets(*poCandidate, false);
-            if (oCandidateSupported.GetIntersection(*poParentSupported).IsEmpty())
+            if (!oCandidateSupported.Intersects(*poParentSupported))
                 continue;
         }
         poCurrent = std::make_unique<CapabilityIdWithContext>(*poCandidate, oLeaf);

@@ -91,6 +91,12 @@ bool CapabilitiesManager::IsFeatureSupportedInParent(const SettingIdWithContext&
 SharedPtr<SharedFeatureIdIndexedSets> CapabilitiesManager::GetSupportedFeatureSets(
     const SettingIdWithContext& oCollection, bool fAddStatusFeatures) const
 {
+    if (!fAddStatusFeatures)
+    {
+        bool fKeepable = false;
+        return SharedPtr<SharedFeatureIdIndexedSets>(
+            new SharedFeatureIdIndexedSets(ReadSupportedSetsOfCollection(oCollection, fKeepable)));
+    }
     std::unique_ptr<SettingIdWithContext> poPlain = oCollection.GetWithoutCpssContextSettings();
     ListOfFeaturesSettingsReference oList =
         GetSupportedFeaturesReference(*poPlain, nullptr, fAddStatusFeatures, true, false);
@@ -101,6 +107,23 @@ SharedPtr<SharedFeatureIdIndexedSets> CapabilitiesManager::GetSupportedFeatureSe
 SharedFeatureIdIndexedSets CapabilitiesManager::ReadSupportedSetsOfCollection(
     const SettingIdWithContext& oCollection, bool& fKeepable) const
 {
+    // Kept never when a look-up copies back (it writes the store) and not for
+    // a status collection (the status settings decide its support without
+    // telling the capabilities). A list found in another context is kept
+    // too: its read empties the is-supported cache, so each use of the kept
+    // sets empties it again, as the read would.
+    const bool fKeep = !m_fCopyBack && !IsStatus(oCollection);
+    if (fKeep && !m_oSupportedSetsCache.empty())
+    {
+        auto it = m_oSupportedSetsCache.find(IsSupportedCacheKey(oCollection));
+        if (it != m_oSupportedSetsCache.end())
+        {
+            if (it->second.fClearsSupportAnswers)
+                ClearSupportAnswers();
+            fKeepable = !it->second.fClearsSupportAnswers;
+            return it->second.oSets;
+        }
+    }
     const std::unique_ptr<SettingIdWithContext> poPlain =
         oCollection.GetWithoutCpssContextSettings();
     int iState = SETTING_ABSENT;
@@ -110,10 +133,13 @@ SharedFeatureIdIndexedSets CapabilitiesManager::ReadSupportedSetsOfCollection(
         GetListOfFeaturesCapability(*poPlain, DataModelIds::CAPTYPE_SUPPORTED_FEATURES, iState,
                                     fFoundInContext, fCopiedBack, false, true, false)
             .GetAsSharedFeatureIdIndexedSets();
-    // Kept never when a look-up copies back (it writes the store), not for a
-    // status collection and not when the list is found in another context
-    // (such a read drops the support answers, which a kept answer would skip).
-    fKeepable = !m_fCopyBack && !fFoundInContext && !IsStatus(oCollection);
+    // An answer made of sets found in another context would skip the read's
+    // emptying of the is-supported cache: it is kept only by callers that
+    // empty the cache again on each use.
+    fKeepable = fKeep && !fFoundInContext;
+    if (fKeep)
+        m_oSupportedSetsCache.emplace(IsSupportedCacheKey::MakeStored(oCollection),
+                                      SupportedSetsCacheEntry{oSets, fFoundInContext});
     return oSets;
 }
 

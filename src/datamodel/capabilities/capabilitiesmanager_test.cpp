@@ -651,6 +651,10 @@ TEST_F(CapabilitiesManagerTest, KeptCollectionAnswersFollowEveryChangeOfTheCapab
         EXPECT_EQ(fnHas(veRequired, FEAT_MEDIA_TYPE), oCase.fTypeRequired);
         EXPECT_EQ(fnHas(veRequired, FEAT_MEDIA_COLOR), oCase.fColorRequired);
         EXPECT_EQ(fnHas(veSupported, FEAT_HOLE_COUNT), oCase.fHoleCountSupported);
+        // The kept supported sets follow the same changes.
+        EXPECT_EQ(m_oManager.GetSupportedFeatureSets(oCollection, false)
+                      ->IsFeatureIdInAnySet(FeatureId(FEAT_HOLE_COUNT)),
+                  oCase.fHoleCountSupported);
         EXPECT_TRUE(std::is_sorted(veSupported.begin(), veSupported.end()));
         EXPECT_EQ(fnRequired(), veRequired);
         EXPECT_EQ(fnSupported(), veSupported);
@@ -661,13 +665,23 @@ TEST_F(CapabilitiesManagerTest, KeptCollectionAnswersFollowEveryChangeOfTheCapab
     }
 }
 
-TEST_F(CapabilitiesManagerTest, CollectionAnswersAreNotKeptWhenLookUpsCopyBackOrInherit)
+TEST_F(CapabilitiesManagerTest, InheritedRequiredMembersAreKeptAndCopyBacksKeepNoAnswer)
 {
     // media-col under cover-front has no supported list of its own: its
-    // answers come from media-col's in a more general context.
+    // answers come from media-col's in a more general context. Its sorted
+    // supported numbers are not kept; its required members are, and each use
+    // empties the is-supported cache as reading the inherited list does.
     const FeatureIdWithContext oInherited = FillJobWithMediaColUnderCoverFront();
     EXPECT_FALSE(m_oManager.GetSortedSupportedFeatureEnums(oInherited)->empty());
-    m_oManager.GetRequiredFeaturesOfCollection(oInherited);
+    EXPECT_EQ(m_oManager.GetCollectionAnswersCacheSize(), 0u);
+    const SharedPtr<RequiredMembersOfCollection> poFirst =
+        m_oManager.GetRequiredMembersOfCollection(oInherited);
+    EXPECT_EQ(m_oManager.GetCollectionAnswersCacheSize(), 1u);
+    EXPECT_TRUE(m_oManager.IsFeatureSupported(Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}), true, true));
+    EXPECT_NE(m_oManager.GetIsSupportedCacheSize(), 0u);
+    EXPECT_EQ(m_oManager.GetRequiredMembersOfCollection(oInherited).Get(), poFirst.Get());
+    EXPECT_EQ(m_oManager.GetIsSupportedCacheSize(), 0u);
+    m_oManager.GetCapabilitiesStore();
     EXPECT_EQ(m_oManager.GetCollectionAnswersCacheSize(), 0u);
 
     m_oManager.SetCopyBack(true);
