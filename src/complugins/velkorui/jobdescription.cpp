@@ -33,7 +33,6 @@ namespace
 
 using namespace documentevents;
 
-constexpr int kParamJobWatermark = 37;
 constexpr int kParamFaxWatermark = 38;
 /// The cover sheet's watermark drawn blended, when the job says nothing.
 constexpr std::uint32_t kFaxDrawBlended = 7172;
@@ -189,10 +188,10 @@ void VelkorUI::BuildJobDescription(ClientJobDataVerticalFeature& roClientData,
     if (iIndex != WatermarkVerticalFeature::s_iNoneId)
     {
         CVString sText;
-        AppendInt(sText, u"IniDataType", kParamJobWatermark);
+        AppendInt(sText, u"IniDataType", ClientJobParameter::kJobWatermark);
         if (iIndex > 0)
             AppendWatermarkValues(sText, iIndex, poWatermark->GetWatermarkIniPath());
-        roClientData.SetParameter(kParamJobWatermark, sText);
+        roClientData.SetParameter(ClientJobParameter::kJobWatermark, sText);
     }
     // The fax job's watermark: the cover sheet's, by the draw mode and
     // index the fax feature read from the job (none without its record).

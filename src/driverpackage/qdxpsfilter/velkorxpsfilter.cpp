@@ -330,8 +330,8 @@ void VelkorXpsFilter::ReadDescription()
         return;
     // Read under the job's user token: the print system answers the client job
     // data only to the job's owner.
-    m_bHasDescription =
-        poTicket->GetClientJobDataAsString(uJobId, kWatermarkJobDataParameter, &m_sDescription);
+    m_bHasDescription = poTicket->GetClientJobDataAsString(
+        uJobId, ClientJobParameter::kJobWatermark, &m_sDescription);
 }
 
 HRESULT VelkorXpsFilter::OnFixedDocumentSequence(IFixedDocumentSequence* poSequence)
