@@ -15,6 +15,7 @@
 #include "environment/printjob.h"
 #include "environment/user.h"
 #include "filterpipeline/filterutilities/saxhandler.h"
+#include "platform/core/eventcounters.h"
 #include "platform/gdi/gdi.h"
 #include "platform/printsystem/printsystem.h"
 #include "renderingutilities/watermark/watermarkstore.h"
@@ -187,6 +188,7 @@ void VelkorUI::BuildJobDescription(ClientJobDataVerticalFeature& roClientData,
                            : WatermarkVerticalFeature::s_iNoneId;
     if (iIndex != WatermarkVerticalFeature::s_iNoneId)
     {
+        platform::PassHop("VelkorUI::BuildJobDescription");
         CVString sText;
         AppendInt(sText, u"IniDataType", ClientJobParameter::kJobWatermark);
         if (iIndex > 0)

@@ -22,6 +22,7 @@
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
+#include "platform/core/eventcounters.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 #include <algorithm>
@@ -619,6 +620,7 @@ void ConstraintEngineMkIIHost::ProcessNotification(const INotification& oNotific
 void ConstraintEngineMkIIHost::HandleBundle(const INotification& oNotification,
                                             std::uint32_t uiPriority)
 {
+    platform::PassHop("ConstraintEngineMkIIHost::HandleBundle");
     if (uiPriority == OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION)
     {
         if (!m_fImmediateRegistered)

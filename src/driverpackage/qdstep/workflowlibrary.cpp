@@ -18,6 +18,7 @@
 #include "datamodel/settings/featureservicesenums.h"
 #include "driverpackage/qdstep/workflowcontract.h"
 #include "environment/productdata.h"
+#include "platform/core/eventcounters.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/attributebytes/persistentattributes.h"
@@ -189,6 +190,7 @@ public:
 
     void UpdatePublicAndPrivateDevmode() override
     {
+        platform::PassHop("WorkflowLibrary::UpdatePublicAndPrivateDevmode");
         if (!m_poModel || !m_poModel->IsPopulated())
             QD_THROW(ExceptionWorkflowObjectNotInitialized);
         if (m_poFeatureManager != nullptr)
