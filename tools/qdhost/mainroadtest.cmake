@@ -7,21 +7,8 @@
 # hop of the golden file must be named in src/README.md.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
-file(MAKE_DIRECTORY ${ROOT}/seed)
-file(READ ${SEED} sSeed)
-string(REPLACE "\"vInstallCompleted\"=\"yes\""
-               "\"vInstallCompleted\"=\"yes\"\n\"vBaseDriverCaps\"=hex:28,04,00,00,00,00,00,00"
-               sSeed "${sSeed}")
-file(WRITE ${ROOT}/seed/xpsprinter.seed "${sSeed}")
-get_filename_component(sSeedFolder ${SEED} DIRECTORY)
-file(GLOB lsSources ${sSeedFolder}/sample*)
-file(COPY ${lsSources} DESTINATION ${ROOT}/seed)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT}/machine ${QDSEED}
-                        ${ROOT}/seed/xpsprinter.seed
-                RESULT_VARIABLE iSeed OUTPUT_VARIABLE sSeedOut ERROR_VARIABLE sSeedErr)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}\n${sSeedOut}\n${sSeedErr}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
+seed_xps_printer(${ROOT} ${SEED})
 
 set(sPrinter "Velkor Sample Printer")
 set(sTrace ${ROOT}/trace.txt)
