@@ -15,9 +15,9 @@
 #include "constraintengine/stateinfomanagermkii.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/rangeofinteger.h"
 #include "datamodel/datamodeldll/constraintengine_testsupport.h"
 #include "datamodel/featureref/optionfeatureref.h"
-#include "datamodel/featureref/rangeofinteger.h"
 
 #include <gtest/gtest.h>
 
