@@ -74,19 +74,14 @@ bool MakeFaxJobDevmode(std::vector<BYTE>& vbDevmode, const CVString& sSender,
         std::map<WORD, ByteBuffer> mEntries;
         if (Block::HasVerifiedEntries(pbBlock))
         {
-            const std::size_t cEntries = Block::ReadU16(pbBlock + Block::kEntryCountOffset);
-            std::size_t iAt = Block::kFirstEntryOffset;
-            for (std::size_t i = 0;
-                 i < cEntries && iAt + Block::kEntryHeadSize <= Block::kBlockSize; ++i)
-            {
-                const WORD wId = Block::ReadU16(pbBlock + iAt);
-                const std::size_t cb = Block::ReadU16(pbBlock + iAt + 2);
-                iAt += Block::kEntryHeadSize;
-                if (iAt + cb > Block::kBlockSize)
-                    return false;
-                mEntries[wId] = ByteBuffer(pbBlock + iAt, static_cast<DWORD>(cb));
-                iAt += cb;
-            }
+            // The last entry of an id wins; a value past the block's end
+            // refuses the whole block.
+            if (Block::WalkEntries(pbBlock,
+                                   [&](WORD wId, const BYTE* pbValue, std::size_t cbValue) {
+                                       mEntries[wId] =
+                                           ByteBuffer(pbValue, static_cast<DWORD>(cbValue));
+                                   }) == Block::EntryWalkEnd::kValueOutside)
+                return false;
         }
 
         // The document properties with the fax settings added.
