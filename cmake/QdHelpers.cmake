@@ -57,7 +57,9 @@ endfunction()
 # qd_library(name [PACKAGE] [TESTING] DEPS ... [DELAYLOADS ...] FOLDERS ...): one
 # library of the map of the layers in src/CMakeLists.txt. DEPS are what it
 # links, DELAYLOADS the package's libraries that it loads by name at run time,
-# FOLDERS the folders below src/ whose code it is built from, one a line.
+# FOLDERS the folders below src/ whose code it is built from, one a line,
+# grouped into tiers by the word TIER (lowest first) where the library orders
+# them.
 #
 # A system library is an OBJECT library name_obj, the shared library made from
 # it and the test program name_tests that links the object library, so that
@@ -68,6 +70,26 @@ endfunction()
 # their sources once every library is declared.
 function(qd_library name)
   cmake_parse_arguments(ARG "PACKAGE;TESTING" "" "DEPS;TEST_DEPS;DELAYLOADS;FOLDERS" ${ARGN})
+  # FOLDERS may be grouped into tiers, lowest first, each group opened by the
+  # word TIER: a folder of a tier includes only the headers of its own folder
+  # and of lower tiers of the library (the layering check holds it to that,
+  # tests aside). Without TIER the library's folders are not ordered.
+  set(folders "")
+  set(tiers "")
+  set(tier -1)
+  foreach(item IN LISTS ARG_FOLDERS)
+    if(item STREQUAL "TIER")
+      math(EXPR tier "${tier} + 1")
+    else()
+      list(APPEND folders ${item})
+      if(tier GREATER_EQUAL 0)
+        list(APPEND tiers "${item}=${tier}")
+      elseif(ARG_FOLDERS MATCHES "(^|;)TIER(;|$)")
+        message(FATAL_ERROR "qd_library(${name}): ${item} comes before the first TIER")
+      endif()
+    endif()
+  endforeach()
+  set(ARG_FOLDERS ${folders})
   if(NOT ARG_FOLDERS)
     message(FATAL_ERROR "qd_library(${name}): no FOLDERS")
   endif()
@@ -99,9 +121,10 @@ function(qd_library name)
   endif()
   string(JOIN " " reaches_text ${reaches})
   string(JOIN " " folders_text ${ARG_FOLDERS})
+  string(JOIN " " tiers_text ${tiers})
   set_property(GLOBAL APPEND PROPERTY QD_LAYER_MAP
                "library ${name} ${kind}" "reaches ${name} ${reaches_text}"
-               "folders ${name} ${folders_text}")
+               "folders ${name} ${folders_text}" "tiers ${name} ${tiers_text}")
   if(ARG_PACKAGE)
     set_property(GLOBAL PROPERTY QD_PACKAGE_${name} ON)
     return()

@@ -8,7 +8,7 @@
 #include "datamodel/attributes/optionvalue.h"
 #include "datamodel/attributes/stringvalue.h"
 #include "datamodel/attributes/valueid.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 
 #include <benchmark/benchmark.h>
 

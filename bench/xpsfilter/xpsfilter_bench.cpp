@@ -40,7 +40,7 @@ const XpsJob& TenPageJob()
             platform::StartDocPrinter(hPrinter, u"report", u"XPS_PASS", &dwJob);
             ClientJobDataReaderWriter oWriter(hPrinter, dwJob);
             oWriter.AddToParameterList(
-                kWatermarkJobDataParameter,
+                ClientJobParameter::kJobWatermark,
                 CVString(u"<Type>0</Type><VlkWmText>Confidential</VlkWmText><FontHeight>72"
                          u"</FontHeight><FontEsc>450</FontEsc><Density>30</Density>"));
             oWriter.CommitAdditions();

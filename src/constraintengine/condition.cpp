@@ -12,11 +12,11 @@
 #include "datamodel/attributes/dimensionvalue.h"
 #include "datamodel/attributes/integervalue.h"
 #include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/rangeofdimension.h"
 #include "datamodel/attributes/rangeofdimensionvalue.h"
+#include "datamodel/attributes/rangeofinteger.h"
 #include "datamodel/attributes/rangeofintegervalue.h"
 #include "datamodel/attributes/stringvalue.h"
-#include "datamodel/featureref/rangeofdimension.h"
-#include "datamodel/featureref/rangeofinteger.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 using namespace DataModelIds;

@@ -9,8 +9,8 @@
 #include "constraintengine/featurerelationcondition.h"
 #include "constraintengine/simplecondition.h"
 #include "datamodel/attributes/optionvalue.h"
-#include "datamodel/featureref/rangeofdimension.h"
-#include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/attributes/rangeofdimension.h"
+#include "datamodel/attributes/rangeofinteger.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "constraintengine/iconstraintmsgrequest.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
 #include "datamodel/notifications/observerpriority.h"
+#include "datamodel/pools/coredllmemory.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/sharedptr.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "constraintengine/valuebasefeatureinfo.h"
-#include "datamodel/featureref/rangeofdimension.h"
+#include "datamodel/attributes/rangeofdimension.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 #include <vector>

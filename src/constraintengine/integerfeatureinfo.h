@@ -4,7 +4,7 @@
 #pragma once
 
 #include "constraintengine/valuebasefeatureinfo.h"
-#include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/attributes/rangeofinteger.h"
 
 #include <vector>
 

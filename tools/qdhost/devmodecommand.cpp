@@ -237,40 +237,34 @@ std::vector<Line> Decode(const std::vector<BYTE>& vb)
                                        " bytes used"});
     if (!Block::HasVerifiedEntries(pbBlock))
         return vo;
-    const std::size_t cEntries = Block::ReadU16(pbBlock + Block::kEntryCountOffset);
-    std::size_t cbAt = Block::kFirstEntryOffset;
-    for (std::size_t i = 0; i < cEntries && cbAt + Block::kEntryHeadSize <= Block::kBlockSize; ++i)
-    {
-        const WORD wId = Block::ReadU16(pbBlock + cbAt);
-        const std::size_t cbValue = Block::ReadU16(pbBlock + cbAt + 2);
-        const BYTE* pbValue = pbBlock + cbAt + Block::kEntryHeadSize;
-        if (cbAt + Block::kEntryHeadSize + cbValue > Block::kBlockSize)
-            break;
-        cbAt += Block::kEntryHeadSize + cbValue;
-        std::string sValue = std::to_string(cbValue) + " bytes";
-        switch (wId)
-        {
-            case Block::kApplicationName:
-            case Block::kUserPreferenceValue:
-            case Block::kDocumentEventText:
-            case Block::kApplicationVersion:
-            case Block::kNetworkInterface:
-                sValue = "\"" + EntryText(pbValue, cbValue) + "\"";
-                break;
-            default:
-                if (cbValue == 4)
-                {
-                    char ach[16];
-                    std::snprintf(ach, sizeof ach, "0x%08X",
-                                  static_cast<unsigned>(Block::ReadU32(pbValue)));
-                    sValue = ach;
-                }
-                break;
-        }
-        vo.push_back({"entry " + std::to_string(wId), sValue});
-        if (wId == Block::kPersistedAttributes)
-            DecodeSettings(ByteBuffer(pbValue, pbValue + cbValue), vo);
-    }
+    Block::WalkEntries(pbBlock,
+                       [&](WORD wId, const BYTE* pbValue, std::size_t cbValue)
+                       {
+                           std::string sValue = std::to_string(cbValue) + " bytes";
+                           switch (wId)
+                           {
+                               case Block::kApplicationName:
+                               case Block::kUserPreferenceValue:
+                               case Block::kDocumentEventText:
+                               case Block::kApplicationVersion:
+                               case Block::kNetworkInterface:
+                                   sValue = "\"" + EntryText(pbValue, cbValue) + "\"";
+                                   break;
+                               default:
+                                   if (cbValue == 4)
+                                   {
+                                       char ach[16];
+                                       std::snprintf(
+                                           ach, sizeof ach, "0x%08X",
+                                           static_cast<unsigned>(Block::ReadU32(pbValue)));
+                                       sValue = ach;
+                                   }
+                                   break;
+                           }
+                           vo.push_back({"entry " + std::to_string(wId), sValue});
+                           if (wId == Block::kPersistedAttributes)
+                               DecodeSettings(ByteBuffer(pbValue, pbValue + cbValue), vo);
+                       });
     return vo;
 }
 

@@ -33,3 +33,24 @@ function(run_settings expected out)
   endif()
   set(${out} "${sOut}${sErr}" PARENT_SCOPE)
 endfunction()
+
+# seed_xps_printer(ROOT SEED): the sample printer of SEED on ROOT/machine, its
+# driver marked as one of the XPS pipeline (the seed and the sample files
+# beside it copied into ROOT/seed first); fails the test when seeding fails.
+function(seed_xps_printer root seed)
+  file(MAKE_DIRECTORY ${root}/seed)
+  file(READ ${seed} sSeed)
+  string(REPLACE "\"vInstallCompleted\"=\"yes\""
+                 "\"vInstallCompleted\"=\"yes\"\n\"vBaseDriverCaps\"=hex:28,04,00,00,00,00,00,00"
+                 sSeed "${sSeed}")
+  file(WRITE ${root}/seed/xpsprinter.seed "${sSeed}")
+  get_filename_component(sSeedFolder ${seed} DIRECTORY)
+  file(GLOB lsSources ${sSeedFolder}/sample*)
+  file(COPY ${lsSources} DESTINATION ${root}/seed)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${root}/machine ${QDSEED}
+                          ${root}/seed/xpsprinter.seed
+                  RESULT_VARIABLE iSeed OUTPUT_VARIABLE sSeedOut ERROR_VARIABLE sSeedErr)
+  if(NOT iSeed EQUAL 0)
+    message(FATAL_ERROR "seeding failed: ${iSeed}\n${sSeedOut}\n${sSeedErr}")
+  endif()
+endfunction()

@@ -21,7 +21,8 @@
 // Global options, before the command: --root DIR (the machine root), --user
 // NAME (the thread runs as that user), --context spooler|application|isolation,
 // --json (one JSON document on standard output), --trace FILE (each call with
-// its time appended to FILE); how the driver's dialogs are answered:
+// its time appended to FILE, and each hop of the main roads that the driver
+// passes, src/README.md); how the driver's dialogs are answered:
 // --interactive (at the terminal), --non-interactive (nobody is asked: every
 // dialog is cancelled and the features do not prompt), --answers FILE (from
 // a file of the user's own, mode 0600); without them at the terminal when
@@ -43,6 +44,7 @@
 #include "qdhost/qdhost.h"
 
 #include "environment/application.h"
+#include "platform/core/eventcounters.h"
 #include "platform/core/text.h"
 #include "platform/identity/identity.h"
 #include "platform/presenter/scriptedpresenter.h"
@@ -52,9 +54,11 @@
 #include "qdhost/json.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -69,6 +73,42 @@ namespace
 {
 
 using namespace qdhost;
+
+/// Where the hops of the main roads are traced: the trace file and the
+/// command, as the calls of the command are traced (see report.h).
+struct HopTrace
+{
+    std::mutex oLock;
+    std::string sFile;
+    std::string sCommand;
+    std::string sLastHop;
+};
+
+HopTrace& TheHopTrace()
+{
+    static HopTrace s_oTrace;
+    return s_oTrace;
+}
+
+/// Appends "<ms> <pid> <command>: hop <name>" to the trace file; a hop that
+/// repeats the one before it (one delivery after another) is written once.
+void TraceHop(const char* pszHop)
+{
+    HopTrace& r = TheHopTrace();
+    const std::lock_guard<std::mutex> oGuard(r.oLock);
+    if (r.sLastHop == pszHop)
+        return;
+    r.sLastHop = pszHop;
+    FILE* pFile = std::fopen(r.sFile.c_str(), "a");
+    if (pFile == nullptr)
+        return;
+    const long long llMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    std::fprintf(pFile, "%lld %d %s: hop %s\n", llMs, static_cast<int>(getpid()),
+                 r.sCommand.c_str(), pszHop);
+    std::fclose(pFile);
+}
 
 /// Runs qdhost again with the same global options and `vsCommand`; its exit
 /// status.
@@ -700,6 +740,12 @@ int main(int argc, char** argv)
     }
     const std::string sCommand = i < argc ? argv[i] : "demo";
     const std::vector<std::string> vsArguments(argv + std::min(i + 1, argc), argv + argc);
+    if (!oOptions.sTrace.empty())
+    {
+        TheHopTrace().sFile = oOptions.sTrace;
+        TheHopTrace().sCommand = sCommand;
+        platform::SetHopObserver(&TraceHop);
+    }
     for (const CommandEntry& o : kaoCommands)
         if (sCommand == o.pszName)
             return RunCommand(o, oOptions, vsArguments);

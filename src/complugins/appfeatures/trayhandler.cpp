@@ -5,6 +5,7 @@
 #include "complugins/devcaps/msdevicecapabilities.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "environment/printer.h"
@@ -38,10 +39,7 @@ constexpr int kFirstRunTimeMediaType = 11166;
 constexpr unsigned int kTextNoTray = 2218;
 constexpr const char16_t* kDriverDataKey = u"PrinterDriverData";
 
-FeatureId Feature(int i)
-{
-    return FeatureId(As<tagFeatureEnum>(i));
-}
+using featurepath::Feature;
 
 FeatureIdWithContext Path(std::initializer_list<int> aiFeatures)
 {

@@ -3,8 +3,8 @@
 // collation, size ranges) through the real data model and the test
 // application services, then every index answered in the spooler.
 #include "complugins/devcaps/msdevicecapabilities.h"
+#include "datamodel/attributes/resolution.h"
 #include "datamodel/datamodeldll/applicationfeatureservices_testsupport.h"
-#include "datamodel/featureref/resolution.h"
 #include "datamodel/handlers/handlers_testsupport.h"
 #include "environment/cforms.h"
 #include "environment/printdriver.h"

@@ -4,6 +4,7 @@
 #include "complugins/lanfax/lanfaxverticalfeature.h"
 
 #include "complugins/lanfax/lanfaxpaths_internal.h"
+#include "datamodel/attributes/resolution.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
@@ -11,7 +12,6 @@
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/optionfeatureref.h"
-#include "datamodel/featureref/resolution.h"
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"

@@ -3,6 +3,7 @@
 #include "complugins/msdevmode/msdevmodebase.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
@@ -103,10 +104,7 @@ constexpr DWORD kDmCollate = 0x8000;
 constexpr int kPaperJisB5 = 34;
 constexpr double kRounding = 0.499999;
 
-FeatureIdWithContext Path(int iFeature)
-{
-    return FeatureIdWithContext(FeatureId(As<tagFeatureEnum>(iFeature)));
-}
+using featurepath::Path;
 
 AttributeBytesFeatureId Attr(int iFeature)
 {

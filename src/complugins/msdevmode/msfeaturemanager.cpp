@@ -13,6 +13,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/attributes/settingsinstanceid.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
@@ -65,10 +66,7 @@ constexpr std::int32_t kMixedSizes = 6732;
 constexpr std::int32_t kNoScale = 7261;
 constexpr int kMaxCopies = 9999;
 
-FeatureId Feature(int i)
-{
-    return FeatureId(static_cast<tagFeatureEnum>(i));
-}
+using featurepath::Feature;
 
 FeatureIdWithContext Path(std::initializer_list<int> aiFeatures)
 {

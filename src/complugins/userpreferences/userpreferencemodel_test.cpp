@@ -8,6 +8,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/datamodelmanager.h"
@@ -48,10 +49,7 @@ using namespace DataModelIds;
 
 constexpr const char16_t* kKey = PasscodeStore::kKey;
 
-FeatureIdWithContext Path(int i)
-{
-    return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(i)));
-}
+using featurepath::Path;
 
 ValueId Value(int i)
 {

@@ -176,22 +176,14 @@ void VDevmode::Decode()
             return;
         }
     }
-    const std::size_t iCount = Block::ReadU16(pbBlock + Block::kEntryCountOffset);
-    std::size_t iPos = Block::kFirstEntryOffset;
-    for (std::size_t i = 0; i < iCount; ++i)
-    {
-        if (iPos + Block::kEntryHeadSize > Block::kBlockSize)
-            break;
-        const WORD wId = Block::ReadU16(pbBlock + iPos);
-        const std::size_t cbValue = Block::ReadU16(pbBlock + iPos + 2);
-        const std::size_t iValue = iPos + Block::kEntryHeadSize;
-        if (iValue + cbValue > Block::kBlockSize)
-            break;
-        if (m_oBag.find(wId) == m_oBag.end())
-            m_oBag.emplace(wId, SharedPtr<ByteBuffer>(
-                                    new ByteBuffer(pbBlock + iValue, static_cast<DWORD>(cbValue))));
-        iPos = iValue + cbValue;
-    }
+    // The first entry of an id wins.
+    Block::WalkEntries(pbBlock,
+                       [&](WORD wId, const BYTE* pbValue, std::size_t cbValue)
+                       {
+                           if (m_oBag.find(wId) == m_oBag.end())
+                               m_oBag.emplace(wId, SharedPtr<ByteBuffer>(new ByteBuffer(
+                                                       pbValue, static_cast<DWORD>(cbValue))));
+                       });
     if (m_fUsePerThreadCaches)
     {
         GlobalCaches::PropertyBagList vList;

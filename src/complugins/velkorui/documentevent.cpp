@@ -10,6 +10,7 @@
 #include "environment/printdriver.h"
 #include "environment/printer.h"
 #include "platform/com/commemory.h"
+#include "platform/core/eventcounters.h"
 #include "platform/printsystem/documentproperties.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
@@ -89,6 +90,7 @@ int VelkorUI::GetInstallationWaitMilliseconds()
 HRESULT VelkorUI::DocumentEvent(HANDLE hPrinter, HANDLE hdc, int iEscape, ULONG cbIn, void* pvIn,
                                 ULONG cbOut, void* pvOut, int* piResult) noexcept
 {
+    platform::PassHop("VelkorUI::DocumentEvent");
     int iIgnored = 0;
     int& riResult = piResult != nullptr ? *piResult : iIgnored;
     const int iEvent = iEscape & 0xFFFF;

@@ -28,6 +28,7 @@
 #include "environment/printjob.h"
 #include "environment/productdata.h"
 #include "environment/user.h"
+#include "platform/core/eventcounters.h"
 #include "platform/gdi/gdi.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
@@ -208,6 +209,7 @@ JobFeatureManager MakeJobFeatureManager(WorkflowObjectWithReusableDataModel& roH
 int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter, HANDLE hdc,
                          ULONG, void* pvIn, ULONG, void*)
 {
+    platform::PassHop("VelkorUI::OnStartDoc");
     PrepareHolder(roHolder, hPrinter);
     WatermarkVerticalFeature& roWatermark = EnsureWatermarkFeature(roHolder);
     roWatermark.Initialize(hPrinter, true, false);
@@ -254,6 +256,7 @@ int VelkorUI::OnStartDoc(WorkflowObjectWithReusableDataModel& roHolder, HANDLE h
 int VelkorUI::OnStartDocPost(WorkflowObjectWithReusableDataModel& roHolder, HANDLE hPrinter,
                              HANDLE hdc, ULONG, void* pvIn, ULONG, void*)
 {
+    platform::PassHop("VelkorUI::OnStartDocPost");
     const DWORD dwJobId = pvIn != nullptr ? *static_cast<const DWORD*>(pvIn) : 0;
     PrepareHolder(roHolder, hPrinter);
     EnsureWatermarkFeature(roHolder);
@@ -371,6 +374,7 @@ void VelkorUI::RunPrintTimeHooks(WorkflowObjectWithReusableDataModel& roHolder, 
                                  HANDLE hdcHandle, DWORD dwJobId, VDevmode& roDevmode,
                                  bool fDevmode, int iFamily, bool fInteractive, bool fLdapPrint)
 {
+    platform::PassHop("VelkorUI::RunPrintTimeHooks");
     const HDC hdc = static_cast<HDC>(hdcHandle);
     ProductData* poProduct = roHolder.GetProductDataObj();
     DeviceSettings oDevice(hPrinter);

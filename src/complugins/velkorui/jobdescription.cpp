@@ -15,6 +15,7 @@
 #include "environment/printjob.h"
 #include "environment/user.h"
 #include "filterpipeline/filterutilities/saxhandler.h"
+#include "platform/core/eventcounters.h"
 #include "platform/gdi/gdi.h"
 #include "platform/printsystem/printsystem.h"
 #include "renderingutilities/watermark/watermarkstore.h"
@@ -33,7 +34,6 @@ namespace
 
 using namespace documentevents;
 
-constexpr int kParamJobWatermark = 37;
 constexpr int kParamFaxWatermark = 38;
 /// The cover sheet's watermark drawn blended, when the job says nothing.
 constexpr std::uint32_t kFaxDrawBlended = 7172;
@@ -188,11 +188,12 @@ void VelkorUI::BuildJobDescription(ClientJobDataVerticalFeature& roClientData,
                            : WatermarkVerticalFeature::s_iNoneId;
     if (iIndex != WatermarkVerticalFeature::s_iNoneId)
     {
+        platform::PassHop("VelkorUI::BuildJobDescription");
         CVString sText;
-        AppendInt(sText, u"IniDataType", kParamJobWatermark);
+        AppendInt(sText, u"IniDataType", ClientJobParameter::kJobWatermark);
         if (iIndex > 0)
             AppendWatermarkValues(sText, iIndex, poWatermark->GetWatermarkIniPath());
-        roClientData.SetParameter(kParamJobWatermark, sText);
+        roClientData.SetParameter(ClientJobParameter::kJobWatermark, sText);
     }
     // The fax job's watermark: the cover sheet's, by the draw mode and
     // index the fax feature read from the job (none without its record).

@@ -22,6 +22,7 @@
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/settings/featureservices.h"
+#include "platform/core/eventcounters.h"
 #include "platform/core/lasterror.h"
 #include "platform/printsystem/documentproperties.h"
 #include "platform/printsystem/printsystem.h"
@@ -646,6 +647,7 @@ HRESULT VelkorPrintDriverApiHandler::DoGetString(const WCHAR* pszKeyword, const 
 
 HRESULT VelkorPrintDriverApiHandler::DoSetString(const WCHAR* pszKeyword, const WCHAR* pszValue)
 {
+    platform::PassHop("VelkorPrintDriverApiHandler::DoSetString");
     using settingsapi::HelperKind;
     if (IsReadOnly())
         return SettingsApiResult::kReadOnly;
@@ -890,6 +892,7 @@ HRESULT VelkorPrintDriverApiHandler::UnspecifyAttribute(const WCHAR* pszKeyword)
 
 HRESULT VelkorPrintDriverApiHandler::DoApply()
 {
+    platform::PassHop("VelkorPrintDriverApiHandler::DoApply");
     if (IsReadOnly())
         return SettingsApiResult::kReadOnly;
     FeatureServices* poServices = nullptr;

@@ -252,6 +252,7 @@ HRESULT VelkorUI::DevMode(DWORD dwMode, OEMDMPARAM* poParam) noexcept
 
 void VelkorUI::MergeDevmode(OEMDMPARAM& roParam)
 {
+    platform::PassHop("VelkorUI::MergeDevmode");
     const ExecutionContextLifetime oContext = Context(31502, u"VelkorUI::DevMode");
     const HANDLE hPrinter = roParam.hPrinter;
     if (!IsUsableHandle(hPrinter))
@@ -295,6 +296,7 @@ void VelkorUI::MergeDevmode(OEMDMPARAM& roParam)
 
 void VelkorUI::MergeDevmodeInSpooler(OEMDMPARAM& roParam)
 {
+    platform::PassHop("VelkorUI::MergeDevmodeInSpooler");
     const HANDLE hPrinter = roParam.hPrinter;
     DEVMODEW* poOut = roParam.pPublicDMOut;
     const DWORD cbOut = OutputBytes(roParam);
@@ -336,6 +338,7 @@ void VelkorUI::MergeDevmodeInSpooler(OEMDMPARAM& roParam)
 
 void VelkorUI::MergeDevmodeForApplication(OEMDMPARAM& roParam, bool fNewCommonConfiguration)
 {
+    platform::PassHop("VelkorUI::MergeDevmodeForApplication");
     const HANDLE hPrinter = roParam.hPrinter;
     DEVMODEW* poOut = roParam.pPublicDMOut;
     const DWORD cbOut = OutputBytes(roParam);
@@ -468,6 +471,7 @@ bool VelkorUI::ProcessAttributeBytesForDevmodeMerge(WorkflowObjectWithReusableDa
 {
     const ExecutionContextLifetime oContext =
         Context(31610, u"VelkorUI::ProcessAttributeBytesForDevmodeMerge");
+    platform::PassHop("VelkorUI::ProcessAttributeBytesForDevmodeMerge");
     rfFromLevel2 = false;
     rfSpare = false;
     bool fResult = true;

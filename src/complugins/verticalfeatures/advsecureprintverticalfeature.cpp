@@ -10,6 +10,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
@@ -60,15 +61,8 @@ constexpr std::uint64_t kHour = 36000000000ULL;  // FILETIME units
 constexpr std::uint64_t kDay = 24 * kHour;
 constexpr std::uint64_t kFileTimeOfUnixEpoch = 116444736000000000ULL;
 
-FeatureId Feature(int iFeature)
-{
-    return FeatureId(static_cast<tagFeatureEnum>(iFeature));
-}
-
-FeatureIdWithContext Path(int iFeature)
-{
-    return FeatureIdWithContext(Feature(iFeature));
-}
+using featurepath::Feature;
+using featurepath::Path;
 
 std::vector<ValueId> Values(std::int32_t iFirst, std::int32_t iLast)
 {

@@ -9,6 +9,7 @@
 #include "complugins/velkorui/printtimedialogs_testsupport.h"
 #include "complugins/verticalfeatures/printtimejob_testsupport.h"
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/datamodelmanager.h"
@@ -41,10 +42,7 @@ using printtimedialogs::testsupport::ObservingPresenter;
 
 constexpr std::uint64_t kHour = 36000000000ULL;
 
-FeatureIdWithContext Path(int i)
-{
-    return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(i)));
-}
+using featurepath::Path;
 
 /// The printer's job password: `sCharacters`, 4 to 8 of them.
 class JobPasswordSource final : public DataSource

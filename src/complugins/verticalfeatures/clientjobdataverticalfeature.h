@@ -14,21 +14,10 @@
 
 #include <cstdint>
 
-/// The parameter numbers this library writes; the document events write
-/// further ones (31, 33, 34, 37 to 47). Sent to the device; never renumber.
+/// The parameter numbers are the table of clientjobdatareaderwriter.h; this
+/// library adds how a dump or trace may show them.
 namespace ClientJobParameter
 {
-inline constexpr int kAccountingUserId = 13;
-inline constexpr int kAccountId = 14;
-inline constexpr int kAccountTypeIndex = 15;  ///< number
-inline constexpr int kBillingId = 25;
-inline constexpr int kUserIdPasscode = 26;
-inline constexpr int kBillingIdPasscode = 27;
-inline constexpr int kEnterAtDevice = 29;  ///< number
-inline constexpr int kSecurePrintPasscode = 30;
-inline constexpr int kSmartCardIdentity = 45;
-inline constexpr int kDirectoryUserName = 51;
-
 /// True for the parameters that carry identifiers or secrets (13, 14, 25,
 /// 26, 27, 29, 30, 51): their values are never traced or logged, and a dump
 /// shows their length only.

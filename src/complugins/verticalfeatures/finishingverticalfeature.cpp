@@ -3,6 +3,7 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
@@ -56,15 +57,8 @@ bool InRanges(const ValueRange (&aoRanges)[N], std::int32_t iValue)
                        { return iValue >= o.iFirst && iValue <= o.iLast; });
 }
 
-FeatureId Feature(int iFeature)
-{
-    return FeatureId(static_cast<tagFeatureEnum>(iFeature));
-}
-
-FeatureIdWithContext Path(int iFeature)
-{
-    return FeatureIdWithContext(Feature(iFeature));
-}
+using featurepath::Feature;
+using featurepath::Path;
 
 FeatureIdWithContext UnitPath()
 {

@@ -14,6 +14,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
@@ -129,15 +130,8 @@ constexpr std::int32_t kDriverMadeContextItem = 11;
 /// The seed of the per-user printer cache.
 constexpr DWORD kCacheSeed = 0xFFFFFFFF;
 
-tagFeatureEnum Feature(int i)
-{
-    return static_cast<tagFeatureEnum>(i);
-}
-
-FeatureIdWithContext Path(int iFeature)
-{
-    return FeatureIdWithContext(FeatureId(Feature(iFeature)));
-}
+using featurepath::Feature;
+using featurepath::Path;
 
 FeatureIdWithContext InstalledPath(int iFeature)
 {

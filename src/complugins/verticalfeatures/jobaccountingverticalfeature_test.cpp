@@ -8,6 +8,7 @@
 #include "complugins/verticalfeatures/printtimejob_testsupport.h"
 #include "complugins/workflow/datasourceproviderwithdatasources.h"
 #include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/datamodelmanager.h"
@@ -674,10 +675,7 @@ TEST(JobAccountingPromptTest, TheProviderMakesTheFeatureInPlaceThree)
 namespace
 {
 
-FeatureIdWithContext Path(int i)
-{
-    return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(i)));
-}
+using featurepath::Path;
 
 /// A printer whose installable options carry an accounting system (when
 /// `fAccounting`) and that takes a user id and an account id.

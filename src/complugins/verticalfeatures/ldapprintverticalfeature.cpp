@@ -8,6 +8,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
@@ -65,15 +66,8 @@ constexpr std::uint64_t kMinute = 600000000ULL;  // FILETIME units
 constexpr std::uint64_t kFileTimeOfUnixEpoch = 116444736000000000ULL;
 constexpr std::size_t kFieldsAfterName = 28;
 
-tagFeatureEnum Feature(int i)
-{
-    return static_cast<tagFeatureEnum>(i);
-}
-
-FeatureIdWithContext Path(int iFeature)
-{
-    return FeatureIdWithContext(FeatureId(Feature(iFeature)));
-}
+using featurepath::Feature;
+using featurepath::Path;
 
 FeatureIdWithContext InCollection(int iFeature)
 {

@@ -13,6 +13,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "environment/printdriver.h"
@@ -63,10 +64,7 @@ constexpr ConstraintRow kRows[] = {
 /// The first row that needs the PDL constraints.
 constexpr int kFirstPdlRow = 20;
 
-tagFeatureEnum Feature(int i)
-{
-    return static_cast<tagFeatureEnum>(i);
-}
+using featurepath::Feature;
 
 FeatureIdWithContext MediaSizePath(int iCollection)
 {

@@ -8,6 +8,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/datamodelmanager.h"
@@ -49,10 +50,7 @@ constexpr int kPdlXps = 7364;         // pdl-xps
 constexpr int kOneUp = 7240;          // 1-up
 constexpr int kTwoUp = 7241;          // 2-up
 
-FeatureIdWithContext Path(int i)
-{
-    return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(i)));
-}
+using featurepath::Path;
 
 ValueId Value(int i)
 {

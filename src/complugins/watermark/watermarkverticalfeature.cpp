@@ -6,6 +6,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
 #include "datamodel/featureref/booleanfeatureref.h"
@@ -71,10 +72,7 @@ constexpr UINT kError = 0x10;
 constexpr UINT kRightToLeft = 0x100000;
 constexpr int kIdYes = 6;
 
-FeatureIdWithContext Path(int iFeature)
-{
-    return FeatureIdWithContext(FeatureId(As<tagFeatureEnum>(iFeature)));
-}
+using featurepath::Path;
 
 /// root / effective-or-application collection / media-col / media size option.
 FeatureIdWithContext MediaSizePath(int iCollection)

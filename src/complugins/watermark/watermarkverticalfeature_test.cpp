@@ -4,6 +4,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepath.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
@@ -37,10 +38,7 @@ using namespace DataModelIds;
 
 constexpr auto kWatermark = static_cast<tagFeatureEnum>(155);
 
-FeatureIdWithContext Path(int i)
-{
-    return FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(i)));
-}
+using featurepath::Path;
 
 HANDLE FakePrinter()
 {

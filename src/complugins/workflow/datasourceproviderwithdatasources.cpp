@@ -22,6 +22,7 @@
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "environment/user.h"
+#include "platform/core/eventcounters.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/registry/registrykey.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
@@ -404,6 +405,8 @@ bool DataSourceProviderWithDataSources::PrepDataSourcesInstantiateDataModelAndUp
     WorkflowObject& oWorkflow, HANDLE hPrinter, int iMode, DWORD dwCapabilities,
     ApplicationFeatureServicesBase* poServices, bool fWriteBack)
 {
+    platform::PassHop(
+        "DataSourceProviderWithDataSources::PrepDataSourcesInstantiateDataModelAndUpdateDevmode");
     try
     {
         CommonConfigurationDataManager oCommon;

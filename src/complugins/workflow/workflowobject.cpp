@@ -345,6 +345,7 @@ void WorkflowObject::LoadSettingsInitializeDataModelAndWriteDevmode(
 
 void WorkflowObject::UpdatePublicAndPrivateDevmodeWithDataModelData()
 {
+    platform::PassHop("WorkflowObject::UpdatePublicAndPrivateDevmodeWithDataModelData");
     QD_REQUIRE_WORKFLOW_LIBRARY();
     m_poLibrary->UpdatePublicAndPrivateDevmode();
 }

@@ -5,7 +5,7 @@
 #include "datamodel/attributes/attributeid.h"
 #include "datamodel/attributes/attributevalue.h"
 #include "datamodel/attributes/settingidwithcontext.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 #include "datamodel/transactions/transactor.h"
 #include "utilities/utilitiesdll/sharedptr.h"
 

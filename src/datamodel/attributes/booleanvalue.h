@@ -2,7 +2,7 @@
 #pragma once
 
 #include "datamodel/attributes/attributevalue.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 
 /// Kind 6. Its CPSS text is "true" or "false"; false orders before true.
 /// Objects come from the "BooleanValue" pool.

@@ -4,7 +4,7 @@
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/settingidwithcontext.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 
 #include <memory>
 

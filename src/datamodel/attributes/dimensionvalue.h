@@ -2,7 +2,7 @@
 #pragma once
 
 #include "datamodel/attributes/attributevalue.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 /// Kind 4. Its CPSS text is the length in whole hundredths of a millimetre,

@@ -4,7 +4,7 @@
 
 #include "datamodel/attributes/datamodelids.h"
 #include "datamodel/attributes/settingid.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 
 #include <atomic>
 #include <memory>

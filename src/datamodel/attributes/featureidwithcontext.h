@@ -3,7 +3,7 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/settingidwithcontext.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "datamodel/attributes/listvalue.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 #include "utilities/utilitiesdll/sharedptr.h"
 
 #include <cstdint>

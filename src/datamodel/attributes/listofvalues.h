@@ -5,7 +5,7 @@
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/listvalue.h"
 #include "datamodel/attributes/sharedfeatureidset.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 #include "utilities/utilitiesdll/sharedptr.h"
 
 #include <cstdint>

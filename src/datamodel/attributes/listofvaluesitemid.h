@@ -2,7 +2,7 @@
 #pragma once
 
 #include "datamodel/attributes/attributeid.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "datamodel/attributes/attributevalue.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 /// Kind 8: lower and upper bound, never upper < lower after construction and

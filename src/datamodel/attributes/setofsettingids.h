@@ -3,7 +3,7 @@
 #pragma once
 
 #include "datamodel/attributes/settingidwithcontext.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 #include "platform/exports.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "datamodel/attributes/attributevalue.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 
 /// Kind 5. Its CPSS text is the text itself, unchanged. Compared case-
 /// sensitively by UTF-16 code unit. Objects come from the "StringValue" pool.

@@ -4,7 +4,7 @@
 #include "datamodel/attributes/attributevalueenum.h"
 #include "datamodel/attributes/datamodelids.h"
 #include "datamodel/attributes/featureidlist.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 /// One value: its number, the features it belongs to (feature 1 makes it

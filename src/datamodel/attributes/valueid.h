@@ -5,7 +5,7 @@
 #include "datamodel/attributes/attributeid.h"
 #include "datamodel/attributes/attributevalueenum.h"
 #include "datamodel/attributes/datamodelids.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 
 #include <atomic>
 #include <memory>

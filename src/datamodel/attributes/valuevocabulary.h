@@ -4,7 +4,7 @@
 
 #include "datamodel/attributes/datamodelids.h"
 #include "datamodel/attributes/valuedictionary.h"
-#include "datamodel/datamodeldll/coredllpoolset.h"
+#include "datamodel/pools/coredllpoolset.h"
 
 #include <atomic>
 #include <cstddef>

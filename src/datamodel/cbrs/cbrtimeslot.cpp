@@ -3,7 +3,7 @@
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
-#include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/attributes/rangeofinteger.h"
 #include "datamodel/settings/settings.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 #include "utilities/utilitiesdll/utctime.h"

@@ -3,9 +3,9 @@
 // with trays from a scripted map, counting what the data model asks.
 #pragma once
 
+#include "datamodel/attributes/resolution.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/datamodeldll/dictionaryapplicationfeatureservices.h"
-#include "datamodel/featureref/resolution.h"
 #include "datamodel/pagesizes/pagesize.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
 #include "datamodel/pagesizes/pagesizedictionaryentry.h"

@@ -11,9 +11,9 @@
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/listofvaluessettingsreference.h"
 #include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/rangeofinteger.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/featureref/featureref.h"
-#include "datamodel/featureref/rangeofinteger.h"
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/notifications/eventwithfeaturenotification.h"
 #include "datamodel/notifications/featurechangenotification.h"
@@ -22,6 +22,7 @@
 #include "datamodel/settings/datamodelfeatureservices.h"
 #include "datamodel/settings/settings.h"
 #include "datamodel/settings/settingscontext.h"
+#include "platform/core/eventcounters.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 #include <algorithm>
@@ -619,6 +620,7 @@ void ConstraintEngineMkIIHost::ProcessNotification(const INotification& oNotific
 void ConstraintEngineMkIIHost::HandleBundle(const INotification& oNotification,
                                             std::uint32_t uiPriority)
 {
+    platform::PassHop("ConstraintEngineMkIIHost::HandleBundle");
     if (uiPriority == OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION)
     {
         if (!m_fImmediateRegistered)

@@ -6,7 +6,7 @@
 #include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/datamodelids.h"
 #include "datamodel/attributes/featureid.h"
-#include "datamodel/datamodeldll/coredllpoolset.h"
+#include "datamodel/pools/coredllpoolset.h"
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/sharedptr.h"

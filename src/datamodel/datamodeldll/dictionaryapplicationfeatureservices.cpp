@@ -1,8 +1,8 @@
 // The application services of a data model without a printer.
 #include "datamodel/datamodeldll/dictionaryapplicationfeatureservices.h"
 
+#include "datamodel/attributes/resolution.h"
 #include "datamodel/attributes/valueid.h"
-#include "datamodel/featureref/resolution.h"
 #include "datamodel/pagesizes/pagesize.h"
 #include "datamodel/pagesizes/pagesizedictionary.h"
 #include "datamodel/pagesizes/pagesizedictionaryentry.h"

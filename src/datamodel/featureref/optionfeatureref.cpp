@@ -5,6 +5,7 @@
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/featureref/featureref_internal.h"
 #include "datamodel/settings/settings.h"
+#include "platform/core/eventcounters.h"
 
 namespace
 {
@@ -102,6 +103,7 @@ ValueId OptionFeatureRef::GetOwnOrDefaultValue() const
 
 void OptionFeatureRef::SetValue(const ValueId& oValue, bool fSpecified, bool /*fFlag*/)
 {
+    platform::PassHop("OptionFeatureRef::SetValue");
     ApplyChange(GetFeatureIdWithContextRef(), [&](Settings& oStore)
                 { oStore.SetOptionValue(GetFeatureIdWithContextRef(), oValue, fSpecified); });
 }

@@ -2,8 +2,8 @@
 // ranges of integers the feature accepts.
 #pragma once
 
+#include "datamodel/attributes/rangeofinteger.h"
 #include "datamodel/featureref/capabilitiesnode.h"
-#include "datamodel/featureref/rangeofinteger.h"
 #include "utilities/utilitiesdll/dimension.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 // resolutions the printer lists.
 #pragma once
 
+#include "datamodel/attributes/resolution.h"
 #include "datamodel/featureref/capabilitiesnode.h"
-#include "datamodel/featureref/resolution.h"
 
 #include <vector>
 

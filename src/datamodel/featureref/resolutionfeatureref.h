@@ -1,8 +1,8 @@
 // ResolutionFeatureRef: the reference to a resolution setting.
 #pragma once
 
+#include "datamodel/attributes/resolution.h"
 #include "datamodel/featureref/featureref.h"
-#include "datamodel/featureref/resolution.h"
 #include "datamodel/featureref/resolutioncapability.h"
 
 #include <memory>

@@ -4,8 +4,8 @@
 // each answered by the other feature.
 #include "datamodel/handlers/mediaweighthandler.h"
 
+#include "datamodel/attributes/rangeofinteger.h"
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
-#include "datamodel/featureref/rangeofinteger.h"
 #include "datamodel/featureref/stringfeatureref.h"
 #include "datamodel/handlers/handlers_testsupport.h"
 #include "datamodel/settings/featureservices.h"

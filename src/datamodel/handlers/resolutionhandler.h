@@ -4,9 +4,9 @@
 #pragma once
 
 #include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/resolution.h"
 #include "datamodel/attributes/settingsinstanceid.h"
 #include "datamodel/attributes/valueid.h"
-#include "datamodel/featureref/resolution.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/idatasource.h"
 #include "utilities/utilitiesdll/iobserver.h"

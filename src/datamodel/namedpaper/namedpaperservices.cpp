@@ -2,12 +2,12 @@
 
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/rangeofinteger.h"
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/capabilities/capabilitiesmanager.h"
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/listoffeaturesref.h"
 #include "datamodel/featureref/rangecapability.h"
-#include "datamodel/featureref/rangeofinteger.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
 #include "datamodel/notifications/featurechangeid.h"

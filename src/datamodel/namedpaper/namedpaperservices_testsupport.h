@@ -5,7 +5,7 @@
 
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
-#include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/attributes/rangeofinteger.h"
 #include "datamodel/namedpaper/namedpaperservices.h"
 #include "datamodel/translators/vcaptranslator_testsupport.h"
 #include "platform/paths/windowspath.h"

@@ -1,12 +1,12 @@
 // The named-paper catalogue's stock files (import once, export of the
 // user's changes, refresh from the device) and its checks of user papers
 // against the printer and of the papers the job uses.
+#include "datamodel/attributes/rangeofinteger.h"
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/optioncapability.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/optionwithstate.h"
 #include "datamodel/featureref/rangecapability.h"
-#include "datamodel/featureref/rangeofinteger.h"
 #include "datamodel/namedpaper/namedpaperservices.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"

@@ -2,9 +2,9 @@
 // settings instance changed.
 #pragma once
 
-#include "datamodel/datamodeldll/coredllmemory.h"
 #include "datamodel/notifications/featurechangeobserversubject.h"
 #include "datamodel/notifications/inotification.h"
+#include "datamodel/pools/coredllmemory.h"
 
 #include <memory>
 

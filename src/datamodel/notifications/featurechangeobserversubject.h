@@ -4,9 +4,9 @@
 
 #include "datamodel/attributes/settingidwithcontext.h"
 #include "datamodel/attributes/settingsinstanceid.h"
-#include "datamodel/datamodeldll/coredllmemory.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/iobserversubject.h"
+#include "datamodel/pools/coredllmemory.h"
 
 /// The setting path is always a feature path: a capability path given to the
 /// constructor is replaced by the path of its feature, and a value change of a

@@ -1,6 +1,8 @@
 // NotificationStagingArea: staging, revoking and the delivery loop.
 #include "datamodel/observermanager/notificationstagingarea.h"
 
+#include "platform/core/eventcounters.h"
+
 #include <exception>
 
 namespace
@@ -170,6 +172,7 @@ void NotificationStagingArea::NotifyObservers()
         s_uiDeliveries.fetch_add(1, std::memory_order_relaxed);
         try
         {
+            platform::PassHop("NotificationStagingArea::NotifyObservers");
             poObserver->ProcessNotification(*poBundle, 0);
         }
         catch (const std::exception&)

@@ -4,8 +4,8 @@
 
 #include "datamodel/attributes/datamodelids.h"
 #include "datamodel/attributes/listofvaluessettingsreference.h"
-#include "datamodel/featureref/rangeofinteger.h"
-#include "datamodel/featureref/resolution.h"
+#include "datamodel/attributes/rangeofinteger.h"
+#include "datamodel/attributes/resolution.h"
 #include "datamodel/settings/settings.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/cvstring.h"

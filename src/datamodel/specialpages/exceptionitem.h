@@ -4,7 +4,7 @@
 
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
-#include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/attributes/rangeofinteger.h"
 #include "datamodel/specialpages/pagerange.h"
 #include "datamodel/specialpages/specialpageitem.h"
 #include "datamodel/specialpages/specialpagesummaryitem.h"

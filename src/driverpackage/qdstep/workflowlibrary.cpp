@@ -19,6 +19,7 @@
 #include "driverpackage/qdstep/workflowcontract.h"
 #include "environment/printer.h"
 #include "environment/productdata.h"
+#include "platform/core/eventcounters.h"
 #include "platform/core/lasterror.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
@@ -212,6 +213,7 @@ public:
 
     void UpdatePublicAndPrivateDevmode() override
     {
+        platform::PassHop("WorkflowLibrary::UpdatePublicAndPrivateDevmode");
         if (!m_poModel || !m_poModel->IsPopulated())
             QD_THROW(ExceptionWorkflowObjectNotInitialized);
         if (m_poFeatureManager != nullptr)

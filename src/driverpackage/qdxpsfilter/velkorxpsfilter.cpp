@@ -5,6 +5,7 @@
 #include "filterpipeline/filterutilities/printschema.h"
 #include "filterpipeline/filterutilities/saxhandler.h"
 #include "filterpipeline/filterutilities/xpsfilterprintticket.h"
+#include "platform/core/eventcounters.h"
 #include "platform/gdi/bitmapfile.h"
 #include "platform/gdi/gdi.h"
 
@@ -322,6 +323,7 @@ void VelkorXpsFilter::ReadDescription()
     if (m_bDescriptionRead)
         return;
     m_bDescriptionRead = true;
+    platform::PassHop("VelkorXpsFilter::ReadDescription");
     std::uint32_t uJobId = 0;
     if (FAILED(GetJobIdFromPropertyBag(&uJobId)))
         return;
@@ -330,8 +332,8 @@ void VelkorXpsFilter::ReadDescription()
         return;
     // Read under the job's user token: the print system answers the client job
     // data only to the job's owner.
-    m_bHasDescription =
-        poTicket->GetClientJobDataAsString(uJobId, kWatermarkJobDataParameter, &m_sDescription);
+    m_bHasDescription = poTicket->GetClientJobDataAsString(
+        uJobId, ClientJobParameter::kJobWatermark, &m_sDescription);
 }
 
 HRESULT VelkorXpsFilter::OnFixedDocumentSequence(IFixedDocumentSequence* poSequence)

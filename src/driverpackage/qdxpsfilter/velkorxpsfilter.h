@@ -11,6 +11,7 @@
 #include "platform/com/guid.h"
 #include "platform/wintypes.h"
 #include "platform/xps/xpsinterfaces.h"
+#include "utilities/utilitiesdll/clientjobdatareaderwriter.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
 #include <string>
@@ -18,9 +19,6 @@
 /// The class of the filter, as the filter configuration names it.
 inline constexpr GUID CLSID_VelkorXpsFilter =
     platform::ParseGuid("{6E1A3C52-9B07-4D3E-8F21-5C0A7D41B9E3}");
-
-/// The parameter of the client job data that holds the watermark description.
-inline constexpr int kWatermarkJobDataParameter = 37;
 
 /// The markup of a page with the text watermark of `oRecord` added: a canvas
 /// with the record's density as opacity, turned by its angle about the

@@ -326,7 +326,8 @@ protected:
             if (pszDescription != nullptr)
             {
                 ClientJobDataReaderWriter oWriter(m_hPrinter, dwJob);
-                oWriter.AddToParameterList(kWatermarkJobDataParameter, CVString(pszDescription));
+                oWriter.AddToParameterList(ClientJobParameter::kJobWatermark,
+                                           CVString(pszDescription));
                 oWriter.CommitAdditions();
             }
         }

@@ -123,6 +123,16 @@ void FilterBase::RequestShutdown(HRESULT hr)
         m_poManagerControl->RequestShutdown(hr, nullptr);
 }
 
+HRESULT FilterBase::SettleOperationResult(HRESULT hr)
+{
+    if (!FAILED(hr))
+        return hr;
+    if (m_bFinished)
+        return S_OK;
+    RequestShutdown(hr);
+    return hr;
+}
+
 HRESULT FilterBase::GetPrinterHandleFromPropertyBag(HANDLE* phPrinter)
 {
     HRESULT hr = S_OK;

@@ -69,6 +69,10 @@ protected:
     void FilterFinished();
     /// Asks the pipeline to shut down with `hr`, when a manager control is held.
     void RequestShutdown(HRESULT hr);
+    /// The answer of an operation that ended with `hr`: a failure after the
+    /// filter was told to finish is S_OK; any other failure asks the pipeline
+    /// to shut down with it and stays the answer.
+    HRESULT SettleOperationResult(HRESULT hr);
     /// Reads "PerUserPrintTicket", "PrinterName" and "UserSecurityToken" and
     /// initialises the ticket manager: its result; E_PENDING without a bag;
     /// the first failed read; E_INVALIDARG for a value of the wrong kind.

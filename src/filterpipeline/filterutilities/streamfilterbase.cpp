@@ -126,13 +126,7 @@ HRESULT VStreamFilterBase::StartOperation()
             }
             CloseWriter();
         }
-        if (FAILED(hr))
-        {
-            if (m_bFinished)
-                hr = S_OK;
-            else
-                RequestShutdown(hr);
-        }
+        hr = SettleOperationResult(hr);
         oApartment.Leave();
         FilterFinished();
         return hr;

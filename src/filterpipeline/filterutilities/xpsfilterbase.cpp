@@ -231,13 +231,7 @@ HRESULT XpsFilterBase::StartOperation()
             ReleaseDeferredParts();
             CloseWriter();
         }
-        if (FAILED(hr))
-        {
-            if (m_bFinished)
-                hr = S_OK;
-            else
-                RequestShutdown(hr);
-        }
+        hr = SettleOperationResult(hr);
         oApartment.Leave();
         FilterFinished();
         return hr;

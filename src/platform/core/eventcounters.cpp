@@ -3,6 +3,7 @@
 
 #include "platform/core/neverdestroyed.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,6 +19,8 @@ struct Counters
     std::mutex oLock;
     std::map<std::string, std::uint64_t, std::less<>> mCounts;
 };
+
+std::atomic<HopObserver> s_pfnHopObserver{nullptr};
 
 Counters& TheCounters()
 {
@@ -50,6 +53,26 @@ std::uint64_t GetEventCount(std::string_view sName) noexcept
     const std::lock_guard<std::mutex> oGuard(r.oLock);
     const auto it = r.mCounts.find(sName);
     return it == r.mCounts.end() ? 0 : it->second;
+}
+
+void SetHopObserver(HopObserver pfnObserver) noexcept
+{
+    s_pfnHopObserver.store(pfnObserver, std::memory_order_release);
+}
+
+void PassHop(const char* pszHop) noexcept
+{
+    if (const HopObserver pfn = s_pfnHopObserver.load(std::memory_order_acquire); pfn != nullptr)
+    {
+        try
+        {
+            pfn(pszHop);
+        }
+        catch (...)
+        {
+            // The trace is the observer's; the request goes on without it.
+        }
+    }
 }
 
 }  // namespace platform

@@ -26,6 +26,26 @@
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+/// The parameter numbers that more than one library writes or reads, one
+/// table for the writers and the readers; the document events write further
+/// ones (31, 33, 34, 38 to 47). Sent to the device; never renumber.
+namespace ClientJobParameter
+{
+inline constexpr int kAccountingUserId = 13;
+inline constexpr int kAccountId = 14;
+inline constexpr int kAccountTypeIndex = 15;  ///< number
+inline constexpr int kBillingId = 25;
+inline constexpr int kUserIdPasscode = 26;
+inline constexpr int kBillingIdPasscode = 27;
+inline constexpr int kEnterAtDevice = 29;  ///< number
+inline constexpr int kSecurePrintPasscode = 30;
+/// The job's watermark description, written by the start of the document
+/// and read back by the XPS filter.
+inline constexpr int kJobWatermark = 37;
+inline constexpr int kSmartCardIdentity = 45;
+inline constexpr int kDirectoryUserName = 51;
+}  // namespace ClientJobParameter
+
 /// Reads and changes the client job data record of one job. The record is
 /// read once at construction and written whole by `CommitAdditions`: changes
 /// another process makes in between are overwritten. Nothing throws except

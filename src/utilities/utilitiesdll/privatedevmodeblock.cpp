@@ -87,15 +87,13 @@ void WriteEmptyBlock(BYTE* pbBlock)
 
 std::size_t GetStoredUsedSize(const BYTE* pbBlock)
 {
-    const std::size_t iCount = ReadU16(pbBlock + kEntryCountOffset);
-    std::size_t iPos = kFirstEntryOffset;
-    for (std::size_t i = 0; i < iCount; ++i)
-    {
-        if (iPos + kEntryHeadSize > kBlockSize)
-            return kBlockSize;
-        iPos += kEntryHeadSize + ReadU16(pbBlock + iPos + 2);
-    }
-    return std::min<std::size_t>(iPos, kBlockSize);
+    // An entry that does not lie whole inside the block counts it as full.
+    std::size_t cbEnd = 0;
+    if (WalkEntries(
+            pbBlock, [](std::uint16_t, const BYTE*, std::size_t) {}, &cbEnd) !=
+        EntryWalkEnd::kComplete)
+        return kBlockSize;
+    return cbEnd;
 }
 
 }  // namespace PrivateDevmodeBlock

@@ -165,6 +165,48 @@ QDSUPPORT_API void WriteHeader(BYTE* pbBlock);
 /// payload bytes.
 QDSUPPORT_API void WriteEmptyBlock(BYTE* pbBlock);
 
+/// Where a walk over the counted entries ended.
+enum class EntryWalkEnd
+{
+    kComplete,      ///< every counted entry lies whole inside the block
+    kHeadOutside,   ///< an entry's id and length would run past the block's end
+    kValueOutside,  ///< an entry's value would run past the block's end
+};
+
+/// The one reader of the block's entries: calls `fnEntry(wId, pbValue,
+/// cbValue)` for each counted entry in stored order, from offset 62, and
+/// stops at the first entry that does not lie whole inside the block. The
+/// block's 5956 bytes must be readable; the entries are not verified (see
+/// HasVerifiedEntries). `pcbEnd`, when given, receives the offset after the
+/// last whole entry.
+template <class Fn>
+EntryWalkEnd WalkEntries(const BYTE* pbBlock, Fn&& fnEntry, std::size_t* pcbEnd = nullptr)
+{
+    const std::size_t cEntries = ReadU16(pbBlock + kEntryCountOffset);
+    std::size_t cbAt = kFirstEntryOffset;
+    EntryWalkEnd eEnd = EntryWalkEnd::kComplete;
+    for (std::size_t i = 0; i < cEntries; ++i)
+    {
+        if (cbAt + kEntryHeadSize > kBlockSize)
+        {
+            eEnd = EntryWalkEnd::kHeadOutside;
+            break;
+        }
+        const std::uint16_t wId = ReadU16(pbBlock + cbAt);
+        const std::size_t cbValue = ReadU16(pbBlock + cbAt + 2);
+        if (cbAt + kEntryHeadSize + cbValue > kBlockSize)
+        {
+            eEnd = EntryWalkEnd::kValueOutside;
+            break;
+        }
+        fnEntry(wId, pbBlock + cbAt + kEntryHeadSize, cbValue);
+        cbAt += kEntryHeadSize + cbValue;
+    }
+    if (pcbEnd != nullptr)
+        *pcbEnd = cbAt;
+    return eEnd;
+}
+
 /// The used size of the stored entries: 62 plus 4 + n for each counted entry;
 /// a walk that reaches an offset with fewer than four bytes left counts the
 /// block as full. At most 5956.

@@ -73,3 +73,93 @@ TEST(PrivateDevmodeBlockTest, UsedSizeWalk)
     Block::WriteU16(vBlock.data() + 62 + 2, static_cast<std::uint16_t>(5956 - 62 - 4 - 2));
     EXPECT_EQ(Block::GetStoredUsedSize(vBlock.data()), Block::kBlockSize);
 }
+
+TEST(PrivateDevmodeBlockTest, TheEntryWalkHandsOverWholeEntriesAndSaysWhereItStopped)
+{
+    struct Entry
+    {
+        std::uint16_t wId;
+        std::size_t cbValue;
+    };
+    struct Case
+    {
+        const char* pszCase;
+        std::uint16_t cCounted;
+        std::vector<Entry> voStored;  ///< id and length as stored, values zero
+        Block::EntryWalkEnd eExpected;
+        std::size_t cExpectedWhole;
+        std::size_t cbExpectedEnd;
+    };
+    const Case aoCases[] = {
+        {"no entries", 0, {}, Block::EntryWalkEnd::kComplete, 0, 62},
+        {"two entries, a third stored but not counted",
+         2,
+         {{1, 10}, {23, 4}, {7, 2}},
+         Block::EntryWalkEnd::kComplete,
+         2,
+         62 + 14 + 8},
+        {"an id twice: both handed over",
+         2,
+         {{5, 1}, {5, 3}},
+         Block::EntryWalkEnd::kComplete,
+         2,
+         62 + 5 + 7},
+        {"the last value ends on the block's last byte",
+         1,
+         {{1, 5956 - 62 - 4}},
+         Block::EntryWalkEnd::kComplete,
+         1,
+         5956},
+        {"a value one byte past the end",
+         2,
+         {{3, 4}, {1, 5956 - 62 - 8 - 4 + 1}},
+         Block::EntryWalkEnd::kValueOutside,
+         1,
+         62 + 8},
+        {"fewer than four bytes left for the next head",
+         2,
+         {{1, 5956 - 62 - 4 - 2}},
+         Block::EntryWalkEnd::kHeadOutside,
+         1,
+         5956 - 2},
+    };
+    for (const Case& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        std::vector<BYTE> vBlock(Block::kBlockSize, 0);
+        Block::WriteEmptyBlock(vBlock.data());
+        Block::WriteU16(vBlock.data() + Block::kEntryCountOffset, oCase.cCounted);
+        std::size_t cbAt = Block::kFirstEntryOffset;
+        for (const Entry& o : oCase.voStored)
+        {
+            if (cbAt + 4 > vBlock.size())
+                break;
+            Block::WriteU16(vBlock.data() + cbAt, o.wId);
+            Block::WriteU16(vBlock.data() + cbAt + 2, static_cast<std::uint16_t>(o.cbValue));
+            cbAt += 4 + o.cbValue;
+        }
+        std::vector<Entry> voSeen;
+        std::size_t cbEnd = 0;
+        const Block::EntryWalkEnd eEnd = Block::WalkEntries(
+            vBlock.data(),
+            [&](std::uint16_t wId, const BYTE* pbValue, std::size_t cbValue)
+            {
+                // Each value lies inside the block.
+                EXPECT_GE(pbValue, vBlock.data());
+                EXPECT_LE(pbValue + cbValue, vBlock.data() + vBlock.size());
+                voSeen.push_back({wId, cbValue});
+            },
+            &cbEnd);
+        EXPECT_EQ(eEnd, oCase.eExpected);
+        EXPECT_EQ(cbEnd, oCase.cbExpectedEnd);
+        ASSERT_EQ(voSeen.size(), oCase.cExpectedWhole);
+        for (std::size_t i = 0; i < voSeen.size(); ++i)
+        {
+            EXPECT_EQ(voSeen[i].wId, oCase.voStored[i].wId);
+            EXPECT_EQ(voSeen[i].cbValue, oCase.voStored[i].cbValue);
+        }
+        // The used size counts a walk that stopped early as a full block.
+        EXPECT_EQ(Block::GetStoredUsedSize(vBlock.data()),
+                  eEnd == Block::EntryWalkEnd::kComplete ? oCase.cbExpectedEnd : Block::kBlockSize);
+    }
+}

@@ -1,5 +1,5 @@
 // RangeOfDimension: ordering, comparison, intersection and the dump text.
-#include "datamodel/featureref/rangeofdimension.h"
+#include "datamodel/attributes/rangeofdimension.h"
 
 RangeOfDimension::RangeOfDimension()
     : m_oLower(0.0, Dimension::UNITS_MILLIMETERS), m_oUpper(0.0, Dimension::UNITS_MILLIMETERS)

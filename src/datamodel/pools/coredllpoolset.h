@@ -2,7 +2,7 @@
 // thread's block (or the shared compiled-in vocabulary) holds them.
 #pragma once
 
-#include "datamodel/datamodeldll/coredllmemory.h"
+#include "datamodel/pools/coredllmemory.h"
 #include "utilities/utilitiesdll/fixedblocksizememorypool.h"
 
 #include <array>
@@ -27,7 +27,7 @@ public:
 private:
 #define QD_CORE_DLL_POOL(id, name, blockSize, blocksPerChunk) \
     FixedBlockSizeMemoryPool m_oPool##id{u"" name, blockSize, blocksPerChunk, true, false};
-#include "datamodel/datamodeldll/coredllpools.def"
+#include "datamodel/pools/coredllpools.def"
 #undef QD_CORE_DLL_POOL
     std::array<FixedBlockSizeMemoryPool*, static_cast<std::size_t>(CoreDllPoolEnum::Count)>
         m_apoPools;

@@ -1,9 +1,9 @@
-#include "datamodel/datamodeldll/coredllpoolset.h"
+#include "datamodel/pools/coredllpoolset.h"
 
 CoreDllPoolSet::CoreDllPoolSet()
     : m_apoPools{
 #define QD_CORE_DLL_POOL(id, name, blockSize, blocksPerChunk) &m_oPool##id,
-#include "datamodel/datamodeldll/coredllpools.def"
+#include "datamodel/pools/coredllpools.def"
 #undef QD_CORE_DLL_POOL
       }
 {

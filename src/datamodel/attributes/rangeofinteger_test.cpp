@@ -1,9 +1,9 @@
 // Tests of the range, resolution and interpreted-state values.
-#include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/attributes/rangeofinteger.h"
 
 #include "constraintengine/interpretedstate.h"
-#include "datamodel/featureref/rangeofdimension.h"
-#include "datamodel/featureref/resolution.h"
+#include "datamodel/attributes/rangeofdimension.h"
+#include "datamodel/attributes/resolution.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // RangeOfInteger: ordering, comparison and the dump text.
-#include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/attributes/rangeofinteger.h"
 
 void RangeOfInteger::SetValue(std::int32_t iA, std::int32_t iB)
 {

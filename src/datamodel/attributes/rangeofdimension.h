@@ -2,7 +2,7 @@
 // a millimetre.
 #pragma once
 
-#include "datamodel/featureref/rangeofinteger.h"
+#include "datamodel/attributes/rangeofinteger.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/dimension.h"

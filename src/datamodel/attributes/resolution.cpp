@@ -1,5 +1,5 @@
 // Resolution: ordering and the dump text.
-#include "datamodel/featureref/resolution.h"
+#include "datamodel/attributes/resolution.h"
 
 bool Resolution::operator<(const Resolution& oOther) const
 {

@@ -11,7 +11,7 @@
 enum class CoreDllPoolEnum : std::uint8_t
 {
 #define QD_CORE_DLL_POOL(id, name, blockSize, blocksPerChunk) id,
-#include "datamodel/datamodeldll/coredllpools.def"
+#include "datamodel/pools/coredllpools.def"
 #undef QD_CORE_DLL_POOL
     Count
 };
@@ -34,7 +34,7 @@ public:
     {
         constexpr std::size_t s_anSizes[] = {
 #define QD_CORE_DLL_POOL(id, name, blockSize, blocksPerChunk) blockSize,
-#include "datamodel/datamodeldll/coredllpools.def"
+#include "datamodel/pools/coredllpools.def"
 #undef QD_CORE_DLL_POOL
         };
         return s_anSizes[static_cast<std::size_t>(ePool)];

@@ -1,0 +1,1 @@
+#include "tiered/mid/mid.h"

@@ -1,0 +1,1 @@
+#include "tiered/top/top.h"

@@ -1,0 +1,1 @@
+#include "tiered/side/side.h"

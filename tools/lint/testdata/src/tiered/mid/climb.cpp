@@ -1,0 +1,2 @@
+#include "tiered/base/base.h"
+#include "tiered/top/top.h"

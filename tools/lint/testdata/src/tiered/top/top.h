@@ -1,0 +1,2 @@
+#pragma once
+#include "tiered/mid/mid.h"
