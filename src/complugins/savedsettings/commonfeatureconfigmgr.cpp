@@ -9,10 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace
-{
-
-struct Row
+struct CommonFeatureConfigMgr::Row
 {
     std::u16string_view svName;
     std::int32_t iFeature;  ///< 0: a known name without a feature
@@ -20,34 +17,50 @@ struct Row
     std::int32_t iFormCode;
     std::int32_t iPathUnder;  ///< 0 plain, -1 one-step path, else the first feature
     bool fPullPrint;
+    bool fCompanion;  ///< a second feature the item of the name also sets
 };
+
+namespace
+{
+
+using Row = CommonFeatureConfigMgr::Row;
 
 struct ValueRow
 {
     std::u16string_view svName;
     std::u16string_view svText;
     std::int32_t iValue;
+    bool fCompanion;
 };
 
 #define QD_U16(s) u"" s
 constexpr Row kRows[] = {
 #define QD_ENFORCED_ROW(name, feature, type, form, under, pull) \
-    {QD_U16(name), feature, type, form, under, (pull) != 0},
+    {QD_U16(name), feature, type, form, under, (pull) != 0, false},
+#define QD_ENFORCED_COMPANION(name, feature, type, form) \
+    {QD_U16(name), feature, type, form, 0, false, true},
 #define QD_ENFORCED_VALUE(name, text, value)
-#define QD_ENFORCED_NAME(name) {QD_U16(name), 0, 0, 0, 0, false},
+#define QD_ENFORCED_COMPANION_VALUE(name, text, value)
+#define QD_ENFORCED_NAME(name) {QD_U16(name), 0, 0, 0, 0, false, false},
 #include "complugins/savedsettings/enforcedsettingrows.def"
 #undef QD_ENFORCED_ROW
+#undef QD_ENFORCED_COMPANION
 #undef QD_ENFORCED_VALUE
+#undef QD_ENFORCED_COMPANION_VALUE
 #undef QD_ENFORCED_NAME
 };
 
 constexpr ValueRow kValues[] = {
 #define QD_ENFORCED_ROW(name, feature, type, form, under, pull)
-#define QD_ENFORCED_VALUE(name, text, value) {QD_U16(name), QD_U16(text), value},
+#define QD_ENFORCED_COMPANION(name, feature, type, form)
+#define QD_ENFORCED_VALUE(name, text, value) {QD_U16(name), QD_U16(text), value, false},
+#define QD_ENFORCED_COMPANION_VALUE(name, text, value) {QD_U16(name), QD_U16(text), value, true},
 #define QD_ENFORCED_NAME(name)
 #include "complugins/savedsettings/enforcedsettingrows.def"
 #undef QD_ENFORCED_ROW
+#undef QD_ENFORCED_COMPANION
 #undef QD_ENFORCED_VALUE
+#undef QD_ENFORCED_COMPANION_VALUE
 #undef QD_ENFORCED_NAME
 };
 #undef QD_U16
@@ -61,18 +74,52 @@ std::u16string_view View(const CVString& s)
     return std::u16string_view(s.GetString(), static_cast<std::size_t>(s.GetLength()));
 }
 
-const Row* FindRow(const CVString& sName)
+/// The rows of a configuration name: its own row first, then its companion.
+std::vector<const Row*> FindRows(const CVString& sName)
 {
+    std::vector<const Row*> vpo;
     for (const Row& oRow : kRows)
         if (oRow.svName == View(sName))
-            return &oRow;
-    return nullptr;
+            vpo.push_back(&oRow);
+    return vpo;
+}
+
+/// The default of an integer row whose text is no number.
+std::int32_t IntegerDefault(std::int32_t iFeature)
+{
+    switch (iFeature)
+    {
+        case 389:  // ldap-primary-port
+        case 391:  // ldap-backup-port
+            return 389;
+        case 1049:  // vdrv-device-cloud-printing-timeout
+            return 30;
+        default:
+            return 0;
+    }
+}
+
+/// A decimal text (digits only, at most nine), else the row's default.
+std::int32_t IntegerOf(std::int32_t iFeature, const CVString& sText)
+{
+    const std::u16string_view sv = View(sText);
+    if (sv.empty() || sv.size() > 9)
+        return IntegerDefault(iFeature);
+    std::int32_t i = 0;
+    for (const char16_t c : sv)
+    {
+        if (c < u'0' || c > u'9')
+            return IntegerDefault(iFeature);
+        i = i * 10 + static_cast<std::int32_t>(c - u'0');
+    }
+    return i;
 }
 
 std::int32_t ValueOf(const Row& oRow, const CVString& sText)
 {
     for (const ValueRow& oValue : kValues)
-        if (oValue.svName == oRow.svName && oValue.svText == View(sText))
+        if (oValue.svName == oRow.svName && oValue.fCompanion == oRow.fCompanion &&
+            oValue.svText == View(sText))
             return oValue.iValue;
     return oRow.iFeature == kExpirationFeature ? kExpirationEveryJob : kNoValue;
 }
@@ -237,54 +284,60 @@ void CommonFeatureConfigMgr::BuildEntries()
     m_voEntries.clear();
     for (const ConfigDataStruct& oItem : m_voItems)
     {
-        const Row* poRow = FindRow(oItem.m_sFeatureName);
-        if (poRow == nullptr)
-            continue;
-        if (poRow->iFeature == 0)
-        {
-            LogUnbuiltName(oItem.m_sFeatureName);
-            continue;
-        }
-        if (poRow->fPullPrint && m_sProductCode != GetPullPrintModelCode())
-            continue;
-        ConfigurationEntry oEntry;
-        oEntry.fFlag = oItem.m_bFromCommonConfiguration;
-        oEntry.iFormCode = poRow->iFormCode;
-        oEntry.iFeature = poRow->iFeature;
-        oEntry.iValueType = poRow->iValueType;
-        oEntry.iEnforcementKind = GetEnforcementKind(oItem.m_sBehavior);
-        oEntry.sValueText = oItem.m_sSetting;
-        oEntry.sConfigurationName = oItem.m_sFeatureName;
-        switch (poRow->iValueType)
-        {
-            case 2:
-                oEntry.iValue = ValueOf(*poRow, oItem.m_sSetting);
-                break;
-            case 6:
-                oEntry.fBooleanValue = oItem.m_sSetting == u"Enabled";
-                break;
-            default:
-                break;
-        }
-        if (poRow->iPathUnder != 0)
-        {
-            oEntry.fPathForm = true;
-            oEntry.iFormCode = 2;
-            if (poRow->iPathUnder > 0)
-            {
-                oEntry.oPath = FeatureIdWithContext(
-                    FeatureId(static_cast<DataModelIds::tagFeatureEnum>(poRow->iPathUnder)));
-                oEntry.oPath.PushFeature(
-                    FeatureId(static_cast<DataModelIds::tagFeatureEnum>(poRow->iFeature)));
-            }
-            else
-                oEntry.oPath = FeatureIdWithContext(
-                    FeatureId(static_cast<DataModelIds::tagFeatureEnum>(poRow->iFeature)));
-        }
-        AddOrReplace(std::move(oEntry));
+        for (const Row* poRow : FindRows(oItem.m_sFeatureName))
+            BuildEntry(*poRow, oItem);
     }
     AddBuiltInEntries();
     m_fBuilt = true;
+}
+
+void CommonFeatureConfigMgr::BuildEntry(const Row& oRow, const ConfigDataStruct& oItem)
+{
+    if (oRow.iFeature == 0)
+    {
+        LogUnbuiltName(oItem.m_sFeatureName);
+        return;
+    }
+    if (oRow.fPullPrint && m_sProductCode != GetPullPrintModelCode())
+        return;
+    ConfigurationEntry oEntry;
+    oEntry.fFlag = oItem.m_bFromCommonConfiguration;
+    oEntry.iFormCode = oRow.iFormCode;
+    oEntry.iFeature = oRow.iFeature;
+    oEntry.iValueType = oRow.iValueType;
+    oEntry.iEnforcementKind = GetEnforcementKind(oItem.m_sBehavior);
+    oEntry.sValueText = oItem.m_sSetting;
+    oEntry.sConfigurationName = oItem.m_sFeatureName;
+    switch (oRow.iValueType)
+    {
+        case 2:
+            oEntry.iValue = ValueOf(oRow, oItem.m_sSetting);
+            break;
+        case 3:
+            oEntry.iIntegerValue = IntegerOf(oRow.iFeature, oItem.m_sSetting);
+            break;
+        case 6:
+            oEntry.fBooleanValue = oItem.m_sSetting == u"Enabled";
+            break;
+        default:
+            break;
+    }
+    if (oRow.iPathUnder != 0)
+    {
+        oEntry.fPathForm = true;
+        oEntry.iFormCode = 2;
+        if (oRow.iPathUnder > 0)
+        {
+            oEntry.oPath = FeatureIdWithContext(
+                FeatureId(static_cast<DataModelIds::tagFeatureEnum>(oRow.iPathUnder)));
+            oEntry.oPath.PushFeature(
+                FeatureId(static_cast<DataModelIds::tagFeatureEnum>(oRow.iFeature)));
+        }
+        else
+            oEntry.oPath = FeatureIdWithContext(
+                FeatureId(static_cast<DataModelIds::tagFeatureEnum>(oRow.iFeature)));
+    }
+    AddOrReplace(std::move(oEntry));
 }
 
 bool CommonFeatureConfigMgr::GetConfigurationEntries(std::vector<ConfigurationEntry>& voEntries)

@@ -79,8 +79,12 @@ public:
     /// The model code of the pull-print rows.
     static const char16_t* GetPullPrintModelCode();
 
+    /// One row of the keyword table.
+    struct Row;
+
 private:
     bool GatherItems();
+    void BuildEntry(const Row& oRow, const ConfigDataStruct& oItem);
     void BuildEntries();
     void AddOrReplace(ConfigurationEntry oEntry);
     void AddBuiltInEntries();

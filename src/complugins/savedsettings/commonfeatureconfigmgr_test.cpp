@@ -80,6 +80,22 @@ const RowCase kRowCases[] = {
     {u"NormalPrintJobType", u"Enabled", 782, 6, 5001, 2, true, 781},
     {u"SaveJobTypeSaveAndPrint", u"Enabled", 801, 6, 5001, 2, true, 781},
     {u"CreateBackgroundFormJobType", u"Disabled", 795, 6, 5001, 2, false, 781},
+    {u"Staple", u"FourStaples", 922, 2, 10123, 1, false, 0},
+    {u"Staple", u"ThreeStaples", 922, 2, 5001, 1, false, 0},
+    {u"Smart2Up", u"Enabled", 799, 2, 9795, 1, false, 0},
+    {u"SecurePrintOnly", u"Enabled", 932, 2, 10191, 1, false, 0},
+    {u"SavedSettings", u"Disabled", 1062, 6, 5001, 2, false, 0},
+    {u"SavedSettings", u"Enabled", 1062, 6, 5001, 2, true, 0},
+    {u"HideJobName", u"Enabled", 822, 6, 5001, 2, true, 0},
+    {u"CloudPrinting", u"Enabled", 1040, 6, 5001, 2, true, 0},
+    {u"CustomMediaTypesSource", u"\\\\server\\media.xml", 1026, 5, 5001, 2, false, 0},
+    {u"LDAPPrinting", u"Enabled", 1029, 6, 5001, 2, true, 0},
+    {u"LDAPPrintingAuthentication", u"Domain", 1045, 2, 11019, 2, false, 0},
+    {u"LDAPPrintingPrompt", u"EveryJob", 1027, 2, 10995, 2, false, 0},
+    {u"LDAPPrimaryHost", u"ldap.example", 388, 5, 5001, 2, false, 0},
+    {u"LDAPSecondaryHost", u"ldap2.example", 390, 5, 5001, 2, false, 0},
+    {u"LDAPRoot", u"dc=example", 394, 5, 5001, 2, false, 0},
+    {u"BWSync", u"Enabled", 971, 2, 10301, 1, false, 0},
 };
 
 TEST(CommonFeatureConfigMgrTest, EachToldRowGivesItsEntry)
@@ -148,12 +164,84 @@ TEST(CommonFeatureConfigMgrTest, ASecondItemOfTheSameNameFlagAndFeatureReplacesT
     EXPECT_FALSE(vo[2].fFlag);
 }
 
-TEST(CommonFeatureConfigMgrTest, NamesWithoutARowAndUnknownNamesGiveNoEntry)
+TEST(CommonFeatureConfigMgrTest, FourNamesAlsoSetTheirCompanionFeature)
+{
+    struct Case
+    {
+        const char16_t* pszName;
+        const char16_t* pszValue;
+        std::int32_t iFeature, iValue, iCompanion, iCompanionValue;
+    };
+    const Case aoCases[] = {
+        {u"Color", u"BlackAndWhite", 920, 10111, 115, 5971},
+        {u"Color", u"Color", 920, 10110, 115, 5970},
+        {u"JobIdentification", u"BannerSheet", 921, 10116, 706, 9587},
+        {u"JobIdentification", u"MarginsAllPages", 921, 10118, 706, 9585},
+        {u"DraftMode", u"Enabled", 962, 10114, 150, 7060},
+        {u"DeviceCommunication", u"Disabled", 923, 10130, 1043, 11002},
+        {u"DeviceCommunication", u"ErrorsAndWarnings", 923, 10132, 1043, 11001},
+        {u"Color", u"Sepia", 920, 5001, 115, 5001},
+    };
+    for (const Case& oCase : aoCases)
+    {
+        SCOPED_TRACE(CVString(oCase.pszName).ToUtf8() + " " + CVString(oCase.pszValue).ToUtf8());
+        const std::vector<ConfigurationEntry> vo =
+            Named(EntriesOf({Item(oCase.pszName, oCase.pszValue, u"EnforcedDefault")}));
+        ASSERT_EQ(vo.size(), 2U);
+        EXPECT_EQ(vo[0].iFeature, oCase.iFeature);
+        EXPECT_EQ(vo[0].iValue, oCase.iValue);
+        EXPECT_EQ(vo[1].iFeature, oCase.iCompanion);
+        EXPECT_EQ(vo[1].iValue, oCase.iCompanionValue);
+        for (const ConfigurationEntry& o : vo)
+        {
+            EXPECT_EQ(o.iFormCode, 1);
+            EXPECT_EQ(o.iValueType, 2);
+            EXPECT_EQ(o.iEnforcementKind, ENFORCEMENT_ENFORCED_DEFAULT);
+            EXPECT_TRUE(o.sConfigurationName == oCase.pszName);
+        }
+    }
+    // A second item of the name replaces both of its entries.
+    const std::vector<ConfigurationEntry> vo =
+        Named(EntriesOf({Item(u"Color", u"Color"), Item(u"Color", u"BlackAndWhite")}));
+    ASSERT_EQ(vo.size(), 2U);
+    EXPECT_EQ(vo[0].iValue, 10111);
+    EXPECT_EQ(vo[1].iValue, 5971);
+}
+
+TEST(CommonFeatureConfigMgrTest, IntegerNamesReadTheirNumberOrKeepTheirDefault)
+{
+    struct Case
+    {
+        const char16_t* pszName;
+        const char16_t* pszValue;
+        std::int32_t iFeature, iInteger;
+    };
+    const Case aoCases[] = {
+        {u"LDAPPrimaryPort", u"636", 389, 636}, {u"LDAPSecondaryPort", u"", 391, 389},
+        {u"LDAPPrimaryPort", u"63x", 389, 389}, {u"CloudTimeout", u"120", 1049, 120},
+        {u"CloudTimeout", u"-5", 1049, 30},     {u"CloudTimeout", u"99999999999", 1049, 30},
+    };
+    for (const Case& oCase : aoCases)
+    {
+        SCOPED_TRACE(CVString(oCase.pszName).ToUtf8() + " " + CVString(oCase.pszValue).ToUtf8());
+        const std::vector<ConfigurationEntry> vo = EntriesOf({Item(oCase.pszName, oCase.pszValue)});
+        std::vector<ConfigurationEntry> voOfFeature;
+        for (const ConfigurationEntry& o : vo)
+            if (o.iFeature == oCase.iFeature)
+                voOfFeature.push_back(o);
+        // The configured entry stands in for the built-in one.
+        ASSERT_EQ(voOfFeature.size(), 1U);
+        EXPECT_EQ(voOfFeature[0].iValueType, 3);
+        EXPECT_EQ(voOfFeature[0].iIntegerValue, oCase.iInteger);
+        EXPECT_FALSE(voOfFeature[0].sConfigurationName.IsEmpty());
+    }
+}
+
+TEST(CommonFeatureConfigMgrTest, NamesWithoutAFeatureAndUnknownNamesGiveNoEntry)
 {
     const std::vector<ConfigurationEntry> vo = Named(EntriesOf({
-        Item(u"Staple", u"OneStaple"),
-        Item(u"Color", u"BlackAndWhite"),
-        Item(u"Staple", u"TwoStaples"),
+        Item(u"LDAPReturn", u"cn,mail"),
+        Item(u"LDAPSearch", u"(objectClass=person)"),
         Item(u"NoSuchName", u"x"),
         Item(u"printquality", u"Standard"),  // names compare exactly
         Item(u"TrueTypeFont", u"DeviceFont"),

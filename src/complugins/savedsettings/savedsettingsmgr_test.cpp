@@ -9,6 +9,7 @@
 #include "datamodel/capabilities/icapabilitiesintegrator.h"
 #include "datamodel/datamodeldll/datamodelmanager.h"
 #include "datamodel/datamodeldll/sourcedataintegratorinterfaces.h"
+#include "datamodel/featureref/booleanfeatureref.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
@@ -20,6 +21,7 @@
 #include "environment/printer.h"
 #include "environment/productdata.h"
 #include "environment/user.h"
+#include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/registry/iregistrystore.h"
 #include "support/printsystemseed_testsupport.h"
@@ -34,6 +36,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -55,6 +59,13 @@ constexpr auto kSettingsMode = static_cast<tagFeatureEnum>(797);
 constexpr auto kOneSided = static_cast<tagValueEnum>(5420);
 constexpr auto kLongEdge = static_cast<tagValueEnum>(5421);
 constexpr auto kShortEdge = static_cast<tagValueEnum>(5422);
+constexpr auto kConfigColor = static_cast<tagFeatureEnum>(920);
+constexpr auto kColorEffects = static_cast<tagFeatureEnum>(115);
+constexpr auto kConfigureSaved = static_cast<tagFeatureEnum>(1062);
+constexpr auto kConfigColorOn = static_cast<tagValueEnum>(10110);
+constexpr auto kConfigMono = static_cast<tagValueEnum>(10111);
+constexpr auto kEffectsColor = static_cast<tagValueEnum>(5970);
+constexpr auto kEffectsGray = static_cast<tagValueEnum>(5971);
 
 constexpr const char* kFixture = R"([driver "Saved Driver"]
 "Driver"="qdui.dll"
@@ -99,19 +110,42 @@ public:
         oRoot.AddFeature(kSides);
         oRoot.AddFeature(kCopies);
         oRoot.AddFeature(kPdl);
+        if (m_fConfigFeatures)
+        {
+            oRoot.AddFeature(kConfigColor);
+            oRoot.AddFeature(kColorEffects);
+            oRoot.AddFeature(kConfigureSaved);
+        }
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
         // A known PDL: the constraints of the saved settings take effect.
         oCaps.AddOptionsCapability(Path(kPdl), {ValueId(static_cast<tagValueEnum>(7360))}, false);
         oCaps.AddOptionsCapability(
             Path(kSides), {ValueId(kOneSided), ValueId(kLongEdge), ValueId(kShortEdge)}, false);
         oCaps.AddIntegerRangeCapability(Path(kCopies), 1, 999);
+        if (m_fConfigFeatures)
+        {
+            oCaps.AddOptionsCapability(Path(kConfigColor),
+                                       {ValueId(kConfigColorOn), ValueId(kConfigMono)}, false);
+            oCaps.AddOptionsCapability(Path(kColorEffects),
+                                       {ValueId(kEffectsColor), ValueId(kEffectsGray)}, false);
+        }
         Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
             DEFAULT_SETTINGS_STANDARD);
         oDefaults.SetOptionValue(Path(kSides), ValueId(kOneSided));
         oDefaults.SetIntegerValue(Path(kCopies), 1);
         oDefaults.SetOptionValue(Path(kPdl), ValueId(static_cast<tagValueEnum>(7360)));
+        if (m_fConfigFeatures)
+        {
+            oDefaults.SetOptionValue(Path(kConfigColor), ValueId(kConfigColorOn));
+            oDefaults.SetOptionValue(Path(kColorEffects), ValueId(kEffectsColor));
+            oDefaults.SetBooleanValue(Path(kConfigureSaved), true);
+        }
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
+
+    /// Also offers the colour output of the configuration, the colour effects
+    /// and whether saved settings may be configured.
+    bool m_fConfigFeatures = false;
 };
 
 /// A printer of the fixture with a data model built over the manager.
@@ -663,6 +697,49 @@ TEST_F(SavedSettingsTest, EnforcedEntriesActOnTheDefaultsAndTheCurrentSettingsBy
     SavedSettingsMgr& oNone = Build(h, u"explorer.exe", true, 1);
     oNone.SetEnforcedSettingsManager(std::make_unique<CommonFeatureConfigMgr>());
     EXPECT_FALSE(oNone.ApplyEnforcedSettings(true, false));
+}
+
+TEST_F(SavedSettingsTest, TheCommonConfigurationFileReachesTheSettingsWithItsCompanionFeatures)
+{
+    // The administrator's common configuration in the repository folder: a
+    // black-and-white default (also the colour effects) and saved settings
+    // turned off.
+    const CVString sRepository(u"C:\\Repository");
+    std::filesystem::path oFolder;
+    ASSERT_EQ(platform::MapWindowsPath(sRepository.GetView(), oFolder), 0);
+    std::filesystem::create_directories(oFolder);
+    std::ofstream(oFolder / "CommonConfiguration.xml")
+        << "<Configuration><Feature Name=\"Color\"><Queue Name=\"*\">"
+           "<Setting Name=\"BlackAndWhite\" Behavior=\"EnforcedDefault\"/></Queue></Feature>"
+           "<Feature Name=\"SavedSettings\"><Queue Name=\"*\">"
+           "<Setting Name=\"Disabled\" Behavior=\"EnforcedSetting\"/></Queue></Feature>"
+           "</Configuration>";
+    const auto fnRepository = [](const CVString& sPath)
+    {
+        User(HKEY_LOCAL_MACHINE, CVString(u"PrinterDriver"))
+            .StoreUserDataStringInRegistry(CVString(u"Configuration"),
+                                           CVString(u"RepositoryUNCPath"), false, sPath, false);
+    };
+    fnRepository(sRepository);
+    m_oPrinter.m_fConfigFeatures = true;
+    HANDLE h = Open(u"Saved");
+    HostApplication(u"explorer.exe", 0);
+    Build(h, u"explorer.exe", true, 1);
+    fnRepository(CVString());
+    std::filesystem::remove_all(oFolder);
+
+    EXPECT_EQ(Services().GetOptionFeature(Path(kConfigColor))->GetDefaultValue().GetValueEnum(),
+              kConfigMono);
+    EXPECT_EQ(Services().GetOptionFeature(Path(kColorEffects))->GetDefaultValue().GetValueEnum(),
+              kEffectsGray);
+    bool fConfigureSaved = true;
+    Services()
+        .GetBooleanFeature(Path(kConfigureSaved))
+        ->GetDefaultValue(fConfigureSaved, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
+    EXPECT_FALSE(fConfigureSaved);
+    // The printer's own defaults stay where the configuration names nothing.
+    EXPECT_EQ(Services().GetOptionFeature(Path(kSides))->GetDefaultValue().GetValueEnum(),
+              kOneSided);
 }
 
 TEST_F(SavedSettingsTest, OkApplyAndRestoreFollowTheContext)

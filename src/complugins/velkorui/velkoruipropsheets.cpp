@@ -251,9 +251,9 @@ HRESULT VelkorUI::DocumentPropertySheets(PROPSHEETUI_INFO* poInfo, LONG_PTR lPar
                     ApplicationFeatureServicesBase* poServices =
                         rWorkflow.GetApplicationFeatureServices(hPrinter, rParam.pPublicDM,
                                                                 poCapabilities);
-                    rWorkflow.CreateMsFeatureManagerFromDevmode(hPrinter, rParam.pPublicDM,
-                                                                DevmodeBytes(rParam.pPublicDM),
-                                                                m_poCoreHelper, poServices);
+                    rWorkflow.CreateMsFeatureManagerFromDevmodeForGui(
+                        hPrinter, rParam.pPublicDM, DevmodeBytes(rParam.pPublicDM), m_poCoreHelper,
+                        m_poDriverUiHelper, m_poLastCommonUiParam, poServices);
                     rWorkflow.SetUserPrivileges((rParam.dwFlags & DM_NOPERMISSION) != 0 ? 1 : 0);
                     if (auto* poMapper =
                             dynamic_cast<MsDevmodeValueMapper*>(rWorkflow.GetMsFeatureManager()))

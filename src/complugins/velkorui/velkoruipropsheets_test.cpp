@@ -2,6 +2,8 @@
 // system and page, the property-sheet requests by version and reason, the
 // page the document sheet removes without a core helper, and the wait for a
 // running installation.
+#include "complugins/msdevmode/msdevmodeusingoptitems.h"
+#include "complugins/msdevmode/msdevmodevaluemapper.h"
 #include "complugins/velkorui/devmodemergecache.h"
 #include "complugins/velkorui/oemcf.h"
 #include "complugins/velkorui/velkorui.h"
@@ -327,6 +329,28 @@ TEST_F(PropertySheetTest, DocumentInitWithoutACoreHelperDeletesTheCoreDriversPag
         EXPECT_EQ(static_cast<std::uintptr_t>(SheetCalls()[0].lParam1), o.uSecond);
         EXPECT_EQ(SheetCalls()[0].lParam2, 0);
     }
+}
+
+TEST_F(PropertySheetTest, TheDocumentSheetReadsTheCoreDriverThroughTheCommonSheetsItems)
+{
+    Seed("yes");
+    // The common property sheet's sizing call comes first, with the core
+    // driver's items; without a core helper they are what the sheet's
+    // feature manager asks the core driver's features of.
+    std::vector<OPTITEM> voItems = {Item(9, ResourceName(419), 0)};
+    OEMCUIPPARAM oCommon{};
+    oCommon.hPrinter = m_hPrinter;
+    oCommon.pPublicDM = m_oParam.pPublicDM;
+    oCommon.pDrvOptItems = voItems.data();
+    oCommon.cDrvOptItems = static_cast<DWORD>(voItems.size());
+    ASSERT_EQ(m_poPlugin->CommonUIProp(OEMCUIP_DOCPROP, &oCommon), S_OK);
+    PROPSHEETUI_INFO oInfo = Info(PROPSHEETUI_REASON_INIT);
+    m_poPlugin->DocumentPropertySheets(&oInfo, 0);
+    // The sheet keeps its data model, and its feature manager, while it is open.
+    auto* poMapper = dynamic_cast<MsDevmodeValueMapper*>(
+        m_poPlugin->GetReusableWorkflowObject().GetMsFeatureManager());
+    ASSERT_NE(poMapper, nullptr);
+    EXPECT_NE(dynamic_cast<MsDevmodeUsingOptitems*>(&poMapper->GetStrategy()), nullptr);
 }
 
 TEST_F(PropertySheetTest, ADocumentSheetClosedWithOkAnswersTheSecondLevel)

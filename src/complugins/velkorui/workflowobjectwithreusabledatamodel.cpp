@@ -3,6 +3,8 @@
 
 #include "complugins/appfeatures/applicationfeatureservices.h"
 #include "complugins/msdevmode/msdevmodeservices.h"
+#include "complugins/msdevmode/msdevmodeusingiprintcorehelper.h"
+#include "complugins/msdevmode/msdevmodeusingoptitems.h"
 #include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
@@ -75,6 +77,36 @@ bool WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmode(
     SetMsFeatureManagerObject(std::move(poManager));
     SetMsFeatureManager(GetMsFeatureManager());
     return fAttached;
+}
+
+void WorkflowObjectWithReusableDataModel::CreateMsFeatureManagerFromDevmodeForGui(
+    HANDLE hPrinter, DEVMODEW* poDevmode, DWORD cbDevmode, IPrintCoreHelper* poHelper,
+    IPrintOemDriverUI* poDriverUi, OEMCUIPPARAM* poParam,
+    ApplicationFeatureServicesBase* poServices)
+{
+    if (!IsBound())
+        QD_THROW(ExceptionWorkflowObjectNotInitialized);
+    if (m_fnMakeFeatureManager || (poHelper == nullptr && poParam == nullptr))
+    {
+        CreateMsFeatureManagerFromDevmode(hPrinter, poDevmode, cbDevmode, poHelper, poServices);
+        return;
+    }
+    VDevmode& oDevmode = GetVDevmode();
+    if (!oDevmode.AttachToDevmode(poDevmode, cbDevmode, true))
+        QD_THROW(ExceptionWorkflowObjectCreateMsFeatureMgrFailed);
+    DEVMODEW* poPublic = oDevmode.GetPublicDevmode();
+    const DWORD cbPublic = oDevmode.GetPublicDevmodeSize();
+    std::unique_ptr<MsDevmodeBase> poStrategy;
+    if (poHelper != nullptr)
+        poStrategy = std::make_unique<MsDevmodeUsingIPrintCoreHelper>(hPrinter, poHelper, poPublic,
+                                                                      poPublic, cbPublic);
+    else
+        poStrategy =
+            std::make_unique<MsDevmodeUsingOptitems>(poParam, poDriverUi, poPublic, cbPublic);
+    std::unique_ptr<IWorkflowFeatureManager> poManager = std::make_unique<MsFeatureManager>(
+        hPrinter, std::move(poStrategy), &oDevmode, dynamic_cast<MsDevmodeServices*>(poServices));
+    SetMsFeatureManagerObject(std::move(poManager));
+    SetMsFeatureManager(GetMsFeatureManager());
 }
 
 ApplicationFeatureServicesBase* WorkflowObjectWithReusableDataModel::GetApplicationFeatureServices(

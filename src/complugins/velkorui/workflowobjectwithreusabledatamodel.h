@@ -15,6 +15,8 @@
 class ApplicationFeatureServices;
 class ApplicationFeatureServicesBase;
 class IPrintCoreHelper;
+class IPrintOemDriverUI;
+struct OEMCUIPPARAM;
 class MSDeviceCapabilities;
 class VDevmode;
 
@@ -55,6 +57,19 @@ public:
     bool CreateMsFeatureManagerFromDevmode(HANDLE hPrinter, DEVMODEW* poDevmode, DWORD cbDevmode,
                                            IPrintCoreHelper* poHelper,
                                            ApplicationFeatureServicesBase* poServices);
+    /// The feature manager of a property sheet: the core helper answers the
+    /// core driver's features when one is given, else the common property
+    /// sheet's items (`poParam`, told of changes through `poDriverUi`). A
+    /// sheet without either gets the feature manager of
+    /// `CreateMsFeatureManagerFromDevmode`. Throws
+    /// `ExceptionWorkflowObjectNotInitialized` unbound,
+    /// `ExceptionWorkflowObjectCreateMsFeatureMgrFailed` when the DEVMODE
+    /// cannot be attached or no feature manager results.
+    void CreateMsFeatureManagerFromDevmodeForGui(HANDLE hPrinter, DEVMODEW* poDevmode,
+                                                 DWORD cbDevmode, IPrintCoreHelper* poHelper,
+                                                 IPrintOemDriverUI* poDriverUi,
+                                                 OEMCUIPPARAM* poParam,
+                                                 ApplicationFeatureServicesBase* poServices);
     /// The application feature services of the printer and DEVMODE (with the
     /// capabilities, null: their own), made on first use and brought to the
     /// printer and DEVMODE on every later call; also handed to the data
