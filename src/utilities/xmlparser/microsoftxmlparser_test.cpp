@@ -179,6 +179,8 @@ TEST(MicrosoftXmlParserTest, DocumentsThatDoNotLoadRaiseCode2AndEmptyTheDocument
          "<!DOCTYPE r [<!ENTITY e '<:/>'>]><r>&e;</r>"},
         {"an element named 'd:' from an entity's text",
          "<!DOCTYPE r [<!ENTITY e '<d:/>'>]><r>&e;</r>"},
+        {"a processing instruction named ':' from an entity's text",
+         "<!DOCTYPE r [<!ENTITY e '<?:?>'>]><r>&e;</r>"},
     };
     for (const auto& oCase : s_aCases)
     {

@@ -249,8 +249,9 @@ void DeclareEntity(void* pvContext, const xmlChar* pszName, int iType, const xml
     pEntity->URI = xmlBuildURI(pszReference, BAD_CAST pszBase);
 }
 
-/// Whether the names of every element and attribute below and including
-/// `pTop` are ones the writer can write and the loader read back: a local
+/// Whether the names of every element, attribute and processing instruction
+/// below and including `pTop` are ones the writer can write and the loader
+/// read back: a local
 /// name and a prefix (when any) that are not empty and hold no colon (the
 /// parser has checked their characters as those of a name). libxml2 does not
 /// hold the names that a DTD's defaults or an entity's text bring in to the
@@ -268,6 +269,10 @@ bool HasOnlyWritableNames(xmlNodePtr pTop)
     xmlNodePtr pNode = pTop;
     for (;;)
     {
+        // A processing instruction's target is a name without a colon too
+        // once the document is read again.
+        if (pNode->type == XML_PI_NODE && !IsNcName(pNode->name))
+            return false;
         if (pNode->type == XML_ELEMENT_NODE)
         {
             if (!IsWritable(pNode))
