@@ -128,7 +128,9 @@ public:
     DWORD LDAPConnectionUsingPreferredMethod(const CVString& sHost, DWORD dwPort);
     /// The administrator's setting (the printer data value
     /// "VLDAPAllowUnencrypted", a DWORD, 0 when absent): whether a directory
-    /// that speaks no TLS may be used without it. Off by default.
+    /// that speaks no TLS may be used without it. Off by default. The
+    /// printer's phonebook reads it in `GetLDAPSettings`; this setter serves
+    /// a phonebook made without a printer (tests, the fuzz target).
     void SetUnencryptedAllowed(bool fAllowed) { m_fUnencryptedAllowed = fAllowed; }
     /// True while the open connection is protected by TLS.
     bool IsConnectionEncrypted() const { return m_fEncrypted; }
