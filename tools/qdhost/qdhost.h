@@ -109,8 +109,7 @@ std::optional<PluginEntries> LoadPlugin(PluginLoadFailure& rFailure);
 IVelkorDriverSettingsHelper* CreateSettingsHelper(const PluginEntries& oEntries, HRESULT& rhr);
 
 /// The sample printer's data model, populated from the files the printer is
-/// seeded with (its capabilities document and its constraints) and from the
-/// host's data sources of further value kinds and media.
+/// seeded with alone: its capabilities document and its constraints.
 class SampleModel
 {
 public:
@@ -136,16 +135,8 @@ private:
     /// for the model's handlers; no print system behind them.
     std::unique_ptr<ApplicationFeatureServicesBase> m_poApp;
     std::unique_ptr<DataSource> m_poSource;
-    std::unique_ptr<DataSource> m_poKinds;
-    std::unique_ptr<DataSource> m_poMediaSource;
     std::unique_ptr<DataModelManager> m_poModel;
 };
-
-/// The sample printer's features of numbers, texts, lengths and sets, with
-/// their constraints.
-std::unique_ptr<DataSource> MakeSampleKindsDataSource();
-/// The sample printer's media types and attributes (samplemedia.cpp).
-std::unique_ptr<DataSource> MakeSampleMediaDataSource();
 
 /// Prints the heading, then each current setting with its value and what
 /// the capabilities support.

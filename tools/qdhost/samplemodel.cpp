@@ -651,13 +651,11 @@ SampleModel::SampleModel(const std::string& sConstraintsFile, const std::string&
       m_poApp(fHandlers ? std::make_unique<DictionaryApplicationFeatureServices>(&m_oProduct)
                         : nullptr),
       m_poSource(std::make_unique<HostDataSource>()),
-      m_poMediaSource(MakeSampleMediaDataSource()),
       m_poModel(std::make_unique<DataModelManager>(DM_MODE_DOCUMENT, CVString(), m_oStrings,
                                                    m_poApp.get(), false,
                                                    !sConstraintsFile.empty() || !sCbrFile.empty()))
 {
-    m_poKinds = MakeSampleKindsDataSource();
-    std::vector<DataSource*> vpoSources{m_poSource.get(), m_poKinds.get(), m_poMediaSource.get()};
+    std::vector<DataSource*> vpoSources{m_poSource.get()};
     if (fHandlers)
         // The model's own sources (the media handler and the restriction
         // source among them) and its handlers.

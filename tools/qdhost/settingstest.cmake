@@ -4,7 +4,8 @@
 # output, protected values never printed, a printer-properties Apply that the
 # next session reads, the stop at the first failure and --keep-going,
 # operations that are not the command's, and the core driver's own settings
-# applied into the DEVMODE.
+# applied into the DEVMODE, and the seeded job features with their
+# constraints.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
@@ -111,3 +112,16 @@ foreach(sField "dmOrientation +2\n" "dmPrintQuality +1200\n" "dmYResolution +120
 endforeach()
 run_settings(0 sKept get vdrv-ms-orientation)
 expect_in("${sKept}" "vdrv-ms-orientation = ms-landscape (specified)")
+
+# The job features and media of the seeded capabilities document, with the
+# constraints of its constraint file as the printer's streaming reader reads
+# them: a job named "proof" prints one copy, and the media types and weights
+# are the document's.
+run_settings(0 sSeeded get job-name get media-col/media-type get media-col/media-weight-metric
+             set copies=5 set job-name=proof get copies)
+expect_in("${sSeeded}" "job-name = untitled (specified)")
+expect_in("${sSeeded}" "media-col/media-type = stationery (specified)")
+expect_in("${sSeeded}" "media-col/media-weight-metric = 80 (default)")
+expect_in("${sSeeded}" "set job-name: ok\ncopies = 1 (specified)")
+run_settings(0 sTypes values media-col/media-type)
+expect_in("${sTypes}" "stationery, stationery-heavyweight, cardstock-lightweight, cardstock")
