@@ -56,6 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t cb
             (hrConvert == S_FALSE && cbOut != s_vbBase.size()) || poOut->dmCopies < 1 ||
             poOut->dmCopies > 9999)
             std::abort();
+        // A scale the ticket gives lies in the core driver's range.
+        const auto* poBase = reinterpret_cast<const DEVMODEW*>(s_vbBase.data());
+        if (hrConvert == S_FALSE && poOut->dmScale != poBase->dmScale &&
+            (poOut->dmScale < 10 || poOut->dmScale > 400))
+            std::abort();
         if (Block::FindInDevmode(reinterpret_cast<const BYTE*>(poOut), cbOut) == nullptr)
             std::abort();
     }

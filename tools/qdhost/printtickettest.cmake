@@ -3,7 +3,8 @@
 # provider the plug-in's class factory makes, convert the printer's default
 # DEVMODE and a DEVMODE file into tickets that xmllint reads, merge a delta
 # over one (keeping the delta's settings that the driver does not hold), and
-# write the resulting DEVMODE, whose ticket carries the delta's settings;
+# write the resulting DEVMODE, whose ticket carries the delta's settings
+# (the core driver's scale among them);
 # unreadable files, an unknown printer and argument forms that are not the
 # command's answer their exit status.
 cmake_minimum_required(VERSION 3.25)
@@ -113,6 +114,42 @@ expect_in(${ROOT}/resolved.xml ">1</")
 if(NOT sErr MATCHES "gave way")
   message(FATAL_ERROR "the conflict is not reported: '${sErr}'")
 endif()
+
+# The core driver's scale: 100 per cent is psk:None, another per cent
+# psk:CustomSquare with psk:PageScalingScale; a delta's scale reaches the
+# DEVMODE and comes back from it, and one beyond the driver's range gives way.
+expect_in(${ROOT}/default.xml "name=\"psk:PageScaling\"><psf:Option name=\"psk:None\"/>")
+foreach(sAt "72;023" "84;062")
+  list(GET sAt 0 iAt)
+  list(GET sAt 1 sOctal)
+  list(REMOVE_AT aiBytes ${iAt})
+  list(INSERT aiBytes ${iAt} ${sOctal})
+endforeach()
+list(JOIN aiBytes "\\" sFormat)
+execute_process(COMMAND printf "\\${sFormat}" OUTPUT_FILE ${ROOT}/scaled.devmode)
+run_printticket(${ROOT}/scaled.xml 0 sErr "${sPrinter}" --devmode ${ROOT}/scaled.devmode)
+lint(${ROOT}/scaled.xml)
+expect_in(${ROOT}/scaled.xml "name=\"psk:PageScaling\"><psf:Option name=\"psk:CustomSquare\"><psf:ScoredProperty name=\"psk:Scale\"><psf:ParameterRef name=\"psk:PageScalingScale\"/>")
+expect_in(${ROOT}/scaled.xml "name=\"psk:PageScalingScale\"><psf:Value xsi:type=\"xsd:integer\">50</psf:Value>")
+function(scale_delta file iScale)
+  file(WRITE ${file} "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<psf:PrintTicket version=\"1\" xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">
+<psf:Feature name=\"psk:PageScaling\"><psf:Option name=\"psk:CustomSquare\"><psf:ScoredProperty name=\"psk:Scale\"><psf:ParameterRef name=\"psk:PageScalingScale\"/></psf:ScoredProperty></psf:Option></psf:Feature>
+<psf:ParameterInit name=\"psk:PageScalingScale\"><psf:Value xsi:type=\"xsd:integer\">${iScale}</psf:Value></psf:ParameterInit>
+</psf:PrintTicket>")
+endfunction()
+scale_delta(${ROOT}/scale75.xml 75)
+run_printticket(${ROOT}/scale75-merged.xml 0 sErr "${sPrinter}" --devmode ${ROOT}/portrait.devmode
+                --merge ${ROOT}/scale75.xml --to-devmode ${ROOT}/scale75.devmode)
+run_printticket(${ROOT}/scale75-again.xml 0 sErr "${sPrinter}" --devmode ${ROOT}/scale75.devmode)
+expect_in(${ROOT}/scale75-again.xml "name=\"psk:PageScalingScale\"><psf:Value xsi:type=\"xsd:integer\">75</psf:Value>")
+scale_delta(${ROOT}/scale5.xml 5)
+run_printticket(${ROOT}/scale5-merged.xml 0 sErr "${sPrinter}" --devmode ${ROOT}/scaled.devmode
+                --merge ${ROOT}/scale5.xml)
+if(NOT sErr MATCHES "gave way")
+  message(FATAL_ERROR "the scale beyond the range is not reported: '${sErr}'")
+endif()
+expect_in(${ROOT}/scale5-merged.xml "name=\"psk:PageScalingScale\"><psf:Value xsi:type=\"xsd:integer\">50</psf:Value>")
 
 # Files that cannot be read and a damaged delta: exit status 6.
 file(WRITE ${ROOT}/damaged.xml "<psf:PrintTicket")

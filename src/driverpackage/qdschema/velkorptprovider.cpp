@@ -34,9 +34,18 @@ constexpr const char16_t* kPageOutputColor = u"PageOutputColor";
 constexpr const char16_t* kPageResolution = u"PageResolution";
 constexpr const char16_t* kResolutionX = u"ResolutionX";
 constexpr const char16_t* kResolutionY = u"ResolutionY";
+constexpr const char16_t* kPageScaling = u"PageScaling";
+constexpr const char16_t* kScalingNone = u"None";
+constexpr const char16_t* kScalingCustomSquare = u"CustomSquare";
+constexpr const char16_t* kScale = u"Scale";
+constexpr const char16_t* kPageScalingScale = u"PageScalingScale";
 
 constexpr short kMaxCopies = 9999;
 constexpr short kMaxResolution = 32767;
+// The core driver's scale, in per cent, as the data model bounds it.
+constexpr short kMinScale = 10;
+constexpr short kMaxScale = 400;
+constexpr short kFullScale = 100;
 
 struct OptionValue
 {
@@ -224,6 +233,33 @@ void WriteResolution(PrintTicketXmlDocument& oTicket, short iX, short iY)
     oTicket.AppendChildToRootNode(oFeature);
 }
 
+/// The scale: psk:None at 100 per cent (or a DEVMODE without a scale),
+/// otherwise psk:CustomSquare, whose psk:Scale names the ParameterInit
+/// psk:PageScalingScale that holds the per cent.
+void WriteScaling(PrintTicketXmlDocument& oTicket, const DEVMODEW& oDevmode)
+{
+    RemoveFeature(oTicket, kPageScaling);
+    while (oTicket.DeleteParameterInitNodeIfExists(oTicket.GetKeywordsNsPrefix(),
+                                                   kPageScalingScale) == S_OK)
+    {
+    }
+    const short iScale = (oDevmode.dmFields & DM_SCALE) != 0 ? oDevmode.dmScale : kFullScale;
+    if (iScale < kMinScale || iScale > kMaxScale)
+        return;
+    PrintSchemaDomNode oFeature;
+    PrintSchemaDomNode oOption;
+    oTicket.CreateFeatureOptionPair(
+        true, kPageScaling, true,
+        CVString(iScale == kFullScale ? kScalingNone : kScalingCustomSquare), &oFeature, &oOption);
+    oTicket.AppendChildToRootNode(oFeature);
+    if (iScale == kFullScale)
+        return;
+    const CVString sKeywords = oTicket.GetKeywordsNsPrefix();
+    oTicket.AppendChildParameterRefScoredProperty(oOption, sKeywords, kScale, sKeywords,
+                                                  kPageScalingScale);
+    oTicket.AppendIntegerParameterInit(sKeywords, kPageScalingScale, iScale);
+}
+
 /// Reads the option of a standard feature through its table: no feature
 /// leaves the value alone; an option the table does not know is a conflict.
 template <std::size_t N>
@@ -250,8 +286,9 @@ void ReadOption(PrintTicketXmlDocument& oTicket, const char16_t* pszFeature,
         rvsConflicts.emplace_back(pszFeature);
 }
 
-/// Reads an integer held to [1, iMax]; text that is no number is a conflict.
-bool ReadBoundedInteger(const CVString& sText, short iMax, short* piValue)
+/// Reads an integer held to [iMin, iMax]; text that is no number is a
+/// conflict.
+bool ReadBoundedInteger(const CVString& sText, short iMin, short iMax, short* piValue)
 {
     const std::string s = sText.ToUtf8();
     if (s.empty() || s.size() > 9)
@@ -263,7 +300,7 @@ bool ReadBoundedInteger(const CVString& sText, short iMax, short* piValue)
             return false;
         lValue = lValue * 10 + (c - '0');
     }
-    if (lValue < 1 || lValue > iMax)
+    if (lValue < iMin || lValue > iMax)
         return false;
     *piValue = static_cast<short>(lValue);
     return true;
@@ -284,7 +321,7 @@ TicketPublicSettings ReadTicketPublicSettings(PrintTicketXmlDocument& oTicket)
     if (oTicket.GetParameterInitValueNodeIfExists(oTicket.GetKeywordsNsPrefix(), kJobCopies,
                                                   &oValue) == S_OK)
     {
-        if (ReadBoundedInteger(oTicket.GetDomDocPtr()->GetText(oValue), kMaxCopies, &o.iCopies))
+        if (ReadBoundedInteger(oTicket.GetDomDocPtr()->GetText(oValue), 1, kMaxCopies, &o.iCopies))
             o.fCopies = true;
         else
             o.vsConflicts.emplace_back(kJobCopies);
@@ -296,11 +333,48 @@ TicketPublicSettings ReadTicketPublicSettings(PrintTicketXmlDocument& oTicket)
     const bool fY = oTicket.GetScoredPropertyValue(kPageResolution, kResolutionY, &sY) == S_OK;
     if (fX || fY)
     {
-        if (fX && fY && ReadBoundedInteger(sX, kMaxResolution, &o.iResolutionX) &&
-            ReadBoundedInteger(sY, kMaxResolution, &o.iResolutionY))
+        if (fX && fY && ReadBoundedInteger(sX, 1, kMaxResolution, &o.iResolutionX) &&
+            ReadBoundedInteger(sY, 1, kMaxResolution, &o.iResolutionY))
             o.fResolution = true;
         else
             o.vsConflicts.emplace_back(kPageResolution);
+    }
+
+    // The scale: psk:None is 100 per cent; psk:CustomSquare takes its per
+    // cent from psk:PageScalingScale (100 when the ticket gives none, the
+    // parameter's default).
+    CVString sScaling;
+    CVString sScalingPrefix;
+    HRESULT hrScaling = S_FALSE;
+    try
+    {
+        hrScaling = oTicket.GetFeatureOption(kPageScaling, &sScaling, &sScalingPrefix);
+    }
+    catch (const VelkorComException&)
+    {
+        o.vsConflicts.emplace_back(kPageScaling);
+    }
+    if (hrScaling == S_OK)
+    {
+        const bool fKeyword = sScalingPrefix == oTicket.GetKeywordsNsPrefix();
+        if (fKeyword && sScaling == CVString(kScalingNone))
+        {
+            o.fScale = true;
+            o.iScale = kFullScale;
+        }
+        else if (fKeyword && sScaling == CVString(kScalingCustomSquare))
+        {
+            o.iScale = kFullScale;
+            if (oTicket.GetParameterInitValueNodeIfExists(oTicket.GetKeywordsNsPrefix(),
+                                                          kPageScalingScale, &oValue) != S_OK ||
+                ReadBoundedInteger(oTicket.GetDomDocPtr()->GetText(oValue), kMinScale, kMaxScale,
+                                   &o.iScale))
+                o.fScale = true;
+            else
+                o.vsConflicts.emplace_back(kPageScaling);
+        }
+        else
+            o.vsConflicts.emplace_back(kPageScaling);
     }
     return o;
 }
@@ -323,6 +397,10 @@ void ApplyTicketPublicSettings(const TicketPublicSettings& o, DEVMODEW& roDevmod
     apply(o.fColor, o.iColor, roDevmode.dmColor, DM_COLOR);
     apply(o.fResolution, o.iResolutionX, roDevmode.dmPrintQuality, DM_PRINTQUALITY);
     apply(o.fResolution, o.iResolutionY, roDevmode.dmYResolution, DM_YRESOLUTION);
+    // A DEVMODE without a scale prints at 100 per cent: psk:None changes
+    // nothing there.
+    if (o.fScale && !((roDevmode.dmFields & DM_SCALE) == 0 && o.iScale == kFullScale))
+        apply(o.fScale, o.iScale, roDevmode.dmScale, DM_SCALE);
 }
 
 namespace
@@ -578,6 +656,7 @@ HRESULT VelkorPtProvider::ConvertDevModeToPrintTicket(ULONG cbDevmode, const DEV
         WriteOption(o, kJobDuplex, OptionOf(kaDuplexModes, poDevmode->dmDuplex));
         WriteOption(o, kPageOutputColor, OptionOf(kaColorModes, poDevmode->dmColor));
         WriteResolution(o, poDevmode->dmPrintQuality, poDevmode->dmYResolution);
+        WriteScaling(o, *poDevmode);
         // The snapshot last: it is the root's last child.
         const HRESULT hr = o.AddOrReplacePageDevmodeSnapshotInPrintTicket(poDevmode);
         if (FAILED(hr))
@@ -650,6 +729,39 @@ HRESULT VelkorPtProvider::CompletePrintCapabilities(const BYTE* /*pbTicket*/, DW
                                                         CVString(), oFeature);
             }
         }
+        // The core driver's scale of a bound printer: none, or the same per
+        // cent both ways.
+        PrintSchemaDomNode oScaling;
+        if (m_hPrinter != nullptr &&
+            oCapabilities.GetFeatureNodeIfExists(sKeywords, kPageScaling, &oScaling) != S_OK)
+        {
+            oCapabilities.CreatePickOneFeature(kPageScaling, CVString(), &oScaling);
+            oCapabilities.AppendChildToRootNode(oScaling);
+        }
+        for (const char16_t* pszOption : {kScalingNone, kScalingCustomSquare})
+        {
+            if (oScaling.IsNull())
+                break;
+            PrintSchemaDomNode oOption;
+            if (oCapabilities.GetChildOptionNodeIfExists(oScaling, sKeywords, CVString(pszOption),
+                                                         &oOption) == S_OK)
+                continue;
+            oCapabilities.CreateOption(CVString(pszOption), sKeywords, CVString(), CVString(),
+                                       &oOption);
+            if (pszOption == kScalingCustomSquare)
+                oCapabilities.AppendChildParameterRefScoredProperty(oOption, sKeywords, kScale,
+                                                                    sKeywords, kPageScalingScale);
+            oCapabilities.AppendChild(oScaling, oOption);
+        }
+        PrintSchemaDomNode oScale;
+        if (!oScaling.IsNull() && oCapabilities.GetParameterDefNodeIfExists(
+                                      sKeywords, kPageScalingScale, &oScale) != S_OK)
+        {
+            oCapabilities.CreateIntegerParameterDef(
+                sKeywords, kPageScalingScale, CVString(u"Optional"), CVString(), kFullScale,
+                kMinScale, kMaxScale, 1, CVString(u"percent"), &oScale);
+            oCapabilities.AppendChildToRootNode(oScale);
+        }
         const std::string sXml = poDom->GetXmlUtf8();
         return HandOutBytes(sXml.data(), sXml.size(), ppbCapabilitiesOut, pcbCapabilitiesOut);
     }
@@ -694,6 +806,14 @@ HRESULT VelkorPtProvider::ValidatePrintTicket(const BYTE* pbTicket, DWORD cbTick
         {
             if (sName == kJobCopies)
                 WriteCopies(o, 0);
+            else if (sName == kPageScaling)
+            {
+                RemoveFeature(o, kPageScaling);
+                while (o.DeleteParameterInitNodeIfExists(o.GetKeywordsNsPrefix(),
+                                                         kPageScalingScale) == S_OK)
+                {
+                }
+            }
             else
                 RemoveFeature(o, CVString(sName.c_str()));
             fResolved = true;

@@ -13,6 +13,9 @@
 //                    (psk:Grayscale reads as 1)
 //   dmPrintQuality,  psk:PageResolution, scored properties psk:ResolutionX
 //   dmYResolution    and psk:ResolutionY, 1-32767
+//   dmScale          psk:PageScaling: 100 (or no DM_SCALE) psk:None, 10-400
+//                    psk:CustomSquare with the ParameterInit
+//                    psk:PageScalingScale (the per cent)
 #pragma once
 
 #include "platform/printsystem/printoeminterfaces.h"
@@ -42,6 +45,8 @@ struct TicketPublicSettings
     bool fResolution = false;
     short iResolutionX = 0;
     short iResolutionY = 0;
+    bool fScale = false;
+    short iScale = 0;
     std::vector<std::u16string> vsConflicts;
 };
 

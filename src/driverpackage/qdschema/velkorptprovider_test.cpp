@@ -168,6 +168,116 @@ TEST(VelkorPtProvider, DeltaTicketsOverABase)
     }
 }
 
+std::string Scaling(const std::string& sOption, const std::string& sScale)
+{
+    std::string s = "<psf:Feature name=\"psk:PageScaling\"><psf:Option name=\"" + sOption + "\">";
+    if (sOption == "psk:CustomSquare")
+        s += "<psf:ScoredProperty name=\"psk:Scale\"><psf:ParameterRef "
+             "name=\"psk:PageScalingScale\"/></psf:ScoredProperty>";
+    s += "</psf:Option></psf:Feature>";
+    if (!sScale.empty())
+        s += "<psf:ParameterInit name=\"psk:PageScalingScale\"><psf:Value "
+             "xsi:type=\"xsd:integer\">" +
+             sScale + "</psf:Value></psf:ParameterInit>";
+    return s;
+}
+
+DEVMODEW* Writable(std::vector<BYTE>& vb)
+{
+    return reinterpret_cast<DEVMODEW*>(vb.data());
+}
+
+TEST(VelkorPtProvider, TheScaleCrossesAsPageScaling)
+{
+    ProviderHolder oProvider;
+    std::vector<BYTE> vbBase = DefaultDevmode(kaPersonalities[0]);
+    ASSERT_FALSE(vbBase.empty());
+    Writable(vbBase)->dmFields |= DM_SCALE;
+    Writable(vbBase)->dmScale = 60;
+
+    // The DEVMODE's scale as the ticket states it.
+    static const struct
+    {
+        const char* pszName;
+        bool fScale;
+        short iScale;
+        const char* pszOption;  ///< null: no scaling feature
+        const char* pszScale;   ///< null: no scale parameter
+    } s_aWritten[] = {
+        {"no scale field", false, 250, "psk:None", nullptr},
+        {"full size", true, 100, "psk:None", nullptr},
+        {"half size", true, 50, "psk:CustomSquare", "50"},
+        {"largest", true, 400, "psk:CustomSquare", "400"},
+        {"beyond the range", true, 401, nullptr, nullptr},
+        {"zero", true, 0, nullptr, nullptr},
+    };
+    for (const auto& o : s_aWritten)
+    {
+        SCOPED_TRACE(o.pszName);
+        std::vector<BYTE> vb = vbBase;
+        DEVMODEW& oDevmode = *Writable(vb);
+        oDevmode.dmFields =
+            o.fScale ? (oDevmode.dmFields | DM_SCALE) : (oDevmode.dmFields & ~DM_SCALE);
+        oDevmode.dmScale = o.iScale;
+        const std::string sTicket = oProvider.ToTicket(vb);
+        ASSERT_FALSE(sTicket.empty());
+        EXPECT_EQ(sTicket.find("name=\"psk:PageScaling\"") != std::string::npos,
+                  o.pszOption != nullptr)
+            << sTicket;
+        if (o.pszOption != nullptr)
+        {
+            EXPECT_NE(sTicket.find(std::string("<psf:Option name=\"") + o.pszOption),
+                      std::string::npos)
+                << sTicket;
+        }
+        const std::string sInit = "psk:PageScalingScale\"><psf:Value xsi:type=\"xsd:integer\">";
+        if (o.pszScale != nullptr)
+            EXPECT_NE(sTicket.find(sInit + o.pszScale + "<"), std::string::npos) << sTicket;
+        else
+            EXPECT_EQ(sTicket.find(sInit), std::string::npos) << sTicket;
+    }
+
+    // A delta's scale in the base's DEVMODE: one the DEVMODE cannot hold
+    // leaves the base's.
+    static const struct
+    {
+        const char* pszName;
+        const char* pszOption;
+        const char* pszScale;
+        short iScale;
+    } s_aRead[] = {
+        {"none", "psk:None", "", 100},
+        {"square", "psk:CustomSquare", "75", 75},
+        {"square at the bound", "psk:CustomSquare", "10", 10},
+        {"square without its parameter", "psk:CustomSquare", "", 100},
+        {"square below the range", "psk:CustomSquare", "5", 60},
+        {"square no number", "psk:CustomSquare", "big", 60},
+        {"another option", "psk:Custom", "", 60},
+        {"a private option", "ns0001:Poster", "", 60},
+    };
+    for (const auto& o : s_aRead)
+    {
+        SCOPED_TRACE(o.pszName);
+        HRESULT hr = E_UNEXPECTED;
+        const std::vector<BYTE> vb =
+            oProvider.ToDevmode(Ticket(Scaling(o.pszOption, o.pszScale)), vbBase, &hr);
+        EXPECT_EQ(hr, S_FALSE);
+        ASSERT_EQ(vb.size(), vbBase.size());
+        EXPECT_EQ(AsDevmode(vb)->dmScale, o.iScale);
+        EXPECT_NE(AsDevmode(vb)->dmFields & DM_SCALE, 0u);
+    }
+
+    // psk:None over a DEVMODE without a scale adds none.
+    std::vector<BYTE> vbUnscaled = vbBase;
+    Writable(vbUnscaled)->dmFields &= ~DM_SCALE;
+    Writable(vbUnscaled)->dmScale = 0;
+    HRESULT hr = E_UNEXPECTED;
+    const std::vector<BYTE> vb =
+        oProvider.ToDevmode(Ticket(Scaling("psk:None", "")), vbUnscaled, &hr);
+    ASSERT_EQ(vb.size(), vbUnscaled.size());
+    EXPECT_EQ(vb, vbUnscaled);
+}
+
 TEST(VelkorPtProvider, SnapshotFailingTheAcceptanceTestLeavesTheBase)
 {
     std::vector<BYTE> vbDevmode = DefaultDevmode(kaPersonalities[0], true);
@@ -345,6 +455,16 @@ TEST(VelkorPtProvider, ValidationResolvesWhatTheDevmodeCannotHold)
          S_PT_CONFLICT_RESOLVED,
          {},
          {"JobDuplexAllDocumentsContiguously"}},
+        {"scale below the range",
+         Ticket(Feature("psk:PageOrientation", "psk:Landscape") + Scaling("psk:CustomSquare", "5")),
+         S_PT_CONFLICT_RESOLVED,
+         {"psk:Landscape"},
+         {"PageScaling"}},
+        {"scale in range",
+         Ticket(Scaling("psk:CustomSquare", "120")),
+         S_PT_NO_CONFLICT,
+         {"psk:CustomSquare", "PageScalingScale"},
+         {}},
         {"snapshot failing the test",
          sBadSnapshot,
          S_PT_CONFLICT_RESOLVED,
@@ -496,6 +616,18 @@ TEST(VelkorPtProvider, CapabilitiesGainThePrintersPageSizesOnce)
         EXPECT_EQ(count("name=\"psk:ISOA4\""), 1) << sOut;
         EXPECT_EQ(count("name=\"psk:NorthAmericaLetter\""), 1) << sOut;
         EXPECT_LT(sOut.find("psk:ISOA4"), sOut.find("psk:NorthAmericaLetter"));
+        // The core driver's scale, once: none or a square per cent of 10 to
+        // 400.
+        EXPECT_EQ(count("name=\"psk:PageScaling\""), 1) << sOut;
+        EXPECT_EQ(count("<psf:Option name=\"psk:None\"/>"), 1) << sOut;
+        EXPECT_EQ(count("<psf:Option name=\"psk:CustomSquare\"><psf:ScoredProperty "
+                        "name=\"psk:Scale\"><psf:ParameterRef name=\"psk:PageScalingScale\"/>"),
+                  1)
+            << sOut;
+        EXPECT_EQ(count("<psf:ParameterDef name=\"psk:PageScalingScale\">"), 1) << sOut;
+        const std::size_t uMin = sOut.find("name=\"psf:MinValue\"");
+        ASSERT_NE(uMin, std::string::npos) << sOut;
+        EXPECT_EQ(sOut.find(">10</psf:Value>", uMin), sOut.find("</psf:Value>", uMin) - 3) << sOut;
     }
     platform::ClosePrinter(hPrinter);
 }
