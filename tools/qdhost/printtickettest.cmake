@@ -151,6 +151,20 @@ if(NOT sErr MATCHES "gave way")
 endif()
 expect_in(${ROOT}/scale5-merged.xml "name=\"psk:PageScalingScale\"><psf:Value xsi:type=\"xsd:integer\">50</psf:Value>")
 
+# The scale chosen through the settings API is the core driver's: it reaches
+# the printer's DEVMODE and so its ticket; put back afterwards.
+foreach(iScale 75 100)
+  execute_process(COMMAND ${QDHOST} --root ${ROOT} settings ${sPrinter} set vdrv-ms-scale=${iScale}
+                          apply
+                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
+  if(NOT iExit EQUAL 0)
+    message(FATAL_ERROR "settings vdrv-ms-scale=${iScale} exited with ${iExit}:\n${sOut}${sErr}")
+  endif()
+  run_printticket(${ROOT}/scale-${iScale}-default.xml 0 sErr "${sPrinter}")
+endforeach()
+expect_in(${ROOT}/scale-75-default.xml "name=\"psk:PageScalingScale\"><psf:Value xsi:type=\"xsd:integer\">75</psf:Value>")
+expect_in(${ROOT}/scale-100-default.xml "name=\"psk:PageScaling\"><psf:Option name=\"psk:None\"/>")
+
 # Files that cannot be read and a damaged delta: exit status 6.
 file(WRITE ${ROOT}/damaged.xml "<psf:PrintTicket")
 run_printticket(${ROOT}/out.xml 6 sErr "${sPrinter}" --devmode ${ROOT}/missing.devmode)

@@ -198,6 +198,17 @@ int CommandDemo(const Options& oOptions, const std::vector<std::string>& vsArgum
         {nullptr, {"settings", kSamplePrinter, "set", "vdrv-watermark=0", "apply"}},
         {"job ticket of Velkor Sample Printer in the print stream:",
          {"ticket", "--pjl", "--pretty"}},
+        // The sample printer's custom sizes and scale: dimensions it does not
+        // list, within its range of sizes, become a size of its own that the
+        // effective size follows; the core driver's scale, which the print
+        // ticket carries as its page scaling, is put back afterwards.
+        {"a custom size of the sample printer, within its range of sizes:",
+         {"model", "vdrv-application-col/media-col/media-size/x-dimension=150",
+          "vdrv-application-col/media-col/media-size/y-dimension=200"}},
+        {"the sample printer at 75 per cent, its core driver's scale:",
+         {"settings", kSamplePrinter, "set", "vdrv-ms-scale=75", "get", "vdrv-ms-scale", "range",
+          "vdrv-ms-scale", "apply"}},
+        {nullptr, {"settings", kSamplePrinter, "set", "vdrv-ms-scale=100", "apply"}},
         {nullptr, {"printer", "delete", kDemoPrinter}},
     };
     int iResult = kExitSuccess;
