@@ -233,16 +233,22 @@ void WriteResolution(PrintTicketXmlDocument& oTicket, short iX, short iY)
     oTicket.AppendChildToRootNode(oFeature);
 }
 
-/// The scale: psk:None at 100 per cent (or a DEVMODE without a scale),
-/// otherwise psk:CustomSquare, whose psk:Scale names the ParameterInit
-/// psk:PageScalingScale that holds the per cent.
-void WriteScaling(PrintTicketXmlDocument& oTicket, const DEVMODEW& oDevmode)
+/// Takes the scale out: its feature and the per cent it names.
+void RemoveScaling(PrintTicketXmlDocument& oTicket)
 {
     RemoveFeature(oTicket, kPageScaling);
     while (oTicket.DeleteParameterInitNodeIfExists(oTicket.GetKeywordsNsPrefix(),
                                                    kPageScalingScale) == S_OK)
     {
     }
+}
+
+/// The scale: psk:None at 100 per cent (or a DEVMODE without a scale),
+/// otherwise psk:CustomSquare, whose psk:Scale names the ParameterInit
+/// psk:PageScalingScale that holds the per cent.
+void WriteScaling(PrintTicketXmlDocument& oTicket, const DEVMODEW& oDevmode)
+{
+    RemoveScaling(oTicket);
     const short iScale = (oDevmode.dmFields & DM_SCALE) != 0 ? oDevmode.dmScale : kFullScale;
     if (iScale < kMinScale || iScale > kMaxScale)
         return;
@@ -807,13 +813,7 @@ HRESULT VelkorPtProvider::ValidatePrintTicket(const BYTE* pbTicket, DWORD cbTick
             if (sName == kJobCopies)
                 WriteCopies(o, 0);
             else if (sName == kPageScaling)
-            {
-                RemoveFeature(o, kPageScaling);
-                while (o.DeleteParameterInitNodeIfExists(o.GetKeywordsNsPrefix(),
-                                                         kPageScalingScale) == S_OK)
-                {
-                }
-            }
+                RemoveScaling(o);
             else
                 RemoveFeature(o, CVString(sName.c_str()));
             fResolved = true;
