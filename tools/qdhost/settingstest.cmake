@@ -125,3 +125,8 @@ expect_in("${sSeeded}" "media-col/media-weight-metric = 80 (default)")
 expect_in("${sSeeded}" "set job-name: ok\ncopies = 1 (specified)")
 run_settings(0 sTypes values media-col/media-type)
 expect_in("${sTypes}" "stationery, stationery-heavyweight, cardstock-lightweight, cardstock")
+# A set of finishings is no text, number or flag: the read says so, no
+# exception.
+run_settings(4 sKinds get finishings)
+expect_in("${sKinds}" "get finishings: 0x8058000E TypeMismatch")
+expect_not_in("${sKinds}" "Exception")

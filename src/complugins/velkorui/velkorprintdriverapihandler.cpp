@@ -780,6 +780,10 @@ HRESULT VelkorPrintDriverApiHandler::DoGetBoolean(const WCHAR* pszKeyword, BYTE*
     if (const HRESULT hr = ResolveSupportedKeyword(CVString(pszKeyword), poServices, oPath);
         FAILED(hr))
         return hr;
+    // A feature of another kind is no Boolean: the mismatch is said, as the
+    // number and text reads say it.
+    if (SyntaxOf(oPath) != AVTE_BOOLEAN)
+        return SettingsApiResult::kTypeMismatch;
     bool fValue = false;
     const bool fSpecified = poServices->GetBooleanFeature(oPath)->GetValue(
         fValue, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
@@ -799,6 +803,8 @@ HRESULT VelkorPrintDriverApiHandler::DoSetBoolean(const WCHAR* pszKeyword, BOOL 
     if (const HRESULT hr = ResolveSupportedKeyword(CVString(pszKeyword), poServices, oPath);
         FAILED(hr))
         return hr;
+    if (SyntaxOf(oPath) != AVTE_BOOLEAN)
+        return SettingsApiResult::kTypeMismatch;
     poServices->GetBooleanFeature(oPath)->SetValue(fValue != 0);
     return S_OK;
 }

@@ -212,6 +212,8 @@ TEST_F(SettingsApiTest, KeywordTable)
     BYTE b = 0;
     EXPECT_EQ(m_poApi->GetIntValue(u"sides", &i, &b), R::kTypeMismatch);
     EXPECT_EQ(m_poApi->SetIntValue(u"sides", 2), R::kTypeMismatch);
+    EXPECT_EQ(m_poApi->GetBooleanValue(u"sides", &b, &b), R::kTypeMismatch);
+    EXPECT_EQ(m_poApi->SetBooleanValue(u"sides", TRUE), R::kTypeMismatch);
     EXPECT_EQ(m_poApi->GetIntValue(u"sides", nullptr, &b), E_FAIL);
     EXPECT_EQ(m_poApi->GetStringOrKeywordValue(u"sides", nullptr, &b), E_POINTER);
     EXPECT_EQ(m_poApi->SetStringOrKeywordValue(u"sides", nullptr), E_POINTER);
