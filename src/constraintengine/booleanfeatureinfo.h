@@ -29,15 +29,6 @@ public:
     AttributeValueEnum GetValueKind() const override { return AVTE_BOOLEAN; }
     void RecordUnspecifiedPreviousValue() override;
 
-    const ConstraintSet& GetTrueDisablingConstraints() const
-    {
-        return m_setTrueDisablingConstraints;
-    }
-    const ConstraintSet& GetFalseDisablingConstraints() const
-    {
-        return m_setFalseDisablingConstraints;
-    }
-
 protected:
     bool AreEqualValues(const AttributeValue& oA, const AttributeValue& oB) override;
     SharedPtr<AttributeValue> GetCurrentKindValue() override;

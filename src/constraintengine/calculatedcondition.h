@@ -18,8 +18,6 @@ public:
     CalculatedCondition(const CalculatedCondition& oOther) = default;
     ~CalculatedCondition() override = default;
 
-    const Expression& GetExpression() const { return m_oExpression; }
-
     bool DoesFeatureParticipate(const FeatureIdWithContext& oPath) const override;
     bool DoesContextParticipate(const FeatureIdWithContext& oContext) const override;
     bool IsConditionInvalidDueToUnsupportedFeatures() override;

@@ -43,7 +43,6 @@ public:
     ContextSetIterator GetContextSetIterator() const;
     std::uint32_t GetNumberOfContexts() const;
     DataModelIds::tagSetIncludeOrExcludeEnum GetIncludeOrExcludeEnum() const { return m_eMode; }
-    const SharedPtr<ContextSet>& GetContextSet() const { return m_poContexts; }
     void Initialize(ConstraintEngineMkII* poEngine) { m_poEngine = poEngine; }
     ConstraintEngineMkII* GetConstraintEngineMkII() const { return m_poEngine; }
 

@@ -57,7 +57,6 @@ public:
 
     // Accessors.
     IConstraintEngineMkIIHost& GetHost() const { return *m_poHost; }
-    const SharedPtr<IConstraintEngineMkIIHost>& GetHostPtr() const { return m_poHost; }
     const std::vector<SharedPtr<ConstraintMkII>>& GetConstraints() const
     {
         return m_vpoConstraints;

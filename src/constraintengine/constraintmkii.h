@@ -49,21 +49,12 @@ public:
     ConstraintEngineMkII* GetConstraintEngineMkII() const { return m_poEngine; }
     IConditionMkII& GetTrigger() const { return *m_poTrigger; }
     IConditionMkII& GetTarget() const { return *m_poTarget; }
-    const SharedPtr<IConditionMkII>& GetTriggerPtr() const { return m_poTrigger; }
-    const SharedPtr<IConditionMkII>& GetTargetPtr() const { return m_poTarget; }
     ConstraintMkIIOptions& GetOptions() const { return *m_poOptions; }
-    const CVString& GetLocationString() const { return m_sLocation; }
-    const CVString& GetMacroString() const { return m_sMacro; }
-    const CVString& GetXmlString() const { return m_sXml; }
     std::uint32_t GetConstraintNumber() const { return m_uiNumber; }
     bool IsRestrictionSuppressed() const { return m_fRestrictionSuppressed; }
     bool HasRun() const { return m_fHasRun; }
-    bool IsApplied() const { return m_fApplied; }
-    bool IsCapabilityLevel() const { return m_fCapabilityLevel; }
-    bool IsEngaged() const { return m_fEngaged; }
     /// The runs in the engine's current cycle.
     std::uint32_t GetRunCount() const;
-    void ResetRunCount() { m_uiRunCount = 0; }
 
 private:
     /// The per-pass working state: priorities and failed members of the two

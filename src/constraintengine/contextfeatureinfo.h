@@ -38,19 +38,11 @@ public:
     /// The items of the list in the current settings (cached; 0 for a single
     /// collection).
     std::uint32_t GetNumberOfListItems();
-    /// The count remembered from before the last change.
-    std::uint32_t GetPreviousNumberOfListItems() const { return m_uiPreviousItems; }
     /// The count last read from the settings, without asking them again.
     std::uint32_t GetRememberedNumberOfListItems() const
     {
         return m_fItemsKnown ? m_uiItems : m_uiPreviousItems;
     }
-    const ConstraintSet& GetSpecifiedByRestriction() const { return m_oSpecifiedByRestriction; }
-    const ConstraintSet& GetSpecifiedByDefaultRestriction() const
-    {
-        return m_oSpecifiedByDefaultRestriction;
-    }
-    const ConstraintSet& GetSpecifiedPreferring() const { return m_oSpecifiedPreferring; }
     void RecordRestriction(DataModelIds::ConditionStateEnum eState,
                            DataModelIds::tagComparisonEnum eComparison,
                            const ConstraintMkII* poConstraint, ConstraintSet& oSpecifiedBy);

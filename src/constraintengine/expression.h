@@ -78,8 +78,6 @@ public:
     static std::optional<std::int32_t> Solve(OperatorEnum eOperator, bool fSolveLeft,
                                              std::int32_t k, std::int32_t t);
 
-    OperatorEnum GetOperatorEnum() const { return m_eOperator; }
-
 private:
     SharedPtr<ConstrainableFeature> m_poLeft;
     SharedPtr<ConstrainableFeature> m_poRight;

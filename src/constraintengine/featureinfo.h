@@ -203,7 +203,6 @@ public:
     }
     /// Whether the value changed in the engine's current cycle.
     bool GetValueChanged() const;
-    void ClearValueChanged() { m_fValueChanged = false; }
     /// Re-keys the path at the level of the list `oList` to item `uiItem`;
     /// false when the path has no item there.
     bool SetListItemId(const FeatureIdWithContext& oList, std::uint32_t uiItem);

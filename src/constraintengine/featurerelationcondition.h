@@ -16,7 +16,6 @@ public:
     ~FeatureRelationCondition() override = default;
 
     const ConstrainableFeature& GetRightConstrainableFeature() const { return *m_poRight; }
-    const SharedPtr<FeatureInfo>& GetRightFeatureInfo() const { return m_poRightState; }
 
     bool DoesFeatureParticipate(const FeatureIdWithContext& oPath) const override;
     bool DoesContextParticipate(const FeatureIdWithContext& oContext) const override;

@@ -147,14 +147,9 @@ public:
         const std::vector<std::pair<ListOfValuesItemId, ListOfValuesItemId>>& voMoves);
 
     // Accessors.
-    const SharedPtr<ConstraintEngineMkII>& GetConstraintEngine() const { return m_poEngine; }
     bool IsBeforeConstraints() const { return m_fBeforeConstraints; }
     void SetBeforeConstraints(bool f) { m_fBeforeConstraints = f; }
     bool IsEarlyRun() const { return m_fEarlyRun; }
-    bool HasDueSet(DataModelIds::ObserverPriorityEnum ePriority) const
-    {
-        return m_oDue.count(ePriority) != 0;
-    }
     using FeatureInfoMap =
         std::map<FeatureIdWithContext, SharedPtr<FeatureInfo>, PathConceptualLess>;
     const FeatureInfoMap& GetFeatureInfos() const { return m_oStates; }

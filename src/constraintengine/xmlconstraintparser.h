@@ -34,7 +34,6 @@ public:
     bool Read(const ByteBuffer& oDocument);
     /// The definitions of the last read, before they were handed over.
     const XmlConstraintImport& GetImport() const { return m_oImport; }
-    bool GetThrowParseExceptions() const { return m_fThrowParseExceptions; }
 
 private:
     void WalkDomTreeAndAddConstraints(const XmlDomNode& oRoot);

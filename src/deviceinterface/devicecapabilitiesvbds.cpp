@@ -30,11 +30,6 @@ bool DeviceCapabilitiesVBDS::ProceedWithBidi()
     return true;
 }
 
-void DeviceCapabilitiesVBDS::SetExcludedProductCodes(std::vector<CVString> vsCodes)
-{
-    m_vsExcludedProductCodes = std::move(vsCodes);
-}
-
 ByteBuffer DeviceCapabilitiesVBDS::BuildCachePayload(const Answers& voAnswers)
 {
     ByteBuffer oPayload;

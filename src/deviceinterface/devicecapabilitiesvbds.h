@@ -36,9 +36,6 @@ public:
 
     /// False also for the product codes set apart (none unless set).
     bool ProceedWithBidi() override;
-    /// The product codes whose printers are not asked (compared without
-    /// regard to case).
-    void SetExcludedProductCodes(std::vector<CVString> vsCodes);
 
     /// The cache payload of the answers, and its reader: entries up to a zero
     /// length, a length the rest cannot hold, or fewer than 4 bytes left.

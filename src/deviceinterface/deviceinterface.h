@@ -130,7 +130,6 @@ public:
     /// True when the device was identified and its product data are valid.
     bool IsValid();
     std::int32_t GetDetectionState() const { return m_iDetectionState; }
-    _BidiFlag GetBidiFlag() const { return m_eBidiFlag; }
     /// The identification string (the device's system object identifier).
     const CVString& GetSysObjectID() const { return m_oDetection.GetSysObjectID(); }
     LONG GetRefreshInterval() const { return m_lRefreshInterval; }
@@ -180,18 +179,12 @@ public:
 
     // --- the objects, for the workflow library and the tests ---------------------
     DeviceStatus* GetDeviceStatus() const { return m_poDeviceStatus.get(); }
-    AutoConfig& GetAutoConfig() { return m_oAutoConfig; }
     AutoConfigVBDS& GetAutoConfigVBDS() { return m_oAutoConfigVBDS; }
     DeviceCapabilitiesVBDS& GetDeviceCapabilitiesVBDS() { return m_oDeviceCapabilitiesVBDS; }
     JobStatus& GetJobStatus() { return m_oJobStatus; }
-    R27CustomType& GetR27CustomType() { return m_oR27CustomType; }
-    R27ColorPin& GetR27ColorPin() { return m_oR27ColorPin; }
-    QuorinVCDs& GetQuorinVCDs() { return m_oQuorinVCDs; }
     /// The colour-PIN object's refresh rate, in milliseconds.
     static constexpr LONG s_lColorPinRefreshRate = 100000000;
     DevCapInterface& GetDevCapInterface() { return m_oDevCap; }
-    BasicDeviceDetection& GetBasicDeviceDetection() { return m_oDetection; }
-    ContextBasedRestrictions& GetContextBasedRestrictions() { return m_oRestrictions; }
 
     // --- the constraint sets written in code, each definition handed to the
     // integrator as it is built ----------------------------------------------

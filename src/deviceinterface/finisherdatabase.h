@@ -45,7 +45,6 @@ public:
     bool doesSupport2Staple() const { return m_bTwoStaple; }
     bool doesSupport4Staple() const { return m_bFourStaple; }
     bool doesSupportCenterStaple() const { return m_bCenterStaple; }
-    bool doesSupportMultipleStaple() const { return m_bMultipleStaple; }
     bool doesSupportPunch() const { return m_bPunch; }
     bool doesSupportCoilPunch() const { return m_bCoilPunch; }
     bool doesSupportFold() const { return m_bFold; }

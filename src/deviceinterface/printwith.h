@@ -46,16 +46,12 @@ public:
     void RegisterForCurrentSettingsChanges(DataModelObserverInterfaces& oInterfaces) override;
     void UpdateCurrentSettings(FeatureServices& oServices) override;
 
-    /// The password sent while "vdrv-priv-print-with-passcode" is empty.
-    void SetDefaultPassword(const CVString& sPassword) { m_sDefaultPassword = sPassword; }
-
     /// The jobs of a page: false (lists untouched) without "<storedJobs>";
     /// true and the lists untouched for a version other than "0.1". Throws
     /// the XML parser's exception for a malformed page.
     static bool ReadPage(const ByteBuffer& oPage, std::vector<StoredJob>& voPersonal,
                          std::vector<StoredJob>& voShared);
 
-    const std::vector<StoredJob>& GetPersonalJobs() const { return m_voPersonal; }
     const std::vector<StoredJob>& GetSharedJobs() const { return m_voShared; }
     bool IsPrintWithSupported() const { return m_bPrintWithSupported; }
 

@@ -41,7 +41,6 @@ public:
     bool IsPinEntered() const;
     bool IsAnswerReceived() const { return m_bAnswerReceived; }
     bool IsAllowed() const { return m_bAllowed; }
-    bool IsCachedAllowed() const { return m_bCachedAllowed; }
 
 protected:
     std::shared_ptr<BidiDownload> RunDownloadThread() override;

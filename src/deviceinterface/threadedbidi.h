@@ -181,8 +181,6 @@ public:
     DataModelIds::EventEnum GetEventId() const { return m_eEvent; }
     _DataModelMode GetDataModelMode() const { return m_eDataModelMode; }
     DWORD GetAfterDownloadPolicy() const { return m_dwAfterDownloadPolicy; }
-    DWORD GetDownloadPolicy() const { return m_dwDownloadPolicy; }
-    DWORD GetWaitPolicy() const { return m_dwWaitPolicy; }
     const CVString& GetPortName() const { return m_sPortName; }
     const CVString& GetRegistryKey() const { return m_sRegistryKey; }
     const CVString& GetCacheValueName() const { return m_sCacheValueName; }
@@ -240,7 +238,6 @@ protected:
     void SetStopAfterDownload() { m_bStopAfterDownload = true; }
     ProductData& GetProductData() { return m_oProductData; }
     HANDLE GetPrinterHandle() const { return m_hPrinter; }
-    DataModelObserverInterfaces* GetObserverInterfaces() const { return m_poObservers; }
     FeatureServices* GetFeatureServices() const { return m_poFeatureServices; }
     ICapabilitiesIntegrator* GetCapabilitiesIntegrator() const { return m_poCapabilities; }
     /// The lock the subclass takes around its own result members.

@@ -69,7 +69,6 @@ protected:
     void InvalidateDevmodesIfChanged(const ByteBuffer& oPayload);
 
     DataModelObserverInterfaces* GetKeptObservers() const { return m_poKeptObservers; }
-    SourceDataIntegratorInterfaces* GetIntegrator() const { return m_poIntegrator; }
     ICapabilitiesIntegrator* GetKeptCapabilities() const { return m_poKeptCapabilities; }
 
 private:

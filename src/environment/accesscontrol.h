@@ -84,8 +84,6 @@ protected:
     /// The object's handle, opened on first use; INVALID_HANDLE_VALUE when it
     /// cannot be opened.
     virtual HANDLE GetHandle();
-    /// The object's path as the security records name it; empty when unknown.
-    const CVString& GetObjectPath() const { return m_sObjectPath; }
 
     /// The SID of an account name, as UTF-16 text bytes; empty when none.
     static ByteBuffer GetSidFromTrustee(const CVString& sTrustee);

@@ -52,7 +52,6 @@ public:
     bool SaveUpdatedDeviceSettingsFromDataModel(const AttributeBytesRawList& oList);
 
     bool WereSettingsRead() const { return m_fRead; }
-    unsigned long GetLastCrc() const { return m_ulCrc; }
 
     /// A copy with its own deep copy of the list (for callers that change one
     /// without the other).

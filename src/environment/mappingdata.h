@@ -23,7 +23,6 @@ public:
     void Clear();
     void SetMapData(const CVString& sData) { m_sData = sData; }
     const CVString& GetModel() const { return m_sModel; }
-    const CVString& GetMapData() const { return m_sData; }
     void GetSysObjectIds(std::vector<CVString>& vsIds) const { vsIds = m_vsSysObjectIds; }
 
     /// The value of the first occurrence of pszKey anywhere in the data string

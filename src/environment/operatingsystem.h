@@ -290,7 +290,6 @@ public:
     // ---- accessors ------------------------------------------------------------
 
     UINT GetAnsiCodePage() const { return m_uiAnsiCodePage; }
-    WORD GetUserDefaultLanguage() const { return m_wUserDefaultLanguage; }
     UINT GetCodePage() const { return m_uiAnsiCodePage; }
     WORD GetLanguagePage() const { return m_wUserDefaultLanguage; }
 

@@ -321,10 +321,6 @@ public:
     /// Parses the instruction file text into entries (the cache's filling).
     static void ParsePDLInstructions(const CVString& sText, bool fAppendLineEnd,
                                      std::vector<PdlInstruction>& voEntries);
-    const std::vector<PdlInstruction>& GetPDLInstructionCache() const
-    {
-        return m_voPdlInstructions;
-    }
 
     /// The process-wide lock of the mapping tables.
     static CriticalResource& GetCriticalStaticResource();

@@ -43,8 +43,6 @@ public:
 
     CVString GetPortName() const { return CVString(m_oData.sztPortName); }
     CVString GetPortAddress() const { return CVString(m_oData.sztHostAddress); }
-    DWORD GetPortType() const { return m_dwPortType; }
-    const PORT_DATA_1& GetPortData() const { return m_oData; }
 
     /// Adds (or replaces) the port in the print system; false when the name
     /// or the address is empty or the print system refuses.

@@ -176,7 +176,6 @@ public:
         DataModelIds::PageSizeTypeEnum eType);
     /// The handler used for the device lists (made when none was given).
     MSDeviceCapabilities& GetDeviceCapabilities();
-    const std::vector<DevCapsPaperEntry>& GetDevicePaperList() const { return m_voPapers; }
     bool HasMainDictionary() const { return m_poMainDictionary != nullptr; }
     bool HasQuickDictionary() const { return m_poQuickDictionary != nullptr; }
 

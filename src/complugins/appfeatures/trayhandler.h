@@ -103,7 +103,6 @@ public:
     /// Loads the mapped trays, then (once) the device bin map.
     void LoadDeviceBins();
 
-    bool AreDeviceBinsLoaded() const { return m_fDeviceBinsLoaded; }
     DWORD GetLastAcceptedCrc() const { return m_dwLastCrc; }
     /// Replaces the device bin list reader (not owned; null: the process's).
     void SetDeviceCapabilityLists(DeviceCapabilityLists* poLists) { m_poLists = poLists; }

@@ -69,7 +69,6 @@ public:
     /// The kind of the handler (1: the getters may compute a group from a
     /// `VDevmode` when no cache exists).
     void SetObjectKind(DWORD dwKind) { m_dwObjectKind = dwKind; }
-    DWORD GetObjectKind() const { return m_dwObjectKind; }
     DWORD GetMode() const { return m_dwMode; }
     /// The second value `Initialize` kept for the workflow library (0 until
     /// one is given).
@@ -147,7 +146,6 @@ public:
     const ByteBuffer* GetGroupBuffer(DevCapsGroupEnum eGroup) const;
     /// Replaces the group's value (null: none), as a builder or a load does.
     void SetGroupBuffer(DevCapsGroupEnum eGroup, std::unique_ptr<ByteBuffer> poValue);
-    DWORD GetChangedGroups() const { return m_dwChangedGroups; }
     void SetMappedTraysSource(MappedTraysSource fnSource) { m_fnMappedTrays = std::move(fnSource); }
 
     // ---- caches -----------------------------------------------------------------

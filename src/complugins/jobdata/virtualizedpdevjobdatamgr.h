@@ -63,7 +63,6 @@ public:
     /// none for the key.
     bool RemoveBag(std::uintptr_t uipKey);
     bool IsEmpty() const { return m_voBags.empty(); }
-    const std::vector<PropertyBag>& GetBags() const { return m_voBags; }
 
 private:
     std::vector<PropertyBag> m_voBags;
@@ -144,8 +143,6 @@ public:
     void* GetDeviceHandle() const { return m_hDevice; }
     HANDLE GetPrinterHandle() const { return m_hPrinter; }
     DWORD GetProcessNumber() const { return m_dwProcessNumber; }
-    DWORD GetNameSpaceNumber() const { return m_dwNameSpace; }
-    SetupFailureEnum GetSetupFailure() const { return m_eSetupFailure; }
 
 private:
     void Setup(std::uint64_t ullCapabilityBits);

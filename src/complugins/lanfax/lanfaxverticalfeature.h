@@ -128,7 +128,6 @@ public:
                               bool fPrintTime);
     /// The product facts in use (read by `InitializeForPrinter`).
     void SetProductFacts(const LanFaxProductFacts& oFacts) { m_oFacts = oFacts; }
-    const LanFaxProductFacts& GetProductFacts() const { return m_oFacts; }
     static LanFaxProductFacts ReadProductFacts(ProductData& oProduct);
     /// The printer the preferences and the data file belong to (without a
     /// printer handle).
@@ -229,10 +228,7 @@ public:
     /// Sets what a read of the job would: the settings record, the note and
     /// the recipients of the fax data file.
     void SetJobSettingsRecord(const lanfax::JobSettingsRecord& ab) { m_abJobSettings = ab; }
-    void SetCoverSheetNote(const CVString& s) { m_sCoverSheetNote = s; }
     void SetLoadedRecipients(const std::vector<FAX_RECIPIENT>& vo) { m_voRecipients = vo; }
-    /// The cover sheet's note (371 of the job's cover-sheet collection).
-    const CVString& GetCoverSheetNote() const { return m_sCoverSheetNote; }
 
     // The job's records (read from its DEVMODE at print time).
     const lanfax::JobSettingsRecord& GetJobSettingsRecord() const { return m_abJobSettings; }
@@ -283,7 +279,6 @@ public:
     const CVString& GetLoadedNote() const { return m_sNote; }
     const CVString& GetLoadedEmail() const { return m_sEmail; }
     const std::vector<FAX_RECIPIENT>& GetLoadedRecipients() const { return m_voRecipients; }
-    bool HasLoadedRecipients() const { return m_fRecipientsLoaded; }
 
     // Preferences, phonebooks, directory settings and passcode.
     /// "<printer key>\FaxPreferences" of the printer (its name and handle).

@@ -131,7 +131,6 @@ public:
         m_poServices = poServices;
     }
     bool IsEmulatingLayout() const { return m_fEmulateLayout; }
-    const LayoutInfo& GetLayoutInfo() const { return m_oInfo; }
 
     // Layout of a job.
     /// Reads the driver's capability words of the printer, then

@@ -160,14 +160,12 @@ public:
     // State.
     std::int32_t GetExplorerContext() const { return m_iExplorerContext; }
     std::int32_t GetStoredDefaultsIndicator() const { return m_iStoredDefaults; }
-    std::int32_t GetInstallationState() const { return m_iInstallationState; }
     const ByteBuffer& GetAdminDefaults() const { return m_oAdminDefaults; }
     const ByteBuffer& GetUserDefaults() const { return m_oUserDefaults; }
     const CVString& GetProductKey() const { return m_sProductKey; }
     bool AreNamedSettingsSupported() const { return m_fNamedSettingsSupported; }
     /// The name of a dynamic value (inserted empty when missing).
     CVString& MappedName(const ValueId& oValue) { return m_oValueNames[oValue.GetValueEnum()]; }
-    CommonFeatureConfigMgr* GetEnforcedSettingsManager() { return m_poEnforced.get(); }
     /// The enforced-settings manager to use when none is made yet.
     void SetEnforcedSettingsManager(std::unique_ptr<CommonFeatureConfigMgr> po);
 

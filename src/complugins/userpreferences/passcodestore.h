@@ -117,7 +117,6 @@ public:
     /// The FILETIME of the last time-stamped save, 0 when none.
     std::uint64_t GetPasscodeTime() const;
 
-    const PasscodeRules& GetRules() const { return m_oRules; }
     std::uint32_t GetManagementState() const { return m_uiState; }
     std::int32_t GetCurrentIndex() const { return m_iCurrentIndex; }
     const std::vector<PasscodeRecord>& GetEntries() const { return m_voEntries; }

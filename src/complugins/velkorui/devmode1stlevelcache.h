@@ -122,7 +122,6 @@ public:
                              const DEVMODEW* poMerged, DWORD cbMerged);
 
     const CVString& GetBucketKey() const { return m_sBucketKey; }
-    const CVString& GetCacheKeyName() const { return m_sCacheKeyName; }
 
     /// The bucket key the spooler uses: the printer's name, "\" and the client
     /// user's name, since the light merge there reads per-user custom sizes.

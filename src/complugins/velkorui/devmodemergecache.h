@@ -95,7 +95,6 @@ public:
     bool WasInstallTimeChanged() const { return m_fInstallTimeChanged; }
     bool IsReadOnly() const { return m_fReadOnly; }
     const CVString& GetEntriesKeyName() const { return m_sEntriesKeyName; }
-    const CVString& GetCacheKeyName() const { return m_sCacheKeyName; }
     /// The slot file in Windows form.
     const CVString& GetSlotFileName();
 

@@ -120,11 +120,6 @@ std::span<const InstallableAliasRow> InstallableAliases()
     return kInstallableAliases;
 }
 
-std::span<const WordRow> StapleWords()
-{
-    return kStapleWords;
-}
-
 std::span<const WordRow> AccountingWords()
 {
     return kAccountingWords;

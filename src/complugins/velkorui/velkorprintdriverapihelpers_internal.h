@@ -88,7 +88,6 @@ struct NUpRow
 
 std::span<const KeywordRow> KeywordRows();
 std::span<const InstallableAliasRow> InstallableAliases();
-std::span<const WordRow> StapleWords();
 std::span<const WordRow> AccountingWords();
 std::span<const NUpRow> NUpWords();
 std::span<const int> StapleFeatures();

@@ -54,9 +54,6 @@ public:
     /// does; an empty buffer gives an empty text.
     void SetBase64Parameter(int iId, const ByteBuffer& oBytes);
 
-    /// The renderer's items of the job, for callers that read them back.
-    VirtualizedPDevJobDataMgr& GetJobData() { return m_oJobData; }
-
 private:
     VirtualizedPDevJobDataMgr m_oJobData;
 };

@@ -98,7 +98,6 @@ public:
     /// The module of the dialog templates and the language library; by
     /// default the plug-in library and the calling thread's texts.
     void SetDialogModules(HINSTANCE hModule, HINSTANCE hLanguage);
-    void SetHelpReference(const CVString& sHelpReference) { m_sHelpReference = sHelpReference; }
     /// Replaces the clock (the process clock by default).
     void SetClock(Clock fnClock) { m_fnClock = std::move(fnClock); }
 

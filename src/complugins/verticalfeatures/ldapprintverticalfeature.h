@@ -68,7 +68,6 @@ public:
 
     void SetPrinter(HANDLE hPrinter) { m_hPrinter = hPrinter; }
     void SetDialogModules(HINSTANCE hModule, HINSTANCE hLanguage);
-    void SetHelpReference(const CVString& sHelpReference) { m_sHelpReference = sHelpReference; }
     void SetClocks(Clocks oClocks) { m_oClocks = std::move(oClocks); }
 
     /// Mode 1 (directory server): no user name; other modes: the current

@@ -65,12 +65,6 @@ void PrintWarningVerticalFeature::SetDialogModules(HINSTANCE hModule, HINSTANCE 
     m_fDialogModulesSet = true;
 }
 
-void PrintWarningVerticalFeature::SetUserValue(const CVString& sSubKey, const CVString& sName)
-{
-    m_sSubKey = sSubKey;
-    m_sValueName = sName;
-}
-
 bool PrintWarningVerticalFeature::CheckReaderPrintSettings(HDC hdc,
                                                            const CVString& sApplicationName,
                                                            bool fMayPrompt)

@@ -33,11 +33,6 @@ public:
     /// colour one.
     void SetProductData(ProductData* poProductData) { m_poProductData = poProductData; }
     void SetDialogModules(HINSTANCE hModule, HINSTANCE hLanguage);
-    /// The user value that switches the warning off: subkey and name in the
-    /// "PrinterDriver" user store.
-    void SetUserValue(const CVString& sSubKey, const CVString& sName);
-    const CVString& GetUserSubKey() const { return m_sSubKey; }
-    const CVString& GetUserValueName() const { return m_sValueName; }
     /// Replaces the colour-product check (product information 14 is "Color").
     void SetColorProductCheck(std::function<bool()> fnCheck) { m_fnIsColor = std::move(fnCheck); }
     /// The reader version text ("10.1") of the last check that got that far.

@@ -108,10 +108,8 @@ public:
     ValueId GetCustomValue() const { return m_oCustomValue; }
     ValueId GetDraftValue() const { return m_oDraftValue; }
     const std::map<int, int>& GetTypeTable() const { return m_oTypeTable; }
-    bool AreConstraintsEnabled() const { return m_fConstraintsEnabled; }
     std::uint64_t GetDriverCapability() const { return m_ullDriverCapability; }
     HANDLE GetPrinter() const { return m_hPrinter; }
-    SourceDataIntegratorInterfaces* GetSourceIntegrator() const { return m_poIntegrator; }
 
     /// At the start of a GDI job: has the watermark library build the job's
     /// watermark fragment and hands it to the core driver (escape
@@ -123,8 +121,6 @@ public:
     HRESULT CreateWatermark(HANDLE hPrinter, HDC hdc, DEVMODEW* poDevmode, DWORD cbDevmode);
     /// The watermark a job prints when its DEVMODE has no settings list.
     void SetSelectedWatermarkIdForJob(int iId) { m_iWatermarkId = iId; }
-    /// The calling application's executable name.
-    void SetApplicationName(const CVString& sName) { m_sApplicationName = sName; }
 
     /// Gives a specialized type condition the shared set of its kind.
     void OnTypeConditionSpecialized(WatermarkTypeCondition& oCondition);

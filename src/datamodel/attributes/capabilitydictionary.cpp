@@ -225,15 +225,6 @@ const CapabilityDictionaryEntry& CapabilityDictionary::GetEntry(const CVString& 
     return *poEntry;
 }
 
-std::vector<const CapabilityDictionaryEntry*> CapabilityDictionary::GetCapabilitiesOfFeature(
-    tagFeatureEnum eFeature) const
-{
-    std::vector<const CapabilityDictionaryEntry*> vpoEntries = FindCapabilitiesOfFeature(eFeature);
-    if (vpoEntries.empty())
-        m_poOwnFeatureIndex->RaiseUnknownKey(u"GetNonConstEntryRefs");
-    return vpoEntries;
-}
-
 std::vector<const CapabilityDictionaryEntry*> CapabilityDictionary::FindCapabilitiesOfFeature(
     tagFeatureEnum eFeature) const
 {

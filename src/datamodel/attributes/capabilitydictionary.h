@@ -98,7 +98,6 @@ public:
     CapDictionary& operator=(const CapDictionary&) = delete;
     virtual ~CapDictionary() = default;
 
-    Dictionary<CapabilityDictionaryEntry>* GetDictionary() const { return m_poDictionary; }
     /// Builds the row's entry and adds it; raises what `Dictionary::AddEntry` raises.
     void AddRow(const CapabilityRow& oRow) const;
 
@@ -125,9 +124,6 @@ public:
                                               DataModelIds::CapabilityTypeEnum eType) const;
     const CapabilityDictionaryEntry* FindEntry(const CVString& sName) const;
     const CapabilityDictionaryEntry& GetEntry(const CVString& sName) const;
-    /// The capabilities of a feature; `ExceptionUnknownKeyRequest` when it has none.
-    std::vector<const CapabilityDictionaryEntry*> GetCapabilitiesOfFeature(
-        DataModelIds::tagFeatureEnum eFeature) const;
     /// The same, empty when the feature has none.
     std::vector<const CapabilityDictionaryEntry*> FindCapabilitiesOfFeature(
         DataModelIds::tagFeatureEnum eFeature) const;

@@ -63,7 +63,6 @@ public:
     FeatDictionary& operator=(const FeatDictionary&) = delete;
     virtual ~FeatDictionary() = default;
 
-    Dictionary<FeatureDictionaryEntry>* GetDictionary() const { return m_poDictionary; }
     /// Builds the row's entry and adds it; raises what `Dictionary::AddEntry`
     /// raises (`ExceptionDuplicateDictionaryIndexEntry` for a number already filed).
     void AddRow(const FeatureRow& oRow) const;

@@ -86,7 +86,6 @@ public:
     bool HasNestedMember() const { return m_poNested != nullptr; }
     /// Requires: `HasNestedMember()`.
     const AttributeId& GetNestedId() const { return *m_poNested->poId; }
-    const CVString& GetNestedName() const { return m_poNested->sName; }
     const SettingId& GetSettingId() const { return *m_poSettingId; }
 
     void Dump() const {}

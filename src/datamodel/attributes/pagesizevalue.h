@@ -29,9 +29,6 @@ public:
     /// "<base>: (<first>,<second>) in millimeters", two decimals each.
     CVString GetDumpDisplayString(bool fVerbose) const override;
 
-    const Dimension& GetFirstDimension() const { return m_oFirst; }
-    const Dimension& GetSecondDimension() const { return m_oSecond; }
-
 private:
     friend class AttributeValueFactory;
     /// Unspecified, two edges of 0 inches, for the factory.

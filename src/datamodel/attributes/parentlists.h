@@ -33,7 +33,6 @@ public:
     /// `ExceptionIndexOutOfBounds` for an index at or past the count.
     std::int64_t GetParentInformationByIndex(std::size_t uIndex,
                                              SharedAttributeIdPtr& poElement) const;
-    std::size_t GetNumberOfParents() const { return m_voParents.size(); }
     void Clear() { m_voParents.clear(); }
 
 private:

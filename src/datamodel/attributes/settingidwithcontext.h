@@ -178,7 +178,6 @@ protected:
         m_fChecksumValid = false;
     }
     void AppendElement(std::unique_ptr<AttributeId> poElement);
-    std::vector<SharedAttributeIdPtr>& GetMutablePath() { return m_vpoPath; }
     /// The position of the leaf setting, or -1.
     int FindLeafSetting() const;
 

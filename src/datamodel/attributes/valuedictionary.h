@@ -99,7 +99,6 @@ public:
     ValDictionary& operator=(const ValDictionary&) = delete;
     virtual ~ValDictionary() = default;
 
-    Dictionary<ValueDictionaryEntry>* GetDictionary() const { return m_poDictionary; }
     /// Builds the row's pooled entry and adds it; raises what
     /// `Dictionary::AddEntry` raises.
     void AddRow(const ValueRow& oRow) const;

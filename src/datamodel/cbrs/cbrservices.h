@@ -64,7 +64,6 @@ public:
     void GetCbrReportForUi(std::vector<std::pair<CVString, CVString>>& voReport) const;
 
     const CbrList& GetCbrList() const { return *m_poList; }
-    const Settings& GetCbrSettings() const { return *m_poSettings; }
     CbrDataSource& GetDataSource() const { return m_oSource; }
     /// Created on first use, which registers this service with the engine as
     /// the generator of CBR messages.

@@ -116,11 +116,6 @@ void CoreDllMemory::ReturnToPool(CoreDllPoolEnum ePool, void* pvBlock) noexcept
     poPools->Get(ePool).ReturnToPool(pvBlock, 0);
 }
 
-CoreDllPoolSet& CoreDllPerThreadStorage::GetCallingThreadPools()
-{
-    return CallingThreadPools();
-}
-
 CoreDllPerThreadStorage::PoolRedirection::PoolRedirection(CoreDllPoolSet& oPools)
     : m_poPrevious(t_oSlot.poRedirectedPools)
 {

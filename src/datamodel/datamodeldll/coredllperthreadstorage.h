@@ -68,13 +68,6 @@ public:
     FeatureDictionary& GetFeatureDictionary();
     ValueDictionary& GetValueDictionary();
     CapabilityDictionary& GetCapabilityDictionary();
-    /// Null until the thread first used the dictionary.
-    FeatureDictionary* PeekFeatureDictionary() const { return m_poFeatureDictionary.get(); }
-    ValueDictionary* PeekValueDictionary() const { return m_poValueDictionary.get(); }
-    CapabilityDictionary* PeekCapabilityDictionary() const
-    {
-        return m_poCapabilityDictionary.get();
-    }
 
     // Constant identifiers; each stays at one address until the thread's block
     // is freed. Every number gets an identifier of that number (see the .cpp).
@@ -123,8 +116,6 @@ public:
     private:
         CoreDllPoolSet* m_poPrevious;
     };
-    /// The pools that the calling thread's allocations go to now.
-    static CoreDllPoolSet& GetCallingThreadPools();
 
     // State of the process, for tests and diagnostics.
     /// The thread-local slot: 0 while it is held, TLS_OUT_OF_INDEXES before the

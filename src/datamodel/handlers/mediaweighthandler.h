@@ -36,8 +36,6 @@ public:
     void UpdateCurrentSettings(FeatureServices& oServices) override;
     void ProcessNotification(const INotification& oNotification, std::uint32_t uiPriority) override;
 
-    bool IsGroupedWeights() const { return m_fGroupedWeights; }
-
 private:
     ValueId MakeWeightOptionValue(std::int32_t iWeight);
     std::int32_t GetWeightForOptionValue(const ValueId& oValue);

@@ -43,10 +43,6 @@ public:
     bool IsEqualWithWildcards(const INotification& oOther) const override;
     bool IsEqualWithWildcardsOnlyOnRight(const INotification& oOther) const override;
 
-    const FeatureChangeObserverSubject& GetFeatureChangeObserverSubject() const
-    {
-        return m_oSubject;
-    }
     const SettingsInstanceId& GetSettingsInstanceId() const
     {
         return m_oSubject.GetSettingsInstanceId();

@@ -183,8 +183,6 @@ public:
     void SetSendWhileDisabled(bool f) { m_fSendWhileDisabled = f; }
     bool IsDeferralTriggerRegistered() const { return m_fDeferralTriggerRegistered; }
     const RecordMap& GetNotifiedRecords() const { return m_oNotifiedRecords; }
-    const RecordMap& GetDeferredRecords() const { return m_oDeferredRecords; }
-    IStatusFeatureHook* GetStatusFeatureHook() const { return m_poStatusFeatureHook; }
     /// Not owned; null removes it.
     void SetStatusFeatureHook(IStatusFeatureHook* po) { m_poStatusFeatureHook = po; }
 

@@ -93,13 +93,6 @@ void NotificationStagingArea::RemoveObserver(const SharedObserverRefPtr& poObser
     m_oPending.erase(ObserverOrderKey(*poObserver));
 }
 
-const NotificationBundle* NotificationStagingArea::GetPendingBundle(
-    const ObserverRef& oObserver) const
-{
-    auto it = m_oPending.find(ObserverOrderKey(oObserver));
-    return it == m_oPending.end() ? nullptr : it->second.poBundle.Get();
-}
-
 std::atomic<std::uint64_t> NotificationStagingArea::s_uiLoopGuardDrops{0};
 std::atomic<std::uint64_t> NotificationStagingArea::s_uiDeliveries{0};
 std::atomic<std::uint64_t> NotificationStagingArea::s_uiBundles{0};

@@ -50,8 +50,6 @@ public:
     void NotifyObservers();
 
     bool HasPendingNotifications() const { return !m_oPending.empty(); }
-    /// The bundle pending for the handle; null when none.
-    const NotificationBundle* GetPendingBundle(const ObserverRef& oObserver) const;
     bool IsReplacing() const { return m_fReplacing; }
     /// Grows whenever staged notifications may have been let go (delivered,
     /// revoked, dropped with their observer), so that holders of the paths
@@ -65,8 +63,6 @@ public:
         std::uint32_t uiObserverId;
         std::uint32_t uiNotifications;  ///< in the dropped bundle
     };
-    /// Every drop of this staging area, oldest first (the last 64 kept).
-    const std::vector<LoopGuardDrop>& GetLoopGuardDrops() const { return m_voDrops; }
     /// The drops of every staging area of the process so far.
     static std::uint64_t GetLoopGuardDropCount() { return s_uiLoopGuardDrops.load(); }
     /// What every staging area of the process has done so far: the observers

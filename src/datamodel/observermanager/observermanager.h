@@ -96,7 +96,6 @@ public:
     /// Whether sends compare with the indexed wildcard subjects (the default)
     /// or with every wildcard subject in turn.
     void SetUseWildcardIndex(bool f) { m_fUseWildcardIndex = f; }
-    bool GetUseWildcardIndex() const { return m_fUseWildcardIndex; }
     /// The number of wildcard subjects filed.
     std::size_t GetWildcardSubjectCount() const { return m_oWildcardRegistrations.size(); }
     /// The comparisons of sent subjects with wildcard subjects that every

@@ -36,19 +36,6 @@ CVString PageSizeType::GetDebugDisplayString(PageSizeTypeEnum eType)
     return CVString(u"UNKNOWN!");
 }
 
-bool PageSizeType::GetPageSizeTypeFromKeyword(const CVString& sKeyword, PageSizeTypeEnum& eType)
-{
-    for (const auto& oRow : s_aKeywords)
-    {
-        if (sKeyword == oRow.pszKeyword)
-        {
-            eType = oRow.eType;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool PageSizeType::IsCustomType(PageSizeTypeEnum eType)
 {
     return eType == DataModelIds::PST_VELKOR_CUSTOM || eType == DataModelIds::PST_MS_CUSTOM ||

@@ -39,9 +39,6 @@ public:
     /// The kind's keyword ("page-size-type-velkor-standard", ...), "UNKNOWN!"
     /// for any other number.
     static CVString GetDebugDisplayString(DataModelIds::PageSizeTypeEnum eType);
-    /// The kind of a keyword; false (and `eType` unchanged) for an unknown one.
-    static bool GetPageSizeTypeFromKeyword(const CVString& sKeyword,
-                                           DataModelIds::PageSizeTypeEnum& eType);
     /// Whether the kind is one of the custom kinds 25003, 25005 and 25007, into
     /// which the dictionary never merges another size.
     static bool IsCustomType(DataModelIds::PageSizeTypeEnum eType);

@@ -29,7 +29,6 @@ public:
     SharedSettingIdWithContextPtr GetNext();
 
     std::uint32_t GetCandidateCount() const { return m_uCandidates; }
-    bool WasLastCandidateTheAskedPath() const { return m_fLastWasAsked; }
     bool WasLastCandidateAPlainPass() const { return m_fLastWasPlain; }
 
 private:

@@ -65,7 +65,6 @@ public:
     /// the services are not the data model's.
     std::unique_ptr<ListOfFeaturesRef> GetFeatures(DefaultSettingsEnum eSet);
 
-    bool IsPostProcessingEnabled() const { return m_fPostProcessing; }
     void SetPostProcessingEnabled(bool f) { m_fPostProcessing = f; }
     bool AreStandardDefaultsMerged() const { return m_fStandardMerged; }
     FeaturesParticipatingInFormatEnum GetParticipatingFeatures() const { return m_eChannel; }

@@ -155,8 +155,6 @@ public:
     /// Pages above the largest signed 32-bit integer are stored as that.
     bool SetListOfRangeValues(const SettingIdWithContext& oId,
                               const std::vector<PageRange>& voValues);
-    bool SetListOfStringValues(const SettingIdWithContext& oId,
-                               const std::vector<CVString>& vsValues);
     bool AddToListOfOptionValues(const SettingIdWithContext& oId,
                                  const std::vector<ValueId>& voValues);
     bool SetListOfFeatures(const SettingIdWithContext& oId,

@@ -227,16 +227,6 @@ bool Settings::SetListOfRangeValues(const SettingIdWithContext& oId,
     return ReplaceListOfValues(oId, std::move(vpoValues), false, nullptr);
 }
 
-bool Settings::SetListOfStringValues(const SettingIdWithContext& oId,
-                                     const std::vector<CVString>& vsValues)
-{
-    std::vector<std::unique_ptr<AttributeValue>> vpoValues;
-    vpoValues.reserve(vsValues.size());
-    for (const CVString& s : vsValues)
-        vpoValues.push_back(std::make_unique<StringValue>(s));
-    return ReplaceListOfValues(oId, std::move(vpoValues), false, nullptr);
-}
-
 bool Settings::AddToListOfOptionValues(const SettingIdWithContext& oId,
                                        const std::vector<ValueId>& voValues)
 {

@@ -70,27 +70,19 @@ public:
     // Accessors.
     DataModelIds::SettingsEnum GetSettingsInstance() const { return m_eInstance; }
     bool GetCreationSwitch() const { return m_fCreationSwitch; }
-    void SetCreationSwitch(bool f) { m_fCreationSwitch = f; }
     UpgradeServices* GetUpgradeServices() const { return m_poUpgradeServices; }
     IAttributeFilterCreator* GetAttributeFilterCreator() const { return m_poFilterCreator; }
     IListOfFeaturesNotifier* GetListOfFeaturesNotifier() const
     {
         return m_poListOfFeaturesNotifier;
     }
-    IDefaultValuesProvider* GetDefaultValuesProvider() const { return m_poDefaultValuesProvider; }
     const FeaturePolicies* GetFeaturePolicies() const { return m_poFeaturePolicies; }
-    FeatureChangeObserverManager* GetFeatureChangeObserverManagerPtr() const
-    {
-        return m_poFeatureChanges;
-    }
-    EventObserverManager* GetEventObserverManagerPtr() const { return m_poEvents; }
     bool IsInactive() const { return m_fInactive; }
     void SetInactive(bool f) { m_fInactive = f; }
     bool IsNeverActivated() const { return m_fNeverActivated; }
     void SetNeverActivated(bool f) { m_fNeverActivated = f; }
     bool GetStoreFlag() const { return m_fStoreFlag; }
     IncludeOrExcludeContextsEnum GetContextFilter() const { return m_eContextFilter; }
-    DefaultSettingsEnum GetDefaultSet() const { return m_eDefaultSet; }
     SupportedFeatureNotificationManager* GetSupportedFeatureNotificationManager() const
     {
         return m_poSupportedFeatures;

@@ -81,7 +81,6 @@ public:
     std::uint32_t GetTotalInserts() const;
     bool ArePagesInsertedBeforePageOne() const { return m_oMapper.GetTotalInsertsAfterPage(0) > 0; }
     const std::vector<std::shared_ptr<InsertItem>>& GetItems() const { return m_vpoItems; }
-    const InsertPageMapper& GetMapper() const { return m_oMapper; }
 
     /// "vdrv-ui-insert-sheet-temp-col".
     static FeatureIdWithContext GetTemporaryCollectionId();

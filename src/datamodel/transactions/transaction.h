@@ -47,8 +47,6 @@ public:
     void Undo();
 
     bool HasRecords() const;
-    std::size_t GetNumberOfRecords() const { return m_vpoRecorded.size(); }
-    const std::vector<Transactor*>& GetRecordedTransactors() const { return m_vpoRecorded; }
 
 private:
     FeatureChangeObserverManager* m_poManager;

@@ -238,9 +238,6 @@ public:
     void SetImportSettings(const std::vector<const SettingId*>& vpoSettings,
                            CustomMatchModeEnum eMode, bool fCpssLeafRequired,
                            bool fJobRootAccepted);
-    /// The depth that match mode 4 compares.
-    void SetExportDepth(std::uint32_t u) { m_oExport.uDepth = u; }
-    void SetImportDepth(std::uint32_t u) { m_oImport.uDepth = u; }
 
     bool DoesSettingParticipateInExport(const SettingIdWithContext& oPath,
                                         bool fIsList) const override;

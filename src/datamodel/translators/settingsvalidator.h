@@ -30,7 +30,6 @@ public:
     virtual ~SettingsValidatorProblem();
     virtual CVString GetDisplayString() const = 0;
     virtual void Dump() const = 0;
-    const SettingIdWithContext& GetListPath() const { return *m_poListPath; }
     const Attribute& GetAttribute() const { return *m_poAttribute; }
     std::int32_t GetCode() const { return m_iCode; }
 

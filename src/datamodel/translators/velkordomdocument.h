@@ -68,7 +68,6 @@ public:
                                       std::uint32_t uLevel);
 
     const CVString& GetIndentation() const { return m_sIndentation; }
-    bool IsPrettyPrint() const { return m_fPrettyPrint; }
     std::uint32_t GetDepth() const { return m_uDepth; }
 
     /// The text of a formatting node: CR LF followed only by indentation units.

@@ -72,7 +72,6 @@ public:
     SnmpVersionEnum GetVersion() const { return m_eVersion; }
     /// Milliseconds a request waits for each answer (1000 at first).
     void SetTimeout(DWORD dwTimeout) { m_dwTimeout = dwTimeout; }
-    DWORD GetTimeout() const { return m_dwTimeout; }
 
 private:
     class Request;  // one PDU sent and its answer awaited

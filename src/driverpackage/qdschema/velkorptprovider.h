@@ -89,8 +89,6 @@ public:
 
     /// The printer of the last successful bind; null before.
     HANDLE GetBoundPrinter() const { return m_hPrinter; }
-    /// The published helper, no reference added; null before.
-    IUnknown* GetHelper() const { return m_poHelper; }
 
 private:
     ~VelkorPtProvider() override;

@@ -92,9 +92,6 @@ public:
     HRESULT OnFixedDocument(IFixedDocument* poDocument) override;
     HRESULT OnFixedPage(IFixedPage* poPage) override;
 
-    /// The pages that received a watermark.
-    int GetWatermarkedPageCount() const { return m_iWatermarkedPages; }
-
 private:
     ~VelkorXpsFilter() override;
 

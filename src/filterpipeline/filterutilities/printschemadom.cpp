@@ -296,14 +296,6 @@ std::shared_ptr<PrintSchemaDom> PrintSchemaDom::Adopt(xmlDocPtr pDoc, bool bHasD
     return poDom;
 }
 
-std::shared_ptr<PrintSchemaDom> PrintSchemaDom::CreateEmpty()
-{
-    xmlDocPtr pDoc = xmlNewDoc(BAD_CAST "1.0");
-    if (pDoc == nullptr)
-        throw std::bad_alloc();
-    return Adopt(pDoc, false);
-}
-
 std::shared_ptr<PrintSchemaDom> PrintSchemaDom::Load(const BYTE* pbData, std::size_t cbData)
 {
     if (pbData == nullptr || cbData == 0 || cbData > 0x7FFFFFFF)

@@ -39,8 +39,6 @@ struct _xmlXPathContext;
 class QDTICKET_API PrintSchemaDom final : public std::enable_shared_from_this<PrintSchemaDom>
 {
 public:
-    /// A document without any node.
-    static std::shared_ptr<PrintSchemaDom> CreateEmpty();
     /// Parses the bytes (their encoding from the byte-order mark or the XML
     /// declaration, UTF-8 otherwise); null when they are not a well-formed,
     /// namespace-well-formed document.

@@ -51,7 +51,6 @@ public:
 
     bool HasDomDocument() const { return m_spDomDocument != nullptr; }
     PrintSchemaDom* GetDomDocPtr() const { return m_spDomDocument.get(); }
-    const std::shared_ptr<PrintSchemaDom>& GetDomDocument() const { return m_spDomDocument; }
     const PrintSchemaDomNode& GetRootNode() const { return m_spRootNode; }
     /// The DOM's serialisation; E_FAIL without a DOM (the text is then
     /// unchanged), E_POINTER for a null out-pointer.

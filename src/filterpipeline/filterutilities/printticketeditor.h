@@ -66,7 +66,6 @@ public:
     /// new part was made.
     HRESULT CommitChanges();
 
-    EPrintTicketScope GetScope() const { return m_eScope; }
     const CVString& GetTicketUri() const { return m_sTicketUri; }
 
 private:

@@ -79,7 +79,6 @@ public:
     PrintTicketXmlDocument* GetCopyOfOriginalPrintTicketXmlDocumentPtr(EFilterPtScope eScope);
     CVString GetPrinterName() const { return m_sPrinterName; }
     HANDLE GetUserToken() const { return m_hUserToken; }
-    int GetTicketGeneration() const { return m_oTicketGeneration.Get(); }
 
     /// The driver's settings (document properties) of the first ticket, from
     /// the filter scope down, that carries an accepted DEVMODE snapshot; an

@@ -82,11 +82,6 @@ public:
     /// when the file is missing or older than version 5.
     bool ImportDataFile(CVString* psRecipients, CVString* psNote);
 
-    const PrintSchema::Watermark::WatermarkData& GetWatermarkRecord() const { return m_oWatermark; }
-    const PrintSchema::Watermark::WatermarkData& GetAnnotationRecord() const
-    {
-        return m_oAnnotation;
-    }
     PrintSchema::PageOrientation::EOrientationOption GetAnnotationOrientation() const
     {
         return m_eAnnotationOrientation;

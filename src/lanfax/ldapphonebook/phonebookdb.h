@@ -129,7 +129,6 @@ public:
     void GetFilter(std::vector<SharedPtr<WFILTER>>& vpoFilters, const CVString& sPiece);
     void GetFilter(std::vector<SharedPtr<FILTER>>& vpoFilters, const CVString& sPiece);
     const std::vector<SharedPtr<WFILTER>>& GetWideFilters() const { return m_vpoWideFilters; }
-    const std::vector<SharedPtr<FILTER>>& GetAnsiFilters() const { return m_vpoAnsiFilters; }
 
     // ---- groups -------------------------------------------------------------
 
@@ -177,7 +176,6 @@ public:
 
     /// The headers as the library filled them.
     const WPBHEADER& GetWideHeader() const { return m_oWideHeader; }
-    const PBHEADER& GetAnsiHeader() const { return m_oAnsiHeader; }
 
 private:
     template <typename Form>

@@ -246,19 +246,6 @@ std::u16string RegistryPath::ToString() const
     return sText;
 }
 
-std::u16string RegistryPath::FoldedSubPath() const
-{
-    std::u16string sText;
-    for (const std::u16string& sComponent : m_vsComponents)
-    {
-        if (!sText.empty())
-            sText.push_back(u'\\');
-        for (char16_t ch : sComponent)
-            sText.push_back(FoldChar(ch));
-    }
-    return sText;
-}
-
 std::u16string RegistryPath::EscapeKeyName(std::u16string_view sText)
 {
     if (sText.empty())

@@ -41,10 +41,6 @@ public:
     /// "HKEY_USERS\<user>\...", components spelt as parsed.
     std::u16string ToString() const;
 
-    /// The path below the hive root, upper-cased, components joined by
-    /// backslashes (empty for the root itself).
-    std::u16string FoldedSubPath() const;
-
     HiveEnum GetHive() const { return m_eHive; }
     const std::u16string& GetUser() const { return m_sUser; }
     const std::vector<std::u16string>& GetComponents() const { return m_vsComponents; }

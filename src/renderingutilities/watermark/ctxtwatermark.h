@@ -48,13 +48,7 @@ public:
 
     DWORD IsColourDevice() const { return m_dwColourDevice; }
     void SetJobTime(const FILETIME& oTime) { m_oJobTime = oTime; }
-    const FILETIME& GetJobTime() const { return m_oJobTime; }
     void SetStyleFlags(DWORD dwFlags);
-    DWORD GetOutline() const { return m_dwOutline; }
-    DWORD GetOpaque() const { return m_dwOpaque; }
-    DWORD GetPattern() const { return m_dwPattern; }
-    void SetOutputFile(HANDLE hFile) { m_hOutputFile = hFile; }
-    HANDLE GetOutputFile() const { return m_hOutputFile; }
 
     /// Draws the watermark for printing into the output file in the printer
     /// language (PostScript with flag 0x4 and not 0x1, else PCL XL with

@@ -68,7 +68,6 @@ public:
     BYTE GetDensity() const { return m_byDensity; }
     void SetDensity(int iDensity) { m_byDensity = static_cast<BYTE>(iDensity); }
     WORD GetVersion() const { return m_wVersion; }
-    const CVString& GetStorePath() const { return m_sStorePath; }
     void SetStorePath(const CVString& sPath) { m_sStorePath = sPath; }
     DWORD GetPaperWidth() const { return m_dwPaperWidth; }
     DWORD GetPaperHeight() const { return m_dwPaperHeight; }

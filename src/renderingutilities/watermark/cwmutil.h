@@ -42,7 +42,6 @@ public:
     int GetJpegQuality() const { return m_iJpegQuality; }
     int GetJpegSmoothing() const { return m_iJpegSmoothing; }
     int GetJpegDCTMethod() const { return m_iJpegDctMethod; }
-    void SetPalette(const LOGPALETTE* pPalette) { m_pPalette = pPalette; }
 
     // Pixel encoders: bytes written (3 with the colour flag, else 1).
     int EncodePixelRGB(BYTE* pbOut, COLORREF crValue) const;

@@ -173,8 +173,6 @@ public:
     bool xl_setbrushsource_pattern(std::int16_t id, std::int16_t ox, std::int16_t oy, WORD w,
                                    WORD h, ByteBuffer& out);
     bool xl_setpensource_null(ByteBuffer& out);
-    bool xl_setpensource_gray(BYTE byLevel, ByteBuffer& out);
-    bool xl_setpensource_rgb(COLORREF cr, ByteBuffer& out);
     bool xl_setpensource_pattern(std::int16_t id, std::int16_t ox, std::int16_t oy, WORD w, WORD h,
                                  ByteBuffer& out);
     /// The raster values of a pattern source.

@@ -99,9 +99,6 @@ public:
     /// fails as described there).
     DriverVersion ImportAttributeBytesNameSpacesState(const ByteBuffer& oState);
 
-    /// The indexed list of the name spaces.
-    const AttributeBytesIndexedList& GetNameSpacesList() const { return m_oNameSpaces; }
-
 private:
     /// Writes the mark and the running build's version.
     static void WriteStateHead(AttributeBytesWriter& oWriter);

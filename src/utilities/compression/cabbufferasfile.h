@@ -60,7 +60,6 @@ public:
     /// Writes that would end past `cbLimit` bytes fail (errno EFBIG); -1 (the
     /// start) sets no limit.
     void SetWriteLimit(std::int64_t cbLimit) { m_llWriteLimit = cbLimit; }
-    std::int32_t GetDataLength() const { return m_lDataLength; }
     std::int32_t GetCapacity() const { return m_lCapacity; }
 
     /// The next handle of the process-wide counter.

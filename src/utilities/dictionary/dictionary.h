@@ -114,8 +114,6 @@ public:
     {
         return m_vpoIndexes.empty() ? 0 : m_vpoIndexes.front()->GetNumberOfIndexEntries();
     }
-    const UtcTime& GetCreationTime() const { return m_oCreationTime; }
-    std::uint32_t GetCreatingThreadId() const { return m_uiCreatingThreadId; }
     CriticalResource& GetResource() { return m_oResource; }
 
 private:

@@ -86,8 +86,6 @@ public:
     DWORD GenerateNewCRC(HANDLE hPrinter, DWORD dwSeed);
     /// The printer key from the printer's name; nothing for an invalid handle.
     void SetRegKeyFromPrinterName(HANDLE hPrinter);
-    /// The printer's name as a key name (printer caches).
-    const CVString& GetPrinterKey() const { return m_sPrinterKey; }
     /// The cache's path inside the user data area.
     const CVString& GetCachePath() const { return m_sCachePath; }
     /// The hive of every access from now on (the low-integrity mode unchanged).

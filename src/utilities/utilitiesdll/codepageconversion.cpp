@@ -255,29 +255,3 @@ bool CodePageConversion::Utf16ToCodePage(std::u16string_view sText, unsigned uiC
             return false;
     }
 }
-
-bool CodePageConversion::CodePageToUtf16(std::string_view sText, unsigned uiCodePage,
-                                         std::u16string& sOut)
-{
-    switch (uiCodePage)
-    {
-        case s_uiAnsi:
-        case s_uiWindows1252:
-            sOut = AnsiToUtf16(sText);
-            return true;
-        case s_uiUsAscii:
-            sOut.clear();
-            sOut.reserve(sText.size());
-            for (const char ch : sText)
-            {
-                const auto by = static_cast<std::uint8_t>(ch);
-                sOut.push_back(by < 0x80 ? by : s_chReplacement);
-            }
-            return true;
-        case s_uiUtf8:
-            sOut = Utf8ToUtf16(sText);
-            return true;
-        default:
-            return false;
-    }
-}

@@ -48,5 +48,4 @@ public:
     /// Converts to code page `uiCodePage` (0, 1252, 20127 or 65001); false for
     /// any other code page.
     static bool Utf16ToCodePage(std::u16string_view sText, unsigned uiCodePage, std::string& sOut);
-    static bool CodePageToUtf16(std::string_view sText, unsigned uiCodePage, std::u16string& sOut);
 };

@@ -29,7 +29,6 @@ public:
     bool isSelected() const { return m_bSelected; }
     bool isEnabled() const { return m_bEnabled; }
     bool isSeparator() const { return m_bSeparator; }
-    int getId() const { return m_iId; }
     const CVString& getText() const { return m_sText; }
 
 private:
@@ -71,8 +70,6 @@ public:
     void drawItem(HWND hWindow, const void* poDrawItem);
 
     int getCommand() const { return m_iCommand; }
-    UINT getFlags() const { return m_uiFlags; }
-    const PopupMenuItemRecord* getRecord() const { return m_poRecord.get(); }
 
     /// The three strokes of the check mark in a rectangle (i = 0, 1, 2, each a
     /// polyline of three points), mirrored for right-to-left languages.

@@ -80,8 +80,6 @@ public:
     static bool EnsureFileIsWritable(const CVString& sFullFileName);
 
 protected:
-    _CharacterEncodingMode GetCharacterEncodingMode() const { return m_eMode; }
-
 private:
     CVString m_sFullFileName;
     _CharacterEncodingMode m_eMode;

@@ -79,8 +79,6 @@ public:
     const CVString& GetTitle() const { return m_sTitle; }
     const CVString& GetMessage() const { return m_sMessage; }
     UINT GetMessageBoxFlags() const { return m_uiFlags; }
-    MessageSeverityEnum GetMessageSeverity() const { return m_eSeverity; }
-    const std::exception* GetAssociatedException() const { return m_poException; }
 
 protected:
     /// The text, or with an exception the text, "\r\n\r\n" and its identifier.

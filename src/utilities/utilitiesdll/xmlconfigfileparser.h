@@ -67,9 +67,6 @@ public:
     static void WritePolicyDocument(const std::vector<ConfigDataStruct>& voRecords,
                                     ByteBuffer& oOut);
 
-    /// The records kept so far.
-    const std::vector<ConfigDataStruct>& GetRecords() const { return m_voRecords; }
-
 protected:
     /// Keeps the one setting of `oFeature` that applies: the first matching
     /// queue, else queue "*", else the first matching model, else model "*".
