@@ -34,7 +34,7 @@ public:
         if (nBytes <= kBlockSize)
             UtilitiesDllPerThreadStorage::GetCallingThreadPool().ReturnToPool(pvBlock, nBytes);
         else
-            ::operator delete(pvBlock, nBytes);
+            ::operator delete(pvBlock);
     }
 };
 
