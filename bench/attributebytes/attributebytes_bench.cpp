@@ -20,6 +20,7 @@
 #include "utilities/attributebytes/attributebytesresolutionvalue.h"
 #include "utilities/attributebytes/attributebytesstringvalue.h"
 #include "utilities/attributebytes/attributebytesvalueid.h"
+#include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
 #include <benchmark/benchmark.h>
 #include <cups/ipp.h>
@@ -316,14 +317,21 @@ void BM_IppFindAttribute(benchmark::State& oState)
 BENCHMARK(BM_IppFindAttribute);
 
 // ---------------------------------------------------------------------------
-// Heap per decoded setting: the bytes in use (mallinfo2, so that the pools'
-// chunks and libcups' own allocations count alike) while the 300 decoded
-// settings of 20 decodings are held. Fixed iterations: each one is a
-// measurement, not a loop to be timed.
+// Heap per decoded setting: the bytes in use while the 300 decoded settings of
+// 20 decodings are held. The heap's bytes in use (mallinfo2, so that the
+// pools' chunks and libcups' own allocations count alike), less the blocks
+// that lie free in the calling thread's pool of 16-byte blocks: the pool keeps
+// its chunks, so blocks released by an earlier run serve the next one, as
+// malloc's free chunks (which mallinfo2 does not count as in use) serve
+// libcups. Fixed iterations: each one is a measurement, not a loop to be
+// timed.
 
 std::size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const std::size_t nFreeInPool =
+        UtilitiesDllPerThreadStorage::GetCallingThreadPool().CountFreeBlocks() *
+        UtilitiesDllPerThreadStorage::GetCallingThreadPool().GetBlockSize();
+    return mallinfo2().uordblks - nFreeInPool;
 }
 
 void BM_HeapPerSetting_AttributeBytesImport(benchmark::State& oState)

@@ -28,6 +28,7 @@
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 #include "utilities/utilitiesdll/sharedptr.h"
+#include "utilities/utilitiesdll/smallblockpool.h"
 
 #include <cstdint>
 
@@ -39,6 +40,7 @@
 /// `ExceptionInvalidArgumentNullPointer` and nothing is taken.
 class QDSUPPORT_API AttributeBytes final
 {
+    QD_SMALL_BLOCK_POOLED_CLASS
 public:
     /// Reads one item from the start of `oState` (`ImportAttributeBytesState`).
     explicit AttributeBytes(const ByteBuffer& oState);

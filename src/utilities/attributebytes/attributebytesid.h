@@ -31,6 +31,7 @@
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/smallblockpool.h"
 
 #include <cstdint>
 
@@ -44,6 +45,7 @@ class AttributeBytesWriter;
 /// units, which the counted string cannot hold. All with an empty message.
 class QDSUPPORT_API AttributeBytesId
 {
+    QD_SMALL_BLOCK_POOLED_CLASS
 public:
     /// Identifier types, one byte on the wire. Stored in every attribute-bytes
     /// state; never renumber.

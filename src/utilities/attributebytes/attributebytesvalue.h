@@ -42,6 +42,7 @@
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
+#include "utilities/utilitiesdll/smallblockpool.h"
 
 #include <cstdint>
 
@@ -62,6 +63,7 @@ class AttributeBytesWriter;
 /// field cannot hold. All with an empty message.
 class QDSUPPORT_API AttributeBytesValue
 {
+    QD_SMALL_BLOCK_POOLED_CLASS
 public:
     /// Value types, one byte on the wire. Stored in every attribute-bytes
     /// state; never renumber.
