@@ -30,6 +30,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,9 @@ void WriteDevmode(DataModelManager& oModel, DataSourceProviderWithDataSources& o
 void MergeDirect(HANDLE h, ByteBuffer& oBytes, bool fSettings)
 {
     auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    // The printer's facts are kept for the preparation, then for the rest,
+    // as the two steps of the merge keep them.
+    std::optional<PrinterFactsScope> oFacts(std::in_place);
     ProductData oProduct;
     try
     {
@@ -163,6 +167,7 @@ void MergeDirect(HANDLE h, ByteBuffer& oBytes, bool fSettings)
     oProvider.SetMsFeatureManagerObject(std::make_unique<PrinterFeatureManager>(oDevmode));
     oProvider.PrepareDataSources(h, &oServices, oProvider.AskAdvancedPrinting(), &oProduct,
                                  nullptr);
+    oFacts.emplace();
     CVString sApplication;
     oDevmode.GetAttributeString(PrivateDevmodeBlock::kApplicationName, sApplication);
     try

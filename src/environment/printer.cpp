@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 using namespace platform;
 
@@ -61,7 +62,54 @@ bool InfoText(const BYTE* pbInfo, WCHAR* Info::*pField, CVString& sName)
     return !sName.IsEmpty();
 }
 
+/// What the thread's printer-facts scopes keep: each handle's name, read
+/// once. A merge asks about one or two handles: a short list serves.
+struct KeptPrinterFacts
+{
+    int iDepth = 0;
+    std::vector<std::pair<HANDLE, CVString>> vNames;
+
+    const CVString* FindName(HANDLE hPrinter) const
+    {
+        for (const auto& [h, sName] : vNames)
+            if (h == hPrinter)
+                return &sName;
+        return nullptr;
+    }
+    void Forget(HANDLE hPrinter)
+    {
+        std::erase_if(vNames, [hPrinter](const auto& o) { return o.first == hPrinter; });
+    }
+};
+
+KeptPrinterFacts& ThreadPrinterFacts()
+{
+    thread_local KeptPrinterFacts t_oFacts;
+    return t_oFacts;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The printer-facts scope
+// ---------------------------------------------------------------------------
+
+PrinterFactsScope::PrinterFactsScope()
+{
+    ++ThreadPrinterFacts().iDepth;
+}
+
+PrinterFactsScope::~PrinterFactsScope()
+{
+    KeptPrinterFacts& rFacts = ThreadPrinterFacts();
+    if (--rFacts.iDepth == 0)
+        rFacts.vNames.clear();
+}
+
+bool PrinterFactsScope::IsOpen()
+{
+    return ThreadPrinterFacts().iDepth > 0;
+}
 
 // ---------------------------------------------------------------------------
 // Construction and handles
@@ -163,7 +211,10 @@ bool Printer::ClosePrinterHandleIfOwned()
     if (!m_fOwnsHandle)
         return false;
     if (IsValidHandle())
+    {
+        ThreadPrinterFacts().Forget(m_hPrinter);
         ClosePrinter(m_hPrinter);
+    }
     m_hPrinter = nullptr;
     m_fOwnsHandle = false;
     return true;
@@ -324,7 +375,19 @@ bool Printer::SetPrinterInfo(HANDLE hPrinter, DWORD dwLevel, BYTE* pData, DWORD 
 
 bool Printer::GetPrinterName(HANDLE hPrinter, CVString& sName)
 {
-    return InfoText(GetPrinterInfo(hPrinter, 4), &PRINTER_INFO_4W::pPrinterName, sName);
+    KeptPrinterFacts& rFacts = ThreadPrinterFacts();
+    if (rFacts.iDepth > 0 && IsValidHandle(hPrinter))
+        if (const CVString* psKept = rFacts.FindName(hPrinter))
+        {
+            sName = *psKept;
+            SetLastError(ERROR_SUCCESS);
+            return true;
+        }
+    if (!InfoText(GetPrinterInfo(hPrinter, 4), &PRINTER_INFO_4W::pPrinterName, sName))
+        return false;
+    if (rFacts.iDepth > 0)
+        rFacts.vNames.emplace_back(hPrinter, sName);
+    return true;
 }
 
 bool Printer::GetPrintDriverName(HANDLE hPrinter, CVString& sName)

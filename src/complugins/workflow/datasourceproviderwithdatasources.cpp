@@ -416,6 +416,9 @@ bool DataSourceProviderWithDataSources::PrepDataSourcesInstantiateDataModelAndUp
 {
     platform::PassHop(
         "DataSourceProviderWithDataSources::PrepDataSourcesInstantiateDataModelAndUpdateDevmode");
+    // The data sources ask for the printer's name again and again: it is
+    // read once for the whole step.
+    const PrinterFactsScope oFacts;
     try
     {
         CommonConfigurationDataManager oCommon;
