@@ -17,6 +17,7 @@
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -67,6 +68,7 @@ bool InfoText(const BYTE* pbInfo, WCHAR* Info::*pField, CVString& sName)
 struct KeptPrinterFacts
 {
     int iDepth = 0;
+    std::uint64_t uiSpan = 0;  ///< the outermost scope's number
     std::vector<std::pair<HANDLE, CVString>> vNames;
 
     const CVString* FindName(HANDLE hPrinter) const
@@ -96,19 +98,30 @@ KeptPrinterFacts& ThreadPrinterFacts()
 
 PrinterFactsScope::PrinterFactsScope()
 {
-    ++ThreadPrinterFacts().iDepth;
+    static std::atomic<std::uint64_t> s_uiLastSpan{0};
+    KeptPrinterFacts& rFacts = ThreadPrinterFacts();
+    if (rFacts.iDepth++ == 0)
+        rFacts.uiSpan = s_uiLastSpan.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 PrinterFactsScope::~PrinterFactsScope()
 {
     KeptPrinterFacts& rFacts = ThreadPrinterFacts();
     if (--rFacts.iDepth == 0)
+    {
         rFacts.vNames.clear();
+        rFacts.uiSpan = 0;
+    }
 }
 
 bool PrinterFactsScope::IsOpen()
 {
     return ThreadPrinterFacts().iDepth > 0;
+}
+
+std::uint64_t PrinterFactsScope::GetSpan()
+{
+    return ThreadPrinterFacts().uiSpan;
 }
 
 // ---------------------------------------------------------------------------

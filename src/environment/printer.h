@@ -15,6 +15,7 @@
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -26,7 +27,8 @@ class AttributeBytesIndexedList;
 /// reads each handle's name once and answers the kept name from then on. A
 /// handle's name does not change while it is open; a handle closed through
 /// `Printer` drops its name. Scopes nest: the outermost one, when it ends,
-/// drops what was kept, so that nothing outlives the task.
+/// drops what was kept, so that nothing outlives the task. Other classes keep
+/// answers for the span too, under its number (`GetSpan`).
 class QDSUPPORT_API PrinterFactsScope
 {
 public:
@@ -37,6 +39,9 @@ public:
 
     /// Whether one lives on the calling thread.
     static bool IsOpen();
+    /// The number of the calling thread's outermost open scope, never used
+    /// for another span of any thread; 0 when none is open.
+    static std::uint64_t GetSpan();
 };
 
 /// Created on the caller's stack for one question or one short task, mostly

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -199,8 +200,11 @@ TEST_F(PrinterTest, AFactsScopeReadsEachHandlesNameOnce)
             EXPECT_EQ(Text(s), u"\\\\http://print.example\\queue");
         }
         EXPECT_EQ(oReads.Take(), 2) << "one read for each handle";
+        const std::uint64_t uiSpan = PrinterFactsScope::GetSpan();
+        EXPECT_NE(uiSpan, 0u);
         {
             const PrinterFactsScope oInner;
+            EXPECT_EQ(PrinterFactsScope::GetSpan(), uiSpan) << "an inner scope is the same span";
             ASSERT_TRUE(oOffice.GetPrinterName(s));
         }
         ASSERT_TRUE(oOffice.GetPrinterName(s));
@@ -209,8 +213,16 @@ TEST_F(PrinterTest, AFactsScopeReadsEachHandlesNameOnce)
         EXPECT_FALSE(Printer().GetPrinterName(INVALID_HANDLE_VALUE, s));
     }
     EXPECT_FALSE(PrinterFactsScope::IsOpen());
+    EXPECT_EQ(PrinterFactsScope::GetSpan(), 0u);
     ASSERT_TRUE(oOffice.GetPrinterName(s));
     EXPECT_EQ(oReads.Take(), 1) << "the outermost scope's end drops the names";
+    std::uint64_t uiFirst = 0;
+    {
+        const PrinterFactsScope oFirst;
+        uiFirst = PrinterFactsScope::GetSpan();
+    }
+    const PrinterFactsScope oSecond;
+    EXPECT_NE(PrinterFactsScope::GetSpan(), uiFirst) << "each span has a number of its own";
 }
 
 TEST_F(PrinterTest, AHandleClosedInAFactsScopeHasNoNameAnyMore)

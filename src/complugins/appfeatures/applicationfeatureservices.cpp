@@ -19,6 +19,7 @@
 #include "environment/cforms.h"
 #include "environment/driverloadedcontext.h"
 #include "environment/operatingsystem.h"
+#include "environment/printer.h"
 #include "utilities/registry/datacache.h"
 #include "utilities/utilitiesdll/dimension.h"
 #include "utilities/utilitiesdll/privatedevmodeblock.h"
@@ -710,14 +711,18 @@ void ApplicationFeatureServices::UpdatePageSizesFromDevice(bool fForce, bool fUs
     const bool fSpooler = DriverLoadedContext().IsSpoolerContext();
     if (HasPrinter() && poDevmode != nullptr)
     {
-        // An empty list is asked for again only where its answer may have
-        // changed: another printer, DEVMODE or kind, a cache written since,
-        // or another entry 1 (whose capability groups may answer).
+        // Within a task's span an empty list is asked for again only where
+        // its answer may have changed: another printer, DEVMODE or kind, a
+        // cache written since, or another entry 1 (whose capability groups
+        // may answer).
+        const std::uint64_t uiSpan = PrinterFactsScope::GetSpan();
         const DWORD dwKind = GetDeviceCapabilities().GetMode();
         const ByteBuffer* poEntry1 =
             poDevmode->GetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes);
         const bool fEmptyCurrent =
-            !fForce && m_oEmptyPaperListRead && m_oEmptyPaperListRead->hPrinter == m_hPrinter &&
+            !fForce && uiSpan != 0 && m_oEmptyPaperListRead &&
+            m_oEmptyPaperListRead->uiSpan == uiSpan &&
+            m_oEmptyPaperListRead->hPrinter == m_hPrinter &&
             m_oEmptyPaperListRead->poDevmode == poDevmode &&
             m_oEmptyPaperListRead->dwKind == dwKind &&
             m_oEmptyPaperListRead->uiCacheWrites == DataCache::GetWriteCount() &&
@@ -729,9 +734,13 @@ void ApplicationFeatureServices::UpdatePageSizesFromDevice(bool fForce, bool fUs
             Lists().GetPaperList(poDevmode, dwKind, m_hPrinter, m_voPapers);
             // The count after the read: a read that clears the caches first
             // leaves them as it found them for the next question.
-            if (m_voPapers.empty())
+            if (m_voPapers.empty() && uiSpan != 0)
                 m_oEmptyPaperListRead =
-                    EmptyPaperListRead{m_hPrinter, poDevmode, dwKind, DataCache::GetWriteCount(),
+                    EmptyPaperListRead{uiSpan,
+                                       m_hPrinter,
+                                       poDevmode,
+                                       dwKind,
+                                       DataCache::GetWriteCount(),
                                        poEntry1 != nullptr ? *poEntry1 : ByteBuffer()};
         }
         m_fPageSizesLoaded = !m_voPapers.empty();

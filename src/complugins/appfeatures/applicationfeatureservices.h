@@ -216,12 +216,15 @@ private:
     std::unique_ptr<VDevmode> m_poOwnedVDevmode;
     VDevmode* m_poVDevmode = nullptr;
     bool m_fPageSizesLoaded = false;
-    /// What an empty paper list was read under: the printer, the DEVMODE, the
+    /// What an empty paper list was read under: the span of the task (a
+    /// merge's step, `PrinterFactsScope`), the printer, the DEVMODE, the
     /// list's kind, the process's cache writes and the DEVMODE's entry 1.
     /// While all are the same the list is not asked for again (the media
-    /// handler asks for the page sizes many times per data model).
+    /// handler asks for the page sizes many times per data model); outside a
+    /// span it is asked for on every question.
     struct EmptyPaperListRead
     {
+        std::uint64_t uiSpan = 0;
         HANDLE hPrinter = nullptr;
         const VDevmode* poDevmode = nullptr;
         DWORD dwKind = 0;

@@ -36,6 +36,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -177,10 +179,20 @@ TEST_F(ApplicationFeatureServicesTest, AnEmptyDeviceListIsAskedForAgainOnlyWhenI
     m_oLists.m_voPapers.clear();
     o.SetDeviceCapabilityLists(&m_oLists);
     const ValueId oA5(static_cast<Ids>(6437));
-    o.GetPageSize(oA5);
-    o.GetPageSizes(300, false);
-    o.UpdatePageSizesFromDevice(false, false);
-    EXPECT_EQ(m_oLists.m_nPaperReads, 1) << "the empty answer is kept";
+    // The reads since the last call, after three questions.
+    auto fnAsk = [&]
+    {
+        o.GetPageSize(oA5);
+        o.GetPageSizes(300, false);
+        o.UpdatePageSizesFromDevice(false, false);
+        return std::exchange(m_oLists.m_nPaperReads, 0);
+    };
+    EXPECT_EQ(fnAsk(), 3) << "outside a task's span every question reads";
+    std::optional<PrinterFactsScope> oSpan(std::in_place);
+    EXPECT_EQ(fnAsk(), 1) << "within it the empty answer is kept";
+    EXPECT_EQ(fnAsk(), 0);
+    oSpan.emplace();
+    EXPECT_EQ(fnAsk(), 1) << "a new span reads again";
 
     DataCache oCache(CVString(u"Services\\Test"), 0, false);
     const struct
@@ -202,11 +214,8 @@ TEST_F(ApplicationFeatureServicesTest, AnEmptyDeviceListIsAskedForAgainOnlyWhenI
     for (const auto& oCase : aoCases)
     {
         SCOPED_TRACE(oCase.pszChange);
-        m_oLists.m_nPaperReads = 0;
         oCase.fnChange();
-        o.GetPageSize(oA5);
-        o.GetPageSizes(300, false);
-        EXPECT_EQ(m_oLists.m_nPaperReads, 1);
+        EXPECT_EQ(fnAsk(), 1);
     }
 
     // A list that is not empty any more is kept as before.
