@@ -41,8 +41,8 @@ bool WorkflowObjectWithReusableDataModel::PrepareForMode(int iMode, HANDLE hPrin
                                                          IPrintCoreHelper* poHelper)
 {
     m_iMode = iMode;
-    // The data sources ask for the printer's name again and again: it is
-    // read once for the whole preparation.
+    // The data sources ask for the printer's name and paper list again and
+    // again: they are read once for the whole preparation.
     const PrinterFactsScope oFacts;
     // The data model finds its page sizes and trays through the application
     // feature services: the ones a caller gave the provider, else this

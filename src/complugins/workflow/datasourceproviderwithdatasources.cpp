@@ -416,8 +416,8 @@ bool DataSourceProviderWithDataSources::PrepDataSourcesInstantiateDataModelAndUp
 {
     platform::PassHop(
         "DataSourceProviderWithDataSources::PrepDataSourcesInstantiateDataModelAndUpdateDevmode");
-    // The data sources ask for the printer's name again and again: it is
-    // read once for the whole step.
+    // The data sources ask for the printer's name and paper list again and
+    // again: they are read once for the whole step.
     const PrinterFactsScope oFacts;
     try
     {
