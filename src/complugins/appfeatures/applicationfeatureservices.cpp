@@ -19,7 +19,10 @@
 #include "environment/cforms.h"
 #include "environment/driverloadedcontext.h"
 #include "environment/operatingsystem.h"
+#include "environment/printer.h"
+#include "utilities/registry/datacache.h"
 #include "utilities/utilitiesdll/dimension.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -708,8 +711,38 @@ void ApplicationFeatureServices::UpdatePageSizesFromDevice(bool fForce, bool fUs
     const bool fSpooler = DriverLoadedContext().IsSpoolerContext();
     if (HasPrinter() && poDevmode != nullptr)
     {
-        m_voPapers.clear();
-        Lists().GetPaperList(poDevmode, GetDeviceCapabilities().GetMode(), m_hPrinter, m_voPapers);
+        // Within a task's span an empty list is asked for again only where
+        // its answer may have changed: another printer, DEVMODE or kind, a
+        // cache written since, or another entry 1 (whose capability groups
+        // may answer).
+        const std::uint64_t uiSpan = PrinterFactsScope::GetSpan();
+        const DWORD dwKind = GetDeviceCapabilities().GetMode();
+        const ByteBuffer* poEntry1 =
+            poDevmode->GetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes);
+        const bool fEmptyCurrent =
+            !fForce && uiSpan != 0 && m_oEmptyPaperListRead &&
+            m_oEmptyPaperListRead->uiSpan == uiSpan &&
+            m_oEmptyPaperListRead->hPrinter == m_hPrinter &&
+            m_oEmptyPaperListRead->poDevmode == poDevmode &&
+            m_oEmptyPaperListRead->dwKind == dwKind &&
+            m_oEmptyPaperListRead->uiCacheWrites == DataCache::GetWriteCount() &&
+            m_oEmptyPaperListRead->oEntry1 == (poEntry1 != nullptr ? *poEntry1 : ByteBuffer());
+        if (!fEmptyCurrent)
+        {
+            m_voPapers.clear();
+            m_oEmptyPaperListRead.reset();
+            Lists().GetPaperList(poDevmode, dwKind, m_hPrinter, m_voPapers);
+            // The count after the read: a read that clears the caches first
+            // leaves them as it found them for the next question.
+            if (m_voPapers.empty() && uiSpan != 0)
+                m_oEmptyPaperListRead =
+                    EmptyPaperListRead{uiSpan,
+                                       m_hPrinter,
+                                       poDevmode,
+                                       dwKind,
+                                       DataCache::GetWriteCount(),
+                                       poEntry1 != nullptr ? *poEntry1 : ByteBuffer()};
+        }
         m_fPageSizesLoaded = !m_voPapers.empty();
     }
     if (!m_fPageSizesLoaded)
@@ -1019,6 +1052,7 @@ void ApplicationFeatureServices::ClearPageSizeData()
 {
     m_voPapers.clear();
     m_fPageSizesLoaded = false;
+    m_oEmptyPaperListRead.reset();
     m_poMainDictionary.reset();
     m_poForms.reset();
 }

@@ -10,8 +10,11 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
 #include "platform/wintypes.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CForms;
@@ -212,6 +215,22 @@ private:
     std::unique_ptr<VDevmode> m_poOwnedVDevmode;
     VDevmode* m_poVDevmode = nullptr;
     bool m_fPageSizesLoaded = false;
+    /// What an empty paper list was read under: the span of the task (a
+    /// merge's step, `PrinterFactsScope`), the printer, the DEVMODE, the
+    /// list's kind, the process's cache writes and the DEVMODE's entry 1.
+    /// While all are the same the list is not asked for again (the media
+    /// handler asks for the page sizes many times per data model); outside a
+    /// span it is asked for on every question.
+    struct EmptyPaperListRead
+    {
+        std::uint64_t uiSpan = 0;
+        HANDLE hPrinter = nullptr;
+        const VDevmode* poDevmode = nullptr;
+        DWORD dwKind = 0;
+        std::uint64_t uiCacheWrites = 0;
+        ByteBuffer oEntry1;
+    };
+    std::optional<EmptyPaperListRead> m_oEmptyPaperListRead;
     bool m_fResolutionsLoaded = false;
     ValueId m_oCustomSizeUnits;
     std::unique_ptr<CForms> m_poForms;
