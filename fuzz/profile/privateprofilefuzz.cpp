@@ -1,14 +1,12 @@
 // Any bytes as a settings file: every read answers within its buffer, and a
 // write over the parsed file leaves a file the reader still accepts.
+#include "fuzzmachinefile.h"
 #include "platform/files/fileoperations.h"
-#include "platform/paths/windowspath.h"
 #include "platform/profile/privateprofile.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace
@@ -29,23 +27,24 @@ const std::u16string& FuzzFile()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t cbData)
 {
-    std::filesystem::path oReal;
-    if (platform::MapWindowsPath(FuzzFile(), oReal) != ERROR_SUCCESS)
-        std::abort();
-    {
-        std::ofstream oStream(oReal, std::ios::binary | std::ios::trunc);
-        oStream.write(reinterpret_cast<const char*>(pbData), static_cast<std::streamsize>(cbData));
-    }
+    qdfuzz::EnsureMachineRoot("privateprofile");
+    qdfuzz::WriteMachineFile(FuzzFile(), pbData, cbData);
+    // A list answers the bytes placed without its final NUL: the buffer's
+    // size - 2 when it was cut, and up to size - 1 when it fills the buffer
+    // exactly, its final NUL in the last byte. Either way the answer's byte
+    // and the last one are NULs.
     char achNames[512];
     const DWORD cbNames =
         platform::GetPrivateProfileSectionNamesA(achNames, sizeof achNames, FuzzFile());
-    if (cbNames > sizeof achNames - 2 || achNames[sizeof achNames - 1] != '\0')
+    if (cbNames > sizeof achNames - 1 || achNames[cbNames] != '\0' ||
+        achNames[sizeof achNames - 1] != '\0')
         std::abort();
     const char* pszFirst = cbNames > 0 ? achNames : "x";
     char achSection[512];
     const DWORD cbSection =
         platform::GetPrivateProfileSectionA(pszFirst, achSection, sizeof achSection, FuzzFile());
-    if (cbSection > sizeof achSection - 2)
+    if (cbSection > sizeof achSection - 1 || achSection[cbSection] != '\0' ||
+        achSection[sizeof achSection - 1] != '\0')
         std::abort();
     WCHAR achValue[64];
     const DWORD cchValue =
