@@ -88,8 +88,9 @@ inline void EnsurePrintSystem()
         if (std::system(sCommand.c_str()) != 0)
             return false;
         for (const char16_t* pszModule :
-             {u"qdcoredrv.dll", u"unidrvui.dll", u"qdui.dll", u"qdsupport.dll", u"qdengine.dll",
-              u"qdticket.dll", u"qdrender.dll", u"qdstepa.dll", u"qdlink.dll", u"qdschema.dll"})
+             {u"qdcoredrv.dll", u"unidrvui.dll", u"ps5ui.dll", u"qdui.dll", u"qdsupport.dll",
+              u"qdengine.dll", u"qdticket.dll", u"qdrender.dll", u"qdstepa.dll", u"qdlink.dll",
+              u"qdschema.dll"})
             if (platform::LoadLibrary(pszModule) == nullptr)
                 return false;
         return true;
