@@ -213,6 +213,10 @@ TEST(FixturePrinter, WebServerOfAWholeFuzzRunKeepsNothingOfEndedConnections)
         ASSERT_TRUE(FetchOnce(oServer.Port(), "/ok.xml").ends_with("<ok/>")) << i;
     EXPECT_LT(MappingCount(), cBefore + 150);
     EXPECT_EQ(oServer.Requests().size(), 301u);
+    // Nor does it keep the requests once told not to.
+    oServer.KeepNoRequests();
+    EXPECT_TRUE(FetchOnce(oServer.Port(), "/ok.xml").ends_with("<ok/>"));
+    EXPECT_EQ(oServer.Requests().size(), 301u);
 }
 
 }  // namespace

@@ -123,6 +123,11 @@ public:
         m_voRoutes.emplace_back(sTarget, oRoute);
     }
 
+    /// From now on no request is kept: a server that lives for a whole fuzz
+    /// run would otherwise hold memory for every input past its end, which
+    /// the fuzzer's leak check cannot tell from a leak.
+    void KeepNoRequests() { m_bKeepRequests = false; }
+
     std::vector<ReceivedRequest> Requests() const
     {
         std::lock_guard<std::mutex> oLock(m_oMutex);
@@ -229,6 +234,7 @@ private:
             ReceivedRequest oRequest;
             oRequest.sTarget = sLine.substr(iFirst + 1, iSecond - iFirst - 1);
             oRequest.sHeaders = iLineEnd == std::string::npos ? "" : sHead.substr(iLineEnd + 2);
+            if (m_bKeepRequests)
             {
                 std::lock_guard<std::mutex> oLock(m_oMutex);
                 m_voRequests.push_back(oRequest);
@@ -311,6 +317,7 @@ private:
     int m_iListen = -1;
     int m_iPort = 0;
     std::atomic<bool> m_bStopping{false};
+    std::atomic<bool> m_bKeepRequests{true};
     std::thread m_oAcceptThread;
     mutable std::mutex m_oMutex;
     struct Connection
