@@ -117,5 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     s_oServer.SetRoute(std::string("/packs/") + kPack, fixtureprinter::Route{200, sPack});
     Update(oProduct, s_oContent, nullptr);
     Check(!fs::exists(s_oDownloaded));
+    // The downloads' connections end before the fuzzer checks the input for
+    // leaks.
+    s_oServer.WaitForIdle(2000);
     return 0;
 }

@@ -41,5 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
             qdfuzz::Check(
                 DCPUpdateHandler::IsSafePackFileName(DCPUpdateHandler::GetFileNameFromURL(sUrl)));
     }
+    // The downloads' connections end before the fuzzer checks the input for
+    // leaks.
+    s_oServer.WaitForIdle(2000);
     return 0;
 }

@@ -213,6 +213,7 @@ TEST(FixturePrinter, WebServerOfAWholeFuzzRunKeepsNothingOfEndedConnections)
         ASSERT_TRUE(FetchOnce(oServer.Port(), "/ok.xml").ends_with("<ok/>")) << i;
     EXPECT_LT(MappingCount(), cBefore + 150);
     EXPECT_EQ(oServer.Requests().size(), 301u);
+    EXPECT_TRUE(oServer.WaitForIdle(2000)) << "every connection has ended";
     // Nor does it keep the requests once told not to.
     oServer.KeepNoRequests();
     EXPECT_TRUE(FetchOnce(oServer.Port(), "/ok.xml").ends_with("<ok/>"));

@@ -9,6 +9,7 @@
 
 #include "support/loopbackport.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -127,6 +128,26 @@ public:
     /// run would otherwise hold memory for every input past its end, which
     /// the fuzzer's leak check cannot tell from a leak.
     void KeepNoRequests() { m_bKeepRequests = false; }
+
+    /// Waits until every connection has ended, `iMilliseconds` at most; false
+    /// when one still runs. A fuzz target waits at the end of each input, so
+    /// that no connection's thread still holds memory of the input when the
+    /// fuzzer checks it for leaks.
+    bool WaitForIdle(int iMilliseconds) const
+    {
+        for (int iWaited = 0;; iWaited += 2)
+        {
+            {
+                std::lock_guard<std::mutex> oLock(m_oMutex);
+                if (std::all_of(m_loConnections.begin(), m_loConnections.end(),
+                                [](const Connection& o) { return o.fEnded.load(); }))
+                    return true;
+            }
+            if (iWaited >= iMilliseconds)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
 
     std::vector<ReceivedRequest> Requests() const
     {
