@@ -15,6 +15,7 @@
 #include "datamodel/settings/idefaultsettings.h"
 #include "datamodel/settings/settings.h"
 #include "environment/productdata.h"
+#include "fuzzsupport.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/attributebytes/persistentattributes.h"
@@ -39,32 +40,7 @@ using namespace DataModelIds;
 constexpr auto kSides = static_cast<tagFeatureEnum>(46);
 constexpr auto kCopies = static_cast<tagFeatureEnum>(43);
 
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
-}
-
-// A machine root of the process's own, removed at exit.
-void EnsureMachineRoot()
-{
-    static const bool s_fReady = []
-    {
-        static const std::filesystem::path s_oRoot =
-            std::filesystem::temp_directory_path() /
-            ("qd-savedsettings-fuzz-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(s_oRoot);
-        setenv("QD_MACHINE_ROOT", s_oRoot.c_str(), 1);
-        std::atexit(
-            []
-            {
-                std::error_code oError;
-                std::filesystem::remove_all(s_oRoot, oError);
-            });
-        return true;
-    }();
-    Check(s_fReady);
-}
+using qdfuzz::Check;
 
 /// "sides" and "copies" with their standard defaults.
 class PrinterSource final : public DataSource
@@ -138,7 +114,7 @@ void Exercise(SavedSettingsMgr& oManager, const ByteBuffer& oBytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
-    EnsureMachineRoot();
+    qdfuzz::EnsureMachineRoot("savedsettings");
     SavedSettingsMgr& oManager = TheModel().oManager;
     const ByteBuffer oInput(pbData, pbData + nSize);
     Exercise(oManager, oInput);

@@ -549,6 +549,34 @@ TEST_F(DocumentStartTest, EveryDocumentOnAContextPrintsWithTheContextsDevmode)
     WorkflowObject::SetLibraryFolderForTesting(CVString());
 }
 
+TEST_F(DocumentStartTest, AMergedDevmodeShortOfThePublicPartIsNeverHandedOut)
+{
+    // An application's DEVMODE whose dmSize ends inside the public part, even
+    // before its own size fields: the core driver does not take it, and the
+    // merge's copy keeps that dmSize. Such a DEVMODE is no whole DEVMODE of the
+    // driver (and CREATEDCPOST would never free it): none is handed out, or
+    // a whole one.
+    WorkflowObject::SetLibraryFolderForTesting(CVString(platform::GetLibraryFolder().u16string()));
+    for (const char16_t* pszPrinter : {u"Bound", u"Bound Xps"})
+        for (const WORD wSize : {WORD{69}, WORD{150}})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << CVString(pszPrinter).ToUtf8() << ", dmSize " << wSize);
+            HANDLE hPrinter = Open(pszPrinter);
+            EventContext oContext(*m_poPlugin, hPrinter, pszPrinter,
+                                  reinterpret_cast<HANDLE>(std::uintptr_t{0x7A20}));
+            DEVMODEW oApplication{};
+            oApplication.dmSize = wSize;
+            if (oContext.Create(&oApplication))
+            {
+                EXPECT_GE(reinterpret_cast<const DEVMODEW*>(oContext.GetDevmode().data())->dmSize,
+                          220);
+            }
+            oContext.Delete();
+        }
+    WorkflowObject::SetLibraryFolderForTesting(CVString());
+}
+
 TEST_F(DocumentStartTest, ARememberedPasscodeReachesOnlyTheRenderersCopyOfASecurePrintJob)
 {
     constexpr const char16_t* kSecret = u"73190264";
