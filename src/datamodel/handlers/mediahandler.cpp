@@ -542,6 +542,23 @@ ValueId EffectiveOfUserType(const UserMediaAttributes& a)
     return m;
 }
 
+/// Whether the option is required and `oValue` is not among its supported
+/// values: what the option's capabilities node answers, asked without
+/// building the node (its states, read-only and user-definable answers).
+bool RequiredButNotOffered(FeatureServices& oServices, const OptionFeatureRef& oRef,
+                           const ValueId& oValue)
+{
+    const FeatureIdWithContext oPath(
+        *oRef.GetFeatureIdWithContextRef().GetFeatureWithoutCpssContextSettings());
+    if (!oServices.GetFeaturePolicies().IsRequired(oPath, true))
+        return false;
+    std::vector<ValueId> voValues;
+    oServices.GetCapabilitiesManagerRef().GetOptions(oPath, voValues);
+    return std::none_of(voValues.begin(), voValues.end(),
+                        [&oValue](const ValueId& o)
+                        { return o.GetValueEnum() == oValue.GetValueEnum(); });
+}
+
 /// A heavier or glossy type that the user's attributes express as a base type
 /// with a weight (and the glossy coating).
 struct WeightRow
@@ -832,10 +849,7 @@ void MediaHandler::DeriveEffectiveMediaType(const MediaTypeRefs& oRefs) const
                      u"cardstock-heavyweight-pre-cut-tabs",
                      u"cardstock-extra-heavyweight-pre-cut-tabs"}))
         Unspecify(poO);
-    const std::unique_ptr<CapabilitiesNode> poNode = poE->GetCapabilities();
-    const auto* poOptions = dynamic_cast<const OptionCapability*>(poNode.get());
-    if (poNode != nullptr && poNode->IsRequired() && poOptions != nullptr &&
-        !poOptions->ValueIsSupported(r))
+    if (RequiredButNotOffered(*m_poFeatureServices, *poE, r))
         r = poE->GetDefaultValue();
     if (r == oUnspecified)
         Unspecify(poE);
