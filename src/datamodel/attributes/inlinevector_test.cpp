@@ -111,7 +111,8 @@ TEST(InlineVectorTest, FollowsAVectorAcrossTheInlineRoom)
                 case 7:
                 {
                     const std::size_t uLast =
-                        uPosition + (vo.size() - uPosition == 0 ? 0 : oRandom() % (vo.size() - uPosition + 1));
+                        uPosition +
+                        (vo.size() - uPosition == 0 ? 0 : oRandom() % (vo.size() - uPosition + 1));
                     o.erase(o.begin() + uPosition, o.begin() + uLast);
                     vo.erase(vo.begin() + static_cast<std::ptrdiff_t>(uPosition),
                              vo.begin() + static_cast<std::ptrdiff_t>(uLast));
