@@ -1,6 +1,5 @@
-#include "datamodel/handlers/handlerpaths_internal.h"
-
 #include "datamodel/attributes/featureid.h"
+#include "datamodel/handlers/handlerpaths_internal.h"
 
 #include <gtest/gtest.h>
 
