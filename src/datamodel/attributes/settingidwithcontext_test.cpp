@@ -29,6 +29,13 @@ struct Step
     std::int32_t iType = 0;
 };
 
+/// The level values of a path as a vector, to compare with expected ones.
+std::vector<std::uint32_t> Levels(const SettingIdWithContext& oPath)
+{
+    const SettingIdWithContext::LevelValues& vui = oPath.GetSettingIdWithContextVectorChecksum();
+    return {vui.begin(), vui.end()};
+}
+
 FeatureIdWithContext FeaturePath(std::initializer_list<Step> aoSteps)
 {
     FeatureIdWithContext oPath;
@@ -62,11 +69,10 @@ TEST(SettingIdWithContextTest, ChecksumOfKnownPaths)
     EXPECT_EQ(oEmpty.GetSettingIdWithContextChecksum(), 0u);
     EXPECT_TRUE(oEmpty.GetSettingIdWithContextVectorChecksum().empty());
     const FeatureIdWithContext oFive = FeaturePath({{'f', 5}});
-    EXPECT_EQ(oFive.GetSettingIdWithContextVectorChecksum(), std::vector<std::uint32_t>{5});
+    EXPECT_EQ(Levels(oFive), std::vector<std::uint32_t>{5});
     EXPECT_EQ(oFive.GetSettingIdWithContextChecksum(), 84035u);
     const FeatureIdWithContext oDeep = FeaturePath({{'f', 199}, {'i', 3}, {'f', 210}});
-    EXPECT_EQ(oDeep.GetSettingIdWithContextVectorChecksum(),
-              (std::vector<std::uint32_t>{199, 3u << 12, 210}));
+    EXPECT_EQ(Levels(oDeep), (std::vector<std::uint32_t>{199, 3u << 12, 210}));
     EXPECT_EQ(oDeep.GetSettingIdWithContextChecksum(), IndependentChecksum({199, 3u << 12, 210}));
 }
 
@@ -116,7 +122,7 @@ TEST(SettingIdWithContextTest, ChecksumMatchesAnIndependentComputation)
             }
         }
         SCOPED_TRACE(iPath);
-        ASSERT_EQ(oPath.GetSettingIdWithContextVectorChecksum(), vuiLevels);
+        ASSERT_EQ(Levels(oPath), vuiLevels);
         ASSERT_EQ(oPath.GetSettingIdWithContextChecksum(), IndependentChecksum(vuiLevels));
     }
 }

@@ -665,6 +665,54 @@ TEST_F(CapabilitiesManagerTest, KeptCollectionAnswersFollowEveryChangeOfTheCapab
     }
 }
 
+TEST_F(CapabilitiesManagerTest, RequiredMembersAndRequiredQuestionsAgreeWhicheverComesFirst)
+{
+    // The required members of a collection and the question whether one of
+    // its members is required read the same kept list: asked in either
+    // order, before and after a change of the list, they agree.
+    FillJob();
+    const FeatureIdWithContext oCollection = Path({FEAT_MEDIA_COL});
+    const FeatureIdWithContext oType = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    const FeatureIdWithContext oColor = Path({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR});
+    m_oManager.AddListOfFeaturesRequiredCapability(oCollection, FeatureId(FEAT_MEDIA_TYPE), false);
+    const auto fnMembers = [&]
+    {
+        std::vector<tagFeatureEnum> ve;
+        for (const auto& poFeature : *m_oManager.GetRequiredFeaturesOfCollection(oCollection))
+            ve.push_back(poFeature->GetFeatureEnum());
+        return ve;
+    };
+    const auto fnHas = [](const std::vector<tagFeatureEnum>& ve, tagFeatureEnum e)
+    { return std::find(ve.begin(), ve.end(), e) != ve.end(); };
+    for (const bool fMembersFirst : {true, false})
+    {
+        SCOPED_TRACE(fMembersFirst ? "members first" : "questions first");
+        for (const bool fColorAdded : {false, true})
+        {
+            SCOPED_TRACE(fColorAdded ? "media-color added" : "media-type only");
+            m_oManager.GetCapabilitiesStore();  // drops every kept answer
+            if (fColorAdded)
+                m_oManager.AddListOfFeaturesRequiredCapability(oCollection,
+                                                               FeatureId(FEAT_MEDIA_COLOR), true);
+            std::vector<tagFeatureEnum> veMembers;
+            if (fMembersFirst)
+                veMembers = fnMembers();
+            const bool fTypeRequired = m_oManager.IsRequired(oType, true);
+            const bool fColorRequired = m_oManager.IsRequired(oColor, true);
+            if (!fMembersFirst)
+                veMembers = fnMembers();
+            EXPECT_TRUE(fTypeRequired);
+            EXPECT_EQ(fColorRequired, fColorAdded);
+            EXPECT_TRUE(fnHas(veMembers, FEAT_MEDIA_TYPE));
+            EXPECT_EQ(fnHas(veMembers, FEAT_MEDIA_COLOR), fColorAdded);
+            EXPECT_EQ(fnMembers(), veMembers);
+            EXPECT_EQ(m_oManager.IsRequired(oColor, true), fColorRequired);
+        }
+        m_oManager.AddListOfFeaturesRequiredCapability(oCollection, FeatureId(FEAT_MEDIA_TYPE),
+                                                       false);
+    }
+}
+
 TEST_F(CapabilitiesManagerTest, InheritedRequiredMembersAreKeptAndCopyBacksKeepNoAnswer)
 {
     // media-col under cover-front has no supported list of its own: its

@@ -67,7 +67,14 @@ inline FeatureIdWithContext Path(std::initializer_list<Element> aoElements)
     return oPath;
 }
 
-/// One delivered change: the path's dump text stands for the path.
+/// The level values of a path, which stand for the path in a record.
+inline std::vector<std::uint32_t> LevelsOf(const SettingIdWithContext& oPath)
+{
+    const SettingIdWithContext::LevelValues& vui = oPath.GetSettingIdWithContextVectorChecksum();
+    return {vui.begin(), vui.end()};
+}
+
+/// One delivered change: the path's level values stand for the path.
 struct Change
 {
     std::vector<std::uint32_t> vuiLevels;
@@ -97,8 +104,7 @@ public:
     {
         std::size_t n = 0;
         for (const Change& o : m_voChanges)
-            if (o.eChange == eChange &&
-                o.vuiLevels == oPath.GetSettingIdWithContextVectorChecksum())
+            if (o.eChange == eChange && o.vuiLevels == LevelsOf(oPath))
                 ++n;
         return n;
     }
@@ -120,9 +126,8 @@ private:
     void Record(const INotification& oNotification)
     {
         if (const auto* po = dynamic_cast<const FeatureChangeNotification*>(&oNotification))
-            m_voChanges.push_back(
-                {po->GetSettingIdWithContext().GetSettingIdWithContextVectorChecksum(),
-                 po->GetFeatureChangeId().GetFeatureChangeEnum()});
+            m_voChanges.push_back({LevelsOf(po->GetSettingIdWithContext()),
+                                   po->GetFeatureChangeId().GetFeatureChangeEnum()});
     }
 
     std::vector<Change> m_voChanges;
