@@ -33,9 +33,6 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr tagFeatureEnum FEAT_SIDES = tagFeatureEnum(46);
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);
-constexpr tagFeatureEnum FEAT_FINISHINGS = tagFeatureEnum(144);
 constexpr tagValueEnum VAL_ONE_SIDED = tagValueEnum(5420);
 constexpr tagValueEnum A = tagValueEnum(6250);
 constexpr tagValueEnum B = tagValueEnum(6251);

@@ -19,9 +19,6 @@ namespace
 {
 using namespace DataModelIds;
 
-constexpr tagFeatureEnum FEAT_SIDES = tagFeatureEnum(46);
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);
-
 TEST(ConditionTest, EachArgumentKindBuildsItsClassAndValueKind)
 {
     const ConditionOptions oOptions;

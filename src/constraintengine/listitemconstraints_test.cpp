@@ -25,9 +25,9 @@ namespace
 {
 
 constexpr auto FEAT_JOB_TYPE = static_cast<tagFeatureEnum>(36);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto VAL_NORMAL_PRINT = static_cast<tagValueEnum>(7890);
-constexpr auto VAL_SAVED_PRINT = static_cast<tagValueEnum>(7900);
+using DataModelIds::FEAT_MEDIA_COL;
+using DataModelIds::VAL_NORMAL_PRINT;
+using DataModelIds::VAL_SAVED_PRINT;
 constexpr auto VAL_STATIONERY = static_cast<tagValueEnum>(6800);
 constexpr auto VAL_TRANSPARENCY = static_cast<tagValueEnum>(6801);
 

@@ -18,7 +18,6 @@ namespace
 using namespace DataModelIds;
 using namespace constraintenginetest;
 
-constexpr tagFeatureEnum FEAT_FINISHINGS = tagFeatureEnum(144);
 constexpr tagValueEnum A = tagValueEnum(6250);
 constexpr tagValueEnum B = tagValueEnum(6251);
 constexpr tagValueEnum C = tagValueEnum(6252);

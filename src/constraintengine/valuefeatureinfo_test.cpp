@@ -28,11 +28,8 @@ namespace
 using namespace DataModelIds;
 using namespace constraintenginetest;
 
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);
-constexpr tagFeatureEnum FEAT_JOB_NAME = tagFeatureEnum(78);
 constexpr tagFeatureEnum FEAT_TRIM_WIDTH = tagFeatureEnum(759);
 constexpr tagFeatureEnum FEAT_BOOKLET = tagFeatureEnum(216);
-constexpr tagFeatureEnum FEAT_CHARGE_NUMBER = tagFeatureEnum(346);
 constexpr tagFeatureEnum FEAT_HOLD_UNTIL = tagFeatureEnum(827);
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();

@@ -23,10 +23,10 @@ namespace
 using deviceinterfacetest::s_pszPort;
 using namespace handlerstest;
 
-constexpr auto FEAT_MEDIA_TYPE = static_cast<tagFeatureEnum>(175);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
+using DataModelIds::FEAT_MEDIA_COL;
+using DataModelIds::FEAT_MEDIA_TYPE;
 constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_INPUT_TRAYS_COL = static_cast<tagFeatureEnum>(192);
+using DataModelIds::FEAT_INPUT_TRAYS_COL;
 constexpr auto FEAT_COLOR_CORRECTION = static_cast<tagFeatureEnum>(143);
 constexpr auto FEAT_RGB_IMAGES = static_cast<tagFeatureEnum>(123);
 constexpr auto FEAT_RGB_TEXT = static_cast<tagFeatureEnum>(125);

@@ -6,6 +6,7 @@
 // does not answer.
 #include "deviceinterface/devicestatussnmp.h"
 
+#include "datamodel/attributes/datamodelids.h"
 #include "deviceinterface/deviceinterface_testsupport.h"
 #include "driverpackage/qdlink/simpleoid.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
@@ -28,8 +29,8 @@ constexpr DWORD VAL_BYPASS = 7151;
 constexpr DWORD VAL_STATIONERY = 6800;
 constexpr DWORD VAL_READY = 7569;
 constexpr DWORD VAL_EMPTY = 7561;
-constexpr DWORD VAL_LOW = 7564;
-constexpr DWORD VAL_NOT_READY = 7567;
+using DataModelIds::VAL_LOW;
+using DataModelIds::VAL_NOT_READY;
 
 /// The reader with its steps reachable one by one.
 class TestReader final : public DeviceStatusSNMP

@@ -24,7 +24,6 @@ namespace
 
 constexpr auto FEAT_OUTPUT_DELIVERY_UNIT = static_cast<tagFeatureEnum>(263);
 constexpr auto FEAT_HOLE_PUNCH_UNIT = static_cast<tagFeatureEnum>(264);
-constexpr auto FEAT_FINISHINGS = static_cast<tagFeatureEnum>(144);
 constexpr std::int32_t kPunchOn = 6299;
 
 bool InRange(tagValueEnum e, std::int32_t iFirst, std::int32_t iLast)

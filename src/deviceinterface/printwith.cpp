@@ -32,7 +32,6 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto VAL_PRINT_WITH = static_cast<tagValueEnum>(7901);
 constexpr auto VAL_HARD_DRIVE_INSTALLED = static_cast<tagValueEnum>(7859);
 constexpr auto VAL_CONNECTED = static_cast<tagValueEnum>(8201);
 constexpr auto VAL_CONNECTED_WITH_DATA = static_cast<tagValueEnum>(8202);

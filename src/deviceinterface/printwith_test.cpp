@@ -39,7 +39,7 @@ constexpr auto FEAT_OPTIONS_COL = static_cast<tagFeatureEnum>(926);
 constexpr auto FEAT_PASSCODE = static_cast<tagFeatureEnum>(2156);
 
 constexpr std::int32_t VAL_NORMAL = 7890;
-constexpr std::int32_t VAL_PRINT_WITH = 7901;
+using DataModelIds::VAL_PRINT_WITH;
 constexpr std::int32_t VAL_NOT_INSTALLED = 7858;
 constexpr std::int32_t VAL_INSTALLED = 7859;
 constexpr std::int32_t VAL_CONNECTED = 8201;

@@ -27,9 +27,6 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto FEAT_MEDIA = static_cast<tagFeatureEnum>(162);
-constexpr auto FEAT_MEDIA_KEY = static_cast<tagFeatureEnum>(163);
-constexpr auto FEAT_MEDIA_TYPE = static_cast<tagFeatureEnum>(175);
 constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
 constexpr auto FEAT_USE_MEDIA_BY_NAME = static_cast<tagFeatureEnum>(572);
 constexpr auto FEAT_MEDIA_OR_KEY_NAME = static_cast<tagFeatureEnum>(573);

@@ -23,15 +23,8 @@ using namespace DataModelIds;
 
 constexpr std::int32_t kNormal = VelkorPrintDriverApiHandler::kNormalCallerA;
 constexpr auto FEAT_MS_COPIES = static_cast<tagFeatureEnum>(5);
-constexpr auto FEAT_COPIES = static_cast<tagFeatureEnum>(43);
-constexpr auto FEAT_SHEET_COLLATE = static_cast<tagFeatureEnum>(45);
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_COLOR_EFFECTS_TYPE = static_cast<tagFeatureEnum>(115);
-constexpr auto VAL_COLLATED = static_cast<tagValueEnum>(5410);
-constexpr auto VAL_UNCOLLATED = static_cast<tagValueEnum>(5411);
 constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
 constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
-constexpr auto VAL_COLOR = static_cast<tagValueEnum>(5970);
 constexpr auto VAL_MONOCHROME_GRAYSCALE = static_cast<tagValueEnum>(5971);
 constexpr DWORD kDmCollate = 0x8000;
 

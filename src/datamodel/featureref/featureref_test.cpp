@@ -30,14 +30,11 @@ namespace
 using namespace DataModelIds;
 
 // Features of the compiled-in vocabulary the tests use (document mode).
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);          // integer
-constexpr tagFeatureEnum FEAT_SIDES = tagFeatureEnum(46);           // option
-constexpr tagFeatureEnum FEAT_RESOLUTION = tagFeatureEnum(94);      // resolution
-constexpr tagFeatureEnum FEAT_CHARGE_NUMBER = tagFeatureEnum(346);  // bytes
-constexpr tagFeatureEnum FEAT_OBJECT_TYPE = tagFeatureEnum(725);    // list of options
-constexpr tagFeatureEnum FEAT_ACCESS_CHECK = tagFeatureEnum(961);   // Boolean
-constexpr tagFeatureEnum FEAT_SHEET_EMAIL = tagFeatureEnum(1052);   // string
-constexpr tagFeatureEnum FEAT_COMPLETED_AT = tagFeatureEnum(837);   // date-time
+constexpr tagFeatureEnum FEAT_RESOLUTION = tagFeatureEnum(94);     // resolution
+constexpr tagFeatureEnum FEAT_OBJECT_TYPE = tagFeatureEnum(725);   // list of options
+constexpr tagFeatureEnum FEAT_ACCESS_CHECK = tagFeatureEnum(961);  // Boolean
+constexpr tagFeatureEnum FEAT_SHEET_EMAIL = tagFeatureEnum(1052);  // string
+constexpr tagFeatureEnum FEAT_COMPLETED_AT = tagFeatureEnum(837);  // date-time
 
 FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
 {

@@ -6,9 +6,7 @@ namespace
 using namespace DataModelIds;
 /// The coating value "none" of the front and back coatings.
 constexpr auto VAL_COATING_NONE = static_cast<tagValueEnum>(6930);
-constexpr auto VAL_UNCOATED = static_cast<tagValueEnum>(6980);
 constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(6981);
-constexpr auto VAL_TWO_SIDED = static_cast<tagValueEnum>(6982);
 
 bool IsUnspecified(const ValueId& o)
 {

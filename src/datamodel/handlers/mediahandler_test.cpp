@@ -127,7 +127,7 @@ TEST_F(MediaHandlerTest, DimensionsThatMatchNothingMakeOneTransientSize)
 
 constexpr auto VAL_ISO_A5 = static_cast<tagValueEnum>(6437);
 constexpr auto VAL_ISO_A6 = static_cast<tagValueEnum>(6452);
-constexpr auto VAL_MIXED_SIZES = static_cast<tagValueEnum>(6732);
+using DataModelIds::VAL_MIXED_SIZES;
 
 double InMm(const Dimension& o)
 {

@@ -24,7 +24,7 @@ constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
 constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
 constexpr auto VAL_ISO_A3 = static_cast<tagValueEnum>(6435);
 constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
-constexpr auto VAL_MIXED_SIZES = static_cast<tagValueEnum>(6732);
+using DataModelIds::VAL_MIXED_SIZES;
 
 std::vector<std::int32_t> Members(const ValSet& o)
 {

@@ -26,7 +26,7 @@ namespace handlerstest
 namespace
 {
 
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
+using DataModelIds::FEAT_MEDIA_COL;
 constexpr auto FEAT_WEIGHT_OPTION = static_cast<tagFeatureEnum>(483);
 constexpr auto FEAT_PRODUCT_UID = static_cast<tagFeatureEnum>(543);
 constexpr auto FEAT_INSTALLED_ACTUAL = static_cast<tagFeatureEnum>(926);

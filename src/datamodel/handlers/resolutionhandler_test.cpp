@@ -18,7 +18,7 @@ namespace handlerstest
 namespace
 {
 
-constexpr auto FEAT_PRINTER_RESOLUTION = static_cast<tagFeatureEnum>(94);
+using DataModelIds::FEAT_PRINTER_RESOLUTION;
 constexpr auto FEAT_RESOLUTION_OPTION = static_cast<tagFeatureEnum>(470);
 constexpr std::int32_t kiDpi = 3;
 

@@ -8,11 +8,11 @@ namespace
 
 using DataModelIds::tagFeatureEnum;
 
-constexpr auto FEAT_MEDIA_KEY = static_cast<tagFeatureEnum>(163);
+using DataModelIds::FEAT_MEDIA_KEY;
 constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
+using DataModelIds::FEAT_MEDIA_COL;
 constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
+using DataModelIds::FEAT_MEDIA_COL_DATABASE;
 constexpr auto FEAT_USER_PAPER_COL = static_cast<tagFeatureEnum>(569);
 
 /// The members whose presence makes a paper more than a name, in the order

@@ -15,12 +15,12 @@ namespace
 
 using DataModelIds::tagFeatureEnum;
 
-constexpr auto FEAT_MEDIA_KEY = static_cast<tagFeatureEnum>(163);
+using DataModelIds::FEAT_MEDIA_KEY;
 constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
-constexpr auto FEAT_MEDIA_GRAIN = static_cast<tagFeatureEnum>(183);
-constexpr auto FEAT_MEDIA_DESCRIPTION = static_cast<tagFeatureEnum>(177);
+using DataModelIds::FEAT_MEDIA_DESCRIPTION;
+using DataModelIds::FEAT_MEDIA_GRAIN;
 const ValueId kDescription(static_cast<DataModelIds::tagValueEnum>(7120));
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
+using DataModelIds::FEAT_MEDIA_COL;
 constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
 
 ValueId Name(const char16_t* psz)

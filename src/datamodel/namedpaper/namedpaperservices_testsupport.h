@@ -20,17 +20,9 @@ namespace namedpapertest
 using namespace DataModelIds;
 using vcaptest::Path;
 
-constexpr auto FEAT_MEDIA = static_cast<tagFeatureEnum>(162);
-constexpr auto FEAT_MEDIA_KEY = static_cast<tagFeatureEnum>(163);
 constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
-constexpr auto FEAT_MEDIA_COLOR = static_cast<tagFeatureEnum>(174);
-constexpr auto FEAT_MEDIA_TYPE = static_cast<tagFeatureEnum>(175);
-constexpr auto FEAT_MEDIA_ORDER_COUNT = static_cast<tagFeatureEnum>(176);
-constexpr auto FEAT_MEDIA_WEIGHT_METRIC = static_cast<tagFeatureEnum>(179);
-constexpr auto FEAT_MEDIA_RECYCLED = static_cast<tagFeatureEnum>(185);
 constexpr auto FEAT_DEVICE_ADDRESS = static_cast<tagFeatureEnum>(257);
 constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
 constexpr auto FEAT_USER_PAPER_COL = static_cast<tagFeatureEnum>(569);
 constexpr auto FEAT_USE_MEDIA_BY_NAME = static_cast<tagFeatureEnum>(572);
 constexpr auto FEAT_MEDIA_OR_KEY_NAME = static_cast<tagFeatureEnum>(573);

@@ -22,13 +22,13 @@ namespace
 
 constexpr auto FEAT_DRIVER_VERSION_HIGH = static_cast<DataModelIds::tagFeatureEnum>(594);
 constexpr auto FEAT_DRIVER_VERSION_LOW = static_cast<DataModelIds::tagFeatureEnum>(595);
-constexpr auto FEAT_PRINTER_NAME = static_cast<DataModelIds::tagFeatureEnum>(620);
+using DataModelIds::FEAT_PRINTER_NAME;
 constexpr auto FEAT_MODEL_VERSION = static_cast<DataModelIds::tagFeatureEnum>(544);
 constexpr auto FEAT_MODEL_ID = static_cast<DataModelIds::tagFeatureEnum>(542);
-constexpr auto FEAT_JOB_PASSWORD = static_cast<DataModelIds::tagFeatureEnum>(638);
-constexpr auto FEAT_DOCUMENT_FORMAT = static_cast<DataModelIds::tagFeatureEnum>(236);
-constexpr auto FEAT_CREATOR_NAME_ATTRIBUTES = static_cast<DataModelIds::tagFeatureEnum>(623);
-constexpr auto FEAT_USER_NAME = static_cast<DataModelIds::tagFeatureEnum>(611);
+using DataModelIds::FEAT_CREATOR_NAME_ATTRIBUTES;
+using DataModelIds::FEAT_DOCUMENT_FORMAT;
+using DataModelIds::FEAT_JOB_PASSWORD;
+using DataModelIds::FEAT_USER_NAME;
 
 std::size_t CountLines(const CVString& s)
 {

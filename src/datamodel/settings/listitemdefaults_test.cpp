@@ -16,7 +16,7 @@ namespace handlerstest
 namespace
 {
 
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
+using DataModelIds::FEAT_MEDIA_COL;
 constexpr auto VAL_STATIONERY = static_cast<tagValueEnum>(6800);
 constexpr auto VAL_TRANSPARENCY = static_cast<tagValueEnum>(6801);
 

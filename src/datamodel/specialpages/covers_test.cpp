@@ -14,9 +14,9 @@ namespace
 using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_COVER_FRONT = static_cast<tagFeatureEnum>(197);
-constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
+using DataModelIds::FEAT_COVER_BACK;
+using DataModelIds::FEAT_COVER_FRONT;
+using DataModelIds::FEAT_SIDES;
 constexpr auto FEAT_COVER_OPTIONS = static_cast<tagFeatureEnum>(272);
 constexpr auto FEAT_IMPORT_ENABLED = static_cast<tagFeatureEnum>(2426);
 constexpr auto ONE = static_cast<tagValueEnum>(5420);

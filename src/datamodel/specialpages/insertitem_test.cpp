@@ -16,10 +16,10 @@ namespace
 
 using DataModelIds::tagFeatureEnum;
 
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
+using DataModelIds::FEAT_SIDES;
 constexpr auto FEAT_AFTER = static_cast<tagFeatureEnum>(189);
 constexpr auto FEAT_COUNT = static_cast<tagFeatureEnum>(190);
-constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
+using DataModelIds::FEAT_INSERT_SHEET;
 constexpr auto FEAT_PAGES_COL = static_cast<tagFeatureEnum>(808);
 constexpr auto FEAT_AFTER_INDEX = static_cast<tagFeatureEnum>(810);
 

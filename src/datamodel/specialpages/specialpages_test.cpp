@@ -24,19 +24,19 @@ namespace
 using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_MEDIA_SIZE = static_cast<tagFeatureEnum>(164);
+using DataModelIds::FEAT_MEDIA_SIZE;
+using DataModelIds::FEAT_SIDES;
 constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
 constexpr auto FEAT_X = static_cast<tagFeatureEnum>(172);
 constexpr auto FEAT_Y = static_cast<tagFeatureEnum>(173);
-constexpr auto FEAT_PAGES = static_cast<tagFeatureEnum>(188);
+using DataModelIds::FEAT_PAGES;
 constexpr auto FEAT_AFTER = static_cast<tagFeatureEnum>(189);
 constexpr auto FEAT_COUNT = static_cast<tagFeatureEnum>(190);
-constexpr auto FEAT_COVER_FRONT = static_cast<tagFeatureEnum>(197);
-constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
-constexpr auto FEAT_PAGE_OVERRIDES = static_cast<tagFeatureEnum>(199);
-constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
+using DataModelIds::FEAT_COVER_BACK;
+using DataModelIds::FEAT_COVER_FRONT;
+using DataModelIds::FEAT_INSERT_SHEET;
+using DataModelIds::FEAT_MEDIA_COL;
+using DataModelIds::FEAT_PAGE_OVERRIDES;
 constexpr auto FEAT_BOOKLET = static_cast<tagFeatureEnum>(216);
 constexpr auto FEAT_COVER_OPTIONS = static_cast<tagFeatureEnum>(272);
 constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);

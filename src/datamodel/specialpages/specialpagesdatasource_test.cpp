@@ -12,9 +12,9 @@ namespace
 
 using namespace handlerstest;
 
-constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
-constexpr auto FEAT_PAGE_OVERRIDES = static_cast<tagFeatureEnum>(199);
-constexpr auto FEAT_PAGES = static_cast<tagFeatureEnum>(188);
+using DataModelIds::FEAT_COVER_BACK;
+using DataModelIds::FEAT_PAGE_OVERRIDES;
+using DataModelIds::FEAT_PAGES;
 constexpr auto FEAT_AFTER = static_cast<tagFeatureEnum>(189);
 constexpr auto FEAT_COUNT = static_cast<tagFeatureEnum>(190);
 constexpr auto FEAT_COVER_OPTIONS = static_cast<tagFeatureEnum>(272);

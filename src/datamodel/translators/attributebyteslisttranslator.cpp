@@ -60,8 +60,6 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto FEAT_INPUT_TRAY = static_cast<tagFeatureEnum>(193);
-constexpr auto FEAT_JOB_SHEETS = static_cast<tagFeatureEnum>(706);
 constexpr auto FEAT_EXCEL_FORMID_FALLBACK = static_cast<tagFeatureEnum>(720);
 constexpr auto FEAT_INPUT_TRAY_NO_PARENT = static_cast<tagFeatureEnum>(803);
 

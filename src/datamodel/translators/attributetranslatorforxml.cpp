@@ -70,7 +70,6 @@ const CVString& SpaceAttributeName()
 }
 
 constexpr auto FEAT_JOB = static_cast<tagFeatureEnum>(2);
-constexpr auto FEAT_INPUT_TRAYS_COL = static_cast<tagFeatureEnum>(192);
 constexpr auto FEAT_MEDIA_COL_LOCAL = static_cast<tagFeatureEnum>(210);
 constexpr auto FEAT_EFFECTIVE_COL_LOCAL = static_cast<tagFeatureEnum>(477);
 constexpr auto FEAT_PAGES_LOCAL = static_cast<tagFeatureEnum>(188);
@@ -78,8 +77,6 @@ constexpr auto FEAT_INSERT_AFTER_PAGE_NUMBER_LOCAL = static_cast<tagFeatureEnum>
 constexpr auto FEAT_INSERT_COUNT_LOCAL = static_cast<tagFeatureEnum>(190);
 constexpr auto FEAT_PAGE_OVERRIDES_LOCAL = static_cast<tagFeatureEnum>(199);
 constexpr auto FEAT_INSERT_SHEET_LOCAL = static_cast<tagFeatureEnum>(200);
-constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
-constexpr auto FEAT_REQUESTED_ATTRIBUTES = static_cast<tagFeatureEnum>(863);
 constexpr auto FEAT_UNSUPPORTED_REQUESTED = static_cast<tagFeatureEnum>(937);
 constexpr double c_dRounding = 0.499999;
 

@@ -33,11 +33,6 @@ namespace
 {
 
 constexpr auto FEAT_JOB = static_cast<tagFeatureEnum>(2);
-constexpr auto FEAT_INPUT_TRAYS_COL = static_cast<tagFeatureEnum>(192);
-constexpr auto FEAT_TRAY_FEED_ALLOWABLE = static_cast<tagFeatureEnum>(854);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
-constexpr auto FEAT_INSERT_COUNT = static_cast<tagFeatureEnum>(190);
 
 class Policies final : public FeaturePolicies
 {

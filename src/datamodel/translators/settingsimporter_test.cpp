@@ -22,7 +22,6 @@ namespace
 {
 
 constexpr auto VAL_FINISHING_4 = static_cast<tagValueEnum>(6251);
-constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
 
 class SettingsImporterTest : public ::testing::Test
 {

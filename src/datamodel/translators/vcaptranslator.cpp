@@ -23,7 +23,6 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto FEAT_PRINTER_URI = static_cast<tagFeatureEnum>(622);
 constexpr auto VAL_OPERATION_GET_JOBS = static_cast<tagValueEnum>(8751);
 constexpr auto VAL_OPERATION_GET_PRINTER_ATTRIBUTES = static_cast<tagValueEnum>(8752);
 
