@@ -10,7 +10,7 @@ namespace
 
 using DataModelIds::FEAT_MEDIA;
 using DataModelIds::FEAT_PAGES;
-constexpr auto FEAT_PAGE_OVERRIDES_TEMP_COL = static_cast<DataModelIds::tagFeatureEnum>(804);
+constexpr auto FEAT_PAGE_OVERRIDES_TEMP_COL = DataModelIds::FEAT_VDRV_UI_PAGE_OVERRIDES_TEMP_COL;
 
 FeatureIdWithContext Child(const FeatureIdWithContext& oParent, DataModelIds::tagFeatureEnum e)
 {

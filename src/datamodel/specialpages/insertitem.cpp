@@ -15,8 +15,8 @@ using DataModelIds::tagFeatureEnum;
 using DataModelIds::FEAT_INSERT_AFTER_PAGE_NUMBER;
 using DataModelIds::FEAT_INSERT_COUNT;
 using DataModelIds::FEAT_INSERT_SHEET;
-constexpr auto FEAT_PAGE_INSERTS_PAGES_COL = static_cast<tagFeatureEnum>(808);
-constexpr auto FEAT_PAGE_INSERTS_AFTER_INDEX = static_cast<tagFeatureEnum>(810);
+constexpr auto FEAT_PAGE_INSERTS_PAGES_COL = DataModelIds::FEAT_VDRV_PAGE_INSERTS_PAGES_COL;
+constexpr auto FEAT_PAGE_INSERTS_AFTER_INDEX = DataModelIds::FEAT_VDRV_PAGE_INSERTS_AFTER_INDEX;
 
 FeatureIdWithContext Child(const FeatureIdWithContext& oParent, tagFeatureEnum e)
 {

@@ -29,11 +29,11 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto FEAT_PRINT_VPIF = static_cast<tagFeatureEnum>(286);
-constexpr auto FEAT_ONE_OR_MORE_INSERTS = static_cast<tagFeatureEnum>(417);
-constexpr auto FEAT_ONE_OR_MORE_EXCEPTIONS = static_cast<tagFeatureEnum>(416);
-constexpr auto VAL_HOLD_NONE = static_cast<tagValueEnum>(10220);
-constexpr auto VAL_HOLD_USER_ID = static_cast<tagValueEnum>(10221);
+constexpr auto FEAT_PRINT_VPIF = FEAT_VDRV_PRINT_VPIF;
+constexpr auto FEAT_ONE_OR_MORE_INSERTS = FEAT_VDRV_ONE_OR_MORE_INSERTS;
+constexpr auto FEAT_ONE_OR_MORE_EXCEPTIONS = FEAT_VDRV_ONE_OR_MORE_EXCEPTIONS;
+constexpr auto VAL_HOLD_NONE = VAL_HOLD_FOR_AUTHENTICATION_NONE;
+constexpr auto VAL_HOLD_USER_ID = VAL_HOLD_FOR_AUTHENTICATION_USER_ID;
 
 bool IsPlainPathOf(const SettingIdWithContext& oPath, tagFeatureEnum eFeature)
 {

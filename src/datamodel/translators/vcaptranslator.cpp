@@ -23,8 +23,8 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto VAL_OPERATION_GET_JOBS = static_cast<tagValueEnum>(8751);
-constexpr auto VAL_OPERATION_GET_PRINTER_ATTRIBUTES = static_cast<tagValueEnum>(8752);
+constexpr auto VAL_OPERATION_GET_JOBS = VAL_10;
+constexpr auto VAL_OPERATION_GET_PRINTER_ATTRIBUTES = VAL_11;
 
 /// The document's template: the declaration, then the root with one blank.
 constexpr const char c_szTemplate[] =
