@@ -212,14 +212,17 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
     if (m_fLayoutConstraints)
     {
         Add(FaxJobCondition(),
-            Condition(ConstrainableFeature(F(215)), EQUAL_TO, V(7240), ConditionOptions()),
+            Condition(ConstrainableFeature(F(FEAT_VDRV_PAGE_LAYOUT)), EQUAL_TO, V(VAL_1_UP),
+                      ConditionOptions()),
             ConstraintMkIIOptions(2408u));
         Add(FaxJobCondition(),
-            Condition(ConstrainableFeature(F(216)), EQUAL_TO, false, ConditionOptions()),
+            Condition(ConstrainableFeature(F(FEAT_VDRV_BOOKLET)), EQUAL_TO, false,
+                      ConditionOptions()),
             ConstraintMkIIOptions(2528u));
-        Add(FaxJobCondition() |
-                Condition(ConstrainableFeature(F(231)), NOT_EQUAL_TO, V(7363), ConditionOptions()),
-            Condition(ConstrainableFeature(F(217)), EQUAL_TO, V(7611), ConditionOptions()),
+        Add(FaxJobCondition() | Condition(ConstrainableFeature(F(FEAT_VDRV_DRIVER_PDL)),
+                                          NOT_EQUAL_TO, V(VAL_PDL_PS), ConditionOptions()),
+            Condition(ConstrainableFeature(F(FEAT_VDRV_PAGE_LAYOUT_OUTLINES)), EQUAL_TO,
+                      V(VAL_VDRV_PAGE_LAYOUT_OUTLINES_OFF), ConditionOptions()),
             ConstraintMkIIOptions());
     }
 
@@ -291,19 +294,20 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
     const ConstraintMkIIOptions oDisable(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS);
     const auto Disable = [&](const Condition& oTrigger, const ConstrainableFeature& oTarget)
     { Add(oTrigger, Condition(DisableCondition(oTarget, SET_INCLUDE, ValSet())), oDisable); };
-    Disable(oNone, ConstrainableFeature(F(2150)));
-    Disable(oNone, ConstrainableFeature(F(2151)));
+    Disable(oNone, ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_LANFAX_CS_WATERMARK_EDIT)));
+    Disable(oNone, ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_LANFAX_CS_WATERMARK_DELETE)));
     Disable(oNone,
             ConstrainableFeature(P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetDrawMode})));
     if (Supported(P({57})))
         Add(oNone,
-            Condition(ConstrainableFeature(F(57)), EQUAL_TO, ValSet(kValueUnspecified),
-                      ConditionOptions()),
+            Condition(ConstrainableFeature(F(FEAT_RGB_MONOCHROME_GRAYLINE_MAPPING)), EQUAL_TO,
+                      ValSet(kValueUnspecified), ConditionOptions()),
             oDisable);
     for (int i : {2397, 2314, 2312, 2398, 2399, 2313, 2406, 2281, 2248, 2247, 2250})
         Disable(oNone, ConstrainableFeature(F(i)));
-    Disable(oNone | Condition(ConstrainableFeature(F(2280)), EQUAL_TO, false, ConditionOptions()),
-            ConstrainableFeature(F(2246)));
-    Disable(oNew, ConstrainableFeature(F(2151)));
-    Disable(oNew, ConstrainableFeature(F(2150)));
+    Disable(oNone | Condition(ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_WM)), EQUAL_TO, false,
+                              ConditionOptions()),
+            ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_WATERMARK_PREVIEW)));
+    Disable(oNew, ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_LANFAX_CS_WATERMARK_DELETE)));
+    Disable(oNew, ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_LANFAX_CS_WATERMARK_EDIT)));
 }

@@ -288,7 +288,9 @@ void LanFaxVerticalFeature::UpdateLDAPSettings(int iStatus)
         {
             const tagValueEnum eConnection =
                 oServices.GetOptionFeature(P({421}))->GetValue().GetValueEnum();
-            if ((eConnection == V(8201) || eConnection == V(8202)) && oBook.GetFaxMemory() > 32)
+            if ((eConnection == V(VAL_DEVICE_CONNECTION_CONNECTED) ||
+                 eConnection == V(VAL_DEVICE_CONNECTION_CONNECTED_WITH_DATA)) &&
+                oBook.GetFaxMemory() > 32)
             {
                 const auto poMax = oServices.GetIntegerFeature(P({350}));
                 if (const auto poRange = poMax->GetRangeCapabilities())
@@ -402,7 +404,8 @@ void LanFaxVerticalFeature::LoadFaxPasscode()
             poPassword->SetValue(DataEncrypter::EncryptStringWithVelkorSimple1(sPasscode));
             poPassword->SetIsSpecified(true, true);
             if (IsSupported(oEncryption))
-                oServices.GetOptionFeature(oEncryption)->SetValue(ValueId(V(8795)), true, true);
+                oServices.GetOptionFeature(oEncryption)
+                    ->SetValue(ValueId(V(VAL_VELKOR_SIMPLE_1)), true, true);
         }
         else
         {
@@ -433,7 +436,8 @@ void LanFaxVerticalFeature::SaveFaxPasscode()
         poPassword->SetValue(DataEncrypter::EncryptStringWithVelkorSimple1(sPasscode));
         poPassword->SetIsSpecified(true, true);
         if (IsSupported(oEncryption))
-            oServices.GetOptionFeature(oEncryption)->SetValue(ValueId(V(8795)), true, true);
+            oServices.GetOptionFeature(oEncryption)
+                ->SetValue(ValueId(V(VAL_VELKOR_SIMPLE_1)), true, true);
     }
     else
     {

@@ -436,7 +436,8 @@ void LanFaxVerticalFeature::SetFaxDefaults()
     oDefaults.SetIntegerValue(RecipientPath(0, kFeatRecipientId), static_cast<std::uint32_t>(-1));
     for (int i : {379, 380, 381, 382, 383})
         oDefaults.SetStringValue(RecipientPath(0, i), CVString());
-    oDefaults.SetOptionValue(RecipientPath(0, kFeatRecipientType), ValueId(V(10444)));
+    oDefaults.SetOptionValue(RecipientPath(0, kFeatRecipientType),
+                             ValueId(V(VAL_VDRV_PRIV_UI_LANFAX_RECIPIENT_PERSONAL_ENTRY)));
 
     // The cover sheet.
     const int iMedia = OperatingSystem().IsMetricCountry() ? kValueA4 : kValueLetter;
