@@ -42,11 +42,11 @@
 namespace
 {
 
-constexpr int VAL_QUORIN = 8430;
-constexpr int VAL_MORVANE = 8431;
-constexpr int VAL_TULLIS = 8433;
-constexpr int VAL_KESTANE = 8434;
-constexpr int VAL_SOLGRID = 11159;
+constexpr int VAL_QUORIN = DataModelIds::VAL_VDRV_QUORIN;
+constexpr int VAL_MORVANE = DataModelIds::VAL_VDRV_MORVANE;
+constexpr int VAL_TULLIS = DataModelIds::VAL_VDRV_TULLIS;
+constexpr int VAL_KESTANE = DataModelIds::VAL_VDRV_KESTANE;
+constexpr int VAL_SOLGRID = DataModelIds::VAL_VDRV_SOLGRID;
 
 using DataModelIds::VAL_JOB_STATE_3;
 using DataModelIds::VAL_JOB_STATE_4;
@@ -57,7 +57,7 @@ using DataModelIds::VAL_JOB_STATE_8;
 using DataModelIds::VAL_JOB_STATE_9;
 using DataModelIds::VAL_UNSPECIFIED;
 /// The largest value of the compiled vocabulary.
-constexpr LONG s_lLastVocabularyValue = 11165;
+constexpr LONG s_lLastVocabularyValue = DataModelIds::VAL_VDRV_PRIV_UI_BYPASS_TAB_MARGIN_CUSTOM;
 
 constexpr DWORD s_dwServiceTimeout = 10000;
 constexpr DWORD s_dwPageTimeout = 5000;
