@@ -18,9 +18,11 @@ number by hand when, outside comments and string literals, it holds
   a constant of its own named for a feature or a value
                  constexpr int kFeatMediaCol = 210;  (a name holding "Feat" or
                  "FEAT_", "Val" or "VAL_", and a number of that kind)
+  a feature given in the list of a path builder
+                 P({477, 210}), Path({kFeatFax, 210}), PathOf({210})
 
-and the number is one that has a name. Numbers inside tables of plain numbers
-(paths written as {477, 210}) are not seen; they read as data.
+and the number is one that has a name. Other tables of plain numbers are not
+seen; they read as data.
 
 Some files must keep numbers: tables that a format or a peer fixes, code that
 shows the number itself. The allow-list names each such file with its reason;
@@ -52,6 +54,8 @@ CALL = re.compile(r"\b(?P<name>Feature|F|AttributeBytesFeatureId|Value|V|Attribu
                   r"\(\s*(?P<n>\d+)\s*\)")
 CONSTANT = re.compile(r"\b(?P<name>\w*(?:Feat|FEAT_|Val|VAL_)\w*)\s*(?:=|\{)\s*(?P<n>\d+)\s*\}?\s*;")
 FEATURE_CALLS = {"Feature", "F", "AttributeBytesFeatureId"}
+PATH = re.compile(r"\b(?:P|Path|PathOf)\(\s*\{(?P<list>[^{}()]*)\}\s*\)")
+LITERAL = re.compile(r"(?<![\w.])(?P<n>\d+)(?![\w.])")
 
 
 def blank(text):
@@ -111,6 +115,12 @@ def findings_of(text, features, values):
         number = int(match.group("n"))
         if number in names and name != names[number]:
             found.append((line_of(match.start()), number, names[number]))
+    for match in PATH.finditer(text):
+        for item in LITERAL.finditer(match.group("list")):
+            number = int(item.group("n"))
+            if number in features:
+                at = match.start("list") + item.start()
+                found.append((line_of(at), number, features[number]))
     return sorted(set(found))
 
 

@@ -35,6 +35,9 @@ class FindingsTest(unittest.TestCase):
         ("auto e = static_cast<tagValueEnum>(210);", []),
         ("constexpr int kFeatCount = 7;", []),
         ("o.Push(Feature(iIndex)); Resize(210);", []),
+        ("o.Get(P({477, 210, 175}), Path({kFeatFax, 210}));",
+         [(175, "FEAT_MEDIA_TYPE"), (210, "FEAT_MEDIA_COL")]),
+        ("o.Get(PathOf({iFeature, 12}));", []),
         # comments and literals are no code
         ("// static_cast<tagFeatureEnum>(210)\n/* Feature(210) */", []),
         ('Trace("kFeatMediaCol = 210;");', []),

@@ -230,7 +230,8 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
     ValSet oSizes;
     bool fSizes = false;
     std::vector<ValueId> voListed;
-    if (oCaps.GetOptions(P({kFeatFax, 210, 168}), voListed) && !voListed.empty())
+    if (oCaps.GetOptions(P({kFeatFax, FEAT_MEDIA_COL, FEAT_VDRV_MEDIA_SIZE_OPTION}), voListed) &&
+        !voListed.empty())
     {
         for (const ValueId& o : voListed)
             oSizes.Add(o.GetValueEnum());
@@ -251,19 +252,23 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
             V(OperatingSystem().IsMetricCountry() ? kValueA4 : kValueLetter));
         for (int iCollection : {477, 478})
             Add(FaxJobCondition(),
-                Condition(ConstrainableFeature(P({iCollection, 210, 168})), EQUAL_TO, oSizes,
-                          oUnspecified),
+                Condition(ConstrainableFeature(
+                              P({iCollection, FEAT_MEDIA_COL, FEAT_VDRV_MEDIA_SIZE_OPTION})),
+                          EQUAL_TO, oSizes, oUnspecified),
                 ConstraintMkIIOptions());
     }
 
     // 3. The family's option, integer and boolean rows.
     const auto RowFeature = [](std::uint32_t uiFeature)
     {
-        return uiFeature == 175 ? ConstrainableFeature(P({477, 210, 175}))
+        return uiFeature == 175 ? ConstrainableFeature(
+                                      P({FEAT_VDRV_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}))
                                 : ConstrainableFeature(F(static_cast<int>(uiFeature)));
     };
-    const auto RowPath = [](std::uint32_t uiFeature) {
-        return uiFeature == 175 ? P({477, 210, 175}) : P({static_cast<int>(uiFeature)});
+    const auto RowPath = [](std::uint32_t uiFeature)
+    {
+        return uiFeature == 175 ? P({FEAT_VDRV_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})
+                                : P({static_cast<int>(uiFeature)});
     };
     for (const LanFaxConstraintRow* p = poOptions; p != nullptr && p->uiFeature != kEndOfTable; ++p)
         if (Supported(RowPath(p->uiFeature)))
@@ -298,7 +303,7 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
     Disable(oNone, ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_LANFAX_CS_WATERMARK_DELETE)));
     Disable(oNone,
             ConstrainableFeature(P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetDrawMode})));
-    if (Supported(P({57})))
+    if (Supported(P({FEAT_RGB_MONOCHROME_GRAYLINE_MAPPING})))
         Add(oNone,
             Condition(ConstrainableFeature(F(FEAT_RGB_MONOCHROME_GRAYLINE_MAPPING)), EQUAL_TO,
                       ValSet(kValueUnspecified), ConditionOptions()),

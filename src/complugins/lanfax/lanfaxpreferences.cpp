@@ -269,8 +269,8 @@ void LanFaxVerticalFeature::UpdateLDAPSettings(int iStatus)
         SetInteger(389, oBook.GetHostPort());
         SetText(390, oBook.GetBackupHostDisplayName());
         SetInteger(391, oBook.GetBackupPort());
-        if (IsSupported(P({kFeatLdap, 392})))
-            oServices.GetOptionFeature(P({kFeatLdap, 392}))
+        if (IsSupported(P({kFeatLdap, FEAT_LDAP_SERVER_TYPE})))
+            oServices.GetOptionFeature(P({kFeatLdap, FEAT_LDAP_SERVER_TYPE}))
                 ->SetValue(ValueId(oBook.GetLDAPServerType()), true, false);
         SetText(394, oBook.GetSearchDirectoryRoot());
         SetText(395, oBook.GetLoginNameField());
@@ -284,15 +284,19 @@ void LanFaxVerticalFeature::UpdateLDAPSettings(int iStatus)
         SetText(403, oBook.GetZipCodeField());
         SetText(404, oBook.GetCountryField());
         SetText(405, oBook.GetInternetFaxField());
-        if (IsSupported(P({421})) && IsSupported(P({350})))
+        if (IsSupported(P({FEAT_VDRV_DEVICE_CONNECTION})) &&
+            IsSupported(P({FEAT_MAX_RECIPIENTS_COL_SUPPORTED})))
         {
             const tagValueEnum eConnection =
-                oServices.GetOptionFeature(P({421}))->GetValue().GetValueEnum();
+                oServices.GetOptionFeature(P({FEAT_VDRV_DEVICE_CONNECTION}))
+                    ->GetValue()
+                    .GetValueEnum();
             if ((eConnection == V(VAL_DEVICE_CONNECTION_CONNECTED) ||
                  eConnection == V(VAL_DEVICE_CONNECTION_CONNECTED_WITH_DATA)) &&
                 oBook.GetFaxMemory() > 32)
             {
-                const auto poMax = oServices.GetIntegerFeature(P({350}));
+                const auto poMax =
+                    oServices.GetIntegerFeature(P({FEAT_MAX_RECIPIENTS_COL_SUPPORTED}));
                 if (const auto poRange = poMax->GetRangeCapabilities())
                 {
                     int iLower = 0;
