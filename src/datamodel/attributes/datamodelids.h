@@ -21,7 +21,9 @@ enum tagFeatureEnum : std::int32_t
     FEAT_LAST_PUBLIC_COMPILED_IN = 1999,  ///< features below 2000 may go to the device
     FEAT_FIRST_PRIVATE_DYNAMIC = 2435,    ///< the first number handed out at run time
 
+#define QD_FEATURE_NAME(name, number, keyword) name = number,
 #include "datamodel/vocabulary/featureids.inc"
+#undef QD_FEATURE_NAME
 };
 
 /// A value number. The compiled-in values have numbers from 5001 to 11165;
@@ -37,7 +39,9 @@ enum tagValueEnum : std::int32_t
 {
     VAL_FIRST_DYNAMIC = 11166,  ///< the first number handed out at run time
 
+#define QD_VALUE_NAME(name, number, keyword) name = number,
 #include "datamodel/vocabulary/valueids.inc"
+#undef QD_VALUE_NAME
 };
 
 /// Which capability of a feature an identifier names. Stored; never renumber.
