@@ -117,7 +117,7 @@ TEST(TrayTypeConditionTest, UnboundConditionsAnswerTheDefaultPathAndCloneUnbound
     RecordingHandler oHandler;
     const TrayTypeCondition oTray(ConstrainableFeature(FEAT_VDRV_MEDIA_SIZE_OPTION), EQUAL_TO, 1,
                                   oHandler, ConditionOptions());
-    const FeatureIdWithContext oDefault(FeatureId(tagFeatureEnum(210)), ListOfValuesItemId(193));
+    const FeatureIdWithContext oDefault(FeatureId(FEAT_MEDIA_COL), ListOfValuesItemId(193));
     EXPECT_TRUE(oTray.GetTrayOptionFeature()->IsEqual(oDefault));
     const SharedPtr<IConditionMkII> poFresh = oTray.CloneToPreSpecializeState();
     EXPECT_EQ(static_cast<TrayTypeCondition&>(*poFresh).GetTrayCriterion(), 1u);

@@ -21,14 +21,14 @@
 namespace
 {
 
-constexpr DWORD VAL_TRAY_1 = 7153;
-constexpr DWORD VAL_TRAY_2 = 7154;
-constexpr DWORD VAL_TRAY_3 = 7155;
-constexpr DWORD VAL_TRAY_4 = 7156;
-constexpr DWORD VAL_BYPASS = 7151;
-constexpr DWORD VAL_STATIONERY = 6800;
-constexpr DWORD VAL_READY = 7569;
-constexpr DWORD VAL_EMPTY = 7561;
+constexpr DWORD VAL_TRAY_1 = DataModelIds::VAL_MEDIA_TRAY_1;
+constexpr DWORD VAL_TRAY_2 = DataModelIds::VAL_MEDIA_TRAY_2;
+constexpr DWORD VAL_TRAY_3 = DataModelIds::VAL_MEDIA_TRAY_3;
+constexpr DWORD VAL_TRAY_4 = DataModelIds::VAL_MEDIA_TRAY_4;
+constexpr DWORD VAL_BYPASS = DataModelIds::VAL_MEDIA_BYPASS_TRAY;
+constexpr DWORD VAL_STATIONERY = DataModelIds::VAL_MEDIA_TYPE_STATIONERY;
+constexpr DWORD VAL_READY = DataModelIds::VAL_TRAY_STATUS_READY;
+constexpr DWORD VAL_EMPTY = DataModelIds::VAL_TRAY_STATUS_EMPTY;
 using DataModelIds::VAL_LOW;
 using DataModelIds::VAL_NOT_READY;
 

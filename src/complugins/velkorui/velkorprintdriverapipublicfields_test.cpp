@@ -22,10 +22,10 @@ namespace
 using namespace DataModelIds;
 
 constexpr std::int32_t kNormal = VelkorPrintDriverApiHandler::kNormalCallerA;
-constexpr auto FEAT_MS_COPIES = static_cast<tagFeatureEnum>(5);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
-constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
-constexpr auto VAL_MONOCHROME_GRAYSCALE = static_cast<tagValueEnum>(5971);
+constexpr auto FEAT_MS_COPIES = FEAT_VDRV_MS_COPIES;
+constexpr auto VAL_ONE_SIDED = VAL_SIDES_ONE_SIDED;
+constexpr auto VAL_TWO_SIDED_LONG = VAL_TWO_SIDED_LONG_EDGE;
+constexpr auto VAL_MONOCHROME_GRAYSCALE = VAL_VDRV_MS_COLOR_MODE_MONOCHROME_GRAYSCALE;
 constexpr DWORD kDmCollate = 0x8000;
 
 FeatureIdWithContext Root(tagFeatureEnum e)

@@ -26,8 +26,8 @@ namespace
 using namespace DataModelIds;
 
 // Features of the compiled-in vocabulary the tests use.
-constexpr tagFeatureEnum FEAT_HOLE_COUNT = tagFeatureEnum(178);   // option, media-col member
-constexpr tagFeatureEnum FEAT_ORDER_COUNT = tagFeatureEnum(176);  // integer, media-col member
+constexpr tagFeatureEnum FEAT_HOLE_COUNT = FEAT_MEDIA_HOLE_COUNT;    // option, media-col member
+constexpr tagFeatureEnum FEAT_ORDER_COUNT = FEAT_MEDIA_ORDER_COUNT;  // integer, media-col member
 
 FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
 {

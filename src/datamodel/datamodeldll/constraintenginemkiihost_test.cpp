@@ -226,8 +226,8 @@ TEST_F(ConstraintEngineTest, TheCompiledInFeatureOrderSkipsRowsTheVocabularyLack
     EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(voOrder[102]), 113u);
     EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(Top(FEAT_SIDES)), 261u);
     // A top-level feature outside the order is indexed after every listed one.
-    EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(Top(tagFeatureEnum(2221))), 0u);
-    EXPECT_EQ(m_oEngine.AddToFeatureOrder(Top(tagFeatureEnum(2221))), 704u);
+    EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(Top(FEAT_VDRV_PRIV_MKII_NOTIFIER)), 0u);
+    EXPECT_EQ(m_oEngine.AddToFeatureOrder(Top(FEAT_VDRV_PRIV_MKII_NOTIFIER)), 704u);
 }
 
 TEST_F(ConstraintEngineTest, TheRowFileHoldsEveryRowOnce)
@@ -382,7 +382,7 @@ protected:
     {
         Start();
         for (std::uint32_t ui = 0; ui < uiCount; ++ui)
-            m_oModel.m_oCurrent.SetOptionValue(Item(ui), ValueId(tagValueEnum(5001)), false);
+            m_oModel.m_oCurrent.SetOptionValue(Item(ui), ValueId(VAL_UNSPECIFIED), false);
         SharedPtr<FeatureInfo> poList;
         m_poHost->GetFeatureInfo(poList, Top(FEAT_INSERT_SHEET), true);
         ASSERT_EQ(static_cast<ContextFeatureInfo&>(*poList).GetNumberOfListItems(), uiCount);

@@ -16,8 +16,8 @@ namespace
 {
 using namespace DataModelIds;
 
-constexpr tagFeatureEnum FEAT_OBJECT_TYPE = tagFeatureEnum(725);  // list of options
-constexpr tagFeatureEnum FEAT_COLOR_COLS = tagFeatureEnum(723);   // list of collections
+constexpr tagFeatureEnum FEAT_OBJECT_TYPE = FEAT_CUSTOM_OBJECT_TYPE;      // list of options
+constexpr tagFeatureEnum FEAT_COLOR_COLS = FEAT_ADJUST_CUSTOM_COLOR_COL;  // list of collections
 
 FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
 {

@@ -38,8 +38,8 @@ namespace handlerstest
 {
 using namespace DataModelIds;
 
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
-constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
+constexpr auto VAL_ONE_SIDED = VAL_SIDES_ONE_SIDED;
+constexpr auto VAL_TWO_SIDED_LONG = VAL_TWO_SIDED_LONG_EDGE;
 
 /// One level of a path: a feature, or a list item (`Item`).
 struct Level

@@ -54,7 +54,7 @@ protected:
     static void UnspecifiedFinishings(DataModelManager& oModel)
     {
         oModel.GetCurrentSettingsRef().SetOptionValue(Path({FEAT_FINISHINGS, Level::Item(0)}),
-                                                      ValueId(static_cast<tagValueEnum>(6250)),
+                                                      ValueId(DataModelIds::VAL_FINISHINGS_3),
                                                       false);
     }
     /// cover-front's media-col, which the population marks, unspecified again.

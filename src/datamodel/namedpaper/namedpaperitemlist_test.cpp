@@ -16,12 +16,12 @@ namespace
 using DataModelIds::tagFeatureEnum;
 
 using DataModelIds::FEAT_MEDIA_KEY;
-constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
+constexpr auto FEAT_MEDIA_SIZE_OPTION = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
 using DataModelIds::FEAT_MEDIA_DESCRIPTION;
 using DataModelIds::FEAT_MEDIA_GRAIN;
-const ValueId kDescription(static_cast<DataModelIds::tagValueEnum>(7120));
+const ValueId kDescription(DataModelIds::VAL_1);
 using DataModelIds::FEAT_MEDIA_COL;
-constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
+constexpr auto FEAT_EFFECTIVE_COL = DataModelIds::FEAT_VDRV_EFFECTIVE_COL;
 
 ValueId Name(const char16_t* psz)
 {
@@ -194,7 +194,7 @@ TEST_F(NamedPaperItemListTest, NameOnlyAndDumpText)
     EXPECT_FALSE(oB.IsNameOnly());
     Current().SetOptionValue(Below(oC.GetFeatureIdWithContext(),
                                    {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_OPTION}),
-                             ValueId(static_cast<DataModelIds::tagValueEnum>(6430)));
+                             ValueId(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER));
     EXPECT_FALSE(oC.IsNameOnly());
 
     EXPECT_FALSE(oA.ContainsUnsupportedValues());

@@ -21,8 +21,8 @@ using Ranges = std::vector<PageRange>;
 using DataModelIds::FEAT_PAGE_OVERRIDES;
 using DataModelIds::FEAT_PAGES;
 using DataModelIds::FEAT_SIDES;
-constexpr auto ONE = static_cast<tagValueEnum>(5420);
-constexpr auto TWO = static_cast<tagValueEnum>(5421);
+constexpr auto ONE = DataModelIds::VAL_SIDES_ONE_SIDED;
+constexpr auto TWO = DataModelIds::VAL_TWO_SIDED_LONG_EDGE;
 constexpr auto NONE = static_cast<tagValueEnum>(0);
 
 PageRange R(std::uint32_t uFrom, std::uint32_t uTo)

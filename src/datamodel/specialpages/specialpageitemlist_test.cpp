@@ -26,7 +26,7 @@ using DataModelIds::FEAT_PAGES;
 using DataModelIds::FEAT_SIDES;
 using DataModelIds::FEAT_X_DIMENSION;
 using DataModelIds::FEAT_Y_DIMENSION;
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
+constexpr auto VAL_ONE_SIDED = DataModelIds::VAL_SIDES_ONE_SIDED;
 using DataModelIds::VAL_TWO_SIDED_LONG_EDGE;
 
 FeatureIdWithContext Element(std::uint32_t u)

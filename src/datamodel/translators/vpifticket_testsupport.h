@@ -25,9 +25,9 @@ std::string Text(const ByteBuffer& o)
     return std::string(o.begin(), o.end());
 }
 
-constexpr auto FEAT_JOB_MESSAGE = static_cast<tagFeatureEnum>(85);
-constexpr auto FEAT_HOLD_UNTIL_TIME = static_cast<tagFeatureEnum>(827);
-constexpr auto FEAT_X_SIDE1_SHIFT = static_cast<tagFeatureEnum>(95);
+constexpr auto FEAT_JOB_MESSAGE = FEAT_JOB_MESSAGE_TO_OPERATOR;
+constexpr auto FEAT_HOLD_UNTIL_TIME = FEAT_JOB_HOLD_UNTIL_TIME;
+constexpr auto FEAT_X_SIDE1_SHIFT = FEAT_X_SIDE1_IMAGE_SHIFT;
 
 /// A value of `eFeature` by keyword, made at run time when the vocabulary lacks it.
 inline ValueId Value(tagFeatureEnum eFeature, const char16_t* pszKeyword)
