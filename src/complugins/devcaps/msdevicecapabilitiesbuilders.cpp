@@ -426,8 +426,15 @@ namespace
 
 bool IsMediaMember(int iFeature)
 {
-    static const int s_ai[] = {163, 164, 443, 444, 483, 578, 711, 732};
-    return (iFeature >= 174 && iFeature <= 185) ||
+    static const int s_ai[] = {FEAT_MEDIA_KEY,
+                               FEAT_MEDIA_SIZE,
+                               FEAT_VDRV_MEDIA_SIDES_COATED,
+                               FEAT_VDRV_MEDIA_COATING,
+                               FEAT_VDRV_MEDIA_WEIGHT_OPTION,
+                               FEAT_MEDIA_INFO,
+                               FEAT_TRAY_FEED,
+                               FEAT_MEDIA_SIZE_NAME};
+    return (iFeature >= FEAT_MEDIA_COLOR && iFeature <= FEAT_MEDIA_RECYCLED) ||
            std::find(std::begin(s_ai), std::end(s_ai), iFeature) != std::end(s_ai);
 }
 

@@ -250,7 +250,7 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
     {
         const ConditionOptions oUnspecified(
             V(OperatingSystem().IsMetricCountry() ? kValueA4 : kValueLetter));
-        for (int iCollection : {477, 478})
+        for (int iCollection : {FEAT_VDRV_EFFECTIVE_COL, FEAT_VDRV_APPLICATION_COL})
             Add(FaxJobCondition(),
                 Condition(ConstrainableFeature(
                               P({iCollection, FEAT_MEDIA_COL, FEAT_VDRV_MEDIA_SIZE_OPTION})),
