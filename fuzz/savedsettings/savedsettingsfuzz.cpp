@@ -37,8 +37,8 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto kSides = static_cast<tagFeatureEnum>(46);
-constexpr auto kCopies = static_cast<tagFeatureEnum>(43);
+constexpr auto kSides = FEAT_SIDES;
+constexpr auto kCopies = FEAT_COPIES;
 
 using qdfuzz::Check;
 
@@ -53,15 +53,14 @@ public:
         oRoot.AddFeature(kSides);
         oRoot.AddFeature(kCopies);
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
-        oCaps.AddOptionsCapability(
-            FeatureIdWithContext(FeatureId(kSides)),
-            {ValueId(static_cast<tagValueEnum>(5420)), ValueId(static_cast<tagValueEnum>(5421))},
-            false);
+        oCaps.AddOptionsCapability(FeatureIdWithContext(FeatureId(kSides)),
+                                   {ValueId(VAL_SIDES_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG_EDGE)},
+                                   false);
         oCaps.AddIntegerRangeCapability(FeatureIdWithContext(FeatureId(kCopies)), 1, 999);
         Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
             DEFAULT_SETTINGS_STANDARD);
         oDefaults.SetOptionValue(FeatureIdWithContext(FeatureId(kSides)),
-                                 ValueId(static_cast<tagValueEnum>(5420)));
+                                 ValueId(VAL_SIDES_ONE_SIDED));
         oDefaults.SetIntegerValue(FeatureIdWithContext(FeatureId(kCopies)), 1);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}

@@ -48,8 +48,10 @@ void Exercise(std::vector<BYTE>& vDevmode)
     Check(oPrivate.GetUsedPrivateBlockSize() <= Block::kBlockSize);
     for (std::int32_t iNameSpace = 1; iNameSpace <= 3; ++iNameSpace)
         oPrivate.GetAttributeBytesIndexedListRef(AttributeBytesNameSpacesId(iNameSpace));
-    oPrivate.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(36));
-    oPrivate.GetIntegerValueFromAttributeBytes(AttributeBytesFeatureId(100));
+    oPrivate.GetOptionValueFromAttributeBytes(
+        AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_JOB_TYPE));
+    oPrivate.GetIntegerValueFromAttributeBytes(
+        AttributeBytesFeatureId(DataModelIds::FEAT_Y_IMAGE_SHIFT));
     ApplyResolutionFromAttributes(oPrivate, nullptr);
     oPrivate.ApplyIcmMethodAttribute();
 

@@ -42,15 +42,15 @@ constexpr E As(int i)
     return static_cast<E>(i);
 }
 
-constexpr int kFeatPrinterResolution = 94;
-constexpr int kFeatMediaSizeOption = 168;
-constexpr int kFeatMediaCol = 210;
-constexpr int kFeatMediaSizeUnits = 238;
-constexpr int kFeatEffectiveCol = 477;
-constexpr int kValUnitsSystemDefault = 7490;
-constexpr int kValUnitsMillimeters = 7491;
-constexpr int kValUnitsInches = 7492;
-constexpr int kValEnvelope = 6806;
+constexpr int kFeatPrinterResolution = DataModelIds::FEAT_PRINTER_RESOLUTION;
+constexpr int kFeatMediaSizeOption = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
+constexpr int kFeatMediaCol = DataModelIds::FEAT_MEDIA_COL;
+constexpr int kFeatMediaSizeUnits = DataModelIds::FEAT_VDRV_MEDIA_SIZE_UNITS;
+constexpr int kFeatEffectiveCol = DataModelIds::FEAT_VDRV_EFFECTIVE_COL;
+constexpr int kValUnitsSystemDefault = DataModelIds::VAL_DRV_UNITS_SYSTEM_DEFAULT;
+constexpr int kValUnitsMillimeters = DataModelIds::VAL_DRV_UNITS_MILLIMETERS;
+constexpr int kValUnitsInches = DataModelIds::VAL_DRV_UNITS_INCHES;
+constexpr int kValEnvelope = DataModelIds::VAL_MEDIA_TYPE_ENVELOPE;
 constexpr unsigned int kTextCustomSizeName = 1311;
 /// Above this a Windows paper number is a custom size.
 constexpr int kLastStandardPaper = 9999;

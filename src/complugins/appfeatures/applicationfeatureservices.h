@@ -43,12 +43,12 @@ class ApplicationFeatureServices final : public ApplicationFeatureServicesBase,
 public:
     /// Letter, A4 and the two paper numbers the quick dictionary answers.
     static constexpr DataModelIds::tagValueEnum s_eLetter =
-        static_cast<DataModelIds::tagValueEnum>(6430);
+        DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
     static constexpr DataModelIds::tagValueEnum s_eA4 =
-        static_cast<DataModelIds::tagValueEnum>(6436);
+        DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
     /// "iso-b5-envelope-b5", which counts as no envelope.
     static constexpr DataModelIds::tagValueEnum s_eIsoB5Envelope =
-        static_cast<DataModelIds::tagValueEnum>(6446);
+        DataModelIds::VAL_ISO_B5_ENVELOPE_B5;
 
     /// Keeps the five (a DEVMODE is wrapped in an owned `VDevmode`), then
     /// `Reset`. The DEVMODE counts as replaced.

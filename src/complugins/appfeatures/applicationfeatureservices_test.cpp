@@ -585,8 +585,12 @@ TEST_F(MappedTraysInBinsTest, TheTrayHandlersMappingsReachTheBinGroup)
     const auto F = [](int i) { return static_cast<DataModelIds::tagFeatureEnum>(i); };
     handlerstest::ScriptedCapabilitiesSource oSource(
         {{FeatureIdWithContext(), Capability::SupportedFeatures, {210}},
-         {handlerstest::Path({F(210)}), Capability::SupportedFeatures, {193}},
-         {handlerstest::Path({F(210), F(193)}), Capability::Options, {7153, 7154}}});
+         {handlerstest::Path({F(DataModelIds::FEAT_MEDIA_COL)}),
+          Capability::SupportedFeatures,
+          {193}},
+         {handlerstest::Path({F(DataModelIds::FEAT_MEDIA_COL), F(DataModelIds::FEAT_INPUT_TRAY)}),
+          Capability::Options,
+          {7153, 7154}}});
     CountingLists oLists;
     MSDeviceCapabilities oHandler;
     ApplicationFeatureServices oServices(nullptr, nullptr, &m_oDevmode, m_hPrinter, &oHandler);

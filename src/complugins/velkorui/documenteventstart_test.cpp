@@ -174,7 +174,8 @@ protected:
         Printer oPrinter(pszPrinter, true);
         DeviceSettingsManager oSettings(oPrinter);
         oSettings.GetAttributeBytesIndexedListRef().SetAttributeBytes(
-            AttributeBytesFeatureId(822), AttributeBytesBooleanValue(fHide));
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEVICE_HIDE_JOB_NAME),
+            AttributeBytesBooleanValue(fHide));
         ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
     }
 
@@ -260,8 +261,9 @@ void MakeSecurePrintOnly(const char16_t* pszPrinter)
     Printer oPrinter(pszPrinter, true);
     DeviceSettingsManager oSettings(oPrinter);
     oSettings.GetAttributeBytesIndexedListRef().SetAttributeBytes(
-        AttributeBytesFeatureId(486),
-        AttributeBytesOptionValue(AttributeBytesValueId(8620)));  // secure-print-only
+        AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEVICE_SECURE_PRINT_ONLY),
+        AttributeBytesOptionValue(AttributeBytesValueId(
+            DataModelIds::VAL_SECURE_PRINT_ONLY_ENABLED)));  // secure-print-only
     ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
 }
 
@@ -598,9 +600,11 @@ TEST_F(DocumentStartTest, ARememberedPasscodeReachesOnlyTheRenderersCopyOfASecur
         AttributeBytesIndexedList oList;
         oList.ImportFromRawList(secretscantest::DocumentProperties(oBlock));
         ByteBuffer oPasscode;
-        oList.GetDataBlobValue(AttributeBytesFeatureId(638), oPasscode);
+        oList.GetDataBlobValue(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_PASSWORD), oPasscode);
         EXPECT_EQ(oPasscode == secretscantest::Ansi(kSecret), fDuring);
-        EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(965)) == CVString(kSecret), fDuring);
+        EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(
+                      DataModelIds::FEAT_VDRV_JOB_PASSWORD_BACKUP)) == CVString(kSecret),
+                  fDuring);
         if (fDuring)
             return;
         for (const ByteBuffer& oNeedle :
@@ -681,15 +685,23 @@ TEST_F(DocumentStartTest, AJobThatAccountingRefusesIsSentNowhereAndTheLaterHooks
         AttributeBytesIndexedList& oList = oSettings.GetAttributeBytesIndexedListRef();
         AttributeBytesRawList oInstalled;
         oInstalled.AddAttributeBytes(AttributeBytes(
-            AttributeBytesFeatureId(239), AttributeBytesOptionValue(AttributeBytesValueId(7630))));
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEV_JOB_ACCOUNTING_SYSTEM_SELECTION),
+            AttributeBytesOptionValue(AttributeBytesValueId(DataModelIds::VAL_INTERNAL_TALLYRA))));
         oInstalled.AddAttributeBytes(AttributeBytes(
-            AttributeBytesFeatureId(593), AttributeBytesOptionValue(AttributeBytesValueId(7642))));
-        oList.SetAttributeBytes(AttributeBytesFeatureId(926),
-                                AttributeBytesListValue(1, oInstalled));
-        oList.SetAttributeBytes(AttributeBytesFeatureId(240),
-                                AttributeBytesOptionValue(AttributeBytesValueId(7641)));
-        oList.SetAttributeBytes(AttributeBytesFeatureId(241),
-                                AttributeBytesOptionValue(AttributeBytesValueId(7650)));
+            AttributeBytesFeatureId(
+                DataModelIds::FEAT_VDRV_DEV_JOB_ACCOUNTING_FDI_OPTION_SELECTION),
+            AttributeBytesOptionValue(AttributeBytesValueId(
+                DataModelIds::VAL_VDRV_DEV_JOB_ACCOUNTING_FDI_OPTION_SELECTION_NOT_INSTALLED))));
+        oList.SetAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL),
+            AttributeBytesListValue(1, oInstalled));
+        oList.SetAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEV_ACCOUNTING_PROMPT_OPTION),
+            AttributeBytesOptionValue(AttributeBytesValueId(DataModelIds::VAL_EVERY_JOB)));
+        oList.SetAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEV_ACCOUNTING_SAVE_IDS),
+            AttributeBytesOptionValue(
+                AttributeBytesValueId(DataModelIds::VAL_VDRV_DEV_ACCOUNTING_SAVE_IDS_ON)));
         ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
     }
     // The user cancels every dialog.

@@ -581,9 +581,9 @@ public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
-        const FeatureIdWithContext oPath(FeatureId(static_cast<tagFeatureEnum>(638)));
-        oCaps.AddListOfFeaturesSupportedCapability(
-            FeatureIdWithContext(), FeatureId(static_cast<tagFeatureEnum>(638)), true);
+        const FeatureIdWithContext oPath{FeatureId(FEAT_JOB_PASSWORD)};
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                   FeatureId(FEAT_JOB_PASSWORD), true);
         oCaps.AddIntegerRangeCapability(oPath, 4, 8);
         oCaps.AddSupportedCharactersCapability(oPath, CVString(u"0123456789"));
     }

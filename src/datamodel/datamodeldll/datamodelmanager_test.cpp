@@ -49,19 +49,11 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto FEAT_COPIES = static_cast<tagFeatureEnum>(43);
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_OUTPUT_BIN = static_cast<tagFeatureEnum>(139);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_MEDIA_SIZE_NAME = static_cast<tagFeatureEnum>(732);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
-constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
-constexpr auto VAL_STACKER = static_cast<tagValueEnum>(6386);
-constexpr auto VAL_STACKER1 = static_cast<tagValueEnum>(6387);
-constexpr auto VAL_STACKER2 = static_cast<tagValueEnum>(6388);
-constexpr auto VAL_TWO_SIDED_SHORT = static_cast<tagValueEnum>(5422);
-constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
-constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
+constexpr auto VAL_ONE_SIDED = VAL_SIDES_ONE_SIDED;
+constexpr auto VAL_TWO_SIDED_LONG = VAL_TWO_SIDED_LONG_EDGE;
+constexpr auto VAL_TWO_SIDED_SHORT = VAL_TWO_SIDED_SHORT_EDGE;
+constexpr auto VAL_NA_LETTER = VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
+constexpr auto VAL_ISO_A4 = VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
 
 FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
 {
@@ -419,7 +411,6 @@ TEST_F(DataModelManagerTest, DamagedStateChangesNothing)
 
 TEST_F(DataModelManagerTest, AnImportOfListsOfFeaturesReportsTheFeaturesConcerned)
 {
-    constexpr auto FEAT_JOB_NAME = static_cast<tagFeatureEnum>(78);
     // The other printer supports "job-name" in place of "media-col", requires
     // "copies" and lets the user define "sides".
     DataModelManager oOther(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
@@ -490,7 +481,6 @@ private:
 
 TEST_F(DataModelManagerTest, ListOfFeaturesReportsReachWhoeverCanHearThemAsBefore)
 {
-    constexpr auto FEAT_JOB_NAME = static_cast<tagFeatureEnum>(78);
     const FeatureIdWithContext oAnyFeature{FeatureId(FEAT_ANY)};
     const auto fnSupportRoot =
         [](DataModelManager& oModel, const std::vector<tagFeatureEnum>& veAdded)

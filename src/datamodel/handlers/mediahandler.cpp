@@ -43,8 +43,8 @@ using Mode = FeatureRef::UnsupportedFeatureAssertEnum;
 using namespace handlerpaths;
 
 /// "Mixed_Sizes", the size option of a job whose pages differ in size.
-constexpr auto kMixedSizes = static_cast<DataModelIds::tagValueEnum>(6732);
-constexpr auto kIsoA4 = static_cast<DataModelIds::tagValueEnum>(6436);
+constexpr auto kMixedSizes = DataModelIds::VAL_MIXED_SIZES;
+constexpr auto kIsoA4 = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
 /// The product text that names mixed sizes.
 constexpr std::uint64_t kMixedSizesText = 2976;
 

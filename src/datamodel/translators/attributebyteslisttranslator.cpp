@@ -60,10 +60,8 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto FEAT_INPUT_TRAY = static_cast<tagFeatureEnum>(193);
-constexpr auto FEAT_JOB_SHEETS = static_cast<tagFeatureEnum>(706);
-constexpr auto FEAT_EXCEL_FORMID_FALLBACK = static_cast<tagFeatureEnum>(720);
-constexpr auto FEAT_INPUT_TRAY_NO_PARENT = static_cast<tagFeatureEnum>(803);
+constexpr auto FEAT_EXCEL_FORMID_FALLBACK = FEAT_VDRV_DEVICE_EXCEL_FORMID_FALLBACK;
+constexpr auto FEAT_INPUT_TRAY_NO_PARENT = FEAT_VDRV_INPUT_TRAY_NO_PARENT_DEPRECATED;
 
 /// Reads every item of the list and of its nested lists, so that a damaged
 /// list throws before anything is imported.

@@ -69,18 +69,15 @@ const CVString& SpaceAttributeName()
     return s_sName;
 }
 
-constexpr auto FEAT_JOB = static_cast<tagFeatureEnum>(2);
-constexpr auto FEAT_INPUT_TRAYS_COL = static_cast<tagFeatureEnum>(192);
-constexpr auto FEAT_MEDIA_COL_LOCAL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_EFFECTIVE_COL_LOCAL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_PAGES_LOCAL = static_cast<tagFeatureEnum>(188);
-constexpr auto FEAT_INSERT_AFTER_PAGE_NUMBER_LOCAL = static_cast<tagFeatureEnum>(189);
-constexpr auto FEAT_INSERT_COUNT_LOCAL = static_cast<tagFeatureEnum>(190);
-constexpr auto FEAT_PAGE_OVERRIDES_LOCAL = static_cast<tagFeatureEnum>(199);
-constexpr auto FEAT_INSERT_SHEET_LOCAL = static_cast<tagFeatureEnum>(200);
-constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
-constexpr auto FEAT_REQUESTED_ATTRIBUTES = static_cast<tagFeatureEnum>(863);
-constexpr auto FEAT_UNSUPPORTED_REQUESTED = static_cast<tagFeatureEnum>(937);
+constexpr auto FEAT_JOB = FEAT_VDRV_JOB;
+constexpr auto FEAT_MEDIA_COL_LOCAL = FEAT_MEDIA_COL;
+constexpr auto FEAT_EFFECTIVE_COL_LOCAL = FEAT_VDRV_EFFECTIVE_COL;
+constexpr auto FEAT_PAGES_LOCAL = FEAT_PAGES;
+constexpr auto FEAT_INSERT_AFTER_PAGE_NUMBER_LOCAL = FEAT_INSERT_AFTER_PAGE_NUMBER;
+constexpr auto FEAT_INSERT_COUNT_LOCAL = FEAT_INSERT_COUNT;
+constexpr auto FEAT_PAGE_OVERRIDES_LOCAL = FEAT_PAGE_OVERRIDES;
+constexpr auto FEAT_INSERT_SHEET_LOCAL = FEAT_INSERT_SHEET;
+constexpr auto FEAT_UNSUPPORTED_REQUESTED = FEAT_VDRV_UNSUPPORTED_REQUESTED_ATTRIBUTES;
 constexpr double c_dRounding = 0.499999;
 
 /// The text of a number read from `sText` and written back with whole units.
