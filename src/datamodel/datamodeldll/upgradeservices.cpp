@@ -97,6 +97,9 @@ bool TranslatorUpgradeServices::CouldBeHeard(const SettingsInstanceId& oInstance
                                              const FeatureChangeId& oChange,
                                              const SettingIdWithContext& oSetting) const
 {
+    // With no registration for the store and change, no path is looked at.
+    if (!m_oUpgradeObservers.CouldAnyRegistrationMatch(oInstance, oChange))
+        return false;
     // A capability's notification is heard at the feature path its subject
     // holds in its place; the registrations are asked about that path.
     SharedPtr<FeatureIdWithContext, SettingIdWithContextCompare> poFeaturePath;
