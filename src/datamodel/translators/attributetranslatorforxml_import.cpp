@@ -659,31 +659,33 @@ AttributeValueEnum AttributeTranslatorForXml::ConvertToAttributeValueSyntax(
     const SettingId& oSetting, const CVString& sSyntax)
 {
     const AttributeValueEnum eOwn = oSetting.GetSyntax();
-    if (sSyntax == u"integer")
+    // Compared as views: a length and the units, no call per name.
+    const std::u16string_view sName = sSyntax.GetView();
+    if (sName == u"integer")
         return eOwn == AVTE_INTEGER  ? AVTE_INTEGER
                : eOwn == AVTE_OPTION ? AVTE_OPTION
                                      : AVTE_DIMENSION;
-    if (sSyntax == u"boolean")
+    if (sName == u"boolean")
         return AVTE_BOOLEAN;
-    if (sSyntax == u"keyword" || sSyntax == u"name" || sSyntax == u"uri")
+    if (sName == u"keyword" || sName == u"name" || sName == u"uri")
         return eOwn == AVTE_OPTION ? AVTE_OPTION : AVTE_STRING;
-    if (sSyntax == u"enum" || sSyntax == u"mimeMediaType")
+    if (sName == u"enum" || sName == u"mimeMediaType")
         return AVTE_OPTION;
-    if (sSyntax == u"text")
+    if (sName == u"text")
         return AVTE_STRING;
-    if (sSyntax == u"rangeOfInteger")
+    if (sName == u"rangeOfInteger")
         return eOwn == AVTE_RANGEOFINTEGER ? AVTE_RANGEOFINTEGER
                : eOwn == AVTE_OPTION       ? AVTE_OPTION
                                            : AVTE_RANGEOFDIMENSION;
-    if (sSyntax == u"resolution")
+    if (sName == u"resolution")
         return AVTE_RESOLUTION;
-    if (sSyntax == u"octetString")
+    if (sName == u"octetString")
         return AVTE_BYTES;
-    if (sSyntax == u"dateTime")
+    if (sName == u"dateTime")
         return AVTE_DATETIME;
-    if (sSyntax == u"collection")
+    if (sName == u"collection")
         return AVTE_LISTOFATTRIBUTES;
-    if (sSyntax == u"1setOf")
+    if (sName == u"1setOf")
         return AVTE_LISTOFVALUES;
     return AVTE_UNSPECIFIED;
 }
