@@ -500,9 +500,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
     if (!oFilter.IsPassAll() &&
         !oFilter.DoesSettingParticipateInImport(*poPath, oBytesValue.IsList()))
         return;
-    if (eSource == E_EXTERNAL_DATA_MAY_BE_OLD_VERSION &&
-        m_oSettings.GetSettingsContext().GetUpgradeServices() != nullptr)
-        oState.m_oImported.InsertSetting(*poPath);
+    if (eSource == E_EXTERNAL_DATA_MAY_BE_OLD_VERSION)
+        oState.RecordImported(*poPath);
 
     const auto* poListBytes = dynamic_cast<const AttributeBytesListValue*>(&oBytesValue);
     if (poListBytes == nullptr)
