@@ -391,6 +391,10 @@ class FileParser:
             return
         start, end = body_range
         self.refs(self.t[start:end], qualified)
+        if hasattr(self.sink, "body"):
+            # Every body, constructors and operators too (the size check).
+            self.sink.body(self.path, name_token.line, self.t[end - 1].line - name_token.line + 1,
+                           qualified)
         if special:
             return
         self.sink.definition(Definition(self.path, name_token.line,
