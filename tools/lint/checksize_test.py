@@ -58,7 +58,8 @@ class CheckSizeTest(unittest.TestCase):
         cls.folder.cleanup()
 
     def test_finds_each_file_and_function_over_its_limit_and_nothing_else(self):
-        found = {(path, name): lines for path, _, name, lines in checksize.findings(self.folder.name)}
+        found = {(path, name): lines
+                 for path, _, name, lines in checksize.findings(self.folder.name)}
         self.assertEqual(found, {
             ("src/lib/big.cpp", None): 1501,
             ("src/lib/long.cpp", "OverByOne"): 151,
@@ -69,7 +70,8 @@ class CheckSizeTest(unittest.TestCase):
         })
 
     def test_the_allow_list_excuses_its_entries_and_reports_stale_ones(self):
-        faults, stale = checksize.check(self.folder.name, os.path.join(self.folder.name, "allow.txt"))
+        faults, stale = checksize.check(self.folder.name,
+                                        os.path.join(self.folder.name, "allow.txt"))
         self.assertEqual(len(faults), 5)
         self.assertTrue(any(f.startswith("src/lib/big.cpp: 1501 lines") for f in faults))
         self.assertTrue(any("OverByOne is 151 lines" in f for f in faults))
