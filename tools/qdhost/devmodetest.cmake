@@ -5,12 +5,9 @@
 # process of its own (the second level), and the result decoded by
 # "devmode show".
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT})
 
 function(run_host out)
   execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}

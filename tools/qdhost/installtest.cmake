@@ -7,6 +7,7 @@
 # and the user's "Hive"; then the driver's upgrade in place at both levels, a
 # driver event and the printer's deletion.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT} ${ROOT}-seed)
 # The sample package's driver once more, with the driver INI file among its
 # dependent files: its [Defs] and the model names and identifiers.
@@ -30,12 +31,7 @@ vModelId1=Velkor Other 100
 vModelId2=Velkor Sample 4500
 vModelVersion2=1
 ")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                        ${ROOT}-seed/install.seed
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT} ${SEED} ${ROOT}-seed/install.seed)
 
 # The sample's product files are unpacked again by the installation, from the
 # product and DTD cabinets the seed put into the driver folder.

@@ -1,12 +1,9 @@
 # Runs "qdhost --json load" on a fresh machine root with the sample printer,
 # then "qdhost --json unload-check", and checks the calls and their answers.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT})
 
 function(run_host out)
   execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}

@@ -6,15 +6,11 @@
 # operations that are not the command's, and the core driver's own settings
 # applied into the DEVMODE.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
 file(MAKE_DIRECTORY ${ROOT})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env QD_MACHINE_ROOT=${ROOT} ${QDSEED} ${SEED}
-                RESULT_VARIABLE iSeed)
-if(NOT iSeed EQUAL 0)
-  message(FATAL_ERROR "seeding failed: ${iSeed}")
-endif()
+seed_sample_printer(${ROOT})
 set(sPrinter "Velkor Sample Printer")
-include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 set(sSecret "s3cr3t-passcode-4711")
 
 
