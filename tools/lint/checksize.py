@@ -140,12 +140,7 @@ def main(argv):
         for path, line, qualified, lines in findings(args.tree):
             print(f"{path}:{line}: {qualified or '(file)'} {lines} lines")
         return 0
-    faults, stale = check(args.tree, args.allow)
-    for line in stale:
-        print("stale: " + line)
-    for line in faults:
-        print(line)
-    return 1 if faults else 0
+    return checkreach.report(*check(args.tree, args.allow))
 
 
 if __name__ == "__main__":
