@@ -5,15 +5,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/hostcheck.cmake)
 file(REMOVE_RECURSE ${ROOT})
 seed_sample_printer(${ROOT})
 
-function(run_host out)
-  execute_process(COMMAND ${QDHOST} --root ${ROOT} --json ${ARGN}
-                  RESULT_VARIABLE iExit OUTPUT_VARIABLE sOut ERROR_VARIABLE sErr)
-  if(NOT iExit EQUAL 0)
-    message(FATAL_ERROR "qdhost ${ARGN} exited with ${iExit}:\n${sOut}\n${sErr}")
-  endif()
-  set(${out} "${sOut}" PARENT_SCOPE)
-endfunction()
-
 # The answer of a call, which must succeed.
 function(answer_of json call out)
   string(JSON cSteps LENGTH "${json}" steps)
@@ -30,7 +21,7 @@ function(answer_of json call out)
   message(FATAL_ERROR "no call ${call} in ${json}")
 endfunction()
 
-run_host(sLoad load "Velkor Sample Printer")
+run_host_json(sLoad load "Velkor Sample Printer")
 set(vsExpected
   "OpenPrinter"
   "GetPrinterDriver(3)"
@@ -86,7 +77,7 @@ if(NOT sResult STREQUAL "0x00000000")
   message(FATAL_ERROR "load result ${sResult}")
 endif()
 
-run_host(sCheck unload-check)
+run_host_json(sCheck unload-check)
 answer_of("${sCheck}" "DllCanUnloadNow" sAnswer)
 if(NOT sAnswer MATCHES "^0x00000000 ")
   message(FATAL_ERROR "unload-check: ${sAnswer}")
