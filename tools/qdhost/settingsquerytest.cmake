@@ -13,7 +13,6 @@ set(sPrinter "Velkor Sample Printer")
 set(sSecret "pin-8642-never-shown")
 file(WRITE ${ROOT}/secret.txt "${sSecret}\n")
 
-
 # Helper and alias keywords on a printer without staple features.
 run_settings(4 sHelpers --keep-going get stapling.helper values stapling.helper
          supported stapling.helper set stapling.helper=one-staple get fold.helper

@@ -13,7 +13,6 @@ seed_sample_printer(${ROOT})
 set(sPrinter "Velkor Sample Printer")
 set(sSecret "s3cr3t-passcode-4711")
 
-
 file(WRITE ${ROOT}/secret.txt "${sSecret}\n")
 file(WRITE ${ROOT}/ops.txt "# the version record, then a secret read from standard input
 version

@@ -11,7 +11,6 @@ file(MAKE_DIRECTORY ${ROOT})
 seed_sample_printer(${ROOT})
 set(sPrinter "Velkor Sample Printer")
 
-
 # A fresh user: nothing chosen, and the store now holds the presets.
 run_settings(0 sFresh get vdrv-watermark get vdrv-watermark-type get vdrv-watermark-drawmode)
 expect_in("${sFresh}" "vdrv-watermark = 0 ")
