@@ -364,7 +364,8 @@ void SavedSettingsMgr::ProcessNotification(const INotification& oNotification, s
             if (fFirst && eStore == SETTINGS_CURRENT && m_fFinishingChanged &&
                 m_poFeatureServices != nullptr)
             {
-                const FeatureIdWithContext oStaple(FeatureId(FEAT_VDRV_PRIV_UI_ONE_STAPLE_TWO_SIDED));
+                const FeatureIdWithContext oStaple{
+                    FeatureId(FEAT_VDRV_PRIV_UI_ONE_STAPLE_TWO_SIDED)};
                 if (m_poFeatureServices->IsFeatureSupported(oStaple, true))
                     m_poFeatureServices->GetOptionFeature(oStaple)->SetValue(
                         Val(FEAT_VDRV_PRIV_UI_ONE_STAPLE_TWO_SIDED, u"on"), true, false);
@@ -481,7 +482,8 @@ void SavedSettingsMgr::OnCanUpdateCurrentSettings()
     const bool fAfter =
         o.IsFeatureSupported(oOrder, true) &&
         o.GetOptionFeature(oOrder)->GetValue().GetValueEnum() ==
-            Val(FEAT_VDRV_APP_DEFAULTS_THEN_XML_PRE_CONFIG, u"apply-app-defaults-after-pre-config").GetValueEnum();
+            Val(FEAT_VDRV_APP_DEFAULTS_THEN_XML_PRE_CONFIG, u"apply-app-defaults-after-pre-config")
+                .GetValueEnum();
     if (fAfter)
     {
         ApplyEnforcedSettings(true, false);
@@ -542,8 +544,10 @@ void SavedSettingsMgr::OnFeatureEvent(const EventNotification& oEvent, tagFeatur
             {
                 SendDefaultAllEvent();
                 if (m_poFeatureServices != nullptr &&
-                    m_poFeatureServices->IsFeatureSupported(Path(FEAT_VDRV_PRIV_UI_SPECIAL_PAGES_UNDO_ENABLED), true))
-                    m_poFeatureServices->GetBooleanFeature(Path(FEAT_VDRV_PRIV_UI_SPECIAL_PAGES_UNDO_ENABLED))
+                    m_poFeatureServices->IsFeatureSupported(
+                        Path(FEAT_VDRV_PRIV_UI_SPECIAL_PAGES_UNDO_ENABLED), true))
+                    m_poFeatureServices
+                        ->GetBooleanFeature(Path(FEAT_VDRV_PRIV_UI_SPECIAL_PAGES_UNDO_ENABLED))
                         ->SetValue(false);
                 if (IsAppContext(m_iExplorerContext) && m_iStoredDefaults == STORED_NONE)
                     ApplyEnforcedSettings(true, false);

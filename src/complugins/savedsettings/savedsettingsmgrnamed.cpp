@@ -77,7 +77,7 @@ void SavedSettingsMgr::AddEnforcedConstraints(IConstraintsIntegratorMkII& oConst
         {
             AddConstraint(oConstraints, PdlKnown(),
                           Condition(ConstrainableFeature(FEAT_VDRV_UI_XML_PRE_CONFIG_ONE_SIDED),
-                                    ConditionOptions()),
+                                    EQUAL_TO, true, ConditionOptions()),
                           Options());
             AddConstraint(oConstraints, PdlKnown(),
                           Condition(oTarget, EQUAL_TO, oValue, ConditionOptions()),
@@ -150,8 +150,7 @@ void SavedSettingsMgr::AddBuiltInPresetConstraints(IConstraintsIntegratorMkII& o
     for (const ValueId& oValue : voSupported)
     {
         const std::int32_t iValue = oValue.GetValueEnum();
-        if (iValue == iToner &&
-            !oCaps.IsFeatureSupported(Path(FEAT_TONER_SAVER), true, true))
+        if (iValue == iToner && !oCaps.IsFeatureSupported(Path(FEAT_TONER_SAVER), true, true))
             AddConstraint(oConstraints, PdlKnown(), NotThisPreset(iToner),
                           Options(Options::CRE_PREVENT_CAPABILITY_REMOVAL));
         if (std::find(std::begin(aiHardware), std::end(aiHardware), iValue) == std::end(aiHardware))
