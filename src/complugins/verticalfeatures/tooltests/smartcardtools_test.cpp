@@ -5,6 +5,7 @@
 #include "complugins/velkorui/printtimedialogs_testsupport.h"
 #include "complugins/verticalfeatures/cacverticalfeature.h"
 #include "complugins/verticalfeatures/printtimejob_testsupport.h"
+#include "complugins/verticalfeatures/smartcardservice_internal.h"
 #include "support/toolrunner.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -44,6 +46,39 @@ bool SocketAnswers(const char* pszPath)
     return fAnswers;
 }
 
+/// Whether a TCP port of the loopback interface can be listened on now.
+bool PortIsFree(unsigned uPort)
+{
+    const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (iSocket < 0)
+        return false;
+    sockaddr_in oAddress{};
+    oAddress.sin_family = AF_INET;
+    oAddress.sin_addr.s_addr = htonl(INADDR_ANY);
+    oAddress.sin_port = htons(static_cast<std::uint16_t>(uPort));
+    const bool fFree =
+        ::bind(iSocket, reinterpret_cast<const sockaddr*>(&oAddress), sizeof oAddress) == 0;
+    ::close(iSocket);
+    return fFree;
+}
+
+/// The virtual reader's channel, as "0x...": the reader listens for its
+/// card on that port and the next one. Taken below the ephemeral range and
+/// checked free, since a port left by an earlier daemon or taken by another
+/// test's server keeps the reader from starting.
+std::string FreeChannelText()
+{
+    unsigned uPort = 0x5C7B;
+    for (unsigned uTry = 0; uTry < 200; ++uTry, uPort += 2)
+    {
+        if (PortIsFree(uPort) && PortIsFree(uPort + 1))
+            break;
+    }
+    char szPort[16];
+    std::snprintf(szPort, sizeof szPort, "0x%X", uPort);
+    return szPort;
+}
+
 /// A pcscd of the test with a reader configuration folder of its own.
 class OwnDaemon
 {
@@ -56,11 +91,11 @@ public:
         fs::create_directories(oFolder);
         if (fVirtualReader)
         {
+            const std::string sPort = FreeChannelText();
             std::ofstream oConf(oFolder / "vpcd");
             oConf << "FRIENDLYNAME \"Virtual PCD\"\n"
-                     "DEVICENAME /dev/null:0x8C7B\n"
-                     "LIBPATH "
-                  << kVpcdDriver << "\nCHANNELID 0x8C7B\n";
+                     "DEVICENAME /dev/null:"
+                  << sPort << "\nLIBPATH " << kVpcdDriver << "\nCHANNELID " << sPort << "\n";
         }
         m_pid = ::fork();
         if (m_pid == 0)
@@ -75,6 +110,10 @@ public:
         // Ready once the socket answers (a reader of the configuration is
         // registered before the daemon listens).
         for (int i = 0; i < 100 && !SocketAnswers(kSocket); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The daemon may listen before the virtual reader's driver has
+        // registered it: wait until a client sees the reader.
+        for (int i = 0; fVirtualReader && i < 100 && smartcardservice::ListReaders() != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ~OwnDaemon()
