@@ -6,7 +6,27 @@ function(qd_code_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
                          $<$<COMPILE_LANGUAGE:CXX>:-Wsuggest-override -Woverloaded-virtual
                          -Wnon-virtual-dtor>)
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src
+                             ${PROJECT_BINARY_DIR}/generated)
+endfunction()
+
+# Writes the names of the compiled-in feature and value numbers
+# (datamodel/vocabulary/featureids.inc and valueids.inc below the build
+# folder's generated/) from the vocabulary's row files, and again whenever a row
+# file changes.
+function(qd_vocabulary_ids)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(rows ${PROJECT_SOURCE_DIR}/src/datamodel/vocabulary)
+  set(script ${PROJECT_SOURCE_DIR}/tools/vocabulary/makeenums.py)
+  file(GLOB defs CONFIGURE_DEPENDS ${rows}/featurerows*.def ${rows}/valuerows*.def)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${defs} ${script})
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${script} ${rows}
+                          ${PROJECT_BINARY_DIR}/generated/datamodel/vocabulary
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the names of the vocabulary's numbers could not be written")
+  endif()
 endfunction()
 
 # Test programs also include the shared test support below tests/

@@ -93,7 +93,7 @@ BENCHMARK(BM_AttributeBlock_NewDelete);
 template <bool fPooled>
 void BM_OptionValueObject(benchmark::State& oState)
 {
-    const ValueId oValue(static_cast<DataModelIds::tagValueEnum>(6430));
+    const ValueId oValue(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER);
     std::vector<OptionValue*> vpo(s_nBatch);
     for (auto _ : oState)
     {
@@ -126,7 +126,7 @@ BENCHMARK(BM_OptionValueObject<false>)->Name("BM_OptionValueObject_NewDelete");
 template <bool fPooled>
 void BM_AttributeObject(benchmark::State& oState)
 {
-    const FeatureId oFeature = F(210);
+    const FeatureId oFeature = F(DataModelIds::FEAT_MEDIA_COL);
     std::vector<Attribute*> vpo(s_nBatch);
     for (auto _ : oState)
     {
@@ -163,7 +163,7 @@ BENCHMARK(BM_AttributeObject<false>)->Name("BM_AttributeObject_NewDelete");
 std::unique_ptr<ListOfAttributes> MakeTree()
 {
     auto poRoot = std::make_unique<ListOfAttributes>();
-    std::int32_t iFeature = 2;
+    std::int32_t iFeature = DataModelIds::FEAT_VDRV_JOB;
     for (int i = 0; i < 900; ++i, ++iFeature)
     {
         switch (i % 3)
@@ -174,7 +174,7 @@ std::unique_ptr<ListOfAttributes> MakeTree()
             case 1:
                 poRoot->SetAttributeValue(
                     F(iFeature), std::make_unique<OptionValue>(
-                                     ValueId(static_cast<DataModelIds::tagValueEnum>(6430))));
+                                     ValueId(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER)));
                 break;
             default:
                 poRoot->SetAttributeValue(

@@ -33,13 +33,10 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr tagFeatureEnum FEAT_SIDES = tagFeatureEnum(46);
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);
-constexpr tagFeatureEnum FEAT_FINISHINGS = tagFeatureEnum(144);
-constexpr tagValueEnum VAL_ONE_SIDED = tagValueEnum(5420);
-constexpr tagValueEnum A = tagValueEnum(6250);
-constexpr tagValueEnum B = tagValueEnum(6251);
-constexpr tagValueEnum C = tagValueEnum(6252);
+constexpr tagValueEnum VAL_ONE_SIDED = VAL_SIDES_ONE_SIDED;
+constexpr tagValueEnum A = VAL_FINISHINGS_3;
+constexpr tagValueEnum B = VAL_FINISHINGS_7;
+constexpr tagValueEnum C = VAL_13;
 constexpr std::int32_t kWindow = 10000;
 
 FeatureIdWithContext Top(tagFeatureEnum e)

@@ -166,9 +166,13 @@ public:
             return o;
         };
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), List({477}), true);
-        oCaps.AddListOfFeaturesSupportedCapability(Path({477}), List({210}), true);
-        oCaps.AddListOfFeaturesSupportedCapability(Path({477, 210}), List({168}), true);
-        oCaps.AddOptionsCapability(Path({477, 210, 168}), m_voSizes, true);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_VDRV_EFFECTIVE_COL}), List({210}),
+                                                   true);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_VDRV_EFFECTIVE_COL, FEAT_MEDIA_COL}),
+                                                   List({168}), true);
+        oCaps.AddOptionsCapability(
+            Path({FEAT_VDRV_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_VDRV_MEDIA_SIZE_OPTION}), m_voSizes,
+            true);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 
@@ -191,8 +195,8 @@ void BM_BuildPaperGroup(benchmark::State& oState)
         CVString sName = CVString::Format(u"Form %d", k);
         voSizes.push_back(oApp.AddNewMsForm(Dimension(100.0 + k, Dimension::UNITS_MILLIMETERS),
                                             Dimension(400.0, Dimension::UNITS_MILLIMETERS),
-                                            ValueId(static_cast<tagValueEnum>(7491)), false,
-                                            300 + k, sName)
+                                            ValueId(VAL_DRV_UNITS_MILLIMETERS), false, 300 + k,
+                                            sName)
                               .GetValueId());
     }
     PaperCapabilities oSource(voSizes);

@@ -102,7 +102,7 @@ void BM_SameWritesStraightToTheStore(benchmark::State& oState)
         const DeviceStatusRecord& o = aoRecords[i++ & 1];
         oSettings.SetOptionValue(
             FeatureIdWithContext(FeatureId(CVString(u"vdrv-device-connection"))),
-            ValueId(static_cast<tagValueEnum>(8202)));
+            ValueId(VAL_DEVICE_CONNECTION_CONNECTED_WITH_DATA));
         for (std::uint32_t u = 0; u < o.voAlerts.size(); ++u)
         {
             oSettings.SetOptionValue(Item(u"alert-status-col", u, {u"alert-severity-level"}),

@@ -25,8 +25,6 @@ using bench::BenchDataModel;
 
 namespace
 {
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);
-constexpr tagFeatureEnum FEAT_MEDIA_TYPE = tagFeatureEnum(175);
 
 /// copies stored as 5 at the top level; media-col supports media-type, which
 /// offers ten values.

@@ -1,8 +1,9 @@
 // The feature handlers over a real data model whose job holds one media
 // collection and insert-sheet holds further ones:
-// - population of the bench model (10 media collections) with the model's
-//   own sources and the handler controller's 27 handlers, against the same
-//   population without them (the tracker and the upgrade handler only);
+// - population of the bench model (10 media collections), and of one with ten
+//   times its collections, with the model's own sources and the handler
+//   controller's 27 handlers, against the same population without them (the
+//   tracker and the upgrade handler only);
 // - one weight change that the media handler answers (derive, spread, derive
 //   again) with 20 media collections in the model, against 1;
 // - matching a sent change against the wildcard subjects the handlers
@@ -127,19 +128,24 @@ std::unique_ptr<DataModelManager> Model(std::uint32_t uItems, bool fOwnSources)
     return po;
 }
 
+/// Argument: the insert sheets of the model; 9 (the bench model: 10 media
+/// collections and the effective one) or 99 (ten times its collections and
+/// their features).
 void BM_PopulationWithEveryHandler(benchmark::State& oState)
 {
+    const auto uItems = static_cast<std::uint32_t>(oState.range(0));
     for (auto _ : oState)
-        benchmark::DoNotOptimize(Model(9, true));
+        benchmark::DoNotOptimize(Model(uItems, true));
 }
-BENCHMARK(BM_PopulationWithEveryHandler)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PopulationWithEveryHandler)->Arg(9)->Arg(99)->Unit(benchmark::kMicrosecond);
 
 void BM_PopulationWithoutTheModelsHandlers(benchmark::State& oState)
 {
+    const auto uItems = static_cast<std::uint32_t>(oState.range(0));
     for (auto _ : oState)
-        benchmark::DoNotOptimize(Model(9, false));
+        benchmark::DoNotOptimize(Model(uItems, false));
 }
-BENCHMARK(BM_PopulationWithoutTheModelsHandlers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PopulationWithoutTheModelsHandlers)->Arg(9)->Arg(99)->Unit(benchmark::kMicrosecond);
 
 /// Argument: the media collections of the model (the job's and the insert
 /// sheets'). Each iteration changes the job's weight between two bands.

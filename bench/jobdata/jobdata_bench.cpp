@@ -127,7 +127,7 @@ PclHalftoneJob HalftoneJob()
     PclHalftoneJob o;
     o.ullPdlBits = 0x40;
     o.iDmColor = 1;
-    o.eHalftoneKind = static_cast<DataModelIds::tagValueEnum>(5240);
+    o.eHalftoneKind = DataModelIds::VAL_VDRV_MS_UNI_HALFTONE_MS_NORMAL;
     o.iRatedSpeed = 45;
     o.sProductId = u"BENCH";
     o.sApplication = u"writer.exe";

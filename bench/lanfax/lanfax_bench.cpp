@@ -48,14 +48,19 @@ void BM_ReadAndApplyTheFaxDataFile(benchmark::State& oState)
     faxtest::FaxModel oModel;
     LanFaxVerticalFeature& oFeature = oModel.Build(true, {}, kPrinter);
     oFeature.SetFaxDataFilePath(File());
-    oModel.Services().GetFeature(faxtest::Path({332}))->SetIsSpecified(true, true);
+    oModel.Services()
+        .GetFeature(faxtest::Path({DataModelIds::FEAT_FAX_OUT_COL}))
+        ->SetIsSpecified(true, true);
     for (auto _ : oState)
     {
         oFeature.ReadFaxDataFile(true, false);
         oFeature.ApplyFaxDataToSettings(oModel.Services());
     }
-    oState.counters["recipients"] = static_cast<double>(
-        oModel.Services().GetListOfValues(faxtest::Path({332, 377}))->GetNumItems());
+    oState.counters["recipients"] =
+        static_cast<double>(oModel.Services()
+                                .GetListOfValues(faxtest::Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                                                DataModelIds::FEAT_RECIPIENTS_COL}))
+                                ->GetNumItems());
 }
 
 void BM_RecipientKeysThroughTheSettingsFile(benchmark::State& oState)

@@ -31,7 +31,7 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr int s_iFirstFeature = 100;
+constexpr int s_iFirstFeature = FEAT_Y_IMAGE_SHIFT;
 
 class CountingObserver final : public IObserver
 {

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     // The same bytes as a device-description answer; failures are reported
     // by the model, never thrown.
     for (const tagValueEnum eOperation :
-         {VAL_UNSPECIFIED, static_cast<tagValueEnum>(8751), static_cast<tagValueEnum>(8752)})
+         {VAL_UNSPECIFIED, DataModelIds::VAL_10, DataModelIds::VAL_11})
     {
         Model oModel;
         oModel.m_oModel.ImportVsdfDocument(

@@ -14,8 +14,7 @@
 // every listed pack is a plain file name.
 #include "deviceinterface/dcpupdatehandler.h"
 #include "deviceinterface/fuzzstatusprinter.h"
-#include "fuzzmachineroot.h"
-#include "platform/paths/windowspath.h"
+#include "fuzzsupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,18 +33,8 @@ namespace
 
 namespace fs = std::filesystem;
 
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
-}
-
-fs::path Real(const std::u16string& sWindows)
-{
-    fs::path o;
-    Check(platform::MapWindowsPath(sWindows, o) == 0);
-    return o;
-}
+using qdfuzz::Check;
+using qdfuzz::RealPath;
 
 constexpr const char16_t* kTree = u"C:\\DCPFuzz\\Tree";
 constexpr const char16_t* kLocal = u"C:\\DCPFuzz\\Local";
@@ -144,8 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     qdfuzz::EnsureMachineRoot("dcpfolders");
     static const std::unique_ptr<qdfuzz::StatusPrinter> s_poPrinter =
         std::make_unique<qdfuzz::StatusPrinter>("Q");
-    static const fs::path s_oTree = Real(kTree);
-    static const fs::path s_oLocal = Real(kLocal);
+    static const fs::path s_oTree = RealPath(kTree);
+    static const fs::path s_oLocal = RealPath(kLocal);
     static const fs::path s_oFuzz = s_oTree.parent_path();
     static const fs::path s_oOutside = s_oFuzz / "Outside";
     std::error_code oError;

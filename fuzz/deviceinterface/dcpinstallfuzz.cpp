@@ -11,8 +11,7 @@
 #include "deviceinterface/dcpupdatehandler.h"
 #include "deviceinterface/fuzzstatusprinter.h"
 #include "environment/user.h"
-#include "fuzzmachineroot.h"
-#include "platform/paths/windowspath.h"
+#include "fuzzsupport.h"
 #include "support/fixtureprinter/httpserver_testsupport.h"
 
 #include <cstddef>
@@ -32,18 +31,8 @@ namespace
 
 namespace fs = std::filesystem;
 
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
-}
-
-fs::path Real(const std::u16string& sWindows)
-{
-    fs::path o;
-    Check(platform::MapWindowsPath(sWindows, o) == 0);
-    return o;
-}
+using qdfuzz::Check;
+using qdfuzz::RealPath;
 
 constexpr const char16_t* kRepository = u"C:\\DCPFuzz\\Repository";
 constexpr const char* kPack = "STAT_3.6_9.0.0.0.cab";
@@ -93,16 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     static fixtureprinter::TestHttpServer s_oServer;
     static const std::unique_ptr<qdfuzz::StatusPrinter> s_poPrinter = []
     {
+        s_oServer.KeepNoRequests();
         auto po = std::make_unique<qdfuzz::StatusPrinter>("Q");
-        const User oUser;
-        const CVString sKey(DCPUpdateHandler::s_pszSettingsKey);
-        oUser.StoreDataStringInHklmRegistry(
-            sKey, CVString(DCPUpdateHandler::s_pszBaseURLValue), false,
-            CVString(u"http://" + s_oServer.Address() + u"/dcp/"), true);
-        oUser.StoreDataLongInHklmRegistry(
-            sKey, CVString(DCPUpdateHandler::s_pszConnectTimeoutValue), false, 2000, true);
-        oUser.StoreDataLongInHklmRegistry(sKey, CVString(DCPUpdateHandler::s_pszLowSpeedTimeValue),
-                                          false, 1000, true);
+        qdfuzz::PointDcpUpdatesAt(s_oServer.Address());
         const std::u16string sAddress = s_oServer.Address();
         s_oServer.SetRoute(
             "/dcp/3.6_manifest.xml",
@@ -114,13 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
                                       kPack + "</FileURL></Content></Product></DCPManifest>"});
         return po;
     }();
-    static const fs::path s_oRepository = Real(kRepository);
+    static const fs::path s_oRepository = RealPath(kRepository);
     static const fs::path s_oPack = s_oRepository / kPack;
     ProductData& oProduct = *s_poPrinter->Product();
     static const fs::path s_oContent =
-        Real(std::u16string(oProduct.GetPublicDCPFolderPath(false).GetView()));
+        RealPath(std::u16string(oProduct.GetPublicDCPFolderPath(false).GetView()));
     static const fs::path s_oDownloaded =
-        Real(std::u16string(User::GetTempFolderPath().GetView()) + u"STAT_3.6_9.0.0.0.cab");
+        RealPath(std::u16string(User::GetTempFolderPath().GetView()) + u"STAT_3.6_9.0.0.0.cab");
     fs::create_directories(s_oRepository);
     std::ofstream(s_oRepository / "Velkor_Product_Mapping.xml", std::ios::binary)
         << "<Map><Product productId=\"STAT\"><SystemObjectId>1.3.6.1.4.1.99.1"
@@ -135,5 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     s_oServer.SetRoute(std::string("/packs/") + kPack, fixtureprinter::Route{200, sPack});
     Update(oProduct, s_oContent, nullptr);
     Check(!fs::exists(s_oDownloaded));
+    // The downloads' connections end before the fuzzer checks the input for
+    // leaks.
+    s_oServer.WaitForIdle(2000);
     return 0;
 }

@@ -6,8 +6,7 @@
 // file of the temporary folder.
 #include "deviceinterface/dcpupdatehandler.h"
 #include "deviceinterface/fuzzstatusprinter.h"
-#include "environment/user.h"
-#include "fuzzmachineroot.h"
+#include "fuzzsupport.h"
 #include "support/fixtureprinter/httpserver_testsupport.h"
 
 #include <cstddef>
@@ -16,33 +15,15 @@
 #include <memory>
 #include <string>
 
-namespace
-{
-
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
     qdfuzz::EnsureMachineRoot("dcpmanifest");
     static fixtureprinter::TestHttpServer s_oServer;
     static const std::unique_ptr<qdfuzz::StatusPrinter> s_poPrinter = []
     {
+        s_oServer.KeepNoRequests();
         auto po = std::make_unique<qdfuzz::StatusPrinter>("Q");
-        const User oUser;
-        const CVString sKey(DCPUpdateHandler::s_pszSettingsKey);
-        oUser.StoreDataStringInHklmRegistry(
-            sKey, CVString(DCPUpdateHandler::s_pszBaseURLValue), false,
-            CVString(u"http://" + s_oServer.Address() + u"/dcp/"), true);
-        oUser.StoreDataLongInHklmRegistry(
-            sKey, CVString(DCPUpdateHandler::s_pszConnectTimeoutValue), false, 2000, true);
-        oUser.StoreDataLongInHklmRegistry(sKey, CVString(DCPUpdateHandler::s_pszLowSpeedTimeValue),
-                                          false, 1000, true);
+        qdfuzz::PointDcpUpdatesAt(s_oServer.Address());
         return po;
     }();
     s_oServer.SetRoute("/dcp/3.6_manifest.xml",
@@ -57,7 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
         bool fFound = false;
         oHandler.ParseDCPManifest(fFound, sIdentification);
         for (const CVString& sUrl : oHandler.GetPackList())
-            Check(DCPUpdateHandler::IsSafePackFileName(DCPUpdateHandler::GetFileNameFromURL(sUrl)));
+            qdfuzz::Check(
+                DCPUpdateHandler::IsSafePackFileName(DCPUpdateHandler::GetFileNameFromURL(sUrl)));
     }
+    // The downloads' connections end before the fuzzer checks the input for
+    // leaks.
+    s_oServer.WaitForIdle(2000);
     return 0;
 }

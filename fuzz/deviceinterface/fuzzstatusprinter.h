@@ -1,12 +1,15 @@
 // The status printer of the device readers' fuzz targets: "Office" of the
 // product "STAT" ("Velkor Status 1"), seeded in the print system of the fuzz
 // process's machine root with its product data, on a port whose SNMP port
-// number may be given.
+// number may be given; and the settings that send the compatibility packs'
+// updates to a download server of the target's own.
 #pragma once
 
+#include "deviceinterface/dcpupdatehandler.h"
 #include "deviceinterface/deviceendpoints.h"
 #include "deviceinterface/statusprinter_testsupport.h"
 #include "environment/productdata.h"
+#include "environment/user.h"
 #include "platform/paths/windowspath.h"
 #include "platform/printsystem/printsystem.h"
 #include "platform/testing/printsystemseed.h"
@@ -73,5 +76,20 @@ private:
     HANDLE m_hPrinter = nullptr;
     std::unique_ptr<ProductData> m_poProduct;
 };
+
+/// Points the compatibility packs' updates at the download server of
+/// `sAddress` ("host:port"; the manifest and packs below "/dcp/"), with
+/// timeouts that a server of this process meets at once.
+inline void PointDcpUpdatesAt(const std::u16string& sAddress)
+{
+    const User oUser;
+    const CVString sKey(DCPUpdateHandler::s_pszSettingsKey);
+    oUser.StoreDataStringInHklmRegistry(sKey, CVString(DCPUpdateHandler::s_pszBaseURLValue), false,
+                                        CVString(u"http://" + sAddress + u"/dcp/"), true);
+    oUser.StoreDataLongInHklmRegistry(sKey, CVString(DCPUpdateHandler::s_pszConnectTimeoutValue),
+                                      false, 2000, true);
+    oUser.StoreDataLongInHklmRegistry(sKey, CVString(DCPUpdateHandler::s_pszLowSpeedTimeValue),
+                                      false, 1000, true);
+}
 
 }  // namespace qdfuzz

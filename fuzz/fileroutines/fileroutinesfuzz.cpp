@@ -1,42 +1,20 @@
 // Any bytes as a file whose program type is asked, and as UTF-16 text read
 // as a version and split as a command line: answers stay within their rules.
-#include "platform/files/fileoperations.h"
-#include "platform/paths/windowspath.h"
+#include "fuzzsupport.h"
 #include "platform/process/process.h"
 #include "utilities/utilitiesdll/miscroutines.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-namespace
-{
-
-const std::u16string& FuzzFile()
-{
-    static const std::u16string s_sFile = []
-    {
-        const std::u16string sFolder = u"C:\\ProgramData\\fileroutinesfuzz";
-        platform::CreateDirectoryTree(sFolder);
-        return sFolder + u"\\fuzz.exe";
-    }();
-    return s_sFile;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t cbData)
 {
-    std::filesystem::path oReal;
-    if (platform::MapWindowsPath(FuzzFile(), oReal) != ERROR_SUCCESS)
-        std::abort();
-    {
-        std::ofstream oStream(oReal, std::ios::binary | std::ios::trunc);
-        oStream.write(reinterpret_cast<const char*>(pbData), static_cast<std::streamsize>(cbData));
-    }
-    const DWORD dwType = platform::GetExecutableType(FuzzFile());
+    qdfuzz::EnsureMachineRoot("fileroutines");
+    static const std::u16string s_sFile =
+        qdfuzz::MachineFile(u"C:\\ProgramData\\fileroutinesfuzz", u"fuzz.exe");
+    qdfuzz::WriteMachineFile(s_sFile, pbData, cbData);
+    const DWORD dwType = platform::GetExecutableType(s_sFile);
     const DWORD dwKind = dwType & 0xFFFF;
     if (dwKind != 0 && dwKind != 0x4550 && dwKind != 0x5A4D && dwKind != 0x4C45)
         std::abort();

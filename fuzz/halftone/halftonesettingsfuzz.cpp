@@ -4,6 +4,7 @@
 // halftone must fit its size (0 × 0, or 4 to 256 cells each way) and the TRC
 // be empty or 256 bytes.
 #include "complugins/halftone/pclhalftone.h"
+#include "fuzzsupport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,47 +17,16 @@
 namespace
 {
 
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
-}
-
-// A machine root of the process's own, removed at exit; the settings file
-// lives in it as "C:\halftones.xml".
-std::filesystem::path EnsureMachineRoot()
-{
-    static const std::filesystem::path s_oRoot = []
-    {
-        std::filesystem::path oRoot =
-            std::filesystem::temp_directory_path() /
-            ("qd-halftone-fuzz-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(oRoot / "drive-c");
-        setenv("QD_MACHINE_ROOT", oRoot.c_str(), 1);
-        std::atexit(
-            []
-            {
-                std::error_code oError;
-                std::filesystem::remove_all(
-                    std::filesystem::temp_directory_path() /
-                        ("qd-halftone-fuzz-" + std::to_string(static_cast<long>(getpid()))),
-                    oError);
-            });
-        return oRoot;
-    }();
-    return s_oRoot;
-}
+using qdfuzz::Check;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
-    const std::filesystem::path oRoot = EnsureMachineRoot();
-    {
-        std::ofstream oFile(oRoot / "drive-c" / "halftones.xml",
-                            std::ios::binary | std::ios::trunc);
-        oFile.write(reinterpret_cast<const char*>(pbData), static_cast<std::streamsize>(nSize));
-    }
+    // The settings file lives in the process's machine root as
+    // "C:\halftones.xml".
+    qdfuzz::EnsureMachineRoot("halftone");
+    qdfuzz::WriteMachineFile(u"C:\\halftones.xml", pbData, nSize);
     for (const std::uint64_t ullPdl : {0x40ull, 0x80ull})
         for (const int iKind : {5240, 5241, 5242})
             for (const int iJobType : {7890, 7894})

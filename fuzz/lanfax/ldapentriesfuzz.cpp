@@ -12,7 +12,7 @@
 // Once the input is used up the searches find nothing. Every recipient the
 // phonebook makes has a name and a fax number, all its texts end within
 // their fields, and no more are made than entries were answered.
-#include "fuzzmachineroot.h"
+#include "fuzzsupport.h"
 #include "lanfax/ldapphonebook/ldapphonebook.h"
 
 #include <algorithm>
@@ -32,12 +32,8 @@ namespace
 {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
-}
+using qdfuzz::Check;
+using qdfuzz::EndsWithin;
 
 Bytes Element(std::uint8_t uiTag, const Bytes& vbContents)
 {
@@ -248,12 +244,6 @@ private:
     std::size_t m_nAnswered = 0;
 };
 
-template <std::size_t N>
-bool Ends(const char16_t (&ach)[N])
-{
-    return std::find(ach, ach + N, u'\0') != ach + N;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
@@ -291,8 +281,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     oPhonebook.SearchLDAPPhonebook(CVString(u"A"), vpoRecipients);
     Check(vpoRecipients.size() <= s_oServer.Answered());
     for (const SharedPtr<FAX_RECIPIENT>& po : vpoRecipients)
-        Check(po->name[0] != 0 && po->faxNumber[0] != 0 && Ends(po->name) && Ends(po->faxNumber) &&
-              Ends(po->voicePhoneNumber) && Ends(po->emailAddress));
+        Check(po->name[0] != 0 && po->faxNumber[0] != 0 && EndsWithin(po->name) &&
+              EndsWithin(po->faxNumber) && EndsWithin(po->voicePhoneNumber) &&
+              EndsWithin(po->emailAddress));
     std::map<CVString, CVString> oEntry;
     oPhonebook.Search(u"uid", u"eve", {CVString(u"cn"), CVString(u"mail")}, oEntry);
     oPhonebook.CloseConnection();

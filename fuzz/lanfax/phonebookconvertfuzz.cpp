@@ -7,32 +7,18 @@
 // into a new phonebook of the current format; the old file stays as it was,
 // and a phonebook it made opens in the current format with its records'
 // texts ending within their fields.
-#include "environment/operatingsystem.h"
-#include "fuzzmachineroot.h"
-#include "lanfax/ldapphonebook/phonebookdb.h"
+#include "lanfax/fuzzphonebook.h"
 #include "platform/testing/recordingpresenter.h"
 #include "utilities/utilitiesdll/simplefile.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 namespace
 {
 
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
-}
-
-template <std::size_t N>
-bool Ends(const char16_t (&ach)[N])
-{
-    return std::find(ach, ach + N, u'\0') != ach + N;
-}
+using qdfuzz::Check;
 
 ByteBuffer ReadAll(const CVString& sPath)
 {
@@ -48,15 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     qdfuzz::EnsureMachineRoot("phonebookconvert");
     if (nSize == 0)
         return 0;
-    static const CVString s_sFolder = []
-    {
-        const CVString sFolder = OperatingSystem::GetTempPathW();
-        OperatingSystem::CreateDirectoryW(sFolder);
-        return sFolder;
-    }();
+    const CVString& sFolder = qdfuzz::PhonebookFolder();
     static platform::RecordingPresenter s_oPresenter;
-    const CVString sOld = s_sFolder + u"default.vpb";
-    const CVString sNew = s_sFolder + u"default.vpb2";
+    const CVString sOld = sFolder + u"default.vpb";
+    const CVString sNew = sFolder + u"default.vpb2";
     const ByteBuffer oOld(pbData + 1, pbData + nSize);
     SimpleFile(sOld, kCharacterEncodingAsStored)
         .WriteTheFile(oOld, kFileAttributeActionClearReadOnly);
@@ -73,16 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     s_oPresenter.Clear();
     s_oPresenter.QueueReplies({(pbData[0] & 4) != 0 ? IDCANCEL : IDOK});
 
-    // One phonebook stays initialised for the process, so that the library is
-    // never unloaded between inputs: libFuzzer keeps reading the coverage
-    // counters of every module it saw loaded.
-    static PhonebookDB* const s_poKeeper = []
-    {
-        auto* po = new PhonebookDB;
-        po->Initialize(nullptr, CVString(), false);
-        return po;
-    }();
-    Check(s_poKeeper->IsReady());
+    qdfuzz::KeepPhonebookLibraryLoaded();
     PhonebookDB oDb;
     oDb.Initialize(nullptr, CVString(), false);
     Check(oDb.IsReady());
@@ -99,9 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     Check(oDb.IsPhonebookUnicode() && oDb.IsPhonebookLatestVPB());
     std::vector<SharedPtr<FAX_RECIPIENT>> vpoRecipients;
     oDb.LoadPhonebook(vpoRecipients, true);
-    for (const SharedPtr<FAX_RECIPIENT>& po : vpoRecipients)
-        Check(Ends(po->name) && Ends(po->faxNumber) && Ends(po->organization) &&
-              Ends(po->voicePhoneNumber) && Ends(po->emailAddress));
+    qdfuzz::CheckRecipientTexts(vpoRecipients);
     oDb.ClosePhonebook();
     return 0;
 }

@@ -107,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t cb
         {
             PrintTicketAttributeBytesReaderWriter oBridge(&oTicket, (bFlags & 2) == 0);
             AttributeBytesIndexedList& oList = oBridge.GetAttributeBytesIndexedListRef();
-            oList.SetAttributeBytes(AttributeBytesFeatureId(100), AttributeBytesIntegerValue(5));
+            oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_Y_IMAGE_SHIFT),
+                                    AttributeBytesIntegerValue(5));
             oBridge.CommitChangesToPrintTicket();
         }
         ByteBuffer oAgain;

@@ -45,20 +45,14 @@ void Merge(HANDLE hPrinter, const std::vector<BYTE>& vbIn)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
-    printsystemfuzz::EnsurePrintSystem();
-    if (nSize == 0)
-        return 0;
-    const std::uint8_t bFlags = pbData[0];
-    const std::size_t iPrinter = bFlags & 1;
-    HANDLE hPrinter = printsystemfuzz::Printer(iPrinter);
     // The merged DEVMODE is made in the application's context first.
-    printsystemfuzz::SetContext(false);
-    const std::vector<BYTE> vbIn =
-        printsystemfuzz::DevmodeOf(pbData + 1, nSize - 1, (bFlags & 4) != 0, iPrinter);
-    if ((bFlags & 8) != 0)
-        printsystemfuzz::NewInstallTime(hPrinter);
-    printsystemfuzz::SetContext((bFlags & 2) != 0);
-    Merge(hPrinter, vbIn);
+    const std::optional<printsystemfuzz::Input> ooInput = printsystemfuzz::ReadInput(pbData, nSize);
+    if (!ooInput)
+        return 0;
+    if ((ooInput->bFlags & 8) != 0)
+        printsystemfuzz::NewInstallTime(ooInput->hPrinter);
+    printsystemfuzz::SetContext((ooInput->bFlags & 2) != 0);
+    Merge(ooInput->hPrinter, ooInput->vbDevmode);
     printsystemfuzz::SetContext(false);
     return 0;
 }

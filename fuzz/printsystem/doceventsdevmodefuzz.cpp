@@ -16,19 +16,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
-    printsystemfuzz::EnsurePrintSystem();
-    if (nSize == 0)
+    const std::optional<printsystemfuzz::Input> ooInput = printsystemfuzz::ReadInput(pbData, nSize);
+    if (!ooInput)
         return 0;
-    const std::uint8_t bFlags = pbData[0];
-    const std::size_t iPrinter = bFlags & 1;
-    HANDLE hPrinter = printsystemfuzz::Printer(iPrinter);
-    printsystemfuzz::SetContext(false);
+    const std::uint8_t bFlags = ooInput->bFlags;
+    const std::size_t iPrinter = ooInput->iPrinter;
     // A buffer of exactly the bytes handed over, so that a read past them is
     // seen.
-    const std::vector<BYTE> vbDevmode =
-        printsystemfuzz::DevmodeOf(pbData + 1, nSize - 1, (bFlags & 4) != 0, iPrinter);
+    const std::vector<BYTE>& vbDevmode = ooInput->vbDevmode;
     if ((bFlags & 16) != 0)
-        printsystemfuzz::NewInstallTime(hPrinter);
+        printsystemfuzz::NewInstallTime(ooInput->hPrinter);
     const auto* poDevmode =
         vbDevmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(vbDevmode.data());
     const auto cbDevmode = static_cast<DWORD>(vbDevmode.size());

@@ -6,6 +6,7 @@
 // the application hands it over (a buffer of exactly its bytes).
 #pragma once
 
+#include "fuzzsupport.h"
 #include "platform/identity/identity.h"
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/documentproperties.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -26,11 +28,7 @@
 namespace printsystemfuzz
 {
 
-inline void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
-}
+using qdfuzz::Check;
 
 /// The printers of the root: the sample printer of the GDI path, and one on
 /// the same driver whose capabilities make it a printer of the XPS pipeline.
@@ -88,8 +86,9 @@ inline void EnsurePrintSystem()
         if (std::system(sCommand.c_str()) != 0)
             return false;
         for (const char16_t* pszModule :
-             {u"qdcoredrv.dll", u"unidrvui.dll", u"qdui.dll", u"qdsupport.dll", u"qdengine.dll",
-              u"qdticket.dll", u"qdrender.dll", u"qdstepa.dll", u"qdlink.dll", u"qdschema.dll"})
+             {u"qdcoredrv.dll", u"unidrvui.dll", u"ps5ui.dll", u"qdui.dll", u"qdsupport.dll",
+              u"qdengine.dll", u"qdticket.dll", u"qdrender.dll", u"qdstepa.dll", u"qdlink.dll",
+              u"qdschema.dll"})
             if (platform::LoadLibrary(pszModule) == nullptr)
                 return false;
         return true;
@@ -164,6 +163,32 @@ inline std::vector<BYTE> DevmodeOf(const std::uint8_t* pb, std::size_t cb, bool 
     const std::size_t cbCopy = std::min(cb - 2, vb.size() - iAt);
     std::memcpy(vb.data() + iAt, pb + 2, cbCopy);
     return vb;
+}
+
+/// What an input's first byte and the rest stand for in both targets.
+struct Input
+{
+    std::uint8_t bFlags = 0;      ///< the first byte
+    std::size_t iPrinter = 0;     ///< bit 0: the printer
+    HANDLE hPrinter = nullptr;    ///< its handle, kept for the run
+    std::vector<BYTE> vbDevmode;  ///< bit 2: written over the merged DEVMODE, else the bytes
+};
+
+/// The print system made ready and the input read, in the application's
+/// context (where the printer's merged DEVMODE is made); nothing for an
+/// empty input.
+inline std::optional<Input> ReadInput(const std::uint8_t* pbData, std::size_t nSize)
+{
+    EnsurePrintSystem();
+    if (nSize == 0)
+        return std::nullopt;
+    Input o;
+    o.bFlags = pbData[0];
+    o.iPrinter = o.bFlags & 1;
+    o.hPrinter = Printer(o.iPrinter);
+    SetContext(false);
+    o.vbDevmode = DevmodeOf(pbData + 1, nSize - 1, (o.bFlags & 4) != 0, o.iPrinter);
+    return o;
 }
 
 }  // namespace printsystemfuzz

@@ -15,6 +15,7 @@
 #include "datamodel/settings/idefaultsettings.h"
 #include "datamodel/settings/settings.h"
 #include "environment/productdata.h"
+#include "fuzzsupport.h"
 #include "utilities/attributebytes/attributebytesnamespaces.h"
 #include "utilities/attributebytes/attributebytesrawlist.h"
 #include "utilities/attributebytes/persistentattributes.h"
@@ -36,35 +37,10 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto kSides = static_cast<tagFeatureEnum>(46);
-constexpr auto kCopies = static_cast<tagFeatureEnum>(43);
+constexpr auto kSides = FEAT_SIDES;
+constexpr auto kCopies = FEAT_COPIES;
 
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
-}
-
-// A machine root of the process's own, removed at exit.
-void EnsureMachineRoot()
-{
-    static const bool s_fReady = []
-    {
-        static const std::filesystem::path s_oRoot =
-            std::filesystem::temp_directory_path() /
-            ("qd-savedsettings-fuzz-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(s_oRoot);
-        setenv("QD_MACHINE_ROOT", s_oRoot.c_str(), 1);
-        std::atexit(
-            []
-            {
-                std::error_code oError;
-                std::filesystem::remove_all(s_oRoot, oError);
-            });
-        return true;
-    }();
-    Check(s_fReady);
-}
+using qdfuzz::Check;
 
 /// "sides" and "copies" with their standard defaults.
 class PrinterSource final : public DataSource
@@ -77,15 +53,14 @@ public:
         oRoot.AddFeature(kSides);
         oRoot.AddFeature(kCopies);
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
-        oCaps.AddOptionsCapability(
-            FeatureIdWithContext(FeatureId(kSides)),
-            {ValueId(static_cast<tagValueEnum>(5420)), ValueId(static_cast<tagValueEnum>(5421))},
-            false);
+        oCaps.AddOptionsCapability(FeatureIdWithContext(FeatureId(kSides)),
+                                   {ValueId(VAL_SIDES_ONE_SIDED), ValueId(VAL_TWO_SIDED_LONG_EDGE)},
+                                   false);
         oCaps.AddIntegerRangeCapability(FeatureIdWithContext(FeatureId(kCopies)), 1, 999);
         Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
             DEFAULT_SETTINGS_STANDARD);
         oDefaults.SetOptionValue(FeatureIdWithContext(FeatureId(kSides)),
-                                 ValueId(static_cast<tagValueEnum>(5420)));
+                                 ValueId(VAL_SIDES_ONE_SIDED));
         oDefaults.SetIntegerValue(FeatureIdWithContext(FeatureId(kCopies)), 1);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
@@ -138,7 +113,7 @@ void Exercise(SavedSettingsMgr& oManager, const ByteBuffer& oBytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
-    EnsureMachineRoot();
+    qdfuzz::EnsureMachineRoot("savedsettings");
     SavedSettingsMgr& oManager = TheModel().oManager;
     const ByteBuffer oInput(pbData, pbData + nSize);
     Exercise(oManager, oInput);

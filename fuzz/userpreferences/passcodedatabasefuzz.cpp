@@ -7,10 +7,14 @@
 // made from the registry as the driver makes it, and asked for every kind of
 // passcode, so that each entry's enciphered passcode goes through the
 // decryption, and so do the legacy values, which hold the same bytes. A value that decodes writes a
-// value that decodes to the same entries.
+// value that decodes to the same entries. The registry is the process's own
+// (fuzzmachineroot.h makes it before the libraries' load-time set-up reads
+// it), and every input starts from it without the store's key, so that
+// nothing an earlier input (or the store's own writes for it) left there is
+// read back.
 #include "complugins/userpreferences/passcodestore.h"
 #include "environment/user.h"
-#include "fuzzmachineroot.h"
+#include "fuzzsupport.h"
 #include "utilities/encryption/dataencrypter.h"
 
 #include <cstddef>
@@ -20,11 +24,7 @@
 namespace
 {
 
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
-}
+using qdfuzz::Check;
 
 bool SameEntries(const std::vector<PasscodeRecord>& voFirst,
                  const std::vector<PasscodeRecord>& voSecond)
@@ -70,8 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
         oStored = PasscodeStore::EncodeDatabase(voSealed);
     }
     const User oUser;
-    oUser.StoreUserDataBytesInRegistry(PasscodeStore::kKey, u"PasscodeDatabase", false, oStored,
-                                       true);
+    oUser.DeleteUserKeyInRegistry(PasscodeStore::kKey, true);
+    Check(
+        !oUser.DoesUserDataExistInRegistry(PasscodeStore::kKey, u"PasscodeDatabase", true, false));
+    // A write the registry refuses (its disk full) leaves the value absent,
+    // and the store then rightly reads no entries; the comparison below is of
+    // a value that was stored.
+    const bool fStored = oUser.StoreUserDataBytesInRegistry(
+        PasscodeStore::kKey, u"PasscodeDatabase", false, oStored, true);
     if ((pbData[0] & 3) < 2)
         oUser.StoreUserDataLongInRegistry(PasscodeStore::kKey, u"PasscodeManagement", false,
                                           pbData[0] & 3, true);
@@ -92,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nS
     }
     PasscodeStore oStore(PasscodeRules{});
     const auto ovoStored = PasscodeStore::DecodeDatabase(oStored);
-    Check(ovoStored ? SameEntries(oStore.GetEntries(), *ovoStored) : oStore.GetEntries().empty());
+    Check(fStored && ovoStored ? SameEntries(oStore.GetEntries(), *ovoStored)
+                               : oStore.GetEntries().empty());
     for (const std::int32_t iFamily : {8430, 8431, 8432, 8433, 8434, 0})
     {
         oStore.GetJobPasscode(iFamily);

@@ -7,6 +7,7 @@
 #include "complugins/vdevmode/oemdevmode.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
+#include "fuzzsupport.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/persistentattributes.h"
 
@@ -25,34 +26,7 @@ namespace
 
 namespace Block = PrivateDevmodeBlock;
 
-void Check(bool bCondition)
-{
-    if (!bCondition)
-        std::abort();
-}
-
-// A machine root of the process's own (the trace switch is read from the
-// registry), removed at exit.
-void EnsureMachineRoot()
-{
-    static const bool s_fReady = []
-    {
-        static const std::filesystem::path s_oRoot =
-            std::filesystem::temp_directory_path() /
-            ("qd-vdevmode-fuzz-" + std::to_string(static_cast<long>(getpid())));
-        std::filesystem::create_directories(s_oRoot);
-        setenv("QD_MACHINE_ROOT", s_oRoot.c_str(), 1);
-        std::atexit(
-            []
-            {
-                std::error_code oError;
-                std::filesystem::remove_all(s_oRoot, oError);
-            });
-        return true;
-    }();
-    if (!s_fReady)
-        std::abort();
-}
+using qdfuzz::Check;
 
 void Exercise(std::vector<BYTE>& vDevmode)
 {
@@ -74,8 +48,10 @@ void Exercise(std::vector<BYTE>& vDevmode)
     Check(oPrivate.GetUsedPrivateBlockSize() <= Block::kBlockSize);
     for (std::int32_t iNameSpace = 1; iNameSpace <= 3; ++iNameSpace)
         oPrivate.GetAttributeBytesIndexedListRef(AttributeBytesNameSpacesId(iNameSpace));
-    oPrivate.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(36));
-    oPrivate.GetIntegerValueFromAttributeBytes(AttributeBytesFeatureId(100));
+    oPrivate.GetOptionValueFromAttributeBytes(
+        AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_JOB_TYPE));
+    oPrivate.GetIntegerValueFromAttributeBytes(
+        AttributeBytesFeatureId(DataModelIds::FEAT_Y_IMAGE_SHIFT));
     ApplyResolutionFromAttributes(oPrivate, nullptr);
     oPrivate.ApplyIcmMethodAttribute();
 
@@ -112,7 +88,9 @@ void Exercise(std::vector<BYTE>& vDevmode)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pbData, std::size_t nSize)
 {
-    EnsureMachineRoot();
+    // A machine root of the process's own: the trace switch is read from the
+    // registry.
+    qdfuzz::EnsureMachineRoot("vdevmode");
     // The input as a whole DEVMODE, in a buffer of exactly its size.
     std::vector<BYTE> vWhole(pbData, pbData + nSize);
     Exercise(vWhole);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "complugins/workflow/workflowobject.h"
+#include "datamodel/attributes/datamodelids.h"
 #include "platform/exports.h"
 #include "platform/printsystem/printoeminterfaces.h"
 
@@ -10,9 +11,10 @@
 
 /// The feature of the private block that chooses the margins, and its values
 /// that keep the paper's standard margins.
-inline constexpr int kMarginsFeature = 311;            ///< "vdrv-margins"
-inline constexpr int kStandardMarginsValue = 8010;     ///< "vdrv-margins-standard"
-inline constexpr int kUnspecifiedMarginsValue = 5001;  ///< "unspecified"
+inline constexpr int kMarginsFeature = DataModelIds::FEAT_VDRV_MARGINS;  ///< "vdrv-margins"
+inline constexpr int kStandardMarginsValue =
+    DataModelIds::VAL_VDRV_MARGINS_STANDARD;  ///< "vdrv-margins-standard"
+inline constexpr int kUnspecifiedMarginsValue = DataModelIds::VAL_UNSPECIFIED;  ///< "unspecified"
 
 /// Made by the class factory for IPrintOemUIMXDC, counted among the library's
 /// live objects while it lives. Its workflow object binds to the printer on

@@ -19,9 +19,6 @@ namespace
 {
 using namespace DataModelIds;
 
-constexpr tagFeatureEnum FEAT_SIDES = tagFeatureEnum(46);
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);
-
 TEST(ConditionTest, EachArgumentKindBuildsItsClassAndValueKind)
 {
     const ConditionOptions oOptions;
@@ -34,9 +31,9 @@ TEST(ConditionTest, EachArgumentKindBuildsItsClassAndValueKind)
         AttributeValueEnum eValueKind;  // AVTE_UNSPECIFIED when no single value
     };
     const Case aoCases[] = {
-        {"value enum", Condition(oFeature, EQUAL_TO, tagValueEnum(5420), oOptions),
+        {"value enum", Condition(oFeature, EQUAL_TO, VAL_SIDES_ONE_SIDED, oOptions),
          IConditionMkII::DCE_SIMPLE_CONDITION, AVTE_OPTION},
-        {"value id", Condition(oFeature, EQUAL_TO, ValueId(tagValueEnum(5420)), oOptions),
+        {"value id", Condition(oFeature, EQUAL_TO, ValueId(VAL_SIDES_ONE_SIDED), oOptions),
          IConditionMkII::DCE_SIMPLE_CONDITION, AVTE_OPTION},
         {"value set", Condition(oFeature, EQUAL_TO, ValSet(5420, 5421), oOptions),
          IConditionMkII::DCE_MULTI_VALUE_CONDITION, AVTE_UNSPECIFIED},
@@ -80,8 +77,8 @@ TEST(ConditionTest, EachArgumentKindBuildsItsClassAndValueKind)
 TEST(ConditionTest, ConjunctionFlattensAndAnEmptySideYieldsTheOther)
 {
     const ConditionOptions oOptions;
-    const Condition oA(FEAT_SIDES, EQUAL_TO, tagValueEnum(5420), oOptions);
-    const Condition oB(FEAT_SIDES, NOT_EQUAL_TO, tagValueEnum(5421), oOptions);
+    const Condition oA(FEAT_SIDES, EQUAL_TO, VAL_SIDES_ONE_SIDED, oOptions);
+    const Condition oB(FEAT_SIDES, NOT_EQUAL_TO, VAL_TWO_SIDED_LONG_EDGE, oOptions);
     const Condition oC(FEAT_COPIES, EQUAL_TO, 2, oOptions);
     const Condition oEmpty;
     EXPECT_EQ((oEmpty | oA).GetICondition().Get(), oA.GetICondition().Get());
@@ -97,7 +94,7 @@ TEST(ConditionTest, ConjunctionFlattensAndAnEmptySideYieldsTheOther)
     EXPECT_EQ(voMembers[1].Get(), oB.GetICondition().Get());
     EXPECT_EQ(voMembers[2].Get(), oC.GetICondition().Get());
     // Equality looks at what the conditions test, not at their objects.
-    EXPECT_TRUE(oA == Condition(FEAT_SIDES, EQUAL_TO, tagValueEnum(5420), oOptions));
+    EXPECT_TRUE(oA == Condition(FEAT_SIDES, EQUAL_TO, VAL_SIDES_ONE_SIDED, oOptions));
     EXPECT_FALSE(oA == oB);
 }
 

@@ -40,7 +40,7 @@ public:
     /// The feature of a side whose `attribute-name` the feature dictionary
     /// does not know.
     static constexpr DataModelIds::tagFeatureEnum UNKNOWN_FEATURE =
-        DataModelIds::tagFeatureEnum(37);
+        DataModelIds::FEAT_VDRV_PERSONAL_SAVED_AND_PRINT;
 
     explicit ConditionBuilder(const XmlConstraintServices& oServices);
 
@@ -71,7 +71,7 @@ public:
     const CVString& GetProblem() const { return m_sProblem; }
 
     XmlConstraintServices m_oServices;
-    FeatureId m_oFeature{DataModelIds::tagFeatureEnum(1)};
+    FeatureId m_oFeature{DataModelIds::FEAT_ANY};
     std::vector<FeatureIdWithContext> m_voContexts;
     CVString m_sOperation;
     std::vector<CVString> m_vsUiStates;
@@ -83,7 +83,7 @@ public:
     RangeOfInteger m_oRangeOfInteger;
     RangeOfDimension m_oRangeOfDimension;
     CVString m_sText;
-    FeatureId m_oRightFeature{DataModelIds::tagFeatureEnum(1)};
+    FeatureId m_oRightFeature{DataModelIds::FEAT_ANY};
     std::vector<FeatureIdWithContext> m_voRightContexts;
     std::vector<DataModelIds::PageSizeTypeEnum> m_vePageSizeTypes;
     /// Process-direction smallest and largest, cross-process smallest and

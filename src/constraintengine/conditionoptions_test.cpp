@@ -76,7 +76,7 @@ TEST(ConditionOptionsTest, ValuesBecomeTheirAttributeValues)
                   ->GetValueIdValue()
                   .GetValueEnum(),
               6001);
-    const O oValue(static_cast<DataModelIds::tagValueEnum>(6732));
+    const O oValue(DataModelIds::VAL_MIXED_SIZES);
     const auto* poOption =
         dynamic_cast<const OptionValue*>(oValue.GetPreferredAlternateValue().Get());
     ASSERT_NE(poOption, nullptr);

@@ -14,9 +14,6 @@ namespace
 using namespace DataModelIds;
 using namespace constraintenginetest;
 
-constexpr tagFeatureEnum FEAT_COVER_FRONT = tagFeatureEnum(197);
-constexpr tagFeatureEnum FEAT_COVER_BACK = tagFeatureEnum(198);
-
 TEST(ConstraintMkIIDefinitionTest, IdsGrowWithEveryConstructionAndOrderDefinitions)
 {
     const Condition oTrigger(FEAT_SIDES, EQUAL_TO, VAL_ONE_SIDED, ConditionOptions());

@@ -118,31 +118,33 @@ struct FeaturePath
 };
 
 // Parents.
-constexpr FeaturePath J{{0, 0}, 0};       // the job level
-constexpr FeaturePath FC{{197, 0}, 1};    // cover-front
-constexpr FeaturePath BC{{198, 0}, 1};    // cover-back
-constexpr FeaturePath IS{{200, 0}, 1};    // insert-sheet
-constexpr FeaturePath IT{{805, 0}, 1};    // vdrv-ui-insert-sheet-temp-col
-constexpr FeaturePath PO{{199, 0}, 1};    // page-overrides
-constexpr FeaturePath PT{{804, 0}, 1};    // vdrv-ui-page-overrides-temp-col
-constexpr FeaturePath PS{{201, 0}, 1};    // pcl-paper-source-col
-constexpr FeaturePath PC{{816, 0}, 1};    // vdrv-ui-pcl-tray-temp-col
-constexpr FeaturePath NP{{597, 0}, 1};    // vdrv-new-edit-named-paper-col
-constexpr FeaturePath PP{{739, 743}, 2};  // pad-printing, cover-back-pad
-constexpr FeaturePath IN{{192, 0}, 1};    // input-trays-col
-constexpr FeaturePath WC{{994, 0}, 1};    // wrap-cover-col
-constexpr FeaturePath SS{{208, 0}, 1};    // separator-sheets
-constexpr FeaturePath CA{{675, 0}, 1};    // vdrv-custom-config-color-adjustments-col
+constexpr FeaturePath J{{0, 0}, 0};  // the job level
+constexpr FeaturePath FC{{DataModelIds::FEAT_COVER_FRONT, 0}, 1};
+constexpr FeaturePath BC{{DataModelIds::FEAT_COVER_BACK, 0}, 1};
+constexpr FeaturePath IS{{DataModelIds::FEAT_INSERT_SHEET, 0}, 1};
+constexpr FeaturePath IT{{DataModelIds::FEAT_VDRV_UI_INSERT_SHEET_TEMP_COL, 0}, 1};
+constexpr FeaturePath PO{{DataModelIds::FEAT_PAGE_OVERRIDES, 0}, 1};
+constexpr FeaturePath PT{{DataModelIds::FEAT_VDRV_UI_PAGE_OVERRIDES_TEMP_COL, 0}, 1};
+constexpr FeaturePath PS{{DataModelIds::FEAT_PCL_PAPER_SOURCE_COL, 0}, 1};
+constexpr FeaturePath PC{{DataModelIds::FEAT_VDRV_UI_PCL_TRAY_TEMP_COL, 0}, 1};
+constexpr FeaturePath NP{{DataModelIds::FEAT_VDRV_NEW_EDIT_NAMED_PAPER_COL, 0}, 1};
+constexpr FeaturePath PP{{DataModelIds::FEAT_PAD_PRINTING, DataModelIds::FEAT_COVER_BACK_PAD}, 2};
+constexpr FeaturePath IN{{DataModelIds::FEAT_INPUT_TRAYS_COL, 0}, 1};
+constexpr FeaturePath WC{{DataModelIds::FEAT_WRAP_COVER_COL, 0}, 1};
+constexpr FeaturePath SS{{DataModelIds::FEAT_SEPARATOR_SHEETS, 0}, 1};
+constexpr FeaturePath CA{{DataModelIds::FEAT_VDRV_CUSTOM_CONFIG_COLOR_ADJUSTMENTS_COL, 0}, 1};
 
 // Suffixes.
 constexpr FeaturePath None{{0, 0}, 0};
-constexpr FeaturePath M{{210, 0}, 1};     // media-col
-constexpr FeaturePath E{{477, 0}, 1};     // vdrv-effective-col
-constexpr FeaturePath EM{{477, 210}, 2};  // vdrv-effective-col, media-col
-constexpr FeaturePath AC{{723, 0}, 1};    // adjust-custom-color-col
-constexpr FeaturePath HM{{211, 0}, 1};    // highlight-map-color-custom-col
-constexpr FeaturePath HS{{211, 212}, 2};  // highlight-map-color-custom-col, color-srgb-col
-constexpr FeaturePath HH{{211, 213}, 2};  // highlight-map-color-custom-col, color-hsv-col
+constexpr FeaturePath M{{DataModelIds::FEAT_MEDIA_COL, 0}, 1};
+constexpr FeaturePath E{{DataModelIds::FEAT_VDRV_EFFECTIVE_COL, 0}, 1};
+constexpr FeaturePath EM{{DataModelIds::FEAT_VDRV_EFFECTIVE_COL, DataModelIds::FEAT_MEDIA_COL}, 2};
+constexpr FeaturePath AC{{DataModelIds::FEAT_ADJUST_CUSTOM_COLOR_COL, 0}, 1};
+constexpr FeaturePath HM{{DataModelIds::FEAT_HIGHLIGHT_MAP_COLOR_CUSTOM_COL, 0}, 1};
+constexpr FeaturePath HS{
+    {DataModelIds::FEAT_HIGHLIGHT_MAP_COLOR_CUSTOM_COL, DataModelIds::FEAT_COLOR_SRGB_COL}, 2};
+constexpr FeaturePath HH{
+    {DataModelIds::FEAT_HIGHLIGHT_MAP_COLOR_CUSTOM_COL, DataModelIds::FEAT_COLOR_HSV_COL}, 2};
 
 using Parents = std::initializer_list<FeaturePath>;
 

@@ -146,13 +146,13 @@ TEST(ContextSetTest, AWildcardContextTurnsOnWildcardMatching)
 {
     ContextSet oSet;
     oSet.Add(Path({kCoverFront}));
-    oSet.Add(Path({1, kMediaCol}));  // any feature, then media-col
+    oSet.Add(Path({DataModelIds::FEAT_ANY, kMediaCol}));  // any feature, then media-col
     EXPECT_TRUE(oSet.MayHoldWildcards());
     EXPECT_TRUE(oSet.Contains(Path({kCoverBack, kMediaCol})));
     EXPECT_TRUE(oSet.Contains(Path({kCoverFront})));
     EXPECT_FALSE(oSet.Contains(Path({kCoverBack})));
     // Erasing the wildcard context leaves the flag.
-    oSet.Erase(Path({1, kMediaCol}));
+    oSet.Erase(Path({DataModelIds::FEAT_ANY, kMediaCol}));
     EXPECT_TRUE(oSet.MayHoldWildcards());
     EXPECT_TRUE(oSet.Contains(Path({kCoverFront})));
     EXPECT_FALSE(oSet.Contains(Path({kCoverBack, kMediaCol})));
@@ -197,16 +197,20 @@ TEST(NamedContextSetTest, ContextsFollowTheParentsAndTheSuffix)
 {
     const ContextSet& oSet = ContextSet::AnyJobOrCoverEffectiveMediaCol();
     ASSERT_EQ(oSet.GetSize(), 3u);
-    EXPECT_TRUE(oSet.GetContexts()[0]->IsEqual(Path({477, kMediaCol})));
-    EXPECT_TRUE(oSet.GetContexts()[1]->IsEqual(Path({kCoverFront, 477, kMediaCol})));
-    EXPECT_TRUE(oSet.GetContexts()[2]->IsEqual(Path({kCoverBack, 477, kMediaCol})));
+    EXPECT_TRUE(
+        oSet.GetContexts()[0]->IsEqual(Path({DataModelIds::FEAT_VDRV_EFFECTIVE_COL, kMediaCol})));
+    EXPECT_TRUE(oSet.GetContexts()[1]->IsEqual(
+        Path({kCoverFront, DataModelIds::FEAT_VDRV_EFFECTIVE_COL, kMediaCol})));
+    EXPECT_TRUE(oSet.GetContexts()[2]->IsEqual(
+        Path({kCoverBack, DataModelIds::FEAT_VDRV_EFFECTIVE_COL, kMediaCol})));
 
     const ContextSet& oEditable = ContextSet::AnyEditableMediaColParent();
     EXPECT_TRUE(oEditable.GetContexts().front()->IsEqual(FeatureIdWithContext()));
-    EXPECT_TRUE(oEditable.GetContexts().back()->IsEqual(Path({208})));
-    // The pad-printing parent is two levels deep.
     EXPECT_TRUE(
-        ContextSet::AnyJobSpecialPagePadPrinting().GetContexts().back()->IsEqual(Path({739, 743})));
+        oEditable.GetContexts().back()->IsEqual(Path({DataModelIds::FEAT_SEPARATOR_SHEETS})));
+    // The pad-printing parent is two levels deep.
+    EXPECT_TRUE(ContextSet::AnyJobSpecialPagePadPrinting().GetContexts().back()->IsEqual(
+        Path({DataModelIds::FEAT_PAD_PRINTING, DataModelIds::FEAT_COVER_BACK_PAD})));
 
     EXPECT_TRUE(ContextSet::Job().Contains(FeatureIdWithContext()));
     EXPECT_TRUE(ContextSet::AnyJobOrExceptionMediaCol().Contains(MediaColOfOverrideElement(3)));

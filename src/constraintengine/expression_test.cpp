@@ -83,13 +83,13 @@ TEST(ExpressionTest, SolvingTable)
 
 TEST(ExpressionTest, IdentityByFeaturesAndOperator)
 {
-    const ConstrainableFeature oA(tagFeatureEnum(43)), oB(tagFeatureEnum(44));
+    const ConstrainableFeature oA(FEAT_COPIES), oB(FEAT_VDRV_COPIES_SELECTION);
     const Expression oAdd(oA, Expression::OPERATOR_ADD, oB);
     const Expression oSubtract(oA, Expression::OPERATOR_SUBTRACT, oB);
     EXPECT_TRUE(oAdd.IsEqual(*oAdd.CloneToPreSpecializeState()));
     EXPECT_FALSE(oAdd.IsEqual(oSubtract));
-    const CalculatedCondition oLess(tagFeatureEnum(45), LESS_THAN, oAdd, ConditionOptions());
-    const CalculatedCondition oGreater(tagFeatureEnum(45), GREATER_THAN, oAdd, ConditionOptions());
+    const CalculatedCondition oLess(FEAT_SHEET_COLLATE, LESS_THAN, oAdd, ConditionOptions());
+    const CalculatedCondition oGreater(FEAT_SHEET_COLLATE, GREATER_THAN, oAdd, ConditionOptions());
     EXPECT_TRUE(oLess.IsEqual(*oLess.CloneToPreSpecializeState()));
     EXPECT_FALSE(oLess.IsEqual(oGreater));
     EXPECT_EQ(Expression::GetDebugDisplayStringForOperatorEnum(Op(99)), CVString(u"[not cached]!"));

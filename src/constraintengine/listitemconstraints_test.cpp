@@ -24,12 +24,12 @@ namespace handlerstest
 namespace
 {
 
-constexpr auto FEAT_JOB_TYPE = static_cast<tagFeatureEnum>(36);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto VAL_NORMAL_PRINT = static_cast<tagValueEnum>(7890);
-constexpr auto VAL_SAVED_PRINT = static_cast<tagValueEnum>(7900);
-constexpr auto VAL_STATIONERY = static_cast<tagValueEnum>(6800);
-constexpr auto VAL_TRANSPARENCY = static_cast<tagValueEnum>(6801);
+constexpr auto FEAT_JOB_TYPE = DataModelIds::FEAT_VDRV_JOB_TYPE;
+using DataModelIds::FEAT_MEDIA_COL;
+using DataModelIds::VAL_NORMAL_PRINT;
+using DataModelIds::VAL_SAVED_PRINT;
+constexpr auto VAL_STATIONERY = DataModelIds::VAL_MEDIA_TYPE_STATIONERY;
+constexpr auto VAL_TRANSPARENCY = DataModelIds::VAL_MEDIA_TYPE_TRANSPARENCY;
 
 /// The items the capabilities describe; the tests use fewer or as many.
 constexpr std::uint32_t kMaxItems = 5;

@@ -12,7 +12,7 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr tagFeatureEnum kMediaCol = tagFeatureEnum(210);
+constexpr tagFeatureEnum kMediaCol = FEAT_MEDIA_COL;
 
 SharedPtr<FeatureIdWithContext> BoundOrDefault(const SharedPtr<FeatureInfo>& poState,
                                                std::uint32_t uiItem)

@@ -13,8 +13,6 @@ namespace
 {
 using namespace DataModelIds;
 
-constexpr tagFeatureEnum FEAT_MEDIA_SIZE = tagFeatureEnum(168);
-
 /// Registers every condition in a shared-set registry.
 class RecordingHandler final : public IMediaSizeRangeConditionHandler,
                                public IMediaSizeTypeConditionHandler,
@@ -39,7 +37,7 @@ MediaSizeRangeCondition Range(RecordingHandler& oHandler, double d1, double d2, 
                               double d4)
 {
     const auto eUnits = Dimension::UNITS_MILLIMETERS;
-    return MediaSizeRangeCondition(ConstrainableFeature(FEAT_MEDIA_SIZE), EQUAL_TO,
+    return MediaSizeRangeCondition(ConstrainableFeature(FEAT_VDRV_MEDIA_SIZE_OPTION), EQUAL_TO,
                                    Dimension(d1, eUnits), Dimension(d2, eUnits),
                                    Dimension(d3, eUnits), Dimension(d4, eUnits), oHandler,
                                    ConditionOptions());
@@ -107,8 +105,8 @@ TEST(MediaSizeTypeConditionTest, CombinedKindsAreStoredAsTheirMembers)
     for (const Case& o : aoCases)
     {
         SCOPED_TRACE(o.eKind);
-        const MediaSizeTypeCondition oCondition(ConstrainableFeature(FEAT_MEDIA_SIZE), EQUAL_TO,
-                                                o.eKind, oHandler, ConditionOptions());
+        const MediaSizeTypeCondition oCondition(ConstrainableFeature(FEAT_VDRV_MEDIA_SIZE_OPTION),
+                                                EQUAL_TO, o.eKind, oHandler, ConditionOptions());
         EXPECT_EQ(oCondition.GetPageSizeTypes(), o.veStored);
         EXPECT_EQ(oCondition.GetPageSizeType(), o.eKind);
     }
@@ -117,17 +115,17 @@ TEST(MediaSizeTypeConditionTest, CombinedKindsAreStoredAsTheirMembers)
 TEST(TrayTypeConditionTest, UnboundConditionsAnswerTheDefaultPathAndCloneUnbound)
 {
     RecordingHandler oHandler;
-    const TrayTypeCondition oTray(ConstrainableFeature(FEAT_MEDIA_SIZE), EQUAL_TO, 1, oHandler,
-                                  ConditionOptions());
-    const FeatureIdWithContext oDefault(FeatureId(tagFeatureEnum(210)), ListOfValuesItemId(193));
+    const TrayTypeCondition oTray(ConstrainableFeature(FEAT_VDRV_MEDIA_SIZE_OPTION), EQUAL_TO, 1,
+                                  oHandler, ConditionOptions());
+    const FeatureIdWithContext oDefault(FeatureId(FEAT_MEDIA_COL), ListOfValuesItemId(193));
     EXPECT_TRUE(oTray.GetTrayOptionFeature()->IsEqual(oDefault));
     const SharedPtr<IConditionMkII> poFresh = oTray.CloneToPreSpecializeState();
     EXPECT_EQ(static_cast<TrayTypeCondition&>(*poFresh).GetTrayCriterion(), 1u);
     EXPECT_EQ(static_cast<TrayTypeCondition&>(*poFresh).GetValSet()->GetSize(), 0u);
     EXPECT_TRUE(poFresh->IsEqual(oTray));
     // Different classes on the same feature are never equal.
-    const MediaSizeTypeCondition oType(ConstrainableFeature(FEAT_MEDIA_SIZE), EQUAL_TO, PST_PRIVATE,
-                                       oHandler, ConditionOptions());
+    const MediaSizeTypeCondition oType(ConstrainableFeature(FEAT_VDRV_MEDIA_SIZE_OPTION), EQUAL_TO,
+                                       PST_PRIVATE, oHandler, ConditionOptions());
     EXPECT_FALSE(oType.IsEqual(oTray));
     EXPECT_FALSE(Range(oHandler, 1, 2, 3, 4).IsEqual(oType));
 }

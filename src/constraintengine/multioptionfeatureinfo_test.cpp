@@ -18,10 +18,9 @@ namespace
 using namespace DataModelIds;
 using namespace constraintenginetest;
 
-constexpr tagFeatureEnum FEAT_FINISHINGS = tagFeatureEnum(144);
-constexpr tagValueEnum A = tagValueEnum(6250);
-constexpr tagValueEnum B = tagValueEnum(6251);
-constexpr tagValueEnum C = tagValueEnum(6252);
+constexpr tagValueEnum A = VAL_FINISHINGS_3;
+constexpr tagValueEnum B = VAL_FINISHINGS_7;
+constexpr tagValueEnum C = VAL_13;
 
 using Set = std::vector<ValueId>;
 

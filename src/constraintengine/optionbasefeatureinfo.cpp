@@ -15,7 +15,7 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr std::int32_t kFirstRunTimeValueEnum = 11166;
+constexpr std::int32_t kFirstRunTimeValueEnum = VAL_FIRST_DYNAMIC;
 
 std::int32_t EnumOf(const ValueId& o)
 {

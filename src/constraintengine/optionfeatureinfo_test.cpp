@@ -254,7 +254,7 @@ TEST_F(OptionFeatureInfoTest, TheStateInfoManagerAnswersUnknownUnsupportedAndIte
     Start();
     const SharedPtr<StateInfoManagerMkII> poManager = m_oEngine.GetStateInfoManager();
     // No state: enabled, no texts, and one default state per value.
-    const FeatureIdWithContext oUnknown = Top(tagFeatureEnum(210));
+    const FeatureIdWithContext oUnknown = Top(FEAT_MEDIA_COL);
     EXPECT_FALSE(poManager->GetFeatureInterpretedState(oUnknown)->IsDisabled());
     std::vector<InterpretedState> voStates;
     CVString sInfo(u"kept"), sCbr;
@@ -265,14 +265,14 @@ TEST_F(OptionFeatureInfoTest, TheStateInfoManagerAnswersUnknownUnsupportedAndIte
     // A state for a feature the capabilities do not support: disabled,
     // cleared and hidden.
     SharedPtr<FeatureInfo> poUnsupported;
-    m_poHost->GetFeatureInfo(poUnsupported, Top(tagFeatureEnum(175)), true);
+    m_poHost->GetFeatureInfo(poUnsupported, Top(FEAT_MEDIA_TYPE), true);
     const SharedPtr<InterpretedState> poState =
-        poManager->GetFeatureInterpretedState(Top(tagFeatureEnum(175)));
+        poManager->GetFeatureInterpretedState(Top(FEAT_MEDIA_TYPE));
     EXPECT_TRUE(poState->IsDisabled());
     EXPECT_TRUE(poState->IsCleared());
     EXPECT_TRUE(poState->IsHidden());
     // A path ending in item 0 is the feature itself.
-    const FeatureIdWithContext oItemZero(FeatureId(tagFeatureEnum(175)), ListOfValuesItemId(0));
+    const FeatureIdWithContext oItemZero(FeatureId(FEAT_MEDIA_TYPE), ListOfValuesItemId(0));
     EXPECT_TRUE(poManager->GetFeatureInterpretedState(oItemZero)->IsHidden());
     // Aliases are recorded, the first per feature kept.
     poManager->AddOptionConstrAlias(Top(FEAT_SIDES), ValueId(VAL_ONE_SIDED), Top(FEAT_OUTPUT_BIN),
@@ -291,7 +291,7 @@ namespace
 
 TEST_F(OptionFeatureInfoTest, ExecutableStatesByTreatment)
 {
-    constexpr tagFeatureEnum eUnsupported = tagFeatureEnum(175);  // media-type
+    constexpr tagFeatureEnum eUnsupported = FEAT_MEDIA_TYPE;  // media-type
     using O = ConditionOptions;
     struct Case
     {
@@ -324,7 +324,7 @@ TEST_F(OptionFeatureInfoTest, ExecutableStatesByTreatment)
     };
     for (const Case& o : aoCases)
         Add(o.fUnsupportedFeature
-                ? Condition(eUnsupported, EQUAL_TO, tagValueEnum(5420), o.oOptions)
+                ? Condition(eUnsupported, EQUAL_TO, VAL_SIDES_ONE_SIDED, o.oOptions)
                 : Condition(FEAT_OUTPUT_BIN, EQUAL_TO, VAL_ONE_SIDED, o.oOptions),
             Condition(FEAT_SIDES, NOT_EQUAL_TO, VAL_ONE_SIDED, ConditionOptions()));
     Start();
@@ -371,8 +371,8 @@ namespace
 
 TEST_F(OptionFeatureInfoTest, ACollectionIsMadeUnspecifiedAndRolledBack)
 {
-    constexpr tagFeatureEnum eMediaCol = tagFeatureEnum(210);
-    constexpr tagFeatureEnum eMediaType = tagFeatureEnum(175);
+    constexpr tagFeatureEnum eMediaCol = FEAT_MEDIA_COL;
+    constexpr tagFeatureEnum eMediaType = FEAT_MEDIA_TYPE;
     m_oModel.m_oCapabilities.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
                                                                   FeatureId(eMediaCol), true);
     m_oModel.m_oCapabilities.AddListOfFeaturesSupportedCapability(Top(eMediaCol),

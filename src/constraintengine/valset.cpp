@@ -15,7 +15,7 @@ namespace
 
 // Enums from this one on are handed out while the program runs; their names
 // live only in the value dictionary.
-constexpr std::int32_t kFirstRunTimeValueEnum = 11166;
+constexpr std::int32_t kFirstRunTimeValueEnum = DataModelIds::VAL_FIRST_DYNAMIC;
 
 }  // namespace
 

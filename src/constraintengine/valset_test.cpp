@@ -36,7 +36,7 @@ TEST(ValSetTest, EnumListStopsAtTheFirstEndMarkerAndCollapsesRepeats)
                        6014, 6015, 6016, 6017, 6018, 6019, 6020, 6021, 6022, 6023, 6024, 6025, 6026,
                        6027, 6028, 6029, 6030, 6031, 6032, 6033, 6034, 6035);
     EXPECT_EQ(oFull.GetSize(), 35u);
-    EXPECT_TRUE(oFull.Contains(static_cast<DataModelIds::tagValueEnum>(6035)));
+    EXPECT_TRUE(oFull.Contains(DataModelIds::VAL_VDRV_CUSTOM_VCD_15));
 }
 
 TEST(ValSetTest, OrderAndEqualityFollowTheAscendingEnums)
@@ -86,7 +86,7 @@ TEST(ValSetTest, EditsChangeOnlyWhatTheyName)
 {
     ValSet oSet(6001, 6002);
     oSet.Erase(ValueId(static_cast<DataModelIds::tagValueEnum>(6009)));
-    oSet.Add(ValueId(static_cast<DataModelIds::tagValueEnum>(6001)));
+    oSet.Add(ValueId(DataModelIds::VAL_TRAPPING_OFF));
     EXPECT_EQ(Enums(oSet), (std::vector<std::int32_t>{6001, 6002}));
     oSet.AddSet(ValSet(6003, 6001));
     EXPECT_EQ(Enums(oSet), (std::vector<std::int32_t>{6001, 6002, 6003}));
@@ -109,10 +109,8 @@ TEST(ValSetTest, ListsGiveTheirOptionValuesOrUnspecified)
 {
     ListOfValues oList;
     EXPECT_EQ(ValSet(oList).GetSize(), 0u) << "a specified empty list";
-    oList.AddAttributeValue(
-        std::make_unique<OptionValue>(ValueId(static_cast<DataModelIds::tagValueEnum>(6732))));
-    oList.AddAttributeValue(
-        std::make_unique<OptionValue>(ValueId(static_cast<DataModelIds::tagValueEnum>(6001))));
+    oList.AddAttributeValue(std::make_unique<OptionValue>(ValueId(DataModelIds::VAL_MIXED_SIZES)));
+    oList.AddAttributeValue(std::make_unique<OptionValue>(ValueId(DataModelIds::VAL_TRAPPING_OFF)));
     EXPECT_EQ(Enums(ValSet(oList)), (std::vector<std::int32_t>{6001, 6732}));
     oList.SetIsSpecified(false);
     EXPECT_EQ(Enums(ValSet(oList)), (std::vector<std::int32_t>{5001}));

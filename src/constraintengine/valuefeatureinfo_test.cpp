@@ -28,12 +28,9 @@ namespace
 using namespace DataModelIds;
 using namespace constraintenginetest;
 
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);
-constexpr tagFeatureEnum FEAT_JOB_NAME = tagFeatureEnum(78);
-constexpr tagFeatureEnum FEAT_TRIM_WIDTH = tagFeatureEnum(759);
-constexpr tagFeatureEnum FEAT_BOOKLET = tagFeatureEnum(216);
-constexpr tagFeatureEnum FEAT_CHARGE_NUMBER = tagFeatureEnum(346);
-constexpr tagFeatureEnum FEAT_HOLD_UNTIL = tagFeatureEnum(827);
+constexpr tagFeatureEnum FEAT_TRIM_WIDTH = FEAT_BOOKLET_TRIM_WIDTH;
+constexpr tagFeatureEnum FEAT_BOOKLET = FEAT_VDRV_BOOKLET;
+constexpr tagFeatureEnum FEAT_HOLD_UNTIL = FEAT_JOB_HOLD_UNTIL_TIME;
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
@@ -669,7 +666,7 @@ TEST_F(ValueFeatureInfoTest, TheFactoryMakesTheStateOfEachKind)
         {FEAT_BOOKLET, FeatureInfo::FIK_BOOLEAN},
         {FEAT_CHARGE_NUMBER, FeatureInfo::FIK_BYTES},
         {FEAT_HOLD_UNTIL, FeatureInfo::FIK_DATETIME},
-        {tagFeatureEnum(144), FeatureInfo::FIK_MULTI_OPTION},
+        {FEAT_FINISHINGS, FeatureInfo::FIK_MULTI_OPTION},
     };
     for (const auto& o : aoKinds)
     {

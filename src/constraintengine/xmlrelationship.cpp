@@ -15,7 +15,7 @@ XmlRelationship::XmlRelationship(const CVString& sType, const CVString& sId,
 
 Condition XmlRelationship::AlwaysTrue()
 {
-    return Condition(ConstrainableFeature(tagFeatureEnum(231)), NOT_EQUAL_TO, VAL_UNSPECIFIED,
+    return Condition(ConstrainableFeature(FEAT_VDRV_DRIVER_PDL), NOT_EQUAL_TO, VAL_UNSPECIFIED,
                      ConditionOptions(ConditionOptions::CONDITION_TRUE_IF_FEATURE_UNSUPPORTED));
 }
 

@@ -492,10 +492,10 @@ TEST_F(AutoConfigObjectTest, AnUnreachableDeviceRunsNoRuleAndAMalformedFileNone)
 
 using namespace handlerstest;
 
-constexpr auto FEAT_OPTIONS_COL = static_cast<tagFeatureEnum>(926);
-constexpr auto FEAT_FAX_OUT = static_cast<tagFeatureEnum>(266);
-constexpr auto FEAT_HARD_DRIVE = static_cast<tagFeatureEnum>(270);
-constexpr auto FEAT_DUPLEX = static_cast<tagFeatureEnum>(271);
+constexpr auto FEAT_OPTIONS_COL = DataModelIds::FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL;
+constexpr auto FEAT_FAX_OUT = DataModelIds::FEAT_INSTALLABLE_FAX_OUT_ACTUAL;
+constexpr auto FEAT_HARD_DRIVE = DataModelIds::FEAT_INSTALLABLE_HARD_DRIVE_ACTUAL;
+constexpr auto FEAT_DUPLEX = DataModelIds::FEAT_INSTALLABLE_DUPLEX_UNIT_ACTUAL;
 
 class AutoConfigDataModelTest : public HandlersTest
 {

@@ -19,7 +19,7 @@
 namespace
 {
 
-constexpr int VAL_QUORIN = 8430;
+constexpr int VAL_QUORIN = DataModelIds::VAL_VDRV_QUORIN;
 
 }  // namespace
 

@@ -551,12 +551,12 @@ TEST_F(DeviceInterfaceServicesTest, AnUnidentifiedDeviceLosesItsDataConnection)
     // A connection with data from an earlier status is not the device's now.
     const FeatureIdWithContext oConnection = Named(u"vdrv-device-connection");
     oServices.GetOptionFeature(oConnection)
-        ->SetValue(ValueId(static_cast<tagValueEnum>(8202)), true, false);
+        ->SetValue(ValueId(DataModelIds::VAL_DEVICE_CONNECTION_CONNECTED_WITH_DATA), true, false);
     po->UpdateCurrentSettings(oServices);
     EXPECT_EQ(CurrentOption(*poModel, u"vdrv-device-connection"), "device-connection-disconnected");
     // Any other state stays.
     oServices.GetOptionFeature(oConnection)
-        ->SetValue(ValueId(static_cast<tagValueEnum>(8201)), true, false);
+        ->SetValue(ValueId(DataModelIds::VAL_DEVICE_CONNECTION_CONNECTED), true, false);
     po->UpdateCurrentSettings(oServices);
     EXPECT_EQ(CurrentOption(*poModel, u"vdrv-device-connection"), "device-connection-connected");
 }
@@ -982,9 +982,9 @@ namespace
 class DeviceInterfaceInstalledOptionsTest : public DeviceInterfaceTest
 {
 protected:
-    static constexpr auto kOptions = static_cast<tagFeatureEnum>(926);
-    static constexpr auto kTrays = static_cast<tagFeatureEnum>(262);
-    static constexpr auto kDuplex = static_cast<tagFeatureEnum>(271);
+    static constexpr auto kOptions = DataModelIds::FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL;
+    static constexpr auto kTrays = DataModelIds::FEAT_INSTALLABLE_INPUT_PAPER_TRAYS_ACTUAL;
+    static constexpr auto kDuplex = DataModelIds::FEAT_INSTALLABLE_DUPLEX_UNIT_ACTUAL;
 
     std::string Installed(DataModelManager& oModel, tagFeatureEnum e)
     {

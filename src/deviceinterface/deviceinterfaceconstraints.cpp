@@ -32,7 +32,7 @@ namespace
 {
 
 /// The first value identifier the value dictionary generates at run time.
-constexpr auto kFirstGeneratedValue = static_cast<tagValueEnum>(11166);
+constexpr auto kFirstGeneratedValue = VAL_FIRST_DYNAMIC;
 /// The product texts: a saved-settings value's name, the info-button message.
 constexpr std::uint64_t kSavedSettingsValueText = 1337;
 constexpr unsigned int kA6DuplexMessage = 2901;

@@ -23,22 +23,22 @@ namespace
 using deviceinterfacetest::s_pszPort;
 using namespace handlerstest;
 
-constexpr auto FEAT_MEDIA_TYPE = static_cast<tagFeatureEnum>(175);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_INPUT_TRAYS_COL = static_cast<tagFeatureEnum>(192);
-constexpr auto FEAT_COLOR_CORRECTION = static_cast<tagFeatureEnum>(143);
-constexpr auto FEAT_RGB_IMAGES = static_cast<tagFeatureEnum>(123);
-constexpr auto FEAT_RGB_TEXT = static_cast<tagFeatureEnum>(125);
-constexpr auto FEAT_CMYK_IMAGES = static_cast<tagFeatureEnum>(129);
-constexpr auto FEAT_CMYK_TEXT = static_cast<tagFeatureEnum>(131);
-constexpr auto FEAT_SPOT_IMAGES = static_cast<tagFeatureEnum>(293);
-constexpr auto FEAT_SPOT_TEXT = static_cast<tagFeatureEnum>(295);
+using DataModelIds::FEAT_MEDIA_COL;
+using DataModelIds::FEAT_MEDIA_TYPE;
+constexpr auto FEAT_EFFECTIVE_COL = DataModelIds::FEAT_VDRV_EFFECTIVE_COL;
+using DataModelIds::FEAT_INPUT_TRAYS_COL;
+constexpr auto FEAT_COLOR_CORRECTION = DataModelIds::FEAT_VDRV_COLOR_OUTPUT_CORRECTION;
+constexpr auto FEAT_RGB_IMAGES = DataModelIds::FEAT_UNDEFINED_SOURCE_RGB_IMAGES;
+constexpr auto FEAT_RGB_TEXT = DataModelIds::FEAT_UNDEFINED_SOURCE_RGB_TEXT;
+constexpr auto FEAT_CMYK_IMAGES = DataModelIds::FEAT_UNDEFINED_SOURCE_CMYK_IMAGES;
+constexpr auto FEAT_CMYK_TEXT = DataModelIds::FEAT_UNDEFINED_SOURCE_CMYK_TEXT;
+constexpr auto FEAT_SPOT_IMAGES = DataModelIds::FEAT_UNDEFINED_SPOT_COLOR_IMAGES;
+constexpr auto FEAT_SPOT_TEXT = DataModelIds::FEAT_UNDEFINED_SPOT_COLOR_TEXT;
 
-constexpr std::int32_t VAL_STATIONERY = 6800;
-constexpr std::int32_t VAL_CUSTOM1 = 6840;
-constexpr std::int32_t VAL_CUSTOM3 = 6842;
-constexpr std::int32_t VAL_AUTOMATIC = 6012;
+constexpr std::int32_t VAL_STATIONERY = DataModelIds::VAL_MEDIA_TYPE_STATIONERY;
+constexpr std::int32_t VAL_CUSTOM1 = DataModelIds::VAL_MEDIA_TYPE_CUSTOM1;
+constexpr std::int32_t VAL_CUSTOM3 = DataModelIds::VAL_MEDIA_TYPE_CUSTOM3;
+constexpr std::int32_t VAL_AUTOMATIC = DataModelIds::VAL_SRGB;
 
 std::int32_t Vcd(int k)
 {

@@ -35,13 +35,13 @@ using namespace DataModelIds;
 
 constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
 
-constexpr auto VAL_CONNECTED_WITH_DATA = static_cast<tagValueEnum>(8202);
-constexpr auto VAL_DISCONNECTED = static_cast<tagValueEnum>(8203);
-constexpr auto VAL_INSTALLED = static_cast<tagValueEnum>(8311);
-constexpr auto VAL_CYAN = static_cast<tagValueEnum>(9966);
-constexpr auto VAL_MAGENTA = static_cast<tagValueEnum>(9968);
-constexpr auto VAL_YELLOW = static_cast<tagValueEnum>(9975);
-constexpr auto VAL_BLACK = static_cast<tagValueEnum>(9960);
+constexpr auto VAL_CONNECTED_WITH_DATA = VAL_DEVICE_CONNECTION_CONNECTED_WITH_DATA;
+constexpr auto VAL_DISCONNECTED = VAL_DEVICE_CONNECTION_DISCONNECTED;
+constexpr auto VAL_INSTALLED = VAL_INSTALLABLE_JOB_STORAGE_ACTUAL_INSTALLED;
+constexpr auto VAL_CYAN = VAL_COLORANT_CYAN;
+constexpr auto VAL_MAGENTA = VAL_COLORANT_MAGENTA;
+constexpr auto VAL_YELLOW = VAL_COLORANT_YELLOW;
+constexpr auto VAL_BLACK = VAL_COLORANT_BLACK;
 
 FeatureId Feature(const char16_t* pszKeyword)
 {

@@ -21,32 +21,32 @@ namespace
 
 using namespace handlerstest;
 
-constexpr auto FEAT_DEVICE_CONNECTION = static_cast<tagFeatureEnum>(421);
-constexpr auto FEAT_ALERT_STATUS_COL = static_cast<tagFeatureEnum>(879);
-constexpr auto FEAT_ALERT_TEXT = static_cast<tagFeatureEnum>(882);
-constexpr auto FEAT_ALERT_SEVERITY = static_cast<tagFeatureEnum>(883);
-constexpr auto FEAT_ALERT_URI = static_cast<tagFeatureEnum>(884);
-constexpr auto FEAT_COLORANT_HOUSING_COL = static_cast<tagFeatureEnum>(887);
-constexpr auto FEAT_COLORANT = static_cast<tagFeatureEnum>(889);
-constexpr auto FEAT_COLORANT_LEVEL = static_cast<tagFeatureEnum>(891);
-constexpr auto FEAT_INPUT_TRAYS_COL = static_cast<tagFeatureEnum>(192);
-constexpr auto FEAT_TRAY_NAME = static_cast<tagFeatureEnum>(710);
-constexpr auto FEAT_TRAY_LEVEL = static_cast<tagFeatureEnum>(195);
-constexpr auto FEAT_TRAY_STATUS = static_cast<tagFeatureEnum>(196);
-constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_PRINTER_LOCATION = static_cast<tagFeatureEnum>(907);
-constexpr auto FEAT_SAVED_JOB_DISK = static_cast<tagFeatureEnum>(274);
-constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
+constexpr auto FEAT_DEVICE_CONNECTION = DataModelIds::FEAT_VDRV_DEVICE_CONNECTION;
+using DataModelIds::FEAT_ALERT_STATUS_COL;
+constexpr auto FEAT_ALERT_TEXT = DataModelIds::FEAT_ALERT_TEXT_DETAILED;
+constexpr auto FEAT_ALERT_SEVERITY = DataModelIds::FEAT_ALERT_SEVERITY_LEVEL;
+using DataModelIds::FEAT_ALERT_URI;
+using DataModelIds::FEAT_COLORANT;
+using DataModelIds::FEAT_COLORANT_HOUSING_COL;
+using DataModelIds::FEAT_COLORANT_LEVEL;
+using DataModelIds::FEAT_INPUT_TRAYS_COL;
+using DataModelIds::FEAT_TRAY_LEVEL;
+using DataModelIds::FEAT_TRAY_NAME;
+using DataModelIds::FEAT_TRAY_STATUS;
+constexpr auto FEAT_EFFECTIVE_COL = DataModelIds::FEAT_VDRV_EFFECTIVE_COL;
+using DataModelIds::FEAT_MEDIA_COL;
+using DataModelIds::FEAT_PRINTER_LOCATION;
+constexpr auto FEAT_SAVED_JOB_DISK = DataModelIds::FEAT_VDRV_SAVED_JOB_DISK_AVAIL;
+constexpr auto FEAT_MEDIA_SIZE_OPTION = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
 
-constexpr DWORD VAL_TRAY_1 = 7153;
-constexpr DWORD VAL_TRAY_2 = 7154;
-constexpr DWORD VAL_TRAY_3 = 7155;
-constexpr DWORD VAL_TRAY_5 = 7157;
-constexpr DWORD VAL_STATIONERY = 6800;
-constexpr DWORD VAL_READY = 7569;
-constexpr DWORD VAL_LOW = 7564;
-constexpr DWORD VAL_BLUE = 6754;
+constexpr DWORD VAL_TRAY_1 = DataModelIds::VAL_MEDIA_TRAY_1;
+constexpr DWORD VAL_TRAY_2 = DataModelIds::VAL_MEDIA_TRAY_2;
+constexpr DWORD VAL_TRAY_3 = DataModelIds::VAL_MEDIA_TRAY_3;
+using DataModelIds::VAL_TRAY_5;
+constexpr DWORD VAL_STATIONERY = DataModelIds::VAL_MEDIA_TYPE_STATIONERY;
+constexpr DWORD VAL_READY = DataModelIds::VAL_TRAY_STATUS_READY;
+using DataModelIds::VAL_LOW;
+constexpr DWORD VAL_BLUE = DataModelIds::VAL_MEDIA_COLOR_BLUE;
 
 /// A reader of the tests' own: each poll serves the record it is given.
 class ScriptedStatus final : public DeviceStatus

@@ -21,12 +21,12 @@ namespace
 
 using Rules = DeviceStatusSNMPRules;
 
-constexpr DWORD VAL_QUORIN = 8430;
-constexpr DWORD VAL_MORVANE = 8431;
-constexpr DWORD VAL_PENDRIX = 8432;
-constexpr DWORD VAL_TULLIS = 8433;
-constexpr DWORD VAL_KESTANE = 8434;
-constexpr DWORD VAL_SOLGRID = 11159;
+constexpr DWORD VAL_QUORIN = DataModelIds::VAL_VDRV_QUORIN;
+constexpr DWORD VAL_MORVANE = DataModelIds::VAL_VDRV_MORVANE;
+constexpr DWORD VAL_PENDRIX = DataModelIds::VAL_VDRV_PENDRIX;
+constexpr DWORD VAL_TULLIS = DataModelIds::VAL_VDRV_TULLIS;
+constexpr DWORD VAL_KESTANE = DataModelIds::VAL_VDRV_KESTANE;
+constexpr DWORD VAL_SOLGRID = DataModelIds::VAL_VDRV_SOLGRID;
 
 constexpr std::uint64_t s_uiLanguageTextId = 4099;
 constexpr std::uint64_t s_uiIdleTextId = 1151;

@@ -6,6 +6,7 @@
 // does not answer.
 #include "deviceinterface/devicestatussnmp.h"
 
+#include "datamodel/attributes/datamodelids.h"
 #include "deviceinterface/deviceinterface_testsupport.h"
 #include "driverpackage/qdlink/simpleoid.h"
 #include "support/fixtureprinter/fixtureprinter_testsupport.h"
@@ -20,16 +21,16 @@
 namespace
 {
 
-constexpr DWORD VAL_TRAY_1 = 7153;
-constexpr DWORD VAL_TRAY_2 = 7154;
-constexpr DWORD VAL_TRAY_3 = 7155;
-constexpr DWORD VAL_TRAY_4 = 7156;
-constexpr DWORD VAL_BYPASS = 7151;
-constexpr DWORD VAL_STATIONERY = 6800;
-constexpr DWORD VAL_READY = 7569;
-constexpr DWORD VAL_EMPTY = 7561;
-constexpr DWORD VAL_LOW = 7564;
-constexpr DWORD VAL_NOT_READY = 7567;
+constexpr DWORD VAL_TRAY_1 = DataModelIds::VAL_MEDIA_TRAY_1;
+constexpr DWORD VAL_TRAY_2 = DataModelIds::VAL_MEDIA_TRAY_2;
+constexpr DWORD VAL_TRAY_3 = DataModelIds::VAL_MEDIA_TRAY_3;
+constexpr DWORD VAL_TRAY_4 = DataModelIds::VAL_MEDIA_TRAY_4;
+constexpr DWORD VAL_BYPASS = DataModelIds::VAL_MEDIA_BYPASS_TRAY;
+constexpr DWORD VAL_STATIONERY = DataModelIds::VAL_MEDIA_TYPE_STATIONERY;
+constexpr DWORD VAL_READY = DataModelIds::VAL_TRAY_STATUS_READY;
+constexpr DWORD VAL_EMPTY = DataModelIds::VAL_TRAY_STATUS_EMPTY;
+using DataModelIds::VAL_LOW;
+using DataModelIds::VAL_NOT_READY;
 
 /// The reader with its steps reachable one by one.
 class TestReader final : public DeviceStatusSNMP

@@ -22,9 +22,8 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto FEAT_OUTPUT_DELIVERY_UNIT = static_cast<tagFeatureEnum>(263);
-constexpr auto FEAT_HOLE_PUNCH_UNIT = static_cast<tagFeatureEnum>(264);
-constexpr auto FEAT_FINISHINGS = static_cast<tagFeatureEnum>(144);
+constexpr auto FEAT_OUTPUT_DELIVERY_UNIT = FEAT_INSTALLABLE_OUTPUT_DELIVERY_UNIT_ACTUAL;
+constexpr auto FEAT_HOLE_PUNCH_UNIT = FEAT_INSTALLABLE_HOLE_PUNCH_UNIT_ACTUAL;
 constexpr std::int32_t kPunchOn = 6299;
 
 bool InRange(tagValueEnum e, std::int32_t iFirst, std::int32_t iLast)

@@ -24,19 +24,20 @@ using namespace DataModelIds;
 
 tagValueEnum Unit(const char16_t* psz)
 {
-    return ValueId(FeatureId(static_cast<tagFeatureEnum>(263)), CVString(psz)).GetValueEnum();
+    return ValueId(FeatureId(FEAT_INSTALLABLE_OUTPUT_DELIVERY_UNIT_ACTUAL), CVString(psz))
+        .GetValueEnum();
 }
 
 tagValueEnum Punch(const char16_t* psz)
 {
-    return ValueId(FeatureId(static_cast<tagFeatureEnum>(264)), CVString(psz)).GetValueEnum();
+    return ValueId(FeatureId(FEAT_INSTALLABLE_HOLE_PUNCH_UNIT_ACTUAL), CVString(psz))
+        .GetValueEnum();
 }
 
 tagValueEnum Finishing(const char* psz)
 {
     const std::string s(psz);
-    return ValueId(FeatureId(static_cast<tagFeatureEnum>(144)),
-                   CVString(std::u16string(s.begin(), s.end()).c_str()))
+    return ValueId(FeatureId(FEAT_FINISHINGS), CVString(std::u16string(s.begin(), s.end()).c_str()))
         .GetValueEnum();
 }
 

@@ -42,22 +42,22 @@
 namespace
 {
 
-constexpr int VAL_QUORIN = 8430;
-constexpr int VAL_MORVANE = 8431;
-constexpr int VAL_TULLIS = 8433;
-constexpr int VAL_KESTANE = 8434;
-constexpr int VAL_SOLGRID = 11159;
+constexpr int VAL_QUORIN = DataModelIds::VAL_VDRV_QUORIN;
+constexpr int VAL_MORVANE = DataModelIds::VAL_VDRV_MORVANE;
+constexpr int VAL_TULLIS = DataModelIds::VAL_VDRV_TULLIS;
+constexpr int VAL_KESTANE = DataModelIds::VAL_VDRV_KESTANE;
+constexpr int VAL_SOLGRID = DataModelIds::VAL_VDRV_SOLGRID;
 
-constexpr LONG VAL_UNSPECIFIED = 5001;
-constexpr LONG VAL_JOB_STATE_3 = 10100;
-constexpr LONG VAL_JOB_STATE_4 = 8354;
-constexpr LONG VAL_JOB_STATE_5 = 8355;
-constexpr LONG VAL_JOB_STATE_6 = 8356;
-constexpr LONG VAL_JOB_STATE_7 = 8357;
-constexpr LONG VAL_JOB_STATE_8 = 8358;
-constexpr LONG VAL_JOB_STATE_9 = 8359;
+using DataModelIds::VAL_JOB_STATE_3;
+using DataModelIds::VAL_JOB_STATE_4;
+using DataModelIds::VAL_JOB_STATE_5;
+using DataModelIds::VAL_JOB_STATE_6;
+using DataModelIds::VAL_JOB_STATE_7;
+using DataModelIds::VAL_JOB_STATE_8;
+using DataModelIds::VAL_JOB_STATE_9;
+using DataModelIds::VAL_UNSPECIFIED;
 /// The largest value of the compiled vocabulary.
-constexpr LONG s_lLastVocabularyValue = 11165;
+constexpr LONG s_lLastVocabularyValue = DataModelIds::VAL_VDRV_PRIV_UI_BYPASS_TAB_MARGIN_CUSTOM;
 
 constexpr DWORD s_dwServiceTimeout = 10000;
 constexpr DWORD s_dwPageTimeout = 5000;

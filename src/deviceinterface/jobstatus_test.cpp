@@ -337,7 +337,7 @@ protected:
     /// "name:job-id:job-state" of every item of "job-object-attributes".
     std::string Shown()
     {
-        const auto FEAT_JOBS = static_cast<tagFeatureEnum>(866);
+        const auto FEAT_JOBS = DataModelIds::FEAT_JOB_OBJECT_ATTRIBUTES;
         Settings& o = m_poModel->GetCurrentSettingsRef();
         if (!o.IsSettingSpecified(Path({FEAT_JOBS})))
             return "<none>";
@@ -347,11 +347,9 @@ protected:
             CVString sName;
             std::uint32_t uiId = 0;
             ValueId oState;
-            o.GetStringValue(Path({FEAT_JOBS, Level::Item(u), static_cast<tagFeatureEnum>(78)}),
-                             sName);
-            o.GetIntegerValue(Path({FEAT_JOBS, Level::Item(u), static_cast<tagFeatureEnum>(867)}),
-                              uiId);
-            o.GetOptionValue(Path({FEAT_JOBS, Level::Item(u), static_cast<tagFeatureEnum>(279)}),
+            o.GetStringValue(Path({FEAT_JOBS, Level::Item(u), DataModelIds::FEAT_JOB_NAME}), sName);
+            o.GetIntegerValue(Path({FEAT_JOBS, Level::Item(u), DataModelIds::FEAT_JOB_ID}), uiId);
+            o.GetOptionValue(Path({FEAT_JOBS, Level::Item(u), DataModelIds::FEAT_JOB_STATE}),
                              oState);
             s += (s.empty() ? "" : " ") + Utf8(sName) + ":" + std::to_string(uiId) + ":" +
                  std::to_string(oState.GetValueEnum());

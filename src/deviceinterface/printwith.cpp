@@ -32,10 +32,9 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto VAL_PRINT_WITH = static_cast<tagValueEnum>(7901);
-constexpr auto VAL_HARD_DRIVE_INSTALLED = static_cast<tagValueEnum>(7859);
-constexpr auto VAL_CONNECTED = static_cast<tagValueEnum>(8201);
-constexpr auto VAL_CONNECTED_WITH_DATA = static_cast<tagValueEnum>(8202);
+constexpr auto VAL_HARD_DRIVE_INSTALLED = VAL_INSTALLABLE_HARD_DRIVE_ACTUAL_INSTALLED;
+constexpr auto VAL_CONNECTED = VAL_DEVICE_CONNECTION_CONNECTED;
+constexpr auto VAL_CONNECTED_WITH_DATA = VAL_DEVICE_CONNECTION_CONNECTED_WITH_DATA;
 constexpr DWORD s_dwTimeout = 30000;
 
 FeatureId Feature(const char16_t* psz)

@@ -26,24 +26,25 @@ namespace
 
 using namespace handlerstest;
 
-constexpr auto FEAT_JOB_TYPE = static_cast<tagFeatureEnum>(36);
-constexpr auto FEAT_ADDRESS = static_cast<tagFeatureEnum>(257);
-constexpr auto FEAT_HARD_DRIVE = static_cast<tagFeatureEnum>(270);
-constexpr auto FEAT_CONNECTION = static_cast<tagFeatureEnum>(421);
-constexpr auto FEAT_LOGIN = static_cast<tagFeatureEnum>(441);
-constexpr auto FEAT_PERSONAL = static_cast<tagFeatureEnum>(461);
-constexpr auto FEAT_SHARED = static_cast<tagFeatureEnum>(462);
-constexpr auto FEAT_KEY = static_cast<tagFeatureEnum>(464);
-constexpr auto FEAT_SAVED_JOBS = static_cast<tagFeatureEnum>(636);
-constexpr auto FEAT_OPTIONS_COL = static_cast<tagFeatureEnum>(926);
-constexpr auto FEAT_PASSCODE = static_cast<tagFeatureEnum>(2156);
+constexpr auto FEAT_JOB_TYPE = DataModelIds::FEAT_VDRV_JOB_TYPE;
+constexpr auto FEAT_ADDRESS = DataModelIds::FEAT_VDRV_DEVICE_BIDI_IP_ADDRESS;
+constexpr auto FEAT_HARD_DRIVE = DataModelIds::FEAT_INSTALLABLE_HARD_DRIVE_ACTUAL;
+constexpr auto FEAT_CONNECTION = DataModelIds::FEAT_VDRV_DEVICE_CONNECTION;
+constexpr auto FEAT_LOGIN = DataModelIds::FEAT_VDRV_LOGIN_NAME;
+constexpr auto FEAT_PERSONAL = DataModelIds::FEAT_VDRV_PERSONAL_SAVED_JOBS;
+constexpr auto FEAT_SHARED = DataModelIds::FEAT_VDRV_SHARED_SAVED_JOBS;
+constexpr auto FEAT_KEY = DataModelIds::FEAT_VDRV_SAVED_JOB_KEY;
+constexpr auto FEAT_SAVED_JOBS = DataModelIds::FEAT_JOB_PRINT_WITH_SAVED_JOBS;
+constexpr auto FEAT_OPTIONS_COL = DataModelIds::FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL;
+constexpr auto FEAT_PASSCODE = DataModelIds::FEAT_VDRV_PRIV_PRINT_WITH_PASSCODE;
 
-constexpr std::int32_t VAL_NORMAL = 7890;
-constexpr std::int32_t VAL_PRINT_WITH = 7901;
-constexpr std::int32_t VAL_NOT_INSTALLED = 7858;
-constexpr std::int32_t VAL_INSTALLED = 7859;
-constexpr std::int32_t VAL_CONNECTED = 8201;
-constexpr std::int32_t VAL_DISCONNECTED = 8203;
+constexpr std::int32_t VAL_NORMAL = DataModelIds::VAL_NORMAL_PRINT;
+using DataModelIds::VAL_PRINT_WITH;
+constexpr std::int32_t VAL_NOT_INSTALLED =
+    DataModelIds::VAL_INSTALLABLE_HARD_DRIVE_ACTUAL_NOT_INSTALLED;
+constexpr std::int32_t VAL_INSTALLED = DataModelIds::VAL_INSTALLABLE_HARD_DRIVE_ACTUAL_INSTALLED;
+constexpr std::int32_t VAL_CONNECTED = DataModelIds::VAL_DEVICE_CONNECTION_CONNECTED;
+constexpr std::int32_t VAL_DISCONNECTED = DataModelIds::VAL_DEVICE_CONNECTION_DISCONNECTED;
 
 std::string Page(const std::string& sVersion, const std::string& sBody)
 {

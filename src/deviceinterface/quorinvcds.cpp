@@ -20,7 +20,7 @@
 namespace
 {
 
-constexpr int VAL_QUORIN = 8430;
+constexpr int VAL_QUORIN = DataModelIds::VAL_VDRV_QUORIN;
 /// "vdrv-custom-vcd-1" is this plus 1, up to "vdrv-custom-vcd-20".
 constexpr std::int32_t s_iCustomBase = 6020;
 constexpr DWORD s_dwTimeout = 10000;

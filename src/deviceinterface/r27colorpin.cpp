@@ -33,7 +33,7 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr int VAL_QUORIN = 8430;
+constexpr int VAL_QUORIN = VAL_VDRV_QUORIN;
 constexpr DWORD s_dwTimeout = 10000;
 constexpr LONG s_lRefreshRate = 100000000;
 

@@ -28,20 +28,20 @@ using deviceinterfacetest::s_pszPort;
 using namespace handlerstest;
 using namespace std::chrono_literals;
 
-constexpr auto FEAT_ADDRESS = static_cast<tagFeatureEnum>(257);
-constexpr auto FEAT_BIDI = static_cast<tagFeatureEnum>(256);
-constexpr auto FEAT_BW_ONLY = static_cast<tagFeatureEnum>(652);
-constexpr auto FEAT_PIN = static_cast<tagFeatureEnum>(55);
-constexpr auto FEAT_LOGIN = static_cast<tagFeatureEnum>(441);
-constexpr auto FEAT_PIN_UI = static_cast<tagFeatureEnum>(485);
+constexpr auto FEAT_ADDRESS = DataModelIds::FEAT_VDRV_DEVICE_BIDI_IP_ADDRESS;
+constexpr auto FEAT_BIDI = DataModelIds::FEAT_VDRV_DEVICE_BIDI_COMMUNICATION;
+constexpr auto FEAT_BW_ONLY = DataModelIds::FEAT_VDRV_DEVICE_BLACK_AND_WHITE_ONLY;
+constexpr auto FEAT_PIN = DataModelIds::FEAT_VDRV_COLOR_ACCESS;
+constexpr auto FEAT_LOGIN = DataModelIds::FEAT_VDRV_LOGIN_NAME;
+constexpr auto FEAT_PIN_UI = DataModelIds::FEAT_VDRV_UI_DISPLAY_COLOR_ACCESS_PIN;
 
-constexpr std::int32_t VAL_BIDI_AUTO = 7750;
-constexpr std::int32_t VAL_BIDI_OFF = 7751;
-constexpr std::int32_t VAL_BW_ENABLED = 9430;
-constexpr std::int32_t VAL_BW_DISABLED = 9431;
-constexpr std::int32_t VAL_NO_PERMISSION = 8600;
-constexpr std::int32_t VAL_HAS_PERMISSION = 8601;
-constexpr std::int32_t VAL_SHOW_UI = 8602;
+constexpr std::int32_t VAL_BIDI_AUTO = DataModelIds::VAL_BIDI_COMMUNICATION_AUTO;
+constexpr std::int32_t VAL_BIDI_OFF = DataModelIds::VAL_BIDI_COMMUNICATION_OFF;
+constexpr std::int32_t VAL_BW_ENABLED = DataModelIds::VAL_BLACK_AND_WHITE_ONLY_ENABLED;
+constexpr std::int32_t VAL_BW_DISABLED = DataModelIds::VAL_BLACK_AND_WHITE_ONLY_DISABLED;
+constexpr std::int32_t VAL_NO_PERMISSION = DataModelIds::VAL_COLOR_ACCESS_NO_PERMISSION;
+constexpr std::int32_t VAL_HAS_PERMISSION = DataModelIds::VAL_COLOR_ACCESS_HAS_PERMISSION;
+constexpr std::int32_t VAL_SHOW_UI = DataModelIds::VAL_COLOR_ACCESS_SHOW_UI;
 
 std::string Page(const std::string& sVersion, const std::string& sPrinter)
 {

@@ -18,11 +18,11 @@
 namespace
 {
 
-constexpr int VAL_QUORIN = 8430;
-constexpr std::int32_t VAL_CUSTOM1 = 6840;
-constexpr std::int32_t VAL_CUSTOM7 = 6846;
+constexpr int VAL_QUORIN = DataModelIds::VAL_VDRV_QUORIN;
+constexpr std::int32_t VAL_CUSTOM1 = DataModelIds::VAL_MEDIA_TYPE_CUSTOM1;
+constexpr std::int32_t VAL_CUSTOM7 = DataModelIds::VAL_MEDIA_TYPE_CUSTOM7;
 /// Values from here on are made at run time.
-constexpr std::int32_t s_iFirstRunTimeValue = 11166;
+constexpr std::int32_t s_iFirstRunTimeValue = DataModelIds::VAL_FIRST_DYNAMIC;
 constexpr DWORD s_dwTimeout = 10000;
 
 FeatureIdWithContext Path(std::initializer_list<const char16_t*> apsz)

@@ -17,8 +17,10 @@
 #include "utilities/utilitiesdll/velkorutilities.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 using namespace platform;
 
@@ -61,7 +63,66 @@ bool InfoText(const BYTE* pbInfo, WCHAR* Info::*pField, CVString& sName)
     return !sName.IsEmpty();
 }
 
+/// What the thread's printer-facts scopes keep: each handle's name, read
+/// once. A merge asks about one or two handles: a short list serves.
+struct KeptPrinterFacts
+{
+    int iDepth = 0;
+    std::uint64_t uiSpan = 0;  ///< the outermost scope's number
+    std::vector<std::pair<HANDLE, CVString>> vNames;
+
+    const CVString* FindName(HANDLE hPrinter) const
+    {
+        for (const auto& [h, sName] : vNames)
+            if (h == hPrinter)
+                return &sName;
+        return nullptr;
+    }
+    void Forget(HANDLE hPrinter)
+    {
+        std::erase_if(vNames, [hPrinter](const auto& o) { return o.first == hPrinter; });
+    }
+};
+
+KeptPrinterFacts& ThreadPrinterFacts()
+{
+    thread_local KeptPrinterFacts t_oFacts;
+    return t_oFacts;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The printer-facts scope
+// ---------------------------------------------------------------------------
+
+PrinterFactsScope::PrinterFactsScope()
+{
+    static std::atomic<std::uint64_t> s_uiLastSpan{0};
+    KeptPrinterFacts& rFacts = ThreadPrinterFacts();
+    if (rFacts.iDepth++ == 0)
+        rFacts.uiSpan = s_uiLastSpan.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+PrinterFactsScope::~PrinterFactsScope()
+{
+    KeptPrinterFacts& rFacts = ThreadPrinterFacts();
+    if (--rFacts.iDepth == 0)
+    {
+        rFacts.vNames.clear();
+        rFacts.uiSpan = 0;
+    }
+}
+
+bool PrinterFactsScope::IsOpen()
+{
+    return ThreadPrinterFacts().iDepth > 0;
+}
+
+std::uint64_t PrinterFactsScope::GetSpan()
+{
+    return ThreadPrinterFacts().uiSpan;
+}
 
 // ---------------------------------------------------------------------------
 // Construction and handles
@@ -163,7 +224,10 @@ bool Printer::ClosePrinterHandleIfOwned()
     if (!m_fOwnsHandle)
         return false;
     if (IsValidHandle())
+    {
+        ThreadPrinterFacts().Forget(m_hPrinter);
         ClosePrinter(m_hPrinter);
+    }
     m_hPrinter = nullptr;
     m_fOwnsHandle = false;
     return true;
@@ -324,7 +388,19 @@ bool Printer::SetPrinterInfo(HANDLE hPrinter, DWORD dwLevel, BYTE* pData, DWORD 
 
 bool Printer::GetPrinterName(HANDLE hPrinter, CVString& sName)
 {
-    return InfoText(GetPrinterInfo(hPrinter, 4), &PRINTER_INFO_4W::pPrinterName, sName);
+    KeptPrinterFacts& rFacts = ThreadPrinterFacts();
+    if (rFacts.iDepth > 0 && IsValidHandle(hPrinter))
+        if (const CVString* psKept = rFacts.FindName(hPrinter))
+        {
+            sName = *psKept;
+            SetLastError(ERROR_SUCCESS);
+            return true;
+        }
+    if (!InfoText(GetPrinterInfo(hPrinter, 4), &PRINTER_INFO_4W::pPrinterName, sName))
+        return false;
+    if (rFacts.iDepth > 0)
+        rFacts.vNames.emplace_back(hPrinter, sName);
+    return true;
 }
 
 bool Printer::GetPrintDriverName(HANDLE hPrinter, CVString& sName)

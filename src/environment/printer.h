@@ -15,10 +15,34 @@
 #include "utilities/utilitiesdll/bytebuffer.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
 class AttributeBytesIndexedList;
+
+/// The span of one task that asks the print system the same questions again
+/// and again (a DEVMODE merge: its data sources ask for the printer's name
+/// about 150 times): while one lives on the thread, `Printer::GetPrinterName`
+/// reads each handle's name once and answers the kept name from then on. A
+/// handle's name does not change while it is open; a handle closed through
+/// `Printer` drops its name. Scopes nest: the outermost one, when it ends,
+/// drops what was kept, so that nothing outlives the task. Other classes keep
+/// answers for the span too, under its number (`GetSpan`).
+class QDSUPPORT_API PrinterFactsScope
+{
+public:
+    PrinterFactsScope();
+    ~PrinterFactsScope();
+    PrinterFactsScope(const PrinterFactsScope&) = delete;
+    PrinterFactsScope& operator=(const PrinterFactsScope&) = delete;
+
+    /// Whether one lives on the calling thread.
+    static bool IsOpen();
+    /// The number of the calling thread's outermost open scope, never used
+    /// for another span of any thread; 0 when none is open.
+    static std::uint64_t GetSpan();
+};
 
 /// Created on the caller's stack for one question or one short task, mostly
 /// around a handle the print system gave the caller (not owned), or opening

@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -153,6 +155,86 @@ TEST_F(PrinterTest, PortCacheKeepsThePortUntilItIsRefreshed)
     EXPECT_TRUE(oPrinter.UpdatePortCacheAsPortChanged());
     ASSERT_TRUE(oPrinter.GetPrinterPort(s));
     EXPECT_EQ(Text(s), u"FILE:");
+}
+
+/// Counts the name reads (level 4) the print system answers: each is a size
+/// probe and a fetch, two calls.
+class NameReads
+{
+public:
+    NameReads()
+    {
+        platform::SetPrintSystemFaultHookForTesting(
+            [this](const PrintSystemCall& o) -> DWORD
+            {
+                if (o.eCall == PrintSystemCallEnum::GetPrinter && o.dwLevel == 4)
+                    ++m_n;
+                return 0;
+            });
+    }
+    int Take() { return std::exchange(m_n, 0) / 2; }
+
+private:
+    int m_n = 0;
+};
+
+TEST_F(PrinterTest, AFactsScopeReadsEachHandlesNameOnce)
+{
+    Printer oOffice(u"Office", false);
+    Printer oRemote(u"\\\\http://print.example\\queue", false);
+    const HANDLE hOffice = oOffice.GetPrinterHandle();
+    NameReads oReads;
+    CVString s;
+    ASSERT_TRUE(Printer().GetPrinterName(hOffice, s));
+    ASSERT_TRUE(Printer().GetPrinterName(hOffice, s));
+    EXPECT_EQ(oReads.Take(), 2) << "without a scope every question reads";
+    EXPECT_FALSE(PrinterFactsScope::IsOpen());
+    {
+        const PrinterFactsScope oOuter;
+        EXPECT_TRUE(PrinterFactsScope::IsOpen());
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_TRUE(Printer().GetPrinterName(hOffice, s));
+            EXPECT_EQ(Text(s), u"Office");
+            ASSERT_TRUE(oRemote.GetPrinterName(s));
+            EXPECT_EQ(Text(s), u"\\\\http://print.example\\queue");
+        }
+        EXPECT_EQ(oReads.Take(), 2) << "one read for each handle";
+        const std::uint64_t uiSpan = PrinterFactsScope::GetSpan();
+        EXPECT_NE(uiSpan, 0u);
+        {
+            const PrinterFactsScope oInner;
+            EXPECT_EQ(PrinterFactsScope::GetSpan(), uiSpan) << "an inner scope is the same span";
+            ASSERT_TRUE(oOffice.GetPrinterName(s));
+        }
+        ASSERT_TRUE(oOffice.GetPrinterName(s));
+        EXPECT_EQ(oReads.Take(), 0) << "an inner scope's end keeps what the outer one read";
+        EXPECT_FALSE(Printer().GetPrinterName(nullptr, s));
+        EXPECT_FALSE(Printer().GetPrinterName(INVALID_HANDLE_VALUE, s));
+    }
+    EXPECT_FALSE(PrinterFactsScope::IsOpen());
+    EXPECT_EQ(PrinterFactsScope::GetSpan(), 0u);
+    ASSERT_TRUE(oOffice.GetPrinterName(s));
+    EXPECT_EQ(oReads.Take(), 1) << "the outermost scope's end drops the names";
+    std::uint64_t uiFirst = 0;
+    {
+        const PrinterFactsScope oFirst;
+        uiFirst = PrinterFactsScope::GetSpan();
+    }
+    const PrinterFactsScope oSecond;
+    EXPECT_NE(PrinterFactsScope::GetSpan(), uiFirst) << "each span has a number of its own";
+}
+
+TEST_F(PrinterTest, AHandleClosedInAFactsScopeHasNoNameAnyMore)
+{
+    const PrinterFactsScope oFacts;
+    Printer oOwner(u"Office", false);
+    const HANDLE h = oOwner.GetPrinterHandle();
+    CVString s;
+    ASSERT_TRUE(oOwner.GetPrinterName(s));
+    ASSERT_TRUE(oOwner.ClosePrinterHandleIfOwned());
+    EXPECT_FALSE(Printer().GetPrinterName(h, s));
+    EXPECT_TRUE(s.IsEmpty());
 }
 
 TEST_F(PrinterTest, EmptyValueHasAnAddressOnlyWhenTheBufferHadStorage)

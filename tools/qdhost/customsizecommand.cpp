@@ -45,10 +45,10 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
-constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
-constexpr auto VAL_MILLIMETERS = static_cast<tagValueEnum>(7491);
-constexpr auto VAL_INCHES = static_cast<tagValueEnum>(7492);
+constexpr auto VAL_NA_LETTER = VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
+constexpr auto VAL_ISO_A4 = VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
+constexpr auto VAL_MILLIMETERS = VAL_DRV_UNITS_MILLIMETERS;
+constexpr auto VAL_INCHES = VAL_DRV_UNITS_INCHES;
 
 FeatureId F(const char16_t* psz)
 {

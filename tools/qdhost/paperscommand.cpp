@@ -27,15 +27,12 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto FEAT_MEDIA = static_cast<tagFeatureEnum>(162);
-constexpr auto FEAT_MEDIA_KEY = static_cast<tagFeatureEnum>(163);
-constexpr auto FEAT_MEDIA_TYPE = static_cast<tagFeatureEnum>(175);
-constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_USE_MEDIA_BY_NAME = static_cast<tagFeatureEnum>(572);
-constexpr auto FEAT_MEDIA_OR_KEY_NAME = static_cast<tagFeatureEnum>(573);
-constexpr auto FEAT_ACTIVE_LIST = static_cast<tagFeatureEnum>(575);
-constexpr auto FEAT_NEW_EDIT_COL = static_cast<tagFeatureEnum>(597);
-constexpr auto VAL_USER_LIST = static_cast<tagValueEnum>(8711);
+constexpr auto FEAT_EFFECTIVE_COL = FEAT_VDRV_EFFECTIVE_COL;
+constexpr auto FEAT_USE_MEDIA_BY_NAME = FEAT_VDRV_USE_MEDIA_BY_NAME;
+constexpr auto FEAT_MEDIA_OR_KEY_NAME = FEAT_VDRV_MEDIA_OR_MEDIA_KEY_NAME;
+constexpr auto FEAT_ACTIVE_LIST = FEAT_VDRV_ACTIVE_NAMED_PAPER_LIST;
+constexpr auto FEAT_NEW_EDIT_COL = FEAT_VDRV_NEW_EDIT_NAMED_PAPER_COL;
+constexpr auto VAL_USER_LIST = VAL_NAMED_PAPER_USER;
 
 FeatureIdWithContext Below(FeatureIdWithContext oPath, std::initializer_list<tagFeatureEnum> le)
 {

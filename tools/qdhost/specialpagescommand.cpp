@@ -22,17 +22,9 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_MEDIA_TYPE = static_cast<tagFeatureEnum>(175);
-constexpr auto FEAT_COVER_FRONT = static_cast<tagFeatureEnum>(197);
-constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
-constexpr auto FEAT_PAGE_OVERRIDES = static_cast<tagFeatureEnum>(199);
-constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_COVER_OPTIONS = static_cast<tagFeatureEnum>(272);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
-constexpr auto VAL_COVER_FRONT_ONLY = static_cast<tagValueEnum>(7761);
-constexpr auto VAL_TRANSPARENCY = static_cast<tagValueEnum>(6801);
+constexpr auto FEAT_COVER_OPTIONS = FEAT_VDRV_COVER_OPTIONS;
+constexpr auto VAL_ONE_SIDED = VAL_SIDES_ONE_SIDED;
+constexpr auto VAL_TRANSPARENCY = VAL_MEDIA_TYPE_TRANSPARENCY;
 constexpr std::uint32_t kMaximum = 100;
 
 FeatureIdWithContext Below(FeatureIdWithContext oPath, std::initializer_list<tagFeatureEnum> le)

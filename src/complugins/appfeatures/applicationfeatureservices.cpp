@@ -19,7 +19,10 @@
 #include "environment/cforms.h"
 #include "environment/driverloadedcontext.h"
 #include "environment/operatingsystem.h"
+#include "environment/printer.h"
+#include "utilities/registry/datacache.h"
 #include "utilities/utilitiesdll/dimension.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 #include "utilities/utilitiesdll/productstringloader.h"
 #include "utilities/utilitiesdll/textresourceloader.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
@@ -39,15 +42,15 @@ constexpr E As(int i)
     return static_cast<E>(i);
 }
 
-constexpr int kFeatPrinterResolution = 94;
-constexpr int kFeatMediaSizeOption = 168;
-constexpr int kFeatMediaCol = 210;
-constexpr int kFeatMediaSizeUnits = 238;
-constexpr int kFeatEffectiveCol = 477;
-constexpr int kValUnitsSystemDefault = 7490;
-constexpr int kValUnitsMillimeters = 7491;
-constexpr int kValUnitsInches = 7492;
-constexpr int kValEnvelope = 6806;
+constexpr int kFeatPrinterResolution = DataModelIds::FEAT_PRINTER_RESOLUTION;
+constexpr int kFeatMediaSizeOption = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
+constexpr int kFeatMediaCol = DataModelIds::FEAT_MEDIA_COL;
+constexpr int kFeatMediaSizeUnits = DataModelIds::FEAT_VDRV_MEDIA_SIZE_UNITS;
+constexpr int kFeatEffectiveCol = DataModelIds::FEAT_VDRV_EFFECTIVE_COL;
+constexpr int kValUnitsSystemDefault = DataModelIds::VAL_DRV_UNITS_SYSTEM_DEFAULT;
+constexpr int kValUnitsMillimeters = DataModelIds::VAL_DRV_UNITS_MILLIMETERS;
+constexpr int kValUnitsInches = DataModelIds::VAL_DRV_UNITS_INCHES;
+constexpr int kValEnvelope = DataModelIds::VAL_MEDIA_TYPE_ENVELOPE;
 constexpr unsigned int kTextCustomSizeName = 1311;
 /// Above this a Windows paper number is a custom size.
 constexpr int kLastStandardPaper = 9999;
@@ -708,8 +711,38 @@ void ApplicationFeatureServices::UpdatePageSizesFromDevice(bool fForce, bool fUs
     const bool fSpooler = DriverLoadedContext().IsSpoolerContext();
     if (HasPrinter() && poDevmode != nullptr)
     {
-        m_voPapers.clear();
-        Lists().GetPaperList(poDevmode, GetDeviceCapabilities().GetMode(), m_hPrinter, m_voPapers);
+        // Within a task's span an empty list is asked for again only where
+        // its answer may have changed: another printer, DEVMODE or kind, a
+        // cache written since, or another entry 1 (whose capability groups
+        // may answer).
+        const std::uint64_t uiSpan = PrinterFactsScope::GetSpan();
+        const DWORD dwKind = GetDeviceCapabilities().GetMode();
+        const ByteBuffer* poEntry1 =
+            poDevmode->GetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes);
+        const bool fEmptyCurrent =
+            !fForce && uiSpan != 0 && m_oEmptyPaperListRead &&
+            m_oEmptyPaperListRead->uiSpan == uiSpan &&
+            m_oEmptyPaperListRead->hPrinter == m_hPrinter &&
+            m_oEmptyPaperListRead->poDevmode == poDevmode &&
+            m_oEmptyPaperListRead->dwKind == dwKind &&
+            m_oEmptyPaperListRead->uiCacheWrites == DataCache::GetWriteCount() &&
+            m_oEmptyPaperListRead->oEntry1 == (poEntry1 != nullptr ? *poEntry1 : ByteBuffer());
+        if (!fEmptyCurrent)
+        {
+            m_voPapers.clear();
+            m_oEmptyPaperListRead.reset();
+            Lists().GetPaperList(poDevmode, dwKind, m_hPrinter, m_voPapers);
+            // The count after the read: a read that clears the caches first
+            // leaves them as it found them for the next question.
+            if (m_voPapers.empty() && uiSpan != 0)
+                m_oEmptyPaperListRead =
+                    EmptyPaperListRead{uiSpan,
+                                       m_hPrinter,
+                                       poDevmode,
+                                       dwKind,
+                                       DataCache::GetWriteCount(),
+                                       poEntry1 != nullptr ? *poEntry1 : ByteBuffer()};
+        }
         m_fPageSizesLoaded = !m_voPapers.empty();
     }
     if (!m_fPageSizesLoaded)
@@ -1019,6 +1052,7 @@ void ApplicationFeatureServices::ClearPageSizeData()
 {
     m_voPapers.clear();
     m_fPageSizesLoaded = false;
+    m_oEmptyPaperListRead.reset();
     m_poMainDictionary.reset();
     m_poForms.reset();
 }

@@ -10,8 +10,11 @@
 #include "datamodel/attributes/valueid.h"
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
 #include "platform/wintypes.h"
+#include "utilities/utilitiesdll/bytebuffer.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CForms;
@@ -40,12 +43,12 @@ class ApplicationFeatureServices final : public ApplicationFeatureServicesBase,
 public:
     /// Letter, A4 and the two paper numbers the quick dictionary answers.
     static constexpr DataModelIds::tagValueEnum s_eLetter =
-        static_cast<DataModelIds::tagValueEnum>(6430);
+        DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
     static constexpr DataModelIds::tagValueEnum s_eA4 =
-        static_cast<DataModelIds::tagValueEnum>(6436);
+        DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
     /// "iso-b5-envelope-b5", which counts as no envelope.
     static constexpr DataModelIds::tagValueEnum s_eIsoB5Envelope =
-        static_cast<DataModelIds::tagValueEnum>(6446);
+        DataModelIds::VAL_ISO_B5_ENVELOPE_B5;
 
     /// Keeps the five (a DEVMODE is wrapped in an owned `VDevmode`), then
     /// `Reset`. The DEVMODE counts as replaced.
@@ -212,6 +215,22 @@ private:
     std::unique_ptr<VDevmode> m_poOwnedVDevmode;
     VDevmode* m_poVDevmode = nullptr;
     bool m_fPageSizesLoaded = false;
+    /// What an empty paper list was read under: the span of the task (a
+    /// merge's step, `PrinterFactsScope`), the printer, the DEVMODE, the
+    /// list's kind, the process's cache writes and the DEVMODE's entry 1.
+    /// While all are the same the list is not asked for again (the media
+    /// handler asks for the page sizes many times per data model); outside a
+    /// span it is asked for on every question.
+    struct EmptyPaperListRead
+    {
+        std::uint64_t uiSpan = 0;
+        HANDLE hPrinter = nullptr;
+        const VDevmode* poDevmode = nullptr;
+        DWORD dwKind = 0;
+        std::uint64_t uiCacheWrites = 0;
+        ByteBuffer oEntry1;
+    };
+    std::optional<EmptyPaperListRead> m_oEmptyPaperListRead;
     bool m_fResolutionsLoaded = false;
     ValueId m_oCustomSizeUnits;
     std::unique_ptr<CForms> m_poForms;

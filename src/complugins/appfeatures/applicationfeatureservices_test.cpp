@@ -28,11 +28,16 @@
 #include "platform/modules/moduleloader.h"
 #include "platform/printsystem/printsystem.h"
 #include "support/printsystemseed_testsupport.h"
+#include "utilities/registry/datacache.h"
 #include "utilities/utilitiesdll/dimension.h"
+#include "utilities/utilitiesdll/privatedevmodeblock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -163,6 +168,62 @@ TEST_F(ApplicationFeatureServicesTest, LetterAndA4ComeFromTheQuickDictionary)
     // A new DEVMODE reads the list again.
     o.RefreshAfterDevmodeChange();
     EXPECT_EQ(m_oLists.m_nPaperReads, 2);
+}
+
+TEST_F(ApplicationFeatureServicesTest, AnEmptyDeviceListIsAskedForAgainOnlyWhenItMayHaveChanged)
+{
+    ByteBuffer oBytes = workflowmergetest::MakeStandInDevmode();
+    VDevmode oDevmode(reinterpret_cast<DEVMODEW*>(oBytes.data()), static_cast<DWORD>(oBytes.size()),
+                      true);
+    ApplicationFeatureServices o(&oDevmode, m_hPrinter);
+    m_oLists.m_voPapers.clear();
+    o.SetDeviceCapabilityLists(&m_oLists);
+    const ValueId oA5(static_cast<Ids>(6437));
+    // The reads since the last call, after three questions.
+    auto fnAsk = [&]
+    {
+        o.GetPageSize(oA5);
+        o.GetPageSizes(300, false);
+        o.UpdatePageSizesFromDevice(false, false);
+        return std::exchange(m_oLists.m_nPaperReads, 0);
+    };
+    EXPECT_EQ(fnAsk(), 3) << "outside a task's span every question reads";
+    std::optional<PrinterFactsScope> oSpan(std::in_place);
+    EXPECT_EQ(fnAsk(), 1) << "within it the empty answer is kept";
+    EXPECT_EQ(fnAsk(), 0);
+    oSpan.emplace();
+    EXPECT_EQ(fnAsk(), 1) << "a new span reads again";
+
+    DataCache oCache(CVString(u"Services\\Test"), 0, false);
+    const struct
+    {
+        const char* pszChange;
+        std::function<void()> fnChange;
+    } aoCases[] = {
+        {"a cache value written",
+         [&] { ASSERT_TRUE(oCache.SetCachedValue(u"Value", ByteBuffer::createFromLongValue(1))); }},
+        {"a cache value removed", [&] { oCache.DeleteCache(u"Value", false); }},
+        {"another entry 1",
+         [&]
+         {
+             ASSERT_TRUE(oDevmode.SetAttributeBytes(PrivateDevmodeBlock::kPersistedAttributes,
+                                                    ByteBuffer(CVString(u"other"))));
+         }},
+        {"a forced update", [&] { o.UpdatePageSizesFromDevice(true, false); }},
+    };
+    for (const auto& oCase : aoCases)
+    {
+        SCOPED_TRACE(oCase.pszChange);
+        oCase.fnChange();
+        EXPECT_EQ(fnAsk(), 1);
+    }
+
+    // A list that is not empty any more is kept as before.
+    m_oLists.m_voPapers = CountingLists().m_voPapers;
+    m_oLists.m_nPaperReads = 0;
+    o.UpdatePageSizesFromDevice(true, false);
+    EXPECT_EQ(o.GetPageSize(oA5).GetMsFormName(), CVString(u"A5 (device)"));
+    EXPECT_EQ(m_oLists.m_nPaperReads, 1);
 }
 
 TEST_F(ApplicationFeatureServicesTest, DevicePapersByNumber)
@@ -427,6 +488,31 @@ TEST_F(ApplicationFeatureServicesWorkflowTest, APopulatedDataModelAsksTheService
     EXPECT_EQ(oLists.m_nPaperReads, 2);
 }
 
+TEST_F(ApplicationFeatureServicesWorkflowTest, AMergeAsksForAnEmptyDeviceListOnce)
+{
+    ByteBuffer oBytes = workflowmergetest::MakeStandInDevmode();
+    auto* poDevmode = reinterpret_cast<DEVMODEW*>(oBytes.data());
+    CountingLists oLists;
+    oLists.m_voPapers.clear();
+    MSDeviceCapabilities oCapabilities;
+    ApplicationFeatureServices oServices(nullptr, nullptr, poDevmode, m_hPrinter, &oCapabilities);
+    oServices.SetDeviceCapabilityLists(&oLists);
+    WorkflowObjectWithReusableDataModel oWorkflow;
+    oWorkflow.SetFeatureManagerMaker(
+        [](HANDLE, VDevmode& oDevmode, IPrintCoreHelper*, ApplicationFeatureServicesBase*)
+        {
+            return std::unique_ptr<IWorkflowFeatureManager>(
+                std::make_unique<workflowmergetest::PrinterFeatureManager>(oDevmode));
+        });
+    oWorkflow.SetApplicationFeatureServicesPtr(&oServices);
+    WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
+    ASSERT_TRUE(oWorkflow.PrepareForMode(2, m_hPrinter, poDevmode,
+                                         static_cast<DWORD>(oBytes.size()), nullptr));
+    ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(
+        oWorkflow, m_hPrinter, 2, 0, &oServices, true));
+    EXPECT_EQ(oLists.m_nPaperReads, 1);
+}
+
 TEST_F(ApplicationFeatureServicesWorkflowTest, TheCoreDriversSettingsManagerGetsTheServices)
 {
     ByteBuffer oBytes = workflowmergetest::MakeStandInDevmode();
@@ -499,8 +585,12 @@ TEST_F(MappedTraysInBinsTest, TheTrayHandlersMappingsReachTheBinGroup)
     const auto F = [](int i) { return static_cast<DataModelIds::tagFeatureEnum>(i); };
     handlerstest::ScriptedCapabilitiesSource oSource(
         {{FeatureIdWithContext(), Capability::SupportedFeatures, {210}},
-         {handlerstest::Path({F(210)}), Capability::SupportedFeatures, {193}},
-         {handlerstest::Path({F(210), F(193)}), Capability::Options, {7153, 7154}}});
+         {handlerstest::Path({F(DataModelIds::FEAT_MEDIA_COL)}),
+          Capability::SupportedFeatures,
+          {193}},
+         {handlerstest::Path({F(DataModelIds::FEAT_MEDIA_COL), F(DataModelIds::FEAT_INPUT_TRAY)}),
+          Capability::Options,
+          {7153, 7154}}});
     CountingLists oLists;
     MSDeviceCapabilities oHandler;
     ApplicationFeatureServices oServices(nullptr, nullptr, &m_oDevmode, m_hPrinter, &oHandler);

@@ -27,13 +27,13 @@ constexpr E As(int i)
     return static_cast<E>(i);
 }
 
-constexpr int kFeatMediaType = 175;
-constexpr int kFeatInputTrays = 192;
-constexpr int kFeatInputTray = 193;
-constexpr int kFeatPclPaperSource = 201;
-constexpr int kFeatMediaCol = 210;
-constexpr int kFeatEffectiveCol = 477;
-constexpr int kFeatTrayName = 710;
+constexpr int kFeatMediaType = DataModelIds::FEAT_MEDIA_TYPE;
+constexpr int kFeatInputTrays = DataModelIds::FEAT_INPUT_TRAYS_COL;
+constexpr int kFeatInputTray = DataModelIds::FEAT_INPUT_TRAY;
+constexpr int kFeatPclPaperSource = DataModelIds::FEAT_PCL_PAPER_SOURCE_COL;
+constexpr int kFeatMediaCol = DataModelIds::FEAT_MEDIA_COL;
+constexpr int kFeatEffectiveCol = DataModelIds::FEAT_VDRV_EFFECTIVE_COL;
+constexpr int kFeatTrayName = DataModelIds::FEAT_TRAY_NAME;
 /// Media types from this value on are made at run time and never trays.
 constexpr int kFirstRunTimeMediaType = 11166;
 constexpr unsigned int kTextNoTray = 2218;

@@ -35,7 +35,7 @@ public:
     /// Bin 15 and the tray value it always stands for.
     static constexpr unsigned int s_uiAutomaticBin = 15;
     static constexpr DataModelIds::tagValueEnum s_eAutomaticTray =
-        static_cast<DataModelIds::tagValueEnum>(7165);
+        DataModelIds::VAL_MEDIA_AUTOMATIC;
 
     /// `poLists` (may be null: the process's reader) reads the bin list.
     TrayHandler(ProductStringLoader* poLoader, VDevmode* poDevmode, HANDLE hPrinter,

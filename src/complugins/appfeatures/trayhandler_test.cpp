@@ -264,8 +264,13 @@ TEST_F(TrayHandlerTest, UnsupportedMappedTraysArePruned)
             handlerstest::ApplyCapabilities(
                 oInterfaces.GetCapabilitiesIntegrator(),
                 {{FeatureIdWithContext(), Capability::SupportedFeatures, {210}},
-                 {handlerstest::Path({F(210)}), Capability::SupportedFeatures, {193}},
-                 {handlerstest::Path({F(210), F(193)}), Capability::Options, {7153, 7154}}});
+                 {handlerstest::Path({F(DataModelIds::FEAT_MEDIA_COL)}),
+                  Capability::SupportedFeatures,
+                  {193}},
+                 {handlerstest::Path(
+                      {F(DataModelIds::FEAT_MEDIA_COL), F(DataModelIds::FEAT_INPUT_TRAY)}),
+                  Capability::Options,
+                  {7153, 7154}}});
         }
         void UpdateCurrentSettings(FeatureServices&) override {}
     } oSource;

@@ -48,34 +48,34 @@ namespace
 {
 
 // Features of the vocabulary the builders read.
-constexpr int kFeatCopies = 43;
-constexpr int kFeatSheetCollate = 45;
-constexpr int kFeatSides = 46;
-constexpr int kFeatJobType = 36;
-constexpr int kFeatPrinterResolution = 94;
-constexpr int kFeatMediaSize = 164;
-constexpr int kFeatMediaSizeOption = 168;
-constexpr int kFeatXDimension = 172;
-constexpr int kFeatYDimension = 173;
-constexpr int kFeatMediaType = 175;
-constexpr int kFeatPaperSourceNumber = 191;
-constexpr int kFeatInputTraysCol = 192;
-constexpr int kFeatInputTray = 193;
-constexpr int kFeatPaperSourceCol = 201;
-constexpr int kFeatMediaCol = 210;
-constexpr int kFeatDriverPdl = 231;
-constexpr int kFeatColorSupported = 247;
-constexpr int kFeatPrinterMemory = 248;
-constexpr int kFeatPrintRate = 249;
-constexpr int kFeatPrintRatePpm = 250;
-constexpr int kFeatPrintRateUnit = 251;
-constexpr int kFeatDeviceStaple = 252;
-constexpr int kFeatJobStorageActual = 267;
-constexpr int kFeatDeviceConnection = 421;
-constexpr int kFeatEffectiveCol = 477;
-constexpr int kFeatTrayName = 710;
-constexpr int kFeatTrayFuserPosition = 855;
-constexpr int kFeatInstallableOptionsActualCol = 926;
+constexpr int kFeatCopies = FEAT_COPIES;
+constexpr int kFeatSheetCollate = FEAT_SHEET_COLLATE;
+constexpr int kFeatSides = FEAT_SIDES;
+constexpr int kFeatJobType = FEAT_VDRV_JOB_TYPE;
+constexpr int kFeatPrinterResolution = FEAT_PRINTER_RESOLUTION;
+constexpr int kFeatMediaSize = FEAT_MEDIA_SIZE;
+constexpr int kFeatMediaSizeOption = FEAT_VDRV_MEDIA_SIZE_OPTION;
+constexpr int kFeatXDimension = FEAT_X_DIMENSION;
+constexpr int kFeatYDimension = FEAT_Y_DIMENSION;
+constexpr int kFeatMediaType = FEAT_MEDIA_TYPE;
+constexpr int kFeatPaperSourceNumber = FEAT_PAPER_SOURCE_NUMBER;
+constexpr int kFeatInputTraysCol = FEAT_INPUT_TRAYS_COL;
+constexpr int kFeatInputTray = FEAT_INPUT_TRAY;
+constexpr int kFeatPaperSourceCol = FEAT_PCL_PAPER_SOURCE_COL;
+constexpr int kFeatMediaCol = FEAT_MEDIA_COL;
+constexpr int kFeatDriverPdl = FEAT_VDRV_DRIVER_PDL;
+constexpr int kFeatColorSupported = FEAT_COLOR_SUPPORTED;
+constexpr int kFeatPrinterMemory = FEAT_VDRV_DEVICE_PRINTERMEM;
+constexpr int kFeatPrintRate = FEAT_VDRV_DEVICE_PRINTRATE;
+constexpr int kFeatPrintRatePpm = FEAT_VDRV_DEVICE_PRINTRATEPPM;
+constexpr int kFeatPrintRateUnit = FEAT_VDRV_DEVICE_PRINTRATEUNIT;
+constexpr int kFeatDeviceStaple = FEAT_VDRV_DEVICE_STAPLE;
+constexpr int kFeatJobStorageActual = FEAT_INSTALLABLE_JOB_STORAGE_ACTUAL;
+constexpr int kFeatDeviceConnection = FEAT_VDRV_DEVICE_CONNECTION;
+constexpr int kFeatEffectiveCol = FEAT_VDRV_EFFECTIVE_COL;
+constexpr int kFeatTrayName = FEAT_TRAY_NAME;
+constexpr int kFeatTrayFuserPosition = FEAT_TRAY_FUSER_POSITION;
+constexpr int kFeatInstallableOptionsActualCol = FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL;
 
 // Values.
 constexpr std::int32_t kUnspecified = 5001;
@@ -426,8 +426,15 @@ namespace
 
 bool IsMediaMember(int iFeature)
 {
-    static const int s_ai[] = {163, 164, 443, 444, 483, 578, 711, 732};
-    return (iFeature >= 174 && iFeature <= 185) ||
+    static const int s_ai[] = {FEAT_MEDIA_KEY,
+                               FEAT_MEDIA_SIZE,
+                               FEAT_VDRV_MEDIA_SIDES_COATED,
+                               FEAT_VDRV_MEDIA_COATING,
+                               FEAT_VDRV_MEDIA_WEIGHT_OPTION,
+                               FEAT_MEDIA_INFO,
+                               FEAT_TRAY_FEED,
+                               FEAT_MEDIA_SIZE_NAME};
+    return (iFeature >= FEAT_MEDIA_COLOR && iFeature <= FEAT_MEDIA_RECYCLED) ||
            std::find(std::begin(s_ai), std::end(s_ai), iFeature) != std::end(s_ai);
 }
 
@@ -1268,7 +1275,8 @@ bool MSDeviceCapabilities::MapFormsToPageSizes()
                 if (fUser || (i <= 118 && !oMedia.AnyExist(oWidth, oLength)))
                 {
                     voNew.push_back(oMedia
-                                        .AddNewMsForm(oWidth, oLength, Value(7490), fUser,
+                                        .AddNewMsForm(oWidth, oLength,
+                                                      Value(VAL_DRV_UNITS_SYSTEM_DEFAULT), fUser,
                                                       static_cast<int>(i), sName)
                                         .GetValueId());
                     continue;
@@ -1360,7 +1368,8 @@ bool MSDeviceCapabilities::MapCachedPapersToPageSizes()
                     oMedia
                         .AddNewMsForm(Dimension(e.lWidth, Dimension::UNITS_TENTHS_OF_MILLIMETERS),
                                       Dimension(e.lLength, Dimension::UNITS_TENTHS_OF_MILLIMETERS),
-                                      Value(7490), true, e.wPaperNumber, sName)
+                                      Value(VAL_DRV_UNITS_SYSTEM_DEFAULT), true, e.wPaperNumber,
+                                      sName)
                         .GetValueId());
             }
             else if (e.dwSizeValue < 11167 && e.wPaperNumber != 3 &&

@@ -52,26 +52,47 @@ public:
         ApplyCapabilities(
             oCaps,
             {{FeatureIdWithContext(), Capability::SupportedFeatures, {477, 210, 45, 46, 43, 94}},
-             {Path({F(477)}), Capability::SupportedFeatures, {210}},
-             {Path({F(477), F(210)}), Capability::SupportedFeatures, {168, 175, 164}},
-             {Path({F(477), F(210), F(164)}), Capability::SupportedFeatures, {172, 173}},
-             {Path({F(477), F(210), F(175)}), Capability::Options, {6800, 6801}},
-             {Path({F(210)}), Capability::SupportedFeatures, {193, 175, 168, 164}},
-             {Path({F(210), F(164)}), Capability::SupportedFeatures, {172, 173}},
-             {Path({F(210), F(168)}), Capability::Options, m_viSizes},
-             {Path({F(210), F(193)}), Capability::Options, {7120, 7121, 7124, 7126}},
-             {Path({F(46)}), Capability::Options, {5420, 5421}},
-             {Path({F(45)}), Capability::Options, {5410, 5411}},
-             {Path({F(43)}), Capability::IntegerRange, {1, 999}}});
+             {Path({F(DataModelIds::FEAT_VDRV_EFFECTIVE_COL)}),
+              Capability::SupportedFeatures,
+              {210}},
+             {Path({F(DataModelIds::FEAT_VDRV_EFFECTIVE_COL), F(DataModelIds::FEAT_MEDIA_COL)}),
+              Capability::SupportedFeatures,
+              {168, 175, 164}},
+             {Path({F(DataModelIds::FEAT_VDRV_EFFECTIVE_COL), F(DataModelIds::FEAT_MEDIA_COL),
+                    F(DataModelIds::FEAT_MEDIA_SIZE)}),
+              Capability::SupportedFeatures,
+              {172, 173}},
+             {Path({F(DataModelIds::FEAT_VDRV_EFFECTIVE_COL), F(DataModelIds::FEAT_MEDIA_COL),
+                    F(DataModelIds::FEAT_MEDIA_TYPE)}),
+              Capability::Options,
+              {6800, 6801}},
+             {Path({F(DataModelIds::FEAT_MEDIA_COL)}),
+              Capability::SupportedFeatures,
+              {193, 175, 168, 164}},
+             {Path({F(DataModelIds::FEAT_MEDIA_COL), F(DataModelIds::FEAT_MEDIA_SIZE)}),
+              Capability::SupportedFeatures,
+              {172, 173}},
+             {Path({F(DataModelIds::FEAT_MEDIA_COL), F(DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION)}),
+              Capability::Options, m_viSizes},
+             {Path({F(DataModelIds::FEAT_MEDIA_COL), F(DataModelIds::FEAT_INPUT_TRAY)}),
+              Capability::Options,
+              {7120, 7121, 7124, 7126}},
+             {Path({F(DataModelIds::FEAT_SIDES)}), Capability::Options, {5420, 5421}},
+             {Path({F(DataModelIds::FEAT_SHEET_COLLATE)}), Capability::Options, {5410, 5411}},
+             {Path({F(DataModelIds::FEAT_COPIES)}), Capability::IntegerRange, {1, 999}}});
         oCaps.AddResolutionsCapability(
-            Path({F(94)}),
+            Path({F(DataModelIds::FEAT_PRINTER_RESOLUTION)}),
             {Resolution(600, 600, 3), Resolution(1200, 1200, 3), Resolution(200, 200, 3)}, false);
-        oCaps.AddDimensionRangeCapability(Path({F(210), F(164), F(172)}),
-                                          Dimension(76.2, Dimension::UNITS_MILLIMETERS),
-                                          Dimension(304.81, Dimension::UNITS_MILLIMETERS));
-        oCaps.AddDimensionRangeCapability(Path({F(210), F(164), F(173)}),
-                                          Dimension(127.05, Dimension::UNITS_MILLIMETERS),
-                                          Dimension(457.2, Dimension::UNITS_MILLIMETERS));
+        oCaps.AddDimensionRangeCapability(
+            Path({F(DataModelIds::FEAT_MEDIA_COL), F(DataModelIds::FEAT_MEDIA_SIZE),
+                  F(DataModelIds::FEAT_X_DIMENSION)}),
+            Dimension(76.2, Dimension::UNITS_MILLIMETERS),
+            Dimension(304.81, Dimension::UNITS_MILLIMETERS));
+        oCaps.AddDimensionRangeCapability(
+            Path({F(DataModelIds::FEAT_MEDIA_COL), F(DataModelIds::FEAT_MEDIA_SIZE),
+                  F(DataModelIds::FEAT_Y_DIMENSION)}),
+            Dimension(127.05, Dimension::UNITS_MILLIMETERS),
+            Dimension(457.2, Dimension::UNITS_MILLIMETERS));
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 
@@ -104,8 +125,8 @@ protected:
             CVString sName = CVString::Format(u"Form %d", k);
             PageSize o = m_oApp.AddNewMsForm(Dimension(100.0 + k, Dimension::UNITS_MILLIMETERS),
                                              Dimension(400.0, Dimension::UNITS_MILLIMETERS),
-                                             ValueId(static_cast<tagValueEnum>(7491)), false,
-                                             300 + k, sName);
+                                             ValueId(DataModelIds::VAL_DRV_UNITS_MILLIMETERS),
+                                             false, 300 + k, sName);
             // A standard size whose form name differs from its display
             // string: two entries each.
             o.SetType(static_cast<PageSizeTypeEnum>(25001));
@@ -141,8 +162,8 @@ protected:
 
     TestApplicationFeatureServices m_oApp{
         &m_oProduct,
-        {{1, static_cast<tagValueEnum>(7120), u"Tray", VAL_UNSPECIFIED},
-         {2, static_cast<tagValueEnum>(7121), u"Tray", VAL_UNSPECIFIED}}};
+        {{1, DataModelIds::VAL_1, u"Tray", VAL_UNSPECIFIED},
+         {2, DataModelIds::VAL_MEDIA_2, u"Tray", VAL_UNSPECIFIED}}};
     std::unique_ptr<PrinterCapabilities> m_poSource;
     std::unique_ptr<DataModelManager> m_poModel;
     std::unique_ptr<Printer> m_poPrinter;

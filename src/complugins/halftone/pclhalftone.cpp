@@ -614,11 +614,15 @@ PclHalftoneJob PclHalftone::DescribeJob(HANDLE hPrinter, ProductData& oProduct, 
         oJob.iDmColor = poPublic->dmColor;
     oJob.eHalftoneKind = oSettings.eHalftoneKind;
     oJob.eResolution = oSettings.eResolution;
-    oJob.eJobType = oDevmode.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(36));
-    oJob.ePrintQuality = oDevmode.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(52));
+    oJob.eJobType = oDevmode.GetOptionValueFromAttributeBytes(
+        AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_JOB_TYPE));
+    oJob.ePrintQuality = oDevmode.GetOptionValueFromAttributeBytes(
+        AttributeBytesFeatureId(DataModelIds::FEAT_PRINT_QUALITY_LEVEL));
     AttributeBytesIndexedList oFax;
-    if (oDevmode.GetCollectionFromAttributeBytes(AttributeBytesFeatureId(332), oFax))
-        oJob.eFaxOutputQuality = oFax.GetOptionValue(AttributeBytesFeatureId(348));
+    if (oDevmode.GetCollectionFromAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_FAX_OUT_COL), oFax))
+        oJob.eFaxOutputQuality =
+            oFax.GetOptionValue(AttributeBytesFeatureId(DataModelIds::FEAT_OUTPUT_QUALITY));
     oJob.iRatedSpeed = oProduct.GetRatedSpeed();
     oJob.sProductId = oProduct.GetPrinterProductUniqueId();
     oDevmode.GetAttributeString(2, oJob.sApplication);

@@ -212,14 +212,17 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
     if (m_fLayoutConstraints)
     {
         Add(FaxJobCondition(),
-            Condition(ConstrainableFeature(F(215)), EQUAL_TO, V(7240), ConditionOptions()),
+            Condition(ConstrainableFeature(F(FEAT_VDRV_PAGE_LAYOUT)), EQUAL_TO, V(VAL_1_UP),
+                      ConditionOptions()),
             ConstraintMkIIOptions(2408u));
         Add(FaxJobCondition(),
-            Condition(ConstrainableFeature(F(216)), EQUAL_TO, false, ConditionOptions()),
+            Condition(ConstrainableFeature(F(FEAT_VDRV_BOOKLET)), EQUAL_TO, false,
+                      ConditionOptions()),
             ConstraintMkIIOptions(2528u));
-        Add(FaxJobCondition() |
-                Condition(ConstrainableFeature(F(231)), NOT_EQUAL_TO, V(7363), ConditionOptions()),
-            Condition(ConstrainableFeature(F(217)), EQUAL_TO, V(7611), ConditionOptions()),
+        Add(FaxJobCondition() | Condition(ConstrainableFeature(F(FEAT_VDRV_DRIVER_PDL)),
+                                          NOT_EQUAL_TO, V(VAL_PDL_PS), ConditionOptions()),
+            Condition(ConstrainableFeature(F(FEAT_VDRV_PAGE_LAYOUT_OUTLINES)), EQUAL_TO,
+                      V(VAL_VDRV_PAGE_LAYOUT_OUTLINES_OFF), ConditionOptions()),
             ConstraintMkIIOptions());
     }
 
@@ -227,7 +230,8 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
     ValSet oSizes;
     bool fSizes = false;
     std::vector<ValueId> voListed;
-    if (oCaps.GetOptions(P({kFeatFax, 210, 168}), voListed) && !voListed.empty())
+    if (oCaps.GetOptions(P({kFeatFax, FEAT_MEDIA_COL, FEAT_VDRV_MEDIA_SIZE_OPTION}), voListed) &&
+        !voListed.empty())
     {
         for (const ValueId& o : voListed)
             oSizes.Add(o.GetValueEnum());
@@ -246,21 +250,25 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
     {
         const ConditionOptions oUnspecified(
             V(OperatingSystem().IsMetricCountry() ? kValueA4 : kValueLetter));
-        for (int iCollection : {477, 478})
+        for (int iCollection : {FEAT_VDRV_EFFECTIVE_COL, FEAT_VDRV_APPLICATION_COL})
             Add(FaxJobCondition(),
-                Condition(ConstrainableFeature(P({iCollection, 210, 168})), EQUAL_TO, oSizes,
-                          oUnspecified),
+                Condition(ConstrainableFeature(
+                              P({iCollection, FEAT_MEDIA_COL, FEAT_VDRV_MEDIA_SIZE_OPTION})),
+                          EQUAL_TO, oSizes, oUnspecified),
                 ConstraintMkIIOptions());
     }
 
     // 3. The family's option, integer and boolean rows.
     const auto RowFeature = [](std::uint32_t uiFeature)
     {
-        return uiFeature == 175 ? ConstrainableFeature(P({477, 210, 175}))
+        return uiFeature == 175 ? ConstrainableFeature(
+                                      P({FEAT_VDRV_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}))
                                 : ConstrainableFeature(F(static_cast<int>(uiFeature)));
     };
-    const auto RowPath = [](std::uint32_t uiFeature) {
-        return uiFeature == 175 ? P({477, 210, 175}) : P({static_cast<int>(uiFeature)});
+    const auto RowPath = [](std::uint32_t uiFeature)
+    {
+        return uiFeature == 175 ? P({FEAT_VDRV_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_MEDIA_TYPE})
+                                : P({static_cast<int>(uiFeature)});
     };
     for (const LanFaxConstraintRow* p = poOptions; p != nullptr && p->uiFeature != kEndOfTable; ++p)
         if (Supported(RowPath(p->uiFeature)))
@@ -291,19 +299,20 @@ void LanFaxVerticalFeature::AddCommonConstraints(const std::uint32_t* puiMediaSi
     const ConstraintMkIIOptions oDisable(ConstraintMkIIOptions::DBE_DISABLE_CONTROLS);
     const auto Disable = [&](const Condition& oTrigger, const ConstrainableFeature& oTarget)
     { Add(oTrigger, Condition(DisableCondition(oTarget, SET_INCLUDE, ValSet())), oDisable); };
-    Disable(oNone, ConstrainableFeature(F(2150)));
-    Disable(oNone, ConstrainableFeature(F(2151)));
+    Disable(oNone, ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_LANFAX_CS_WATERMARK_EDIT)));
+    Disable(oNone, ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_LANFAX_CS_WATERMARK_DELETE)));
     Disable(oNone,
             ConstrainableFeature(P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetDrawMode})));
-    if (Supported(P({57})))
+    if (Supported(P({FEAT_RGB_MONOCHROME_GRAYLINE_MAPPING})))
         Add(oNone,
-            Condition(ConstrainableFeature(F(57)), EQUAL_TO, ValSet(kValueUnspecified),
-                      ConditionOptions()),
+            Condition(ConstrainableFeature(F(FEAT_RGB_MONOCHROME_GRAYLINE_MAPPING)), EQUAL_TO,
+                      ValSet(kValueUnspecified), ConditionOptions()),
             oDisable);
     for (int i : {2397, 2314, 2312, 2398, 2399, 2313, 2406, 2281, 2248, 2247, 2250})
         Disable(oNone, ConstrainableFeature(F(i)));
-    Disable(oNone | Condition(ConstrainableFeature(F(2280)), EQUAL_TO, false, ConditionOptions()),
-            ConstrainableFeature(F(2246)));
-    Disable(oNew, ConstrainableFeature(F(2151)));
-    Disable(oNew, ConstrainableFeature(F(2150)));
+    Disable(oNone | Condition(ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_WM)), EQUAL_TO, false,
+                              ConditionOptions()),
+            ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_WATERMARK_PREVIEW)));
+    Disable(oNew, ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_LANFAX_CS_WATERMARK_DELETE)));
+    Disable(oNew, ConstrainableFeature(F(FEAT_VDRV_PRIV_UI_LANFAX_CS_WATERMARK_EDIT)));
 }

@@ -89,23 +89,23 @@ TEST_F(LanFaxConstraintsTest, TheFamilyTablesHoldTheirRows)
 TEST_F(LanFaxConstraintsTest, AFaxJobFixesTheFamilysSettings)
 {
     Build(8430);
-    EXPECT_EQ(m_oModel.Option(Path({215})), 7241);
-    EXPECT_EQ(m_oModel.Option(Path({46})), 5421);
-    m_oModel.SetOption(Path({36}), 7894);
-    EXPECT_EQ(m_oModel.Option(Path({215})), 7240);  // 1-up
-    EXPECT_EQ(m_oModel.Option(Path({46})), 5420);   // one-sided
-    EXPECT_EQ(m_oModel.Option(Path({115})), 5971);  // greyscale
-    EXPECT_FALSE(m_oModel.Boolean(Path({216})));    // no booklet
-    EXPECT_EQ(m_oModel.Integer(Path({5})), 1);      // one copy
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_VDRV_PAGE_LAYOUT})), 7241);
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_SIDES})), 5421);
+    m_oModel.SetOption(Path({DataModelIds::FEAT_VDRV_JOB_TYPE}), 7894);
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_VDRV_PAGE_LAYOUT})), 7240);    // 1-up
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_SIDES})), 5420);               // one-sided
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_COLOR_EFFECTS_TYPE})), 5971);  // greyscale
+    EXPECT_FALSE(m_oModel.Boolean(Path({DataModelIds::FEAT_VDRV_BOOKLET})));          // no booklet
+    EXPECT_EQ(m_oModel.Integer(Path({DataModelIds::FEAT_VDRV_MS_COPIES})), 1);        // one copy
 }
 
 TEST_F(LanFaxConstraintsTest, PendrixFixesOnlyTheLayout)
 {
     Build(8432);
-    m_oModel.SetOption(Path({36}), 7894);
-    EXPECT_EQ(m_oModel.Option(Path({215})), 7240);
-    EXPECT_EQ(m_oModel.Option(Path({46})), 5421);
-    EXPECT_EQ(m_oModel.Integer(Path({5})), 3);
+    m_oModel.SetOption(Path({DataModelIds::FEAT_VDRV_JOB_TYPE}), 7894);
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_VDRV_PAGE_LAYOUT})), 7240);
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_SIDES})), 5421);
+    EXPECT_EQ(m_oModel.Integer(Path({DataModelIds::FEAT_VDRV_MS_COPIES})), 3);
 }
 
 TEST_F(LanFaxConstraintsTest, TheWatermarkChoiceDisablesItsControls)
@@ -115,13 +115,17 @@ TEST_F(LanFaxConstraintsTest, TheWatermarkChoiceDisablesItsControls)
     EXPECT_TRUE(m_oModel.IsDisabled(2150));
     EXPECT_TRUE(m_oModel.IsDisabled(2246));
     m_oModel.Services()
-        .GetOptionFeature(Path({332, 363, 365}))
+        .GetOptionFeature(
+            Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                  DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK}))
         ->SetValue(o.GetNewWatermarkChoice());
     EXPECT_FALSE(m_oModel.IsDisabled(2397));
     EXPECT_TRUE(m_oModel.IsDisabled(2150));
     EXPECT_TRUE(m_oModel.IsDisabled(2151));
     // The preview also follows its own switch.
-    m_oModel.Services().GetBooleanFeature(Path({2280}))->SetValue(false);
+    m_oModel.Services()
+        .GetBooleanFeature(Path({DataModelIds::FEAT_VDRV_PRIV_UI_WM}))
+        ->SetValue(false);
     EXPECT_TRUE(m_oModel.IsDisabled(2246));
 }
 

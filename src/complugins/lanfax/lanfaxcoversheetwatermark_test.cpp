@@ -57,13 +57,18 @@ protected:
     {
         LanFaxVerticalFeature& o = m_oModel.Build(true);
         o.UpdateCurrentSettings(m_oModel.Services());
-        m_oModel.Services().GetFeature(Path({332}))->SetIsSpecified(true, true);
+        m_oModel.Services()
+            .GetFeature(Path({DataModelIds::FEAT_FAX_OUT_COL}))
+            ->SetIsSpecified(true, true);
         return o;
     }
     std::vector<CVString> ChoiceNames()
     {
         std::vector<ValueId> vo;
-        m_oModel.Services().GetCapabilitiesManagerRef().GetOptions(Path({332, 363, 365}), vo);
+        m_oModel.Services().GetCapabilitiesManagerRef().GetOptions(
+            Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                  DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK}),
+            vo);
         std::vector<CVString> vs;
         vs.reserve(vo.size());
         for (const ValueId& o : vo)
@@ -73,7 +78,10 @@ protected:
     ValueId Choice(const char16_t* pszName)
     {
         std::vector<ValueId> vo;
-        m_oModel.Services().GetCapabilitiesManagerRef().GetOptions(Path({332, 363, 365}), vo);
+        m_oModel.Services().GetCapabilitiesManagerRef().GetOptions(
+            Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                  DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK}),
+            vo);
         for (const ValueId& o : vo)
             if (o.GetValueName() == CVString(pszName))
                 return o;
@@ -81,7 +89,11 @@ protected:
     }
     void Choose(const ValueId& o)
     {
-        m_oModel.Services().GetOptionFeature(Path({332, 363, 365}))->SetValue(o);
+        m_oModel.Services()
+            .GetOptionFeature(
+                Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                      DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK}))
+            ->SetValue(o);
     }
 
     FaxModel m_oModel;
@@ -134,7 +146,10 @@ TEST_F(CoverSheetWatermarkTest, TheTypeFollowsTheChoice)
         SCOPED_TRACE(CVString(r.pszChoice).ToUtf8());
         Choose(Choice(r.pszChoice));
         m_oModel.Services().NotifyObservers();
-        EXPECT_EQ(m_oModel.Option(Path({332, 363, 373})), r.iType);
+        EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                        DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                        DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK_TYPE})),
+                  r.iType);
         EXPECT_EQ(oChanged.m_iCount, ++iExpected);
     }
 }
@@ -149,15 +164,23 @@ TEST_F(CoverSheetWatermarkTest, AVanishedChoiceFallsBackToNoneOnce)
                                          OBSERVER_PRIORITY_EVENT_DEFAULT);
     Choose(oSecret);
     m_oModel.Services().NotifyObservers();
-    EXPECT_EQ(m_oModel.Option(Path({332, 363, 365})),
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK})),
               static_cast<int>(o.GetNoWatermarkChoice().GetValueEnum()));
-    EXPECT_EQ(m_oModel.Option(Path({332, 363, 373})), 7200);
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK_TYPE})),
+              7200);
     // The return to "none" is not heard as a change of its own.
     EXPECT_EQ(oChanged.m_iCount, 1);
     // And the choice is still observed afterwards.
     Choose(Choice(u"1"));
     m_oModel.Services().NotifyObservers();
-    EXPECT_EQ(m_oModel.Option(Path({332, 363, 373})), 7202);
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK_TYPE})),
+              7202);
 }
 
 TEST_F(CoverSheetWatermarkTest, ANewWatermarkIsAddedAndChosen)
@@ -171,9 +194,13 @@ TEST_F(CoverSheetWatermarkTest, ANewWatermarkIsAddedAndChosen)
         EventNotification(EventId(static_cast<EventEnum>(21152)),
                           reinterpret_cast<void*>(static_cast<std::intptr_t>(4))));
     EXPECT_EQ(ChoiceNames(), (std::vector<CVString>{u"0", u"65537", u"1", u"2", u"3", u"4"}));
-    EXPECT_EQ(
-        m_oModel.Services().GetOptionFeature(Path({332, 363, 365}))->GetValue().GetValueName(),
-        CVString(u"4"));
+    EXPECT_EQ(m_oModel.Services()
+                  .GetOptionFeature(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                          DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                          DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK}))
+                  ->GetValue()
+                  .GetValueName(),
+              CVString(u"4"));
     EXPECT_EQ(oAdded.m_iCount, 1);
     // An id below 1 is ignored.
     m_oModel.Services().ProcessEvent(EventNotification(EventId(static_cast<EventEnum>(21152))));
@@ -193,9 +220,13 @@ TEST_F(CoverSheetWatermarkTest, AChangedWatermarkRebuildsTheListAndKeepsTheChoic
         EventNotification(EventId(static_cast<EventEnum>(21153)),
                           reinterpret_cast<void*>(static_cast<std::intptr_t>(2))));
     EXPECT_EQ(ChoiceNames(), (std::vector<CVString>{u"0", u"65537", u"2"}));
-    EXPECT_EQ(
-        m_oModel.Services().GetOptionFeature(Path({332, 363, 365}))->GetValue().GetValueName(),
-        CVString(u"2"));
+    EXPECT_EQ(m_oModel.Services()
+                  .GetOptionFeature(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                          DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                          DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK}))
+                  ->GetValue()
+                  .GetValueName(),
+              CVString(u"2"));
     EXPECT_EQ(oModified.m_iCount, 1);
 }
 
@@ -226,7 +257,10 @@ TEST_F(CoverSheetWatermarkTest, PreviewFlagsFollowTheDrawMode)
     } aCases[] = {{7170, 0x4831}, {7171, 0x4821}, {7172, 0x4823}};
     for (const auto& r : aCases)
     {
-        m_oModel.SetOption(Path({332, 363, 372}), r.iMode);
+        m_oModel.SetOption(
+            Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                  DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK_DRAWMODE}),
+            r.iMode);
         EXPECT_EQ(o.GetPreviewDrawFlags(), r.iFlags) << r.iMode;
     }
 }

@@ -42,11 +42,21 @@ protected:
     LanFaxVerticalFeature& FaxJob(const CVString& sNote = CVString(u"Please call"))
     {
         LanFaxVerticalFeature& o = m_oModel.Build(true);
-        m_oModel.SetOption(Path({36}), 7894);
-        m_oModel.Services().GetStringFeature(Path({332, 363, 371}))->SetValue(sNote);
-        m_oModel.Services().GetStringFeature(Path({332, 1052}))->SetValue(CVString(u"a@b.example"));
+        m_oModel.SetOption(Path({DataModelIds::FEAT_VDRV_JOB_TYPE}), 7894);
+        m_oModel.Services()
+            .GetStringFeature(
+                Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                      DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_NOTES}))
+            ->SetValue(sNote);
+        m_oModel.Services()
+            .GetStringFeature(
+                Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_CONFIRMATION_SHEET_EMAIL}))
+            ->SetValue(CVString(u"a@b.example"));
         // The list's default entry gives way to the job's recipients.
-        m_oModel.Services().GetListOfValues(Path({332, 377}))->DeleteAllItems();
+        m_oModel.Services()
+            .GetListOfValues(
+                Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_RECIPIENTS_COL}))
+            ->DeleteAllItems();
         m_oModel.AddRecipient(11, CVString(u"Ada"), CVString(u"555,1"), 10446, 42);
         m_oModel.AddRecipient(12, CVString(u"Bob"), CVString(u"555-2"), 10645);
         return o;
@@ -112,17 +122,27 @@ TEST_F(LanFaxDataFileTest, OkWritesTheFaxJobAndAChangeToFaxAppliesIt)
 
     // The next model of the printer takes them up when the job type becomes fax.
     m_oModel.Build(true);
-    m_oModel.SetOption(Path({36}), 7894);
-    EXPECT_TRUE(m_oModel.Services().GetFeature(Path({332}))->IsSpecified());
-    ASSERT_EQ(m_oModel.Services().GetListOfValues(Path({332, 377}))->GetNumItems(), 2u);
+    m_oModel.SetOption(Path({DataModelIds::FEAT_VDRV_JOB_TYPE}), 7894);
+    EXPECT_TRUE(
+        m_oModel.Services().GetFeature(Path({DataModelIds::FEAT_FAX_OUT_COL}))->IsSpecified());
+    ASSERT_EQ(m_oModel.Services()
+                  .GetListOfValues(
+                      Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_RECIPIENTS_COL}))
+                  ->GetNumItems(),
+              2u);
     EXPECT_EQ(m_oModel.String(Recipient(0, 379)), CVString(u"Ada"));
     EXPECT_EQ(m_oModel.String(Recipient(0, 380)), CVString(u"555,1"));
     EXPECT_EQ(m_oModel.Integer(Recipient(0, 384)), 42);
     EXPECT_EQ(m_oModel.Option(Recipient(0, 2317)), 10446);
     EXPECT_EQ(m_oModel.Option(Recipient(1, 2317)), 10645);
     EXPECT_FALSE(m_oModel.Services().GetFeature(Recipient(1, 384))->IsSpecified());
-    EXPECT_EQ(m_oModel.String(Path({332, 363, 371})), CVString(u"Please call"));
-    EXPECT_EQ(m_oModel.String(Path({332, 1052})), CVString(u"a@b.example"));
+    EXPECT_EQ(m_oModel.String(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_NOTES})),
+              CVString(u"Please call"));
+    EXPECT_EQ(m_oModel.String(Path(
+                  {DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_CONFIRMATION_SHEET_EMAIL})),
+              CVString(u"a@b.example"));
 }
 
 TEST_F(LanFaxDataFileTest, TheFiltersReadTheSameNamesAndNote)
@@ -143,7 +163,11 @@ TEST_F(LanFaxDataFileTest, TheFiltersReadTheSameNamesAndNote)
 TEST_F(LanFaxDataFileTest, OkOutsideAFaxJobWritesNothing)
 {
     LanFaxVerticalFeature& o = m_oModel.Build(true);
-    m_oModel.Services().GetStringFeature(Path({332, 363, 371}))->SetValue(CVString(u"n"));
+    m_oModel.Services()
+        .GetStringFeature(
+            Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                  DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_NOTES}))
+        ->SetValue(CVString(u"n"));
     o.OnUiButton(0);
     EXPECT_FALSE(OperatingSystem::FileExists(o.GetFaxDataFilePath()));
 }
@@ -250,9 +274,15 @@ TEST_F(LanFaxDataFileTest, ThePersistencePreferencesDecideWhatOutlivesTheJob)
         const bool fEmail = (iMask & 4) != 0;
         SCOPED_TRACE(iMask);
         LanFaxVerticalFeature& o = FaxJob();
-        m_oModel.Services().GetBooleanFeature(Path({353}))->SetValue(fRecipients);
-        m_oModel.Services().GetBooleanFeature(Path({354}))->SetValue(fNote);
-        m_oModel.Services().GetBooleanFeature(Path({1053}))->SetValue(fEmail);
+        m_oModel.Services()
+            .GetBooleanFeature(Path({DataModelIds::FEAT_VDRV_LANFAX_PERSIST_RECIPIENTS}))
+            ->SetValue(fRecipients);
+        m_oModel.Services()
+            .GetBooleanFeature(Path({DataModelIds::FEAT_VDRV_LANFAX_PERSIST_COVERSHEET_NOTES}))
+            ->SetValue(fNote);
+        m_oModel.Services()
+            .GetBooleanFeature(Path({DataModelIds::FEAT_VDRV_LANFAX_PERSIST_CONFIRMATION_EMAIL}))
+            ->SetValue(fEmail);
         o.OnUiButton(0);
         o.SaveOrDiscardFaxData();
         const CVString sPath = o.GetFaxDataFilePath();

@@ -290,11 +290,11 @@ bool LanFaxVerticalFeature::ReadFaxJobSettings(DEVMODEW* poDevmode, bool fFull, 
         PutText(m_abJobSettings, settings::kPrefix, settings::kPrefixChars,
                 FaxPrefixForFamily(String(oFax, 345), m_oFacts.iControllerFamily).GetView());
         AttributeBytesIndexedList oSender;
-        if (oFax.GetCollection(AttributeBytesFeatureId(823), oSender))
+        if (oFax.GetCollection(AttributeBytesFeatureId(FEAT_SENDER_COL), oSender))
         {
             // The charge number is stored as bytes of the ANSI code page.
             ByteBuffer oCharge;
-            oSender.GetDataBlobValue(AttributeBytesFeatureId(346), oCharge);
+            oSender.GetDataBlobValue(AttributeBytesFeatureId(FEAT_CHARGE_NUMBER), oCharge);
             std::size_t n = 0;
             while (n < oCharge.size() && oCharge[n] != 0)
                 ++n;
@@ -302,10 +302,12 @@ bool LanFaxVerticalFeature::ReadFaxJobSettings(DEVMODEW* poDevmode, bool fFull, 
                                    static_cast<int>(n));
             PutText(m_abJobSettings, settings::kChargeNumber, settings::kChargeNumberChars,
                     sCharge.GetView());
-            if (oSender.GetAttributeBytesPtr(AttributeBytesFeatureId(827)) != nullptr)
+            if (oSender.GetAttributeBytesPtr(AttributeBytesFeatureId(FEAT_JOB_HOLD_UNTIL_TIME)) !=
+                nullptr)
             {
                 m_abJobSettings[settings::kHasSendTime] = 1;
-                UtcTime oTime = oSender.GetDateTimeValue(AttributeBytesFeatureId(827));
+                UtcTime oTime =
+                    oSender.GetDateTimeValue(AttributeBytesFeatureId(FEAT_JOB_HOLD_UNTIL_TIME));
                 oTime.EnsureTimeIsWithinOneDayAfterCurrentTime();
                 const std::tm tmLocal = oTime.GetTimeInCurrentTimeZone();
                 SYSTEMTIME st{};

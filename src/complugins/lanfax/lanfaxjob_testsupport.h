@@ -53,8 +53,8 @@ inline FeatureIdWithContext Path(std::initializer_list<int> ai)
 
 inline FeatureIdWithContext Recipient(unsigned int u, int iFeature)
 {
-    FeatureIdWithContext o(FeatureId(static_cast<tagFeatureEnum>(332)));
-    o.PushFeature(FeatureId(static_cast<tagFeatureEnum>(377)), ListOfValuesItemId(u));
+    FeatureIdWithContext o{FeatureId(FEAT_FAX_OUT_COL)};
+    o.PushFeature(FeatureId(FEAT_RECIPIENTS_COL), ListOfValuesItemId(u));
     o.PushFeature(FeatureId(static_cast<tagFeatureEnum>(iFeature)));
     return o;
 }
@@ -81,11 +81,12 @@ public:
         FeatureIdList oFax;
         for (int i : {377, 1052, 1019, 1020})
             oFax.AddFeature(static_cast<tagFeatureEnum>(i));
-        oCaps.AddListOfFeaturesSupportedCapability(Path({332}), oFax, false);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_FAX_OUT_COL}), oFax, false);
         FeatureIdList oRecipient;
         for (int i : {379, 380, 381, 382, 383, 384})
             oRecipient.AddFeature(static_cast<tagFeatureEnum>(i));
-        oCaps.AddListOfFeaturesSupportedCapability(Path({332, 377}), oRecipient, false);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_FAX_OUT_COL, FEAT_RECIPIENTS_COL}),
+                                                   oRecipient, false);
         const auto Options = [&oCaps](int iFeature, std::initializer_list<int> ai)
         {
             std::vector<ValueId> vo;
@@ -110,22 +111,24 @@ public:
         Options(673, {6019, 6018});
         Options(143, {6019, 6018});
         Options(1020, {8790, 8795});
-        oCaps.AddIntegerRangeCapability(Path({5}), 1, 999);
-        oCaps.AddIntegerRangeCapability(Path({4}), 25, 400);
-        oCaps.AddIntegerRangeCapability(Path({152}), -5, 5);
+        oCaps.AddIntegerRangeCapability(Path({FEAT_VDRV_MS_COPIES}), 1, 999);
+        oCaps.AddIntegerRangeCapability(Path({FEAT_VDRV_MS_SCALE}), 25, 400);
+        oCaps.AddIntegerRangeCapability(Path({FEAT_ADJUST_BW_DARKNESS_VALUE}), -5, 5);
         Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
             DEFAULT_SETTINGS_STANDARD);
-        oDefaults.SetOptionValue(Path({36}), Value(7890));
-        oDefaults.SetOptionValue(Path({231}), Value(7363));
-        oDefaults.SetOptionValue(Path({215}), Value(7241));
-        oDefaults.SetOptionValue(Path({9}), Value(5970));
-        oDefaults.SetOptionValue(Path({46}), Value(5421));
-        oDefaults.SetOptionValue(Path({115}), Value(5970));
-        oDefaults.SetOptionValue(Path({673}), Value(6019));
-        oDefaults.SetOptionValue(Path({143}), Value(6019));
-        oDefaults.SetBooleanValue(Path({216}), true);
-        oDefaults.SetBooleanValue(Path({2280}), true);
-        oDefaults.SetIntegerValue(Path({5}), 3);
+        oDefaults.SetOptionValue(Path({FEAT_VDRV_JOB_TYPE}), Value(VAL_NORMAL_PRINT));
+        oDefaults.SetOptionValue(Path({FEAT_VDRV_DRIVER_PDL}), Value(VAL_PDL_PS));
+        oDefaults.SetOptionValue(Path({FEAT_VDRV_PAGE_LAYOUT}), Value(VAL_2_UP));
+        oDefaults.SetOptionValue(Path({FEAT_VDRV_MS_COLOR_MODE}), Value(VAL_COLOR));
+        oDefaults.SetOptionValue(Path({FEAT_SIDES}), Value(VAL_TWO_SIDED_LONG_EDGE));
+        oDefaults.SetOptionValue(Path({FEAT_COLOR_EFFECTS_TYPE}), Value(VAL_COLOR));
+        oDefaults.SetOptionValue(Path({FEAT_COLOR_ADJUSTMENT_SET}),
+                                 Value(VAL_UNDEFINED_SOURCE_RGB_IMAGES_AUTOMATIC));
+        oDefaults.SetOptionValue(Path({FEAT_VDRV_COLOR_OUTPUT_CORRECTION}),
+                                 Value(VAL_UNDEFINED_SOURCE_RGB_IMAGES_AUTOMATIC));
+        oDefaults.SetBooleanValue(Path({FEAT_VDRV_BOOKLET}), true);
+        oDefaults.SetBooleanValue(Path({FEAT_VDRV_PRIV_UI_WM}), true);
+        oDefaults.SetIntegerValue(Path({FEAT_VDRV_MS_COPIES}), 3);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 
@@ -217,7 +220,9 @@ public:
     void AddRecipient(int iId, const CVString& sName, const CVString& sNumber, int iType,
                       int iMailbox = 0)
     {
-        const unsigned int u = Services().GetListOfValues(Path({332, 377}))->GetNumItems();
+        const unsigned int u = Services()
+                                   .GetListOfValues(Path({FEAT_FAX_OUT_COL, FEAT_RECIPIENTS_COL}))
+                                   ->GetNumItems();
         Services().GetIntegerFeature(Recipient(u, 2316))->SetValue(iId);
         Services().GetStringFeature(Recipient(u, 379))->SetValue(sName);
         Services().GetStringFeature(Recipient(u, 380))->SetValue(sNumber);

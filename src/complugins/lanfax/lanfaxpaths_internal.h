@@ -14,53 +14,57 @@
 namespace lanfax
 {
 
-constexpr int kFeatJobType = 36;
-constexpr int kFeatFax = 332;
-constexpr int kFeatFirstTime = 333;
-constexpr int kFeatCoverSheet = 334;
-constexpr int kFeatRecipientInfo = 335;
-constexpr int kFeatSenderInfo = 336;
-constexpr int kFeatAddDuplicatePrompt = 351;
-constexpr int kFeatRemovePrompt = 352;
-constexpr int kFeatPersistRecipients = 353;
-constexpr int kFeatPersistNotes = 354;
-constexpr int kFeatCoverSheetCol = 363;
-constexpr int kFeatCoverSheetWatermark = 365;
-constexpr int kFeatCoverSheetNotes = 371;
-constexpr int kFeatCoverSheetDrawMode = 372;
-constexpr int kFeatCoverSheetType = 373;
-constexpr int kFeatCoverSheetMediaSize = 374;
-constexpr int kFeatCoverSheetMediaX = 375;
-constexpr int kFeatCoverSheetMediaY = 376;
-constexpr int kFeatRecipients = 377;
-constexpr int kFeatLdap = 386;
-constexpr int kFeatHelpPath = 696;
-constexpr int kFeatPassword = 1019;
-constexpr int kFeatPasswordEncryption = 1020;
-constexpr int kFeatConfirmationEmail = 1052;
-constexpr int kFeatPersistEmail = 1053;
-constexpr int kFeatPrinterName = 255;
-constexpr int kFeatPersonalPhonebook = 2301;
-constexpr int kFeatSharedPhonebook = 2302;
-constexpr int kFeatPhonebookOptions = 2303;
-constexpr int kFeatDefaultPhonebookOptions = 2304;
-constexpr int kFeatLdapStatus = 2298;
-constexpr int kFeatRecipientId = 2316;
-constexpr int kFeatRecipientType = 2317;
-constexpr int kFeatDisableOutputQuality = 2368;
-constexpr int kFeatPhonebookToEdit = 2378;
-constexpr int kFeatPasscode = 2407;
-constexpr int kFeatColorMode = 9;
-constexpr int kFeatColorCorrection = 143;
-constexpr int kFeatColorAdjustment = 673;
+constexpr int kFeatJobType = DataModelIds::FEAT_VDRV_JOB_TYPE;
+constexpr int kFeatFax = DataModelIds::FEAT_FAX_OUT_COL;
+constexpr int kFeatFirstTime = DataModelIds::FEAT_VDRV_LANFAX_FIRSTTIME;
+constexpr int kFeatCoverSheet = DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET;
+constexpr int kFeatRecipientInfo = DataModelIds::FEAT_VDRV_LANFAX_RECIPIENTINFO;
+constexpr int kFeatSenderInfo = DataModelIds::FEAT_VDRV_LANFAX_SENDERINFO;
+constexpr int kFeatAddDuplicatePrompt =
+    DataModelIds::FEAT_VDRV_LANFAX_ADD_DUPLICATE_RECIPIENTS_PROMPT;
+constexpr int kFeatRemovePrompt = DataModelIds::FEAT_VDRV_LANFAX_REMOVE_RECIPIENT_PROMPT;
+constexpr int kFeatPersistRecipients = DataModelIds::FEAT_VDRV_LANFAX_PERSIST_RECIPIENTS;
+constexpr int kFeatPersistNotes = DataModelIds::FEAT_VDRV_LANFAX_PERSIST_COVERSHEET_NOTES;
+constexpr int kFeatCoverSheetCol = DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL;
+constexpr int kFeatCoverSheetWatermark = DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK;
+constexpr int kFeatCoverSheetNotes = DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_NOTES;
+constexpr int kFeatCoverSheetDrawMode =
+    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK_DRAWMODE;
+constexpr int kFeatCoverSheetType = DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK_TYPE;
+constexpr int kFeatCoverSheetMediaSize = DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_MEDIA_SIZE;
+constexpr int kFeatCoverSheetMediaX = DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_MEDIA_SIZE_X;
+constexpr int kFeatCoverSheetMediaY = DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_MEDIA_SIZE_Y;
+constexpr int kFeatRecipients = DataModelIds::FEAT_RECIPIENTS_COL;
+constexpr int kFeatLdap = DataModelIds::FEAT_LDAP_COL;
+constexpr int kFeatHelpPath = DataModelIds::FEAT_VDRV_HELP_PATH;
+constexpr int kFeatPassword = DataModelIds::FEAT_JOB_ORIGINATING_USER_PASSWORD;
+constexpr int kFeatPasswordEncryption = DataModelIds::FEAT_JOB_ORIGINATING_USER_PASSWORD_ENCRYPTION;
+constexpr int kFeatConfirmationEmail = DataModelIds::FEAT_CONFIRMATION_SHEET_EMAIL;
+constexpr int kFeatPersistEmail = DataModelIds::FEAT_VDRV_LANFAX_PERSIST_CONFIRMATION_EMAIL;
+constexpr int kFeatPrinterName = DataModelIds::FEAT_VDRV_PRINTER_NAME;
+constexpr int kFeatPersonalPhonebook = DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PERSONAL_PHONEBOOK;
+constexpr int kFeatSharedPhonebook = DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_SHARED_PHONEBOOK;
+constexpr int kFeatPhonebookOptions = DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PHONEBOOK_OPTIONS;
+constexpr int kFeatDefaultPhonebookOptions =
+    DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_DEFAULT_PHONEBOOK_OPTIONS;
+constexpr int kFeatLdapStatus = DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_LDAP_STATUS;
+constexpr int kFeatRecipientId = DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_RECIPIENT_ID;
+constexpr int kFeatRecipientType = DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_RECIPIENT_TYPE;
+constexpr int kFeatDisableOutputQuality =
+    DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_DISABLE_FAX_OUTPUT_QUALITY;
+constexpr int kFeatPhonebookToEdit = DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PHONEBOOK_TO_EDIT;
+constexpr int kFeatPasscode = DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PASSCODE;
+constexpr int kFeatColorMode = DataModelIds::FEAT_VDRV_MS_COLOR_MODE;
+constexpr int kFeatColorCorrection = DataModelIds::FEAT_VDRV_COLOR_OUTPUT_CORRECTION;
+constexpr int kFeatColorAdjustment = DataModelIds::FEAT_COLOR_ADJUSTMENT_SET;
 
-constexpr int kValueFax = 7894;
-constexpr int kValueUnspecified = 5001;
-constexpr int kValueLdapDisabled = 10440;
-constexpr int kValueLdapEnabled = 10441;
-constexpr int kValueTullis = 8433;
-constexpr int kValueLetter = 6430;
-constexpr int kValueA4 = 6436;
+constexpr int kValueFax = DataModelIds::VAL_VDRV_JOB_TYPE_FAX;
+constexpr int kValueUnspecified = DataModelIds::VAL_UNSPECIFIED;
+constexpr int kValueLdapDisabled = DataModelIds::VAL_VDRV_PRIV_UI_LANFAX_LDAP_STATUS_DISABLED;
+constexpr int kValueLdapEnabled = DataModelIds::VAL_VDRV_PRIV_UI_LANFAX_LDAP_STATUS_ENABLED;
+constexpr int kValueTullis = DataModelIds::VAL_VDRV_TULLIS;
+constexpr int kValueLetter = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
+constexpr int kValueA4 = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
 
 inline DataModelIds::tagFeatureEnum F(int i)
 {

@@ -269,8 +269,8 @@ void LanFaxVerticalFeature::UpdateLDAPSettings(int iStatus)
         SetInteger(389, oBook.GetHostPort());
         SetText(390, oBook.GetBackupHostDisplayName());
         SetInteger(391, oBook.GetBackupPort());
-        if (IsSupported(P({kFeatLdap, 392})))
-            oServices.GetOptionFeature(P({kFeatLdap, 392}))
+        if (IsSupported(P({kFeatLdap, FEAT_LDAP_SERVER_TYPE})))
+            oServices.GetOptionFeature(P({kFeatLdap, FEAT_LDAP_SERVER_TYPE}))
                 ->SetValue(ValueId(oBook.GetLDAPServerType()), true, false);
         SetText(394, oBook.GetSearchDirectoryRoot());
         SetText(395, oBook.GetLoginNameField());
@@ -284,13 +284,19 @@ void LanFaxVerticalFeature::UpdateLDAPSettings(int iStatus)
         SetText(403, oBook.GetZipCodeField());
         SetText(404, oBook.GetCountryField());
         SetText(405, oBook.GetInternetFaxField());
-        if (IsSupported(P({421})) && IsSupported(P({350})))
+        if (IsSupported(P({FEAT_VDRV_DEVICE_CONNECTION})) &&
+            IsSupported(P({FEAT_MAX_RECIPIENTS_COL_SUPPORTED})))
         {
             const tagValueEnum eConnection =
-                oServices.GetOptionFeature(P({421}))->GetValue().GetValueEnum();
-            if ((eConnection == V(8201) || eConnection == V(8202)) && oBook.GetFaxMemory() > 32)
+                oServices.GetOptionFeature(P({FEAT_VDRV_DEVICE_CONNECTION}))
+                    ->GetValue()
+                    .GetValueEnum();
+            if ((eConnection == V(VAL_DEVICE_CONNECTION_CONNECTED) ||
+                 eConnection == V(VAL_DEVICE_CONNECTION_CONNECTED_WITH_DATA)) &&
+                oBook.GetFaxMemory() > 32)
             {
-                const auto poMax = oServices.GetIntegerFeature(P({350}));
+                const auto poMax =
+                    oServices.GetIntegerFeature(P({FEAT_MAX_RECIPIENTS_COL_SUPPORTED}));
                 if (const auto poRange = poMax->GetRangeCapabilities())
                 {
                     int iLower = 0;
@@ -402,7 +408,8 @@ void LanFaxVerticalFeature::LoadFaxPasscode()
             poPassword->SetValue(DataEncrypter::EncryptStringWithVelkorSimple1(sPasscode));
             poPassword->SetIsSpecified(true, true);
             if (IsSupported(oEncryption))
-                oServices.GetOptionFeature(oEncryption)->SetValue(ValueId(V(8795)), true, true);
+                oServices.GetOptionFeature(oEncryption)
+                    ->SetValue(ValueId(V(VAL_VELKOR_SIMPLE_1)), true, true);
         }
         else
         {
@@ -433,7 +440,8 @@ void LanFaxVerticalFeature::SaveFaxPasscode()
         poPassword->SetValue(DataEncrypter::EncryptStringWithVelkorSimple1(sPasscode));
         poPassword->SetIsSpecified(true, true);
         if (IsSupported(oEncryption))
-            oServices.GetOptionFeature(oEncryption)->SetValue(ValueId(V(8795)), true, true);
+            oServices.GetOptionFeature(oEncryption)
+                ->SetValue(ValueId(V(VAL_VELKOR_SIMPLE_1)), true, true);
     }
     else
     {

@@ -296,8 +296,10 @@ void LanFaxVerticalFeature::SetUpFaxCapabilities()
         return;
     ICapabilitiesIntegrator& oCaps = *poCaps;
     // 1. The cover-sheet watermark's draw mode and type follow the watermark's.
-    oCaps.LinkCapabilities(P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetDrawMode}), P({156}));
-    oCaps.LinkCapabilities(P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetType}), P({158}));
+    oCaps.LinkCapabilities(P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetDrawMode}),
+                           P({FEAT_VDRV_WATERMARK_DRAWMODE}));
+    oCaps.LinkCapabilities(P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetType}),
+                           P({FEAT_VDRV_WATERMARK_TYPE}));
     // 2. Options.
     oCaps.AddOptionsCapability(P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetMediaSize}),
                                Values({kValueLetter, kValueA4}), false);
@@ -436,7 +438,8 @@ void LanFaxVerticalFeature::SetFaxDefaults()
     oDefaults.SetIntegerValue(RecipientPath(0, kFeatRecipientId), static_cast<std::uint32_t>(-1));
     for (int i : {379, 380, 381, 382, 383})
         oDefaults.SetStringValue(RecipientPath(0, i), CVString());
-    oDefaults.SetOptionValue(RecipientPath(0, kFeatRecipientType), ValueId(V(10444)));
+    oDefaults.SetOptionValue(RecipientPath(0, kFeatRecipientType),
+                             ValueId(V(VAL_VDRV_PRIV_UI_LANFAX_RECIPIENT_PERSONAL_ENTRY)));
 
     // The cover sheet.
     const int iMedia = OperatingSystem().IsMetricCountry() ? kValueA4 : kValueLetter;
@@ -450,11 +453,11 @@ void LanFaxVerticalFeature::SetFaxDefaults()
     Option(P({kFeatFax, kFeatCoverSheetCol, kFeatCoverSheetType}), 7200);
 
     // The directory settings.
-    oDefaults.SetIntegerValue(P({kFeatLdap, 389}), 389);
-    oDefaults.SetIntegerValue(P({kFeatLdap, 391}), 389);
-    oDefaults.SetStringValue(P({kFeatLdap, 388}), CVString());
-    oDefaults.SetStringValue(P({kFeatLdap, 390}), CVString());
-    Option(P({kFeatLdap, 392}), 8255);
+    oDefaults.SetIntegerValue(P({kFeatLdap, FEAT_LDAP_PRIMARY_PORT}), 389);
+    oDefaults.SetIntegerValue(P({kFeatLdap, FEAT_LDAP_BACKUP_PORT}), 389);
+    oDefaults.SetStringValue(P({kFeatLdap, FEAT_LDAP_PRIMARY_HOST}), CVString());
+    oDefaults.SetStringValue(P({kFeatLdap, FEAT_LDAP_BACKUP_HOST}), CVString());
+    Option(P({kFeatLdap, FEAT_LDAP_SERVER_TYPE}), 8255);
     if (m_poIntegrator->GetCapabilitiesIntegrator().IsFeatureSupported(P({kFeatLdapStatus}), false,
                                                                        false))
         Option(P({kFeatLdap, kFeatLdapStatus}), kValueLdapDisabled);
@@ -801,7 +804,7 @@ void LanFaxVerticalFeature::OnJobTypeChanged(const ValueId& oValue)
             IsSupported(P({kFeatDisableOutputQuality})))
         {
             std::vector<Resolution> vo;
-            oServices.GetCapabilitiesManagerRef().GetResolutions(P({94}), vo);
+            oServices.GetCapabilitiesManagerRef().GetResolutions(P({FEAT_PRINTER_RESOLUTION}), vo);
             oServices.GetBooleanFeature(P({kFeatDisableOutputQuality}))->SetValue(!vo.empty());
         }
     }

@@ -45,41 +45,92 @@ TEST_F(LanFaxFeatureTest, FaxSettingsExistOnlyWhenTheJobTypeOffersFax)
         SCOPED_TRACE(fFax);
         LanFaxVerticalFeature& o = m_oModel.Build(fFax);
         EXPECT_EQ(o.IsFaxJobType(), fFax);
-        EXPECT_EQ(m_oModel.Supported(Path({332, 363, 365})), fFax);
-        EXPECT_EQ(m_oModel.Supported(Path({353})), fFax);
-        EXPECT_EQ(m_oModel.Supported(Path({2407})), fFax);
+        EXPECT_EQ(m_oModel.Supported(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                           DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                           DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK})),
+                  fFax);
+        EXPECT_EQ(m_oModel.Supported(Path({DataModelIds::FEAT_VDRV_LANFAX_PERSIST_RECIPIENTS})),
+                  fFax);
+        EXPECT_EQ(m_oModel.Supported(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PASSCODE})),
+                  fFax);
         // The phonebook features of the dialog are there either way.
-        EXPECT_TRUE(m_oModel.Supported(Path({2301})));
-        EXPECT_EQ(m_oModel.Options(Path({2378})), (std::vector<int>{10434, 10435, 10436}));
+        EXPECT_TRUE(
+            m_oModel.Supported(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PERSONAL_PHONEBOOK})));
+        EXPECT_EQ(
+            m_oModel.Options(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PHONEBOOK_TO_EDIT})),
+            (std::vector<int>{10434, 10435, 10436}));
     }
 }
 
 TEST_F(LanFaxFeatureTest, TheFaxCapabilitiesAndDefaults)
 {
     LanFaxVerticalFeature& o = m_oModel.Build(true);
-    EXPECT_EQ(m_oModel.Options(Path({332, 334})), (std::vector<int>{8210, 8211}));
-    EXPECT_EQ(m_oModel.Options(Path({332, 335})), (std::vector<int>{8360, 8361, 8362}));
-    EXPECT_EQ(m_oModel.Options(Path({332, 363, 374})), (std::vector<int>{6430, 6436}));
-    EXPECT_EQ(m_oModel.Options(Path({2304})), (std::vector<int>{10431, 10432, 10433}));
-    EXPECT_EQ(m_oModel.Options(Path({2303})), (std::vector<int>{10428, 10429, 10430}));
-    EXPECT_EQ(m_oModel.Option(Path({332, 334})), 8210);
-    EXPECT_EQ(m_oModel.Option(Path({332, 335})), 8360);
-    EXPECT_EQ(m_oModel.Option(Path({2304})), 10432);
-    EXPECT_EQ(m_oModel.Option(Path({332, 363, 372})), 7172);
-    EXPECT_EQ(m_oModel.Option(Path({332, 363, 365})),
+    EXPECT_EQ(m_oModel.Options(Path(
+                  {DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET})),
+              (std::vector<int>{8210, 8211}));
+    EXPECT_EQ(m_oModel.Options(Path(
+                  {DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_RECIPIENTINFO})),
+              (std::vector<int>{8360, 8361, 8362}));
+    EXPECT_EQ(m_oModel.Options(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                     DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                     DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_MEDIA_SIZE})),
+              (std::vector<int>{6430, 6436}));
+    EXPECT_EQ(
+        m_oModel.Options(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_DEFAULT_PHONEBOOK_OPTIONS})),
+        (std::vector<int>{10431, 10432, 10433}));
+    EXPECT_EQ(m_oModel.Options(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PHONEBOOK_OPTIONS})),
+              (std::vector<int>{10428, 10429, 10430}));
+    EXPECT_EQ(m_oModel.Option(Path(
+                  {DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET})),
+              8210);
+    EXPECT_EQ(m_oModel.Option(Path(
+                  {DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_RECIPIENTINFO})),
+              8360);
+    EXPECT_EQ(
+        m_oModel.Option(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_DEFAULT_PHONEBOOK_OPTIONS})),
+        10432);
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK_DRAWMODE})),
+              7172);
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK})),
               static_cast<int>(o.GetNoWatermarkChoice().GetValueEnum()));
-    EXPECT_TRUE(m_oModel.Boolean(Path({351})));
-    EXPECT_FALSE(m_oModel.Boolean(Path({353})));
-    EXPECT_EQ(m_oModel.String(Path({2301})), LanFaxVerticalFeature::GetDefaultPhonebookPath());
+    EXPECT_TRUE(
+        m_oModel.Boolean(Path({DataModelIds::FEAT_VDRV_LANFAX_ADD_DUPLICATE_RECIPIENTS_PROMPT})));
+    EXPECT_FALSE(m_oModel.Boolean(Path({DataModelIds::FEAT_VDRV_LANFAX_PERSIST_RECIPIENTS})));
+    EXPECT_EQ(m_oModel.String(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PERSONAL_PHONEBOOK})),
+              LanFaxVerticalFeature::GetDefaultPhonebookPath());
     // The cover sheet's size follows its media size in tenths of a millimetre.
-    const int iWidth = m_oModel.Integer(Path({332, 363, 375}));
+    const int iWidth = m_oModel.Integer(
+        Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+              DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_MEDIA_SIZE_X}));
     EXPECT_TRUE(iWidth == 2159 || iWidth == 2100) << iWidth;
-    m_oModel.SetOption(Path({332, 363, 374}), 6436);
-    EXPECT_EQ(m_oModel.Integer(Path({332, 363, 375})), 2100);
-    EXPECT_EQ(m_oModel.Integer(Path({332, 363, 376})), 2970);
-    m_oModel.SetOption(Path({332, 363, 374}), 6430);
-    EXPECT_EQ(m_oModel.Integer(Path({332, 363, 375})), 2159);
-    EXPECT_EQ(m_oModel.Integer(Path({332, 363, 376})), 2794);
+    m_oModel.SetOption(
+        Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+              DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_MEDIA_SIZE}),
+        6436);
+    EXPECT_EQ(m_oModel.Integer(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                     DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                     DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_MEDIA_SIZE_X})),
+              2100);
+    EXPECT_EQ(m_oModel.Integer(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                     DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                     DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_MEDIA_SIZE_Y})),
+              2970);
+    m_oModel.SetOption(
+        Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+              DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_MEDIA_SIZE}),
+        6430);
+    EXPECT_EQ(m_oModel.Integer(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                     DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                     DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_MEDIA_SIZE_X})),
+              2159);
+    EXPECT_EQ(m_oModel.Integer(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                     DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                     DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_MEDIA_SIZE_Y})),
+              2794);
 }
 
 TEST_F(LanFaxFeatureTest, ListAModelsHaveNoDirectoryAndDeviceBooksAddTheirValues)
@@ -88,13 +139,18 @@ TEST_F(LanFaxFeatureTest, ListAModelsHaveNoDirectoryAndDeviceBooksAddTheirValues
     oFacts.fListA = true;
     oFacts.fDeviceAddressBook = true;
     m_oModel.Build(true, oFacts);
-    EXPECT_FALSE(m_oModel.Supported(Path({2298})));
-    EXPECT_EQ(m_oModel.Options(Path({2304})), (std::vector<int>{10432, 10433, 10643}));
-    EXPECT_EQ(m_oModel.Options(Path({332, 377, 2317})),
-              (std::vector<int>{10443, 10444, 10445, 10446, 10645}));
+    EXPECT_FALSE(m_oModel.Supported(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_LDAP_STATUS})));
+    EXPECT_EQ(
+        m_oModel.Options(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_DEFAULT_PHONEBOOK_OPTIONS})),
+        (std::vector<int>{10432, 10433, 10643}));
+    EXPECT_EQ(
+        m_oModel.Options(Path({DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_RECIPIENTS_COL,
+                               DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_RECIPIENT_TYPE})),
+        (std::vector<int>{10443, 10444, 10445, 10446, 10645}));
     m_oModel.Build(true);
-    EXPECT_TRUE(m_oModel.Supported(Path({2298})));
-    EXPECT_EQ(m_oModel.Options(Path({2298})), (std::vector<int>{10440, 10441, 10442}));
+    EXPECT_TRUE(m_oModel.Supported(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_LDAP_STATUS})));
+    EXPECT_EQ(m_oModel.Options(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_LDAP_STATUS})),
+              (std::vector<int>{10440, 10441, 10442}));
 }
 
 TEST_F(LanFaxFeatureTest, ProductListsAreReadFromTheProductIds)
@@ -110,10 +166,17 @@ TEST_F(LanFaxFeatureTest, ProductListsAreReadFromTheProductIds)
 TEST_F(LanFaxFeatureTest, PreferencesAreStoredAndReadBack)
 {
     m_oModel.Build(true);
-    m_oModel.Services().GetBooleanFeature(Path({353}))->SetValue(true);
-    m_oModel.Services().GetBooleanFeature(Path({351}))->SetValue(false);
-    m_oModel.Services().GetStringFeature(Path({2302}))->SetValue(CVString(u"C:\\shared.vpb2"));
-    m_oModel.SetOption(Path({2304}), 10433);
+    m_oModel.Services()
+        .GetBooleanFeature(Path({DataModelIds::FEAT_VDRV_LANFAX_PERSIST_RECIPIENTS}))
+        ->SetValue(true);
+    m_oModel.Services()
+        .GetBooleanFeature(Path({DataModelIds::FEAT_VDRV_LANFAX_ADD_DUPLICATE_RECIPIENTS_PROMPT}))
+        ->SetValue(false);
+    m_oModel.Services()
+        .GetStringFeature(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_SHARED_PHONEBOOK}))
+        ->SetValue(CVString(u"C:\\shared.vpb2"));
+    m_oModel.SetOption(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_DEFAULT_PHONEBOOK_OPTIONS}),
+                       10433);
     LanFaxVerticalFeature& o = *m_oModel.m_poFeature;
     bool f = false;
     EXPECT_TRUE(o.GetFaxPreference(353, f, false));
@@ -122,18 +185,24 @@ TEST_F(LanFaxFeatureTest, PreferencesAreStoredAndReadBack)
     EXPECT_FALSE(f);
     // A new model of the same printer starts from them.
     m_oModel.Build(true);
-    EXPECT_TRUE(m_oModel.Boolean(Path({353})));
-    EXPECT_FALSE(m_oModel.Boolean(Path({351})));
-    EXPECT_EQ(m_oModel.String(Path({2302})), CVString(u"C:\\shared.vpb2"));
-    EXPECT_EQ(m_oModel.Option(Path({2304})), 10433);
+    EXPECT_TRUE(m_oModel.Boolean(Path({DataModelIds::FEAT_VDRV_LANFAX_PERSIST_RECIPIENTS})));
+    EXPECT_FALSE(
+        m_oModel.Boolean(Path({DataModelIds::FEAT_VDRV_LANFAX_ADD_DUPLICATE_RECIPIENTS_PROMPT})));
+    EXPECT_EQ(m_oModel.String(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_SHARED_PHONEBOOK})),
+              CVString(u"C:\\shared.vpb2"));
+    EXPECT_EQ(
+        m_oModel.Option(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_DEFAULT_PHONEBOOK_OPTIONS})),
+        10433);
 }
 
 TEST_F(LanFaxFeatureTest, WithoutWriteAccessToTheUserHiveOnlyTheSettingsChange)
 {
     m_oModel.Build(true);
     m_oModel.m_poFeature->SetCanWriteUserRegistry(false);
-    m_oModel.Services().GetBooleanFeature(Path({353}))->SetValue(true);
-    EXPECT_TRUE(m_oModel.Boolean(Path({353})));
+    m_oModel.Services()
+        .GetBooleanFeature(Path({DataModelIds::FEAT_VDRV_LANFAX_PERSIST_RECIPIENTS}))
+        ->SetValue(true);
+    EXPECT_TRUE(m_oModel.Boolean(Path({DataModelIds::FEAT_VDRV_LANFAX_PERSIST_RECIPIENTS})));
     bool f = true;
     m_oModel.m_poFeature->GetFaxPreference(353, f, false);
     EXPECT_FALSE(f);
@@ -142,17 +211,23 @@ TEST_F(LanFaxFeatureTest, WithoutWriteAccessToTheUserHiveOnlyTheSettingsChange)
 TEST_F(LanFaxFeatureTest, ThePersonalPhonebookPathIsKeptPerPrinter)
 {
     m_oModel.Build(true);
-    m_oModel.Services().GetStringFeature(Path({2301}))->SetValue(CVString(u"C:\\mine.vpb2"));
+    m_oModel.Services()
+        .GetStringFeature(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PERSONAL_PHONEBOOK}))
+        ->SetValue(CVString(u"C:\\mine.vpb2"));
     m_oModel.Build(true);
-    EXPECT_EQ(m_oModel.String(Path({2301})), CVString(u"C:\\mine.vpb2"));
+    EXPECT_EQ(m_oModel.String(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PERSONAL_PHONEBOOK})),
+              CVString(u"C:\\mine.vpb2"));
     m_oModel.Build(true, {}, CVString(u"Other Printer"));
-    EXPECT_EQ(m_oModel.String(Path({2301})), LanFaxVerticalFeature::GetDefaultPhonebookPath());
+    EXPECT_EQ(m_oModel.String(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PERSONAL_PHONEBOOK})),
+              LanFaxVerticalFeature::GetDefaultPhonebookPath());
 }
 
 TEST_F(LanFaxFeatureTest, ThePasscodeIsStoredEncipheredAndLoadedObscured)
 {
     LanFaxVerticalFeature& o = m_oModel.Build(true);
-    m_oModel.Services().GetStringFeature(Path({2407}))->SetValue(CVString(u"4711"));
+    m_oModel.Services()
+        .GetStringFeature(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PASSCODE}))
+        ->SetValue(CVString(u"4711"));
     m_oModel.Services().ProcessEvent(EventNotification(EventId(static_cast<EventEnum>(21189))));
     // The stored bytes are the protected form, not the passcode.
     DataCache oCache(o.GetPreferencesKey(), static_cast<DWORD>(-1), true);
@@ -170,14 +245,18 @@ TEST_F(LanFaxFeatureTest, ThePasscodeIsStoredEncipheredAndLoadedObscured)
 
     // A fax job loads it into the job settings in the simple-1 form.
     m_oModel.Build(true);
-    m_oModel.SetOption(Path({36}), 7894);
+    m_oModel.SetOption(Path({DataModelIds::FEAT_VDRV_JOB_TYPE}), 7894);
     ByteBuffer oJob;
     m_oModel.Services()
-        .GetBytesFeature(Path({332, 1019}))
+        .GetBytesFeature(Path(
+            {DataModelIds::FEAT_FAX_OUT_COL, DataModelIds::FEAT_JOB_ORIGINATING_USER_PASSWORD}))
         ->GetValue(oJob, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
     EXPECT_EQ(oJob, DataEncrypter::EncryptStringWithVelkorSimple1(CVString(u"4711")));
-    EXPECT_EQ(m_oModel.Option(Path({332, 1020})), 8795);
-    EXPECT_EQ(m_oModel.String(Path({2407})), CVString(u"4711"));
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                    DataModelIds::FEAT_JOB_ORIGINATING_USER_PASSWORD_ENCRYPTION})),
+              8795);
+    EXPECT_EQ(m_oModel.String(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PASSCODE})),
+              CVString(u"4711"));
 }
 
 TEST_F(LanFaxFeatureTest, APasscodeThatDoesNotDecipherIsNoPasscode)
@@ -185,9 +264,12 @@ TEST_F(LanFaxFeatureTest, APasscodeThatDoesNotDecipherIsNoPasscode)
     LanFaxVerticalFeature& o = m_oModel.Build(true);
     DataCache oCache(o.GetPreferencesKey(), static_cast<DWORD>(-1), true);
     oCache.SetCachedValue(u"VFaxPasscode", ByteBuffer{1, 2, 3, 4, 5, 6, 7, 8});
-    m_oModel.SetOption(Path({36}), 7894);
-    EXPECT_FALSE(m_oModel.Services().GetFeature(Path({332, 1019}))->IsSpecified());
-    EXPECT_EQ(m_oModel.String(Path({2407})), CVString());
+    m_oModel.SetOption(Path({DataModelIds::FEAT_VDRV_JOB_TYPE}), 7894);
+    EXPECT_FALSE(m_oModel.Services()
+                     .GetFeature(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                       DataModelIds::FEAT_JOB_ORIGINATING_USER_PASSWORD}))
+                     ->IsSpecified());
+    EXPECT_EQ(m_oModel.String(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_PASSCODE})), CVString());
 }
 
 TEST_F(LanFaxFeatureTest, LeavingFaxOnAColourPrinterResetsTheColourFeatures)
@@ -198,12 +280,14 @@ TEST_F(LanFaxFeatureTest, LeavingFaxOnAColourPrinterResetsTheColourFeatures)
         LanFaxProductFacts oFacts;
         oFacts.fColor = fColor;
         m_oModel.Build(true, oFacts);
-        m_oModel.SetOption(Path({36}), 7894);
-        m_oModel.SetOption(Path({9}), 5971);
-        m_oModel.SetOption(Path({673}), 6018);
-        m_oModel.SetOption(Path({36}), 7890);
-        EXPECT_EQ(m_oModel.Option(Path({9})), fColor ? 5970 : 5971);
-        EXPECT_EQ(m_oModel.Option(Path({673})), fColor ? 6019 : 6018);
+        m_oModel.SetOption(Path({DataModelIds::FEAT_VDRV_JOB_TYPE}), 7894);
+        m_oModel.SetOption(Path({DataModelIds::FEAT_VDRV_MS_COLOR_MODE}), 5971);
+        m_oModel.SetOption(Path({DataModelIds::FEAT_COLOR_ADJUSTMENT_SET}), 6018);
+        m_oModel.SetOption(Path({DataModelIds::FEAT_VDRV_JOB_TYPE}), 7890);
+        EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_VDRV_MS_COLOR_MODE})),
+                  fColor ? 5970 : 5971);
+        EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_COLOR_ADJUSTMENT_SET})),
+                  fColor ? 6019 : 6018);
     }
 }
 
@@ -232,7 +316,9 @@ TEST_F(LanFaxFeatureTest, RemovingTheNoWatermarkChoiceAsksAndDeletesNothing)
     m_oModel.m_poFeature->OnUiButton(5);
     platform::IPresenter::SetForTesting(nullptr);
     EXPECT_EQ(oPresenter.m_iBoxes, 1);
-    EXPECT_EQ(m_oModel.Option(Path({332, 363, 365})),
+    EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_FAX_OUT_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_COL,
+                                    DataModelIds::FEAT_VDRV_LANFAX_COVERSHEET_WATERMARK})),
               static_cast<int>(m_oModel.m_poFeature->GetNoWatermarkChoice().GetValueEnum()));
 }
 
@@ -251,11 +337,14 @@ TEST_F(LanFaxFeatureTest, TheDirectoryEventsSetItsStatusExceptOnFamiliesWithoutI
         LanFaxProductFacts oFacts;
         oFacts.iControllerFamily = r.iFamily;
         m_oModel.Build(true, oFacts);
-        EXPECT_EQ(m_oModel.Option(Path({2298})), r.iDisabled);
+        EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_LDAP_STATUS})),
+                  r.iDisabled);
         m_oModel.Services().ProcessEvent(EventNotification(EventId(static_cast<EventEnum>(21104))));
-        EXPECT_EQ(m_oModel.Option(Path({2298})), r.iEnabled);
+        EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_LDAP_STATUS})),
+                  r.iEnabled);
         m_oModel.Services().ProcessEvent(EventNotification(EventId(static_cast<EventEnum>(21105))));
-        EXPECT_EQ(m_oModel.Option(Path({2298})), r.iDisabled);
+        EXPECT_EQ(m_oModel.Option(Path({DataModelIds::FEAT_VDRV_PRIV_UI_LANFAX_LDAP_STATUS})),
+                  r.iDisabled);
     }
 }
 
@@ -303,8 +392,11 @@ TEST_F(LanFaxFeatureTest, PrinterEventsTrimTheFileAndKeepTheHelpPathKey)
 
     // Initialising it without the phonebook program registers no document
     // type (no bare program name is ever registered) and stores the help path.
-    m_oModel.Services().GetStringFeature(Path({696}))->SetValue(CVString(u"C:\\help\\fax.chm"));
-    ASSERT_EQ(m_oModel.String(Path({696})), CVString(u"C:\\help\\fax.chm"));
+    m_oModel.Services()
+        .GetStringFeature(Path({DataModelIds::FEAT_VDRV_HELP_PATH}))
+        ->SetValue(CVString(u"C:\\help\\fax.chm"));
+    ASSERT_EQ(m_oModel.String(Path({DataModelIds::FEAT_VDRV_HELP_PATH})),
+              CVString(u"C:\\help\\fax.chm"));
     EXPECT_TRUE(o.GetPhonebookProgramPath().IsEmpty());
     o.OnPrinterEvent(3);
     RegistryKey oRoot(HKEY_CLASSES_ROOT, false);

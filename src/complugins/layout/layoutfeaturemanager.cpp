@@ -50,54 +50,54 @@ constexpr E As(int i)
 }
 
 // Features read from the private DEVMODE and published.
-constexpr int kFeatCopies = 43;
-constexpr int kFeatCopiesSelection = 44;
-constexpr int kFeatJobType = 36;
-constexpr int kFeatMediaCol = 210;
-constexpr int kFeatMediaSizeOption = 168;
-constexpr int kFeatPageLayout = 215;
-constexpr int kFeatBooklet = 216;
-constexpr int kFeatPageLayoutOutlines = 217;
-constexpr int kFeatFitForceToPage = 219;
-constexpr int kFeatDriverPdl = 231;
-constexpr int kFeatControllerFamily = 285;
-constexpr int kFeatMargins = 311;
-constexpr int kFeatHonorOutputSize = 751;
-constexpr int kFeatMarginLeft = 422;
-constexpr int kFeatMarginRight = 423;
-constexpr int kFeatMarginTop = 424;
-constexpr int kFeatMarginBottom = 425;
+constexpr int kFeatCopies = FEAT_COPIES;
+constexpr int kFeatCopiesSelection = FEAT_VDRV_COPIES_SELECTION;
+constexpr int kFeatJobType = FEAT_VDRV_JOB_TYPE;
+constexpr int kFeatMediaCol = FEAT_MEDIA_COL;
+constexpr int kFeatMediaSizeOption = FEAT_VDRV_MEDIA_SIZE_OPTION;
+constexpr int kFeatPageLayout = FEAT_VDRV_PAGE_LAYOUT;
+constexpr int kFeatBooklet = FEAT_VDRV_BOOKLET;
+constexpr int kFeatPageLayoutOutlines = FEAT_VDRV_PAGE_LAYOUT_OUTLINES;
+constexpr int kFeatFitForceToPage = FEAT_VDRV_FIT_FORCE_TO_PAGE;
+constexpr int kFeatDriverPdl = FEAT_VDRV_DRIVER_PDL;
+constexpr int kFeatControllerFamily = FEAT_VDRV_PRINTER_CONTROLLER_FAMILY;
+constexpr int kFeatMargins = FEAT_VDRV_MARGINS;
+constexpr int kFeatHonorOutputSize = FEAT_VDRV_HONOR_OUTPUT_SIZE;
+constexpr int kFeatMarginLeft = FEAT_VDRV_DEV_CUSTOM_SIZE_MARGIN_LEFT;
+constexpr int kFeatMarginRight = FEAT_VDRV_DEV_CUSTOM_SIZE_MARGIN_RIGHT;
+constexpr int kFeatMarginTop = FEAT_VDRV_DEV_CUSTOM_SIZE_MARGIN_TOP;
+constexpr int kFeatMarginBottom = FEAT_VDRV_DEV_CUSTOM_SIZE_MARGIN_BOTTOM;
 
-constexpr int kFeatBookletImageOrder = 51;
-constexpr int kFeatBookletMargins = 813;
+constexpr int kFeatBookletImageOrder = FEAT_VDRV_BOOKLET_IMAGE_ORDER;
+constexpr int kFeatBookletMargins = FEAT_VDRV_BOOKLET_MARGINS;
 
-constexpr int kValOneUp = 7240;
-constexpr int kValOutlinesOff = 7611;
-constexpr int kValLeftHandFold = 5460;
-constexpr int kValRightHandFold = 5461;
-constexpr int kValMarginsStandard = 8010;
-constexpr int kValMarginsNone = 8011;
-constexpr int kValMarginsConsistentPagination = 8012;
-constexpr int kValPendrix = 8432;
-constexpr int kValOutlinesOn = 7610;
-constexpr int kValAutoScale = 7260;
-constexpr int kValManualScale = 7262;
-constexpr int kValFax = 7894;
-constexpr int kValHonorLastOutputSize = 9685;
-constexpr int kValMixedSizes = 6732;
-constexpr int kValPdlPs = 7363;
-constexpr int kValPdlXps = 7364;
-constexpr int kValPdlPdf = 7365;
-constexpr int kValQuorin = 8430;
+constexpr int kValOneUp = VAL_1_UP;
+constexpr int kValOutlinesOff = VAL_VDRV_PAGE_LAYOUT_OUTLINES_OFF;
+constexpr int kValLeftHandFold = VAL_LEFT_HAND_FOLD;
+constexpr int kValRightHandFold = VAL_RIGHT_HAND_FOLD;
+constexpr int kValMarginsStandard = VAL_VDRV_MARGINS_STANDARD;
+constexpr int kValMarginsNone = VAL_VDRV_MARGINS_NONE;
+constexpr int kValMarginsConsistentPagination = VAL_VDRV_MARGINS_VLK_PS_CONSISTENT_PAGINATION;
+constexpr int kValPendrix = VAL_VDRV_PENDRIX;
+constexpr int kValOutlinesOn = VAL_VDRV_PAGE_LAYOUT_OUTLINES_ON;
+constexpr int kValAutoScale = VAL_AUTO_SCALE;
+constexpr int kValManualScale = VAL_MANUAL_SCALE;
+constexpr int kValFax = VAL_VDRV_JOB_TYPE_FAX;
+constexpr int kValHonorLastOutputSize = VAL_HONOR_LAST_OUTPUT_SIZE_TRUE;
+constexpr int kValMixedSizes = VAL_MIXED_SIZES;
+constexpr int kValPdlPs = VAL_PDL_PS;
+constexpr int kValPdlXps = VAL_PDL_XPS;
+constexpr int kValPdlPdf = VAL_PDL_PDF;
+constexpr int kValQuorin = VAL_VDRV_QUORIN;
 
-constexpr int kValOverrideCopies = 5401;
-constexpr int kValPrinterDefaultCopies = 5402;
-constexpr int kValShortEdge = 5422;
+constexpr int kValOverrideCopies = VAL_OVERRIDE_APPLICATION_COPIES;
+constexpr int kValPrinterDefaultCopies = VAL_PRINTER_DEFAULT_COPIES;
+constexpr int kValShortEdge = VAL_TWO_SIDED_SHORT_EDGE;
 constexpr int kValBookletOff = 5110;
 constexpr int kValBookletOn = 5111;
-constexpr int kValCollated = 5410;
-constexpr int kValPortability = 5161;
-constexpr int kValAdvancedOn = 5151;
+constexpr int kValCollated = VAL_COLLATED;
+constexpr int kValPortability = VAL_MS_PORTABILITY;
+constexpr int kValAdvancedOn = VAL_VDRV_MS_ADV_PRINTING_FEAT_MS_ON;
 
 constexpr DWORD kDmCollate = 0x8000;
 /// Paper number of JIS B5, which takes the larger of two B5 margins.
@@ -639,9 +639,9 @@ void LayoutFeatureManager::IntegrateSourceData(SourceDataIntegratorInterfaces& o
 {
     m_poIntegrator = &oInterfaces;
     ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
-    constexpr int kFeatFitTo = 160;
-    constexpr int kFeatGutterCreep = 313;
-    constexpr int kFeatGutterDimension = 312;
+    constexpr int kFeatFitTo = FEAT_VDRV_SCALING_FIT_TO;
+    constexpr int kFeatGutterCreep = FEAT_VDRV_BOOKLET_GUTTER_CREEP_X;
+    constexpr int kFeatGutterDimension = FEAT_VDRV_BOOKLET_GUTTER_DIMENSION_X;
     oCaps.AddIntegerRangeCapability(Path(kFeatFitTo), 1, 999);
     oCaps.AddIntegerRangeCapability(Path(kFeatGutterCreep), 0, 353);
     oCaps.AddIntegerRangeCapability(Path(kFeatGutterDimension), 0, 76200);

@@ -101,7 +101,7 @@ public:
         std::uint64_t ullCapability = 0;  ///< driver capability within 0x807C0
         std::uint64_t ullLowBits = 0;     ///< driver capability within 15
         bool fDriverCollates = false;     ///< bit 14 of the capability within 0x6000
-        DataModelIds::tagValueEnum ePagesPerSheet = static_cast<DataModelIds::tagValueEnum>(7240);
+        DataModelIds::tagValueEnum ePagesPerSheet = DataModelIds::VAL_1_UP;
         bool fBooklet = false;
         bool fBookletByDriver = false;
         bool fManualDuplexBooklet = false;

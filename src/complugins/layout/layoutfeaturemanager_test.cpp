@@ -92,9 +92,9 @@ public:
     {
         AttributeBytesRawList oMembers;
         oMembers.AddAttributeBytes(
-            AttributeBytes(AttributeBytesFeatureId(168),
+            AttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION),
                            AttributeBytesOptionValue(AttributeBytesValueId(iValue))));
-        m_oList.SetAttributeBytes(AttributeBytesFeatureId(210),
+        m_oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_MEDIA_COL),
                                   AttributeBytesListValue(1, oMembers));
         return *this;
     }
@@ -684,17 +684,28 @@ TEST_F(LayoutPublishTest, RangesValuesAndDefaultsForTheFamily)
             {{FeatureIdWithContext(),
               Capability::SupportedFeatures,
               {160, 312, 313, 51, 311, 217, 215, 813, 216, 231, 285}},
-             {handlerstest::Path({F(231)}), Capability::Options, {7363, 7364}},
-             {handlerstest::Path({F(285)}), Capability::Options, {8431, 8432}},
-             {handlerstest::Path({F(217)}), Capability::Options, {7610, 7611}},
-             {handlerstest::Path({F(215)}), Capability::Options, {7240, 7241}},
-             {handlerstest::Path({F(813)}), Capability::Options, {8010, 8011}}});
+             {handlerstest::Path({F(DataModelIds::FEAT_VDRV_DRIVER_PDL)}),
+              Capability::Options,
+              {7363, 7364}},
+             {handlerstest::Path({F(DataModelIds::FEAT_VDRV_PRINTER_CONTROLLER_FAMILY)}),
+              Capability::Options,
+              {8431, 8432}},
+             {handlerstest::Path({F(DataModelIds::FEAT_VDRV_PAGE_LAYOUT_OUTLINES)}),
+              Capability::Options,
+              {7610, 7611}},
+             {handlerstest::Path({F(DataModelIds::FEAT_VDRV_PAGE_LAYOUT)}),
+              Capability::Options,
+              {7240, 7241}},
+             {handlerstest::Path({F(DataModelIds::FEAT_VDRV_BOOKLET_MARGINS)}),
+              Capability::Options,
+              {8010, 8011}}});
         oSource.m_fnDefaults = [iFamily](Settings& o)
         {
-            o.SetOptionValue(handlerstest::Path({static_cast<DataModelIds::tagFeatureEnum>(231)}),
+            o.SetOptionValue(handlerstest::Path({DataModelIds::FEAT_VDRV_DRIVER_PDL}),
                              ValueId(static_cast<Ids>(7363)));
-            o.SetOptionValue(handlerstest::Path({static_cast<DataModelIds::tagFeatureEnum>(285)}),
-                             ValueId(static_cast<Ids>(iFamily)));
+            o.SetOptionValue(
+                handlerstest::Path({DataModelIds::FEAT_VDRV_PRINTER_CONTROLLER_FAMILY}),
+                ValueId(static_cast<Ids>(iFamily)));
         };
         LayoutFeatureManager oLayout;
         std::unique_ptr<DataModelManager> poModel = NewModel();
@@ -703,21 +714,26 @@ TEST_F(LayoutPublishTest, RangesValuesAndDefaultsForTheFamily)
         ICapabilitiesIntegrator& oCaps = poModel->GetCapabilitiesIntegrator();
         int iMin = 0;
         int iMax = 0;
-        ASSERT_TRUE(oCaps.GetIntegerRange(handlerstest::Path({F(160)}), iMin, iMax));
+        ASSERT_TRUE(oCaps.GetIntegerRange(
+            handlerstest::Path({F(DataModelIds::FEAT_VDRV_SCALING_FIT_TO)}), iMin, iMax));
         EXPECT_EQ(iMin, 1);
         EXPECT_EQ(iMax, 999);
-        ASSERT_TRUE(oCaps.GetIntegerRange(handlerstest::Path({F(312)}), iMin, iMax));
+        ASSERT_TRUE(oCaps.GetIntegerRange(
+            handlerstest::Path({F(DataModelIds::FEAT_VDRV_BOOKLET_GUTTER_DIMENSION_X)}), iMin,
+            iMax));
         EXPECT_EQ(iMax, 76200);
         std::vector<ValueId> vo;
-        ASSERT_TRUE(oCaps.GetOptions(handlerstest::Path({F(311)}), vo));
+        ASSERT_TRUE(oCaps.GetOptions(handlerstest::Path({F(DataModelIds::FEAT_VDRV_MARGINS)}), vo));
         EXPECT_EQ(vo.size(), 3u);  // with the PostScript pagination
         std::uint32_t uiFitTo = 0;
         Settings& oDefaults =
             poModel->GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
-        oDefaults.GetIntegerValue(handlerstest::Path({F(160)}), uiFitTo);
+        oDefaults.GetIntegerValue(handlerstest::Path({F(DataModelIds::FEAT_VDRV_SCALING_FIT_TO)}),
+                                  uiFitTo);
         EXPECT_EQ(uiFitTo, 100u);
         ValueId oOutlines;
-        oDefaults.GetOptionValue(handlerstest::Path({F(217)}), oOutlines);
+        oDefaults.GetOptionValue(
+            handlerstest::Path({F(DataModelIds::FEAT_VDRV_PAGE_LAYOUT_OUTLINES)}), oOutlines);
         EXPECT_EQ(oOutlines.GetValueEnum() == static_cast<Ids>(7611), iFamily == 8432);
     }
 }
@@ -728,17 +744,29 @@ TEST_F(LayoutPublishTest, AChangedCustomSizeMarginSetsAllFourForThePdl)
     const auto F = [](int i) { return static_cast<DataModelIds::tagFeatureEnum>(i); };
     handlerstest::ScriptedCapabilitiesSource oSource(
         {{FeatureIdWithContext(), Capability::SupportedFeatures, {422, 423, 424, 425, 231, 285}},
-         {handlerstest::Path({F(231)}), Capability::Options, {7363, 7364}},
-         {handlerstest::Path({F(285)}), Capability::Options, {8430, 8431}},
-         {handlerstest::Path({F(422)}), Capability::IntegerRange, {0, 100000}},
-         {handlerstest::Path({F(423)}), Capability::IntegerRange, {0, 100000}},
-         {handlerstest::Path({F(424)}), Capability::IntegerRange, {0, 100000}},
-         {handlerstest::Path({F(425)}), Capability::IntegerRange, {0, 100000}}});
+         {handlerstest::Path({F(DataModelIds::FEAT_VDRV_DRIVER_PDL)}),
+          Capability::Options,
+          {7363, 7364}},
+         {handlerstest::Path({F(DataModelIds::FEAT_VDRV_PRINTER_CONTROLLER_FAMILY)}),
+          Capability::Options,
+          {8430, 8431}},
+         {handlerstest::Path({F(DataModelIds::FEAT_VDRV_DEV_CUSTOM_SIZE_MARGIN_LEFT)}),
+          Capability::IntegerRange,
+          {0, 100000}},
+         {handlerstest::Path({F(DataModelIds::FEAT_VDRV_DEV_CUSTOM_SIZE_MARGIN_RIGHT)}),
+          Capability::IntegerRange,
+          {0, 100000}},
+         {handlerstest::Path({F(DataModelIds::FEAT_VDRV_DEV_CUSTOM_SIZE_MARGIN_TOP)}),
+          Capability::IntegerRange,
+          {0, 100000}},
+         {handlerstest::Path({F(DataModelIds::FEAT_VDRV_DEV_CUSTOM_SIZE_MARGIN_BOTTOM)}),
+          Capability::IntegerRange,
+          {0, 100000}}});
     oSource.m_fnDefaults = [](Settings& o)
     {
-        o.SetOptionValue(handlerstest::Path({static_cast<DataModelIds::tagFeatureEnum>(231)}),
+        o.SetOptionValue(handlerstest::Path({DataModelIds::FEAT_VDRV_DRIVER_PDL}),
                          ValueId(static_cast<Ids>(7363)));
-        o.SetOptionValue(handlerstest::Path({static_cast<DataModelIds::tagFeatureEnum>(285)}),
+        o.SetOptionValue(handlerstest::Path({DataModelIds::FEAT_VDRV_PRINTER_CONTROLLER_FAMILY}),
                          ValueId(static_cast<Ids>(8430)));
     };
     LayoutFeatureManager oLayout;
@@ -746,7 +774,10 @@ TEST_F(LayoutPublishTest, AChangedCustomSizeMarginSetsAllFourForThePdl)
     std::vector<DataSource*> vpo{&oSource, &oLayout};
     poModel->PopulateFromSourceData(vpo, false);
     FeatureServices& oServices = *poModel;
-    oServices.GetIntegerFeature(handlerstest::Path({F(422)}))->SetValue(7);
+    oServices
+        .GetIntegerFeature(
+            handlerstest::Path({F(DataModelIds::FEAT_VDRV_DEV_CUSTOM_SIZE_MARGIN_LEFT)}))
+        ->SetValue(7);
     // PostScript on this family: 1500 hundredths of a point on every side.
     for (int iFeature : {422, 423, 424, 425})
     {

@@ -47,13 +47,13 @@ constexpr int kPendrixFamily = 8432;
 constexpr WORD kFormsSource = 15;
 constexpr DWORD kDmFormName = 0x10000;
 
-constexpr int kFeatureInputTray = 193;
-constexpr int kFeatureMediaCol = 210;
-constexpr int kFeaturePclPaperSourceCol = 201;
-constexpr int kFeatureMargins = 311;
-constexpr int kFeatureSides = 46;
-constexpr int kFeatureApplicationCol = 478;
-constexpr int kFeatureMediaSizeOption = 168;
+constexpr int kFeatureInputTray = DataModelIds::FEAT_INPUT_TRAY;
+constexpr int kFeatureMediaCol = DataModelIds::FEAT_MEDIA_COL;
+constexpr int kFeaturePclPaperSourceCol = DataModelIds::FEAT_PCL_PAPER_SOURCE_COL;
+constexpr int kFeatureMargins = DataModelIds::FEAT_VDRV_MARGINS;
+constexpr int kFeatureSides = DataModelIds::FEAT_SIDES;
+constexpr int kFeatureApplicationCol = DataModelIds::FEAT_VDRV_APPLICATION_COL;
+constexpr int kFeatureMediaSizeOption = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
 
 constexpr WORD kEntrySavedSettingsHash = 12;
 constexpr WORD kEntrySavedSettingsState = 24;

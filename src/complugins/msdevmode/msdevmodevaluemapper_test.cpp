@@ -6,6 +6,7 @@
 #include "complugins/msdevmode/msdevmodeservices.h"
 #include "complugins/msdevmode/msdevmodeusingreverseengineering.h"
 #include "complugins/vdevmode/vdevmode.h"
+#include "datamodel/attributes/datamodelids.h"
 #include "environment/user.h"
 #include "platform/modules/moduleloader.h"
 #include "utilities/attributebytes/attributebytesdatablobvalue.h"
@@ -305,7 +306,9 @@ ByteBuffer SmallState()
 {
     AttributeBytesNameSpaces oNameSpaces;
     AttributeBytesIndexedList oDocProps;
-    oDocProps.SetAttributeBytes(AttributeBytesFeatureId(1000), AttributeBytesIntegerValue(5));
+    oDocProps.SetAttributeBytes(
+        AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_TRIM_SIZE_CUSTOM_UNITS),
+        AttributeBytesIntegerValue(5));
     AttributeBytesRawList oRaw;
     oRaw.ImportFromIndexedList(oDocProps);
     oNameSpaces.SetNameSpaceAttributes(PersistentAttributes::GetDataModelDocPropNameSpaceId(),
@@ -374,13 +377,16 @@ TEST(MsDevmodeValueMapperTest, TheUserAndMachineEntriesLeaveNoPasscodeInTheDevmo
     CoreDriver oDriver(u"unidrvui.dll");
     ASSERT_TRUE(oDriver.IsLoaded());
     AttributeBytesIndexedList oDocProps;
-    oDocProps.SetAttributeBytes(AttributeBytesFeatureId(1000), AttributeBytesIntegerValue(5));
-    oDocProps.SetAttributeBytes(AttributeBytesFeatureId(78),
+    oDocProps.SetAttributeBytes(
+        AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_TRIM_SIZE_CUSTOM_UNITS),
+        AttributeBytesIntegerValue(5));
+    oDocProps.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_NAME),
                                 AttributeBytesStringValue(CVString(u"report"), true));
-    oDocProps.SetAttributeBytes(AttributeBytesFeatureId(638),
+    oDocProps.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_PASSWORD),
                                 AttributeBytesDataBlobValue(ByteBuffer{'1', '2', '3', '4'}, true));
-    oDocProps.SetAttributeBytes(AttributeBytesFeatureId(965),
-                                AttributeBytesStringValue(CVString(u"1234"), true));
+    oDocProps.SetAttributeBytes(
+        AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_JOB_PASSWORD_BACKUP),
+        AttributeBytesStringValue(CVString(u"1234"), true));
     AttributeBytesRawList oRaw;
     oRaw.ImportFromIndexedList(oDocProps);
     AttributeBytesNameSpaces oNameSpaces;
@@ -402,10 +408,16 @@ TEST(MsDevmodeValueMapperTest, TheUserAndMachineEntriesLeaveNoPasscodeInTheDevmo
                                            oAfter);
     AttributeBytesIndexedList oList;
     oList.ImportFromRawList(oAfter);
-    EXPECT_EQ(oList.GetAttributeBytesPtr(AttributeBytesFeatureId(638)), nullptr);
-    EXPECT_EQ(oList.GetAttributeBytesPtr(AttributeBytesFeatureId(965)), nullptr);
-    EXPECT_EQ(oList.GetIntegerValue(AttributeBytesFeatureId(1000)), 5);
-    EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(78)), CVString(u"report"))
+    EXPECT_EQ(oList.GetAttributeBytesPtr(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_PASSWORD)),
+              nullptr);
+    EXPECT_EQ(oList.GetAttributeBytesPtr(
+                  AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_JOB_PASSWORD_BACKUP)),
+              nullptr);
+    EXPECT_EQ(oList.GetIntegerValue(
+                  AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_TRIM_SIZE_CUSTOM_UNITS)),
+              5);
+    EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_NAME)),
+              CVString(u"report"))
         << "the name overrides are of one family only";
     CVString sUser;
     ASSERT_TRUE(oAgain.GetAttributeString(4, sUser));

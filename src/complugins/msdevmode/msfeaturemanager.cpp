@@ -44,19 +44,19 @@ namespace
 
 using namespace MsFeatureKey;
 
-constexpr int kFeatureCopies = 43;
-constexpr int kFeatureSides = 46;
-constexpr int kFeatureInputTray = 193;
-constexpr int kFeatureMediaCol = 210;
-constexpr int kFeatureMediaSize = 164;
-constexpr int kFeatureXDimension = 172;
-constexpr int kFeatureYDimension = 173;
-constexpr int kFeatureMediaSizeOption = 168;
-constexpr int kFeatureBooklet = 216;
-constexpr int kFeatureFitToPage = 219;
-constexpr int kFeatureColorSupported = 247;
-constexpr int kFeatureEffectiveCol = 477;
-constexpr int kFeatureApplicationCol = 478;
+constexpr int kFeatureCopies = FEAT_COPIES;
+constexpr int kFeatureSides = FEAT_SIDES;
+constexpr int kFeatureInputTray = FEAT_INPUT_TRAY;
+constexpr int kFeatureMediaCol = FEAT_MEDIA_COL;
+constexpr int kFeatureMediaSize = FEAT_MEDIA_SIZE;
+constexpr int kFeatureXDimension = FEAT_X_DIMENSION;
+constexpr int kFeatureYDimension = FEAT_Y_DIMENSION;
+constexpr int kFeatureMediaSizeOption = FEAT_VDRV_MEDIA_SIZE_OPTION;
+constexpr int kFeatureBooklet = FEAT_VDRV_BOOKLET;
+constexpr int kFeatureFitToPage = FEAT_VDRV_FIT_FORCE_TO_PAGE;
+constexpr int kFeatureColorSupported = FEAT_COLOR_SUPPORTED;
+constexpr int kFeatureEffectiveCol = FEAT_VDRV_EFFECTIVE_COL;
+constexpr int kFeatureApplicationCol = FEAT_VDRV_APPLICATION_COL;
 
 constexpr std::int32_t kUnspecified = 5001;
 constexpr std::int32_t kNegativeImageOff = 5200;

@@ -77,31 +77,45 @@ public:
         for (int i : {43, 46, 210, 216, 247, 478})
             oRoot.AddFeature(FeatureId(static_cast<tagFeatureEnum>(i)));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
-        oCaps.AddListOfFeaturesSupportedCapability(
-            Path({210}), FeatureId(static_cast<tagFeatureEnum>(193)), false);
-        oCaps.AddListOfFeaturesSupportedCapability(
-            Path({478}), FeatureId(static_cast<tagFeatureEnum>(210)), false);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_MEDIA_COL}),
+                                                   FeatureId(FEAT_INPUT_TRAY), false);
+        oCaps.AddListOfFeaturesSupportedCapability(Path({FEAT_VDRV_APPLICATION_COL}),
+                                                   FeatureId(FEAT_MEDIA_COL), false);
         FeatureIdList oMedia;
-        oMedia.AddFeature(FeatureId(static_cast<tagFeatureEnum>(164)));
-        oMedia.AddFeature(FeatureId(static_cast<tagFeatureEnum>(168)));
-        oCaps.AddListOfFeaturesSupportedCapability(Path({478, 210}), oMedia, false);
+        oMedia.AddFeature(FeatureId(FEAT_MEDIA_SIZE));
+        oMedia.AddFeature(FeatureId(FEAT_VDRV_MEDIA_SIZE_OPTION));
+        oCaps.AddListOfFeaturesSupportedCapability(
+            Path({FEAT_VDRV_APPLICATION_COL, FEAT_MEDIA_COL}), oMedia, false);
         FeatureIdList oSize;
-        oSize.AddFeature(FeatureId(static_cast<tagFeatureEnum>(172)));
-        oSize.AddFeature(FeatureId(static_cast<tagFeatureEnum>(173)));
-        oCaps.AddListOfFeaturesSupportedCapability(Path({478, 210, 164}), oSize, false);
-        oCaps.AddDimensionRangeCapability(Path({478, 210, 164, 172}), Mm(1), Mm(2000));
-        oCaps.AddDimensionRangeCapability(Path({478, 210, 164, 173}), Mm(1), Mm(2000));
-        oCaps.AddOptionsCapability(Path({478, 210, 168}), {Value(6436), Value(6430)}, false);
-        oCaps.AddOptionsCapability(Path({210, 193}), {Value(7165), Value(7120), Value(7121)},
+        oSize.AddFeature(FeatureId(FEAT_X_DIMENSION));
+        oSize.AddFeature(FeatureId(FEAT_Y_DIMENSION));
+        oCaps.AddListOfFeaturesSupportedCapability(
+            Path({FEAT_VDRV_APPLICATION_COL, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE}), oSize, false);
+        oCaps.AddDimensionRangeCapability(
+            Path({FEAT_VDRV_APPLICATION_COL, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE, FEAT_X_DIMENSION}),
+            Mm(1), Mm(2000));
+        oCaps.AddDimensionRangeCapability(
+            Path({FEAT_VDRV_APPLICATION_COL, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE, FEAT_Y_DIMENSION}),
+            Mm(1), Mm(2000));
+        oCaps.AddOptionsCapability(
+            Path({FEAT_VDRV_APPLICATION_COL, FEAT_MEDIA_COL, FEAT_VDRV_MEDIA_SIZE_OPTION}),
+            {Value(VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4), Value(VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER)},
+            false);
+        oCaps.AddOptionsCapability(Path({FEAT_MEDIA_COL, FEAT_INPUT_TRAY}),
+                                   {Value(VAL_MEDIA_AUTOMATIC), Value(VAL_1), Value(VAL_MEDIA_2)},
                                    false);
-        oCaps.AddOptionsCapability(Path({46}), {Value(5420), Value(5421), Value(5422)}, false);
-        oCaps.AddIntegerRangeCapability(Path({43}), m_iMin, m_iMax);
+        oCaps.AddOptionsCapability(Path({FEAT_SIDES}),
+                                   {Value(VAL_SIDES_ONE_SIDED), Value(VAL_TWO_SIDED_LONG_EDGE),
+                                    Value(VAL_TWO_SIDED_SHORT_EDGE)},
+                                   false);
+        oCaps.AddIntegerRangeCapability(Path({FEAT_COPIES}), m_iMin, m_iMax);
         Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
             DEFAULT_SETTINGS_STANDARD);
-        oDefaults.SetBooleanValue(Path({247}), m_fColour);
-        oDefaults.SetOptionValue(Path({46}), Value(5420));
-        oDefaults.SetIntegerValue(Path({43}), 1);
-        oDefaults.SetOptionValue(Path({210, 193}), Value(7165));
+        oDefaults.SetBooleanValue(Path({FEAT_COLOR_SUPPORTED}), m_fColour);
+        oDefaults.SetOptionValue(Path({FEAT_SIDES}), Value(VAL_SIDES_ONE_SIDED));
+        oDefaults.SetIntegerValue(Path({FEAT_COPIES}), 1);
+        oDefaults.SetOptionValue(Path({FEAT_MEDIA_COL, FEAT_INPUT_TRAY}),
+                                 Value(VAL_MEDIA_AUTOMATIC));
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 
@@ -292,7 +306,7 @@ TEST(MsFeatureManagerTest, CapabilitiesAndDefaultsOfBothPersonalities)
         for (int i : oCase.viSupported)
             EXPECT_TRUE(oCaps.IsFeatureSupported(Path({i}), true, true)) << i;
         std::vector<ValueId> voOrientation;
-        ASSERT_TRUE(oCaps.GetOptions(Path({3}), voOrientation));
+        ASSERT_TRUE(oCaps.GetOptions(Path({FEAT_VDRV_MS_ORIENTATION}), voOrientation));
         EXPECT_EQ(voOrientation.size(), oCase.oBits.ullPdl == 0x200 ? 3u : 2u);
         EXPECT_EQ(voOrientation.front().GetValueEnum(), 5010);
         EXPECT_EQ(o.Current({3}), 5010);
@@ -332,10 +346,10 @@ TEST(MsFeatureManagerTest, CopiesAndScaleRanges)
         CapabilitiesManager& oCaps = o.Model().GetCapabilitiesManagerRef();
         int iMin = 0;
         int iMax = 0;
-        ASSERT_TRUE(oCaps.GetIntegerRange(Path({5}), iMin, iMax));
+        ASSERT_TRUE(oCaps.GetIntegerRange(Path({FEAT_VDRV_MS_COPIES}), iMin, iMax));
         EXPECT_EQ(iMin, oCase.iExpectedMin);
         EXPECT_EQ(iMax, oCase.iExpectedMax);
-        ASSERT_TRUE(oCaps.GetIntegerRange(Path({4}), iMin, iMax));
+        ASSERT_TRUE(oCaps.GetIntegerRange(Path({FEAT_VDRV_MS_SCALE}), iMin, iMax));
         EXPECT_EQ(iMin, 10);
         EXPECT_EQ(iMax, 400);
     }
@@ -579,8 +593,8 @@ TEST(MsFeatureManagerTest, NegativeImageGetsTheBookletConstraint)
         ASSERT_EQ(oIntegrator.vpoConstraints.size(), oCase.cConstraints);
         if (oCase.cConstraints == 1)
         {
-            EXPECT_TRUE(
-                oIntegrator.GetCapabilitiesIntegrator().IsFeatureSupported(Path({28}), true, true));
+            EXPECT_TRUE(oIntegrator.GetCapabilitiesIntegrator().IsFeatureSupported(
+                Path({FEAT_VDRV_MS_PS_NEGATIVE_IMAGE}), true, true));
             const ConstraintMkIIDefinition& rDefinition = *oIntegrator.vpoConstraints.front();
             EXPECT_NE(&rDefinition.GetTriggerCondition(), nullptr);
             EXPECT_NE(&rDefinition.GetTargetCondition(), nullptr);

@@ -65,9 +65,10 @@ constexpr ValueRow kValues[] = {
 };
 #undef QD_U16
 
-constexpr std::int32_t kNoValue = 5001;
+constexpr std::int32_t kNoValue = DataModelIds::VAL_UNSPECIFIED;
 constexpr std::int32_t kExpirationEveryJob = 10963;
-constexpr std::int32_t kExpirationFeature = 1028;
+constexpr std::int32_t kExpirationFeature =
+    DataModelIds::FEAT_VDRV_DEVICE_LDAP_PRINT_PASSWORD_EXPIRATION;
 
 std::u16string_view View(const CVString& s)
 {

@@ -28,7 +28,7 @@ struct ConfigurationEntry
     std::int32_t iFormCode = 2;
     std::int32_t iFeature = 0;
     std::int32_t iValueType = 2;
-    std::int32_t iValue = 5001;
+    std::int32_t iValue = DataModelIds::VAL_UNSPECIFIED;
     bool fBooleanValue = false;
     std::int32_t iEnforcementKind = 0;
     std::int32_t iIntegerValue = 0;

@@ -263,7 +263,7 @@ TEST(CommonFeatureConfigMgrTest, PullPrintRowsApplyToTheirModelOnly)
     EXPECT_TRUE(vo[0].fPathForm);
     EXPECT_EQ(vo[0].iFormCode, 2);
     EXPECT_TRUE(vo[0].oPath.IsEqual(
-        FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(262)))));
+        FeatureIdWithContext(FeatureId(DataModelIds::FEAT_INSTALLABLE_INPUT_PAPER_TRAYS_ACTUAL))));
     EXPECT_EQ(vo[1].iValue, 7835);
 }
 

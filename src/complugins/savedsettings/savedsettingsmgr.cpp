@@ -70,19 +70,19 @@ constexpr E As(int i)
     return static_cast<E>(i);
 }
 
-constexpr auto kFeatJobType = As<tagFeatureEnum>(36);
-constexpr auto kFeatSavedSettings = As<tagFeatureEnum>(220);
-constexpr auto kFeatApplicationName = As<tagFeatureEnum>(221);
-constexpr auto kFeatAppSavedSettingsAllowed = As<tagFeatureEnum>(254);
-constexpr auto kFeatSharedSavedSettings = As<tagFeatureEnum>(565);
-constexpr auto kFeatPermissions = As<tagFeatureEnum>(566);
-constexpr auto kFeatSettingsMode = As<tagFeatureEnum>(797);
-constexpr auto kFeatConfigureSavedSettings = As<tagFeatureEnum>(1062);
+constexpr auto kFeatJobType = FEAT_VDRV_JOB_TYPE;
+constexpr auto kFeatSavedSettings = FEAT_VDRV_SAVED_SETTINGS;
+constexpr auto kFeatApplicationName = FEAT_VDRV_APPLICATION_NAME;
+constexpr auto kFeatAppSavedSettingsAllowed = FEAT_VDRV_APPLICATION_SAVED_SETTINGS_ALLOWED;
+constexpr auto kFeatSharedSavedSettings = FEAT_VDRV_SHARED_SAVED_SETTINGS;
+constexpr auto kFeatPermissions = FEAT_VDRV_SAVED_SETTINGS_PERMISSIONS;
+constexpr auto kFeatSettingsMode = FEAT_VDRV_SETTINGS_MODE;
+constexpr auto kFeatConfigureSavedSettings = FEAT_VDRV_DEVICE_CONFIGURE_SAVED_SETTINGS;
 
-constexpr auto kValDefaultSettings = As<tagValueEnum>(7280);
-constexpr auto kValAppSettings = As<tagValueEnum>(7283);
-constexpr auto kValPermissionsFull = As<tagValueEnum>(8705);
-constexpr auto kValPermissionsNone = As<tagValueEnum>(8706);
+constexpr auto kValDefaultSettings = VAL_DRV_SAVED_SETTINGS_DEFAULT_SETTINGS;
+constexpr auto kValAppSettings = VAL_DRV_SAVED_SETTINGS_APP_SETTINGS;
+constexpr auto kValPermissionsFull = VAL_DRV_SAVED_SETTINGS_PERMISSIONS_FULL;
+constexpr auto kValPermissionsNone = VAL_DRV_SAVED_SETTINGS_PERMISSIONS_NONE;
 
 constexpr std::int32_t kInstallComplete = 32;
 constexpr std::int32_t kEcoPreset = 1817;
@@ -550,7 +550,7 @@ bool SavedSettingsMgr::LoadRequestedSetting(std::int32_t iChannel, const ByteBuf
         poServices->ExecuteCapabilitiesValidationOnCurrentSettings(3);
         poServices->ProcessEvent(
             EventNotification(EVENT_POST_IMPORT_SAVED_SETTINGS_PRE_NOTIFICATION));
-        const FeatureIdWithContext oBooklet(FeatureId(As<tagFeatureEnum>(2433)));
+        const FeatureIdWithContext oBooklet{FeatureId(FEAT_VDRV_PRIV_UI_BOOKLET)};
         if (poServices->IsFeatureSupported(oBooklet, true))
             poServices->GetBooleanFeature(oBooklet)->SetValue(true);
     }
@@ -670,7 +670,7 @@ namespace
 ValueId Val(tagFeatureEnum eFeature, const char16_t* pszKeyword)
 {
     if (!ValueId::DoesValueIdExist(FeatureId(eFeature), CVString(pszKeyword)))
-        return ValueId(As<tagValueEnum>(5001));
+        return ValueId(VAL_UNSPECIFIED);
     return ValueId::GetValueIdForStringValue(FeatureId(eFeature), CVString(pszKeyword));
 }
 
@@ -687,8 +687,8 @@ void AddConstraint(IConstraintsIntegratorMkII& oConstraints, const Condition& oC
 /// driver's PDL is known.
 Condition PdlKnown()
 {
-    return Condition(ConstrainableFeature(As<tagFeatureEnum>(231)), NOT_EQUAL_TO,
-                     As<tagValueEnum>(5001), ConditionOptions());
+    return Condition(ConstrainableFeature(FEAT_VDRV_DRIVER_PDL), NOT_EQUAL_TO, VAL_UNSPECIFIED,
+                     ConditionOptions());
 }
 
 Options PreventRemoval()
@@ -717,11 +717,11 @@ void SavedSettingsMgr::AddEnforcedConstraints(IConstraintsIntegratorMkII& oConst
     const ConstrainableFeature oTarget(EntryPath(oEntry));
     if (oEntry.iFeature == 46)
     {
-        if (oValue.GetValueEnum() == As<tagValueEnum>(5420))
+        if (oValue.GetValueEnum() == VAL_SIDES_ONE_SIDED)
         {
             AddConstraint(oConstraints, PdlKnown(),
-                          Condition(ConstrainableFeature(As<tagFeatureEnum>(1090)), EQUAL_TO, true,
-                                    ConditionOptions()),
+                          Condition(ConstrainableFeature(FEAT_VDRV_UI_XML_PRE_CONFIG_ONE_SIDED),
+                                    EQUAL_TO, true, ConditionOptions()),
                           Options());
             AddConstraint(oConstraints, PdlKnown(),
                           Condition(oTarget, EQUAL_TO, oValue, ConditionOptions()),
@@ -780,10 +780,10 @@ void SavedSettingsMgr::AddBuiltInPresetConstraints(IConstraintsIntegratorMkII& o
     };
     const std::int32_t iToner = PresetValue(1337);
     const std::int32_t aiHardware[] = {PresetValue(4649), PresetValue(3632), PresetValue(4650)};
-    FeatureIdWithContext oDuplex{FeatureId(As<tagFeatureEnum>(926))};
-    oDuplex.PushFeature(FeatureId(As<tagFeatureEnum>(271)));
-    FeatureIdWithContext oCorvel{FeatureId(As<tagFeatureEnum>(926))};
-    oCorvel.PushFeature(FeatureId(As<tagFeatureEnum>(269)));
+    FeatureIdWithContext oDuplex{FeatureId(FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL)};
+    oDuplex.PushFeature(FeatureId(FEAT_INSTALLABLE_DUPLEX_UNIT_ACTUAL));
+    FeatureIdWithContext oCorvel{FeatureId(FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL)};
+    oCorvel.PushFeature(FeatureId(FEAT_INSTALLABLE_CORVEL_MODULE_ACTUAL));
     std::vector<ValueId> voSupported;
     oCaps.GetOptions(Path(kFeatSavedSettings), voSupported);
     auto NotThisPreset = [&](std::int32_t iValue)
@@ -794,8 +794,7 @@ void SavedSettingsMgr::AddBuiltInPresetConstraints(IConstraintsIntegratorMkII& o
     for (const ValueId& oValue : voSupported)
     {
         const std::int32_t iValue = oValue.GetValueEnum();
-        if (iValue == iToner &&
-            !oCaps.IsFeatureSupported(Path(As<tagFeatureEnum>(150)), true, true))
+        if (iValue == iToner && !oCaps.IsFeatureSupported(Path(FEAT_TONER_SAVER), true, true))
             AddConstraint(oConstraints, PdlKnown(), NotThisPreset(iToner),
                           Options(Options::CRE_PREVENT_CAPABILITY_REMOVAL));
         if (std::find(std::begin(aiHardware), std::end(aiHardware), iValue) == std::end(aiHardware))
@@ -883,7 +882,7 @@ ValueId SavedSettingsMgr::CurrentValue(tagFeatureEnum eFeature) const
 {
     if (m_poFeatureServices == nullptr ||
         !m_poFeatureServices->IsFeatureSupported(Path(eFeature), true))
-        return ValueId(As<tagValueEnum>(5001));
+        return ValueId(VAL_UNSPECIFIED);
     return m_poFeatureServices->GetOptionFeature(Path(eFeature))->GetValue();
 }
 
@@ -1081,7 +1080,7 @@ void SavedSettingsMgr::RunPresetRecipe(std::size_t uPreset)
             SetBoolean(412);
             break;
         case 4651:
-            if (o.IsFeatureSupported(Path(As<tagFeatureEnum>(155)), true))
+            if (o.IsFeatureSupported(Path(FEAT_VDRV_WATERMARK), true))
                 SetOption(1091, u"draft-on");
             break;
         case 4652:
@@ -1415,9 +1414,9 @@ void SavedSettingsMgr::RegisterForIntegrateSourceDataChanges(
     oInterfaces.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT),
                                  Path(kFeatConfigureSavedSettings), oChanged, u);
     oInterfaces.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CAPABILITIES),
-                                 Path(As<tagFeatureEnum>(1013)), oChanged, u);
+                                 Path(FEAT_VDRV_UI_FINSHING_SIMPLE), oChanged, u);
     oInterfaces.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CAPABILITIES),
-                                 Path(As<tagFeatureEnum>(317)), oChanged, u);
+                                 Path(FEAT_VDRV_UI_FINSHING_1_STAPLE), oChanged, u);
     oInterfaces.RegisterObserver(*this, SettingsInstanceId(SETTINGS_CURRENT), Path(kFeatJobType),
                                  oChanged, u);
     if (!m_poEnforced)
@@ -1586,18 +1585,18 @@ void SavedSettingsMgr::ProcessNotification(const INotification& oNotification, s
                     DeleteUserNamedSettings();
             }
             else if (eStore == SETTINGS_CAPABILITIES &&
-                     (eFeature == As<tagFeatureEnum>(317) ||
-                      (eFeature == As<tagFeatureEnum>(1013) &&
+                     (eFeature == FEAT_VDRV_UI_FINSHING_1_STAPLE ||
+                      (eFeature == FEAT_VDRV_UI_FINSHING_SIMPLE &&
                        IsSupportedValue(Val(eFeature, u"vdrv-20"), eFeature))))
                 m_fFinishingChanged = true;
             else if (eFeature == kFeatJobType && eStore == SETTINGS_CURRENT &&
                      IsSupportedValue(Val(kFeatJobType, u"fax"), kFeatJobType) &&
                      m_poFeatureServices != nullptr)
             {
-                const FeatureIdWithContext oFax(FeatureId(As<tagFeatureEnum>(2431)));
+                const FeatureIdWithContext oFax{FeatureId(FEAT_VDRV_PRIV_UI_FAX_JOB_TYPE)};
                 if (m_poFeatureServices->IsFeatureSupported(oFax, true))
                     m_poFeatureServices->GetOptionFeature(oFax)->SetValue(
-                        Val(As<tagFeatureEnum>(2431), u"fax-on"), true, false);
+                        Val(FEAT_VDRV_PRIV_UI_FAX_JOB_TYPE, u"fax-on"), true, false);
             }
             else if (eStore == SETTINGS_DEFAULT && m_poIntegrator != nullptr)
             {
@@ -1617,10 +1616,11 @@ void SavedSettingsMgr::ProcessNotification(const INotification& oNotification, s
             if (fFirst && eStore == SETTINGS_CURRENT && m_fFinishingChanged &&
                 m_poFeatureServices != nullptr)
             {
-                const FeatureIdWithContext oStaple(FeatureId(As<tagFeatureEnum>(2430)));
+                const FeatureIdWithContext oStaple{
+                    FeatureId(FEAT_VDRV_PRIV_UI_ONE_STAPLE_TWO_SIDED)};
                 if (m_poFeatureServices->IsFeatureSupported(oStaple, true))
                     m_poFeatureServices->GetOptionFeature(oStaple)->SetValue(
-                        Val(As<tagFeatureEnum>(2430), u"on"), true, false);
+                        Val(FEAT_VDRV_PRIV_UI_ONE_STAPLE_TWO_SIDED, u"on"), true, false);
             }
             fFirst = false;
             m_fCurrentSettingsInitialised = false;
@@ -1730,11 +1730,12 @@ void SavedSettingsMgr::OnCanUpdateCurrentSettings()
         m_fApplicationDefaultsSuppressed = true;
         m_fSheetsInitialised = true;
     }
-    const FeatureIdWithContext oOrder(FeatureId(As<tagFeatureEnum>(973)));
+    const FeatureIdWithContext oOrder{FeatureId(FEAT_VDRV_APP_DEFAULTS_THEN_XML_PRE_CONFIG)};
     const bool fAfter =
         o.IsFeatureSupported(oOrder, true) &&
         o.GetOptionFeature(oOrder)->GetValue().GetValueEnum() ==
-            Val(As<tagFeatureEnum>(973), u"apply-app-defaults-after-pre-config").GetValueEnum();
+            Val(FEAT_VDRV_APP_DEFAULTS_THEN_XML_PRE_CONFIG, u"apply-app-defaults-after-pre-config")
+                .GetValueEnum();
     if (fAfter)
     {
         ApplyEnforcedSettings(true, false);
@@ -1752,7 +1753,7 @@ void SavedSettingsMgr::OnFeatureEvent(const EventNotification& oEvent, tagFeatur
     const EventEnum e = oEvent.GetEventId().GetEventEnum();
     const auto* pszName = static_cast<const char16_t*>(oEvent.GetParam());
     const CVString sName = pszName != nullptr ? CVString(pszName) : CVString();
-    if (eFeature == As<tagFeatureEnum>(2232))
+    if (eFeature == FEAT_VDRV_PRIV_UI_SAVED_SETTINGS_STATUS)
     {
         if (m_poFeatureServices == nullptr)
             return;
@@ -1795,8 +1796,10 @@ void SavedSettingsMgr::OnFeatureEvent(const EventNotification& oEvent, tagFeatur
             {
                 SendDefaultAllEvent();
                 if (m_poFeatureServices != nullptr &&
-                    m_poFeatureServices->IsFeatureSupported(Path(As<tagFeatureEnum>(2022)), true))
-                    m_poFeatureServices->GetBooleanFeature(Path(As<tagFeatureEnum>(2022)))
+                    m_poFeatureServices->IsFeatureSupported(
+                        Path(FEAT_VDRV_PRIV_UI_SPECIAL_PAGES_UNDO_ENABLED), true))
+                    m_poFeatureServices
+                        ->GetBooleanFeature(Path(FEAT_VDRV_PRIV_UI_SPECIAL_PAGES_UNDO_ENABLED))
                         ->SetValue(false);
                 if (IsAppContext(m_iExplorerContext) && m_iStoredDefaults == STORED_NONE)
                     ApplyEnforcedSettings(true, false);

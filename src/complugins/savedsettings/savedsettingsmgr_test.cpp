@@ -49,23 +49,23 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto kSides = static_cast<tagFeatureEnum>(46);
-constexpr auto kCopies = static_cast<tagFeatureEnum>(43);
-constexpr auto kPdl = static_cast<tagFeatureEnum>(231);
-constexpr auto kSaved = static_cast<tagFeatureEnum>(220);
-constexpr auto kShared = static_cast<tagFeatureEnum>(565);
-constexpr auto kPermissions = static_cast<tagFeatureEnum>(566);
-constexpr auto kSettingsMode = static_cast<tagFeatureEnum>(797);
-constexpr auto kOneSided = static_cast<tagValueEnum>(5420);
-constexpr auto kLongEdge = static_cast<tagValueEnum>(5421);
-constexpr auto kShortEdge = static_cast<tagValueEnum>(5422);
-constexpr auto kConfigColor = static_cast<tagFeatureEnum>(920);
-constexpr auto kColorEffects = static_cast<tagFeatureEnum>(115);
-constexpr auto kConfigureSaved = static_cast<tagFeatureEnum>(1062);
-constexpr auto kConfigColorOn = static_cast<tagValueEnum>(10110);
-constexpr auto kConfigMono = static_cast<tagValueEnum>(10111);
-constexpr auto kEffectsColor = static_cast<tagValueEnum>(5970);
-constexpr auto kEffectsGray = static_cast<tagValueEnum>(5971);
+constexpr auto kSides = FEAT_SIDES;
+constexpr auto kCopies = FEAT_COPIES;
+constexpr auto kPdl = FEAT_VDRV_DRIVER_PDL;
+constexpr auto kSaved = FEAT_VDRV_SAVED_SETTINGS;
+constexpr auto kShared = FEAT_VDRV_SHARED_SAVED_SETTINGS;
+constexpr auto kPermissions = FEAT_VDRV_SAVED_SETTINGS_PERMISSIONS;
+constexpr auto kSettingsMode = FEAT_VDRV_SETTINGS_MODE;
+constexpr auto kOneSided = VAL_SIDES_ONE_SIDED;
+constexpr auto kLongEdge = VAL_TWO_SIDED_LONG_EDGE;
+constexpr auto kShortEdge = VAL_TWO_SIDED_SHORT_EDGE;
+constexpr auto kConfigColor = FEAT_VDRV_CONFIG_COLOR_OUTPUT;
+constexpr auto kColorEffects = FEAT_COLOR_EFFECTS_TYPE;
+constexpr auto kConfigureSaved = FEAT_VDRV_DEVICE_CONFIGURE_SAVED_SETTINGS;
+constexpr auto kConfigColorOn = VAL_VDRV_CONFIG_COLOR;
+constexpr auto kConfigMono = VAL_VDRV_CONFIG_MONO;
+constexpr auto kEffectsColor = VAL_COLOR;
+constexpr auto kEffectsGray = VAL_VDRV_MS_COLOR_MODE_MONOCHROME_GRAYSCALE;
 
 constexpr const char* kFixture = R"([driver "Saved Driver"]
 "Driver"="qdui.dll"
@@ -118,7 +118,7 @@ public:
         }
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, false);
         // A known PDL: the constraints of the saved settings take effect.
-        oCaps.AddOptionsCapability(Path(kPdl), {ValueId(static_cast<tagValueEnum>(7360))}, false);
+        oCaps.AddOptionsCapability(Path(kPdl), {ValueId(VAL_PDL_PCLXL)}, false);
         oCaps.AddOptionsCapability(
             Path(kSides), {ValueId(kOneSided), ValueId(kLongEdge), ValueId(kShortEdge)}, false);
         oCaps.AddIntegerRangeCapability(Path(kCopies), 1, 999);
@@ -133,7 +133,7 @@ public:
             DEFAULT_SETTINGS_STANDARD);
         oDefaults.SetOptionValue(Path(kSides), ValueId(kOneSided));
         oDefaults.SetIntegerValue(Path(kCopies), 1);
-        oDefaults.SetOptionValue(Path(kPdl), ValueId(static_cast<tagValueEnum>(7360)));
+        oDefaults.SetOptionValue(Path(kPdl), ValueId(VAL_PDL_PCLXL));
         if (m_fConfigFeatures)
         {
             oDefaults.SetOptionValue(Path(kConfigColor), ValueId(kConfigColorOn));
@@ -335,7 +335,7 @@ TEST_F(SavedSettingsTest, AWriteWithoutAdministerRightsIsRefusedAndChangesNothin
     // "NamedSettingsSupported" could not be written: permissions "none".
     EXPECT_FALSE(oManager.AreNamedSettingsSupported());
     EXPECT_EQ(Services().GetOptionFeature(Path(kPermissions))->GetValue().GetValueEnum(),
-              static_cast<tagValueEnum>(8706));
+              VAL_DRV_SAVED_SETTINGS_PERMISSIONS_NONE);
     SetSides(kLongEdge);
     EXPECT_FALSE(oManager.SaveAdminDefaults());
     EXPECT_TRUE(oManager.GetAdminDefaults().empty());
@@ -521,7 +521,7 @@ TEST_F(SavedSettingsTest, NamedSettingsAreAddedLoadedRenamedAndDeleted)
     vsAfter = oManager.GetStoredNames(kSaved);
     EXPECT_EQ(std::find(vsAfter.begin(), vsAfter.end(), CVString(u"Renamed")), vsAfter.end());
     EXPECT_EQ(Services().GetOptionFeature(Path(kSaved))->GetValue().GetValueEnum(),
-              static_cast<tagValueEnum>(7280));
+              VAL_DRV_SAVED_SETTINGS_DEFAULT_SETTINGS);
 }
 
 TEST_F(SavedSettingsTest, SharingReplacesAnExistingNameAndDeletingLeavesTheMarker)
@@ -614,7 +614,7 @@ TEST_F(SavedSettingsTest, TheSettingsModeAndThePermissionsFollowTheContext)
     EXPECT_EQ(Services().GetOptionFeature(Path(kSettingsMode))->GetValue().GetValueName().ToUtf8(),
               "app-defaults-context");
     EXPECT_EQ(Services().GetOptionFeature(Path(kPermissions))->GetValue().GetValueEnum(),
-              static_cast<tagValueEnum>(8705));
+              VAL_DRV_SAVED_SETTINGS_PERMISSIONS_FULL);
 }
 
 }  // namespace
@@ -862,7 +862,7 @@ TEST_F(SavedSettingsTest, TheUserInterfaceReachesTheNamedSettingsThroughEvents)
     EXPECT_EQ(Sides(), kShortEdge);
     // Shared through the status feature, in a transaction of its own.
     Services().ProcessEvent(EventWithFeatureNotification(
-        EVENT_SHARE_SAVED_SETTING, Path(static_cast<tagFeatureEnum>(2232)), pvName));
+        EVENT_SHARE_SAVED_SETTING, Path(FEAT_VDRV_PRIV_UI_SAVED_SETTINGS_STATUS), pvName));
     EXPECT_EQ(Names(oManager.GetStoredNames(kShared)), std::vector<std::string>{"Via Event"});
     // Removed: back to the default settings.
     Services().ProcessEvent(
@@ -870,7 +870,7 @@ TEST_F(SavedSettingsTest, TheUserInterfaceReachesTheNamedSettingsThroughEvents)
     vsNames = Names(oManager.GetStoredNames(kSaved));
     EXPECT_EQ(std::find(vsNames.begin(), vsNames.end(), "Via Event"), vsNames.end());
     EXPECT_EQ(Services().GetOptionFeature(Path(kSaved))->GetValue().GetValueEnum(),
-              static_cast<tagValueEnum>(7280));
+              VAL_DRV_SAVED_SETTINGS_DEFAULT_SETTINGS);
 }
 
 TEST_F(SavedSettingsTest, ARemoteConnectionHasNoNamedSettingsPermission)
@@ -884,7 +884,7 @@ TEST_F(SavedSettingsTest, ARemoteConnectionHasNoNamedSettingsPermission)
     SavedSettingsMgr& oManager = Build(h, u"winword.exe", true);
     EXPECT_FALSE(oManager.AreNamedSettingsSupported());
     EXPECT_EQ(Services().GetOptionFeature(Path(kPermissions))->GetValue().GetValueEnum(),
-              static_cast<tagValueEnum>(8706));
+              VAL_DRV_SAVED_SETTINGS_PERMISSIONS_NONE);
     BYTE ab[8] = {};
     DWORD dwType = 0;
     DWORD cbNeeded = 0;

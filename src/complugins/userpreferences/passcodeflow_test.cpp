@@ -66,9 +66,9 @@ public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
-        const FeatureIdWithContext oPath(FeatureId(static_cast<tagFeatureEnum>(638)));
-        oCaps.AddListOfFeaturesSupportedCapability(
-            FeatureIdWithContext(), FeatureId(static_cast<tagFeatureEnum>(638)), true);
+        const FeatureIdWithContext oPath{FeatureId(FEAT_JOB_PASSWORD)};
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                   FeatureId(FEAT_JOB_PASSWORD), true);
         oCaps.AddIntegerRangeCapability(oPath, 4, 8);
         oCaps.AddSupportedCharactersCapability(oPath, CVString(u"0123456789"));
     }
@@ -164,9 +164,9 @@ TEST_F(PasscodeFlowTest, TheRememberedPasscodeStaysOutOfTheMergeTheCachesAndTheS
         MakeStandInDevmode(),
         [](AttributeBytesIndexedList& oList)
         {
-            oList.SetAttributeBytes(AttributeBytesFeatureId(638),
+            oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_JOB_PASSWORD),
                                     AttributeBytesDataBlobValue(Ansi(kSecret), true));
-            oList.SetAttributeBytes(AttributeBytesFeatureId(965),
+            oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_VDRV_JOB_PASSWORD_BACKUP),
                                     AttributeBytesStringValue(CVString(kSecret), true));
         });
     ASSERT_TRUE(JobPasscodeAttributes::IsHeldIn(DocumentProperties(oIncoming)));
@@ -190,7 +190,7 @@ TEST_F(PasscodeFlowTest, TheRememberedPasscodeStaysOutOfTheMergeTheCachesAndTheS
     // The data model of the user interface holds the remembered passcode...
     ASSERT_NE(poServices, nullptr);
     ByteBuffer oHeld;
-    poServices->GetBytesFeature(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(638))))
+    poServices->GetBytesFeature(FeatureIdWithContext(FeatureId(FEAT_JOB_PASSWORD)))
         ->GetValue(oHeld, FeatureRef::UNSUPPORTED_FEATURE_ACCEPT);
     EXPECT_EQ(oHeld, Ansi(kSecret));
     // ...the DEVMODE the merge returns does not.
@@ -218,13 +218,13 @@ TEST_F(PasscodeFlowTest, TheRememberedPasscodeStaysOutOfTheMergeTheCachesAndTheS
 
     // Saved defaults and a named setting, with the passcode typed in the
     // user interface.
-    poServices->GetBytesFeature(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(638))))
+    poServices->GetBytesFeature(FeatureIdWithContext(FeatureId(FEAT_JOB_PASSWORD)))
         ->SetValue(Ansi(kSecret));
     SavedSettingsMgr* poSaved = oWorkflow.GetSavedSettingsMgr();
     ASSERT_NE(poSaved, nullptr);
     ASSERT_TRUE(poSaved->SaveUserDefaultsByPrinter());
     EXPECT_FALSE(JobPasscodeAttributes::IsHeldIn(StoredSet(poSaved->GetUserDefaults())));
-    ASSERT_TRUE(poSaved->SaveNamedSetting(u"Mine", static_cast<tagFeatureEnum>(220), false));
+    ASSERT_TRUE(poSaved->SaveNamedSetting(u"Mine", FEAT_VDRV_SAVED_SETTINGS, false));
 
     // No stored byte of the machine holds the passcode: every file as it
     // lies, and each registry store as sqlite3 dumps it.
@@ -234,11 +234,12 @@ TEST_F(PasscodeFlowTest, TheRememberedPasscodeStaysOutOfTheMergeTheCachesAndTheS
 TEST(JobPasscodeAttributesTest, AStoredStateLosesThePasscodeFeaturesAndKeepsTheRest)
 {
     AttributeBytesIndexedList oList;
-    oList.SetAttributeBytes(AttributeBytesFeatureId(46),
-                            AttributeBytesOptionValue(AttributeBytesValueId(5421)));
-    oList.SetAttributeBytes(AttributeBytesFeatureId(638),
+    oList.SetAttributeBytes(
+        AttributeBytesFeatureId(FEAT_SIDES),
+        AttributeBytesOptionValue(AttributeBytesValueId(VAL_TWO_SIDED_LONG_EDGE)));
+    oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_JOB_PASSWORD),
                             AttributeBytesDataBlobValue(Ansi(kSecret), true));
-    oList.SetAttributeBytes(AttributeBytesFeatureId(965),
+    oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_VDRV_JOB_PASSWORD_BACKUP),
                             AttributeBytesDataBlobValue(Ansi(kSecret), true));
     AttributeBytesRawList oRaw;
     oRaw.ImportFromIndexedList(oList);
@@ -253,8 +254,8 @@ TEST(JobPasscodeAttributesTest, AStoredStateLosesThePasscodeFeaturesAndKeepsTheR
     AttributeBytesIndexedList oIndexed;
     oIndexed.ImportFromRawList(oLeft);
     EXPECT_EQ(oIndexed.GetNumberOfAttributeBytes(), 1u);
-    EXPECT_EQ(oIndexed.GetOptionValue(AttributeBytesFeatureId(46)),
-              static_cast<tagValueEnum>(5421));
+    EXPECT_EQ(oIndexed.GetOptionValue(AttributeBytesFeatureId(FEAT_SIDES)),
+              VAL_TWO_SIDED_LONG_EDGE);
     EXPECT_FALSE(JobPasscodeAttributes::RemoveFromPersistentState(oState))
         << "nothing left to remove";
     ByteBuffer oDamaged{1, 2, 3};

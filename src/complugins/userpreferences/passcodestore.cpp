@@ -31,11 +31,11 @@ using namespace DataModelIds;
 constexpr int kKindSecurePrint = 1;
 constexpr int kKindSavedJob = 2;
 
-constexpr std::int32_t kFeatureSaveDisposition = 202;
-constexpr std::int32_t kFeatureSaveInfo = 203;
-constexpr std::int32_t kFeaturePrinterName = 255;
-constexpr std::int32_t kFeatureProductUid = 543;
-constexpr std::int32_t kFeatureDeviceSecurePrint = 978;
+constexpr std::int32_t kFeatureSaveDisposition = FEAT_JOB_SAVE_DISPOSITION;
+constexpr std::int32_t kFeatureSaveInfo = FEAT_SAVE_INFO;
+constexpr std::int32_t kFeaturePrinterName = FEAT_VDRV_PRINTER_NAME;
+constexpr std::int32_t kFeatureProductUid = FEAT_VDRV_PRINTER_PRODUCT_UID;
+constexpr std::int32_t kFeatureDeviceSecurePrint = FEAT_VDRV_DEVICE_SECURE_PRINT;
 
 constexpr const char16_t* kManagement = u"PasscodeManagement";
 constexpr const char16_t* kDatabase = u"PasscodeDatabase";

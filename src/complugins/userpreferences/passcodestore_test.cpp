@@ -6,6 +6,7 @@
 #include "complugins/userpreferences/jobpasscodeattributes.h"
 #include "complugins/userpreferences/userpreferenceverticalfeature.h"
 #include "complugins/velkorui/devmodecache_testsupport.h"
+#include "datamodel/attributes/datamodelids.h"
 #include "driverpackage/qdstep/workflowcontract.h"
 #include "environment/user.h"
 #include "utilities/attributebytes/attributebytesbooleanvalue.h"
@@ -477,16 +478,18 @@ TEST_F(PasscodeStoreTest, NameOverridesReachTheListForOneFamilyOnly)
     const auto MakeList = [](bool fWithSender)
     {
         AttributeBytesIndexedList oList;
-        oList.SetAttributeBytes(AttributeBytesFeatureId(78),
+        oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_NAME),
                                 AttributeBytesStringValue(Text(u"document"), true));
-        oList.SetAttributeBytes(AttributeBytesFeatureId(83),
+        oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_RECIPIENT_NAME),
                                 AttributeBytesStringValue(Text(u"recipient"), true));
         AttributeBytesBooleanValue oTrue;
         oTrue.SetValue(true);
-        oList.SetAttributeBytes(AttributeBytesFeatureId(438), oTrue);
+        oList.SetAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DOC_NAME_AS_JOB_NAME), oTrue);
         if (fWithSender)
-            oList.SetAttributeBytes(AttributeBytesFeatureId(439), oTrue);
-        oList.SetAttributeBytes(AttributeBytesFeatureId(638),
+            oList.SetAttributeBytes(
+                AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_LOGIN_NAME_AS_SENDER_NAME), oTrue);
+        oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_PASSWORD),
                                 AttributeBytesDataBlobValue(ByteBuffer{'1', '2'}, true));
         return oList;
     };
@@ -510,16 +513,28 @@ TEST_F(PasscodeStoreTest, NameOverridesReachTheListForOneFamilyOnly)
         UserPreferenceVerticalFeature oPreferences(oCase.iFamily);
         EXPECT_EQ(oPreferences.WriteUserPreferenceAttributes(oList, nullptr, m_hPrinter),
                   oCase.fResult);
-        EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(78)), Text(oCase.pszJobName));
-        EXPECT_EQ(oList.GetBooleanValue(AttributeBytesFeatureId(438)), oCase.fDocNameAsJobName);
-        EXPECT_EQ(oList.GetAttributeBytesPtr(AttributeBytesFeatureId(439)) != nullptr,
+        EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_NAME)),
+                  Text(oCase.pszJobName));
+        EXPECT_EQ(oList.GetBooleanValue(
+                      AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DOC_NAME_AS_JOB_NAME)),
+                  oCase.fDocNameAsJobName);
+        EXPECT_EQ(oList.GetAttributeBytesPtr(AttributeBytesFeatureId(
+                      DataModelIds::FEAT_VDRV_LOGIN_NAME_AS_SENDER_NAME)) != nullptr,
                   oCase.fWithSender)
             << "only attributes the list holds are written";
-        EXPECT_TRUE(oList.GetBooleanValue(AttributeBytesFeatureId(439)) || !oCase.fWithSender);
-        EXPECT_EQ(oList.GetAttributeBytesPtr(AttributeBytesFeatureId(82)), nullptr);
-        EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(83)), Text(u"recipient"))
+        EXPECT_TRUE(oList.GetBooleanValue(AttributeBytesFeatureId(
+                        DataModelIds::FEAT_VDRV_LOGIN_NAME_AS_SENDER_NAME)) ||
+                    !oCase.fWithSender);
+        EXPECT_EQ(oList.GetAttributeBytesPtr(
+                      AttributeBytesFeatureId(DataModelIds::FEAT_REQUESTING_USER_NAME)),
+                  nullptr);
+        EXPECT_EQ(
+            oList.GetStringValue(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_RECIPIENT_NAME)),
+            Text(u"recipient"))
             << "flag 0 leaves the recipient";
-        EXPECT_EQ(oList.GetAttributeBytesPtr(AttributeBytesFeatureId(638)), nullptr)
+        EXPECT_EQ(
+            oList.GetAttributeBytesPtr(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_PASSWORD)),
+            nullptr)
             << "a merged DEVMODE never carries the passcode";
     }
 }
@@ -529,14 +544,14 @@ TEST_F(PasscodeStoreTest, NameOverridesReachTheListForOneFamilyOnly)
 AttributeBytesIndexedList JobList(std::int32_t iJobType, bool fWithSaveDisposition)
 {
     AttributeBytesIndexedList oList;
-    oList.SetAttributeBytes(AttributeBytesFeatureId(36),
+    oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_JOB_TYPE),
                             AttributeBytesOptionValue(AttributeBytesValueId(iJobType)));
-    oList.SetAttributeBytes(AttributeBytesFeatureId(638),
+    oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_PASSWORD),
                             AttributeBytesDataBlobValue(ByteBuffer(), true));
     if (!fWithSaveDisposition)
         return oList;
     AttributeBytesIndexedList oItem;
-    oItem.SetAttributeBytes(AttributeBytesFeatureId(640),
+    oItem.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_SAVE_PASSWORD),
                             AttributeBytesDataBlobValue(ByteBuffer(), true));
     AttributeBytesRawList oItemRaw;
     oItemRaw.ImportFromIndexedList(oItem);
@@ -546,11 +561,11 @@ AttributeBytesIndexedList JobList(std::int32_t iJobType, bool fWithSaveDispositi
     AttributeBytesRawList oSaveInfoRaw;
     oSaveInfoRaw.ImportFromIndexedList(oSaveInfo);
     AttributeBytesIndexedList oDisposition;
-    oDisposition.SetAttributeBytes(AttributeBytesFeatureId(203),
+    oDisposition.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_SAVE_INFO),
                                    AttributeBytesListValue(2, oSaveInfoRaw));
     AttributeBytesRawList oDispositionRaw;
     oDispositionRaw.ImportFromIndexedList(oDisposition);
-    oList.SetAttributeBytes(AttributeBytesFeatureId(202),
+    oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_SAVE_DISPOSITION),
                             AttributeBytesListValue(1, oDispositionRaw));
     return oList;
 }
@@ -562,10 +577,12 @@ ByteBuffer SavePassword(const AttributeBytesIndexedList& oList)
     AttributeBytesIndexedList oSaveInfo;
     AttributeBytesIndexedList oItem;
     ByteBuffer o;
-    if (oList.GetCollection(AttributeBytesFeatureId(202), oDisposition) &&
-        oDisposition.GetCollection(AttributeBytesFeatureId(203), oSaveInfo) &&
+    if (oList.GetCollection(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_SAVE_DISPOSITION),
+                            oDisposition) &&
+        oDisposition.GetCollection(AttributeBytesFeatureId(DataModelIds::FEAT_SAVE_INFO),
+                                   oSaveInfo) &&
         oSaveInfo.GetCollectionByIndex(0, oItem))
-        oItem.GetDataBlobValue(AttributeBytesFeatureId(640), o);
+        oItem.GetDataBlobValue(AttributeBytesFeatureId(DataModelIds::FEAT_SAVE_PASSWORD), o);
     return o;
 }
 
@@ -599,13 +616,17 @@ TEST_F(PasscodeStoreTest, AtPrintTimeOnlyTheJobTypesThatNeedAPasscodeGetIt)
         EXPECT_EQ(oPreferences.WriteJobPasscodeAttributes(oList, Rules(), oCase.fSecurePrint),
                   oCase.fResult);
         ByteBuffer oJobPassword;
-        oList.GetDataBlobValue(AttributeBytesFeatureId(638), oJobPassword);
+        oList.GetDataBlobValue(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_PASSWORD),
+                               oJobPassword);
         EXPECT_EQ(oJobPassword == oAnsi, oCase.fJobPassword);
-        EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(965)) == Text(u"4711"),
+        EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(
+                      DataModelIds::FEAT_VDRV_JOB_PASSWORD_BACKUP)) == Text(u"4711"),
                   oCase.fJobPassword);
         EXPECT_EQ(SavePassword(oList) == oAnsi, oCase.fSavePassword);
         EXPECT_EQ(JobPasscodeAttributes::RemoveFrom(oList), true);
-        EXPECT_EQ(oList.GetAttributeBytesPtr(AttributeBytesFeatureId(638)), nullptr);
+        EXPECT_EQ(
+            oList.GetAttributeBytesPtr(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_PASSWORD)),
+            nullptr);
         EXPECT_TRUE(SavePassword(oList).empty()) << "removed at every depth";
     }
 }

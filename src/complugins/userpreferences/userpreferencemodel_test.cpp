@@ -69,7 +69,8 @@ public:
         for (int i : {285, 78, 82, 83, 638, 965, 960})
             oRoot.AddFeature(static_cast<tagFeatureEnum>(i));
         oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oRoot, true);
-        oCaps.AddOptionsCapability(Path(285), {Value(8431), Value(8432)}, false);
+        oCaps.AddOptionsCapability(Path(285), {Value(VAL_VDRV_MORVANE), Value(VAL_VDRV_PENDRIX)},
+                                   false);
         oCaps.AddIntegerRangeCapability(Path(638), 4, 8);
         oCaps.AddSupportedCharactersCapability(Path(638), CVString(u"0123456789"));
         Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
@@ -150,7 +151,7 @@ TEST_F(UserPreferenceModelTest, OkWritesAChangedValueOnceAndApplyWithoutAChangeN
     ASSERT_TRUE(User().StoreUserDataLongInRegistry(kKey, u"Unit", false, 7492, true));
     Build(8431);
     ASSERT_EQ(Option(237), 7492) << "a stored unit is applied";
-    Services().GetOptionFeature(Path(237))->SetValue(Value(7491));
+    Services().GetOptionFeature(Path(237))->SetValue(Value(VAL_DRV_UNITS_MILLIMETERS));
     Fire(EVENT_DRIVER_UI_MAIN_OK);
     EXPECT_EQ(Stored(u"Unit"), 7491);
     EXPECT_EQ(Stored(u"PSPassThrough"), -1) << "unchanged values are not written";
@@ -278,11 +279,11 @@ TEST(SavedSetPasscodeTest, ASetStoredWithAPasscodeIsReadWithoutIt)
     oModel.PopulateFromSourceData(vpo, false);
 
     AttributeBytesIndexedList oList;
-    oList.SetAttributeBytes(AttributeBytesFeatureId(638),
+    oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_JOB_PASSWORD),
                             AttributeBytesDataBlobValue(ByteBuffer{'9', '9', '9', '9'}, true));
-    oList.SetAttributeBytes(AttributeBytesFeatureId(965),
+    oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_VDRV_JOB_PASSWORD_BACKUP),
                             AttributeBytesStringValue(CVString(u"9999"), true));
-    oList.SetAttributeBytes(AttributeBytesFeatureId(78),
+    oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_JOB_NAME),
                             AttributeBytesStringValue(CVString(u"stored job"), true));
     AttributeBytesRawList oRaw;
     oRaw.ImportFromIndexedList(oList);

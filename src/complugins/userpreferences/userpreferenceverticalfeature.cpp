@@ -321,16 +321,23 @@ void UserPreferenceVerticalFeature::IntegrateSourceData(SourceDataIntegratorInte
     oCaps.AddListOfFeaturesRequiredCapability(oJob, oRequired, true);
 
     oCaps.AddOptionsCapability(Path(kUnits), {Value(kMillimeters), Value(kInches)}, false);
-    oCaps.AddOptionsCapability(Path(kNamedPaperListPreference), {Value(8710), Value(8711)}, false);
-    oCaps.AddOptionsCapability(Path(kPsPassThrough), {Value(8120), Value(8121)}, false);
-    oCaps.AddOptionsCapability(Path(kPclPassThrough), {Value(11087), Value(11088)}, false);
+    oCaps.AddOptionsCapability(Path(kNamedPaperListPreference),
+                               {Value(VAL_NAMED_PAPER_PRINTER), Value(VAL_NAMED_PAPER_USER)},
+                               false);
+    oCaps.AddOptionsCapability(
+        Path(kPsPassThrough),
+        {Value(VAL_VDRV_PS_PASS_THROUGH_DISABLED), Value(VAL_VDRV_PS_PASS_THROUGH_ENABLED)}, false);
+    oCaps.AddOptionsCapability(
+        Path(kPclPassThrough),
+        {Value(VAL_VDRV_PCL_PASS_THROUGH_DISABLED), Value(VAL_VDRV_PCL_PASS_THROUGH_ENABLED)},
+        false);
     oCaps.AddIntegerRangeCapability(Path(kRefreshRate), 1, 1200);
 
     const ValueId oUnit(Value(OperatingSystem().IsMetricCountry() ? kMillimeters : kInches));
     oDefaults.SetOptionValue(Path(kUnits), oUnit);
     oDefaults.SetOptionValue(MediaSizeUnitsPath(), oUnit);
-    oDefaults.SetOptionValue(Path(kPsPassThrough), Value(8121));
-    oDefaults.SetOptionValue(Path(kPclPassThrough), Value(11088));
+    oDefaults.SetOptionValue(Path(kPsPassThrough), Value(VAL_VDRV_PS_PASS_THROUGH_ENABLED));
+    oDefaults.SetOptionValue(Path(kPclPassThrough), Value(VAL_VDRV_PCL_PASS_THROUGH_ENABLED));
     for (std::int32_t i : {kDocNameAsJobName, kLoginNameAsSenderName, kLoginNameAsRecipientName})
         oDefaults.SetBooleanValue(Path(i), true);
     oDefaults.SetStringValue(Path(kLoginName), m_sUserName);
@@ -339,7 +346,7 @@ void UserPreferenceVerticalFeature::IntegrateSourceData(SourceDataIntegratorInte
             oDefaults.SetBooleanValue(Path(i), false);
     for (std::int32_t i = kFirstNamedPaperColumn; i < kNamedPaperListPreference; ++i)
         oDefaults.SetBooleanValue(Path(i), false);
-    oDefaults.SetOptionValue(Path(kNamedPaperListPreference), Value(8710));
+    oDefaults.SetOptionValue(Path(kNamedPaperListPreference), Value(VAL_NAMED_PAPER_PRINTER));
     oDefaults.SetBooleanValue(Path(kNamedPaperAttributePreference), true);
     oDefaults.SetBooleanValue(Path(kNamedPaperValuePreference), true);
     oDefaults.SetIntegerValue(Path(kRefreshRate), 5);

@@ -3,6 +3,7 @@
 // supported ones.
 #include "complugins/vdevmode/vdevmode.h"
 #include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
+#include "datamodel/attributes/datamodelids.h"
 #include "environment/cforms.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/operatingsystem.h"
@@ -236,7 +237,9 @@ protected:
     static void SetFallback(Printer& oPrinter, bool fOn)
     {
         AttributeBytesIndexedList oList;
-        oList.SetAttributeBytes(AttributeBytesFeatureId(720), AttributeBytesBooleanValue(fOn));
+        oList.SetAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEVICE_EXCEL_FORMID_FALLBACK),
+            AttributeBytesBooleanValue(fOn));
         AttributeBytesRawList oRaw;
         oRaw.ImportFromIndexedList(oList);
         DeviceSettingsManager oSettings(oPrinter);

@@ -3,6 +3,7 @@
 // resolution helpers of the public DEVMODE.
 #include "complugins/vdevmode/vdevmode.h"
 
+#include "datamodel/attributes/datamodelids.h"
 #include "environment/cforms.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/operatingsystem.h"
@@ -420,12 +421,13 @@ AttributeBytesIndexedList& VDevmode::GetAttributeBytesIndexedListRef(
 namespace
 {
 
-constexpr std::int32_t kExcelFormIdFallbackFeature = 720;  // "vdrv-device-excel-formid-fallback"
-constexpr std::int32_t kJobTypeFeature = 36;               // "vdrv-job-type"
-constexpr std::int32_t kJobTypeFax = 7894;                 // "fax"
-constexpr std::int32_t kUnitsInches = 7492;                // "drv-units-inches"
-constexpr std::int32_t kNaLetter = 6430;                   // "na-letter"
-constexpr std::int32_t kIsoA4 = 6436;                      // "iso-a4"
+constexpr std::int32_t kExcelFormIdFallbackFeature =
+    DataModelIds::FEAT_VDRV_DEVICE_EXCEL_FORMID_FALLBACK;  // "vdrv-device-excel-formid-fallback"
+constexpr std::int32_t kJobTypeFeature = DataModelIds::FEAT_VDRV_JOB_TYPE;  // "vdrv-job-type"
+constexpr std::int32_t kJobTypeFax = 7894;                                  // "fax"
+constexpr std::int32_t kUnitsInches = 7492;                                 // "drv-units-inches"
+constexpr std::int32_t kNaLetter = 6430;                                    // "na-letter"
+constexpr std::int32_t kIsoA4 = 6436;                                       // "iso-a4"
 constexpr std::int32_t kPageSizeNamedCustom = 25003;
 constexpr std::int32_t kPageSizeTransient = 25007;
 constexpr short kUserSize = 256;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "complugins/vdevmode/oemdevmode.h"
+#include "datamodel/attributes/datamodelids.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
 #include "utilities/attributebytes/attributebytesindexedlist.h"
 #include "utilities/attributebytes/attributebytesintegervalue.h"
@@ -76,7 +77,7 @@ inline AttributeBytesRawList ListOf(int iFeature, int iValue, int iJobType = 0)
     AttributeBytesIndexedList oList;
     oList.SetAttributeBytes(AttributeBytesFeatureId(iFeature), AttributeBytesIntegerValue(iValue));
     if (iJobType != 0)
-        oList.SetAttributeBytes(AttributeBytesFeatureId(36),
+        oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_JOB_TYPE),
                                 AttributeBytesOptionValue(AttributeBytesValueId(iJobType)));
     AttributeBytesRawList oRaw;
     oRaw.ImportFromIndexedList(oList);

@@ -2,6 +2,7 @@
 #include "complugins/velkorui/devmode1stlevelcache.h"
 
 #include "complugins/vdevmode/vdevmode.h"
+#include "datamodel/attributes/datamodelids.h"
 #include "environment/colorprinting.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printer.h"
@@ -26,8 +27,8 @@ constexpr const char16_t* kStoredDevSettingsHash = u"L1CacheDevSettingsHash";
 constexpr const char16_t* kStoredInstallTime = u"L1CacheDriverInstallTimeLo";
 constexpr const char16_t* kLastGroupMembership = u"LastGroupMembership";
 constexpr REGSAM kReadWrite = 0x2001F;
-constexpr int kColorAccessControlFeature = 658;
-constexpr int kColorGroupListFeature = 659;
+constexpr int kColorAccessControlFeature = DataModelIds::FEAT_VDRV_AD_COLOR_ACCESS_CONTROL;
+constexpr int kColorGroupListFeature = DataModelIds::FEAT_VDRV_AD_COLOR_GROUP_LIST;
 constexpr int kColorAccessControlEnabled = 9466;
 
 constexpr const char16_t* kNoteInstallTime =

@@ -5,6 +5,7 @@
 
 #include "complugins/vdevmode/vdevmodetestdevmodes_testsupport.h"
 #include "complugins/velkorui/devmode1stlevelcache.h"
+#include "datamodel/attributes/datamodelids.h"
 #include "environment/devicesettingsmanager.h"
 #include "environment/printer.h"
 #include "environment/user.h"
@@ -141,7 +142,8 @@ protected:
             AttributeBytesOptionValue(AttributeBytesValueId(iValue)));
         if (pszGroups)
             oSettings.GetAttributeBytesIndexedListRef().SetAttributeBytes(
-                AttributeBytesFeatureId(659), AttributeBytesStringValue(CVString(pszGroups)));
+                AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_AD_COLOR_GROUP_LIST),
+                AttributeBytesStringValue(CVString(pszGroups)));
         ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
     }
 

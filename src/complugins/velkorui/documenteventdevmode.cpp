@@ -135,6 +135,19 @@ void AdjustLayoutOfNewDevmode(WorkflowObjectWithReusableDataModel& roHolder, HAN
         roHolder.GetProductDataObj(), false);
 }
 
+/// The merged DEVMODE when it is a whole DEVMODE of this driver; else it is
+/// freed and nothing is handed out. A merge whose core driver did not take
+/// the application's DEVMODE keeps that DEVMODE's dmSize, which may end
+/// inside the public part; the post events free only a whole DEVMODE, and
+/// would never free this one.
+DEVMODEW* WholeOrFreed(DEVMODEW* poNew)
+{
+    if (poNew == nullptr || poNew->dmSize >= kPublicSize)
+        return poNew;
+    platform::LocalFree(poNew);
+    return nullptr;
+}
+
 }  // namespace
 
 DEVMODEW* VelkorUI::AllocatePendingDevmode(DWORD cb)
@@ -252,13 +265,11 @@ int VelkorUI::OnCreateDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDL
     DEVMODEW* poNew = nullptr;
     if (AllocateNewDevmodeConvertAndMergeForDocEvent(roHolder, hPrinter, fInformation,
                                                      poRecord->pdm, cbApplication))
-        poNew = m_pendingDevmode;
+        poNew = WholeOrFreed(m_pendingDevmode);
     else if (m_pendingDevmode != nullptr)
-    {
         platform::LocalFree(m_pendingDevmode);
-        m_pendingDevmode = nullptr;
-    }
-    if (poNew != nullptr && poNew->dmSize >= kPublicSize)
+    m_pendingDevmode = poNew;
+    if (poNew != nullptr)
     {
         poNew->dmDisplayFrequency = fInformation ? kInformationContextMark : 0;
         VDevmode oNew;
@@ -305,13 +316,11 @@ int VelkorUI::OnResetDcPre(WorkflowObjectWithReusableDataModel& roHolder, HANDLE
     // The print system holds the whole of a DEVMODE it resets a context with.
     if (AllocateNewDevmodeConvertAndMergeForDocEvent(roHolder, hPrinter, false, poApplication,
                                                      TotalSize(poApplication)))
-        poNew = m_pendingDevmode;
+        poNew = WholeOrFreed(m_pendingDevmode);
     else if (m_pendingDevmode != nullptr)
-    {
         platform::LocalFree(m_pendingDevmode);
-        m_pendingDevmode = nullptr;
-    }
-    if (poNew != nullptr && poNew->dmSize >= kPublicSize)
+    m_pendingDevmode = poNew;
+    if (poNew != nullptr)
     {
         VDevmode oNew;
         if (oNew.AttachToDevmode(poNew, TotalSize(poNew), true))

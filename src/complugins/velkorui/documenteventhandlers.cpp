@@ -31,7 +31,7 @@ namespace
 
 using namespace documentevents;
 
-constexpr int kGreenFeatures = 798;
+constexpr int kGreenFeatures = DataModelIds::FEAT_VDRV_GREEN_FEATURES;
 constexpr int kGreenFeaturesEnabled = 9780;
 constexpr int kPageLayout = 215;
 constexpr int kSides = 46;

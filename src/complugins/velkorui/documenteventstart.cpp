@@ -170,7 +170,7 @@ void SweepAfterSessionChange()
 
 /// The core driver's advanced-printing feature, which the layout and the
 /// watermark feature are set up with.
-constexpr DWORD kAdvancedPrintingFeature = 23;
+constexpr DWORD kAdvancedPrintingFeature = DataModelIds::FEAT_VDRV_MS_ADV_PRINTING_FEAT;
 
 /// The job's feature manager, made on the holder's own copy of the job
 /// DEVMODE, because the manager outlives the job data read here; a job

@@ -174,7 +174,8 @@ protected:
         Printer oPrinter(pszPrinter, true);
         DeviceSettingsManager oSettings(oPrinter);
         oSettings.GetAttributeBytesIndexedListRef().SetAttributeBytes(
-            AttributeBytesFeatureId(822), AttributeBytesBooleanValue(fHide));
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEVICE_HIDE_JOB_NAME),
+            AttributeBytesBooleanValue(fHide));
         ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
     }
 
@@ -260,8 +261,9 @@ void MakeSecurePrintOnly(const char16_t* pszPrinter)
     Printer oPrinter(pszPrinter, true);
     DeviceSettingsManager oSettings(oPrinter);
     oSettings.GetAttributeBytesIndexedListRef().SetAttributeBytes(
-        AttributeBytesFeatureId(486),
-        AttributeBytesOptionValue(AttributeBytesValueId(8620)));  // secure-print-only
+        AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEVICE_SECURE_PRINT_ONLY),
+        AttributeBytesOptionValue(AttributeBytesValueId(
+            DataModelIds::VAL_SECURE_PRINT_ONLY_ENABLED)));  // secure-print-only
     ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
 }
 
@@ -549,6 +551,34 @@ TEST_F(DocumentStartTest, EveryDocumentOnAContextPrintsWithTheContextsDevmode)
     WorkflowObject::SetLibraryFolderForTesting(CVString());
 }
 
+TEST_F(DocumentStartTest, AMergedDevmodeShortOfThePublicPartIsNeverHandedOut)
+{
+    // An application's DEVMODE whose dmSize ends inside the public part, even
+    // before its own size fields: the core driver does not take it, and the
+    // merge's copy keeps that dmSize. Such a DEVMODE is no whole DEVMODE of the
+    // driver (and CREATEDCPOST would never free it): none is handed out, or
+    // a whole one.
+    WorkflowObject::SetLibraryFolderForTesting(CVString(platform::GetLibraryFolder().u16string()));
+    for (const char16_t* pszPrinter : {u"Bound", u"Bound Xps"})
+        for (const WORD wSize : {WORD{69}, WORD{150}})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << CVString(pszPrinter).ToUtf8() << ", dmSize " << wSize);
+            HANDLE hPrinter = Open(pszPrinter);
+            EventContext oContext(*m_poPlugin, hPrinter, pszPrinter,
+                                  reinterpret_cast<HANDLE>(std::uintptr_t{0x7A20}));
+            DEVMODEW oApplication{};
+            oApplication.dmSize = wSize;
+            if (oContext.Create(&oApplication))
+            {
+                EXPECT_GE(reinterpret_cast<const DEVMODEW*>(oContext.GetDevmode().data())->dmSize,
+                          220);
+            }
+            oContext.Delete();
+        }
+    WorkflowObject::SetLibraryFolderForTesting(CVString());
+}
+
 TEST_F(DocumentStartTest, ARememberedPasscodeReachesOnlyTheRenderersCopyOfASecurePrintJob)
 {
     constexpr const char16_t* kSecret = u"73190264";
@@ -570,9 +600,11 @@ TEST_F(DocumentStartTest, ARememberedPasscodeReachesOnlyTheRenderersCopyOfASecur
         AttributeBytesIndexedList oList;
         oList.ImportFromRawList(secretscantest::DocumentProperties(oBlock));
         ByteBuffer oPasscode;
-        oList.GetDataBlobValue(AttributeBytesFeatureId(638), oPasscode);
+        oList.GetDataBlobValue(AttributeBytesFeatureId(DataModelIds::FEAT_JOB_PASSWORD), oPasscode);
         EXPECT_EQ(oPasscode == secretscantest::Ansi(kSecret), fDuring);
-        EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(965)) == CVString(kSecret), fDuring);
+        EXPECT_EQ(oList.GetStringValue(AttributeBytesFeatureId(
+                      DataModelIds::FEAT_VDRV_JOB_PASSWORD_BACKUP)) == CVString(kSecret),
+                  fDuring);
         if (fDuring)
             return;
         for (const ByteBuffer& oNeedle :
@@ -653,15 +685,23 @@ TEST_F(DocumentStartTest, AJobThatAccountingRefusesIsSentNowhereAndTheLaterHooks
         AttributeBytesIndexedList& oList = oSettings.GetAttributeBytesIndexedListRef();
         AttributeBytesRawList oInstalled;
         oInstalled.AddAttributeBytes(AttributeBytes(
-            AttributeBytesFeatureId(239), AttributeBytesOptionValue(AttributeBytesValueId(7630))));
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEV_JOB_ACCOUNTING_SYSTEM_SELECTION),
+            AttributeBytesOptionValue(AttributeBytesValueId(DataModelIds::VAL_INTERNAL_TALLYRA))));
         oInstalled.AddAttributeBytes(AttributeBytes(
-            AttributeBytesFeatureId(593), AttributeBytesOptionValue(AttributeBytesValueId(7642))));
-        oList.SetAttributeBytes(AttributeBytesFeatureId(926),
-                                AttributeBytesListValue(1, oInstalled));
-        oList.SetAttributeBytes(AttributeBytesFeatureId(240),
-                                AttributeBytesOptionValue(AttributeBytesValueId(7641)));
-        oList.SetAttributeBytes(AttributeBytesFeatureId(241),
-                                AttributeBytesOptionValue(AttributeBytesValueId(7650)));
+            AttributeBytesFeatureId(
+                DataModelIds::FEAT_VDRV_DEV_JOB_ACCOUNTING_FDI_OPTION_SELECTION),
+            AttributeBytesOptionValue(AttributeBytesValueId(
+                DataModelIds::VAL_VDRV_DEV_JOB_ACCOUNTING_FDI_OPTION_SELECTION_NOT_INSTALLED))));
+        oList.SetAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL),
+            AttributeBytesListValue(1, oInstalled));
+        oList.SetAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEV_ACCOUNTING_PROMPT_OPTION),
+            AttributeBytesOptionValue(AttributeBytesValueId(DataModelIds::VAL_EVERY_JOB)));
+        oList.SetAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEV_ACCOUNTING_SAVE_IDS),
+            AttributeBytesOptionValue(
+                AttributeBytesValueId(DataModelIds::VAL_VDRV_DEV_ACCOUNTING_SAVE_IDS_ON)));
         ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
     }
     // The user cancels every dialog.

@@ -50,11 +50,11 @@ ByteBuffer JobDevmode(int iIdentification, int iResolution, int iJobType = 0)
 {
     AttributeBytesIndexedList oList;
     if (iJobType != 0)
-        oList.SetAttributeBytes(AttributeBytesFeatureId(36),
+        oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_JOB_TYPE),
                                 AttributeBytesOptionValue(AttributeBytesValueId(iJobType)));
-    oList.SetAttributeBytes(AttributeBytesFeatureId(931),
+    oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_JOB_IDENTIFICATION),
                             AttributeBytesOptionValue(AttributeBytesValueId(iIdentification)));
-    oList.SetAttributeBytes(AttributeBytesFeatureId(8),
+    oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_MS_RESOLUTION),
                             AttributeBytesOptionValue(AttributeBytesValueId(iResolution)));
     AttributeBytesRawList oRaw;
     oRaw.ImportFromIndexedList(oList);

@@ -43,7 +43,7 @@ namespace
 using namespace DataModelIds;
 
 /// The value enumerator base of run-time values.
-constexpr auto kNewValueBase = static_cast<tagValueEnum>(5001);
+constexpr auto kNewValueBase = VAL_UNSPECIFIED;
 
 void ReportException(const std::exception* po, const char16_t* pszFunction, int iLine) noexcept
 {
@@ -501,21 +501,23 @@ int SyntaxOf(const FeatureIdWithContext& oPath)
 
 // The data model's own settings and the core driver's settings that carry
 // them in the public DEVMODE.
-constexpr std::int32_t kFeatureCopies = 43;             // "copies"
-constexpr std::int32_t kFeatureSheetCollate = 45;       // "sheet-collate"
-constexpr std::int32_t kFeatureColorEffectsType = 115;  // "color-effects-type"
-constexpr std::int32_t kFeatureMsCopies = 5;            // "vdrv-ms-copies", dmCopies
-constexpr std::int32_t kFeatureMsCollation = 6;         // "vdrv-ms-collation", dmCollate
-constexpr std::int32_t kFeatureMsColorMode = 9;         // "vdrv-ms-color-mode", dmColor
-constexpr std::int32_t kFeatureSides = 46;              // "sides", dmDuplex
+constexpr std::int32_t kFeatureCopies = FEAT_COPIES;                        // "copies"
+constexpr std::int32_t kFeatureSheetCollate = FEAT_SHEET_COLLATE;           // "sheet-collate"
+constexpr std::int32_t kFeatureColorEffectsType = FEAT_COLOR_EFFECTS_TYPE;  // "color-effects-type"
+constexpr std::int32_t kFeatureMsCopies = FEAT_VDRV_MS_COPIES;  // "vdrv-ms-copies", dmCopies
+constexpr std::int32_t kFeatureMsCollation =
+    FEAT_VDRV_MS_COLLATION;  // "vdrv-ms-collation", dmCollate
+constexpr std::int32_t kFeatureMsColorMode =
+    FEAT_VDRV_MS_COLOR_MODE;                        // "vdrv-ms-color-mode", dmColor
+constexpr std::int32_t kFeatureSides = FEAT_SIDES;  // "sides", dmDuplex
 // Their values that the public fields hold: dmCollate 1 and 0; dmColor 2 and
 // 1; dmDuplex 1, 2 (long edge) and 3 (short edge).
-constexpr int kValueCollated = 5410;
-constexpr int kValueUncollated = 5411;
-constexpr int kValueColor = 5970;
-constexpr int kValueMonochromeGrayscale = 5971;
-constexpr int kValueOneSided = 5420;
-constexpr int kValueTwoSidedShortEdge = 5422;
+constexpr int kValueCollated = VAL_COLLATED;
+constexpr int kValueUncollated = VAL_UNCOLLATED;
+constexpr int kValueColor = VAL_COLOR;
+constexpr int kValueMonochromeGrayscale = VAL_VDRV_MS_COLOR_MODE_MONOCHROME_GRAYSCALE;
+constexpr int kValueOneSided = VAL_SIDES_ONE_SIDED;
+constexpr int kValueTwoSidedShortEdge = VAL_TWO_SIDED_SHORT_EDGE;
 constexpr DWORD kDmCollate = 0x8000;
 
 /// The current value of an integer or option setting (a value id); false

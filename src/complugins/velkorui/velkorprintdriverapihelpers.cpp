@@ -24,7 +24,7 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr int kUnspecifiedValue = 5001;
+constexpr int kUnspecifiedValue = VAL_UNSPECIFIED;
 constexpr int kPendrixFamily = 8432;
 
 const settingsapi::KeywordRow kKeywordRows[] = {
@@ -443,7 +443,7 @@ bool VelkorPrintDriverApiHandler::IsSecurePrintOverrideAllowed(FeatureServices& 
         return false;
     std::unique_ptr<const OptionCapability> poCapability =
         rServices.GetOptionFeature(oJobType)->GetOptionCapabilities();
-    return poCapability && poCapability->ValueIsSupported(ValueId(static_cast<tagValueEnum>(7891)));
+    return poCapability && poCapability->ValueIsSupported(ValueId(VAL_SECURE_PRINT));
 }
 
 HRESULT VelkorPrintDriverApiHandler::SetSecurePrintOverride(FeatureServices& rServices,
@@ -555,9 +555,9 @@ HRESULT VelkorPrintDriverApiHandler::SetBannerHelper(FeatureServices& rServices,
 {
     int iValue = 0;
     if (Same(sWord, u"on"))
-        iValue = 9587;
+        iValue = VAL_JOB_START_SHEET;
     else if (Same(sWord, u"off"))
-        iValue = 9585;
+        iValue = VAL_JOB_SHEETS_NONE;
     else
         return SettingsApiResult::kUnknownValue;
     const FeatureIdWithContext oPath = settingsapi::FeaturePath(706);

@@ -241,11 +241,11 @@ TEST_F(SettingsApiHelperTest, OutputColourWordsBothWays)
     ASSERT_EQ(Services()
                   .GetOptionFeature(PathOf(u"color-adjustment-set"))
                   ->GetOptionCapabilities()
-                  ->ValueIsSupported(ValueId(static_cast<tagValueEnum>(6020))),
+                  ->ValueIsSupported(ValueId(VAL_UNDEFINED_SOURCE_RGB_IMAGES_ADOBE_RGB_6020)),
               true);
     Services()
         .GetOptionFeature(PathOf(u"color-adjustment-set"))
-        ->SetValue(ValueId(static_cast<tagValueEnum>(6020)));
+        ->SetValue(ValueId(VAL_UNDEFINED_SOURCE_RGB_IMAGES_ADOBE_RGB_6020));
     EXPECT_EQ(Get(u"output-color.helper"), "custom-color-output");
     EXPECT_EQ(m_poApi->UnspecifyAttribute(u"output-color.helper"), E_FAIL);
     Open({{{u"sides", {5420}}}, {}, {}, {}});

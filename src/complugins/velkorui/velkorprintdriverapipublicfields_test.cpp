@@ -22,17 +22,10 @@ namespace
 using namespace DataModelIds;
 
 constexpr std::int32_t kNormal = VelkorPrintDriverApiHandler::kNormalCallerA;
-constexpr auto FEAT_MS_COPIES = static_cast<tagFeatureEnum>(5);
-constexpr auto FEAT_COPIES = static_cast<tagFeatureEnum>(43);
-constexpr auto FEAT_SHEET_COLLATE = static_cast<tagFeatureEnum>(45);
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_COLOR_EFFECTS_TYPE = static_cast<tagFeatureEnum>(115);
-constexpr auto VAL_COLLATED = static_cast<tagValueEnum>(5410);
-constexpr auto VAL_UNCOLLATED = static_cast<tagValueEnum>(5411);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
-constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
-constexpr auto VAL_COLOR = static_cast<tagValueEnum>(5970);
-constexpr auto VAL_MONOCHROME_GRAYSCALE = static_cast<tagValueEnum>(5971);
+constexpr auto FEAT_MS_COPIES = FEAT_VDRV_MS_COPIES;
+constexpr auto VAL_ONE_SIDED = VAL_SIDES_ONE_SIDED;
+constexpr auto VAL_TWO_SIDED_LONG = VAL_TWO_SIDED_LONG_EDGE;
+constexpr auto VAL_MONOCHROME_GRAYSCALE = VAL_VDRV_MS_COLOR_MODE_MONOCHROME_GRAYSCALE;
 constexpr DWORD kDmCollate = 0x8000;
 
 FeatureIdWithContext Root(tagFeatureEnum e)

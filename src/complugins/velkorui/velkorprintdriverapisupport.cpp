@@ -726,7 +726,7 @@ HRESULT VelkorPrintDriverApiHandler::GetSupportedModelsFromController(const WCHA
         ProductData* poData = nullptr;
         if (const HRESULT hr = SessionProductData(poData); FAILED(hr))
             return hr;
-        const FeatureId oFamily(static_cast<tagFeatureEnum>(285));
+        const FeatureId oFamily(FEAT_VDRV_PRINTER_CONTROLLER_FAMILY);
         const CVString sController(pszController);
         if (!ValueId::DoesValueIdExist(oFamily, sController))
             return SettingsApiResult::kUnknownController;

@@ -8,6 +8,7 @@
 #include "complugins/msdevmode/msfeaturemanager.h"
 #include "complugins/vdevmode/vdevmode.h"
 #include "datamodel/datamodeldll/applicationfeatureservicesbase.h"
+#include "environment/printer.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/utilitiesdllperthreadstorage.h"
 
@@ -40,6 +41,9 @@ bool WorkflowObjectWithReusableDataModel::PrepareForMode(int iMode, HANDLE hPrin
                                                          IPrintCoreHelper* poHelper)
 {
     m_iMode = iMode;
+    // The data sources ask for the printer's name and paper list again and
+    // again: they are read once for the whole preparation.
+    const PrinterFactsScope oFacts;
     // The data model finds its page sizes and trays through the application
     // feature services: the ones a caller gave the provider, else this
     // object's own, made (or brought up to date) for the printer and the

@@ -41,11 +41,11 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr int kFeatJobPassword = 638;
-constexpr int kFeatAdvanced = 645;
-constexpr int kFeatExpiration = 646;
-constexpr int kFeatPrompt = 647;
-constexpr int kFeatSecureOnly = 486;
+constexpr int kFeatJobPassword = FEAT_JOB_PASSWORD;
+constexpr int kFeatAdvanced = FEAT_VDRV_DEVICE_ADVANCED_SECURE_PRINT;
+constexpr int kFeatExpiration = FEAT_VDRV_DEVICE_SECURE_PRINT_PASSWORD_EXPIRATION;
+constexpr int kFeatPrompt = FEAT_VDRV_DEVICE_SECURE_PRINT_PASSWORD_PROMPT;
+constexpr int kFeatSecureOnly = FEAT_VDRV_DEVICE_SECURE_PRINT_ONLY;
 
 constexpr std::int32_t kExpireNever = 8800;
 constexpr std::int32_t kExpireEvery = 8801;

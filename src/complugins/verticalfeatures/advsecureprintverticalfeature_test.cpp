@@ -52,8 +52,8 @@ public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
-        oCaps.AddListOfFeaturesSupportedCapability(
-            FeatureIdWithContext(), FeatureId(static_cast<tagFeatureEnum>(638)), true);
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                   FeatureId(FEAT_JOB_PASSWORD), true);
         oCaps.AddIntegerRangeCapability(Path(638), 4, 8);
         oCaps.AddSupportedCharactersCapability(Path(638), CVString(m_pszCharacters));
     }
@@ -70,7 +70,7 @@ public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
         oInterfaces.GetCapabilitiesIntegrator().AddListOfFeaturesSupportedCapability(
-            FeatureIdWithContext(), FeatureId(static_cast<tagFeatureEnum>(43)), true);
+            FeatureIdWithContext(), FeatureId(FEAT_COPIES), true);
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 };
@@ -121,12 +121,14 @@ protected:
         Printer oPrinter(u"Office", true);  // writing printer data needs all access
         DeviceSettingsManager oSettings(oPrinter);
         AttributeBytesIndexedList& oList = oSettings.GetAttributeBytesIndexedListRef();
-        oList.SetAttributeBytes(AttributeBytesFeatureId(645),
+        oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_VDRV_DEVICE_ADVANCED_SECURE_PRINT),
                                 AttributeBytesBooleanValue(fAdvanced));
-        oList.SetAttributeBytes(AttributeBytesFeatureId(646),
-                                AttributeBytesOptionValue(AttributeBytesValueId(iExpiry)));
-        oList.SetAttributeBytes(AttributeBytesFeatureId(647),
-                                AttributeBytesOptionValue(AttributeBytesValueId(iPrompt)));
+        oList.SetAttributeBytes(
+            AttributeBytesFeatureId(FEAT_VDRV_DEVICE_SECURE_PRINT_PASSWORD_EXPIRATION),
+            AttributeBytesOptionValue(AttributeBytesValueId(iExpiry)));
+        oList.SetAttributeBytes(
+            AttributeBytesFeatureId(FEAT_VDRV_DEVICE_SECURE_PRINT_PASSWORD_PROMPT),
+            AttributeBytesOptionValue(AttributeBytesValueId(iPrompt)));
         ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
     }
     void ForgetPasscodes()

@@ -26,11 +26,11 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr int kFeatStaple = 252;
-constexpr int kFeatFinishings = 144;
-constexpr int kFeatOutputUnit = 263;
-constexpr int kFeatInstalledOptions = 926;
-constexpr int kFeatModelFamily = 574;
+constexpr int kFeatStaple = FEAT_VDRV_DEVICE_STAPLE;
+constexpr int kFeatFinishings = FEAT_FINISHINGS;
+constexpr int kFeatOutputUnit = FEAT_INSTALLABLE_OUTPUT_DELIVERY_UNIT_ACTUAL;
+constexpr int kFeatInstalledOptions = FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL;
+constexpr int kFeatModelFamily = FEAT_VDRV_UNIVERSAL_DRIVER_MODELS;
 constexpr std::int32_t kFamilyM = 8840;
 constexpr std::int32_t kFamilyD = 8843;
 

@@ -16,10 +16,10 @@ namespace
 
 using namespace handlerstest;
 
-constexpr auto FEAT_STAPLE = static_cast<tagFeatureEnum>(252);
-constexpr auto FEAT_INSTALLED = static_cast<tagFeatureEnum>(926);
-constexpr auto FEAT_UNIT = static_cast<tagFeatureEnum>(263);
-constexpr auto FEAT_FAMILY = static_cast<tagFeatureEnum>(574);
+constexpr auto FEAT_STAPLE = DataModelIds::FEAT_VDRV_DEVICE_STAPLE;
+constexpr auto FEAT_INSTALLED = DataModelIds::FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL;
+constexpr auto FEAT_UNIT = DataModelIds::FEAT_INSTALLABLE_OUTPUT_DELIVERY_UNIT_ACTUAL;
+constexpr auto FEAT_FAMILY = DataModelIds::FEAT_VDRV_UNIVERSAL_DRIVER_MODELS;
 
 ValueId Value(int i)
 {
@@ -112,13 +112,16 @@ TEST_F(StaplingCapabilityTest, TheFeatureFollowsAChangedUnitBothWays)
     EXPECT_EQ(Staple({3}, 7793, 8841), 7720);
     FeatureServices& oServices = m_poModel->GetFeatureServices();
     oServices.GetOptionFeature(Path({FEAT_INSTALLED, FEAT_UNIT}))
-        ->SetValue(Value(7788), true, false);
+        ->SetValue(Value(DataModelIds::VAL_INSTALLABLE_OUTPUT_DELIVERY_UNIT_ACTUAL_NOT_INSTALLED),
+                   true, false);
     EXPECT_EQ(Current(), 7721);
-    oServices.GetOptionFeature(Path({FEAT_FAMILY}))->SetValue(Value(8840), true, false);
+    oServices.GetOptionFeature(Path({FEAT_FAMILY}))
+        ->SetValue(Value(DataModelIds::VAL_VDRV_UPD_FAMILY_M), true, false);
     oServices.GetOptionFeature(Path({FEAT_INSTALLED, FEAT_UNIT}))
-        ->SetValue(Value(7803), true, false);
+        ->SetValue(Value(DataModelIds::VAL_HCSS), true, false);
     EXPECT_EQ(Current(), 7721) << "family m never staples";
-    oServices.GetOptionFeature(Path({FEAT_FAMILY}))->SetValue(Value(8841), true, false);
+    oServices.GetOptionFeature(Path({FEAT_FAMILY}))
+        ->SetValue(Value(DataModelIds::VAL_VDRV_UPD_FAMILY_G), true, false);
     EXPECT_EQ(Current(), 7720);
 }
 
@@ -190,7 +193,7 @@ TEST_F(StaplingCapabilityTest, TheConfiguredUnitCountsAsTheModelIsBuilt)
         m_poSource->m_fnDefaults = [iUnit = iUnit](Settings& o)
         {
             o.SetOptionValue(Path({FEAT_INSTALLED, FEAT_UNIT}), Value(iUnit));
-            o.SetOptionValue(Path({FEAT_FAMILY}), Value(8841));
+            o.SetOptionValue(Path({FEAT_FAMILY}), Value(DataModelIds::VAL_VDRV_UPD_FAMILY_G));
         };
         m_poModel = NewModel();
         std::vector<DataSource*> vpo{m_poSource.get(), &m_oFeature};

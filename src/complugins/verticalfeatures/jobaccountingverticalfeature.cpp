@@ -53,41 +53,41 @@ namespace
 using namespace DataModelIds;
 using printtimedialogs::AccountingDialogData;
 
-constexpr int kFeatInstalledOptions = 926;
-constexpr int kFeatSystem = 239;
-constexpr int kFeatPrompt = 240;
-constexpr int kFeatSaveIds = 241;
-constexpr int kFeatMaskUserId = 242;
-constexpr int kFeatMaskAccountId = 243;
-constexpr int kFeatUserId = 244;
-constexpr int kFeatAccountId = 245;
-constexpr int kFeatAccountType = 246;
-constexpr int kFeatFaxOut = 266;
-constexpr int kFeatFdi = 593;
-constexpr int kFeatUserPasscode = 604;
-constexpr int kFeatBillingPasscode = 605;
-constexpr int kFeatBillingId = 606;
-constexpr int kFeatSuspendMinutes = 733;
-constexpr int kFeatSuspendEnable = 746;
-constexpr int kFeatCustomPrompt = 777;
-constexpr int kFeatCustomColor = 778;
-constexpr int kFeatCustomFax = 779;
-constexpr int kFeatCustomColorAndFax = 780;
-constexpr int kFeatUserPasscodeEncryption = 843;
-constexpr int kFeatBillingPasscodeEncryption = 844;
-constexpr int kFeatCustomPromptNotSupported = 959;
-constexpr int kFeatMaskBillingId = 1002;
-constexpr int kFeatMaskUserIdEnable = 1003;
-constexpr int kFeatMaskAccountIdEnable = 1004;
-constexpr int kFeatMaskBillingIdEnable = 1005;
-constexpr int kFeatUserIdEdit = 1010;
-constexpr int kFeatActualSystem = 938;
-constexpr int kFeatProductFamily = 1022;
-constexpr int kFeatConnection = 421;
-constexpr int kFeatModelFamily = 574;
-constexpr int kFeatJobType = 36;
-constexpr int kFeatColorEffects = 115;
-constexpr int kFeatColorMode = 143;
+constexpr int kFeatInstalledOptions = FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL;
+constexpr int kFeatSystem = FEAT_VDRV_DEV_JOB_ACCOUNTING_SYSTEM_SELECTION;
+constexpr int kFeatPrompt = FEAT_VDRV_DEV_ACCOUNTING_PROMPT_OPTION;
+constexpr int kFeatSaveIds = FEAT_VDRV_DEV_ACCOUNTING_SAVE_IDS;
+constexpr int kFeatMaskUserId = FEAT_VDRV_DEV_ACCOUNTING_MASK_USER_ID;
+constexpr int kFeatMaskAccountId = FEAT_VDRV_DEV_ACCOUNTING_MASK_ACCOUNT_ID;
+constexpr int kFeatUserId = FEAT_VDRV_JOB_ACCOUNTING_USER_ID;
+constexpr int kFeatAccountId = FEAT_VDRV_JOB_ACCOUNT_ID;
+constexpr int kFeatAccountType = FEAT_VDRV_JOB_ACCOUNT_TYPE;
+constexpr int kFeatFaxOut = FEAT_INSTALLABLE_FAX_OUT_ACTUAL;
+constexpr int kFeatFdi = FEAT_VDRV_DEV_JOB_ACCOUNTING_FDI_OPTION_SELECTION;
+constexpr int kFeatUserPasscode = FEAT_VDRV_JOB_ACCOUNTING_USER_ID_PASSCODE;
+constexpr int kFeatBillingPasscode = FEAT_VDRV_JOB_BILLING_ID_PASSCODE;
+constexpr int kFeatBillingId = FEAT_VDRV_JOB_BILLING_ID;
+constexpr int kFeatSuspendMinutes = FEAT_VDRV_DEVICE_SUSPEND_ACCOUNTING_PROMPT;
+constexpr int kFeatSuspendEnable = FEAT_VDRV_DEVICE_SUSPEND_ACCOUNTING_PROMPT_ENABLE;
+constexpr int kFeatCustomPrompt = FEAT_VDRV_DEVICE_SUSPEND_ACCOUNTING_CUSTOM_PROMPT;
+constexpr int kFeatCustomColor = FEAT_VDRV_DEVICE_ACCOUNTING_CUSTOM_PROMPT_FOR_COLOR;
+constexpr int kFeatCustomFax = FEAT_VDRV_DEVICE_ACCOUNTING_CUSTOM_PROMPT_FOR_FAX;
+constexpr int kFeatCustomColorAndFax = FEAT_VDRV_DEVICE_ACCOUNTING_CUSTOM_PROMPT_FOR_COLOR_AND_FAX;
+constexpr int kFeatUserPasscodeEncryption = FEAT_VDRV_JOB_ACCOUNTING_USER_ID_PASSCODE_ENCRYPTION;
+constexpr int kFeatBillingPasscodeEncryption = FEAT_VDRV_JOB_BILLING_ID_PASSCODE_ENCRYPTION;
+constexpr int kFeatCustomPromptNotSupported = FEAT_VDRV_ACCT_CUSTOM_PROMPT_NOT_SUPPORTED;
+constexpr int kFeatMaskBillingId = FEAT_VDRV_DEV_ACCOUNTING_MASK_BILLING_ID;
+constexpr int kFeatMaskUserIdEnable = FEAT_VDRV_DEVICE_ACCOUNTING_MASK_USER_ID_ENABLE;
+constexpr int kFeatMaskAccountIdEnable = FEAT_VDRV_DEVICE_ACCOUNTING_MASK_ACCOUNT_ID_ENABLE;
+constexpr int kFeatMaskBillingIdEnable = FEAT_VDRV_DEVICE_ACCOUNTING_MASK_BILLING_ID_ENABLE;
+constexpr int kFeatUserIdEdit = FEAT_VDRV_DEV_JOB_ACCOUNTING_USER_ID_EDIT;
+constexpr int kFeatActualSystem = FEAT_INSTALLABLE_JOB_ACCOUNTING_SYSTEM_ACTUAL;
+constexpr int kFeatProductFamily = FEAT_INSTALLABLE_PRODUCT_FAMILY_ACTUAL;
+constexpr int kFeatConnection = FEAT_VDRV_DEVICE_CONNECTION;
+constexpr int kFeatModelFamily = FEAT_VDRV_UNIVERSAL_DRIVER_MODELS;
+constexpr int kFeatJobType = FEAT_VDRV_JOB_TYPE;
+constexpr int kFeatColorEffects = FEAT_COLOR_EFFECTS_TYPE;
+constexpr int kFeatColorMode = FEAT_VDRV_COLOR_OUTPUT_CORRECTION;
 constexpr int kStdAccountId = 79;
 constexpr int kStdUserId = 80;
 constexpr int kStdUserPasscode = 847;
@@ -361,10 +361,12 @@ void JobAccountingVerticalFeature::AddAccountingCapabilities(
         oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(DEFAULT_SETTINGS_STANDARD);
     oDefaults.SetOptionValue(Path(kFeatPrompt), Value(kPromptEveryJob));
     oDefaults.SetOptionValue(Path(kFeatSaveIds), Value(kSaveIdsOn));
-    oDefaults.SetOptionValue(Path(kFeatMaskUserId), Value(7660));
-    oDefaults.SetOptionValue(Path(kFeatMaskBillingId), Value(10325));
-    oDefaults.SetOptionValue(Path(kFeatMaskAccountId), Value(7670));
-    oDefaults.SetOptionValue(Path(kFeatAccountType), Value(7680));
+    oDefaults.SetOptionValue(Path(kFeatMaskUserId), Value(VAL_VDRV_DEV_ACCOUNTING_MASK_USER_ID_ON));
+    oDefaults.SetOptionValue(Path(kFeatMaskBillingId),
+                             Value(VAL_VDRV_DEV_ACCOUNTING_MASK_BILLING_ID_ON));
+    oDefaults.SetOptionValue(Path(kFeatMaskAccountId),
+                             Value(VAL_VDRV_DEV_ACCOUNTING_MASK_ACCOUNT_ID_ON));
+    oDefaults.SetOptionValue(Path(kFeatAccountType), Value(VAL_DEFAULT_GROUP_ACCOUNT));
     for (const auto& [fSupported, iFeature] :
          {std::pair{fUserId, kFeatMaskUserIdEnable},
           std::pair{fAccountId, kFeatMaskAccountIdEnable},
@@ -393,7 +395,7 @@ void JobAccountingVerticalFeature::AddAccountingCapabilities(
         if (fSupported && oDefaults.GetOptionValue(Path(iFrom), oValue) == SETTING_SPECIFIED)
             oDefaults.SetOptionValue(Path(iTo), oValue);
     }
-    oDefaults.SetOptionValue(Path(kFeatUserIdEdit), Value(10095));
+    oDefaults.SetOptionValue(Path(kFeatUserIdEdit), Value(VAL_VDRV_ALLOW_EDIT));
 }
 
 void JobAccountingVerticalFeature::RegisterForCurrentSettingsChanges(

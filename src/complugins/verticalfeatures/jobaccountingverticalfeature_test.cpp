@@ -693,12 +693,12 @@ public:
         if (m_fAccounting)
         {
             oCaps.AddListOfFeaturesSupportedCapability(
-                Path(926), FeatureId(static_cast<tagFeatureEnum>(239)), true);
-            FeatureIdWithContext oSystem(FeatureId(static_cast<tagFeatureEnum>(926)));
-            oSystem.PushFeature(FeatureId(static_cast<tagFeatureEnum>(239)));
+                Path(926), FeatureId(FEAT_VDRV_DEV_JOB_ACCOUNTING_SYSTEM_SELECTION), true);
+            FeatureIdWithContext oSystem{FeatureId(FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL)};
+            oSystem.PushFeature(FeatureId(FEAT_VDRV_DEV_JOB_ACCOUNTING_SYSTEM_SELECTION));
             oCaps.AddOptionsCapability(oSystem,
-                                       {ValueId(static_cast<tagValueEnum>(7620)),
-                                        ValueId(static_cast<tagValueEnum>(7627))},
+                                       {ValueId(VAL_VDRV_DEV_JOB_ACCOUNTING_SYSTEM_SELECTION_NONE),
+                                        ValueId(VAL_ACCOUNTING_TULLIS_ALL)},
                                        false);
         }
     }
@@ -774,7 +774,7 @@ namespace
 
 FeatureIdWithContext InstalledPath(int i)
 {
-    FeatureIdWithContext oPath(FeatureId(static_cast<tagFeatureEnum>(926)));
+    FeatureIdWithContext oPath{FeatureId(FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL)};
     oPath.PushFeature(FeatureId(static_cast<tagFeatureEnum>(i)));
     return oPath;
 }
@@ -802,21 +802,35 @@ public:
         for (const int i : {239, 938, 266})
             oInstalled.AddFeature(static_cast<tagFeatureEnum>(i));
         oCaps.AddListOfFeaturesSupportedCapability(Path(926), oInstalled, true);
-        const std::vector<ValueId> voSystems{V(7620), V(7621), V(7622), V(7627)};
+        const std::vector<ValueId> voSystems{
+            V(VAL_VDRV_DEV_JOB_ACCOUNTING_SYSTEM_SELECTION_NONE),
+            V(VAL_VDRV_DEV_JOB_ACCOUNTING_SYSTEM_SELECTION_STANDARD), V(VAL_NETWORK),
+            V(VAL_ACCOUNTING_TULLIS_ALL)};
         oCaps.AddOptionsCapability(InstalledPath(239), voSystems, false);
         oCaps.AddOptionsCapability(InstalledPath(938), voSystems, false);
-        oCaps.AddOptionsCapability(InstalledPath(266), {V(7920), V(7921)}, false);
-        oCaps.AddOptionsCapability(Path(421), {V(8200), V(8201), V(8202)}, false);
+        oCaps.AddOptionsCapability(InstalledPath(266),
+                                   {V(VAL_INSTALLABLE_FAX_OUT_ACTUAL_NOT_INSTALLED),
+                                    V(VAL_INSTALLABLE_FAX_OUT_ACTUAL_INSTALLED)},
+                                   false);
+        oCaps.AddOptionsCapability(
+            Path(421),
+            {V(VAL_DEVICE_CONNECTION_NONE), V(VAL_DEVICE_CONNECTION_CONNECTED),
+             V(VAL_DEVICE_CONNECTION_CONNECTED_WITH_DATA)},
+            false);
         for (const int i : {848, 849})
-            oCaps.AddOptionsCapability(Path(i), {V(8790), V(8795)}, false);
+            oCaps.AddOptionsCapability(
+                Path(i),
+                {V(VAL_JOB_ORIGINATING_USER_PASSWORD_ENCRYPTION_NONE), V(VAL_VELKOR_SIMPLE_1)},
+                false);
         Settings& oDefaults = oInterfaces.GetAdvancedDefaultSettingsInterface().GetSettings(
             DEFAULT_SETTINGS_STANDARD);
         oDefaults.SetOptionValue(InstalledPath(239), V(m_iSystem));
-        oDefaults.SetOptionValue(InstalledPath(938), V(7620));
+        oDefaults.SetOptionValue(InstalledPath(938),
+                                 V(VAL_VDRV_DEV_JOB_ACCOUNTING_SYSTEM_SELECTION_NONE));
         oDefaults.SetOptionValue(InstalledPath(266), V(m_iFaxOut));
-        oDefaults.SetOptionValue(Path(421), V(8201));
-        oDefaults.SetOptionValue(Path(848), V(8795));
-        oDefaults.SetOptionValue(Path(849), V(8795));
+        oDefaults.SetOptionValue(Path(421), V(VAL_DEVICE_CONNECTION_CONNECTED));
+        oDefaults.SetOptionValue(Path(848), V(VAL_VELKOR_SIMPLE_1));
+        oDefaults.SetOptionValue(Path(849), V(VAL_VELKOR_SIMPLE_1));
     }
     void UpdateCurrentSettings(FeatureServices&) override {}
 

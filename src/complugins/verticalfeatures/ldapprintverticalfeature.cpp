@@ -37,18 +37,18 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr int kFeatLdapPrint = 1029;
-constexpr int kFeatAuthentication = 1045;
-constexpr int kFeatPasswordPrompt = 1027;
-constexpr int kFeatExpiration = 1028;
-constexpr int kFeatCollection = 1030;
-constexpr int kFeatPrimaryHost = 388;
-constexpr int kFeatPrimaryPort = 389;
-constexpr int kFeatBackupHost = 390;
-constexpr int kFeatBackupPort = 391;
-constexpr int kFeatSearchRoot = 394;
-constexpr int kFeatLoginName = 395;
-constexpr int kFeatEmailAttribute = 397;
+constexpr int kFeatLdapPrint = FEAT_VDRV_DEVICE_LDAP_PRINT;
+constexpr int kFeatAuthentication = FEAT_VDRV_DEVICE_LDAP_PRINT_AUTHENTICATION;
+constexpr int kFeatPasswordPrompt = FEAT_VDRV_DEVICE_LDAP_PRINT_PASSWORD_PROMPT;
+constexpr int kFeatExpiration = FEAT_VDRV_DEVICE_LDAP_PRINT_PASSWORD_EXPIRATION;
+constexpr int kFeatCollection = FEAT_VDRV_LDAP_PRINT_COL;
+constexpr int kFeatPrimaryHost = FEAT_LDAP_PRIMARY_HOST;
+constexpr int kFeatPrimaryPort = FEAT_LDAP_PRIMARY_PORT;
+constexpr int kFeatBackupHost = FEAT_LDAP_BACKUP_HOST;
+constexpr int kFeatBackupPort = FEAT_LDAP_BACKUP_PORT;
+constexpr int kFeatSearchRoot = FEAT_LDAP_SEARCH_ROOT;
+constexpr int kFeatLoginName = FEAT_LDAP_LOGIN_NAME;
+constexpr int kFeatEmailAttribute = FEAT_LDAP_EMAIL_ADDRESS;
 
 constexpr std::int32_t kAuthNone = 11017;
 constexpr std::int32_t kAuthServer = 11018;

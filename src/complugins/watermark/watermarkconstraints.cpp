@@ -69,8 +69,8 @@ using featurepath::Feature;
 FeatureIdWithContext MediaSizePath(int iCollection)
 {
     FeatureIdWithContext oPath(FeatureId(Feature(iCollection)));
-    oPath.PushFeature(FeatureId(Feature(210)));
-    oPath.PushFeature(FeatureId(Feature(168)));
+    oPath.PushFeature(FeatureId(Feature(FEAT_MEDIA_COL)));
+    oPath.PushFeature(FeatureId(Feature(FEAT_VDRV_MEDIA_SIZE_OPTION)));
     return oPath;
 }
 
@@ -178,13 +178,13 @@ void WatermarkVerticalFeature::AddTypeConstraint()
         return;
     // Bitmap watermarks are not allowed while booklet is on on a PDL other
     // than XPS.
-    const Condition oTrigger =
-        Condition(ConstrainableFeature(Feature(216)), EQUAL_TO, true, ConditionOptions()) |
-        Condition(ConstrainableFeature(Feature(231)), NOT_EQUAL_TO, static_cast<tagValueEnum>(7364),
-                  ConditionOptions());
-    const Condition oResult(WatermarkTypeCondition(ConstrainableFeature(Feature(155)), NOT_EQUAL_TO,
-                                                   WatermarkTypeCondition::TYPE_BITMAP, *this,
-                                                   ConditionOptions()));
+    const Condition oTrigger = Condition(ConstrainableFeature(Feature(FEAT_VDRV_BOOKLET)), EQUAL_TO,
+                                         true, ConditionOptions()) |
+                               Condition(ConstrainableFeature(Feature(FEAT_VDRV_DRIVER_PDL)),
+                                         NOT_EQUAL_TO, VAL_PDL_XPS, ConditionOptions());
+    const Condition oResult(
+        WatermarkTypeCondition(ConstrainableFeature(Feature(FEAT_VDRV_WATERMARK)), NOT_EQUAL_TO,
+                               WatermarkTypeCondition::TYPE_BITMAP, *this, ConditionOptions()));
     m_poIntegrator->GetConstraintsIntegrator().AddConstraintDefinition(
         SharedPtr<ConstraintMkIIDefinition>(
             new ConstraintMkIIDefinition(oTrigger, oResult, ConstraintMkIIOptions())));

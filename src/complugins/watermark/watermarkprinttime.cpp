@@ -125,13 +125,15 @@ void ApplyEffectivePaperSize(VDevmode& oView, DEVMODEW& oDevmode)
 {
     AttributeBytesIndexedList oEffective;
     AttributeBytesIndexedList oMedia;
-    if (!oView.GetCollectionFromAttributeBytes(AttributeBytesFeatureId(477), oEffective) ||
-        !oEffective.GetCollection(AttributeBytesFeatureId(210), oMedia))
+    if (!oView.GetCollectionFromAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_EFFECTIVE_COL), oEffective) ||
+        !oEffective.GetCollection(AttributeBytesFeatureId(DataModelIds::FEAT_MEDIA_COL), oMedia))
         return;
     Dimension oWidth;
     Dimension oLength;
     bool fSpecified = false;
-    oMedia.GetPaperSizeValues(AttributeBytesFeatureId(164), oWidth, oLength, &fSpecified);
+    oMedia.GetPaperSizeValues(AttributeBytesFeatureId(DataModelIds::FEAT_MEDIA_SIZE), oWidth,
+                              oLength, &fSpecified);
     const short sWidth = TenthsOfMillimetre(oWidth);
     const short sLength = TenthsOfMillimetre(oLength);
     if (!fSpecified || sWidth == 0 || sLength == 0)
@@ -161,11 +163,12 @@ bool IsRawJob(HANDLE hPrinter, DWORD dwJobId)
 int WatermarkVerticalFeature::GetWatermarkIdFromDevmode(VDevmode& oView)
 {
     bool fSpecified = false;
-    CVString sName =
-        oView.GetNewValueIdFromAttributeBytes(AttributeBytesFeatureId(155), &fSpecified);
+    CVString sName = oView.GetNewValueIdFromAttributeBytes(
+        AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_WATERMARK), &fSpecified);
     if (sName.IsEmpty())
     {
-        const auto eValue = oView.GetOptionValueFromAttributeBytes(AttributeBytesFeatureId(155));
+        const auto eValue = oView.GetOptionValueFromAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_WATERMARK));
         if (eValue != DataModelIds::VAL_UNSPECIFIED)
             sName = ValueId(eValue).GetValueName();
     }
@@ -269,7 +272,8 @@ HRESULT WatermarkVerticalFeature::CreateWatermark(HANDLE hPrinter, HDC hdc, DEVM
         WatermarkJobSettings oJob;
         oJob.iOrientation = OptionOf(oView, 3);
         const int iLayout = OptionOf(oView, 215);
-        const bool fBooklet = oView.GetBooleanValueFromAttributeBytes(AttributeBytesFeatureId(216));
+        const bool fBooklet = oView.GetBooleanValueFromAttributeBytes(
+            AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_BOOKLET));
         oJob.iExpectedOrientation = oJob.iOrientation;
         if (iLayout == 7241 || iLayout == 7243 || fBooklet)
             oJob.iExpectedOrientation = oJob.iOrientation == 5010 ? 5011 : 5010;

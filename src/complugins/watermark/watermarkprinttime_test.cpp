@@ -223,25 +223,28 @@ ByteBuffer JobDevmode(double dWidth, double dLength, int iPageLayout = 0,
 {
     AttributeBytesIndexedList oSettings;
     oSettings.SetAttributeBytes(
-        AttributeBytesFeatureId(155),
+        AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_WATERMARK),
         AttributeBytesOptionValue(AttributeBytesNewValueId(CVString(u"3"))));
     if (iPageLayout != 0)
-        oSettings.SetAttributeBytes(AttributeBytesFeatureId(215),
+        oSettings.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_PAGE_LAYOUT),
                                     AttributeBytesOptionValue(AttributeBytesValueId(iPageLayout)));
     if (dWidth > 0)
     {
         AttributeBytesIndexedList oSize;
         oSize.SetAttributeBytes(
-            AttributeBytesFeatureId(172),
+            AttributeBytesFeatureId(DataModelIds::FEAT_X_DIMENSION),
             AttributeBytesDimensionValue(Dimension(dWidth, Dimension::UNITS_MILLIMETERS)));
         oSize.SetAttributeBytes(
-            AttributeBytesFeatureId(173),
+            AttributeBytesFeatureId(DataModelIds::FEAT_Y_DIMENSION),
             AttributeBytesDimensionValue(Dimension(dLength, Dimension::UNITS_MILLIMETERS)));
         AttributeBytesIndexedList oMedia;
-        oMedia.SetAttributeBytes(AttributeBytesFeatureId(164), Collection(oSize));
+        oMedia.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_MEDIA_SIZE),
+                                 Collection(oSize));
         AttributeBytesIndexedList oEffective;
-        oEffective.SetAttributeBytes(AttributeBytesFeatureId(210), Collection(oMedia));
-        oSettings.SetAttributeBytes(AttributeBytesFeatureId(477), Collection(oEffective));
+        oEffective.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_MEDIA_COL),
+                                     Collection(oMedia));
+        oSettings.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_EFFECTIVE_COL),
+                                    Collection(oEffective));
     }
     AttributeBytesRawList oRaw;
     oRaw.ImportFromIndexedList(oSettings);

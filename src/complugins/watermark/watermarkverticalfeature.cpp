@@ -46,18 +46,18 @@ constexpr E As(int i)
     return static_cast<E>(i);
 }
 
-constexpr int kFeatWatermark = 155;
-constexpr int kFeatDrawMode = 156;
-constexpr int kFeatFirstPage = 157;
-constexpr int kFeatType = 158;
-constexpr int kFeatButtonStatus = 1063;
-constexpr int kFeatSavedWatermark = 1091;
-constexpr int kFeatCopies = 5;
-constexpr int kFeatCollation = 6;
-constexpr int kFeatDriverCollate = 1054;
-constexpr int kFeatSelectEnabled = 2014;
-constexpr int kFeatMediaSizeOption = 168;
-constexpr int kFeatControllerFamily = 285;
+constexpr int kFeatWatermark = FEAT_VDRV_WATERMARK;
+constexpr int kFeatDrawMode = FEAT_VDRV_WATERMARK_DRAWMODE;
+constexpr int kFeatFirstPage = FEAT_VDRV_WATERMARK_FIRSTPAGE;
+constexpr int kFeatType = FEAT_VDRV_WATERMARK_TYPE;
+constexpr int kFeatButtonStatus = FEAT_VDRV_UI_DEFAULT_BUTTON_CLICK_STATUS;
+constexpr int kFeatSavedWatermark = FEAT_VDRV_UI_SAVED_WATERMARK_SETTING;
+constexpr int kFeatCopies = FEAT_VDRV_MS_COPIES;
+constexpr int kFeatCollation = FEAT_VDRV_MS_COLLATION;
+constexpr int kFeatDriverCollate = FEAT_VDRV_DRIVER_COLLATE_REQ;
+constexpr int kFeatSelectEnabled = FEAT_VDRV_PRIV_UI_SELECT_WATERMARK_ENABLED;
+constexpr int kFeatMediaSizeOption = FEAT_VDRV_MEDIA_SIZE_OPTION;
+constexpr int kFeatControllerFamily = FEAT_VDRV_PRINTER_CONTROLLER_FAMILY;
 
 constexpr int kTextDraft = 58;
 constexpr int kTextNone = 1044;
@@ -78,7 +78,7 @@ using featurepath::Path;
 FeatureIdWithContext MediaSizePath(int iCollection)
 {
     FeatureIdWithContext oPath(FeatureId(As<tagFeatureEnum>(iCollection)));
-    oPath.PushFeature(FeatureId(As<tagFeatureEnum>(210)));
+    oPath.PushFeature(FeatureId(FEAT_MEDIA_COL));
     oPath.PushFeature(FeatureId(As<tagFeatureEnum>(kFeatMediaSizeOption)));
     return oPath;
 }
@@ -146,11 +146,11 @@ const std::array<EventEnum, 7> kEvents = {
 
 WatermarkVerticalFeature::WatermarkVerticalFeature()
     : m_eGraphicsMode(VAL_UNSPECIFIED),
-      m_eDrawMode(As<tagValueEnum>(7172)),
-      m_eFirstPage(As<tagValueEnum>(7481)),
+      m_eDrawMode(VAL_BLENDED),
+      m_eFirstPage(VAL_WM_FIRST_PAGE_ONLY_OFF),
       m_eControllerFamily(VAL_UNSPECIFIED),
-      m_ePageLayout(As<tagValueEnum>(7240)),
-      m_eOrientation(As<tagValueEnum>(5011))
+      m_ePageLayout(VAL_1_UP),
+      m_eOrientation(VAL_MS_LANDSCAPE)
 {
 }
 
@@ -277,7 +277,7 @@ void WatermarkVerticalFeature::IntegrateSourceData(SourceDataIntegratorInterface
 DataModelIds::tagValueEnum WatermarkVerticalFeature::TypeValueOfId(int iId)
 {
     if (iId < 1)
-        return As<tagValueEnum>(7200);
+        return VAL_WM_TYPE_NONE;
     const CVString sPath = GetWatermarkIniPath();
     const int iType = sPath.IsEmpty() ? 0 : vWmGetType(sPath.GetString(), iId);
     return As<tagValueEnum>(iType == 1 ? 7201 : iType == 2 ? 7202 : 7200);
@@ -470,7 +470,7 @@ void WatermarkVerticalFeature::CollateStep()
     if (m_poFeatureServices->IsFeatureSupported(Path(kFeatCollation), true))
         fCollated = m_poFeatureServices->GetOptionFeature(Path(kFeatCollation))
                         ->GetValue()
-                        .GetValueEnum() == As<tagValueEnum>(5410);
+                        .GetValueEnum() == VAL_COLLATED;
     if (m_poFeatureServices->IsFeatureSupported(Path(kFeatDriverCollate), true))
         m_poFeatureServices->GetOptionFeature(Path(kFeatDriverCollate))
             ->SetValue(ValueId(As<tagValueEnum>(iCopies >= 2 && fCollated ? 11037 : 11038)), true,
@@ -536,7 +536,7 @@ void WatermarkVerticalFeature::ProcessNotification(const INotification& oNotific
             {
                 if (m_poFeatureServices->GetOptionFeature(Path(kFeatSavedWatermark))
                         ->GetValue()
-                        .GetValueEnum() == As<tagValueEnum>(11141))
+                        .GetValueEnum() == VAL_DRAFT_ON)
                     m_poFeatureServices->GetOptionFeature(Path(kFeatWatermark))
                         ->SetValue(m_oDraftValue, true, false);
             }

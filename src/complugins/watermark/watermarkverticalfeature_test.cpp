@@ -36,7 +36,7 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto kWatermark = static_cast<tagFeatureEnum>(155);
+constexpr auto kWatermark = FEAT_VDRV_WATERMARK;
 
 using featurepath::Path;
 
@@ -156,7 +156,7 @@ TEST_F(WatermarkFeatureTest, AnEmptyStoreListsNoneAndCustomAndSelectsNone)
     EXPECT_EQ(Current(155).GetValueEnum(), o.GetNoneValue().GetValueEnum());
     EXPECT_EQ(o.GetWatermarkIdFromValue(o.GetCustomValue()), 65537);
     EXPECT_EQ(o.GetWatermarkId(), 0);
-    EXPECT_EQ(Current(158).GetValueEnum(), static_cast<tagValueEnum>(7200));
+    EXPECT_EQ(Current(158).GetValueEnum(), VAL_WM_TYPE_NONE);
 }
 
 TEST_F(WatermarkFeatureTest, EntriesAreValuesKeyedByTheirIdAndNamedByTheStore)
@@ -210,11 +210,11 @@ TEST_F(WatermarkFeatureTest, ASelectedEntryThatVanishedFallsBackToNone)
     EXPECT_EQ(Current(155).GetValueEnum(), o.GetNoneValue().GetValueEnum());
     EXPECT_EQ(o.GetWatermarkId(), 0);
     // The type goes with it: no bitmap type is left beside none.
-    EXPECT_EQ(Current(158).GetValueEnum(), static_cast<tagValueEnum>(7200));
+    EXPECT_EQ(Current(158).GetValueEnum(), VAL_WM_TYPE_NONE);
     // The observer is registered again: a later choice is still followed.
     Select(ValueOf(u"7"));
     EXPECT_EQ(o.GetWatermarkId(), 7);
-    EXPECT_EQ(Current(158).GetValueEnum(), static_cast<tagValueEnum>(7201));
+    EXPECT_EQ(Current(158).GetValueEnum(), VAL_WM_TYPE_BITMAP);
 }
 
 TEST_F(WatermarkFeatureTest, DeleteNeedsAYesAndAPositiveId)

@@ -298,13 +298,24 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
 {
     oWorkflow.SetApplicationFeatureServicesBase(poServices);
     oWorkflow.BindToPrinter(hPrinter);
+    // The library object (which an unbound workflow object throws for).
+    IWorkflowLibraryObject* poLibrary = oWorkflow.GetWorkflowPtr();
+    PrepareDataSources(hPrinter, poServices, fAdvancedPrinting, poLibrary->GetProductData(),
+                       poLibrary);
+    if (fDataSourcesReady)
+        oWorkflow.SetDataSourcesReady();
+    return true;
+}
+
+void DataSourceProviderWithDataSources::PrepareDataSources(
+    HANDLE hPrinter, ApplicationFeatureServicesBase* poServices, bool fAdvancedPrinting,
+    ProductData* poProductData, IWorkflowLibraryObject* poLibrary)
+{
     for (const auto& [eId, fMakeWhenMissing] : kOrder)
         if (fMakeWhenMissing)
             GetOrMake(eId);
     // The vertical features work on the bound printer, its product data and
     // the library object (its passcode rules).
-    IWorkflowLibraryObject* poLibrary = oWorkflow.IsBound() ? oWorkflow.GetWorkflowPtr() : nullptr;
-    ProductData* poProductData = poLibrary != nullptr ? poLibrary->GetProductData() : nullptr;
     if (auto* poSecure =
             dynamic_cast<AdvSecurePrintVerticalFeature*>(GetDataSource(DS_SECURE_PRINT)))
     {
@@ -324,14 +335,9 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
     // The user preferences take part in every data model of a bound printer.
     UserPreferenceVerticalFeature* poPreferences = GetUserPreferenceVerticalFeature();
     if (poPreferences == nullptr)
-    {
-        ProductData* poProduct = oWorkflow.GetWorkflowPtr() != nullptr
-                                     ? oWorkflow.GetWorkflowPtr()->GetProductData()
-                                     : nullptr;
         poPreferences = CreateUserPreferenceVerticalFeature(
-            poProduct != nullptr ? poProduct->GetControllerFamily(true)
-                                 : UserPreferenceVerticalFeature::kUnspecifiedFamily);
-    }
+            poProductData != nullptr ? poProductData->GetControllerFamily(true)
+                                     : UserPreferenceVerticalFeature::kUnspecifiedFamily);
     poPreferences->SetPrinter(hPrinter);
     // What the printer reports reaches the data model through the device
     // interface of the bound printer.
@@ -339,25 +345,35 @@ bool DataSourceProviderWithDataSources::InitializeDataSources(
     {
         DeviceInterface* poDevice = GetDeviceInterface();
         if (poDevice == nullptr || m_hDevicePrinter != hPrinter)
-            CreateDeviceInterface(hPrinter, oWorkflow.GetProductDataObj());
+            CreateDeviceInterface(hPrinter, poProductData);
     }
     if (auto* poWatermark = dynamic_cast<WatermarkVerticalFeature*>(GetDataSource(DS_WATERMARK));
         poWatermark != nullptr && Printer::IsValidHandle(hPrinter))
-        poWatermark->Initialize(hPrinter, fAdvancedPrinting, false,
-                                oWorkflow.IsBound() ? oWorkflow.GetProductDataObj() : nullptr);
+        poWatermark->Initialize(hPrinter, fAdvancedPrinting, false, poProductData);
     if (auto* poFax = dynamic_cast<LanFaxVerticalFeature*>(GetDataSource(DS_LAN_FAX));
         poFax != nullptr && Printer::IsValidHandle(hPrinter))
-        poFax->InitializeForPrinter(hPrinter, oWorkflow.GetProductDataObj(), fAdvancedPrinting,
-                                    false);
+        poFax->InitializeForPrinter(hPrinter, poProductData, fAdvancedPrinting, false);
     if (LayoutFeatureManager* poLayout = GetLayoutFeatureManager())
     {
         poLayout->SetApplicationFeatureServices(poServices);
         if (Printer::IsValidHandle(hPrinter))
-            poLayout->Initialize(hPrinter, fAdvancedPrinting, oWorkflow.GetProductDataObj());
+            poLayout->Initialize(hPrinter, fAdvancedPrinting, poProductData);
     }
-    if (fDataSourcesReady)
-        oWorkflow.SetDataSourcesReady();
-    return true;
+}
+
+void DataSourceProviderWithDataSources::InitializeDeviceCapabilities(HANDLE hPrinter,
+                                                                     DWORD dwCapabilities,
+                                                                     DWORD dwType,
+                                                                     ProductData* poProduct)
+{
+    MSDeviceCapabilities* poCaps = GetMSDeviceCapabilities();
+    if (poCaps == nullptr || !Printer::IsValidHandle(hPrinter))
+        return;
+    if (poProduct != nullptr)
+        poCaps->InitializeWithProductData(hPrinter, nullptr, false, false, dwCapabilities, dwType,
+                                          false, *poProduct);
+    else
+        poCaps->Initialize(hPrinter, nullptr, false, false, dwCapabilities, dwType, false);
 }
 
 void DataSourceProviderWithDataSources::RefreshDataSourcesAndUpdateDevmode(
@@ -382,16 +398,9 @@ void DataSourceProviderWithDataSources::RefreshDataSourcesAndUpdateDevmode(
             // The data model is built without saved settings.
         }
     }
-    if (MSDeviceCapabilities* poCaps = GetMSDeviceCapabilities();
-        poCaps != nullptr && Printer::IsValidHandle(hPrinter))
-    {
-        const auto dwType = static_cast<DWORD>(oWorkflow.GetWorkFlowType());
-        if (ProductData* poProduct = oWorkflow.GetProductDataObj(); poProduct != nullptr)
-            poCaps->InitializeWithProductData(hPrinter, nullptr, false, false, dwCapabilities,
-                                              dwType, false, *poProduct);
-        else
-            poCaps->Initialize(hPrinter, nullptr, false, false, dwCapabilities, dwType, false);
-    }
+    InitializeDeviceCapabilities(hPrinter, dwCapabilities,
+                                 static_cast<DWORD>(oWorkflow.GetWorkFlowType()),
+                                 oWorkflow.GetProductDataObj());
     if (poServices != nullptr)
         m_poServices = poServices;
     InitializeDataSources(oWorkflow, hPrinter, m_poServices, AskAdvancedPrinting(),
@@ -407,6 +416,9 @@ bool DataSourceProviderWithDataSources::PrepDataSourcesInstantiateDataModelAndUp
 {
     platform::PassHop(
         "DataSourceProviderWithDataSources::PrepDataSourcesInstantiateDataModelAndUpdateDevmode");
+    // The data sources ask for the printer's name and paper list again and
+    // again: they are read once for the whole step.
+    const PrinterFactsScope oFacts;
     try
     {
         CommonConfigurationDataManager oCommon;

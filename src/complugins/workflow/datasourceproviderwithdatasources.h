@@ -138,6 +138,17 @@ public:
     virtual bool InitializeDataSources(WorkflowObject& oWorkflow, HANDLE hPrinter,
                                        ApplicationFeatureServicesBase* poServices,
                                        bool fAdvancedPrinting, bool fDataSourcesReady);
+    /// What `InitializeDataSources` does for the data sources once the
+    /// library is bound, with the product data and the library object it
+    /// hands them (either may be null).
+    void PrepareDataSources(HANDLE hPrinter, ApplicationFeatureServicesBase* poServices,
+                            bool fAdvancedPrinting, ProductData* poProduct,
+                            IWorkflowLibraryObject* poLibrary);
+    /// The device capabilities of place 4 initialised for the printer, the
+    /// capabilities asked for and the workflow type, with the product data
+    /// when there are some.
+    void InitializeDeviceCapabilities(HANDLE hPrinter, DWORD dwCapabilities, DWORD dwType,
+                                      ProductData* poProduct);
 
     /// The model name the common configuration was last read for (empty when
     /// it was not read) and the mode the data model was last built with.

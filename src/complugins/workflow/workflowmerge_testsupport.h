@@ -38,12 +38,8 @@ namespace workflowmergetest
 
 using namespace DataModelIds;
 
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_OUTPUT_BIN = static_cast<tagFeatureEnum>(139);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
-constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
-constexpr auto VAL_STACKER = static_cast<tagValueEnum>(6386);
-constexpr auto VAL_STACKER1 = static_cast<tagValueEnum>(6387);
+constexpr auto VAL_ONE_SIDED = VAL_SIDES_ONE_SIDED;
+constexpr auto VAL_TWO_SIDED_LONG = VAL_TWO_SIDED_LONG_EDGE;
 
 /// The DEVMODE feature manager of a small printer: "sides" (one-sided,
 /// two-sided-long-edge) and "output-bin" (stacker, stacker-1), both required,

@@ -454,12 +454,27 @@ TEST_F(WorkflowTest, AStandInDevmodeIsMergedThroughTheLoadedLibrary)
     PrinterFeatureManager* poManager = nullptr;
     UsePrinterFeatureManager(oWorkflow, &poManager);
     const int iLoadsBefore = WorkflowObject::GetLibraryLoadCount();
+    // The printer's name (level 4) asked of the print system; each read is
+    // a size probe and a fetch.
+    int nNameCalls = 0;
+    platform::SetPrintSystemFaultHookForTesting(
+        [&nNameCalls](const platform::PrintSystemCall& o) -> DWORD
+        {
+            if (o.eCall == platform::PrintSystemCallEnum::GetPrinter && o.dwLevel == 4)
+                ++nNameCalls;
+            return 0;
+        });
     WorkflowObjectWithReusableDataModelLock oLock(oWorkflow);
     ASSERT_TRUE(
         oWorkflow.PrepareForMode(2, h, poDevmode, static_cast<DWORD>(oBytes.size()), nullptr));
     ASSERT_NE(poManager, nullptr);
     ASSERT_TRUE(oWorkflow.PrepDataSourcesInstantiateDataModelAndUpdateDevmode(oWorkflow, h, 2, 0,
                                                                               nullptr, true));
+    platform::SetPrintSystemFaultHookForTesting(nullptr);
+    // Each step reads the name once for each handle it asks about (the data
+    // sources open some of their own), not once for each question: the data
+    // sources ask well over a hundred times.
+    EXPECT_LE(nNameCalls / 2, 16);
     EXPECT_EQ(oWorkflow.GetWorkflowPtr()->GetDataModelBuildCount(), 1);
     // One load of the library for the whole merge: the data sources read the
     // product data of the bound object instead of binding their own.
@@ -566,9 +581,9 @@ public:
     void IntegrateSourceData(SourceDataIntegratorInterfaces& oInterfaces) override
     {
         ICapabilitiesIntegrator& oCaps = oInterfaces.GetCapabilitiesIntegrator();
-        const FeatureIdWithContext oPath(FeatureId(static_cast<tagFeatureEnum>(638)));
-        oCaps.AddListOfFeaturesSupportedCapability(
-            FeatureIdWithContext(), FeatureId(static_cast<tagFeatureEnum>(638)), true);
+        const FeatureIdWithContext oPath{FeatureId(FEAT_JOB_PASSWORD)};
+        oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
+                                                   FeatureId(FEAT_JOB_PASSWORD), true);
         oCaps.AddIntegerRangeCapability(oPath, 4, 8);
         oCaps.AddSupportedCharactersCapability(oPath, CVString(u"0123456789"));
     }

@@ -102,8 +102,10 @@ TEST_F(BalancedBracketsTest, AThrowingAddClosesEveryBracket)
         {"a duplicate id",
          [](ListOfValues&, ListOfAttributes& o)
          {
-             o.SetAttributeValue(F(40), std::make_unique<IntegerValue>(2));
-             o.AddAttribute(Attribute(F(40), IntegerValue(3)));
+             o.SetAttributeValue(F(DataModelIds::FEAT_VDRV_DELAY_PRINT_MINUTE),
+                                 std::make_unique<IntegerValue>(2));
+             o.AddAttribute(
+                 Attribute(F(DataModelIds::FEAT_VDRV_DELAY_PRINT_MINUTE), IntegerValue(3)));
          }},
         {"a list item id in a collection", [](ListOfValues&, ListOfAttributes& o)
          { o.SetAttributeValue(ListOfValuesItemId(1), std::make_unique<IntegerValue>(2)); }},
@@ -168,7 +170,7 @@ TEST(AttributeTest, AValueHasOneObserverAtATime)
     // A value still observed by another attribute is taken away from it.
     auto poValue = std::make_unique<IntegerValue>(3);
     poValue->ProcessTransactorChange(&oFirst);
-    const Attribute oSecond(F(11), std::move(poValue));
+    const Attribute oSecond(F(DataModelIds::FEAT_VDRV_MS_TRUE_TYPE_OPT), std::move(poValue));
     EXPECT_EQ(oSecond.GetAttributeValuePtr()->GetTransactor(), nullptr);
 
     SharedPtr<AttributeValue> poDetached = oFirst.DetachAttributeValue();
@@ -181,7 +183,7 @@ TEST(AttributeTest, AValueHasOneObserverAtATime)
 
 TEST(AttributeTest, ElementsOfATreeObserveTheirValuesAndFollowTheirParent)
 {
-    Attribute oRoot(F(2), std::make_unique<ListOfAttributes>());
+    Attribute oRoot(F(DataModelIds::FEAT_VDRV_JOB), std::make_unique<ListOfAttributes>());
     auto& oCollection = static_cast<ListOfAttributes&>(*oRoot.GetAttributeValuePtr());
     oRoot.GetAttributeValuePtr()->ProcessTransactorChange(&oRoot);
     oCollection.SetAttributeValue(F(10), std::make_unique<ListOfValues>());

@@ -55,30 +55,32 @@ TEST(AttributeIdTest, ComparisonTable)
     const ComparisonCase aCases[] = {
         // Features: 1 is the wildcard.
         {"feature 7 = 7", Make<FeatureId>(F(7)), Make<FeatureId>(F(7)), true, true, true, false},
-        {"feature 7 vs wildcard", Make<FeatureId>(F(7)), Make<FeatureId>(F(1)), false, true, true,
-         false},
-        {"wildcard vs feature 7", Make<FeatureId>(F(1)), Make<FeatureId>(F(7)), false, true, false,
-         true},
-        {"feature 7 < 8", Make<FeatureId>(F(7)), Make<FeatureId>(F(8)), false, false, false, true},
+        {"feature 7 vs wildcard", Make<FeatureId>(F(7)), Make<FeatureId>(F(FEAT_ANY)), false, true,
+         true, false},
+        {"wildcard vs feature 7", Make<FeatureId>(F(FEAT_ANY)), Make<FeatureId>(F(7)), false, true,
+         false, true},
+        {"feature 7 < 8", Make<FeatureId>(F(7)), Make<FeatureId>(F(FEAT_VDRV_MS_RESOLUTION)), false,
+         false, false, true},
         // Values: 5001 is the wildcard.
-        {"value 5001 vs 7000", Make<ValueId>(V(5001)), Make<ValueId>(V(7000)), false, true, false,
-         true},
-        {"value 7000 vs 5001", Make<ValueId>(V(7000)), Make<ValueId>(V(5001)), false, true, true,
-         false},
+        {"value 5001 vs 7000", Make<ValueId>(V(VAL_UNSPECIFIED)), Make<ValueId>(V(7000)), false,
+         true, false, true},
+        {"value 7000 vs 5001", Make<ValueId>(V(7000)), Make<ValueId>(V(VAL_UNSPECIFIED)), false,
+         true, true, false},
         {"value 7000 = 7000", Make<ValueId>(V(7000)), Make<ValueId>(V(7000)), true, true, true,
          false},
         // Capabilities: feature 1 and type 24001 are wildcards, each on its own.
         {"capability (7, values) vs (1, values)", Make<CapabilityId>(F(7), T(24005)),
-         Make<CapabilityId>(F(1), T(24005)), false, true, true, false},
+         Make<CapabilityId>(F(FEAT_ANY), T(24005)), false, true, true, false},
         {"capability (7, values) vs (1, any)", Make<CapabilityId>(F(7), T(24005)),
-         Make<CapabilityId>(F(1), T(24001)), false, true, true, false},
-        {"capability (1, values) vs (7, values)", Make<CapabilityId>(F(1), T(24005)),
+         Make<CapabilityId>(F(FEAT_ANY), T(24001)), false, true, true, false},
+        {"capability (1, values) vs (7, values)", Make<CapabilityId>(F(FEAT_ANY), T(24005)),
          Make<CapabilityId>(F(7), T(24005)), false, true, false, true},
         {"capability (7, values) vs (7, range)", Make<CapabilityId>(F(7), T(24005)),
          Make<CapabilityId>(F(7), T(24002)), false, false, false, false},
         {"capability (7, range) < (7, values)", Make<CapabilityId>(F(7), T(24002)),
          Make<CapabilityId>(F(7), T(24005)), false, false, false, true},
-        {"capability (6, values) < (7, range)", Make<CapabilityId>(F(6), T(24005)),
+        {"capability (6, values) < (7, range)",
+         Make<CapabilityId>(F(FEAT_VDRV_MS_COLLATION), T(24005)),
          Make<CapabilityId>(F(7), T(24002)), false, false, false, true},
         // List items never match a wildcard.
         {"items 0 and 1", Make<ListOfValuesItemId>(0u), Make<ListOfValuesItemId>(1u), false, false,
@@ -86,18 +88,18 @@ TEST(AttributeIdTest, ComparisonTable)
         {"items 3 and 3", Make<ListOfValuesItemId>(3u), Make<ListOfValuesItemId>(3u), true, true,
          true, false},
         // Across kinds: never equal, ordered by kind.
-        {"feature vs capability", Make<FeatureId>(F(900)), Make<CapabilityId>(F(2), T(24004)),
-         false, false, false, true},
-        {"capability vs feature", Make<CapabilityId>(F(2), T(24004)), Make<FeatureId>(F(900)),
-         false, false, false, false},
-        {"capability vs list item", Make<CapabilityId>(F(900), T(24013)),
+        {"feature vs capability", Make<FeatureId>(F(FEAT_LDAP_BACKUP_IPV4)),
+         Make<CapabilityId>(F(FEAT_VDRV_JOB), T(24004)), false, false, false, true},
+        {"capability vs feature", Make<CapabilityId>(F(FEAT_VDRV_JOB), T(24004)),
+         Make<FeatureId>(F(FEAT_LDAP_BACKUP_IPV4)), false, false, false, false},
+        {"capability vs list item", Make<CapabilityId>(F(FEAT_LDAP_BACKUP_IPV4), T(24013)),
          Make<ListOfValuesItemId>(0u), false, false, false, true},
         {"list item vs value", Make<ListOfValuesItemId>(99u), Make<ValueId>(V(5002)), false, false,
          false, true},
-        {"wildcard feature vs wildcard value", Make<FeatureId>(F(1)), Make<ValueId>(V(5001)), false,
-         false, false, true},
-        {"value vs feature", Make<ValueId>(V(5002)), Make<FeatureId>(F(1)), false, false, false,
-         false},
+        {"wildcard feature vs wildcard value", Make<FeatureId>(F(FEAT_ANY)),
+         Make<ValueId>(V(VAL_UNSPECIFIED)), false, false, false, true},
+        {"value vs feature", Make<ValueId>(V(5002)), Make<FeatureId>(F(FEAT_ANY)), false, false,
+         false, false},
     };
     for (const ComparisonCase& oCase : aCases)
     {
@@ -130,10 +132,11 @@ TEST(AttributeIdTest, KindNames)
 
 TEST(AttributeIdTest, ChecksumValues)
 {
-    EXPECT_EQ(FeatureId(F(5)).GetValueForChecksum(), 5u);
-    EXPECT_EQ(CapabilityId(F(5), T(24002)).GetValueForChecksum(), (24002u << 16) + 5u);
+    EXPECT_EQ(FeatureId(F(FEAT_VDRV_MS_COPIES)).GetValueForChecksum(), 5u);
+    EXPECT_EQ(CapabilityId(F(FEAT_VDRV_MS_COPIES), T(24002)).GetValueForChecksum(),
+              (24002u << 16) + 5u);
     EXPECT_EQ(ListOfValuesItemId(3).GetValueForChecksum(), 12288u);
-    EXPECT_EQ(ValueId(V(7070)).GetValueForChecksum(), 7070u);
+    EXPECT_EQ(ValueId(V(VAL_ADJUST_BW_DARKNESS_MODE_NORMAL)).GetValueForChecksum(), 7070u);
 }
 
 TEST(AttributeIdTest, ResolvingAListItemTakesTheCallersItem)
@@ -148,39 +151,40 @@ TEST(AttributeIdTest, ResolvingAListItemTakesTheCallersItem)
     std::unique_ptr<AttributeId> poClone = oItem.ResolveToSpecificAttributeId(poItem);
     EXPECT_TRUE(poClone->IsEqual(oItem));
     SharedListOfValuesItemIdPtr poKept(new ListOfValuesItemId(2));
-    std::unique_ptr<AttributeId> poFeature = FeatureId(F(9)).ResolveToSpecificAttributeId(poKept);
-    EXPECT_TRUE(poFeature->IsEqual(FeatureId(F(9))));
+    std::unique_ptr<AttributeId> poFeature =
+        FeatureId(F(FEAT_VDRV_MS_COLOR_MODE)).ResolveToSpecificAttributeId(poKept);
+    EXPECT_TRUE(poFeature->IsEqual(FeatureId(F(FEAT_VDRV_MS_COLOR_MODE))));
     EXPECT_NE(poKept.Get(), nullptr);
 }
 
 TEST(NestedAttributeIdTest, SettingIdAndNestedMember)
 {
     // A path of a value or list item answers the wildcard feature as its setting id.
-    const NestedAttributeId oValuePath(ValueId(V(7070)));
-    EXPECT_TRUE(oValuePath.GetSettingId().IsEqual(FeatureId(F(1))));
-    const NestedAttributeId oFeaturePath(F(60));
-    EXPECT_TRUE(oFeaturePath.GetSettingId().IsEqual(FeatureId(F(60))));
+    const NestedAttributeId oValuePath(ValueId(V(VAL_ADJUST_BW_DARKNESS_MODE_NORMAL)));
+    EXPECT_TRUE(oValuePath.GetSettingId().IsEqual(FeatureId(F(FEAT_ANY))));
+    const NestedAttributeId oFeaturePath(F(FEAT_PAGE_RANGES));
+    EXPECT_TRUE(oFeaturePath.GetSettingId().IsEqual(FeatureId(F(FEAT_PAGE_RANGES))));
 
     NestedAttributeId oList(ListOfValuesItemId(0));
-    oList.SetNestedFeature(F(60), CVString(u"page-ranges"));
-    EXPECT_TRUE(oList.GetSettingId().IsEqual(FeatureId(F(60))));
+    oList.SetNestedFeature(F(FEAT_PAGE_RANGES), CVString(u"page-ranges"));
+    EXPECT_TRUE(oList.GetSettingId().IsEqual(FeatureId(F(FEAT_PAGE_RANGES))));
     EXPECT_EQ(oList.GetName().GetView(), u"page-ranges");
     // A second nested member changes nothing.
-    oList.SetNestedSettingId(CapabilityId(F(60), T(24005)), CVString(u"other"));
+    oList.SetNestedSettingId(CapabilityId(F(FEAT_PAGE_RANGES), T(24005)), CVString(u"other"));
     EXPECT_EQ(oList.GetName().GetView(), u"page-ranges");
-    EXPECT_TRUE(oList.GetNestedId().IsEqual(FeatureId(F(60))));
+    EXPECT_TRUE(oList.GetNestedId().IsEqual(FeatureId(F(FEAT_PAGE_RANGES))));
 }
 
 TEST(NestedAttributeIdTest, EqualityLooksAtEveryPart)
 {
     NestedAttributeId oFirst(ListOfValuesItemId(0));
-    oFirst.SetNestedFeature(F(60), CVString(u"page-ranges"));
+    oFirst.SetNestedFeature(F(FEAT_PAGE_RANGES), CVString(u"page-ranges"));
     NestedAttributeId oSecond(ListOfValuesItemId(0));
-    oSecond.SetNestedFeature(F(60), CVString(u"page-ranges"));
+    oSecond.SetNestedFeature(F(FEAT_PAGE_RANGES), CVString(u"page-ranges"));
     EXPECT_TRUE(oFirst.IsEqual(oSecond));
 
     NestedAttributeId oOtherName(ListOfValuesItemId(0));
-    oOtherName.SetNestedFeature(F(60), CVString(u"Page-ranges"));
+    oOtherName.SetNestedFeature(F(FEAT_PAGE_RANGES), CVString(u"Page-ranges"));
     EXPECT_FALSE(oFirst.IsEqual(oOtherName));
     const NestedAttributeId oWithout(ListOfValuesItemId(0));
     EXPECT_FALSE(oFirst.IsEqual(oWithout));
@@ -201,10 +205,10 @@ TEST(NestedAttributeIdTest, TheNestedListIsTheListItselfOrTheContainersList)
     bool fUnspecified = false;
 
     // Without a nested member, or without an item when not always: the list itself.
-    const NestedAttributeId oPlain(F(60));
+    const NestedAttributeId oPlain(F(FEAT_PAGE_RANGES));
     EXPECT_EQ(oPlain.GetNestedList(oList, poNoItem, true, fUnspecified, poContainer), &oList);
     NestedAttributeId oPath(ListOfValuesItemId(0));
-    oPath.SetNestedFeature(F(60), CVString(u"page-ranges"));
+    oPath.SetNestedFeature(F(FEAT_PAGE_RANGES), CVString(u"page-ranges"));
     EXPECT_EQ(oPath.GetNestedList(oList, poNoItem, false, fUnspecified, poContainer), &oList);
 
     // No container: none found; created on request, then found.
@@ -219,7 +223,7 @@ TEST(NestedAttributeIdTest, TheNestedListIsTheListItselfOrTheContainersList)
     EXPECT_EQ(poNested->GetAttributeValueType(), AttributeValue::AVTE_LISTOFVALUES);
     EXPECT_TRUE(poNested->IsEmpty());
     ASSERT_NE(poContainer.Get(), nullptr);
-    EXPECT_TRUE(poContainer->IsEqual(FeatureId(F(60))));
+    EXPECT_TRUE(poContainer->IsEqual(FeatureId(F(FEAT_PAGE_RANGES))));
     EXPECT_EQ(oList.GetNumberOfAttributes(), 1u);
     EXPECT_EQ(oPath.FindOrCreateNestedList(oList, poNoItem, true, true, fCreated, poContainer,
                                            fUnspecified),
@@ -243,10 +247,10 @@ TEST(NestedAttributeIdTest, ResolvingANestedAttributeMakesWhatIsMissingOnce)
 {
     // A container that holds a list of attributes: the attribute keeps its id.
     ListOfAttributes oList;
-    oList.AddAttribute(
-        std::make_unique<Attribute>(FeatureId(F(60)), std::make_unique<ListOfAttributes>()));
+    oList.AddAttribute(std::make_unique<Attribute>(FeatureId(F(FEAT_PAGE_RANGES)),
+                                                   std::make_unique<ListOfAttributes>()));
     NestedAttributeId oPath(F(61));
-    oPath.SetNestedFeature(F(60), CVString(u"container"));
+    oPath.SetNestedFeature(F(FEAT_PAGE_RANGES), CVString(u"container"));
     SharedPtr<ListOfValuesItemId, SharedPtrCompare> poItem;
     std::vector<SharedAttributeIdPtr> vpoPath;
     bool fCreated = false;
@@ -259,7 +263,7 @@ TEST(NestedAttributeIdTest, ResolvingANestedAttributeMakesWhatIsMissingOnce)
     EXPECT_EQ(poAttribute->GetAttributeValuePtr()->GetAttributeValueType(),
               AttributeValue::AVTE_RANGEOFINTEGER);
     ASSERT_EQ(vpoPath.size(), 2u);  // the container, then the new attribute
-    EXPECT_TRUE(vpoPath[0]->IsEqual(FeatureId(F(60))));
+    EXPECT_TRUE(vpoPath[0]->IsEqual(FeatureId(F(FEAT_PAGE_RANGES))));
     EXPECT_TRUE(vpoPath[1]->IsEqual(FeatureId(F(61))));
     // Again: found, nothing made, only the container on the path.
     std::vector<SharedAttributeIdPtr> vpoAgain;
@@ -274,7 +278,7 @@ TEST(NestedAttributeIdTest, ResolvingANestedAttributeMakesWhatIsMissingOnce)
     // the caller's item is consumed by the list-item id.
     ListOfAttributes oEmpty;
     NestedAttributeId oItemPath(ListOfValuesItemId(0));
-    oItemPath.SetNestedFeature(F(60), CVString(u"page-ranges"));
+    oItemPath.SetNestedFeature(F(FEAT_PAGE_RANGES), CVString(u"page-ranges"));
     SharedPtr<ListOfValuesItemId, SharedPtrCompare> poCallersItem(new ListOfValuesItemId(0));
     std::vector<SharedAttributeIdPtr> vpoNew;
     ASSERT_NE(

@@ -38,9 +38,9 @@ TEST(AttributeStringConverterTest, AttributeStrings)
         bool fAccepted;
         FeatureIdWithContext oExpected;
     } aCases[] = {
-        {u"media-col", true, Path({210})},
+        {u"media-col", true, Path({FEAT_MEDIA_COL})},
         {u"page-overrides/2/media-col", true, Path({199, 210}, 2)},
-        {u"media-col-default", true, Path({210})},
+        {u"media-col-default", true, Path({FEAT_MEDIA_COL})},
         {u"0", true, oOnlyItem},
         {u"media-col/4294967295", true, oLargest},
         // Refused: unknown keywords and anything that is neither keyword nor index.
@@ -63,7 +63,7 @@ TEST(AttributeStringConverterTest, AttributeStrings)
     for (const auto& oCase : aCases)
     {
         SCOPED_TRACE(CVString(oCase.pszText).ToUtf8());
-        FeatureIdWithContext oPath(FeatureId(static_cast<tagFeatureEnum>(46)));
+        FeatureIdWithContext oPath{FeatureId(FEAT_SIDES)};
         EXPECT_EQ(oConverter.CreateFeatureIdWithContextFromAttributeString(CVString(oCase.pszText),
                                                                            oPath),
                   oCase.fAccepted);

@@ -71,23 +71,30 @@ TEST(CapabilityIdTest, KeywordsAndTypeWords)
 
 TEST(CapabilityIdTest, DumpTexts)
 {
-    EXPECT_EQ(CapabilityId(F(622), CAPTYPE_SUPPORTED_VALUES).GetDumpDisplayString(false).GetView(),
+    EXPECT_EQ(CapabilityId(F(FEAT_PRINTER_URI), CAPTYPE_SUPPORTED_VALUES)
+                  .GetDumpDisplayString(false)
+                  .GetView(),
               u"Cap=622 (0x26e) & CAPTYPE_SUPPORTED_VALUES (24005 / 0x5dc5)");
     EXPECT_EQ(
-        CapabilityId(F(622), CAPTYPE_SUPPORTED_VALUES).GetDumpDisplayString(true).GetView(),
+        CapabilityId(F(FEAT_PRINTER_URI), CAPTYPE_SUPPORTED_VALUES)
+            .GetDumpDisplayString(true)
+            .GetView(),
         u"Cap='printer-uri-supported' 622 (0x26e) & CAPTYPE_SUPPORTED_VALUES (24005 / 0x5dc5)");
-    EXPECT_EQ(CapabilityId(F(210), CAPTYPE_IS_SUPPORTED).GetDumpDisplayString(true).GetView(),
-              u"Cap=Feat='media-col' 210 (0xd2) & CAPTYPE_IS_SUPPORTED (24009 / 0x5dc9)");
+    EXPECT_EQ(
+        CapabilityId(F(FEAT_MEDIA_COL), CAPTYPE_IS_SUPPORTED).GetDumpDisplayString(true).GetView(),
+        u"Cap=Feat='media-col' 210 (0xd2) & CAPTYPE_IS_SUPPORTED (24009 / 0x5dc9)");
 }
 
 TEST(CapabilityIdTest, TypesOfAFeature)
 {
-    EXPECT_EQ(CapabilityId::GetCapabilityTypes(F(130)),
+    EXPECT_EQ(CapabilityId::GetCapabilityTypes(F(FEAT_UNDEFINED_SOURCE_CMYK_GRAPHICS)),
               (std::vector<CapabilityTypeEnum>{CAPTYPE_INT_RANGE, CAPTYPE_SUPPORTED_VALUES,
                                                CAPTYPE_SUPPORTED_CHARS}));
-    EXPECT_TRUE(CapabilityId::GetCapabilityTypes(F(38)).empty());
-    EXPECT_TRUE(CapabilityId::DoesCapabilityIdExist(FeatureId(F(644)), CAPTYPE_INT_RANGE));
-    EXPECT_FALSE(CapabilityId::DoesCapabilityIdExist(FeatureId(F(642)), CAPTYPE_INT_RANGE));
+    EXPECT_TRUE(CapabilityId::GetCapabilityTypes(F(FEAT_VDRV_SECURE_SAVED_JOB)).empty());
+    EXPECT_TRUE(CapabilityId::DoesCapabilityIdExist(FeatureId(F(FEAT_PROOF_PRINT_COPIES)),
+                                                    CAPTYPE_INT_RANGE));
+    EXPECT_FALSE(
+        CapabilityId::DoesCapabilityIdExist(FeatureId(F(FEAT_PROOF_PRINT)), CAPTYPE_INT_RANGE));
 }
 
 struct DerivedCapability
@@ -268,15 +275,21 @@ TEST(CapabilityIdTest, NoCapabilitiesForASupportedFeature)
 
 TEST(CapabilityIdTest, ExceptionSetsOfTheDerivation)
 {
-    EXPECT_TRUE(CapabilityDictionary::IsInFlagInvertingSet(F(540), CAPTYPE_LIST_OF_RANGES));
-    EXPECT_FALSE(CapabilityDictionary::IsInFlagInvertingSet(F(540), CAPTYPE_INT_RANGE));
-    EXPECT_TRUE(CapabilityDictionary::IsInNoSupportedSuffixSet(F(60), CAPTYPE_INT_RANGE));
-    EXPECT_TRUE(CapabilityDictionary::IsInActualToPossibleSet(F(928), CAPTYPE_SUPPORTED_VALUES));
-    EXPECT_FALSE(CapabilityDictionary::IsInActualToPossibleSet(F(928), CAPTYPE_INT_RANGE));
+    EXPECT_TRUE(CapabilityDictionary::IsInFlagInvertingSet(F(FEAT_VDRV_MEDIA_WEIGHT_GROUPS),
+                                                           CAPTYPE_LIST_OF_RANGES));
+    EXPECT_FALSE(CapabilityDictionary::IsInFlagInvertingSet(F(FEAT_VDRV_MEDIA_WEIGHT_GROUPS),
+                                                            CAPTYPE_INT_RANGE));
+    EXPECT_TRUE(
+        CapabilityDictionary::IsInNoSupportedSuffixSet(F(FEAT_PAGE_RANGES), CAPTYPE_INT_RANGE));
+    EXPECT_TRUE(CapabilityDictionary::IsInActualToPossibleSet(F(FEAT_INSTALLABLE_MEMORY_ACTUAL),
+                                                              CAPTYPE_SUPPORTED_VALUES));
+    EXPECT_FALSE(CapabilityDictionary::IsInActualToPossibleSet(F(FEAT_INSTALLABLE_MEMORY_ACTUAL),
+                                                               CAPTYPE_INT_RANGE));
     // The compiled-in capabilities already exist: the derivation adds nothing.
-    const std::vector<CapabilityTypeEnum> veBefore = CapabilityId::GetCapabilityTypes(F(540));
-    CapabilityId::EnsureCapabilityIdsExistForFeature(FeatureId(F(540)));
-    EXPECT_EQ(CapabilityId::GetCapabilityTypes(F(540)), veBefore);
+    const std::vector<CapabilityTypeEnum> veBefore =
+        CapabilityId::GetCapabilityTypes(F(FEAT_VDRV_MEDIA_WEIGHT_GROUPS));
+    CapabilityId::EnsureCapabilityIdsExistForFeature(FeatureId(F(FEAT_VDRV_MEDIA_WEIGHT_GROUPS)));
+    EXPECT_EQ(CapabilityId::GetCapabilityTypes(F(FEAT_VDRV_MEDIA_WEIGHT_GROUPS)), veBefore);
 }
 
 }  // namespace

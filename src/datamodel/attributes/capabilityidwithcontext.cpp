@@ -48,7 +48,7 @@ void CapabilityIdWithContext::ZeroListOfValuesItemIds()
     // capability asked or declared at another item is the one of item 0.
     if (!ContainsNonZeroListOfValuesItemId())
         return;
-    const std::vector<SharedAttributeIdPtr> vpoPath = GetPath();
+    const Elements vpoPath = GetPath();
     Clear();
     for (const SharedAttributeIdPtr& poElement : vpoPath)
     {

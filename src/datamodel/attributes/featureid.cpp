@@ -6,7 +6,9 @@
 #include "datamodel/datamodeldll/coredllperthreadstorage.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -34,6 +36,54 @@ const FeatureDictionaryEntry& EntryOf(const FeatureId& oFeature)
 }
 
 constexpr std::u16string_view s_sContextSuffix = u"-context";
+
+/// What the name look-ups of a feature's context feature, or of a context
+/// feature's plain one, found for each feature number: 0 not asked yet, -1
+/// none, otherwise the number found plus one. Kept only while every
+/// dictionary reads the compiled-in vocabulary, whose names and numbers never
+/// change; one table for each thread, as the dictionaries are.
+class CorrespondingFeatures
+{
+public:
+    /// True, with `iFound` set as the table holds it, when the answer for
+    /// `eFeature` is kept.
+    bool Find(DataModelIds::tagFeatureEnum eFeature, std::int32_t& iFound) const
+    {
+        const auto u = static_cast<std::size_t>(eFeature);
+        if (!FeatureDictionary::NoDictionaryHasOwnEntries() || u >= m_viFound.size() ||
+            m_viFound[u] == 0)
+            return false;
+        iFound = m_viFound[u];
+        return true;
+    }
+
+    /// Keeps what the look-up found for `eFeature` (null: none).
+    void Keep(DataModelIds::tagFeatureEnum eFeature, const FeatureId* poFound)
+    {
+        const auto u = static_cast<std::size_t>(eFeature);
+        if (!FeatureDictionary::NoDictionaryHasOwnEntries() || u >= kuMaxKept)
+            return;
+        if (u >= m_viFound.size())
+            m_viFound.resize(u + 1, 0);
+        m_viFound[u] =
+            poFound == nullptr ? -1 : static_cast<std::int32_t>(poFound->GetFeatureEnum()) + 1;
+    }
+
+    static std::unique_ptr<FeatureId> Answer(std::int32_t iFound)
+    {
+        if (iFound < 0)
+            return nullptr;
+        return std::make_unique<FeatureId>(static_cast<DataModelIds::tagFeatureEnum>(iFound - 1));
+    }
+
+private:
+    /// The compiled-in features' numbers stay well below this.
+    static constexpr std::size_t kuMaxKept = 1u << 16;
+    std::vector<std::int32_t> m_viFound;
+};
+
+thread_local CorrespondingFeatures t_oContextFeatures;
+thread_local CorrespondingFeatures t_oPlainFeatures;
 
 }  // namespace
 
@@ -241,22 +291,32 @@ std::unique_ptr<FeatureId> FeatureId::TryToGetCorrespondingContextFeature() cons
     const DataModelIds::ParentTypeEnum e = GetParentTypeEnum();
     if (e == DataModelIds::E_NOT_A_PARENT || e == DataModelIds::E_CPSS_XXX_CONTEXT_PARENT)
         return nullptr;
+    std::int32_t iFound = 0;
+    if (t_oContextFeatures.Find(m_eFeature, iFound))
+        return CorrespondingFeatures::Answer(iFound);
     const CVString sContext = GetUniqueName() + GetCpssContextFeatureSuffix();
-    if (!DoesFeatureIdExist(sContext))
-        return nullptr;
-    return std::make_unique<FeatureId>(sContext);
+    std::unique_ptr<FeatureId> poContext;
+    if (DoesFeatureIdExist(sContext))
+        poContext = std::make_unique<FeatureId>(sContext);
+    t_oContextFeatures.Keep(m_eFeature, poContext.get());
+    return poContext;
 }
 
 std::unique_ptr<FeatureId> FeatureId::TryToGetParentFeatureCorrespondingToThisContextFeature() const
 {
     if (GetParentTypeEnum() != DataModelIds::E_CPSS_XXX_CONTEXT_PARENT)
         return nullptr;
+    std::int32_t iFound = 0;
+    if (t_oPlainFeatures.Find(m_eFeature, iFound))
+        return CorrespondingFeatures::Answer(iFound);
     const CVString sUnique = GetUniqueName();
     const CVString sParent =
         sUnique.Left(sUnique.GetLength() - static_cast<int>(s_sContextSuffix.size()));
-    if (!DoesFeatureIdExist(sParent))
-        return nullptr;
-    return std::make_unique<FeatureId>(sParent);
+    std::unique_ptr<FeatureId> poParent;
+    if (DoesFeatureIdExist(sParent))
+        poParent = std::make_unique<FeatureId>(sParent);
+    t_oPlainFeatures.Keep(m_eFeature, poParent.get());
+    return poParent;
 }
 
 CVString FeatureId::GetUniqueNameForFeatureCorrespondingToThisCpssContextFeature() const

@@ -49,24 +49,27 @@ TEST(FeatureIdTest, AKeywordFindsItsFeature)
 
 TEST(FeatureIdTest, DynamicNumbersStartAt1096)
 {
-    EXPECT_FALSE(FeatureId(F(1095)).IsDynamicallyGeneratedAttributeId());
-    EXPECT_TRUE(FeatureId(F(1096)).IsDynamicallyGeneratedAttributeId());
+    EXPECT_FALSE(FeatureId(F(FEAT_VDRV_TAB_IMAGE_SHIFT_UNITS)).IsDynamicallyGeneratedAttributeId());
+    EXPECT_TRUE(FeatureId(F(FEAT_FIRST_DYNAMIC)).IsDynamicallyGeneratedAttributeId());
     EXPECT_TRUE(FeatureId().IsWildcard());
-    EXPECT_TRUE(
-        CapabilityId(F(1096), CAPTYPE_SUPPORTED_VALUES).IsDynamicallyGeneratedAttributeId());
+    EXPECT_TRUE(CapabilityId(F(FEAT_FIRST_DYNAMIC), CAPTYPE_SUPPORTED_VALUES)
+                    .IsDynamicallyGeneratedAttributeId());
 }
 
 TEST(FeatureIdTest, DumpTexts)
 {
-    EXPECT_EQ(FeatureId(F(1)).GetDumpDisplayString(true).GetView(), u"Feat='any' 1 (0x1)");
-    EXPECT_EQ(FeatureId(F(2)).GetDumpDisplayString(true).GetView(), u"Feat='job-level' 2 (0x2)");
-    EXPECT_EQ(FeatureId(F(210)).GetDumpDisplayString(true).GetView(),
+    EXPECT_EQ(FeatureId(F(FEAT_ANY)).GetDumpDisplayString(true).GetView(), u"Feat='any' 1 (0x1)");
+    EXPECT_EQ(FeatureId(F(FEAT_VDRV_JOB)).GetDumpDisplayString(true).GetView(),
+              u"Feat='job-level' 2 (0x2)");
+    EXPECT_EQ(FeatureId(F(FEAT_MEDIA_COL)).GetDumpDisplayString(true).GetView(),
               u"Feat='media-col' 210 (0xd2)");
-    EXPECT_EQ(FeatureId(F(210)).GetDumpDisplayString(false).GetView(), u"Feat=210 (0xd2)");
-    EXPECT_EQ(FeatureId::GetVectorOfFeaturesDumpDisplayString({FeatureId(F(1)), FeatureId(F(26))})
+    EXPECT_EQ(FeatureId(F(FEAT_MEDIA_COL)).GetDumpDisplayString(false).GetView(),
+              u"Feat=210 (0xd2)");
+    EXPECT_EQ(FeatureId::GetVectorOfFeaturesDumpDisplayString(
+                  {FeatureId(F(FEAT_ANY)), FeatureId(F(FEAT_VDRV_MS_PS_SEND_ERROR_HANDLER))})
                   .GetView(),
               u"Feat=1 (0x1), Feat=26 (0x1a)");
-    EXPECT_TRUE(FeatureId::GetFeatureEnumDumpString(F(210), true).IsEmpty());
+    EXPECT_TRUE(FeatureId::GetFeatureEnumDumpString(F(FEAT_MEDIA_COL), true).IsEmpty());
 }
 
 TEST(FeatureIdTest, PolicyNames)
@@ -102,7 +105,7 @@ TEST(FeatureIdTest, ContextFeaturesPairByName)
     EXPECT_EQ(poBack->GetFeatureEnum(), oContext.GetFeatureEnum());
 
     // "vdrv-job" has no context feature; "print-with-context" is no context feature.
-    EXPECT_EQ(FeatureId(F(2)).TryToGetCorrespondingContextFeature(), nullptr);
+    EXPECT_EQ(FeatureId(F(FEAT_VDRV_JOB)).TryToGetCorrespondingContextFeature(), nullptr);
     const FeatureId oPrintWith(CVString(u"print-with-context"));
     EXPECT_FALSE(oPrintWith.IsParentFeature());
     EXPECT_EQ(oPrintWith.TryToGetCorrespondingContextFeature(), nullptr);
@@ -143,7 +146,7 @@ TEST(FeatureIdTest, CreatingAKnownKeywordOrNumberAddsNothing)
     EXPECT_THROW(CreateFeature(CVString(u"media-col-default"), AVTE_OPTION),
                  ExceptionDuplicateDictionaryIndexEntry);
     EXPECT_THROW(CreateFeature(CVString(u"test-taken-number"), AVTE_OPTION, E_NOT_A_PARENT,
-                               FeatureIdList(), F(210)),
+                               FeatureIdList(), F(FEAT_MEDIA_COL)),
                  ExceptionDuplicateDictionaryIndexEntry);
     EXPECT_EQ(oDictionary.GetNumberOfEntries(), nBefore);
     EXPECT_FALSE(FeatureId::DoesFeatureIdExist(CVString(u"test-taken-number")));
@@ -185,7 +188,7 @@ TEST(FeatureIdTest, TheCpssSyntaxFollowsTheValueKind)
 TEST(FeatureIdTest, ANewFeatureJoinsAValueGroup)
 {
     // "overlay-save-name" (448) shares its values with 452.
-    const FeatureIdList oGroup(F(448));
+    const FeatureIdList oGroup(F(FEAT_OVERLAY_SAVE_NAME));
     const FeatureId oNew =
         CreateFeature(CVString(u"test-overlay-name-copy"), AVTE_OPTION, E_NOT_A_PARENT, oGroup);
     const FeatureIdList& oList = oNew.GetFeaturesWithSameValues();
@@ -193,25 +196,28 @@ TEST(FeatureIdTest, ANewFeatureJoinsAValueGroup)
     EXPECT_EQ(oList.GetFeatureEnum(0), 452);
     EXPECT_EQ(oList.GetFeatureEnum(1), 448);
     // Both old members now list the new feature, on this thread.
-    EXPECT_TRUE(FeatureId(F(448)).GetFeaturesWithSameValues().IsFeatureInList(oNew));
-    EXPECT_TRUE(FeatureId(F(452)).GetFeaturesWithSameValues().IsFeatureInList(oNew));
+    EXPECT_TRUE(
+        FeatureId(F(FEAT_OVERLAY_SAVE_NAME)).GetFeaturesWithSameValues().IsFeatureInList(oNew));
+    EXPECT_TRUE(FeatureId(F(FEAT_VDRV_UI_IMAGE_OVERLAY_NAME))
+                    .GetFeaturesWithSameValues()
+                    .IsFeatureInList(oNew));
 }
 
 TEST(FeatureIdListTest, AddsWithoutRepeatsAndComparesInOrder)
 {
     FeatureIdList oList;
-    oList.AddFeature(F(5));
-    oList.AddFeature(FeatureId(F(9)));
-    oList.AddFeature(F(5));
+    oList.AddFeature(F(FEAT_VDRV_MS_COPIES));
+    oList.AddFeature(FeatureId(F(FEAT_VDRV_MS_COLOR_MODE)));
+    oList.AddFeature(F(FEAT_VDRV_MS_COPIES));
     EXPECT_EQ(oList.GetNumberOfFeatures(), 2u);
-    FeatureIdList oOther(F(9));
-    oOther.AddFeature(F(5));
+    FeatureIdList oOther(F(FEAT_VDRV_MS_COLOR_MODE));
+    oOther.AddFeature(F(FEAT_VDRV_MS_COPIES));
     EXPECT_FALSE(oList == oOther);
-    FeatureIdList oSame(F(5));
-    oSame.AddFeature(F(9));
+    FeatureIdList oSame(F(FEAT_VDRV_MS_COPIES));
+    oSame.AddFeature(F(FEAT_VDRV_MS_COLOR_MODE));
     EXPECT_TRUE(oList == oSame);
-    EXPECT_TRUE(oList.IsFeatureInList(FeatureId(F(9))));
-    EXPECT_FALSE(oList.IsFeatureInList(F(6)));
+    EXPECT_TRUE(oList.IsFeatureInList(FeatureId(F(FEAT_VDRV_MS_COLOR_MODE))));
+    EXPECT_FALSE(oList.IsFeatureInList(F(FEAT_VDRV_MS_COLLATION)));
 }
 
 }  // namespace

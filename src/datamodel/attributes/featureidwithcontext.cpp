@@ -79,7 +79,7 @@ std::unique_ptr<SettingIdWithContext> FeatureIdWithContext::GetContext() const
 void FeatureIdWithContext::GetComponents(std::vector<FeatureIdWithContext>& voComponents) const
 {
     voComponents.clear();
-    const std::vector<SharedAttributeIdPtr>& vpoPath = GetPath();
+    const Elements& vpoPath = GetPath();
     for (std::size_t i = 0; i < vpoPath.size(); ++i)
     {
         if (vpoPath[i]->GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM)

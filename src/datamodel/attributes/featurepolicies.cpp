@@ -358,7 +358,7 @@ bool IsValidatedUnder(CapabilitiesValidationPolicyEnum ePolicy,
         case E_CAPABILITIES_ONLY_CHILDREN_VALIDATED:
             return fValues;
         case E_CAPABILITIES_FULLY_VALIDATED_IF_IN_EFFECTIVE_COL:
-            return oSetting.Contains(FeatureId(static_cast<tagFeatureEnum>(477)));
+            return oSetting.Contains(FeatureId(FEAT_VDRV_EFFECTIVE_COL));
         default:
             return false;
     }
@@ -399,11 +399,10 @@ bool FeaturePolicies::IsSavedInCbrs(const SettingIdWithContext& oSetting) const
     // compared as `StartsWith` and `IsEqual` would compare it with the
     // one-element paths, without building them.
     const std::size_t uElements = oSetting.GetNumberOfElements();
-    if (uElements > 0 &&
-        FeatureId(static_cast<tagFeatureEnum>(609)).IsEqual(oSetting.GetElement(0)))
+    if (uElements > 0 && FeatureId(FEAT_CONTEXT_BASED_RESTRICTIONS).IsEqual(oSetting.GetElement(0)))
         return true;
     if (uElements == 1 && oSetting.GetElement(0).GetValueForChecksum() ==
-                              FeatureId(static_cast<tagFeatureEnum>(915)).GetValueForChecksum())
+                              FeatureId(FEAT_WEB_LINK_USER_RESTRICTIONS).GetValueForChecksum())
         return true;
     return IsSpecialCbrRootFeature(oSetting);
 }

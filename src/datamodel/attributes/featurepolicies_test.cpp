@@ -288,19 +288,19 @@ TEST(FeaturePoliciesTest, CompiledInFeatures)
     EXPECT_TRUE(
         oPolicies.IsTransactable(FeatureIdWithContext::GetConstantFeatureIdWithContext(FEAT_JOB)));
     EXPECT_TRUE(
-        oPolicies.IsSavedInCbrs(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(915)))));
-    FeatureIdWithContext oBelow(FeatureId(static_cast<tagFeatureEnum>(609)), ListOfValuesItemId(0));
+        oPolicies.IsSavedInCbrs(FeatureIdWithContext(FeatureId(FEAT_WEB_LINK_USER_RESTRICTIONS))));
+    FeatureIdWithContext oBelow(FeatureId(FEAT_CONTEXT_BASED_RESTRICTIONS), ListOfValuesItemId(0));
     EXPECT_TRUE(oPolicies.IsLoadedFromCbrs(oBelow));
     EXPECT_FALSE(oPolicies.IsSavedInCbrs(FeatureIdWithContext(FeatureId(CVString(u"media-col")))));
     // 609 counts with everything below it, 915 only alone, and neither deeper
     // in a path.
     EXPECT_TRUE(
-        oPolicies.IsSavedInCbrs(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(609)))));
-    FeatureIdWithContext oBelow915(FeatureId(static_cast<tagFeatureEnum>(915)));
+        oPolicies.IsSavedInCbrs(FeatureIdWithContext(FeatureId(FEAT_CONTEXT_BASED_RESTRICTIONS))));
+    FeatureIdWithContext oBelow915{FeatureId(FEAT_WEB_LINK_USER_RESTRICTIONS)};
     oBelow915.PushFeature(FeatureId(CVString(u"media-col")));
     EXPECT_FALSE(oPolicies.IsSavedInCbrs(oBelow915));
     FeatureIdWithContext oDeeper(FeatureId(CVString(u"media-col")));
-    oDeeper.PushFeature(FeatureId(static_cast<tagFeatureEnum>(609)));
+    oDeeper.PushFeature(FeatureId(FEAT_CONTEXT_BASED_RESTRICTIONS));
     EXPECT_FALSE(oPolicies.IsSavedInCbrs(oDeeper));
     EXPECT_FALSE(oPolicies.IsSavedInCbrs(FeatureIdWithContext()));
     // "printer-name" is a driver-version attribute of kind 4: a restrictions root.
@@ -315,7 +315,7 @@ TEST(FeaturePoliciesTest, CompiledInFeatures)
     EXPECT_FALSE(FeaturePolicies::IsDriverVersionAttributeFeature(
         FeatureId(CVString(u"document-format")), 2));
     EXPECT_FALSE(FeaturePolicies::IsDriverVersionAttributeFeature(
-        CapabilityId(static_cast<tagFeatureEnum>(2), CAPTYPE_SUPPORTED_FEATURES), 1));
+        CapabilityId(FEAT_VDRV_JOB, CAPTYPE_SUPPORTED_FEATURES), 1));
     // Every feature with saved-settings policy 81 or 83 is saved when every mode is asked.
     const FeatureId oMediaType(CVString(u"media-type"));
     ASSERT_EQ(oMediaType.GetSavedSettingsParticipationEnum(), E_SAVED_SETTINGS_SAVE_AND_LOAD);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,6 +32,18 @@ const FeatureDictionaryEntry& Entry(std::int32_t iFeature)
         Vocabulary().FindEntry(static_cast<tagFeatureEnum>(iFeature));
     EXPECT_NE(poEntry, nullptr) << iFeature;
     return *poEntry;
+}
+
+/// The keyword as it stands in a name: upper case, "_" for every character
+/// other than a letter or a digit.
+std::string NamePart(const CVString& sKeyword)
+{
+    std::string s = Text(sKeyword);
+    for (char& c : s)
+        c = std::isalnum(static_cast<unsigned char>(c)) != 0
+                ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                : '_';
+    return s;
 }
 
 TEST(FeatureVocabularyTest, EachTableAddsTheRowsItsPartGives)
@@ -83,6 +97,34 @@ TEST(FeatureVocabularyTest, EveryNameAndNumberFindsTheSameEntry)
     }
     EXPECT_EQ(Vocabulary().FindEntry(u"value"), nullptr);
     EXPECT_EQ(Vocabulary().FindEntry(static_cast<tagFeatureEnum>(1)), nullptr);
+}
+
+TEST(FeatureVocabularyTest, EveryFeatureIsNamedForItsKeyword)
+{
+    struct NameRow
+    {
+        tagFeatureEnum eFeature;
+        const char* pszName;
+        const char16_t* pszKeyword;
+    };
+    static constexpr NameRow s_aRows[] = {
+#define QD_FEATURE_NAME(name, number, keyword) {DataModelIds::name, #name, u"" keyword},
+#include "datamodel/vocabulary/featureids.inc"
+#undef QD_FEATURE_NAME
+    };
+    EXPECT_EQ(std::size(s_aRows), Vocabulary().GetNumberOfEntries());
+    std::set<std::int32_t> oNamed;
+    for (const NameRow& oRow : s_aRows)
+    {
+        SCOPED_TRACE(oRow.pszName);
+        EXPECT_TRUE(oNamed.insert(oRow.eFeature).second);
+        const FeatureDictionaryEntry* poEntry = Vocabulary().FindEntry(oRow.eFeature);
+        ASSERT_NE(poEntry, nullptr);
+        EXPECT_EQ(poEntry->GetUniqueName().GetView(), std::u16string_view(oRow.pszKeyword));
+        EXPECT_EQ(oRow.pszName, "FEAT_" + NamePart(poEntry->GetUniqueName()));
+    }
+    EXPECT_EQ(FEAT_MEDIA_COL, 210);
+    EXPECT_EQ(FEAT_JOB, FEAT_VDRV_JOB);
 }
 
 TEST(FeatureVocabularyTest, EveryFeatureThatSharesValuesExistsAndListsTheOthers)

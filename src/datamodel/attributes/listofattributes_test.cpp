@@ -55,7 +55,11 @@ TEST(ListOfAttributesTest, EveryElementIsFoundAndVisitedOnceWhileTheSetGrows)
                       ->GetAttributeValuePtr())
                   ->GetValue(),
               -1);
-    EXPECT_EQ(oList.GetAttribute(F(5))->GetAttributeValuePtr()->GetAsCpssString().ToUtf8(), "5");
+    EXPECT_EQ(oList.GetAttribute(F(DataModelIds::FEAT_VDRV_MS_COPIES))
+                  ->GetAttributeValuePtr()
+                  ->GetAsCpssString()
+                  .ToUtf8(),
+              "5");
 
     std::set<const Attribute*> setVisited;
     for (auto poIterator = oList.GetIterator(); oList.IsValid(*poIterator);
@@ -80,8 +84,8 @@ TEST(ListOfAttributesTest, AFeatureLookUpAnswersAsTheGeneralLookUp)
     oList.SetAttributeValue(ValueId(static_cast<DataModelIds::tagValueEnum>(6)), Int(-6));
     for (std::int32_t i = 0; i < 410; ++i)
         EXPECT_EQ(oList.GetFeatureAttribute(F(i)), oList.GetAttribute(F(i))) << i;
-    EXPECT_EQ(oList.GetFeatureAttribute(F(6)), nullptr);
-    const Attribute* poFive = oList.GetFeatureAttribute(F(5));
+    EXPECT_EQ(oList.GetFeatureAttribute(F(DataModelIds::FEAT_VDRV_MS_COLLATION)), nullptr);
+    const Attribute* poFive = oList.GetFeatureAttribute(F(DataModelIds::FEAT_VDRV_MS_COPIES));
     ASSERT_NE(poFive, nullptr);
     EXPECT_EQ(static_cast<const IntegerValue*>(poFive->GetAttributeValuePtr())->GetValue(), 5);
 }
@@ -203,8 +207,8 @@ TEST(ListOfAttributesTest, DeletingThroughAnIteratorMovesItOn)
     }
     EXPECT_EQ(nVisited, 38u);
     EXPECT_EQ(oList.GetNumberOfAttributes(), 19u);
-    EXPECT_EQ(oList.GetAttribute(F(4)), nullptr);
-    EXPECT_NE(oList.GetAttribute(F(5)), nullptr);
+    EXPECT_EQ(oList.GetAttribute(F(DataModelIds::FEAT_VDRV_MS_SCALE)), nullptr);
+    EXPECT_NE(oList.GetAttribute(F(DataModelIds::FEAT_VDRV_MS_COPIES)), nullptr);
     oList.DeleteAllAttributes();
     EXPECT_TRUE(oList.IsEmpty());
     EXPECT_FALSE(oList.IsValid(*oList.GetIterator()));
@@ -215,16 +219,21 @@ TEST(ListOfAttributesTest, DeletingThroughAnIteratorMovesItOn)
 TEST(ListOfAttributesTest, IdsAreUniqueAndNeverListItems)
 {
     ListOfAttributes oList;
-    oList.AddAttribute(Attribute(F(9), IntegerValue(1)));
-    EXPECT_THROW(oList.AddAttribute(Attribute(F(9), IntegerValue(2))),
-                 ExceptionDuplicateAttributeId);
+    oList.AddAttribute(Attribute(F(DataModelIds::FEAT_VDRV_MS_COLOR_MODE), IntegerValue(1)));
+    EXPECT_THROW(
+        oList.AddAttribute(Attribute(F(DataModelIds::FEAT_VDRV_MS_COLOR_MODE), IntegerValue(2))),
+        ExceptionDuplicateAttributeId);
     EXPECT_THROW(oList.AddAttribute(Attribute(ListOfValuesItemId(0), IntegerValue(2))),
                  ExceptionInappropriateAttributeId);
     EXPECT_THROW(oList.AddAttribute(std::unique_ptr<Attribute>()),
                  ExceptionInvalidAttributeOperationParamter);
     EXPECT_EQ(oList.GetNumberOfAttributes(), 1u);
-    EXPECT_TRUE(oList.SetAttributeValue(F(9), Int(3)));
-    EXPECT_EQ(oList.GetAttribute(F(9))->GetAttributeValuePtr()->GetAsCpssString().ToUtf8(), "3");
+    EXPECT_TRUE(oList.SetAttributeValue(F(DataModelIds::FEAT_VDRV_MS_COLOR_MODE), Int(3)));
+    EXPECT_EQ(oList.GetAttribute(F(DataModelIds::FEAT_VDRV_MS_COLOR_MODE))
+                  ->GetAttributeValuePtr()
+                  ->GetAsCpssString()
+                  .ToUtf8(),
+              "3");
     const ListOfValues oOther;
     EXPECT_THROW(oList.Increment(*oOther.GetIterator()), ExceptionAttributeValueTypeMismatch);
 }
@@ -232,11 +241,11 @@ TEST(ListOfAttributesTest, IdsAreUniqueAndNeverListItems)
 TEST(ListOfAttributesTest, DeleteByPointerRemovesOnlyThatObject)
 {
     ListOfAttributes oList;
-    oList.SetAttributeValue(F(9), Int(1));
-    const Attribute oLookalike(F(9), IntegerValue(1));
+    oList.SetAttributeValue(F(DataModelIds::FEAT_VDRV_MS_COLOR_MODE), Int(1));
+    const Attribute oLookalike(F(DataModelIds::FEAT_VDRV_MS_COLOR_MODE), IntegerValue(1));
     oList.DeleteAttribute(&oLookalike);
     EXPECT_EQ(oList.GetNumberOfAttributes(), 1u);
-    oList.DeleteAttribute(oList.GetAttribute(F(9)));
+    oList.DeleteAttribute(oList.GetAttribute(F(DataModelIds::FEAT_VDRV_MS_COLOR_MODE)));
     EXPECT_TRUE(oList.IsEmpty());
 }
 
@@ -250,14 +259,15 @@ TEST(ListOfAttributesTest, UnspecifiedAttributesOfOneSideDoNotBreakEquality)
         return oList;
     };
     ListOfAttributes oNested;
-    oNested.SetAttributeValue(F(100), Int(1));
+    oNested.SetAttributeValue(F(DataModelIds::FEAT_Y_IMAGE_SHIFT), Int(1));
     ListOfAttributes oWithCollection = fnList({{10, true}});
     oWithCollection.SetAttributeValue(F(20), oNested.Clone());
     ListOfAttributes oOtherCollection = fnList({{10, true}});
-    oNested.SetAttributeValue(F(100), Int(2));
+    oNested.SetAttributeValue(F(DataModelIds::FEAT_Y_IMAGE_SHIFT), Int(2));
     oOtherCollection.SetAttributeValue(F(20), oNested.Clone());
     ListOfAttributes oOtherKind = fnList({{10, true}});
-    oOtherKind.SetAttributeValue(F(11), std::make_unique<StringValue>(CVString(u"11")));
+    oOtherKind.SetAttributeValue(F(DataModelIds::FEAT_VDRV_MS_TRUE_TYPE_OPT),
+                                 std::make_unique<StringValue>(CVString(u"11")));
 
     const struct
     {
@@ -285,7 +295,7 @@ TEST(ListOfAttributesTest, UnspecifiedAttributesOfOneSideDoNotBreakEquality)
         {"an extra specified element that is ignored",
          fnList({{10, true}, {11, true}}),
          fnList({{10, true}}),
-         {SharedAttributeIdPtr(new FeatureId(F(11)))},
+         {SharedAttributeIdPtr(new FeatureId(F(DataModelIds::FEAT_VDRV_MS_TRUE_TYPE_OPT)))},
          true},
         {"unspecified on one side, specified on the other",
          fnList({{10, false}}),
@@ -353,7 +363,7 @@ TEST(ListValueTest, AddListAttributeGivesTheCallersItemIdItsPlace)
     EXPECT_EQ(oList.GetNumberOfAttributes(), 2u);
 
     ListOfAttributes oCollection;
-    FeatureId oFeature(F(30));
+    FeatureId oFeature(F(DataModelIds::FEAT_VDRV_MS_UNI_PRINT_OPT));
     ListValue& oNested = oCollection.AddListAttribute(oFeature, AVTE_LISTOFVALUES);
     EXPECT_EQ(oNested.GetAttributeValueType(), AVTE_LISTOFVALUES);
     EXPECT_EQ(oCollection.GetAttribute(oFeature)->GetAttributeValuePtr(), &oNested);
@@ -368,7 +378,7 @@ TEST(ListValueTest, AppendedElementsFollowTheIteratorsOrder)
     ListOfAttributes oAttributes;
     for (std::int32_t i = 2; i < 300; i += 7)
         oAttributes.SetAttributeValue(F(i), Int(i));
-    oAttributes.DeleteAttribute(oAttributes.GetAttribute(F(9)));
+    oAttributes.DeleteAttribute(oAttributes.GetAttribute(F(DataModelIds::FEAT_VDRV_MS_COLOR_MODE)));
     ListOfValues oValues;
     for (std::int32_t i = 0; i < 5; ++i)
         oValues.AddAttributeValue(Int(i));

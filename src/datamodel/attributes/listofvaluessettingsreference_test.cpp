@@ -17,8 +17,10 @@ ValueId V(std::int32_t i)
 TEST(ListOfValuesSettingsReferenceTest, WalksTheValuesInListOrder)
 {
     ListOfValues oList;
-    oList.AddAttributeValue(std::make_unique<OptionValue>(V(6436)));
-    oList.AddAttributeValue(std::make_unique<OptionValue>(V(6430)));
+    oList.AddAttributeValue(
+        std::make_unique<OptionValue>(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4)));
+    oList.AddAttributeValue(
+        std::make_unique<OptionValue>(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER)));
     const ListOfValuesSettingsReference oReference(&oList, false);
     std::vector<std::int32_t> viSeen;
     for (auto poIterator = oReference.GetIterator(); oReference.IsValid(*poIterator);
@@ -26,8 +28,8 @@ TEST(ListOfValuesSettingsReferenceTest, WalksTheValuesInListOrder)
         viSeen.push_back(oReference.GetValue(*poIterator).GetValueEnum());
     EXPECT_EQ(viSeen, (std::vector<std::int32_t>{6436, 6430}));
     EXPECT_EQ(oReference.GetSize(), 2u);
-    EXPECT_TRUE(oReference.IsValueIdInList(V(6430)));
-    EXPECT_FALSE(oReference.IsValueIdInList(V(6431)));
+    EXPECT_TRUE(oReference.IsValueIdInList(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER)));
+    EXPECT_FALSE(oReference.IsValueIdInList(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_LEDGER)));
     EXPECT_EQ(oReference.GetSharedVectorOfValues()->size(), 2u);
     std::set<ValueId> oSet;
     oReference.GetSetOfValues(oSet);

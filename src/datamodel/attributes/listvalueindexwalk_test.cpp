@@ -56,9 +56,10 @@ TEST(ListValueIndexWalkTest, AnswersAsFindingByIndexWhetherOrNotTheListChangesUn
         {"attributes, one deleted", true,
          [](ListValue& o) { o.DeleteAttribute(o.FindAttributeByIndex(3)); }},
         {"attributes, one added", true,
-         [](ListValue& o) {
+         [](ListValue& o)
+         {
              static_cast<ListOfAttributes&>(o).SetAttributeValue(
-                 F(1), std::make_unique<IntegerValue>(-1));
+                 F(DataModelIds::FEAT_ANY), std::make_unique<IntegerValue>(-1));
          }},
         {"values, one deleted", false,
          [](ListValue& o) { o.DeleteAttribute(o.FindAttributeByIndex(50)); }},

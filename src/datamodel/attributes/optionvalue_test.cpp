@@ -44,7 +44,9 @@ TEST(OptionValueTest, TheIdDecidesWhetherItIsSpecified)
         {"cloned feature id",
          std::make_unique<OptionValue>(FeatureId(DataModelIds::FEAT_MEDIA_COL)), true},
         {"shared value id",
-         std::make_unique<OptionValue>(SharedAttributeIdPtr(new ValueId(V(6430)))), true},
+         std::make_unique<OptionValue>(SharedAttributeIdPtr(
+             new ValueId(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER)))),
+         true},
     };
     for (const auto& oCase : s_aCases)
     {
@@ -62,7 +64,7 @@ TEST(OptionValueTest, AFeatureIsNoValueAndTheReverse)
     EXPECT_THROW(oFeature.GetValueIdValueAsSharedPtr(), ExceptionAttributeValueTypeMismatch);
     EXPECT_THROW(oFeature.GetValueIdValueIncludeUnspecified(), ExceptionAttributeValueTypeMismatch);
 
-    OptionValue oValue(V(6430));
+    OptionValue oValue(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER));
     EXPECT_THROW(oValue.GetFeatureIdValue(), ExceptionAttributeValueTypeMismatch);
     EXPECT_THROW(oValue.GetFeatureIdValueAsSharedPtr(), ExceptionAttributeValueTypeMismatch);
 }
@@ -81,7 +83,7 @@ TEST(OptionValueTest, UnspecifyingKeepsTheIdButHidesItFromTheInclusiveGetter)
 TEST(OptionValueTest, SetValueMovesBetweenTheStates)
 {
     OptionValue oValue;
-    oValue.SetValue(std::make_unique<ValueId>(V(6436)));
+    oValue.SetValue(std::make_unique<ValueId>(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4)));
     EXPECT_TRUE(oValue.IsSpecified());
     oValue.SetValue(std::make_unique<ValueId>(DataModelIds::VAL_UNSPECIFIED));
     EXPECT_FALSE(oValue.IsSpecified());
@@ -92,8 +94,8 @@ TEST(OptionValueTest, SetValueMovesBetweenTheStates)
 
 TEST(OptionValueTest, TheFlagCountsForEqualityButNotForOrder)
 {
-    OptionValue oSet(V(6430));
-    OptionValue oUnset(V(6430));
+    OptionValue oSet(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER));
+    OptionValue oUnset(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER));
     oUnset.SetIsSpecified(false);
     EXPECT_FALSE(oSet.IsEqual(oUnset));
     EXPECT_FALSE(oSet == oUnset);
@@ -104,7 +106,8 @@ TEST(OptionValueTest, TheFlagCountsForEqualityButNotForOrder)
 
 TEST(OptionValueTest, CopiesHaveTheirOwnId)
 {
-    const SharedAttributeIdPtr poShared(new ValueId(V(6430)));
+    const SharedAttributeIdPtr poShared(
+        new ValueId(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER)));
     OptionValue oOriginal(poShared);
     EXPECT_EQ(poShared.GetReferenceCount(), 2u);
     // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is tested
@@ -115,10 +118,11 @@ TEST(OptionValueTest, CopiesHaveTheirOwnId)
     EXPECT_NE(&static_cast<OptionValue&>(*poClone).GetValue(), poShared.Get());
     EXPECT_EQ(poShared.GetReferenceCount(), 2u);
 
-    OptionValue oTarget(V(6436));
+    OptionValue oTarget(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4));
     EXPECT_TRUE(oTarget.Assign(oOriginal));
     EXPECT_NE(&oTarget.GetValue(), poShared.Get());
-    EXPECT_EQ(oTarget.GetValueIdValue().GetValueEnum(), V(6430).GetValueEnum());
+    EXPECT_EQ(oTarget.GetValueIdValue().GetValueEnum(),
+              V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER).GetValueEnum());
 }
 
 }  // namespace

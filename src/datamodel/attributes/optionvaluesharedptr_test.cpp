@@ -10,7 +10,7 @@ namespace
 
 TEST(OptionValueSharedPtrTest, TheCastCopySharesTheCountBlockOfTheHeldId)
 {
-    auto* poOption = new OptionValue(ValueId(static_cast<DataModelIds::tagValueEnum>(6732)));
+    auto* poOption = new OptionValue(ValueId(DataModelIds::VAL_MIXED_SIZES));
     const std::uint32_t uiBefore = poOption->GetValueAsSharedPtr().GetReferenceCount();
     SharedPtr<ValueId> poValue = poOption->GetValueIdValueAsSharedPtr(SharedPtrStaticCast);
     EXPECT_EQ(poValue.GetReferenceCount(), uiBefore);  // the temporary above is gone

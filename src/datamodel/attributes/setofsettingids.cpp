@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+// An empty set answers without hashing the path (the sets of an import are
+// asked for every element and are mostly empty).
 bool SetOfSettingIds::Contains(const SettingIdWithContext& oPath) const
 {
-    return m_oPaths.find(&oPath) != m_oPaths.end();
+    return !m_oPaths.empty() && m_oPaths.find(&oPath) != m_oPaths.end();
 }
 
 const SharedSettingIdWithContextPtr* SetOfSettingIds::Find(const SettingIdWithContext& oPath) const
@@ -90,6 +92,8 @@ void SetOfSettingIds::InsertSettingsAndSyncSource(SetOfSettingIds& oOther)
 
 bool SetOfSettingIds::RemoveSetting(const SettingIdWithContext& oPath)
 {
+    if (m_oPaths.empty())
+        return false;
     const auto it = m_oPaths.find(&oPath);
     if (it == m_oPaths.end())
         return false;

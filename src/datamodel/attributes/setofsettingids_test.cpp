@@ -39,14 +39,14 @@ private:
 TEST(SetOfSettingIdsTest, EqualPathsAreOneElement)
 {
     SetOfSettingIds oSet;
-    oSet.InsertSetting(FeatureIdWithContext(F(5)));
-    oSet.InsertSetting(FeatureIdWithContext(F(5)));
+    oSet.InsertSetting(FeatureIdWithContext(F(DataModelIds::FEAT_VDRV_MS_COPIES)));
+    oSet.InsertSetting(FeatureIdWithContext(F(DataModelIds::FEAT_VDRV_MS_COPIES)));
     oSet.InsertSetting(Path(5));
     EXPECT_EQ(oSet.GetSize(), 1u);
-    EXPECT_TRUE(oSet.Contains(FeatureIdWithContext(F(5))));
-    EXPECT_TRUE(oSet.RemoveSetting(FeatureIdWithContext(F(5))));
+    EXPECT_TRUE(oSet.Contains(FeatureIdWithContext(F(DataModelIds::FEAT_VDRV_MS_COPIES))));
+    EXPECT_TRUE(oSet.RemoveSetting(FeatureIdWithContext(F(DataModelIds::FEAT_VDRV_MS_COPIES))));
     EXPECT_TRUE(oSet.IsEmpty());
-    EXPECT_FALSE(oSet.RemoveSetting(FeatureIdWithContext(F(5))));
+    EXPECT_FALSE(oSet.RemoveSetting(FeatureIdWithContext(F(DataModelIds::FEAT_VDRV_MS_COPIES))));
 }
 
 TEST(SetOfSettingIdsTest, RemoveUnsharedIdsKeepsWhatACallerStillHolds)

@@ -56,9 +56,9 @@ bool IsContextFeatureSetting(const AttributeId& oId)
 
 /// The left-to-right matching in which an element of one side for which
 /// `fnOpensRun` holds stands for any run of elements of the other side.
-template <typename Element, typename OpensRun, typename Matches>
-bool MatchWithRuns(const std::vector<Element>& voLeft, const std::vector<Element>& voRight,
-                   OpensRun fnOpensRun, Matches fnMatches)
+template <typename Sequence, typename OpensRun, typename Matches>
+bool MatchWithRuns(const Sequence& voLeft, const Sequence& voRight, OpensRun fnOpensRun,
+                   Matches fnMatches)
 {
     std::size_t i = 0;
     std::size_t j = 0;
@@ -98,7 +98,6 @@ bool MatchWithRuns(const std::vector<Element>& voLeft, const std::vector<Element
 SettingIdWithContext::SettingIdWithContext(AttributeId::AttributeIdEnum eKind)
     : m_eKind(eKind), m_eWildcardState(WILDCARD_STATE_NONE), m_fChecksumValid(1), m_uiChecksum(0)
 {
-    m_vpoPath.reserve(4);
 }
 
 SettingIdWithContext::SettingIdWithContext(const SettingIdWithContext& oOther) = default;
@@ -148,8 +147,8 @@ std::uint32_t SettingIdWithContext::GetSettingIdWithContextChecksum() const
     return m_uiChecksum;
 }
 
-const std::vector<std::uint32_t>& SettingIdWithContext::GetSettingIdWithContextVectorChecksum()
-    const
+const SettingIdWithContext::LevelValues&
+SettingIdWithContext::GetSettingIdWithContextVectorChecksum() const
 {
     if (m_fChecksumValid == 0)
         ComputeChecksum();
@@ -180,8 +179,8 @@ bool SettingIdWithContext::IsEqual(const SettingIdWithContext& oOther) const
 
 bool SettingIdWithContext::LessThan(const SettingIdWithContext& oOther) const
 {
-    const std::vector<std::uint32_t>& vuiMine = GetSettingIdWithContextVectorChecksum();
-    const std::vector<std::uint32_t>& vuiOther = oOther.GetSettingIdWithContextVectorChecksum();
+    const LevelValues& vuiMine = GetSettingIdWithContextVectorChecksum();
+    const LevelValues& vuiOther = oOther.GetSettingIdWithContextVectorChecksum();
     return std::lexicographical_compare(vuiMine.begin(), vuiMine.end(), vuiOther.begin(),
                                         vuiOther.end());
 }
@@ -199,7 +198,7 @@ bool SettingIdWithContext::IsEqualIgnoringListOfValuesItemIds(
 {
     if (m_eKind != oOther.m_eKind)
         return false;
-    auto fnSettings = [](const std::vector<SharedAttributeIdPtr>& vpoPath)
+    auto fnSettings = [](const SettingIdWithContext::Elements& vpoPath)
     {
         std::vector<const AttributeId*> vpoSettings;
         for (const SharedAttributeIdPtr& po : vpoPath)
@@ -231,8 +230,8 @@ bool SettingIdWithContext::IsEqualWithWildcards(const SettingIdWithContext& oOth
 {
     if (!ContainsWildcards() && !oOther.ContainsWildcards())
         return IsEqual(oOther);
-    const std::vector<SharedAttributeIdPtr>& voLeft = m_vpoPath;
-    const std::vector<SharedAttributeIdPtr>& voRight = oOther.m_vpoPath;
+    const SettingIdWithContext::Elements& voLeft = m_vpoPath;
+    const SettingIdWithContext::Elements& voRight = oOther.m_vpoPath;
     std::size_t i = 0;
     std::size_t j = 0;
     bool fLeftOpen = false;   // a wildcard of the left side stands for right elements

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "datamodel/attributes/attributeid.h"
+#include "datamodel/attributes/inlinevector.h"
 #include "datamodel/attributes/listofvaluesitemid.h"
 #include "datamodel/attributes/settingid.h"
 #include "platform/exports.h"
@@ -60,7 +61,12 @@ public:
     /// 1 for a feature path, 2 for a capability path.
     AttributeId::AttributeIdEnum GetSettingIdWithContextKind() const { return m_eKind; }
     std::size_t GetNumberOfElements() const { return m_vpoPath.size(); }
-    const std::vector<SharedAttributeIdPtr>& GetPath() const { return m_vpoPath; }
+    /// The elements; a path of up to four levels keeps them inside itself.
+    using Elements = InlineVector<SharedAttributeIdPtr, 4>;
+    /// The level values of the checksum, kept inside the path like the
+    /// elements.
+    using LevelValues = InlineVector<std::uint32_t, 4>;
+    const Elements& GetPath() const { return m_vpoPath; }
     const AttributeId& GetElement(std::size_t u) const { return *m_vpoPath[u]; }
 
     // Checksum.
@@ -68,7 +74,7 @@ public:
     /// the minimal-standard generator (16807, modulus 2^31 - 1) on that sum.
     std::uint32_t GetSettingIdWithContextChecksum() const;
     /// One `GetValueForChecksum` value per element.
-    const std::vector<std::uint32_t>& GetSettingIdWithContextVectorChecksum() const;
+    const LevelValues& GetSettingIdWithContextVectorChecksum() const;
     bool ContainsWildcards() const;
 
     // Comparisons.
@@ -188,8 +194,8 @@ private:
     mutable WildcardStateEnum m_eWildcardState;
     mutable std::int32_t m_fChecksumValid;
     mutable std::uint32_t m_uiChecksum;
-    mutable std::vector<std::uint32_t> m_vuiLevelValues;
-    std::vector<SharedAttributeIdPtr> m_vpoPath;
+    mutable LevelValues m_vuiLevelValues;
+    Elements m_vpoPath;
 };
 
 /// `SharedPtr` compare policy of paths by `IsEqual` and `LessThan` (the store's order).

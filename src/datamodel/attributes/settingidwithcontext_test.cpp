@@ -29,6 +29,13 @@ struct Step
     std::int32_t iType = 0;
 };
 
+/// The level values of a path as a vector, to compare with expected ones.
+std::vector<std::uint32_t> Levels(const SettingIdWithContext& oPath)
+{
+    const SettingIdWithContext::LevelValues& vui = oPath.GetSettingIdWithContextVectorChecksum();
+    return {vui.begin(), vui.end()};
+}
+
 FeatureIdWithContext FeaturePath(std::initializer_list<Step> aoSteps)
 {
     FeatureIdWithContext oPath;
@@ -62,11 +69,10 @@ TEST(SettingIdWithContextTest, ChecksumOfKnownPaths)
     EXPECT_EQ(oEmpty.GetSettingIdWithContextChecksum(), 0u);
     EXPECT_TRUE(oEmpty.GetSettingIdWithContextVectorChecksum().empty());
     const FeatureIdWithContext oFive = FeaturePath({{'f', 5}});
-    EXPECT_EQ(oFive.GetSettingIdWithContextVectorChecksum(), std::vector<std::uint32_t>{5});
+    EXPECT_EQ(Levels(oFive), std::vector<std::uint32_t>{5});
     EXPECT_EQ(oFive.GetSettingIdWithContextChecksum(), 84035u);
     const FeatureIdWithContext oDeep = FeaturePath({{'f', 199}, {'i', 3}, {'f', 210}});
-    EXPECT_EQ(oDeep.GetSettingIdWithContextVectorChecksum(),
-              (std::vector<std::uint32_t>{199, 3u << 12, 210}));
+    EXPECT_EQ(Levels(oDeep), (std::vector<std::uint32_t>{199, 3u << 12, 210}));
     EXPECT_EQ(oDeep.GetSettingIdWithContextChecksum(), IndependentChecksum({199, 3u << 12, 210}));
 }
 
@@ -116,7 +122,7 @@ TEST(SettingIdWithContextTest, ChecksumMatchesAnIndependentComputation)
             }
         }
         SCOPED_TRACE(iPath);
-        ASSERT_EQ(oPath.GetSettingIdWithContextVectorChecksum(), vuiLevels);
+        ASSERT_EQ(Levels(oPath), vuiLevels);
         ASSERT_EQ(oPath.GetSettingIdWithContextChecksum(), IndependentChecksum(vuiLevels));
     }
 }
@@ -244,15 +250,15 @@ TEST(SettingIdWithContextTest, EditsAndQueries)
     EXPECT_TRUE(oPath.GetCopyWithoutFirstParentSettingId()->IsEqual(
         FeaturePath({{'i', 2}, {'f', 210}, {'i', 5}})));
 
-    oPath.SetSettingId(FeatureId(F(175)));
+    oPath.SetSettingId(FeatureId(F(FEAT_MEDIA_TYPE)));
     EXPECT_TRUE(oPath.IsEqual(FeaturePath({{'f', 199}, {'i', 2}, {'f', 175}})));
     EXPECT_TRUE(oPath.ChangeLastListOfValuesItemId(ListOfValuesItemId(7)));
     EXPECT_TRUE(oPath.IsEqual(FeaturePath({{'f', 199}, {'i', 7}, {'f', 175}})));
     EXPECT_FALSE(FeaturePath({{'f', 175}}).ChangeLastListOfValuesItemId(ListOfValuesItemId(1)));
 
     EXPECT_TRUE(oPath.Contains(FeatureId(FEAT_JOB)));
-    EXPECT_TRUE(oPath.Contains(FeatureId(F(199))));
-    EXPECT_FALSE(oPath.Contains(FeatureId(F(200))));
+    EXPECT_TRUE(oPath.Contains(FeatureId(F(FEAT_PAGE_OVERRIDES))));
+    EXPECT_FALSE(oPath.Contains(FeatureId(F(FEAT_INSERT_SHEET))));
     EXPECT_TRUE(oPath.Contains(AttributeId::ATTRIBUTE_ID_FEATURE));
     EXPECT_FALSE(oPath.Contains(AttributeId::ATTRIBUTE_ID_CAPABILITY));
     EXPECT_TRUE(oPath.ContainsNonZeroListOfValuesItemId());
@@ -292,13 +298,13 @@ TEST(SettingIdWithContextTest, TheFeaturePathOfACapability)
 {
     // A media member without its collection gets "media-col" (210) in front.
     const CapabilityIdWithContext oTop(FeatureIdWithContext(),
-                                       CapabilityId(F(175), CAPTYPE_SUPPORTED_VALUES));
+                                       CapabilityId(F(FEAT_MEDIA_TYPE), CAPTYPE_SUPPORTED_VALUES));
     EXPECT_TRUE(oTop.GetFeatureIdWithContext()->IsEqual(FeaturePath({{'f', 210}, {'f', 175}})));
-    const CapabilityIdWithContext oInside(FeaturePath({{'f', 210}}),
-                                          CapabilityId(F(175), CAPTYPE_SUPPORTED_VALUES));
+    const CapabilityIdWithContext oInside(
+        FeaturePath({{'f', 210}}), CapabilityId(F(FEAT_MEDIA_TYPE), CAPTYPE_SUPPORTED_VALUES));
     EXPECT_TRUE(oInside.GetFeatureIdWithContext()->IsEqual(FeaturePath({{'f', 210}, {'f', 175}})));
     const CapabilityIdWithContext oOther(FeatureIdWithContext(),
-                                         CapabilityId(F(46), CAPTYPE_SUPPORTED_VALUES));
+                                         CapabilityId(F(FEAT_SIDES), CAPTYPE_SUPPORTED_VALUES));
     EXPECT_TRUE(oOther.GetFeatureIdWithContext()->IsEqual(FeaturePath({{'f', 46}})));
 }
 
@@ -317,8 +323,8 @@ TEST(SettingIdWithContextTest, IteratorStopsAtTheEnd)
     const FeatureIdWithContext oPath = FeaturePath({{'f', 210}, {'f', 175}});
     SettingIdWithContextIterator oIterator = oPath.GetIterator();
     ASSERT_TRUE(oIterator.MoreAttributeIds());
-    EXPECT_TRUE(oIterator.GetNext()->IsEqual(FeatureId(F(210))));
-    EXPECT_TRUE(oIterator.GetNext()->IsEqual(FeatureId(F(175))));
+    EXPECT_TRUE(oIterator.GetNext()->IsEqual(FeatureId(F(FEAT_MEDIA_COL))));
+    EXPECT_TRUE(oIterator.GetNext()->IsEqual(FeatureId(F(FEAT_MEDIA_TYPE))));
     EXPECT_FALSE(oIterator.MoreAttributeIds());
     EXPECT_THROW(oIterator.GetNext(), ExceptionIteratorOutOfBounds);
 }

@@ -26,11 +26,11 @@ TEST(SharedFeatureIdSetTest, CopiesShareAndDeepCopiesDoNot)
     SharedFeatureIdSet oSet = Set({5, 3});
     const SharedFeatureIdSet oShared = oSet;
     const SharedFeatureIdSet oDeep = oSet.CreateDeepCopy();
-    oSet.InsertFeatureId(F(9));
+    oSet.InsertFeatureId(F(DataModelIds::FEAT_VDRV_MS_COLOR_MODE));
     EXPECT_EQ(oShared.GetSize(), 3u);
     EXPECT_EQ(oDeep.GetSize(), 2u);
-    EXPECT_TRUE(oShared.IsFeatureIdInSet(F(9)));
-    EXPECT_FALSE(oDeep.IsFeatureIdInSet(F(9)));
+    EXPECT_TRUE(oShared.IsFeatureIdInSet(F(DataModelIds::FEAT_VDRV_MS_COLOR_MODE)));
+    EXPECT_FALSE(oDeep.IsFeatureIdInSet(F(DataModelIds::FEAT_VDRV_MS_COLOR_MODE)));
     EXPECT_TRUE(SharedFeatureIdSet().IsEmpty());
 }
 
@@ -68,7 +68,7 @@ TEST(SharedFeatureIdIndexedSetsTest, TheVectorComesWithTheFirstWrite)
         EXPECT_TRUE(oSets.GetSharedFeatureIdSetRef(i).IsEmpty()) << i;
     EXPECT_EQ(oSets.GetTotalSize(), 2u);
     EXPECT_FALSE(oSets.AreAllEmpty());
-    EXPECT_TRUE(oSets.IsFeatureIdInAnySet(F(8)));
+    EXPECT_TRUE(oSets.IsFeatureIdInAnySet(F(DataModelIds::FEAT_VDRV_MS_RESOLUTION)));
 
     // Features in any set of each side.
     SharedFeatureIdIndexedSets oOther(Set({8, 9}));
@@ -86,9 +86,9 @@ TEST(SharedFeatureIdIndexedSetsTest, TheVectorComesWithTheFirstWrite)
 
     const SharedFeatureIdIndexedSets oShared = oSets;
     const SharedFeatureIdIndexedSets oDeep = oSets.CreateDeepCopy();
-    oSets.GetSharedFeatureIdSetRef(0).InsertFeatureId(F(1));
-    EXPECT_TRUE(oShared.IsFeatureIdInAnySet(F(1)));
-    EXPECT_FALSE(oDeep.IsFeatureIdInAnySet(F(1)));
+    oSets.GetSharedFeatureIdSetRef(0).InsertFeatureId(F(DataModelIds::FEAT_ANY));
+    EXPECT_TRUE(oShared.IsFeatureIdInAnySet(F(DataModelIds::FEAT_ANY)));
+    EXPECT_FALSE(oDeep.IsFeatureIdInAnySet(F(DataModelIds::FEAT_ANY)));
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ SharedFeatureIdSet OneFeature(std::int32_t i)
 TEST(SharedFeatureIdSetMapTest, AMissIsBuiltFromTheListAndKept)
 {
     ListOfValues oList;
-    oList.AddAttributeValue(std::make_unique<OptionValue>(F(30)));
+    oList.AddAttributeValue(
+        std::make_unique<OptionValue>(F(DataModelIds::FEAT_VDRV_MS_UNI_PRINT_OPT)));
     oList.AddAttributeValue(std::make_unique<OptionValue>(F(20)));
     SharedFeatureIdSetMap oCache(CVString(u"test"));
     EXPECT_TRUE(oCache.FindFeatureIdSet(Path(7)).IsEmpty());

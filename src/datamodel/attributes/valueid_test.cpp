@@ -38,31 +38,41 @@ FeatureId CreateFeature(const CVString& sName, AttributeValueEnum eSyntax,
 
 TEST(ValueIdTest, AKeywordUnderAFeatureFindsItsValue)
 {
-    EXPECT_EQ(ValueId(FeatureId(F(151)), CVString(u"normal")).GetValueEnum(), 7070);
-    EXPECT_EQ(ValueId(FeatureId(F(758)), CVString(u"normal")).GetValueEnum(), 9712);
-    EXPECT_THROW(ValueId(FeatureId(F(151)), CVString(u"no-such-value")),
+    EXPECT_EQ(
+        ValueId(FeatureId(F(FEAT_ADJUST_BW_DARKNESS_MODE)), CVString(u"normal")).GetValueEnum(),
+        7070);
+    EXPECT_EQ(
+        ValueId(FeatureId(F(FEAT_BOOKLET_SQUARE_FOLD_TYPE)), CVString(u"normal")).GetValueEnum(),
+        9712);
+    EXPECT_THROW(ValueId(FeatureId(F(FEAT_ADJUST_BW_DARKNESS_MODE)), CVString(u"no-such-value")),
                  ExceptionUnknownKeyRequest);
-    const ValueId oNormal(V(7070));
+    const ValueId oNormal(V(VAL_ADJUST_BW_DARKNESS_MODE_NORMAL));
     EXPECT_EQ(oNormal.GetValueName().GetView(), u"normal");
     EXPECT_EQ(oNormal.GetSyntax(), AVTE_OPTION);
-    EXPECT_TRUE(oNormal.IsAssociatedWithThisFeature(FeatureId(F(151))));
-    EXPECT_FALSE(oNormal.IsAssociatedWithThisFeature(FeatureId(F(758))));
+    EXPECT_TRUE(oNormal.IsAssociatedWithThisFeature(FeatureId(F(FEAT_ADJUST_BW_DARKNESS_MODE))));
+    EXPECT_FALSE(oNormal.IsAssociatedWithThisFeature(FeatureId(F(FEAT_BOOKLET_SQUARE_FOLD_TYPE))));
     EXPECT_TRUE(ValueId().IsAssociatedWithAnyFeature());
     EXPECT_TRUE(ValueId().GetAsCpssString().IsEmpty());
     EXPECT_EQ(oNormal.GetAsCpssString().GetView(), u"normal");
-    EXPECT_TRUE(ValueId::DoesValueIdExist(FeatureId(F(1)), CVString(u"unspecified")));
-    EXPECT_FALSE(ValueId::DoesValueIdExist(FeatureId(F(151)), CVString(u"unspecified")));
+    EXPECT_TRUE(ValueId::DoesValueIdExist(FeatureId(F(FEAT_ANY)), CVString(u"unspecified")));
+    EXPECT_FALSE(ValueId::DoesValueIdExist(FeatureId(F(FEAT_ADJUST_BW_DARKNESS_MODE)),
+                                           CVString(u"unspecified")));
 }
 
 TEST(ValueIdTest, DumpTexts)
 {
-    EXPECT_EQ(ValueId(V(7070)).GetDumpDisplayString(false).GetView(), u"7070 (0x1b9e)");
-    EXPECT_EQ(ValueId(V(7070)).GetDumpDisplayString(true).GetView(), u"'normal' 7070 (0x1b9e)");
+    EXPECT_EQ(ValueId(V(VAL_ADJUST_BW_DARKNESS_MODE_NORMAL)).GetDumpDisplayString(false).GetView(),
+              u"7070 (0x1b9e)");
+    EXPECT_EQ(ValueId(V(VAL_ADJUST_BW_DARKNESS_MODE_NORMAL)).GetDumpDisplayString(true).GetView(),
+              u"'normal' 7070 (0x1b9e)");
+    EXPECT_EQ(ValueId::GetVectorOfValuesDumpDisplayString(
+                  {ValueId(V(VAL_UNSPECIFIED)), ValueId(V(VAL_PAGRINR3_ADJUSTABLE))})
+                  .GetView(),
+              u"5001 (0x1389), 7071 (0x1b9f)");
     EXPECT_EQ(
-        ValueId::GetVectorOfValuesDumpDisplayString({ValueId(V(5001)), ValueId(V(7071))}).GetView(),
-        u"5001 (0x1389), 7071 (0x1b9f)");
-    EXPECT_EQ(
-        ValueId::GetCpssDisplayStringForValueList({ValueId(V(7070)), ValueId(V(7071))}).GetView(),
+        ValueId::GetCpssDisplayStringForValueList(
+            {ValueId(V(VAL_ADJUST_BW_DARKNESS_MODE_NORMAL)), ValueId(V(VAL_PAGRINR3_ADJUSTABLE))})
+            .GetView(),
         u"normal, pagrinr3-adjustable");
 }
 
@@ -98,7 +108,8 @@ TEST(ValueIdTest, RunTimeNumbersAreNewAndExplicitOnesAreChecked)
     EXPECT_NE(oFirst, oSecond);
     EXPECT_THROW(ValueId::CreateNewValue(oFeature, CVString(u"one"), VAL_UNSPECIFIED),
                  ExceptionDuplicateDictionaryIndexEntry);
-    EXPECT_THROW(ValueId::CreateNewValue(oFeature, CVString(u"three"), V(7070)),
+    EXPECT_THROW(ValueId::CreateNewValue(oFeature, CVString(u"three"),
+                                         V(VAL_ADJUST_BW_DARKNESS_MODE_NORMAL)),
                  ExceptionDuplicateDictionaryIndexEntry);
     EXPECT_FALSE(ValueId::DoesValueIdExist(oFeature, CVString(u"three")));
     // The values of the feature list the new ones.
@@ -138,9 +149,10 @@ TEST(ValueIdTest, TheThreadsIndexesFileANewValueUnderEachKey)
     ASSERT_EQ(pvpoOfFeature->size(), 1u);
     EXPECT_EQ((*pvpoOfFeature)[0], poEntry);
     // The name index's key text: the feature in five digits, then the keyword.
-    EXPECT_EQ(ValueNameIndex::GetKeyText(F(188), CVString(u"a4")).GetView(), u"00188a4");
+    EXPECT_EQ(ValueNameIndex::GetKeyText(F(FEAT_PAGES), CVString(u"a4")).GetView(), u"00188a4");
     // A compiled-in value is not the thread's own.
-    EXPECT_EQ(oDictionary.GetValueEnumIndex().FindEntry(V(7070)), nullptr);
+    EXPECT_EQ(oDictionary.GetValueEnumIndex().FindEntry(V(VAL_ADJUST_BW_DARKNESS_MODE_NORMAL)),
+              nullptr);
 }
 
 TEST(ValueIdTest, SharingValuesGivesEachFeatureTheOthers)
@@ -166,24 +178,27 @@ TEST(ValueIdTest, SharingValuesGivesEachFeatureTheOthers)
 TEST(ValueIdTest, ANewMemberOfAGroupOfCompiledInFeaturesGetsTheirValues)
 {
     // "vdrv-ms-orientation" (3) shares its values with 2256.
-    const FeatureId oNew =
-        CreateFeature(CVString(u"test-orientation"), AVTE_OPTION, FeatureIdList(F(3)));
+    const FeatureId oNew = CreateFeature(CVString(u"test-orientation"), AVTE_OPTION,
+                                         FeatureIdList(F(FEAT_VDRV_MS_ORIENTATION)));
     for (const ValueDictionaryEntry* poEntry :
-         ValueId::GetValueDictionaryInstance().GetValuesOfFeature(F(3)))
+         ValueId::GetValueDictionaryInstance().GetValuesOfFeature(F(FEAT_VDRV_MS_ORIENTATION)))
     {
         SCOPED_TRACE(poEntry->GetKeyword().ToUtf8());
         EXPECT_EQ(ValueId(oNew, poEntry->GetKeyword()).GetValueEnum(), poEntry->GetValueEnum());
     }
     // A compiled-in value made a member here keeps its number and its old keys.
-    const ValueDictionaryEntry* poPortrait =
-        ValueId::GetValueDictionaryInstance().GetValuesOfFeature(F(3)).front();
-    EXPECT_EQ(ValueId(FeatureId(F(3)), poPortrait->GetKeyword()).GetValueEnum(),
-              poPortrait->GetValueEnum());
+    const ValueDictionaryEntry* poPortrait = ValueId::GetValueDictionaryInstance()
+                                                 .GetValuesOfFeature(F(FEAT_VDRV_MS_ORIENTATION))
+                                                 .front();
+    EXPECT_EQ(
+        ValueId(FeatureId(F(FEAT_VDRV_MS_ORIENTATION)), poPortrait->GetKeyword()).GetValueEnum(),
+        poPortrait->GetValueEnum());
     // A run-time value of the group goes to every member.
     const ValueId oMade =
         ValueId::CreateNewValue(oNew, CVString(u"test-upside-down"), VAL_UNSPECIFIED);
-    EXPECT_TRUE(oMade.IsAssociatedWithThisFeature(FeatureId(F(3))));
-    EXPECT_TRUE(oMade.IsAssociatedWithThisFeature(FeatureId(F(2256))));
+    EXPECT_TRUE(oMade.IsAssociatedWithThisFeature(FeatureId(F(FEAT_VDRV_MS_ORIENTATION))));
+    EXPECT_TRUE(
+        oMade.IsAssociatedWithThisFeature(FeatureId(F(FEAT_VDRV_PRIV_UI_WATERMARK_ORIENTATION))));
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -28,6 +31,18 @@ const ValueVocabulary& Vocabulary()
 tagFeatureEnum F(std::int32_t i)
 {
     return static_cast<tagFeatureEnum>(i);
+}
+
+/// The keyword as it stands in a name: upper case, "_" for every character
+/// other than a letter or a digit.
+std::string NamePart(const CVString& sKeyword)
+{
+    std::string s = Text(sKeyword);
+    for (char& c : s)
+        c = std::isalnum(static_cast<unsigned char>(c)) != 0
+                ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                : '_';
+    return s;
 }
 
 TEST(ValueVocabularyTest, EachTableAddsTheRowsItsPartGives)
@@ -68,6 +83,58 @@ TEST(ValueVocabularyTest, NumbersAndFeatureKeywordPairsAreUniqueAndEveryFeatureE
         }
         EXPECT_EQ(Vocabulary().FindEntry(poEntry->GetValueEnum()), poEntry);
     }
+}
+
+// A value is named VAL_ and its keyword; where other values share that, after
+// its first feature as well; where that is shared too, its number follows.
+TEST(ValueVocabularyTest, EveryValueIsNamedForItsKeywordAndWhereSharedItsFeature)
+{
+    struct NameRow
+    {
+        tagValueEnum eValue;
+        const char* pszName;
+        const char16_t* pszKeyword;
+    };
+    static constexpr NameRow s_aRows[] = {
+#define QD_VALUE_NAME(name, number, keyword) {DataModelIds::name, #name, u"" keyword},
+#include "datamodel/vocabulary/valueids.inc"
+#undef QD_VALUE_NAME
+    };
+    ASSERT_EQ(std::size(s_aRows), Vocabulary().GetNumberOfEntries());
+    // The plain and the feature-qualified names, as often as the table holds each.
+    auto Qualified = [](const ValueDictionaryEntry& o)
+    {
+        const FeatureId oFirst = o.GetAssociatedFeatures().GetFeatures().front();
+        const FeatureDictionaryEntry* poFeature =
+            FeatureVocabulary::Get().FindEntry(oFirst.GetFeatureEnum());
+        return (poFeature != nullptr ? NamePart(poFeature->GetUniqueName()) + "_" : "") +
+               NamePart(o.GetKeyword());
+    };
+    std::map<std::string, int> oPlain;
+    std::map<std::string, int> oQualified;
+    for (const ValueDictionaryEntry* poEntry : Vocabulary().GetEntriesInOrder())
+    {
+        ++oPlain[NamePart(poEntry->GetKeyword())];
+        ++oQualified[Qualified(*poEntry)];
+    }
+    std::set<std::int32_t> oNamed;
+    for (const NameRow& oRow : s_aRows)
+    {
+        SCOPED_TRACE(oRow.pszName);
+        EXPECT_TRUE(oNamed.insert(oRow.eValue).second);
+        const ValueDictionaryEntry* poEntry = Vocabulary().FindEntry(oRow.eValue);
+        ASSERT_NE(poEntry, nullptr);
+        EXPECT_EQ(poEntry->GetKeyword().GetView(), std::u16string_view(oRow.pszKeyword));
+        const std::string sPlain = NamePart(poEntry->GetKeyword());
+        const std::string sQualified = Qualified(*poEntry);
+        const std::string sExpected = oPlain[sPlain] == 1 ? sPlain
+                                      : oQualified[sQualified] == 1
+                                          ? sQualified
+                                          : sQualified + "_" + std::to_string(oRow.eValue);
+        EXPECT_EQ(oRow.pszName, "VAL_" + sExpected);
+    }
+    EXPECT_EQ(VAL_UNSPECIFIED, 5001);
+    EXPECT_EQ(VAL_MEDIA_TYPE_STATIONERY_S1_6817, 6817);  // "stationery-s1" beside "stationery_s1"
 }
 
 TEST(ValueVocabularyTest, OnlyTheFirstRowBelongsToTheWildcardFeature)

@@ -495,6 +495,13 @@ private:
     void DropOptionsCache() const;
     /// Empties the is-supported cache only.
     void ClearSupportAnswers() const;
+    /// The required list of a collection through its contexts (its sets, and
+    /// whether it is present), kept as the membership questions of
+    /// `IsFeatureInListOfFeaturesCapability` keep it, so that one resolution
+    /// serves them and the required members; `oUnkept` holds an answer that
+    /// is not kept.
+    const ListOfFeaturesCacheEntry& RequiredListOfCollection(
+        const SettingIdWithContext& oCollection, ListOfFeaturesCacheEntry& oUnkept) const;
 
     FeatureServices& m_oFeatureServices;
     FeatureChangeObserverManager& m_oFeatureChangeManager;

@@ -181,6 +181,37 @@ SharedPtr<std::vector<SharedPtr<FeatureId>>> CapabilitiesManager::GetRequiredFea
     return GetRequiredMembersOfCollection(oCollection)->poFeatures;
 }
 
+const ListOfFeaturesCacheEntry& CapabilitiesManager::RequiredListOfCollection(
+    const SettingIdWithContext& oCollection, ListOfFeaturesCacheEntry& oUnkept) const
+{
+    // Kept where `IsFeatureInListOfFeaturesCapability` keeps it: never when
+    // a look-up copies back (it writes the store) and not for a status
+    // collection.
+    const bool fKeep = !m_fCopyBack && !IsStatus(oCollection);
+    if (fKeep && !m_oRequiredFeaturesCache.empty())
+    {
+        auto it = m_oRequiredFeaturesCache.find(IsSupportedCacheKey(oCollection));
+        if (it != m_oRequiredFeaturesCache.end())
+            return it->second;
+    }
+    int iState = SETTING_ABSENT;
+    bool fFoundInContext = false;
+    bool fCopiedBack = false;
+    const ListOfFeaturesSettingsReference oList =
+        GetListOfFeaturesCapability(oCollection, DataModelIds::CAPTYPE_REQUIRED_FEATURES, iState,
+                                    fFoundInContext, fCopiedBack, false, true, false);
+    ListOfFeaturesCacheEntry oEntry{oList.GetAsSharedFeatureIdIndexedSets(),
+                                    iState != SETTING_ABSENT};
+    if (!fKeep)
+    {
+        oUnkept = std::move(oEntry);
+        return oUnkept;
+    }
+    return m_oRequiredFeaturesCache
+        .emplace(IsSupportedCacheKey::MakeStored(oCollection), std::move(oEntry))
+        .first->second;
+}
+
 SharedPtr<RequiredMembersOfCollection> CapabilitiesManager::GetRequiredMembersOfCollection(
     const SettingIdWithContext& oCollection) const
 {
@@ -203,8 +234,9 @@ SharedPtr<RequiredMembersOfCollection> CapabilitiesManager::GetRequiredMembersOf
     std::vector<SharedPtr<FeatureId>>& vpoFeatures = *poResult->poFeatures;
     bool fKeepable = false;
     SharedFeatureIdIndexedSets oSupported = ReadSupportedSetsOfCollection(oCollection, fKeepable);
-    const ListOfFeaturesSettingsReference oRequired =
-        GetListOfFeaturesRequiredCapability(oCollection);
+    ListOfFeaturesCacheEntry oUnkept{SharedFeatureIdIndexedSets(), false};
+    const SharedFeatureIdIndexedSets& oRequired =
+        RequiredListOfCollection(oCollection, oUnkept).oFeatures;
     std::size_t uMembers = 0;
     for (std::size_t uSet = 0; uSet < oSupported.GetNumSharedFeatureIdSets(); ++uSet)
         uMembers += oSupported.GetSharedFeatureIdSetRef(uSet).GetSet().size();
@@ -220,7 +252,8 @@ SharedPtr<RequiredMembersOfCollection> CapabilitiesManager::GetRequiredMembersOf
                 continue;
             // The answer holds the sets' own ids: they are never changed in a
             // set, and the answer is only read.
-            if (ePolicy == DataModelIds::E_REQUIRED_ALWAYS || oRequired.IsFeatureIdInList(oMember))
+            if (ePolicy == DataModelIds::E_REQUIRED_ALWAYS ||
+                oRequired.IsFeatureIdInAnySet(oMember))
                 vpoFeatures.push_back(poMember.StaticCast<FeatureId>());
         }
     }

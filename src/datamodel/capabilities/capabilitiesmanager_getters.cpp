@@ -206,7 +206,7 @@ void CapabilitiesManager::GetPageSizes(const SettingIdWithContext& oPath,
         return;
     // Neither `unspecified` nor mixed sizes name a page size: the catalogue
     // would answer Letter for them.
-    constexpr auto kMixedSizes = static_cast<DataModelIds::tagValueEnum>(6732);
+    constexpr auto kMixedSizes = DataModelIds::VAL_MIXED_SIZES;
     for (const ValueId& oValue : voValues)
         if (oValue.GetValueEnum() != DataModelIds::VAL_UNSPECIFIED &&
             oValue.GetValueEnum() != kMixedSizes)

@@ -17,7 +17,7 @@ using DataModelIds::CapabilityTypeEnum;
 
 /// "vdrv-print-vpif": a Boolean feature whose supported features, as a
 /// pseudo collection, are the features printed into the job ticket.
-inline constexpr DataModelIds::tagFeatureEnum s_eFeatPrintVpif = DataModelIds::tagFeatureEnum(286);
+inline constexpr DataModelIds::tagFeatureEnum s_eFeatPrintVpif = DataModelIds::FEAT_VDRV_PRINT_VPIF;
 
 inline const FeatureId& LeafFeature(const SettingIdWithContext& oPath)
 {

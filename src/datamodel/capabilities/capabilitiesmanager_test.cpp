@@ -26,13 +26,8 @@ namespace
 using namespace DataModelIds;
 
 // Features of the compiled-in vocabulary the tests use.
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);        // integer, required maybe
-constexpr tagFeatureEnum FEAT_SIDES = tagFeatureEnum(46);         // option, required maybe
-constexpr tagFeatureEnum FEAT_MEDIA_TYPE = tagFeatureEnum(175);   // option, media-col member
-constexpr tagFeatureEnum FEAT_MEDIA_COLOR = tagFeatureEnum(174);  // option, media-col member
-constexpr tagFeatureEnum FEAT_HOLE_COUNT = tagFeatureEnum(178);   // option, media-col member
-constexpr tagFeatureEnum FEAT_ORDER_COUNT = tagFeatureEnum(176);  // integer, media-col member
-constexpr tagFeatureEnum FEAT_X_DIMENSION = tagFeatureEnum(172);  // dimension, required always
+constexpr tagFeatureEnum FEAT_HOLE_COUNT = FEAT_MEDIA_HOLE_COUNT;    // option, media-col member
+constexpr tagFeatureEnum FEAT_ORDER_COUNT = FEAT_MEDIA_ORDER_COUNT;  // integer, media-col member
 
 FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
 {
@@ -81,7 +76,6 @@ protected:
     /// cover-front.
     FeatureIdWithContext FillJobWithMediaColUnderCoverFront()
     {
-        constexpr tagFeatureEnum FEAT_COVER_FRONT = tagFeatureEnum(197);
         FillJob();
         m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),
                                                         FeatureId(FEAT_COVER_FRONT), true);
@@ -245,7 +239,6 @@ TEST_F(CapabilitiesManagerTest, RangesAreFoundAtTheAskedPathOrAMoreGeneralOneOnl
         bool fFound;
     };
     // Both have a range capability: media-color its length, insert-count its count.
-    constexpr tagFeatureEnum FEAT_INSERT_COUNT = tagFeatureEnum(190);
     const FeatureIdWithContext oNone;
     const Case aCases[] = {
         {"top level, stated", Path({FEAT_COPIES}), Path({FEAT_COPIES}), true},
@@ -665,6 +658,54 @@ TEST_F(CapabilitiesManagerTest, KeptCollectionAnswersFollowEveryChangeOfTheCapab
     }
 }
 
+TEST_F(CapabilitiesManagerTest, RequiredMembersAndRequiredQuestionsAgreeWhicheverComesFirst)
+{
+    // The required members of a collection and the question whether one of
+    // its members is required read the same kept list: asked in either
+    // order, before and after a change of the list, they agree.
+    FillJob();
+    const FeatureIdWithContext oCollection = Path({FEAT_MEDIA_COL});
+    const FeatureIdWithContext oType = Path({FEAT_MEDIA_COL, FEAT_MEDIA_TYPE});
+    const FeatureIdWithContext oColor = Path({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR});
+    m_oManager.AddListOfFeaturesRequiredCapability(oCollection, FeatureId(FEAT_MEDIA_TYPE), false);
+    const auto fnMembers = [&]
+    {
+        std::vector<tagFeatureEnum> ve;
+        for (const auto& poFeature : *m_oManager.GetRequiredFeaturesOfCollection(oCollection))
+            ve.push_back(poFeature->GetFeatureEnum());
+        return ve;
+    };
+    const auto fnHas = [](const std::vector<tagFeatureEnum>& ve, tagFeatureEnum e)
+    { return std::find(ve.begin(), ve.end(), e) != ve.end(); };
+    for (const bool fMembersFirst : {true, false})
+    {
+        SCOPED_TRACE(fMembersFirst ? "members first" : "questions first");
+        for (const bool fColorAdded : {false, true})
+        {
+            SCOPED_TRACE(fColorAdded ? "media-color added" : "media-type only");
+            m_oManager.GetCapabilitiesStore();  // drops every kept answer
+            if (fColorAdded)
+                m_oManager.AddListOfFeaturesRequiredCapability(oCollection,
+                                                               FeatureId(FEAT_MEDIA_COLOR), true);
+            std::vector<tagFeatureEnum> veMembers;
+            if (fMembersFirst)
+                veMembers = fnMembers();
+            const bool fTypeRequired = m_oManager.IsRequired(oType, true);
+            const bool fColorRequired = m_oManager.IsRequired(oColor, true);
+            if (!fMembersFirst)
+                veMembers = fnMembers();
+            EXPECT_TRUE(fTypeRequired);
+            EXPECT_EQ(fColorRequired, fColorAdded);
+            EXPECT_TRUE(fnHas(veMembers, FEAT_MEDIA_TYPE));
+            EXPECT_EQ(fnHas(veMembers, FEAT_MEDIA_COLOR), fColorAdded);
+            EXPECT_EQ(fnMembers(), veMembers);
+            EXPECT_EQ(m_oManager.IsRequired(oColor, true), fColorRequired);
+        }
+        m_oManager.AddListOfFeaturesRequiredCapability(oCollection, FeatureId(FEAT_MEDIA_TYPE),
+                                                       false);
+    }
+}
+
 TEST_F(CapabilitiesManagerTest, InheritedRequiredMembersAreKeptAndCopyBacksKeepNoAnswer)
 {
     // media-col under cover-front has no supported list of its own: its
@@ -730,7 +771,6 @@ TEST_F(CapabilitiesManagerTest, OptionAnswersUnderACollectionWithAnInheritedList
     // media-col under cover-front has no supported list of its own: each
     // support question finds media-col's in a more general context. Reading
     // it changes no capability, so the kept answers of both members stay.
-    constexpr tagFeatureEnum FEAT_COVER_FRONT = tagFeatureEnum(197);
     FillJobWithMediaColUnderCoverFront();
     m_oManager.AddOptionsCapability(Path({FEAT_MEDIA_TYPE}),
                                     {Value(FeatureId(FEAT_MEDIA_TYPE), u"stationery")}, false);
@@ -919,8 +959,6 @@ TEST_F(CapabilitiesManagerTest, RequiredMembersCarryTheMarkingFactsOfTheRequired
     // The job requires copies, finishings (a plain list), media-col (a
     // collection) and administrator-name (a status feature, required by its
     // policy); sides is supported only.
-    constexpr tagFeatureEnum FEAT_FINISHINGS = tagFeatureEnum(144);
-    constexpr tagFeatureEnum FEAT_ADMINISTRATOR_NAME = tagFeatureEnum(875);
     m_oManager.AddListOfFeaturesSupportedCapability(
         FeatureIdWithContext(),
         List({FEAT_COPIES, FEAT_SIDES, FEAT_FINISHINGS, FEAT_MEDIA_COL, FEAT_ADMINISTRATOR_NAME}),
@@ -1047,7 +1085,6 @@ public:
 
 TEST_F(CapabilitiesManagerTest, StatusFeaturesAnswerFromTheStatusManager)
 {
-    constexpr tagFeatureEnum FEAT_COLORANT_LEVEL = tagFeatureEnum(891);  // integer status feature
     const FeatureIdWithContext oLevel = Path({FEAT_COLORANT_LEVEL});
     int iMin = -1;
     int iMax = -1;
@@ -1080,7 +1117,6 @@ TEST_F(CapabilitiesManagerTest, StatusFeaturesAnswerFromTheStatusManager)
 
 TEST_F(CapabilitiesManagerTest, RequiredListOfAnotherContextNeedsASharedSupportedFeature)
 {
-    constexpr tagFeatureEnum FEAT_COVER_BACK = tagFeatureEnum(198);  // collection, context parent
     static const struct
     {
         const char* pszName;
@@ -1134,7 +1170,6 @@ TEST_F(CapabilitiesManagerTest, CopiersCopyOneKindOfCapability)
 
 TEST_F(CapabilitiesManagerTest, CopyingACollectionCopiesItsMembersAndTheirCapabilities)
 {
-    constexpr tagFeatureEnum FEAT_COVER_BACK = tagFeatureEnum(198);
     FillJob();
     const FeatureId oMediaType(FEAT_MEDIA_TYPE);
     m_oManager.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(),

@@ -15,13 +15,13 @@
 namespace
 {
 
-constexpr auto kFeatUserName = static_cast<DataModelIds::tagFeatureEnum>(611);
-constexpr auto kFeatApplications = static_cast<DataModelIds::tagFeatureEnum>(612);
-constexpr auto kFeatAllBut = static_cast<DataModelIds::tagFeatureEnum>(613);
-constexpr auto kFeatUserRestricted = static_cast<DataModelIds::tagFeatureEnum>(625);
-constexpr auto kFeatTimeRestricted = static_cast<DataModelIds::tagFeatureEnum>(626);
-constexpr auto kFeatCreatorName = static_cast<DataModelIds::tagFeatureEnum>(628);
-constexpr auto kFeatUserDomain = static_cast<DataModelIds::tagFeatureEnum>(916);
+constexpr auto kFeatUserName = DataModelIds::FEAT_USER_NAME;
+constexpr auto kFeatApplications = DataModelIds::FEAT_APPLICATIONS;
+constexpr auto kFeatAllBut = DataModelIds::FEAT_APPLICATIONS_ALL_BUT;
+constexpr auto kFeatUserRestricted = DataModelIds::FEAT_VDRV_CBR_USER_RESTRICTED;
+constexpr auto kFeatTimeRestricted = DataModelIds::FEAT_VDRV_CBR_TIME_RESTRICTED;
+constexpr auto kFeatCreatorName = DataModelIds::FEAT_CREATOR_NAME_PDL;
+constexpr auto kFeatUserDomain = DataModelIds::FEAT_USER_DOMAIN;
 
 bool Contains(const std::vector<ValueId>& vo, const ValueId& o)
 {

@@ -59,7 +59,7 @@ private:
     bool m_fUserRestricted = false;
     CVString m_sUserName;
     CVString m_sUserDomain;
-    ValueId m_oCallingApplication{static_cast<DataModelIds::tagValueEnum>(8835)};
+    ValueId m_oCallingApplication{DataModelIds::VAL_UNKNOWN_APPLICATION};
     bool m_fApplicationMatched = false;
     bool m_fApplicationsPresent = false;
     std::vector<ValueId> m_voApplications;

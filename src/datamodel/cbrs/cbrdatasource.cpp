@@ -22,13 +22,13 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto kFeatOperations = static_cast<tagFeatureEnum>(619);
-constexpr auto kFeatUserRestricted = static_cast<tagFeatureEnum>(625);
-constexpr auto kFeatTimeRestricted = static_cast<tagFeatureEnum>(626);
-constexpr auto kFeatCreatorName = static_cast<tagFeatureEnum>(628);
-constexpr auto kFeatWebLink = static_cast<tagFeatureEnum>(915);
-constexpr auto kValOperations2 = static_cast<tagValueEnum>(8745);
-constexpr auto kValUnknownApplication = static_cast<tagValueEnum>(8835);
+constexpr auto kFeatOperations = FEAT_OPERATIONS;
+constexpr auto kFeatUserRestricted = FEAT_VDRV_CBR_USER_RESTRICTED;
+constexpr auto kFeatTimeRestricted = FEAT_VDRV_CBR_TIME_RESTRICTED;
+constexpr auto kFeatCreatorName = FEAT_CREATOR_NAME_PDL;
+constexpr auto kFeatWebLink = FEAT_WEB_LINK_USER_RESTRICTIONS;
+constexpr auto kValOperations2 = VAL_OPERATIONS_2;
+constexpr auto kValUnknownApplication = VAL_UNKNOWN_APPLICATION;
 
 FeatureIdWithContext Top(tagFeatureEnum e)
 {

@@ -20,26 +20,26 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto kFeatJob = static_cast<tagFeatureEnum>(2);
-constexpr auto kFeatSaveDisposition = static_cast<tagFeatureEnum>(63);
-constexpr auto kFeatJobType = static_cast<tagFeatureEnum>(36);
-constexpr auto kFeatJobHoldUntil = static_cast<tagFeatureEnum>(153);
-constexpr auto kFeatMedia = static_cast<tagFeatureEnum>(162);
-constexpr auto kFeatInputTray = static_cast<tagFeatureEnum>(193);
-constexpr auto kFeatContext = static_cast<tagFeatureEnum>(610);
-constexpr auto kFeatRestricted = static_cast<tagFeatureEnum>(617);
-constexpr auto kFeatRestrictedAllBut = static_cast<tagFeatureEnum>(618);
-constexpr auto kFeatSaveContext = static_cast<tagFeatureEnum>(635);
+constexpr auto kFeatJob = FEAT_VDRV_JOB;
+constexpr auto kFeatSaveDisposition = FEAT_SAVE_DISPOSITION;
+constexpr auto kFeatJobType = FEAT_VDRV_JOB_TYPE;
+constexpr auto kFeatJobHoldUntil = FEAT_JOB_HOLD_UNTIL;
+constexpr auto kFeatMedia = FEAT_MEDIA;
+constexpr auto kFeatInputTray = FEAT_INPUT_TRAY;
+constexpr auto kFeatContext = FEAT_CONTEXT;
+constexpr auto kFeatRestricted = FEAT_RESTRICTED;
+constexpr auto kFeatRestrictedAllBut = FEAT_RESTRICTED_ALL_BUT;
+constexpr auto kFeatSaveContext = FEAT_SAVE_CONTEXT;
 
-constexpr auto kValNone = static_cast<tagValueEnum>(5530);
-constexpr auto kValSaveOnly = static_cast<tagValueEnum>(5531);
-constexpr auto kValPrintSave = static_cast<tagValueEnum>(5532);
-constexpr auto kValPublic = static_cast<tagValueEnum>(8785);
-constexpr auto kValPrivate = static_cast<tagValueEnum>(8786);
-constexpr auto kValPersonalRelease = static_cast<tagValueEnum>(7092);
-constexpr auto kValNormalPrint = static_cast<tagValueEnum>(7890);
-constexpr auto kValSave = static_cast<tagValueEnum>(7895);
-constexpr auto kValPersonalPrint = static_cast<tagValueEnum>(7897);
+constexpr auto kValNone = VAL_SAVE_DISPOSITION_NONE;
+constexpr auto kValSaveOnly = VAL_SAVE_ONLY;
+constexpr auto kValPrintSave = VAL_PRINT_SAVE;
+constexpr auto kValPublic = VAL_SAVE_CONTEXT_PUBLIC;
+constexpr auto kValPrivate = VAL_SAVE_CONTEXT_PRIVATE;
+constexpr auto kValPersonalRelease = VAL_PERSONAL_RELEASE;
+constexpr auto kValNormalPrint = VAL_NORMAL_PRINT;
+constexpr auto kValSave = VAL_SAVE;
+constexpr auto kValPersonalPrint = VAL_PERSONAL_PRINT;
 
 // The job features that stand for a job type.
 struct JobTypeMapping

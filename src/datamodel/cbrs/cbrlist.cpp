@@ -12,14 +12,14 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto kFeatCbrs = static_cast<tagFeatureEnum>(609);
-constexpr auto kFeatJobType = static_cast<tagFeatureEnum>(36);
-constexpr auto kFeatSaveContext = static_cast<tagFeatureEnum>(635);
-constexpr auto kValPublic = static_cast<tagValueEnum>(8785);
-constexpr auto kValPrivate = static_cast<tagValueEnum>(8786);
-constexpr auto kValSave = static_cast<tagValueEnum>(7895);
-constexpr auto kValPersonalSavedPrint = static_cast<tagValueEnum>(7898);
-constexpr auto kValSavedPrint = static_cast<tagValueEnum>(7900);
+constexpr auto kFeatCbrs = FEAT_CONTEXT_BASED_RESTRICTIONS;
+constexpr auto kFeatJobType = FEAT_VDRV_JOB_TYPE;
+constexpr auto kFeatSaveContext = FEAT_SAVE_CONTEXT;
+constexpr auto kValPublic = VAL_SAVE_CONTEXT_PUBLIC;
+constexpr auto kValPrivate = VAL_SAVE_CONTEXT_PRIVATE;
+constexpr auto kValSave = VAL_SAVE;
+constexpr auto kValPersonalSavedPrint = VAL_PERSONAL_SAVED_PRINT;
+constexpr auto kValSavedPrint = VAL_SAVED_PRINT;
 
 }  // namespace
 

@@ -39,8 +39,7 @@ std::tm At(int iDay, int iHour)
 
 ValueId Application(const char16_t* psz)
 {
-    return ValueId::GetValueIdForStringValue(FeatureId(static_cast<tagFeatureEnum>(612)),
-                                             CVString(psz));
+    return ValueId::GetValueIdForStringValue(FeatureId(FEAT_APPLICATIONS), CVString(psz));
 }
 
 std::shared_ptr<CbrList> Build(const char* pszDocument, const ValueId& oApplication,
@@ -146,8 +145,8 @@ TEST(CbrListTest, ContextReadsUserApplicationsAndTimes)
 
 TEST(CbrListTest, RestrictionsCompareAndOrder)
 {
-    const FeatureId oSides(static_cast<tagFeatureEnum>(46));
-    const FeatureId oCopies(static_cast<tagFeatureEnum>(43));
+    const FeatureId oSides(FEAT_SIDES);
+    const FeatureId oCopies(FEAT_COPIES);
     const auto Make =
         [](const FeatureId& oFeature, const std::vector<std::int32_t>& vi, bool fRestricted)
     {

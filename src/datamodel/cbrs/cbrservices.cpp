@@ -27,10 +27,10 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto kFeatCbrs = static_cast<tagFeatureEnum>(609);
-constexpr auto kFeatWebLink = static_cast<tagFeatureEnum>(915);
-constexpr auto kValPublic = static_cast<tagValueEnum>(8785);
-constexpr auto kValPrivate = static_cast<tagValueEnum>(8786);
+constexpr auto kFeatCbrs = FEAT_CONTEXT_BASED_RESTRICTIONS;
+constexpr auto kFeatWebLink = FEAT_WEB_LINK_USER_RESTRICTIONS;
+constexpr auto kValPublic = VAL_SAVE_CONTEXT_PUBLIC;
+constexpr auto kValPrivate = VAL_SAVE_CONTEXT_PRIVATE;
 constexpr unsigned int kTextValuesLeadIn = 2959;
 constexpr unsigned int kTextPublic = 4173;
 constexpr unsigned int kTextPrivate = 564;

@@ -21,9 +21,9 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto kSides = static_cast<tagFeatureEnum>(46);
-constexpr auto kTwoSidedLong = static_cast<tagValueEnum>(5421);
-constexpr auto kTwoSidedShort = static_cast<tagValueEnum>(5422);
+constexpr auto kSides = FEAT_SIDES;
+constexpr auto kTwoSidedLong = VAL_TWO_SIDED_LONG_EDGE;
+constexpr auto kTwoSidedShort = VAL_TWO_SIDED_SHORT_EDGE;
 
 TEST(CbrServicesTest, DeviceTimeDeltaSnapsToWholeHours)
 {
@@ -154,7 +154,7 @@ TEST_F(CbrModelTest, RestrictedSidesValueShowsTheGeneratedMessage)
     m_oModel.m_oModel.FinishDeferredPopulation();
     // The restriction holds while sides keeps an allowed value.
     m_oModel.m_oModel.GetOptionFeature(FeatureIdWithContext(FeatureId(kSides)))
-        ->SetValue(ValueId(static_cast<tagValueEnum>(5420)));
+        ->SetValue(ValueId(VAL_SIDES_ONE_SIDED));
     const IStateInfoManager* poStates = m_oModel.m_oModel.GetStateInfoManagerPtr();
     ASSERT_NE(poStates, nullptr);
     std::vector<InterpretedState> voStates;
@@ -187,8 +187,7 @@ TEST_F(CbrModelTest, DefinitionsPerPassAndEvents)
                                        OBSERVER_PRIORITY_FEATURE_DEFAULT);
     m_oModel.m_oModel.RegisterObserver(oSides, EventId(EVENT_SIDES_RESTRICTED),
                                        OBSERVER_PRIORITY_FEATURE_DEFAULT);
-    const std::size_t uTrayPasses =
-        FeatureId::DoesFeatureIdExist(static_cast<tagFeatureEnum>(2087)) ? 6 : 2;
+    const std::size_t uTrayPasses = FeatureId::DoesFeatureIdExist(FEAT_VDRV_PRIV_UI_TRAY) ? 6 : 2;
     const struct
     {
         const char* pszDocument;
@@ -222,9 +221,9 @@ TEST_F(CbrModelTest, MessagesAndReportWithTheirSeparators)
     setenv("LC_ALL", "C", 1);
     m_oModel.m_oStrings.SetStringForValue(kTwoSidedLong, u"Long");
     m_oModel.m_oStrings.SetStringForValue(kTwoSidedShort, u"Short");
-    m_oModel.m_oStrings.SetStringForValue(static_cast<tagValueEnum>(8785), u"PublicName");
-    m_oModel.m_oStrings.SetStringForValue(static_cast<tagValueEnum>(7898), u"Same");
-    m_oModel.m_oStrings.SetStringForValue(static_cast<tagValueEnum>(7900), u"Same");
+    m_oModel.m_oStrings.SetStringForValue(VAL_SAVE_CONTEXT_PUBLIC, u"PublicName");
+    m_oModel.m_oStrings.SetStringForValue(VAL_PERSONAL_SAVED_PRINT, u"Same");
+    m_oModel.m_oStrings.SetStringForValue(VAL_SAVED_PRINT, u"Same");
 
     std::vector<std::pair<CVString, CVString>> voReport;
     Services().GetCbrReportForUi(voReport);
@@ -238,7 +237,7 @@ TEST_F(CbrModelTest, MessagesAndReportWithTheirSeparators)
     const CVString sValues = u"[2959] Long, Short";
     const CVString sTimes = u"[3878] [2291]-[4142]/9AM-5PM";
     // Applications are written in the order of their run-time values.
-    const FeatureId oApplications(static_cast<tagFeatureEnum>(612));
+    const FeatureId oApplications(FEAT_APPLICATIONS);
     const bool fWordFirst = ValueId::GetValueIdForStringValue(oApplications, u"WINWORD") <
                             ValueId::GetValueIdForStringValue(oApplications, u"qdhost");
     const CVString sApplications =

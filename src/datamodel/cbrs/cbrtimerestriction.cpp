@@ -13,7 +13,7 @@
 namespace
 {
 
-constexpr auto kFeatJobCreationTimes = static_cast<DataModelIds::tagFeatureEnum>(614);
+constexpr auto kFeatJobCreationTimes = DataModelIds::FEAT_JOB_CREATION_TIMES;
 constexpr unsigned int kTextTimeLeadIn = 3878;
 
 std::set<int> DaySet(const CbrTimeSlot& oSlot)

@@ -15,9 +15,10 @@
 namespace
 {
 
-constexpr auto kFeatDaysOfWeek = static_cast<DataModelIds::tagFeatureEnum>(615);
-constexpr auto kFeatDayTimePeriods = static_cast<DataModelIds::tagFeatureEnum>(616);
-constexpr std::int32_t kValSunday = 8775;  // "sunday" to "saturday" follow in order
+constexpr auto kFeatDaysOfWeek = DataModelIds::FEAT_DAYS_OF_WEEK;
+constexpr auto kFeatDayTimePeriods = DataModelIds::FEAT_DAY_TIME_PERIODS;
+constexpr std::int32_t kValSunday =
+    DataModelIds::VAL_SUNDAY;  // "sunday" to "saturday" follow in order
 constexpr unsigned int kTextAllDays = 982;
 constexpr unsigned int kTextAllDay = 2879;
 

@@ -19,8 +19,8 @@ namespace
 using cbrstest::CbrStore;
 using cbrstest::ReadDocument;
 
-constexpr auto FEAT_WEB_LINK = static_cast<DataModelIds::tagFeatureEnum>(915);
-constexpr auto FEAT_CBRS = static_cast<DataModelIds::tagFeatureEnum>(609);
+constexpr auto FEAT_WEB_LINK = DataModelIds::FEAT_WEB_LINK_USER_RESTRICTIONS;
+constexpr auto FEAT_CBRS = DataModelIds::FEAT_CONTEXT_BASED_RESTRICTIONS;
 
 std::string Export(CbrStore& oStore, bool fPretty)
 {

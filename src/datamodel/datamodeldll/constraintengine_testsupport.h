@@ -21,14 +21,9 @@ namespace constraintenginetest
 {
 using namespace DataModelIds;
 
-constexpr tagFeatureEnum FEAT_SIDES = tagFeatureEnum(46);
-constexpr tagFeatureEnum FEAT_OUTPUT_BIN = tagFeatureEnum(139);
-constexpr tagValueEnum VAL_ONE_SIDED = tagValueEnum(5420);
-constexpr tagValueEnum VAL_TWO_SIDED_LONG = tagValueEnum(5421);
-constexpr tagValueEnum VAL_TWO_SIDED_SHORT = tagValueEnum(5422);
-constexpr tagValueEnum VAL_STACKER = tagValueEnum(6386);
-constexpr tagValueEnum VAL_STACKER1 = tagValueEnum(6387);
-constexpr tagValueEnum VAL_STACKER2 = tagValueEnum(6388);
+constexpr tagValueEnum VAL_ONE_SIDED = VAL_SIDES_ONE_SIDED;
+constexpr tagValueEnum VAL_TWO_SIDED_LONG = VAL_TWO_SIDED_LONG_EDGE;
+constexpr tagValueEnum VAL_TWO_SIDED_SHORT = VAL_TWO_SIDED_SHORT_EDGE;
 
 inline FeatureIdWithContext Top(tagFeatureEnum eFeature)
 {

@@ -34,7 +34,8 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr tagFeatureEnum kNotifierFeature = tagFeatureEnum(2221);  // "vdrv-priv-mkii-notifier"
+constexpr tagFeatureEnum kNotifierFeature =
+    FEAT_VDRV_PRIV_MKII_NOTIFIER;  // "vdrv-priv-mkii-notifier"
 
 const FeatureIdWithContext& NotifierPath()
 {

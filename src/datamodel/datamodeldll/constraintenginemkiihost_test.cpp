@@ -226,8 +226,8 @@ TEST_F(ConstraintEngineTest, TheCompiledInFeatureOrderSkipsRowsTheVocabularyLack
     EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(voOrder[102]), 113u);
     EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(Top(FEAT_SIDES)), 261u);
     // A top-level feature outside the order is indexed after every listed one.
-    EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(Top(tagFeatureEnum(2221))), 0u);
-    EXPECT_EQ(m_oEngine.AddToFeatureOrder(Top(tagFeatureEnum(2221))), 704u);
+    EXPECT_EQ(m_oEngine.GetFeatureOrderIndex(Top(FEAT_VDRV_PRIV_MKII_NOTIFIER)), 0u);
+    EXPECT_EQ(m_oEngine.AddToFeatureOrder(Top(FEAT_VDRV_PRIV_MKII_NOTIFIER)), 704u);
 }
 
 TEST_F(ConstraintEngineTest, TheRowFileHoldsEveryRowOnce)
@@ -263,15 +263,6 @@ TEST_F(ConstraintEngineTest, TheRowFileHoldsEveryRowOnce)
 
 namespace
 {
-
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);
-constexpr tagFeatureEnum FEAT_COVER_FRONT = tagFeatureEnum(197);
-constexpr tagFeatureEnum FEAT_INSERT_SHEET = tagFeatureEnum(200);
-constexpr tagFeatureEnum FEAT_MEDIA_COL = tagFeatureEnum(210);
-constexpr tagFeatureEnum FEAT_MEDIA_TYPE = tagFeatureEnum(175);
-constexpr tagFeatureEnum FEAT_MEDIA_COLOR = tagFeatureEnum(174);
-constexpr tagFeatureEnum FEAT_PAD_PRINTING = tagFeatureEnum(739);
-constexpr tagFeatureEnum FEAT_COVER_BACK_PAD = tagFeatureEnum(743);
 
 FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> ae)
 {
@@ -374,11 +365,9 @@ TEST_F(ConstraintEngineTest, JobLevelStatesOfSpecialPages)
 namespace
 {
 
-constexpr tagFeatureEnum FEAT_PAGE_OVERRIDES = tagFeatureEnum(200);  // insert-sheet
-
 FeatureIdWithContext Item(std::uint32_t uiItem)
 {
-    FeatureIdWithContext oPath{FeatureId(FEAT_PAGE_OVERRIDES), ListOfValuesItemId(uiItem)};
+    FeatureIdWithContext oPath{FeatureId(FEAT_INSERT_SHEET), ListOfValuesItemId(uiItem)};
     oPath.PushFeature(FeatureId(FEAT_MEDIA_COL));
     oPath.PushFeature(FeatureId(FEAT_MEDIA_TYPE));
     return oPath;
@@ -393,9 +382,9 @@ protected:
     {
         Start();
         for (std::uint32_t ui = 0; ui < uiCount; ++ui)
-            m_oModel.m_oCurrent.SetOptionValue(Item(ui), ValueId(tagValueEnum(5001)), false);
+            m_oModel.m_oCurrent.SetOptionValue(Item(ui), ValueId(VAL_UNSPECIFIED), false);
         SharedPtr<FeatureInfo> poList;
-        m_poHost->GetFeatureInfo(poList, Top(FEAT_PAGE_OVERRIDES), true);
+        m_poHost->GetFeatureInfo(poList, Top(FEAT_INSERT_SHEET), true);
         ASSERT_EQ(static_cast<ContextFeatureInfo&>(*poList).GetNumberOfListItems(), uiCount);
         for (std::uint32_t ui = 0; ui < uiCount; ++ui)
         {
@@ -409,7 +398,7 @@ protected:
     {
         std::vector<std::int64_t> vi;
         for (FeatureInfo* po : m_vpoItems)
-            vi.push_back(po->GetListItemIndex(Top(FEAT_PAGE_OVERRIDES)));
+            vi.push_back(po->GetListItemIndex(Top(FEAT_INSERT_SHEET)));
         return vi;
     }
     void CheckAfterDeletion(const std::vector<std::size_t>& vuDeleted,
@@ -434,14 +423,14 @@ protected:
 TEST_F(ListItemsTest, DeletingOneOfThreeMovesItToTheEnd)
 {
     MakeItems(3);
-    m_poHost->ProcessListItemsDeleted(Top(FEAT_PAGE_OVERRIDES), {ListOfValuesItemId(1)});
+    m_poHost->ProcessListItemsDeleted(Top(FEAT_INSERT_SHEET), {ListOfValuesItemId(1)});
     CheckAfterDeletion({1}, {0, 2, 1});
 }
 
 TEST_F(ListItemsTest, DeletingTheFirstAndThirdOfFour)
 {
     MakeItems(4);
-    m_poHost->ProcessListItemsDeleted(Top(FEAT_PAGE_OVERRIDES),
+    m_poHost->ProcessListItemsDeleted(Top(FEAT_INSERT_SHEET),
                                       {ListOfValuesItemId(0), ListOfValuesItemId(2)});
     CheckAfterDeletion({0, 2}, {3, 0, 2, 1});
 }
@@ -459,15 +448,15 @@ TEST_F(ListItemsTest, AListReplacedByAnEmptyOneMarksEveryFormerItem)
         const DisableSettingsNotifications oQuiet(m_oModel.m_oCurrent.GetSettingsContext());
         auto poEmpty = std::make_unique<ListOfValues>();
         poEmpty->SetIsSpecified(true);
-        m_oModel.m_oCurrent.SetValue(Top(FEAT_PAGE_OVERRIDES), std::move(poEmpty));
+        m_oModel.m_oCurrent.SetValue(Top(FEAT_INSERT_SHEET), std::move(poEmpty));
     }
-    ASSERT_EQ(m_oModel.m_oCurrent.GetNumberOfListItems(Top(FEAT_PAGE_OVERRIDES)), 0u);
+    ASSERT_EQ(m_oModel.m_oCurrent.GetNumberOfListItems(Top(FEAT_INSERT_SHEET)), 0u);
     for (FeatureInfo* po : m_vpoItems)
         ASSERT_FALSE(po->GetValueChanged());
     NotificationBundle oBundle;
     oBundle.AddNotification(FeatureChangeNotification(
         SETTINGS_CURRENT,
-        SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(FEAT_PAGE_OVERRIDES))),
+        SharedSettingIdWithContextPtr(new FeatureIdWithContext(Top(FEAT_INSERT_SHEET))),
         FEAT_CHANGE_VALUE_CHANGED));
     m_poHost->ProcessNotification(oBundle, OBSERVER_PRIORITY_MKII_FEATUREINFO_CACHE_DIRTY);
     // Every former item is told its value changed, and stays findable.
@@ -485,7 +474,7 @@ TEST_F(ListItemsTest, AListReplacedByAnEmptyOneMarksEveryFormerItem)
 TEST_F(ListItemsTest, ReorderingExchangesStatesWithoutMarkingThem)
 {
     MakeItems(3);
-    m_poHost->ProcessListItemsReordered(Top(FEAT_PAGE_OVERRIDES),
+    m_poHost->ProcessListItemsReordered(Top(FEAT_INSERT_SHEET),
                                         {{ListOfValuesItemId(0), ListOfValuesItemId(1)},
                                          {ListOfValuesItemId(1), ListOfValuesItemId(0)}});
     EXPECT_EQ(Ids(), (std::vector<std::int64_t>{1, 0, 2}));

@@ -64,36 +64,40 @@ TEST(CoreDllPerThreadStorageTest, OneBlockAThread)
 
 TEST(CoreDllPerThreadStorageTest, ConstantIdentifiersStayPutForTheThread)
 {
-    const FeatureId& oMediaSize = FeatureId::GetConstantFeatureId(F(188));
-    EXPECT_EQ(&FeatureId::GetConstantFeatureId(F(188)), &oMediaSize);
+    const FeatureId& oMediaSize = FeatureId::GetConstantFeatureId(F(FEAT_PAGES));
+    EXPECT_EQ(&FeatureId::GetConstantFeatureId(F(FEAT_PAGES)), &oMediaSize);
     EXPECT_EQ(oMediaSize.GetFeatureEnum(), 188);
     EXPECT_EQ(FeatureId::GetConstantFeatureId(FEAT_JOB).GetFeatureEnum(), FEAT_JOB);
     // Every number, listed or not, gets an identifier of its own number.
-    const FeatureId& oFive = FeatureId::GetConstantFeatureId(F(5));
+    const FeatureId& oFive = FeatureId::GetConstantFeatureId(F(FEAT_VDRV_MS_COPIES));
     EXPECT_EQ(oFive.GetFeatureEnum(), 5);
-    EXPECT_EQ(&FeatureId::GetConstantFeatureId(F(5)), &oFive);
+    EXPECT_EQ(&FeatureId::GetConstantFeatureId(F(FEAT_VDRV_MS_COPIES)), &oFive);
 
-    EXPECT_EQ(CapabilityId::GetConstantCapabilityId(F(63), CAPTYPE_SUPPORTED_VALUES),
-              CapabilityId(F(63), CAPTYPE_SUPPORTED_VALUES));
-    EXPECT_EQ(CapabilityId::GetConstantCapabilityId(F(63), CAPTYPE_SUPPORTED_FEATURES),
-              CapabilityId(F(63), CAPTYPE_SUPPORTED_FEATURES));
-    EXPECT_NE(&CapabilityId::GetConstantCapabilityId(F(63), CAPTYPE_SUPPORTED_FEATURES),
-              &CapabilityId::GetConstantCapabilityId(F(2), CAPTYPE_SUPPORTED_FEATURES));
+    EXPECT_EQ(
+        CapabilityId::GetConstantCapabilityId(F(FEAT_SAVE_DISPOSITION), CAPTYPE_SUPPORTED_VALUES),
+        CapabilityId(F(FEAT_SAVE_DISPOSITION), CAPTYPE_SUPPORTED_VALUES));
+    EXPECT_EQ(
+        CapabilityId::GetConstantCapabilityId(F(FEAT_SAVE_DISPOSITION), CAPTYPE_SUPPORTED_FEATURES),
+        CapabilityId(F(FEAT_SAVE_DISPOSITION), CAPTYPE_SUPPORTED_FEATURES));
+    EXPECT_NE(&CapabilityId::GetConstantCapabilityId(F(FEAT_SAVE_DISPOSITION),
+                                                     CAPTYPE_SUPPORTED_FEATURES),
+              &CapabilityId::GetConstantCapabilityId(F(FEAT_VDRV_JOB), CAPTYPE_SUPPORTED_FEATURES));
 
     // Feature paths: the job is the empty path; 188 names its item 0.
     EXPECT_TRUE(FeatureIdWithContext::GetConstantFeatureIdWithContext(FEAT_JOB).IsFeatJob());
-    FeatureIdWithContext oMediaSizeItem(FeatureId(F(188)), ListOfValuesItemId(0));
-    EXPECT_TRUE(
-        FeatureIdWithContext::GetConstantFeatureIdWithContext(F(188)).IsEqual(oMediaSizeItem));
-    EXPECT_TRUE(FeatureIdWithContext::GetConstantFeatureIdWithContext(F(286)).IsEqual(
-        FeatureIdWithContext(FeatureId(F(286)))));
+    FeatureIdWithContext oMediaSizeItem(FeatureId(F(FEAT_PAGES)), ListOfValuesItemId(0));
+    EXPECT_TRUE(FeatureIdWithContext::GetConstantFeatureIdWithContext(F(FEAT_PAGES))
+                    .IsEqual(oMediaSizeItem));
+    EXPECT_TRUE(FeatureIdWithContext::GetConstantFeatureIdWithContext(F(FEAT_VDRV_PRINT_VPIF))
+                    .IsEqual(FeatureIdWithContext(FeatureId(F(FEAT_VDRV_PRINT_VPIF)))));
     EXPECT_TRUE(CapabilityIdWithContext::GetConstantCapabilityIdWithContext(
-                    F(2), CAPTYPE_SUPPORTED_FEATURES)
+                    F(FEAT_VDRV_JOB), CAPTYPE_SUPPORTED_FEATURES)
                     .IsEqual(CapabilityIdWithContext(
-                        FeatureIdWithContext(), CapabilityId(F(2), CAPTYPE_SUPPORTED_FEATURES))));
+                        FeatureIdWithContext(),
+                        CapabilityId(F(FEAT_VDRV_JOB), CAPTYPE_SUPPORTED_FEATURES))));
 
     const FeatureId* poOtherThreads = nullptr;
-    OnNewThread([&] { poOtherThreads = &FeatureId::GetConstantFeatureId(F(188)); });
+    OnNewThread([&] { poOtherThreads = &FeatureId::GetConstantFeatureId(F(FEAT_PAGES)); });
     EXPECT_NE(poOtherThreads, &oMediaSize);
 }
 
@@ -139,9 +143,9 @@ TEST(CoreDllPerThreadStorageTest, WhatAThreadMakesIsItsOwnAndNumbersAreUnique)
             ValueId::CreateNewValue(FeatureId(CVString(u"test-thread-local")), CVString(u"mine"),
                                     VAL_UNSPECIFIED);
             // A compiled-in entry this thread changes stays as it was for the others.
-            ValueId(FeatureId(F(151)), CVString(u"normal"))
+            ValueId(FeatureId(F(FEAT_ADJUST_BW_DARKNESS_MODE)), CVString(u"normal"))
                 .ChangeAssociatedDisplayString(CVString(u"Mine"));
-            EXPECT_EQ(ValueId(static_cast<tagValueEnum>(7070)).GetDisplayString().GetView(),
+            EXPECT_EQ(ValueId(VAL_ADJUST_BW_DARKNESS_MODE_NORMAL).GetDisplayString().GetView(),
                       u"Mine");
         });
     std::thread oSecond(
@@ -158,7 +162,7 @@ TEST(CoreDllPerThreadStorageTest, WhatAThreadMakesIsItsOwnAndNumbersAreUnique)
     // Neither exists here.
     EXPECT_FALSE(FeatureId::DoesFeatureIdExist(CVString(u"test-thread-local")));
     EXPECT_FALSE(FeatureId::DoesFeatureIdExist(static_cast<tagFeatureEnum>(iFirst.load())));
-    EXPECT_EQ(ValueId(static_cast<tagValueEnum>(7070)).GetDisplayString().GetView(), u"normal");
+    EXPECT_EQ(ValueId(VAL_ADJUST_BW_DARKNESS_MODE_NORMAL).GetDisplayString().GetView(), u"normal");
 }
 
 TEST(CoreDllPerThreadStorageTest, ANewThreadBuildsNothingAndEndsWithNothingLeft)
@@ -184,13 +188,13 @@ TEST(CoreDllPerThreadStorageTest, ANewThreadBuildsNothingAndEndsWithNothingLeft)
 TEST(CoreDllPerThreadStorageTest, PooledObjectsComeFromTheCallingThreadsPools)
 {
     CoreDllPoolSet& oMine = CoreDllPerThreadStorage::Get().GetPools();
-    auto* poFeature = new FeatureId(F(210));
+    auto* poFeature = new FeatureId(F(FEAT_MEDIA_COL));
     // A block released goes to the head of the releasing thread's free list.
     delete poFeature;
     EXPECT_TRUE(oMine.Get(CoreDllPoolEnum::FeatureId).IsOnFreeList(poFeature));
 
     FeatureId* poMadeElsewhere = nullptr;
-    OnNewThread([&] { poMadeElsewhere = new FeatureId(F(46)); });
+    OnNewThread([&] { poMadeElsewhere = new FeatureId(F(FEAT_SIDES)); });
     delete poMadeElsewhere;
     EXPECT_TRUE(oMine.Get(CoreDllPoolEnum::FeatureId).IsOnFreeList(poMadeElsewhere));
 
@@ -198,7 +202,7 @@ TEST(CoreDllPerThreadStorageTest, PooledObjectsComeFromTheCallingThreadsPools)
     CoreDllPoolSet oOther;
     {
         const CoreDllPerThreadStorage::PoolRedirection oRedirection(oOther);
-        auto* poValue = new ValueId(static_cast<tagValueEnum>(7070));
+        auto* poValue = new ValueId(VAL_ADJUST_BW_DARKNESS_MODE_NORMAL);
         delete poValue;
         EXPECT_TRUE(oOther.Get(CoreDllPoolEnum::ValueId).IsOnFreeList(poValue));
         EXPECT_FALSE(oMine.Get(CoreDllPoolEnum::ValueId).IsOnFreeList(poValue));

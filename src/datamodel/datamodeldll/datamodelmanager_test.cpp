@@ -8,6 +8,7 @@
 #include "constraintengine/iconstraintsintegratormkii.h"
 #include "constraintengine/interpretedstate.h"
 #include "constraintengine/istateinfomanager.h"
+#include "datamodel/attributes/capabilityid.h"
 #include "datamodel/attributes/capabilityidwithcontext.h"
 #include "datamodel/attributes/featureidlist.h"
 #include "datamodel/attributes/featureidwithcontext.h"
@@ -49,19 +50,11 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto FEAT_COPIES = static_cast<tagFeatureEnum>(43);
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_OUTPUT_BIN = static_cast<tagFeatureEnum>(139);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_MEDIA_SIZE_NAME = static_cast<tagFeatureEnum>(732);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
-constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
-constexpr auto VAL_STACKER = static_cast<tagValueEnum>(6386);
-constexpr auto VAL_STACKER1 = static_cast<tagValueEnum>(6387);
-constexpr auto VAL_STACKER2 = static_cast<tagValueEnum>(6388);
-constexpr auto VAL_TWO_SIDED_SHORT = static_cast<tagValueEnum>(5422);
-constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
-constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
+constexpr auto VAL_ONE_SIDED = VAL_SIDES_ONE_SIDED;
+constexpr auto VAL_TWO_SIDED_LONG = VAL_TWO_SIDED_LONG_EDGE;
+constexpr auto VAL_TWO_SIDED_SHORT = VAL_TWO_SIDED_SHORT_EDGE;
+constexpr auto VAL_NA_LETTER = VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
+constexpr auto VAL_ISO_A4 = VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
 
 FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
 {
@@ -419,7 +412,6 @@ TEST_F(DataModelManagerTest, DamagedStateChangesNothing)
 
 TEST_F(DataModelManagerTest, AnImportOfListsOfFeaturesReportsTheFeaturesConcerned)
 {
-    constexpr auto FEAT_JOB_NAME = static_cast<tagFeatureEnum>(78);
     // The other printer supports "job-name" in place of "media-col", requires
     // "copies" and lets the user define "sides".
     DataModelManager oOther(DM_MODE_DOCUMENT, CVString(), m_oStrings, nullptr, false, false);
@@ -490,7 +482,6 @@ private:
 
 TEST_F(DataModelManagerTest, ListOfFeaturesReportsReachWhoeverCanHearThemAsBefore)
 {
-    constexpr auto FEAT_JOB_NAME = static_cast<tagFeatureEnum>(78);
     const FeatureIdWithContext oAnyFeature{FeatureId(FEAT_ANY)};
     const auto fnSupportRoot =
         [](DataModelManager& oModel, const std::vector<tagFeatureEnum>& veAdded)
@@ -865,22 +856,54 @@ TEST(UpgradeServicesTest, ACapabilitiesObserverHearsNoImportedFeature)
 TEST(UpgradeServicesTest, AnImportedPathReachesOnlyTheObserversRegisteredForIt)
 {
     // An import reports every path it wrote; those nobody registered for are
-    // left out before a notification is made, the others still arrive.
+    // left out before a notification is made (and before the import files
+    // them), the others still arrive. A capability is heard at its
+    // feature's path, whichever way the observer named that path.
     static const struct
     {
         const char* pszCase;
         SettingsEnum eInstance;
         std::vector<tagFeatureEnum> veFeatures;
+        CapabilityTypeEnum eCapability;  ///< of the last feature; CAPTYPE_ANY: none
         int nBundles;
     } s_aCases[] = {
-        {"the registered feature", SETTINGS_CURRENT, {FEAT_COPIES}, 1},
+        {"the registered feature", SETTINGS_CURRENT, {FEAT_COPIES}, CAPTYPE_ANY, 1},
         {"the registered nested feature",
          SETTINGS_CURRENT,
          {FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_NAME},
+         CAPTYPE_ANY,
          1},
-        {"another feature", SETTINGS_CURRENT, {FEAT_SIDES}, 0},
-        {"another nested feature", SETTINGS_CURRENT, {FEAT_MEDIA_COL, FEAT_OUTPUT_BIN}, 0},
-        {"the registered feature in another store", SETTINGS_DEFAULT, {FEAT_COPIES}, 0},
+        {"another feature", SETTINGS_CURRENT, {FEAT_SIDES}, CAPTYPE_ANY, 0},
+        {"another nested feature",
+         SETTINGS_CURRENT,
+         {FEAT_MEDIA_COL, FEAT_OUTPUT_BIN},
+         CAPTYPE_ANY,
+         0},
+        {"the registered feature in another store",
+         SETTINGS_DEFAULT,
+         {FEAT_COPIES},
+         CAPTYPE_ANY,
+         0},
+        {"a capability of the feature registered with any type",
+         SETTINGS_CURRENT,
+         {FEAT_MEDIA_COL, FEAT_MEDIA_TYPE},
+         CAPTYPE_SUPPORTED_VALUES,
+         1},
+        {"a capability of another feature",
+         SETTINGS_CURRENT,
+         {FEAT_MEDIA_COL, FEAT_SIDES},
+         CAPTYPE_SUPPORTED_VALUES,
+         0},
+        {"a capability of a feature registered as a feature",
+         SETTINGS_CURRENT,
+         {FEAT_COPIES},
+         CAPTYPE_INT_RANGE,
+         1},
+        {"a capability of another feature at the top",
+         SETTINGS_CURRENT,
+         {FEAT_SIDES},
+         CAPTYPE_SUPPORTED_VALUES,
+         0},
     };
     for (const auto& oCase : s_aCases)
     {
@@ -893,10 +916,20 @@ TEST(UpgradeServicesTest, AnImportedPathReachesOnlyTheObserversRegisteredForIt)
         oUpgrades.RegisterUpgradeObserver(oRecorder, SETTINGS_CURRENT,
                                           Path({FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_NAME}),
                                           OBSERVER_PRIORITY_FEATURE_SYNC);
-        FeatureIdWithContext oPath;
+        oUpgrades.RegisterUpgradeObserver(
+            oRecorder, SETTINGS_CURRENT,
+            CapabilityIdWithContext(Path({FEAT_MEDIA_COL}),
+                                    CapabilityId(FEAT_MEDIA_TYPE, CAPTYPE_ANY)),
+            OBSERVER_PRIORITY_FEATURE_SYNC);
+        FeatureIdWithContext oFeatures;
         for (const tagFeatureEnum e : oCase.veFeatures)
-            oPath.PushFeature(FeatureId(e));
-        oUpgrades.AddUpgradeNotification(oCase.eInstance, oPath);
+            oFeatures.PushFeature(FeatureId(e));
+        std::unique_ptr<SettingIdWithContext> poPath = oFeatures.Clone();
+        if (oCase.eCapability != CAPTYPE_ANY)
+            poPath = std::make_unique<CapabilityIdWithContext>(oFeatures, oCase.eCapability);
+        EXPECT_EQ(oUpgrades.CouldImportedSettingBeHeard(oCase.eInstance, *poPath),
+                  oCase.nBundles > 0);
+        oUpgrades.AddUpgradeNotification(oCase.eInstance, *poPath);
         oUpgrades.NotifyUpgradeObservers();
         EXPECT_EQ(oRecorder.m_nBundles, oCase.nBundles);
     }

@@ -12,7 +12,7 @@
 namespace
 {
 
-constexpr auto kMillimeters = static_cast<DataModelIds::tagValueEnum>(7491);
+constexpr auto kMillimeters = DataModelIds::VAL_DRV_UNITS_MILLIMETERS;
 /// E_FAIL: no printer to ask.
 constexpr auto kNoPrinter = static_cast<HRESULT>(0x80004005);
 

@@ -1,5 +1,7 @@
 #include "datamodel/datamodeldll/upgradeservices.h"
 
+#include "datamodel/attributes/capabilityidwithcontext.h"
+#include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/settingidwithcontext.h"
 #include "datamodel/notifications/eventid.h"
 #include "datamodel/notifications/eventnotification.h"
@@ -95,14 +97,36 @@ bool TranslatorUpgradeServices::CouldBeHeard(const SettingsInstanceId& oInstance
                                              const FeatureChangeId& oChange,
                                              const SettingIdWithContext& oSetting) const
 {
-    const std::size_t uElements = oSetting.GetNumberOfElements();
-    if (oSetting.GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||
-        uElements == 0 || oSetting.GetElement(0).ContainsWildcard() ||
-        oSetting.GetElement(uElements - 1).ContainsWildcard())
+    // With no registration for the store and change, no path is looked at.
+    if (!m_oUpgradeObservers.CouldAnyRegistrationMatch(oInstance, oChange))
+        return false;
+    // A capability's notification is heard at the feature path its subject
+    // holds in its place; the registrations are asked about that path.
+    SharedPtr<FeatureIdWithContext, SettingIdWithContextCompare> poFeaturePath;
+    const SettingIdWithContext* poAsked = &oSetting;
+    if (oSetting.GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_CAPABILITY)
+    {
+        const auto* poCapability = dynamic_cast<const CapabilityIdWithContext*>(&oSetting);
+        if (poCapability == nullptr)
+            return m_oUpgradeObservers.CouldAnyRegistrationMatch(oInstance, oChange);
+        poFeaturePath = poCapability->GetFeatureIdWithContext();
+        poAsked = poFeaturePath.Get();
+    }
+    const std::size_t uElements = poAsked->GetNumberOfElements();
+    if (poAsked->GetSettingIdWithContextKind() != AttributeId::ATTRIBUTE_ID_FEATURE ||
+        uElements == 0 || poAsked->GetElement(0).ContainsWildcard() ||
+        poAsked->GetElement(uElements - 1).ContainsWildcard())
         return m_oUpgradeObservers.CouldAnyRegistrationMatch(oInstance, oChange);
     return m_oUpgradeObservers.CouldAnyRegistrationMatchPath(
-        oInstance, oChange, oSetting.GetElement(0).GetValueForChecksum(),
-        oSetting.GetElement(uElements - 1).GetValueForChecksum());
+        oInstance, oChange, poAsked->GetElement(0).GetValueForChecksum(),
+        poAsked->GetElement(uElements - 1).GetValueForChecksum());
+}
+
+bool TranslatorUpgradeServices::CouldImportedSettingBeHeard(
+    const SettingsInstanceId& oInstance, const SettingIdWithContext& oSetting) const
+{
+    return CouldBeHeard(oInstance, FeatureChangeId(DataModelIds::FEAT_CHANGE_FEATURE_IMPORTED),
+                        oSetting);
 }
 
 void TranslatorUpgradeServices::AddUpgradeNotification(const SettingsInstanceId& oInstance,

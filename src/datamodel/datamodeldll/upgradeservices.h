@@ -87,6 +87,11 @@ public:
     DriverVersionAttributes& EnsureImportedDriverVersionAttributes(KindOfDriverDataEnum eKind);
     /// Stores a copy, or assigns to the held attributes (same object).
     void SetImportedDriverVersionAttributes(const DriverVersionAttributes& oAttributes);
+    /// Whether a feature-imported notification of `oSetting` in `oInstance`
+    /// could reach an upgrade observer registered now (false: it would reach
+    /// none, and `AddUpgradeNotification` would stage nothing for it).
+    bool CouldImportedSettingBeHeard(const SettingsInstanceId& oInstance,
+                                     const SettingIdWithContext& oSetting) const;
     /// Stages a feature-imported notification of `oSetting` in `oInstance`.
     void AddUpgradeNotification(const SettingsInstanceId& oInstance,
                                 const SettingIdWithContext& oSetting);

@@ -30,14 +30,11 @@ namespace
 using namespace DataModelIds;
 
 // Features of the compiled-in vocabulary the tests use (document mode).
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);          // integer
-constexpr tagFeatureEnum FEAT_SIDES = tagFeatureEnum(46);           // option
-constexpr tagFeatureEnum FEAT_RESOLUTION = tagFeatureEnum(94);      // resolution
-constexpr tagFeatureEnum FEAT_CHARGE_NUMBER = tagFeatureEnum(346);  // bytes
-constexpr tagFeatureEnum FEAT_OBJECT_TYPE = tagFeatureEnum(725);    // list of options
-constexpr tagFeatureEnum FEAT_ACCESS_CHECK = tagFeatureEnum(961);   // Boolean
-constexpr tagFeatureEnum FEAT_SHEET_EMAIL = tagFeatureEnum(1052);   // string
-constexpr tagFeatureEnum FEAT_COMPLETED_AT = tagFeatureEnum(837);   // date-time
+constexpr tagFeatureEnum FEAT_RESOLUTION = FEAT_PRINTER_RESOLUTION;              // resolution
+constexpr tagFeatureEnum FEAT_OBJECT_TYPE = FEAT_CUSTOM_OBJECT_TYPE;             // list of options
+constexpr tagFeatureEnum FEAT_ACCESS_CHECK = FEAT_VDRV_ACCESS_AND_VERIFICATION;  // Boolean
+constexpr tagFeatureEnum FEAT_SHEET_EMAIL = FEAT_CONFIRMATION_SHEET_EMAIL;       // string
+constexpr tagFeatureEnum FEAT_COMPLETED_AT = FEAT_DATE_TIME_AT_COMPLETED;        // date-time
 
 FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
 {

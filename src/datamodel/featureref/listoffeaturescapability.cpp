@@ -17,7 +17,7 @@ ListOfFeaturesCapability::ListOfFeaturesCapability(const FeatureIdWithContext& o
     if (poSets.Get() != nullptr)
         m_oSupportedFeatures = poSets->CreateDeepCopy();
 
-    const FeatureIdWithContext oPrintVpif(FeatureId(DataModelIds::tagFeatureEnum(286)));
+    const FeatureIdWithContext oPrintVpif{FeatureId(DataModelIds::FEAT_VDRV_PRINT_VPIF)};
     if (!oCapabilities.IsFeatureSupported(oPrintVpif, true, true))
         return;
     const FeatureId& oLeaf = static_cast<const FeatureId&>(oList.GetSetting());

@@ -16,14 +16,8 @@ namespace
 {
 using namespace DataModelIds;
 
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);          // integer
-constexpr tagFeatureEnum FEAT_SIDES = tagFeatureEnum(46);           // option
-constexpr tagFeatureEnum FEAT_MEDIA_SIZE = tagFeatureEnum(164);     // collection, media-col member
-constexpr tagFeatureEnum FEAT_X_DIMENSION = tagFeatureEnum(172);    // dimension
-constexpr tagFeatureEnum FEAT_MEDIA_TYPE = tagFeatureEnum(175);     // option, media-col member
-constexpr tagFeatureEnum FEAT_CHARGE_NUMBER = tagFeatureEnum(346);  // bytes
-constexpr tagFeatureEnum FEAT_OBJECT_TYPE = tagFeatureEnum(725);    // list of options
-constexpr tagFeatureEnum FEAT_COLOR_COLS = tagFeatureEnum(723);     // list of collections
+constexpr tagFeatureEnum FEAT_OBJECT_TYPE = FEAT_CUSTOM_OBJECT_TYPE;      // list of options
+constexpr tagFeatureEnum FEAT_COLOR_COLS = FEAT_ADJUST_CUSTOM_COLOR_COL;  // list of collections
 
 FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
 {

@@ -19,13 +19,9 @@ namespace
 {
 using namespace DataModelIds;
 
-constexpr tagFeatureEnum FEAT_COPIES = tagFeatureEnum(43);
-constexpr tagFeatureEnum FEAT_SIDES = tagFeatureEnum(46);
-constexpr tagFeatureEnum FEAT_MEDIA_COLOR = tagFeatureEnum(174);
-constexpr tagFeatureEnum FEAT_MEDIA_TYPE = tagFeatureEnum(175);
-constexpr tagFeatureEnum FEAT_ORDER_COUNT = tagFeatureEnum(176);
-constexpr tagFeatureEnum FEAT_PRINT_VPIF = tagFeatureEnum(286);
-constexpr tagFeatureEnum FEAT_SHEET_EMAIL = tagFeatureEnum(1052);
+constexpr tagFeatureEnum FEAT_ORDER_COUNT = FEAT_MEDIA_ORDER_COUNT;
+constexpr tagFeatureEnum FEAT_PRINT_VPIF = FEAT_VDRV_PRINT_VPIF;
+constexpr tagFeatureEnum FEAT_SHEET_EMAIL = FEAT_CONFIRMATION_SHEET_EMAIL;
 
 FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
 {

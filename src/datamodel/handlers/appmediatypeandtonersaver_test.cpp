@@ -51,10 +51,10 @@ public:
                 {u"vdrv-effective-col", u"media-col", u"toner-saver", u"vdrv-driver-pdl"});
         Support(KwPath({u"vdrv-effective-col"}), {u"media-col"});
         Support(KwPath({u"media-col"}), {u"vdrv-media-size-option"});
-        oCaps.AddOptionsCapability(
-            KwPath({u"media-col", u"vdrv-media-size-option"}),
-            {ValueId(static_cast<tagValueEnum>(6436)), ValueId(static_cast<tagValueEnum>(6442))},
-            false);
+        oCaps.AddOptionsCapability(KwPath({u"media-col", u"vdrv-media-size-option"}),
+                                   {ValueId(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4),
+                                    ValueId(DataModelIds::VAL_ISO_DESIGNATED_LONG_ENVELOPE_DL)},
+                                   false);
         Support(KwPath({u"vdrv-effective-col", u"media-col"}),
                 {u"media-type", u"vdrv-media-size-option"});
         oCaps.AddOptionsCapability(kType,
@@ -114,17 +114,18 @@ TEST_F(AppMediaTypeTest, TheEnvelopeGuardActsOnlyForTheDriversChangeOfANonEnvelo
         tagValueEnum eSize;
         bool fGuarded;
     } s_aCases[] = {
-        {"guarded", true, u"set-by-driver", u"envelope", static_cast<tagValueEnum>(6436), true},
-        {"envelope size", true, u"set-by-driver", u"envelope", static_cast<tagValueEnum>(6442),
-         false},
-        {"set by the user", true, u"set-by-user", u"envelope", static_cast<tagValueEnum>(6436),
-         false},
+        {"guarded", true, u"set-by-driver", u"envelope",
+         DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4, true},
+        {"envelope size", true, u"set-by-driver", u"envelope",
+         DataModelIds::VAL_ISO_DESIGNATED_LONG_ENVELOPE_DL, false},
+        {"set by the user", true, u"set-by-user", u"envelope",
+         DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4, false},
         {"set by the application", true, u"set-by-application", u"envelope",
-         static_cast<tagValueEnum>(6436), false},
+         DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4, false},
         {"previous not an envelope", true, u"set-by-driver", u"bond",
-         static_cast<tagValueEnum>(6436), false},
+         DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4, false},
         {"no application services", false, u"set-by-driver", u"envelope",
-         static_cast<tagValueEnum>(6436), false},
+         DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4, false},
     };
     for (const auto& c : s_aCases)
     {

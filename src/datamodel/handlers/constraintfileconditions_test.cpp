@@ -17,9 +17,9 @@ namespace handlerstest
 namespace
 {
 
-constexpr auto VAL_TRAY_1 = static_cast<tagValueEnum>(7153);
-constexpr auto VAL_TRAY_3 = static_cast<tagValueEnum>(7155);
-constexpr auto VAL_LABELS = static_cast<tagValueEnum>(6805);
+constexpr auto VAL_TRAY_1 = DataModelIds::VAL_MEDIA_TRAY_1;
+constexpr auto VAL_TRAY_3 = DataModelIds::VAL_MEDIA_TRAY_3;
+constexpr auto VAL_LABELS = DataModelIds::VAL_MEDIA_TYPE_LABELS;
 
 const FeatureIdWithContext kSize = KwPath({u"media-col", u"vdrv-media-size-option"});
 const FeatureIdWithContext kTray = KwPath({u"media-col", u"input-tray"});

@@ -32,7 +32,6 @@ namespace
 using namespace DataModelIds;
 constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
 constexpr auto VAL_VELKOR_CUSTOM = PageSizeDictionary::s_eCustomSizeValue;
-constexpr auto VAL_MIXED_SIZES = static_cast<tagValueEnum>(6732);
 constexpr unsigned int s_uiGeneratedNameBase = 713;
 constexpr double s_dRounding = 0.499999;
 

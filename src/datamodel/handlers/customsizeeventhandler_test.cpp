@@ -27,11 +27,11 @@ namespace handlerstest
 namespace
 {
 
-constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
-constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
-constexpr auto VAL_VELKOR_CUSTOM = static_cast<tagValueEnum>(6730);
-constexpr auto VAL_MILLIMETERS = static_cast<tagValueEnum>(7491);
-constexpr auto VAL_INCHES = static_cast<tagValueEnum>(7492);
+constexpr auto VAL_NA_LETTER = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
+constexpr auto VAL_ISO_A4 = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
+constexpr auto VAL_VELKOR_CUSTOM = DataModelIds::VAL_VELKORCUSTOM;
+constexpr auto VAL_MILLIMETERS = DataModelIds::VAL_DRV_UNITS_MILLIMETERS;
+constexpr auto VAL_INCHES = DataModelIds::VAL_DRV_UNITS_INCHES;
 
 const FeatureIdWithContext kOption = KwPath({u"media-col", u"vdrv-media-size-option"});
 const FeatureIdWithContext kCoverOption =

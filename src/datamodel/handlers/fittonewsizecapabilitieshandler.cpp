@@ -20,8 +20,6 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto VAL_MIXED_SIZES = static_cast<tagValueEnum>(6732);
-
 FeatureIdWithContext FitSize()
 {
     return AtJob({u"vdrv-fit-to-new-size"});

@@ -4,6 +4,7 @@
 // collection, and the option reads and writes they all make.
 #pragma once
 
+#include "datamodel/attributes/featuredictionary.h"
 #include "datamodel/attributes/featureid.h"
 #include "datamodel/attributes/featureidwithcontext.h"
 #include "datamodel/attributes/valueid.h"
@@ -25,15 +26,37 @@
 #include <initializer_list>
 #include <memory>
 #include <set>
+#include <string>
+#include <unordered_map>
 
 namespace handlerpaths
 {
 
 constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
 
+/// The feature of a keyword. The handlers name the same few keywords on
+/// every change they look at: each thread keeps the number found for a
+/// keyword's text at its address (the text is compared on each use, so a
+/// reused buffer holding another keyword is looked up again), while every
+/// dictionary reads the compiled-in vocabulary, whose names and numbers
+/// never change.
 inline FeatureId Feature(const char16_t* pszKeyword)
 {
-    return FeatureId(CVString(pszKeyword));
+    struct Kept
+    {
+        std::u16string sKeyword;
+        DataModelIds::tagFeatureEnum eFeature;
+    };
+    thread_local std::unordered_map<const char16_t*, Kept> t_oKept;
+    if (!FeatureDictionary::NoDictionaryHasOwnEntries())
+        return FeatureId(CVString(pszKeyword));
+    const auto it = t_oKept.find(pszKeyword);
+    if (it != t_oKept.end() && it->second.sKeyword == pszKeyword)
+        return FeatureId(it->second.eFeature);
+    FeatureId oFeature{CVString(pszKeyword)};
+    t_oKept.insert_or_assign(pszKeyword,
+                             Kept{std::u16string(pszKeyword), oFeature.GetFeatureEnum()});
+    return oFeature;
 }
 
 /// The value of a keyword of a feature of the vocabulary.

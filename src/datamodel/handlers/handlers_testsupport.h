@@ -38,20 +38,8 @@ namespace handlerstest
 {
 using namespace DataModelIds;
 
-constexpr auto FEAT_COPIES = static_cast<tagFeatureEnum>(43);
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_MEDIA_SIZE = static_cast<tagFeatureEnum>(164);
-constexpr auto FEAT_X_DIMENSION = static_cast<tagFeatureEnum>(172);
-constexpr auto FEAT_Y_DIMENSION = static_cast<tagFeatureEnum>(173);
-constexpr auto FEAT_MEDIA_COLOR = static_cast<tagFeatureEnum>(174);
-constexpr auto FEAT_MEDIA_TYPE = static_cast<tagFeatureEnum>(175);
-constexpr auto FEAT_MEDIA_WEIGHT_METRIC = static_cast<tagFeatureEnum>(179);
-constexpr auto FEAT_COVER_FRONT = static_cast<tagFeatureEnum>(197);
-constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
-constexpr auto FEAT_FINISHINGS = static_cast<tagFeatureEnum>(144);
-constexpr auto FEAT_ADMINISTRATOR_NAME = static_cast<tagFeatureEnum>(875);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
-constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
+constexpr auto VAL_ONE_SIDED = VAL_SIDES_ONE_SIDED;
+constexpr auto VAL_TWO_SIDED_LONG = VAL_TWO_SIDED_LONG_EDGE;
 
 /// One level of a path: a feature, or a list item (`Item`).
 struct Level

@@ -78,11 +78,13 @@ protected:
             DeviceSettingsManager oSettings(oPrinter);
             AttributeBytesIndexedList& oList = oSettings.GetAttributeBytesIndexedListRef();
             // 256: how the address is found (7752: the stored one, 7751: none).
-            oList.SetAttributeBytes(AttributeBytesFeatureId(256),
-                                    AttributeBytesOptionValue(AttributeBytesValueId(
-                                        static_cast<WORD>(sAddress.empty() ? 7751 : 7752))));
-            oList.SetAttributeBytes(AttributeBytesFeatureId(257),
-                                    AttributeBytesStringValue(CVString(sAddress)));
+            oList.SetAttributeBytes(
+                AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEVICE_BIDI_COMMUNICATION),
+                AttributeBytesOptionValue(
+                    AttributeBytesValueId(static_cast<WORD>(sAddress.empty() ? 7751 : 7752))));
+            oList.SetAttributeBytes(
+                AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEVICE_BIDI_IP_ADDRESS),
+                AttributeBytesStringValue(CVString(sAddress)));
             ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
         }
         if (m_hPrinter != nullptr)

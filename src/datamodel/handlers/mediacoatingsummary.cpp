@@ -5,10 +5,8 @@ namespace
 
 using namespace DataModelIds;
 /// The coating value "none" of the front and back coatings.
-constexpr auto VAL_COATING_NONE = static_cast<tagValueEnum>(6930);
-constexpr auto VAL_UNCOATED = static_cast<tagValueEnum>(6980);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(6981);
-constexpr auto VAL_TWO_SIDED = static_cast<tagValueEnum>(6982);
+constexpr auto VAL_COATING_NONE = VAL_MEDIA_FRONT_COATING_NONE;
+constexpr auto VAL_ONE_SIDED = VAL_VDRV_MEDIA_SIDES_COATED_ONE_SIDED;
 
 bool IsUnspecified(const ValueId& o)
 {

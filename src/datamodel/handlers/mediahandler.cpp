@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <utility>
 
 namespace
 {
@@ -42,8 +43,8 @@ using Mode = FeatureRef::UnsupportedFeatureAssertEnum;
 using namespace handlerpaths;
 
 /// "Mixed_Sizes", the size option of a job whose pages differ in size.
-constexpr auto kMixedSizes = static_cast<DataModelIds::tagValueEnum>(6732);
-constexpr auto kIsoA4 = static_cast<DataModelIds::tagValueEnum>(6436);
+constexpr auto kMixedSizes = DataModelIds::VAL_MIXED_SIZES;
+constexpr auto kIsoA4 = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
 /// The product text that names mixed sizes.
 constexpr std::uint64_t kMixedSizesText = 2976;
 
@@ -450,6 +451,316 @@ void MediaHandler::ProcessNotification(const INotification& oNotification, std::
         m_fFirstFeatureSyncPending = false;
 }
 
+/// The effective media type of one collection and the user's attributes that
+/// the collection supports (null where it does not), in the order of
+/// `kapszAttributes`.
+struct MediaHandler::MediaTypeRefs
+{
+    std::unique_ptr<OptionFeatureRef> poE;
+    std::array<std::unique_ptr<FeatureRef>, 8> apoRefs;
+
+    OptionFeatureRef* Type() const { return static_cast<OptionFeatureRef*>(apoRefs[0].get()); }
+    IntegerFeatureRef* Order() const { return static_cast<IntegerFeatureRef*>(apoRefs[1].get()); }
+    OptionFeatureRef* Holes() const { return static_cast<OptionFeatureRef*>(apoRefs[2].get()); }
+    IntegerFeatureRef* Weight() const { return static_cast<IntegerFeatureRef*>(apoRefs[3].get()); }
+    OptionFeatureRef* PrePrinted() const
+    {
+        return static_cast<OptionFeatureRef*>(apoRefs[4].get());
+    }
+    OptionFeatureRef* Recycled() const { return static_cast<OptionFeatureRef*>(apoRefs[5].get()); }
+    OptionFeatureRef* Coating() const { return static_cast<OptionFeatureRef*>(apoRefs[6].get()); }
+    OptionFeatureRef* Tooth() const { return static_cast<OptionFeatureRef*>(apoRefs[7].get()); }
+};
+
+namespace
+{
+
+/// The user's media attributes as the derivation of the effective type reads
+/// them: an attribute that is absent, unspecified or not followed counts as
+/// unspecified.
+struct UserMediaAttributes
+{
+    ValueId oType;
+    int iWeight = 0;
+    bool fWeight = false;
+    ValueId oHoles;
+    ValueId oPrePrinted;
+    ValueId oRecycled;
+    ValueId oCoating;
+    ValueId oTooth;
+    bool fOrdered = false;
+};
+
+/// The effective type of the specified user's type `a.oType` with the other
+/// attributes.
+ValueId EffectiveOfUserType(const UserMediaAttributes& a)
+{
+    const ValueId& m = a.oType;
+    const int w = a.iWeight;
+    const bool fGlossy = a.oCoating == Value(u"media-front-coating", u"glossy");
+    if (m == MediaType(u"stationery"))
+    {
+        if (a.oHoles == Value(u"media-hole-count", u"3"))
+            return MediaType(u"stationery-pre-punched");
+        if (a.oTooth == Value(u"media-tooth", u"coarse"))
+            return MediaType(u"stationery-rough-surface");
+        if (!a.fWeight)
+            return MediaType(fGlossy ? u"cardstock-lightweight-glossy" : u"stationery");
+        if (w < 90 || w > 300)
+            return MediaType(u"stationery");
+        if (w <= 104)
+            return MediaType(u"stationery-heavyweight");
+        if (w <= 176)
+            return MediaType(u"cardstock-lightweight");
+        if (w <= 220)
+            return MediaType(fGlossy ? u"cardstock-glossy" : u"cardstock");
+        return MediaType(fGlossy ? u"cardstock-heavyweight-glossy" : u"cardstock-heavyweight");
+    }
+    if (m == MediaType(u"stationery2"))
+    {
+        if (!a.fWeight)
+            return MediaType(fGlossy ? u"cardstock-lightweight-glossy-reloaded" : u"stationery2");
+        if (w <= 104 || w > 300)
+            return MediaType(u"stationery2");
+        if (w <= 176)
+            return MediaType(u"cardstock-lightweight-reloaded");
+        if (w <= 220)
+            return MediaType(fGlossy ? u"cardstock-glossy-reloaded" : u"cardstock-reloaded");
+        return MediaType(fGlossy ? u"cardstock-heavyweight-glossy-reloaded"
+                                 : u"cardstock-heavyweight-reloaded");
+    }
+    if (m == MediaType(u"labels"))
+    {
+        if (a.fWeight && w == 219)
+            return MediaType(u"labels-heavyweight");
+        if (a.fWeight && w == 229)
+            return MediaType(u"labels-extra-heavyweight");
+        return m;
+    }
+    if (m.IsDynamicallyGeneratedAttributeId() && a.fOrdered)
+        return MediaType(u"vdrv-ordered-stock");
+    return m;
+}
+
+/// Whether the option is required and `oValue` is not among its supported
+/// values: what the option's capabilities node answers, asked without
+/// building the node (its states, read-only and user-definable answers).
+bool RequiredButNotOffered(FeatureServices& oServices, const OptionFeatureRef& oRef,
+                           const ValueId& oValue)
+{
+    const FeatureIdWithContext oPath(
+        *oRef.GetFeatureIdWithContextRef().GetFeatureWithoutCpssContextSettings());
+    if (!oServices.GetFeaturePolicies().IsRequired(oPath, true))
+        return false;
+    std::vector<ValueId> voValues;
+    oServices.GetCapabilitiesManagerRef().GetOptions(oPath, voValues);
+    return std::none_of(voValues.begin(), voValues.end(),
+                        [&oValue](const ValueId& o)
+                        { return o.GetValueEnum() == oValue.GetValueEnum(); });
+}
+
+/// A heavier or glossy type that the user's attributes express as a base type
+/// with a weight (and the glossy coating).
+struct WeightRow
+{
+    const char16_t* pszType;
+    const char16_t* pszBase;
+    int iWeight;  ///< 0: unspecify the weight
+    bool fGlossy;
+};
+
+constexpr WeightRow kaoWeightRows[] = {
+    {u"stationery-heavyweight", u"stationery", 97, false},
+    {u"cardstock-lightweight", u"stationery", 141, false},
+    {u"cardstock", u"stationery", 219, false},
+    {u"cardstock-heavyweight", u"stationery", 229, false},
+    {u"cardstock-lightweight-reloaded", u"stationery2", 141, false},
+    {u"cardstock-reloaded", u"stationery2", 219, false},
+    {u"cardstock-heavyweight-reloaded", u"stationery2", 229, false},
+    {u"cardstock-lightweight-glossy", u"stationery", 0, true},
+    {u"cardstock-glossy", u"stationery", 219, true},
+    {u"cardstock-heavyweight-glossy", u"stationery", 229, true},
+    {u"cardstock-lightweight-glossy-reloaded", u"stationery2", 0, true},
+    {u"cardstock-glossy-reloaded", u"stationery2", 219, true},
+    {u"cardstock-heavyweight-glossy-reloaded", u"stationery2", 229, true},
+    {u"labels-heavyweight", u"labels", 219, false},
+    {u"labels-extra-heavyweight", u"labels", 229, false},
+};
+
+/// Spreads an effective media type back into the user's attributes of one
+/// collection: the user's type, the attribute that expresses the rest of it,
+/// and the followed attributes that no longer apply cleared.
+class EffectiveTypeSpread
+{
+public:
+    /// The weight, holes, pre-printed, recycled, coating and tooth attributes,
+    /// each with whether it follows the media type.
+    using Flagged = std::array<std::pair<FeatureRef*, bool>, 6>;
+
+    EffectiveTypeSpread(const MediaHandler::MediaTypeRefs& oRefs, const Flagged& aoFlagged)
+        : m_oRefs(oRefs), m_aoFlagged(aoFlagged)
+    {
+    }
+
+    void Spread(const ValueId& e) const
+    {
+        const WeightRow* poRow = nullptr;
+        for (const WeightRow& o : kaoWeightRows)
+            if (e == MediaType(o.pszType))
+                poRow = &o;
+        if (e == ValueId(DataModelIds::VAL_UNSPECIFIED))
+            UnspecifyAll();
+        else if (poRow != nullptr)
+            SpreadWeightRow(*poRow, e);
+        else if (e == MediaType(u"stationery-pre-punched") ||
+                 e == MediaType(u"stationery-rough-surface"))
+            SpreadSurface(e);
+        else if (IsOneOf(e, {u"stationery-pre-printed", u"stationery-letterhead",
+                             u"stationery-recycled"}))
+            SpreadPrinting(e);
+        else if (IsOneOf(e, {u"vdrv-ordered-stock", u"ordered-textured"}))
+            SpreadOrdered(e);
+        else if (IsOneOf(e, {u"pre-cut-tabs", u"pre-cut-tabs-textured", u"cardstock-pre-cut-tabs",
+                             u"cardstock-heavyweight-pre-cut-tabs",
+                             u"cardstock-extra-heavyweight-pre-cut-tabs"}))
+        {
+            SetType(e);
+            Clear({}, false);
+            if (m_oRefs.Order() != nullptr && !m_oRefs.Order()->IsSpecified())
+                m_oRefs.Order()->SetValue(3);
+        }
+        else
+        {
+            // The plain types and every other value: the user's type becomes
+            // the effective one; a run-time value keeps its order count.
+            SetType(e);
+            Clear({}, !e.IsDynamicallyGeneratedAttributeId());
+        }
+    }
+
+private:
+    /// Clears the followed attributes other than `apoKept`, and the order
+    /// count with `fClearOrder`.
+    void Clear(std::initializer_list<const FeatureRef*> apoKept, bool fClearOrder) const
+    {
+        for (const auto& [po, fFlag] : m_aoFlagged)
+        {
+            bool fKept = false;
+            for (const FeatureRef* poKept : apoKept)
+                fKept = fKept || poKept == po;
+            if (po != nullptr && fFlag && !fKept)
+                Unspecify(po);
+        }
+        if (fClearOrder)
+            Unspecify(m_oRefs.Order());
+    }
+
+    void SetType(const ValueId& o) const
+    {
+        if (m_oRefs.Type() != nullptr)
+            Set(m_oRefs.Type(), o);
+    }
+
+    void UnspecifyAll() const
+    {
+        if (IsSpecified(m_oRefs.Type()))
+            Unspecify(m_oRefs.Type());
+        for (const auto& [po, fFlag] : m_aoFlagged)
+            if (fFlag && IsSpecified(po))
+                Unspecify(po);
+        if (IsSpecified(m_oRefs.Order()))
+            Unspecify(m_oRefs.Order());
+    }
+
+    void SpreadWeightRow(const WeightRow& oRow, const ValueId& e) const
+    {
+        IntegerFeatureRef* poW = m_oRefs.Weight();
+        OptionFeatureRef* poF = m_oRefs.Coating();
+        if (m_oRefs.Type() != nullptr)
+        {
+            if (poW == nullptr || (oRow.fGlossy && poF == nullptr))
+                SetType(e);
+            else
+            {
+                SetType(MediaType(oRow.pszBase));
+                if (oRow.fGlossy)
+                    Set(poF, Value(u"media-front-coating", u"glossy"));
+                if (oRow.iWeight == 0)
+                    Unspecify(poW);
+                else
+                    Set(poW, oRow.iWeight);
+            }
+        }
+        if (oRow.fGlossy)
+            Clear({poW, poF}, true);
+        else
+            Clear({poW}, true);
+    }
+
+    /// Pre-punched or rough-surface stationery.
+    void SpreadSurface(const ValueId& e) const
+    {
+        const bool fPunched = e == MediaType(u"stationery-pre-punched");
+        OptionFeatureRef* poAttribute = fPunched ? m_oRefs.Holes() : m_oRefs.Tooth();
+        if (m_oRefs.Type() != nullptr)
+        {
+            if (poAttribute == nullptr)
+                SetType(e);
+            else
+            {
+                SetType(MediaType(u"stationery"));
+                Set(poAttribute,
+                    fPunched ? Value(u"media-hole-count", u"3") : Value(u"media-tooth", u"coarse"));
+            }
+        }
+        Clear({poAttribute}, true);
+    }
+
+    /// Pre-printed, letterhead or recycled stationery.
+    void SpreadPrinting(const ValueId& e) const
+    {
+        const bool fRecycled = e == MediaType(u"stationery-recycled");
+        OptionFeatureRef* poAttribute = fRecycled ? m_oRefs.Recycled() : m_oRefs.PrePrinted();
+        if (m_oRefs.Type() != nullptr)
+        {
+            if (poAttribute == nullptr)
+                SetType(e);
+            else
+            {
+                Unspecify(m_oRefs.Type());
+                Set(poAttribute,
+                    fRecycled ? Value(u"media-recycled", u"standard")
+                              : Value(u"media-pre-printed",
+                                      e == MediaType(u"stationery-pre-printed") ? u"pre-printed"
+                                                                                : u"letter-head"));
+            }
+        }
+        Clear({poAttribute}, true);
+    }
+
+    void SpreadOrdered(const ValueId& e) const
+    {
+        OptionFeatureRef* poT = m_oRefs.Type();
+        IntegerFeatureRef* poO = m_oRefs.Order();
+        if (poT != nullptr && poO != nullptr)
+        {
+            ValueId oCurrentType(DataModelIds::VAL_UNSPECIFIED);
+            poT->GetValue(oCurrentType, kAccept);
+            if (oCurrentType != MediaType(u"vdrv-ordered-stock") &&
+                !oCurrentType.IsDynamicallyGeneratedAttributeId())
+                SetType(e);
+            if (!poO->IsSpecified())
+                poO->SetValue(5);
+        }
+        Clear({}, false);
+    }
+
+    const MediaHandler::MediaTypeRefs& m_oRefs;
+    const Flagged& m_aoFlagged;
+};
+
+}  // namespace
+
 void MediaHandler::SynchronizeMediaType(const FeatureIdWithContext& oChanged, ChangeSet& oChanges)
 {
     const FeatureIdWithContext oCollection(*oChanged.GetContext());
@@ -474,291 +785,91 @@ void MediaHandler::SynchronizeMediaType(const FeatureIdWithContext& oChanged, Ch
         m_poDataModelFeatureServices->GetCapabilitiesManagerRef().GetSupportedFeaturesReference(
             oCollection, nullptr, false, true, false);
     FeatureServices& oServices = *m_poFeatureServices;
-    std::unique_ptr<OptionFeatureRef> poE = oServices.GetOptionFeature(oEffectivePath);
-    std::array<std::unique_ptr<FeatureRef>, 8> apoRefs;
+    MediaTypeRefs oRefs;
+    oRefs.poE = oServices.GetOptionFeature(oEffectivePath);
     for (std::size_t u = 0; u < kapszAttributes.size(); ++u)
     {
         if (!oSupported.IsFeatureIdInList(Feature(kapszAttributes[u])))
             continue;
         const FeatureIdWithContext& oPath = *vpoPaths[u + 1];
         if (u == 1 || u == 3)
-            apoRefs[u] = oServices.GetIntegerFeature(oPath);
+            oRefs.apoRefs[u] = oServices.GetIntegerFeature(oPath);
         else
-            apoRefs[u] = oServices.GetOptionFeature(oPath);
+            oRefs.apoRefs[u] = oServices.GetOptionFeature(oPath);
     }
-    auto* poT = static_cast<OptionFeatureRef*>(apoRefs[0].get());
-    auto* poO = static_cast<IntegerFeatureRef*>(apoRefs[1].get());
-    auto* poH = static_cast<OptionFeatureRef*>(apoRefs[2].get());
-    auto* poW = static_cast<IntegerFeatureRef*>(apoRefs[3].get());
-    auto* poP = static_cast<OptionFeatureRef*>(apoRefs[4].get());
-    auto* poR = static_cast<OptionFeatureRef*>(apoRefs[5].get());
-    auto* poF = static_cast<OptionFeatureRef*>(apoRefs[6].get());
-    auto* poS = static_cast<OptionFeatureRef*>(apoRefs[7].get());
-    const ValueId oUnspecified(DataModelIds::VAL_UNSPECIFIED);
-
     if (!fEffectiveChanged || m_fFirstFeatureSyncPending)
-    {
-        // Derive the effective media type from the user's attributes.
-        const auto Read = [&oUnspecified](OptionFeatureRef* po, bool fFlag)
-        {
-            // Only a specified value counts: an attribute that was cleared
-            // keeps its old value unspecified.
-            ValueId o = oUnspecified;
-            if (po == nullptr || !fFlag || !po->GetValue(o, kAccept))
-                return oUnspecified;
-            return o;
-        };
-        const ValueId m = Read(poT, true);
-        int w = 0;
-        const bool fWeight =
-            m_fWeightDependsOnMediaType && poW != nullptr && poW->GetValue(w, kAccept);
-        const ValueId h = Read(poH, m_fDrilledDependsOnMediaType);
-        const ValueId pp = Read(poP, m_fPrePrintedDependsOnMediaType);
-        const ValueId rc = Read(poR, m_fRecycledDependsOnMediaType);
-        const ValueId fc = Read(poF, m_fCoatingDependsOnMediaType);
-        const ValueId t = Read(poS, m_fToothDependsOnMediaType);
-        int iOrder = 0;
-        const bool fOrdered = IsSpecified(poO) && poO->GetValue(iOrder, kAccept) && iOrder != 0;
-        if (m == oUnspecified)
-        {
-            if (pp == Value(u"media-pre-printed", u"pre-printed"))
-                Set(poE.get(), MediaType(u"stationery-pre-printed"));
-            else if (pp == Value(u"media-pre-printed", u"letter-head"))
-                Set(poE.get(), MediaType(u"stationery-letterhead"));
-            else if (rc == Value(u"media-recycled", u"standard"))
-                Set(poE.get(), MediaType(u"stationery-recycled"));
-            else
-                Unspecify(poE.get());
-        }
-        else
-        {
-            const bool fGlossy = fc == Value(u"media-front-coating", u"glossy");
-            ValueId r = m;
-            if (m == MediaType(u"stationery"))
-            {
-                if (h == Value(u"media-hole-count", u"3"))
-                    r = MediaType(u"stationery-pre-punched");
-                else if (t == Value(u"media-tooth", u"coarse"))
-                    r = MediaType(u"stationery-rough-surface");
-                else if (!fWeight)
-                    r = MediaType(fGlossy ? u"cardstock-lightweight-glossy" : u"stationery");
-                else if (w < 90 || w > 300)
-                    r = MediaType(u"stationery");
-                else if (w <= 104)
-                    r = MediaType(u"stationery-heavyweight");
-                else if (w <= 176)
-                    r = MediaType(u"cardstock-lightweight");
-                else if (w <= 220)
-                    r = MediaType(fGlossy ? u"cardstock-glossy" : u"cardstock");
-                else
-                    r = MediaType(fGlossy ? u"cardstock-heavyweight-glossy"
-                                          : u"cardstock-heavyweight");
-            }
-            else if (m == MediaType(u"stationery2"))
-            {
-                if (!fWeight)
-                    r = MediaType(fGlossy ? u"cardstock-lightweight-glossy-reloaded"
-                                          : u"stationery2");
-                else if (w <= 104 || w > 300)
-                    r = MediaType(u"stationery2");
-                else if (w <= 176)
-                    r = MediaType(u"cardstock-lightweight-reloaded");
-                else if (w <= 220)
-                    r = MediaType(fGlossy ? u"cardstock-glossy-reloaded" : u"cardstock-reloaded");
-                else
-                    r = MediaType(fGlossy ? u"cardstock-heavyweight-glossy-reloaded"
-                                          : u"cardstock-heavyweight-reloaded");
-            }
-            else if (m == MediaType(u"labels"))
-            {
-                if (fWeight && w == 219)
-                    r = MediaType(u"labels-heavyweight");
-                else if (fWeight && w == 229)
-                    r = MediaType(u"labels-extra-heavyweight");
-            }
-            else if (m.IsDynamicallyGeneratedAttributeId() && fOrdered)
-                r = MediaType(u"vdrv-ordered-stock");
-            if (fOrdered && poO != nullptr &&
-                !IsOneOf(r, {u"pre-cut-tabs", u"vdrv-ordered-stock", u"pre-cut-tabs-textured",
-                             u"ordered-textured", u"cardstock-pre-cut-tabs",
-                             u"cardstock-heavyweight-pre-cut-tabs",
-                             u"cardstock-extra-heavyweight-pre-cut-tabs"}))
-                Unspecify(poO);
-            const std::unique_ptr<CapabilitiesNode> poNode = poE->GetCapabilities();
-            const auto* poOptions = dynamic_cast<const OptionCapability*>(poNode.get());
-            if (poNode != nullptr && poNode->IsRequired() && poOptions != nullptr &&
-                !poOptions->ValueIsSupported(r))
-                r = poE->GetDefaultValue();
-            if (r == oUnspecified)
-                Unspecify(poE.get());
-            else
-                Set(poE.get(), r);
-        }
-    }
+        DeriveEffectiveMediaType(oRefs);
     else
-    {
-        // Spread the effective media type back into the user's attributes.
-        ValueId e = oUnspecified;
-        if (!poE->GetValue(e, kAccept))
-            e = oUnspecified;
-        const std::array<std::pair<FeatureRef*, bool>, 6> aoFlagged = {
-            std::pair<FeatureRef*, bool>{poW, m_fWeightDependsOnMediaType},
-            {poH, m_fDrilledDependsOnMediaType},
-            {poP, m_fPrePrintedDependsOnMediaType},
-            {poR, m_fRecycledDependsOnMediaType},
-            {poF, m_fCoatingDependsOnMediaType},
-            {poS, m_fToothDependsOnMediaType}};
-        const auto Clear =
-            [&aoFlagged, poO](std::initializer_list<const FeatureRef*> apoKept, bool fClearOrder)
-        {
-            for (const auto& [po, fFlag] : aoFlagged)
-            {
-                bool fKept = false;
-                for (const FeatureRef* poKept : apoKept)
-                    fKept = fKept || poKept == po;
-                if (po != nullptr && fFlag && !fKept)
-                    Unspecify(po);
-            }
-            if (fClearOrder)
-                Unspecify(poO);
-        };
-        const auto SetT = [poT](const ValueId& o)
-        {
-            if (poT != nullptr)
-                Set(poT, o);
-        };
-        struct WeightRow
-        {
-            const char16_t* pszType;
-            const char16_t* pszBase;
-            int iWeight;  ///< 0: unspecify the weight
-            bool fGlossy;
-        };
-        static const WeightRow s_aoWeightRows[] = {
-            {u"stationery-heavyweight", u"stationery", 97, false},
-            {u"cardstock-lightweight", u"stationery", 141, false},
-            {u"cardstock", u"stationery", 219, false},
-            {u"cardstock-heavyweight", u"stationery", 229, false},
-            {u"cardstock-lightweight-reloaded", u"stationery2", 141, false},
-            {u"cardstock-reloaded", u"stationery2", 219, false},
-            {u"cardstock-heavyweight-reloaded", u"stationery2", 229, false},
-            {u"cardstock-lightweight-glossy", u"stationery", 0, true},
-            {u"cardstock-glossy", u"stationery", 219, true},
-            {u"cardstock-heavyweight-glossy", u"stationery", 229, true},
-            {u"cardstock-lightweight-glossy-reloaded", u"stationery2", 0, true},
-            {u"cardstock-glossy-reloaded", u"stationery2", 219, true},
-            {u"cardstock-heavyweight-glossy-reloaded", u"stationery2", 229, true},
-            {u"labels-heavyweight", u"labels", 219, false},
-            {u"labels-extra-heavyweight", u"labels", 229, false},
-        };
-        const WeightRow* poRow = nullptr;
-        for (const WeightRow& o : s_aoWeightRows)
-            if (e == MediaType(o.pszType))
-                poRow = &o;
-        if (e == oUnspecified)
-        {
-            if (IsSpecified(poT))
-                Unspecify(poT);
-            for (const auto& [po, fFlag] : aoFlagged)
-                if (fFlag && IsSpecified(po))
-                    Unspecify(po);
-            if (IsSpecified(poO))
-                Unspecify(poO);
-        }
-        else if (poRow != nullptr)
-        {
-            if (poT != nullptr)
-            {
-                if (poW == nullptr || (poRow->fGlossy && poF == nullptr))
-                    SetT(e);
-                else
-                {
-                    SetT(MediaType(poRow->pszBase));
-                    if (poRow->fGlossy)
-                        Set(poF, Value(u"media-front-coating", u"glossy"));
-                    if (poRow->iWeight == 0)
-                        Unspecify(poW);
-                    else
-                        Set(poW, poRow->iWeight);
-                }
-            }
-            if (poRow->fGlossy)
-                Clear({poW, poF}, true);
-            else
-                Clear({poW}, true);
-        }
-        else if (e == MediaType(u"stationery-pre-punched") ||
-                 e == MediaType(u"stationery-rough-surface"))
-        {
-            const bool fPunched = e == MediaType(u"stationery-pre-punched");
-            OptionFeatureRef* poAttribute = fPunched ? poH : poS;
-            if (poT != nullptr)
-            {
-                if (poAttribute == nullptr)
-                    SetT(e);
-                else
-                {
-                    SetT(MediaType(u"stationery"));
-                    Set(poAttribute, fPunched ? Value(u"media-hole-count", u"3")
-                                              : Value(u"media-tooth", u"coarse"));
-                }
-            }
-            Clear({poAttribute}, true);
-        }
-        else if (IsOneOf(e, {u"stationery-pre-printed", u"stationery-letterhead",
-                             u"stationery-recycled"}))
-        {
-            const bool fRecycled = e == MediaType(u"stationery-recycled");
-            OptionFeatureRef* poAttribute = fRecycled ? poR : poP;
-            if (poT != nullptr)
-            {
-                if (poAttribute == nullptr)
-                    SetT(e);
-                else
-                {
-                    Unspecify(poT);
-                    Set(poAttribute, fRecycled ? Value(u"media-recycled", u"standard")
-                                               : Value(u"media-pre-printed",
-                                                       e == MediaType(u"stationery-pre-printed")
-                                                           ? u"pre-printed"
-                                                           : u"letter-head"));
-                }
-            }
-            Clear({poAttribute}, true);
-        }
-        else if (IsOneOf(e, {u"vdrv-ordered-stock", u"ordered-textured"}))
-        {
-            if (poT != nullptr && poO != nullptr)
-            {
-                ValueId oCurrentType = oUnspecified;
-                poT->GetValue(oCurrentType, kAccept);
-                if (oCurrentType != MediaType(u"vdrv-ordered-stock") &&
-                    !oCurrentType.IsDynamicallyGeneratedAttributeId())
-                    SetT(e);
-                if (!poO->IsSpecified())
-                    poO->SetValue(5);
-            }
-            Clear({}, false);
-        }
-        else if (IsOneOf(e, {u"pre-cut-tabs", u"pre-cut-tabs-textured", u"cardstock-pre-cut-tabs",
-                             u"cardstock-heavyweight-pre-cut-tabs",
-                             u"cardstock-extra-heavyweight-pre-cut-tabs"}))
-        {
-            SetT(e);
-            Clear({}, false);
-            if (poO != nullptr && !poO->IsSpecified())
-                poO->SetValue(3);
-        }
-        else
-        {
-            // The plain types and every other value: the user's type becomes
-            // the effective one; a run-time value keeps its order count.
-            SetT(e);
-            Clear({}, !e.IsDynamicallyGeneratedAttributeId());
-        }
-    }
+        SpreadEffectiveMediaType(oRefs);
     for (const std::shared_ptr<FeatureIdWithContext>& po : vpoPaths)
         oChanges.erase(po);
+}
+
+void MediaHandler::DeriveEffectiveMediaType(const MediaTypeRefs& oRefs) const
+{
+    const ValueId oUnspecified(DataModelIds::VAL_UNSPECIFIED);
+    const auto Read = [&oUnspecified](OptionFeatureRef* po, bool fFlag)
+    {
+        // Only a specified value counts: an attribute that was cleared keeps
+        // its old value unspecified.
+        ValueId o = oUnspecified;
+        if (po == nullptr || !fFlag || !po->GetValue(o, kAccept))
+            return oUnspecified;
+        return o;
+    };
+    OptionFeatureRef* poE = oRefs.poE.get();
+    IntegerFeatureRef* poO = oRefs.Order();
+    IntegerFeatureRef* poW = oRefs.Weight();
+    UserMediaAttributes a;
+    a.oType = Read(oRefs.Type(), true);
+    a.fWeight = m_fWeightDependsOnMediaType && poW != nullptr && poW->GetValue(a.iWeight, kAccept);
+    a.oHoles = Read(oRefs.Holes(), m_fDrilledDependsOnMediaType);
+    a.oPrePrinted = Read(oRefs.PrePrinted(), m_fPrePrintedDependsOnMediaType);
+    a.oRecycled = Read(oRefs.Recycled(), m_fRecycledDependsOnMediaType);
+    a.oCoating = Read(oRefs.Coating(), m_fCoatingDependsOnMediaType);
+    a.oTooth = Read(oRefs.Tooth(), m_fToothDependsOnMediaType);
+    int iOrder = 0;
+    a.fOrdered = IsSpecified(poO) && poO->GetValue(iOrder, kAccept) && iOrder != 0;
+    if (a.oType == oUnspecified)
+    {
+        if (a.oPrePrinted == Value(u"media-pre-printed", u"pre-printed"))
+            Set(poE, MediaType(u"stationery-pre-printed"));
+        else if (a.oPrePrinted == Value(u"media-pre-printed", u"letter-head"))
+            Set(poE, MediaType(u"stationery-letterhead"));
+        else if (a.oRecycled == Value(u"media-recycled", u"standard"))
+            Set(poE, MediaType(u"stationery-recycled"));
+        else
+            Unspecify(poE);
+        return;
+    }
+    ValueId r = EffectiveOfUserType(a);
+    if (a.fOrdered && poO != nullptr &&
+        !IsOneOf(r, {u"pre-cut-tabs", u"vdrv-ordered-stock", u"pre-cut-tabs-textured",
+                     u"ordered-textured", u"cardstock-pre-cut-tabs",
+                     u"cardstock-heavyweight-pre-cut-tabs",
+                     u"cardstock-extra-heavyweight-pre-cut-tabs"}))
+        Unspecify(poO);
+    if (RequiredButNotOffered(*m_poFeatureServices, *poE, r))
+        r = poE->GetDefaultValue();
+    if (r == oUnspecified)
+        Unspecify(poE);
+    else
+        Set(poE, r);
+}
+
+void MediaHandler::SpreadEffectiveMediaType(const MediaTypeRefs& oRefs) const
+{
+    ValueId e(DataModelIds::VAL_UNSPECIFIED);
+    if (!oRefs.poE->GetValue(e, kAccept))
+        e = ValueId(DataModelIds::VAL_UNSPECIFIED);
+    const EffectiveTypeSpread::Flagged aoFlagged = {
+        std::pair<FeatureRef*, bool>{oRefs.Weight(), m_fWeightDependsOnMediaType},
+        {oRefs.Holes(), m_fDrilledDependsOnMediaType},
+        {oRefs.PrePrinted(), m_fPrePrintedDependsOnMediaType},
+        {oRefs.Recycled(), m_fRecycledDependsOnMediaType},
+        {oRefs.Coating(), m_fCoatingDependsOnMediaType},
+        {oRefs.Tooth(), m_fToothDependsOnMediaType}};
+    EffectiveTypeSpread(oRefs, aoFlagged).Spread(e);
 }
 
 PageSize MediaHandler::GetPageSize(const ValueId& oValue)

@@ -172,6 +172,10 @@ public:
     bool PersistMappedTrayInformation(CVString& sDisplay);
     bool PersistMappedTrayInformation(CVString& sDisplay, std::vector<_tag_InputBinRec>& voTrays);
 
+public:
+    /// The references one synchronisation of the media type works on.
+    struct MediaTypeRefs;
+
 private:
     struct PathLess
     {
@@ -181,6 +185,10 @@ private:
     using ChangeSet = std::set<std::shared_ptr<FeatureIdWithContext>, PathLess>;
 
     void SynchronizeMediaType(const FeatureIdWithContext& oChanged, ChangeSet& oChanges);
+    /// The effective media type from the user's attributes.
+    void DeriveEffectiveMediaType(const MediaTypeRefs& oRefs) const;
+    /// The effective media type spread back into the user's attributes.
+    void SpreadEffectiveMediaType(const MediaTypeRefs& oRefs) const;
 
     /// A size range: width (x) and length (y) bounds.
     struct SizeRange

@@ -26,10 +26,10 @@ namespace handlerstest
 namespace
 {
 
-constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
-constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
-constexpr auto VAL_ISO_A3 = static_cast<tagValueEnum>(6435);
-constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
+constexpr auto FEAT_MEDIA_SIZE_OPTION = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
+constexpr auto VAL_NA_LETTER = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
+constexpr auto VAL_ISO_A3 = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A3;
+constexpr auto VAL_ISO_A4 = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
 
 class MediaHandlerTest : public HandlersTest
 {
@@ -125,9 +125,9 @@ TEST_F(MediaHandlerTest, DimensionsThatMatchNothingMakeOneTransientSize)
 
 // ---- custom sizes, the size range and the output size ----------------------
 
-constexpr auto VAL_ISO_A5 = static_cast<tagValueEnum>(6437);
-constexpr auto VAL_ISO_A6 = static_cast<tagValueEnum>(6452);
-constexpr auto VAL_MIXED_SIZES = static_cast<tagValueEnum>(6732);
+constexpr auto VAL_ISO_A5 = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A5;
+constexpr auto VAL_ISO_A6 = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A6;
+using DataModelIds::VAL_MIXED_SIZES;
 
 double InMm(const Dimension& o)
 {
@@ -389,7 +389,7 @@ TEST_F(MediaHandlerSizesTest, ACustomSizeNameIsTakenUntilItIsMarkedDeleted)
 {
     EXPECT_FALSE(Media().DoesCustomSizeNameAlreadyExist(u"Banner"));
     ASSERT_TRUE(m_oApp.GetPageSizeDictionary(true)->AddCustomSize(
-        u"Banner", Mm(200), Mm(600), static_cast<tagValueEnum>(7491), 0));
+        u"Banner", Mm(200), Mm(600), DataModelIds::VAL_DRV_UNITS_MILLIMETERS, 0));
     EXPECT_TRUE(Media().DoesCustomSizeNameAlreadyExist(u"Banner"));
     EXPECT_FALSE(Media().DoesCustomSizeNameAlreadyExist(u"Poster"));
 }
@@ -412,7 +412,7 @@ TEST_F(MediaHandlerSizesTest, NewCustomSizeUnitsBringTheDefaultAndCurrentCustomS
 TEST_F(MediaHandlerTest, PopulationOffersThePageSizeChainWithTheCountrysDefaultSize)
 {
     ASSERT_TRUE(m_oApp.GetPageSizeDictionary(true)->AddCustomSize(
-        u"Banner", Mm(200), Mm(600), static_cast<tagValueEnum>(7491), 0));
+        u"Banner", Mm(200), Mm(600), DataModelIds::VAL_DRV_UNITS_MILLIMETERS, 0));
     ScriptedCapabilitiesSource oSource(
         {{FeatureIdWithContext(), Capability::SupportedFeatures, {FEAT_MEDIA_COL}},
          {Path({FEAT_MEDIA_COL}), Capability::SupportedFeatures, {FEAT_MEDIA_SIZE_OPTION}},

@@ -20,11 +20,11 @@ namespace handlerstest
 namespace
 {
 
-constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
-constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
-constexpr auto VAL_ISO_A3 = static_cast<tagValueEnum>(6435);
-constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
-constexpr auto VAL_MIXED_SIZES = static_cast<tagValueEnum>(6732);
+constexpr auto FEAT_MEDIA_SIZE_OPTION = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
+constexpr auto VAL_NA_LETTER = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
+constexpr auto VAL_ISO_A3 = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A3;
+constexpr auto VAL_ISO_A4 = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
+using DataModelIds::VAL_MIXED_SIZES;
 
 std::vector<std::int32_t> Members(const ValSet& o)
 {

@@ -14,7 +14,7 @@
 namespace mediasizeconditions
 {
 
-constexpr auto VAL_MIXED_SIZES = static_cast<DataModelIds::tagValueEnum>(6732);
+using DataModelIds::VAL_MIXED_SIZES;
 
 /// The supported values of the media-size option feature, without
 /// `Mixed_Sizes` and `unspecified`; none without capabilities.

@@ -12,6 +12,7 @@
 #include "datamodel/featureref/integerfeatureref.h"
 #include "datamodel/featureref/optionfeatureref.h"
 #include "datamodel/featureref/stringfeatureref.h"
+#include "datamodel/handlers/handlerpaths_internal.h"
 #include "datamodel/notifications/featurechangeid.h"
 #include "datamodel/notifications/featurechangenotification.h"
 #include "datamodel/notifications/featurechanges.h"
@@ -42,38 +43,13 @@ constexpr std::int32_t kiFallbackWeight = 75;
 /// The product data entry that names the product codes of grouped weights.
 constexpr const char16_t* kpszGroupedProductsKey = u"MEDIAWEIGHTGROUPPRODUCTS";
 
-FeatureId Feature(const char16_t* pszKeyword)
-{
-    return FeatureId(CVString(pszKeyword));
-}
-
-FeatureIdWithContext Below(const SettingIdWithContext& oContext,
-                           std::initializer_list<const char16_t*> apszKeywords)
-{
-    FeatureIdWithContext oPath(oContext);
-    for (const char16_t* psz : apszKeywords)
-        oPath.PushSetting(Feature(psz));
-    return oPath;
-}
-
-FeatureIdWithContext AtJob(std::initializer_list<const char16_t*> apszKeywords)
-{
-    return Below(FeatureIdWithContext(), apszKeywords);
-}
-
-/// The wildcard feature followed by the keywords: the path at any place.
-FeatureIdWithContext Anywhere(std::initializer_list<const char16_t*> apszKeywords)
-{
-    return Below(FeatureIdWithContext(FeatureId(FEAT_ANY)), apszKeywords);
-}
-
-bool LeafIs(const SettingIdWithContext& oPath, const char16_t* pszKeyword)
-{
-    if (oPath.IsFeatJob())
-        return false;
-    const auto* po = dynamic_cast<const FeatureId*>(&oPath.GetSetting());
-    return po != nullptr && po->GetFeatureEnum() == Feature(pszKeyword).GetFeatureEnum();
-}
+// The keyword paths and tests that the handlers share (the keyword features
+// are kept per thread there).
+using handlerpaths::Anywhere;
+using handlerpaths::AtJob;
+using handlerpaths::Below;
+using handlerpaths::Feature;
+using handlerpaths::LeafIs;
 
 /// The value of a keyword, or unspecified when the vocabulary has none.
 ValueId Value(const char16_t* pszFeature, const char16_t* pszKeyword)

@@ -26,11 +26,11 @@ namespace handlerstest
 namespace
 {
 
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_WEIGHT_OPTION = static_cast<tagFeatureEnum>(483);
-constexpr auto FEAT_PRODUCT_UID = static_cast<tagFeatureEnum>(543);
-constexpr auto FEAT_INSTALLED_ACTUAL = static_cast<tagFeatureEnum>(926);
-constexpr auto FEAT_PRODUCTIVITY_PACK = static_cast<tagFeatureEnum>(494);
+using DataModelIds::FEAT_MEDIA_COL;
+constexpr auto FEAT_WEIGHT_OPTION = DataModelIds::FEAT_VDRV_MEDIA_WEIGHT_OPTION;
+constexpr auto FEAT_PRODUCT_UID = DataModelIds::FEAT_VDRV_PRINTER_PRODUCT_UID;
+constexpr auto FEAT_INSTALLED_ACTUAL = DataModelIds::FEAT_INSTALLABLE_OPTIONS_ACTUAL_COL;
+constexpr auto FEAT_PRODUCTIVITY_PACK = DataModelIds::FEAT_INSTALLABLE_PRODUCTIVITY_PACK_ACTUAL;
 
 /// media-col with its weight at the job, the weights as ranges, and a
 /// product code written into the current settings.

@@ -29,8 +29,8 @@ namespace
 
 using namespace DataModelIds;
 constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
-constexpr auto VAL_RECYCLED_STANDARD = static_cast<tagValueEnum>(6910);
-constexpr auto VAL_RECYCLED_NONE = static_cast<tagValueEnum>(6911);
+constexpr auto VAL_RECYCLED_STANDARD = VAL_MEDIA_RECYCLED_STANDARD;
+constexpr auto VAL_RECYCLED_NONE = VAL_MEDIA_RECYCLED_NONE;
 constexpr std::uint64_t s_uiWeightOptionFormat = 1687;
 
 FeatureId F(const char16_t* psz)

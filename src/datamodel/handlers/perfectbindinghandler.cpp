@@ -169,8 +169,8 @@ void PerfectBindingHandler::AddPerfectTrimSizeUIFeatureSupport()
         oJob.AddFeature(F(psz));
     oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), oJob, true);
     const FeatureId oUnits = F(u"vdrv-trim-size-custom-units");
-    const ValueId oInches(static_cast<tagValueEnum>(7492));
-    const ValueId oMillimetres(static_cast<tagValueEnum>(7491));
+    const ValueId oInches(VAL_DRV_UNITS_INCHES);
+    const ValueId oMillimetres(VAL_DRV_UNITS_MILLIMETERS);
     oCaps.AddOptionsCapability(FeatureIdWithContext(oUnits), {oInches, oMillimetres}, false);
     std::vector<ValueId> voSizes;
     oCaps.GetOptions(P({u"media-col", u"vdrv-media-size-option"}), voSizes);
@@ -270,7 +270,7 @@ void PerfectBindingHandler::UpdateTrimSizeUIFeatures()
     for (const PageSize& o : voSizes)
     {
         const tagValueEnum e = o.GetValueId().GetValueEnum();
-        if (e == static_cast<tagValueEnum>(6430) || e == static_cast<tagValueEnum>(6436))
+        if (e == VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER || e == VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4)
         {
             poSize->SetValue(o.GetValueId(), true, false);
             fMatched = true;

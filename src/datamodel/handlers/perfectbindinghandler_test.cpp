@@ -47,10 +47,10 @@ public:
                                                    List({u"finishings-col", u"media-col"}), true);
         oCaps.AddListOfFeaturesSupportedCapability(KwPath({u"media-col"}),
                                                    List({u"vdrv-media-size-option"}), true);
-        oCaps.AddOptionsCapability(
-            KwPath({u"media-col", u"vdrv-media-size-option"}),
-            {ValueId(static_cast<tagValueEnum>(6430)), ValueId(static_cast<tagValueEnum>(6436))},
-            false);
+        oCaps.AddOptionsCapability(KwPath({u"media-col", u"vdrv-media-size-option"}),
+                                   {ValueId(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER),
+                                    ValueId(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4)},
+                                   false);
         oCaps.AddListOfFeaturesSupportedCapability(KwPath({u"finishings-col"}),
                                                    List({u"perfect-binding"}), true);
         oCaps.AddListOfFeaturesSupportedCapability(
@@ -110,14 +110,14 @@ TEST_F(PerfectBindingHandlerTest, TheTrimFeaturesAreMadeWithTheirDefaults)
     // Every size the job offers (the media handler adds mixed sizes), then
     // the binder's own custom size.
     ASSERT_EQ(vo.size(), 4u);
-    EXPECT_EQ(vo[0].GetValueEnum(), static_cast<tagValueEnum>(6430));
-    EXPECT_EQ(vo[1].GetValueEnum(), static_cast<tagValueEnum>(6436));
-    EXPECT_EQ(vo[2].GetValueEnum(), static_cast<tagValueEnum>(6732));
+    EXPECT_EQ(vo[0].GetValueEnum(), DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER);
+    EXPECT_EQ(vo[1].GetValueEnum(), DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4);
+    EXPECT_EQ(vo[2].GetValueEnum(), DataModelIds::VAL_MIXED_SIZES);
     EXPECT_EQ(vo[3].GetAsCpssString().ToUtf8(), "pb-trim-custom");
     vo.clear();
     oCaps.GetOptions(KwPath({u"vdrv-trim-size-custom-units"}), vo);
-    EXPECT_EQ(vo, (std::vector<ValueId>{ValueId(static_cast<tagValueEnum>(7492)),
-                                        ValueId(static_cast<tagValueEnum>(7491))}));
+    EXPECT_EQ(vo, (std::vector<ValueId>{ValueId(DataModelIds::VAL_DRV_UNITS_INCHES),
+                                        ValueId(DataModelIds::VAL_DRV_UNITS_MILLIMETERS)}));
     Settings& oDefaults =
         m_poModel->GetDefaultSettingsRef().GetSettings(m_poModel->GetDefaultSettingsSet());
     Dimension o;
@@ -130,11 +130,11 @@ TEST_F(PerfectBindingHandlerTest, TheTrimFeaturesAreMadeWithTheirDefaults)
 TEST_F(PerfectBindingHandlerTest, ANamedSizeWithAFaceTrimSetsOnlyTheWidth)
 {
     SetControl(u"full-bleed");
-    SetSize(ValueId(static_cast<tagValueEnum>(6436)));
+    SetSize(ValueId(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4));
     EXPECT_NEAR(Length(kTW), 210.0, 0.01);
     EXPECT_NEAR(Length(kTH), 297.0, 0.01);
     SetControl(u"face");
-    SetSize(ValueId(static_cast<tagValueEnum>(6430)));
+    SetSize(ValueId(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER));
     EXPECT_NEAR(Length(kTW), 215.9, 0.01);
     EXPECT_EQ(Length(kTH), -1);
 }
@@ -154,14 +154,14 @@ TEST_F(PerfectBindingHandlerTest, TheLengthsAreReflectedAsANamedTrimSize)
     m_poModel->EndMassSet();
     ValueId o;
     ASSERT_EQ(m_poModel->GetCurrentSettingsRef().GetOptionValue(kSC, o), SETTING_SPECIFIED);
-    EXPECT_EQ(o.GetValueEnum(), static_cast<tagValueEnum>(6436));
+    EXPECT_EQ(o.GetValueEnum(), DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4);
     // Lengths of no page size leave the trim size as it was.
     m_poModel->BeginMassSet();
     m_poModel->GetDimensionFeature(kTW)->SetValue(Mm(123));
     m_poModel->GetDimensionFeature(kTH)->SetValue(Mm(234));
     m_poModel->EndMassSet();
     m_poModel->GetCurrentSettingsRef().GetOptionValue(kSC, o);
-    EXPECT_EQ(o.GetValueEnum(), static_cast<tagValueEnum>(6436));
+    EXPECT_EQ(o.GetValueEnum(), DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4);
 }
 
 }  // namespace

@@ -18,8 +18,6 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto VAL_MIXED_SIZES = static_cast<DataModelIds::tagValueEnum>(6732);
-
 bool IsOffered(const std::vector<ValueId>& voOffered, const ValueId& oValue)
 {
     return std::find(voOffered.begin(), voOffered.end(), oValue) != voOffered.end();

@@ -54,7 +54,7 @@ protected:
     static void UnspecifiedFinishings(DataModelManager& oModel)
     {
         oModel.GetCurrentSettingsRef().SetOptionValue(Path({FEAT_FINISHINGS, Level::Item(0)}),
-                                                      ValueId(static_cast<tagValueEnum>(6250)),
+                                                      ValueId(DataModelIds::VAL_FINISHINGS_3),
                                                       false);
     }
     /// cover-front's media-col, which the population marks, unspecified again.
@@ -193,8 +193,8 @@ TEST_F(RequiredFeatureHandlerTest, TheValidatorEnforcesNoCollectionThroughItsCon
     // which the capabilities describe as cover-back, with its media-col
     // unspecified. The validator's enforcement leaves it alone and puts
     // nothing under cover-back.
-    constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
-    constexpr auto FEAT_COVER_BACK_CONTEXT = static_cast<tagFeatureEnum>(498);
+    using DataModelIds::FEAT_COVER_BACK;
+    using DataModelIds::FEAT_COVER_BACK_CONTEXT;
     ScriptedCapabilitiesSource oSource(
         {{FeatureIdWithContext(), Capability::SupportedFeatures, {FEAT_COVER_BACK}},
          {Path({FEAT_COVER_BACK}), Capability::SupportedFeatures, {FEAT_MEDIA_COL}},

@@ -24,8 +24,7 @@ namespace
 
 using namespace DataModelIds;
 
-constexpr auto FEAT_PRINTER_RESOLUTION = static_cast<tagFeatureEnum>(94);
-constexpr auto FEAT_RESOLUTION_OPTION = static_cast<tagFeatureEnum>(470);
+constexpr auto FEAT_RESOLUTION_OPTION = FEAT_VDRV_PRINTER_RESOLUTION_OPTION;
 constexpr auto kAccept = FeatureRef::UNSUPPORTED_FEATURE_ACCEPT;
 
 struct Row

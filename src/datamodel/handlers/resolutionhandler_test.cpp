@@ -18,8 +18,8 @@ namespace handlerstest
 namespace
 {
 
-constexpr auto FEAT_PRINTER_RESOLUTION = static_cast<tagFeatureEnum>(94);
-constexpr auto FEAT_RESOLUTION_OPTION = static_cast<tagFeatureEnum>(470);
+using DataModelIds::FEAT_PRINTER_RESOLUTION;
+constexpr auto FEAT_RESOLUTION_OPTION = DataModelIds::FEAT_VDRV_PRINTER_RESOLUTION_OPTION;
 constexpr std::int32_t kiDpi = 3;
 
 /// printer-resolution at the job, required, with 600 and 1200 dpi.

@@ -21,7 +21,6 @@ namespace
 {
 
 using namespace DataModelIds;
-constexpr auto VAL_TONER_SAVER_STANDARD = static_cast<tagValueEnum>(7060);
 
 FeatureId F(const char16_t* psz)
 {

@@ -22,11 +22,11 @@ namespace handlerstest
 namespace
 {
 
-constexpr auto VAL_TRAY_1 = static_cast<tagValueEnum>(7153);
-constexpr auto VAL_TRAY_2 = static_cast<tagValueEnum>(7154);
-constexpr auto VAL_TRAY_3 = static_cast<tagValueEnum>(7155);
-constexpr auto VAL_LABELS = static_cast<tagValueEnum>(6805);
-constexpr auto VAL_TRANSPARENCY = static_cast<tagValueEnum>(6801);
+constexpr auto VAL_TRAY_1 = DataModelIds::VAL_MEDIA_TRAY_1;
+constexpr auto VAL_TRAY_2 = DataModelIds::VAL_MEDIA_TRAY_2;
+constexpr auto VAL_TRAY_3 = DataModelIds::VAL_MEDIA_TRAY_3;
+constexpr auto VAL_LABELS = DataModelIds::VAL_MEDIA_TYPE_LABELS;
+constexpr auto VAL_TRANSPARENCY = DataModelIds::VAL_MEDIA_TYPE_TRANSPARENCY;
 
 FeatureIdWithContext P(std::initializer_list<const char16_t*> apsz)
 {

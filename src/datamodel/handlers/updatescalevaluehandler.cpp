@@ -17,8 +17,6 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto VAL_MIXED_SIZES = static_cast<tagValueEnum>(6732);
-
 FeatureIdWithContext ApplicationSize()
 {
     return AtJob({u"vdrv-application-col", u"media-col", u"vdrv-media-size-option"});

@@ -105,9 +105,11 @@ protected:
         LONG lHigh = 0;
         LONG lLow = 0;
         DriverVersion(wFirst, wSecond, 0, 0).GetLongComponents(lHigh, lLow);
-        po->GetIntegerFeature(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(594))))
+        po->GetIntegerFeature(
+              FeatureIdWithContext(FeatureId(DataModelIds::FEAT_VDRV_DRIVER_VERSION_HIGH)))
             ->SetValue(lHigh);
-        po->GetIntegerFeature(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(595))))
+        po->GetIntegerFeature(
+              FeatureIdWithContext(FeatureId(DataModelIds::FEAT_VDRV_DRIVER_VERSION_LOW)))
             ->SetValue(lLow);
         if (pszFamily != nullptr)
             po->GetOptionFeature(KwPath({u"vdrv-printer-controller-family"}))
@@ -313,7 +315,7 @@ TEST_F(UpgradeImportedDataHandlerTest, ScalingBecomesFitToNewSize)
         Write(KwPath({u"vdrv-fit-force-to-page"}), V(u"vdrv-fit-force-to-page", c.pszForce), true);
         Write(KwPath({u"vdrv-honor-output-size"}), V(u"vdrv-honor-output-size", c.pszHonor), true);
         Write(KwPath({u"vdrv-effective-col", u"media-col", u"vdrv-media-size-option"}),
-              ValueId(static_cast<tagValueEnum>(6436)), true);
+              ValueId(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4), true);
         std::vector<FeatureIdWithContext> vo{KwPath({u"vdrv-fit-force-to-page"})};
         if (c.fReportHonor)
             vo.push_back(KwPath({u"vdrv-honor-output-size"}));

@@ -8,26 +8,26 @@ namespace
 
 using DataModelIds::tagFeatureEnum;
 
-constexpr auto FEAT_MEDIA_KEY = static_cast<tagFeatureEnum>(163);
-constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
-constexpr auto FEAT_USER_PAPER_COL = static_cast<tagFeatureEnum>(569);
+using DataModelIds::FEAT_MEDIA_KEY;
+constexpr auto FEAT_MEDIA_SIZE_OPTION = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
+using DataModelIds::FEAT_MEDIA_COL;
+constexpr auto FEAT_EFFECTIVE_COL = DataModelIds::FEAT_VDRV_EFFECTIVE_COL;
+using DataModelIds::FEAT_MEDIA_COL_DATABASE;
+constexpr auto FEAT_USER_PAPER_COL = DataModelIds::FEAT_VDRV_USER_PAPER_COL;
 
 /// The members whose presence makes a paper more than a name, in the order
 /// they are tested.
 constexpr tagFeatureEnum kaeDescriptive[] = {
-    static_cast<tagFeatureEnum>(174),  // media-color
-    static_cast<tagFeatureEnum>(178),  // media-hole-count
-    static_cast<tagFeatureEnum>(179),  // media-weight-metric
-    static_cast<tagFeatureEnum>(443),  // vdrv-media-sides-coated
-    static_cast<tagFeatureEnum>(183),  // media-grain
-    static_cast<tagFeatureEnum>(182),  // media-tooth
-    static_cast<tagFeatureEnum>(177),  // media-description
-    static_cast<tagFeatureEnum>(175),  // media-type
-    static_cast<tagFeatureEnum>(185),  // media-recycled
-    static_cast<tagFeatureEnum>(184),  // media-pre-printed
+    DataModelIds::FEAT_MEDIA_COLOR,              // media-color
+    DataModelIds::FEAT_MEDIA_HOLE_COUNT,         // media-hole-count
+    DataModelIds::FEAT_MEDIA_WEIGHT_METRIC,      // media-weight-metric
+    DataModelIds::FEAT_VDRV_MEDIA_SIDES_COATED,  // vdrv-media-sides-coated
+    DataModelIds::FEAT_MEDIA_GRAIN,              // media-grain
+    DataModelIds::FEAT_MEDIA_TOOTH,              // media-tooth
+    DataModelIds::FEAT_MEDIA_DESCRIPTION,        // media-description
+    DataModelIds::FEAT_MEDIA_TYPE,               // media-type
+    DataModelIds::FEAT_MEDIA_RECYCLED,           // media-recycled
+    DataModelIds::FEAT_MEDIA_PRE_PRINTED,        // media-pre-printed
 };
 
 FeatureIdWithContext Below(FeatureIdWithContext oPath, std::initializer_list<tagFeatureEnum> le)

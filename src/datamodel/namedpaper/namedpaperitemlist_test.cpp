@@ -15,13 +15,13 @@ namespace
 
 using DataModelIds::tagFeatureEnum;
 
-constexpr auto FEAT_MEDIA_KEY = static_cast<tagFeatureEnum>(163);
-constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
-constexpr auto FEAT_MEDIA_GRAIN = static_cast<tagFeatureEnum>(183);
-constexpr auto FEAT_MEDIA_DESCRIPTION = static_cast<tagFeatureEnum>(177);
-const ValueId kDescription(static_cast<DataModelIds::tagValueEnum>(7120));
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
+using DataModelIds::FEAT_MEDIA_KEY;
+constexpr auto FEAT_MEDIA_SIZE_OPTION = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
+using DataModelIds::FEAT_MEDIA_DESCRIPTION;
+using DataModelIds::FEAT_MEDIA_GRAIN;
+const ValueId kDescription(DataModelIds::VAL_1);
+using DataModelIds::FEAT_MEDIA_COL;
+constexpr auto FEAT_EFFECTIVE_COL = DataModelIds::FEAT_VDRV_EFFECTIVE_COL;
 
 ValueId Name(const char16_t* psz)
 {
@@ -194,7 +194,7 @@ TEST_F(NamedPaperItemListTest, NameOnlyAndDumpText)
     EXPECT_FALSE(oB.IsNameOnly());
     Current().SetOptionValue(Below(oC.GetFeatureIdWithContext(),
                                    {FEAT_EFFECTIVE_COL, FEAT_MEDIA_COL, FEAT_MEDIA_SIZE_OPTION}),
-                             ValueId(static_cast<DataModelIds::tagValueEnum>(6430)));
+                             ValueId(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER));
     EXPECT_FALSE(oC.IsNameOnly());
 
     EXPECT_FALSE(oA.ContainsUnsupportedValues());

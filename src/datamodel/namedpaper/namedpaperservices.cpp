@@ -30,70 +30,70 @@ namespace
 using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 
-constexpr auto FEAT_MEDIA = static_cast<tagFeatureEnum>(162);
-constexpr auto FEAT_MEDIA_KEY = static_cast<tagFeatureEnum>(163);
-constexpr auto FEAT_MEDIA_SIZE = static_cast<tagFeatureEnum>(164);
-constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
-constexpr auto FEAT_X_DIMENSION = static_cast<tagFeatureEnum>(172);
-constexpr auto FEAT_Y_DIMENSION = static_cast<tagFeatureEnum>(173);
-constexpr auto FEAT_MEDIA_COLOR = static_cast<tagFeatureEnum>(174);
-constexpr auto FEAT_MEDIA_TYPE = static_cast<tagFeatureEnum>(175);
-constexpr auto FEAT_MEDIA_ORDER_COUNT = static_cast<tagFeatureEnum>(176);
-constexpr auto FEAT_MEDIA_DESCRIPTION = static_cast<tagFeatureEnum>(177);
-constexpr auto FEAT_MEDIA_HOLE_COUNT = static_cast<tagFeatureEnum>(178);
-constexpr auto FEAT_MEDIA_WEIGHT_METRIC = static_cast<tagFeatureEnum>(179);
-constexpr auto FEAT_MEDIA_FRONT_COATING = static_cast<tagFeatureEnum>(180);
-constexpr auto FEAT_MEDIA_BACK_COATING = static_cast<tagFeatureEnum>(181);
-constexpr auto FEAT_MEDIA_TOOTH = static_cast<tagFeatureEnum>(182);
-constexpr auto FEAT_MEDIA_GRAIN = static_cast<tagFeatureEnum>(183);
-constexpr auto FEAT_MEDIA_PRE_PRINTED = static_cast<tagFeatureEnum>(184);
-constexpr auto FEAT_MEDIA_RECYCLED = static_cast<tagFeatureEnum>(185);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_MEDIA_SIZE_UNITS = static_cast<tagFeatureEnum>(238);
-constexpr auto FEAT_CUSTOM_WIDTH = static_cast<tagFeatureEnum>(434);
-constexpr auto FEAT_CUSTOM_LENGTH = static_cast<tagFeatureEnum>(435);
-constexpr auto FEAT_CUSTOM_UNITS = static_cast<tagFeatureEnum>(436);
-constexpr auto FEAT_SIDES_COATED = static_cast<tagFeatureEnum>(443);
-constexpr auto FEAT_MEDIA_COATING = static_cast<tagFeatureEnum>(444);
-constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_MEDIA_WEIGHT_OPTION = static_cast<tagFeatureEnum>(483);
-constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
-constexpr auto FEAT_USER_PAPER_COL = static_cast<tagFeatureEnum>(569);
-constexpr auto FEAT_USE_MEDIA_BY_NAME = static_cast<tagFeatureEnum>(572);
-constexpr auto FEAT_MEDIA_OR_KEY_NAME = static_cast<tagFeatureEnum>(573);
-constexpr auto FEAT_ACTIVE_LIST = static_cast<tagFeatureEnum>(575);
-constexpr auto FEAT_MEDIA_INFO = static_cast<tagFeatureEnum>(578);
-constexpr auto FEAT_LIST_ORIGIN = static_cast<tagFeatureEnum>(579);
-constexpr auto FEAT_NEW_EDIT_COL = static_cast<tagFeatureEnum>(597);
-constexpr auto FEAT_TRAY_TEMP_COL = static_cast<tagFeatureEnum>(816);
-constexpr auto FEAT_MEDIA_INFO_PRIV = static_cast<tagFeatureEnum>(842);
+using DataModelIds::FEAT_MEDIA;
+using DataModelIds::FEAT_MEDIA_KEY;
+using DataModelIds::FEAT_MEDIA_SIZE;
+constexpr auto FEAT_MEDIA_SIZE_OPTION = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
+using DataModelIds::FEAT_MEDIA_BACK_COATING;
+using DataModelIds::FEAT_MEDIA_COL;
+using DataModelIds::FEAT_MEDIA_COLOR;
+using DataModelIds::FEAT_MEDIA_DESCRIPTION;
+using DataModelIds::FEAT_MEDIA_FRONT_COATING;
+using DataModelIds::FEAT_MEDIA_GRAIN;
+using DataModelIds::FEAT_MEDIA_HOLE_COUNT;
+using DataModelIds::FEAT_MEDIA_ORDER_COUNT;
+using DataModelIds::FEAT_MEDIA_PRE_PRINTED;
+using DataModelIds::FEAT_MEDIA_RECYCLED;
+using DataModelIds::FEAT_MEDIA_TOOTH;
+using DataModelIds::FEAT_MEDIA_TYPE;
+using DataModelIds::FEAT_MEDIA_WEIGHT_METRIC;
+using DataModelIds::FEAT_X_DIMENSION;
+using DataModelIds::FEAT_Y_DIMENSION;
+constexpr auto FEAT_MEDIA_SIZE_UNITS = DataModelIds::FEAT_VDRV_MEDIA_SIZE_UNITS;
+constexpr auto FEAT_CUSTOM_WIDTH = DataModelIds::FEAT_VDRV_MEDIA_SIZE_CUSTOM_WIDTH;
+constexpr auto FEAT_CUSTOM_LENGTH = DataModelIds::FEAT_VDRV_MEDIA_SIZE_CUSTOM_LENGTH;
+constexpr auto FEAT_CUSTOM_UNITS = DataModelIds::FEAT_VDRV_MEDIA_SIZE_CUSTOM_UNITS;
+constexpr auto FEAT_SIDES_COATED = DataModelIds::FEAT_VDRV_MEDIA_SIDES_COATED;
+constexpr auto FEAT_MEDIA_COATING = DataModelIds::FEAT_VDRV_MEDIA_COATING;
+constexpr auto FEAT_EFFECTIVE_COL = DataModelIds::FEAT_VDRV_EFFECTIVE_COL;
+constexpr auto FEAT_MEDIA_WEIGHT_OPTION = DataModelIds::FEAT_VDRV_MEDIA_WEIGHT_OPTION;
+using DataModelIds::FEAT_MEDIA_COL_DATABASE;
+constexpr auto FEAT_USER_PAPER_COL = DataModelIds::FEAT_VDRV_USER_PAPER_COL;
+constexpr auto FEAT_USE_MEDIA_BY_NAME = DataModelIds::FEAT_VDRV_USE_MEDIA_BY_NAME;
+constexpr auto FEAT_MEDIA_OR_KEY_NAME = DataModelIds::FEAT_VDRV_MEDIA_OR_MEDIA_KEY_NAME;
+constexpr auto FEAT_ACTIVE_LIST = DataModelIds::FEAT_VDRV_ACTIVE_NAMED_PAPER_LIST;
+using DataModelIds::FEAT_MEDIA_INFO;
+constexpr auto FEAT_LIST_ORIGIN = DataModelIds::FEAT_VDRV_NAMED_PAPER_LIST_ORIGIN;
+constexpr auto FEAT_NEW_EDIT_COL = DataModelIds::FEAT_VDRV_NEW_EDIT_NAMED_PAPER_COL;
+constexpr auto FEAT_TRAY_TEMP_COL = DataModelIds::FEAT_VDRV_UI_PCL_TRAY_TEMP_COL;
+using DataModelIds::FEAT_MEDIA_INFO_PRIV;
 
-constexpr auto VAL_BLANK = static_cast<tagValueEnum>(6891);
-constexpr auto VAL_RECYCLED_NONE = static_cast<tagValueEnum>(6911);
-constexpr auto VAL_RECYCLED_STANDARD = static_cast<tagValueEnum>(6910);
-constexpr auto VAL_UNCOATED = static_cast<tagValueEnum>(6980);
-constexpr auto VAL_ORDERED_STOCK = static_cast<tagValueEnum>(6865);
-constexpr auto VAL_PRINTER_LIST = static_cast<tagValueEnum>(8710);
-constexpr auto VAL_USER_LIST = static_cast<tagValueEnum>(8711);
+using DataModelIds::VAL_BLANK;
+constexpr auto VAL_RECYCLED_NONE = DataModelIds::VAL_MEDIA_RECYCLED_NONE;
+constexpr auto VAL_RECYCLED_STANDARD = DataModelIds::VAL_MEDIA_RECYCLED_STANDARD;
+using DataModelIds::VAL_UNCOATED;
+constexpr auto VAL_ORDERED_STOCK = DataModelIds::VAL_MEDIA_TYPE_VDRV_ORDERED_STOCK;
+constexpr auto VAL_PRINTER_LIST = DataModelIds::VAL_NAMED_PAPER_PRINTER;
+constexpr auto VAL_USER_LIST = DataModelIds::VAL_NAMED_PAPER_USER;
 
 /// The media types a user paper may take as its effective type, in the
 /// order they are offered.
 constexpr tagValueEnum kaeUserPaperTypes[] = {
-    static_cast<tagValueEnum>(6800),  // stationery
-    static_cast<tagValueEnum>(6801),  // transparency
-    static_cast<tagValueEnum>(6803),  // pre-cut-tabs
-    static_cast<tagValueEnum>(6804),  // full-cut-tabs
-    static_cast<tagValueEnum>(6805),  // labels
-    static_cast<tagValueEnum>(6806),  // envelope
-    static_cast<tagValueEnum>(6834),  // stationery-pre-printed
-    static_cast<tagValueEnum>(6839),  // stationery-recycled
-    VAL_ORDERED_STOCK,                // vdrv-ordered-stock
-    static_cast<tagValueEnum>(6821),  // stationery-letterhead
-    static_cast<tagValueEnum>(6879),  // pre-cut-tabs-textured
-    static_cast<tagValueEnum>(6880),  // full-cut-tabs-textured
-    static_cast<tagValueEnum>(6881),  // ordered-textured
-    static_cast<tagValueEnum>(6882),  // synthetic
-    static_cast<tagValueEnum>(6883),  // textured
+    DataModelIds::VAL_MEDIA_TYPE_STATIONERY,              // stationery
+    DataModelIds::VAL_MEDIA_TYPE_TRANSPARENCY,            // transparency
+    DataModelIds::VAL_MEDIA_TYPE_PRE_CUT_TABS,            // pre-cut-tabs
+    DataModelIds::VAL_MEDIA_TYPE_FULL_CUT_TABS,           // full-cut-tabs
+    DataModelIds::VAL_MEDIA_TYPE_LABELS,                  // labels
+    DataModelIds::VAL_MEDIA_TYPE_ENVELOPE,                // envelope
+    DataModelIds::VAL_MEDIA_TYPE_STATIONERY_PRE_PRINTED,  // stationery-pre-printed
+    DataModelIds::VAL_MEDIA_TYPE_STATIONERY_RECYCLED,     // stationery-recycled
+    VAL_ORDERED_STOCK,                                    // vdrv-ordered-stock
+    DataModelIds::VAL_MEDIA_TYPE_STATIONERY_LETTERHEAD,   // stationery-letterhead
+    DataModelIds::VAL_MEDIA_TYPE_PRE_CUT_TABS_TEXTURED,   // pre-cut-tabs-textured
+    DataModelIds::VAL_MEDIA_TYPE_FULL_CUT_TABS_TEXTURED,  // full-cut-tabs-textured
+    DataModelIds::VAL_MEDIA_TYPE_ORDERED_TEXTURED,        // ordered-textured
+    DataModelIds::VAL_MEDIA_TYPE_SYNTHETIC,               // synthetic
+    DataModelIds::VAL_MEDIA_TYPE_TEXTURED,                // textured
 };
 
 FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> le)

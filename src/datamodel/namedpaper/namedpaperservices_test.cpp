@@ -474,8 +474,8 @@ TEST_F(NamedPaperServicesTest, APaperUsedInTheJobIsMarkedInItsOwnListOnly)
 // names a size, unless that collection is the job itself.
 TEST_F(NamedPaperServicesTest, ASizedCollectionDoesNotUseAPaperWithoutASize)
 {
-    const auto eCoverFront = static_cast<tagFeatureEnum>(197);
-    const ValueId oLetter(static_cast<tagValueEnum>(6430));
+    const auto eCoverFront = DataModelIds::FEAT_COVER_FRONT;
+    const ValueId oLetter(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER);
     CapabilitiesManager& oCaps = m_oModel.m_oModel.GetCapabilitiesManagerRef();
     oCaps.AddListOfFeaturesSupportedCapability(FeatureIdWithContext(), FeatureId(eCoverFront),
                                                true);

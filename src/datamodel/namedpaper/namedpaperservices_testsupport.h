@@ -20,37 +20,29 @@ namespace namedpapertest
 using namespace DataModelIds;
 using vcaptest::Path;
 
-constexpr auto FEAT_MEDIA = static_cast<tagFeatureEnum>(162);
-constexpr auto FEAT_MEDIA_KEY = static_cast<tagFeatureEnum>(163);
-constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
-constexpr auto FEAT_MEDIA_COLOR = static_cast<tagFeatureEnum>(174);
-constexpr auto FEAT_MEDIA_TYPE = static_cast<tagFeatureEnum>(175);
-constexpr auto FEAT_MEDIA_ORDER_COUNT = static_cast<tagFeatureEnum>(176);
-constexpr auto FEAT_MEDIA_WEIGHT_METRIC = static_cast<tagFeatureEnum>(179);
-constexpr auto FEAT_MEDIA_RECYCLED = static_cast<tagFeatureEnum>(185);
-constexpr auto FEAT_DEVICE_ADDRESS = static_cast<tagFeatureEnum>(257);
-constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
-constexpr auto FEAT_USER_PAPER_COL = static_cast<tagFeatureEnum>(569);
-constexpr auto FEAT_USE_MEDIA_BY_NAME = static_cast<tagFeatureEnum>(572);
-constexpr auto FEAT_MEDIA_OR_KEY_NAME = static_cast<tagFeatureEnum>(573);
-constexpr auto FEAT_ACTIVE_LIST = static_cast<tagFeatureEnum>(575);
-constexpr auto FEAT_LIST_ORIGIN = static_cast<tagFeatureEnum>(579);
-constexpr auto FEAT_NEW_EDIT_COL = static_cast<tagFeatureEnum>(597);
+constexpr auto FEAT_MEDIA_SIZE_OPTION = FEAT_VDRV_MEDIA_SIZE_OPTION;
+constexpr auto FEAT_DEVICE_ADDRESS = FEAT_VDRV_DEVICE_BIDI_IP_ADDRESS;
+constexpr auto FEAT_EFFECTIVE_COL = FEAT_VDRV_EFFECTIVE_COL;
+constexpr auto FEAT_USER_PAPER_COL = FEAT_VDRV_USER_PAPER_COL;
+constexpr auto FEAT_USE_MEDIA_BY_NAME = FEAT_VDRV_USE_MEDIA_BY_NAME;
+constexpr auto FEAT_MEDIA_OR_KEY_NAME = FEAT_VDRV_MEDIA_OR_MEDIA_KEY_NAME;
+constexpr auto FEAT_ACTIVE_LIST = FEAT_VDRV_ACTIVE_NAMED_PAPER_LIST;
+constexpr auto FEAT_LIST_ORIGIN = FEAT_VDRV_NAMED_PAPER_LIST_ORIGIN;
+constexpr auto FEAT_NEW_EDIT_COL = FEAT_VDRV_NEW_EDIT_NAMED_PAPER_COL;
 
 // Paper names: values of the media names, which "media" shares.
-constexpr auto VAL_NAME_STATIONERY = static_cast<tagValueEnum>(9148);
-constexpr auto VAL_NAME_TRANSPARENCY = static_cast<tagValueEnum>(9134);
-constexpr auto VAL_NAME_LABELS = static_cast<tagValueEnum>(9139);
-constexpr auto VAL_NAME_ENVELOPE = static_cast<tagValueEnum>(9149);
-constexpr auto VAL_TYPE_STATIONERY = static_cast<tagValueEnum>(6800);
-constexpr auto VAL_TYPE_TRANSPARENCY = static_cast<tagValueEnum>(6801);
-constexpr auto VAL_TYPE_LABELS = static_cast<tagValueEnum>(6805);
-constexpr auto VAL_ORDERED_STOCK = static_cast<tagValueEnum>(6865);
-constexpr auto VAL_RECYCLED_STANDARD = static_cast<tagValueEnum>(6910);
-constexpr auto VAL_RECYCLED_NONE = static_cast<tagValueEnum>(6911);
-constexpr auto VAL_PRINTER_LIST = static_cast<tagValueEnum>(8710);
-constexpr auto VAL_USER_LIST = static_cast<tagValueEnum>(8711);
+constexpr auto VAL_NAME_STATIONERY = VAL_MEDIA_STATIONERY;
+constexpr auto VAL_NAME_TRANSPARENCY = VAL_MEDIA_TRANSPARENCY;
+constexpr auto VAL_NAME_LABELS = VAL_MEDIA_LABELS;
+constexpr auto VAL_NAME_ENVELOPE = VAL_MEDIA_ENVELOPE;
+constexpr auto VAL_TYPE_STATIONERY = VAL_MEDIA_TYPE_STATIONERY;
+constexpr auto VAL_TYPE_TRANSPARENCY = VAL_MEDIA_TYPE_TRANSPARENCY;
+constexpr auto VAL_TYPE_LABELS = VAL_MEDIA_TYPE_LABELS;
+constexpr auto VAL_ORDERED_STOCK = VAL_MEDIA_TYPE_VDRV_ORDERED_STOCK;
+constexpr auto VAL_RECYCLED_STANDARD = VAL_MEDIA_RECYCLED_STANDARD;
+constexpr auto VAL_RECYCLED_NONE = VAL_MEDIA_RECYCLED_NONE;
+constexpr auto VAL_PRINTER_LIST = VAL_NAMED_PAPER_PRINTER;
+constexpr auto VAL_USER_LIST = VAL_NAMED_PAPER_USER;
 
 /// A printer with "media" and a media collection of type, colour, weight
 /// (60-220 and 221-280) and order count, but no key; types stationery and

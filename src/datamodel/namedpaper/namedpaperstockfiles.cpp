@@ -33,32 +33,32 @@ namespace
 using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 
-constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
-constexpr auto FEAT_MEDIA_COLOR = static_cast<tagFeatureEnum>(174);
-constexpr auto FEAT_MEDIA_TYPE = static_cast<tagFeatureEnum>(175);
-constexpr auto FEAT_MEDIA_ORDER_COUNT = static_cast<tagFeatureEnum>(176);
-constexpr auto FEAT_MEDIA_HOLE_COUNT = static_cast<tagFeatureEnum>(178);
-constexpr auto FEAT_MEDIA_WEIGHT_METRIC = static_cast<tagFeatureEnum>(179);
-constexpr auto FEAT_MEDIA_FRONT_COATING = static_cast<tagFeatureEnum>(180);
-constexpr auto FEAT_MEDIA_BACK_COATING = static_cast<tagFeatureEnum>(181);
-constexpr auto FEAT_MEDIA_TOOTH = static_cast<tagFeatureEnum>(182);
-constexpr auto FEAT_MEDIA_GRAIN = static_cast<tagFeatureEnum>(183);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_DEVICE_ADDRESS = static_cast<tagFeatureEnum>(257);
-constexpr auto FEAT_SIDES_COATED = static_cast<tagFeatureEnum>(443);
-constexpr auto FEAT_MEDIA_COATING = static_cast<tagFeatureEnum>(444);
-constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_MEDIA_OR_KEY_NAME = static_cast<tagFeatureEnum>(573);
-constexpr auto FEAT_LIST_ORIGIN = static_cast<tagFeatureEnum>(579);
+constexpr auto FEAT_MEDIA_SIZE_OPTION = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
+using DataModelIds::FEAT_MEDIA_BACK_COATING;
+using DataModelIds::FEAT_MEDIA_COL;
+using DataModelIds::FEAT_MEDIA_COLOR;
+using DataModelIds::FEAT_MEDIA_FRONT_COATING;
+using DataModelIds::FEAT_MEDIA_GRAIN;
+using DataModelIds::FEAT_MEDIA_HOLE_COUNT;
+using DataModelIds::FEAT_MEDIA_ORDER_COUNT;
+using DataModelIds::FEAT_MEDIA_TOOTH;
+using DataModelIds::FEAT_MEDIA_TYPE;
+using DataModelIds::FEAT_MEDIA_WEIGHT_METRIC;
+constexpr auto FEAT_DEVICE_ADDRESS = DataModelIds::FEAT_VDRV_DEVICE_BIDI_IP_ADDRESS;
+constexpr auto FEAT_SIDES_COATED = DataModelIds::FEAT_VDRV_MEDIA_SIDES_COATED;
+constexpr auto FEAT_MEDIA_COATING = DataModelIds::FEAT_VDRV_MEDIA_COATING;
+constexpr auto FEAT_EFFECTIVE_COL = DataModelIds::FEAT_VDRV_EFFECTIVE_COL;
+constexpr auto FEAT_MEDIA_OR_KEY_NAME = DataModelIds::FEAT_VDRV_MEDIA_OR_MEDIA_KEY_NAME;
+constexpr auto FEAT_LIST_ORIGIN = DataModelIds::FEAT_VDRV_NAMED_PAPER_LIST_ORIGIN;
 
-constexpr auto VAL_PRE_CUT_TABS = static_cast<tagValueEnum>(6803);
-constexpr auto VAL_ORDERED_STOCK = static_cast<tagValueEnum>(6865);
-constexpr auto VAL_PRE_CUT_TABS_TEXTURED = static_cast<tagValueEnum>(6879);
-constexpr auto VAL_ORDERED_TEXTURED = static_cast<tagValueEnum>(6881);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(6981);
-constexpr auto VAL_TWO_SIDED = static_cast<tagValueEnum>(6982);
-constexpr auto VAL_PRINTER_LIST = static_cast<tagValueEnum>(8710);
-constexpr auto VAL_USER_LIST = static_cast<tagValueEnum>(8711);
+constexpr auto VAL_PRE_CUT_TABS = DataModelIds::VAL_MEDIA_TYPE_PRE_CUT_TABS;
+constexpr auto VAL_ORDERED_STOCK = DataModelIds::VAL_MEDIA_TYPE_VDRV_ORDERED_STOCK;
+constexpr auto VAL_PRE_CUT_TABS_TEXTURED = DataModelIds::VAL_MEDIA_TYPE_PRE_CUT_TABS_TEXTURED;
+constexpr auto VAL_ORDERED_TEXTURED = DataModelIds::VAL_MEDIA_TYPE_ORDERED_TEXTURED;
+constexpr auto VAL_ONE_SIDED = DataModelIds::VAL_VDRV_MEDIA_SIDES_COATED_ONE_SIDED;
+using DataModelIds::VAL_TWO_SIDED;
+constexpr auto VAL_PRINTER_LIST = DataModelIds::VAL_NAMED_PAPER_PRINTER;
+constexpr auto VAL_USER_LIST = DataModelIds::VAL_NAMED_PAPER_USER;
 
 FeatureIdWithContext Below(FeatureIdWithContext oPath, std::initializer_list<tagFeatureEnum> le)
 {

@@ -176,7 +176,7 @@ std::int32_t FeatureChangeObserverSubject::GetEnumValue() const
 
 bool FeatureChangeObserverSubject::GetWildcardIndexKey(std::uint32_t& uiKey) const
 {
-    const std::vector<std::uint32_t>& vuiLevels =
+    const SettingIdWithContext::LevelValues& vuiLevels =
         m_poSetting->GetSettingIdWithContextVectorChecksum();
     if (vuiLevels.empty() || vuiLevels.back() == static_cast<std::uint32_t>(FEAT_ANY))
         return false;

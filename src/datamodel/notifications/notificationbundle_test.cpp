@@ -123,17 +123,17 @@ TEST(FeatureChangeNotificationTest, RegisteredPathTakesPartInEqualityAndCopies)
 TEST(EventWithFeatureNotificationTest, FeaturePathDecidesAmongEqualEvents)
 {
     const EventWithFeatureNotification o175(EVENT_SETTINGS_LIST_ITEMS_DELETED,
-                                            FeatureIdWithContext(FeatureId(F(175))));
+                                            FeatureIdWithContext(FeatureId(F(FEAT_MEDIA_TYPE))));
     const EventWithFeatureNotification o46(EVENT_SETTINGS_LIST_ITEMS_DELETED,
-                                           FeatureIdWithContext(FeatureId(F(46))));
+                                           FeatureIdWithContext(FeatureId(F(FEAT_SIDES))));
     const EventNotification oPlain(EVENT_SETTINGS_LIST_ITEMS_DELETED);
-    EXPECT_EQ(o175.GetFeatureEnum(), F(175));
+    EXPECT_EQ(o175.GetFeatureEnum(), F(FEAT_MEDIA_TYPE));
     EXPECT_FALSE(o175.IsEqual(o46));
     EXPECT_NE(o175.LessThan(o46), o46.LessThan(o175));
     EXPECT_FALSE(o175.IsEqual(oPlain));
     EXPECT_TRUE(oPlain.IsEqualWithWildcards(o175));
     EXPECT_TRUE(o175.LessThan(EventWithFeatureNotification(
-        EVENT_SETTINGS_LIST_ITEMS_REORDERED, FeatureIdWithContext(FeatureId(F(46))))));
+        EVENT_SETTINGS_LIST_ITEMS_REORDERED, FeatureIdWithContext(FeatureId(F(FEAT_SIDES))))));
 }
 
 }  // namespace

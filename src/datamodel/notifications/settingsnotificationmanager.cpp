@@ -22,7 +22,7 @@ namespace
 /// The execution context of the deferral flush.
 constexpr std::int32_t s_iContextProcessNotification = 31640;
 /// "vdrv-settings-send-deferred-notifications": the deferral trigger.
-constexpr auto s_eDeferralTriggerFeature = static_cast<tagFeatureEnum>(764);
+constexpr auto s_eDeferralTriggerFeature = FEAT_VDRV_SETTINGS_SEND_DEFERRED_NOTIFICATIONS;
 
 /// True for a path that is not a list of collections.
 class IsNotLovOfLoaSettingIdWithContext final : public SettingIdWithContextOperator

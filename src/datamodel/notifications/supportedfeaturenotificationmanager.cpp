@@ -563,7 +563,8 @@ void SupportedFeatureNotificationManager::ProcessParticipatingParentLists(
     }
     // The first element of each path is the base's (which the items of a
     // list keep), or the feature itself below the root.
-    const std::vector<std::uint32_t>& vuiBase = poBase->GetSettingIdWithContextVectorChecksum();
+    const SettingIdWithContext::LevelValues& vuiBase =
+        poBase->GetSettingIdWithContextVectorChecksum();
     if (poSets.Get() != nullptr)
     {
         for (std::size_t u = 0; u < poSets->GetNumSharedFeatureIdSets(); ++u)

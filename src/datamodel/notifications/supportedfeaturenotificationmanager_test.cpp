@@ -485,16 +485,18 @@ struct ValueChangeAudience
     ValueChangeAudience(FeatureChangeObserverManager& oChanges, std::vector<int> viWatched)
         : m_oChanges(oChanges), m_viWatched(std::move(viWatched))
     {
-        m_oChanges.RegisterFeatureChangeObserver(m_oExact, SETTINGS_CURRENT, PathOf({46}),
+        m_oChanges.RegisterFeatureChangeObserver(m_oExact, SETTINGS_CURRENT, PathOf({FEAT_SIDES}),
                                                  FEAT_CHANGE_VALUE_CHANGED,
                                                  OBSERVER_PRIORITY_CONSTRAINTS);
     }
     /// An observer of priority 0 comes and goes: sends keep their order since.
     void ServeOneAtOnce()
     {
-        m_oChanges.RegisterFeatureChangeObserver(m_oOnce, SETTINGS_CURRENT, PathOf({724}),
+        m_oChanges.RegisterFeatureChangeObserver(m_oOnce, SETTINGS_CURRENT,
+                                                 PathOf({FEAT_ADJUST_CUSTOM_COLOR_COL_CONTEXT}),
                                                  FEAT_CHANGE_VALUE_CHANGED, 0);
-        m_oChanges.UnregisterFeatureChangeObserver(m_oOnce, SETTINGS_CURRENT, PathOf({724}),
+        m_oChanges.UnregisterFeatureChangeObserver(m_oOnce, SETTINGS_CURRENT,
+                                                   PathOf({FEAT_ADJUST_CUSTOM_COLOR_COL_CONTEXT}),
                                                    FEAT_CHANGE_VALUE_CHANGED, 0);
     }
     void Watch()
@@ -636,9 +638,11 @@ TEST(SupportedFeatureReportTest, EachObserverHearsTheSameWhetherUnheardPathsAreB
                 EXPECT_EQ(ObserverManager::GetWildcardComparisonCount() - uiComparisons,
                           o.uiComparisons);
                 const SettingsContext& oContext = oCurrent.GetSettingsContext();
-                EXPECT_TRUE(oContext.IsChangeStaged(*PathOf({46}), FEAT_CHANGE_VALUE_CHANGED));
-                EXPECT_EQ(oContext.IsChangeStaged(*PathOf({174}), FEAT_CHANGE_VALUE_CHANGED),
-                          std::count(o.vsSecond.begin(), o.vsSecond.end(), "174") != 0);
+                EXPECT_TRUE(
+                    oContext.IsChangeStaged(*PathOf({FEAT_SIDES}), FEAT_CHANGE_VALUE_CHANGED));
+                EXPECT_EQ(
+                    oContext.IsChangeStaged(*PathOf({FEAT_MEDIA_COLOR}), FEAT_CHANGE_VALUE_CHANGED),
+                    std::count(o.vsSecond.begin(), o.vsSecond.end(), "174") != 0);
             }
         }
         oChanges.NotifyObservers();
@@ -687,13 +691,16 @@ TEST(ImportValueChangesTest, EachObserverHearsTheSameWhetherUnheardChangesAreKep
                 oImport.DeferIf(o.fDeferred);
             poTranslator->ImportIntegers({46, 47, 174}, oImport.Between(o.fLate));
             const SettingsContext& oContext = oImport.oCurrent.GetSettingsContext();
-            EXPECT_EQ(oContext.IsSettingChangeDeferred(*PathOf({47}), FEAT_CHANGE_VALUE_CHANGED),
+            EXPECT_EQ(oContext.IsSettingChangeDeferred(*PathOf({FEAT_VDRV_BANNER_SHEET}),
+                                                       FEAT_CHANGE_VALUE_CHANGED),
                       o.fDeferred);
             if (!o.fDeferred)
             {
-                EXPECT_TRUE(oContext.IsChangeStaged(*PathOf({46}), FEAT_CHANGE_VALUE_CHANGED));
-                EXPECT_EQ(oContext.IsChangeStaged(*PathOf({174}), FEAT_CHANGE_VALUE_CHANGED),
-                          std::count(o.vsSecond.begin(), o.vsSecond.end(), "174") != 0);
+                EXPECT_TRUE(
+                    oContext.IsChangeStaged(*PathOf({FEAT_SIDES}), FEAT_CHANGE_VALUE_CHANGED));
+                EXPECT_EQ(
+                    oContext.IsChangeStaged(*PathOf({FEAT_MEDIA_COLOR}), FEAT_CHANGE_VALUE_CHANGED),
+                    std::count(o.vsSecond.begin(), o.vsSecond.end(), "174") != 0);
             }
         }
         oImport.oChanges.NotifyObservers();
@@ -771,9 +778,10 @@ TEST(PopulationReportTest, EachObserverHearsTheSameWhetherUnheardPathsAreBuiltOr
             }
             if (!o.fDeferred)
             {
-                EXPECT_EQ(oReport.oCurrent.GetSettingsContext().IsChangeStaged(
-                              *PathOf({FEAT_MEDIA_COL, 174}), FEAT_CHANGE_VALUE_CHANGED),
-                          std::count(o.vsSecond.begin(), o.vsSecond.end(), "210/174") != 0);
+                EXPECT_EQ(
+                    oReport.oCurrent.GetSettingsContext().IsChangeStaged(
+                        *PathOf({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR}), FEAT_CHANGE_VALUE_CHANGED),
+                    std::count(o.vsSecond.begin(), o.vsSecond.end(), "210/174") != 0);
             }
             oReport.oChanges.NotifyObservers();
             EXPECT_EQ(oReport.oAudience.m_oExact.Take(), std::vector<std::string>{"46"});
@@ -799,7 +807,7 @@ TEST(PopulationReportTest, AnObserverThatComesDuringTheWalkHearsTheReport)
                 return;
             if (fServedAtOnce)
                 oReport.oChanges.RegisterFeatureChangeObserver(
-                    oAtOnce, SETTINGS_CURRENT, PathOf({FEAT_MEDIA_COL, 174}),
+                    oAtOnce, SETTINGS_CURRENT, PathOf({FEAT_MEDIA_COL, FEAT_MEDIA_COLOR}),
                     FEAT_CHANGE_VALUE_CHANGED, OBSERVER_PRIORITY_IMMEDIATE_NOTIFICATION);
             else
                 oReport.oAudience.Watch();
@@ -820,25 +828,28 @@ TEST(StatusFeatureNotifierTest, GroupsStatusFeaturesByTheirParentCollection)
     SharedFeatureIdSetMap oMap(CVString(u"SupportedFeaturesByParentList"));
     StatusFeatureNotifier oNotifier(oMap);
     FeatureIdWithContext oStatusInItem(FeatureId(F(s_iPageOverrides)), ListOfValuesItemId(1));
-    oStatusInItem.PushFeature(FeatureId(F(876)));
+    oStatusInItem.PushFeature(FeatureId(F(FEAT_ADMINISTRATOR_LOCATION)));
     const SharedSettingIdWithContextPtr aoPaths[] = {
-        SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(F(876)))),
+        SharedSettingIdWithContextPtr(
+            new FeatureIdWithContext(FeatureId(F(FEAT_ADMINISTRATOR_LOCATION)))),
         SharedSettingIdWithContextPtr(new FeatureIdWithContext(oStatusInItem)),
-        SharedSettingIdWithContextPtr(new FeatureIdWithContext(FeatureId(F(724)))),
+        SharedSettingIdWithContextPtr(
+            new FeatureIdWithContext(FeatureId(F(FEAT_ADJUST_CUSTOM_COLOR_COL_CONTEXT)))),
         SharedSettingIdWithContextPtr(new CapabilityIdWithContext(
-            FeatureIdWithContext(), CapabilityId(F(876), CAPTYPE_SUPPORTED_VALUES))),
+            FeatureIdWithContext(),
+            CapabilityId(F(FEAT_ADMINISTRATOR_LOCATION), CAPTYPE_SUPPORTED_VALUES))),
     };
     for (const SharedSettingIdWithContextPtr& po : aoPaths)
         oNotifier.VisitPath(po);
 
     const SharedFeatureIdSet oRoot = oMap.FindFeatureIdSet(FeatureIdWithContext());
     EXPECT_EQ(oRoot.GetSize(), 1u);
-    EXPECT_TRUE(oRoot.IsFeatureIdInSet(F(876)));
+    EXPECT_TRUE(oRoot.IsFeatureIdInSet(F(FEAT_ADMINISTRATOR_LOCATION)));
     // The item's parent is the list without its item id.
     const SharedFeatureIdSet oList =
         oMap.FindFeatureIdSet(FeatureIdWithContext(FeatureId(F(s_iPageOverrides))));
     EXPECT_EQ(oList.GetSize(), 1u);
-    EXPECT_TRUE(oList.IsFeatureIdInSet(F(876)));
+    EXPECT_TRUE(oList.IsFeatureIdInSet(F(FEAT_ADMINISTRATOR_LOCATION)));
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ void FeatureChangeObserverManager::CountSubject(const IObserverSubject& oSubject
     // An element other than the wildcard at either end of a subject's path
     // must be the sent path's element there (exact subjects compare the
     // whole path; only the wildcard opens a run).
-    const std::vector<std::uint32_t>& vuiLevels =
+    const SettingIdWithContext::LevelValues& vuiLevels =
         oChange.GetSettingIdWithContext().GetSettingIdWithContextVectorChecksum();
     const auto uiAny = static_cast<std::uint32_t>(FEAT_ANY);
     if (!vuiLevels.empty() && vuiLevels.back() != uiAny)

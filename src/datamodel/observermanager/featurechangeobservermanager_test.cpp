@@ -930,7 +930,7 @@ TEST(ObserverManagerTest, TheWildcardIndexDeliversToWhomTheScanDeliversInTheSame
                                                  PathOf(s_aaiRegistered[1]), FEAT_CHANGE_ANY, 0);
     };
     FeatureChangeObserverManager::SendFeatureChangeNotification(
-        oManager, SETTINGS_CURRENT, PathOf({176}), FEAT_CHANGE_VALUE_CHANGED);
+        oManager, SETTINGS_CURRENT, PathOf({FEAT_MEDIA_ORDER_COUNT}), FEAT_CHANGE_VALUE_CHANGED);
     EXPECT_EQ(oManager.GetWildcardSubjectCount(), 2 * std::size(s_aaiRegistered) - 6);
     Compare("some unregistered");
 

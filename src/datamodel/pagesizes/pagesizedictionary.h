@@ -52,14 +52,13 @@ public:
     /// The first Windows paper number of a custom size.
     static constexpr int s_iFirstCustomFormId = 10000;
     /// The value of the private custom-size entry ("VelkorCustom").
-    static constexpr DataModelIds::tagValueEnum s_eCustomSizeValue =
-        static_cast<DataModelIds::tagValueEnum>(6730);
+    static constexpr DataModelIds::tagValueEnum s_eCustomSizeValue = DataModelIds::VAL_VELKORCUSTOM;
     /// The value of Letter, the answer for unknown values.
     static constexpr DataModelIds::tagValueEnum s_eLetterValue =
-        static_cast<DataModelIds::tagValueEnum>(6430);
+        DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
     /// "vdrv-media-size-option", the feature of the page-size values.
     static constexpr DataModelIds::tagFeatureEnum s_eMediaSizeOptionFeature =
-        static_cast<DataModelIds::tagFeatureEnum>(168);
+        DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
 
     /// Builds the catalogue: Letter and A4, and with `fFullCatalogue` the
     /// other built-in sizes; outside the print spooler, also the user's named

@@ -138,11 +138,13 @@ TEST(PageSizeCatalogueTest, TheBuiltInValuesAreTheVocabularysPageSizes)
 TEST_F(PageSizeDictionaryTest, TheSmallCatalogueHoldsLetterAndA4)
 {
     PageSizeDictionary oDictionary(nullptr, false);
-    EXPECT_TRUE(oDictionary.Exists(V(6430)));
-    EXPECT_TRUE(oDictionary.Exists(V(6436)));
-    EXPECT_FALSE(oDictionary.Exists(V(6431)));
-    const PageSizeDictionaryEntry& oLetter = oDictionary.GetPageSizeEntryRef(V(6430));
-    const PageSizeDictionaryEntry& oA4 = oDictionary.GetPageSizeEntryRef(V(6436));
+    EXPECT_TRUE(oDictionary.Exists(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER)));
+    EXPECT_TRUE(oDictionary.Exists(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4)));
+    EXPECT_FALSE(oDictionary.Exists(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_LEDGER)));
+    const PageSizeDictionaryEntry& oLetter =
+        oDictionary.GetPageSizeEntryRef(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER));
+    const PageSizeDictionaryEntry& oA4 =
+        oDictionary.GetPageSizeEntryRef(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4));
     EXPECT_TRUE(oLetter.GetOverrideDisplayString().IsEmpty());
     EXPECT_EQ(oLetter.GetDefaultDisplayString().ToUtf8(), "8.5 x 11");
     EXPECT_EQ(oA4.GetDefaultDisplayString().ToUtf8(), "210 x 297 mm");
@@ -183,9 +185,13 @@ TEST_F(PageSizeDictionaryTest, UnknownValuesGiveLetterAndTheCustomValueItsOwnEnt
 {
     const MetricLocale oMetric;
     PageSizeDictionary oDictionary(nullptr, true);
-    EXPECT_EQ(oDictionary.GetPageSizeEntryRef(V(11100)).GetValueId().GetValueEnum(), 6430);
-    EXPECT_TRUE(oDictionary.Exists(V(6730)));
-    const PageSizeDictionaryEntry& oCustom = oDictionary.GetPageSizeEntryRef(V(6730));
+    EXPECT_EQ(oDictionary.GetPageSizeEntryRef(V(DataModelIds::VAL_COLORANT_NAME_NONE))
+                  .GetValueId()
+                  .GetValueEnum(),
+              6430);
+    EXPECT_TRUE(oDictionary.Exists(V(DataModelIds::VAL_VELKORCUSTOM)));
+    const PageSizeDictionaryEntry& oCustom =
+        oDictionary.GetPageSizeEntryRef(V(DataModelIds::VAL_VELKORCUSTOM));
     // The C locale of the tests prefers A4.
     EXPECT_EQ(oCustom.GetType(), DataModelIds::PST_PRIVATE);
     EXPECT_EQ(oCustom.GetWidth(), Mm(210));
@@ -198,26 +204,31 @@ TEST_F(PageSizeDictionaryTest, UnknownValuesGiveLetterAndTheCustomValueItsOwnEnt
     EXPECT_THROW(oDictionary.SetMargins(oCustom, Mm(1), Mm(1), Mm(1), Mm(1)),
                  ExceptionUnknownKeyRequest);
     oDictionary.DefaultCustomSizeUnitsChanged(V(PageSizeDictionaryEntry::s_eUnitsInches));
-    EXPECT_EQ(oDictionary.GetPageSizeEntryRef(V(6730)).GetWidth(), Mm(215.9));
+    EXPECT_EQ(oDictionary.GetPageSizeEntryRef(V(DataModelIds::VAL_VELKORCUSTOM)).GetWidth(),
+              Mm(215.9));
 }
 
 TEST_F(PageSizeDictionaryTest, AddNewEntryMergesNamedSizesAndNumbersNewOnes)
 {
     PageSizeDictionary oDictionary(nullptr, true);
-    const PageSizeDictionaryEntry& oMerged = oDictionary.AddNewEntry(
-        Mm(210), Mm(297), V(7491), DataModelIds::PST_MS_STANDARD, CVString(u"N"), 0, CVString());
+    const PageSizeDictionaryEntry& oMerged =
+        oDictionary.AddNewEntry(Mm(210), Mm(297), V(DataModelIds::VAL_DRV_UNITS_MILLIMETERS),
+                                DataModelIds::PST_MS_STANDARD, CVString(u"N"), 0, CVString());
     EXPECT_EQ(oMerged.GetValueId().GetValueEnum(), 6436);
-    EXPECT_EQ(&oMerged, &oDictionary.GetPageSizeEntryRef(V(6436)));
+    EXPECT_EQ(&oMerged,
+              &oDictionary.GetPageSizeEntryRef(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4)));
     EXPECT_EQ(oMerged.GetOverrideDisplayString().ToUtf8(), "N");
     EXPECT_EQ(oMerged.GetType(), DataModelIds::PST_VELKOR_STANDARD);
     EXPECT_EQ(oMerged.GetMsId(), 9);
     EXPECT_EQ(Values(oDictionary.GetPageSizeEntryRefs(CVString(u"N"))),
               (std::vector<std::int32_t>{6436}));
 
-    const PageSizeDictionaryEntry& oFirst = oDictionary.AddNewEntry(
-        Mm(210), Mm(297), V(7491), DataModelIds::PST_MS_CUSTOM, CVString(u"N"), 0, CVString());
-    const PageSizeDictionaryEntry& oSecond = oDictionary.AddNewEntry(
-        Mm(210), Mm(297), V(7491), DataModelIds::PST_MS_CUSTOM, CVString(u"N"), 0, CVString());
+    const PageSizeDictionaryEntry& oFirst =
+        oDictionary.AddNewEntry(Mm(210), Mm(297), V(DataModelIds::VAL_DRV_UNITS_MILLIMETERS),
+                                DataModelIds::PST_MS_CUSTOM, CVString(u"N"), 0, CVString());
+    const PageSizeDictionaryEntry& oSecond =
+        oDictionary.AddNewEntry(Mm(210), Mm(297), V(DataModelIds::VAL_DRV_UNITS_MILLIMETERS),
+                                DataModelIds::PST_MS_CUSTOM, CVString(u"N"), 0, CVString());
     EXPECT_EQ(oFirst.GetValueId().GetValueName().ToUtf8(), "N");
     EXPECT_EQ(oSecond.GetValueId().GetValueName().ToUtf8(), "N 2");
     EXPECT_EQ(oSecond.GetOverrideDisplayString().ToUtf8(), "N");
@@ -225,11 +236,19 @@ TEST_F(PageSizeDictionaryTest, AddNewEntryMergesNamedSizesAndNumbersNewOnes)
     EXPECT_EQ(oDictionary.GetPageSizeEntryRefs(Mm(210), Mm(297)).size(), 3u);
 
     // Of two sizes of the same dimensions only the first is renamed.
-    oDictionary.AddNewEntry(Mm(111.125), Mm(146.05), V(7492), DataModelIds::PST_MS_STANDARD,
-                            CVString(u"E"), 0, CVString(u"Form E"));
-    EXPECT_EQ(oDictionary.GetPageSizeEntryRef(V(6506)).GetOverrideDisplayString().ToUtf8(), "E");
-    EXPECT_EQ(oDictionary.GetPageSizeEntryRef(V(6506)).GetMsFormName().ToUtf8(), "Form E");
-    EXPECT_TRUE(oDictionary.GetPageSizeEntryRef(V(6529)).GetOverrideDisplayString().IsEmpty());
+    oDictionary.AddNewEntry(Mm(111.125), Mm(146.05), V(DataModelIds::VAL_DRV_UNITS_INCHES),
+                            DataModelIds::PST_MS_STANDARD, CVString(u"E"), 0, CVString(u"Form E"));
+    EXPECT_EQ(oDictionary.GetPageSizeEntryRef(V(DataModelIds::VAL_NA_4_375X6_5_ENVELOPE_5_5))
+                  .GetOverrideDisplayString()
+                  .ToUtf8(),
+              "E");
+    EXPECT_EQ(oDictionary.GetPageSizeEntryRef(V(DataModelIds::VAL_NA_4_375X6_5_ENVELOPE_5_5))
+                  .GetMsFormName()
+                  .ToUtf8(),
+              "Form E");
+    EXPECT_TRUE(oDictionary.GetPageSizeEntryRef(V(DataModelIds::VAL_NA_4_375X5_75_ENVELOPE_5_5))
+                    .GetOverrideDisplayString()
+                    .IsEmpty());
     // Found by its form name too.
     EXPECT_EQ(Values(oDictionary.GetPageSizeEntryRefs(CVString(u"Form E"))),
               (std::vector<std::int32_t>{6506}));
@@ -238,7 +257,8 @@ TEST_F(PageSizeDictionaryTest, AddNewEntryMergesNamedSizesAndNumbersNewOnes)
 TEST_F(PageSizeDictionaryTest, UpdatesRefileTheEntryInPlace)
 {
     PageSizeDictionary oDictionary(nullptr, true);
-    const PageSizeDictionaryEntry& oA3 = oDictionary.GetPageSizeEntryRef(V(6435));
+    const PageSizeDictionaryEntry& oA3 =
+        oDictionary.GetPageSizeEntryRef(V(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A3));
     EXPECT_FALSE(oDictionary.AnyExist(4242));  // makes the late index before the change
     EXPECT_EQ(&oDictionary.SetMsId(oA3, 4242), &oA3);
     EXPECT_EQ(Values(oDictionary.GetPageSizeEntryRefs(4242)), (std::vector<std::int32_t>{6435}));

@@ -23,11 +23,10 @@ class QDENGINE_API PageSizeDictionaryEntry
 public:
     /// The display units of the units vocabulary.
     static constexpr DataModelIds::tagValueEnum s_eUnitsSystemDefault =
-        static_cast<DataModelIds::tagValueEnum>(7490);
+        DataModelIds::VAL_DRV_UNITS_SYSTEM_DEFAULT;
     static constexpr DataModelIds::tagValueEnum s_eUnitsMillimeters =
-        static_cast<DataModelIds::tagValueEnum>(7491);
-    static constexpr DataModelIds::tagValueEnum s_eUnitsInches =
-        static_cast<DataModelIds::tagValueEnum>(7492);
+        DataModelIds::VAL_DRV_UNITS_MILLIMETERS;
+    static constexpr DataModelIds::tagValueEnum s_eUnitsInches = DataModelIds::VAL_DRV_UNITS_INCHES;
 
     /// Stores the fields in order (`fLocalized` only chooses the form of the
     /// default display string and is not kept), clears the deletion mark and

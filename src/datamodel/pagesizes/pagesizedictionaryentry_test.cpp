@@ -32,10 +32,10 @@ PageSizeDictionaryEntry Entry(const Dimension& oWidth, const Dimension& oLength,
                               const CVString& sAdobe = CVString(u"A4"))
 {
     const Dimension oUnset(1.0, Dimension::UNITS_THOUSANDTHS_OF_MILLIMETERS);
-    return PageSizeDictionaryEntry(ValueId(static_cast<tagValueEnum>(6436)), oWidth, oLength,
-                                   s_oMillimeters, CVString(), 9, CVString(), oUnset, oUnset,
-                                   oUnset, oUnset, DataModelIds::PST_VELKOR_STANDARD, sAdobe,
-                                   CVString(u"ISOA4"), true, false);
+    return PageSizeDictionaryEntry(ValueId(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4), oWidth,
+                                   oLength, s_oMillimeters, CVString(), 9, CVString(), oUnset,
+                                   oUnset, oUnset, oUnset, DataModelIds::PST_VELKOR_STANDARD,
+                                   sAdobe, CVString(u"ISOA4"), true, false);
 }
 
 /// Makes the paper locale "C" (metric) for a scope, whatever the environment says.
@@ -166,7 +166,7 @@ TEST(PageSizeTest, DisplayStringAndMargins)
 {
     PageSizeDictionary oDictionary(nullptr, false);
     const PageSizeDictionaryEntry& oA4 =
-        oDictionary.GetPageSizeEntryRef(ValueId(static_cast<tagValueEnum>(6436)));
+        oDictionary.GetPageSizeEntryRef(ValueId(DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4));
     PageSize oSize(oDictionary, oA4);
     EXPECT_EQ(oSize.GetDisplayString().ToUtf8(), "210 x 297 mm");
     oSize.SetMsFormName(CVString(u"A4 form"));
@@ -186,8 +186,8 @@ TEST(PageSizeTest, DisplayStringAndMargins)
     EXPECT_EQ(a[2], Mm(1));
     EXPECT_EQ(a[3], Mm(7));
 
-    const PageSize oLetter(
-        oDictionary, oDictionary.GetPageSizeEntryRef(ValueId(static_cast<tagValueEnum>(6430))));
+    const PageSize oLetter(oDictionary, oDictionary.GetPageSizeEntryRef(ValueId(
+                                            DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER)));
     EXPECT_TRUE(oLetter < oSize);
     EXPECT_TRUE(PageSize() < oLetter);
     EXPECT_FALSE(PageSize() < PageSize());

@@ -13,10 +13,10 @@ using namespace settingstest;
 namespace
 {
 
-constexpr auto FEAT_MEDIA_COL = DataModelIds::FEAT_MEDIA_COL;  // context parent
-constexpr auto FEAT_MEDIA_COL_CONTEXT = static_cast<DataModelIds::tagFeatureEnum>(510);
-constexpr auto FEAT_COVER_FRONT_CONTEXT = static_cast<DataModelIds::tagFeatureEnum>(497);
-constexpr auto FEAT_INSERT_SHEET_CONTEXT = static_cast<DataModelIds::tagFeatureEnum>(500);
+using DataModelIds::FEAT_COVER_FRONT_CONTEXT;
+using DataModelIds::FEAT_INSERT_SHEET_CONTEXT;
+using DataModelIds::FEAT_MEDIA_COL;  // context parent
+using DataModelIds::FEAT_MEDIA_COL_CONTEXT;
 
 /// "197/510/163": the features and items of a path, for readable failures.
 std::string Text(const SettingIdWithContext& oPath)

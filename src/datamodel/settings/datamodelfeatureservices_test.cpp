@@ -25,8 +25,8 @@ using namespace settingstest;
 namespace
 {
 
-constexpr auto FEAT_CHARGE_NUMBER = static_cast<DataModelIds::tagFeatureEnum>(346);  // bytes
-constexpr auto FEAT_INSERT_SHEET_CONTEXT = static_cast<DataModelIds::tagFeatureEnum>(500);
+using DataModelIds::FEAT_CHARGE_NUMBER;  // bytes
+using DataModelIds::FEAT_INSERT_SHEET_CONTEXT;
 
 /// The least of a data model: its stores, managers and policies, with no
 /// filters, translators or tracked contexts.

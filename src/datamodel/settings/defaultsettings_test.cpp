@@ -142,8 +142,8 @@ TEST(DefaultSettingsTest, AMoreGeneralContextAnswersWhenThePathHasNoDefault)
 TEST(DefaultSettingsTest, ACollectionNeverTakesTheDefaultOfTheCollectionAroundIt)
 {
     // media-col holds media-size; both are collections that carry context.
-    constexpr auto FEAT_MEDIA_COL = DataModelIds::FEAT_MEDIA_COL;
-    constexpr auto FEAT_MEDIA_SIZE = static_cast<DataModelIds::tagFeatureEnum>(164);
+    using DataModelIds::FEAT_MEDIA_COL;
+    using DataModelIds::FEAT_MEDIA_SIZE;
     const FeatureIdWithContext oJobSize = Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_SIZE)});
     const FeatureIdWithContext oCoverCol = Path({Feat(FEAT_COVER_FRONT), Feat(FEAT_MEDIA_COL)});
     struct Member

@@ -20,15 +20,15 @@ using namespace settingstest;
 namespace
 {
 
-constexpr auto FEAT_DRIVER_VERSION_HIGH = static_cast<DataModelIds::tagFeatureEnum>(594);
-constexpr auto FEAT_DRIVER_VERSION_LOW = static_cast<DataModelIds::tagFeatureEnum>(595);
-constexpr auto FEAT_PRINTER_NAME = static_cast<DataModelIds::tagFeatureEnum>(620);
-constexpr auto FEAT_MODEL_VERSION = static_cast<DataModelIds::tagFeatureEnum>(544);
-constexpr auto FEAT_MODEL_ID = static_cast<DataModelIds::tagFeatureEnum>(542);
-constexpr auto FEAT_JOB_PASSWORD = static_cast<DataModelIds::tagFeatureEnum>(638);
-constexpr auto FEAT_DOCUMENT_FORMAT = static_cast<DataModelIds::tagFeatureEnum>(236);
-constexpr auto FEAT_CREATOR_NAME_ATTRIBUTES = static_cast<DataModelIds::tagFeatureEnum>(623);
-constexpr auto FEAT_USER_NAME = static_cast<DataModelIds::tagFeatureEnum>(611);
+constexpr auto FEAT_DRIVER_VERSION_HIGH = DataModelIds::FEAT_VDRV_DRIVER_VERSION_HIGH;
+constexpr auto FEAT_DRIVER_VERSION_LOW = DataModelIds::FEAT_VDRV_DRIVER_VERSION_LOW;
+using DataModelIds::FEAT_PRINTER_NAME;
+constexpr auto FEAT_MODEL_VERSION = DataModelIds::FEAT_VDRV_PRINTER_MODEL_VERSION;
+constexpr auto FEAT_MODEL_ID = DataModelIds::FEAT_VDRV_PRINTER_MODEL_ID;
+using DataModelIds::FEAT_CREATOR_NAME_ATTRIBUTES;
+using DataModelIds::FEAT_DOCUMENT_FORMAT;
+using DataModelIds::FEAT_JOB_PASSWORD;
+using DataModelIds::FEAT_USER_NAME;
 
 std::size_t CountLines(const CVString& s)
 {
@@ -119,9 +119,8 @@ TEST(DriverVersionAttributesTest, OnlySpecifiedSettingsAreTaken)
     oSettings.SetStringValue(Path({Feat(FEAT_MODEL_ID)}), CVString(u"m-42"));
     oSettings.SetIsSpecified(Path({Feat(FEAT_MODEL_ID)}), false);
     oSettings.SetIntegerValue(Path({Feat(FEAT_MODEL_VERSION)}), 3);
-    oSettings.SetStringValue(
-        Path({Feat(static_cast<DataModelIds::tagFeatureEnum>(610)), Feat(FEAT_USER_NAME)}),
-        CVString(u"ann"));
+    oSettings.SetStringValue(Path({Feat(DataModelIds::FEAT_CONTEXT), Feat(FEAT_USER_NAME)}),
+                             CVString(u"ann"));
     const DriverVersionAttributes oAttributes(oSettings, KIND_OF_DRIVER_DATA_CBRS);
     EXPECT_EQ(oAttributes.GetPrinterName(), CVString(u"Office"));
     EXPECT_TRUE(oAttributes.GetPrinterModelId().IsEmpty());
@@ -147,11 +146,13 @@ TEST(DriverVersionAttributesTest, AnAttributeBytesListGivesKindSixAndItsTwelveLi
     // A string where an integer belongs leaves the member absent.
     oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_MODEL_VERSION),
                             AttributeBytesStringValue(CVString(u"12")));
-    oList.SetAttributeBytes(AttributeBytesFeatureId(250), AttributeBytesIntegerValue(45));
-    oList.SetAttributeBytes(AttributeBytesFeatureId(231),
-                            AttributeBytesOptionValue(AttributeBytesValueId(7361)));
+    oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DEVICE_PRINTRATEPPM),
+                            AttributeBytesIntegerValue(45));
+    oList.SetAttributeBytes(
+        AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_DRIVER_PDL),
+        AttributeBytesOptionValue(AttributeBytesValueId(DataModelIds::VAL_PDL_PCL5)));
     // A value number this vocabulary does not know.
-    oList.SetAttributeBytes(AttributeBytesFeatureId(253),
+    oList.SetAttributeBytes(AttributeBytesFeatureId(DataModelIds::FEAT_VDRV_INBOX),
                             AttributeBytesOptionValue(AttributeBytesValueId(99999)));
     oList.SetAttributeBytes(AttributeBytesFeatureId(FEAT_PRINTER_NAME),
                             AttributeBytesStringValue(CVString(u"never read")));
@@ -253,6 +254,5 @@ TEST(DriverVersionAttributesTest, FeaturesBelongToTheKindsOfData)
         CapabilityId(FEAT_DOCUMENT_FORMAT, DataModelIds::CAPTYPE_SUPPORTED_VALUES),
         KIND_OF_DRIVER_DATA_ANY));
     EXPECT_TRUE(DriverVersionAttributes::IsDriverVersionAttributeFeatureOrChildOfOne(
-        Path({Feat(static_cast<DataModelIds::tagFeatureEnum>(610)), Feat(FEAT_COPIES)}),
-        KIND_OF_DRIVER_DATA_CBRS));
+        Path({Feat(DataModelIds::FEAT_CONTEXT), Feat(FEAT_COPIES)}), KIND_OF_DRIVER_DATA_CBRS));
 }

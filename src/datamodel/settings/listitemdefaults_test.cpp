@@ -16,9 +16,9 @@ namespace handlerstest
 namespace
 {
 
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto VAL_STATIONERY = static_cast<tagValueEnum>(6800);
-constexpr auto VAL_TRANSPARENCY = static_cast<tagValueEnum>(6801);
+using DataModelIds::FEAT_MEDIA_COL;
+constexpr auto VAL_STATIONERY = DataModelIds::VAL_MEDIA_TYPE_STATIONERY;
+constexpr auto VAL_TRANSPARENCY = DataModelIds::VAL_MEDIA_TYPE_TRANSPARENCY;
 
 FeatureIdWithContext ItemMediaCol(std::uint32_t u)
 {

@@ -85,7 +85,7 @@ void Settings::CollectSettingIdsUnder(const SettingIdWithContext& oParent, const
 namespace
 {
 
-void WalkAcrossItems(const AttributeValue& oValue, const std::vector<SharedAttributeIdPtr>& vpoPath,
+void WalkAcrossItems(const AttributeValue& oValue, const SettingIdWithContext::Elements& vpoPath,
                      std::size_t uIndex, SetOfSharedAttributeValues& oValues)
 {
     if (!oValue.IsSpecified())

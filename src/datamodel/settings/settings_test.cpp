@@ -440,7 +440,7 @@ TEST(SettingsTest, MovingItemsExchangesThemOnlyWithinTheList)
     Settings& oSettings = oFixture.m_oSettings;
     const FeatureIdWithContext oList = Path({Feat(FEAT_FINISHINGS)});
     const std::vector<ValueId> voValues{ValueId(VAL_FINISHING_3),
-                                        ValueId(static_cast<DataModelIds::tagValueEnum>(6251))};
+                                        ValueId(DataModelIds::VAL_FINISHINGS_7)};
     oSettings.SetListOfOptionValues(oList, voValues);
     oSettings.MoveListItem(oList, 0, 2);  // 2 is the length: nothing
     std::vector<ValueId> voRead;

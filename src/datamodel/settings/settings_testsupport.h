@@ -21,22 +21,20 @@ namespace settingstest
 {
 
 // Features of the compiled-in vocabulary, by kind.
-constexpr auto FEAT_COPIES = static_cast<DataModelIds::tagFeatureEnum>(43);       // integer
-constexpr auto FEAT_SIDES = static_cast<DataModelIds::tagFeatureEnum>(46);        // option
-constexpr auto FEAT_PAGE_RANGES = static_cast<DataModelIds::tagFeatureEnum>(60);  // list of ranges
-constexpr auto FEAT_JOB_NAME = static_cast<DataModelIds::tagFeatureEnum>(78);     // string
-constexpr auto FEAT_RESOLUTION = static_cast<DataModelIds::tagFeatureEnum>(94);   // resolution
-constexpr auto FEAT_FINISHINGS = static_cast<DataModelIds::tagFeatureEnum>(144);  // list of options
-constexpr auto FEAT_MEDIA_KEY =
-    static_cast<DataModelIds::tagFeatureEnum>(163);  // option, in media-col
-constexpr auto FEAT_X_DIMENSION = static_cast<DataModelIds::tagFeatureEnum>(172);  // dimension
-constexpr auto FEAT_COVER_FRONT = static_cast<DataModelIds::tagFeatureEnum>(197);  // collection
-constexpr auto FEAT_INSERT_SHEET =
-    static_cast<DataModelIds::tagFeatureEnum>(200);  // list of collections
-constexpr auto FEAT_COLOR_SUPPORTED = static_cast<DataModelIds::tagFeatureEnum>(247);  // boolean
-constexpr auto FEAT_CREATION_TIME = static_cast<DataModelIds::tagFeatureEnum>(836);    // date-time
-constexpr auto VAL_ONE_SIDED = static_cast<DataModelIds::tagValueEnum>(5420);          // of sides
-constexpr auto VAL_FINISHING_3 = static_cast<DataModelIds::tagValueEnum>(6250);  // of finishings
+using DataModelIds::FEAT_COPIES;                                         // integer
+using DataModelIds::FEAT_JOB_NAME;                                       // string
+using DataModelIds::FEAT_PAGE_RANGES;                                    // list of ranges
+using DataModelIds::FEAT_SIDES;                                          // option
+constexpr auto FEAT_RESOLUTION = DataModelIds::FEAT_PRINTER_RESOLUTION;  // resolution
+using DataModelIds::FEAT_COLOR_SUPPORTED;                                // boolean
+using DataModelIds::FEAT_COVER_FRONT;                                    // collection
+using DataModelIds::FEAT_FINISHINGS;                                     // list of options
+using DataModelIds::FEAT_INSERT_SHEET;                                   // list of collections
+using DataModelIds::FEAT_MEDIA_KEY;                                      // option, in media-col
+using DataModelIds::FEAT_X_DIMENSION;                                    // dimension
+constexpr auto FEAT_CREATION_TIME = DataModelIds::FEAT_DATE_TIME_AT_CREATION;  // date-time
+constexpr auto VAL_ONE_SIDED = DataModelIds::VAL_SIDES_ONE_SIDED;              // of sides
+constexpr auto VAL_FINISHING_3 = DataModelIds::VAL_FINISHINGS_3;               // of finishings
 
 /// A path of features and list items, top level first: numbers below 1000
 /// are features, `Item(n)` a list item.
@@ -67,7 +65,14 @@ inline FeatureIdWithContext Path(std::initializer_list<Element> aoElements)
     return oPath;
 }
 
-/// One delivered change: the path's dump text stands for the path.
+/// The level values of a path, which stand for the path in a record.
+inline std::vector<std::uint32_t> LevelsOf(const SettingIdWithContext& oPath)
+{
+    const SettingIdWithContext::LevelValues& vui = oPath.GetSettingIdWithContextVectorChecksum();
+    return {vui.begin(), vui.end()};
+}
+
+/// One delivered change: the path's level values stand for the path.
 struct Change
 {
     std::vector<std::uint32_t> vuiLevels;
@@ -97,8 +102,7 @@ public:
     {
         std::size_t n = 0;
         for (const Change& o : m_voChanges)
-            if (o.eChange == eChange &&
-                o.vuiLevels == oPath.GetSettingIdWithContextVectorChecksum())
+            if (o.eChange == eChange && o.vuiLevels == LevelsOf(oPath))
                 ++n;
         return n;
     }
@@ -120,9 +124,8 @@ private:
     void Record(const INotification& oNotification)
     {
         if (const auto* po = dynamic_cast<const FeatureChangeNotification*>(&oNotification))
-            m_voChanges.push_back(
-                {po->GetSettingIdWithContext().GetSettingIdWithContextVectorChecksum(),
-                 po->GetFeatureChangeId().GetFeatureChangeEnum()});
+            m_voChanges.push_back({LevelsOf(po->GetSettingIdWithContext()),
+                                   po->GetFeatureChangeId().GetFeatureChangeEnum()});
     }
 
     std::vector<Change> m_voChanges;

@@ -77,6 +77,8 @@ public:
         return m_poListOfFeaturesNotifier;
     }
     const FeaturePolicies* GetFeaturePolicies() const { return m_poFeaturePolicies; }
+    EventObserverManager* GetEventObserverManagerPtr() const { return m_poEvents; }
+    DefaultSettingsEnum GetDefaultSet() const { return m_eDefaultSet; }
     bool IsInactive() const { return m_fInactive; }
     void SetInactive(bool f) { m_fInactive = f; }
     bool IsNeverActivated() const { return m_fNeverActivated; }

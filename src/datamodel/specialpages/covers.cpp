@@ -21,17 +21,17 @@ namespace
 using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 
-constexpr auto FEAT_COVER_TYPE = static_cast<tagFeatureEnum>(186);
-constexpr auto FEAT_COVER_FRONT = static_cast<tagFeatureEnum>(197);
-constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
-constexpr auto FEAT_COVER_OPTIONS = static_cast<tagFeatureEnum>(272);
-constexpr auto FEAT_IMPORT_ENABLED = static_cast<tagFeatureEnum>(2426);
-constexpr std::int32_t VAL_PRINT_NONE = 5950;
-constexpr std::int32_t VAL_COVER_NONE = 7760;
-constexpr std::int32_t VAL_COVER_FRONT_ONLY = 7761;
-constexpr std::int32_t VAL_COVER_BACK_ONLY = 7762;
-constexpr std::int32_t VAL_COVER_BOTH_SAME = 7763;
-constexpr std::int32_t VAL_COVER_BOTH_DIFFERENT = 7764;
+using DataModelIds::FEAT_COVER_BACK;
+using DataModelIds::FEAT_COVER_FRONT;
+using DataModelIds::FEAT_COVER_TYPE;
+constexpr auto FEAT_COVER_OPTIONS = DataModelIds::FEAT_VDRV_COVER_OPTIONS;
+constexpr auto FEAT_IMPORT_ENABLED = DataModelIds::FEAT_VDRV_PRIV_UI_IMPORT_ENABLED;
+using DataModelIds::VAL_COVER_BACK_ONLY;
+using DataModelIds::VAL_COVER_BOTH_DIFFERENT;
+using DataModelIds::VAL_COVER_BOTH_SAME;
+using DataModelIds::VAL_COVER_FRONT_ONLY;
+using DataModelIds::VAL_COVER_NONE;
+using DataModelIds::VAL_PRINT_NONE;
 
 FeatureIdWithContext Path(tagFeatureEnum e)
 {

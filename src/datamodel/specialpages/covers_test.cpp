@@ -14,19 +14,19 @@ namespace
 using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_COVER_FRONT = static_cast<tagFeatureEnum>(197);
-constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
-constexpr auto FEAT_COVER_OPTIONS = static_cast<tagFeatureEnum>(272);
-constexpr auto FEAT_IMPORT_ENABLED = static_cast<tagFeatureEnum>(2426);
-constexpr auto ONE = static_cast<tagValueEnum>(5420);
-constexpr auto TWO = static_cast<tagValueEnum>(5421);
+using DataModelIds::FEAT_COVER_BACK;
+using DataModelIds::FEAT_COVER_FRONT;
+using DataModelIds::FEAT_SIDES;
+constexpr auto FEAT_COVER_OPTIONS = DataModelIds::FEAT_VDRV_COVER_OPTIONS;
+constexpr auto FEAT_IMPORT_ENABLED = DataModelIds::FEAT_VDRV_PRIV_UI_IMPORT_ENABLED;
+constexpr auto ONE = DataModelIds::VAL_SIDES_ONE_SIDED;
+constexpr auto TWO = DataModelIds::VAL_TWO_SIDED_LONG_EDGE;
 constexpr auto UNSET = static_cast<tagValueEnum>(0);
-constexpr auto NONE = static_cast<tagValueEnum>(7760);
-constexpr auto FRONT_ONLY = static_cast<tagValueEnum>(7761);
-constexpr auto BACK_ONLY = static_cast<tagValueEnum>(7762);
-constexpr auto BOTH_SAME = static_cast<tagValueEnum>(7763);
-constexpr auto BOTH_DIFFERENT = static_cast<tagValueEnum>(7764);
+constexpr auto NONE = DataModelIds::VAL_COVER_NONE;
+constexpr auto FRONT_ONLY = DataModelIds::VAL_COVER_FRONT_ONLY;
+constexpr auto BACK_ONLY = DataModelIds::VAL_COVER_BACK_ONLY;
+constexpr auto BOTH_SAME = DataModelIds::VAL_COVER_BOTH_SAME;
+constexpr auto BOTH_DIFFERENT = DataModelIds::VAL_COVER_BOTH_DIFFERENT;
 
 FeatureIdWithContext P(tagFeatureEnum e)
 {

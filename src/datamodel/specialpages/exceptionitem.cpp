@@ -9,8 +9,8 @@
 namespace
 {
 
-constexpr auto FEAT_PAGES = static_cast<DataModelIds::tagFeatureEnum>(188);
-constexpr auto FEAT_PAGE_OVERRIDES = static_cast<DataModelIds::tagFeatureEnum>(199);
+using DataModelIds::FEAT_PAGE_OVERRIDES;
+using DataModelIds::FEAT_PAGES;
 
 FeatureIdWithContext ElementPath(std::uint32_t uIndex)
 {

@@ -17,10 +17,10 @@ using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 using Ranges = std::vector<PageRange>;
 
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_PAGES = static_cast<tagFeatureEnum>(188);
-constexpr auto FEAT_PAGE_OVERRIDES = static_cast<tagFeatureEnum>(199);
-constexpr auto VAL_TWO_SIDED = static_cast<tagValueEnum>(5421);
+using DataModelIds::FEAT_PAGE_OVERRIDES;
+using DataModelIds::FEAT_PAGES;
+using DataModelIds::FEAT_SIDES;
+using DataModelIds::VAL_TWO_SIDED_LONG_EDGE;
 
 PageRange R(std::uint32_t uFrom, std::uint32_t uTo)
 {
@@ -140,7 +140,7 @@ protected:
 TEST_F(ExceptionItemTest, ReadsMergedPagesAndWritesThemBack)
 {
     Current().SetOptionValue(FeatureIdWithContext(Element(0), FeatureId(FEAT_SIDES)),
-                             ValueId(VAL_TWO_SIDED));
+                             ValueId(VAL_TWO_SIDED_LONG_EDGE));
     Current().SetListOfRangeValues(Pages(0), {R(5, 6), R(1, 2), R(2, 4)});
     ExceptionItem oItem(Current(), 0);
     EXPECT_EQ(oItem.GetPageRangeList().GetPageRanges(), (Ranges{R(1, 6)}));
@@ -164,7 +164,7 @@ TEST_F(ExceptionItemTest, PathsAreCheckedAndCopiesGoToTheEnd)
                  ExceptionInappropriateAttributeId);
     // No pages: nothing to read.
     Current().SetOptionValue(FeatureIdWithContext(Element(0), FeatureId(FEAT_SIDES)),
-                             ValueId(VAL_TWO_SIDED));
+                             ValueId(VAL_TWO_SIDED_LONG_EDGE));
     // NOLINTNEXTLINE(bugprone-throw-keyword-missing): the constructor throws
     EXPECT_THROW(ExceptionItem(Current(), Element(0)), ExceptionFeatureNotFound);
 

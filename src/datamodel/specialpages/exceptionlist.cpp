@@ -8,9 +8,9 @@
 namespace
 {
 
-constexpr auto FEAT_MEDIA = static_cast<DataModelIds::tagFeatureEnum>(162);
-constexpr auto FEAT_PAGES = static_cast<DataModelIds::tagFeatureEnum>(188);
-constexpr auto FEAT_PAGE_OVERRIDES_TEMP_COL = static_cast<DataModelIds::tagFeatureEnum>(804);
+using DataModelIds::FEAT_MEDIA;
+using DataModelIds::FEAT_PAGES;
+constexpr auto FEAT_PAGE_OVERRIDES_TEMP_COL = DataModelIds::FEAT_VDRV_UI_PAGE_OVERRIDES_TEMP_COL;
 
 FeatureIdWithContext Child(const FeatureIdWithContext& oParent, DataModelIds::tagFeatureEnum e)
 {

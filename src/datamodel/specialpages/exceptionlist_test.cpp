@@ -18,11 +18,11 @@ using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 using Ranges = std::vector<PageRange>;
 
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_PAGES = static_cast<tagFeatureEnum>(188);
-constexpr auto FEAT_PAGE_OVERRIDES = static_cast<tagFeatureEnum>(199);
-constexpr auto ONE = static_cast<tagValueEnum>(5420);
-constexpr auto TWO = static_cast<tagValueEnum>(5421);
+using DataModelIds::FEAT_PAGE_OVERRIDES;
+using DataModelIds::FEAT_PAGES;
+using DataModelIds::FEAT_SIDES;
+constexpr auto ONE = DataModelIds::VAL_SIDES_ONE_SIDED;
+constexpr auto TWO = DataModelIds::VAL_TWO_SIDED_LONG_EDGE;
 constexpr auto NONE = static_cast<tagValueEnum>(0);
 
 PageRange R(std::uint32_t uFrom, std::uint32_t uTo)

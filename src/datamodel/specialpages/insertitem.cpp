@@ -12,11 +12,11 @@ namespace
 
 using DataModelIds::tagFeatureEnum;
 
-constexpr auto FEAT_INSERT_AFTER_PAGE_NUMBER = static_cast<tagFeatureEnum>(189);
-constexpr auto FEAT_INSERT_COUNT = static_cast<tagFeatureEnum>(190);
-constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
-constexpr auto FEAT_PAGE_INSERTS_PAGES_COL = static_cast<tagFeatureEnum>(808);
-constexpr auto FEAT_PAGE_INSERTS_AFTER_INDEX = static_cast<tagFeatureEnum>(810);
+using DataModelIds::FEAT_INSERT_AFTER_PAGE_NUMBER;
+using DataModelIds::FEAT_INSERT_COUNT;
+using DataModelIds::FEAT_INSERT_SHEET;
+constexpr auto FEAT_PAGE_INSERTS_PAGES_COL = DataModelIds::FEAT_VDRV_PAGE_INSERTS_PAGES_COL;
+constexpr auto FEAT_PAGE_INSERTS_AFTER_INDEX = DataModelIds::FEAT_VDRV_PAGE_INSERTS_AFTER_INDEX;
 
 FeatureIdWithContext Child(const FeatureIdWithContext& oParent, tagFeatureEnum e)
 {

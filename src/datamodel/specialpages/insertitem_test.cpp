@@ -16,12 +16,12 @@ namespace
 
 using DataModelIds::tagFeatureEnum;
 
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_AFTER = static_cast<tagFeatureEnum>(189);
-constexpr auto FEAT_COUNT = static_cast<tagFeatureEnum>(190);
-constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
-constexpr auto FEAT_PAGES_COL = static_cast<tagFeatureEnum>(808);
-constexpr auto FEAT_AFTER_INDEX = static_cast<tagFeatureEnum>(810);
+using DataModelIds::FEAT_SIDES;
+constexpr auto FEAT_AFTER = DataModelIds::FEAT_INSERT_AFTER_PAGE_NUMBER;
+constexpr auto FEAT_COUNT = DataModelIds::FEAT_INSERT_COUNT;
+using DataModelIds::FEAT_INSERT_SHEET;
+constexpr auto FEAT_PAGES_COL = DataModelIds::FEAT_VDRV_PAGE_INSERTS_PAGES_COL;
+constexpr auto FEAT_AFTER_INDEX = DataModelIds::FEAT_VDRV_PAGE_INSERTS_AFTER_INDEX;
 
 FeatureIdWithContext Item(std::uint32_t u)
 {
@@ -67,7 +67,7 @@ protected:
     void WriteEntries(std::uint32_t uItem, const std::vector<Place>& voPlaces)
     {
         Current().SetOptionValue(Child(Item(uItem), FEAT_SIDES),
-                                 ValueId(static_cast<DataModelIds::tagValueEnum>(5420)));
+                                 ValueId(DataModelIds::VAL_SIDES_ONE_SIDED));
         for (std::uint32_t u = 0; u < voPlaces.size(); ++u)
         {
             Current().SetIntegerValue(Child(Entry(uItem, u), FEAT_AFTER), voPlaces[u].uAfter);
@@ -227,7 +227,7 @@ TEST_F(InsertItemTest, ReadingBothFormsAndWritingEntries)
 
     // Neither form, or another feature: refused.
     Current().SetOptionValue(Child(Item(1), FEAT_SIDES),
-                             ValueId(static_cast<DataModelIds::tagValueEnum>(5420)));
+                             ValueId(DataModelIds::VAL_SIDES_ONE_SIDED));
     EXPECT_THROW(InsertItem(Current(), 1, m_oMapper), ExceptionFeatureNotFound);
     EXPECT_THROW(InsertItem(Current(), FeatureIdWithContext(FeatureId(FEAT_SIDES)), m_oMapper),
                  ExceptionInappropriateAttributeId);

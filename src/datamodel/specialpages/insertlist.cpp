@@ -12,12 +12,12 @@ namespace
 
 using DataModelIds::tagFeatureEnum;
 
-constexpr auto FEAT_MEDIA = static_cast<tagFeatureEnum>(162);
-constexpr auto FEAT_INSERT_AFTER_PAGE_NUMBER = static_cast<tagFeatureEnum>(189);
-constexpr auto FEAT_INSERT_COUNT = static_cast<tagFeatureEnum>(190);
-constexpr auto FEAT_INSERT_SHEET_TEMP_COL = static_cast<tagFeatureEnum>(805);
-constexpr auto FEAT_PAGE_INSERTS_PAGES_COL = static_cast<tagFeatureEnum>(808);
-constexpr auto FEAT_PAGE_INSERTS_AFTER_INDEX = static_cast<tagFeatureEnum>(810);
+using DataModelIds::FEAT_INSERT_AFTER_PAGE_NUMBER;
+using DataModelIds::FEAT_INSERT_COUNT;
+using DataModelIds::FEAT_MEDIA;
+constexpr auto FEAT_INSERT_SHEET_TEMP_COL = DataModelIds::FEAT_VDRV_UI_INSERT_SHEET_TEMP_COL;
+constexpr auto FEAT_PAGE_INSERTS_PAGES_COL = DataModelIds::FEAT_VDRV_PAGE_INSERTS_PAGES_COL;
+constexpr auto FEAT_PAGE_INSERTS_AFTER_INDEX = DataModelIds::FEAT_VDRV_PAGE_INSERTS_AFTER_INDEX;
 
 FeatureIdWithContext Child(const FeatureIdWithContext& oParent, tagFeatureEnum e)
 {

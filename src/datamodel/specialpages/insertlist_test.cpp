@@ -18,14 +18,14 @@ using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 using Pages = std::vector<std::uint32_t>;
 
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_AFTER = static_cast<tagFeatureEnum>(189);
-constexpr auto FEAT_COUNT = static_cast<tagFeatureEnum>(190);
-constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
-constexpr auto FEAT_PAGES_COL = static_cast<tagFeatureEnum>(808);
-constexpr auto FEAT_AFTER_INDEX = static_cast<tagFeatureEnum>(810);
-constexpr auto ONE = static_cast<tagValueEnum>(5420);
-constexpr auto TWO = static_cast<tagValueEnum>(5421);
+using DataModelIds::FEAT_SIDES;
+constexpr auto FEAT_AFTER = DataModelIds::FEAT_INSERT_AFTER_PAGE_NUMBER;
+constexpr auto FEAT_COUNT = DataModelIds::FEAT_INSERT_COUNT;
+using DataModelIds::FEAT_INSERT_SHEET;
+constexpr auto FEAT_PAGES_COL = DataModelIds::FEAT_VDRV_PAGE_INSERTS_PAGES_COL;
+constexpr auto FEAT_AFTER_INDEX = DataModelIds::FEAT_VDRV_PAGE_INSERTS_AFTER_INDEX;
+constexpr auto ONE = DataModelIds::VAL_SIDES_ONE_SIDED;
+constexpr auto TWO = DataModelIds::VAL_TWO_SIDED_LONG_EDGE;
 constexpr auto NONE = static_cast<tagValueEnum>(0);
 
 /// (after-page, sheets, order) of one entry.

@@ -8,10 +8,10 @@
 namespace
 {
 
-constexpr auto FEAT_MEDIA = static_cast<DataModelIds::tagFeatureEnum>(162);
-constexpr auto FEAT_MEDIA_SIZE = static_cast<DataModelIds::tagFeatureEnum>(164);
-constexpr auto FEAT_X_DIMENSION = static_cast<DataModelIds::tagFeatureEnum>(172);
-constexpr auto FEAT_Y_DIMENSION = static_cast<DataModelIds::tagFeatureEnum>(173);
+using DataModelIds::FEAT_MEDIA;
+using DataModelIds::FEAT_MEDIA_SIZE;
+using DataModelIds::FEAT_X_DIMENSION;
+using DataModelIds::FEAT_Y_DIMENSION;
 
 FeatureIdWithContext MediaSizeDimension(const FeatureIdWithContext& oItem,
                                         DataModelIds::tagFeatureEnum eDimension)

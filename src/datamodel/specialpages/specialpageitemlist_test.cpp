@@ -20,14 +20,14 @@ namespace
 using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_MEDIA_SIZE = static_cast<tagFeatureEnum>(164);
-constexpr auto FEAT_X_DIMENSION = static_cast<tagFeatureEnum>(172);
-constexpr auto FEAT_Y_DIMENSION = static_cast<tagFeatureEnum>(173);
-constexpr auto FEAT_PAGES = static_cast<tagFeatureEnum>(188);
-constexpr auto FEAT_PAGE_OVERRIDES = static_cast<tagFeatureEnum>(199);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
-constexpr auto VAL_TWO_SIDED = static_cast<tagValueEnum>(5421);
+using DataModelIds::FEAT_MEDIA_SIZE;
+using DataModelIds::FEAT_PAGE_OVERRIDES;
+using DataModelIds::FEAT_PAGES;
+using DataModelIds::FEAT_SIDES;
+using DataModelIds::FEAT_X_DIMENSION;
+using DataModelIds::FEAT_Y_DIMENSION;
+constexpr auto VAL_ONE_SIDED = DataModelIds::VAL_SIDES_ONE_SIDED;
+using DataModelIds::VAL_TWO_SIDED_LONG_EDGE;
 
 FeatureIdWithContext Element(std::uint32_t u)
 {
@@ -180,9 +180,9 @@ TEST_F(SpecialPageItemListTest, DuplicatesDifferOnlyInTheirLocation)
     EXPECT_EQ(vi, (std::vector<std::int32_t>{-1}));
 
     Write({{VAL_ONE_SIDED, {PageRange(1, 1)}},
-           {VAL_TWO_SIDED, {PageRange(2, 2)}},
+           {VAL_TWO_SIDED_LONG_EDGE, {PageRange(2, 2)}},
            {VAL_ONE_SIDED, {PageRange(5, 6)}},
-           {VAL_TWO_SIDED, {PageRange(8, 9)}}});
+           {VAL_TWO_SIDED_LONG_EDGE, {PageRange(8, 9)}}});
     oList.IdentifyDuplicateItems(vi);
     EXPECT_EQ(vi, (std::vector<std::int32_t>{-1, -1, 0, 1}));
 }
@@ -199,23 +199,23 @@ TEST_F(SpecialPageItemListTest, UpgradeMergesEachGroupIntoTheFirstElementThatMak
     const Case aCases[] = {
         {"two groups, deleted in one call",
          {{VAL_ONE_SIDED, {PageRange(1, 1)}},
-          {VAL_TWO_SIDED, {PageRange(2, 2)}},
+          {VAL_TWO_SIDED_LONG_EDGE, {PageRange(2, 2)}},
           {VAL_ONE_SIDED, {PageRange(5, 6)}},
-          {VAL_TWO_SIDED, {PageRange(8, 9)}}},
+          {VAL_TWO_SIDED_LONG_EDGE, {PageRange(8, 9)}}},
          std::nullopt,
          {{VAL_ONE_SIDED, {PageRange(1, 1), PageRange(5, 6)}},
-          {VAL_TWO_SIDED, {PageRange(2, 2), PageRange(8, 9)}}}},
+          {VAL_TWO_SIDED_LONG_EDGE, {PageRange(2, 2), PageRange(8, 9)}}}},
         // The first element of the group has no pages and makes no item: the
         // next equal element heads the group, and no pages go to the other
         // group's item or are lost.
         {"first of a group without pages",
          {{VAL_ONE_SIDED, {}},
-          {VAL_TWO_SIDED, {PageRange(7, 7)}},
+          {VAL_TWO_SIDED_LONG_EDGE, {PageRange(7, 7)}},
           {VAL_ONE_SIDED, {PageRange(3, 3)}},
           {VAL_ONE_SIDED, {PageRange(5, 5)}}},
          std::nullopt,
          {{VAL_ONE_SIDED, {}},
-          {VAL_TWO_SIDED, {PageRange(7, 7)}},
+          {VAL_TWO_SIDED_LONG_EDGE, {PageRange(7, 7)}},
           {VAL_ONE_SIDED, {PageRange(3, 3), PageRange(5, 5)}}}},
         {"the first group element alone without pages",
          {{VAL_ONE_SIDED, {}}, {VAL_ONE_SIDED, {PageRange(4, 4)}}},
@@ -246,7 +246,7 @@ TEST_F(SpecialPageItemListTest, ListRebuildsOnChangesOfItsOwnFeature)
 {
     PagesList oList(m_oModel, Current());
     Write({{VAL_ONE_SIDED, {PageRange(1, 2)}},
-           {VAL_TWO_SIDED, {}},
+           {VAL_TWO_SIDED_LONG_EDGE, {}},
            {VAL_ONE_SIDED, {PageRange(4, 4)}}});
     m_oModel.NotifyObservers();
     ASSERT_EQ(oList.GetSize(), 2u);

@@ -29,29 +29,29 @@ namespace
 using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 
-constexpr auto FEAT_FINISHINGS = static_cast<tagFeatureEnum>(144);
-constexpr auto FEAT_MEDIA_SIZE = static_cast<tagFeatureEnum>(164);
-constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
-constexpr auto FEAT_X_DIMENSION = static_cast<tagFeatureEnum>(172);
-constexpr auto FEAT_Y_DIMENSION = static_cast<tagFeatureEnum>(173);
-constexpr auto FEAT_INSERT_COUNT = static_cast<tagFeatureEnum>(190);
-constexpr auto FEAT_COVER_FRONT = static_cast<tagFeatureEnum>(197);
-constexpr auto FEAT_FINISHINGS_COL = static_cast<tagFeatureEnum>(209);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_BOOKLET = static_cast<tagFeatureEnum>(216);
-constexpr auto FEAT_FIT_FORCE_TO_PAGE = static_cast<tagFeatureEnum>(219);
-constexpr auto FEAT_CONTROLLER_FAMILY = static_cast<tagFeatureEnum>(285);
-constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_BOOKLET_MAKING = static_cast<tagFeatureEnum>(769);
-constexpr auto FEAT_BOOKLET_FOLD_TYPE = static_cast<tagFeatureEnum>(770);
-constexpr auto FEAT_INSERT_PAGES_COL = static_cast<tagFeatureEnum>(808);
+using DataModelIds::FEAT_FINISHINGS;
+using DataModelIds::FEAT_MEDIA_SIZE;
+constexpr auto FEAT_MEDIA_SIZE_OPTION = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
+using DataModelIds::FEAT_COVER_FRONT;
+using DataModelIds::FEAT_FINISHINGS_COL;
+using DataModelIds::FEAT_INSERT_COUNT;
+using DataModelIds::FEAT_MEDIA_COL;
+using DataModelIds::FEAT_X_DIMENSION;
+using DataModelIds::FEAT_Y_DIMENSION;
+constexpr auto FEAT_BOOKLET = DataModelIds::FEAT_VDRV_BOOKLET;
+constexpr auto FEAT_FIT_FORCE_TO_PAGE = DataModelIds::FEAT_VDRV_FIT_FORCE_TO_PAGE;
+constexpr auto FEAT_CONTROLLER_FAMILY = DataModelIds::FEAT_VDRV_PRINTER_CONTROLLER_FAMILY;
+constexpr auto FEAT_EFFECTIVE_COL = DataModelIds::FEAT_VDRV_EFFECTIVE_COL;
+using DataModelIds::FEAT_BOOKLET_FOLD_TYPE;
+using DataModelIds::FEAT_BOOKLET_MAKING;
+constexpr auto FEAT_INSERT_PAGES_COL = DataModelIds::FEAT_VDRV_PAGE_INSERTS_PAGES_COL;
 
-constexpr auto VAL_FINISHINGS_110 = static_cast<tagValueEnum>(6277);
-constexpr auto VAL_FINISHINGS_111 = static_cast<tagValueEnum>(6278);
-constexpr auto VAL_AUTO_SCALE = static_cast<tagValueEnum>(7260);
-constexpr auto VAL_MORVANE = static_cast<tagValueEnum>(8431);
-constexpr auto VAL_MIXED_SIZES = static_cast<tagValueEnum>(6732);
-constexpr auto VAL_SHORT_EDGE_CONVEX = static_cast<tagValueEnum>(9750);
+constexpr auto VAL_FINISHINGS_110 = DataModelIds::VAL_110;
+constexpr auto VAL_FINISHINGS_111 = DataModelIds::VAL_111;
+using DataModelIds::VAL_AUTO_SCALE;
+constexpr auto VAL_MORVANE = DataModelIds::VAL_VDRV_MORVANE;
+using DataModelIds::VAL_MIXED_SIZES;
+constexpr auto VAL_SHORT_EDGE_CONVEX = DataModelIds::VAL_SHORT_EDGE_N_SHEET_CONVEX;
 
 FeatureIdWithContext PathOf(std::initializer_list<tagFeatureEnum> le)
 {
@@ -586,24 +586,24 @@ void SpecialPagesServices::MakePrintInstructionAdjustments()
 namespace
 {
 
-constexpr auto FEAT_INSERT_AFTER_PAGE = static_cast<tagFeatureEnum>(189);
-constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
-constexpr auto FEAT_PAGE_OVERRIDES = static_cast<tagFeatureEnum>(199);
-constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
-constexpr auto FEAT_COVER_OPTIONS = static_cast<tagFeatureEnum>(272);
-constexpr auto FEAT_ONE_OR_MORE_EXCEPTIONS = static_cast<tagFeatureEnum>(416);
-constexpr auto FEAT_ONE_OR_MORE_INSERTS = static_cast<tagFeatureEnum>(417);
-constexpr auto FEAT_CUSTOM_WIDTH = static_cast<tagFeatureEnum>(434);
-constexpr auto FEAT_CUSTOM_LENGTH = static_cast<tagFeatureEnum>(435);
-constexpr auto FEAT_CUSTOM_UNITS = static_cast<tagFeatureEnum>(436);
-constexpr auto FEAT_INSERT_AFTER_INDEX = static_cast<tagFeatureEnum>(810);
-constexpr auto FEAT_INSERT_BEFORE_ONE = static_cast<tagFeatureEnum>(935);
+constexpr auto FEAT_INSERT_AFTER_PAGE = DataModelIds::FEAT_INSERT_AFTER_PAGE_NUMBER;
+using DataModelIds::FEAT_COVER_BACK;
+using DataModelIds::FEAT_INSERT_SHEET;
+using DataModelIds::FEAT_PAGE_OVERRIDES;
+constexpr auto FEAT_COVER_OPTIONS = DataModelIds::FEAT_VDRV_COVER_OPTIONS;
+constexpr auto FEAT_ONE_OR_MORE_EXCEPTIONS = DataModelIds::FEAT_VDRV_ONE_OR_MORE_EXCEPTIONS;
+constexpr auto FEAT_ONE_OR_MORE_INSERTS = DataModelIds::FEAT_VDRV_ONE_OR_MORE_INSERTS;
+constexpr auto FEAT_CUSTOM_WIDTH = DataModelIds::FEAT_VDRV_MEDIA_SIZE_CUSTOM_WIDTH;
+constexpr auto FEAT_CUSTOM_LENGTH = DataModelIds::FEAT_VDRV_MEDIA_SIZE_CUSTOM_LENGTH;
+constexpr auto FEAT_CUSTOM_UNITS = DataModelIds::FEAT_VDRV_MEDIA_SIZE_CUSTOM_UNITS;
+constexpr auto FEAT_INSERT_AFTER_INDEX = DataModelIds::FEAT_VDRV_PAGE_INSERTS_AFTER_INDEX;
+constexpr auto FEAT_INSERT_BEFORE_ONE = DataModelIds::FEAT_VDRV_INSERT_BEFORE_ONE;
 
-constexpr auto VAL_COVER_NONE = static_cast<tagValueEnum>(7760);
-constexpr auto VAL_COVER_FRONT_ONLY = static_cast<tagValueEnum>(7761);
-constexpr auto VAL_COVER_BACK_ONLY = static_cast<tagValueEnum>(7762);
-constexpr auto VAL_COVER_BOTH_SAME = static_cast<tagValueEnum>(7763);
-constexpr auto VAL_COVER_BOTH_DIFFERENT = static_cast<tagValueEnum>(7764);
+using DataModelIds::VAL_COVER_BACK_ONLY;
+using DataModelIds::VAL_COVER_BOTH_DIFFERENT;
+using DataModelIds::VAL_COVER_BOTH_SAME;
+using DataModelIds::VAL_COVER_FRONT_ONLY;
+using DataModelIds::VAL_COVER_NONE;
 
 /// The features whose support and upgrades the source watches, in order.
 constexpr tagFeatureEnum kaeWatched[] = {FEAT_PAGE_OVERRIDES, FEAT_INSERT_SHEET, FEAT_COVER_FRONT,

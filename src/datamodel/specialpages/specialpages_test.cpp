@@ -24,32 +24,32 @@ namespace
 using DataModelIds::tagFeatureEnum;
 using DataModelIds::tagValueEnum;
 
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_MEDIA_SIZE = static_cast<tagFeatureEnum>(164);
-constexpr auto FEAT_MEDIA_SIZE_OPTION = static_cast<tagFeatureEnum>(168);
-constexpr auto FEAT_X = static_cast<tagFeatureEnum>(172);
-constexpr auto FEAT_Y = static_cast<tagFeatureEnum>(173);
-constexpr auto FEAT_PAGES = static_cast<tagFeatureEnum>(188);
-constexpr auto FEAT_AFTER = static_cast<tagFeatureEnum>(189);
-constexpr auto FEAT_COUNT = static_cast<tagFeatureEnum>(190);
-constexpr auto FEAT_COVER_FRONT = static_cast<tagFeatureEnum>(197);
-constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
-constexpr auto FEAT_PAGE_OVERRIDES = static_cast<tagFeatureEnum>(199);
-constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_BOOKLET = static_cast<tagFeatureEnum>(216);
-constexpr auto FEAT_COVER_OPTIONS = static_cast<tagFeatureEnum>(272);
-constexpr auto FEAT_EFFECTIVE_COL = static_cast<tagFeatureEnum>(477);
-constexpr auto FEAT_PAGES_COL = static_cast<tagFeatureEnum>(808);
-constexpr auto FEAT_AFTER_INDEX = static_cast<tagFeatureEnum>(810);
-constexpr auto FEAT_IMPORT_ENABLED = static_cast<tagFeatureEnum>(2426);
-constexpr auto ONE = static_cast<tagValueEnum>(5420);
-constexpr auto TWO = static_cast<tagValueEnum>(5421);
-constexpr auto FRONT_ONLY = static_cast<tagValueEnum>(7761);
-constexpr auto BACK_ONLY = static_cast<tagValueEnum>(7762);
-constexpr auto BOTH_DIFFERENT = static_cast<tagValueEnum>(7764);
-constexpr auto MIXED_SIZES = static_cast<tagValueEnum>(6732);
-constexpr auto LETTER = static_cast<tagValueEnum>(6430);
+using DataModelIds::FEAT_MEDIA_SIZE;
+using DataModelIds::FEAT_SIDES;
+constexpr auto FEAT_MEDIA_SIZE_OPTION = DataModelIds::FEAT_VDRV_MEDIA_SIZE_OPTION;
+constexpr auto FEAT_X = DataModelIds::FEAT_X_DIMENSION;
+constexpr auto FEAT_Y = DataModelIds::FEAT_Y_DIMENSION;
+using DataModelIds::FEAT_PAGES;
+constexpr auto FEAT_AFTER = DataModelIds::FEAT_INSERT_AFTER_PAGE_NUMBER;
+constexpr auto FEAT_COUNT = DataModelIds::FEAT_INSERT_COUNT;
+using DataModelIds::FEAT_COVER_BACK;
+using DataModelIds::FEAT_COVER_FRONT;
+using DataModelIds::FEAT_INSERT_SHEET;
+using DataModelIds::FEAT_MEDIA_COL;
+using DataModelIds::FEAT_PAGE_OVERRIDES;
+constexpr auto FEAT_BOOKLET = DataModelIds::FEAT_VDRV_BOOKLET;
+constexpr auto FEAT_COVER_OPTIONS = DataModelIds::FEAT_VDRV_COVER_OPTIONS;
+constexpr auto FEAT_EFFECTIVE_COL = DataModelIds::FEAT_VDRV_EFFECTIVE_COL;
+constexpr auto FEAT_PAGES_COL = DataModelIds::FEAT_VDRV_PAGE_INSERTS_PAGES_COL;
+constexpr auto FEAT_AFTER_INDEX = DataModelIds::FEAT_VDRV_PAGE_INSERTS_AFTER_INDEX;
+constexpr auto FEAT_IMPORT_ENABLED = DataModelIds::FEAT_VDRV_PRIV_UI_IMPORT_ENABLED;
+constexpr auto ONE = DataModelIds::VAL_SIDES_ONE_SIDED;
+constexpr auto TWO = DataModelIds::VAL_TWO_SIDED_LONG_EDGE;
+constexpr auto FRONT_ONLY = DataModelIds::VAL_COVER_FRONT_ONLY;
+constexpr auto BACK_ONLY = DataModelIds::VAL_COVER_BACK_ONLY;
+constexpr auto BOTH_DIFFERENT = DataModelIds::VAL_COVER_BOTH_DIFFERENT;
+constexpr auto MIXED_SIZES = DataModelIds::VAL_MIXED_SIZES;
+constexpr auto LETTER = DataModelIds::VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
 
 FeatureIdWithContext P(std::initializer_list<tagFeatureEnum> le)
 {

@@ -12,17 +12,17 @@ namespace
 
 using namespace handlerstest;
 
-constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
-constexpr auto FEAT_PAGE_OVERRIDES = static_cast<tagFeatureEnum>(199);
-constexpr auto FEAT_PAGES = static_cast<tagFeatureEnum>(188);
-constexpr auto FEAT_AFTER = static_cast<tagFeatureEnum>(189);
-constexpr auto FEAT_COUNT = static_cast<tagFeatureEnum>(190);
-constexpr auto FEAT_COVER_OPTIONS = static_cast<tagFeatureEnum>(272);
-constexpr auto FEAT_ONE_OR_MORE_EXCEPTIONS = static_cast<tagFeatureEnum>(416);
-constexpr auto FEAT_ONE_OR_MORE_INSERTS = static_cast<tagFeatureEnum>(417);
-constexpr auto FEAT_PAGES_COL = static_cast<tagFeatureEnum>(808);
-constexpr auto FEAT_AFTER_INDEX = static_cast<tagFeatureEnum>(810);
-constexpr auto FEAT_INSERT_BEFORE_ONE = static_cast<tagFeatureEnum>(935);
+using DataModelIds::FEAT_COVER_BACK;
+using DataModelIds::FEAT_PAGE_OVERRIDES;
+using DataModelIds::FEAT_PAGES;
+constexpr auto FEAT_AFTER = DataModelIds::FEAT_INSERT_AFTER_PAGE_NUMBER;
+constexpr auto FEAT_COUNT = DataModelIds::FEAT_INSERT_COUNT;
+constexpr auto FEAT_COVER_OPTIONS = DataModelIds::FEAT_VDRV_COVER_OPTIONS;
+constexpr auto FEAT_ONE_OR_MORE_EXCEPTIONS = DataModelIds::FEAT_VDRV_ONE_OR_MORE_EXCEPTIONS;
+constexpr auto FEAT_ONE_OR_MORE_INSERTS = DataModelIds::FEAT_VDRV_ONE_OR_MORE_INSERTS;
+constexpr auto FEAT_PAGES_COL = DataModelIds::FEAT_VDRV_PAGE_INSERTS_PAGES_COL;
+constexpr auto FEAT_AFTER_INDEX = DataModelIds::FEAT_VDRV_PAGE_INSERTS_AFTER_INDEX;
+constexpr auto FEAT_INSERT_BEFORE_ONE = DataModelIds::FEAT_VDRV_INSERT_BEFORE_ONE;
 
 /// A real data model populated from a capabilities script. The declaration
 /// of the cover option's default is delivered once more than the repeat
@@ -171,9 +171,11 @@ TEST_F(SpecialPagesDataSourceTest, UpgradeByDriverVersion)
             LONG lHigh = 0;
             LONG lLow = 0;
             c.oVersion.GetLongComponents(lHigh, lLow);
-            po->GetIntegerFeature(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(594))))
+            po->GetIntegerFeature(
+                  FeatureIdWithContext(FeatureId(DataModelIds::FEAT_VDRV_DRIVER_VERSION_HIGH)))
                 ->SetValue(lHigh);
-            po->GetIntegerFeature(FeatureIdWithContext(FeatureId(static_cast<tagFeatureEnum>(595))))
+            po->GetIntegerFeature(
+                  FeatureIdWithContext(FeatureId(DataModelIds::FEAT_VDRV_DRIVER_VERSION_LOW)))
                 ->SetValue(lLow);
         }
         const DriverVersionAttributes oAttributes(po->GetCurrentSettingsRef(), c.eKind);

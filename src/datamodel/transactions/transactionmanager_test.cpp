@@ -267,17 +267,17 @@ TEST_F(TransactionManagerTest, OnlyListsLeaveABackupPerChange)
     // one undo goes back to the state before the first.
     {
         TransactionRef oRef(m_oManager, false);
-        Job().AddAttribute(
-            std::make_unique<Attribute>(FeatureId(F(210)), std::make_unique<IntegerValue>(1)));
-        Job().AddAttribute(
-            std::make_unique<Attribute>(FeatureId(F(211)), std::make_unique<IntegerValue>(1)));
+        Job().AddAttribute(std::make_unique<Attribute>(FeatureId(F(FEAT_MEDIA_COL)),
+                                                       std::make_unique<IntegerValue>(1)));
+        Job().AddAttribute(std::make_unique<Attribute>(
+            FeatureId(F(FEAT_HIGHLIGHT_MAP_COLOR_CUSTOM_COL)), std::make_unique<IntegerValue>(1)));
         oRef.Close(true);
     }
     EXPECT_EQ(Job().GetNumberOfAttributes(), 5u);
     EXPECT_EQ(m_poJob->GetNumberOfPreviousVersionsRecorded(), 2u);
     m_oManager.UndoLastTransaction();
     EXPECT_EQ(Job().GetNumberOfAttributes(), 3u);
-    EXPECT_EQ(Job().GetAttribute(FeatureId(F(210))), nullptr);
+    EXPECT_EQ(Job().GetAttribute(FeatureId(F(FEAT_MEDIA_COL))), nullptr);
     EXPECT_EQ(m_poJob->GetNumberOfPreviousVersionsRecorded(), 0u);
 }
 

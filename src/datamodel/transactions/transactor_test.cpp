@@ -113,9 +113,9 @@ TEST_F(TransactorTest, NothingIsRecordedWhileTheManagerDoesNotRecord)
 TEST_F(TransactorTest, ThePoliciesDecideWhichFeaturesRecord)
 {
     // 876 "administrator-location" is a status feature; 724 is an ordinary one.
-    Attribute oStatus(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(876)),
+    Attribute oStatus(FeatureId(DataModelIds::FEAT_ADMINISTRATOR_LOCATION),
                       std::make_unique<ListOfValues>());
-    Attribute oOrdinary(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(724)),
+    Attribute oOrdinary(FeatureId(DataModelIds::FEAT_ADJUST_CUSTOM_COLOR_COL_CONTEXT),
                         std::make_unique<IntegerValue>(1));
     oStatus.ProcessParentTransactorChange(&m_oRoot);
     oOrdinary.ProcessParentTransactorChange(&m_oRoot);
@@ -129,7 +129,7 @@ TEST_F(TransactorTest, ThePoliciesDecideWhichFeaturesRecord)
     EXPECT_EQ(oStatus.GetSettingIdWithContext(), nullptr);
     ASSERT_NE(oOrdinary.GetSettingIdWithContext(), nullptr);
     EXPECT_TRUE(oOrdinary.GetSettingIdWithContext()->GetLeafAttributeId().IsEqual(
-        FeatureId(static_cast<DataModelIds::tagFeatureEnum>(724))));
+        FeatureId(DataModelIds::FEAT_ADJUST_CUSTOM_COLOR_COL_CONTEXT)));
 
     // The elements of a list that does not record do not record either.
     oStatus.GetAttributeValuePtr()->ProcessTransactorChange(&oStatus);

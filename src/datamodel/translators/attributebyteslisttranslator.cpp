@@ -60,10 +60,8 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto FEAT_INPUT_TRAY = static_cast<tagFeatureEnum>(193);
-constexpr auto FEAT_JOB_SHEETS = static_cast<tagFeatureEnum>(706);
-constexpr auto FEAT_EXCEL_FORMID_FALLBACK = static_cast<tagFeatureEnum>(720);
-constexpr auto FEAT_INPUT_TRAY_NO_PARENT = static_cast<tagFeatureEnum>(803);
+constexpr auto FEAT_EXCEL_FORMID_FALLBACK = FEAT_VDRV_DEVICE_EXCEL_FORMID_FALLBACK;
+constexpr auto FEAT_INPUT_TRAY_NO_PARENT = FEAT_VDRV_INPUT_TRAY_NO_PARENT_DEPRECATED;
 
 /// Reads every item of the list and of its nested lists, so that a damaged
 /// list throws before anything is imported.
@@ -502,9 +500,8 @@ void AttributeBytesListTranslator::ImportAttributeBytesInstance(
     if (!oFilter.IsPassAll() &&
         !oFilter.DoesSettingParticipateInImport(*poPath, oBytesValue.IsList()))
         return;
-    if (eSource == E_EXTERNAL_DATA_MAY_BE_OLD_VERSION &&
-        m_oSettings.GetSettingsContext().GetUpgradeServices() != nullptr)
-        oState.m_oImported.InsertSetting(*poPath);
+    if (eSource == E_EXTERNAL_DATA_MAY_BE_OLD_VERSION)
+        oState.RecordImported(*poPath);
 
     const auto* poListBytes = dynamic_cast<const AttributeBytesListValue*>(&oBytesValue);
     if (poListBytes == nullptr)

@@ -256,10 +256,8 @@ TEST_F(AttributeBytesListTranslatorTest, UnknownKeywordBecomesARunTimeValue)
 
 TEST_F(AttributeBytesListTranslatorTest, StoredFeaturesUnderTheirPresentNames)
 {
-    const auto FEAT_INPUT_TRAY = static_cast<tagFeatureEnum>(193);
-    const auto FEAT_INPUT_TRAY_OLD = static_cast<tagFeatureEnum>(803);
-    const auto FEAT_JOB_SHEETS = static_cast<tagFeatureEnum>(706);
-    const auto FEAT_EXCEL_FALLBACK = static_cast<tagFeatureEnum>(720);
+    const auto FEAT_INPUT_TRAY_OLD = FEAT_VDRV_INPUT_TRAY_NO_PARENT_DEPRECATED;
+    const auto FEAT_EXCEL_FALLBACK = FEAT_VDRV_DEVICE_EXCEL_FORMID_FALLBACK;
     ASSERT_TRUE(FeatureId::DoesFeatureIdExist(FEAT_INPUT_TRAY_OLD));
     const ValueId oTray = ValueId(FeatureId(FEAT_INPUT_TRAY), CVString(u"auto"));
 

@@ -632,7 +632,7 @@ TEST_F(AttributeFilterTest, ValidationFilterAnswersBothQuestionsAtOnceAsItAnswer
     // collection (477), through filters of inclusive and exclusive features
     // and contexts, for a plain feature and for a context feature (which an
     // exclusive context filter leaves out).
-    const FeatureId oEffective(static_cast<tagFeatureEnum>(477));
+    const FeatureId oEffective(FEAT_VDRV_EFFECTIVE_COL);
     for (const CapabilitiesValidationPolicyEnum ePolicy :
          {E_CAPABILITIES_NOT_VALIDATED, E_CAPABILITIES_FULLY_VALIDATED,
           E_CAPABILITIES_FULLY_VALIDATED_IF_IN_EFFECTIVE_COL,

@@ -240,7 +240,9 @@ SingleSettingsImportState::SingleSettingsImportState(std::unique_ptr<AttributeFi
       m_oRootList(oRootList),
       m_poContext(oContext.Clone()),
       m_fDestinationCountsAsUnspecified(fDestinationCountsAsUnspecified),
-      m_oDestination(oDestination)
+      m_oDestination(oDestination),
+      m_poUpgrade(dynamic_cast<TranslatorUpgradeServices*>(
+          oSettings.GetSettingsContext().GetUpgradeServices()))
 {
     // The manager's notifications surround everything the import reports.
     SettingsContext& oStore = m_oSettings.GetSettingsContext();
@@ -255,6 +257,16 @@ SingleSettingsImportState::~SingleSettingsImportState()
     if (m_poTranslator != nullptr && m_poFilter != nullptr &&
         oContext.GetSupportedFeatureNotificationManager() != nullptr)
         oContext.GetSupportedFeatureNotificationManager()->EndImport(oContext, *m_poFilter);
+}
+
+void SingleSettingsImportState::RecordImported(const SettingIdWithContext& oPath)
+{
+    // The observers asked are those registered while the import reads its
+    // source; the notifications go out at its end.
+    if (m_poUpgrade != nullptr &&
+        m_poUpgrade->CouldImportedSettingBeHeard(
+            m_oSettings.GetSettingsContext().GetSettingsInstanceId(), oPath))
+        m_oImported.InsertSetting(oPath);
 }
 
 std::vector<std::pair<FeatureChangeEnum, SetOfSettingIds*>>

@@ -25,6 +25,7 @@ class AttributeValue;
 class ListValue;
 class Settings;
 class SettingsContext;
+class TranslatorUpgradeServices;
 
 /// The list actions of an import (stored by callers; never renumber).
 inline constexpr ImportListOfValuesActionEnum E_ACTION_REPLACE = IMPORT_LIST_OF_VALUES_REPLACE;
@@ -134,6 +135,10 @@ public:
     ListValue& GetDestinationList() { return m_oDestination; }
     const SettingIdWithContext& GetContext() const { return *m_poContext; }
     bool DestinationCountsAsUnspecified() const { return m_fDestinationCountsAsUnspecified; }
+    /// Files `oPath` as imported (`m_oImported`) when its feature-imported
+    /// notification could reach an upgrade observer of the store; the set
+    /// feeds only those notifications, so a path nobody could hear is left out.
+    void RecordImported(const SettingIdWithContext& oPath);
 
     SetOfSettingIds m_oValueChanged;              ///< FEAT_CHANGE_VALUE_CHANGED
     SetOfSettingIds m_oImported;                  ///< FEAT_CHANGE_FEATURE_IMPORTED
@@ -192,6 +197,8 @@ private:
     std::unique_ptr<SettingIdWithContext> m_poContext;
     bool m_fDestinationCountsAsUnspecified;
     ListValue& m_oDestination;
+    /// The store's upgrade services when they take upgrade observers.
+    TranslatorUpgradeServices* m_poUpgrade;
 };
 
 /// A translator that imports into a settings store through its own filter,

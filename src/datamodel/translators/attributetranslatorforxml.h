@@ -201,14 +201,49 @@ private:
 
     std::unique_ptr<DriverVersionAttributes> CollectVersionInformationFromDomTree(
         SourceOfTranslatorDataEnum eSource, XmlDomDocument& oDocument, XmlDomNode& oRoot);
+    /// Reads one element into `oList`; `sSyntaxRead` is its "syntax" attribute
+    /// as the caller read it.
     void ImportDomNodeInstance(AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
                                ImportListOfValuesActionEnum eAction,
                                CpssContextConversionBehaviorEnum eBehaviour,
                                SingleSettingsImportState& oState,
                                const SettingIdWithContext& oContext, XmlDomDocument& oDocument,
-                               XmlDomNode& oElement, ListValue& oList, std::uint32_t uElements,
-                               bool fSourceHasOneItem, bool fParentWasUnspecified,
-                               bool fParentIsUnspecified);
+                               XmlDomNode& oElement, const CVString& sSyntaxRead, ListValue& oList,
+                               std::uint32_t uElements, bool fSourceHasOneItem,
+                               bool fParentWasUnspecified, bool fParentIsUnspecified);
+    /// The attribute id of an element read into `oList`, with its path below
+    /// `oContext` into `poChild`; null when the element names nothing the
+    /// store holds there.
+    std::unique_ptr<AttributeId> ResolveImportedElement(
+        const ListValue& oList, const SettingIdWithContext& oContext, const XmlDomNode& oElement,
+        CpssContextConversionBehaviorEnum eBehaviour,
+        std::unique_ptr<SettingIdWithContext>& poChild);
+    /// Puts in the tree what older writers left out: a single collection of
+    /// a list feature becomes a 1setOf of one ("1setOf" into `sSyntax`), an
+    /// entry of "media-col-database" gets its "media-col" wrapper.
+    static void RepairImportedElement(XmlDomDocument& oDocument, XmlDomNode& oElement,
+                                      const AttributeId& oId, const SettingIdWithContext& oChild,
+                                      CVString& sSyntax);
+    /// The text of an element, trimmed unless it says xml:space="preserve".
+    static CVString ReadElementText(const XmlDomNode& oElement);
+    /// The value of a simple (not list) element of kind `eKind`, which a
+    /// number of an integer setting that names a keyword turns to an option;
+    /// null when the text holds no value of that kind.
+    static std::unique_ptr<AttributeValue> ConvertElementToValue(const XmlDomNode& oElement,
+                                                                 const SettingId& oSetting,
+                                                                 const CVString& sSyntax,
+                                                                 AttributeValueEnum& eKind);
+    /// Reads a collection or 1setOf element into the list of `oList` that it
+    /// names (made when absent, then added), and records the changes.
+    void ImportListElement(AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+                           ImportListOfValuesActionEnum eAction,
+                           CpssContextConversionBehaviorEnum eBehaviour,
+                           SingleSettingsImportState& oState, const SettingIdWithContext& oContext,
+                           XmlDomDocument& oDocument, XmlDomNode& oElement, ListValue& oList,
+                           std::uint32_t uElements, bool fSourceHasOneItem,
+                           bool fParentWasUnspecified, bool fParentIsUnspecified,
+                           std::unique_ptr<AttributeId> poId, AttributeValueEnum eKind,
+                           const SettingIdWithContext& oChild);
     std::unique_ptr<AttributeId> ConvertToAttributeId(
         const ListValue& oList, const CVString& sName,
         CpssContextConversionBehaviorEnum eBehaviour) const;

@@ -32,12 +32,7 @@ using namespace settingstest;
 namespace
 {
 
-constexpr auto FEAT_JOB = static_cast<tagFeatureEnum>(2);
-constexpr auto FEAT_INPUT_TRAYS_COL = static_cast<tagFeatureEnum>(192);
-constexpr auto FEAT_TRAY_FEED_ALLOWABLE = static_cast<tagFeatureEnum>(854);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
-constexpr auto FEAT_INSERT_COUNT = static_cast<tagFeatureEnum>(190);
+constexpr auto FEAT_JOB = FEAT_VDRV_JOB;
 
 class Policies final : public FeaturePolicies
 {
@@ -318,8 +313,8 @@ TEST_F(AttributeTranslatorForXmlTest, MediaColDatabaseRoundTrips)
 // at the entry's level, not inside the "media-col" that reading puts back.
 TEST_F(AttributeTranslatorForXmlTest, AnEntrysEffectiveMediaStaysAtTheEntrysLevel)
 {
-    const auto eEffective = static_cast<tagFeatureEnum>(477);
-    const auto eType = static_cast<tagFeatureEnum>(175);
+    const auto eEffective = FEAT_VDRV_EFFECTIVE_COL;
+    const auto eType = FEAT_MEDIA_TYPE;
     const FeatureIdWithContext oKeyPath =
         Path({Feat(FEAT_MEDIA_COL_DATABASE), Item(0), Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_KEY)});
     const FeatureIdWithContext oTypePath =
@@ -434,7 +429,7 @@ TEST_F(AttributeTranslatorForXmlTest, DebugNamesOfTheEnumerations)
 // holds exactly one.
 TEST_F(AttributeTranslatorForXmlTest, CollectionsBecomeTheirContextFeaturesOnExport)
 {
-    constexpr auto FEAT_ADJUST_CUSTOM_COLOR = static_cast<tagFeatureEnum>(723);
+    constexpr auto FEAT_ADJUST_CUSTOM_COLOR = FEAT_ADJUST_CUSTOM_COLOR_COL;
     m_oStore.SetOptionValue(Path({Feat(FEAT_MEDIA_COL), Feat(FEAT_MEDIA_KEY)}),
                             Value(FEAT_MEDIA_KEY, u"1"));
     m_oStore.SetIntegerValue(Path({Feat(FEAT_ADJUST_CUSTOM_COLOR), Item(0), Feat(FEAT_COPIES)}), 5);

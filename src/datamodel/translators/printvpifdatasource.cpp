@@ -29,17 +29,11 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto FEAT_PRINT_VPIF = static_cast<tagFeatureEnum>(286);
-constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
-constexpr auto FEAT_PAGE_OVERRIDES = static_cast<tagFeatureEnum>(199);
-constexpr auto FEAT_HOLD_FOR_AUTHENTICATION = static_cast<tagFeatureEnum>(943);
-constexpr auto FEAT_ONE_OR_MORE_INSERTS = static_cast<tagFeatureEnum>(417);
-constexpr auto FEAT_ONE_OR_MORE_EXCEPTIONS = static_cast<tagFeatureEnum>(416);
-constexpr auto FEAT_REQUESTING_USER_NAME = static_cast<tagFeatureEnum>(82);
-constexpr auto FEAT_JOB_ORIGINATING_USER_NAME = static_cast<tagFeatureEnum>(278);
-constexpr auto FEAT_JOB_ORIGINATING_USER_DOMAIN = static_cast<tagFeatureEnum>(765);
-constexpr auto VAL_HOLD_NONE = static_cast<tagValueEnum>(10220);
-constexpr auto VAL_HOLD_USER_ID = static_cast<tagValueEnum>(10221);
+constexpr auto FEAT_PRINT_VPIF = FEAT_VDRV_PRINT_VPIF;
+constexpr auto FEAT_ONE_OR_MORE_INSERTS = FEAT_VDRV_ONE_OR_MORE_INSERTS;
+constexpr auto FEAT_ONE_OR_MORE_EXCEPTIONS = FEAT_VDRV_ONE_OR_MORE_EXCEPTIONS;
+constexpr auto VAL_HOLD_NONE = VAL_HOLD_FOR_AUTHENTICATION_NONE;
+constexpr auto VAL_HOLD_USER_ID = VAL_HOLD_FOR_AUTHENTICATION_USER_ID;
 
 bool IsPlainPathOf(const SettingIdWithContext& oPath, tagFeatureEnum eFeature)
 {

@@ -24,15 +24,15 @@ using namespace vcaptest;
 namespace
 {
 
-constexpr auto FEAT_PRINT_VPIF = static_cast<tagFeatureEnum>(286);
-constexpr auto FEAT_REQUESTING_USER_NAME = static_cast<tagFeatureEnum>(82);
-constexpr auto FEAT_INSERT_SHEET = static_cast<tagFeatureEnum>(200);
-constexpr auto FEAT_MEDIA_COL_DATABASE = static_cast<tagFeatureEnum>(567);
-constexpr auto FEAT_ONE_OR_MORE_INSERTS = static_cast<tagFeatureEnum>(417);
-constexpr auto FEAT_HOLD_FOR_AUTHENTICATION = static_cast<tagFeatureEnum>(943);
-constexpr auto VAL_STATIONERY = static_cast<tagValueEnum>(6800);
-constexpr auto VAL_HOLD_NONE = static_cast<tagValueEnum>(10220);
-constexpr auto VAL_HOLD_USER_ID = static_cast<tagValueEnum>(10221);
+constexpr auto FEAT_PRINT_VPIF = DataModelIds::FEAT_VDRV_PRINT_VPIF;
+using DataModelIds::FEAT_INSERT_SHEET;
+using DataModelIds::FEAT_MEDIA_COL_DATABASE;
+using DataModelIds::FEAT_REQUESTING_USER_NAME;
+constexpr auto FEAT_ONE_OR_MORE_INSERTS = DataModelIds::FEAT_VDRV_ONE_OR_MORE_INSERTS;
+using DataModelIds::FEAT_HOLD_FOR_AUTHENTICATION;
+constexpr auto VAL_STATIONERY = DataModelIds::VAL_MEDIA_TYPE_STATIONERY;
+constexpr auto VAL_HOLD_NONE = DataModelIds::VAL_HOLD_FOR_AUTHENTICATION_NONE;
+constexpr auto VAL_HOLD_USER_ID = DataModelIds::VAL_HOLD_FOR_AUTHENTICATION_USER_ID;
 
 /// The default of "vdrv-print-vpif" in a store: "true", "false", or
 /// "unspecified".

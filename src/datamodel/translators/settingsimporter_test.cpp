@@ -21,8 +21,7 @@ using namespace settingstest;
 namespace
 {
 
-constexpr auto VAL_FINISHING_4 = static_cast<tagValueEnum>(6251);
-constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);
+constexpr auto VAL_FINISHING_4 = VAL_FINISHINGS_7;
 
 class SettingsImporterTest : public ::testing::Test
 {

@@ -11,8 +11,6 @@ using namespace settingstest;
 namespace
 {
 
-constexpr auto FEAT_COVER_BACK = static_cast<tagFeatureEnum>(198);  // collection, managed parent
-
 /// A path below a collection: the collection, then `ao`.
 FeatureIdWithContext Below(tagFeatureEnum eCollection, std::initializer_list<Element> ao)
 {

@@ -24,18 +24,12 @@ using settingstest::Path;
 namespace
 {
 
-constexpr auto FEAT_COPIES = static_cast<tagFeatureEnum>(43);
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_JOB_NAME = static_cast<tagFeatureEnum>(78);
-constexpr auto FEAT_TRIM_WIDTH = static_cast<tagFeatureEnum>(759);  // a length, validated
-constexpr auto FEAT_MEDIA_SIZE_NAME = static_cast<tagFeatureEnum>(732);
-constexpr auto FEAT_OUTPUT_BIN = static_cast<tagFeatureEnum>(139);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
-constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
-constexpr auto VAL_TWO_SIDED_SHORT = static_cast<tagValueEnum>(5422);
-constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
-constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
-constexpr auto VAL_STACKER = static_cast<tagValueEnum>(6386);
+constexpr auto FEAT_TRIM_WIDTH = FEAT_BOOKLET_TRIM_WIDTH;  // a length, validated
+constexpr auto VAL_ONE_SIDED = VAL_SIDES_ONE_SIDED;
+constexpr auto VAL_TWO_SIDED_LONG = VAL_TWO_SIDED_LONG_EDGE;
+constexpr auto VAL_TWO_SIDED_SHORT = VAL_TWO_SIDED_SHORT_EDGE;
+constexpr auto VAL_NA_LETTER = VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
+constexpr auto VAL_ISO_A4 = VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
 
 /// Supports "copies" in a given range, "sides" with two options, "output-bin"
 /// with no list of options and "media-col" with "media-size-name"; "sides"

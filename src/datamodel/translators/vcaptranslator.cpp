@@ -23,9 +23,8 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto FEAT_PRINTER_URI = static_cast<tagFeatureEnum>(622);
-constexpr auto VAL_OPERATION_GET_JOBS = static_cast<tagValueEnum>(8751);
-constexpr auto VAL_OPERATION_GET_PRINTER_ATTRIBUTES = static_cast<tagValueEnum>(8752);
+constexpr auto VAL_OPERATION_GET_JOBS = VAL_10;
+constexpr auto VAL_OPERATION_GET_PRINTER_ATTRIBUTES = VAL_11;
 
 /// The document's template: the declaration, then the root with one blank.
 constexpr const char c_szTemplate[] =

@@ -273,11 +273,11 @@ TEST_F(VcapTranslatorTest, AVsdfAnswerIsReadByItsOperation)
         int iUpper;
         int iCurrent;
     };
-    const auto eJobs = static_cast<tagValueEnum>(8751);
-    const auto ePrinter = static_cast<tagValueEnum>(8752);
+    const auto eJobs = DataModelIds::VAL_10;
+    const auto ePrinter = DataModelIds::VAL_11;
     for (const Row& o : {
              Row{VAL_UNSPECIFIED, {}, 20, 7},
-             Row{static_cast<tagValueEnum>(8750), {}, 20, 7},
+             Row{DataModelIds::VAL_OPERATIONS_9, {}, 20, 7},
              // The job list reads job objects only.
              Row{eJobs, {CVString(u"copies")}, 999, 1},
              Row{ePrinter, {CVString(u"copies-supported")}, 20, 1},
@@ -610,7 +610,8 @@ TEST(CapabilitiesTransformerTest, AContextOfParentType134GetsNoCopies)
                               {"copies", "adjust-custom-color-col-context"}) +
                          CopiesRange(5));
     const ListValue& oRoot = oModel.Capabilities().GetRootListOfAttributes();
-    EXPECT_EQ(oRoot.GetAttribute(FeatureId(static_cast<tagFeatureEnum>(724))), nullptr);
+    EXPECT_EQ(oRoot.GetAttribute(FeatureId(DataModelIds::FEAT_ADJUST_CUSTOM_COLOR_COL_CONTEXT)),
+              nullptr);
     EXPECT_EQ(CopiesUpperBound(oModel), 5);
 }
 

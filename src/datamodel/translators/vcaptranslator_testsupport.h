@@ -24,16 +24,10 @@ namespace vcaptest
 
 using namespace DataModelIds;
 
-constexpr auto FEAT_COPIES = static_cast<tagFeatureEnum>(43);
-constexpr auto FEAT_SIDES = static_cast<tagFeatureEnum>(46);
-constexpr auto FEAT_MEDIA_TYPE = static_cast<tagFeatureEnum>(175);
-constexpr auto FEAT_MEDIA_SIZE = static_cast<tagFeatureEnum>(164);
-constexpr auto FEAT_MEDIA_INFO = static_cast<tagFeatureEnum>(578);
-constexpr auto FEAT_MEDIA_SIZE_NAME = static_cast<tagFeatureEnum>(732);
-constexpr auto VAL_ONE_SIDED = static_cast<tagValueEnum>(5420);
-constexpr auto VAL_TWO_SIDED_LONG = static_cast<tagValueEnum>(5421);
-constexpr auto VAL_NA_LETTER = static_cast<tagValueEnum>(6430);
-constexpr auto VAL_ISO_A4 = static_cast<tagValueEnum>(6436);
+constexpr auto VAL_ONE_SIDED = VAL_SIDES_ONE_SIDED;
+constexpr auto VAL_TWO_SIDED_LONG = VAL_TWO_SIDED_LONG_EDGE;
+constexpr auto VAL_NA_LETTER = VAL_VDRV_MEDIA_SIZE_OPTION_NA_LETTER;
+constexpr auto VAL_ISO_A4 = VAL_VDRV_MEDIA_SIZE_OPTION_ISO_A4;
 
 inline FeatureIdWithContext Path(std::initializer_list<tagFeatureEnum> aeFeatures)
 {

@@ -25,16 +25,9 @@ std::string Text(const ByteBuffer& o)
     return std::string(o.begin(), o.end());
 }
 
-constexpr auto FEAT_JOB_MESSAGE = static_cast<tagFeatureEnum>(85);
-constexpr auto FEAT_DOCUMENT_FORMAT = static_cast<tagFeatureEnum>(236);
-constexpr auto FEAT_MEDIA = static_cast<tagFeatureEnum>(162);
-constexpr auto FEAT_PRINTER_URI = static_cast<tagFeatureEnum>(622);
-constexpr auto FEAT_JOB_PASSWORD = static_cast<tagFeatureEnum>(638);
-constexpr auto FEAT_HOLD_UNTIL_TIME = static_cast<tagFeatureEnum>(827);
-constexpr auto FEAT_X_SIDE1_SHIFT = static_cast<tagFeatureEnum>(95);
-constexpr auto FEAT_PAGES_PER_SUBSET = static_cast<tagFeatureEnum>(148);
-constexpr auto FEAT_MEDIA_COL = static_cast<tagFeatureEnum>(210);
-constexpr auto FEAT_MEDIA_SIZE = static_cast<tagFeatureEnum>(164);
+constexpr auto FEAT_JOB_MESSAGE = FEAT_JOB_MESSAGE_TO_OPERATOR;
+constexpr auto FEAT_HOLD_UNTIL_TIME = FEAT_JOB_HOLD_UNTIL_TIME;
+constexpr auto FEAT_X_SIDE1_SHIFT = FEAT_X_SIDE1_IMAGE_SHIFT;
 
 /// A value of `eFeature` by keyword, made at run time when the vocabulary lacks it.
 inline ValueId Value(tagFeatureEnum eFeature, const char16_t* pszKeyword)

@@ -22,7 +22,7 @@ using namespace DataModelIds;
 namespace
 {
 
-constexpr auto FEAT_CLIENT_DEFAULTS = static_cast<tagFeatureEnum>(753);
+constexpr auto FEAT_CLIENT_DEFAULTS = FEAT_CLIENT_DEFAULT_ATTRIBUTES_COL;
 constexpr const char16_t* c_pszJobTemplate = u"job-template-attributes";
 constexpr const char16_t* c_pszOperation = u"vpif-operation-attributes";
 constexpr const char16_t* c_pszClientDefaults = u"client-default-attributes-col";

@@ -55,7 +55,7 @@ public:
     bool IsFeatureSupported(const SettingIdWithContext& oPath, bool, bool) const override
     {
         return oPath.GetNumberOfElements() == 1 &&
-               oPath.GetSetting().GetFeatureEnum() == static_cast<tagFeatureEnum>(753);
+               oPath.GetSetting().GetFeatureEnum() == FEAT_CLIENT_DEFAULT_ATTRIBUTES_COL;
     }
     ListOfFeaturesSettingsReference GetListOfFeaturesSupportingUserDefinedValuesCapability(
         const SettingIdWithContext& oCollection) const override

@@ -55,8 +55,8 @@ using namespace DataModelIds;
 // The passcode features whose string capabilities answer the passcode rules:
 // kinds 2 to 4 the secure-print passcode ("job-password"), 5 to 7 the
 // saved-job passcode ("job-originating-user-password").
-constexpr auto kSecurePrintPasscode = static_cast<tagFeatureEnum>(638);
-constexpr auto kSavedJobPasscode = static_cast<tagFeatureEnum>(1019);
+constexpr auto kSecurePrintPasscode = FEAT_JOB_PASSWORD;
+constexpr auto kSavedJobPasscode = FEAT_JOB_ORIGINATING_USER_PASSWORD;
 
 /// Where the printer's device settings live in its driver data, and the
 /// channel they go through both ways (the one of the DEVMODE, so that a

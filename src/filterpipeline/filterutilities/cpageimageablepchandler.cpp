@@ -1,6 +1,7 @@
 // The imageable area from the page size and the printer's margins.
 #include "filterpipeline/filterutilities/cpageimageablepchandler.h"
 
+#include "datamodel/attributes/datamodelids.h"
 #include "environment/impersonationwrappers.h"
 #include "filterpipeline/filterutilities/ixpsfilterdevicecapabilities.h"
 #include "filterpipeline/filterutilities/xpsfilterprintticket.h"
@@ -14,10 +15,10 @@ namespace
 {
 
 // Feature numbers of the core library's vocabulary.
-constexpr std::int32_t kFeatureMarginsOverride = 216;
-constexpr std::int32_t kFeatureMarginsOverrideValue = 813;
-constexpr std::int32_t kFeatureMargins = 311;
-constexpr std::int32_t kValueMarginsNone = 8011;
+constexpr std::int32_t kFeatureMarginsOverride = DataModelIds::FEAT_VDRV_BOOKLET;
+constexpr std::int32_t kFeatureMarginsOverrideValue = DataModelIds::FEAT_VDRV_BOOKLET_MARGINS;
+constexpr std::int32_t kFeatureMargins = DataModelIds::FEAT_VDRV_MARGINS;
+constexpr std::int32_t kValueMarginsNone = DataModelIds::VAL_VDRV_MARGINS_NONE;
 
 constexpr DWORD kDmPaperLength = 0x4;
 constexpr DWORD kDmPaperWidth = 0x8;

@@ -4,6 +4,7 @@
 // DeviceCapabilities unless other queries are installed.
 #pragma once
 
+#include "datamodel/attributes/datamodelids.h"
 #include "platform/exports.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -17,7 +18,7 @@ struct XpsFilterPaperInfo
 {
     std::int32_t iWidth = 0;
     std::int32_t iHeight = 0;
-    std::int32_t iValue = 5001;
+    std::int32_t iValue = DataModelIds::VAL_UNSPECIFIED;
     std::int32_t iKind = 0;
 };
 

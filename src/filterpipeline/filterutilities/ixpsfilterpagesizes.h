@@ -4,6 +4,7 @@
 // installed no size is filed.
 #pragma once
 
+#include "datamodel/attributes/datamodelids.h"
 #include "platform/exports.h"
 #include "utilities/utilitiesdll/cvstring.h"
 
@@ -13,9 +14,9 @@
 /// One page size of the dictionary.
 struct XpsFilterPageSizeEntry
 {
-    std::int32_t iValue = 5001;            ///< the page size's value id
-    CVString sMsOptionName;                ///< the Print Schema option name
-    bool bPredefinedMsOptionName = false;  ///< a public Print Schema keyword
+    std::int32_t iValue = DataModelIds::VAL_UNSPECIFIED;  ///< the page size's value id
+    CVString sMsOptionName;                               ///< the Print Schema option name
+    bool bPredefinedMsOptionName = false;                 ///< a public Print Schema keyword
 };
 
 class QDTICKET_API IXpsFilterPageSizes

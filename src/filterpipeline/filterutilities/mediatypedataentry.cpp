@@ -1,6 +1,7 @@
 // The media-type table of the filters' page media types.
 #include "filterpipeline/filterutilities/mediatypedataentry.h"
 
+#include "datamodel/attributes/datamodelids.h"
 #include "filterpipeline/filterutilities/ivaluetextsource.h"
 #include "utilities/debuggingandexceptions/velkorexception.h"
 #include "utilities/utilitiesdll/crc32.h"
@@ -11,7 +12,7 @@ namespace
 {
 
 constexpr const char16_t* kEmpty = u"";
-constexpr std::int32_t kLastValue = 11165;
+constexpr std::int32_t kLastValue = DataModelIds::VAL_VDRV_PRIV_UI_BYPASS_TAB_MARGIN_CUSTOM;
 
 struct PublicMediaType
 {

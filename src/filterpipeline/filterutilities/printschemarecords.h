@@ -3,6 +3,7 @@
 // otherwise; a value id is a number of the core library's value vocabulary.
 #pragma once
 
+#include "datamodel/attributes/datamodelids.h"
 #include "platform/gdi/gditypes.h"
 #include "platform/wintypes.h"
 #include "utilities/utilitiesdll/cvstring.h"
@@ -28,7 +29,7 @@ struct OutputPaperSizeData
 {
     std::int32_t iWidth = 215900;
     std::int32_t iHeight = 279400;
-    std::int32_t iMediaSizeValueId = 5001;  ///< "unspecified"
+    std::int32_t iMediaSizeValueId = DataModelIds::VAL_UNSPECIFIED;  ///< "unspecified"
     bool bFromOutputSizeSetting = false;
 };
 }  // namespace OutputPaperSize
@@ -52,9 +53,10 @@ struct NUpData
 {
     std::int32_t iFirst = 0;  ///< set by nothing here; for the consuming filter
     std::int32_t iPagesPerSheet = 1;
-    std::int32_t iThird = 0;               ///< set by nothing here
-    std::int32_t iOutlinesValueId = 7611;  ///< "off"
-    std::int32_t iMarginsValueId = 8010;   ///< "vdrv-margins-standard"
+    std::int32_t iThird = 0;  ///< set by nothing here
+    std::int32_t iOutlinesValueId = DataModelIds::VAL_VDRV_PAGE_LAYOUT_OUTLINES_OFF;  ///< "off"
+    std::int32_t iMarginsValueId =
+        DataModelIds::VAL_VDRV_MARGINS_STANDARD;  ///< "vdrv-margins-standard"
 };
 }  // namespace NUp
 
@@ -83,9 +85,9 @@ struct PageScalingData
     std::int32_t iScaleHeight = 100;
     std::int32_t iAnchor = kAnchorCenter;
     bool bFitForced = false;
-    std::int32_t iFitForceValueId = 7261;      ///< "no-scale"
-    std::int32_t iPageRotationValueId = 5600;  ///< "rotate-0"
-    std::int32_t iMirrorValueId = 5190;        ///< "ms-off"
+    std::int32_t iFitForceValueId = DataModelIds::VAL_NO_SCALE;      ///< "no-scale"
+    std::int32_t iPageRotationValueId = DataModelIds::VAL_ROTATE_0;  ///< "rotate-0"
+    std::int32_t iMirrorValueId = DataModelIds::VAL_VDRV_MS_PS_MIRRORED_IMAGE_MS_OFF;  ///< "ms-off"
 };
 }  // namespace PageScaling
 

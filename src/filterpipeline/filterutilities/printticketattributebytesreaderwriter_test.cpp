@@ -2,6 +2,7 @@
 // snapshot and committed back.
 #include "filterpipeline/filterutilities/printticketattributebytesreaderwriter.h"
 
+#include "datamodel/attributes/datamodelids.h"
 #include "filterpipeline/filterutilities/printschema_testsupport.h"
 #include "filterpipeline/filterutilities/printticketxmldocument.h"
 #include "utilities/attributebytes/attributebytesfeatureid.h"
@@ -120,7 +121,8 @@ std::vector<Record> UsualRecords(const ByteBuffer& oState)
 int DocumentValue(PrintTicketAttributeBytesReaderWriter& oReader, bool* pbFound = nullptr)
 {
     oReader.GetAttributeBytesIndexedListRef();
-    return oReader.GetIntegerValueFromAttributeBytes(AttributeBytesFeatureId(100), pbFound);
+    return oReader.GetIntegerValueFromAttributeBytes(
+        AttributeBytesFeatureId(DataModelIds::FEAT_Y_IMAGE_SHIFT), pbFound);
 }
 
 }  // namespace

@@ -28,18 +28,18 @@ namespace
 {
 
 // Feature and value numbers of the core library's vocabulary.
-constexpr std::int32_t kFeatureDrawMode = 156;
-constexpr std::int32_t kFeatureFirstPage = 157;
-constexpr std::int32_t kFeatureLayoutOutlines = 217;
-constexpr std::int32_t kFeatureMargins = 311;
-constexpr std::int32_t kFeatureJobIdentification = 931;
-constexpr std::int32_t kValueBackground = 7170;
-constexpr std::int32_t kValueForeground = 7171;
-constexpr std::int32_t kValueBlended = 7172;
-constexpr std::int32_t kValueFirstPageOnly = 7480;
-constexpr std::int32_t kValueOutlinesOn = 7610;
-constexpr std::int32_t kValueMarginsNone = 8011;
-constexpr std::int32_t kValuePrintIdFirstPage = 10185;
+constexpr std::int32_t kFeatureDrawMode = DataModelIds::FEAT_VDRV_WATERMARK_DRAWMODE;
+constexpr std::int32_t kFeatureFirstPage = DataModelIds::FEAT_VDRV_WATERMARK_FIRSTPAGE;
+constexpr std::int32_t kFeatureLayoutOutlines = DataModelIds::FEAT_VDRV_PAGE_LAYOUT_OUTLINES;
+constexpr std::int32_t kFeatureMargins = DataModelIds::FEAT_VDRV_MARGINS;
+constexpr std::int32_t kFeatureJobIdentification = DataModelIds::FEAT_VDRV_JOB_IDENTIFICATION;
+constexpr std::int32_t kValueBackground = DataModelIds::VAL_BACKGROUND;
+constexpr std::int32_t kValueForeground = DataModelIds::VAL_FOREGROUND;
+constexpr std::int32_t kValueBlended = DataModelIds::VAL_BLENDED;
+constexpr std::int32_t kValueFirstPageOnly = DataModelIds::VAL_WM_FIRST_PAGE_ONLY_ON;
+constexpr std::int32_t kValueOutlinesOn = DataModelIds::VAL_VDRV_PAGE_LAYOUT_OUTLINES_ON;
+constexpr std::int32_t kValueMarginsNone = DataModelIds::VAL_VDRV_MARGINS_NONE;
+constexpr std::int32_t kValuePrintIdFirstPage = DataModelIds::VAL_PRINT_ID_FIRST_PAGE;
 
 constexpr int kIniDataTypeCached = 37;
 constexpr int kIniDataTypeDrawModeTag = 38;

@@ -45,13 +45,13 @@ struct ServerType
 };
 
 constexpr ServerType s_aServerTypes[] = {
-    {0, static_cast<DataModelIds::tagValueEnum>(8252), 3219},  // "active-directory"
-    {1, static_cast<DataModelIds::tagValueEnum>(8253), 359},   // "netscape"
-    {2, static_cast<DataModelIds::tagValueEnum>(8251), 2778},  // "domino"
-    {3, static_cast<DataModelIds::tagValueEnum>(8254), 4131},  // "netware"
-    {4, static_cast<DataModelIds::tagValueEnum>(8250), 1090},  // "exchange"
+    {0, DataModelIds::VAL_ACTIVE_DIRECTORY, 3219},  // "active-directory"
+    {1, DataModelIds::VAL_NETSCAPE, 359},           // "netscape"
+    {2, DataModelIds::VAL_DOMINO, 2778},            // "domino"
+    {3, DataModelIds::VAL_NETWARE, 4131},           // "netware"
+    {4, DataModelIds::VAL_EXCHANGE, 1090},          // "exchange"
 };
-constexpr ServerType s_oOtherServerType = {5, static_cast<DataModelIds::tagValueEnum>(8255), 559};
+constexpr ServerType s_oOtherServerType = {5, DataModelIds::VAL_LDAP_SERVER_TYPE_OTHER, 559};
 
 const ServerType& ServerTypeOf(DWORD dwCode)
 {

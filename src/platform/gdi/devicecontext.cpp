@@ -302,11 +302,13 @@ constexpr DWORD s_cbFactFields = offsetof(DEVMODEW, dmYResolution) + sizeof(shor
 
 /// The bytes of the DEVMODE that may be read: its dmSize + dmDriverExtra, and
 /// never more than the `cbReceived` bytes its caller holds (0: not known,
-/// the DEVMODE's own claim). 0 when none may be.
+/// the DEVMODE's own claim). 0 when none may be, and for a DEVMODE whose
+/// dmSize ends before its own size fields: a copy of what it claims would not
+/// hold the fields that tell its size.
 DWORD ReadableSize(const DEVMODEW* pDevMode, DWORD cbReceived)
 {
     if (pDevMode == nullptr || (cbReceived != 0 && cbReceived < s_cbSizeFields) ||
-        pDevMode->dmSize == 0)
+        pDevMode->dmSize < s_cbSizeFields)
         return 0;
     const DWORD cbClaimed = static_cast<DWORD>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
     return cbReceived == 0 ? cbClaimed : std::min(cbClaimed, cbReceived);
@@ -469,7 +471,7 @@ HDC CreateICW(const WCHAR* pszDriver, const WCHAR* pszDevice, const WCHAR*,
 HDC ResetDCW(HDC hdc, const DEVMODEW* pDevMode, DWORD cbDevMode)
 {
     if (pDevMode != nullptr &&
-        (cbDevMode < s_cbSizeFields ||
+        (cbDevMode < s_cbSizeFields || pDevMode->dmSize < s_cbSizeFields ||
          static_cast<DWORD>(pDevMode->dmSize) + pDevMode->dmDriverExtra > cbDevMode))
         return nullptr;
     return ResetDCW(hdc, pDevMode);

@@ -231,4 +231,19 @@ TEST_F(EscapeResponderTest, ADevmodeIsReadOnlyWithinTheBytesItsCallerHolds)
     EXPECT_EQ(platform::GetContextDevmode(hdcShort).size(), 80u);
     EXPECT_NE(platform::GetDeviceCaps(hdcShort, platform::LOGPIXELSX), 1200);
     platform::DeleteDC(hdcShort);
+
+    // A dmSize that ends before the size fields themselves: the bytes held
+    // are plenty, but the DEVMODE's claim would make a copy that cannot tell
+    // its own size. The context has no DEVMODE, and a reset with it is
+    // refused.
+    poDevmode->dmSize = 32;
+    poDevmode->dmDriverExtra = 0;
+    HDC hdcTiny =
+        platform::CreateDCW(nullptr, u"Routed", nullptr, poDevmode, static_cast<DWORD>(cbHeld));
+    ASSERT_NE(hdcTiny, nullptr);
+    EXPECT_TRUE(platform::GetContextDevmode(hdcTiny).empty());
+    EXPECT_NE(platform::GetDeviceCaps(hdcTiny, platform::LOGPIXELSX), 1200);
+    EXPECT_EQ(platform::ResetDCW(hdcTiny, poDevmode, static_cast<DWORD>(cbHeld)), nullptr);
+    EXPECT_TRUE(platform::GetContextDevmode(hdcTiny).empty());
+    platform::DeleteDC(hdcTiny);
 }

@@ -174,10 +174,13 @@ QDPLATFORM_API int AbortDoc(HDC hdc);
 QDPLATFORM_API HDC ResetDCW(HDC hdc, const DEVMODEW* pDevMode);
 /// As ResetDCW for a DEVMODE of which the caller holds `cbDevMode` bytes; a
 /// DEVMODE whose bytes do not hold its size fields or its dmSize +
-/// dmDriverExtra is refused (null) before the driver sees it.
+/// dmDriverExtra, or whose dmSize ends before its size fields, is refused
+/// (null) before the driver sees it.
 QDPLATFORM_API HDC ResetDCW(HDC hdc, const DEVMODEW* pDevMode, DWORD cbDevMode);
 /// The DEVMODE the context works with (the driver's answer to its creation
-/// or reset, else the caller's); empty when it has none.
+/// or reset, else the caller's); empty when it has none, as for a caller's
+/// DEVMODE whose dmSize ends before its own size fields. A copy that is not
+/// empty always holds the size fields.
 QDPLATFORM_API std::vector<BYTE> GetContextDevmode(HDC hdc);
 /// What the context received, in order (tests and the capture's renderer).
 QDPLATFORM_API std::vector<EscapeRecord> GetEscapes(HDC hdc);

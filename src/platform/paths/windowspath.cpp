@@ -57,9 +57,10 @@ bool SameTime(const struct timespec& oLeft, const struct timespec& oRight)
 // What the walks learned of the folders below the machine root, so that the
 // next walk does not look at the disk again for it:
 // - the real paths found with their exact spelling. A path the platform
-//   removes or moves away is forgotten (ForgetMappedPath); one removed by
-//   others costs nothing wrong: the walk then answers the spelling it was
-//   given, as it does for a missing path, and looks for what lies below anew.
+//   removes or moves away is forgotten (ForgetMappedPath); one that others
+//   remove (another process of the system, or another program) is found out
+//   by the walk's one look at the deepest path it answered from them (see
+//   WalkComponents), and then forgotten too.
 // - a folder's listing, read when a name was not there with its exact
 //   spelling, with the folder's change time: it answers while the folder's
 //   change time stays the same (a change by anyone changes it), and the
@@ -181,12 +182,15 @@ std::string MatchName(const std::vector<std::string>& vsNames, const std::string
 
 // The entry of `oFolder` whose name equals `sName` without regard to case: the
 // exact spelling when it exists, else the lowest match in UTF-16 order. Empty
-// when the folder holds none (or cannot be read).
-std::string FindComponent(const std::filesystem::path& oFolder, const std::string& sName)
+// when the folder holds none (or cannot be read). `fKept`: the answer came
+// from the kept paths, without a look at the disk.
+std::string FindComponent(const std::filesystem::path& oFolder, const std::string& sName,
+                          bool& fKept)
 {
     KnownPaths& oKnown = TheKnownPaths();
     std::string sPath = (oFolder / sName).native();
-    if (oKnown.Contains(sPath))
+    fKept = oKnown.Contains(sPath);
+    if (fKept)
         return sName;
     struct stat oFolderStat;
     std::vector<std::string> vsNames;
@@ -358,29 +362,45 @@ LSTATUS SplitWindowsPath(std::u16string_view sPath, char16_t& cDrive,
     return ERROR_SUCCESS;
 }
 
-// The real path of the split components below `oRoot`.
+// The real path of the split components below `oRoot`. A walk that answered
+// a component from the kept paths looks once at the deepest path it found: when
+// that is gone, others removed what the kept paths hold (and may have made it
+// again in another case), so they are forgotten from that component down and
+// the walk asks the disk again.
 std::filesystem::path WalkComponents(const std::filesystem::path& oRoot, char16_t cDrive,
                                      const std::vector<std::u16string>& vsComponents)
 {
-    std::filesystem::path oReal = oRoot / DriveFolderName(cDrive);
-    bool bExisting = true;
-    for (const std::u16string& sComponent : vsComponents)
+    for (int iWalk = 0;; ++iWalk)
     {
-        const std::string sName = Utf16ToUtf8(sComponent);
-        std::string sFound;
-        if (bExisting)
-            sFound = FindComponent(oReal, sName);
-        if (sFound.empty())
+        std::filesystem::path oReal = oRoot / DriveFolderName(cDrive);
+        std::filesystem::path oFirstKept;  // the first component answered from the kept paths
+        std::filesystem::path oDeepest;    // the deepest component found
+        bool bExisting = true;
+        for (const std::u16string& sComponent : vsComponents)
         {
-            bExisting = false;
-            oReal /= sName;
+            const std::string sName = Utf16ToUtf8(sComponent);
+            std::string sFound;
+            bool fKept = false;
+            if (bExisting)
+                sFound = FindComponent(oReal, sName, fKept);
+            if (sFound.empty())
+            {
+                bExisting = false;
+                oReal /= sName;
+            }
+            else
+            {
+                oReal /= sFound;
+                oDeepest = oReal;
+                if (fKept && oFirstKept.empty())
+                    oFirstKept = oReal;
+            }
         }
-        else
-        {
-            oReal /= sFound;
-        }
+        struct stat oStat;
+        if (oFirstKept.empty() || iWalk > 0 || ::lstat(oDeepest.c_str(), &oStat) == 0)
+            return oReal;
+        TheKnownPaths().Forget(oFirstKept.native());
     }
-    return oReal;
 }
 
 }  // namespace

@@ -264,6 +264,48 @@ TEST_F(WindowsPathTest, WhatThePlatformRemovesOrMovesIsLookedForAgain)
     }
 }
 
+TEST_F(WindowsPathTest, WhatOthersRemoveAndMakeAgainInAnotherCaseIsFound)
+{
+    // A walk keeps the paths it found; another process (or program) then
+    // removes them, without this process's platform knowing, and makes them
+    // again in another case. The next walk finds the new spelling, as
+    // Windows opens the file whatever the case it is asked in.
+    const struct
+    {
+        const char* pszCase;
+        const char* pszFirst;    // below drive C, mapped and kept
+        const char* pszRemoved;  // what the other program removes
+        const char* pszSecond;   // what it makes instead
+        std::u16string_view sPath;
+        const char* pszExpected;
+    } s_aCases[] = {
+        {"a file", "Others/File/settings.ini", "Others/File/settings.ini",
+         "Others/File/SETTINGS.INI", u"C:\\Others\\File\\settings.ini", "Others/File/SETTINGS.INI"},
+        {"a folder above the file", "Others/Folder/sub/data.bin", "Others/Folder/sub",
+         "Others/Folder/SUB/data.bin", u"C:\\Others\\Folder\\sub\\data.bin",
+         "Others/Folder/SUB/data.bin"},
+        {"a folder above a file yet to be made", "Others/Tail/sub/old.bin", "Others/Tail/sub",
+         "Others/Tail/Sub/other.bin", u"C:\\Others\\Tail\\sub\\new.bin", "Others/Tail/Sub/new.bin"},
+    };
+    fs::remove_all(m_oDrive / "Others");
+    for (const auto& oCase : s_aCases)
+    {
+        SCOPED_TRACE(oCase.pszCase);
+        Touch(m_oDrive / oCase.pszFirst);
+        const std::u16string sFirst = u"C:\\" + fs::path(oCase.pszFirst).u16string();
+        fs::path oReal;
+        for (int i = 0; i < 2; ++i)  // the second from what the first walk kept
+        {
+            ASSERT_EQ(MapWindowsPath(sFirst, oReal), ERROR_SUCCESS);
+            ASSERT_EQ(oReal, m_oDrive / oCase.pszFirst);
+        }
+        fs::remove_all(m_oDrive / oCase.pszRemoved);
+        Touch(m_oDrive / oCase.pszSecond);
+        ASSERT_EQ(MapWindowsPath(oCase.sPath, oReal), ERROR_SUCCESS);
+        EXPECT_EQ(oReal, m_oDrive / oCase.pszExpected);
+    }
+}
+
 TEST_F(WindowsPathTest, AKeptListingSeesWhatOthersMakeAfterIt)
 {
     // A folder listed for a name in another case keeps its listing while its

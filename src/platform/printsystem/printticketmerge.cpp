@@ -215,10 +215,18 @@ bool UsesPrefix(const xmlNode* p, const std::string& sPrefix)
 /// The declaration on the target's root that stands for the URI, made when
 /// the root has none. A default declaration serves only where `fDefaultServes`
 /// (element names); a new one is never a default, which would move the
-/// root's own unprefixed elements.
+/// root's own unprefixed elements. The XML namespace is never declared: its
+/// prefix is "xml" in every document, and no other prefix may be bound to it.
 xmlNs* NamespaceFor(xmlNode* pRoot, const std::string& sUri, const xmlChar* pszPreferred,
                     bool fDefaultServes)
 {
+    if (sUri == View(XML_XML_NAMESPACE))
+    {
+        xmlNs* pXml = xmlSearchNs(pRoot->doc, pRoot, Xml("xml"));
+        if (pXml == nullptr)
+            throw std::bad_alloc();
+        return pXml;
+    }
     for (xmlNs* p = pRoot->nsDef; p != nullptr; p = p->next)
         if (View(p->href) == sUri && (p->prefix != nullptr || fDefaultServes))
             return p;

@@ -171,6 +171,30 @@ TEST(PrintTicketMergeTest, TheBasesDeclarationsStayAndNewOnesJoinTheRoot)
     EXPECT_NE(sMerged.find("name=\"ns0000:Folding\""), std::string::npos) << sMerged;
 }
 
+TEST(PrintTicketMergeTest, NamesOfTheXmlNamespaceKeepTheirPrefixUndeclared)
+{
+    // An element, an attribute and a name of the delta in the XML namespace,
+    // whose prefix "xml" no document declares: the merged ticket reads again,
+    // and the same delta merges over it to the same ticket.
+    const std::string sDelta = Ticket(
+        "<psf:Feature name=\"psk:JobStapleAllDocuments\" xml:lang=\"en\">"
+        "<xml:Option name=\"psk:StapleTopLeft\"/></psf:Feature>"
+        "<psf:Feature name=\"xml:DocumentBinding\"><psf:Option name=\"psk:None\"/>"
+        "</psf:Feature>");
+    PrintTicketMerge oMerge;
+    ASSERT_EQ(oMerge.Merge(Bytes(Ticket(kPortrait)), Bytes(sDelta), kJob), S_OK);
+    const std::string sMerged = oMerge.GetMergedXml();
+    EXPECT_EQ(sMerged.find("=\"http://www.w3.org/XML/1998/namespace\""), std::string::npos)
+        << sMerged;
+    EXPECT_NE(sMerged.find("<xml:Option name=\"psk:StapleTopLeft\"/>"), std::string::npos)
+        << sMerged;
+    EXPECT_NE(sMerged.find("xml:lang=\"en\""), std::string::npos) << sMerged;
+    EXPECT_NE(sMerged.find("name=\"xml:DocumentBinding\""), std::string::npos) << sMerged;
+    PrintTicketMerge oAgain;
+    ASSERT_EQ(oAgain.Merge(Bytes(sMerged), Bytes(sDelta), kJob), S_OK) << sMerged;
+    EXPECT_EQ(oAgain.GetMergedXml(), sMerged);
+}
+
 TEST(PrintTicketMergeTest, ABaseInUtf16IsReadByItsByteOrderMark)
 {
     const std::string sBase =

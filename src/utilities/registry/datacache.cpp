@@ -10,6 +10,7 @@
 #include "utilities/utilitiesdll/crc32.h"
 #include "utilities/utilitiesdll/velkorutilities.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -44,6 +45,8 @@ DWORD PayloadCrc(const ByteBuffer& oPayload, std::size_t cbPayload, DWORD dwChec
     return Crc32::GetCrc(cbPayload == 0 ? nullptr : oPayload.data(), static_cast<DWORD>(cbPayload),
                          dwCheckValue);
 }
+
+std::atomic<std::uint64_t> g_uiWrites{0};
 
 CVString WithoutTrailingBackslash(const CVString& sPath)
 {
@@ -344,6 +347,7 @@ bool DataCache::SetCachedValue(const char16_t* pszName, const ByteBuffer& oData,
     AppendLittleEndian(oValue, ftNow.dwLowDateTime);
     AppendLittleEndian(oValue, ftNow.dwHighDateTime);
     AppendLittleEndian(oValue, PayloadCrc(oValue, cbPayload, m_dwCheckValue));
+    g_uiWrites.fetch_add(1, std::memory_order_relaxed);
     // A failed write answers false: the caller must not take the value as cached.
     return m_oUser.StoreUserDataBytesInRegistry(m_sCachePath, pszName, false, oValue, true);
 }
@@ -421,7 +425,13 @@ void DataCache::DeleteCache(const char16_t* pszName, bool fDeleteKey)
 {
     if (m_sCachePath.IsEmpty() || pszName == nullptr)
         return;
+    g_uiWrites.fetch_add(1, std::memory_order_relaxed);
     m_oUser.DeleteUserDataInRegistry(m_sCachePath, pszName, true);
     if (fDeleteKey)
         m_oUser.DeleteUserKeyInRegistry(m_sCachePath, true);
+}
+
+std::uint64_t DataCache::GetWriteCount()
+{
+    return g_uiWrites.load(std::memory_order_relaxed);
 }

@@ -123,6 +123,11 @@ public:
     /// no subkeys. Failures are swallowed.
     void DeleteCache(const char16_t* pszName, bool fDeleteKey);
 
+    /// How many stores and removals of cache values this process has made:
+    /// an answer derived from what the caches held is current while the
+    /// count is the one it was derived under.
+    static std::uint64_t GetWriteCount();
+
     /// Bytes of the trailer.
     static constexpr DWORD s_cbTrailer = 12;
     /// Payloads longer than this may be stored compressed.

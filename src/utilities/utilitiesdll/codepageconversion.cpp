@@ -209,9 +209,18 @@ std::u16string CodePageConversion::Utf8ToUtf16(std::string_view sUtf8)
 
 std::string CodePageConversion::Utf16ToUtf8(std::u16string_view sText)
 {
-    std::string sOut;
-    sOut.reserve(sText.size());
-    for (std::size_t i = 0; i < sText.size(); ++i)
+    // The leading run of ASCII (most names and values are nothing else) is
+    // copied one unit to one byte; the rest is encoded unit by unit.
+    std::size_t uAscii = 0;
+    while (uAscii < sText.size() && sText[uAscii] < 0x80)
+        ++uAscii;
+    std::string sOut(uAscii, '\0');
+    for (std::size_t i = 0; i < uAscii; ++i)
+        sOut[i] = static_cast<char>(sText[i]);
+    if (uAscii == sText.size())
+        return sOut;
+    sOut.reserve(sText.size() + (sText.size() - uAscii) * 2);
+    for (std::size_t i = uAscii; i < sText.size(); ++i)
     {
         const char16_t ch = sText[i];
         if (IsHighSurrogate(ch) && i + 1 < sText.size() && IsLowSurrogate(sText[i + 1]))

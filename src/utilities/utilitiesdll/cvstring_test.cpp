@@ -120,6 +120,18 @@ TEST(CVStringTest, ConstructionFromTextsAndCounts)
     EXPECT_EQ(CVString::FromUtf8(std::string_view("a\0b", 3)).GetLength(), 3);
     EXPECT_TRUE(CVString::FromUtf8("").IsEmpty());
     EXPECT_EQ(CVString(u"\u20AC\U0001F600").ToUtf8(), "\xE2\x82\xAC\xF0\x9F\x98\x80");
+    // The other way too: a leading run of ASCII, then every kind of unit
+    // after it (a lone surrogate becomes the replacement character).
+    EXPECT_EQ(CVString(u"ab\u00E9c\U0001F600d\xD800"
+                       u"e")
+                  .ToUtf8(),
+              "ab\xC3\xA9"
+              "c\xF0\x9F\x98\x80"
+              "d\xEF\xBF\xBD"
+              "e");
+    EXPECT_EQ(CVString(u"plain ASCII").ToUtf8(), "plain ASCII");
+    EXPECT_EQ(CVString(u"\u00E9").ToUtf8(), "\xC3\xA9");
+    EXPECT_TRUE(CVString().ToUtf8().empty());
 }
 
 TEST(CVStringTest, CompareReturnsTheDifferenceOfTheFirstUnequalUnits)

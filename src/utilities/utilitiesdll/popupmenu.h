@@ -29,6 +29,7 @@ public:
     bool isSelected() const { return m_bSelected; }
     bool isEnabled() const { return m_bEnabled; }
     bool isSeparator() const { return m_bSeparator; }
+    int getId() const { return m_iId; }
     const CVString& getText() const { return m_sText; }
 
 private:

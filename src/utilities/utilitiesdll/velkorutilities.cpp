@@ -198,11 +198,18 @@ const char* SafeStrStrA(const char* pszText, const char* pszPattern, std::size_t
     if (pszPattern == nullptr || *pszPattern == 0)
         return pszText;
     const std::size_t nPattern = std::strlen(pszPattern);
-    for (std::size_t i = 0; i < nLimit && pszText[i] != 0; ++i)
+    // The text ends at its terminator or at the limit; candidates are the
+    // places of the pattern's first character, found a block at a time.
+    const std::size_t nText = strnlen(pszText, nLimit);
+    for (std::size_t i = 0; i < nText; ++i)
     {
+        const void* pFirst = std::memchr(pszText + i, pszPattern[0], nText - i);
+        if (pFirst == nullptr)
+            return nullptr;
+        i = static_cast<std::size_t>(static_cast<const char*>(pFirst) - pszText);
         if (nLimit - i < nPattern)
             return nullptr;
-        std::size_t j = 0;
+        std::size_t j = 1;
         while (j < nPattern && pszText[i + j] == pszPattern[j])
             ++j;
         if (j == nPattern)

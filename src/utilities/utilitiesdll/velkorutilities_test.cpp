@@ -165,8 +165,25 @@ TEST(VelkorUtilitiesSearchTest, SafeStrStrStaysWithinItsLimit)
         std::size_t nLimit;
         int iExpected;  // offset, -1 for null
     } s_aCases[] = {
-        {"bc", 10, 1}, {"ca", 10, 2},    {"bc", 2, -1}, {"bc", 3, 1},   {"xyz", 11, -1},
-        {"", 0, 0},    {"abcd", 10, -1}, {"c", 6, 2},   {"abc", 0, -1},
+        {"bc", 10, 1},
+        {"ca", 10, 2},
+        {"bc", 2, -1},
+        {"bc", 3, 1},
+        {"xyz", 11, -1},
+        {"", 0, 0},
+        {"abcd", 10, -1},
+        {"c", 6, 2},
+        {"abc", 0, -1},
+        // The first character seen again before the whole pattern matches,
+        // a match that ends at the limit, and text past the terminator.
+        {"cb", 10, -1},
+        {"bca", 10, 1},
+        {"abc", 6, 0},
+        {"bc", 5, 1},
+        {"bcab", 4, -1},
+        {"c", 2, -1},
+        {"y", 10, -1},
+        {"abc", 3, 0},
     };
     for (const auto& oCase : s_aCases)
     {

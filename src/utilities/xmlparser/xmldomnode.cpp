@@ -169,10 +169,42 @@ bool XmlDomNode::SetLongValue(LONG& lValue)
     return SetTextValue(CVString::Format(u"%ld", lValue));
 }
 
+namespace
+{
+
+// The value of attribute `sEngineName` (UTF-8) of an element of the libxml2
+// binding that has no namespace of its own, asked directly: the map and the
+// attribute node the general path wraps would be made for one look-up.
+// Answers false in `fAnswered` for any other node.
+bool GetEngineAttribute(const XmlDomNode& oNode, std::string_view sEngineName, CVString& sValue,
+                        bool& fAnswered)
+{
+    fAnswered = false;
+    const XmlNodeHandle* poNode = FindEngineNode(oNode);
+    if (poNode == nullptr || poNode->GetNamespace() != nullptr ||
+        poNode->GetNode()->type != XML_ELEMENT_NODE)
+        return false;
+    fAnswered = true;
+    xmlNodePtr pElement = poNode->GetNode();
+    if (xmlNsPtr pNamespace = microsoftdom::FindNamespaceDeclaration(pElement, sEngineName))
+    {
+        sValue = microsoftdom::FromEngine(
+            pNamespace->href != nullptr ? reinterpret_cast<const char*>(pNamespace->href) : "");
+        return true;
+    }
+    xmlAttrPtr pAttribute = microsoftdom::FindAttribute(pElement, sEngineName);
+    if (pAttribute == nullptr)
+        return false;
+    std::string sScratch;
+    sValue = microsoftdom::FromEngine(
+        xmlengine::GetNodeValue(reinterpret_cast<xmlNodePtr>(pAttribute), sScratch));
+    return true;
+}
+
+}  // namespace
+
 bool XmlDomNode::GetAttribute(const CVString& sName, CVString& sValue) const
 {
-    // An element of the libxml2 binding is asked directly: the map and the
-    // attribute node the general path wraps would be made for one look-up.
     if (const XmlNodeHandle* poNode = FindEngineNode(*this);
         poNode != nullptr && poNode->GetNamespace() == nullptr &&
         poNode->GetNode()->type == XML_ELEMENT_NODE)
@@ -180,20 +212,8 @@ bool XmlDomNode::GetAttribute(const CVString& sName, CVString& sValue) const
         std::string sEngineName;
         if (!microsoftdom::ToEngineName(sName.GetString(), sEngineName))
             return false;
-        xmlNodePtr pElement = poNode->GetNode();
-        if (xmlNsPtr pNamespace = microsoftdom::FindNamespaceDeclaration(pElement, sEngineName))
-        {
-            sValue = microsoftdom::FromEngine(
-                pNamespace->href != nullptr ? reinterpret_cast<const char*>(pNamespace->href) : "");
-            return true;
-        }
-        xmlAttrPtr pAttribute = microsoftdom::FindAttribute(pElement, sEngineName);
-        if (pAttribute == nullptr)
-            return false;
-        std::string sScratch;
-        sValue = microsoftdom::FromEngine(
-            xmlengine::GetNodeValue(reinterpret_cast<xmlNodePtr>(pAttribute), sScratch));
-        return true;
+        bool fAnswered = false;
+        return GetEngineAttribute(*this, sEngineName, sValue, fAnswered);
     }
     const std::unique_ptr<XmlDomNamedNodeMap> poAttributes = getAttributes();
     const std::unique_ptr<XmlDomNode> poAttribute = poAttributes->getNamedItem(sName);
@@ -201,6 +221,15 @@ bool XmlDomNode::GetAttribute(const CVString& sName, CVString& sValue) const
         return false;
     sValue = poAttribute->getNodeValue();
     return true;
+}
+
+bool XmlDomNode::GetAsciiNamedAttribute(std::string_view sName, CVString& sValue) const
+{
+    bool fAnswered = false;
+    const bool fFound = GetEngineAttribute(*this, sName, sValue, fAnswered);
+    if (fAnswered)
+        return fFound;
+    return GetAttribute(CVString::FromUtf8(sName), sValue);
 }
 
 LONG XmlDomNode::GetNumberOfElementNodes(const WCHAR* pszName) const

@@ -6,6 +6,7 @@
 #include "platform/wintypes.h"
 
 #include <memory>
+#include <string_view>
 
 class CVString;
 class XmlDomNamedNodeMap;
@@ -98,6 +99,9 @@ public:
     /// `sValue` unchanged when it is absent. Raises E_POINTER on a node that
     /// has no attributes (anything but an element).
     bool GetAttribute(const CVString& sName, CVString& sValue) const;
+    /// `GetAttribute` of a name given in ASCII, which needs no conversion
+    /// (the names the readers ask for each element).
+    bool GetAsciiNamedAttribute(std::string_view sName, CVString& sValue) const;
     /// The number of child elements named `pszName`, or of all child elements
     /// for a null name.
     LONG GetNumberOfElementNodes(const WCHAR* pszName) const;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,7 +90,16 @@ std::string ChildNames(const XmlDomNode& oNode)
 std::string AttributeOf(const XmlDomNode& oNode, const char16_t* pszName)
 {
     CVString sValue(u"<absent>");
-    oNode.GetAttribute(pszName, sValue);
+    const bool fFound = oNode.GetAttribute(pszName, sValue);
+    // A name in ASCII is answered alike when it is asked for in ASCII.
+    const std::u16string_view sName(pszName);
+    if (std::all_of(sName.begin(), sName.end(), [](char16_t ch) { return ch < 0x80; }))
+    {
+        CVString sAscii(u"<absent>");
+        EXPECT_EQ(oNode.GetAsciiNamedAttribute(CVString(pszName).ToUtf8(), sAscii), fFound)
+            << Text(CVString(pszName));
+        EXPECT_EQ(Text(sAscii), Text(sValue));
+    }
     return Text(sValue);
 }
 

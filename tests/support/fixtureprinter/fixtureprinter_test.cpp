@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fstream>
+#include <netinet/in.h>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -65,6 +70,38 @@ std::vector<std::string> ToolIdentifiers(const std::string& sOutput)
 class FixturePrinterTest : public testing::TestWithParam<const char*>
 {
 };
+
+// One request on a connection of its own, the answer read to its end (the
+// server's answers to "/ok.xml" and the routes are small).
+std::string FetchOnce(int iPort, const std::string& sTarget)
+{
+    const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in oAddress{};
+    oAddress.sin_family = AF_INET;
+    oAddress.sin_port = htons(static_cast<std::uint16_t>(iPort));
+    oAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string sAnswer;
+    if (::connect(iSocket, reinterpret_cast<sockaddr*>(&oAddress), sizeof oAddress) == 0)
+    {
+        const std::string sRequest = "GET " + sTarget + " HTTP/1.1\r\nHost: x\r\n\r\n";
+        ::send(iSocket, sRequest.data(), sRequest.size(), MSG_NOSIGNAL);
+        ::shutdown(iSocket, SHUT_WR);
+        char ach[4096];
+        for (ssize_t n; (n = ::recv(iSocket, ach, sizeof ach, 0)) > 0;)
+            sAnswer.append(ach, static_cast<std::size_t>(n));
+    }
+    ::close(iSocket);
+    return sAnswer;
+}
+
+std::size_t MappingCount()
+{
+    std::ifstream oMaps("/proc/self/maps");
+    std::size_t c = 0;
+    for (std::string sLine; std::getline(oMaps, sLine);)
+        ++c;
+    return c;
+}
 
 TEST_P(FixturePrinterTest, ProfilesAreServedAsTheToolsSeeThem)
 {
@@ -155,6 +192,32 @@ TEST(FixturePrinter, WebServerAnswersByItsRoutes)
     const auto voRequests = oServer.Requests();
     ASSERT_EQ(voRequests.size(), 4u);
     EXPECT_EQ(voRequests[0].sTarget, "/status.xml?a=1&b=%20");
+}
+
+TEST(FixturePrinter, WebServerOfAWholeFuzzRunKeepsNothingOfEndedConnections)
+{
+    fixtureprinter::TestHttpServer oServer;
+    // A route set again answers with its new body.
+    for (const char* pszBody : {"first", "second"})
+    {
+        fixtureprinter::Route oRoute;
+        oRoute.sBody = pszBody;
+        oServer.SetRoute("/manifest.xml", oRoute);
+    }
+    EXPECT_TRUE(FetchOnce(oServer.Port(), "/manifest.xml").ends_with("\r\n\r\nsecond"));
+    // Connection after connection, as a fuzz target's inputs make them: the
+    // threads that served them are joined, so their stacks are not kept
+    // (each kept one is a mapping and its guard).
+    const std::size_t cBefore = MappingCount();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(FetchOnce(oServer.Port(), "/ok.xml").ends_with("<ok/>")) << i;
+    EXPECT_LT(MappingCount(), cBefore + 150);
+    EXPECT_EQ(oServer.Requests().size(), 301u);
+    EXPECT_TRUE(oServer.WaitForIdle(2000)) << "every connection has ended";
+    // Nor does it keep the requests once told not to.
+    oServer.KeepNoRequests();
+    EXPECT_TRUE(FetchOnce(oServer.Port(), "/ok.xml").ends_with("<ok/>"));
+    EXPECT_EQ(oServer.Requests().size(), 301u);
 }
 
 }  // namespace

@@ -2,15 +2,19 @@
 // thread accepts, one thread per connection answers by a table of targets
 // (the tests' own routes first, then the fixed paths below), and every
 // request's target and headers are kept, exactly as sent, for the tests to
-// look at.
+// look at. A connection's thread is joined once it has ended, so that a
+// server that lives for a whole fuzz run does not keep the stacks of every
+// connection it ever served.
 #pragma once
 
 #include "support/loopbackport.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <list>
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
@@ -85,9 +89,15 @@ public:
         ::shutdown(m_iListen, SHUT_RDWR);
         ::close(m_iListen);
         m_oAcceptThread.join();
-        std::lock_guard<std::mutex> oLock(m_oMutex);
-        for (std::thread& oThread : m_voConnections)
-            oThread.join();
+        // Joined outside the lock: a connection still answering takes it to
+        // keep its request.
+        std::list<Connection> loConnections;
+        {
+            std::lock_guard<std::mutex> oLock(m_oMutex);
+            loConnections.swap(m_loConnections);
+        }
+        for (Connection& o : loConnections)
+            o.oThread.join();
     }
 
     TestHttpServer(const TestHttpServer&) = delete;
@@ -100,11 +110,43 @@ public:
         return std::u16string(s.begin(), s.end());
     }
 
-    /// Answers `sTarget` (exactly as the request line gives it) by `oRoute`.
+    /// Answers `sTarget` (exactly as the request line gives it) by `oRoute`,
+    /// in place of the route it had.
     void SetRoute(const std::string& sTarget, const Route& oRoute)
     {
         std::lock_guard<std::mutex> oLock(m_oMutex);
+        for (auto& oEntry : m_voRoutes)
+            if (oEntry.first == sTarget)
+            {
+                oEntry.second = oRoute;
+                return;
+            }
         m_voRoutes.emplace_back(sTarget, oRoute);
+    }
+
+    /// From now on no request is kept: a server that lives for a whole fuzz
+    /// run would otherwise hold memory for every input past its end, which
+    /// the fuzzer's leak check cannot tell from a leak.
+    void KeepNoRequests() { m_bKeepRequests = false; }
+
+    /// Waits until every connection has ended, `iMilliseconds` at most; false
+    /// when one still runs. A fuzz target waits at the end of each input, so
+    /// that no connection's thread still holds memory of the input when the
+    /// fuzzer checks it for leaks.
+    bool WaitForIdle(int iMilliseconds) const
+    {
+        for (int iWaited = 0;; iWaited += 2)
+        {
+            {
+                std::lock_guard<std::mutex> oLock(m_oMutex);
+                if (std::all_of(m_loConnections.begin(), m_loConnections.end(),
+                                [](const Connection& o) { return o.fEnded.load(); }))
+                    return true;
+            }
+            if (iWaited >= iMilliseconds)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
 
     std::vector<ReceivedRequest> Requests() const
@@ -122,7 +164,27 @@ private:
             if (iSocket < 0)
                 return;
             std::lock_guard<std::mutex> oLock(m_oMutex);
-            m_voConnections.emplace_back([this, iSocket] { Serve(iSocket); });
+            // The connections that have ended are joined (each has only its
+            // return left) before a new one starts.
+            for (auto it = m_loConnections.begin(); it != m_loConnections.end();)
+            {
+                if (it->fEnded)
+                {
+                    it->oThread.join();
+                    it = m_loConnections.erase(it);
+                }
+                else
+                {
+                    ++it;
+                }
+            }
+            Connection& oConnection = m_loConnections.emplace_back();
+            oConnection.oThread = std::thread(
+                [this, iSocket, &oConnection]
+                {
+                    Serve(iSocket);
+                    oConnection.fEnded = true;
+                });
         }
     }
 
@@ -193,6 +255,7 @@ private:
             ReceivedRequest oRequest;
             oRequest.sTarget = sLine.substr(iFirst + 1, iSecond - iFirst - 1);
             oRequest.sHeaders = iLineEnd == std::string::npos ? "" : sHead.substr(iLineEnd + 2);
+            if (m_bKeepRequests)
             {
                 std::lock_guard<std::mutex> oLock(m_oMutex);
                 m_voRequests.push_back(oRequest);
@@ -275,9 +338,15 @@ private:
     int m_iListen = -1;
     int m_iPort = 0;
     std::atomic<bool> m_bStopping{false};
+    std::atomic<bool> m_bKeepRequests{true};
     std::thread m_oAcceptThread;
     mutable std::mutex m_oMutex;
-    std::vector<std::thread> m_voConnections;
+    struct Connection
+    {
+        std::thread oThread;
+        std::atomic<bool> fEnded{false};
+    };
+    std::list<Connection> m_loConnections;  ///< a list: each thread holds its own entry
     std::vector<ReceivedRequest> m_voRequests;
     std::vector<std::pair<std::string, Route>> m_voRoutes;
 };

@@ -134,8 +134,10 @@ protected:
         oList.SetAttributeBytes(Id(1029), AttributeBytesBooleanValue(true));
         oList.SetAttributeBytes(Id(1045), AttributeBytesOptionValue(AttributeBytesValueId(
                                               static_cast<DataModelIds::tagValueEnum>(iMode))));
-        oList.SetAttributeBytes(Id(1027), AttributeBytesOptionValue(AttributeBytesValueId(10996)));
-        oList.SetAttributeBytes(Id(1028), AttributeBytesOptionValue(AttributeBytesValueId(10962)));
+        oList.SetAttributeBytes(Id(1027), AttributeBytesOptionValue(AttributeBytesValueId(
+                                              DataModelIds::VAL_LDAP_PRINT_PROMPT_ON_EXPIRATION)));
+        oList.SetAttributeBytes(Id(1028), AttributeBytesOptionValue(AttributeBytesValueId(
+                                              DataModelIds::VAL_LDAP_PRINT_EXPIRE_NEVER)));
         ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
     }
     void NewJob()
@@ -332,8 +334,7 @@ public:
         const auto Path = [](int i)
         { return FeatureIdWithContext(FeatureId(static_cast<DataModelIds::tagFeatureEnum>(i))); };
         oCaps.AddListOfFeaturesSupportedCapability(
-            FeatureIdWithContext(), FeatureId(static_cast<DataModelIds::tagFeatureEnum>(638)),
-            true);
+            FeatureIdWithContext(), FeatureId(DataModelIds::FEAT_JOB_PASSWORD), true);
         oCaps.AddIntegerRangeCapability(Path(638), 4, 8);
         oCaps.AddSupportedCharactersCapability(Path(638), CVString(u"0123456789"));
     }
@@ -414,17 +415,28 @@ TEST_F(LdapPrintToolTest, NoPasswordPasscodeOrIdOfAJobReachesATraceDebugLogOrDum
         DeviceSettingsManager oSettings(oPrinter);
         AttributeBytesIndexedList& oList = oSettings.GetAttributeBytesIndexedListRef();
         AttributeBytesRawList oInstalled;
-        oInstalled.AddAttributeBytes(
-            AttributeBytes(Id(239), AttributeBytesOptionValue(AttributeBytesValueId(7628))));
-        oInstalled.AddAttributeBytes(
-            AttributeBytes(Id(593), AttributeBytesOptionValue(AttributeBytesValueId(7642))));
+        oInstalled.AddAttributeBytes(AttributeBytes(
+            Id(239), AttributeBytesOptionValue(
+                         AttributeBytesValueId(DataModelIds::VAL_LOCAL_BILLING_SECURE))));
+        oInstalled.AddAttributeBytes(AttributeBytes(
+            Id(593),
+            AttributeBytesOptionValue(AttributeBytesValueId(
+                DataModelIds::VAL_VDRV_DEV_JOB_ACCOUNTING_FDI_OPTION_SELECTION_NOT_INSTALLED))));
         oList.SetAttributeBytes(Id(926), AttributeBytesListValue(1, oInstalled));
-        oList.SetAttributeBytes(Id(240), AttributeBytesOptionValue(AttributeBytesValueId(7641)));
-        oList.SetAttributeBytes(Id(241), AttributeBytesOptionValue(AttributeBytesValueId(7650)));
-        oList.SetAttributeBytes(Id(246), AttributeBytesOptionValue(AttributeBytesValueId(7682)));
+        oList.SetAttributeBytes(
+            Id(240), AttributeBytesOptionValue(AttributeBytesValueId(DataModelIds::VAL_EVERY_JOB)));
+        oList.SetAttributeBytes(Id(241), AttributeBytesOptionValue(AttributeBytesValueId(
+                                             DataModelIds::VAL_VDRV_DEV_ACCOUNTING_SAVE_IDS_ON)));
+        oList.SetAttributeBytes(
+            Id(246),
+            AttributeBytesOptionValue(AttributeBytesValueId(DataModelIds::VAL_GROUP_ACCOUNT)));
         oList.SetAttributeBytes(Id(645), AttributeBytesBooleanValue(true));
-        oList.SetAttributeBytes(Id(646), AttributeBytesOptionValue(AttributeBytesValueId(8801)));
-        oList.SetAttributeBytes(Id(647), AttributeBytesOptionValue(AttributeBytesValueId(8821)));
+        oList.SetAttributeBytes(Id(646),
+                                AttributeBytesOptionValue(AttributeBytesValueId(
+                                    DataModelIds::VAL_ADVANCED_SECURE_PRINT_EXPIRE_EVERY)));
+        oList.SetAttributeBytes(Id(647),
+                                AttributeBytesOptionValue(AttributeBytesValueId(
+                                    DataModelIds::VAL_ADVANCED_SECURE_PRINT_PROMPT_ON_EXPIRATION)));
         ASSERT_TRUE(oSettings.SaveUpdatedAttributeBytesIndexedList());
     }
 

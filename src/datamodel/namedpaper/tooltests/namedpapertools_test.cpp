@@ -25,7 +25,7 @@ TEST(NamedPaperToolsTest, TheUserStockFileIsWellFormed)
                                     ValueId(VAL_NAME_LABELS));
     oModel.Current().SetOptionValue(Below(oEdit, {FEAT_MEDIA_COL, FEAT_MEDIA_TYPE}),
                                     ValueId(VAL_TYPE_LABELS));
-    oModel.Current().SetStringValue(Below(oEdit, {static_cast<tagFeatureEnum>(842)}),
+    oModel.Current().SetStringValue(Below(oEdit, {DataModelIds::FEAT_MEDIA_INFO_PRIV}),
                                     CVString(u"]]>&<\"' stock"));
     oPapers.SaveNewEditNamedPaper(nullptr);
     oModel.m_oModel.ProcessEvent(EventNotification(EventId(EVENT_DRIVER_UI_MAIN_OK)));

@@ -1,0 +1,708 @@
+// Export of settings to the attribute XML form, and the order of the
+// members it writes.
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/attributevalue.h"
+#include "datamodel/attributes/booleanvalue.h"
+#include "datamodel/attributes/bytesvalue.h"
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/datetimevalue.h"
+#include "datamodel/attributes/dimensionvalue.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/integervalue.h"
+#include "datamodel/attributes/listofattributes.h"
+#include "datamodel/attributes/listofvalues.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/listvalueiterator.h"
+#include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/rangeofdimensionvalue.h"
+#include "datamodel/attributes/rangeofintegervalue.h"
+#include "datamodel/attributes/resolutionvalue.h"
+#include "datamodel/attributes/stringvalue.h"
+#include "datamodel/attributes/valuedictionaryentry.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/datamodeldll/upgradeservices.h"
+#include "datamodel/observermanager/featurechangeobservermanager.h"
+#include "datamodel/settings/iattributefiltercreator.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
+#include "datamodel/specialpages/specialpages.h"
+#include "datamodel/translators/attributefilters.h"
+#include "datamodel/translators/attributetranslatorforxml.h"
+#include "datamodel/translators/attributetranslatorforxml_internal.h"
+#include "datamodel/translators/attributexmlwriter.h"
+#include "datamodel/translators/velkordomdocument.h"
+#include "datamodel/translators/xmloutputescapedvcptbuffercallback.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/number.h"
+#include "utilities/utilitiesdll/simplefile.h"
+#include "utilities/utilitiesdll/utctime.h"
+#include "utilities/xmlparser/microsoftxmlparser.h"
+#include "utilities/xmlparser/xmldomdocument.h"
+#include "utilities/xmlparser/xmldomelement.h"
+#include "utilities/xmlparser/xmldomnamednodemap.h"
+#include "utilities/xmlparser/xmldomnode.h"
+#include "utilities/xmlparser/xmldomtext.h"
+#include "utilities/xmlparser/xmloutputbytebuffercallback.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace DataModelIds;
+using namespace attributexml;
+
+namespace
+{
+
+CVString DecimalText(std::int32_t i)
+{
+    return CVString::Format(u"%d", i);
+}
+
+/// A dimension in hundredths of a millimetre, whole.
+CVString DimensionText(const Dimension& oDimension)
+{
+    return DecimalText(
+        oDimension.GetValue(Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS).GetIntValue(c_dRounding));
+}
+
+/// Whether a value's CPSS string is read as a number for ordering.
+bool IsNumericValue(const ValueId& oValue)
+{
+    const FeatureIdList& oFeatures = oValue.GetValueDictionaryEntry().GetAssociatedFeatures();
+    const auto IsNumeric = [](const FeatureId& o)
+    {
+        const CpssSyntax::CpssSyntaxEnum e = o.GetCpssSyntax().GetLeafSyntax().GetSyntaxEnum();
+        return e == CpssSyntax::ECPSS_INTEGER || e == CpssSyntax::ECPSS_ENUM;
+    };
+    for (const FeatureId& o : oFeatures.GetFeatures())
+        if (IsNumeric(o))
+            return true;
+    return false;
+}
+
+int CompareCpss(const CVString& s1, const CVString& s2)
+{
+    return s1.Compare(s2);
+}
+
+/// The rank of a capability type among the capabilities of one feature.
+std::int64_t CapabilityRank(CapabilityTypeEnum e)
+{
+    switch (static_cast<std::int32_t>(e))
+    {
+        case 24004:
+            return 0;
+        case 24007:
+            return 1;
+        case 24008:
+            return 2;
+        default:
+            return 3 + static_cast<std::int64_t>(e);
+    }
+}
+
+/// The feature number of a feature or capability id.
+tagFeatureEnum FeatureOf(const AttributeId& oId)
+{
+    if (oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_CAPABILITY)
+        return static_cast<const CapabilityId&>(oId).GetFeatureEnum();
+    return static_cast<const FeatureId&>(oId).GetFeatureEnum();
+}
+
+/// Rule 1 of the ordering.
+bool CpssStringLess(const AttributeId& oA, const AttributeId& oB)
+{
+    return CompareCpss(oA.GetAsCpssString(), oB.GetAsCpssString()) < 0;
+}
+
+/// Rule 2, with the CPSS strings of the two features given.
+bool SettingIdLess(const AttributeId& oA, const CVString& sNameA, const AttributeId& oB,
+                   const CVString& sNameB)
+{
+    const tagFeatureEnum eA = FeatureOf(oA);
+    const tagFeatureEnum eB = FeatureOf(oB);
+    if (eA != eB)
+    {
+        if (eA == FEAT_JOB)
+            return true;
+        if (eB == FEAT_JOB)
+            return false;
+        return CompareCpss(sNameA, sNameB) < 0;
+    }
+    const bool fCapA = oA.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_CAPABILITY;
+    const bool fCapB = oB.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_CAPABILITY;
+    if (fCapA && !fCapB)
+        return true;
+    if (!fCapA)
+        return false;
+    return CapabilityRank(static_cast<const CapabilityId&>(oA).GetCapabilityTypeEnum()) <
+           CapabilityRank(static_cast<const CapabilityId&>(oB).GetCapabilityTypeEnum());
+}
+
+bool IsSettingKind(AttributeId::AttributeIdEnum e)
+{
+    return e == AttributeId::ATTRIBUTE_ID_FEATURE || e == AttributeId::ATTRIBUTE_ID_CAPABILITY;
+}
+
+/// The CPSS string of the feature of a setting id; empty for other ids.
+CVString FeatureNameOf(const AttributeId& oId)
+{
+    if (!IsSettingKind(oId.GetAttributeIdEnum()))
+        return CVString();
+    return FeatureId(FeatureOf(oId)).GetAsCpssString();
+}
+
+bool OptionItemLess(const AttributeId& oItemA, const AttributeId& oItemB, const OptionValue& oA,
+                    const OptionValue& oB)
+{
+    const AttributeId& oHeldA = oA.GetValue();
+    const AttributeId& oHeldB = oB.GetValue();
+    const auto eKindA = oHeldA.GetAttributeIdEnum();
+    const auto eKindB = oHeldB.GetAttributeIdEnum();
+    const auto IsSetting = [](AttributeId::AttributeIdEnum e)
+    { return e == AttributeId::ATTRIBUTE_ID_FEATURE || e == AttributeId::ATTRIBUTE_ID_CAPABILITY; };
+    if (eKindA != eKindB && !(IsSetting(eKindA) && IsSetting(eKindB)))
+        return CpssStringLess(oItemA, oItemB);
+    if (IsSetting(eKindA))
+    {
+        const tagFeatureEnum eA = FeatureOf(oHeldA);
+        const tagFeatureEnum eB = FeatureOf(oHeldB);
+        if (eA == eB)
+            return false;
+        return CompareCpss(FeatureId(eA).GetAsCpssString(), FeatureId(eB).GetAsCpssString()) < 0;
+    }
+    if (eKindA != AttributeId::ATTRIBUTE_ID_VALUE)
+        QD_THROW(ExceptionInappropriateAttributeId);
+    const auto& oValueA = static_cast<const ValueId&>(oHeldA);
+    const auto& oValueB = static_cast<const ValueId&>(oHeldB);
+    if (oValueA.GetValueEnum() == oValueB.GetValueEnum())
+        return false;
+    if (oValueA.GetValueEnum() == VAL_UNSPECIFIED)
+        return true;
+    if (oValueB.GetValueEnum() == VAL_UNSPECIFIED)
+        return false;
+    const CVString sA = oValueA.GetAsCpssString();
+    const CVString sB = oValueB.GetAsCpssString();
+    if (IsNumericValue(oValueA) || IsNumericValue(oValueB))
+    {
+        const Number oNa(sA, false);
+        const Number oNb(sB, false);
+        if (oNa != oNb)
+            return oNa < oNb;
+    }
+    return CompareCpss(sA, sB) < 0;
+}
+
+/// A member of a list being sorted, with its feature's name read once.
+struct SortEntry
+{
+    const Attribute* poAttribute;
+    CVString sFeatureName;  ///< for feature and capability ids
+};
+
+/// `AttributeTranslatorForXml::LessThan` over sort entries.
+bool EntryLess(const SortEntry& oA, const SortEntry& oB)
+{
+    const AttributeId& oIdA = oA.poAttribute->GetAttributeId();
+    const AttributeId& oIdB = oB.poAttribute->GetAttributeId();
+    if (IsSettingKind(oIdA.GetAttributeIdEnum()) && IsSettingKind(oIdB.GetAttributeIdEnum()))
+        return SettingIdLess(oIdA, oA.sFeatureName, oIdB, oB.sFeatureName);
+    return AttributeTranslatorForXml::LessThan(*oA.poAttribute, *oB.poAttribute);
+}
+
+}  // namespace
+
+// ---- Ordering
+
+bool AttributeTranslatorForXml::LessThan(const Attribute& oA, const Attribute& oB)
+{
+    const AttributeId& oIdA = oA.GetAttributeId();
+    const AttributeId& oIdB = oB.GetAttributeId();
+    const auto eA = oIdA.GetAttributeIdEnum();
+    const auto eB = oIdB.GetAttributeIdEnum();
+    const auto IsSetting = [](AttributeId::AttributeIdEnum e)
+    { return e == AttributeId::ATTRIBUTE_ID_FEATURE || e == AttributeId::ATTRIBUTE_ID_CAPABILITY; };
+    if (eA != eB && !(IsSetting(eA) && IsSetting(eB)))
+        return CpssStringLess(oIdA, oIdB);
+    if (IsSetting(eA))
+        return SettingIdLess(oIdA, FeatureNameOf(oIdA), oIdB, FeatureNameOf(oIdB));
+    if (eA != AttributeId::ATTRIBUTE_ID_LIST_ITEM)
+        QD_THROW(ExceptionInappropriateAttributeId);
+    const AttributeValue* poA = oA.GetAttributeValuePtr();
+    const AttributeValue* poB = oB.GetAttributeValuePtr();
+    const AttributeValueEnum eKindA = poA->GetAttributeValueType();
+    const AttributeValueEnum eKindB = poB->GetAttributeValueType();
+    if (eKindA == AVTE_OPTION && eKindB == AVTE_OPTION)
+        return OptionItemLess(oIdA, oIdB, static_cast<const OptionValue&>(*poA),
+                              static_cast<const OptionValue&>(*poB));
+    const bool fBothInOwnOrder =
+        eKindA == eKindB &&
+        (eKindA == AVTE_STRING || eKindA == AVTE_RANGEOFINTEGER || eKindA == AVTE_RANGEOFDIMENSION);
+    if (fBothInOwnOrder || (poA->IsList() && poB->IsList()))
+        return static_cast<const ListOfValuesItemId&>(oIdA).GetItemIndex() <
+               static_cast<const ListOfValuesItemId&>(oIdB).GetItemIndex();
+    if (eKindA == eKindB &&
+        (eKindA == AVTE_RESOLUTION || eKindA == AVTE_INTEGER || eKindA == AVTE_DIMENSION))
+        return poA->LessThan(*poB);
+    return CompareCpss(poA->GetAsCpssString(), poB->GetAsCpssString()) < 0;
+}
+
+// ---- Export
+
+void AttributeTranslatorForXml::ExportToBuffer(ByteBuffer& oOut, XmlEncodingEnum eEncoding,
+                                               bool fPrettyPrint) const
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_TRANSLATOR_FOR_XML,
+                              u"AttributeTranslatorForXml::ExportToBuffer");
+    try
+    {
+        ByteBuffer oTemplate;
+        GetXmlTemplate(oTemplate);
+        std::unique_ptr<MicrosoftXmlParser> poParser;
+        try
+        {
+            poParser = std::make_unique<MicrosoftXmlParser>(CVString(), false);
+        }
+        catch (const VpifParseException&)
+        {
+            throw;
+        }
+        catch (...)
+        {
+            QD_THROW_VPIF_PARSE(VpifParseException::XMLEXCEPTION_DURING_VPXML_INITIALIZATION);
+        }
+        poParser->parse(oTemplate.data(), static_cast<ULONG>(oTemplate.size()));
+        std::unique_ptr<XmlDomDocument> poDocument = poParser->getDocument();
+        std::unique_ptr<XmlDomElement> poRoot = poDocument->getDocumentElement();
+        if (!poRoot->isValid())
+            QD_THROW_VPIF_PARSE(VpifParseException::PARSE_RESULTED_IN_EMPTY_DOM_DOCUMENT);
+        std::unique_ptr<VelkorDomDocument> poWrapper =
+            CreateVelkorDomDocument(std::move(poDocument), fPrettyPrint);
+        ExportToDomDocument(*poWrapper, *poRoot);
+
+        const std::string sProlog = AttributeXmlWriter::PrologOfTemplate(oTemplate);
+        const std::unique_ptr<XmlDomNode> poRootNode = poRoot->getAsNode();
+        if (eEncoding == E_EACH_LINE_STARTS_WITH_VCPT_PJL_COMMENT)
+        {
+            XmlOutputEscapedVcptBufferCallback oCallback(oOut);
+            AttributeXmlWriter::Write(sProlog, *poRootNode, oCallback);
+        }
+        else
+        {
+            XmlOutputByteBufferCallback oCallback(oOut);
+            AttributeXmlWriter::Write(sProlog, *poRootNode, oCallback);
+        }
+    }
+    catch (const VpifParseException&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        QD_THROW_VPIF_PARSE(VpifParseException::DOMEXCEPTION_DURING_NODE_CREATION);
+    }
+}
+
+void AttributeTranslatorForXml::ExportFile(const CVString& sPath, XmlEncodingEnum eEncoding,
+                                           bool fPrettyPrint) const
+{
+    ByteBuffer oBuffer;
+    ExportToBuffer(oBuffer, eEncoding, fPrettyPrint);
+    SimpleFile oFile(sPath, static_cast<_CharacterEncodingMode>(0));
+    oFile.WriteTheFile(oBuffer, static_cast<FileAttributeActionEnum>(1));
+}
+
+void AttributeTranslatorForXml::ExportAttributeList(
+    const Settings& oSettings, const ListValue& oList, const AttributeFilter& oFilter,
+    const SettingIdWithContext& oContext, VelkorDomDocument& oDocument, XmlDomElement& oParent,
+    CpssContextConversionBehaviorEnum eBehaviour, ExpandInsertsAndExceptionsEnum eExpansion,
+    bool fTopLevel, bool fFinishCategories) const
+{
+    // Exceptions and inserts are written as the special pages see them: one
+    // entry per page range or per page, in page order.
+    if (eExpansion == E_EXPORT_EXPAND_INSERTS_AND_EXCEPTIONS && m_poSpecialPages != nullptr &&
+        !oContext.IsFeatJob() &&
+        oContext.GetSetting().GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+        (oContext.GetSetting().GetFeatureEnum() == FEAT_PAGE_OVERRIDES ||
+         oContext.GetSetting().GetFeatureEnum() == FEAT_INSERT_SHEET) &&
+        !oList.IsEmpty())
+    {
+        ExportExceptionsOrInserts(oSettings, oList, oFilter, oContext, oDocument, oParent,
+                                  eBehaviour,
+                                  oContext.GetSetting().GetFeatureEnum() == FEAT_INSERT_SHEET,
+                                  fTopLevel, fFinishCategories);
+        return;
+    }
+    std::vector<SortEntry> voSorted;
+    const bool fInMediaColDatabase =
+        !oContext.IsFeatJob() && oContext.GetSetting().GetFeatureEnum() == FEAT_MEDIA_COL_DATABASE;
+    for (const std::unique_ptr<ListValueIterator> poIt = oList.GetIterator(); oList.IsValid(*poIt);
+         oList.Increment(*poIt))
+    {
+        const Attribute* poAttribute = oList.GetAttribute(*poIt);
+        const AttributeValue* poValue = poAttribute->GetAttributeValuePtr();
+        const AttributeId& oId = poAttribute->GetAttributeId();
+        if (fInMediaColDatabase && poValue != nullptr && poValue->IsList() &&
+            oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+            static_cast<const FeatureId&>(oId).GetFeatureEnum() == FEAT_MEDIA_COL)
+        {
+            // An entry of the database is written without its "media-col"
+            // wrapper; reading puts the wrapper back.
+            const ListValue& oMembers = poValue->GetListValue();
+            for (const std::unique_ptr<ListValueIterator> poMember = oMembers.GetIterator();
+                 oMembers.IsValid(*poMember); oMembers.Increment(*poMember))
+            {
+                const Attribute* poMember2 = oMembers.GetAttribute(*poMember);
+                voSorted.push_back({poMember2, FeatureNameOf(poMember2->GetAttributeId())});
+            }
+            continue;
+        }
+        voSorted.push_back({poAttribute, FeatureNameOf(oId)});
+    }
+    oDocument.BeginList(oParent);
+    // Sorted with equal members in list order; of members that compare
+    // equal only the first is written.
+    std::stable_sort(voSorted.begin(), voSorted.end(), EntryLess);
+    voSorted.erase(std::unique(voSorted.begin(), voSorted.end(),
+                               [](const SortEntry& oA, const SortEntry& oB)
+                               { return !EntryLess(oA, oB) && !EntryLess(oB, oA); }),
+                   voSorted.end());
+    for (const SortEntry& oEntry : voSorted)
+    {
+        const Attribute* poAttribute = oEntry.poAttribute;
+        const AttributeId& oId = poAttribute->GetAttributeId();
+        if ((eBehaviour == E_CONVERT_XXX_TO_XXX_CONTEXT_ON_EXPORT ||
+             eBehaviour == E_ALLOW_ONLY_XXX_ON_IMPORT_AND_ONLY_XXX_CONTEXT_ON_EXPORT) &&
+            oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE)
+        {
+            const auto& oFeature = static_cast<const FeatureId&>(oId);
+            const std::unique_ptr<FeatureId> poContextFeature =
+                oFeature.TryToGetCorrespondingContextFeature();
+            const AttributeValue* poValue = poAttribute->GetAttributeValuePtr();
+            if (poContextFeature != nullptr)
+            {
+                std::unique_ptr<AttributeValue> poConverted;
+                if (oFeature.GetUniqueSyntax() != AVTE_LISTOFVALUES)
+                {
+                    poConverted = poValue->Clone();
+                }
+                else if (poValue->IsList() && poValue->GetListValue().GetNumberOfAttributes() == 1)
+                {
+                    const Attribute* poItem = poValue->GetListValue().GetAttributeByIndex(0);
+                    if (poItem != nullptr && poItem->GetAttributeValuePtr() != nullptr)
+                        poConverted = poItem->GetAttributeValuePtr()->Clone();
+                }
+                if (poConverted != nullptr)
+                {
+                    const Attribute oConverted(*poContextFeature, std::move(poConverted));
+                    ExportAttributeInstance(oSettings, oConverted, oFilter, oContext, oDocument,
+                                            oParent, eBehaviour, eExpansion, fTopLevel,
+                                            fFinishCategories);
+                    continue;
+                }
+            }
+        }
+        ExportAttributeInstance(oSettings, *poAttribute, oFilter, oContext, oDocument, oParent,
+                                eBehaviour, eExpansion, fTopLevel, fFinishCategories);
+    }
+    oDocument.EndList(oParent, fFinishCategories);
+}
+
+bool AttributeTranslatorForXml::IsWithheldFromExport(const SettingIdWithContext&) const
+{
+    return false;
+}
+
+XmlDomElement& AttributeTranslatorForXml::GetParentNode(VelkorDomDocument&, XmlDomElement& oParent,
+                                                        bool, const AttributeId&) const
+{
+    return oParent;
+}
+
+void AttributeTranslatorForXml::ExportExceptionsOrInserts(
+    const Settings& oSettings, const ListValue& oList, const AttributeFilter& oFilter,
+    const SettingIdWithContext& oContext, VelkorDomDocument& oDocument, XmlDomElement& oParent,
+    CpssContextConversionBehaviorEnum eBehaviour, bool fInserts, bool fTopLevel,
+    bool fFinishCategories) const
+{
+    // The facade only reads the store it is made on.
+    SpecialPagesSummaryItemList oSummary;
+    const std::unique_ptr<SpecialPagesServices> poFacade =
+        SpecialPagesServices::PopulateSummaryList(
+            *m_poSpecialPages, const_cast<Settings&>(oSettings),
+            fInserts ? SpecialPageSummaryItem::ORDER_INSERT
+                     : SpecialPageSummaryItem::ORDER_EXCEPTION,
+            oSummary);
+    const std::unique_ptr<AttributeValue> poEntries = oList.Clone();
+    const ListValue& oEntries = poEntries->GetListValue();
+    oDocument.BeginList(oParent);
+    oSummary.ResetIndex();
+    while (const SpecialPageSummaryItem* poLine = oSummary.GetNextItem())
+    {
+        const std::uint32_t uIndex = poLine->GetSpecialPageItem().GetIndexInSettings();
+        if (uIndex >= oEntries.GetNumberOfAttributes())
+            continue;
+        const Attribute* poEntry = oEntries.GetAttributeByIndex(uIndex);
+        if (poEntry == nullptr || poEntry->GetAttributeValuePtr() == nullptr ||
+            poEntry->GetAttributeValuePtr()->GetAttributeValueType() != AVTE_LISTOFATTRIBUTES)
+            continue;
+        // Each line writes its own copy of the entry: an entry of several
+        // ranges or pages is written once per range or page.
+        Attribute oLine(*poEntry);
+        auto& oMembers =
+            static_cast<ListOfAttributes&>(oLine.GetAttributeValuePtr()->GetListValue());
+        if (fInserts)
+        {
+            const auto& oInsert = static_cast<const InsertSummaryItem&>(*poLine);
+            oMembers.SetAttributeValue(
+                FeatureId(FEAT_INSERT_AFTER_PAGE_NUMBER),
+                std::make_unique<IntegerValue>(static_cast<std::int32_t>(oInsert.GetAfterPage())));
+            oMembers.SetAttributeValue(
+                FeatureId(FEAT_INSERT_COUNT),
+                std::make_unique<IntegerValue>(static_cast<std::int32_t>(oInsert.GetQuantity())));
+        }
+        else
+        {
+            const PageRange& oRange =
+                static_cast<const ExceptionSummaryItem&>(*poLine).GetPageRange();
+            auto poPages = std::make_unique<ListOfValues>();
+            poPages->AddAttributeValue(
+                std::make_unique<RangeOfIntegerValue>(static_cast<std::int32_t>(oRange.GetFrom()),
+                                                      static_cast<std::int32_t>(oRange.GetTo())));
+            oMembers.SetAttributeValue(FeatureId(FEAT_PAGES), std::move(poPages));
+        }
+        ExportAttributeInstance(oSettings, oLine, oFilter, oContext, oDocument, oParent, eBehaviour,
+                                E_EXPORT_NO_INSERT_OR_EXCEPTION_EXPANSION, fTopLevel,
+                                fFinishCategories);
+    }
+    oDocument.EndList(oParent, fFinishCategories);
+}
+
+void AttributeTranslatorForXml::ExportAttributeInstance(
+    const Settings& oSettings, const Attribute& oAttribute, const AttributeFilter& oFilter,
+    const SettingIdWithContext& oContext, VelkorDomDocument& oDocument, XmlDomElement& oParent,
+    CpssContextConversionBehaviorEnum eBehaviour, ExpandInsertsAndExceptionsEnum eExpansion,
+    bool fTopLevel, bool) const
+{
+    const AttributeValue* poValue = oAttribute.GetAttributeValuePtr();
+    if (poValue == nullptr)
+        return;
+    if (!poValue->IsSpecified() && !oFilter.IsPassAll() &&
+        !oFilter.ShouldExportUnspecifiedAttribute(oSettings, oAttribute))
+        return;
+    const AttributeId& oId = oAttribute.GetAttributeId();
+    const std::unique_ptr<SettingIdWithContext> poChild =
+        const_cast<AttributeTranslatorForXml*>(this)->GetUpdatedContextForAttribute(oContext, oId,
+                                                                                    true, false);
+    if (poChild == nullptr)
+        return;
+    if (!oFilter.IsPassAll() &&
+        !oFilter.DoesSettingParticipateInExport(*poChild, poValue->IsList()))
+        return;
+    if (IsWithheldFromExport(*poChild))
+        return;
+    XmlDomElement& oTarget = GetParentNode(oDocument, oParent, fTopLevel, oId);
+    XmlDomDocument& oDom = oDocument.GetDocument();
+    CpssSyntax oSyntax(CpssSyntax::ECPSS_UNDEFINED);
+    const std::unique_ptr<XmlDomElement> poElement =
+        CreateElementNodeForAttribute(oDom, oId, poChild->GetSetting(), *poValue, oSyntax);
+
+    bool fKeep = true;
+    const AttributeValueEnum eKind = poValue->GetAttributeValueType();
+    if (poValue->IsList())
+    {
+        ExportAttributeList(oSettings, poValue->GetListValue(), oFilter, *poChild, oDocument,
+                            *poElement, eBehaviour, eExpansion, false, false);
+        fKeep =
+            poElement->getAsNode()->getNumberOfChildNodes() > 0 || AllowEmptyListsToBeExported();
+    }
+    else if (eKind == AVTE_RANGEOFINTEGER)
+    {
+        const auto& o = static_cast<const RangeOfIntegerValue&>(*poValue);
+        CreateAndAddRangeElements(oDocument, *poElement, DecimalText(o.GetLowerBound()),
+                                  DecimalText(o.GetUpperBound()));
+    }
+    else if (eKind == AVTE_RANGEOFDIMENSION)
+    {
+        const auto& o = static_cast<const RangeOfDimensionValue&>(*poValue);
+        CreateAndAddRangeElements(oDocument, *poElement, DimensionText(o.GetLowerBound()),
+                                  DimensionText(o.GetUpperBound()));
+    }
+    else if (eKind == AVTE_RESOLUTION)
+    {
+        const auto& o = static_cast<const ResolutionValue&>(*poValue);
+        CreateAndAddResolutionElements(oDocument, *poElement, o.GetCrossFeed(),
+                                       o.GetFeedDirection(), o.GetUnits());
+    }
+    else
+    {
+        CVString sText = poValue->GetAsCpssString();
+        if (oSyntax.GetLeafSyntax().GetSyntaxEnum() == CpssSyntax::ECPSS_RANGE)
+        {
+            sText = RoundedNumberText(sText);
+            if (sText.GetLength() > 0)
+                CreateAndAddRangeElements(oDocument, *poElement, sText, sText);
+            else
+                fKeep = false;
+        }
+        // Each branch that leaves the value out has its own reason.
+        else if (eKind == AVTE_STRING && sText.GetLength() == 0 &&
+                 !AllowEmptyStringValuesToBeExported())
+        // NOLINTNEXTLINE(bugprone-branch-clone)
+        {
+            fKeep = false;
+        }
+        else if (oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_LIST_ITEM &&
+                 eKind == AVTE_OPTION &&
+                 static_cast<const OptionValue&>(*poValue).GetValue().GetAttributeIdEnum() ==
+                     AttributeId::ATTRIBUTE_ID_FEATURE &&
+                 oFilter.FiltersFeaturesNamedInLists() &&
+                 !oFilter.DoesNamedFeatureParticipateInExport(
+                     oContext, *poChild,
+                     static_cast<const FeatureId&>(
+                         static_cast<const OptionValue&>(*poValue).GetValue())))
+        {
+            fKeep = false;
+        }
+        else
+        {
+            const std::unique_ptr<XmlDomText> poText = oDom.createTextNode(sText);
+            poElement->appendText(*poText);
+        }
+    }
+    if (!fKeep)
+        return;
+    oDocument.MarkListNotEmpty();
+    oDocument.AppendLineBreak(oTarget, oDocument.GetIndentation());
+    oTarget.appendElement(*poElement);
+}
+
+CVString AttributeTranslatorForXml::ConvertToElementName(const AttributeId& oId)
+{
+    switch (oId.GetAttributeIdEnum())
+    {
+        case AttributeId::ATTRIBUTE_ID_FEATURE:
+        {
+            CVString sName = static_cast<const FeatureId&>(oId).GetUniqueName();
+            if (sName == u"tray-feed-allowable")
+                return u"tray-feed-supported";
+            if (sName == u"input-tray-allowable")
+                return u"input-tray-supported";
+            return sName;
+        }
+        case AttributeId::ATTRIBUTE_ID_CAPABILITY:
+            return static_cast<const CapabilityId&>(oId).GetUniqueName();
+        case AttributeId::ATTRIBUTE_ID_LIST_ITEM:
+            return u"value";
+        default:
+            QD_THROW(ExceptionInappropriateAttributeId);
+    }
+}
+
+CpssSyntax AttributeTranslatorForXml::ConvertToCpssSyntax(const SettingId& oSetting,
+                                                          const AttributeValue& oValue)
+{
+    switch (oValue.GetAttributeValueType())
+    {
+        case AVTE_OPTION:
+        {
+            if (IsListOfFeaturesCapability(oSetting))
+                return CpssSyntax(CpssSyntax::ECPSS_KEYWORD);
+            const bool fRunTime = static_cast<const OptionValue&>(oValue)
+                                      .GetValue()
+                                      .IsDynamicallyGeneratedAttributeId();
+            return oSetting.GetCpssSyntax().GetSimpleSyntax(fRunTime);
+        }
+        case AVTE_INTEGER:
+            return CpssSyntax(CpssSyntax::ECPSS_INTEGER);
+        case AVTE_DIMENSION:
+            return CpssSyntax(CpssSyntax::ECPSS_DIMENSION);
+        case AVTE_STRING:
+            return oSetting.GetCpssSyntax().GetLeafSyntax().GetSimpleSyntax(true);
+        case AVTE_BOOLEAN:
+            return CpssSyntax(CpssSyntax::ECPSS_BOOLEAN);
+        case AVTE_RANGEOFINTEGER:
+            return CpssSyntax(CpssSyntax::ECPSS_RANGE);
+        case AVTE_RANGEOFDIMENSION:
+            return CpssSyntax(CpssSyntax::ECPSS_RANGEOFDIMENSION);
+        case AVTE_RESOLUTION:
+            return CpssSyntax(CpssSyntax::ECPSS_RESOLUTION);
+        case AVTE_LISTOFVALUES:
+            return CpssSyntax(CpssSyntax::ECPSS_1SETOF);
+        case AVTE_LISTOFATTRIBUTES:
+            return CpssSyntax(CpssSyntax::ECPSS_COLLECTION);
+        case AVTE_BYTES:
+            return CpssSyntax(CpssSyntax::ECPSS_OCTETSTRING);
+        case AVTE_DATETIME:
+            return CpssSyntax(CpssSyntax::ECPSS_DATETIME);
+        default:
+            QD_THROW(ExceptionUnhandledSyntax);
+    }
+}
+
+std::unique_ptr<XmlDomElement> AttributeTranslatorForXml::CreateElementNodeForAttribute(
+    XmlDomDocument& oDocument, const AttributeId& oId, const SettingId& oSetting,
+    const AttributeValue& oValue, CpssSyntax& oSyntax)
+{
+    std::unique_ptr<XmlDomElement> poElement = oDocument.createElement(ConvertToElementName(oId));
+    oSyntax = ConvertToCpssSyntax(oSetting, oValue);
+    poElement->setAttribute(u"syntax", oSyntax.GetSyntaxString());
+    if (oSyntax.RequiresCpssSpacePreserve())
+        poElement->setAttribute(u"xml:space", u"preserve");
+    return poElement;
+}
+
+void AttributeTranslatorForXml::CreateAndAddRangeElements(VelkorDomDocument& oDocument,
+                                                          XmlDomElement& oElement,
+                                                          const CVString& sLower,
+                                                          const CVString& sUpper)
+{
+    oDocument.BeginList(oElement);
+    const CpssSyntax oInteger(CpssSyntax::ECPSS_INTEGER);
+    oDocument.MarkListNotEmpty();
+    oDocument.AppendLineBreak(oElement, oDocument.GetIndentation());
+    CreateAndAddSimpleElement(oDocument.GetDocument(), oElement, u"lower-bound", oInteger, sLower);
+    oDocument.MarkListNotEmpty();
+    oDocument.AppendLineBreak(oElement, oDocument.GetIndentation());
+    CreateAndAddSimpleElement(oDocument.GetDocument(), oElement, u"upper-bound", oInteger, sUpper);
+    oDocument.EndList(oElement, false);
+}
+
+void AttributeTranslatorForXml::CreateAndAddResolutionElements(VelkorDomDocument& oDocument,
+                                                               XmlDomElement& oElement,
+                                                               std::int32_t iCrossFeed,
+                                                               std::int32_t iFeedDirection,
+                                                               std::int32_t iUnits)
+{
+    oDocument.BeginList(oElement);
+    const CpssSyntax oInteger(CpssSyntax::ECPSS_INTEGER);
+    const std::pair<const char16_t*, std::int32_t> aChildren[] = {
+        {u"cross-feed", iCrossFeed}, {u"feed-direction", iFeedDirection}, {u"units", iUnits}};
+    for (const auto& [pszName, iValue] : aChildren)
+    {
+        oDocument.MarkListNotEmpty();
+        oDocument.AppendLineBreak(oElement, oDocument.GetIndentation());
+        CreateAndAddSimpleElement(oDocument.GetDocument(), oElement, pszName, oInteger,
+                                  DecimalText(iValue));
+    }
+    oDocument.EndList(oElement, false);
+}
+
+void AttributeTranslatorForXml::CreateAndAddSimpleElement(XmlDomDocument& oDocument,
+                                                          XmlDomElement& oParent,
+                                                          const CVString& sName, CpssSyntax oSyntax,
+                                                          const CVString& sText)
+{
+    const std::unique_ptr<XmlDomElement> poElement = oDocument.createElement(sName);
+    poElement->setAttribute(u"syntax", oSyntax.GetSyntaxString());
+    if (oSyntax.RequiresCpssSpacePreserve())
+        poElement->setAttribute(u"xml:space", u"preserve");
+    const std::unique_ptr<XmlDomText> poText = oDocument.createTextNode(sText);
+    poElement->appendText(*poText);
+    oParent.appendElement(*poElement);
+}

@@ -1,0 +1,739 @@
+// Import of the attribute XML form into settings.
+#include "datamodel/attributes/attribute.h"
+#include "datamodel/attributes/attributevalue.h"
+#include "datamodel/attributes/booleanvalue.h"
+#include "datamodel/attributes/bytesvalue.h"
+#include "datamodel/attributes/capabilityid.h"
+#include "datamodel/attributes/datetimevalue.h"
+#include "datamodel/attributes/dimensionvalue.h"
+#include "datamodel/attributes/featureid.h"
+#include "datamodel/attributes/featureidlist.h"
+#include "datamodel/attributes/featureidwithcontext.h"
+#include "datamodel/attributes/featurepolicies.h"
+#include "datamodel/attributes/integervalue.h"
+#include "datamodel/attributes/listofattributes.h"
+#include "datamodel/attributes/listofvalues.h"
+#include "datamodel/attributes/listofvaluesitemid.h"
+#include "datamodel/attributes/listvalue.h"
+#include "datamodel/attributes/listvalueiterator.h"
+#include "datamodel/attributes/optionvalue.h"
+#include "datamodel/attributes/rangeofdimensionvalue.h"
+#include "datamodel/attributes/rangeofintegervalue.h"
+#include "datamodel/attributes/resolutionvalue.h"
+#include "datamodel/attributes/stringvalue.h"
+#include "datamodel/attributes/valuedictionaryentry.h"
+#include "datamodel/attributes/valueid.h"
+#include "datamodel/datamodeldll/upgradeservices.h"
+#include "datamodel/observermanager/featurechangeobservermanager.h"
+#include "datamodel/settings/iattributefiltercreator.h"
+#include "datamodel/settings/settings.h"
+#include "datamodel/settings/settingscontext.h"
+#include "datamodel/specialpages/specialpages.h"
+#include "datamodel/translators/attributefilters.h"
+#include "datamodel/translators/attributetranslatorforxml.h"
+#include "datamodel/translators/attributetranslatorforxml_internal.h"
+#include "datamodel/translators/attributexmlwriter.h"
+#include "datamodel/translators/velkordomdocument.h"
+#include "datamodel/translators/xmloutputescapedvcptbuffercallback.h"
+#include "utilities/debuggingandexceptions/executioncontextlifetime.h"
+#include "utilities/debuggingandexceptions/velkorexception.h"
+#include "utilities/utilitiesdll/number.h"
+#include "utilities/utilitiesdll/simplefile.h"
+#include "utilities/utilitiesdll/utctime.h"
+#include "utilities/xmlparser/microsoftxmlparser.h"
+#include "utilities/xmlparser/xmldomdocument.h"
+#include "utilities/xmlparser/xmldomelement.h"
+#include "utilities/xmlparser/xmldomnamednodemap.h"
+#include "utilities/xmlparser/xmldomnode.h"
+#include "utilities/xmlparser/xmldomtext.h"
+#include "utilities/xmlparser/xmloutputbytebuffercallback.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace DataModelIds;
+using namespace attributexml;
+
+namespace
+{
+
+CVString Trimmed(CVString s)
+{
+    s.TrimLeft();
+    s.TrimRight();
+    return s;
+}
+
+/// Decimal reading of bounds and resolutions: leading white space and one
+/// sign, up to the first other character; 0 without digits; held to 32 bits.
+std::int32_t ReadDecimal(const CVString& sText)
+{
+    const std::u16string_view s = sText.GetView();
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t' || s[i] == u'\r' || s[i] == u'\n'))
+        ++i;
+    bool fNegative = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        fNegative = s[i++] == u'-';
+    std::int64_t ll = 0;
+    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i)
+    {
+        ll = ll * 10 + (s[i] - u'0');
+        if (ll > 0x80000000LL)
+            ll = 0x80000000LL;
+    }
+    if (fNegative)
+        ll = -ll;
+    if (ll > 0x7FFFFFFFLL)
+        ll = 0x7FFFFFFFLL;
+    return static_cast<std::int32_t>(ll);
+}
+
+void RemoveParentToUnspecify(SingleSettingsImportState& oState, const SettingIdWithContext& oPath)
+{
+    for (auto it = oState.m_oParentsToUnspecify.begin(); it != oState.m_oParentsToUnspecify.end();
+         ++it)
+    {
+        if (it->first->IsEqual(oPath))
+        {
+            oState.m_oParentsToUnspecify.erase(it);
+            return;
+        }
+    }
+}
+
+/// Whether an entry of "media-col-database" already holds nothing but its
+/// "media-col" wrapper, followed by the entry's own "vdrv-effective-col".
+bool IsWrappedEntry(const XmlDomNode& oEntry)
+{
+    std::unique_ptr<XmlDomNode> poChild = oEntry.getFirstChild();
+    if (!poChild->isValid() || !poChild->isElement() ||
+        Trimmed(poChild->getNodeName()) != FeatureId(FEAT_MEDIA_COL).GetUniqueName())
+        return false;
+    for (poChild = poChild->getNextSibling(); poChild->isValid();
+         poChild = poChild->getNextSibling())
+        if (!poChild->isElement() ||
+            Trimmed(poChild->getNodeName()) != FeatureId(FEAT_VDRV_EFFECTIVE_COL).GetUniqueName())
+            return false;
+    return true;
+}
+
+/// Whether a value of kind `eKind` fits the setting: its own kinds, or an
+/// option of an integer or range setting (a keyword of the feature).
+bool KindFitsSetting(const SettingId& oSetting, AttributeValueEnum eKind)
+{
+    const AttributeValueEnum eOwn = oSetting.GetSyntax();
+    if (eKind == eOwn || eKind == oSetting.GetUniqueSyntax())
+        return true;
+    return eKind == AVTE_OPTION && (eOwn == AVTE_INTEGER || eOwn == AVTE_RANGEOFINTEGER);
+}
+
+}  // namespace
+
+// ---- Import
+
+void AttributeTranslatorForXml::ImportFile(const CVString& sPath,
+                                           SourceOfTranslatorDataEnum eSource,
+                                           ImportListOfValuesActionEnum eAction)
+{
+    ByteBuffer oBuffer;
+    SimpleFile oFile(sPath, static_cast<_CharacterEncodingMode>(0));
+    oFile.ReadTheFile(oBuffer, 0);
+    ImportFromBuffer(oBuffer, eSource, eAction);
+}
+
+void AttributeTranslatorForXml::ImportFromBuffer(const ByteBuffer& oIn,
+                                                 SourceOfTranslatorDataEnum eSource,
+                                                 ImportListOfValuesActionEnum eAction)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_ATTRIBUTE_TRANSLATOR_FOR_XML,
+                              u"AttributeTranslatorForXml::ImportFromBuffer");
+    std::unique_ptr<ImportState> poState;
+    try
+    {
+        poState = CreateImportState(m_poFilter->Clone());
+        bool fValidate = false;
+        CVString sDtdPath;
+        std::unique_ptr<MicrosoftXmlParser> poParser;
+        try
+        {
+            GetXmlValidationDetails(fValidate, sDtdPath);
+            poParser = std::make_unique<MicrosoftXmlParser>(sDtdPath, fValidate);
+        }
+        catch (const VpifParseException&)
+        {
+            throw;
+        }
+        catch (...)
+        {
+            QD_THROW_VPIF_PARSE(VpifParseException::XMLEXCEPTION_DURING_VPXML_INITIALIZATION);
+        }
+        // The parser reads a copy: the caller's buffer is never changed.
+        ByteBuffer oCopy(oIn);
+        poParser->parse(oCopy.data(), static_cast<ULONG>(oCopy.size()));
+        std::unique_ptr<XmlDomDocument> poDocument = poParser->getDocument();
+        const std::unique_ptr<XmlDomElement> poRootElement = poDocument->getDocumentElement();
+        if (!poRootElement->isValid())
+            QD_THROW_VPIF_PARSE(VpifParseException::PARSE_RESULTED_IN_EMPTY_DOM_DOCUMENT);
+        const std::unique_ptr<XmlDomNode> poRoot = poRootElement->getAsNode();
+        const std::unique_ptr<DriverVersionAttributes> poVersion =
+            CollectVersionInformationFromDomTree(eSource, *poDocument, *poRoot);
+        {
+            QD_OPEN_EXECUTION_CONTEXT(
+                ECIE_ATTRIBUTE_TRANSLATOR_FOR_XML_PARSING,
+                poVersion->GetMultiLineDisplayString(static_cast<DisplayStringOutputEnum>(2),
+                                                     KIND_OF_DRIVER_DATA_ANY));
+            PrescanDomTreeToTailorImport(*poDocument, *poRoot, *poVersion, *poState);
+            PrepareDestinationForImport(eSource, eAction, *poState);
+            ImportDomTreeIntoDestinations(*poDocument, *poRoot, *poVersion, eSource, eAction,
+                                          *poState);
+        }
+    }
+    catch (const VpifParseException&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        QD_THROW_VPIF_PARSE(VpifParseException::ERROR_REPORTED_DURING_PARSE);
+    }
+    ReportImportChanges(*poState);
+}
+
+void AttributeTranslatorForXml::PrescanDomTreeToTailorImport(XmlDomDocument&, XmlDomNode&,
+                                                             const DriverVersionAttributes&,
+                                                             ImportState&)
+{
+}
+
+std::unique_ptr<DriverVersionAttributes>
+AttributeTranslatorForXml::CollectVersionInformationFromDomTree(SourceOfTranslatorDataEnum eSource,
+                                                                XmlDomDocument& oDocument,
+                                                                XmlDomNode& oRoot)
+{
+    QD_OPEN_EXECUTION_CONTEXT(ECIE_IMPORT_DRIVER_VERSION_ATTRIBUTES_FROM_XML);
+    const KindOfDriverDataEnum eKind = GetKindOfDriverData();
+    std::unique_ptr<AttributeFilter> poFilter;
+    if (m_poFilterCreator != nullptr)
+    {
+        std::unique_ptr<AttributeFilter> poMade = m_poFilterCreator->CreateAttributeFilter(
+            FPE_DRIVER_VERSION_FEATURES, IOECONTEXT_INCLUSIVE, IOEFE_INCLUSIVE);
+        if (auto* po = dynamic_cast<AttributeFilter*>(poMade.get()))
+        {
+            poMade.release();  // NOLINT(bugprone-unused-return-value): owned by poFilter
+            poFilter.reset(po);
+        }
+    }
+    if (poFilter == nullptr)
+        poFilter = CreateChannelAttributeFilter(m_oPolicies, m_oPolicies.GetMode(),
+                                                FPE_DRIVER_VERSION_FEATURES, IOECONTEXT_INCLUSIVE,
+                                                IOEFE_INCLUSIVE);
+
+    FeatureChangeObserverManager oFeatureChanges(
+        CVString(u"AttributeTranslatorForXml FCOM for Version Info"), true);
+    Settings oTemporary(SettingsContext(SETTINGS_TEMP, &oFeatureChanges, nullptr, m_poFilterCreator,
+                                        nullptr, nullptr, &m_oPolicies, m_poUpgradeServices, true,
+                                        IOECONTEXT_EXCLUSIVE, DEFAULT_SETTINGS_ACTIVE));
+    SingleSettingsImportState oState(std::move(poFilter), this, oTemporary,
+                                     oTemporary.GetRootListOfAttributes());
+
+    // Requested attributes that the printer did not support are read as
+    // "vdrv-unsupported-requested-attributes".
+    const std::unique_ptr<XmlDomNode> poUnsupported =
+        oRoot.FindNamedChildElementNodeRecursive(u"unsupported-attributes", 0);
+    if (poUnsupported->isValid())
+    {
+        const std::unique_ptr<XmlDomNode> poRequested = poUnsupported->FindNamedChildElementNode(
+            FeatureId(FEAT_REQUESTED_ATTRIBUTES).GetUniqueName());
+        if (poRequested->isValid() && poRequested->getNumberOfChildNodes() > 0)
+        {
+            const FeatureId oTarget(FEAT_VDRV_UNSUPPORTED_REQUESTED_ATTRIBUTES);
+            CpssSyntax oSyntax(CpssSyntax::ECPSS_UNDEFINED);
+            const std::unique_ptr<XmlDomElement> poElement =
+                CreateElementNodeForAttribute(oDocument, oTarget, oTarget, ListOfValues(), oSyntax);
+            const std::unique_ptr<XmlDomNode> poNew = poElement->getAsNode();
+            for (std::unique_ptr<XmlDomNode> po = poRequested->getFirstChild(); po->isValid();
+                 po = po->getNextSibling())
+            {
+                if (!po->isElement())
+                    continue;
+                const std::unique_ptr<XmlDomNode> poCopy = po->cloneNode(true);
+                poNew->appendChild(*poCopy);
+            }
+            oRoot.appendChild(*poNew);
+        }
+    }
+    ImportDomTree(oState.GetFilter(), eSource, E_ACTION_REPLACE,
+                  E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS, oState, FeatureIdWithContext(), oDocument,
+                  oRoot, oTemporary.GetRootListOfAttributes(), true, false, false);
+    return std::make_unique<DriverVersionAttributes>(oTemporary, eKind);
+}
+
+void AttributeTranslatorForXml::ImportDomTreeIntoDestinations(
+    XmlDomDocument& oDocument, XmlDomNode& oRoot, const DriverVersionAttributes& oVersion,
+    SourceOfTranslatorDataEnum eSource, ImportListOfValuesActionEnum eAction, ImportState& oState)
+{
+    auto* poSingle = dynamic_cast<SingleSettingsImportState*>(&oState);
+    if (poSingle == nullptr)
+        return;
+    // The upgrade handlers judge the imported settings by the version
+    // information of the document they came in.
+    if (auto* poUpgrade = dynamic_cast<TranslatorUpgradeServices*>(
+            poSingle->GetSettings().GetSettingsContext().GetUpgradeServices()))
+        poUpgrade->EnsureImportedDriverVersionAttributes(GetKindOfDriverData()) = oVersion;
+    const bool fUnspecified = poSingle->DestinationCountsAsUnspecified();
+    ImportDomTree(poSingle->GetFilter(), eSource, eAction, E_NO_SPECIAL_XXX_CONTEXT_CONVERSIONS,
+                  *poSingle, poSingle->GetContext(), oDocument, oRoot,
+                  poSingle->GetDestinationList(), true, fUnspecified, fUnspecified);
+    UnspecifyTheseParents(eSource, eAction, *poSingle);
+    FinishImport(*poSingle);
+}
+
+void AttributeTranslatorForXml::ImportDomTree(
+    AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+    ImportListOfValuesActionEnum eAction, CpssContextConversionBehaviorEnum eBehaviour,
+    SingleSettingsImportState& oState, const SettingIdWithContext& oContext,
+    XmlDomDocument& oDocument, XmlDomNode& oNode, ListValue& oList, bool fImportedSpecified,
+    bool fParentWasUnspecified, bool fParentIsUnspecified)
+{
+    bool fWasUnspecified = false;
+    bool fIsUnspecified = false;
+    ProcessListValueSpecifiedState(oState, oContext, oList, fImportedSpecified,
+                                   fParentWasUnspecified, fParentIsUnspecified, fWasUnspecified,
+                                   fIsUnspecified);
+    const std::uint32_t uElements = oList.GetNumberOfAttributes();
+    const bool fOneChild = oNode.getNumberOfChildNodes() == 1;
+    for (std::unique_ptr<XmlDomNode> po = oNode.getFirstChild(); po->isValid();
+         po = po->getNextSibling())
+    {
+        if (!po->isElement())
+            continue;
+        if (IsDocumentCategory(*po))
+        {
+            ImportDomTree(oFilter, eSource, eAction, eBehaviour, oState, oContext, oDocument, *po,
+                          oList, fImportedSpecified, fParentWasUnspecified, fParentIsUnspecified);
+            continue;
+        }
+        CVString sSyntax;
+        if (!po->GetAsciiNamedAttribute("syntax", sSyntax))
+            continue;
+        // The element's syntax is read once, here, for the element's import too.
+        ImportDomNodeInstance(oFilter, eSource, eAction, eBehaviour, oState, oContext, oDocument,
+                              *po, sSyntax, oList, uElements, fOneChild, fWasUnspecified,
+                              fIsUnspecified);
+    }
+    RemoveParentToUnspecify(oState, oContext);
+}
+
+namespace
+{
+
+/// The texts of the named children of a range or resolution element.
+void GetIntegerNameValuePairs(const XmlDomNode& oElement, const char16_t* const* ppszNames,
+                              CVString* psTexts, std::size_t cNames)
+{
+    for (std::unique_ptr<XmlDomNode> po = oElement.getFirstChild(); po->isValid();
+         po = po->getNextSibling())
+    {
+        if (!po->isElement())
+            continue;
+        const std::unique_ptr<XmlDomNode> poFirst = po->getFirstChild();
+        if (!poFirst->isValid())
+            continue;
+        const CVString sName = Trimmed(po->getNodeName());
+        for (std::size_t i = 0; i < cNames; ++i)
+            if (sName == ppszNames[i])
+                psTexts[i] = Trimmed(poFirst->getNodeValue());
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<AttributeId> AttributeTranslatorForXml::ResolveImportedElement(
+    const ListValue& oList, const SettingIdWithContext& oContext, const XmlDomNode& oElement,
+    CpssContextConversionBehaviorEnum eBehaviour, std::unique_ptr<SettingIdWithContext>& poChild)
+{
+    CVString sName = Trimmed(oElement.getNodeName());
+    const bool fInInputTrays =
+        !oContext.IsFeatJob() &&
+        oContext.GetElement(0).GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+        static_cast<const FeatureId&>(oContext.GetElement(0)).GetFeatureEnum() ==
+            FEAT_INPUT_TRAYS_COL;
+    if (fInInputTrays && sName == u"tray-feed-supported")
+        sName = u"tray-feed-allowable";
+    else if (fInInputTrays && sName == u"input-tray-supported")
+        sName = u"input-tray-allowable";
+    std::unique_ptr<AttributeId> poId = ConvertToAttributeId(oList, sName, eBehaviour);
+    if (poId == nullptr)
+        return nullptr;
+    poChild = GetUpdatedContextForAttribute(oContext, *poId, true, false);
+    if (poChild == nullptr)
+        return nullptr;
+    return poId;
+}
+
+void AttributeTranslatorForXml::RepairImportedElement(XmlDomDocument& oDocument,
+                                                      XmlDomNode& oElement, const AttributeId& oId,
+                                                      const SettingIdWithContext& oChild,
+                                                      CVString& sSyntax)
+{
+    // Repairs: a single collection of a list feature is a 1setOf of one
+    // collection; an entry of "media-col-database" gets its "media-col".
+    // The tree is read twice (version information, then the settings), so
+    // each repair leaves a tree that it does not repair again: the element
+    // says "1setOf" from then on, and an entry already wrapped is kept.
+    if (sSyntax == u"collection" && oId.GetAttributeIdEnum() == AttributeId::ATTRIBUTE_ID_FEATURE &&
+        static_cast<const FeatureId&>(oId).GetUniqueSyntax() == AVTE_LISTOFVALUES)
+    {
+        sSyntax = u"1setOf";
+        const std::unique_ptr<XmlDomElement> poValue = oDocument.createElement(u"value");
+        poValue->setAttribute(u"syntax", u"collection");
+        const std::unique_ptr<XmlDomNode> poNode = poValue->getAsNode();
+        oElement.insertNodeBetweenThisAndItsChildren(*poNode);
+        oElement.getAttributes()->getNamedItem(u"syntax")->setNodeValue(sSyntax);
+        return;
+    }
+    if (oId.GetAttributeIdEnum() != AttributeId::ATTRIBUTE_ID_LIST_ITEM ||
+        oChild.GetSettingIdWithContextKind() == AttributeId::ATTRIBUTE_ID_CAPABILITY ||
+        oChild.GetSetting().GetFeatureEnum() != FEAT_MEDIA_COL_DATABASE || IsWrappedEntry(oElement))
+        return;
+    const std::unique_ptr<XmlDomElement> poMediaCol =
+        oDocument.createElement(FeatureId(FEAT_MEDIA_COL).GetUniqueName());
+    poMediaCol->setAttribute(u"syntax", u"collection");
+    const std::unique_ptr<XmlDomNode> poNode = poMediaCol->getAsNode();
+    oElement.insertNodeBetweenThisAndItsChildren(*poNode);
+    // The entry's effective media is written beside its members and stays at
+    // the entry's level.
+    const CVString sEffective = FeatureId(FEAT_VDRV_EFFECTIVE_COL).GetUniqueName();
+    for (std::unique_ptr<XmlDomNode> poEffective = poNode->FindNamedChildElementNode(sEffective);
+         poEffective->isValid(); poEffective = poNode->FindNamedChildElementNode(sEffective))
+        oElement.appendChild(*poEffective);
+}
+
+CVString AttributeTranslatorForXml::ReadElementText(const XmlDomNode& oElement)
+{
+    CVString sSpace;
+    const bool fPreserve =
+        oElement.GetAsciiNamedAttribute("xml:space", sSpace) && sSpace == u"preserve";
+    const std::unique_ptr<XmlDomNode> poFirst = oElement.getFirstChild();
+    if (!poFirst->isValid())
+        return CVString();
+    return fPreserve ? poFirst->getNodeValue() : Trimmed(poFirst->getNodeValue());
+}
+
+std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertElementToValue(
+    const XmlDomNode& oElement, const SettingId& oSetting, const CVString& sSyntax,
+    AttributeValueEnum& eKind)
+{
+    switch (eKind)
+    {
+        case AVTE_RANGEOFINTEGER:
+        {
+            static const char16_t* const s_apszNames[] = {u"lower-bound", u"upper-bound"};
+            CVString asTexts[2];
+            GetIntegerNameValuePairs(oElement, s_apszNames, asTexts, 2);
+            std::int32_t iLower = ReadDecimal(asTexts[0]);
+            std::int32_t iUpper = ReadDecimal(asTexts[1]);
+            if (iUpper < iLower)
+                std::swap(iLower, iUpper);
+            return std::make_unique<RangeOfIntegerValue>(iLower, iUpper);
+        }
+        case AVTE_RANGEOFDIMENSION:
+        {
+            static const char16_t* const s_apszNames[] = {u"lower-bound", u"upper-bound"};
+            CVString asTexts[2];
+            GetIntegerNameValuePairs(oElement, s_apszNames, asTexts, 2);
+            // The value orders its bounds when made.
+            return std::make_unique<RangeOfDimensionValue>(
+                Dimension(asTexts[0], Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS),
+                Dimension(asTexts[1], Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS));
+        }
+        case AVTE_RESOLUTION:
+        {
+            static const char16_t* const s_apszNames[] = {u"cross-feed", u"feed-direction",
+                                                          u"units"};
+            CVString asTexts[3];
+            GetIntegerNameValuePairs(oElement, s_apszNames, asTexts, 3);
+            const std::int32_t iUnits = ReadDecimal(asTexts[2]) == 4 ? 4 : 3;
+            return std::make_unique<ResolutionValue>(ReadDecimal(asTexts[0]),
+                                                     ReadDecimal(asTexts[1]), iUnits);
+        }
+        default:
+            break;
+    }
+    CVString sText = ReadElementText(oElement);
+    if (eKind == AVTE_OPTION && sSyntax == u"rangeOfInteger")
+    {
+        static const char16_t* const s_apszNames[] = {u"lower-bound"};
+        CVString asTexts[1];
+        GetIntegerNameValuePairs(oElement, s_apszNames, asTexts, 1);
+        sText = asTexts[0];
+    }
+    const CpssSyntax::CpssSyntaxEnum eSimple =
+        CpssSyntax(sSyntax).GetSimpleSyntax(true).GetSyntaxEnum();
+    if (eSimple == CpssSyntax::ECPSS_INTEGER || eSimple == CpssSyntax::ECPSS_ENUM ||
+        eSimple == CpssSyntax::ECPSS_RANGE || eSimple == CpssSyntax::ECPSS_DIMENSION ||
+        eSimple == CpssSyntax::ECPSS_RANGEOFDIMENSION)
+        sText = RoundedNumberText(sText);
+    return ConvertToAttributeValue(oSetting, eKind, sText);
+}
+
+void AttributeTranslatorForXml::ImportListElement(
+    AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+    ImportListOfValuesActionEnum eAction, CpssContextConversionBehaviorEnum eBehaviour,
+    SingleSettingsImportState& oState, const SettingIdWithContext& oContext,
+    XmlDomDocument& oDocument, XmlDomNode& oElement, ListValue& oList, std::uint32_t uElements,
+    bool fSourceHasOneItem, bool fParentWasUnspecified, bool fParentIsUnspecified,
+    std::unique_ptr<AttributeId> poId, AttributeValueEnum eKind, const SettingIdWithContext& oChild)
+{
+    bool fFound = false;
+    std::unique_ptr<ListValue> poCreated;
+    ListValue* poChildList = GetOrCreateChildAttributeList(
+        oList, uElements, *poId, eKind, eAction, fSourceHasOneItem, fFound, poCreated, true);
+    if (poChildList == nullptr)
+        return;
+    // A list of features remembers what it held, so that the report names
+    // the features that became supported (or required, or user-definable)
+    // and those that went.
+    const bool fListOfFeatures = PrepareToImportListOfFeatures(oState, oChild, *poChildList);
+    if (fFound)
+    {
+        if (poChildList->GetAttributeValueType() == AVTE_LISTOFVALUES &&
+            eAction == E_ACTION_REPLACE)
+            PrepareToReplaceListOfValues(oState, oChild, *poChildList);
+        if (oFilter.IsParticipatingContextParentSetting(oChild))
+            PrepareAttributeListForImport(oFilter, eSource, eAction, oState, oChild, *poChildList,
+                                          false, true);
+    }
+    ImportDomTree(oFilter, eSource, eAction, eBehaviour, oState, oChild, oDocument, oElement,
+                  *poChildList, true, fParentWasUnspecified, fParentIsUnspecified);
+    if (fFound)
+    {
+        if (!poChildList->IsSpecified())
+        {
+            poChildList->SetIsSpecified(true);
+            if (ContextRecords(oState.GetSettings(), oChild))
+            {
+                oState.m_oValueChanged.InsertSetting(oChild);
+                if (!fParentIsUnspecified)
+                    oState.m_oParentSpecified.InsertSetting(oChild);
+            }
+        }
+        if (fListOfFeatures)
+            DoPostProcessingForImportOfListOfFeatures(oState, oChild, *poChildList);
+        return;
+    }
+    const bool fParentIsValues = oList.GetAttributeValueType() == AVTE_LISTOFVALUES;
+    if (!fParentIsUnspecified && poChildList->IsSpecified() &&
+        ContextRecords(oState.GetSettings(), oChild))
+    {
+        if (!fParentIsValues)
+            oState.m_oValueChanged.InsertSetting(oChild);
+        oState.m_oParentSpecified.InsertSetting(oChild);
+    }
+    oList.AddAttribute(std::make_unique<Attribute>(std::move(poId), std::move(poCreated)));
+    if (fParentIsValues && ContextRecords(oState.GetSettings(), oContext))
+        oState.m_oValueChanged.InsertSetting(oContext);
+    if (fListOfFeatures)
+        DoPostProcessingForImportOfListOfFeatures(oState, oChild, *poChildList);
+}
+
+void AttributeTranslatorForXml::ImportDomNodeInstance(
+    AttributeFilter& oFilter, SourceOfTranslatorDataEnum eSource,
+    ImportListOfValuesActionEnum eAction, CpssContextConversionBehaviorEnum eBehaviour,
+    SingleSettingsImportState& oState, const SettingIdWithContext& oContext,
+    XmlDomDocument& oDocument, XmlDomNode& oElement, const CVString& sSyntaxRead, ListValue& oList,
+    std::uint32_t uElements, bool fSourceHasOneItem, bool fParentWasUnspecified,
+    bool fParentIsUnspecified)
+{
+    try
+    {
+        // The element's attribute id, syntax and path; repaired where the
+        // source wrote a shape of older writers.
+        CVString sSyntax = Trimmed(sSyntaxRead);
+        std::unique_ptr<SettingIdWithContext> poChild;
+        std::unique_ptr<AttributeId> poId =
+            ResolveImportedElement(oList, oContext, oElement, eBehaviour, poChild);
+        if (poId == nullptr)
+            return;
+        const SettingId& oSetting = poChild->GetSetting();
+        RepairImportedElement(oDocument, oElement, *poId, *poChild, sSyntax);
+
+        // The kind of value it holds, which the setting must be able to
+        // hold: a value of another kind would be misread by the typed
+        // readers later, and is skipped like an unknown element.
+        AttributeValueEnum eKind = ConvertToAttributeValueSyntax(oSetting, sSyntax);
+        if (eKind == AVTE_UNSPECIFIED || !KindFitsSetting(oSetting, eKind))
+            return;
+        const bool fIsList = eKind == AVTE_LISTOFVALUES || eKind == AVTE_LISTOFATTRIBUTES;
+        if (!oFilter.IsPassAll() && !oFilter.DoesSettingParticipateInImport(*poChild, fIsList))
+            return;
+        if (eSource == E_EXTERNAL_DATA_MAY_BE_OLD_VERSION)
+            oState.RecordImported(*poChild);
+
+        if (fIsList)
+        {
+            ImportListElement(oFilter, eSource, eAction, eBehaviour, oState, oContext, oDocument,
+                              oElement, oList, uElements, fSourceHasOneItem, fParentWasUnspecified,
+                              fParentIsUnspecified, std::move(poId), eKind, *poChild);
+            return;
+        }
+        std::unique_ptr<AttributeValue> poValue =
+            ConvertElementToValue(oElement, oSetting, sSyntax, eKind);
+        if (poValue == nullptr)
+            return;
+        ImportNewAttribute(eAction, oState, oContext, oList, *poChild, fParentWasUnspecified,
+                           fParentIsUnspecified, std::move(poId), std::move(poValue));
+    }
+    catch (const VpifParseException&)
+    {
+        throw;
+    }
+    catch (...)
+    {
+        QD_THROW_VPIF_PARSE(VpifParseException::DOMEXCEPTION_DURING_NODE_CONVERSION);
+    }
+}
+
+std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToAttributeId(
+    const ListValue& oList, const CVString& sName,
+    CpssContextConversionBehaviorEnum eBehaviour) const
+{
+    if (sName == u"value")
+    {
+        if (oList.GetAttributeValueType() != AVTE_LISTOFVALUES)
+            return nullptr;
+        return std::make_unique<ListOfValuesItemId>(oList.GetNumberOfAttributes());
+    }
+    const auto Feature = [&]() -> std::unique_ptr<AttributeId>
+    {
+        if (!FeatureId::DoesFeatureIdExist(sName))
+            return nullptr;
+        FeatureId oFeature(sName);
+        if (FeatureId::IsDeprecatedFeature(oFeature.GetFeatureEnum()))
+            return nullptr;
+        if (eBehaviour == E_CONVERT_XXX_CONTEXT_ON_IMPORT ||
+            eBehaviour == E_ALLOW_ONLY_XXX_ON_IMPORT_AND_ONLY_XXX_CONTEXT_ON_EXPORT)
+        {
+            if (std::unique_ptr<FeatureId> poParent =
+                    oFeature.TryToGetParentFeatureCorrespondingToThisContextFeature())
+                return poParent;
+        }
+        return std::make_unique<FeatureId>(oFeature);
+    };
+    const auto Capability = [&]() -> std::unique_ptr<AttributeId>
+    {
+        if (!CapabilityId::DoesCapabilityIdExist(sName))
+            return nullptr;
+        return std::make_unique<CapabilityId>(sName);
+    };
+    if (m_fFeaturesBeforeCapabilities)
+    {
+        if (std::unique_ptr<AttributeId> po = Feature())
+            return po;
+        return Capability();
+    }
+    if (std::unique_ptr<AttributeId> po = Capability())
+        return po;
+    return Feature();
+}
+
+std::unique_ptr<AttributeId> AttributeTranslatorForXml::ConvertToOptionAttributeId(
+    const SettingId& oSetting, const CVString& sText)
+{
+    if (IsListOfFeaturesCapability(oSetting))
+    {
+        if (!FeatureId::DoesFeatureIdExist(sText))
+            return nullptr;
+        return std::make_unique<FeatureId>(sText);
+    }
+    const FeatureId oFeature(oSetting.GetFeatureEnum());
+    if (ValueId::DoesValueIdExist(oFeature, sText))
+        return std::make_unique<ValueId>(oFeature, sText);
+    if (sText.GetLength() == 0)
+        return nullptr;
+    return std::make_unique<ValueId>(ValueId::CreateNewValue(oFeature, sText, VAL_UNSPECIFIED));
+}
+
+AttributeValueEnum AttributeTranslatorForXml::ConvertToAttributeValueSyntax(
+    const SettingId& oSetting, const CVString& sSyntax)
+{
+    const AttributeValueEnum eOwn = oSetting.GetSyntax();
+    // Compared as views: a length and the units, no call per name.
+    const std::u16string_view sName = sSyntax.GetView();
+    if (sName == u"integer")
+        return eOwn == AVTE_INTEGER  ? AVTE_INTEGER
+               : eOwn == AVTE_OPTION ? AVTE_OPTION
+                                     : AVTE_DIMENSION;
+    if (sName == u"boolean")
+        return AVTE_BOOLEAN;
+    if (sName == u"keyword" || sName == u"name" || sName == u"uri")
+        return eOwn == AVTE_OPTION ? AVTE_OPTION : AVTE_STRING;
+    if (sName == u"enum" || sName == u"mimeMediaType")
+        return AVTE_OPTION;
+    if (sName == u"text")
+        return AVTE_STRING;
+    if (sName == u"rangeOfInteger")
+        return eOwn == AVTE_RANGEOFINTEGER ? AVTE_RANGEOFINTEGER
+               : eOwn == AVTE_OPTION       ? AVTE_OPTION
+                                           : AVTE_RANGEOFDIMENSION;
+    if (sName == u"resolution")
+        return AVTE_RESOLUTION;
+    if (sName == u"octetString")
+        return AVTE_BYTES;
+    if (sName == u"dateTime")
+        return AVTE_DATETIME;
+    if (sName == u"collection")
+        return AVTE_LISTOFATTRIBUTES;
+    if (sName == u"1setOf")
+        return AVTE_LISTOFVALUES;
+    return AVTE_UNSPECIFIED;
+}
+
+std::unique_ptr<AttributeValue> AttributeTranslatorForXml::ConvertToAttributeValue(
+    const SettingId& oSetting, AttributeValueEnum& eKind, const CVString& sText)
+{
+    switch (eKind)
+    {
+        case AVTE_OPTION:
+        {
+            std::unique_ptr<AttributeId> poId = ConvertToOptionAttributeId(oSetting, sText);
+            if (poId == nullptr)
+                return nullptr;
+            return std::make_unique<OptionValue>(std::move(poId));
+        }
+        case AVTE_INTEGER:
+        {
+            const FeatureId oFeature(oSetting.GetFeatureEnum());
+            if (ValueId::DoesValueIdExist(oFeature, sText))
+            {
+                eKind = AVTE_OPTION;
+                return std::make_unique<OptionValue>(std::make_unique<ValueId>(oFeature, sText));
+            }
+            return std::make_unique<IntegerValue>(Number(sText, false).GetIntValue(c_dRounding));
+        }
+        case AVTE_DIMENSION:
+            return std::make_unique<DimensionValue>(
+                Dimension(sText, Dimension::UNITS_HUNDREDTHS_OF_MILLIMETERS));
+        case AVTE_STRING:
+            return std::make_unique<StringValue>(sText);
+        case AVTE_BOOLEAN:
+            return std::make_unique<BooleanValue>(sText);
+        case AVTE_BYTES:
+        {
+            ByteBuffer oBytes;
+            ByteBuffer::ConvertHexBinaryStringToByteBuffer(sText, oBytes, true);
+            return std::make_unique<BytesValue>(oBytes);
+        }
+        case AVTE_DATETIME:
+        {
+            UtcTime oTime;
+            oTime.SetWithIso8601String(sText, true);
+            auto po = std::make_unique<DateTimeValue>(oTime);
+            po->SetIsSpecified(true);
+            return po;
+        }
+        default:
+            return nullptr;
+    }
+}
